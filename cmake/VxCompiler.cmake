@@ -1,0 +1,20 @@
+# Language level, warnings, ccache and sanitizers shared by every target of ours.
+set(CMAKE_CXX_STANDARD 23)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+find_program(VX_CCACHE ccache)
+if(VX_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER "${VX_CCACHE}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${VX_CCACHE}")
+endif()
+
+# Our own code only; third-party headers come in as SYSTEM includes.
+set(VX_WARNINGS -Wall -Wextra -Wpedantic)
+
+if(VX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

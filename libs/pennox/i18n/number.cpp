@@ -1,0 +1,43 @@
+#include "pennox/i18n/number.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "pennox/i18n/text.hpp"
+
+namespace vx::i18n {
+
+std::string format_number_in(double value, int decimals, bool english) {
+  if (decimals < 0) decimals = 0;
+  std::string fixed;
+  if (std::isnan(value)) {
+    fixed = "NaN";
+  } else if (std::isinf(value)) {
+    fixed = value < 0 ? "-inf" : "inf";
+  } else {
+    // The largest double has 309 integer digits.
+    std::vector<char> buf(static_cast<std::size_t>(decimals) + 330);
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed,
+                                   decimals);
+    fixed.assign(buf.data(), ec == std::errc{} ? end : buf.data());
+  }
+  std::string out;
+  out.reserve(fixed.size() + 2);
+  for (char c : fixed) {
+    if (c == '-') {
+      out += "\u2212";
+    } else if (c == '.' && !english) {
+      out += ',';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string format_number(double value, int decimals) {
+  return format_number_in(value, decimals, ui_english());
+}
+
+}  // namespace vx::i18n

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+namespace vx::i18n {
+
+// Fixed-point text of a value for people: exactly `decimals` digits, correctly rounded (ties to even),
+// U+2212 for every minus sign, and a decimal comma when the interface is French (UI_ENGLISH).
+std::string format_number(double value, int decimals);
+
+// The same with the language given explicitly, for texts that follow MODEL_ENGLISH.
+std::string format_number_in(double value, int decimals, bool english);
+
+}  // namespace vx::i18n

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package Vextrel builds, tests and runs with. Safe to run again.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # geometric kernel
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
+  libocct-data-exchange-dev libocct-ocaf-dev libocct-visualization-dev
+  # numerics
+  libeigen3-dev libsuitesparse-dev libopenblas-dev libtbb-dev
+  # records, text, Unicode
+  nlohmann-json3-dev libfmt-dev libicu-dev
+  # fonts
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  # images, compression, XML, hashing, devices
+  libpng-dev libjpeg-dev libwebp-dev libgif-dev zlib1g-dev libpugixml-dev libssl-dev libhidapi-dev
+  # window and GPU
+  libimgui-dev libglfw3-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the system curl that web requests go through
+  curl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

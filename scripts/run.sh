@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Vextrel and starts the program when it exists.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+
+build=${VX_BUILD_DIR:-$root/build/release}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF
+cmake --build "$build" --parallel "$(nproc)"
+
+if [ -x "$build/apps/vextrel/vextrel" ]; then
+  exec "$build/apps/vextrel/vextrel" "$@"
+fi
+echo "Built in $build; the window program is not part of this build yet."
