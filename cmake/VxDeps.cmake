@@ -21,6 +21,7 @@ macro(vx_find_pkgconfig var module package)
   endif()
 endmacro()
 
+find_package(Threads REQUIRED)
 vx_find_config(fmt libfmt-dev)
 vx_find_config(nlohmann_json nlohmann-json3-dev)
 vx_find_config(Eigen3 libeigen3-dev)

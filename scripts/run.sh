@@ -6,7 +6,8 @@ bash "$root/scripts/install-deps.sh"
 
 build=${VX_BUILD_DIR:-$root/build/release}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF
-cmake --build "$build" --parallel "$(nproc)"
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+cmake --build "$build" --parallel "${VX_JOBS:-$(nproc)}"
 
 if [ -x "$build/apps/vextrel/vextrel" ]; then
   exec "$build/apps/vextrel/vextrel" "$@"
