@@ -84,6 +84,8 @@ target_link_libraries(vx_cholmod INTERFACE "${VX_CHOLMOD_LIBRARY}" PkgConfig::VX
 # OCCT: one interface target per kernel library group, headers as SYSTEM so their warnings stay theirs.
 add_library(vx_occt INTERFACE)
 target_include_directories(vx_occt SYSTEM INTERFACE ${OpenCASCADE_INCLUDE_DIR})
+# Debian builds OCCT with signal conversion; OCC_CATCH_SIGNALS in our code must match it.
+target_compile_definitions(vx_occt INTERFACE OCC_CONVERT_SIGNALS)
 target_link_libraries(vx_occt INTERFACE
   TKernel TKMath TKG2d TKG3d TKGeomBase TKBRep TKGeomAlgo TKTopAlgo TKPrim TKBO TKShHealing TKBool
   TKHLR TKFillet TKOffset TKFeat TKMesh TKXSBase TKSTEPBase TKSTEPAttr TKSTEP209 TKSTEP TKIGES

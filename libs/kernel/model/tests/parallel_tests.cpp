@@ -1,0 +1,93 @@
+#include "kernel/model/parallel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace vx::kernel::model {
+namespace {
+
+struct Recorder {
+  std::mutex mutex;
+  std::vector<std::int32_t> order;
+  std::set<std::thread::id> threads;
+  void operator()(std::int32_t i) {
+    std::lock_guard lock(mutex);
+    order.push_back(i);
+    threads.insert(std::this_thread::get_id());
+  }
+};
+
+auto standard_start = []<class Body>(Body&& body) { return std::thread(std::forward<Body>(body)); };
+
+struct Case {
+  unsigned hardware;
+  std::int32_t first, end, grain;
+  int workers;
+};
+
+TEST(ParallelFor, StartsWorkersByHardwareAndGrainAndRunsEveryIndexOnce) {
+  const Case cases[] = {
+      {8, 0, 10, 4, 2},   // 3 chunks: the caller and 2 workers
+      {8, 5, 5, 1, 0},    // empty range
+      {8, 7, 3, 1, 0},    // inverted range
+      {8, 0, 1, 1, 0},    // one item
+      {8, 0, 6, 6, 0},    // grain covers the range
+      {1, 0, 50, 1, 0},   // one hardware thread
+      {4, 0, 100, 0, 3},  // grain 0 is grain 1
+      {4, -3, 9, -5, 3},  // negative grain is grain 1
+  };
+  for (const Case& c : cases) {
+    Recorder recorder;
+    const auto stats = detail::parallel_for_with(c.hardware, c.first, c.end, recorder, c.grain,
+                                                 standard_start);
+    EXPECT_EQ(stats.workers_started, c.workers) << c.first << ".." << c.end << " grain " << c.grain;
+    EXPECT_FALSE(stats.start_failed);
+    std::multiset<std::int32_t> seen(recorder.order.begin(), recorder.order.end());
+    std::multiset<std::int32_t> expected;
+    for (std::int32_t i = c.first; i < c.end; ++i) expected.insert(i);
+    EXPECT_EQ(seen, expected);
+    if (c.workers == 0) {
+      // On the calling thread, in increasing order.
+      std::vector<std::int32_t> sorted(expected.begin(), expected.end());
+      EXPECT_EQ(recorder.order, sorted);
+      if (!recorder.threads.empty()) {
+        EXPECT_EQ(*recorder.threads.begin(), std::this_thread::get_id());
+      }
+    }
+  }
+}
+
+TEST(ParallelFor, ClaimsNeverWrapPastTheLargestEnd) {
+  Recorder recorder;
+  const std::int32_t end = std::numeric_limits<std::int32_t>::max();
+  detail::parallel_for_with(8, end - 20, end, recorder, 1, standard_start);
+  ASSERT_EQ(recorder.order.size(), 20u);
+  for (const std::int32_t i : recorder.order) EXPECT_GE(i, end - 20);
+}
+
+TEST(ParallelFor, AWorkerThatCannotStartJoinsTheOthersAndReportsFailure) {
+  Recorder recorder;
+  int started = 0;
+  auto failing_start = [&]<class Body>(Body&& body) {
+    if (started == 2) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    ++started;
+    return std::thread(std::forward<Body>(body));
+  };
+  const auto stats = detail::parallel_for_with(8, 0, 64, recorder, 1, failing_start);
+  EXPECT_TRUE(stats.start_failed);
+  EXPECT_EQ(stats.workers_started, 2);
+  EXPECT_EQ(recorder.order.size(), 64u);
+}
+
+TEST(ParallelFor, PublicEntryRunsEveryIndex) {
+  std::vector<int> hits(1000, 0);
+  EXPECT_TRUE(parallel_for(0, 1000, [&](std::int32_t i) { ++hits[static_cast<std::size_t>(i)]; }, 1));
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 1000);
+}
+
+}  // namespace
+}  // namespace vx::kernel::model
