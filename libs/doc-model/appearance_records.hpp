@@ -1,0 +1,15 @@
+#pragma once
+// Render appearances of a part, its bodies and faces. Their fields come with the appearance records.
+#include "doc-model/reference_records.hpp"
+
+namespace vx::doc {
+
+struct Appearance {
+    bool operator==(const Appearance&) const = default;
+};
+
+struct AppearanceOverride {
+    bool operator==(const AppearanceOverride&) const = default;
+};
+
+}  // namespace vx::doc

@@ -1,0 +1,743 @@
+#pragma once
+// The payload records of the feature kinds, their small companion records and option enums, the
+// construction and surface-operation sum types, and `FeatureKind` itself.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "doc-model/brep_form.hpp"
+#include "doc-model/form_records.hpp"
+#include "doc-model/reference_records.hpp"
+#include "doc-model/sketch3d_records.hpp"
+#include "doc-model/sketch_payload.hpp"
+
+namespace vx::doc {
+
+// ---- option enums -------------------------------------------------------------------------------
+
+enum class Extent { OneSide, Reversed, Symmetric, TwoSides };
+enum class BooleanOp { Union, Difference, Intersection, NewBody };  // "Xor" reads as Union
+enum class SplitKeep { Both, Above, Below };
+enum class Section { Circle, Square, TriangleOut, TriangleIn };
+enum class SectionPosition { Inside, Center, Outside };
+enum class BlendStyle { Equal, Variable, TwoDistances, DistanceAngle };
+enum class FileFormat { Step, Iges, Stl };
+enum class MoveMode { Free, PointToPoint, Align };
+enum class RibExtent { ToNext, Depth };
+enum class SweepOrientation { Perpendicular, Parallel };
+enum class HoleKind { Simple, Counterbore, Countersink };
+enum class HoleFit { Tapped, Clearance };
+
+namespace extrude_limit {
+struct Distance {
+    bool operator==(const Distance&) const = default;
+};
+struct All {
+    bool operator==(const All&) const = default;
+};
+struct To {
+    PlaneRef value;
+    bool operator==(const To&) const = default;
+};
+struct Next {
+    bool operator==(const Next&) const = default;
+};
+}  // namespace extrude_limit
+using ExtrudeLimit = std::variant<extrude_limit::Distance, extrude_limit::All, extrude_limit::To, extrude_limit::Next>;
+
+namespace revolve_axis {
+struct SketchX {
+    bool operator==(const SketchX&) const = default;
+};
+struct SketchY {
+    bool operator==(const SketchY&) const = default;
+};
+struct Centerline {
+    bool operator==(const Centerline&) const = default;
+};
+struct Datum {
+    FeatureId value = 0;
+    bool operator==(const Datum&) const = default;
+};
+}  // namespace revolve_axis
+using RevolveAxis = std::variant<revolve_axis::SketchX, revolve_axis::SketchY, revolve_axis::Centerline, revolve_axis::Datum>;
+
+namespace primitive {
+struct Box {
+    double width = 0.0;
+    double depth = 0.0;
+    double height = 0.0;
+    bool operator==(const Box&) const = default;
+};
+struct Cylinder {
+    double radius = 0.0;
+    double height = 0.0;
+    bool operator==(const Cylinder&) const = default;
+};
+struct Sphere {
+    double radius = 0.0;
+    bool operator==(const Sphere&) const = default;
+};
+struct Cone {
+    double bottom_radius = 0.0;
+    double top_radius = 0.0;
+    double height = 0.0;
+    bool operator==(const Cone&) const = default;
+};
+struct Torus {
+    double major_radius = 0.0;
+    double minor_radius = 0.0;
+    bool operator==(const Torus&) const = default;
+};
+}  // namespace primitive
+using Primitive = std::variant<primitive::Box, primitive::Cylinder, primitive::Sphere, primitive::Cone, primitive::Torus>;
+
+// ---- sketch, extrude, revolve, primitive, finish, import ----------------------------------------
+
+struct SketchFeature {
+    SketchPlane plane;
+    SketchData sketch;
+    std::vector<SketchLink> links;
+    bool operator==(const SketchFeature&) const = default;
+};
+
+struct ExtrudeFeature {
+    FeatureId sketch = 0;
+    double depth = 0.0;
+    Extent extent = Extent::OneSide;
+    BooleanOp op = BooleanOp::Union;
+    double depth2 = 0.0;
+    ExtrudeLimit limit;
+    double taper = 0.0;
+    double start = 0.0;
+    double end_offset = 0.0;
+    std::vector<Vec2> profiles;
+    bool operator==(const ExtrudeFeature&) const = default;
+};
+
+struct RevolveFeature {
+    FeatureId sketch = 0;
+    RevolveAxis axis;
+    double angle = 0.0;
+    BooleanOp op = BooleanOp::Union;
+    std::vector<Vec2> profiles;
+    bool operator==(const RevolveFeature&) const = default;
+};
+
+struct PrimitiveFeature {
+    Primitive shape;
+    Vec3 translation{};
+    BooleanOp op = BooleanOp::Union;
+    bool operator==(const PrimitiveFeature&) const = default;
+};
+
+struct EdgeSet {
+    std::vector<EdgeRef> edges;
+    double value = 0.0;
+    bool operator==(const EdgeSet&) const = default;
+};
+
+// Payload of both the Fillet and the Chamfer kind.
+struct FinishFeature {
+    std::vector<EdgeRef> edges;
+    double value = 0.0;
+    BlendStyle style = BlendStyle::Equal;
+    double value2 = 0.0;
+    bool flip = false;
+    std::vector<EdgeSet> sets;
+    bool operator==(const FinishFeature&) const = default;
+};
+
+struct ImportOptions {
+    bool heal = false;
+    double tolerance = 0.0;
+    bool operator==(const ImportOptions&) const = default;
+};
+
+struct ImportFeature {
+    std::string path;
+    FileFormat format = FileFormat::Step;
+    std::optional<Index> item;  // one body of the file
+    ImportOptions options;
+    BooleanOp op = BooleanOp::Union;
+    bool operator==(const ImportFeature&) const = default;
+};
+
+// ---- solid, shell, thread, thicken, press-pull, draft, split, scale, move, mirror, pattern, form --
+
+struct SolidFeature {
+    BrepForm brep;
+    BooleanOp op = BooleanOp::Union;
+    std::string source;
+    bool operator==(const SolidFeature&) const = default;
+};
+
+struct FaceThickness {
+    FaceRef face;
+    double thickness = 0.0;
+    bool operator==(const FaceThickness&) const = default;
+};
+
+struct ShellFeature {
+    std::vector<FaceRef> faces;
+    double thickness = 0.0;
+    bool outward = false;
+    std::vector<FaceThickness> walls;
+    bool operator==(const ShellFeature&) const = default;
+};
+
+struct ThreadFeature {
+    FaceRef face;
+    double pitch = 0.0;
+    double diameter = 0.0;
+    bool entry_chamfer = false;
+    double length = 0.0;
+    double offset = 0.0;
+    bool left_hand = false;
+    bool cosmetic = false;
+    bool operator==(const ThreadFeature&) const = default;
+};
+
+struct ThickenFeature {
+    std::vector<FaceRef> faces;
+    double thickness = 0.0;
+    bool symmetric = false;
+    bool flip = false;
+    BooleanOp op = BooleanOp::Union;
+    bool operator==(const ThickenFeature&) const = default;
+};
+
+struct PressPullFeature {
+    std::vector<FaceRef> faces;
+    double distance = 0.0;
+    bool operator==(const PressPullFeature&) const = default;
+};
+
+struct DraftFeature {
+    std::vector<FaceRef> faces;
+    PlaneRef plane;
+    double angle = 0.0;
+    bool flip = false;
+    bool operator==(const DraftFeature&) const = default;
+};
+
+struct SplitFeature {
+    PlaneRef plane;
+    SplitKeep keep = SplitKeep::Both;
+    bool by_sketch = false;
+    FeatureId sketch = 0;
+    std::vector<std::string> curves;
+    bool operator==(const SplitFeature&) const = default;
+};
+
+struct ScaleFeature {
+    double factor = 0.0;
+    bool non_uniform = false;
+    Vec3 factors{1.0, 1.0, 1.0};
+    Vec3 center{};
+    std::optional<PointRef> point;
+    bool operator==(const ScaleFeature&) const = default;
+};
+
+// The unset point and axis references are the Datum with feature id 0.
+struct MoveBodyFeature {
+    Vec3 translation{};
+    AxisRef axis;
+    double angle = 0.0;
+    bool copy = false;
+    MoveMode mode = MoveMode::Free;
+    PointRef from = point_ref::Datum{0};
+    PointRef to = point_ref::Datum{0};
+    AxisRef align_from = axis_ref::Datum{0};
+    AxisRef align_to = axis_ref::Datum{0};
+    bool flip = false;
+    bool operator==(const MoveBodyFeature&) const = default;
+};
+
+struct MirrorFeature {
+    PlaneRef plane;
+    bool operator==(const MirrorFeature&) const = default;
+};
+
+struct PatternDirection {
+    AxisRef axis;
+    Index count = 0;
+    double spacing = 0.0;
+    bool operator==(const PatternDirection&) const = default;
+};
+
+struct PatternFeature {
+    bool circular = false;
+    PatternDirection first;
+    std::optional<PatternDirection> second;
+    std::optional<PathRef> path;
+    bool orient = false;
+    bool operator==(const PatternFeature&) const = default;
+};
+
+struct FormFeature {
+    Cage cage;
+    std::uint32_t smoothness = 3;
+    BooleanOp op = BooleanOp::Union;
+    bool operator==(const FormFeature&) const = default;
+};
+
+// ---- rib, emboss, delete-face, sweep, loft, pipe, coil, hole, bodies -----------------------------
+
+struct RibFeature {
+    FeatureId sketch = 0;
+    double thickness = 0.0;
+    bool flip = false;
+    bool symmetric = true;
+    bool other_side = false;
+    RibExtent extent = RibExtent::ToNext;
+    double depth = 10.0;
+    double draft = 0.0;
+    bool from_top = false;
+    double fillet = 0.0;
+    std::vector<std::string> curves;
+    bool web = false;
+    bool operator==(const RibFeature&) const = default;
+};
+
+struct EmbossFeature {
+    FeatureId sketch = 0;
+    std::vector<Vec2> profiles;
+    FaceRef face;
+    double depth = 0.0;
+    bool engrave = false;
+    bool operator==(const EmbossFeature&) const = default;
+};
+
+struct DeleteFaceFeature {
+    std::vector<FaceRef> faces;
+    bool operator==(const DeleteFaceFeature&) const = default;
+};
+
+struct SweepFeature {
+    FeatureId profile = 0;
+    FeatureId path = 0;
+    SweepOrientation orientation = SweepOrientation::Perpendicular;
+    BooleanOp op = BooleanOp::Union;
+    std::vector<Vec2> profiles;
+    std::vector<std::string> path_curves;
+    bool operator==(const SweepFeature&) const = default;
+};
+
+// Untagged: a sketch by id, a list of edges, or chosen curves of a sketch.
+namespace loft_section {
+struct Sketch {
+    FeatureId value = 0;
+    bool operator==(const Sketch&) const = default;
+};
+struct Edges {
+    std::vector<EdgeRef> value;
+    bool operator==(const Edges&) const = default;
+};
+struct Curves {
+    FeatureId sketch = 0;
+    std::vector<std::string> curves;
+    bool operator==(const Curves&) const = default;
+};
+}  // namespace loft_section
+using LoftSection = std::variant<loft_section::Sketch, loft_section::Edges, loft_section::Curves>;
+
+struct LoftEnd {
+    bool tangent = false;
+    double weight = 1.0;
+    bool operator==(const LoftEnd&) const = default;
+};
+
+struct LoftFeature {
+    std::vector<LoftSection> sections;
+    bool ruled = false;
+    bool closed = false;
+    BooleanOp op = BooleanOp::Union;
+    LoftEnd start;
+    LoftEnd end;
+    std::vector<PathRef> rails;
+    std::optional<PathRef> centerline;
+    bool operator==(const LoftFeature&) const = default;
+};
+
+struct PipeFeature {
+    FeatureId path = 0;
+    Section section = Section::Circle;
+    double size = 0.0;
+    bool hollow = false;
+    double wall = 1.0;
+    BooleanOp op = BooleanOp::Union;
+    std::vector<std::string> path_curves;
+    std::vector<EdgeRef> edges;
+    std::optional<PlaneRef> start_limit;
+    std::optional<PlaneRef> end_limit;
+    bool operator==(const PipeFeature&) const = default;
+};
+
+struct CoilFeature {
+    AxisRef axis;
+    double offset = 0.0;
+    double diameter = 0.0;
+    double pitch = 0.0;
+    double turns = 0.0;
+    double taper = 0.0;
+    Section section = Section::Circle;
+    double size = 0.0;
+    SectionPosition position = SectionPosition::Center;
+    bool clockwise = false;
+    BooleanOp op = BooleanOp::Union;
+    bool spiral = false;
+    bool operator==(const CoilFeature&) const = default;
+};
+
+struct HoleStandard {
+    HoleFit fit = HoleFit::Tapped;
+    double diameter = 0.0;
+    double pitch = 0.0;
+    bool modeled = false;
+    bool operator==(const HoleStandard&) const = default;
+};
+
+struct HoleFeature {
+    FeatureId sketch = 0;
+    HoleKind kind = HoleKind::Simple;
+    double diameter = 0.0;
+    double depth = 0.0;
+    bool through = false;
+    double tip_angle = 118.0;
+    double head_diameter = 0.0;
+    double head_depth = 0.0;
+    double head_angle = 90.0;
+    bool flip = false;
+    std::vector<PointRef> points;
+    PlaneRef plane = plane_ref::Datum{0};
+    std::optional<HoleStandard> standard;
+    bool operator==(const HoleFeature&) const = default;
+};
+
+struct RemoveBodyFeature {
+    std::vector<BodyId> bodies;
+    bool operator==(const RemoveBodyFeature&) const = default;
+};
+
+struct CombineFeature {
+    BodyId target;
+    std::vector<BodyId> tools;
+    BooleanOp op = BooleanOp::Union;
+    bool keep_tools = false;
+    bool operator==(const CombineFeature&) const = default;
+};
+
+// ---- surface operations -------------------------------------------------------------------------
+
+namespace surface_op {
+struct Extrude {
+    FeatureId sketch = 0;
+    double depth = 0.0;
+    Extent extent = Extent::OneSide;
+    double depth2 = 0.0;
+    std::vector<std::string> curves;
+    bool operator==(const Extrude&) const = default;
+};
+struct Revolve {
+    FeatureId sketch = 0;
+    RevolveAxis axis;
+    double angle = 0.0;
+    std::vector<std::string> curves;
+    bool operator==(const Revolve&) const = default;
+};
+struct Sweep {
+    FeatureId profile = 0;
+    FeatureId path = 0;
+    SweepOrientation orientation = SweepOrientation::Perpendicular;
+    std::vector<std::string> profile_curves;
+    std::vector<std::string> path_curves;
+    bool operator==(const Sweep&) const = default;
+};
+struct Loft {
+    std::vector<LoftSection> sections;
+    bool ruled = false;
+    bool closed = false;
+    LoftEnd start;
+    LoftEnd end;
+    std::vector<PathRef> rails;
+    std::optional<PathRef> centerline;
+    bool operator==(const Loft&) const = default;
+};
+struct Patch {
+    std::optional<FeatureId> sketch;
+    std::vector<EdgeRef> edges;
+    bool operator==(const Patch&) const = default;
+};
+struct Ruled {
+    std::vector<EdgeRef> edges;
+    double distance = 0.0;
+    double angle = 0.0;
+    bool tangent = false;
+    bool operator==(const Ruled&) const = default;
+};
+struct Offset {
+    std::vector<FaceRef> faces;
+    double distance = 0.0;
+    bool operator==(const Offset&) const = default;
+};
+struct Extract {
+    std::vector<FaceRef> faces;
+    bool operator==(const Extract&) const = default;
+};
+struct Trim {
+    PlaneRef plane;
+    SplitKeep keep = SplitKeep::Both;
+    bool operator==(const Trim&) const = default;
+};
+struct Untrim {
+    std::vector<FaceRef> faces;
+    bool operator==(const Untrim&) const = default;
+};
+struct Extend {
+    std::vector<FaceRef> faces;
+    double distance = 0.0;
+    bool operator==(const Extend&) const = default;
+};
+struct Stitch {
+    double tolerance = 0.01;
+    BooleanOp op = BooleanOp::Union;
+    std::vector<FaceRef> faces;
+    bool operator==(const Stitch&) const = default;
+};
+struct Unstitch {
+    bool operator==(const Unstitch&) const = default;
+};
+struct ExtendEdges {
+    std::vector<EdgeRef> edges;
+    double distance = 0.0;
+    bool operator==(const ExtendEdges&) const = default;
+};
+struct Remove {
+    std::vector<FaceRef> faces;
+    bool whole = false;
+    bool operator==(const Remove&) const = default;
+};
+struct Split {
+    PlaneRef plane;
+    std::vector<FaceRef> faces;
+    bool operator==(const Split&) const = default;
+};
+struct Mirror {
+    PlaneRef plane;
+    std::vector<FaceRef> faces;
+    bool operator==(const Mirror&) const = default;
+};
+struct UnstitchSurfaces {
+    std::vector<FaceRef> faces;
+    bool operator==(const UnstitchSurfaces&) const = default;
+};
+struct Reverse {
+    std::vector<FaceRef> faces;
+    bool operator==(const Reverse&) const = default;
+};
+}  // namespace surface_op
+using SurfaceOp = std::variant<surface_op::Extrude, surface_op::Revolve, surface_op::Sweep, surface_op::Loft,
+                               surface_op::Patch, surface_op::Ruled, surface_op::Offset, surface_op::Extract,
+                               surface_op::Trim, surface_op::Untrim, surface_op::Extend, surface_op::Stitch,
+                               surface_op::Unstitch, surface_op::ExtendEdges, surface_op::Remove, surface_op::Split,
+                               surface_op::Mirror, surface_op::UnstitchSurfaces, surface_op::Reverse>;
+
+// ---- construction geometry ----------------------------------------------------------------------
+
+namespace construction {
+struct OffsetPlane {
+    PlaneRef plane;
+    double distance = 0.0;
+    bool operator==(const OffsetPlane&) const = default;
+};
+struct AnglePlane {
+    AxisRef axis;
+    PlaneRef plane;
+    double angle = 0.0;
+    bool operator==(const AnglePlane&) const = default;
+};
+struct TangentPlane {
+    FaceRef face;
+    PlaneRef plane;
+    double angle = 0.0;
+    bool operator==(const TangentPlane&) const = default;
+};
+struct MidPlane {
+    PlaneRef a;
+    PlaneRef b;
+    bool operator==(const MidPlane&) const = default;
+};
+struct TwoEdgesPlane {
+    AxisRef a;
+    AxisRef b;
+    bool operator==(const TwoEdgesPlane&) const = default;
+};
+struct ThreePointsPlane {
+    PointRef a;
+    PointRef b;
+    PointRef c;
+    bool operator==(const ThreePointsPlane&) const = default;
+};
+struct TangentAtPointPlane {
+    FaceRef face;
+    PointRef point;
+    bool operator==(const TangentAtPointPlane&) const = default;
+};
+struct PathPlane {
+    PathRef path;
+    double ratio = 0.0;
+    bool operator==(const PathPlane&) const = default;
+};
+struct CylinderAxis {
+    FaceRef face;
+    bool operator==(const CylinderAxis&) const = default;
+};
+struct PerpendicularAxis {
+    FaceRef face;
+    PointRef point;
+    bool operator==(const PerpendicularAxis&) const = default;
+};
+struct TwoPlanesAxis {
+    PlaneRef a;
+    PlaneRef b;
+    bool operator==(const TwoPlanesAxis&) const = default;
+};
+struct TwoPointsAxis {
+    PointRef a;
+    PointRef b;
+    bool operator==(const TwoPointsAxis&) const = default;
+};
+struct EdgeAxis {
+    AxisRef edge;
+    bool operator==(const EdgeAxis&) const = default;
+};
+struct VertexPoint {
+    PointRef point;
+    bool operator==(const VertexPoint&) const = default;
+};
+struct TwoEdgesPoint {
+    AxisRef a;
+    AxisRef b;
+    bool operator==(const TwoEdgesPoint&) const = default;
+};
+struct ThreePlanesPoint {
+    PlaneRef a;
+    PlaneRef b;
+    PlaneRef c;
+    bool operator==(const ThreePlanesPoint&) const = default;
+};
+struct CenterPoint {
+    PointRef center;
+    bool operator==(const CenterPoint&) const = default;
+};
+struct EdgePlanePoint {
+    AxisRef edge;
+    PlaneRef plane;
+    bool operator==(const EdgePlanePoint&) const = default;
+};
+struct PathPoint {
+    PathRef path;
+    double ratio = 0.0;
+    bool operator==(const PathPoint&) const = default;
+};
+struct CoordinatesPoint {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    bool operator==(const CoordinatesPoint&) const = default;
+};
+struct PlanePoint {
+    PlaneRef plane;
+    double x = 0.0;
+    double y = 0.0;
+    bool operator==(const PlanePoint&) const = default;
+};
+struct FacePoint {
+    FaceRef face;
+    Vec3 at{};
+    Vec3 anchor{};
+    bool operator==(const FacePoint&) const = default;
+};
+struct CoordinateSystem {
+    PointRef origin;
+    std::optional<AxisRef> x;
+    std::optional<AxisRef> y;
+    std::optional<AxisRef> z;
+    std::array<bool, 3> flip{};
+    Vec3 offset{};
+    Vec3 rotation{};
+    bool operator==(const CoordinateSystem&) const = default;
+};
+struct External {
+    ExternalRef value;
+    bool operator==(const External&) const = default;
+};
+}  // namespace construction
+using Construction =
+    std::variant<construction::OffsetPlane, construction::AnglePlane, construction::TangentPlane,
+                 construction::MidPlane, construction::TwoEdgesPlane, construction::ThreePointsPlane,
+                 construction::TangentAtPointPlane, construction::PathPlane, construction::CylinderAxis,
+                 construction::PerpendicularAxis, construction::TwoPlanesAxis, construction::TwoPointsAxis,
+                 construction::EdgeAxis, construction::VertexPoint, construction::TwoEdgesPoint,
+                 construction::ThreePlanesPoint, construction::CenterPoint, construction::EdgePlanePoint,
+                 construction::PathPoint, construction::CoordinatesPoint, construction::PlanePoint,
+                 construction::FacePoint, construction::CoordinateSystem, construction::External>;
+
+// ---- the feature kind ---------------------------------------------------------------------------
+
+namespace feature_kind {
+#define VX_DOC_KIND(Name, Payload)                              \
+    struct Name {                                               \
+        Payload value;                                          \
+        bool operator==(const Name&) const = default;           \
+    };
+VX_DOC_KIND(Sketch, SketchFeature)
+VX_DOC_KIND(Extrude, ExtrudeFeature)
+VX_DOC_KIND(Revolve, RevolveFeature)
+VX_DOC_KIND(Primitive, PrimitiveFeature)
+VX_DOC_KIND(Fillet, FinishFeature)
+VX_DOC_KIND(Chamfer, FinishFeature)
+VX_DOC_KIND(Shell, ShellFeature)
+VX_DOC_KIND(DeleteFace, DeleteFaceFeature)
+VX_DOC_KIND(Thread, ThreadFeature)
+VX_DOC_KIND(Rib, RibFeature)
+VX_DOC_KIND(RemoveBody, RemoveBodyFeature)
+VX_DOC_KIND(Combine, CombineFeature)
+VX_DOC_KIND(Import, ImportFeature)
+VX_DOC_KIND(Solid, SolidFeature)
+VX_DOC_KIND(Construction, vx::doc::Construction)
+VX_DOC_KIND(Sweep, SweepFeature)
+VX_DOC_KIND(Loft, LoftFeature)
+VX_DOC_KIND(Pipe, PipeFeature)
+VX_DOC_KIND(Coil, CoilFeature)
+VX_DOC_KIND(Hole, HoleFeature)
+VX_DOC_KIND(Thicken, ThickenFeature)
+VX_DOC_KIND(PressPull, PressPullFeature)
+VX_DOC_KIND(Draft, DraftFeature)
+VX_DOC_KIND(Split, SplitFeature)
+VX_DOC_KIND(Scale, ScaleFeature)
+VX_DOC_KIND(Move, MoveBodyFeature)
+VX_DOC_KIND(Mirror, MirrorFeature)
+VX_DOC_KIND(Pattern, PatternFeature)
+VX_DOC_KIND(Surface, SurfaceOp)
+VX_DOC_KIND(Form, FormFeature)
+VX_DOC_KIND(Sketch3d, Sketch3dFeature)
+VX_DOC_KIND(Emboss, EmbossFeature)
+#undef VX_DOC_KIND
+}  // namespace feature_kind
+using FeatureKind =
+    std::variant<feature_kind::Sketch, feature_kind::Extrude, feature_kind::Revolve, feature_kind::Primitive,
+                 feature_kind::Fillet, feature_kind::Chamfer, feature_kind::Shell, feature_kind::DeleteFace,
+                 feature_kind::Thread, feature_kind::Rib, feature_kind::RemoveBody, feature_kind::Combine,
+                 feature_kind::Import, feature_kind::Solid, feature_kind::Construction, feature_kind::Sweep,
+                 feature_kind::Loft, feature_kind::Pipe, feature_kind::Coil, feature_kind::Hole,
+                 feature_kind::Thicken, feature_kind::PressPull, feature_kind::Draft, feature_kind::Split,
+                 feature_kind::Scale, feature_kind::Move, feature_kind::Mirror, feature_kind::Pattern,
+                 feature_kind::Surface, feature_kind::Form, feature_kind::Sketch3d, feature_kind::Emboss>;
+static_assert(std::variant_size_v<FeatureKind> == 32);
+
+}  // namespace vx::doc

@@ -1,0 +1,132 @@
+#pragma once
+// A part: its feature history, parameters and bindings, material, body names and colours, saved
+// measures, link and descriptive properties.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "doc-model/appearance_records.hpp"
+#include "doc-model/feature_records.hpp"
+#include "doc-model/reference_records.hpp"
+#include "doc-model/sketch3d_records.hpp"
+#include "doc-model/study_records.hpp"
+
+namespace vx::doc {
+
+using Color = std::array<float, 3>;
+
+enum class Unit { Length, Angle, Scalar };
+
+struct Parameter {
+    std::string name;
+    std::string expression;
+    Unit unit = Unit::Length;
+    bool operator==(const Parameter&) const = default;
+};
+
+// Drives field `field` of feature `feature`, or of the part's study when `feature` is 0.
+struct Binding {
+    FeatureId feature = 0;
+    std::string field;
+    std::string expression;
+    bool operator==(const Binding&) const = default;
+};
+
+struct Material {
+    std::string name;
+    double density = 0.0;  // kg/m³
+    bool operator==(const Material&) const = default;
+};
+
+namespace color_target {
+struct Body {
+    BodyId value;
+    bool operator==(const Body&) const = default;
+};
+struct Surface {
+    std::string value;
+    bool operator==(const Surface&) const = default;
+};
+}  // namespace color_target
+using ColorTarget = std::variant<color_target::Body, color_target::Surface>;
+
+struct BodyColor {
+    ColorTarget target;
+    Color color{};
+    bool operator==(const BodyColor&) const = default;
+};
+
+namespace measure_ref {
+struct Face {
+    FaceRef value;
+    bool operator==(const Face&) const = default;
+};
+struct Edge {
+    EdgeRef value;
+    bool operator==(const Edge&) const = default;
+};
+struct Point {
+    PointRef value;
+    bool operator==(const Point&) const = default;
+};
+}  // namespace measure_ref
+using MeasureRef = std::variant<measure_ref::Face, measure_ref::Edge, measure_ref::Point>;
+
+struct SavedMeasure {
+    std::string name;
+    std::vector<MeasureRef> items;
+    std::vector<std::string> values;
+    bool operator==(const SavedMeasure&) const = default;
+};
+
+struct PartProperties {
+    std::string designation;
+    std::string reference;
+    std::string supplier;
+    std::string supplier_reference;
+    bool operator==(const PartProperties&) const = default;
+};
+
+// The part or assembly is a copy of item `item` of the document file at `path`.
+struct Link {
+    std::string path;
+    std::string item;
+    bool operator==(const Link&) const = default;
+};
+
+struct Feature {
+    FeatureId id = 0;
+    std::string name;
+    bool suppressed = false;
+    FeatureKind kind;
+    std::optional<BodyId> body;  // the body the feature works on
+    bool operator==(const Feature&) const = default;
+};
+
+struct Part {
+    std::string name = "Part1";
+    std::vector<Feature> features;
+    std::vector<Parameter> parameters;
+    std::vector<Binding> bindings;
+    std::optional<Color> color;
+    std::optional<Material> material;
+    std::optional<std::string> body_name;
+    std::vector<std::pair<BodyId, std::string>> body_names;
+    std::optional<Appearance> appearance;
+    std::vector<AppearanceOverride> appearances;
+    std::vector<std::pair<std::string, std::string>> surface_names;  // [key, name]
+    std::vector<PlaneView> plane_views;
+    std::vector<BodyColor> body_colors;
+    std::optional<Link> link;
+    Simulation simulation;
+    std::vector<SavedMeasure> measures;
+    PartProperties properties;
+    FeatureId next_id = 1;
+    bool operator==(const Part&) const = default;
+};
+
+}  // namespace vx::doc

@@ -1,0 +1,230 @@
+#pragma once
+// 3D sketches: points, curves, their dimensions and relations, and links to model geometry; and the
+// stored view extent of a construction plane.
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "doc-model/reference_records.hpp"
+
+namespace vx::doc {
+
+struct Point3d {
+    Vec3 position{};
+    std::optional<PointRef> anchor;
+    bool operator==(const Point3d&) const = default;
+};
+
+enum class Curve3dKind { Line, Arc, Spline, Circle, Helix };
+
+struct Helix3d {
+    Vec3 axis{};
+    double pitch = 0.0;
+    double turns = 0.0;
+    double taper = 0.0;
+    bool clockwise = false;
+    std::optional<Index> along;
+    bool reversed = false;
+    bool operator==(const Helix3d&) const = default;
+};
+
+struct Curve3d {
+    Curve3dKind kind = Curve3dKind::Line;
+    std::vector<Index> points;  // indices into the sketch's points
+    bool construction = false;
+    std::optional<Helix3d> helix;
+    bool operator==(const Curve3d&) const = default;
+};
+
+// Indices name the sketch's points (`point`, and `a`/`b` of point relations) or curves (`line`,
+// `curve`, and `a`/`b` of curve relations); angles are in degrees.
+namespace constraint3d {
+struct Length {
+    Index line = 0;
+    double value = 0.0;
+    bool operator==(const Length&) const = default;
+};
+struct LineLine {
+    Index a = 0;
+    Index b = 0;
+    double value = 0.0;
+    bool operator==(const LineLine&) const = default;
+};
+struct AngleTo {
+    Index line = 0;
+    Vec3 direction{};
+    double value = 0.0;
+    bool operator==(const AngleTo&) const = default;
+};
+struct Distance {
+    Index a = 0;
+    Index b = 0;
+    double value = 0.0;
+    bool operator==(const Distance&) const = default;
+};
+struct PointLine {
+    Index point = 0;
+    Index line = 0;
+    double value = 0.0;
+    bool operator==(const PointLine&) const = default;
+};
+struct Radius {
+    Index curve = 0;
+    double value = 0.0;
+    bool operator==(const Radius&) const = default;
+};
+struct Diameter {
+    Index curve = 0;
+    double value = 0.0;
+    bool operator==(const Diameter&) const = default;
+};
+struct Angle {
+    Index a = 0;
+    Index b = 0;
+    double value = 0.0;
+    bool operator==(const Angle&) const = default;
+};
+#define VX_DOC_PAIR(Name)                                \
+    struct Name {                                        \
+        Index a = 0;                                     \
+        Index b = 0;                                     \
+        bool operator==(const Name&) const = default;    \
+    };
+VX_DOC_PAIR(Perpendicular)
+VX_DOC_PAIR(Parallel)
+struct PointOnCurve {
+    Index point = 0;
+    Index curve = 0;
+    bool operator==(const PointOnCurve&) const = default;
+};
+VX_DOC_PAIR(Coincident)
+struct Midpoint {
+    Index point = 0;
+    Index line = 0;
+    bool operator==(const Midpoint&) const = default;
+};
+VX_DOC_PAIR(Collinear)
+VX_DOC_PAIR(Equal)
+VX_DOC_PAIR(Concentric)
+struct AtCenter {
+    Index point = 0;
+    Index curve = 0;
+    bool operator==(const AtCenter&) const = default;
+};
+VX_DOC_PAIR(Tangent)
+#undef VX_DOC_PAIR
+struct Fixed {
+    Index point = 0;
+    Vec3 at{};
+    bool operator==(const Fixed&) const = default;
+};
+struct AlongAxis {
+    Index line = 0;
+    std::uint8_t axis = 0;  // 0 X, 1 Y, 2 Z
+    bool operator==(const AlongAxis&) const = default;
+};
+struct Symmetric {
+    Index a = 0;
+    Index b = 0;
+    Index line = 0;
+    bool operator==(const Symmetric&) const = default;
+};
+}  // namespace constraint3d
+using Constraint3d =
+    std::variant<constraint3d::Length, constraint3d::LineLine, constraint3d::AngleTo, constraint3d::Distance,
+                 constraint3d::PointLine, constraint3d::Radius, constraint3d::Diameter, constraint3d::Angle,
+                 constraint3d::Perpendicular, constraint3d::Parallel, constraint3d::PointOnCurve,
+                 constraint3d::Coincident, constraint3d::Midpoint, constraint3d::Collinear, constraint3d::Equal,
+                 constraint3d::Concentric, constraint3d::AtCenter, constraint3d::Tangent, constraint3d::Fixed,
+                 constraint3d::AlongAxis, constraint3d::Symmetric>;
+
+struct Relation3d {
+    Constraint3d constraint;
+    bool driven = false;
+    Vec3 shift{};
+    bool operator==(const Relation3d&) const = default;
+};
+
+namespace element3d {
+struct Plane {
+    PlaneRef plane;
+    double offset = 0.0;
+    bool operator==(const Plane&) const = default;
+};
+struct Face {
+    FaceRef value;
+    bool operator==(const Face&) const = default;
+};
+}  // namespace element3d
+using Element3d = std::variant<element3d::Plane, element3d::Face>;
+
+namespace projected3d {
+struct Path {
+    PathRef value;
+    bool operator==(const Path&) const = default;
+};
+struct Own {
+    Index value = 0;
+    bool operator==(const Own&) const = default;
+};
+}  // namespace projected3d
+using Projected3d = std::variant<projected3d::Path, projected3d::Own>;
+
+namespace direction3d {
+struct Closest {
+    bool operator==(const Closest&) const = default;
+};
+struct Axis {
+    AxisRef value;
+    bool operator==(const Axis&) const = default;
+};
+struct Line {
+    Index value = 0;
+    bool operator==(const Line&) const = default;
+};
+struct Normal {
+    PlaneRef value;
+    bool operator==(const Normal&) const = default;
+};
+}  // namespace direction3d
+using Direction3d = std::variant<direction3d::Closest, direction3d::Axis, direction3d::Line, direction3d::Normal>;
+
+namespace link_op3d {
+struct Intersect {
+    Element3d a;
+    Element3d b;
+    bool operator==(const Intersect&) const = default;
+};
+struct Project {
+    std::vector<Projected3d> sources;
+    Element3d target;
+    Direction3d direction;
+    bool operator==(const Project&) const = default;
+};
+}  // namespace link_op3d
+using LinkOp3d = std::variant<link_op3d::Intersect, link_op3d::Project>;
+
+struct Link3d {
+    LinkOp3d op;
+    std::vector<Index> curves;  // indices into the sketch's curves
+    bool operator==(const Link3d&) const = default;
+};
+
+struct Sketch3dFeature {
+    std::vector<Point3d> points;
+    std::vector<Curve3d> curves;
+    std::vector<Relation3d> relations;
+    std::vector<Link3d> links;
+    bool operator==(const Sketch3dFeature&) const = default;
+};
+
+// The displayed extent of a construction plane.
+struct PlaneView {
+    FeatureId feature = 0;
+    Vec2 center{};
+    Vec2 half{};
+    bool operator==(const PlaneView&) const = default;
+};
+
+}  // namespace vx::doc
