@@ -32,7 +32,8 @@ TEST(Records, LinkSourceCrossingNestsAndCopiesDeeply) {
 }
 
 TEST(Records, FilletAndChamferDifferOnlyInTheVariant) {
-    const FinishFeature f{{}, 2.0};
+    FinishFeature f;
+    f.value = 2.0;
     EXPECT_NE(FeatureKind{feature_kind::Fillet{f}}, FeatureKind{feature_kind::Chamfer{f}});
     EXPECT_EQ(FeatureKind{feature_kind::Fillet{f}}.index(), 4u);
     EXPECT_EQ(FeatureKind{feature_kind::Emboss{}}.index(), 31u);
