@@ -1,0 +1,47 @@
+#pragma once
+// Private to the kernel libraries' .cpp files: the process-wide cache of per-face results, keyed by the
+// face's kernel data so that every placement of one kernel face shares a key.
+//
+// Every function below requires the cache's mutex to be held (lock `face_cache().mutex`). Entries may
+// move or vanish with the next insertion or pruning: copy out what you need before unlocking, and never
+// hold the lock while computing a face.
+#include <GProp_GProps.hxx>
+#include <TopoDS_Shape.hxx>
+#include <TopoDS_TShape.hxx>
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace vx::kernel::model {
+
+struct FaceCacheEntry {
+  TopoDS_Shape face;  // holds a reference to the face data, which keeps the key alive
+  bool volume_valid = false;
+  GProp_GProps volume;
+  std::vector<double> export_values;
+};
+
+struct FaceCache {
+  std::mutex mutex;
+  // Per key at most 4 placements, oldest first.
+  std::unordered_map<const TopoDS_TShape*, std::vector<FaceCacheEntry>> entries;
+};
+
+inline constexpr std::size_t kFaceCacheKeyLimit = 60000;
+inline constexpr std::size_t kFaceCachePlacements = 4;
+
+// The process-wide cache, created empty on first use and never destroyed.
+FaceCache& face_cache();
+
+// The entry matching the face (same face data, equal location, same orientation), or null.
+FaceCacheEntry* find_cached_face(const TopoDS_Shape& face);
+
+// Finds or adds the face's entry. Past the key limit, a new key first clears the whole map; a fifth
+// placement of one key drops the oldest.
+FaceCacheEntry& cached_face_entry(const TopoDS_Shape& face);
+
+// Drops the keys whose faces no shape outside the cache still uses.
+void prune_face_cache();
+
+}  // namespace vx::kernel::model

@@ -1,0 +1,84 @@
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Trsf.hxx>
+#include <gtest/gtest.h>
+
+#include "kernel/model/face_cache_kernel.hpp"
+
+namespace vx::kernel::model {
+namespace {
+
+TopoDS_Shape first_face(const TopoDS_Shape& shape) { return TopExp_Explorer(shape, TopAbs_FACE).Current(); }
+
+class FaceCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::lock_guard lock(face_cache().mutex);
+    face_cache().entries.clear();
+  }
+  void TearDown() override { SetUp(); }
+};
+
+TEST_F(FaceCacheTest, PlacementsShareAKeyAndTheOldestOfFiveIsDropped) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(1, 2, 3).Shape();
+  const TopoDS_Shape face = first_face(box);
+  std::lock_guard lock(face_cache().mutex);
+  FaceCacheEntry& entry = cached_face_entry(face);
+  entry.volume_valid = true;
+  EXPECT_EQ(&cached_face_entry(face), find_cached_face(face));
+  EXPECT_TRUE(find_cached_face(face)->volume_valid);
+  EXPECT_EQ(find_cached_face(face.Reversed()), nullptr);
+
+  cached_face_entry(face.Reversed());
+  std::vector<TopoDS_Shape> moved;
+  for (int i = 1; i <= 3; ++i) {
+    gp_Trsf t;
+    t.SetTranslation(gp_Vec(i, 0, 0));
+    moved.push_back(face.Moved(TopLoc_Location(t)));
+    cached_face_entry(moved.back());
+  }
+  EXPECT_EQ(face_cache().entries.size(), 1u);
+  EXPECT_EQ(face_cache().entries.begin()->second.size(), 4u);
+  EXPECT_EQ(find_cached_face(face), nullptr);  // the first placement stored went out
+  EXPECT_NE(find_cached_face(face.Reversed()), nullptr);
+  EXPECT_NE(find_cached_face(moved[2]), nullptr);
+}
+
+TEST_F(FaceCacheTest, PruneDropsFacesNoLiveShapeUses) {
+  const TopoDS_Shape kept = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
+  {
+    const TopoDS_Shape gone = BRepPrimAPI_MakeBox(2, 2, 2).Shape();
+    std::lock_guard lock(face_cache().mutex);
+    cached_face_entry(first_face(kept));
+    cached_face_entry(first_face(gone));
+  }
+  std::lock_guard lock(face_cache().mutex);
+  EXPECT_EQ(face_cache().entries.size(), 2u);
+  prune_face_cache();
+  EXPECT_EQ(face_cache().entries.size(), 1u);
+  EXPECT_NE(find_cached_face(first_face(kept)), nullptr);
+}
+
+TEST_F(FaceCacheTest, ANewKeyPastTheLimitClearsTheMap) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
+  std::vector<TopoDS_Shape> faces;
+  for (TopExp_Explorer ex(box, TopAbs_FACE); ex.More(); ex.Next()) faces.push_back(ex.Current());
+  std::lock_guard lock(face_cache().mutex);
+  auto& map = face_cache().entries;
+  cached_face_entry(faces[0]);
+  // Fill up with distinct dummy keys; they are never dereferenced.
+  static char dummies[kFaceCacheKeyLimit];
+  for (std::size_t i = 0; map.size() <= kFaceCacheKeyLimit; ++i) {
+    map[reinterpret_cast<const TopoDS_TShape*>(&dummies[i])];
+  }
+  ASSERT_EQ(map.size(), kFaceCacheKeyLimit + 1);
+  cached_face_entry(faces[0]);  // existing key: no clearing
+  EXPECT_EQ(map.size(), kFaceCacheKeyLimit + 1);
+  cached_face_entry(faces[1]);  // new key past the limit
+  EXPECT_EQ(map.size(), 1u);
+  EXPECT_NE(find_cached_face(faces[1]), nullptr);
+}
+
+}  // namespace
+}  // namespace vx::kernel::model

@@ -1,0 +1,154 @@
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepGProp.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Pln.hxx>
+#include <gtest/gtest.h>
+
+#include "kernel/model/face_cache_kernel.hpp"
+#include "kernel/model/face_measure_kernel.hpp"
+
+namespace vx::kernel::model {
+namespace {
+
+void clear_cache() {
+  std::lock_guard lock(face_cache().mutex);
+  face_cache().entries.clear();
+}
+
+int cached_volumes(const TopoDS_Shape& shape) {
+  std::lock_guard lock(face_cache().mutex);
+  int n = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    const FaceCacheEntry* e = find_cached_face(ex.Current());
+    n += e && e->volume_valid;
+  }
+  return n;
+}
+
+TEST(FaceMeasure, UnitCubeVolumeAreaAndBox) {
+  clear_cache();
+  const TopoDS_Shape cube = BRepPrimAPI_MakeBox(gp_Pnt(1, 2, 3), 1, 1, 1).Shape();
+  PropertySums sums;
+  ASSERT_TRUE(properties_by_faces(cube, true, true, sums, true));
+  EXPECT_NEAR(sums.volume.Mass(), 1, 1e-12);
+  EXPECT_NEAR(sums.surface.Mass(), 6, 1e-12);
+  EXPECT_TRUE(sums.volume.CentreOfMass().IsEqual(gp_Pnt(1.5, 2.5, 3.5), 1e-12));
+  double x0, y0, z0, x1, y1, z1;
+  sums.box.Get(x0, y0, z0, x1, y1, z1);
+  EXPECT_NEAR(x0, 1, 1e-9);
+  EXPECT_NEAR(y1, 3, 1e-9);
+  EXPECT_NEAR(z1, 4, 1e-9);
+  EXPECT_EQ(cached_volumes(cube), 6);
+}
+
+TEST(FaceMeasure, CubeOfSide10MatchesTheWholeShapeAndReusesTheCache) {
+  clear_cache();
+  const TopoDS_Shape cube = BRepPrimAPI_MakeBox(gp_Pnt(-3, 0, 7), 10, 10, 10).Shape();
+  GProp_GProps whole;
+  BRepGProp::VolumeProperties(cube, whole);
+  for (int pass = 0; pass < 2; ++pass) {
+    PropertySums sums;
+    ASSERT_TRUE(properties_by_faces(cube, true, false, sums, false));
+    EXPECT_NEAR(sums.volume.Mass(), 1000, 1e-9);
+    EXPECT_TRUE(sums.volume.CentreOfMass().IsEqual(whole.CentreOfMass(), 1e-9));
+    EXPECT_NEAR(sums.surface.Mass(), 0, 0);
+    EXPECT_TRUE(sums.box.IsVoid());
+    EXPECT_EQ(cached_volumes(cube), 6);
+  }
+}
+
+TEST(FaceMeasure, LooseFacesCountOnlyWithoutSolids) {
+  clear_cache();
+  const TopoDS_Shape cube = BRepPrimAPI_MakeBox(2, 2, 2).Shape();
+  const TopoDS_Shape loose = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1)), 0, 1, 0, 1).Face();
+  TopoDS_Compound both;
+  BRep_Builder b;
+  b.MakeCompound(both);
+  b.Add(both, cube);
+  b.Add(both, loose);
+  PropertySums with_solid;
+  ASSERT_TRUE(properties_by_faces(both, true, true, with_solid, false));
+  EXPECT_NEAR(with_solid.volume.Mass(), 8, 1e-9);
+  EXPECT_NEAR(with_solid.surface.Mass(), 25, 1e-9);
+
+  // An open shell: the five faces of the cube without its top still sum their integrals.
+  TopoDS_Compound open;
+  b.MakeCompound(open);
+  int i = 0;
+  for (TopExp_Explorer ex(cube, TopAbs_FACE); ex.More(); ex.Next(), ++i) {
+    if (i != 5) b.Add(open, ex.Current());
+  }
+  PropertySums open_sums;
+  ASSERT_TRUE(properties_by_faces(open, true, false, open_sums, false));
+  EXPECT_GT(std::abs(open_sums.volume.Mass()), 1e-9);
+}
+
+TEST(FaceMeasure, MeshedFacesOnlyRefitWhenTheyMayHoldAnExtreme) {
+  const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 0), 5).Shape();
+  const TopoDS_Shape cube = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -1), 2, 2, 2).Shape();
+  for (const TopoDS_Shape& shape : {sphere, cube}) {
+    BRepTools::Clean(shape);
+    PropertySums exact;
+    ASSERT_TRUE(properties_by_faces(shape, false, false, exact, true));
+    BRepMesh_IncrementalMesh(shape, 0.5);
+    PropertySums meshed;
+    ASSERT_TRUE(properties_by_faces(shape, false, false, meshed, true));
+    double a[6], m[6];
+    exact.box.Get(a[0], a[1], a[2], a[3], a[4], a[5]);
+    meshed.box.Get(m[0], m[1], m[2], m[3], m[4], m[5]);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(a[k], m[k], 1e-6) << k;
+  }
+  // Every face of a cube reaches the total box: all are refitted. A face well inside a larger box
+  // keeps its mesh box.
+  const TopoDS_Shape inner = BRepPrimAPI_MakeBox(gp_Pnt(4, 4, 4), 1, 1, 1).Shape();
+  const TopoDS_Shape outer = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape();
+  BRepMesh_IncrementalMesh(inner, 0.01);
+  TopoDS_Compound both;
+  BRep_Builder b;
+  b.MakeCompound(both);
+  b.Add(both, outer);
+  b.Add(both, inner);
+  PropertySums sums;
+  ASSERT_TRUE(properties_by_faces(both, false, false, sums, true));
+  double x0, y0, z0, x1, y1, z1;
+  sums.box.Get(x0, y0, z0, x1, y1, z1);
+  EXPECT_NEAR(x0, 0, 1e-9);
+  EXPECT_NEAR(z1, 10, 1e-9);
+}
+
+TEST(FaceMeasure, NothingAskedAddsNothing) {
+  const TopoDS_Shape cube = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
+  PropertySums sums;
+  EXPECT_TRUE(properties_by_faces(cube, false, false, sums, false));
+  EXPECT_EQ(sums.volume.Mass(), 0);
+  EXPECT_TRUE(sums.box.IsVoid());
+  PropertySums empty;
+  EXPECT_TRUE(properties_by_faces(TopoDS_Shape(), true, true, empty, true));
+}
+
+TEST(FaceMeasure, RefitTouchesOnlyTheListedFaces) {
+  const TopoDS_Shape cube = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
+  std::vector<TopoDS_Shape> faces;
+  for (TopExp_Explorer ex(cube, TopAbs_FACE); ex.More(); ex.Next()) faces.push_back(ex.Current());
+  std::vector<std::int32_t> positions{4, 1};
+  std::vector<Bnd_Box> boxes(faces.size());
+  std::vector<double> values(faces.size(), 0.25);
+  std::vector<unsigned char> failed(faces.size(), 0);
+  const RefitFaceBox refit{positions, faces, boxes, values, failed};
+  for (std::int32_t i = 0; i < 2; ++i) refit(i);
+  EXPECT_EQ(failed, (std::vector<unsigned char>(6, 0)));
+  EXPECT_EQ(values, (std::vector<double>{0.25, -1, 0.25, 0.25, -1, 0.25}));
+  EXPECT_FALSE(boxes[4].IsVoid());
+  EXPECT_TRUE(boxes[0].IsVoid());
+}
+
+}  // namespace
+}  // namespace vx::kernel::model

@@ -1,0 +1,156 @@
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRep_Tool.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "kernel/model/curve_stream_kernel.hpp"
+#include "kernel/model/region_faces_kernel.hpp"
+#include "model_common_test_util.hpp"
+
+namespace vx::kernel::model {
+namespace {
+
+int count_of(const TopoDS_Shape& s, TopAbs_ShapeEnum kind) {
+  int n = 0;
+  for (TopExp_Explorer ex(s, kind); ex.More(); ex.Next()) ++n;
+  return n;
+}
+
+std::string build_failure(const std::vector<double>& values) {
+  CurveStreamReader reader{values};
+  std::vector<EdgeOrigin> origins;
+  std::int32_t counter = 0;
+  try {
+    build_region_faces(reader, origins, counter);
+  } catch (const Standard_Failure& f) {
+    return f.GetMessageString();
+  }
+  return "";
+}
+
+double area_of(const TopoDS_Shape& face) {
+  GProp_GProps props;
+  BRepGProp::SurfaceProperties(face, props);
+  return props.Mass();
+}
+
+TEST(RegionFaces, RectangleWithClockwiseHoleThenASecondRegion) {
+  CurveStreamWriter w;
+  w.region({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 2);
+  testing::rectangle_loop(w, 0, 0, 10, 6);
+  w.loop(1).circle({5, 3, 0}, {0, 0, -1}, 1);  // clockwise seen from +z
+  w.region({0, 0, 5}, {0, 0, 1}, {1, 0, 0}, 1);
+  testing::rectangle_loop(w, 0, 0, 1, 1, 5);
+
+  CurveStreamReader reader{w.values};
+  std::vector<EdgeOrigin> first, second;
+  std::int32_t counter = 0;
+  const TopoDS_Face face = build_region_faces(reader, first, counter);
+  EXPECT_EQ(count_of(face, TopAbs_WIRE), 2);
+  ASSERT_EQ(first.size(), 5u);
+  for (std::int32_t i = 0; i < 5; ++i) EXPECT_EQ(first[static_cast<std::size_t>(i)].curve_index, i);
+  EXPECT_NEAR(area_of(face), 60 - M_PI, 1e-6);
+  const TopoDS_Face next = build_region_faces(reader, second, counter);
+  EXPECT_EQ(second.front().curve_index, 5);
+  EXPECT_EQ(counter, 9);
+  EXPECT_NEAR(area_of(next), 1, 1e-9);
+  EXPECT_EQ(reader.position, w.values.size());
+}
+
+TEST(RegionFaces, ClockwiseOuterLoopStillBoundsAFiniteArea) {
+  CurveStreamWriter w;
+  w.region({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1).loop(4);
+  w.segment({0, 0, 0}, {0, 2, 0}).segment({0, 2, 0}, {2, 2, 0}).segment({2, 2, 0}, {2, 0, 0});
+  w.segment({2, 0, 0}, {0, 0, 0});
+  CurveStreamReader reader{w.values};
+  std::vector<EdgeOrigin> origins;
+  std::int32_t counter = 0;
+  EXPECT_NEAR(area_of(build_region_faces(reader, origins, counter)), 4, 1e-9);
+}
+
+TEST(RegionFaces, ClosedCurvesSplitOnlyWhenTheyAreBSplines) {
+  struct Case {
+    bool spline;
+    std::size_t edges;
+  };
+  for (const Case c : {Case{true, 4}, Case{false, 1}}) {
+    CurveStreamWriter w;
+    w.region({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1).loop(1);
+    if (c.spline) {
+      const StreamPoint pts[] = {{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}, {0, 0, 0}};
+      w.interpolated(pts);
+    } else {
+      w.circle({0, 0, 0}, {0, 0, 1}, 2);
+    }
+    CurveStreamReader reader{w.values};
+    std::vector<EdgeOrigin> origins;
+    std::int32_t counter = 0;
+    const TopoDS_Face face = build_region_faces(reader, origins, counter);
+    EXPECT_EQ(static_cast<std::size_t>(count_of(face, TopAbs_EDGE)), c.edges);
+    ASSERT_EQ(origins.size(), c.edges);
+    for (const EdgeOrigin& o : origins) EXPECT_EQ(o.curve_index, 0);
+    EXPECT_EQ(counter, 1);
+  }
+}
+
+TEST(RegionFaces, Failures) {
+  CurveStreamWriter open;
+  open.region({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1).loop(2);
+  open.segment({0, 0, 0}, {1, 0, 0}).segment({2, 2, 0}, {3, 3, 0});
+  EXPECT_EQ(build_failure(open.values), "wire failed");
+
+  CurveStreamWriter no_loop;
+  no_loop.region({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 0);
+  EXPECT_EQ(build_failure(no_loop.values), "region without loop");
+
+  CurveStreamWriter empty_loop;
+  empty_loop.region({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1).loop(0);
+  EXPECT_EQ(build_failure(empty_loop.values), "wire failed");
+
+  CurveStreamWriter truncated;
+  truncated.region({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1);
+  EXPECT_EQ(build_failure(truncated.values), "profile data truncated");
+
+  CurveStreamWriter parallel_x;
+  parallel_x.region({0, 0, 0}, {0, 0, 1}, {0, 0, 3}, 1);
+  testing::rectangle_loop(parallel_x, 0, 0, 1, 1);
+  EXPECT_NE(build_failure(parallel_x.values), "");
+}
+
+TEST(RegionFaces, EdgeCurveIndexTakesTheNearestOriginWithin1e4) {
+  const TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0)).Edge();
+  const gp_Pnt mid(1, 0, 0);
+  auto at = [&](double dy, std::int32_t index) { return EdgeOrigin{edge, gp_Pnt(1, dy, 0), index}; };
+  EXPECT_EQ(edge_curve_index(edge, {at(0.5e-4, 3), at(0.2e-4, 7)}), 7);
+  EXPECT_EQ(edge_curve_index(edge, {at(0.2e-4, 3), at(0.2e-4, 7)}), 3);
+  EXPECT_EQ(edge_curve_index(edge, {at(1e-4, 3), at(2e-4, 7)}), -1);
+  EXPECT_EQ(edge_curve_index(edge, {}), -1);
+  EXPECT_TRUE(edge_midpoint(edge).IsEqual(mid, 1e-12));
+}
+
+TEST(RegionFaces, SplitClosedBSplineMakesFourChainedQuarters) {
+  CurveStreamWriter w;
+  const StreamPoint loop[] = {{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {0, 0, 0}};
+  w.interpolated(loop);
+  CurveStreamReader reader{w.values};
+  const TopoDS_Edge whole = decode_curve_stream(reader);
+  const auto quarters = split_closed_bspline_edge(whole);
+  ASSERT_EQ(quarters.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_TRUE(TopExp::LastVertex(quarters[k]).IsSame(TopExp::FirstVertex(quarters[(k + 1) % 4])));
+  }
+  const TopoDS_Edge open = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge();
+  EXPECT_EQ(split_closed_bspline_edge(open).size(), 1u);
+}
+
+}  // namespace
+}  // namespace vx::kernel::model
