@@ -1,0 +1,70 @@
+#include <BRepBndLib.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeHalfSpace.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <Standard_Failure.hxx>
+#include <gp_Pln.hxx>
+#include <gtest/gtest.h>
+
+#include "kernel/model/point_in_solid_kernel.hpp"
+
+namespace vx::kernel::model {
+namespace {
+
+TEST(PointInSolid, CubeCentreFaceAndOutside) {
+  const TopoDS_Shape cube = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape();
+  SolidProbe probe(cube);
+  const double t = 1e-4;
+  struct Case {
+    gp_Pnt point;
+    bool inside;
+  };
+  const Case cases[] = {
+      {{1, 1, 1}, true},       {{0.3, 1.7, 0.9}, true}, {{2, 1, 1}, false},  // on a face
+      {{1, 1, 0}, false},      {{3, 1, 1}, false},      {{-0.5, 1, 1}, false},
+      {{1, 1, 1e-5}, false},   // within the tolerance of a face
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(probe.is_inside(c.point, t), c.inside) << c.point.X() << " " << c.point.Y() << " " << c.point.Z();
+  }
+  EXPECT_EQ(probe.classify_ray({1, 1, 1}, 0, true, t), kRayInside);
+  EXPECT_EQ(probe.classify_ray({3, 1, 1}, 0, false, t), kRayOutside);
+  EXPECT_EQ(probe.classify_ray({2, 1, 1}, 0, true, t), kRayOnFace);
+  EXPECT_EQ(probe.classify_ray({3, 1, 1}, 0, true, t), kRayUndetermined);  // nothing ahead
+  EXPECT_THROW(probe.classify_ray({1, 1, 1}, 3, true, t), Standard_Failure);
+}
+
+TEST(PointInSolid, RayThroughAnEdgeIsUndetermined) {
+  const TopoDS_Shape cube = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape();
+  SolidProbe probe(cube);
+  // From (1, -1, 2) along +y the first hit is the edge y = 0, z = 2 of the top face.
+  EXPECT_EQ(probe.classify_ray({1, -1, 2}, 1, true, 1e-4), kRayUndetermined);
+}
+
+TEST(PointInSolid, SolidWithoutFiniteFaceBoxFallsBackToTheClassifier) {
+  const TopoDS_Face plane = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))).Face();
+  const TopoDS_Shape half = BRepPrimAPI_MakeHalfSpace(plane, gp_Pnt(0, 0, -1)).Solid();
+  SolidProbe probe(half);
+  EXPECT_EQ(probe.classify_ray({0, 0, -5}, 2, true, 1e-4), kRayUndetermined);
+  EXPECT_TRUE(probe.is_inside({0, 0, -5}, 1e-4));
+  EXPECT_FALSE(probe.is_inside({0, 0, 5}, 1e-4));
+}
+
+TEST(PointInSolid, SamplingFindsOverlapButNotTouching) {
+  const TopoDS_Shape a = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape();
+  const TopoDS_Shape touching = BRepPrimAPI_MakeBox(gp_Pnt(2, 0, 0), 2, 2, 2).Shape();
+  const TopoDS_Shape overlapping = BRepPrimAPI_MakeBox(gp_Pnt(1, 0.5, 0.5), 2, 1, 1).Shape();
+  const TopoDS_Shape far = BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 0), 1, 1, 1).Shape();
+  auto box_of = [](const TopoDS_Shape& s) {
+    Bnd_Box b;
+    BRepBndLib::Add(s, b);
+    return b;
+  };
+  EXPECT_FALSE(sample_faces_inside(touching, a, box_of(a), 1e-4));
+  EXPECT_FALSE(sample_faces_inside(a, touching, box_of(touching), 1e-4));
+  EXPECT_TRUE(sample_faces_inside(overlapping, a, box_of(a), 1e-4));
+  EXPECT_FALSE(sample_faces_inside(far, a, box_of(a), 1e-4));
+}
+
+}  // namespace
+}  // namespace vx::kernel::model
