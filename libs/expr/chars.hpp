@@ -1,0 +1,21 @@
+#pragma once
+// Character classes of expression names and blanks, from the Unicode character database (ICU).
+#include <cstddef>
+#include <string_view>
+
+namespace vx::expr::detail {
+
+// The character starting at byte `i`, and `i` moved past it. A malformed UTF-8 sequence reads as
+// U+FFFD, which belongs to no class below.
+char32_t next_char(std::string_view text, std::size_t& i);
+
+bool is_white_space(char32_t c);
+// First character of a name: ASCII letter, "_", or an Alphabetic character from U+00AA up.
+bool is_name_start(char32_t c);
+// Any further character: ASCII letter or digit, "_", Alphabetic, or general category Number.
+bool is_name_char(char32_t c);
+
+// Byte offset where the run of name characters at the end of `text` begins (text.size() when none).
+std::size_t trailing_name_start(std::string_view text);
+
+}  // namespace vx::expr::detail
