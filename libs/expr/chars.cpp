@@ -30,7 +30,11 @@ char32_t next_char(std::string_view text, std::size_t& i) {
   return static_cast<char32_t>(c);
 }
 
-bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
+bool is_white_space(char32_t c) {
+  // Visible ASCII is never white space; everything else is asked of the character database.
+  if (c > 0x20 && c < 0x7F) return false;
+  return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+}
 
 bool is_name_start(char32_t c) {
   if (c < 0x80) return ascii_letter(c) || c == '_';

@@ -12,6 +12,7 @@ namespace vx::expr {
 
 namespace detail {
 struct ExprBuilder {
+  static void reserve(Expr& e, std::size_t n) { e.nodes_.reserve(n); }
   static NodeIndex push(Expr& e, ExprNode node) {
     e.nodes_.push_back(std::move(node));
     return static_cast<NodeIndex>(e.nodes_.size() - 1);
@@ -48,7 +49,9 @@ std::string leftover_text(const Token& t) {
 
 class Parser {
  public:
-  explicit Parser(const std::vector<Token>& tokens) : tokens_(tokens) {}
+  explicit Parser(const std::vector<Token>& tokens) : tokens_(tokens) {
+    detail::ExprBuilder::reserve(out_, tokens.size());  // never more nodes than tokens
+  }
 
   std::expected<Expr, ExprError> run() {
     if (expression() == FAILED) return std::unexpected(std::move(error_));

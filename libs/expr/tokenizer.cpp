@@ -1,5 +1,6 @@
 #include "expr/tokenizer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -70,6 +71,7 @@ std::optional<double> convert(std::string_view run) {
 std::expected<std::vector<Token>, ExprError> tokenize(std::string_view text) {
   std::vector<Token> tokens;
   const std::size_t n = text.size();
+  tokens.reserve(std::min<std::size_t>(n, 32));
   std::size_t i = 0;
   while (i < n) {
     const std::size_t start = i;
