@@ -1,0 +1,30 @@
+#include "kernel/bridge/modelling.hpp"
+
+#include "kernel/model/press_pull.hpp"
+#include "kernel/model/shape_transform.hpp"
+
+namespace vx::kernel::bridge {
+
+std::expected<ShapeHandle, BindingError> transform(const ShapeHandle& shape, F64Slice matrix) {
+  bool ok = false;
+  model::Shape result = model::vextrel_transform(shape.read(), matrix.span(), ok);
+  if (!ok || !result) return std::unexpected(BindingError::OperationFailed);
+  return ShapeHandle(std::move(result));
+}
+
+std::optional<ShapeHandle> place(const ShapeHandle& shape, F64Slice matrix) {
+  bool ok = false;
+  model::Shape result = model::vextrel_place(shape.read(), matrix.span(), ok);
+  if (!ok || !result) return std::nullopt;
+  return ShapeHandle(std::move(result));
+}
+
+std::expected<ShapeWithHistory, BindingError> press_pull(const ShapeHandle& body, I32Slice faces,
+                                                         double distance) {
+  bool ok = false;
+  model::FaceHistory history;
+  model::Shape result = model::vextrel_press_pull(body.read(), faces.span(), distance, history, ok);
+  return wrap_shape_with_history(std::move(result), ok, std::move(history));
+}
+
+}  // namespace vx::kernel::bridge

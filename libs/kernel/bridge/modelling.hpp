@@ -1,0 +1,21 @@
+#pragma once
+// The application side of the bound modelling operations: each takes its inputs from owned handles and
+// views, calls the modelling unit and turns its answer into a result or a BindingError.
+#include <cstdint>
+#include <expected>
+#include <optional>
+
+#include "kernel/bridge/shape.hpp"
+#include "kernel/bridge/slice.hpp"
+
+namespace vx::kernel::bridge {
+
+// Any invertible affine map of 12 values, row by row; OperationFailed otherwise.
+std::expected<ShapeHandle, BindingError> transform(const ShapeHandle& shape, F64Slice matrix);
+// Rigid motions only; none for any other matrix.
+std::optional<ShapeHandle> place(const ShapeHandle& shape, F64Slice matrix);
+
+std::expected<ShapeWithHistory, BindingError> press_pull(const ShapeHandle& body, I32Slice faces,
+                                                         double distance);
+
+}  // namespace vx::kernel::bridge

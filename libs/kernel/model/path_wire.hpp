@@ -1,0 +1,58 @@
+#pragma once
+// Private to the kernel libraries' .cpp files: path wires and the shared result helpers of the sweep
+// family. Every routine raises kernel failures (Standard_Failure with a short English text) that the
+// calling operation's catch-all turns into its own failure.
+#include <BRepPrimAPI_MakeSweep.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Shape.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Pnt.hxx>
+
+#include <cstdint>
+#include <vector>
+
+#include "kernel/model/curve_stream.hpp"
+#include "kernel/model/face_history.hpp"
+
+namespace vx::kernel::model {
+
+// A decoded profile or path edge, the point at the middle of its parameter range, and the serial number
+// of its curve in the stream (or an index of the operation's own).
+struct ProfileEdgeRecord {
+  TopoDS_Edge edge;
+  gp_Pnt midpoint;
+  std::int32_t index = 0;
+};
+
+// The point of the edge at (first + last) / 2 of its curve adaptor.
+gp_Pnt edge_midpoint(const TopoDS_Edge& edge);
+
+// Reads a path framing (count, then that many curve records) and links its edges into one wire, whatever
+// their order and direction. With `records` (and `serial`, given together) one record per curve is
+// appended, numbered by the counter. Raises "empty path", "disconnected path" or "path wire failed".
+TopoDS_Wire build_path_wire(CurveStreamReader& stream, std::vector<ProfileEdgeRecord>* records = nullptr,
+                            std::int32_t* serial = nullptr);
+
+// Every face of the shape is its own source: pair j - 1 is (2, j - 1).
+void own_face_history(const TopoDS_Shape& shape, FaceHistory& history);
+
+// Faces generated from the records' edges get (2, record index), faces of the first and last shapes
+// (3, 0) and (3, 1); the rest (-1, 0).
+void sweep_face_history(BRepPrimAPI_MakeSweep& builder, const std::vector<ProfileEdgeRecord>& records,
+                        const TopoDS_Shape& result, FaceHistory& history);
+
+// Deep-copies every solid of the shape into a compound whose solids share nothing, carrying each face's
+// pair of `history` (one pair per face of `source_faces`) onto its copy.
+TopoDS_Compound copy_solids_with_history(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& source_faces,
+                                         FaceHistory& history);
+
+// The shape turned inside out when its signed volume is negative; otherwise the shape itself.
+TopoDS_Shape orient_solid(const TopoDS_Shape& shape);
+
+// Side 0 keeps everything; 1 the side the direction points to; any other the opposite side. The test is
+// on the solid's centre of mass; a centre exactly on the plane passes neither side.
+bool keeps_side(const TopoDS_Shape& shape, const gp_Pnt& point, const gp_Dir& direction, std::int32_t side);
+
+}  // namespace vx::kernel::model
