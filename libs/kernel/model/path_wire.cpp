@@ -1,6 +1,5 @@
 #include "kernel/model/path_wire.hpp"
 
-#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
@@ -18,11 +17,6 @@
 #include "kernel/model/curve_stream_kernel.hpp"
 
 namespace vx::kernel::model {
-
-gp_Pnt edge_midpoint(const TopoDS_Edge& edge) {
-  const BRepAdaptor_Curve curve(edge);
-  return curve.Value((curve.FirstParameter() + curve.LastParameter()) * 0.5);
-}
 
 TopoDS_Wire build_path_wire(CurveStreamReader& stream, std::vector<ProfileEdgeRecord>* records,
                             std::int32_t* serial) {
@@ -74,7 +68,7 @@ void sweep_face_history(BRepPrimAPI_MakeSweep& builder, const std::vector<Profil
   for (const ProfileEdgeRecord& record : records) {
     for (const TopoDS_Shape& generated : builder.Generated(record.edge)) {
       if (generated.ShapeType() != TopAbs_FACE) continue;
-      set_face_origin(history, faces.FindIndex(generated), kGeneratedOrigin, record.index);
+      set_face_origin(history, faces.FindIndex(generated), kGeneratedOrigin, record.curve_index);
     }
   }
   const auto mark_caps = [&](const TopoDS_Shape& cap, std::int32_t which) {

@@ -15,19 +15,13 @@
 
 #include "kernel/model/curve_stream.hpp"
 #include "kernel/model/face_history.hpp"
+#include "kernel/model/region_faces_kernel.hpp"
 
 namespace vx::kernel::model {
 
-// A decoded profile or path edge, the point at the middle of its parameter range, and the serial number
-// of its curve in the stream (or an index of the operation's own).
-struct ProfileEdgeRecord {
-  TopoDS_Edge edge;
-  gp_Pnt midpoint;
-  std::int32_t index = 0;
-};
-
-// The point of the edge at (first + last) / 2 of its curve adaptor.
-gp_Pnt edge_midpoint(const TopoDS_Edge& edge);
+// A decoded profile or path edge, its midpoint and the serial number of its curve in the stream (or an
+// index of the operation's own): the same record the region faces keep.
+using ProfileEdgeRecord = EdgeOrigin;
 
 // Reads a path framing (count, then that many curve records) and links its edges into one wire, whatever
 // their order and direction. With `records` (and `serial`, given together) one record per curve is

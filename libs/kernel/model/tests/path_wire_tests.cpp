@@ -59,8 +59,8 @@ TEST(PathWire, LinksEdgesInAnyOrderAndDirection) {
   TopExp::Vertices(wire, first, last);
   EXPECT_FALSE(BRep_Tool::Pnt(first).IsEqual(BRep_Tool::Pnt(last), 1e-9));  // open, connected chain
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[0].index, 5);
-  EXPECT_EQ(records[2].index, 7);
+  EXPECT_EQ(records[0].curve_index, 5);
+  EXPECT_EQ(records[2].curve_index, 7);
   EXPECT_EQ(serial, 8);
   EXPECT_TRUE(records[1].midpoint.IsEqual(gp_Pnt(1.5, 1, 0), 1e-9));
   EXPECT_EQ(reader.position, 1u + 3u * 7u);
