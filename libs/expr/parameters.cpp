@@ -36,6 +36,14 @@ class TableWalk {
     std::uint32_t id;
     std::vector<std::uint32_t> deps;
     std::size_t next = 0;
+    std::size_t first_cycle = 0;  // number of cycles closed before this name was entered
+  };
+
+  // A closed cycle: every name from stack position `from` to the top at closing time is on it.
+  struct Cycle {
+    std::size_t from;
+    std::size_t number;
+    std::string text;
   };
 
   void set_error(std::string_view name, ExprError error) {
@@ -85,7 +93,7 @@ class TableWalk {
   void enter(std::uint32_t id) {
     state_[id] = Visit::Visiting;
     path_pos_[id] = stack_.size();
-    stack_.push_back({id, dependencies(id)});
+    stack_.push_back({id, dependencies(id), 0, cycles_closed_});
   }
 
   // Depth-first over the dependencies with a stack of our own: a chain as long as the table never
@@ -105,36 +113,51 @@ class TableWalk {
         enter(dep);
         continue;
       }
-      const std::uint32_t id = top.id;
-      stack_.pop_back();
-      state_[id] = Visit::Done;
-      finish(id);
+      leave();
     }
   }
 
-  // The path from position `from` to the top of the stack, back to its first name.
+  // A name on a cycle carries the text of the last cycle closed over it while it was on the path.
+  // Writing that text under every name of the path at each closing would cost the path's length each
+  // time (quadratic for a long chain whose entries also use its first one), so closed cycles wait on a
+  // stack of their own and are read as each name is left. A newer cycle that starts at or below an
+  // older one covers all that the older one does, so the live cycles start ever higher up the path;
+  // the newest covers the name on top, and counts for it when closed after that name was entered.
   void close_cycle(std::size_t from) {
-    std::vector<std::string_view> names;
-    for (std::size_t k = from; k < stack_.size(); ++k) names.push_back(entries_[stack_[k].id].name);
-    names.push_back(names.front());
     std::string text;
+    const std::size_t count = stack_.size() - from + 1;  // the first name comes back at the end
+    const auto name_at = [&](std::size_t k) {
+      return entries_[stack_[from + (k + 1 == count ? 0 : k)].id].name;
+    };
     const auto append = [&](std::size_t first, std::size_t last) {
       for (std::size_t k = first; k < last; ++k) {
         if (!text.empty()) text += " -> ";
-        text += names[k];
+        text += name_at(k);
       }
     };
-    if (names.size() <= MAX_CYCLE_NAMES_SHOWN) {
-      append(0, names.size());
+    if (count <= MAX_CYCLE_NAMES_SHOWN) {
+      append(0, count);
     } else {
       const std::size_t half = MAX_CYCLE_NAMES_SHOWN / 2;
       append(0, half);
       text += " -> ...";
-      append(names.size() - half, names.size());
+      append(count - half, count);
     }
-    for (std::size_t k = from; k < stack_.size(); ++k) {
-      set_error(entries_[stack_[k].id].name, ExprError::circular_dependency(text));
+    while (!cycles_.empty() && cycles_.back().from >= from) cycles_.pop_back();
+    cycles_.push_back({from, cycles_closed_++, std::move(text)});
+  }
+
+  void leave() {
+    const std::size_t depth = stack_.size() - 1;
+    const Frame& top = stack_.back();
+    const std::uint32_t id = top.id;
+    if (!cycles_.empty() && cycles_.back().number >= top.first_cycle) {
+      set_error(entries_[id].name, ExprError::circular_dependency(cycles_.back().text));
     }
+    if (!cycles_.empty() && cycles_.back().from == depth) cycles_.pop_back();
+    stack_.pop_back();
+    state_[id] = Visit::Done;
+    finish(id);
   }
 
   void finish(std::uint32_t id) {
@@ -158,6 +181,8 @@ class TableWalk {
   std::vector<Visit> state_;
   std::vector<std::size_t> path_pos_;
   std::vector<Frame> stack_;
+  std::vector<Cycle> cycles_;
+  std::size_t cycles_closed_ = 0;
 };
 
 }  // namespace

@@ -56,6 +56,19 @@ TEST(Parameters, CyclesAreReportedWithTheirPath) {
   EXPECT_EQ(r.values, (ValueMap{{"w", 4}}));
 }
 
+TEST(Parameters, ALaterCycleReplacesAnEarlierOne) {
+  // a -> b -> a closes first, then b -> c -> b over b: each name keeps the last cycle closed over it.
+  const auto r = run({{"a", "b"}, {"b", "a + c"}, {"c", "b"}, {"d", "c + 1"}});
+  EXPECT_EQ(r.errors, (ErrorMap{{"a", ExprError::circular_dependency("a -> b -> a")},
+                                {"b", ExprError::circular_dependency("b -> c -> b")},
+                                {"c", ExprError::circular_dependency("b -> c -> b")},
+                                {"d", ExprError::unknown_parameter("c")}}));
+  EXPECT_TRUE(r.values.empty());
+  // A cycle also replaces an earlier parse error of the same name.
+  EXPECT_EQ(run({{"a", "(("}, {"a", "a"}}).errors,
+            (ErrorMap{{"a", ExprError::circular_dependency("a -> a")}}));
+}
+
 TEST(Parameters, OneBadEntryNeverStopsTheOthers) {
   const auto r = run({{"a", "2+"},
                       {"b", "a"},
@@ -136,6 +149,27 @@ TEST(Parameters, LongChainsAndCycles) {
   for (std::size_t i = 0; i < 16; ++i) head += "p" + std::to_string(i) + " -> ";
   for (std::size_t i = n - 15; i < n; ++i) tail += " -> p" + std::to_string(i);
   const ExprError cycle = ExprError::circular_dependency(head + "..." + tail + " -> p0");
+  for (const std::string& name : names) ASSERT_EQ(r.errors.at(name), cycle) << name;
+}
+
+// Every entry of a long chain also uses the first one: one cycle closes at each entry, each longer
+// than the one before.
+TEST(Parameters, ManyNestedCycles) {
+  const std::size_t n = 50'000;
+  std::vector<std::string> names(n), exprs(n);
+  std::vector<ParameterText> table(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    names[i] = "a" + std::to_string(i);
+    exprs[i] = i + 1 < n ? "a" + std::to_string(i + 1) + " + a0" : "a0";
+    table[i] = {names[i], exprs[i]};
+  }
+  const auto r = evaluate_parameters({}, table);
+  EXPECT_TRUE(r.values.empty());
+  ASSERT_EQ(r.errors.size(), n);
+  std::string head, tail;
+  for (std::size_t i = 0; i < 16; ++i) head += "a" + std::to_string(i) + " -> ";
+  for (std::size_t i = n - 15; i < n; ++i) tail += " -> a" + std::to_string(i);
+  const ExprError cycle = ExprError::circular_dependency(head + "..." + tail + " -> a0");
   for (const std::string& name : names) ASSERT_EQ(r.errors.at(name), cycle) << name;
 }
 
