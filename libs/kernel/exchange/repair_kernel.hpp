@@ -1,0 +1,25 @@
+#pragma once
+// Private to the exchange unit's .cpp files: the parallel repair of imported bodies.
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <vector>
+
+#include "kernel/exchange/exchange_progress.hpp"
+#include "kernel/exchange/xde_reader_kernel.hpp"
+
+namespace vx::kernel::exchange {
+
+// Heals the reader's bodies and model shape in place; false when cancelled (nothing changed then).
+bool repair_bodies(VextrelXdeReader::Data& reader, ProgressState& state);
+
+// The independently repairable pieces of a shape; the whole shape when it does not split safely.
+std::vector<TopoDS_Shape> split_into_pieces(const TopoDS_Shape& shape);
+
+// The kernel's general shape fixer at the given precision.
+TopoDS_Shape heal_shape(const TopoDS_Shape& shape, double precision);
+
+// Adds the missing 2D curves of the faces of the shapes, faces that share no vertex or edge at once.
+void add_missing_pcurves(const std::vector<TopoDS_Shape>& shapes, double precision, ProgressState& state);
+
+}  // namespace vx::kernel::exchange

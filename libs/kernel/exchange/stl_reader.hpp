@@ -1,0 +1,14 @@
+#pragma once
+// Reading an STL triangle file into a solid: triangles sewn into shells, shells closed into solids,
+// coplanar neighbours merged into larger faces.
+#include <string_view>
+
+#include "kernel/model/model_common.hpp"
+
+namespace vx::kernel::exchange {
+
+// The shape read, with `ok` true; a null shape with `ok` false for an unreadable file or an empty
+// mesh. A mesh that cannot be closed comes back as its sewn shell or shells.
+model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok) noexcept;
+
+}  // namespace vx::kernel::exchange

@@ -1,0 +1,317 @@
+#include "kernel/exchange/xde_reader.hpp"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <IGESCAFControl_Reader.hxx>
+#include <Interface_Static.hxx>
+#include <Quantity_Color.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TDF_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+
+#include <optional>
+
+#include "kernel/exchange/exchange_progress_kernel.hpp"
+#include "kernel/exchange/repair_kernel.hpp"
+#include "kernel/exchange/xde_document_kernel.hpp"
+#include "kernel/exchange/xde_reader_kernel.hpp"
+#include "kernel/model/model_shape_impl.hpp"
+
+namespace vx::kernel::exchange {
+
+namespace {
+
+// Switches the kernel's shape processing off for one transfer by pointing it at a sequence whose
+// operator list is a single blank; the previous parameters come back on every path.
+class NoRepairGuard {
+ public:
+  NoRepairGuard(bool iges, bool active)
+      : active_(active),
+        resource_(iges ? "read.iges.resource.name" : "read.step.resource.name"),
+        sequence_(iges ? "read.iges.sequence" : "read.step.sequence") {
+    if (!active_) return;
+    Interface_Static::Init("XSTEP", "VextrelNoRepair.exec.op", 't', " ");
+    Interface_Static::SetCVal("VextrelNoRepair.exec.op", " ");
+    saved_resource_ = value_of(resource_);
+    saved_sequence_ = value_of(sequence_);
+    Interface_Static::SetCVal(resource_, "");
+    Interface_Static::SetCVal(sequence_, "VextrelNoRepair");
+  }
+  ~NoRepairGuard() {
+    if (!active_) return;
+    try {
+      Interface_Static::SetCVal(resource_, saved_resource_.c_str());
+      Interface_Static::SetCVal(sequence_, saved_sequence_.c_str());
+    } catch (...) {
+    }
+  }
+  NoRepairGuard(const NoRepairGuard&) = delete;
+  NoRepairGuard& operator=(const NoRepairGuard&) = delete;
+
+ private:
+  static std::string value_of(const char* name) {
+    const char* value = Interface_Static::CVal(name);
+    return value != nullptr ? std::string(value) : std::string();
+  }
+
+  bool active_;
+  const char* resource_;
+  const char* sequence_;
+  std::string saved_resource_;
+  std::string saved_sequence_;
+};
+
+std::optional<Quantity_Color> find_colour(const Handle(XCAFDoc_ColorTool)& tool, const TDF_Label& label,
+                                          const TopoDS_Shape& shape) {
+  if (tool.IsNull()) return std::nullopt;
+  Quantity_Color colour;
+  for (const XCAFDoc_ColorType kind : {XCAFDoc_ColorSurf, XCAFDoc_ColorGen, XCAFDoc_ColorCurv}) {
+    if (tool->GetColor(label, kind, colour)) return colour;
+    if (tool->GetColor(shape, kind, colour)) return colour;
+  }
+  for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next()) {
+    if (tool->GetColor(faces.Current(), XCAFDoc_ColorSurf, colour)) return colour;
+    if (tool->GetColor(faces.Current(), XCAFDoc_ColorGen, colour)) return colour;
+  }
+  return std::nullopt;
+}
+
+std::int32_t body_index_for_label(VextrelXdeReader::Data& data, const TDF_Label& label) {
+  TCollection_AsciiString entry;
+  TDF_Tool::Entry(label, entry);
+  const std::string key(entry.ToCString());
+  if (const auto found = data.body_index_by_label.find(key); found != data.body_index_by_label.end()) {
+    return found->second;
+  }
+  XdeBody body;
+  body.shape = XCAFDoc_ShapeTool::GetShape(label);
+  body.name = label_name(label);
+  if (const auto colour = find_colour(data.colour_tool, label, body.shape)) {
+    body.has_colour = true;
+    colour->Values(body.red, body.green, body.blue, Quantity_TOC_sRGB);
+  }
+  data.bodies.push_back(std::move(body));
+  const auto index = static_cast<std::int32_t>(data.bodies.size() - 1);
+  data.body_index_by_label.emplace(key, index);
+  return index;
+}
+
+void walk_label(VextrelXdeReader::Data& data, const TDF_Label& label, std::int32_t parent,
+                const gp_Trsf& placement, const std::string& name) {
+  if (!XCAFDoc_ShapeTool::IsAssembly(label)) {
+    const std::int32_t body = body_index_for_label(data, label);
+    const std::string own = name.empty() ? data.bodies[static_cast<std::size_t>(body)].name : name;
+    data.instances.push_back(XdeInstance{parent, body, own, placement});
+    return;
+  }
+  data.instances.push_back(XdeInstance{parent, -1, name, placement});
+  const auto self = static_cast<std::int32_t>(data.instances.size() - 1);
+  TDF_LabelSequence components;
+  XCAFDoc_ShapeTool::GetComponents(label, components, false);
+  for (const TDF_Label& component : components) {
+    TDF_Label referred;
+    if (!XCAFDoc_ShapeTool::GetReferredShape(component, referred)) continue;
+    std::string child_name = label_name(component);
+    if (child_name.empty()) child_name = label_name(referred);
+    walk_label(data, referred, self, XCAFDoc_ShapeTool::GetLocation(component).Transformation(),
+               child_name);
+  }
+}
+
+bool transfer_file(const std::string& path, bool iges, bool repair,
+                   ProgressState& state, const Handle(Indicator)& indicator,
+                   Handle(TDocStd_Document)& document) {
+  if (iges) {
+    IGESCAFControl_Reader reader;
+    reader.SetColorMode(true);
+    reader.SetNameMode(true);
+    reader.SetLayerMode(true);
+    const NoRepairGuard guard(true, repair);
+    report_progress(state, stage_read_file, -1.0);
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || state.is_cancelled()) return false;
+    if (!reader.Transfer(document, indicator->Start()) || state.is_cancelled()) return false;
+  } else {
+    STEPCAFControl_Reader reader;
+    reader.SetColorMode(true);
+    reader.SetNameMode(true);
+    const NoRepairGuard guard(false, repair);
+    if (read_step_with_progress(reader, path, state) != IFSelect_RetDone || state.is_cancelled()) {
+      return false;
+    }
+    if (!reader.Transfer(document, indicator->Start()) || state.is_cancelled()) return false;
+  }
+  return true;
+}
+
+template <class T, class F>
+T guarded(T fallback, F&& work) noexcept {
+  try {
+    return work();
+  } catch (...) {
+    return fallback;
+  }
+}
+
+}  // namespace
+
+VextrelXdeReader::VextrelXdeReader() : data_(std::make_unique<Data>()) {}
+VextrelXdeReader::~VextrelXdeReader() = default;
+
+std::unique_ptr<VextrelXdeReader> new_xde_reader() { return std::make_unique<VextrelXdeReader>(); }
+
+bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel_repair, double precision,
+                            StagedProgressFn progress, void* context) noexcept {
+  try {
+    const std::lock_guard lock(exchange_lock());
+    ProgressState state(progress, context);
+    bool ok = false;
+    // Reads into a scratch record, so that a failed read leaves the reader as it was.
+    Data read;
+    const bool done = model::kernel_guard([&] {
+      const std::string path(path_view);
+      Handle(Indicator) indicator = new Indicator(&state, stage_transfer);
+      Handle(TDocStd_Document) document = new_xde_document();
+      if (!transfer_file(path, iges, parallel_repair, state, indicator, document)) return;
+      read.document = document;
+      read.shape_tool = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+      read.colour_tool = XCAFDoc_DocumentTool::ColorTool(document->Main());
+      read.parallel_repair = parallel_repair;
+      read.precision = precision;
+      TDF_LabelSequence roots;
+      read.shape_tool->GetFreeShapes(roots);
+      TopoDS_Compound compound;
+      BRep_Builder builder;
+      builder.MakeCompound(compound);
+      for (const TDF_Label& root : roots) {
+        walk_label(read, root, -1, gp_Trsf(), label_name(root));
+        builder.Add(compound, XCAFDoc_ShapeTool::GetShape(root));
+      }
+      read.model_shape = roots.Length() == 1 ? XCAFDoc_ShapeTool::GetShape(roots.First())
+                                             : TopoDS_Shape(compound);
+      if (parallel_repair && !read.bodies.empty() && !repair_bodies(read, state)) return;
+      ok = !read.bodies.empty();
+    });
+    if (!done || !ok) return false;
+    *data_ = std::move(read);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+model::Shape VextrelXdeReader::model_shape() const noexcept {
+  return guarded(model::Shape(), [&] {
+    return data_->model_shape.IsNull() ? model::Shape() : model::make_shape(data_->model_shape);
+  });
+}
+
+std::int32_t VextrelXdeReader::body_count() const noexcept {
+  return static_cast<std::int32_t>(data_->bodies.size());
+}
+
+namespace {
+template <class Vector>
+const typename Vector::value_type* at(const Vector& items, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return nullptr;
+  return &items[static_cast<std::size_t>(index)];
+}
+}  // namespace
+
+model::Shape VextrelXdeReader::body_shape(std::int32_t index) const noexcept {
+  const XdeBody* body = at(data_->bodies, index);
+  if (body == nullptr || body->shape.IsNull()) return {};
+  return guarded(model::Shape(), [&] { return model::make_shape(body->shape); });
+}
+
+std::string VextrelXdeReader::body_name(std::int32_t index) const noexcept {
+  const XdeBody* body = at(data_->bodies, index);
+  return body == nullptr ? std::string() : guarded(std::string(), [&] { return body->name; });
+}
+
+bool VextrelXdeReader::body_color(std::int32_t index, std::span<double> rgb) const noexcept {
+  const XdeBody* body = at(data_->bodies, index);
+  if (body == nullptr || !body->has_colour || rgb.size() <= 2) return false;
+  rgb[0] = body->red;
+  rgb[1] = body->green;
+  rgb[2] = body->blue;
+  return true;
+}
+
+bool VextrelXdeReader::body_has_faces(std::int32_t index) const noexcept {
+  const XdeBody* body = at(data_->bodies, index);
+  if (body == nullptr) return false;
+  return guarded(false, [&] { return TopExp_Explorer(body->shape, TopAbs_FACE).More() != 0; });
+}
+
+void free_edge_polylines(const TopoDS_Shape& shape, std::vector<double>& out) {
+  TopTools_IndexedDataMapOfShapeListOfShape ancestors;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, ancestors);
+  std::vector<TopoDS_Edge> selected;
+  for (int i = 1; i <= ancestors.Extent(); ++i) {
+    const TopoDS_Edge& edge = TopoDS::Edge(ancestors.FindKey(i));
+    if (ancestors(i).IsEmpty() && !BRep_Tool::Degenerated(edge)) selected.push_back(edge);
+  }
+  out.push_back(static_cast<double>(selected.size()));
+  for (const TopoDS_Edge& edge : selected) {
+    const BRepAdaptor_Curve curve(edge);
+    const double u0 = curve.FirstParameter();
+    const double u1 = curve.LastParameter();
+    const GeomAbs_CurveType kind = curve.GetType();
+    const int n = kind == GeomAbs_Line ? 2 : 25;
+    const bool closed = curve.Value(u0).Distance(curve.Value(u1)) < 1e-7;
+    out.push_back(static_cast<double>(kind));
+    out.push_back(closed ? 1.0 : 0.0);
+    out.push_back(static_cast<double>(n));
+    for (int j = 0; j < n; ++j) {
+      const gp_Pnt p = curve.Value(u0 + j * (u1 - u0) / (n - 1));
+      out.push_back(p.X());
+      out.push_back(p.Y());
+      out.push_back(p.Z());
+    }
+  }
+}
+
+void VextrelXdeReader::body_free_edges(std::int32_t index, std::vector<double>& out) const noexcept {
+  out.clear();
+  const XdeBody* body = at(data_->bodies, index);
+  if (body == nullptr) return;
+  if (!model::kernel_guard([&] { free_edge_polylines(body->shape, out); })) out.clear();
+}
+
+std::int32_t VextrelXdeReader::instance_count() const noexcept {
+  return static_cast<std::int32_t>(data_->instances.size());
+}
+
+std::int32_t VextrelXdeReader::instance_parent(std::int32_t index) const noexcept {
+  const XdeInstance* instance = at(data_->instances, index);
+  return instance == nullptr ? -1 : instance->parent;
+}
+
+std::int32_t VextrelXdeReader::instance_body(std::int32_t index) const noexcept {
+  const XdeInstance* instance = at(data_->instances, index);
+  return instance == nullptr ? -1 : instance->body;
+}
+
+std::string VextrelXdeReader::instance_name(std::int32_t index) const noexcept {
+  const XdeInstance* instance = at(data_->instances, index);
+  return instance == nullptr ? std::string() : guarded(std::string(), [&] { return instance->name; });
+}
+
+void VextrelXdeReader::instance_transform(std::int32_t index, std::span<double> out) const noexcept {
+  const XdeInstance* instance = at(data_->instances, index);
+  if (instance == nullptr || out.size() < 12) return;
+  std::size_t k = 0;
+  for (int row = 1; row <= 3; ++row) {
+    for (int column = 1; column <= 4; ++column) out[k++] = instance->placement.Value(row, column);
+  }
+}
+
+}  // namespace vx::kernel::exchange

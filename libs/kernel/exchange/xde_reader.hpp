@@ -1,0 +1,62 @@
+#pragma once
+// Reading STEP and IGES model files into bodies (distinct parts with names and colours) and placed
+// instances (the assembly tree), through the kernel's XDE document layer.
+//
+// A reader serves one read: `read` fills it, the accessors read it. Accessors never fail: an index
+// out of range gives a null shape, empty text, -1, false or an untouched list.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/exchange/exchange_progress.hpp"
+#include "kernel/model/model_common.hpp"
+
+namespace vx::kernel::exchange {
+
+class VextrelXdeReader {
+ public:
+  struct Data;
+
+  VextrelXdeReader();
+  ~VextrelXdeReader();
+  VextrelXdeReader(const VextrelXdeReader&) = delete;
+  VextrelXdeReader& operator=(const VextrelXdeReader&) = delete;
+
+  // True when the file was read and gave at least one body. With `parallel_repair` the kernel's own
+  // repair during transfer is replaced by a parallel repair afterwards. Stages reported: 0 reading the
+  // file, 1 transfer, 2 repair; the callback answers true to cancel. `progress` may be null.
+  bool read(std::string_view path, bool iges, bool parallel_repair, double precision,
+            StagedProgressFn progress, void* context) noexcept;
+
+  model::Shape model_shape() const noexcept;
+  std::int32_t body_count() const noexcept;
+  model::Shape body_shape(std::int32_t index) const noexcept;
+  std::string body_name(std::int32_t index) const noexcept;
+  // Writes red, green, blue to rgb[0..2] when the body has a colour and rgb has more than 2 slots.
+  bool body_color(std::int32_t index, std::span<double> rgb) const noexcept;
+  bool body_has_faces(std::int32_t index) const noexcept;
+  // Free edges (bounding no face) as polylines: the edge count E, then per edge the curve kind
+  // (GeomAbs_CurveType order), the closed flag (1 or 0), the point count n and n points x, y, z.
+  void body_free_edges(std::int32_t index, std::vector<double>& out) const noexcept;
+
+  std::int32_t instance_count() const noexcept;
+  std::int32_t instance_parent(std::int32_t index) const noexcept;
+  std::int32_t instance_body(std::int32_t index) const noexcept;
+  std::string instance_name(std::int32_t index) const noexcept;
+  // The placement relative to the parent as a 3x4 matrix row by row (rotation times scale, then the
+  // translation); needs at least 12 slots.
+  void instance_transform(std::int32_t index, std::span<double> out) const noexcept;
+
+  Data& data() noexcept { return *data_; }
+  const Data& data() const noexcept { return *data_; }
+
+ private:
+  std::unique_ptr<Data> data_;
+};
+
+std::unique_ptr<VextrelXdeReader> new_xde_reader();
+
+}  // namespace vx::kernel::exchange
