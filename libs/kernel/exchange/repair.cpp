@@ -53,28 +53,31 @@ bool vertex_disjoint(const std::vector<TopoDS_Shape>& candidates) {
   return true;
 }
 
-// Groups items whose pieces share kernel topology (any vertex, whatever its placement): the fixer
-// changes shared edges and vertices in place, so such pieces must be healed one after another.
-std::vector<std::size_t> topology_groups(const std::vector<RepairItem>& items) {
-  std::vector<std::size_t> parent(items.size());
+}  // namespace
+
+// The fixer changes shared edges and vertices in place, so pieces that share them must be healed one
+// after another.
+std::vector<std::size_t> topology_groups(const std::vector<TopoDS_Shape>& pieces) {
+  std::vector<std::size_t> parent(pieces.size());
   std::iota(parent.begin(), parent.end(), std::size_t{0});
   auto find = [&](std::size_t x) {
     while (parent[x] != x) x = parent[x] = parent[parent[x]];
     return x;
   };
   std::unordered_map<const void*, std::size_t> owner;
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    for (TopExp_Explorer vertices(items[k].piece, TopAbs_VERTEX); vertices.More(); vertices.Next()) {
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    for (TopExp_Explorer vertices(pieces[k], TopAbs_VERTEX); vertices.More(); vertices.Next()) {
       const void* tshape = vertices.Current().TShape().get();
       const auto [found, fresh] = owner.emplace(tshape, k);
-      if (!fresh) parent[find(k)] = find(found->second);
+      if (fresh) continue;
+      const std::size_t a = find(k);
+      const std::size_t b = find(found->second);
+      parent[std::max(a, b)] = std::min(a, b);
     }
   }
-  for (std::size_t k = 0; k < items.size(); ++k) parent[k] = find(k);
+  for (std::size_t k = 0; k < pieces.size(); ++k) parent[k] = find(k);
   return parent;
 }
-
-}  // namespace
 
 std::vector<TopoDS_Shape> split_into_pieces(const TopoDS_Shape& shape) {
   std::vector<TopoDS_Shape> solids;
@@ -209,12 +212,12 @@ bool repair_bodies(VextrelXdeReader::Data& reader, ProgressState& state) {
   };
   if (n > 0) {
     heal_item(0);
-    std::vector<TopoDS_Shape> rest;
-    for (std::size_t i = 1; i < items.size(); ++i) rest.push_back(items[i].piece);
-    add_missing_pcurves(rest, reader.precision, state);
+    std::vector<TopoDS_Shape> pieces;
+    for (const RepairItem& item : items) pieces.push_back(item.piece);
+    add_missing_pcurves(std::vector<TopoDS_Shape>(pieces.begin() + 1, pieces.end()), reader.precision, state);
     if (state.is_cancelled()) return false;
     // One unit of parallel work per group of pieces sharing topology, its pieces healed in item order.
-    const std::vector<std::size_t> group = topology_groups(items);
+    const std::vector<std::size_t> group = topology_groups(pieces);
     std::vector<std::vector<std::size_t>> units;
     std::unordered_map<std::size_t, std::size_t> unit_of_group;
     for (std::size_t i = 1; i < items.size(); ++i) {

@@ -16,6 +16,10 @@ bool repair_bodies(VextrelXdeReader::Data& reader, ProgressState& state);
 // The independently repairable pieces of a shape; the whole shape when it does not split safely.
 std::vector<TopoDS_Shape> split_into_pieces(const TopoDS_Shape& shape);
 
+// For each piece, the smallest index of the pieces it shares kernel topology with (any vertex, at
+// any placement), directly or through others: pieces of one group are never healed at the same time.
+std::vector<std::size_t> topology_groups(const std::vector<TopoDS_Shape>& pieces);
+
 // The kernel's general shape fixer at the given precision.
 TopoDS_Shape heal_shape(const TopoDS_Shape& shape, double precision);
 

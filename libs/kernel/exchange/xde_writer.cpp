@@ -22,17 +22,10 @@
 #include <vector>
 
 #include "kernel/exchange/xde_document_kernel.hpp"
+#include "kernel/exchange/xde_writer_kernel.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 
 namespace vx::kernel::exchange {
-
-struct VextrelXdeWriter::Data {
-  Handle(TDocStd_Document) document;
-  Handle(XCAFDoc_ShapeTool) shape_tool;
-  Handle(XCAFDoc_ColorTool) colour_tool;
-  std::vector<TDF_Label> labels;
-  double scale = 1.0;
-};
 
 namespace {
 
