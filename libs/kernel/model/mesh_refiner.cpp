@@ -1,0 +1,105 @@
+#include "kernel/model/mesh_refiner_kernel.hpp"
+
+#include "kernel/model/display_mesh_kernel.hpp"
+#include "kernel/model/smoothness_tmp_support.hpp"
+
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Builder.hxx>
+#include <IMeshTools_Parameters.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+namespace vx::kernel_model {
+namespace {
+
+void refiner_add_face(VextrelRefiner& refiner, BRep_Builder& builder, TopoDS_Compound& compound,
+                      const TopoDS_Face& face) {
+  if (!refiner.face_numbers.IsBound(face)) {
+    refiner.face_numbers.Bind(face, static_cast<int>(refiner.faces.size()));
+    builder.Add(compound, face);
+  }
+  refiner.faces.push_back(face);
+}
+
+}  // namespace
+
+std::unique_ptr<VextrelRefiner> create_refiner(const TopoDS_Shape& shape) {
+  auto refiner = std::make_unique<VextrelRefiner>();
+  const bool built = detail::guarded([&] {
+    BRepBuilderAPI_Copy copy(shape, true, false);
+    if (!copy.IsDone()) return;
+    refiner->shape = copy.Shape();
+    for (TopExp_Explorer it(refiner->shape, TopAbs_FACE); it.More(); it.Next()) {
+      const TopoDS_Face& face = TopoDS::Face(it.Current());
+      if (!refiner->face_numbers.IsBound(face))
+        refiner->face_numbers.Bind(face, static_cast<int>(refiner->faces.size()));
+      refiner->faces.push_back(face);
+    }
+    TopExp::MapShapesAndAncestors(refiner->shape, TopAbs_EDGE, TopAbs_FACE, refiner->edge_faces);
+    refiner->valid = true;
+  });
+  if (!built) refiner->valid = false;
+  return refiner;
+}
+
+std::unique_ptr<VextrelRefiner> combine_refiners(const VextrelRefiner& source, std::int32_t count,
+                                                 const VextrelRefiner* other) {
+  auto refiner = std::make_unique<VextrelRefiner>();
+  if (!source.valid || (other != nullptr && !other->valid) || count < 0 ||
+      static_cast<std::size_t>(count) > source.faces.size())
+    return refiner;
+  const bool built = detail::guarded([&] {
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    for (std::int32_t i = 0; i < count; ++i) refiner_add_face(*refiner, builder, compound, source.faces[i]);
+    if (other != nullptr)
+      for (const TopoDS_Face& face : other->faces) refiner_add_face(*refiner, builder, compound, face);
+    refiner->shape = compound;
+    TopExp::MapShapesAndAncestors(refiner->shape, TopAbs_EDGE, TopAbs_FACE, refiner->edge_faces);
+    refiner->valid = true;
+  });
+  if (!built) refiner->valid = false;
+  return refiner;
+}
+
+MeshBuffersPtr mesh_refiner_faces(const VextrelRefiner& refiner, std::span<const std::int32_t> numbers,
+                                  double deflection, double angle, bool& ok) {
+  ok = false;
+  auto buffers = std::make_unique<MeshBuffers>();
+  if (!refiner.valid) return buffers;
+  const bool done = detail::guarded([&] {
+    const std::size_t face_count = refiner.faces.size();
+    std::vector<std::uint8_t> selected(face_count, 0);
+    std::vector<TopoDS_Face> chosen;
+    std::vector<std::int32_t> chosen_numbers;
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    for (const std::int32_t n : numbers) {
+      if (n < 0 || static_cast<std::size_t>(n) >= face_count || selected[n] != 0) continue;
+      selected[n] = 1;
+      chosen.push_back(refiner.faces[n]);
+      chosen_numbers.push_back(n);
+      builder.Add(compound, refiner.faces[n]);
+    }
+    IMeshTools_Parameters parameters;
+    parameters.Deflection = deflection;
+    parameters.Angle = angle;
+    parameters.InParallel = true;
+    parameters.AllowQualityDecrease = true;
+    BRepMesh_IncrementalMesh mesher(compound, parameters);
+    if (!mesher.IsDone()) Standard_Failure::Raise("mesher not done");
+    complete_face_meshes(chosen, deflection);
+    compute_face_normals(chosen);
+    assemble_mesh_buffers(chosen, chosen_numbers, refiner, selected, *buffers);
+  });
+  if (!done) *buffers = MeshBuffers{};
+  ok = done;
+  return buffers;
+}
+
+}  // namespace vx::kernel_model

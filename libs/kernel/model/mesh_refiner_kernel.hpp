@@ -1,0 +1,31 @@
+#pragma once
+// The refiner's kernel-side record, for the unit's own sources and tests only.
+#include "kernel/model/display_mesh.hpp"
+
+#include <NCollection_DataMap.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vx::kernel_model {
+
+struct VextrelRefiner {
+  bool valid = false;
+  TopoDS_Shape shape;
+  std::vector<TopoDS_Face> faces;  // every occurrence, in refiner order
+  NCollection_DataMap<TopoDS_Shape, int, TopTools_ShapeMapHasher> face_numbers;  // first occurrence
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+};
+
+std::unique_ptr<VextrelRefiner> create_refiner(const TopoDS_Shape& shape);
+std::unique_ptr<VextrelRefiner> combine_refiners(const VextrelRefiner& source, std::int32_t count,
+                                                 const VextrelRefiner* other);
+MeshBuffersPtr mesh_refiner_faces(const VextrelRefiner& refiner, std::span<const std::int32_t> numbers,
+                                  double deflection, double angle, bool& ok);
+
+}  // namespace vx::kernel_model

@@ -1,0 +1,199 @@
+#include "kernel/model/topology_export_kernel.hpp"
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vx::kernel_model {
+namespace {
+
+// Walks a topology stream into records so that tests can address them.
+struct Topology {
+  std::vector<std::vector<double>> faces;
+  std::vector<std::vector<double>> edges;
+  std::vector<double> solids;
+  bool complete = false;
+};
+
+Topology parse(const std::vector<double>& s) {
+  Topology t;
+  std::size_t at = 0;
+  auto take = [&](std::size_t n) {
+    std::vector<double> r(s.begin() + static_cast<long>(at), s.begin() + static_cast<long>(at + n));
+    at += n;
+    return r;
+  };
+  const auto faces = static_cast<std::size_t>(s.at(at++));
+  for (std::size_t i = 0; i < faces; ++i) t.faces.push_back(take(s.at(at + 11) == 1.0 ? 19 : 12));
+  const auto edges = static_cast<std::size_t>(s.at(at++));
+  for (std::size_t i = 0; i < edges; ++i) {
+    if (s.at(at) == -1.0) {
+      t.edges.push_back(take(9));
+      continue;
+    }
+    const std::size_t head = s.at(at + 7) == 1.0 ? 15 : 8;
+    const auto n = static_cast<std::size_t>(s.at(at + head));
+    t.edges.push_back(take(head + 1 + 3 * n));
+  }
+  t.solids = take(faces);
+  t.complete = at == s.size();
+  return t;
+}
+
+TEST(TopologyExport, BoxGivesSixPlanesTwelveLinesOneSolid) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(2.0, 3.0, 4.0).Shape();
+  std::vector<double> out{42.0};
+  ASSERT_TRUE(export_topology(box, out));
+  EXPECT_EQ(out.size(), 1 + 6 * 12 + 1 + 12 * 15 + 6u);
+  const Topology t = parse(out);
+  ASSERT_TRUE(t.complete);
+  double area = 0.0;
+  for (const auto& f : t.faces) {
+    EXPECT_EQ(f[0], 0.0);   // plane
+    EXPECT_EQ(f[11], 0.0);  // no axis
+    area += f[7];
+    // The face point lies on the box surface and the normal points out of it.
+    const double cx = f[1] + f[4], cy = f[2] + f[5], cz = f[3] + f[6];
+    EXPECT_TRUE(cx < 0 || cx > 2 || cy < 0 || cy > 3 || cz < 0 || cz > 4);
+  }
+  EXPECT_NEAR(area, 2 * (6 + 8 + 12), 1e-9);
+  for (const auto& e : t.edges) {
+    EXPECT_EQ(e[0], 0.0);
+    EXPECT_GE(e[5], 0.0);
+    EXPECT_GE(e[6], 0.0);
+    EXPECT_NE(e[5], e[6]);
+    EXPECT_EQ(e[7], 0.0);
+    EXPECT_EQ(e[8], 2.0);
+    const double dx = e[12] - e[9], dy = e[13] - e[10], dz = e[14] - e[11];
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), e[4], 1e-9);
+  }
+  EXPECT_EQ(t.solids, std::vector<double>(6, 0.0));
+}
+
+TEST(TopologyExport, CylinderHasAxisSeamAndCircles) {
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(1.5, 4.0).Shape();
+  std::vector<double> out;
+  ASSERT_TRUE(export_topology(cylinder, out));
+  const Topology t = parse(out);
+  ASSERT_TRUE(t.complete);
+  ASSERT_EQ(t.faces.size(), 3u);
+  int lateral = 0;
+  for (const auto& f : t.faces) {
+    if (f[0] != 1.0) continue;
+    ++lateral;
+    ASSERT_EQ(f.size(), 19u);
+    EXPECT_EQ(f[11], 1.0);
+    EXPECT_NEAR(f[18], 1.5, 1e-12);
+    EXPECT_NEAR(std::abs(f[17]), 1.0, 1e-12);
+    EXPECT_NEAR(f[7], 2 * M_PI * 1.5 * 4.0, 1e-6);
+  }
+  EXPECT_EQ(lateral, 1);
+  int seams = 0, circles = 0;
+  for (const auto& e : t.edges) {
+    if (e[0] == 0.0 && e[6] == -1.0) ++seams;
+    if (e[0] == 1.0) {
+      ++circles;
+      EXPECT_EQ(e[7], 1.0);
+      EXPECT_NEAR(e[14], 1.5, 1e-12);
+      ASSERT_EQ(e[15], 33.0);
+      EXPECT_NEAR(e[16], e[16 + 3 * 32], 1e-9);
+      EXPECT_NEAR(e[17], e[17 + 3 * 32], 1e-9);
+      EXPECT_NEAR(e[4], 2 * M_PI * 1.5, 1e-6);
+    }
+  }
+  EXPECT_EQ(seams, 1);
+  EXPECT_EQ(circles, 2);
+}
+
+TEST(TopologyExport, SphereDegeneratedEdgesHaveNineValues) {
+  const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(2.0).Shape();
+  std::vector<double> out;
+  ASSERT_TRUE(export_topology(sphere, out));
+  const Topology t = parse(out);
+  ASSERT_TRUE(t.complete);
+  int degenerated = 0;
+  for (const auto& e : t.edges) {
+    if (e[0] != -1.0) continue;
+    ++degenerated;
+    EXPECT_EQ(e, (std::vector<double>{-1, 0, 0, 0, 0, 0, -1, 0, 0}));
+  }
+  EXPECT_EQ(degenerated, 2);
+  EXPECT_EQ(t.faces.at(0)[0], 3.0);
+  EXPECT_NEAR(t.faces[0][18], 2.0, 1e-12);
+}
+
+TEST(TopologyExport, ReversedFaceFlipsItsNormal) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(box, TopAbs_FACE, faces);
+  std::vector<double> a;
+  std::vector<double> b;
+  write_face_record(TopoDS::Face(faces(1)), a);
+  write_face_record(TopoDS::Face(faces(1).Reversed()), b);
+  for (int k = 4; k <= 6; ++k) EXPECT_EQ(a[k], -b[k]);
+  EXPECT_EQ(a[7], b[7]);
+}
+
+TEST(TopologyExport, WireHasEdgesWithoutFacesOrSolids) {
+  BRepBuilderAPI_MakePolygon polygon(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(1, 1, 0));
+  std::vector<double> out;
+  ASSERT_TRUE(export_topology(polygon.Wire(), out));
+  const Topology t = parse(out);
+  ASSERT_TRUE(t.complete);
+  EXPECT_TRUE(t.faces.empty());
+  ASSERT_EQ(t.edges.size(), 2u);
+  for (const auto& e : t.edges) {
+    EXPECT_EQ(e[5], -1.0);
+    EXPECT_EQ(e[6], -1.0);
+  }
+  EXPECT_TRUE(t.solids.empty());
+}
+
+TEST(TopologyExport, SharedFaceBelongsToTheFirstSolid) {
+  const TopoDS_Shape first = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
+  const TopoDS_Shape second = BRepPrimAPI_MakeBox(2.0, 2.0, 2.0).Shape();
+  BRep_Builder builder;
+  TopoDS_Compound both;
+  builder.MakeCompound(both);
+  builder.Add(both, first);
+  builder.Add(both, second);
+  std::vector<double> out;
+  ASSERT_TRUE(export_topology(both, out));
+  Topology t = parse(out);
+  ASSERT_EQ(t.solids.size(), 12u);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(t.solids[i], 0.0);
+  for (int i = 6; i < 12; ++i) EXPECT_EQ(t.solids[i], 1.0);
+
+  // The same solid twice: one set of faces, all in solid 0.
+  TopoDS_Compound twice;
+  builder.MakeCompound(twice);
+  builder.Add(twice, first);
+  builder.Add(twice, first);
+  ASSERT_TRUE(export_topology(twice, out));
+  t = parse(out);
+  EXPECT_EQ(t.solids, std::vector<double>(6, 0.0));
+}
+
+TEST(TopologyExport, SameShapeTwiceGivesTheSameStream) {
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape();
+  std::vector<double> a;
+  std::vector<double> b;
+  ASSERT_TRUE(export_topology(cylinder, a));
+  ASSERT_TRUE(export_topology(cylinder, b));
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
+}  // namespace vx::kernel_model
