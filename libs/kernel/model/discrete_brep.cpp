@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 namespace {
 
 void append(std::vector<double>& out, const gp_XYZ& xyz) {
@@ -77,7 +77,7 @@ void write_face_block(const TopoDS_Face& face, const TopTools_IndexedDataMapOfSh
     BRepAdaptor_Surface surface(face, false);
     for (int i = 1; i <= node_count; ++i) {
       double values[4] = {0.0, 0.0, 0.0, 0.0};
-      detail::guarded([&] {
+      kernel_guard([&] {
         const gp_Pnt2d uv = tri->UVNode(i);
         BRepLProp_SLProps props(surface, uv.X(), uv.Y(), 2, 1e-9);
         if (props.IsNormalDefined()) {
@@ -110,7 +110,7 @@ void write_face_block(const TopoDS_Face& face, const TopTools_IndexedDataMapOfSh
 
 bool export_discrete_brep(const TopoDS_Shape& shape, double deflection, double angle, std::vector<double>& out) {
   out.clear();
-  const bool ok = detail::guarded([&] {
+  const bool ok = kernel_guard([&] {
     BRepBuilderAPI_Copy copy(shape, true, false);
     if (!copy.IsDone()) Standard_Failure::Raise("copy not done");
     const TopoDS_Shape meshed = copy.Shape();
@@ -142,4 +142,4 @@ bool export_discrete_brep(const TopoDS_Shape& shape, double deflection, double a
   return ok;
 }
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

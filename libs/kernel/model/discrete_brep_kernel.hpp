@@ -4,9 +4,9 @@
 
 #include <vector>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 
 // Meshes a private copy of `shape` and writes its faces, node chains and edges; false on failure.
 bool export_discrete_brep(const TopoDS_Shape& shape, double deflection, double angle, std::vector<double>& out);
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

@@ -25,7 +25,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 namespace {
 
 void append(std::vector<float>& out, const gp_XYZ& xyz) {
@@ -92,9 +92,10 @@ void assemble(const std::vector<TopoDS_Face>& faces, const std::vector<std::int3
               MeshBuffers& buffers, Extract&& extract) {
   const auto count = static_cast<std::int32_t>(faces.size());
   std::vector<FaceMeshRecord> records(faces.size());
-  detail::parallel_for(0, count, [&](std::int32_t i) {
-    if (!detail::guarded([&] { extract(faces[i], records[i]); })) records[i] = FaceMeshRecord{};
-  }, 16);
+  auto extract_item = [&](std::int32_t i) {
+    if (!kernel_guard([&] { extract(faces[i], records[i]); })) records[i] = FaceMeshRecord{};
+  };
+  if (!parallel_for(0, count, extract_item, 16)) Standard_Failure::Raise("worker start failed");
 
   std::size_t positions = 0, triangles = 0, segments = 0, quads = 0;
   for (const FaceMeshRecord& r : records) {
@@ -196,7 +197,7 @@ TopoDS_Shape shape_to_mesh(const TopoDS_Shape& shape, const std::vector<TopoDS_F
 
 void complete_face_meshes(std::vector<TopoDS_Face>& faces, double deflection) {
   for (TopoDS_Face& face : faces) {
-    detail::guarded([&] {
+    kernel_guard([&] {
       if (has_triangles(face)) return;
       mesh_single_face(face, deflection);
       if (has_triangles(face)) return;
@@ -221,15 +222,16 @@ void complete_face_meshes(std::vector<TopoDS_Face>& faces, double deflection) {
 void compute_face_normals(const std::vector<TopoDS_Face>& faces) {
   TopTools_IndexedMapOfShape distinct;
   for (const TopoDS_Face& face : faces) distinct.Add(face.Located(TopLoc_Location()));
-  detail::parallel_for(0, distinct.Extent(), [&](std::int32_t i) {
-    detail::guarded([&] {
+  auto normals_item = [&](std::int32_t i) {
+    kernel_guard([&] {
       const TopoDS_Face& face = TopoDS::Face(distinct(i + 1));
       TopLoc_Location location;
       const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, location);
       // OCCT 7.6 has no BRepLib_ToolTriangulatedShape; its presentation tool does the same work.
       if (!tri.IsNull()) StdPrs_ToolTriangulatedShape::ComputeNormals(face, tri);
     });
-  }, 16);
+  };
+  if (!parallel_for(0, distinct.Extent(), normals_item, 16)) Standard_Failure::Raise("worker start failed");
 }
 
 void extract_face_mesh(const TopoDS_Face& face, FaceMeshRecord& record,
@@ -275,7 +277,7 @@ void assemble_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vec
 MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflection, bool& ok) {
   ok = false;
   auto buffers = std::make_unique<MeshBuffers>();
-  const bool done = detail::guarded([&] {
+  const bool done = kernel_guard([&] {
     // Triangulations are written onto faces that other shapes and jobs share.
     std::unique_lock lock(triangulation_mutex());
     std::vector<TopoDS_Face> faces;
@@ -300,4 +302,4 @@ MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflect
   return buffers;
 }
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

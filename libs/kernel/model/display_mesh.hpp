@@ -5,7 +5,7 @@
 #include <shared_mutex>
 #include <vector>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 
 // Flat buffers of one meshed shape; vertex indices address the whole vertex list.
 struct MeshBuffers {
@@ -27,4 +27,4 @@ using MeshBuffersPtr = std::unique_ptr<MeshBuffers>;
 // thread takes it shared.
 std::shared_mutex& triangulation_mutex();
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 
 struct VextrelRefiner;
 
@@ -42,4 +42,4 @@ void assemble_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vec
                            const VextrelRefiner& refiner, const std::vector<std::uint8_t>& selected,
                            MeshBuffers& buffers);
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

@@ -20,7 +20,7 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 namespace {
 
 void append(std::vector<double>& out, const gp_XYZ& xyz) {
@@ -47,7 +47,7 @@ bool properties_stand_in(const TopoDS_Shape& shape, bool with_volume, bool with_
 bool compute_mass_properties(const TopoDS_Shape& shape, double area, bool with_volume, std::vector<double>& out) {
   out.clear();
   bool ok = false;
-  const bool clean = detail::guarded([&] {
+  const bool clean = kernel_guard([&] {
     PropertySumsStandIn sums;
     if (!properties_stand_in(shape, with_volume, area < 0.0, sums)) return;
     if (area < 0.0) area = sums.surface.Mass();
@@ -106,7 +106,7 @@ bool subshape_distance(const TopoDS_Shape& shape, int kind_a, int number_a, int 
                        std::vector<double>& out) {
   out.clear();
   bool ok = false;
-  const bool clean = detail::guarded([&] {
+  const bool clean = kernel_guard([&] {
     TopoDS_Shape a;
     TopoDS_Shape b;
     if (!select_subshape(shape, kind_a, number_a, a) || !select_subshape(shape, kind_b, number_b, b)) return;
@@ -128,7 +128,7 @@ bool section_by_plane(const TopoDS_Shape& shape, const double point[3], const do
                       std::span<const std::int32_t> numbers, std::vector<double>& out) {
   out.clear();
   bool ok = false;
-  const bool clean = detail::guarded([&] {
+  const bool clean = kernel_guard([&] {
     TopoDS_Shape target = shape;
     if (!numbers.empty()) {
       TopTools_IndexedMapOfShape faces;
@@ -163,7 +163,7 @@ bool section_by_plane(const TopoDS_Shape& shape, const double point[3], const do
 TopoDS_Shape duplicate_shape(const TopoDS_Shape& shape, bool& ok) {
   ok = false;
   TopoDS_Shape result = shape;
-  detail::guarded([&] {
+  kernel_guard([&] {
     BRepBuilderAPI_Copy copy(shape, true, false);
     if (!copy.IsDone()) return;
     result = copy.Shape();
@@ -175,7 +175,7 @@ TopoDS_Shape duplicate_shape(const TopoDS_Shape& shape, bool& ok) {
 
 bool vertices_disjoint(const TopoDS_Shape& first, const TopoDS_Shape& second) {
   bool disjoint = false;
-  detail::guarded([&] {
+  kernel_guard([&] {
     TopTools_IndexedMapOfShape vertices;
     TopExp::MapShapes(first, TopAbs_VERTEX, vertices);
     for (TopExp_Explorer it(second, TopAbs_VERTEX); it.More(); it.Next())
@@ -185,4 +185,4 @@ bool vertices_disjoint(const TopoDS_Shape& first, const TopoDS_Shape& second) {
   return disjoint;
 }
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

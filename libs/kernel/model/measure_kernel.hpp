@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 
 // 32 values: volume, area, centre, inertia, principal moments and axes, box. A negative `area`
 // asks for it to be computed; without volume only the area and the box are filled.
@@ -22,4 +22,4 @@ bool section_by_plane(const TopoDS_Shape& shape, const double point[3], const do
 TopoDS_Shape duplicate_shape(const TopoDS_Shape& shape, bool& ok);
 bool vertices_disjoint(const TopoDS_Shape& first, const TopoDS_Shape& second);
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

@@ -12,7 +12,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 namespace {
 
 void refiner_add_face(VextrelRefiner& refiner, BRep_Builder& builder, TopoDS_Compound& compound,
@@ -28,7 +28,7 @@ void refiner_add_face(VextrelRefiner& refiner, BRep_Builder& builder, TopoDS_Com
 
 std::unique_ptr<VextrelRefiner> create_refiner(const TopoDS_Shape& shape) {
   auto refiner = std::make_unique<VextrelRefiner>();
-  const bool built = detail::guarded([&] {
+  const bool built = kernel_guard([&] {
     BRepBuilderAPI_Copy copy(shape, true, false);
     if (!copy.IsDone()) return;
     refiner->shape = copy.Shape();
@@ -51,7 +51,7 @@ std::unique_ptr<VextrelRefiner> combine_refiners(const VextrelRefiner& source, s
   if (!source.valid || (other != nullptr && !other->valid) || count < 0 ||
       static_cast<std::size_t>(count) > source.faces.size())
     return refiner;
-  const bool built = detail::guarded([&] {
+  const bool built = kernel_guard([&] {
     BRep_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
@@ -71,7 +71,7 @@ MeshBuffersPtr mesh_refiner_faces(const VextrelRefiner& refiner, std::span<const
   ok = false;
   auto buffers = std::make_unique<MeshBuffers>();
   if (!refiner.valid) return buffers;
-  const bool done = detail::guarded([&] {
+  const bool done = kernel_guard([&] {
     const std::size_t face_count = refiner.faces.size();
     std::vector<std::uint8_t> selected(face_count, 0);
     std::vector<TopoDS_Face> chosen;
@@ -102,4 +102,4 @@ MeshBuffersPtr mesh_refiner_faces(const VextrelRefiner& refiner, std::span<const
   return buffers;
 }
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 
 struct VextrelRefiner {
   bool valid = false;
@@ -28,4 +28,4 @@ std::unique_ptr<VextrelRefiner> combine_refiners(const VextrelRefiner& source, s
 MeshBuffersPtr mesh_refiner_faces(const VextrelRefiner& refiner, std::span<const std::int32_t> numbers,
                                   double deflection, double angle, bool& ok);
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 namespace {
 
 struct CurveOnFace {
@@ -103,12 +103,12 @@ std::vector<std::uint8_t> classify_smooth_edges(const TopoDS_Shape& shape,
   std::vector<std::uint8_t> result;
   const double c = std::cos(angle);
   TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-  if (!detail::guarded([&] { TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces); }))
+  if (!kernel_guard([&] { TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces); }))
     edge_faces.Clear();
   result.reserve(numbers.size());
   for (const std::int32_t number : numbers) {
     bool smooth = false;
-    detail::guarded([&] {
+    kernel_guard([&] {
       if (number < 0 || number >= edge_faces.Extent()) return;
       const TopoDS_Edge& edge = TopoDS::Edge(edge_faces.FindKey(number + 1));
       const TopTools_ListOfShape& faces = edge_faces(number + 1);
@@ -136,4 +136,4 @@ std::vector<std::uint8_t> classify_smooth_edges(const TopoDS_Shape& shape,
   return result;
 }
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

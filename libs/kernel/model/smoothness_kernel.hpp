@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 
 // The first and last ancestor faces lie on one surface object with one placement.
 bool faces_share_surface(const TopTools_ListOfShape& ancestor_faces);
@@ -21,4 +21,4 @@ bool is_smooth_edge(const TopoDS_Edge& edge, const TopTools_ListOfShape& ancesto
 std::vector<std::uint8_t> classify_smooth_edges(const TopoDS_Shape& shape,
                                                 std::span<const std::int32_t> numbers, double angle);
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

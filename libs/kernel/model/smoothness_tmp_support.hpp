@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <utility>
 
-namespace vx::kernel_model::detail {
+namespace vx::kernel::model {
 
 template <class F>
-void parallel_for(std::int32_t first, std::int32_t end, F&& item, std::int32_t /*grain*/) {
+[[nodiscard]] bool parallel_for(std::int32_t first, std::int32_t end, F&& item, std::int32_t /*grain*/) {
   for (std::int32_t i = first; i < end; ++i) item(i);
+  return true;
 }
 
 template <class F>
-bool guarded(F&& body) noexcept {
+bool kernel_guard(F&& body) noexcept {
   try {
     OCC_CATCH_SIGNALS
     std::forward<F>(body)();
@@ -24,4 +25,4 @@ bool guarded(F&& body) noexcept {
   }
 }
 
-}  // namespace vx::kernel_model::detail
+}  // namespace vx::kernel::model

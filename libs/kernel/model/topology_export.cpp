@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 namespace {
 
 void append(std::vector<double>& out, const gp_XYZ& xyz) {
@@ -130,7 +130,7 @@ void write_edge_record(const TopoDS_Edge& edge, int face_a, int face_b, std::vec
 
 bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
   out.clear();
-  const bool ok = detail::guarded([&] {
+  const bool ok = kernel_guard([&] {
     TopTools_IndexedMapOfShape face_map;
     TopExp::MapShapes(shape, TopAbs_FACE, face_map);
     const int face_count = face_map.Extent();
@@ -141,12 +141,13 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
     const auto face_failed = std::make_unique<std::uint8_t[]>(face_count);
     for (int i = 0; i < face_count; ++i) (void)TopoDS::Face(face_map(i + 1));
 
-    detail::parallel_for(0, face_count, [&](std::int32_t i) {
+    auto face_record_item = [&](std::int32_t i) {
       if (!face_records[i].empty()) return;
-      const bool done = detail::guarded([&] { write_face_record(TopoDS::Face(face_map(i + 1)), face_records[i]); });
+      const bool done = kernel_guard([&] { write_face_record(TopoDS::Face(face_map(i + 1)), face_records[i]); });
       if (done) face_computed[i] = 1;
       else face_failed[i] = 1;
-    }, 4);
+    };
+    if (!parallel_for(0, face_count, face_record_item, 4)) Standard_Failure::Raise("worker start failed");
     for (int i = 0; i < face_count; ++i)
       if (face_failed[i]) Standard_Failure::Raise("face record failed");
 
@@ -158,8 +159,8 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
     out.push_back(edge_count);
     std::vector<std::vector<double>> edge_records(edge_count);
     const auto edge_failed = std::make_unique<std::uint8_t[]>(edge_count);
-    detail::parallel_for(0, edge_count, [&](std::int32_t i) {
-      const bool done = detail::guarded([&] {
+    auto edge_record_item = [&](std::int32_t i) {
+      const bool done = kernel_guard([&] {
         const TopoDS_Edge& edge = TopoDS::Edge(edge_map.FindKey(i + 1));
         int face_a = -1;
         int face_b = -1;
@@ -167,7 +168,8 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
         write_edge_record(edge, face_a, face_b, edge_records[i]);
       });
       if (!done) edge_failed[i] = 1;
-    }, 16);
+    };
+    if (!parallel_for(0, edge_count, edge_record_item, 16)) Standard_Failure::Raise("worker start failed");
     for (int i = 0; i < edge_count; ++i)
       if (edge_failed[i]) Standard_Failure::Raise("edge record failed");
     for (const auto& record : edge_records) out.insert(out.end(), record.begin(), record.end());
@@ -188,4 +190,4 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
   return ok;
 }
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 
 // Fills `out` with the topology stream; false (and `out` empty) on any kernel failure.
 bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out);
@@ -14,4 +14,4 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out);
 void write_face_record(const TopoDS_Face& face, std::vector<double>& record);
 void write_edge_record(const TopoDS_Edge& edge, int face_a, int face_b, std::vector<double>& out);
 
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

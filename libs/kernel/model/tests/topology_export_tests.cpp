@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-namespace vx::kernel_model {
+namespace vx::kernel::model {
 namespace {
 
 // Walks a topology stream into records so that tests can address them.
@@ -196,4 +196,4 @@ TEST(TopologyExport, SameShapeTwiceGivesTheSameStream) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_model
+}  // namespace vx::kernel::model

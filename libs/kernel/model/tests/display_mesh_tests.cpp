@@ -1,0 +1,317 @@
+#include "kernel/model/display_mesh_kernel.hpp"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <gp_Pln.hxx>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <shared_mutex>
+#include <cmath>
+#include <map>
+#include <thread>
+
+namespace vx::kernel::model {
+namespace {
+
+using Vec = std::array<double, 3>;
+
+Vec vertex(const std::vector<float>& list, std::int32_t index) {
+  return {list[3 * index], list[3 * index + 1], list[3 * index + 2]};
+}
+Vec sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec cross(const Vec& a, const Vec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double norm(const Vec& a) { return std::sqrt(dot(a, a)); }
+
+std::vector<TopoDS_Face> faces_of(const TopoDS_Shape& shape) {
+  std::vector<TopoDS_Face> faces;
+  for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) faces.push_back(TopoDS::Face(it.Current()));
+  return faces;
+}
+
+// Sizes of all lists agree with the per-face counts, and every index is in range.
+void expect_consistent(const MeshBuffers& m) {
+  ASSERT_EQ(m.positions.size(), m.normals.size());
+  ASSERT_EQ(m.triangles.size(), 3 * m.triangle_faces.size());
+  std::size_t v = 0, t = 0, s = 0, q = 0;
+  for (std::size_t i = 0; i + 3 < m.face_counts.size() + 3; i += 4) {
+    v += m.face_counts[i];
+    t += m.face_counts[i + 1];
+    s += m.face_counts[i + 2];
+    q += m.face_counts[i + 3];
+  }
+  EXPECT_EQ(3 * v, m.positions.size());
+  EXPECT_EQ(3 * t, m.triangles.size());
+  EXPECT_EQ(2 * s, m.edge_segments.size());
+  EXPECT_EQ(4 * q, m.adjacency_quads.size());
+  const auto count = static_cast<std::int32_t>(v);
+  for (const auto* list : {&m.triangles, &m.edge_segments, &m.adjacency_quads})
+    for (const std::int32_t index : *list) {
+      EXPECT_GE(index, 0);
+      EXPECT_LT(index, count);
+    }
+}
+
+// Each triangle winds so that its geometric normal agrees with its vertex normals.
+void expect_winding_matches_normals(const MeshBuffers& m) {
+  for (std::size_t t = 0; t < m.triangle_faces.size(); ++t) {
+    const std::int32_t a = m.triangles[3 * t], b = m.triangles[3 * t + 1], c = m.triangles[3 * t + 2];
+    const Vec n = cross(sub(vertex(m.positions, b), vertex(m.positions, a)),
+                        sub(vertex(m.positions, c), vertex(m.positions, a)));
+    if (norm(n) < 1e-12) continue;
+    EXPECT_GT(dot(n, vertex(m.normals, a)), 0.0) << "triangle " << t;
+  }
+}
+
+TEST(DisplayMesh, BoxGivesTwoTrianglesPerFaceAndTwelveEdges) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(-1, -2, -3), 2.0, 4.0, 6.0).Shape();
+  bool ok = false;
+  const MeshBuffersPtr m = triangulate_for_display(box, 0.1, ok);
+  ASSERT_TRUE(ok);
+  expect_consistent(*m);
+  ASSERT_EQ(m->face_counts.size(), 24u);
+  for (int f = 0; f < 6; ++f) {
+    EXPECT_EQ(m->face_counts[4 * f], 4);
+    EXPECT_EQ(m->face_counts[4 * f + 1], 2);
+    EXPECT_EQ(m->face_counts[4 * f + 3], 0);  // planes have no adjacency quads
+  }
+  // Every box edge is drawn once, by one of its two faces.
+  EXPECT_EQ(m->edge_segments.size(), 2 * 12u);
+  for (std::size_t t = 0; t < m->triangle_faces.size(); ++t)
+    EXPECT_EQ(m->triangle_faces[t], static_cast<std::int32_t>(t / 2));
+  // Normals are unit and point out of the box (its centre is the origin).
+  for (std::size_t v = 0; v < m->positions.size() / 3; ++v) {
+    const Vec n = vertex(m->normals, static_cast<std::int32_t>(v));
+    EXPECT_NEAR(norm(n), 1.0, 1e-6);
+    EXPECT_GT(dot(n, vertex(m->positions, static_cast<std::int32_t>(v))), 0.0);
+  }
+  expect_winding_matches_normals(*m);
+}
+
+TEST(DisplayMesh, CylinderHasRadialNormalsQuadsAndCircleEdges) {
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(2.0, 3.0).Shape();
+  bool ok = false;
+  const MeshBuffersPtr m = triangulate_for_display(cylinder, 0.01, ok);
+  ASSERT_TRUE(ok);
+  expect_consistent(*m);
+  ASSERT_EQ(m->face_counts.size(), 12u);
+  const std::vector<TopoDS_Face> faces = faces_of(cylinder);
+  std::int32_t base = 0;
+  std::int32_t segments = 0;
+  for (std::size_t f = 0; f < faces.size(); ++f) {
+    const std::int32_t vertices = m->face_counts[4 * f], triangles = m->face_counts[4 * f + 1];
+    segments += m->face_counts[4 * f + 2];
+    const bool lateral = BRepAdaptor_Surface(faces[f]).GetType() == GeomAbs_Cylinder;
+    if (lateral) {
+      // One quad per interior triangle edge: every triangle edge is interior except the boundary ones.
+      std::map<std::pair<int, int>, int> uses;
+      for (std::int32_t t = 0; t < 3 * triangles; t += 3) {
+        std::int32_t offset = 0;
+        for (std::size_t g = 0; g < f; ++g) offset += 3 * m->face_counts[4 * g + 1];
+        const std::int32_t* tri = &m->triangles[offset + t];
+        for (int k = 0; k < 3; ++k) {
+          const int a = tri[k], b = tri[(k + 1) % 3];
+          ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+      }
+      int interior = 0;
+      for (const auto& [edge, count] : uses) interior += count == 2;
+      EXPECT_GT(interior, 0);
+      EXPECT_EQ(m->face_counts[4 * f + 3], interior);
+      for (std::int32_t v = base; v < base + vertices; ++v) {
+        const Vec p = vertex(m->positions, v);
+        const Vec n = vertex(m->normals, v);
+        EXPECT_NEAR(n[2], 0.0, 1e-6);
+        EXPECT_GT((p[0] * n[0] + p[1] * n[1]) / 2.0, 0.999);
+      }
+    } else {
+      EXPECT_EQ(m->face_counts[4 * f + 3], 0);
+    }
+    base += vertices;
+  }
+  // The two circles are drawn (plane against cylinder), the seam is not.
+  EXPECT_GT(segments, 0);
+  for (std::size_t s = 0; s < m->edge_segments.size(); ++s) {
+    const Vec p = vertex(m->positions, m->edge_segments[s]);
+    EXPECT_TRUE(std::abs(p[2]) < 1e-9 || std::abs(p[2] - 3.0) < 1e-9);
+  }
+  expect_winding_matches_normals(*m);
+}
+
+TEST(DisplayMesh, ShapeToMeshReusesFineTriangulations) {
+  // Two curved faces, so that the stored deflections are those of the mesher (planes store 0).
+  const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 0), 2.0).Shape();
+  const TopoDS_Shape torus = BRepPrimAPI_MakeTorus(5.0, 1.0).Shape();
+  BRep_Builder builder;
+  TopoDS_Compound shape;
+  builder.MakeCompound(shape);
+  builder.Add(shape, sphere);
+  builder.Add(shape, torus);
+  const std::vector<TopoDS_Face> faces = faces_of(shape);
+  ASSERT_EQ(faces.size(), 2u);
+  // Nothing meshed yet: every face needs meshing, so the whole shape goes to the mesher.
+  EXPECT_TRUE(shape_to_mesh(shape, faces, 0.01).IsSame(shape));
+
+  bool ok = false;
+  MeshBuffersPtr m = triangulate_for_display(shape, 0.01, ok);
+  ASSERT_TRUE(ok);
+  const TopoDS_Shape none = shape_to_mesh(shape, faces, 0.01);
+  EXPECT_EQ(none.ShapeType(), TopAbs_COMPOUND);
+  EXPECT_FALSE(TopoDS_Iterator(none).More());
+  EXPECT_TRUE(shape_to_mesh(shape, faces, 0.005).IsSame(shape));
+
+  // Meshing again at the same deflection keeps the stored triangulations and output.
+  TopLoc_Location location;
+  const Handle(Poly_Triangulation) before = BRep_Tool::Triangulation(faces[0], location);
+  const MeshBuffersPtr again = triangulate_for_display(shape, 0.01, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(BRep_Tool::Triangulation(faces[0], location), before);
+  EXPECT_EQ(*again, *m);
+  // A finer request replaces them.
+  m = triangulate_for_display(shape, 0.005, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_NE(BRep_Tool::Triangulation(faces[0], location), before);
+  EXPECT_GT(m->triangles.size(), again->triangles.size());
+}
+
+TEST(DisplayMesh, ExactlyHalfTheFacesNeedingMeshGoAsACompound) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
+  const std::vector<TopoDS_Face> faces = faces_of(box);
+  for (int f = 0; f < 3; ++f) BRepMesh_IncrementalMesh(faces[f], 0.01, false, 0.5, false);
+  // Faces 0-2 are meshed, and their edges with them; faces 3-5 are not.
+  const TopoDS_Shape target = shape_to_mesh(box, faces, 0.01);
+  ASSERT_EQ(target.ShapeType(), TopAbs_COMPOUND);
+  std::vector<TopoDS_Shape> members;
+  for (TopoDS_Iterator it(target); it.More(); it.Next()) members.push_back(it.Value());
+  ASSERT_EQ(members.size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(members[k].IsSame(faces[3 + k]));
+}
+
+TEST(DisplayMesh, FaceUsedTwiceIsOutputPerOccurrence) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
+  BRep_Builder builder;
+  TopoDS_Compound twice;
+  builder.MakeCompound(twice);
+  builder.Add(twice, box);
+  builder.Add(twice, box);
+  bool ok = false;
+  const MeshBuffersPtr m = triangulate_for_display(twice, 0.1, ok);
+  ASSERT_TRUE(ok);
+  expect_consistent(*m);
+  ASSERT_EQ(m->face_counts.size(), 48u);
+  EXPECT_EQ(m->triangle_faces.size(), 24u);
+  EXPECT_EQ(m->triangle_faces.front(), 0);
+  EXPECT_EQ(m->triangle_faces.back(), 11);
+  for (int k = 0; k < 24; ++k) EXPECT_EQ(m->face_counts[k], m->face_counts[24 + k]);
+}
+
+TEST(DisplayMesh, FaceThatCannotBeMeshedContributesNothing) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
+  const TopoDS_Face infinite = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1))).Face();
+  BRep_Builder builder;
+  TopoDS_Compound both;
+  builder.MakeCompound(both);
+  builder.Add(both, box);
+  builder.Add(both, infinite);
+  bool ok = false;
+  const MeshBuffersPtr m = triangulate_for_display(both, 0.1, ok);
+  ASSERT_TRUE(ok);
+  expect_consistent(*m);
+  ASSERT_EQ(m->face_counts.size(), 28u);
+  EXPECT_EQ(std::vector<std::int32_t>(m->face_counts.begin() + 24, m->face_counts.end()),
+            (std::vector<std::int32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(m->triangle_faces.size(), 12u);
+}
+
+TEST(DisplayMesh, EmptyShapeMeshesToNothing) {
+  BRep_Builder builder;
+  TopoDS_Compound empty;
+  builder.MakeCompound(empty);
+  bool ok = false;
+  const MeshBuffersPtr m = triangulate_for_display(empty, 0.1, ok);
+  if (ok) {
+    EXPECT_EQ(*m, MeshBuffers{});
+  }
+}
+
+struct QuadCase {
+  const char* name;
+  std::vector<std::int32_t> triangles;
+  std::vector<std::int32_t> quads;
+};
+
+TEST(DisplayMesh, AdjacencyQuadsPairConsistentNeighboursOnly) {
+  const QuadCase cases[] = {
+      {"single triangle", {0, 1, 2}, {}},
+      {"two consistent", {0, 1, 2, 2, 1, 3}, {1, 2, 0, 3}},
+      {"two inconsistent", {0, 1, 2, 1, 2, 3}, {}},
+      {"third on one edge starts anew", {0, 1, 2, 2, 1, 3, 1, 2, 4}, {1, 2, 0, 3}},
+      {"fan of three", {0, 1, 2, 0, 2, 3, 0, 3, 4}, {2, 0, 1, 3, 3, 0, 2, 4}},
+  };
+  for (const QuadCase& c : cases) {
+    FaceMeshRecord record;
+    record.triangles = c.triangles;
+    adjacency_quads(record);
+    EXPECT_EQ(record.quads, c.quads) << c.name;
+  }
+}
+
+// Meshing takes the triangulation lock for its whole run, so jobs meshing one shape at once at
+// different deflections never see each other's half-written faces.
+TEST(DisplayMesh, ConcurrentJobsOnOneShapeDoNotRace) {
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(2.0, 3.0).Shape();
+  std::array<int, 4> failures{};
+  std::vector<std::thread> jobs;
+  for (int j = 0; j < 4; ++j)
+    jobs.emplace_back([&, j] {
+      for (int round = 0; round < 10; ++round) {
+        bool ok = false;
+        const double deflection = 0.05 / (1 + 3 * ((j + round) % 4));
+        const MeshBuffersPtr m = triangulate_for_display(cylinder, deflection, ok);
+        bool whole = ok && m->face_counts.size() == 12;
+        for (std::size_t f = 1; whole && f < m->face_counts.size(); f += 4) whole = m->face_counts[f] > 0;
+        if (!whole) ++failures[j];
+        expect_consistent(*m);
+      }
+    });
+  for (auto& job : jobs) job.join();
+  EXPECT_EQ(failures, (std::array<int, 4>{}));
+}
+
+// A reader holding the triangulation lock keeps meshing of shared faces waiting until it lets go.
+TEST(DisplayMesh, MeshingWaitsForReadersOfStoredTriangulations) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
+  std::atomic<bool> finished{false};
+  std::shared_lock reader(triangulation_mutex());
+  std::thread job([&] {
+    bool ok = false;
+    (void)triangulate_for_display(box, 0.1, ok);
+    finished = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(finished.load());
+  reader.unlock();
+  job.join();
+  EXPECT_TRUE(finished.load());
+}
+
+}  // namespace
+}  // namespace vx::kernel::model
