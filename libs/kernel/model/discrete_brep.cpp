@@ -1,6 +1,6 @@
 #include "kernel/model/discrete_brep_kernel.hpp"
 
-#include "kernel/model/smoothness_tmp_support.hpp"
+#include "kernel/model/model_shape_impl.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -140,6 +140,10 @@ bool export_discrete_brep(const TopoDS_Shape& shape, double deflection, double a
   });
   if (!ok) out.clear();
   return ok;
+}
+
+bool export_discrete_brep(const Shape& shape, double deflection, double angle, std::vector<double>& out) {
+  return export_discrete_brep(shape_of(shape), deflection, angle, out);
 }
 
 }  // namespace vx::kernel::model

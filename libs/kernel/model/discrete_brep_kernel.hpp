@@ -1,5 +1,7 @@
 #pragma once
 // Kernel-side form of the discrete B-rep export, for the unit's own sources and tests only.
+#include "kernel/model/discrete_brep.hpp"
+
 #include <TopoDS_Shape.hxx>
 
 #include <vector>

@@ -2,7 +2,8 @@
 
 #include "kernel/model/mesh_refiner_kernel.hpp"
 #include "kernel/model/smoothness_kernel.hpp"
-#include "kernel/model/smoothness_tmp_support.hpp"
+#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/parallel.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -300,6 +301,10 @@ MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflect
   if (!done) *buffers = MeshBuffers{};
   ok = done;
   return buffers;
+}
+
+MeshBuffersPtr triangulate_for_display(const Shape& shape, double deflection, bool& ok) {
+  return triangulate_for_display(shape_of(shape), deflection, ok);
 }
 
 }  // namespace vx::kernel::model

@@ -1,5 +1,7 @@
 #pragma once
 // Display meshing: triangles, normals, drawn edges and adjacency of a kernel shape, face by face.
+#include "kernel/model/model_common.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <shared_mutex>
@@ -26,5 +28,10 @@ using MeshBuffersPtr = std::unique_ptr<MeshBuffers>;
 // exclusively for its whole run; code that reads stored triangulations of shared shapes on another
 // thread takes it shared.
 std::shared_mutex& triangulation_mutex();
+
+// Meshes the shape for display with linear deflection `deflection` (model units), reusing faces whose
+// stored triangulation is fine enough; face numbers count every face occurrence in explorer order.
+// Always returns a record; its content is meaningless when `ok` is false.
+MeshBuffersPtr triangulate_for_display(const Shape& shape, double deflection, bool& ok);
 
 }  // namespace vx::kernel::model

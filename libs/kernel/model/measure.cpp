@@ -1,6 +1,6 @@
 #include "kernel/model/measure_kernel.hpp"
 
-#include "kernel/model/smoothness_tmp_support.hpp"
+#include "kernel/model/model_shape_impl.hpp"
 #include "kernel/model/topology_export_kernel.hpp"
 
 #include <BRepAlgoAPI_Section.hxx>
@@ -183,6 +183,31 @@ bool vertices_disjoint(const TopoDS_Shape& first, const TopoDS_Shape& second) {
     disjoint = true;
   });
   return disjoint;
+}
+
+bool compute_mass_properties(const Shape& shape, double area, bool with_volume, std::vector<double>& out) {
+  return compute_mass_properties(shape_of(shape), area, with_volume, out);
+}
+
+bool subshape_distance(const Shape& shape, int kind_a, int number_a, int kind_b, int number_b,
+                       std::vector<double>& out) {
+  return subshape_distance(shape_of(shape), kind_a, number_a, kind_b, number_b, out);
+}
+
+bool section_by_plane(const Shape& shape, const std::array<double, 3>& point, const std::array<double, 3>& normal,
+                      std::span<const std::int32_t> numbers, std::vector<double>& out) {
+  return section_by_plane(shape_of(shape), point.data(), normal.data(), numbers, out);
+}
+
+Shape duplicate_shape(const Shape& shape, bool& ok) {
+  ok = false;
+  Shape result;
+  if (!kernel_guard([&] { result = make_shape(duplicate_shape(shape_of(shape), ok)); })) ok = false;
+  return result;
+}
+
+bool vertices_disjoint(const Shape& first, const Shape& second) {
+  return vertices_disjoint(shape_of(first), shape_of(second));
 }
 
 }  // namespace vx::kernel::model

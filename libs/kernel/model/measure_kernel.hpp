@@ -1,5 +1,7 @@
 #pragma once
 // Kernel-side forms of the measuring queries, for the unit's own sources and tests only.
+#include "kernel/model/measure.hpp"
+
 #include <TopoDS_Shape.hxx>
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "kernel/model/mesh_refiner_kernel.hpp"
 
 #include "kernel/model/display_mesh_kernel.hpp"
-#include "kernel/model/smoothness_tmp_support.hpp"
+#include "kernel/model/model_shape_impl.hpp"
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -26,8 +26,8 @@ void refiner_add_face(VextrelRefiner& refiner, BRep_Builder& builder, TopoDS_Com
 
 }  // namespace
 
-std::unique_ptr<VextrelRefiner> create_refiner(const TopoDS_Shape& shape) {
-  auto refiner = std::make_unique<VextrelRefiner>();
+Refiner create_refiner(const TopoDS_Shape& shape) {
+  Refiner refiner(new VextrelRefiner);
   const bool built = kernel_guard([&] {
     BRepBuilderAPI_Copy copy(shape, true, false);
     if (!copy.IsDone()) return;
@@ -45,9 +45,8 @@ std::unique_ptr<VextrelRefiner> create_refiner(const TopoDS_Shape& shape) {
   return refiner;
 }
 
-std::unique_ptr<VextrelRefiner> combine_refiners(const VextrelRefiner& source, std::int32_t count,
-                                                 const VextrelRefiner* other) {
-  auto refiner = std::make_unique<VextrelRefiner>();
+Refiner combine_refiners(const VextrelRefiner& source, std::int32_t count, const VextrelRefiner* other) {
+  Refiner refiner(new VextrelRefiner);
   if (!source.valid || (other != nullptr && !other->valid) || count < 0 ||
       static_cast<std::size_t>(count) > source.faces.size())
     return refiner;
@@ -101,5 +100,20 @@ MeshBuffersPtr mesh_refiner_faces(const VextrelRefiner& refiner, std::span<const
   ok = done;
   return buffers;
 }
+
+void RefinerDeleter::operator()(VextrelRefiner* refiner) const noexcept { delete refiner; }
+
+bool refiner_valid(const VextrelRefiner& refiner) noexcept { return refiner.valid; }
+
+std::int32_t refiner_face_count(const VextrelRefiner& refiner) noexcept {
+  return static_cast<std::int32_t>(refiner.faces.size());
+}
+
+Refiner create_refiner(const Shape& shape) {
+  Refiner refiner;
+  if (!kernel_guard([&] { refiner = create_refiner(shape_of(shape)); })) refiner.reset(new VextrelRefiner);
+  return refiner;
+}
+
 
 }  // namespace vx::kernel::model

@@ -1,6 +1,6 @@
 #pragma once
 // The refiner's kernel-side record, for the unit's own sources and tests only.
-#include "kernel/model/display_mesh.hpp"
+#include "kernel/model/mesh_refiner.hpp"
 
 #include <NCollection_DataMap.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -22,10 +22,6 @@ struct VextrelRefiner {
   TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
 };
 
-std::unique_ptr<VextrelRefiner> create_refiner(const TopoDS_Shape& shape);
-std::unique_ptr<VextrelRefiner> combine_refiners(const VextrelRefiner& source, std::int32_t count,
-                                                 const VextrelRefiner* other);
-MeshBuffersPtr mesh_refiner_faces(const VextrelRefiner& refiner, std::span<const std::int32_t> numbers,
-                                  double deflection, double angle, bool& ok);
+Refiner create_refiner(const TopoDS_Shape& shape);
 
 }  // namespace vx::kernel::model

@@ -1,6 +1,6 @@
 #include "kernel/model/smoothness_kernel.hpp"
 
-#include "kernel/model/smoothness_tmp_support.hpp"
+#include "kernel/model/model_shape_impl.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepLProp_SLProps.hxx>
@@ -133,6 +133,14 @@ std::vector<std::uint8_t> classify_smooth_edges(const TopoDS_Shape& shape,
     });
     result.push_back(smooth ? 1 : 0);
   }
+  return result;
+}
+
+std::vector<std::uint8_t> classify_smooth_edges(const Shape& shape, std::span<const std::int32_t> numbers,
+                                                double angle) {
+  std::vector<std::uint8_t> result;
+  if (!kernel_guard([&] { result = classify_smooth_edges(shape_of(shape), numbers, angle); }))
+    result.assign(numbers.size(), 0);
   return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Kernel-side forms of the edge smoothness tests, for the unit's own sources and tests only.
+#include "kernel/model/smoothness.hpp"
+
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Edge.hxx>

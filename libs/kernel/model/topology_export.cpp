@@ -1,6 +1,7 @@
 #include "kernel/model/topology_export_kernel.hpp"
 
-#include "kernel/model/smoothness_tmp_support.hpp"
+#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/parallel.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -189,5 +190,7 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
   if (!ok) out.clear();
   return ok;
 }
+
+bool export_topology(const Shape& shape, std::vector<double>& out) { return export_topology(shape_of(shape), out); }
 
 }  // namespace vx::kernel::model

@@ -1,5 +1,7 @@
 #pragma once
 // Kernel-side form of the topology export, for the unit's own sources and tests only.
+#include "kernel/model/topology_export.hpp"
+
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
