@@ -1,13 +1,13 @@
 #include "kernel/model/measure_kernel.hpp"
 
+#include "kernel/model/display_mesh.hpp"
+#include "kernel/model/face_measure_kernel.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 #include "kernel/model/topology_export_kernel.hpp"
 
 #include <BRepAlgoAPI_Section.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
-#include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
@@ -20,6 +20,8 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
 
+#include <shared_mutex>
+
 namespace vx::kernel::model {
 namespace {
 
@@ -29,27 +31,18 @@ void append(std::vector<double>& out, const gp_XYZ& xyz) {
   out.push_back(xyz.Z());
 }
 
-struct PropertySumsStandIn {
-  GProp_GProps volume;
-  GProp_GProps surface;
-  Bnd_Box box;
-};
-
-bool properties_stand_in(const TopoDS_Shape& shape, bool with_volume, bool with_area, PropertySumsStandIn& sums) {
-  if (with_volume) BRepGProp::VolumeProperties(shape, sums.volume);
-  if (with_area) BRepGProp::SurfaceProperties(shape, sums.surface);
-  BRepBndLib::AddOptimal(shape, sums.box, false, false);
-  return true;
-}
-
 }  // namespace
 
 bool compute_mass_properties(const TopoDS_Shape& shape, double area, bool with_volume, std::vector<double>& out) {
   out.clear();
   bool ok = false;
   const bool clean = kernel_guard([&] {
-    PropertySumsStandIn sums;
-    if (!properties_stand_in(shape, with_volume, area < 0.0, sums)) return;
+    PropertySums sums;
+    {
+      // The boxes start from the faces' stored triangulations, which display meshing may be replacing.
+      const std::shared_lock lock(triangulation_mutex());
+      if (!properties_by_faces(shape, with_volume, area < 0.0, sums, true)) return;
+    }
     if (area < 0.0) area = sums.surface.Mass();
     if (with_volume) {
       out.push_back(sums.volume.Mass());

@@ -1,5 +1,6 @@
 #include "kernel/model/topology_export_kernel.hpp"
 
+#include "kernel/model/face_cache_kernel.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 #include "kernel/model/parallel.hpp"
 
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace vx::kernel::model {
 namespace {
@@ -140,7 +142,14 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
     std::vector<std::vector<double>> face_records(face_count);
     const auto face_computed = std::make_unique<std::uint8_t[]>(face_count);
     const auto face_failed = std::make_unique<std::uint8_t[]>(face_count);
-    for (int i = 0; i < face_count; ++i) (void)TopoDS::Face(face_map(i + 1));
+    {
+      const std::lock_guard lock(face_cache().mutex);
+      for (int i = 0; i < face_count; ++i) {
+        const TopoDS_Face& face = TopoDS::Face(face_map(i + 1));
+        const FaceCacheEntry* entry = find_cached_face(face);
+        if (entry != nullptr && !entry->export_values.empty()) face_records[i] = entry->export_values;
+      }
+    }
 
     auto face_record_item = [&](std::int32_t i) {
       if (!face_records[i].empty()) return;
@@ -151,6 +160,13 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
     if (!parallel_for(0, face_count, face_record_item, 4)) Standard_Failure::Raise("worker start failed");
     for (int i = 0; i < face_count; ++i)
       if (face_failed[i]) Standard_Failure::Raise("face record failed");
+
+    {
+      const std::lock_guard lock(face_cache().mutex);
+      prune_face_cache();
+      for (int i = 0; i < face_count; ++i)
+        if (face_computed[i]) cached_face_entry(TopoDS::Face(face_map(i + 1))).export_values = face_records[i];
+    }
 
     for (const auto& record : face_records) out.insert(out.end(), record.begin(), record.end());
 

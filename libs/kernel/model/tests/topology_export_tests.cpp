@@ -1,11 +1,15 @@
 #include "kernel/model/topology_export_kernel.hpp"
 
+#include "kernel/model/face_cache_kernel.hpp"
+#include "kernel/model/model_shape_impl.hpp"
+
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRep_Builder.hxx>
+#include <OSD.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -15,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 
 namespace vx::kernel::model {
 namespace {
@@ -193,6 +199,62 @@ TEST(TopologyExport, SameShapeTwiceGivesTheSameStream) {
   ASSERT_TRUE(export_topology(cylinder, a));
   ASSERT_TRUE(export_topology(cylinder, b));
   EXPECT_EQ(a, b);
+}
+
+TEST(TopologyExport, FaceRecordsAreReusedFromTheFaceCache) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
+  std::vector<double> first;
+  ASSERT_TRUE(export_topology(box, first));
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(box, TopAbs_FACE, faces);
+  {
+    const std::lock_guard lock(face_cache().mutex);
+    FaceCacheEntry* entry = find_cached_face(faces(1));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->export_values, std::vector<double>(first.begin() + 1, first.begin() + 13));
+    entry->export_values[7] = 99.0;  // a marker that only a cached record carries
+  }
+  std::vector<double> second;
+  ASSERT_TRUE(export_topology(box, second));
+  EXPECT_EQ(second[1 + 7], 99.0);
+  second[1 + 7] = first[1 + 7];
+  EXPECT_EQ(second, first);
+}
+
+// A face without a surface makes the kernel fault (a null dereference) inside the per-face work. With
+// the kernel's signal handlers installed, as the program does at start-up, that fault becomes a failed
+// export. It runs in a child process, which ends with _exit: the fault skips the destructors of the
+// interrupted kernel frames, and the leak check must not count those.
+TEST(TopologyExportDeathTest, KernelFaultFailsTheExportAndCachesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        OSD::SetSignal(OSD_SignalMode_Set, false);
+        const TopoDS_Shape box = BRepPrimAPI_MakeBox(3.0, 1.0, 1.0).Shape();
+        BRep_Builder builder;
+        TopoDS_Face bare;
+        builder.MakeFace(bare);
+        TopoDS_Compound both;
+        builder.MakeCompound(both);
+        builder.Add(both, box);
+        builder.Add(both, bare);
+        std::vector<double> out{1.0};
+        int code = export_topology(both, out) ? 1 : 0;
+        if (!out.empty()) code |= 2;
+        {
+          const std::lock_guard lock(face_cache().mutex);
+          for (TopExp_Explorer it(box, TopAbs_FACE); it.More(); it.Next())
+            if (find_cached_face(it.Current()) != nullptr) code |= 4;
+        }
+        std::_Exit(code);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TopologyExport, NullShapeIsAnEmptyStream) {
+  std::vector<double> out;
+  ASSERT_TRUE(export_topology(Shape{}, out));
+  EXPECT_EQ(out, (std::vector<double>{0.0, 0.0}));
 }
 
 }  // namespace
