@@ -23,6 +23,12 @@ Built<ShapeWithOrigins> convert_result(std::expected<bridge::ShapeWithHistory, b
   return ShapeWithOrigins{std::move(result->shape), map_origins(rule, result->history)};
 }
 
+Built<ShapeWithOrigins> boolean_op(const ShapeHandle& body, const ShapeHandle& tool, BooleanOp kind) {
+  if (kind == BooleanOp::NewBody) return std::unexpected(failed(msg::new_body_not_combined));
+  const std::int32_t bound = kind == BooleanOp::Union ? 0 : kind == BooleanOp::Difference ? 1 : 2;
+  return convert_result(bridge::boolean(body, tool, bound), OriginRule::Boolean, msg::boolean_failed);
+}
+
 Built<ShapeHandle> transform_shape(const ShapeHandle& shape, std::span<const double> matrix) {
   if (is_empty_shape(shape)) return std::unexpected(BuildError::empty_solid());
   auto result = bridge::transform(shape, matrix);

@@ -25,6 +25,10 @@ using Built = std::expected<T, BuildError>;
 // True when the shape has no face.
 bool is_empty_shape(const ShapeHandle& shape);
 
+enum class BooleanOp : std::uint8_t { Union, Difference, Intersection, NewBody };
+
+Built<ShapeWithOrigins> boolean_op(const ShapeHandle& body, const ShapeHandle& tool, BooleanOp kind);
+
 // A 3x4 affine matrix row by row: three linear coefficients then the translation, for x, y and z.
 Built<ShapeHandle> transform_shape(const ShapeHandle& shape, std::span<const double> matrix);
 // Relocates by a rigid matrix without copying; any other matrix goes through transform_shape.

@@ -1,6 +1,8 @@
 #include "kernel/bridge/modelling.hpp"
 
+#include "kernel/model/boolean_ops.hpp"
 #include "kernel/model/press_pull.hpp"
+#include "kernel/model/profile_sweep.hpp"
 #include "kernel/model/shape_transform.hpp"
 
 namespace vx::kernel::bridge {
@@ -24,6 +26,32 @@ std::expected<ShapeWithHistory, BindingError> press_pull(const ShapeHandle& body
   bool ok = false;
   model::FaceHistory history;
   model::Shape result = model::vextrel_press_pull(body.read(), faces.span(), distance, history, ok);
+  return wrap_shape_with_history(std::move(result), ok, std::move(history));
+}
+
+std::expected<ShapeWithHistory, BindingError> boolean(const ShapeHandle& body, const ShapeHandle& tool,
+                                                      std::int32_t kind) {
+  bool ok = false;
+  model::FaceHistory history;
+  model::Shape result = model::boolean_with_history(body.read(), tool.read(), kind, history, ok);
+  return wrap_shape_with_history(std::move(result), ok, std::move(history));
+}
+
+std::expected<ShapeWithHistory, BindingError> extrude(F64Slice regions, Point3 direction) {
+  bool ok = false;
+  model::FaceHistory history;
+  model::Shape result =
+      model::extrude_profile(regions.span(), direction.x, direction.y, direction.z, history, ok);
+  return wrap_shape_with_history(std::move(result), ok, std::move(history));
+}
+
+std::expected<ShapeWithHistory, BindingError> revolve(F64Slice regions, Point3 axis_point, Point3 axis_direction,
+                                                      double angle) {
+  bool ok = false;
+  model::FaceHistory history;
+  model::Shape result = model::revolve_profile(regions.span(), axis_point.x, axis_point.y, axis_point.z,
+                                               axis_direction.x, axis_direction.y, axis_direction.z, angle,
+                                               history, ok);
   return wrap_shape_with_history(std::move(result), ok, std::move(history));
 }
 

@@ -15,6 +15,14 @@ std::expected<ShapeHandle, BindingError> transform(const ShapeHandle& shape, F64
 // Rigid motions only; none for any other matrix.
 std::optional<ShapeHandle> place(const ShapeHandle& shape, F64Slice matrix);
 
+// Fuse 0, cut 1 (body minus tool), any other value common.
+std::expected<ShapeWithHistory, BindingError> boolean(const ShapeHandle& body, const ShapeHandle& tool,
+                                                      std::int32_t kind);
+
+std::expected<ShapeWithHistory, BindingError> extrude(F64Slice regions, Point3 direction);
+std::expected<ShapeWithHistory, BindingError> revolve(F64Slice regions, Point3 axis_point, Point3 axis_direction,
+                                                      double angle);
+
 std::expected<ShapeWithHistory, BindingError> press_pull(const ShapeHandle& body, I32Slice faces,
                                                          double distance);
 
