@@ -1,0 +1,120 @@
+// Adapter extrusion of a many-sided profile against the raw kernel calls. The ratio counter of the
+// BridgeOverRaw benchmark is the figure to watch (target 1.1 or less).
+#include <benchmark/benchmark.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "kernel-occt/profile_ops.hpp"
+
+namespace {
+
+namespace kt = vx::kernel_traits;
+namespace occt = vx::kernel_occt;
+
+constexpr int kSegments = 10000;
+constexpr double kRadius = 50;
+constexpr double kDepth = 10;
+
+kt::Point2 corner(int i) {
+  const double a = 2 * std::numbers::pi * (i % kSegments) / kSegments;
+  return {kRadius * std::cos(a), kRadius * std::sin(a)};
+}
+
+kt::ProfileInput polygon_profile() {
+  kt::ProfileRegion region;
+  region.outer.reserve(kSegments);
+  for (int i = 0; i < kSegments; ++i) region.outer.push_back(kt::profile::Line{corner(i), corner(i + 1)});
+  return {{region}, kt::Placement{}};
+}
+
+// Through the adapter: encode, extrude on the kernel side, map the history to face origins.
+std::size_t adapter_run(const kt::ProfileInput& profile) {
+  auto solid = occt::extrude(profile, 0, kDepth);
+  if (!solid) return 0;
+  std::size_t named = 0;
+  for (const occt::FaceOrigin& o : solid->origins) named += o.tag != occt::FaceOriginTag::NoSource;
+  return named;
+}
+
+// The same work with the kernel alone: edges, wire, face, prism and one origin per face.
+std::size_t raw_run() {
+  std::vector<TopoDS_Edge> edges;
+  edges.reserve(kSegments);
+  BRepBuilderAPI_MakeWire wire;
+  for (int i = 0; i < kSegments; ++i) {
+    const kt::Point2 a = corner(i);
+    const kt::Point2 b = corner(i + 1);
+    edges.push_back(BRepBuilderAPI_MakeEdge(gp_Pnt(a.x, a.y, 0), gp_Pnt(b.x, b.y, 0)).Edge());
+    wire.Add(edges.back());
+  }
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
+  BRepPrimAPI_MakePrism prism(face, gp_Vec(0, 0, kDepth), false, true);
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(prism.Shape(), TopAbs_FACE, faces);
+  std::vector<std::int32_t> history(2 * static_cast<std::size_t>(faces.Extent()), -1);
+  std::int32_t curve = 0;
+  for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next(), ++curve) {
+    for (const TopoDS_Shape& generated : prism.Generated(e.Current())) {
+      const int k = faces.FindIndex(generated);
+      if (k >= 1) {
+        history[2 * (k - 1)] = 2;
+        history[2 * (k - 1) + 1] = curve;
+      }
+    }
+  }
+  for (const TopoDS_Shape& cap : {prism.FirstShape(), prism.LastShape()}) {
+    const int k = faces.FindIndex(cap);
+    if (k >= 1) history[2 * (k - 1)] = 3;
+  }
+  std::size_t named = 0;
+  for (std::size_t k = 0; k < history.size(); k += 2) named += history[k] != -1;
+  return named;
+}
+
+void BM_AdapterExtrude(benchmark::State& state) {
+  const kt::ProfileInput profile = polygon_profile();
+  for (auto _ : state) benchmark::DoNotOptimize(adapter_run(profile));
+}
+BENCHMARK(BM_AdapterExtrude)->Unit(benchmark::kMillisecond);
+
+void BM_RawExtrude(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(raw_run());
+}
+BENCHMARK(BM_RawExtrude)->Unit(benchmark::kMillisecond);
+
+// Both in one run, alternated, so that the ratio sees the same machine state.
+void BM_BridgeOverRaw(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  double bridge_s = 0;
+  double raw_s = 0;
+  std::size_t faces = 0;
+  const kt::ProfileInput profile = polygon_profile();
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    faces = adapter_run(profile);
+    const auto t1 = clock::now();
+    benchmark::DoNotOptimize(raw_run());
+    const auto t2 = clock::now();
+    bridge_s += std::chrono::duration<double>(t1 - t0).count();
+    raw_s += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["bridge_ms"] = 1e3 * bridge_s / static_cast<double>(state.iterations());
+  state.counters["raw_ms"] = 1e3 * raw_s / static_cast<double>(state.iterations());
+  state.counters["ratio"] = raw_s > 0 ? bridge_s / raw_s : 0;
+  state.counters["named_faces"] = static_cast<double>(faces);
+}
+BENCHMARK(BM_BridgeOverRaw)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
