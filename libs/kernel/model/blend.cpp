@@ -222,7 +222,10 @@ bool blend_unguarded(const TopoDS_Shape& shape, std::span<const std::int32_t> po
   if (try_edge_blend(state, all, type, a, b, check)) return succeed();
 
   state = BlendState(shape, edges);
-  if (unify_faces_step(state)) {
+  // A merge the kernel refuses, by result or by exception, only skips this rung of the ladder.
+  bool merged = false;
+  kernel_guard([&] { merged = unify_faces_step(state); });
+  if (merged) {
     const BlendState saved = state;
     if (try_edge_blend(state, all, type, a, b, check)) return succeed();
     state = saved;

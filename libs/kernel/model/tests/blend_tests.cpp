@@ -103,7 +103,7 @@ TEST(Blend, RefusedTwoDistanceChamferBlamesTheFirstEdge) {
   const TopoDS_Shape cube = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
   const Blend r = run(cube, {edge_at(cube, gp_Pnt(0.5, 0, 0)), edge_at(cube, gp_Pnt(0.5, 1, 1))}, 3, 5, 5);
   EXPECT_FALSE(r.done);
-  EXPECT_TRUE(r.failing == 0 || r.failing == -1);  // not done (0) or a kernel exception (-1)
+  EXPECT_EQ(r.failing, 0);
 }
 
 TEST(Blend, LadderNamesTheGroupTheKernelRefuses) {
@@ -179,6 +179,34 @@ TEST(Blend, MergingSameDomainFacesKeepsOneOrigin) {
     EXPECT_EQ(history[i], 0);
     EXPECT_GE(history[i + 1], 0);
   }
+}
+
+}  // namespace
+}  // namespace vx::kernel::model
+
+namespace vx::kernel::model {
+namespace {
+
+TEST(Blend, ARadiusThatOnlyFitsReducedSucceedsOnTheReducedRung) {
+  // The kernel refuses a radius equal to the height of the side face, and accepts it 0.1 % smaller.
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(10, 10, 2).Shape();
+  const std::int32_t top = edge_at(plate, gp_Pnt(5, 10, 2));
+  TopTools_IndexedDataMapOfShapeListOfShape map;
+  TopExp::MapShapesAndAncestors(plate, TopAbs_EDGE, TopAbs_FACE, map);
+  BRepFilletAPI_MakeFillet plain(plate, ChFi3d_Rational);
+  plain.Add(2, TopoDS::Edge(map.FindKey(top + 1)));
+  plain.Build();
+  ASSERT_FALSE(plain.IsDone());
+
+  const Blend r = run(plate, {top}, 0, 2);
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.failing, -1);
+  const int faces = testing::face_count(r.shape);
+  ASSERT_EQ(r.history.size(), static_cast<std::size_t>(2 * faces));
+  const auto counts = origin_counts(r.history);
+  EXPECT_EQ(counts.count({-1, 0}), 0u);  // every face has an origin
+  EXPECT_EQ(counts.at({2, 0}), 1);
+  EXPECT_NEAR(testing::volume_of(r.shape), 200 - (1 - M_PI / 4) * 1.998 * 1.998 * 10, 1e-3);
 }
 
 }  // namespace
