@@ -61,6 +61,7 @@ TEST(Parse, PrecedenceAndAssociativity) {
       {"\u00e9paisseur*2", "(* \u00e9paisseur 2)"},
       {"largeur_\u00e92+x\u00b2", "(+ largeur_\u00e92 x\u00b2)"},
       {"_", "_"},
+      {"1\u202f+\u20092", "(+ 1 2)"},      // Unicode blanks separate tokens
       {"\u00aa", "\u00aa"},                // the first Alphabetic character past ASCII
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(c.text), c.expected) << c.text;
@@ -99,6 +100,8 @@ TEST(Parse, Errors) {
       {"   \t ", "Empty"},
       {"\n\r\n", "Empty"},
       {"\u00a0\u2003\u3000", "Empty"},   // Unicode blanks
+      {"\u0085\u2028\u205f\u1680", "Empty"},
+      {"a\u200bb", "UnexpectedChar \u200b"},  // a zero-width space is not White_Space
       {"1+", "Empty"},
       {"-", "Empty"},
       {"sin(1)*", "Empty"},
