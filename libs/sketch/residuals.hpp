@@ -1,0 +1,68 @@
+#pragma once
+// The variable vector of a sketch, the residual equations of every constraint kind, dimension
+// measurement and the angle conventions of angle dimensions.
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "sketch/sketch_records.hpp"
+
+namespace vx::sketch {
+
+struct PointSlot {
+  bool free = false;
+  std::size_t index = 0;  // first of x, y; unused for a fixed point
+  bool operator==(const PointSlot&) const = default;
+};
+
+// Free points' x and y in point order, then one radius per circle, (radius, start, end) per arc and
+// one minor length per ellipse.
+struct VariableLayout {
+  std::vector<PointSlot> points;
+  std::vector<std::size_t> circles;
+  std::vector<std::size_t> arcs;
+  std::vector<std::size_t> ellipses;
+  std::size_t count = 0;
+  bool operator==(const VariableLayout&) const = default;
+};
+
+VariableLayout build_variable_layout(const Sketch& s);
+std::vector<double> initial_point(const Sketch& s, const VariableLayout& layout);
+
+// Appends the constraint's equation_count() residuals, evaluated on the full variable vector x.
+void constraint_residuals(const Sketch& s, const VariableLayout& layout, const Constraint& c,
+                          const double* x, std::vector<double>& out);
+inline void constraint_residuals(const Sketch& s, const VariableLayout& layout, const Constraint& c,
+                                 const std::vector<double>& x, std::vector<double>& out) {
+  constraint_residuals(s, layout, c, x.data(), out);
+}
+
+// The current value of a dimensional constraint (its residual with the value set to 0).
+std::optional<double> measure_dimension(const Sketch& s, const Constraint& c);
+// Moves a dimensional constraint to the driven list and re-measures every driven one.
+bool make_driven(Sketch& s, std::size_t index);
+// Stores the measured value into every driven constraint.
+void remeasure_driven(Sketch& s);
+
+struct AngleCorner {
+  Vec2 corner;
+  double sense1 = 1.0;
+  double sense2 = 1.0;
+};
+AngleCorner angle_corner(const Sketch& s, LineId l1, LineId l2);
+double angle_constraint_value(const Sketch& s, const Constraint& c, double degrees);
+struct AngleGeometry {
+  Vec2 corner;
+  double start = 0.0;  // direction angle of the first ray
+  double sweep = 0.0;  // signed
+};
+std::optional<AngleGeometry> angle_dimension_geometry(const Sketch& s, const Constraint& c);
+
+// Reduces an angle into (-pi, pi]: omega(x) = pi - ((x + pi) mod 2 pi).
+double wrap_angle(double x);
+
+// Nearest segment of a polyline to a point: its start and its vector.
+std::pair<Vec2, Vec2> closest_polyline_segment(double x, double y, const std::vector<Vec2>& polyline);
+
+}  // namespace vx::sketch

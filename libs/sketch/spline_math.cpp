@@ -1,0 +1,347 @@
+#include "sketch/spline_math.hpp"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+
+namespace vx::sketch {
+
+namespace {
+
+std::uint64_t clamp_degree(std::uint64_t d, std::size_t n) {
+  std::uint64_t top = n == 0 ? 0 : n - 1;
+  return std::max<std::uint64_t>(1, std::min<std::uint64_t>(d, top));
+}
+
+std::size_t find_span(const std::vector<double>& knots, std::size_t n, std::size_t p, double t) {
+  for (std::size_t i = p + 1; i < n; ++i)
+    if (t < knots[i]) return i - 1;
+  return std::max(n, p + 1) - 1;
+}
+
+// Nonzero basis values N_{span-p..span} at t.
+std::vector<double> basis(const std::vector<double>& k, std::size_t span, std::size_t p, double t) {
+  std::vector<double> n(p + 1, 0.0), left(p + 1), right(p + 1);
+  n[0] = 1.0;
+  for (std::size_t j = 1; j <= p; ++j) {
+    left[j] = t - k[span + 1 - j];
+    right[j] = k[span + j] - t;
+    double saved = 0.0;
+    for (std::size_t r = 0; r < j; ++r) {
+      double den = right[r + 1] + left[j - r];
+      double temp = std::abs(den) < 1e-300 ? 0.0 : n[r] / den;
+      n[r] = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    n[j] = saved;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::vector<double> knot_vector(std::size_t n, std::uint64_t degree, bool closed) {
+  std::vector<double> k;
+  if (closed) {
+    for (std::uint64_t i = 0; i <= n + 2 * degree; ++i) k.push_back(double(i));
+    return k;
+  }
+  std::uint64_t p = clamp_degree(degree, n);
+  std::size_t m = n > p + 1 ? n - p - 1 : 0;
+  for (std::uint64_t i = 0; i <= p; ++i) k.push_back(0.0);
+  for (std::size_t i = 1; i <= m; ++i) k.push_back(double(i) / double(m + 1));
+  for (std::uint64_t i = 0; i <= p; ++i) k.push_back(1.0);
+  return k;
+}
+
+Vec2 bspline_point(const std::vector<double>& knots, const std::vector<Vec2>& control,
+                   std::uint64_t degree, double t) {
+  std::size_t n = control.size();
+  std::size_t p = degree;
+  if (n == 0) return {};
+  if (knots.size() < n + p + 1 || n < p + 1) return control.back();
+  std::size_t k = find_span(knots, n, p, t);
+  if (p == 0) return control[k];
+  std::vector<Vec2> d(p + 1);
+  for (std::size_t j = 0; j <= p; ++j) d[j] = control[k - p + j];
+  for (std::size_t r = 1; r <= p; ++r) {
+    for (std::size_t j = p; j >= r; --j) {
+      double den = knots[k + 1 + j - r] - knots[k - p + j];
+      double alpha = std::abs(den) < 1e-12 ? 0.0 : (t - knots[k - p + j]) / den;
+      d[j] = {alpha * d[j].x + (1 - alpha) * d[j - 1].x, alpha * d[j].y + (1 - alpha) * d[j - 1].y};
+      if (j == r) break;
+    }
+  }
+  return d[p];
+}
+
+std::vector<Vec2> sample_bspline(const std::vector<Vec2>& points, std::uint64_t degree, bool closed,
+                                 std::size_t samples) {
+  std::size_t n = points.size();
+  if (n == 0) return {};
+  if (n == 1) return {points[0]};
+  std::size_t s = std::max<std::size_t>(samples, 8);
+  std::uint64_t p = clamp_degree(degree, n);
+  std::vector<Vec2> out;
+  out.reserve(s + 1);
+  if (!closed || n == 2) {
+    auto knots = knot_vector(n, p, false);
+    for (std::size_t i = 0; i < s; ++i) out.push_back(bspline_point(knots, points, p, double(i) / double(s)));
+    out.push_back(points.back());
+    return out;
+  }
+  std::vector<Vec2> control = points;
+  for (std::uint64_t i = 0; i < p; ++i) control.push_back(points[i]);
+  auto knots = knot_vector(n, p, true);
+  double t0 = double(p), t1 = double(n + p);
+  for (std::size_t i = 0; i <= s; ++i)
+    out.push_back(bspline_point(knots, control, p, t0 + (double(i) * (t1 - t0) / double(s)) * 0.999999999999));
+  return out;
+}
+
+void dedup_knots(std::vector<double>& knots) {
+  if (knots.size() < 2) return;
+  std::vector<double> kept{knots[0]};
+  for (std::size_t i = 1; i < knots.size(); ++i)
+    if (std::abs(knots[i] - kept.back()) >= 1e-12) kept.push_back(knots[i]);
+  knots = std::move(kept);
+}
+
+std::vector<double> chord_params(const std::vector<Vec2>& points) {
+  std::vector<double> u;
+  if (points.empty()) return u;
+  u.push_back(0.0);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    u.push_back(u.back() + std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y));
+  double total = u.back();
+  if (total > 1e-12)
+    for (double& v : u) v /= total;
+  return u;
+}
+
+BSplineData fit_spline_2d(const std::vector<Vec2>& input, bool closed, std::optional<Vec2> start,
+                          std::optional<Vec2> end) {
+  std::vector<Vec2> pts = input;
+  bool periodic = closed && pts.size() > 2;
+  if (periodic) pts.push_back(pts.front());
+  std::size_t m = pts.size();
+  BSplineData out;
+  out.degree = 3;
+  if (m == 0) return out;
+  if (m == 1) {
+    out.control_points.assign(4, pts[0]);
+    out.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    return out;
+  }
+  // Chord parameters, strictly increasing.
+  std::vector<double> u(m, 0.0);
+  for (std::size_t i = 1; i < m; ++i)
+    u[i] = u[i - 1] + std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+  double total = u.back();
+  bool degenerate = total < 1e-12;
+  for (std::size_t i = 1; i < m; ++i) {
+    if (degenerate) u[i] = double(i);
+    u[i] = std::max(u[i], u[i - 1] + 1e-9);
+  }
+  double last = u.back();
+  for (double& v : u) v /= last;
+  std::size_t n = m + 2;  // control points
+  std::vector<double> k(4, 0.0);
+  for (std::size_t i = 1; i + 1 < m; ++i) k.push_back(u[i]);
+  for (int i = 0; i < 4; ++i) k.push_back(1.0);
+  out.knots = k;
+  if (degenerate) {
+    out.control_points.assign(n, pts[0]);
+    return out;
+  }
+  Eigen::MatrixXd a = Eigen::MatrixXd::Zero(Eigen::Index(n), Eigen::Index(n));
+  Eigen::MatrixXd b = Eigen::MatrixXd::Zero(Eigen::Index(n), 2);
+  auto set_rhs = [&](std::size_t row, Vec2 v) {
+    b(Eigen::Index(row), 0) = v.x;
+    b(Eigen::Index(row), 1) = v.y;
+  };
+  // First and second derivatives at the clamped ends as combinations of the end control points.
+  auto q = [&](std::size_t i) { return 3.0 / (k[i + 4] - k[i + 1]); };  // Q_i = q(i) (C_{i+1} - C_i)
+  std::size_t row = 0;
+  a(0, 0) = 1.0;
+  set_rhs(row++, pts[0]);
+  // Interior points.
+  std::vector<std::size_t> interior_rows;
+  for (std::size_t i = 1; i + 1 < m; ++i) {
+    std::size_t span = find_span(k, n, 3, u[i]);
+    auto nb = basis(k, span, 3, u[i]);
+    for (std::size_t j = 0; j <= 3; ++j) a(Eigen::Index(row), Eigen::Index(span - 3 + j)) = nb[j];
+    set_rhs(row++, pts[i]);
+  }
+  a(Eigen::Index(row), Eigen::Index(n - 1)) = 1.0;
+  set_rhs(row++, pts[m - 1]);
+  std::size_t r1 = row++, r2 = row++;
+  double s0 = 2.0 / (k[4] - k[2]);             // second derivative at 0: s0 (Q1 - Q0)
+  double s1 = 2.0 / (k[n + 1] - k[n - 1]);     // at 1: s1 (Q_{n-2} - Q_{n-3})
+  auto r = [](std::size_t i) { return Eigen::Index(i); };
+  if (periodic) {
+    // C'(0) = C'(1)
+    a(r(r1), 1) += q(0);
+    a(r(r1), 0) -= q(0);
+    a(r(r1), r(n - 1)) -= q(n - 2);
+    a(r(r1), r(n - 2)) += q(n - 2);
+    // C''(0) = C''(1)
+    a(r(r2), 2) += s0 * q(1);
+    a(r(r2), 1) -= s0 * (q(1) + q(0));
+    a(r(r2), 0) += s0 * q(0);
+    a(r(r2), r(n - 1)) -= s1 * q(n - 2);
+    a(r(r2), r(n - 2)) += s1 * (q(n - 2) + q(n - 3));
+    a(r(r2), r(n - 3)) -= s1 * q(n - 3);
+  } else {
+    if (start) {
+      a(r(r1), 1) = 1.0;
+      set_rhs(r1, *start);
+    } else {
+      a(r(r1), 2) = q(1);
+      a(r(r1), 1) = -(q(1) + q(0));
+      a(r(r1), 0) = q(0);
+    }
+    if (end) {
+      a(r(r2), r(n - 2)) = 1.0;
+      set_rhs(r2, *end);
+    } else {
+      a(r(r2), r(n - 1)) = q(n - 2);
+      a(r(r2), r(n - 2)) = -(q(n - 2) + q(n - 3));
+      a(r(r2), r(n - 3)) = q(n - 3);
+    }
+  }
+  Eigen::MatrixXd c = a.partialPivLu().solve(b);
+  out.control_points.resize(n);
+  for (std::size_t i = 0; i < n; ++i) out.control_points[i] = {c(r(i), 0), c(r(i), 1)};
+  out.control_points.front() = pts.front();
+  out.control_points.back() = pts.back();
+  return out;
+}
+
+BSplineData interpolate_spline_2d(const std::vector<Vec2>& points) {
+  if (points.size() <= 2) return fit_spline_2d(points, false, std::nullopt, std::nullopt);
+  return fit_spline_2d(points, true, std::nullopt, std::nullopt);
+}
+
+BSplineData interpolate_spline_handles(const std::vector<Vec2>& p, const HandleList& h) {
+  std::size_t n = p.size();
+  auto slot = [&](std::size_t i) -> std::optional<Vec2> { return i < h.size() ? h[i] : std::nullopt; };
+  std::optional<Vec2> start = h.empty() ? std::nullopt : h[0];
+  std::optional<Vec2> end = n >= 1 ? slot(n - 1) : std::nullopt;
+  std::vector<std::size_t> breaks;
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    if (slot(i)) breaks.push_back(i);
+  if (breaks.empty()) return fit_spline_2d(p, false, start, end);
+  auto u = chord_params(p);
+  std::vector<std::size_t> s{0};
+  s.insert(s.end(), breaks.begin(), breaks.end());
+  s.push_back(n - 1);
+  BSplineData out;
+  out.degree = 3;
+  for (std::size_t k = 0; k + 1 < s.size(); ++k) {
+    std::size_t a = s[k], b = s[k + 1];
+    std::optional<Vec2> hs = a == 0 ? start : slot(a);
+    std::optional<Vec2> he;
+    if (b == n - 1)
+      he = end;
+    else if (auto hb = slot(b))
+      he = Vec2{2 * p[b].x - hb->x, 2 * p[b].y - hb->y};
+    std::vector<Vec2> run(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b) + 1);
+    BSplineData piece = fit_spline_2d(run, false, hs, he);
+    std::vector<double> mapped;
+    for (double kn : piece.knots) mapped.push_back(u[a] + kn * (u[b] - u[a]));
+    if (k == 0) {
+      out.control_points = piece.control_points;
+      out.knots.assign(mapped.begin(), mapped.end() - 1);
+    } else {
+      out.control_points.insert(out.control_points.end(), piece.control_points.begin() + 1,
+                                piece.control_points.end());
+      out.knots.insert(out.knots.end(), mapped.begin() + 4, mapped.end() - 1);
+    }
+  }
+  out.knots.push_back(1.0);
+  return out;
+}
+
+namespace {
+void sample_spans(const BSplineData& c, std::size_t m, std::vector<Vec2>& out) {
+  std::size_t kc = c.knots.size();
+  if (kc < 8) return;
+  for (std::size_t i = 3; i + 5 <= kc; ++i) {
+    double a = c.knots[i], b = c.knots[i + 1];
+    if (!(b > a)) continue;
+    for (std::size_t j = 0; j < m; ++j)
+      out.push_back(bspline_point(c.knots, c.control_points, 3, a + double(j) * (b - a) / double(m)));
+  }
+}
+}  // namespace
+
+std::vector<Vec2> sample_handle_spline(const std::vector<Vec2>& p, const HandleList& h,
+                                       std::size_t per_span) {
+  if (p.empty()) return {};
+  if (p.size() == 1) return {p[0]};
+  BSplineData c = interpolate_spline_handles(p, h);
+  std::vector<Vec2> out;
+  sample_spans(c, std::max<std::size_t>(per_span, 2), out);
+  out.push_back(p.back());
+  return out;
+}
+
+std::vector<Vec2> sample_closed_spline(const std::vector<Vec2>& p, std::size_t per_span) {
+  if (p.size() < 3) return sample_handle_spline(p, {}, per_span);
+  BSplineData c = interpolate_spline_2d(p);
+  std::vector<Vec2> out;
+  sample_spans(c, std::max<std::size_t>(per_span, 2), out);
+  out.push_back(p.front());
+  return out;
+}
+
+std::vector<Vec2> sample_spline_points(const std::vector<Vec2>& positions, const HandleList& handles,
+                                       bool control, std::uint64_t degree, bool closed,
+                                       std::size_t density) {
+  if (control) return sample_bspline(positions, degree, closed, positions.size() * density);
+  if (closed) return sample_closed_spline(positions, density);
+  return sample_handle_spline(positions, handles, density);
+}
+
+std::optional<BSplineData> spline_from_points(const std::vector<Vec2>& points, bool control,
+                                              std::uint64_t degree, bool closed,
+                                              const HandleList& handles) {
+  std::size_t n = points.size();
+  if (n < 2) return std::nullopt;
+  bool is_closed = closed && n != 2;
+  if (control) {
+    std::uint64_t p = degree == 0 ? 1 : std::min<std::uint64_t>(degree, n - 1);
+    BSplineData d;
+    d.degree = p;
+    if (is_closed) {
+      d.control_points = points;
+      for (std::uint64_t i = 0; i < p; ++i) d.control_points.push_back(points[i]);
+      d.knots = knot_vector(n, p, true);
+    } else {
+      d.control_points = points;
+      d.knots = knot_vector(n, p, false);
+    }
+    return d;
+  }
+  if (is_closed) return interpolate_spline_2d(points);
+  return interpolate_spline_handles(points, handles);
+}
+
+std::vector<Vec2> sample_conic(Vec2 start, Vec2 apex, Vec2 end, double rho, std::size_t count) {
+  double r = std::clamp(rho, 0.01, 0.99);
+  double w = r / (1.0 - r);
+  std::size_t n = std::max<std::size_t>(count, 4);
+  std::vector<Vec2> out;
+  out.reserve(n + 1);
+  for (std::size_t i = 0; i <= n; ++i) {
+    double t = double(i) / double(n);
+    double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t) * w, b2 = t * t;
+    double den = b0 + b1 + b2;
+    out.push_back({(b0 * start.x + b1 * apex.x + b2 * end.x) / den,
+                   (b0 * start.y + b1 * apex.y + b2 * end.y) / den});
+  }
+  return out;
+}
+
+}  // namespace vx::sketch

@@ -1,0 +1,78 @@
+#pragma once
+// Generic dense nonlinear least-squares solver (Levenberg-Marquardt) with rank analysis.
+//
+// Problems present themselves through LeastSquaresProblem; the solver knows nothing of geometry.
+// The 2D sketch, the 3D sketch and the assembly mates implement it. Vectors are plain lists of doubles
+// and matrices a small column-major type, so that callers need no linear algebra headers.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vx::solver {
+
+using Vector = std::vector<double>;
+
+// Dense matrix stored column by column.
+struct Matrix {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  std::vector<double> data;
+
+  Matrix() = default;
+  Matrix(std::size_t r, std::size_t c) : rows(r), cols(c), data(r * c, 0.0) {}
+  double& operator()(std::size_t i, std::size_t j) { return data[j * rows + i]; }
+  double operator()(std::size_t i, std::size_t j) const { return data[j * rows + i]; }
+  bool operator==(const Matrix&) const = default;
+};
+
+struct SolveOptions {
+  std::uint64_t max_iterations = 200;
+  double residual_tolerance = 1e-8;
+  double gradient_tolerance = 1e-12;
+  double rank_tolerance = 1e-7;
+  bool operator==(const SolveOptions&) const = default;
+};
+
+enum class SolveStatus : std::uint8_t { Solved = 0, UnderConstrained = 1, Redundant = 2, OverConstrained = 3 };
+
+struct SolveResult {
+  Vector x;
+  std::vector<bool> dependent_residuals;
+  std::vector<bool> unsatisfied_residuals;
+  std::uint64_t degrees_of_freedom = 0;
+  std::uint64_t rank = 0;
+  double max_residual = 0.0;
+  std::uint64_t iterations = 0;
+  SolveStatus status = SolveStatus::Solved;
+  bool operator==(const SolveResult&) const = default;
+};
+
+class LeastSquaresProblem {
+ public:
+  virtual ~LeastSquaresProblem() = default;
+  virtual std::size_t variable_count() const = 0;
+  virtual std::size_t residual_count() const = 0;
+  virtual Vector initial_point() const = 0;
+  // Exactly residual_count() values.
+  virtual Vector residuals(const Vector& x) const = 0;
+  // m x n; the default is numeric_jacobian.
+  virtual Matrix jacobian(const Vector& x) const;
+};
+
+// Central differences: h = 1e-6 * max(|x_j|, 1), column j = (r(x + h e_j) - r(x - h e_j)) / 2h.
+Matrix numeric_jacobian(const LeastSquaresProblem& problem, const Vector& x);
+
+SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveOptions& options);
+
+// One flag per column of J: true for a variable that the equations leave free to move.
+std::vector<bool> free_variables(const Matrix& jacobian, double tolerance);
+
+// Rows of J that are, within tolerance, combinations of the rows before them (twice-repeated
+// Gram-Schmidt); a zero row is always dependent.
+std::vector<bool> dependent_rows(const Matrix& jacobian, double tolerance);
+
+// Solves A x = b in place by LU with partial pivoting; false when a pivot is exactly zero.
+// A is n x n column-major and is overwritten by its factors; b becomes x.
+bool lu_solve(std::vector<double>& a, std::size_t n, std::vector<double>& b);
+
+}  // namespace vx::solver
