@@ -20,6 +20,8 @@ packages=(
   libimgui-dev libglfw3-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # SolveSpace's constraint solver: a comparison peer of the sketch solve benchmark only
+  libslvs1-dev
   # the system curl that web requests go through
   curl
 )

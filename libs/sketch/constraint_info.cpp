@@ -196,7 +196,7 @@ std::optional<std::string> dimension_key(const Constraint& c) {
         else if constexpr (std::is_same_v<T, LineLineDistance>) return fmt::format("W{}-{}", k.l1.index, k.l2.index);
         else if constexpr (std::is_same_v<T, EllipseMajor>) return fmt::format("E{}", k.e.index);
         else if constexpr (std::is_same_v<T, EllipseMinor>) return fmt::format("e{}", k.e.index);
-        else if constexpr (std::is_same_v<T, RadiusOffset>) return "Q" + round_part(k.r1) + "-" + round_part(k.r2);
+        else if constexpr (std::is_same_v<T, RadiusOffset>) return fmt::format("Q{}-{}", round_part(k.r1), round_part(k.r2));
         else return std::nullopt;
       },
       c);

@@ -10,7 +10,6 @@ namespace vx::sketch {
 
 namespace {
 constexpr double two_pi = 2.0 * std::numbers::pi;
-Vec2 sub(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 double norm(Vec2 a) { return std::hypot(a.x, a.y); }
 
 template <class... F>

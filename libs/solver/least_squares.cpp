@@ -177,7 +177,7 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
     double c = cost(r0);
     std::uint64_t step_passes = 0;
     std::vector<double> a(n * n), delta(n);
-    Eigen::MatrixXd normal(Eigen::Index(n), Eigen::Index(n));
+    Eigen::MatrixXd normal(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n));
     Eigen::VectorXd g(static_cast<Eigen::Index>(n));
     Vector trial(n);
     while (true) {

@@ -1,0 +1,192 @@
+#include "sketch/solve.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sketch/model.hpp"
+
+namespace vx::sketch {
+namespace {
+
+using namespace kind;
+
+// A rectangle fixed at (x, y) by distances from the origin and dimensioned w x h.
+Rectangle dimensioned_rectangle(Sketch& s, double x, double y, double w, double h) {
+  Rectangle r = add_rectangle(s, x + 0.3, y - 0.2, w * 1.1, h * 0.9);
+  s.constraints.push_back(HorizontalDistance{s.origin, r.p0, x});
+  s.constraints.push_back(VerticalDistance{s.origin, r.p0, y});
+  s.constraints.push_back(Length{r.l0, w});
+  s.constraints.push_back(Length{r.l1, h});
+  return r;
+}
+
+TEST(SolveSketch, Outcomes) {
+  struct Case {
+    const char* name;
+    std::function<void(Sketch&)> build;
+    SolveStatus status;
+    std::uint64_t dof;
+    std::vector<std::size_t> redundant;
+    std::vector<std::size_t> conflicting;
+    std::size_t groups;
+  };
+  std::vector<Case> cases = {
+      {"empty sketch", [](Sketch&) {}, SolveStatus::Solved, 0, {}, {}, 0},
+      {"free points, no constraint",
+       [](Sketch& s) {
+         add_point(s, 1, 2);
+         add_circle(s, add_point(s, 3, 3), 1);
+       },
+       SolveStatus::UnderConstrained, 5, {}, {}, 0},
+      {"fully dimensioned rectangle", [](Sketch& s) { dimensioned_rectangle(s, 2, 3, 10, 5); },
+       SolveStatus::Solved, 0, {}, {}, 1},
+      {"constraint on fixed points only",
+       [](Sketch& s) { s.constraints.push_back(Distance{PointId(0), PointId(1), 2.0}); },
+       SolveStatus::OverConstrained, 0, {0}, {0}, 1},
+      {"the same constraint twice",
+       [](Sketch& s) {
+         LineId l = add_line(s, add_point(s, 0, 0), add_point(s, 3, 1));
+         s.constraints.push_back(Horizontal{l});
+         s.constraints.push_back(Horizontal{l});
+       },
+       SolveStatus::Redundant, 3, {1}, {}, 1},
+      {"contradicting dimensions",
+       [](Sketch& s) {
+         LineId l = add_line(s, add_point(s, 0, 0), add_point(s, 3, 0));
+         s.constraints.push_back(Length{l, 3});
+         s.constraints.push_back(Length{l, 5});
+       },
+       SolveStatus::OverConstrained, 3, {1}, {0, 1}, 1},
+      {"zero-length line makes a NaN residual",
+       [](Sketch& s) {
+         PointId a = add_point(s, 1, 1);
+         LineId l = add_line(s, a, a);
+         s.constraints.push_back(PointLineDistance{add_point(s, 4, 4), l, 2.0});
+       },
+       SolveStatus::OverConstrained, 4, {0}, {0}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sketch s = empty_sketch();
+    c.build(s);
+    Sketch before = s;
+    SolveReport r = solve_sketch(s);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.dof, c.dof);
+    EXPECT_EQ(r.redundant, c.redundant);
+    EXPECT_EQ(r.conflicting, c.conflicting);
+    EXPECT_EQ(r.groups.size(), c.groups);
+    if (c.status == SolveStatus::OverConstrained) EXPECT_EQ(s.points, before.points);
+  }
+}
+
+TEST(SolveSketch, RectangleLandsOnItsDimensions) {
+  Sketch s = empty_sketch();
+  Rectangle r = dimensioned_rectangle(s, 2, 3, 10, 5);
+  SolveReport rep = solve_sketch(s);
+  ASSERT_EQ(rep.status, SolveStatus::Solved);
+  EXPECT_NEAR(s.points[r.p2.index].pos.x, 12.0, 1e-7);
+  EXPECT_NEAR(s.points[r.p2.index].pos.y, 8.0, 1e-7);
+  EXPECT_LT(rep.max_residual, 1e-8);
+  EXPECT_GE(rep.iterations, 2u);
+  EXPECT_EQ(rep.free, std::vector<bool>(rep.free.size(), false));
+}
+
+TEST(SolveSketch, GroupsAndFreedom) {
+  Sketch s = empty_sketch();
+  Rectangle a = add_rectangle(s, 0, 0, 4, 2);
+  Rectangle b = add_rectangle(s, 10, 0, 4, 2);
+  PointId lone = add_point(s, 50, 50);
+  SolveReport r = solve_sketch(s);
+  ASSERT_EQ(r.groups.size(), 2u);
+  EXPECT_EQ(r.groups[0].constraints, (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(r.groups[1].constraints, (std::vector<std::size_t>{4, 5, 6, 7}));
+  EXPECT_EQ(r.groups[0].variables, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(r.groups[0].dof, 4u);  // a rectangle moves, and stretches both ways
+  EXPECT_EQ(r.dof, 4u + 4u + 2u);
+  EXPECT_EQ(r.status, SolveStatus::UnderConstrained);
+  EntityFreedom f = entity_freedom(s, r.free);
+  EXPECT_TRUE(f.points[a.p0.index]);
+  EXPECT_TRUE(f.points[b.p2.index]);
+  EXPECT_TRUE(f.points[lone.index]);
+  EXPECT_FALSE(f.points[s.origin.index]);
+  EntityFreedom wrong = entity_freedom(s, {true});
+  EXPECT_EQ(wrong.points, std::vector<bool>(s.points.size(), false));
+}
+
+TEST(SolveSketch, DragResolvesOnlyTheDraggedGroups) {
+  Sketch s = empty_sketch();
+  Rectangle a = dimensioned_rectangle(s, 0, 0, 4, 2);
+  Rectangle b = add_rectangle(s, 10, 0, 4, 2);
+  SolveReport first = solve_sketch(s);
+  ASSERT_EQ(first.groups.size(), 2u);
+
+  // Drag a corner of the free rectangle; the dimensioned one is left alone, even out of place.
+  s.points[b.p2.index].pos = {20, 7};
+  s.points[a.p2.index].pos = {99, 99};  // not dragged: its group must not be touched
+  SolveHint hint{{b.p2}, first};
+  SolveReport second = solve_sketch(s, default_solve_options, &hint);
+  EXPECT_EQ(second.groups[0], first.groups[0]);
+  EXPECT_EQ(s.points[a.p2.index].pos, (Vec2{99, 99}));
+  EXPECT_NEAR(s.points[b.p1.index].pos.x, s.points[b.p2.index].pos.x, 1e-7);
+  EXPECT_NEAR(s.points[b.p3.index].pos.y, s.points[b.p2.index].pos.y, 1e-7);
+
+  // A changed structure ignores the hint: every group is solved again.
+  s.constraints.push_back(Length{b.l0, 6});
+  SolveReport third = solve_sketch(s, default_solve_options, &hint);
+  EXPECT_NEAR(s.points[a.p2.index].pos.x, 4.0, 1e-7);
+  EXPECT_NEAR(s.points[b.p1.index].pos.x - s.points[b.p0.index].pos.x, 6.0, 1e-7);
+  EXPECT_NE(third.groups[0], first.groups[0]);
+}
+
+TEST(SolveSketch, ConflictKeepsItsGroupAndOthersSolve) {
+  Sketch s = empty_sketch();
+  LineId bad = add_line(s, add_point(s, 0, 0), add_point(s, 3, 0));
+  s.constraints.push_back(Length{bad, 3});
+  s.constraints.push_back(Length{bad, 5});
+  Rectangle r = dimensioned_rectangle(s, 1, 1, 2, 2);
+  Sketch before = s;
+  SolveReport rep = solve_sketch(s);
+  EXPECT_EQ(rep.groups[0].status, SolveStatus::OverConstrained);
+  EXPECT_EQ(rep.groups[1].status, SolveStatus::Solved);
+  EXPECT_EQ(s.points[3].pos, before.points[3].pos);
+  EXPECT_EQ(s.points[4].pos, before.points[4].pos);
+  EXPECT_NEAR(s.points[r.p2.index].pos.x, 3.0, 1e-7);
+}
+
+TEST(SolveSketch, DrivenDimensionShowsTheMeasure) {
+  Sketch s = empty_sketch();
+  Rectangle r = dimensioned_rectangle(s, 0, 0, 3, 4);
+  s.driven.push_back(Distance{r.p0, r.p2, 0.0});
+  solve_sketch(s);
+  EXPECT_NEAR(std::get<Distance>(s.driven[0]).v, 5.0, 1e-7);
+}
+
+TEST(SketchProblem, LayoutOfAGroup) {
+  Sketch s = empty_sketch();
+  PointId p = add_point(s, 1, 2);
+  CircleId c = add_circle(s, add_point(s, 5, 5), 3);
+  s.constraints.push_back(Coincident{p, s.origin});
+  s.constraints.push_back(PointOnCircle{p, c});
+  VariableLayout L = build_variable_layout(s);
+  std::vector<double> x0 = initial_point(s, L);
+  std::vector<std::size_t> vars = {0, 1, 4};
+  SketchProblem problem(s, L, x0, vars, {0, 1});
+  EXPECT_EQ(problem.variable_count(), 3u);
+  EXPECT_EQ(problem.residual_count(), 3u);
+  EXPECT_EQ(problem.initial_point(), (solver::Vector{1, 2, 3}));
+  solver::Vector r = problem.residuals({0, 0, 1});
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], 0.0);
+  EXPECT_EQ(r[1], 0.0);
+  EXPECT_NEAR(r[2], std::sqrt(50.0) - 1.0, 1e-12);  // the circle's centre stays where it was
+  // The sparse Jacobian matches plain central differences.
+  solver::Matrix j = problem.jacobian({1, 2, 3});
+  solver::Matrix plain = solver::numeric_jacobian(problem, {1, 2, 3});
+  EXPECT_EQ(j, plain);
+  EXPECT_EQ(constraint_variables(s, s.constraints[1], L), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace vx::sketch
