@@ -1,0 +1,444 @@
+#pragma once
+// Record and enum descriptors. Each record or enum states its keys and variants once, outside any namespace,
+// after its definition:
+//
+//   namespace vx::doc {
+//   struct Circle {
+//     std::uint64_t center = 0;
+//     double radius = 0;
+//     bool construction = false;
+//     bool operator==(const Circle&) const = default;
+//   };
+//   enum class Keep : std::uint8_t { Both, Above, Below };
+//   namespace plane_ref {
+//   struct Base { BasePlane value; bool operator==(const Base&) const = default; };
+//   struct Datum { std::uint32_t value = 0; bool operator==(const Datum&) const = default; };
+//   }
+//   using PlaneRef = std::variant<plane_ref::Base, plane_ref::Datum>;
+//   }
+//   VX_RECORD(vx::doc::Circle, VX_F(center), VX_F(radius), VX_F(construction, def()))
+//   VX_UNIT_ENUM(vx::doc::Keep, Both, Above, Below)
+//   VX_ENUM(vx::doc::PlaneRef, VX_NEWTYPE(vx::doc::plane_ref::Base, value),
+//           VX_NEWTYPE(vx::doc::plane_ref::Datum, value))
+//
+// Field attributes (after the member name in VX_F): key("k") renames the JSON key (the text form keeps the
+// member name), alias("k2") accepts a second key on reading, def() lets an absent key or a short array keep
+// the member's initialiser, def_fn(&f) takes f() instead, skip_if_none/empty/false/zero/default() and
+// skip_if(&pred) leave the key out when writing JSON, flatten() merges a nested record's keys into this one,
+// via<C>() reads and writes the member with codec C. An optional member whose key is absent is none; in the
+// array form it needs def() to be left out.
+//
+// Variant names are the last component of the type name unless name("N") says otherwise; alias("A") adds a
+// name that reads as this variant. VX_STRUCT and VX_TUPLE variants are records of their own (VX_RECORD).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "record/codec.hpp"
+
+namespace vx::record {
+
+// ---- attributes ----------------------------------------------------------------------------------------
+
+enum FieldFlag : std::uint32_t {
+  kDefault = 1u << 0,
+  kSkipNone = 1u << 1,
+  kSkipEmpty = 1u << 2,
+  kSkipFalse = 1u << 3,
+  kSkipZero = 1u << 4,
+  kSkipDefault = 1u << 5,
+  kFlatten = 1u << 6,
+};
+
+struct KeyAttr { std::string_view text; };
+struct AliasAttr { std::string_view text; };
+struct NameAttr { std::string_view text; };
+struct FlagAttr { std::uint32_t flags; };
+template <class M> struct DefFnAttr { M (*fn)(); };
+template <class M> struct SkipIfAttr { bool (*pred)(const M&); };
+template <class C> struct ViaAttr {};
+
+constexpr KeyAttr key(std::string_view k) { return {k}; }
+constexpr AliasAttr alias(std::string_view k) { return {k}; }
+constexpr NameAttr name(std::string_view n) { return {n}; }
+constexpr FlagAttr def() { return {kDefault}; }
+template <class M> constexpr DefFnAttr<M> def_fn(M (*fn)()) { return {fn}; }
+constexpr FlagAttr skip_if_none() { return {kSkipNone}; }
+constexpr FlagAttr skip_if_empty() { return {kSkipEmpty}; }
+constexpr FlagAttr skip_if_false() { return {kSkipFalse}; }
+constexpr FlagAttr skip_if_zero() { return {kSkipZero}; }
+constexpr FlagAttr skip_if_default() { return {kSkipDefault}; }
+template <class M> constexpr SkipIfAttr<M> skip_if(bool (*pred)(const M&)) { return {pred}; }
+constexpr FlagAttr flatten() { return {kFlatten}; }
+template <class C> constexpr ViaAttr<C> via() { return {}; }
+
+// Record-wide options, given with VX_RECORD_WITH.
+struct RecordOptions {
+  std::string_view name{};     // the name in texts; the type's own last name component when empty
+  bool object_only = false;    // no array form (a record with a flattened part)
+  bool array_only = false;     // only the array form, written as an array too (DVec2)
+  bool plain_length = false;   // "struct X" rather than "struct X with N elements" in length errors
+  bool tuple_text = false;     // text form as a tuple record: Name(a, b)
+  bool transparent = false;    // one field, whose JSON form is the record's (id wrappers: PointId(3))
+};
+
+struct EnumOptions {
+  std::string_view name{};
+  bool untagged = false;  // content alone, the variant found by trying each in order
+};
+
+template <class T> struct RecordOf;    // specialised by VX_RECORD
+template <class E> struct EnumOf;      // specialised by VX_ENUM
+template <class E> struct UnitEnumOf;  // specialised by VX_UNIT_ENUM
+
+template <class T> concept Record = requires { RecordOf<T>::desc; };
+template <class E> concept VariantEnum = requires { EnumOf<E>::desc; };
+template <class E> concept UnitEnum = requires { UnitEnumOf<E>::desc; };
+
+namespace detail {
+
+constexpr std::string_view last_component(std::string_view s) {
+  // Template arguments never occur in described names, so the last "::" ends the qualification.
+  auto p = s.rfind("::");
+  s = p == std::string_view::npos ? s : s.substr(p + 2);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  return s;
+}
+
+template <class M, class... A> struct PickCodec { using type = Codec<M>; };
+template <class M, class C, class... A> struct PickCodec<M, ViaAttr<C>, A...> { using type = C; };
+template <class M, class X, class... A> struct PickCodec<M, X, A...> : PickCodec<M, A...> {};
+
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+
+}  // namespace detail
+
+// ---- fields --------------------------------------------------------------------------------------------
+
+template <class T, class M, class C>
+struct FieldDesc {
+  using Owner = T;
+  using Member = M;
+  using CodecT = C;
+  M T::*ptr;
+  std::string_view name;   // the member's name: the text form's label
+  std::string_view key;    // the JSON key
+  std::string_view alias{};
+  std::uint32_t flags = 0;
+  M (*def_fn)() = nullptr;
+  bool (*skip_fn)(const M&) = nullptr;
+
+  constexpr bool has_default() const { return (flags & kDefault) || def_fn; }
+  constexpr bool is_flatten() const { return flags & kFlatten; }
+
+  constexpr void apply(KeyAttr a) { key = a.text; }
+  constexpr void apply(AliasAttr a) { alias = a.text; }
+  constexpr void apply(FlagAttr a) { flags |= a.flags; }
+  constexpr void apply(DefFnAttr<M> a) { def_fn = a.fn; }
+  constexpr void apply(SkipIfAttr<M> a) { skip_fn = a.pred; }
+  template <class X> constexpr void apply(ViaAttr<X>) {}
+
+  void set_default(T& obj) const {
+    if (def_fn) obj.*ptr = def_fn();
+  }
+  bool skipped(const T& obj) const {
+    const M& m = obj.*ptr;
+    if ((flags & kSkipNone) != 0) {
+      if constexpr (detail::IsOptional<M>::value) {
+        if (!m.has_value()) return true;
+      }
+    }
+    if ((flags & kSkipEmpty) != 0) {
+      if constexpr (requires { m.empty(); }) {
+        if (m.empty()) return true;
+      }
+    }
+    if ((flags & kSkipFalse) != 0) {
+      if constexpr (std::is_same_v<M, bool>) {
+        if (!m) return true;
+      }
+    }
+    if ((flags & kSkipZero) != 0) {
+      if constexpr (std::is_arithmetic_v<M>) {
+        if (m == M{}) return true;
+      }
+    }
+    if ((flags & kSkipDefault) != 0) {
+      if constexpr (requires { m == M{}; }) {
+        if (m == M{}) return true;
+      }
+    }
+    return skip_fn && skip_fn(m);
+  }
+};
+
+template <class T, class M, class... A>
+constexpr auto field(M T::*ptr, std::string_view name, A... attrs) {
+  using C = typename detail::PickCodec<M, A...>::type;
+  FieldDesc<T, M, C> f{ptr, name, name};
+  (f.apply(attrs), ...);
+  return f;
+}
+
+template <class T, class... F>
+struct RecordDesc {
+  std::string_view name;
+  RecordOptions options;
+  std::tuple<F...> fields;
+  static constexpr std::size_t size = sizeof...(F);
+  static constexpr bool has_flatten_type = false;
+};
+
+namespace detail {
+
+template <class T, class... F>
+constexpr RecordDesc<T, F...> make_record(std::string_view type_name, RecordOptions o, F... fields) {
+  if (o.name.empty()) o.name = last_component(type_name);
+  return RecordDesc<T, F...>{o.name, o, std::tuple<F...>(fields...)};
+}
+
+template <class T, class... F>
+constexpr RecordDesc<T> make_record(std::string_view type_name, RecordOptions o) {
+  if (o.name.empty()) o.name = last_component(type_name);
+  return RecordDesc<T>{o.name, o, {}};
+}
+
+// Fields of an aggregate, counted by brace initialisation with a value convertible to anything.
+struct AnyRef {
+  template <class U> operator U&() const&& noexcept;
+};
+template <class T, class... A>
+constexpr std::size_t aggregate_arity() {
+  if constexpr (sizeof...(A) > 64) {
+    return 0;
+  } else if constexpr (requires { T{std::declval<A>()..., AnyRef{}}; }) {
+    return aggregate_arity<T, A..., AnyRef>();
+  } else {
+    return sizeof...(A);
+  }
+}
+
+template <class D>
+constexpr bool members_unique(const D& d) {
+  bool ok = true;
+  std::apply([&](const auto&... a) {
+    [[maybe_unused]] auto check_one = [&](const auto& x) {
+      int same = 0;
+      auto cmp = [&](const auto& y) {
+        if constexpr (std::is_same_v<decltype(x.ptr), decltype(y.ptr)>) {
+          if (x.ptr == y.ptr) ++same;
+        }
+      };
+      (cmp(a), ...);
+      if (same != 1) ok = false;
+    };
+    (check_one(a), ...);
+  }, d.fields);
+  return ok;
+}
+
+template <class D>
+constexpr bool keys_unique(const D& d) {
+  std::array<std::string_view, D::size * 2 + 1> keys{};
+  std::size_t n = 0;
+  std::apply([&](const auto&... f) {
+    ((keys[n++] = f.key), ...);
+    ((f.alias.empty() ? void() : void(keys[n++] = f.alias)), ...);
+  }, d.fields);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (keys[i] == keys[j]) return false;
+  return true;
+}
+
+}  // namespace detail
+
+// ---- variants ------------------------------------------------------------------------------------------
+
+enum class VariantKind : std::uint8_t { Unit, Newtype, Struct, Tuple };
+
+template <class A, class M> struct MemberPtrOf { using type = M A::*; };
+template <class A> struct MemberPtrOf<A, void> { using type = int; };
+
+template <class A, VariantKind K, class M = void, class C = void>
+struct VariantDesc {
+  using Alt = A;
+  using Member = M;
+  using CodecT = C;
+  static constexpr VariantKind kind = K;
+  std::string_view ident;  // the text form's name
+  std::string_view name;   // the JSON name
+  std::string_view alias{};
+  typename MemberPtrOf<A, M>::type member{};
+
+  constexpr void apply(NameAttr a) { name = a.text; }
+  constexpr void apply(AliasAttr a) { alias = a.text; }
+  template <class X> constexpr void apply(ViaAttr<X>) {}
+};
+
+template <class A, class... At>
+constexpr auto unit_variant(std::string_view type_name, At... attrs) {
+  auto id = detail::last_component(type_name);
+  VariantDesc<A, VariantKind::Unit> v{id, id};
+  (v.apply(attrs), ...);
+  return v;
+}
+template <class A, class M, class... At>
+constexpr auto newtype_variant(M A::*member, std::string_view type_name, At... attrs) {
+  using C = typename detail::PickCodec<M, At...>::type;
+  auto id = detail::last_component(type_name);
+  VariantDesc<A, VariantKind::Newtype, M, C> v{id, id, {}, member};
+  (v.apply(attrs), ...);
+  return v;
+}
+template <class A, class... At>
+constexpr auto struct_variant(std::string_view type_name, At... attrs) {
+  auto id = detail::last_component(type_name);
+  VariantDesc<A, VariantKind::Struct> v{id, id};
+  (v.apply(attrs), ...);
+  return v;
+}
+template <class A, class... At>
+constexpr auto tuple_variant(std::string_view type_name, At... attrs) {
+  auto id = detail::last_component(type_name);
+  VariantDesc<A, VariantKind::Tuple> v{id, id};
+  (v.apply(attrs), ...);
+  return v;
+}
+
+template <class E, class... V>
+struct EnumDesc {
+  std::string_view name;
+  EnumOptions options;
+  std::tuple<V...> variants;
+  static constexpr std::size_t size = sizeof...(V);
+};
+
+namespace detail {
+
+template <class E, class... V>
+constexpr EnumDesc<E, V...> make_enum(std::string_view type_name, EnumOptions o, V... v) {
+  if (o.name.empty()) o.name = last_component(type_name);
+  return EnumDesc<E, V...>{o.name, o, std::tuple<V...>(v...)};
+}
+
+template <class E, class D, std::size_t... I>
+constexpr bool variant_order_matches(const D&, std::index_sequence<I...>) {
+  return (std::is_same_v<std::variant_alternative_t<I, E>,
+                         typename std::tuple_element_t<I, decltype(D::variants)>::Alt> && ...);
+}
+template <class E, class D>
+constexpr bool enum_matches(const D& d) {
+  if constexpr (D::size != std::variant_size_v<E>) return false;
+  else return variant_order_matches<E>(d, std::make_index_sequence<D::size>{});
+}
+
+}  // namespace detail
+
+// ---- unit enums (enum class) ---------------------------------------------------------------------------
+
+template <class E>
+struct UnitEntry {
+  E value;
+  std::string_view ident;
+  std::string_view name;
+  std::string_view alias{};
+  constexpr void apply(NameAttr a) { name = a.text; }
+  constexpr void apply(AliasAttr a) { alias = a.text; }
+};
+
+template <class E, class... At>
+constexpr UnitEntry<E> unit_entry(E value, std::string_view ident, At... attrs) {
+  UnitEntry<E> e{value, ident, ident};
+  (e.apply(attrs), ...);
+  return e;
+}
+
+template <class E, std::size_t N>
+struct UnitEnumDesc {
+  std::string_view name;
+  std::array<UnitEntry<E>, N> entries;
+  static constexpr std::size_t size = N;
+};
+
+namespace detail {
+
+template <class E, class... X>
+constexpr auto make_unit_enum(std::string_view type_name, X... entries) {
+  return UnitEnumDesc<E, sizeof...(X)>{last_component(type_name), {entries...}};
+}
+
+template <class D>
+constexpr bool unit_enum_in_order(const D& d) {
+  for (std::size_t i = 0; i < D::size; ++i)
+    if (static_cast<std::size_t>(d.entries[i].value) != i) return false;
+  return true;
+}
+
+}  // namespace detail
+
+}  // namespace vx::record
+
+// ---- declaration macros ----------------------------------------------------------------------------------
+
+#define VX_PP_PARENS ()
+#define VX_PP_EXPAND(...) VX_PP_EXPAND3(VX_PP_EXPAND3(VX_PP_EXPAND3(VX_PP_EXPAND3(__VA_ARGS__))))
+#define VX_PP_EXPAND3(...) VX_PP_EXPAND2(VX_PP_EXPAND2(VX_PP_EXPAND2(VX_PP_EXPAND2(__VA_ARGS__))))
+#define VX_PP_EXPAND2(...) VX_PP_EXPAND1(VX_PP_EXPAND1(VX_PP_EXPAND1(VX_PP_EXPAND1(__VA_ARGS__))))
+#define VX_PP_EXPAND1(...) __VA_ARGS__
+#define VX_PP_FOR_EACH(macro, a, ...) __VA_OPT__(VX_PP_EXPAND(VX_PP_FOR_EACH_HELPER(macro, a, __VA_ARGS__)))
+#define VX_PP_FOR_EACH_HELPER(macro, a, x, ...) \
+  macro(a, x) __VA_OPT__(, VX_PP_FOR_EACH_AGAIN VX_PP_PARENS(macro, a, __VA_ARGS__))
+#define VX_PP_FOR_EACH_AGAIN() VX_PP_FOR_EACH_HELPER
+
+// One field of a record: VX_F(member, attributes...).
+#define VX_F(member, ...) ::vx::record::field(&VxSelf::member, #member __VA_OPT__(, ) __VA_ARGS__)
+
+#define VX_RECORD(T, ...) VX_RECORD_WITH(T, ::vx::record::RecordOptions{}, __VA_ARGS__)
+#define VX_RECORD_WITH(T, OPTIONS, ...)                                                                 \
+  template <>                                                                                           \
+  struct vx::record::RecordOf<T> {                                                                      \
+    using VxSelf = T;                                                                                   \
+    static constexpr auto desc = ::vx::record::detail::make_record<T>(#T, OPTIONS __VA_OPT__(, ) __VA_ARGS__); \
+    static_assert(::vx::record::detail::members_unique(desc), "a member is listed twice");            \
+    static_assert(::vx::record::detail::keys_unique(desc), "two fields share a key");                 \
+    static_assert(::vx::record::detail::aggregate_arity<T>() == decltype(desc)::size,                  \
+                  "the record lists fewer or more members than the struct has");                       \
+  };
+
+#define VX_UNIT(T, ...) ::vx::record::unit_variant<T>(#T __VA_OPT__(, ) __VA_ARGS__)
+#define VX_NEWTYPE(T, member, ...) ::vx::record::newtype_variant(&T::member, #T __VA_OPT__(, ) __VA_ARGS__)
+#define VX_STRUCT(T, ...) ::vx::record::struct_variant<T>(#T __VA_OPT__(, ) __VA_ARGS__)
+#define VX_TUPLE(T, ...) ::vx::record::tuple_variant<T>(#T __VA_OPT__(, ) __VA_ARGS__)
+
+#define VX_ENUM(E, ...) VX_ENUM_WITH(E, ::vx::record::EnumOptions{}, __VA_ARGS__)
+#define VX_UNTAGGED_ENUM(E, ...) VX_ENUM_WITH(E, (::vx::record::EnumOptions{.untagged = true}), __VA_ARGS__)
+#define VX_ENUM_WITH(E, OPTIONS, ...)                                                         \
+  template <>                                                                                 \
+  struct vx::record::EnumOf<E> {                                                              \
+    static constexpr auto desc = ::vx::record::detail::make_enum<E>(#E, OPTIONS, __VA_ARGS__); \
+    static_assert(::vx::record::detail::enum_matches<E>(desc),                                \
+                  "the variants are not those of the std::variant, in its order");            \
+  };
+
+#define VX_UE_ENTRY_(E, A) ::vx::record::unit_entry(E::A, #A)
+#define VX_UNIT_ENUM(E, ...) \
+  VX_UNIT_ENUM_EX(E, VX_PP_FOR_EACH(VX_UE_ENTRY_, VxEnum, __VA_ARGS__))
+// Entries written as VX_V(Enumerator, name("n"), alias("a")).
+#define VX_V(A, ...) ::vx::record::unit_entry(VxEnum::A, #A __VA_OPT__(, ) __VA_ARGS__)
+#define VX_UNIT_ENUM_EX(E, ...)                                                                    \
+  template <>                                                                                      \
+  struct vx::record::UnitEnumOf<E> {                                                               \
+    using VxEnum = E;                                                                              \
+    static constexpr auto desc = ::vx::record::detail::make_unit_enum<E>(#E, __VA_ARGS__);         \
+    static_assert(::vx::record::detail::unit_enum_in_order(desc),                                  \
+                  "the enumerators must be listed in their order, numbered from 0");               \
+  };

@@ -1,0 +1,137 @@
+// Our JSON reader and printers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "record/record.hpp"
+
+using namespace vx::record;
+
+namespace {
+std::string parse_error(std::string_view text) {
+  auto v = parse(text);
+  return v ? std::string("ok") : v.error().message;
+}
+}  // namespace
+
+TEST(Parser, NumberKinds) {
+  EXPECT_TRUE(parse("5")->is_number_unsigned());
+  EXPECT_TRUE(parse("-0")->is_number_unsigned());
+  EXPECT_EQ(parse("-0")->get<std::uint64_t>(), 0u);
+  EXPECT_TRUE(parse("-5")->is_number_integer());
+  EXPECT_TRUE(parse("5.0")->is_number_float());
+  EXPECT_TRUE(parse("5e0")->is_number_float());
+  EXPECT_EQ(parse("18446744073709551615")->get<std::uint64_t>(), UINT64_MAX);
+  EXPECT_TRUE(parse("18446744073709551616")->is_number_float());
+  EXPECT_EQ(parse("-9223372036854775808")->get<std::int64_t>(), INT64_MIN);
+  EXPECT_TRUE(parse("-9223372036854775809")->is_number_float());
+  EXPECT_EQ(parse("1e-400")->get<double>(), 0.0);
+  EXPECT_EQ(parse("0.1")->get<double>(), 0.1);
+}
+
+TEST(Parser, StringsAndObjects) {
+  EXPECT_EQ(parse(R"("a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00")")->get<std::string>(),
+            "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80");
+  auto o = parse(R"({"b": 1, "a": 2, "b": 3, "\u0070ath": 4})");
+  ASSERT_TRUE(o.has_value());
+  EXPECT_EQ(to_compact(*o), R"({"a":2,"b":3,"path":4})");
+  EXPECT_EQ(to_compact(*parse(R"({"Z": 1, "_": 2, "a": 3, "body_names": 4, "body_name": 5})")),
+            R"({"Z":1,"_":2,"a":3,"body_name":5,"body_names":4})");
+}
+
+TEST(Parser, ErrorTextsAndPositions) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (auto c : std::initializer_list<Case>{
+           {"", "EOF while parsing a value at line 1 column 0"},
+           {"   ", "EOF while parsing a value at line 1 column 3"},
+           {"nul", "EOF while parsing a value at line 1 column 3"},
+           {"nulx", "expected ident at line 1 column 4"},
+           {"nil", "expected ident at line 1 column 2"},
+           {"x", "expected value at line 1 column 1"},
+           {"1 2", "trailing characters at line 1 column 3"},
+           {"[1,]", "trailing comma at line 1 column 4"},
+           {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+           {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+           {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+           {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+           {"{1:2}", "key must be a string at line 1 column 2"},
+           {"[1,", "EOF while parsing a value at line 1 column 3"},
+           {"[1", "EOF while parsing a list at line 1 column 2"},
+           {"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
+           {"\"abc", "EOF while parsing a string at line 1 column 4"},
+           {"\"a\\x\"", "invalid escape at line 1 column 4"},
+           {"\"a\nb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 2"},
+           {"01", "invalid number at line 1 column 2"},
+           {"-x", "invalid number at line 1 column 2"},
+           {"1.x", "invalid number at line 1 column 3"},
+           {"1e400", "number out of range at line 1 column 5"},
+           {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+           {"[\n  1,\n  x]", "expected value at line 3 column 3"},
+       })
+    EXPECT_EQ(parse_error(c.text), c.error) << c.text;
+}
+
+TEST(Parser, DepthLimit) {
+  std::string ok(127, '['), bad(128, '[');
+  ok += std::string(127, ']');
+  bad += std::string(128, ']');
+  EXPECT_EQ(parse_error(ok), "ok");
+  EXPECT_EQ(parse_error(bad), "recursion limit exceeded at line 1 column 128");
+  std::string objects;
+  for (int i = 0; i < 128; ++i) objects += "{\"a\":";
+  EXPECT_EQ(parse_error(objects + "1" + std::string(128, '}')).substr(0, 24), "recursion limit exceeded");
+}
+
+TEST(Printer, FloatsAndStrings) {
+  struct Case {
+    double v;
+    const char* text;
+  };
+  for (auto c : std::initializer_list<Case>{{1000, "1000.0"}, {1e16, "1e16"}, {2.5e-7, "2.5e-7"}, {2.5, "2.5"},
+                                             {1e-5, "0.00001"}, {1e-6, "1e-6"}, {1e15, "1000000000000000.0"},
+                                             {1.5e20, "1.5e20"}, {-0.0, "-0.0"}, {0.0, "0.0"}, {-3, "-3.0"},
+                                             {0.1f, "0.10000000149011612"}})
+    EXPECT_EQ(to_compact(num_f(c.v)), c.text) << c.text;
+  EXPECT_EQ(to_compact(Json(std::string("a\"\\\b\f\n\r\t\x01\x7f\xC3\xA9"))), "\"a\\\"\\\\\\b\\f\\n\\r\\t\\u0001\x7f\xC3\xA9\"");
+  // Every float printed reads back as the same value.
+  for (double v : {0.1, 1.0 / 3, 123456.789, 5e-324, 1.7976931348623157e308, 9007199254740993.0})
+    EXPECT_EQ(parse(to_compact(num_f(v)))->get<double>(), v);
+}
+
+TEST(Printer, PrettyAndFolding) {
+  Json v = *parse(R"({"b": [1, 2], "a": {}, "c": [], "d": [[1, 2], {"x": null}], "e": "s"})");
+  EXPECT_EQ(to_pretty(v),
+            "{\n  \"a\": {},\n  \"b\": [\n    1,\n    2\n  ],\n  \"c\": [],\n  \"d\": [\n    [\n      1,\n      2\n"
+            "    ],\n    {\n      \"x\": null\n    }\n  ],\n  \"e\": \"s\"\n}");
+  EXPECT_EQ(fold_short_arrays(to_pretty(v)),
+            "{\n  \"a\": {},\n  \"b\": [1, 2],\n  \"c\": [],\n  \"d\": [\n    [1, 2],\n    {\n      \"x\": null\n"
+            "    }\n  ],\n  \"e\": \"s\"\n}\n");
+  Json sixteen = Json::array(), seventeen;
+  for (int i = 0; i < 16; ++i) sixteen.push_back(num_u(i));
+  seventeen = sixteen;
+  seventeen.push_back(num_u(16));
+  EXPECT_EQ(fold_short_arrays(to_pretty(sixteen)), "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]\n");
+  std::string long_one = fold_short_arrays(to_pretty(seventeen));
+  EXPECT_EQ(std::count(long_one.begin(), long_one.end(), '\n'), 19);
+  EXPECT_EQ(fold_short_arrays(to_pretty(*parse(R"(["[a", "b{"])"))), "[\"[a\", \"b{\"]\n");
+}
+
+TEST(Printer, DeclarationOrderStream) {
+  Json tree = *parse(R"({"z": 1, "a": [true]})");
+  std::string out;
+  PrettyWriter w(out);
+  w.begin_object();
+  w.key("zeta");
+  w.value_u64(1);
+  w.key("alpha");
+  w.value_tree(tree);
+  w.key("list");
+  w.begin_array();
+  w.end_array();
+  w.end_object();
+  EXPECT_EQ(out, "{\n  \"zeta\": 1,\n  \"alpha\": {\n    \"a\": [\n      true\n    ],\n    \"z\": 1\n  },\n  \"list\": []\n}");
+}
