@@ -1,6 +1,7 @@
 #include "kernel/bridge/modelling.hpp"
 
 #include "kernel/model/boolean_ops.hpp"
+#include "kernel/model/measure.hpp"
 #include "kernel/model/press_pull.hpp"
 #include "kernel/model/profile_sweep.hpp"
 #include "kernel/model/shape_transform.hpp"
@@ -53,6 +54,27 @@ std::expected<ShapeWithHistory, BindingError> revolve(F64Slice regions, Point3 a
                                                axis_direction.x, axis_direction.y, axis_direction.z, angle,
                                                history, ok);
   return wrap_shape_with_history(std::move(result), ok, std::move(history));
+}
+
+std::expected<std::vector<double>, BindingError> mass(const ShapeHandle& shape, double reference, std::int32_t mode) {
+  std::vector<double> out;
+  if (!model::compute_mass_properties(shape.read(), reference, mode == 1, out)) {
+    return std::unexpected(BindingError::OperationFailed);
+  }
+  return out;
+}
+
+std::expected<std::vector<double>, BindingError> distance(const ShapeHandle& shape, std::int32_t first_kind,
+                                                          std::int32_t first_index, std::int32_t second_kind,
+                                                          std::int32_t second_index) {
+  // The unit reads any kind other than edge and vertex as a face; only the three known kinds pass.
+  const auto known = [](std::int32_t kind) { return kind >= 0 && kind <= 2; };
+  if (!known(first_kind) || !known(second_kind)) return std::unexpected(BindingError::OperationFailed);
+  std::vector<double> out;
+  if (!model::subshape_distance(shape.read(), first_kind, first_index, second_kind, second_index, out)) {
+    return std::unexpected(BindingError::OperationFailed);
+  }
+  return out;
 }
 
 }  // namespace vx::kernel::bridge

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <vector>
 
 #include "kernel/bridge/shape.hpp"
 #include "kernel/bridge/slice.hpp"
@@ -25,5 +26,16 @@ std::expected<ShapeWithHistory, BindingError> revolve(F64Slice regions, Point3 a
 
 std::expected<ShapeWithHistory, BindingError> press_pull(const ShapeHandle& body, I32Slice faces,
                                                          double distance);
+
+
+// The 32 values of the kernel measurement. Mode 1 measures the volume; mode 0 only the area (index 1)
+// and the box. A negative reference value asks for the area to be computed.
+std::expected<std::vector<double>, BindingError> mass(const ShapeHandle& shape, double reference, std::int32_t mode);
+
+// Distance, nearest point on the first element, nearest point on the second. Kinds: 0 face, 1 edge,
+// 2 vertex, each indexed from 0 in the shape's maps.
+std::expected<std::vector<double>, BindingError> distance(const ShapeHandle& shape, std::int32_t first_kind,
+                                                          std::int32_t first_index, std::int32_t second_kind,
+                                                          std::int32_t second_index);
 
 }  // namespace vx::kernel::bridge

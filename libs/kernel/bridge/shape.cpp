@@ -1,7 +1,6 @@
 #include "kernel/bridge/shape.hpp"
 
 #include <BRepBndLib.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -22,6 +21,7 @@
 #include <algorithm>
 #include <string>
 
+#include "kernel/model/measure.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 
 namespace vx::kernel::bridge {
@@ -80,13 +80,11 @@ ShapeHandle clone_shape_handle(const ShapeHandle& shape) {
 }
 
 ShapeHandle copy_shape(const ShapeHandle& shape) {
-  const TopoDS_Shape& input = kernel(shape.read());
-  TopoDS_Shape copy;
-  const bool done = model::kernel_guard([&] {
-    BRepBuilderAPI_Copy builder(input, true, false);
-    if (builder.IsDone()) copy = builder.Shape();
-  });
-  return ShapeHandle(model::make_shape(done && !copy.IsNull() ? copy : input));
+  bool ok = false;
+  // The unit hands back the input itself when the copy does not complete.
+  model::Shape copy = model::duplicate_shape(shape.read(), ok);
+  if (!copy) return clone_shape_handle(shape);
+  return ShapeHandle(std::move(copy));
 }
 
 CompoundHandle new_compound() {
