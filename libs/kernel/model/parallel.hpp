@@ -79,7 +79,15 @@ ParallelStats parallel_for_with(unsigned hardware, std::int32_t first, std::int3
   } catch (...) {
     stats.start_failed = true;
   }
-  range.claim_loop();
+  // Items catch their own failures; should one escape anyway, the workers are still joined first,
+  // since destroying a joinable thread ends the process.
+  try {
+    range.claim_loop();
+  } catch (...) {
+    next.store(end);
+    for (auto& worker : workers) worker.join();
+    throw;
+  }
   for (auto& worker : workers) worker.join();
   return stats;
 }
