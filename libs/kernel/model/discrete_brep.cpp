@@ -1,5 +1,6 @@
 #include "kernel/model/discrete_brep_kernel.hpp"
 
+#include "kernel/model/display_mesh_kernel.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <shared_mutex>
 
 namespace vx::kernel::model {
 namespace {
@@ -111,9 +113,14 @@ void write_face_block(const TopoDS_Face& face, const TopTools_IndexedDataMapOfSh
 bool export_discrete_brep(const TopoDS_Shape& shape, double deflection, double angle, std::vector<double>& out) {
   out.clear();
   const bool ok = kernel_guard([&] {
-    BRepBuilderAPI_Copy copy(shape, true, false);
-    if (!copy.IsDone()) Standard_Failure::Raise("copy not done");
-    const TopoDS_Shape meshed = copy.Shape();
+    TopoDS_Shape meshed;
+    {
+      // The copy is the one step that reads the caller's shape, which display meshing may be updating.
+      const std::shared_lock lock(triangulation_mutex());
+      BRepBuilderAPI_Copy copy(shape, true, false);
+      if (!copy.IsDone()) Standard_Failure::Raise("copy not done");
+      meshed = copy.Shape();
+    }
     IMeshTools_Parameters parameters;
     parameters.Deflection = deflection;
     parameters.Angle = angle;

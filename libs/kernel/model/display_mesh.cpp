@@ -78,7 +78,8 @@ void extract_edges(const TopoDS_Face& face, const Handle(Poly_Triangulation)& tr
     const int index = edge_faces.FindIndex(edge);
     if (index != 0) {
       const TopTools_ListOfShape& ancestors = edge_faces(index);
-      if (is_smooth_edge(edge, ancestors) || !draw(ancestors)) continue;
+      // Which face draws the edge is the cheaper question; the smoothness test only runs for that face.
+      if (!draw(ancestors) || is_smooth_edge(edge, ancestors)) continue;
     }
     const Handle(Poly_PolygonOnTriangulation)& polygon = BRep_Tool::PolygonOnTriangulation(edge, tri, location);
     if (polygon.IsNull()) continue;

@@ -1,17 +1,29 @@
 #pragma once
 // Kernel-side steps of display meshing, shared with the refiner; for the unit's own sources and tests.
 #include "kernel/model/display_mesh.hpp"
+#include "kernel/model/model_shape_impl.hpp"
 
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <cstdint>
+#include <shared_mutex>
 #include <vector>
 
 namespace vx::kernel::model {
 
 struct VextrelRefiner;
+
+// Runs `read` with the triangulation lock held shared, for entries that walk a caller's shape: display
+// meshing appends to the same face and edge data. False when `read` or the lock failed.
+template <class Read>
+bool read_shared_shape(Read&& read) noexcept {
+  return kernel_guard([&] {
+    const std::shared_lock lock(triangulation_mutex());
+    std::forward<Read>(read)();
+  });
+}
 
 // One face's mesh, vertex indices local to the face.
 struct FaceMeshRecord {

@@ -1,6 +1,6 @@
 #include "kernel/model/measure_kernel.hpp"
 
-#include "kernel/model/display_mesh.hpp"
+#include "kernel/model/display_mesh_kernel.hpp"
 #include "kernel/model/face_measure_kernel.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 #include "kernel/model/topology_export_kernel.hpp"
@@ -20,8 +20,6 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
 
-#include <shared_mutex>
-
 namespace vx::kernel::model {
 namespace {
 
@@ -38,11 +36,7 @@ bool compute_mass_properties(const TopoDS_Shape& shape, double area, bool with_v
   bool ok = false;
   const bool clean = kernel_guard([&] {
     PropertySums sums;
-    {
-      // The boxes start from the faces' stored triangulations, which display meshing may be replacing.
-      const std::shared_lock lock(triangulation_mutex());
-      if (!properties_by_faces(shape, with_volume, area < 0.0, sums, true)) return;
-    }
+    if (!properties_by_faces(shape, with_volume, area < 0.0, sums, true)) return;
     if (area < 0.0) area = sums.surface.Mass();
     if (with_volume) {
       out.push_back(sums.volume.Mass());
@@ -178,24 +172,38 @@ bool vertices_disjoint(const TopoDS_Shape& first, const TopoDS_Shape& second) {
   return disjoint;
 }
 
+// The public entries read the caller's shapes, whose faces and edges display meshing may be updating
+// (the boxes, for one, start from the faces' stored triangulations).
+
 bool compute_mass_properties(const Shape& shape, double area, bool with_volume, std::vector<double>& out) {
-  return compute_mass_properties(shape_of(shape), area, with_volume, out);
+  bool ok = false;
+  if (!read_shared_shape([&] { ok = compute_mass_properties(shape_of(shape), area, with_volume, out); })) ok = false;
+  if (!ok) out.clear();
+  return ok;
 }
 
 bool subshape_distance(const Shape& shape, int kind_a, int number_a, int kind_b, int number_b,
                        std::vector<double>& out) {
-  return subshape_distance(shape_of(shape), kind_a, number_a, kind_b, number_b, out);
+  bool ok = false;
+  if (!read_shared_shape([&] { ok = subshape_distance(shape_of(shape), kind_a, number_a, kind_b, number_b, out); }))
+    ok = false;
+  if (!ok) out.clear();
+  return ok;
 }
 
 bool section_by_plane(const Shape& shape, const std::array<double, 3>& point, const std::array<double, 3>& normal,
                       std::span<const std::int32_t> numbers, std::vector<double>& out) {
-  return section_by_plane(shape_of(shape), point.data(), normal.data(), numbers, out);
+  bool ok = false;
+  if (!read_shared_shape([&] { ok = section_by_plane(shape_of(shape), point.data(), normal.data(), numbers, out); }))
+    ok = false;
+  if (!ok) out.clear();
+  return ok;
 }
 
 Shape duplicate_shape(const Shape& shape, bool& ok) {
   ok = false;
   Shape result;
-  if (!kernel_guard([&] { result = make_shape(duplicate_shape(shape_of(shape), ok)); })) ok = false;
+  if (!read_shared_shape([&] { result = make_shape(duplicate_shape(shape_of(shape), ok)); })) ok = false;
   return result;
 }
 

@@ -12,6 +12,8 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <shared_mutex>
+
 namespace vx::kernel::model {
 namespace {
 
@@ -29,9 +31,13 @@ void refiner_add_face(VextrelRefiner& refiner, BRep_Builder& builder, TopoDS_Com
 Refiner create_refiner(const TopoDS_Shape& shape) {
   Refiner refiner(new VextrelRefiner);
   const bool built = kernel_guard([&] {
-    BRepBuilderAPI_Copy copy(shape, true, false);
-    if (!copy.IsDone()) return;
-    refiner->shape = copy.Shape();
+    {
+      // The copy is the one step that reads the caller's shape, which display meshing may be updating.
+      const std::shared_lock lock(triangulation_mutex());
+      BRepBuilderAPI_Copy copy(shape, true, false);
+      if (!copy.IsDone()) return;
+      refiner->shape = copy.Shape();
+    }
     for (TopExp_Explorer it(refiner->shape, TopAbs_FACE); it.More(); it.Next()) {
       const TopoDS_Face& face = TopoDS::Face(it.Current());
       if (!refiner->face_numbers.IsBound(face))

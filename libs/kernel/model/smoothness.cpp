@@ -1,5 +1,6 @@
 #include "kernel/model/smoothness_kernel.hpp"
 
+#include "kernel/model/display_mesh_kernel.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
@@ -139,7 +140,7 @@ std::vector<std::uint8_t> classify_smooth_edges(const TopoDS_Shape& shape,
 std::vector<std::uint8_t> classify_smooth_edges(const Shape& shape, std::span<const std::int32_t> numbers,
                                                 double angle) {
   std::vector<std::uint8_t> result;
-  if (!kernel_guard([&] { result = classify_smooth_edges(shape_of(shape), numbers, angle); }))
+  if (!read_shared_shape([&] { result = classify_smooth_edges(shape_of(shape), numbers, angle); }))
     result.assign(numbers.size(), 0);
   return result;
 }

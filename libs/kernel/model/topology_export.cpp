@@ -1,6 +1,7 @@
 #include "kernel/model/topology_export_kernel.hpp"
 
 #include "kernel/model/face_cache_kernel.hpp"
+#include "kernel/model/display_mesh_kernel.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 #include "kernel/model/parallel.hpp"
 
@@ -207,6 +208,11 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
   return ok;
 }
 
-bool export_topology(const Shape& shape, std::vector<double>& out) { return export_topology(shape_of(shape), out); }
+bool export_topology(const Shape& shape, std::vector<double>& out) {
+  bool ok = false;
+  if (!read_shared_shape([&] { ok = export_topology(shape_of(shape), out); })) ok = false;
+  if (!ok) out.clear();
+  return ok;
+}
 
 }  // namespace vx::kernel::model

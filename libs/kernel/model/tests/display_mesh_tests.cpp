@@ -1,5 +1,11 @@
 #include "kernel/model/display_mesh_kernel.hpp"
 
+#include "kernel/model/discrete_brep.hpp"
+#include "kernel/model/measure.hpp"
+#include "kernel/model/mesh_refiner.hpp"
+#include "kernel/model/smoothness.hpp"
+#include "kernel/model/topology_export.hpp"
+
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -23,6 +29,7 @@
 #include <chrono>
 #include <shared_mutex>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -311,6 +318,36 @@ TEST(DisplayMesh, MeshingWaitsForReadersOfStoredTriangulations) {
   reader.unlock();
   job.join();
   EXPECT_TRUE(finished.load());
+}
+
+// Entries that walk a caller's shape wait while display meshing holds the lock, since meshing appends
+// polygons to the very edge data they read.
+TEST(DisplayMesh, ReadersOfCallerShapesWaitForMeshing) {
+  const Shape box = make_shape(BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape());
+  const std::int32_t numbers[] = {0, 1};
+  const std::pair<const char*, std::function<void()>> readers[] = {
+      {"topology", [&] { std::vector<double> out; (void)export_topology(box, out); }},
+      {"mass", [&] { std::vector<double> out; (void)compute_mass_properties(box, -1.0, true, out); }},
+      {"distance", [&] { std::vector<double> out; (void)subshape_distance(box, 0, 0, 0, 1, out); }},
+      {"section", [&] { std::vector<double> out; (void)section_by_plane(box, {0, 0, 0.5}, {0, 0, 1}, {}, out); }},
+      {"copy", [&] { bool ok = false; (void)duplicate_shape(box, ok); }},
+      {"smoothness", [&] { (void)classify_smooth_edges(box, numbers, 0.1); }},
+      {"discrete", [&] { std::vector<double> out; (void)export_discrete_brep(box, 0.1, 0.5, out); }},
+      {"refiner", [&] { (void)create_refiner(box); }},
+  };
+  for (const auto& [name, read] : readers) {
+    std::atomic<bool> finished{false};
+    std::unique_lock mesher(triangulation_mutex());
+    std::thread job([&] {
+      read();
+      finished = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(finished.load()) << name;
+    mesher.unlock();
+    job.join();
+    EXPECT_TRUE(finished.load()) << name;
+  }
 }
 
 }  // namespace
