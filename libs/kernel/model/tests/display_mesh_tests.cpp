@@ -252,9 +252,10 @@ TEST(DisplayMesh, EmptyShapeMeshesToNothing) {
   BRep_Builder builder;
   TopoDS_Compound empty;
   builder.MakeCompound(empty);
-  bool ok = false;
-  const MeshBuffersPtr m = triangulate_for_display(empty, 0.1, ok);
-  if (ok) {
+  for (const TopoDS_Shape& shape : {TopoDS_Shape(empty), TopoDS_Shape()}) {
+    bool ok = false;
+    const MeshBuffersPtr m = triangulate_for_display(shape, 0.1, ok);
+    EXPECT_TRUE(ok);
     EXPECT_EQ(*m, MeshBuffers{});
   }
 }
