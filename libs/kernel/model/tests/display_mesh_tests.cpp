@@ -113,6 +113,35 @@ TEST(DisplayMesh, BoxGivesTwoTrianglesPerFaceAndTwelveEdges) {
   expect_winding_matches_normals(*m);
 }
 
+// A placed shape comes out in model space: positions and normals carry the placement once.
+TEST(DisplayMesh, PlacedShapeIsInModelSpace) {
+  gp_Trsf placement;
+  placement.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 1, 1)), 0.9);
+  placement.SetTranslationPart(gp_Vec(10, -4, 2));
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(2.0, 3.0).Shape().Moved(TopLoc_Location(placement));
+  bool ok = false;
+  const MeshBuffersPtr m = triangulate_for_display(cylinder, 0.01, ok);
+  ASSERT_TRUE(ok);
+  expect_consistent(*m);
+  const gp_Trsf back = placement.Inverted();
+  for (std::size_t v = 0; v < m->positions.size() / 3; ++v) {
+    const Vec p = vertex(m->positions, static_cast<std::int32_t>(v));
+    const Vec n = vertex(m->normals, static_cast<std::int32_t>(v));
+    const gp_Pnt local = gp_Pnt(p[0], p[1], p[2]).Transformed(back);
+    const gp_Vec local_normal = gp_Vec(n[0], n[1], n[2]).Transformed(back);
+    EXPECT_LE(std::hypot(local.X(), local.Y()), 2.0 + 1e-5);
+    // Outward: along the axis on the caps, radial on the side.
+    const bool cap = std::abs(local_normal.Z()) > 0.5;
+    if (cap) {
+      EXPECT_NEAR(std::abs(local.Z() - 1.5), 1.5, 1e-5);
+      EXPECT_GT(local_normal.Z() * (local.Z() - 1.5), 0.0);
+    } else {
+      EXPECT_GT((local.X() * local_normal.X() + local.Y() * local_normal.Y()) / 2.0, 0.999);
+    }
+  }
+  expect_winding_matches_normals(*m);
+}
+
 TEST(DisplayMesh, CylinderHasRadialNormalsQuadsAndCircleEdges) {
   const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(2.0, 3.0).Shape();
   bool ok = false;
