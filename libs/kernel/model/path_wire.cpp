@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "kernel/model/curve_stream_kernel.hpp"
+#include "kernel/model/face_measure_kernel.hpp"
 
 namespace vx::kernel::model {
 
@@ -113,9 +114,16 @@ TopoDS_Compound copy_solids_with_history(const TopoDS_Shape& shape, const TopToo
 }
 
 TopoDS_Shape orient_solid(const TopoDS_Shape& shape) {
-  GProp_GProps props;
-  BRepGProp::VolumeProperties(shape, props, false, false, false);
-  return props.Mass() < 0 ? shape.Reversed() : shape;
+  PropertySums sums;
+  double signed_volume = 0;
+  if (properties_by_faces(shape, true, false, sums, false)) {
+    signed_volume = sums.volume.Mass();
+  } else {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(shape, props, false, false, false);
+    signed_volume = props.Mass();
+  }
+  return signed_volume < 0 ? shape.Reversed() : shape;
 }
 
 bool keeps_side(const TopoDS_Shape& shape, const gp_Pnt& point, const gp_Dir& direction, std::int32_t side) {

@@ -84,6 +84,10 @@ TEST(ResultHelpers, OwnFaceHistoryOrientAndSides) {
   const TopoDS_Shape reversed = box.Reversed();
   EXPECT_EQ(orient_solid(reversed).Orientation(), box.Orientation());
   EXPECT_EQ(orient_solid(box).Orientation(), box.Orientation());
+  TopExp_Explorer first_face(box, TopAbs_FACE);
+  const TopoDS_Shape flat = first_face.Current();  // no volume: returned as it is
+  EXPECT_EQ(orient_solid(flat).Orientation(), flat.Orientation());
+  EXPECT_EQ(orient_solid(flat.Reversed()).Orientation(), flat.Reversed().Orientation());
 
   EXPECT_TRUE(keeps_side(box, gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0), 0));
   EXPECT_TRUE(keeps_side(box, gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0), 1));
