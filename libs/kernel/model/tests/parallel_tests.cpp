@@ -91,3 +91,42 @@ TEST(ParallelFor, PublicEntryRunsEveryIndex) {
 
 }  // namespace
 }  // namespace vx::kernel::model
+
+#include <OSD.hxx>
+
+#include <chrono>
+#include <csignal>
+
+#include "kernel/model/model_shape_impl.hpp"
+
+namespace vx::kernel::model {
+namespace {
+
+// A fault inside a guarded item becomes that item's failure, on the workers as on the calling thread,
+// once the program has installed the kernel's signal handlers; the call itself is unaffected.
+int fault_in_every_item() {
+  OSD::SetSignal(OSD_SignalMode_Set, false);
+  std::vector<int> ok(8, -1);
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  auto item = [&](std::int32_t i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // lets every worker claim something
+    {
+      std::lock_guard lock(mutex);
+      threads.insert(std::this_thread::get_id());
+    }
+    ok[static_cast<std::size_t>(i)] = kernel_guard([] { std::raise(SIGSEGV); });
+  };
+  const auto stats = detail::parallel_for_with(4, 0, 8, item, 1, standard_start);
+  if (stats.workers_started != 3) return 3;
+  if (threads.size() < 2) return 2;
+  return ok == std::vector<int>(8, 0) ? 0 : 1;
+}
+
+TEST(ParallelForDeathTest, AFaultInAnItemBecomesItsFailureOnEveryThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(fault_in_every_item()), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace vx::kernel::model
