@@ -114,8 +114,8 @@ double& last_field(T& k) {
 }
 
 std::string round_part(const Round& r) {
-  if (auto* c = std::get_if<CircleId>(&r)) return fmt::format("c{}", c->index);
-  return fmt::format("a{}", std::get<ArcId>(r).index);
+  if (auto* c = std::get_if<round_ref::Circle>(&r)) return fmt::format("c{}", c->value.index);
+  return fmt::format("a{}", std::get<round_ref::Arc>(r).value.index);
 }
 
 }  // namespace
@@ -140,7 +140,8 @@ ConstraintEntities constraint_entities(const Constraint& c) {
   ConstraintEntities e;
   auto push_curve = [&](const PathCurve& g) {
     std::visit(
-        [&](auto id) {
+        [&](auto w) {
+          auto id = w.value;
           using T = decltype(id);
           if constexpr (std::is_same_v<T, LineId>) e.lines.push_back(id.index);
           if constexpr (std::is_same_v<T, CircleId>) e.circles.push_back(id.index);
@@ -163,8 +164,8 @@ ConstraintEntities constraint_entities(const Constraint& c) {
           else if constexpr (std::is_same_v<F, EllipseId>) e.ellipses.push_back(f.index);
           else if constexpr (std::is_same_v<F, ConicId>) e.conics.push_back(f.index);
           else if constexpr (std::is_same_v<F, Round>) {
-            if (auto* ci = std::get_if<CircleId>(&f)) e.circles.push_back(ci->index);
-            else e.arcs.push_back(std::get<ArcId>(f).index);
+            if (auto* ci = std::get_if<round_ref::Circle>(&f)) e.circles.push_back(ci->value.index);
+            else e.arcs.push_back(std::get<round_ref::Arc>(f).value.index);
           } else if constexpr (std::is_same_v<F, PathCurve>) push_curve(f);
         });
       },

@@ -30,4 +30,9 @@ std::optional<double> dimension_value(const Constraint& c);
 // Does nothing for a kind without a value.
 void set_dimension_value(Constraint& c, double v);
 
+// The text form that identifies a constraint: "Distance(PointId(1), PointId(2), 40.0)". Two
+// constraints with equal text forms count as the same constraint.
+std::string constraint_text_form(const Constraint& c);
+bool same_constraint(const Constraint& a, const Constraint& b);
+
 }  // namespace vx::sketch

@@ -10,7 +10,7 @@ namespace vx::sketch {
 
 namespace {
 constexpr double two_pi = 2.0 * std::numbers::pi;
-double norm(Vec2 a) { return std::hypot(a.x, a.y); }
+double norm(DVec2 a) { return std::hypot(a.x, a.y); }
 
 template <class... F>
 struct overload : F... {
@@ -51,23 +51,23 @@ double normalize_curve_param(const CurveGeometry& g, double t) {
   return std::clamp(t, lo, hi);
 }
 
-Vec2 curve_point(const CurveGeometry& g, double t) {
+DVec2 curve_point(const CurveGeometry& g, double t) {
   return std::visit(
-      overload{[&](const LineCurve& l) { return Vec2{l.base.x + t * l.delta.x, l.base.y + t * l.delta.y}; },
+      overload{[&](const LineCurve& l) { return DVec2{l.base.x + t * l.delta.x, l.base.y + t * l.delta.y}; },
                [&](const ArcCurve& a) {
-                 return Vec2{a.center.x + a.radius * std::cos(t), a.center.y + a.radius * std::sin(t)};
+                 return DVec2{a.center.x + a.radius * std::cos(t), a.center.y + a.radius * std::sin(t)};
                },
                [&](const EllipseCurve& e) {
-                 Vec2 u = e.major_axis, v{-u.y, u.x};
+                 DVec2 u = e.major_axis, v{-u.y, u.x};
                  double c = std::cos(t), s = std::sin(t);
-                 return Vec2{e.center.x + e.major_radius * c * u.x + e.minor_radius * s * v.x,
+                 return DVec2{e.center.x + e.major_radius * c * u.x + e.minor_radius * s * v.x,
                              e.center.y + e.major_radius * c * u.y + e.minor_radius * s * v.y};
                },
                [&](const ConicCurve& k) {
                  double s = std::clamp(t, 0.0, 1.0);
                  double b0 = (1 - s) * (1 - s), b1 = 2 * s * (1 - s) * k.weight, b2 = s * s;
                  double den = b0 + b1 + b2;
-                 return Vec2{(b0 * k.p0.x + b1 * k.p1.x + b2 * k.p2.x) / den,
+                 return DVec2{(b0 * k.p0.x + b1 * k.p1.x + b2 * k.p2.x) / den,
                              (b0 * k.p0.y + b1 * k.p1.y + b2 * k.p2.y) / den};
                },
                [&](const SplineCurve& s) {
@@ -76,18 +76,18 @@ Vec2 curve_point(const CurveGeometry& g, double t) {
       g);
 }
 
-Vec2 curve_tangent(const CurveGeometry& g, double t) {
+DVec2 curve_tangent(const CurveGeometry& g, double t) {
   auto quotient = [&](double a, double b) {
-    Vec2 pa = curve_point(g, a), pb = curve_point(g, b);
-    return Vec2{(pb.x - pa.x) / (b - a), (pb.y - pa.y) / (b - a)};
+    DVec2 pa = curve_point(g, a), pb = curve_point(g, b);
+    return DVec2{(pb.x - pa.x) / (b - a), (pb.y - pa.y) / (b - a)};
   };
   return std::visit(
       overload{[&](const LineCurve& l) { return l.delta; },
-               [&](const ArcCurve& a) { return Vec2{-a.radius * std::sin(t), a.radius * std::cos(t)}; },
+               [&](const ArcCurve& a) { return DVec2{-a.radius * std::sin(t), a.radius * std::cos(t)}; },
                [&](const EllipseCurve& e) {
-                 Vec2 u = e.major_axis, v{-u.y, u.x};
+                 DVec2 u = e.major_axis, v{-u.y, u.x};
                  double c = std::cos(t), s = std::sin(t);
-                 return Vec2{-e.major_radius * s * u.x + e.minor_radius * c * v.x,
+                 return DVec2{-e.major_radius * s * u.x + e.minor_radius * c * v.x,
                              -e.major_radius * s * u.y + e.minor_radius * c * v.y};
                },
                [&](const ConicCurve&) {
@@ -103,18 +103,18 @@ Vec2 curve_tangent(const CurveGeometry& g, double t) {
       g);
 }
 
-Vec2 curve_second_derivative(const CurveGeometry& g, double t) {
+DVec2 curve_second_derivative(const CurveGeometry& g, double t) {
   auto second = [&](double s, double h) {
-    Vec2 a = curve_point(g, s + h), b = curve_point(g, s - h), c = curve_point(g, s);
-    return Vec2{(a.x + b.x - 2 * c.x) / (h * h), (a.y + b.y - 2 * c.y) / (h * h)};
+    DVec2 a = curve_point(g, s + h), b = curve_point(g, s - h), c = curve_point(g, s);
+    return DVec2{(a.x + b.x - 2 * c.x) / (h * h), (a.y + b.y - 2 * c.y) / (h * h)};
   };
   return std::visit(
-      overload{[&](const LineCurve&) { return Vec2{}; },
-               [&](const ArcCurve& a) { return Vec2{-a.radius * std::cos(t), -a.radius * std::sin(t)}; },
+      overload{[&](const LineCurve&) { return DVec2{}; },
+               [&](const ArcCurve& a) { return DVec2{-a.radius * std::cos(t), -a.radius * std::sin(t)}; },
                [&](const EllipseCurve& e) {
-                 Vec2 u = e.major_axis, v{-u.y, u.x};
+                 DVec2 u = e.major_axis, v{-u.y, u.x};
                  double c = std::cos(t), s = std::sin(t);
-                 return Vec2{-e.major_radius * c * u.x - e.minor_radius * s * v.x,
+                 return DVec2{-e.major_radius * c * u.x - e.minor_radius * s * v.x,
                              -e.major_radius * c * u.y - e.minor_radius * s * v.y};
                },
                [&](const ConicCurve&) {
@@ -133,7 +133,7 @@ Vec2 curve_second_derivative(const CurveGeometry& g, double t) {
 }
 
 double curve_curvature(const CurveGeometry& g, double t) {
-  Vec2 d1 = curve_tangent(g, t), d2 = curve_second_derivative(g, t);
+  DVec2 d1 = curve_tangent(g, t), d2 = curve_second_derivative(g, t);
   double n = norm(d1);
   if (n < 1e-12) return 0.0;
   return (d1.x * d2.y - d1.y * d2.x) / (n * n * n);
@@ -156,7 +156,7 @@ std::size_t segment_count(const CurveGeometry& g) {
 }  // namespace
 
 double closest_curve_param(const CurveGeometry& g, double x, double y) {
-  Vec2 p{x, y};
+  DVec2 p{x, y};
   if (auto* l = std::get_if<LineCurve>(&g)) {
     double d2 = std::max(l->delta.x * l->delta.x + l->delta.y * l->delta.y, 1e-300);
     double t = ((p.x - l->base.x) * l->delta.x + (p.y - l->base.y) * l->delta.y) / d2;
@@ -168,7 +168,7 @@ double closest_curve_param(const CurveGeometry& g, double x, double y) {
   bool have = false;
   for (std::size_t i = 0; i <= n; ++i) {
     double t = double(i) * (hi - lo) / double(n) + lo;
-    Vec2 q = curve_point(g, t);
+    DVec2 q = curve_point(g, t);
     double d = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
     if (!have || d < best_d) {
       best_d = d;
@@ -185,7 +185,7 @@ double closest_curve_param(const CurveGeometry& g, double x, double y) {
   for (int it = 0; it < 80; ++it) {
     double third = (b - a) / 3;
     double m1 = a + third, m2 = b - third;
-    Vec2 q1 = curve_point(g, m1), q2 = curve_point(g, m2);
+    DVec2 q1 = curve_point(g, m1), q2 = curve_point(g, m2);
     double d1 = (q1.x - p.x) * (q1.x - p.x) + (q1.y - p.y) * (q1.y - p.y);
     double d2 = (q2.x - p.x) * (q2.x - p.x) + (q2.y - p.y) * (q2.y - p.y);
     if (d2 > d1)

@@ -30,7 +30,7 @@ bool remap_id(Id& id, const EntityIndexMap& map) {
 
 template <class V>
 bool remap_variant(V& v, const EntityIndexMap& map) {
-  return std::visit([&](auto& id) { return remap_id(id, map); }, v);
+  return std::visit([&](auto& w) { return remap_id(w.value, map); }, v);
 }
 
 template <class T>

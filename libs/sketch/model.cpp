@@ -43,7 +43,7 @@ bool is_axis_end(const Sketch& s, std::uint64_t point) {
 PointId find_or_add_point(Sketch& s, double x, double y) {
   for (std::size_t i = 0; i < s.points.size(); ++i) {
     if (is_axis_end(s, i)) continue;
-    const Vec2& p = s.points[i].pos;
+    const DVec2& p = s.points[i].pos;
     if (std::hypot(p.x - x, p.y - y) < 1e-7) return PointId(i);
   }
   return add_point(s, x, y);
@@ -53,7 +53,7 @@ std::tuple<ArcId, PointId, PointId> add_arc(Sketch& s, PointId center, double ra
                                             double end) {
   s.arcs.push_back(Arc{center, radius, start, end, false});
   ArcId arc(s.arcs.size() - 1);
-  Vec2 c = s.points[center.index].pos;
+  DVec2 c = s.points[center.index].pos;
   PointId ps = find_or_add_point(s, c.x + radius * std::cos(start), c.y + radius * std::sin(start));
   PointId pe = find_or_add_point(s, c.x + radius * std::cos(end), c.y + radius * std::sin(end));
   s.constraints.push_back(kind::ArcEndpoint{ps, arc, ArcEnd::Start});
@@ -81,7 +81,7 @@ Rectangle add_rectangle(Sketch& s, double x, double y, double width, double heig
 std::vector<LineId> add_polygon(Sketch& s, PointId center, double radius, std::uint64_t count,
                                 double phase) {
   std::uint64_t n = std::max<std::uint64_t>(count, 3);
-  Vec2 c = s.points[center.index].pos;
+  DVec2 c = s.points[center.index].pos;
   std::vector<PointId> pts;
   for (std::uint64_t i = 0; i < n; ++i) {
     double t = 2.0 * std::numbers::pi * double(i) / double(n) + phase;
@@ -159,9 +159,9 @@ std::vector<bool> entity_points(const Sketch& s, std::optional<LineId> except) {
 
 }  // namespace
 
-std::vector<Vec2> isolated_point_positions(const Sketch& s) {
+std::vector<DVec2> isolated_point_positions(const Sketch& s) {
   std::vector<bool> used = entity_points(s, std::nullopt);
-  std::vector<Vec2> out;
+  std::vector<DVec2> out;
   for (std::size_t i = 0; i < s.points.size(); ++i) {
     if (i == s.origin.index || is_axis_end(s, i) || used[i]) continue;
     out.push_back(s.points[i].pos);

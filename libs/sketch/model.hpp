@@ -31,7 +31,7 @@ SplineId add_spline(Sketch& s, std::vector<PointId> points);
 
 bool is_empty_sketch(const Sketch& s);
 std::optional<LineId> first_centerline(const Sketch& s);
-std::vector<Vec2> isolated_point_positions(const Sketch& s);
+std::vector<DVec2> isolated_point_positions(const Sketch& s);
 void set_label_shift(Sketch& s, const Constraint& c, double dx, double dy);
 std::size_t unlink_points(Sketch& s, const SketchSelection& selection);
 

@@ -15,12 +15,12 @@ namespace {
 constexpr double eps = 2.220446049250313e-16;
 constexpr double pi = std::numbers::pi;
 
-Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-Vec2 operator*(double k, Vec2 a) { return {k * a.x, k * a.y}; }
-double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-double norm(Vec2 a) { return std::hypot(a.x, a.y); }
+DVec2 operator-(DVec2 a, DVec2 b) { return {a.x - b.x, a.y - b.y}; }
+DVec2 operator+(DVec2 a, DVec2 b) { return {a.x + b.x, a.y + b.y}; }
+DVec2 operator*(double k, DVec2 a) { return {k * a.x, k * a.y}; }
+double cross(DVec2 a, DVec2 b) { return a.x * b.y - a.y * b.x; }
+double dot(DVec2 a, DVec2 b) { return a.x * b.x + a.y * b.y; }
+double norm(DVec2 a) { return std::hypot(a.x, a.y); }
 
 // Reads the geometry of a sketch at a variable vector.
 struct Eval {
@@ -28,41 +28,41 @@ struct Eval {
   const VariableLayout& L;
   const double* x;
 
-  Vec2 P(PointId p) const {
+  DVec2 P(PointId p) const {
     const PointSlot& slot = L.points[p.index];
     if (slot.free) return {x[slot.index], x[slot.index + 1]};
     return s.points[p.index].pos;
   }
-  Vec2 a(LineId l) const { return P(s.lines[l.index].a); }
-  Vec2 d(LineId l) const { return P(s.lines[l.index].b) - P(s.lines[l.index].a); }
+  DVec2 a(LineId l) const { return P(s.lines[l.index].a); }
+  DVec2 d(LineId l) const { return P(s.lines[l.index].b) - P(s.lines[l.index].a); }
   double rho(CircleId c) const { return x[L.circles[c.index]]; }
-  Vec2 C(CircleId c) const { return P(s.circles[c.index].center); }
+  DVec2 C(CircleId c) const { return P(s.circles[c.index].center); }
   double rho(ArcId a) const { return x[L.arcs[a.index]]; }
   double start(ArcId a) const { return x[L.arcs[a.index] + 1]; }
   double end(ArcId a) const { return x[L.arcs[a.index] + 2]; }
-  Vec2 C(ArcId a) const { return P(s.arcs[a.index].center); }
+  DVec2 C(ArcId a) const { return P(s.arcs[a.index].center); }
   double rho(const Round& r) const {
-    return std::visit([&](auto id) { return rho(id); }, r);
+    return std::visit([&](auto w) { return rho(w.value); }, r);
   }
-  Vec2 C(const Round& r) const {
-    return std::visit([&](auto id) { return C(id); }, r);
+  DVec2 C(const Round& r) const {
+    return std::visit([&](auto w) { return C(w.value); }, r);
   }
-  Vec2 EC(EllipseId e) const { return P(s.ellipses[e.index].center); }
-  Vec2 EM(EllipseId e) const { return P(s.ellipses[e.index].major); }
+  DVec2 EC(EllipseId e) const { return P(s.ellipses[e.index].center); }
+  DVec2 EM(EllipseId e) const { return P(s.ellipses[e.index].major); }
   double Eb(EllipseId e) const { return x[L.ellipses[e.index]]; }
   double EA(EllipseId e) const { return norm(EM(e) - EC(e)); }
-  double sd(Vec2 X, LineId l) const {
-    Vec2 dl = d(l);
+  double sd(DVec2 X, LineId l) const {
+    DVec2 dl = d(l);
     return cross(dl, X - a(l)) / std::max(norm(dl), eps);
   }
-  Vec2 arc_point(ArcId arc, double phi) const {
-    Vec2 c = C(arc);
+  DVec2 arc_point(ArcId arc, double phi) const {
+    DVec2 c = C(arc);
     double r = rho(arc);
     return {c.x + r * std::cos(phi), c.y + r * std::sin(phi)};
   }
 
-  std::vector<Vec2> spline_positions(const Spline& sp) const {
-    std::vector<Vec2> out;
+  std::vector<DVec2> spline_positions(const Spline& sp) const {
+    std::vector<DVec2> out;
     out.reserve(sp.points.size());
     for (PointId p : sp.points) out.push_back(P(p));
     return out;
@@ -82,18 +82,18 @@ struct Eval {
     }
     return h;
   }
-  std::vector<Vec2> spline_polyline(const Spline& sp, std::size_t density) const {
+  std::vector<DVec2> spline_polyline(const Spline& sp, std::size_t density) const {
     return sample_spline_points(spline_positions(sp), spline_handles(sp), sp.control, sp.degree,
                                 sp.closed, density);
   }
   // End point and end direction of a spline's polygon.
-  std::pair<Vec2, Vec2> spline_end(const Spline& sp, ArcEnd end) const {
+  std::pair<DVec2, DVec2> spline_end(const Spline& sp, ArcEnd end) const {
     std::size_t n = sp.points.size();
     if (n == 0) return {{0, 0}, {1, 0}};
     if (n == 1) return {P(sp.points[0]), {1, 0}};
-    std::vector<Vec2> poly = spline_positions(sp);
+    std::vector<DVec2> poly = spline_positions(sp);
     if (!sp.control && !sp.closed) poly = interpolate_spline_handles(poly, spline_handles(sp)).control_points;
-    if (poly.size() < 2) return {poly.empty() ? Vec2{} : poly[0], {1, 0}};
+    if (poly.size() < 2) return {poly.empty() ? DVec2{} : poly[0], {1, 0}};
     if (end == ArcEnd::Start) return {poly[0], poly[1] - poly[0]};
     return {poly.back(), poly.back() - poly[poly.size() - 2]};
   }
@@ -107,7 +107,8 @@ struct Eval {
   std::optional<CurveGeometry> path_curve(const PathCurve& g) const {
     using R = std::optional<CurveGeometry>;
     return std::visit(
-        [&](auto id) -> R {
+        [&](auto w) -> R {
+          auto id = w.value;
           using T = decltype(id);
           if constexpr (std::is_same_v<T, LineId>) {
             return LineCurve{a(id), d(id)};
@@ -120,10 +121,10 @@ struct Eval {
             if (sweep < 1e-12) sweep = 2 * pi;
             return ArcCurve{rho(id), s0, s0 + sweep, C(id)};
           } else if constexpr (std::is_same_v<T, EllipseId>) {
-            Vec2 c = EC(id), m = EM(id);
+            DVec2 c = EC(id), m = EM(id);
             double A = std::max(norm(m - c), eps);
             double b = std::max(std::abs(Eb(id)), eps);
-            Vec2 w = (1.0 / A) * (m - c);
+            DVec2 w = (1.0 / A) * (m - c);
             return EllipseCurve{A, b, 0.0, 2 * pi, c, w};
           } else if constexpr (std::is_same_v<T, ConicId>) {
             const Conic& k = s.conics[id.index];
@@ -137,7 +138,7 @@ struct Eval {
   }
 };
 
-double point_to_polyline(Vec2 X, const std::vector<Vec2>& poly) {
+double point_to_polyline(DVec2 X, const std::vector<DVec2>& poly) {
   auto [S, o] = closest_polyline_segment(X.x, X.y, poly);
   double oo = dot(o, o);
   if (oo > eps) return cross(o, X - S) / std::sqrt(oo);
@@ -154,14 +155,14 @@ double wrap_angle(double x) {
   return pi - m;
 }
 
-std::pair<Vec2, Vec2> closest_polyline_segment(double x, double y, const std::vector<Vec2>& poly) {
-  Vec2 X{x, y};
+std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const std::vector<DVec2>& poly) {
+  DVec2 X{x, y};
   if (poly.size() < 2) return {X, {0, 0}};
-  Vec2 bestS = poly[0], besto = poly[1] - poly[0];
+  DVec2 bestS = poly[0], besto = poly[1] - poly[0];
   double best = 0.0;
   bool have = false;
   for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
-    Vec2 S = poly[i], o = poly[i + 1] - poly[i];
+    DVec2 S = poly[i], o = poly[i + 1] - poly[i];
     double oo = dot(o, o);
     double t = oo <= eps ? 0.0 : std::clamp(dot(X - S, o) / oo, 0.0, 1.0);
     double dist = norm(X - (S + t * o));
@@ -214,7 +215,7 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
                           const double* x, std::vector<double>& out) {
   const Eval E{s, L, x};
   auto put = [&](double v) { out.push_back(v); };
-  auto put2 = [&](Vec2 v) {
+  auto put2 = [&](DVec2 v) {
     out.push_back(v.x);
     out.push_back(v.y);
   };
@@ -257,33 +258,33 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
         } else if constexpr (std::is_same_v<T, EqualRadius>) {
           put(E.rho(k.c1) - E.rho(k.c2));
         } else if constexpr (std::is_same_v<T, Angle>) {
-          Vec2 d1 = E.d(k.l1), d2 = E.d(k.l2);
+          DVec2 d1 = E.d(k.l1), d2 = E.d(k.l2);
           put(wrap_angle(k.v - std::atan2(cross(d1, d2), dot(d1, d2))));
         } else if constexpr (std::is_same_v<T, PointOnCircle>) {
           put(norm(E.P(k.p) - E.C(k.c)) - E.rho(k.c));
         } else if constexpr (std::is_same_v<T, PointLineDistance>) {
           // A zero-length line leaves these undefined (NaN); the solver reports that as a failure.
-          Vec2 d = E.d(k.l);
+          DVec2 d = E.d(k.l);
           put(std::abs(cross(d, E.P(k.p) - E.a(k.l))) / norm(d) - k.v);
         } else if constexpr (std::is_same_v<T, LineLineDistance>) {
-          Vec2 d = E.d(k.l1);
+          DVec2 d = E.d(k.l1);
           put(std::abs(cross(d, E.a(k.l2) - E.a(k.l1))) / norm(d) - k.v);
         } else if constexpr (std::is_same_v<T, ConcentricPointCircle>) {
           put2(E.P(k.p) - E.C(k.c));
         } else if constexpr (std::is_same_v<T, ConcentricCircles>) {
           put2(E.C(k.c1) - E.C(k.c2));
         } else if constexpr (std::is_same_v<T, Tangent>) {
-          Vec2 d = E.d(k.l);
+          DVec2 d = E.d(k.l);
           put(std::abs(cross(d, E.C(k.c) - E.a(k.l))) / norm(d) - E.rho(k.c));
         } else if constexpr (std::is_same_v<T, Collinear>) {
-          Vec2 d1 = E.d(k.l1);
+          DVec2 d1 = E.d(k.l1);
           put(cross(d1, E.d(k.l2)));
           put(cross(d1, E.a(k.l2) - E.a(k.l1)));
         } else if constexpr (std::is_same_v<T, Midpoint>) {
           const Line& l = s.lines[k.l.index];
           put2(E.P(k.p) - 0.5 * (E.P(l.a) + E.P(l.b)));
         } else if constexpr (std::is_same_v<T, Symmetric>) {
-          Vec2 d = E.d(k.l), p = E.P(k.p), q = E.P(k.q);
+          DVec2 d = E.d(k.l), p = E.P(k.p), q = E.P(k.q);
           put(cross(d, 0.5 * (p + q) - E.a(k.l)));
           put(dot(d, q - p));
         } else if constexpr (std::is_same_v<T, TangentCircles>) {
@@ -297,8 +298,8 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
           put2(E.P(k.p) - E.arc_point(k.a, phi));
         } else if constexpr (std::is_same_v<T, ArcTangent>) {
           double phi = k.end == ArcEnd::End ? E.end(k.a) : E.start(k.a);
-          Vec2 d = E.d(k.l);
-          put(guarded(dot(Vec2{std::cos(phi), std::sin(phi)}, d), norm(d)));
+          DVec2 d = E.d(k.l);
+          put(guarded(dot(DVec2{std::cos(phi), std::sin(phi)}, d), norm(d)));
         } else if constexpr (std::is_same_v<T, TangentRounds>) {
           double r1 = E.rho(k.r1), r2 = E.rho(k.r2);
           put(norm(E.C(k.r1) - E.C(k.r2)) - (k.internal ? std::abs(r1 - r2) : r1 + r2));
@@ -311,9 +312,9 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
         } else if constexpr (std::is_same_v<T, MidpointArc>) {
           put2(E.P(k.p) - E.arc_point(k.a, 0.5 * (E.start(k.a) + E.end(k.a))));
         } else if constexpr (std::is_same_v<T, PointOnEllipse>) {
-          Vec2 c = E.EC(k.e), m = E.EM(k.e);
+          DVec2 c = E.EC(k.e), m = E.EM(k.e);
           double A = std::max(norm(m - c), eps), b = std::max(std::abs(E.Eb(k.e)), eps);
-          Vec2 w = (1.0 / A) * (m - c), X = E.P(k.p) - c;
+          DVec2 w = (1.0 / A) * (m - c), X = E.P(k.p) - c;
           double xp = dot(w, X), yp = cross(w, X);
           put(0.5 * (A + b) * (std::sqrt((xp / A) * (xp / A) + (yp / b) * (yp / b)) - 1.0));
         } else if constexpr (std::is_same_v<T, EllipseMajor>) {
@@ -328,23 +329,23 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
         } else if constexpr (std::is_same_v<T, RadiusOffset>) {
           put(E.rho(k.r2) - E.rho(k.r1) - k.v);
         } else if constexpr (std::is_same_v<T, Rotated>) {
-          Vec2 o = E.P(k.o), r = E.P(k.p) - o;
+          DVec2 o = E.P(k.o), r = E.P(k.p) - o;
           double c = std::cos(k.theta), sn = std::sin(k.theta);
-          put2(E.P(k.q) - (o + Vec2{c * r.x - sn * r.y, sn * r.x + c * r.y}));
+          put2(E.P(k.q) - (o + DVec2{c * r.x - sn * r.y, sn * r.x + c * r.y}));
         } else if constexpr (std::is_same_v<T, Translated>) {
-          Vec2 p = E.P(k.p), q = E.P(k.q);
+          DVec2 p = E.P(k.p), q = E.P(k.q);
           put(q.x - p.x - k.dx);
           put(q.y - p.y - k.dy);
         } else if constexpr (std::is_same_v<T, PerpendicularPoints>) {
-          Vec2 d = E.d(k.l);
+          DVec2 d = E.d(k.l);
           put(guarded(dot(E.P(k.q) - E.P(k.p), d), norm(d)));
         } else if constexpr (std::is_same_v<T, SplineTangent>) {
           auto [pt, t] = E.spline_end(s.splines[k.s.index], k.end);
-          Vec2 d = E.d(k.l);
+          DVec2 d = E.d(k.l);
           put(guarded(cross(t, d), norm(t) * norm(d)));
         } else if constexpr (std::is_same_v<T, SplineTangentRound>) {
           auto [e, t] = E.spline_end(s.splines[k.s.index], k.end);
-          Vec2 r = e - E.C(k.r);
+          DVec2 r = e - E.C(k.r);
           put(guarded(dot(t, r), norm(t) * norm(r)));
         } else if constexpr (std::is_same_v<T, PointOnConic>) {
           const Conic& cn = s.conics[k.k.index];
@@ -353,28 +354,28 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
           put(wrap_angle(k.theta - (E.start(k.a2) - E.start(k.a1))));
           put(wrap_angle(k.theta - (E.end(k.a2) - E.end(k.a1))));
         } else if constexpr (std::is_same_v<T, ArcMirrored>) {
-          Vec2 d = E.d(k.l);
+          DVec2 d = E.d(k.l);
           double psi = std::atan2(d.y, d.x);
           put(wrap_angle(2 * psi - E.end(k.a1) - E.start(k.a2)));
           put(wrap_angle(2 * psi - E.start(k.a1) - E.end(k.a2)));
         } else if constexpr (std::is_same_v<T, MinorEqual>) {
           put(E.Eb(k.e1) - E.Eb(k.e2));
         } else if constexpr (std::is_same_v<T, TangentAt>) {
-          Vec2 p = E.P(k.p), u = p - E.C(k.r1), v = p - E.C(k.r2);
+          DVec2 p = E.P(k.p), u = p - E.C(k.r1), v = p - E.C(k.r2);
           put(guarded(cross(u, v), norm(u) * norm(v)));
         } else if constexpr (std::is_same_v<T, TangentEllipseAt>) {
-          Vec2 c = E.EC(k.e), m = E.EM(k.e), p = E.P(k.p);
+          DVec2 c = E.EC(k.e), m = E.EM(k.e), p = E.P(k.p);
           double A = std::max(norm(m - c), eps), b = std::max(std::abs(E.Eb(k.e)), eps);
-          Vec2 w = (1.0 / A) * (m - c), X = p - c, wp{-w.y, w.x};
+          DVec2 w = (1.0 / A) * (m - c), X = p - c, wp{-w.y, w.x};
           double xp = dot(w, X), yp = cross(w, X);
-          Vec2 N = (xp / (A * A)) * w + (yp / (b * b)) * wp;
-          Vec2 r = p - E.C(k.r);
+          DVec2 N = (xp / (A * A)) * w + (yp / (b * b)) * wp;
+          DVec2 r = p - E.C(k.r);
           put(guarded(r.x * N.y - r.y * N.x, norm(N) * norm(r)));
         } else if constexpr (std::is_same_v<T, TangentSplineAt>) {
-          Vec2 p = E.P(k.p);
+          DVec2 p = E.P(k.p);
           auto poly = E.spline_polyline(s.splines[k.s.index], 32);
           auto [S, o] = closest_polyline_segment(p.x, p.y, poly);
-          Vec2 r = p - E.C(k.r);
+          DVec2 r = p - E.C(k.r);
           put(guarded(dot(o, r), norm(o) * norm(r)));
         } else if constexpr (std::is_same_v<T, SplineJoin>) {
           auto spline = E.spline_curve(s.splines[k.s.index]);
@@ -386,9 +387,9 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
           }
           auto [t0, t1] = curve_param_range(*spline);
           double tau = k.end == ArcEnd::End ? t1 : t0;
-          Vec2 q = curve_point(*spline, tau);
+          DVec2 q = curve_point(*spline, tau);
           double u = closest_curve_param(*target, q.x, q.y);
-          Vec2 T1 = curve_tangent(*spline, tau), T2 = curve_tangent(*target, u);
+          DVec2 T1 = curve_tangent(*spline, tau), T2 = curve_tangent(*target, u);
           put(guarded(cross(T1, T2), norm(T1) * norm(T2)));
           if (k.g2) {
             double k1 = curve_curvature(*spline, tau), k2 = curve_curvature(*target, u);
@@ -429,11 +430,11 @@ bool make_driven(Sketch& s, std::size_t index) {
 AngleCorner angle_corner(const Sketch& s, LineId l1, LineId l2) {
   const Line& L1 = s.lines[l1.index];
   const Line& L2 = s.lines[l2.index];
-  Vec2 A1 = s.points[L1.a.index].pos, B1 = s.points[L1.b.index].pos;
-  Vec2 A2 = s.points[L2.a.index].pos, B2 = s.points[L2.b.index].pos;
+  DVec2 A1 = s.points[L1.a.index].pos, B1 = s.points[L1.b.index].pos;
+  DVec2 A2 = s.points[L2.a.index].pos, B2 = s.points[L2.b.index].pos;
   double L = std::max({norm(B1 - A1), norm(B2 - A2), 1e-9});
   double tol = L * 1e-9;
-  Vec2 corner;
+  DVec2 corner;
   bool found = false;
   if (L1.a == L2.a || L1.a == L2.b || norm(A1 - A2) < tol || norm(A1 - B2) < tol) {
     corner = A1;
@@ -443,7 +444,7 @@ AngleCorner angle_corner(const Sketch& s, LineId l1, LineId l2) {
     found = true;
   }
   if (!found) {
-    Vec2 D1 = B1 - A1, D2 = B2 - A2;
+    DVec2 D1 = B1 - A1, D2 = B2 - A2;
     double cr = cross(D1, D2);
     if (std::abs(cr) > L * 1e-12 * L) {
       double lambda = (D2.y * (A2.x - A1.x) - D2.x * (A2.y - A1.y)) / cr;
@@ -453,7 +454,7 @@ AngleCorner angle_corner(const Sketch& s, LineId l1, LineId l2) {
     }
   }
   auto is_axis = [&](LineId l) { return l == s.axes.first || l == s.axes.second; };
-  auto sense = [&](LineId l, Vec2 A, Vec2 B) {
+  auto sense = [&](LineId l, DVec2 A, DVec2 B) {
     if (is_axis(l)) return 1.0;
     return norm(A - corner) > norm(B - corner) ? -1.0 : 1.0;
   };
@@ -483,7 +484,7 @@ std::optional<AngleGeometry> angle_dimension_geometry(const Sketch& s, const Con
   auto* a = std::get_if<kind::Angle>(&c);
   if (!a) return std::nullopt;
   const Line& L1 = s.lines[a->l1.index];
-  Vec2 D1 = s.points[L1.b.index].pos - s.points[L1.a.index].pos;
+  DVec2 D1 = s.points[L1.b.index].pos - s.points[L1.a.index].pos;
   if (dot(D1, D1) <= eps) return std::nullopt;
   AngleCorner k = angle_corner(s, a->l1, a->l2);
   double beta = k.sense1 * k.sense2 < 0 ? pi : 0.0;

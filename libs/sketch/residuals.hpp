@@ -46,14 +46,14 @@ bool make_driven(Sketch& s, std::size_t index);
 void remeasure_driven(Sketch& s);
 
 struct AngleCorner {
-  Vec2 corner;
+  DVec2 corner;
   double sense1 = 1.0;
   double sense2 = 1.0;
 };
 AngleCorner angle_corner(const Sketch& s, LineId l1, LineId l2);
 double angle_constraint_value(const Sketch& s, const Constraint& c, double degrees);
 struct AngleGeometry {
-  Vec2 corner;
+  DVec2 corner;
   double start = 0.0;  // direction angle of the first ray
   double sweep = 0.0;  // signed
 };
@@ -63,6 +63,6 @@ std::optional<AngleGeometry> angle_dimension_geometry(const Sketch& s, const Con
 double wrap_angle(double x);
 
 // Nearest segment of a polyline to a point: its start and its vector.
-std::pair<Vec2, Vec2> closest_polyline_segment(double x, double y, const std::vector<Vec2>& polyline);
+std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const std::vector<DVec2>& polyline);
 
 }  // namespace vx::sketch

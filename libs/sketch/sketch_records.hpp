@@ -14,12 +14,11 @@
 
 namespace vx::sketch {
 
-// One unsigned index into one list of the sketch. Each kind is a type of its own.
+// One unsigned index into one list of the sketch. Each kind is a type of its own; PointId(3) names
+// the fourth point.
 template <class Tag>
 struct EntityId {
   std::uint64_t index = 0;
-  constexpr EntityId() = default;
-  constexpr explicit EntityId(std::uint64_t i) : index(i) {}
   friend constexpr auto operator<=>(EntityId, EntityId) = default;
 };
 
@@ -39,19 +38,44 @@ using SplineId = EntityId<SplineTag>;
 using EllipseId = EntityId<EllipseTag>;
 using ConicId = EntityId<ConicTag>;
 
-struct Vec2 {
+struct DVec2 {
   double x = 0.0;
   double y = 0.0;
-  bool operator==(const Vec2&) const = default;
+  bool operator==(const DVec2&) const = default;
 };
 
 enum class ArcEnd : std::uint8_t { Start = 0, End = 1 };
 
-// A circle or an arc (variant order: Circle, Arc).
-using Round = std::variant<CircleId, ArcId>;
-// Any curve of the sketch (variant order: Line, Circle, Arc, Spline, Ellipse, Conic). The same values
-// serve where the stored form calls it AnyCurve.
-using PathCurve = std::variant<LineId, CircleId, ArcId, SplineId, EllipseId, ConicId>;
+// Variants that hold one id each. They convert from their id, so that `Round r = CircleId(2)` and
+// `PathCurve g = LineId(0)` read as they mean.
+#define VX_ID_VARIANT(Name, Id)                          \
+  struct Name {                                          \
+    Id value;                                            \
+    constexpr Name() = default;                          \
+    constexpr Name(Id v) : value(v) {}                   \
+    bool operator==(const Name&) const = default;        \
+  };
+namespace round_ref {
+VX_ID_VARIANT(Circle, CircleId)
+VX_ID_VARIANT(Arc, ArcId)
+}  // namespace round_ref
+namespace path_curve {
+VX_ID_VARIANT(Line, LineId)
+VX_ID_VARIANT(Circle, CircleId)
+VX_ID_VARIANT(Arc, ArcId)
+VX_ID_VARIANT(Spline, SplineId)
+VX_ID_VARIANT(Ellipse, EllipseId)
+VX_ID_VARIANT(Conic, ConicId)
+}  // namespace path_curve
+#undef VX_ID_VARIANT
+
+// A circle or an arc.
+using Round = std::variant<round_ref::Circle, round_ref::Arc>;
+// Any curve of the sketch, in the order of curve kinds (0 line ... 5 conic). The stored form of a
+// constraint calls the same values AnyCurve.
+using PathCurve = std::variant<path_curve::Line, path_curve::Circle, path_curve::Arc, path_curve::Spline,
+                               path_curve::Ellipse, path_curve::Conic>;
+using AnyCurve = PathCurve;
 
 // The outside model element a point follows: points made from the same element share `source`.
 struct Link {
@@ -61,7 +85,7 @@ struct Link {
 };
 
 struct Point {
-  Vec2 pos;
+  DVec2 pos;
   bool fixed = false;
   std::optional<Link> link;
   bool operator==(const Point&) const = default;
@@ -146,7 +170,7 @@ struct Text {
 
 struct DimLabel {
   std::string key;
-  Vec2 shift;
+  DVec2 shift;
   bool operator==(const DimLabel&) const = default;
 };
 

@@ -54,7 +54,7 @@ std::vector<double> knot_vector(std::size_t n, std::uint64_t degree, bool closed
   return k;
 }
 
-Vec2 bspline_point(const std::vector<double>& knots, const std::vector<Vec2>& control,
+DVec2 bspline_point(const std::vector<double>& knots, const std::vector<DVec2>& control,
                    std::uint64_t degree, double t) {
   std::size_t n = control.size();
   std::size_t p = degree;
@@ -62,7 +62,7 @@ Vec2 bspline_point(const std::vector<double>& knots, const std::vector<Vec2>& co
   if (knots.size() < n + p + 1 || n < p + 1) return control.back();
   std::size_t k = find_span(knots, n, p, t);
   if (p == 0) return control[k];
-  std::vector<Vec2> d(p + 1);
+  std::vector<DVec2> d(p + 1);
   for (std::size_t j = 0; j <= p; ++j) d[j] = control[k - p + j];
   for (std::size_t r = 1; r <= p; ++r) {
     for (std::size_t j = p; j >= r; --j) {
@@ -75,14 +75,14 @@ Vec2 bspline_point(const std::vector<double>& knots, const std::vector<Vec2>& co
   return d[p];
 }
 
-std::vector<Vec2> sample_bspline(const std::vector<Vec2>& points, std::uint64_t degree, bool closed,
+std::vector<DVec2> sample_bspline(const std::vector<DVec2>& points, std::uint64_t degree, bool closed,
                                  std::size_t samples) {
   std::size_t n = points.size();
   if (n == 0) return {};
   if (n == 1) return {points[0]};
   std::size_t s = std::max<std::size_t>(samples, 8);
   std::uint64_t p = clamp_degree(degree, n);
-  std::vector<Vec2> out;
+  std::vector<DVec2> out;
   out.reserve(s + 1);
   if (!closed || n == 2) {
     auto knots = knot_vector(n, p, false);
@@ -90,7 +90,7 @@ std::vector<Vec2> sample_bspline(const std::vector<Vec2>& points, std::uint64_t 
     out.push_back(points.back());
     return out;
   }
-  std::vector<Vec2> control = points;
+  std::vector<DVec2> control = points;
   for (std::uint64_t i = 0; i < p; ++i) control.push_back(points[i]);
   auto knots = knot_vector(n, p, true);
   double t0 = double(p), t1 = double(n + p);
@@ -107,7 +107,7 @@ void dedup_knots(std::vector<double>& knots) {
   knots = std::move(kept);
 }
 
-std::vector<double> chord_params(const std::vector<Vec2>& points) {
+std::vector<double> chord_params(const std::vector<DVec2>& points) {
   std::vector<double> u;
   if (points.empty()) return u;
   u.push_back(0.0);
@@ -119,9 +119,9 @@ std::vector<double> chord_params(const std::vector<Vec2>& points) {
   return u;
 }
 
-BSplineData fit_spline_2d(const std::vector<Vec2>& input, bool closed, std::optional<Vec2> start,
-                          std::optional<Vec2> end) {
-  std::vector<Vec2> pts = input;
+BSplineData fit_spline_2d(const std::vector<DVec2>& input, bool closed, std::optional<DVec2> start,
+                          std::optional<DVec2> end) {
+  std::vector<DVec2> pts = input;
   bool periodic = closed && pts.size() > 2;
   if (periodic) pts.push_back(pts.front());
   std::size_t m = pts.size();
@@ -156,7 +156,7 @@ BSplineData fit_spline_2d(const std::vector<Vec2>& input, bool closed, std::opti
   }
   Eigen::MatrixXd a = Eigen::MatrixXd::Zero(Eigen::Index(n), Eigen::Index(n));
   Eigen::MatrixXd b = Eigen::MatrixXd::Zero(Eigen::Index(n), 2);
-  auto set_rhs = [&](std::size_t row, Vec2 v) {
+  auto set_rhs = [&](std::size_t row, DVec2 v) {
     b(Eigen::Index(row), 0) = v.x;
     b(Eigen::Index(row), 1) = v.y;
   };
@@ -218,16 +218,16 @@ BSplineData fit_spline_2d(const std::vector<Vec2>& input, bool closed, std::opti
   return out;
 }
 
-BSplineData interpolate_spline_2d(const std::vector<Vec2>& points) {
+BSplineData interpolate_spline_2d(const std::vector<DVec2>& points) {
   if (points.size() <= 2) return fit_spline_2d(points, false, std::nullopt, std::nullopt);
   return fit_spline_2d(points, true, std::nullopt, std::nullopt);
 }
 
-BSplineData interpolate_spline_handles(const std::vector<Vec2>& p, const HandleList& h) {
+BSplineData interpolate_spline_handles(const std::vector<DVec2>& p, const HandleList& h) {
   std::size_t n = p.size();
-  auto slot = [&](std::size_t i) -> std::optional<Vec2> { return i < h.size() ? h[i] : std::nullopt; };
-  std::optional<Vec2> start = h.empty() ? std::nullopt : h[0];
-  std::optional<Vec2> end = n >= 1 ? slot(n - 1) : std::nullopt;
+  auto slot = [&](std::size_t i) -> std::optional<DVec2> { return i < h.size() ? h[i] : std::nullopt; };
+  std::optional<DVec2> start = h.empty() ? std::nullopt : h[0];
+  std::optional<DVec2> end = n >= 1 ? slot(n - 1) : std::nullopt;
   std::vector<std::size_t> breaks;
   for (std::size_t i = 1; i + 1 < n; ++i)
     if (slot(i)) breaks.push_back(i);
@@ -240,13 +240,13 @@ BSplineData interpolate_spline_handles(const std::vector<Vec2>& p, const HandleL
   out.degree = 3;
   for (std::size_t k = 0; k + 1 < s.size(); ++k) {
     std::size_t a = s[k], b = s[k + 1];
-    std::optional<Vec2> hs = a == 0 ? start : slot(a);
-    std::optional<Vec2> he;
+    std::optional<DVec2> hs = a == 0 ? start : slot(a);
+    std::optional<DVec2> he;
     if (b == n - 1)
       he = end;
     else if (auto hb = slot(b))
-      he = Vec2{2 * p[b].x - hb->x, 2 * p[b].y - hb->y};
-    std::vector<Vec2> run(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b) + 1);
+      he = DVec2{2 * p[b].x - hb->x, 2 * p[b].y - hb->y};
+    std::vector<DVec2> run(p.begin() + std::ptrdiff_t(a), p.begin() + std::ptrdiff_t(b) + 1);
     BSplineData piece = fit_spline_2d(run, false, hs, he);
     std::vector<double> mapped;
     for (double kn : piece.knots) mapped.push_back(u[a] + kn * (u[b] - u[a]));
@@ -264,7 +264,7 @@ BSplineData interpolate_spline_handles(const std::vector<Vec2>& p, const HandleL
 }
 
 namespace {
-void sample_spans(const BSplineData& c, std::size_t m, std::vector<Vec2>& out) {
+void sample_spans(const BSplineData& c, std::size_t m, std::vector<DVec2>& out) {
   std::size_t kc = c.knots.size();
   if (kc < 8) return;
   for (std::size_t i = 3; i + 5 <= kc; ++i) {
@@ -276,27 +276,27 @@ void sample_spans(const BSplineData& c, std::size_t m, std::vector<Vec2>& out) {
 }
 }  // namespace
 
-std::vector<Vec2> sample_handle_spline(const std::vector<Vec2>& p, const HandleList& h,
+std::vector<DVec2> sample_handle_spline(const std::vector<DVec2>& p, const HandleList& h,
                                        std::size_t per_span) {
   if (p.empty()) return {};
   if (p.size() == 1) return {p[0]};
   BSplineData c = interpolate_spline_handles(p, h);
-  std::vector<Vec2> out;
+  std::vector<DVec2> out;
   sample_spans(c, std::max<std::size_t>(per_span, 2), out);
   out.push_back(p.back());
   return out;
 }
 
-std::vector<Vec2> sample_closed_spline(const std::vector<Vec2>& p, std::size_t per_span) {
+std::vector<DVec2> sample_closed_spline(const std::vector<DVec2>& p, std::size_t per_span) {
   if (p.size() < 3) return sample_handle_spline(p, {}, per_span);
   BSplineData c = interpolate_spline_2d(p);
-  std::vector<Vec2> out;
+  std::vector<DVec2> out;
   sample_spans(c, std::max<std::size_t>(per_span, 2), out);
   out.push_back(p.front());
   return out;
 }
 
-std::vector<Vec2> sample_spline_points(const std::vector<Vec2>& positions, const HandleList& handles,
+std::vector<DVec2> sample_spline_points(const std::vector<DVec2>& positions, const HandleList& handles,
                                        bool control, std::uint64_t degree, bool closed,
                                        std::size_t density) {
   if (control) return sample_bspline(positions, degree, closed, positions.size() * density);
@@ -304,7 +304,7 @@ std::vector<Vec2> sample_spline_points(const std::vector<Vec2>& positions, const
   return sample_handle_spline(positions, handles, density);
 }
 
-std::optional<BSplineData> spline_from_points(const std::vector<Vec2>& points, bool control,
+std::optional<BSplineData> spline_from_points(const std::vector<DVec2>& points, bool control,
                                               std::uint64_t degree, bool closed,
                                               const HandleList& handles) {
   std::size_t n = points.size();
@@ -328,11 +328,11 @@ std::optional<BSplineData> spline_from_points(const std::vector<Vec2>& points, b
   return interpolate_spline_handles(points, handles);
 }
 
-std::vector<Vec2> sample_conic(Vec2 start, Vec2 apex, Vec2 end, double rho, std::size_t count) {
+std::vector<DVec2> sample_conic(DVec2 start, DVec2 apex, DVec2 end, double rho, std::size_t count) {
   double r = std::clamp(rho, 0.01, 0.99);
   double w = r / (1.0 - r);
   std::size_t n = std::max<std::size_t>(count, 4);
-  std::vector<Vec2> out;
+  std::vector<DVec2> out;
   out.reserve(n + 1);
   for (std::size_t i = 0; i <= n; ++i) {
     double t = double(i) / double(n);

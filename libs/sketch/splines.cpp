@@ -10,11 +10,11 @@
 namespace vx::sketch {
 
 namespace {
-double dist2(Vec2 a, Vec2 b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+double dist2(DVec2 a, DVec2 b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 }  // namespace
 
-std::vector<Vec2> spline_control_points(const Sketch& s, SplineId spline) {
-  std::vector<Vec2> out;
+std::vector<DVec2> spline_control_points(const Sketch& s, SplineId spline) {
+  std::vector<DVec2> out;
   for (PointId p : s.splines[spline.index].points) out.push_back(s.points[p.index].pos);
   return out;
 }
@@ -45,22 +45,22 @@ std::optional<PointId> existing_handle(const Spline& sp, std::size_t index) {
 }
 }  // namespace
 
-std::optional<Vec2> default_handle_position(const Sketch& s, SplineId spline, std::size_t index) {
+std::optional<DVec2> default_handle_position(const Sketch& s, SplineId spline, std::size_t index) {
   const Spline& sp = s.splines[spline.index];
   std::size_t n = sp.points.size();
   if (sp.control || sp.closed || n < 2 || index >= n) return std::nullopt;
   if (auto h = existing_handle(sp, index)) return s.points[h->index].pos;
-  std::vector<Vec2> pos = spline_control_points(s, spline);
+  std::vector<DVec2> pos = spline_control_points(s, spline);
   BSplineData c = interpolate_spline_handles(pos, spline_handles(s, spline));
   if (index == 0) return c.control_points.size() > 1 ? c.control_points[1] : pos[0];
   if (index == n - 1) return c.control_points.size() > 1 ? c.control_points[c.control_points.size() - 2] : pos.back();
   std::vector<double> t = chord_params(pos);
   double ti = t[index];
-  Vec2 a = bspline_point(c.knots, c.control_points, 3, ti + 1e-6);
-  Vec2 b = bspline_point(c.knots, c.control_points, 3, ti - 1e-6);
-  Vec2 d{(a.x - b.x) / 2e-6, (a.y - b.y) / 2e-6};
+  DVec2 a = bspline_point(c.knots, c.control_points, 3, ti + 1e-6);
+  DVec2 b = bspline_point(c.knots, c.control_points, 3, ti - 1e-6);
+  DVec2 d{(a.x - b.x) / 2e-6, (a.y - b.y) / 2e-6};
   double k = (t[index + 1] - ti) / 3.0;
-  return Vec2{pos[index].x + k * d.x, pos[index].y + k * d.y};
+  return DVec2{pos[index].x + k * d.x, pos[index].y + k * d.y};
 }
 
 std::optional<PointId> ensure_handle(Sketch& s, SplineId spline, std::size_t index) {
@@ -83,7 +83,7 @@ std::optional<PointId> ensure_handle(Sketch& s, SplineId spline, std::size_t ind
   return p;
 }
 
-std::vector<Vec2> spline_curve(const Sketch& s, SplineId spline, std::size_t density) {
+std::vector<DVec2> spline_curve(const Sketch& s, SplineId spline, std::size_t density) {
   const Spline& sp = s.splines[spline.index];
   return sample_spline_points(spline_control_points(s, spline), spline_handles(s, spline), sp.control,
                               sp.degree, sp.closed, density);
@@ -92,21 +92,21 @@ std::vector<Vec2> spline_curve(const Sketch& s, SplineId spline, std::size_t den
 bool insert_spline_point(Sketch& s, SplineId spline, double x, double y) {
   if (spline.index >= s.splines.size()) return false;
   const Spline& sp = s.splines[spline.index];
-  std::vector<Vec2> P = spline_control_points(s, spline);
+  std::vector<DVec2> P = spline_control_points(s, spline);
   std::size_t n = P.size();
   if (n < 2) return false;
   std::size_t segments = sp.closed ? n : n - 1;
-  Vec2 X{x, y};
-  Vec2 at;
+  DVec2 X{x, y};
+  DVec2 at;
   std::size_t where = 0;
   bool placed = false;
   if (sp.control) {
     double best = 0.0;
     for (std::size_t i = 0; i < segments; ++i) {
-      Vec2 a = P[i], b = P[(i + 1) % n], d{b.x - a.x, b.y - a.y};
+      DVec2 a = P[i], b = P[(i + 1) % n], d{b.x - a.x, b.y - a.y};
       double dd = d.x * d.x + d.y * d.y;
       double t = dd < 1e-24 ? 0.0 : std::clamp(((X.x - a.x) * d.x + (X.y - a.y) * d.y) / dd, 0.0, 1.0);
-      Vec2 q{a.x + t * d.x, a.y + t * d.y};
+      DVec2 q{a.x + t * d.x, a.y + t * d.y};
       double dq = dist2(q, X);
       if (i == 0 || dq < best) {
         best = dq;
@@ -157,7 +157,7 @@ bool insert_spline_point(Sketch& s, SplineId spline, double x, double y) {
             j = i;
             break;
           }
-        Vec2 q = curve_point(g, ts);
+        DVec2 q = curve_point(g, ts);
         if (std::sqrt(dist2(q, P[j])) <= 1e-9 || std::sqrt(dist2(q, P[(j + 1) % n])) <= 1e-9) return false;
         at = q;
         where = j + 1;
@@ -165,7 +165,7 @@ bool insert_spline_point(Sketch& s, SplineId spline, double x, double y) {
       }
     }
     if (!exact) {
-      std::vector<Vec2> samples = spline_curve(s, spline, 24);
+      std::vector<DVec2> samples = spline_curve(s, spline, 24);
       if (samples.empty()) return false;
       std::vector<std::size_t> point_sample(n, 0);
       std::size_t from = 0;

@@ -53,7 +53,7 @@ class Checker {
   }
   template <class V>
   void variant(const V& v, const Where& where) {
-    std::visit([&](auto i) { id(i, where); }, v);
+    std::visit([&](auto w) { id(w.value, where); }, v);
   }
   void constraint(const Constraint& c, const Where& where) {
     std::visit(

@@ -3,6 +3,8 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace vx::solver {
 
@@ -28,25 +30,162 @@ double cost(const Vector& r) {
 }
 
 // The rank analysis cannot work on non-finite entries; such a problem is reported failed by its
-// residuals anyway, so they count as zero here.
-Eigen::MatrixXd finite_copy(const Matrix& j) {
-  Eigen::MatrixXd m = MapMatrix(j.data.data(), Eigen::Index(j.rows), Eigen::Index(j.cols));
-  if (!m.allFinite()) m = m.unaryExpr([](double v) { return std::isfinite(v) ? v : 0.0; });
-  return m;
+// residuals anyway, so they count as zero here. Finite matrices are used in place.
+class FiniteView {
+ public:
+  explicit FiniteView(const Matrix& j) {
+    bool finite = std::all_of(j.data.begin(), j.data.end(), [](double v) { return std::isfinite(v); });
+    const double* data = j.data.data();
+    if (!finite) {
+      copy_ = j.data;
+      for (double& v : copy_)
+        if (!std::isfinite(v)) v = 0.0;
+      data = copy_.data();
+    }
+    map_.emplace(data, Eigen::Index(j.rows), Eigen::Index(j.cols));
+  }
+  const MapMatrix& operator*() const { return *map_; }
+
+ private:
+  std::vector<double> copy_;
+  std::optional<MapMatrix> map_;
+};
+
+// J^T J and J^T r from the nonzeros of J, row by row: a sketch's Jacobian has a few entries per row.
+void normal_equations(const MapMatrix& j, const double* r, Eigen::MatrixXd& normal, Eigen::VectorXd* g) {
+  const Eigen::Index m = j.rows(), n = j.cols();
+  normal.setZero(n, n);
+  if (g) g->setZero(n);
+  // The nonzeros of J row by row, in one flat list.
+  std::vector<Eigen::Index> start(std::size_t(m) + 1, 0);
+  for (Eigen::Index c = 0; c < n; ++c)
+    for (Eigen::Index i = 0; i < m; ++i)
+      if (j(i, c) != 0.0 || std::isnan(j(i, c))) ++start[std::size_t(i) + 1];
+  for (std::size_t i = 0; i < std::size_t(m); ++i) start[i + 1] += start[i];
+  std::vector<std::pair<Eigen::Index, double>> entries(std::size_t(start.back()));
+  std::vector<Eigen::Index> fill(start.begin(), start.end() - 1);
+  for (Eigen::Index c = 0; c < n; ++c)
+    for (Eigen::Index i = 0; i < m; ++i) {
+      double v = j(i, c);
+      if (v != 0.0 || std::isnan(v)) entries[std::size_t(fill[std::size_t(i)]++)] = {c, v};
+    }
+  for (Eigen::Index i = 0; i < m; ++i) {
+    for (Eigen::Index x = start[std::size_t(i)]; x < start[std::size_t(i) + 1]; ++x) {
+      auto [a, va] = entries[std::size_t(x)];
+      for (Eigen::Index y = start[std::size_t(i)]; y < start[std::size_t(i) + 1]; ++y)
+        normal(a, entries[std::size_t(y)].first) += va * entries[std::size_t(y)].second;
+      if (g) (*g)[a] += va * r[i];
+    }
+  }
 }
 
-std::uint64_t numeric_rank(const Matrix& j, double tolerance) {
-  if (j.rows == 0 || j.cols == 0) return 0;
-  Eigen::MatrixXd m = finite_copy(j);
-  Eigen::BDCSVD<Eigen::MatrixXd> svd(m);
-  const auto& s = svd.singularValues();
-  double smax = s.size() > 0 ? s.maxCoeff() : 0.0;
-  double threshold = tolerance * std::max(1.0, smax);
-  std::uint64_t rank = 0;
-  for (Eigen::Index i = 0; i < s.size(); ++i)
-    if (s[i] > threshold) ++rank;
-  return rank;
+// Reduces a symmetric band matrix (half-bandwidth kd, stored dense) to tridiagonal form by Givens
+// rotations with bulge chasing; every rotation touches only the band, so the cost is O(n^2 kd).
+void band_to_tridiagonal(Eigen::MatrixXd& a, Eigen::Index kd) {
+  const Eigen::Index n = a.rows();
+  auto rotate = [&](Eigen::Index p, Eigen::Index q, double c, double s) {
+    Eigen::Index lo = std::max<Eigen::Index>(0, p - kd - 2), hi = std::min<Eigen::Index>(n - 1, q + kd + 2);
+    for (Eigen::Index k = lo; k <= hi; ++k) {
+      double x = a(p, k), y = a(q, k);
+      a(p, k) = c * x + s * y;
+      a(q, k) = -s * x + c * y;
+    }
+    for (Eigen::Index k = lo; k <= hi; ++k) {
+      double x = a(k, p), y = a(k, q);
+      a(k, p) = c * x + s * y;
+      a(k, q) = -s * x + c * y;
+    }
+  };
+  // Zeroes a(row, col) against a(row - 1, col) by a rotation of rows and columns row - 1, row.
+  auto eliminate = [&](Eigen::Index row, Eigen::Index col) {
+    double x = a(row - 1, col), y = a(row, col);
+    if (y == 0.0) return false;
+    double r = std::hypot(x, y);
+    rotate(row - 1, row, x / r, y / r);
+    a(row, col) = a(col, row) = 0.0;
+    return true;
+  };
+  for (Eigen::Index j = 0; j + 2 < n; ++j) {
+    for (Eigen::Index d = std::min(kd, n - 1 - j); d >= 2; --d) {
+      Eigen::Index i = j + d;
+      if (!eliminate(i, j)) continue;
+      // The rotation leaves a bulge one band further down; chase it off the end.
+      for (Eigen::Index k = i; k + kd < n; k += kd)
+        if (!eliminate(k + kd, k - 1)) break;
+    }
+  }
 }
+
+// Number of eigenvalues of the symmetric tridiagonal matrix (diagonal d, off-diagonal e) below x,
+// from the signs of the pivots of T - x I (Sylvester's law of inertia).
+Eigen::Index count_below(const Eigen::VectorXd& d, const Eigen::VectorXd& e, double x) {
+  Eigen::Index count = 0;
+  double q = 1.0;
+  for (Eigen::Index i = 0; i < d.size(); ++i) {
+    double off = i > 0 ? e[i - 1] * e[i - 1] : 0.0;
+    q = d[i] - x - (i > 0 ? off / q : 0.0);
+    if (q == 0.0) q = -std::numeric_limits<double>::min();
+    if (q < 0.0) ++count;
+  }
+  return count;
+}
+
+// The rank test of J's singular values, sigma > tol * max(1, sigma_max), is the test
+// lambda > tol^2 * max(1, lambda_max) on the eigenvalues of J^T J. Sketch Jacobians give banded normal
+// matrices, which are reduced to tridiagonal form and counted by inertia instead of being decomposed.
+std::uint64_t normal_rank(Eigen::MatrixXd normal, double tolerance) {
+  const Eigen::Index n = normal.rows();
+  Eigen::Index kd = 0;
+  for (Eigen::Index j = 0; j < n; ++j)
+    for (Eigen::Index i = 0; i < j - kd; ++i)
+      if (normal(i, j) != 0.0) {
+        kd = j - i;
+        break;
+      }
+  auto count_above = [&](const Eigen::VectorXd& values) {
+    double lmax = 0.0;
+    for (Eigen::Index i = 0; i < values.size(); ++i) lmax = std::max(lmax, values[i]);
+    double threshold = tolerance * tolerance * std::max(1.0, lmax);
+    std::uint64_t rank = 0;
+    for (Eigen::Index i = 0; i < values.size(); ++i)
+      if (values[i] > threshold) ++rank;
+    return rank;
+  };
+  if (n < 48 || 8 * kd > n) {
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(normal, Eigen::EigenvaluesOnly);
+    return count_above(eig.eigenvalues());
+  }
+  band_to_tridiagonal(normal, kd);
+  Eigen::VectorXd d = normal.diagonal();
+  Eigen::VectorXd e(n - 1);
+  for (Eigen::Index i = 0; i + 1 < n; ++i) e[i] = normal(i + 1, i);
+  // Largest eigenvalue by bisection inside the Gershgorin bound.
+  double hi = 0.0;
+  for (Eigen::Index i = 0; i < n; ++i)
+    hi = std::max(hi, d[i] + (i > 0 ? std::abs(e[i - 1]) : 0.0) + (i + 1 < n ? std::abs(e[i]) : 0.0));
+  double lo = 0.0;
+  for (int it = 0; it < 200 && hi - lo > 1e-15 * hi; ++it) {
+    double mid = 0.5 * (lo + hi);
+    if (count_below(d, e, mid) == n)
+      hi = mid;
+    else
+      lo = mid;
+  }
+  double threshold = tolerance * tolerance * std::max(1.0, hi);
+  return std::uint64_t(n - count_below(d, e, threshold));
+}
+
+}  // namespace
+
+std::uint64_t jacobian_rank(const Matrix& jac, double tolerance) {
+  if (jac.rows == 0 || jac.cols == 0) return 0;
+  FiniteView j(jac);
+  Eigen::MatrixXd normal;
+  normal_equations(*j, nullptr, normal, nullptr);
+  return std::min<std::uint64_t>(normal_rank(std::move(normal), tolerance), std::min(jac.rows, jac.cols));
+}
+
+namespace {
 
 void check(bool ok) {
   // A problem that breaks its own size contract is a programming error.
@@ -79,32 +218,40 @@ Matrix numeric_jacobian(const LeastSquaresProblem& problem, const Vector& x) {
 
 bool lu_solve(std::vector<double>& a, std::size_t n, std::vector<double>& b) {
   auto at = [&](std::size_t i, std::size_t j) -> double& { return a[j * n + i]; };
+  // Sparse systems keep most entries below the diagonal zero: each column is eliminated only down to
+  // its last nonzero, which partial pivoting never moves below the last nonzero of the columns seen.
   for (std::size_t k = 0; k < n; ++k) {
+    double* colk = &a[k * n];
+    std::size_t last = k;
+    for (std::size_t i = n; i-- > k + 1;)
+      if (colk[i] != 0.0 || std::isnan(colk[i])) {
+        last = i;
+        break;
+      }
     std::size_t p = k;
-    double best = std::abs(at(k, k));
-    for (std::size_t i = k + 1; i < n; ++i) {
-      double v = std::abs(at(i, k));
+    double best = std::abs(colk[k]);
+    for (std::size_t i = k + 1; i <= last; ++i) {
+      double v = std::abs(colk[i]);
       if (v > best) {
         best = v;
         p = i;
       }
     }
-    if (at(p, k) == 0.0) return false;
+    if (colk[p] == 0.0) return false;
     if (p != k) {
       for (std::size_t j = 0; j < n; ++j) std::swap(at(k, j), at(p, j));
       std::swap(b[k], b[p]);
     }
-    double pivot = at(k, k);
-    double* colk = &a[k * n];
-    for (std::size_t i = k + 1; i < n; ++i) colk[i] /= pivot;
+    double pivot = colk[k];
+    for (std::size_t i = k + 1; i <= last; ++i) colk[i] /= pivot;
     for (std::size_t j = k + 1; j < n; ++j) {
       double* colj = &a[j * n];
       double f = colj[k];
       if (f == 0.0) continue;
-      for (std::size_t i = k + 1; i < n; ++i) colj[i] -= colk[i] * f;
+      for (std::size_t i = k + 1; i <= last; ++i) colj[i] -= colk[i] * f;
     }
     double bk = b[k];
-    for (std::size_t i = k + 1; i < n; ++i) b[i] -= colk[i] * bk;
+    for (std::size_t i = k + 1; i <= last; ++i) b[i] -= colk[i] * bk;
   }
   for (std::size_t k = n; k-- > 0;) {
     double s = b[k];
@@ -115,26 +262,47 @@ bool lu_solve(std::vector<double>& a, std::size_t n, std::vector<double>& b) {
 }
 
 std::vector<bool> dependent_rows(const Matrix& jacobian, double tolerance) {
-  std::size_t m = jacobian.rows, n = jacobian.cols;
+  const std::size_t m = jacobian.rows, n = jacobian.cols;
   std::vector<bool> dependent(m, false);
   if (m == 0) return dependent;
-  Eigen::MatrixXd j = finite_copy(jacobian);
+  FiniteView view(jacobian);
+  const MapMatrix& j = *view;
   double scale = 1.0;
   for (std::size_t i = 0; i < m; ++i) scale = std::max(scale, j.row(Eigen::Index(i)).norm());
-  double threshold = tolerance * scale;
-  // Basis vectors are the columns of `basis`, so that each projection reads contiguous memory.
+  const double threshold = tolerance * scale;
+  // Basis vectors are the columns of `basis`. Each keeps the range of its nonzero entries, so that
+  // projections onto vectors that do not overlap the row (exactly zero) are skipped.
   Eigen::MatrixXd basis(Eigen::Index(n), Eigen::Index(std::min(m, n)));
-  Eigen::Index count = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> range;
   Eigen::VectorXd v(static_cast<Eigen::Index>(n));
   for (std::size_t i = 0; i < m; ++i) {
     v = j.row(Eigen::Index(i)).transpose();
-    for (int pass = 0; pass < 2; ++pass)
-      for (Eigen::Index k = 0; k < count; ++k) v -= basis.col(k).dot(v) * basis.col(k);
-    double norm = v.norm();
+    std::size_t lo = n, hi = 0;
+    for (std::size_t c = 0; c < n; ++c)
+      if (v[Eigen::Index(c)] != 0.0) {
+        lo = std::min(lo, c);
+        hi = c + 1;
+      }
+    for (int pass = 0; pass < 2 && lo < hi; ++pass)
+      for (std::size_t k = 0; k < range.size(); ++k) {
+        auto [blo, bhi] = range[k];
+        std::size_t a = std::max(lo, blo), b = std::min(hi, bhi);
+        if (a >= b) continue;
+        auto col = basis.col(Eigen::Index(k));
+        double d = col.segment(Eigen::Index(a), Eigen::Index(b - a)).dot(v.segment(Eigen::Index(a), Eigen::Index(b - a)));
+        if (d == 0.0) continue;
+        v.segment(Eigen::Index(blo), Eigen::Index(bhi - blo)) -= d * col.segment(Eigen::Index(blo), Eigen::Index(bhi - blo));
+        lo = std::min(lo, blo);
+        hi = std::max(hi, bhi);
+      }
+    double norm = lo < hi ? v.segment(Eigen::Index(lo), Eigen::Index(hi - lo)).norm() : 0.0;
     if (!(norm > threshold)) {
       dependent[i] = true;
     } else {
-      basis.col(count++) = v / norm;
+      basis.col(Eigen::Index(range.size())).setZero();
+      basis.col(Eigen::Index(range.size())).segment(Eigen::Index(lo), Eigen::Index(hi - lo)) =
+          v.segment(Eigen::Index(lo), Eigen::Index(hi - lo)) / norm;
+      range.emplace_back(lo, hi);
     }
   }
   return dependent;
@@ -144,8 +312,9 @@ std::vector<bool> free_variables(const Matrix& jacobian, double tolerance) {
   std::size_t n = jacobian.cols;
   if (n == 0) return {};
   if (jacobian.rows == 0) return std::vector<bool>(n, true);
-  Eigen::MatrixXd j = finite_copy(jacobian);
-  Eigen::MatrixXd normal = j.transpose() * j;
+  FiniteView j(jacobian);
+  Eigen::MatrixXd normal;
+  normal_equations(*j, nullptr, normal, nullptr);
   // The normal matrix is symmetric positive semi-definite: its eigen decomposition is its SVD.
   Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(normal);
   const auto& values = eig.eigenvalues();
@@ -188,9 +357,7 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
       if (options.residual_tolerance >= amax(r)) break;
       Matrix jac = problem.jacobian(x);
       check(jac.rows == m && jac.cols == n);
-      MapMatrix j(jac.data.data(), Eigen::Index(m), Eigen::Index(n));
-      normal.noalias() = j.transpose() * j;
-      g.noalias() = j.transpose() * MapVector(r.data(), Eigen::Index(m));
+      normal_equations(MapMatrix(jac.data.data(), Eigen::Index(m), Eigen::Index(n)), r.data(), normal, &g);
       double gmax = 0.0;
       for (Eigen::Index i = 0; i < g.size(); ++i)
         if (!std::isnan(g[i])) gmax = std::max(gmax, std::abs(g[i]));
@@ -238,7 +405,7 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
     }
     Matrix jac = problem.jacobian(x);
     check(jac.rows == m && jac.cols == n);
-    result.rank = n > 0 ? numeric_rank(jac, options.rank_tolerance) : 0;
+    result.rank = n > 0 ? jacobian_rank(jac, options.rank_tolerance) : 0;
     result.dependent_residuals = dependent_rows(jac, options.rank_tolerance);
   }
   result.degrees_of_freedom = result.rank > n ? 0 : n - result.rank;

@@ -67,6 +67,9 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
 // One flag per column of J: true for a variable that the equations leave free to move.
 std::vector<bool> free_variables(const Matrix& jacobian, double tolerance);
 
+// Number of singular values of J above tolerance * max(1, largest singular value).
+std::uint64_t jacobian_rank(const Matrix& jacobian, double tolerance);
+
 // Rows of J that are, within tolerance, combinations of the rows before them (twice-repeated
 // Gram-Schmidt); a zero row is always dependent.
 std::vector<bool> dependent_rows(const Matrix& jacobian, double tolerance);

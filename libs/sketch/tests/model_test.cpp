@@ -53,7 +53,7 @@ TEST(SketchModel, ArcReusesPointsButNeverAxisEnds) {
 TEST(SketchModel, RectangleOrder) {
   Sketch s = empty_sketch();
   Rectangle r = add_rectangle(s, 1, 2, 3, 4);
-  EXPECT_EQ(s.points[r.p2.index].pos, (Vec2{4, 6}));
+  EXPECT_EQ(s.points[r.p2.index].pos, (DVec2{4, 6}));
   EXPECT_EQ(s.constraints, (std::vector<Constraint>{Horizontal{r.l0}, Horizontal{r.l2}, Vertical{r.l1},
                                                     Vertical{r.l3}}));
 }
@@ -66,10 +66,9 @@ TEST(SketchModel, CenterlinesIsolatedPointsLabels) {
   s.lines[l.index].centerline = true;
   EXPECT_EQ(first_centerline(s), l);
 
-  PointId lone = add_point(s, 7, 8);
-  auto [arc, a, b] = add_arc(s, add_point(s, 20, 20), 1, 0, 1);
-  EXPECT_EQ(isolated_point_positions(s), (std::vector<Vec2>{{7, 8}}));
-  (void)lone;
+  add_point(s, 7, 8);
+  add_arc(s, add_point(s, 20, 20), 1, 0, 1);  // its centre and end points belong to it
+  EXPECT_EQ(isolated_point_positions(s), (std::vector<DVec2>{{7, 8}}));
 
   Constraint d = Distance{PointId(3), PointId(4), 5};
   set_label_shift(s, d, 1, 2);

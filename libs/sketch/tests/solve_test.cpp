@@ -77,7 +77,9 @@ TEST(SolveSketch, Outcomes) {
     EXPECT_EQ(r.redundant, c.redundant);
     EXPECT_EQ(r.conflicting, c.conflicting);
     EXPECT_EQ(r.groups.size(), c.groups);
-    if (c.status == SolveStatus::OverConstrained) EXPECT_EQ(s.points, before.points);
+    if (c.status == SolveStatus::OverConstrained) {
+      EXPECT_EQ(s.points, before.points);
+    }
   }
 }
 
@@ -128,7 +130,7 @@ TEST(SolveSketch, DragResolvesOnlyTheDraggedGroups) {
   SolveHint hint{{b.p2}, first};
   SolveReport second = solve_sketch(s, default_solve_options, &hint);
   EXPECT_EQ(second.groups[0], first.groups[0]);
-  EXPECT_EQ(s.points[a.p2.index].pos, (Vec2{99, 99}));
+  EXPECT_EQ(s.points[a.p2.index].pos, (DVec2{99, 99}));
   EXPECT_NEAR(s.points[b.p1.index].pos.x, s.points[b.p2.index].pos.x, 1e-7);
   EXPECT_NEAR(s.points[b.p3.index].pos.y, s.points[b.p2.index].pos.y, 1e-7);
 

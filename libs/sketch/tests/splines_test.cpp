@@ -12,7 +12,7 @@ namespace {
 
 using namespace kind;
 
-double dist(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 TEST(SplineMath, KnotsAndInterpolation) {
   EXPECT_EQ(knot_vector(4, 3, false), (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
@@ -22,9 +22,9 @@ TEST(SplineMath, KnotsAndInterpolation) {
   EXPECT_EQ(sample_bspline({{0, 0}, {1, 1}, {2, 0}}, 3, false, 4).size(), 9u);
 
   // Interpolation passes through every point, open with an interior handle and closed.
-  std::vector<Vec2> pts{{0, 0}, {1, 2}, {3, 3}, {5, 0}};
+  std::vector<DVec2> pts{{0, 0}, {1, 2}, {3, 3}, {5, 0}};
   HandleList h(4);
-  h[1] = Vec2{1.5, 2.5};
+  h[1] = DVec2{1.5, 2.5};
   BSplineData open = interpolate_spline_handles(pts, h);
   EXPECT_EQ(open.control_points.size(), 8u);
   EXPECT_EQ(open.knots.size(), 12u);
@@ -35,7 +35,7 @@ TEST(SplineMath, KnotsAndInterpolation) {
   EXPECT_EQ(closed.control_points.size(), 6u);
   auto poly = sample_closed_spline({{0, 0}, {4, 0}, {2, 3}}, 5);
   EXPECT_EQ(poly.size(), 16u);
-  EXPECT_EQ(poly.back(), (Vec2{0, 0}));
+  EXPECT_EQ(poly.back(), (DVec2{0, 0}));
   // Two points without handles: a straight segment.
   auto seg = sample_handle_spline({{0, 0}, {4, 2}}, {}, 4);
   ASSERT_EQ(seg.size(), 5u);
@@ -94,7 +94,7 @@ TEST(SplineEditing, InsertAndRemove) {
   SplineId cs = add_spline(c, {add_point(c, 0, 0), add_point(c, 4, 0), add_point(c, 4, 4), add_point(c, 0, 4)});
   c.splines[0].control = true;
   EXPECT_TRUE(insert_spline_point(c, cs, 4.5, 2));
-  EXPECT_EQ(c.points[c.splines[0].points[2].index].pos, (Vec2{4, 2}));
+  EXPECT_EQ(c.points[c.splines[0].points[2].index].pos, (DVec2{4, 2}));
   // Degree 3 needs four points: a 4-point control spline keeps them; here five, so one can go.
   EXPECT_TRUE(remove_spline_point(c, c.splines[0].points[2], cs));
   EXPECT_FALSE(remove_spline_point(c, c.splines[0].points[0], cs));

@@ -111,6 +111,33 @@ TEST(LeastSquares, NumericJacobianAndFreeVariables) {
   EXPECT_EQ(free_variables(tied, 1e-7), (std::vector<bool>{true, true}));
 }
 
+TEST(LeastSquares, RankOfBandedJacobians) {
+  // Large banded Jacobians take the band reduction; the count must match the singular values.
+  struct Case {
+    std::size_t rows, cols, band;
+    std::vector<std::size_t> zero_columns;
+    std::uint64_t rank;
+  };
+  std::vector<Case> cases = {{300, 200, 2, {}, 200}, {300, 200, 2, {17, 140}, 198}, {200, 200, 1, {0}, 199},
+                             {150, 210, 2, {}, 150}, {90, 60, 3, {5}, 59}, {10, 8, 2, {3}, 7}};
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return double((seed >> 8) % 2001) / 1000.0 - 1.0;
+  };
+  for (const Case& c : cases) {
+    Matrix j(c.rows, c.cols);
+    for (std::size_t i = 0; i < c.rows; ++i) {
+      std::size_t centre = i * c.cols / c.rows;
+      for (std::size_t k = centre >= c.band ? centre - c.band : 0; k <= centre + c.band && k < c.cols; ++k)
+        j(i, k) = next();
+    }
+    for (std::size_t z : c.zero_columns)
+      for (std::size_t i = 0; i < c.rows; ++i) j(i, z) = 0.0;
+    EXPECT_EQ(jacobian_rank(j, 1e-7), c.rank) << c.rows << "x" << c.cols;
+  }
+}
+
 TEST(LeastSquares, LuReportsExactZeroPivot) {
   std::vector<double> singular{1.0, 2.0, 2.0, 4.0};  // columns (1, 2) and (2, 4)
   std::vector<double> b{1.0, 1.0};
@@ -120,6 +147,13 @@ TEST(LeastSquares, LuReportsExactZeroPivot) {
   ASSERT_TRUE(lu_solve(a, 2, rhs));
   EXPECT_DOUBLE_EQ(rhs[0], 5.0);
   EXPECT_DOUBLE_EQ(rhs[1], 3.0);
+  // A system whose pivots come from below and whose columns end at different rows.
+  std::vector<double> m{1, 4, 0, 0, /**/ 2, 1, 3, 0, /**/ 0, 5, 1, 2, /**/ 0, 0, 6, 1};
+  std::vector<double> x{1, 2, 3, 4}, y(4, 0.0);
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) y[std::size_t(i)] += m[std::size_t(j * 4 + i)] * x[std::size_t(j)];
+  ASSERT_TRUE(lu_solve(m, 4, y));
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(y[std::size_t(i)], x[std::size_t(i)], 1e-12);
 }
 
 }  // namespace
