@@ -27,7 +27,8 @@ bool section_by_plane(const Shape& shape, const std::array<double, 3>& point, co
 // A copy with its own geometry and no triangulations (`ok` true), or the input itself (`ok` false).
 Shape duplicate_shape(const Shape& shape, bool& ok);
 
-// True when no vertex of `second` is a vertex of `first` (same kernel vertex and placement).
+// True when no vertex of `second` is a vertex of `first` (same kernel vertex and placement); false
+// also when the kernel fails.
 bool vertices_disjoint(const Shape& first, const Shape& second);
 
 }  // namespace vx::kernel::model
