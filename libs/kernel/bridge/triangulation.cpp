@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kernel/model/display_mesh.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 
 namespace vx::kernel::bridge {
@@ -25,6 +26,8 @@ void MeshedShapeDeleter::operator()(MeshedShapeData* data) const noexcept { dele
 std::expected<MeshedShapeHandle, BindingError> mesh_shape_kernel(const ShapeHandle& shape, double deflection) {
   const TopoDS_Shape& s = model::shape_of(shape.read());
   bool done = false;
+  // Meshing writes triangulations onto faces that other jobs may be reading or meshing.
+  std::unique_lock lock(model::triangulation_mutex());
   model::kernel_guard([&] {
     BRepMesh_IncrementalMesh mesher(s, deflection, false, 0.5, true);
     done = mesher.IsDone();
@@ -50,6 +53,8 @@ struct Range {
 
 std::expected<ShapeMesh, BindingError> shape_mesh_from(MeshedShapeHandle&& meshed) {
   MeshedShapeHandle taken = std::move(meshed);
+  // Normals are computed onto the stored triangulations, so this writes too.
+  std::unique_lock lock(model::triangulation_mutex());
   const ShapeHandle shape(model::make_shape(taken.read()->shape));
   ExplorerHandle explorer = explore_shapes(shape, SubShape::Face);
   ShapeMesh mesh;
