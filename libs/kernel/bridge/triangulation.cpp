@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
 
 #include "kernel/model/display_mesh.hpp"
 #include "kernel/model/model_shape_impl.hpp"
