@@ -420,6 +420,22 @@ struct Codec<std::pair<A, B>> : TupleCodec<A, B> {
   static void stream(const V& v, PrettyWriter& w) { TupleCodec<A, B>::stream_items(v, w); }
 };
 
+// A heap cell with value semantics (a record holding a value of its own type) reads, writes and prints as
+// the value it holds. A box type B of T opts in with
+//   template <class T> struct vx::record::Codec<B<T>> : vx::record::BoxCodec<B<T>, T> {};
+// The read goes into the box's own value, which must be freshly made.
+template <class B, class T>
+struct BoxCodec {
+  static void expected(std::string& out) { Codec<T>::expected(out); }
+  template <class Src>
+  static bool read(Src& s, B& out) {
+    return Codec<T>::read(s, *out);
+  }
+  static void write(const B& v, Json& out) { Codec<T>::write(*v, out); }
+  static void text(const B& v, TextOut& o) { Codec<T>::text(*v, o); }
+  static void stream(const B& v, PrettyWriter& w) { Codec<T>::stream(*v, w); }
+};
+
 // ---- text forms of the containers ---------------------------------------------------------------------
 
 namespace detail {

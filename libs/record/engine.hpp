@@ -1,6 +1,7 @@
 #pragma once
 // The generic algorithms over the descriptors: object form and array form of records, the four variant
 // kinds, untagged enums, flattened records; JSON writing, text forms and declaration-order streaming.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -203,8 +204,45 @@ void text_fields(const T& v, const D& d, TextOut& o, std::string_view name, bool
   }
 }
 
+// Field indices in byte order of their keys.
+template <class D>
+std::array<std::size_t, D::size> sorted_field_order(const D& d) {
+  std::array<std::size_t, D::size> order{};
+  std::array<std::string_view, D::size> keys{};
+  std::size_t i = 0;
+  for_each_field(d, [&](const auto& f) {
+    order[i] = i;
+    keys[i] = f.key;
+    ++i;
+  });
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+
 template <class T, class D>
 void stream_object_fields(const T& v, const D& d, PrettyWriter& w) {
+  if (w.sorted()) {
+    if (has_flatten(d)) {
+      // The flattened keys mix with this record's own: order them through a tree.
+      Json::object_t o;
+      write_object_fields(v, d, o);
+      for (const auto& [k, value] : o) {
+        w.key(k);
+        w.value_tree(value);
+      }
+      return;
+    }
+    static const auto order = sorted_field_order(d);
+    for (std::size_t idx : order) {
+      with_field_at(d, idx, [&](const auto& f) {
+        if (f.skipped(v)) return true;
+        w.key(f.key);
+        std::remove_cvref_t<decltype(f)>::CodecT::stream(v.*f.ptr, w);
+        return true;
+      });
+    }
+    return;
+  }
   for_each_field(d, [&](const auto& f) {
     if (f.skipped(v)) return;
     using F = std::remove_cvref_t<decltype(f)>;

@@ -15,7 +15,8 @@ using Json = nlohmann::json;
 
 // The kinds a reader distinguishes. A signed nlohmann integer of zero or more counts as Unsigned, so a tree
 // built by hand (Json(5) is signed in nlohmann) reads like a parsed one.
-enum class Kind : std::uint8_t { Null, Bool, Unsigned, Signed, Float, String, Array, Object };
+// Invalid is a text-stream value that does not parse; reading it reports the syntax error.
+enum class Kind : std::uint8_t { Null, Bool, Unsigned, Signed, Float, String, Array, Object, Invalid };
 
 inline Kind kind_of(const Json& v) {
   switch (v.type()) {

@@ -114,6 +114,7 @@ void PrettyWriter::value_f64(double v) {
 }
 
 void PrettyWriter::newline_indent() {
+  if (compact_) return;
   out_ += '\n';
   out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
 }
@@ -127,7 +128,7 @@ void PrettyWriter::key(std::string_view k) {
   if (out_.back() != '{') out_ += ',';
   newline_indent();
   append_json_string(out_, k);
-  out_ += ": ";
+  out_ += compact_ ? ":" : ": ";
 }
 
 void PrettyWriter::end_object() {

@@ -26,9 +26,14 @@ void append_json_string(std::string& out, std::string_view text);
 
 // A pretty printer driven value by value, for texts written straight from records in declaration order
 // (session and preference files, the document file envelope).
+// With `sorted`, records write their keys in byte order, as a tree would hold them, so that a record's text
+// equals the text of its tree without the tree being built; `compact` drops the line breaks and blanks.
 class PrettyWriter {
  public:
-  explicit PrettyWriter(std::string& out) : out_(out) {}
+  explicit PrettyWriter(std::string& out, bool compact = false, bool sorted = false)
+      : out_(out), compact_(compact), sorted_(sorted) {}
+
+  bool sorted() const { return sorted_; }
 
   void value_null() { out_ += "null"; }
   void value_bool(bool v) { out_ += v ? "true" : "false"; }
@@ -49,6 +54,8 @@ class PrettyWriter {
  private:
   void newline_indent();
   std::string& out_;
+  bool compact_;
+  bool sorted_;
   int depth_ = 0;
 };
 

@@ -6,6 +6,7 @@
 //   vx::record::Json j = vx::record::to_value(circle);          // object with sorted keys
 //   std::string t = vx::record::text_form(circle);              // Circle { center: 3, radius: 2.5, ... }
 //   std::string p = vx::record::to_pretty_stream(settings);      // pretty JSON in declaration order
+//   std::string f = vx::record::to_pretty_text(document);        // = to_pretty(to_value(document)), no tree
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -18,6 +19,7 @@
 #include "record/json.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
+#include "record/stream.hpp"
 #include "record/text.hpp"
 
 namespace vx::record {
@@ -77,6 +79,24 @@ template <class T>
 std::string to_pretty_stream(const T& v) {
   std::string s;
   PrettyWriter w(s);
+  Codec<T>::stream(v, w);
+  return s;
+}
+
+// The JSON text of the value's tree (keys in byte order), written straight from the value: equal to
+// to_compact(to_value(v)) and to_pretty(to_value(v)), without the tree.
+template <class T>
+std::string to_compact_text(const T& v) {
+  std::string s;
+  PrettyWriter w(s, true, true);
+  Codec<T>::stream(v, w);
+  return s;
+}
+
+template <class T>
+std::string to_pretty_text(const T& v) {
+  std::string s;
+  PrettyWriter w(s, false, true);
   Codec<T>::stream(v, w);
   return s;
 }

@@ -33,6 +33,7 @@ void describe_value(std::string& out, const Json& v, bool buffered) {
       break;
     case Kind::Array: out += "sequence"; break;
     case Kind::Object: out += "map"; break;
+    case Kind::Invalid: break;
   }
 }
 

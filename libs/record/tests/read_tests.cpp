@@ -308,3 +308,32 @@ TEST(Flatten, SimFaceCollectsTheFaceKeys) {
   EXPECT_EQ(to_compact(to_value(f)), R"({"hint":[0.0,0.0,1.0],"name":"F1","path":[1]})");
 }
 
+
+namespace vxt {
+struct Renamed {
+  std::uint32_t count = 0;
+  bool operator==(const Renamed&) const = default;
+};
+}  // namespace vxt
+VX_RECORD(vxt::Renamed, VX_F(count, vx::record::key("n"), vx::record::alias("count")))
+
+TEST(Keys, RenamedKeyAliasAndDuplicate) {
+  EXPECT_EQ(read_ok<vxt::Renamed>(R"({"n": 3})").count, 3u);
+  EXPECT_EQ(read_ok<vxt::Renamed>(R"({"count": 4})").count, 4u);
+  expect_errors<vxt::Renamed>({{R"({"count": 1, "n": 2})", "duplicate field `n`"}, {"{}", "missing field `n`"}});
+  EXPECT_EQ(to_compact(to_value(vxt::Renamed{5})), R"({"n":5})");
+  EXPECT_EQ(text_form(vxt::Renamed{5}), "Renamed { count: 5 }");
+}
+
+TEST(Buffered, NullIsAUnitValue) {
+  auto r = from_buffered<double>(Json(nullptr));
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message, "invalid type: unit value, expected f64");
+  Json kept = *parse(R"({"name": "F", "hint": [0, 0, 1]})");
+  EXPECT_EQ(from_buffered<vxt::FaceRef>(kept)->name, "F");
+  EXPECT_EQ(kept["name"], "F");  // the buffered read leaves its value whole
+}
+
+TEST(RawJson, FieldKeepsAnyValue) {
+  EXPECT_EQ(to_compact(read_ok<Json>(R"({"b": [1, 2.5, null]})")), R"({"b":[1,2.5,null]})");
+}

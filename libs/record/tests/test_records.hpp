@@ -10,6 +10,9 @@
 
 #include "record/record.hpp"
 
+// g++ 12 sees the other alternatives of a compared std::variant as uninitialised.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace vxt {
 
 struct Transform {
@@ -230,8 +233,8 @@ VX_RECORD_WITH(vxt::PointId, (vx::record::RecordOptions{.transparent = true}), V
 VX_RECORD(vxt::Line, VX_F(a), VX_F(b), VX_F(construction), VX_F(centerline, def()))
 VX_RECORD(vxt::PartProperties, VX_F(designation), VX_F(reference))
 VX_RECORD(vxt::Part, VX_F(name), VX_F(body_name, vx::record::skip_if_none()),
-          VX_F(body_names, vx::record::skip_if_empty()), VX_F(suppressed, vx::record::skip_if_false()),
-          VX_F(next_id, vx::record::key("next"), vx::record::skip_if_zero()),
+          VX_F(body_names, vx::record::skip_if_empty(), def()), VX_F(suppressed, vx::record::skip_if_false(), def()),
+          VX_F(next_id, vx::record::key("next"), vx::record::skip_if_zero(), def()),
           VX_F(properties, vx::record::skip_if(&vxt::properties_empty), def()),
           VX_F(plane, vx::record::def_fn(&vxt::datum_zero)), VX_F(kind, def()), VX_F(color, def()))
 VX_RECORD(vxt::Settings, VX_F(theme, def()), VX_F(font_size, def()), VX_F(recent, def()), VX_F(path, def()))

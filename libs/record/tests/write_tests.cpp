@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "record/tests/test_records.hpp"
 
@@ -89,4 +90,65 @@ TEST(JsonValue, KindAwareEquality) {
   EXPECT_TRUE(json_equal(Json::object(), Json::object()));
   EXPECT_TRUE(num_f(NAN).is_null());
   EXPECT_TRUE(num_i(0).is_number_unsigned());
+}
+
+TEST(Write, DirectTextEqualsTheTreesText) {
+  vxt::Part p;
+  p.name = "P";
+  p.body_names = {"b"};
+  p.next_id = 3;
+  p.plane = vxt::plane_ref::Face{{"F", {1, 2, 3}}};
+  p.kind = vxt::mate_kind::Distance{NAN};
+  auto check = [](const auto& v) {
+    EXPECT_EQ(to_compact_text(v), to_compact(to_value(v)));
+    EXPECT_EQ(to_pretty_text(v), to_pretty(to_value(v)));
+  };
+  check(p);
+  check(vxt::SimFace{{1, 2}, {"F", {0, 1, 0}}});
+  check(std::vector<vxt::Constraint>{vxt::constraint::Distance{1, 2, 3}, vxt::constraint::Horizontal{4}});
+  check(vxt::Symmetry(vxt::symmetry::Circular{{0, 1, 2}, {0, 0, 1}, 6}));
+  check(vxt::LoftSection(vxt::loft_section::Curves{1, {"x"}}));
+  check(vxt::Point{{1, 2}, true, std::nullopt});
+}
+
+namespace vxt {
+template <class T>
+struct Cell {
+  std::unique_ptr<T> p = std::make_unique<T>();
+  Cell() = default;
+  Cell(const Cell& o) : p(std::make_unique<T>(*o.p)) {}
+  Cell& operator=(const Cell& o) {
+    *p = *o.p;
+    return *this;
+  }
+  T& operator*() { return *p; }
+  const T& operator*() const { return *p; }
+  bool operator==(const Cell& o) const { return *p == *o.p; }
+};
+namespace link_source {
+struct Edge { std::uint32_t value = 0; bool operator==(const Edge&) const = default; };
+struct Crossing;
+}  // namespace link_source
+using LinkSource = std::variant<link_source::Edge, link_source::Crossing>;
+namespace link_source {
+struct Crossing {
+  Cell<LinkSource> source;
+  std::array<double, 2> near{};
+  bool operator==(const Crossing&) const = default;
+};
+}  // namespace link_source
+}  // namespace vxt
+template <class T>
+struct vx::record::Codec<vxt::Cell<T>> : vx::record::BoxCodec<vxt::Cell<T>, T> {};
+VX_RECORD(vxt::link_source::Crossing, VX_F(source), VX_F(near))
+VX_ENUM(vxt::LinkSource, VX_NEWTYPE(vxt::link_source::Edge, value), VX_STRUCT(vxt::link_source::Crossing))
+
+TEST(Write, BoxedSelfReference) {
+  vxt::link_source::Crossing c;
+  *c.source = vxt::link_source::Edge{7};
+  c.near = {1, 2};
+  vxt::LinkSource v = c;
+  EXPECT_EQ(to_compact(to_value(v)), R"({"Crossing":{"near":[1.0,2.0],"source":{"Edge":7}}})");
+  expect_round_trip(v);
+  EXPECT_EQ(text_form(v), "Crossing { source: Edge(7), near: [1.0, 2.0] }");
 }
