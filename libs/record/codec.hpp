@@ -221,7 +221,7 @@ struct Codec<Json> {
   template <class Src>
   static bool read(Src& s, Json& out) {
     out = s.take();
-    return true;
+    return s.ok() || s.fail("");
   }
   static void write(const Json& v, Json& out) { out = v; }
   static void text(const Json& v, TextOut& o);

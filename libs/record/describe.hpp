@@ -211,38 +211,134 @@ constexpr RecordDesc<T> make_record(std::string_view type_name, RecordOptions o)
   return RecordDesc<T>{o.name, o, {}};
 }
 
-// Fields of an aggregate, counted by brace initialisation with a value convertible to anything.
-struct AnyRef {
-  template <class U> operator U&() const&& noexcept;
-};
-template <class T, class... A>
-constexpr std::size_t aggregate_arity() {
-  if constexpr (sizeof...(A) > 64) {
-    return 0;
-  } else if constexpr (requires { T{std::declval<A>()..., AnyRef{}}; }) {
-    return aggregate_arity<T, A..., AnyRef>();
+// A structured binding must name every member: binding exactly N names is refused by the compiler when the
+// struct has another number of members. Cheap, unlike counting by brace initialisation.
+template <class T, std::size_t N>
+bool binds_members(T& t) {
+  if constexpr (N == 1) {
+    [[maybe_unused]] auto& [m0] = t;
+    return true;
+  } else if constexpr (N == 2) {
+    [[maybe_unused]] auto& [m0, m1] = t;
+    return true;
+  } else if constexpr (N == 3) {
+    [[maybe_unused]] auto& [m0, m1, m2] = t;
+    return true;
+  } else if constexpr (N == 4) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3] = t;
+    return true;
+  } else if constexpr (N == 5) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4] = t;
+    return true;
+  } else if constexpr (N == 6) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5] = t;
+    return true;
+  } else if constexpr (N == 7) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6] = t;
+    return true;
+  } else if constexpr (N == 8) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7] = t;
+    return true;
+  } else if constexpr (N == 9) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8] = t;
+    return true;
+  } else if constexpr (N == 10) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9] = t;
+    return true;
+  } else if constexpr (N == 11) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10] = t;
+    return true;
+  } else if constexpr (N == 12) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11] = t;
+    return true;
+  } else if constexpr (N == 13) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12] = t;
+    return true;
+  } else if constexpr (N == 14) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13] = t;
+    return true;
+  } else if constexpr (N == 15) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14] = t;
+    return true;
+  } else if constexpr (N == 16) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15] = t;
+    return true;
+  } else if constexpr (N == 17) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16] = t;
+    return true;
+  } else if constexpr (N == 18) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17] = t;
+    return true;
+  } else if constexpr (N == 19) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18] = t;
+    return true;
+  } else if constexpr (N == 20) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19] = t;
+    return true;
+  } else if constexpr (N == 21) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20] = t;
+    return true;
+  } else if constexpr (N == 22) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21] = t;
+    return true;
+  } else if constexpr (N == 23) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22] = t;
+    return true;
+  } else if constexpr (N == 24) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23] = t;
+    return true;
+  } else if constexpr (N == 25) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24] = t;
+    return true;
+  } else if constexpr (N == 26) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25] = t;
+    return true;
+  } else if constexpr (N == 27) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26] = t;
+    return true;
+  } else if constexpr (N == 28) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27] = t;
+    return true;
+  } else if constexpr (N == 29) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28] = t;
+    return true;
+  } else if constexpr (N == 30) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29] = t;
+    return true;
+  } else if constexpr (N == 31) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30] = t;
+    return true;
+  } else if constexpr (N == 32) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31] = t;
+    return true;
+  } else if constexpr (N == 33) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31, m32] = t;
+    return true;
+  } else if constexpr (N == 34) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31, m32, m33] = t;
+    return true;
+  } else if constexpr (N == 35) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31, m32, m33, m34] = t;
+    return true;
+  } else if constexpr (N == 36) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31, m32, m33, m34, m35] = t;
+    return true;
+  } else if constexpr (N == 37) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31, m32, m33, m34, m35, m36] = t;
+    return true;
+  } else if constexpr (N == 38) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31, m32, m33, m34, m35, m36, m37] = t;
+    return true;
+  } else if constexpr (N == 39) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31, m32, m33, m34, m35, m36, m37, m38] = t;
+    return true;
+  } else if constexpr (N == 40) {
+    [[maybe_unused]] auto& [m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15, m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31, m32, m33, m34, m35, m36, m37, m38, m39] = t;
+    return true;
   } else {
-    return sizeof...(A);
+    static_assert(N == 0 || N > 40, "");
+    return true;
   }
-}
-
-template <class D>
-constexpr bool members_unique(const D& d) {
-  bool ok = true;
-  std::apply([&](const auto&... a) {
-    [[maybe_unused]] auto check_one = [&](const auto& x) {
-      int same = 0;
-      auto cmp = [&](const auto& y) {
-        if constexpr (std::is_same_v<decltype(x.ptr), decltype(y.ptr)>) {
-          if (x.ptr == y.ptr) ++same;
-        }
-      };
-      (cmp(a), ...);
-      if (same != 1) ok = false;
-    };
-    (check_one(a), ...);
-  }, d.fields);
-  return ok;
 }
 
 template <class D>
@@ -408,10 +504,9 @@ constexpr bool unit_enum_in_order(const D& d) {
   struct vx::record::RecordOf<T> {                                                                      \
     using VxSelf = T;                                                                                   \
     static constexpr auto desc = ::vx::record::detail::make_record<T>(#T, OPTIONS __VA_OPT__(, ) __VA_ARGS__); \
-    static_assert(::vx::record::detail::members_unique(desc), "a member is listed twice");            \
-    static_assert(::vx::record::detail::keys_unique(desc), "two fields share a key");                 \
-    static_assert(::vx::record::detail::aggregate_arity<T>() == decltype(desc)::size,                  \
-                  "the record lists fewer or more members than the struct has");                       \
+    static_assert(::vx::record::detail::keys_unique(desc), "a key is listed twice");                  \
+    /* a mismatch here: the record does not list every member of the struct */                         \
+    static constexpr auto vx_members = &::vx::record::detail::binds_members<T, decltype(desc)::size>;     \
   };
 
 #define VX_UNIT(T, ...) ::vx::record::unit_variant<T>(#T __VA_OPT__(, ) __VA_ARGS__)

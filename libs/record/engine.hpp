@@ -77,6 +77,7 @@ bool read_object_fields(Src& s, T& out, const D& d) {
     if (idx == N) {
       if (flat) rest[std::string(k)] = s.take();
       else s.skip_value();
+      if (!s.ok()) return s.fail("");
       continue;
     }
     bool ok = with_field_at(d, idx, [&](const auto& f) {
@@ -593,6 +594,7 @@ struct Codec<E> {
   template <class Src>
   static bool read_untagged(Src& s, E& out) {
     Json buffer = s.take();
+    if (!s.ok()) return s.fail("");
     bool found = false;
     auto attempt = [&](const auto& var, auto I) {
       if (found) return;

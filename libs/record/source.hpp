@@ -35,6 +35,8 @@ class TreeSource {
   }
   // The current value as a detached tree, for attempts and for raw JSON fields.
   Json take() { return buffered_ ? Json(*cur_) : std::move(*cur_); }
+  // False once a taken or skipped value turned out not to be JSON (text sources only).
+  bool ok() const { return true; }
   void skip_value() {}
 
   bool fail(std::string message) {

@@ -65,7 +65,6 @@ void TextSource::skip_value() {
 }
 
 bool TextSource::fail(std::string message) {
-  if (pending_) return syntax(sc_.error(message));
   if (!syntax_error_.empty()) return syntax(syntax_error_);
   return syntax(sc_.error(message));
 }
@@ -111,7 +110,7 @@ void TextSource::begin_array(ArrayCursor& a) {
 }
 
 Step TextSource::next_item(ArrayCursor& a) {
-  if (a.broken) return Step::Error;
+  if (a.broken || !syntax_error_.empty()) return fail(""), Step::Error;
   if (a.done) return Step::End;
   int c = sc_.skip_ws();
   if (a.first) {
@@ -142,7 +141,7 @@ Step TextSource::next_item(ArrayCursor& a) {
 }
 
 bool TextSource::end_array(ArrayCursor& a) {
-  if (a.broken) return false;
+  if (a.broken || !syntax_error_.empty()) return fail("");
   if (a.done) return true;
   int c = sc_.skip_ws();
   if (c == ']') {
@@ -172,7 +171,7 @@ void TextSource::begin_object(ObjectCursor& o) {
 Step TextSource::next_key(ObjectCursor& o, std::string_view& key) {
   if (o.broken) return Step::Error;
   if (pending_) skip_value();
-  if (!syntax_error_.empty()) return syntax(syntax_error_), Step::Error;
+  if (!syntax_error_.empty()) return fail(""), Step::Error;
   if (o.done) return Step::End;
   int c = sc_.skip_ws();
   if (c == '}' ) {
@@ -239,6 +238,7 @@ bool TextSource::begin_enum(std::string& name, bool& has_content) {
 }
 
 bool TextSource::end_enum() {
+  if (!syntax_error_.empty()) return fail("");
   if (enum_objects_ == 0) return true;
   --enum_objects_;
   int c = sc_.skip_ws();

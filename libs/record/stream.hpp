@@ -39,6 +39,7 @@ class TextSource {
   }
   Json take();
   void skip_value();
+  bool ok() const { return syntax_error_.empty(); }
 
   bool fail(std::string message);
   bool fail_type(std::string_view what);

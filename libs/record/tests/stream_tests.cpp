@@ -38,6 +38,8 @@ TEST(TextStream, ReadsInTextOrderWithPositions) {
            {R"(["a", 1, [], null, 5])", "trailing characters at line 1 column 20"},
            {R"(null)", "invalid type: null, expected struct Settings at line 1 column 4"},
            {"", "EOF while parsing a value at line 1 column 0"},
+           {R"({"x": [1,], "theme": "a"})", "trailing comma at line 1 column 10"},
+           {R"({"theme" "a"})", "expected `:` at line 1 column 10"},
        })
     EXPECT_EQ(text_error<vxt::Settings>(c.text), c.error) << c.text;
   EXPECT_EQ(text_error<vxt::Transform>(R"({"translation": [0, 0, 0]})"), "missing field `rotation` at line 1 column 26");
@@ -57,6 +59,8 @@ TEST(TextStream, EnumsAndNesting) {
   ASSERT_TRUE(p.has_value()) << p.error().message;
   EXPECT_EQ(*p, (vxt::Point{{1, 2}, true, vxt::PointLink{1, 2}}));
   EXPECT_EQ(*from_text<vxt::Constraint>(R"({"Distance": [1, 2, 3.5]})"), vxt::Constraint(vxt::constraint::Distance{1, 2, 3.5}));
+  EXPECT_EQ(text_error<std::vector<Json>>("[[1,]]"), "trailing comma at line 1 column 5");
+  EXPECT_EQ(text_error<vxt::PathRef>(R"({"sketch": [1,]})"), "trailing comma at line 1 column 15");
   std::string deep(200, '[');
   EXPECT_EQ(text_error<std::vector<std::vector<int>>>(deep).substr(0, 24), "invalid type: sequence, ");
   EXPECT_EQ(text_error<Json>(deep).substr(0, 24), "recursion limit exceeded");
