@@ -1,0 +1,50 @@
+#include "kernel/model/draft.hpp"
+
+#include <BRepOffsetAPI_DraftAngle.hxx>
+#include <Message_ProgressRange.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Pln.hxx>
+
+#include "kernel/model/face_history_kernel.hpp"
+#include "kernel/model/model_shape_impl.hpp"
+
+namespace vx::kernel::model {
+
+Shape vextrel_draft(const Shape& body, std::span<const std::int32_t> faces, double dir_x, double dir_y,
+                    double dir_z, double point_x, double point_y, double point_z, double angle,
+                    FaceHistory& history, bool& ok) noexcept {
+  ok = false;
+  TopoDS_Shape result;
+  FaceHistory out;
+  const bool finished = kernel_guard([&] {
+    const TopoDS_Shape& input = shape_of(body);
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(input, TopAbs_FACE, map);
+    const gp_Dir direction(dir_x, dir_y, dir_z);
+    const gp_Pln neutral(gp_Pnt(point_x, point_y, point_z), direction);
+    for (const std::int32_t index : faces) {
+      if (index < 0 || index >= map.Extent()) return;
+    }
+    BRepOffsetAPI_DraftAngle draft(input);
+    for (const std::int32_t index : faces) {
+      draft.Add(TopoDS::Face(map(index + 1)), direction, angle, neutral, true);
+      if (!draft.AddDone()) return;
+    }
+    draft.Build(Message_ProgressRange());
+    if (!draft.IsDone()) return;
+    const TopoDS_Shape shape = draft.Shape();
+    TopTools_IndexedMapOfShape result_faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, result_faces);
+    reset_face_history(out, result_faces.Extent());
+    map_face_history(draft, input, 0, result_faces, out);
+    result = shape;
+  });
+  if (!finished || result.IsNull()) return nullptr;
+  history = std::move(out);
+  ok = true;
+  return make_shape(result);
+}
+
+}  // namespace vx::kernel::model

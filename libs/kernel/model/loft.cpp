@@ -1,0 +1,85 @@
+#include "kernel/model/loft.hpp"
+
+#include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRepTools.hxx>
+#include <Message_ProgressRange.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <vector>
+
+#include "kernel/model/curve_stream_kernel.hpp"
+#include "kernel/model/face_history_kernel.hpp"
+#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/path_wire.hpp"
+
+namespace vx::kernel::model {
+namespace {
+
+void loft_face_history(BRepOffsetAPI_ThruSections& builder, const std::vector<ProfileEdgeRecord>& records,
+                       const TopoDS_Shape& result, FaceHistory& history) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(result, TopAbs_FACE, faces);
+  reset_face_history(history, faces.Extent());
+  for (const ProfileEdgeRecord& record : records) {
+    for (const TopoDS_Shape& generated : builder.Generated(record.edge)) {
+      if (generated.ShapeType() == TopAbs_FACE) {
+        set_face_origin(history, faces.FindIndex(generated), kGeneratedOrigin, record.curve_index);
+      }
+    }
+  }
+  const auto mark_caps = [&](const TopoDS_Shape& cap, std::int32_t which) {
+    if (cap.IsNull()) return;
+    for (TopExp_Explorer e(cap, TopAbs_FACE); e.More(); e.Next()) {
+      set_face_origin(history, faces.FindIndex(e.Current()), kCapOrigin, which);
+    }
+  };
+  mark_caps(builder.FirstShape(), 0);
+  mark_caps(builder.LastShape(), 1);
+}
+
+}  // namespace
+
+Shape vextrel_loft(std::span<const double> sections, bool ruled, bool closed, bool solid, FaceHistory& history,
+                   bool& ok) noexcept {
+  ok = false;
+  TopoDS_Shape result;
+  FaceHistory out;
+  const bool finished = kernel_guard([&] {
+    CurveStreamReader reader{sections};
+    const std::int32_t n = next_stream_count(reader);
+    if (n < 2) return;
+    BRepOffsetAPI_ThruSections builder(solid, ruled, 1e-6);
+    std::int32_t serial = 0;
+    std::vector<ProfileEdgeRecord> loft_records;
+    TopoDS_Wire first;
+    for (std::int32_t i = 0; i < n; ++i) {
+      std::vector<EdgeOrigin> records;
+      const TopoDS_Face face = build_region_faces(reader, records, serial);
+      const TopoDS_Wire wire = BRepTools::OuterWire(face);
+      if (i == 0) first = wire;
+      builder.AddWire(wire);
+      for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        const std::int32_t index = edge_curve_index(edge, records);
+        if (index >= 0) loft_records.push_back({edge, edge_midpoint(edge), index});
+      }
+    }
+    if (closed) builder.AddWire(first);
+    builder.CheckCompatibility(true);
+    builder.Build(Message_ProgressRange());
+    if (!builder.IsDone()) return;
+    result = builder.Shape();
+    if (!kernel_guard([&] { loft_face_history(builder, loft_records, result, out); })) {
+      own_face_history(result, out);
+    }
+  });
+  if (!finished || result.IsNull()) return nullptr;
+  history = std::move(out);
+  ok = true;
+  return make_shape(result);
+}
+
+}  // namespace vx::kernel::model

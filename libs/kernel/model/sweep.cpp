@@ -1,0 +1,277 @@
+#include "kernel/model/sweep.hpp"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepOffsetAPI_MakePipe.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_History.hxx>
+#include <BRep_Builder.hxx>
+#include <Message_ProgressRange.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax2.hxx>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "kernel/model/curve_stream_kernel.hpp"
+#include "kernel/model/face_history_kernel.hpp"
+#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/parallel.hpp"
+#include "kernel/model/path_wire.hpp"
+#include "kernel/model/region_faces_kernel.hpp"
+
+namespace vx::kernel::model {
+namespace {
+
+constexpr std::int32_t kSweepGrain = 4;
+
+// The outer wire first, then the face's other wires in exploration order.
+std::vector<TopoDS_Wire> face_wires_outer_first(const TopoDS_Face& face) {
+  std::vector<TopoDS_Wire> wires;
+  const TopoDS_Wire outer = BRepTools::OuterWire(face);
+  if (outer.IsNull()) return wires;
+  wires.push_back(outer);
+  for (TopExp_Explorer e(face, TopAbs_WIRE); e.More(); e.Next()) {
+    if (!e.Current().IsSame(outer)) wires.push_back(TopoDS::Wire(e.Current()));
+  }
+  return wires;
+}
+
+// The parallel-orientation sweep of one face: one pipe shell per wire, closed into solids, the inner ones
+// cut from the outer one. The builders are kept until the history has been read.
+struct FaceSweepJob {
+  TopoDS_Wire path;
+  std::vector<TopoDS_Wire> wires;
+  bool solid = true;
+  bool done = false;
+  TopoDS_Shape result;
+  std::vector<std::unique_ptr<BRepOffsetAPI_MakePipeShell>> shells;
+  std::vector<Handle(BRepTools_History)> cut_histories;
+  std::vector<TopoDS_Shape> images;
+};
+
+void run_face_sweep_job(FaceSweepJob& job) {
+  if (job.wires.empty()) return;
+  const gp_Ax2 fixed(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+  std::vector<TopoDS_Shape> shapes;
+  for (const TopoDS_Wire& wire : job.wires) {
+    auto shell = std::make_unique<BRepOffsetAPI_MakePipeShell>(job.path);
+    shell->SetMode(fixed);
+    shell->Add(wire, false, false);
+    shell->Build(Message_ProgressRange());
+    if (!shell->IsDone()) return;
+    if (job.solid && !shell->MakeSolid()) return;
+    shapes.push_back(shell->Shape());
+    job.shells.push_back(std::move(shell));
+  }
+  job.result = shapes.front();
+  if (job.solid) {
+    for (std::size_t k = 1; k < shapes.size(); ++k) {
+      BRepAlgoAPI_Cut cut(job.result, shapes[k], Message_ProgressRange());
+      if (!cut.IsDone() || cut.Shape().IsNull()) return;
+      job.cut_histories.push_back(cut.History());
+      job.result = cut.Shape();
+    }
+  } else if (shapes.size() >= 2) {
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    for (const TopoDS_Shape& shape : shapes) builder.Add(compound, shape);
+    job.result = compound;
+  }
+  job.done = true;
+}
+
+// What became of `shape` through the job's cuts, appended to `out`.
+void sweep_job_images(const FaceSweepJob& job, const TopoDS_Shape& shape, std::vector<TopoDS_Shape>& out) {
+  std::vector<TopoDS_Shape> current{shape};
+  for (const Handle(BRepTools_History)& history : job.cut_histories) {
+    if (history.IsNull()) continue;
+    std::vector<TopoDS_Shape> next;
+    for (const TopoDS_Shape& s : current) {
+      if (history->IsRemoved(s)) continue;
+      const TopTools_ListOfShape& modified = history->Modified(s);
+      if (modified.IsEmpty()) {
+        next.push_back(s);
+      } else {
+        for (const TopoDS_Shape& m : modified) next.push_back(m);
+      }
+    }
+    current = std::move(next);
+  }
+  out.insert(out.end(), current.begin(), current.end());
+}
+
+TopoDS_Shape sweep_job_cap(const FaceSweepJob& job, bool start) {
+  if (job.shells.empty()) return {};
+  const TopoDS_Shape cap = start ? job.shells.front()->FirstShape() : job.shells.front()->LastShape();
+  if (cap.IsNull()) return {};
+  std::vector<TopoDS_Shape> images;
+  for (TopExp_Explorer e(cap, TopAbs_FACE); e.More(); e.Next()) sweep_job_images(job, e.Current(), images);
+  BRep_Builder builder;
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  for (const TopoDS_Shape& image : images) builder.Add(compound, image);
+  return compound;
+}
+
+void mark_faces(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& faces, std::int32_t kind,
+                std::int32_t index, FaceHistory& history) {
+  if (shape.IsNull()) return;
+  if (shape.ShapeType() == TopAbs_FACE) {
+    set_face_origin(history, faces.FindIndex(shape), kind, index);
+    return;
+  }
+  for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
+    set_face_origin(history, faces.FindIndex(e.Current()), kind, index);
+  }
+}
+
+struct ProfileFaces {
+  std::vector<TopoDS_Face> faces;
+  std::vector<std::vector<EdgeOrigin>> records;
+};
+
+// Reads the region count and the regions; none when the count is not positive.
+std::optional<ProfileFaces> read_profile_faces(std::span<const double> profile) {
+  CurveStreamReader reader{profile};
+  const std::int32_t n = next_stream_count(reader);
+  if (n <= 0) return std::nullopt;
+  ProfileFaces out;
+  out.faces.reserve(static_cast<std::size_t>(n));
+  out.records.resize(static_cast<std::size_t>(n));
+  std::int32_t serial = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    out.faces.push_back(build_region_faces(reader, out.records[static_cast<std::size_t>(i)], serial));
+  }
+  return out;
+}
+
+TopoDS_Shape gather(const std::vector<TopoDS_Shape>& results) {
+  if (results.size() == 1) return results.front();
+  BRep_Builder builder;
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  for (const TopoDS_Shape& r : results) builder.Add(compound, r);
+  return compound;
+}
+
+bool sweep_parallel(const ProfileFaces& profile, const TopoDS_Wire& path, TopoDS_Shape& result,
+                    FaceHistory& history) {
+  const auto n = static_cast<std::int32_t>(profile.faces.size());
+  std::vector<FaceSweepJob> jobs(profile.faces.size());
+  std::vector<unsigned char> flags(profile.faces.size(), 0);
+  const bool started = parallel_for(
+      0, n,
+      [&](std::int32_t i) {
+        const auto k = static_cast<std::size_t>(i);
+        kernel_guard([&] {
+          FaceSweepJob& job = jobs[k];
+          job.path = path;
+          job.wires = face_wires_outer_first(profile.faces[k]);
+          run_face_sweep_job(job);
+          flags[k] = job.done ? 1 : 0;
+        });
+      },
+      kSweepGrain);
+  if (!started) return false;
+  for (unsigned char flag : flags) {
+    if (flag == 0) return false;
+  }
+  std::vector<TopoDS_Shape> results;
+  for (const FaceSweepJob& job : jobs) results.push_back(job.result);
+  result = gather(results);
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(result, TopAbs_FACE, faces);
+  reset_face_history(history, faces.Extent());
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    FaceSweepJob& job = jobs[k];
+    for (TopExp_Explorer e(profile.faces[k], TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+      const std::int32_t index = edge_curve_index(edge, profile.records[k]);
+      if (index < 0) continue;
+      job.images.clear();
+      for (const auto& shell : job.shells) {
+        for (const TopoDS_Shape& generated : shell->Generated(edge)) sweep_job_images(job, generated, job.images);
+      }
+      for (const TopoDS_Shape& image : job.images) mark_faces(image, faces, kGeneratedOrigin, index, history);
+    }
+    mark_faces(sweep_job_cap(job, true), faces, kCapOrigin, 0, history);
+    mark_faces(sweep_job_cap(job, false), faces, kCapOrigin, 1, history);
+  }
+  return true;
+}
+
+bool sweep_perpendicular(const ProfileFaces& profile, const TopoDS_Wire& path, TopoDS_Shape& result,
+                         FaceHistory& history) {
+  const auto n = static_cast<std::int32_t>(profile.faces.size());
+  std::vector<std::unique_ptr<BRepOffsetAPI_MakePipe>> pipes(profile.faces.size());
+  std::vector<unsigned char> flags(profile.faces.size(), 0);
+  const bool started = parallel_for(
+      0, n,
+      [&](std::int32_t i) {
+        const auto k = static_cast<std::size_t>(i);
+        kernel_guard([&] {
+          pipes[k] = std::make_unique<BRepOffsetAPI_MakePipe>(path, profile.faces[k], GeomFill_IsCorrectedFrenet,
+                                                              false);
+          pipes[k]->Build(Message_ProgressRange());
+          flags[k] = pipes[k]->IsDone() ? 1 : 0;
+        });
+      },
+      kSweepGrain);
+  if (!started) return false;
+  for (unsigned char flag : flags) {
+    if (flag == 0) return false;
+  }
+  std::vector<TopoDS_Shape> results;
+  for (const auto& pipe : pipes) results.push_back(pipe->Shape());
+  result = gather(results);
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(result, TopAbs_FACE, faces);
+  reset_face_history(history, faces.Extent());
+  for (std::size_t k = 0; k < pipes.size(); ++k) {
+    BRepOffsetAPI_MakePipe& pipe = *pipes[k];
+    for (TopExp_Explorer e(profile.faces[k], TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+      const std::int32_t index = edge_curve_index(edge, profile.records[k]);
+      if (index < 0) continue;
+      for (const TopoDS_Shape& generated : pipe.Generated(edge)) {
+        mark_faces(generated, faces, kGeneratedOrigin, index, history);
+      }
+    }
+    mark_faces(pipe.FirstShape(), faces, kCapOrigin, 0, history);
+    mark_faces(pipe.LastShape(), faces, kCapOrigin, 1, history);
+  }
+  return true;
+}
+
+}  // namespace
+
+Shape vextrel_sweep(std::span<const double> profile, std::span<const double> path, std::int32_t orientation,
+                    FaceHistory& history, bool& ok) noexcept {
+  ok = false;
+  TopoDS_Shape result;
+  FaceHistory out;
+  bool built = false;
+  const bool finished = kernel_guard([&] {
+    CurveStreamReader path_reader{path};
+    const TopoDS_Wire wire = build_path_wire(path_reader);
+    const std::optional<ProfileFaces> faces = read_profile_faces(profile);
+    if (!faces) return;
+    built = orientation == kSweepParallel ? sweep_parallel(*faces, wire, result, out)
+                                          : sweep_perpendicular(*faces, wire, result, out);
+  });
+  if (!finished || !built || result.IsNull()) return nullptr;
+  history = std::move(out);
+  ok = true;
+  return make_shape(result);
+}
+
+}  // namespace vx::kernel::model
