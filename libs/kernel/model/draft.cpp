@@ -4,6 +4,7 @@
 #include <Message_ProgressRange.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 
@@ -39,6 +40,12 @@ Shape vextrel_draft(const Shape& body, std::span<const std::int32_t> faces, doub
     TopExp::MapShapes(shape, TopAbs_FACE, result_faces);
     reset_face_history(out, result_faces.Extent());
     map_face_history(draft, input, 0, result_faces, out);
+    // The kernel's draft lists no image for the faces it tilted; their new faces are reached through
+    // the modifier's own map.
+    for (int i = 1; i <= map.Extent(); ++i) {
+      if (draft.IsDeleted(map(i)) || !draft.Modified(map(i)).IsEmpty() || result_faces.Contains(map(i))) continue;
+      set_face_origin(out, result_faces.FindIndex(draft.ModifiedShape(map(i))), 0, i - 1);
+    }
     result = shape;
   });
   if (!finished || result.IsNull()) return nullptr;

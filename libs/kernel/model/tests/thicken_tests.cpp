@@ -1,0 +1,106 @@
+#include "kernel/model/thicken.hpp"
+
+#include <BRepBndLib.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kernel/model/model_shape_impl.hpp"
+#include "model_common_test_util.hpp"
+
+namespace vx::kernel::model {
+namespace {
+
+// The index of the box face lying in the plane z = 10 (the top).
+std::int32_t top_face(const TopoDS_Shape& box) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(box, TopAbs_FACE, faces);
+  for (int f = 1; f <= faces.Extent(); ++f) {
+    Bnd_Box b;
+    BRepBndLib::Add(faces(f), b);
+    double x0, y0, z0, x1, y1, z1;
+    b.Get(x0, y0, z0, x1, y1, z1);
+    if (z0 > 9.9) return f - 1;
+  }
+  return -1;
+}
+
+void z_range(const TopoDS_Shape& shape, double& z0, double& z1) {
+  Bnd_Box b;
+  BRepBndLib::AddOptimal(shape, b, false, false);
+  double x0, y0, x1, y1;
+  b.Get(x0, y0, z0, x1, y1, z1);
+}
+
+TEST(Thicken, OneFaceOfABoxBecomesAPlateOnTheChosenSide) {
+  const Shape box = make_shape(BRepPrimAPI_MakeBox(10, 10, 10).Shape());
+  const std::int32_t top = top_face(shape_of(box));
+  ASSERT_GE(top, 0);
+  struct Case {
+    double thickness;
+    bool both;
+    double z0, z1;
+  };
+  for (const Case c : {Case{2, false, 10, 12}, Case{-2, false, 8, 10}, Case{2, true, 9, 11}}) {
+    SCOPED_TRACE(c.thickness);
+    const std::int32_t faces[] = {top};
+    FaceHistory history;
+    bool ok = false;
+    const Shape plate = vextrel_thicken(box, faces, c.thickness, c.both, history, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(testing::volume_of(shape_of(plate)), 200, 1e-6);
+    double z0, z1;
+    z_range(shape_of(plate), z0, z1);
+    EXPECT_NEAR(z0, c.z0, 1e-6);
+    EXPECT_NEAR(z1, c.z1, 1e-6);
+    ASSERT_EQ(history.size(), 12u);
+    for (std::size_t i = 0; i < history.size(); i += 2) {
+      EXPECT_EQ(history[i], 2);
+      EXPECT_EQ(history[i + 1], static_cast<std::int32_t>(i / 2));
+    }
+  }
+}
+
+TEST(Thicken, EverySheetFaceIsSewnAndThickenedWhenNoneIsChosen) {
+  // An open sheet of three faces of a box (the faces at x = 0, y = 0 and z = 0).
+  const TopoDS_Shape solid = BRepPrimAPI_MakeBox(10, 10, 10).Shape();
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(solid, TopAbs_FACE, faces);
+  BRep_Builder builder;
+  TopoDS_Compound sheet;
+  builder.MakeCompound(sheet);
+  for (int f = 1; f <= faces.Extent(); ++f) {
+    Bnd_Box b;
+    BRepBndLib::Add(faces(f), b);
+    double x0, y0, z0, x1, y1, z1;
+    b.Get(x0, y0, z0, x1, y1, z1);
+    if (x1 < 0.1 || y1 < 0.1 || z1 < 0.1) builder.Add(sheet, faces(f));
+  }
+  const Shape input = make_shape(sheet);
+  FaceHistory history;
+  bool ok = false;
+  const Shape thick = vextrel_thicken(input, {}, 1, false, history, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_GT(testing::volume_of(shape_of(thick)), 0);
+  EXPECT_GE(testing::face_count(shape_of(thick)), 9);
+}
+
+TEST(Thicken, IndexOutsideTheFacesFails) {
+  const Shape box = make_shape(BRepPrimAPI_MakeBox(10, 10, 10).Shape());
+  for (const std::int32_t bad : {6, -1}) {
+    const std::int32_t faces[] = {0, bad};
+    FaceHistory history{1};
+    bool ok = true;
+    EXPECT_FALSE(vextrel_thicken(box, faces, 2, false, history, ok));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(history, FaceHistory{1});
+  }
+}
+
+}  // namespace
+}  // namespace vx::kernel::model
