@@ -1,0 +1,167 @@
+// Build times of a sweep, a loft and a modelled thread through the kernel adapter, beside the plain
+// kernel calls they wrap, interleaved in one run. The `ratio` counter is ours / plain (target <= 1.15).
+#include <BOPAlgo_GlueEnum.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepLib.hxx>
+#include <BRepOffsetAPI_MakePipe.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRep_Builder.hxx>
+#include <GCE2d_MakeSegment.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Compound.hxx>
+#include <benchmark/benchmark.h>
+#include <gp_Ax3.hxx>
+#include <gp_Circ.hxx>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "kernel-occt/adapter_sweeps.hpp"
+
+namespace {
+
+namespace kt = vx::kernel_traits;
+using vx::kernel_occt::LoftProfile;
+
+// --- the cases, as the adapter receives them -------------------------------------------------------
+
+kt::ProfileInput rectangle() {
+  kt::ProfileInput in;
+  kt::ProfileRegion r;
+  r.outer = {kt::profile::Line{{-2, -1}, {2, -1}}, kt::profile::Line{{2, -1}, {2, 1}},
+             kt::profile::Line{{2, 1}, {-2, 1}}, kt::profile::Line{{-2, 1}, {-2, -1}}};
+  in.regions.push_back(r);
+  return in;
+}
+
+const double kArcMid = 20 * std::sqrt(0.5);
+std::vector<kt::SpaceCurve> curved_path() {
+  return {kt::space::Line{{0, 0, 0}, {0, 0, 10}},
+          kt::space::Arc{{0, 0, 10}, {20 - kArcMid, 0, 10 + kArcMid}, {20, 0, 30}}};
+}
+
+std::vector<LoftProfile> three_circles() {
+  const auto at = [](double z) { return kt::Placement{{0, 0, z}, {1, 0, 0}, {0, 1, 0}}; };
+  const auto c = [](double r) { return kt::ProfileCurve{kt::profile::Circle{{0, 0}, r, false}}; };
+  return {{{{c(5)}}, at(0)}, {{{c(3)}}, at(5)}, {{{c(4)}}, at(10)}};
+}
+
+vx::kernel_occt::ThreadInput flat_crest() {
+  vx::kernel_occt::ThreadInput in;
+  in.profile = {{4.5, 0}, {4.5, 0.2}, {5, 0.6}, {5, 0.4}};
+  in.pitch = 1;
+  in.turns = 3;
+  return in;
+}
+
+// --- the same solids with plain kernel calls -------------------------------------------------------
+
+TopoDS_Shape plain_sweep() {
+  BRepBuilderAPI_MakePolygon outline(gp_Pnt(-2, -1, 0), gp_Pnt(2, -1, 0), gp_Pnt(2, 1, 0), gp_Pnt(-2, 1, 0), true);
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(outline.Wire(), true).Face();
+  BRepBuilderAPI_MakeWire path;
+  path.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(0, 0, 10)).Edge());
+  path.Add(BRepBuilderAPI_MakeEdge(
+               GC_MakeArcOfCircle(gp_Pnt(0, 0, 10), gp_Pnt(20 - kArcMid, 0, 10 + kArcMid), gp_Pnt(20, 0, 30)).Value())
+               .Edge());
+  BRepOffsetAPI_MakePipe pipe(path.Wire(), face, GeomFill_IsCorrectedFrenet, false);
+  pipe.Build();
+  return pipe.Shape();
+}
+
+TopoDS_Shape plain_loft() {
+  BRepOffsetAPI_ThruSections loft(true, false, 1e-6);
+  for (const auto& [r, z] : {std::pair{5.0, 0.0}, {3.0, 5.0}, {4.0, 10.0}}) {
+    const gp_Circ circle(gp_Ax2(gp_Pnt(0, 0, z), gp_Dir(0, 0, 1)), r);
+    loft.AddWire(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
+  }
+  loft.CheckCompatibility(true);
+  loft.Build();
+  return loft.Shape();
+}
+
+TopoDS_Wire band(const Handle(Geom_CylindricalSurface) & s, double angle, double rise, double low, double high) {
+  const gp_Pnt2d a(0, low), b(angle, low + rise), c(angle, high + rise), d(0, high);
+  BRepBuilderAPI_MakeWire w;
+  for (const auto& [p, q] : {std::pair{a, b}, {b, c}, {c, d}, {d, a}}) {
+    w.Add(BRepBuilderAPI_MakeEdge(GCE2d_MakeSegment(p, q).Value(), s).Edge());
+  }
+  TopoDS_Wire wire = w.Wire();
+  BRepLib::BuildCurves3d(wire, 1e-7, GeomAbs_C2, 14, 0);
+  return wire;
+}
+
+TopoDS_Shape plain_thread() {
+  const gp_Ax3 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+  TopTools_ListOfShape arguments, tools;
+  for (int k = 0; k < 3; ++k) {
+    const gp_Ax3 frame = axis.Translated(gp_Vec(0, 0, k));
+    BRepOffsetAPI_ThruSections loft(true, true, 1e-6);
+    loft.AddWire(band(new Geom_CylindricalSurface(frame, 4.5), 2 * std::numbers::pi, 1, 0, 0.2));
+    loft.AddWire(band(new Geom_CylindricalSurface(frame, 5), 2 * std::numbers::pi, 1, 0.4, 0.6));
+    loft.CheckCompatibility(false);
+    loft.Build();
+    (k == 0 ? arguments : tools).Append(loft.Shape());
+  }
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(arguments);
+  fuse.SetTools(tools);
+  fuse.SetGlue(BOPAlgo_GlueFull);
+  fuse.SetRunParallel(true);
+  fuse.Build();
+  return fuse.Shape();
+}
+
+// --- timing ---------------------------------------------------------------------------------------
+
+template <class Plain, class Ours>
+void ratio_run(benchmark::State& state, Plain plain, Ours ours) {
+  double plain_s = 0, ours_s = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const TopoDS_Shape reference = plain();
+    const auto t1 = std::chrono::steady_clock::now();
+    auto built = ours();
+    const auto t2 = std::chrono::steady_clock::now();
+    if (reference.IsNull() || !built) state.SkipWithError("a build failed");
+    benchmark::DoNotOptimize(built);
+    plain_s += std::chrono::duration<double>(t1 - t0).count();
+    ours_s += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+  }
+  state.counters["plain_ms"] = benchmark::Counter(plain_s * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["ours_ms"] = benchmark::Counter(ours_s * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = plain_s > 0 ? ours_s / plain_s : 0;
+}
+
+void BM_SweepRatio(benchmark::State& state) {
+  const auto profile = rectangle();
+  const auto path = curved_path();
+  ratio_run(state, plain_sweep, [&] { return vx::kernel_occt::sweep_along_path_3d(profile, path, 0); });
+}
+
+void BM_LoftRatio(benchmark::State& state) {
+  const auto sections = three_circles();
+  ratio_run(state, plain_loft, [&] { return vx::kernel_occt::loft(sections, false, false); });
+}
+
+void BM_ThreadRatio(benchmark::State& state) {
+  const auto input = flat_crest();
+  ratio_run(state, plain_thread, [&] { return vx::kernel_occt::thread(input); });
+}
+
+BENCHMARK(BM_SweepRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_LoftRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_ThreadRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+
+}  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// The application side of the bound sweep-family and local-modification operations of the modelling
+// unit: each takes its inputs from owned handles and views, calls the unit and turns its answer into a
+// result or a BindingError (OperationFailed unless said otherwise). A body given as an empty handle is
+// fatal.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "kernel/bridge/shape.hpp"
+#include "kernel/bridge/slice.hpp"
+
+namespace vx::kernel_occt::bound {
+
+using kernel::bridge::BindingError;
+using kernel::bridge::F64Slice;
+using kernel::bridge::I32Slice;
+using kernel::bridge::Point3;
+using kernel::bridge::ShapeHandle;
+using kernel::bridge::ShapeWithHistory;
+
+using Result = std::expected<ShapeWithHistory, BindingError>;
+
+// Orientation 1 parallel, any other value perpendicular.
+Result sweep(F64Slice regions, F64Slice path, std::int32_t orientation);
+Result loft(F64Slice sections, std::int32_t ruled, std::int32_t closed, std::int32_t solid);
+Result pipe(F64Slice path, std::int32_t section, double size, double inner_size);
+Result coil(Point3 origin, Point3 direction, double diameter, double pitch, double turns, double taper,
+            std::int32_t section, double size, std::int32_t position, bool clockwise);
+Result thread(Point3 origin, Point3 direction, double radius, double pitch, double turns, F64Slice profile,
+              std::int32_t left_hand);
+
+Result thicken(const ShapeHandle& body, I32Slice faces, double thickness, std::int32_t both_sides);
+Result delete_faces(const ShapeHandle& body, I32Slice faces);
+Result draft(const ShapeHandle& body, I32Slice faces, Point3 direction, Point3 neutral_point, double angle);
+Result shell(const ShapeHandle& body, I32Slice faces, double thickness);
+Result split_plane(const ShapeHandle& body, Point3 point, Point3 normal, std::int32_t side);
+Result solid_near_point(const ShapeHandle& body, Point3 point);
+
+// A refused blend, with the position in the edge list of the edge the kernel stopped on when known.
+struct FilletFailure {
+  std::optional<std::int32_t> edge;
+  bool operator==(const FilletFailure&) const = default;
+};
+
+std::expected<ShapeWithHistory, FilletFailure> fillet(const ShapeHandle& body, I32Slice edges, std::uint32_t kind,
+                                                      double size, double second_size);
+
+namespace trim {
+struct Trimmed {
+  ShapeWithHistory result;
+};
+struct OnePiece {};        // the limit face leaves the body in one piece
+struct AmbiguousPiece {};  // no single piece qualifies as the kept one
+struct TrimFailed {};
+}  // namespace trim
+
+using TrimOutcome = std::variant<trim::Trimmed, trim::OnePiece, trim::AmbiguousPiece, trim::TrimFailed>;
+
+TrimOutcome trim_to_face(const ShapeHandle& body, const ShapeHandle& tool, std::uint32_t limit_face,
+                         std::uint32_t start_face, std::int32_t end_face);
+
+// One flag per edge of the body's edge map, non-zero for an edge of the grown chain.
+std::vector<std::int32_t> edge_chain(const ShapeHandle& body, I32Slice edges, double angle);
+
+}  // namespace vx::kernel_occt::bound
