@@ -1,5 +1,6 @@
 #include "kernel-occt/adapter_local_ops.hpp"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
@@ -97,20 +98,44 @@ TEST(BlendEdges, FailureTexts) {
   }
 }
 
+// The 0-based number of the edge whose midpoint is the point, or -1.
+std::int32_t edge_at(const ShapeHandle& shape, double x, double y, double z) {
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(testing_shapes::occt(shape), TopAbs_EDGE, edges);
+  for (int e = 1; e <= edges.Extent(); ++e) {
+    const BRepAdaptor_Curve curve(TopoDS::Edge(edges(e)));
+    const gp_Pnt mid = curve.Value((curve.FirstParameter() + curve.LastParameter()) / 2);
+    if (mid.Distance(gp_Pnt(x, y, z)) < 1e-9) return e - 1;
+  }
+  return -1;
+}
+
 TEST(BlendEdges, KernelRefusalNamesTheEdge) {
-  i18n::LanguageScope english(true);
-  const ShapeHandle cube = box(0, 0, 0, 10, 10, 10);
-  const std::int32_t one[] = {0};
-  auto single = blend_edges(cube, one, {0, 20, 0});
-  ASSERT_FALSE(single);
-  EXPECT_EQ(single.error(), BuildError::failed("fillet failed. (value too large for the neighbouring faces?)"));
-  const std::int32_t three[] = {0, 1, 2};
-  auto several = blend_edges(cube, three, {2, 20, 0});
-  ASSERT_FALSE(several);
-  const std::string& text = several.error().text;
-  const bool named = text.rfind("chamfer failed on edge ", 0) == 0 &&
-                     text.ends_with(" of 3. (value too large for its neighbouring faces?)");
-  EXPECT_TRUE(named || text == "chamfer failed. (value too large for the neighbouring faces?)") << text;
+  // A 10 x 10 x 1 plate: a radius of 2 fits its unit-high corner edges but not the edges of its top face.
+  const ShapeHandle plate = box(0, 0, 0, 10, 10, 1);
+  const std::vector<std::int32_t> edges{edge_at(plate, 0, 0, 0.5), edge_at(plate, 5, 10, 1), edge_at(plate, 10, 0, 0.5)};
+  for (const std::int32_t e : edges) ASSERT_GE(e, 0);
+  struct Case {
+    bool english;
+    std::vector<std::int32_t> edges;
+    const char* text;
+  };
+  const Case cases[] = {
+      {true, edges, "fillet failed on edge 2 of 3. (value too large for its neighbouring faces?)"},
+      {false, edges, "conge impossible sur l'arete 2 sur 3 (valeur trop grande pour ses faces voisines ?)"},
+      {true, {edges[1]}, "fillet failed. (value too large for the neighbouring faces?)"},
+      {false, {edges[1]}, "conge impossible (valeur trop grande pour les faces voisines ?)"},
+  };
+  for (const Case& c : cases) {
+    i18n::LanguageScope language(c.english);
+    auto result = blend_edges(plate, c.edges, {0, 2, 0});
+    ASSERT_FALSE(result) << c.text;
+    EXPECT_EQ(result.error(), BuildError::failed(c.text));
+  }
+  // The corner edges alone are blended.
+  auto corners = blend_edges(plate, std::vector<std::int32_t>{edges[0], edges[2]}, {0, 2, 0});
+  ASSERT_TRUE(corners) << corners.error().text;
+  EXPECT_EQ(count(corners->origins, T::FromEdge), 2);
 }
 
 TEST(LocalOps, DraftShellThickenAndDeletion) {
