@@ -191,3 +191,21 @@ TEST(ConstraintTextForm, IdentifiesConstraints) {
 
 }  // namespace
 }  // namespace vx::sketch
+
+namespace vx::sketch {
+namespace {
+
+TEST(SketchJson, ArrayForms) {
+  EXPECT_EQ(*point_from_value_app(Json::parse("[[1,2],true]")), (Point{{1, 2}, true, std::nullopt}));
+  EXPECT_EQ(*spline_from_value_app(Json::parse("[[0,1]]")), (Spline{{PointId(0), PointId(1)}, false, 3, false, false, {}, {}}));
+  EXPECT_EQ(read_error<Line>("[0,1]"), "invalid length 2, expected struct Line with 4 elements");
+  auto s = sketch_from_value_app(Json::parse("[[],[],[],[],[],[],[],[],[],[],0,[0,1]]"));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->axes, (std::pair{LineId(0), LineId(1)}));
+  EXPECT_EQ(read_error<Sketch>("[[],[],[],[],[],[],[],[],[],[],0]"),
+            "invalid length 11, expected struct Sketch with 13 elements");
+  EXPECT_EQ(read_error<Text>("[0,\"A\"]"), "invalid length 2, expected struct Text with 11 elements");
+}
+
+}  // namespace
+}  // namespace vx::sketch
