@@ -7,7 +7,10 @@ bash "$root/scripts/install-deps.sh"
 
 sanitize=${VX_SANITIZE:-ON}
 build=${VX_BUILD_DIR:-$root/build/test}
+# -O1 with line tables: the record descriptors instantiate large readers and writers, which -O2 with
+# sanitizers and full debug info takes many minutes per file to compile; traces still name every line.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DVX_SANITIZE="$sanitize" -DVX_BUILD_TESTS=ON -DVX_BUILD_BENCH=OFF
 jobs=${VX_JOBS:-$(nproc)}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
