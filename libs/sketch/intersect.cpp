@@ -1,0 +1,97 @@
+#include "sketch/intersect.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sketch/curve_eval.hpp"
+
+namespace vx::sketch {
+namespace {
+
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+std::vector<Box> segment_boxes(const std::vector<CurveSample>& s) {
+  std::vector<Box> out;
+  if (s.size() < 2) return out;
+  out.reserve(s.size() - 1);
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    const DVec2 p = s[i].point, q = s[i + 1].point;
+    out.push_back({std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
+  }
+  return out;
+}
+
+double diagonal(const std::vector<CurveSample>& s) {
+  if (s.empty()) return 1e-9;
+  double x0 = s[0].point.x, x1 = x0, y0 = s[0].point.y, y1 = y0;
+  for (const CurveSample& c : s) {
+    x0 = std::min(x0, c.point.x);
+    x1 = std::max(x1, c.point.x);
+    y0 = std::min(y0, c.point.y);
+    y1 = std::max(y1, c.point.y);
+  }
+  return std::max(std::hypot(x1 - x0, y1 - y0), 1e-9);
+}
+
+double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+std::vector<std::pair<double, double>> intersect_curves(const CurveGeometry& a, const CurveGeometry& b) {
+  const std::vector<CurveSample> sa = sample_curve_params(a), sb = sample_curve_params(b);
+  const std::vector<Box> ba = segment_boxes(sa), bb = segment_boxes(sb);
+  const double scale = std::max(diagonal(sa), diagonal(sb));
+  const double box_tol = scale * 1e-9, converge = scale * 1e-12, singular = scale * scale * 1e-18;
+  const double accept = std::max(scale, 1.0) * 1e-7;
+  const auto [alo, ahi] = curve_param_range(a);
+  const auto [blo, bhi] = curve_param_range(b);
+  const double tol_a = std::abs(ahi - alo) * 1e-9, tol_b = std::abs(bhi - blo) * 1e-9;
+  const bool per_a = is_periodic(a), per_b = is_periodic(b);
+
+  std::vector<std::pair<double, double>> out;
+  std::vector<DVec2> found;  // positions on a of the pairs kept
+  for (std::size_t k = 0; k < ba.size(); ++k) {
+    const Box& A = ba[k];
+    for (std::size_t i = 0; i < bb.size(); ++i) {
+      const Box& B = bb[i];
+      if (A.x1 + box_tol < B.x0 || B.x1 + box_tol < A.x0 || A.y1 + box_tol < B.y0 || B.y1 + box_tol < A.y0)
+        continue;
+      const DVec2 p0 = sa[k].point, q0 = sb[i].point;
+      const DVec2 dp{sa[k + 1].point.x - p0.x, sa[k + 1].point.y - p0.y};
+      const DVec2 dq{sb[i + 1].point.x - q0.x, sb[i + 1].point.y - q0.y};
+      const double cross = dp.x * dq.y - dq.x * dp.y;
+      if (std::abs(cross) < 1e-24) continue;
+      const double s = ((q0.x - p0.x) * dq.y - dq.x * (q0.y - p0.y)) / cross;
+      const double u = ((q0.x - p0.x) * dp.y - dp.x * (q0.y - p0.y)) / cross;
+      if (!(s >= -1e-6 && s <= 1.000001 && u >= -1e-6 && u <= 1.000001)) continue;
+      double ta = sa[k].param + s * (sa[k + 1].param - sa[k].param);
+      double tb = sb[i].param + u * (sb[i + 1].param - sb[i].param);
+      for (int it = 0; it < 40; ++it) {
+        const DVec2 pa = curve_point(a, ta), pb = curve_point(b, tb);
+        const DVec2 f{pa.x - pb.x, pa.y - pb.y};
+        if (std::hypot(f.x, f.y) <= converge) break;
+        const DVec2 ja = curve_tangent(a, ta), jb = curve_tangent(b, tb);
+        const double det = ja.y * jb.x - ja.x * jb.y;
+        if (std::abs(det) < singular) break;
+        ta += (jb.y * f.x - jb.x * f.y) / det;
+        tb += (ja.y * f.x - ja.x * f.y) / det;
+        if (per_a) ta = normalize_curve_param(a, ta);
+        if (per_b) tb = normalize_curve_param(b, tb);
+      }
+      const auto ta2 = param_on_curve(a, ta, tol_a);
+      if (!ta2) continue;
+      const auto tb2 = param_on_curve(b, tb, tol_b);
+      if (!tb2) continue;
+      const DVec2 pa = curve_point(a, *ta2);
+      if (dist(pa, curve_point(b, *tb2)) > accept) continue;
+      if (std::any_of(found.begin(), found.end(), [&](DVec2 q) { return dist(q, pa) <= accept; })) continue;
+      found.push_back(pa);
+      out.emplace_back(*ta2, *tb2);
+    }
+  }
+  return out;
+}
+
+}  // namespace vx::sketch
