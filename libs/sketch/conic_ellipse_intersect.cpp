@@ -1,0 +1,244 @@
+#include "sketch/conic_ellipse_intersect.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sketch/conic.hpp"
+#include "sketch/ellipse.hpp"
+#include "sketch/splines.hpp"
+
+namespace vx::sketch {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+double reduce_turn(double a) {
+  double r = std::fmod(a, kTwoPi);
+  if (r < 0) r += kTwoPi;
+  return r;
+}
+
+std::pair<double, double> scan_range(const Sketch& s, EllipseId e) {
+  const auto r = ellipse_arc_range(s, e);
+  return r ? *r : std::pair{0.0, kTwoPi};
+}
+
+std::vector<double> along_conic(const std::function<double(double)>& f) {
+  return scan_roots(f, 0.0, 1.0 / 256, 256, true);
+}
+
+std::vector<double> along_ellipse(const Sketch& s, EllipseId e, const std::function<double(double)>& f) {
+  const auto [lo, hi] = scan_range(s, e);
+  return scan_roots(f, lo, (hi - lo) / 720, 720, false);
+}
+
+bool on_ellipse_range(const Sketch& s, EllipseId e, DVec2 p) {
+  const auto r = ellipse_arc_range(s, e);
+  return !r || angle_in_range(ellipse_param(s, e, p.x, p.y), r->first, r->second);
+}
+
+DVec2 centre_of(const Sketch& s, PointId p) { return s.points[p.index].pos; }
+
+}  // namespace
+
+std::vector<double> scan_roots(const std::function<double(double)>& f, double a, double h, std::size_t n,
+                               bool final_zero) {
+  std::vector<double> out;
+  double prev = a, fprev = f(a), fx = fprev;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const double x = a + static_cast<double>(i) * h;
+    fx = f(x);
+    if (fprev != 0.0) {  // NaN is not zero and never changes sign
+      if (fprev * fx < 0) {
+        double lo = prev, hi = x;
+        for (int k = 0; k < 60; ++k) {
+          const double mid = (lo + hi) / 2;
+          if (f(mid) * fprev > 0)
+            lo = mid;
+          else
+            hi = mid;
+        }
+        out.push_back((lo + hi) / 2);
+      }
+    } else {
+      out.push_back(prev);
+    }
+    prev = x;
+    fprev = fx;
+  }
+  if (final_zero && n > 0 && fx == 0.0) out.push_back(prev);
+  return out;
+}
+
+std::vector<std::pair<double, double>> conic_line_intersections(const Sketch& s, ConicId conic, DVec2 l, DVec2 d) {
+  const double dd = d.x * d.x + d.y * d.y;
+  if (dd < 1e-24) return {};
+  const ConicCurve k = conic_geometry(s, conic);
+  auto sigma = [&](DVec2 p) { return d.x * (p.y - l.y) - d.y * (p.x - l.x); };
+  const double s0 = sigma(k.p0), s1 = sigma(k.p1), s2 = sigma(k.p2), w = k.weight;
+  const double alpha = s0 - 2 * w * s1 + s2, beta = 2 * (w * s1 - s0), gamma = s0;
+  const double scale = std::max({std::abs(alpha), std::abs(beta), std::abs(gamma), 2.2250738585072014e-308});
+  const double tol = 1e-12 * scale;
+  std::vector<double> roots;
+  if (std::abs(alpha) <= tol) {
+    if (std::abs(beta) > tol) roots.push_back(-gamma / beta);
+  } else {
+    const double disc = beta * beta - 4 * alpha * gamma;
+    if (disc >= -1e-12 * scale * scale) {
+      const double sq = std::sqrt(std::max(disc, 0.0));
+      roots.push_back((-beta - sq) / (2 * alpha));
+      roots.push_back((-beta + sq) / (2 * alpha));
+    }
+  }
+  std::vector<std::pair<double, double>> out;
+  for (double t : roots) {
+    if (!(t >= -1e-9 && t <= 1.000000001)) continue;
+    t = std::clamp(t, 0.0, 1.0);
+    const DVec2 p = conic_point(k, t);
+    out.emplace_back(((p.x - l.x) * d.x + (p.y - l.y) * d.y) / dd, t);
+  }
+  return out;
+}
+
+std::vector<DVec2> conic_circle_intersections(const Sketch& s, ConicId conic, DVec2 centre, double radius) {
+  const ConicCurve k = conic_geometry(s, conic);
+  std::vector<DVec2> out;
+  for (double t : along_conic([&](double t) {
+         const DVec2 p = conic_point(k, t);
+         return std::hypot(p.x - centre.x, p.y - centre.y) - radius;
+       }))
+    out.push_back(conic_point(k, t));
+  return out;
+}
+
+std::vector<double> ellipse_line_intersections(const Sketch& s, EllipseId ellipse, DVec2 l, DVec2 d) {
+  const EllipseFrame f = ellipse_frame(s, ellipse);
+  const DVec2 g{l.x - f.c.x, l.y - f.c.y};
+  const DVec2 p{(g.x * f.u.x + g.y * f.u.y) / f.a, (g.x * f.v.x + g.y * f.v.y) / f.b};
+  const DVec2 dd{(d.x * f.u.x + d.y * f.u.y) / f.a, (d.x * f.v.x + d.y * f.v.y) / f.b};
+  const double a = dd.x * dd.x + dd.y * dd.y;
+  if (a < 1e-18) return {};
+  const double b = 2 * (p.x * dd.x + p.y * dd.y), k = p.x * p.x + p.y * p.y - 1;
+  const double disc = b * b - 4 * a * k;
+  if (disc < -1e-9 * std::max(b * b + std::abs(4 * a * k), 1e-30)) return {};
+  const double sq = std::sqrt(std::max(disc, 0.0));
+  const auto range = ellipse_arc_range(s, ellipse);
+  std::vector<double> out;
+  for (double c : {(-b - sq) / (2 * a), (-b + sq) / (2 * a)}) {
+    const DVec2 q{l.x + c * d.x, l.y + c * d.y};
+    if (!range || angle_in_range(ellipse_param(f, q.x, q.y), range->first, range->second)) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<DVec2> ellipse_circle_intersections(const Sketch& s, EllipseId ellipse, DVec2 centre, double radius) {
+  const EllipseFrame f = ellipse_frame(s, ellipse);
+  std::vector<DVec2> out;
+  for (double t : along_ellipse(s, ellipse, [&](double t) {
+         const DVec2 p = ellipse_point(f, t);
+         return std::hypot(p.x - centre.x, p.y - centre.y) - radius;
+       }))
+    out.push_back(ellipse_point(f, t));
+  return out;
+}
+
+bool point_on_arc_angle(const Arc& arc, DVec2 centre, DVec2 p) {
+  const double phi = std::atan2(p.y - centre.y, p.x - centre.x);
+  return reduce_turn(arc.end - arc.start) + 1e-9 >= reduce_turn(phi - arc.start);
+}
+
+std::vector<DVec2> conic_curve_points(const Sketch& s, ConicId conic, const PathCurve& other) {
+  const ConicCurve k = conic_geometry(s, conic);
+  std::vector<DVec2> out;
+  if (const auto* c = std::get_if<path_curve::Circle>(&other)) {
+    const Circle& ci = s.circles[c->value.index];
+    return conic_circle_intersections(s, conic, centre_of(s, ci.center), ci.radius);
+  }
+  if (const auto* a = std::get_if<path_curve::Arc>(&other)) {
+    const Arc& arc = s.arcs[a->value.index];
+    const DVec2 c = centre_of(s, arc.center);
+    for (DVec2 p : conic_circle_intersections(s, conic, c, arc.radius))
+      if (point_on_arc_angle(arc, c, p)) out.push_back(p);
+    return out;
+  }
+  if (const auto* e = std::get_if<path_curve::Ellipse>(&other)) {
+    const EllipseFrame f = ellipse_frame(s, e->value);
+    for (double t : along_conic([&](double t) {
+           const DVec2 p = conic_point(k, t);
+           return ellipse_implicit(f, p.x, p.y);
+         })) {
+      const DVec2 p = conic_point(k, t);
+      if (on_ellipse_range(s, e->value, p)) out.push_back(p);
+    }
+    return out;
+  }
+  if (const auto* o = std::get_if<path_curve::Conic>(&other)) {
+    const ConicCurve g = conic_geometry(s, o->value);
+    for (double t : along_conic([&](double t) {
+           const DVec2 p = conic_point(k, t);
+           return conic_implicit(g, p.x, p.y);
+         })) {
+      const DVec2 p = conic_point(k, t);
+      if (inside_conic_triangle(g, p.x, p.y)) out.push_back(p);
+    }
+    return out;
+  }
+  if (const auto* sp = std::get_if<path_curve::Spline>(&other)) {
+    const std::vector<DVec2> poly = spline_curve(s, sp->value, 32);
+    for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
+      const DVec2 q = poly[i], d{poly[i + 1].x - q.x, poly[i + 1].y - q.y};
+      for (const auto& [sv, t] : conic_line_intersections(s, conic, q, d))
+        if (sv >= 0.0 && sv < 1.0) out.push_back(conic_point(k, t));
+    }
+  }
+  return out;
+}
+
+std::vector<DVec2> ellipse_curve_points(const Sketch& s, EllipseId ellipse, const PathCurve& other) {
+  const EllipseFrame f = ellipse_frame(s, ellipse);
+  std::vector<DVec2> out;
+  if (const auto* c = std::get_if<path_curve::Circle>(&other)) {
+    const Circle& ci = s.circles[c->value.index];
+    return ellipse_circle_intersections(s, ellipse, centre_of(s, ci.center), ci.radius);
+  }
+  if (const auto* a = std::get_if<path_curve::Arc>(&other)) {
+    const Arc& arc = s.arcs[a->value.index];
+    const DVec2 c = centre_of(s, arc.center);
+    for (DVec2 p : ellipse_circle_intersections(s, ellipse, c, arc.radius))
+      if (point_on_arc_angle(arc, c, p)) out.push_back(p);
+    return out;
+  }
+  if (const auto* e = std::get_if<path_curve::Ellipse>(&other)) {
+    const EllipseFrame g = ellipse_frame(s, e->value);
+    for (double t : along_ellipse(s, ellipse, [&](double t) {
+           const DVec2 p = ellipse_point(f, t);
+           return ellipse_implicit(g, p.x, p.y);
+         })) {
+      const DVec2 p = ellipse_point(f, t);
+      if (on_ellipse_range(s, e->value, p)) out.push_back(p);
+    }
+    return out;
+  }
+  if (const auto* o = std::get_if<path_curve::Conic>(&other)) {
+    const ConicCurve g = conic_geometry(s, o->value);
+    for (double t : along_ellipse(s, ellipse, [&](double t) {
+           const DVec2 p = ellipse_point(f, t);
+           return conic_implicit(g, p.x, p.y);
+         })) {
+      const DVec2 p = ellipse_point(f, t);
+      if (inside_conic_triangle(g, p.x, p.y)) out.push_back(p);
+    }
+    return out;
+  }
+  if (const auto* sp = std::get_if<path_curve::Spline>(&other)) {
+    const std::vector<DVec2> poly = spline_curve(s, sp->value, 32);
+    for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
+      const DVec2 q = poly[i], d{poly[i + 1].x - q.x, poly[i + 1].y - q.y};
+      for (double sv : ellipse_line_intersections(s, ellipse, q, d))
+        if (sv >= 0.0 && sv < 1.0) out.push_back({q.x + sv * d.x, q.y + sv * d.y});
+    }
+  }
+  return out;
+}
+
+}  // namespace vx::sketch
