@@ -66,13 +66,7 @@ Shape vextrel_coil(double origin_x, double origin_y, double origin_z, double dir
     shell.Build(Message_ProgressRange());
     if (!shell.IsDone() || !shell.MakeSolid()) return;
     const TopoDS_Shape built = shell.Shape();
-    std::vector<ProfileEdgeRecord> records;
-    std::int32_t index = 0;
-    for (TopExp_Explorer e(profile, TopAbs_EDGE); e.More(); e.Next()) {
-      const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-      records.push_back({edge, edge_midpoint(edge), index++});
-    }
-    if (!kernel_guard([&] { sweep_face_history(shell, records, built, out); })) own_face_history(built, out);
+    section_sweep_history(shell, profile, built, out);
     result = built;
   });
   if (!finished || result.IsNull()) return nullptr;

@@ -16,6 +16,7 @@
 
 #include "kernel/model/curve_stream_kernel.hpp"
 #include "kernel/model/face_measure_kernel.hpp"
+#include "kernel/model/model_shape_impl.hpp"
 
 namespace vx::kernel::model {
 
@@ -80,6 +81,19 @@ void sweep_face_history(BRepPrimAPI_MakeSweep& builder, const std::vector<Profil
   };
   mark_caps(builder.FirstShape(), 0);
   mark_caps(builder.LastShape(), 1);
+}
+
+void section_sweep_history(BRepPrimAPI_MakeSweep& builder, const TopoDS_Shape& section,
+                           const TopoDS_Shape& result, FaceHistory& history) {
+  std::vector<ProfileEdgeRecord> records;
+  std::int32_t index = 0;
+  for (TopExp_Explorer e(section, TopAbs_EDGE); e.More(); e.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+    records.push_back({edge, edge_midpoint(edge), index++});
+  }
+  if (!kernel_guard([&] { sweep_face_history(builder, records, result, history); })) {
+    own_face_history(result, history);
+  }
 }
 
 TopoDS_Compound copy_solids_with_history(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& source_faces,

@@ -37,6 +37,11 @@ void own_face_history(const TopoDS_Shape& shape, FaceHistory& history);
 void sweep_face_history(BRepPrimAPI_MakeSweep& builder, const std::vector<ProfileEdgeRecord>& records,
                         const TopoDS_Shape& result, FaceHistory& history);
 
+// The face history of a section swept into `result`: the section's edges are numbered in explorer order;
+// when the builder's history cannot be read, every face becomes its own source.
+void section_sweep_history(BRepPrimAPI_MakeSweep& builder, const TopoDS_Shape& section,
+                           const TopoDS_Shape& result, FaceHistory& history);
+
 // Deep-copies every solid of the shape into a compound whose solids share nothing, carrying each face's
 // pair of `history` (one pair per face of `source_faces`) onto its copy.
 TopoDS_Compound copy_solids_with_history(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& source_faces,

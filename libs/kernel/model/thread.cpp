@@ -173,13 +173,7 @@ Shape vextrel_thread(double origin_x, double origin_y, double origin_z, double d
     shell.Build(Message_ProgressRange());
     if (!shell.IsDone() || !shell.MakeSolid()) return;
     const TopoDS_Shape built = orient_solid(shell.Shape());
-    std::vector<ProfileEdgeRecord> records;
-    std::int32_t index = 0;
-    for (TopExp_Explorer e(section, TopAbs_EDGE); e.More(); e.Next()) {
-      const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-      records.push_back({edge, edge_midpoint(edge), index++});
-    }
-    if (!kernel_guard([&] { sweep_face_history(shell, records, built, out); })) own_face_history(built, out);
+    section_sweep_history(shell, section, built, out);
     result = built;
   });
   if (!finished || result.IsNull()) return nullptr;

@@ -7,11 +7,24 @@
 #include <TopoDS_Shape.hxx>
 
 #include <cmath>
+#include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "kernel/model/curve_stream.hpp"
+#include "kernel/model/model_common.hpp"
 
 namespace vx::kernel::model::testing {
+
+// Face origins as (kind, index) pairs, order ignored.
+using Origins = std::multiset<std::pair<std::int32_t, std::int32_t>>;
+
+inline Origins origins_of(const FaceHistory& h) {
+  Origins out;
+  for (std::size_t i = 0; i + 1 < h.size(); i += 2) out.insert({h[i], h[i + 1]});
+  return out;
+}
 
 inline int face_count(const TopoDS_Shape& shape) {
   TopTools_IndexedMapOfShape faces;

@@ -17,13 +17,8 @@
 namespace vx::kernel::model {
 namespace {
 
-using Origins = std::multiset<std::pair<std::int32_t, std::int32_t>>;
-
-Origins origins_of(const FaceHistory& h) {
-  Origins out;
-  for (std::size_t i = 0; i + 1 < h.size(); i += 2) out.insert({h[i], h[i + 1]});
-  return out;
-}
+using testing::Origins;
+using testing::origins_of;
 
 TEST(ProfileSweep, RectangleExtrudesToSixFacesWithTheirOrigins) {
   const auto stream = testing::rectangle_stream(0, 0, 4, 3);
