@@ -1,0 +1,4 @@
+# Exchange unit: STEP writing and reading of a model of ~1,000-face parts (about 20 MB of STEP)
+# through our reader and writer and through plain STEPCAFControl_Reader/Writer calls in the same run.
+vx_bench(NAME vx_kernel_exchange_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/kernel_exchange.cpp"
+         DEPS vx_kernel_exchange vx_kernel_model vx_occt)
