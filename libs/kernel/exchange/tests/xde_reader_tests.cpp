@@ -2,10 +2,12 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRep_Builder.hxx>
+#include <Interface_Static.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Circ.hxx>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -86,6 +88,24 @@ TEST(XdeReader, ParallelRepairKeepsTheModel) {
   EXPECT_EQ(reader.instance_count(), 3);
   EXPECT_NEAR(testing::volume(model::shape_of(reader.body_shape(0))), 6000.0, 1e-6);
   EXPECT_NEAR(testing::volume(model::shape_of(reader.model_shape())), 12000.0, 1e-6);
+}
+
+TEST(XdeReader, Utf8PathsAndKernelParametersRestored) {
+  ScratchDir dir;
+  const std::string path = dir.file("pi\xC3\xA8" "ce \xE2\x80\x93 copie.step");
+  ASSERT_TRUE(testing::kernel_write_step(testing::brick_pair_document(), path));
+  const std::string resource_before = Interface_Static::CVal("read.step.resource.name");
+  const std::string sequence_before = Interface_Static::CVal("read.step.sequence");
+  VextrelXdeReader reader;
+  Stages stages;
+  ASSERT_TRUE(reader.read(path, false, true, 1e-6, &Stages::call, &stages));
+  EXPECT_EQ(reader.body_count(), 1);
+  // File reading went through the counting stream, so it reported fractions.
+  EXPECT_NE(std::find(stages.reports.begin(), stages.reports.end(),
+                      std::pair<std::uint32_t, double>{stage_read_file, 1.0}),
+            stages.reports.end());
+  EXPECT_EQ(Interface_Static::CVal("read.step.resource.name"), resource_before);
+  EXPECT_EQ(Interface_Static::CVal("read.step.sequence"), sequence_before);
 }
 
 TEST(XdeReader, SinglePartTwoRootsAndFaceColours) {
