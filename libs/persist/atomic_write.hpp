@@ -1,0 +1,25 @@
+#pragma once
+// Replacing a file so that a crash or a full disk never leaves a half-written file under its name.
+#include <expected>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace vx::persist {
+
+// Writes `text` to the target path plus ".tmp" in the same folder, flushes it to the disk, renames it
+// over `target` and flushes the folder. On any failure the temporary file is removed, `target` keeps
+// its previous content (or stays absent) and the system error is returned.
+std::expected<void, std::error_code> write_file_atomically(std::string_view text,
+                                                           const std::filesystem::path& target);
+
+// Failures a test can force at each step of the write above, in the order the steps run.
+enum class AtomicWriteStep { Open, Write, Sync, Rename, SyncFolder };
+
+// The same write with one step forced to fail with `code` (tests of the failure paths).
+std::expected<void, std::error_code> write_file_atomically_failing(std::string_view text,
+                                                                   const std::filesystem::path& target,
+                                                                   AtomicWriteStep step,
+                                                                   std::error_code code);
+
+}  // namespace vx::persist

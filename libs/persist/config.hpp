@@ -1,0 +1,35 @@
+#pragma once
+// The per-user configuration folder and the list of recent documents kept in it.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx::persist {
+
+// APPDATA/Vextrel when APPDATA is set, else HOME/.config/vextrel, else none. An empty variable counts
+// as unset, so that nothing is ever written relative to the working folder. Does not create the folder.
+std::optional<std::filesystem::path> config_dir();
+
+// A path as UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
+inline constexpr std::size_t kMaxRecentFiles = 8;
+
+std::optional<std::filesystem::path> recents_path();
+
+// The stored list, most recent first; a missing or damaged file gives an empty list.
+std::vector<std::string> read_recents(const std::filesystem::path& recents_file);
+
+// Puts `document` first (dropping entries that name it in another letter case), keeps eight entries and
+// stores the list. Failures to store are ignored: the new list is returned all the same.
+std::vector<std::string> add_recent_file(const std::filesystem::path& recents_file,
+                                         const std::filesystem::path& document);
+
+// After a document was opened or saved: stores it and returns the entries naming existing files.
+std::vector<std::string> note_recent_file(const std::filesystem::path& document);
+
+// The list to show at start-up: the stored entries that name existing files.
+std::vector<std::string> recent_files();
+
+}  // namespace vx::persist
