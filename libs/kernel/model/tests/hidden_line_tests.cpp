@@ -1,0 +1,126 @@
+#include "kernel/model/hidden_line.hpp"
+
+#include "kernel/model/model_shape_impl.hpp"
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vx::kernel::model {
+namespace {
+
+// Walks the records and checks the layout: out[0] records, each with n >= 2 and 2n coordinates.
+std::vector<std::array<double, 3>> records(const std::vector<double>& out) {
+  std::vector<std::array<double, 3>> heads;
+  EXPECT_FALSE(out.empty());
+  std::size_t at = 1;
+  while (at < out.size()) {
+    EXPECT_LE(at + 3, out.size());
+    const double n = out[at + 2];
+    EXPECT_GE(n, 2);
+    heads.push_back({out[at], out[at + 1], n});
+    at += 3 + 2 * static_cast<std::size_t>(n);
+  }
+  EXPECT_EQ(at, out.size());
+  EXPECT_EQ(out[0], static_cast<double>(heads.size()));
+  return heads;
+}
+
+const std::vector<double> kFront{0, 0, 0, 0, -1, 0, 1, 0, 0};
+
+TEST(HiddenLine, ViewValuesAndRefusedFrames) {
+  const Shape box = make_shape(BRepPrimAPI_MakeBox(10, 10, 10).Shape());
+  std::vector<double> out{42};
+  bool ok = true;
+  vextrel_project(box, std::span(kFront).first(8), true, true, 0.1, out, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(out.empty());
+
+  std::vector<double> ten = kFront;
+  ten.push_back(99);
+  vextrel_project(box, ten, true, true, 0.1, out, ok);
+  ASSERT_TRUE(ok);
+  std::vector<double> nine;
+  vextrel_project(box, kFront, true, true, 0.1, nine, ok);
+  EXPECT_EQ(out, nine);
+
+  for (const std::vector<double>& view : {std::vector<double>{0, 0, 0, 0, 0, 0, 1, 0, 0},
+                                          std::vector<double>{0, 0, 0, 0, 0, 1, 0, 0, 3}}) {
+    out = {1};
+    vextrel_project(box, view, true, true, 0.1, out, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(out.empty());
+  }
+}
+
+TEST(HiddenLine, ClassOrderOfACylinder) {
+  const Shape cylinder = make_shape(BRepPrimAPI_MakeCylinder(5, 10).Shape());
+  for (const bool exact : {true, false}) {
+    SCOPED_TRACE(exact ? "exact" : "mesh");
+    std::vector<double> out;
+    bool ok = false;
+    vextrel_project(cylinder, kFront, true, exact, 0.05, out, ok);
+    ASSERT_TRUE(ok);
+    const auto heads = records(out);
+    // Classes in order: visible sharp, smooth, outline, then hidden sharp, smooth, outline.
+    double last_class = 0;
+    bool outline = false;
+    for (const auto& h : heads) {
+      const double cls = (h[0] == 1.0 ? 0 : 3) + h[1];
+      EXPECT_GE(cls, last_class);
+      last_class = cls;
+      outline = outline || (h[0] == 1.0 && h[1] == 2.0);
+    }
+    EXPECT_TRUE(outline) << "the cylinder's silhouette is an outline";
+  }
+}
+
+TEST(HiddenLine, MeshMethodMeshesOnce) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeCylinder(5, 10).Shape();
+  const Shape shape = make_shape(box);
+  std::vector<double> out;
+  bool ok = false;
+  vextrel_project(shape, kFront, false, false, 0.05, out, ok);
+  ASSERT_TRUE(ok);
+  std::vector<Poly_Triangulation*> first;
+  for (TopExp_Explorer it(box, TopAbs_FACE); it.More(); it.Next()) {
+    TopLoc_Location location;
+    first.push_back(BRep_Tool::Triangulation(TopoDS::Face(it.Current()), location).get());
+    EXPECT_NE(first.back(), nullptr);
+  }
+  vextrel_project(shape, kFront, false, false, 0.05, out, ok);
+  ASSERT_TRUE(ok);
+  std::size_t i = 0;
+  for (TopExp_Explorer it(box, TopAbs_FACE); it.More(); it.Next(), ++i) {
+    TopLoc_Location location;
+    EXPECT_EQ(BRep_Tool::Triangulation(TopoDS::Face(it.Current()), location).get(), first[i]);
+  }
+}
+
+TEST(HiddenLine, ConcurrentMeshProjectionsOfSharedFaces) {
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(5, 10).Shape();
+  std::vector<std::thread> threads;
+  std::vector<int> done(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      prepare_kernel_thread();
+      const Shape shape = make_shape(cylinder);
+      std::vector<double> out;
+      bool ok = false;
+      vextrel_project(shape, kFront, true, false, 0.01 * (t + 1), out, ok);
+      done[t] = ok ? 1 : 0;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(done, (std::vector<int>{1, 1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace vx::kernel::model
