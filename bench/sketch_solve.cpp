@@ -20,7 +20,7 @@ using namespace vx::sketch;
 using namespace vx::sketch::kind;
 
 // A neutral description both solvers are built from.
-struct Spec {
+struct SketchPlan {
   struct P {
     double x, y;
     bool fixed;
@@ -38,8 +38,8 @@ struct Spec {
 
 // Each rectangle: an anchor point (fixed), four corners, sides horizontal and vertical, width and
 // height, first corner on the anchor. Corners start off their solved places.
-Spec rectangles(int count) {
-  Spec s;
+SketchPlan rectangles(int count) {
+  SketchPlan s;
   for (int i = 0; i < count; ++i) {
     double x = (i % 25) * 30.0, y = (i / 25) * 30.0, w = 10.0 + i % 7, h = 5.0 + i % 5;
     std::size_t anchor = s.points.size();
@@ -51,21 +51,21 @@ Spec rectangles(int count) {
     s.points.push_back({x - 0.2, y + h * 1.3, false});
     std::size_t l0 = s.lines.size();
     for (std::size_t k = 0; k < 4; ++k) s.lines.push_back({p0 + k, p0 + (k + 1) % 4});
-    s.constraints.push_back({Spec::K::Horizontal, l0, 0, 0});
-    s.constraints.push_back({Spec::K::Horizontal, l0 + 2, 0, 0});
-    s.constraints.push_back({Spec::K::Vertical, l0 + 1, 0, 0});
-    s.constraints.push_back({Spec::K::Vertical, l0 + 3, 0, 0});
-    s.constraints.push_back({Spec::K::Length, l0, 0, w});
-    s.constraints.push_back({Spec::K::Length, l0 + 1, 0, h});
-    s.constraints.push_back({Spec::K::Coincident, p0, anchor, 0});
+    s.constraints.push_back({SketchPlan::K::Horizontal, l0, 0, 0});
+    s.constraints.push_back({SketchPlan::K::Horizontal, l0 + 2, 0, 0});
+    s.constraints.push_back({SketchPlan::K::Vertical, l0 + 1, 0, 0});
+    s.constraints.push_back({SketchPlan::K::Vertical, l0 + 3, 0, 0});
+    s.constraints.push_back({SketchPlan::K::Length, l0, 0, w});
+    s.constraints.push_back({SketchPlan::K::Length, l0 + 1, 0, h});
+    s.constraints.push_back({SketchPlan::K::Coincident, p0, anchor, 0});
   }
   return s;
 }
 
 // A staircase of segments, each with its own two end points joined to the previous segment's end by
 // a coincidence: 99 coincidences, the anchor, 100 lengths and 100 horizontal or vertical relations.
-Spec chain(int segments) {
-  Spec s;
+SketchPlan chain(int segments) {
+  SketchPlan s;
   s.points.push_back({0, 0, true});
   double x = 0, y = 0;
   for (int i = 0; i < segments; ++i) {
@@ -77,18 +77,18 @@ Spec chain(int segments) {
     s.points.push_back({nx * 1.02 + wobble, ny * 0.98 - wobble, false});
     s.lines.push_back({a, a + 1});
     if (i == 0)
-      s.constraints.push_back({Spec::K::Coincident, a, 0, 0});
+      s.constraints.push_back({SketchPlan::K::Coincident, a, 0, 0});
     else
-      s.constraints.push_back({Spec::K::Coincident, a, a - 1, 0});
-    s.constraints.push_back({Spec::K::Length, std::size_t(i), 0, len});
-    s.constraints.push_back({i % 2 == 0 ? Spec::K::Horizontal : Spec::K::Vertical, std::size_t(i), 0, 0});
+      s.constraints.push_back({SketchPlan::K::Coincident, a, a - 1, 0});
+    s.constraints.push_back({SketchPlan::K::Length, std::size_t(i), 0, len});
+    s.constraints.push_back({i % 2 == 0 ? SketchPlan::K::Horizontal : SketchPlan::K::Vertical, std::size_t(i), 0, 0});
     x = nx;
     y = ny;
   }
   return s;
 }
 
-Sketch to_sketch(const Spec& spec) {
+Sketch to_sketch(const SketchPlan& spec) {
   Sketch s = empty_sketch();
   std::size_t base = s.points.size();
   for (const auto& p : spec.points) {
@@ -99,16 +99,16 @@ Sketch to_sketch(const Spec& spec) {
   for (auto [a, b] : spec.lines) add_line(s, PointId(base + a), PointId(base + b));
   for (const auto& c : spec.constraints) {
     switch (c.kind) {
-      case Spec::K::Coincident: s.constraints.push_back(Coincident{PointId(base + c.a), PointId(base + c.b)}); break;
-      case Spec::K::Length: s.constraints.push_back(Length{LineId(lbase + c.a), c.v}); break;
-      case Spec::K::Horizontal: s.constraints.push_back(Horizontal{LineId(lbase + c.a)}); break;
-      case Spec::K::Vertical: s.constraints.push_back(Vertical{LineId(lbase + c.a)}); break;
+      case SketchPlan::K::Coincident: s.constraints.push_back(Coincident{PointId(base + c.a), PointId(base + c.b)}); break;
+      case SketchPlan::K::Length: s.constraints.push_back(Length{LineId(lbase + c.a), c.v}); break;
+      case SketchPlan::K::Horizontal: s.constraints.push_back(Horizontal{LineId(lbase + c.a)}); break;
+      case SketchPlan::K::Vertical: s.constraints.push_back(Vertical{LineId(lbase + c.a)}); break;
     }
   }
   return s;
 }
 
-void solve_ours(benchmark::State& state, const Spec& spec) {
+void solve_ours(benchmark::State& state, const SketchPlan& spec) {
   const Sketch start = to_sketch(spec);
   for (auto _ : state) {
     Sketch s = start;
@@ -151,7 +151,7 @@ struct SlvsSketch {
   std::vector<Slvs_hParam> point_param;
   std::vector<Slvs_hConstraint> failed;
 
-  explicit SlvsSketch(const Spec& spec) {
+  explicit SlvsSketch(const SketchPlan& spec) {
     Slvs_hParam ph = 1;
     Slvs_hEntity eh = 1;
     params.push_back(Slvs_MakeParam(ph++, 1, 0));
@@ -184,20 +184,20 @@ struct SlvsSketch {
     Slvs_hConstraint ch = 1;
     for (const auto& c : spec.constraints) {
       switch (c.kind) {
-        case Spec::K::Coincident:
+        case SketchPlan::K::Coincident:
           constraints.push_back(Slvs_MakeConstraint(ch++, 2, SLVS_C_POINTS_COINCIDENT, wp, 0,
                                                     point_entity[c.a], point_entity[c.b], 0, 0));
           break;
-        case Spec::K::Length: {
+        case SketchPlan::K::Length: {
           auto [a, b] = spec.lines[c.a];
           constraints.push_back(Slvs_MakeConstraint(ch++, 2, SLVS_C_PT_PT_DISTANCE, wp, c.v,
                                                     point_entity[a], point_entity[b], 0, 0));
           break;
         }
-        case Spec::K::Horizontal:
+        case SketchPlan::K::Horizontal:
           constraints.push_back(Slvs_MakeConstraint(ch++, 2, SLVS_C_HORIZONTAL, wp, 0, 0, 0, line_entity[c.a], 0));
           break;
-        case Spec::K::Vertical:
+        case SketchPlan::K::Vertical:
           constraints.push_back(Slvs_MakeConstraint(ch++, 2, SLVS_C_VERTICAL, wp, 0, 0, 0, line_entity[c.a], 0));
           break;
       }
@@ -226,7 +226,7 @@ struct SlvsSketch {
   }
 };
 
-void solve_slvs(benchmark::State& state, const Spec& spec) {
+void solve_slvs(benchmark::State& state, const SketchPlan& spec) {
   SlvsSketch s(spec);
   for (auto _ : state) {
     std::vector<Slvs_Param> p = s.params;
