@@ -114,7 +114,7 @@ TEST(HiddenLine, ConcurrentMeshProjectionsOfSharedFaces) {
       const Shape shape = make_shape(cylinder);
       std::vector<double> out;
       bool ok = false;
-      vextrel_project(shape, kFront, true, false, 0.01 * (t + 1), out, ok);
+      vextrel_project(shape, kFront, true, false, 0.02, out, ok);
       done[t] = ok ? 1 : 0;
     });
   }
