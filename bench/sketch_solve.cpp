@@ -88,16 +88,16 @@ SketchPlan chain(int segments) {
   return s;
 }
 
-Sketch to_sketch(const SketchPlan& spec) {
+Sketch to_sketch(const SketchPlan& plan) {
   Sketch s = empty_sketch();
   std::size_t base = s.points.size();
-  for (const auto& p : spec.points) {
+  for (const auto& p : plan.points) {
     PointId id = add_point(s, p.x, p.y);
     s.points[id.index].fixed = p.fixed;
   }
   std::size_t lbase = s.lines.size();
-  for (auto [a, b] : spec.lines) add_line(s, PointId(base + a), PointId(base + b));
-  for (const auto& c : spec.constraints) {
+  for (auto [a, b] : plan.lines) add_line(s, PointId(base + a), PointId(base + b));
+  for (const auto& c : plan.constraints) {
     switch (c.kind) {
       case SketchPlan::K::Coincident: s.constraints.push_back(Coincident{PointId(base + c.a), PointId(base + c.b)}); break;
       case SketchPlan::K::Length: s.constraints.push_back(Length{LineId(lbase + c.a), c.v}); break;
@@ -108,8 +108,8 @@ Sketch to_sketch(const SketchPlan& spec) {
   return s;
 }
 
-void solve_ours(benchmark::State& state, const SketchPlan& spec) {
-  const Sketch start = to_sketch(spec);
+void solve_ours(benchmark::State& state, const SketchPlan& plan) {
+  const Sketch start = to_sketch(plan);
   for (auto _ : state) {
     Sketch s = start;
     SolveReport r = solve_sketch(s);
@@ -151,7 +151,7 @@ struct SlvsSketch {
   std::vector<Slvs_hParam> point_param;
   std::vector<Slvs_hConstraint> failed;
 
-  explicit SlvsSketch(const SketchPlan& spec) {
+  explicit SlvsSketch(const SketchPlan& plan) {
     Slvs_hParam ph = 1;
     Slvs_hEntity eh = 1;
     params.push_back(Slvs_MakeParam(ph++, 1, 0));
@@ -168,7 +168,7 @@ struct SlvsSketch {
     entities.push_back(Slvs_MakeNormal3d(eh++, 1, q0, q0 + 1, q0 + 2, q0 + 3));
     Slvs_hEntity wp = eh++;
     entities.push_back(Slvs_MakeWorkplane(wp, 1, 1, 2));
-    for (const auto& p : spec.points) {
+    for (const auto& p : plan.points) {
       Slvs_hGroup g = p.fixed ? 1 : 2;
       point_param.push_back(ph);
       params.push_back(Slvs_MakeParam(ph++, g, p.x));
@@ -177,19 +177,19 @@ struct SlvsSketch {
       entities.push_back(Slvs_MakePoint2d(eh++, g, wp, ph - 2, ph - 1));
     }
     std::vector<Slvs_hEntity> line_entity;
-    for (auto [a, b] : spec.lines) {
+    for (auto [a, b] : plan.lines) {
       line_entity.push_back(eh);
       entities.push_back(Slvs_MakeLineSegment(eh++, 2, wp, point_entity[a], point_entity[b]));
     }
     Slvs_hConstraint ch = 1;
-    for (const auto& c : spec.constraints) {
+    for (const auto& c : plan.constraints) {
       switch (c.kind) {
         case SketchPlan::K::Coincident:
           constraints.push_back(Slvs_MakeConstraint(ch++, 2, SLVS_C_POINTS_COINCIDENT, wp, 0,
                                                     point_entity[c.a], point_entity[c.b], 0, 0));
           break;
         case SketchPlan::K::Length: {
-          auto [a, b] = spec.lines[c.a];
+          auto [a, b] = plan.lines[c.a];
           constraints.push_back(Slvs_MakeConstraint(ch++, 2, SLVS_C_PT_PT_DISTANCE, wp, c.v,
                                                     point_entity[a], point_entity[b], 0, 0));
           break;
@@ -226,8 +226,8 @@ struct SlvsSketch {
   }
 };
 
-void solve_slvs(benchmark::State& state, const SketchPlan& spec) {
-  SlvsSketch s(spec);
+void solve_slvs(benchmark::State& state, const SketchPlan& plan) {
+  SlvsSketch s(plan);
   for (auto _ : state) {
     std::vector<Slvs_Param> p = s.params;
     int result = s.solve(p);
