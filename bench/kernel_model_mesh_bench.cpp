@@ -5,17 +5,8 @@
 // parallel face work is measured against.
 #include <benchmark/benchmark.h>
 
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
-#include <BRep_Builder.hxx>
-#include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
-#include <TopTools_ListOfShape.hxx>
-#include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 
 #include <chrono>
@@ -23,6 +14,7 @@
 
 #include "kernel/model/display_mesh.hpp"
 #include "kernel/model/model_shape_impl.hpp"
+#include "drilled_tiles.hpp"
 
 namespace {
 
@@ -33,28 +25,8 @@ constexpr double kDeflection = 0.02;  // about 0.01 % of the part's size
 // 110 drilled and dimpled tiles, each built on its own (no face data shared between tiles): 990 faces.
 const TopoDS_Shape& part() {
   static const TopoDS_Shape shape = [] {
-    BRep_Builder builder;
-    TopoDS_Compound tiles;
-    builder.MakeCompound(tiles);
-    for (int i = 0; i < 11; ++i)
-      for (int j = 0; j < 10; ++j) {
-        const double x = 20.0 * i, y = 20.0 * j;
-        TopTools_ListOfShape arguments;
-        arguments.Append(BRepPrimAPI_MakeBox(gp_Pnt(x, y, 0), 18.0, 18.0, 10.0).Shape());
-        TopTools_ListOfShape tools;
-        tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x + 9, y + 9, -1), gp_Dir(0, 0, 1)), 4.0, 12.0).Shape());
-        tools.Append(BRepPrimAPI_MakeSphere(gp_Pnt(x + 3.5, y + 3.5, 10.0), 2.0).Shape());
-        tools.Append(BRepPrimAPI_MakeSphere(gp_Pnt(x + 14.5, y + 14.5, 10.0), 2.0).Shape());
-        BRepAlgoAPI_Cut cut;
-        cut.SetArguments(arguments);
-        cut.SetTools(tools);
-        cut.Build();
-        builder.Add(tiles, cut.Shape());
-      }
-    TopTools_IndexedMapOfShape faces;
-    TopExp::MapShapes(tiles, TopAbs_FACE, faces);
-    std::fprintf(stderr, "part: %d faces\n", faces.Extent());
-    return TopoDS_Shape(tiles);
+    TopoDS_Shape tiles = vx::bench::drilled_tiles(11, 10);
+    return tiles;
   }();
   return shape;
 }

@@ -16,31 +16,6 @@
 #include "kernel/model/path_wire.hpp"
 
 namespace vx::kernel::model {
-namespace {
-
-void loft_face_history(BRepOffsetAPI_ThruSections& builder, const std::vector<ProfileEdgeRecord>& records,
-                       const TopoDS_Shape& result, FaceHistory& history) {
-  TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(result, TopAbs_FACE, faces);
-  reset_face_history(history, faces.Extent());
-  for (const ProfileEdgeRecord& record : records) {
-    for (const TopoDS_Shape& generated : builder.Generated(record.edge)) {
-      if (generated.ShapeType() == TopAbs_FACE) {
-        set_face_origin(history, faces.FindIndex(generated), kGeneratedOrigin, record.curve_index);
-      }
-    }
-  }
-  const auto mark_caps = [&](const TopoDS_Shape& cap, std::int32_t which) {
-    if (cap.IsNull()) return;
-    for (TopExp_Explorer e(cap, TopAbs_FACE); e.More(); e.Next()) {
-      set_face_origin(history, faces.FindIndex(e.Current()), kCapOrigin, which);
-    }
-  };
-  mark_caps(builder.FirstShape(), 0);
-  mark_caps(builder.LastShape(), 1);
-}
-
-}  // namespace
 
 Shape vextrel_loft(std::span<const double> sections, bool ruled, bool closed, bool solid, FaceHistory& history,
                    bool& ok) noexcept {
@@ -72,7 +47,10 @@ Shape vextrel_loft(std::span<const double> sections, bool ruled, bool closed, bo
     builder.Build(Message_ProgressRange());
     if (!builder.IsDone()) return;
     result = builder.Shape();
-    if (!kernel_guard([&] { loft_face_history(builder, loft_records, result, out); })) {
+    const auto history_of_loft = [&] {
+      sweep_face_history(builder, builder.FirstShape(), builder.LastShape(), loft_records, result, out);
+    };
+    if (!kernel_guard(history_of_loft)) {
       own_face_history(result, out);
     }
   });

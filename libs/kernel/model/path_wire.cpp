@@ -62,8 +62,9 @@ void own_face_history(const TopoDS_Shape& shape, FaceHistory& history) {
   for (int j = 1; j <= faces.Extent(); ++j) set_face_origin(history, j, kGeneratedOrigin, j - 1);
 }
 
-void sweep_face_history(BRepPrimAPI_MakeSweep& builder, const std::vector<ProfileEdgeRecord>& records,
-                        const TopoDS_Shape& result, FaceHistory& history) {
+void sweep_face_history(BRepBuilderAPI_MakeShape& builder, const TopoDS_Shape& first, const TopoDS_Shape& last,
+                        const std::vector<ProfileEdgeRecord>& records, const TopoDS_Shape& result,
+                        FaceHistory& history) {
   TopTools_IndexedMapOfShape faces;
   TopExp::MapShapes(result, TopAbs_FACE, faces);
   reset_face_history(history, faces.Extent());
@@ -79,8 +80,8 @@ void sweep_face_history(BRepPrimAPI_MakeSweep& builder, const std::vector<Profil
       set_face_origin(history, faces.FindIndex(e.Current()), kCapOrigin, which);
     }
   };
-  mark_caps(builder.FirstShape(), 0);
-  mark_caps(builder.LastShape(), 1);
+  mark_caps(first, 0);
+  mark_caps(last, 1);
 }
 
 void section_sweep_history(BRepPrimAPI_MakeSweep& builder, const TopoDS_Shape& section,

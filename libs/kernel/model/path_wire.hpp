@@ -2,6 +2,7 @@
 // Private to the kernel libraries' .cpp files: path wires and the shared result helpers of the sweep
 // family. Every routine raises kernel failures (Standard_Failure with a short English text) that the
 // calling operation's catch-all turns into its own failure.
+#include <BRepBuilderAPI_MakeShape.hxx>
 #include <BRepPrimAPI_MakeSweep.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Compound.hxx>
@@ -33,9 +34,14 @@ TopoDS_Wire build_path_wire(CurveStreamReader& stream, std::vector<ProfileEdgeRe
 void own_face_history(const TopoDS_Shape& shape, FaceHistory& history);
 
 // Faces generated from the records' edges get (2, record index), faces of the first and last shapes
-// (3, 0) and (3, 1); the rest (-1, 0).
-void sweep_face_history(BRepPrimAPI_MakeSweep& builder, const std::vector<ProfileEdgeRecord>& records,
-                        const TopoDS_Shape& result, FaceHistory& history);
+// (3, 0) and (3, 1); the rest (-1, 0). Sweeps and lofts share it: both name their end caps.
+void sweep_face_history(BRepBuilderAPI_MakeShape& builder, const TopoDS_Shape& first, const TopoDS_Shape& last,
+                        const std::vector<ProfileEdgeRecord>& records, const TopoDS_Shape& result,
+                        FaceHistory& history);
+inline void sweep_face_history(BRepPrimAPI_MakeSweep& builder, const std::vector<ProfileEdgeRecord>& records,
+                               const TopoDS_Shape& result, FaceHistory& history) {
+  sweep_face_history(builder, builder.FirstShape(), builder.LastShape(), records, result, history);
+}
 
 // The face history of a section swept into `result`: the section's edges are numbered in explorer order;
 // when the builder's history cannot be read, every face becomes its own source.
