@@ -50,8 +50,11 @@ TEST(ConicTrim, ShortenAtEitherEnd) {
     const PointId moved = pick_start ? c.start : c.end;
     EXPECT_NEAR(f.s.points[moved.index].pos.x, 3.0, 1e-9);
     EXPECT_EQ(f.s.constraints.back(), (Constraint{PointOnLine{moved, l}}));
-    // The kept side keeps its id; the cut-away end point, used by nothing, is gone.
-    EXPECT_EQ(pick_start ? c.end : c.start, pick_start ? f.end : f.start);
+    // The kept side keeps its point; the cut-away end point, used by nothing, is gone, which moves
+    // the later points down by one.
+    const DVec2 kept_end = f.s.points[(pick_start ? c.end : c.start).index].pos;
+    EXPECT_EQ(kept_end, (pick_start ? DVec2{10, 0} : DVec2{0, 0}));
+    EXPECT_EQ(f.s.points.size(), 3u + 5u);  // 3 conic points + 2 line points - old end + new end
     const DVec2 kept = conic_point(conic_geometry(f.s, f.k), 0.5);
     EXPECT_EQ(pick_start, kept.x > 3.0);
   }
@@ -96,7 +99,10 @@ TEST(ConicTrim, CutsAtLineEndsAndFreePoints) {
   add_point(f.s, r.x, r.y);  // a free point on the conic never cuts
   const DVec2 pick = f.at(0.9);
   ASSERT_TRUE(trim_conic(f.s, f.k, pick.x, pick.y));
-  EXPECT_EQ(f.s.constraints.back(), (Constraint{Coincident{f.s.conics[0].end, tip}}));
+  // The old end point (index 4) is deleted, so the line's end point moves down by one.
+  const PointId tip_now{tip.index - 1};
+  EXPECT_EQ(f.s.points[tip_now.index].pos, q);
+  EXPECT_EQ(f.s.constraints.back(), (Constraint{Coincident{f.s.conics[0].end, tip_now}}));
   EXPECT_NEAR(f.s.points[f.s.conics[0].end.index].pos.x, q.x, 1e-9);
 }
 

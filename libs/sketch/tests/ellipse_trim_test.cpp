@@ -102,5 +102,22 @@ TEST(EllipseTrim, ArcShortenedSplitOrKeptAside) {
   }
 }
 
+TEST(EllipseTrim, SiblingArcsNeverCutAndAPickBeyondTheArcTakesItsLastPiece) {
+  Fixture f;
+  f.make_arc(0.0, kPi);
+  // Another arc of the same ellipse, ending inside this one's range.
+  const DVec2 p = f.at(kPi / 4), q = f.at(kPi / 2);
+  f.s.ellipses.push_back(Ellipse{f.s.ellipses[0].center, f.s.ellipses[0].major, 2.0, false,
+                                 std::pair{add_point(f.s, p.x, p.y), add_point(f.s, q.x, q.y)}});
+  const Sketch before = f.s;
+  EXPECT_FALSE(trim_ellipse(f.s, f.e, 0, 2));
+  EXPECT_EQ(f.s, before);
+  f.vertical(0);
+  const DVec2 below = f.at(-kPi / 2);  // outside the arc: counts as its end
+  ASSERT_TRUE(trim_ellipse(f.s, f.e, below.x, below.y));
+  EXPECT_NEAR(f.angle(f.s.ellipses[0].ends->first), 0.0, 1e-9);
+  EXPECT_NEAR(f.angle(f.s.ellipses[0].ends->second), kPi / 2, 1e-9);
+}
+
 }  // namespace
 }  // namespace vx::sketch
