@@ -82,6 +82,20 @@ std::expected<RefinedArrays, BindingError> refine_mesh(const RefinerHandle& refi
   return out;
 }
 
+std::uint64_t refiner_face_count(const RefinerHandle& refiner) {
+  if (!refiner.full()) return 0;
+  const std::int32_t count = model::refiner_face_count(*refiner.read());
+  return count > 0 ? static_cast<std::uint64_t>(count) : 0;
+}
+
+std::expected<std::vector<double>, BindingError> discretise_shape(const kernel::bridge::ShapeHandle& shape,
+                                                                  double deflection, double angle) {
+  std::vector<double> stream;
+  if (!model::export_discrete_brep(shape.read(), deflection, angle, stream))
+    return std::unexpected(BindingError::TriangulationFailed);
+  return stream;
+}
+
 void delete_refiner(RefinerHandle& refiner) { refiner.reset(); }
 void delete_mesh_record(MeshRecordHandle& record) { record.reset(); }
 

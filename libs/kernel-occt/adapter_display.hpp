@@ -11,6 +11,7 @@
 #include "kernel/bridge/binding_error.hpp"
 #include "kernel/bridge/owned.hpp"
 #include "kernel/bridge/shape.hpp"
+#include "kernel/model/discrete_brep.hpp"
 #include "kernel/model/display_mesh.hpp"
 #include "kernel/model/mesh_refiner.hpp"
 
@@ -57,6 +58,14 @@ std::expected<MeshArrays, BindingError> shape_mesh_arrays(const kernel::bridge::
 std::expected<RefinedArrays, BindingError> refine_mesh(const RefinerHandle& refiner,
                                                        std::span<const std::int32_t> faces, double deflection,
                                                        double angle);
+
+// The number of faces the refiner numbers; 0 for an empty handle.
+std::uint64_t refiner_face_count(const RefinerHandle& refiner);
+
+// The discrete B-rep stream of a meshed copy of the shape (layout in kernel/model/discrete_brep.hpp);
+// `deflection` in model units, `angle` in radians.
+std::expected<std::vector<double>, BindingError> discretise_shape(const kernel::bridge::ShapeHandle& shape,
+                                                                  double deflection, double angle);
 
 void delete_refiner(RefinerHandle& refiner);
 void delete_mesh_record(MeshRecordHandle& record);

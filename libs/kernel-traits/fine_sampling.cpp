@@ -1,6 +1,7 @@
 #include "kernel-traits/fine_sampling.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -145,14 +146,23 @@ EllipseFrame frame_from_major_end(Point2 c, Point2 m, double b) {
 }
 
 // De Boor's value on the knot span holding t, for a curve whose knot vector has the right length.
+// Sketch degrees are small, so the triangle lives on the stack; only a higher degree allocates.
 template <class P>
 P de_boor(std::span<const P> control, std::span<const double> knots, std::size_t k, double t) {
   const std::size_t count = control.size();
   std::size_t j = k;
   for (std::size_t i = k; i < count; ++i)
     if (knots[i] <= t) j = i;
-  std::vector<P> d(control.begin() + static_cast<std::ptrdiff_t>(j - k),
-                   control.begin() + static_cast<std::ptrdiff_t>(j + 1));
+  constexpr std::size_t kStackPoints = 16;
+  std::array<P, kStackPoints> stack_points;
+  std::vector<P> heap_points;
+  P* d = stack_points.data();
+  if (k + 1 > kStackPoints) {
+    heap_points.resize(k + 1);
+    d = heap_points.data();
+  }
+  std::copy(control.begin() + static_cast<std::ptrdiff_t>(j - k),
+            control.begin() + static_cast<std::ptrdiff_t>(j + 1), d);
   for (std::size_t r = 1; r <= k; ++r) {
     for (std::size_t i = k; i >= r; --i) {
       const double lo = knots[i + j - k];

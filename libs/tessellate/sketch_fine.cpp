@@ -1,0 +1,142 @@
+#include "tessellate/sketch_fine.hpp"
+
+#include <algorithm>
+
+#include "sketch/ellipse.hpp"
+#include "sketch/spline_math.hpp"
+#include "sketch/splines.hpp"
+
+namespace vx::tessellate {
+namespace {
+
+namespace kt = kernel_traits;
+using sketch::DVec2;
+
+Point2 to_point(DVec2 p) { return {p.x, p.y}; }
+DVec2 to_dvec(Point2 p) { return {p.x, p.y}; }
+
+std::vector<Point2> to_points(const std::vector<DVec2>& points) {
+  std::vector<Point2> out;
+  out.reserve(points.size());
+  for (const DVec2& p : points) out.push_back(to_point(p));
+  return out;
+}
+
+Point2 point_of(const sketch::Sketch& s, sketch::PointId id) { return to_point(s.points[id.index].pos); }
+
+template <class Policy>
+std::vector<Point2> spline_fine(std::span<const Point2> points, bool control, std::uint64_t degree, bool closed,
+                                std::span<const std::optional<Point2>> handles, const Policy& policy) {
+  const std::size_t n = points.size();
+  if (n == 0) return {};
+  if (n == 1) return {points.front()};
+  closed = closed && n != 2;
+  std::vector<DVec2> p;
+  p.reserve(n);
+  for (const Point2& q : points) p.push_back(to_dvec(q));
+  if (control) {
+    const std::uint64_t k = std::clamp<std::uint64_t>(degree, 1, n - 1);
+    if (closed) {
+      // The first k points again, on a uniform knot vector: the curve wraps around smoothly, and its
+      // end is the point at the domain start so that the polyline closes exactly.
+      std::vector<DVec2> wrapped = p;
+      wrapped.insert(wrapped.end(), p.begin(), p.begin() + static_cast<std::ptrdiff_t>(k));
+      std::vector<double> knots(n + 2 * k + 1);
+      for (std::size_t i = 0; i < knots.size(); ++i) knots[i] = static_cast<double>(i);
+      const Point2 end = to_point(sketch::bspline_point(knots, wrapped, k, static_cast<double>(k)));
+      const std::vector<Point2> cp = to_points(wrapped);
+      return kt::sample_bspline_fine(cp, knots, k, end, policy);
+    }
+    const std::vector<double> knots = sketch::knot_vector(n, k, false);
+    return kt::sample_bspline_fine(points, knots, k, points.back(), policy);
+  }
+  sketch::BSplineData fit;
+  Point2 end;
+  if (closed) {
+    fit = sketch::interpolate_spline_2d(p);
+    end = points.front();
+  } else {
+    sketch::HandleList h;
+    h.reserve(handles.size());
+    for (const auto& handle : handles)
+      h.push_back(handle ? std::optional<DVec2>(to_dvec(*handle)) : std::nullopt);
+    fit = sketch::interpolate_spline_handles(p, h);
+    end = points.back();
+  }
+  const std::vector<Point2> cp = to_points(fit.control_points);
+  return kt::sample_bspline_fine(cp, fit.knots, 3, end, policy);
+}
+
+template <class Policy>
+std::vector<Point2> conic_fine(const sketch::Sketch& s, sketch::ConicId id, const Policy& policy) {
+  const sketch::Conic& c = s.conics[id.index];
+  return kt::sample_conic_fine(point_of(s, c.start), point_of(s, c.apex), point_of(s, c.end), c.rho, policy);
+}
+
+template <class Policy>
+std::vector<Point2> spline_of(const sketch::Sketch& s, sketch::SplineId id, const Policy& policy) {
+  const sketch::Spline& spline = s.splines[id.index];
+  const std::vector<Point2> points = to_points(sketch::spline_control_points(s, id));
+  std::vector<std::optional<Point2>> handles;
+  for (const auto& h : sketch::spline_handles(s, id))
+    handles.push_back(h ? std::optional<Point2>(to_point(*h)) : std::nullopt);
+  return spline_fine<Policy>(points, spline.control, spline.degree, spline.closed, handles, policy);
+}
+
+template <class Policy>
+std::vector<Point2> ellipse_arc_fine(const sketch::Sketch& s, sketch::EllipseId id, double start, double end,
+                                     std::uint64_t n, const Policy& policy) {
+  const sketch::EllipseFrame frame = sketch::ellipse_frame(s, id);
+  const auto eval = [&frame](double t) { return to_point(sketch::ellipse_point(frame, t)); };
+  return kt::sample_fine(eval, start, end, n, policy);
+}
+
+template <class Policy>
+std::vector<Point2> ellipse_fine(const sketch::Sketch& s, sketch::EllipseId id, const Policy& policy) {
+  if (const auto range = sketch::ellipse_arc_range(s, id))
+    return ellipse_arc_fine(s, id, range->first, range->second, kt::arc_segment_count(range->first, range->second),
+                            policy);
+  const sketch::Ellipse& e = s.ellipses[id.index];
+  return kt::sample_ellipse_fine(point_of(s, e.center), point_of(s, e.major), e.minor, policy);
+}
+
+}  // namespace
+
+std::vector<Point2> conic_polyline(const sketch::Sketch& s, sketch::ConicId c, const FixedTolerance& p) {
+  return conic_fine(s, c, p);
+}
+std::vector<Point2> conic_polyline(const sketch::Sketch& s, sketch::ConicId c, const ViewTolerance& p) {
+  return conic_fine(s, c, p);
+}
+std::vector<Point2> spline_polyline(const sketch::Sketch& s, sketch::SplineId id, const FixedTolerance& p) {
+  return spline_of(s, id, p);
+}
+std::vector<Point2> spline_polyline(const sketch::Sketch& s, sketch::SplineId id, const ViewTolerance& p) {
+  return spline_of(s, id, p);
+}
+std::vector<Point2> ellipse_polyline(const sketch::Sketch& s, sketch::EllipseId id, const FixedTolerance& p) {
+  return ellipse_fine(s, id, p);
+}
+std::vector<Point2> ellipse_polyline(const sketch::Sketch& s, sketch::EllipseId id, const ViewTolerance& p) {
+  return ellipse_fine(s, id, p);
+}
+std::vector<Point2> sample_spline_fine(std::span<const Point2> points, bool control, std::uint64_t degree,
+                                       bool closed, std::span<const std::optional<Point2>> handles,
+                                       const FixedTolerance& p) {
+  return spline_fine(points, control, degree, closed, handles, p);
+}
+std::vector<Point2> sample_spline_fine(std::span<const Point2> points, bool control, std::uint64_t degree,
+                                       bool closed, std::span<const std::optional<Point2>> handles,
+                                       const ViewTolerance& p) {
+  return spline_fine(points, control, degree, closed, handles, p);
+}
+std::vector<Point2> sample_ellipse_arc_fine(const sketch::Sketch& s, sketch::EllipseId id, double start, double end,
+                                            std::uint64_t n, const FixedTolerance& p) {
+  return ellipse_arc_fine(s, id, start, end, n, p);
+}
+std::vector<Point2> sample_ellipse_arc_fine(const sketch::Sketch& s, sketch::EllipseId id, double start, double end,
+                                            std::uint64_t n, const ViewTolerance& p) {
+  return ellipse_arc_fine(s, id, start, end, n, p);
+}
+
+}  // namespace vx::tessellate

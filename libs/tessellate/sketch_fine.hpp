@@ -1,0 +1,43 @@
+#pragma once
+// Fine polylines of the curved entities of a sketch: conics, splines and ellipses, each once with the
+// fixed tolerance of the sketch workspace and once with the view tolerance of the 3D view.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "kernel-traits/fine_sampling.hpp"
+#include "sketch/sketch_records.hpp"
+
+namespace vx::tessellate {
+
+using kernel_traits::FixedTolerance;
+using kernel_traits::Point2;
+using kernel_traits::ViewTolerance;
+
+// Entity indexes are valid indexes of the sketch, as the sketch model keeps them.
+std::vector<Point2> conic_polyline(const sketch::Sketch& s, sketch::ConicId conic, const FixedTolerance& policy);
+std::vector<Point2> conic_polyline(const sketch::Sketch& s, sketch::ConicId conic, const ViewTolerance& policy);
+std::vector<Point2> spline_polyline(const sketch::Sketch& s, sketch::SplineId spline, const FixedTolerance& policy);
+std::vector<Point2> spline_polyline(const sketch::Sketch& s, sketch::SplineId spline, const ViewTolerance& policy);
+// An elliptic arc from 2 segments per eighth of a turn, or the whole ellipse.
+std::vector<Point2> ellipse_polyline(const sketch::Sketch& s, sketch::EllipseId ellipse, const FixedTolerance& policy);
+std::vector<Point2> ellipse_polyline(const sketch::Sketch& s, sketch::EllipseId ellipse, const ViewTolerance& policy);
+
+// A spline from its points: control points of a B-spline of the (clamped) degree when `control` is
+// set, otherwise the points a cubic passes through, honouring `handles` (one optional point per point,
+// or none) when open. A closed spline of two points is sampled open.
+std::vector<Point2> sample_spline_fine(std::span<const Point2> points, bool control, std::uint64_t degree,
+                                       bool closed, std::span<const std::optional<Point2>> handles,
+                                       const FixedTolerance& policy);
+std::vector<Point2> sample_spline_fine(std::span<const Point2> points, bool control, std::uint64_t degree,
+                                       bool closed, std::span<const std::optional<Point2>> handles,
+                                       const ViewTolerance& policy);
+
+// The sketch's ellipse over [start, end] from `n` segments.
+std::vector<Point2> sample_ellipse_arc_fine(const sketch::Sketch& s, sketch::EllipseId ellipse, double start,
+                                            double end, std::uint64_t n, const FixedTolerance& policy);
+std::vector<Point2> sample_ellipse_arc_fine(const sketch::Sketch& s, sketch::EllipseId ellipse, double start,
+                                            double end, std::uint64_t n, const ViewTolerance& policy);
+
+}  // namespace vx::tessellate
