@@ -79,6 +79,15 @@ std::optional<Constraint> remap_constraint(const Constraint& c, const EntityInde
   return out;
 }
 
+std::vector<Constraint> copy_constraints(const std::vector<Constraint>& source, const EntityIndexMap& map) {
+  std::vector<Constraint> out;
+  for (const Constraint& c : source) {
+    if (std::holds_alternative<kind::ArcEndpoint>(c)) continue;
+    if (auto r = remap_constraint(c, map)) out.push_back(std::move(*r));
+  }
+  return out;
+}
+
 ConstraintMap identity_constraint_map(std::size_t count) {
   ConstraintMap m(count);
   for (std::size_t i = 0; i < count; ++i) m[i] = i;

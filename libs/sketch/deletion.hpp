@@ -21,6 +21,10 @@ struct EntityIndexMap {
 // The constraint with every entity operand renumbered; none when one of them maps to nothing.
 std::optional<Constraint> remap_constraint(const Constraint& c, const EntityIndexMap& map);
 
+// The constraints of a copy: each source constraint but ArcEndpoint rewritten through the map from
+// originals to copies, left out unless all its entities were copied.
+std::vector<Constraint> copy_constraints(const std::vector<Constraint>& source, const EntityIndexMap& map);
+
 // Removes the selection and what depends on it; returns the map of the constraints list.
 ConstraintMap delete_points(Sketch& s, const SketchSelection& selection);
 ConstraintMap delete_items(Sketch& s, std::vector<std::uint64_t> points, std::vector<std::uint64_t> lines,

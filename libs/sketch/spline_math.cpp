@@ -1,6 +1,7 @@
 #include "sketch/spline_math.hpp"
 
-#include <Eigen/Dense>
+#include "kernel-traits/spline_fit.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,25 +18,6 @@ std::size_t find_span(const std::vector<double>& knots, std::size_t n, std::size
   for (std::size_t i = p + 1; i < n; ++i)
     if (t < knots[i]) return i - 1;
   return std::max(n, p + 1) - 1;
-}
-
-// Nonzero basis values N_{span-p..span} at t.
-std::vector<double> basis(const std::vector<double>& k, std::size_t span, std::size_t p, double t) {
-  std::vector<double> n(p + 1, 0.0), left(p + 1), right(p + 1);
-  n[0] = 1.0;
-  for (std::size_t j = 1; j <= p; ++j) {
-    left[j] = t - k[span + 1 - j];
-    right[j] = k[span + j] - t;
-    double saved = 0.0;
-    for (std::size_t r = 0; r < j; ++r) {
-      double den = right[r + 1] + left[j - r];
-      double temp = std::abs(den) < 1e-300 ? 0.0 : n[r] / den;
-      n[r] = saved + right[r + 1] * temp;
-      saved = left[j - r] * temp;
-    }
-    n[j] = saved;
-  }
-  return n;
 }
 
 }  // namespace
@@ -121,100 +103,20 @@ std::vector<double> chord_params(const std::vector<DVec2>& points) {
 
 BSplineData fit_spline_2d(const std::vector<DVec2>& input, bool closed, std::optional<DVec2> start,
                           std::optional<DVec2> end) {
-  std::vector<DVec2> pts = input;
-  bool periodic = closed && pts.size() > 2;
-  if (periodic) pts.push_back(pts.front());
-  std::size_t m = pts.size();
+  using kernel_traits::Point2;
+  auto to = [](DVec2 p) { return Point2{p.x, p.y}; };
+  std::vector<Point2> pts;
+  pts.reserve(input.size());
+  for (DVec2 p : input) pts.push_back(to(p));
+  kernel_traits::SplineEnds<Point2> ends;
+  if (start) ends.start_handle = to(*start);
+  if (end) ends.end_handle = to(*end);
+  kernel_traits::SplineFit2 fit = kernel_traits::fit_spline_2d(pts, closed, ends);
   BSplineData out;
   out.degree = 3;
-  if (m == 0) return out;
-  if (m == 1) {
-    out.control_points.assign(4, pts[0]);
-    out.knots = {0, 0, 0, 0, 1, 1, 1, 1};
-    return out;
-  }
-  // Chord parameters, strictly increasing.
-  std::vector<double> u(m, 0.0);
-  for (std::size_t i = 1; i < m; ++i)
-    u[i] = u[i - 1] + std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
-  double total = u.back();
-  bool degenerate = total < 1e-12;
-  for (std::size_t i = 1; i < m; ++i) {
-    if (degenerate) u[i] = double(i);
-    u[i] = std::max(u[i], u[i - 1] + 1e-9);
-  }
-  double last = u.back();
-  for (double& v : u) v /= last;
-  std::size_t n = m + 2;  // control points
-  std::vector<double> k(4, 0.0);
-  for (std::size_t i = 1; i + 1 < m; ++i) k.push_back(u[i]);
-  for (int i = 0; i < 4; ++i) k.push_back(1.0);
-  out.knots = k;
-  if (degenerate) {
-    out.control_points.assign(n, pts[0]);
-    return out;
-  }
-  Eigen::MatrixXd a = Eigen::MatrixXd::Zero(Eigen::Index(n), Eigen::Index(n));
-  Eigen::MatrixXd b = Eigen::MatrixXd::Zero(Eigen::Index(n), 2);
-  auto set_rhs = [&](std::size_t row, DVec2 v) {
-    b(Eigen::Index(row), 0) = v.x;
-    b(Eigen::Index(row), 1) = v.y;
-  };
-  // First and second derivatives at the clamped ends as combinations of the end control points.
-  auto q = [&](std::size_t i) { return 3.0 / (k[i + 4] - k[i + 1]); };  // Q_i = q(i) (C_{i+1} - C_i)
-  std::size_t row = 0;
-  a(0, 0) = 1.0;
-  set_rhs(row++, pts[0]);
-  // Interior points.
-  std::vector<std::size_t> interior_rows;
-  for (std::size_t i = 1; i + 1 < m; ++i) {
-    std::size_t span = find_span(k, n, 3, u[i]);
-    auto nb = basis(k, span, 3, u[i]);
-    for (std::size_t j = 0; j <= 3; ++j) a(Eigen::Index(row), Eigen::Index(span - 3 + j)) = nb[j];
-    set_rhs(row++, pts[i]);
-  }
-  a(Eigen::Index(row), Eigen::Index(n - 1)) = 1.0;
-  set_rhs(row++, pts[m - 1]);
-  std::size_t r1 = row++, r2 = row++;
-  double s0 = 2.0 / (k[4] - k[2]);             // second derivative at 0: s0 (Q1 - Q0)
-  double s1 = 2.0 / (k[n + 1] - k[n - 1]);     // at 1: s1 (Q_{n-2} - Q_{n-3})
-  auto r = [](std::size_t i) { return Eigen::Index(i); };
-  if (periodic) {
-    // C'(0) = C'(1)
-    a(r(r1), 1) += q(0);
-    a(r(r1), 0) -= q(0);
-    a(r(r1), r(n - 1)) -= q(n - 2);
-    a(r(r1), r(n - 2)) += q(n - 2);
-    // C''(0) = C''(1)
-    a(r(r2), 2) += s0 * q(1);
-    a(r(r2), 1) -= s0 * (q(1) + q(0));
-    a(r(r2), 0) += s0 * q(0);
-    a(r(r2), r(n - 1)) -= s1 * q(n - 2);
-    a(r(r2), r(n - 2)) += s1 * (q(n - 2) + q(n - 3));
-    a(r(r2), r(n - 3)) -= s1 * q(n - 3);
-  } else {
-    if (start) {
-      a(r(r1), 1) = 1.0;
-      set_rhs(r1, *start);
-    } else {
-      a(r(r1), 2) = q(1);
-      a(r(r1), 1) = -(q(1) + q(0));
-      a(r(r1), 0) = q(0);
-    }
-    if (end) {
-      a(r(r2), r(n - 2)) = 1.0;
-      set_rhs(r2, *end);
-    } else {
-      a(r(r2), r(n - 1)) = q(n - 2);
-      a(r(r2), r(n - 2)) = -(q(n - 2) + q(n - 3));
-      a(r(r2), r(n - 3)) = q(n - 3);
-    }
-  }
-  Eigen::MatrixXd c = a.partialPivLu().solve(b);
-  out.control_points.resize(n);
-  for (std::size_t i = 0; i < n; ++i) out.control_points[i] = {c(r(i), 0), c(r(i), 1)};
-  out.control_points.front() = pts.front();
-  out.control_points.back() = pts.back();
+  out.knots = std::move(fit.knots);
+  out.control_points.reserve(fit.control_points.size());
+  for (Point2 p : fit.control_points) out.control_points.push_back({p.x, p.y});
   return out;
 }
 

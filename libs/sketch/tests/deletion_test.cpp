@@ -169,5 +169,16 @@ TEST(DeleteWithConstraintMap, OnlyUnusedPoints) {
   EXPECT_EQ(s.points.size(), before.points.size() - 1);
 }
 
+TEST(CopyConstraints, OnlyFullyCopiedAndNeverArcEnds) {
+  // Points 0 and 2 were copied to 5 and 6; point 1 was not; arc 0 was copied to arc 1.
+  EntityIndexMap map;
+  map.tables[0] = {5, std::nullopt, 6};
+  map.tables[3] = {1};
+  const std::vector<Constraint> source{Distance{PointId{0}, PointId{2}, 4}, Distance{PointId{0}, PointId{1}, 4},
+                                       ArcEndpoint{PointId{0}, ArcId{0}, ArcEnd::End}, ArcRadius{ArcId{0}, 2}};
+  EXPECT_EQ(copy_constraints(source, map),
+            (std::vector<Constraint>{Distance{PointId{5}, PointId{6}, 4}, ArcRadius{ArcId{1}, 2}}));
+}
+
 }  // namespace
 }  // namespace vx::sketch
