@@ -209,6 +209,10 @@ std::optional<PointId> arc_end_point(const Sketch& s, ArcId arc, ArcEnd end) {
 std::vector<PointId> selection_points(const Sketch& s, const SketchSelection& sel) {
   std::vector<PointId> out;
   std::set<std::uint64_t> seen;
+  // The origin and the axes' unit points never move with a selection.
+  seen.insert(s.origin.index);
+  for (LineId l : {s.axes.first, s.axes.second})
+    if (l.index < s.lines.size()) seen.insert(s.lines[l.index].b.index);
   auto add = [&](PointId p) {
     if (p.index < s.points.size() && seen.insert(p.index).second) out.push_back(p);
   };

@@ -35,7 +35,8 @@ std::vector<DVec2> isolated_point_positions(const Sketch& s);
 void set_label_shift(Sketch& s, const Constraint& c, double dx, double dy);
 std::size_t unlink_points(Sketch& s, const SketchSelection& selection);
 
-// The points a selection moves: its points, then the points of its curves and text anchors.
+// The points a selection moves: its points, then the points of its curves and text anchors, each
+// once; never the origin or the axes' unit points.
 std::vector<PointId> selection_points(const Sketch& s, const SketchSelection& selection);
 
 // First point closer than 1e-7 (the axes' end points never match), else a new free point.
