@@ -2,6 +2,7 @@
 // Replacing a file so that a crash or a full disk never leaves a half-written file under its name.
 #include <expected>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -12,6 +13,9 @@ namespace vx::persist {
 // its previous content (or stays absent) and the system error is returned.
 std::expected<void, std::error_code> write_file_atomically(std::string_view text,
                                                            const std::filesystem::path& target);
+
+// All bytes of a regular file (a folder or other non-regular file is EISDIR/EINVAL).
+std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path);
 
 // Failures a test can force at each step of the write above, in the order the steps run.
 enum class AtomicWriteStep { Open, Write, Sync, Rename, SyncFolder };

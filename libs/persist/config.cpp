@@ -1,8 +1,6 @@
 #include "persist/config.hpp"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "pennox/i18n/natural_order.hpp"
@@ -81,6 +79,15 @@ std::optional<std::filesystem::path> config_dir() {
   return std::nullopt;
 }
 
+bool is_valid_utf8(std::string_view text) {
+  while (!text.empty()) {
+    std::size_t n = utf8_sequence(text);
+    if (n == 0) return false;
+    text.remove_prefix(n);
+  }
+  return true;
+}
+
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
 
 std::optional<std::filesystem::path> recents_path() {
@@ -90,10 +97,9 @@ std::optional<std::filesystem::path> recents_path() {
 }
 
 std::vector<std::string> read_recents(const std::filesystem::path& recents_file) {
-  std::ifstream in(recents_file, std::ios::binary);
-  if (!in) return {};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
+  auto bytes = read_file(recents_file);
+  if (!bytes) return {};
+  std::string& text = *bytes;
   nlohmann::json v = nlohmann::json::parse(text, nullptr, false);
   if (v.is_discarded() || !v.is_array()) return {};
   std::vector<std::string> list;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx::persist {
@@ -10,6 +11,8 @@ namespace vx::persist {
 // APPDATA/Vextrel when APPDATA is set, else HOME/.config/vextrel, else none. An empty variable counts
 // as unset, so that nothing is ever written relative to the working folder. Does not create the folder.
 std::optional<std::filesystem::path> config_dir();
+
+bool is_valid_utf8(std::string_view text);
 
 // A path as UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
 std::string path_text(const std::filesystem::path& path);

@@ -53,6 +53,7 @@ TEST(Recents, DamagedFilesReadAsEmpty) {
   TempFolder dir;
   fs::path f = dir.path() / "recents.json";
   EXPECT_TRUE(read_recents(f).empty());
+  EXPECT_TRUE(read_recents(dir.path()).empty());  // a folder, not a file
   for (const char* text : {"{\"a\": 1}", "not json", "[\"a\", 3]", "[\"a\"", "\"a\""}) {
     write_all(f, text);
     EXPECT_TRUE(read_recents(f).empty()) << text;

@@ -1,0 +1,199 @@
+#include "persist/preferences.hpp"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "persist/tests/temp_folder.hpp"
+
+namespace vx::persist {
+namespace {
+
+using testing::EnvScope;
+using testing::read_all;
+using testing::TempFolder;
+using testing::write_all;
+namespace fs = std::filesystem;
+
+TEST(Preferences, DefaultsAreWrittenInKeyOrderWithoutFinalNewline) {
+  EXPECT_EQ(preferences_text(Preferences{}),
+            "{\n"
+            "  \"orthographic\": false,\n"
+            "  \"appearance\": null,\n"
+            "  \"language\": null,\n"
+            "  \"realistic_quality\": null,\n"
+            "  \"materials_dir\": null,\n"
+            "  \"frame_rate\": false,\n"
+            "  \"tablet\": null,\n"
+            "  \"tablet_pins\": {},\n"
+            "  \"spacemouse\": {\n"
+            "    \"pan_x\": false,\n"
+            "    \"pan_y\": false,\n"
+            "    \"zoom\": false,\n"
+            "    \"tilt\": false,\n"
+            "    \"spin\": false,\n"
+            "    \"roll\": false\n"
+            "  },\n"
+            "  \"control\": null,\n"
+            "  \"ribbon_scale\": null,\n"
+            "  \"ribbon_order\": {},\n"
+            "  \"update_check\": null,\n"
+            "  \"update_checked\": null,\n"
+            "  \"update_skipped\": null,\n"
+            "  \"log_panel\": null\n"
+            "}");
+}
+
+TEST(Preferences, WrittenRecordReadsBackWithSingleFloatScaleAndSortedAppearance) {
+  Preferences p;
+  p.orthographic = true;
+  p.appearance = nlohmann::json::parse(R"({"theme": "Night", "font_size": 13.0, "buttons": "Filled"})");
+  p.language = "en";
+  p.tablet = false;
+  p.tablet_pins = {{"solid", {"Extrude", "Fillet"}}, {"drawing", {}}};
+  p.spacemouse.zoom = true;
+  p.ribbon_scale = 1.1f;
+  p.update_checked = 1'700'000'000;
+  p.update_skipped = "2.14.0";
+  std::string text = preferences_text(p);
+  EXPECT_NE(text.find("\"ribbon_scale\": 1.1,\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"appearance\": {\n    \"buttons\": \"Filled\",\n    \"font_size\": 13.0,\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"drawing\": [],\n"), std::string::npos) << text;
+  auto back = read_preferences(text);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(*back, p);
+
+  p.ribbon_scale = 1.0f;
+  EXPECT_NE(preferences_text(p).find("\"ribbon_scale\": 1.0,"), std::string::npos);
+  p.ribbon_scale = std::numeric_limits<float>::infinity();
+  EXPECT_NE(preferences_text(p).find("\"ribbon_scale\": null,"), std::string::npos);
+}
+
+TEST(Preferences, ReadingRules) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {R"({"language": "en", "unknown": 5})", true},
+      {R"(  {"tablet": true}  )", true},
+      {R"({"tablet": "yes", "language": "en"})", false},  // wrong type spoils the whole file
+      {R"({"language": "en", "language": "fr"})", false},
+      {R"({"update_checked": -1})", false},
+      {R"({"update_checked": 1.5})", false},
+      {R"({"ribbon_scale": 2})", true},
+      {R"({"tablet_pins": {"solid": ["Extrude", 3]}})", false},
+      {R"({"spacemouse": {"zoom": true, "other": 1}})", true},
+      {R"({"spacemouse": {"zoom": true, "zoom": false}})", false},
+      {R"({"orthographic": null})", false},
+      {R"({} x)", false},
+      {R"([true, null, "en"])", true},  // array form, the rest at defaults
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_preferences(c.text).has_value(), c.ok) << c.text;
+
+  auto en = read_preferences(R"({"language": "en", "unknown": 5})");
+  ASSERT_TRUE(en);
+  Preferences expected;
+  expected.language = "en";
+  EXPECT_EQ(*en, expected);
+  EXPECT_TRUE(prefers_english(*en));
+  auto array = read_preferences(R"([true, null, "en"])");
+  ASSERT_TRUE(array);
+  EXPECT_TRUE(array->orthographic);
+  EXPECT_EQ(array->language, "en");
+
+  // Deep nesting inside the free-form appearance value is refused, not recursed into without bound.
+  std::string deep = "{\"appearance\": " + std::string(200, '[') + std::string(200, ']') + "}";
+  EXPECT_FALSE(read_preferences(deep).has_value());
+}
+
+TEST(Preferences, LanguageAndQualityAreExact) {
+  for (const char* lang : {"EN", "en ", "fr", "English"}) {
+    Preferences p;
+    p.language = lang;
+    EXPECT_FALSE(prefers_english(p)) << lang;
+  }
+  EXPECT_FALSE(prefers_english(Preferences{}));
+}
+
+TEST(Preferences, FileFailuresGiveDefaults) {
+  TempFolder tmp;
+  EXPECT_EQ(load_preferences_at(tmp.path() / "missing.json"), Preferences{});
+  write_all(tmp.path() / "bad.json", "{\"language\": \"en\", \"tablet\": \"x\"}");
+  EXPECT_EQ(load_preferences_at(tmp.path() / "bad.json"), Preferences{});
+  write_all(tmp.path() / "latin1.json", "{\"materials_dir\": \"/home/r\xe9mi\"}");
+  EXPECT_EQ(load_preferences_at(tmp.path() / "latin1.json"), Preferences{});
+  EXPECT_EQ(load_preferences_at(tmp.path()), Preferences{});  // a folder
+}
+
+TEST(Preferences, UpdateRereadsTheFileAndKeepsOtherKeys) {
+  TempFolder tmp;
+  EnvScope a("APPDATA", std::nullopt);
+  EnvScope h("HOME", tmp.path().string());
+  fs::path file = tmp.path() / ".config" / "vextrel" / "preferences.json";
+  EXPECT_EQ(preferences_path(), file);
+  EXPECT_EQ(load_preferences(), Preferences{});  // no file yet
+
+  update_preferences([](Preferences& p) { p.language = "en"; });
+  ASSERT_TRUE(fs::exists(file));  // the folders are created by the first change
+  update_preferences([](Preferences& p) { p.frame_rate = true; });
+  Preferences p = load_preferences();
+  EXPECT_EQ(p.language, "en");
+  EXPECT_TRUE(p.frame_rate);
+  EXPECT_EQ(read_all(file).back(), '}');
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+
+  // A damaged file is rewritten from the defaults with the one key changed.
+  write_all(file, "{\"language\": \"en\", \"frame_rate\": 3}");
+  update_preferences([](Preferences& p2) { p2.tablet = true; });
+  Preferences expected;
+  expected.tablet = true;
+  EXPECT_EQ(load_preferences(), expected);
+}
+
+TEST(Preferences, WriteFailuresAreSilentAndKeepTheOldFile) {
+  TempFolder tmp;
+  write_all(tmp.path() / "plain", "x");
+  write_preferences(tmp.path() / "plain" / "preferences.json", Preferences{});  // parent is a file
+  EXPECT_EQ(read_all(tmp.path() / "plain"), "x");
+
+  EnvScope a("APPDATA", std::nullopt);
+  EnvScope h("HOME", std::nullopt);
+  EXPECT_EQ(preferences_path(), std::nullopt);
+  save_preferences(Preferences{});  // nowhere to write: nothing happens
+  update_preferences([](Preferences& p) { p.tablet = true; });
+}
+
+TEST(Preferences, RibbonScaleNormalisation) {
+  const std::pair<std::optional<float>, float> cases[] = {
+      {3.7f, 2.0f},    {0.1f, 0.625f}, {1.03f, 1.0f}, {1.04f, 1.0625f},
+      {1.09375f, 1.125f},  // exactly half way: away from zero
+      {std::nullopt, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+      {-std::numeric_limits<float>::infinity(), 1.0f},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(normalise_ribbon_scale(in), out) << (in ? *in : -1.0f);
+}
+
+TEST(Preferences, UpdateCheckTiming) {
+  EnvScope no("VEXTREL_NO_UPDATE", std::nullopt);
+  const std::uint64_t now = 1'800'000'000;
+  Preferences p;
+  EXPECT_TRUE(update_check_due(p, now));
+  p.update_checked = now - 3600;
+  EXPECT_FALSE(update_check_due(p, now));
+  p.update_checked = now - 25 * 3600;
+  EXPECT_TRUE(update_check_due(p, now));
+  p.update_checked = now + 60;
+  EXPECT_TRUE(update_check_due(p, now));
+  p.update_check = false;
+  EXPECT_FALSE(update_check_due(p, now));
+  p.update_check = true;
+  EnvScope off("VEXTREL_NO_UPDATE", "");
+  EXPECT_FALSE(update_check_due(p, now));
+}
+
+}  // namespace
+}  // namespace vx::persist
