@@ -81,6 +81,11 @@ std::optional<std::filesystem::path> config_dir() {
 
 bool is_valid_utf8(std::string_view text) {
   while (!text.empty()) {
+    // Long ASCII runs (base64, numbers, keys) are the bulk of a document file.
+    std::size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    text.remove_prefix(ascii);
+    if (text.empty()) break;
     std::size_t n = utf8_sequence(text);
     if (n == 0) return false;
     text.remove_prefix(n);

@@ -1,0 +1,240 @@
+#include "persist/document_file.hpp"
+
+#include <fmt/format.h>
+#include <mutex>
+
+#include "persist/config.hpp"
+#include "record/record.hpp"
+
+VX_UNIT_ENUM_EX(vx::persist::Encoding, VX_V(Text, vx::record::name("text")), VX_V(Base64, vx::record::name("base64")))
+VX_RECORD(vx::persist::EmbeddedFile, VX_F(path), VX_F(name), VX_F(size, vx::record::via<vx::record::U64Word>()), VX_F(encoding), VX_F(content))
+VX_RECORD(vx::persist::StoredBlob, VX_F(id), VX_F(size, vx::record::via<vx::record::U64Word>()), VX_F(encoding), VX_F(content))
+
+namespace vx::persist {
+namespace {
+
+using Json = nlohmann::json;
+
+std::mutex& name_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::optional<std::string>& name_slot() {
+  static std::optional<std::string> name;
+  return name;
+}
+
+PersistError inconsistent(std::string fr, std::string en) {
+  return persist_error::Inconsistent{i18n::TextPair{std::move(fr), std::move(en)}};
+}
+
+bool is_non_negative_integer(const Json& v) {
+  return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
+}
+
+bool has_obsolete_kind_key(const Json& obj) {
+  return obj.contains("SplitFace") || obj.contains("ReplaceFace") || obj.contains("BoundaryFill");
+}
+
+bool mentions_obsolete_kind(const Json& v) {
+  if (v.is_object()) {
+    if (has_obsolete_kind_key(v)) return true;
+    for (const auto& [k, e] : v.items())
+      if (mentions_obsolete_kind(e)) return true;
+  } else if (v.is_array()) {
+    for (const auto& e : v)
+      if (mentions_obsolete_kind(e)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string persist_error_text(const PersistError& error) {
+  using namespace persist_error;
+  return std::visit(
+      [](const auto& e) -> std::string {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, Io>) {
+          return fmt::format(fmt::runtime(i18n::model("acces au fichier impossible : {}", "cannot access the file: {}")),
+                             e.code.message());
+        } else if constexpr (std::is_same_v<E, persist_error::Json>) {
+          return fmt::format(fmt::runtime(i18n::model("JSON invalide : {}", "invalid JSON: {}")), e.message);
+        } else if constexpr (std::is_same_v<E, NotDocument>) {
+          return std::string(
+              i18n::model("ce fichier n'est pas un document Vextrel", "this file is not a Vextrel document"));
+        } else if constexpr (std::is_same_v<E, TooNew>) {
+          return fmt::format(
+              fmt::runtime(i18n::model("document au format {}, plus recent que celui de ce logiciel ({})",
+                                       "document format {} is newer than the one supported by this software ({})")),
+              e.found, e.supported);
+        } else {
+          return fmt::format(fmt::runtime(i18n::model("document incoherent : {}", "inconsistent document: {}")),
+                             e.text.model());
+        }
+      },
+      error);
+}
+
+void set_application_name(std::string name) {
+  std::lock_guard lock(name_mutex());
+  if (!name_slot()) name_slot() = std::move(name);
+}
+
+std::string application_name() {
+  std::lock_guard lock(name_mutex());
+  return name_slot() ? *name_slot() : std::string(kFormatWord);
+}
+
+std::pair<Encoding, std::string> encode_content(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return {Encoding::Text, std::string(bytes)};
+  return {Encoding::Base64, doc::encode_base64(bytes)};
+}
+
+StoredBlob stored_blob_from_bytes(std::string id, std::string_view bytes) {
+  auto [encoding, content] = encode_content(bytes);
+  return {std::move(id), bytes.size(), encoding, std::move(content)};
+}
+
+std::expected<std::string, PersistError> envelope_text(const EnvelopeContent& content) {
+  // Written member by member rather than through a record holding copies of the two trees, which would
+  // double the memory of a large document.
+  std::string text;
+  record::PrettyWriter w(text);
+  w.begin_object();
+  w.key("format");
+  w.value_string(kFormatWord);
+  w.key("schema_version");
+  w.value_u64(kSchemaVersion);
+  w.key("application");
+  w.value_string(application_name());
+  if (content.thumbnail_png) {
+    w.key("thumbnail");
+    w.value_string(doc::encode_base64(*content.thumbnail_png));
+  }
+  w.key("document");
+  w.value_tree(content.document);
+  w.key("history");
+  w.value_tree(content.history);
+  if (!content.files.empty()) {
+    w.key("files");
+    record::Codec<std::vector<EmbeddedFile>>::stream(content.files, w);
+  }
+  if (!content.blobs.empty()) {
+    w.key("blobs");
+    record::Codec<std::vector<StoredBlob>>::stream(content.blobs, w);
+  }
+  w.end_object();
+  // A text that is not UTF-8 would be written as it stands and make the file unreadable: refuse the save.
+  if (!is_valid_utf8(text))
+    return std::unexpected(persist_error::Json{"a text of the document is not valid UTF-8"});
+  return record::fold_short_arrays(text);
+}
+
+std::expected<Json, PersistError> parse_envelope(std::string_view bytes) {
+  auto v = record::parse(bytes);
+  if (!v) return std::unexpected(persist_error::Json{std::move(v.error().message)});
+  return std::move(*v);
+}
+
+std::expected<std::uint32_t, PersistError> check_format(const Json& envelope) {
+  if (!envelope.is_object()) return std::unexpected(persist_error::NotDocument{});
+  auto f = envelope.find("format");
+  if (f == envelope.end() || !f->is_string() || f->get_ref<const std::string&>() != kFormatWord)
+    return std::unexpected(persist_error::NotDocument{});
+  auto v = envelope.find("schema_version");
+  if (v == envelope.end() || !is_non_negative_integer(*v)) return std::unexpected(persist_error::NotDocument{});
+  auto found = static_cast<std::uint32_t>(v->get<std::uint64_t>() & 0xFFFF'FFFFu);
+  if (found == 0) return std::unexpected(persist_error::NotDocument{});
+  if (found > kSchemaVersion) return std::unexpected(persist_error::TooNew{found, kSchemaVersion});
+  return found;
+}
+
+void migrate_envelope(Json& envelope, std::uint32_t found_version) {
+  for (std::uint32_t v = found_version; v < kSchemaVersion; ++v) {
+    if (v == 1) migrate_1_to_2(envelope);
+    // 2 to 3: no change.
+  }
+}
+
+Json empty_journal_value() { return Json{{"done", Json::array()}, {"undone", Json::array()}}; }
+
+void migrate_1_to_2(Json& envelope) {
+  if (!envelope.is_object()) return;
+  auto doc = envelope.find("document");
+  if (doc != envelope.end() && doc->is_object()) {
+    auto parts = doc->find("parts");
+    if (parts != doc->end() && parts->is_array()) {
+      for (auto& part : *parts) {
+        if (!part.is_object()) continue;
+        std::vector<std::uint64_t> removed;
+        auto features = part.find("features");
+        if (features != part.end() && features->is_array()) {
+          auto& list = features->get_ref<Json::array_t&>();
+          std::erase_if(list, [&](const Json& f) {
+            if (!f.is_object()) return false;
+            auto kind = f.find("kind");
+            if (kind == f.end() || !kind->is_object() || !has_obsolete_kind_key(*kind)) return false;
+            auto id = f.find("id");
+            if (id != f.end() && is_non_negative_integer(*id)) removed.push_back(id->get<std::uint64_t>());
+            return true;
+          });
+        }
+        auto bindings = part.find("bindings");
+        if (!removed.empty() && bindings != part.end() && bindings->is_array()) {
+          auto& list = bindings->get_ref<Json::array_t&>();
+          std::erase_if(list, [&](const Json& b) {
+            if (!b.is_object()) return false;
+            auto f = b.find("feature");
+            if (f == b.end() || !is_non_negative_integer(*f)) return false;
+            return std::find(removed.begin(), removed.end(), f->get<std::uint64_t>()) != removed.end();
+          });
+        }
+      }
+    }
+  }
+  auto history = envelope.find("history");
+  if (history != envelope.end() && mentions_obsolete_kind(*history)) *history = empty_journal_value();
+}
+
+void drop_history(Json& envelope) {
+  if (!envelope.is_object()) return;
+  auto history = envelope.find("history");
+  if (history != envelope.end()) *history = empty_journal_value();
+}
+
+std::expected<BlobTable, PersistError> read_blob_table(Json& envelope) {
+  BlobTable table;
+  if (!envelope.is_object()) return table;
+  auto it = envelope.find("blobs");
+  if (it == envelope.end()) return table;
+  Json blobs = std::move(*it);
+  envelope.erase(it);
+  auto list = record::from_value<std::vector<StoredBlob>>(std::move(blobs));
+  if (!list) return std::unexpected(persist_error::Json{std::move(list.error().message)});
+  for (auto& blob : *list) {
+    std::shared_ptr<doc::Bytes> bytes;
+    if (blob.encoding == Encoding::Base64) {
+      if (auto decoded = doc::decode_base64(blob.content))
+        bytes = std::make_shared<doc::Bytes>(std::move(*decoded));
+    } else {
+      bytes = std::make_shared<doc::Bytes>(blob.content.begin(), blob.content.end());
+    }
+    if (!bytes || bytes->size() != blob.size)
+      return std::unexpected(inconsistent(fmt::format("forme stockee {} illisible", blob.id),
+                                          fmt::format("stored shape {} is unreadable", blob.id)));
+    table.insert_or_assign(std::move(blob.id), std::move(bytes));
+  }
+  return table;
+}
+
+std::expected<std::vector<EmbeddedFile>, PersistError> read_embedded_files(const Json& envelope) {
+  if (!envelope.is_object()) return std::vector<EmbeddedFile>{};
+  auto it = envelope.find("files");
+  if (it == envelope.end()) return std::vector<EmbeddedFile>{};
+  auto list = record::from_value<std::vector<EmbeddedFile>>(*it);
+  if (!list) return std::unexpected(persist_error::Json{std::move(list.error().message)});
+  return std::move(*list);
+}
+
+}  // namespace vx::persist

@@ -1,0 +1,134 @@
+#pragma once
+// The .vxtl document file: its envelope, the errors of every file operation, and the text layout.
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "doc-model/brep_form.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::persist {
+
+inline constexpr std::string_view kFormatWord = "Vextrel";
+inline constexpr std::uint32_t kSchemaVersion = 3;
+
+namespace persist_error {
+struct Io {
+  std::error_code code;
+  bool operator==(const Io&) const = default;
+};
+struct Json {
+  std::string message;
+  bool operator==(const Json&) const = default;
+};
+struct NotDocument {
+  bool operator==(const NotDocument&) const = default;
+};
+struct TooNew {
+  std::uint32_t found = 0;
+  std::uint32_t supported = kSchemaVersion;
+  bool operator==(const TooNew&) const = default;
+};
+struct Inconsistent {
+  i18n::TextPair text;
+  bool operator==(const Inconsistent&) const = default;
+};
+}  // namespace persist_error
+
+using PersistError = std::variant<persist_error::Io, persist_error::Json, persist_error::NotDocument,
+                                  persist_error::TooNew, persist_error::Inconsistent>;
+
+// The error's text in the current language (MODEL_ENGLISH).
+std::string persist_error_text(const PersistError& error);
+
+// Only the first call takes effect; until then the name is the bare product word.
+void set_application_name(std::string name);
+std::string application_name();
+
+enum class Encoding { Text, Base64 };
+
+// A copy of an imported model file kept inside the document.
+struct EmbeddedFile {
+  std::string path;  // as the Import feature holds it
+  std::string name;  // its final component
+  std::uint64_t size = 0;
+  Encoding encoding = Encoding::Text;
+  std::string content;
+  bool operator==(const EmbeddedFile&) const = default;
+};
+
+// The bytes of a stored solid, referred to by `id` from the document and the history.
+struct StoredBlob {
+  std::string id;
+  std::uint64_t size = 0;
+  Encoding encoding = Encoding::Text;
+  std::string content;
+  bool operator==(const StoredBlob&) const = default;
+};
+
+struct SaveOptions {
+  std::uint64_t history_limit = 500;
+  std::uint64_t embed_limit = 20u << 20;
+  bool keep_history = true;
+  bool embed_imports = true;
+  bool operator==(const SaveOptions&) const = default;
+};
+
+struct SavedDocument {
+  std::string text;
+  std::vector<std::string> embedded;
+  std::vector<std::string> unreadable;
+  std::vector<std::string> too_large;
+  std::uint64_t history_steps = 0;
+};
+
+// What goes into an envelope once the document and the journal are JSON values.
+struct EnvelopeContent {
+  std::optional<std::string> thumbnail_png;
+  nlohmann::json document = nlohmann::json::object();
+  nlohmann::json history = nlohmann::json::object();
+  std::vector<EmbeddedFile> files;
+  std::vector<StoredBlob> blobs;
+};
+
+// `text` with its bytes when they are valid UTF-8, else `base64`.
+std::pair<Encoding, std::string> encode_content(std::string_view bytes);
+StoredBlob stored_blob_from_bytes(std::string id, std::string_view bytes);
+
+// The file text: members in their fixed order (the thumbnail before the document, so that it lies
+// within the first 4096 bytes for the shell's preview reader), two blanks of indentation, arrays of at
+// most 16 scalars on one line, a final line feed.
+std::expected<std::string, PersistError> envelope_text(const EnvelopeContent& content);
+
+// ---- opening, the steps before the records are read ------------------------------------------------
+
+using BlobTable = std::map<std::string, doc::SharedBytes, std::less<>>;
+
+// Step by step, as the reader runs them: parse (Json), check the marker and the version (NotDocument,
+// TooNew; returns the found version), migrate to the current version.
+std::expected<nlohmann::json, PersistError> parse_envelope(std::string_view bytes);
+std::expected<std::uint32_t, PersistError> check_format(const nlohmann::json& envelope);
+void migrate_envelope(nlohmann::json& envelope, std::uint32_t found_version);
+// Version 1 had three feature kinds that version 2 no longer knows: drops them, the bindings that named
+// them, and a history that mentions them.
+void migrate_1_to_2(nlohmann::json& envelope);
+// Replaces the `history` member, when there is one, by an empty journal.
+void drop_history(nlohmann::json& envelope);
+nlohmann::json empty_journal_value();
+
+// Removes `blobs` from the envelope and decodes it. A list that does not read is Json; a blob whose
+// content does not decode or does not have its stated size is Inconsistent.
+std::expected<BlobTable, PersistError> read_blob_table(nlohmann::json& envelope);
+
+// Reads the `files` member (absent: none); Json when it does not read.
+std::expected<std::vector<EmbeddedFile>, PersistError> read_embedded_files(const nlohmann::json& envelope);
+
+}  // namespace vx::persist
