@@ -1,6 +1,7 @@
 #include "persist/atomic_write.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "persist/tests/temp_folder.hpp"
 
@@ -83,6 +84,20 @@ TEST(AtomicWrite, RealSystemFailures) {
   r = write_file_atomically("t", folder);
   ASSERT_FALSE(r);
   EXPECT_TRUE(fs::is_directory(folder / "inside"));
+  EXPECT_FALSE(has_tmp_file(dir.path()));
+}
+
+TEST(AtomicWrite, ReadOnlyFolderKeepsOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  TempFolder dir;
+  fs::path target = dir.path() / "doc.vxtl";
+  write_all(target, "old");
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  auto r = write_file_atomically("new", target);
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), std::errc::permission_denied);
+  EXPECT_EQ(read_all(target), "old");
   EXPECT_FALSE(has_tmp_file(dir.path()));
 }
 

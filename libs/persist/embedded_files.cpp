@@ -1,0 +1,191 @@
+#include "persist/embedded_files.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "persist/atomic_write.hpp"
+#include "persist/config.hpp"
+
+namespace vx::persist {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code errno_code(int e) { return {e, std::generic_category()}; }
+
+// Creates `dir` (its parent must exist) as a private folder, or checks the one that is there.
+std::expected<void, std::error_code> private_folder(const fs::path& dir) {
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno_code(errno));
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(errno_code(errno));
+  // A link or another user's folder here could hand our restored files to someone else, or theirs to us.
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return std::unexpected(errno_code(EPERM));
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return std::unexpected(errno_code(errno));
+  return {};
+}
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+std::string hex16(std::uint64_t v) { return fmt::format("{:016x}", v); }
+
+std::string with_name(std::string_view name, const std::string& text) {
+  return fmt::format("{}{}{}", name, i18n::model(" : ", ": "), text);
+}
+
+PersistError unreadable_copy(const EmbeddedFile& file) {
+  return persist_error::Inconsistent{{fmt::format("fichier integre {} illisible", file.path),
+                                      fmt::format("embedded file {} is unreadable", file.path)}};
+}
+
+}  // namespace
+
+std::string file_display_name(std::string_view path) {
+  fs::path name = fs::path(std::string(path)).filename();
+  if (name.empty() || name == "." || name == "..") return "fichier";
+  return path_text(name);
+}
+
+std::uint64_t fnv1a_64(std::string_view bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+std::expected<fs::path, std::error_code> restore_root() {
+  fs::path root;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && fs::path(runtime).is_absolute()) {
+    root = fs::path(runtime) / "vextrel";
+    if (auto r = private_folder(root); !r) return std::unexpected(r.error());
+  } else if (auto dir = config_dir()) {
+    root = *dir;
+    std::error_code ec;
+    if (root.has_parent_path()) fs::create_directories(root.parent_path(), ec);
+    if (auto r = private_folder(root); !r) return std::unexpected(r.error());
+  } else {
+    return std::unexpected(errno_code(ENOENT));
+  }
+  root /= "fichiers";
+  if (auto r = private_folder(root); !r) return std::unexpected(r.error());
+  return root;
+}
+
+EmbeddingResult embed_files(const std::vector<std::string>& paths, std::uint64_t limit) {
+  EmbeddingResult out;
+  std::uint64_t total = 0;
+  for (const auto& path : paths) {
+    auto bytes = read_file(fs::path(path));
+    if (!bytes) {
+      out.unreadable.push_back(path);
+      continue;
+    }
+    std::uint64_t size = bytes->size();
+    if (size > limit || total > limit - size) {
+      out.too_large.push_back(path);
+      continue;
+    }
+    auto [encoding, content] = encode_content(*bytes);
+    out.files.push_back({path, file_display_name(path), size, encoding, std::move(content)});
+    out.embedded.push_back(path);
+    total += size;
+  }
+  return out;
+}
+
+std::expected<std::string, PersistError> decode_embedded_file(const EmbeddedFile& file) {
+  if (file.encoding == Encoding::Text) return file.content;
+  auto bytes = doc::decode_base64(file.content);
+  if (!bytes) return std::unexpected(unreadable_copy(file));
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::vector<PathReplacement> resolve_imported_paths(const std::vector<std::string>& paths,
+                                                    const std::vector<EmbeddedFile>& files,
+                                                    const std::optional<fs::path>& base_folder,
+                                                    std::vector<std::string>& warnings) {
+  std::vector<PathReplacement> out;
+  for (const auto& path : paths) {
+    if (is_file(fs::path(path))) continue;
+    std::string name = file_display_name(path);
+
+    if (base_folder) {
+      fs::path beside = *base_folder / fs::path(path).filename();
+      if (name != "fichier" && is_file(beside)) {
+        std::string beside_text = path_text(beside);
+        warnings.push_back(fmt::format(
+            fmt::runtime(i18n::model("{} : fichier retrouve a cote du document ({})", "{}: file found next to the document ({})")),
+            name, beside_text));
+        out.emplace_back(path, beside_text);
+        continue;
+      }
+    }
+
+    auto copy = std::find_if(files.begin(), files.end(), [&](const EmbeddedFile& f) { return f.path == path; });
+    if (copy == files.end()) {
+      warnings.push_back(fmt::format(
+          fmt::runtime(i18n::model("{} : fichier importe introuvable ({})", "{}: imported file not found ({})")), name,
+          path));
+      continue;
+    }
+
+    auto bytes = decode_embedded_file(*copy);
+    // The record states the length it was saved with; a copy of another length is damaged, and writing
+    // it would hand the importer a wrong file.
+    if (bytes && bytes->size() != copy->size) bytes = std::unexpected(unreadable_copy(*copy));
+    if (!bytes) {
+      warnings.push_back(with_name(name, persist_error_text(bytes.error())));
+      continue;
+    }
+    auto root = restore_root();
+    std::expected<fs::path, std::error_code> target = root;
+    if (root) {
+      fs::path folder = *root / hex16(fnv1a_64(*bytes));
+      if (auto r = private_folder(folder); !r) target = std::unexpected(r.error());
+      else target = folder / fs::path(file_display_name(copy->name));
+    }
+    if (target) {
+      std::error_code ec;
+      bool reuse = is_file(*target) && fs::file_size(*target, ec) == bytes->size() && !ec;
+      if (!reuse) {
+        if (auto w = write_file_atomically(*bytes, *target); !w) target = std::unexpected(w.error());
+      }
+    }
+    if (!target) {
+      warnings.push_back(with_name(name, persist_error_text(persist_error::Io{target.error()})));
+      continue;
+    }
+    warnings.push_back(fmt::format(fmt::runtime(i18n::model("{} : restaure depuis la copie integree au document",
+                                                            "{}: restored from the copy embedded in the document")),
+                                   name));
+    out.emplace_back(path, path_text(*target));
+  }
+  return out;
+}
+
+void replace_paths(nlohmann::json& value, const std::vector<PathReplacement>& replacements) {
+  if (value.is_object()) {
+    for (auto& [key, member] : value.items()) {
+      if (key == "path" && member.is_string()) {
+        const auto& text = member.get_ref<const std::string&>();
+        auto hit = std::find_if(replacements.begin(), replacements.end(),
+                                [&](const PathReplacement& r) { return r.first == text; });
+        if (hit != replacements.end()) member = hit->second;
+      } else {
+        replace_paths(member, replacements);
+      }
+    }
+  } else if (value.is_array()) {
+    for (auto& e : value) replace_paths(e, replacements);
+  }
+}
+
+}  // namespace vx::persist
