@@ -22,6 +22,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # SolveSpace's constraint solver: a comparison peer of the sketch solve benchmark only
   libslvs1-dev
+  # libFuzzer: clang 16 is the first Debian 12 clang that compiles libstdc++'s std::expected
+  clang-16 libclang-rt-16-dev
   # the system curl that web requests go through
   curl
 )

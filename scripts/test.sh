@@ -23,3 +23,8 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/cmake/lsan.supp:print_sup
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 600
+
+# Under CI the libFuzzer targets (tests/fuzz) are built with clang and run for a minute each.
+if [ "${CI:-}" = true ]; then
+  bash "$root/tests/fuzz/run.sh" "$build-fuzz" "${VX_FUZZ_SECONDS:-60}"
+fi

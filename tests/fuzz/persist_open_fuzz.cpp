@@ -1,0 +1,56 @@
+// Feeds arbitrary bytes to the document opener: whatever the text, opening must end with a document or
+// an error, never a crash, a hang or a leak.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+#include "persist/document_file.hpp"
+#include "persist/embedded_files.hpp"
+
+namespace {
+
+void open_bytes(std::string_view bytes) {
+  using namespace vx::persist;
+  auto value = parse_envelope(bytes);
+  if (!value) return;
+  auto version = check_format(*value);
+  if (!version) {
+    (void)persist_error_text(version.error());
+    return;
+  }
+  migrate_envelope(*value, *version);
+  if (!bytes.empty() && (static_cast<unsigned char>(bytes.back()) & 1)) drop_history(*value);
+  auto blobs = read_blob_table(*value);
+  if (!blobs) {
+    (void)persist_error_text(blobs.error());
+    return;
+  }
+  auto files = read_embedded_files(*value);
+  if (!files) return;
+  std::vector<PathReplacement> replacements;
+  for (const auto& f : *files) {
+    (void)decode_embedded_file(f);
+    (void)file_display_name(f.path);
+    replacements.emplace_back(f.path, f.name);
+  }
+  replace_paths(*value, replacements);
+  (void)envelope_text(EnvelopeContent{std::nullopt, (*value)["document"], (*value)["history"], *files, {}});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Restored copies of embedded files go to a scratch folder, never into the user's own.
+  static std::filesystem::path scratch = std::filesystem::temp_directory_path() / "vx-fuzz-runtime";
+  std::filesystem::create_directories(scratch);
+  setenv("XDG_RUNTIME_DIR", scratch.c_str(), 1);
+  setenv("HOME", scratch.c_str(), 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  open_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang when a clang that compiles our code is installed, and runs each
+# briefly on its seed corpus. Usage: run.sh BUILD_FOLDER [SECONDS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:?build folder}
+seconds=${2:-60}
+cxx=$(command -v clang++-16 || true)
+if [ -z "$cxx" ]; then
+  echo "fuzz: clang++-16 not found, fuzz targets skipped"
+  exit 0
+fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
+cmake --build "$build" --parallel "${VX_JOBS:-3}"
+# New inputs go to a scratch corpus in the build folder, never into the sources.
+work="$build/corpus-persist-open"
+mkdir -p "$work"
+"$build/persist_open_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 "$work" "$here/corpus"
