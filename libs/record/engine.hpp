@@ -1,18 +1,28 @@
 #pragma once
 // The generic algorithms over the descriptors: object form and array form of records, the four variant
 // kinds, untagged enums, flattened records; JSON writing, text forms and declaration-order streaming.
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "record/describe.hpp"
 
 namespace vx::record {
+
+class TextSource;  // stream.hpp
+
+// The tag through which the out-of-line functions of T are found (VX_RECORD_EXTERN).
+template <class T>
+struct OolTag {};
+
+template <Record T> struct RecordCodecImpl;
+template <VariantEnum E> struct EnumCodecImpl;
+template <UnitEnum E> struct UnitEnumCodecImpl;
 
 namespace detail {
 
@@ -24,6 +34,8 @@ void append_tuple_variant_length_text(std::string& out, std::string_view enum_na
 std::string missing_field_text(std::string_view key);
 std::string duplicate_field_text(std::string_view key);
 std::string untagged_text(std::string_view enum_name);
+// Orders the indices 0..n-1 in `order` by the byte order of keys[i] (one sort for every record).
+void sort_by_keys(std::size_t* order, const std::string_view* keys, std::size_t n);
 
 template <class D, class Fn>
 constexpr void for_each_field(const D& d, Fn&& fn) {
@@ -216,7 +228,7 @@ std::array<std::size_t, D::size> sorted_field_order(const D& d) {
     keys[i] = f.key;
     ++i;
   });
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  if constexpr (D::size > 1) sort_by_keys(order.data(), keys.data(), D::size);
   return order;
 }
 
@@ -262,7 +274,7 @@ void stream_object_fields(const T& v, const D& d, PrettyWriter& w) {
 // ---- records -------------------------------------------------------------------------------------------
 
 template <Record T>
-struct Codec<T> {
+struct RecordCodecImpl {
   static constexpr const auto& desc = RecordOf<T>::desc;
   using D = std::remove_cvref_t<decltype(RecordOf<T>::desc)>;
 
@@ -293,7 +305,7 @@ struct Codec<T> {
     Kind k = s.kind();
     if (k == Kind::Object && !desc.options.array_only) return detail::read_object_fields(s, out, desc);
     if (k == Kind::Array && !desc.options.object_only) return detail::read_array_fields(s, out, desc, &length_text);
-    return detail::fail_type_as<Codec>(s);
+    return detail::fail_type_as<RecordCodecImpl>(s);
   }
 
   static void write(const T& v, Json& out) {
@@ -367,7 +379,7 @@ std::string unit_enum_unknown(const D& d, std::string_view name) {
 }  // namespace detail
 
 template <UnitEnum E>
-struct Codec<E> {
+struct UnitEnumCodecImpl {
   static constexpr const auto& desc = UnitEnumOf<E>::desc;
 
   static void expected(std::string& out) { out += "string or map"; }
@@ -571,7 +583,7 @@ void text_variant(const typename V::Alt& alt, const V& v, TextOut& o) {
 }  // namespace detail
 
 template <VariantEnum E>
-struct Codec<E> {
+struct EnumCodecImpl {
   static constexpr const auto& desc = EnumOf<E>::desc;
   using D = std::remove_cvref_t<decltype(EnumOf<E>::desc)>;
 
@@ -656,4 +668,78 @@ struct Codec<E> {
   }
 };
 
+// ---- out-of-line instances -----------------------------------------------------------------------------
+
+// The generic implementation of a described type, whatever its kind.
+template <class T> struct CodecImplFor;
+template <Record T> struct CodecImplFor<T> { using type = RecordCodecImpl<T>; };
+template <VariantEnum E> struct CodecImplFor<E> { using type = EnumCodecImpl<E>; };
+template <UnitEnum E> struct CodecImplFor<E> { using type = UnitEnumCodecImpl<E>; };
+template <class T>
+using CodecImplOf = typename CodecImplFor<T>::type;
+
+// Codec<T> of a described type: the five operations go to the out-of-line functions declared for T by
+// VX_RECORD_EXTERN(T) when there are some (found through OolTag<T> at the point of use), otherwise to the
+// implementation, expanded where it is used. The tag's type argument keeps the match exact: no variant's
+// converting constructor can pick another type's functions.
+template <class T, class Impl>
+struct OolCodec : Impl {
+  template <class Src>
+  static bool read(Src& s, T& out) {
+    if constexpr (requires { ool_read(OolTag<T>{}, s, out); }) return ool_read(OolTag<T>{}, s, out);
+    else return Impl::read(s, out);
+  }
+  static void write(const T& v, Json& out) {
+    if constexpr (requires { ool_write(OolTag<T>{}, v, out); }) ool_write(OolTag<T>{}, v, out);
+    else Impl::write(v, out);
+  }
+  static void text(const T& v, TextOut& o) {
+    if constexpr (requires { ool_text(OolTag<T>{}, v, o); }) ool_text(OolTag<T>{}, v, o);
+    else Impl::text(v, o);
+  }
+  static void stream(const T& v, PrettyWriter& w) {
+    if constexpr (requires { ool_stream(OolTag<T>{}, v, w); }) ool_stream(OolTag<T>{}, v, w);
+    else Impl::stream(v, w);
+  }
+};
+
+template <Record T>
+struct Codec<T> : OolCodec<T, RecordCodecImpl<T>> {};
+template <UnitEnum E>
+struct Codec<E> : OolCodec<E, UnitEnumCodecImpl<E>> {};
+template <VariantEnum E>
+struct Codec<E> : OolCodec<E, EnumCodecImpl<E>> {};
+
 }  // namespace vx::record
+
+// Declares the out-of-line reading, writing, text and stream functions of a described record or enum
+// (header, at global scope, after its VX_RECORD/VX_ENUM). Every use then costs a call; the code is
+// expanded once, by VX_RECORD_INSTANTIATE(T) in one .cpp.
+#define VX_RECORD_EXTERN(...)                                                                        \
+  namespace vx::record {                                                                             \
+  bool ool_read(OolTag<__VA_ARGS__>, TreeSource&, __VA_ARGS__&);                                     \
+  bool ool_read(OolTag<__VA_ARGS__>, TextSource&, __VA_ARGS__&);                                     \
+  void ool_write(OolTag<__VA_ARGS__>, const __VA_ARGS__&, Json&);                                    \
+  void ool_text(OolTag<__VA_ARGS__>, const __VA_ARGS__&, TextOut&);                                  \
+  void ool_stream(OolTag<__VA_ARGS__>, const __VA_ARGS__&, PrettyWriter&);                           \
+  }
+
+// Defines them (one .cpp that includes record/record.hpp, at global scope).
+#define VX_RECORD_INSTANTIATE(...)                                                                   \
+  namespace vx::record {                                                                             \
+  bool ool_read(OolTag<__VA_ARGS__>, TreeSource& s, __VA_ARGS__& out) {                              \
+    return CodecImplOf<__VA_ARGS__>::read(s, out);                                                   \
+  }                                                                                                  \
+  bool ool_read(OolTag<__VA_ARGS__>, TextSource& s, __VA_ARGS__& out) {                              \
+    return CodecImplOf<__VA_ARGS__>::read(s, out);                                                   \
+  }                                                                                                  \
+  void ool_write(OolTag<__VA_ARGS__>, const __VA_ARGS__& v, Json& out) {                             \
+    CodecImplOf<__VA_ARGS__>::write(v, out);                                                         \
+  }                                                                                                  \
+  void ool_text(OolTag<__VA_ARGS__>, const __VA_ARGS__& v, TextOut& o) {                             \
+    CodecImplOf<__VA_ARGS__>::text(v, o);                                                            \
+  }                                                                                                  \
+  void ool_stream(OolTag<__VA_ARGS__>, const __VA_ARGS__& v, PrettyWriter& w) {                      \
+    CodecImplOf<__VA_ARGS__>::stream(v, w);                                                          \
+  }                                                                                                  \
+  }

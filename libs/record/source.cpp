@@ -1,5 +1,6 @@
 #include "record/source.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "record/codec.hpp"
@@ -169,6 +170,10 @@ std::string untagged_text(std::string_view enum_name) {
   std::string s = "data did not match any variant of untagged enum ";
   s += enum_name;
   return s;
+}
+
+void sort_by_keys(std::size_t* order, const std::string_view* keys, std::size_t n) {
+  std::sort(order, order + n, [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
 }
 
 }  // namespace detail

@@ -218,6 +218,7 @@ bool TextSource::begin_enum(std::string& name, bool& has_content) {
   if (kind_ == Kind::String) {
     take_string(name);
     has_content = false;
+    enum_objects_.push_back(false);
     return true;
   }
   if (kind_ != Kind::Object) return fail_type("string or map");
@@ -233,14 +234,16 @@ bool TextSource::begin_enum(std::string& name, bool& has_content) {
   sc_.bump();
   prepare();
   has_content = true;
-  ++enum_objects_;
+  enum_objects_.push_back(true);
   return true;
 }
 
 bool TextSource::end_enum() {
   if (!syntax_error_.empty()) return fail("");
-  if (enum_objects_ == 0) return true;
-  --enum_objects_;
+  if (enum_objects_.empty()) return true;
+  const bool object = enum_objects_.back();
+  enum_objects_.pop_back();
+  if (!object) return true;
   int c = sc_.skip_ws();
   if (c == '}') {
     sc_.bump();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "record/engine.hpp"
 #include "record/error.hpp"
@@ -85,7 +86,8 @@ class TextSource {
   mutable std::string syntax_error_;  // why the current value is Invalid
   mutable bool consumed_ = false;     // the current value has been taken from the text
   mutable bool pending_ = false;      // a key was read; its colon and value not yet
-  int enum_objects_ = 0;
+  // Per enum being read, innermost last: whether it is an object {"Variant": content} to be closed.
+  std::vector<bool> enum_objects_;
 };
 
 // Reads a T from JSON text.

@@ -59,6 +59,11 @@ TEST(TextStream, EnumsAndNesting) {
   ASSERT_TRUE(p.has_value()) << p.error().message;
   EXPECT_EQ(*p, (vxt::Point{{1, 2}, true, vxt::PointLink{1, 2}}));
   EXPECT_EQ(*from_text<vxt::Constraint>(R"({"Distance": [1, 2, 3.5]})"), vxt::Constraint(vxt::constraint::Distance{1, 2, 3.5}));
+  // An enum named by a bare text inside another enum's content leaves the outer object open.
+  auto end = from_text<std::vector<vxt::Constraint>>(R"([{"ArcEndpoint": [1, 2, "End"]}, {"Horizontal": 4}])");
+  ASSERT_TRUE(end.has_value()) << end.error().message;
+  EXPECT_EQ(*end, (std::vector<vxt::Constraint>{vxt::constraint::ArcEndpoint{1, 2, vxt::ArcEnd::End},
+                                                vxt::constraint::Horizontal{4}}));
   EXPECT_EQ(text_error<std::vector<Json>>("[[1,]]"), "trailing comma at line 1 column 5");
   EXPECT_EQ(text_error<vxt::PathRef>(R"({"sketch": [1,]})"), "trailing comma at line 1 column 15");
   std::string deep(200, '[');
