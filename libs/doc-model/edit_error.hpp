@@ -1,0 +1,38 @@
+#pragma once
+// The one error value of every edit and undo step, with its text in the language of the moment.
+#include <expected>
+#include <string>
+#include <variant>
+
+namespace vx::doc {
+
+namespace edit_error {
+// No feature with the id, or no assembly or drawing at the index.
+struct NotFound {
+    bool operator==(const NotFound&) const = default;
+};
+// The feature is used by the named features (", " between names).
+struct UsedBy {
+    std::string names;
+    bool operator==(const UsedBy&) const = default;
+};
+// `feature` refers to `other` (a name, or the id text of a missing feature) that does not stand before it.
+struct MustComeAfter {
+    std::string feature;
+    std::string other;
+    bool operator==(const MustComeAfter&) const = default;
+};
+// A part index (of a step, of the active part, or of a caller) that names no part of the document.
+struct PartNotFound {
+    bool operator==(const PartNotFound&) const = default;
+};
+}  // namespace edit_error
+
+using FeatureOrderError =
+    std::variant<edit_error::NotFound, edit_error::UsedBy, edit_error::MustComeAfter, edit_error::PartNotFound>;
+
+using EditResult = std::expected<void, FeatureOrderError>;
+
+std::string feature_order_error_text(const FeatureOrderError& error);
+
+}  // namespace vx::doc
