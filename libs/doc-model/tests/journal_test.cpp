@@ -188,7 +188,9 @@ TEST(History, RewindRedoFailureAndClear) {
     EXPECT_FALSE(redo_history_step(j, d));
     EXPECT_TRUE(j.undone.empty());
     EXPECT_EQ(j.revision, before);
-    EXPECT_FALSE(undo_history_step(UndoJournal{} = UndoJournal{}, d));
+    UndoJournal empty;
+    EXPECT_FALSE(undo_history_step(empty, d));
+    EXPECT_EQ(empty.revision, 0u);
 
     clear_history(j);
     EXPECT_TRUE(j.done.empty() && j.undone.empty());
