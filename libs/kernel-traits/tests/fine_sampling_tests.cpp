@@ -124,6 +124,22 @@ TEST(FineSampling, BSplines) {
   EXPECT_EQ(sample_bspline_fine(ctrl, uniform, 3, {9, 9}, {{}, 0}).size(), 2u * 7u + 1u);
 }
 
+TEST(FineSampling, HighDegreeBSplineIsItsBezier) {
+  // Degree 17 needs more de Boor points than the evaluator keeps on the stack.
+  std::vector<Point2> ctrl;
+  for (int i = 0; i < 18; ++i) ctrl.push_back({double(i), double((i * 7) % 5)});
+  std::vector<double> knots(18, 0.0);
+  knots.resize(36, 1.0);
+  const FixedTolerance tolerance{{}, 1e-4};
+  const auto spline = sample_bspline_fine(ctrl, knots, 17, ctrl.back(), tolerance);
+  const auto bezier = sample_rational_bezier_fine(ctrl, {}, 0.0, 1.0, 2, tolerance);
+  ASSERT_EQ(spline.size(), bezier.size());
+  for (std::size_t i = 0; i < spline.size(); ++i) {
+    EXPECT_NEAR(spline[i].x, bezier[i].x, 1e-9);
+    EXPECT_NEAR(spline[i].y, bezier[i].y, 1e-9);
+  }
+}
+
 TEST(FineSampling, BeziersAgree) {
   // A cubic with evenly spaced control points on a quadratic's hull is the same curve.
   const Point2 p0{0, 0}, p1{1, 2}, p2{2, 0};
