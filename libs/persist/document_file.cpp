@@ -4,11 +4,12 @@
 #include <mutex>
 
 #include "persist/config.hpp"
+#include "persist/file_records.hpp"
 #include "record/record.hpp"
 
-VX_UNIT_ENUM_EX(vx::persist::Encoding, VX_V(Text, vx::record::name("text")), VX_V(Base64, vx::record::name("base64")))
-VX_RECORD(vx::persist::EmbeddedFile, VX_F(path), VX_F(name), VX_F(size, vx::record::via<vx::record::U64Word>()), VX_F(encoding), VX_F(content))
-VX_RECORD(vx::persist::StoredBlob, VX_F(id), VX_F(size, vx::record::via<vx::record::U64Word>()), VX_F(encoding), VX_F(content))
+VX_RECORD_INSTANTIATE(vx::persist::Encoding)
+VX_RECORD_INSTANTIATE(vx::persist::EmbeddedFile)
+VX_RECORD_INSTANTIATE(vx::persist::StoredBlob)
 
 namespace vx::persist {
 namespace {

@@ -107,6 +107,10 @@ VX_RECORD(vx::persist::Preferences, VX_F(orthographic, def()), VX_F(appearance, 
           VX_F(ribbon_scale, def(), via<vx::persist::ScaleCodec>()),
           VX_F(ribbon_order, def(), via<vx::persist::NamedListsCodec>()), VX_F(update_check, def()),
           VX_F(update_checked, def()), VX_F(update_skipped, def()), VX_F(log_panel, def()))
+VX_RECORD_EXTERN(vx::persist::SpaceMouseAxes)
+VX_RECORD_EXTERN(vx::persist::Preferences)
+VX_RECORD_INSTANTIATE(vx::persist::SpaceMouseAxes)
+VX_RECORD_INSTANTIATE(vx::persist::Preferences)
 
 namespace vx::persist {
 
