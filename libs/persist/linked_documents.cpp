@@ -1,0 +1,54 @@
+#include "persist/linked_documents.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "pennox/i18n/text.hpp"
+#include "persist/config.hpp"
+#include "persist/embedded_files.hpp"
+
+namespace vx::persist {
+namespace {
+
+namespace fs = std::filesystem;
+
+thread_local std::vector<fs::path> loading_stack;
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+}  // namespace
+
+LinkLoadingScope::LinkLoadingScope(fs::path resolved) { loading_stack.push_back(std::move(resolved)); }
+LinkLoadingScope::~LinkLoadingScope() { loading_stack.pop_back(); }
+std::size_t link_loading_depth() { return loading_stack.size(); }
+
+std::optional<fs::path> locate_linked_document(std::string_view link_path, const std::optional<fs::path>& base_folder,
+                                               std::vector<std::string>& warnings) {
+  std::string name = file_display_name(link_path);
+  fs::path given{std::string(link_path)};
+  std::optional<fs::path> resolved;
+  if (is_file(given)) {
+    resolved = given;
+  } else if (base_folder && !given.filename().empty() && is_file(*base_folder / given.filename())) {
+    resolved = *base_folder / given.filename();
+    warnings.push_back(fmt::format(fmt::runtime(i18n::model("{} : document lie retrouve a cote du document ({})",
+                                                            "{}: linked document found next to the document ({})")),
+                                   name, path_text(*resolved)));
+  } else {
+    warnings.push_back(fmt::format(
+        fmt::runtime(i18n::model("{} : document lie introuvable ({})", "{}: linked document not found ({})")), name,
+        link_path));
+    return std::nullopt;
+  }
+  if (std::find(loading_stack.begin(), loading_stack.end(), *resolved) != loading_stack.end()) {
+    warnings.push_back(
+        fmt::format(fmt::runtime(i18n::model("{} : lien circulaire ignore", "{}: circular link ignored")), name));
+    return std::nullopt;
+  }
+  return resolved;
+}
+
+}  // namespace vx::persist
