@@ -80,15 +80,21 @@ SketchProblem::SketchProblem(const Sketch& s, const VariableLayout& layout,
       constraints_(std::move(constraints)),
       work_(values) {
   readers_.resize(variables_.size());
+  read_.resize(constraints_.size());
   for (std::size_t k = 0; k < constraints_.size(); ++k) {
     const Constraint& c = s.constraints[constraints_[k]];
     offsets_.push_back(equations_);
     equations_ += equation_count(c);
     for (std::size_t v : constraint_variables(s, c, layout)) {
       auto it = std::lower_bound(variables_.begin(), variables_.end(), v);
-      if (it != variables_.end() && *it == v) readers_[std::size_t(it - variables_.begin())].push_back(k);
+      if (it != variables_.end() && *it == v) {
+        std::size_t col = std::size_t(it - variables_.begin());
+        readers_[col].push_back(k);
+        read_[k].push_back(col);
+      }
     }
   }
+  offsets_.push_back(equations_);
 }
 
 solver::Vector SketchProblem::initial_point() const {
@@ -130,6 +136,45 @@ solver::Matrix SketchProblem::jacobian(const solver::Vector& x) const {
       constraint_residuals(sketch_, layout_, c, work_.data(), minus);
       work_[var] = xj;
       for (std::size_t r = 0; r < plus.size(); ++r) j(offsets_[k] + r, col) = (plus[r] - minus[r]) / (h + h);
+    }
+  }
+  return j;
+}
+
+solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) const {
+  std::size_t n = variables_.size(), m = equations_;
+  solver::SparseMatrix j;
+  j.rows = m;
+  j.cols = n;
+  j.row_start.assign(m + 1, 0);
+  if (n == 0 || m == 0) return j;
+  load(x);
+  std::vector<double> plus, minus, block;
+  for (std::size_t k = 0; k < constraints_.size(); ++k) {
+    const Constraint& c = sketch_.constraints[constraints_[k]];
+    const std::vector<std::size_t>& cols = read_[k];
+    std::size_t rows = offsets_[k + 1] - offsets_[k];
+    block.assign(rows * cols.size(), 0.0);
+    for (std::size_t e = 0; e < cols.size(); ++e) {
+      std::size_t col = cols[e], var = variables_[col];
+      double xj = x[col];
+      double h = std::isnan(xj) ? 1e-6 : 1e-6 * std::max(std::abs(xj), 1.0);
+      plus.clear();
+      minus.clear();
+      work_[var] = xj + h;
+      constraint_residuals(sketch_, layout_, c, work_.data(), plus);
+      work_[var] = xj - h;
+      constraint_residuals(sketch_, layout_, c, work_.data(), minus);
+      work_[var] = xj;
+      for (std::size_t r = 0; r < rows && r < plus.size(); ++r) block[r * cols.size() + e] = (plus[r] - minus[r]) / (h + h);
+    }
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (std::size_t e = 0; e < cols.size(); ++e)
+        if (double v = block[r * cols.size() + e]; v != 0.0) {
+          j.columns.push_back(cols[e]);
+          j.values.push_back(v);
+        }
+      j.row_start[offsets_[k] + r + 1] = j.columns.size();
     }
   }
   return j;

@@ -76,6 +76,8 @@ class SketchProblem : public solver::LeastSquaresProblem {
   // Central differences like numeric_jacobian, evaluating for each variable only the constraints that
   // read it: the other rows of a column are exactly zero either way.
   solver::Matrix jacobian(const solver::Vector& x) const override;
+  // The same entries without the dense form: each constraint differenced in the variables it reads.
+  solver::SparseMatrix sparse_jacobian(const solver::Vector& x) const override;
 
  private:
   void load(const solver::Vector& x) const;
@@ -88,6 +90,7 @@ class SketchProblem : public solver::LeastSquaresProblem {
   std::size_t equations_ = 0;
   std::vector<std::size_t> offsets_;                   // first residual row of each constraint
   std::vector<std::vector<std::size_t>> readers_;      // per group variable: positions in constraints_
+  std::vector<std::vector<std::size_t>> read_;         // per constraint: group variables it reads, ascending
   mutable std::vector<double> work_;                   // values_ with the group's variables patched
   mutable std::vector<double> scratch_;
 };

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <functional>
+#include <queue>
+
+#include "solver/band.hpp"
 
 namespace vx::solver {
 
 namespace {
-
-using MapMatrix = Eigen::Map<const Eigen::MatrixXd>;
-using MapVector = Eigen::Map<const Eigen::VectorXd>;
 
 // Largest absolute entry; entries that are not numbers are passed over.
 double amax(const Vector& v) {
@@ -29,54 +29,63 @@ double cost(const Vector& r) {
   return 0.5 * s;
 }
 
-// The rank analysis cannot work on non-finite entries; such a problem is reported failed by its
-// residuals anyway, so they count as zero here. Finite matrices are used in place.
-class FiniteView {
- public:
-  explicit FiniteView(const Matrix& j) {
-    bool finite = std::all_of(j.data.begin(), j.data.end(), [](double v) { return std::isfinite(v); });
-    const double* data = j.data.data();
-    if (!finite) {
-      copy_ = j.data;
-      for (double& v : copy_)
-        if (!std::isfinite(v)) v = 0.0;
-      data = copy_.data();
-    }
-    map_.emplace(data, Eigen::Index(j.rows), Eigen::Index(j.cols));
+// The finite nonzeros of J: the rank analysis cannot work on other entries, and a problem that has
+// them is reported failed by its residuals anyway, so they count as zero there.
+SparseMatrix finite_part(const SparseMatrix& j) {
+  SparseMatrix f;
+  f.rows = j.rows;
+  f.cols = j.cols;
+  f.row_start.assign(j.rows + 1, 0);
+  f.columns.reserve(j.columns.size());
+  f.values.reserve(j.values.size());
+  for (std::size_t i = 0; i < j.rows; ++i) {
+    for (std::size_t e = j.row_start[i]; e < j.row_start[i + 1]; ++e)
+      if (std::isfinite(j.values[e]) && j.values[e] != 0.0) {
+        f.columns.push_back(j.columns[e]);
+        f.values.push_back(j.values[e]);
+      }
+    f.row_start[i + 1] = f.columns.size();
   }
-  const MapMatrix& operator*() const { return *map_; }
+  return f;
+}
 
- private:
-  std::vector<double> copy_;
-  std::optional<MapMatrix> map_;
-};
+// Half-bandwidth of J^T J: the widest column span of a row of J.
+std::size_t normal_bandwidth(const SparseMatrix& j) {
+  std::size_t kd = 0;
+  for (std::size_t i = 0; i < j.rows; ++i)
+    if (j.row_start[i + 1] > j.row_start[i])
+      kd = std::max(kd, j.columns[j.row_start[i + 1] - 1] - j.columns[j.row_start[i]]);
+  return kd;
+}
 
-// J^T J and J^T r from the nonzeros of J, row by row: a sketch's Jacobian has a few entries per row.
-void normal_equations(const MapMatrix& j, const double* r, Eigen::MatrixXd& normal, Eigen::VectorXd* g) {
-  const Eigen::Index m = j.rows(), n = j.cols();
-  normal.setZero(n, n);
-  if (g) g->setZero(n);
-  // The nonzeros of J row by row, in one flat list.
-  std::vector<Eigen::Index> start(std::size_t(m) + 1, 0);
-  for (Eigen::Index c = 0; c < n; ++c)
-    for (Eigen::Index i = 0; i < m; ++i)
-      if (j(i, c) != 0.0 || std::isnan(j(i, c))) ++start[std::size_t(i) + 1];
-  for (std::size_t i = 0; i < std::size_t(m); ++i) start[i + 1] += start[i];
-  std::vector<std::pair<Eigen::Index, double>> entries(std::size_t(start.back()));
-  std::vector<Eigen::Index> fill(start.begin(), start.end() - 1);
-  for (Eigen::Index c = 0; c < n; ++c)
-    for (Eigen::Index i = 0; i < m; ++i) {
-      double v = j(i, c);
-      if (v != 0.0 || std::isnan(v)) entries[std::size_t(fill[std::size_t(i)]++)] = {c, v};
-    }
-  for (Eigen::Index i = 0; i < m; ++i) {
-    for (Eigen::Index x = start[std::size_t(i)]; x < start[std::size_t(i) + 1]; ++x) {
-      auto [a, va] = entries[std::size_t(x)];
-      for (Eigen::Index y = start[std::size_t(i)]; y < start[std::size_t(i) + 1]; ++y)
-        normal(a, entries[std::size_t(y)].first) += va * entries[std::size_t(y)].second;
+// J^T J and J^T r from the nonzeros of J, row by row; every entry sums its terms in row order, so the
+// dense and the band forms hold the same values.
+template <class At>
+void accumulate_normal(const SparseMatrix& j, const double* r, At&& at, std::vector<double>* g) {
+  if (g) g->assign(j.cols, 0.0);
+  for (std::size_t i = 0; i < j.rows; ++i) {
+    for (std::size_t x = j.row_start[i]; x < j.row_start[i + 1]; ++x) {
+      std::size_t a = j.columns[x];
+      double va = j.values[x];
+      for (std::size_t y = j.row_start[i]; y < j.row_start[i + 1]; ++y) at(a, j.columns[y]) += va * j.values[y];
       if (g) (*g)[a] += va * r[i];
     }
   }
+}
+
+void normal_equations(const SparseMatrix& j, const double* r, Eigen::MatrixXd& normal, std::vector<double>* g) {
+  normal.setZero(Eigen::Index(j.cols), Eigen::Index(j.cols));
+  accumulate_normal(j, r, [&](std::size_t a, std::size_t b) -> double& { return normal(Eigen::Index(a), Eigen::Index(b)); }, g);
+}
+
+// The same into band storage of half-bandwidth kd, with the room that LU fill needs.
+void band_normal_equations(const SparseMatrix& j, std::size_t kd, const double* r, BandMatrix& normal,
+                           std::vector<double>* g) {
+  if (normal.n != j.cols || normal.kl != kd || normal.ku != kd)
+    normal = BandMatrix(j.cols, kd, kd);
+  else
+    std::fill(normal.data.begin(), normal.data.end(), 0.0);
+  accumulate_normal(j, r, [&](std::size_t a, std::size_t b) -> double& { return normal(a, b); }, g);
 }
 
 // Reduces a symmetric band matrix (half-bandwidth kd, stored dense) to tridiagonal form by Givens
@@ -175,24 +184,168 @@ std::uint64_t normal_rank(Eigen::MatrixXd normal, double tolerance) {
   return std::uint64_t(n - count_below(d, e, threshold));
 }
 
-}  // namespace
-
-std::uint64_t jacobian_rank(const Matrix& jac, double tolerance) {
-  if (jac.rows == 0 || jac.cols == 0) return 0;
-  FiniteView j(jac);
-  Eigen::MatrixXd normal;
-  normal_equations(*j, nullptr, normal, nullptr);
-  return std::min<std::uint64_t>(normal_rank(std::move(normal), tolerance), std::min(jac.rows, jac.cols));
+// Every eigenvalue of J^T J above tolerance^2 * max(1, largest) means full column rank. A Cholesky
+// factorisation of J^T J shifted by more than that threshold (taken with the Gershgorin bound of the
+// largest eigenvalue) plus its own rounding proves it in O(n kd^2); otherwise the eigenvalues are
+// counted.
+bool certainly_full_rank(const SparseMatrix& j, double tolerance) {
+  if (j.rows < j.cols) return false;
+  std::size_t kd = std::min(normal_bandwidth(j), j.cols - 1);
+  BandMatrix normal;
+  band_normal_equations(j, kd, nullptr, normal, nullptr);
+  double gershgorin = 0.0, diagonal = 0.0;
+  for (std::size_t i = 0; i < j.cols; ++i) {
+    double row = 0.0;
+    std::size_t lo = i > kd ? i - kd : 0, hi = std::min(j.cols - 1, i + kd);
+    for (std::size_t c = lo; c <= hi; ++c) row += std::abs(normal(i, c));
+    gershgorin = std::max(gershgorin, row);
+    diagonal = std::max(diagonal, normal(i, i));
+  }
+  double shift = tolerance * tolerance * std::max(1.0, gershgorin) + cholesky_rounding_bound(kd, diagonal);
+  return band_cholesky_positive(normal, shift);
 }
 
-namespace {
+std::uint64_t rank_of(const SparseMatrix& finite, double tolerance) {
+  if (finite.rows == 0 || finite.cols == 0) return 0;
+  if (certainly_full_rank(finite, tolerance)) return finite.cols;
+  Eigen::MatrixXd normal;
+  normal_equations(finite, nullptr, normal, nullptr);
+  return std::min<std::uint64_t>(normal_rank(std::move(normal), tolerance), std::min(finite.rows, finite.cols));
+}
+
+// Distance of each row from the span of the earlier accepted rows, by Givens rotations: the accepted
+// rows are rotated, one after the other, onto coordinate axes (their pivots). A new row goes through
+// the rotations made so far; its part off the pivots is its distance from their span, and when it is
+// accepted that part is rotated onto one new pivot. The row's support only grows by the rotations
+// that touch it, so a banded Jacobian stays cheap, and the arithmetic is as stable as orthogonalising
+// twice.
+std::vector<bool> dependent_rows_of(const SparseMatrix& j, double tolerance) {
+  const std::size_t m = j.rows, n = j.cols;
+  std::vector<bool> dependent(m, false);
+  if (m == 0) return dependent;
+  double scale = 1.0;
+  for (std::size_t i = 0; i < m; ++i) {
+    double s = 0.0;
+    for (std::size_t e = j.row_start[i]; e < j.row_start[i + 1]; ++e) s += j.values[e] * j.values[e];
+    scale = std::max(scale, std::sqrt(s));
+  }
+  const double threshold = tolerance * scale;
+
+  struct Rotation {
+    std::size_t p, q;
+    double c, s;
+  };
+  std::vector<Rotation> rotations;
+  std::vector<std::vector<std::size_t>> touching(n);  // rotation indices per position, ascending
+  std::vector<char> pivot(n, 0), held(n, 0);
+  std::vector<std::size_t> next(n, 0);  // per held position: its first rotation not yet passed
+  std::vector<double> w(n, 0.0);
+  std::vector<std::size_t> support;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> queue;
+
+  for (std::size_t i = 0; i < m; ++i) {
+    support.clear();
+    for (std::size_t e = j.row_start[i]; e < j.row_start[i + 1]; ++e) {
+      std::size_t c = j.columns[e];
+      w[c] = j.values[e];
+      held[c] = 1;
+      next[c] = 0;
+      support.push_back(c);
+      if (!touching[c].empty()) queue.push(touching[c][0]);
+    }
+    // The rotations in the order they were made, each only when it touches the row's support.
+    std::size_t done = std::size_t(-1);
+    while (!queue.empty()) {
+      std::size_t k = queue.top();
+      queue.pop();
+      if (k == done) continue;
+      done = k;
+      const Rotation& g = rotations[k];
+      double wp = w[g.p], wq = w[g.q];
+      w[g.p] = g.c * wp + g.s * wq;
+      w[g.q] = -g.s * wp + g.c * wq;
+      for (std::size_t pos : {g.p, g.q}) {
+        const std::vector<std::size_t>& t = touching[pos];
+        if (!held[pos]) {
+          held[pos] = 1;
+          support.push_back(pos);
+          next[pos] = std::size_t(std::upper_bound(t.begin(), t.end(), k) - t.begin());
+        } else {
+          ++next[pos];
+        }
+        if (next[pos] < t.size()) queue.push(t[next[pos]]);
+      }
+    }
+    double off = 0.0;
+    std::size_t target = n;
+    for (std::size_t pos : support)
+      if (!pivot[pos] && w[pos] != 0.0) {
+        off += w[pos] * w[pos];
+        target = std::min(target, pos);
+      }
+    if (!(std::sqrt(off) > threshold)) {
+      dependent[i] = true;
+    } else {
+      for (std::size_t pos : support) {
+        if (pivot[pos] || pos == target || w[pos] == 0.0) continue;
+        double r = std::hypot(w[target], w[pos]);
+        double c = w[target] / r, sn = w[pos] / r;
+        w[target] = r;
+        w[pos] = 0.0;
+        touching[target].push_back(rotations.size());
+        touching[pos].push_back(rotations.size());
+        rotations.push_back({target, pos, c, sn});
+      }
+      pivot[target] = 1;
+    }
+    for (std::size_t pos : support) {
+      w[pos] = 0.0;
+      held[pos] = 0;
+    }
+  }
+  return dependent;
+}
 
 void check(bool ok) {
   // A problem that breaks its own size contract is a programming error.
   if (!ok) std::abort();
 }
 
+void check_shape(const SparseMatrix& j, std::size_t m, std::size_t n) {
+  check(j.rows == m && j.cols == n && j.row_start.size() == m + 1 && j.columns.size() == j.values.size() &&
+        j.row_start.back() == j.columns.size());
+  for (std::size_t e = 0; e < j.columns.size(); ++e) check(j.columns[e] < n);
+  for (std::size_t i = 0; i < m; ++i) {
+    check(j.row_start[i] <= j.row_start[i + 1]);
+    for (std::size_t e = j.row_start[i] + 1; e < j.row_start[i + 1]; ++e) check(j.columns[e - 1] < j.columns[e]);
+  }
+}
+
 }  // namespace
+
+SparseMatrix sparse_rows(const Matrix& m) {
+  SparseMatrix s;
+  s.rows = m.rows;
+  s.cols = m.cols;
+  s.row_start.assign(m.rows + 1, 0);
+  for (std::size_t i = 0; i < m.rows; ++i) {
+    for (std::size_t c = 0; c < m.cols; ++c)
+      if (m(i, c) != 0.0) {
+        s.columns.push_back(c);
+        s.values.push_back(m(i, c));
+      }
+    s.row_start[i + 1] = s.columns.size();
+  }
+  return s;
+}
+
+std::uint64_t jacobian_rank(const Matrix& jac, double tolerance) {
+  return rank_of(finite_part(sparse_rows(jac)), tolerance);
+}
+
+std::vector<bool> dependent_rows(const Matrix& jacobian, double tolerance) {
+  return dependent_rows_of(finite_part(sparse_rows(jacobian)), tolerance);
+}
 
 Matrix LeastSquaresProblem::jacobian(const Vector& x) const { return numeric_jacobian(*this, x); }
 
@@ -215,6 +368,8 @@ Matrix numeric_jacobian(const LeastSquaresProblem& problem, const Vector& x) {
   }
   return j;
 }
+
+SparseMatrix LeastSquaresProblem::sparse_jacobian(const Vector& x) const { return sparse_rows(jacobian(x)); }
 
 bool lu_solve(std::vector<double>& a, std::size_t n, std::vector<double>& b) {
   auto at = [&](std::size_t i, std::size_t j) -> double& { return a[j * n + i]; };
@@ -261,60 +416,12 @@ bool lu_solve(std::vector<double>& a, std::size_t n, std::vector<double>& b) {
   return true;
 }
 
-std::vector<bool> dependent_rows(const Matrix& jacobian, double tolerance) {
-  const std::size_t m = jacobian.rows, n = jacobian.cols;
-  std::vector<bool> dependent(m, false);
-  if (m == 0) return dependent;
-  FiniteView view(jacobian);
-  const MapMatrix& j = *view;
-  double scale = 1.0;
-  for (std::size_t i = 0; i < m; ++i) scale = std::max(scale, j.row(Eigen::Index(i)).norm());
-  const double threshold = tolerance * scale;
-  // Basis vectors are the columns of `basis`. Each keeps the range of its nonzero entries, so that
-  // projections onto vectors that do not overlap the row (exactly zero) are skipped.
-  Eigen::MatrixXd basis(Eigen::Index(n), Eigen::Index(std::min(m, n)));
-  std::vector<std::pair<std::size_t, std::size_t>> range;
-  Eigen::VectorXd v(static_cast<Eigen::Index>(n));
-  for (std::size_t i = 0; i < m; ++i) {
-    v = j.row(Eigen::Index(i)).transpose();
-    std::size_t lo = n, hi = 0;
-    for (std::size_t c = 0; c < n; ++c)
-      if (v[Eigen::Index(c)] != 0.0) {
-        lo = std::min(lo, c);
-        hi = c + 1;
-      }
-    for (int pass = 0; pass < 2 && lo < hi; ++pass)
-      for (std::size_t k = 0; k < range.size(); ++k) {
-        auto [blo, bhi] = range[k];
-        std::size_t a = std::max(lo, blo), b = std::min(hi, bhi);
-        if (a >= b) continue;
-        auto col = basis.col(Eigen::Index(k));
-        double d = col.segment(Eigen::Index(a), Eigen::Index(b - a)).dot(v.segment(Eigen::Index(a), Eigen::Index(b - a)));
-        if (d == 0.0) continue;
-        v.segment(Eigen::Index(blo), Eigen::Index(bhi - blo)) -= d * col.segment(Eigen::Index(blo), Eigen::Index(bhi - blo));
-        lo = std::min(lo, blo);
-        hi = std::max(hi, bhi);
-      }
-    double norm = lo < hi ? v.segment(Eigen::Index(lo), Eigen::Index(hi - lo)).norm() : 0.0;
-    if (!(norm > threshold)) {
-      dependent[i] = true;
-    } else {
-      basis.col(Eigen::Index(range.size())).setZero();
-      basis.col(Eigen::Index(range.size())).segment(Eigen::Index(lo), Eigen::Index(hi - lo)) =
-          v.segment(Eigen::Index(lo), Eigen::Index(hi - lo)) / norm;
-      range.emplace_back(lo, hi);
-    }
-  }
-  return dependent;
-}
-
 std::vector<bool> free_variables(const Matrix& jacobian, double tolerance) {
   std::size_t n = jacobian.cols;
   if (n == 0) return {};
   if (jacobian.rows == 0) return std::vector<bool>(n, true);
-  FiniteView j(jacobian);
   Eigen::MatrixXd normal;
-  normal_equations(*j, nullptr, normal, nullptr);
+  normal_equations(finite_part(sparse_rows(jacobian)), nullptr, normal, nullptr);
   // The normal matrix is symmetric positive semi-definite: its eigen decomposition is its SVD.
   Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(normal);
   const auto& values = eig.eigenvalues();
@@ -345,9 +452,11 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
     check(r0.size() == m);
     double c = cost(r0);
     std::uint64_t step_passes = 0;
-    std::vector<double> a(n * n), delta(n);
-    Eigen::MatrixXd normal(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n));
-    Eigen::VectorXd g(static_cast<Eigen::Index>(n));
+    // Narrow normal matrices are factorised in band storage, wide ones densely; both do the same
+    // arithmetic on the same nonzeros.
+    std::vector<double> a, delta(n), g;
+    Eigen::MatrixXd normal;
+    BandMatrix band, work;
     Vector trial(n);
     while (true) {
       if (step_passes >= options.max_iterations) break;
@@ -355,22 +464,30 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
       check(r.size() == m);
       ++passes;
       if (options.residual_tolerance >= amax(r)) break;
-      Matrix jac = problem.jacobian(x);
-      check(jac.rows == m && jac.cols == n);
-      normal_equations(MapMatrix(jac.data.data(), Eigen::Index(m), Eigen::Index(n)), r.data(), normal, &g);
-      double gmax = 0.0;
-      for (Eigen::Index i = 0; i < g.size(); ++i)
-        if (!std::isnan(g[i])) gmax = std::max(gmax, std::abs(g[i]));
-      if (options.gradient_tolerance >= gmax) break;
+      SparseMatrix jac = problem.sparse_jacobian(x);
+      check_shape(jac, m, n);
+      std::size_t kd = normal_bandwidth(jac);
+      bool banded = 3 * kd + 1 < n;
+      if (banded)
+        band_normal_equations(jac, kd, r.data(), band, &g);
+      else
+        normal_equations(jac, r.data(), normal, &g);
+      if (options.gradient_tolerance >= amax(g)) break;
       ++step_passes;
       bool accepted = false;
       for (int attempt = 0; attempt < 32; ++attempt) {
-        std::copy(normal.data(), normal.data() + n * n, a.begin());
-        for (std::size_t i = 0; i < n; ++i) {
-          a[i * n + i] += lambda;
-          delta[i] = -g[Eigen::Index(i)];
+        for (std::size_t i = 0; i < n; ++i) delta[i] = -g[i];
+        bool solved;
+        if (banded) {
+          work = band;
+          for (std::size_t i = 0; i < n; ++i) work(i, i) += lambda;
+          solved = band_lu_solve(work, delta);
+        } else {
+          a.assign(normal.data(), normal.data() + n * n);
+          for (std::size_t i = 0; i < n; ++i) a[i * n + i] += lambda;
+          solved = lu_solve(a, n, delta);
         }
-        if (lu_solve(a, n, delta)) {
+        if (solved) {
           for (std::size_t i = 0; i < n; ++i) trial[i] = x[i] + delta[i];
           Vector rt = problem.residuals(trial);
           check(rt.size() == m);
@@ -403,10 +520,11 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
       non_finite = non_finite || bad;
       result.unsatisfied_residuals[i] = bad || std::abs(r[i]) > options.residual_tolerance;
     }
-    Matrix jac = problem.jacobian(x);
-    check(jac.rows == m && jac.cols == n);
-    result.rank = n > 0 ? jacobian_rank(jac, options.rank_tolerance) : 0;
-    result.dependent_residuals = dependent_rows(jac, options.rank_tolerance);
+    SparseMatrix jac = problem.sparse_jacobian(x);
+    check_shape(jac, m, n);
+    SparseMatrix finite = finite_part(jac);
+    result.rank = n > 0 ? rank_of(finite, options.rank_tolerance) : 0;
+    result.dependent_residuals = dependent_rows_of(finite, options.rank_tolerance);
   }
   result.degrees_of_freedom = result.rank > n ? 0 : n - result.rank;
   bool any_dependent =

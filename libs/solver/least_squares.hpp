@@ -25,6 +25,20 @@ struct Matrix {
   bool operator==(const Matrix&) const = default;
 };
 
+// The nonzeros of a matrix row by row (compressed rows), columns ascending within a row. Sketch
+// Jacobians hold a few entries per row, so the solver works on this form.
+struct SparseMatrix {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  std::vector<std::size_t> row_start;  // rows + 1 offsets into columns and values
+  std::vector<std::size_t> columns;
+  std::vector<double> values;
+  bool operator==(const SparseMatrix&) const = default;
+};
+
+// The entries of m that are not exactly zero (a NaN is kept).
+SparseMatrix sparse_rows(const Matrix& m);
+
 struct SolveOptions {
   std::uint64_t max_iterations = 200;
   double residual_tolerance = 1e-8;
@@ -57,6 +71,9 @@ class LeastSquaresProblem {
   virtual Vector residuals(const Vector& x) const = 0;
   // m x n; the default is numeric_jacobian.
   virtual Matrix jacobian(const Vector& x) const;
+  // The same matrix without its exact zeros; the default is sparse_rows(jacobian(x)). A problem that
+  // knows which variables each residual reads overrides it to skip the dense form.
+  virtual SparseMatrix sparse_jacobian(const Vector& x) const;
 };
 
 // Central differences: h = 1e-6 * max(|x_j|, 1), column j = (r(x + h e_j) - r(x - h e_j)) / 2h.
@@ -70,8 +87,9 @@ std::vector<bool> free_variables(const Matrix& jacobian, double tolerance);
 // Number of singular values of J above tolerance * max(1, largest singular value).
 std::uint64_t jacobian_rank(const Matrix& jacobian, double tolerance);
 
-// Rows of J that are, within tolerance, combinations of the rows before them (twice-repeated
-// Gram-Schmidt); a zero row is always dependent.
+// Rows of J that are, within tolerance, combinations of the rows before them: the distance of each row
+// from the span of the earlier independent rows against tolerance * max(1, largest row norm). A zero
+// row is always dependent. Computed by Givens rotations on the rows' nonzeros.
 std::vector<bool> dependent_rows(const Matrix& jacobian, double tolerance);
 
 // Solves A x = b in place by LU with partial pivoting; false when a pivot is exactly zero.

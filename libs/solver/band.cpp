@@ -1,0 +1,85 @@
+#include "solver/band.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace vx::solver {
+
+bool band_lu_solve(BandMatrix& a, std::vector<double>& b) {
+  const std::size_t n = a.n, kl = a.kl, ku = a.kl + a.ku;
+  // Mirrors lu_solve step by step: rows below the band and columns right of the filled band are zero
+  // there too, and lu_solve's swaps of finished multipliers are never read again.
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t bottom = std::min(n - 1, k + kl), right = std::min(n - 1, k + ku);
+    std::size_t last = k;
+    for (std::size_t i = bottom; i > k; --i)
+      if (a(i, k) != 0.0 || std::isnan(a(i, k))) {
+        last = i;
+        break;
+      }
+    std::size_t p = k;
+    double best = std::abs(a(k, k));
+    for (std::size_t i = k + 1; i <= last; ++i) {
+      double v = std::abs(a(i, k));
+      if (v > best) {
+        best = v;
+        p = i;
+      }
+    }
+    if (a(p, k) == 0.0) return false;
+    if (p != k) {
+      for (std::size_t j = k; j <= right; ++j) std::swap(a(k, j), a(p, j));
+      std::swap(b[k], b[p]);
+    }
+    double pivot = a(k, k);
+    for (std::size_t i = k + 1; i <= last; ++i) a(i, k) /= pivot;
+    for (std::size_t j = k + 1; j <= right; ++j) {
+      double f = a(k, j);
+      if (f == 0.0) continue;
+      for (std::size_t i = k + 1; i <= last; ++i) a(i, j) -= a(i, k) * f;
+    }
+    double bk = b[k];
+    for (std::size_t i = k + 1; i <= last; ++i) b[i] -= a(i, k) * bk;
+  }
+  for (std::size_t k = n; k-- > 0;) {
+    double s = b[k];
+    std::size_t right = std::min(n - 1, k + ku);
+    for (std::size_t j = k + 1; j <= right; ++j) s -= a(k, j) * b[j];
+    b[k] = s / a(k, k);
+  }
+  return true;
+}
+
+bool band_cholesky_positive(const BandMatrix& a, double shift) {
+  const std::size_t n = a.n, kd = a.kl, w = kd + 1;
+  // Lower band, column j holding rows j .. j + kd.
+  std::vector<double> l(n * w, 0.0);
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = j; i <= std::min(n - 1, j + kd); ++i) l[j * w + (i - j)] = a(i, j);
+  for (std::size_t j = 0; j < n; ++j) {
+    double d = l[j * w] - shift;
+    if (!(d > 0.0) || !std::isfinite(d)) return false;
+    d = std::sqrt(d);
+    std::size_t bottom = std::min(n - 1, j + kd);
+    for (std::size_t i = j + 1; i <= bottom; ++i) l[j * w + (i - j)] /= d;
+    for (std::size_t k = j + 1; k <= bottom; ++k) {
+      double lk = l[j * w + (k - j)];
+      if (lk == 0.0) continue;
+      for (std::size_t i = k; i <= bottom; ++i) l[k * w + (i - k)] -= l[j * w + (i - j)] * lk;
+    }
+  }
+  return true;
+}
+
+double cholesky_rounding_bound(std::size_t kd, double max_diagonal) {
+  // |dA| <= gamma_{kd+2} |R^T||R| for dot products of at most kd + 1 terms; every entry of |R^T||R| is
+  // at most the largest diagonal entry and a row holds 2 kd + 1 of them. Twice that, for safety, plus
+  // the rounding of the shifted diagonal.
+  const double eps = std::numeric_limits<double>::epsilon();
+  double k = double(kd);
+  return (2.0 * (k + 2.0) * (2.0 * k + 1.0) + 1.0) * eps * max_diagonal;
+}
+
+}  // namespace vx::solver
