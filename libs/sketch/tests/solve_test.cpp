@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "sketch/model.hpp"
 
@@ -188,6 +190,128 @@ TEST(SketchProblem, LayoutOfAGroup) {
   solver::Matrix plain = solver::numeric_jacobian(problem, {1, 2, 3});
   EXPECT_EQ(j, plain);
   EXPECT_EQ(constraint_variables(s, s.constraints[1], L), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+}
+
+// A path of separate segments, each joined to the previous end by a coincidence and held by a length
+// and a horizontal or vertical relation: three constraints per segment (coincidence, length, relation).
+struct Path {
+  Sketch s = empty_sketch();
+  PointId anchor;
+  std::vector<PointId> ends;
+  std::vector<LineId> lines;
+};
+
+// steps: one unit direction per segment, each of the given length; starts a little off its place.
+Path path(const std::vector<DVec2>& steps, double length) {
+  Path p;
+  p.anchor = add_point(p.s, 0, 0);
+  p.s.points[p.anchor.index].fixed = true;
+  PointId prev = p.anchor;
+  DVec2 at{0, 0};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    DVec2 next{at.x + length * steps[i].x, at.y + length * steps[i].y};
+    double wobble = 0.15 * std::sin(double(i) * 1.7);
+    PointId a = add_point(p.s, at.x + wobble, at.y - wobble);
+    PointId b = add_point(p.s, next.x * 1.02 + wobble, next.y * 0.98 - wobble);
+    LineId l = add_line(p.s, a, b);
+    p.s.constraints.push_back(Coincident{a, prev});
+    p.s.constraints.push_back(Length{l, length});
+    if (steps[i].y == 0.0)
+      p.s.constraints.push_back(Horizontal{l});
+    else
+      p.s.constraints.push_back(Vertical{l});
+    p.ends.push_back(b);
+    p.lines.push_back(l);
+    prev = b;
+    at = next;
+  }
+  return p;
+}
+
+std::vector<DVec2> staircase(std::size_t segments) {
+  std::vector<DVec2> steps;
+  for (std::size_t i = 0; i < segments; ++i) steps.push_back(i % 2 == 0 ? DVec2{1, 0} : DVec2{0, 1});
+  return steps;
+}
+
+TEST(SolveSketch, LongPathsReportRedundancyAndFreedom) {
+  // One group of a few hundred variables; the dependencies found may span the whole path.
+  struct Case {
+    const char* name;
+    std::vector<DVec2> steps;
+    std::function<void(Path&)> edit;
+    SolveStatus status;
+    std::uint64_t dof;
+    std::vector<std::size_t> redundant;
+  };
+  std::vector<DVec2> loop;
+  for (DVec2 d : {DVec2{1, 0}, DVec2{0, 1}, DVec2{-1, 0}, DVec2{0, -1}})
+    for (int k = 0; k < 10; ++k) loop.push_back(d);
+  std::vector<Case> cases = {
+      {"fully held", staircase(60), [](Path&) {}, SolveStatus::Solved, 0, {}},
+      {"far end dimensioned again, consistently",
+       staircase(60),
+       [](Path& p) { p.s.constraints.push_back(HorizontalDistance{p.anchor, p.ends.back(), 30 * 4.0}); },
+       SolveStatus::Redundant, 0, {180}},
+      {"a relation repeated early",
+       staircase(60),
+       [](Path& p) {
+         p.s.constraints.insert(p.s.constraints.begin() + 30, Horizontal{p.lines[40]});
+       },
+       SolveStatus::Redundant, 0, {123}},  // the original relation of segment 40, now one further on
+      {"some lengths missing",
+       staircase(60),
+       [](Path& p) {
+         for (std::size_t i : {55u, 31u, 7u}) p.s.constraints.erase(p.s.constraints.begin() + std::ptrdiff_t(3 * i + 1));
+       },
+       SolveStatus::UnderConstrained, 3, {}},
+      {"closed loop whose closing coincidence follows from the rest", loop,
+       [](Path& p) { p.s.constraints.push_back(Coincident{p.ends.back(), p.anchor}); }, SolveStatus::Redundant, 0,
+       {120}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Path p = path(c.steps, 4.0);
+    c.edit(p);
+    SolveReport r = solve_sketch(p.s);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.dof, c.dof);
+    EXPECT_EQ(r.redundant, c.redundant);
+    EXPECT_EQ(r.conflicting, std::vector<std::size_t>{});
+    ASSERT_EQ(r.groups.size(), 1u);
+  }
+  // The far dimension contradicting the path: the group fails and keeps its geometry.
+  Path p = path(staircase(60), 4.0);
+  p.s.constraints.push_back(HorizontalDistance{p.anchor, p.ends.back(), 125.0});
+  Sketch before = p.s;
+  SolveReport r = solve_sketch(p.s);
+  EXPECT_EQ(r.status, SolveStatus::OverConstrained);
+  EXPECT_EQ(r.redundant, std::vector<std::size_t>{180});
+  EXPECT_TRUE(std::find(r.conflicting.begin(), r.conflicting.end(), 180u) != r.conflicting.end());
+  EXPECT_EQ(p.s.points, before.points);
+}
+
+TEST(SketchProblem, SparseJacobianHasTheDenseEntries) {
+  Path p = path(staircase(12), 3.0);
+  CircleId c = add_circle(p.s, p.ends[3], 2.0);
+  auto [arc, a0, a1] = add_arc(p.s, p.ends[7], 1.5, 0.2, 2.0);
+  p.s.constraints.push_back(PointOnCircle{p.ends[5], c});
+  p.s.constraints.push_back(Radius{c, 2.5});
+  p.s.constraints.push_back(Tangent{c, p.lines[9]});
+  p.s.constraints.push_back(ArcRadius{arc, 1.0});
+  p.s.constraints.push_back(Angle{p.lines[2], p.lines[10], 30.0});
+  p.s.constraints.push_back(Midpoint{a1, p.lines[4]});
+  VariableLayout L = build_variable_layout(p.s);
+  std::vector<double> x0 = initial_point(p.s, L);
+  std::vector<std::size_t> vars(L.count), cons(p.s.constraints.size());
+  for (std::size_t i = 0; i < vars.size(); ++i) vars[i] = i;
+  for (std::size_t i = 0; i < cons.size(); ++i) cons[i] = i;
+  SketchProblem problem(p.s, L, x0, vars, cons);
+  solver::Vector x = problem.initial_point();
+  solver::SparseMatrix sparse = problem.sparse_jacobian(x);
+  EXPECT_EQ(sparse, solver::sparse_rows(problem.jacobian(x)));
+  EXPECT_EQ(sparse, solver::sparse_rows(solver::numeric_jacobian(problem, x)));
+  EXPECT_GT(sparse.values.size(), problem.residual_count());
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
+
 #include <cmath>
 #include <functional>
 #include <limits>
+
+#include "solver/band.hpp"
 
 namespace vx::solver {
 namespace {
@@ -154,6 +158,233 @@ TEST(LeastSquares, LuReportsExactZeroPivot) {
     for (int i = 0; i < 4; ++i) y[std::size_t(i)] += m[std::size_t(j * 4 + i)] * x[std::size_t(j)];
   ASSERT_TRUE(lu_solve(m, 4, y));
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(y[std::size_t(i)], x[std::size_t(i)], 1e-12);
+}
+
+// Small deterministic generator for test matrices.
+struct Noise {
+  unsigned seed;
+  double next() {
+    seed = seed * 1103515245u + 12345u;
+    return double((seed >> 8) % 2001) / 1000.0 - 1.0;
+  }
+};
+
+// Rows of width 2 * band + 1 around the diagonal, scaled to the column count.
+Matrix banded(std::size_t rows, std::size_t cols, std::size_t band, Noise& noise) {
+  Matrix j(rows, cols);
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::size_t centre = i * cols / rows;
+    for (std::size_t k = centre >= band ? centre - band : 0; k <= centre + band && k < cols; ++k) j(i, k) = noise.next();
+  }
+  return j;
+}
+
+// Plain twice-repeated Gram-Schmidt over whole rows, as the dependency test is defined.
+std::vector<bool> reference_dependent_rows(const Matrix& j, double tolerance) {
+  Eigen::MatrixXd a(Eigen::Index(j.rows), Eigen::Index(j.cols));
+  for (std::size_t i = 0; i < j.rows; ++i)
+    for (std::size_t c = 0; c < j.cols; ++c) a(Eigen::Index(i), Eigen::Index(c)) = std::isfinite(j(i, c)) ? j(i, c) : 0.0;
+  double scale = 1.0;
+  for (Eigen::Index i = 0; i < a.rows(); ++i) scale = std::max(scale, a.row(i).norm());
+  std::vector<Eigen::VectorXd> basis;
+  std::vector<bool> dependent;
+  for (Eigen::Index i = 0; i < a.rows(); ++i) {
+    Eigen::VectorXd v = a.row(i).transpose();
+    for (int pass = 0; pass < 2; ++pass)
+      for (const Eigen::VectorXd& b : basis) v -= b.dot(v) * b;
+    double norm = v.norm();
+    dependent.push_back(!(norm > tolerance * scale));
+    if (!dependent.back()) basis.push_back(v / norm);
+  }
+  return dependent;
+}
+
+std::uint64_t reference_rank(const Matrix& j, double tolerance) {
+  Eigen::MatrixXd a = Eigen::Map<const Eigen::MatrixXd>(j.data.data(), Eigen::Index(j.rows), Eigen::Index(j.cols));
+  Eigen::VectorXd sigma = Eigen::JacobiSVD<Eigen::MatrixXd>(a).singularValues();
+  double top = sigma.size() > 0 ? sigma.maxCoeff() : 0.0;
+  std::uint64_t rank = 0;
+  for (Eigen::Index k = 0; k < sigma.size(); ++k)
+    if (sigma[k] > tolerance * std::max(1.0, top)) ++rank;
+  return rank;
+}
+
+TEST(LeastSquares, DependentRowsMatchPlainOrthogonalisation) {
+  // Each case builds a Jacobian; the flags must be those of whole-row Gram-Schmidt.
+  struct Case {
+    const char* name;
+    std::function<Matrix(Noise&)> build;
+    std::size_t expected_dependent;
+  };
+  auto combine = [](Matrix& j, std::size_t row, std::vector<std::pair<std::size_t, double>> terms) {
+    for (std::size_t c = 0; c < j.cols; ++c) {
+      double v = 0.0;
+      for (auto [r, f] : terms) v += f * j(r, c);
+      j(row, c) = v;
+    }
+  };
+  std::vector<Case> cases = {
+      {"independent band", [](Noise& n) { return banded(120, 150, 2, n); }, 0},
+      {"row repeated further down",
+       [&](Noise& n) {
+         Matrix j = banded(120, 150, 2, n);
+         combine(j, 70, {{12, 1.0}});
+         return j;
+       },
+       1},
+      {"last row ties the first to the middle",
+       [&](Noise& n) {
+         Matrix j = banded(120, 150, 2, n);
+         combine(j, 119, {{0, 2.0}, {60, -0.5}, {61, 1.0}});
+         return j;
+       },
+       1},
+      {"more rows than columns", [](Noise& n) { return banded(200, 80, 3, n); }, 120},
+      {"zero rows and a NaN",
+       [](Noise& n) {
+         Matrix j = banded(60, 60, 1, n);
+         for (std::size_t c = 0; c < 60; ++c) j(5, c) = j(40, c) = 0.0;
+         j(20, 20) = std::numeric_limits<double>::quiet_NaN();
+         return j;
+       },
+       2},
+      {"nearly repeated rows on both sides of the threshold",
+       [&](Noise& n) {
+         Matrix j = banded(100, 100, 2, n);
+         combine(j, 30, {{29, 1.0}});
+         j(30, 31) += 5e-7;  // far enough from row 29 to count
+         combine(j, 60, {{59, 1.0}});
+         j(60, 61) += 2e-8;  // within tolerance of row 59
+         return j;
+       },
+       1},
+      {"dependence through a long chain of rows",
+       [&](Noise& n) {
+         Matrix j = banded(90, 120, 1, n);
+         std::vector<std::pair<std::size_t, double>> all;
+         for (std::size_t r = 0; r < 89; r += 2) all.push_back({r, 1.0});
+         combine(j, 89, all);
+         return j;
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Noise noise{99};
+    Matrix j = c.build(noise);
+    std::vector<bool> flags = dependent_rows(j, 1e-7);
+    EXPECT_EQ(flags, reference_dependent_rows(j, 1e-7));
+    EXPECT_EQ(std::size_t(std::count(flags.begin(), flags.end(), true)), c.expected_dependent);
+  }
+}
+
+TEST(LeastSquares, RankAgreesWithSingularValuesNearTheThreshold) {
+  // The smallest singular value is put just above and just below tolerance * max(1, largest); the
+  // scale moves the largest above 1 so that the relative test matters.
+  struct Case {
+    double smallest;
+    double scale;
+    std::uint64_t rank;
+  };
+  std::vector<Case> cases = {{2e-7, 1, 60},    {1.05e-7, 1, 60},   {0.95e-7, 1, 59},  {1e-9, 1, 59},
+                             {1.05e-4, 1e3, 60}, {0.95e-4, 1e3, 59}, {1.05e-7, 1e-3, 60}, {0.95e-7, 1e-3, 59}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.smallest);
+    Matrix diagonal(60, 60);
+    for (std::size_t i = 0; i < 60; ++i) diagonal(i, i) = c.scale;
+    diagonal(59, 59) = c.smallest;
+    EXPECT_EQ(jacobian_rank(diagonal, 1e-7), c.rank);
+    // The same singular values behind a banded mixing: two Givens rotations per neighbouring pair.
+    Matrix mixed = diagonal;
+    for (std::size_t k = 0; k + 1 < 60; k += 2) {
+      double cs = std::cos(0.3 + 0.01 * double(k)), sn = std::sin(0.3 + 0.01 * double(k));
+      for (std::size_t col = 0; col < 60; ++col) {
+        double a = mixed(k, col), b = mixed(k + 1, col);
+        mixed(k, col) = cs * a - sn * b;
+        mixed(k + 1, col) = sn * a + cs * b;
+      }
+    }
+    EXPECT_EQ(jacobian_rank(mixed, 1e-7), reference_rank(mixed, 1e-7));
+  }
+  // Wide band and rank-deficient random Jacobians against the singular values.
+  Noise noise{4242};
+  for (std::size_t band : {1u, 3u, 12u}) {
+    Matrix j = banded(90, 70, band, noise);
+    EXPECT_EQ(jacobian_rank(j, 1e-7), reference_rank(j, 1e-7)) << band;
+    for (std::size_t i = 0; i < 90; ++i) j(i, 33) = 1e-9 * j(i, 32);
+    EXPECT_EQ(jacobian_rank(j, 1e-7), 69u) << band;
+  }
+}
+
+TEST(LeastSquares, BandLuDoesTheDenseArithmetic) {
+  // Systems whose small diagonal forces row swaps; the band solve must give the dense solve's bits.
+  Noise noise{7};
+  for (std::size_t kd : {0u, 1u, 2u, 5u}) {
+    const std::size_t n = 40;
+    BandMatrix band(n, kd, kd);
+    std::vector<double> dense(n * n, 0.0), b(n);
+    for (std::size_t j = 0; j < n; ++j)
+      for (std::size_t i = j >= kd ? j - kd : 0; i <= std::min(n - 1, j + kd); ++i) {
+        double v = i == j ? 1e-3 * noise.next() : noise.next();
+        band(i, j) = v;
+        dense[j * n + i] = v;
+      }
+    for (double& v : b) v = noise.next();
+    std::vector<double> xb = b, xd = b;
+    ASSERT_TRUE(band_lu_solve(band, xb));
+    ASSERT_TRUE(lu_solve(dense, n, xd));
+    EXPECT_EQ(xb, xd) << kd;
+  }
+  // Both report an exactly zero pivot.
+  BandMatrix singular(3, 1, 1);
+  singular(0, 0) = 1;
+  singular(1, 0) = 2;
+  singular(0, 1) = 2;
+  singular(1, 1) = 4;
+  singular(2, 2) = 1;
+  std::vector<double> rhs{1, 1, 1};
+  EXPECT_FALSE(band_lu_solve(singular, rhs));
+}
+
+// A chain of nonlinear residuals, whose Jacobian is banded; the second form lists an explicit zero
+// in the corner, which widens the structure so that the normal equations are solved densely.
+class ChainProblem : public LeastSquaresProblem {
+ public:
+  ChainProblem(std::size_t n, bool wide) : n_(n), wide_(wide) {}
+  std::size_t variable_count() const override { return n_; }
+  std::size_t residual_count() const override { return n_; }
+  Vector initial_point() const override {
+    Vector x(n_);
+    for (std::size_t i = 0; i < n_; ++i) x[i] = 0.5 + 0.01 * double(i % 7);
+    return x;
+  }
+  Vector residuals(const Vector& x) const override {
+    Vector r(n_);
+    for (std::size_t i = 0; i < n_; ++i)
+      r[i] = x[i] * x[i] + (i + 1 < n_ ? x[i + 1] : 0.0) - (i > 0 ? 0.5 * x[i - 1] : 0.0) - 1.0 - 0.1 * double(i % 3);
+    return r;
+  }
+  SparseMatrix sparse_jacobian(const Vector& x) const override {
+    SparseMatrix j = LeastSquaresProblem::sparse_jacobian(x);
+    if (!wide_) return j;
+    SparseMatrix w = j;
+    w.columns.insert(w.columns.begin() + std::ptrdiff_t(j.row_start[1]), n_ - 1);
+    w.values.insert(w.values.begin() + std::ptrdiff_t(j.row_start[1]), 0.0);
+    for (std::size_t i = 1; i < w.row_start.size(); ++i) ++w.row_start[i];
+    return w;
+  }
+
+ private:
+  std::size_t n_;
+  bool wide_;
+};
+
+TEST(LeastSquares, BandAndDenseSolvesAgreeBitForBit) {
+  SolveResult band = solve_least_squares(ChainProblem(80, false), {});
+  SolveResult dense = solve_least_squares(ChainProblem(80, true), {});
+  EXPECT_EQ(band.status, SolveStatus::Solved);
+  EXPECT_GE(band.iterations, 3u);
+  EXPECT_EQ(band, dense);
 }
 
 }  // namespace
