@@ -25,15 +25,17 @@ Point3 grow_max(Point3 a, Point3 b) { return {std::max(a.x, b.x), std::max(a.y, 
 Point2 offset(Point2 p, double d) { return {p.x + d, p.y + d}; }
 Point3 offset(Point3 p, double d) { return {p.x + d, p.y + d, p.z + d}; }
 
+// Squared: the deviation takes one square root for its three points (the root is monotonic, so the
+// root of the largest square is the largest distance).
 template <class P>
-double chord_distance(P p, P s, P c, double len2) {
+double chord_distance2(P p, P s, P c, double len2) {
   const P ps = sub(p, s);
   if (len2 > 1e-300) {
     const double u = std::clamp(dot(ps, c) / len2, 0.0, 1.0);
     const P off = axpy(ps, -u, c);
-    return std::sqrt(dot(off, off));
+    return dot(off, off);
   }
-  return std::sqrt(dot(ps, ps));
+  return dot(ps, ps);
 }
 
 // The tolerance for a span's box, or none when the span needs no look.
@@ -70,9 +72,9 @@ struct Sampler {
     const Sample<P> q3{(m.t + e.t) / 2.0, eval((m.t + e.t) / 2.0)};
     const P c = sub(e.point, s.point);
     const double len2 = dot(c, c);
-    const double d = std::max({chord_distance(q1.point, s.point, c, len2),
-                               chord_distance(m.point, s.point, c, len2),
-                               chord_distance(q3.point, s.point, c, len2)});
+    const double d = std::sqrt(std::max({chord_distance2(q1.point, s.point, c, len2),
+                                         chord_distance2(m.point, s.point, c, len2),
+                                         chord_distance2(q3.point, s.point, c, len2)}));
     P lo = s.point, hi = s.point;
     for (const P& p : {e.point, m.point, q1.point, q3.point}) {
       lo = grow_min(lo, p);
