@@ -359,5 +359,27 @@ TEST(RefineKernel, BoxRefinesThroughTheKernel) {
     EXPECT_LE(refined.triangle_faces[t - 1], refined.triangle_faces[t]);
 }
 
+TEST(RefineKernel, UpdateJoinsKernelRefiners) {
+  const kernel::bridge::ShapeHandle box = kernel::bridge::make_box({0, 0, 0}, {1, 1, 1});
+  const kernel::bridge::ShapeHandle cylinder = kernel::bridge::make_cylinder({5, 0, 0}, {0, 0, 1}, 1, 2);
+  auto start = [&] {
+    auto refiner = kernel_refiner(box);
+    EXPECT_TRUE(refiner.has_value());
+    return new_refine_state(std::move(*refiner), 0.01, squares(6));
+  };
+  auto added = kernel_refiner(cylinder);
+  ASSERT_TRUE(added.has_value());
+  const std::uint64_t cylinder_faces = (*added)->face_count();
+  auto joined = rebuild_refine_state(start(), UpdateSeed{std::move(*added), 4}, squares(4 + cylinder_faces));
+  ASSERT_TRUE(joined.has_value());
+  EXPECT_EQ(joined->state.faces.size(), 4 + cylinder_faces);
+  EXPECT_FALSE(joined->mesh.has_value());
+  // Only refiners of the same kind join.
+  auto calls = std::make_shared<std::vector<MeshCall>>();
+  auto fake = std::make_unique<FakeRefiner>(2, [](std::int32_t, double) { return 1u; }, calls);
+  EXPECT_FALSE(rebuild_refine_state(start(), UpdateSeed{std::move(fake), 4}, squares(6)).has_value());
+  EXPECT_FALSE(rebuild_refine_state(start(), UpdateSeed{nullptr, 7}, squares(6)).has_value());
+}
+
 }  // namespace
 }  // namespace vx::tessellate
