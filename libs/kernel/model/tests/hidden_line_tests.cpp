@@ -5,6 +5,8 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_Surface.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -104,6 +106,46 @@ TEST(HiddenLine, MeshMethodMeshesOnce) {
   }
 }
 
+std::size_t point_count(const std::vector<double>& out) {
+  std::size_t points = 0;
+  for (const auto& h : records(out)) points += static_cast<std::size_t>(h[2]);
+  return points;
+}
+
+// Re-meshing faces finer re-discretises their edges; the meshes across those edges must follow, or the
+// removal pairs edge polygons of different lengths.
+TEST(HiddenLine, MeshMethodAtAFinerDeflectionThanBefore) {
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(5, 10).Shape();
+  const Shape whole = make_shape(cylinder);
+  std::vector<double> coarse;
+  std::vector<double> fine;
+  bool ok = false;
+  vextrel_project(whole, kFront, true, false, 0.04, coarse, ok);
+  ASSERT_TRUE(ok);
+  vextrel_project(whole, kFront, true, false, 0.01, fine, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_GT(point_count(fine), point_count(coarse));
+
+  // Another shape holding only the side face re-meshes it (and its edges) finer behind the first
+  // shape's back; the first shape at its old deflection still projects.
+  const TopoDS_Shape fresh = BRepPrimAPI_MakeCylinder(5, 10).Shape();
+  TopoDS_Shape side;
+  for (TopExp_Explorer it(fresh, TopAbs_FACE); it.More(); it.Next()) {
+    if (BRep_Tool::Surface(TopoDS::Face(it.Current()))->DynamicType() != STANDARD_TYPE(Geom_Plane)) side = it.Current();
+  }
+  ASSERT_FALSE(side.IsNull());
+  const Shape body = make_shape(fresh);
+  const Shape side_only = make_shape(side);
+  std::vector<double> out;
+  vextrel_project(body, kFront, true, false, 0.04, out, ok);
+  ASSERT_TRUE(ok);
+  vextrel_project(side_only, kFront, true, false, 0.01, out, ok);
+  ASSERT_TRUE(ok);
+  vextrel_project(body, kFront, true, false, 0.04, out, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_GE(point_count(out), point_count(coarse));
+}
+
 TEST(HiddenLine, ConcurrentMeshProjectionsOfSharedFaces) {
   const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(5, 10).Shape();
   std::vector<std::thread> threads;
@@ -114,7 +156,7 @@ TEST(HiddenLine, ConcurrentMeshProjectionsOfSharedFaces) {
       const Shape shape = make_shape(cylinder);
       std::vector<double> out;
       bool ok = false;
-      vextrel_project(shape, kFront, true, false, 0.02, out, ok);
+      vextrel_project(shape, kFront, true, false, t % 2 == 0 ? 0.04 : 0.01, out, ok);
       done[t] = ok ? 1 : 0;
     });
   }
