@@ -1,51 +1,42 @@
-#include "kernel/model/stitch.hpp"
-
-#include "kernel/model/model_shape_impl.hpp"
-#include "kernel/model/path_wire.hpp"
-
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Message_ProgressRange.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
-#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 
-#include <functional>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
 #include <vector>
+
+#include "kernel/model/display_mesh.hpp"
+#include "kernel/model/face_cache_kernel.hpp"
+#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/parallel.hpp"
+#include "kernel/model/path_wire.hpp"
+#include "kernel/model/surface_edit_kernel.hpp"
+#include "kernel/model/surface_kernel.hpp"
 
 namespace vx::kernel::model {
 namespace {
+
+constexpr std::int32_t kUnstitchGrain = 16;
 
 struct Piece {
   TopoDS_Shape shape;
   bool touched = false;
 };
 
-// Every shell of the body, then every face in no shell.
-std::vector<TopoDS_Shape> shells_and_free_faces(const TopoDS_Shape& body) {
-  std::vector<TopoDS_Shape> out;
-  TopTools_MapOfShape in_shell;
-  for (TopExp_Explorer it(body, TopAbs_SHELL); it.More(); it.Next()) {
-    out.push_back(it.Current());
-    for (TopExp_Explorer f(it.Current(), TopAbs_FACE); f.More(); f.Next()) in_shell.Add(f.Current());
-  }
-  for (TopExp_Explorer it(body, TopAbs_FACE, TopAbs_SHELL); it.More(); it.Next()) {
-    if (!in_shell.Contains(it.Current())) out.push_back(it.Current());
-  }
-  return out;
-}
-
-TopoDS_Shape compound_of(const std::vector<TopoDS_Shape>& shapes) {
-  BRep_Builder builder;
-  TopoDS_Compound compound;
-  builder.MakeCompound(compound);
-  for (const TopoDS_Shape& s : shapes) builder.Add(compound, s);
-  return compound;
+std::vector<Piece> pieces_of(const TrimInput& in, const std::vector<std::uint8_t>& selected) {
+  std::vector<Piece> pieces;
+  for (const TopoDS_Shape& piece : shells_and_free_faces(in.body))
+    pieces.push_back({piece, has_flagged_face(piece, in.faces, selected)});
+  return pieces;
 }
 
 TopoDS_Shape single_or_compound(const std::vector<TopoDS_Shape>& shapes) {
@@ -60,33 +51,9 @@ TopoDS_Shape closed_solid(const TopoDS_Shape& shell) {
   return orient_solid(make.Solid());
 }
 
-// (0, body position) on every result face that `image_of` finds among the result's faces.
-void body_history(const TopTools_IndexedMapOfShape& body_faces, const TopoDS_Shape& result,
-                  const std::function<TopoDS_Shape(const TopoDS_Shape&)>& image_of, FaceHistory& history) {
-  TopTools_IndexedMapOfShape result_faces;
-  TopExp::MapShapes(result, TopAbs_FACE, result_faces);
-  history.assign(2 * static_cast<std::size_t>(result_faces.Extent()), 0);
-  for (std::size_t i = 0; i < history.size(); i += 2) history[i] = -1;
-  for (int i = 1; i <= body_faces.Extent(); ++i) {
-    const int at = result_faces.FindIndex(image_of(body_faces(i)));
-    if (at == 0) continue;
-    history[2 * static_cast<std::size_t>(at - 1)] = 0;
-    history[2 * static_cast<std::size_t>(at - 1) + 1] = i - 1;
-  }
-}
-
-bool touches(const TopoDS_Shape& piece, const TopTools_IndexedMapOfShape& body_faces,
-             const std::vector<bool>& selected) {
-  for (TopExp_Explorer it(piece, TopAbs_FACE); it.More(); it.Next()) {
-    const int at = body_faces.FindIndex(it.Current());
-    if (at > 0 && selected[static_cast<std::size_t>(at - 1)]) return true;
-  }
-  return false;
-}
-
-TopoDS_Shape stitch(const TopoDS_Shape& body, const std::vector<Piece>& pieces, double tolerance,
-                    const TopTools_IndexedMapOfShape& body_faces, FaceHistory& history, std::uint8_t& flag) {
-  BRepBuilderAPI_Sewing sewing(tolerance, true, true, true, false);
+TopoDS_Shape stitch(const TrimInput& in, FaceHistory& history, std::uint8_t& flag) {
+  const std::vector<Piece> pieces = pieces_of(in, in.selected_faces());
+  BRepBuilderAPI_Sewing sewing(in.number(0), true, true, true, false);
   std::vector<TopoDS_Shape> aside;
   bool any = false;
   for (const Piece& piece : pieces) {
@@ -97,8 +64,8 @@ TopoDS_Shape stitch(const TopoDS_Shape& body, const std::vector<Piece>& pieces, 
     any = true;
     for (TopExp_Explorer it(piece.shape, TopAbs_FACE); it.More(); it.Next()) sewing.Add(it.Current());
   }
-  if (!any) return {};
-  sewing.Perform();
+  if (!any) edit_failure("nothing to stitch");
+  sewing.Perform(Message_ProgressRange());
   const TopoDS_Shape sewn = sewing.SewedShape();
   std::vector<TopoDS_Shape> out;
   for (const TopoDS_Shape& piece : shells_and_free_faces(sewn)) {
@@ -112,20 +79,83 @@ TopoDS_Shape stitch(const TopoDS_Shape& body, const std::vector<Piece>& pieces, 
     out.push_back(piece);
   }
   out.insert(out.end(), aside.begin(), aside.end());
-  if (out.empty()) return {};
-  TopoDS_Shape result = single_or_compound(out);
-  body_history(body_faces, result,
-               [&](const TopoDS_Shape& face) { return sewing.IsModified(face) ? sewing.Modified(face) : face; },
-               history);
-  (void)body;
+  const TopoDS_Shape result = single_or_compound(out);
+  TopTools_IndexedMapOfShape result_faces;
+  TopExp::MapShapes(result, TopAbs_FACE, result_faces);
+  reset_face_history(history, result_faces.Extent());
+  for (int i = 1; i <= in.faces.Extent(); ++i) {
+    const TopoDS_Shape& face = in.faces(i);
+    const TopoDS_Shape image = sewing.IsModified(face) ? sewing.Modified(face) : face;
+    set_face_origin(history, result_faces.FindIndex(image), 0, i - 1);
+  }
   return result;
 }
 
-TopoDS_Shape sort_shells(const TopoDS_Shape& body, bool solids, std::uint8_t& flag) {
+// Copies keep the surfaces and curves (shared) and the meshes, so that properties the face cache holds
+// for a source face serve its copy as well.
+TopoDS_Shape unstitch(const TrimInput& in, FaceHistory& history) {
+  const std::vector<Piece> pieces = pieces_of(in, in.selected_faces());
+  std::vector<TopoDS_Shape> sources;
+  for (const Piece& piece : pieces) {
+    if (!piece.touched) continue;
+    for (TopExp_Explorer it(piece.shape, TopAbs_FACE); it.More(); it.Next()) sources.push_back(it.Current());
+  }
+  std::vector<TopoDS_Shape> copies(sources.size());
+  {
+    // The copies read the faces' meshes, which display meshing may be rewriting.
+    const std::shared_lock lock(triangulation_mutex());
+    const bool started = parallel_for(
+        0, static_cast<std::int32_t>(sources.size()),
+        [&](std::int32_t i) {
+          const auto k = static_cast<std::size_t>(i);
+          kernel_guard([&] { copies[k] = BRepBuilderAPI_Copy(sources[k], false, true).Shape(); });
+        },
+        kUnstitchGrain);
+    if (!started) edit_failure("unstitch workers");
+  }
+  for (const TopoDS_Shape& copy : copies) {
+    if (copy.IsNull()) edit_failure("face copy failed");
+  }
+  {
+    FaceCache& cache = face_cache();
+    const std::lock_guard lock(cache.mutex);
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+      if (copies[k].ShapeType() != TopAbs_FACE) continue;
+      const FaceCacheEntry* found = find_cached_face(sources[k]);
+      if (found == nullptr) continue;
+      const FaceCacheEntry entry = *found;
+      FaceCacheEntry& stored = cached_face_entry(copies[k]);
+      stored.volume_valid = entry.volume_valid;
+      stored.volume = entry.volume;
+      stored.export_values = entry.export_values;
+    }
+  }
+  std::vector<TopoDS_Shape> out;
+  std::vector<std::pair<TopoDS_Shape, std::int32_t>> copied;
+  std::size_t next = 0;
+  for (const Piece& piece : pieces) {
+    if (!piece.touched) {
+      out.push_back(piece.shape);
+      continue;
+    }
+    for (TopExp_Explorer it(piece.shape, TopAbs_FACE); it.More(); it.Next(), ++next) {
+      out.push_back(copies[next]);
+      copied.emplace_back(copies[next], in.faces.FindIndex(sources[next]) - 1);
+    }
+  }
+  const TopoDS_Shape result = compound_of(out);
+  body_faces_present(in, result, history);
+  TopTools_IndexedMapOfShape result_faces;
+  TopExp::MapShapes(result, TopAbs_FACE, result_faces);
+  for (const auto& [copy, source] : copied) set_face_origin(history, result_faces.FindIndex(copy), 0, source);
+  return result;
+}
+
+TopoDS_Shape sort_shells(const TrimInput& in, bool solids, std::uint8_t& flag) {
   std::vector<TopoDS_Shape> closed;
   std::vector<TopoDS_Shape> open;
   BRep_Builder builder;
-  for (const TopoDS_Shape& piece : shells_and_free_faces(body)) {
+  for (const TopoDS_Shape& piece : shells_and_free_faces(in.body)) {
     TopoDS_Shape shell = piece;
     if (piece.ShapeType() == TopAbs_FACE) {
       TopoDS_Shell wrapped;
@@ -140,15 +170,15 @@ TopoDS_Shape sort_shells(const TopoDS_Shape& body, bool solids, std::uint8_t& fl
     }
   }
   if (!closed.empty()) flag = 1;
-  const std::vector<TopoDS_Shape>& kept = solids ? closed : open;
-  return single_or_compound(kept);
+  return single_or_compound(solids ? closed : open);
 }
 
-TopoDS_Shape remove_faces(const std::vector<Piece>& pieces, const TopTools_IndexedMapOfShape& body_faces,
-                          const std::vector<bool>& selected) {
+TopoDS_Shape remove_faces(const TrimInput& in) {
+  if (in.indices.empty()) edit_failure("no face to remove");
+  const std::vector<std::uint8_t> selected = in.selected_faces();
   std::vector<TopoDS_Shape> out;
   BRep_Builder builder;
-  for (const Piece& piece : pieces) {
+  for (const Piece& piece : pieces_of(in, selected)) {
     if (!piece.touched) {
       out.push_back(piece.shape);
       continue;
@@ -157,61 +187,38 @@ TopoDS_Shape remove_faces(const std::vector<Piece>& pieces, const TopTools_Index
     builder.MakeShell(shell);
     bool any = false;
     for (TopExp_Explorer it(piece.shape, TopAbs_FACE); it.More(); it.Next()) {
-      const int at = body_faces.FindIndex(it.Current());
-      if (at > 0 && selected[static_cast<std::size_t>(at - 1)]) continue;
+      const int at = in.faces.FindIndex(it.Current());
+      if (at > 0 && selected[static_cast<std::size_t>(at - 1)] != 0) continue;
       builder.Add(shell, it.Current());
       any = true;
     }
     if (any) out.push_back(shell);
   }
-  if (out.empty()) return {};
+  if (out.empty()) edit_failure("nothing left");
   return compound_of(out);
 }
 
 }  // namespace
 
-Shape edit_pieces(std::uint32_t code, const Shape& body, std::span<const std::int32_t> faces,
-                  std::span<const double> numbers, FaceHistory& history, std::uint8_t& flag, bool& ok) {
-  ok = false;
-  flag = 0;
-  history.clear();
+TopoDS_Shape piece_edit(std::uint32_t code, const TrimInput& in, FaceHistory& history, std::uint8_t& flag) {
   TopoDS_Shape result;
-  const bool done = kernel_guard([&] {
-    const TopoDS_Shape& shape = shape_of(body);
-    TopTools_IndexedMapOfShape body_faces;
-    TopExp::MapShapes(shape, TopAbs_FACE, body_faces);
-    std::vector<bool> selected(static_cast<std::size_t>(body_faces.Extent()), faces.empty());
-    for (const std::int32_t f : faces) {
-      if (f >= 0 && f < body_faces.Extent()) selected[static_cast<std::size_t>(f)] = true;
-    }
-    std::vector<Piece> pieces;
-    for (const TopoDS_Shape& piece : shells_and_free_faces(shape))
-      pieces.push_back({piece, touches(piece, body_faces, selected)});
-    const auto same = [](const TopoDS_Shape& face) { return face; };
-    switch (code) {
-      case kStitch:
-        result = stitch(shape, pieces, numbers.empty() ? 1e-6 : numbers[0], body_faces, history, flag);
-        return;
-      case kClosedShells:
-      case kOpenShells:
-        result = sort_shells(shape, code == kClosedShells, flag);
-        break;
-      case kRemoveFaces:
-        if (faces.empty()) return;
-        result = remove_faces(pieces, body_faces, selected);
-        break;
-      default:
-        return;
-    }
-    if (!result.IsNull()) body_history(body_faces, result, same, history);
-  });
-  if (!done || result.IsNull()) {
-    history.clear();
-    flag = 0;
-    return nullptr;
+  switch (code) {
+    case 6:
+      return stitch(in, history, flag);
+    case 7:
+      return unstitch(in, history);
+    case 9:
+    case 10:
+      result = sort_shells(in, code == 9, flag);
+      break;
+    case 12:
+      result = remove_faces(in);
+      break;
+    default:
+      edit_failure("unknown edit");
   }
-  ok = true;
-  return make_shape(result);
+  body_faces_present(in, result, history);
+  return result;
 }
 
 }  // namespace vx::kernel::model

@@ -1,0 +1,127 @@
+#include "kernel/model/form_solid.hpp"
+
+#include "kernel/model/model_shape_impl.hpp"
+#include "model_common_test_util.hpp"
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <array>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vx::kernel::model {
+namespace {
+
+using testing::face_count;
+using testing::volume_of;
+
+using P = std::array<double, 3>;
+
+// One 2 x 2 patch: two groups of two points.
+void patch(std::vector<double>& s, P a, P b, P c, P d) {
+  s.insert(s.end(), {2, 2});
+  for (const P& p : {a, b, c, d}) s.insert(s.end(), p.begin(), p.end());
+}
+
+// The six faces of the cube [lo, hi]^3 as 2 x 2 patches.
+void cube(std::vector<double>& s, double lo, double hi) {
+  patch(s, {lo, lo, lo}, {hi, lo, lo}, {lo, hi, lo}, {hi, hi, lo});
+  patch(s, {lo, lo, hi}, {hi, lo, hi}, {lo, hi, hi}, {hi, hi, hi});
+  patch(s, {lo, lo, lo}, {hi, lo, lo}, {lo, lo, hi}, {hi, lo, hi});
+  patch(s, {lo, hi, lo}, {hi, hi, lo}, {lo, hi, hi}, {hi, hi, hi});
+  patch(s, {lo, lo, lo}, {lo, hi, lo}, {lo, lo, hi}, {lo, hi, hi});
+  patch(s, {hi, lo, lo}, {hi, hi, lo}, {hi, lo, hi}, {hi, hi, hi});
+}
+
+std::vector<double> cubes(std::initializer_list<std::pair<double, double>> sizes) {
+  std::vector<double> s{static_cast<double>(6 * sizes.size())};
+  for (const auto& [lo, hi] : sizes) cube(s, lo, hi);
+  return s;
+}
+
+struct Formed {
+  Shape shape;
+  FaceHistory history;
+  std::uint8_t flag = 7;
+  bool ok = false;
+};
+
+Formed form(const std::vector<double>& stream) {
+  Formed out;
+  out.shape = vextrel_form_solid(stream, 1e-4, out.history, out.flag, out.ok);
+  return out;
+}
+
+int solids_in(const TopoDS_Shape& shape) {
+  int n = 0;
+  for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) ++n;
+  return n;
+}
+
+TEST(FormSolid, SixPatchesCloseIntoACube) {
+  const Formed out = form(cubes({{0, 2}}));
+  ASSERT_TRUE(out.ok);
+  EXPECT_EQ(out.flag, 1);
+  ASSERT_EQ(shape_of(out.shape).ShapeType(), TopAbs_SOLID);
+  EXPECT_NEAR(volume_of(shape_of(out.shape)), 8, 1e-6);
+  ASSERT_EQ(out.history.size(), 12u);
+  EXPECT_EQ(testing::origins_of(out.history),
+            (testing::Origins{{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}}));
+}
+
+TEST(FormSolid, OnePatchStaysAnOpenFace) {
+  std::vector<double> s{1};
+  patch(s, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0.5});
+  const Formed out = form(s);
+  ASSERT_TRUE(out.ok);
+  EXPECT_EQ(out.flag, 0);
+  EXPECT_EQ(shape_of(out.shape).ShapeType(), TopAbs_FACE);
+  EXPECT_EQ(out.history, (FaceHistory{2, 0}));
+}
+
+TEST(FormSolid, InnerBodiesBecomeVoidsThenBodiesAgain) {
+  // Listed smallest first: nesting goes by volume, not by order.
+  const Formed hollow = form(cubes({{1, 2}, {0, 3}}));
+  ASSERT_TRUE(hollow.ok);
+  ASSERT_EQ(shape_of(hollow.shape).ShapeType(), TopAbs_SOLID);
+  EXPECT_NEAR(volume_of(shape_of(hollow.shape)), 27 - 1, 1e-6);
+
+  const Formed nested = form(cubes({{0, 5}, {1, 4}, {2, 3}}));
+  ASSERT_TRUE(nested.ok);
+  EXPECT_EQ(nested.flag, 1);
+  ASSERT_EQ(solids_in(shape_of(nested.shape)), 2);
+  EXPECT_NEAR(volume_of(shape_of(nested.shape)), 125 - 27 + 1, 1e-6);
+  EXPECT_EQ(nested.history.size(), 36u);
+}
+
+TEST(FormSolid, RefusedStreams) {
+  std::vector<double> thin{1, 1, 2, 0, 0, 0, 1, 0, 0};
+  std::vector<double> short_stream = cubes({{0, 1}});
+  short_stream.resize(short_stream.size() - 1);
+  std::vector<double> huge{1, 1e9, 1e9, 0, 0, 0};
+  const std::vector<double> refused[] = {{0}, {}, thin, short_stream, huge};
+  for (const std::vector<double>& stream : refused) {
+    const Formed out = form(stream);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.shape, nullptr);
+    EXPECT_EQ(out.flag, 0);
+  }
+}
+
+TEST(CompoundPair, HoldsBothShapesInOrder) {
+  const Shape a = make_shape(BRepPrimAPI_MakeBox(1, 1, 1).Shape());
+  const Shape b = make_shape(BRepPrimAPI_MakeBox(gp_Pnt(5, 0, 0), 1, 1, 1).Shape());
+  const Shape pair = vextrel_compound_pair(a, b);
+  ASSERT_NE(pair, nullptr);
+  TopoDS_Iterator it(shape_of(pair));
+  EXPECT_TRUE(it.Value().IsSame(shape_of(a)));
+  it.Next();
+  EXPECT_TRUE(it.Value().IsSame(shape_of(b)));
+  EXPECT_EQ(face_count(shape_of(pair)), 12);
+}
+
+}  // namespace
+}  // namespace vx::kernel::model
