@@ -9,6 +9,11 @@ namespace vx::sketch {
 
 namespace {
 
+// Sample counts can come from outside (control tools, files); a count past these makes a polyline
+// far finer than any display or tool needs, so it is capped instead of exhausting memory.
+constexpr std::size_t kMaxSamples = std::size_t{1} << 20;
+constexpr std::size_t kMaxPerSpan = std::size_t{1} << 12;
+
 std::uint64_t clamp_degree(std::uint64_t d, std::size_t n) {
   std::uint64_t top = n == 0 ? 0 : n - 1;
   return std::max<std::uint64_t>(1, std::min<std::uint64_t>(d, top));
@@ -62,7 +67,7 @@ std::vector<DVec2> sample_bspline(const std::vector<DVec2>& points, std::uint64_
   std::size_t n = points.size();
   if (n == 0) return {};
   if (n == 1) return {points[0]};
-  std::size_t s = std::max<std::size_t>(samples, 8);
+  std::size_t s = std::clamp<std::size_t>(samples, 8, kMaxSamples);
   std::uint64_t p = clamp_degree(degree, n);
   std::vector<DVec2> out;
   out.reserve(s + 1);
@@ -184,7 +189,7 @@ std::vector<DVec2> sample_handle_spline(const std::vector<DVec2>& p, const Handl
   if (p.size() == 1) return {p[0]};
   BSplineData c = interpolate_spline_handles(p, h);
   std::vector<DVec2> out;
-  sample_spans(c, std::max<std::size_t>(per_span, 2), out);
+  sample_spans(c, std::clamp<std::size_t>(per_span, 2, kMaxPerSpan), out);
   out.push_back(p.back());
   return out;
 }
@@ -193,7 +198,7 @@ std::vector<DVec2> sample_closed_spline(const std::vector<DVec2>& p, std::size_t
   if (p.size() < 3) return sample_handle_spline(p, {}, per_span);
   BSplineData c = interpolate_spline_2d(p);
   std::vector<DVec2> out;
-  sample_spans(c, std::max<std::size_t>(per_span, 2), out);
+  sample_spans(c, std::clamp<std::size_t>(per_span, 2, kMaxPerSpan), out);
   out.push_back(p.front());
   return out;
 }
@@ -201,7 +206,8 @@ std::vector<DVec2> sample_closed_spline(const std::vector<DVec2>& p, std::size_t
 std::vector<DVec2> sample_spline_points(const std::vector<DVec2>& positions, const HandleList& handles,
                                        bool control, std::uint64_t degree, bool closed,
                                        std::size_t density) {
-  if (control) return sample_bspline(positions, degree, closed, positions.size() * density);
+  if (control)
+    return sample_bspline(positions, degree, closed, positions.size() * std::min(density, kMaxSamples));
   if (closed) return sample_closed_spline(positions, density);
   return sample_handle_spline(positions, handles, density);
 }
@@ -233,7 +239,7 @@ std::optional<BSplineData> spline_from_points(const std::vector<DVec2>& points, 
 std::vector<DVec2> sample_conic(DVec2 start, DVec2 apex, DVec2 end, double rho, std::size_t count) {
   double r = std::clamp(rho, 0.01, 0.99);
   double w = r / (1.0 - r);
-  std::size_t n = std::max<std::size_t>(count, 4);
+  std::size_t n = std::clamp<std::size_t>(count, 4, kMaxSamples);
   std::vector<DVec2> out;
   out.reserve(n + 1);
   for (std::size_t i = 0; i <= n; ++i) {

@@ -213,5 +213,34 @@ TEST(BreakCurves, RedundantPointOnCurveKinds) {
   EXPECT_FALSE(break_curve(s, path_curve::Spline{SplineId{7}}));  // out of range
 }
 
+TEST(BreakCurves, ClosedSplineCutThreeTimes) {
+  Sketch s = empty_sketch();
+  std::vector<PointId> pts;
+  for (int i = 0; i < 6; ++i) pts.push_back(add_point(s, 4 * std::cos(i * kPi / 3), 4 * std::sin(i * kPi / 3)));
+  const SplineId sp = add_spline(s, pts);
+  s.splines[0].closed = true;
+  const LineId tangent = segment(s, 20, 0, 21, 0);
+  s.constraints.push_back(SplineTangent{sp, ArcEnd::Start, tangent});
+  // Three rays from the centre, each crossing the loop once.
+  for (double a : {0.5, 2.5, 4.5}) segment(s, 0, 0, 10 * std::cos(a), 10 * std::sin(a));
+  Sketch once = s;
+  once.lines.resize(once.lines.size() - 2);
+  EXPECT_FALSE(break_curve(once, path_curve::Spline{sp}));  // one cut is not enough on a loop
+  ASSERT_TRUE(break_curve(s, path_curve::Spline{sp}));
+  ASSERT_EQ(s.splines.size(), 3u);
+  for (const Spline& piece : s.splines) {
+    EXPECT_FALSE(piece.closed);
+    EXPECT_TRUE(piece.handles.first && piece.handles.second);
+  }
+  // Consecutive pieces meet; the third runs from the last cut across the first point to the first cut.
+  EXPECT_EQ(s.splines[0].points.back(), s.splines[1].points.front());
+  EXPECT_EQ(s.splines[1].points.back(), s.splines[2].points.front());
+  EXPECT_EQ(s.splines[2].points.back(), s.splines[0].points.front());
+  const auto& third = s.splines[2].points;
+  EXPECT_TRUE(std::any_of(third.begin(), third.end(), [&](PointId p) { return at(s, p) == (DVec2{4, 0}); }));
+  EXPECT_FALSE(std::any_of(s.constraints.begin(), s.constraints.end(),
+                           [](const Constraint& c) { return std::holds_alternative<SplineTangent>(c); }));
+}
+
 }  // namespace
 }  // namespace vx::sketch

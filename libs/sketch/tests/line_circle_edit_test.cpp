@@ -201,5 +201,23 @@ TEST(TrimCircle, RefusalsLineEndsAndTangents) {
   EXPECT_FALSE(holds(s, ArcTangent{ArcId{0}, ArcEnd::Start, top}));
 }
 
+TEST(TrimCircle, TangentLineAtTheRemovedPiecesEnd) {
+  // A secant at x = 3 and a line tangent at the top carrying Tangent: the touch is one cut.
+  Sketch s = empty_sketch();
+  const CircleId c = add_circle(s, add_point(s, 0, 0), 5);
+  const LineId secant = segment(s, 3, -10, 3, 10);
+  const LineId top = segment(s, -10, 5, 10, 5);
+  s.constraints.push_back(Tangent{c, top});
+  ASSERT_TRUE(trim_circle(s, c, -5, 0));  // the left piece, from the top round to the lower crossing
+  const double lower = std::atan2(-4.0, 3.0) + 2 * kPi;
+  EXPECT_NEAR(s.arcs[0].start, lower, 1e-9);  // angles of hits lie in [0, 2 pi); the end is raised past it
+  EXPECT_NEAR(s.arcs[0].end, kPi / 2 + 2 * kPi, 1e-9);
+  const PointId end = *arc_end_point(s, ArcId{0}, ArcEnd::End);
+  EXPECT_TRUE(holds(s, ArcTangent{ArcId{0}, ArcEnd::End, top}));
+  EXPECT_FALSE(holds(s, PointOnLine{end, top}));
+  EXPECT_TRUE(holds(s, PointOnLine{*arc_end_point(s, ArcId{0}, ArcEnd::Start), secant}));
+  EXPECT_TRUE(holds(s, TangentRoundLine{round_ref::Arc{ArcId{0}}, top}));
+}
+
 }  // namespace
 }  // namespace vx::sketch

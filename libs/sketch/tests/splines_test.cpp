@@ -145,5 +145,15 @@ TEST(SplineEditing, ClearHandles) {
   EXPECT_FALSE(f.s.splines[0].handles.second);
 }
 
+TEST(SampleCounts, CountsFromOutsideAreCapped) {
+  // A count of 1e15 would need petabytes; it is held to 2^20 segments.
+  const auto conic = sample_conic({0, 0}, {1, 1}, {2, 0}, 0.5, std::size_t{1000000000000000});
+  EXPECT_EQ(conic.size(), (std::size_t{1} << 20) + 1);
+  const auto b = sample_bspline({{0, 0}, {1, 1}, {2, 0}}, 2, false, std::size_t{1000000000000000});
+  EXPECT_LE(b.size(), (std::size_t{1} << 20) + 1);
+  const auto per_span = sample_handle_spline({{0, 0}, {1, 1}, {2, 0}}, {}, std::size_t{1000000000000000});
+  EXPECT_LE(per_span.size(), 2 * 4096u + 1);
+}
+
 }  // namespace
 }  // namespace vx::sketch
