@@ -13,7 +13,7 @@ packages=(
   # records, text, Unicode
   nlohmann-json3-dev libfmt-dev libicu-dev
   # fonts
-  libfreetype-dev libharfbuzz-dev libfontconfig-dev
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   # images, compression, XML, hashing, devices
   libpng-dev libjpeg-dev libwebp-dev libgif-dev zlib1g-dev libpugixml-dev libssl-dev libhidapi-dev
   # window and GPU
