@@ -146,6 +146,10 @@ std::optional<ConstraintMap> trim_in_place(Sketch& s, ConicId id, double x, doub
 }  // namespace
 
 std::optional<ConstraintMap> trim_conic(Sketch& s, ConicId conic, double x, double y) {
+  if (conic.index >= s.conics.size()) return std::nullopt;
+  const Conic& k = s.conics[conic.index];
+  if (k.start.index >= s.points.size() || k.end.index >= s.points.size() || k.apex.index >= s.points.size())
+    return std::nullopt;
   // Worked on a copy so that the sketch is left as it was unless the whole trim succeeds.
   Sketch work = s;
   auto map = trim_in_place(work, conic, x, y);

@@ -8,7 +8,8 @@ namespace vx::sketch {
 
 // The old-to-new map of the constraints list as it stood just before the dropped point-on-conic
 // constraints were taken out (so it covers the constraints the trim appended); none, with the sketch
-// unchanged, when nothing cuts the conic strictly inside. The conic id must be valid.
+// unchanged, when nothing cuts the conic strictly inside or the conic (or one of its points) is out of
+// range.
 std::optional<ConstraintMap> trim_conic(Sketch& s, ConicId conic, double x, double y);
 bool try_trim_conic(Sketch& s, ConicId conic, double x, double y);
 

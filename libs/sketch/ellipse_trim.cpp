@@ -208,6 +208,11 @@ bool trim_in_place(Sketch& s, EllipseId id, double x, double y) {
 }  // namespace
 
 bool trim_ellipse(Sketch& s, EllipseId ellipse, double x, double y) {
+  if (ellipse.index >= s.ellipses.size()) return false;
+  const Ellipse& e = s.ellipses[ellipse.index];
+  const std::size_t n = s.points.size();
+  if (e.center.index >= n || e.major.index >= n || (e.ends && (e.ends->first.index >= n || e.ends->second.index >= n)))
+    return false;
   // Worked on a copy so that the sketch is left as it was unless the whole trim succeeds.
   Sketch work = s;
   if (!trim_in_place(work, ellipse, x, y)) return false;

@@ -6,7 +6,7 @@
 namespace vx::sketch {
 
 // True when the sketch changed; false, with the sketch unchanged, when nothing cuts the ellipse in a
-// usable way. The ellipse id must be valid.
+// usable way or the ellipse (or one of its points) is out of range.
 bool trim_ellipse(Sketch& s, EllipseId ellipse, double x, double y);
 
 }  // namespace vx::sketch

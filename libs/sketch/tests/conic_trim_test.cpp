@@ -33,6 +33,7 @@ TEST(ConicTrim, NothingCutsReturnsNone) {
   const Sketch before = f.s;
   EXPECT_FALSE(trim_conic(f.s, f.k, 5, 2));
   EXPECT_FALSE(try_trim_conic(f.s, f.k, 5, 2));
+  EXPECT_FALSE(trim_conic(f.s, ConicId{3}, 5, 2));
   EXPECT_EQ(f.s, before);
 }
 

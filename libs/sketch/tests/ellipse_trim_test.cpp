@@ -51,6 +51,7 @@ TEST(EllipseTrim, RefusesWithoutTwoCuts) {
   f.vertical(4);  // touches at angle 0 only
   const Sketch before = f.s;
   EXPECT_FALSE(trim_ellipse(f.s, f.e, 4, 0));
+  EXPECT_FALSE(trim_ellipse(f.s, EllipseId{2}, 4, 0));
   EXPECT_EQ(f.s, before);
   Fixture g;
   g.make_arc(0.0, kPi);
