@@ -1,13 +1,80 @@
 #pragma once
-// Surface edits of sheet bodies through the adapter, run one at a time under the kernel lock.
+// Sheet bodies through the adapter: surfaces made from curves and the edits of a body's faces, run one
+// at a time under the kernel lock, and Form patch grids turned into a body.
 #include <cstdint>
+#include <span>
 #include <variant>
 #include <vector>
 
 #include "kernel-occt/adapter.hpp"
+#include "kernel-occt/adapter_sweeps.hpp"
+#include "kernel-traits/curves.hpp"
 #include "kernel-traits/profile_input.hpp"
 
 namespace vx::kernel_occt {
+
+namespace surface_kind {
+// Curves of a sketch and the sketch's plane.
+struct Path2d {
+  std::vector<kernel_traits::ProfileCurve> curves;
+  kernel_traits::Placement placement;
+  bool operator==(const Path2d&) const = default;
+};
+// Swept along the plane's normal from `start` to `end` (distances along the normal as computed).
+struct Extrude {
+  Path2d path;
+  double start = 0;
+  double end = 0;
+  bool operator==(const Extrude&) const = default;
+};
+// About the axis through the point along the direction, both in the sketch plane; the angle in radians.
+struct Revolve {
+  Path2d path;
+  kernel_traits::Point2 axis_point;
+  kernel_traits::Point2 axis_direction;
+  double angle = 0;
+  bool operator==(const Revolve&) const = default;
+};
+struct SweepAlongPath2d {
+  Path2d profile;
+  Path2d path;
+  SweepOrientation orientation = SweepOrientation::Perpendicular;
+  bool operator==(const SweepAlongPath2d&) const = default;
+};
+struct SweepAlongPath3d {
+  Path2d profile;
+  std::vector<kernel_traits::SpaceCurve> path;
+  SweepOrientation orientation = SweepOrientation::Perpendicular;
+  bool operator==(const SweepAlongPath3d&) const = default;
+};
+struct Loft {
+  std::vector<Path2d> sections;
+  bool ruled = false;
+  bool closed = false;
+  bool operator==(const Loft&) const = default;
+};
+// One face per region.
+struct Patch {
+  kernel_traits::ProfileInput profile;
+  bool operator==(const Patch&) const = default;
+};
+}  // namespace surface_kind
+
+using SurfaceFromCurves = std::variant<surface_kind::Extrude, surface_kind::Revolve, surface_kind::SweepAlongPath2d,
+                                       surface_kind::SweepAlongPath3d, surface_kind::Loft, surface_kind::Patch>;
+
+// The bound kind and the three lists a request is sent as.
+struct SurfaceCall {
+  std::int32_t kind = 0;
+  CurveStream first;
+  CurveStream second;
+  std::vector<double> numbers;
+  bool operator==(const SurfaceCall&) const = default;
+};
+Built<SurfaceCall> surface_call(const SurfaceFromCurves& request);
+
+// Origins by the solid-sweep rule: faces from their curve (profile, section or region), caps.
+Built<ShapeWithOrigins> surface_from_curves(const SurfaceFromCurves& request);
 
 namespace surface_edit_kind {
 using Indices = std::vector<std::uint32_t>;
@@ -66,5 +133,12 @@ SurfaceEditCall surface_edit_call(const SurfaceEdit& request);
 FaceOrigin surface_edit_origin(std::uint32_t code, kernel::bridge::HistoryPair pair);
 
 Built<EditedSurface> surface_edit(const ShapeHandle& body, const SurfaceEdit& request);
+
+// The patch stream of the grids: count, then per grid its rows, its columns and its points in order.
+Built<CurveStream> encode_patches(std::span<const kernel_traits::PatchGrid> grids);
+
+// Faces from their grid (`FromProfile`, the grid's position); the flag is set when a solid was made.
+// Not under the kernel lock.
+Built<EditedSurface> form_to_solid(std::span<const kernel_traits::PatchGrid> grids, double tolerance);
 
 }  // namespace vx::kernel_occt

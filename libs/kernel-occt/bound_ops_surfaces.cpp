@@ -1,10 +1,17 @@
 #include "kernel-occt/bound_ops_surfaces.hpp"
 
+#include "kernel/model/form_solid.hpp"
 #include "kernel/model/hidden_line.hpp"
 #include "kernel/model/measure.hpp"
+#include "kernel/model/surface_body.hpp"
+#include "kernel/model/surface_edit.hpp"
 #include "kernel/model/topology_export.hpp"
 
 namespace vx::kernel_occt::bound_ops {
+
+namespace bridge = kernel::bridge;
+namespace model = kernel::model;
+using model::FaceHistory;
 
 Numbers section(const ShapeHandle& body, kernel_traits::Point3 point, kernel_traits::Point3 normal,
                 std::span<const std::int32_t> faces) {
@@ -29,6 +36,46 @@ Numbers project(const ShapeHandle& body, const std::array<double, 9>& view, bool
   kernel::model::vextrel_project(body.read(), view, with_hidden, exact, deflection, out, ok);
   if (!ok) return std::unexpected(BindingError::OperationFailed);
   return out;
+}
+
+std::expected<ShapeWithHistory, BindingError> surface(std::int32_t kind, F64Slice first, F64Slice second,
+                                                      F64Slice numbers) {
+  FaceHistory history;
+  bool ok = false;
+  model::Shape shape = model::vextrel_surface(kind, first.span(), second.span(), numbers.span(), history, ok);
+  return bridge::wrap_shape_with_history(std::move(shape), ok, std::move(history));
+}
+
+std::expected<FlaggedShape, BindingError> trim_faces(std::uint32_t code, const ShapeHandle& body, I32Slice indices,
+                                                     F64Slice numbers) {
+  FaceHistory history;
+  std::uint8_t flag = 0;
+  bool ok = false;
+  model::Shape shape =
+      model::vextrel_trim_faces(code, body.read(), indices.span(), numbers.span(), history, flag, ok);
+  auto result = bridge::wrap_shape_with_history(std::move(shape), ok, std::move(history));
+  if (!result) return std::unexpected(result.error());
+  return FlaggedShape{std::move(*result), flag != 0};
+}
+
+std::expected<FlaggedShape, BindingError> form_solid(F64Slice patches, double tolerance) {
+  FaceHistory history;
+  std::uint8_t flag = 0;
+  bool ok = false;
+  model::Shape shape = model::vextrel_form_solid(patches.span(), tolerance, history, flag, ok);
+  auto result = bridge::wrap_shape_with_history(std::move(shape), ok, std::move(history));
+  if (!result) return std::unexpected(result.error());
+  return FlaggedShape{std::move(*result), flag != 0};
+}
+
+std::expected<ShapeHandle, BindingError> compound_pair(const ShapeHandle& first, const ShapeHandle& second) {
+  model::Shape shape = model::vextrel_compound_pair(first.read(), second.read());
+  if (!shape) return std::unexpected(BindingError::OperationFailed);
+  return ShapeHandle(std::move(shape));
+}
+
+bool no_shared_vertex(const ShapeHandle& first, const ShapeHandle& second) {
+  return model::vertices_disjoint(first.read(), second.read());
 }
 
 }  // namespace vx::kernel_occt::bound_ops
