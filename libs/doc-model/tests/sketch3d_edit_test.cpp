@@ -62,7 +62,7 @@ TEST(Sketch3dDelete, RelationsAndHelixAxes) {
     Sketch3dFeature t = chain();
     add_relation3d(t, constraint3d::Distance{0, 3, 5.0});
     add_curve3d(t, Curve3dKind::Line, {0, 3});
-    delete_sketch3d_elements(t, {1}, {}, {});
+    delete_sketch3d_elements(t, {1, 2}, {}, {});  // point 2 goes with them, point 3 moves up
     ASSERT_EQ(t.relations.size(), 1u);
     EXPECT_EQ(std::get<constraint3d::Distance>(t.relations[0].constraint), (constraint3d::Distance{0, 2, 5.0}));
     delete_sketch3d_elements(t, {}, {0}, {});
