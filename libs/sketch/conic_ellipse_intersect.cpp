@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "sketch/conic.hpp"
+#include "sketch/curve_resolve.hpp"
 #include "sketch/ellipse.hpp"
+#include "sketch/intersect.hpp"
 #include "sketch/splines.hpp"
 
 namespace vx::sketch {
@@ -38,6 +40,12 @@ bool on_ellipse_range(const Sketch& s, EllipseId e, DVec2 p) {
 }
 
 DVec2 centre_of(const Sketch& s, PointId p) { return s.points[p.index].pos; }
+
+// Curves whose hull boxes lie apart cannot meet; this spares sampling them against each other.
+bool apart(const Sketch& s, const CurveGeometry& self, const PathCurve& other) {
+  const auto g = curve_geometry(s, other);
+  return g && hull_boxes_apart(self, *g);
+}
 
 }  // namespace
 
@@ -103,6 +111,7 @@ std::vector<std::pair<double, double>> conic_line_intersections(const Sketch& s,
 std::vector<DVec2> conic_circle_intersections(const Sketch& s, ConicId conic, DVec2 centre, double radius) {
   const ConicCurve k = conic_geometry(s, conic);
   std::vector<DVec2> out;
+  if (hull_boxes_apart(k, ArcCurve{radius, 0.0, kTwoPi, centre})) return out;
   for (double t : along_conic([&](double t) {
          const DVec2 p = conic_point(k, t);
          return std::hypot(p.x - centre.x, p.y - centre.y) - radius;
@@ -134,6 +143,9 @@ std::vector<double> ellipse_line_intersections(const Sketch& s, EllipseId ellips
 std::vector<DVec2> ellipse_circle_intersections(const Sketch& s, EllipseId ellipse, DVec2 centre, double radius) {
   const EllipseFrame f = ellipse_frame(s, ellipse);
   std::vector<DVec2> out;
+  if (const auto self = curve_geometry(s, path_curve::Ellipse{ellipse});
+      self && hull_boxes_apart(*self, ArcCurve{radius, 0.0, kTwoPi, centre}))
+    return out;
   for (double t : along_ellipse(s, ellipse, [&](double t) {
          const DVec2 p = ellipse_point(f, t);
          return std::hypot(p.x - centre.x, p.y - centre.y) - radius;
@@ -150,6 +162,7 @@ bool point_on_arc_angle(const Arc& arc, DVec2 centre, DVec2 p) {
 std::vector<DVec2> conic_curve_points(const Sketch& s, ConicId conic, const PathCurve& other) {
   const ConicCurve k = conic_geometry(s, conic);
   std::vector<DVec2> out;
+  if (apart(s, k, other)) return out;
   if (const auto* c = std::get_if<path_curve::Circle>(&other)) {
     const Circle& ci = s.circles[c->value.index];
     return conic_circle_intersections(s, conic, centre_of(s, ci.center), ci.radius);
@@ -197,6 +210,7 @@ std::vector<DVec2> conic_curve_points(const Sketch& s, ConicId conic, const Path
 std::vector<DVec2> ellipse_curve_points(const Sketch& s, EllipseId ellipse, const PathCurve& other) {
   const EllipseFrame f = ellipse_frame(s, ellipse);
   std::vector<DVec2> out;
+  if (const auto self = curve_geometry(s, path_curve::Ellipse{ellipse}); self && apart(s, *self, other)) return out;
   if (const auto* c = std::get_if<path_curve::Circle>(&other)) {
     const Circle& ci = s.circles[c->value.index];
     return ellipse_circle_intersections(s, ellipse, centre_of(s, ci.center), ci.radius);

@@ -9,6 +9,7 @@
 #include "sketch/curve_eval.hpp"
 #include "sketch/cut_points.hpp"
 #include "sketch/deletion.hpp"
+#include "sketch/intersect.hpp"
 
 namespace vx::sketch {
 namespace {
@@ -49,15 +50,19 @@ std::vector<TrimCut> conic_cuts(const Sketch& s, ConicId id) {
   add_all(CutKind::Spline, s.splines.size(), [](std::size_t i) { return PathCurve{path_curve::Spline{SplineId{i}}}; });
   const Conic& c = s.conics[id.index];
   const PathCurve self = path_curve::Conic{id};
+  const auto box = curve_hull_box(k);
   for (PointId p : curve_end_points(s)) {
     if (p == c.start || p == c.end) continue;
     const DVec2 pos = s.points[p.index].pos;
-    const double t = param(pos);
     auto tied = [&](const std::vector<Constraint>& list) {
       return std::any_of(list.begin(), list.end(), [&](const Constraint& x) { return is_point_on_constraint(self, p, x); });
     };
-    if (dist(conic_point(k, t), pos) <= tol || tied(s.constraints) || tied(s.driven))
-      cuts.push_back({t, CutKind::Point, p.index});
+    const bool held = tied(s.constraints) || tied(s.driven);
+    // Farther than tol from the control triangle's box, the point cannot lie on the conic.
+    if (!held && box && (pos.x < box->x0 - tol || pos.x > box->x1 + tol || pos.y < box->y0 - tol || pos.y > box->y1 + tol))
+      continue;
+    const double t = param(pos);
+    if (dist(conic_point(k, t), pos) <= tol || held) cuts.push_back({t, CutKind::Point, p.index});
   }
   std::erase_if(cuts, [](const TrimCut& t) { return !(t.param > 1e-7 && t.param < 0.9999999); });
   std::stable_sort(cuts.begin(), cuts.end(), [](const TrimCut& a, const TrimCut& b) {

@@ -133,16 +133,21 @@ std::vector<TrimCut> curve_cut_points(const Sketch& s, const PathCurve& curve, c
   }
   const std::vector<PointId> own = curve_own_points(s, curve);
   const double on_curve = std::max(sample_diagonal(geometry), 1.0) * 1e-6;
+  const auto box = curve_hull_box(geometry);
   for (PointId p : curve_end_points(s)) {
     if (std::find(own.begin(), own.end(), p) != own.end()) continue;
     const DVec2 pos = s.points[p.index].pos;
-    const double t = closest_curve_param(geometry, pos.x, pos.y);
-    const DVec2 q = curve_point(geometry, t);
     auto tied = [&](const std::vector<Constraint>& list) {
       return std::any_of(list.begin(), list.end(), [&](const Constraint& c) { return is_point_on_constraint(curve, p, c); });
     };
-    if (std::hypot(q.x - pos.x, q.y - pos.y) <= on_curve || tied(s.constraints) || tied(s.driven))
-      cuts.push_back({t, CutKind::Point, p.index});
+    const bool held = tied(s.constraints) || tied(s.driven);
+    // A point farther than the tolerance from the curve's hull box cannot lie on the curve.
+    if (!held && box &&
+        (pos.x < box->x0 - on_curve || pos.x > box->x1 + on_curve || pos.y < box->y0 - on_curve || pos.y > box->y1 + on_curve))
+      continue;
+    const double t = closest_curve_param(geometry, pos.x, pos.y);
+    const DVec2 q = curve_point(geometry, t);
+    if (std::hypot(q.x - pos.x, q.y - pos.y) <= on_curve || held) cuts.push_back({t, CutKind::Point, p.index});
   }
   const bool periodic = is_periodic(geometry);
   if (!periodic)

@@ -38,26 +38,28 @@ double diagonal(const std::vector<CurveSample>& s) {
 
 double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// A box that holds the whole curve, found without sampling it: sampled chords lie inside it too, so
-// curves whose boxes are apart cannot cross. None when the form gives no such bound.
-std::optional<Box> hull_box(const CurveGeometry& g) {
-  auto of_points = [](const auto& pts) -> std::optional<Box> {
+}  // namespace
+
+// Sampled chords lie inside the hull boxes, so apart boxes give nothing without sampling.
+std::optional<CurveBox> curve_hull_box(const CurveGeometry& g) {
+  auto of_points = [](const auto& pts) -> std::optional<CurveBox> {
     if (pts.empty()) return std::nullopt;
-    Box b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-    for (const DVec2& p : pts) b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+    CurveBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (const DVec2& p : pts)
+      b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
     return b;
   };
-  std::optional<Box> out;
+  std::optional<CurveBox> out;
   if (const auto* l = std::get_if<LineCurve>(&g)) {
     out = of_points(std::vector<DVec2>{l->base, {l->base.x + l->delta.x, l->base.y + l->delta.y}});
   } else if (const auto* a = std::get_if<ArcCurve>(&g)) {
     const double r = std::abs(a->radius);
-    out = Box{a->center.x - r, a->center.y - r, a->center.x + r, a->center.y + r};
+    out = CurveBox{a->center.x - r, a->center.y - r, a->center.x + r, a->center.y + r};
   } else if (const auto* e = std::get_if<EllipseCurve>(&g)) {
     const double ma = std::abs(e->major_radius), mi = std::abs(e->minor_radius);
     const DVec2 u = e->major_axis;
     const double hx = std::hypot(ma * u.x, mi * u.y), hy = std::hypot(ma * u.y, mi * u.x);
-    out = Box{e->center.x - hx, e->center.y - hy, e->center.x + hx, e->center.y + hy};
+    out = CurveBox{e->center.x - hx, e->center.y - hy, e->center.x + hx, e->center.y + hy};
   } else if (const auto* k = std::get_if<ConicCurve>(&g)) {
     if (k->weight > 0) out = of_points(std::vector<DVec2>{k->p0, k->p1, k->p2});
   } else if (const auto* sp = std::get_if<SplineCurve>(&g)) {
@@ -68,15 +70,16 @@ std::optional<Box> hull_box(const CurveGeometry& g) {
   return out;
 }
 
-}  // namespace
+bool hull_boxes_apart(const CurveGeometry& a, const CurveGeometry& b) {
+  const auto ha = curve_hull_box(a), hb = curve_hull_box(b);
+  if (!ha || !hb) return false;
+  const double grow = 1e-8 * std::max({std::hypot(ha->x1 - ha->x0, ha->y1 - ha->y0),
+                                       std::hypot(hb->x1 - hb->x0, hb->y1 - hb->y0), 1e-9});
+  return ha->x1 + grow < hb->x0 || hb->x1 + grow < ha->x0 || ha->y1 + grow < hb->y0 || hb->y1 + grow < ha->y0;
+}
 
 std::vector<std::pair<double, double>> intersect_curves(const CurveGeometry& a, const CurveGeometry& b) {
-  if (const auto ha = hull_box(a), hb = hull_box(b); ha && hb) {
-    const double grow = 1e-8 * std::max({std::hypot(ha->x1 - ha->x0, ha->y1 - ha->y0),
-                                         std::hypot(hb->x1 - hb->x0, hb->y1 - hb->y0), 1e-9});
-    if (ha->x1 + grow < hb->x0 || hb->x1 + grow < ha->x0 || ha->y1 + grow < hb->y0 || hb->y1 + grow < ha->y0)
-      return {};
-  }
+  if (hull_boxes_apart(a, b)) return {};
   const std::vector<CurveSample> sa = sample_curve_params(a), sb = sample_curve_params(b);
   const std::vector<Box> ba = segment_boxes(sa), bb = segment_boxes(sb);
   const double scale = std::max(diagonal(sa), diagonal(sb));

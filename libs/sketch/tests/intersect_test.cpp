@@ -130,5 +130,39 @@ TEST(CurveIntersection, SeamEndsAndCoincidence) {
   EXPECT_NEAR(r[0].first, 0.5, 1e-9);
 }
 
+TEST(CurveHullBox, HoldsTheCurveAndSparesApartPairs) {
+  const double c45 = std::sqrt(0.5);
+  const struct {
+    CurveGeometry g;
+    CurveBox box;
+  } cases[] = {
+      {LineCurve{{1, 2}, {-3, 1}}, {-2, 2, 1, 3}},
+      {ArcCurve{2, 0, 1, {1, 1}}, {-1, -1, 3, 3}},  // the full circle of an arc
+      {EllipseCurve{2, 1, 0, 6.283185307179586, {0, 0}, {c45, c45}},
+       {-std::sqrt(2.5), -std::sqrt(2.5), std::sqrt(2.5), std::sqrt(2.5)}},
+      {ConicCurve{1, {0, 0}, {2, 3}, {4, 0}}, {0, 0, 4, 3}},
+  };
+  for (const auto& c : cases) {
+    const auto b = curve_hull_box(c.g);
+    ASSERT_TRUE(b);
+    EXPECT_NEAR(b->x0, c.box.x0, 1e-12);
+    EXPECT_NEAR(b->y0, c.box.y0, 1e-12);
+    EXPECT_NEAR(b->x1, c.box.x1, 1e-12);
+    EXPECT_NEAR(b->y1, c.box.y1, 1e-12);
+    for (const CurveSample& p : sample_curve_params(c.g)) {
+      EXPECT_GE(p.point.x, b->x0 - 1e-12);
+      EXPECT_LE(p.point.x, b->x1 + 1e-12);
+      EXPECT_GE(p.point.y, b->y0 - 1e-12);
+      EXPECT_LE(p.point.y, b->y1 + 1e-12);
+    }
+  }
+  EXPECT_FALSE(curve_hull_box(ConicCurve{-1, {0, 0}, {1, 1}, {2, 0}}));
+  // A line touching a circle's box edge is still intersected; one just past it is not.
+  const CurveGeometry circle = ArcCurve{1, 0, 6.283185307179586, {0, 0}};
+  EXPECT_FALSE(hull_boxes_apart(circle, LineCurve{{-2, 1}, {4, 0}}));
+  EXPECT_EQ(intersect_curves(circle, LineCurve{{-2, 0.5}, {4, 0}}).size(), 2u);
+  EXPECT_TRUE(hull_boxes_apart(circle, LineCurve{{-2, 1.001}, {4, 0}}));
+}
+
 }  // namespace
 }  // namespace vx::sketch
