@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "persist/config.hpp"
+#include "persist/embedded_files.hpp"
 #include "persist/file_records.hpp"
 #include "record/record.hpp"
 
@@ -98,6 +99,11 @@ StoredBlob stored_blob_from_bytes(std::string id, std::string_view bytes) {
 }
 
 std::expected<std::string, PersistError> envelope_text(const EnvelopeContent& content) {
+  return envelope_text_of(content, content.document, content.history);
+}
+
+std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent& content, const Json& document,
+                                                          const Json& history) {
   // Written member by member rather than through a record holding copies of the two trees, which would
   // double the memory of a large document.
   std::string text;
@@ -114,9 +120,9 @@ std::expected<std::string, PersistError> envelope_text(const EnvelopeContent& co
     w.value_string(doc::encode_base64(*content.thumbnail_png));
   }
   w.key("document");
-  w.value_tree(content.document);
+  w.value_tree(document);
   w.key("history");
-  w.value_tree(content.history);
+  w.value_tree(history);
   if (!content.files.empty()) {
     w.key("files");
     record::Codec<std::vector<EmbeddedFile>>::stream(content.files, w);
@@ -236,6 +242,52 @@ std::expected<std::vector<EmbeddedFile>, PersistError> read_embedded_files(const
   auto list = record::from_value<std::vector<EmbeddedFile>>(*it);
   if (!list) return std::unexpected(persist_error::Json{std::move(list.error().message)});
   return std::move(*list);
+}
+
+}  // namespace vx::persist
+
+namespace vx::persist {
+
+std::expected<SavedDocument, PersistError> write_converted_document(const ConvertedDocument& converted,
+                                                                    const SaveOptions& options,
+                                                                    const std::optional<std::string>& thumbnail_png) {
+  SavedDocument saved;
+  EnvelopeContent content;
+  content.thumbnail_png = thumbnail_png;
+  if (options.embed_imports) {
+    EmbeddingResult e = embed_files(converted.imported_paths, options.embed_limit);
+    content.files = std::move(e.files);
+    saved.embedded = std::move(e.embedded);
+    saved.unreadable = std::move(e.unreadable);
+    saved.too_large = std::move(e.too_large);
+  }
+  content.blobs.reserve(converted.blobs.size());
+  for (const auto& [id, bytes] : converted.blobs) {
+    std::string_view view = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
+                                  : std::string_view();
+    content.blobs.push_back(stored_blob_from_bytes(id, view));
+  }
+  auto text = envelope_text_of(content, converted.document, converted.history);
+  if (!text) return std::unexpected(std::move(text.error()));
+  saved.text = std::move(*text);
+  saved.history_steps = converted.history_steps;
+  return saved;
+}
+
+std::expected<PreparedEnvelope, PersistError> prepare_envelope(std::string_view bytes, bool keep_history) {
+  PreparedEnvelope out;
+  auto value = parse_envelope(bytes);
+  if (!value) return std::unexpected(std::move(value.error()));
+  out.value = std::move(*value);
+  auto version = check_format(out.value);
+  if (!version) return std::unexpected(std::move(version.error()));
+  out.found_version = *version;
+  migrate_envelope(out.value, out.found_version);
+  if (!keep_history) drop_history(out.value);
+  auto blobs = read_blob_table(out.value);
+  if (!blobs) return std::unexpected(std::move(blobs.error()));
+  out.blobs = std::move(*blobs);
+  return out;
 }
 
 }  // namespace vx::persist

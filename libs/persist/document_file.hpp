@@ -107,6 +107,10 @@ StoredBlob stored_blob_from_bytes(std::string id, std::string_view bytes);
 // within the first 4096 bytes for the shell's preview reader), two blanks of indentation, arrays of at
 // most 16 scalars on one line, a final line feed.
 std::expected<std::string, PersistError> envelope_text(const EnvelopeContent& content);
+// The same with the document and history trees given apart (content's own two are not used).
+std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent& content,
+                                                          const nlohmann::json& document,
+                                                          const nlohmann::json& history);
 
 // ---- opening, the steps before the records are read ------------------------------------------------
 
@@ -130,5 +134,34 @@ std::expected<BlobTable, PersistError> read_blob_table(nlohmann::json& envelope)
 
 // Reads the `files` member (absent: none); Json when it does not read.
 std::expected<std::vector<EmbeddedFile>, PersistError> read_embedded_files(const nlohmann::json& envelope);
+
+}  // namespace vx::persist
+
+namespace vx::persist {
+
+// A document and its journal converted to JSON values, with the blobs the conversion collected (in the
+// order their keys were first entered) and the paths of the document's Import features.
+struct ConvertedDocument {
+  nlohmann::json document;
+  nlohmann::json history;
+  std::vector<std::pair<std::string, doc::SharedBytes>> blobs;
+  std::vector<std::string> imported_paths;
+  std::uint64_t history_steps = 0;
+};
+
+// Embeds the imported files (when the options say so), encodes the thumbnail and the blobs and lays the
+// text out. Only a text that cannot be written fails (Json).
+std::expected<SavedDocument, PersistError> write_converted_document(const ConvertedDocument& converted,
+                                                                    const SaveOptions& options,
+                                                                    const std::optional<std::string>& thumbnail_png);
+
+// The envelope after the checks that come before any record is read: parsed, format and version checked,
+// migrated, its history emptied unless kept, its blobs taken out and decoded.
+struct PreparedEnvelope {
+  nlohmann::json value;
+  BlobTable blobs;
+  std::uint32_t found_version = 0;
+};
+std::expected<PreparedEnvelope, PersistError> prepare_envelope(std::string_view bytes, bool keep_history);
 
 }  // namespace vx::persist

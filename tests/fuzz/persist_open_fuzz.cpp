@@ -13,21 +13,13 @@ namespace {
 
 void open_bytes(std::string_view bytes) {
   using namespace vx::persist;
-  auto value = parse_envelope(bytes);
-  if (!value) return;
-  auto version = check_format(*value);
-  if (!version) {
-    (void)persist_error_text(version.error());
+  bool keep_history = bytes.empty() || (static_cast<unsigned char>(bytes.back()) & 1) == 0;
+  auto prepared = prepare_envelope(bytes, keep_history);
+  if (!prepared) {
+    (void)persist_error_text(prepared.error());
     return;
   }
-  migrate_envelope(*value, *version);
-  if (!bytes.empty() && (static_cast<unsigned char>(bytes.back()) & 1)) drop_history(*value);
-  auto blobs = read_blob_table(*value);
-  if (!blobs) {
-    (void)persist_error_text(blobs.error());
-    return;
-  }
-  auto files = read_embedded_files(*value);
+  auto files = read_embedded_files(prepared->value);
   if (!files) return;
   std::vector<PathReplacement> replacements;
   for (const auto& f : *files) {
@@ -35,8 +27,9 @@ void open_bytes(std::string_view bytes) {
     (void)file_display_name(f.path);
     replacements.emplace_back(f.path, f.name);
   }
-  replace_paths(*value, replacements);
-  (void)envelope_text(EnvelopeContent{std::nullopt, (*value)["document"], (*value)["history"], *files, {}});
+  replace_paths(prepared->value, replacements);
+  ConvertedDocument again{prepared->value["document"], prepared->value["history"], {}, {}, 0};
+  (void)write_converted_document(again, SaveOptions{.embed_imports = false}, std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "persist/tests/temp_folder.hpp"
+
 namespace vx::persist {
 namespace {
 
@@ -266,6 +268,69 @@ TEST(OpenSteps, DropHistoryAndEmbeddedFiles) {
   auto bad = read_embedded_files(Json{{"files", Json::array({Json::array({"/a", "a", 1, "text"})})}});
   ASSERT_FALSE(bad);
   EXPECT_EQ(persist_error_text(bad.error()), "invalid JSON: invalid length 4, expected struct EmbeddedFile with 5 elements");
+}
+
+TEST(WriteConverted, EmbeddingBlobsAndCounts) {
+  testing::TempFolder tmp;
+  std::string a = (tmp.path() / "a.step").string(), big = (tmp.path() / "big.stl").string();
+  testing::write_all(a, "STEP");
+  testing::write_all(big, std::string(30, 'x'));
+  ConvertedDocument c;
+  c.document = Json{{"parts", Json::array()}};
+  c.history = Json{{"done", Json::array({1, 2})}, {"undone", Json::array({3})}};
+  auto bytes = [](std::string s) { return std::make_shared<const doc::Bytes>(s.begin(), s.end()); };
+  c.blobs = {{"z-2", bytes("zz")}, {"a-1", bytes("\xff")}};
+  c.imported_paths = {a, big, (tmp.path() / "gone.igs").string()};
+  c.history_steps = 3;
+
+  SaveOptions options;
+  options.embed_limit = 10;
+  auto saved = write_converted_document(c, options, std::nullopt);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->embedded, std::vector<std::string>{a});
+  EXPECT_EQ(saved->too_large, std::vector<std::string>{big});
+  EXPECT_EQ(saved->unreadable, std::vector<std::string>{(tmp.path() / "gone.igs").string()});
+  EXPECT_EQ(saved->history_steps, 3u);
+  // Blobs keep the order their keys were first entered in, not the keys' order.
+  EXPECT_LT(saved->text.find("\"id\": \"z-2\""), saved->text.find("\"id\": \"a-1\""));
+  EXPECT_NE(saved->text.find("\"done\": [1, 2],\n    \"undone\": [3]\n"), std::string::npos) << saved->text;
+
+  // What was written opens again: same document, same blobs.
+  auto opened = prepare_envelope(saved->text, true);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->value["document"], c.document);
+  EXPECT_EQ(opened->value["history"], c.history);
+  EXPECT_EQ(*opened->blobs.at("a-1"), *c.blobs[1].second);
+  EXPECT_EQ(opened->found_version, 3u);
+
+  options.embed_imports = false;
+  saved = write_converted_document(c, options, std::string("png"));
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->embedded.empty() && saved->too_large.empty() && saved->unreadable.empty());
+  EXPECT_EQ(saved->text.find("\"files\""), std::string::npos);
+  EXPECT_NE(saved->text.find("\"thumbnail\": \"cG5n\""), std::string::npos);
+}
+
+TEST(PrepareEnvelope, StopsAtTheFirstRefusalAndDropsHistoryWhenAsked) {
+  const char* file = R"({"format": "Vextrel", "schema_version": 2, "document": {}, "history": {"done": [7]},
+                         "blobs": [["k", 1, "text", "x"]]})";
+  auto kept = prepare_envelope(file, true);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->found_version, 2u);
+  EXPECT_EQ(kept->value["history"]["done"][0], 7);
+  EXPECT_FALSE(kept->value.contains("blobs"));
+  EXPECT_EQ(kept->blobs.size(), 1u);
+  auto dropped = prepare_envelope(file, false);
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->value["history"], empty_journal_value());
+
+  EXPECT_TRUE(std::holds_alternative<persist_error::Json>(prepare_envelope("{", true).error()));
+  EXPECT_TRUE(std::holds_alternative<persist_error::NotDocument>(prepare_envelope("[]", true).error()));
+  EXPECT_TRUE(std::holds_alternative<persist_error::TooNew>(
+      prepare_envelope(R"({"format": "Vextrel", "schema_version": 9})", true).error()));
+  EXPECT_TRUE(std::holds_alternative<persist_error::Inconsistent>(
+      prepare_envelope(R"({"format": "Vextrel", "schema_version": 3, "blobs": [["k", 2, "text", "x"]]})", true)
+          .error()));
 }
 
 }  // namespace
