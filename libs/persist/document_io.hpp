@@ -1,0 +1,50 @@
+#pragma once
+// Saving a document with its undo history and opening one: the journal a save writes, the paths of the
+// imported files, the validation of an opened document and the undo history check.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "doc-model/document.hpp"
+#include "doc-model/journal.hpp"
+#include "persist/document_file.hpp"
+
+namespace vx::persist {
+
+struct LoadedDocument {
+  doc::Document document;
+  doc::UndoJournal history;
+  std::vector<std::string> warnings;  // in the language of the moment each arose
+  std::uint32_t schema_version = 0;   // as found in the file, before migration
+};
+
+// The journal a save writes: the last `history_limit` done steps and every redo step, labelled in the
+// language of the moment; empty when `keep_history` is off.
+doc::Journal journal_for_saving(const doc::UndoJournal& history, const SaveOptions& options);
+
+// The distinct source paths of the Import features: parts in order, features in history order.
+std::vector<std::string> imported_file_paths(const doc::Document& document);
+
+// Refuses (Inconsistent) a document without parts, a part whose features refer to missing or later
+// features, a component without its source, an assembly that contains itself. An unknown active part
+// becomes the first, with a warning.
+std::expected<void, PersistError> validate_document(doc::Document& document, std::vector<std::string>& warnings);
+
+// Depth-first over the assembly's sub-assemblies: true when the walk meets an assembly already on its path.
+bool assembly_contains_itself(const doc::Document& document, doc::Index assembly);
+
+// The document as the JSON value the check compares; none when it cannot be converted.
+using DocumentValue = std::function<std::optional<nlohmann::json>(const doc::Document&)>;
+
+// Replays the journal's done steps on a copy of the document (all undone, then all redone) and compares
+// the result with the document. Consistent: the journal's own steps become the history; otherwise an
+// empty history and the warning. Never fails, and a fault inside the replay never ends the program.
+doc::UndoJournal check_history(const doc::Document& document, doc::Journal journal, std::vector<std::string>& warnings,
+                               const DocumentValue& to_value);
+
+}  // namespace vx::persist

@@ -1,0 +1,252 @@
+#include "persist/document_io.hpp"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+#include "doc-model/steps.hpp"
+#include "persist/history_check.hpp"
+
+namespace vx::persist {
+namespace {
+
+using Json = nlohmann::json;
+using Strings = std::vector<std::string>;
+
+doc::Feature sketch(std::uint32_t id, std::string name = "Esquisse") {
+  doc::Feature f;
+  f.id = doc::feature_id(id);
+  f.name = std::move(name);
+  f.kind = doc::feature_kind::Sketch{};
+  return f;
+}
+doc::Feature extrude(std::uint32_t id, std::uint32_t of_sketch) {
+  doc::Feature f;
+  f.id = doc::feature_id(id);
+  f.name = "Extrusion";
+  doc::ExtrudeFeature e;
+  e.sketch = doc::feature_id(of_sketch);
+  f.kind = doc::feature_kind::Extrude{e};
+  return f;
+}
+doc::Feature import(std::uint32_t id, std::string path) {
+  doc::Feature f;
+  f.id = doc::feature_id(id);
+  doc::ImportFeature i;
+  i.path = std::move(path);
+  f.kind = doc::feature_kind::Import{i};
+  return f;
+}
+
+doc::Document two_parts() {
+  doc::Document d = doc::new_document();
+  d.parts[0].features = {sketch(1), extrude(2, 1)};
+  d.parts[0].next_id = 3;
+  doc::Part second;
+  second.name = "Part2";
+  d.parts.push_back(second);
+  return d;
+}
+
+// A stand-in for the document's JSON form: enough to tell the documents of these tests apart.
+std::optional<Json> names_value(const doc::Document& d) {
+  Json parts = Json::array();
+  for (const auto& p : d.parts) {
+    Json features = Json::array();
+    for (const auto& f : p.features) features.push_back({doc::id_number(f.id), f.name});
+    parts.push_back({{"name", p.name}, {"features", features}});
+  }
+  return Json{{"parts", parts}, {"active", d.active}};
+}
+
+TEST(DocumentIo, ImportedPathsAreDistinctInDocumentOrder) {
+  doc::Document d = two_parts();
+  d.parts[0].features.push_back(import(3, "/m/b.step"));
+  d.parts[0].features.push_back(import(4, "/m/a.stl"));
+  d.parts[1].features = {import(1, "/m/b.step"), import(2, "/m/c.igs")};
+  EXPECT_EQ(imported_file_paths(d), (Strings{"/m/b.step", "/m/a.stl", "/m/c.igs"}));
+}
+
+TEST(DocumentIo, ValidationRefusalsAndTheActivePart) {
+  i18n::LanguageScope en(true);
+  auto text_of = [](doc::Document d) {
+    Strings warnings;
+    auto r = validate_document(d, warnings);
+    return r ? std::string("ok") : persist_error_text(r.error());
+  };
+  EXPECT_EQ(text_of(doc::Document{}), "inconsistent document: no part");
+
+  doc::Document d = two_parts();
+  d.active = 5;
+  Strings warnings;
+  ASSERT_TRUE(validate_document(d, warnings));
+  EXPECT_EQ(d.active, 0u);
+  EXPECT_EQ(warnings, Strings{"unknown active part: first part activated"});
+
+  doc::Document order = two_parts();
+  order.parts[1].features = {extrude(1, 2), sketch(2)};
+  EXPECT_EQ(text_of(order).rfind("inconsistent document: Part2: ", 0), 0u) << text_of(order);
+
+  doc::Document missing = two_parts();
+  doc::Assembly a;
+  a.name = "Ensemble";
+  doc::Component c;
+  c.name = "Roue";
+  c.source = doc::component_source::Part{2};
+  a.components.push_back(c);
+  missing.assemblies.push_back(a);
+  EXPECT_EQ(text_of(missing), "inconsistent document: Ensemble: component Roue refers to a missing source");
+  missing.assemblies[0].components[0].source = doc::component_source::Assembly{1};
+  EXPECT_EQ(text_of(missing), "inconsistent document: Ensemble: component Roue refers to a missing source");
+  missing.assemblies[0].components[0].source = doc::component_source::Part{1};
+  EXPECT_EQ(text_of(missing), "ok");
+
+  i18n::LanguageScope fr(false);
+  doc::Document self = missing;
+  self.assemblies[0].components[0].source = doc::component_source::Assembly{0};
+  EXPECT_EQ(text_of(self), "document incoherent : Ensemble : l'assemblage se contient lui-meme");
+}
+
+TEST(DocumentIo, AssemblyCycles) {
+  auto with_links = [](std::vector<std::vector<doc::Index>> subs) {
+    doc::Document d = doc::new_document();
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+      doc::Assembly a;
+      a.name = "A" + std::to_string(i);
+      for (doc::Index s : subs[i]) {
+        doc::Component c;
+        c.source = doc::component_source::Assembly{s};
+        a.components.push_back(c);
+      }
+      d.assemblies.push_back(a);
+    }
+    return d;
+  };
+  doc::Document chain = with_links({{1}, {0}});
+  EXPECT_TRUE(assembly_contains_itself(chain, 0));
+  EXPECT_TRUE(assembly_contains_itself(chain, 1));
+  Strings warnings;
+  auto r = validate_document(chain, warnings);
+  ASSERT_FALSE(r);
+  i18n::LanguageScope en(true);
+  EXPECT_EQ(persist_error_text(r.error()), "inconsistent document: A0: the assembly contains itself");
+
+  EXPECT_FALSE(assembly_contains_itself(with_links({{1, 1}, {}}), 0));
+  EXPECT_FALSE(assembly_contains_itself(with_links({{9}}), 0));  // out of range: left to the source check
+  EXPECT_FALSE(assembly_contains_itself(chain, 7));
+
+  // Every level holds the next one twice: a walk without memory would take 2^60 steps.
+  std::vector<std::vector<doc::Index>> ladder;
+  for (doc::Index i = 0; i < 60; ++i) ladder.push_back({i + 1, i + 1});
+  ladder.push_back({});
+  EXPECT_FALSE(assembly_contains_itself(with_links(ladder), 0));
+  ladder.back() = {30};
+  EXPECT_TRUE(assembly_contains_itself(with_links(ladder), 0));
+}
+
+// A history of real edits: two added features and one parameter change, then one undone.
+struct Edited {
+  doc::Document document = doc::new_document();
+  doc::UndoJournal history;
+  Edited() {
+    EXPECT_TRUE(doc::apply_and_record(history, document, doc::step::AddFeature{{}, sketch(1), {}}));
+    EXPECT_TRUE(doc::apply_and_record(history, document, doc::step::AddFeature{{}, extrude(2, 1), {}}));
+    EXPECT_TRUE(doc::apply_and_record(history, document, doc::step::AddFeature{{}, sketch(3, "Esquisse2"), {}}));
+    EXPECT_TRUE(doc::undo_history_step(history, document));
+  }
+};
+
+TEST(HistoryReplay, ConsistentJournalsBecomeTheHistory) {
+  Strings warnings;
+  EXPECT_EQ(check_history(doc::new_document(), {}, warnings, names_value), doc::UndoJournal{});
+
+  Edited e;
+  doc::Journal saved = journal_for_saving(e.history, SaveOptions{});
+  ASSERT_EQ(saved.done.size(), 2u);
+  ASSERT_EQ(saved.undone.size(), 1u);
+  doc::UndoJournal h = check_history(e.document, saved, warnings, names_value);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(h.done, e.history.done);
+  EXPECT_EQ(h.undone, e.history.undone);
+
+  // Only redo steps: nothing is replayed and the copy equals the document.
+  doc::Journal redo_only{{}, saved.undone};
+  h = check_history(e.document, redo_only, warnings, names_value);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(h.done.empty());
+  EXPECT_EQ(h.undone.size(), 1u);
+
+  // The last steps only, as a save with a limit writes them: still consistent.
+  SaveOptions limited;
+  limited.history_limit = 1;
+  EXPECT_EQ(journal_for_saving(e.history, limited).done.size(), 1u);
+  h = check_history(e.document, journal_for_saving(e.history, limited), warnings, names_value);
+  EXPECT_EQ(h.done.size(), 1u);
+  EXPECT_TRUE(warnings.empty());
+
+  limited.keep_history = false;
+  EXPECT_EQ(journal_for_saving(e.history, limited), doc::Journal{});
+}
+
+TEST(HistoryReplay, JournalsThatDoNotRebuildTheDocumentAreDropped) {
+  i18n::LanguageScope en(true);
+  Edited e;
+  doc::Journal saved = journal_for_saving(e.history, SaveOptions{});
+  struct Case {
+    const char* what;
+    std::function<void(doc::Journal&, doc::Document&)> damage;
+  };
+  const Case cases[] = {
+      {"feature refers to a later one",
+       [](doc::Journal& j, doc::Document&) {
+         std::get<doc::step::AddFeature>(j.done[1].step).feature = extrude(2, 9);
+       }},
+      {"part index beyond the parts",
+       [](doc::Journal& j, doc::Document&) { std::get<doc::step::AddFeature>(j.done[0].step).part = 4; }},
+      {"document changed without a step", [](doc::Journal&, doc::Document& d) { d.parts[0].features[1].name = "X"; }},
+      {"removal without its record",
+       [](doc::Journal& j, doc::Document& d) {
+         d.parts[0].features.pop_back();
+         j.done = {{"remove", doc::step::RemoveFeature{doc::feature_id(2), std::nullopt, std::size_t{0}}}};
+       }},
+  };
+  for (const auto& c : cases) {
+    doc::Journal journal = saved;
+    doc::Document document = e.document;
+    c.damage(journal, document);
+    doc::Document before = document;
+    Strings warnings;
+    doc::UndoJournal h = check_history(document, journal, warnings, names_value);
+    EXPECT_EQ(h, doc::UndoJournal{}) << c.what;
+    EXPECT_EQ(warnings, Strings{"undo history inconsistent with the document: ignored"}) << c.what;
+    EXPECT_EQ(document, before) << c.what;
+  }
+}
+
+TEST(HistoryReplay, FaultInsideTheReplayIsCaught) {
+  i18n::LanguageScope fr(false);
+  Edited e;
+  doc::Journal saved = journal_for_saving(e.history, SaveOptions{});
+  int calls = 0;
+  std::uint32_t seen = 0;
+  auto faulty = [&](const doc::Document& d) -> std::optional<Json> {
+    if (++calls == 2) {
+      seen = crash_report_suppression();
+      throw std::logic_error("broken invariant");
+    }
+    return names_value(d);
+  };
+  Strings warnings;
+  EXPECT_EQ(check_history(e.document, saved, warnings, faulty), doc::UndoJournal{});
+  EXPECT_EQ(seen, 1u);
+  EXPECT_EQ(crash_report_suppression(), 0u);
+  EXPECT_EQ(warnings, Strings{"historique d'annulation incoherent avec le document : ignore"});
+
+  // A document that cannot be converted on either side counts as equal; on one side only, as different.
+  warnings.clear();
+  auto none = [](const doc::Document&) -> std::optional<Json> { return std::nullopt; };
+  EXPECT_EQ(check_history(e.document, saved, warnings, none).done.size(), 2u);
+  EXPECT_TRUE(warnings.empty());
+}
+
+}  // namespace
+}  // namespace vx::persist
