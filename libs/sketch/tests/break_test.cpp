@@ -242,5 +242,39 @@ TEST(BreakCurves, ClosedSplineCutThreeTimes) {
                            [](const Constraint& c) { return std::holds_alternative<SplineTangent>(c); }));
 }
 
+TEST(BreakCurves, WholeEllipseCutTwiceAndConicPointAtACut) {
+  Sketch s = empty_sketch();
+  const PointId c = add_point(s, 0, 0), m = add_point(s, 4, 0);
+  s.ellipses.push_back(Ellipse{c, m, 2, true, std::nullopt});
+  segment(s, 0, -5, 0, 5);  // crosses at -pi/2 and pi/2
+  ASSERT_TRUE(break_curve(s, path_curve::Ellipse{EllipseId{0}}));
+  ASSERT_EQ(s.ellipses.size(), 2u);
+  const auto a = *s.ellipses[0].ends, b = *s.ellipses[1].ends;
+  EXPECT_EQ(a.second, b.first);
+  EXPECT_EQ(b.second, a.first);
+  EXPECT_TRUE(s.ellipses[1].construction);
+  EXPECT_EQ(s.ellipses[1].center, c);
+  EXPECT_TRUE(holds(s, MinorEqual{EllipseId{0}, EllipseId{1}}));
+
+  // A held point at the cut is reused as the end of the piece before it; its PointOnConic, carried to
+  // that piece, is then redundant and goes.
+  Sketch t = empty_sketch();
+  const PointId p0 = add_point(t, 0, 0), p2 = add_point(t, 10, 0), apex = add_point(t, 5, 5);
+  t.conics.push_back(Conic{p0, p2, apex, 0.5, false});
+  const DVec2 mid = conic_point(conic_geometry(t, ConicId{0}), 0.5);
+  segment(t, mid.x, -1, mid.x, 10);
+  const PointId on = add_point(t, mid.x, mid.y + 1e-12);
+  t.constraints.push_back(PointOnConic{on, ConicId{0}});
+  const std::size_t held = t.constraints.size() - 1;
+  const auto map = break_curve(t, path_curve::Conic{ConicId{0}});
+  ASSERT_TRUE(map);
+  const PointId on_now{on.index - 1};  // the old apex, used by nothing, went
+  EXPECT_EQ(t.conics[0].end, on_now);
+  EXPECT_EQ(t.conics[1].start, on_now);
+  EXPECT_EQ((*map)[held], std::nullopt);
+  EXPECT_FALSE(std::any_of(t.constraints.begin(), t.constraints.end(),
+                           [](const Constraint& k) { return std::holds_alternative<PointOnConic>(k); }));
+}
+
 }  // namespace
 }  // namespace vx::sketch
