@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "kernel/model/curve_stream_kernel.hpp"
+#include "kernel/model/face_measure_kernel.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 #include "kernel/model/parallel.hpp"
 #include "kernel/model/path_wire.hpp"
@@ -67,7 +68,11 @@ TopoDS_Shape closed_solid(const TopoDS_Shape& shell) {
   return orient_solid(make.Solid());
 }
 
+// Face by face on worker threads (the integrals orienting the solid left in the face cache are reused),
+// or by the kernel's own volume properties when that cannot run.
 double volume_size(const TopoDS_Shape& solid) {
+  PropertySums sums;
+  if (properties_by_faces(solid, true, false, sums, false)) return std::abs(sums.volume.Mass());
   GProp_GProps props;
   BRepGProp::VolumeProperties(solid, props, false, false, false);
   return std::abs(props.Mass());
@@ -75,6 +80,7 @@ double volume_size(const TopoDS_Shape& solid) {
 
 // Each solid, largest first, becomes a void of the first placed solid holding its first vertex.
 std::vector<TopoDS_Shape> nest(std::vector<TopoDS_Shape> solids, double tolerance) {
+  if (solids.size() < 2) return solids;
   std::vector<std::pair<double, TopoDS_Shape>> sized;
   for (const TopoDS_Shape& solid : solids) sized.emplace_back(volume_size(solid), solid);
   std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
