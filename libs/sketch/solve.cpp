@@ -149,6 +149,10 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
   j.row_start.assign(m + 1, 0);
   if (n == 0 || m == 0) return j;
   load(x);
+  std::size_t entries = 0;
+  for (std::size_t k = 0; k < constraints_.size(); ++k) entries += (offsets_[k + 1] - offsets_[k]) * read_[k].size();
+  j.columns.reserve(entries);
+  j.values.reserve(entries);
   std::vector<double> plus, minus, block;
   for (std::size_t k = 0; k < constraints_.size(); ++k) {
     const Constraint& c = sketch_.constraints[constraints_[k]];

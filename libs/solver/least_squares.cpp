@@ -78,14 +78,124 @@ void normal_equations(const SparseMatrix& j, const double* r, Eigen::MatrixXd& n
   accumulate_normal(j, r, [&](std::size_t a, std::size_t b) -> double& { return normal(Eigen::Index(a), Eigen::Index(b)); }, g);
 }
 
-// The same into band storage of half-bandwidth kd, with the room that LU fill needs.
-void band_normal_equations(const SparseMatrix& j, std::size_t kd, const double* r, BandMatrix& normal,
-                           std::vector<double>* g) {
-  if (normal.n != j.cols || normal.kl != kd || normal.ku != kd)
-    normal = BandMatrix(j.cols, kd, kd);
-  else
-    std::fill(normal.data.begin(), normal.data.end(), 0.0);
+// The same into band storage of at least the half-bandwidth of J^T J (its shape is kept).
+void band_normal_equations(const SparseMatrix& j, const double* r, BandMatrix& normal, std::vector<double>* g) {
+  std::fill(normal.data.begin(), normal.data.end(), 0.0);
   accumulate_normal(j, r, [&](std::size_t a, std::size_t b) -> double& { return normal(a, b); }, g);
+}
+
+// A variable order that keeps coupled variables close (reverse Cuthill-McKee on the graph of the
+// variables that share a residual), for Jacobians whose natural order couples far variables, like a
+// closed sketch profile whose last point meets the first. order[new position] = variable.
+std::vector<std::size_t> narrow_order(const SparseMatrix& j) {
+  const std::size_t n = j.cols;
+  std::vector<std::vector<std::size_t>> adjacent(n);
+  for (std::size_t i = 0; i < j.rows; ++i)
+    for (std::size_t x = j.row_start[i]; x < j.row_start[i + 1]; ++x)
+      for (std::size_t y = j.row_start[i]; y < j.row_start[i + 1]; ++y)
+        if (x != y) adjacent[j.columns[x]].push_back(j.columns[y]);
+  for (auto& a : adjacent) {
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+  }
+  auto lighter = [&](std::size_t a, std::size_t b) {
+    return adjacent[a].size() != adjacent[b].size() ? adjacent[a].size() < adjacent[b].size() : a < b;
+  };
+  std::vector<std::size_t> by_degree(n);
+  for (std::size_t v = 0; v < n; ++v) by_degree[v] = v;
+  std::sort(by_degree.begin(), by_degree.end(), lighter);
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  std::vector<char> seen(n, 0);
+  std::vector<std::size_t> next;
+  for (std::size_t start : by_degree) {
+    if (seen[start]) continue;
+    seen[start] = 1;
+    order.push_back(start);
+    for (std::size_t head = order.size() - 1; head < order.size(); ++head) {
+      next.clear();
+      for (std::size_t w : adjacent[order[head]])
+        if (!seen[w]) {
+          seen[w] = 1;
+          next.push_back(w);
+        }
+      std::sort(next.begin(), next.end(), lighter);
+      order.insert(order.end(), next.begin(), next.end());
+    }
+  }
+  std::reverse(order.begin(), order.end());
+  return order;
+}
+
+// J with its columns in the given order.
+SparseMatrix permute_columns(const SparseMatrix& j, const std::vector<std::size_t>& order) {
+  std::vector<std::size_t> position(j.cols);
+  for (std::size_t k = 0; k < order.size(); ++k) position[order[k]] = k;
+  SparseMatrix p;
+  p.rows = j.rows;
+  p.cols = j.cols;
+  p.row_start = j.row_start;
+  p.columns.resize(j.columns.size());
+  p.values.resize(j.values.size());
+  std::vector<std::pair<std::size_t, double>> row;
+  for (std::size_t i = 0; i < j.rows; ++i) {
+    row.clear();
+    for (std::size_t e = j.row_start[i]; e < j.row_start[i + 1]; ++e) row.push_back({position[j.columns[e]], j.values[e]});
+    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t e = 0; e < row.size(); ++e) {
+      p.columns[j.row_start[i] + e] = row[e].first;
+      p.values[j.row_start[i] + e] = row[e].second;
+    }
+  }
+  return p;
+}
+
+// Band storage pays when 3 kd + 1 < n.
+bool narrow(std::size_t kd, std::size_t n) { return 3 * kd + 1 < n; }
+
+// Small systems: plain elimination, each column only down to its last nonzero, which partial pivoting
+// never moves below the last nonzero of the columns seen.
+bool lu_solve_small(std::vector<double>& a, std::size_t n, std::vector<double>& b) {
+  auto at = [&](std::size_t i, std::size_t j) -> double& { return a[j * n + i]; };
+  for (std::size_t k = 0; k < n; ++k) {
+    double* colk = &a[k * n];
+    std::size_t last = k;
+    for (std::size_t i = n; i-- > k + 1;)
+      if (colk[i] != 0.0 || std::isnan(colk[i])) {
+        last = i;
+        break;
+      }
+    std::size_t p = k;
+    double best = std::abs(colk[k]);
+    for (std::size_t i = k + 1; i <= last; ++i) {
+      double v = std::abs(colk[i]);
+      if (v > best) {
+        best = v;
+        p = i;
+      }
+    }
+    if (colk[p] == 0.0) return false;
+    if (p != k) {
+      for (std::size_t j = 0; j < n; ++j) std::swap(at(k, j), at(p, j));
+      std::swap(b[k], b[p]);
+    }
+    double pivot = colk[k];
+    for (std::size_t i = k + 1; i <= last; ++i) colk[i] /= pivot;
+    for (std::size_t j = k + 1; j < n; ++j) {
+      double* colj = &a[j * n];
+      double f = colj[k];
+      if (f == 0.0) continue;
+      for (std::size_t i = k + 1; i <= last; ++i) colj[i] -= colk[i] * f;
+    }
+    double bk = b[k];
+    for (std::size_t i = k + 1; i <= last; ++i) b[i] -= colk[i] * bk;
+  }
+  for (std::size_t k = n; k-- > 0;) {
+    double s = b[k];
+    for (std::size_t j = k + 1; j < n; ++j) s -= at(k, j) * b[j];
+    b[k] = s / at(k, k);
+  }
+  return true;
 }
 
 // Reduces a symmetric band matrix (half-bandwidth kd, stored dense) to tridiagonal form by Givens
@@ -188,11 +298,16 @@ std::uint64_t normal_rank(Eigen::MatrixXd normal, double tolerance) {
 // factorisation of J^T J shifted by more than that threshold (taken with the Gershgorin bound of the
 // largest eigenvalue) plus its own rounding proves it in O(n kd^2); otherwise the eigenvalues are
 // counted.
-bool certainly_full_rank(const SparseMatrix& j, double tolerance) {
-  if (j.rows < j.cols) return false;
+bool certainly_full_rank(const SparseMatrix& natural, double tolerance) {
+  if (natural.rows < natural.cols) return false;
+  // The eigenvalues do not depend on the order of the variables.
+  SparseMatrix reordered;
+  if (!narrow(normal_bandwidth(natural), natural.cols) && natural.cols >= 64) reordered = permute_columns(natural, narrow_order(natural));
+  const SparseMatrix& j = reordered.cols ? reordered : natural;
   std::size_t kd = std::min(normal_bandwidth(j), j.cols - 1);
-  BandMatrix normal;
-  band_normal_equations(j, kd, nullptr, normal, nullptr);
+  // The upper band fits in the room kept for LU fill.
+  BandMatrix normal(j.cols, kd, 0);
+  band_normal_equations(j, nullptr, normal, nullptr);
   double gershgorin = 0.0, diagonal = 0.0;
   for (std::size_t i = 0; i < j.cols; ++i) {
     double row = 0.0;
@@ -288,7 +403,9 @@ std::vector<bool> dependent_rows_of(const SparseMatrix& j, double tolerance) {
     } else {
       for (std::size_t pos : support) {
         if (pivot[pos] || pos == target || w[pos] == 0.0) continue;
-        double r = std::hypot(w[target], w[pos]);
+        double wt = w[target], wp = w[pos];
+        // hypot is slow; the plain form is exact enough unless the squares would overflow.
+        double r = std::max(std::abs(wt), std::abs(wp)) < 1e150 ? std::sqrt(wt * wt + wp * wp) : std::hypot(wt, wp);
         double c = w[target] / r, sn = w[pos] / r;
         w[target] = r;
         w[pos] = 0.0;
@@ -372,45 +489,81 @@ Matrix numeric_jacobian(const LeastSquaresProblem& problem, const Vector& x) {
 SparseMatrix LeastSquaresProblem::sparse_jacobian(const Vector& x) const { return sparse_rows(jacobian(x)); }
 
 bool lu_solve(std::vector<double>& a, std::size_t n, std::vector<double>& b) {
+  if (n < 64) return lu_solve_small(a, n, b);
   auto at = [&](std::size_t i, std::size_t j) -> double& { return a[j * n + i]; };
-  // Sparse systems keep most entries below the diagonal zero: each column is eliminated only down to
-  // its last nonzero, which partial pivoting never moves below the last nonzero of the columns seen.
-  for (std::size_t k = 0; k < n; ++k) {
-    double* colk = &a[k * n];
-    std::size_t last = k;
-    for (std::size_t i = n; i-- > k + 1;)
-      if (colk[i] != 0.0 || std::isnan(colk[i])) {
-        last = i;
-        break;
+  // Elimination that visits only the entries that are or have become nonzero: the rows below the
+  // diagonal of the pivot column, the columns right of it in the pivot row. Every other product of
+  // dense elimination has a zero factor and changes nothing, so the results are those of the dense
+  // algorithm (pivot: the first largest magnitude, top down).
+  std::vector<char> held(n * n, 0);  // (i, j) in the pattern at [j * n + i]
+  std::vector<std::vector<std::size_t>> col_rows(n), row_cols(n);
+  for (std::size_t j = 0; j < n; ++j)
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[j * n + i] != 0.0) {
+        held[j * n + i] = 1;
+        col_rows[j].push_back(i);
+        row_cols[i].push_back(j);
       }
+  auto hold = [&](std::size_t i, std::size_t j) {
+    if (held[j * n + i]) return;
+    held[j * n + i] = 1;
+    col_rows[j].push_back(i);
+    row_cols[i].push_back(j);
+  };
+  std::vector<std::size_t> below;
+  for (std::size_t k = 0; k < n; ++k) {
     std::size_t p = k;
-    double best = std::abs(colk[k]);
-    for (std::size_t i = k + 1; i <= last; ++i) {
-      double v = std::abs(colk[i]);
-      if (v > best) {
+    double best = std::abs(at(k, k));
+    for (std::size_t i : col_rows[k]) {
+      if (i <= k) continue;
+      double v = std::abs(at(i, k));
+      if (v > best || (v == best && i < p && p != k)) {
         best = v;
         p = i;
       }
     }
-    if (colk[p] == 0.0) return false;
+    if (at(p, k) == 0.0) return false;
     if (p != k) {
-      for (std::size_t j = 0; j < n; ++j) std::swap(at(k, j), at(p, j));
+      // Columns left of k hold finished multipliers, never read again; only the rest is swapped.
+      for (std::size_t r : {k, p})
+        for (std::size_t j : row_cols[r]) {
+          if (j < k) continue;
+          bool hk = held[j * n + k], hp = held[j * n + p];
+          if (r == p && hk) continue;  // swapped from row k's side already
+          std::swap(at(k, j), at(p, j));
+          if (hk != hp) {
+            std::size_t from = hk ? k : p, to = hk ? p : k;
+            held[j * n + from] = 0;
+            held[j * n + to] = 1;
+            std::replace(col_rows[j].begin(), col_rows[j].end(), from, to);
+          }
+        }
+      std::swap(row_cols[k], row_cols[p]);
       std::swap(b[k], b[p]);
     }
-    double pivot = colk[k];
-    for (std::size_t i = k + 1; i <= last; ++i) colk[i] /= pivot;
-    for (std::size_t j = k + 1; j < n; ++j) {
-      double* colj = &a[j * n];
-      double f = colj[k];
+    below.clear();
+    for (std::size_t i : col_rows[k])
+      if (i > k) below.push_back(i);
+    double pivot = at(k, k);
+    for (std::size_t i : below) at(i, k) /= pivot;
+    for (std::size_t j : row_cols[k]) {
+      if (j <= k) continue;
+      double f = at(k, j);
       if (f == 0.0) continue;
-      for (std::size_t i = k + 1; i <= last; ++i) colj[i] -= colk[i] * f;
+      for (std::size_t i : below) {
+        at(i, j) -= at(i, k) * f;
+        hold(i, j);
+      }
     }
     double bk = b[k];
-    for (std::size_t i = k + 1; i <= last; ++i) b[i] -= colk[i] * bk;
+    for (std::size_t i : below) b[i] -= at(i, k) * bk;
   }
   for (std::size_t k = n; k-- > 0;) {
+    std::vector<std::size_t>& cols = row_cols[k];
+    std::sort(cols.begin(), cols.end());
     double s = b[k];
-    for (std::size_t j = k + 1; j < n; ++j) s -= at(k, j) * b[j];
+    for (std::size_t j : cols)
+      if (j > k) s -= at(k, j) * b[j];
     b[k] = s / at(k, k);
   }
   return true;
@@ -467,11 +620,27 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
       SparseMatrix jac = problem.sparse_jacobian(x);
       check_shape(jac, m, n);
       std::size_t kd = normal_bandwidth(jac);
-      bool banded = 3 * kd + 1 < n;
-      if (banded)
-        band_normal_equations(jac, kd, r.data(), band, &g);
-      else
-        normal_equations(jac, r.data(), normal, &g);
+      // A wide natural band is narrowed by reordering the variables when that helps; the step is
+      // then solved in the new order and put back.
+      std::vector<std::size_t> order;
+      SparseMatrix reordered;
+      if (!narrow(kd, n) && n >= 64) {
+        order = narrow_order(jac);
+        reordered = permute_columns(jac, order);
+        std::size_t kd2 = normal_bandwidth(reordered);
+        if (narrow(kd2, n))
+          kd = kd2;
+        else
+          order.clear();
+      }
+      const SparseMatrix& js = order.empty() ? jac : reordered;
+      bool banded = narrow(kd, n);
+      if (banded) {
+        if (band.n != n || band.kl != kd) band = BandMatrix(n, kd, kd);
+        band_normal_equations(js, r.data(), band, &g);
+      } else {
+        normal_equations(js, r.data(), normal, &g);
+      }
       if (options.gradient_tolerance >= amax(g)) break;
       ++step_passes;
       bool accepted = false;
@@ -486,6 +655,10 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
           a.assign(normal.data(), normal.data() + n * n);
           for (std::size_t i = 0; i < n; ++i) a[i * n + i] += lambda;
           solved = lu_solve(a, n, delta);
+        }
+        if (solved && !order.empty()) {
+          for (std::size_t i = 0; i < n; ++i) trial[order[i]] = delta[i];
+          std::swap(trial, delta);
         }
         if (solved) {
           for (std::size_t i = 0; i < n; ++i) trial[i] = x[i] + delta[i];

@@ -197,6 +197,7 @@ TEST(SketchProblem, LayoutOfAGroup) {
 struct Path {
   Sketch s = empty_sketch();
   PointId anchor;
+  std::vector<PointId> starts;
   std::vector<PointId> ends;
   std::vector<LineId> lines;
 };
@@ -220,6 +221,7 @@ Path path(const std::vector<DVec2>& steps, double length) {
       p.s.constraints.push_back(Horizontal{l});
     else
       p.s.constraints.push_back(Vertical{l});
+    p.starts.push_back(a);
     p.ends.push_back(b);
     p.lines.push_back(l);
     prev = b;
@@ -268,6 +270,10 @@ TEST(SolveSketch, LongPathsReportRedundancyAndFreedom) {
       {"closed loop whose closing coincidence follows from the rest", loop,
        [](Path& p) { p.s.constraints.push_back(Coincident{p.ends.back(), p.anchor}); }, SolveStatus::Redundant, 0,
        {120}},
+      // Closed onto the first free point: the last variables meet the first ones.
+      {"closed loop onto its first segment", loop,
+       [](Path& p) { p.s.constraints.push_back(Coincident{p.ends.back(), p.starts.front()}); },
+       SolveStatus::Redundant, 0, {120}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

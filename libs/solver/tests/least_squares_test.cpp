@@ -346,8 +346,9 @@ TEST(LeastSquares, BandLuDoesTheDenseArithmetic) {
   EXPECT_FALSE(band_lu_solve(singular, rhs));
 }
 
-// A chain of nonlinear residuals, whose Jacobian is banded; the second form lists an explicit zero
-// in the corner, which widens the structure so that the normal equations are solved densely.
+// A chain of nonlinear residuals, whose Jacobian is banded; the second form lists explicit zeros across
+// its first row, which couples every variable in the structure so that no order narrows it and the
+// normal equations are solved densely.
 class ChainProblem : public LeastSquaresProblem {
  public:
   ChainProblem(std::size_t n, bool wide) : n_(n), wide_(wide) {}
@@ -368,9 +369,16 @@ class ChainProblem : public LeastSquaresProblem {
     SparseMatrix j = LeastSquaresProblem::sparse_jacobian(x);
     if (!wide_) return j;
     SparseMatrix w = j;
-    w.columns.insert(w.columns.begin() + std::ptrdiff_t(j.row_start[1]), n_ - 1);
-    w.values.insert(w.values.begin() + std::ptrdiff_t(j.row_start[1]), 0.0);
-    for (std::size_t i = 1; i < w.row_start.size(); ++i) ++w.row_start[i];
+    std::vector<double> first(n_, 0.0);
+    for (std::size_t e = j.row_start[0]; e < j.row_start[1]; ++e) first[j.columns[e]] = j.values[e];
+    std::size_t extra = n_ - (j.row_start[1] - j.row_start[0]);
+    w.columns.erase(w.columns.begin(), w.columns.begin() + std::ptrdiff_t(j.row_start[1]));
+    w.values.erase(w.values.begin(), w.values.begin() + std::ptrdiff_t(j.row_start[1]));
+    for (std::size_t c = n_; c-- > 0;) {
+      w.columns.insert(w.columns.begin(), c);
+      w.values.insert(w.values.begin(), first[c]);
+    }
+    for (std::size_t i = 1; i < w.row_start.size(); ++i) w.row_start[i] += extra;
     return w;
   }
 
@@ -385,6 +393,86 @@ TEST(LeastSquares, BandAndDenseSolvesAgreeBitForBit) {
   EXPECT_EQ(band.status, SolveStatus::Solved);
   EXPECT_GE(band.iterations, 3u);
   EXPECT_EQ(band, dense);
+}
+
+TEST(LeastSquares, RingSolvesInAnyNumbering) {
+  // Residual i couples variable v(i) with v(i + 1), around a ring: numbered in order the last residual
+  // couples the first and last variables; shuffled, every residual couples far variables. Both are
+  // solved in a narrowed order, and the step must come back to the right variables.
+  const std::size_t n = 90;
+  std::vector<std::size_t> shuffled(n);
+  for (std::size_t i = 0; i < n; ++i) shuffled[i] = (i * 37) % n;
+  for (bool shuffle : {false, true}) {
+    SCOPED_TRACE(shuffle);
+    auto v = [&](std::size_t i) { return shuffle ? shuffled[i % n] : i % n; };
+    FnProblem ring(n, n, Vector(n, 0.7), [&](const Vector& x) {
+      Vector r(n);
+      for (std::size_t i = 0; i < n; ++i) r[i] = x[v(i)] * x[v(i)] + 0.5 * x[v(i + 1)] - 1.0 - 0.01 * double(i % 5);
+      return r;
+    });
+    SolveResult result = solve_least_squares(ring, {});
+    EXPECT_EQ(result.status, SolveStatus::Solved);
+    EXPECT_LE(result.iterations, 12u);
+    Vector r = ring.residuals(result.x);
+    for (double e : r) EXPECT_LE(std::abs(e), 1e-8);
+  }
+}
+
+// Dense LU with partial pivoting over every entry, zeros included.
+bool reference_lu(std::vector<double> a, std::size_t n, std::vector<double>& b) {
+  auto at = [&](std::size_t i, std::size_t j) -> double& { return a[j * n + i]; };
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t p = k;
+    for (std::size_t i = k + 1; i < n; ++i)
+      if (std::abs(at(i, k)) > std::abs(at(p, k))) p = i;
+    if (at(p, k) == 0.0) return false;
+    for (std::size_t j = 0; j < n; ++j) std::swap(at(k, j), at(p, j));
+    std::swap(b[k], b[p]);
+    for (std::size_t i = k + 1; i < n; ++i) at(i, k) /= at(k, k);
+    for (std::size_t j = k + 1; j < n; ++j)
+      for (std::size_t i = k + 1; i < n; ++i) at(i, j) -= at(i, k) * at(k, j);
+    for (std::size_t i = k + 1; i < n; ++i) b[i] -= at(i, k) * b[k];
+  }
+  for (std::size_t k = n; k-- > 0;) {
+    double s = b[k];
+    for (std::size_t j = k + 1; j < n; ++j) s -= at(k, j) * b[j];
+    b[k] = s / at(k, k);
+  }
+  return true;
+}
+
+TEST(LeastSquares, SparseLuGivesTheDenseResults) {
+  // Patterns that fill in under pivoting: a band closed into a ring (a closed sketch profile), an
+  // arrow, scattered entries, repeated magnitudes that test the pivot order; and a singular ring.
+  struct Case {
+    const char* name;
+    std::function<bool(std::size_t, std::size_t)> entry;
+    bool solvable;
+  };
+  const std::size_t n = 80;
+  std::vector<Case> cases = {
+      {"ring", [](std::size_t i, std::size_t j) { return (i + n - j) % n <= 2 || (j + n - i) % n <= 2; }, true},
+      {"arrow", [](std::size_t i, std::size_t j) { return i == j || i == n - 1 || j == n - 1 || i == 0; }, true},
+      {"scattered", [](std::size_t i, std::size_t j) { return i == j || (i * 7 + j * 13) % 11 == 0; }, true},
+      {"two equal columns", [](std::size_t i, std::size_t j) { return (i + n - j) % n <= 1 || j == 20; }, false},
+  };
+  Noise noise{31};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> a(n * n, 0.0), b(n);
+    for (std::size_t j = 0; j < n; ++j)
+      for (std::size_t i = 0; i < n; ++i)
+        if (c.entry(i, j)) a[j * n + i] = i == j ? 1e-2 * noise.next() : std::round(4 * noise.next()) / 4;
+    if (!c.solvable)
+      for (std::size_t i = 0; i < n; ++i) a[21 * n + i] = a[20 * n + i];
+    for (double& v : b) v = noise.next();
+    std::vector<double> x = b, y = b;
+    EXPECT_EQ(reference_lu(a, n, y), c.solvable);
+    EXPECT_EQ(lu_solve(a, n, x), c.solvable);
+    if (c.solvable) {
+      EXPECT_EQ(x, y);
+    }
+  }
 }
 
 }  // namespace
