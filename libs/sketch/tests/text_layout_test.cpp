@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <thread>
 
 #include "tool_fixtures.hpp"
 
@@ -282,6 +283,22 @@ TEST(TextOnPath, CircleTextStandsInsideFlipOutside) {
   const auto out = place_text_on_path({probe_glyph(-1), probe_glyph(-1, 1)}, foot, circle, true, true, 0, 3);
   EXPECT_GT(radius(second_point(out[0])), 10);
   EXPECT_LT(radius(first_point(out[1])), 10);
+}
+
+TEST(TextLayout, SeveralThreadsLayOutAtOnce) {
+  // The window and the rebuild worker lay text out at the same time, each with its own parser.
+  Text t = text_of("Vextrel\n12 AB");
+  t.italic = true;
+  const auto expected = straight(t, 1, 2);
+  ASSERT_FALSE(expected.empty());
+  std::vector<int> same(4, 0);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 4; ++k)
+    threads.emplace_back([&, k] {
+      for (int i = 0; i < 10; ++i) same[k] += straight(t, 1, 2) == expected;
+    });
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(same, (std::vector<int>{10, 10, 10, 10}));
 }
 
 }  // namespace
