@@ -75,18 +75,7 @@ struct Candidate {
   DVec2 c, f1, f2;
 };
 
-std::vector<CurveFrame> offset_frames(const CurveFrame& f, double r) {
-  if (const auto* l = std::get_if<LineFrame>(&f)) {
-    const DVec2 n = left(l->direction);
-    return {LineFrame{add(l->origin, mul(n, r)), l->direction}, LineFrame{sub(l->origin, mul(n, r)), l->direction}};
-  }
-  const auto& k = std::get<RoundFrame>(f);
-  std::vector<CurveFrame> out{RoundFrame{k.radius + r, k.center}};
-  if (std::abs(k.radius - r) > 1e-9) out.push_back(RoundFrame{std::abs(k.radius - r), k.center});
-  return out;
-}
-
-std::vector<DVec2> line_round(const LineFrame& l, const RoundFrame& k) {
+std::vector<DVec2> line_round(const curve_frame::Line& l, const curve_frame::Round& k) {
   const double t = dot(sub(k.center, l.origin), l.direction);
   const DVec2 foot = add(l.origin, mul(l.direction, t));
   const double g = len(sub(k.center, foot));
@@ -96,18 +85,18 @@ std::vector<DVec2> line_round(const LineFrame& l, const RoundFrame& k) {
 }
 
 std::vector<DVec2> offset_crossings(const CurveFrame& a, const CurveFrame& b) {
-  const auto* la = std::get_if<LineFrame>(&a);
-  const auto* lb = std::get_if<LineFrame>(&b);
+  const auto* la = std::get_if<curve_frame::Line>(&a);
+  const auto* lb = std::get_if<curve_frame::Line>(&b);
   if (la && lb) {
     const double den = cross(la->direction, lb->direction);
     if (std::abs(den) < 1e-12) return {};
     const double t = cross(sub(lb->origin, la->origin), lb->direction) / den;
     return {add(la->origin, mul(la->direction, t))};
   }
-  if (la) return line_round(*la, std::get<RoundFrame>(b));
-  if (lb) return line_round(*lb, std::get<RoundFrame>(a));
-  const auto& r1 = std::get<RoundFrame>(a);
-  const auto& r2 = std::get<RoundFrame>(b);
+  if (la) return line_round(*la, std::get<curve_frame::Round>(b));
+  if (lb) return line_round(*lb, std::get<curve_frame::Round>(a));
+  const auto& r1 = std::get<curve_frame::Round>(a);
+  const auto& r2 = std::get<curve_frame::Round>(b);
   const DVec2 v = sub(r2.center, r1.center);
   const double c = len(v);
   if (c < 1e-12 || c > r1.radius + r2.radius + 1e-12 || c < std::abs(r1.radius - r2.radius) - 1e-12) return {};
@@ -119,8 +108,9 @@ std::vector<DVec2> offset_crossings(const CurveFrame& a, const CurveFrame& b) {
 }
 
 DVec2 frame_foot(const CurveFrame& f, DVec2 c, double r) {
-  if (const auto* l = std::get_if<LineFrame>(&f)) return add(l->origin, mul(l->direction, dot(sub(c, l->origin), l->direction)));
-  const auto& k = std::get<RoundFrame>(f);
+  if (const auto* l = std::get_if<curve_frame::Line>(&f))
+    return add(l->origin, mul(l->direction, dot(sub(c, l->origin), l->direction)));
+  const auto& k = std::get<curve_frame::Round>(f);
   const DVec2 d = sub(c, k.center);
   const DVec2 w = dot(d, d) < 1e-18 ? DVec2{1, 0} : unit(d);
   const DVec2 near = add(k.center, mul(w, k.radius)), far = sub(k.center, mul(w, k.radius));
@@ -224,7 +214,7 @@ double score(const Sketch& s, const FilletCurve& a, const FilletCurve& b, const 
   const DVec2 u1 = sub(k.f1, k.c), u2 = sub(k.f2, k.c);
   const double phi = std::atan2(cross(u1, u2), dot(u1, u2));
   const DVec2 mid = add(k.c, mul(unit(add(unit(u1), unit(u2))), r));
-  return 0.1 * std::abs(phi) / kPi + off_curve_penalty(s, a, k.f1) + off_curve_penalty(s, b, k.f2) +
+  return 0.1 * std::abs(phi) / kPi + fillet::off_curve_penalty(s, a, k.f1) + fillet::off_curve_penalty(s, b, k.f2) +
          (len(sub(k.f1, p1)) + len(sub(k.f2, p2))) / g + 0.5 * len(sub(mid, qm)) / g;
 }
 
@@ -282,6 +272,8 @@ void tie_side(Sketch& s, const FilletCurve& op, DVec2 foot, ArcId arc, ArcEnd en
 
 }  // namespace
 
+namespace fillet {
+
 std::optional<CurveFrame> curve_frame(const Sketch& s, const FilletCurve& c) {
   if (!valid(s, c)) return std::nullopt;
   switch (c.kind) {
@@ -289,10 +281,10 @@ std::optional<CurveFrame> curve_frame(const Sketch& s, const FilletCurve& c) {
       const DVec2 a = pos(s, s.lines[c.index].a), b = pos(s, s.lines[c.index].b);
       const double l = len(sub(b, a));
       if (!(l > 0)) return std::nullopt;
-      return LineFrame{a, mul(sub(b, a), 1 / l)};
+      return curve_frame::Line{a, mul(sub(b, a), 1 / l)};
     }
-    case FilletKind::Circle: return RoundFrame{s.circles[c.index].radius, pos(s, s.circles[c.index].center)};
-    case FilletKind::Arc: return RoundFrame{s.arcs[c.index].radius, pos(s, s.arcs[c.index].center)};
+    case FilletKind::Circle: return curve_frame::Round{s.circles[c.index].radius, pos(s, s.circles[c.index].center)};
+    case FilletKind::Arc: return curve_frame::Round{s.arcs[c.index].radius, pos(s, s.arcs[c.index].center)};
     default: return std::nullopt;
   }
 }
@@ -325,8 +317,12 @@ double off_curve_penalty(const Sketch& s, const FilletCurve& c, DVec2 p) {
   }
 }
 
+}  // namespace fillet
+
 std::expected<ArcId, FilletCurvesError> fillet_curves(Sketch& s, const FilletCurve& first, const FilletCurve& second,
                                                       DVec2 pick1, DVec2 pick2, double r) {
+  using fillet::curve_frame;
+  using fillet::curve_shape;
   if (!(r > 0) || first == second || !valid(s, first) || !valid(s, second))
     return std::unexpected(FilletCurvesError::InvalidInput);
   std::vector<Candidate> candidates;

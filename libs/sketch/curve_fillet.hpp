@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <variant>
 
+#include "sketch/curve_polylines.hpp"
 #include "sketch/join_curve.hpp"
 #include "sketch/sketch_records.hpp"
 
@@ -21,24 +21,15 @@ struct FilletCurve {
 
 enum class FilletCurvesError : std::uint8_t { InvalidInput = 0, NoSolution = 1 };
 
-// The exact forms: a line by its first point and unit direction, a circle or arc by its full circle.
-struct LineFrame {
-  DVec2 origin, direction;
-  bool operator==(const LineFrame&) const = default;
-};
-struct RoundFrame {
-  double radius = 0.0;
-  DVec2 center;
-  bool operator==(const RoundFrame&) const = default;
-};
-using CurveFrame = std::variant<LineFrame, RoundFrame>;
-
-// None for a zero-length line, an ellipse, a spline or an index out of range.
+namespace fillet {
+// The exact form of an operand (a line by its first point and unit direction, a circle or arc by its
+// full circle); none for a zero-length line, an ellipse, a spline or an index out of range.
 std::optional<CurveFrame> curve_frame(const Sketch& s, const FilletCurve& c);
 // The general form (a circle or arc as an ellipse with equal axes, a spline as its polyline).
 std::optional<JoinCurve> curve_shape(const Sketch& s, const FilletCurve& c);
 // 0 on the entity itself, a penalty on its extension only (lines 0.2, arcs and elliptical arcs 1).
 double off_curve_penalty(const Sketch& s, const FilletCurve& c, DVec2 p);
+}  // namespace fillet
 
 // The new arc's index. Refusals leave the sketch unchanged so that callers may try other radii.
 std::expected<ArcId, FilletCurvesError> fillet_curves(Sketch& s, const FilletCurve& first, const FilletCurve& second,

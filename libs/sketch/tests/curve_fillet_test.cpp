@@ -101,10 +101,10 @@ TEST(CurveFillet, LineAndCircleFeetAndOffCurvePenalty) {
   EXPECT_NEAR(std::hypot(at(s, t.p).x, at(s, t.p).y), 5, 1e-9);
   // Penalties on a line's extension and beyond an arc.
   const auto [quarter, ps, pe] = add_arc(s, add_point(s, 50, 0), 1, 0, kPi / 2);
-  EXPECT_EQ(off_curve_penalty(s, line(l.index), {20, 7}), 0.2);
-  EXPECT_EQ(off_curve_penalty(s, line(l.index), {0, 7}), 0.0);  // its free end moved to the tangent point
-  EXPECT_EQ(off_curve_penalty(s, {FilletKind::Arc, quarter.index}, {49, 0}), 1.0);
-  EXPECT_EQ(off_curve_penalty(s, {FilletKind::Arc, quarter.index}, {50.5, 0.5}), 0.0);
+  EXPECT_EQ(fillet::off_curve_penalty(s, line(l.index), {20, 7}), 0.2);
+  EXPECT_EQ(fillet::off_curve_penalty(s, line(l.index), {0, 7}), 0.0);  // its free end moved to the tangent point
+  EXPECT_EQ(fillet::off_curve_penalty(s, {FilletKind::Arc, quarter.index}, {49, 0}), 1.0);
+  EXPECT_EQ(fillet::off_curve_penalty(s, {FilletKind::Arc, quarter.index}, {50.5, 0.5}), 0.0);
 }
 
 TEST(CurveFillet, SplineAndLineOnTheSampledPath) {
