@@ -108,6 +108,19 @@ TEST(Stitch, SixLooseFacesCloseIntoOneSolid) {
   EXPECT_EQ(sources, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
+TEST(Stitch, TwoOpenFacesAlongAnEdgeMakeOneShell) {
+  BRep_Builder builder;
+  TopoDS_Compound pair;
+  builder.MakeCompound(pair);
+  builder.Add(pair, BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 0, 1, 0, 1).Face());
+  builder.Add(pair, BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 1, 2, 0, 1).Face());
+  const Outcome out = run(kStitch, pair, {}, {1e-6});
+  ASSERT_TRUE(out.ok);
+  EXPECT_EQ(out.flag, 0);
+  EXPECT_EQ(shape_of(out.shape).ShapeType(), TopAbs_SHELL);
+  EXPECT_EQ(testing::origins_of(out.history), (testing::Origins{{0, 0}, {0, 1}}));
+}
+
 TEST(Stitch, OnlyTheTouchedShellIsSewn) {
   BRep_Builder builder;
   TopoDS_Compound two;
