@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "sketch/curve_polylines.hpp"
 #include "sketch/curve_resolve.hpp"
 #include "sketch/ellipse.hpp"
 
@@ -14,8 +15,20 @@ namespace kt = kernel_traits;
 
 kt::Point2 to_point(DVec2 p) { return {p.x, p.y}; }
 
+// Straight segments give their two ends; curved ones start from four spans, refined to the policy.
 template <class Policy>
-std::vector<Polyline2> outline(const Sketch& s, const Policy& policy) {
+Polyline2 glyph_segment_fine(const OutlineSegment& segment, const Policy& policy) {
+  if (const auto* l = std::get_if<outline::Line>(&segment)) return {to_point(l->start), to_point(l->end)};
+  if (const auto* q = std::get_if<outline::Quad>(&segment))
+    return kt::sample_quadratic_bezier_fine(to_point(q->start), to_point(q->control), to_point(q->end), 0.0, 1.0, 4,
+                                            policy);
+  const auto& c = std::get<outline::Cubic>(segment);
+  return kt::sample_cubic_bezier_fine(to_point(c.start), to_point(c.control1), to_point(c.control2), to_point(c.end),
+                                      0.0, 1.0, 4, policy);
+}
+
+template <class Policy>
+std::vector<Polyline2> outline_of(const Sketch& s, const Policy& policy) {
   const std::size_t n = s.points.size();
   auto ok = [&](PointId p) { return p.index < n; };
   auto at = [&](PointId p) { return to_point(s.points[p.index].pos); };
@@ -64,17 +77,28 @@ std::vector<Polyline2> outline(const Sketch& s, const Policy& policy) {
   for (const Conic& k : s.conics)
     if (!k.construction && ok(k.start) && ok(k.end) && ok(k.apex))
       push(kt::sample_conic_fine(at(k.start), at(k.apex), at(k.end), k.rho, policy));
+  for (std::size_t i = 0; i < s.texts.size(); ++i) {
+    if (!ok(s.texts[i].anchor)) continue;
+    for (const OutlineContour& contour : text_curves(s, i)) {
+      Polyline2 line;
+      for (const OutlineSegment& segment : contour) {
+        const Polyline2 part = glyph_segment_fine(segment, policy);
+        line.insert(line.end(), part.begin(), part.end());
+      }
+      if (line.size() > 1) out.push_back(std::move(line));
+    }
+  }
   return out;
 }
 
 }  // namespace
 
 std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel_traits::FixedTolerance& policy) {
-  return outline(s, policy);
+  return outline_of(s, policy);
 }
 
 std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel_traits::ViewTolerance& policy) {
-  return outline(s, policy);
+  return outline_of(s, policy);
 }
 
 }  // namespace vx::sketch

@@ -10,8 +10,8 @@ namespace vx::sketch {
 
 using Polyline2 = std::vector<kernel_traits::Point2>;
 
-// Lines, circles, arcs, splines, ellipses, conics, each group in index order. Entities naming ids out
-// of range are skipped. Texts are not drawn here yet.
+// Lines, circles, arcs, splines, ellipses, conics, then the contours of each text, each group in index
+// order. Entities naming ids out of range are skipped.
 std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel_traits::FixedTolerance& policy);
 std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel_traits::ViewTolerance& policy);
 

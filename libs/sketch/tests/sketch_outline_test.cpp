@@ -48,5 +48,23 @@ TEST(SketchOutline, CurvesByKindAndClosedCircles) {
   EXPECT_NEAR(out[4].back().x, 4, 1e-9);                 // the conic to its end
 }
 
+TEST(SketchOutline, TextContoursBecomeOnePolylineEach) {
+  Sketch s = empty_sketch();
+  Text t;
+  t.anchor = add_point(s, 0, 0);
+  t.height = 10;
+  t.content = "o";
+  s.texts.push_back(t);
+  const auto out = sketch_outline_polylines(s, kFine);
+  ASSERT_EQ(out.size(), 2u);  // the outer and the inner ring of the letter
+  for (const Polyline2& ring : out) {
+    ASSERT_GT(ring.size(), 8u);
+    EXPECT_NEAR(ring.front().x, ring.back().x, 1e-9);
+    EXPECT_NEAR(ring.front().y, ring.back().y, 1e-9);
+  }
+  s.texts[0].content = " ";
+  EXPECT_TRUE(sketch_outline_polylines(s, kFine).empty());
+}
+
 }  // namespace
 }  // namespace vx::sketch
