@@ -3,14 +3,112 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include <map>
+#include <set>
+
+#include "doc-model/brep_form.hpp"
 #include "doc-model/dependencies.hpp"
+#include "doc-model/linked_items.hpp"
+#include "persist/atomic_write.hpp"
+#include "persist/config.hpp"
+#include "persist/embedded_files.hpp"
 #include "persist/history_check.hpp"
+#include "persist/linked_documents.hpp"
 
 namespace vx::persist {
 namespace {
 
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
 PersistError inconsistent(std::string fr, std::string en) {
   return persist_error::Inconsistent{{std::move(fr), std::move(en)}};
+}
+
+std::string with_name(std::string_view name, const std::string& text) {
+  return fmt::format("{}{}{}", name, i18n::model(" : ", ": "), text);
+}
+
+doc::Part stub_part(std::string name, doc::Link link) {
+  doc::Part stub;
+  stub.name = std::move(name);
+  stub.link = std::move(link);
+  return stub;
+}
+
+// A part object: it has `features`, `name` and a `link` that reads as a link (null does not).
+std::optional<doc::Link> linked_part_link(const DocumentCodec& codec, const Json& value) {
+  if (!value.is_object() || !value.contains("features") || !value.contains("name")) return std::nullopt;
+  auto link = value.find("link");
+  if (link == value.end() || link->is_null()) return std::nullopt;
+  return codec.link_from_value(*link);
+}
+
+// One per open: each linked file is read once however many stubs name it, and a part missing from it
+// is reported once.
+struct LinkCache {
+  std::map<std::string, std::optional<std::pair<std::string, doc::Document>>, std::less<>> loaded;
+  std::set<std::pair<std::string, std::string>> reported;
+};
+
+std::optional<std::pair<std::string, doc::Document>> load_linked_document(const DocumentCodec& codec,
+                                                                          std::string_view link_path,
+                                                                          const std::optional<fs::path>& base,
+                                                                          std::vector<std::string>& warnings) {
+  auto resolved = locate_linked_document(link_path, base, warnings);
+  if (!resolved) return std::nullopt;
+  std::string name = file_display_name(link_path);
+  LinkLoadingScope reading(*resolved);
+  auto bytes = read_file(*resolved);
+  if (!bytes) {
+    warnings.push_back(with_name(name, persist_error_text(persist_error::Io{bytes.error()})));
+    return std::nullopt;
+  }
+  std::optional<fs::path> parent;
+  if (resolved->has_parent_path()) parent = resolved->parent_path();
+  // The linked document's own warnings and history are not this document's.
+  auto loaded = read_document(codec, *bytes, parent, false);
+  if (!loaded) {
+    warnings.push_back(with_name(name, persist_error_text(loaded.error())));
+    return std::nullopt;
+  }
+  return std::pair{path_text(*resolved), std::move(loaded->document)};
+}
+
+void resolve_linked_parts(const DocumentCodec& codec, Json& value, const std::optional<fs::path>& base,
+                          LinkCache& cache, std::vector<std::string>& warnings) {
+  if (auto link = linked_part_link(codec, value)) {
+    auto hit = cache.loaded.find(link->path);
+    if (hit == cache.loaded.end())
+      hit = cache.loaded.emplace(link->path, load_linked_document(codec, link->path, base, warnings)).first;
+    if (!hit->second) return;  // the stub stays
+    const auto& [resolved, linked] = *hit->second;
+    std::optional<doc::Index> pick;
+    for (doc::Index i = 0; i < linked.parts.size() && !pick; ++i)
+      if (linked.parts[i].name == link->item) pick = i;
+    if (!pick && linked.parts.size() == 1) pick = 0;
+    if (!pick) {
+      if (cache.reported.emplace(link->path, link->item).second)
+        warnings.push_back(fmt::format(fmt::runtime(i18n::model("{} : piece absente du document lie {}",
+                                                                "{}: part missing from the linked document {}")),
+                                       link->item, file_display_name(resolved)));
+      return;
+    }
+    if (auto part = doc::standalone_part(linked, *pick, resolved)) value = codec.part_to_value(*part);
+    return;
+  }
+  if (value.is_object()) {
+    for (auto& [k, member] : value.items()) resolve_linked_parts(codec, member, base, cache, warnings);
+  } else if (value.is_array()) {
+    for (auto& e : value) resolve_linked_parts(codec, e, base, cache, warnings);
+  }
+}
+
+std::expected<Envelope, PersistError> read_envelope(const DocumentCodec& codec, Json value, const BlobTable& blobs) {
+  doc::BlobReadScope installed(blobs);
+  auto env = codec.read_envelope(std::move(value));
+  if (!env) return std::unexpected(persist_error::Json{std::move(env.error())});
+  return std::move(*env);
 }
 
 }  // namespace
@@ -114,6 +212,88 @@ doc::UndoJournal check_history(const doc::Document& document, doc::Journal journ
   if (consistent) return doc::journal_from_history(journal);
   warnings.push_back(history_inconsistent_text());
   return {};
+}
+
+void strip_linked_parts(const DocumentCodec& codec, Json& value) {
+  if (auto link = linked_part_link(codec, value)) {
+    auto name = value.find("name");
+    std::string text = name->is_string() ? name->get<std::string>() : std::string();
+    value = codec.part_to_value(stub_part(std::move(text), std::move(*link)));
+    return;
+  }
+  if (value.is_object()) {
+    for (auto& [k, member] : value.items()) strip_linked_parts(codec, member);
+  } else if (value.is_array()) {
+    for (auto& e : value) strip_linked_parts(codec, e);
+  }
+}
+
+std::expected<SavedDocument, PersistError> save_document_file(const DocumentCodec& codec, const doc::Document& document,
+                                                              const doc::UndoJournal& history,
+                                                              const SaveOptions& options,
+                                                              const std::optional<std::string>& thumbnail_png) {
+  return write_document(codec, document, journal_for_saving(history, options), options, thumbnail_png);
+}
+
+std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& codec, const doc::Document& document,
+                                                          const doc::Journal& journal, const SaveOptions& options,
+                                                          const std::optional<std::string>& thumbnail_png) {
+  const bool linked =
+      std::any_of(document.parts.begin(), document.parts.end(), [](const doc::Part& p) { return p.link.has_value(); });
+  std::optional<doc::Document> stubbed;
+  if (linked) {
+    stubbed = document;  // the open document keeps its linked content
+    for (auto& p : stubbed->parts)
+      if (p.link) p = stub_part(p.name, *p.link);
+  }
+  const doc::Document& written = stubbed ? *stubbed : document;
+
+  ConvertedDocument c;
+  {
+    doc::BlobWriteScope collecting;
+    c.history = codec.journal_to_value(journal);
+    c.document = codec.document_to_value(written);
+    c.blobs = collecting.take();
+  }
+  if (linked) strip_linked_parts(codec, c.history);
+  c.imported_paths = imported_file_paths(written);
+  c.history_steps = journal.done.size() + journal.undone.size();
+  return write_converted_document(c, options, thumbnail_png);
+}
+
+std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& codec, std::string_view bytes,
+                                                          const std::optional<fs::path>& base_folder,
+                                                          bool keep_history) {
+  auto prepared = prepare_envelope(bytes, keep_history);
+  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  LoadedDocument out;
+  out.schema_version = prepared->found_version;
+
+  LinkCache cache;
+  resolve_linked_parts(codec, prepared->value, base_folder, cache, out.warnings);
+
+  auto env = read_envelope(codec, prepared->value, prepared->blobs);
+  if (!env) return std::unexpected(std::move(env.error()));
+  auto replacements = resolve_imported_paths(imported_file_paths(env->document), env->files, base_folder, out.warnings);
+  if (!replacements.empty()) {
+    // Read again from the value, so that the document and the history both use the new paths.
+    replace_paths(prepared->value, replacements);
+    env = read_envelope(codec, std::move(prepared->value), prepared->blobs);
+    if (!env) return std::unexpected(std::move(env.error()));
+  }
+  if (auto v = validate_document(env->document, out.warnings); !v) return std::unexpected(std::move(v.error()));
+  DocumentValue as_value = [&](const doc::Document& d) -> std::optional<Json> { return codec.document_to_value(d); };
+  out.history = check_history(env->document, std::move(env->history), out.warnings, as_value);
+  out.document = std::move(env->document);
+  return out;
+}
+
+std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCodec& codec, const fs::path& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return std::unexpected(persist_error::Io{bytes.error()});
+  std::optional<fs::path> base;
+  if (path.has_parent_path()) base = path.parent_path();
+  return read_document(codec, *bytes, base, true);
 }
 
 }  // namespace vx::persist

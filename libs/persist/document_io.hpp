@@ -3,6 +3,7 @@
 // imported files, the validation of an opened document and the undo history check.
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,5 +47,47 @@ using DocumentValue = std::function<std::optional<nlohmann::json>(const doc::Doc
 // empty history and the warning. Never fails, and a fault inside the replay never ends the program.
 doc::UndoJournal check_history(const doc::Document& document, doc::Journal journal, std::vector<std::string>& warnings,
                                const DocumentValue& to_value);
+
+// What the reader keeps of the envelope; the other members are handled on the JSON value.
+struct Envelope {
+  doc::Document document;
+  doc::Journal history;
+  std::vector<EmbeddedFile> files;
+  bool operator==(const Envelope&) const = default;
+};
+
+// The conversions between the records and their JSON values that saving and opening go through.
+struct DocumentCodec {
+  std::function<nlohmann::json(const doc::Document&)> document_to_value;
+  std::function<nlohmann::json(const doc::Journal&)> journal_to_value;
+  std::function<nlohmann::json(const doc::Part&)> part_to_value;
+  // The reading error's own text on failure.
+  std::function<std::expected<Envelope, std::string>(nlohmann::json)> read_envelope;
+  // The `link` member of a part object, from an object or an array of its two fields.
+  std::function<std::optional<doc::Link>(const nlohmann::json&)> link_from_value;
+};
+
+// Saving, in memory: the caller then hands the text to write_file_atomically under the document's path.
+// Linked parts are written as stubs holding their name and link only, in the document and the history.
+std::expected<SavedDocument, PersistError> save_document_file(const DocumentCodec& codec, const doc::Document& document,
+                                                              const doc::UndoJournal& history,
+                                                              const SaveOptions& options,
+                                                              const std::optional<std::string>& thumbnail_png);
+// Writes the journal as given (the autosave prepares its own).
+std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& codec, const doc::Document& document,
+                                                          const doc::Journal& journal, const SaveOptions& options,
+                                                          const std::optional<std::string>& thumbnail_png);
+
+// Opening: checks, migration, blobs, linked parts (read from their documents, which are found where the
+// link says or next to this document), the records, imported files (found next to the document or
+// restored from their embedded copies), validation and the undo history check.
+std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& codec, std::string_view bytes,
+                                                          const std::optional<std::filesystem::path>& base_folder,
+                                                          bool keep_history);
+std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCodec& codec,
+                                                               const std::filesystem::path& path);
+
+// Replaces, anywhere in the value, each part object that carries a link by the stub of that link.
+void strip_linked_parts(const DocumentCodec& codec, nlohmann::json& value);
 
 }  // namespace vx::persist
