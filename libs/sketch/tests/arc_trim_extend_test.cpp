@@ -221,5 +221,28 @@ TEST(SplineTrim, ClosedSplineKeepsTheComplement) {
                            [](const Constraint& c) { return std::holds_alternative<SplineTangent>(c); }));
 }
 
+TEST(SplineTrim, MapComposesCarryOverAndPointDeletion) {
+  SplineFixture f;
+  const LineId l = segment(f.s, 5, -3, 5, 3);
+  const LineId far = segment(f.s, 30, 0, 31, 0);
+  // 0: a tangent at the removed end (dropped by the carry-over); 1: a dimension on a spline point of
+  // the removed side (dropped with its point); 2: a survivor.
+  const std::size_t base = f.s.constraints.size();
+  f.s.constraints.push_back(SplineTangent{f.sp, ArcEnd::End, far});
+  f.s.constraints.push_back(Distance{f.pts[4], f.s.origin, 8});
+  f.s.constraints.push_back(Horizontal{far});
+  const auto map = trim_spline(f.s, f.sp, 9, 0.5);
+  ASSERT_TRUE(map);
+  ASSERT_EQ(map->size(), base + 4);  // also covers the PointOnLine the cut point got
+  EXPECT_EQ((*map)[base], std::nullopt);
+  EXPECT_EQ((*map)[base + 1], std::nullopt);
+  ASSERT_TRUE((*map)[base + 2]);
+  EXPECT_EQ(f.s.constraints[*(*map)[base + 2]], (Constraint{Horizontal{far}}));
+  EXPECT_TRUE(std::any_of(f.s.constraints.begin(), f.s.constraints.end(), [&](const Constraint& c) {
+    const auto* k = std::get_if<PointOnLine>(&c);
+    return k && k->l == l;
+  }));
+}
+
 }  // namespace
 }  // namespace vx::sketch
