@@ -611,6 +611,8 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
     Eigen::MatrixXd normal;
     BandMatrix band, work;
     Vector trial(n);
+    SparseMatrix pattern, reordered;
+    std::vector<std::size_t> order, pattern_order;
     while (true) {
       if (step_passes >= options.max_iterations) break;
       Vector r = problem.residuals(x);
@@ -622,10 +624,15 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
       std::size_t kd = normal_bandwidth(jac);
       // A wide natural band is narrowed by reordering the variables when that helps; the step is
       // then solved in the new order and put back.
-      std::vector<std::size_t> order;
-      SparseMatrix reordered;
+      order.clear();
       if (!narrow(kd, n) && n >= 64) {
-        order = narrow_order(jac);
+        // The pattern seldom changes from pass to pass; its order is kept while it holds.
+        if (jac.row_start != pattern.row_start || jac.columns != pattern.columns) {
+          pattern.row_start = jac.row_start;
+          pattern.columns = jac.columns;
+          pattern_order = narrow_order(jac);
+        }
+        order = pattern_order;
         reordered = permute_columns(jac, order);
         std::size_t kd2 = normal_bandwidth(reordered);
         if (narrow(kd2, n))

@@ -1,9 +1,10 @@
 #pragma once
-// Generic dense nonlinear least-squares solver (Levenberg-Marquardt) with rank analysis.
+// Generic nonlinear least-squares solver (Levenberg-Marquardt) with rank analysis.
 //
 // Problems present themselves through LeastSquaresProblem; the solver knows nothing of geometry.
 // The 2D sketch, the 3D sketch and the assembly mates implement it. Vectors are plain lists of doubles
-// and matrices a small column-major type, so that callers need no linear algebra headers.
+// and matrices a small column-major type, so that callers need no linear algebra headers. Internally
+// the Jacobian is kept as its nonzeros: sketch groups of hundreds of variables have a few per row.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -93,7 +94,8 @@ std::uint64_t jacobian_rank(const Matrix& jacobian, double tolerance);
 std::vector<bool> dependent_rows(const Matrix& jacobian, double tolerance);
 
 // Solves A x = b in place by LU with partial pivoting; false when a pivot is exactly zero.
-// A is n x n column-major and is overwritten by its factors; b becomes x.
+// A is n x n column-major and is overwritten by its factors; b becomes x. Zero entries cost nothing:
+// the elimination follows the nonzeros and their fill.
 bool lu_solve(std::vector<double>& a, std::size_t n, std::vector<double>& b);
 
 }  // namespace vx::solver
