@@ -159,100 +159,78 @@ bool point_on_arc_angle(const Arc& arc, DVec2 centre, DVec2 p) {
   return reduce_turn(arc.end - arc.start) + 1e-9 >= reduce_turn(phi - arc.start);
 }
 
-std::vector<DVec2> conic_curve_points(const Sketch& s, ConicId conic, const PathCurve& other) {
-  const ConicCurve k = conic_geometry(s, conic);
-  std::vector<DVec2> out;
-  if (apart(s, k, other)) return out;
-  if (const auto* c = std::get_if<path_curve::Circle>(&other)) {
-    const Circle& ci = s.circles[c->value.index];
-    return conic_circle_intersections(s, conic, centre_of(s, ci.center), ci.radius);
-  }
-  if (const auto* a = std::get_if<path_curve::Arc>(&other)) {
-    const Arc& arc = s.arcs[a->value.index];
-    const DVec2 c = centre_of(s, arc.center);
-    for (DVec2 p : conic_circle_intersections(s, conic, c, arc.radius))
-      if (point_on_arc_angle(arc, c, p)) out.push_back(p);
-    return out;
-  }
-  if (const auto* e = std::get_if<path_curve::Ellipse>(&other)) {
-    const EllipseFrame f = ellipse_frame(s, e->value);
-    for (double t : along_conic([&](double t) {
-           const DVec2 p = conic_point(k, t);
-           return ellipse_implicit(f, p.x, p.y);
-         })) {
-      const DVec2 p = conic_point(k, t);
-      if (on_ellipse_range(s, e->value, p)) out.push_back(p);
-    }
-    return out;
-  }
-  if (const auto* o = std::get_if<path_curve::Conic>(&other)) {
-    const ConicCurve g = conic_geometry(s, o->value);
-    for (double t : along_conic([&](double t) {
-           const DVec2 p = conic_point(k, t);
-           return conic_implicit(g, p.x, p.y);
-         })) {
-      const DVec2 p = conic_point(k, t);
-      if (inside_conic_triangle(g, p.x, p.y)) out.push_back(p);
-    }
-    return out;
-  }
-  if (const auto* sp = std::get_if<path_curve::Spline>(&other)) {
-    const std::vector<DVec2> poly = spline_curve(s, sp->value, 32);
-    for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
-      const DVec2 q = poly[i], d{poly[i + 1].x - q.x, poly[i + 1].y - q.y};
-      for (const auto& [sv, t] : conic_line_intersections(s, conic, q, d))
-        if (sv >= 0.0 && sv < 1.0) out.push_back(conic_point(k, t));
-    }
-  }
-  return out;
-}
+namespace {
 
-std::vector<DVec2> ellipse_curve_points(const Sketch& s, EllipseId ellipse, const PathCurve& other) {
-  const EllipseFrame f = ellipse_frame(s, ellipse);
+// The crossings of a conic or an ellipse with another curve. `at` evaluates this curve, `roots` finds the
+// parameters along it where a function of the parameter vanishes, `circle_hits` gives its closed-form
+// crossings with a circle, and `segment_hits` appends those with a segment q + s d, 0 <= s < 1.
+template <class At, class Roots, class CircleHits, class SegmentHits>
+std::vector<DVec2> crossings_with(const Sketch& s, const PathCurve& other, At at, Roots roots,
+                                  CircleHits circle_hits, SegmentHits segment_hits) {
   std::vector<DVec2> out;
-  if (const auto self = curve_geometry(s, path_curve::Ellipse{ellipse}); self && apart(s, *self, other)) return out;
+  const auto implicit_hits = [&](auto implicit, auto keep) {
+    for (double t : roots([&](double t) { return implicit(at(t)); })) {
+      const DVec2 p = at(t);
+      if (keep(p)) out.push_back(p);
+    }
+  };
   if (const auto* c = std::get_if<path_curve::Circle>(&other)) {
     const Circle& ci = s.circles[c->value.index];
-    return ellipse_circle_intersections(s, ellipse, centre_of(s, ci.center), ci.radius);
+    return circle_hits(centre_of(s, ci.center), ci.radius);
   }
   if (const auto* a = std::get_if<path_curve::Arc>(&other)) {
     const Arc& arc = s.arcs[a->value.index];
     const DVec2 c = centre_of(s, arc.center);
-    for (DVec2 p : ellipse_circle_intersections(s, ellipse, c, arc.radius))
+    for (DVec2 p : circle_hits(c, arc.radius))
       if (point_on_arc_angle(arc, c, p)) out.push_back(p);
     return out;
   }
   if (const auto* e = std::get_if<path_curve::Ellipse>(&other)) {
     const EllipseFrame g = ellipse_frame(s, e->value);
-    for (double t : along_ellipse(s, ellipse, [&](double t) {
-           const DVec2 p = ellipse_point(f, t);
-           return ellipse_implicit(g, p.x, p.y);
-         })) {
-      const DVec2 p = ellipse_point(f, t);
-      if (on_ellipse_range(s, e->value, p)) out.push_back(p);
-    }
+    implicit_hits([&](DVec2 p) { return ellipse_implicit(g, p.x, p.y); },
+                  [&](DVec2 p) { return on_ellipse_range(s, e->value, p); });
     return out;
   }
   if (const auto* o = std::get_if<path_curve::Conic>(&other)) {
     const ConicCurve g = conic_geometry(s, o->value);
-    for (double t : along_ellipse(s, ellipse, [&](double t) {
-           const DVec2 p = ellipse_point(f, t);
-           return conic_implicit(g, p.x, p.y);
-         })) {
-      const DVec2 p = ellipse_point(f, t);
-      if (inside_conic_triangle(g, p.x, p.y)) out.push_back(p);
-    }
+    implicit_hits([&](DVec2 p) { return conic_implicit(g, p.x, p.y); },
+                  [&](DVec2 p) { return inside_conic_triangle(g, p.x, p.y); });
     return out;
   }
   if (const auto* sp = std::get_if<path_curve::Spline>(&other)) {
     const std::vector<DVec2> poly = spline_curve(s, sp->value, 32);
-    for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
-      const DVec2 q = poly[i], d{poly[i + 1].x - q.x, poly[i + 1].y - q.y};
-      for (double sv : ellipse_line_intersections(s, ellipse, q, d))
-        if (sv >= 0.0 && sv < 1.0) out.push_back({q.x + sv * d.x, q.y + sv * d.y});
-    }
+    for (std::size_t i = 0; i + 1 < poly.size(); ++i)
+      segment_hits(poly[i], DVec2{poly[i + 1].x - poly[i].x, poly[i + 1].y - poly[i].y}, out);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<DVec2> conic_curve_points(const Sketch& s, ConicId conic, const PathCurve& other) {
+  const ConicCurve k = conic_geometry(s, conic);
+  if (apart(s, k, other)) return {};
+  return crossings_with(
+      s, other, [&](double t) { return conic_point(k, t); },
+      [](const std::function<double(double)>& f) { return along_conic(f); },
+      [&](DVec2 c, double r) { return conic_circle_intersections(s, conic, c, r); },
+      [&](DVec2 q, DVec2 d, std::vector<DVec2>& out) {
+        for (const auto& [sv, t] : conic_line_intersections(s, conic, q, d))
+          if (sv >= 0.0 && sv < 1.0) out.push_back(conic_point(k, t));
+      });
+}
+
+std::vector<DVec2> ellipse_curve_points(const Sketch& s, EllipseId ellipse, const PathCurve& other) {
+  const EllipseFrame f = ellipse_frame(s, ellipse);
+  if (const auto self = curve_geometry(s, path_curve::Ellipse{ellipse}); self && apart(s, *self, other)) return {};
+  return crossings_with(
+      s, other, [&](double t) { return ellipse_point(f, t); },
+      [&](const std::function<double(double)>& g) { return along_ellipse(s, ellipse, g); },
+      [&](DVec2 c, double r) { return ellipse_circle_intersections(s, ellipse, c, r); },
+      [&](DVec2 q, DVec2 d, std::vector<DVec2>& out) {
+        for (double sv : ellipse_line_intersections(s, ellipse, q, d))
+          if (sv >= 0.0 && sv < 1.0) out.push_back({q.x + sv * d.x, q.y + sv * d.y});
+      });
 }
 
 }  // namespace vx::sketch
