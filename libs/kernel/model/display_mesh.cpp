@@ -4,6 +4,7 @@
 #include "kernel/model/smoothness_kernel.hpp"
 #include "kernel/model/model_shape_impl.hpp"
 #include "kernel/model/parallel.hpp"
+#include "kernel/model/remesh_kernel.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -21,7 +22,6 @@
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <TopoDS_Iterator.hxx>
 
 #include <mutex>
 #include <unordered_map>
@@ -288,15 +288,20 @@ MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflect
       numbers.push_back(static_cast<std::int32_t>(faces.size()));
       faces.push_back(TopoDS::Face(it.Current()));
     }
-    const TopoDS_Shape target = shape_to_mesh(shape, faces, deflection);
-    if (faces.empty() || TopoDS_Iterator(target).More()) {
-      BRepMesh_IncrementalMesh mesher(target, deflection, false, 0.5, true);
-      if (!mesher.IsDone()) Standard_Failure::Raise("mesher not done");
+    TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+    bool meshed = false;
+    const TopoDS_Shape source = mesh_with_matching_edges(shape, faces, edge_faces, deflection, meshed);
+    if (!meshed) Standard_Failure::Raise("mesher not done");
+    if (!source.IsSame(shape)) {
+      // A copy meshed on its own: same faces in the same order, but its own triangulations and edges.
+      faces.clear();
+      for (TopExp_Explorer it(source, TopAbs_FACE); it.More(); it.Next()) faces.push_back(TopoDS::Face(it.Current()));
+      edge_faces.Clear();
+      TopExp::MapShapesAndAncestors(source, TopAbs_EDGE, TopAbs_FACE, edge_faces);
     }
     complete_face_meshes(faces, deflection);
     compute_face_normals(faces);
-    TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
     assemble_mesh_buffers(faces, numbers, edge_faces, *buffers);
   });
   if (!done) *buffers = MeshBuffers{};

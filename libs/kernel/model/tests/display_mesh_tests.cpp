@@ -6,6 +6,7 @@
 #include "kernel/model/smoothness.hpp"
 #include "kernel/model/topology_export.hpp"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -16,14 +17,18 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Poly_Triangulation.hxx>
+#include <ShapeAnalysis_Curve.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -226,6 +231,94 @@ TEST(DisplayMesh, ShapeToMeshReusesFineTriangulations) {
   ASSERT_TRUE(ok);
   EXPECT_NE(BRep_Tool::Triangulation(faces[0], location), before);
   EXPECT_GT(m->triangles.size(), again->triangles.size());
+}
+
+// The distinct output nodes of face `f` that lie on `edge` (a face may hold one point twice, on both
+// sides of its seam).
+std::vector<Vec> nodes_on_edge(const MeshBuffers& m, std::size_t f, const TopoDS_Edge& edge) {
+  std::int32_t base = 0;
+  for (std::size_t g = 0; g < f; ++g) base += m.face_counts[4 * g];
+  const BRepAdaptor_Curve curve(edge);
+  std::vector<Vec> on;
+  for (std::int32_t v = base; v < base + m.face_counts[4 * f]; ++v) {
+    const Vec p = vertex(m.positions, v);
+    gp_Pnt foot;
+    double parameter = 0.0;
+    if (ShapeAnalysis_Curve().Project(curve, gp_Pnt(p[0], p[1], p[2]), 1e-7, foot, parameter, false) >= 1e-5)
+      continue;
+    if (std::none_of(on.begin(), on.end(), [&](const Vec& q) { return norm(sub(p, q)) < 1e-5; })) on.push_back(p);
+  }
+  return on;
+}
+
+// No cracks: on every edge between two faces, both faces' output meshes have the same nodes.
+void expect_no_cracks(const TopoDS_Shape& shape, const MeshBuffers& m) {
+  const std::vector<TopoDS_Face> faces = faces_of(shape);
+  ASSERT_EQ(m.face_counts.size(), 4 * faces.size());
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  int shared = 0;
+  for (int e = 1; e <= edge_faces.Extent(); ++e) {
+    const TopoDS_Edge& edge = TopoDS::Edge(edge_faces.FindKey(e));
+    std::vector<std::size_t> around;
+    for (const TopoDS_Shape& face : edge_faces(e))
+      for (std::size_t f = 0; f < faces.size(); ++f)
+        if (faces[f].IsSame(face) && std::find(around.begin(), around.end(), f) == around.end()) around.push_back(f);
+    if (around.size() != 2) continue;
+    ++shared;
+    const std::vector<Vec> a = nodes_on_edge(m, around[0], edge);
+    const std::vector<Vec> b = nodes_on_edge(m, around[1], edge);
+    EXPECT_GE(a.size(), 2u) << "edge " << e;
+    ASSERT_EQ(a.size(), b.size()) << "edge " << e << " between faces " << around[0] << " and " << around[1];
+    for (const Vec& p : a) {
+      double nearest = 1e300;
+      for (const Vec& q : b) nearest = std::min(nearest, norm(sub(p, q)));
+      EXPECT_LT(nearest, 1e-5) << "edge " << e;
+    }
+  }
+  EXPECT_GT(shared, 0);
+}
+
+TopoDS_Face side_face(const TopoDS_Shape& cylinder) {
+  for (const TopoDS_Face& face : faces_of(cylinder))
+    if (BRepAdaptor_Surface(face).GetType() == GeomAbs_Cylinder) return face;
+  return {};
+}
+
+// A finer mesh re-discretises edges; the faces across them must follow, whether the planar caps look
+// fine enough (their stored deflection is about zero) or the side face was re-meshed through another
+// shape that holds it alone.
+TEST(DisplayMesh, FinerMeshAfterACoarserOneHasNoCracks) {
+  struct Case {
+    const char* name;
+    std::function<void(const TopoDS_Shape&)> before;
+    double deflection;
+  };
+  auto mesh_at = [](const TopoDS_Shape& shape, double deflection) {
+    bool ok = false;
+    (void)triangulate_for_display(shape, deflection, ok);
+    ASSERT_TRUE(ok);
+  };
+  const Case cases[] = {
+      {"coarser before", [&](const TopoDS_Shape& c) { mesh_at(c, 0.04); }, 0.01},
+      {"side alone finer between", [&](const TopoDS_Shape& c) {
+         mesh_at(c, 0.04);
+         mesh_at(side_face(c), 0.01);
+       }, 0.04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(5.0, 10.0).Shape();
+    bool ok = false;
+    const MeshBuffersPtr fresh = triangulate_for_display(BRepPrimAPI_MakeCylinder(5.0, 10.0).Shape(), c.deflection, ok);
+    ASSERT_TRUE(ok);
+    c.before(cylinder);
+    const MeshBuffersPtr m = triangulate_for_display(cylinder, c.deflection, ok);
+    ASSERT_TRUE(ok);
+    expect_consistent(*m);
+    expect_no_cracks(cylinder, *m);
+    EXPECT_GE(m->triangles.size(), fresh->triangles.size());
+  }
 }
 
 TEST(DisplayMesh, ExactlyHalfTheFacesNeedingMeshGoAsACompound) {

@@ -1,0 +1,22 @@
+#pragma once
+// Meshing a shape whose faces may already carry triangulations (from earlier meshing at another
+// deflection, or through other shapes sharing faces) so that every edge between meshed faces ends up
+// with matching polygons on both. For the unit's own sources and tests.
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <vector>
+
+namespace vx::kernel::model {
+
+// Meshes what `shape` needs at `deflection` (absolute, in parallel) and mends edges whose polygons no
+// longer match. `faces` are the shape's faces in explorer order and `edge_faces` its edge-to-face map.
+// Returns the shape whose triangulations to read: `shape` itself, or a copy meshed on its own when the
+// shared faces could not be brought to agree. `done` is false when a mesher run reported failure.
+// The caller holds triangulation_mutex() exclusively.
+TopoDS_Shape mesh_with_matching_edges(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
+                                      const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
+                                      double deflection, bool& done);
+
+}  // namespace vx::kernel::model
