@@ -153,6 +153,19 @@ SparseMatrix permute_columns(const SparseMatrix& j, const std::vector<std::size_
 // Band storage pays when 3 kd + 1 < n.
 bool narrow(std::size_t kd, std::size_t n) { return 3 * kd + 1 < n; }
 
+// Whether a narrowing order is worth looking for: the graph costs the sum of the squared row lengths,
+// and a row of k entries keeps the band at least k - 1 wide in any order.
+bool worth_reordering(const SparseMatrix& j) {
+  if (j.cols < 64) return false;
+  std::size_t work = 0, widest = 0;
+  for (std::size_t i = 0; i < j.rows; ++i) {
+    std::size_t k = j.row_start[i + 1] - j.row_start[i];
+    work += k * k;
+    widest = std::max(widest, k);
+  }
+  return work <= 4 * j.cols * j.cols && narrow(widest > 0 ? widest - 1 : 0, j.cols);
+}
+
 // Small systems: plain elimination, each column only down to its last nonzero, which partial pivoting
 // never moves below the last nonzero of the columns seen.
 bool lu_solve_small(std::vector<double>& a, std::size_t n, std::vector<double>& b) {
@@ -302,7 +315,7 @@ bool certainly_full_rank(const SparseMatrix& natural, double tolerance) {
   if (natural.rows < natural.cols) return false;
   // The eigenvalues do not depend on the order of the variables.
   SparseMatrix reordered;
-  if (!narrow(normal_bandwidth(natural), natural.cols) && natural.cols >= 64) reordered = permute_columns(natural, narrow_order(natural));
+  if (!narrow(normal_bandwidth(natural), natural.cols) && worth_reordering(natural)) reordered = permute_columns(natural, narrow_order(natural));
   const SparseMatrix& j = reordered.cols ? reordered : natural;
   std::size_t kd = std::min(normal_bandwidth(j), j.cols - 1);
   // The upper band fits in the room kept for LU fill.
@@ -326,6 +339,54 @@ std::uint64_t rank_of(const SparseMatrix& finite, double tolerance) {
   Eigen::MatrixXd normal;
   normal_equations(finite, nullptr, normal, nullptr);
   return std::min<std::uint64_t>(normal_rank(std::move(normal), tolerance), std::min(finite.rows, finite.cols));
+}
+
+// Whole-row orthogonalisation, twice, with each basis vector's range of nonzeros: for Jacobians whose
+// rows fill in too much for the rotations to pay.
+std::vector<bool> dependent_rows_dense(const SparseMatrix& sparse, double tolerance) {
+  const std::size_t m = sparse.rows, n = sparse.cols;
+  std::vector<bool> dependent(m, false);
+  Eigen::MatrixXd j = Eigen::MatrixXd::Zero(Eigen::Index(m), Eigen::Index(n));
+  for (std::size_t i = 0; i < m; ++i)
+    for (std::size_t e = sparse.row_start[i]; e < sparse.row_start[i + 1]; ++e)
+      j(Eigen::Index(i), Eigen::Index(sparse.columns[e])) = sparse.values[e];
+  double scale = 1.0;
+  for (std::size_t i = 0; i < m; ++i) scale = std::max(scale, j.row(Eigen::Index(i)).norm());
+  const double threshold = tolerance * scale;
+  Eigen::MatrixXd basis(Eigen::Index(n), Eigen::Index(std::min(m, n)));
+  std::vector<std::pair<std::size_t, std::size_t>> range;
+  Eigen::VectorXd v(static_cast<Eigen::Index>(n));
+  for (std::size_t i = 0; i < m; ++i) {
+    v = j.row(Eigen::Index(i)).transpose();
+    std::size_t lo = n, hi = 0;
+    for (std::size_t c = 0; c < n; ++c)
+      if (v[Eigen::Index(c)] != 0.0) {
+        lo = std::min(lo, c);
+        hi = c + 1;
+      }
+    for (int pass = 0; pass < 2 && lo < hi; ++pass)
+      for (std::size_t k = 0; k < range.size(); ++k) {
+        auto [blo, bhi] = range[k];
+        std::size_t a = std::max(lo, blo), b = std::min(hi, bhi);
+        if (a >= b) continue;
+        auto col = basis.col(Eigen::Index(k));
+        double d = col.segment(Eigen::Index(a), Eigen::Index(b - a)).dot(v.segment(Eigen::Index(a), Eigen::Index(b - a)));
+        if (d == 0.0) continue;
+        v.segment(Eigen::Index(blo), Eigen::Index(bhi - blo)) -= d * col.segment(Eigen::Index(blo), Eigen::Index(bhi - blo));
+        lo = std::min(lo, blo);
+        hi = std::max(hi, bhi);
+      }
+    double norm = lo < hi ? v.segment(Eigen::Index(lo), Eigen::Index(hi - lo)).norm() : 0.0;
+    if (!(norm > threshold)) {
+      dependent[i] = true;
+    } else {
+      basis.col(Eigen::Index(range.size())).setZero();
+      basis.col(Eigen::Index(range.size())).segment(Eigen::Index(lo), Eigen::Index(hi - lo)) =
+          v.segment(Eigen::Index(lo), Eigen::Index(hi - lo)) / norm;
+      range.emplace_back(lo, hi);
+    }
+  }
+  return dependent;
 }
 
 // Distance of each row from the span of the earlier accepted rows, by Givens rotations: the accepted
@@ -357,6 +418,9 @@ std::vector<bool> dependent_rows_of(const SparseMatrix& j, double tolerance) {
   std::vector<double> w(n, 0.0);
   std::vector<std::size_t> support;
   std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> queue;
+  // Rows that overlap much fill in; past this many rotation steps the whole-row form is cheaper.
+  const std::size_t budget = std::max<std::size_t>(4096, m * n / 4);
+  std::size_t steps = 0;
 
   for (std::size_t i = 0; i < m; ++i) {
     support.clear();
@@ -375,6 +439,7 @@ std::vector<bool> dependent_rows_of(const SparseMatrix& j, double tolerance) {
       queue.pop();
       if (k == done) continue;
       done = k;
+      if (++steps > budget) return dependent_rows_dense(j, tolerance);
       const Rotation& g = rotations[k];
       double wp = w[g.p], wq = w[g.q];
       w[g.p] = g.c * wp + g.s * wq;
@@ -489,7 +554,8 @@ Matrix numeric_jacobian(const LeastSquaresProblem& problem, const Vector& x) {
 SparseMatrix LeastSquaresProblem::sparse_jacobian(const Vector& x) const { return sparse_rows(jacobian(x)); }
 
 bool lu_solve(std::vector<double>& a, std::size_t n, std::vector<double>& b) {
-  if (n < 64) return lu_solve_small(a, n, b);
+  if (n < 64 || std::size_t(std::count_if(a.begin(), a.end(), [](double v) { return v != 0.0; })) > n * n / 4)
+    return lu_solve_small(a, n, b);
   auto at = [&](std::size_t i, std::size_t j) -> double& { return a[j * n + i]; };
   // Elimination that visits only the entries that are or have become nonzero: the rows below the
   // diagonal of the pivot column, the columns right of it in the pivot row. Every other product of
@@ -625,7 +691,7 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
       // A wide natural band is narrowed by reordering the variables when that helps; the step is
       // then solved in the new order and put back.
       order.clear();
-      if (!narrow(kd, n) && n >= 64) {
+      if (!narrow(kd, n) && worth_reordering(jac)) {
         // The pattern seldom changes from pass to pass; its order is kept while it holds.
         if (jac.row_start != pattern.row_start || jac.columns != pattern.columns) {
           pattern.row_start = jac.row_start;

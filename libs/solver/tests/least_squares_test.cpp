@@ -258,6 +258,13 @@ TEST(LeastSquares, DependentRowsMatchPlainOrthogonalisation) {
          return j;
        },
        1},
+      {"dense rows, which fill in completely",
+       [&](Noise& n) {
+         Matrix j = banded(80, 100, 100, n);
+         combine(j, 50, {{3, 1.0}, {40, -1.5}});
+         return j;
+       },
+       1},
       {"dependence through a long chain of rows",
        [&](Noise& n) {
          Matrix j = banded(90, 120, 1, n);
