@@ -1,5 +1,6 @@
 #include "persist/atomic_write.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -110,7 +111,8 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
   if (S_ISDIR(st.st_mode)) return std::unexpected(std::error_code(EISDIR, std::generic_category()));
   if (!S_ISREG(st.st_mode)) return std::unexpected(std::error_code(EINVAL, std::generic_category()));
   std::string out;
-  out.reserve(static_cast<std::size_t>(st.st_size));
+  // Some files state sizes they never deliver (/proc), so the stated size only guides the first buffer.
+  out.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), std::size_t{64} << 20));
   char buf[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd.get(), buf, sizeof buf);

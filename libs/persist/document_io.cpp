@@ -256,6 +256,16 @@ std::expected<SavedDocument, PersistError> write_document(const DocumentCodec& c
     c.blobs = collecting.take();
   }
   if (linked) strip_linked_parts(codec, c.history);
+  // A value the writer accepts but the reader refuses (a number that is not finite is written as null)
+  // would make the file unreadable; the save is refused instead, so the previous file stays as it was.
+  {
+    BlobTable table;
+    for (const auto& [id, bytes] : c.blobs) table.emplace(id, bytes);
+    auto back = read_envelope(codec, Json{{"document", c.document}, {"history", c.history}}, table);
+    if (!back)
+      return std::unexpected(persist_error::Json{"the document would not read back: " +
+                                                 std::get<persist_error::Json>(back.error()).message});
+  }
   c.imported_paths = imported_file_paths(written);
   c.history_steps = journal.done.size() + journal.undone.size();
   return write_converted_document(c, options, thumbnail_png);

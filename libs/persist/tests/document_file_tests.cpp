@@ -220,7 +220,7 @@ TEST(OpenSteps, BlobTable) {
 
   auto t = table_of(R"({"blobs": [
       {"id": "a", "size": 2, "encoding": "base64", "content": "/wA="},
-      ["b", 3, "text", "xyz"],
+      ["b", 3, {"text": null}, "xyz"],
       {"id": "a", "size": 1, "encoding": "text", "content": "q", "extra": 1}]})");
   ASSERT_TRUE(t) << persist_error_text(t.error());
   ASSERT_EQ(t->size(), 2u);
@@ -240,6 +240,10 @@ TEST(OpenSteps, BlobTable) {
        "invalid JSON: invalid value: integer `-1`, expected u64"},
       {R"({"blobs": [{"id": "a", "size": 1, "encoding": "Text", "content": "q"}]})",
        "invalid JSON: unknown variant `Text`, expected `text` or `base64`"},
+      {R"({"blobs": [{"id": "a", "size": 1, "encoding": {}, "content": "q"}]})",
+       "invalid JSON: invalid value: map, expected map with a single key"},
+      {R"({"blobs": [{"id": "a", "size": 1, "encoding": 1, "content": "q"}]})",
+       "invalid JSON: invalid type: integer `1`, expected string or map"},
       {R"({"blobs": [{"id": "s", "size": 3, "encoding": "base64", "content": "/wA="}]})",
        "inconsistent document: stored shape s is unreadable"},
       {R"({"blobs": [{"id": "s", "size": 1, "encoding": "base64", "content": "*"}]})",

@@ -214,6 +214,20 @@ TEST_F(SaveOpen, LinkedDocumentsWithSeveralPartsAndCycles) {
   EXPECT_EQ(link_loading_depth(), 0u);
 }
 
+TEST_F(SaveOpen, ADocumentThatWouldNotReadBackIsNotSaved) {
+  i18n::LanguageScope en(true);
+  doc::Document d = doc::new_document();
+  DocumentCodec lossy = codec;
+  lossy.document_to_value = [](const doc::Document& doc) {
+    auto v = testing::fake_document(doc);
+    v["active"] = nullptr;  // as a number that is not finite is written
+    return v;
+  };
+  auto saved = save_document_file(lossy, d, {}, SaveOptions{}, std::nullopt);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(persist_error_text(saved.error()).rfind("invalid JSON: the document would not read back: ", 0), 0u);
+}
+
 TEST_F(SaveOpen, KeptHistoryLimitAndEmptyJournal) {
   doc::Document d = doc::new_document();
   doc::UndoJournal h;
