@@ -1,5 +1,6 @@
 // Saving and opening a document file of 2,000 features and 50 MB of stored-shape blobs, in MB/s of file
-// text, beside nlohmann's dump and parse of the same text in the same run.
+// text, beside nlohmann's dump and parse of the same text in the same run. Saving here starts from the
+// converted document (envelope, blob encoding, layout); opening ends with the blob table decoded.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -56,31 +57,33 @@ Json make_document() {
 
 std::string fmt_blob_id(int i) { return "blob-" + std::to_string(i % static_cast<int>(kBlobs)); }
 
-EnvelopeContent make_content() {
-  EnvelopeContent c;
+// The document and history as converted values with their collected blobs: what a save writes after
+// the record conversion.
+ConvertedDocument make_converted() {
+  ConvertedDocument c;
   c.document = make_document();
   c.history = empty_journal_value();
   for (std::size_t b = 0; b < kBlobs; ++b) {
-    std::string bytes(kBlobBytes / kBlobs, '\0');
-    for (auto& ch : bytes) ch = static_cast<char>(rnd() * 256);  // binary B-rep: base64 in the file
-    c.blobs.push_back(stored_blob_from_bytes("blob-" + std::to_string(b), bytes));
+    auto bytes = std::make_shared<vx::doc::Bytes>(kBlobBytes / kBlobs);
+    for (auto& ch : *bytes) ch = static_cast<std::uint8_t>(rnd() * 256);  // binary B-rep: base64 in the file
+    c.blobs.emplace_back("blob-" + std::to_string(b), std::move(bytes));
   }
   return c;
 }
 
-const EnvelopeContent& content() {
-  static const EnvelopeContent c = make_content();
+const ConvertedDocument& converted() {
+  static const ConvertedDocument c = make_converted();
   return c;
 }
 const std::string& file_text() {
-  static const std::string t = *envelope_text(content());
+  static const std::string t = write_converted_document(converted(), SaveOptions{}, std::nullopt)->text;
   return t;
 }
 
 void BM_Save(benchmark::State& state) {
   for (auto _ : state) {
-    auto text = envelope_text(content());
-    benchmark::DoNotOptimize(text);
+    auto saved = write_converted_document(converted(), SaveOptions{}, std::nullopt);
+    benchmark::DoNotOptimize(saved);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_text().size()));
 }
@@ -88,11 +91,8 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
 void BM_Open(benchmark::State& state) {
   for (auto _ : state) {
-    auto value = parse_envelope(file_text());
-    auto version = check_format(*value);
-    migrate_envelope(*value, *version);
-    auto blobs = read_blob_table(*value);
-    benchmark::DoNotOptimize(blobs);
+    auto prepared = prepare_envelope(file_text(), true);
+    benchmark::DoNotOptimize(prepared);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_text().size()));
 }

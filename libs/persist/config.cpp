@@ -1,6 +1,8 @@
 #include "persist/config.hpp"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "pennox/i18n/natural_order.hpp"
@@ -83,6 +85,10 @@ bool is_valid_utf8(std::string_view text) {
   while (!text.empty()) {
     // Long ASCII runs (base64, numbers, keys) are the bulk of a document file.
     std::size_t ascii = 0;
+    for (std::uint64_t w = 0; ascii + 8 <= text.size(); ascii += 8) {
+      std::memcpy(&w, text.data() + ascii, 8);
+      if ((w & 0x8080808080808080ull) != 0) break;
+    }
     while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
     text.remove_prefix(ascii);
     if (text.empty()) break;
