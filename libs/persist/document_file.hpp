@@ -82,6 +82,12 @@ struct SaveOptions {
   bool operator==(const SaveOptions&) const = default;
 };
 
+// What the program's saves pass: the document window (with its preview image), a part saved as a
+// document of its own (with an empty history), and the autosave (no embedded files, no image).
+inline constexpr SaveOptions kInteractiveSave{500, 20u << 20, true, true};
+inline constexpr SaveOptions kPartAsDocumentSave{500, 20u << 20, true, true};
+inline constexpr SaveOptions kAutosave{500, 20u << 20, true, false};
+
 struct SavedDocument {
   std::string text;
   std::vector<std::string> embedded;

@@ -8,6 +8,7 @@
 
 #include "persist/document_file.hpp"
 #include "persist/embedded_files.hpp"
+#include "persist/preferences.hpp"
 
 namespace {
 
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  open_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  open_bytes(bytes);
+  // The preferences reader takes the text straight from the stream, without a tree.
+  if (auto prefs = vx::persist::read_preferences(bytes)) (void)vx::persist::preferences_text(*prefs);
   return 0;
 }
