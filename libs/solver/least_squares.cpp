@@ -671,8 +671,8 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
     check(r0.size() == m);
     double c = cost(r0);
     std::uint64_t step_passes = 0;
-    // Narrow normal matrices are factorised in band storage, wide ones densely; both do the same
-    // arithmetic on the same nonzeros.
+    // Narrow normal matrices are factorised in band storage, wide ones densely; in the variables'
+    // own order both do the same arithmetic on the same nonzeros.
     std::vector<double> a, delta(n), g;
     Eigen::MatrixXd normal;
     BandMatrix band, work;
