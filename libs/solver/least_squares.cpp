@@ -313,23 +313,36 @@ std::uint64_t normal_rank(Eigen::MatrixXd normal, double tolerance) {
 // counted.
 bool certainly_full_rank(const SparseMatrix& natural, double tolerance) {
   if (natural.rows < natural.cols) return false;
+  const std::size_t n = natural.cols;
   // The eigenvalues do not depend on the order of the variables.
   SparseMatrix reordered;
-  if (!narrow(normal_bandwidth(natural), natural.cols) && worth_reordering(natural)) reordered = permute_columns(natural, narrow_order(natural));
+  if (!narrow(normal_bandwidth(natural), n) && worth_reordering(natural))
+    reordered = permute_columns(natural, narrow_order(natural));
   const SparseMatrix& j = reordered.cols ? reordered : natural;
-  std::size_t kd = std::min(normal_bandwidth(j), j.cols - 1);
-  // The upper band fits in the room kept for LU fill.
-  BandMatrix normal(j.cols, kd, 0);
-  band_normal_equations(j, nullptr, normal, nullptr);
-  double gershgorin = 0.0, diagonal = 0.0;
-  for (std::size_t i = 0; i < j.cols; ++i) {
-    double row = 0.0;
-    std::size_t lo = i > kd ? i - kd : 0, hi = std::min(j.cols - 1, i + kd);
-    for (std::size_t c = lo; c <= hi; ++c) row += std::abs(normal(i, c));
-    gershgorin = std::max(gershgorin, row);
-    diagonal = std::max(diagonal, normal(i, i));
+  std::size_t kd = std::min(normal_bandwidth(j), n - 1);
+  auto shift_for = [&](auto&& at, std::size_t width) {
+    double gershgorin = 0.0, diagonal = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      double row = 0.0;
+      std::size_t lo = i > width ? i - width : 0, hi = std::min(n - 1, i + width);
+      for (std::size_t c = lo; c <= hi; ++c) row += std::abs(at(i, c));
+      gershgorin = std::max(gershgorin, row);
+      diagonal = std::max(diagonal, at(i, i));
+    }
+    return tolerance * tolerance * std::max(1.0, gershgorin) + cholesky_rounding_bound(width, diagonal);
+  };
+  if (!narrow(kd, n)) {
+    Eigen::MatrixXd normal;
+    normal_equations(j, nullptr, normal, nullptr);
+    double shift = shift_for([&](std::size_t a, std::size_t b) { return normal(Eigen::Index(a), Eigen::Index(b)); }, n - 1);
+    normal.diagonal().array() -= shift;
+    Eigen::LLT<Eigen::MatrixXd> llt(normal);
+    return llt.info() == Eigen::Success;
   }
-  double shift = tolerance * tolerance * std::max(1.0, gershgorin) + cholesky_rounding_bound(kd, diagonal);
+  // The upper band fits in the room kept for LU fill.
+  BandMatrix normal(n, kd, 0);
+  band_normal_equations(j, nullptr, normal, nullptr);
+  double shift = shift_for([&](std::size_t a, std::size_t b) { return normal(a, b); }, kd);
   return band_cholesky_positive(normal, shift);
 }
 
