@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "doc-model/document.hpp"
 #include "doc-model/reference_names.hpp"
@@ -414,12 +415,17 @@ std::vector<FeatureId> referenced_feature_ids(const Feature& feature) {
 
 EditResult check_feature_order(const Part& part) {
     const auto& features = part.features;
+    // First position of each id, so that the check stays linear in the length of the history.
+    std::unordered_map<std::uint32_t, Index> first;
+    first.reserve(features.size());
+    for (Index i = 0; i < features.size(); ++i) first.emplace(id_number(features[i].id), i);
     for (Index i = 0; i < features.size(); ++i) {
         for (FeatureId d : referenced_feature_ids(features[i])) {
-            const Index j = feature_position(part, d);
-            if (j == features.size())
+            const auto at = first.find(id_number(d));
+            if (at == first.end())
                 return std::unexpected(edit_error::MustComeAfter{features[i].name, feature_id_text(d)});
-            if (j >= i) return std::unexpected(edit_error::MustComeAfter{features[i].name, features[j].name});
+            if (at->second >= i)
+                return std::unexpected(edit_error::MustComeAfter{features[i].name, features[at->second].name});
         }
     }
     return {};

@@ -1,0 +1,123 @@
+// Feature edits on a 500-feature part: 10,000 edits applied through the journal, then all undone.
+// The "step" counter reports the time per step (apply or undo). Every apply runs the order check over
+// the whole history. ReplacePart steps copy whole parts (the new part and the one it replaces): their
+// case shows that cost next to the feature steps, which copy one feature.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "doc-model/journal.hpp"
+
+namespace {
+
+using namespace vx::doc;
+
+constexpr std::uint32_t FEATURES = 500;
+constexpr int EDITS = 10'000;
+
+// Sketches and extrusions taking turns, every third extrusion rounded on its own faces.
+Part long_part() {
+    Part p;
+    std::uint32_t id = 1;
+    while (p.features.size() < FEATURES) {
+        const std::uint32_t sketch = id++;
+        p.features.push_back({feature_id(sketch), "Esquisse" + std::to_string(sketch), false, feature_kind::Sketch{}, {}});
+        ExtrudeFeature e;
+        e.sketch = feature_id(sketch);
+        e.depth = 10;
+        const std::uint32_t extrude = id++;
+        p.features.push_back({feature_id(extrude), "Extrusion" + std::to_string(extrude), false, feature_kind::Extrude{e}, {}});
+        if (extrude % 3 == 0 && p.features.size() < FEATURES) {
+            FinishFeature f;
+            const std::string face = "F" + std::to_string(extrude);
+            f.edges = {EdgeRef{{face + "_top", face + "_side0"}, {}}};
+            f.value = 1;
+            p.features.push_back({feature_id(id), "Conge" + std::to_string(id), false, feature_kind::Fillet{f}, {}});
+            ++id;
+        }
+    }
+    p.features.resize(FEATURES);
+    p.next_id = feature_id(id);
+    return p;
+}
+
+void feature_edits(benchmark::State& state) {
+    const Document start = [] {
+        Document d = new_document();
+        d.parts[0] = long_part();
+        return d;
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document d = start;
+        UndoJournal j;
+        state.ResumeTiming();
+        for (int i = 0; i < EDITS; ++i) {
+            Feature f = d.parts[0].features[static_cast<std::size_t>(i) % FEATURES];
+            f.suppressed = !f.suppressed;
+            if (!edit_feature(j, d, f, false)) state.SkipWithError("edit refused");
+        }
+        while (undo_history_step(j, d)) {
+        }
+        benchmark::DoNotOptimize(d);
+    }
+    state.counters["step"] = benchmark::Counter(2.0 * EDITS, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(feature_edits)->Unit(benchmark::kMillisecond);
+
+void feature_add_remove(benchmark::State& state) {
+    const Document start = [] {
+        Document d = new_document();
+        d.parts[0] = long_part();
+        return d;
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document d = start;
+        UndoJournal j;
+        state.ResumeTiming();
+        std::uint32_t next = id_number(d.parts[0].next_id);
+        for (int i = 0; i < EDITS / 2; ++i) {
+            const std::uint32_t id = next++;
+            Feature f{feature_id(id), "S" + std::to_string(id), false, feature_kind::Sketch{}, {}};
+            (void)apply_and_record(j, d, step::AddFeature{std::size_t(i) % FEATURES, f, std::nullopt});
+            (void)apply_and_record(j, d, step::RemoveFeature{feature_id(id), std::nullopt, std::nullopt});
+        }
+        while (undo_history_step(j, d)) {
+        }
+        benchmark::DoNotOptimize(d);
+    }
+    state.counters["step"] = benchmark::Counter(2.0 * EDITS, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
+BENCHMARK(feature_add_remove)->Unit(benchmark::kMillisecond);
+
+// Whole-part replacement: each step holds two 500-feature parts.
+void part_edits(benchmark::State& state) {
+    constexpr int PART_EDITS = 1'000;
+    const Document start = [] {
+        Document d = new_document();
+        d.parts[0] = long_part();
+        return d;
+    }();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document d = start;
+        UndoJournal j;
+        state.ResumeTiming();
+        for (int i = 0; i < PART_EDITS; ++i) {
+            Part p = d.parts[0];
+            p.name = "P" + std::to_string(i);
+            if (!edit_part(j, d, p, p.name, false)) state.SkipWithError("edit refused");
+        }
+        while (undo_history_step(j, d)) {
+        }
+        benchmark::DoNotOptimize(d);
+    }
+    state.counters["step"] = benchmark::Counter(2.0 * PART_EDITS, benchmark::Counter::kIsIterationInvariantRate |
+                                                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(part_edits)->Unit(benchmark::kMillisecond);
+
+}  // namespace
