@@ -37,7 +37,7 @@ Part long_part() {
         }
     }
     p.features.resize(FEATURES);
-    p.next_id = feature_id(id);
+    p.next_id = decltype(p.next_id){id};
     return p;
 }
 

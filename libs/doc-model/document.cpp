@@ -59,7 +59,6 @@ Document new_document() {
     Document d;
     d.parts.emplace_back();
     d.parts.back().name = "Part1";
-    d.parts.back().next_id = feature_id(1);
     return d;
 }
 

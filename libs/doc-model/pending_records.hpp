@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,7 +16,9 @@
 
 namespace vx::doc {
 
-using ComponentId = std::uint32_t;
+// The id of a component, as the component paths of mate references hold it.
+using ComponentNumber = std::ranges::range_value_t<decltype(MateRef::path)>;
+inline ComponentNumber component_id(std::uint32_t n) { return ComponentNumber{n}; }
 
 namespace component_source {
 struct Part {
@@ -36,7 +39,7 @@ struct Transform {
 };
 
 struct Component {
-    ComponentId id{};
+    ComponentNumber id{};
     std::string name;
     ComponentSource source;
     Transform transform;

@@ -32,7 +32,7 @@ inline Part three_feature_part() {
     Part p;
     p.features = {sketch_feature(1, "Esquisse1"), extrude_feature(2, "Extrusion1", 1),
                   fillet_feature(3, "Conge1", {{"F2_side0", "F2_top"}})};
-    p.next_id = feature_id(4);
+    p.next_id = decltype(p.next_id){4};
     return p;
 }
 
