@@ -7,6 +7,7 @@
 
 #include "sketch/constraint_info.hpp"
 #include "sketch/residuals.hpp"
+#include "sketch/validate.hpp"
 
 namespace vx::doc {
 
@@ -95,6 +96,8 @@ std::optional<double> constraint_value(const S& sketch, Index i) {
         const auto& c = sketch.constraints[i];
         if (!sketch::is_dimensional(c)) return std::nullopt;
         if (const auto* a = std::get_if<sketch::kind::Angle>(&c)) {
+            // The angle helpers trust every id; a sketch read from a file is checked first.
+            if (!sketch::validate_sketch(sketch)) return std::nullopt;
             const auto corner = sketch::angle_corner(sketch, a->l1, a->l2);
             const double k = corner.sense1 * corner.sense2 < 0 ? PI : 0.0;
             double w = std::fmod(PI - (a->v + k), 2 * PI);
@@ -114,6 +117,7 @@ bool set_constraint_value(S& sketch, Index i, double degrees_or_value) {
         if (i >= sketch.constraints.size()) return false;
         auto& c = sketch.constraints[i];
         if (!sketch::is_dimensional(c)) return false;
+        if (std::holds_alternative<sketch::kind::Angle>(c) && !sketch::validate_sketch(sketch)) return false;
         sketch::set_dimension_value(c, sketch::angle_constraint_value(sketch, c, degrees_or_value));
         return true;
     } else {

@@ -10,6 +10,7 @@
 #include "expr/parser.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/solve.hpp"
+#include "sketch/validate.hpp"
 
 namespace vx::doc {
 
@@ -31,6 +32,8 @@ std::string unknown_field(const std::string& label, const std::string& field) {
 template <class S>
 void solve_in_place(S& sketch) {
     if constexpr (requires { sketch.constraints; }) {
+        // The solver trusts every id; a sketch with one out of range is left as it is.
+        if (!sketch::validate_sketch(sketch)) return;
         (void)sketch::solve_sketch(sketch, sketch::SolveOptions{200, 1e-8, 1e-12, 1e-7});
     } else {
         (void)sketch;
