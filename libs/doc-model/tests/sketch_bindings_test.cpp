@@ -26,6 +26,16 @@ S corner_sketch() {
     return s;
 }
 
+// The payload seen as S, so that code reading it compiles only for a payload of that form.
+template <class S>
+S& as(SketchData& d) {
+    return d;
+}
+template <class S>
+const S& as(const SketchData& d) {
+    return d;
+}
+
 template <class S>
 FeatureKind sketch_kind(S s) {
     SketchFeature f;
@@ -66,7 +76,7 @@ void resolution_solves_changed_sketches() {
         Part& p = d.parts[0];
         p.features.push_back(Feature{feature_id(1), "Esquisse1", false, sketch_kind(corner_sketch<S>()), {}});
         const auto p2 = [](const Part& part) {
-            return std::get<feature_kind::Sketch>(part.features[0].kind).value.sketch.points[2].pos;
+            return as<S>(std::get<feature_kind::Sketch>(part.features[0].kind).value.sketch).points[2].pos;
         };
         p.bindings = {{feature_id(1), "c1", "10 + 1e-13"}};
         auto r = resolve_part(d, 0);
@@ -98,16 +108,16 @@ void prune_links() {
         f.links.resize(3);
         f.links[2].shape = LinkShape::Arc;
         f.sketch = corner_sketch<S>();
-        f.sketch.points[1].link = sketch::Link{2, 0};
-        f.sketch.points[2].link = sketch::Link{2, 1};
+        as<S>(f.sketch).points[1].link = sketch::Link{2, 0};
+        as<S>(f.sketch).points[2].link = sketch::Link{2, 1};
         prune_sketch_links(f);
         ASSERT_EQ(f.links.size(), 1u);
         EXPECT_EQ(f.links[0].shape, LinkShape::Arc);
-        EXPECT_EQ(f.sketch.points[1].link->source, 0u);
-        EXPECT_EQ(f.sketch.points[2].link->slot, 1u);
-        f.sketch.points[0].link = sketch::Link{9, 0};  // beyond the list
+        EXPECT_EQ(as<S>(f.sketch).points[1].link->source, 0u);
+        EXPECT_EQ(as<S>(f.sketch).points[2].link->slot, 1u);
+        as<S>(f.sketch).points[0].link = sketch::Link{9, 0};  // beyond the list
         prune_sketch_links(f);
-        EXPECT_FALSE(f.sketch.points[0].link);
+        EXPECT_FALSE(as<S>(f.sketch).points[0].link);
         EXPECT_EQ(f.links.size(), 1u);
     } else {
         GTEST_SKIP() << "the sketch payload holds no points";
