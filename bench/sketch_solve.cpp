@@ -1,5 +1,6 @@
 // Sketch solve timings on three sketches: 500 independent fully dimensioned rectangles, one connected
-// chain of 100 segments (300 constraints), and one drag step on that chain. With libslvs the same
+// chain of 100 segments (300 constraints), and one drag step on that chain; and a closed profile of
+// 100 segments, whose last point meets the first, as most real profiles do. With libslvs the same
 // sketches are also solved by SolveSpace's solver, for comparison.
 #include <benchmark/benchmark.h>
 
@@ -88,6 +89,32 @@ SketchPlan chain(int segments) {
   return s;
 }
 
+// A square of 4 x 25 segments of length 4, each joined to the previous end, horizontal or vertical,
+// and the last end coincident with the first start. One length per direction is left to the closure,
+// so that the profile is held exactly, without a redundant equation.
+SketchPlan closed_profile() {
+  SketchPlan s;
+  s.points.push_back({0, 0, true});
+  const double dirs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  double x = 0, y = 0;
+  for (int i = 0; i < 100; ++i) {
+    const double* d = dirs[i / 25];
+    double nx = x + 4.0 * d[0], ny = y + 4.0 * d[1];
+    double wobble = 0.15 * std::sin(i * 1.7);
+    std::size_t a = s.points.size();
+    s.points.push_back({x + wobble, y - wobble, false});
+    s.points.push_back({nx + 0.3 * wobble, ny - 0.2 * wobble, false});
+    s.lines.push_back({a, a + 1});
+    s.constraints.push_back({SketchPlan::K::Coincident, a, i == 0 ? 0 : a - 1, 0});
+    if (i != 74 && i != 99) s.constraints.push_back({SketchPlan::K::Length, std::size_t(i), 0, 4.0});
+    s.constraints.push_back({d[1] == 0 ? SketchPlan::K::Horizontal : SketchPlan::K::Vertical, std::size_t(i), 0, 0});
+    x = nx;
+    y = ny;
+  }
+  s.constraints.push_back({SketchPlan::K::Coincident, s.points.size() - 1, 1, 0});
+  return s;
+}
+
 Sketch to_sketch(const SketchPlan& plan) {
   Sketch s = empty_sketch();
   std::size_t base = s.points.size();
@@ -136,9 +163,12 @@ void BM_Ours_ChainDrag(benchmark::State& state) {
   }
 }
 
+void BM_Ours_ClosedProfile100(benchmark::State& state) { solve_ours(state, closed_profile()); }
+
 BENCHMARK(BM_Ours_Rectangles500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_Chain100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_ChainDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_ClosedProfile100)->Unit(benchmark::kMillisecond);
 
 #ifdef VX_HAVE_SLVS
 // The same sketch in libslvs: a fixed work plane in group 1, the sketch in group 2 (fixed points go
@@ -254,9 +284,12 @@ void BM_Slvs_ChainDrag(benchmark::State& state) {
   }
 }
 
+void BM_Slvs_ClosedProfile100(benchmark::State& state) { solve_slvs(state, closed_profile()); }
+
 BENCHMARK(BM_Slvs_Rectangles500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Slvs_Chain100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Slvs_ChainDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Slvs_ClosedProfile100)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
