@@ -292,7 +292,11 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
     if (!env) return std::unexpected(std::move(env.error()));
   }
   if (auto v = validate_document(env->document, out.warnings); !v) return std::unexpected(std::move(v.error()));
-  DocumentValue as_value = [&](const doc::Document& d) -> std::optional<Json> { return codec.document_to_value(d); };
+  // Stored solids are compared by their keys, as a save would write them, not by their bytes.
+  DocumentValue as_value = [&](const doc::Document& d) -> std::optional<Json> {
+    doc::BlobWriteScope keys_only;
+    return codec.document_to_value(d);
+  };
   out.history = check_history(env->document, std::move(env->history), out.warnings, as_value);
   out.document = std::move(env->document);
   return out;
