@@ -1,7 +1,9 @@
 #pragma once
-// Assemblies, drawings and render settings as far as the document store and its edits use them. They
-// stand here until the full records (with their descriptors) arrive; the shapes and names are the
-// ones those records use, so that code written against these compiles unchanged against them.
+// Assemblies, drawings and render settings as far as the document store and its edits use them,
+// standing in until the full records (with their descriptors) are there. They live outside
+// `vx::doc` and are seen from it through a using-directive, so that a record of the same name
+// declared in `vx::doc` hides its stand-in instead of clashing with it; the shapes and names are
+// those of the full records, so that code written against these compiles against them.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -13,12 +15,28 @@
 #include "doc-model/part_records.hpp"
 #include "doc-model/reference_records.hpp"
 #include "doc-model/study_records.hpp"
+#if __has_include("doc-model/assembly_records.hpp")
+#include "doc-model/assembly_records.hpp"
+#endif
+#if __has_include("doc-model/drawing_records.hpp")
+#include "doc-model/drawing_records.hpp"
+#endif
 
 namespace vx::doc {
-
 // The id of a component, as the component paths of mate references hold it.
 using ComponentNumber = std::ranges::range_value_t<decltype(MateRef::path)>;
 inline ComponentNumber component_id(std::uint32_t n) { return ComponentNumber{n}; }
+}  // namespace vx::doc
+
+namespace vx_doc_pending {
+
+using vx::doc::ComponentNumber;
+using vx::doc::Index;
+using vx::doc::Link;
+using vx::doc::MateRef;
+using vx::doc::Simulation;
+using vx::doc::Vec2;
+using vx::doc::Vec3;
 
 namespace component_source {
 struct Part {
@@ -296,4 +314,8 @@ struct RenderSettings {
     bool operator==(const RenderSettings&) const = default;
 };
 
+}  // namespace vx_doc_pending
+
+namespace vx::doc {
+using namespace ::vx_doc_pending;
 }  // namespace vx::doc

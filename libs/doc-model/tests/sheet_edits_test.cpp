@@ -82,7 +82,9 @@ TEST(DeleteDrawingView, TakesDerivedViewsAndTheirNotes) {
     add_sheet_annotation(s, 0, annotation_kind::Text{});
     add_sheet_annotation(s, detail, annotation_kind::Text{});
     add_sheet_annotation(s, other, annotation_kind::Text{});
-    s.dimensions = {Dimension{1, child, {}, ""}, Dimension{2, other, {}, ""}};
+    s.dimensions.resize(2);
+    s.dimensions[0].view = child;
+    s.dimensions[1].view = other;
     const auto next = s.next_view;
     delete_drawing_view(s, base);
     ASSERT_EQ(s.views.size(), 1u);
