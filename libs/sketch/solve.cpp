@@ -275,7 +275,7 @@ SolveReport solve_sketch(Sketch& s, const SolveOptions& options, const SolveHint
     gr.iterations = r.iterations;
     gr.status = r.status;
     if (r.degrees_of_freedom > 0)
-      gr.free = solver::free_variables(problem.jacobian(r.x), options.rank_tolerance);
+      gr.free = solver::free_variables(problem.sparse_jacobian(r.x), options.rank_tolerance);
     else
       gr.free.assign(grp.variables.size(), false);
     std::size_t offset = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <functional>
 #include <queue>
 
@@ -149,6 +150,9 @@ SparseMatrix permute_columns(const SparseMatrix& j, const std::vector<std::size_
   }
   return p;
 }
+
+// Groups from this many variables on are solved in a narrowing order when their own is wide.
+constexpr std::size_t reorder_from = 1000;
 
 // Band storage pays when 3 kd + 1 < n.
 bool narrow(std::size_t kd, std::size_t n) { return 3 * kd + 1 < n; }
@@ -402,101 +406,143 @@ std::vector<bool> dependent_rows_dense(const SparseMatrix& sparse, double tolera
   return dependent;
 }
 
-// Distance of each row from the span of the earlier accepted rows, by Givens rotations: the accepted
-// rows are rotated, one after the other, onto coordinate axes (their pivots). A new row goes through
-// the rotations made so far; its part off the pivots is its distance from their span, and when it is
-// accepted that part is rotated onto one new pivot. The row's support only grows by the rotations
-// that touch it, so a banded Jacobian stays cheap, and the arithmetic is as stable as orthogonalising
-// twice.
-std::vector<bool> dependent_rows_of(const SparseMatrix& j, double tolerance) {
-  const std::size_t m = j.rows, n = j.cols;
-  std::vector<bool> dependent(m, false);
-  if (m == 0) return dependent;
-  double scale = 1.0;
-  for (std::size_t i = 0; i < m; ++i) {
-    double s = 0.0;
-    for (std::size_t e = j.row_start[i]; e < j.row_start[i + 1]; ++e) s += j.values[e] * j.values[e];
-    scale = std::max(scale, std::sqrt(s));
-  }
-  const double threshold = tolerance * scale;
+// An orthonormal basis of the span of rows, kept as Givens rotations: the accepted rows are rotated,
+// one after the other, onto coordinate axes (their pivots). A vector goes through the rotations made
+// so far; its part off the pivots is its distance from the span, and an accepted row has that part
+// rotated onto one new pivot. A vector's support only grows by the rotations that touch it, so a
+// banded Jacobian stays cheap, and the arithmetic is as stable as orthogonalising twice.
+class RowSpan {
+ public:
+  // budget: rotation steps allowed over the whole life; past it every call reports failure.
+  RowSpan(std::size_t n, std::size_t budget) : touching_(n), pivot_(n, 0), held_(n, 0), next_(n, 0), w_(n, 0.0), budget_(budget) {}
 
+  // Distance of the vector (entries at ascending columns) from the span; nullopt when over budget.
+  // With accept_above, a vector farther than that joins the span.
+  std::optional<double> distance(const std::size_t* columns, const double* values, std::size_t count,
+                                 std::optional<double> accept_above) {
+    if (!transform(columns, values, count)) return std::nullopt;
+    double off = 0.0;
+    std::size_t target = w_.size();
+    for (std::size_t pos : support_)
+      if (!pivot_[pos] && w_[pos] != 0.0) {
+        off += w_[pos] * w_[pos];
+        target = std::min(target, pos);
+      }
+    double d = std::sqrt(off);
+    if (accept_above && d > *accept_above) {
+      for (std::size_t pos : support_) {
+        if (pivot_[pos] || pos == target || w_[pos] == 0.0) continue;
+        double wt = w_[target], wp = w_[pos];
+        // hypot is slow; the plain form is exact enough unless the squares would overflow.
+        double r = std::max(std::abs(wt), std::abs(wp)) < 1e150 ? std::sqrt(wt * wt + wp * wp) : std::hypot(wt, wp);
+        touching_[target].push_back(rotations_.size());
+        touching_[pos].push_back(rotations_.size());
+        rotations_.push_back({target, pos, wt / r, wp / r});
+        w_[target] = r;
+        w_[pos] = 0.0;
+      }
+      pivot_[target] = 1;
+      ++rank_;
+    }
+    for (std::size_t pos : support_) {
+      w_[pos] = 0.0;
+      held_[pos] = 0;
+    }
+    return d;
+  }
+
+  std::size_t rank() const { return rank_; }
+  void renew_budget(std::size_t budget) {
+    budget_ = budget;
+    steps_ = 0;
+  }
+
+ private:
   struct Rotation {
     std::size_t p, q;
     double c, s;
   };
-  std::vector<Rotation> rotations;
-  std::vector<std::vector<std::size_t>> touching(n);  // rotation indices per position, ascending
-  std::vector<char> pivot(n, 0), held(n, 0);
-  std::vector<std::size_t> next(n, 0);  // per held position: its first rotation not yet passed
-  std::vector<double> w(n, 0.0);
-  std::vector<std::size_t> support;
-  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> queue;
-  // Rows that overlap much fill in; past this many rotation steps the whole-row form is cheaper.
-  const std::size_t budget = std::max<std::size_t>(4096, m * n / 4);
-  std::size_t steps = 0;
 
-  for (std::size_t i = 0; i < m; ++i) {
-    support.clear();
-    for (std::size_t e = j.row_start[i]; e < j.row_start[i + 1]; ++e) {
-      std::size_t c = j.columns[e];
-      w[c] = j.values[e];
-      held[c] = 1;
-      next[c] = 0;
-      support.push_back(c);
-      if (!touching[c].empty()) queue.push(touching[c][0]);
+  // w = the rotations made so far applied, in order, to the vector; each only when it touches the
+  // vector's support.
+  bool transform(const std::size_t* columns, const double* values, std::size_t count) {
+    support_.clear();
+    for (std::size_t e = 0; e < count; ++e) {
+      std::size_t c = columns[e];
+      w_[c] = values[e];
+      held_[c] = 1;
+      next_[c] = 0;
+      support_.push_back(c);
+      if (!touching_[c].empty()) queue_.push(touching_[c][0]);
     }
-    // The rotations in the order they were made, each only when it touches the row's support.
     std::size_t done = std::size_t(-1);
-    while (!queue.empty()) {
-      std::size_t k = queue.top();
-      queue.pop();
+    while (!queue_.empty()) {
+      std::size_t k = queue_.top();
+      queue_.pop();
       if (k == done) continue;
       done = k;
-      if (++steps > budget) return dependent_rows_dense(j, tolerance);
-      const Rotation& g = rotations[k];
-      double wp = w[g.p], wq = w[g.q];
-      w[g.p] = g.c * wp + g.s * wq;
-      w[g.q] = -g.s * wp + g.c * wq;
-      for (std::size_t pos : {g.p, g.q}) {
-        const std::vector<std::size_t>& t = touching[pos];
-        if (!held[pos]) {
-          held[pos] = 1;
-          support.push_back(pos);
-          next[pos] = std::size_t(std::upper_bound(t.begin(), t.end(), k) - t.begin());
-        } else {
-          ++next[pos];
+      if (++steps_ > budget_) {
+        for (std::size_t pos : support_) {
+          w_[pos] = 0.0;
+          held_[pos] = 0;
         }
-        if (next[pos] < t.size()) queue.push(t[next[pos]]);
+        queue_ = {};
+        return false;
+      }
+      const Rotation& g = rotations_[k];
+      double wp = w_[g.p], wq = w_[g.q];
+      w_[g.p] = g.c * wp + g.s * wq;
+      w_[g.q] = -g.s * wp + g.c * wq;
+      for (std::size_t pos : {g.p, g.q}) {
+        const std::vector<std::size_t>& t = touching_[pos];
+        if (!held_[pos]) {
+          held_[pos] = 1;
+          support_.push_back(pos);
+          next_[pos] = std::size_t(std::upper_bound(t.begin(), t.end(), k) - t.begin());
+        } else {
+          ++next_[pos];
+        }
+        if (next_[pos] < t.size()) queue_.push(t[next_[pos]]);
       }
     }
-    double off = 0.0;
-    std::size_t target = n;
-    for (std::size_t pos : support)
-      if (!pivot[pos] && w[pos] != 0.0) {
-        off += w[pos] * w[pos];
-        target = std::min(target, pos);
-      }
-    if (!(std::sqrt(off) > threshold)) {
-      dependent[i] = true;
-    } else {
-      for (std::size_t pos : support) {
-        if (pivot[pos] || pos == target || w[pos] == 0.0) continue;
-        double wt = w[target], wp = w[pos];
-        // hypot is slow; the plain form is exact enough unless the squares would overflow.
-        double r = std::max(std::abs(wt), std::abs(wp)) < 1e150 ? std::sqrt(wt * wt + wp * wp) : std::hypot(wt, wp);
-        double c = w[target] / r, sn = w[pos] / r;
-        w[target] = r;
-        w[pos] = 0.0;
-        touching[target].push_back(rotations.size());
-        touching[pos].push_back(rotations.size());
-        rotations.push_back({target, pos, c, sn});
-      }
-      pivot[target] = 1;
-    }
-    for (std::size_t pos : support) {
-      w[pos] = 0.0;
-      held[pos] = 0;
-    }
+    return true;
+  }
+
+  std::vector<Rotation> rotations_;
+  std::vector<std::vector<std::size_t>> touching_;  // rotation indices per position, ascending
+  std::vector<char> pivot_, held_;
+  std::vector<std::size_t> next_;  // per held position: its first rotation not yet passed
+  std::vector<double> w_;
+  std::vector<std::size_t> support_;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> queue_;
+  std::size_t budget_, steps_ = 0, rank_ = 0;
+};
+
+// Rows that overlap much fill in; past this many rotation steps the whole-row form is cheaper.
+std::size_t rotation_budget(const SparseMatrix& j) { return std::max<std::size_t>(4096, j.rows * j.cols / 4); }
+
+double largest_row_norm(const SparseMatrix& j) {
+  double scale = 1.0;
+  for (std::size_t i = 0; i < j.rows; ++i) {
+    double s = 0.0;
+    for (std::size_t e = j.row_start[i]; e < j.row_start[i + 1]; ++e) s += j.values[e] * j.values[e];
+    scale = std::max(scale, std::sqrt(s));
+  }
+  return scale;
+}
+
+// Distance of each row from the span of the earlier accepted rows.
+std::vector<bool> dependent_rows_of(const SparseMatrix& j, double tolerance) {
+  const std::size_t m = j.rows;
+  std::vector<bool> dependent(m, false);
+  if (m == 0) return dependent;
+  const double threshold = tolerance * largest_row_norm(j);
+  RowSpan span(j.cols, rotation_budget(j));
+  for (std::size_t i = 0; i < m; ++i) {
+    std::size_t at = j.row_start[i], count = j.row_start[i + 1] - at;
+    std::optional<double> d = span.distance(j.columns.data() + at, j.values.data() + at, count, threshold);
+    if (!d) return dependent_rows_dense(j, tolerance);
+    if (!(*d > threshold)) dependent[i] = true;
   }
   return dependent;
 }
@@ -648,12 +694,12 @@ bool lu_solve(std::vector<double>& a, std::size_t n, std::vector<double>& b) {
   return true;
 }
 
-std::vector<bool> free_variables(const Matrix& jacobian, double tolerance) {
-  std::size_t n = jacobian.cols;
-  if (n == 0) return {};
-  if (jacobian.rows == 0) return std::vector<bool>(n, true);
+namespace {
+
+std::vector<bool> free_variables_dense(const SparseMatrix& finite, double tolerance) {
+  const std::size_t n = finite.cols;
   Eigen::MatrixXd normal;
-  normal_equations(finite_part(sparse_rows(jacobian)), nullptr, normal, nullptr);
+  normal_equations(finite, nullptr, normal, nullptr);
   // The normal matrix is symmetric positive semi-definite: its eigen decomposition is its SVD.
   Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(normal);
   const auto& values = eig.eigenvalues();
@@ -670,6 +716,49 @@ std::vector<bool> free_variables(const Matrix& jacobian, double tolerance) {
   return free;
 }
 
+// A variable is free when it has a part off the span of the rows: the eigenvectors of the vanishing
+// eigenvalues span the rest. Large groups take that part from the rotations of the rows' span, when
+// the span has the dimension of the rank and every part is clearly zero or clearly not; otherwise,
+// and for small groups, the eigenvectors are taken.
+std::vector<bool> free_variables_of(const SparseMatrix& finite, double tolerance) {
+  const std::size_t n = finite.cols;
+  if (n == 0) return {};
+  if (finite.rows == 0) return std::vector<bool>(n, true);
+  if (n >= 64) {
+    std::uint64_t rank = rank_of(finite, tolerance);
+    if (rank == n) return std::vector<bool>(n, false);
+    const double threshold = tolerance * largest_row_norm(finite);
+    RowSpan span(n, rotation_budget(finite));
+    bool ok = true;
+    for (std::size_t i = 0; i < finite.rows && ok; ++i) {
+      std::size_t at = finite.row_start[i], count = finite.row_start[i + 1] - at;
+      ok = span.distance(finite.columns.data() + at, finite.values.data() + at, count, threshold).has_value();
+    }
+    if (ok && span.rank() == rank) {
+      span.renew_budget(rotation_budget(finite));
+      std::vector<bool> free(n, false);
+      const double one = 1.0;
+      for (std::size_t c = 0; c < n && ok; ++c) {
+        std::optional<double> part = span.distance(&c, &one, 1, std::nullopt);
+        ok = part && (*part <= 1e-11 || *part >= 1e-6);
+        if (ok) free[c] = *part >= 1e-6;
+      }
+      if (ok) return free;
+    }
+  }
+  return free_variables_dense(finite, tolerance);
+}
+
+}  // namespace
+
+std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance) {
+  return free_variables_of(finite_part(jacobian), tolerance);
+}
+
+std::vector<bool> free_variables(const Matrix& jacobian, double tolerance) {
+  return free_variables_of(finite_part(sparse_rows(jacobian)), tolerance);
+}
+
 SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveOptions& options) {
   const std::size_t n = problem.variable_count();
   const std::size_t m = problem.residual_count();
@@ -684,8 +773,8 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
     check(r0.size() == m);
     double c = cost(r0);
     std::uint64_t step_passes = 0;
-    // Narrow normal matrices are factorised in band storage, wide ones densely; in the variables'
-    // own order both do the same arithmetic on the same nonzeros.
+    // Narrow normal matrices are factorised in band storage, wide ones densely; both do the same
+    // arithmetic on the same nonzeros.
     std::vector<double> a, delta(n), g;
     Eigen::MatrixXd normal;
     BandMatrix band, work;
@@ -701,10 +790,13 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
       SparseMatrix jac = problem.sparse_jacobian(x);
       check_shape(jac, m, n);
       std::size_t kd = normal_bandwidth(jac);
-      // A wide natural band is narrowed by reordering the variables when that helps; the step is
-      // then solved in the new order and put back.
+      // The step keeps the variables' own order even where another would narrow the band: a
+      // different order rounds differently, and the point reached by a failing (over-constrained)
+      // solve, with its list of unmet constraints, would change with it. Only very large groups,
+      // whose elimination in their own order fills in far too much (a closed profile of hundreds of
+      // segments), are reordered.
       order.clear();
-      if (!narrow(kd, n) && worth_reordering(jac)) {
+      if (!narrow(kd, n) && n >= reorder_from && worth_reordering(jac)) {
         // The pattern seldom changes from pass to pass; its order is kept while it holds.
         if (jac.row_start != pattern.row_start || jac.columns != pattern.columns) {
           pattern.row_start = jac.row_start;

@@ -84,6 +84,7 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
 
 // One flag per column of J: true for a variable that the equations leave free to move.
 std::vector<bool> free_variables(const Matrix& jacobian, double tolerance);
+std::vector<bool> free_variables(const SparseMatrix& jacobian, double tolerance);
 
 // Number of singular values of J above tolerance * max(1, largest singular value).
 std::uint64_t jacobian_rank(const Matrix& jacobian, double tolerance);

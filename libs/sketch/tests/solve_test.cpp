@@ -320,5 +320,21 @@ TEST(SketchProblem, SparseJacobianHasTheDenseEntries) {
   EXPECT_GT(sparse.values.size(), problem.residual_count());
 }
 
+TEST(SolveSketch, LongPathMovesFromItsFreeSegmentOn) {
+  // Without the length of segment 45 its end slides, and every later point follows it.
+  Path p = path(staircase(60), 4.0);
+  p.s.constraints.erase(p.s.constraints.begin() + 3 * 45 + 1);
+  SolveReport r = solve_sketch(p.s);
+  ASSERT_EQ(r.status, SolveStatus::UnderConstrained);
+  EXPECT_EQ(r.dof, 1u);
+  EntityFreedom f = entity_freedom(p.s, r.free);
+  for (std::size_t i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f.points[p.starts[i].index], i > 45);
+    EXPECT_EQ(f.points[p.ends[i].index], i >= 45);
+  }
+  EXPECT_FALSE(f.points[p.anchor.index]);
+}
+
 }  // namespace
 }  // namespace vx::sketch

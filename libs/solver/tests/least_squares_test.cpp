@@ -402,27 +402,55 @@ TEST(LeastSquares, BandAndDenseSolvesAgreeBitForBit) {
   EXPECT_EQ(band, dense);
 }
 
-TEST(LeastSquares, RingSolvesInAnyNumbering) {
-  // Residual i couples variable v(i) with v(i + 1), around a ring: numbered in order the last residual
-  // couples the first and last variables; shuffled, every residual couples far variables. Both are
-  // solved in a narrowed order, and the step must come back to the right variables.
-  const std::size_t n = 90;
-  std::vector<std::size_t> shuffled(n);
-  for (std::size_t i = 0; i < n; ++i) shuffled[i] = (i * 37) % n;
-  for (bool shuffle : {false, true}) {
-    SCOPED_TRACE(shuffle);
-    auto v = [&](std::size_t i) { return shuffle ? shuffled[i % n] : i % n; };
-    FnProblem ring(n, n, Vector(n, 0.7), [&](const Vector& x) {
-      Vector r(n);
-      for (std::size_t i = 0; i < n; ++i) r[i] = x[v(i)] * x[v(i)] + 0.5 * x[v(i + 1)] - 1.0 - 0.01 * double(i % 5);
-      return r;
-    });
-    SolveResult result = solve_least_squares(ring, {});
-    EXPECT_EQ(result.status, SolveStatus::Solved);
-    EXPECT_LE(result.iterations, 12u);
-    Vector r = ring.residuals(result.x);
-    for (double e : r) EXPECT_LE(std::abs(e), 1e-8);
+// Residual i couples variable v(i) with v(i + 1) around a ring, with its Jacobian given directly.
+class RingProblem : public LeastSquaresProblem {
+ public:
+  RingProblem(std::size_t n, bool shuffle) : n_(n), shuffle_(shuffle) {}
+  std::size_t variable_count() const override { return n_; }
+  std::size_t residual_count() const override { return n_; }
+  Vector initial_point() const override { return Vector(n_, 0.7); }
+  Vector residuals(const Vector& x) const override {
+    Vector r(n_);
+    for (std::size_t i = 0; i < n_; ++i) r[i] = x[v(i)] * x[v(i)] + 0.5 * x[v(i + 1)] - 1.0 - 0.01 * double(i % 5);
+    return r;
   }
+  SparseMatrix sparse_jacobian(const Vector& x) const override {
+    SparseMatrix j;
+    j.rows = j.cols = n_;
+    j.row_start.push_back(0);
+    for (std::size_t i = 0; i < n_; ++i) {
+      std::size_t a = v(i), b = v(i + 1);
+      std::pair<std::size_t, double> e[2] = {{a, 2.0 * x[a]}, {b, 0.5}};
+      if (b < a) std::swap(e[0], e[1]);
+      for (auto [c, value] : e) {
+        j.columns.push_back(c);
+        j.values.push_back(value);
+      }
+      j.row_start.push_back(j.columns.size());
+    }
+    return j;
+  }
+
+ private:
+  std::size_t v(std::size_t i) const { return shuffle_ ? (i * 37) % n_ : i % n_; }
+  std::size_t n_;
+  bool shuffle_;
+};
+
+TEST(LeastSquares, RingSolvesInAnyNumbering) {
+  // Numbered in order, the last residual couples the first and last variables; shuffled, every
+  // residual couples far variables. Small rings are eliminated in their own order, large ones in a
+  // narrowing order whose step must come back to the right variables.
+  for (std::size_t n : {90u, 1200u})
+    for (bool shuffle : {false, true}) {
+      SCOPED_TRACE(testing::Message() << n << (shuffle ? " shuffled" : " in order"));
+      RingProblem ring(n, shuffle);
+      SolveResult result = solve_least_squares(ring, {});
+      EXPECT_EQ(result.status, SolveStatus::Solved);
+      EXPECT_LE(result.iterations, 12u);
+      EXPECT_LE(result.max_residual, 1e-8);
+      EXPECT_EQ(result.rank, n);
+    }
 }
 
 // Dense LU with partial pivoting over every entry, zeros included.
@@ -479,6 +507,72 @@ TEST(LeastSquares, SparseLuGivesTheDenseResults) {
     if (c.solvable) {
       EXPECT_EQ(x, y);
     }
+  }
+}
+
+// Free variables from the singular vectors: a variable is free when it has a part in the null space.
+std::vector<bool> reference_free(const Matrix& j, double tolerance) {
+  Eigen::MatrixXd a = Eigen::Map<const Eigen::MatrixXd>(j.data.data(), Eigen::Index(j.rows), Eigen::Index(j.cols));
+  Eigen::JacobiSVD<Eigen::MatrixXd> svd(a, Eigen::ComputeFullV);
+  Eigen::VectorXd sigma = svd.singularValues();
+  double top = sigma.size() > 0 ? sigma.maxCoeff() : 0.0;
+  Eigen::Index rank = 0;
+  for (Eigen::Index k = 0; k < sigma.size(); ++k)
+    if (sigma[k] > tolerance * std::max(1.0, top)) ++rank;
+  Eigen::MatrixXd null = svd.matrixV().rightCols(a.cols() - rank);
+  std::vector<bool> free;
+  for (Eigen::Index c = 0; c < a.cols(); ++c) free.push_back(null.row(c).norm() > 1e-9);
+  return free;
+}
+
+TEST(LeastSquares, FreeVariablesOfLargeGroups) {
+  struct Case {
+    const char* name;
+    std::function<Matrix(Noise&)> build;
+    std::size_t free;
+  };
+  std::vector<Case> cases = {
+      {"fewer rows than columns", [](Noise& n) { return banded(90, 120, 2, n); }, 120},
+      {"untouched columns and repeated rows",
+       [](Noise& n) {
+         Matrix j = banded(120, 100, 2, n);
+         for (std::size_t i = 0; i < 120; ++i) j(i, 10) = j(i, 77) = 0.0;
+         for (std::size_t c = 0; c < 100; ++c) j(60, c) = j(59, c);
+         return j;
+       },
+       2},
+      {"fixed variables and pairs that move together",
+       [](Noise&) {
+         Matrix j(100, 100);
+         for (std::size_t i = 0; i < 60; ++i) j(i, i) = 1.0;
+         for (std::size_t i = 60; i < 100; i += 2) {
+           j(i, i) = 1.0;
+           j(i, i + 1) = -1.0;
+           j(i + 1, i) = 2.0;  // the same relation again
+           j(i + 1, i + 1) = -2.0;
+         }
+         return j;
+       },
+       40},
+      {"fixed variables faintly tied to free ones",
+       [](Noise&) {
+         Matrix j(80, 100);
+         for (std::size_t i = 0; i < 80; ++i) {
+           j(i, i) = 1.0;
+           j(i, 80 + i % 20) = 1e-8;
+         }
+         return j;
+       },
+       100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Noise noise{5};
+    Matrix j = c.build(noise);
+    std::vector<bool> free = free_variables(j, 1e-7);
+    EXPECT_EQ(free, reference_free(j, 1e-7));
+    EXPECT_EQ(std::size_t(std::count(free.begin(), free.end(), true)), c.free);
+    EXPECT_EQ(free_variables(sparse_rows(j), 1e-7), free);
   }
 }
 
