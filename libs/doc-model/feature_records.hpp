@@ -59,7 +59,7 @@ struct Centerline {
     bool operator==(const Centerline&) const = default;
 };
 struct Datum {
-    FeatureId value = 0;
+    FeatureId value{};
     bool operator==(const Datum&) const = default;
 };
 }  // namespace revolve_axis
@@ -105,7 +105,7 @@ struct SketchFeature {
 };
 
 struct ExtrudeFeature {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     double depth = 0.0;
     Extent extent = Extent::OneSide;
     BooleanOp op = BooleanOp::Union;
@@ -119,7 +119,7 @@ struct ExtrudeFeature {
 };
 
 struct RevolveFeature {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     RevolveAxis axis;
     double angle = 0.0;
     BooleanOp op = BooleanOp::Union;
@@ -228,7 +228,7 @@ struct SplitFeature {
     PlaneRef plane;
     SplitKeep keep = SplitKeep::Both;
     bool by_sketch = false;
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     std::vector<std::string> curves;
     bool operator==(const SplitFeature&) const = default;
 };
@@ -288,7 +288,7 @@ struct FormFeature {
 // ---- rib, emboss, delete-face, sweep, loft, pipe, coil, hole, bodies -----------------------------
 
 struct RibFeature {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     double thickness = 0.0;
     bool flip = false;
     bool symmetric = true;
@@ -304,7 +304,7 @@ struct RibFeature {
 };
 
 struct EmbossFeature {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     std::vector<Vec2> profiles;
     FaceRef face;
     double depth = 0.0;
@@ -318,8 +318,8 @@ struct DeleteFaceFeature {
 };
 
 struct SweepFeature {
-    FeatureId profile = 0;
-    FeatureId path = 0;
+    FeatureId profile{};
+    FeatureId path{};
     SweepOrientation orientation = SweepOrientation::Perpendicular;
     BooleanOp op = BooleanOp::Union;
     std::vector<Vec2> profiles;
@@ -330,7 +330,7 @@ struct SweepFeature {
 // Untagged: a sketch by id, a list of edges, or chosen curves of a sketch.
 namespace loft_section {
 struct Sketch {
-    FeatureId value = 0;
+    FeatureId value{};
     bool operator==(const Sketch&) const = default;
 };
 struct Edges {
@@ -338,7 +338,7 @@ struct Edges {
     bool operator==(const Edges&) const = default;
 };
 struct Curves {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     std::vector<std::string> curves;
     bool operator==(const Curves&) const = default;
 };
@@ -364,7 +364,7 @@ struct LoftFeature {
 };
 
 struct PipeFeature {
-    FeatureId path = 0;
+    FeatureId path{};
     Section section = Section::Circle;
     double size = 0.0;
     bool hollow = false;
@@ -402,7 +402,7 @@ struct HoleStandard {
 };
 
 struct HoleFeature {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     HoleKind kind = HoleKind::Simple;
     double diameter = 0.0;
     double depth = 0.0;
@@ -435,7 +435,7 @@ struct CombineFeature {
 
 namespace surface_op {
 struct Extrude {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     double depth = 0.0;
     Extent extent = Extent::OneSide;
     double depth2 = 0.0;
@@ -443,15 +443,15 @@ struct Extrude {
     bool operator==(const Extrude&) const = default;
 };
 struct Revolve {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     RevolveAxis axis;
     double angle = 0.0;
     std::vector<std::string> curves;
     bool operator==(const Revolve&) const = default;
 };
 struct Sweep {
-    FeatureId profile = 0;
-    FeatureId path = 0;
+    FeatureId profile{};
+    FeatureId path{};
     SweepOrientation orientation = SweepOrientation::Perpendicular;
     std::vector<std::string> profile_curves;
     std::vector<std::string> path_curves;

@@ -30,7 +30,7 @@ struct Parameter {
 
 // Drives field `field` of feature `feature`, or of the part's study when `feature` is 0.
 struct Binding {
-    FeatureId feature = 0;
+    FeatureId feature{};
     std::string field;
     std::string expression;
     bool operator==(const Binding&) const = default;
@@ -99,7 +99,7 @@ struct Link {
 };
 
 struct Feature {
-    FeatureId id = 0;
+    FeatureId id{};
     std::string name;
     bool suppressed = false;
     FeatureKind kind;
@@ -125,7 +125,7 @@ struct Part {
     Simulation simulation;
     std::vector<SavedMeasure> measures;
     PartProperties properties;
-    FeatureId next_id = 1;
+    std::uint32_t next_id = 1;  // the id of the next new feature
     bool operator==(const Part&) const = default;
 };
 

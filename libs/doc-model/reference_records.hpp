@@ -3,6 +3,7 @@
 // the part frame's planes and axes, datums by feature id, sketch geometry, paths, and geometry taken
 // from another component of an assembly.
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,8 +15,18 @@
 
 namespace vx::doc {
 
-// 0 never names a feature: a reference holding 0 is unset.
-using FeatureId = std::uint32_t;
+// A feature of a part's history, numbered from the part's counter starting at 1. 0 never names a
+// feature: a reference holding 0 is unset.
+struct FeatureId {
+    std::uint32_t value = 0;
+    auto operator<=>(const FeatureId&) const = default;
+};
+
+// A component of an assembly, by its id within the assembly.
+struct ComponentId {
+    std::uint32_t value = 0;
+    auto operator<=>(const ComponentId&) const = default;
+};
 // Indices and counts (the "usize" of reading errors).
 using Index = std::size_t;
 using Vec2 = std::array<double, 2>;
@@ -46,7 +57,7 @@ struct Face {
     bool operator==(const Face&) const = default;
 };
 struct Datum {
-    FeatureId value = 0;
+    FeatureId value{};
     bool operator==(const Datum&) const = default;
 };
 }  // namespace plane_ref
@@ -63,7 +74,7 @@ struct Face {
     bool operator==(const Face&) const = default;
 };
 struct Datum {
-    FeatureId value = 0;
+    FeatureId value{};
     bool operator==(const Datum&) const = default;
 };
 }  // namespace sketch_plane
@@ -83,11 +94,11 @@ struct Face {
     bool operator==(const Face&) const = default;
 };
 struct Datum {
-    FeatureId value = 0;
+    FeatureId value{};
     bool operator==(const Datum&) const = default;
 };
 struct SketchLine {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     std::string curve;
     bool operator==(const SketchLine&) const = default;
 };
@@ -115,11 +126,11 @@ struct FaceCenter {
     bool operator==(const FaceCenter&) const = default;
 };
 struct Datum {
-    FeatureId value = 0;
+    FeatureId value{};
     bool operator==(const Datum&) const = default;
 };
 struct SketchPoint {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     Index point = 0;
     bool operator==(const SketchPoint&) const = default;
 };
@@ -139,7 +150,7 @@ struct Edge {
     bool operator==(const Edge&) const = default;
 };
 struct Sketch {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     std::vector<std::string> curves;
     bool operator==(const Sketch&) const = default;
 };
@@ -163,7 +174,7 @@ struct Vertex {
     bool operator==(const Vertex&) const = default;
 };
 struct Datum {
-    FeatureId value = 0;
+    FeatureId value{};
     bool operator==(const Datum&) const = default;
 };
 struct Origin {
@@ -176,7 +187,7 @@ using MateElement = std::variant<mate_element::Face, mate_element::Edge, mate_el
 
 // The stored form of a mate reference; older documents give the element only as `face`.
 struct MateRefData {
-    std::vector<std::uint32_t> path;
+    std::vector<ComponentId> path;
     std::optional<MateElement> element;
     std::optional<FaceRef> face;
     bool operator==(const MateRefData&) const = default;
@@ -184,7 +195,7 @@ struct MateRefData {
 
 // One element of one component, reached by the component ids of `path`.
 struct MateRef {
-    std::vector<std::uint32_t> path;
+    std::vector<ComponentId> path;
     MateElement element;
     bool operator==(const MateRef&) const = default;
 };
@@ -199,7 +210,7 @@ struct ExternalCircle {
 // An edge taken from another component, with its sampled geometry.
 struct ExternalEdge {
     std::string assembly;
-    std::vector<std::uint32_t> host;
+    std::vector<ComponentId> host;
     std::optional<MateRef> source;
     std::string label;
     std::vector<Vec3> points;
@@ -229,7 +240,7 @@ using ExternalGeometry = std::variant<external_geometry::Plane, external_geometr
 // A construction plane, axis or point defined outside the part, in an assembly.
 struct ExternalRef {
     std::string assembly;
-    std::vector<std::uint32_t> host;
+    std::vector<ComponentId> host;
     std::optional<MateRef> source;
     std::string label;
     ExternalGeometry geometry;
@@ -256,7 +267,7 @@ struct Edge {
     bool operator==(const Edge&) const = default;
 };
 struct Curve {
-    FeatureId sketch = 0;
+    FeatureId sketch{};
     std::string curve;
     bool operator==(const Curve&) const = default;
 };
@@ -265,7 +276,7 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 struct Axis {
-    FeatureId axis = 0;
+    FeatureId axis{};
     Vec2 span{};
     bool operator==(const Axis&) const = default;
 };
@@ -305,7 +316,7 @@ struct SketchLink {
 
 // Body number `index` (from 0) produced by feature `feature`.
 struct BodyId {
-    FeatureId feature = 0;
+    FeatureId feature{};
     Index index = 0;
     bool operator==(const BodyId&) const = default;
 };

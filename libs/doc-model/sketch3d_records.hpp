@@ -221,7 +221,7 @@ struct Sketch3dFeature {
 
 // The displayed extent of a construction plane.
 struct PlaneView {
-    FeatureId feature = 0;
+    FeatureId feature{};
     Vec2 center{};
     Vec2 half{};
     bool operator==(const PlaneView&) const = default;

@@ -13,8 +13,8 @@ TEST(Records, DefaultsOfThePayloadsThatAreNotZero) {
     const HoleFeature hole;
     EXPECT_EQ(hole.tip_angle, 118.0);
     EXPECT_EQ(hole.head_angle, 90.0);
-    EXPECT_EQ(hole.plane, PlaneRef{plane_ref::Datum{0}});
-    EXPECT_EQ(MoveBodyFeature{}.from, PointRef{point_ref::Datum{0}});
+    EXPECT_EQ(hole.plane, PlaneRef{plane_ref::Datum{}});
+    EXPECT_EQ(MoveBodyFeature{}.from, PointRef{point_ref::Datum{}});
     EXPECT_EQ(CoilFeature{}.position, SectionPosition::Center);
     EXPECT_EQ(FormFeature{}.smoothness, 3u);
     EXPECT_EQ((LoftEnd{}), (LoftEnd{false, 1.0}));
