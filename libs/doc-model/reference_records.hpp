@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
@@ -199,6 +200,10 @@ struct MateRef {
     MateElement element;
     bool operator==(const MateRef&) const = default;
 };
+
+// The element, else the older face-only form; a reference with neither is refused with a text in the
+// model language.
+std::expected<MateRef, std::string> mate_ref_from_data(MateRefData data);
 
 struct ExternalCircle {
     Vec3 center{};

@@ -41,3 +41,25 @@ TEST(Records, FilletAndChamferDifferOnlyInTheVariant) {
 
 }  // namespace
 }  // namespace vx::doc
+
+#include "pennox/i18n/text.hpp"
+
+namespace vx::doc {
+namespace {
+
+TEST(MateRefFromData, ElementThenFaceThenRefusedInTheModelLanguage) {
+    const FaceRef f{"F1", {1, 2, 3}};
+    const MateElement datum = mate_element::Datum{FeatureId{4}};
+    const std::vector<ComponentId> path{{2}, {0}};
+    EXPECT_EQ(mate_ref_from_data({path, datum, f}), (MateRef{path, datum}));
+    EXPECT_EQ(mate_ref_from_data({path, std::nullopt, f}), (MateRef{path, mate_element::Face{f}}));
+    {
+        i18n::LanguageScope en(true);
+        EXPECT_EQ(mate_ref_from_data({path, {}, {}}).error(), "missing mate element");
+    }
+    i18n::LanguageScope fr(false);
+    EXPECT_EQ(mate_ref_from_data({{}, {}, {}}).error(), "element de contrainte manquant");
+}
+
+}  // namespace
+}  // namespace vx::doc
