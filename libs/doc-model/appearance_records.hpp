@@ -1,5 +1,6 @@
 #pragma once
 // Render appearances of a part, its bodies and faces. Their fields come with the appearance records.
+#include "doc-model/record_codecs.hpp"
 #include "doc-model/reference_records.hpp"
 
 namespace vx::doc {
@@ -13,3 +14,6 @@ struct AppearanceOverride {
 };
 
 }  // namespace vx::doc
+
+VX_RECORD(vx::doc::Appearance)
+VX_RECORD(vx::doc::AppearanceOverride)

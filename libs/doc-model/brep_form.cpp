@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "pennox/i18n/text.hpp"
+
 namespace vx::doc {
 
 namespace {
@@ -39,6 +41,42 @@ BrepForm make_brep_form(Bytes bytes, std::uint64_t hash, bool binary) {
 std::string_view brep_bytes(const BrepForm& form) {
     if (!form.bytes || form.bytes->empty()) return {};
     return {reinterpret_cast<const char*>(form.bytes->data()), form.bytes->size()};
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto d = static_cast<unsigned char>(bytes[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        static constexpr std::uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
 }
 
 std::string encode_base64(std::string_view bytes) {
@@ -116,5 +154,55 @@ BlobReadScope::BlobReadScope(std::map<std::string, SharedBytes, std::less<>> tab
     t_read = &table_;
 }
 BlobReadScope::~BlobReadScope() { t_read = static_cast<const ReadTable*>(previous_); }
+
+namespace detail {
+
+std::string missing_blob_text(std::string_view id) {
+    return i18n::model_english() ? fmt::format("stored shape {} missing from the document", id)
+                                 : fmt::format("forme stockee {} absente du document", id);
+}
+
+bool brep_content(std::optional<std::string>& blob, std::optional<std::string>& data,
+                  std::optional<std::string>& text, SharedBytes& bytes, std::string& error) {
+    // The first key present decides, even when a later one could have supplied the bytes.
+    if (blob) {
+        bytes = find_brep_blob(*blob);
+        if (!bytes) {
+            error = missing_blob_text(*blob);
+            return false;
+        }
+        return true;
+    }
+    if (data) {
+        auto decoded = decode_base64(*data);
+        if (!decoded) {
+            error = "base64";
+            return false;
+        }
+        bytes = std::make_shared<const Bytes>(std::move(*decoded));
+        return true;
+    }
+    if (text) {
+        bytes = std::make_shared<const Bytes>(text->begin(), text->end());
+        return true;
+    }
+    error = "missing field `data`";
+    return false;
+}
+
+void brep_text(const BrepForm& form, std::string& out) {
+    fmt::format_to(std::back_inserter(out), "Brep({:016x}, {} o)", form.hash, brep_bytes(form).size());
+}
+
+std::pair<std::string_view, std::string> brep_written_content(const BrepForm& form) {
+    static const SharedBytes kEmpty = std::make_shared<const Bytes>();
+    const SharedBytes& bytes = form.bytes ? form.bytes : kEmpty;
+    if (auto id = intern_brep_blob(form.hash, bytes)) return {"blob", std::move(*id)};
+    const std::string_view view = brep_bytes(form);
+    if (form.binary || !is_valid_utf8(view)) return {"data", encode_base64(view)};
+    return {"text", std::string(view)};
+}
+
+}  // namespace detail
 
 }  // namespace vx::doc

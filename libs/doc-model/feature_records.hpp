@@ -13,6 +13,7 @@
 #include "doc-model/reference_records.hpp"
 #include "doc-model/sketch3d_records.hpp"
 #include "doc-model/sketch_payload.hpp"
+#include "doc-model/record_codecs.hpp"
 
 namespace vx::doc {
 
@@ -741,3 +742,205 @@ using FeatureKind =
 static_assert(std::variant_size_v<FeatureKind> == 32);
 
 }  // namespace vx::doc
+
+VX_UNIT_ENUM(vx::doc::Extent, OneSide, Reversed, Symmetric, TwoSides)
+VX_UNIT_ENUM_EX(vx::doc::BooleanOp, VX_V(Union, vx::record::alias("Xor")), VX_V(Difference), VX_V(Intersection),
+                VX_V(NewBody))
+VX_UNIT_ENUM(vx::doc::SplitKeep, Both, Above, Below)
+VX_UNIT_ENUM(vx::doc::Section, Circle, Square, TriangleOut, TriangleIn)
+VX_UNIT_ENUM(vx::doc::SectionPosition, Inside, Center, Outside)
+VX_UNIT_ENUM(vx::doc::BlendStyle, Equal, Variable, TwoDistances, DistanceAngle)
+VX_UNIT_ENUM(vx::doc::FileFormat, Step, Iges, Stl)
+VX_UNIT_ENUM(vx::doc::MoveMode, Free, PointToPoint, Align)
+VX_UNIT_ENUM(vx::doc::RibExtent, ToNext, Depth)
+VX_UNIT_ENUM(vx::doc::SweepOrientation, Perpendicular, Parallel)
+VX_UNIT_ENUM(vx::doc::HoleKind, Simple, Counterbore, Countersink)
+VX_UNIT_ENUM(vx::doc::HoleFit, Tapped, Clearance)
+VX_ENUM(vx::doc::ExtrudeLimit, VX_UNIT(vx::doc::extrude_limit::Distance), VX_UNIT(vx::doc::extrude_limit::All),
+        VX_NEWTYPE(vx::doc::extrude_limit::To, value), VX_UNIT(vx::doc::extrude_limit::Next))
+VX_ENUM(vx::doc::RevolveAxis, VX_UNIT(vx::doc::revolve_axis::SketchX), VX_UNIT(vx::doc::revolve_axis::SketchY),
+        VX_UNIT(vx::doc::revolve_axis::Centerline), VX_NEWTYPE(vx::doc::revolve_axis::Datum, value))
+VX_RECORD(vx::doc::primitive::Box, VX_F(width), VX_F(depth), VX_F(height))
+VX_RECORD(vx::doc::primitive::Cylinder, VX_F(radius), VX_F(height))
+VX_RECORD(vx::doc::primitive::Sphere, VX_F(radius))
+VX_RECORD(vx::doc::primitive::Cone, VX_F(bottom_radius), VX_F(top_radius), VX_F(height))
+VX_RECORD(vx::doc::primitive::Torus, VX_F(major_radius), VX_F(minor_radius))
+VX_ENUM(vx::doc::Primitive, VX_STRUCT(vx::doc::primitive::Box), VX_STRUCT(vx::doc::primitive::Cylinder),
+        VX_STRUCT(vx::doc::primitive::Sphere), VX_STRUCT(vx::doc::primitive::Cone),
+        VX_STRUCT(vx::doc::primitive::Torus))
+VX_RECORD(vx::doc::SketchFeature, VX_F(plane), VX_F(sketch),
+          VX_F(links, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::ExtrudeFeature, VX_F(sketch), VX_F(depth), VX_F(extent), VX_F(op),
+          VX_F(depth2, vx::record::def()), VX_F(limit, vx::record::def()), VX_F(taper, vx::record::def()),
+          VX_F(start, vx::record::def()), VX_F(end_offset, vx::record::def()),
+          VX_F(profiles, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::RevolveFeature, VX_F(sketch), VX_F(axis), VX_F(angle), VX_F(op),
+          VX_F(profiles, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::PrimitiveFeature, VX_F(shape), VX_F(translation), VX_F(op))
+VX_RECORD(vx::doc::EdgeSet, VX_F(edges), VX_F(value))
+VX_RECORD(vx::doc::FinishFeature, VX_F(edges), VX_F(value), VX_F(style, vx::record::def()),
+          VX_F(value2, vx::record::def()), VX_F(flip, vx::record::def()),
+          VX_F(sets, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::ImportOptions, VX_F(heal), VX_F(tolerance))
+VX_RECORD(vx::doc::ImportFeature, VX_F(path), VX_F(format), VX_F(item), VX_F(options), VX_F(op))
+VX_RECORD(vx::doc::SolidFeature, VX_F(brep), VX_F(op), VX_F(source, vx::record::def()))
+VX_RECORD(vx::doc::FaceThickness, VX_F(face), VX_F(thickness))
+VX_RECORD(vx::doc::ShellFeature, VX_F(faces), VX_F(thickness),
+          VX_F(outward, vx::record::def(), vx::record::skip_if_false()),
+          VX_F(walls, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::ThreadFeature, VX_F(face), VX_F(pitch), VX_F(diameter, vx::record::def()),
+          VX_F(entry_chamfer, vx::record::def()), VX_F(length, vx::record::def()),
+          VX_F(offset, vx::record::def()), VX_F(left_hand, vx::record::def()),
+          VX_F(cosmetic, vx::record::def(), vx::record::skip_if_false()))
+VX_RECORD(vx::doc::ThickenFeature, VX_F(faces), VX_F(thickness), VX_F(symmetric, vx::record::def()),
+          VX_F(flip, vx::record::def()), VX_F(op))
+VX_RECORD(vx::doc::PressPullFeature, VX_F(faces), VX_F(distance))
+VX_RECORD(vx::doc::DraftFeature, VX_F(faces), VX_F(plane), VX_F(angle), VX_F(flip, vx::record::def()))
+VX_RECORD(vx::doc::SplitFeature, VX_F(plane), VX_F(keep, vx::record::def()),
+          VX_F(by_sketch, vx::record::def(), vx::record::skip_if_false()),
+          VX_F(sketch, vx::record::def(), vx::record::skip_if_default()),
+          VX_F(curves, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::ScaleFeature, VX_F(factor), VX_F(non_uniform, vx::record::def()),
+          VX_F(factors, vx::record::def()), VX_F(center, vx::record::def()),
+          VX_F(point, vx::record::def(), vx::record::skip_if_none()))
+VX_RECORD(vx::doc::MoveBodyFeature, VX_F(translation), VX_F(axis), VX_F(angle, vx::record::def()),
+          VX_F(copy, vx::record::def()), VX_F(mode, vx::record::def(), vx::record::skip_if_default()),
+          VX_F(from, vx::record::def(), vx::record::skip_if(&vx::doc::descriptors::unset_point)),
+          VX_F(to, vx::record::def(), vx::record::skip_if(&vx::doc::descriptors::unset_point)),
+          VX_F(align_from, vx::record::def(), vx::record::skip_if(&vx::doc::descriptors::unset_axis)),
+          VX_F(align_to, vx::record::def(), vx::record::skip_if(&vx::doc::descriptors::unset_axis)),
+          VX_F(flip, vx::record::def(), vx::record::skip_if_false()))
+VX_RECORD(vx::doc::MirrorFeature, VX_F(plane))
+VX_RECORD(vx::doc::PatternDirection, VX_F(axis), VX_F(count), VX_F(spacing))
+VX_RECORD(vx::doc::PatternFeature, VX_F(circular, vx::record::def()), VX_F(first),
+          VX_F(second, vx::record::def()), VX_F(path, vx::record::def()), VX_F(orient, vx::record::def()))
+VX_RECORD(vx::doc::FormFeature, VX_F(cage), VX_F(smoothness, vx::record::def()), VX_F(op))
+VX_RECORD(vx::doc::RibFeature, VX_F(sketch), VX_F(thickness), VX_F(flip, vx::record::def()),
+          VX_F(symmetric, vx::record::def()), VX_F(other_side, vx::record::def()),
+          VX_F(extent, vx::record::def()), VX_F(depth, vx::record::def()), VX_F(draft, vx::record::def()),
+          VX_F(from_top, vx::record::def()), VX_F(fillet, vx::record::def()),
+          VX_F(curves, vx::record::def(), vx::record::skip_if_empty()),
+          VX_F(web, vx::record::def(), vx::record::skip_if_false()))
+VX_RECORD(vx::doc::EmbossFeature, VX_F(sketch), VX_F(profiles, vx::record::def(), vx::record::skip_if_empty()),
+          VX_F(face), VX_F(depth), VX_F(engrave, vx::record::def()))
+VX_RECORD(vx::doc::DeleteFaceFeature, VX_F(faces))
+VX_RECORD(vx::doc::SweepFeature, VX_F(profile), VX_F(path), VX_F(orientation, vx::record::def()), VX_F(op),
+          VX_F(profiles, vx::record::def(), vx::record::skip_if_empty()),
+          VX_F(path_curves, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::loft_section::Curves, VX_F(sketch), VX_F(curves))
+VX_UNTAGGED_ENUM(vx::doc::LoftSection, VX_NEWTYPE(vx::doc::loft_section::Sketch, value),
+        VX_NEWTYPE(vx::doc::loft_section::Edges, value), VX_STRUCT(vx::doc::loft_section::Curves))
+VX_RECORD(vx::doc::LoftEnd, VX_F(tangent), VX_F(weight))
+VX_RECORD(vx::doc::LoftFeature, VX_F(sections), VX_F(ruled, vx::record::def()), VX_F(closed, vx::record::def()),
+          VX_F(op), VX_F(start, vx::record::def()), VX_F(end, vx::record::def()),
+          VX_F(rails, vx::record::def()), VX_F(centerline, vx::record::def()))
+VX_RECORD(vx::doc::PipeFeature, VX_F(path), VX_F(section, vx::record::def()), VX_F(size),
+          VX_F(hollow, vx::record::def()), VX_F(wall, vx::record::def()), VX_F(op),
+          VX_F(path_curves, vx::record::def(), vx::record::skip_if_empty()),
+          VX_F(edges, vx::record::def(), vx::record::skip_if_empty()),
+          VX_F(start_limit, vx::record::def(), vx::record::skip_if_none()),
+          VX_F(end_limit, vx::record::def(), vx::record::skip_if_none()))
+VX_RECORD(vx::doc::CoilFeature, VX_F(axis), VX_F(offset, vx::record::def()), VX_F(diameter), VX_F(pitch),
+          VX_F(turns), VX_F(taper, vx::record::def()), VX_F(section, vx::record::def()), VX_F(size),
+          VX_F(position, vx::record::def()), VX_F(clockwise, vx::record::def()), VX_F(op),
+          VX_F(spiral, vx::record::def(), vx::record::skip_if_false()))
+VX_RECORD(vx::doc::HoleStandard, VX_F(fit), VX_F(diameter), VX_F(pitch), VX_F(modeled, vx::record::def()))
+VX_RECORD(vx::doc::HoleFeature, VX_F(sketch), VX_F(kind, vx::record::def()), VX_F(diameter), VX_F(depth),
+          VX_F(through, vx::record::def()), VX_F(tip_angle, vx::record::def()),
+          VX_F(head_diameter, vx::record::def()), VX_F(head_depth, vx::record::def()),
+          VX_F(head_angle, vx::record::def()), VX_F(flip, vx::record::def()), VX_F(points, vx::record::def()),
+          VX_F(plane, vx::record::def()), VX_F(standard, vx::record::def(), vx::record::skip_if_none()))
+VX_RECORD(vx::doc::RemoveBodyFeature, VX_F(bodies))
+VX_RECORD(vx::doc::CombineFeature, VX_F(target), VX_F(tools), VX_F(op), VX_F(keep_tools, vx::record::def()))
+VX_RECORD(vx::doc::surface_op::Extrude, VX_F(sketch), VX_F(depth), VX_F(extent, vx::record::def()),
+          VX_F(depth2, vx::record::def()), VX_F(curves, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::surface_op::Revolve, VX_F(sketch), VX_F(axis), VX_F(angle),
+          VX_F(curves, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::surface_op::Sweep, VX_F(profile), VX_F(path), VX_F(orientation, vx::record::def()),
+          VX_F(profile_curves, vx::record::def(), vx::record::skip_if_empty()),
+          VX_F(path_curves, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::surface_op::Loft, VX_F(sections), VX_F(ruled, vx::record::def()),
+          VX_F(closed, vx::record::def()), VX_F(start, vx::record::def()), VX_F(end, vx::record::def()),
+          VX_F(rails, vx::record::def()), VX_F(centerline, vx::record::def()))
+VX_RECORD(vx::doc::surface_op::Patch, VX_F(sketch, vx::record::def()), VX_F(edges, vx::record::def()))
+VX_RECORD(vx::doc::surface_op::Ruled, VX_F(edges), VX_F(distance), VX_F(angle, vx::record::def()),
+          VX_F(tangent, vx::record::def()))
+VX_RECORD(vx::doc::surface_op::Offset, VX_F(faces), VX_F(distance))
+VX_RECORD(vx::doc::surface_op::Extract, VX_F(faces))
+VX_RECORD(vx::doc::surface_op::Trim, VX_F(plane), VX_F(keep, vx::record::def()))
+VX_RECORD(vx::doc::surface_op::Untrim, VX_F(faces))
+VX_RECORD(vx::doc::surface_op::Extend, VX_F(faces), VX_F(distance))
+VX_RECORD(vx::doc::surface_op::Stitch, VX_F(tolerance, vx::record::def()), VX_F(op),
+          VX_F(faces, vx::record::def()))
+VX_RECORD(vx::doc::surface_op::ExtendEdges, VX_F(edges), VX_F(distance))
+VX_RECORD(vx::doc::surface_op::Remove, VX_F(faces), VX_F(whole, vx::record::def()))
+VX_RECORD(vx::doc::surface_op::Split, VX_F(plane), VX_F(faces, vx::record::def()))
+VX_RECORD(vx::doc::surface_op::Mirror, VX_F(plane), VX_F(faces, vx::record::def()))
+VX_RECORD(vx::doc::surface_op::UnstitchSurfaces, VX_F(faces))
+VX_RECORD(vx::doc::surface_op::Reverse, VX_F(faces))
+VX_ENUM(vx::doc::SurfaceOp, VX_STRUCT(vx::doc::surface_op::Extrude), VX_STRUCT(vx::doc::surface_op::Revolve),
+        VX_STRUCT(vx::doc::surface_op::Sweep), VX_STRUCT(vx::doc::surface_op::Loft),
+        VX_STRUCT(vx::doc::surface_op::Patch), VX_STRUCT(vx::doc::surface_op::Ruled),
+        VX_STRUCT(vx::doc::surface_op::Offset), VX_STRUCT(vx::doc::surface_op::Extract),
+        VX_STRUCT(vx::doc::surface_op::Trim), VX_STRUCT(vx::doc::surface_op::Untrim),
+        VX_STRUCT(vx::doc::surface_op::Extend), VX_STRUCT(vx::doc::surface_op::Stitch),
+        VX_UNIT(vx::doc::surface_op::Unstitch), VX_STRUCT(vx::doc::surface_op::ExtendEdges),
+        VX_STRUCT(vx::doc::surface_op::Remove), VX_STRUCT(vx::doc::surface_op::Split),
+        VX_STRUCT(vx::doc::surface_op::Mirror), VX_STRUCT(vx::doc::surface_op::UnstitchSurfaces),
+        VX_STRUCT(vx::doc::surface_op::Reverse))
+VX_RECORD(vx::doc::construction::OffsetPlane, VX_F(plane), VX_F(distance))
+VX_RECORD(vx::doc::construction::AnglePlane, VX_F(axis), VX_F(plane), VX_F(angle))
+VX_RECORD(vx::doc::construction::TangentPlane, VX_F(face), VX_F(plane), VX_F(angle))
+VX_RECORD(vx::doc::construction::MidPlane, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::construction::TwoEdgesPlane, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::construction::ThreePointsPlane, VX_F(a), VX_F(b), VX_F(c))
+VX_RECORD(vx::doc::construction::TangentAtPointPlane, VX_F(face), VX_F(point))
+VX_RECORD(vx::doc::construction::PathPlane, VX_F(path), VX_F(ratio))
+VX_RECORD(vx::doc::construction::CylinderAxis, VX_F(face))
+VX_RECORD(vx::doc::construction::PerpendicularAxis, VX_F(face), VX_F(point))
+VX_RECORD(vx::doc::construction::TwoPlanesAxis, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::construction::TwoPointsAxis, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::construction::EdgeAxis, VX_F(edge))
+VX_RECORD(vx::doc::construction::VertexPoint, VX_F(point))
+VX_RECORD(vx::doc::construction::TwoEdgesPoint, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::construction::ThreePlanesPoint, VX_F(a), VX_F(b), VX_F(c))
+VX_RECORD(vx::doc::construction::CenterPoint, VX_F(center))
+VX_RECORD(vx::doc::construction::EdgePlanePoint, VX_F(edge), VX_F(plane))
+VX_RECORD(vx::doc::construction::PathPoint, VX_F(path), VX_F(ratio))
+VX_RECORD(vx::doc::construction::CoordinatesPoint, VX_F(x), VX_F(y), VX_F(z))
+VX_RECORD(vx::doc::construction::PlanePoint, VX_F(plane), VX_F(x), VX_F(y))
+VX_RECORD(vx::doc::construction::FacePoint, VX_F(face), VX_F(at), VX_F(anchor, vx::record::def()))
+VX_RECORD(vx::doc::construction::CoordinateSystem, VX_F(origin), VX_F(x, vx::record::def()),
+          VX_F(y, vx::record::def()), VX_F(z, vx::record::def()), VX_F(flip, vx::record::def()),
+          VX_F(offset, vx::record::def(), vx::record::skip_if(&vx::doc::descriptors::zero_vec3)),
+          VX_F(rotation, vx::record::def(), vx::record::skip_if(&vx::doc::descriptors::zero_vec3)))
+VX_ENUM(vx::doc::Construction, VX_STRUCT(vx::doc::construction::OffsetPlane),
+        VX_STRUCT(vx::doc::construction::AnglePlane), VX_STRUCT(vx::doc::construction::TangentPlane),
+        VX_STRUCT(vx::doc::construction::MidPlane), VX_STRUCT(vx::doc::construction::TwoEdgesPlane),
+        VX_STRUCT(vx::doc::construction::ThreePointsPlane),
+        VX_STRUCT(vx::doc::construction::TangentAtPointPlane), VX_STRUCT(vx::doc::construction::PathPlane),
+        VX_STRUCT(vx::doc::construction::CylinderAxis), VX_STRUCT(vx::doc::construction::PerpendicularAxis),
+        VX_STRUCT(vx::doc::construction::TwoPlanesAxis), VX_STRUCT(vx::doc::construction::TwoPointsAxis),
+        VX_STRUCT(vx::doc::construction::EdgeAxis), VX_STRUCT(vx::doc::construction::VertexPoint),
+        VX_STRUCT(vx::doc::construction::TwoEdgesPoint), VX_STRUCT(vx::doc::construction::ThreePlanesPoint),
+        VX_STRUCT(vx::doc::construction::CenterPoint), VX_STRUCT(vx::doc::construction::EdgePlanePoint),
+        VX_STRUCT(vx::doc::construction::PathPoint), VX_STRUCT(vx::doc::construction::CoordinatesPoint),
+        VX_STRUCT(vx::doc::construction::PlanePoint), VX_STRUCT(vx::doc::construction::FacePoint),
+        VX_STRUCT(vx::doc::construction::CoordinateSystem), VX_NEWTYPE(vx::doc::construction::External, value))
+VX_ENUM(vx::doc::FeatureKind, VX_NEWTYPE(vx::doc::feature_kind::Sketch, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Extrude, value), VX_NEWTYPE(vx::doc::feature_kind::Revolve, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Primitive, value), VX_NEWTYPE(vx::doc::feature_kind::Fillet, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Chamfer, value), VX_NEWTYPE(vx::doc::feature_kind::Shell, value),
+        VX_NEWTYPE(vx::doc::feature_kind::DeleteFace, value), VX_NEWTYPE(vx::doc::feature_kind::Thread, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Rib, value), VX_NEWTYPE(vx::doc::feature_kind::RemoveBody, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Combine, value), VX_NEWTYPE(vx::doc::feature_kind::Import, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Solid, value), VX_NEWTYPE(vx::doc::feature_kind::Construction, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Sweep, value), VX_NEWTYPE(vx::doc::feature_kind::Loft, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Pipe, value), VX_NEWTYPE(vx::doc::feature_kind::Coil, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Hole, value), VX_NEWTYPE(vx::doc::feature_kind::Thicken, value),
+        VX_NEWTYPE(vx::doc::feature_kind::PressPull, value), VX_NEWTYPE(vx::doc::feature_kind::Draft, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Split, value), VX_NEWTYPE(vx::doc::feature_kind::Scale, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Move, value), VX_NEWTYPE(vx::doc::feature_kind::Mirror, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Pattern, value), VX_NEWTYPE(vx::doc::feature_kind::Surface, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Form, value), VX_NEWTYPE(vx::doc::feature_kind::Sketch3d, value),
+        VX_NEWTYPE(vx::doc::feature_kind::Emboss, value))

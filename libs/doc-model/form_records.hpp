@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "doc-model/reference_records.hpp"
+#include "doc-model/record_codecs.hpp"
 
 namespace vx::doc {
 
@@ -38,3 +39,10 @@ struct Cage {
 };
 
 }  // namespace vx::doc
+
+VX_RECORD(vx::doc::symmetry::Mirror, VX_F(origin), VX_F(normal))
+VX_RECORD(vx::doc::symmetry::Circular, VX_F(origin), VX_F(axis), VX_F(count))
+VX_ENUM(vx::doc::Symmetry, VX_UNIT(vx::doc::symmetry::None), VX_STRUCT(vx::doc::symmetry::Mirror),
+        VX_STRUCT(vx::doc::symmetry::Circular))
+VX_RECORD(vx::doc::Cage, VX_F(vertices), VX_F(faces), VX_F(creases, vx::record::def()),
+          VX_F(frozen, vx::record::def()), VX_F(symmetry, vx::record::def()), VX_F(isolated, vx::record::def()))

@@ -14,6 +14,7 @@
 #include "doc-model/reference_records.hpp"
 #include "doc-model/sketch3d_records.hpp"
 #include "doc-model/study_records.hpp"
+#include "doc-model/record_codecs.hpp"
 
 namespace vx::doc {
 
@@ -130,3 +131,30 @@ struct Part {
 };
 
 }  // namespace vx::doc
+
+VX_UNIT_ENUM(vx::doc::Unit, Length, Angle, Scalar)
+VX_RECORD(vx::doc::Parameter, VX_F(name), VX_F(expression), VX_F(unit))
+VX_RECORD(vx::doc::Binding, VX_F(feature), VX_F(field), VX_F(expression))
+VX_RECORD(vx::doc::Material, VX_F(name), VX_F(density))
+VX_ENUM(vx::doc::ColorTarget, VX_NEWTYPE(vx::doc::color_target::Body, value),
+        VX_NEWTYPE(vx::doc::color_target::Surface, value))
+VX_RECORD(vx::doc::BodyColor, VX_F(target), VX_F(color))
+VX_ENUM(vx::doc::MeasureRef, VX_NEWTYPE(vx::doc::measure_ref::Face, value),
+        VX_NEWTYPE(vx::doc::measure_ref::Edge, value), VX_NEWTYPE(vx::doc::measure_ref::Point, value))
+VX_RECORD(vx::doc::SavedMeasure, VX_F(name), VX_F(items),
+          VX_F(values, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::PartProperties, VX_F(designation, vx::record::def(), vx::record::skip_if_empty()),
+          VX_F(reference, vx::record::def(), vx::record::skip_if_empty()),
+          VX_F(supplier, vx::record::def(), vx::record::skip_if_empty()),
+          VX_F(supplier_reference, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::Link, VX_F(path), VX_F(item))
+VX_RECORD(vx::doc::Feature, VX_F(id), VX_F(name), VX_F(suppressed), VX_F(kind), VX_F(body, vx::record::def()))
+VX_RECORD(vx::doc::Part, VX_F(name), VX_F(features), VX_F(parameters, vx::record::def()),
+          VX_F(bindings, vx::record::def()), VX_F(color, vx::record::def()), VX_F(material, vx::record::def()),
+          VX_F(body_name, vx::record::def()), VX_F(body_names, vx::record::def()),
+          VX_F(appearance, vx::record::def()), VX_F(appearances, vx::record::def()),
+          VX_F(surface_names, vx::record::def()), VX_F(plane_views, vx::record::def()),
+          VX_F(body_colors, vx::record::def()), VX_F(link, vx::record::def(), vx::record::skip_if_none()),
+          VX_F(simulation, vx::record::def(), vx::record::skip_if_default()),
+          VX_F(measures, vx::record::def(), vx::record::skip_if_empty()),
+          VX_F(properties, vx::record::def(), vx::record::skip_if_default()), VX_F(next_id))

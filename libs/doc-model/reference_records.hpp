@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "doc-model/box.hpp"
+#include "doc-model/record_codecs.hpp"
 
 namespace vx::doc {
 
@@ -201,6 +201,15 @@ struct MateRef {
     bool operator==(const MateRef&) const = default;
 };
 
+namespace detail {
+// What a mate reference writes and prints; reading goes through `MateRefData`.
+struct MateRefForm {
+    std::vector<ComponentId> path;
+    MateElement element;
+    bool operator==(const MateRefForm&) const = default;
+};
+}  // namespace detail
+
 // The element, else the older face-only form; a reference with neither is refused with a text in the
 // model language.
 std::expected<MateRef, std::string> mate_ref_from_data(MateRefData data);
@@ -326,4 +335,93 @@ struct BodyId {
     bool operator==(const BodyId&) const = default;
 };
 
+// Omission tests of the descriptors: the unset references are the Datum with feature id 0.
+namespace descriptors {
+inline bool unset_point(const PointRef& p) { return p == PointRef{point_ref::Datum{}}; }
+inline bool unset_axis(const AxisRef& a) { return a == AxisRef{axis_ref::Datum{}}; }
+// Ordered comparison: -0.0 counts as zero, NaN does not.
+inline bool zero_vec3(const Vec3& v) { return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0; }
+}  // namespace descriptors
+
 }  // namespace vx::doc
+
+VX_RECORD_WITH(vx::doc::FeatureId, (vx::record::RecordOptions{.tuple_text = true, .transparent = true}), VX_F(value))
+VX_RECORD_WITH(vx::doc::ComponentId, (vx::record::RecordOptions{.tuple_text = true, .transparent = true}),
+               VX_F(value))
+VX_RECORD(vx::doc::FaceRef, VX_F(name), VX_F(hint))
+VX_RECORD(vx::doc::EdgeRef, VX_F(faces), VX_F(hint))
+VX_UNIT_ENUM(vx::doc::BasePlane, XY, XZ, YZ)
+VX_UNIT_ENUM(vx::doc::BaseAxis, X, Y, Z)
+VX_ENUM(vx::doc::PlaneRef, VX_NEWTYPE(vx::doc::plane_ref::Base, value),
+        VX_NEWTYPE(vx::doc::plane_ref::Face, value), VX_NEWTYPE(vx::doc::plane_ref::Datum, value))
+VX_RECORD(vx::doc::sketch_plane::Base, VX_F(plane), VX_F(offset))
+VX_ENUM(vx::doc::SketchPlane, VX_STRUCT(vx::doc::sketch_plane::Base),
+        VX_NEWTYPE(vx::doc::sketch_plane::Face, value), VX_NEWTYPE(vx::doc::sketch_plane::Datum, value))
+VX_RECORD(vx::doc::axis_ref::SketchLine, VX_F(sketch), VX_F(curve))
+VX_ENUM(vx::doc::AxisRef, VX_NEWTYPE(vx::doc::axis_ref::Base, value),
+        VX_NEWTYPE(vx::doc::axis_ref::Edge, value), VX_NEWTYPE(vx::doc::axis_ref::Face, value),
+        VX_NEWTYPE(vx::doc::axis_ref::Datum, value), VX_STRUCT(vx::doc::axis_ref::SketchLine))
+VX_RECORD(vx::doc::point_ref::SketchPoint, VX_F(sketch), VX_F(point))
+VX_RECORD(vx::doc::point_ref::OnEdge, VX_F(edge), VX_F(ratio))
+VX_ENUM(vx::doc::PointRef, VX_UNIT(vx::doc::point_ref::Origin), VX_NEWTYPE(vx::doc::point_ref::Start, value),
+        VX_NEWTYPE(vx::doc::point_ref::End, value), VX_NEWTYPE(vx::doc::point_ref::Center, value),
+        VX_NEWTYPE(vx::doc::point_ref::FaceCenter, value), VX_NEWTYPE(vx::doc::point_ref::Datum, value),
+        VX_STRUCT(vx::doc::point_ref::SketchPoint), VX_STRUCT(vx::doc::point_ref::OnEdge))
+VX_RECORD(vx::doc::path_ref::Sketch, VX_F(sketch), VX_F(curves))
+VX_UNTAGGED_ENUM(vx::doc::PathRef, VX_NEWTYPE(vx::doc::path_ref::Edge, value),
+        VX_STRUCT(vx::doc::path_ref::Sketch))
+VX_UNIT_ENUM(vx::doc::OriginElement, Point, AxisX, AxisY, AxisZ, PlaneXY, PlaneXZ, PlaneYZ, Frame)
+VX_RECORD(vx::doc::mate_element::Vertex, VX_F(edge), VX_F(end))
+VX_ENUM(vx::doc::MateElement, VX_NEWTYPE(vx::doc::mate_element::Face, value),
+        VX_NEWTYPE(vx::doc::mate_element::Edge, value), VX_STRUCT(vx::doc::mate_element::Vertex),
+        VX_NEWTYPE(vx::doc::mate_element::Datum, value), VX_NEWTYPE(vx::doc::mate_element::Origin, value))
+VX_RECORD_WITH(vx::doc::detail::MateRefForm, (vx::record::RecordOptions{.name = "MateRef"}), VX_F(path),
+               VX_F(element))
+
+VX_RECORD(vx::doc::MateRefData, VX_F(path), VX_F(element, vx::record::def()), VX_F(face, vx::record::def()))
+VX_RECORD(vx::doc::ExternalCircle, VX_F(center), VX_F(axis), VX_F(radius))
+// Written as {path, element}; read as a `MateRefData` and converted, so that a stored reference without
+// any element is refused.
+template <>
+struct vx::record::Codec<vx::doc::MateRef, void> {
+    using V = vx::doc::MateRef;
+    using Data = Codec<vx::doc::MateRefData>;
+    using Form = Codec<vx::doc::detail::MateRefForm>;
+    static void expected(std::string& out) { Data::expected(out); }
+    template <class Src>
+    static bool read(Src& s, V& out) {
+        vx::doc::MateRefData data;
+        if (!Data::read(s, data)) return false;
+        auto ref = vx::doc::mate_ref_from_data(std::move(data));
+        if (!ref) return s.fail(std::move(ref.error()));
+        out = std::move(*ref);
+        return true;
+    }
+    static vx::doc::detail::MateRefForm form(const V& v) { return {v.path, v.element}; }
+    static void write(const V& v, Json& out) { Form::write(form(v), out); }
+    static void text(const V& v, TextOut& o) { Form::text(form(v), o); }
+    static void stream(const V& v, PrettyWriter& w) { Form::stream(form(v), w); }
+};
+
+VX_RECORD(vx::doc::ExternalEdge, VX_F(assembly), VX_F(host), VX_F(source), VX_F(label, vx::record::def()),
+          VX_F(points), VX_F(circle, vx::record::def()))
+VX_RECORD(vx::doc::external_geometry::Plane, VX_F(origin), VX_F(x), VX_F(y))
+VX_RECORD(vx::doc::external_geometry::Axis, VX_F(origin), VX_F(direction))
+VX_ENUM(vx::doc::ExternalGeometry, VX_STRUCT(vx::doc::external_geometry::Plane),
+        VX_STRUCT(vx::doc::external_geometry::Axis), VX_NEWTYPE(vx::doc::external_geometry::Point, value))
+VX_RECORD(vx::doc::ExternalRef, VX_F(assembly), VX_F(host), VX_F(source), VX_F(label, vx::record::def()),
+          VX_F(geometry))
+VX_RECORD(vx::doc::link_source::Curve, VX_F(sketch), VX_F(curve))
+VX_RECORD(vx::doc::link_source::Axis, VX_F(axis), VX_F(span))
+VX_RECORD(vx::doc::link_source::FaceSection, VX_F(face), VX_F(near))
+VX_RECORD(vx::doc::link_source::BodySection, VX_F(near))
+VX_RECORD(vx::doc::link_source::Crossing, VX_F(source), VX_F(near))
+VX_RECORD(vx::doc::link_source::PlaneCut, VX_F(plane), VX_F(near))
+VX_ENUM(vx::doc::LinkSource, VX_NEWTYPE(vx::doc::link_source::Edge, value),
+        VX_STRUCT(vx::doc::link_source::Curve), VX_NEWTYPE(vx::doc::link_source::Point, value),
+        VX_STRUCT(vx::doc::link_source::Axis), VX_STRUCT(vx::doc::link_source::FaceSection),
+        VX_STRUCT(vx::doc::link_source::BodySection), VX_STRUCT(vx::doc::link_source::Crossing),
+        VX_STRUCT(vx::doc::link_source::PlaneCut), VX_NEWTYPE(vx::doc::link_source::External, value))
+VX_UNIT_ENUM(vx::doc::LinkShape, Point, Segment, Arc, Circle, Spline)
+VX_RECORD(vx::doc::SketchLink, VX_F(source), VX_F(shape))
+VX_RECORD(vx::doc::BodyId, VX_F(feature), VX_F(index, vx::record::def()))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "doc-model/reference_records.hpp"
+#include "doc-model/record_codecs.hpp"
 
 namespace vx::doc {
 
@@ -228,3 +229,59 @@ struct PlaneView {
 };
 
 }  // namespace vx::doc
+
+VX_RECORD(vx::doc::Point3d, VX_F(position), VX_F(anchor, vx::record::def()))
+VX_UNIT_ENUM(vx::doc::Curve3dKind, Line, Arc, Spline, Circle, Helix)
+VX_RECORD(vx::doc::Helix3d, VX_F(axis), VX_F(pitch), VX_F(turns), VX_F(taper, vx::record::def()),
+          VX_F(clockwise, vx::record::def()), VX_F(along, vx::record::def(), vx::record::skip_if_none()),
+          VX_F(reversed, vx::record::def(), vx::record::skip_if_false()))
+VX_RECORD(vx::doc::Curve3d, VX_F(kind), VX_F(points), VX_F(construction, vx::record::def()),
+          VX_F(helix, vx::record::def(), vx::record::skip_if_none()))
+VX_RECORD(vx::doc::constraint3d::Length, VX_F(line), VX_F(value))
+VX_RECORD(vx::doc::constraint3d::LineLine, VX_F(a), VX_F(b), VX_F(value))
+VX_RECORD(vx::doc::constraint3d::AngleTo, VX_F(line), VX_F(direction), VX_F(value))
+VX_RECORD(vx::doc::constraint3d::Distance, VX_F(a), VX_F(b), VX_F(value))
+VX_RECORD(vx::doc::constraint3d::PointLine, VX_F(point), VX_F(line), VX_F(value))
+VX_RECORD(vx::doc::constraint3d::Radius, VX_F(curve), VX_F(value))
+VX_RECORD(vx::doc::constraint3d::Diameter, VX_F(curve), VX_F(value))
+VX_RECORD(vx::doc::constraint3d::Angle, VX_F(a), VX_F(b), VX_F(value))
+VX_RECORD(vx::doc::constraint3d::Perpendicular, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::constraint3d::Parallel, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::constraint3d::PointOnCurve, VX_F(point), VX_F(curve))
+VX_RECORD(vx::doc::constraint3d::Coincident, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::constraint3d::Midpoint, VX_F(point), VX_F(line))
+VX_RECORD(vx::doc::constraint3d::Collinear, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::constraint3d::Equal, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::constraint3d::Concentric, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::constraint3d::AtCenter, VX_F(point), VX_F(curve))
+VX_RECORD(vx::doc::constraint3d::Tangent, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::constraint3d::Fixed, VX_F(point), VX_F(at))
+VX_RECORD(vx::doc::constraint3d::AlongAxis, VX_F(line), VX_F(axis))
+VX_RECORD(vx::doc::constraint3d::Symmetric, VX_F(a), VX_F(b), VX_F(line))
+VX_ENUM(vx::doc::Constraint3d, VX_STRUCT(vx::doc::constraint3d::Length),
+        VX_STRUCT(vx::doc::constraint3d::LineLine), VX_STRUCT(vx::doc::constraint3d::AngleTo),
+        VX_STRUCT(vx::doc::constraint3d::Distance), VX_STRUCT(vx::doc::constraint3d::PointLine),
+        VX_STRUCT(vx::doc::constraint3d::Radius), VX_STRUCT(vx::doc::constraint3d::Diameter),
+        VX_STRUCT(vx::doc::constraint3d::Angle), VX_STRUCT(vx::doc::constraint3d::Perpendicular),
+        VX_STRUCT(vx::doc::constraint3d::Parallel), VX_STRUCT(vx::doc::constraint3d::PointOnCurve),
+        VX_STRUCT(vx::doc::constraint3d::Coincident), VX_STRUCT(vx::doc::constraint3d::Midpoint),
+        VX_STRUCT(vx::doc::constraint3d::Collinear), VX_STRUCT(vx::doc::constraint3d::Equal),
+        VX_STRUCT(vx::doc::constraint3d::Concentric), VX_STRUCT(vx::doc::constraint3d::AtCenter),
+        VX_STRUCT(vx::doc::constraint3d::Tangent), VX_STRUCT(vx::doc::constraint3d::Fixed),
+        VX_STRUCT(vx::doc::constraint3d::AlongAxis), VX_STRUCT(vx::doc::constraint3d::Symmetric))
+VX_RECORD(vx::doc::Relation3d, VX_F(constraint), VX_F(driven, vx::record::def()),
+          VX_F(shift, vx::record::def()))
+VX_RECORD(vx::doc::element3d::Plane, VX_F(plane), VX_F(offset, vx::record::def()))
+VX_ENUM(vx::doc::Element3d, VX_STRUCT(vx::doc::element3d::Plane), VX_NEWTYPE(vx::doc::element3d::Face, value))
+VX_ENUM(vx::doc::Projected3d, VX_NEWTYPE(vx::doc::projected3d::Path, value),
+        VX_NEWTYPE(vx::doc::projected3d::Own, value))
+VX_ENUM(vx::doc::Direction3d, VX_UNIT(vx::doc::direction3d::Closest),
+        VX_NEWTYPE(vx::doc::direction3d::Axis, value), VX_NEWTYPE(vx::doc::direction3d::Line, value),
+        VX_NEWTYPE(vx::doc::direction3d::Normal, value))
+VX_RECORD(vx::doc::link_op3d::Intersect, VX_F(a), VX_F(b))
+VX_RECORD(vx::doc::link_op3d::Project, VX_F(sources), VX_F(target), VX_F(direction, vx::record::def()))
+VX_ENUM(vx::doc::LinkOp3d, VX_STRUCT(vx::doc::link_op3d::Intersect), VX_STRUCT(vx::doc::link_op3d::Project))
+VX_RECORD(vx::doc::Link3d, VX_F(op), VX_F(curves))
+VX_RECORD(vx::doc::Sketch3dFeature, VX_F(points), VX_F(curves), VX_F(relations, vx::record::def()),
+          VX_F(links, vx::record::def(), vx::record::skip_if_empty()))
+VX_RECORD(vx::doc::PlaneView, VX_F(feature), VX_F(center), VX_F(half))
