@@ -46,3 +46,7 @@ VX_ENUM(vx::doc::Symmetry, VX_UNIT(vx::doc::symmetry::None), VX_STRUCT(vx::doc::
         VX_STRUCT(vx::doc::symmetry::Circular))
 VX_RECORD(vx::doc::Cage, VX_F(vertices), VX_F(faces), VX_F(creases, vx::record::def()),
           VX_F(frozen, vx::record::def()), VX_F(symmetry, vx::record::def()), VX_F(isolated, vx::record::def()))
+
+// Compiled once, in form_records.cpp.
+VX_RECORD_EXTERN(vx::doc::Symmetry)
+VX_RECORD_EXTERN(vx::doc::Cage)

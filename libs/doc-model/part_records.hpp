@@ -158,3 +158,16 @@ VX_RECORD(vx::doc::Part, VX_F(name), VX_F(features), VX_F(parameters, vx::record
           VX_F(simulation, vx::record::def(), vx::record::skip_if_default()),
           VX_F(measures, vx::record::def(), vx::record::skip_if_empty()),
           VX_F(properties, vx::record::def(), vx::record::skip_if_default()), VX_F(next_id))
+
+// Compiled once, in part_records.cpp.
+VX_RECORD_EXTERN(vx::doc::Parameter)
+VX_RECORD_EXTERN(vx::doc::Binding)
+VX_RECORD_EXTERN(vx::doc::Material)
+VX_RECORD_EXTERN(vx::doc::ColorTarget)
+VX_RECORD_EXTERN(vx::doc::BodyColor)
+VX_RECORD_EXTERN(vx::doc::MeasureRef)
+VX_RECORD_EXTERN(vx::doc::SavedMeasure)
+VX_RECORD_EXTERN(vx::doc::PartProperties)
+VX_RECORD_EXTERN(vx::doc::Link)
+VX_RECORD_EXTERN(vx::doc::Feature)
+VX_RECORD_EXTERN(vx::doc::Part)

@@ -1,6 +1,7 @@
 #include "doc-model/reference_records.hpp"
 
 #include "pennox/i18n/text.hpp"
+#include "record/record.hpp"
 
 namespace vx::doc {
 
@@ -11,3 +12,21 @@ std::expected<MateRef, std::string> mate_ref_from_data(MateRefData data) {
 }
 
 }  // namespace vx::doc
+
+VX_RECORD_INSTANTIATE(vx::doc::FaceRef)
+VX_RECORD_INSTANTIATE(vx::doc::EdgeRef)
+VX_RECORD_INSTANTIATE(vx::doc::PlaneRef)
+VX_RECORD_INSTANTIATE(vx::doc::SketchPlane)
+VX_RECORD_INSTANTIATE(vx::doc::AxisRef)
+VX_RECORD_INSTANTIATE(vx::doc::PointRef)
+VX_RECORD_INSTANTIATE(vx::doc::PathRef)
+VX_RECORD_INSTANTIATE(vx::doc::MateElement)
+VX_RECORD_INSTANTIATE(vx::doc::detail::MateRefForm)
+VX_RECORD_INSTANTIATE(vx::doc::MateRefData)
+VX_RECORD_INSTANTIATE(vx::doc::ExternalCircle)
+VX_RECORD_INSTANTIATE(vx::doc::ExternalEdge)
+VX_RECORD_INSTANTIATE(vx::doc::ExternalGeometry)
+VX_RECORD_INSTANTIATE(vx::doc::ExternalRef)
+VX_RECORD_INSTANTIATE(vx::doc::LinkSource)
+VX_RECORD_INSTANTIATE(vx::doc::SketchLink)
+VX_RECORD_INSTANTIATE(vx::doc::BodyId)

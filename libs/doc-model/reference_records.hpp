@@ -380,6 +380,19 @@ VX_RECORD_WITH(vx::doc::detail::MateRefForm, (vx::record::RecordOptions{.name = 
 
 VX_RECORD(vx::doc::MateRefData, VX_F(path), VX_F(element, vx::record::def()), VX_F(face, vx::record::def()))
 VX_RECORD(vx::doc::ExternalCircle, VX_F(center), VX_F(axis), VX_F(radius))
+// Compiled once, in reference_records.cpp.
+VX_RECORD_EXTERN(vx::doc::FaceRef)
+VX_RECORD_EXTERN(vx::doc::EdgeRef)
+VX_RECORD_EXTERN(vx::doc::PlaneRef)
+VX_RECORD_EXTERN(vx::doc::SketchPlane)
+VX_RECORD_EXTERN(vx::doc::AxisRef)
+VX_RECORD_EXTERN(vx::doc::PointRef)
+VX_RECORD_EXTERN(vx::doc::PathRef)
+VX_RECORD_EXTERN(vx::doc::MateElement)
+VX_RECORD_EXTERN(vx::doc::detail::MateRefForm)
+VX_RECORD_EXTERN(vx::doc::MateRefData)
+VX_RECORD_EXTERN(vx::doc::ExternalCircle)
+
 // Written as {path, element}; read as a `MateRefData` and converted, so that a stored reference without
 // any element is refused.
 template <>
@@ -425,3 +438,11 @@ VX_ENUM(vx::doc::LinkSource, VX_NEWTYPE(vx::doc::link_source::Edge, value),
 VX_UNIT_ENUM(vx::doc::LinkShape, Point, Segment, Arc, Circle, Spline)
 VX_RECORD(vx::doc::SketchLink, VX_F(source), VX_F(shape))
 VX_RECORD(vx::doc::BodyId, VX_F(feature), VX_F(index, vx::record::def()))
+
+// Compiled once, in reference_records.cpp.
+VX_RECORD_EXTERN(vx::doc::ExternalEdge)
+VX_RECORD_EXTERN(vx::doc::ExternalGeometry)
+VX_RECORD_EXTERN(vx::doc::ExternalRef)
+VX_RECORD_EXTERN(vx::doc::LinkSource)
+VX_RECORD_EXTERN(vx::doc::SketchLink)
+VX_RECORD_EXTERN(vx::doc::BodyId)

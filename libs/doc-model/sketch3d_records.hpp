@@ -285,3 +285,17 @@ VX_RECORD(vx::doc::Link3d, VX_F(op), VX_F(curves))
 VX_RECORD(vx::doc::Sketch3dFeature, VX_F(points), VX_F(curves), VX_F(relations, vx::record::def()),
           VX_F(links, vx::record::def(), vx::record::skip_if_empty()))
 VX_RECORD(vx::doc::PlaneView, VX_F(feature), VX_F(center), VX_F(half))
+
+// Compiled once, in sketch3d_records.cpp.
+VX_RECORD_EXTERN(vx::doc::Point3d)
+VX_RECORD_EXTERN(vx::doc::Helix3d)
+VX_RECORD_EXTERN(vx::doc::Curve3d)
+VX_RECORD_EXTERN(vx::doc::Constraint3d)
+VX_RECORD_EXTERN(vx::doc::Relation3d)
+VX_RECORD_EXTERN(vx::doc::Element3d)
+VX_RECORD_EXTERN(vx::doc::Projected3d)
+VX_RECORD_EXTERN(vx::doc::Direction3d)
+VX_RECORD_EXTERN(vx::doc::LinkOp3d)
+VX_RECORD_EXTERN(vx::doc::Link3d)
+VX_RECORD_EXTERN(vx::doc::Sketch3dFeature)
+VX_RECORD_EXTERN(vx::doc::PlaneView)

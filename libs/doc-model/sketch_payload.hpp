@@ -1,14 +1,9 @@
 #pragma once
-// The 2D sketch held by a Sketch feature. Stand-in until the sketch records are available.
-#include "doc-model/record_codecs.hpp"
+// The 2D sketch held by a Sketch feature: the sketch module's own record, with its descriptors.
+#include "sketch/sketch_descriptors.hpp"
 
 namespace vx::doc {
 
-struct PendingSketch {
-    bool operator==(const PendingSketch&) const = default;
-};
-using SketchData = PendingSketch;
+using SketchData = sketch::Sketch;
 
 }  // namespace vx::doc
-
-VX_RECORD_WITH(vx::doc::PendingSketch, (vx::record::RecordOptions{.name = "Sketch"}))

@@ -53,7 +53,6 @@ enum FieldFlag : std::uint32_t {
   kSkipEmpty = 1u << 2,
   kSkipFalse = 1u << 3,
   kSkipZero = 1u << 4,
-  kSkipDefault = 1u << 5,
   kFlatten = 1u << 6,
 };
 
@@ -63,6 +62,7 @@ struct NameAttr { std::string_view text; };
 struct FlagAttr { std::uint32_t flags; };
 template <class M> struct DefFnAttr { M (*fn)(); };
 template <class M> struct SkipIfAttr { bool (*pred)(const M&); };
+struct SkipDefaultAttr {};
 template <class C> struct ViaAttr {};
 
 constexpr KeyAttr key(std::string_view k) { return {k}; }
@@ -74,7 +74,7 @@ constexpr FlagAttr skip_if_none() { return {kSkipNone}; }
 constexpr FlagAttr skip_if_empty() { return {kSkipEmpty}; }
 constexpr FlagAttr skip_if_false() { return {kSkipFalse}; }
 constexpr FlagAttr skip_if_zero() { return {kSkipZero}; }
-constexpr FlagAttr skip_if_default() { return {kSkipDefault}; }
+constexpr SkipDefaultAttr skip_if_default() { return {}; }
 template <class M> constexpr SkipIfAttr<M> skip_if(bool (*pred)(const M&)) { return {pred}; }
 constexpr FlagAttr flatten() { return {kFlatten}; }
 template <class C> constexpr ViaAttr<C> via() { return {}; }
@@ -119,6 +119,18 @@ template <class M, class X, class... A> struct PickCodec<M, X, A...> : PickCodec
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 
+// Reached through pointers that only the fields asking for them instantiate: comparing or assigning a
+// large member (a variant, a whole study) is code that every other field would otherwise carry.
+template <class M>
+bool equals_default(const M& m) {
+  static const M def{};
+  return m == def;
+}
+template <class M>
+void assign_from(M& m, M (*fn)()) {
+  m = fn();
+}
+
 }  // namespace detail
 
 // ---- fields --------------------------------------------------------------------------------------------
@@ -134,7 +146,9 @@ struct FieldDesc {
   std::string_view alias{};
   std::uint32_t flags = 0;
   M (*def_fn)() = nullptr;
+  void (*assign_fn)(M&, M (*)()) = nullptr;
   bool (*skip_fn)(const M&) = nullptr;
+  bool (*skip_default_fn)(const M&) = nullptr;
 
   constexpr bool has_default() const { return (flags & kDefault) || def_fn; }
   constexpr bool is_flatten() const { return flags & kFlatten; }
@@ -142,12 +156,16 @@ struct FieldDesc {
   constexpr void apply(KeyAttr a) { key = a.text; }
   constexpr void apply(AliasAttr a) { alias = a.text; }
   constexpr void apply(FlagAttr a) { flags |= a.flags; }
-  constexpr void apply(DefFnAttr<M> a) { def_fn = a.fn; }
+  constexpr void apply(DefFnAttr<M> a) {
+    def_fn = a.fn;
+    assign_fn = &detail::assign_from<M>;
+  }
   constexpr void apply(SkipIfAttr<M> a) { skip_fn = a.pred; }
+  constexpr void apply(SkipDefaultAttr) { skip_default_fn = &detail::equals_default<M>; }
   template <class X> constexpr void apply(ViaAttr<X>) {}
 
   void set_default(T& obj) const {
-    if (def_fn) obj.*ptr = def_fn();
+    if (def_fn) assign_fn(obj.*ptr, def_fn);
   }
   bool skipped(const T& obj) const {
     const M& m = obj.*ptr;
@@ -171,11 +189,7 @@ struct FieldDesc {
         if (m == M{}) return true;
       }
     }
-    if ((flags & kSkipDefault) != 0) {
-      if constexpr (requires { m == M{}; }) {
-        if (m == M{}) return true;
-      }
-    }
+    if (skip_default_fn && skip_default_fn(m)) return true;
     return skip_fn && skip_fn(m);
   }
 };

@@ -37,6 +37,24 @@ std::string untagged_text(std::string_view enum_name);
 // Orders the indices 0..n-1 in `order` by the byte order of keys[i] (one sort for every record).
 void sort_by_keys(std::size_t* order, const std::string_view* keys, std::size_t n);
 
+// The layout of a record's text form, one field after the other: "Name { a: 1, b: 2 }", its multi-line
+// form "Name {\n    a: 1,\n    b: 2,\n}", or the tuple form "Name(1, 2)" (multi-line "Name(\n    1,\n)").
+class FieldsText {
+ public:
+  FieldsText(TextOut& o, std::string_view name, bool as_tuple);
+  // Starts the next field; its value goes into the output returned.
+  TextOut& begin(std::string_view field);
+  void end();
+  void finish();
+
+ private:
+  TextOut& o_;
+  bool tuple_;
+  IndentSink pad_;
+  TextOut sub_;
+  std::size_t count_ = 0;
+};
+
 template <class D, class Fn>
 constexpr void for_each_field(const D& d, Fn&& fn) {
   std::apply([&](const auto&... f) { (fn(f), ...); }, d.fields);
@@ -45,7 +63,8 @@ constexpr void for_each_field(const D& d, Fn&& fn) {
 template <class D, class Fn, std::size_t... I>
 bool with_field_at_impl(const D& d, std::size_t idx, Fn&& fn, std::index_sequence<I...>) {
   bool r = false;
-  ((idx == I ? (r = fn(std::get<I>(d.fields)), true) : false) || ...);
+  // (void): with a single field the fold is one expression whose value goes unused.
+  (void)((idx == I ? (r = fn(std::get<I>(d.fields)), true) : false) || ...);
   return r;
 }
 template <class D, class Fn>
@@ -181,39 +200,14 @@ template <class T, class D>
 void text_fields(const T& v, const D& d, TextOut& o, std::string_view name, bool as_tuple) {
   if constexpr (D::size == 0) {
     o.put(name);
-  } else if (as_tuple) {
-    TupleText t(o, name, false);
+  } else {
+    FieldsText t(o, name, as_tuple);
     for_each_field(d, [&](const auto& f) {
       using C = typename std::remove_cvref_t<decltype(f)>::CodecT;
-      t.item([&](TextOut& to) { C::text(v.*f.ptr, to); });
+      C::text(v.*f.ptr, t.begin(f.name));
+      t.end();
     });
     t.finish();
-  } else if (!o.multiline) {
-    o.put(name);
-    bool first = true;
-    for_each_field(d, [&](const auto& f) {
-      using C = typename std::remove_cvref_t<decltype(f)>::CodecT;
-      o.put(first ? " { " : ", ");
-      first = false;
-      o.put(f.name);
-      o.put(": ");
-      C::text(v.*f.ptr, o);
-    });
-    o.put(" }");
-  } else {
-    o.put(name);
-    o.put(" {\n");
-    for_each_field(d, [&](const auto& f) {
-      using C = typename std::remove_cvref_t<decltype(f)>::CodecT;
-      IndentSink pad(*o.sink);
-      TextOut sub{&pad, true, o.ok};
-      sub.put(f.name);
-      sub.put(": ");
-      C::text(v.*f.ptr, sub);
-      sub.put(",\n");
-      if (!sub.ok) o.ok = false;
-    });
-    o.put("}");
   }
 }
 
@@ -234,8 +228,8 @@ std::array<std::size_t, D::size> sorted_field_order(const D& d) {
 
 template <class T, class D>
 void stream_object_fields(const T& v, const D& d, PrettyWriter& w) {
-  if (w.sorted()) {
-    if (has_flatten(d)) {
+  if constexpr (has_flatten(RecordOf<T>::desc)) {
+    if (w.sorted()) {
       // The flattened keys mix with this record's own: order them through a tree.
       Json::object_t o;
       write_object_fields(v, d, o);
@@ -245,28 +239,29 @@ void stream_object_fields(const T& v, const D& d, PrettyWriter& w) {
       }
       return;
     }
+    for_each_field(d, [&](const auto& f) {
+      if (f.skipped(v)) return;
+      using F = std::remove_cvref_t<decltype(f)>;
+      if (f.is_flatten()) {
+        using Sub = typename F::Member;
+        if constexpr (Record<Sub>) stream_object_fields(v.*f.ptr, RecordOf<Sub>::desc, w);
+        return;
+      }
+      w.key(f.key);
+      F::CodecT::stream(v.*f.ptr, w);
+    });
+  } else {
+    // One expansion per field serves both orders.
     static const auto order = sorted_field_order(d);
-    for (std::size_t idx : order) {
-      with_field_at(d, idx, [&](const auto& f) {
+    for (std::size_t i = 0; i < D::size; ++i) {
+      with_field_at(d, w.sorted() ? order[i] : i, [&](const auto& f) {
         if (f.skipped(v)) return true;
         w.key(f.key);
         std::remove_cvref_t<decltype(f)>::CodecT::stream(v.*f.ptr, w);
         return true;
       });
     }
-    return;
   }
-  for_each_field(d, [&](const auto& f) {
-    if (f.skipped(v)) return;
-    using F = std::remove_cvref_t<decltype(f)>;
-    if (f.is_flatten()) {
-      using Sub = typename F::Member;
-      if constexpr (Record<Sub>) stream_object_fields(v.*f.ptr, RecordOf<Sub>::desc, w);
-      return;
-    }
-    w.key(f.key);
-    F::CodecT::stream(v.*f.ptr, w);
-  });
 }
 
 }  // namespace detail
@@ -437,7 +432,7 @@ std::size_t match_variant(const D& d, std::string_view name) {
 template <class D, class Fn, std::size_t... I>
 bool with_variant_at_impl(const D& d, std::size_t idx, Fn&& fn, std::index_sequence<I...>) {
   bool r = false;
-  ((idx == I ? (r = fn(std::integral_constant<std::size_t, I>{}, std::get<I>(d.variants)), true) : false) || ...);
+  (void)((idx == I ? (r = fn(std::integral_constant<std::size_t, I>{}, std::get<I>(d.variants)), true) : false) || ...);
   return r;
 }
 template <class D, class Fn>

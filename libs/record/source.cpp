@@ -176,6 +176,45 @@ void sort_by_keys(std::size_t* order, const std::string_view* keys, std::size_t 
   std::sort(order, order + n, [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
 }
 
+FieldsText::FieldsText(TextOut& o, std::string_view name, bool as_tuple)
+    : o_(o), tuple_(as_tuple), pad_(*o.sink), sub_{&pad_, true, true} {
+  o_.put(name);
+  if (tuple_) o_.put(o_.multiline ? "(\n" : "(");
+  else if (o_.multiline) o_.put(" {\n");
+}
+
+TextOut& FieldsText::begin(std::string_view field) {
+  if (!o_.multiline) {
+    if (tuple_) {
+      if (count_) o_.put(", ");
+    } else {
+      o_.put(count_ ? ", " : " { ");
+      o_.put(field);
+      o_.put(": ");
+    }
+    return o_;
+  }
+  sub_ = TextOut{&pad_, true, o_.ok};
+  if (!tuple_) {
+    sub_.put(field);
+    sub_.put(": ");
+  }
+  return sub_;
+}
+
+void FieldsText::end() {
+  if (o_.multiline) {
+    sub_.put(",\n");
+    if (!sub_.ok) o_.ok = false;
+  }
+  ++count_;
+}
+
+void FieldsText::finish() {
+  if (tuple_) o_.put(")");
+  else o_.put(o_.multiline ? "}" : " }");
+}
+
 }  // namespace detail
 
 }  // namespace vx::record

@@ -162,3 +162,19 @@ VX_ENUM(vx::sketch::Constraint,
 VX_RECORD(vx::sketch::Sketch, VX_F(points), VX_F(lines), VX_F(circles), VX_F(arcs), VX_F(splines),
           VX_F(ellipses, vx::record::def()), VX_F(conics, vx::record::def()), VX_F(texts, vx::record::def()),
           VX_F(constraints), VX_F(driven), VX_F(origin), VX_F(axes), VX_F(labels, vx::record::def()))
+
+// Compiled once, in sketch_record_instances.cpp and constraint_instances.cpp.
+VX_RECORD_EXTERN(vx::sketch::Round)
+VX_RECORD_EXTERN(vx::sketch::PathCurve)
+VX_RECORD_EXTERN(vx::sketch::Point)
+VX_RECORD_EXTERN(vx::sketch::Line)
+VX_RECORD_EXTERN(vx::sketch::Circle)
+VX_RECORD_EXTERN(vx::sketch::Arc)
+VX_RECORD_EXTERN(vx::sketch::Spline)
+VX_RECORD_EXTERN(vx::sketch::Ellipse)
+VX_RECORD_EXTERN(vx::sketch::Conic)
+VX_RECORD_EXTERN(vx::sketch::TextPath)
+VX_RECORD_EXTERN(vx::sketch::Text)
+VX_RECORD_EXTERN(vx::sketch::DimLabel)
+VX_RECORD_EXTERN(vx::sketch::Constraint)
+VX_RECORD_EXTERN(vx::sketch::Sketch)

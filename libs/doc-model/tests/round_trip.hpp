@@ -1,5 +1,8 @@
-// Every record with finite numbers reads back equal to what was written, in object form and, for the
-// records, in array form; the values come from a generator driven by the descriptors themselves.
+#pragma once
+// The generated round trip: every record with finite numbers reads back equal to what was written, in
+// object form and, for the records, in array form; the values come from a generator driven by the
+// descriptors themselves. The test is typed over the records; each group of them is instantiated in
+// its own file (round_trip_*_test.cpp) to keep each file quick to compile.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,8 +11,7 @@
 #include "doc-model/part_records.hpp"
 #include "record_io.hpp"
 
-namespace vx::doc {
-namespace {
+namespace vx::doc::testing {
 
 template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type {};
@@ -111,66 +113,27 @@ record::Json array_form(const T& v) {
 }
 
 template <class T>
-void check_round_trips(int count) {
+class RoundTrip : public ::testing::Test {};
+TYPED_TEST_SUITE_P(RoundTrip);
+
+TYPED_TEST_P(RoundTrip, ReadsBackEqualInBothForms) {
+    using T = TypeParam;
     Generator gen(0x5eed + sizeof(T));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < 40; ++i) {
         T v{};
         gen.fill(v);
-        const std::string text = testing::json_of(v);
-        auto back = testing::from_json<T>(text);
+        const std::string text = json_of(v);
+        auto back = from_json<T>(text);
         ASSERT_TRUE(back) << back.error() << "\n" << text;
-        EXPECT_EQ(*back, v) << text << "\nread back: " << testing::json_of(*back);
+        EXPECT_TRUE(*back == v) << text << "\nread back: " << json_of(*back);
         if constexpr (record::Record<T>) {
-            auto from_array = testing::from_tree<T>(array_form(v));
+            auto from_array = from_tree<T>(array_form(v));
             ASSERT_TRUE(from_array) << from_array.error() << "\n" << text;
-            EXPECT_EQ(*from_array, v) << text;
+            EXPECT_TRUE(*from_array == v) << text;
         }
     }
 }
 
-template <class... T>
-void check_all(int count) {
-    (check_round_trips<T>(count), ...);
-}
+REGISTER_TYPED_TEST_SUITE_P(RoundTrip, ReadsBackEqualInBothForms);
 
-TEST(RoundTrip, EveryRecordAndEnumReadsBackEqual) {
-    check_all<FaceRef, EdgeRef, BasePlane, BaseAxis, PlaneRef, SketchPlane, AxisRef, PointRef, PathRef,
-              OriginElement, MateElement, MateRefData, MateRef, ExternalCircle, ExternalEdge, ExternalGeometry,
-              ExternalRef, LinkSource, LinkShape, SketchLink, BodyId, Symmetry, Cage, Point3d, Curve3dKind,
-              Helix3d, Curve3d, Constraint3d, Relation3d, Element3d, Projected3d, Direction3d, LinkOp3d, Link3d,
-              Sketch3dFeature, PlaneView>(40);
-    check_all<ExtrudeLimit, RevolveAxis, Primitive, SketchFeature, ExtrudeFeature, RevolveFeature,
-              PrimitiveFeature, EdgeSet, FinishFeature, ImportOptions, ImportFeature, SolidFeature, FaceThickness,
-              ShellFeature, ThreadFeature, ThickenFeature, PressPullFeature, DraftFeature, SplitFeature,
-              ScaleFeature, MoveBodyFeature, MirrorFeature, PatternDirection, PatternFeature, FormFeature,
-              RibFeature, EmbossFeature, DeleteFaceFeature, SweepFeature, LoftSection, LoftEnd, LoftFeature,
-              PipeFeature, CoilFeature, HoleStandard, HoleFeature, RemoveBodyFeature, CombineFeature, SurfaceOp,
-              Construction>(40);
-    check_all<FeatureKind, Parameter, Binding, Material, ColorTarget, BodyColor, MeasureRef, SavedMeasure,
-              PartProperties, Link, Feature, Part>(60);
-}
-
-TEST(RoundTrip, BlobReferencesReadBackWhileTheTableIsLoaded) {
-    Generator gen(7);
-    Part part;
-    for (int i = 0; i < 20; ++i) {
-        SolidFeature solid;
-        gen.fill(solid);
-        part.features.push_back(Feature{FeatureId{std::uint32_t(i + 1)}, "Solide", false, feature_kind::Solid{solid}, {}});
-    }
-    std::string text;
-    std::map<std::string, SharedBytes, std::less<>> table;
-    {
-        BlobWriteScope scope;
-        text = testing::json_of(part);
-        for (auto& [id, bytes] : scope.take()) table.emplace(id, bytes);
-    }
-    EXPECT_EQ(text.find("\"text\""), std::string::npos);
-    BlobReadScope scope(std::move(table));
-    auto back = testing::from_json<Part>(text);
-    ASSERT_TRUE(back) << back.error();
-    EXPECT_EQ(*back, part);
-}
-
-}  // namespace
-}  // namespace vx::doc
+}  // namespace vx::doc::testing
