@@ -1,7 +1,8 @@
 // Sketch solve timings on three sketches: 500 independent fully dimensioned rectangles, one connected
 // chain of 100 segments (300 constraints), and one drag step on that chain; and a closed profile of
 // 100 segments, whose last point meets the first, as most real profiles do. With libslvs the same
-// sketches are also solved by SolveSpace's solver, for comparison.
+// sketches are also solved by SolveSpace's solver, for comparison. Two spline sketches have no peer:
+// 30 points held on a 60-point interpolated spline, and a spline held by its ends and end tangents.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -165,10 +166,70 @@ void BM_Ours_ChainDrag(benchmark::State& state) {
 
 void BM_Ours_ClosedProfile100(benchmark::State& state) { solve_ours(state, closed_profile()); }
 
+// A wavy interpolated spline through 60 free points, its ends on fixed points, and 30 free points
+// pulled onto it. Every point-on-spline residual reads all 120 spline coordinates.
+Sketch spline_with_points() {
+  Sketch s = empty_sketch();
+  std::vector<PointId> pts;
+  for (int i = 0; i < 60; ++i) pts.push_back(add_point(s, 2.0 * i, 6.0 * std::sin(0.3 * i)));
+  SplineId sp = add_spline(s, pts);
+  for (PointId end : {pts.front(), pts.back()}) {
+    PointId anchor = add_point(s, s.points[end.index].pos.x + 0.1, s.points[end.index].pos.y - 0.1);
+    s.points[anchor.index].fixed = true;
+    s.constraints.push_back(Coincident{end, anchor});
+  }
+  for (int i = 0; i < 30; ++i) {
+    double x = 4.0 * i + 1.0;
+    PointId p = add_point(s, x, 6.0 * std::sin(0.15 * x) + 0.4);
+    s.constraints.push_back(PointOnSpline{p, sp});
+  }
+  return s;
+}
+
+// A 20-point spline between two lines: its ends on the lines' ends, tangent to both, its middle
+// point on a circle and tangent to it there.
+Sketch spline_between_lines() {
+  Sketch s = empty_sketch();
+  auto fixed = [&](double x, double y) {
+    PointId p = add_point(s, x, y);
+    s.points[p.index].fixed = true;
+    return p;
+  };
+  LineId l1 = add_line(s, fixed(-10, 0), add_point(s, 0.2, 0.1));
+  LineId l2 = add_line(s, add_point(s, 40.1, 9.8), fixed(50, 10));
+  std::vector<PointId> pts;
+  for (int i = 0; i < 20; ++i) pts.push_back(add_point(s, 2.0 * i + 0.3, 0.5 * i + 1.5 * std::sin(0.7 * i)));
+  SplineId sp = add_spline(s, pts);
+  s.constraints.push_back(Coincident{pts.front(), s.lines[l1.index].b});
+  s.constraints.push_back(Coincident{pts.back(), s.lines[l2.index].a});
+  s.constraints.push_back(Horizontal{l1});
+  s.constraints.push_back(Horizontal{l2});
+  s.constraints.push_back(SplineTangent{sp, ArcEnd::Start, l1});
+  s.constraints.push_back(SplineTangent{sp, ArcEnd::End, l2});
+  CircleId c = add_circle(s, fixed(20, 12), 6.0);
+  s.constraints.push_back(PointOnCircle{pts[10], c});
+  s.constraints.push_back(TangentSplineAt{pts[10], c, sp});
+  return s;
+}
+
+void solve_sketch_case(benchmark::State& state, const Sketch& start) {
+  for (auto _ : state) {
+    Sketch s = start;
+    SolveReport r = solve_sketch(s);
+    benchmark::DoNotOptimize(r);
+    if (r.status == SolveStatus::OverConstrained) state.SkipWithError("over-constrained");
+  }
+}
+
+void BM_Ours_SplinePoints60x30(benchmark::State& state) { solve_sketch_case(state, spline_with_points()); }
+void BM_Ours_SplineTangents20(benchmark::State& state) { solve_sketch_case(state, spline_between_lines()); }
+
 BENCHMARK(BM_Ours_Rectangles500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_Chain100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_ChainDrag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_ClosedProfile100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_SplinePoints60x30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_SplineTangents20)->Unit(benchmark::kMillisecond);
 
 #ifdef VX_HAVE_SLVS
 // The same sketch in libslvs: a fixed work plane in group 1, the sketch in group 2 (fixed points go
