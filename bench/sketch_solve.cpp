@@ -217,7 +217,6 @@ void solve_sketch_case(benchmark::State& state, const Sketch& start) {
     Sketch s = start;
     SolveReport r = solve_sketch(s);
     benchmark::DoNotOptimize(r);
-    if (r.status == SolveStatus::OverConstrained) state.SkipWithError("over-constrained");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "sketch/residuals.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -27,6 +28,7 @@ struct Eval {
   const Sketch& s;
   const VariableLayout& L;
   const double* x;
+  SplineMemo* memo;
 
   DVec2 P(PointId p) const {
     const PointSlot& slot = L.points[p.index];
@@ -82,27 +84,58 @@ struct Eval {
     }
     return h;
   }
-  std::vector<DVec2> spline_polyline(const Spline& sp, std::size_t density) const {
-    return sample_spline_points(spline_positions(sp), spline_handles(sp), sp.control, sp.degree,
-                                sp.closed, density);
+  SplineMemo::Fits* memo_fits(SplineId id, const std::vector<DVec2>& pos, const HandleList& h) const {
+    return memo ? &memo->fits(id.index, pos, h) : nullptr;
+  }
+  // The polyline, either the memo's or built into `local`.
+  const std::vector<DVec2>& spline_polyline(SplineId id, std::size_t density,
+                                            std::vector<DVec2>& local) const {
+    const Spline& sp = s.splines[id.index];
+    std::vector<DVec2> pos = spline_positions(sp);
+    HandleList h = spline_handles(sp);
+    auto sample = [&] { return sample_spline_points(pos, h, sp.control, sp.degree, sp.closed, density); };
+    SplineMemo::Fits* f = memo_fits(id, pos, h);
+    if (!f) return local = sample();
+    for (const auto& [d, poly] : f->polylines)
+      if (d == density) return poly;
+    f->polylines.emplace_back(density, sample());
+    return f->polylines.back().second;
   }
   // End point and end direction of a spline's polygon.
-  std::pair<DVec2, DVec2> spline_end(const Spline& sp, ArcEnd end) const {
+  std::pair<DVec2, DVec2> spline_end(SplineId id, ArcEnd end) const {
+    const Spline& sp = s.splines[id.index];
     std::size_t n = sp.points.size();
     if (n == 0) return {{0, 0}, {1, 0}};
     if (n == 1) return {P(sp.points[0]), {1, 0}};
     std::vector<DVec2> poly = spline_positions(sp);
-    if (!sp.control && !sp.closed) poly = interpolate_spline_handles(poly, spline_handles(sp)).control_points;
+    if (!sp.control && !sp.closed) {
+      HandleList h = spline_handles(sp);
+      SplineMemo::Fits* f = memo_fits(id, poly, h);
+      if (!f) {
+        poly = interpolate_spline_handles(poly, h).control_points;
+      } else {
+        if (!f->end_polygon) f->end_polygon = interpolate_spline_handles(poly, h).control_points;
+        poly = *f->end_polygon;
+      }
+    }
     if (poly.size() < 2) return {poly.empty() ? DVec2{} : poly[0], {1, 0}};
     if (end == ArcEnd::Start) return {poly[0], poly[1] - poly[0]};
     return {poly.back(), poly.back() - poly[poly.size() - 2]};
   }
-  std::optional<CurveGeometry> spline_curve(const Spline& sp) const {
-    auto data = spline_from_points(spline_positions(sp), sp.control, sp.degree, sp.closed,
-                                   spline_handles(sp));
-    if (!data || data->knots.size() != data->control_points.size() + data->degree + 1)
-      return std::nullopt;
-    return SplineCurve{sp.closed, data->degree, std::move(data->control_points), std::move(data->knots)};
+  std::optional<CurveGeometry> spline_curve(SplineId id) const {
+    const Spline& sp = s.splines[id.index];
+    std::vector<DVec2> pos = spline_positions(sp);
+    HandleList h = spline_handles(sp);
+    auto fit = [&]() -> std::optional<CurveGeometry> {
+      auto data = spline_from_points(pos, sp.control, sp.degree, sp.closed, h);
+      if (!data || data->knots.size() != data->control_points.size() + data->degree + 1)
+        return std::nullopt;
+      return SplineCurve{sp.closed, data->degree, std::move(data->control_points), std::move(data->knots)};
+    };
+    SplineMemo::Fits* f = memo_fits(id, pos, h);
+    if (!f) return fit();
+    if (!f->curve) f->curve = fit();
+    return *f->curve;
   }
   std::optional<CurveGeometry> path_curve(const PathCurve& g) const {
     using R = std::optional<CurveGeometry>;
@@ -131,7 +164,7 @@ struct Eval {
             double r = std::clamp(k.rho, 0.01, 0.99);
             return ConicCurve{r / (1 - r), P(k.start), P(k.apex), P(k.end)};
           } else {
-            return spline_curve(s.splines[id.index]);
+            return spline_curve(id);
           }
         },
         g);
@@ -147,7 +180,55 @@ double point_to_polyline(DVec2 X, const std::vector<DVec2>& poly) {
 
 double guarded(double num, double den) { return num / std::max(den, eps); }
 
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool same_bits(DVec2 a, DVec2 b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y); }
+
 }  // namespace
+
+struct SplineMemo::Fits {
+  bool used = false;
+  std::vector<DVec2> positions;
+  HandleList handles;
+  std::vector<std::pair<std::size_t, std::vector<DVec2>>> polylines;  // by density
+  std::optional<std::vector<DVec2>> end_polygon;
+  std::optional<std::optional<CurveGeometry>> curve;
+
+  bool matches(const std::vector<DVec2>& pos, const HandleList& h) const {
+    if (!used || pos.size() != positions.size() || h.size() != handles.size()) return false;
+    for (std::size_t i = 0; i < pos.size(); ++i)
+      if (!same_bits(pos[i], positions[i])) return false;
+    for (std::size_t i = 0; i < h.size(); ++i)
+      if (h[i].has_value() != handles[i].has_value() || (h[i] && !same_bits(*h[i], *handles[i])))
+        return false;
+    return true;
+  }
+};
+
+SplineMemo::SplineMemo() = default;
+SplineMemo::~SplineMemo() = default;
+SplineMemo::SplineMemo(SplineMemo&&) noexcept = default;
+SplineMemo& SplineMemo::operator=(SplineMemo&&) noexcept = default;
+
+void SplineMemo::clear() {
+  for (auto& f : slots_)
+    if (f) f->used = false;
+}
+
+SplineMemo::Fits& SplineMemo::fits(std::size_t spline, const std::vector<DVec2>& positions,
+                                   const HandleList& handles) {
+  if (slots_.size() < 2 * spline + 2) slots_.resize(2 * spline + 2);
+  for (std::size_t k = 0; k < 2; ++k)
+    if (auto& f = slots_[2 * spline + k]; f && f->matches(positions, handles)) return *f;
+  auto& f = slots_[2 * spline + (held_ ? 0 : 1)];
+  if (!f) f = std::make_unique<Fits>();
+  f->used = true;
+  f->positions = positions;
+  f->handles = handles;
+  f->polylines.clear();
+  f->end_polygon.reset();
+  f->curve.reset();
+  return *f;
+}
 
 double wrap_angle(double x) {
   double m = std::fmod(x + pi, 2 * pi);
@@ -212,8 +293,9 @@ std::vector<double> initial_point(const Sketch& s, const VariableLayout& L) {
 }
 
 void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constraint& c,
-                          const double* x, std::vector<double>& out) {
-  const Eval E{s, L, x};
+                          const double* x, std::vector<double>& out, SplineMemo* memo) {
+  const Eval E{s, L, x, memo};
+  std::vector<DVec2> local;
   auto put = [&](double v) { out.push_back(v); };
   auto put2 = [&](DVec2 v) {
     out.push_back(v.x);
@@ -292,7 +374,7 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
         } else if constexpr (std::is_same_v<T, PointOnArc>) {
           put(norm(E.P(k.p) - E.C(k.a)) - E.rho(k.a));
         } else if constexpr (std::is_same_v<T, PointOnSpline>) {
-          put(point_to_polyline(E.P(k.p), E.spline_polyline(s.splines[k.s.index], 16)));
+          put(point_to_polyline(E.P(k.p), E.spline_polyline(k.s, 16, local)));
         } else if constexpr (std::is_same_v<T, ArcEndpoint>) {
           double phi = k.end == ArcEnd::End ? E.end(k.a) : E.start(k.a);
           put2(E.P(k.p) - E.arc_point(k.a, phi));
@@ -340,11 +422,11 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
           DVec2 d = E.d(k.l);
           put(guarded(dot(E.P(k.q) - E.P(k.p), d), norm(d)));
         } else if constexpr (std::is_same_v<T, SplineTangent>) {
-          auto [pt, t] = E.spline_end(s.splines[k.s.index], k.end);
+          auto [pt, t] = E.spline_end(k.s, k.end);
           DVec2 d = E.d(k.l);
           put(guarded(cross(t, d), norm(t) * norm(d)));
         } else if constexpr (std::is_same_v<T, SplineTangentRound>) {
-          auto [e, t] = E.spline_end(s.splines[k.s.index], k.end);
+          auto [e, t] = E.spline_end(k.s, k.end);
           DVec2 r = e - E.C(k.r);
           put(guarded(dot(t, r), norm(t) * norm(r)));
         } else if constexpr (std::is_same_v<T, PointOnConic>) {
@@ -373,12 +455,12 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
           put(guarded(r.x * N.y - r.y * N.x, norm(N) * norm(r)));
         } else if constexpr (std::is_same_v<T, TangentSplineAt>) {
           DVec2 p = E.P(k.p);
-          auto poly = E.spline_polyline(s.splines[k.s.index], 32);
+          const auto& poly = E.spline_polyline(k.s, 32, local);
           auto [S, o] = closest_polyline_segment(p.x, p.y, poly);
           DVec2 r = p - E.C(k.r);
           put(guarded(dot(o, r), norm(o) * norm(r)));
         } else if constexpr (std::is_same_v<T, SplineJoin>) {
-          auto spline = E.spline_curve(s.splines[k.s.index]);
+          auto spline = E.spline_curve(k.s);
           auto target = spline ? E.path_curve(k.g) : std::nullopt;
           if (!spline || !target) {
             put(0.0);

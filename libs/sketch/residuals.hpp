@@ -2,11 +2,13 @@
 // The variable vector of a sketch, the residual equations of every constraint kind, dimension
 // measurement and the angle conventions of angle dimensions.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <vector>
 
 #include "sketch/sketch_records.hpp"
+#include "sketch/spline_math.hpp"
 
 namespace vx::sketch {
 
@@ -30,12 +32,34 @@ struct VariableLayout {
 VariableLayout build_variable_layout(const Sketch& s);
 std::vector<double> initial_point(const Sketch& s, const VariableLayout& layout);
 
+// Spline fits (polylines, end polygons, curves) shared by the residuals that read one spline. A fit
+// is reused only while the spline's point and handle positions are the same to the bit, so results
+// never depend on the memo; one memo serves one sketch. Each spline keeps two fits: `hold(true)`
+// stores new fits in the first, the one kept for the unperturbed values, `hold(false)` in the second.
+class SplineMemo {
+ public:
+  SplineMemo();
+  ~SplineMemo();
+  SplineMemo(SplineMemo&&) noexcept;
+  SplineMemo& operator=(SplineMemo&&) noexcept;
+  void hold(bool held) { held_ = held; }
+  void clear();
+
+  struct Fits;
+  Fits& fits(std::size_t spline, const std::vector<DVec2>& positions, const HandleList& handles);
+
+ private:
+  std::vector<std::unique_ptr<Fits>> slots_;  // two per spline
+  bool held_ = true;
+};
+
 // Appends the constraint's equation_count() residuals, evaluated on the full variable vector x.
 void constraint_residuals(const Sketch& s, const VariableLayout& layout, const Constraint& c,
-                          const double* x, std::vector<double>& out);
+                          const double* x, std::vector<double>& out, SplineMemo* memo = nullptr);
 inline void constraint_residuals(const Sketch& s, const VariableLayout& layout, const Constraint& c,
-                                 const std::vector<double>& x, std::vector<double>& out) {
-  constraint_residuals(s, layout, c, x.data(), out);
+                                 const std::vector<double>& x, std::vector<double>& out,
+                                 SplineMemo* memo = nullptr) {
+  constraint_residuals(s, layout, c, x.data(), out, memo);
 }
 
 // The current value of a dimensional constraint (its residual with the value set to 0).

@@ -7,6 +7,18 @@
 
 namespace vx::sketch {
 
+namespace {
+
+// The points whose positions a spline's fit reads.
+void append_spline_points(const Spline& sp, std::vector<std::uint64_t>& pts) {
+  for (PointId p : sp.points) pts.push_back(p.index);
+  if (sp.handles.first) pts.push_back(sp.handles.first->index);
+  if (sp.handles.second) pts.push_back(sp.handles.second->index);
+  for (auto [p, h] : sp.inner) pts.push_back(h.index);
+}
+
+}  // namespace
+
 std::vector<std::size_t> constraint_variables(const Sketch& s, const Constraint& c,
                                               const VariableLayout& L) {
   ConstraintEntities e = constraint_entities(c);
@@ -16,13 +28,7 @@ std::vector<std::size_t> constraint_variables(const Sketch& s, const Constraint&
     pts.push_back(s.lines[l].a.index);
     pts.push_back(s.lines[l].b.index);
   }
-  for (auto i : e.splines) {
-    const Spline& sp = s.splines[i];
-    for (PointId p : sp.points) pts.push_back(p.index);
-    if (sp.handles.first) pts.push_back(sp.handles.first->index);
-    if (sp.handles.second) pts.push_back(sp.handles.second->index);
-    for (auto [p, h] : sp.inner) pts.push_back(h.index);
-  }
+  for (auto i : e.splines) append_spline_points(s.splines[i], pts);
   for (auto i : e.circles) {
     pts.push_back(s.circles[i].center.index);
     vars.push_back(L.circles[i]);
@@ -80,6 +86,7 @@ SketchProblem::SketchProblem(const Sketch& s, const VariableLayout& layout,
       constraints_(std::move(constraints)),
       work_(values) {
   readers_.resize(variables_.size());
+  reader_slot_.resize(variables_.size());
   read_.resize(constraints_.size());
   for (std::size_t k = 0; k < constraints_.size(); ++k) {
     const Constraint& c = s.constraints[constraints_[k]];
@@ -90,11 +97,22 @@ SketchProblem::SketchProblem(const Sketch& s, const VariableLayout& layout,
       if (it != variables_.end() && *it == v) {
         std::size_t col = std::size_t(it - variables_.begin());
         readers_[col].push_back(k);
+        reader_slot_[col].push_back(read_[k].size());
         read_[k].push_back(col);
       }
     }
   }
   offsets_.push_back(equations_);
+  // Only a hint of where a column's moved fits go (see SplineMemo): results never depend on it.
+  moves_spline_.assign(variables_.size(), false);
+  std::vector<std::uint64_t> pts;
+  for (const Spline& sp : s.splines) append_spline_points(sp, pts);
+  for (auto p : pts)
+    if (p < layout.points.size() && layout.points[p].free)
+      for (std::size_t v : {layout.points[p].index, layout.points[p].index + 1}) {
+        auto it = std::lower_bound(variables_.begin(), variables_.end(), v);
+        if (it != variables_.end() && *it == v) moves_spline_[std::size_t(it - variables_.begin())] = true;
+      }
 }
 
 solver::Vector SketchProblem::initial_point() const {
@@ -112,7 +130,9 @@ solver::Vector SketchProblem::residuals(const solver::Vector& x) const {
   load(x);
   solver::Vector out;
   out.reserve(equations_);
-  for (std::size_t c : constraints_) constraint_residuals(sketch_, layout_, sketch_.constraints[c], work_.data(), out);
+  memo_.hold(true);
+  for (std::size_t c : constraints_)
+    constraint_residuals(sketch_, layout_, sketch_.constraints[c], work_.data(), out, &memo_);
   return out;
 }
 
@@ -126,14 +146,15 @@ solver::Matrix SketchProblem::jacobian(const solver::Vector& x) const {
     double xj = x[col];
     double h = std::isnan(xj) ? 1e-6 : 1e-6 * std::max(std::abs(xj), 1.0);
     std::size_t var = variables_[col];
+    memo_.hold(!moves_spline_[col]);
     for (std::size_t k : readers_[col]) {
       const Constraint& c = sketch_.constraints[constraints_[k]];
       plus.clear();
       minus.clear();
       work_[var] = xj + h;
-      constraint_residuals(sketch_, layout_, c, work_.data(), plus);
+      constraint_residuals(sketch_, layout_, c, work_.data(), plus, &memo_);
       work_[var] = xj - h;
-      constraint_residuals(sketch_, layout_, c, work_.data(), minus);
+      constraint_residuals(sketch_, layout_, c, work_.data(), minus, &memo_);
       work_[var] = xj;
       for (std::size_t r = 0; r < plus.size(); ++r) j(offsets_[k] + r, col) = (plus[r] - minus[r]) / (h + h);
     }
@@ -153,25 +174,45 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
   for (std::size_t k = 0; k < constraints_.size(); ++k) entries += (offsets_[k + 1] - offsets_[k]) * read_[k].size();
   j.columns.reserve(entries);
   j.values.reserve(entries);
-  std::vector<double> plus, minus, block;
-  for (std::size_t k = 0; k < constraints_.size(); ++k) {
-    const Constraint& c = sketch_.constraints[constraints_[k]];
-    const std::vector<std::size_t>& cols = read_[k];
-    std::size_t rows = offsets_[k + 1] - offsets_[k];
-    block.assign(rows * cols.size(), 0.0);
-    for (std::size_t e = 0; e < cols.size(); ++e) {
-      std::size_t col = cols[e], var = variables_[col];
-      double xj = x[col];
-      double h = std::isnan(xj) ? 1e-6 : 1e-6 * std::max(std::abs(xj), 1.0);
-      plus.clear();
-      minus.clear();
-      work_[var] = xj + h;
-      constraint_residuals(sketch_, layout_, c, work_.data(), plus);
-      work_[var] = xj - h;
-      constraint_residuals(sketch_, layout_, c, work_.data(), minus);
-      work_[var] = xj;
-      for (std::size_t r = 0; r < rows && r < plus.size(); ++r) block[r * cols.size() + e] = (plus[r] - minus[r]) / (h + h);
+  // Per constraint, its rows by the variables it reads (row-major).
+  std::vector<std::vector<double>> blocks(constraints_.size());
+  for (std::size_t k = 0; k < constraints_.size(); ++k)
+    blocks[k].assign((offsets_[k + 1] - offsets_[k]) * read_[k].size(), 0.0);
+  std::vector<double> plus, minus;
+  std::vector<std::size_t> plus_at, minus_at;
+  for (std::size_t col = 0; col < n; ++col) {
+    const std::vector<std::size_t>& readers = readers_[col];
+    if (readers.empty()) continue;
+    std::size_t var = variables_[col];
+    double xj = x[col];
+    double h = std::isnan(xj) ? 1e-6 : 1e-6 * std::max(std::abs(xj), 1.0);
+    memo_.hold(!moves_spline_[col]);
+    auto evaluate = [&](std::vector<double>& out, std::vector<std::size_t>& at) {
+      out.clear();
+      at.clear();
+      for (std::size_t k : readers) {
+        at.push_back(out.size());
+        constraint_residuals(sketch_, layout_, sketch_.constraints[constraints_[k]], work_.data(), out, &memo_);
+      }
+      at.push_back(out.size());
+    };
+    work_[var] = xj + h;
+    evaluate(plus, plus_at);
+    work_[var] = xj - h;
+    evaluate(minus, minus_at);
+    work_[var] = xj;
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+      std::size_t k = readers[i], e = reader_slot_[col][i], width = read_[k].size();
+      std::size_t rows = offsets_[k + 1] - offsets_[k];
+      std::size_t got = plus_at[i + 1] - plus_at[i];
+      for (std::size_t r = 0; r < rows && r < got; ++r)
+        blocks[k][r * width + e] = (plus[plus_at[i] + r] - minus[minus_at[i] + r]) / (h + h);
     }
+  }
+  for (std::size_t k = 0; k < constraints_.size(); ++k) {
+    const std::vector<std::size_t>& cols = read_[k];
+    const std::vector<double>& block = blocks[k];
+    std::size_t rows = offsets_[k + 1] - offsets_[k];
     for (std::size_t r = 0; r < rows; ++r) {
       for (std::size_t e = 0; e < cols.size(); ++e)
         if (double v = block[r * cols.size() + e]; v != 0.0) {

@@ -76,7 +76,8 @@ class SketchProblem : public solver::LeastSquaresProblem {
   // Central differences like numeric_jacobian, evaluating for each variable only the constraints that
   // read it: the other rows of a column are exactly zero either way.
   solver::Matrix jacobian(const solver::Vector& x) const override;
-  // The same entries without the dense form: each constraint differenced in the variables it reads.
+  // The same entries without the dense form. Each variable is moved once for all the constraints that
+  // read it, so that those reading one spline share its fit.
   solver::SparseMatrix sparse_jacobian(const solver::Vector& x) const override;
 
  private:
@@ -91,6 +92,9 @@ class SketchProblem : public solver::LeastSquaresProblem {
   std::vector<std::size_t> offsets_;                   // first residual row of each constraint
   std::vector<std::vector<std::size_t>> readers_;      // per group variable: positions in constraints_
   std::vector<std::vector<std::size_t>> read_;         // per constraint: group variables it reads, ascending
+  std::vector<std::vector<std::size_t>> reader_slot_;  // per group variable: its position in each reader's read_
+  std::vector<bool> moves_spline_;                     // per group variable: a spline's fit reads it
+  mutable SplineMemo memo_;
   mutable std::vector<double> work_;                   // values_ with the group's variables patched
   mutable std::vector<double> scratch_;
 };
