@@ -23,6 +23,32 @@ double cross(DVec2 a, DVec2 b) { return a.x * b.y - a.y * b.x; }
 double dot(DVec2 a, DVec2 b) { return a.x * b.x + a.y * b.y; }
 double norm(DVec2 a) { return std::hypot(a.x, a.y); }
 
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool same_bits(DVec2 a, DVec2 b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y); }
+
+}  // namespace
+
+struct SplineMemo::Fits {
+  bool used = false;
+  std::vector<DVec2> positions;
+  HandleList handles;
+  std::vector<std::pair<std::size_t, std::vector<DVec2>>> polylines;  // by density
+  std::optional<std::vector<DVec2>> end_polygon;
+  std::optional<std::optional<CurveGeometry>> curve;
+
+  bool matches(const std::vector<DVec2>& pos, const HandleList& h) const {
+    if (!used || pos.size() != positions.size() || h.size() != handles.size()) return false;
+    for (std::size_t i = 0; i < pos.size(); ++i)
+      if (!same_bits(pos[i], positions[i])) return false;
+    for (std::size_t i = 0; i < h.size(); ++i)
+      if (h[i].has_value() != handles[i].has_value() || (h[i] && !same_bits(*h[i], *handles[i])))
+        return false;
+    return true;
+  }
+};
+
+namespace {
+
 // Reads the geometry of a sketch at a variable vector.
 struct Eval {
   const Sketch& s;
@@ -180,29 +206,7 @@ double point_to_polyline(DVec2 X, const std::vector<DVec2>& poly) {
 
 double guarded(double num, double den) { return num / std::max(den, eps); }
 
-bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-bool same_bits(DVec2 a, DVec2 b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y); }
-
 }  // namespace
-
-struct SplineMemo::Fits {
-  bool used = false;
-  std::vector<DVec2> positions;
-  HandleList handles;
-  std::vector<std::pair<std::size_t, std::vector<DVec2>>> polylines;  // by density
-  std::optional<std::vector<DVec2>> end_polygon;
-  std::optional<std::optional<CurveGeometry>> curve;
-
-  bool matches(const std::vector<DVec2>& pos, const HandleList& h) const {
-    if (!used || pos.size() != positions.size() || h.size() != handles.size()) return false;
-    for (std::size_t i = 0; i < pos.size(); ++i)
-      if (!same_bits(pos[i], positions[i])) return false;
-    for (std::size_t i = 0; i < h.size(); ++i)
-      if (h[i].has_value() != handles[i].has_value() || (h[i] && !same_bits(*h[i], *handles[i])))
-        return false;
-    return true;
-  }
-};
 
 SplineMemo::SplineMemo() = default;
 SplineMemo::~SplineMemo() = default;

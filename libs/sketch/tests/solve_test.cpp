@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 
 #include "sketch/model.hpp"
+#include "sketch/splines.hpp"
 
 namespace vx::sketch {
 namespace {
@@ -318,6 +320,149 @@ TEST(SketchProblem, SparseJacobianHasTheDenseEntries) {
   EXPECT_EQ(sparse, solver::sparse_rows(problem.jacobian(x)));
   EXPECT_EQ(sparse, solver::sparse_rows(solver::numeric_jacobian(problem, x)));
   EXPECT_GT(sparse.values.size(), problem.residual_count());
+}
+
+// Spline sketches, where the residuals of one spline share its fits. The reference below evaluates
+// every constraint on its own, without any sharing, as the solve did before the fits were shared.
+struct SplineSketch {
+  const char* name;
+  std::function<Sketch()> build;
+};
+
+std::vector<PointId> wave(Sketch& s, std::size_t count, double dx, double amp) {
+  std::vector<PointId> pts;
+  for (std::size_t i = 0; i < count; ++i)
+    pts.push_back(add_point(s, dx * double(i), amp * std::sin(0.7 * double(i))));
+  return pts;
+}
+
+std::vector<SplineSketch> spline_sketches() {
+  return {
+      {"points and handles on an interpolated spline",
+       [] {
+         Sketch s = empty_sketch();
+         std::vector<PointId> pts = wave(s, 12, 2.0, 3.0);
+         SplineId sp = add_spline(s, pts);
+         EXPECT_TRUE(ensure_handle(s, sp, 0));
+         EXPECT_TRUE(ensure_handle(s, sp, 5));
+         EXPECT_TRUE(ensure_handle(s, sp, 11));
+         for (double x : {1.3, 7.7, 15.2, 20.9}) s.constraints.push_back(PointOnSpline{add_point(s, x, 1.0), sp});
+         CircleId c = add_circle(s, add_point(s, 9.0, 6.0), 2.0);
+         s.constraints.push_back(TangentSplineAt{pts[4], c, sp});
+         s.constraints.push_back(PointOnCircle{pts[4], c});
+         s.constraints.push_back(Coincident{pts[0], s.origin});
+         return s;
+       }},
+      {"control spline with end tangents",
+       [] {
+         Sketch s = empty_sketch();
+         std::vector<PointId> pts = wave(s, 8, 3.0, 2.0);
+         SplineId sp = add_spline(s, pts);
+         s.splines[sp.index].control = true;
+         LineId l = add_line(s, add_point(s, -5.0, 0.5), pts[0]);
+         s.constraints.push_back(SplineTangent{sp, ArcEnd::Start, l});
+         auto [arc, a0, a1] = add_arc(s, add_point(s, 26.0, 3.0), 4.0, 0.3, 2.5);
+         s.constraints.push_back(SplineTangentRound{sp, ArcEnd::End, arc});
+         s.constraints.push_back(Coincident{pts.back(), a1});
+         s.constraints.push_back(PointOnSpline{add_point(s, 10.0, 0.0), sp});
+         return s;
+       }},
+      {"closed spline joined to a line and to an open spline",
+       [] {
+         Sketch s = empty_sketch();
+         std::vector<PointId> ring;
+         for (int i = 0; i < 7; ++i)
+           ring.push_back(add_point(s, 5.0 * std::cos(0.9 * i), 4.0 * std::sin(0.9 * i) + 0.1 * i));
+         SplineId closed = add_spline(s, ring);
+         s.splines[closed.index].closed = true;
+         std::vector<PointId> pts = wave(s, 6, 2.5, 1.5);
+         SplineId open = add_spline(s, pts);
+         LineId l = add_line(s, pts.back(), add_point(s, 20.0, 3.0));
+         s.constraints.push_back(SplineJoin{open, ArcEnd::End, l, true});
+         s.constraints.push_back(SplineJoin{open, ArcEnd::Start, closed, false});
+         s.constraints.push_back(PointOnSpline{pts[0], closed});
+         s.constraints.push_back(PointOnSpline{add_point(s, 1.0, 4.5), closed});
+         s.constraints.push_back(SplineTangent{open, ArcEnd::End, l});
+         return s;
+       }},
+  };
+}
+
+std::vector<std::uint64_t> bits(const std::vector<double>& v) {
+  std::vector<std::uint64_t> out;
+  for (double d : v) out.push_back(std::bit_cast<std::uint64_t>(d));
+  return out;
+}
+
+// The whole sketch as one problem, each residual and each difference computed constraint by
+// constraint without shared fits.
+class UnsharedProblem : public solver::LeastSquaresProblem {
+ public:
+  UnsharedProblem(const Sketch& s, const VariableLayout& L) : s_(s), L_(L), x0_(vx::sketch::initial_point(s, L)) {}
+  std::size_t variable_count() const override { return L_.count; }
+  std::size_t residual_count() const override { return residuals(x0_).size(); }
+  solver::Vector initial_point() const override { return x0_; }
+  solver::Vector residuals(const solver::Vector& x) const override {
+    std::vector<double> out;
+    for (const Constraint& c : s_.constraints) constraint_residuals(s_, L_, c, x, out);
+    return out;
+  }
+  solver::Matrix jacobian(const solver::Vector& x) const override {
+    std::size_t m = residual_count();
+    solver::Matrix j(m, x.size());
+    std::vector<double> w = x, plus, minus;
+    for (std::size_t col = 0; col < x.size(); ++col) {
+      double h = 1e-6 * std::max(std::abs(x[col]), 1.0);
+      std::size_t row = 0;
+      for (const Constraint& c : s_.constraints) {
+        plus.clear();
+        minus.clear();
+        w[col] = x[col] + h;
+        constraint_residuals(s_, L_, c, w, plus);
+        w[col] = x[col] - h;
+        constraint_residuals(s_, L_, c, w, minus);
+        w[col] = x[col];
+        for (std::size_t r = 0; r < plus.size(); ++r) j(row + r, col) = (plus[r] - minus[r]) / (h + h);
+        row += plus.size();
+      }
+    }
+    return j;
+  }
+
+ private:
+  const Sketch& s_;
+  const VariableLayout& L_;
+  std::vector<double> x0_;
+};
+
+TEST(SketchProblem, SharedSplineFitsChangeNoBit) {
+  for (const SplineSketch& c : spline_sketches()) {
+    SCOPED_TRACE(c.name);
+    Sketch s = c.build();
+    VariableLayout L = build_variable_layout(s);
+    std::vector<double> x0 = initial_point(s, L);
+    std::vector<std::size_t> vars(L.count), cons(s.constraints.size());
+    for (std::size_t i = 0; i < vars.size(); ++i) vars[i] = i;
+    for (std::size_t i = 0; i < cons.size(); ++i) cons[i] = i;
+    SketchProblem problem(s, L, x0, vars, cons);
+    UnsharedProblem plain(s, L);
+    // Two points in turn, then the first again: fits kept from one point never leak into another.
+    solver::Vector x = problem.initial_point(), y = x;
+    for (std::size_t i = 0; i < y.size(); ++i) y[i] += 0.01 * std::cos(double(i));
+    for (const solver::Vector* at : {&x, &y, &x}) {
+      EXPECT_EQ(bits(problem.residuals(*at)), bits(plain.residuals(*at)));
+      solver::SparseMatrix expected = solver::sparse_rows(plain.jacobian(*at));
+      solver::SparseMatrix sparse = problem.sparse_jacobian(*at);
+      EXPECT_EQ(bits(sparse.values), bits(expected.values));
+      EXPECT_EQ(sparse, expected);
+      EXPECT_EQ(solver::sparse_rows(problem.jacobian(*at)), expected);
+    }
+    solver::SolveResult shared = solver::solve_least_squares(problem, default_solve_options);
+    solver::SolveResult unshared = solver::solve_least_squares(plain, default_solve_options);
+    EXPECT_EQ(bits(shared.x), bits(unshared.x));
+    EXPECT_EQ(shared, unshared);
+    EXPECT_GT(shared.iterations, 0u);
+  }
 }
 
 TEST(SolveSketch, LongPathMovesFromItsFreeSegmentOn) {
