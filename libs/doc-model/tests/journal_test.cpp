@@ -243,7 +243,21 @@ TEST(History, RandomEditSequencesUndoAndRedoExactly) {
                 return id_number(active.features[rng() % active.features.size()].id);
             };
             EditResult r;
-            switch (rng() % 11) {
+            switch (rng() % 14) {
+                case 11:
+                    r = edit_part_appearance(j, d, rng() % 3, rng() % 2 ? std::optional<Appearance>{} : Appearance{}, merge);
+                    break;
+                case 12:
+                    r = edit_part_appearances(j, d, rng() % 3, std::vector<AppearanceOverride>(rng() % 3), "ov", merge);
+                    break;
+                case 13: {
+                    Document other = document_with(three_feature_part());
+                    other.parts.push_back(named_part("Other"));
+                    other.active = 1;
+                    other.assemblies.resize(2);
+                    r = apply_and_record(j, d, step::ReplaceDocument{other, "Remplacer", std::nullopt});
+                    break;
+                }
                 case 0:
                     r = apply_and_record(j, d, step::AddFeature{Index{rng() % 6}, test::extrude_feature(next, "E" + std::to_string(next), pick()), std::nullopt});
                     ++next;
@@ -285,16 +299,18 @@ TEST(History, RandomEditSequencesUndoAndRedoExactly) {
         }
         while (redo_history_step(j, d)) {
         }
+        // Switching the active part is not an edit: the comparison leaves it out.
+        const auto same = [](Document a, const Document& b) {
+            a.active = b.active;
+            return a == b;
+        };
         const Document end = d;
-        const Index active = d.active;
         while (undo_history_step(j, d)) {
         }
-        d.active = start.active;
-        EXPECT_EQ(d, start) << "round " << round;
-        d.active = active;
+        EXPECT_TRUE(same(d, start)) << "round " << round;
         while (redo_history_step(j, d)) {
         }
-        EXPECT_EQ(d, end) << "round " << round;
+        EXPECT_TRUE(same(d, end)) << "round " << round;
     }
 }
 
