@@ -1,0 +1,51 @@
+// The engine code of the file-only records, compiled once here, and the conversions saving and opening
+// go through.
+#include "persist/journal_records.hpp"
+
+#include "record/record.hpp"
+
+VX_RECORD_INSTANTIATE(vx::doc::Scope)
+VX_RECORD_INSTANTIATE(vx::doc::Document)
+VX_RECORD_INSTANTIATE(vx::doc::step::AddFeature)
+VX_RECORD_INSTANTIATE(vx::doc::step::RemoveFeature)
+VX_RECORD_INSTANTIATE(vx::doc::step::MoveFeature)
+VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceFeature)
+VX_RECORD_INSTANTIATE(vx::doc::step::ReplacePart)
+VX_RECORD_INSTANTIATE(vx::doc::step::SetParameters)
+VX_RECORD_INSTANTIATE(vx::doc::step::SetBindings)
+VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceAssembly)
+VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceDocument)
+VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceDrawing)
+VX_RECORD_INSTANTIATE(vx::doc::step::SetAppearance)
+VX_RECORD_INSTANTIATE(vx::doc::step::SetRender)
+VX_RECORD_INSTANTIATE(vx::doc::step::SetAppearances)
+VX_RECORD_INSTANTIATE(vx::doc::Entry)
+VX_RECORD_INSTANTIATE(vx::doc::Journal)
+VX_RECORD_INSTANTIATE(vx::persist::Envelope)
+
+namespace vx::persist {
+
+const DocumentCodec& record_codec() {
+  static const DocumentCodec codec = [] {
+    DocumentCodec c;
+    c.document_to_value = [](const doc::Document& d) { return record::to_value(d); };
+    c.journal_to_value = [](const doc::Journal& j) { return record::to_value(j); };
+    c.part_to_value = [](const doc::Part& p) { return record::to_value(p); };
+    c.read_envelope = [](nlohmann::json v) -> std::expected<Envelope, std::string> {
+      auto r = record::from_value<Envelope>(std::move(v));
+      if (!r) return std::unexpected(std::move(r.error().message));
+      return std::move(*r);
+    };
+    c.link_from_value = [](const nlohmann::json& v) -> std::optional<doc::Link> {
+      auto r = record::from_value<doc::Link>(v);
+      if (!r) return std::nullopt;
+      return std::move(*r);
+    };
+    return c;
+  }();
+  return codec;
+}
+
+std::string document_text(const doc::Document& d) { return record::text_form(d); }
+
+}  // namespace vx::persist

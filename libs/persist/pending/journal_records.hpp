@@ -1,0 +1,77 @@
+#pragma once
+// Descriptors of the records that only document files hold: the envelope as read, the document root,
+// the undo journal with its entries and the thirteen step records. Compiled once, in journal_records.cpp.
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "doc-model/document.hpp"
+#include "doc-model/journal.hpp"
+#include "persist/document_io.hpp"
+#include "persist/file_records.hpp"
+#include "persist/record_variant_codec.hpp"
+#include "record/describe.hpp"
+#include "record/engine.hpp"
+
+
+namespace vx::persist {
+inline constexpr std::array<std::string_view, 13> kStepNames = {
+    "AddFeature",      "RemoveFeature",   "MoveFeature",    "ReplaceFeature", "ReplacePart",
+    "SetParameters",   "SetBindings",     "ReplaceAssembly", "ReplaceDocument", "ReplaceDrawing",
+    "SetAppearance",   "SetRender",       "SetAppearances"};
+}  // namespace vx::persist
+template <>
+struct vx::record::Codec<vx::doc::Step> : vx::persist::RecordVariantCodec<vx::doc::Step, vx::persist::kStepNames> {};
+
+VX_UNIT_ENUM_EX(vx::doc::Scope, VX_V(Part), VX_V(Global))
+VX_RECORD(vx::doc::Document, VX_F(parts), VX_F(active, vx::record::def()), VX_F(parameters, vx::record::def()),
+          VX_F(assemblies, vx::record::def()), VX_F(drawings, vx::record::def()), VX_F(render, vx::record::def()))
+
+VX_RECORD(vx::doc::step::AddFeature, VX_F(index, vx::record::def()), VX_F(feature), VX_F(part, vx::record::def()))
+VX_RECORD(vx::doc::step::RemoveFeature, VX_F(id),
+          VX_F(removed, vx::record::def(), vx::record::via<vx::persist::OptionalTupleCodec<vx::doc::step::RemovedFeature, &vx::doc::step::RemovedFeature::position, &vx::doc::step::RemovedFeature::feature, &vx::doc::step::RemovedFeature::bindings>>()),
+          VX_F(part, vx::record::def()))
+VX_RECORD(vx::doc::step::MoveFeature, VX_F(id), VX_F(to), VX_F(from, vx::record::def()), VX_F(part, vx::record::def()))
+VX_RECORD(vx::doc::step::ReplaceFeature, VX_F(after), VX_F(before, vx::record::def()), VX_F(part, vx::record::def()))
+VX_RECORD(vx::doc::step::ReplacePart, VX_F(after), VX_F(label), VX_F(before, vx::record::def()),
+          VX_F(part, vx::record::def()))
+VX_RECORD(vx::doc::step::SetParameters, VX_F(scope), VX_F(after), VX_F(before, vx::record::def()),
+          VX_F(part, vx::record::def()))
+VX_RECORD(vx::doc::step::SetBindings, VX_F(after), VX_F(before, vx::record::def()), VX_F(part, vx::record::def()))
+VX_RECORD(vx::doc::step::ReplaceAssembly, VX_F(index), VX_F(after), VX_F(label), VX_F(before, vx::record::def()))
+VX_RECORD(vx::doc::step::ReplaceDocument, VX_F(after), VX_F(label), VX_F(before, vx::record::def()))
+VX_RECORD(vx::doc::step::ReplaceDrawing, VX_F(index), VX_F(after, vx::record::def()), VX_F(label),
+          VX_F(before, vx::record::def(), vx::record::via<vx::persist::TwoLevelCodec<vx::doc::Drawing>>()))
+VX_RECORD(vx::doc::step::SetAppearance, VX_F(part), VX_F(after, vx::record::def()),
+          VX_F(before, vx::record::def(), vx::record::via<vx::persist::TwoLevelCodec<vx::doc::Appearance>>()))
+VX_RECORD(vx::doc::step::SetRender, VX_F(after), VX_F(label), VX_F(before, vx::record::def()))
+VX_RECORD(vx::doc::step::SetAppearances, VX_F(part), VX_F(after), VX_F(label), VX_F(before, vx::record::def()))
+VX_RECORD(vx::doc::Entry, VX_F(label), VX_F(step))
+VX_RECORD(vx::doc::Journal, VX_F(done, vx::record::def()), VX_F(undone, vx::record::def()))
+VX_RECORD(vx::persist::Envelope, VX_F(document), VX_F(history, vx::record::def()), VX_F(files, vx::record::def()))
+
+VX_RECORD_EXTERN(vx::doc::Scope)
+VX_RECORD_EXTERN(vx::doc::Document)
+VX_RECORD_EXTERN(vx::doc::step::AddFeature)
+VX_RECORD_EXTERN(vx::doc::step::RemoveFeature)
+VX_RECORD_EXTERN(vx::doc::step::MoveFeature)
+VX_RECORD_EXTERN(vx::doc::step::ReplaceFeature)
+VX_RECORD_EXTERN(vx::doc::step::ReplacePart)
+VX_RECORD_EXTERN(vx::doc::step::SetParameters)
+VX_RECORD_EXTERN(vx::doc::step::SetBindings)
+VX_RECORD_EXTERN(vx::doc::step::ReplaceAssembly)
+VX_RECORD_EXTERN(vx::doc::step::ReplaceDocument)
+VX_RECORD_EXTERN(vx::doc::step::ReplaceDrawing)
+VX_RECORD_EXTERN(vx::doc::step::SetAppearance)
+VX_RECORD_EXTERN(vx::doc::step::SetRender)
+VX_RECORD_EXTERN(vx::doc::step::SetAppearances)
+VX_RECORD_EXTERN(vx::doc::Entry)
+VX_RECORD_EXTERN(vx::doc::Journal)
+VX_RECORD_EXTERN(vx::persist::Envelope)
+
+namespace vx::persist {
+// The conversions of the record engine for saving and opening.
+const DocumentCodec& record_codec();
+// The diagnostic text form of a document.
+std::string document_text(const doc::Document& document);
+}  // namespace vx::persist
