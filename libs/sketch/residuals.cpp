@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "sketch/constraint_info.hpp"
@@ -243,11 +244,33 @@ double wrap_angle(double x) {
 std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const std::vector<DVec2>& poly) {
   DVec2 X{x, y};
   if (poly.size() < 2) return {X, {0, 0}};
+  // The nearest vertex bounds the answer from above, so a segment whose bounding box lies clearly
+  // beyond it cannot win and its projection is skipped; the result is the same as without skipping.
+  // The margin covers the rounding of a projection, relative to the size of the coordinates, and the
+  // length (under 1.5e-8) of a segment too short to project on, measured from its start.
+  double nearest = std::numeric_limits<double>::infinity();
+  double scale = std::max(std::abs(X.x), std::abs(X.y));
+  bool finite = std::isfinite(scale);
+  for (DVec2 v : poly) {
+    double gx = v.x - X.x, gy = v.y - X.y;
+    nearest = std::min(nearest, gx * gx + gy * gy);
+    scale = std::max({scale, std::abs(v.x), std::abs(v.y)});
+    finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
+  }
+  double limit = std::sqrt(nearest) * (1 + 1e-9) + 1e-9 * scale + 2e-8;
+  double limit2 = limit * limit;
+  bool prune = finite && std::isfinite(limit2);
   DVec2 bestS = poly[0], besto = poly[1] - poly[0];
   double best = 0.0;
   bool have = false;
   for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
-    DVec2 S = poly[i], o = poly[i + 1] - poly[i];
+    DVec2 S = poly[i], E = poly[i + 1];
+    if (prune) {
+      double gx = X.x < std::min(S.x, E.x) ? std::min(S.x, E.x) - X.x : (X.x > std::max(S.x, E.x) ? X.x - std::max(S.x, E.x) : 0.0);
+      double gy = X.y < std::min(S.y, E.y) ? std::min(S.y, E.y) - X.y : (X.y > std::max(S.y, E.y) ? X.y - std::max(S.y, E.y) : 0.0);
+      if (gx * gx + gy * gy > limit2) continue;
+    }
+    DVec2 o = E - S;
     double oo = dot(o, o);
     double t = oo <= eps ? 0.0 : std::clamp(dot(X - S, o) / oo, 0.0, 1.0);
     double dist = norm(X - (S + t * o));

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "sketch/constraint_info.hpp"
@@ -227,6 +230,69 @@ TEST(Residuals, InternalTangencyAndMidpointOfStoredAngles) {
   constraint_residuals(t, L, MidpointArc{m, ArcId(1)}, x, second);
   EXPECT_NEAR(first[0], 0.0, 1e-12);
   EXPECT_NEAR(second[0], 2.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace vx::sketch
+
+namespace vx::sketch {
+namespace {
+
+// Every segment projected, in order, the first strictly nearest kept: what the search must return.
+std::pair<DVec2, DVec2> nearest_segment_by_scan(DVec2 X, const std::vector<DVec2>& poly) {
+  if (poly.size() < 2) return {X, {0, 0}};
+  std::pair<DVec2, DVec2> found{poly[0], {poly[1].x - poly[0].x, poly[1].y - poly[0].y}};
+  double best = 0.0;
+  for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
+    DVec2 S = poly[i], o{poly[i + 1].x - S.x, poly[i + 1].y - S.y};
+    double oo = o.x * o.x + o.y * o.y;
+    double t = oo <= 2.220446049250313e-16 ? 0.0 : std::clamp(((X.x - S.x) * o.x + (X.y - S.y) * o.y) / oo, 0.0, 1.0);
+    double dist = std::hypot(X.x - (S.x + t * o.x), X.y - (S.y + t * o.y));
+    if (i == 0 || dist < best) {
+      best = dist;
+      found = {S, o};
+    }
+  }
+  return found;
+}
+
+TEST(Residuals, NearestPolylineSegmentSkipsOnlyLosers) {
+  std::vector<DVec2> wave;
+  for (int i = 0; i <= 400; ++i) wave.push_back({0.05 * i, std::sin(0.05 * i)});
+  std::vector<DVec2> far = wave;
+  for (DVec2& p : far) p = {p.x + 1e6, p.y - 1e6};
+  // Repeated and nearly repeated points (segments too short to project on), a path that doubles
+  // back over itself (ties), and a closed square.
+  std::vector<DVec2> stutter{{0, 0}, {1, 0}, {1, 0}, {1 + 1e-9, 0}, {2, 1e-9}, {2, 0}, {1, 0}, {0, 0}, {0, 1e-12}};
+  std::vector<DVec2> square{{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    std::vector<DVec2> poly;
+    std::vector<DVec2> queries;
+  };
+  std::vector<Case> cases{
+      {"wave", wave, {{3.3, 0.2}, {10.0, std::sin(10.0)}, {0.05 * 17, std::sin(0.05 * 17)}, {-5, 3}, {30, -2}, {12.5, 0}}},
+      {"far from the origin", far, {{1e6 + 3.3, -1e6 + 0.2}, {1e6 + 10.0, -1e6 + std::sin(10.0)}, {1e6, -1e6}}},
+      {"stutter", stutter, {{1, 0}, {1, 1e-9}, {1.5, 0}, {1 + 5e-10, -1}, {0, 0}, {3, 3}, {-1e-8, 2e-8}}},
+      {"square", square, {{2, 2}, {0, 0}, {4, 2}, {2, -1e-15}, {nan, 1.0}}},
+      {"with a NaN point", {{0, 0}, {1, 0}, {nan, 0}, {3, 0}, {4, 0}}, {{3.5, 0.1}, {0.5, 0.5}}},
+  };
+  auto bits = [](std::pair<DVec2, DVec2> r) {
+    return std::vector<std::uint64_t>{std::bit_cast<std::uint64_t>(r.first.x), std::bit_cast<std::uint64_t>(r.first.y),
+                                      std::bit_cast<std::uint64_t>(r.second.x), std::bit_cast<std::uint64_t>(r.second.y)};
+  };
+  for (const Case& c : cases)
+    for (DVec2 q : c.queries) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << q.x << ", " << q.y);
+      EXPECT_EQ(bits(closest_polyline_segment(q.x, q.y, c.poly)), bits(nearest_segment_by_scan(q, c.poly)));
+    }
+  // Every vertex of the wave, and points just off it, in turn.
+  for (std::size_t i = 0; i < wave.size(); i += 7)
+    for (double off : {0.0, 1e-13, 1e-7, 0.3}) {
+      DVec2 q{wave[i].x + off, wave[i].y - off};
+      EXPECT_EQ(bits(closest_polyline_segment(q.x, q.y, wave)), bits(nearest_segment_by_scan(q, wave))) << i << " " << off;
+    }
 }
 
 }  // namespace
