@@ -99,3 +99,11 @@ VX_RECORD(vx::doc::RenderSettings, VX_F(environment, vx::record::def()), VX_F(br
           VX_F(depth_of_field, vx::record::def()), VX_F(aperture, vx::record::def()),
           VX_F(width, vx::record::def()), VX_F(height, vx::record::def()), VX_F(passes, vx::record::def()),
           VX_F(transparent, vx::record::def()))
+
+// Compiled once, in appearance_records.cpp.
+VX_RECORD_EXTERN(vx::doc::AppearanceTexture)
+VX_RECORD_EXTERN(vx::doc::Appearance)
+VX_RECORD_EXTERN(vx::doc::AppearanceTarget)
+VX_RECORD_EXTERN(vx::doc::AppearanceOverride)
+VX_RECORD_EXTERN(vx::doc::RenderBackground)
+VX_RECORD_EXTERN(vx::doc::RenderSettings)

@@ -112,3 +112,11 @@ VX_RECORD(vx::doc::Mate, VX_F(id), VX_F(name), VX_F(kind), VX_F(a), VX_F(b), VX_
 VX_RECORD(vx::doc::Assembly, VX_F(name), VX_F(components), VX_F(mates), VX_F(next_component), VX_F(next_mate),
           VX_F(link, vx::record::def(), vx::record::skip_if_none()),
           VX_F(simulation, vx::record::def(), vx::record::skip_if_default()))
+
+// Compiled once, in assembly_records.cpp.
+VX_RECORD_EXTERN(vx::doc::ComponentSource)
+VX_RECORD_EXTERN(vx::doc::Transform)
+VX_RECORD_EXTERN(vx::doc::Component)
+VX_RECORD_EXTERN(vx::doc::MateKind)
+VX_RECORD_EXTERN(vx::doc::Mate)
+VX_RECORD_EXTERN(vx::doc::Assembly)

@@ -330,3 +330,21 @@ VX_RECORD(vx::doc::Sheet, VX_F(name), VX_F(format), VX_F(portrait, vx::record::d
           VX_F(annotations, vx::record::def()), VX_F(dimensions, vx::record::def()),
           VX_F(tables, vx::record::def()))
 VX_RECORD(vx::doc::Drawing, VX_F(name), VX_F(source), VX_F(standard, vx::record::def()), VX_F(sheets))
+
+// Compiled once, in drawing_records.cpp.
+VX_RECORD_EXTERN(vx::doc::DrawingSource)
+VX_RECORD_EXTERN(vx::doc::ViewKind)
+VX_RECORD_EXTERN(vx::doc::AnnotationKind)
+VX_RECORD_EXTERN(vx::doc::DimTarget)
+VX_RECORD_EXTERN(vx::doc::ViewBreak)
+VX_RECORD_EXTERN(vx::doc::AxisEnd)
+VX_RECORD_EXTERN(vx::doc::MarkEnd)
+VX_RECORD_EXTERN(vx::doc::DrawingView)
+VX_RECORD_EXTERN(vx::doc::Annotation)
+VX_RECORD_EXTERN(vx::doc::DimRef)
+VX_RECORD_EXTERN(vx::doc::Dimension)
+VX_RECORD_EXTERN(vx::doc::ItemNumber)
+VX_RECORD_EXTERN(vx::doc::PartsList)
+VX_RECORD_EXTERN(vx::doc::TitleBlock)
+VX_RECORD_EXTERN(vx::doc::Sheet)
+VX_RECORD_EXTERN(vx::doc::Drawing)

@@ -1,5 +1,7 @@
 #include "doc-model/settings_records.hpp"
 
+#include "record/record.hpp"
+
 namespace vx::doc {
 
 std::expected<Settings, record::Error> settings_from_value(record::Json value) {
@@ -15,3 +17,5 @@ Settings settings_at_startup(std::optional<record::Json> appearance) {
 }
 
 }  // namespace vx::doc
+
+VX_RECORD_INSTANTIATE(vx::doc::Settings)

@@ -31,3 +31,6 @@ VX_UNIT_ENUM(vx::doc::ThemeChoice, System, Paper, Night, Oscilloscope, Lab, Draf
 VX_UNIT_ENUM(vx::doc::ButtonStyle, Filled, Hairline)
 VX_RECORD(vx::doc::Settings, VX_F(theme, vx::record::def()), VX_F(font_size, vx::record::def()),
           VX_F(buttons, vx::record::def()), VX_F(scale, vx::record::def()))
+
+// Compiled once, in settings_records.cpp.
+VX_RECORD_EXTERN(vx::doc::Settings)

@@ -191,3 +191,18 @@ VX_RECORD(vx::doc::Simulation, VX_F(mesh, vx::record::def()), VX_F(material, vx:
           VX_F(contacts, vx::record::def(), vx::record::skip_if_empty()),
           VX_F(body_materials, vx::record::def(), vx::record::skip_if_empty()),
           VX_F(topology, vx::record::def(), vx::record::skip_if_default()))
+
+// Compiled once, in study_records.cpp.
+VX_RECORD_EXTERN(vx::doc::SimFace)
+VX_RECORD_EXTERN(vx::doc::LocalSize)
+VX_RECORD_EXTERN(vx::doc::SimMesh)
+VX_RECORD_EXTERN(vx::doc::SimMaterial)
+VX_RECORD_EXTERN(vx::doc::SupportType)
+VX_RECORD_EXTERN(vx::doc::LoadType)
+VX_RECORD_EXTERN(vx::doc::SimSupport)
+VX_RECORD_EXTERN(vx::doc::SimLoad)
+VX_RECORD_EXTERN(vx::doc::SimContact)
+VX_RECORD_EXTERN(vx::doc::BodyMaterial)
+VX_RECORD_EXTERN(vx::doc::StudyBody)
+VX_RECORD_EXTERN(vx::doc::Topology)
+VX_RECORD_EXTERN(vx::doc::Simulation)

@@ -1,13 +1,14 @@
 #include "doc-model/view_records.hpp"
 
+#include "record/record.hpp"
+
 namespace vx::doc {
 
 namespace {
+// Straight from the session text, as it is met: a key given twice is an error at that key.
 template <class T>
 std::expected<T, record::Error> read_text(std::string_view text) {
-    auto tree = record::parse(text);
-    if (!tree) return std::unexpected(std::move(tree.error()));
-    return record::from_value<T>(std::move(*tree));
+    return record::from_text<T>(text);
 }
 }  // namespace
 
@@ -26,3 +27,6 @@ std::expected<DocumentItem, record::Error> document_item_from_text(std::string_v
 }
 
 }  // namespace vx::doc
+
+VX_RECORD_INSTANTIATE(vx::doc::Visibility)
+VX_RECORD_INSTANTIATE(vx::doc::DocumentItem)

@@ -64,3 +64,7 @@ VX_RECORD(vx::doc::Visibility, VX_F(toggled, vx::record::def()), VX_F(bodies, vx
           VX_F(objects, vx::record::def()), VX_F(flipped, vx::record::def()))
 VX_ENUM(vx::doc::DocumentItem, VX_NEWTYPE(vx::doc::document_item::Part, value),
         VX_NEWTYPE(vx::doc::document_item::Assembly, value), VX_NEWTYPE(vx::doc::document_item::Drawing, value))
+
+// Compiled once, in view_records.cpp.
+VX_RECORD_EXTERN(vx::doc::Visibility)
+VX_RECORD_EXTERN(vx::doc::DocumentItem)

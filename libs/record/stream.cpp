@@ -21,6 +21,7 @@ void TextSource::prepare() const {
   consumed_ = false;
   syntax_error_.clear();
   int c = sc_.skip_ws();
+  value_start_ = sc_.index();
   std::string err;
   switch (c) {
     case '[': kind_ = Kind::Array; return;
@@ -221,11 +222,29 @@ bool TextSource::begin_enum(std::string& name, bool& has_content) {
     enum_objects_.push_back(false);
     return true;
   }
-  if (kind_ != Kind::Object) return fail_type("string or map");
+  if (kind_ == Kind::Invalid) return syntax(syntax_error_);
+  // Only a text or an object can name a variant; anything else is not the start of one.
+  if (kind_ != Kind::Object) return syntax(sc_.error_at("expected value", value_start_ + 1));
   if (--sc_.depth == 0) return syntax(sc_.peek_error("recursion limit exceeded"));
   sc_.bump();
   int c = sc_.skip_ws();
-  if (c != '"') return syntax(sc_.peek_error(c == -1 ? "EOF while parsing a value" : "expected value"));
+  if (c != '"') {
+    if (c == -1) return syntax(sc_.peek_error("EOF while parsing a value"));
+    // The variant's name is read as an identifier: another value there is of the wrong type.
+    std::string found;
+    if (c == '[' || c == '{') {
+      return syntax(sc_.peek_error(std::string("invalid type: ") + (c == '[' ? "sequence" : "map") +
+                                   ", expected variant identifier"));
+    } else if (c == 'n' || c == 't' || c == 'f' || c == '-' || (c >= '0' && c <= '9')) {
+      Json v;
+      std::string err;
+      if (!sc_.parse_value(v, err)) return syntax(std::move(err));
+      describe_value(found, v, false);
+    } else {
+      return syntax(sc_.peek_error("expected value"));
+    }
+    return syntax(sc_.error("invalid type: " + found + ", expected variant identifier"));
+  }
   sc_.bump();
   std::string err;
   if (!sc_.parse_string(name, err)) return syntax(std::move(err));

@@ -86,6 +86,7 @@ class TextSource {
   mutable std::string syntax_error_;  // why the current value is Invalid
   mutable bool consumed_ = false;     // the current value has been taken from the text
   mutable bool pending_ = false;      // a key was read; its colon and value not yet
+  mutable std::size_t value_start_ = 0;  // where the current value begins in the text
   // Per enum being read, innermost last: whether it is an object {"Variant": content} to be closed.
   std::vector<bool> enum_objects_;
 };

@@ -59,8 +59,8 @@ TEST(RecordLookups, ChainExtentComparesDiagonals) {
     EXPECT_EQ(compare_chain_extent(items, V{0}, V{1}), std::strong_ordering::less);  // one point: 0
     EXPECT_EQ(compare_chain_extent(items, V{2}, V{1}), std::strong_ordering::greater);  // no points: +inf
     EXPECT_EQ(compare_chain_extent(items, V{1}, V{3}), std::strong_ordering::equal);
-    // One box over all items of the chain.
-    EXPECT_EQ(compare_chain_extent(items, V{0, 1}, V{1}), std::strong_ordering::equal);
+    // One box over all items of the chain: (1, 1, 1) lifts it out of the plane of item 1.
+    EXPECT_EQ(compare_chain_extent(items, V{0, 1}, V{1}), std::strong_ordering::greater);
 }
 
 TEST(RecordLookups, EdgeBetweenFacesNeedsTwoDifferentMappedFaces) {

@@ -105,11 +105,15 @@ TEST(RecordsRoundTrip, ObjectForm) {
 
 TEST(RecordsRoundTrip, ArrayForm) {
     // Records without enums or flattened parts, whose values keep their order through an ordered tree.
+    // Every field in declaration order, those the object form leaves out included.
     auto array_of = [](const auto& v) {
-        auto ordered = nlohmann::ordered_json::parse(vx::record::to_pretty_stream(v));
-        nlohmann::ordered_json arr = nlohmann::ordered_json::array();
-        for (auto& [k, val] : ordered.items()) arr.push_back(val);
-        return arr.dump();
+        using T = std::remove_cvref_t<decltype(v)>;
+        vx::record::Json out = vx::record::Json::array();
+        std::apply([&](const auto&... f) {
+            ((out.push_back(vx::record::Json{}),
+              vx::record::Codec<std::remove_cvref_t<decltype(v.*f.ptr)>>::write(v.*f.ptr, out.back())), ...);
+        }, vx::record::RecordOf<T>::desc.fields);
+        return out.dump();
     };
     const Topology t{0.25, 1.5, 80, 0.4, false, {}, 2, {StudyBody{{ComponentId{1}}, BodyId{FeatureId{2}, 0}}}, 3};
     auto tr = from_json<Topology>(array_of(t));

@@ -127,9 +127,11 @@ TYPED_TEST_P(RoundTrip, ReadsBackEqualInBothForms) {
         ASSERT_TRUE(back) << back.error() << "\n" << text;
         EXPECT_TRUE(*back == v) << text << "\nread back: " << json_of(*back);
         if constexpr (record::Record<T>) {
-            auto from_array = from_tree<T>(array_form(v));
-            ASSERT_TRUE(from_array) << from_array.error() << "\n" << text;
-            EXPECT_TRUE(*from_array == v) << text;
+            if constexpr (!record::RecordOf<T>::desc.options.object_only) {
+                auto from_array = from_tree<T>(array_form(v));
+                ASSERT_TRUE(from_array) << from_array.error() << "\n" << text;
+                EXPECT_TRUE(*from_array == v) << text;
+            }
         }
     }
 }

@@ -89,7 +89,7 @@ TEST(StudyRecords, Read) {
         {"unknown key skipped", as<Simulation>(), R"({"extra":5,"material":null})",
          R"({"loads":[],"material":null,"mesh":{"curvature":2.0,"grading":0.3,"order":"Quadratic","size":0.0,"thin_layers":1.0},"supports":[]})"},
         {"displacement", as<SupportType>(), R"({"Displacement":[null,null,2]})", R"({"Displacement":[null,null,2.0]})"},
-        {"fixed with content", as<SupportType>(), R"({"Fixed":3})", "invalid type: integer `3`, expected unit variant"},
+        {"fixed with content", as<SupportType>(), R"({"Fixed":3})", "invalid type: integer `3`, expected unit"},
         {"support as array", as<SupportType>(), R"(["Fixed"])", "invalid type: sequence, expected string or map"},
         {"support unknown", as<SupportType>(), R"("Free")",
          "unknown variant `Free`, expected one of `Fixed`, `Displacement`, `Normal`"},
@@ -303,8 +303,11 @@ TEST(SettingsRecord, ReadAndStartUp) {
         {"font text", as<Settings>(), R"({"font_size":"big"})", "invalid type: string \"big\", expected f32"},
         {"unbounded", as<Settings>(), R"({"scale":5,"font_size":100})",
          R"({"buttons":"Filled","font_size":100.0,"scale":5.0,"theme":"Paper"})"},
-        {"duplicate", as<Settings>(), R"({"scale":5,"scale":2})", "duplicate field `scale`"},
     });
+    // A tree holds a key once; a key given twice is met only when reading straight from text.
+    auto twice = vx::record::from_text<Settings>(R"({"scale":5,"scale":2})");
+    ASSERT_FALSE(twice);
+    EXPECT_EQ(twice.error().message.rfind("duplicate field `scale` at line 1 column ", 0), 0u) << twice.error().message;
     EXPECT_EQ(settings_at_startup(std::nullopt), Settings{});
     EXPECT_EQ(settings_at_startup(vx::record::Json(nullptr)), Settings{});
     EXPECT_EQ(settings_at_startup(vx::record::Json::parse(R"({"theme":"Night"})")).theme, ThemeChoice::Night);

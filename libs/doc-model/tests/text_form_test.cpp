@@ -43,7 +43,10 @@ TEST(TextForm, CompactForms) {
          "Part { name: \"Part1\", features: [], parameters: [], bindings: [], color: Some([0.1, 1.0, 0.0]), "
          "material: None, body_name: None, body_names: [(BodyId { feature: FeatureId(3), index: 1 }, \"B\")], "
          "appearance: None, appearances: [], surface_names: [], plane_views: [], body_colors: [], link: None, "
-         "simulation: Simulation, measures: [], properties: PartProperties { designation: \"\", reference: \"\", "
+         "simulation: Simulation { mesh: SimMesh { order: Quadratic, size: 0.0, grading: 0.3, curvature: 2.0, "
+         "thin_layers: 1.0, local: [] }, material: None, supports: [], loads: [], contacts: [], body_materials: [], "
+         "topology: Topology { volume_fraction: 0.3, filter_radius: 0.0, max_iterations: 60, threshold: 0.5, "
+         "keep_conditions: true, kept_faces: [], kept_depth: 0.0, fixed: [], patch_size: 0.0 } }, measures: [], properties: PartProperties { designation: \"\", reference: \"\", "
          "supplier: \"\", supplier_reference: \"\" }, next_id: 1 }"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);

@@ -42,13 +42,15 @@ TEST(ViewRecords, VisibilityReading) {
     for (const Bad& b : {
              Bad{"3", "invalid type: integer `3`, expected struct Visibility"},
              Bad{R"({"bodies":[],"bodies":[1]})", "duplicate field `bodies`"},
-             Bad{R"({"objects":[5]})", "invalid type: integer `5`, expected variant identifier"},
+             Bad{R"({"objects":[5]})", "expected value"},
+             Bad{R"({"objects":[{5:null}]})", "invalid type: integer `5`, expected variant identifier"},
              Bad{R"({"planes":["xy"]})", "unknown variant `xy`, expected one of `XY`, `XZ`, `YZ`"},
              Bad{R"({"solids":[[0]]})", "invalid length 1, expected a tuple of size 2"},
          }) {
         auto r = visibility_from_text(b.text);
         ASSERT_FALSE(r) << b.text;
-        EXPECT_EQ(r.error().message, b.error) << b.text;
+        EXPECT_EQ(r.error().message.rfind(std::string(b.error) + " at line 1 column ", 0), 0u)
+            << b.text << " -> " << r.error().message;
     }
     auto broken = visibility_from_text(R"({"bodies":[1)");
     ASSERT_FALSE(broken);
@@ -64,9 +66,9 @@ TEST(ViewRecords, ObjectKindAndDocumentItemFromText) {
     };
     for (const Bad& b : {
              Bad{"", "EOF while parsing a value"},
-             Bad{"[", "EOF while parsing"},
+             Bad{"[", "expected value"},
              Bad{"@", "expected value"},
-             Bad{R"({"Axes":1})", "invalid type: integer `1`, expected unit variant"},
+             Bad{R"({"Axes":1})", "invalid type: integer `1`, expected unit"},
              Bad{R"("Lines")", "unknown variant `Lines`, expected one of `Sketches`, `Sketches3d`, `Axes`, `Points`, "
                                "`Planes`, `Frames`, `BasePlanes`, `Measures`"},
          }) {
@@ -77,9 +79,10 @@ TEST(ViewRecords, ObjectKindAndDocumentItemFromText) {
     EXPECT_EQ(document_item_from_text(R"({"Drawing":2})"), DocumentItem{document_item::Drawing{2}});
     auto bare = document_item_from_text(R"("Drawing")");
     ASSERT_FALSE(bare);
-    EXPECT_EQ(bare.error().message, "invalid type: unit variant, expected newtype variant");
+    EXPECT_EQ(bare.error().message.rfind("invalid type: unit variant, expected newtype variant", 0), 0u);
     auto unknown = document_item_from_text(R"({"Sheet":0})");
     ASSERT_FALSE(unknown);
-    EXPECT_EQ(unknown.error().message, "unknown variant `Sheet`, expected one of `Part`, `Assembly`, `Drawing`");
+    EXPECT_EQ(unknown.error().message.rfind("unknown variant `Sheet`, expected one of `Part`, `Assembly`, `Drawing`", 0),
+              0u);
     EXPECT_FALSE(document_item_from_text(R"({"Part":-1})"));
 }

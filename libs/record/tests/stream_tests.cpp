@@ -54,6 +54,11 @@ TEST(TextStream, EnumsAndNesting) {
   EXPECT_EQ(text_error<vxt::MoveMode>(R"("free")"),
             "unknown variant `free`, expected one of `Free`, `PointToPoint`, `Align` at line 1 column 6");
   EXPECT_EQ(text_error<vxt::PlaneRef>(R"("Datum")"), "invalid type: unit variant, expected newtype variant at line 1 column 7");
+  // Only a text or an object starts an enum; in the object, the name is an identifier.
+  EXPECT_EQ(text_error<vxt::MoveMode>("[5]"), "expected value at line 1 column 1");
+  EXPECT_EQ(text_error<std::vector<vxt::MoveMode>>(R"(["Free", null])"), "expected value at line 1 column 10");
+  EXPECT_EQ(text_error<vxt::PlaneRef>(R"({5: 1})"), "invalid type: integer `5`, expected variant identifier at line 1 column 2");
+  EXPECT_EQ(text_error<vxt::PlaneRef>(R"({[]: 1})"), "invalid type: sequence, expected variant identifier at line 1 column 2");
   EXPECT_EQ(*from_text<vxt::PathRef>(R"({"sketch": 1, "curves": ["a"]})"), vxt::PathRef(vxt::path_ref::Sketch{1, {"a"}}));
   auto p = from_text<vxt::Point>(R"({"pos": [1, 2], "fixed": true, "link": {"slot": 2, "source": 1}})");
   ASSERT_TRUE(p.has_value()) << p.error().message;
