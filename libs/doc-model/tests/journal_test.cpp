@@ -6,6 +6,7 @@
 
 #include "doc-model/tests/doc_fixtures.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/record.hpp"
 
 namespace vx::doc {
 namespace {
@@ -222,6 +223,13 @@ TEST(History, SnapshotAndRebuild) {
     EXPECT_EQ(reopened.done, j.done);
 }
 
+// The debug text of every part, one per line.
+std::string parts_text(const Document& d) {
+    std::string text;
+    for (const auto& p : d.parts) text += record::text_form(p) + "\n";
+    return text;
+}
+
 // Random edit sequences: every edit either applies or leaves everything as it was; undoing all of
 // them gives back the start; redoing all gives back the end.
 TEST(History, RandomEditSequencesUndoAndRedoExactly) {
@@ -305,12 +313,15 @@ TEST(History, RandomEditSequencesUndoAndRedoExactly) {
             return a == b;
         };
         const Document end = d;
+        const std::string end_text = parts_text(d);
         while (undo_history_step(j, d)) {
         }
         EXPECT_TRUE(same(d, start)) << "round " << round;
+        EXPECT_EQ(parts_text(d), parts_text(start)) << "round " << round;
         while (redo_history_step(j, d)) {
         }
         EXPECT_TRUE(same(d, end)) << "round " << round;
+        EXPECT_EQ(parts_text(d), end_text) << "round " << round;
     }
 }
 
