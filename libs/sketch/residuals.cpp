@@ -33,7 +33,7 @@ struct SplineMemo::Fits {
   bool used = false;
   std::vector<DVec2> positions;
   HandleList handles;
-  std::vector<std::pair<std::size_t, std::vector<DVec2>>> polylines;  // by density
+  std::vector<std::pair<std::size_t, IndexedPolyline>> polylines;  // by density
   std::optional<std::vector<DVec2>> end_polygon;
   std::optional<std::optional<CurveGeometry>> curve;
 
@@ -114,19 +114,18 @@ struct Eval {
   SplineMemo::Fits* memo_fits(SplineId id, const std::vector<DVec2>& pos, const HandleList& h) const {
     return memo ? &memo->fits(id.index, pos, h) : nullptr;
   }
-  // The polyline, either the memo's or built into `local`.
-  const std::vector<DVec2>& spline_polyline(SplineId id, std::size_t density,
-                                            std::vector<DVec2>& local) const {
+  // Nearest segment of the spline's polyline to X: with a memo, searched on its indexed polyline.
+  std::pair<DVec2, DVec2> spline_nearest_segment(SplineId id, std::size_t density, DVec2 X) const {
     const Spline& sp = s.splines[id.index];
     std::vector<DVec2> pos = spline_positions(sp);
     HandleList h = spline_handles(sp);
     auto sample = [&] { return sample_spline_points(pos, h, sp.control, sp.degree, sp.closed, density); };
     SplineMemo::Fits* f = memo_fits(id, pos, h);
-    if (!f) return local = sample();
+    if (!f) return closest_polyline_segment(X.x, X.y, sample());
     for (const auto& [d, poly] : f->polylines)
-      if (d == density) return poly;
-    f->polylines.emplace_back(density, sample());
-    return f->polylines.back().second;
+      if (d == density) return closest_polyline_segment(X.x, X.y, poly);
+    f->polylines.emplace_back(density, index_polyline(sample()));
+    return closest_polyline_segment(X.x, X.y, f->polylines.back().second);
   }
   // End point and end direction of a spline's polygon.
   std::pair<DVec2, DVec2> spline_end(SplineId id, ArcEnd end) const {
@@ -198,11 +197,16 @@ struct Eval {
   }
 };
 
-double point_to_polyline(DVec2 X, const std::vector<DVec2>& poly) {
-  auto [S, o] = closest_polyline_segment(X.x, X.y, poly);
+// Signed distance from X to the line of its nearest segment (S, o); to S for a segment of no length.
+double point_to_segment(DVec2 X, std::pair<DVec2, DVec2> segment) {
+  auto [S, o] = segment;
   double oo = dot(o, o);
   if (oo > eps) return cross(o, X - S) / std::sqrt(oo);
   return norm(X - S);
+}
+
+double point_to_polyline(DVec2 X, const std::vector<DVec2>& poly) {
+  return point_to_segment(X, closest_polyline_segment(X.x, X.y, poly));
 }
 
 double guarded(double num, double den) { return num / std::max(den, eps); }
@@ -241,13 +245,58 @@ double wrap_angle(double x) {
   return pi - m;
 }
 
+namespace {
+
+constexpr std::size_t run_length = 16;  // segments per box of an indexed polyline
+
+// Squared distance from X to a box (low x, high x, low y, high y); 0 inside it or for a NaN X.
+double box_gap2(DVec2 X, double lox, double hix, double loy, double hiy) {
+  double gx = X.x < lox ? lox - X.x : (X.x > hix ? X.x - hix : 0.0);
+  double gy = X.y < loy ? loy - X.y : (X.y > hiy ? X.y - hiy : 0.0);
+  return gx * gx + gy * gy;
+}
+
+// The distance any vertex has from X bounds the answer from above, so a segment whose bounding box
+// lies clearly beyond it cannot win: it is skipped, and the answer is the same as projecting on every
+// segment. The margin covers the rounding of a projection, relative to the size of the coordinates,
+// and the length (under 1.5e-8) of a segment too short to project on, measured from its start.
+double skip_limit2(double vertex2, double scale) {
+  double limit = std::sqrt(vertex2) * (1 + 1e-9) + 1e-9 * scale + 2e-8;
+  return limit * limit;
+}
+
+// Projects X on segments [from, to) of poly, skipping those beyond limit2 when prune is set; the
+// first strictly nearest is kept.
+struct NearestSearch {
+  DVec2 X;
+  DVec2 bestS, besto;
+  double best = 0.0;
+  bool have = false;
+
+  void scan(const std::vector<DVec2>& poly, std::size_t from, std::size_t to, bool prune, double limit2) {
+    for (std::size_t i = from; i < to; ++i) {
+      DVec2 S = poly[i], E = poly[i + 1];
+      if (prune && box_gap2(X, std::min(S.x, E.x), std::max(S.x, E.x), std::min(S.y, E.y), std::max(S.y, E.y)) > limit2)
+        continue;
+      DVec2 o = E - S;
+      double oo = dot(o, o);
+      double t = oo <= eps ? 0.0 : std::clamp(dot(X - S, o) / oo, 0.0, 1.0);
+      double dist = norm(X - (S + t * o));
+      if (!have || dist < best) {
+        best = dist;
+        bestS = S;
+        besto = o;
+        have = true;
+      }
+    }
+  }
+};
+
+}  // namespace
+
 std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const std::vector<DVec2>& poly) {
   DVec2 X{x, y};
   if (poly.size() < 2) return {X, {0, 0}};
-  // The nearest vertex bounds the answer from above, so a segment whose bounding box lies clearly
-  // beyond it cannot win and its projection is skipped; the result is the same as without skipping.
-  // The margin covers the rounding of a projection, relative to the size of the coordinates, and the
-  // length (under 1.5e-8) of a segment too short to project on, measured from its start.
   double nearest = std::numeric_limits<double>::infinity();
   double scale = std::max(std::abs(X.x), std::abs(X.y));
   bool finite = std::isfinite(scale);
@@ -257,31 +306,58 @@ std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const std::
     scale = std::max({scale, std::abs(v.x), std::abs(v.y)});
     finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
   }
-  double limit = std::sqrt(nearest) * (1 + 1e-9) + 1e-9 * scale + 2e-8;
-  double limit2 = limit * limit;
-  bool prune = finite && std::isfinite(limit2);
-  DVec2 bestS = poly[0], besto = poly[1] - poly[0];
-  double best = 0.0;
-  bool have = false;
-  for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
-    DVec2 S = poly[i], E = poly[i + 1];
-    if (prune) {
-      double gx = X.x < std::min(S.x, E.x) ? std::min(S.x, E.x) - X.x : (X.x > std::max(S.x, E.x) ? X.x - std::max(S.x, E.x) : 0.0);
-      double gy = X.y < std::min(S.y, E.y) ? std::min(S.y, E.y) - X.y : (X.y > std::max(S.y, E.y) ? X.y - std::max(S.y, E.y) : 0.0);
-      if (gx * gx + gy * gy > limit2) continue;
-    }
-    DVec2 o = E - S;
-    double oo = dot(o, o);
-    double t = oo <= eps ? 0.0 : std::clamp(dot(X - S, o) / oo, 0.0, 1.0);
-    double dist = norm(X - (S + t * o));
-    if (!have || dist < best) {
-      best = dist;
-      bestS = S;
-      besto = o;
-      have = true;
-    }
+  double limit2 = skip_limit2(nearest, scale);
+  NearestSearch search{X, poly[0], poly[1] - poly[0]};
+  search.scan(poly, 0, poly.size() - 1, finite && std::isfinite(limit2), limit2);
+  return {search.bestS, search.besto};
+}
+
+IndexedPolyline index_polyline(std::vector<DVec2> points) {
+  IndexedPolyline out;
+  out.points = std::move(points);
+  const std::vector<DVec2>& p = out.points;
+  for (DVec2 v : p) {
+    out.scale = std::max({out.scale, std::abs(v.x), std::abs(v.y)});
+    out.finite = out.finite && std::isfinite(v.x) && std::isfinite(v.y);
   }
-  return {bestS, besto};
+  for (std::size_t from = 0; from + 1 < p.size(); from += run_length) {
+    std::size_t to = std::min(from + run_length, p.size() - 1);
+    double lox = p[from].x, hix = p[from].x, loy = p[from].y, hiy = p[from].y;
+    for (std::size_t i = from + 1; i <= to; ++i) {
+      lox = std::min(lox, p[i].x);
+      hix = std::max(hix, p[i].x);
+      loy = std::min(loy, p[i].y);
+      hiy = std::max(hiy, p[i].y);
+    }
+    out.boxes.insert(out.boxes.end(), {lox, hix, loy, hiy});
+  }
+  return out;
+}
+
+std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const IndexedPolyline& poly) {
+  DVec2 X{x, y};
+  const std::vector<DVec2>& p = poly.points;
+  double scale = std::max({poly.scale, std::abs(X.x), std::abs(X.y)});
+  if (p.size() < 2 || !poly.finite || !std::isfinite(scale)) return closest_polyline_segment(x, y, p);
+  std::size_t runs = poly.boxes.size() / 4;
+  std::vector<double> gaps(runs);
+  std::size_t closest_run = 0;
+  for (std::size_t r = 0; r < runs; ++r) {
+    const double* b = &poly.boxes[4 * r];
+    gaps[r] = box_gap2(X, b[0], b[1], b[2], b[3]);
+    if (gaps[r] < gaps[closest_run]) closest_run = r;
+  }
+  double vertex2 = std::numeric_limits<double>::infinity();
+  for (std::size_t i = closest_run * run_length; i <= std::min((closest_run + 1) * run_length, p.size() - 1); ++i) {
+    double gx = p[i].x - X.x, gy = p[i].y - X.y;
+    vertex2 = std::min(vertex2, gx * gx + gy * gy);
+  }
+  double limit2 = skip_limit2(vertex2, scale);
+  NearestSearch search{X, p[0], p[1] - p[0]};
+  for (std::size_t r = 0; r < runs; ++r)
+    if (gaps[r] <= limit2)
+      search.scan(p, r * run_length, std::min((r + 1) * run_length, p.size() - 1), true, limit2);
+  return {search.bestS, search.besto};
 }
 
 VariableLayout build_variable_layout(const Sketch& s) {
@@ -322,7 +398,6 @@ std::vector<double> initial_point(const Sketch& s, const VariableLayout& L) {
 void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constraint& c,
                           const double* x, std::vector<double>& out, SplineMemo* memo) {
   const Eval E{s, L, x, memo};
-  std::vector<DVec2> local;
   auto put = [&](double v) { out.push_back(v); };
   auto put2 = [&](DVec2 v) {
     out.push_back(v.x);
@@ -401,7 +476,8 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
         } else if constexpr (std::is_same_v<T, PointOnArc>) {
           put(norm(E.P(k.p) - E.C(k.a)) - E.rho(k.a));
         } else if constexpr (std::is_same_v<T, PointOnSpline>) {
-          put(point_to_polyline(E.P(k.p), E.spline_polyline(k.s, 16, local)));
+          DVec2 X = E.P(k.p);
+          put(point_to_segment(X, E.spline_nearest_segment(k.s, 16, X)));
         } else if constexpr (std::is_same_v<T, ArcEndpoint>) {
           double phi = k.end == ArcEnd::End ? E.end(k.a) : E.start(k.a);
           put2(E.P(k.p) - E.arc_point(k.a, phi));
@@ -482,8 +558,7 @@ void constraint_residuals(const Sketch& s, const VariableLayout& L, const Constr
           put(guarded(r.x * N.y - r.y * N.x, norm(N) * norm(r)));
         } else if constexpr (std::is_same_v<T, TangentSplineAt>) {
           DVec2 p = E.P(k.p);
-          const auto& poly = E.spline_polyline(k.s, 32, local);
-          auto [S, o] = closest_polyline_segment(p.x, p.y, poly);
+          auto [S, o] = E.spline_nearest_segment(k.s, 32, p);
           DVec2 r = p - E.C(k.r);
           put(guarded(dot(o, r), norm(o) * norm(r)));
         } else if constexpr (std::is_same_v<T, SplineJoin>) {

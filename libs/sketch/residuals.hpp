@@ -89,4 +89,15 @@ double wrap_angle(double x);
 // Nearest segment of a polyline to a point: its start and its vector.
 std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const std::vector<DVec2>& polyline);
 
+// A polyline with the bounding box of each run of segments, searched many times: the same answer as
+// the plain search, with whole runs skipped.
+struct IndexedPolyline {
+  std::vector<DVec2> points;
+  std::vector<double> boxes;  // per run: low x, high x, low y, high y
+  double scale = 0.0;         // the largest coordinate size
+  bool finite = true;
+};
+IndexedPolyline index_polyline(std::vector<DVec2> points);
+std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const IndexedPolyline& polyline);
+
 }  // namespace vx::sketch

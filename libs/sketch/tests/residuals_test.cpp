@@ -273,6 +273,7 @@ TEST(Residuals, NearestPolylineSegmentSkipsOnlyLosers) {
   };
   std::vector<Case> cases{
       {"wave", wave, {{3.3, 0.2}, {10.0, std::sin(10.0)}, {0.05 * 17, std::sin(0.05 * 17)}, {-5, 3}, {30, -2}, {12.5, 0}}},
+      {"ending in a short run", std::vector<DVec2>(wave.begin(), wave.begin() + 37), {{1.79, 1.2}, {0.4, 0.3}, {2.5, 0.5}}},
       {"far from the origin", far, {{1e6 + 3.3, -1e6 + 0.2}, {1e6 + 10.0, -1e6 + std::sin(10.0)}, {1e6, -1e6}}},
       {"stutter", stutter, {{1, 0}, {1, 1e-9}, {1.5, 0}, {1 + 5e-10, -1}, {0, 0}, {3, 3}, {-1e-8, 2e-8}}},
       {"square", square, {{2, 2}, {0, 0}, {4, 2}, {2, -1e-15}, {nan, 1.0}}},
@@ -286,12 +287,15 @@ TEST(Residuals, NearestPolylineSegmentSkipsOnlyLosers) {
     for (DVec2 q : c.queries) {
       SCOPED_TRACE(testing::Message() << c.name << " at " << q.x << ", " << q.y);
       EXPECT_EQ(bits(closest_polyline_segment(q.x, q.y, c.poly)), bits(nearest_segment_by_scan(q, c.poly)));
+      EXPECT_EQ(bits(closest_polyline_segment(q.x, q.y, index_polyline(c.poly))), bits(nearest_segment_by_scan(q, c.poly)));
     }
   // Every vertex of the wave, and points just off it, in turn.
+  IndexedPolyline indexed = index_polyline(wave);
   for (std::size_t i = 0; i < wave.size(); i += 7)
     for (double off : {0.0, 1e-13, 1e-7, 0.3}) {
       DVec2 q{wave[i].x + off, wave[i].y - off};
       EXPECT_EQ(bits(closest_polyline_segment(q.x, q.y, wave)), bits(nearest_segment_by_scan(q, wave))) << i << " " << off;
+      EXPECT_EQ(bits(closest_polyline_segment(q.x, q.y, indexed)), bits(nearest_segment_by_scan(q, wave))) << i << " " << off;
     }
 }
 
