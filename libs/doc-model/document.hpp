@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "doc-model/part_records.hpp"
-#include "doc-model/pending_records.hpp"
+#include "doc-model/appearance_records.hpp"
+#include "doc-model/assembly_records.hpp"
+#include "doc-model/drawing_records.hpp"
+#include "doc-model/study_records.hpp"
 
 namespace vx::doc {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "doc-model/pending_records.hpp"
+#include "doc-model/drawing_records.hpp"
 
 namespace vx::doc {
 

@@ -36,7 +36,7 @@ MateKind mate_kind_of(std::size_t kind, double value) {
     }
 }
 
-bool starts_with_component(const MateRef& ref, ComponentNumber id) { return !ref.path.empty() && ref.path.front() == id; }
+bool starts_with_component(const MateRef& ref, ComponentId id) { return !ref.path.empty() && ref.path.front() == id; }
 
 template <class S>
 void prune_points(S& sketch, std::vector<SketchLink>& links) {
@@ -80,7 +80,7 @@ std::optional<std::uint32_t> append_mate(Assembly& assembly, std::size_t kind, d
     return id;
 }
 
-void remove_component(Assembly& assembly, ComponentNumber id) {
+void remove_component(Assembly& assembly, ComponentId id) {
     std::erase_if(assembly.components, [&](const Component& c) { return c.id == id; });
     std::erase_if(assembly.mates,
                   [&](const Mate& m) { return starts_with_component(m.a, id) || starts_with_component(m.b, id); });

@@ -16,7 +16,7 @@ namespace vx::doc {
 // the kinds. The name is French whatever the language.
 std::optional<std::uint32_t> append_mate(Assembly& assembly, std::size_t kind, double value, MateRef a, MateRef b);
 // Also removes every mate that holds on to the component or to one under it.
-void remove_component(Assembly& assembly, ComponentNumber id);
+void remove_component(Assembly& assembly, ComponentId id);
 std::string mate_element_label(const MateRef& ref);
 
 // True when `source` is the target assembly or an assembly that contains it. Ends on any graph,

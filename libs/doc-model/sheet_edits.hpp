@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "doc-model/pending_records.hpp"
+#include "doc-model/drawing_records.hpp"
 
 namespace vx::doc {
 

@@ -10,7 +10,7 @@ namespace {
 
 MateRef ref(std::initializer_list<std::uint32_t> ids) {
     MateRef r{{}, mate_element::Face{}};
-    for (auto id : ids) r.path.push_back(component_id(id));
+    for (auto id : ids) r.path.push_back(ComponentId{id});
     return r;
 }
 
@@ -38,7 +38,7 @@ TEST(RemoveComponent, TakesMatesThatStartAtIt) {
     a.mates = {Mate{1, "m1", {}, ref({1, 5}), ref({2}), false, {}},  // a sub-component of 1
                Mate{2, "m2", {}, ref({2, 1}), ref({2}), false, {}},  // passes through 1 later on
                Mate{3, "m3", {}, ref({2}), ref({1}), false, {}}};
-    remove_component(a, component_id(1));
+    remove_component(a, ComponentId{1});
     ASSERT_EQ(a.components.size(), 1u);
     ASSERT_EQ(a.mates.size(), 1u);
     EXPECT_EQ(a.mates[0].name, "m2");
