@@ -87,6 +87,19 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
 std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCodec& codec,
                                                                const std::filesystem::path& path);
 
+// The same, through the record engine's conversions (record_codec()).
+std::expected<SavedDocument, PersistError> save_document_file(const doc::Document& document,
+                                                              const doc::UndoJournal& history,
+                                                              const SaveOptions& options,
+                                                              const std::optional<std::string>& thumbnail_png);
+std::expected<SavedDocument, PersistError> write_document(const doc::Document& document, const doc::Journal& journal,
+                                                          const SaveOptions& options,
+                                                          const std::optional<std::string>& thumbnail_png);
+std::expected<LoadedDocument, PersistError> read_document(std::string_view bytes,
+                                                          const std::optional<std::filesystem::path>& base_folder,
+                                                          bool keep_history);
+std::expected<LoadedDocument, PersistError> read_document_file(const std::filesystem::path& path);
+
 // Replaces, anywhere in the value, each part object that carries a link by the stub of that link.
 void strip_linked_parts(const DocumentCodec& codec, nlohmann::json& value);
 

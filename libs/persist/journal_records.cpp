@@ -46,6 +46,29 @@ const DocumentCodec& record_codec() {
   return codec;
 }
 
+std::expected<SavedDocument, PersistError> save_document_file(const doc::Document& document,
+                                                              const doc::UndoJournal& history,
+                                                              const SaveOptions& options,
+                                                              const std::optional<std::string>& thumbnail_png) {
+  return save_document_file(record_codec(), document, history, options, thumbnail_png);
+}
+
+std::expected<SavedDocument, PersistError> write_document(const doc::Document& document, const doc::Journal& journal,
+                                                          const SaveOptions& options,
+                                                          const std::optional<std::string>& thumbnail_png) {
+  return write_document(record_codec(), document, journal, options, thumbnail_png);
+}
+
+std::expected<LoadedDocument, PersistError> read_document(std::string_view bytes,
+                                                          const std::optional<std::filesystem::path>& base_folder,
+                                                          bool keep_history) {
+  return read_document(record_codec(), bytes, base_folder, keep_history);
+}
+
+std::expected<LoadedDocument, PersistError> read_document_file(const std::filesystem::path& path) {
+  return read_document_file(record_codec(), path);
+}
+
 std::string document_text(const doc::Document& d) { return record::text_form(d); }
 
 }  // namespace vx::persist

@@ -42,32 +42,40 @@ struct Fixture {
     doc::Drawing d;
     d.name = "Plan";
     document.drawings.push_back(d);
+    doc::Part& part = document.parts.front();
+    part.simulation.material = doc::SimMaterial{"Acier", 210e9, 0.3, 7850.0, 235e6};
+    part.simulation.topology.volume_fraction = 0.25;
+    doc::Appearance look;
+    look.name = "Laiton";
+    look.finish = doc::Finish::Metal;
+    look.roughness = 0.125f;
+    part.appearance = look;
+    look.name = "Chrome";
+    part.appearances.push_back({doc::appearance_target::Body{}, look});
   }
 };
 
 TEST(RecordRoundTrip, SavedDocumentOpensToTheSameTextAndSavesIdentically) {
   Fixture f;
-  const DocumentCodec& codec = record_codec();
-  auto saved = save_document_file(codec, f.document, f.history, kInteractiveSave, std::nullopt);
+  auto saved = save_document_file(f.document, f.history, kInteractiveSave, std::nullopt);
   ASSERT_TRUE(saved) << persist_error_text(saved.error());
   EXPECT_NE(saved->text.find("\"blobs\": [\n    {\n      \"id\": \"0000000000abcdef-6\""), std::string::npos)
       << saved->text.substr(0, 3000);
-  auto opened = read_document(codec, saved->text, std::nullopt, true);
+  auto opened = read_document(saved->text, std::nullopt, true);
   ASSERT_TRUE(opened) << persist_error_text(opened.error());
   EXPECT_TRUE(opened->warnings.empty()) << opened->warnings.front();
   EXPECT_EQ(document_text(opened->document), document_text(f.document));
   EXPECT_EQ(opened->history.done, f.history.done);
   EXPECT_EQ(opened->history.undone, f.history.undone);
-  auto again = save_document_file(codec, opened->document, opened->history, kInteractiveSave, std::nullopt);
+  auto again = save_document_file(opened->document, opened->history, kInteractiveSave, std::nullopt);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->text, saved->text);
 }
 
 TEST(RecordRoundTrip, EnvelopeAndJournalReadingErrors) {
-  const DocumentCodec& codec = record_codec();
   auto open = [&](const char* body) {
     std::string text = std::string(R"({"format": "Vextrel", "schema_version": 3, )") + body + "}";
-    auto r = read_document(codec, text, std::nullopt, true);
+    auto r = read_document(text, std::nullopt, true);
     return r ? std::string("ok") : persist_error_text(r.error());
   };
   i18n::LanguageScope en(true);
