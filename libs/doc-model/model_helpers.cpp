@@ -132,6 +132,12 @@ bool assembly_contains(const Document& document, Index target, const ComponentSo
     return false;
 }
 
+Part new_part(std::string_view name) {
+    Part part;
+    part.name = std::string(name);
+    return part;
+}
+
 void prune_sketch_links(SketchFeature& sketch) { prune_points(sketch.sketch, sketch.links); }
 
 ThreadSize thread_size(const ThreadFeature& thread, double measured_diameter) {

@@ -1,16 +1,21 @@
 #pragma once
-// Small record operations of assemblies and sketches: new mates with default names, removing a
+// Small record operations of parts, assemblies and sketches: a new empty part, new mates with default names, removing a
 // component with its mates, mate element labels, assembly nesting, unused sketch links, the
 // effective size of a thread and the shared name key of import jobs.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "doc-model/document.hpp"
 
 namespace vx::doc {
+
+// A part that holds only its name: no features or lists, nothing optional, the default study, empty
+// properties and feature ids from 1. A linked part is saved in this form with its link.
+Part new_part(std::string_view name);
 
 // Kind by its index in `MateKind` (Distance and Angle carry `value`); nothing for an index beyond
 // the kinds. The name is French whatever the language.

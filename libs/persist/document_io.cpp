@@ -9,6 +9,7 @@
 #include "doc-model/brep_form.hpp"
 #include "doc-model/dependencies.hpp"
 #include "doc-model/linked_items.hpp"
+#include "doc-model/model_helpers.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
 #include "persist/embedded_files.hpp"
@@ -30,8 +31,7 @@ std::string with_name(std::string_view name, const std::string& text) {
 }
 
 doc::Part stub_part(std::string name, doc::Link link) {
-  doc::Part stub;
-  stub.name = std::move(name);
+  doc::Part stub = doc::new_part(name);
   stub.link = std::move(link);
   return stub;
 }
