@@ -1,26 +1,11 @@
-// The engine code of the file-only records, compiled once here, and the conversions saving and opening
-// go through.
+// The engine code of the document root and the envelope, and the conversions saving and opening go
+// through. The steps and the journal are compiled in journal_part_steps.cpp and journal_document_steps.cpp.
 #include "persist/journal_records.hpp"
 
 #include "record/record.hpp"
 
 VX_RECORD_INSTANTIATE(vx::doc::Scope)
 VX_RECORD_INSTANTIATE(vx::doc::Document)
-VX_RECORD_INSTANTIATE(vx::doc::step::AddFeature)
-VX_RECORD_INSTANTIATE(vx::doc::step::RemoveFeature)
-VX_RECORD_INSTANTIATE(vx::doc::step::MoveFeature)
-VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceFeature)
-VX_RECORD_INSTANTIATE(vx::doc::step::ReplacePart)
-VX_RECORD_INSTANTIATE(vx::doc::step::SetParameters)
-VX_RECORD_INSTANTIATE(vx::doc::step::SetBindings)
-VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceAssembly)
-VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceDocument)
-VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceDrawing)
-VX_RECORD_INSTANTIATE(vx::doc::step::SetAppearance)
-VX_RECORD_INSTANTIATE(vx::doc::step::SetRender)
-VX_RECORD_INSTANTIATE(vx::doc::step::SetAppearances)
-VX_RECORD_INSTANTIATE(vx::doc::Entry)
-VX_RECORD_INSTANTIATE(vx::doc::Journal)
 VX_RECORD_INSTANTIATE(vx::persist::Envelope)
 
 namespace vx::persist {

@@ -1,6 +1,7 @@
 #pragma once
 // Descriptors of the records that only document files hold: the envelope as read, the document root,
-// the undo journal with its entries and the thirteen step records. Compiled once, in journal_records.cpp.
+// the undo journal with its entries and the thirteen step records. Compiled once, in journal_records.cpp
+// (root and envelope), journal_part_steps.cpp and journal_document_steps.cpp (steps, entries, journal).
 #include <optional>
 #include <tuple>
 #include <vector>

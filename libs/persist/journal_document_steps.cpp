@@ -1,0 +1,14 @@
+// The engine code of the undo steps that change the document outside its parts, and of the journal
+// entries that hold any step.
+#include "persist/journal_records.hpp"
+
+#include "record/record.hpp"
+
+VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceAssembly)
+VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceDocument)
+VX_RECORD_INSTANTIATE(vx::doc::step::ReplaceDrawing)
+VX_RECORD_INSTANTIATE(vx::doc::step::SetAppearance)
+VX_RECORD_INSTANTIATE(vx::doc::step::SetRender)
+VX_RECORD_INSTANTIATE(vx::doc::step::SetAppearances)
+VX_RECORD_INSTANTIATE(vx::doc::Entry)
+VX_RECORD_INSTANTIATE(vx::doc::Journal)
