@@ -32,6 +32,35 @@ struct Hit {
   CurveTarget target;
 };
 
+// Where o + t·d meets the lines (but `self` and the axes), circles, arcs, ellipses and conics of the
+// sketch, offered as (t, kind, index) in that order; `circle_roots` picks how a circle is met.
+template <class Offer>
+void line_curve_crossings(const Sketch& s, std::size_t self, DVec2 o, DVec2 d,
+                          std::vector<double> (*circle_roots)(DVec2, DVec2, DVec2, double), Offer&& offer) {
+  for (std::size_t i = 0; i < s.lines.size(); ++i) {
+    if (i == self || is_axis(s, i)) continue;
+    const DVec2 p = pos(s, s.lines[i].a), q = pos(s, s.lines[i].b);
+    const DVec2 g{q.x - p.x, q.y - p.y};
+    const double den = cross(d, g);
+    if (std::abs(den) < 1e-12) continue;
+    const DVec2 po{p.x - o.x, p.y - o.y};
+    const double t = cross(po, g) / den, along = cross(po, d) / den;
+    if (along >= -1e-7 && along <= 1.0000001) offer(t, CutKind::Line, i);
+  }
+  for (std::size_t i = 0; i < s.circles.size(); ++i)
+    for (double t : circle_roots(o, d, pos(s, s.circles[i].center), s.circles[i].radius)) offer(t, CutKind::Circle, i);
+  for (std::size_t i = 0; i < s.arcs.size(); ++i) {
+    const Arc& arc = s.arcs[i];
+    const DVec2 c = pos(s, arc.center);
+    for (double t : circle_roots(o, d, c, arc.radius))
+      if (on_arc_angle(c, arc.start, arc.end, {o.x + t * d.x, o.y + t * d.y})) offer(t, CutKind::Arc, i);
+  }
+  for (std::size_t i = 0; i < s.ellipses.size(); ++i)
+    for (double t : ellipse_line_intersections(s, EllipseId{i}, o, d)) offer(t, CutKind::Ellipse, i);
+  for (std::size_t i = 0; i < s.conics.size(); ++i)
+    for (const auto& [t, u] : conic_line_intersections(s, ConicId{i}, o, d)) offer(t, CutKind::Conic, i);
+}
+
 bool extend_in_place(Sketch& s, LineId id, double x, double y) {
   const Line me = s.lines[id.index];
   const DVec2 a = pos(s, me.a), b = pos(s, me.b);
@@ -49,31 +78,7 @@ bool extend_in_place(Sketch& s, LineId id, double x, double y) {
       target = {kind, index};
     }
   };
-  for (std::size_t i = 0; i < s.lines.size(); ++i) {
-    if (i == id.index || is_axis(s, i)) continue;
-    const DVec2 p = pos(s, s.lines[i].a), q = pos(s, s.lines[i].b);
-    const DVec2 g{q.x - p.x, q.y - p.y};
-    const double den = cross(d, g);
-    if (std::abs(den) < 1e-12) continue;
-    const DVec2 pf{p.x - f.x, p.y - f.y};
-    const double t = cross(pf, g) / den, sv = cross(pf, d) / den;
-    if (sv >= -1e-7 && sv <= 1.0000001) offer(t, CutKind::Line, i);
-  }
-  if (dd >= 1e-18) {
-    for (std::size_t i = 0; i < s.circles.size(); ++i)
-      for (double t : segment_circle_roots(f, d, pos(s, s.circles[i].center), s.circles[i].radius))
-        offer(t, CutKind::Circle, i);
-    for (std::size_t i = 0; i < s.arcs.size(); ++i) {
-      const Arc& arc = s.arcs[i];
-      const DVec2 c = pos(s, arc.center);
-      for (double t : segment_circle_roots(f, d, c, arc.radius))
-        if (on_arc_angle(c, arc.start, arc.end, {f.x + t * d.x, f.y + t * d.y})) offer(t, CutKind::Arc, i);
-    }
-  }
-  for (std::size_t i = 0; i < s.ellipses.size(); ++i)
-    for (double t : ellipse_line_intersections(s, EllipseId{i}, f, d)) offer(t, CutKind::Ellipse, i);
-  for (std::size_t i = 0; i < s.conics.size(); ++i)
-    for (const auto& [t, u] : conic_line_intersections(s, ConicId{i}, f, d)) offer(t, CutKind::Conic, i);
+  line_curve_crossings(s, id.index, f, d, segment_circle_roots, offer);
   if (!s.splines.empty()) {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (std::size_t i = 0; i < s.points.size(); ++i) {
@@ -121,28 +126,7 @@ bool trim_in_place(Sketch& s, LineId id, double x, double y) {
   auto add = [&](double u, CutKind kind, std::uint64_t index) {
     if (inside(u)) hits.push_back({u, {kind, index}});
   };
-  for (std::size_t i = 0; i < s.lines.size(); ++i) {
-    if (i == id.index || is_axis(s, i)) continue;
-    const DVec2 g = pos(s, s.lines[i].a), g2 = pos(s, s.lines[i].b);
-    const DVec2 h{g2.x - g.x, g2.y - g.y};
-    const double k = cross(d, h);
-    if (std::abs(k) < 1e-12) continue;
-    const DVec2 ga{g.x - a.x, g.y - a.y};
-    const double u = cross(ga, h) / k, v = cross(ga, d) / k;
-    if (v >= -1e-7 && v <= 1.0000001) add(u, CutKind::Line, i);
-  }
-  for (std::size_t i = 0; i < s.circles.size(); ++i)
-    for (double u : line_circle_params(a, d, pos(s, s.circles[i].center), s.circles[i].radius)) add(u, CutKind::Circle, i);
-  for (std::size_t i = 0; i < s.arcs.size(); ++i) {
-    const Arc& arc = s.arcs[i];
-    const DVec2 c = pos(s, arc.center);
-    for (double u : line_circle_params(a, d, c, arc.radius))
-      if (on_arc_angle(c, arc.start, arc.end, {a.x + u * d.x, a.y + u * d.y})) add(u, CutKind::Arc, i);
-  }
-  for (std::size_t i = 0; i < s.ellipses.size(); ++i)
-    for (double u : ellipse_line_intersections(s, EllipseId{i}, a, d)) add(u, CutKind::Ellipse, i);
-  for (std::size_t i = 0; i < s.conics.size(); ++i)
-    for (const auto& [u, t] : conic_line_intersections(s, ConicId{i}, a, d)) add(u, CutKind::Conic, i);
+  line_curve_crossings(s, id.index, a, d, line_circle_params, add);
   for (const TrimCut& c : spline_cuts(s, LineCurve{a, d})) add(c.param, CutKind::Spline, c.index);
   const double on_line = std::max(std::sqrt(dd), 1.0) * 1e-6;
   for (PointId p : curve_end_points(s)) {
