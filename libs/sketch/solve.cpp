@@ -103,6 +103,9 @@ SketchProblem::SketchProblem(const Sketch& s, const VariableLayout& layout,
     }
   }
   offsets_.push_back(equations_);
+  block_at_.assign(1, 0);
+  for (std::size_t k = 0; k < constraints_.size(); ++k)
+    block_at_.push_back(block_at_.back() + (offsets_[k + 1] - offsets_[k]) * read_[k].size());
   // Only a hint of where a column's moved fits go (see SplineMemo): results never depend on it.
   moves_spline_.assign(variables_.size(), false);
   std::vector<std::uint64_t> pts;
@@ -170,14 +173,10 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
   j.row_start.assign(m + 1, 0);
   if (n == 0 || m == 0) return j;
   load(x);
-  std::size_t entries = 0;
-  for (std::size_t k = 0; k < constraints_.size(); ++k) entries += (offsets_[k + 1] - offsets_[k]) * read_[k].size();
-  j.columns.reserve(entries);
-  j.values.reserve(entries);
-  // Per constraint, its rows by the variables it reads (row-major).
-  std::vector<std::vector<double>> blocks(constraints_.size());
-  for (std::size_t k = 0; k < constraints_.size(); ++k)
-    blocks[k].assign((offsets_[k + 1] - offsets_[k]) * read_[k].size(), 0.0);
+  j.columns.reserve(block_at_.back());
+  j.values.reserve(block_at_.back());
+  // Reused between calls: filled anew, one block per constraint.
+  blocks_.assign(block_at_.back(), 0.0);
   std::vector<double> plus, minus;
   std::vector<std::size_t> plus_at, minus_at;
   for (std::size_t col = 0; col < n; ++col) {
@@ -206,12 +205,12 @@ solver::SparseMatrix SketchProblem::sparse_jacobian(const solver::Vector& x) con
       std::size_t rows = offsets_[k + 1] - offsets_[k];
       std::size_t got = plus_at[i + 1] - plus_at[i];
       for (std::size_t r = 0; r < rows && r < got; ++r)
-        blocks[k][r * width + e] = (plus[plus_at[i] + r] - minus[minus_at[i] + r]) / (h + h);
+        blocks_[block_at_[k] + r * width + e] = (plus[plus_at[i] + r] - minus[minus_at[i] + r]) / (h + h);
     }
   }
   for (std::size_t k = 0; k < constraints_.size(); ++k) {
     const std::vector<std::size_t>& cols = read_[k];
-    const std::vector<double>& block = blocks[k];
+    const double* block = blocks_.data() + block_at_[k];
     std::size_t rows = offsets_[k + 1] - offsets_[k];
     for (std::size_t r = 0; r < rows; ++r) {
       for (std::size_t e = 0; e < cols.size(); ++e)
