@@ -611,7 +611,15 @@ bool make_driven(Sketch& s, std::size_t index) {
   return true;
 }
 
+namespace {
+bool line_in_sketch(const Sketch& s, LineId l) {
+  return l.index < s.lines.size() && s.lines[l.index].a.index < s.points.size() &&
+         s.lines[l.index].b.index < s.points.size();
+}
+}  // namespace
+
 AngleCorner angle_corner(const Sketch& s, LineId l1, LineId l2) {
+  if (!line_in_sketch(s, l1) || !line_in_sketch(s, l2)) return {};
   const Line& L1 = s.lines[l1.index];
   const Line& L2 = s.lines[l2.index];
   DVec2 A1 = s.points[L1.a.index].pos, B1 = s.points[L1.b.index].pos;
@@ -666,7 +674,7 @@ double angle_constraint_value(const Sketch& s, const Constraint& c, double degre
 
 std::optional<AngleGeometry> angle_dimension_geometry(const Sketch& s, const Constraint& c) {
   auto* a = std::get_if<kind::Angle>(&c);
-  if (!a) return std::nullopt;
+  if (!a || !line_in_sketch(s, a->l1) || !line_in_sketch(s, a->l2)) return std::nullopt;
   const Line& L1 = s.lines[a->l1.index];
   DVec2 D1 = s.points[L1.b.index].pos - s.points[L1.a.index].pos;
   if (dot(D1, D1) <= eps) return std::nullopt;

@@ -74,6 +74,7 @@ struct AngleCorner {
   double sense1 = 1.0;
   double sense2 = 1.0;
 };
+// A line outside the sketch (or with an end outside it) gives the default: corner (0, 0), both senses +1.
 AngleCorner angle_corner(const Sketch& s, LineId l1, LineId l2);
 double angle_constraint_value(const Sketch& s, const Constraint& c, double degrees);
 struct AngleGeometry {

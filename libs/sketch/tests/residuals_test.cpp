@@ -184,6 +184,26 @@ TEST(Residuals, AngleConventions) {
   EXPECT_FALSE(angle_dimension_geometry(s, Length{l1, 1}));
 }
 
+// Ids from outside the sketch: a line past the end, and a line whose end point is past the points.
+TEST(Residuals, AngleHelpersOnIdsOutsideTheSketch) {
+  Sketch s = empty_sketch();
+  PointId o = add_point(s, 3, 4);
+  LineId l1 = add_line(s, o, add_point(s, 5, 4));
+  Sketch broken = s;
+  LineId dangling = add_line(broken, o, PointId{broken.points.size() + 7});
+  for (const auto& [sk, l2] : {std::pair{&s, LineId{s.lines.size() + 3}}, std::pair{&broken, dangling}}) {
+    for (const auto& [a, b] : {std::pair{l1, l2}, std::pair{l2, l1}}) {
+      const AngleCorner k = angle_corner(*sk, a, b);
+      EXPECT_EQ(k.corner, (DVec2{0, 0}));
+      EXPECT_EQ(k.sense1, 1.0);
+      EXPECT_EQ(k.sense2, 1.0);
+      EXPECT_FALSE(angle_dimension_geometry(*sk, Angle{a, b, 0.5}));
+      // Both senses +1: the typed degrees are stored as they stand, in radians.
+      EXPECT_NEAR(angle_constraint_value(*sk, Angle{a, b, 0.5}, 30.0), pi / 6, 1e-12);
+    }
+  }
+}
+
 TEST(Residuals, MeasuredValuesAndDriven) {
   Sketch s = empty_sketch();
   PointId p = add_point(s, 0, 0), q = add_point(s, -5, 0);
