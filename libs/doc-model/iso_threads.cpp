@@ -80,7 +80,7 @@ const std::vector<ThreadEntry>& thread_catalogue() {
 }
 
 std::string metric_designation(double diameter, double pitch) {
-    return "M" + number_text(diameter) + " x " + number_text(pitch);
+    return fmt::format("M{} x {}", number_text(diameter), number_text(pitch));
 }
 
 std::string thread_designation(double diameter, double pitch) {
