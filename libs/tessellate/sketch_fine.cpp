@@ -24,47 +24,29 @@ std::vector<Point2> to_points(const std::vector<DVec2>& points) {
 
 Point2 point_of(const sketch::Sketch& s, sketch::PointId id) { return to_point(s.points[id.index].pos); }
 
+// The sketch's own curve data of the spline, sampled to the tolerance.
 template <class Policy>
 std::vector<Point2> spline_fine(std::span<const Point2> points, bool control, std::uint64_t degree, bool closed,
                                 std::span<const std::optional<Point2>> handles, const Policy& policy) {
   const std::size_t n = points.size();
   if (n == 0) return {};
   if (n == 1) return {points.front()};
-  closed = closed && n != 2;
   std::vector<DVec2> p;
   p.reserve(n);
   for (const Point2& q : points) p.push_back(to_dvec(q));
-  if (control) {
-    const std::uint64_t k = std::clamp<std::uint64_t>(degree, 1, n - 1);
-    if (closed) {
-      // The first k points again, on a uniform knot vector: the curve wraps around smoothly, and its
-      // end is the point at the domain start so that the polyline closes exactly.
-      std::vector<DVec2> wrapped = p;
-      wrapped.insert(wrapped.end(), p.begin(), p.begin() + static_cast<std::ptrdiff_t>(k));
-      std::vector<double> knots(n + 2 * k + 1);
-      for (std::size_t i = 0; i < knots.size(); ++i) knots[i] = static_cast<double>(i);
-      const Point2 end = to_point(sketch::bspline_point(knots, wrapped, k, static_cast<double>(k)));
-      const std::vector<Point2> cp = to_points(wrapped);
-      return kt::sample_bspline_fine(cp, knots, k, end, policy);
-    }
-    const std::vector<double> knots = sketch::knot_vector(n, k, false);
-    return kt::sample_bspline_fine(points, knots, k, points.back(), policy);
-  }
-  sketch::BSplineData fit;
-  Point2 end;
-  if (closed) {
-    fit = sketch::interpolate_spline_2d(p);
-    end = points.front();
-  } else {
-    sketch::HandleList h;
-    h.reserve(handles.size());
-    for (const auto& handle : handles)
-      h.push_back(handle ? std::optional<DVec2>(to_dvec(*handle)) : std::nullopt);
-    fit = sketch::interpolate_spline_handles(p, h);
-    end = points.back();
-  }
-  const std::vector<Point2> cp = to_points(fit.control_points);
-  return kt::sample_bspline_fine(cp, fit.knots, 3, end, policy);
+  sketch::HandleList h;
+  h.reserve(handles.size());
+  for (const auto& handle : handles) h.push_back(handle ? std::optional<DVec2>(to_dvec(*handle)) : std::nullopt);
+  const std::optional<sketch::BSplineData> fit = sketch::spline_from_points(p, control, degree, closed, h);
+  if (!fit) return {};
+  // The end is given exactly so that a closed polyline closes: the point at the domain start of a
+  // wrapped control polygon, the first point of a closed fit, else the last point.
+  Point2 end = points.back();
+  if (closed && n != 2)
+    end = control ? to_point(sketch::bspline_point(fit->knots, fit->control_points, fit->degree,
+                                                   static_cast<double>(fit->degree)))
+                  : points.front();
+  return kt::sample_bspline_fine(to_points(fit->control_points), fit->knots, fit->degree, end, policy);
 }
 
 template <class Policy>
