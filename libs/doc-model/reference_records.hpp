@@ -306,7 +306,8 @@ struct BodySection {
 struct Crossing {
     Box<LinkSource> source;
     Vec2 near{};
-    bool operator==(const Crossing&) const = default;
+    // Defaulted below, once every alternative is complete: clang looks into the variant here.
+    bool operator==(const Crossing&) const;
 };
 struct PlaneCut {
     PlaneRef plane;
@@ -317,6 +318,7 @@ struct External {
     ExternalEdge value;
     bool operator==(const External&) const = default;
 };
+inline bool Crossing::operator==(const Crossing&) const = default;
 }  // namespace link_source
 
 enum class LinkShape { Point, Segment, Arc, Circle, Spline };

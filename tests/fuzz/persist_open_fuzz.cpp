@@ -1,36 +1,43 @@
 // Feeds arbitrary bytes to the document opener: whatever the text, opening must end with a document or
-// an error, never a crash, a hang or a leak.
+// an error, never a crash, a hang or a leak. A document that opens must save, and what was saved must
+// open again to the same document.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
-#include "persist/document_file.hpp"
-#include "persist/embedded_files.hpp"
+#include "persist/document_io.hpp"
+#include "persist/journal_records.hpp"
 #include "persist/preferences.hpp"
 
 namespace {
 
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "%s\n%s\n", what, detail.c_str());
+  std::abort();
+}
+
 void open_bytes(std::string_view bytes) {
   using namespace vx::persist;
   bool keep_history = bytes.empty() || (static_cast<unsigned char>(bytes.back()) & 1) == 0;
-  auto prepared = prepare_envelope(bytes, keep_history);
-  if (!prepared) {
-    (void)persist_error_text(prepared.error());
+  auto opened = read_document(bytes, std::nullopt, keep_history);
+  if (!opened) {
+    (void)persist_error_text(opened.error());
     return;
   }
-  auto files = read_embedded_files(prepared->value);
-  if (!files) return;
-  std::vector<PathReplacement> replacements;
-  for (const auto& f : *files) {
-    (void)decode_embedded_file(f);
-    (void)file_display_name(f.path);
-    replacements.emplace_back(f.path, f.name);
+  // Without embedding: a restored copy is already where the document points.
+  auto saved = save_document_file(opened->document, opened->history, kAutosave, std::nullopt);
+  if (!saved) {
+    // Refused saves are those whose text would not read back (a NaN, bad UTF-8); they must say why.
+    if (persist_error_text(saved.error()).empty()) fail("save failed without a reason", "");
+    return;
   }
-  replace_paths(prepared->value, replacements);
-  ConvertedDocument again{prepared->value["document"], prepared->value["history"], {}, {}, 0};
-  (void)write_converted_document(again, SaveOptions{.embed_imports = false}, std::nullopt);
+  auto again = read_document(saved->text, std::nullopt, true);
+  if (!again) fail("a saved document does not open", persist_error_text(again.error()) + "\n" + saved->text);
+  if (document_text(again->document) != document_text(opened->document))
+    fail("a saved document opens to another document", saved->text);
 }
 
 }  // namespace
@@ -39,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Restored copies of embedded files go to a scratch folder, never into the user's own.
   static std::filesystem::path scratch = std::filesystem::temp_directory_path() / "vx-fuzz-runtime";
   std::filesystem::create_directories(scratch);
+  std::filesystem::permissions(scratch, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
   setenv("XDG_RUNTIME_DIR", scratch.c_str(), 1);
   setenv("HOME", scratch.c_str(), 1);
   return 0;
