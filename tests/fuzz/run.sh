@@ -16,5 +16,5 @@ cmake --build "$build" --parallel "${VX_JOBS:-3}"
 # New inputs go to a scratch corpus in the build folder, never into the sources.
 work="$build/corpus-persist-open"
 mkdir -p "$work"
-"$build/persist_open_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+"$build/persist_open_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 "$work" "$here/corpus"
