@@ -12,7 +12,7 @@
 
 namespace vx::doc {
 
-enum class Scope { Part, Global };
+enum class Scope { Global, Part };
 
 namespace step {
 

@@ -24,29 +24,29 @@ inline constexpr std::array<std::string_view, 13> kStepNames = {
 template <>
 struct vx::record::Codec<vx::doc::Step> : vx::persist::RecordVariantCodec<vx::doc::Step, vx::persist::kStepNames> {};
 
-VX_UNIT_ENUM_EX(vx::doc::Scope, VX_V(Part), VX_V(Global))
+VX_UNIT_ENUM_EX(vx::doc::Scope, VX_V(Global), VX_V(Part))
 VX_RECORD(vx::doc::Document, VX_F(parts), VX_F(active, vx::record::def()), VX_F(parameters, vx::record::def()),
           VX_F(assemblies, vx::record::def()), VX_F(drawings, vx::record::def()), VX_F(render, vx::record::def()))
 
-VX_RECORD(vx::doc::step::AddFeature, VX_F(index, vx::record::def()), VX_F(feature), VX_F(part, vx::record::def()))
+// No element of a step has a default in the array form, not even an optional one: a step's array is
+// written whole, null standing for none. In the object form an absent optional key is none.
+VX_RECORD(vx::doc::step::AddFeature, VX_F(index), VX_F(feature), VX_F(part))
 VX_RECORD(vx::doc::step::RemoveFeature, VX_F(id),
-          VX_F(removed, vx::record::def(), vx::record::via<vx::persist::OptionalTupleCodec<vx::doc::step::RemovedFeature, &vx::doc::step::RemovedFeature::position, &vx::doc::step::RemovedFeature::feature, &vx::doc::step::RemovedFeature::bindings>>()),
-          VX_F(part, vx::record::def()))
-VX_RECORD(vx::doc::step::MoveFeature, VX_F(id), VX_F(to), VX_F(from, vx::record::def()), VX_F(part, vx::record::def()))
-VX_RECORD(vx::doc::step::ReplaceFeature, VX_F(after), VX_F(before, vx::record::def()), VX_F(part, vx::record::def()))
-VX_RECORD(vx::doc::step::ReplacePart, VX_F(after), VX_F(label), VX_F(before, vx::record::def()),
-          VX_F(part, vx::record::def()))
-VX_RECORD(vx::doc::step::SetParameters, VX_F(scope), VX_F(after), VX_F(before, vx::record::def()),
-          VX_F(part, vx::record::def()))
-VX_RECORD(vx::doc::step::SetBindings, VX_F(after), VX_F(before, vx::record::def()), VX_F(part, vx::record::def()))
-VX_RECORD(vx::doc::step::ReplaceAssembly, VX_F(index), VX_F(after), VX_F(label), VX_F(before, vx::record::def()))
-VX_RECORD(vx::doc::step::ReplaceDocument, VX_F(after), VX_F(label), VX_F(before, vx::record::def()))
-VX_RECORD(vx::doc::step::ReplaceDrawing, VX_F(index), VX_F(after, vx::record::def()), VX_F(label),
-          VX_F(before, vx::record::def(), vx::record::via<vx::persist::TwoLevelCodec<vx::doc::Drawing>>()))
-VX_RECORD(vx::doc::step::SetAppearance, VX_F(part), VX_F(after, vx::record::def()),
-          VX_F(before, vx::record::def(), vx::record::via<vx::persist::TwoLevelCodec<vx::doc::Appearance>>()))
-VX_RECORD(vx::doc::step::SetRender, VX_F(after), VX_F(label), VX_F(before, vx::record::def()))
-VX_RECORD(vx::doc::step::SetAppearances, VX_F(part), VX_F(after), VX_F(label), VX_F(before, vx::record::def()))
+          VX_F(removed, vx::record::via<vx::persist::OptionalTupleCodec<vx::doc::step::RemovedFeature, &vx::doc::step::RemovedFeature::position, &vx::doc::step::RemovedFeature::feature, &vx::doc::step::RemovedFeature::bindings>>()),
+          VX_F(part))
+VX_RECORD(vx::doc::step::MoveFeature, VX_F(id), VX_F(to), VX_F(from), VX_F(part))
+VX_RECORD(vx::doc::step::ReplaceFeature, VX_F(after), VX_F(before), VX_F(part))
+VX_RECORD(vx::doc::step::ReplacePart, VX_F(after), VX_F(label), VX_F(before), VX_F(part))
+VX_RECORD(vx::doc::step::SetParameters, VX_F(scope), VX_F(after), VX_F(before), VX_F(part))
+VX_RECORD(vx::doc::step::SetBindings, VX_F(after), VX_F(before), VX_F(part))
+VX_RECORD(vx::doc::step::ReplaceAssembly, VX_F(index), VX_F(after), VX_F(label), VX_F(before))
+VX_RECORD(vx::doc::step::ReplaceDocument, VX_F(after), VX_F(label), VX_F(before))
+VX_RECORD(vx::doc::step::ReplaceDrawing, VX_F(index), VX_F(after), VX_F(label),
+          VX_F(before, vx::record::via<vx::persist::TwoLevelCodec<vx::doc::Drawing>>()))
+VX_RECORD(vx::doc::step::SetAppearance, VX_F(part), VX_F(after),
+          VX_F(before, vx::record::via<vx::persist::TwoLevelCodec<vx::doc::Appearance>>()))
+VX_RECORD(vx::doc::step::SetRender, VX_F(after), VX_F(label), VX_F(before))
+VX_RECORD(vx::doc::step::SetAppearances, VX_F(part), VX_F(after), VX_F(label), VX_F(before))
 VX_RECORD(vx::doc::Entry, VX_F(label), VX_F(step))
 VX_RECORD(vx::doc::Journal, VX_F(done, vx::record::def()), VX_F(undone, vx::record::def()))
 VX_RECORD(vx::persist::Envelope, VX_F(document), VX_F(history, vx::record::def()), VX_F(files, vx::record::def()))
