@@ -844,7 +844,9 @@ VX_RECORD(vx::doc::CoilFeature, VX_F(axis), VX_F(offset, vx::record::def()), VX_
           VX_F(turns), VX_F(taper, vx::record::def()), VX_F(section, vx::record::def()), VX_F(size),
           VX_F(position, vx::record::def()), VX_F(clockwise, vx::record::def()), VX_F(op),
           VX_F(spiral, vx::record::def(), vx::record::skip_if_false()))
-VX_RECORD(vx::doc::HoleStandard, VX_F(fit), VX_F(diameter), VX_F(pitch), VX_F(modeled, vx::record::def()))
+// A cosmetic thread (`modeled` false) is written without the key.
+VX_RECORD(vx::doc::HoleStandard, VX_F(fit), VX_F(diameter), VX_F(pitch),
+          VX_F(modeled, vx::record::def(), vx::record::skip_if_false()))
 VX_RECORD(vx::doc::HoleFeature, VX_F(sketch), VX_F(kind, vx::record::def()), VX_F(diameter), VX_F(depth),
           VX_F(through, vx::record::def()), VX_F(tip_angle, vx::record::def()),
           VX_F(head_diameter, vx::record::def()), VX_F(head_depth, vx::record::def()),

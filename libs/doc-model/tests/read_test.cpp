@@ -49,7 +49,7 @@ TEST(ReadRecords, AbsentKeysTakeTheirDefaults) {
         {reread<ExternalEdge>, R"({"assembly":"A","host":[],"points":[]})",
          R"({"assembly":"A","circle":null,"host":[],"label":"","points":[],"source":null})"},
         {reread<HoleStandard>, R"({"fit":"Tapped","diameter":6,"pitch":1,"standard":"M6"})",
-         R"({"diameter":6.0,"fit":"Tapped","modeled":false,"pitch":1.0})"},
+         R"({"diameter":6.0,"fit":"Tapped","pitch":1.0})"},
         {reread<PartProperties>, R"({"supplier":"S"})", R"({"supplier":"S"})"},
         {reread<Part>, R"({"name":"P","features":[],"next_id":0})",
          R"({"appearance":null,"appearances":[],"bindings":[],"body_colors":[],"body_name":null,"body_names":[],"color":null,"features":[],"material":null,"name":"P","next_id":0,"parameters":[],"plane_views":[],"surface_names":[]})"},
