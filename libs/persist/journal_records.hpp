@@ -10,9 +10,10 @@
 #include "doc-model/journal.hpp"
 #include "persist/document_io.hpp"
 #include "persist/file_records.hpp"
-#include "persist/record_variant_codec.hpp"
+#include "persist/member_codecs.hpp"
 #include "record/describe.hpp"
 #include "record/engine.hpp"
+#include "record/record_variant_codec.hpp"
 
 
 namespace vx::persist {
@@ -22,7 +23,7 @@ inline constexpr std::array<std::string_view, 13> kStepNames = {
     "SetAppearance",   "SetRender",       "SetAppearances"};
 }  // namespace vx::persist
 template <>
-struct vx::record::Codec<vx::doc::Step> : vx::persist::RecordVariantCodec<vx::doc::Step, vx::persist::kStepNames> {};
+struct vx::record::Codec<vx::doc::Step> : vx::record::RecordVariantCodec<vx::doc::Step, vx::persist::kStepNames> {};
 
 VX_UNIT_ENUM_EX(vx::doc::Scope, VX_V(Global), VX_V(Part))
 VX_RECORD(vx::doc::Document, VX_F(parts), VX_F(active, vx::record::def()), VX_F(parameters, vx::record::def()),
