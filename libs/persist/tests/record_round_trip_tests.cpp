@@ -2,9 +2,17 @@
 
 #include "doc-model/steps.hpp"
 #include "persist/journal_records.hpp"
+#include "persist/tests/temp_folder.hpp"
 
 namespace vx::persist {
 namespace {
+
+using testing::EnvScope;
+using testing::read_all;
+using testing::TempFolder;
+using testing::write_all;
+using Strings = std::vector<std::string>;
+namespace fs = std::filesystem;
 
 doc::Feature feature(std::uint32_t id, std::string name, doc::FeatureKind kind) {
   doc::Feature f;
@@ -14,11 +22,34 @@ doc::Feature feature(std::uint32_t id, std::string name, doc::FeatureKind kind) 
   return f;
 }
 
-// Sketch, extrusion and a stored solid, parameters, an assembly, a drawing; a history over them.
+doc::FeatureKind import_of(std::string path, doc::FileFormat format) {
+  doc::ImportFeature i;
+  i.path = std::move(path);
+  i.format = format;
+  return doc::feature_kind::Import{i};
+}
+
+// The paths of the Import features: of the document's first part, or of the history's added features.
+Strings import_paths(const doc::Part& part) {
+  Strings out;
+  for (const auto& f : part.features)
+    if (const auto* i = std::get_if<doc::feature_kind::Import>(&f.kind)) out.push_back(i->value.path);
+  return out;
+}
+Strings import_paths(const std::vector<doc::Step>& steps) {
+  Strings out;
+  for (const auto& step : steps)
+    if (const auto* add = std::get_if<doc::step::AddFeature>(&step))
+      if (const auto* i = std::get_if<doc::feature_kind::Import>(&add->feature.kind)) out.push_back(i->value.path);
+  return out;
+}
+
+// Sketch, extrusion, two imported model files (a STEP text and a binary STL) and a stored solid,
+// parameters, an assembly, a drawing; a history over them.
 struct Fixture {
   doc::Document document = doc::new_document();
   doc::UndoJournal history;
-  Fixture() {
+  Fixture(const std::string& step_file, const std::string& stl_file) {
     document.parameters = {{"d", "10 mm", doc::Unit::Length}};
     doc::ExtrudeFeature e;
     e.sketch = doc::feature_id(1);
@@ -29,8 +60,14 @@ struct Fixture {
                                       doc::step::AddFeature{{}, feature(1, "Esquisse1", doc::feature_kind::Sketch{}), {}}));
     EXPECT_TRUE(doc::apply_and_record(history, document,
                                       doc::step::AddFeature{{}, feature(2, "Extrusion1", doc::feature_kind::Extrude{e}), {}}));
+    EXPECT_TRUE(doc::apply_and_record(
+        history, document,
+        doc::step::AddFeature{{}, feature(3, "Import1", import_of(step_file, doc::FileFormat::Step)), {}}));
+    EXPECT_TRUE(doc::apply_and_record(
+        history, document,
+        doc::step::AddFeature{{}, feature(4, "Import2", import_of(stl_file, doc::FileFormat::Stl)), {}}));
     EXPECT_TRUE(doc::apply_and_record(history, document,
-                                      doc::step::AddFeature{{}, feature(3, "Solide1", doc::feature_kind::Solid{s}), {}}));
+                                      doc::step::AddFeature{{}, feature(5, "Solide1", doc::feature_kind::Solid{s}), {}}));
     EXPECT_TRUE(doc::undo_history_step(history, document));
     doc::Assembly a;
     a.name = "Ensemble";
@@ -55,24 +92,91 @@ struct Fixture {
   }
 };
 
-TEST(RecordRoundTrip, SavedDocumentOpensToTheSameTextAndSavesIdentically) {
-  Fixture f;
+class RecordRoundTrip : public ::testing::Test {
+ protected:
+  TempFolder tmp;
+  EnvScope runtime{"XDG_RUNTIME_DIR", (tmp.path() / "run").string()};
+  void SetUp() override { fs::create_directories(tmp.path() / "run"); }
+};
+
+TEST_F(RecordRoundTrip, SavedDocumentOpensToTheSameTextAndSavesIdentically) {
+  i18n::LanguageScope en(true);
+  const std::string step_bytes = "ISO-10303-21;\nHEADER;\nENDSEC;\nEND-ISO-10303-21;\n";
+  const std::string stl_bytes("binary stl\0\xff\x80\x01\x02\x03 end", 20);  // not UTF-8: base64 in the file
+  const fs::path models = tmp.path() / "models";
+  fs::create_directories(models);
+  const Strings originals = {(models / "bracket.step").string(), (models / "wheel.stl").string()};
+  write_all(originals[0], step_bytes);
+  write_all(originals[1], stl_bytes);
+  const Strings original_bytes = {step_bytes, stl_bytes};
+
+  Fixture f(originals[0], originals[1]);
   auto saved = save_document_file(f.document, f.history, kInteractiveSave, std::nullopt);
   ASSERT_TRUE(saved) << persist_error_text(saved.error());
+  EXPECT_EQ(saved->embedded, originals);
   EXPECT_NE(saved->text.find("\"blobs\": [\n    {\n      \"id\": \"0000000000abcdef-6\""), std::string::npos)
       << saved->text.substr(0, 3000);
+  EXPECT_NE(saved->text.find("\"encoding\": \"base64\""), std::string::npos);
+
+  // With the originals gone, the imported files can only come back from the copies inside the file.
+  fs::remove_all(models);
   auto opened = read_document(saved->text, std::nullopt, true);
   ASSERT_TRUE(opened) << persist_error_text(opened.error());
-  EXPECT_TRUE(opened->warnings.empty()) << opened->warnings.front();
-  EXPECT_EQ(document_text(opened->document), document_text(f.document));
-  EXPECT_EQ(opened->history.done, f.history.done);
+  EXPECT_EQ(opened->warnings, (Strings{"bracket.step: restored from the copy embedded in the document",
+                                       "wheel.stl: restored from the copy embedded in the document"}));
+
+  // Opening points the document and its history at the restored files: same names, same bytes, in the
+  // private folder.
+  const Strings restored = import_paths(opened->document.parts.front());
+  ASSERT_EQ(restored.size(), 2u);
+  const std::string private_root = (tmp.path() / "run" / "vextrel" / "fichiers").string() + "/";
+  for (std::size_t i = 0; i < restored.size(); ++i) {
+    EXPECT_NE(restored[i], originals[i]);
+    EXPECT_EQ(restored[i].rfind(private_root, 0), 0u) << restored[i];
+    EXPECT_EQ(fs::path(restored[i]).filename(), fs::path(originals[i]).filename());
+    EXPECT_EQ(read_all(restored[i]), original_bytes[i]) << restored[i];
+  }
+  EXPECT_EQ(import_paths(opened->history.done), restored);
+
+  // The debug text is compared with the saved document's once its paths are the restored ones, since
+  // that replacement is the only change opening is meant to make.
+  doc::Document expected = f.document;
+  std::size_t next = 0;
+  for (auto& feature : expected.parts.front().features)
+    if (auto* i = std::get_if<doc::feature_kind::Import>(&feature.kind)) i->value.path = restored.at(next++);
+  EXPECT_EQ(document_text(opened->document), document_text(expected));
+  ASSERT_EQ(opened->history.done.size(), f.history.done.size());
   EXPECT_EQ(opened->history.undone, f.history.undone);
+
+  // Saving the opened document gives the first file with each original path (as a JSON string: in the
+  // Import features, their history steps and the embedded copies' records) replaced by its restored path,
+  // and no other byte changed: the copies are embedded again from the restored files under the same
+  // names, sizes and encodings.
   auto again = save_document_file(opened->document, opened->history, kInteractiveSave, std::nullopt);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->text, saved->text);
+  ASSERT_TRUE(again) << persist_error_text(again.error());
+  EXPECT_EQ(again->embedded, restored);
+  std::string expected_text = saved->text;
+  for (std::size_t i = 0; i < originals.size(); ++i) {
+    const std::string from = '"' + originals[i] + '"', to = '"' + restored[i] + '"';
+    for (auto at = expected_text.find(from); at != std::string::npos; at = expected_text.find(from, at + to.size()))
+      expected_text.replace(at, from.size(), to);
+  }
+  EXPECT_EQ(again->text, expected_text);
+
+  // That second file is a fixed point: its paths name files that exist, so opening replaces and restores
+  // nothing, gives the same debug text and history, and saving it again is byte-identical.
+  auto reopened = read_document(again->text, std::nullopt, true);
+  ASSERT_TRUE(reopened) << persist_error_text(reopened.error());
+  EXPECT_TRUE(reopened->warnings.empty()) << reopened->warnings.front();
+  EXPECT_EQ(document_text(reopened->document), document_text(opened->document));
+  EXPECT_EQ(reopened->history.done, opened->history.done);
+  EXPECT_EQ(reopened->history.undone, opened->history.undone);
+  auto third = save_document_file(reopened->document, reopened->history, kInteractiveSave, std::nullopt);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->text, again->text);
 }
 
-TEST(RecordRoundTrip, EnvelopeAndJournalReadingErrors) {
+TEST_F(RecordRoundTrip, EnvelopeAndJournalReadingErrors) {
   auto open = [&](const char* body) {
     std::string text = std::string(R"({"format": "Vextrel", "schema_version": 3, )") + body + "}";
     auto r = read_document(text, std::nullopt, true);
