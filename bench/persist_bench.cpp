@@ -1,6 +1,7 @@
-// Saving and opening a document file of 2,000 features and 50 MB of stored-shape blobs, in MB/s of file
-// text, beside nlohmann's dump and parse of the same text in the same run. Saving here starts from the
-// converted document (envelope, blob encoding, layout); opening ends with the blob table decoded.
+// Saving and opening a document file of 2,000 features and 50 MB of stored solids, in MB/s of file text,
+// beside nlohmann's dump and parse of the same text in the same run. Both go the whole way through the
+// record conversions (record_codec()): saving from the document's records (with the read-back check),
+// opening to the records (with validation).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,16 +9,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "persist/document_file.hpp"
+#include "doc-model/document.hpp"
+#include "persist/journal_records.hpp"
 
 namespace {
 
 using Json = nlohmann::json;
+using namespace vx;
 using namespace vx::persist;
 
-constexpr int kFeatures = 2000;
+constexpr std::uint32_t kFeatures = 2000;
 constexpr std::size_t kBlobBytes = 50u << 20;
-constexpr std::size_t kBlobs = 25;
+constexpr std::uint32_t kSolids = 25;  // one every kFeatures / kSolids features, kBlobBytes / kSolids each
 
 std::uint32_t seed = 12345;
 double rnd() {
@@ -25,76 +28,88 @@ double rnd() {
   return (seed >> 8) / double(1 << 24);
 }
 
-std::string fmt_blob_id(int i);
+doc::Feature feature(std::uint32_t id, std::string name, doc::FeatureKind kind) {
+  doc::Feature f;
+  f.id = doc::feature_id(id);
+  f.name = std::move(name);
+  f.kind = std::move(kind);
+  return f;
+}
 
-// Sketches with points, lines and constraints, extrusions with face references, parameters.
-Json make_document() {
-  Json features = Json::array();
-  for (int i = 1; i <= kFeatures; ++i) {
-    Json kind;
-    if (i % 2 == 1) {
-      Json points = Json::array(), lines = Json::array(), constraints = Json::array();
-      for (int p = 0; p < 12; ++p) points.push_back({{"pos", {rnd() * 100, rnd() * 100}}, {"fixed", p == 0}});
-      for (int l = 0; l < 12; ++l) lines.push_back({{"a", l}, {"b", (l + 1) % 12}, {"construction", false}});
-      for (int c = 0; c < 12; ++c) constraints.push_back({{"Distance", {c, (c + 1) % 12, rnd() * 50}}});
-      kind = {{"Sketch", {{"points", points}, {"lines", lines}, {"constraints", constraints},
-                          {"plane", {{"Base", "XY"}}}}}};
+// A closed polygon of 12 points and lines, each side held by a distance.
+doc::feature_kind::Sketch polygon_sketch() {
+  doc::SketchFeature s;
+  for (std::uint64_t p = 0; p < 12; ++p) s.sketch.points.push_back({{rnd() * 100, rnd() * 100}, p == 0, {}});
+  for (std::uint64_t l = 0; l < 12; ++l) {
+    sketch::PointId a{l}, b{(l + 1) % 12};
+    s.sketch.lines.push_back({a, b, false, false});
+    s.sketch.constraints.push_back(sketch::kind::Distance{a, b, rnd() * 50});
+  }
+  return {s};
+}
+
+// Sketches and extrusions taking turns; every 80th feature a stored solid of 2 MB of binary B-rep bytes
+// (base64 in the file).
+doc::Document make_document() {
+  doc::Document d = doc::new_document();
+  doc::Part& part = d.parts.front();
+  for (std::uint32_t id = 1; id <= kFeatures; ++id) {
+    if (id % (kFeatures / kSolids) == 0) {
+      doc::Bytes bytes(kBlobBytes / kSolids);
+      for (auto& b : bytes) b = static_cast<std::uint8_t>(rnd() * 256);
+      doc::SolidFeature s;
+      s.brep = doc::make_brep_form(std::move(bytes), 0x9e3779b97f4a7c15ull * id, true);
+      part.features.push_back(feature(id, "Solide" + std::to_string(id), doc::feature_kind::Solid{s}));
+    } else if (id % 2 == 1) {
+      part.features.push_back(feature(id, "Esquisse" + std::to_string(id), polygon_sketch()));
     } else {
-      Json faces = Json::array();
-      for (int f = 0; f < 4; ++f)
-        faces.push_back({{"name", "F" + std::to_string(i - 1) + "/side" + std::to_string(f)},
-                         {"hint", {rnd(), rnd(), rnd()}}});
-      std::string blob = fmt_blob_id(i);
-      kind = {{"Extrude", {{"sketch", i - 1}, {"depth", rnd() * 20}, {"op", "Union"}, {"faces", faces},
-                           {"shape", (i / 2) % 40 < static_cast<int>(kBlobs) ? Json(blob) : Json(nullptr)}}}};
+      doc::ExtrudeFeature e;
+      e.sketch = doc::feature_id(id - 1);
+      e.depth = rnd() * 20;
+      part.features.push_back(feature(id, "Extrusion" + std::to_string(id), doc::feature_kind::Extrude{e}));
     }
-    features.push_back({{"id", i}, {"name", "Feature " + std::to_string(i)}, {"suppressed", false}, {"kind", kind}});
   }
-  Json part = {{"name", "Part1"}, {"features", features}, {"next_id", kFeatures + 1}, {"parameters", Json::array()}};
-  return {{"parts", Json::array({part})}, {"active", 0}, {"parameters", Json::array()},
-          {"assemblies", Json::array()}, {"drawings", Json::array()}, {"render", Json::object()}};
+  part.next_id = kFeatures + 1;
+  d.parameters = {{"d", "10 mm", doc::Unit::Length}};
+  return d;
 }
 
-std::string fmt_blob_id(int i) { return "blob-" + std::to_string(i % static_cast<int>(kBlobs)); }
-
-// The document and history as converted values with their collected blobs: what a save writes after
-// the record conversion.
-ConvertedDocument make_converted() {
-  ConvertedDocument c;
-  c.document = make_document();
-  c.history = empty_journal_value();
-  for (std::size_t b = 0; b < kBlobs; ++b) {
-    auto bytes = std::make_shared<vx::doc::Bytes>(kBlobBytes / kBlobs);
-    for (auto& ch : *bytes) ch = static_cast<std::uint8_t>(rnd() * 256);  // binary B-rep: base64 in the file
-    c.blobs.emplace_back("blob-" + std::to_string(b), std::move(bytes));
-  }
-  return c;
-}
-
-const ConvertedDocument& converted() {
-  static const ConvertedDocument c = make_converted();
-  return c;
+const doc::Document& document() {
+  static const doc::Document d = make_document();
+  return d;
 }
 const std::string& file_text() {
-  static const std::string t = write_converted_document(converted(), SaveOptions{}, std::nullopt)->text;
+  static const std::string t = [] {
+    auto saved = save_document_file(document(), {}, kInteractiveSave, std::nullopt);
+    return saved ? saved->text : std::string();
+  }();
   return t;
 }
 
+void count_text(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_text().size()));
+  state.counters["MB"] = static_cast<double>(file_text().size()) / 1e6;
+}
+
 void BM_Save(benchmark::State& state) {
+  if (file_text().empty()) state.SkipWithError("the document does not save");
   for (auto _ : state) {
-    auto saved = write_converted_document(converted(), SaveOptions{}, std::nullopt);
+    auto saved = save_document_file(document(), {}, kInteractiveSave, std::nullopt);
+    if (!saved) state.SkipWithError("save failed");
     benchmark::DoNotOptimize(saved);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_text().size()));
+  count_text(state);
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
 void BM_Open(benchmark::State& state) {
+  if (file_text().empty()) state.SkipWithError("the document does not save");
   for (auto _ : state) {
-    auto prepared = prepare_envelope(file_text(), true);
-    benchmark::DoNotOptimize(prepared);
+    auto opened = read_document(file_text(), std::nullopt, true);
+    if (!opened || opened->document.parts.front().features.size() != kFeatures) state.SkipWithError("open failed");
+    benchmark::DoNotOptimize(opened);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_text().size()));
+  count_text(state);
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
@@ -104,7 +119,7 @@ void BM_NlohmannDump(benchmark::State& state) {
     std::string text = whole.dump(2);
     benchmark::DoNotOptimize(text);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_text().size()));
+  count_text(state);
 }
 BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond);
 
@@ -113,7 +128,7 @@ void BM_NlohmannParse(benchmark::State& state) {
     Json v = Json::parse(file_text());
     benchmark::DoNotOptimize(v);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_text().size()));
+  count_text(state);
 }
 BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
 
