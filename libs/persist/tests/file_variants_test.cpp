@@ -585,6 +585,12 @@ TEST(FileArrays, FixedArraysTuplesAndLists) {
        "invalid length 1, expected a tuple of size 2"},
       {read<d::Part>, R"({"name": "P", "features": [], "surface_names": [["a", "b", "c"]]})",
        "invalid length 3, expected fewer elements in array"},
+      // Lists of lists and of pairs.
+      {read<d::Cage>, R"({"vertices": [], "faces": [[0, 1, 2], 5]})", "invalid type: integer `5`, expected a sequence"},
+      {read<d::Cage>, R"({"vertices": [], "faces": [[0, -1]]})", "invalid value: integer `-1`, expected u32"},
+      {read<d::Cage>, R"({"vertices": [], "faces": [], "creases": [[0, 1], [2]]})",
+       "invalid length 1, expected an array of length 2"},
+      {read<d::Cage>, R"({"vertices": [], "faces": [[]], "creases": [[0, 4294967295]]})", "ok"},
       // List items that must be objects.
       {read<d::SimLoad>, R"({"faces": [[0]], "kind": {"Pressure": 1}})",
        "invalid type: sequence, expected struct SimFace"},
