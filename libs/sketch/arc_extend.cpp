@@ -8,20 +8,15 @@
 #include "sketch/crossings.hpp"
 #include "sketch/cut_points.hpp"
 #include "sketch/deletion.hpp"
+#include "sketch/plane_geometry.hpp"
 
 namespace vx::sketch {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-double turn(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r;
-}
-
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
+using plane::pos;
+using plane::turn;
+using plane::kTwoPi;
 
 std::vector<Crossing> circle_candidates(const Sketch& s, ArcId self, DVec2 c, double r) {
   std::vector<Crossing> out;

@@ -10,18 +10,14 @@
 #include "sketch/cut_points.hpp"
 #include "sketch/deletion.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 
 namespace vx::sketch {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-double turn(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r;
-}
+using plane::turn;
+using plane::kTwoPi;
 
 // Whether a curve or a text uses the point (constraints aside).
 bool point_in_geometry(const Sketch& s, PointId p) {

@@ -11,21 +11,16 @@
 #include "sketch/deletion.hpp"
 #include "sketch/edit_primitives.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 #include "sketch/trim_queries.hpp"
 
 namespace vx::sketch {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-double turn(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r;
-}
-
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
+using plane::pos;
+using plane::turn;
+using plane::kTwoPi;
 
 struct Hit {
   double angle;

@@ -5,21 +5,16 @@
 #include <numbers>
 
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 #include "sketch/trim_queries.hpp"
 
 namespace vx::sketch {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-double turn(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r;
-}
-
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
+using plane::pos;
+using plane::turn;
+using plane::kTwoPi;
 
 bool valid_line(const Sketch& s, LineId l) {
   return l.index < s.lines.size() && s.lines[l.index].a.index < s.points.size() &&

@@ -10,26 +10,19 @@
 #include "sketch/curve_model.hpp"
 #include "sketch/deletion.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 
 namespace vx::sketch {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
-double turn(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r;
-}
+using plane::pos;
+using plane::cross;
+using plane::turn;
+using plane::is_axis;
+using plane::kTwoPi;
 
 bool in_segment(double t) { return t >= -1e-9 && t <= 1.000000001; }
-
-double cross(DVec2 a, DVec2 b) { return a.x * b.y - a.y * b.x; }
-
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
-
-bool is_axis(const Sketch& s, std::size_t line) { return line == s.axes.first.index || line == s.axes.second.index; }
 
 struct RoundRef {
   DVec2 c;

@@ -8,33 +8,29 @@
 
 #include "sketch/ellipse.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 
 namespace vx::sketch {
 
 namespace {
 
+using plane::pos;
+using plane::dot;
+using plane::cross;
+using plane::turn;
+
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * kPi;
-
-double turn(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r;
-}
 
 DVec2 add(DVec2 a, DVec2 b) { return {a.x + b.x, a.y + b.y}; }
 DVec2 sub(DVec2 a, DVec2 b) { return {a.x - b.x, a.y - b.y}; }
 DVec2 mul(DVec2 a, double k) { return {a.x * k, a.y * k}; }
-double dot(DVec2 a, DVec2 b) { return a.x * b.x + a.y * b.y; }
-double cross(DVec2 a, DVec2 b) { return a.x * b.y - a.y * b.x; }
 double len(DVec2 a) { return std::hypot(a.x, a.y); }
 DVec2 left(DVec2 a) { return {-a.y, a.x}; }
 DVec2 unit(DVec2 a) {
   const double l = len(a);
   return l > 0 ? mul(a, 1 / l) : DVec2{0, 0};
 }
-
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
 
 PathCurve path_of(const FilletCurve& c) {
   switch (c.kind) {

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "sketch/plane_geometry.hpp"
 #include "sketch/spline_math.hpp"
 
 namespace vx::sketch {
 
 namespace {
-constexpr double two_pi = 2.0 * std::numbers::pi;
-double norm(DVec2 a) { return std::hypot(a.x, a.y); }
 
+using plane::norm;
+
+constexpr double two_pi = 2.0 * std::numbers::pi;
 template <class... F>
 struct overload : F... {
   using F::operator()...;

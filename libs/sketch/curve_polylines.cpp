@@ -5,6 +5,7 @@
 
 #include "sketch/ellipse.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 #include "sketch/spline_math.hpp"
 #include "sketch/splines.hpp"
 #include "sketch/text_layout.hpp"
@@ -12,9 +13,9 @@
 namespace vx::sketch {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using plane::pos;
 
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
+constexpr double kTwoPi = 6.283185307179586;
 
 std::vector<DVec2> round_points(DVec2 c, double r, double start, double end, std::size_t n) {
   std::vector<DVec2> out;

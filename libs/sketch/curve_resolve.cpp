@@ -5,11 +5,15 @@
 #include "sketch/conic.hpp"
 #include "sketch/ellipse.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 #include "sketch/spline_math.hpp"
 #include "sketch/splines.hpp"
 
 namespace vx::sketch {
 namespace {
+
+using plane::pos;
+using plane::is_axis;
 
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -19,12 +23,6 @@ struct overload : F... {
 };
 template <class... F>
 overload(F...) -> overload<F...>;
-
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
-
-bool is_axis(const Sketch& s, std::size_t line) {
-  return line == s.axes.first.index || line == s.axes.second.index;
-}
 
 }  // namespace
 

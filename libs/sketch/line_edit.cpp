@@ -10,16 +10,17 @@
 #include "sketch/deletion.hpp"
 #include "sketch/edit_primitives.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 
 namespace vx::sketch {
 
 namespace {
 
-constexpr double kEps = 2.220446049250313e-16;
+using plane::pos;
+using plane::cross;
+using plane::is_axis;
 
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
-double cross(DVec2 a, DVec2 b) { return a.x * b.y - a.y * b.x; }
-bool is_axis(const Sketch& s, std::size_t line) { return line == s.axes.first.index || line == s.axes.second.index; }
+constexpr double kEps = 2.220446049250313e-16;
 
 bool valid_line(const Sketch& s, LineId l) {
   return l.index < s.lines.size() && !is_axis(s, l.index) && s.lines[l.index].a.index < s.points.size() &&

@@ -8,11 +8,16 @@
 
 #include "sketch/constraint_info.hpp"
 #include "sketch/curve_model.hpp"
+#include "sketch/plane_geometry.hpp"
 #include "sketch/spline_math.hpp"
 
 namespace vx::sketch {
 
 namespace {
+
+using plane::dot;
+using plane::cross;
+using plane::norm;
 
 constexpr double eps = 2.220446049250313e-16;
 constexpr double pi = std::numbers::pi;
@@ -20,10 +25,6 @@ constexpr double pi = std::numbers::pi;
 DVec2 operator-(DVec2 a, DVec2 b) { return {a.x - b.x, a.y - b.y}; }
 DVec2 operator+(DVec2 a, DVec2 b) { return {a.x + b.x, a.y + b.y}; }
 DVec2 operator*(double k, DVec2 a) { return {k * a.x, k * a.y}; }
-double cross(DVec2 a, DVec2 b) { return a.x * b.y - a.y * b.x; }
-double dot(DVec2 a, DVec2 b) { return a.x * b.x + a.y * b.y; }
-double norm(DVec2 a) { return std::hypot(a.x, a.y); }
-
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 bool same_bits(DVec2 a, DVec2 b) { return same_bits(a.x, b.x) && same_bits(a.y, b.y); }
 

@@ -9,15 +9,16 @@
 #include "sketch/curve_resolve.hpp"
 #include "sketch/deletion.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 #include "sketch/residuals.hpp"
 #include "sketch/spline_pieces.hpp"
 
 namespace vx::sketch {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using plane::pos;
 
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
+constexpr double kPi = 3.141592653589793;
 
 double line_length(const Sketch& s, LineId l) {
   const DVec2 a = pos(s, s.lines[l.index].a), b = pos(s, s.lines[l.index].b);

@@ -9,18 +9,20 @@
 #include "sketch/curve_eval.hpp"
 #include "sketch/curve_resolve.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 
 namespace vx::sketch {
 namespace {
+
+using plane::dot;
+using plane::cross;
+using plane::norm;
 
 constexpr double kTwoPi = 6.283185307179586;
 
 DVec2 sub(DVec2 a, DVec2 b) { return {a.x - b.x, a.y - b.y}; }
 DVec2 add(DVec2 a, DVec2 b) { return {a.x + b.x, a.y + b.y}; }
 DVec2 mul(DVec2 a, double k) { return {a.x * k, a.y * k}; }
-double dot(DVec2 a, DVec2 b) { return a.x * b.x + a.y * b.y; }
-double cross(DVec2 a, DVec2 b) { return a.x * b.y - a.y * b.x; }
-double norm(DVec2 a) { return std::hypot(a.x, a.y); }
 DVec2 unit_or_zero(DVec2 d) {
   const double inv = 1.0 / norm(d);
   if (!std::isfinite(inv) || !(inv > 0)) return {0, 0};

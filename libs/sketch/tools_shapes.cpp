@@ -3,9 +3,15 @@
 #include <cmath>
 
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 
 namespace vx::sketch {
 namespace {
+
+using plane::pos;
+using plane::dot;
+using plane::cross;
+using plane::norm;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 2.0 * kPi;
@@ -17,13 +23,9 @@ double turn(double x) {
   return r >= kTwoPi ? 0.0 : r;
 }
 
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
 DVec2 sub(DVec2 a, DVec2 b) { return {a.x - b.x, a.y - b.y}; }
 DVec2 add(DVec2 a, DVec2 b) { return {a.x + b.x, a.y + b.y}; }
 DVec2 mul(DVec2 a, double k) { return {a.x * k, a.y * k}; }
-double dot(DVec2 a, DVec2 b) { return a.x * b.x + a.y * b.y; }
-double cross(DVec2 a, DVec2 b) { return a.x * b.y - a.y * b.x; }
-double norm(DVec2 a) { return std::hypot(a.x, a.y); }
 double angle_of(DVec2 d) { return std::atan2(d.y, d.x); }
 
 DVec2 unit_or_zero(DVec2 d) {

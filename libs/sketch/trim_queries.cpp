@@ -5,14 +5,14 @@
 
 #include "sketch/constraint_info.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 
 namespace vx::sketch {
 
 namespace {
 
-bool is_axis(const Sketch& s, std::size_t line) { return line == s.axes.first.index || line == s.axes.second.index; }
-
-DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
+using plane::pos;
+using plane::is_axis;
 
 DVec2 round_center(const Sketch& s, const Round& r) {
   if (const auto* c = std::get_if<round_ref::Circle>(&r)) return pos(s, s.circles[c->value.index].center);
