@@ -8,6 +8,7 @@
 #include "sketch/crossings.hpp"
 #include "sketch/cut_points.hpp"
 #include "sketch/deletion.hpp"
+#include "sketch/edit_primitives.hpp"
 #include "sketch/plane_geometry.hpp"
 
 namespace vx::sketch {
@@ -94,10 +95,7 @@ bool extend_in_place(Sketch& s, ArcId id, double x, double y) {
 
 bool extend_arc(Sketch& s, ArcId arc, double x, double y) {
   if (arc.index >= s.arcs.size() || s.arcs[arc.index].center.index >= s.points.size()) return false;
-  Sketch work = s;
-  if (!extend_in_place(work, arc, x, y)) return false;
-  s = std::move(work);
-  return true;
+  return edit_on_copy(s, [&](Sketch& w) { return extend_in_place(w, arc, x, y); });
 }
 
 }  // namespace vx::sketch

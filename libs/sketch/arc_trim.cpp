@@ -9,6 +9,7 @@
 #include "sketch/crossings.hpp"
 #include "sketch/cut_points.hpp"
 #include "sketch/deletion.hpp"
+#include "sketch/edit_primitives.hpp"
 #include "sketch/model.hpp"
 #include "sketch/plane_geometry.hpp"
 
@@ -179,10 +180,7 @@ std::optional<ConstraintMap> trim_in_place(Sketch& s, ArcId id, double x, double
 
 std::optional<ConstraintMap> trim_arc(Sketch& s, ArcId arc, double x, double y) {
   if (arc.index >= s.arcs.size() || s.arcs[arc.index].center.index >= s.points.size()) return std::nullopt;
-  Sketch work = s;
-  auto map = trim_in_place(work, arc, x, y);
-  if (map) s = std::move(work);
-  return map;
+  return edit_on_copy(s, [&](Sketch& w) { return trim_in_place(w, arc, x, y); });
 }
 
 bool try_trim_arc(Sketch& s, ArcId arc, double x, double y) { return trim_arc(s, arc, x, y).has_value(); }

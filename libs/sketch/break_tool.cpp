@@ -8,6 +8,7 @@
 #include "sketch/curve_resolve.hpp"
 #include "sketch/cut_points.hpp"
 #include "sketch/deletion.hpp"
+#include "sketch/edit_primitives.hpp"
 #include "sketch/model.hpp"
 #include "sketch/spline_pieces.hpp"
 
@@ -153,14 +154,6 @@ bool break_conic_in_place(Sketch& s, ConicId id) {
   return true;
 }
 
-template <class F>
-bool on_copy(Sketch& s, F&& f) {
-  Sketch work = s;
-  if (!f(work)) return false;
-  s = std::move(work);
-  return true;
-}
-
 }  // namespace
 
 bool is_redundant_point_on_curve(const Sketch& s, const Constraint& c) {
@@ -188,17 +181,17 @@ bool is_redundant_point_on_curve(const Sketch& s, const Constraint& c) {
 
 bool break_spline(Sketch& s, SplineId spline) {
   if (spline.index >= s.splines.size()) return false;
-  return on_copy(s, [&](Sketch& w) { return break_spline_in_place(w, spline); });
+  return edit_on_copy(s, [&](Sketch& w) { return break_spline_in_place(w, spline); });
 }
 
 bool break_ellipse(Sketch& s, EllipseId ellipse) {
   if (ellipse.index >= s.ellipses.size()) return false;
-  return on_copy(s, [&](Sketch& w) { return break_ellipse_in_place(w, ellipse); });
+  return edit_on_copy(s, [&](Sketch& w) { return break_ellipse_in_place(w, ellipse); });
 }
 
 bool break_conic(Sketch& s, ConicId conic) {
   if (conic.index >= s.conics.size()) return false;
-  return on_copy(s, [&](Sketch& w) { return break_conic_in_place(w, conic); });
+  return edit_on_copy(s, [&](Sketch& w) { return break_conic_in_place(w, conic); });
 }
 
 std::optional<ConstraintMap> break_curve(Sketch& s, const PathCurve& curve) {

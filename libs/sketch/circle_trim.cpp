@@ -151,10 +151,7 @@ std::optional<CircleTrimResult> trim_in_place(Sketch& s, CircleId id, double x, 
 
 std::optional<CircleTrimResult> trim_circle_with_map(Sketch& s, CircleId circle, double x, double y) {
   if (circle.index >= s.circles.size() || s.circles[circle.index].center.index >= s.points.size()) return std::nullopt;
-  Sketch work = s;
-  auto out = trim_in_place(work, circle, x, y);
-  if (out) s = std::move(work);
-  return out;
+  return edit_on_copy(s, [&](Sketch& w) { return trim_in_place(w, circle, x, y); });
 }
 
 bool trim_circle(Sketch& s, CircleId circle, double x, double y) {

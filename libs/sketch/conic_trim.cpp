@@ -9,6 +9,7 @@
 #include "sketch/curve_eval.hpp"
 #include "sketch/cut_points.hpp"
 #include "sketch/deletion.hpp"
+#include "sketch/edit_primitives.hpp"
 #include "sketch/intersect.hpp"
 
 namespace vx::sketch {
@@ -155,11 +156,7 @@ std::optional<ConstraintMap> trim_conic(Sketch& s, ConicId conic, double x, doub
   const Conic& k = s.conics[conic.index];
   if (k.start.index >= s.points.size() || k.end.index >= s.points.size() || k.apex.index >= s.points.size())
     return std::nullopt;
-  // Worked on a copy so that the sketch is left as it was unless the whole trim succeeds.
-  Sketch work = s;
-  auto map = trim_in_place(work, conic, x, y);
-  if (map) s = std::move(work);
-  return map;
+  return edit_on_copy(s, [&](Sketch& w) { return trim_in_place(w, conic, x, y); });
 }
 
 bool try_trim_conic(Sketch& s, ConicId conic, double x, double y) { return trim_conic(s, conic, x, y).has_value(); }

@@ -9,6 +9,7 @@
 #include "sketch/conic_ellipse_intersect.hpp"
 #include "sketch/curve_model.hpp"
 #include "sketch/deletion.hpp"
+#include "sketch/edit_primitives.hpp"
 #include "sketch/model.hpp"
 #include "sketch/plane_geometry.hpp"
 
@@ -228,10 +229,7 @@ std::vector<Crossing> line_circle_arc_crossings(const Sketch& s, CutKind kind, s
 
 bool break_line_circle_arc(Sketch& s, CutKind kind, std::uint64_t index) {
   if (!valid_curve(s, kind, index)) return false;
-  Sketch work = s;
-  if (!break_in_place(work, kind, index)) return false;
-  s = std::move(work);
-  return true;
+  return edit_on_copy(s, [&](Sketch& w) { return break_in_place(w, kind, index); });
 }
 
 }  // namespace vx::sketch

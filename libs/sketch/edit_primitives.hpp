@@ -2,6 +2,7 @@
 // Small operations shared by the line and circle edit tools: the point that becomes a line's new end,
 // re-attaching an end to what cut it, and the constraints on a stretch of a line.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "sketch/cut_points.hpp"
@@ -9,6 +10,16 @@
 #include "sketch/trim_queries.hpp"
 
 namespace vx::sketch {
+
+// Runs the edit on a copy and keeps the copy only when the edit's result says it succeeded (true or
+// engaged), so that a refused edit leaves the sketch as it was; returns that result.
+template <class Edit>
+auto edit_on_copy(Sketch& s, Edit&& edit) {
+  Sketch work = s;
+  auto result = std::forward<Edit>(edit)(work);
+  if (result) s = std::move(work);
+  return result;
+}
 
 // What a new or moved point is attached to; kind Bound is no target.
 struct CurveTarget {

@@ -8,6 +8,7 @@
 #include "sketch/conic_ellipse_intersect.hpp"
 #include "sketch/cut_points.hpp"
 #include "sketch/deletion.hpp"
+#include "sketch/edit_primitives.hpp"
 #include "sketch/ellipse.hpp"
 #include "sketch/model.hpp"
 
@@ -213,11 +214,7 @@ bool trim_ellipse(Sketch& s, EllipseId ellipse, double x, double y) {
   const std::size_t n = s.points.size();
   if (e.center.index >= n || e.major.index >= n || (e.ends && (e.ends->first.index >= n || e.ends->second.index >= n)))
     return false;
-  // Worked on a copy so that the sketch is left as it was unless the whole trim succeeds.
-  Sketch work = s;
-  if (!trim_in_place(work, ellipse, x, y)) return false;
-  s = std::move(work);
-  return true;
+  return edit_on_copy(s, [&](Sketch& w) { return trim_in_place(w, ellipse, x, y); });
 }
 
 }  // namespace vx::sketch

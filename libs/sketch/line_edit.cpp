@@ -202,24 +202,16 @@ bool trim_in_place(Sketch& s, LineId id, double x, double y) {
   return true;
 }
 
-template <class F>
-bool on_copy(Sketch& s, F&& f) {
-  Sketch work = s;
-  if (!f(work)) return false;
-  s = std::move(work);
-  return true;
-}
-
 }  // namespace
 
 bool extend_line(Sketch& s, LineId line, double x, double y) {
   if (!valid_line(s, line)) return false;
-  return on_copy(s, [&](Sketch& w) { return extend_in_place(w, line, x, y); });
+  return edit_on_copy(s, [&](Sketch& w) { return extend_in_place(w, line, x, y); });
 }
 
 bool trim_line(Sketch& s, LineId line, double x, double y) {
   if (!valid_line(s, line)) return false;
-  return on_copy(s, [&](Sketch& w) { return trim_in_place(w, line, x, y); });
+  return edit_on_copy(s, [&](Sketch& w) { return trim_in_place(w, line, x, y); });
 }
 
 }  // namespace vx::sketch

@@ -5,6 +5,7 @@
 #include "sketch/curve_resolve.hpp"
 #include "sketch/cut_points.hpp"
 #include "sketch/deletion.hpp"
+#include "sketch/edit_primitives.hpp"
 #include "sketch/spline_pieces.hpp"
 
 namespace vx::sketch {
@@ -89,10 +90,7 @@ std::optional<ConstraintMap> trim_in_place(Sketch& s, SplineId id, double x, dou
 
 std::optional<ConstraintMap> trim_spline(Sketch& s, SplineId spline, double x, double y) {
   if (spline.index >= s.splines.size()) return std::nullopt;
-  Sketch work = s;
-  auto map = trim_in_place(work, spline, x, y);
-  if (map) s = std::move(work);
-  return map;
+  return edit_on_copy(s, [&](Sketch& w) { return trim_in_place(w, spline, x, y); });
 }
 
 bool try_trim_spline(Sketch& s, SplineId spline, double x, double y) {

@@ -8,6 +8,7 @@
 
 #include "sketch/curve_eval.hpp"
 #include "sketch/curve_resolve.hpp"
+#include "sketch/edit_primitives.hpp"
 #include "sketch/model.hpp"
 #include "sketch/plane_geometry.hpp"
 
@@ -438,10 +439,7 @@ std::optional<SplineId> offset_curve_as_spline(Sketch& s, const PathCurve& curve
 
 std::optional<SketchSelection> offset_curves(Sketch& s, const SketchSelection& selection, double distance) {
   // Parts of the offset are appended before a later step can fail: work on a copy.
-  Sketch work = s;
-  auto result = offset_in_place(work, selection, distance);
-  if (result) s = std::move(work);
-  return result;
+  return edit_on_copy(s, [&](Sketch& w) { return offset_in_place(w, selection, distance); });
 }
 
 }  // namespace vx::sketch
