@@ -50,29 +50,10 @@ std::vector<Crossing> line_crossings(const Sketch& s, std::uint64_t index) {
   std::vector<Crossing> out;
   const Line& me = s.lines[index];
   const DVec2 a = pos(s, me.a), n{pos(s, me.b).x - a.x, pos(s, me.b).y - a.y};
-  for (std::size_t i = 0; i < s.lines.size(); ++i) {
-    if (i == index || is_axis(s, i)) continue;
-    const DVec2 v1 = pos(s, s.lines[i].a), v2 = pos(s, s.lines[i].b);
-    const DVec2 y{v2.x - v1.x, v2.y - v1.y};
-    const double w = cross(n, y);
-    if (std::abs(w) < 1e-12) continue;
-    const DVec2 av{v1.x - a.x, v1.y - a.y};
-    const double sp = cross(av, y) / w, u = cross(av, n) / w;
-    if (in_segment(sp) && in_segment(u)) out.push_back({{a.x + sp * n.x, a.y + sp * n.y}, CutKind::Line, i});
-  }
-  if (n.x * n.x + n.y * n.y >= 1e-18)
-    for (const RoundRef& r : rounds(s, CutKind::Line, 0))
-      for (double t : segment_circle_roots(a, n, r.c, r.r)) {
-        if (!in_segment(t)) continue;
-        const DVec2 p{a.x + t * n.x, a.y + t * n.y};
-        if (on_round(r, p)) out.push_back({p, r.kind, r.index});
-      }
-  for (std::size_t i = 0; i < s.ellipses.size(); ++i)
-    for (double t : ellipse_line_intersections(s, EllipseId{i}, a, n))
-      if (in_segment(t)) out.push_back({{a.x + t * n.x, a.y + t * n.y}, CutKind::Ellipse, i});
-  for (std::size_t i = 0; i < s.conics.size(); ++i)
-    for (const auto& [t, u] : conic_line_intersections(s, ConicId{i}, a, n))
-      if (in_segment(t)) out.push_back({{a.x + t * n.x, a.y + t * n.y}, CutKind::Conic, i});
+  line_meets_curves(s, index, a, n, {-1e-9, 1.000000001}, segment_circle_roots,
+                    [&](double t, CutKind kind, std::uint64_t i) {
+                      if (in_segment(t)) out.push_back({{a.x + t * n.x, a.y + t * n.y}, kind, i});
+                    });
   for (const TrimCut& c : spline_cuts(s, LineCurve{a, n}))
     out.push_back({{a.x + c.param * n.x, a.y + c.param * n.y}, CutKind::Spline, c.index});
   return out;
@@ -230,6 +211,33 @@ std::vector<Crossing> line_circle_arc_crossings(const Sketch& s, CutKind kind, s
 bool break_line_circle_arc(Sketch& s, CutKind kind, std::uint64_t index) {
   if (!valid_curve(s, kind, index)) return false;
   return edit_on_copy(s, [&](Sketch& w) { return break_in_place(w, kind, index); });
+}
+
+void line_meets_curves(const Sketch& s, std::size_t self, DVec2 a, DVec2 d, std::pair<double, double> along,
+                       std::vector<double> (*circle_roots)(DVec2, DVec2, DVec2, double),
+                       const std::function<void(double, CutKind, std::uint64_t)>& offer) {
+  for (std::size_t i = 0; i < s.lines.size(); ++i) {
+    if (i == self || is_axis(s, i)) continue;
+    const DVec2 p = pos(s, s.lines[i].a), q = pos(s, s.lines[i].b);
+    const DVec2 g{q.x - p.x, q.y - p.y};
+    const double den = cross(d, g);
+    if (std::abs(den) < 1e-12) continue;
+    const DVec2 pa{p.x - a.x, p.y - a.y};
+    const double t = cross(pa, g) / den, u = cross(pa, d) / den;
+    if (u >= along.first && u <= along.second) offer(t, CutKind::Line, i);
+  }
+  for (std::size_t i = 0; i < s.circles.size(); ++i)
+    for (double t : circle_roots(a, d, pos(s, s.circles[i].center), s.circles[i].radius)) offer(t, CutKind::Circle, i);
+  for (std::size_t i = 0; i < s.arcs.size(); ++i) {
+    const Arc& arc = s.arcs[i];
+    const DVec2 c = pos(s, arc.center);
+    for (double t : circle_roots(a, d, c, arc.radius))
+      if (on_arc_angle(c, arc.start, arc.end, {a.x + t * d.x, a.y + t * d.y})) offer(t, CutKind::Arc, i);
+  }
+  for (std::size_t i = 0; i < s.ellipses.size(); ++i)
+    for (double t : ellipse_line_intersections(s, EllipseId{i}, a, d)) offer(t, CutKind::Ellipse, i);
+  for (std::size_t i = 0; i < s.conics.size(); ++i)
+    for (const auto& [t, u] : conic_line_intersections(s, ConicId{i}, a, d)) offer(t, CutKind::Conic, i);
 }
 
 }  // namespace vx::sketch

@@ -1,6 +1,8 @@
 #pragma once
 // Where lines, circles and arcs meet the rest of the sketch, and the Break tool on them.
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "sketch/cut_points.hpp"
@@ -31,5 +33,12 @@ bool on_arc_angle(DVec2 centre, double start, double end, DVec2 q);
 // Parameters t of a + t d on the circle: both roots (equal for a tangent), none when the segment is
 // too short or misses.
 std::vector<double> segment_circle_roots(DVec2 a, DVec2 d, DVec2 c, double r);
+
+// Where a + t·d meets the sketch's lines (all but `self` and the axes, each where its own parameter lies
+// within `along`), circles, arcs, ellipses and conics: offered in that order as (t, kind, index), with
+// `circle_roots` giving the parameters on a circle. Splines are left to the caller.
+void line_meets_curves(const Sketch& s, std::size_t self, DVec2 a, DVec2 d, std::pair<double, double> along,
+                       std::vector<double> (*circle_roots)(DVec2, DVec2, DVec2, double),
+                       const std::function<void(double, CutKind, std::uint64_t)>& offer);
 
 }  // namespace vx::sketch

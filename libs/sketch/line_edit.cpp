@@ -5,7 +5,6 @@
 #include <compare>
 
 #include "sketch/circle_line.hpp"
-#include "sketch/conic_ellipse_intersect.hpp"
 #include "sketch/crossings.hpp"
 #include "sketch/deletion.hpp"
 #include "sketch/edit_primitives.hpp"
@@ -17,7 +16,6 @@ namespace vx::sketch {
 namespace {
 
 using plane::pos;
-using plane::cross;
 using plane::is_axis;
 
 constexpr double kEps = 2.220446049250313e-16;
@@ -32,35 +30,6 @@ struct Hit {
   double t;
   CurveTarget target;
 };
-
-// Where o + t·d meets the lines (but `self` and the axes), circles, arcs, ellipses and conics of the
-// sketch, offered as (t, kind, index) in that order; `circle_roots` picks how a circle is met.
-template <class Offer>
-void line_curve_crossings(const Sketch& s, std::size_t self, DVec2 o, DVec2 d,
-                          std::vector<double> (*circle_roots)(DVec2, DVec2, DVec2, double), Offer&& offer) {
-  for (std::size_t i = 0; i < s.lines.size(); ++i) {
-    if (i == self || is_axis(s, i)) continue;
-    const DVec2 p = pos(s, s.lines[i].a), q = pos(s, s.lines[i].b);
-    const DVec2 g{q.x - p.x, q.y - p.y};
-    const double den = cross(d, g);
-    if (std::abs(den) < 1e-12) continue;
-    const DVec2 po{p.x - o.x, p.y - o.y};
-    const double t = cross(po, g) / den, along = cross(po, d) / den;
-    if (along >= -1e-7 && along <= 1.0000001) offer(t, CutKind::Line, i);
-  }
-  for (std::size_t i = 0; i < s.circles.size(); ++i)
-    for (double t : circle_roots(o, d, pos(s, s.circles[i].center), s.circles[i].radius)) offer(t, CutKind::Circle, i);
-  for (std::size_t i = 0; i < s.arcs.size(); ++i) {
-    const Arc& arc = s.arcs[i];
-    const DVec2 c = pos(s, arc.center);
-    for (double t : circle_roots(o, d, c, arc.radius))
-      if (on_arc_angle(c, arc.start, arc.end, {o.x + t * d.x, o.y + t * d.y})) offer(t, CutKind::Arc, i);
-  }
-  for (std::size_t i = 0; i < s.ellipses.size(); ++i)
-    for (double t : ellipse_line_intersections(s, EllipseId{i}, o, d)) offer(t, CutKind::Ellipse, i);
-  for (std::size_t i = 0; i < s.conics.size(); ++i)
-    for (const auto& [t, u] : conic_line_intersections(s, ConicId{i}, o, d)) offer(t, CutKind::Conic, i);
-}
 
 bool extend_in_place(Sketch& s, LineId id, double x, double y) {
   const Line me = s.lines[id.index];
@@ -79,7 +48,7 @@ bool extend_in_place(Sketch& s, LineId id, double x, double y) {
       target = {kind, index};
     }
   };
-  line_curve_crossings(s, id.index, f, d, segment_circle_roots, offer);
+  line_meets_curves(s, id.index, f, d, {-1e-7, 1.0000001}, segment_circle_roots, offer);
   if (!s.splines.empty()) {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (std::size_t i = 0; i < s.points.size(); ++i) {
@@ -127,7 +96,7 @@ bool trim_in_place(Sketch& s, LineId id, double x, double y) {
   auto add = [&](double u, CutKind kind, std::uint64_t index) {
     if (inside(u)) hits.push_back({u, {kind, index}});
   };
-  line_curve_crossings(s, id.index, a, d, line_circle_params, add);
+  line_meets_curves(s, id.index, a, d, {-1e-7, 1.0000001}, line_circle_params, add);
   for (const TrimCut& c : spline_cuts(s, LineCurve{a, d})) add(c.param, CutKind::Spline, c.index);
   const double on_line = std::max(std::sqrt(dd), 1.0) * 1e-6;
   for (PointId p : curve_end_points(s)) {
