@@ -23,22 +23,7 @@ struct BoxF {
 Vec3f to_float(Point3 p) { return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}; }
 
 std::optional<double> box_tolerance(const ViewFrustum& view, const BoxF& box) {
-  bool left = true, right = true, below = true, above = true, behind = true, beyond = true;
-  const auto& m = view.view_projection;
-  for (int corner = 0; corner < 8; ++corner) {
-    const float x = (corner & 1) != 0 ? box.max[0] : box.min[0];
-    const float y = (corner & 2) != 0 ? box.max[1] : box.min[1];
-    const float z = (corner & 4) != 0 ? box.max[2] : box.min[2];
-    std::array<float, 4> c{};
-    for (int r = 0; r < 4; ++r) c[r] = m[0][r] * x + m[1][r] * y + m[2][r] * z + m[3][r];
-    left = left && c[0] < -c[3];
-    right = right && c[0] > c[3];
-    below = below && c[1] < -c[3];
-    above = above && c[1] > c[3];
-    behind = behind && c[2] < 0.0f;
-    beyond = beyond && c[2] > c[3];
-  }
-  if (left || right || below || above || behind || beyond) return std::nullopt;
+  if (box_outside_view(view.view_projection, box.min, box.max)) return std::nullopt;
   double d = view.ortho_distance;
   if (!view.orthographic) {
     double d2 = 0.0;
@@ -54,6 +39,25 @@ std::optional<double> box_tolerance(const ViewFrustum& view, const BoxF& box) {
 }
 
 }  // namespace
+
+bool box_outside_view(const std::array<std::array<float, 4>, 4>& m, const std::array<float, 3>& min,
+                      const std::array<float, 3>& max) {
+  bool left = true, right = true, below = true, above = true, behind = true, beyond = true;
+  for (int corner = 0; corner < 8; ++corner) {
+    const float x = (corner & 1) != 0 ? max[0] : min[0];
+    const float y = (corner & 2) != 0 ? max[1] : min[1];
+    const float z = (corner & 4) != 0 ? max[2] : min[2];
+    std::array<float, 4> c{};
+    for (int r = 0; r < 4; ++r) c[r] = m[0][r] * x + m[1][r] * y + m[2][r] * z + m[3][r];
+    left = left && c[0] < -c[3];
+    right = right && c[0] > c[3];
+    below = below && c[1] < -c[3];
+    above = above && c[1] > c[3];
+    behind = behind && c[2] < 0.0f;
+    beyond = beyond && c[2] > c[3];
+  }
+  return left || right || below || above || behind || beyond;
+}
 
 std::optional<double> span_tolerance(const SketchPlaneView& view, Point2 min, Point2 max) {
   const Vec3f o = to_float(view.origin), x = to_float(view.x_axis), y = to_float(view.y_axis);

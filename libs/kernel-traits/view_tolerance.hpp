@@ -28,6 +28,11 @@ struct SketchPlaneView {
   Point3 y_axis{0, 1, 0};
 };
 
+// Whether the view cannot see the box: all eight corners beyond one plane of the clip volume of
+// `view_projection` (four columns, as ViewFrustum holds it).
+bool box_outside_view(const std::array<std::array<float, 4>, 4>& view_projection, const std::array<float, 3>& min,
+                      const std::array<float, 3>& max);
+
 // The tolerance for a box of sketch coordinates, or none when the view does not see it.
 std::optional<double> span_tolerance(const SketchPlaneView& view, Point2 min, Point2 max);
 // The same for a box of points that `map` places in model space.

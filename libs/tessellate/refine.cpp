@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "kernel-traits/view_tolerance.hpp"
+
 namespace vx::tessellate {
 namespace {
 
@@ -108,30 +110,8 @@ std::optional<SharedDisplayMesh> composed_if_patched(const RefineState& state) {
   return std::make_shared<const DisplayMesh>(compose_refined_mesh(state));
 }
 
-using Vec4 = std::array<float, 4>;
-
-Vec4 to_clip(const RefineView& view, float x, float y, float z) {
-  const auto& m = view.view_projection;
-  Vec4 out{};
-  for (int r = 0; r < 4; ++r) out[r] = m[0][r] * x + m[1][r] * y + m[2][r] * z + m[3][r];
-  return out;
-}
-
 bool hidden_in(const RefineView& view, const FaceSpan& span) {
-  bool left = true, right = true, below = true, above = true, behind = true, beyond = true;
-  for (int corner = 0; corner < 8; ++corner) {
-    const float x = (corner & 1) != 0 ? span.box_max[0] : span.box_min[0];
-    const float y = (corner & 2) != 0 ? span.box_max[1] : span.box_min[1];
-    const float z = (corner & 4) != 0 ? span.box_max[2] : span.box_min[2];
-    const Vec4 c = to_clip(view, x, y, z);
-    left = left && c[0] < -c[3];
-    right = right && c[0] > c[3];
-    below = below && c[1] < -c[3];
-    above = above && c[1] > c[3];
-    behind = behind && c[2] < 0.0f;
-    beyond = beyond && c[2] > c[3];
-  }
-  return left || right || below || above || behind || beyond;
+  return kernel_traits::box_outside_view(view.view_projection, span.box_min, span.box_max);
 }
 
 double pixel_size(const RefineView& view, const FaceSpan& span) {
