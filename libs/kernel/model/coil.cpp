@@ -27,9 +27,7 @@ Shape vextrel_coil(double origin_x, double origin_y, double origin_z, double dir
                    std::int32_t position, bool clockwise, FaceHistory& history, bool& ok) noexcept {
   ok = false;
   if (!(diameter > 0) || !(pitch > 0) || !(turns > 0) || !(size > 0)) return nullptr;
-  TopoDS_Shape result;
-  FaceHistory out;
-  const bool finished = kernel_guard([&] {
+  return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     const gp_Pnt origin(origin_x, origin_y, origin_z);
     const gp_Ax3 axis(origin, gp_Dir(dir_x, dir_y, dir_z));
     const gp_Dir w = axis.Direction();
@@ -69,10 +67,6 @@ Shape vextrel_coil(double origin_x, double origin_y, double origin_z, double dir
     section_sweep_history(shell, profile, built, out);
     result = built;
   });
-  if (!finished || result.IsNull()) return nullptr;
-  history = std::move(out);
-  ok = true;
-  return make_shape(result);
 }
 
 }  // namespace vx::kernel::model

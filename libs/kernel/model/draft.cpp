@@ -16,10 +16,7 @@ namespace vx::kernel::model {
 Shape vextrel_draft(const Shape& body, std::span<const std::int32_t> faces, double dir_x, double dir_y,
                     double dir_z, double point_x, double point_y, double point_z, double angle,
                     FaceHistory& history, bool& ok) noexcept {
-  ok = false;
-  TopoDS_Shape result;
-  FaceHistory out;
-  const bool finished = kernel_guard([&] {
+  return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     const TopoDS_Shape& input = shape_of(body);
     TopTools_IndexedMapOfShape map;
     TopExp::MapShapes(input, TopAbs_FACE, map);
@@ -48,10 +45,6 @@ Shape vextrel_draft(const Shape& body, std::span<const std::int32_t> faces, doub
     }
     result = shape;
   });
-  if (!finished || result.IsNull()) return nullptr;
-  history = std::move(out);
-  ok = true;
-  return make_shape(result);
 }
 
 }  // namespace vx::kernel::model

@@ -14,10 +14,7 @@ namespace vx::kernel::model {
 
 Shape vextrel_delete_faces(const Shape& body, std::span<const std::int32_t> faces, FaceHistory& history,
                            bool& ok) noexcept {
-  ok = false;
-  TopoDS_Shape result;
-  FaceHistory out;
-  const bool finished = kernel_guard([&] {
+  return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     const TopoDS_Shape& input = shape_of(body);
     TopTools_IndexedMapOfShape map;
     TopExp::MapShapes(input, TopAbs_FACE, map);
@@ -40,10 +37,6 @@ Shape vextrel_delete_faces(const Shape& body, std::span<const std::int32_t> face
     map_face_history(defeaturing, input, 0, result_faces, out);
     result = shape;
   });
-  if (!finished || result.IsNull()) return nullptr;
-  history = std::move(out);
-  ok = true;
-  return make_shape(result);
 }
 
 }  // namespace vx::kernel::model

@@ -19,10 +19,7 @@ namespace vx::kernel::model {
 
 Shape vextrel_loft(std::span<const double> sections, bool ruled, bool closed, bool solid, FaceHistory& history,
                    bool& ok) noexcept {
-  ok = false;
-  TopoDS_Shape result;
-  FaceHistory out;
-  const bool finished = kernel_guard([&] {
+  return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     CurveStreamReader reader{sections};
     const std::int32_t n = next_stream_count(reader);
     if (n < 2) return;
@@ -54,10 +51,6 @@ Shape vextrel_loft(std::span<const double> sections, bool ruled, bool closed, bo
       own_face_history(result, out);
     }
   });
-  if (!finished || result.IsNull()) return nullptr;
-  history = std::move(out);
-  ok = true;
-  return make_shape(result);
 }
 
 }  // namespace vx::kernel::model

@@ -36,4 +36,18 @@ bool kernel_guard(Work&& work) noexcept {
   }
 }
 
+// The common form of an entry that builds one shape with its face history: `build(result, faces)` runs
+// under the guard. A finished build with a shape gives that shape, its face history in `history` and
+// `ok` set; otherwise null with `ok` false and `history` untouched.
+template <class Build>
+Shape guarded_shape(FaceHistory& history, bool& ok, Build&& build) noexcept {
+  ok = false;
+  TopoDS_Shape result;
+  FaceHistory out;
+  if (!kernel_guard([&] { build(result, out); }) || result.IsNull()) return nullptr;
+  history = std::move(out);
+  ok = true;
+  return make_shape(result);
+}
+
 }  // namespace vx::kernel::model

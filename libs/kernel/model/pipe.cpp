@@ -61,10 +61,7 @@ TopoDS_Face section_face(std::int32_t section, const gp_Ax2& frame, double size,
 
 Shape vextrel_pipe(std::span<const double> path, std::int32_t section, double size, double inner_size,
                    FaceHistory& history, bool& ok) noexcept {
-  ok = false;
-  TopoDS_Shape result;
-  FaceHistory out;
-  const bool finished = kernel_guard([&] {
+  return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     CurveStreamReader reader{path};
     const TopoDS_Wire wire = build_path_wire(reader);
     const BRepAdaptor_CompCurve curve(wire, false);
@@ -87,10 +84,6 @@ Shape vextrel_pipe(std::span<const double> path, std::int32_t section, double si
     sweep_face_history(pipe, records, pipe.Shape(), out);
     result = pipe.Shape();
   });
-  if (!finished || result.IsNull()) return nullptr;
-  history = std::move(out);
-  ok = true;
-  return make_shape(result);
 }
 
 }  // namespace vx::kernel::model

@@ -53,10 +53,7 @@ void cut_history(BRepAlgoAPI_Splitter& splitter, const TopoDS_Shape& body, const
 Shape vextrel_split_plane(const Shape& body, double point_x, double point_y, double point_z, double normal_x,
                           double normal_y, double normal_z, std::int32_t side, FaceHistory& history,
                           bool& ok) noexcept {
-  ok = false;
-  TopoDS_Shape result;
-  FaceHistory out;
-  const bool finished = kernel_guard([&] {
+  return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     const TopoDS_Shape& input = shape_of(body);
     const gp_Pnt p0(point_x, point_y, point_z);
     const gp_Dir n(normal_x, normal_y, normal_z);
@@ -87,10 +84,6 @@ Shape vextrel_split_plane(const Shape& body, double point_x, double point_y, dou
     }
     result = shape;
   });
-  if (!finished || result.IsNull()) return nullptr;
-  history = std::move(out);
-  ok = true;
-  return make_shape(result);
 }
 
 Shape vextrel_trim_to_face(const Shape& body, const Shape& tool, std::int32_t limit_face, std::int32_t start_face,

@@ -146,10 +146,7 @@ TopoDS_Shape patch(std::span<const double> first, FaceHistory& history) {
 
 Shape vextrel_surface(std::int32_t kind, std::span<const double> first, std::span<const double> second,
                       std::span<const double> numbers, FaceHistory& history, bool& ok) noexcept {
-  ok = false;
-  TopoDS_Shape result;
-  FaceHistory out;
-  const bool finished = kernel_guard([&] {
+  return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     switch (kind) {
       case kSurfaceExtrude:
       case kSurfaceRevolve:
@@ -168,10 +165,6 @@ Shape vextrel_surface(std::int32_t kind, std::span<const double> first, std::spa
         throw Standard_Failure("unknown surface kind");
     }
   });
-  if (!finished || result.IsNull()) return nullptr;
-  history = std::move(out);
-  ok = true;
-  return make_shape(result);
 }
 
 }  // namespace vx::kernel::model

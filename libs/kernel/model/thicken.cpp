@@ -18,10 +18,7 @@ namespace vx::kernel::model {
 
 Shape vextrel_thicken(const Shape& shape, std::span<const std::int32_t> faces, double thickness, bool both_sides,
                       FaceHistory& history, bool& ok) noexcept {
-  ok = false;
-  TopoDS_Shape result;
-  FaceHistory out;
-  const bool finished = kernel_guard([&] {
+  return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     TopTools_IndexedMapOfShape map;
     TopExp::MapShapes(shape_of(shape), TopAbs_FACE, map);
     std::vector<TopoDS_Face> chosen;
@@ -56,10 +53,6 @@ Shape vextrel_thicken(const Shape& shape, std::span<const std::int32_t> faces, d
     result = orient_solid(thick.Shape());
     own_face_history(result, out);
   });
-  if (!finished || result.IsNull()) return nullptr;
-  history = std::move(out);
-  ok = true;
-  return make_shape(result);
 }
 
 }  // namespace vx::kernel::model

@@ -132,10 +132,7 @@ bool flat_crest(const std::vector<gp_Pnt2d>& p) {
 Shape vextrel_thread(double origin_x, double origin_y, double origin_z, double dir_x, double dir_y, double dir_z,
                      double radius, double pitch, double turns, std::span<const double> profile, bool left_hand,
                      FaceHistory& history, bool& ok) noexcept {
-  ok = false;
-  TopoDS_Shape result;
-  FaceHistory out;
-  const bool finished = kernel_guard([&] {
+  return guarded_shape(history, ok, [&](TopoDS_Shape& result, FaceHistory& out) {
     std::vector<gp_Pnt2d> points;
     for (std::size_t k = 0; k + 1 < profile.size(); k += 2) points.emplace_back(profile[k], profile[k + 1]);
     if (!(radius > 0) || !(pitch > 0) || !(turns > 0) || points.size() < 3) return;
@@ -176,10 +173,6 @@ Shape vextrel_thread(double origin_x, double origin_y, double origin_z, double d
     section_sweep_history(shell, section, built, out);
     result = built;
   });
-  if (!finished || result.IsNull()) return nullptr;
-  history = std::move(out);
-  ok = true;
-  return make_shape(result);
 }
 
 }  // namespace vx::kernel::model
