@@ -7,18 +7,14 @@
 #include "sketch/curve_resolve.hpp"
 #include "sketch/ellipse.hpp"
 #include "sketch/intersect.hpp"
+#include "sketch/plane_geometry.hpp"
 #include "sketch/splines.hpp"
 
 namespace vx::sketch {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
-double reduce_turn(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r;
-}
+using plane::kTwoPi;
+using plane::turn;
 
 std::pair<double, double> scan_range(const Sketch& s, EllipseId e) {
   const auto r = ellipse_arc_range(s, e);
@@ -156,7 +152,7 @@ std::vector<DVec2> ellipse_circle_intersections(const Sketch& s, EllipseId ellip
 
 bool point_on_arc_angle(const Arc& arc, DVec2 centre, DVec2 p) {
   const double phi = std::atan2(p.y - centre.y, p.x - centre.x);
-  return reduce_turn(arc.end - arc.start) + 1e-9 >= reduce_turn(phi - arc.start);
+  return turn(arc.end - arc.start) + 1e-9 >= turn(phi - arc.start);
 }
 
 namespace {

@@ -11,17 +11,13 @@
 #include "sketch/edit_primitives.hpp"
 #include "sketch/ellipse.hpp"
 #include "sketch/model.hpp"
+#include "sketch/plane_geometry.hpp"
 
 namespace vx::sketch {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
-double reduce_turn(double a) {
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r;
-}
+using plane::kTwoPi;
+using plane::turn;
 
 double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -126,7 +122,7 @@ bool trim_in_place(Sketch& s, EllipseId id, double x, double y) {
   const double pick = ellipse_param(s, id, x, y);
   const auto range = ellipse_arc_range(s, id);
   if (!range) {
-    for (Cut& c : cuts) c.angle = reduce_turn(c.angle);
+    for (Cut& c : cuts) c.angle = turn(c.angle);
     if (cuts.size() < 2) return false;
     sort_and_merge(cuts);
     if (cuts.size() < 2) return false;
@@ -134,7 +130,7 @@ bool trim_in_place(Sketch& s, EllipseId id, double x, double y) {
       if (cuts.size() == 2) return false;
       cuts.pop_back();
     }
-    const double p = reduce_turn(pick);
+    const double p = turn(pick);
     const std::size_t n = cuts.size();
     std::size_t i = n - 1;
     for (std::size_t k = 0; k < n; ++k) {
@@ -152,7 +148,7 @@ bool trim_in_place(Sketch& s, EllipseId id, double x, double y) {
     return true;
   }
   const auto [start, end] = *range;
-  for (Cut& c : cuts) c.angle = start + reduce_turn(c.angle - start);
+  for (Cut& c : cuts) c.angle = start + turn(c.angle - start);
   std::erase_if(cuts, [&](const Cut& c) { return !(start + 1e-7 < c.angle && c.angle < end - 1e-7); });
   sort_and_merge(cuts);
   if (cuts.empty()) return false;
@@ -161,7 +157,7 @@ bool trim_in_place(Sketch& s, EllipseId id, double x, double y) {
   b.insert(b.end(), cuts.begin(), cuts.end());
   b.push_back({{}, CutKind::Bound, 0, end});
   const std::size_t m = b.size() - 1;
-  const double t = std::min(start + reduce_turn(pick - start), end);
+  const double t = std::min(start + turn(pick - start), end);
   std::size_t h = 0;
   for (std::size_t k = 0; k < m; ++k)
     if (b[k].angle - 1e-9 <= t && t <= b[k + 1].angle + 1e-9) {
