@@ -1,0 +1,126 @@
+// The undo history as the document file holds it: journal, entries, the thirteen steps and the
+// parameter scope. JSON text in, the value read written back compactly (or the reading error).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc-model/steps.hpp"
+#include "pennox/i18n/text.hpp"
+#include "persist/journal_records.hpp"
+#include "record/parser.hpp"
+#include "record/printer.hpp"
+#include "record/record.hpp"
+
+namespace vx::persist {
+namespace {
+
+template <class T>
+std::string reread(std::string_view text) {
+  auto parsed = record::parse(text);
+  if (!parsed) return "parse: " + parsed.error().message;
+  auto read = record::from_value<T>(std::move(*parsed));
+  if (!read) return read.error().message;
+  return record::to_compact(record::to_value(*read));
+}
+
+// A step given as the "step" of an entry; the step written back.
+std::string step(std::string_view text) {
+  std::string entry = R"({"label":"x","step":)" + std::string(text) + "}";
+  auto parsed = record::parse(entry);
+  if (!parsed) return "parse: " + parsed.error().message;
+  auto read = record::from_value<doc::Entry>(std::move(*parsed));
+  if (!read) return read.error().message;
+  return record::to_compact(record::to_value(read->step));
+}
+
+struct Case {
+  std::function<std::string(std::string_view)> read;
+  std::string in;
+  std::string want;
+};
+
+void run(const std::vector<Case>& cases) {
+  i18n::LanguageScope english(true);
+  for (const Case& c : cases) EXPECT_EQ(c.read(c.in), c.want) << c.in;
+}
+
+const std::string kFeature = R"({"id":4,"name":"F","suppressed":false,"kind":{"Mirror":{"plane":{"Datum":1}}}})";
+const std::string kFeatureOut =
+    R"({"body":null,"id":4,"kind":{"Mirror":{"plane":{"Datum":1}}},"name":"F","suppressed":false})";
+
+TEST(FileJournal, StepFormsAndErrors) {
+  run({
+      {step, R"({"AddFeature":{"feature":)" + kFeature + "}}",
+       R"({"AddFeature":{"feature":)" + kFeatureOut + R"(,"index":null,"part":null}})"},
+      {step, R"({"AddFeature":{"index":0}})", "missing field `feature`"},
+      {step, R"("AddFeature")", "invalid type: unit variant, expected newtype variant"},
+      {step, R"({"AddFeature":5})", "invalid type: integer `5`, expected struct AddFeature"},
+      {step, R"({"SetRender":null})", "invalid type: null, expected struct SetRender"},
+      {step, R"({"Undo":{}})",
+       "unknown variant `Undo`, expected one of `AddFeature`, `RemoveFeature`, `MoveFeature`, `ReplaceFeature`, "
+       "`ReplacePart`, `SetParameters`, `SetBindings`, `ReplaceAssembly`, `ReplaceDocument`, `ReplaceDrawing`, "
+       "`SetAppearance`, `SetRender`, `SetAppearances`"},
+      {step, R"({"MoveFeature":[7,2,null,0]})", R"({"MoveFeature":{"from":null,"id":7,"part":0,"to":2}})"},
+      {step, R"({"MoveFeature":{"id":7,"to":2,"from":null,"part":0}})",
+       R"({"MoveFeature":{"from":null,"id":7,"part":0,"to":2}})"},
+      {step, R"({"MoveFeature":[7]})", "invalid length 1, expected struct MoveFeature with 4 elements"},
+      {step, R"({"MoveFeature":[7,2,null,0,1]})", "invalid length 5, expected fewer elements in array"},
+      {step, R"({"SetRender":[]})", "invalid length 0, expected struct SetRender with 3 elements"},
+      {step, R"({"SetParameters":{"scope":"part","after":[]}})", "unknown variant `part`, expected `Global` or `Part`"},
+      {step, R"({"SetParameters":{"scope":"Global","after":[]}})",
+       R"({"SetParameters":{"after":[],"before":null,"part":null,"scope":"Global"}})"},
+      {step, R"({"SetParameters":{"scope":{"Part":null},"after":[],"before":{}}})",
+       "invalid type: map, expected a sequence"},
+      {step, R"({"RemoveFeature":{"id":4}})", R"({"RemoveFeature":{"id":4,"part":null,"removed":null}})"},
+      {step, R"({"RemoveFeature":{"id":4,"removed":[2,)" + kFeature + R"(,[]]}})",
+       R"({"RemoveFeature":{"id":4,"part":null,"removed":[2,)" + kFeatureOut + R"(,[]]}})"},
+      {step, R"({"RemoveFeature":{"id":4,"removed":[2,)" + kFeature + "]}}",
+       "invalid length 2, expected a tuple of size 3"},
+      {step, R"({"RemoveFeature":{"id":4,"removed":[2,)" + kFeature + ",[],1]}}",
+       "invalid length 4, expected fewer elements in array"},
+      {step, R"({"RemoveFeature":{"id":4,"removed":"x"}})", R"(invalid type: string "x", expected a tuple of size 3)"},
+      {step, R"({"SetAppearance":{"part":1}})", R"({"SetAppearance":{"after":null,"before":null,"part":1}})"},
+      {step, R"({"SetAppearance":{"after":null}})", "missing field `part`"},
+      {step, R"({"ReplaceDrawing":{"index":0,"label":"L","before":null}})",
+       R"({"ReplaceDrawing":{"after":null,"before":null,"index":0,"label":"L"}})"},
+      {step, R"({"ReplaceDrawing":{"index":0,"after":null}})", "missing field `label`"},
+      {step, R"({"SetAppearances":{"part":0,"after":[],"label":"L","extra":true}})",
+       R"({"SetAppearances":{"after":[],"before":null,"label":"L","part":0}})"},
+  });
+}
+
+TEST(FileJournal, JournalAndEntryEntryPoints) {
+  run({
+      {reread<doc::Journal>, "[]", R"({"done":[],"undone":[]})"},
+      {reread<doc::Journal>, "{}", R"({"done":[],"undone":[]})"},
+      {reread<doc::Journal>, "null", "invalid type: null, expected struct Journal"},
+      {reread<doc::Entry>, "[]", "invalid length 0, expected struct Entry with 2 elements"},
+      {reread<doc::Entry>, "true", "invalid type: boolean `true`, expected struct Entry"},
+      {reread<doc::Entry>, R"({"label":"x"})", "missing field `step`"},
+      {reread<doc::Document>, "null", "invalid type: null, expected struct Document"},
+      {reread<doc::Scope>, R"("Global")", R"("Global")"},
+      {reread<doc::Scope>, R"({"Part":null})", R"("Part")"},
+  });
+  EXPECT_EQ(record::to_compact(record::to_value(doc::Journal{})), R"({"done":[],"undone":[]})");
+}
+
+// The document reader reports every reading error of the history unchanged, after "invalid JSON: ".
+TEST(FileJournal, HistoryErrorsReachTheDocumentReader) {
+  i18n::LanguageScope english(true);
+  auto open = [](const std::string& history) {
+    std::string text = R"({"format": "Vextrel", "schema_version": 3, "document": {"parts": [{"name": "P",)"
+                       R"( "features": [], "next_id": 1}]}, "history": )" +
+                       history + "}";
+    auto r = read_document(text, std::nullopt, true);
+    return r ? std::string("ok") : persist_error_text(r.error());
+  };
+  EXPECT_EQ(open(R"({"done": [{"label": "x", "step": {"SetParameters": {"scope": "part", "after": []}}}]})"),
+            "invalid JSON: unknown variant `part`, expected `Global` or `Part`");
+  EXPECT_EQ(open(R"({"done": [[]]})"), "invalid JSON: invalid length 0, expected struct Entry with 2 elements");
+}
+
+}  // namespace
+}  // namespace vx::persist
