@@ -16,6 +16,36 @@ VX_SKETCH_ID(EllipseId)
 VX_SKETCH_ID(ConicId)
 #undef VX_SKETCH_ID
 
+// The sketch's [a, b] id pairs (axes, spline handles and inner handles, ellipse ends) are fixed arrays
+// of two ids in the file: "an array of length 2" in their reading errors. They print as pairs.
+namespace vx::sketch::detail {
+template <class A>
+struct IdPairCodec : vx::record::TupleCodec<A, A> {
+  using V = std::pair<A, A>;
+  using Items = vx::record::TupleCodec<A, A>;
+  static void expected(std::string& out) { vx::record::append_array_length_text(out, 2); }
+  template <class Src>
+  static bool read(Src& s, V& out) {
+    std::array<A, 2> items{};
+    if (!vx::record::Codec<std::array<A, 2>>::read(s, items)) return false;
+    out = {std::move(items[0]), std::move(items[1])};
+    return true;
+  }
+  static void write(const V& v, vx::record::Json& out) { Items::write_items(v, out); }
+  static void text(const V& v, vx::record::TextOut& o) { Items::text_items(v, o); }
+  static void stream(const V& v, vx::record::PrettyWriter& w) { Items::stream_items(v, w); }
+};
+}  // namespace vx::sketch::detail
+template <>
+struct vx::record::Codec<std::pair<vx::sketch::PointId, vx::sketch::PointId>>
+    : vx::sketch::detail::IdPairCodec<vx::sketch::PointId> {};
+template <>
+struct vx::record::Codec<std::pair<vx::sketch::LineId, vx::sketch::LineId>>
+    : vx::sketch::detail::IdPairCodec<vx::sketch::LineId> {};
+template <>
+struct vx::record::Codec<std::pair<std::optional<vx::sketch::PointId>, std::optional<vx::sketch::PointId>>>
+    : vx::sketch::detail::IdPairCodec<std::optional<vx::sketch::PointId>> {};
+
 VX_RECORD_WITH(vx::sketch::DVec2,
                (vx::record::RecordOptions{.array_only = true, .plain_length = true, .tuple_text = true}),
                VX_F(x), VX_F(y))

@@ -34,7 +34,7 @@ TEST(SketchJson, ReadErrors) {
       {read_error<Sketch>(R"({"points":[],"lines":[],"circles":[],"arcs":[],"splines":[],"constraints":[],"driven":[]})"),
        "missing field `origin`"},
       {read_error<Sketch>(R"({"points":[],"lines":[],"circles":[],"arcs":[],"splines":[],"constraints":[],"driven":[],"origin":0,"axes":[0]})"),
-       "invalid length 1, expected a tuple of size 2"},
+       "invalid length 1, expected an array of length 2"},
       {read_error<Line>(R"({"a":0,"b":1})"), "missing field `construction`"},
       {read_error<Circle>(R"({"center":0,"radius":2})"), "read"},
       {read_error<Circle>(R"({"radius":"x"})"), "invalid type: string \"x\", expected f64"},
