@@ -75,43 +75,6 @@ struct ShiftCodec {
   static void text(const V& v, vx::record::TextOut& o) { vx::record::Codec<V>::text(v, o); }
   static void stream(const V& v, vx::record::PrettyWriter& w) { vx::record::Codec<V>::stream(v, w); }
 };
-
-// A pair of ids that the file holds as a fixed array: read with the texts of std::array<T, 2> ("an array
-// of length 2"), written and printed as the pair.
-template <class T>
-struct PairArrayCodec {
-  using V = std::pair<T, T>;
-  static void expected(std::string& out) { vx::record::append_array_length_text(out, 2); }
-  template <class Src>
-  static bool read(Src& s, V& out) {
-    std::array<T, 2> items{};
-    if (!vx::record::Codec<std::array<T, 2>>::read(s, items)) return false;
-    out = {std::move(items[0]), std::move(items[1])};
-    return true;
-  }
-  static void write(const V& v, vx::record::Json& out) { vx::record::Codec<V>::write(v, out); }
-  static void text(const V& v, vx::record::TextOut& o) { vx::record::Codec<V>::text(v, o); }
-  static void stream(const V& v, vx::record::PrettyWriter& w) { vx::record::Codec<V>::stream(v, w); }
-};
-using IdPair = PairArrayCodec<PointId>;
-
-// The end points of an elliptical arc: null or a pair of ids as above.
-struct OptionalIdPair {
-  using V = std::optional<std::pair<PointId, PointId>>;
-  static void expected(std::string& out) { IdPair::expected(out); }
-  template <class Src>
-  static bool read(Src& s, V& out) {
-    if (s.kind() == vx::record::Kind::Null) {
-      out.reset();
-      return true;
-    }
-    out.emplace();
-    return IdPair::read(s, *out);
-  }
-  static void write(const V& v, vx::record::Json& out) { vx::record::Codec<V>::write(v, out); }
-  static void text(const V& v, vx::record::TextOut& o) { vx::record::Codec<V>::text(v, o); }
-  static void stream(const V& v, vx::record::PrettyWriter& w) { vx::record::Codec<V>::stream(v, w); }
-};
 }  // namespace vx::sketch::descriptors
 
 VX_RECORD(vx::sketch::Link, VX_F(source), VX_F(slot))
@@ -122,12 +85,10 @@ VX_RECORD(vx::sketch::Arc, VX_F(center), VX_F(radius), VX_F(start), VX_F(end),
           VX_F(construction, vx::record::def()))
 VX_RECORD(vx::sketch::Spline, VX_F(points), VX_F(control, vx::record::def()), VX_F(degree, vx::record::def()),
           VX_F(closed, vx::record::def()), VX_F(construction, vx::record::def()),
-          VX_F(handles, vx::record::def(), vx::record::via<vx::sketch::descriptors::PairArrayCodec<std::optional<vx::sketch::PointId>>>()),
-          VX_F(inner, vx::record::def(), vx::record::skip_if_empty(),
-               vx::record::via<vx::record::ListCodec<std::pair<vx::sketch::PointId, vx::sketch::PointId>,
-                                                     vx::sketch::descriptors::IdPair>>()))
+          VX_F(handles, vx::record::def()),
+          VX_F(inner, vx::record::def(), vx::record::skip_if_empty()))
 VX_RECORD(vx::sketch::Ellipse, VX_F(center), VX_F(major), VX_F(minor), VX_F(construction, vx::record::def()),
-          VX_F(ends, vx::record::def(), vx::record::via<vx::sketch::descriptors::OptionalIdPair>()))
+          VX_F(ends, vx::record::def()))
 VX_RECORD(vx::sketch::Conic, VX_F(start), VX_F(end), VX_F(apex), VX_F(rho), VX_F(construction, vx::record::def()))
 VX_RECORD(vx::sketch::TextPath, VX_F(curve), VX_F(flip, vx::record::def()))
 VX_RECORD(vx::sketch::Text, VX_F(anchor), VX_F(content), VX_F(height), VX_F(angle, vx::record::def()),
@@ -251,7 +212,7 @@ VX_ENUM(vx::sketch::Constraint,
 VX_RECORD(vx::sketch::Sketch, VX_F(points), VX_F(lines), VX_F(circles), VX_F(arcs), VX_F(splines),
           VX_F(ellipses, vx::record::def()), VX_F(conics, vx::record::def()), VX_F(texts, vx::record::def()),
           VX_F(constraints), VX_F(driven), VX_F(origin),
-          VX_F(axes, vx::record::via<vx::sketch::descriptors::PairArrayCodec<vx::sketch::LineId>>()),
+          VX_F(axes),
           VX_F(labels, vx::record::def()))
 
 // Compiled once, in sketch_record_instances.cpp and constraint_instances.cpp.
