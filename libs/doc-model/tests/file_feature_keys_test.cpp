@@ -8,7 +8,7 @@
 #include "doc-model/assembly_records.hpp"
 #include "doc-model/part_records.hpp"
 #include "pennox/i18n/text.hpp"
-#include "record_io.hpp"
+#include "doc-model/tests/record_cases.hpp"
 #include "sketch/sketch_descriptors.hpp"
 
 namespace vx::doc {
@@ -18,15 +18,8 @@ using testing::from_json;
 using testing::reread;
 using testing::text_of;
 
-struct Case {
-    std::string (*read)(std::string_view);
-    const char* in;
-    const char* want;
-};
-
-void run(const Case* first, const Case* last) {
-    for (; first != last; ++first) EXPECT_EQ(first->read(first->in), first->want) << first->in;
-}
+using Case = testing::ReadFnCase;
+void run(const Case* first, const Case* last) { testing::run_cases(first, last); }
 
 constexpr const char* kSketchKeys =
     R"("points":[],"lines":[],"circles":[],"arcs":[],"splines":[],"constraints":[],"driven":[],"origin":0)";

@@ -9,7 +9,7 @@
 
 #include "doc-model/feature_records.hpp"
 #include "doc-model/record_entries.hpp"
-#include "doc-model/tests/record_io.hpp"
+#include "doc-model/tests/record_cases.hpp"
 #include "pennox/i18n/text.hpp"
 
 using namespace vx::doc;
@@ -17,21 +17,8 @@ using namespace vx::doc::testing;
 
 namespace {
 
-struct Case {
-    std::function<std::string(std::string_view)> read;
-    const char* input;
-    const char* expected;  // compact JSON of the value read, or the error text
-};
-
-template <class T>
-std::function<std::string(std::string_view)> as() {
-    return [](std::string_view text) { return reread<T>(text); };
-}
-
-void run(const std::vector<Case>& cases) {
-    vx::i18n::LanguageScope english(true);
-    for (const Case& c : cases) EXPECT_EQ(c.read(c.input), c.expected) << c.input;
-}
+using Case = ReadCase;
+void run(const std::vector<Case>& cases) { run_cases(cases); }
 
 }  // namespace
 

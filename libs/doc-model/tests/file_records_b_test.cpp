@@ -13,7 +13,7 @@
 #include "doc-model/drawing_records.hpp"
 #include "doc-model/model_helpers.hpp"
 #include "doc-model/part_records.hpp"
-#include "record_io.hpp"
+#include "doc-model/tests/record_cases.hpp"
 
 namespace vx::doc {
 namespace {
@@ -22,15 +22,8 @@ using testing::json_of;
 using testing::reread;
 using testing::text_of;
 
-struct Case {
-    std::string (*read)(std::string_view);
-    const char* in;
-    const char* want;
-};
-
-void run(const Case* first, const Case* last) {
-    for (; first != last; ++first) EXPECT_EQ(first->read(first->in), first->want) << first->in;
-}
+using Case = testing::ReadFnCase;
+void run(const Case* first, const Case* last) { testing::run_cases(first, last); }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const FaceRef kFace{"F", {0, 0, 1}};

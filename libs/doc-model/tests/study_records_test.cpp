@@ -9,7 +9,7 @@
 
 #include "doc-model/record_entries.hpp"
 #include "doc-model/settings_records.hpp"
-#include "doc-model/tests/record_io.hpp"
+#include "doc-model/tests/record_cases.hpp"
 #include "pennox/i18n/text.hpp"
 
 using namespace vx::doc;
@@ -17,22 +17,8 @@ using namespace vx::doc::testing;
 
 namespace {
 
-struct Case {
-    const char* what;
-    std::function<std::string(std::string_view)> read;
-    const char* input;
-    const char* expected;  // compact JSON of the value read, or the error text
-};
-
-template <class T>
-std::function<std::string(std::string_view)> as() {
-    return [](std::string_view text) { return reread<T>(text); };
-}
-
-void run(const std::vector<Case>& cases) {
-    vx::i18n::LanguageScope english(true);
-    for (const Case& c : cases) EXPECT_EQ(c.read(c.input), c.expected) << c.what << ": " << c.input;
-}
+using Case = NamedReadCase;
+void run(const std::vector<Case>& cases) { run_named_cases(cases); }
 
 const char* kFace = R"({"name":"F1","hint":[1,2,3]})";
 
