@@ -26,6 +26,8 @@ packages=(
   clang-16 libclang-rt-16-dev
   # the system curl that web requests go through
   curl
+  # real readers that check the drawing files the writers make (DXF, PDF, SVG)
+  python3-ezdxf qpdf poppler-utils librsvg2-bin
 )
 
 missing=()
