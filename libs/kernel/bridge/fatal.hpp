@@ -1,18 +1,15 @@
 #pragma once
-// Broken invariants end the program through one crash hook. The crash-report subsystem installs its own
-// hook; until then the message goes to the standard error stream. The program aborts after the hook
-// returns, so a broken invariant never turns into undefined behaviour.
+// Broken invariants end the program through the one crash hook of the thread layer (jobs/fatal.hpp),
+// so kernel calls and background threads report the same way.
 #include <cstddef>
-#include <string_view>
+
+#include "jobs/fatal.hpp"
 
 namespace vx::kernel::bridge {
 
-using CrashHook = void (*)(std::string_view message);
-
-// Replaces the hook (nullptr restores the default); returns the previous one.
-CrashHook set_crash_hook(CrashHook hook) noexcept;
-
-[[noreturn]] void fatal_error(std::string_view message) noexcept;
+using jobs::CrashHook;
+using jobs::fatal_error;
+using jobs::set_crash_hook;
 
 // An index checked against a length: fatal when it is outside.
 inline std::size_t checked_index(std::size_t n, std::size_t size) noexcept {

@@ -1,10 +1,10 @@
-#include "kernel/bridge/fatal.hpp"
+#include "jobs/fatal.hpp"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
-namespace vx::kernel::bridge {
+namespace vx::jobs {
 namespace {
 
 std::atomic<CrashHook> crash_hook{nullptr};
@@ -12,6 +12,8 @@ std::atomic<CrashHook> crash_hook{nullptr};
 }  // namespace
 
 CrashHook set_crash_hook(CrashHook hook) noexcept { return crash_hook.exchange(hook); }
+
+bool crash_hook_installed() noexcept { return crash_hook.load() != nullptr; }
 
 void fatal_error(std::string_view message) noexcept {
   if (CrashHook hook = crash_hook.load()) {
@@ -23,4 +25,4 @@ void fatal_error(std::string_view message) noexcept {
   std::abort();
 }
 
-}  // namespace vx::kernel::bridge
+}  // namespace vx::jobs

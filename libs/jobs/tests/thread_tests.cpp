@@ -1,0 +1,114 @@
+#include "jobs/thread.hpp"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "jobs/catalogue.hpp"
+#include "jobs/channel.hpp"
+#include "jobs/fatal.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::jobs {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ThreadNames, CutToTheSystemLimitOnACharacterBoundary) {
+  struct Case {
+    std::string name;
+    std::string os;
+  };
+  const Case cases[] = {
+      {"vextrel-control", "vextrel-control"},
+      {"vextrel-spacemouse", "vextrel-spacemo"},
+      {"", ""},
+      {"abcdefghijklmn\xc3\xa9", "abcdefghijklmn"},  // the é would straddle byte 15
+  };
+  for (const Case& c : cases) EXPECT_EQ(os_thread_name(c.name), c.os) << c.name;
+}
+
+TEST(Threads, RunDetachedWithTheirNameAndAreCountedUntilTheyEnd) {
+  auto [tx, rx] = make_channel<std::pair<std::string, std::string>>();
+  auto started = spawn_thread(kSpaceMouseThread, [tx = std::move(tx)] {
+    char os[32] = {};
+    pthread_getname_np(pthread_self(), os, sizeof os);
+    (void)tx.send({std::string(current_thread_name()), os});
+  });
+  ASSERT_TRUE(started);
+  auto names = rx.recv();
+  ASSERT_TRUE(names);
+  EXPECT_EQ(names->first, "vextrel-spacemouse");
+  EXPECT_EQ(names->second, "vextrel-spacemo");
+  EXPECT_EQ(rx.recv().error(), RecvError::Disconnected);
+  EXPECT_TRUE(wait_for_threads(5s));
+  EXPECT_EQ(live_thread_count(), 0u);
+  EXPECT_EQ(current_thread_name(), "");
+}
+
+// A closure whose inputs the starter wants back when its thread cannot start.
+struct Job {
+  std::unique_ptr<int> inputs;
+  void operator()() const {}
+};
+
+TEST(Threads, AStartThatFailsHandsTheClosureBack) {
+  testing::fail_next_thread_starts(1);
+  auto started = spawn_thread("", Job{std::make_unique<int>(42)});
+  ASSERT_FALSE(started);
+  ASSERT_NE(started.error().closure.inputs, nullptr);
+  EXPECT_EQ(*started.error().closure.inputs, 42);
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(started.error().text.ui(), "failed to spawn thread");
+  EXPECT_EQ(started.error().text.fr, "impossible de lancer le fil");
+  EXPECT_EQ(live_thread_count(), 0u);
+}
+
+TEST(Threads, AFailingBodyWithoutCrashHookEndsOnlyItsThreadAndClosesItsChannel) {
+  ASSERT_FALSE(crash_hook_installed());
+  auto [tx, rx] = make_channel<int>();
+  auto started = spawn_thread("", [tx = std::move(tx)] {
+    (void)tx.send(1);
+    throw std::runtime_error("broken invariant");
+  });
+  ASSERT_TRUE(started);
+  EXPECT_EQ(rx.recv().value(), 1);
+  EXPECT_EQ(rx.recv().error(), RecvError::Disconnected);
+  EXPECT_TRUE(wait_for_threads(5s));
+}
+
+void write_and_leave(std::string_view message) {
+  std::fprintf(stderr, "hook [%s] on [%s]\n", std::string(message).c_str(),
+               std::string(current_thread_name()).c_str());
+}
+
+TEST(ThreadsDeathTest, AFailingBodyWithTheCrashHookEndsTheProgramThroughIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        set_crash_hook(&write_and_leave);
+        (void)spawn_thread("vextrel-drawing", [] { throw std::runtime_error("lost invariant"); });
+        wait_for_threads(10s);
+      },
+      "hook \\[lost invariant\\] on \\[vextrel-drawing\\]");
+}
+
+TEST(Threads, RepaintGoesThroughTheInstalledCallback) {
+  std::atomic<int> repaints{0};
+  request_repaint();  // nothing installed: nothing happens
+  set_repaint_callback([&] { ++repaints; });
+  auto started = spawn_thread("", [] { request_repaint(); });
+  ASSERT_TRUE(started);
+  EXPECT_TRUE(wait_for_threads(5s));
+  set_repaint_callback(nullptr);
+  request_repaint();
+  EXPECT_EQ(repaints.load(), 1);
+}
+
+}  // namespace
+}  // namespace vx::jobs
