@@ -1,0 +1,117 @@
+// Catalogue entries: document, history and feature tools.
+#include "control/catalog_entries.hpp"
+
+namespace vx::control::entries {
+
+ToolSpec ping_entry() {
+  return tool_spec("ping", "Verifie que Vextrel repond : version, processus, fenetre ou non.", Properties{},
+                   {});
+}
+
+ToolSpec info_entry() {
+  return tool_spec("info",
+                   "Etat du document : fichier, modification, mode, pieces, assemblages, mises en plan, "
+                   "parametres, annulation possible.",
+                   Properties{}, {});
+}
+
+ToolSpec new_document_entry() {
+  return tool_spec("new_document",
+                   "Nouveau document vide (le document courant reste ouvert dans un onglet s'il a un fichier "
+                   "ou un historique).",
+                   Properties{}, {});
+}
+
+ToolSpec open_document_entry() {
+  Properties p;
+  p.add("path", typed_property("string", "Chemin du fichier .vxtl"));
+  return tool_spec("open_document", "Ouvre un document .vxtl (pieces liees relues, puis reconstruction).",
+                   std::move(p), {"path"});
+}
+
+ToolSpec save_document_entry() {
+  Properties p;
+  p.add("path", typed_property("string", "Chemin .vxtl (facultatif si le document a deja un fichier)"));
+  return tool_spec("save_document",
+                   "Enregistre le document (sous `path` s'il est donne, sinon sous son fichier).",
+                   std::move(p), {});
+}
+
+ToolSpec undo_entry() {
+  Properties p;
+  p.add("steps", typed_property("integer", "Nombre d'etapes (defaut 1)").minimum(1));
+  return tool_spec("undo", "Annule les dernieres etapes de l'historique.", std::move(p), {});
+}
+
+ToolSpec redo_entry() {
+  Properties p;
+  p.add("steps", typed_property("integer", "Nombre d'etapes (defaut 1)").minimum(1));
+  return tool_spec("redo", "Retablit des etapes annulees.", std::move(p), {});
+}
+
+ToolSpec set_active_entry() {
+  Properties p;
+  p.add("part", item_ref_property("Piece"));
+  p.add("assembly", item_ref_property("Assemblage"));
+  p.add("drawing", item_ref_property("Mise en plan"));
+  return tool_spec("set_active",
+                   "Affiche une piece, un assemblage ou une mise en plan du document (un seul des trois).",
+                   std::move(p), {});
+}
+
+ToolSpec create_part_entry() {
+  Properties p;
+  p.add("name", typed_property("string"));
+  return tool_spec("create_part", "Ajoute une piece vide au document et l'affiche.", std::move(p), {});
+}
+
+ToolSpec list_features_entry() {
+  Properties p;
+  p.add("part", item_ref_property("Piece a afficher d'abord"));
+  return tool_spec("list_features",
+                   "Historique de la piece active (ou de `part`) : identifiant, nom, type, etat (ok, erreur "
+                   "et message, supprimee).",
+                   std::move(p), {});
+}
+
+ToolSpec get_feature_entry() {
+  Properties p;
+  p.add("id", feature_ref_property("Fonction"));
+  return tool_spec("get_feature",
+                   "Definition JSON complete d'une fonction (format du fichier .vxtl) et son etat.",
+                   std::move(p), {"id"});
+}
+
+ToolSpec add_feature_entry() {
+  Properties p;
+  p.add("feature", typed_property("object", "Type de fonction (FeatureKind) en JSON"));
+  p.add("name", typed_property("string"));
+  return tool_spec("add_feature",
+                   "Ajoute une fonction donnee en JSON, au format du fichier .vxtl (ex. {\"Extrude\": {...}} "
+                   "; lire une fonction existante avec get_feature pour voir le format).",
+                   std::move(p), {"feature"});
+}
+
+ToolSpec update_feature_entry() {
+  Properties p;
+  p.add("id", feature_ref_property("Fonction"));
+  p.add("changes", typed_property("object"));
+  return tool_spec("update_feature",
+                   "Modifie une fonction : `changes` est fusionne dans sa definition JSON (objets fusionnes, "
+                   "autres valeurs remplacees). Ex. {\"name\": \"Base\"}, {\"suppressed\": true}, {\"kind\": "
+                   "{\"Extrude\": {\"depth\": 25}}}.",
+                   std::move(p), {"id", "changes"});
+}
+
+ToolSpec remove_feature_entry() {
+  Properties p;
+  p.add("id", feature_ref_property("Fonction"));
+  p.add("following", typed_property("boolean", "Effacer aussi les fonctions suivantes (defaut false)"));
+  return tool_spec(
+      "remove_feature",
+      "Supprime une fonction de l'historique ; avec following=true, aussi toutes celles qui la suivent (clic "
+      "droit « Effacer tout a partir de cette case » de la barre d'historique), en une etape.",
+      std::move(p), {"id"});
+}
+
+}  // namespace vx::control::entries

@@ -1,0 +1,251 @@
+#include "control/mcp.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <array>
+
+#include "control/catalog.hpp"
+#include "control/mcp_resources.hpp"
+#include "record/parser.hpp"
+#include "record/printer.hpp"
+
+namespace vx::control {
+namespace {
+
+// Tools that only read (and so may be repeated freely). screenshot and render_image write an image file
+// when given a path, so they are not among them.
+constexpr std::array<std::string_view, 23> kReadOnlyTools = {
+    "ping", "info", "list_features", "get_feature", "sketch_info", "geometry", "mass_properties",
+    "drawing_info", "get_drawing", "assembly_info", "get_part", "get_assembly_json", "get_ui_state",
+    "list_documents", "feature_types", "list_commands", "get_history", "form_info", "sketch3d_info",
+    "measure", "check_interference", "simulation_info", "simulation_results"};
+
+constexpr std::array<std::string_view, 14> kDestructiveTools = {
+    "close_document", "remove_feature", "remove_parameter", "remove_constraint", "delete_sketch_items",
+    "remove_body", "remove_component", "remove_mate", "remove_drawing", "remove_drawing_view",
+    "replace_part", "update_assembly_json", "unlink_component", "simulation_remove"};
+
+const Json* member(const Json& v, std::string_view key) {
+  if (!v.is_object()) return nullptr;
+  auto it = v.find(std::string(key));
+  return it == v.end() ? nullptr : &*it;
+}
+
+std::string string_member(const Json& v, std::string_view key) {
+  const Json* m = member(v, key);
+  return m && m->is_string() ? m->get<std::string>() : std::string();
+}
+
+Json initialize_result(const Json& params, bool subscriptions) {
+  std::string version(kMcpProtocolVersion);
+  if (const Json* v = member(params, "protocolVersion");
+      v && v->is_string() && is_known_protocol_version(v->get_ref<const std::string&>()))
+    version = v->get<std::string>();
+  Json r = Json::object();
+  r["protocolVersion"] = version;
+  r["capabilities"] = Json::object({
+      {"prompts", Json::object({{"listChanged", false}})},
+      {"resources", Json::object({{"listChanged", false}, {"subscribe", subscriptions}})},
+      {"tools", Json::object({{"listChanged", false}})},
+  });
+  r["serverInfo"] =
+      Json::object({{"name", "vextrel"}, {"title", "Vextrel"}, {"version", std::string(kVersion)}});
+  r["instructions"] = std::string(kMcpInstructions);
+  return r;
+}
+
+Json tools_list_result() {
+  Json tools = Json::array();
+  for (auto& spec : build_tool_catalog()) {
+    Json t = Json::object();
+    t["name"] = std::string(spec.name);
+    t["title"] = tool_title(spec.name);
+    t["description"] = std::string(spec.description);
+    t["inputSchema"] = std::move(spec.input_schema);
+    t["annotations"] = tool_annotations(spec.name);
+    tools.push_back(std::move(t));
+  }
+  return Json::object({{"tools", std::move(tools)}});
+}
+
+Json tools_call(const Json& id, const Json& params, ToolCaller& caller) {
+  const Json* name = member(params, "name");
+  if (!name || !name->is_string()) return jsonrpc_error(id, -32602, "nom d'outil manquant");
+  const std::string& tool = name->get_ref<const std::string&>();
+  if (!find_tool(build_tool_catalog(), tool)) return jsonrpc_error(id, -32602, "outil inconnu : " + tool);
+  const Json* args = member(params, "arguments");
+  ToolResult result = caller.call(tool, args ? *args : Json::object());
+  return jsonrpc_result(id, mcp_tool_result(result));
+}
+
+Json answer(const Json& id, std::expected<Json, McpError> r) {
+  if (r) return jsonrpc_result(id, std::move(*r));
+  return jsonrpc_error(id, r.error().code, r.error().message);
+}
+
+}  // namespace
+
+const std::string_view kMcpInstructions =
+    "Vextrel est un modeleur CAO parametrique (OpenCASCADE). Unites : mm et degres. Les fonctions de "
+    "l'historique sont designees par leur identifiant (champ id). Commencer par info (document) et "
+    "get_ui_state (atelier, selection de l'utilisateur, camera). Demarche type : create_sketch (plan XY, XZ, "
+    "YZ ou face plane) avec ses elements, extrude ou revolve, geometry pour les indices des faces et aretes, "
+    "fillet / chamfer / shell, pattern / mirror / combine, measure, screenshot pour verifier (vues ou camera "
+    "libre). Toute commande du ruban : list_commands puis run_command (agit sur la selection donnee par "
+    "select ; completer la fonction creee par update_feature, puis close_dialog). Plusieurs operations d'un "
+    "coup : run_script (atomic=true pour tout annuler en cas d'erreur). Esquisse parametree : sketch_info "
+    "nomme les elements (P<n>, L<n>, C<n>, A<n> ; un point en (0, 0) est l'origine), constrain et dimension "
+    "jusqu'a dof = 0, bind lie une cote (champ c<n>) a un parametre (set_parameter). Format JSON de chaque "
+    "type de fonction : feature_types, puis add_feature / update_feature. Historique : get_history, "
+    "move_feature, set_rollback, undo. Forme libre : create_form, form_info, edit_form. Esquisse 3D : "
+    "create_sketch3d. Mise en plan : new_drawing, add_drawing_view, add_drawing_annotation, drawing_command "
+    "(nomenclature, bulles), export_drawing. Rendu : set_appearance, material_library (materiaux MaterialX a "
+    "textures), update_render, render_image. Assemblages : new_assembly, add_component, insert_link, "
+    "add_mate, update_mate, move_component, check_interference, edit_in_place, update_assembly, "
+    "unlink_component. Toute modification est annulable (undo) ; ne pas enregistrer (save_document) sans "
+    "demande. Ressources : vextrel://info, vextrel://features, vextrel://part, vextrel://view.png, "
+    "vextrel://feature/{id}, vextrel://sketch/{id}.";
+
+bool is_known_protocol_version(std::string_view version) {
+  return version == "2024-11-05" || version == "2025-03-26" || version == "2025-06-18";
+}
+
+std::string pretty_text(const Json& value) { return record::to_pretty(value); }
+
+Json jsonrpc_result(const Json& id, Json result) {
+  return Json::object({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+Json jsonrpc_error(const Json& id, int code, std::string_view message) {
+  return Json::object(
+      {{"jsonrpc", "2.0"},
+       {"id", id},
+       {"error", Json::object({{"code", record::num_i(code)}, {"message", std::string(message)}})}});
+}
+
+Json resource_updated_notification(std::string_view uri) {
+  return Json::object({{"jsonrpc", "2.0"},
+                       {"method", "notifications/resources/updated"},
+                       {"params", Json::object({{"uri", std::string(uri)}})}});
+}
+
+std::optional<std::pair<bool, std::string>> parse_subscription(const Json& message) {
+  const Json* method = member(message, "method");
+  if (!method || !method->is_string()) return std::nullopt;
+  bool subscribe;
+  if (*method == "resources/subscribe")
+    subscribe = true;
+  else if (*method == "resources/unsubscribe")
+    subscribe = false;
+  else
+    return std::nullopt;
+  const Json* params = member(message, "params");
+  return std::pair{subscribe, params ? string_member(*params, "uri") : std::string()};
+}
+
+Json mcp_tool_result(const ToolResult& result) {
+  Json out = Json::object();
+  if (!result) {
+    out["content"] = Json::array({Json::object({{"type", "text"}, {"text", result.error()}})});
+    out["isError"] = true;
+    return out;
+  }
+  Json value = *result;
+  std::optional<std::string> image;
+  if (value.is_object()) {
+    auto it = value.find("png_base64");
+    if (it != value.end()) {
+      if (it->is_string()) image = it->get<std::string>();
+      value.erase(it);
+    }
+  }
+  Json content = Json::array({Json::object({{"type", "text"}, {"text", pretty_text(value)}})});
+  if (image)
+    content.push_back(
+        Json::object({{"type", "image"}, {"data", std::move(*image)}, {"mimeType", "image/png"}}));
+  out["content"] = std::move(content);
+  out["isError"] = false;
+  if (value.is_object()) out["structuredContent"] = std::move(value);
+  return out;
+}
+
+std::string tool_title(std::string_view name) {
+  std::string text(name);
+  std::replace(text.begin(), text.end(), '_', ' ');
+  if (text.empty()) return text;
+  // The first character in its full upper-case mapping, which may be several characters.
+  UChar32 first;
+  std::int32_t len = 0;
+  U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), len, static_cast<std::int32_t>(text.size()),
+          first);
+  if (first < 0) return text;
+  UChar in[2];
+  std::int32_t in_len = 0;
+  U16_APPEND_UNSAFE(in, in_len, first);
+  UChar upper[8];
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t up_len = u_strToUpper(upper, 8, in, in_len, "", &status);
+  if (U_FAILURE(status)) return text;
+  char utf8[32];
+  std::int32_t utf8_len = 0;
+  u_strToUTF8(utf8, sizeof utf8, &utf8_len, upper, up_len, &status);
+  if (U_FAILURE(status)) return text;
+  return std::string(utf8, static_cast<std::size_t>(utf8_len)) + text.substr(static_cast<std::size_t>(len));
+}
+
+bool is_read_only_tool(std::string_view name) {
+  return std::find(kReadOnlyTools.begin(), kReadOnlyTools.end(), name) != kReadOnlyTools.end();
+}
+
+bool is_destructive_tool(std::string_view name) {
+  return std::find(kDestructiveTools.begin(), kDestructiveTools.end(), name) != kDestructiveTools.end();
+}
+
+Json tool_annotations(std::string_view name) {
+  bool read_only = is_read_only_tool(name);
+  return Json::object({{"title", tool_title(name)},
+                       {"readOnlyHint", read_only},
+                       {"destructiveHint", is_destructive_tool(name)},
+                       {"idempotentHint", read_only},
+                       {"openWorldHint", false}});
+}
+
+std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, bool subscriptions) {
+  const Json* idp = member(message, "id");
+  if (!idp) return std::nullopt;
+  const Json& id = *idp;
+  std::string method = string_member(message, "method");
+  static const Json kNull;
+  const Json* pp = member(message, "params");
+  const Json& params = pp ? *pp : kNull;
+  if (method == "ping") return jsonrpc_result(id, Json::object());
+  if (method == "initialize") return jsonrpc_result(id, initialize_result(params, subscriptions));
+  if (method == "tools/list") return jsonrpc_result(id, tools_list_result());
+  if (method == "tools/call") return tools_call(id, params, caller);
+  if (method == "resources/list") return jsonrpc_result(id, resources_list_result());
+  if (method == "resources/templates/list") return jsonrpc_result(id, resource_templates_list_result());
+  if (method == "resources/read") return answer(id, resources_read(params, caller));
+  if (method == "prompts/list") return jsonrpc_result(id, prompts_list_result());
+  if (method == "prompts/get") return answer(id, prompts_get(params));
+  return jsonrpc_error(id, -32601, "methode inconnue : " + method);
+}
+
+std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, bool subscriptions) {
+  std::vector<Json> out;
+  auto value = record::parse(text);
+  if (!value) {
+    out.push_back(jsonrpc_error(Json(), -32700, "JSON invalide"));
+    return out;
+  }
+  if (value->is_array()) {
+    for (const auto& element : *value)
+      if (auto r = handle_mcp_request(element, caller, subscriptions)) out.push_back(std::move(*r));
+    return out;
+  }
+  if (auto r = handle_mcp_request(*value, caller, subscriptions)) out.push_back(std::move(*r));
+  return out;
+}
+
+}  // namespace vx::control

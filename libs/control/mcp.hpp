@@ -1,0 +1,50 @@
+#pragma once
+// MCP (JSON-RPC 2.0, protocol "2025-06-18") messages and their answers, whatever the transport. The
+// handler keeps no state: tool calls go through the transport's ToolCaller, everything else is answered
+// on the calling thread.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "control/tool_result.hpp"
+
+namespace vx::control {
+
+inline constexpr std::string_view kMcpProtocolVersion = "2025-06-18";
+inline constexpr std::string_view kVersion = "0.3.213";
+
+// The protocol versions a client may ask for; others are answered with the newest.
+bool is_known_protocol_version(std::string_view version);
+
+// One message text or a batch; the responses that are due, in order (possibly none).
+std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, bool subscriptions);
+
+// One parsed message; nothing for a notification or a value that is not a request.
+std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, bool subscriptions);
+
+// (subscribe, uri) for "resources/subscribe" and "resources/unsubscribe"; transports answer them.
+std::optional<std::pair<bool, std::string>> parse_subscription(const Json& message);
+
+Json resource_updated_notification(std::string_view uri);
+Json jsonrpc_result(const Json& id, Json result);
+Json jsonrpc_error(const Json& id, int code, std::string_view message);
+
+// The result object of "tools/call" for a tool's answer.
+Json mcp_tool_result(const ToolResult& result);
+
+// "list_features" gives "List features".
+std::string tool_title(std::string_view name);
+// {"destructiveHint", "idempotentHint", "openWorldHint", "readOnlyHint", "title"}.
+Json tool_annotations(std::string_view name);
+bool is_read_only_tool(std::string_view name);
+bool is_destructive_tool(std::string_view name);
+
+// The server's instructions sent with "initialize".
+extern const std::string_view kMcpInstructions;
+
+// Pretty JSON for the text of an answer; "" when the value cannot be written.
+std::string pretty_text(const Json& value);
+
+}  // namespace vx::control

@@ -1,0 +1,193 @@
+#include "control/mcp_resources.hpp"
+
+#include "control/mcp.hpp"
+
+namespace vx::control {
+namespace {
+
+const Json* member(const Json& v, std::string_view key) {
+  if (!v.is_object()) return nullptr;
+  auto it = v.find(std::string(key));
+  return it == v.end() ? nullptr : &*it;
+}
+
+std::string string_member(const Json& v, std::string_view key) {
+  const Json* m = member(v, key);
+  return m && m->is_string() ? m->get<std::string>() : std::string();
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+Json read_contents(std::string_view uri, const Json& value) {
+  Json entry = Json::object();
+  entry["uri"] = std::string(uri);
+  const Json* png = member(value, "png_base64");
+  if (png && png->is_string()) {
+    entry["mimeType"] = "image/png";
+    entry["blob"] = *png;
+  } else {
+    entry["mimeType"] = "application/json";
+    entry["text"] = pretty_text(value);
+  }
+  return Json::object({{"contents", Json::array({std::move(entry)})}});
+}
+
+}  // namespace
+
+const std::vector<McpResource>& mcp_resources() {
+  static const std::vector<McpResource> kResources = {
+      {"vextrel://info", "document", "application/json", "Etat du document (outil info)", "info", false},
+      {"vextrel://features", "historique", "application/json",
+       "Historique de la piece active (outil list_features)", "list_features", false},
+      {"vextrel://part", "piece", "application/json", "Piece active en JSON (outil get_part)", "get_part",
+       false},
+      {"vextrel://view.png", "vue", "image/png", "Capture isometrique de la vue (outil screenshot)",
+       "screenshot", true},
+  };
+  return kResources;
+}
+
+const std::vector<McpResourceTemplate>& mcp_resource_templates() {
+  static const std::vector<McpResourceTemplate> kTemplates = {
+      {"vextrel://feature/{id}", "fonction", "Definition JSON d'une fonction (outil get_feature)",
+       "get_feature", "id"},
+      {"vextrel://sketch/{id}", "esquisse",
+       "Elements, contraintes et etat d'une esquisse (outil sketch_info)", "sketch_info", "sketch"},
+  };
+  return kTemplates;
+}
+
+const std::vector<McpPrompt>& mcp_prompts() {
+  static const std::vector<McpPrompt> kPrompts = {
+      {"modeliser_piece",
+       "Modeliser une piece d'apres sa description, en verifiant chaque etape",
+       {{"description", "Piece a modeliser (formes, dimensions en mm)", true}},
+       "Modelise dans Vextrel la piece suivante : {description}\n\nDemarche : info et get_ui_state ; "
+       "parametres (set_parameter) pour les cotes principales ; esquisses (create_sketch, puis constrain / "
+       "dimension jusqu'a dof = 0 et bind des cotes aux parametres) ; volumes (extrude, revolve, ou "
+       "run_command pour les autres fonctions) ; geometry avant chaque fillet / chamfer / shell ; screenshot "
+       "apres chaque etape importante pour verifier ; mass_properties pour finir. Regarder status et errors "
+       "de chaque resultat ; undo en cas d'erreur. Ne pas enregistrer sans demande."},
+      {"parametrer_esquisse",
+       "Contraindre entierement une esquisse et lier ses cotes a des parametres",
+       {{"sketch", "Identifiant de l'esquisse", true}},
+       "Rends l'esquisse {sketch} entierement contrainte et parametree : sketch_info pour les elements ; "
+       "constrain (horizontal, vertical, coincident, tangent, equal…) puis dimension jusqu'a dof = 0, sans "
+       "contrainte redondante ; set_parameter pour les cotes qui pilotent la piece, puis bind de chaque cote "
+       "(champ c<n>). Verifier le resultat par sketch_info et screenshot."},
+      {"mise_en_plan",
+       "Mise en plan complete d'une piece ou d'un assemblage, exportee en PDF",
+       {{"element", "Piece ou assemblage (nom ou indice) ; defaut : celui affiche", false},
+        {"chemin", "Fichier PDF a ecrire", true}},
+       "Fais la mise en plan de {element} : new_drawing (format adapte), vues complementaires "
+       "(add_drawing_view : coupe par le milieu, detail des zones fines), annotations utiles "
+       "(add_drawing_annotation), nomenclature et bulles pour un assemblage (drawing_command parts_list puis "
+       "balloons) ; drawing_info pour verifier, puis export_drawing vers {chemin}."},
+      {"revue_conception",
+       "Revue de la piece ou de l'assemblage affiche : erreurs, masse, interferences, conseils",
+       {},
+       "Fais la revue de conception de ce qui est affiche dans Vextrel : info, list_features (fonctions en "
+       "erreur), geometry et mass_properties (matiere : set_material si absente), check_interference pour un "
+       "assemblage, screenshot sous plusieurs vues. Donne un rapport : erreurs a corriger, epaisseurs ou "
+       "conges douteux, parametres manquants, simplifications possibles. Ne modifie rien sans accord."},
+      {"assembler",
+       "Construire un assemblage a partir des pieces du document",
+       {{"description", "Assemblage voulu (pieces, liaisons)", true}},
+       "Construis l'assemblage suivant : {description}\n\nDemarche : new_assembly (la premiere piece est "
+       "ancree), add_component ou insert_link pour les autres, geometry de chaque piece pour les faces, "
+       "add_mate (coaxial, align, coincident, distance…), assembly_info pour l'etat de resolution, "
+       "check_interference, screenshot pour verifier."},
+  };
+  return kPrompts;
+}
+
+Json resources_list_result() {
+  Json list = Json::array();
+  for (const auto& r : mcp_resources())
+    list.push_back(Json::object({{"uri", std::string(r.uri)},
+                                 {"name", std::string(r.name)},
+                                 {"mimeType", std::string(r.mime_type)},
+                                 {"description", std::string(r.description)}}));
+  return Json::object({{"resources", std::move(list)}});
+}
+
+Json resource_templates_list_result() {
+  Json list = Json::array();
+  for (const auto& t : mcp_resource_templates())
+    list.push_back(Json::object({{"uriTemplate", std::string(t.uri_template)},
+                                 {"name", std::string(t.name)},
+                                 {"mimeType", "application/json"},
+                                 {"description", std::string(t.description)}}));
+  return Json::object({{"resourceTemplates", std::move(list)}});
+}
+
+std::expected<Json, McpError> resources_read(const Json& params, ToolCaller& caller) {
+  std::string uri = string_member(params, "uri");
+  std::string_view tool;
+  Json args = Json::object();
+  for (const auto& r : mcp_resources()) {
+    if (uri != r.uri) continue;
+    tool = r.tool;
+    if (r.inline_image) args["inline"] = true;
+    break;
+  }
+  if (tool.empty()) {
+    for (const auto& t : mcp_resource_templates()) {
+      std::string_view prefix = t.prefix();
+      if (uri.size() > prefix.size() && std::string_view(uri).starts_with(prefix)) {
+        tool = t.tool;
+        args[std::string(t.id_argument)] = uri.substr(prefix.size());
+        break;
+      }
+    }
+  }
+  if (tool.empty()) return std::unexpected(McpError{-32002, "ressource inconnue : " + uri});
+  ToolResult result = caller.call(tool, std::move(args));
+  if (!result) return std::unexpected(McpError{-32002, std::move(result.error())});
+  return read_contents(uri, *result);
+}
+
+Json prompts_list_result() {
+  Json list = Json::array();
+  for (const auto& p : mcp_prompts()) {
+    Json args = Json::array();
+    for (const auto& a : p.arguments)
+      args.push_back(Json::object({{"name", std::string(a.name)},
+                                   {"description", std::string(a.description)},
+                                   {"required", a.required}}));
+    list.push_back(Json::object({{"name", std::string(p.name)},
+                                 {"description", std::string(p.description)},
+                                 {"arguments", std::move(args)}}));
+  }
+  return Json::object({{"prompts", std::move(list)}});
+}
+
+std::expected<Json, McpError> prompts_get(const Json& params) {
+  std::string name = string_member(params, "name");
+  const McpPrompt* prompt = nullptr;
+  for (const auto& p : mcp_prompts())
+    if (p.name == name) prompt = &p;
+  if (!prompt) return std::unexpected(McpError{-32602, "consigne inconnue : " + name});
+  const Json* given = member(params, "arguments");
+  std::string text(prompt->message_template);
+  for (const auto& a : prompt->arguments) {
+    const Json* v = given ? member(*given, a.name) : nullptr;
+    std::string value;
+    if (v && v->is_string())
+      value = v->get<std::string>();
+    else if (a.required)
+      return std::unexpected(McpError{-32602, "argument manquant : " + std::string(a.name)});
+    else
+      value = kPromptDefaultArgument;
+    replace_all(text, "{" + std::string(a.name) + "}", value);
+  }
+  Json message = Json::object(
+      {{"role", "user"}, {"content", Json::object({{"type", "text"}, {"text", std::move(text)}})}});
+  return Json::object(
+      {{"description", std::string(prompt->description)}, {"messages", Json::array({std::move(message)})}});
+}
+
+}  // namespace vx::control

@@ -1,0 +1,63 @@
+#pragma once
+// MCP resources (the open document's state, read through control tools) and prompts (ready-made
+// modelling jobs described in terms of the tools). Constant tables; French texts without accents.
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/tool_result.hpp"
+
+namespace vx::control {
+
+struct McpResource {
+  std::string_view uri;
+  std::string_view name;
+  std::string_view mime_type;
+  std::string_view description;
+  std::string_view tool;  // run by "resources/read"
+  bool inline_image;      // the tool is run with {"inline": true}
+};
+
+struct McpResourceTemplate {
+  std::string_view uri_template;
+  std::string_view name;
+  std::string_view description;
+  std::string_view tool;
+  std::string_view id_argument;  // the argument that receives the text after the prefix
+  std::string_view prefix() const { return uri_template.substr(0, uri_template.find('{')); }
+};
+
+struct McpPromptArgument {
+  std::string_view name;
+  std::string_view description;
+  bool required;
+};
+
+struct McpPrompt {
+  std::string_view name;
+  std::string_view description;
+  std::vector<McpPromptArgument> arguments;
+  std::string_view message_template;
+};
+
+const std::vector<McpResource>& mcp_resources();
+const std::vector<McpResourceTemplate>& mcp_resource_templates();
+const std::vector<McpPrompt>& mcp_prompts();
+
+// Value of an optional prompt argument that the client leaves out.
+inline constexpr std::string_view kPromptDefaultArgument = "l'element affiche";
+
+// A JSON-RPC error of these methods.
+struct McpError {
+  int code;
+  std::string message;
+};
+
+Json resources_list_result();
+Json resource_templates_list_result();
+std::expected<Json, McpError> resources_read(const Json& params, ToolCaller& caller);
+Json prompts_list_result();
+std::expected<Json, McpError> prompts_get(const Json& params);
+
+}  // namespace vx::control

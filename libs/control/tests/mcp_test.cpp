@@ -1,0 +1,245 @@
+// JSON-RPC framing, the method table, initialize, tools/list and tools/call with the conversion of tool
+// answers into MCP content.
+#include "control/mcp.hpp"
+
+#include <gtest/gtest.h>
+
+#include "control/catalog.hpp"
+#include "fake_caller.hpp"
+#include "record/parser.hpp"
+#include "record/printer.hpp"
+
+namespace vx::control {
+namespace {
+
+using testing::FakeCaller;
+
+// The compact wire text of every response to one message text.
+std::vector<std::string> answers(std::string_view text, ToolCaller& caller) {
+  std::vector<std::string> out;
+  for (const auto& r : mcp_handle_line(text, caller, true)) out.push_back(record::to_compact(r));
+  return out;
+}
+
+Json parsed(std::string_view text) { return *record::parse(text); }
+
+TEST(McpFraming, WhatGetsAnAnswer) {
+  FakeCaller caller;
+  struct Case {
+    const char* message;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {R"({"jsonrpc":"2.0","method":"ping"})", {}},
+      {R"({"jsonrpc":"2.0","id":7,"method":"ping"})", {R"({"id":7,"jsonrpc":"2.0","result":{}})"}},
+      {R"({"id":"a-1","method":"ping"})", {R"({"id":"a-1","jsonrpc":"2.0","result":{}})"}},
+      {R"({"id":null,"method":"ping"})", {R"({"id":null,"jsonrpc":"2.0","result":{}})"}},
+      {R"({"id":2.5,"method":"ping"})", {R"({"id":2.5,"jsonrpc":"2.0","result":{}})"}},
+      {R"([{"id":1,"method":"ping"},{"method":"notifications/initialized"}])",
+       {R"({"id":1,"jsonrpc":"2.0","result":{}})"}},
+      {R"([{"id":1,"method":"ping"},{"id":2,"method":"ping"}])",
+       {R"({"id":1,"jsonrpc":"2.0","result":{}})", R"({"id":2,"jsonrpc":"2.0","result":{}})"}},
+      {"[1,2]", {}},
+      {"[]", {}},
+      {"{", {R"({"error":{"code":-32700,"message":"JSON invalide"},"id":null,"jsonrpc":"2.0"})"}},
+      {R"({"id":3,"method":"nope"})",
+       {R"({"error":{"code":-32601,"message":"methode inconnue : nope"},"id":3,"jsonrpc":"2.0"})"}},
+      {R"({"id":3,"method":5})",
+       {R"({"error":{"code":-32601,"message":"methode inconnue : "},"id":3,"jsonrpc":"2.0"})"}},
+      {R"({"id":4,"method":"resources/subscribe","params":{"uri":"vextrel://info"}})",
+       {R"({"error":{"code":-32601,"message":"methode inconnue : resources/subscribe"},"id":4,"jsonrpc":"2.0"})"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(answers(c.message, caller), c.want) << c.message;
+  EXPECT_TRUE(caller.calls.empty());
+}
+
+TEST(McpInitialize, VersionAndCapabilities) {
+  FakeCaller caller;
+  struct Case {
+    const char* params;
+    const char* version;
+  };
+  const Case cases[] = {
+      {R"({"protocolVersion":"2024-11-05"})", "2024-11-05"},
+      {R"({"protocolVersion":"2025-03-26"})", "2025-03-26"},
+      {R"({"protocolVersion":"2025-06-18"})", "2025-06-18"},
+      {R"({"protocolVersion":"2099-01-01"})", "2025-06-18"},
+      {R"({"protocolVersion":20241105})", "2025-06-18"},
+      {"null", "2025-06-18"},
+  };
+  for (const auto& c : cases) {
+    auto r = handle_mcp_request(
+        parsed(std::string(R"({"id":1,"method":"initialize","params":)") + c.params + "}"), caller, true);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->at("result").at("protocolVersion"), c.version) << c.params;
+  }
+  auto r = handle_mcp_request(parsed(R"({"id":1,"method":"initialize"})"), caller, false);
+  const Json& result = r->at("result");
+  EXPECT_EQ(record::to_compact(result.at("capabilities")),
+            R"({"prompts":{"listChanged":false},"resources":{"listChanged":false,"subscribe":false},)"
+            R"("tools":{"listChanged":false}})");
+  EXPECT_EQ(record::to_compact(result.at("serverInfo")),
+            R"({"name":"vextrel","title":"Vextrel","version":"0.3.213"})");
+  const auto& text = result.at("instructions").get_ref<const std::string&>();
+  EXPECT_EQ(text.size(), 1836u);
+  EXPECT_TRUE(
+      text.starts_with("Vextrel est un modeleur CAO parametrique (OpenCASCADE). Unites : mm et degres."));
+  EXPECT_TRUE(text.ends_with("vextrel://feature/{id}, vextrel://sketch/{id}."));
+  EXPECT_TRUE(handle_mcp_request(parsed(R"({"id":1,"method":"initialize"})"), caller, true)
+                  ->at("result")
+                  .at("capabilities")
+                  .at("resources")
+                  .at("subscribe"));
+}
+
+TEST(McpTools, ListCarriesTitlesAndAnnotations) {
+  FakeCaller caller;
+  auto r =
+      handle_mcp_request(parsed(R"({"id":1,"method":"tools/list","params":{"cursor":"x"}})"), caller, true);
+  const Json& tools = r->at("result").at("tools");
+  auto catalog = build_tool_catalog();
+  ASSERT_EQ(tools.size(), catalog.size());
+  for (std::size_t i = 0; i < tools.size(); ++i) {
+    EXPECT_EQ(tools[i].at("name"), catalog[i].name);
+    EXPECT_EQ(tools[i].at("description"), catalog[i].description);
+    EXPECT_EQ(tools[i].at("inputSchema"), catalog[i].input_schema);
+    EXPECT_EQ(tools[i].at("title"), tool_title(catalog[i].name));
+    EXPECT_EQ(tools[i].at("annotations"), tool_annotations(catalog[i].name));
+    EXPECT_EQ(tools[i].size(), 5u);
+  }
+  EXPECT_PRED2([](const std::string& a, const std::string& b) { return a.starts_with(b); },
+               record::to_compact(tools[0]),
+               R"({"annotations":{"destructiveHint":false,"idempotentHint":true,"openWorldHint":false,)"
+               R"("readOnlyHint":true,"title":"Ping"},"description":"Verifie que )");
+}
+
+TEST(McpTools, TitlesAndHints) {
+  EXPECT_EQ(tool_title("list_features"), "List features");
+  EXPECT_EQ(tool_title("get_feature"), "Get feature");
+  EXPECT_EQ(tool_title("sketch3d_info"), "Sketch3d info");
+  EXPECT_EQ(tool_title("ping"), "Ping");
+  EXPECT_EQ(tool_title("_x"), " x");
+  EXPECT_EQ(tool_title("\xc3\x9f_a"), "SS a");  // a first letter whose upper case is two letters
+  EXPECT_EQ(tool_title("\xc3\xa9t\xc3\xa9"), "\xc3\x89t\xc3\xa9");
+  EXPECT_EQ(tool_title(""), "");
+
+  const std::set<std::string_view> read_only = {"ping",
+                                                "info",
+                                                "geometry",
+                                                "measure",
+                                                "form_info",
+                                                "get_part",
+                                                "get_feature",
+                                                "sketch_info",
+                                                "get_drawing",
+                                                "get_history",
+                                                "drawing_info",
+                                                "get_ui_state",
+                                                "assembly_info",
+                                                "feature_types",
+                                                "list_commands",
+                                                "list_features",
+                                                "sketch3d_info",
+                                                "list_documents",
+                                                "mass_properties",
+                                                "simulation_info",
+                                                "get_assembly_json",
+                                                "check_interference",
+                                                "simulation_results"};
+  const std::set<std::string_view> destructive = {
+      "remove_body",       "remove_mate",         "close_document",      "remove_feature",
+      "remove_drawing",    "remove_parameter",    "remove_component",    "unlink_component",
+      "remove_constraint", "simulation_remove",   "delete_sketch_items", "remove_drawing_view",
+      "replace_part",      "update_assembly_json"};
+  std::size_t r = 0, d = 0;
+  for (const auto& spec : build_tool_catalog()) {
+    Json a = tool_annotations(spec.name);
+    bool want_r = read_only.contains(spec.name), want_d = destructive.contains(spec.name);
+    EXPECT_EQ(a.at("readOnlyHint"), want_r) << spec.name;
+    EXPECT_EQ(a.at("idempotentHint"), want_r) << spec.name;
+    EXPECT_EQ(a.at("destructiveHint"), want_d) << spec.name;
+    EXPECT_EQ(a.at("openWorldHint"), false);
+    EXPECT_EQ(a.at("title"), tool_title(spec.name));
+    r += want_r;
+    d += want_d;
+  }
+  EXPECT_EQ(r, read_only.size());
+  EXPECT_EQ(d, destructive.size());
+  // They write an image file when given a path.
+  EXPECT_FALSE(is_read_only_tool("screenshot"));
+  EXPECT_FALSE(is_read_only_tool("render_image"));
+  EXPECT_EQ(record::to_compact(tool_annotations("undo")),
+            R"({"destructiveHint":false,"idempotentHint":false,"openWorldHint":false,"readOnlyHint":false,)"
+            R"("title":"Undo"})");
+}
+
+TEST(McpTools, CallReachesTheCaller) {
+  FakeCaller caller([](std::string_view tool, const Json& args) -> ToolResult {
+    if (args.is_null()) return std::unexpected(std::string("les arguments doivent former un objet JSON"));
+    return Json::object({{"tool", std::string(tool)}, {"args", args}});
+  });
+  struct Case {
+    const char* message;
+    const char* want;
+  };
+  const Case cases[] = {
+      {R"({"id":1,"method":"tools/call","params":{"name":"info"}})",
+       R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"args\": {},\n  \"tool\": \"info\"\n}",)"
+       R"("type":"text"}],"isError":false,"structuredContent":{"args":{},"tool":"info"}}})"},
+      {R"({"id":2,"method":"tools/call","params":{"name":"info","arguments":null}})",
+       R"({"id":2,"jsonrpc":"2.0","result":{"content":[{"text":"les arguments doivent former un objet JSON",)"
+       R"("type":"text"}],"isError":true}})"},
+      {R"({"id":3,"method":"tools/call","params":{"arguments":{}}})",
+       R"({"error":{"code":-32602,"message":"nom d'outil manquant"},"id":3,"jsonrpc":"2.0"})"},
+      {R"({"id":4,"method":"tools/call","params":{"name":"Info"}})",
+       R"({"error":{"code":-32602,"message":"outil inconnu : Info"},"id":4,"jsonrpc":"2.0"})"},
+      {R"({"id":5,"method":"tools/call"})",
+       R"({"error":{"code":-32602,"message":"nom d'outil manquant"},"id":5,"jsonrpc":"2.0"})"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(answers(c.message, caller), std::vector<std::string>{c.want}) << c.message;
+  ASSERT_EQ(caller.calls.size(), 2u);
+  EXPECT_EQ(caller.calls[1].first, "info");
+  EXPECT_TRUE(caller.calls[1].second.is_null());
+}
+
+TEST(McpTools, ToolAnswersBecomeContent) {
+  struct Case {
+    const char* value;
+    const char* want;
+  };
+  const Case cases[] = {
+      {R"({"png_base64":"iVBO","w":2})",
+       R"({"content":[{"text":"{\n  \"w\": 2\n}","type":"text"},{"data":"iVBO","mimeType":"image/png",)"
+       R"("type":"image"}],"isError":false,"structuredContent":{"w":2}})"},
+      {R"({"png_base64":5,"w":2})",
+       R"({"content":[{"text":"{\n  \"w\": 2\n}","type":"text"}],"isError":false,"structuredContent":{"w":2}})"},
+      {"42", R"({"content":[{"text":"42","type":"text"}],"isError":false})"},
+      {"[1,[]]", R"({"content":[{"text":"[\n  1,\n  []\n]","type":"text"}],"isError":false})"},
+      {"{}", R"({"content":[{"text":"{}","type":"text"}],"isError":false,"structuredContent":{}})"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(record::to_compact(mcp_tool_result(parsed(c.value))), c.want) << c.value;
+  EXPECT_EQ(record::to_compact(mcp_tool_result(std::unexpected(std::string("outil en panne")))),
+            R"({"content":[{"text":"outil en panne","type":"text"}],"isError":true})");
+}
+
+TEST(McpSubscriptions, Recognised) {
+  auto sub = parse_subscription(
+      parsed(R"({"id":1,"method":"resources/subscribe","params":{"uri":"vextrel://part"}})"));
+  ASSERT_TRUE(sub);
+  EXPECT_TRUE(sub->first);
+  EXPECT_EQ(sub->second, "vextrel://part");
+  auto unsub = parse_subscription(parsed(R"({"method":"resources/unsubscribe","params":{"uri":3}})"));
+  ASSERT_TRUE(unsub);
+  EXPECT_FALSE(unsub->first);
+  EXPECT_EQ(unsub->second, "");
+  EXPECT_FALSE(parse_subscription(parsed(R"({"method":"resources/read","params":{"uri":"x"}})")));
+  EXPECT_FALSE(parse_subscription(parsed(R"([{"method":"resources/subscribe"}])")));
+  EXPECT_EQ(
+      record::to_compact(resource_updated_notification("vextrel://info")),
+      R"({"jsonrpc":"2.0","method":"notifications/resources/updated","params":{"uri":"vextrel://info"}})");
+}
+
+}  // namespace
+}  // namespace vx::control
