@@ -1,0 +1,139 @@
+#include "raytrace/bvh.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace vx::raytrace {
+
+namespace {
+
+constexpr int BINS = 16;
+
+struct Box {
+  Vec3 min{INFINITY, INFINITY, INFINITY};
+  Vec3 max{-INFINITY, -INFINITY, -INFINITY};
+  void grow(Vec3 lo, Vec3 hi) {
+    min = materials::vmin(min, lo);
+    max = materials::vmax(max, hi);
+  }
+};
+
+float half_area(const Box& b) {
+  float dx = std::fmax(b.max.x - b.min.x, 0.0f);
+  float dy = std::fmax(b.max.y - b.min.y, 0.0f);
+  float dz = std::fmax(b.max.z - b.min.z, 0.0f);
+  return dx * dy + dy * dz + dz * dx;
+}
+
+struct Builder {
+  std::span<const TriangleBox> boxes;
+  std::vector<Vec3> centroids;
+  std::vector<BvhNode>& nodes;
+  std::vector<std::uint32_t>& order;
+
+  static int bin_of(float c, float cmin, float scale) {
+    float f = std::floor((c - cmin) * scale);
+    if (!(f > 0)) return 0;  // negative and NaN
+    return f >= BINS - 1 ? BINS - 1 : static_cast<int>(f);
+  }
+
+  std::uint32_t node(std::uint32_t first, std::uint32_t n, std::uint32_t depth) {
+    Box box, cbox;
+    for (std::uint32_t k = first; k < first + n; ++k) {
+      const TriangleBox& b = boxes[order[k]];
+      box.grow(b.min, b.max);
+      Vec3 c = centroids[order[k]];
+      cbox.grow(c, c);
+    }
+    std::uint32_t index = static_cast<std::uint32_t>(nodes.size());
+    nodes.push_back(BvhNode{box.min, box.max, first, n});
+    if (n < 5 || depth >= BVH_MAX_DEPTH) return index;
+
+    Vec3 ext = cbox.max - cbox.min;
+    int axis = (ext.y <= ext.x && ext.z <= ext.x) ? 0 : (ext.y >= ext.z ? 1 : 2);
+    float extent = ext[axis];
+    std::uint32_t mid;
+    if (!(extent > 1e-12f)) {
+      mid = n / 2;
+    } else {
+      float cmin = cbox.min[axis];
+      float scale = static_cast<float>(BINS) / extent;
+      std::array<std::uint32_t, BINS> counts{};
+      std::array<Box, BINS> bins{};
+      for (std::uint32_t k = first; k < first + n; ++k) {
+        int b = bin_of(centroids[order[k]][axis], cmin, scale);
+        ++counts[b];
+        bins[b].grow(boxes[order[k]].min, boxes[order[k]].max);
+      }
+      // Left sweep: count and box of bins 0..j-1; right sweep: bins j..15.
+      std::array<float, BINS> left_cost{}, right_cost{};
+      std::array<std::uint32_t, BINS> left_n{}, right_n{};
+      Box acc;
+      std::uint32_t cnt = 0;
+      for (int j = 1; j < BINS; ++j) {
+        acc.grow(bins[j - 1].min, bins[j - 1].max);
+        cnt += counts[j - 1];
+        left_n[j] = cnt;
+        left_cost[j] = static_cast<float>(cnt) * half_area(acc);
+      }
+      acc = Box{};
+      cnt = 0;
+      for (int j = BINS - 1; j >= 1; --j) {
+        acc.grow(bins[j].min, bins[j].max);
+        cnt += counts[j];
+        right_n[j] = cnt;
+        right_cost[j] = static_cast<float>(cnt) * half_area(acc);
+      }
+      int best = -1;
+      float best_cost = std::numeric_limits<float>::infinity();
+      for (int j = 1; j < BINS; ++j) {
+        if (left_n[j] == 0 || right_n[j] == 0) continue;
+        float cost = left_cost[j] + right_cost[j];
+        if (best < 0 || cost < best_cost) {
+          best = j;
+          best_cost = cost;
+        }
+      }
+      if (best < 0) {
+        if (n <= 16) return index;
+        mid = n / 2;
+      } else {
+        if (n <= 16 && best_cost >= static_cast<float>(n) * half_area(box)) return index;
+        std::uint32_t left = first;
+        for (std::uint32_t k = first; k < first + n; ++k) {
+          if (bin_of(centroids[order[k]][axis], cmin, scale) < best) std::swap(order[k], order[left++]);
+        }
+        mid = left - first;
+        if (mid == 0 || mid == n) mid = n / 2;
+      }
+    }
+    node(first, mid, depth + 1);
+    std::uint32_t right = node(first + mid, n - mid, depth + 1);
+    nodes[index].offset = right;
+    nodes[index].count = 0;
+    return index;
+  }
+};
+
+}  // namespace
+
+Bvh build_bvh(std::span<const TriangleBox> boxes) {
+  Bvh bvh;
+  if (boxes.empty()) {
+    bvh.nodes.push_back(BvhNode{});
+    return bvh;
+  }
+  std::uint32_t n = static_cast<std::uint32_t>(boxes.size());
+  bvh.order.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) bvh.order[i] = i;
+  bvh.nodes.reserve(n / 2 + 1);
+  Builder b{boxes, {}, bvh.nodes, bvh.order};
+  b.centroids.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) b.centroids[i] = (boxes[i].min + boxes[i].max) * 0.5f;
+  b.node(0, n, 0);
+  return bvh;
+}
+
+}  // namespace vx::raytrace

@@ -1,0 +1,28 @@
+#pragma once
+// The bounding volume hierarchy of both tracers: a top-down binned surface-area build with an in-place
+// partition, giving flat nodes and the order in which the triangles are stored.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "raytrace/trace_records.hpp"
+
+namespace vx::raytrace {
+
+struct TriangleBox {
+  Vec3 min;
+  Vec3 max;
+};
+
+struct Bvh {
+  std::vector<BvhNode> nodes;
+  // Position k of the reordered triangle list holds input triangle order[k].
+  std::vector<std::uint32_t> order;
+};
+
+inline constexpr std::uint32_t BVH_MAX_DEPTH = 60;
+
+// With no boxes: one all-zero node and an empty order.
+Bvh build_bvh(std::span<const TriangleBox> boxes);
+
+}  // namespace vx::raytrace

@@ -1,0 +1,635 @@
+#include "raytrace/cpu_tracer.hpp"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vx::raytrace {
+
+using materials::cross;
+using materials::dot;
+using materials::length;
+using materials::max_component;
+using materials::normalizable;
+using materials::normalized;
+
+Accumulation Accumulation::zeroed(std::uint64_t width, std::uint64_t height) {
+  Accumulation a;
+  a.width = static_cast<std::uint32_t>(width == 0 ? 1 : width);
+  a.height = static_cast<std::uint32_t>(height == 0 ? 1 : height);
+  a.cells.assign(std::size_t{a.width} * a.height, AccumCell{});
+  return a;
+}
+
+PixelRng::PixelRng(std::uint32_t pass, std::uint32_t x, std::uint32_t row) {
+  constexpr std::uint64_t GAMMA = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t key = std::uint64_t{x} ^ (std::uint64_t{row} << 20) ^ (std::uint64_t{pass} << 40);
+  std::uint64_t z = ((key * GAMMA) ^ std::uint64_t{pass}) + GAMMA;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z = z ^ (z >> 31);
+  state_ = z | 1;
+}
+
+float PixelRng::next() {
+  state_ ^= state_ >> 12;
+  state_ ^= state_ << 25;
+  state_ ^= state_ >> 27;
+  std::uint64_t bits = (state_ * 0x2545F4914F6CDD1DULL) >> 40;
+  return static_cast<float>(bits) * (1.0f / 16777216.0f);
+}
+
+TraceScene with_texture_maps(TraceScene scene, std::vector<SharedMapSet> maps) {
+  scene.map_sets = std::move(maps);
+  return scene;
+}
+
+namespace {
+
+inline float fmin2(float a, float b) { return b < a ? b : a; }
+inline float fmax2(float a, float b) { return b > a ? b : a; }
+
+struct Ray {
+  Vec3 o, d, inv;
+};
+
+// A direction component below 1e-20 in magnitude is taken as +1e-20 for the slab test. A plain
+// reciprocal would give 0 x infinity, a NaN, for a ray lying in a box's face plane, and the box would be
+// missed although the ray runs along its face.
+inline float slab_inverse(float d) { return 1.0f / (std::fabs(d) < 1e-20f ? 1e-20f : d); }
+inline Ray make_ray(Vec3 o, Vec3 d) { return Ray{o, d, {slab_inverse(d.x), slab_inverse(d.y), slab_inverse(d.z)}}; }
+
+// Entry distance of the box, or a negative number when the ray misses it before `tmax`.
+inline float enter_box(const BvhNode& n, const Ray& r, float tmax) {
+  float t0x = (n.bmin.x - r.o.x) * r.inv.x, t1x = (n.bmax.x - r.o.x) * r.inv.x;
+  float t0y = (n.bmin.y - r.o.y) * r.inv.y, t1y = (n.bmax.y - r.o.y) * r.inv.y;
+  float t0z = (n.bmin.z - r.o.z) * r.inv.z, t1z = (n.bmax.z - r.o.z) * r.inv.z;
+  float near = fmax2(fmax2(fmax2(fmin2(t0x, t1x), fmin2(t0y, t1y)), fmin2(t0z, t1z)), 0.0f);
+  float far = fmin2(fmin2(fmin2(fmax2(t0x, t1x), fmax2(t0y, t1y)), fmax2(t0z, t1z)), tmax);
+  return near <= far ? near : -1.0f;
+}
+
+// Moller-Trumbore without culling; a hit needs 0 < t < tmax.
+inline bool hit_triangle(const Triangle& tri, const Ray& r, float tmax, float& t, float& u, float& v) {
+  Vec3 p = cross(r.d, tri.e2);
+  float det = dot(tri.e1, p);
+  if (std::fabs(det) < 1e-30f) return false;
+  float inv = 1.0f / det;
+  Vec3 s = r.o - tri.v0;
+  u = dot(s, p) * inv;
+  if (u < 0 || u > 1) return false;
+  Vec3 q = cross(s, tri.e1);
+  v = dot(r.d, q) * inv;
+  if (v < 0 || u + v > 1) return false;
+  t = dot(tri.e2, q) * inv;
+  return t > 0 && t < tmax;
+}
+
+TraceHit closest_hit(const TraceScene& scene, const Ray& ray) {
+  TraceHit hit;
+  if (scene.triangles.empty()) return hit;
+  float closest = std::numeric_limits<float>::infinity();
+  const BvhNode* nodes = scene.nodes.data();
+  if (enter_box(nodes[0], ray, closest) < 0) return hit;
+  std::uint32_t stack[STACK];
+  float stack_near[STACK];
+  int sp = 0;
+  std::uint32_t node = 0;
+  for (;;) {
+    const BvhNode& n = nodes[node];
+    bool descend = false;
+    if (n.count > 0) {
+      for (std::uint32_t k = n.offset; k < n.offset + n.count; ++k) {
+        float t, u, v;
+        if (hit_triangle(scene.triangles[k], ray, closest, t, u, v)) {
+          closest = t;
+          hit = TraceHit{true, t, u, v, k};
+        }
+      }
+    } else {
+      std::uint32_t l = node + 1, r = n.offset;
+      float el = enter_box(nodes[l], ray, closest);
+      float er = enter_box(nodes[r], ray, closest);
+      if (el >= 0 && er >= 0) {
+        bool right_first = er < el;
+        stack[sp] = right_first ? l : r;
+        stack_near[sp] = right_first ? el : er;
+        ++sp;
+        node = right_first ? r : l;
+        descend = true;
+      } else if (el >= 0) {
+        node = l;
+        descend = true;
+      } else if (er >= 0) {
+        node = r;
+        descend = true;
+      }
+    }
+    if (descend) continue;
+    // Pop, passing over nodes that lie wholly beyond the closest hit found since they were pushed.
+    for (;;) {
+      if (sp == 0) return hit;
+      --sp;
+      if (stack_near[sp] <= closest) break;
+    }
+    node = stack[sp];
+  }
+}
+
+// Visits every triangle hit at a positive finite distance along the whole ray, in traversal order,
+// until the visitor answers false.
+template <class Visit>
+void any_hits(const TraceScene& scene, const Ray& ray, Visit&& visit) {
+  if (scene.triangles.empty()) return;
+  constexpr float unbounded = std::numeric_limits<float>::infinity();
+  const BvhNode* nodes = scene.nodes.data();
+  if (enter_box(nodes[0], ray, unbounded) < 0) return;
+  std::uint32_t stack[STACK];
+  int sp = 0;
+  std::uint32_t node = 0;
+  for (;;) {
+    const BvhNode& n = nodes[node];
+    if (n.count > 0) {
+      for (std::uint32_t k = n.offset; k < n.offset + n.count; ++k) {
+        float t, u, v;
+        if (hit_triangle(scene.triangles[k], ray, unbounded, t, u, v) && std::isfinite(t)) {
+          if (!visit(k)) return;
+        }
+      }
+    } else {
+      std::uint32_t l = node + 1, r = n.offset;
+      bool el = enter_box(nodes[l], ray, unbounded) >= 0;
+      bool er = enter_box(nodes[r], ray, unbounded) >= 0;
+      if (el) {
+        if (er && sp < STACK) stack[sp++] = r;
+        node = l;
+        continue;
+      }
+      if (er) {
+        node = r;
+        continue;
+      }
+    }
+    if (sp == 0) return;
+    node = stack[--sp];
+  }
+}
+
+inline Vec3 mirror(Vec3 d, Vec3 n) { return d - n * (2.0f * dot(d, n)); }
+
+float fresnel(float c, float eta) {
+  float sin2 = eta * eta * (1 - c * c);
+  if (sin2 >= 1) return 1;
+  float cos_t = std::sqrt(1 - sin2);
+  float s = (eta * c - cos_t) / (eta * c + cos_t);
+  float p = (c - eta * cos_t) / (c + eta * cos_t);
+  return (s * s + p * p) / 2;
+}
+
+inline float clamp01(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
+
+std::int32_t saturate_i32(float f) {
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
+  if (f <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(f);
+}
+
+float hash3(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  std::uint32_t h = (x * 0x8DA6B343u) ^ (y * 0xD8163841u) ^ (z * 0xCB1AB31Fu);
+  h ^= h >> 13;
+  h *= 0x5BD1E995u;
+  h ^= h >> 15;
+  return static_cast<float>(h & 0xffffu) / 65535.0f;
+}
+
+float value_noise(Vec3 p) {
+  Vec3 f{std::floor(p.x), std::floor(p.y), std::floor(p.z)};
+  Vec3 t = p - f;
+  Vec3 s{t.x * t.x * (3 - 2 * t.x), t.y * t.y * (3 - 2 * t.y), t.z * t.z * (3 - 2 * t.z)};
+  std::uint32_t i = static_cast<std::uint32_t>(saturate_i32(f.x));
+  std::uint32_t j = static_cast<std::uint32_t>(saturate_i32(f.y));
+  std::uint32_t k = static_cast<std::uint32_t>(saturate_i32(f.z));
+  float sum = 0;
+  for (std::uint32_t dz = 0; dz < 2; ++dz)
+    for (std::uint32_t dy = 0; dy < 2; ++dy)
+      for (std::uint32_t dx = 0; dx < 2; ++dx) {
+        float w = (dx ? s.x : 1 - s.x) * (dy ? s.y : 1 - s.y) * (dz ? s.z : 1 - s.z);
+        sum += w * hash3(i + dx, j + dy, k + dz);
+      }
+  return sum;
+}
+
+// One pass's read-only context: scene, settings, camera and the values derived from them.
+struct Tracer {
+  const TraceScene& scene;
+  const TraceSettings& settings;
+  TraceCamera cam;
+  bool has_triangles;
+  float ground_height;
+  Vec3 center;
+  std::vector<float> solid_angles;
+
+  Tracer(const TraceScene& s, const TraceSettings& st, const RenderCamera& camera, std::uint32_t width,
+         std::uint32_t height)
+      : scene(s), settings(st), cam(make_trace_camera(camera, width, height, scene_reach(s))) {
+    has_triangles = !scene.triangles.empty();
+    ground_height = scene.bounds_min.z - scene.epsilon;
+    center = (scene.bounds_min + scene.bounds_max) * 0.5f;
+    for (const TraceLight& l : settings.lights) solid_angles.push_back(light_solid_angle(l));
+  }
+
+  Vec3 sky(Vec3 d) const { return sky_radiance(settings.environment_kind, settings.brightness, d); }
+
+  Vec3 radiance(Vec3 d, bool lights_already_sampled) const {
+    Vec3 r = sky(d);
+    if (!lights_already_sampled)
+      for (const TraceLight& l : settings.lights)
+        if (dot(d, l.direction) >= l.cos_max) r += l.radiance;
+    return r;
+  }
+
+  float ground_hit(Vec3 o, Vec3 d) const {
+    if (settings.ground && has_triangles && d.z < 0 && o.z > ground_height) return (ground_height - o.z) / d.z;
+    return INF;
+  }
+
+  Vec3 transmittance(Vec3 o, Vec3 d) const {
+    Vec3 tr{1, 1, 1};
+    any_hits(scene, make_ray(o, d), [&](std::uint32_t k) {
+      const RenderMaterial& m = scene.materials[scene.shading[k].material];
+      if (m.finish != Glass) {
+        tr = {0, 0, 0};
+        return false;
+      }
+      tr *= m.color * 0.92f;
+      if (max_component(tr) < 1e-3f) {
+        tr = {0, 0, 0};
+        return false;
+      }
+      return true;
+    });
+    return tr;
+  }
+
+  Vec3 cosine(Vec3 n, PixelRng& rng) const {
+    float u = rng.next(), v = rng.next();
+    float r = std::sqrt(u), phi = TAU * v;
+    Vec3 t, b;
+    basis(n, t, b);
+    Vec3 d = t * (r * std::cos(phi)) + b * (r * std::sin(phi)) + n * std::sqrt(std::fmax(1 - u, 0.0f));
+    return normalizable(d) ? normalized(d) : n;
+  }
+
+  Vec3 sample_light(const TraceLight& l, PixelRng& rng) const {
+    float u = rng.next(), v = rng.next();
+    float c = 1 - u * (1 - l.cos_max);
+    float s = std::sqrt(std::fmax(1 - c * c, 0.0f));
+    float phi = TAU * v;
+    Vec3 t, b;
+    basis(l.direction, t, b);
+    return t * (s * std::cos(phi)) + b * (s * std::sin(phi)) + l.direction * c;
+  }
+
+  Vec3 glossy(Vec3 d, float roughness, PixelRng& rng) const {
+    if (roughness <= 1e-3f) return d;
+    Vec3 p;
+    do {
+      float a = rng.next(), b = rng.next(), c = rng.next();
+      p = {2 * a - 1, 2 * b - 1, 2 * c - 1};
+    } while (dot(p, p) > 1);
+    Vec3 v = d + p * roughness;
+    return normalizable(v) ? normalized(v) : d;
+  }
+
+  Vec3 direct(Vec3 p, Vec3 n, PixelRng& rng) const {
+    Vec3 sum;
+    for (std::size_t i = 0; i < settings.lights.size(); ++i) {
+      const TraceLight& light = settings.lights[i];
+      Vec3 l = sample_light(light, rng);
+      float nl = dot(n, l);
+      if (nl <= 0) continue;
+      Vec3 tr = transmittance(p, l);
+      if (tr.x == 0 && tr.y == 0 && tr.z == 0) continue;
+      sum += light.radiance * tr * (nl * solid_angles[i] / PI);
+    }
+    return sum;
+  }
+
+  Vec3 wood(Vec3 p, Vec3 base) const {
+    Vec3 q = (p - center) / scene.wood_scale;
+    float warp = value_noise(q * 1.7f) * 0.9f;
+    float x = std::sqrt(q.x * q.x + q.z * q.z) * 2.5f + warp + q.y * 0.15f;
+    float ring = x - std::trunc(x);
+    float band = clamp01((ring - 0.55f) / 0.45f);
+    band = band * band * (3 - 2 * band);
+    float grain = value_noise({q.x * 40, q.y * 2, q.z * 40}) * 0.15f;
+    float w = clamp01(band * 0.85f + grain);
+    Vec3 dark = base * 0.5f;
+    return base + (dark - base) * w;
+  }
+
+  float ground_light(Vec3 p, PixelRng& rng) const {
+    Vec3 o = p + Vec3{0, 0, scene.epsilon};
+    float total = 0, lit = 0;
+    for (std::size_t i = 0; i < settings.lights.size(); ++i) {
+      const TraceLight& light = settings.lights[i];
+      Vec3 l = sample_light(light, rng);
+      if (l.z <= 0) continue;
+      float w = materials::luminance(light.radiance) * l.z * solid_angles[i];
+      total += w;
+      lit += w * materials::luminance(transmittance(o, l));
+    }
+    Vec3 d = cosine({0, 0, 1}, rng);
+    float w = materials::luminance(sky(d)) * PI;
+    total += w;
+    lit += w * materials::luminance(transmittance(o, d));
+    return total > 0 ? clamp01(lit / total) : 1.0f;
+  }
+
+  static Vec3 clamp_sample(Vec3 c) {
+    if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) return {};
+    float m = max_component(c);
+    if (m > FIREFLY) c *= FIREFLY / m;
+    return c;
+  }
+
+  // The path loop from a ray whose first hit is already known.
+  Vec3 trace(Vec3 o, Vec3 d, TraceHit hit, PixelRng& rng) const {
+    Vec3 sum, throughput{1, 1, 1};
+    bool lights_already_sampled = false;
+    const std::uint32_t limit = settings.bounce_limit < 1 ? 1 : settings.bounce_limit;
+    for (std::uint32_t bounce = 0; bounce < limit; ++bounce) {
+      if (bounce > 0) hit = closest_hit(scene, make_ray(o, d));
+      float gd = ground_hit(o, d);
+      Vec3 p, g, n, albedo;
+      bool diffuse = false;
+      if (gd < hit.t) {
+        p = o + d * gd;
+        g = n = {0, 0, 1};
+        albedo = {GROUND_ALBEDO, GROUND_ALBEDO, GROUND_ALBEDO};
+        diffuse = true;
+      } else if (hit.found) {
+        const Triangle& tri = scene.triangles[hit.triangle];
+        const Shading& sh = scene.shading[hit.triangle];
+        const RenderMaterial& m = scene.materials[sh.material];
+        g = normalized(cross(tri.e1, tri.e2));
+        Vec3 blended = sh.n0 * (1 - hit.u - hit.v) + sh.n1 * hit.u + sh.n2 * hit.v;
+        n = normalizable(blended) ? normalized(blended) : g;
+        if (dot(g, n) < 0) g = -g;
+        p = o + d * hit.t;
+        std::uint8_t kind = m.finish;
+        Vec3 color = m.color;
+        float roughness = m.roughness;
+        if (m.map_set && kind != Glass && kind != Emissive && *m.map_set < scene.map_sets.size()) {
+          materials::Texel tx = materials::triplanar(*scene.map_sets[*m.map_set], p, n, m.pattern_size);
+          color = tx.color;
+          roughness = tx.rough;
+          kind = rng.next() < tx.metal ? Metal : Plastic;
+        }
+        bool front = dot(d, g) < 0;
+        if (!front) {
+          g = -g;
+          n = -n;
+        }
+        if (dot(n, g) <= 0) n = g;
+        if (kind == Emissive) {
+          sum += throughput * color * m.emission;
+          break;
+        }
+        float c = clamp01(-dot(d, n));
+        if (kind == Matte) {
+          albedo = color;
+          diffuse = true;
+        } else if (kind == Metal) {
+          Vec3 one{1, 1, 1};
+          Vec3 F = color + (one - color) * std::pow(1 - c, 5.0f);
+          Vec3 nd = glossy(mirror(d, n), roughness, rng);
+          if (dot(nd, g) <= 0) break;
+          throughput *= F;
+          o = p + g * scene.epsilon;
+          d = nd;
+          lights_already_sampled = false;
+        } else if (kind == Glass) {
+          float eta = front ? 1.0f / IOR : IOR;
+          float F = fresnel(c, eta);
+          float cu = -dot(d, n);
+          float sin2 = eta * eta * (1 - cu * cu);
+          if (rng.next() >= F && sin2 < 1) {
+            Vec3 t = d * eta + n * (eta * cu - std::sqrt(1 - sin2));
+            t = normalizable(t) ? normalized(t) : d;
+            Vec3 nd = glossy(t, roughness, rng);
+            if (dot(nd, g) >= 0) nd = t;
+            if (front) throughput *= color;
+            o = p - g * scene.epsilon;
+            d = nd;
+          } else {
+            Vec3 r = mirror(d, n);
+            Vec3 nd = glossy(r, roughness, rng);
+            if (dot(nd, g) <= 0) nd = r;
+            o = p + g * scene.epsilon;
+            d = nd;
+          }
+          lights_already_sampled = false;
+        } else {  // Plastic, Wood
+          float F = 0.04f + 0.96f * std::pow(1 - c, 5.0f);
+          float P = std::fmin(0.1f + F, 0.9f);
+          if (rng.next() < P) {
+            Vec3 nd = glossy(mirror(d, n), roughness, rng);
+            if (dot(nd, g) <= 0) break;
+            throughput *= F / P;
+            o = p + g * scene.epsilon;
+            d = nd;
+            lights_already_sampled = false;
+          } else {
+            throughput *= (1 - F) / (1 - P);
+            albedo = kind == Wood ? wood(p, color) : color;
+            diffuse = true;
+          }
+        }
+      } else {
+        sum += throughput * radiance(d, lights_already_sampled);
+        break;
+      }
+      if (diffuse) {
+        Vec3 origin = p + g * scene.epsilon;
+        sum += throughput * albedo * direct(origin, n, rng);
+        throughput *= albedo;
+        Vec3 nd = cosine(n, rng);
+        if (dot(nd, g) <= 0) nd = cosine(g, rng);
+        o = origin;
+        d = nd;
+        lights_already_sampled = true;
+      }
+      if (bounce >= 3) {
+        float q = std::fmin(std::fmax(max_component(throughput), 0.05f), 0.95f);
+        if (rng.next() > q) break;
+        throughput = throughput / q;
+      }
+    }
+    return sum;
+  }
+
+  Vec3 view_direction(float px, float py) const {
+    float sx = 2 * px / cam.width - 1;
+    float sy = 1 - 2 * py / cam.height;
+    Vec3 d = cam.forward + cam.right * (sx * cam.tan_half_fov * cam.aspect) + cam.up * (sy * cam.tan_half_fov);
+    return normalizable(d) ? normalized(d) : cam.forward;
+  }
+
+  AccumCell sample_pixel(std::uint32_t x, std::uint32_t y, PixelRng& rng) const {
+    float px = static_cast<float>(x) + rng.next();
+    float py = static_cast<float>(y) + rng.next();
+    Vec3 o, d;
+    if (cam.orthographic) {
+      float sx = 2 * px / cam.width - 1;
+      float sy = 1 - 2 * py / cam.height;
+      float h = cam.focus_distance * cam.tan_half_fov;
+      d = cam.forward;
+      o = cam.target + cam.right * (sx * h * cam.aspect) + cam.up * (sy * h) - cam.forward * cam.ortho_offset;
+    } else {
+      o = cam.eye;
+      d = view_direction(px, py);
+      if (cam.aperture > 0) {
+        Vec3 focal = cam.eye + d * (cam.focus_distance / dot(d, cam.forward));
+        float r = std::sqrt(rng.next());
+        float a = TAU * rng.next();
+        o = cam.eye + (cam.right * (r * std::cos(a)) + cam.up * (r * std::sin(a))) * cam.aperture;
+        Vec3 to = focal - o;
+        d = normalizable(to) ? normalized(to) : d;
+      }
+    }
+    TraceHit hit = closest_hit(scene, make_ray(o, d));
+    float gd = ground_hit(o, d);
+    AccumCell cell;
+    if (hit.found && hit.t <= gd) {
+      Vec3 c = clamp_sample(trace(o, d, hit, rng));
+      cell = {c.x, c.y, c.z, 1, 0};
+    } else if (gd < INF) {
+      Vec3 p = o + d * gd;
+      float light = ground_light(p, rng);
+      cell.background = light;
+      float f = clamp01(settings.reflection);
+      if (f > 0) {
+        Vec3 mo = p + Vec3{0, 0, scene.epsilon};
+        Vec3 md{d.x, d.y, -d.z};
+        TraceHit mh = closest_hit(scene, make_ray(mo, md));
+        if (mh.found) {
+          Vec3 c = clamp_sample(trace(mo, md, mh, rng)) * f;
+          cell = {c.x, c.y, c.z, f, light * (1 - f)};
+        }
+      }
+    } else {
+      cell.background = 1;
+    }
+    return cell;
+  }
+};
+
+}  // namespace
+
+TraceHit intersect(const TraceScene& scene, Vec3 origin, Vec3 direction) {
+  return closest_hit(scene, make_ray(origin, direction));
+}
+
+bool trace_pass(const TraceScene& scene, const TraceSettings& settings, const RenderCamera& camera,
+                Accumulation& accum, unsigned threads, const std::atomic<bool>& cancel) {
+  const Tracer tracer(scene, settings, camera, accum.width, accum.height);
+  const std::uint32_t pass = accum.passes;
+  auto row = [&](std::uint32_t y) {
+    AccumCell* cells = accum.cells.data() + std::size_t{y} * accum.width;
+    for (std::uint32_t x = 0; x < accum.width; ++x) {
+      PixelRng rng(pass, x, y);
+      AccumCell s = tracer.sample_pixel(x, y, rng);
+      AccumCell& c = cells[x];
+      c.r += s.r;
+      c.g += s.g;
+      c.b += s.b;
+      c.coverage += s.coverage;
+      c.background += s.background;
+    }
+  };
+  if (threads < 2) {
+    for (std::uint32_t y = 0; y < accum.height; ++y) {
+      if (cancel.load()) break;
+      row(y);
+    }
+  } else {
+    // Rows are the unit of work: each is taken by one worker, which checks the flag before taking it.
+    tbb::task_arena arena(static_cast<int>(threads));
+    arena.execute([&] {
+      tbb::parallel_for(
+          tbb::blocked_range<std::uint32_t>(0, accum.height, 1),
+          [&](const tbb::blocked_range<std::uint32_t>& rows) {
+            for (std::uint32_t y = rows.begin(); y != rows.end(); ++y) {
+              if (cancel.load()) return;
+              row(y);
+            }
+          },
+          tbb::simple_partitioner());
+    });
+  }
+  if (cancel.load()) return false;
+  ++accum.passes;
+  return true;
+}
+
+std::vector<std::uint8_t> resolve_image(const Accumulation& accum, const TraceSettings& settings,
+                                        const RenderCamera& camera) {
+  TraceCamera cam = make_trace_camera(camera, accum.width, accum.height, 0);
+  const std::size_t count = accum.cells.size();
+  const float P = accum.passes == 0 ? 1.0f : static_cast<float>(accum.passes);
+  std::vector<Vec3> means(count);
+  std::vector<float> coverage(count), background(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    const AccumCell& c = accum.cells[j];
+    means[j] = c.coverage > 0 ? Vec3{c.r, c.g, c.b} / c.coverage : Vec3{};
+    coverage[j] = c.coverage / P;
+    background[j] = c.background / P;
+  }
+  const float scale = std::exp2(settings.exposure);
+  std::vector<std::uint8_t> out(count * 4);
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::uint32_t x = static_cast<std::uint32_t>(j % accum.width);
+    const std::uint32_t y = static_cast<std::uint32_t>(j / accum.width);
+    Vec3 model = coverage[j] > 0 ? aces(means[j] * scale) * coverage[j] : Vec3{};
+    float w = accum.passes == 0 ? 1.0f : clamp01(background[j]);
+    Vec3 color;
+    float alpha = 1;
+    switch (settings.background.mode) {
+      case BackgroundMode::Environment: {
+        Vec3 d = cam.forward;
+        if (!cam.orthographic) {
+          float sx = 2 * (static_cast<float>(x) + 0.5f) / cam.width - 1;
+          float sy = 1 - 2 * (static_cast<float>(y) + 0.5f) / cam.height;
+          Vec3 v = cam.forward + cam.right * (sx * cam.tan_half_fov * cam.aspect) + cam.up * (sy * cam.tan_half_fov);
+          if (normalizable(v)) d = normalized(v);
+        }
+        Vec3 bg = sky_radiance(settings.environment_kind, settings.brightness, d);
+        if (settings.environment_kind == 1)
+          for (const TraceLight& l : settings.lights)
+            if (dot(d, l.direction) >= l.cos_max) bg += l.radiance;
+        color = model + aces(bg * scale) * w;
+        break;
+      }
+      case BackgroundMode::Color:
+        color = model + settings.background.color * w;
+        break;
+      default:
+        alpha = clamp01(1 - w);
+        color = alpha > 1e-4f ? model / alpha : model;
+        break;
+    }
+    out[j * 4 + 0] = encode_byte(color.x);
+    out[j * 4 + 1] = encode_byte(color.y);
+    out[j * 4 + 2] = encode_byte(color.z);
+    out[j * 4 + 3] = alpha_byte(alpha);
+  }
+  return out;
+}
+
+}  // namespace vx::raytrace
