@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "doc-model/journal.hpp"
+#include "doc-model/document/journal.hpp"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "kernel/exchange/xde_reader.hpp"
 #include "kernel/exchange/xde_writer.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace {
 

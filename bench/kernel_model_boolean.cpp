@@ -14,10 +14,10 @@
 #include <chrono>
 #include <mutex>
 
-#include "kernel/model/boolean_ops.hpp"
-#include "kernel/model/boolean_ops_kernel.hpp"
-#include "kernel/model/face_cache_kernel.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/solid/boolean_ops.hpp"
+#include "kernel/model/solid/boolean_ops_kernel.hpp"
+#include "kernel/model/base/face_cache_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "kernel/model/hidden_line.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/mesh/hidden_line.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "drilled_tiles.hpp"
 
 namespace {

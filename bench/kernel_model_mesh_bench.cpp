@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "kernel/model/display_mesh.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/mesh/display_mesh.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "drilled_tiles.hpp"
 
 namespace {

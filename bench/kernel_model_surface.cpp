@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kernel/model/form_solid.hpp"
+#include "kernel/model/surface/form_solid.hpp"
 
 namespace {
 

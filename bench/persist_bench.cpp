@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "doc-model/document.hpp"
+#include "doc-model/document/document.hpp"
 #include "persist/journal_records.hpp"
 
 namespace {

@@ -9,16 +9,16 @@
 #include <random>
 #include <vector>
 
-#include "sketch/arc_trim.hpp"
-#include "sketch/break_tool.hpp"
-#include "sketch/circle_trim.hpp"
-#include "sketch/conic_trim.hpp"
-#include "sketch/curve_resolve.hpp"
-#include "sketch/ellipse_trim.hpp"
-#include "sketch/intersect.hpp"
-#include "sketch/line_edit.hpp"
-#include "sketch/model.hpp"
-#include "sketch/spline_trim.hpp"
+#include "sketch/edit/arc_trim.hpp"
+#include "sketch/edit/break_tool.hpp"
+#include "sketch/edit/circle_trim.hpp"
+#include "sketch/edit/conic_trim.hpp"
+#include "sketch/geometry/curve_resolve.hpp"
+#include "sketch/edit/ellipse_trim.hpp"
+#include "sketch/geometry/intersect.hpp"
+#include "sketch/edit/line_edit.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/edit/spline_trim.hpp"
 
 namespace {
 

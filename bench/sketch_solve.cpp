@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "sketch/model.hpp"
-#include "sketch/solve.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/solve/solve.hpp"
 
 #ifdef VX_HAVE_SLVS
 #include <slvs.h>

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "sketch/curve_polylines.hpp"
-#include "sketch/model.hpp"
-#include "sketch/text_layout.hpp"
-#include "sketch/tools_offset.hpp"
+#include "sketch/polylines/curve_polylines.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/text/layout.hpp"
+#include "sketch/tools/offset.hpp"
 
 namespace {
 

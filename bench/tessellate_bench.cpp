@@ -21,7 +21,7 @@
 
 #include "drilled_tiles.hpp"
 #include "kernel-traits/fine_sampling.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace {

@@ -33,11 +33,18 @@ function(vx_bench)
 endfunction()
 
 # vx_module(NAME <target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...])
-#   A module whose sources are the folder's *.cpp and whose tests are tests/*.cpp, so that files can be
-#   added without editing the list. A folder without sources yet gives an interface target.
+#   A module whose sources are the *.cpp of its folder and its sub-folders (not tests/, nor a sub-folder that
+#   is a module of its own), and whose tests are tests/*.cpp, so that files can be added without editing
+#   the list. A folder without sources yet gives an interface target.
 function(vx_module)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/tests/")
+  file(GLOB_RECURSE child_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(child IN LISTS child_lists)
+    get_filename_component(child_dir "${child}" DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${child_dir}/")
+  endforeach()
   file(GLOB test_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(srcs)
     vx_library(NAME ${ARG_NAME} SOURCES ${srcs} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})

@@ -11,9 +11,9 @@
 #include "kernel/bridge/binding_error.hpp"
 #include "kernel/bridge/owned.hpp"
 #include "kernel/bridge/shape.hpp"
-#include "kernel/model/discrete_brep.hpp"
-#include "kernel/model/display_mesh.hpp"
-#include "kernel/model/mesh_refiner.hpp"
+#include "kernel/model/mesh/discrete_brep.hpp"
+#include "kernel/model/mesh/display_mesh.hpp"
+#include "kernel/model/mesh/mesh_refiner.hpp"
 
 namespace vx::kernel_occt {
 

@@ -1,11 +1,11 @@
 #include "kernel-occt/bound_ops_surfaces.hpp"
 
-#include "kernel/model/form_solid.hpp"
-#include "kernel/model/hidden_line.hpp"
-#include "kernel/model/measure.hpp"
-#include "kernel/model/surface_body.hpp"
-#include "kernel/model/surface_edit.hpp"
-#include "kernel/model/topology_export.hpp"
+#include "kernel/model/surface/form_solid.hpp"
+#include "kernel/model/mesh/hidden_line.hpp"
+#include "kernel/model/measure/measure.hpp"
+#include "kernel/model/surface/surface_body.hpp"
+#include "kernel/model/surface/surface_edit.hpp"
+#include "kernel/model/mesh/topology_export.hpp"
 
 namespace vx::kernel_occt::bound_ops {
 

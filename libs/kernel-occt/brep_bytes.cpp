@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "kernel/model/brep_io.hpp"
+#include "kernel/model/base/brep_io.hpp"
 
 namespace vx::kernel_occt {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "doc-model/brep_form.hpp"
+#include "doc-model/records/brep_form.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::persist {

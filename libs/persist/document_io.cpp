@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
-#include "doc-model/brep_form.hpp"
-#include "doc-model/dependencies.hpp"
-#include "doc-model/linked_items.hpp"
-#include "doc-model/model_helpers.hpp"
+#include "doc-model/records/brep_form.hpp"
+#include "doc-model/document/dependencies.hpp"
+#include "doc-model/edits/linked_items.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
 #include "persist/embedded_files.hpp"

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "doc-model/document.hpp"
-#include "doc-model/journal.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "persist/document_file.hpp"
 
 namespace vx::persist {

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "doc-model/document.hpp"
-#include "doc-model/journal.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "persist/document_io.hpp"
 #include "persist/file_records.hpp"
 #include "persist/member_codecs.hpp"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 
 namespace vx::persist {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "sketch/ellipse.hpp"
-#include "sketch/spline_math.hpp"
-#include "sketch/splines.hpp"
+#include "sketch/geometry/ellipse.hpp"
+#include "sketch/geometry/spline_math.hpp"
+#include "sketch/model/splines.hpp"
 
 namespace vx::tessellate {
 namespace {

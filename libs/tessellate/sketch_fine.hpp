@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel-traits/fine_sampling.hpp"
-#include "sketch/sketch_records.hpp"
+#include "sketch/records/sketch_records.hpp"
 
 namespace vx::tessellate {
 

@@ -12,7 +12,7 @@
 
 #include "kernel-occt/adapter_sections.hpp"
 #include "kernel-traits/curves.hpp"
-#include "sketch/sketch_records.hpp"
+#include "sketch/records/sketch_records.hpp"
 
 namespace vx::tessellate {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "doc-model/appearance_presets.hpp"
+#include "doc-model/tables/appearance_presets.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::doc {

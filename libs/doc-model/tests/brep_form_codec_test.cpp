@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "doc-model/feature_records.hpp"
+#include "doc-model/records/feature_records.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record_io.hpp"
 

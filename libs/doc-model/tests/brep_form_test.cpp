@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "doc-model/brep_form.hpp"
+#include "doc-model/records/brep_form.hpp"
 
 namespace vx::doc {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "doc-model/builtin_materials.hpp"
+#include "doc-model/tables/builtin_materials.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::doc {

@@ -1,4 +1,4 @@
-#include "doc-model/cage_symmetry.hpp"
+#include "doc-model/edits/cage_symmetry.hpp"
 
 #include <gtest/gtest.h>
 

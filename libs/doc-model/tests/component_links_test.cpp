@@ -1,4 +1,4 @@
-#include "doc-model/component_links.hpp"
+#include "doc-model/edits/component_links.hpp"
 
 #include <gtest/gtest.h>
 

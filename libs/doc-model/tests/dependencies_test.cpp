@@ -1,4 +1,4 @@
-#include "doc-model/dependencies.hpp"
+#include "doc-model/document/dependencies.hpp"
 
 #include <gtest/gtest.h>
 

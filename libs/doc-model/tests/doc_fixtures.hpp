@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "doc-model/document.hpp"
+#include "doc-model/document/document.hpp"
 
 namespace vx::doc::test {
 

@@ -1,4 +1,4 @@
-#include "doc-model/document.hpp"
+#include "doc-model/document/document.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "doc-model/drawing_frames.hpp"
+#include "doc-model/edits/drawing_frames.hpp"
 
 #include <gtest/gtest.h>
 

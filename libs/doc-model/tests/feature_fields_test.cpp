@@ -1,4 +1,4 @@
-#include "doc-model/feature_fields.hpp"
+#include "doc-model/document/feature_fields.hpp"
 
 #include <limits>
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "doc-model/assembly_records.hpp"
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/assembly_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "pennox/i18n/text.hpp"
 #include "doc-model/tests/record_cases.hpp"
-#include "sketch/sketch_descriptors.hpp"
+#include "sketch/records/sketch_descriptors.hpp"
 
 namespace vx::doc {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "doc-model/feature_records.hpp"
-#include "doc-model/record_entries.hpp"
+#include "doc-model/records/feature_records.hpp"
+#include "doc-model/records/record_entries.hpp"
 #include "doc-model/tests/record_cases.hpp"
 #include "pennox/i18n/text.hpp"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "doc-model/assembly_records.hpp"
-#include "doc-model/drawing_records.hpp"
-#include "doc-model/model_helpers.hpp"
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/assembly_records.hpp"
+#include "doc-model/records/drawing_records.hpp"
+#include "doc-model/edits/model_helpers.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "doc-model/tests/record_cases.hpp"
 
 namespace vx::doc {

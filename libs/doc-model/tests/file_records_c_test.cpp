@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "doc-model/assembly_records.hpp"
-#include "doc-model/drawing_records.hpp"
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/assembly_records.hpp"
+#include "doc-model/records/drawing_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 #include "record/record.hpp"
-#include "sketch/sketch_descriptors.hpp"
+#include "sketch/records/sketch_descriptors.hpp"
 
 namespace vx::doc {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "doc-model/hole_sizes.hpp"
+#include "doc-model/tables/hole_sizes.hpp"
 
 namespace vx::doc {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "doc-model/iso_threads.hpp"
+#include "doc-model/tables/iso_threads.hpp"
 
 namespace vx::doc {
 namespace {

@@ -1,4 +1,4 @@
-#include "doc-model/journal.hpp"
+#include "doc-model/document/journal.hpp"
 
 #include <random>
 

@@ -1,4 +1,4 @@
-#include "doc-model/linked_items.hpp"
+#include "doc-model/edits/linked_items.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "doc-model/model_helpers.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 
 #include <gtest/gtest.h>
 
-#include "doc-model/iso_threads.hpp"
+#include "doc-model/tables/iso_threads.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::doc {

@@ -1,4 +1,4 @@
-#include "doc-model/part_annotations.hpp"
+#include "doc-model/edits/part_annotations.hpp"
 
 #include <gtest/gtest.h>
 

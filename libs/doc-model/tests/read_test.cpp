@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record_io.hpp"
 

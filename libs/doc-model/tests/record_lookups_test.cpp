@@ -1,4 +1,4 @@
-#include "doc-model/record_lookups.hpp"
+#include "doc-model/records/record_lookups.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include <tuple>
 
-#include "doc-model/record_entries.hpp"
-#include "doc-model/settings_records.hpp"
+#include "doc-model/records/record_entries.hpp"
+#include "doc-model/records/settings_records.hpp"
 #include "doc-model/tests/record_io.hpp"
-#include "doc-model/view_records.hpp"
+#include "doc-model/records/view_records.hpp"
 
 using namespace vx::doc;
 using namespace vx::doc::testing;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "doc-model/brep_form.hpp"
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/brep_form.hpp"
+#include "doc-model/records/part_records.hpp"
 
 namespace vx::doc {
 namespace {

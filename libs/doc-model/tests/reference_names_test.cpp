@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "doc-model/reference_names.hpp"
+#include "doc-model/tables/reference_names.hpp"
 
 namespace vx::doc {
 namespace {

@@ -1,4 +1,4 @@
-#include "doc-model/resolve.hpp"
+#include "doc-model/document/resolve.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "record_io.hpp"
 
 namespace vx::doc::testing {

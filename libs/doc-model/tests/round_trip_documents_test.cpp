@@ -1,9 +1,9 @@
 // The generated round trip over the study, appearance, render, assembly, drawing, settings and view
 // records.
-#include "doc-model/assembly_records.hpp"
-#include "doc-model/drawing_records.hpp"
-#include "doc-model/settings_records.hpp"
-#include "doc-model/view_records.hpp"
+#include "doc-model/records/assembly_records.hpp"
+#include "doc-model/records/drawing_records.hpp"
+#include "doc-model/records/settings_records.hpp"
+#include "doc-model/records/view_records.hpp"
 #include "round_trip.hpp"
 
 namespace vx::doc::testing {

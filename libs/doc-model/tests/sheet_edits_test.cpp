@@ -1,10 +1,10 @@
-#include "doc-model/sheet_edits.hpp"
+#include "doc-model/edits/sheet_edits.hpp"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "doc-model/drawing_frames.hpp"
+#include "doc-model/edits/drawing_frames.hpp"
 
 namespace vx::doc {
 namespace {

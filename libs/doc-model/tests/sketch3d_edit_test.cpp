@@ -1,4 +1,4 @@
-#include "doc-model/sketch3d_edit.hpp"
+#include "doc-model/edits/sketch3d_edit.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "doc-model/feature_fields.hpp"
-#include "doc-model/model_helpers.hpp"
-#include "doc-model/resolve.hpp"
-#include "sketch/sketch_records.hpp"
+#include "doc-model/document/feature_fields.hpp"
+#include "doc-model/edits/model_helpers.hpp"
+#include "doc-model/document/resolve.hpp"
+#include "sketch/records/sketch_records.hpp"
 
 namespace vx::doc {
 namespace {

@@ -1,4 +1,4 @@
-#include "doc-model/steps.hpp"
+#include "doc-model/document/steps.hpp"
 
 #include <gtest/gtest.h>
 

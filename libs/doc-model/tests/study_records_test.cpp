@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "doc-model/record_entries.hpp"
-#include "doc-model/settings_records.hpp"
+#include "doc-model/records/record_entries.hpp"
+#include "doc-model/records/settings_records.hpp"
 #include "doc-model/tests/record_cases.hpp"
 #include "pennox/i18n/text.hpp"
 

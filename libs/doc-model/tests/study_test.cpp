@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "doc-model/document.hpp"
-#include "doc-model/study_fields.hpp"
-#include "doc-model/study_helpers.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/study_fields.hpp"
+#include "doc-model/edits/study_helpers.hpp"
 
 namespace vx::doc {
 namespace {

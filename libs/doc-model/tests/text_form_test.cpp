@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "record_io.hpp"
 
 namespace vx::doc {
@@ -60,7 +60,7 @@ TEST(TextForm, MultiLineIndentsEachLevel) {
 }  // namespace
 }  // namespace vx::doc
 
-#include "doc-model/workspace_tools.hpp"
+#include "doc-model/edits/workspace_tools.hpp"
 
 namespace vx::doc {
 namespace {

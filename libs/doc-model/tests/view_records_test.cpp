@@ -1,4 +1,4 @@
-#include "doc-model/view_records.hpp"
+#include "doc-model/records/view_records.hpp"
 
 #include <gtest/gtest.h>
 

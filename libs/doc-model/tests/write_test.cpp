@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "record_io.hpp"
 
 namespace vx::doc {

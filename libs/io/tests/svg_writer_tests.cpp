@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "doc-model/brep_form.hpp"
+#include "doc-model/records/brep_form.hpp"
 #include "outside_tools.hpp"
 
 namespace vx::io {

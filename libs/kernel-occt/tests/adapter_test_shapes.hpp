@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "kernel/bridge/shape.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel_occt::testing_shapes {
 

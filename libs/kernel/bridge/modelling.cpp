@@ -1,10 +1,10 @@
 #include "kernel/bridge/modelling.hpp"
 
-#include "kernel/model/boolean_ops.hpp"
-#include "kernel/model/measure.hpp"
-#include "kernel/model/press_pull.hpp"
-#include "kernel/model/profile_sweep.hpp"
-#include "kernel/model/shape_transform.hpp"
+#include "kernel/model/solid/boolean_ops.hpp"
+#include "kernel/model/measure/measure.hpp"
+#include "kernel/model/solid/press_pull.hpp"
+#include "kernel/model/profile/profile_sweep.hpp"
+#include "kernel/model/base/shape_transform.hpp"
 
 namespace vx::kernel::bridge {
 

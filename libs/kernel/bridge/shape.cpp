@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <string>
 
-#include "kernel/model/measure.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/measure/measure.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::bridge {
 

@@ -13,7 +13,7 @@
 #include "kernel-traits/curves.hpp"
 #include "kernel/bridge/binding_error.hpp"
 #include "kernel/bridge/owned.hpp"
-#include "kernel/model/model_common.hpp"
+#include "kernel/model/base/model_common.hpp"
 
 namespace vx::kernel::bridge {
 

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "kernel/model/display_mesh.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/mesh/display_mesh.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::bridge {
 

@@ -18,8 +18,8 @@
 #include <unordered_map>
 
 #include "kernel/exchange/repair_kernel.hpp"
-#include "kernel/model/model_shape_impl.hpp"
-#include "kernel/model/parallel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/parallel.hpp"
 
 namespace vx::kernel::exchange {
 

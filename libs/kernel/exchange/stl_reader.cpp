@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::exchange {
 

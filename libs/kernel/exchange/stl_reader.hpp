@@ -3,7 +3,7 @@
 // coplanar neighbours merged into larger faces.
 #include <string_view>
 
-#include "kernel/model/model_common.hpp"
+#include "kernel/model/base/model_common.hpp"
 
 namespace vx::kernel::exchange {
 

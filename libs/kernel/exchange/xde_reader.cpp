@@ -23,7 +23,7 @@
 #include "kernel/exchange/repair_kernel.hpp"
 #include "kernel/exchange/xde_document_kernel.hpp"
 #include "kernel/exchange/xde_reader_kernel.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::exchange {
 

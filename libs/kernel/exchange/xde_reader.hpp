@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/exchange/exchange_progress.hpp"
-#include "kernel/model/model_common.hpp"
+#include "kernel/model/base/model_common.hpp"
 
 namespace vx::kernel::exchange {
 

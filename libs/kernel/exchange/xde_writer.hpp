@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "kernel/model/model_common.hpp"
+#include "kernel/model/base/model_common.hpp"
 
 namespace vx::kernel::exchange {
 

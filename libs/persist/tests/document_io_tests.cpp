@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-#include "doc-model/steps.hpp"
+#include "doc-model/document/steps.hpp"
 #include "persist/history_check.hpp"
 
 namespace vx::persist {

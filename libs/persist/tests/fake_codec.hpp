@@ -3,7 +3,7 @@
 // AddFeature steps), standing in for the full one so that saving and opening can be exercised end to end.
 #include <string>
 
-#include "doc-model/steps.hpp"
+#include "doc-model/document/steps.hpp"
 #include "persist/document_io.hpp"
 
 namespace vx::persist::testing {

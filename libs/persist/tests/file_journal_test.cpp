@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "doc-model/steps.hpp"
+#include "doc-model/document/steps.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/journal_records.hpp"
 #include "record/parser.hpp"

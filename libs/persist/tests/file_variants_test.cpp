@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "doc-model/appearance_records.hpp"
-#include "doc-model/assembly_records.hpp"
-#include "doc-model/drawing_records.hpp"
-#include "doc-model/feature_records.hpp"
-#include "doc-model/form_records.hpp"
-#include "doc-model/part_records.hpp"
-#include "doc-model/reference_records.hpp"
-#include "doc-model/sketch3d_records.hpp"
-#include "doc-model/study_records.hpp"
+#include "doc-model/records/appearance_records.hpp"
+#include "doc-model/records/assembly_records.hpp"
+#include "doc-model/records/drawing_records.hpp"
+#include "doc-model/records/feature_records.hpp"
+#include "doc-model/records/form_records.hpp"
+#include "doc-model/records/part_records.hpp"
+#include "doc-model/records/reference_records.hpp"
+#include "doc-model/records/sketch3d_records.hpp"
+#include "doc-model/records/study_records.hpp"
 #include "persist/journal_records.hpp"
 #include "record/record.hpp"
-#include "sketch/sketch_descriptors.hpp"
+#include "sketch/records/sketch_descriptors.hpp"
 
 namespace vx::persist {
 namespace {

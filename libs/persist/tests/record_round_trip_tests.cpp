@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "doc-model/steps.hpp"
+#include "doc-model/document/steps.hpp"
 #include "persist/journal_records.hpp"
 #include "persist/tests/temp_folder.hpp"
 

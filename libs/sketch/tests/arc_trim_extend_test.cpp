@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "sketch/arc_extend.hpp"
-#include "sketch/arc_trim.hpp"
-#include "sketch/curve_resolve.hpp"
-#include "sketch/model.hpp"
-#include "sketch/spline_trim.hpp"
+#include "sketch/edit/arc_extend.hpp"
+#include "sketch/edit/arc_trim.hpp"
+#include "sketch/geometry/curve_resolve.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/edit/spline_trim.hpp"
 
 namespace vx::sketch {
 namespace {

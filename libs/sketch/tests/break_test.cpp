@@ -1,14 +1,14 @@
-#include "sketch/break_tool.hpp"
+#include "sketch/edit/break_tool.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/conic.hpp"
-#include "sketch/crossings.hpp"
-#include "sketch/curve_resolve.hpp"
-#include "sketch/model.hpp"
+#include "sketch/geometry/conic.hpp"
+#include "sketch/edit/crossings.hpp"
+#include "sketch/geometry/curve_resolve.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

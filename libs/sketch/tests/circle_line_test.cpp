@@ -1,4 +1,4 @@
-#include "sketch/circle_line.hpp"
+#include "sketch/geometry/circle_line.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sketch/conic_ellipse_intersect.hpp"
+#include "sketch/geometry/conic_ellipse_intersect.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "sketch/conic.hpp"
-#include "sketch/ellipse.hpp"
-#include "sketch/model.hpp"
+#include "sketch/geometry/conic.hpp"
+#include "sketch/geometry/ellipse.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "sketch/conic.hpp"
-#include "sketch/ellipse.hpp"
-#include "sketch/model.hpp"
+#include "sketch/geometry/conic.hpp"
+#include "sketch/geometry/ellipse.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

@@ -1,11 +1,11 @@
-#include "sketch/conic_trim.hpp"
+#include "sketch/edit/conic_trim.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "sketch/conic.hpp"
-#include "sketch/model.hpp"
+#include "sketch/geometry/conic.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

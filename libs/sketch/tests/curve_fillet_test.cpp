@@ -1,12 +1,12 @@
-#include "sketch/curve_fillet.hpp"
+#include "sketch/edit/curve_fillet.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/model.hpp"
-#include "sketch/splines.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/model/splines.hpp"
 
 namespace vx::sketch {
 namespace {

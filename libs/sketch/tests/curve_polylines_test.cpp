@@ -1,12 +1,12 @@
-#include "sketch/curve_polylines.hpp"
+#include "sketch/polylines/curve_polylines.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/model.hpp"
-#include "sketch/text_layout.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/text/layout.hpp"
 #include "tool_fixtures.hpp"
 
 namespace vx::sketch {

@@ -1,11 +1,11 @@
-#include "sketch/curve_resolve.hpp"
+#include "sketch/geometry/curve_resolve.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/model.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

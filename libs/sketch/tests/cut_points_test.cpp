@@ -1,12 +1,12 @@
-#include "sketch/cut_points.hpp"
+#include "sketch/geometry/cut_points.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/curve_resolve.hpp"
-#include "sketch/model.hpp"
+#include "sketch/geometry/curve_resolve.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

@@ -1,8 +1,8 @@
-#include "sketch/deletion.hpp"
+#include "sketch/model/deletion.hpp"
 
 #include <gtest/gtest.h>
 
-#include "sketch/model.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

@@ -1,12 +1,12 @@
-#include "sketch/ellipse_trim.hpp"
+#include "sketch/edit/ellipse_trim.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/ellipse.hpp"
-#include "sketch/model.hpp"
+#include "sketch/geometry/ellipse.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

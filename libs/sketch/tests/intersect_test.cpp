@@ -1,12 +1,12 @@
-#include "sketch/intersect.hpp"
+#include "sketch/geometry/intersect.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/curve_eval.hpp"
-#include "sketch/spline_math.hpp"
+#include "sketch/geometry/curve_eval.hpp"
+#include "sketch/geometry/spline_math.hpp"
 
 namespace vx::sketch {
 namespace {

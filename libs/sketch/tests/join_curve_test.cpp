@@ -1,11 +1,11 @@
-#include "sketch/join_curve.hpp"
+#include "sketch/geometry/join_curve.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/model.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

@@ -1,12 +1,12 @@
-#include "sketch/sketch_json.hpp"
+#include "sketch/records/sketch_json.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "sketch/constraint_info.hpp"
-#include "sketch/model.hpp"
+#include "sketch/model/constraint_info.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "sketch/circle_trim.hpp"
-#include "sketch/line_edit.hpp"
-#include "sketch/model.hpp"
+#include "sketch/edit/circle_trim.hpp"
+#include "sketch/edit/line_edit.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

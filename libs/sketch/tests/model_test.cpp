@@ -1,11 +1,11 @@
-#include "sketch/model.hpp"
+#include "sketch/model/model.hpp"
 
 #include <gtest/gtest.h>
 
 #include <numbers>
 
-#include "sketch/constraint_info.hpp"
-#include "sketch/validate.hpp"
+#include "sketch/model/constraint_info.hpp"
+#include "sketch/model/validate.hpp"
 
 namespace vx::sketch {
 namespace {

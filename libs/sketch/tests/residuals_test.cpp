@@ -1,4 +1,4 @@
-#include "sketch/residuals.hpp"
+#include "sketch/solve/residuals.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <numbers>
 
-#include "sketch/constraint_info.hpp"
-#include "sketch/model.hpp"
+#include "sketch/model/constraint_info.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

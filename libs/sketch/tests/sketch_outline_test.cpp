@@ -1,11 +1,11 @@
-#include "sketch/sketch_outline.hpp"
+#include "sketch/polylines/sketch_outline.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/model.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

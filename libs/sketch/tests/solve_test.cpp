@@ -1,4 +1,4 @@
-#include "sketch/solve.hpp"
+#include "sketch/solve/solve.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <cmath>
 #include <functional>
 
-#include "sketch/model.hpp"
-#include "sketch/splines.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/model/splines.hpp"
 
 namespace vx::sketch {
 namespace {

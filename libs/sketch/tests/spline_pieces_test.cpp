@@ -1,11 +1,11 @@
-#include "sketch/spline_pieces.hpp"
+#include "sketch/geometry/spline_pieces.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "sketch/curve_resolve.hpp"
-#include "sketch/model.hpp"
+#include "sketch/geometry/curve_resolve.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

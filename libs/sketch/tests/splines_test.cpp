@@ -1,11 +1,11 @@
-#include "sketch/splines.hpp"
+#include "sketch/model/splines.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "sketch/model.hpp"
-#include "sketch/spline_math.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/geometry/spline_math.hpp"
 
 namespace vx::sketch {
 namespace {

@@ -1,4 +1,4 @@
-#include "sketch/text_fonts.hpp"
+#include "sketch/text/fonts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "sketch/text_layout.hpp"
+#include "sketch/text/layout.hpp"
 #include "tool_fixtures.hpp"
 
 namespace vx::sketch {

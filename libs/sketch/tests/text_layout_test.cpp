@@ -1,4 +1,4 @@
-#include "sketch/text_layout.hpp"
+#include "sketch/text/layout.hpp"
 
 #include <gtest/gtest.h>
 

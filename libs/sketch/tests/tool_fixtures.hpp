@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sketch/sketch_records.hpp"
+#include "sketch/records/sketch_records.hpp"
 
 namespace vx::sketch::testing {
 

@@ -1,11 +1,11 @@
-#include "sketch/tools_blend.hpp"
+#include "sketch/tools/blend.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/model.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

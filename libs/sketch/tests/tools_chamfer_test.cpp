@@ -1,12 +1,12 @@
-#include "sketch/tools_chamfer.hpp"
+#include "sketch/tools/chamfer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/curve_resolve.hpp"
-#include "sketch/model.hpp"
+#include "sketch/geometry/curve_resolve.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

@@ -1,11 +1,11 @@
-#include "sketch/tools_copy.hpp"
+#include "sketch/tools/copy.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/model.hpp"
+#include "sketch/model/model.hpp"
 #include "tool_fixtures.hpp"
 
 namespace vx::sketch {

@@ -1,12 +1,12 @@
-#include "sketch/tools_offset.hpp"
+#include "sketch/tools/offset.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/curve_resolve.hpp"
-#include "sketch/model.hpp"
+#include "sketch/geometry/curve_resolve.hpp"
+#include "sketch/model/model.hpp"
 #include "tool_fixtures.hpp"
 
 namespace vx::sketch {

@@ -1,10 +1,10 @@
-#include "sketch/tools_select.hpp"
+#include "sketch/tools/select.hpp"
 
 #include <gtest/gtest.h>
 
 #include <numbers>
 
-#include "sketch/model.hpp"
+#include "sketch/model/model.hpp"
 #include "tool_fixtures.hpp"
 
 namespace vx::sketch {

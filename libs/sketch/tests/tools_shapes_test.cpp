@@ -1,11 +1,11 @@
-#include "sketch/tools_shapes.hpp"
+#include "sketch/tools/shapes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "sketch/model.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

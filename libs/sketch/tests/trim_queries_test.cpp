@@ -1,9 +1,9 @@
-#include "sketch/trim_queries.hpp"
+#include "sketch/edit/trim_queries.hpp"
 
 #include <gtest/gtest.h>
 
-#include "sketch/edit_primitives.hpp"
-#include "sketch/model.hpp"
+#include "sketch/edit/edit_primitives.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::sketch {
 namespace {

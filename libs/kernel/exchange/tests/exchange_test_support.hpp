@@ -23,7 +23,7 @@
 #include <random>
 #include <string>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::exchange::testing {
 

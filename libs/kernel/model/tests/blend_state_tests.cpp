@@ -7,7 +7,7 @@
 #include <TopoDS.hxx>
 #include <gtest/gtest.h>
 
-#include "kernel/model/blend_state_kernel.hpp"
+#include "kernel/model/solid/blend_state_kernel.hpp"
 
 namespace vx::kernel::model {
 namespace {

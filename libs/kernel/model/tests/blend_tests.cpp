@@ -1,4 +1,4 @@
-#include "kernel/model/blend.hpp"
+#include "kernel/model/solid/blend.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -13,8 +13,8 @@
 #include <map>
 #include <set>
 
-#include "kernel/model/blend_kernel.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/solid/blend_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

@@ -1,4 +1,4 @@
-#include "kernel/model/boolean_ops.hpp"
+#include "kernel/model/solid/boolean_ops.hpp"
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -8,8 +8,8 @@
 
 #include <set>
 
-#include "kernel/model/boolean_ops_kernel.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/solid/boolean_ops_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

@@ -22,8 +22,8 @@
 #include <ostream>
 #include <vector>
 
-#include "kernel/model/brep_io.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/brep_io.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::model {
 namespace {

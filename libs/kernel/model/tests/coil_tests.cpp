@@ -1,4 +1,4 @@
-#include "kernel/model/coil.hpp"
+#include "kernel/model/sweep/coil.hpp"
 
 #include <BRepBndLib.hxx>
 #include <gp_Ax3.hxx>
@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

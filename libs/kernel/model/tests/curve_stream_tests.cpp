@@ -1,4 +1,4 @@
-#include "kernel/model/curve_stream.hpp"
+#include "kernel/model/profile/curve_stream.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Tool.hxx>
@@ -14,7 +14,7 @@
 #include <limits>
 #include <string>
 
-#include "kernel/model/curve_stream_kernel.hpp"
+#include "kernel/model/profile/curve_stream_kernel.hpp"
 
 namespace vx::kernel::model {
 namespace {

@@ -1,10 +1,10 @@
-#include "kernel/model/display_mesh_kernel.hpp"
+#include "kernel/model/mesh/display_mesh_kernel.hpp"
 
-#include "kernel/model/discrete_brep.hpp"
-#include "kernel/model/measure.hpp"
-#include "kernel/model/mesh_refiner.hpp"
-#include "kernel/model/smoothness.hpp"
-#include "kernel/model/topology_export.hpp"
+#include "kernel/model/mesh/discrete_brep.hpp"
+#include "kernel/model/measure/measure.hpp"
+#include "kernel/model/mesh/mesh_refiner.hpp"
+#include "kernel/model/measure/smoothness.hpp"
+#include "kernel/model/mesh/topology_export.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>

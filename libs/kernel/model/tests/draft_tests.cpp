@@ -1,4 +1,4 @@
-#include "kernel/model/draft.hpp"
+#include "kernel/model/solid/draft.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

@@ -4,7 +4,7 @@
 #include <gp_Trsf.hxx>
 #include <gtest/gtest.h>
 
-#include "kernel/model/face_cache_kernel.hpp"
+#include "kernel/model/base/face_cache_kernel.hpp"
 
 namespace vx::kernel::model {
 namespace {

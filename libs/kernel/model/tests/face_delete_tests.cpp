@@ -1,4 +1,4 @@
-#include "kernel/model/face_delete.hpp"
+#include "kernel/model/solid/face_delete.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

@@ -1,4 +1,4 @@
-#include "kernel/model/face_history.hpp"
+#include "kernel/model/base/face_history.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <gp_Pln.hxx>
 #include <gtest/gtest.h>
 
-#include "kernel/model/face_cache_kernel.hpp"
-#include "kernel/model/face_measure_kernel.hpp"
+#include "kernel/model/base/face_cache_kernel.hpp"
+#include "kernel/model/measure/face_measure_kernel.hpp"
 
 namespace vx::kernel::model {
 namespace {

@@ -1,6 +1,6 @@
-#include "kernel/model/form_solid.hpp"
+#include "kernel/model/surface/form_solid.hpp"
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 #include <BRepPrimAPI_MakeBox.hxx>

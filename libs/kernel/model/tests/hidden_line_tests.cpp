@@ -1,6 +1,6 @@
-#include "kernel/model/hidden_line.hpp"
+#include "kernel/model/mesh/hidden_line.hpp"
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>

@@ -1,4 +1,4 @@
-#include "kernel/model/loft.hpp"
+#include "kernel/model/sweep/loft.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <TopExp.hxx>
@@ -10,7 +10,7 @@
 #include <set>
 #include <utility>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

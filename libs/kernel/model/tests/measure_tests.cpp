@@ -1,6 +1,6 @@
-#include "kernel/model/measure_kernel.hpp"
+#include "kernel/model/measure/measure_kernel.hpp"
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>

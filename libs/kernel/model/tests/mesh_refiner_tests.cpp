@@ -1,6 +1,6 @@
-#include "kernel/model/mesh_refiner_kernel.hpp"
+#include "kernel/model/mesh/mesh_refiner_kernel.hpp"
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/model/curve_stream.hpp"
-#include "kernel/model/model_common.hpp"
+#include "kernel/model/profile/curve_stream.hpp"
+#include "kernel/model/base/model_common.hpp"
 
 namespace vx::kernel::model::testing {
 

@@ -1,4 +1,4 @@
-#include "kernel/model/parallel.hpp"
+#include "kernel/model/base/parallel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ TEST(ParallelFor, PublicEntryRunsEveryIndex) {
 #include <chrono>
 #include <csignal>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::model {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/model/path_wire.hpp"
+#include "kernel/model/sweep/path_wire.hpp"
 
 namespace vx::kernel::model {
 namespace {

@@ -1,4 +1,4 @@
-#include "kernel/model/pipe.hpp"
+#include "kernel/model/sweep/pipe.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -11,8 +11,8 @@
 #include <set>
 #include <utility>
 
-#include "kernel/model/model_shape_impl.hpp"
-#include "kernel/model/pipe_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/sweep/pipe_kernel.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

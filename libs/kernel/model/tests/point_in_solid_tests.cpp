@@ -6,7 +6,7 @@
 #include <gp_Pln.hxx>
 #include <gtest/gtest.h>
 
-#include "kernel/model/point_in_solid_kernel.hpp"
+#include "kernel/model/solid/point_in_solid_kernel.hpp"
 
 namespace vx::kernel::model {
 namespace {

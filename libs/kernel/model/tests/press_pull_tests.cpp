@@ -14,8 +14,8 @@
 
 #include <vector>
 
-#include "kernel/model/model_shape_impl.hpp"
-#include "kernel/model/press_pull.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/solid/press_pull.hpp"
 
 namespace vx::kernel::model {
 namespace {

@@ -1,4 +1,4 @@
-#include "kernel/model/profile_sweep.hpp"
+#include "kernel/model/profile/profile_sweep.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <map>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <string>
 
-#include "kernel/model/curve_stream_kernel.hpp"
-#include "kernel/model/region_faces_kernel.hpp"
+#include "kernel/model/profile/curve_stream_kernel.hpp"
+#include "kernel/model/profile/region_faces_kernel.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/model/model_shape_impl.hpp"
-#include "kernel/model/shape_transform.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/shape_transform.hpp"
 
 namespace vx::kernel::model {
 namespace {

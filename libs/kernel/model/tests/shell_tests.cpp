@@ -1,11 +1,11 @@
-#include "kernel/model/shell.hpp"
+#include "kernel/model/solid/shell.hpp"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

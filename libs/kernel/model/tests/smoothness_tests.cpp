@@ -1,6 +1,6 @@
-#include "kernel/model/smoothness_kernel.hpp"
+#include "kernel/model/measure/smoothness_kernel.hpp"
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>

@@ -1,4 +1,4 @@
-#include "kernel/model/split_trim.hpp"
+#include "kernel/model/solid/split_trim.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -15,7 +15,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

@@ -1,7 +1,7 @@
-#include "kernel/model/surface_body.hpp"
+#include "kernel/model/surface/surface_body.hpp"
 
-#include "kernel/model/model_shape_impl.hpp"
-#include "kernel/model/surface_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/surface/surface_kernel.hpp"
 #include "model_common_test_util.hpp"
 
 #include <BRepBndLib.hxx>

@@ -1,6 +1,6 @@
-#include "kernel/model/surface_edit.hpp"
+#include "kernel/model/surface/surface_edit.hpp"
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 #include <BRepBuilderAPI_Copy.hxx>
@@ -27,7 +27,7 @@
 #include <numbers>
 #include <set>
 
-#include "kernel/model/face_cache_kernel.hpp"
+#include "kernel/model/base/face_cache_kernel.hpp"
 
 #include <gtest/gtest.h>
 

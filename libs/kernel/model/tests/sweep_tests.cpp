@@ -1,4 +1,4 @@
-#include "kernel/model/sweep.hpp"
+#include "kernel/model/sweep/sweep.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -12,7 +12,7 @@
 #include <set>
 #include <utility>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

@@ -1,4 +1,4 @@
-#include "kernel/model/thicken.hpp"
+#include "kernel/model/solid/thicken.hpp"
 
 #include <BRepBndLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

@@ -1,4 +1,4 @@
-#include "kernel/model/thread.hpp"
+#include "kernel/model/sweep/thread.hpp"
 
 #include <BRepBndLib.hxx>
 #include <gp_Ax3.hxx>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 #include "model_common_test_util.hpp"
 
 namespace vx::kernel::model {

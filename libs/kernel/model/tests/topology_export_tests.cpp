@@ -1,7 +1,7 @@
-#include "kernel/model/topology_export_kernel.hpp"
+#include "kernel/model/mesh/topology_export_kernel.hpp"
 
-#include "kernel/model/face_cache_kernel.hpp"
-#include "kernel/model/model_shape_impl.hpp"
+#include "kernel/model/base/face_cache_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>

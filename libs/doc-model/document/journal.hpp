@@ -1,0 +1,73 @@
+#pragma once
+// The undo journal of one document, the edit operations that change the document and record their
+// steps (merging repeated edits of the same thing when asked), undo, redo, rewind, and the stored form
+// of the history.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc-model/document/steps.hpp"
+
+namespace vx::doc {
+
+struct UndoJournal {
+    std::vector<Step> done;    // in effect, oldest first
+    std::vector<Step> undone;  // the redo list; the last is redone first
+    std::uint64_t revision = 0;
+    Index merge_floor = 0;  // no edit merges into a step of `done` below this position
+    bool operator==(const UndoJournal&) const = default;
+};
+
+// The stored form of a journal: each step with its label at the moment of saving.
+struct Entry {
+    std::string label;
+    Step step;
+    bool operator==(const Entry&) const = default;
+};
+
+struct Journal {
+    std::vector<Entry> done;
+    std::vector<Entry> undone;
+    bool operator==(const Journal&) const = default;
+};
+
+// ---- edits: on failure the document and the journal are exactly as before ----------------------
+
+EditResult edit_part(UndoJournal& journal, Document& document, const Part& part, std::string_view label, bool merge);
+EditResult edit_feature(UndoJournal& journal, Document& document, const Feature& feature, bool merge);
+EditResult edit_parameters(UndoJournal& journal, Document& document, Scope scope,
+                           const std::vector<Parameter>& parameters, bool merge);
+EditResult edit_bindings(UndoJournal& journal, Document& document, const std::vector<Binding>& bindings, bool merge);
+EditResult edit_part_appearance(UndoJournal& journal, Document& document, Index part,
+                                const std::optional<Appearance>& appearance, bool merge);
+EditResult edit_part_appearances(UndoJournal& journal, Document& document, Index part,
+                                 const std::vector<AppearanceOverride>& overrides, std::string_view label, bool merge);
+EditResult edit_assembly(UndoJournal& journal, Document& document, Index index, const Assembly& assembly,
+                         std::string_view label, bool merge);
+// An index equal to the number of drawings adds one.
+EditResult edit_drawing(UndoJournal& journal, Document& document, Index index, const Drawing& drawing,
+                        std::string_view label, bool merge);
+// Always tries to merge; cannot fail.
+void edit_render_settings(UndoJournal& journal, Document& document, const RenderSettings& settings,
+                          std::string_view label);
+
+// Applies a step built by an application action and records it on success.
+EditResult apply_and_record(UndoJournal& journal, Document& document, Step step);
+
+// ---- history -------------------------------------------------------------------------------------
+
+std::optional<std::string> undo_history_step(UndoJournal& journal, Document& document);
+// Nothing when there is nothing to redo or the step no longer applies (the redo list is then dropped).
+std::optional<std::string> redo_history_step(UndoJournal& journal, Document& document);
+// Cuts `done` back to `length` steps, reverting them; true when anything was cut.
+bool rewind_history(UndoJournal& journal, Document& document, Index length);
+void clear_history(UndoJournal& journal);
+
+// The last `n` done steps and every redo step, with their labels in the language of the moment.
+Journal history_snapshot(const UndoJournal& journal, Index n);
+std::string history_step_label(const Step& step);
+UndoJournal journal_from_history(const Journal& history);
+
+}  // namespace vx::doc

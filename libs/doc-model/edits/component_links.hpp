@@ -1,0 +1,44 @@
+#pragma once
+// Breaking the file links below an assembly component, and reading a component path argument.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc-model/records/assembly_records.hpp"
+#include "doc-model/records/part_records.hpp"
+#include "record/json.hpp"
+
+namespace vx::doc {
+
+struct BrokenLinks {
+    std::size_t links = 0;       // parts and assemblies whose file link was cleared
+    std::size_t references = 0;  // external references whose source was cleared
+    bool operator==(const BrokenLinks&) const = default;
+};
+
+// Assemblies are looked into down to this depth below the start; parts have no limit of their own.
+inline constexpr std::size_t kMaxLinkDepth = 15;
+
+// Clears the links of the part or assembly behind `source` and of everything below it, and the sources
+// of its external references. An index that names nothing contributes nothing.
+BrokenLinks break_source_links(std::vector<Part>& parts, std::vector<Assembly>& assemblies,
+                               const ComponentSource& source, std::size_t depth);
+
+// Whether `break_source_links` would find a link or a construction reference to clear; sketch links
+// are not looked at.
+bool source_is_linked(const std::vector<Part>& parts, const std::vector<Assembly>& assemblies,
+                      const ComponentSource& source, std::size_t depth);
+
+// One step of reading a component path given as a JSON array.
+struct ComponentPathStep {
+    enum class Kind { Id, End, Error } kind = Kind::End;
+    std::uint32_t id = 0;
+    std::string error;  // `key` followed by " : identifiants de composants attendus"
+};
+ComponentPathStep next_component_id(const std::vector<record::Json>& elements, std::size_t& position,
+                                    std::string_view key);
+
+}  // namespace vx::doc

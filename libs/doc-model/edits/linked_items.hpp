@@ -1,0 +1,31 @@
+#pragma once
+// Parts and assemblies that are linked copies of an item of another document file: the files a
+// document links to, the copy of a part that stands in another document, and the refresh.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "doc-model/document/document.hpp"
+
+namespace vx::doc {
+
+// Path text -> the document read from that file; built by the caller.
+using LinkedDocuments = std::map<std::string, Document, std::less<>>;
+
+// Each distinct path, parts first (in part order), then assemblies.
+std::vector<std::string> linked_file_paths(const Document& document);
+
+// A copy of the part with the global parameters it lacks, linked to item `name` of `path`.
+// Nothing for an index beyond the parts.
+std::optional<Part> standalone_part(const Document& document, Index part, const std::string& path);
+
+// Brings the part or assembly `source` of `linked` into `document` (replacing an earlier copy with the
+// same link) and returns where it is now. A source beyond the linked document's lists is returned
+// unchanged and brings nothing.
+ComponentSource import_component_source(Document& document, const Document& linked, const ComponentSource& source,
+                                        const std::string& path);
+
+// True when the document changed.
+bool refresh_linked_items(Document& document, const LinkedDocuments& linked);
+
+}  // namespace vx::doc

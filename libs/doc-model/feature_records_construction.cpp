@@ -1,5 +1,0 @@
-// The engine code of the construction geometry, compiled once here.
-#include "doc-model/feature_records.hpp"
-#include "record/record.hpp"
-
-VX_RECORD_INSTANTIATE(vx::doc::Construction)

@@ -1,0 +1,27 @@
+// The engine code of the solid feature payloads from thicken to combine, compiled once here.
+#include "doc-model/records/feature_records.hpp"
+#include "record/record.hpp"
+
+VX_RECORD_INSTANTIATE(vx::doc::ThickenFeature)
+VX_RECORD_INSTANTIATE(vx::doc::PressPullFeature)
+VX_RECORD_INSTANTIATE(vx::doc::DraftFeature)
+VX_RECORD_INSTANTIATE(vx::doc::SplitFeature)
+VX_RECORD_INSTANTIATE(vx::doc::ScaleFeature)
+VX_RECORD_INSTANTIATE(vx::doc::MoveBodyFeature)
+VX_RECORD_INSTANTIATE(vx::doc::MirrorFeature)
+VX_RECORD_INSTANTIATE(vx::doc::PatternDirection)
+VX_RECORD_INSTANTIATE(vx::doc::PatternFeature)
+VX_RECORD_INSTANTIATE(vx::doc::FormFeature)
+VX_RECORD_INSTANTIATE(vx::doc::RibFeature)
+VX_RECORD_INSTANTIATE(vx::doc::EmbossFeature)
+VX_RECORD_INSTANTIATE(vx::doc::DeleteFaceFeature)
+VX_RECORD_INSTANTIATE(vx::doc::SweepFeature)
+VX_RECORD_INSTANTIATE(vx::doc::LoftSection)
+VX_RECORD_INSTANTIATE(vx::doc::LoftEnd)
+VX_RECORD_INSTANTIATE(vx::doc::LoftFeature)
+VX_RECORD_INSTANTIATE(vx::doc::PipeFeature)
+VX_RECORD_INSTANTIATE(vx::doc::CoilFeature)
+VX_RECORD_INSTANTIATE(vx::doc::HoleStandard)
+VX_RECORD_INSTANTIATE(vx::doc::HoleFeature)
+VX_RECORD_INSTANTIATE(vx::doc::RemoveBodyFeature)
+VX_RECORD_INSTANTIATE(vx::doc::CombineFeature)

@@ -1,0 +1,53 @@
+#pragma once
+// Private to the kernel libraries' .cpp files: the shape behind `Shape`, and the guard every entry of the
+// unit runs its kernel work under.
+#include <TopoDS_Shape.hxx>
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
+
+#include <utility>
+
+#include "kernel/model/base/model_common.hpp"
+
+namespace vx::kernel::model {
+
+struct ShapeData {
+  TopoDS_Shape shape;
+};
+
+inline Shape make_shape(const TopoDS_Shape& shape) { return Shape(new ShapeData{shape}); }
+
+// The kernel shape of a handle; a null handle reads as a null kernel shape.
+inline const TopoDS_Shape& shape_of(const Shape& handle) {
+  static const TopoDS_Shape none;
+  return handle ? handle->shape : none;
+}
+
+// Runs `work` and reports whether it finished without any exception. Kernel signals raised inside are
+// turned into kernel failures by OCC_CATCH_SIGNALS and caught like the rest.
+template <class Work>
+bool kernel_guard(Work&& work) noexcept {
+  try {
+    OCC_CATCH_SIGNALS
+    std::forward<Work>(work)();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The common form of an entry that builds one shape with its face history: `build(result, faces)` runs
+// under the guard. A finished build with a shape gives that shape, its face history in `history` and
+// `ok` set; otherwise null with `ok` false and `history` untouched.
+template <class Build>
+Shape guarded_shape(FaceHistory& history, bool& ok, Build&& build) noexcept {
+  ok = false;
+  TopoDS_Shape result;
+  FaceHistory out;
+  if (!kernel_guard([&] { build(result, out); }) || result.IsNull()) return nullptr;
+  history = std::move(out);
+  ok = true;
+  return make_shape(result);
+}
+
+}  // namespace vx::kernel::model

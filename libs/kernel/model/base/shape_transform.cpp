@@ -1,0 +1,107 @@
+#include "kernel/model/base/shape_transform.hpp"
+
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <TopLoc_Location.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Mat.hxx>
+#include <gp_Trsf.hxx>
+
+#include <array>
+#include <cmath>
+
+#include "kernel/model/base/model_shape_impl.hpp"
+
+namespace vx::kernel::model {
+namespace {
+
+using Mat3 = std::array<std::array<double, 3>, 3>;
+
+Mat3 linear_part(std::span<const double> m) {
+  Mat3 l{};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) l[i][j] = m[4 * i + j];
+  }
+  return l;
+}
+
+double determinant(const Mat3& l) {
+  return l[0][0] * (l[1][1] * l[2][2] - l[1][2] * l[2][1]) -
+         l[0][1] * (l[1][0] * l[2][2] - l[1][2] * l[2][0]) +
+         l[0][2] * (l[1][0] * l[2][1] - l[1][1] * l[2][0]);
+}
+
+// G = L^T L compared with diag(expected) within tol.
+bool gram_is(const Mat3& l, double expected, double tol) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      double g = 0.0;
+      for (int k = 0; k < 3; ++k) g += l[k][i] * l[k][j];
+      if (std::abs(g - (i == j ? expected : 0.0)) > tol) return false;
+    }
+  }
+  return true;
+}
+
+gp_Trsf trsf_from(const Mat3& r, std::span<const double> m) {
+  gp_Trsf trsf;
+  trsf.SetValues(r[0][0], r[0][1], r[0][2], m[3], r[1][0], r[1][1], r[1][2], m[7], r[2][0], r[2][1],
+                 r[2][2], m[11]);
+  return trsf;
+}
+
+}  // namespace
+
+Shape vextrel_transform(const Shape& shape, std::span<const double> matrix, bool& ok) {
+  ok = false;
+  if (matrix.size() != 12) return nullptr;
+  TopoDS_Shape result;
+  const bool finished = kernel_guard([&] {
+    const Mat3 l = linear_part(matrix);
+    const double det = determinant(l);
+    if (!(std::abs(det) >= 1e-12)) return;
+    const double s = std::cbrt(std::abs(det));
+    if (gram_is(l, s * s, (s * s + 1.0) * 1e-9)) {
+      Mat3 r = l;
+      for (auto& row : r) {
+        for (double& v : row) v /= s;
+      }
+      gp_Trsf trsf = trsf_from(r, matrix);
+      if (std::abs(s - 1.0) > 1e-12) {
+        // Scale first, then rotate and translate: together L.p + t.
+        gp_Trsf scale;
+        scale.SetScale(gp_Pnt(0, 0, 0), s);
+        trsf.Multiply(scale);
+      }
+      BRepBuilderAPI_Transform builder(shape_of(shape), trsf, true);  // 7.6 has no mesh-copy switch
+      if (builder.IsDone()) result = builder.Shape();
+      return;
+    }
+    gp_GTrsf general;
+    general.SetVectorialPart(gp_Mat(l[0][0], l[0][1], l[0][2], l[1][0], l[1][1], l[1][2], l[2][0],
+                                    l[2][1], l[2][2]));
+    general.SetTranslationPart(gp_XYZ(matrix[3], matrix[7], matrix[11]));
+    BRepBuilderAPI_GTransform builder(shape_of(shape), general, true);
+    if (builder.IsDone()) result = builder.Shape();
+  });
+  if (!finished || result.IsNull()) return nullptr;
+  ok = true;
+  return make_shape(result);
+}
+
+Shape vextrel_place(const Shape& shape, std::span<const double> matrix, bool& ok) {
+  ok = false;
+  if (matrix.size() != 12) return nullptr;
+  const Mat3 l = linear_part(matrix);
+  if (!(std::abs(determinant(l) - 1.0) <= 1e-9)) return nullptr;
+  if (!gram_is(l, 1.0, 1e-9)) return nullptr;
+  TopoDS_Shape result;
+  // The kernel refuses a location whose scale is not 1 within its own tolerance; that raise is a failure.
+  const bool finished = kernel_guard(
+      [&] { result = shape_of(shape).Moved(TopLoc_Location(trsf_from(l, matrix)), true); });
+  if (!finished) return nullptr;
+  ok = true;
+  return make_shape(result);
+}
+
+}  // namespace vx::kernel::model

@@ -1,0 +1,182 @@
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <BRepGProp_Domain.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepGProp_Vinert.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include "kernel/model/base/face_cache_kernel.hpp"
+#include "kernel/model/measure/face_measure_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/parallel.hpp"
+
+namespace vx::kernel::model {
+
+void RefitFaceBox::operator()(std::int32_t i) const {
+  const auto pos = static_cast<std::size_t>(positions[static_cast<std::size_t>(i)]);
+  if (kernel_guard([&] { BRepBndLib::AddOptimal(faces[pos], boxes[pos], false, false); })) {
+    values[pos] = -1.0;
+  } else {
+    failed[pos] = 1;
+  }
+}
+
+namespace {
+
+struct FaceSlots {
+  std::vector<GProp_GProps> volume, area;
+  std::vector<Bnd_Box> mesh_box, exact_box;
+  std::vector<double> margin;
+  std::vector<unsigned char> failed, from_cache, computed;
+
+  explicit FaceSlots(std::size_t n)
+      : volume(n), area(n), mesh_box(n), exact_box(n), margin(n, -1.0), failed(n, 0), from_cache(n, 0),
+        computed(n, 0) {}
+
+  const Bnd_Box& box(std::size_t i) const { return margin[i] < 0 ? exact_box[i] : mesh_box[i]; }
+};
+
+struct FaceProperties {
+  const std::vector<TopoDS_Shape>& faces;
+  const TopTools_IndexedMapOfShape& solid_faces;
+  bool with_volume, with_area, with_box;
+  FaceSlots& slots;
+
+  void operator()(std::int32_t index) const {
+    const auto i = static_cast<std::size_t>(index);
+    const bool ok = kernel_guard([&] {
+      const TopoDS_Shape& shape = faces[i];
+      if (shape.ShapeType() != TopAbs_FACE) {
+        slots.failed[i] = 1;
+        return;
+      }
+      const TopoDS_Face& face = TopoDS::Face(shape);
+      const bool counts_for_volume =
+          with_volume && (solid_faces.IsEmpty() || solid_faces.Contains(face));
+      if (counts_for_volume && !slots.from_cache[i] &&
+          (face.Orientation() == TopAbs_FORWARD || face.Orientation() == TopAbs_REVERSED)) {
+        BRepGProp_Face surface(face);
+        const gp_Pnt origin(0, 0, 0);
+        if (TopExp_Explorer(face, TopAbs_WIRE).More()) {
+          BRepGProp_Domain domain(face);
+          slots.volume[i] = BRepGProp_Vinert(surface, domain, origin);
+        } else {
+          slots.volume[i] = BRepGProp_Vinert(surface, origin);
+        }
+        slots.computed[i] = 1;
+      }
+      if (with_area) {
+        TopoDS_Compound alone;
+        BRep_Builder builder;
+        builder.MakeCompound(alone);
+        builder.Add(alone, face);
+        BRepGProp::SurfaceProperties(alone, slots.area[i], false, false);
+      }
+      if (with_box) {
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation)& mesh = BRep_Tool::Triangulation(face, location);
+        if (!mesh.IsNull() && mesh->Deflection() > 0 && mesh->NbNodes() >= 1) {
+          const gp_Trsf move = location.Transformation();
+          for (int n = 1; n <= mesh->NbNodes(); ++n) slots.mesh_box[i].Add(mesh->Node(n).Transformed(move));
+          slots.margin[i] = 2 * mesh->Deflection();
+        } else {
+          BRepBndLib::AddOptimal(face, slots.exact_box[i], false, false);
+        }
+      }
+    });
+    if (!ok) slots.failed[i] = 1;
+  }
+};
+
+bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with_area, PropertySums& sums,
+                          bool with_box) {
+  std::vector<TopoDS_Shape> faces;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) faces.push_back(ex.Current());
+  TopTools_IndexedMapOfShape solid_faces;
+  for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) {
+    TopExp::MapShapes(ex.Current(), TopAbs_FACE, solid_faces);
+  }
+  const std::size_t n = faces.size();
+  FaceSlots slots(n);
+
+  if (with_volume) {
+    FaceCache& cache = face_cache();
+    std::lock_guard lock(cache.mutex);
+    for (std::size_t i = 0; i < n; ++i) {
+      // A face outside the shape's solids adds no volume, even when another shape cached it.
+      if (!solid_faces.IsEmpty() && !solid_faces.Contains(faces[i])) continue;
+      if (const FaceCacheEntry* entry = find_cached_face(faces[i]); entry && entry->volume_valid) {
+        slots.volume[i] = entry->volume;
+        slots.from_cache[i] = 1;
+      }
+    }
+  }
+
+  const auto count = static_cast<std::int32_t>(n);
+  if (!parallel_for(0, count, FaceProperties{faces, solid_faces, with_volume, with_area, with_box, slots},
+                    4)) {
+    return false;
+  }
+
+  Bnd_Box total;
+  for (std::size_t i = 0; i < n; ++i) total.Add(slots.box(i));
+  if (!total.IsVoid()) {
+    double xmin, ymin, zmin, xmax, ymax, zmax;
+    total.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+    std::vector<std::int32_t> candidates;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double m = slots.margin[i];
+      if (m < 0 || slots.mesh_box[i].IsVoid()) continue;
+      double axmin, aymin, azmin, axmax, aymax, azmax;
+      slots.mesh_box[i].Get(axmin, aymin, azmin, axmax, aymax, azmax);
+      if (xmin > axmin - m || ymin > aymin - m || zmin > azmin - m || axmax + m > xmax ||
+          aymax + m > ymax || azmax + m > zmax) {
+        candidates.push_back(static_cast<std::int32_t>(i));
+      }
+    }
+    const RefitFaceBox refit{candidates, faces, slots.exact_box, slots.margin, slots.failed};
+    if (!parallel_for(0, static_cast<std::int32_t>(candidates.size()), refit, 1)) return false;
+  }
+
+  for (std::size_t i = 0; i < n; ++i) {
+    if (slots.failed[i]) return false;
+  }
+
+  if (with_volume) {
+    FaceCache& cache = face_cache();
+    std::lock_guard lock(cache.mutex);
+    prune_face_cache();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!slots.computed[i]) continue;
+      FaceCacheEntry& entry = cached_face_entry(faces[i]);
+      entry.volume = slots.volume[i];
+      entry.volume_valid = true;
+    }
+  }
+
+  for (std::size_t i = 0; i < n; ++i) {
+    sums.volume.Add(slots.volume[i], 1.0);
+    sums.surface.Add(slots.area[i], 1.0);
+    sums.box.Add(slots.box(i));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool properties_by_faces(const TopoDS_Shape& shape, bool with_volume, bool with_area, PropertySums& sums,
+                         bool with_box) noexcept {
+  bool result = false;
+  if (!kernel_guard([&] { result = properties_unguarded(shape, with_volume, with_area, sums, with_box); })) {
+    return false;
+  }
+  return result;
+}
+
+}  // namespace vx::kernel::model

@@ -1,0 +1,316 @@
+#include "kernel/model/mesh/display_mesh_kernel.hpp"
+
+#include "kernel/model/mesh/mesh_refiner_kernel.hpp"
+#include "kernel/model/measure/smoothness_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/parallel.hpp"
+#include "kernel/model/mesh/remesh_kernel.hpp"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <ShapeFix_Face.hxx>
+#include <StdPrs_ToolTriangulatedShape.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <mutex>
+#include <unordered_map>
+
+namespace vx::kernel::model {
+namespace {
+
+void append(std::vector<float>& out, const gp_XYZ& xyz) {
+  out.push_back(static_cast<float>(xyz.X()));
+  out.push_back(static_cast<float>(xyz.Y()));
+  out.push_back(static_cast<float>(xyz.Z()));
+}
+
+// Nodes, normals and triangles of the face's stored triangulation; empty when it has none.
+Handle(Poly_Triangulation) extract_triangles(const TopoDS_Face& face, FaceMeshRecord& record,
+                                             TopLoc_Location& location) {
+  const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, location);
+  if (tri.IsNull()) return tri;
+  const gp_Trsf trsf = location.Transformation();
+  const bool forward = face.Orientation() == TopAbs_FORWARD;
+  const int nodes = tri->NbNodes();
+  record.positions.reserve(3 * nodes);
+  record.normals.reserve(3 * nodes);
+  for (int i = 1; i <= nodes; ++i) append(record.positions, tri->Node(i).Transformed(trsf).XYZ());
+  if (tri->HasNormals()) {
+    for (int i = 1; i <= nodes; ++i) {
+      gp_Dir n = tri->Normal(i).Transformed(trsf);
+      if (!forward) n.Reverse();
+      append(record.normals, n.XYZ());
+    }
+  } else {
+    for (int i = 1; i <= nodes; ++i) record.normals.insert(record.normals.end(), {0.0f, 0.0f, 1.0f});
+  }
+  const int triangles = tri->NbTriangles();
+  record.triangles.reserve(3 * triangles);
+  for (int t = 1; t <= triangles; ++t) {
+    int a = 0, b = 0, c = 0;
+    tri->Triangle(t).Get(a, b, c);
+    if (!forward) std::swap(a, c);
+    record.triangles.insert(record.triangles.end(), {a - 1, b - 1, c - 1});
+  }
+  if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane) adjacency_quads(record);
+  return tri;
+}
+
+// Edges of the face worth drawing, as polygon segments; `draw` decides for each edge of the map.
+template <class Draw>
+void extract_edges(const TopoDS_Face& face, const Handle(Poly_Triangulation)& tri,
+                   const TopLoc_Location& location, FaceMeshRecord& record,
+                   const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, Draw&& draw) {
+  for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+    if (BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face)) continue;
+    const int index = edge_faces.FindIndex(edge);
+    if (index != 0) {
+      const TopTools_ListOfShape& ancestors = edge_faces(index);
+      // Which face draws the edge is the cheaper question; the smoothness test only runs for that face.
+      if (!draw(ancestors) || is_smooth_edge(edge, ancestors)) continue;
+    }
+    const Handle(Poly_PolygonOnTriangulation)& polygon = BRep_Tool::PolygonOnTriangulation(edge, tri, location);
+    if (polygon.IsNull()) continue;
+    const TColStd_Array1OfInteger& nodes = polygon->Nodes();
+    for (int k = nodes.Lower(); k < nodes.Upper(); ++k)
+      record.segments.insert(record.segments.end(), {nodes(k) - 1, nodes(k + 1) - 1});
+  }
+}
+
+template <class Extract>
+void assemble(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,
+              MeshBuffers& buffers, Extract&& extract) {
+  const auto count = static_cast<std::int32_t>(faces.size());
+  std::vector<FaceMeshRecord> records(faces.size());
+  auto extract_item = [&](std::int32_t i) {
+    if (!kernel_guard([&] { extract(faces[i], records[i]); })) records[i] = FaceMeshRecord{};
+  };
+  if (!parallel_for(0, count, extract_item, 16)) Standard_Failure::Raise("worker start failed");
+
+  std::size_t positions = 0, triangles = 0, segments = 0, quads = 0;
+  for (const FaceMeshRecord& r : records) {
+    positions += r.positions.size();
+    triangles += r.triangles.size();
+    segments += r.segments.size();
+    quads += r.quads.size();
+  }
+  buffers.positions.reserve(buffers.positions.size() + positions);
+  buffers.normals.reserve(buffers.normals.size() + positions);
+  buffers.triangles.reserve(buffers.triangles.size() + triangles);
+  buffers.triangle_faces.reserve(buffers.triangle_faces.size() + triangles / 3);
+  buffers.edge_segments.reserve(buffers.edge_segments.size() + segments);
+  buffers.adjacency_quads.reserve(buffers.adjacency_quads.size() + quads);
+  buffers.face_counts.reserve(buffers.face_counts.size() + 4 * records.size());
+
+  auto append_shifted = [](std::vector<std::int32_t>& out, const std::vector<std::int32_t>& in, std::int32_t base) {
+    for (const std::int32_t v : in) out.push_back(v + base);
+  };
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const FaceMeshRecord& r = records[i];
+    const auto base = static_cast<std::int32_t>(buffers.positions.size() / 3);
+    buffers.positions.insert(buffers.positions.end(), r.positions.begin(), r.positions.end());
+    buffers.normals.insert(buffers.normals.end(), r.normals.begin(), r.normals.end());
+    append_shifted(buffers.triangles, r.triangles, base);
+    buffers.triangle_faces.insert(buffers.triangle_faces.end(), r.triangles.size() / 3, numbers[i]);
+    append_shifted(buffers.edge_segments, r.segments, base);
+    append_shifted(buffers.adjacency_quads, r.quads, base);
+    buffers.face_counts.insert(buffers.face_counts.end(),
+                               {static_cast<std::int32_t>(r.positions.size() / 3),
+                                static_cast<std::int32_t>(r.triangles.size() / 3),
+                                static_cast<std::int32_t>(r.segments.size() / 2),
+                                static_cast<std::int32_t>(r.quads.size() / 4)});
+  }
+}
+
+void mesh_single_face(const TopoDS_Face& face, double deflection) {
+  BRepMesh_IncrementalMesh mesher(face, deflection, false, 0.5, false);
+}
+
+}  // namespace
+
+std::shared_mutex& triangulation_mutex() {
+  static std::shared_mutex mutex;
+  return mutex;
+}
+
+bool has_triangles(const TopoDS_Face& face) {
+  TopLoc_Location location;
+  const Handle(Poly_Triangulation)& tri = BRep_Tool::Triangulation(face, location);
+  return !tri.IsNull() && tri->NbTriangles() > 0;
+}
+
+void adjacency_quads(FaceMeshRecord& record) {
+  struct Half {
+    std::int32_t from;
+    std::int32_t to;
+    std::int32_t opposite;
+  };
+  std::unordered_map<std::uint64_t, Half> open;
+  open.reserve(record.triangles.size());
+  auto key = [](std::int32_t a, std::int32_t b) {
+    const auto hi = static_cast<std::uint32_t>(std::max(a, b));
+    const auto lo = static_cast<std::uint32_t>(std::min(a, b));
+    return (std::uint64_t{hi} << 32) | lo;
+  };
+  const std::vector<std::int32_t>& t = record.triangles;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    const std::int32_t p = t[i], q = t[i + 1], r = t[i + 2];
+    const Half edges[3] = {{p, q, r}, {q, r, p}, {r, p, q}};
+    for (const Half& e : edges) {
+      const auto [it, inserted] = open.try_emplace(key(e.from, e.to), e);
+      if (inserted) continue;
+      const Half stored = it->second;
+      if (stored.from == e.to && stored.to == e.from)
+        record.quads.insert(record.quads.end(), {stored.from, stored.to, stored.opposite, e.opposite});
+      open.erase(it);
+    }
+  }
+}
+
+TopoDS_Shape shape_to_mesh(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
+                           double deflection) {
+  BRep_Builder builder;
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  TopTools_MapOfShape added;
+  std::size_t needing = 0;
+  for (const TopoDS_Face& face : faces) {
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation)& tri = BRep_Tool::Triangulation(face, location);
+    if (!tri.IsNull() && tri->NbTriangles() > 0 && tri->Deflection() <= 1.1 * deflection) continue;
+    ++needing;
+    if (added.Add(face)) builder.Add(compound, face);
+  }
+  if (2 * needing > faces.size()) return shape;
+  return compound;
+}
+
+void complete_face_meshes(std::vector<TopoDS_Face>& faces, double deflection) {
+  for (TopoDS_Face& face : faces) {
+    kernel_guard([&] {
+      if (has_triangles(face)) return;
+      mesh_single_face(face, deflection);
+      if (has_triangles(face)) return;
+      BRepBuilderAPI_Copy copy(face, true, false);
+      ShapeFix_Face fix(TopoDS::Face(copy.Shape()));
+      fix.SetPrecision(1e-7);
+      fix.Perform();
+      const TopoDS_Face repaired = fix.Face();
+      ShapeFix_Edge edge_fix;
+      for (TopExp_Explorer it(repaired, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+        edge_fix.FixAddPCurve(edge, repaired, false, 0.0);
+        edge_fix.FixSameParameter(edge, 0.0);
+      }
+      mesh_single_face(repaired, deflection);
+      if (has_triangles(repaired))
+        face = TopoDS::Face(repaired.Oriented(face.Orientation()));
+    });
+  }
+}
+
+void compute_face_normals(const std::vector<TopoDS_Face>& faces) {
+  TopTools_IndexedMapOfShape distinct;
+  for (const TopoDS_Face& face : faces) distinct.Add(face.Located(TopLoc_Location()));
+  auto normals_item = [&](std::int32_t i) {
+    kernel_guard([&] {
+      const TopoDS_Face& face = TopoDS::Face(distinct(i + 1));
+      TopLoc_Location location;
+      const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(face, location);
+      // OCCT 7.6 has no BRepLib_ToolTriangulatedShape; its presentation tool does the same work.
+      if (!tri.IsNull()) StdPrs_ToolTriangulatedShape::ComputeNormals(face, tri);
+    });
+  };
+  if (!parallel_for(0, distinct.Extent(), normals_item, 16)) Standard_Failure::Raise("worker start failed");
+}
+
+void extract_face_mesh(const TopoDS_Face& face, FaceMeshRecord& record,
+                       const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  TopLoc_Location location;
+  const Handle(Poly_Triangulation) tri = extract_triangles(face, record, location);
+  if (tri.IsNull()) return;
+  extract_edges(face, tri, location, record, edge_faces,
+                [&](const TopTools_ListOfShape& ancestors) { return ancestors.First().IsSame(face); });
+}
+
+void extract_refiner_face_mesh(const TopoDS_Face& face, FaceMeshRecord& record,
+                               const VextrelRefiner& refiner, const std::vector<std::uint8_t>& selected) {
+  TopLoc_Location location;
+  const Handle(Poly_Triangulation) tri = extract_triangles(face, record, location);
+  if (tri.IsNull()) return;
+  extract_edges(face, tri, location, record, refiner.edge_faces, [&](const TopTools_ListOfShape& ancestors) {
+    for (const TopoDS_Shape& ancestor : ancestors) {
+      const int* number = refiner.face_numbers.Seek(ancestor);
+      if (number != nullptr && *number >= 0 && static_cast<std::size_t>(*number) < selected.size() &&
+          selected[*number] != 0)
+        return ancestor.IsSame(face);
+    }
+    return true;
+  });
+}
+
+void assemble_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,
+                           const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, MeshBuffers& buffers) {
+  assemble(faces, numbers, buffers, [&](const TopoDS_Face& face, FaceMeshRecord& record) {
+    extract_face_mesh(face, record, edge_faces);
+  });
+}
+
+void assemble_mesh_buffers(const std::vector<TopoDS_Face>& faces, const std::vector<std::int32_t>& numbers,
+                           const VextrelRefiner& refiner, const std::vector<std::uint8_t>& selected,
+                           MeshBuffers& buffers) {
+  assemble(faces, numbers, buffers, [&](const TopoDS_Face& face, FaceMeshRecord& record) {
+    extract_refiner_face_mesh(face, record, refiner, selected);
+  });
+}
+
+MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflection, bool& ok) {
+  ok = false;
+  auto buffers = std::make_unique<MeshBuffers>();
+  const bool done = kernel_guard([&] {
+    // Triangulations are written onto faces that other shapes and jobs share.
+    std::unique_lock lock(triangulation_mutex());
+    std::vector<TopoDS_Face> faces;
+    std::vector<std::int32_t> numbers;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+      numbers.push_back(static_cast<std::int32_t>(faces.size()));
+      faces.push_back(TopoDS::Face(it.Current()));
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+    bool meshed = false;
+    const TopoDS_Shape source = mesh_with_matching_edges(shape, faces, edge_faces, deflection, meshed);
+    if (!meshed) Standard_Failure::Raise("mesher not done");
+    if (!source.IsSame(shape)) {
+      // A copy meshed on its own: same faces in the same order, but its own triangulations and edges.
+      faces.clear();
+      for (TopExp_Explorer it(source, TopAbs_FACE); it.More(); it.Next()) faces.push_back(TopoDS::Face(it.Current()));
+      edge_faces.Clear();
+      TopExp::MapShapesAndAncestors(source, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+    }
+    complete_face_meshes(faces, deflection);
+    compute_face_normals(faces);
+    assemble_mesh_buffers(faces, numbers, edge_faces, *buffers);
+  });
+  if (!done) *buffers = MeshBuffers{};
+  ok = done;
+  return buffers;
+}
+
+MeshBuffersPtr triangulate_for_display(const Shape& shape, double deflection, bool& ok) {
+  return triangulate_for_display(shape_of(shape), deflection, ok);
+}
+
+}  // namespace vx::kernel::model

@@ -1,0 +1,140 @@
+#include "kernel/model/mesh/hidden_line.hpp"
+
+#include "kernel/model/mesh/display_mesh_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/mesh/remesh_kernel.hpp"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Tool.hxx>
+#include <GCPnts_TangentialDeflection.hxx>
+#include <HLRAlgo_Projector.hxx>
+#include <HLRBRep_Algo.hxx>
+#include <HLRBRep_HLRToShape.hxx>
+#include <HLRBRep_PolyAlgo.hxx>
+#include <HLRBRep_PolyHLRToShape.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax2.hxx>
+
+#include <array>
+#include <mutex>
+
+namespace vx::kernel::model {
+namespace {
+
+using Results = std::array<TopoDS_Shape, 6>;
+
+void append_polylines(const TopoDS_Shape& result, double visible, double kind, double deflection,
+                      std::vector<double>& out, std::size_t& count) {
+  if (result.IsNull()) return;
+  BRepLib::BuildCurves3d(result);
+  for (TopExp_Explorer it(result, TopAbs_EDGE); it.More(); it.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+    std::vector<double> points;
+    const bool sampled = kernel_guard([&] {
+      if (BRep_Tool::Degenerated(edge)) return;
+      BRepAdaptor_Curve curve(edge);
+      if (curve.GetType() == GeomAbs_Line) {
+        for (const double u : {curve.FirstParameter(), curve.LastParameter()}) {
+          const gp_Pnt p = curve.Value(u);
+          points.insert(points.end(), {p.X(), p.Y()});
+        }
+        return;
+      }
+      GCPnts_TangentialDeflection sampler(curve, 0.08, deflection, 2, 1e-9, 1e-7);
+      for (int i = 1; i <= sampler.NbPoints(); ++i) {
+        const gp_Pnt p = sampler.Value(i);
+        points.insert(points.end(), {p.X(), p.Y()});
+      }
+    });
+    if (!sampled || points.size() < 4) continue;
+    out.insert(out.end(), {visible, kind, static_cast<double>(points.size() / 2)});
+    out.insert(out.end(), points.begin(), points.end());
+    ++count;
+  }
+}
+
+template <class ToShape>
+void take_results(ToShape& to_shape, bool with_hidden, Results& results) {
+  results[0] = to_shape.VCompound();
+  results[1] = to_shape.Rg1LineVCompound();
+  results[2] = to_shape.OutLineVCompound();
+  if (!with_hidden) return;
+  results[3] = to_shape.HCompound();
+  results[4] = to_shape.Rg1LineHCompound();
+  results[5] = to_shape.OutLineHCompound();
+}
+
+void project_exact(const TopoDS_Shape& shape, const HLRAlgo_Projector& projector, bool with_hidden,
+                   Results& results) {
+  Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
+  algo->Add(shape, 0);
+  algo->Projector(projector);
+  algo->Update();
+  algo->Hide();
+  HLRBRep_HLRToShape to_shape(algo);
+  take_results(to_shape, with_hidden, results);
+}
+
+// The shape whose meshes the removal reads, with matching polygons on every edge between meshed faces.
+TopoDS_Shape meshed_for_removal(const TopoDS_Shape& shape, double deflection) {
+  std::vector<TopoDS_Face> faces;
+  for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) faces.push_back(TopoDS::Face(it.Current()));
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  bool done = false;
+  return mesh_with_matching_edges(shape, faces, edge_faces, deflection, done);
+}
+
+// The removal reads the faces' triangulations, which other projections and display meshing may be
+// rewriting on shared faces: the exclusive triangulation lock is held from meshing to the last read.
+void project_on_mesh(const TopoDS_Shape& shape, const HLRAlgo_Projector& projector, bool with_hidden,
+                     double deflection, Results& results) {
+  const std::unique_lock lock(triangulation_mutex());
+  const TopoDS_Shape meshed = meshed_for_removal(shape, deflection);
+  Handle(HLRBRep_PolyAlgo) algo = new HLRBRep_PolyAlgo();
+  algo->Load(meshed);
+  algo->Projector(projector);
+  algo->Update();
+  HLRBRep_PolyHLRToShape to_shape;
+  to_shape.Update(algo);
+  take_results(to_shape, with_hidden, results);
+}
+
+}  // namespace
+
+void vextrel_project(const Shape& shape, std::span<const double> view, bool with_hidden, bool exact,
+                     double deflection, std::vector<double>& out, bool& ok) {
+  ok = false;
+  out.clear();
+  if (view.size() < 9) return;
+  const bool done = kernel_guard([&] {
+    const gp_Ax2 frame(gp_Pnt(view[0], view[1], view[2]), gp_Dir(view[3], view[4], view[5]),
+                       gp_Dir(view[6], view[7], view[8]));
+    const HLRAlgo_Projector projector(frame);
+    Results results;
+    const TopoDS_Shape& source = shape_of(shape);
+    if (exact) {
+      project_exact(source, projector, with_hidden, results);
+    } else {
+      project_on_mesh(source, projector, with_hidden, deflection, results);
+    }
+    out.push_back(0.0);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      append_polylines(results[i], i < 3 ? 1.0 : 0.0, static_cast<double>(i % 3), deflection, out, count);
+    }
+    out[0] = static_cast<double>(count);
+  });
+  if (!done) {
+    out.clear();
+    return;
+  }
+  ok = true;
+}
+
+}  // namespace vx::kernel::model

@@ -1,0 +1,106 @@
+#include "kernel/model/mesh/remesh_kernel.hpp"
+
+#include "kernel/model/mesh/display_mesh_kernel.hpp"
+
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+
+namespace vx::kernel::model {
+namespace {
+
+bool has_triangulation(const TopoDS_Shape& face) {
+  TopLoc_Location location;
+  return !BRep_Tool::Triangulation(TopoDS::Face(face), location).IsNull();
+}
+
+// Meshing a compound of some faces re-discretises their boundary edges without touching the meshed
+// faces across those edges, whose edge polygons then no longer match (cracks in a display mesh; the
+// hidden-line removal pairs the two polygons of an edge node by node and reads out of range). The
+// compound is only meshed alone when none of its faces borders a meshed face outside it; otherwise the
+// mesher gets the whole shape, which keeps the faces that still fit and re-meshes the neighbours whose
+// edges change.
+TopoDS_Shape safe_shape_to_mesh(const TopoDS_Shape& shape, const TopoDS_Shape& selected,
+                                const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  if (selected.IsSame(shape)) return shape;
+  TopTools_MapOfShape chosen;
+  for (TopExp_Explorer it(selected, TopAbs_FACE); it.More(); it.Next()) chosen.Add(it.Current());
+  for (TopExp_Explorer it(selected, TopAbs_EDGE); it.More(); it.Next()) {
+    const int at = edge_faces.FindIndex(it.Current());
+    if (at == 0) continue;
+    for (const TopoDS_Shape& face : edge_faces(at)) {
+      if (!chosen.Contains(face) && has_triangulation(face)) return shape;
+    }
+  }
+  return selected;
+}
+
+bool edge_polygons_match(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces) {
+  int nodes = -1;
+  for (const TopoDS_Shape& face : faces) {
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation)& tri = BRep_Tool::Triangulation(TopoDS::Face(face), location);
+    if (tri.IsNull()) continue;
+    const Handle(Poly_PolygonOnTriangulation) polygon = BRep_Tool::PolygonOnTriangulation(edge, tri, location);
+    if (polygon.IsNull()) return false;
+    if (nodes >= 0 && polygon->NbNodes() != nodes) return false;
+    nodes = polygon->NbNodes();
+    const TColStd_Array1OfInteger& indices = polygon->Nodes();
+    for (int i = indices.Lower(); i <= indices.Upper(); ++i) {
+      if (indices(i) < 1 || indices(i) > tri->NbNodes()) return false;
+    }
+  }
+  return true;
+}
+
+bool mesh(const TopoDS_Shape& shape, double deflection) {
+  BRepMesh_IncrementalMesh mesher(shape, deflection, false, 0.5, true);
+  return mesher.IsDone();
+}
+
+// The faces on edges whose polygons are missing, leave their triangulation's nodes or differ in node
+// count between the edge's meshed faces; faces without a triangulation are not looked at.
+std::vector<TopoDS_Face> faces_on_broken_edges(const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  TopTools_MapOfShape seen;
+  std::vector<TopoDS_Face> broken;
+  for (int e = 1; e <= edge_faces.Extent(); ++e) {
+    if (edge_polygons_match(TopoDS::Edge(edge_faces.FindKey(e)), edge_faces(e))) continue;
+    for (const TopoDS_Shape& face : edge_faces(e)) {
+      if (seen.Add(face)) broken.push_back(TopoDS::Face(face));
+    }
+  }
+  return broken;
+}
+
+}  // namespace
+
+// Faces whose meshes no longer match their edges (also after other shapes sharing faces with this one
+// were re-meshed) lose their triangulation and are meshed again with the whole shape, since the mesher
+// keeps any mesh that is fine enough; if that still leaves a mismatch, a fresh copy is meshed on its own.
+TopoDS_Shape mesh_with_matching_edges(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& faces,
+                                      const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces,
+                                      double deflection, bool& done) {
+  done = true;
+  const TopoDS_Shape to_mesh = safe_shape_to_mesh(shape, shape_to_mesh(shape, faces, deflection), edge_faces);
+  if (TopoDS_Iterator(to_mesh).More()) done = mesh(to_mesh, deflection);
+  const std::vector<TopoDS_Face> broken = faces_on_broken_edges(edge_faces);
+  if (broken.empty()) return shape;
+  BRep_Builder builder;
+  for (const TopoDS_Face& face : broken) builder.UpdateFace(face, Handle(Poly_Triangulation)());
+  done = mesh(shape, deflection) && done;
+  if (faces_on_broken_edges(edge_faces).empty()) return shape;
+  const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, true, false).Shape();
+  done = mesh(copy, deflection) && done;
+  return copy;
+}
+
+}  // namespace vx::kernel::model

@@ -1,0 +1,218 @@
+#include "kernel/model/mesh/topology_export_kernel.hpp"
+
+#include "kernel/model/base/face_cache_kernel.hpp"
+#include "kernel/model/mesh/display_mesh_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/parallel.hpp"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepGProp.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace vx::kernel::model {
+namespace {
+
+void append(std::vector<double>& out, const gp_XYZ& xyz) {
+  out.push_back(xyz.X());
+  out.push_back(xyz.Y());
+  out.push_back(xyz.Z());
+}
+
+void append_axis(std::vector<double>& out, const gp_Ax3& axis, double radius) {
+  out.push_back(1.0);
+  append(out, axis.Location().XYZ());
+  append(out, axis.Direction().XYZ());
+  out.push_back(radius);
+}
+
+// The first two distinct faces of an edge's ancestor list, as face numbers.
+void edge_face_pair(const TopTools_ListOfShape& ancestors, const TopTools_IndexedMapOfShape& faces,
+                    int& face_a, int& face_b) {
+  face_a = -1;
+  face_b = -1;
+  for (const TopoDS_Shape& face : ancestors) {
+    const int index = faces.FindIndex(face) - 1;
+    if (index < 0 || index == face_a) continue;
+    if (face_a < 0) {
+      face_a = index;
+    } else {
+      face_b = index;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void write_face_record(const TopoDS_Face& face, std::vector<double>& record) {
+  BRepAdaptor_Surface surface(face, true);
+  double umin = 0.0, umax = 0.0, vmin = 0.0, vmax = 0.0;
+  BRepTools::UVBounds(face, umin, umax, vmin, vmax);
+  gp_Pnt p;
+  gp_Vec du;
+  gp_Vec dv;
+  surface.D1((umin + umax) / 2.0, (vmin + vmax) / 2.0, p, du, dv);
+  gp_Vec n = du.Crossed(dv);
+  if (n.Magnitude() > 1e-12) n.Normalize();
+  if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+
+  GProp_GProps props;
+  BRepGProp::SurfaceProperties(face, props, false, false);
+
+  const GeomAbs_SurfaceType kind = surface.GetType();
+  record.push_back(static_cast<double>(kind));
+  append(record, p.XYZ());
+  append(record, n.XYZ());
+  record.push_back(props.Mass());
+  append(record, props.CentreOfMass().XYZ());
+  switch (kind) {
+    case GeomAbs_Cylinder: {
+      const gp_Cylinder s = surface.Cylinder();
+      append_axis(record, s.Position(), s.Radius());
+      break;
+    }
+    case GeomAbs_Cone: {
+      const gp_Cone s = surface.Cone();
+      append_axis(record, s.Position(), s.RefRadius());
+      break;
+    }
+    case GeomAbs_Sphere: {
+      const gp_Sphere s = surface.Sphere();
+      append_axis(record, s.Position(), s.Radius());
+      break;
+    }
+    case GeomAbs_Torus: {
+      const gp_Torus s = surface.Torus();
+      append_axis(record, s.Position(), s.MajorRadius());
+      break;
+    }
+    default:
+      record.push_back(0.0);
+  }
+}
+
+void write_edge_record(const TopoDS_Edge& edge, int face_a, int face_b, std::vector<double>& out) {
+  if (BRep_Tool::Degenerated(edge)) {
+    out.insert(out.end(), {-1.0, 0.0, 0.0, 0.0, 0.0, double(face_a), double(face_b), 0.0, 0.0});
+    return;
+  }
+  BRepAdaptor_Curve curve(edge);
+  const double first = curve.FirstParameter();
+  const double last = curve.LastParameter();
+  const GeomAbs_CurveType kind = curve.GetType();
+  out.push_back(static_cast<double>(kind));
+  append(out, curve.Value((first + last) / 2.0).XYZ());
+  out.push_back(GCPnts_AbscissaPoint::Length(curve));
+  out.push_back(face_a);
+  out.push_back(face_b);
+  if (kind == GeomAbs_Circle) {
+    const gp_Circ circle = curve.Circle();
+    out.push_back(1.0);
+    append(out, circle.Location().XYZ());
+    append(out, circle.Axis().Direction().XYZ());
+    out.push_back(circle.Radius());
+  } else {
+    out.push_back(0.0);
+  }
+  const int n = kind == GeomAbs_Line ? 2 : 33;
+  out.push_back(n);
+  for (int i = 0; i < n; ++i) append(out, curve.Value(first + i * (last - first) / (n - 1)).XYZ());
+}
+
+bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
+  out.clear();
+  const bool ok = kernel_guard([&] {
+    TopTools_IndexedMapOfShape face_map;
+    TopExp::MapShapes(shape, TopAbs_FACE, face_map);
+    const int face_count = face_map.Extent();
+    out.push_back(face_count);
+
+    std::vector<std::vector<double>> face_records(face_count);
+    const auto face_computed = std::make_unique<std::uint8_t[]>(face_count);
+    const auto face_failed = std::make_unique<std::uint8_t[]>(face_count);
+    {
+      const std::lock_guard lock(face_cache().mutex);
+      for (int i = 0; i < face_count; ++i) {
+        const TopoDS_Face& face = TopoDS::Face(face_map(i + 1));
+        const FaceCacheEntry* entry = find_cached_face(face);
+        if (entry != nullptr && !entry->export_values.empty()) face_records[i] = entry->export_values;
+      }
+    }
+
+    auto face_record_item = [&](std::int32_t i) {
+      if (!face_records[i].empty()) return;
+      const bool done = kernel_guard([&] { write_face_record(TopoDS::Face(face_map(i + 1)), face_records[i]); });
+      if (done) face_computed[i] = 1;
+      else face_failed[i] = 1;
+    };
+    if (!parallel_for(0, face_count, face_record_item, 4)) Standard_Failure::Raise("worker start failed");
+    for (int i = 0; i < face_count; ++i)
+      if (face_failed[i]) Standard_Failure::Raise("face record failed");
+
+    {
+      const std::lock_guard lock(face_cache().mutex);
+      prune_face_cache();
+      for (int i = 0; i < face_count; ++i)
+        if (face_computed[i]) cached_face_entry(TopoDS::Face(face_map(i + 1))).export_values = face_records[i];
+    }
+
+    for (const auto& record : face_records) out.insert(out.end(), record.begin(), record.end());
+
+    TopTools_IndexedDataMapOfShapeListOfShape edge_map;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_map);
+    const int edge_count = edge_map.Extent();
+    out.push_back(edge_count);
+    std::vector<std::vector<double>> edge_records(edge_count);
+    const auto edge_failed = std::make_unique<std::uint8_t[]>(edge_count);
+    auto edge_record_item = [&](std::int32_t i) {
+      const bool done = kernel_guard([&] {
+        const TopoDS_Edge& edge = TopoDS::Edge(edge_map.FindKey(i + 1));
+        int face_a = -1;
+        int face_b = -1;
+        edge_face_pair(edge_map(i + 1), face_map, face_a, face_b);
+        write_edge_record(edge, face_a, face_b, edge_records[i]);
+      });
+      if (!done) edge_failed[i] = 1;
+    };
+    if (!parallel_for(0, edge_count, edge_record_item, 16)) Standard_Failure::Raise("worker start failed");
+    for (int i = 0; i < edge_count; ++i)
+      if (edge_failed[i]) Standard_Failure::Raise("edge record failed");
+    for (const auto& record : edge_records) out.insert(out.end(), record.begin(), record.end());
+
+    std::vector<double> solid_of_face(face_count, -1.0);
+    int solid_number = 0;
+    for (TopExp_Explorer solids(shape, TopAbs_SOLID); solids.More(); solids.Next(), ++solid_number) {
+      TopTools_IndexedMapOfShape solid_faces;
+      TopExp::MapShapes(solids.Current(), TopAbs_FACE, solid_faces);
+      for (int k = 1; k <= solid_faces.Extent(); ++k) {
+        const int index = face_map.FindIndex(solid_faces(k)) - 1;
+        if (index >= 0 && solid_of_face[index] < 0) solid_of_face[index] = solid_number;
+      }
+    }
+    out.insert(out.end(), solid_of_face.begin(), solid_of_face.end());
+  });
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool export_topology(const Shape& shape, std::vector<double>& out) {
+  bool ok = false;
+  if (!read_shared_shape([&] { ok = export_topology(shape_of(shape), out); })) ok = false;
+  if (!ok) out.clear();
+  return ok;
+}
+
+}  // namespace vx::kernel::model

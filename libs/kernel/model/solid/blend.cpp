@@ -1,0 +1,272 @@
+#include "kernel/model/solid/blend.hpp"
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRep_Builder.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "kernel/model/solid/blend_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+
+namespace vx::kernel::model {
+
+namespace {
+
+constexpr double kReduced = 0.999;
+
+struct ValidityCache {
+  std::mutex mutex;
+  std::deque<std::pair<TopoDS_Shape, bool>> entries;  // most recent first
+};
+
+ValidityCache& validity_cache() {
+  static ValidityCache* cache = new ValidityCache();
+  return *cache;
+}
+
+// OCCT 7.6's analyser has no exact-mode switch; its default is the non-exact check.
+bool analyser_valid(const TopoDS_Shape& shape) { return BRepCheck_Analyzer(shape, true, true).IsValid(); }
+
+std::unique_ptr<BRepFilletAPI_LocalOperation> make_blend_builder(const TopoDS_Shape& shape, std::int32_t type) {
+  if (type == 1) return std::make_unique<BRepFilletAPI_MakeChamfer>(shape);
+  return std::make_unique<BRepFilletAPI_MakeFillet>(shape, ChFi3d_Rational);
+}
+
+using GeneratedFaces = std::vector<std::pair<TopoDS_Shape, std::int32_t>>;
+
+void collect_generated(BRepBuilderAPI_MakeShape& builder, const TopoDS_Shape& edge, std::int32_t position,
+                       GeneratedFaces& out) {
+  for (const TopoDS_Shape& s : builder.Generated(edge)) {
+    if (s.ShapeType() == TopAbs_FACE) out.emplace_back(s, position);
+  }
+}
+
+}  // namespace
+
+bool cached_shape_valid(const TopoDS_Shape& shape) {
+  ValidityCache& cache = validity_cache();
+  {
+    std::lock_guard lock(cache.mutex);
+    for (const auto& [cached, valid] : cache.entries) {
+      if (cached.IsEqual(shape)) return valid;
+    }
+  }
+  const bool valid = analyser_valid(shape);
+  std::lock_guard lock(cache.mutex);
+  cache.entries.emplace_front(shape, valid);
+  if (cache.entries.size() > 4) cache.entries.pop_back();
+  return valid;
+}
+
+bool new_faces_valid(const TopoDS_Shape& old_shape, const TopoDS_Shape& new_shape) {
+  TopTools_IndexedMapOfShape old_faces;
+  TopExp::MapShapes(old_shape, TopAbs_FACE, old_faces);
+  BRep_Builder builder;
+  TopoDS_Compound fresh;
+  builder.MakeCompound(fresh);
+  bool any = false;
+  for (TopExp_Explorer ex(new_shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    if (old_faces.Contains(ex.Current())) continue;
+    builder.Add(fresh, ex.Current());
+    any = true;
+  }
+  return !any || analyser_valid(fresh);
+}
+
+bool try_edge_blend(BlendState& state, const std::vector<std::int32_t>& positions, std::int32_t type,
+                    double a, double b, bool check_validity) noexcept {
+  bool blended = false;
+  const bool no_failure = kernel_guard([&] {
+    const auto builder = make_blend_builder(state.shape, type);
+    bool added = false;
+    for (const std::int32_t p : positions) {
+      for (const TopoDS_Edge& image : state.images[static_cast<std::size_t>(p)]) {
+        if (type == 1) {
+          static_cast<BRepFilletAPI_MakeChamfer&>(*builder).Add(a, image);
+        } else if (type == 2) {
+          static_cast<BRepFilletAPI_MakeFillet&>(*builder).Add(a, b, image);
+        } else {
+          static_cast<BRepFilletAPI_MakeFillet&>(*builder).Add(a, image);
+        }
+        added = true;
+      }
+    }
+    if (!added) return;
+    builder->Build();
+    if (!builder->IsDone() || builder->Shape().IsNull()) return;
+    const TopoDS_Shape result = builder->Shape();
+    if (check_validity && !new_faces_valid(state.shape, result)) return;
+    GeneratedFaces generated;
+    for (const std::int32_t p : positions) {
+      for (const TopoDS_Edge& image : state.images[static_cast<std::size_t>(p)]) {
+        collect_generated(*builder, image, p, generated);
+      }
+    }
+    BuilderStepHistory history(*builder);
+    advance_blend_state(state, result, history);
+    mark_generated_faces(state, generated);
+    clear_blend_images(state, positions);
+    blended = true;
+  });
+  return no_failure && blended;
+}
+
+std::vector<std::vector<std::int32_t>> group_blend_edges(const BlendState& state, std::int32_t type) {
+  const std::size_t n = state.images.size();
+  std::vector<bool> grouped(n, false);
+  std::vector<std::vector<std::int32_t>> groups;
+  kernel_guard([&] {
+    const auto probe = make_blend_builder(state.shape, type);
+    for (const auto& list : state.images) {
+      for (const TopoDS_Edge& image : list) probe->Add(image);
+    }
+    for (int j = 1; j <= probe->NbContours(); ++j) {
+      std::vector<std::int32_t> group;
+      for (int e = 1; e <= probe->NbEdges(j); ++e) {
+        const TopoDS_Edge& edge = probe->Edge(j, e);
+        for (std::size_t p = 0; p < n; ++p) {
+          if (grouped[p]) continue;
+          const auto& list = state.images[p];
+          if (std::any_of(list.begin(), list.end(), [&](const TopoDS_Edge& im) { return im.IsSame(edge); })) {
+            grouped[p] = true;
+            group.push_back(static_cast<std::int32_t>(p));
+            break;
+          }
+        }
+      }
+      if (!group.empty()) groups.push_back(std::move(group));
+    }
+  });
+  for (std::size_t p = 0; p < n; ++p) {
+    if (!grouped[p]) groups.push_back({static_cast<std::int32_t>(p)});
+  }
+  return groups;
+}
+
+bool unify_faces_step(BlendState& state) {
+  ShapeUpgrade_UnifySameDomain unify(state.shape, true, true, false);
+  unify.Build();
+  const TopoDS_Shape result = unify.Shape();
+  if (result.IsNull()) return false;
+  MergeStepHistory history(unify.History().get());
+  advance_blend_state(state, result, history);
+  return true;
+}
+
+namespace {
+
+bool blend_unguarded(const TopoDS_Shape& shape, std::span<const std::int32_t> positions_in, std::int32_t type,
+                     double a, double b, FaceHistory& history, std::int32_t& failing_edge,
+                     TopoDS_Shape& result) {
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  std::vector<TopoDS_Edge> edges;
+  std::vector<TopoDS_Face> reference_faces;
+  for (const std::int32_t index : positions_in) {
+    if (index < 0 || index >= edge_faces.Extent()) return false;
+    const TopTools_ListOfShape& faces = edge_faces(index + 1);
+    if (faces.IsEmpty()) return false;
+    edges.push_back(TopoDS::Edge(edge_faces.FindKey(index + 1)));
+    reference_faces.push_back(TopoDS::Face(faces.First()));
+  }
+  if (edges.empty()) return false;
+
+  BlendState state(shape, edges);
+  std::vector<std::int32_t> all(edges.size());
+  for (std::size_t p = 0; p < all.size(); ++p) all[p] = static_cast<std::int32_t>(p);
+
+  if (type == 3 || type == 4) {
+    BRepFilletAPI_MakeChamfer chamfer(shape);
+    for (std::size_t p = 0; p < edges.size(); ++p) {
+      if (type == 3) {
+        chamfer.Add(a, b, edges[p], reference_faces[p]);
+      } else {
+        chamfer.AddDA(a, b, edges[p], reference_faces[p]);
+      }
+    }
+    chamfer.Build();
+    if (!chamfer.IsDone()) {
+      failing_edge = 0;
+      return false;
+    }
+    GeneratedFaces generated;
+    for (std::size_t p = 0; p < edges.size(); ++p) {
+      collect_generated(chamfer, edges[p], static_cast<std::int32_t>(p), generated);
+    }
+    BuilderStepHistory step(chamfer);
+    advance_blend_state(state, chamfer.Shape(), step);
+    mark_generated_faces(state, generated);
+    write_blend_history(state, history);
+    result = state.shape;
+    return true;
+  }
+
+  const bool check = cached_shape_valid(shape);
+  auto succeed = [&] {
+    write_blend_history(state, history);
+    result = state.shape;
+    return true;
+  };
+  if (try_edge_blend(state, all, type, a, b, check)) return succeed();
+
+  state = BlendState(shape, edges);
+  // A merge the kernel refuses, by result or by exception, only skips this rung of the ladder.
+  bool merged = false;
+  kernel_guard([&] { merged = unify_faces_step(state); });
+  if (merged) {
+    const BlendState saved = state;
+    if (try_edge_blend(state, all, type, a, b, check)) return succeed();
+    state = saved;
+  } else {
+    state = BlendState(shape, edges);
+  }
+
+  {
+    const BlendState saved = state;
+    if (try_edge_blend(state, all, type, a * kReduced, b * kReduced, check)) return succeed();
+    state = saved;
+  }
+
+  for (const auto& group : group_blend_edges(state, type)) {
+    const BlendState saved = state;
+    if (try_edge_blend(state, group, type, a, b, check)) continue;
+    state = saved;
+    if (try_edge_blend(state, group, type, a * kReduced, b * kReduced, check)) continue;
+    state = saved;
+    failing_edge = group.front();
+    return false;
+  }
+  return succeed();
+}
+
+}  // namespace
+
+Shape blend_edges(const Shape& shape, std::span<const std::int32_t> edges, std::int32_t type, double a,
+                  double b, FaceHistory& history, std::int32_t& failing_edge, bool& done) noexcept {
+  done = false;
+  failing_edge = -1;
+  if (!shape) return nullptr;
+  Shape out;
+  kernel_guard([&] {
+    TopoDS_Shape result;
+    if (blend_unguarded(shape->shape, edges, type, a, b, history, failing_edge, result)) {
+      out = make_shape(result);
+      done = true;
+    }
+  });
+  return out;
+}
+
+}  // namespace vx::kernel::model

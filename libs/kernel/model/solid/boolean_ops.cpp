@@ -1,0 +1,196 @@
+#include "kernel/model/solid/boolean_ops.hpp"
+
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "kernel/model/solid/boolean_ops_kernel.hpp"
+#include "kernel/model/base/face_history_kernel.hpp"
+#include "kernel/model/measure/face_measure_kernel.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/solid/point_in_solid_kernel.hpp"
+
+namespace vx::kernel::model {
+
+namespace {
+
+struct CachedBoxAndVolume {
+  TopoDS_Shape shape;
+  BoxAndVolume value;
+};
+
+struct BoxVolumeCache {
+  std::mutex mutex;
+  std::deque<CachedBoxAndVolume> entries;  // most recent first
+};
+
+BoxVolumeCache& box_volume_cache() {
+  static BoxVolumeCache* cache = new BoxVolumeCache();
+  return *cache;
+}
+
+constexpr std::size_t kBoxVolumeEntries = 4;
+
+}  // namespace
+
+BoxAndVolume shape_box_and_volume(const TopoDS_Shape& shape) {
+  PropertySums sums;
+  if (properties_by_faces(shape, true, false, sums, true)) return {sums.box, std::abs(sums.volume.Mass())};
+  BoxAndVolume out;
+  BRepBndLib::AddOptimal(shape, out.box, false, false);
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape, props, false, false, false);
+  out.volume = std::abs(props.Mass());
+  return out;
+}
+
+BoxAndVolume cached_box_and_volume(const TopoDS_Shape& shape) {
+  BoxVolumeCache& cache = box_volume_cache();
+  {
+    std::lock_guard lock(cache.mutex);
+    for (const auto& entry : cache.entries) {
+      if (entry.shape.IsEqual(shape)) return entry.value;
+    }
+  }
+  BoxAndVolume value = shape_box_and_volume(shape);
+  std::lock_guard lock(cache.mutex);
+  cache.entries.push_front({shape, value});
+  if (cache.entries.size() > kBoxVolumeEntries) cache.entries.pop_back();
+  return value;
+}
+
+void clear_box_and_volume_cache() {
+  std::lock_guard lock(box_volume_cache().mutex);
+  box_volume_cache().entries.clear();
+}
+
+bool box_and_volume_cached(const TopoDS_Shape& shape) {
+  std::lock_guard lock(box_volume_cache().mutex);
+  return std::any_of(box_volume_cache().entries.begin(), box_volume_cache().entries.end(),
+                     [&](const auto& e) { return e.shape.IsEqual(shape); });
+}
+
+bool box_within(const Bnd_Box& box, const Bnd_Box& other, double tolerance) {
+  if (box.IsVoid()) return true;
+  if (other.IsVoid()) return false;
+  double a[6], b[6];
+  box.Get(a[0], a[1], a[2], a[3], a[4], a[5]);
+  other.Get(b[0], b[1], b[2], b[3], b[4], b[5]);
+  for (int k = 0; k < 3; ++k) {
+    if (a[k] < b[k] - tolerance || a[k + 3] > b[k + 3] + tolerance) return false;
+  }
+  return true;
+}
+
+bool boolean_result_plausible(BooleanCheck& check, std::int32_t operation, const TopoDS_Shape& result) {
+  const BoxAndVolume r = shape_box_and_volume(result);
+  const double c = r.box.IsVoid() ? 0.0 : r.volume;
+  const double t = check.tolerance;
+  bool box_ok = false;
+  if (operation == 0) {
+    box_ok = box_within(check.box_a, r.box, t) && box_within(check.box_b, r.box, t);
+  } else if (operation == 1) {
+    box_ok = box_within(r.box, check.box_a, t);
+  } else {
+    box_ok = box_within(r.box, check.box_a, t) && box_within(r.box, check.box_b, t);
+  }
+  if (!box_ok) return false;
+
+  const double a = check.volume_a, b = check.volume_b;
+  if (a <= 0 || b <= 0 || check.box_a.IsOut(check.box_b)) return true;
+  const double h = t * t * t + (a + b) * 1e-6;
+  if (operation == 0) {
+    if (c < std::max(a, b) - h || c > a + b + h) return false;
+    if (c <= a + b - h) return true;
+  } else if (operation == 1) {
+    if (c > a + h || c < a - b - h) return false;
+    if (c <= a - h) return true;
+  } else {
+    if (c > std::min(a, b) + h) return false;
+    if (c >= h) return true;
+  }
+  // The volumes say the operands did not overlap: check that claim once per call.
+  if (check.overlap < 0) {
+    check.overlap = sample_faces_inside(check.first, check.second, check.box_b, t) ||
+                            sample_faces_inside(check.second, check.first, check.box_a, t)
+                        ? 1
+                        : 0;
+  }
+  return check.overlap != 1;
+}
+
+namespace {
+
+std::unique_ptr<BRepAlgoAPI_BooleanOperation> make_boolean(std::int32_t operation) {
+  if (operation == 0) return std::make_unique<BRepAlgoAPI_Fuse>();
+  if (operation == 1) return std::make_unique<BRepAlgoAPI_Cut>();
+  return std::make_unique<BRepAlgoAPI_Common>();
+}
+
+}  // namespace
+
+bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shape& second,
+                                    std::int32_t operation, FaceHistory& history, TopoDS_Shape& result) {
+  const BoxAndVolume a = cached_box_and_volume(first);
+  const BoxAndVolume b = shape_box_and_volume(second);
+  Bnd_Box both = a.box;
+  both.Add(b.box);
+  const double d = both.IsVoid() ? 1.0 : std::sqrt(both.SquareExtent());
+  BooleanCheck check{first, second, a.box, b.box, a.volume, b.volume, d * 1e-4, -1};
+
+  std::unique_ptr<BRepAlgoAPI_BooleanOperation> accepted;
+  for (const double fuzzy : {0.0, d * 1e-5, d * 1e-4, d * 1e-3}) {
+    auto builder = make_boolean(operation);
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(first);
+    tools.Append(second);
+    builder->SetArguments(arguments);
+    builder->SetTools(tools);
+    builder->SetRunParallel(true);
+    if (fuzzy > 0) builder->SetFuzzyValue(fuzzy);
+    builder->Build();
+    if (builder->IsDone() && !builder->HasErrors() &&
+        boolean_result_plausible(check, operation, builder->Shape())) {
+      accepted = std::move(builder);
+      break;
+    }
+  }
+  if (!accepted) return false;
+
+  result = accepted->Shape();
+  TopTools_IndexedMapOfShape result_faces;
+  TopExp::MapShapes(result, TopAbs_FACE, result_faces);
+  reset_face_history(history, result_faces.Extent());
+  map_face_history(*accepted, first, 0, result_faces, history);
+  map_face_history(*accepted, second, 1, result_faces, history);
+  return true;
+}
+
+Shape boolean_with_history(const Shape& first, const Shape& second, std::int32_t operation,
+                           FaceHistory& history, bool& done) noexcept {
+  done = false;
+  if (!first || !second) return nullptr;
+  Shape out;
+  kernel_guard([&] {
+    TopoDS_Shape result;
+    if (boolean_with_history_unguarded(first->shape, second->shape, operation, history, result)) {
+      out = make_shape(result);
+      done = true;
+    }
+  });
+  return out;
+}
+
+}  // namespace vx::kernel::model

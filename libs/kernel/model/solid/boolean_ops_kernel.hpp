@@ -1,0 +1,47 @@
+#pragma once
+// Private to the kernel libraries' .cpp files: the pieces of the boolean operation.
+#include <Bnd_Box.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <cstdint>
+
+#include "kernel/model/base/face_history.hpp"
+
+namespace vx::kernel::model {
+
+struct BoxAndVolume {
+  Bnd_Box box;
+  double volume = 0;  // absolute value
+};
+
+// Face-wise first, whole-shape kernel computations when that fails. Not cached.
+BoxAndVolume shape_box_and_volume(const TopoDS_Shape& shape);
+
+// Through the process-wide cache of the 4 most recent shapes (same shape: same topology, equal
+// location, same orientation). The computation runs without the cache's lock.
+BoxAndVolume cached_box_and_volume(const TopoDS_Shape& shape);
+
+// For tests: drops every cached entry; reports whether `shape` is cached.
+void clear_box_and_volume_cache();
+bool box_and_volume_cached(const TopoDS_Shape& shape);
+
+// The box lies inside `other` grown by `tolerance` on every side (a void box lies inside anything).
+bool box_within(const Bnd_Box& box, const Bnd_Box& other, double tolerance);
+
+struct BooleanCheck {
+  const TopoDS_Shape& first;
+  const TopoDS_Shape& second;
+  Bnd_Box box_a, box_b;
+  double volume_a = 0, volume_b = 0;
+  double tolerance = 1e-4;
+  std::int32_t overlap = -1;  // -1 not computed, 0 the operands do not overlap, 1 they do
+};
+
+bool boolean_result_plausible(BooleanCheck& check, std::int32_t operation, const TopoDS_Shape& result);
+
+// The kernel's result with its history; none when every fuzzy value failed or was implausible. Raises
+// the kernel's failures.
+bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shape& second,
+                                    std::int32_t operation, FaceHistory& history, TopoDS_Shape& result);
+
+}  // namespace vx::kernel::model

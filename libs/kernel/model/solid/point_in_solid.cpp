@@ -1,0 +1,153 @@
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepTools.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <Precision.hxx>
+#include <Standard_RangeError.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Lin.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kernel/model/solid/point_in_solid_kernel.hpp"
+
+namespace vx::kernel::model {
+
+SolidProbe::SolidProbe(const TopoDS_Shape& shape) : shape_(shape) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  Bnd_Box all;
+  for (int i = 1; i <= faces.Extent(); ++i) {
+    Bnd_Box box;
+    BRepBndLib::Add(faces(i), box, true);
+    if (box.IsVoid() || box.IsOpen()) continue;
+    std::array<double, 6> v{};
+    box.Get(v[0], v[1], v[2], v[3], v[4], v[5]);
+    faces_.push_back(TopoDS::Face(faces(i)));
+    boxes_.push_back(v);
+    all.Add(box);
+  }
+  intersectors_.resize(faces_.size());
+  if (!all.IsVoid()) {
+    double x0, y0, z0, x1, y1, z1;
+    all.Get(x0, y0, z0, x1, y1, z1);
+    const double gap2 = 2 * all.GetGap();
+    const double dx = x1 - x0 + gap2, dy = y1 - y0 + gap2, dz = z1 - z0 + gap2;
+    ray_length_ = 2 * std::sqrt(dx * dx + dy * dy + dz * dz) + 1;
+  }
+}
+
+int SolidProbe::classify_ray(const gp_Pnt& p, int k, bool positive, double t) {
+  if (k < 0 || k > 2) throw Standard_RangeError("ray axis");
+  const double c[3] = {p.X(), p.Y(), p.Z()};
+  gp_Dir direction(k == 0 ? 1 : 0, k == 1 ? 1 : 0, k == 2 ? 1 : 0);
+  if (!positive) direction.Reverse();
+  const gp_Lin ray(p, direction);
+  if (faces_.empty()) return kRayUndetermined;
+
+  constexpr double far = std::numeric_limits<double>::max();
+  double clean = far, ambiguous = far;
+  int verdict = kRayOutside;
+  const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+  for (std::size_t f = 0; f < faces_.size(); ++f) {
+    const auto& b = boxes_[f];
+    if (c[k1] < b[k1] - t || c[k1] > b[k1 + 3] + t || c[k2] < b[k2] - t || c[k2] > b[k2 + 3] + t) continue;
+    if (positive ? c[k] > b[k + 3] + t : c[k] < b[k] - t) continue;
+    if (!intersectors_[f]) intersectors_[f] = std::make_unique<IntCurvesFace_Intersector>(faces_[f], 1e-7, true, true);
+    IntCurvesFace_Intersector& hit = *intersectors_[f];
+    hit.Perform(ray, -10 * t, ray_length_);
+    if (!hit.IsDone()) return kRayUndetermined;
+    for (int j = 1; j <= hit.NbPnt(); ++j) {
+      const double w = hit.WParameter(j);
+      if (std::abs(w) <= t) return kRayOnFace;
+      if (w < 0) continue;
+      if (hit.State(j) == TopAbs_IN && hit.Transition(j) != IntCurveSurface_Tangent) {
+        if (w < clean) {
+          clean = w;
+          verdict = hit.Transition(j) == IntCurveSurface_Out ? kRayInside : kRayOutside;
+        }
+      } else {
+        ambiguous = std::min(ambiguous, w);
+      }
+    }
+  }
+  if (clean + 1e-7 >= ambiguous) return kRayUndetermined;
+  return verdict;
+}
+
+bool SolidProbe::is_inside(const gp_Pnt& p, double t) {
+  int inside = 0, outside = 0;
+  for (int i = 0; i < 6 && inside < 2 && outside < 2; ++i) {
+    int verdict = kRayUndetermined;
+    try {
+      verdict = classify_ray(p, i % 3, i < 3, t);
+    } catch (...) {
+      continue;
+    }
+    if (verdict == kRayOnFace) return false;
+    if (verdict == kRayOutside) ++outside;
+    if (verdict == kRayInside) ++inside;
+  }
+  if (outside > 0 && inside == 0) return false;
+  if (inside >= 2 && outside == 0) return !is_near_face(p, t);
+  if (!classifier_) classifier_ = std::make_unique<BRepClass3d_SolidClassifier>(shape_);
+  classifier_->Perform(p, t);
+  return classifier_->State() == TopAbs_IN;
+}
+
+bool SolidProbe::is_near_face(const gp_Pnt& p, double t) {
+  const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(p).Vertex();
+  const double c[3] = {p.X(), p.Y(), p.Z()};
+  for (std::size_t f = 0; f < faces_.size(); ++f) {
+    const auto& b = boxes_[f];
+    bool in_box = true;
+    for (int k = 0; k < 3; ++k) in_box = in_box && c[k] >= b[k] - t && c[k] <= b[k + 3] + t;
+    if (!in_box) continue;
+    BRepExtrema_DistShapeShape distance(vertex, faces_[f], Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad);
+    if (!distance.IsDone() || distance.Value() <= t) return true;
+  }
+  return false;
+}
+
+bool sample_faces_inside(const TopoDS_Shape& sampled, const TopoDS_Shape& probed, const Bnd_Box& probed_box,
+                         double t) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(sampled, TopAbs_FACE, faces);
+  std::vector<TopoDS_Face> kept;
+  for (int i = 1; i <= faces.Extent(); ++i) {
+    Bnd_Box box;
+    BRepBndLib::Add(faces(i), box, true);
+    if (!box.IsOut(probed_box)) kept.push_back(TopoDS::Face(faces(i)));
+  }
+  if (kept.empty()) return false;
+  const long m = static_cast<long>(kept.size());
+  const long n = std::clamp(static_cast<long>(std::sqrt(600.0 / static_cast<double>(m))), 2L, 7L);
+  const long stride = std::max(1L, m * n * n / 600);
+
+  SolidProbe probe(probed);
+  for (long f = 0; f < m; f += stride) {
+    const TopoDS_Face& face = kept[static_cast<std::size_t>(f)];
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    const BRepAdaptor_Surface surface(face, false);
+    BRepTopAdaptor_FClass2d classifier(face, Precision::PConfusion());
+    for (long j = 0; j < n; ++j) {
+      for (long k = 0; k < n; ++k) {
+        const double u = u0 + (u1 - u0) * (static_cast<double>(j) + 0.5) / static_cast<double>(n);
+        const double v = v0 + (v1 - v0) * (static_cast<double>(k) + 0.5) / static_cast<double>(n);
+        if (classifier.Perform(gp_Pnt2d(u, v), true) != TopAbs_IN) continue;
+        const gp_Pnt q = surface.Value(u, v);
+        if (!probed_box.IsOut(q) && probe.is_inside(q, t)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace vx::kernel::model

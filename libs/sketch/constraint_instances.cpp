@@ -1,4 +1,0 @@
-// The engine code of the 56 constraint kinds, compiled once here.
-#include "sketch/sketch_descriptors.hpp"
-
-VX_RECORD_INSTANTIATE(vx::sketch::Constraint)

@@ -1,0 +1,31 @@
+#pragma once
+// Small plane helpers shared by the sketch's own .cpp files: a point's stored position, dot and cross
+// products, lengths, angles brought into one turn and the axis lines. Not part of the interface.
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+
+#include "sketch/records/sketch_records.hpp"
+
+namespace vx::sketch::plane {
+
+inline constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Ids are trusted here: callers hold checked ids.
+inline DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
+inline double dot(DVec2 a, DVec2 b) { return a.x * b.x + a.y * b.y; }
+inline double cross(DVec2 a, DVec2 b) { return a.x * b.y - a.y * b.x; }
+inline double norm(DVec2 a) { return std::hypot(a.x, a.y); }
+
+// Into [0, 2π) by the floating remainder; a tiny negative angle may give 2π itself.
+inline double turn(double a) {
+  double r = std::fmod(a, kTwoPi);
+  if (r < 0) r += kTwoPi;
+  return r;
+}
+
+inline bool is_axis(const Sketch& s, std::size_t line) {
+  return line == s.axes.first.index || line == s.axes.second.index;
+}
+
+}  // namespace vx::sketch::plane

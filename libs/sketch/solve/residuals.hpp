@@ -1,0 +1,104 @@
+#pragma once
+// The variable vector of a sketch, the residual equations of every constraint kind, dimension
+// measurement and the angle conventions of angle dimensions.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "sketch/records/sketch_records.hpp"
+#include "sketch/geometry/spline_math.hpp"
+
+namespace vx::sketch {
+
+struct PointSlot {
+  bool free = false;
+  std::size_t index = 0;  // first of x, y; unused for a fixed point
+  bool operator==(const PointSlot&) const = default;
+};
+
+// Free points' x and y in point order, then one radius per circle, (radius, start, end) per arc and
+// one minor length per ellipse.
+struct VariableLayout {
+  std::vector<PointSlot> points;
+  std::vector<std::size_t> circles;
+  std::vector<std::size_t> arcs;
+  std::vector<std::size_t> ellipses;
+  std::size_t count = 0;
+  bool operator==(const VariableLayout&) const = default;
+};
+
+VariableLayout build_variable_layout(const Sketch& s);
+std::vector<double> initial_point(const Sketch& s, const VariableLayout& layout);
+
+// Spline fits (polylines, end polygons, curves) shared by the residuals that read one spline. A fit
+// is reused only while the spline's point and handle positions are the same to the bit, so results
+// never depend on the memo; one memo serves one sketch. Each spline keeps two fits: `hold(true)`
+// stores new fits in the first, the one kept for the unperturbed values, `hold(false)` in the second.
+class SplineMemo {
+ public:
+  SplineMemo();
+  ~SplineMemo();
+  SplineMemo(SplineMemo&&) noexcept;
+  SplineMemo& operator=(SplineMemo&&) noexcept;
+  void hold(bool held) { held_ = held; }
+  void clear();
+
+  struct Fits;
+  Fits& fits(std::size_t spline, const std::vector<DVec2>& positions, const HandleList& handles);
+
+ private:
+  std::vector<std::unique_ptr<Fits>> slots_;  // two per spline
+  bool held_ = true;
+};
+
+// Appends the constraint's equation_count() residuals, evaluated on the full variable vector x.
+void constraint_residuals(const Sketch& s, const VariableLayout& layout, const Constraint& c,
+                          const double* x, std::vector<double>& out, SplineMemo* memo = nullptr);
+inline void constraint_residuals(const Sketch& s, const VariableLayout& layout, const Constraint& c,
+                                 const std::vector<double>& x, std::vector<double>& out,
+                                 SplineMemo* memo = nullptr) {
+  constraint_residuals(s, layout, c, x.data(), out, memo);
+}
+
+// The current value of a dimensional constraint (its residual with the value set to 0).
+std::optional<double> measure_dimension(const Sketch& s, const Constraint& c);
+// Moves a dimensional constraint to the driven list and re-measures every driven one.
+bool make_driven(Sketch& s, std::size_t index);
+// Stores the measured value into every driven constraint.
+void remeasure_driven(Sketch& s);
+
+struct AngleCorner {
+  DVec2 corner;
+  double sense1 = 1.0;
+  double sense2 = 1.0;
+};
+// A line outside the sketch (or with an end outside it) gives the default: corner (0, 0), both senses +1.
+AngleCorner angle_corner(const Sketch& s, LineId l1, LineId l2);
+double angle_constraint_value(const Sketch& s, const Constraint& c, double degrees);
+struct AngleGeometry {
+  DVec2 corner;
+  double start = 0.0;  // direction angle of the first ray
+  double sweep = 0.0;  // signed
+};
+std::optional<AngleGeometry> angle_dimension_geometry(const Sketch& s, const Constraint& c);
+
+// Reduces an angle into (-pi, pi]: omega(x) = pi - ((x + pi) mod 2 pi).
+double wrap_angle(double x);
+
+// Nearest segment of a polyline to a point: its start and its vector.
+std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const std::vector<DVec2>& polyline);
+
+// A polyline with the bounding box of each run of segments, searched many times: the same answer as
+// the plain search, with whole runs skipped.
+struct IndexedPolyline {
+  std::vector<DVec2> points;
+  std::vector<double> boxes;  // per run: low x, high x, low y, high y
+  double scale = 0.0;         // the largest coordinate size
+  bool finite = true;
+};
+IndexedPolyline index_polyline(std::vector<DVec2> points);
+std::pair<DVec2, DVec2> closest_polyline_segment(double x, double y, const IndexedPolyline& polyline);
+
+}  // namespace vx::sketch

@@ -1,0 +1,15 @@
+#pragma once
+// The blend curve between two free curve ends: a spline leaving each end along its curve, tied to
+// both curves with tangent (or tangent and curvature) constraints.
+#include <optional>
+
+#include "sketch/records/sketch_records.hpp"
+
+namespace vx::sketch {
+
+// Tangent grade: an interpolated cubic through four points. Curvature grade: a quintic through six
+// control points shaped by each end's curvature. None (sketch unchanged) when either point ends no
+// curve, or the points are the same or closer than 1e-9.
+std::optional<SplineId> blend_curve_ends(Sketch& s, PointId p, PointId q, bool curvature_continuous);
+
+}  // namespace vx::sketch
