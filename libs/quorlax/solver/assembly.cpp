@@ -1,0 +1,258 @@
+#include "quorlax/solver/assembly.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+
+#include "quorlax/solver/parallel.hpp"
+
+namespace vx::quorlax {
+namespace {
+
+void sort_unique(std::vector<std::uint32_t>& v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+}  // namespace
+
+CoupledElements couple_elements(const SolverMesh& mesh, const DofMap& dofs) {
+  CoupledElements out;
+  const std::size_t e_count = mesh.element_count();
+  if (dofs.relations.empty()) {
+    out.offsets = mesh.element_offsets;
+    out.nodes = mesh.connectivity;
+    return out;
+  }
+  std::vector<std::uint32_t> owner(dofs.equation_count, 0);
+  for (std::uint64_t d = 0; d < dofs.entries.size(); ++d)
+    if (dofs.entries[d].kind == DofKind::Free) owner[dofs.entries[d].index] = static_cast<std::uint32_t>(d / 3);
+  std::vector<std::vector<std::uint32_t>> extra(mesh.node_count());
+  for (std::uint64_t d = 0; d < dofs.entries.size(); ++d) {
+    const DofEntry& e = dofs.entries[d];
+    if (e.kind != DofKind::Slave) continue;
+    for (const RelationTerm& t : dofs.relations[e.index].terms) extra[d / 3].push_back(owner[t.equation]);
+  }
+  for (auto& x : extra) sort_unique(x);
+  out.offsets.reserve(e_count + 1);
+  out.nodes.reserve(mesh.connectivity.size());
+  std::vector<std::uint32_t> list;
+  for (std::size_t e = 0; e < e_count; ++e) {
+    list.clear();
+    const std::uint32_t* nodes = mesh.element_nodes(e);
+    for (std::size_t k = 0; k < mesh.element_size(e); ++k) {
+      list.push_back(nodes[k]);
+      list.insert(list.end(), extra[nodes[k]].begin(), extra[nodes[k]].end());
+    }
+    sort_unique(list);
+    out.nodes.insert(out.nodes.end(), list.begin(), list.end());
+    out.offsets.push_back(out.nodes.size());
+  }
+  return out;
+}
+
+SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs) {
+  const std::size_t n_nodes = mesh.node_count();
+  const std::size_t e_count = coupled.offsets.size() - 1;
+  // Node-to-element incidence by counting.
+  std::vector<std::uint64_t> inc_ptr(n_nodes + 1, 0);
+  for (std::uint32_t v : coupled.nodes) ++inc_ptr[v + 1];
+  for (std::size_t i = 0; i < n_nodes; ++i) inc_ptr[i + 1] += inc_ptr[i];
+  std::vector<std::uint32_t> inc(coupled.nodes.size());
+  {
+    std::vector<std::uint64_t> cursor(inc_ptr.begin(), inc_ptr.end() - 1);
+    for (std::size_t e = 0; e < e_count; ++e)
+      for (std::uint64_t i = coupled.offsets[e]; i < coupled.offsets[e + 1]; ++i)
+        inc[cursor[coupled.nodes[i]]++] = static_cast<std::uint32_t>(e);
+  }
+  std::vector<std::vector<std::uint32_t>> neighbours(n_nodes);
+  detail::parallel_ranges(n_nodes, [&](std::size_t b, std::size_t end) {
+    for (std::size_t t = b; t < end; ++t) {
+      std::vector<std::uint32_t>& list = neighbours[t];
+      for (std::uint64_t i = inc_ptr[t]; i < inc_ptr[t + 1]; ++i) {
+        const std::uint32_t e = inc[i];
+        for (std::uint64_t j = coupled.offsets[e]; j < coupled.offsets[e + 1]; ++j)
+          if (coupled.nodes[j] > t) list.push_back(coupled.nodes[j]);
+      }
+      sort_unique(list);
+    }
+  }, 256);
+  SparseMatrix m;
+  m.n = dofs.equation_count;
+  m.col_ptr.clear();
+  m.col_ptr.reserve(m.n + 1);
+  m.col_ptr.push_back(0);
+  std::vector<std::uint64_t> neq;
+  for (std::size_t t = 0; t < n_nodes; ++t) {
+    bool any = false;
+    for (int k = 0; k < 3; ++k) any = any || dofs.entries[3 * t + k].kind == DofKind::Free;
+    if (!any) continue;
+    neq = node_free_equations(dofs, neighbours[t]);
+    for (int k = 0; k < 3; ++k) {
+      const DofEntry& ek = dofs.entries[3 * t + k];
+      if (ek.kind != DofKind::Free) continue;
+      for (int j = k; j < 3; ++j) {
+        const DofEntry& ej = dofs.entries[3 * t + j];
+        if (ej.kind == DofKind::Free) m.row_idx.push_back(ej.index);
+      }
+      m.row_idx.insert(m.row_idx.end(), neq.begin(), neq.end());
+      m.col_ptr.push_back(m.row_idx.size());
+    }
+    std::vector<std::uint32_t>().swap(neighbours[t]);
+  }
+  m.values.assign(m.row_idx.size(), 0.0);
+  return m;
+}
+
+std::vector<std::vector<std::uint32_t>> colour_elements(const CoupledElements& coupled, std::size_t node_count) {
+  std::vector<std::vector<std::uint64_t>> bits(node_count);
+  std::vector<std::vector<std::uint32_t>> classes;
+  const std::size_t e_count = coupled.offsets.size() - 1;
+  for (std::size_t e = 0; e < e_count; ++e) {
+    const std::uint64_t b = coupled.offsets[e], end = coupled.offsets[e + 1];
+    std::size_t w = 0;
+    for (std::uint64_t i = b; i < end; ++i) w = std::max(w, bits[coupled.nodes[i]].size());
+    std::size_t colour = 0;
+    for (std::size_t word = 0; word <= w; ++word) {
+      std::uint64_t acc = 0;
+      for (std::uint64_t i = b; i < end; ++i) {
+        const auto& nb = bits[coupled.nodes[i]];
+        if (word < nb.size()) acc |= nb[word];
+      }
+      if (acc != ~std::uint64_t{0}) {
+        colour = 64 * word + static_cast<std::size_t>(std::countr_one(acc));
+        break;
+      }
+    }
+    const std::size_t word = colour / 64;
+    const std::uint64_t mask = std::uint64_t{1} << (colour % 64);
+    for (std::uint64_t i = b; i < end; ++i) {
+      auto& nb = bits[coupled.nodes[i]];
+      if (nb.size() <= word) nb.resize(word + 1, 0);
+      nb[word] |= mask;
+    }
+    if (classes.size() <= colour) classes.resize(colour + 1);
+    classes[colour].push_back(static_cast<std::uint32_t>(e));
+  }
+  return classes;
+}
+
+std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, const CoupledElements& coupled,
+                                                      const DofMap& dofs, std::span<const ElasticityMatrix> materials,
+                                                      std::optional<std::span<const double>> factors,
+                                                      SparseMatrix& matrix) {
+  std::fill(matrix.values.begin(), matrix.values.end(), 0.0);
+  const auto classes = colour_elements(coupled, mesh.node_count());
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> failed{0};
+  for (const auto& cls : classes) {
+    detail::parallel_ranges(cls.size(), [&](std::size_t b, std::size_t end) {
+      std::array<double, 900> ke{};
+      for (std::size_t i = b; i < end; ++i) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        const std::uint32_t e = cls[i];
+        const bool quad = mesh.element_quadratic(e);
+        const ElementCoords c = element_node_coords(mesh, e);
+        auto vol = element_stiffness(quad, c.points.data(), c.count, materials[mesh.element_body[e]], ke);
+        if (!vol) {
+          failed.store(e);
+          stop.store(true);
+          return;
+        }
+        const std::size_t m = 3 * c.count;
+        if (factors) {
+          const double g = (*factors)[e];
+          for (std::size_t k = 0; k < m * m; ++k) ke[k] *= g;
+        }
+        const std::uint32_t* nodes = mesh.element_nodes(e);
+        std::array<DofExpansion, 30> exp;
+        for (std::size_t k = 0; k < m; ++k) exp[k] = dof_expansion(dofs, 3ull * nodes[k / 3] + k % 3);
+        for (std::size_t a = 0; a < m; ++a) {
+          const auto ta = exp[a].terms();
+          if (ta.empty()) continue;
+          for (const RelationTerm& tc : ta) {
+            const std::uint64_t c0 = tc.equation;
+            const std::uint64_t lo = matrix.col_ptr[c0], hi = matrix.col_ptr[c0 + 1];
+            const std::uint64_t* rows = matrix.row_idx.data();
+            for (std::size_t bb = 0; bb < m; ++bb) {
+              const double s = ke[a * m + bb];
+              if (s == 0.0) continue;
+              for (const RelationTerm& tr : exp[bb].terms()) {
+                if (tr.equation < c0) continue;
+                const std::uint64_t* pos = std::lower_bound(rows + lo, rows + hi, tr.equation);
+                if (pos == rows + hi || *pos != tr.equation) continue;
+                matrix.values[static_cast<std::size_t>(pos - rows)] += tr.coefficient * s * tc.coefficient;
+              }
+            }
+          }
+        }
+      }
+    }, 64);
+    if (stop.load()) return std::unexpected(FailedElement{failed.load()});
+  }
+  return {};
+}
+
+std::expected<void, FailedElement> element_forces(const SolverMesh& mesh, std::span<const ElasticityMatrix> materials,
+                                                  std::optional<std::span<const double>> factors,
+                                                  std::span<const std::uint64_t> elements, std::span<const double> u,
+                                                  std::span<double> out) {
+  std::array<double, 900> ke{};
+  for (std::uint64_t e : elements) {
+    const ElementCoords c = element_node_coords(mesh, e);
+    auto vol = element_stiffness(mesh.element_quadratic(e), c.points.data(), c.count, materials[mesh.element_body[e]],
+                                 ke);
+    if (!vol) return std::unexpected(FailedElement{e});
+    const double g = factors ? (*factors)[e] : 1.0;
+    const std::size_t m = 3 * c.count;
+    const std::uint32_t* nodes = mesh.element_nodes(e);
+    double x[30];
+    for (std::size_t i = 0; i < m; ++i) x[i] = u[3ull * nodes[i / 3] + i % 3];
+    for (std::size_t i = 0; i < m; ++i) {
+      double f = 0.0;
+      for (std::size_t j = 0; j < m; ++j) f += ke[i * m + j] * x[j];
+      out[3ull * nodes[i / 3] + i % 3] += f * g;
+    }
+  }
+  return {};
+}
+
+std::vector<std::uint64_t> elements_with_constants(const SolverMesh& mesh, std::span<const double> u0) {
+  std::vector<std::uint64_t> out;
+  for (std::size_t e = 0; e < mesh.element_count(); ++e) {
+    const std::uint32_t* nodes = mesh.element_nodes(e);
+    for (std::size_t k = 0; k < mesh.element_size(e); ++k) {
+      const std::uint64_t d = 3ull * nodes[k];
+      if (u0[d] != 0.0 || u0[d + 1] != 0.0 || u0[d + 2] != 0.0) {
+        out.push_back(e);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<double> reduce_to_equations(const DofMap& dofs, std::span<const double> v) {
+  std::vector<double> out(dofs.equation_count, 0.0);
+  const std::size_t n = std::min(v.size(), dofs.entries.size());
+  for (std::size_t d = 0; d < n; ++d) {
+    if (v[d] == 0.0) continue;
+    const DofExpansion x = dof_expansion(dofs, d);
+    for (const RelationTerm& t : x.terms()) out[t.equation] += t.coefficient * v[d];
+  }
+  return out;
+}
+
+std::vector<std::vector<double>> reduced_loads(std::span<const std::vector<double>> loads, std::span<const double> f0,
+                                               const DofMap& dofs) {
+  std::vector<std::vector<double>> out;
+  out.reserve(loads.size());
+  for (const auto& f : loads) {
+    std::vector<double> b(std::min(f.size(), f0.size()));
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = f[i] - f0[i];
+    out.push_back(reduce_to_equations(dofs, b));
+  }
+  return out;
+}
+
+}  // namespace vx::quorlax

@@ -1,0 +1,61 @@
+#pragma once
+// The reduced global stiffness T^T K T (lower triangle, compressed columns) and its right-hand sides.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "quorlax/solver/dof.hpp"
+#include "quorlax/solver/element.hpp"
+#include "quorlax/solver/solver_mesh.hpp"
+
+namespace vx::quorlax {
+
+// Per element, the nodes whose equations its stiffness reaches once slaves are eliminated.
+struct CoupledElements {
+  std::vector<std::uint64_t> offsets{0};
+  std::vector<std::uint32_t> nodes;
+};
+
+// Symmetric matrix by its lower triangle: column j holds rows >= j, ascending, diagonal first.
+struct SparseMatrix {
+  std::vector<std::uint64_t> col_ptr{0};
+  std::vector<std::uint64_t> row_idx;
+  std::vector<double> values;
+  std::uint64_t n = 0;
+  bool operator==(const SparseMatrix&) const = default;
+};
+
+// The failing element's global index.
+struct FailedElement {
+  std::uint64_t element = 0;
+};
+
+CoupledElements couple_elements(const SolverMesh& mesh, const DofMap& dofs);
+
+SparseMatrix build_pattern(const SolverMesh& mesh, const CoupledElements& coupled, const DofMap& dofs);
+
+// Clears and fills matrix.values; factors (one per element) scale each element's stiffness.
+std::expected<void, FailedElement> assemble_stiffness(const SolverMesh& mesh, const CoupledElements& coupled,
+                                                      const DofMap& dofs, std::span<const ElasticityMatrix> materials,
+                                                      std::optional<std::span<const double>> factors,
+                                                      SparseMatrix& matrix);
+
+// out[3 node + c] += K_e u_e for every listed element, in list order.
+std::expected<void, FailedElement> element_forces(const SolverMesh& mesh, std::span<const ElasticityMatrix> materials,
+                                                  std::optional<std::span<const double>> factors,
+                                                  std::span<const std::uint64_t> elements, std::span<const double> u,
+                                                  std::span<double> out);
+
+std::vector<std::uint64_t> elements_with_constants(const SolverMesh& mesh, std::span<const double> u0);
+
+std::vector<double> reduce_to_equations(const DofMap& dofs, std::span<const double> v);
+
+std::vector<std::vector<double>> reduced_loads(std::span<const std::vector<double>> loads, std::span<const double> f0,
+                                               const DofMap& dofs);
+
+// The greedy colouring used by the assembly: one class of ascending elements per colour.
+std::vector<std::vector<std::uint32_t>> colour_elements(const CoupledElements& coupled, std::size_t node_count);
+
+}  // namespace vx::quorlax

@@ -1,0 +1,190 @@
+#include "quorlax/solver/linsys.hpp"
+
+#include <sys/sysinfo.h>
+
+#include <cholmod.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vx::quorlax {
+namespace {
+
+// One CHOLMOD context per operation: the objects are shared read-only between threads, their
+// workspaces are not.
+class Common {
+ public:
+  Common() {
+    cholmod_l_start(&c_);
+    c_.print = 0;
+    c_.error_handler = nullptr;
+    c_.nmethods = 1;
+    c_.method[0].ordering = CHOLMOD_AMD;
+    c_.method[0].prune_dense = 10.0;
+    c_.method[0].aggressive = 1;
+    c_.postorder = 1;
+    c_.supernodal = CHOLMOD_AUTO;
+    c_.nrelax[0] = 4;
+    c_.nrelax[1] = 16;
+    c_.nrelax[2] = 48;
+    c_.zrelax[0] = 0.8;
+    c_.zrelax[1] = 0.1;
+    c_.zrelax[2] = 0.05;
+    c_.final_asis = 1;
+    c_.final_ll = 1;  // LL^T also in the simplicial method, so a negative pivot fails as one
+    c_.quick_return_if_not_posdef = 1;
+  }
+  ~Common() { cholmod_l_finish(&c_); }
+  Common(const Common&) = delete;
+  Common& operator=(const Common&) = delete;
+  cholmod_common* get() { return &c_; }
+
+ private:
+  cholmod_common c_;
+};
+
+// A view of our matrix as CHOLMOD's symmetric lower-triangle form, without copying.
+cholmod_sparse view(const SparseMatrix& m) {
+  cholmod_sparse a;
+  std::memset(&a, 0, sizeof a);
+  a.nrow = m.n;
+  a.ncol = m.n;
+  a.nzmax = m.row_idx.size();
+  a.p = const_cast<std::uint64_t*>(m.col_ptr.data());
+  a.i = const_cast<std::uint64_t*>(m.row_idx.data());
+  a.x = m.values.empty() ? nullptr : const_cast<double*>(m.values.data());
+  a.stype = -1;
+  a.itype = CHOLMOD_LONG;
+  a.xtype = m.values.size() == m.row_idx.size() ? CHOLMOD_REAL : CHOLMOD_PATTERN;
+  a.dtype = CHOLMOD_DOUBLE;
+  a.sorted = 1;
+  a.packed = 1;
+  return a;
+}
+
+void free_factor(cholmod_factor* f) {
+  if (!f) return;
+  Common c;
+  cholmod_l_free_factor(&f, c.get());
+}
+
+std::uint64_t stored_entries(const cholmod_factor* f, double lnz) {
+  if (f->is_super) return f->xsize;
+  return static_cast<std::uint64_t>(lnz);
+}
+
+}  // namespace
+
+struct SymbolicCholesky::Impl {
+  cholmod_factor* factor = nullptr;
+  std::uint64_t nonzeros = 0;
+  ~Impl() { free_factor(factor); }
+};
+
+struct CholeskyFactor::Impl {
+  cholmod_factor* factor = nullptr;
+  ~Impl() { free_factor(factor); }
+};
+
+SymbolicCholesky::SymbolicCholesky(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SymbolicCholesky::~SymbolicCholesky() = default;
+std::uint64_t SymbolicCholesky::order() const { return impl_->factor->n; }
+std::uint64_t SymbolicCholesky::factor_nonzeros() const { return impl_->nonzeros; }
+std::uint64_t SymbolicCholesky::workspace_bytes() const {
+  const cholmod_factor* f = impl_->factor;
+  const std::uint64_t n = f->n;
+  // Update matrices of the supernodal method, plus the integer and real work vectors of a few n each.
+  std::uint64_t bytes = 8 * (6 * n) + 8 * n;
+  if (f->is_super) bytes += 8 * static_cast<std::uint64_t>(f->maxcsize) + 8 * (5 * static_cast<std::uint64_t>(f->nsuper));
+  return bytes;
+}
+
+CholeskyFactor::CholeskyFactor(std::shared_ptr<const SymbolicCholesky> symbolic, std::unique_ptr<Impl> impl)
+    : symbolic_(std::move(symbolic)), impl_(std::move(impl)) {}
+CholeskyFactor::~CholeskyFactor() = default;
+CholeskyFactor::CholeskyFactor(CholeskyFactor&&) noexcept = default;
+CholeskyFactor& CholeskyFactor::operator=(CholeskyFactor&&) noexcept = default;
+std::uint64_t CholeskyFactor::order() const { return impl_->factor->n; }
+
+std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError> symbolic_cholesky(const SparseMatrix& matrix) {
+  Common c;
+  cholmod_sparse a = view(matrix);
+  cholmod_factor* f = cholmod_l_analyze(&a, c.get());
+  if (!f || c.get()->status < CHOLMOD_OK) {
+    if (f) cholmod_l_free_factor(&f, c.get());
+    return std::unexpected(OutOfMemoryError{});
+  }
+  auto impl = std::make_unique<SymbolicCholesky::Impl>();
+  impl->nonzeros = stored_entries(f, c.get()->lnz);
+  impl->factor = f;
+  return std::make_shared<const SymbolicCholesky>(std::move(impl));
+}
+
+std::expected<std::uint64_t, OutOfMemoryError> factor_nonzeros(const SparseMatrix& matrix) {
+  auto s = symbolic_cholesky(matrix);
+  if (!s) return std::unexpected(s.error());
+  return (*s)->factor_nonzeros();
+}
+
+std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<const SymbolicCholesky> symbolic,
+                                                            const SparseMatrix& matrix) {
+  Common c;
+  cholmod_sparse a = view(matrix);
+  cholmod_factor* f = cholmod_l_copy_factor(symbolic->impl().factor, c.get());
+  if (!f) return std::unexpected(FactorError::OutOfMemory);
+  const int ok = cholmod_l_factorize(&a, f, c.get());
+  const int status = c.get()->status;
+  if (status == CHOLMOD_OUT_OF_MEMORY || (!ok && status != CHOLMOD_NOT_POSDEF)) {
+    cholmod_l_free_factor(&f, c.get());
+    return std::unexpected(FactorError::OutOfMemory);
+  }
+  // A non-positive pivot is a status, not a failed call: the factor stops at column minor.
+  if (status == CHOLMOD_NOT_POSDEF || f->minor < f->n) {
+    cholmod_l_free_factor(&f, c.get());
+    return std::unexpected(FactorError::NotPositiveDefinite);
+  }
+  auto impl = std::make_unique<CholeskyFactor::Impl>();
+  impl->factor = f;
+  return CholeskyFactor(std::move(symbolic), std::move(impl));
+}
+
+std::expected<CholeskyFactor, FactorError> cholesky(SparseMatrix matrix) {
+  auto s = symbolic_cholesky(matrix);
+  if (!s) return std::unexpected(FactorError::OutOfMemory);
+  return numeric_cholesky(std::move(*s), matrix);
+}
+
+std::vector<std::vector<double>> cholesky_solve(const CholeskyFactor& factor,
+                                                std::span<const std::vector<double>> rhs) {
+  std::vector<std::vector<double>> out;
+  if (rhs.empty()) return out;
+  const std::size_t n = factor.order();
+  const std::size_t k = rhs.size();
+  Common c;
+  cholmod_dense* b = cholmod_l_allocate_dense(n, k, n, CHOLMOD_REAL, c.get());
+  if (!b) std::abort();
+  auto* bx = static_cast<double*>(b->x);
+  for (std::size_t j = 0; j < k; ++j)
+    for (std::size_t i = 0; i < n; ++i) bx[j * n + i] = i < rhs[j].size() ? rhs[j][i] : 0.0;
+  cholmod_dense* x = cholmod_l_solve(CHOLMOD_A, factor.impl().factor, b, c.get());
+  if (!x) std::abort();  // out of memory ends the process
+  const auto* xx = static_cast<const double*>(x->x);
+  out.resize(k);
+  for (std::size_t j = 0; j < k; ++j) out[j].assign(xx + j * x->d, xx + j * x->d + n);
+  cholmod_l_free_dense(&b, c.get());
+  cholmod_l_free_dense(&x, c.get());
+  return out;
+}
+
+std::uint64_t direct_memory_need(const SparseMatrix& matrix, const SymbolicCholesky& symbolic) {
+  return 16 * static_cast<std::uint64_t>(matrix.row_idx.size()) + 8 * symbolic.factor_nonzeros() +
+         symbolic.workspace_bytes();
+}
+
+std::optional<std::uint64_t> total_physical_memory() {
+  struct sysinfo info;
+  if (sysinfo(&info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.totalram) * info.mem_unit;
+}
+
+}  // namespace vx::quorlax

@@ -1,0 +1,80 @@
+#pragma once
+// Sparse Cholesky of the reduced stiffness (CHOLMOD behind a small interface): factor size before any
+// numeric work, a symbolic analysis reusable for matrices of the same pattern, numeric factorisation
+// and solves for several right-hand sides.
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "quorlax/solver/assembly.hpp"
+
+namespace vx::quorlax {
+
+enum class FactorError : std::uint8_t { NotPositiveDefinite = 0, OutOfMemory = 1 };
+
+struct OutOfMemoryError {};
+
+// The fill-reducing ordering and the structure of L for one pattern. Read-only once made.
+class SymbolicCholesky {
+ public:
+  ~SymbolicCholesky();
+  SymbolicCholesky(const SymbolicCholesky&) = delete;
+  SymbolicCholesky& operator=(const SymbolicCholesky&) = delete;
+
+  std::uint64_t order() const;
+  // Stored entries of the factor (the simplicial count, or the supernodal value array's size).
+  std::uint64_t factor_nonzeros() const;
+  // Bytes the numeric factorisation needs beyond the factor itself (update matrices and index work).
+  std::uint64_t workspace_bytes() const;
+
+  struct Impl;
+  explicit SymbolicCholesky(std::unique_ptr<Impl> impl);
+  const Impl& impl() const { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+class CholeskyFactor {
+ public:
+  ~CholeskyFactor();
+  CholeskyFactor(CholeskyFactor&&) noexcept;
+  CholeskyFactor& operator=(CholeskyFactor&&) noexcept;
+
+  std::uint64_t order() const;
+  const std::shared_ptr<const SymbolicCholesky>& symbolic() const { return symbolic_; }
+
+  struct Impl;
+  CholeskyFactor(std::shared_ptr<const SymbolicCholesky> symbolic, std::unique_ptr<Impl> impl);
+  const Impl& impl() const { return *impl_; }
+
+ private:
+  std::shared_ptr<const SymbolicCholesky> symbolic_;
+  std::unique_ptr<Impl> impl_;
+};
+
+std::expected<std::uint64_t, OutOfMemoryError> factor_nonzeros(const SparseMatrix& matrix);
+
+std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError> symbolic_cholesky(const SparseMatrix& matrix);
+
+std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<const SymbolicCholesky> symbolic,
+                                                            const SparseMatrix& matrix);
+
+// Symbolic then numeric; the matrix is consumed.
+std::expected<CholeskyFactor, FactorError> cholesky(SparseMatrix matrix);
+
+// Solutions of L L^T x = b for each right-hand side, in order.
+std::vector<std::vector<double>> cholesky_solve(const CholeskyFactor& factor,
+                                                std::span<const std::vector<double>> rhs);
+
+// Bytes a direct solve needs for this pattern: the matrix (16 per stored entry), the factor (8 per
+// entry) and the factorisation's workspace.
+std::uint64_t direct_memory_need(const SparseMatrix& matrix, const SymbolicCholesky& symbolic);
+
+// Total physical memory of the machine in bytes, or nothing when it cannot be read.
+std::optional<std::uint64_t> total_physical_memory();
+
+}  // namespace vx::quorlax

@@ -1,0 +1,173 @@
+#include "quorlax/solver/pcg.hpp"
+
+#include <cmath>
+
+#include "quorlax/solver/parallel.hpp"
+
+namespace vx::quorlax {
+
+namespace kernels {
+
+void mat_vec(const CsrMatrix& a, std::span<const double> x, std::span<double> y) {
+  const std::uint64_t* rp = a.row_ptr.data();
+  const std::uint32_t* cols = a.cols.data();
+  const double* vals = a.values.data();
+  const double* xv = x.data();
+  detail::parallel_ranges(a.n, [&](std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+      double s = 0.0;
+      for (std::uint64_t k = rp[i]; k < rp[i + 1]; ++k) s += vals[k] * xv[cols[k]];
+      y[i] = s;
+    }
+  }, 1024);
+}
+
+void residual(std::span<const double> b, std::span<const double> v, std::span<double> y) {
+  detail::parallel_ranges(y.size(), [&](std::size_t s, std::size_t e) {
+    for (std::size_t i = s; i < e; ++i) y[i] = b[i] - v[i];
+  }, 8192);
+}
+
+double dot(std::span<const double> x, std::span<const double> y) {
+  return detail::chunked_sum(x.size(), [&](std::size_t i) { return x[i] * y[i]; });
+}
+
+double difference_dot(std::span<const double> r, std::span<const double> s, std::span<const double> z) {
+  return detail::chunked_sum(r.size(), [&](std::size_t i) { return (r[i] - s[i]) * z[i]; });
+}
+
+void scaled_add(std::span<double> x, double a, std::span<const double> y) {
+  detail::parallel_ranges(x.size(), [&](std::size_t s, std::size_t e) {
+    for (std::size_t i = s; i < e; ++i) x[i] += a * y[i];
+  }, 8192);
+}
+
+void scaled_subtract(std::span<double> r, double a, std::span<const double> q) {
+  detail::parallel_ranges(r.size(), [&](std::size_t s, std::size_t e) {
+    for (std::size_t i = s; i < e; ++i) r[i] -= a * q[i];
+  }, 8192);
+}
+
+void direction_update(std::span<double> p, double beta, std::span<const double> z) {
+  detail::parallel_ranges(p.size(), [&](std::size_t s, std::size_t e) {
+    for (std::size_t i = s; i < e; ++i) p[i] = beta * p[i] + z[i];
+  }, 8192);
+}
+
+void add(std::span<double> x, std::span<const double> y) {
+  detail::parallel_ranges(x.size(), [&](std::size_t s, std::size_t e) {
+    for (std::size_t i = s; i < e; ++i) x[i] += y[i];
+  }, 8192);
+}
+
+void subtract(std::span<double> x, std::span<const double> y) {
+  detail::parallel_ranges(x.size(), [&](std::size_t s, std::size_t e) {
+    for (std::size_t i = s; i < e; ++i) x[i] -= y[i];
+  }, 8192);
+}
+
+void multiply(std::span<double> x, std::span<const double> y) {
+  detail::parallel_ranges(x.size(), [&](std::size_t s, std::size_t e) {
+    for (std::size_t i = s; i < e; ++i) x[i] *= y[i];
+  }, 8192);
+}
+
+void divide(std::span<double> x, double c) {
+  detail::parallel_ranges(x.size(), [&](std::size_t s, std::size_t e) {
+    for (std::size_t i = s; i < e; ++i) x[i] /= c;
+  }, 8192);
+}
+
+void fill_zero(std::span<double> x) {
+  detail::parallel_ranges(x.size(), [&](std::size_t s, std::size_t e) {
+    for (std::size_t i = s; i < e; ++i) x[i] = 0.0;
+  }, 8192);
+}
+
+}  // namespace kernels
+
+CsrMatrix full_symmetric_matrix(SparseMatrix k) {
+  CsrMatrix a;
+  a.n = k.n;
+  std::vector<std::uint64_t> count(k.n + 1, 0);
+  for (std::uint64_t j = 0; j < k.n; ++j) {
+    for (std::uint64_t p = k.col_ptr[j]; p < k.col_ptr[j + 1]; ++p) {
+      const std::uint64_t i = k.row_idx[p];
+      ++count[i + 1];
+      if (i != j) ++count[j + 1];
+    }
+  }
+  for (std::uint64_t i = 0; i < k.n; ++i) count[i + 1] += count[i];
+  a.row_ptr = count;
+  a.cols.resize(count[k.n]);
+  a.values.resize(count[k.n]);
+  std::vector<std::uint64_t> cursor(count.begin(), count.end() - 1);
+  for (std::uint64_t j = 0; j < k.n; ++j) {
+    for (std::uint64_t p = k.col_ptr[j]; p < k.col_ptr[j + 1]; ++p) {
+      const std::uint64_t i = k.row_idx[p];
+      const double v = k.values[p];
+      std::uint64_t c = cursor[i]++;
+      a.cols[c] = static_cast<std::uint32_t>(j);
+      a.values[c] = v;
+      if (i != j) {
+        c = cursor[j]++;
+        a.cols[c] = static_cast<std::uint32_t>(i);
+        a.values[c] = v;
+      }
+    }
+  }
+  return a;
+}
+
+std::expected<PcgResult, PcgError> pcg_solve(const CsrMatrix& a, Preconditioner& m, std::span<const double> b,
+                                             std::optional<std::span<const double>> x0, double tolerance,
+                                             std::uint64_t max_iterations, const PcgProgress& progress) {
+  using namespace kernels;
+  const std::size_t n = a.n;
+  const double bb = dot(b, b);
+  if (bb == 0.0) return PcgResult{std::vector<double>(n, 0.0), 0};
+  std::vector<double> x(n, 0.0);
+  if (x0 && x0->size() == n) x.assign(x0->begin(), x0->end());
+  const double nb = std::sqrt(bb);
+  std::vector<double> r(b.begin(), b.end());
+  std::vector<double> q(n, 0.0);
+  bool nonzero = false;
+  for (double v : x)
+    if (v != 0.0) {
+      nonzero = true;
+      break;
+    }
+  if (nonzero) {
+    mat_vec(a, x, q);
+    residual(b, q, r);
+    if (tolerance * nb >= std::sqrt(dot(r, r))) return PcgResult{std::move(x), 0};
+  }
+  std::vector<double> z(n, 0.0);
+  if (auto ok = m.apply(r, z); !ok) return std::unexpected(PcgError{PcgError::PreconditionerFailed{ok.error()}});
+  std::vector<double> p = z;
+  std::vector<double> r_old(n, 0.0);
+  double rz = dot(r, z);
+  double rel = 1.0;
+  for (std::uint64_t k = 1; k <= max_iterations; ++k) {
+    mat_vec(a, p, q);
+    const double pq = dot(p, q);
+    if (!(std::isfinite(pq) && pq > 0.0)) return std::unexpected(PcgError{PcgError::Breakdown{}});
+    const double alpha = rz / pq;
+    scaled_add(x, alpha, p);
+    r_old = r;
+    scaled_subtract(r, alpha, q);
+    rel = std::sqrt(dot(r, r)) / nb;
+    if (progress && !progress(k, rel)) return std::unexpected(PcgError{PcgError::Cancelled{}});
+    if (tolerance >= rel) return PcgResult{std::move(x), k};
+    if (auto ok = m.apply(r, z); !ok) return std::unexpected(PcgError{PcgError::PreconditionerFailed{ok.error()}});
+    const double rz_new = dot(r, z);
+    double beta = difference_dot(r, r_old, z) / rz;
+    if (!(beta > 0.0)) beta = 0.0;
+    direction_update(p, beta, z);
+    if (k == max_iterations) return std::unexpected(PcgError{PcgError::NotConverged{max_iterations, rel}});
+    rz = rz_new;
+  }
+  return std::unexpected(PcgError{PcgError::NotConverged{0, 1.0}});
+}
+
+}  // namespace vx::quorlax

@@ -1,0 +1,88 @@
+#pragma once
+// Flexible preconditioned conjugate gradients on the full symmetric matrix, with the vector kernels
+// shared by the multilevel preconditioner.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "quorlax/solver/assembly.hpp"
+
+namespace vx::quorlax {
+
+// Both triangles, compressed rows; columns ascending in every row.
+struct CsrMatrix {
+  std::vector<std::uint64_t> row_ptr{0};
+  std::vector<std::uint32_t> cols;
+  std::vector<double> values;
+  std::uint64_t n = 0;
+};
+
+class Preconditioner {
+ public:
+  virtual ~Preconditioner() = default;
+  // z = M r, every entry written; a failure carries its message.
+  virtual std::expected<void, std::string> apply(std::span<const double> r, std::span<double> z) = 0;
+};
+
+struct PcgHierarchy;
+
+// A graphics-card back-end that the caller may hand in; none exists in this system.
+class GpuBackend {
+ public:
+  virtual ~GpuBackend() = default;
+  virtual std::string device_name() const = 0;
+  virtual std::expected<std::unique_ptr<Preconditioner>, std::string> prepare_preconditioner(
+      const CsrMatrix& a, const PcgHierarchy& h) = 0;
+};
+
+struct PcgError {
+  struct Breakdown {};
+  struct Cancelled {};
+  struct NotConverged {
+    std::uint64_t iterations = 0;
+    double residual = 0.0;
+  };
+  struct PreconditionerFailed {
+    std::string message;
+  };
+  std::variant<Breakdown, Cancelled, NotConverged, PreconditionerFailed> value;
+};
+
+struct PcgResult {
+  std::vector<double> x;
+  std::uint64_t iterations = 0;
+};
+
+// (iteration from 1, relative residual) -> go on.
+using PcgProgress = std::function<bool(std::uint64_t, double)>;
+
+CsrMatrix full_symmetric_matrix(SparseMatrix k);
+
+std::expected<PcgResult, PcgError> pcg_solve(const CsrMatrix& a, Preconditioner& m, std::span<const double> b,
+                                             std::optional<std::span<const double>> x0, double tolerance,
+                                             std::uint64_t max_iterations, const PcgProgress& progress);
+
+// Kernels: data-parallel over the index range; sums are chunked so they do not depend on the thread
+// count.
+namespace kernels {
+void mat_vec(const CsrMatrix& a, std::span<const double> x, std::span<double> y);
+void residual(std::span<const double> b, std::span<const double> v, std::span<double> y);
+double dot(std::span<const double> x, std::span<const double> y);
+double difference_dot(std::span<const double> r, std::span<const double> s, std::span<const double> z);
+void scaled_add(std::span<double> x, double a, std::span<const double> y);
+void scaled_subtract(std::span<double> r, double a, std::span<const double> q);
+void direction_update(std::span<double> p, double beta, std::span<const double> z);
+void add(std::span<double> x, std::span<const double> y);
+void subtract(std::span<double> x, std::span<const double> y);
+void multiply(std::span<double> x, std::span<const double> y);
+void divide(std::span<double> x, double c);
+void fill_zero(std::span<double> x);
+}  // namespace kernels
+
+}  // namespace vx::quorlax

@@ -1,0 +1,111 @@
+#include "quorlax/solver/linsys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "quorlax/solver/tests/tet_grid.hpp"
+
+namespace vx::quorlax {
+namespace {
+
+SparseMatrix diagonal(const std::vector<double>& d) {
+  SparseMatrix m;
+  m.n = d.size();
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    m.row_idx.push_back(i);
+    m.values.push_back(d[i]);
+    m.col_ptr.push_back(i + 1);
+  }
+  return m;
+}
+
+// The reduced stiffness of a clamped block: symmetric positive definite.
+SparseMatrix clamped_block(bool quad) {
+  SolverMesh mesh;
+  const auto g = test::box_grid(3, 2, 2, 3.0, 1.0, 1.0, quad);
+  append_body(mesh, g.nodes, g.tets, quad);
+  std::vector<PrescribedValue> p;
+  for (int k = 0; k <= 2; ++k)
+    for (int j = 0; j <= 2; ++j)
+      for (std::uint8_t c = 0; c < 3; ++c) p.push_back({0.0, g.corner(0, j, k), c});
+  auto used = node_used_flags(mesh);
+  const DofMap dofs = *number_dofs(used, static_cast<std::uint32_t>(mesh.node_count()), p, {});
+  const CoupledElements ce = couple_elements(mesh, dofs);
+  SparseMatrix k = build_pattern(mesh, ce, dofs);
+  const std::vector<ElasticityMatrix> mat{isotropic_elasticity(1000, 0.3)};
+  EXPECT_TRUE(assemble_stiffness(mesh, ce, dofs, mat, std::nullopt, k));
+  return k;
+}
+
+std::vector<double> multiply(const SparseMatrix& k, const std::vector<double>& x) {
+  std::vector<double> y(k.n, 0.0);
+  for (std::uint64_t j = 0; j < k.n; ++j)
+    for (std::uint64_t p = k.col_ptr[j]; p < k.col_ptr[j + 1]; ++p) {
+      const std::uint64_t i = k.row_idx[p];
+      y[i] += k.values[p] * x[j];
+      if (i != j) y[j] += k.values[p] * x[i];
+    }
+  return y;
+}
+
+TEST(Cholesky, DiagonalMatrix) {
+  const SparseMatrix d = diagonal({2.0, 4.0, 0.5});
+  auto nnz = factor_nonzeros(d);
+  ASSERT_TRUE(nnz);
+  EXPECT_EQ(*nnz, 3u);
+  auto f = cholesky(d);
+  ASSERT_TRUE(f);
+  const std::vector<std::vector<double>> rhs{{2, 4, 1}, {1, 1, 1}, {0, 0, 0}};
+  const auto x = cholesky_solve(*f, rhs);
+  ASSERT_EQ(x.size(), 3u);
+  const std::vector<std::vector<double>> expected{{1, 1, 2}, {0.5, 0.25, 2}, {0, 0, 0}};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(x[j][i], expected[j][i]);
+  EXPECT_TRUE(cholesky_solve(*f, {}).empty());
+}
+
+TEST(Cholesky, NonPositivePivotIsReportedAsSuch) {
+  for (double bad : {0.0, -1.0}) {
+    auto f = cholesky(diagonal({1.0, bad, 3.0}));
+    ASSERT_FALSE(f);
+    EXPECT_EQ(f.error(), FactorError::NotPositiveDefinite);
+  }
+}
+
+TEST(Cholesky, SolvesStiffnessAndReusesItsSymbolicAnalysis) {
+  for (bool quad : {false, true}) {
+    const SparseMatrix k = clamped_block(quad);
+    auto s = symbolic_cholesky(k);
+    ASSERT_TRUE(s);
+    EXPECT_GE((*s)->factor_nonzeros(), k.n);
+    EXPECT_EQ((*s)->factor_nonzeros(), *factor_nonzeros(k));
+    EXPECT_GT(direct_memory_need(k, **s), 16 * k.row_idx.size() + 8 * (*s)->factor_nonzeros());
+    SparseMatrix k2 = k;
+    for (double& v : k2.values) v *= 3.0;
+    auto f1 = numeric_cholesky(*s, k);
+    auto f2 = numeric_cholesky(*s, k2);
+    ASSERT_TRUE(f1 && f2);
+    EXPECT_EQ(f1->symbolic().get(), f2->symbolic().get());
+    std::vector<double> x_true(k.n);
+    for (std::size_t i = 0; i < k.n; ++i) x_true[i] = std::sin(0.3 * i) * 1e-3;
+    const std::vector<std::vector<double>> b{multiply(k, x_true), multiply(k2, x_true)};
+    const auto x1 = cholesky_solve(*f1, b);
+    const auto x2 = cholesky_solve(*f2, b);
+    for (std::size_t i = 0; i < k.n; ++i) {
+      EXPECT_NEAR(x1[0][i], x_true[i], 1e-12);
+      EXPECT_NEAR(x2[1][i], x_true[i], 1e-12);
+      EXPECT_NEAR(x2[0][i], x_true[i] / 3.0, 1e-12);
+    }
+  }
+}
+
+TEST(Memory, PhysicalMemoryIsKnownHere) {
+  auto m = total_physical_memory();
+  ASSERT_TRUE(m);
+  EXPECT_GT(*m, 1u << 20);
+}
+
+}  // namespace
+}  // namespace vx::quorlax
