@@ -1,0 +1,190 @@
+#include "quorlax/solver/driver.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "pennox/i18n/text.hpp"
+#include "quorlax/solver/linsys.hpp"
+#include "quorlax/solver/multilevel.hpp"
+
+namespace vx::quorlax {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+SolverError cancelled() { return SolverError{SolverError::Cancelled{}}; }
+
+bool report(const ProgressFn& progress, std::uint8_t stage, float fraction) {
+  return !progress || progress(stage, fraction);
+}
+
+}  // namespace
+
+bool valid_material(const ElasticConstants& m) { return m.e > 0.0 && m.nu > -1.0 && m.nu < 0.5 && m.density >= 0.0; }
+
+std::uint64_t direct_memory_budget(const StaticSolveOptions& options) {
+  if (options.memory_budget) return *options.memory_budget;
+  if (auto total = total_physical_memory()) return *total / 2;
+  return 8589934592ull;
+}
+
+std::vector<double> full_load_vector(const LoadCase& c, std::size_t node_count) {
+  std::vector<double> f(3 * node_count, 0.0);
+  const std::size_t n = std::min(node_count, c.forces.size());
+  for (std::size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) f[3 * i + k] = c.forces[i][k];
+  return f;
+}
+
+std::expected<SolveMethod, SolverError> choose_solve_method(const StaticSolveOptions& options,
+                                                            const SparseMatrix& matrix, std::uint64_t n,
+                                                            SolveStatistics& statistics) {
+  if (options.method != SolveMethod::Auto) return options.method;
+  if (n < 150001) return SolveMethod::Direct;
+  const SolveMethod iterative = options.gpu ? SolveMethod::PcgGpu : SolveMethod::PcgCpu;
+  if (n >= 600000) return iterative;
+  auto symbolic = symbolic_cholesky(matrix);
+  if (!symbolic) return std::unexpected(SolverError{SolverError::OutOfMemory{}});
+  statistics.factor_nonzeros = (*symbolic)->factor_nonzeros();
+  // The factorisation's workspace counts as well as the matrix and the factor.
+  const std::uint64_t need = direct_memory_need(matrix, **symbolic);
+  return need > direct_memory_budget(options) ? iterative : SolveMethod::Direct;
+}
+
+std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh& mesh,
+                                                               std::span<const ElasticConstants> materials,
+                                                               std::span<const PrescribedValue> prescribed,
+                                                               std::span<const NodeConstraint> constraints,
+                                                               std::span<const LoadCase> cases,
+                                                               const StaticSolveOptions& options,
+                                                               const ProgressFn& progress) {
+  if (!report(progress, 0, 0.0f)) return std::unexpected(cancelled());
+  if (mesh.element_count() == 0) return std::unexpected(SolverError{SolverError::NoElement{}});
+  for (std::size_t b = 0; b < materials.size(); ++b)
+    if (!valid_material(materials[b])) return std::unexpected(SolverError{SolverError::InvalidMaterial{b}});
+  std::vector<ElasticityMatrix> d;
+  d.reserve(materials.size());
+  for (const auto& m : materials) d.push_back(isotropic_elasticity(m.e, m.nu));
+  const std::vector<std::uint8_t> used = node_used_flags(mesh);
+  const std::size_t n_nodes = mesh.node_count();
+  auto numbered = number_dofs(used, static_cast<std::uint32_t>(n_nodes), prescribed, constraints);
+  if (!numbered) return std::unexpected(SolverError{SolverError::ContactLoop{numbered.error().node}});
+  const DofMap& dofs = *numbered;
+  SolveStatistics stats;
+  stats.nodes = n_nodes;
+  stats.elements = mesh.element_count();
+  stats.equations = dofs.equation_count;
+  stats.orphan_nodes = dofs.orphan_nodes;
+  stats.conflicting_values = dofs.conflicting_values;
+  stats.skipped_constraints = dofs.skipped_constraints;
+  stats.relations = dofs.relations.size();
+
+  if (!report(progress, 1, 0.0f)) return std::unexpected(cancelled());
+  const auto assembly_start = Clock::now();
+  const CoupledElements coupled = couple_elements(mesh, dofs);
+  SparseMatrix k = build_pattern(mesh, coupled, dofs);
+  stats.matrix_nonzeros = k.row_idx.size();
+  if (auto a = assemble_stiffness(mesh, coupled, dofs, d, std::nullopt, k); !a)
+    return std::unexpected(degenerate_element_error(mesh, a.error().element));
+  const std::vector<double> u0 = dof_constants(dofs, 0, dofs.entries.size());
+  std::vector<double> f0(u0.size(), 0.0);
+  const std::vector<std::uint64_t> lifted = elements_with_constants(mesh, u0);
+  if (auto f = element_forces(mesh, d, std::nullopt, lifted, u0, f0); !f)
+    return std::unexpected(degenerate_element_error(mesh, f.error().element));
+  std::vector<std::vector<double>> loads;
+  std::vector<std::string> names;
+  loads.reserve(cases.size());
+  for (const LoadCase& c : cases) {
+    loads.push_back(full_load_vector(c, n_nodes));
+    names.push_back(c.name);
+  }
+  std::vector<std::vector<double>> rhs = reduced_loads(loads, f0, dofs);
+  stats.assembly_seconds = seconds_since(assembly_start);
+  if (!report(progress, 2, 0.0f)) return std::unexpected(cancelled());
+  const auto factor_start = Clock::now();
+  const std::uint64_t n = dofs.equation_count;
+  auto method = choose_solve_method(options, k, n, stats);
+  if (!method) return std::unexpected(method.error());
+  stats.method = *method;
+
+  std::vector<std::vector<double>> solutions;
+  if (n == 0) {
+    solutions.assign(cases.size(), {});
+  } else if (*method == SolveMethod::Direct) {
+    auto symbolic = symbolic_cholesky(k);
+    if (!symbolic) return std::unexpected(SolverError{SolverError::OutOfMemory{}});
+    // Refused before any numeric work when the factorisation would not fit.
+    const std::uint64_t need = direct_memory_need(k, **symbolic);
+    const std::uint64_t budget = direct_memory_budget(options);
+    if (need > budget) return std::unexpected(SolverError{SolverError::OutOfMemory{need, budget}});
+    auto factor = numeric_cholesky(std::move(*symbolic), k);
+    if (!factor) {
+      if (factor.error() == FactorError::NotPositiveDefinite)
+        return std::unexpected(SolverError{SolverError::Mechanism{}});
+      return std::unexpected(SolverError{SolverError::OutOfMemory{}});
+    }
+    k = SparseMatrix();
+    stats.factor_seconds = seconds_since(factor_start);
+    if (!report(progress, 3, 0.0f)) return std::unexpected(cancelled());
+    const auto solve_start = Clock::now();
+    solutions = cholesky_solve(*factor, rhs);
+    stats.solve_seconds = seconds_since(solve_start);
+  } else {
+    const CsrMatrix a = full_symmetric_matrix(std::move(k));
+    const PcgHierarchy h = build_pcg_hierarchy(mesh, dofs, a);
+    stats.coarse_size = h.coarse_size();
+    std::unique_ptr<Preconditioner> gpu;
+    if (*method == SolveMethod::PcgGpu) {
+      if (!options.gpu) {
+        stats.gpu_note = std::string(i18n::model("aucune carte graphique utilisable", "no usable graphics card"));
+        stats.method = SolveMethod::PcgCpu;
+      } else if (auto prepared = options.gpu->prepare_preconditioner(a, h)) {
+        gpu = std::move(*prepared);
+        stats.gpu_device = options.gpu->device_name();
+      } else {
+        stats.gpu_note = prepared.error();
+        stats.method = SolveMethod::PcgCpu;
+      }
+    }
+    auto cpu = cpu_preconditioner(a, h);
+    stats.factor_seconds = seconds_since(factor_start);
+    const auto solve_start = Clock::now();
+    const double log_tol = std::log10(options.tolerance);
+    const std::size_t count = rhs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const PcgProgress step = [&](std::uint64_t, double r) {
+        double c = std::log10(std::max(r, 1e-300)) / log_tol;
+        c = std::clamp(c, 0.0, 1.0);
+        const float fraction = (static_cast<float>(i) + static_cast<float>(c)) / static_cast<float>(count);
+        return report(progress, 3, fraction);
+      };
+      for (;;) {
+        Preconditioner& m = gpu ? *gpu : static_cast<Preconditioner&>(*cpu);
+        auto r = pcg_solve(a, m, rhs[i], std::nullopt, options.tolerance, options.max_iterations, step);
+        if (r) {
+          stats.pcg_iterations += r->iterations;
+          solutions.push_back(std::move(r->x));
+          break;
+        }
+        auto& e = r.error().value;
+        if (std::holds_alternative<PcgError::Breakdown>(e)) return std::unexpected(SolverError{SolverError::Mechanism{}});
+        if (std::holds_alternative<PcgError::Cancelled>(e)) return std::unexpected(cancelled());
+        if (auto* nc = std::get_if<PcgError::NotConverged>(&e))
+          return std::unexpected(SolverError{SolverError::NotConverged{nc->iterations, nc->residual}});
+        auto& failed = std::get<PcgError::PreconditionerFailed>(e);
+        if (!gpu) return std::unexpected(SolverError{SolverError::GpuFailure{failed.message}});
+        gpu.reset();
+        stats.gpu_note = failed.message;
+        stats.gpu_device.reset();
+        stats.method = SolveMethod::PcgCpu;
+      }
+    }
+    stats.solve_seconds = seconds_since(solve_start);
+  }
+  return build_case_results(mesh, d, dofs, used, loads, names, solutions, std::move(stats), progress);
+}
+
+}  // namespace vx::quorlax

@@ -1,0 +1,116 @@
+#pragma once
+// The processor preconditioner of the conjugate gradients: one V-cycle over at most three levels,
+// Chebyshev smoothing on the Jacobi-scaled matrix, Galerkin coarse matrices and an exactly factorised
+// coarsest level. Without a usable coarse level it is Chebyshev smoothing alone.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "quorlax/solver/dof.hpp"
+#include "quorlax/solver/linsys.hpp"
+#include "quorlax/solver/pcg.hpp"
+#include "quorlax/solver/solver_mesh.hpp"
+
+namespace vx::quorlax {
+
+struct ChebyshevSmoother {
+  std::vector<double> inv_diag;
+  double lambda_min = 0.0;
+  double lambda_max = 0.0;
+  std::uint64_t degree = 3;
+};
+
+// n_fine rows by n_coarse columns, compressed rows, non-zero weights only.
+struct Prolongation {
+  std::vector<std::uint64_t> row_ptr{0};
+  std::vector<std::uint32_t> cols;
+  std::vector<double> values;
+  std::uint64_t n_coarse = 0;
+};
+
+// What a level knows of its equations: node and component of each, and the mesh's node positions.
+struct NodeData {
+  std::vector<std::uint32_t> equation_node;
+  std::vector<std::uint8_t> equation_component;
+  std::vector<Vec3> node_coords;
+};
+
+struct Level;
+struct CoarseAbsent {};
+using CoarseLevel = std::variant<std::unique_ptr<Level>, CholeskyFactor, CoarseAbsent>;
+
+struct Level {
+  CsrMatrix matrix;
+  ChebyshevSmoother smoother;
+  Prolongation prolongation;
+  CoarseLevel coarse{CoarseAbsent{}};
+};
+
+struct PcgHierarchy {
+  ChebyshevSmoother smoother;
+  Prolongation prolongation;
+  CoarseLevel coarse{CoarseAbsent{}};
+  // Size of the first coarse level, 0 without one.
+  std::uint64_t coarse_size() const;
+};
+
+PcgHierarchy build_pcg_hierarchy(const SolverMesh& mesh, const DofMap& dofs, const CsrMatrix& a);
+
+std::expected<CoarseLevel, FactorError> build_level(SparseMatrix k, std::optional<NodeData> data);
+
+ChebyshevSmoother chebyshev_setup(const CsrMatrix& a);
+
+struct SmootherScratch {
+  std::vector<double> residual, direction, product;
+  explicit SmootherScratch(std::size_t n) : residual(n, 0.0), direction(n, 0.0), product(n, 0.0) {}
+};
+
+void chebyshev_smooth(const ChebyshevSmoother& s, const CsrMatrix& a, std::span<const double> b, std::span<double> x,
+                      SmootherScratch& scratch);
+
+SparseMatrix galerkin_product(const CsrMatrix& a, const Prolongation& p);
+
+// The approximate solution of a Multilevel or Factored level's system.
+std::vector<double> apply_level(const CoarseLevel& level, std::span<const double> b);
+
+class CpuPreconditioner final : public Preconditioner {
+ public:
+  CpuPreconditioner(const CsrMatrix& a, const PcgHierarchy& h);
+  std::expected<void, std::string> apply(std::span<const double> r, std::span<double> z) override;
+
+ private:
+  SmootherScratch scratch_;
+  const CsrMatrix& a_;
+  const PcgHierarchy& h_;
+};
+
+std::unique_ptr<CpuPreconditioner> cpu_preconditioner(const CsrMatrix& a, const PcgHierarchy& h);
+
+// Coarsenings.
+
+// Quadratic to linear: corners keep their variables, mid-edge variables are the mean of their corners'.
+std::pair<Prolongation, NodeData> nodal_prolongation(const SolverMesh& mesh, const DofMap& dofs);
+
+// Aggregates of neighbouring nodes spanned by their rigid-body modes.
+Prolongation aggregate_nodes(const CsrMatrix& a, const NodeData& data);
+
+// The nodes coupled in the row of v's smallest equation, without v, ascending.
+std::vector<std::uint32_t> aggregation_neighbours(const CsrMatrix& a, const NodeData& data, std::uint32_t v);
+
+struct ModeRow {
+  std::uint64_t equation = 0;
+  std::vector<double> values;  // one per accepted mode
+};
+
+// The orthonormalised rigid-body modes (translations, rotations about the centroid) of one aggregate.
+std::vector<ModeRow> rigid_body_prolongation(std::span<const std::uint32_t> members, const NodeData& data,
+                                             std::span<const std::vector<std::uint64_t>> node_equations);
+
+NodeData fine_node_data(const SolverMesh& mesh, const DofMap& dofs);
+
+}  // namespace vx::quorlax

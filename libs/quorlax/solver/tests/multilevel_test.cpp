@@ -1,0 +1,243 @@
+#include "quorlax/solver/multilevel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "quorlax/solver/tests/tet_grid.hpp"
+
+namespace vx::quorlax {
+namespace {
+
+struct Problem {
+  SolverMesh mesh;
+  DofMap dofs;
+  CsrMatrix a;
+};
+
+// A bar clamped at x = 0, of one or two bodies (the second, when given, quadratic or not).
+Problem clamped_bar(int nx, bool quad, std::optional<bool> second = std::nullopt) {
+  Problem p;
+  const auto g = test::box_grid(nx, 2, 2, nx, 1.0, 1.0, quad);
+  append_body(p.mesh, g.nodes, g.tets, quad);
+  if (second) {
+    const auto g2 = test::box_grid(2, 2, 2, 2, 1.0, 1.0, *second);
+    auto nodes = g2.nodes;
+    for (auto& n : nodes) n[1] += 3.0;
+    append_body(p.mesh, nodes, g2.tets, *second);
+  }
+  std::vector<PrescribedValue> held;
+  for (std::uint32_t n = 0; n < p.mesh.node_count(); ++n)
+    if (p.mesh.nodes[n][0] == 0.0)
+      for (std::uint8_t c = 0; c < 3; ++c) held.push_back({0.0, n, c});
+  auto used = node_used_flags(p.mesh);
+  p.dofs = *number_dofs(used, static_cast<std::uint32_t>(p.mesh.node_count()), held, {});
+  const CoupledElements ce = couple_elements(p.mesh, p.dofs);
+  SparseMatrix k = build_pattern(p.mesh, ce, p.dofs);
+  const std::vector<ElasticityMatrix> mat(2, isotropic_elasticity(1000, 0.3));
+  EXPECT_TRUE(assemble_stiffness(p.mesh, ce, p.dofs, mat, std::nullopt, k));
+  p.a = full_symmetric_matrix(std::move(k));
+  return p;
+}
+
+std::vector<double> dense_full(const CsrMatrix& a) {
+  std::vector<double> d(a.n * a.n, 0.0);
+  for (std::uint64_t i = 0; i < a.n; ++i)
+    for (std::uint64_t p = a.row_ptr[i]; p < a.row_ptr[i + 1]; ++p) d[i * a.n + a.cols[p]] = a.values[p];
+  return d;
+}
+
+TEST(Chebyshev, OrderOneMatrix) {
+  CsrMatrix a;
+  a.n = 1;
+  a.row_ptr = {0, 1};
+  a.cols = {0};
+  a.values = {5.0};
+  const ChebyshevSmoother s = chebyshev_setup(a);
+  EXPECT_DOUBLE_EQ(s.inv_diag[0], 0.2);
+  EXPECT_DOUBLE_EQ(s.lambda_max, 1.2);
+  EXPECT_DOUBLE_EQ(s.lambda_min, 0.04);
+  EXPECT_EQ(s.degree, 3u);
+  // A zero or negative diagonal leaves its variable alone.
+  CsrMatrix b;
+  b.n = 2;
+  b.row_ptr = {0, 1, 2};
+  b.cols = {0, 1};
+  b.values = {2.0, -1.0};
+  const ChebyshevSmoother sb = chebyshev_setup(b);
+  EXPECT_EQ(sb.inv_diag[1], 0.0);
+  SmootherScratch scratch(2);
+  std::vector<double> x{0, 0};
+  const std::vector<double> rhs{1, 1};
+  chebyshev_smooth(sb, b, rhs, x, scratch);
+  EXPECT_EQ(x[1], 0.0);
+  EXPECT_GT(x[0], 0.0);
+}
+
+TEST(Galerkin, EqualsTheDenseTripleProduct) {
+  Problem p = clamped_bar(3, false);
+  const Prolongation pr = aggregate_nodes(p.a, fine_node_data(p.mesh, p.dofs));
+  ASSERT_GT(pr.n_coarse, 0u);
+  const SparseMatrix c = galerkin_product(p.a, pr);
+  const std::size_t nf = p.a.n, nc = pr.n_coarse;
+  std::vector<double> pd(nf * nc, 0.0);
+  for (std::size_t i = 0; i < nf; ++i)
+    for (std::uint64_t k = pr.row_ptr[i]; k < pr.row_ptr[i + 1]; ++k) pd[i * nc + pr.cols[k]] = pr.values[k];
+  const auto ad = dense_full(p.a);
+  for (std::uint64_t j = 0; j < nc; ++j) {
+    ASSERT_EQ(c.row_idx[c.col_ptr[j]], j);  // diagonal first
+    for (std::uint64_t q = c.col_ptr[j]; q < c.col_ptr[j + 1]; ++q) {
+      const std::uint64_t i = c.row_idx[q];
+      double expect = 0.0;
+      for (std::size_t r = 0; r < nf; ++r)
+        for (std::size_t s = 0; s < nf; ++s) expect += pd[r * nc + i] * ad[r * nf + s] * pd[s * nc + j];
+      EXPECT_NEAR(c.values[q], expect, 1e-9 * std::fabs(ad[0]));
+    }
+  }
+}
+
+TEST(Coarsening, RigidModesOfSmallAggregates) {
+  NodeData data;
+  data.node_coords = {{-1, 0, 0}, {1, 0, 0}, {5, 5, 5}};
+  for (std::uint32_t v = 0; v < 3; ++v)
+    for (std::uint8_t c = 0; c < 3; ++c) {
+      if (v == 2 && c == 0) continue;  // x of node 2 is not an equation
+      data.equation_node.push_back(v);
+      data.equation_component.push_back(c);
+    }
+  std::vector<std::vector<std::uint64_t>> eqs(3);
+  for (std::uint64_t e = 0; e < data.equation_node.size(); ++e) eqs[data.equation_node[e]].push_back(e);
+  const std::vector<std::uint32_t> pair{0, 1}, single{0}, lone{2};
+  EXPECT_EQ(rigid_body_prolongation(pair, data, eqs)[0].values.size(), 5u);
+  EXPECT_EQ(rigid_body_prolongation(single, data, eqs)[0].values.size(), 3u);
+  const auto l = rigid_body_prolongation(lone, data, eqs);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].values.size(), 2u);  // translation x has no entry: dropped
+  // Accepted modes are orthonormal on the aggregate.
+  const auto rows = rigid_body_prolongation(pair, data, eqs);
+  for (std::size_t a = 0; a < 5; ++a)
+    for (std::size_t b = 0; b < 5; ++b) {
+      double s = 0.0;
+      for (const auto& r : rows) s += r.values[a] * r.values[b];
+      EXPECT_NEAR(s, a == b ? 1.0 : 0.0, 1e-12);
+    }
+}
+
+TEST(Coarsening, AggregationPasses) {
+  // A chain 0-1-2-3-4-5-6 of single-equation nodes, plus an isolated node 7.
+  CsrMatrix a;
+  a.n = 8;
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    if (i > 0 && i < 7) {
+      a.cols.push_back(i - 1);
+      a.values.push_back(-1);
+    }
+    a.cols.push_back(i);
+    a.values.push_back(2);
+    if (i < 6) {
+      a.cols.push_back(i + 1);
+      a.values.push_back(-1);
+    }
+    a.row_ptr.push_back(a.cols.size());
+  }
+  NodeData data;
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    data.equation_node.push_back(i);
+    data.equation_component.push_back(0);
+    data.node_coords.push_back({double(i), 0, 0});
+  }
+  EXPECT_EQ(aggregation_neighbours(a, data, 3), (std::vector<std::uint32_t>{2, 4}));
+  // Pass 1 forms {0, 1}, {2, 3, 4} (node 2 sees 1 taken, node 3 takes both), {5, 6} and {7}; every
+  // aggregate holds x equations only, so only its translation x is accepted.
+  const Prolongation p = aggregate_nodes(a, data);
+  EXPECT_EQ(p.n_coarse, 4u);
+  std::vector<std::uint32_t> col(8);
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    ASSERT_EQ(p.row_ptr[i + 1] - p.row_ptr[i], 1u);
+    col[i] = p.cols[p.row_ptr[i]];
+  }
+  EXPECT_EQ(col, (std::vector<std::uint32_t>{0, 0, 1, 1, 1, 2, 2, 3}));
+}
+
+TEST(Coarsening, NodalProlongationOfMixedMeshes) {
+  Problem p = clamped_bar(2, true, false);
+  auto [pr, data] = nodal_prolongation(p.mesh, p.dofs);
+  std::size_t corners = 0;
+  for (std::uint64_t t = 0; t < p.dofs.entries.size(); ++t) {
+    const DofEntry& e = p.dofs.entries[t];
+    if (e.kind != DofKind::Free) continue;
+    const std::size_t len = pr.row_ptr[e.index + 1] - pr.row_ptr[e.index];
+    if (len == 1 && pr.values[pr.row_ptr[e.index]] == 1.0) {
+      ++corners;
+      continue;
+    }
+    // A mid-edge variable: two halves, or one half when a parent's component is held.
+    ASSERT_GE(len, 1u);
+    for (std::uint64_t k = pr.row_ptr[e.index]; k < pr.row_ptr[e.index + 1]; ++k) EXPECT_EQ(pr.values[k], 0.5);
+    const Vec3& x = p.mesh.nodes[t / 3];
+    if (len == 1) {
+      EXPECT_NEAR(x[0], 0.5, 1e-12);  // beside the clamped face
+    }
+  }
+  EXPECT_EQ(corners, pr.n_coarse);
+  EXPECT_EQ(data.equation_node.size(), pr.n_coarse);
+}
+
+TEST(Hierarchy, ShapesAndTheirPreconditionedSolve) {
+  struct Case {
+    bool quad;
+    bool has_coarse;
+    bool coarse_factored;
+  };
+  for (const Case& c : {Case{false, true, true}, Case{true, true, true}}) {
+    Problem p = clamped_bar(8, c.quad);
+    const PcgHierarchy h = build_pcg_hierarchy(p.mesh, p.dofs, p.a);
+    EXPECT_EQ(h.coarse_size() > 0, c.has_coarse);
+    EXPECT_EQ(std::holds_alternative<CholeskyFactor>(h.coarse), c.coarse_factored);
+    auto m = cpu_preconditioner(p.a, h);
+    std::vector<double> b(p.a.n, 0.0);
+    for (std::size_t i = 0; i < b.size(); i += 3) b[i + 2] = -1.0;
+    auto r = pcg_solve(p.a, *m, b, std::nullopt, 1e-8, 500, nullptr);
+    ASSERT_TRUE(r) << c.quad;
+    EXPECT_LT(r->iterations, 60u) << c.quad;
+    std::vector<double> ax(p.a.n);
+    kernels::mat_vec(p.a, r->x, ax);
+    double err = 0.0, nb = 0.0;
+    for (std::size_t i = 0; i < ax.size(); ++i) {
+      err += (ax[i] - b[i]) * (ax[i] - b[i]);
+      nb += b[i] * b[i];
+    }
+    EXPECT_LE(std::sqrt(err / nb), 1e-8);
+  }
+}
+
+TEST(Hierarchy, FailedCoarseFactorisationLeavesSmoothingAlone) {
+  // A coarse matrix that is not positive definite: an indefinite diagonal with aggregates of one node.
+  CsrMatrix a;
+  a.n = 6;
+  for (std::uint32_t i = 0; i < 6; ++i) {
+    a.cols.push_back(i);
+    a.values.push_back(i == 3 ? -1.0 : 1.0);
+    a.row_ptr.push_back(a.cols.size());
+  }
+  NodeData data;
+  for (std::uint32_t i = 0; i < 6; ++i) {
+    data.equation_node.push_back(i / 3);
+    data.equation_component.push_back(static_cast<std::uint8_t>(i % 3));
+  }
+  data.node_coords = {{0, 0, 0}, {1, 0, 0}};
+  SparseMatrix k;
+  k.n = 6;
+  for (std::uint64_t i = 0; i < 6; ++i) {
+    k.row_idx.push_back(i);
+    k.values.push_back(a.values[i]);
+    k.col_ptr.push_back(i + 1);
+  }
+  auto level = build_level(std::move(k), data);
+  ASSERT_FALSE(level);
+  EXPECT_EQ(level.error(), FactorError::NotPositiveDefinite);
+}
+
+}  // namespace
+}  // namespace vx::quorlax
