@@ -10,7 +10,7 @@
 namespace vx::quorlax {
 namespace {
 
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kNoAggregate = 0xFFFFFFFFu;
 
 Prolongation rows_to_storage(const std::vector<std::vector<std::pair<std::uint32_t, double>>>& rows,
                              std::uint64_t n_coarse) {
@@ -45,7 +45,7 @@ std::vector<std::uint32_t> neighbours_of(const CsrMatrix& a, const NodeData& dat
 std::pair<Prolongation, NodeData> nodal_prolongation(const SolverMesh& mesh, const DofMap& dofs) {
   const std::size_t n_nodes = mesh.node_count();
   std::vector<std::uint8_t> corner(n_nodes, 0);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> parents(n_nodes, {kNone, kNone});
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> parents(n_nodes, {kNoAggregate, kNoAggregate});
   static constexpr int kEdge[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
   for (std::size_t e = 0; e < mesh.element_count(); ++e) {
     const std::uint32_t* nodes = mesh.element_nodes(e);
@@ -56,7 +56,7 @@ std::pair<Prolongation, NodeData> nodal_prolongation(const SolverMesh& mesh, con
       parents[nodes[k]] = {nodes[kEdge[k - 4][0]], nodes[kEdge[k - 4][1]]};
   }
   NodeData coarse;
-  std::vector<std::uint32_t> number(dofs.entries.size(), kNone);
+  std::vector<std::uint32_t> number(dofs.entries.size(), kNoAggregate);
   std::uint32_t next = 0;
   for (std::uint32_t v = 0; v < n_nodes; ++v) {
     if (!corner[v]) continue;
@@ -76,10 +76,10 @@ std::pair<Prolongation, NodeData> nodal_prolongation(const SolverMesh& mesh, con
     auto& row = rows[e.index];
     if (corner[v]) {
       row.push_back({number[t], 1.0});
-    } else if (parents[v].first != kNone) {
+    } else if (parents[v].first != kNoAggregate) {
       for (std::uint32_t parent : {parents[v].first, parents[v].second}) {
         const std::uint32_t cn = number[3ull * parent + c];
-        if (cn != kNone) row.push_back({cn, 0.5});
+        if (cn != kNoAggregate) row.push_back({cn, 0.5});
       }
     }
   }
@@ -163,26 +163,26 @@ Prolongation aggregate_nodes(const CsrMatrix& a, const NodeData& data) {
   const std::size_t n_nodes = data.node_coords.size();
   std::vector<std::vector<std::uint64_t>> node_eqs(n_nodes);
   for (std::uint64_t e = 0; e < data.equation_node.size(); ++e) node_eqs[data.equation_node[e]].push_back(e);
-  std::vector<std::uint32_t> agg(n_nodes, kNone);
+  std::vector<std::uint32_t> agg(n_nodes, kNoAggregate);
   std::uint32_t next = 0;
   auto neighbours = [&](std::uint32_t v) { return neighbours_of(a, data, node_eqs[v].front(), v); };
   for (std::uint32_t v = 0; v < n_nodes; ++v) {
-    if (node_eqs[v].empty() || agg[v] != kNone) continue;
+    if (node_eqs[v].empty() || agg[v] != kNoAggregate) continue;
     const auto nb = neighbours(v);
-    if (std::any_of(nb.begin(), nb.end(), [&](std::uint32_t u) { return agg[u] != kNone; })) continue;
+    if (std::any_of(nb.begin(), nb.end(), [&](std::uint32_t u) { return agg[u] != kNoAggregate; })) continue;
     agg[v] = next;
     for (std::uint32_t u : nb) agg[u] = next;
     ++next;
   }
   const std::vector<std::uint32_t> snapshot = agg;
   for (std::uint32_t v = 0; v < n_nodes; ++v) {
-    if (node_eqs[v].empty() || agg[v] != kNone) continue;
+    if (node_eqs[v].empty() || agg[v] != kNoAggregate) continue;
     std::vector<std::uint32_t> seen;
     for (std::uint32_t u : neighbours(v))
-      if (snapshot[u] != kNone) seen.push_back(snapshot[u]);
+      if (snapshot[u] != kNoAggregate) seen.push_back(snapshot[u]);
     if (seen.empty()) continue;
     std::sort(seen.begin(), seen.end());
-    std::uint32_t best = kNone;
+    std::uint32_t best = kNoAggregate;
     std::size_t best_count = 0;
     for (std::size_t i = 0; i < seen.size();) {
       std::size_t j = i;
@@ -196,15 +196,15 @@ Prolongation aggregate_nodes(const CsrMatrix& a, const NodeData& data) {
     agg[v] = best;
   }
   for (std::uint32_t v = 0; v < n_nodes; ++v) {
-    if (node_eqs[v].empty() || agg[v] != kNone) continue;
+    if (node_eqs[v].empty() || agg[v] != kNoAggregate) continue;
     agg[v] = next;
     for (std::uint32_t u : neighbours(v))
-      if (agg[u] == kNone && !node_eqs[u].empty()) agg[u] = next;
+      if (agg[u] == kNoAggregate && !node_eqs[u].empty()) agg[u] = next;
     ++next;
   }
   std::vector<std::vector<std::uint32_t>> members(next);
   for (std::uint32_t v = 0; v < n_nodes; ++v)
-    if (agg[v] != kNone) members[agg[v]].push_back(v);
+    if (agg[v] != kNoAggregate) members[agg[v]].push_back(v);
   const auto modes = detail::parallel_map<std::vector<ModeRow>>(
       next, [&](std::size_t i) { return rigid_body_prolongation(members[i], data, node_eqs); }, 16);
   std::vector<std::vector<std::pair<std::uint32_t, double>>> rows(data.equation_node.size());

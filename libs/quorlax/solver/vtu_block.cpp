@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "doc-model/brep_form.hpp"
+#include "doc-model/records/brep_form.hpp"
 
 namespace vx::quorlax {
 
