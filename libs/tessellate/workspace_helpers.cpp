@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "pennox/i18n/text.hpp"
+#include "tessellate/screen_points.hpp"
 
 namespace vx::tessellate {
 namespace {
@@ -29,19 +30,13 @@ Point3 cross(Point3 a, Point3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.
 std::optional<PolylineHit> polyline_screen_distance(std::uint64_t id, const ScreenView& view, double x, double y,
                                                     std::span<const Point3> points) {
   if (points.size() < 2 || !view.projection) return std::nullopt;
-  const float w = view.rect_max[0] - view.rect_min[0];
-  const float h = view.rect_max[1] - view.rect_min[1];
-  const ProjectionMatrix m = view.projection(w / std::max(h, 1.0f));
+  const ProjectionMatrix m = view_projection_for(view);
   std::vector<Point2> screen;
   screen.reserve(points.size());
   for (const Point3& p : points) {
-    const float px = static_cast<float>(p.x), py = static_cast<float>(p.y), pz = static_cast<float>(p.z);
-    std::array<float, 4> clip{};
-    for (int r = 0; r < 4; ++r) clip[r] = m[0][r] * px + m[1][r] * py + m[2][r] * pz + m[3][r];
-    const float cw = std::max(clip[3], 1e-6f);
-    const float nx = clip[0] / cw, ny = clip[1] / cw;
-    screen.push_back({static_cast<double>((nx + 1.0f) * 0.5f * w + view.rect_min[0]),
-                      static_cast<double>((1.0f - ny) * 0.5f * h + view.rect_min[1])});
+    const ScreenPoint q =
+        project_point(m, view, {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+    screen.push_back({static_cast<double>(q[0]), static_cast<double>(q[1])});
   }
   const Point2 pointer{x, y};
   double best = std::numeric_limits<double>::infinity();

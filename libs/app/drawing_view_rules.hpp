@@ -1,0 +1,87 @@
+#pragma once
+// Small rules of the drawing workspace: placing the pieces of a shaded view's picture on the sheet,
+// splitting the projection job's face items, indexing resolved dimension targets, and finding a
+// balloon's parts-list entry.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "doc-model/drawing_records.hpp"
+#include "record/record.hpp"
+
+namespace vx::app {
+
+using SheetPoint = std::array<double, 2>;
+
+// Where a view sits: model point `origin` lands on sheet point `position`, `scale` sheet units per
+// model unit.
+struct ViewPlacement {
+  SheetPoint position{};
+  double scale = 1.0;
+  SheetPoint origin{};
+};
+
+struct CropCircle {
+  double centre_x = 0.0, centre_y = 0.0, radius = 0.0;
+};
+
+// Between `start` and `end` the view is cut away; everything at or beyond `end` moves back by `gap`.
+struct PreparedBreak {
+  std::uint32_t axis = 0;  // 0 for x, 1 for y
+  double start = 0.0;
+  double end = 0.0;
+  double gap = 0.0;
+};
+
+struct ViewClip {
+  std::optional<CropCircle> circle;
+  std::vector<PreparedBreak> breaks;
+};
+
+// The model rectangle a shaded view's picture covers.
+struct PictureBounds {
+  double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
+};
+
+struct ViewRegion {
+  std::vector<SheetPoint> points;
+  std::vector<std::array<float, 2>> uv;  // v grows downwards
+  SheetPoint min{};
+  SheetPoint max{};
+  bool operator==(const ViewRegion&) const = default;
+};
+
+// One region per polygon (model points), moved rigidly by the breaks that its centroid passes.
+std::vector<ViewRegion> place_view_regions(std::span<const std::vector<SheetPoint>> polygons,
+                                           const ViewPlacement& placement, const ViewClip& clip,
+                                           const PictureBounds& bounds);
+
+// Items whose kind code is zero first, all others second, each in input order.
+template <class Item, class KindOf>
+std::pair<std::vector<const Item*>, std::vector<const Item*>> partition_projection_items(std::span<const Item> items,
+                                                                                         KindOf kind_of) {
+  std::pair<std::vector<const Item*>, std::vector<const Item*>> out;
+  for (const Item& item : items) (kind_of(item) == 0 ? out.first : out.second).push_back(&item);
+  return out;
+}
+
+// Resolved targets by the text form of their reference; a later equal reference replaces an earlier.
+template <class Target>
+std::map<std::string, Target> index_dim_targets(std::vector<std::pair<doc::DimRef, Target>> entries) {
+  std::map<std::string, Target> out;
+  for (auto& [ref, target] : entries) out.insert_or_assign(record::text_form(ref), std::move(target));
+  return out;
+}
+
+using ComponentPath = std::vector<std::uint32_t>;
+
+// The first entry whose path equals `path` element by element.
+std::optional<std::pair<ComponentPath, std::uint64_t>> find_parts_list_entry(
+    std::span<const std::pair<ComponentPath, std::uint64_t>> entries, std::span<const std::uint32_t> path);
+
+}  // namespace vx::app

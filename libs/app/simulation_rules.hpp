@@ -1,0 +1,61 @@
+#pragma once
+// Small rules of the simulation jobs: naming load cases, moving one body's local indices into the
+// study's numbering, and splitting a face selection into the two sides of a new contact.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+template <class Load>
+struct LoadCase {
+  std::string name;
+  Load load;
+};
+
+// "Cas n" / "Case n", counted from 1, in the interface language. Result arrays are named after their
+// case, so every case needs a name of its own.
+std::string load_case_name(std::size_t number);
+
+template <class Load>
+std::vector<LoadCase<Load>> label_load_cases(std::vector<Load> loads) {
+  std::vector<LoadCase<Load>> cases;
+  cases.reserve(loads.size());
+  for (std::size_t i = 0; i < loads.size(); ++i) cases.push_back({load_case_name(i + 1), std::move(loads[i])});
+  return cases;
+}
+
+// local + offsets[body]; an empty list reads no offset. A body outside `offsets` is a broken invariant.
+std::vector<std::uint32_t> offset_body_indices(std::span<const std::uint32_t> local,
+                                               std::span<const std::uint32_t> offsets, std::size_t body);
+
+// Half-open range [first, end) of the face ids of one body of the study, in scope order.
+struct BodyRange {
+  std::uint32_t first = 0;
+  std::uint32_t end = 0;
+};
+
+// The position of the first range holding the first face id; none for no face or no range.
+std::optional<std::size_t> body_of_faces(std::span<const std::uint32_t> faces, std::span<const BodyRange> ranges);
+
+// The first side takes the items on the first item's body (or, when it has none, the items without
+// a body); the second side takes the rest. Both keep selection order.
+template <class Item, class FacesOf>
+std::pair<std::vector<Item>, std::vector<Item>> split_contact_sides(std::span<const Item> items,
+                                                                    std::span<const BodyRange> ranges,
+                                                                    std::optional<std::size_t> first_body,
+                                                                    FacesOf faces_of) {
+  std::pair<std::vector<Item>, std::vector<Item>> sides;
+  for (const Item& item : items) {
+    const std::optional<std::size_t> body = body_of_faces(faces_of(item), ranges);
+    (body == first_body ? sides.first : sides.second).push_back(item);
+  }
+  return sides;
+}
+
+}  // namespace vx::app
