@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "doc-model/drawing_records.hpp"
+#include "doc-model/records/drawing_records.hpp"
 #include "record/record.hpp"
 
 namespace vx::app {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kernel/bridge/fatal.hpp"
-#include "sketch/trim_queries.hpp"
+#include "sketch/edit/trim_queries.hpp"
 
 namespace vx::tessellate {
 namespace {

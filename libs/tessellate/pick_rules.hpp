@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "sketch/sketch_records.hpp"
+#include "sketch/records/sketch_records.hpp"
 #include "tessellate/workspace_helpers.hpp"
 
 namespace vx::tessellate {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "sketch/curve_eval.hpp"
-#include "sketch/curve_polylines.hpp"
-#include "sketch/curve_resolve.hpp"
+#include "sketch/geometry/curve_eval.hpp"
+#include "sketch/polylines/curve_polylines.hpp"
+#include "sketch/geometry/curve_resolve.hpp"
 
 namespace vx::tessellate {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "sketch/sketch_records.hpp"
+#include "sketch/records/sketch_records.hpp"
 #include "tessellate/workspace_helpers.hpp"
 
 namespace vx::tessellate {

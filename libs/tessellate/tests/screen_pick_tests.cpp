@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "sketch/model.hpp"
+#include "sketch/model/model.hpp"
 #include "tessellate/pick_rules.hpp"
 #include "tessellate/screen_points.hpp"
 
