@@ -1,0 +1,154 @@
+#include "control/control_server.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "control/connection_file.hpp"
+#include "control/mcp.hpp"
+#include "control/mcp_http.hpp"
+#include "control/wire.hpp"
+#include "record/parser.hpp"
+
+namespace vx::control {
+namespace {
+
+std::string reply_text(const ToolResult& result) {
+  Json reply = Json::object();
+  if (result) {
+    reply["ok"] = true;
+    reply["result"] = *result;
+  } else {
+    reply["ok"] = false;
+    reply["error"] = result.error();
+  }
+  return wire_json(reply) + "\n";
+}
+
+std::string error_reply(std::string_view message) {
+  return reply_text(std::unexpected(std::string(message)));
+}
+
+}  // namespace
+
+void run_control_server(net::Socket& socket, const ControlShared& shared) {
+  net::set_blocking(socket);
+  net::set_receive_timeout(socket, kIdleTimeout);
+  net::Reader reader(socket);
+  std::string line;
+  for (;;) {
+    if (reader.read_line(line, kMaxLineBytes) != net::Reader::Status::Ok) return;
+    if (!is_valid_utf8(line)) return;
+    std::string_view text = line;
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    if (trim_white_space(text).empty()) continue;
+    if (shared.stop->load()) return;
+    auto request = record::parse(text);
+    if (!request) {
+      if (!net::send_all(socket, error_reply("requete JSON invalide : " + request.error().message))) return;
+      continue;
+    }
+    const Json* token = nullptr;
+    if (request->is_object()) {
+      auto it = request->find("token");
+      if (it != request->end() && it->is_string()) token = &*it;
+    }
+    if (!token || !tokens_equal(token->get_ref<const std::string&>(), shared.token)) {
+      if (!net::send_all(socket, error_reply("jeton invalide"))) return;
+      continue;
+    }
+    auto tool_it = request->find("tool");
+    std::string tool = tool_it != request->end() && tool_it->is_string() ? tool_it->get<std::string>() : "";
+    auto args_it = request->find("args");
+    Json args = args_it != request->end() ? *args_it : Json();
+    shared.requests.fetch_add(1);
+    auto result = shared.call(tool, std::move(args));
+    if (!result) return;  // the server stopped: no answer
+    if (!net::send_all(socket, reply_text(*result))) return;
+  }
+}
+
+std::expected<std::unique_ptr<ControlServer>, std::string> start_control_server(UiWaker wake,
+                                                                                ControlOptions options) {
+  auto path = control_file_path();
+  if (!path) return std::unexpected(std::string("dossier de configuration introuvable"));
+  std::uint16_t mcp_port = mcp_http_port();
+  auto listener = jobs::listen_loopback(0);
+  if (!listener) return std::unexpected(listener.error().fr);
+  auto port = jobs::local_port(*listener);
+  if (!port) return std::unexpected(port.error().fr);
+  auto token = make_control_token();
+  if (!token) return std::unexpected(token.error());
+
+  auto channel = jobs::make_channel<ToolCall>();
+  std::unique_ptr<ControlServer> server(new ControlServer());
+  server->shared_ = std::make_shared<ControlShared>(channel.sender, std::move(wake), std::move(*token));
+  server->receiver_.emplace(std::move(channel.receiver));
+  server->connection_file_ = *path;
+  server->port_ = *port;
+  server->connections_ = std::make_shared<net::Connections>(kMaxConnections);
+
+  server->mcp_ = std::make_shared<McpHttpEndpoint>();
+  server->mcp_->control = server->shared_;
+  server->mcp_->open = options.mcp_http_open;
+  server->mcp_state_ = accept_mcp_http(mcp_port, server->mcp_);
+
+  ConnectionInfo info;
+  if (server->mcp_state_) info.mcp_url = "http://127.0.0.1:" + std::to_string(*server->mcp_state_) + "/mcp";
+  info.pid = static_cast<std::uint64_t>(::getpid());
+  info.port = *port;
+  info.token = server->shared_->token;
+  info.version = std::string(kVersion);
+  // On a failure from here on, the handle's destructor stops the endpoint already started.
+  if (auto written = write_connection_file(*path, info); !written) return std::unexpected(written.error());
+  auto loop = jobs::start_accept_loop(
+      "vextrel-control", std::move(*listener), server->shared_->stop,
+      net::counted(server->connections_,
+                   [shared = server->shared_](net::Socket& s) { run_control_server(s, *shared); }));
+  if (!loop) return std::unexpected(loop.error().fr);
+  server->listener_.emplace(std::move(*loop));
+  return server;
+}
+
+ControlServer::~ControlServer() {
+  if (!shared_) return;
+  shared_->stop->store(true);
+  if (!connection_file_.empty())
+    remove_connection_file_if_owned(connection_file_, static_cast<std::uint64_t>(::getpid()));
+  // Queued calls lose their replies and are answered "pilotage arrete" by their threads.
+  pending_.reset();
+  receiver_.reset();
+  // Readers blocked on idle clients are woken; answers still being written go out.
+  connections_->stop();
+  if (mcp_) mcp_->connections->stop();
+  // The listeners close their ports within one look at the stop flag; connection threads end at once or
+  // within an event-stream poll. They hold their own shares, so not waiting longer would still be safe.
+  if (listener_) listener_->wait_stopped(std::chrono::seconds(1));
+  if (mcp_ && mcp_->listener) mcp_->listener->wait_stopped(std::chrono::seconds(1));
+  connections_->wait_empty(std::chrono::seconds(1));
+  if (mcp_) mcp_->connections->wait_empty(std::chrono::seconds(1));
+}
+
+std::size_t ControlServer::drain(std::uint64_t stamp, const ToolDispatch& dispatch) {
+  shared_->state_stamp.store(stamp);
+  if (!receiver_) return 0;
+  std::optional<ToolCall> first = std::move(pending_);
+  pending_.reset();
+  return drain_tool_calls(*receiver_, dispatch, std::move(first));
+}
+
+bool ControlServer::wait_for_calls(std::chrono::milliseconds timeout) {
+  if (!receiver_) return false;
+  if (pending_) return true;
+  auto call = receiver_->recv_for(timeout);
+  if (!call) return false;
+  pending_.emplace(std::move(*call));
+  return true;
+}
+
+void ControlServer::close_calls() {
+  pending_.reset();
+  receiver_.reset();
+}
+
+}  // namespace vx::control

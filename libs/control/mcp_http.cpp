@@ -1,0 +1,386 @@
+#include "control/mcp_http.hpp"
+
+#include <fmt/format.h>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "control/connection_file.hpp"
+#include "control/mcp.hpp"
+#include "control/wire.hpp"
+#include "record/parser.hpp"
+
+namespace vx::control {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+HttpResponse status_only(std::uint16_t status, std::string reason) {
+  HttpResponse r;
+  r.status = status;
+  r.reason = std::move(reason);
+  return r;
+}
+
+HttpResponse json_response(const Json& value) {
+  HttpResponse r;
+  r.headers.emplace_back("Content-Type", "application/json");
+  r.body = wire_json(value);
+  return r;
+}
+
+std::string random_hex(std::size_t bytes) {
+  unsigned char buf[16] = {};
+  std::size_t got = 0;
+  while (got < bytes) {
+    ssize_t n = ::getrandom(buf + got, bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < bytes) {
+    // No random source: fall back on the clock and a counter rather than refusing every session.
+    static std::atomic<std::uint64_t> counter{0};
+    std::uint64_t v =
+        static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull +
+        counter.fetch_add(1);
+    std::memcpy(buf, &v, sizeof v);
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    out += hex[buf[i] >> 4];
+    out += hex[buf[i] & 15];
+  }
+  return out;
+}
+
+bool authorised(const HttpRequest& request, const McpHttpEndpoint& endpoint) {
+  if (endpoint.open) return true;
+  auto value = request.header("Authorization");
+  if (!value) return false;
+  auto words = split_white_space(*value);
+  return words.size() == 2 && iequals(words[0], "Bearer") && tokens_equal(words[1], endpoint.control->token);
+}
+
+// The refusals that come before any method: host, origin, path, token, protocol version.
+std::optional<HttpResponse> refusal(const HttpRequest& request, const McpHttpEndpoint& endpoint) {
+  if (!mcp_host_allowed(request.header("Host")) || !mcp_origin_allowed(request.header("Origin")))
+    return status_only(403, "Forbidden");
+  std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
+  if (path != "/mcp" && path != "/") return status_only(404, "Not Found");
+  if (!authorised(request, endpoint)) {
+    HttpResponse r = status_only(401, "Unauthorized");
+    r.headers.emplace_back("WWW-Authenticate", "Bearer");
+    return r;
+  }
+  if (auto version = request.header("MCP-Protocol-Version"); version && !is_known_protocol_version(*version))
+    return status_only(400, "Bad Request");
+  return std::nullopt;
+}
+
+HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, ToolCaller& caller) {
+  auto session = request.header("Mcp-Session-Id");
+  if (session && !endpoint.sessions.touch(std::string(*session))) return status_only(404, "Not Found");
+  std::string text = replace_invalid_utf8(request.body);
+  Json value = record::parse(text).value_or(Json());
+  if (auto sub = parse_subscription(value)) {
+    Json id = value.contains("id") ? value["id"] : Json();
+    if (!session) return json_response(jsonrpc_error(id, -32600, "abonnement sans session (Mcp-Session-Id)"));
+    endpoint.sessions.subscribe(std::string(*session), sub->second, sub->first);
+    return json_response(jsonrpc_result(id, Json::object()));
+  }
+  auto answers = mcp_handle_line(text, caller, true);
+  if (answers.empty()) return status_only(202, "Accepted");
+  HttpResponse r;
+  if (answers.size() == 1 && !value.is_array()) {
+    r = json_response(answers.front());
+  } else {
+    Json all = Json::array();
+    for (auto& a : answers) all.push_back(std::move(a));
+    r = json_response(all);
+  }
+  if (is_initialize_message(value)) r.headers.emplace_back("Mcp-Session-Id", endpoint.sessions.create());
+  return r;
+}
+
+bool wants_event_stream(const HttpRequest& request, McpHttpEndpoint& endpoint) {
+  if (request.method != "GET") return false;
+  auto accept = request.header("Accept");
+  auto session = request.header("Mcp-Session-Id");
+  return accept && accept->find("text/event-stream") != std::string_view::npos && session &&
+         endpoint.sessions.touch(std::string(*session));
+}
+
+bool write_chunk(const net::Socket& socket, std::string_view data) {
+  return net::send_all(socket, fmt::format("{:x}\r\n{}\r\n", data.size(), data));
+}
+
+void serve_event_stream(const net::Socket& socket, const std::string& session, McpHttpEndpoint& endpoint) {
+  std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+      "Transfer-Encoding: chunked\r\nMcp-Session-Id: " +
+      session + "\r\n\r\n";
+  if (!net::send_all(socket, head)) return;
+  const ControlShared& control = *endpoint.control;
+  std::uint64_t stamp = control.state_stamp.load();
+  auto last_write = Clock::now();
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    auto uris = endpoint.sessions.uris(session);
+    if (!uris || control.stop->load()) break;
+    std::uint64_t now_stamp = control.state_stamp.load();
+    if (now_stamp == stamp) {
+      if (Clock::now() - last_write >= std::chrono::seconds(15)) {
+        if (!write_chunk(socket, ": ping\n\n")) return;
+        last_write = Clock::now();
+      }
+      continue;
+    }
+    for (const auto& uri : *uris)
+      if (!write_chunk(socket,
+                       "event: message\ndata: " + wire_json(resource_updated_notification(uri)) + "\n\n"))
+        return;
+    last_write = Clock::now();
+    stamp = now_stamp;
+  }
+  net::send_all(socket, "0\r\n\r\n");
+}
+
+enum class ReadResult { Ok, Close };
+
+ReadResult read_request(net::Reader& reader, HttpRequest& request) {
+  std::string line;
+  if (reader.read_line(line, kMaxHeaderBytes) != net::Reader::Status::Ok || !is_valid_utf8(line))
+    return ReadResult::Close;
+  auto words = split_white_space(line);
+  if (words.size() < 2) return ReadResult::Close;
+  request.method = std::string(words[0]);
+  request.target = std::string(words[1]);
+  std::size_t bytes = line.size();
+  for (std::size_t count = 0;; ++count) {
+    if (reader.read_line(line, kMaxHeaderBytes) != net::Reader::Status::Ok) return ReadResult::Close;
+    bytes += line.size();
+    if (bytes > kMaxHeaderBytes) return ReadResult::Close;
+    std::string_view text = line;
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+      text.remove_suffix(1);
+    if (trim_white_space(text).empty()) break;
+    if (count >= kMaxHeaderLines) return ReadResult::Close;
+    auto colon = text.find(':');
+    if (colon == std::string_view::npos) return ReadResult::Close;
+    request.headers.emplace_back(std::string(trim_white_space(text.substr(0, colon))),
+                                 std::string(trim_white_space(text.substr(colon + 1))));
+  }
+  std::size_t length = 0;
+  if (auto value = request.header("Content-Length")) {
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
+    if (ec == std::errc::result_out_of_range) return ReadResult::Close;
+    if (ec == std::errc() && end == value->data() + value->size()) {
+      if (n > kMaxBodyBytes) return ReadResult::Close;
+      length = static_cast<std::size_t>(n);
+    }
+  }
+  if (reader.read_exact(request.body, length) != net::Reader::Status::Ok) return ReadResult::Close;
+  return ReadResult::Ok;
+}
+
+}  // namespace
+
+std::uint16_t parse_mcp_port(std::optional<std::string_view> value) {
+  if (!value) return kDefaultMcpPort;
+  std::string_view v = *value;
+  if (v.starts_with('+')) v.remove_prefix(1);
+  if (!all_digits(v)) return kDefaultMcpPort;
+  std::uint16_t port = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), port);
+  if (ec != std::errc() || end != v.data() + v.size()) return kDefaultMcpPort;
+  return port;
+}
+
+std::uint16_t mcp_http_port() {
+  const char* value = std::getenv("VEXTREL_MCP_PORT");
+  if (!value || !is_valid_utf8(value)) return kDefaultMcpPort;
+  return parse_mcp_port(std::string_view(value));
+}
+
+bool mcp_origin_allowed(std::optional<std::string_view> origin) {
+  if (!origin) return true;
+  for (std::string_view base :
+       {"http://localhost", "https://localhost", "http://127.0.0.1", "https://127.0.0.1", "http://[::1]"}) {
+    if (*origin == base) return true;
+    if (origin->size() > base.size() + 1 && origin->starts_with(base) && (*origin)[base.size()] == ':' &&
+        all_digits(origin->substr(base.size() + 1)))
+      return true;
+  }
+  return false;
+}
+
+bool mcp_host_allowed(std::optional<std::string_view> host) {
+  if (!host) return true;
+  for (std::string_view name : {"localhost", "127.0.0.1", "[::1]"}) {
+    if (host->size() < name.size() || !iequals(host->substr(0, name.size()), name)) continue;
+    std::string_view rest = host->substr(name.size());
+    if (rest.empty() || (rest.front() == ':' && all_digits(rest.substr(1)))) return true;
+  }
+  return false;
+}
+
+bool is_initialize_message(const Json& value) {
+  if (value.is_object()) {
+    auto m = value.find("method");
+    return m != value.end() && *m == "initialize";
+  }
+  if (value.is_array()) {
+    for (const auto& e : value)
+      if (is_initialize_message(e)) return true;
+  }
+  return false;
+}
+
+std::string new_mcp_session_id() { return random_hex(8); }
+
+std::string McpSessionStore::create() {
+  std::string id = new_mcp_session_id();
+  std::lock_guard lock(mutex_);
+  while (sessions_.size() >= cap_ && !sessions_.empty()) {
+    auto oldest = sessions_.begin();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
+      if (it->second.used < oldest->second.used) oldest = it;
+    sessions_.erase(oldest);
+  }
+  sessions_[id].used = ++clock_;
+  return id;
+}
+
+bool McpSessionStore::touch(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return false;
+  it->second.used = ++clock_;
+  return true;
+}
+
+bool McpSessionStore::remove(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  return sessions_.erase(id) > 0;
+}
+
+bool McpSessionStore::subscribe(const std::string& id, const std::string& uri, bool on) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return false;
+  if (on)
+    it->second.uris.insert(uri);
+  else
+    it->second.uris.erase(uri);
+  return true;
+}
+
+std::optional<std::set<std::string>> McpSessionStore::uris(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return std::nullopt;
+  return it->second.uris;
+}
+
+std::size_t McpSessionStore::size() {
+  std::lock_guard lock(mutex_);
+  return sessions_.size();
+}
+
+std::optional<std::string_view> HttpRequest::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (iequals(k, name)) return std::string_view(v);
+  return std::nullopt;
+}
+
+std::string http_response_text(const HttpResponse& response) {
+  std::string out = fmt::format("HTTP/1.1 {} {}\r\n", response.status, response.reason);
+  for (const auto& [k, v] : response.headers) out += k + ": " + v + "\r\n";
+  out += fmt::format("Content-Length: {}\r\n\r\n", response.body.size());
+  out += response.body;
+  return out;
+}
+
+ToolResult HttpToolCaller::call(std::string_view tool, Json args) {
+  control_.requests.fetch_add(1);
+  auto result = control_.call(tool, std::move(args));
+  if (!result) return std::unexpected(std::string(kControlStopped));
+  return std::move(*result);
+}
+
+HttpResponse answer_mcp_request(const HttpRequest& request, McpHttpEndpoint& endpoint, ToolCaller& caller) {
+  if (auto r = refusal(request, endpoint)) return std::move(*r);
+  if (request.method == "POST") return answer_post(request, endpoint, caller);
+  if (request.method == "DELETE") {
+    auto session = request.header("Mcp-Session-Id");
+    if (session && endpoint.sessions.remove(std::string(*session))) return status_only(200, "OK");
+    return status_only(404, "Not Found");
+  }
+  HttpResponse r = status_only(405, "Method Not Allowed");
+  r.headers.emplace_back("Allow", "GET, POST, DELETE");
+  return r;
+}
+
+void serve_mcp_http(net::Socket& socket, McpHttpEndpoint& endpoint) {
+  net::set_blocking(socket);
+  net::set_receive_timeout(socket, kIdleTimeout);
+  net::Reader reader(socket);
+  HttpToolCaller caller(*endpoint.control);
+  for (;;) {
+    HttpRequest request;
+    if (read_request(reader, request) != ReadResult::Ok) return;
+    if (endpoint.control->stop->load()) return;
+    if (!refusal(request, endpoint) && wants_event_stream(request, endpoint)) {
+      serve_event_stream(socket, std::string(*request.header("Mcp-Session-Id")), endpoint);
+      return;
+    }
+    HttpResponse response = answer_mcp_request(request, endpoint, caller);
+    if (!net::send_all(socket, http_response_text(response))) return;
+    if (auto c = request.header("Connection"); c && iequals(*c, "close")) return;
+  }
+}
+
+std::expected<std::uint16_t, std::string> accept_mcp_http(std::uint16_t port,
+                                                          const std::shared_ptr<McpHttpEndpoint>& endpoint) {
+  auto listener = jobs::listen_loopback(port);
+  if (!listener)
+    return std::unexpected(fmt::format("MCP : port {} indisponible ({})", port, listener.error().fr));
+  auto bound = jobs::local_port(*listener);
+  if (!bound) return std::unexpected(bound.error().fr);
+  // The connection threads keep the endpoint alive; the endpoint keeps only the loop's handle.
+  std::weak_ptr<McpHttpEndpoint> weak = endpoint;
+  auto loop = jobs::start_accept_loop("", std::move(*listener), endpoint->control->stop,
+                                      net::counted(endpoint->connections, [weak](net::Socket& s) {
+                                        if (auto ep = weak.lock()) serve_mcp_http(s, *ep);
+                                      }));
+  if (!loop) return std::unexpected(loop.error().fr);
+  endpoint->listener.emplace(std::move(*loop));
+  return *bound;
+}
+
+}  // namespace vx::control

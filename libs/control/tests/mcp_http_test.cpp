@@ -1,0 +1,351 @@
+// MCP over HTTP against the real endpoint, byte for byte where clients depend on the form: heads,
+// sessions, refusals, the bearer token and the event stream.
+#include "control/mcp_http.hpp"
+
+#include <gtest/gtest.h>
+
+#include "control/connection_file.hpp"
+#include "record/parser.hpp"
+#include "record/printer.hpp"
+#include "test_host.hpp"
+
+namespace vx::control {
+namespace {
+
+using testing::Client;
+using testing::EnvScope;
+using testing::Host;
+
+std::string fmt_hex(std::size_t n) {
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%zx", n);
+  return buf;
+}
+
+struct Response {
+  std::string head;  // status line and headers, up to the empty line
+  std::string body;
+  std::string status() const { return head.substr(0, head.find("\r\n")); }
+  std::optional<std::string> header(const std::string& name) const {
+    auto at = head.find("\r\n" + name + ": ");
+    if (at == std::string::npos) return std::nullopt;
+    at += name.size() + 4;
+    return head.substr(at, head.find("\r\n", at) - at);
+  }
+};
+
+class McpHttp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host_.running());
+    token_ = read_connection_info(host_.server().connection_file())->token;
+  }
+  std::string post_text(std::string_view body, std::string_view extra = "", bool with_token = true) {
+    std::string r = "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(host_.mcp_port()) + "\r\n";
+    if (with_token) r += "Authorization: Bearer " + token_ + "\r\n";
+    r += std::string(extra);
+    r += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    r += body;
+    return r;
+  }
+  Response read(Client& c) {
+    Response r;
+    r.head = c.until("\r\n\r\n");
+    if (r.head == "<closed>") return r;
+    r.head.resize(r.head.size() - 4);
+    auto len = r.header("Content-Length");
+    if (len) r.body = c.bytes(std::stoul(*len));
+    return r;
+  }
+  Response roundtrip(std::string_view raw) {
+    Client c(host_.mcp_port());
+    c.send(raw);
+    return read(c);
+  }
+  Response post(std::string_view body, std::string_view extra = "") {
+    return roundtrip(post_text(body, extra));
+  }
+  std::string initialize() {
+    Response r =
+        post(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})");
+    EXPECT_EQ(r.status(), "HTTP/1.1 200 OK");
+    return r.header("Mcp-Session-Id").value_or("");
+  }
+
+  Host host_;
+  std::string token_;
+};
+
+TEST_F(McpHttp, InitializeOpensASession) {
+  Response r = post(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})");
+  std::string id = r.header("Mcp-Session-Id").value_or("");
+  EXPECT_TRUE(id.size() == 16 && id.find_first_not_of("0123456789abcdef") == std::string::npos) << id;
+  EXPECT_EQ(r.head, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nMcp-Session-Id: " + id +
+                        "\r\nContent-Length: " + std::to_string(r.body.size()));
+  Json body = *record::parse(r.body);
+  EXPECT_EQ(body["id"], 1);
+  EXPECT_EQ(body["result"]["protocolVersion"], "2025-06-18");
+  EXPECT_EQ(body["result"]["capabilities"]["resources"]["subscribe"], true);
+  EXPECT_NE(initialize(), id);
+  // A batch holding an initialize opens one too; the answer is an array.
+  Response batch = post(R"([{"jsonrpc":"2.0","id":2,"method":"initialize"}])");
+  EXPECT_TRUE(batch.header("Mcp-Session-Id"));
+  EXPECT_TRUE(batch.body.starts_with("[{")) << batch.body;
+}
+
+TEST_F(McpHttp, AnswersByMessageShape) {
+  struct Case {
+    std::string body;
+    std::string want_head;
+    std::string want_body;
+  };
+  const Case cases[] = {
+      {R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+       "HTTP/1.1 202 Accepted\r\nContent-Length: 0", ""},
+      {R"({"jsonrpc":"2.0","id":"p","method":"ping"})", "json", R"({"id":"p","jsonrpc":"2.0","result":{}})"},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", "json", R"([{"id":1,"jsonrpc":"2.0","result":{}}])"},
+      {"{", "json", R"({"error":{"code":-32700,"message":"JSON invalide"},"id":null,"jsonrpc":"2.0"})"},
+      {R"({"jsonrpc":"2.0","id":9,"method":"resources/subscribe","params":{"uri":"vextrel://info"}})", "json",
+       R"j({"error":{"code":-32600,"message":"abonnement sans session (Mcp-Session-Id)"},"id":9,"jsonrpc":"2.0"})j"},
+  };
+  for (const auto& c : cases) {
+    Response r = post(c.body);
+    std::string head = c.want_head == "json"
+                           ? "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                 std::to_string(c.want_body.size())
+                           : c.want_head;
+    EXPECT_EQ(r.head, head) << c.body;
+    EXPECT_EQ(r.body, c.want_body) << c.body;
+  }
+}
+
+TEST_F(McpHttp, ToolCallsCrossToTheUiThread) {
+  std::uint64_t before = host_.server().requests();
+  Response r =
+      post(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"screenshot","arguments":{}}})");
+  EXPECT_EQ(r.body,
+            R"({"id":3,"jsonrpc":"2.0","result":{"content":[{"text":"{\n  \"width\": 8\n}","type":"text"},)"
+            R"({"data":"iVBORw0KGgo=","mimeType":"image/png","type":"image"}],"isError":false,)"
+            R"("structuredContent":{"width":8}}})");
+  Response read =
+      post(R"({"jsonrpc":"2.0","id":4,"method":"resources/read","params":{"uri":"vextrel://view.png"}})");
+  EXPECT_EQ(read.body,
+            R"({"id":4,"jsonrpc":"2.0","result":{"contents":[{"blob":"iVBORw0KGgo=","mimeType":"image/png",)"
+            R"("uri":"vextrel://view.png"}]}})");
+  EXPECT_EQ(host_.server().requests(), before + 2);
+  EXPECT_EQ(host_.ran(), 2u);
+}
+
+TEST_F(McpHttp, Refusals) {
+  const std::string port = std::to_string(host_.mcp_port());
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  struct Case {
+    std::string extra;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"Origin: http://localhost\r\n", "HTTP/1.1 200 OK"},
+      {"Origin: http://localhost:5173\r\n", "HTTP/1.1 200 OK"},
+      {"Origin: https://127.0.0.1:8443\r\n", "HTTP/1.1 200 OK"},
+      {"Origin: http://[::1]:80\r\n", "HTTP/1.1 200 OK"},
+      {"Origin: http://localhost.evil\r\n", "HTTP/1.1 403 Forbidden"},
+      {"Origin: http://localhost:80.evil.com\r\n", "HTTP/1.1 403 Forbidden"},
+      {"Origin: http://localhost:\r\n", "HTTP/1.1 403 Forbidden"},
+      {"Origin: https://[::1]\r\n", "HTTP/1.1 403 Forbidden"},
+      {"Origin: HTTP://LOCALHOST\r\n", "HTTP/1.1 403 Forbidden"},
+      {"Origin: null\r\n", "HTTP/1.1 403 Forbidden"},
+      {"MCP-Protocol-Version: 2025-06-18\r\n", "HTTP/1.1 200 OK"},
+      {"MCP-Protocol-Version: 2024-11-05\r\n", "HTTP/1.1 200 OK"},
+      {"MCP-Protocol-Version: 1999-01-01\r\n", "HTTP/1.1 400 Bad Request"},
+      {"Mcp-Session-Id: 0000000000000000\r\n", "HTTP/1.1 404 Not Found"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(post(ping, c.extra).status(), c.status) << c.extra;
+
+  auto with_host = [&](const std::string& host) {
+    return roundtrip("POST /mcp HTTP/1.1\r\nHost: " + host + "\r\nAuthorization: Bearer " + token_ +
+                     "\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping)
+        .status();
+  };
+  EXPECT_EQ(with_host("localhost:" + port), "HTTP/1.1 200 OK");
+  EXPECT_EQ(with_host("LocalHost"), "HTTP/1.1 200 OK");
+  EXPECT_EQ(with_host("[::1]:" + port), "HTTP/1.1 200 OK");
+  EXPECT_EQ(with_host("evil.example:" + port), "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(with_host("127.0.0.1.evil.example"), "HTTP/1.1 403 Forbidden");
+
+  auto with_target = [&](const std::string& method, const std::string& target,
+                         const std::string& extra = "") {
+    return roundtrip(method + " " + target + " HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n" + extra +
+                     "Content-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping);
+  };
+  EXPECT_EQ(with_target("POST", "/mcp?x=1").status(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(with_target("POST", "/").status(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(with_target("POST", "/mcp/").head, "HTTP/1.1 404 Not Found\r\nContent-Length: 0");
+  EXPECT_EQ(with_target("POST", "/MCP").status(), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(with_target("PUT", "/mcp").head,
+            "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, POST, DELETE\r\nContent-Length: 0");
+  EXPECT_EQ(with_target("GET", "/mcp", "Accept: text/event-stream\r\n").status(),
+            "HTTP/1.1 405 Method Not Allowed");
+  EXPECT_EQ(with_target("GET", "/mcp", "Accept: text/event-stream\r\nMcp-Session-Id: 0123456789abcdef\r\n")
+                .status(),
+            "HTTP/1.1 405 Method Not Allowed");
+}
+
+TEST_F(McpHttp, BearerToken) {
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  auto with_auth = [&](const std::string& header) {
+    return roundtrip("POST /mcp HTTP/1.1\r\n" + header + "Content-Length: " + std::to_string(ping.size()) +
+                     "\r\n\r\n" + ping);
+  };
+  Response none = with_auth("");
+  EXPECT_EQ(none.head, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Bearer\r\nContent-Length: 0");
+  EXPECT_EQ(with_auth("Authorization: Bearer " + std::string(32, '0') + "\r\n").status(),
+            "HTTP/1.1 401 Unauthorized");
+  EXPECT_EQ(with_auth("Authorization: Basic " + token_ + "\r\n").status(), "HTTP/1.1 401 Unauthorized");
+  EXPECT_EQ(with_auth("Authorization: Bearer " + token_ + "x\r\n").status(), "HTTP/1.1 401 Unauthorized");
+  EXPECT_EQ(with_auth("authorization: bearer " + token_ + "\r\n").status(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(host_.ran(), 0u);
+}
+
+TEST(McpHttpOpen, WithoutTokenWhenTheUserChoseSo) {
+  Host host(ControlOptions{.mcp_http_open = true});
+  Client c(host.mcp_port());
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  c.send("POST /mcp HTTP/1.1\r\nContent-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping);
+  EXPECT_EQ(c.line(), "HTTP/1.1 200 OK\r");
+}
+
+TEST_F(McpHttp, SessionsEndWithDelete) {
+  std::string id = initialize();
+  auto del = [&](const std::string& header) {
+    return roundtrip("DELETE /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n" + header + "\r\n");
+  };
+  EXPECT_EQ(post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})", "Mcp-Session-Id: " + id + "\r\n").status(),
+            "HTTP/1.1 200 OK");
+  EXPECT_EQ(del("Mcp-Session-Id: " + id + "\r\n").head, "HTTP/1.1 200 OK\r\nContent-Length: 0");
+  EXPECT_EQ(del("Mcp-Session-Id: " + id + "\r\n").status(), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(del("").status(), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(post(R"({"jsonrpc":"2.0","id":1,"method":"ping"})", "Mcp-Session-Id: " + id + "\r\n").status(),
+            "HTTP/1.1 404 Not Found");
+}
+
+TEST_F(McpHttp, KeepAliveAndClose) {
+  Client c(host_.mcp_port());
+  const std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+  c.send(post_text(ping) + post_text(ping));
+  EXPECT_EQ(read(c).status(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(read(c).status(), "HTTP/1.1 200 OK");
+  c.send(post_text(ping, "Connection: Close\r\n"));
+  EXPECT_EQ(read(c).status(), "HTTP/1.1 200 OK");
+  EXPECT_TRUE(c.closed());
+}
+
+TEST_F(McpHttp, MalformedRequestsCloseWithoutAnswer) {
+  const std::string port = std::to_string(host_.mcp_port());
+  const std::string over = std::to_string(kMaxBodyBytes + 1);
+  std::string many_headers = "POST /mcp HTTP/1.1\r\n";
+  for (int i = 0; i < 101; ++i) many_headers += "X-" + std::to_string(i) + ": 1\r\n";
+  many_headers += "\r\n";
+  const std::string cases[] = {
+      "\r\n",
+      "POST\r\n\r\n",
+      "POST /mcp HTTP/1.1\r\nNo colon here\r\n\r\n",
+      "POST /mcp HTTP/1.1\r\nContent-Length: " + over + "\r\n\r\n",
+      "POST /mcp HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+      "POST /mcp HTTP/1.1\r\nContent-Length: 10\r\n\r\n{}",
+      "POST /mc\xff HTTP/1.1\r\n\r\n",
+      many_headers,
+      "POST /mcp HTTP/1.1\r\nX: " + std::string(kMaxHeaderBytes, 'a') + "\r\n\r\n",
+  };
+  for (const auto& raw : cases) {
+    Client c(host_.mcp_port());
+    c.send(raw);
+    if (raw.find("Content-Length: 10") != std::string::npos) ::shutdown(c.socket().fd(), SHUT_WR);
+    EXPECT_TRUE(c.closed()) << raw.substr(0, 60);
+  }
+  // A hundred headers are still fine.
+  std::string hundred = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n";
+  for (int i = 0; i < 98; ++i) hundred += "X-" + std::to_string(i) + ": 1\r\n";
+  EXPECT_EQ(roundtrip(hundred + "Content-Length: 2\r\n\r\n[]").status(), "HTTP/1.1 202 Accepted");
+}
+
+TEST_F(McpHttp, EventStreamCarriesUpdatesOfSubscribedResources) {
+  std::string id = initialize();
+  const std::string session = "Mcp-Session-Id: " + id + "\r\n";
+  Response sub =
+      post(R"({"jsonrpc":"2.0","id":5,"method":"resources/subscribe","params":{"uri":"vextrel://info"}})",
+           session);
+  EXPECT_EQ(sub.body, R"({"id":5,"jsonrpc":"2.0","result":{}})");
+  post(R"({"jsonrpc":"2.0","id":6,"method":"resources/subscribe","params":{"uri":"vextrel://part"}})",
+       session);
+
+  Client stream(host_.mcp_port());
+  stream.send("GET /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\nAccept: text/event-stream\r\n" +
+              session + "\r\n");
+  EXPECT_EQ(stream.until("\r\n\r\n"),
+            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+            "Transfer-Encoding: chunked\r\nMcp-Session-Id: " +
+                id + "\r\n\r\n");
+  // Let the stream take its first look at the stamp, then change the UI state.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  host_.change_state();
+  const std::string info_event =
+      "event: message\ndata: "
+      R"({"jsonrpc":"2.0","method":"notifications/resources/updated","params":{"uri":"vextrel://info"}})"
+      "\n\n";
+  const std::string part_event =
+      "event: message\ndata: "
+      R"({"jsonrpc":"2.0","method":"notifications/resources/updated","params":{"uri":"vextrel://part"}})"
+      "\n\n";
+  std::string expected_chunks;
+  for (const auto& e : {info_event, part_event}) expected_chunks += fmt_hex(e.size()) + "\r\n" + e + "\r\n";
+  EXPECT_EQ(stream.bytes(expected_chunks.size()), expected_chunks);
+  // Ending the session ends the stream with the closing chunk.
+  Client del(host_.mcp_port());
+  del.send("DELETE /mcp HTTP/1.1\r\nAuthorization: Bearer " + token_ + "\r\n" + session + "\r\n");
+  EXPECT_EQ(read(del).status(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(stream.until("0\r\n\r\n"), "0\r\n\r\n");
+  EXPECT_TRUE(stream.closed());
+}
+
+TEST(McpHttpRules, Port) {
+  struct Case {
+    std::optional<std::string_view> value;
+    std::uint16_t port;
+  };
+  const Case cases[] = {{std::nullopt, 27183}, {"+8080", 8080}, {"0", 0},     {"65535", 65535},
+                        {"70000", 27183},      {"-1", 27183},   {"+", 27183}, {"abc", 27183},
+                        {"", 27183},           {" 80", 27183}};
+  for (const auto& c : cases) EXPECT_EQ(parse_mcp_port(c.value), c.port) << c.value.value_or("<none>");
+  EnvScope unset("VEXTREL_MCP_PORT", nullptr);
+  EXPECT_EQ(mcp_http_port(), 27183);
+  EnvScope set("VEXTREL_MCP_PORT", "+8080");
+  EXPECT_EQ(mcp_http_port(), 8080);
+}
+
+TEST(McpHttpRules, InitializeAtAnyDepth) {
+  EXPECT_TRUE(is_initialize_message(*record::parse(R"({"method":"initialize"})")));
+  EXPECT_TRUE(is_initialize_message(*record::parse(R"([1,[[{"method":"initialize"}]]])")));
+  EXPECT_FALSE(is_initialize_message(*record::parse(R"({"method":"Initialize"})")));
+  EXPECT_FALSE(is_initialize_message(*record::parse(R"([{"params":{"method":"initialize"}}])")));
+  EXPECT_FALSE(is_initialize_message(Json()));
+}
+
+TEST(McpHttpRules, SessionStoreMakesRoomForTheNewest) {
+  McpSessionStore store(2);
+  std::string a = store.create(), b = store.create();
+  EXPECT_TRUE(store.touch(a));  // b is now the least recently used
+  std::string c = store.create();
+  EXPECT_EQ(store.size(), 2u);
+  EXPECT_TRUE(store.touch(a));
+  EXPECT_FALSE(store.touch(b));
+  EXPECT_TRUE(store.touch(c));
+  EXPECT_TRUE(store.subscribe(a, "vextrel://info", true));
+  EXPECT_TRUE(store.subscribe(a, "vextrel://info", true));
+  EXPECT_EQ(store.uris(a)->size(), 1u);
+  EXPECT_TRUE(store.subscribe(a, "vextrel://info", false));
+  EXPECT_TRUE(store.uris(a)->empty());
+  EXPECT_FALSE(store.uris(b));
+}
+
+}  // namespace
+}  // namespace vx::control

@@ -1,0 +1,112 @@
+#include "control/wire.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "record/printer.hpp"
+
+namespace vx::control {
+namespace {
+
+bool tree_is_valid(const record::Json& v) {
+  switch (v.type()) {
+    case record::Json::value_t::string:
+      return is_valid_utf8(v.get_ref<const std::string&>());
+    case record::Json::value_t::array:
+      for (const auto& e : v)
+        if (!tree_is_valid(e)) return false;
+      return true;
+    case record::Json::value_t::object:
+      for (const auto& [k, e] : v.items())
+        if (!is_valid_utf8(k) || !tree_is_valid(e)) return false;
+      return true;
+    default:
+      return true;
+  }
+}
+
+record::Json mended(const record::Json& v) {
+  switch (v.type()) {
+    case record::Json::value_t::string:
+      return replace_invalid_utf8(v.get_ref<const std::string&>());
+    case record::Json::value_t::array: {
+      record::Json out = record::Json::array();
+      for (const auto& e : v) out.push_back(mended(e));
+      return out;
+    }
+    case record::Json::value_t::object: {
+      record::Json out = record::Json::object();
+      for (const auto& [k, e] : v.items()) out[replace_invalid_utf8(k)] = mended(e);
+      return out;
+    }
+    default:
+      return v;
+  }
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+  std::int32_t i = 0, n = static_cast<std::int32_t>(text.size());
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::int32_t i = 0, n = static_cast<std::int32_t>(text.size());
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  while (i < n) {
+    std::int32_t start = i;
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    if (c < 0)
+      out += "\xef\xbf\xbd";
+    else
+      out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+  }
+  return out;
+}
+
+bool is_white_space(std::int32_t c) { return c >= 0 && u_isUWhiteSpace(c); }
+
+std::string_view trim_white_space(std::string_view text) {
+  auto words = split_white_space(text);
+  if (words.empty()) return text.substr(0, 0);
+  const char* begin = words.front().data();
+  const char* end = words.back().data() + words.back().size();
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::int32_t i = 0, n = static_cast<std::int32_t>(text.size());
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::int32_t word = -1;
+  while (i < n) {
+    std::int32_t start = i;
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    if (is_white_space(c)) {
+      if (word >= 0)
+        words.push_back(text.substr(static_cast<std::size_t>(word), static_cast<std::size_t>(start - word)));
+      word = -1;
+    } else if (word < 0) {
+      word = start;
+    }
+  }
+  if (word >= 0) words.push_back(text.substr(static_cast<std::size_t>(word)));
+  return words;
+}
+
+std::string wire_json(const record::Json& value) {
+  return record::to_compact(tree_is_valid(value) ? value : mended(value));
+}
+
+}  // namespace vx::control
