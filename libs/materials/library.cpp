@@ -1,0 +1,216 @@
+#include "materials/library.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "materials/file_text.hpp"
+#include "materials/picture.hpp"
+#include "materials/texture_maps.hpp"
+#include "pennox/i18n/natural_order.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::materials {
+
+namespace {
+
+using i18n::model;
+
+std::string ascii_lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool ends_with_mtlx(const std::string& name) {
+  std::string l = ascii_lower(name);
+  return l.size() >= 5 && l.compare(l.size() - 5, 5, ".mtlx") == 0;
+}
+
+bool regular_file_at(const std::filesystem::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+struct Scan {
+  std::vector<std::string> stack;
+  std::size_t documents = 0;
+  MaterialLibrary result;
+
+  void visit(const std::filesystem::path& folder) {
+    auto listing = list_folder(folder);
+    if (!listing) return;
+    for (const FolderEntry& e : *listing) {
+      std::string name = utf8_lossy(e.path.filename().native());
+      if (name.empty()) continue;
+      if (e.is_folder) {
+        if (stack.size() < LIBRARY_MAX_DEPTH && name.front() != '.') {
+          stack.push_back(name);
+          visit(e.path);
+          stack.pop_back();
+        }
+        continue;
+      }
+      if (!ends_with_mtlx(name)) continue;
+      if (documents >= LIBRARY_MAX_DOCUMENTS) continue;
+      ++documents;
+      auto mats = read_material_document(e.path);
+      if (!mats) continue;
+      std::string category = stack.size() <= 1 ? "MaterialX" : stack.front();
+      std::string path;
+      for (const std::string& s : stack) path += s + "/";
+      path += name;
+      for (LibraryMaterial& m : *mats) {
+        std::string shown = m.name.empty() ? name.substr(0, name.size() - 5) : m.name;
+        std::replace(shown.begin(), shown.end(), '_', ' ');
+        result.push_back(LibraryEntry{shown, category, path, std::move(m)});
+      }
+    }
+  }
+};
+
+}  // namespace
+
+std::expected<std::vector<FolderEntry>, std::string> list_folder(const std::filesystem::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::unexpected(path_message(folder, std::strerror(errno)));
+  std::vector<FolderEntry> out;
+  for (;;) {
+    errno = 0;
+    dirent* d = ::readdir(dir);
+    if (!d) {
+      int e = errno;
+      ::closedir(dir);
+      if (e != 0) return std::unexpected(path_message(folder, std::strerror(e)));
+      break;
+    }
+    std::string_view name = d->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry entry{folder / std::string(name), false};
+    struct stat st;
+    if (::lstat(entry.path.c_str(), &st) != 0) {
+      int e = errno;
+      ::closedir(dir);
+      return std::unexpected(path_message(entry.path, std::strerror(e)));
+    }
+    entry.is_folder = S_ISDIR(st.st_mode);
+    out.push_back(std::move(entry));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) {
+    const std::string &an = a.path.native(), &bn = b.path.native();
+    if (an != bn) return an < bn;
+    return !a.is_folder && b.is_folder;
+  });
+  return out;
+}
+
+MaterialLibrary scan_material_library(const std::filesystem::path& folder) {
+  Scan scan;
+  scan.visit(folder);
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::vector<std::size_t> order(scan.result.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+    keys.emplace_back(i18n::to_lower_utf8(scan.result[i].category), i18n::to_lower_utf8(scan.result[i].name));
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  MaterialLibrary sorted;
+  sorted.reserve(order.size());
+  for (std::size_t i : order) sorted.push_back(std::move(scan.result[i]));
+  return sorted;
+}
+
+std::expected<std::vector<LibraryMaterial>, std::string> read_material_document(const std::filesystem::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > MATERIALX_MAX_BYTES)
+    return std::unexpected(path_message(path, model("document trop gros", "document too large")));
+  auto bytes = read_file_bytes(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (bytes->size() > MATERIALX_MAX_BYTES)
+    return std::unexpected(path_message(path, model("document trop gros", "document too large")));
+  std::string text = utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  auto mats = read_materialx(text);
+  if (!mats) return std::unexpected(path_message(path, mats.error()));
+  return mats;
+}
+
+std::expected<LibraryMaterial, std::string> find_document_material(const std::filesystem::path& path,
+                                                                   const std::string& name) {
+  auto mats = read_material_document(path);
+  if (!mats) return std::unexpected(mats.error());
+  for (LibraryMaterial& m : *mats)
+    if (m.name == name) return std::move(m);
+  if (mats->empty())
+    return std::unexpected(std::string(model("aucune matiere dans ce document", "no material in this document")));
+  return std::move(mats->front());
+}
+
+std::optional<std::filesystem::path> resolve_texture_path(const std::filesystem::path& folder,
+                                                          const std::string& reference) {
+  std::string ref = reference;
+  std::replace(ref.begin(), ref.end(), '\\', '/');
+  if (ref.empty() || ref.front() == '/' || ref.find('\0') != std::string::npos) return std::nullopt;
+  // The answer must lie in the folder once links are resolved.
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return std::nullopt;
+  auto inside = [&](const std::filesystem::path& p) -> std::optional<std::filesystem::path> {
+    std::error_code e;
+    std::filesystem::path real = std::filesystem::canonical(p, e);
+    if (e || !regular_file_at(real)) return std::nullopt;
+    auto [r, q] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    if (r != root.end()) return std::nullopt;
+    return p;
+  };
+  if (auto direct = inside(folder / ref)) return direct;
+  std::filesystem::path current = folder;
+  std::size_t depth = 0;  // levels below the folder
+  std::size_t i = 0;
+  while (i <= ref.size()) {
+    std::size_t j = ref.find('/', i);
+    if (j == std::string::npos) j = ref.size();
+    std::string part = ref.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (depth == 0) return std::nullopt;
+      current = current.parent_path();
+      --depth;
+      continue;
+    }
+    auto listing = list_folder(current);
+    if (!listing) return std::nullopt;
+    const std::string want = ascii_lower(part);
+    auto it = std::find_if(listing->begin(), listing->end(), [&](const FolderEntry& e) {
+      const std::string n = e.path.filename().native();
+      return n.size() == part.size() && ascii_lower(n) == want;
+    });
+    if (it == listing->end()) return std::nullopt;
+    current = it->path;
+    ++depth;
+  }
+  return inside(current);
+}
+
+std::expected<MapSet, std::string> load_library_material(const std::filesystem::path& document,
+                                                         const std::string& name) {
+  auto material = find_document_material(document, name);
+  if (!material) return std::unexpected(material.error());
+  std::filesystem::path folder = document.parent_path();
+  if (folder.empty()) folder = ".";
+  std::vector<Picture> pictures;
+  for (const TextureRef& ref : material->textures) {
+    auto file = resolve_texture_path(folder, ref.path);
+    if (!file)
+      return std::unexpected(std::string(model("image introuvable : ", "image not found: ")) + (folder / ref.path).string());
+    auto pic = load_picture(*file, ref.srgb);
+    if (!pic) return std::unexpected(pic.error());
+    pictures.push_back(std::move(*pic));
+  }
+  return bake_map_set(*material, pictures, MAP_SIDE);
+}
+
+}  // namespace vx::materials

@@ -1,0 +1,231 @@
+#include "materials/catalogue.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "fixtures.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/parser.hpp"
+
+namespace vx::materials {
+namespace {
+
+using testing::TempFolder;
+using testing::write_text;
+
+record::Json json(const std::string& text) { return *record::parse(text); }
+
+TEST(CatalogueRows, EntriesWithATitle) {
+  CategoryTable cats = {{"c1", "Wood"}, {"c2", "Metal"}, {"c1", "Second label"}};
+  record::Json page = json(R"([
+    {"title": "Oak", "category": "c1", "license": "CC0", "packages": ["1k", 5, "2k"]},
+    {"title": ""}, {"title": 3}, {"category": "c2"}, "text", 7,
+    {"title": "Steel", "category": "c2", "license": 4},
+    {"title": "Odd", "category": "zz", "packages": "none"},
+    {"title": "Bare"}
+  ])");
+  std::vector<CatalogueEntry> rows = catalogue_rows(page, cats);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], (CatalogueEntry{"Oak", "Wood", "CC0", {"1k", "2k"}}));
+  EXPECT_EQ(rows[1], (CatalogueEntry{"Steel", "Metal", "", {}}));
+  EXPECT_EQ(rows[2].group, "MaterialX");
+  EXPECT_TRUE(rows[2].packages.empty());
+  EXPECT_EQ(rows[3].group, "MaterialX");
+  EXPECT_EQ(catalogue_rows(page, {})[0].group, "MaterialX");
+  EXPECT_TRUE(catalogue_rows(json("{}"), cats).empty());
+}
+
+TEST(Catalogue, PackageRanksAndIds) {
+  EXPECT_EQ(package_rank("1K PNG"), 0);
+  EXPECT_EQ(package_rank("1K PNG 16b"), 1);
+  EXPECT_EQ(package_rank("2K JPG"), 2);
+  EXPECT_EQ(package_rank("8k EXR 32B"), 7);
+  EXPECT_EQ(package_rank("source"), 8);
+  EXPECT_TRUE(valid_package_id("3f2a-BC_09"));
+  for (const char* bad : {"", "../x", "a/b", "a b", "id?x=1", "é"}) EXPECT_FALSE(valid_package_id(bad)) << bad;
+}
+
+TEST(Catalogue, FolderNames) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {{"Wood/Metal", "Wood_Metal"},
+                        {"  Oak: grain. ", "Oak_ grain_"},
+                        {"   ", "Materiau"},
+                        {"\tOak\tgrain\t", "Oak_grain"},
+                        {"..", "__"},
+                        {"Érable ²", "Érable ²"}};
+  for (const Case& c : cases) EXPECT_EQ(sanitize_folder_name(c.in), c.out) << c.in;
+  EXPECT_EQ(offer_folder("/lib", MaterialOffer{"Oak: grain", "Wood/Metal", "", {}}),
+            std::filesystem::path("/lib/Wood_Metal/Oak_ grain"));
+}
+
+// A stand-in for curl that answers each address from a file of canned answers and logs the requests.
+class FakeWeb {
+ public:
+  FakeWeb() {
+    std::filesystem::create_directories(dir_.path() / "answers");
+    script_ = dir_.path() / "curl";
+    write_text(script_, "#!/bin/sh\n"
+                        "out=''; url=''\n"
+                        "while [ $# -gt 0 ]; do case \"$1\" in\n"
+                        "  --output) out=\"$2\"; shift 2;;\n"
+                        "  --max-time|--connect-timeout|--user-agent|--proto|--proto-redir|--max-filesize) shift 2;;\n"
+                        "  --*) shift;;\n"
+                        "  *) url=\"$1\"; shift;;\n"
+                        "esac; done\n"
+                        "echo \"$url\" >> '" + (dir_.path() / "requests").string() + "'\n"
+                        "key=$(printf '%s' \"$url\" | tr -c 'A-Za-z0-9' '_')\n"
+                        "f='" + (dir_.path() / "answers").string() + "'/$key\n"
+                        "if [ ! -f \"$f\" ]; then echo '  curl: (22) error: 404  ' >&2; exit 22; fi\n"
+                        "if [ -n \"$out\" ]; then cp \"$f\" \"$out\"; else cat \"$f\"; fi\n");
+    ::chmod(script_.c_str(), 0755);
+    client.curl = script_;
+  }
+  void answer(const std::string& url, const std::string& body) {
+    std::string key;
+    for (char c : url) key += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    write_text(dir_.path() / "answers" / key, body);
+  }
+  std::vector<std::string> requests() const {
+    std::ifstream in(dir_.path() / "requests");
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+  WebClient client;
+
+ private:
+  TempFolder dir_;
+  std::filesystem::path script_;
+};
+
+const std::string BASE = "https://library.test/api";
+
+TEST(Catalogue, QueryReadsCategoriesAndPagesUntilNextIsNull) {
+  FakeWeb web;
+  web.answer(BASE + "/categories/?limit=200",
+             R"({"results": [{"id": "w", "title": "wood"}, {"id": "m", "title": "Metal"}, {"id": 3}]})");
+  web.answer(BASE + "/materials/?limit=100&offset=0",
+             R"({"next": "p2", "results": [{"title": "oak", "category": "w"}, {"title": "Zinc", "category": "m"}]})");
+  web.answer(BASE + "/materials/?limit=100&offset=100", R"({"next": "p3", "results": [{"title": "Ash", "category": "w"}]})");
+  web.answer(BASE + "/materials/?limit=100&offset=200", R"({"next": null, "results": [{"title": "Iron", "category": "m"}]})");
+  auto offers = query_catalogue(web.client, BASE);
+  ASSERT_TRUE(offers) << offers.error();
+  std::vector<std::string> titles;
+  for (const MaterialOffer& o : *offers) titles.push_back(o.group + "/" + o.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Metal/Iron", "Metal/Zinc", "wood/Ash", "wood/oak"}));
+  EXPECT_EQ(web.requests().size(), 4u);
+}
+
+TEST(Catalogue, QueryStopsAfterThirtyPagesAndReportsErrors) {
+  FakeWeb web;
+  web.answer(BASE + "/categories/?limit=200", "{}");
+  for (int i = 0; i < 31; ++i)
+    web.answer(BASE + "/materials/?limit=100&offset=" + std::to_string(100 * i), R"({"next": "more", "results": []})");
+  auto offers = query_catalogue(web.client, BASE);
+  ASSERT_TRUE(offers);
+  EXPECT_EQ(web.requests().size(), 31u);
+
+  FakeWeb broken;
+  broken.answer(BASE + "/categories/?limit=200", "{\"results\": [");
+  auto bad = query_catalogue(broken.client, BASE);
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().find(" at line 1 column"), std::string::npos) << bad.error();
+  FakeWeb missing;
+  EXPECT_EQ(query_catalogue(missing.client, BASE).error(), "curl: (22) error: 404");
+}
+
+TEST(Catalogue, RequestsAreHttpsOnlyAndFailuresAreTexts) {
+  WebClient none;
+  none.curl = "/nonexistent/curl";
+  auto r = fetch_text(none, "https://library.test/");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().rfind("curl : ", 0), 0u);
+  i18n::LanguageScope english(true);
+  for (const char* bad : {"http://library.test/", "file:///etc/passwd", "https://a b", "-o/tmp/x", "https://"})
+    EXPECT_FALSE(fetch_text(none, bad)) << bad;
+  EXPECT_EQ(curl_command(none)[0], "/nonexistent/curl");
+}
+
+// A one-file ZIP archive made by hand (stored entry).
+std::string tiny_zip(const std::string& name, const std::string& data) {
+  std::string z;
+  auto p16 = [&](std::uint32_t v) { z += static_cast<char>(v & 0xff); z += static_cast<char>((v >> 8) & 0xff); };
+  auto p32 = [&](std::uint32_t v) { p16(v & 0xffff); p16(v >> 16); };
+  p32(0x04034B50);
+  for (int i = 0; i < 11; ++i) p16(0);
+  p16(static_cast<std::uint32_t>(name.size()));
+  p16(0);
+  z += name + data;
+  std::uint32_t dir = static_cast<std::uint32_t>(z.size());
+  p32(0x02014B50);
+  for (int i = 0; i < 4; ++i) p16(0);
+  p16(0);
+  p16(0);
+  p32(0);
+  p32(static_cast<std::uint32_t>(data.size()));
+  p32(static_cast<std::uint32_t>(data.size()));
+  p16(static_cast<std::uint32_t>(name.size()));
+  for (int i = 0; i < 4; ++i) p16(0);
+  p32(0);
+  p32(0);
+  z += name;
+  std::uint32_t dir_size = static_cast<std::uint32_t>(z.size()) - dir;
+  p32(0x06054B50);
+  p16(0);
+  p16(0);
+  p16(1);
+  p16(1);
+  p32(dir_size);
+  p32(dir);
+  p16(0);
+  return z;
+}
+
+TEST(Catalogue, DownloadTakesTheSmallestPackageAndUnpacksIt) {
+  FakeWeb web;
+  TempFolder lib;
+  web.answer(BASE + "/packages/p4/", R"({"label": "4K PNG", "file_url": "https://cdn.test/p4.zip"})");
+  web.answer(BASE + "/packages/p1/", R"({"label": "1K PNG 16b", "file_url": "https://cdn.test/p1.zip"})");
+  web.answer(BASE + "/packages/p2/", R"({"label": "2K JPG", "file_url": "https://cdn.test/p2.zip"})");
+  web.answer(BASE + "/packages/plain/", R"({"label": "1K plain", "file_url": "http://cdn.test/plain.zip"})");
+  web.answer("https://cdn.test/p1.zip", tiny_zip("Oak.mtlx", "<materialx/>"));
+  MaterialOffer offer{"Oak: grain", "Wood", "", {"p4", "../evil", "p1", "plain", "p2"}};
+  auto n = download_package(web.client, BASE, offer, lib.path() / "materials");
+  ASSERT_TRUE(n) << n.error();
+  EXPECT_EQ(*n, 1u);
+  EXPECT_TRUE(std::filesystem::exists(lib.path() / "materials" / "Wood" / "Oak_ grain" / "Oak.mtlx"));
+  // The bad id never reached a request; the http package was read but not taken.
+  std::vector<std::string> req = web.requests();
+  for (const std::string& r : req) EXPECT_EQ(r.find("evil"), std::string::npos);
+  EXPECT_EQ(req.back(), "https://cdn.test/p1.zip");
+  // No temporary file is left behind.
+  for (const auto& e : std::filesystem::directory_iterator(lib.path() / "materials"))
+    EXPECT_EQ(e.path().filename().string().rfind(".telechargement-", 0), std::string::npos);
+}
+
+TEST(Catalogue, DownloadStopsAtTheFirstPlain1kAndReportsFailures) {
+  FakeWeb web;
+  TempFolder lib;
+  i18n::LanguageScope english(true);
+  web.answer(BASE + "/packages/a/", R"({"label": "2K", "file_url": "https://cdn.test/a.zip"})");
+  web.answer(BASE + "/packages/b/", R"({"label": "1K", "file_url": "https://cdn.test/b.zip"})");
+  web.answer(BASE + "/packages/c/", R"({"label": "1K", "file_url": "https://cdn.test/c.zip"})");
+  MaterialOffer offer{"Ash", "Wood", "", {"a", "b", "c"}};
+  auto r = download_package(web.client, BASE, offer, lib.path());
+  ASSERT_FALSE(r);  // b.zip has no answer: curl's error text
+  EXPECT_EQ(r.error(), "curl: (22) error: 404");
+  std::vector<std::string> req = web.requests();
+  EXPECT_EQ(req, (std::vector<std::string>{BASE + "/packages/a/", BASE + "/packages/b/", "https://cdn.test/b.zip"}));
+  EXPECT_TRUE(std::filesystem::is_empty(lib.path()));
+
+  MaterialOffer none{"Ash", "Wood", "", {"x"}};
+  EXPECT_EQ(download_package(web.client, BASE, none, lib.path()).error(), "no package to download for this material");
+}
+
+}  // namespace
+}  // namespace vx::materials

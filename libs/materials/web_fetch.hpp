@@ -1,0 +1,30 @@
+#pragma once
+// Web requests through the system curl, started without a shell: https addresses only, fixed options,
+// standard output captured.
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::materials {
+
+struct WebClient {
+  std::filesystem::path curl = "/usr/bin/curl";
+  std::string version = "0.3.213";  // sent in the user agent "Vextrel/<version>"
+};
+
+// True for an "https://" address without blanks or control characters.
+bool is_https_address(std::string_view address);
+
+// The program and its arguments before the request's own (no shell is involved).
+std::vector<std::string> curl_command(const WebClient& client);
+
+// "--max-time" 30; the standard output with invalid UTF-8 replaced, or an error text.
+std::expected<std::string, std::string> fetch_text(const WebClient& client, std::string_view address);
+
+// "--max-time" 900, "--output" path; nothing or an error text.
+std::expected<void, std::string> download_file(const WebClient& client, std::string_view address,
+                                               const std::filesystem::path& path);
+
+}  // namespace vx::materials
