@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "doc-model/appearance_records.hpp"
+#include "doc-model/records/appearance_records.hpp"
 #include "materials/library.hpp"
 #include "record/json.hpp"
 
