@@ -24,6 +24,8 @@ packages=(
   libslvs1-dev
   # libFuzzer: clang 16 is the first Debian 12 clang that compiles libstdc++'s std::expected
   clang-16 libclang-rt-16-dev
+  # CalculiX: the peer of the FEM solver's cross-check test and benchmark
+  calculix-ccx
   # the system curl that web requests go through
   curl
   # real readers that check the drawing files the writers make (DXF, PDF, SVG)
