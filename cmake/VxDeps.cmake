@@ -64,14 +64,15 @@ if(NOT OpenGL_FOUND)
   vx_missing(OpenGL/EGL "libgl-dev libegl-dev")
 endif()
 
-# The sketch text font carried in the program and the fixture of the font tests: DejaVu Sans stands
-# in for Geist, which Debian does not package.
+# The sketch text font carried in the program: Geist, committed in assets/fonts by scripts/fetch-assets.sh.
+set(VX_TEXT_FONT_REGULAR "${PROJECT_SOURCE_DIR}/assets/fonts/Geist-Regular.ttf")
+set(VX_TEXT_FONT_SEMIBOLD "${PROJECT_SOURCE_DIR}/assets/fonts/Geist-SemiBold.ttf")
+# The font tests stand system fonts of other families in for the Windows ones: DejaVu's serif, sans and
+# mono files are real fonts that differ from the embedded pair, so a wrong pick shows.
 find_path(VX_TEXT_FONT_DIR DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)
 if(NOT VX_TEXT_FONT_DIR OR NOT EXISTS "${VX_TEXT_FONT_DIR}/DejaVuSans-Bold.ttf")
   vx_missing("the DejaVu fonts" fonts-dejavu-core)
 endif()
-set(VX_TEXT_FONT_REGULAR "${VX_TEXT_FONT_DIR}/DejaVuSans.ttf")
-set(VX_TEXT_FONT_SEMIBOLD "${VX_TEXT_FONT_DIR}/DejaVuSans-Bold.ttf")
 
 vx_find_pkgconfig(VX_HARFBUZZ harfbuzz libharfbuzz-dev)
 vx_find_pkgconfig(VX_FONTCONFIG fontconfig libfontconfig-dev)

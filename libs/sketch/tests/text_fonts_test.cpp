@@ -85,7 +85,7 @@ TEST(SelectTextFont, DefaultAndUnknownFamiliesUseTheEmbeddedFont) {
     EXPECT_EQ(choice.synthetic_italic, c.italic) << '"' << c.font << '"';
   }
   EXPECT_NE(embedded_text_font(true), embedded_text_font(false));
-  EXPECT_EQ(bytes_of(embedded_text_font(false)), file_bytes(fixture("DejaVuSans.ttf")));
+  EXPECT_EQ(bytes_of(embedded_text_font(false)), file_bytes(VX_TEST_EMBEDDED_FONT));
   // The case of the family's letters does not matter.
   EXPECT_EQ(bytes_of(select_text_font("aRIAL", false, false).font), file_bytes(fixture("DejaVuSans.ttf")));
 }

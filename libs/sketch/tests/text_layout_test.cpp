@@ -128,11 +128,14 @@ TEST(TextScale, CapitalHeightOrSevenTenthsOfAnEm) {
 TEST(TextLayout, GlyphsFollowThePenAndLines) {
   const auto ab = layout_text_glyphs(text_of("AB"));
   ASSERT_TRUE(ab);
-  // The embedded font's OS/2 table predates the capital height: 0.7 em of its 2048 units.
-  EXPECT_DOUBLE_EQ(ab->scale, 10.0 / (0.7 * 2048));
+  // Geist: capital height 710 in 1000 units, A 668 and B 680 units wide.
+  EXPECT_DOUBLE_EQ(ab->scale, 10.0 / 710);
   ASSERT_EQ(ab->glyphs.size(), 2u);
   const double adv_a = ab->glyphs[0].advance;
-  EXPECT_GT(adv_a, 0);
+  EXPECT_DOUBLE_EQ(adv_a, 668 * 10.0 / 710);
+  EXPECT_DOUBLE_EQ(ab->glyphs[1].advance, 680 * 10.0 / 710);
+  EXPECT_EQ(ab->glyphs[0].contours.size(), 2u);
+  EXPECT_EQ(ab->glyphs[1].contours.size(), 3u);
   EXPECT_EQ(ab->glyphs[0].x, 0);
   EXPECT_DOUBLE_EQ(ab->glyphs[1].x, adv_a);
   const auto a = straight(text_of("A")), b = straight(text_of("B"));
@@ -148,6 +151,32 @@ TEST(TextLayout, GlyphsFollowThePenAndLines) {
   ASSERT_EQ(gap->glyphs.size(), 2u);
   EXPECT_EQ(gap->glyphs[1].line, 2u);
   EXPECT_DOUBLE_EQ(gap->line_advance, 16.0);
+}
+
+TEST(TextLayout, EmbeddedGeistFacesGiveTheirOwnMetrics) {
+  // Advances in Geist's units (1000 per em, capital height 710) of its regular and semi-bold faces.
+  struct Case {
+    const char* content;
+    bool bold;
+    double height, advance_units;
+    std::size_t contours;
+  };
+  for (const Case& c : {Case{"A", false, 10, 668, 2}, Case{"B", false, 10, 680, 3}, Case{" ", false, 10, 250, 0},
+                        Case{"A", true, 10, 709, 2}, Case{"B", true, 7.1, 695, 3}, Case{" ", true, 10, 236, 0}}) {
+    Text t = text_of(c.content, c.height);
+    t.bold = c.bold;
+    const auto l = layout_text_glyphs(t);
+    ASSERT_TRUE(l) << c.content;
+    EXPECT_DOUBLE_EQ(l->scale, c.height / 710) << c.content;
+    ASSERT_EQ(l->glyphs.size(), 1u) << c.content;
+    EXPECT_DOUBLE_EQ(l->glyphs[0].advance, c.advance_units * c.height / 710) << c.content << (c.bold ? " bold" : "");
+    EXPECT_EQ(l->glyphs[0].contours.size(), c.contours) << c.content;
+  }
+  // A capital letter stands on the baseline and is the text's height tall.
+  const auto box = outline_bounds(layout_text_outline(text_of("H", 10), 0, 0, std::nullopt));
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->min_y, 0, 1e-9);
+  EXPECT_NEAR(box->max_y, 10, 1e-9);
 }
 
 TEST(TextLayout, LineBreaksCarriageReturnsAndEmptyText) {
@@ -189,9 +218,12 @@ TEST(TextLayout, AlignmentSpacingAndMissingCharacters) {
   // A character the font lacks leaves half an em and no record.
   const auto gap = layout_text_glyphs(text_of("A\xF4\x8F\xBF\xBD" "B"));
   ASSERT_EQ(gap->glyphs.size(), 2u);
-  EXPECT_NEAR(gap->glyphs[1].x, adv_a + 0.5 * 2048 * gap->scale, 1e-12);
-  // Malformed UTF-8 reads as U+FFFD rather than failing.
-  EXPECT_FALSE(straight(text_of("\xC3")).empty());
+  EXPECT_NEAR(gap->glyphs[1].x, adv_a + 0.5 * 1000 * gap->scale, 1e-12);
+  // Malformed UTF-8 reads as U+FFFD rather than failing; Geist has no glyph for it, so it leaves half an em.
+  const auto bad = layout_text_glyphs(text_of("\xC3" "B"));
+  ASSERT_TRUE(bad);
+  ASSERT_EQ(bad->glyphs.size(), 1u);
+  EXPECT_NEAR(bad->glyphs[0].x, 0.5 * 1000 * bad->scale, 1e-12);
 }
 
 TEST(TextLayout, RotationAndSyntheticItalic) {
