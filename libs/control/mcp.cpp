@@ -58,15 +58,7 @@ Json initialize_result(const Json& params, bool subscriptions) {
 
 Json tools_list_result() {
   Json tools = Json::array();
-  for (auto& spec : build_tool_catalog()) {
-    Json t = Json::object();
-    t["name"] = std::string(spec.name);
-    t["title"] = tool_title(spec.name);
-    t["description"] = std::string(spec.description);
-    t["inputSchema"] = std::move(spec.input_schema);
-    t["annotations"] = tool_annotations(spec.name);
-    tools.push_back(std::move(t));
-  }
+  for (const auto& spec : build_tool_catalog()) tools.push_back(mcp_tool_entry(spec));
   return Json::object({{"tools", std::move(tools)}});
 }
 
@@ -86,6 +78,16 @@ Json answer(const Json& id, std::expected<Json, McpError> r) {
 }
 
 }  // namespace
+
+Json mcp_tool_entry(const ToolSpec& spec) {
+  Json t = Json::object();
+  t["name"] = std::string(spec.name);
+  t["title"] = tool_title(spec.name);
+  t["description"] = std::string(spec.description);
+  t["inputSchema"] = spec.input_schema;
+  t["annotations"] = tool_annotations(spec.name);
+  return t;
+}
 
 const std::string_view kMcpInstructions =
     "Vextrel est un modeleur CAO parametrique (OpenCASCADE). Unites : mm et degres. Les fonctions de "

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "control/catalog.hpp"
 #include "control/tool_result.hpp"
 
 namespace vx::control {
@@ -33,6 +34,9 @@ Json jsonrpc_error(const Json& id, int code, std::string_view message);
 
 // The result object of "tools/call" for a tool's answer.
 Json mcp_tool_result(const ToolResult& result);
+
+// One tool of the "tools/list" answer: name, title, description, a copy of the input schema, hints.
+Json mcp_tool_entry(const ToolSpec& spec);
 
 // "list_features" gives "List features".
 std::string tool_title(std::string_view name);
