@@ -75,6 +75,8 @@ if(NOT VX_TEXT_FONT_DIR OR NOT EXISTS "${VX_TEXT_FONT_DIR}/DejaVuSans-Bold.ttf")
 endif()
 
 vx_find_pkgconfig(VX_HARFBUZZ harfbuzz libharfbuzz-dev)
+# Exact rationals: the reference of the mesher's predicate tests.
+vx_find_pkgconfig(VX_GMPXX gmpxx libgmp-dev)
 vx_find_pkgconfig(VX_FONTCONFIG fontconfig libfontconfig-dev)
 vx_find_pkgconfig(VX_WEBP libwebp libwebp-dev)
 vx_find_pkgconfig(VX_HIDAPI hidapi-hidraw libhidapi-dev)

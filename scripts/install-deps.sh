@@ -20,6 +20,8 @@ packages=(
   libimgui-dev libglfw3-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # exact rationals: the reference of the mesher's predicate tests
+  libgmp-dev
   # SolveSpace's constraint solver: a comparison peer of the sketch solve benchmark only
   libslvs1-dev
   # libFuzzer: clang 16 is the first Debian 12 clang that compiles libstdc++'s std::expected

@@ -1,0 +1,177 @@
+#include "quorlax/mesher/bvh.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "quorlax/mesher/geometry.hpp"
+
+namespace vx::quorlax {
+
+namespace {
+
+double vertex_sum(const Triangle& t, int axis) { return t[0][axis] + t[1][axis] + t[2][axis]; }
+
+// min/max where a NaN operand leaves the running value unchanged.
+double keep_max(double running, double v) { return v > running ? v : running; }
+double keep_min(double running, double v) { return v < running ? v : running; }
+
+}  // namespace
+
+TriangleBvh::TriangleBvh(std::vector<Triangle> triangles) : triangles_(std::move(triangles)) {
+  const std::size_t n = triangles_.size();
+  indices_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) indices_[i] = static_cast<std::uint32_t>(i);
+  nodes_.reserve(n / 4 + 2);
+  if (n == 0) return;
+  nodes_.push_back(BvhNode{});
+  build(0, 0, static_cast<std::uint32_t>(n));
+}
+
+void TriangleBvh::build(std::uint32_t node, std::uint32_t start, std::uint32_t end) {
+  geo::Box box;
+  for (std::uint32_t k = start; k < end; ++k) {
+    for (const Point& p : triangles_[indices_[k]]) box.add(p);
+  }
+  if (end - start <= 8) {
+    nodes_[node] = BvhNode{box.min, box.max, start, end - start};
+    return;
+  }
+  geo::Box sums;
+  for (std::uint32_t k = start; k < end; ++k) {
+    const Triangle& t = triangles_[indices_[k]];
+    sums.add(Point{vertex_sum(t, 0), vertex_sum(t, 1), vertex_sum(t, 2)});
+  }
+  const double ex = sums.max[0] - sums.min[0], ey = sums.max[1] - sums.min[1], ez = sums.max[2] - sums.min[2];
+  int axis = geo::total_less(ey, ex) ? 0 : 1;
+  const double ea = axis == 0 ? ex : ey;
+  if (!geo::total_less(ez, ea)) axis = 2;
+  const std::uint32_t mid = (start + end) / 2;
+  std::nth_element(indices_.begin() + start, indices_.begin() + mid, indices_.begin() + end,
+                   [&](std::uint32_t a, std::uint32_t b) {
+                     return geo::total_less(vertex_sum(triangles_[a], axis), vertex_sum(triangles_[b], axis));
+                   });
+  const auto c = static_cast<std::uint32_t>(nodes_.size());
+  nodes_.push_back(BvhNode{box.min, box.max, 0, 0});
+  nodes_.push_back(BvhNode{box.min, box.max, 0, 0});
+  nodes_[node] = BvhNode{box.min, box.max, c, 0};
+  build(c, start, mid);
+  build(c + 1, mid, end);
+}
+
+std::optional<RayHit> TriangleBvh::ray_hit(const Point& origin, const Point& direction, double t_min,
+                                           double t_max) const {
+  if (nodes_.empty()) return std::nullopt;
+  Point inv;
+  for (int a = 0; a < 3; ++a) inv[a] = direction[a] == 0 ? INFINITY : 1 / direction[a];
+  std::optional<RayHit> best;
+  std::vector<std::uint32_t> stack{0};
+  while (!stack.empty()) {
+    const std::uint32_t i = stack.back();
+    const BvhNode& node = nodes_[i];
+    double t_near = t_min, t_far = best ? best->t : t_max;
+    bool enter = true;
+    for (int a = 0; a < 3 && enter; ++a) {
+      if (direction[a] != 0) {
+        const double t1 = (node.min[a] - origin[a]) * inv[a], t2 = (node.max[a] - origin[a]) * inv[a];
+        t_near = keep_max(t_near, std::min(t1, t2));
+        t_far = keep_min(t_far, std::max(t1, t2));
+        if (t_near > t_far) enter = false;
+      } else if (origin[a] < node.min[a] || origin[a] > node.max[a]) {
+        enter = false;
+      }
+    }
+    if (!enter) {
+      stack.pop_back();
+      continue;
+    }
+    if (node.count == 0) {
+      stack.back() = node.first;
+      stack.push_back(node.first + 1);
+      continue;
+    }
+    stack.pop_back();
+    for (std::uint32_t k = node.first; k < node.first + node.count; ++k) {
+      const Triangle& tri = triangles_[indices_[k]];
+      const Point e1 = geo::sub(tri[1], tri[0]), e2 = geo::sub(tri[2], tri[0]);
+      const Point p = geo::cross(direction, e2);
+      const double det = geo::dot(e1, p);
+      if (std::abs(det) < 1e-300) continue;
+      const Point tv = geo::sub(origin, tri[0]);
+      const double u = geo::dot(tv, p) / det;
+      if (!(u >= 0 && u <= 1)) continue;
+      const Point q = geo::cross(tv, e1);
+      const double v = geo::dot(direction, q) / det;
+      if (v < 0 || u + v > 1) continue;
+      const double t = geo::dot(e2, q) / det;
+      if (t_min < t && t < (best ? best->t : t_max)) best = RayHit{indices_[k], t};
+    }
+  }
+  return best;
+}
+
+std::optional<NearestHit> TriangleBvh::nearest_point(const Point& q) const {
+  if (nodes_.empty()) return std::nullopt;
+  auto box_d2 = [&](const BvhNode& n) {
+    double s = 0;
+    for (int a = 0; a < 3; ++a) {
+      const double d = std::max({n.min[a] - q[a], 0.0, q[a] - n.max[a]});
+      s += d * d;
+    }
+    return s;
+  };
+  std::optional<NearestHit> best;
+  double bound = INFINITY;
+  std::vector<std::uint32_t> stack{0};
+  while (!stack.empty()) {
+    const std::uint32_t i = stack.back();
+    stack.pop_back();
+    const BvhNode& node = nodes_[i];
+    if (box_d2(node) >= bound) continue;
+    if (node.count == 0) {
+      const double d0 = box_d2(nodes_[node.first]), d1 = box_d2(nodes_[node.first + 1]);
+      // The child pushed last is visited first.
+      if (d1 <= d0) {
+        stack.push_back(node.first);
+        stack.push_back(node.first + 1);
+      } else {
+        stack.push_back(node.first + 1);
+        stack.push_back(node.first);
+      }
+      continue;
+    }
+    for (std::uint32_t k = node.first; k < node.first + node.count; ++k) {
+      const Triangle& tri = triangles_[indices_[k]];
+      const auto [v, w] = closest_triangle_params(q, tri[0], tri[1], tri[2]);
+      const Point c = geo::add(tri[0], geo::add(geo::scale(geo::sub(tri[1], tri[0]), v),
+                                                geo::scale(geo::sub(tri[2], tri[0]), w)));
+      const double d2 = geo::dist2(c, q);
+      if (!best || d2 < best->distance_squared) best = NearestHit{c, d2, indices_[k]};
+    }
+    if (best) bound = best->distance_squared;
+  }
+  return best;
+}
+
+std::optional<PolylineHit> nearest_point_on_polyline(std::span<const Point> points, const Point& q) {
+  if (points.size() < 2) return std::nullopt;
+  std::optional<PolylineHit> best;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const Point& a = points[i];
+    const Point ab = geo::sub(points[i + 1], a);
+    const double len = geo::dot(ab, ab);
+    const double s = len > 0 ? std::clamp(geo::dot(geo::sub(q, a), ab) / len, 0.0, 1.0) : 0.0;
+    const Point c = geo::add(a, geo::scale(ab, s));
+    const double d2 = geo::dist2(c, q);
+    if (!best || d2 < best->distance_squared) best = PolylineHit{c, i, d2};
+  }
+  return best;
+}
+
+std::vector<TriangleBvh> build_hierarchies(std::vector<std::vector<Triangle>> lists) {
+  std::vector<TriangleBvh> out;
+  out.reserve(lists.size());
+  for (auto& l : lists) out.emplace_back(std::move(l));
+  return out;
+}
+
+}  // namespace vx::quorlax

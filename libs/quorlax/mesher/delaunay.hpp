@@ -1,0 +1,120 @@
+#pragma once
+// The volume stage's working tetrahedralisation: points, tetrahedra with face adjacency, and what
+// makes insertion fast (reused slots, visit stamps, scratch lists). Vertices 0..3 enclose the
+// model; after from_points, input point i is vertex i + 4. Every live tetrahedron is positively
+// oriented (orient3d > 0), face k is the triangle without vertices[k], and adjacency is symmetric.
+// All geometric decisions are signs of the exact predicates.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "quorlax/core/fem_mesh.hpp"
+
+namespace vx::quorlax {
+
+struct Tet {
+  std::array<std::uint32_t, 4> vertices{};
+  std::array<std::uint32_t, 4> neighbors{kNone, kNone, kNone, kNone};  // across face k; kNone on the hull
+  bool operator==(const Tet&) const = default;
+};
+
+// A triangle by its vertex ids, ascending; an edge by its two, smaller first.
+struct FaceKey {
+  std::array<std::uint32_t, 3> v{};
+  FaceKey() = default;
+  FaceKey(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+  bool operator==(const FaceKey&) const = default;
+};
+struct EdgeKey {
+  std::uint32_t a = 0, b = 0;
+  EdgeKey() = default;
+  EdgeKey(std::uint32_t x, std::uint32_t y) : a(x < y ? x : y), b(x < y ? y : x) {}
+  bool operator==(const EdgeKey&) const = default;
+};
+struct FaceKeyHash {
+  std::size_t operator()(const FaceKey& k) const noexcept;
+};
+struct EdgeKeyHash {
+  std::size_t operator()(const EdgeKey& k) const noexcept;
+};
+using FaceKeySet = std::unordered_set<FaceKey, FaceKeyHash>;
+
+// Outside: no containing tetrahedron, or the cavity reached the hull. Rejected: refused for this
+// point (cavity too large, a protected triangle in the way, a vertex would be lost); a driver may try
+// a weaker insertion. Broken: the adjacency lost its symmetry, which fails the body's meshing.
+enum class InsertError : std::uint8_t { Outside, Rejected, Broken };
+
+// The three vertices other than position k, in position order.
+std::array<std::uint32_t, 3> face_vertices(const std::array<std::uint32_t, 4>& v, int k);
+
+class DelaunayMesh {
+ public:
+  // One tetrahedron enclosing the box, 30 times its largest extent around its centre.
+  static DelaunayMesh with_bounds(const Point& min, const Point& max);
+  // The Delaunay tetrahedralisation of the points inside the enclosing tetrahedron; exact duplicates
+  // stay in `points` unused. The first failed insertion is the result.
+  static std::expected<DelaunayMesh, InsertError> from_points(std::span<const Point> points);
+
+  std::expected<std::uint32_t, InsertError> locate(const Point& x);
+  // orient3d of the tetrahedron with vertices[k] replaced by x: positive on the inner side of face k.
+  double face_orient(const std::array<std::uint32_t, 4>& v, int k, const Point& x) const;
+
+  // Bowyer-Watson insertion of points[p]; the id standing at the point (p, or the vertex it equals).
+  std::expected<std::uint32_t, InsertError> insert_vertex(std::uint32_t p, const FaceKeySet* protect, bool limit);
+  std::expected<std::uint32_t, InsertError> insert_point(const Point& x);
+  std::expected<std::uint32_t, InsertError> insert_point_protected(const Point& x, const FaceKeySet& protect);
+  // Splits the containing tetrahedron into four; Rejected when x lies on its boundary.
+  std::expected<std::uint32_t, InsertError> insert_by_split(const Point& x);
+  // Replaces the old live tetrahedra by the new ones when these fill exactly the same boundary with
+  // positive orientation; otherwise false and nothing changes.
+  bool replace_tets(std::span<const std::uint32_t> old, std::span<const std::array<std::uint32_t, 4>> fresh);
+  std::uint32_t alloc_tet(const Tet& t);
+
+  std::vector<std::uint32_t> tets_around_vertex(std::uint32_t v) const;
+  bool has_edge(std::uint32_t a, std::uint32_t b) const;
+  bool has_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) const;
+  // For each tetrahedron holding a and b, its other two vertices in position order.
+  std::vector<std::array<std::uint32_t, 2>> edge_ring_pairs(std::span<const std::uint32_t> tets, std::uint32_t a,
+                                                            std::uint32_t b) const;
+  bool is_face_protected(const std::array<std::uint32_t, 4>& v, int k, const FaceKeySet& protect) const;
+
+  std::size_t live_count() const;
+
+  std::vector<Point> points;
+  std::vector<Tet> tets;
+  std::vector<std::uint8_t> alive;
+  std::vector<std::uint32_t> free_slots;
+  std::vector<std::uint32_t> mark;
+  std::uint32_t stamp = 0;
+  std::vector<std::uint32_t> cavity;
+  std::vector<std::uint32_t> stack;
+  std::vector<std::uint32_t> new_tets;
+  std::vector<std::uint32_t> vertex_tet;
+  std::unordered_map<EdgeKey, std::pair<std::uint32_t, int>, EdgeKeyHash> edge_faces;
+  std::uint64_t rng = 0x9e3779b97f4a7c15ull;
+  std::uint32_t last_tet = 0;
+  // Set when an operation met broken adjacency; the stage then fails the body.
+  bool broken = false;
+
+ private:
+  void set_vertex_tet(std::uint32_t v, std::uint32_t t);
+  bool point_back(std::uint32_t w, const std::array<std::uint32_t, 3>& face, std::uint32_t t);
+};
+
+// Hash tables keyed by vertex sets; skin point i is vertex i + 4 in the Delaunay numbering.
+std::unordered_map<FaceKey, std::array<std::uint32_t, 3>, FaceKeyHash> skin_triangle_map(
+    std::span<const std::array<std::uint32_t, 3>> triangles);
+std::unordered_map<FaceKey, std::size_t, FaceKeyHash> triangle_position_map(
+    std::span<const std::array<std::uint32_t, 3>> triangles, std::size_t base);
+std::unordered_map<EdgeKey, std::uint32_t, EdgeKeyHash> edge_value_map(
+    std::span<const std::array<std::uint32_t, 3>> records);
+void insert_skin_triangle_keys(FaceKeySet& set, std::span<const std::array<std::uint32_t, 3>> triangles);
+
+}  // namespace vx::quorlax

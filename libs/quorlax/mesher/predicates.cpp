@@ -1,0 +1,208 @@
+// Built with -ffp-contract=off and without fast-math: the error-free transforms below rely on every
+// product and sum being rounded on its own.
+#include "quorlax/mesher/predicates.hpp"
+
+#include <cmath>
+#include <vector>
+
+namespace vx::quorlax {
+
+namespace {
+
+using Expansion = std::vector<double>;  // non-overlapping, increasing magnitude, never empty
+
+inline void two_sum(double a, double b, double& x, double& y) {
+  x = a + b;
+  const double bv = x - a;
+  const double av = x - bv;
+  y = (a - av) + (b - bv);
+}
+
+inline void two_diff(double a, double b, double& x, double& y) {
+  x = a - b;
+  const double bv = a - x;
+  const double av = x + bv;
+  y = (a - av) + (bv - b);
+}
+
+inline void fast_two_sum(double a, double b, double& x, double& y) {
+  x = a + b;
+  y = b - (x - a);
+}
+
+inline void split(double a, double& hi, double& lo) {
+  const double c = 134217729.0 * a;
+  const double big = c - a;
+  hi = c - big;
+  lo = a - hi;
+}
+
+inline void two_product(double a, double b, double& x, double& y) {
+  x = a * b;
+  double ahi, alo, bhi, blo;
+  split(a, ahi, alo);
+  split(b, bhi, blo);
+  const double err1 = x - ahi * bhi;
+  const double err2 = err1 - alo * bhi;
+  const double err3 = err2 - ahi * blo;
+  y = alo * blo - err3;
+}
+
+Expansion difference(double p, double q) {
+  double x, y;
+  two_diff(p, q, x, y);
+  if (y == 0) return {x};
+  return {y, x};
+}
+
+// Grow-Expansion of e by one component, zero components dropped.
+Expansion grow(const Expansion& e, double b) {
+  Expansion out;
+  out.reserve(e.size() + 1);
+  double q = b;
+  for (double c : e) {
+    double x, y;
+    two_sum(q, c, x, y);
+    q = x;
+    if (y != 0) out.push_back(y);
+  }
+  if (q != 0 || out.empty()) out.push_back(q);
+  return out;
+}
+
+Expansion sum(const Expansion& e, const Expansion& f) {
+  Expansion acc = e;
+  for (double c : f) acc = grow(acc, c);
+  return acc;
+}
+
+Expansion negate(Expansion e) {
+  for (double& c : e) c = -c;
+  return e;
+}
+
+Expansion scale(const Expansion& e, double b) {
+  Expansion out;
+  out.reserve(2 * e.size());
+  double q, hh;
+  two_product(e[0], b, q, hh);
+  if (hh != 0) out.push_back(hh);
+  for (std::size_t i = 1; i < e.size(); ++i) {
+    double p1, p0, s, t;
+    two_product(e[i], b, p1, p0);
+    two_sum(q, p0, s, hh);
+    if (hh != 0) out.push_back(hh);
+    fast_two_sum(p1, s, q, t);
+    if (t != 0) out.push_back(t);
+  }
+  if (q != 0 || out.empty()) out.push_back(q);
+  return out;
+}
+
+Expansion product(const Expansion& e, const Expansion& f) {
+  Expansion acc{0.0};
+  for (double b : f) acc = sum(acc, scale(e, b));
+  return acc;
+}
+
+struct EVec {
+  Expansion x, y, z;
+};
+
+EVec vec_difference(const Point& p, const Point& q) {
+  return {difference(p[0], q[0]), difference(p[1], q[1]), difference(p[2], q[2])};
+}
+
+Expansion sub(const Expansion& a, const Expansion& b) { return sum(a, negate(b)); }
+
+EVec cross(const EVec& v, const EVec& w) {
+  return {sub(product(v.y, w.z), product(v.z, w.y)), sub(product(v.z, w.x), product(v.x, w.z)),
+          sub(product(v.x, w.y), product(v.y, w.x))};
+}
+
+Expansion triple(const EVec& u, const EVec& v, const EVec& w) {
+  const EVec c = cross(v, w);
+  return sum(sum(product(u.x, c.x), product(u.y, c.y)), product(u.z, c.z));
+}
+
+Expansion length2(const EVec& v) { return sum(sum(product(v.x, v.x), product(v.y, v.y)), product(v.z, v.z)); }
+
+double sign_component(const Expansion& e) {
+  for (auto it = e.rbegin(); it != e.rend(); ++it) {
+    if (*it != 0) return *it;
+  }
+  return 0;
+}
+
+}  // namespace
+
+double orient3d(const Point& a, const Point& b, const Point& c, const Point& d) {
+  const double adx = a[0] - d[0], ady = a[1] - d[1], adz = a[2] - d[2];
+  const double bdx = b[0] - d[0], bdy = b[1] - d[1], bdz = b[2] - d[2];
+  const double cdx = c[0] - d[0], cdy = c[1] - d[1], cdz = c[2] - d[2];
+  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+  const double cdxady = cdx * ady, adxcdy = adx * cdy;
+  const double adxbdy = adx * bdy, bdxady = bdx * ady;
+  const double det = adz * (bdxcdy - cdxbdy) + bdz * (cdxady - adxcdy) + cdz * (adxbdy - bdxady);
+  const double permanent = (std::abs(bdxcdy) + std::abs(cdxbdy)) * std::abs(adz) +
+                           (std::abs(cdxady) + std::abs(adxcdy)) * std::abs(bdz) +
+                           (std::abs(adxbdy) + std::abs(bdxady)) * std::abs(cdz);
+  const double bound = 7.771561172376103e-16 * permanent;
+  if (std::abs(det) > bound) return -det;
+  const EVec ad = vec_difference(a, d), bd = vec_difference(b, d), cd = vec_difference(c, d);
+  return -sign_component(triple(ad, bd, cd));
+}
+
+double insphere(const Point& a, const Point& b, const Point& c, const Point& d, const Point& e) {
+  const double aex = a[0] - e[0], aey = a[1] - e[1], aez = a[2] - e[2];
+  const double bex = b[0] - e[0], bey = b[1] - e[1], bez = b[2] - e[2];
+  const double cex = c[0] - e[0], cey = c[1] - e[1], cez = c[2] - e[2];
+  const double dex = d[0] - e[0], dey = d[1] - e[1], dez = d[2] - e[2];
+
+  const double aexbey = aex * bey, bexaey = bex * aey;
+  const double bexcey = bex * cey, cexbey = cex * bey;
+  const double cexdey = cex * dey, dexcey = dex * cey;
+  const double dexaey = dex * aey, aexdey = aex * dey;
+  const double aexcey = aex * cey, cexaey = cex * aey;
+  const double bexdey = bex * dey, dexbey = dex * bey;
+  const double ab = aexbey - bexaey, bc = bexcey - cexbey, cd = cexdey - dexcey;
+  const double da = dexaey - aexdey, ac = aexcey - cexaey, bd = bexdey - dexbey;
+
+  const double abc = aez * bc - bez * ac + cez * ab;
+  const double bcd = bez * cd - cez * bd + dez * bc;
+  const double cda = cez * da + dez * ac + aez * cd;
+  const double dab = dez * ab + aez * bd + bez * da;
+
+  const double alift = aex * aex + aey * aey + aez * aez;
+  const double blift = bex * bex + bey * bey + bez * bez;
+  const double clift = cex * cex + cey * cey + cez * cez;
+  const double dlift = dex * dex + dey * dey + dez * dez;
+
+  const double det = (dlift * abc - clift * dab) + (blift * cda - alift * bcd);
+
+  const double aezp = std::abs(aez), bezp = std::abs(bez), cezp = std::abs(cez), dezp = std::abs(dez);
+  const double p_aexbey = std::abs(aexbey), p_bexaey = std::abs(bexaey);
+  const double p_bexcey = std::abs(bexcey), p_cexbey = std::abs(cexbey);
+  const double p_cexdey = std::abs(cexdey), p_dexcey = std::abs(dexcey);
+  const double p_dexaey = std::abs(dexaey), p_aexdey = std::abs(aexdey);
+  const double p_aexcey = std::abs(aexcey), p_cexaey = std::abs(cexaey);
+  const double p_bexdey = std::abs(bexdey), p_dexbey = std::abs(dexbey);
+  const double permanent =
+      ((p_cexdey + p_dexcey) * bezp + (p_dexbey + p_bexdey) * cezp + (p_bexcey + p_cexbey) * dezp) * alift +
+      ((p_dexaey + p_aexdey) * cezp + (p_aexcey + p_cexaey) * dezp + (p_cexdey + p_dexcey) * aezp) * blift +
+      ((p_aexbey + p_bexaey) * dezp + (p_bexdey + p_dexbey) * aezp + (p_dexaey + p_aexdey) * bezp) * clift +
+      ((p_bexcey + p_cexbey) * aezp + (p_cexaey + p_aexcey) * bezp + (p_aexbey + p_bexaey) * cezp) * dlift;
+  const double bound = 1.7763568394002532e-15 * permanent;
+  if (std::abs(det) > bound) return -det;
+
+  const EVec ae = vec_difference(a, e), be = vec_difference(b, e), ce = vec_difference(c, e),
+             de = vec_difference(d, e);
+  const Expansion t1 = product(length2(ae), triple(be, ce, de));
+  const Expansion t2 = product(length2(be), triple(ae, ce, de));
+  const Expansion t3 = product(length2(ce), triple(ae, be, de));
+  const Expansion t4 = product(length2(de), triple(ae, be, ce));
+  const Expansion exact = sum(sum(negate(t1), t2), sum(negate(t3), t4));
+  return -sign_component(exact);
+}
+
+}  // namespace vx::quorlax

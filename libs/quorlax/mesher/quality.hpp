@@ -1,0 +1,12 @@
+#pragma once
+// The one number that judges a tetrahedron in the mesher: three times the inradius over the
+// circumradius, signed like the volume. 1 for the regular tetrahedron, near 0 for a sliver, 0 for a
+// flat one and negative for an inverted one.
+#include "quorlax/core/fem_mesh.hpp"
+
+namespace vx::quorlax {
+
+// At most 1; 0 for a degenerate or non-finite case. Allocates nothing.
+double tet_quality(Point p0, Point p1, Point p2, Point p3);
+
+}  // namespace vx::quorlax

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "kernel/bridge/modelling.hpp"
+#include "quorlax/mesher/contacts.hpp"
+#include "quorlax/mesher/pipeline.hpp"
+#include "quorlax/mesher/predicates.hpp"
+#include "quorlax/mesher/quality.hpp"
+#include "tessellate/display_mesh.hpp"
+
+namespace vx::quorlax {
+namespace {
+
+namespace kb = kernel::bridge;
+
+double mesh_volume_sum(const FemMesh& m) {
+  double v = 0;
+  for (std::size_t e = 0; e < m.element_count(); ++e) {
+    const auto n = m.element(e);
+    const Point& a = m.nodes[n[0]];
+    Point d[3];
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 3; ++k) d[i][k] = m.nodes[n[i + 1]][k] - a[k];
+    }
+    v += (d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) - d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
+          d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0])) / 6;
+  }
+  return v;
+}
+
+// Positive tetrahedra, no duplicate nodes, no unused corner node, every boundary triangle a face of
+// exactly one tetrahedron with the tetrahedron behind it, and the boundary closed.
+void expect_valid_mesh(const FemMesh& m) {
+  ASSERT_EQ(mesh_fault(m), std::nullopt);
+  std::set<Point> distinct(m.nodes.begin(), m.nodes.end());
+  EXPECT_EQ(distinct.size(), m.nodes.size());
+  std::map<std::array<std::uint32_t, 3>, int> faces;
+  std::vector<bool> used(m.nodes.size(), false);
+  for (std::size_t e = 0; e < m.element_count(); ++e) {
+    const auto n = m.element(e);
+    ASSERT_GT(orient3d(m.nodes[n[0]], m.nodes[n[1]], m.nodes[n[2]], m.nodes[n[3]]), 0) << e;
+    ASSERT_GT(tet_quality(m.nodes[n[0]], m.nodes[n[1]], m.nodes[n[2]], m.nodes[n[3]]), 0) << e;
+    for (std::size_t k = 0; k < n.size(); ++k) used[n[k]] = true;
+    for (int k = 0; k < 4; ++k) {
+      std::array<std::uint32_t, 3> f;
+      int j = 0;
+      for (int i = 0; i < 4; ++i) {
+        if (i != k) f[j++] = n[i];
+      }
+      std::sort(f.begin(), f.end());
+      ++faces[f];
+    }
+  }
+  EXPECT_TRUE(std::all_of(used.begin(), used.end(), [](bool b) { return b; }));
+  std::size_t boundary = 0;
+  for (const auto& [f, count] : faces) {
+    ASSERT_LE(count, 2);
+    boundary += count == 1;
+  }
+  EXPECT_EQ(boundary, m.boundary_triangles.size());
+  for (const BoundaryTriangle& t : m.boundary_triangles) {
+    std::array<std::uint32_t, 3> f{t.corner0, t.corner1, t.corner2};
+    std::sort(f.begin(), f.end());
+    const auto it = faces.find(f);
+    ASSERT_NE(it, faces.end());
+    EXPECT_EQ(it->second, 1);
+  }
+}
+
+MeshOptions options(double size) {
+  MeshOptions o;
+  o.size = size;
+  o.grading = 0.3;
+  o.curvature = 2;
+  o.thin_layers = 1;
+  return o;
+}
+
+struct Solid {
+  const char* name;
+  kb::ShapeHandle shape;
+  double volume;
+  double size;
+};
+
+std::vector<Solid> solids() {
+  std::vector<Solid> out;
+  out.push_back({"cube", kb::make_box({0, 0, 0}, {10, 10, 10}), 1000, 4});
+  out.push_back({"cylinder", kb::make_cylinder({0, 0, 0}, {0, 0, 1}, 5, 12), M_PI * 25 * 12, 3});
+  auto plate = kb::boolean(kb::make_box({0, 0, 0}, {40, 20, 4}), kb::make_cylinder({20, 10, -1}, {0, 0, 1}, 5, 6), 1);
+  out.push_back({"plate with hole", std::move(plate->shape), 40 * 20 * 4 - M_PI * 25 * 4, 4});
+  auto tray = kb::boolean(kb::make_box({0, 0, 0}, {30, 20, 10}), kb::make_box({2, 2, 2}, {28, 18, 12}), 1);
+  out.push_back({"thin-walled tray", std::move(tray->shape), 30 * 20 * 10 - 26 * 16 * 8, 5});
+  return out;
+}
+
+TEST(MeshSolid, RealSolidsGiveValidMeshesOfTheirVolume) {
+  for (Solid& s : solids()) {
+    SCOPED_TRACE(s.name);
+    const auto vertices = shape_vertex_points(s.shape);
+    ASSERT_TRUE(vertices.has_value());
+    const auto mesh = mesh_solid(s.shape, *vertices, options(s.size), false, {});
+    ASSERT_TRUE(mesh.has_value()) << mesh.error().fr;
+    expect_valid_mesh(*mesh);
+    // Within the chordal error of the tessellation of the curved faces.
+    EXPECT_NEAR(mesh_volume_sum(*mesh), s.volume, 0.01 * s.volume);
+    EXPECT_FALSE(mesh->quadratic);
+    ASSERT_EQ(mesh->vertex_nodes.size(), vertices->size());
+    for (std::size_t i = 0; i < vertices->size(); ++i) {
+      const Point& n = mesh->nodes[mesh->vertex_nodes[i]];
+      const Point& v = (*vertices)[i];
+      EXPECT_NEAR(std::hypot(n[0] - v[0], n[1] - v[1], n[2] - v[2]), 0, 1e-6);
+    }
+  }
+}
+
+TEST(MeshSolid, QuadraticMidsideNodesLieOnTheCurvedFace) {
+  const kb::ShapeHandle cylinder = kb::make_cylinder({0, 0, 0}, {0, 0, 1}, 5, 12);
+  const auto vertices = shape_vertex_points(cylinder);
+  const auto mesh = mesh_solid(cylinder, *vertices, options(3), true, {});
+  ASSERT_TRUE(mesh.has_value()) << mesh.error().fr;
+  ASSERT_TRUE(mesh->quadratic);
+  EXPECT_EQ(mesh_fault(*mesh), std::nullopt);
+  // The lateral face: boundary triangles whose corners all lie on the radius.
+  std::size_t checked = 0;
+  for (const BoundaryTriangle& t : mesh->boundary_triangles) {
+    auto radius = [&](std::uint32_t n) { return std::hypot(mesh->nodes[n][0], mesh->nodes[n][1]); };
+    if (std::abs(radius(t.corner0) - 5) > 1e-6 || std::abs(radius(t.corner1) - 5) > 1e-6 ||
+        std::abs(radius(t.corner2) - 5) > 1e-6) {
+      continue;
+    }
+    for (std::uint32_t m : {t.mid01, t.mid12, t.mid20}) {
+      // On the tessellated surface, within its chordal error of the true cylinder.
+      EXPECT_NEAR(radius(m), 5, 0.05);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0u);
+  for (std::size_t e = 0; e < mesh->element_count(); ++e) {
+    std::array<Point, 10> x;
+    const auto n = mesh->element(e);
+    for (int k = 0; k < 10; ++k) x[k] = mesh->nodes[n[k]];
+    EXPECT_GT(tet10_jacobian_det(x, {0.25, 0.25, 0.25, 0.25}), 0) << e;
+  }
+}
+
+TEST(MeshSolid, CancelAndErrorTexts) {
+  const kb::ShapeHandle cube = kb::make_box({0, 0, 0}, {10, 10, 10});
+  const auto cancelled = mesh_solid(cube, {}, options(4), false, [] { return true; });
+  ASSERT_FALSE(cancelled.has_value());
+  EXPECT_EQ(cancelled.error().fr, "maillage annule");
+
+  EXPECT_EQ(mesh_error_text({MeshError::Kind::UnrecoveredTriangles, 3, {12.5, 0, 4.25}, {}}).fr,
+            "3 triangle(s) de peau irrecuperables, dont un pres de (12.50 ; 0.00 ; 4.25) mm : surfaces qui se "
+            "touchent ou angles trop aigus");
+  EXPECT_EQ(mesh_error_text({MeshError::Kind::DuplicateSkinPoint, 0, {}, {}}).fr, "point de peau en double");
+  EXPECT_EQ(mesh_error_text({MeshError::Kind::OpenSkin, 0, {}, {}}).en, "la peau ne ferme pas le volume");
+
+  // A size far below what memory can hold is refused before meshing, with the estimate.
+  const auto huge = mesh_solid(cube, {}, options(0.001), false, {});
+  ASSERT_FALSE(huge.has_value());
+  EXPECT_NE(huge.error().en.find("mesh too fine: about"), std::string::npos) << huge.error().en;
+}
+
+TEST(MeshSolid, TessellationAccuracy) {
+  MeshOptions o = options(10);
+  EXPECT_DOUBLE_EQ(base_deflection(o, std::array<double, 6>{0, 0, 0, 100, 0, 0}), 0.04);
+  o.local_face_sizes = {{0, 1}};
+  EXPECT_DOUBLE_EQ(base_deflection(o, std::array<double, 6>{0, 0, 0, 100, 0, 0}), 0.01);
+  EXPECT_DOUBLE_EQ(base_deflection(options(0.01), std::nullopt), 0.0005);
+  EXPECT_DOUBLE_EQ(base_deflection(options(0.01), std::array<double, 6>{1, 1, 1, 1, 1, 1}), 0.0005);
+}
+
+TEST(FindContactPairs, TwoTouchingKernelBoxes) {
+  const auto a = tessellate::mesh_shape(kb::make_box({0, 0, 0}, {10, 10, 10}), 0.1);
+  const auto b = tessellate::mesh_shape(kb::make_box({10, 0, 0}, {20, 10, 10}), 0.1);
+  ASSERT_TRUE(a.has_value() && b.has_value());
+  const std::vector<ContactBody> bodies{{"a", &*a, 0.1}, {"b", &*b, 0.1}};
+  const auto pairs = find_contact_pairs(bodies, 0.05);
+  ASSERT_TRUE(pairs.has_value());
+  ASSERT_EQ(pairs->size(), 1u);
+  EXPECT_NEAR((*pairs)[0].area, 100, 5);
+}
+
+}  // namespace
+}  // namespace vx::quorlax

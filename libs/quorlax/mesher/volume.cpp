@@ -1,0 +1,361 @@
+#include "quorlax/mesher/volume.hpp"
+
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <set>
+#include <unordered_map>
+
+#include "quorlax/mesher/geometry.hpp"
+#include "quorlax/mesher/recover.hpp"
+#include "quorlax/mesher/trace.hpp"
+#include "quorlax/mesher/volume_kernels.hpp"
+
+namespace vx::quorlax {
+
+namespace {
+
+struct TriangleStatus {
+  std::uint32_t triangle = 0;
+  std::array<std::uint32_t, 3> v{};
+  std::array<bool, 3> edges{};
+  bool face = false;
+};
+
+bool holds(const Tet& t, std::uint32_t x) {
+  return t.vertices[0] == x || t.vertices[1] == x || t.vertices[2] == x || t.vertices[3] == x;
+}
+
+TriangleStatus triangle_status(const DelaunayMesh& mesh, std::uint32_t index, const std::array<std::uint32_t, 3>& v) {
+  TriangleStatus s{index, v, {}, false};
+  const std::uint32_t a = v[0] + 4, b = v[1] + 4, c = v[2] + 4;
+  for (std::uint32_t t : mesh.tets_around_vertex(a)) {
+    const Tet& tet = mesh.tets[t];
+    const bool hb = holds(tet, b), hc = holds(tet, c);
+    s.edges[0] = s.edges[0] || hb;
+    s.edges[2] = s.edges[2] || hc;
+    s.face = s.face || (hb && hc);
+  }
+  s.edges[1] = mesh.has_edge(b, c);
+  return s;
+}
+
+bool skip_point(DelaunayMesh& mesh, const Point& x) {
+  const auto t = mesh.locate(x);
+  if (!t) return true;
+  for (std::uint32_t v : mesh.tets[*t].vertices) {
+    if (mesh.points[v] == x) return true;
+  }
+  return false;
+}
+
+enum class Steiner { Inserted, Dropped, Failed };
+
+// Protected insertion first, then without protection, then a split of the containing tetrahedron.
+Steiner insert_steiner(DelaunayMesh& mesh, const Point& x, const FaceKeySet& protect) {
+  const auto i = static_cast<std::uint32_t>(mesh.points.size());
+  mesh.points.push_back(x);
+  auto r = mesh.insert_vertex(i, &protect, true);
+  if (!r || *r != i) mesh.points.pop_back();
+  if (!r && r.error() == InsertError::Rejected) r = mesh.insert_point(x);
+  if (!r && r.error() == InsertError::Rejected) r = mesh.insert_by_split(x);
+  if (!r) return r.error() == InsertError::Rejected ? Steiner::Dropped : Steiner::Failed;
+  return *r == i ? Steiner::Inserted : Steiner::Failed;
+}
+
+std::string triangle_list(const WorkingSurface& skin, const std::vector<std::uint32_t>& missing) {
+  std::string s;
+  for (std::size_t i = 0; i < missing.size() && i < 8; ++i) {
+    const std::uint32_t t = missing[i];
+    if (t < skin.triangle_alive.size() && skin.triangle_alive[t]) s += "\n    " + skin.describe_triangle(t);
+  }
+  return s;
+}
+
+VolumeError recovery_failed(const WorkingSurface& skin, const std::vector<std::uint32_t>& missing) {
+  VolumeError e{VolumeError::Kind::RecoveryFailed, missing.size(), {0, 0, 0}};
+  for (std::uint32_t t : missing) {
+    if (t < skin.triangle_alive.size() && skin.triangle_alive[t]) {
+      const auto& c = skin.triangles[t];
+      e.near = triangle_centroid(skin.points[c[0]], skin.points[c[1]], skin.points[c[2]]);
+      break;
+    }
+  }
+  return e;
+}
+
+}  // namespace
+
+std::expected<void, VolumeError> make_conforming(DelaunayMesh& mesh, WorkingSurface& skin, const SkinProjector& geometry,
+                                                 std::uint64_t budget, const CancelFn& cancel,
+                                                 std::uint64_t& steiner) {
+  const auto stage_start = trace::Clock::now();
+  std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t stall = 0;
+  std::uint32_t rounds = 0;
+  const auto fail = [](VolumeError::Kind k) { return std::unexpected(VolumeError{k, 0, {0, 0, 0}}); };
+  for (;;) {
+    if (cancel && cancel()) return fail(VolumeError::Kind::Cancelled);
+    const auto round_start = trace::Clock::now();
+    const auto live = skin.live_triangles();
+    std::vector<TriangleStatus> statuses(live.size());
+    tbb::parallel_for(std::size_t{0}, live.size(),
+                      [&](std::size_t i) { statuses[i] = triangle_status(mesh, live[i].first, live[i].second); });
+    if (mesh.broken) return fail(VolumeError::Kind::Broken);
+    FaceKeySet protect;
+    std::vector<std::array<std::uint32_t, 2>> missing_edges;
+    std::vector<std::uint32_t> missing;
+    for (const TriangleStatus& s : statuses) {
+      if (s.face) protect.insert(FaceKey(s.v[0] + 4, s.v[1] + 4, s.v[2] + 4));
+      for (int m = 0; m < 3; ++m) {
+        if (s.edges[m]) continue;
+        const std::uint32_t x = s.v[m], y = s.v[(m + 1) % 3];
+        missing_edges.push_back({std::min(x, y), std::max(x, y)});
+      }
+      if (!s.face) missing.push_back(s.triangle);
+    }
+    std::sort(missing_edges.begin(), missing_edges.end());
+    missing_edges.erase(std::unique(missing_edges.begin(), missing_edges.end()), missing_edges.end());
+    trace::line("recuperation : {} aretes et {} triangles absents, {} points de Steiner, {:.2f} s", missing_edges.size(),
+                missing.size(), steiner, trace::seconds_since(stage_start));
+    if (missing.empty()) return {};
+    const std::uint64_t k = missing.size();
+    const std::uint64_t new_stall = k < best ? 0 : stall + 1;
+    const std::uint64_t new_best = std::min(k, best);
+    if (new_stall > 40 || k > 3 * new_best + 100) {
+      trace::line("recuperation abandonnee ; triangles absents :{}", triangle_list(skin, missing));
+      return std::unexpected(recovery_failed(skin, missing));
+    }
+    stall = new_stall;
+    best = new_best;
+    if (++rounds == 25) trace::line("triangles qui resistent :{}", triangle_list(skin, missing));
+    if (steiner > budget) return std::unexpected(recovery_failed(skin, missing));
+    const double t_state = trace::seconds_since(round_start);
+
+    const auto t1 = trace::Clock::now();
+    std::size_t flips = 0;
+    for (const auto& [a, b] : missing_edges) {
+      const auto cd = skin.opposite_vertices(a, b);
+      if (cd && mesh.has_edge((*cd)[0] + 4, (*cd)[1] + 4) && skin.flip_edge(a, b, false)) ++flips;
+    }
+    const double t_flips = trace::seconds_since(t1);
+    if (flips > 0) continue;
+
+    const auto t2 = trace::Clock::now();
+    std::size_t restored = 0;
+    for (const TriangleStatus& s : statuses) {
+      if (s.face || !s.edges[0] || !s.edges[1] || !s.edges[2]) continue;
+      if (recover_face(mesh, {s.v[0] + 4, s.v[1] + 4, s.v[2] + 4}, protect)) {
+        protect.insert(FaceKey(s.v[0] + 4, s.v[1] + 4, s.v[2] + 4));
+        ++restored;
+      }
+    }
+    if (mesh.broken) return fail(VolumeError::Kind::Broken);
+    const double t_faces = trace::seconds_since(t2);
+    if (restored > 0) continue;
+
+    const auto t3 = trace::Clock::now();
+    std::set<std::uint32_t> touched;
+    for (const auto& [a, b] : missing_edges) {
+      if (skin.triangles_containing(skin.point_triangles[a], b).size() != 2) continue;
+      if (skin.has_close_opposite_vertex(a, b) && skin.flip_edge(a, b, false)) continue;
+      const auto x = skin.edge_split_point(a, b, geometry);
+      if (!x || skip_point(mesh, *x)) continue;
+      const Steiner r = insert_steiner(mesh, *x, protect);
+      if (r == Steiner::Dropped) continue;
+      if (r == Steiner::Failed) return fail(mesh.broken ? VolumeError::Kind::Broken : VolumeError::Kind::InsertionFailed);
+      if (!skin.split_edge(a, b, geometry, nullptr) || mesh.points.size() != skin.points.size() + 4) {
+        return fail(VolumeError::Kind::InsertionFailed);
+      }
+      touched.insert(a);
+      touched.insert(b);
+      ++steiner;
+    }
+    for (std::uint32_t t : missing) {
+      if (!skin.triangle_alive[t]) continue;
+      const auto& c = skin.triangles[t];
+      if (touched.contains(c[0]) || touched.contains(c[1]) || touched.contains(c[2])) continue;
+      const auto x = skin.triangle_centroid_point(t, geometry);
+      if (!x || skip_point(mesh, *x)) continue;
+      const Steiner r = insert_steiner(mesh, *x, protect);
+      if (r == Steiner::Dropped) continue;
+      if (r == Steiner::Failed) return fail(mesh.broken ? VolumeError::Kind::Broken : VolumeError::Kind::InsertionFailed);
+      const auto w = skin.split_triangle_at_centroid(t, geometry);
+      if (!w || *w + 4 != mesh.points.size() - 1) return fail(VolumeError::Kind::InsertionFailed);
+      ++steiner;
+    }
+    const double t_steiner = trace::seconds_since(t3);
+    if (t_state + t_flips + t_faces + t_steiner > 2) {
+      trace::line("  tour lent : etat {:.2f} s, retournements {:.2f} s, faces {:.2f} s, Steiner {:.2f} s", t_state, t_flips,
+                  t_faces, t_steiner);
+    }
+  }
+}
+
+std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input, const SkinProjector& geometry,
+                                                        const SizeField& size, const CancelFn& cancel) {
+  const auto t0 = trace::Clock::now();
+  const auto fail = [](VolumeError::Kind k) { return std::unexpected(VolumeError{k, 0, {0, 0, 0}}); };
+  WorkingSurface skin = WorkingSurface::from_surface_mesh(input);
+  auto built = DelaunayMesh::from_points(skin.points);
+  if (!built) return fail(built.error() == InsertError::Broken ? VolumeError::Kind::Broken : VolumeError::Kind::InsertionFailed);
+  DelaunayMesh mesh = std::move(*built);
+  std::uint64_t steiner = 0;
+  const std::uint64_t budget = 4 * static_cast<std::uint64_t>(skin.points.size()) + 1000;
+  if (auto r = make_conforming(mesh, skin, geometry, budget, cancel, steiner); !r) return std::unexpected(r.error());
+
+  const SurfaceMesh final_skin = skin.to_surface_mesh();
+  if (final_skin.points.size() != skin.points.size()) return fail(VolumeError::Kind::InsertionFailed);
+  FaceKeySet protect;
+  insert_skin_triangle_keys(protect, final_skin.triangles);
+
+  // Flood from the enclosing corners, never across a surface triangle.
+  std::vector<std::uint8_t> inside(mesh.tets.size(), 1);
+  std::deque<std::uint32_t> queue;
+  for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
+    if (!mesh.alive[t]) continue;
+    const auto& v = mesh.tets[t].vertices;
+    if (v[0] < 4 || v[1] < 4 || v[2] < 4 || v[3] < 4) {
+      inside[t] = 0;
+      queue.push_back(t);
+    }
+  }
+  while (!queue.empty()) {
+    const std::uint32_t t = queue.front();
+    queue.pop_front();
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t m = mesh.tets[t].neighbors[k];
+      if (m == kNone || !inside[m]) continue;
+      if (mesh.is_face_protected(mesh.tets[t].vertices, k, protect)) continue;
+      inside[m] = 0;
+      queue.push_back(m);
+    }
+  }
+  // Components enclosed by the surface vote on their side: most faces must see them from inside.
+  const auto orient = skin_triangle_map(final_skin.triangles);
+  std::vector<std::uint8_t> visited(mesh.tets.size(), 0);
+  for (std::uint32_t s = 0; s < mesh.tets.size(); ++s) {
+    if (!mesh.alive[s] || !inside[s] || visited[s]) continue;
+    visited[s] = 1;
+    std::vector<std::uint32_t> component{s};
+    double vote = 0;
+    for (std::size_t i = 0; i < component.size(); ++i) {
+      const Tet& t = mesh.tets[component[i]];
+      for (int k = 0; k < 4; ++k) {
+        const auto f = face_vertices(t.vertices, k);
+        const auto o = orient.find(FaceKey(f[0], f[1], f[2]));
+        if (o != orient.end()) {
+          const Point& A = mesh.points[o->second[0]];
+          const Point& B = mesh.points[o->second[1]];
+          const Point& C = mesh.points[o->second[2]];
+          const Point& P = mesh.points[t.vertices[k]];
+          const double d = geo::dot(geo::sub(P, A), geo::cross(geo::sub(B, A), geo::sub(C, A)));
+          vote += std::isnan(d) ? NAN : (d >= 0 ? 1 : -1);
+          continue;
+        }
+        const std::uint32_t m = t.neighbors[k];
+        if (m != kNone && inside[m] && !visited[m]) {
+          visited[m] = 1;
+          component.push_back(m);
+        }
+      }
+    }
+    if (vote > 0) {
+      for (std::uint32_t t : component) inside[t] = 0;
+    }
+  }
+  std::vector<std::uint32_t> list;
+  for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
+    if (!mesh.alive[t] || !inside[t]) continue;
+    const auto& v = mesh.tets[t].vertices;
+    if (v[0] < 4 || v[1] < 4 || v[2] < 4 || v[3] < 4) return fail(VolumeError::Kind::SkinNotClosed);
+    list.push_back(t);
+  }
+  if (list.empty()) return fail(VolumeError::Kind::SkinNotClosed);
+
+  // Refinement: circumcentres, else centroids, of tetrahedra too large or badly shaped for the field.
+  const TriangleBvh skin_tree(triangle_points(final_skin.triangles, final_skin.points));
+  std::deque<std::uint32_t> work(list.begin(), list.end());
+  const std::uint64_t limit = 50 * static_cast<std::uint64_t>(final_skin.points.size()) + 100000;
+  std::uint64_t inserted = 0;
+  while (!work.empty()) {
+    const std::uint32_t t = work.front();
+    work.pop_front();
+    if (!mesh.alive[t] || !inside[t] || inserted > limit) continue;
+    if (inserted % 1000 == 999 && cancel && cancel()) return fail(VolumeError::Kind::Cancelled);
+    const auto& v = mesh.tets[t].vertices;
+    const Point& p0 = mesh.points[v[0]];
+    const Point a = geo::sub(mesh.points[v[1]], p0), b = geo::sub(mesh.points[v[2]], p0),
+                c = geo::sub(mesh.points[v[3]], p0);
+    const double d = 2 * geo::dot(a, geo::cross(b, c));
+    if (std::abs(d) < 1e-300) continue;
+    const Point offset = geo::scale(
+        geo::add(geo::add(geo::scale(geo::cross(b, c), geo::dot(a, a)), geo::scale(geo::cross(c, a), geo::dot(b, b))),
+                 geo::scale(geo::cross(a, b), geo::dot(c, c))),
+        1 / d);
+    const double radius = geo::norm(offset);
+    double shortest = INFINITY;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = i + 1; j < 4; ++j) shortest = std::min(shortest, geo::dist(mesh.points[v[i]], mesh.points[v[j]]));
+    }
+    const Point centroid = geo::scale(geo::add(geo::add(mesh.points[v[0]], mesh.points[v[1]]),
+                                               geo::add(mesh.points[v[2]], mesh.points[v[3]])),
+                                      0.25);
+    const double h = size.size_at(centroid);
+    if (!(radius > 0.8 * h || (radius > 2 * shortest && radius > 0.3 * h))) continue;
+    for (const Point& x : {geo::add(p0, offset), centroid}) {
+      const auto at = mesh.locate(x);
+      if (!at || !inside[*at]) continue;
+      const double s = 0.3 * size.size_at(x);
+      double nearest = INFINITY;
+      for (std::uint32_t w : mesh.tets[*at].vertices) nearest = std::min(nearest, geo::dist(x, mesh.points[w]));
+      if (s > nearest) continue;
+      if (const auto hit = skin_tree.nearest_point(x); hit && s * s > hit->distance_squared) continue;
+      const auto r = mesh.insert_point_protected(x, protect);
+      if (!r) {
+        if (r.error() == InsertError::Broken) return fail(VolumeError::Kind::Broken);
+        continue;
+      }
+      inside.resize(mesh.tets.size(), 0);
+      for (std::uint32_t n : mesh.new_tets) {
+        inside[n] = 1;
+        work.push_back(n);
+      }
+      ++inserted;
+      break;
+    }
+  }
+  trace::line("raffinement : {} points, {:.2f} s", inserted, trace::seconds_since(t0));
+
+  VolumeMesh out;
+  out.points = final_skin.points;
+  std::vector<std::uint32_t> map(mesh.points.size(), kNone);
+  for (std::uint32_t i = 0; i < final_skin.points.size(); ++i) map[i + 4] = i;
+  for (std::uint32_t t = 0; t < mesh.tets.size(); ++t) {
+    if (!mesh.alive[t] || t >= inside.size() || !inside[t]) continue;
+    std::array<std::uint32_t, 4> q;
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t v = mesh.tets[t].vertices[k];
+      if (map[v] == kNone) {
+        map[v] = static_cast<std::uint32_t>(out.points.size());
+        out.points.push_back(mesh.points[v]);
+      }
+      q[k] = map[v];
+    }
+    out.tets.push_back(q);
+  }
+  out.skin = final_skin;
+  out.steiner_points = steiner;
+  if (cancel && cancel()) return fail(VolumeError::Kind::Cancelled);
+  return out;
+}
+
+std::expected<VolumeMesh, VolumeError> mesh_volume(const SurfaceMesh& skin, const SkinProjector& geometry,
+                                                   const SizeField& size, const CancelFn& cancel) {
+  return mesh_volume_once(skin, geometry, size, cancel);
+}
+
+}  // namespace vx::quorlax
