@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "doc-model/study_records.hpp"
+#include "doc-model/records/study_records.hpp"
 
 namespace vx::quorlax {
 
