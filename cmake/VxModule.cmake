@@ -4,9 +4,32 @@
 #   A GoogleTest program registered with CTest, case by case.
 set(VX_INCLUDE_ROOT "${PROJECT_SOURCE_DIR}/libs")
 
+# The record-heavy units (descriptor instantiations, the journal step codecs) take several times the memory
+# of the others to compile; with Ninja they run in a pool of their own, VX_RECORD_JOBS at a time
+# (scripts/test.sh sets it from the available memory).
+set(VX_RECORD_JOBS 2 CACHE STRING "How many record-heavy units compile at once (Ninja)")
+set(VX_RECORD_UNITS "_records[^/]*\\.cpp$|_instances\\.cpp$|/journal_[^/]*steps\\.cpp$")
+if(VX_RECORD_JOBS LESS 1)
+  set(VX_RECORD_JOBS 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS vx_records=${VX_RECORD_JOBS})
+
 function(vx_library)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
+  set(heavy ${ARG_SOURCES})
+  list(FILTER heavy INCLUDE REGEX "${VX_RECORD_UNITS}")
+  set(light ${ARG_SOURCES})
+  if(heavy)
+    list(REMOVE_ITEM light ${heavy})
+    # Compiled as the library's own sources would be, only in the pool.
+    add_library(${ARG_NAME}_records OBJECT ${heavy})
+    set_property(TARGET ${ARG_NAME}_records PROPERTY JOB_POOL_COMPILE vx_records)
+    target_include_directories(${ARG_NAME}_records PUBLIC "${VX_INCLUDE_ROOT}")
+    target_compile_options(${ARG_NAME}_records PRIVATE ${VX_WARNINGS})
+    target_link_libraries(${ARG_NAME}_records PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    list(APPEND light $<TARGET_OBJECTS:${ARG_NAME}_records>)
+  endif()
+  add_library(${ARG_NAME} STATIC ${light})
   target_include_directories(${ARG_NAME} PUBLIC "${VX_INCLUDE_ROOT}")
   target_compile_options(${ARG_NAME} PRIVATE ${VX_WARNINGS})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

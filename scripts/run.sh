@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vextrel and starts the program when it exists.
+# VX_JOBS sets the number of jobs (else: from the cores and the available memory, see build-env.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/build-env.sh"
 bash "$root/scripts/install-deps.sh"
 
 build=${VX_BUILD_DIR:-$root/build/release}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
-# Clean clones build in other folders; without this, debug info puts the folder in every hash.
-export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
-cmake --build "$build" --parallel "${VX_JOBS:-$(nproc)}"
+jobs=$(vx_jobs)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_TESTS=OFF \
+      -DVX_RECORD_JOBS="$(vx_record_jobs "$jobs")"
+vx_ccache_env "$root"
+cmake --build "$build" --parallel "$jobs"
 
 if [ -x "$build/apps/vextrel/vextrel" ]; then
   exec "$build/apps/vextrel/vextrel" "$@"

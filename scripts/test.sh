@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test.
 # VX_SANITIZE=ON (the default here) builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+# VX_JOBS sets the number of jobs (else: from the cores and the available memory, see build-env.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/build-env.sh"
 bash "$root/scripts/install-deps.sh"
 
 sanitize=${VX_SANITIZE:-ON}
 build=${VX_BUILD_DIR:-$root/build/test}
-# -O1 with line tables: the record descriptors instantiate large readers and writers, which -O2 with
-# sanitizers and full debug info takes many minutes per file to compile; traces still name every line.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DVX_SANITIZE="$sanitize" -DVX_BUILD_TESTS=ON -DVX_BUILD_BENCH=OFF
-jobs=${VX_JOBS:-$(nproc)}
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
-# Clean clones build in other folders; without this, debug info puts the folder in every hash.
-export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+jobs=$(vx_jobs)
+record_jobs=$(vx_record_jobs "$jobs")
+echo "test: $jobs jobs, $record_jobs record-heavy units at once ($(vx_available_mb) MB available)"
+vx_configure_test "$root" "$build" "$sanitize" "$record_jobs"
+vx_ccache_env "$root"
 cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}

@@ -3,6 +3,7 @@
 # briefly on its seed corpus. Usage: run.sh BUILD_FOLDER [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/build-env.sh"
 build=${1:?build folder}
 seconds=${2:-60}
 cxx=$(command -v clang++-16 || true)
@@ -12,7 +13,7 @@ if [ -z "$cxx" ]; then
 fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
-cmake --build "$build" --parallel "${VX_JOBS:-3}"
+cmake --build "$build" --parallel "$(vx_jobs)"
 # New inputs go to a scratch corpus in the build folder, never into the sources.
 work="$build/corpus-persist-open"
 mkdir -p "$work"
