@@ -1,0 +1,26 @@
+#pragma once
+// Small operations on evaluated bodies: how well a body fits a feature's references, a private copy of a
+// body, the edges of a face, and the depth of a through cut.
+#include <optional>
+#include <vector>
+
+#include "features/topology.hpp"
+
+namespace vx::features {
+
+// The sum of the distances from each reference's hint to the face or edge it resolves to; none when one
+// does not resolve. Smaller fits better; 0 for no reference.
+std::optional<double> reference_match_score(const std::vector<doc::FaceRef>& faces,
+                                            const std::vector<doc::EdgeRef>& edges, const BodyData& body);
+
+// The same body with a kernel shape of its own.
+BodyData copy_body_data(const BodyData& body);
+inline BodyData copy_body_shape(const BodyData& body) { return copy_body_data(body); }
+
+// The non-degenerate edges bounding the face, ascending.
+std::vector<std::size_t> edges_of_face(const BodyTopology& topology, std::size_t face);
+
+// Twice the diagonal of the body's box, plus 10.
+double through_length(const BodyData& body);
+
+}  // namespace vx::features

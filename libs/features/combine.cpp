@@ -1,0 +1,39 @@
+#include "features/combine.hpp"
+
+#include <algorithm>
+
+#include "features/naming.hpp"
+#include "kernel-occt/adapter.hpp"
+#include "kernel-occt/measurement.hpp"
+
+namespace vx::features {
+
+bool boxes_overlap(const ShapeHandle& a, const ShapeHandle& b) {
+  const kernel_occt::BoundingBox p = kernel_occt::bounding_box(a);
+  const kernel_occt::BoundingBox q = kernel_occt::bounding_box(b);
+  const double g = std::max({p.max.x - p.min.x, p.max.y - p.min.y, p.max.z - p.min.z, q.max.x - q.min.x,
+                             q.max.y - q.min.y, q.max.z - q.min.z, 1.0});
+  const double t = 1e-6 * g;
+  return p.min.x <= q.max.x + t && q.min.x <= p.max.x + t && p.min.y <= q.max.y + t && q.min.y <= p.max.y + t &&
+         p.min.z <= q.max.z + t && q.min.z <= p.max.z + t;
+}
+
+Outcome<SharedBody> combine_with_target(doc::FeatureId feature, const SharedBody& target, SharedBody tool,
+                                        doc::BooleanOp op) {
+  if (op == doc::BooleanOp::NewBody) return tool;
+  if (!target) {
+    if (op == doc::BooleanOp::Union) return tool;
+    return failure(no_body_to_modify_text());
+  }
+  if (op == doc::BooleanOp::Difference && !boxes_overlap(target->shape, tool->shape)) return target;
+  const auto kind = op == doc::BooleanOp::Union        ? kernel_occt::BooleanOp::Union
+                    : op == doc::BooleanOp::Difference ? kernel_occt::BooleanOp::Difference
+                                                       : kernel_occt::BooleanOp::Intersection;
+  auto result = kernel_occt::boolean_op(target->shape, tool->shape, kind);
+  if (!result) return failure(result.error());
+  auto body = make_named_body(feature, std::move(*result), naming::TwoInputs{target->topology.names, tool->topology.names});
+  if (!body) return std::unexpected(std::move(body.error()));
+  return share(std::move(*body));
+}
+
+}  // namespace vx::features

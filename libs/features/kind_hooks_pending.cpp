@@ -1,0 +1,40 @@
+// The constructions whose modules are not part of the system yet: each answers "unsupported feature".
+// Building one means moving its definition out of this file.
+#include "features/kind_hooks.hpp"
+
+namespace vx::features {
+
+namespace {
+std::unexpected<FeatureError> unsupported() { return failure(unsupported_feature_text()); }
+}  // namespace
+
+Outcome<SharedBody> construct_thread(const FeatureContext&, doc::FeatureId, const doc::ThreadFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_rib(const FeatureContext&, doc::FeatureId, const doc::RibFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_sweep(const FeatureContext&, doc::FeatureId, const doc::SweepFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_loft(const FeatureContext&, doc::FeatureId, const doc::LoftFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_pipe(const FeatureContext&, doc::FeatureId, const doc::PipeFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_coil(const FeatureContext&, doc::FeatureId, const doc::CoilFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_hole(const FeatureContext&, doc::FeatureId, const doc::HoleFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_thicken(const FeatureContext&, doc::FeatureId, const doc::ThickenFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_press_pull(const FeatureContext&, doc::FeatureId, const doc::PressPullFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_draft(const FeatureContext&, doc::FeatureId, const doc::DraftFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_split(const FeatureContext&, doc::FeatureId, const doc::SplitFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_scale(const FeatureContext&, doc::FeatureId, const doc::ScaleFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_move(const FeatureContext&, doc::FeatureId, const doc::MoveBodyFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_mirror(const FeatureContext&, doc::FeatureId, const doc::MirrorFeature&, const SharedBody&) { return unsupported(); }
+Outcome<SharedBody> construct_pattern(const FeatureContext&, doc::FeatureId, const doc::PatternFeature&, const SharedBody&) { return unsupported(); }
+
+Outcome<SharedBody> blend_edges(const SharedBody&, doc::FeatureId, const doc::FinishFeature&, bool) { return unsupported(); }
+Outcome<SharedBody> shell_body(const SharedBody&, doc::FeatureId, const doc::ShellFeature&) { return unsupported(); }
+Outcome<std::vector<std::string>> faces_not_removable_alone(const BodyData&, const std::vector<std::uint64_t>&) { return unsupported(); }
+
+Outcome<ConstructionGeometry> evaluate_construction(const doc::Construction&, const ReferenceContext&) { return unsupported(); }
+Outcome<SharedSketch3d> solve_sketch3d(const doc::Sketch3dFeature&, const FeatureContext&) { return unsupported(); }
+SketchLinkUpdate update_sketch_links(const doc::SketchFeature&, const SketchFrame&, const FeatureContext&) {
+  return SketchLinkUpdate{std::nullopt, unsupported_feature_text()};
+}
+Outcome<SurfaceResult> evaluate_surface_feature(const FeatureContext&, doc::FeatureId, const doc::SurfaceOp&,
+                                                const SharedBody&, const SharedBody&) { return unsupported(); }
+Outcome<std::vector<kernel_traits::PatchGrid>> subdivided_form_patches(const doc::Cage&, std::uint32_t) { return unsupported(); }
+
+}  // namespace vx::features

@@ -1,0 +1,35 @@
+#pragma once
+// The work of one feature on its target body: placing sketches, building the tool solid of the kinds
+// that make material from a profile or a file and combining it with the target, the changes of the
+// target itself, and the hand-over of the construction kinds.
+#include <optional>
+
+#include "doc-model/part_records.hpp"
+#include "features/feature_context.hpp"
+
+namespace vx::features {
+
+// The tool of one feature built once and applied to several bodies (a cut through every body).
+struct ToolCache {
+  std::optional<Outcome<SharedBody>> tool;
+};
+
+Outcome<TargetResult> evaluate_on_target(const FeatureContext& context, const doc::Feature& feature,
+                                         const SharedBody& target, ToolCache* tools = nullptr);
+inline Outcome<TargetResult> evaluate_feature_shape(const FeatureContext& context, const doc::Feature& feature,
+                                                    const SharedBody& target, ToolCache* tools = nullptr) {
+  return evaluate_on_target(context, feature, target, tools);
+}
+
+// The fifteen construction kinds (thread, rib, sweep, loft, pipe, coil, hole, thicken, press-pull,
+// draft, split, scale, move, mirror, pattern); any other kind leaves the target as it is.
+Outcome<SharedBody> construct_feature(const FeatureContext& context, const doc::Feature& feature,
+                                      const SharedBody& target);
+
+// The frame of a sketch feature's plane.
+Outcome<SketchFrame> place_sketch(const FeatureContext& context, const doc::SketchPlane& plane);
+
+// The tool solid of an Extrude, Revolve, Primitive, Import or Solid feature; none for other kinds.
+std::optional<Outcome<SharedBody>> feature_tool(const FeatureContext& context, const doc::Feature& feature);
+
+}  // namespace vx::features
