@@ -14,8 +14,6 @@ using i18n::model;
 
 namespace {
 
-Point3 p3(const doc::Vec3& v) { return {v[0], v[1], v[2]}; }
-
 std::string with_id(std::string_view fr, std::string_view en, doc::FeatureId id) {
   return fmt::format(fmt::runtime(model(fr, en)), feature_tag(id));
 }
