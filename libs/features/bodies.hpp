@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "doc-model/reference_records.hpp"
+#include "doc-model/records/reference_records.hpp"
 #include "features/naming.hpp"
 #include "features/topology.hpp"
 

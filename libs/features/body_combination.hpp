@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "features/feature_context.hpp"
 
 namespace vx::features {

@@ -1,7 +1,7 @@
 #pragma once
 // Applying a feature's tool body to the body it works on by the feature's boolean mode, the face names
 // of both carried through.
-#include "doc-model/feature_records.hpp"
+#include "doc-model/records/feature_records.hpp"
 #include "features/topology.hpp"
 
 namespace vx::features {

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "doc-model/reference_records.hpp"
+#include "doc-model/records/reference_records.hpp"
 #include "features/vec.hpp"
 
 namespace vx::features {

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "doc-model/dependencies.hpp"
+#include "doc-model/document/dependencies.hpp"
 #include "features/body_combination.hpp"
 #include "features/combine.hpp"
 #include "features/feature_context.hpp"

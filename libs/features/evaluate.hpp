@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "features/bodies.hpp"
 #include "features/construction_geometry.hpp"
 #include "features/profile_curves.hpp"

@@ -2,7 +2,7 @@
 // The tool solid of an Extrude feature: closed profiles swept along the sketch normal between two
 // offsets, with an optional taper, limited by a distance, the whole part, the next face met, or a target
 // plane or face. All, Next and To measure and trim against the part as it stands before the feature.
-#include "doc-model/feature_records.hpp"
+#include "doc-model/records/feature_records.hpp"
 #include "features/profile_chains.hpp"
 #include "features/references.hpp"
 

@@ -3,7 +3,7 @@
 // feature, and the reference maps filled by the features before it.
 #include <optional>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "features/bodies.hpp"
 #include "features/references.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "doc-model/feature_records.hpp"
+#include "doc-model/records/feature_records.hpp"
 #include "features/feature_context.hpp"
 #include "kernel-traits/profile_input.hpp"
 

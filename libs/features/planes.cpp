@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "pennox/i18n/text.hpp"
-#include "sketch/validate.hpp"
+#include "sketch/model/validate.hpp"
 
 namespace vx::features {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "features/construction_geometry.hpp"
 #include "features/profile_curves.hpp"
 #include "features/texts.hpp"

@@ -7,10 +7,10 @@
 #include <fmt/format.h>
 
 #include "features/profile_points.hpp"
-#include "sketch/curve_polylines.hpp"
-#include "sketch/ellipse.hpp"
-#include "sketch/spline_math.hpp"
-#include "sketch/splines.hpp"
+#include "sketch/polylines/curve_polylines.hpp"
+#include "sketch/geometry/ellipse.hpp"
+#include "sketch/geometry/spline_math.hpp"
+#include "sketch/model/splines.hpp"
 
 namespace vx::features {
 

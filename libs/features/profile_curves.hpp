@@ -12,7 +12,7 @@
 #include "features/vec.hpp"
 #include "kernel-traits/curves.hpp"
 #include "kernel-traits/profile_input.hpp"
-#include "sketch/sketch_records.hpp"
+#include "sketch/records/sketch_records.hpp"
 
 namespace vx::features {
 

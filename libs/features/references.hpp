@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "features/construction_geometry.hpp"
 #include "features/planes.hpp"
 #include "features/space_curves.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "doc-model/sketch3d_records.hpp"
+#include "doc-model/records/sketch3d_records.hpp"
 #include "features/construction_geometry.hpp"
 #include "features/texts.hpp"
 #include "kernel-traits/curves.hpp"

@@ -4,7 +4,7 @@
 // target itself, and the hand-over of the construction kinds.
 #include <optional>
 
-#include "doc-model/part_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "features/feature_context.hpp"
 
 namespace vx::features {

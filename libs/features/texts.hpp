@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "doc-model/reference_records.hpp"
+#include "doc-model/records/reference_records.hpp"
 #include "kernel-traits/build_error.hpp"
 
 namespace vx::features {

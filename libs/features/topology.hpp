@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "doc-model/reference_records.hpp"
+#include "doc-model/records/reference_records.hpp"
 #include "features/texts.hpp"
 #include "features/vec.hpp"
 #include "kernel-occt/adapter_sections.hpp"

@@ -38,3 +38,17 @@ inline double length(Point2 a) { return std::hypot(a.x, a.y); }
 inline double distance(Point2 a, Point2 b) { return length(a - b); }
 
 }  // namespace vx::features
+
+namespace vx::features {
+
+// A unit vector perpendicular to the unit n: n × X, or n × Y when n is near X.
+inline Point3 perpendicular_unit(Point3 n) {
+  return normalize_or_zero(cross(n, std::abs(n.x) < 0.9 ? Point3{1, 0, 0} : Point3{0, 1, 0}));
+}
+// A unit vector perpendicular to the unit v: X, or Y when v is near X, less its part along v.
+inline Point3 perpendicular_unit_projected(Point3 v) {
+  const Point3 c = std::abs(v.x) < 0.9 ? Point3{1, 0, 0} : Point3{0, 1, 0};
+  return normalize_or_zero(c - v * dot(c, v));
+}
+
+}  // namespace vx::features

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "doc-model/part_records.hpp"
-#include "sketch/model.hpp"
+#include "doc-model/records/part_records.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::features::testing {
 
