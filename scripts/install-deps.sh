@@ -32,7 +32,22 @@ packages=(
   curl
   # real readers that check the drawing files the writers make (DXF, PDF, SVG)
   python3-ezdxf qpdf poppler-utils librsvg2-bin
+  # the MCP client the control tests run against the endpoint (npm packages: tests/mcp)
+  nodejs
 )
+
+# The real MCP clients the control tests drive the endpoint with, pinned by tests/mcp/package-lock.json.
+install_mcp_peers() {
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/tests/mcp"
+  if ! command -v npm >/dev/null; then
+    echo "install-deps: npm is missing, the MCP client tests cannot run" >&2
+    return 0
+  fi
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -43,6 +58,7 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#packages[@]} packages present"
+  install_mcp_peers
   exit 0
 fi
 
@@ -53,3 +69,4 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_mcp_peers

@@ -97,6 +97,7 @@ struct ScaleCodec {
 }  // namespace vx::persist
 
 using vx::record::def;
+using vx::record::skip_if_none;
 using vx::record::via;
 VX_RECORD(vx::persist::SpaceMouseAxes, VX_F(pan_x, def()), VX_F(pan_y, def()), VX_F(zoom, def()),
           VX_F(tilt, def()), VX_F(spin, def()), VX_F(roll, def()))
@@ -106,7 +107,8 @@ VX_RECORD(vx::persist::Preferences, VX_F(orthographic, def()), VX_F(appearance, 
           VX_F(spacemouse, def()), VX_F(control, def()),
           VX_F(ribbon_scale, def(), via<vx::persist::ScaleCodec>()),
           VX_F(ribbon_order, def(), via<vx::persist::NamedListsCodec>()), VX_F(update_check, def()),
-          VX_F(update_checked, def()), VX_F(update_skipped, def()), VX_F(log_panel, def()))
+          VX_F(update_checked, def()), VX_F(update_skipped, def()), VX_F(log_panel, def()),
+          VX_F(mcp_http_open, def(), skip_if_none()))
 VX_RECORD_EXTERN(vx::persist::SpaceMouseAxes)
 VX_RECORD_EXTERN(vx::persist::Preferences)
 VX_RECORD_INSTANTIATE(vx::persist::SpaceMouseAxes)

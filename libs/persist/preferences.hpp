@@ -46,6 +46,8 @@ struct Preferences {
   std::optional<std::uint64_t> update_checked;  // seconds since 1970-01-01 00:00 UTC
   std::optional<std::string> update_skipped;
   std::optional<bool> log_panel;
+  // MCP over HTTP without the bearer token, for clients that cannot send one; written only once chosen.
+  std::optional<bool> mcp_http_open;
   bool operator==(const Preferences&) const = default;
 };
 

@@ -71,6 +71,18 @@ TEST(Preferences, WrittenRecordReadsBackWithSingleFloatScaleAndSortedAppearance)
   EXPECT_NE(preferences_text(p).find("\"ribbon_scale\": null,"), std::string::npos);
 }
 
+TEST(Preferences, OpenMcpEndpointIsWrittenOnlyOnceChosen) {
+  Preferences p;
+  EXPECT_EQ(preferences_text(p).find("mcp_http_open"), std::string::npos);
+  p.mcp_http_open = false;
+  std::string text = preferences_text(p);
+  EXPECT_TRUE(text.ends_with("  \"log_panel\": null,\n  \"mcp_http_open\": false\n}")) << text;
+  auto back = read_preferences(R"({"mcp_http_open": true})");
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->mcp_http_open, true);
+  EXPECT_FALSE(read_preferences(R"({"mcp_http_open": "yes"})"));
+}
+
 TEST(Preferences, ReadingRules) {
   struct Case {
     const char* text;

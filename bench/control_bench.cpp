@@ -1,0 +1,198 @@
+// The cost of the control layer on one call: a ping-sized request over the TCP line protocol (read,
+// token check, queue, drain on the "UI" thread, reply) and the same tool call as MCP over HTTP, each
+// against a bare 127.0.0.1 echo of the same bytes on one kept-open connection. The two ratios are printed
+// at the end.
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "control/connection_file.hpp"
+#include "control/control_server.hpp"
+#include "control/net.hpp"
+#include "jobs/listener.hpp"
+
+namespace {
+
+using namespace vx::control;
+namespace jobs = vx::jobs;
+
+// Reads until `size` bytes have come.
+void read_bytes(const jobs::Socket& s, std::string& buf, std::size_t size) {
+  buf.clear();
+  char tmp[4096];
+  while (buf.size() < size) {
+    ssize_t n = ::recv(s.fd(), tmp, sizeof tmp, 0);
+    if (n <= 0) std::abort();
+    buf.append(tmp, static_cast<std::size_t>(n));
+  }
+}
+
+// Reads one HTTP response with its Content-Length body.
+void read_http(const jobs::Socket& s, std::string& buf) {
+  buf.clear();
+  char tmp[4096];
+  std::size_t want = std::string::npos;
+  while (buf.size() < want) {
+    ssize_t n = ::recv(s.fd(), tmp, sizeof tmp, 0);
+    if (n <= 0) std::abort();
+    buf.append(tmp, static_cast<std::size_t>(n));
+    if (want == std::string::npos) {
+      auto end = buf.find("\r\n\r\n");
+      if (end == std::string::npos) continue;
+      auto at = buf.find("Content-Length: ");
+      want = end + 4 + std::stoul(buf.substr(at + 16));
+    }
+  }
+}
+
+struct Fixture {
+  std::filesystem::path home;
+  std::unique_ptr<ControlServer> server;
+  std::thread pump;
+  std::atomic<bool> running{true};
+  std::string token;
+  std::uint16_t echo_port = 0;
+  std::optional<jobs::Listener> echo;
+
+  Fixture() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vx-control-bench-XXXXXX").string();
+    home = ::mkdtemp(tmpl.data());
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("APPDATA");
+    ::setenv("VEXTREL_MCP_PORT", "0", 1);
+    auto started = start_control_server(nullptr);
+    if (!started) std::abort();
+    server = std::move(*started);
+    token = read_connection_info(server->connection_file())->token;
+    pump = std::thread([this] {
+      while (running.load()) {
+        if (server->wait_for_calls(std::chrono::milliseconds(20)))
+          server->drain(1, [](std::string_view, const Json&) -> ToolResult {
+            return Json::object({{"pong", true}});
+          });
+      }
+    });
+    // The bare peer: sends back whatever it reads.
+    auto listening = jobs::listen_loopback(0);
+    echo_port = *jobs::local_port(*listening);
+    echo.emplace(*jobs::start_accept_loop("", std::move(*listening), nullptr, [](jobs::Socket s) {
+      net::set_blocking(s);
+      char buf[65536];
+      for (ssize_t n; (n = ::recv(s.fd(), buf, sizeof buf, 0)) > 0;)
+        if (!net::send_all(s, std::string_view(buf, static_cast<std::size_t>(n)))) return;
+    }));
+  }
+  ~Fixture() {
+    running = false;
+    pump.join();
+    server.reset();
+    echo.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+  }
+  std::string tcp_request() const {
+    return R"({"token":")" + token +
+           R"(","tool":"ping","args":{}})"
+           "\n";
+  }
+  std::string http_request() const {
+    std::string body =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping","arguments":{}}})";
+    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+jobs::Socket connect(std::uint16_t port) {
+  auto s = jobs::connect_loopback(port);
+  if (!s) std::abort();
+  return std::move(*s);
+}
+
+void TcpCall(benchmark::State& state) {
+  auto& f = fixture();
+  auto s = connect(f.server->port());
+  std::string request = f.tcp_request(), reply;
+  const std::size_t reply_size = std::string(R"({"ok":true,"result":{"pong":true}})"
+                                             "\n")
+                                     .size();
+  for (auto _ : state) {
+    net::send_all(s, request);
+    read_bytes(s, reply, reply_size);
+  }
+}
+
+void TcpEcho(benchmark::State& state) {
+  auto& f = fixture();
+  auto s = connect(f.echo_port);
+  std::string request = f.tcp_request(), reply;
+  for (auto _ : state) {
+    net::send_all(s, request);
+    read_bytes(s, reply, request.size());
+  }
+}
+
+void HttpCall(benchmark::State& state) {
+  auto& f = fixture();
+  auto s = connect(*f.server->mcp_endpoint());
+  std::string request = f.http_request(), reply;
+  for (auto _ : state) {
+    net::send_all(s, request);
+    read_http(s, reply);
+  }
+}
+
+void HttpEcho(benchmark::State& state) {
+  auto& f = fixture();
+  auto s = connect(f.echo_port);
+  std::string request = f.http_request(), reply;
+  for (auto _ : state) {
+    net::send_all(s, request);
+    read_bytes(s, reply, request.size());
+  }
+}
+
+BENCHMARK(TcpEcho)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TcpCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HttpEcho)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HttpCall)->Unit(benchmark::kMicrosecond);
+
+class Collect : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Collect reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& s = reporter.seconds;
+  auto ratio = [&](const char* a, const char* b) {
+    if (s.count(a) && s.count(b)) std::printf("%-9s / %-9s = %.2f\n", a, b, s[a] / s[b]);
+  };
+  ratio("TcpCall", "TcpEcho");
+  ratio("HttpCall", "HttpEcho");
+  benchmark::Shutdown();
+  return 0;
+}
