@@ -28,4 +28,11 @@ std::optional<std::size_t> body_of_faces(std::span<const std::uint32_t> faces, s
   return std::nullopt;
 }
 
+std::optional<quorlax::SimMaterial> find_structural_material(std::string_view name) {
+  for (quorlax::SimMaterial& material : quorlax::builtin_sim_materials()) {
+    if (material.name == name) return std::move(material);
+  }
+  return std::nullopt;
+}
+
 }  // namespace vx::app

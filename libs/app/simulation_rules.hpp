@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pennox/i18n/text.hpp"
+#include "quorlax/core/study.hpp"
 
 namespace vx::app {
 
@@ -57,5 +58,8 @@ std::pair<std::vector<Item>, std::vector<Item>> split_contact_sides(std::span<co
   }
   return sides;
 }
+
+// The built-in structural material named exactly `name` (case-sensitive), for the simulation tool.
+std::optional<quorlax::SimMaterial> find_structural_material(std::string_view name);
 
 }  // namespace vx::app

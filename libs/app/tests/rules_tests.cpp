@@ -127,3 +127,17 @@ TEST(SimulationRules, OffsetsAndContactSides) {
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(SimulationRules, StructuralMaterialsByExactName) {
+  const auto steel = find_structural_material("Acier S235");
+  ASSERT_TRUE(steel);
+  EXPECT_EQ(steel->name, "Acier S235");
+  EXPECT_FALSE(find_structural_material("acier s235"));
+  EXPECT_FALSE(find_structural_material("Acier S235 "));
+}
+
+}  // namespace
+}  // namespace vx::app
