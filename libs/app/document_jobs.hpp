@@ -1,0 +1,105 @@
+#pragma once
+// Document jobs that read files off the UI thread: opening a document (and warming the import cache
+// with the files it imports), reading an exchange file into the import cache, and breaking the links
+// of imports into stored bodies. Each body answers with one DocumentJobMessage.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "doc-model/records/brep_form.hpp"
+#include "doc-model/document/document.hpp"
+#include "jobs/channel.hpp"
+#include "jobs/progress.hpp"
+#include "kernel-occt/import_cache.hpp"
+#include "persist/document_io.hpp"
+
+namespace vx::app {
+
+// The file name of a path as text (the whole text when it names no file); bytes that are not UTF-8
+// show as U+FFFD.
+std::string path_to_text(const std::filesystem::path& path);
+
+struct ImportSource {
+  std::string path;
+  kernel_traits::FileFormat format = kernel_traits::FileFormat::Step;
+  kernel_occt::ImportOptions options;
+  bool operator==(const ImportSource&) const = default;
+};
+
+// The distinct files a document imports, by exact path text, in order of first appearance.
+std::vector<ImportSource> list_import_files(const doc::Document& document);
+
+// The label of a file's progress: its name, with " (i/n)" for file i of a batch of n > 1.
+std::string preread_label(const std::string& path, std::optional<std::pair<std::size_t, std::size_t>> counter);
+
+// Posts "label : Parsing the file - 40 %" (the fraction only when known); answers "go on" until
+// `cancel` is set.
+kernel_occt::ImportProgressFn import_progress(jobs::JobProgress& progress, std::string label,
+                                              const std::atomic<bool>& cancel);
+
+// Reads a file into the import cache, posting "label : phase - 40 %"; the label is the file name,
+// with " (i/n)" for file i of n > 1. Stops once `cancel` is set.
+std::expected<kernel_occt::ImportSummary, kernel_traits::BuildError> preread_import(
+    jobs::JobProgress& progress, const std::atomic<bool>& cancel, const std::string& path,
+    kernel_traits::FileFormat format, const kernel_occt::ImportOptions& options,
+    std::optional<std::pair<std::size_t, std::size_t>> counter);
+
+struct LinkedBody {
+  std::string source;  // the source path as text; empty when it is not valid Unicode
+  doc::BrepForm body;
+  std::uint8_t flag = 0;
+  std::uint64_t feature = 0;
+  std::uint32_t number = 0;
+};
+
+// One import whose link is to be broken, as its command lists it.
+struct BreakLinkEntry {
+  std::string name;
+  std::uint64_t feature = 0;
+  std::uint32_t number = 0;
+  std::optional<std::int32_t> body;  // none: the file's only body
+  std::string source;
+  kernel_occt::ImportOptions options;
+  kernel_traits::FileFormat format = kernel_traits::FileFormat::Step;
+  std::uint8_t flag = 0;
+};
+
+namespace document_job {
+struct Opened {
+  std::filesystem::path path;
+  persist::LoadedDocument document;
+  std::uint64_t pass_through = 0;
+};
+struct FileRead {
+  std::string path;
+  kernel_traits::FileFormat format = kernel_traits::FileFormat::Step;
+};
+struct LinksBroken {
+  std::vector<LinkedBody> bodies;
+  std::uint32_t pass_through = 0;
+};
+struct Failed {
+  std::string text;  // in the interface language
+};
+}  // namespace document_job
+
+using DocumentJobMessage =
+    std::variant<document_job::Opened, document_job::FileRead, document_job::LinksBroken, document_job::Failed>;
+
+// What every document job body is given besides its own inputs.
+struct DocumentJobLink {
+  jobs::Sender<DocumentJobMessage> sender;
+  jobs::JobProgressHandle progress;
+  jobs::CancelFlag cancel;
+};
+
+void open_document_job(DocumentJobLink link, std::filesystem::path path, std::uint64_t pass_through);
+void preread_import_job(DocumentJobLink link, std::string path, kernel_traits::FileFormat format);
+void break_links_job(DocumentJobLink link, std::vector<BreakLinkEntry> entries, std::uint32_t pass_through);
+
+}  // namespace vx::app

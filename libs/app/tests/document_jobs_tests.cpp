@@ -1,0 +1,183 @@
+#include "app/document_jobs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "doc-model/document/journal.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/i18n/text.hpp"
+#include "persist/atomic_write.hpp"
+#include "persist/embedded_files.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct TempFolder {
+  fs::path path = fs::temp_directory_path() / ("vx-jobs-" + std::to_string(::getpid()) + "-" +
+                                               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  TempFolder() { fs::create_directories(path); }
+  ~TempFolder() { fs::remove_all(path); }
+};
+
+// A closed tetrahedron as ASCII STL.
+void write_tetrahedron(const fs::path& path) {
+  const char* facets[][3] = {{"0 0 0", "0 1 0", "1 0 0"}, {"0 0 0", "1 0 0", "0 0 1"},
+                             {"0 0 0", "0 0 1", "0 1 0"}, {"1 0 0", "0 1 0", "0 0 1"}};
+  std::ofstream out(path);
+  out << "solid t\n";
+  for (auto& f : facets) {
+    out << "facet normal 0 0 0\nouter loop\n";
+    for (const char* v : f) out << "vertex " << v << "\n";
+    out << "endloop\nendfacet\n";
+  }
+  out << "endsolid t\n";
+}
+
+struct Job {
+  jobs::Channel<DocumentJobMessage> channel = jobs::make_channel<DocumentJobMessage>();
+  jobs::JobProgressHandle progress = jobs::new_job_progress();
+  jobs::CancelFlag cancel = jobs::new_cancel_flag();
+  DocumentJobLink link() { return {channel.sender, progress, cancel}; }
+  DocumentJobMessage result() {
+    { auto gone = std::move(channel.sender); }
+    auto message = channel.receiver.recv();
+    EXPECT_TRUE(message.has_value());
+    EXPECT_EQ(channel.receiver.recv().error(), jobs::RecvError::Disconnected);  // exactly one message
+    return message ? std::move(*message) : DocumentJobMessage{document_job::Failed{"none"}};
+  }
+};
+
+doc::Feature import_feature(std::uint32_t id, std::string path, double tolerance) {
+  doc::ImportFeature import;
+  import.path = std::move(path);
+  import.format = doc::FileFormat::Stl;
+  import.options = {false, tolerance};
+  return doc::Feature{doc::FeatureId{id}, "Import" + std::to_string(id), false, doc::feature_kind::Import{import},
+                      std::nullopt};
+}
+
+TEST(DocumentJobs, PathTextsAndImportLists) {
+  EXPECT_EQ(path_to_text("/parts/bracket.step"), "bracket.step");
+  EXPECT_EQ(path_to_text("/"), "/");
+  EXPECT_EQ(path_to_text(fs::path("/parts/bad\xff.step")), "bad\xEF\xBF\xBD.step");
+
+  doc::Document document;
+  document.parts.resize(2);
+  document.parts[0].features.push_back(import_feature(1, "/a/shared.stl", 0.1));
+  document.parts[1].features.push_back(import_feature(1, "/a/shared.stl", 0.2));
+  document.parts[1].features.push_back(import_feature(2, "/a/other.stl", 0.3));
+  const auto files = list_import_files(document);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].path, "/a/shared.stl");
+  EXPECT_EQ(files[0].options.tolerance, 0.1);  // the first appearance
+  EXPECT_EQ(files[1].path, "/a/other.stl");
+}
+
+TEST(DocumentJobs, PrereadPostsItsPhasesAndAnswersFileRead) {
+  TempFolder folder;
+  const fs::path stl = folder.path / "tetra.stl";
+  write_tetrahedron(stl);
+  i18n::LanguageScope english(true);
+  Job job;
+  preread_import_job(job.link(), stl.string(), kernel_traits::FileFormat::Stl);
+  auto message = job.result();
+  ASSERT_TRUE(std::holds_alternative<document_job::FileRead>(message)) << std::get<document_job::Failed>(message).text;
+  EXPECT_EQ(std::get<document_job::FileRead>(message).path, stl.string());
+
+  Job missing;
+  preread_import_job(missing.link(), (folder.path / "none.stl").string(), kernel_traits::FileFormat::Stl);
+  EXPECT_TRUE(std::holds_alternative<document_job::Failed>(missing.result()));
+
+}
+
+TEST(DocumentJobs, ImportProgressTextsInBothLanguages) {
+  EXPECT_EQ(preread_label("/p/bracket.step", std::make_pair(2, 5)), "bracket.step (2/5)");
+  EXPECT_EQ(preread_label("/p/bracket.step", std::make_pair(1, 1)), "bracket.step");
+  EXPECT_EQ(preread_label("/p/bracket.step", std::nullopt), "bracket.step");
+  for (bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    auto progress = jobs::new_job_progress();
+    std::atomic<bool> cancel{false};
+    auto report = import_progress(*progress, "bracket.step", cancel);
+    EXPECT_TRUE(report(0, true, 0.4));
+    EXPECT_EQ(progress->read(), (jobs::ProgressState{english ? "bracket.step : Parsing the file - 40 %"
+                                                             : "bracket.step : Analyse du fichier - 40 %",
+                                                     0.4f}));
+    EXPECT_TRUE(report(1, false, 0));
+    EXPECT_EQ(progress->read()->text, english ? "bracket.step : Converting entities"
+                                              : "bracket.step : Conversion des entites");
+    cancel.store(true);
+    EXPECT_FALSE(report(7, false, 0));
+    EXPECT_EQ(progress->read()->text, english ? "bracket.step : Healing parts" : "bracket.step : Reparation des pieces");
+  }
+}
+
+TEST(DocumentJobs, OpeningReadsTheDocumentAndSkipsMissingImports) {
+  TempFolder folder;
+  i18n::LanguageScope french(false);
+  Job not_a_document;
+  const fs::path junk = folder.path / "junk.vxtl";
+  std::ofstream(junk) << "hello";
+  open_document_job(not_a_document.link(), junk, 0);
+  auto failed = not_a_document.result();
+  ASSERT_TRUE(std::holds_alternative<document_job::Failed>(failed));
+  EXPECT_EQ(std::get<document_job::Failed>(failed).text.rfind("junk.vxtl : ", 0), 0u);
+  EXPECT_EQ(not_a_document.progress->read()->text, "Lecture du document");
+
+  doc::Document document;
+  document.parts.resize(1);
+  document.parts[0].features.push_back(import_feature(1, (folder.path / "gone.stl").string(), 0.001));
+  persist::SaveOptions options;
+  options.embed_imports = false;
+  auto saved = persist::save_document_file(document, doc::UndoJournal{}, options, std::nullopt);
+  ASSERT_TRUE(saved);
+  const fs::path file = folder.path / "doc.vxtl";
+  std::ofstream(file) << saved->text;
+  for (bool cancelled : {false, true}) {
+    Job open;
+    open.cancel->store(cancelled);
+    open_document_job(open.link(), file, 42);
+    auto opened = open.result();
+    ASSERT_TRUE(std::holds_alternative<document_job::Opened>(opened)) << std::get<document_job::Failed>(opened).text;
+    EXPECT_EQ(std::get<document_job::Opened>(opened).pass_through, 42u);
+    EXPECT_EQ(std::get<document_job::Opened>(opened).document.document.parts.size(), 1u);
+  }
+}
+
+TEST(DocumentJobs, BreakingLinksStoresEachBodyOrStopsAtTheFirstFailure) {
+  TempFolder folder;
+  const fs::path stl = folder.path / "tetra.stl";
+  write_tetrahedron(stl);
+  i18n::LanguageScope english(true);
+  BreakLinkEntry entry{"Import1", 7, 3, std::nullopt, stl.string(), {false, 1e-6}, kernel_traits::FileFormat::Stl, 1};
+
+  Job single;
+  break_links_job(single.link(), {entry}, 9);
+  auto broken = single.result();
+  ASSERT_TRUE(std::holds_alternative<document_job::LinksBroken>(broken)) << std::get<document_job::Failed>(broken).text;
+  const auto& links = std::get<document_job::LinksBroken>(broken);
+  EXPECT_EQ(links.pass_through, 9u);
+  ASSERT_EQ(links.bodies.size(), 1u);
+  EXPECT_EQ(links.bodies[0].source, stl.string());
+  EXPECT_EQ(links.bodies[0].feature, 7u);
+  EXPECT_EQ(links.bodies[0].number, 3u);
+  EXPECT_EQ(links.bodies[0].flag, 1u);
+  EXPECT_EQ(links.bodies[0].body.hash, persist::fnv1a_64(doc::brep_bytes(links.bodies[0].body)));
+  EXPECT_EQ(single.progress->read()->text, "Import1 : Fingerprint");  // a single entry has no counter
+
+  Job two;
+  BreakLinkEntry missing = entry;
+  missing.name = "Import2";
+  missing.source = (folder.path / "gone.stl").string();
+  break_links_job(two.link(), {entry, missing}, 0);
+  auto failed = two.result();
+  ASSERT_TRUE(std::holds_alternative<document_job::Failed>(failed));
+  EXPECT_EQ(std::get<document_job::Failed>(failed).text.rfind("Import2 : ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vx::app
