@@ -22,6 +22,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # exact rationals: the reference of the mesher's predicate tests
   libgmp-dev
+  # TetGen and gmsh: comparison peers of the volume mesher benchmark only
+  tetgen gmsh
   # SolveSpace's constraint solver: a comparison peer of the sketch solve benchmark only
   libslvs1-dev
   # libFuzzer: clang 16 is the first Debian 12 clang that compiles libstdc++'s std::expected

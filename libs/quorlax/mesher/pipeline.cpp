@@ -15,6 +15,7 @@
 #include "quorlax/mesher/geometry.hpp"
 #include "quorlax/mesher/predicates.hpp"
 #include "quorlax/mesher/quadratic.hpp"
+#include "quorlax/mesher/remesh.hpp"
 #include "quorlax/mesher/size_field.hpp"
 #include "quorlax/mesher/surface.hpp"
 #include "tessellate/discrete_brep.hpp"
@@ -126,9 +127,9 @@ std::expected<FemMesh, MeshError> run_pipeline(const Skin& skin, const MeshOptio
                      estimate, need, have)}});
   }
   const SkinProjector projector = build_skin_projector(skin);
-  // The welded skin is the surface handed to the volume stage.
-  if (cancel && cancel()) return std::unexpected(MeshError{MeshError::Kind::Cancelled, 0, {}, {}});
-  const SurfaceMesh surface = WorkingSurface::from_skin(skin).to_surface_mesh();
+  const auto remeshed = remesh_surface(skin, size, 8, cancel);
+  if (!remeshed) return std::unexpected(MeshError{MeshError::Kind::Cancelled, 0, {}, {}});
+  const SurfaceMesh& surface = *remeshed;
   auto volume = mesh_volume(surface, projector, size, cancel);
   if (!volume) return std::unexpected(from_volume(volume.error()));
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "quorlax/mesher/geometry.hpp"
+#include "quorlax/mesher/remesh.hpp"
 #include "quorlax/mesher/size_field.hpp"
 #include "quorlax/mesher/skin.hpp"
 #include "quorlax/mesher/volume_kernels.hpp"
@@ -288,8 +289,9 @@ bool WorkingSurface::split_edge(std::uint32_t a, std::uint32_t b, const SkinProj
     feature_edges.insert_or_assign(EdgeKey(a, w), k);
     feature_edges.insert_or_assign(EdgeKey(b, w), k);
   }
-  // In the edge case a close corner would be merged into the new point; the volume stage never
-  // passes a size field, so that merge is left to the surface stage.
+  for (std::uint32_t e : close) {
+    if (point_alive[e]) collapse_edge(*this, e, w, false, false);
+  }
   return true;
 }
 

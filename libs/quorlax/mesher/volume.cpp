@@ -10,7 +10,9 @@
 #include <unordered_map>
 
 #include "quorlax/mesher/geometry.hpp"
+#include "quorlax/mesher/optimize.hpp"
 #include "quorlax/mesher/recover.hpp"
+#include "quorlax/mesher/remesh.hpp"
 #include "quorlax/mesher/trace.hpp"
 #include "quorlax/mesher/volume_kernels.hpp"
 
@@ -349,13 +351,29 @@ std::expected<VolumeMesh, VolumeError> mesh_volume_once(const SurfaceMesh& input
   }
   out.skin = final_skin;
   out.steiner_points = steiner;
+  optimize_mesh(out, geometry, 8, cancel);
   if (cancel && cancel()) return fail(VolumeError::Kind::Cancelled);
+  trace::line("optimisation faite, {:.2f} s", trace::seconds_since(t0));
+  std::copy(out.points.begin(), out.points.begin() + static_cast<std::ptrdiff_t>(out.skin.points.size()),
+            out.skin.points.begin());
   return out;
 }
 
 std::expected<VolumeMesh, VolumeError> mesh_volume(const SurfaceMesh& skin, const SkinProjector& geometry,
                                                    const SizeField& size, const CancelFn& cancel) {
-  return mesh_volume_once(skin, geometry, size, cancel);
+  auto result = mesh_volume_once(skin, geometry, size, cancel);
+  for (const double amplitude : {0.15, 0.3, 0.5}) {
+    if (result || result.error().kind != VolumeError::Kind::RecoveryFailed) break;
+    // Each retry starts again from the surface given, simplified more strongly.
+    WorkingSurface w = WorkingSurface::from_surface_mesh(skin);
+    w.target_size = compute_target_sizes(w.points, size);
+    const std::uint64_t merged = merge_details(w, amplitude);
+    const std::uint64_t folds = undo_folds(w);
+    flip_pass(w, 10);
+    trace::line("peau simplifiee : {} aretes < {} h fusionnees, {} plis defaits", merged, amplitude, folds);
+    result = mesh_volume_once(w.to_surface_mesh(), geometry, size, cancel);
+  }
+  return result;
 }
 
 }  // namespace vx::quorlax

@@ -80,21 +80,26 @@ MeshOptions options(double size) {
   return o;
 }
 
+// `tolerance`: the volume the chords of the curved faces may cut off or add, area x h^2 / (8 R) with
+// h = R / 2, the size that curvature 2 asks for.
 struct Solid {
   const char* name;
   kb::ShapeHandle shape;
   double volume;
   double size;
+  double tolerance;
 };
+
+double chord_volume(double radius, double height) { return 2 * M_PI * radius * height * (radius / 2) * (radius / 2) / (8 * radius); }
 
 std::vector<Solid> solids() {
   std::vector<Solid> out;
-  out.push_back({"cube", kb::make_box({0, 0, 0}, {10, 10, 10}), 1000, 4});
-  out.push_back({"cylinder", kb::make_cylinder({0, 0, 0}, {0, 0, 1}, 5, 12), M_PI * 25 * 12, 3});
+  out.push_back({"cube", kb::make_box({0, 0, 0}, {10, 10, 10}), 1000, 4, 1e-9});
+  out.push_back({"cylinder", kb::make_cylinder({0, 0, 0}, {0, 0, 1}, 5, 12), M_PI * 25 * 12, 3, chord_volume(5, 12)});
   auto plate = kb::boolean(kb::make_box({0, 0, 0}, {40, 20, 4}), kb::make_cylinder({20, 10, -1}, {0, 0, 1}, 5, 6), 1);
-  out.push_back({"plate with hole", std::move(plate->shape), 40 * 20 * 4 - M_PI * 25 * 4, 4});
+  out.push_back({"plate with hole", std::move(plate->shape), 40 * 20 * 4 - M_PI * 25 * 4, 4, chord_volume(5, 4)});
   auto tray = kb::boolean(kb::make_box({0, 0, 0}, {30, 20, 10}), kb::make_box({2, 2, 2}, {28, 18, 12}), 1);
-  out.push_back({"thin-walled tray", std::move(tray->shape), 30 * 20 * 10 - 26 * 16 * 8, 5});
+  out.push_back({"thin-walled tray", std::move(tray->shape), 30 * 20 * 10 - 26 * 16 * 8, 5, 1e-9});
   return out;
 }
 
@@ -106,8 +111,8 @@ TEST(MeshSolid, RealSolidsGiveValidMeshesOfTheirVolume) {
     const auto mesh = mesh_solid(s.shape, *vertices, options(s.size), false, {});
     ASSERT_TRUE(mesh.has_value()) << mesh.error().fr;
     expect_valid_mesh(*mesh);
-    // Within the chordal error of the tessellation of the curved faces.
-    EXPECT_NEAR(mesh_volume_sum(*mesh), s.volume, 0.01 * s.volume);
+    // Within the chordal error of the element size on the curved faces.
+    EXPECT_NEAR(mesh_volume_sum(*mesh), s.volume, s.tolerance);
     EXPECT_FALSE(mesh->quadratic);
     ASSERT_EQ(mesh->vertex_nodes.size(), vertices->size());
     for (std::size_t i = 0; i < vertices->size(); ++i) {
@@ -125,17 +130,17 @@ TEST(MeshSolid, QuadraticMidsideNodesLieOnTheCurvedFace) {
   ASSERT_TRUE(mesh.has_value()) << mesh.error().fr;
   ASSERT_TRUE(mesh->quadratic);
   EXPECT_EQ(mesh_fault(*mesh), std::nullopt);
-  // The lateral face: boundary triangles whose corners all lie on the radius.
+  // The lateral face: boundary triangles whose corners lie on the radius, up to the deflection of
+  // the tessellation (0.012 here). A straight midpoint of a chord of about 2.5 would lie 0.15 inside.
   std::size_t checked = 0;
+  auto radius = [&](std::uint32_t n) { return std::hypot(mesh->nodes[n][0], mesh->nodes[n][1]); };
   for (const BoundaryTriangle& t : mesh->boundary_triangles) {
-    auto radius = [&](std::uint32_t n) { return std::hypot(mesh->nodes[n][0], mesh->nodes[n][1]); };
-    if (std::abs(radius(t.corner0) - 5) > 1e-6 || std::abs(radius(t.corner1) - 5) > 1e-6 ||
-        std::abs(radius(t.corner2) - 5) > 1e-6) {
+    if (std::abs(radius(t.corner0) - 5) > 0.02 || std::abs(radius(t.corner1) - 5) > 0.02 ||
+        std::abs(radius(t.corner2) - 5) > 0.02) {
       continue;
     }
     for (std::uint32_t m : {t.mid01, t.mid12, t.mid20}) {
-      // On the tessellated surface, within its chordal error of the true cylinder.
-      EXPECT_NEAR(radius(m), 5, 0.05);
+      EXPECT_NEAR(radius(m), 5, 0.02);
       ++checked;
     }
   }
@@ -164,6 +169,14 @@ TEST(MeshSolid, CancelAndErrorTexts) {
   const auto huge = mesh_solid(cube, {}, options(0.001), false, {});
   ASSERT_FALSE(huge.has_value());
   EXPECT_NE(huge.error().en.find("mesh too fine: about"), std::string::npos) << huge.error().en;
+}
+
+TEST(MeshSolid, TwoRunsGiveTheSameMesh) {
+  auto plate = kb::boolean(kb::make_box({0, 0, 0}, {40, 20, 4}), kb::make_cylinder({20, 10, -1}, {0, 0, 1}, 5, 6), 1);
+  const auto first = mesh_solid(plate->shape, {}, options(4), true, {});
+  const auto second = mesh_solid(plate->shape, {}, options(4), true, {});
+  ASSERT_TRUE(first.has_value() && second.has_value());
+  EXPECT_EQ(*first, *second);
 }
 
 TEST(MeshSolid, TessellationAccuracy) {

@@ -1,0 +1,300 @@
+#include "quorlax/mesher/optimize.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "quorlax/mesher/geometry.hpp"
+#include "quorlax/mesher/quality.hpp"
+
+namespace vx::quorlax {
+
+namespace {
+
+double signed_volume(const std::vector<Point>& p, const std::array<std::uint32_t, 4>& t) {
+  const Point a = geo::sub(p[t[1]], p[t[0]]), b = geo::sub(p[t[2]], p[t[0]]), c = geo::sub(p[t[3]], p[t[0]]);
+  return geo::dot(a, geo::cross(b, c)) / 6;
+}
+
+double quality(const std::vector<Point>& p, const std::array<std::uint32_t, 4>& t) {
+  return tet_quality(p[t[0]], p[t[1]], p[t[2]], p[t[3]]);
+}
+
+bool holds(const std::array<std::uint32_t, 4>& t, std::uint32_t v) {
+  return t[0] == v || t[1] == v || t[2] == v || t[3] == v;
+}
+
+Point unit_normal(const Point& a, const Point& b, const Point& c) {
+  const Point n = geo::cross(geo::sub(b, a), geo::sub(c, a));
+  const double l2 = geo::dot(n, n);
+  return l2 > 0 ? geo::scale(n, 1 / std::sqrt(l2)) : n;
+}
+
+double worst_around(const OptimizerState& s, const std::vector<Point>& p, std::uint32_t u) {
+  double q = std::numeric_limits<double>::infinity();
+  for (std::uint32_t t : s.vertex_tets[u]) q = std::min(q, quality(p, s.tets[t]));
+  return q;
+}
+
+bool remove_boundary_sliver(OptimizerState& s, VolumeMesh& mesh, std::uint32_t t) {
+  const auto v = s.tets[t];
+  std::vector<int> faces;
+  for (int k = 0; k < 4; ++k) {
+    const auto f = face_vertices(v, k);
+    if (s.skin_set.contains(FaceKey(f[0], f[1], f[2]))) faces.push_back(k);
+  }
+  if (faces.size() != 2) return false;
+  const std::uint32_t g = v[faces[1]], h = v[faces[0]];
+  std::uint32_t pq[2];
+  int m = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (k != faces[0] && k != faces[1]) pq[m++] = v[k];
+  }
+  const std::uint32_t p = pq[0], q = pq[1];
+  if (s.curve_edge_set.contains(EdgeKey(p, q))) return false;
+  const auto i1 = s.skin_index.find(FaceKey(p, q, g));
+  const auto i2 = s.skin_index.find(FaceKey(p, q, h));
+  if (i1 == s.skin_index.end() || i2 == s.skin_index.end()) return false;
+  const std::size_t s1 = i1->second, s2 = i2->second;
+  if (mesh.skin.triangle_faces[s1] != mesh.skin.triangle_faces[s2]) return false;
+  for (const FaceKey key : {FaceKey(p, g, h), FaceKey(q, g, h)}) {
+    if (s.skin_set.contains(key)) return false;
+    int holders = 0;
+    for (std::uint32_t x : s.vertex_tets[key.v[0]]) {
+      if (holds(s.tets[x], key.v[1]) && holds(s.tets[x], key.v[2])) ++holders;
+    }
+    if (holders != 2) return false;
+  }
+  const auto& pts = mesh.points;
+  auto normal_of = [&](std::size_t i) {
+    const auto& c = mesh.skin.triangles[i];
+    return unit_normal(pts[c[0]], pts[c[1]], pts[c[2]]);
+  };
+  Point mean = geo::add(normal_of(s1), normal_of(s2));
+  if (geo::dot(mean, mean) > 0) mean = geo::scale(mean, 1 / geo::norm(mean));
+  const auto t1 = orient_skin_triangle(pts, p, g, h, q);
+  const auto t2 = orient_skin_triangle(pts, q, g, h, p);
+  if (geo::dot(unit_normal(pts[t1[0]], pts[t1[1]], pts[t1[2]]), mean) < 0.7 ||
+      geo::dot(unit_normal(pts[t2[0]], pts[t2[1]], pts[t2[2]]), mean) < 0.7) {
+    return false;
+  }
+  remove_tet(s, t);
+  s.skin_set.erase(FaceKey(p, q, g));
+  s.skin_set.erase(FaceKey(p, q, h));
+  s.skin_index.erase(FaceKey(p, q, g));
+  s.skin_index.erase(FaceKey(p, q, h));
+  mesh.skin.triangles[s1] = t1;
+  mesh.skin.triangles[s2] = t2;
+  s.skin_set.insert(FaceKey(t1[0], t1[1], t1[2]));
+  s.skin_set.insert(FaceKey(t2[0], t2[1], t2[2]));
+  s.skin_index[FaceKey(t1[0], t1[1], t1[2])] = s1;
+  s.skin_index[FaceKey(t2[0], t2[1], t2[2])] = s2;
+  return true;
+}
+
+std::optional<Point> smoothing_candidate(const OptimizerState& s, const VolumeMesh& mesh, const SkinProjector& geometry,
+                                         std::uint32_t u) {
+  const auto& pts = mesh.points;
+  if (u < s.locations.size()) {
+    const PointKind k = s.locations[u];
+    if (k.tag == PointKind::Tag::Corner) return std::nullopt;
+    if (k.tag == PointKind::Tag::Edge) {
+      const auto it = s.curve_neighbours.find(u);
+      if (it == s.curve_neighbours.end() || it->second.size() != 2) return std::nullopt;
+      const Point& c = pts[it->second[0]];
+      const Point& d = pts[it->second[1]];
+      const Point mid{(c[0] + d[0]) * 0.5, (c[1] + d[1]) * 0.5, (c[2] + d[2]) * 0.5};
+      return project_on_edge(geometry, k.id, mid);
+    }
+    const auto& around = s.skin_neighbours[u];
+    if (around.empty()) return std::nullopt;
+    Point mean{0, 0, 0};
+    for (std::uint32_t x : around) mean = geo::add(mean, pts[x]);
+    mean = geo::scale(mean, 1.0 / static_cast<double>(around.size()));
+    return project_on_face(geometry, k.id, mean);
+  }
+  Point mean{0, 0, 0};
+  std::size_t n = 0;
+  for (std::uint32_t t : s.vertex_tets[u]) {
+    for (std::uint32_t x : s.tets[t]) {
+      if (x == u) continue;
+      mean = geo::add(mean, pts[x]);
+      ++n;
+    }
+  }
+  if (n == 0) return std::nullopt;
+  return geo::scale(mean, 1.0 / static_cast<double>(n));
+}
+
+}  // namespace
+
+std::array<std::uint32_t, 3> orient_skin_triangle(const std::vector<Point>& points, std::uint32_t a, std::uint32_t b,
+                                                  std::uint32_t c, std::uint32_t toward) {
+  const Point n = unit_normal(points[a], points[b], points[c]);
+  if (geo::dot(n, geo::sub(points[toward], points[a])) > 0) return {a, b, c};
+  return {a, c, b};
+}
+
+void remove_tet(OptimizerState& s, std::uint32_t slot) {
+  s.alive[slot] = 0;
+  for (std::uint32_t v : s.tets[slot]) {
+    auto& list = s.vertex_tets[v];
+    list.erase(std::remove(list.begin(), list.end(), slot), list.end());
+  }
+}
+
+bool try_replace_tets(OptimizerState& s, const std::vector<Point>& points, std::span<const std::uint32_t> old,
+                      std::vector<std::array<std::uint32_t, 4>> fresh) {
+  double v = 0;
+  for (std::uint32_t t : old) v += signed_volume(points, s.tets[t]);
+  const double tol = 1e-12 * std::abs(v);
+  double sum = 0;
+  for (auto& t : fresh) {
+    const double w = signed_volume(points, t);
+    if (w > tol) {
+      sum += w;
+    } else if (w < -tol) {
+      std::swap(t[0], t[1]);
+      sum -= w;
+    } else {
+      return false;
+    }
+  }
+  if (std::abs(sum - v) > 1e-9 * std::abs(v)) return false;
+  double q_old = std::numeric_limits<double>::infinity(), q_new = std::numeric_limits<double>::infinity();
+  for (std::uint32_t t : old) q_old = std::min(q_old, quality(points, s.tets[t]));
+  for (const auto& t : fresh) q_new = std::min(q_new, quality(points, t));
+  if (old.size() > 0) q_old *= 1.01;
+  if (!(q_old < q_new)) return false;
+  for (std::uint32_t t : old) remove_tet(s, t);
+  for (const auto& t : fresh) {
+    const auto slot = static_cast<std::uint32_t>(s.tets.size());
+    s.tets.push_back(t);
+    s.alive.push_back(1);
+    for (std::uint32_t x : t) s.vertex_tets[x].push_back(slot);
+  }
+  return true;
+}
+
+void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_passes, const CancelFn& cancel) {
+  OptimizerState s;
+  s.locations = mesh.skin.point_kinds;
+  s.skin_neighbours.assign(s.locations.size(), {});
+  for (const auto& t : mesh.skin.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t a = t[k], b = t[(k + 1) % 3];
+      if (a < s.skin_neighbours.size()) s.skin_neighbours[a].push_back(b);
+      if (b < s.skin_neighbours.size()) s.skin_neighbours[b].push_back(a);
+    }
+  }
+  for (auto& list : s.skin_neighbours) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  for (const auto& e : mesh.skin.feature_segments) {
+    s.curve_neighbours[e[0]].push_back(e[1]);
+    s.curve_neighbours[e[1]].push_back(e[0]);
+    s.curve_edge_set.insert(EdgeKey(e[0], e[1]));
+  }
+  for (std::size_t i = 0; i < mesh.skin.triangles.size(); ++i) {
+    const auto& t = mesh.skin.triangles[i];
+    s.skin_set.insert(FaceKey(t[0], t[1], t[2]));
+    s.skin_index[FaceKey(t[0], t[1], t[2])] = i;
+  }
+  s.tets = std::move(mesh.tets);
+  mesh.tets.clear();
+  s.alive.assign(s.tets.size(), 1);
+  s.vertex_tets.assign(mesh.points.size(), {});
+  for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
+    for (std::uint32_t v : s.tets[t]) s.vertex_tets[v].push_back(t);
+  }
+  auto& pts = mesh.points;
+  for (int pass = 0; pass < max_passes; ++pass) {
+    if (cancel && cancel()) break;
+    std::vector<std::pair<double, std::uint32_t>> bad;
+    for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
+      if (!s.alive[t]) continue;
+      const double q = quality(pts, s.tets[t]);
+      if (q < 0.4) bad.emplace_back(q, t);
+    }
+    std::stable_sort(bad.begin(), bad.end(), [](const auto& x, const auto& y) { return geo::total_less(x.first, y.first); });
+    std::uint64_t changes = 0;
+    for (const auto& [q0, t] : bad) {
+      if (!s.alive[t]) continue;
+      bool done = false;
+      for (int f = 0; f < 4 && s.alive[t] && !done; ++f) {
+        const auto v = s.tets[t];
+        const auto face = face_vertices(v, f);
+        if (s.skin_set.contains(FaceKey(face[0], face[1], face[2]))) continue;
+        std::vector<std::uint32_t> others;
+        for (std::uint32_t x : s.vertex_tets[face[0]]) {
+          if (x != t && holds(s.tets[x], face[1]) && holds(s.tets[x], face[2])) others.push_back(x);
+        }
+        if (others.size() != 1) continue;
+        const std::uint32_t o = others[0];
+        const std::uint32_t at = v[f];
+        std::uint32_t ao = kNone;
+        for (std::uint32_t x : s.tets[o]) {
+          if (x != face[0] && x != face[1] && x != face[2]) {
+            ao = x;
+            break;
+          }
+        }
+        const std::uint32_t old[2] = {t, o};
+        if (try_replace_tets(s, pts, old,
+                             {{face[0], face[1], at, ao}, {face[1], face[2], at, ao}, {face[2], face[0], at, ao}})) {
+          ++changes;
+          done = true;
+        }
+      }
+      if (done) continue;
+      static constexpr int pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+      for (int e = 0; e < 6 && s.alive[t] && !done; ++e) {
+        const std::uint32_t e0 = s.tets[t][pairs[e][0]], e1 = s.tets[t][pairs[e][1]];
+        std::vector<std::uint32_t> shell;
+        for (std::uint32_t x : s.vertex_tets[e0]) {
+          if (holds(s.tets[x], e1)) shell.push_back(x);
+        }
+        if (shell.size() != 3) continue;
+        std::vector<std::uint32_t> link;
+        for (std::uint32_t x : shell) {
+          for (std::uint32_t y : s.tets[x]) {
+            if (y != e0 && y != e1) link.push_back(y);
+          }
+        }
+        std::sort(link.begin(), link.end());
+        link.erase(std::unique(link.begin(), link.end()), link.end());
+        if (link.size() != 3) continue;
+        bool on_skin = false;
+        for (std::uint32_t l : link) on_skin = on_skin || s.skin_set.contains(FaceKey(e0, e1, l));
+        if (on_skin) continue;
+        if (try_replace_tets(s, pts, shell, {{link[0], link[1], link[2], e0}, {link[0], link[1], link[2], e1}})) {
+          ++changes;
+          done = true;
+        }
+      }
+      if (done) continue;
+      if (s.alive[t] && quality(pts, s.tets[t]) < 0.1 && remove_boundary_sliver(s, mesh, t)) ++changes;
+    }
+    for (std::uint32_t u = 0; u < pts.size(); ++u) {
+      if (s.vertex_tets[u].empty()) continue;
+      const auto candidate = smoothing_candidate(s, mesh, geometry, u);
+      if (!candidate) continue;
+      const double before = worst_around(s, pts, u);
+      const Point old = pts[u];
+      pts[u] = *candidate;
+      if (worst_around(s, pts, u) > before) {
+        ++changes;
+      } else {
+        pts[u] = old;
+      }
+    }
+    if (changes == 0) break;
+  }
+  for (std::uint32_t t = 0; t < s.tets.size(); ++t) {
+    if (s.alive[t]) mesh.tets.push_back(s.tets[t]);
+  }
+}
+
+}  // namespace vx::quorlax

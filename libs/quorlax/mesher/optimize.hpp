@@ -1,0 +1,39 @@
+#pragma once
+// Raises the quality of the worst tetrahedra of the volume mesh in passes: 2-to-3 face flips,
+// 3-to-2 edge flips, removal of flat tetrahedra lying against the skin, and vertex smoothing that
+// keeps skin vertices on their B-rep curve or face. A change is kept only when it improves the
+// worst quality it touches.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "quorlax/mesher/volume.hpp"
+
+namespace vx::quorlax {
+
+struct OptimizerState {
+  std::vector<std::array<std::uint32_t, 4>> tets;
+  std::vector<std::uint8_t> alive;
+  std::vector<std::vector<std::uint32_t>> vertex_tets;
+  FaceKeySet skin_set;
+  std::unordered_map<FaceKey, std::size_t, FaceKeyHash> skin_index;
+  std::unordered_set<EdgeKey, EdgeKeyHash> curve_edge_set;
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> curve_neighbours;
+  std::vector<std::vector<std::uint32_t>> skin_neighbours;
+  std::vector<PointKind> locations;
+};
+
+void optimize_mesh(VolumeMesh& mesh, const SkinProjector& geometry, int max_passes, const CancelFn& cancel);
+
+// The acceptance test and the change: same volume, every new tetrahedron non-flat (re-oriented
+// when negative), and a worst quality more than one per cent better.
+bool try_replace_tets(OptimizerState& state, const std::vector<Point>& points, std::span<const std::uint32_t> old,
+                      std::vector<std::array<std::uint32_t, 4>> fresh);
+void remove_tet(OptimizerState& state, std::uint32_t slot);
+std::array<std::uint32_t, 3> orient_skin_triangle(const std::vector<Point>& points, std::uint32_t a, std::uint32_t b,
+                                                  std::uint32_t c, std::uint32_t toward);
+
+}  // namespace vx::quorlax
