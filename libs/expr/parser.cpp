@@ -1,12 +1,12 @@
 #include "expr/parser.hpp"
 
-#include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "expr/tokenizer.hpp"
+#include "pennox/i18n/number.hpp"
 
 namespace vx::expr {
 
@@ -29,9 +29,7 @@ constexpr NodeIndex FAILED = UINT32_MAX;
 // A leftover number as people write it: shortest round-trip digits, never an exponent.
 std::string plain_number(const Token& t) {
   if (!std::isfinite(t.value)) return std::string(t.text);
-  char buf[512];
-  const auto r = std::to_chars(buf, buf + sizeof buf, t.value, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
+  return i18n::plain_number(t.value);
 }
 
 std::string leftover_text(const Token& t) {

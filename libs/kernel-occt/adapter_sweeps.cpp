@@ -1,18 +1,12 @@
 #include "kernel-occt/adapter_sweeps.hpp"
 
-#include <GeomAPI_Interpolate.hxx>
-#include <Standard_Failure.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColStd_HArray1OfReal.hxx>
-#include <TColgp_HArray1OfPnt.hxx>
-
 #include <cmath>
 #include <numbers>
 #include <type_traits>
 
 #include "kernel-occt/bound_ops.hpp"
 #include "kernel-occt/kernel_lock.hpp"
+#include "kernel-traits/spline_fit.hpp"
 
 namespace vx::kernel_occt {
 namespace {
@@ -27,56 +21,32 @@ void put(CurveStream& s, const Point3& p) {
   s.push_back(p.z);
 }
 
-// Interpolating cubic through the points with chord-length parameters, written as a B-spline record.
-// Fewer than two distinct points cannot be fitted: they go out as an interpolated record, which the
-// modelling unit refuses, so the operation fails with its own text.
-void put_fitted_spline(CurveStream& s, std::vector<Point3> points) {
+// The interpolating cubic through the points, written as a B-spline record. A path whose last point
+// repeats the first (beyond three points) is fitted closed through the others; the closure lives in the
+// poles and knots, so the record stays non-periodic. Fewer than two points cannot be fitted: they go out
+// as an interpolated record, which the modelling unit refuses, so the operation fails with its own text.
+void put_fitted_spline(CurveStream& s, const std::vector<Point3>& points) {
   const std::size_t k = points.size();
-  if (k > 3) {
-    const Point3& a = points.front();
-    const Point3& b = points.back();
-    if (std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z) < 1e-9) {
-      points.pop_back();
-      points.push_back(points.front());
-    }
-  }
-  Handle(Geom_BSplineCurve) curve;
-  try {
-    const int n = static_cast<int>(points.size());
-    if (n < 2) throw Standard_Failure("too few points");
-    Handle(TColgp_HArray1OfPnt) poles = new TColgp_HArray1OfPnt(1, n);
-    Handle(TColStd_HArray1OfReal) params = new TColStd_HArray1OfReal(1, n);
-    double t = 0;
-    for (int i = 1; i <= n; ++i) {
-      const Point3& p = points[static_cast<std::size_t>(i - 1)];
-      const gp_Pnt q(p.x, p.y, p.z);
-      if (i > 1) t += q.Distance(poles->Value(i - 1));
-      poles->SetValue(i, q);
-      params->SetValue(i, t);
-    }
-    GeomAPI_Interpolate fit(poles, params, false, 1e-9);
-    fit.Perform();
-    if (fit.IsDone()) curve = fit.Curve();
-  } catch (...) {
-    curve.Nullify();
-  }
-  if (curve.IsNull()) {
+  if (k < 2) {
     put(s, 3);
-    put(s, static_cast<double>(points.size()));
+    put(s, static_cast<double>(k));
     for (const Point3& p : points) put(s, p);
     return;
   }
+  const Point3& a = points.front();
+  const Point3& b = points.back();
+  const bool closed = k > 3 && std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z) < 1e-9;
+  const kernel_traits::SplineFit3 fit =
+      closed ? kernel_traits::fit_spline_3d({points.begin(), points.end() - 1}, true, {})
+             : kernel_traits::fit_spline_3d(points, false, {});
+  s.reserve(s.size() + 6 + 3 * fit.control_points.size() + fit.knots.size());
   put(s, 5);
-  put(s, static_cast<double>(curve->NbPoles()));
-  for (int i = 1; i <= curve->NbPoles(); ++i) {
-    const gp_Pnt p = curve->Pole(i);
-    put(s, Point3{p.X(), p.Y(), p.Z()});
-  }
-  put(s, static_cast<double>(curve->Degree()));
+  put(s, static_cast<double>(fit.control_points.size()));
+  for (const Point3& p : fit.control_points) put(s, p);
+  put(s, 3);
   put(s, 0);
-  const TColStd_Array1OfReal& knots = curve->KnotSequence();
-  put(s, static_cast<double>(knots.Length()));
-  for (int i = knots.Lower(); i <= knots.Upper(); ++i) put(s, knots(i));
+  put(s, static_cast<double>(fit.knots.size()));
+  for (double knot : fit.knots) put(s, knot);
 }
 
 Built<ShapeWithOrigins> locked(auto&& call, const Message& failure) {

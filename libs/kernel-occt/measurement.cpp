@@ -1,6 +1,8 @@
 #include "kernel-occt/measurement.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "kernel-occt/messages.hpp"
 #include "kernel/bridge/modelling.hpp"
@@ -44,8 +46,44 @@ ShapeMeasure measure_volume(const ShapeHandle& shape) {
   return out;
 }
 
+namespace {
+
+// Whether the box has no extent along some axis, relative to its largest extent.
+bool flat_somewhere(const BoundingBox& b) {
+  const double dx = b.max.x - b.min.x, dy = b.max.y - b.min.y, dz = b.max.z - b.min.z;
+  const double tiny = 1e-6 * std::max({dx, dy, dz, 1e-300});
+  return dx <= tiny || dy <= tiny || dz <= tiny;
+}
+
+// The box of the shape's triangles, meshed finely against its size.
+std::optional<BoundingBox> triangle_box(const ShapeHandle& shape, const BoundingBox& around) {
+  const double size = std::max({around.max.x - around.min.x, around.max.y - around.min.y,
+                                around.max.z - around.min.z});
+  auto meshed = bridge::mesh_shape_kernel(shape, std::max(size, 1e-9) * 1e-4);
+  if (!meshed) return std::nullopt;
+  auto mesh = bridge::shape_mesh_from(std::move(*meshed));
+  if (!mesh || mesh->vertices.size() < 3) return std::nullopt;
+  const std::vector<double>& v = mesh->vertices;
+  BoundingBox out{{v[0], v[1], v[2]}, {v[0], v[1], v[2]}};
+  for (std::size_t i = 3; i + 2 < v.size(); i += 3) {
+    out.min = {std::min(out.min.x, v[i]), std::min(out.min.y, v[i + 1]), std::min(out.min.z, v[i + 2])};
+    out.max = {std::max(out.max.x, v[i]), std::max(out.max.y, v[i + 1]), std::max(out.max.z, v[i + 2])};
+  }
+  return out;
+}
+
+}  // namespace
+
 BoundingBox bounding_box(const ShapeHandle& shape) {
-  if (auto box = bridge::kernel_bounding_box(shape); box && !box->is_void) return {box->min, box->max};
+  if (auto box = bridge::kernel_bounding_box(shape); box && !box->is_void) {
+    const BoundingBox kernel_box{box->min, box->max};
+    // The kernel's box of some periodic surfaces is flat (a torus whose minor angles run -pi..pi) though
+    // the solid has volume: its triangles tell the real extent then. Sheets that are flat stay as they are.
+    if (flat_somewhere(kernel_box) && measure_volume(shape).volume > 0) {
+      if (auto meshed = triangle_box(shape, kernel_box); meshed && !flat_somewhere(*meshed)) return *meshed;
+    }
+    return kernel_box;
+  }
   const ShapeMeasure measure = measure_volume(shape);
   return {measure.min, measure.max};
 }

@@ -1,6 +1,6 @@
 #include "record/json.hpp"
 
-#include "record/float_digits.hpp"
+#include "pennox/i18n/float_digits.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -63,13 +63,13 @@ bool json_equal(const Json& a, const Json& b) {
 
 
 void append_json_float(std::string& out, double v) {
-  if (detail::non_finite(out, v)) return;
+  if (i18n::detail::non_finite(out, v)) return;
   if (v == 0) {
     out += std::signbit(v) ? "-0.0" : "0.0";
     return;
   }
-  auto d = detail::shortest_digits(v);
-  detail::layout(out, d, d.exp < -5 || d.exp >= 16, true);
+  auto d = i18n::detail::shortest_digits(v);
+  i18n::detail::layout(out, d, d.exp < -5 || d.exp >= 16, true);
 }
 
 std::string format_json_float(double v) {

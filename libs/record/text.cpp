@@ -1,6 +1,6 @@
 #include "record/text.hpp"
 
-#include "record/float_digits.hpp"
+#include "pennox/i18n/float_digits.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -186,26 +186,17 @@ void put_quoted(TextOut& o, std::string_view text) {
 namespace {
 template <class F>
 void append_debug(std::string& out, F v) {
-  if (detail::non_finite(out, static_cast<double>(v))) return;
+  if (i18n::detail::non_finite(out, static_cast<double>(v))) return;
   if (v == 0) {
     out += std::signbit(v) ? "-0.0" : "0.0";
     return;
   }
-  auto d = detail::shortest_digits(v);
-  detail::layout(out, d, d.exp < -4 || d.exp >= 16, true);
+  auto d = i18n::detail::shortest_digits(v);
+  i18n::detail::layout(out, d, d.exp < -4 || d.exp >= 16, true);
 }
 }  // namespace
 
 void append_debug_f64(std::string& out, double v) { append_debug(out, v); }
 void append_debug_f32(std::string& out, float v) { append_debug(out, v); }
-
-std::string plain_number(double v) {
-  std::string out;
-  if (detail::non_finite(out, v)) return out;
-  if (v == 0) return std::signbit(v) ? "-0" : "0";
-  auto d = detail::shortest_digits(v);
-  detail::layout(out, d, false, false);
-  return out;
-}
 
 }  // namespace vx::record

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "pennox/i18n/number.hpp"
+
 namespace vx::record {
 
 class TextSink {
@@ -86,9 +88,8 @@ void put_quoted(TextOut& o, std::string_view text);
 void append_debug_f64(std::string& out, double v);
 void append_debug_f32(std::string& out, float v);
 
-// The plain text of a number for messages and files: positional, no ".0" for whole values ("-0" for
-// negative zero), never an exponent.
-std::string plain_number(double v);
+// The plain text of a number for messages and files (one printer with the expression errors').
+using i18n::plain_number;
 
 // Hash of a text the way the fingerprints of texts are taken: its bytes then one byte 0xFF.
 std::uint64_t text_hash(std::string_view text);

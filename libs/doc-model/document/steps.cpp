@@ -12,7 +12,7 @@ namespace vx::doc {
 
 namespace {
 
-using i18n::model;
+using i18n::ui;
 
 template <class... F>
 struct overloaded : F... {
@@ -286,8 +286,9 @@ void revert(step::SetAppearances& s, Document& d) {
     if (s.part < d.parts.size() && s.before) d.parts[s.part].appearances = *s.before;
 }
 
+// Step labels are shown in the window's undo menu and history, so they follow the interface language.
 std::string named(std::string_view fr, std::string_view en, const std::string& name) {
-    return fmt::format(fmt::runtime(model(fr, en)), name);
+    return fmt::format(fmt::runtime(ui(fr, en)), name);
 }
 
 }  // namespace
@@ -297,19 +298,19 @@ std::string step_label(const Step& step) {
         overloaded{
             [](const step::AddFeature& s) { return named("Ajouter {}", "Add {}", s.feature.name); },
             [](const step::RemoveFeature& s) {
-                if (!s.removed) return std::string(model("Supprimer", "Delete"));
+                if (!s.removed) return std::string(ui("Supprimer", "Delete"));
                 return named("Supprimer {}", "Delete {}", s.removed->feature.name);
             },
-            [](const step::MoveFeature&) { return std::string(model("Deplacer", "Move")); },
+            [](const step::MoveFeature&) { return std::string(ui("Deplacer", "Move")); },
             [](const step::ReplaceFeature& s) { return named("Modifier {}", "Edit {}", s.after.name); },
             [](const step::ReplacePart& s) { return s.label; },
-            [](const step::SetParameters&) { return std::string(model("Modifier les parametres", "Edit parameters")); },
-            [](const step::SetBindings&) { return std::string(model("Modifier les expressions", "Edit expressions")); },
+            [](const step::SetParameters&) { return std::string(ui("Modifier les parametres", "Edit parameters")); },
+            [](const step::SetBindings&) { return std::string(ui("Modifier les expressions", "Edit expressions")); },
             [](const step::ReplaceAssembly& s) { return s.label; },
             [](const step::ReplaceDocument& s) { return s.label; },
             [](const step::ReplaceDrawing& s) { return s.label; },
             [](const step::SetAppearance& s) {
-                if (!s.after) return std::string(model("Apparence par defaut", "Default appearance"));
+                if (!s.after) return std::string(ui("Apparence par defaut", "Default appearance"));
                 return named("Apparence : {}", "Appearance: {}", appearance_name(*s.after));
             },
             [](const step::SetRender& s) { return s.label; },

@@ -70,12 +70,12 @@ TEST(FileSketchRecords, PairsOfIdsAndOffsetsAreArraysOfTwo) {
     };
     for (const Pair& c : cases) EXPECT_EQ(c.got, c.want);
 
-    // The text form is unchanged: pairs print as groups, offsets as vectors.
+    // In the text form id pairs print as lists of two, offsets as vectors.
     auto spline = from_json<sketch::Spline>(R"({"points":[0,1],"handles":[null,4],"inner":[[1,5]]})");
     ASSERT_TRUE(spline);
     const std::string t = text_of(*spline);
-    EXPECT_NE(t.find("handles: (None, Some(PointId(4)))"), std::string::npos) << t;
-    EXPECT_NE(t.find("inner: [(PointId(1), PointId(5))]"), std::string::npos) << t;
+    EXPECT_NE(t.find("handles: [None, Some(PointId(4))]"), std::string::npos) << t;
+    EXPECT_NE(t.find("inner: [[PointId(1), PointId(5)]]"), std::string::npos) << t;
     auto label = from_json<sketch::DimLabel>(R"({"key":"d1","shift":[1,2]})");
     ASSERT_TRUE(label);
     EXPECT_EQ(text_of(*label), R"(DimLabel { key: "d1", shift: DVec2(1.0, 2.0) })");

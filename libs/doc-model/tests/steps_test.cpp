@@ -297,5 +297,19 @@ TEST(StepLabels, FollowTheLanguageOfTheMoment) {
     EXPECT_EQ(step_label(render), "Rendu");
 }
 
+TEST(StepLabels, AreInterfaceTextsInTheWindowsLanguage) {
+    const Step add = step::AddFeature{std::nullopt, test::sketch_feature(1, "Esquisse1"), std::nullopt};
+    const Step clear = step::SetAppearance{};
+    i18n::LanguageScope restore(false);
+    i18n::UI_ENGLISH.store(1);  // the window in English, the model's texts in French
+    EXPECT_EQ(step_label(add), "Add Esquisse1");
+    EXPECT_EQ(step_label(step::MoveFeature{}), "Move");
+    EXPECT_EQ(step_label(clear), "Default appearance");
+    i18n::UI_ENGLISH.store(0);
+    i18n::MODEL_ENGLISH.store(1);
+    EXPECT_EQ(step_label(add), "Ajouter Esquisse1");
+    EXPECT_EQ(step_label(step::RemoveFeature{}), "Supprimer");
+}
+
 }  // namespace
 }  // namespace vx::doc

@@ -119,6 +119,9 @@ TEST(Parse, Errors) {
       {"2x", "UnexpectedChar x"},
       {"2 3.50", "UnexpectedChar 3.5"},
       {"2 1e21", "UnexpectedChar 1000000000000000000000"},
+      {"2 1e23", "UnexpectedChar 100000000000000000000000"},  // the shortest digits, not the binary value
+      {"2 123456789012345678901234567890", "UnexpectedChar 123456789012345680000000000000"},
+      {"2 1e-7", "UnexpectedChar 0.0000001"},
       {"2 0.5", "UnexpectedChar 0.5"},
       {"2 1e400", "UnexpectedChar 1e400"},
       {"1.2.3", "UnexpectedChar 1.2.3"},

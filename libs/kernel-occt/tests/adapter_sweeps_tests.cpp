@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel-occt/bound_ops.hpp"
+#include "kernel-traits/spline_fit.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 #include "adapter_test_shapes.hpp"
@@ -78,15 +79,74 @@ TEST(AdapterPath3d, SplinesAreFittedAsBSplines) {
   const auto poles = static_cast<std::size_t>((*stream)[2]);
   EXPECT_EQ((*stream)[3 + 3 * poles], 3);     // cubic
   EXPECT_EQ((*stream)[4 + 3 * poles], 0);     // never periodic
-  // A closed spline ends exactly on its first point.
+  // A closed spline ends on its first point.
   const std::vector<kt::SpaceCurve> closed{
       kt::space::Spline{{{0, 0, 0}, {10, 0, 0}, {10, 10, 5}, {0, 10, 5}, {0, 0, 0}}}};
   auto ring = encode_path_3d(closed);
   ASSERT_TRUE(ring);
   const auto n = static_cast<std::size_t>((*ring)[2]);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ((*ring)[3 + k], (*ring)[3 + 3 * (n - 1) + k]);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR((*ring)[3 + k], (*ring)[3 + 3 * (n - 1) + k], 1e-9);
   auto pipe_ring = pipe(*ring, {0, 1, false, 0});
   EXPECT_TRUE(pipe_ring) << error_text(pipe_ring.error());
+}
+
+// A point of the cubic B-spline record at `at` of the stream (pole count, poles, degree, periodic, knots).
+kt::Point3 bspline_point(const std::vector<double>& s, std::size_t at, double u) {
+  const auto n = static_cast<std::size_t>(s[at]);
+  const std::size_t knots_at = at + 1 + 3 * n + 2;
+  std::vector<double> knot(s.begin() + long(knots_at + 1), s.begin() + long(knots_at + 1 + std::size_t(s[knots_at])));
+  std::size_t span = 3;
+  while (span + 1 < n && knot[span + 1] <= u) ++span;
+  std::vector<kt::Point3> d;
+  for (std::size_t j = 0; j <= 3; ++j) {
+    const std::size_t i = at + 1 + 3 * (span - 3 + j);
+    d.push_back({s[i], s[i + 1], s[i + 2]});
+  }
+  for (std::size_t r = 1; r <= 3; ++r)
+    for (std::size_t j = 3; j >= r; --j) {
+      const std::size_t i = span - 3 + j;
+      const double den = knot[i + 4 - r] - knot[i];
+      const double a = den > 0 ? (u - knot[i]) / den : 0;
+      d[j] = {(1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y, (1 - a) * d[j - 1].z + a * d[j].z};
+    }
+  return d[3];
+}
+
+TEST(AdapterPath3d, SplinePathsAreTheSketchesOwnFit) {
+  const std::vector<kt::Point3> pts{{0, 0, 0}, {4, 1, 0}, {8, 0, 2}, {12, 3, 2}};
+  auto stream = encode_path_3d(std::vector<kt::SpaceCurve>{kt::space::Spline{pts}});
+  ASSERT_TRUE(stream);
+  const kt::SplineFit3 fit = kt::fit_spline_3d(pts, false, {});
+  const std::size_t n = fit.control_points.size();
+  ASSERT_EQ((*stream)[2], double(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_NEAR((*stream)[3 + 3 * i], fit.control_points[i].x, 1e-6);
+    EXPECT_NEAR((*stream)[4 + 3 * i], fit.control_points[i].y, 1e-6);
+    EXPECT_NEAR((*stream)[5 + 3 * i], fit.control_points[i].z, 1e-6);
+  }
+  ASSERT_EQ((*stream)[5 + 3 * n], double(fit.knots.size()));
+  for (std::size_t i = 0; i < fit.knots.size(); ++i) EXPECT_NEAR((*stream)[6 + 3 * n + i], fit.knots[i], 1e-12);
+  // Three points (and a closed-looking three) are a cubic through all three, not the kernel's quadratic.
+  auto three = encode_path_3d(std::vector<kt::SpaceCurve>{kt::space::Spline{{{0, 0, 0}, {5, 5, 0}, {0, 0, 0}}}});
+  ASSERT_TRUE(three);
+  EXPECT_EQ((*three)[3 + 3 * std::size_t((*three)[2])], 3);
+
+  // A closed ring: fitted closed through the first points, so its start and end tangents agree.
+  const std::vector<kt::Point3> ring_pts{{0, 0, 0}, {10, 0, 0}, {10, 10, 5}, {0, 10, 5}, {0, 0, 0}};
+  auto ring = encode_path_3d(std::vector<kt::SpaceCurve>{kt::space::Spline{ring_pts}});
+  ASSERT_TRUE(ring);
+  const kt::SplineFit3 closed_fit = kt::fit_spline_3d({ring_pts.begin(), ring_pts.end() - 1}, true, {});
+  ASSERT_EQ((*ring)[2], double(closed_fit.control_points.size()));
+  const double lo = closed_fit.knots[3], hi = closed_fit.knots[closed_fit.knots.size() - 4], h = 1e-6;
+  const kt::Point3 a0 = bspline_point(*ring, 2, lo), a1 = bspline_point(*ring, 2, lo + h);
+  const kt::Point3 b0 = bspline_point(*ring, 2, hi - h), b1 = bspline_point(*ring, 2, hi);
+  EXPECT_NEAR(a0.x, b1.x, 1e-6);
+  EXPECT_NEAR(a0.y, b1.y, 1e-6);
+  EXPECT_NEAR(a0.z, b1.z, 1e-6);
+  const kt::Point3 ta{a1.x - a0.x, a1.y - a0.y, a1.z - a0.z}, tb{b1.x - b0.x, b1.y - b0.y, b1.z - b0.z};
+  const double cosine = (ta.x * tb.x + ta.y * tb.y + ta.z * tb.z) /
+                        std::sqrt((ta.x * ta.x + ta.y * ta.y + ta.z * ta.z) * (tb.x * tb.x + tb.y * tb.y + tb.z * tb.z));
+  EXPECT_GT(cosine, 1 - 1e-6);  // no kink where the ring closes
 }
 
 kt::ProfileInput pentagon_profile() {

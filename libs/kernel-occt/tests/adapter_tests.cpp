@@ -8,6 +8,7 @@
 
 #include "kernel-occt/adapter.hpp"
 #include "kernel-occt/kernel_lock.hpp"
+#include "kernel-occt/measurement.hpp"
 #include "kernel-occt/messages.hpp"
 #include "kernel-occt/profile_ops.hpp"
 #include "pennox/i18n/text.hpp"
@@ -99,6 +100,12 @@ TEST(MakePrimitive, CentredOnTheOriginThenMoved) {
   auto torus = make_primitive(primitive::Torus{5, 1}, {0, 0, 0});
   ASSERT_TRUE(torus.has_value());
   EXPECT_NEAR(bridge::shape_area(*torus), 4 * std::numbers::pi * std::numbers::pi * 5, 1e-6);
+  // The measured box falls back to the triangles: a torus of radii 5 and 1 spans 6 across and 1 up.
+  const BoundingBox torus_box = bounding_box(*torus);
+  EXPECT_NEAR(torus_box.min.x, -6, 1e-3);
+  EXPECT_NEAR(torus_box.max.y, 6, 1e-3);
+  EXPECT_NEAR(torus_box.min.z, -1, 1e-3);
+  EXPECT_NEAR(torus_box.max.z, 1, 1e-3);
   EXPECT_EQ(make_primitive(primitive::Sphere{-1}, {0, 0, 0}).error(), BuildError::empty_solid());
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "pennox/i18n/float_digits.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::i18n {
@@ -38,6 +39,14 @@ std::string format_number_in(double value, int decimals, bool english) {
 
 std::string format_number(double value, int decimals) {
   return format_number_in(value, decimals, ui_english());
+}
+
+std::string plain_number(double v) {
+  std::string out;
+  if (detail::non_finite(out, v)) return out;
+  if (v == 0) return std::signbit(v) ? "-0" : "0";
+  detail::layout(out, detail::shortest_digits(v), false, false);
+  return out;
 }
 
 }  // namespace vx::i18n

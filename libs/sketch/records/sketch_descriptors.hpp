@@ -17,7 +17,7 @@ VX_SKETCH_ID(ConicId)
 #undef VX_SKETCH_ID
 
 // The sketch's [a, b] id pairs (axes, spline handles and inner handles, ellipse ends) are fixed arrays
-// of two ids in the file: "an array of length 2" in their reading errors. They print as pairs.
+// of two ids in the file: "an array of length 2" in their reading errors, and lists of two in the text form.
 namespace vx::sketch::detail {
 template <class A>
 struct IdPairCodec : vx::record::TupleCodec<A, A> {
@@ -32,7 +32,9 @@ struct IdPairCodec : vx::record::TupleCodec<A, A> {
     return true;
   }
   static void write(const V& v, vx::record::Json& out) { Items::write_items(v, out); }
-  static void text(const V& v, vx::record::TextOut& o) { Items::text_items(v, o); }
+  static void text(const V& v, vx::record::TextOut& o) {
+    vx::record::Codec<std::array<A, 2>>::text(std::array<A, 2>{v.first, v.second}, o);
+  }
   static void stream(const V& v, vx::record::PrettyWriter& w) { Items::stream_items(v, w); }
 };
 }  // namespace vx::sketch::detail

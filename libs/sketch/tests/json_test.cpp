@@ -189,6 +189,30 @@ TEST(ConstraintTextForm, IdentifiesConstraints) {
   EXPECT_TRUE(same_constraint(Length{LineId(0), std::nan("")}, Length{LineId(0), std::nan("1")}));
 }
 
+template <class T>
+std::string text_of(const T& v) {
+  std::string out;
+  record::StringSink sink(out);
+  record::TextOut o{&sink, false};
+  record::Codec<T>::text(v, o);
+  return out;
+}
+
+TEST(SketchTextForm, IdPairsPrintAsListsOfTwo) {
+  Spline spline{{PointId(0), PointId(1)}, false, 3, false, false, {std::nullopt, PointId(7)},
+                {{PointId(1), PointId(2)}}};
+  const std::string t = text_of(spline);
+  EXPECT_NE(t.find("handles: [None, Some(PointId(7))]"), std::string::npos) << t;
+  EXPECT_NE(t.find("inner: [[PointId(1), PointId(2)]]"), std::string::npos) << t;
+  const std::string bare = text_of(Spline{{PointId(0), PointId(1)}, false, 3, false, false, {}, {}});
+  EXPECT_NE(bare.find("handles: [None, None]"), std::string::npos) << bare;
+  EXPECT_NE(bare.find("inner: []"), std::string::npos) << bare;
+  const std::string arc = text_of(Ellipse{PointId(0), PointId(1), 2, false, std::pair{PointId(3), PointId(4)}});
+  EXPECT_NE(arc.find("ends: Some([PointId(3), PointId(4)])"), std::string::npos) << arc;
+  EXPECT_NE(text_of(Ellipse{PointId(0), PointId(1), 2, false, std::nullopt}).find("ends: None"), std::string::npos);
+  EXPECT_EQ(text_of(std::pair{LineId(0), LineId(1)}), "[LineId(0), LineId(1)]");
+}
+
 }  // namespace
 }  // namespace vx::sketch
 

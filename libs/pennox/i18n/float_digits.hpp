@@ -1,11 +1,12 @@
 #pragma once
-// Shortest round-trip digits of a float and their layout, shared by the JSON and text-form printers.
+// Shortest round-trip digits of a float and their layout, shared by the plain-number, JSON and text-form
+// printers.
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-namespace vx::record {
+namespace vx::i18n {
 
 namespace detail {
 
@@ -83,4 +84,4 @@ inline bool non_finite(std::string& out, double v) {
 
 }  // namespace detail
 
-}  // namespace vx::record
+}  // namespace vx::i18n
