@@ -1,0 +1,18 @@
+#pragma once
+// Reading the values of drawing files: Unicode-aware trimming and strict number parsing.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace vx::io::detail {
+
+// Without the white space (Unicode White_Space, tabs and carriage returns included) at both ends.
+std::string_view trim_unicode(std::string_view text);
+
+// A whole decimal 32-bit integer with an optional sign; none on any other text or on overflow.
+std::optional<std::int32_t> parse_i32(std::string_view text);
+
+// A whole floating-point number (optional sign, exponent, "inf", "NaN"); none on any other text.
+std::optional<double> parse_f64(std::string_view text);
+
+}  // namespace vx::io::detail

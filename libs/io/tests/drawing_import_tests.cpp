@@ -1,0 +1,173 @@
+#include "io/drawing/drawing_import.hpp"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "io/drawing/svg_document.hpp"
+#include "io/drawing/svg_reader.hpp"
+#include "io/plot/svg_writer.hpp"
+#include "outside_tools.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::io {
+namespace {
+
+namespace pc = kernel_traits::profile;
+using Curves = std::vector<std::pair<std::uint32_t, ProfileCurve>>;
+
+DrawingImport svg_ok(const std::string& body, const std::string& svg_attributes = "") {
+  const std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\"" + svg_attributes + ">" + body + "</svg>";
+  auto r = read_svg_drawing(text);
+  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+  return r ? *r : DrawingImport{};
+}
+
+void expect_near(Point2 a, Point2 b, double tol = 1e-9) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+}
+
+TEST(SvgDrawing, SquareInAFrameGroup) {
+  const auto r = svg_ok(R"svg(<g id="frame"><path d="M 0 0 L 10 0 L 10 10 L 0 10 Z"/></g>)svg");
+  EXPECT_EQ(r.layers, (std::vector<std::string>{"frame"}));
+  const Curves expected = {{0, pc::Line{{0, 0}, {10, 0}}},
+                           {0, pc::Line{{10, 0}, {10, -10}}},
+                           {0, pc::Line{{10, -10}, {0, -10}}},
+                           {0, pc::Line{{0, -10}, {0, 0}}}};
+  EXPECT_EQ(r.curves, expected);
+  EXPECT_DOUBLE_EQ(r.unit_to_mm, 0.26458333333333334);
+}
+
+TEST(SvgDrawing, SegmentsAndClosing) {
+  EXPECT_EQ(svg_ok(R"svg(<path d="M0 0 L0 0 L10 0"/>)svg").curves, (Curves{{0, pc::Line{{0, 0}, {10, 0}}}}));
+  EXPECT_EQ(svg_ok(R"svg(<path d="M0 0 L10 0 L10 10 L0 0 Z"/>)svg").curves.size(), 3u);  // no closing line
+  // Relative commands, implicit lines after a move, H and V, a quadratic and a cubic.
+  const auto r = svg_ok(R"svg(<path d="m1 1 2 0 h2 v2 q1 1 2 0 c1 0 1 1 0 1 z"/>)svg");
+  const Curves expected = {
+      {0, pc::Line{{1, -1}, {3, -1}}},
+      {0, pc::Line{{3, -1}, {5, -1}}},
+      {0, pc::Line{{5, -1}, {5, -3}}},
+      {0, pc::Bezier{{{5, -3}, {6, -4}, {7, -3}}, {1, 1, 1}}},
+      {0, pc::Bezier{{{7, -3}, {8, -3}, {8, -4}, {7, -4}}, {1, 1, 1, 1}}},
+      {0, pc::Line{{7, -4}, {1, -1}}},
+  };
+  EXPECT_EQ(r.curves, expected);
+  // An arc becomes cubics whose ends lie on the circle.
+  const auto arc = svg_ok(R"svg(<path d="M10 0 A10 10 0 0 1 -10 0"/>)svg");
+  ASSERT_EQ(arc.curves.size(), 2u);
+  const auto& first = std::get<pc::Bezier>(arc.curves[0].second);
+  expect_near(first.points.back(), {0, -10}, 1e-9);  // through the bottom in SVG, y mirrored
+  expect_near(std::get<pc::Bezier>(arc.curves[1].second).points.back(), {-10, 0});
+  // Data after an error is dropped; the part before it stays.
+  EXPECT_EQ(svg_ok(R"svg(<path d="M0 0 L5 0 L oops 9 9"/>)svg").curves.size(), 1u);
+}
+
+TEST(SvgDrawing, LayersVisibilityAndTransforms) {
+  const auto r = svg_ok(R"svg(
+    <path d="M0 0 L1 0"/>
+    <g id="a"><g id="b"><path d="M0 0 L2 0"/></g><path d="M0 0 L3 0" visibility="hidden"/></g>
+    <g id="c" style="display:none"><path d="M0 0 L4 0"/></g>
+    <g id="d" transform="translate(10 20) scale(2)"><rect x="0" y="0" width="1" height="1"/></g>
+    <g visibility="hidden"><path d="M0 0 L5 0"/><path d="M0 0 L6 0" style="visibility: visible"/></g>)svg");
+  EXPECT_EQ(r.layers, (std::vector<std::string>{"", "a", "d"}));
+  ASSERT_EQ(r.curves.size(), 7u);
+  EXPECT_EQ(r.curves[0], (std::pair<std::uint32_t, ProfileCurve>{0, pc::Line{{0, 0}, {1, 0}}}));
+  EXPECT_EQ(r.curves[1], (std::pair<std::uint32_t, ProfileCurve>{1, pc::Line{{0, 0}, {2, 0}}}));
+  EXPECT_EQ(r.curves[2], (std::pair<std::uint32_t, ProfileCurve>{2, pc::Line{{10, -20}, {12, -20}}}));
+  EXPECT_EQ(r.curves[5].second, ProfileCurve(pc::Line{{10, -22}, {10, -20}}));
+  EXPECT_EQ(r.curves[6], (std::pair<std::uint32_t, ProfileCurve>{0, pc::Line{{0, 0}, {6, 0}}}));
+}
+
+TEST(SvgDrawing, ViewBoxScalesToTheDocumentSize) {
+  // 100 mm wide over a viewBox of 10 units: one unit is 10 mm, in pixels of 96 per inch.
+  const auto r = svg_ok(R"svg(<line x1="1" y1="1" x2="2" y2="1"/>)svg", R"svg( width="100mm" height="100mm" viewBox="0 0 10 10")svg");
+  ASSERT_EQ(r.curves.size(), 1u);
+  const auto& l = std::get<pc::Line>(r.curves[0].second);
+  expect_near({l.start.x * r.unit_to_mm, l.start.y * r.unit_to_mm}, {10, -10});
+  expect_near({l.end.x * r.unit_to_mm, l.end.y * r.unit_to_mm}, {20, -10});
+}
+
+TEST(SvgDrawing, ShapesBecomePaths) {
+  const auto r = svg_ok(R"svg(<circle cx="5" cy="5" r="2"/><ellipse cx="0" cy="0" rx="3" ry="1"/>
+    <polyline points="0,0 1,0 1,1"/><polygon points="0 0 2 0 2 2"/><rect width="2" height="1" rx="0.5"/>)svg");
+  // The rounded rectangle is as high as its corners: its two side lines have no length.
+  ASSERT_EQ(r.curves.size(), 4u + 4u + 2u + 3u + 6u);
+  expect_near(std::get<pc::Bezier>(r.curves[0].second).points.front(), {7, -5});
+  expect_near(std::get<pc::Bezier>(r.curves[3].second).points.back(), {7, -5});
+}
+
+TEST(SvgDrawing, ErrorsAndLimits) {
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(read_svg_drawing("<svg").error().rfind("unreadable SVG: ", 0), 0u);
+  EXPECT_EQ(read_svg_drawing("<html/>").error(), "unreadable SVG: the root element is not svg");
+  std::string deep = "<svg>";
+  for (int i = 0; i < 300; ++i) deep += "<g>";
+  for (int i = 0; i < 300; ++i) deep += "</g>";
+  deep += "</svg>";
+  EXPECT_EQ(read_svg_drawing(deep).error(), "unreadable SVG: groups nested more than 256 levels deep");
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(read_svg_drawing("<svg><g></svg>").error().rfind("SVG illisible : ", 0), 0u);
+}
+
+TEST(SvgDrawing, TransformLists) {
+  const auto t = svg::parse_transform("translate(10, 5) rotate(90) scale(2 3)");
+  expect_near(t.apply({1, 1}), {10 - 3, 5 + 2});
+  expect_near(svg::parse_transform("rotate(90 1 1)").apply({2, 1}), {1, 2});
+  expect_near(svg::parse_transform("matrix(1 0 0 1 4 5)").apply({0, 0}), {4, 5});
+  EXPECT_EQ(svg::parse_transform("bogus(1)"), svg::Transform{});
+}
+
+// A sheet the writer exported comes back as the same strokes in millimetres.
+TEST(SvgDrawing, ExportedSheetReadsBack) {
+  const PlotPage page{{plot::Polyline{{{10, 20}, {30, 40}, {50, 20}}, 0.35}, plot::Text{"x", {5, 5}, 3, 0}}, 210, 297};
+  auto r = read_svg_drawing(write_svg(page));
+  ASSERT_TRUE(r.has_value());
+  // The white background rectangle, then the two strokes.
+  ASSERT_EQ(r->curves.size(), 4u + 2u);
+  const auto back = curves_on_layers(r->curves, {}, r->unit_to_mm);
+  const auto& l1 = std::get<pc::Line>(back[4]);
+  const auto& l2 = std::get<pc::Line>(back[5]);
+  expect_near(l1.start, {10, 20 - 297}, 1e-9);
+  expect_near(l1.end, {30, 40 - 297}, 1e-9);
+  expect_near(l2.end, {50, 20 - 297}, 1e-9);
+}
+
+TEST(DrawingImport, ByExtensionAfterReading) {
+  i18n::LanguageScope english(true);
+  test::ScratchDir dir;
+  const std::string line = "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n";
+  EXPECT_TRUE(import_drawing(dir.write("A.DXF", line)).has_value());
+  EXPECT_EQ(import_drawing(dir.write("a.dxf.bak", line)).error(), "unknown drawing format (DXF or SVG)");
+  EXPECT_EQ(import_drawing(dir.write("noext", line)).error(), "unknown drawing format (DXF or SVG)");
+  EXPECT_EQ(import_drawing(dir.write(".dxf", line)).error(), "unknown drawing format (DXF or SVG)");
+  EXPECT_EQ(import_drawing(dir.path() / "missing.txt").error(), "No such file or directory");
+  EXPECT_EQ(import_drawing(dir.write("empty.dxf", "0\nEOF\n")).error(), "no curve in the drawing");
+  EXPECT_EQ(import_drawing(dir.write("texts.svg", "<svg><text>hi</text></svg>")).error(), "no curve in the drawing");
+  EXPECT_EQ(import_drawing(dir.write("bad.dxf", "x\ny\n")).error(), "unreadable DXF (binary or corrupted): line 1");
+  // Invalid UTF-8 in a DXF reads with replacement characters, never as an error.
+  const auto latin = import_drawing(dir.write("latin.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nM\xE9tal\n10\n0\n20\n0\n11\n1\n21\n1\n"));
+  ASSERT_TRUE(latin.has_value());
+  EXPECT_EQ(latin->layers, (std::vector<std::string>{"M\xEF\xBF\xBDtal"}));
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(import_drawing(dir.write("x.png", line)).error(), "format de dessin non reconnu (DXF ou SVG)");
+  EXPECT_EQ(import_drawing(dir.write("e.svg", "<svg/>")).error(), "aucune courbe dans le dessin");
+}
+
+TEST(DrawingImport, LayerSwitchesAndScale) {
+  const Curves curves = {{0, pc::Circle{{1, 1}, 5, false}},
+                         {1, pc::Line{{0, 0}, {1, 0}}},
+                         {2, pc::Ellipse{{1, 0}, {2, 1}, 0.5, true}},
+                         {7, pc::Spline{{{1, 1}, {2, 2}}, {0, 1}, 1, true}}};
+  const auto kept = curves_on_layers(curves, {true, false}, 2);
+  const std::vector<ProfileCurve> expected = {pc::Circle{{2, 2}, 10, false}, pc::Ellipse{{2, 0}, {4, 2}, 1, true},
+                                              pc::Spline{{{2, 2}, {4, 4}}, {0, 1}, 1, true}};
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(scale_profile_curve(pc::Arc{{1, 0}, {0, 1}, {-1, 0}}, 3), ProfileCurve(pc::Arc{{3, 0}, {0, 3}, {-3, 0}}));
+  EXPECT_EQ(scale_profile_curve(pc::Bezier{{{1, 2}}, {0.5}}, -1), ProfileCurve(pc::Bezier{{{-1, -2}}, {0.5}}));
+  EXPECT_EQ(scale_profile_curve(pc::Polyline{{{1, 2}, {3, 4}}}, 0.5), ProfileCurve(pc::Polyline{{{0.5, 1}, {1.5, 2}}}));
+}
+
+}  // namespace
+}  // namespace vx::io
