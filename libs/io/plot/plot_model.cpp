@@ -16,6 +16,41 @@ void append_plot_number(std::string& out, double value) {
     out += value < 0 ? "-inf" : "inf";
     return;
   }
+  // Most drawing numbers are small: scaled to an integer of ten-thousandths, their rounding is exact
+  // unless the product lies within its own error of a half, which the exact path below settles.
+  const double r = value * 10000.0;
+  if (std::abs(r) < 1e9) {
+    const double f = r - std::floor(r);
+    if (std::abs(f - 0.5) > 1e-6) {
+      const long long n = static_cast<long long>(std::floor(r + 0.5));
+      if (n == 0) {
+        out += '0';
+        return;
+      }
+      unsigned long long m = n < 0 ? static_cast<unsigned long long>(-n) : static_cast<unsigned long long>(n);
+      char digits[24];
+      char* p = digits + sizeof digits;
+      unsigned frac = static_cast<unsigned>(m % 10000);
+      unsigned long long whole = m / 10000;
+      int frac_digits = 4;
+      while (frac_digits > 0 && frac % 10 == 0) {
+        frac /= 10;
+        --frac_digits;
+      }
+      for (int i = 0; i < frac_digits; ++i) {
+        *--p = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+      }
+      if (frac_digits > 0) *--p = '.';
+      do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+      } while (whole);
+      if (n < 0) *--p = '-';
+      out.append(p, digits + sizeof digits);
+      return;
+    }
+  }
   // Fixed notation of a double never needs more than 309 digits before the point.
   char buf[400];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);

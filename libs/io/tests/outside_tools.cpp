@@ -73,6 +73,13 @@ std::uint8_t GreyImage::darkest_near(std::uint32_t x, std::uint32_t y, std::uint
   return best;
 }
 
+std::string read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
 GreyImage read_png_grey(const std::filesystem::path& path) {
   GreyImage out;
   png_image image{};

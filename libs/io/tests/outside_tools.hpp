@@ -41,6 +41,9 @@ struct GreyImage {
   std::uint8_t darkest_near(std::uint32_t x, std::uint32_t y, std::uint32_t radius) const;
 };
 
+// All bytes of a file; empty when it cannot be read.
+std::string read_bytes(const std::filesystem::path& path);
+
 GreyImage read_png_grey(const std::filesystem::path& path);  // empty on failure
 GreyImage read_pgm(const std::filesystem::path& path);       // binary P5 only; empty on failure
 

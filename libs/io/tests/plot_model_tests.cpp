@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace vx::io {
@@ -26,6 +27,28 @@ TEST(PlotNumber, FourDecimalsTrimmedAndNeverMinusZero) {
   EXPECT_EQ(format_plot_number(std::numeric_limits<double>::infinity()), "inf");
   EXPECT_EQ(format_plot_number(-std::numeric_limits<double>::infinity()), "-inf");
   EXPECT_EQ(format_plot_number(std::numeric_limits<double>::max()).size(), 309u);
+}
+
+// The fast path for small numbers agrees with the correctly rounded print everywhere, halves included.
+TEST(PlotNumber, AgreesWithTheExactPrint) {
+  const auto exact = [](double v) {
+    std::string s = fmt::format("{:.4f}", v);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    while (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? std::string("0") : s;
+  };
+  std::uint64_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return seed >> 11;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const double scale = std::pow(10.0, static_cast<double>(next() % 12) - 6);
+    double v = (static_cast<double>(next()) / 9007199254740992.0 - 0.5) * scale;
+    if (i % 3 == 0) v = std::round(v * 20000.0) / 20000.0;  // on or next to a half of the last digit
+    if (i % 3 == 1) v = std::nextafter(std::round(v * 20000.0) / 20000.0, i % 2 ? 1.0 : -1.0);
+    ASSERT_EQ(format_plot_number(v), exact(v)) << fmt::format("{:.17g}", v);
+  }
 }
 
 TEST(Windows1252, OneBytePerCharacter) {
