@@ -1,5 +1,6 @@
 #include "control/catalog.hpp"
 
+#include <algorithm>
 #include <iterator>
 
 #include "control/catalog_entries.hpp"
@@ -247,6 +248,15 @@ std::vector<ToolSpec> build_tool_catalog() {
   out.insert(out.end(), std::make_move_iterator(simulation.begin()),
              std::make_move_iterator(simulation.end()));
   return out;
+}
+
+bool is_catalog_tool(std::string_view name) {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const auto& spec : build_tool_catalog()) out.push_back(spec.name);
+    return out;
+  }();
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 const ToolSpec* find_tool(const std::vector<ToolSpec>& catalog, std::string_view name) {

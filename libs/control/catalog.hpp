@@ -24,6 +24,9 @@ std::vector<ToolSpec> build_tool_catalog();
 // The eight simulation entries, which come last.
 std::vector<ToolSpec> simulation_tool_specs();
 
+// True for a name the catalogue holds. Names are program constants, so this builds no schema.
+bool is_catalog_tool(std::string_view name);
+
 // The entry named exactly `name`, or nothing.
 const ToolSpec* find_tool(const std::vector<ToolSpec>& catalog, std::string_view name);
 

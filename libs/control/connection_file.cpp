@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include <fmt/format.h>
+
 #include "control/mcp.hpp"
 #include "control/net.hpp"
 #include "persist/config.hpp"
@@ -148,8 +150,8 @@ std::expected<void, std::string> write_connection_file(const std::filesystem::pa
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   if (auto ok = private_folder(folder); !ok) return ok;
-  std::filesystem::path tmp = path;
-  tmp += "." + std::to_string(::getpid()) + ".tmp";
+  // One format call: g++ 12 at -O2 warns falsely (-Wrestrict) on the chain of string additions.
+  std::filesystem::path tmp = fmt::format("{}.{}.tmp", path.native(), ::getpid());
   ::unlink(tmp.c_str());  // a leftover of a crash, or a planted link: removed, never followed
   Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return std::unexpected(errno_text());

@@ -66,7 +66,7 @@ Json tools_call(const Json& id, const Json& params, ToolCaller& caller) {
   const Json* name = member(params, "name");
   if (!name || !name->is_string()) return jsonrpc_error(id, -32602, "nom d'outil manquant");
   const std::string& tool = name->get_ref<const std::string&>();
-  if (!find_tool(build_tool_catalog(), tool)) return jsonrpc_error(id, -32602, "outil inconnu : " + tool);
+  if (!is_catalog_tool(tool)) return jsonrpc_error(id, -32602, "outil inconnu : " + tool);
   const Json* args = member(params, "arguments");
   ToolResult result = caller.call(tool, args ? *args : Json::object());
   return jsonrpc_result(id, mcp_tool_result(result));

@@ -182,7 +182,10 @@ std::expected<Json, McpError> prompts_get(const Json& params) {
       return std::unexpected(McpError{-32602, "argument manquant : " + std::string(a.name)});
     else
       value = kPromptDefaultArgument;
-    replace_all(text, "{" + std::string(a.name) + "}", value);
+    std::string placeholder = "{";
+    placeholder += a.name;
+    placeholder += '}';
+    replace_all(text, placeholder, value);
   }
   Json message = Json::object(
       {{"role", "user"}, {"content", Json::object({{"type", "text"}, {"text", std::move(text)}})}});

@@ -502,7 +502,11 @@ TEST(Catalog, NamesInOrderEachOnce) {
   for (std::size_t i = 0; i < catalog.size(); ++i) {
     EXPECT_EQ(catalog[i].name, kNames[i]) << "entry " << i + 1;
     EXPECT_TRUE(seen.insert(catalog[i].name).second) << catalog[i].name;
+    EXPECT_TRUE(is_catalog_tool(catalog[i].name));
   }
+  EXPECT_FALSE(is_catalog_tool("Info"));
+  EXPECT_FALSE(is_catalog_tool("info "));
+  EXPECT_FALSE(is_catalog_tool(""));
   auto simulation = simulation_tool_specs();
   ASSERT_EQ(simulation.size(), 8u);
   for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(simulation[i].name, catalog[107 + i].name);
