@@ -133,6 +133,52 @@ void assign_from(M& m, M (*fn)()) {
 
 }  // namespace detail
 
+// ---- descriptor lists ----------------------------------------------------------------------------------
+
+// The fields of a record and the variants of an enum are held in this small tuple of our own: it is built
+// once per descriptor, walked and indexed, and std::tuple's constrained constructors cost more to compile
+// than everything else a descriptor does.
+template <std::size_t I, class T>
+struct PackItem {
+  T value;
+};
+
+template <class Seq, class... T>
+struct PackBase;
+template <std::size_t... I, class... T>
+struct PackBase<std::index_sequence<I...>, T...> : PackItem<I, T>... {};
+
+template <class... T>
+struct Pack : PackBase<std::index_sequence_for<T...>, T...> {};
+
+namespace detail {
+
+template <class... T, std::size_t... I>
+constexpr Pack<T...> make_pack_at(std::index_sequence<I...>, T... v) {
+  return Pack<T...>{{PackItem<I, T>{v}...}};
+}
+
+}  // namespace detail
+
+template <class... T>
+constexpr Pack<T...> make_pack(T... v) {
+  return detail::make_pack_at(std::index_sequence_for<T...>{}, v...);
+}
+
+template <std::size_t I, class T>
+constexpr const T& pack_get(const PackItem<I, T>& item) {
+  return item.value;
+}
+
+template <std::size_t I, class P>
+using PackElement = std::remove_cvref_t<decltype(pack_get<I>(std::declval<const P&>()))>;
+
+// fn(items...), as std::apply.
+template <class Fn, std::size_t... I, class... T>
+constexpr decltype(auto) pack_apply(Fn&& fn, const PackBase<std::index_sequence<I...>, T...>& p) {
+  return fn(static_cast<const PackItem<I, T>&>(p).value...);
+}
+
 // ---- fields --------------------------------------------------------------------------------------------
 
 template <class T, class M, class C>
@@ -206,7 +252,7 @@ template <class T, class... F>
 struct RecordDesc {
   std::string_view name;
   RecordOptions options;
-  std::tuple<F...> fields;
+  Pack<F...> fields;
   static constexpr std::size_t size = sizeof...(F);
   static constexpr bool has_flatten_type = false;
 };
@@ -216,7 +262,7 @@ namespace detail {
 template <class T, class... F>
 constexpr RecordDesc<T, F...> make_record(std::string_view type_name, RecordOptions o, F... fields) {
   if (o.name.empty()) o.name = last_component(type_name);
-  return RecordDesc<T, F...>{o.name, o, std::tuple<F...>(fields...)};
+  return RecordDesc<T, F...>{o.name, o, make_pack(fields...)};
 }
 
 template <class T, class... F>
@@ -359,7 +405,7 @@ template <class D>
 constexpr bool keys_unique(const D& d) {
   std::array<std::string_view, D::size * 2 + 1> keys{};
   std::size_t n = 0;
-  std::apply([&](const auto&... f) {
+  pack_apply([&](const auto&... f) {
     ((keys[n++] = f.key), ...);
     ((f.alias.empty() ? void() : void(keys[n++] = f.alias)), ...);
   }, d.fields);
@@ -428,7 +474,7 @@ template <class E, class... V>
 struct EnumDesc {
   std::string_view name;
   EnumOptions options;
-  std::tuple<V...> variants;
+  Pack<V...> variants;
   static constexpr std::size_t size = sizeof...(V);
 };
 
@@ -437,13 +483,13 @@ namespace detail {
 template <class E, class... V>
 constexpr EnumDesc<E, V...> make_enum(std::string_view type_name, EnumOptions o, V... v) {
   if (o.name.empty()) o.name = last_component(type_name);
-  return EnumDesc<E, V...>{o.name, o, std::tuple<V...>(v...)};
+  return EnumDesc<E, V...>{o.name, o, make_pack(v...)};
 }
 
 template <class E, class D, std::size_t... I>
 constexpr bool variant_order_matches(const D&, std::index_sequence<I...>) {
   return (std::is_same_v<std::variant_alternative_t<I, E>,
-                         typename std::tuple_element_t<I, decltype(D::variants)>::Alt> && ...);
+                         typename PackElement<I, decltype(D::variants)>::Alt> && ...);
 }
 template <class E, class D>
 constexpr bool enum_matches(const D& d) {

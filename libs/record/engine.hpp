@@ -57,14 +57,14 @@ class FieldsText {
 
 template <class D, class Fn>
 constexpr void for_each_field(const D& d, Fn&& fn) {
-  std::apply([&](const auto&... f) { (fn(f), ...); }, d.fields);
+  pack_apply([&](const auto&... f) { (fn(f), ...); }, d.fields);
 }
 
 template <class D, class Fn, std::size_t... I>
 bool with_field_at_impl(const D& d, std::size_t idx, Fn&& fn, std::index_sequence<I...>) {
   bool r = false;
   // (void): with a single field the fold is one expression whose value goes unused.
-  (void)((idx == I ? (r = fn(std::get<I>(d.fields)), true) : false) || ...);
+  (void)((idx == I ? (r = fn(pack_get<I>(d.fields)), true) : false) || ...);
   return r;
 }
 template <class D, class Fn>
@@ -276,7 +276,7 @@ struct RecordCodecImpl {
   static void expected(std::string& out) {
     if constexpr (D::size == 1) {
       if (desc.options.transparent) {
-        using F = std::remove_cvref_t<std::tuple_element_t<0, decltype(D::fields)>>;
+        using F = std::remove_cvref_t<PackElement<0, decltype(D::fields)>>;
         F::CodecT::expected(out);
         return;
       }
@@ -292,7 +292,7 @@ struct RecordCodecImpl {
   static bool read(Src& s, T& out) {
     if constexpr (D::size == 1) {
       if (desc.options.transparent) {
-        const auto& f = std::get<0>(desc.fields);
+        const auto& f = pack_get<0>(desc.fields);
         using F = std::remove_cvref_t<decltype(f)>;
         return F::CodecT::read(s, out.*f.ptr);
       }
@@ -306,7 +306,7 @@ struct RecordCodecImpl {
   static void write(const T& v, Json& out) {
     if constexpr (D::size == 1) {
       if (desc.options.transparent) {
-        const auto& f = std::get<0>(desc.fields);
+        const auto& f = pack_get<0>(desc.fields);
         using F = std::remove_cvref_t<decltype(f)>;
         F::CodecT::write(v.*f.ptr, out);
         return;
@@ -334,7 +334,7 @@ struct RecordCodecImpl {
   static void stream(const T& v, PrettyWriter& w) {
     if constexpr (D::size == 1) {
       if (desc.options.transparent) {
-        const auto& f = std::get<0>(desc.fields);
+        const auto& f = pack_get<0>(desc.fields);
         using F = std::remove_cvref_t<decltype(f)>;
         F::CodecT::stream(v.*f.ptr, w);
         return;
@@ -413,7 +413,7 @@ template <class D>
 std::string variant_unknown(const D& d, std::string_view name) {
   std::array<std::string_view, D::size * 2 + 1> names{};
   std::size_t n = 0;
-  std::apply([&](const auto&... v) {
+  pack_apply([&](const auto&... v) {
     ((names[n++] = v.name, v.alias.empty() ? void() : void(names[n++] = v.alias)), ...);
   }, d.variants);
   return unknown_variant_text(name, names.data(), n);
@@ -422,7 +422,7 @@ std::string variant_unknown(const D& d, std::string_view name) {
 template <class D>
 std::size_t match_variant(const D& d, std::string_view name) {
   std::size_t i = 0, found = D::size;
-  std::apply([&](const auto&... v) {
+  pack_apply([&](const auto&... v) {
     ((found == D::size && (v.name == name || (!v.alias.empty() && v.alias == name)) ? void(found = i) : void(),
       ++i), ...);
   }, d.variants);
@@ -432,7 +432,7 @@ std::size_t match_variant(const D& d, std::string_view name) {
 template <class D, class Fn, std::size_t... I>
 bool with_variant_at_impl(const D& d, std::size_t idx, Fn&& fn, std::index_sequence<I...>) {
   bool r = false;
-  (void)((idx == I ? (r = fn(std::integral_constant<std::size_t, I>{}, std::get<I>(d.variants)), true) : false) || ...);
+  (void)((idx == I ? (r = fn(std::integral_constant<std::size_t, I>{}, pack_get<I>(d.variants)), true) : false) || ...);
   return r;
 }
 template <class D, class Fn>
@@ -613,7 +613,7 @@ struct EnumCodecImpl {
       }
     };
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (attempt(std::get<I>(desc.variants), std::integral_constant<std::size_t, I>{}), ...);
+      (attempt(pack_get<I>(desc.variants), std::integral_constant<std::size_t, I>{}), ...);
     }(std::make_index_sequence<D::size>{});
     if (!found) return s.fail(detail::untagged_text(desc.name));
     return true;

@@ -1,5 +1,5 @@
 // The engine code of the construction geometry, compiled once here.
-#include "doc-model/records/feature_records.hpp"
+#include "doc-model/records/feature_records_construction.hpp"
 #include "record/record.hpp"
 
 VX_RECORD_INSTANTIATE(vx::doc::Construction)

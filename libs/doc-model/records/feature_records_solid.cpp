@@ -1,5 +1,5 @@
 // The engine code of the solid feature payloads from thicken to combine, compiled once here.
-#include "doc-model/records/feature_records.hpp"
+#include "doc-model/records/feature_records_solid.hpp"
 #include "record/record.hpp"
 
 VX_RECORD_INSTANTIATE(vx::doc::ThickenFeature)
@@ -16,8 +16,6 @@ VX_RECORD_INSTANTIATE(vx::doc::RibFeature)
 VX_RECORD_INSTANTIATE(vx::doc::EmbossFeature)
 VX_RECORD_INSTANTIATE(vx::doc::DeleteFaceFeature)
 VX_RECORD_INSTANTIATE(vx::doc::SweepFeature)
-VX_RECORD_INSTANTIATE(vx::doc::LoftSection)
-VX_RECORD_INSTANTIATE(vx::doc::LoftEnd)
 VX_RECORD_INSTANTIATE(vx::doc::LoftFeature)
 VX_RECORD_INSTANTIATE(vx::doc::PipeFeature)
 VX_RECORD_INSTANTIATE(vx::doc::CoilFeature)

@@ -1,6 +1,6 @@
 #pragma once
 // Clearance and counterbore sizes of metric screws, and the hole dimensions a hole standard fixes.
-#include "doc-model/records/feature_records.hpp"
+#include "doc-model/records/feature_records_solid.hpp"
 
 namespace vx::doc {
 

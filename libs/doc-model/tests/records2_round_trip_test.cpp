@@ -109,7 +109,7 @@ TEST(RecordsRoundTrip, ArrayForm) {
     auto array_of = [](const auto& v) {
         using T = std::remove_cvref_t<decltype(v)>;
         vx::record::Json out = vx::record::Json::array();
-        std::apply([&](const auto&... f) {
+        vx::record::pack_apply([&](const auto&... f) {
             ((out.push_back(vx::record::Json{}),
               vx::record::Codec<std::remove_cvref_t<decltype(v.*f.ptr)>>::write(v.*f.ptr, out.back())), ...);
         }, vx::record::RecordOf<T>::desc.fields);

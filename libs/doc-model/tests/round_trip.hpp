@@ -63,7 +63,7 @@ public:
         } else if constexpr (IsBox<T>::value) {
             nested(*v);
         } else if constexpr (record::Record<T>) {
-            std::apply([&](const auto&... f) { (fill(v.*f.ptr), ...); }, record::RecordOf<T>::desc.fields);
+            record::pack_apply([&](const auto&... f) { (fill(v.*f.ptr), ...); }, record::RecordOf<T>::desc.fields);
         } else if constexpr (record::UnitEnum<T>) {
             const auto& entries = record::UnitEnumOf<T>::desc.entries;
             v = entries[pick(entries.size())].value;
@@ -88,7 +88,7 @@ private:
         auto one = [&](auto idx) {
             constexpr std::size_t k = decltype(idx)::value;
             if (k != which) return;
-            const auto& var = std::get<k>(variants);
+            const auto& var = record::pack_get<k>(variants);
             using V = std::remove_cvref_t<decltype(var)>;
             auto& alt = v.template emplace<k>();
             if constexpr (V::kind == record::VariantKind::Newtype) nested(alt.*var.member);
@@ -106,7 +106,7 @@ private:
 template <class T>
 record::Json array_form(const T& v) {
     record::Json out = record::Json::array();
-    std::apply([&](const auto&... f) {
+    record::pack_apply([&](const auto&... f) {
         ((out.push_back(record::Json{}), record::Codec<std::remove_cvref_t<decltype(v.*f.ptr)>>::write(v.*f.ptr, out.back())), ...);
     }, record::RecordOf<T>::desc.fields);
     return out;
