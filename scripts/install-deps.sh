@@ -26,6 +26,8 @@ packages=(
   tetgen gmsh
   # SolveSpace's constraint solver: a comparison peer of the sketch solve benchmark only
   libslvs1-dev
+  # Embree 3: a comparison peer of the path tracer benchmark only
+  libembree-dev
   # libFuzzer: clang 16 is the first Debian 12 clang that compiles libstdc++'s std::expected
   clang-16 libclang-rt-16-dev
   # CalculiX: the peer of the FEM solver's cross-check test and benchmark

@@ -1,6 +1,9 @@
 #include "raytrace/scene_build.hpp"
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdint>
 
 #include "raytrace/bvh.hpp"
 #include "raytrace/cpu_tracer.hpp"
@@ -10,6 +13,18 @@ namespace vx::raytrace {
 namespace {
 
 Vec3 vec(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
+
+// Asks for transparent huge pages over a large array that is not yet written: traversals jump all over
+// tens of megabytes of nodes and triangles, and small pages would spend much of that time in the TLB.
+template <class T>
+void reserve_huge(std::vector<T>& v, std::size_t n) {
+  v.reserve(n);
+  constexpr std::uintptr_t huge = 2u << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+  const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+  const std::uintptr_t last = (begin + n * sizeof(T)) & ~(huge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
@@ -55,9 +70,10 @@ TraceScene build_trace_scene(const SceneMesh& mesh, const std::vector<std::int32
   }
 
   Bvh bvh = build_bvh(boxes);
-  scene.nodes = std::move(bvh.nodes);
-  scene.triangles.reserve(triangles.size());
-  scene.shading.reserve(shading.size());
+  reserve_huge(scene.nodes, bvh.nodes.size());
+  scene.nodes.assign(bvh.nodes.begin(), bvh.nodes.end());
+  reserve_huge(scene.triangles, triangles.size());
+  reserve_huge(scene.shading, shading.size());
   for (std::uint32_t k : bvh.order) {
     scene.triangles.push_back(triangles[k]);
     scene.shading.push_back(shading[k]);

@@ -221,6 +221,49 @@ TEST(CpuTracer, FullGroundReflectionMakesAReflectedPixelModel) {
   }
 }
 
+// Procedural wood darkens its base colour in rings: against plastic of the same colour it is darker
+// on average and varies across the surface.
+TEST(CpuTracer, WoodShowsDarkerRings) {
+  SceneMesh mesh;
+  add_box(mesh, {-2, -0.5f, -2}, {2, 0.5f, 2});
+  RenderCamera cam = looking_at({0, -10, 0}, {0, 0, 0}, 0.3f);
+  auto stats = [&](std::uint8_t finish) {
+    TraceScene scene = scene_of(mesh, {material(finish, {0.8f, 0.6f, 0.4f}, 0.5f)});
+    Accumulation acc = render(scene, environment(3, false), cam, 16, 8);
+    double sum = 0, sum2 = 0, n = 0;
+    for (const AccumCell& c : acc.cells) {
+      if (c.coverage < acc.passes) continue;
+      double v = c.r / c.coverage;
+      sum += v;
+      sum2 += v * v;
+      n += 1;
+    }
+    return std::pair<double, double>{sum / n, sum2 / n - (sum / n) * (sum / n)};
+  };
+  auto [wood_mean, wood_var] = stats(Wood);
+  auto [plastic_mean, plastic_var] = stats(Plastic);
+  EXPECT_LT(wood_mean, plastic_mean * 0.95);
+  EXPECT_GT(wood_var, plastic_var);
+}
+
+TEST(Resolve, OnlyTheOutdoorSunShowsInTheBackground) {
+  Accumulation acc = Accumulation::zeroed(1, 1);
+  acc.passes = 1;
+  acc.cells[0] = {0, 0, 0, 0, 1};
+  for (std::uint8_t kind : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{4}}) {
+    TraceSettings s = environment(kind, false);
+    // Look straight at the first light: the sun for Outdoor, the key light for the others.
+    RenderCamera cam = looking_at({0, 0, 0}, s.lights[0].direction, 0.01f);
+    std::vector<std::uint8_t> px = resolve_image(acc, s, cam);
+    Vec3 sky = sky_radiance(kind, 1, s.lights[0].direction);
+    std::uint8_t plain = encode_byte(aces(sky).x);
+    if (kind == 1)
+      EXPECT_EQ(px[0], 255);
+    else
+      EXPECT_EQ(px[0], plain) << int(kind);
+  }
+}
+
 TEST(Resolve, BeforeAnyPassShowsOnlyTheBackground) {
   Accumulation acc = Accumulation::zeroed(3, 2);
   RenderCamera cam = looking_at({0, -5, 0}, {0, 0, 0});

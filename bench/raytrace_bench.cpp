@@ -1,0 +1,207 @@
+// Path tracer speed: closest-hit traversal of our hierarchy beside Embree 3's single-ray rtcIntersect1 on
+// the same million triangles and the same rays, and samples per second of a 512 x 512 render on the
+// processor and on the graphics card (Mesa's llvmpipe where there is no other).
+#include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+
+#include <atomic>
+#include <thread>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "raytrace/cpu_tracer.hpp"
+#include "raytrace/gpu_tracer.hpp"
+#include "raytrace/path_model.hpp"
+#include "raytrace/scene_build.hpp"
+
+namespace {
+
+using vx::raytrace::Vec3;
+
+// A bumpy sphere of about a million triangles over a floor slab: uneven triangle sizes and depth.
+const vx::raytrace::SceneMesh& million_triangles() {
+  static const vx::raytrace::SceneMesh mesh = [] {
+    vx::raytrace::SceneMesh m;
+    const int rings = 500, segments = 1000;
+    const float pi = 3.14159265f;
+    for (int i = 0; i <= rings; ++i) {
+      float th = pi * static_cast<float>(i) / rings;
+      for (int j = 0; j < segments; ++j) {
+        float ph = 2 * pi * static_cast<float>(j) / segments;
+        float r = 1.0f + 0.08f * std::sin(9 * th) * std::cos(13 * ph) + 0.03f * std::sin(41 * th + 7 * ph);
+        m.positions.push_back({r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), 1.2f + r * std::cos(th)});
+      }
+    }
+    auto at = [&](int i, int j) { return static_cast<std::uint32_t>(i * segments + j % segments); };
+    for (int i = 0; i < rings; ++i)
+      for (int j = 0; j < segments; ++j) {
+        m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j), at(i, j + 1)});
+        m.indices.insert(m.indices.end(), {at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+      }
+    std::uint32_t base = static_cast<std::uint32_t>(m.positions.size());
+    const int n = 100;
+    for (int i = 0; i <= n; ++i)
+      for (int j = 0; j <= n; ++j) m.positions.push_back({-3 + 6.0f * i / n, -3 + 6.0f * j / n, 0.05f * std::sin(0.7f * i + 0.3f * j)});
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        std::uint32_t a = base + i * (n + 1) + j;
+        m.indices.insert(m.indices.end(), {a, a + n + 1, a + 1, a + n + 1, a + n + 2, a + 1});
+      }
+    return m;
+  }();
+  return mesh;
+}
+
+const vx::raytrace::TraceScene& million_scene() {
+  static const vx::raytrace::TraceScene scene = vx::raytrace::build_trace_scene(million_triangles(), {}, {}, {});
+  return scene;
+}
+
+struct Ray {
+  Vec3 o, d;
+};
+
+// Incoherent rays from a shell around the scene towards random points of its box.
+const std::vector<Ray>& rays() {
+  static const std::vector<Ray> list = [] {
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> u(-1, 1);
+    std::vector<Ray> r;
+    for (int i = 0; i < 1 << 18; ++i) {
+      Vec3 o{u(rng), u(rng), u(rng)};
+      o = vx::materials::normalized(o) * 6.0f + Vec3{0, 0, 1};
+      Vec3 t{u(rng) * 1.5f, u(rng) * 1.5f, 1.2f + u(rng) * 1.5f};
+      r.push_back({o, vx::materials::normalized(t - o)});
+    }
+    return r;
+  }();
+  return list;
+}
+
+void BM_OurBvhClosestHit(benchmark::State& state) {
+  const auto& scene = million_scene();
+  const auto& rs = rays();
+  std::size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Ray& r = rs[i++ & (rs.size() - 1)];
+    vx::raytrace::TraceHit h = vx::raytrace::intersect(scene, r.o, r.d);
+    hits += h.found;
+    benchmark::DoNotOptimize(h);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.counters["triangles"] = static_cast<double>(scene.triangles.size());
+}
+BENCHMARK(BM_OurBvhClosestHit)->Unit(benchmark::kMicrosecond);
+
+struct EmbreeScene {
+  RTCDevice device = nullptr;
+  RTCScene scene = nullptr;
+  EmbreeScene() {
+    const auto& m = million_triangles();
+    device = rtcNewDevice(nullptr);
+    scene = rtcNewScene(device);
+    RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                          3 * sizeof(float), m.positions.size()));
+    for (std::size_t i = 0; i < m.positions.size(); ++i)
+      for (int k = 0; k < 3; ++k) v[3 * i + k] = m.positions[i][k];
+    auto* ix = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                                              3 * sizeof(unsigned), m.indices.size() / 3));
+    for (std::size_t i = 0; i < m.indices.size(); ++i) ix[i] = m.indices[i];
+    rtcCommitGeometry(g);
+    rtcAttachGeometry(scene, g);
+    rtcReleaseGeometry(g);
+    rtcCommitScene(scene);
+  }
+  ~EmbreeScene() {
+    rtcReleaseScene(scene);
+    rtcReleaseDevice(device);
+  }
+};
+
+void BM_EmbreeIntersect1(benchmark::State& state) {
+  static EmbreeScene embree;
+  const auto& rs = rays();
+  RTCIntersectContext ctx;
+  rtcInitIntersectContext(&ctx);
+  std::size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Ray& r = rs[i++ & (rs.size() - 1)];
+    RTCRayHit rh{};
+    rh.ray.org_x = r.o.x;
+    rh.ray.org_y = r.o.y;
+    rh.ray.org_z = r.o.z;
+    rh.ray.dir_x = r.d.x;
+    rh.ray.dir_y = r.d.y;
+    rh.ray.dir_z = r.d.z;
+    rh.ray.tnear = 0;
+    rh.ray.tfar = INFINITY;
+    rh.ray.mask = 0xffffffffu;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(embree.scene, &ctx, &rh);
+    hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+    benchmark::DoNotOptimize(rh);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EmbreeIntersect1)->Unit(benchmark::kMicrosecond);
+
+// A small scene under the Studio sky with the ground, rendered 512 x 512.
+struct RenderSetup {
+  vx::raytrace::TraceScene scene;
+  vx::raytrace::TraceSettings settings;
+  vx::raytrace::RenderCamera camera{{2, -5, 3}, {0, 0, 0.8f}, {0, 0, 1}, 0.7f, 0, false};
+  RenderSetup() {
+    vx::raytrace::SceneMesh m;
+    const auto& big = million_triangles();
+    // Every hundredth triangle of the bumpy sphere: a part of about 10,000 triangles.
+    m.positions = big.positions;
+    for (std::size_t t = 0; t + 2 < big.indices.size(); t += 300) m.indices.insert(m.indices.end(), big.indices.begin() + t, big.indices.begin() + t + 3);
+    vx::raytrace::RenderMaterial plastic;
+    plastic.color = {0.7f, 0.3f, 0.2f};
+    plastic.roughness = 0.3f;
+    scene = vx::raytrace::build_trace_scene(m, {}, {plastic}, {});
+    settings.environment_kind = 0;
+    settings.lights = vx::raytrace::environment_lights(0, 1, 0).lights;
+    settings.ground = true;
+    settings.reflection = 0.2f;
+  }
+};
+
+void BM_CpuRender512(benchmark::State& state) {
+  static RenderSetup setup;
+  vx::raytrace::Accumulation acc = vx::raytrace::Accumulation::zeroed(512, 512);
+  std::atomic<bool> cancel{false};
+  for (auto _ : state)
+    vx::raytrace::trace_pass(setup.scene, setup.settings, setup.camera, acc, std::thread::hardware_concurrency(), cancel);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 512 * 512);
+}
+BENCHMARK(BM_CpuRender512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GpuRender512(benchmark::State& state) {
+  static RenderSetup setup;
+  static auto ctx = vx::raytrace::gpu_context(vx::raytrace::GpuOptions{.allow_software = true});
+  if (!ctx) {
+    state.SkipWithError(ctx.error().c_str());
+    return;
+  }
+  static auto scene = vx::raytrace::upload_gpu_scene(*ctx, setup.scene);
+  auto band = vx::raytrace::open_band_render(*ctx, *scene, setup.settings, setup.camera, 512, 512, 0, 512);
+  std::atomic<bool> cancel{false};
+  for (auto _ : state) {
+    auto r = vx::raytrace::trace_gpu_pass(*band, cancel);
+    if (!r) {
+      state.SkipWithError(r.error().c_str());
+      return;
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 512 * 512);
+  state.SetLabel(vx::raytrace::gpu_adapter_name(**ctx));
+}
+BENCHMARK(BM_GpuRender512)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
