@@ -307,9 +307,10 @@ std::expected<SharedGpuScene, std::string> upload_gpu_scene(const SharedGpuConte
   if (sets > MAX_MAP_SETS || c.layer_budget < 2 * sets)
     return std::unexpected(fmt::format("{} matieres texturees, limite {}", sets, MAX_MAP_SETS));
 
-  Current cur(c);
+  // Made before the context is taken: on a failure below, the scene's own clean-up takes it again.
   auto g = std::make_shared<GpuScene>();
   g->context = ctx;
+  Current cur(c);
   glGenTextures(1, &g->texture);
   glBindTexture(GL_TEXTURE_2D_ARRAY, g->texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
