@@ -1,0 +1,237 @@
+// Cantilever blocks of quadratic tetrahedra: 0.5 M and 3 M degrees of freedom solved by the direct
+// and the iterative method of our driver and by ccx on the same deck (time and peak resident memory),
+// and the bandwidth of the PCG matrix product as a fraction of a STREAM triad on this machine.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "quorlax/solver/driver.hpp"
+#include "quorlax/solver/pcg.hpp"
+#include "quorlax/solver/solver_error.hpp"
+
+namespace {
+
+using namespace vx::quorlax;
+namespace fs = std::filesystem;
+
+struct Block {
+  SolverMesh mesh;
+  std::vector<PrescribedValue> clamp;
+  std::vector<LoadCase> cases;
+};
+
+// nx x ny x nz hexahedra of six quadratic tetrahedra each, 10 mm cells, clamped at x = 0, loaded at the end.
+Block block(int nx, int ny, int nz) {
+  Block b;
+  const int px = 2 * nx + 1, py = 2 * ny + 1, pz = 2 * nz + 1;
+  auto id = [&](int i, int j, int k) { return static_cast<std::uint32_t>((k * py + j) * px + i); };
+  std::vector<Vec3> nodes(static_cast<std::size_t>(px) * py * pz);
+  for (int k = 0; k < pz; ++k)
+    for (int j = 0; j < py; ++j)
+      for (int i = 0; i < px; ++i) nodes[id(i, j, k)] = {5.0 * i, 5.0 * j, 5.0 * k};
+  std::vector<std::uint32_t> tets;
+  const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  const int edges[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i)
+        for (const auto& perm : perms) {
+          std::array<std::array<int, 3>, 4> c{};
+          c[0] = {2 * i, 2 * j, 2 * k};
+          for (int s = 0; s < 3; ++s) {
+            c[s + 1] = c[s];
+            c[s + 1][perm[s]] += 2;
+          }
+          auto vol = [&](const std::array<std::array<int, 3>, 4>& q) {
+            const int u[3] = {q[1][0] - q[0][0], q[1][1] - q[0][1], q[1][2] - q[0][2]};
+            const int v[3] = {q[2][0] - q[0][0], q[2][1] - q[0][1], q[2][2] - q[0][2]};
+            const int w[3] = {q[3][0] - q[0][0], q[3][1] - q[0][1], q[3][2] - q[0][2]};
+            return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
+          };
+          if (vol(c) < 0) std::swap(c[1], c[2]);
+          for (const auto& p : c) tets.push_back(id(p[0], p[1], p[2]));
+          for (const auto& e : edges)
+            tets.push_back(id((c[e[0]][0] + c[e[1]][0]) / 2, (c[e[0]][1] + c[e[1]][1]) / 2, (c[e[0]][2] + c[e[1]][2]) / 2));
+        }
+  // Lattice points that no element uses (cell centres and face centres) are dropped.
+  std::vector<std::uint32_t> remap(nodes.size(), 0xFFFFFFFFu);
+  std::vector<Vec3> used;
+  for (std::uint32_t& t : tets) {
+    if (remap[t] == 0xFFFFFFFFu) {
+      remap[t] = static_cast<std::uint32_t>(used.size());
+      used.push_back(nodes[t]);
+    }
+    t = remap[t];
+  }
+  append_body(b.mesh, used, tets, true);
+  LoadCase c{"Cas 1", std::vector<Vec3>(b.mesh.node_count())};
+  const double xmax = 10.0 * nx;
+  std::size_t tip = 0;
+  for (std::uint32_t n = 0; n < b.mesh.node_count(); ++n) {
+    if (b.mesh.nodes[n][0] == 0.0)
+      for (std::uint8_t k = 0; k < 3; ++k) b.clamp.push_back({0.0, n, k});
+    if (b.mesh.nodes[n][0] == xmax) ++tip;
+  }
+  for (std::uint32_t n = 0; n < b.mesh.node_count(); ++n)
+    if (b.mesh.nodes[n][0] == xmax) c.forces[n][2] = -1000.0 / tip;
+  b.cases = {c};
+  return b;
+}
+
+const std::vector<ElasticConstants> kSteel{{210000, 0.3, 7.85e-9}};
+
+// Peak resident memory since the last reset, in bytes.
+void reset_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peak_bytes() {
+  std::ifstream s("/proc/self/status");
+  std::string key;
+  while (s >> key) {
+    if (key == "VmHWM:") {
+      double kb = 0;
+      s >> kb;
+      return kb * 1024.0;
+    }
+    std::getline(s, key);
+  }
+  return 0;
+}
+
+const Block& cached(int size) {
+  static std::map<int, Block> blocks;
+  auto it = blocks.find(size);
+  if (it != blocks.end()) return it->second;
+  // About 0.5 M and 3 M degrees of freedom.
+  return blocks.emplace(size, size == 0 ? block(64, 16, 16) : block(120, 30, 30)).first->second;
+}
+
+void solve(benchmark::State& state, SolveMethod method) {
+  const Block& b = cached(static_cast<int>(state.range(0)));
+  StaticSolveOptions o;
+  o.method = method;
+  for (auto _ : state) {
+    reset_peak();
+    auto r = solve_linear_merged(b.mesh, kSteel, b.clamp, {}, b.cases, o, nullptr);
+    if (!r) {
+      state.SkipWithError(solver_error_text(r.error()).c_str());
+      return;
+    }
+    state.counters["dofs"] = static_cast<double>(3 * b.mesh.node_count());
+    state.counters["equations"] = static_cast<double>(r->statistics.equations);
+    state.counters["peak_MB"] = peak_bytes() / 1e6;
+    state.counters["pcg_iterations"] = static_cast<double>(r->statistics.pcg_iterations);
+    state.counters["factor_s"] = r->statistics.factor_seconds;
+    state.counters["solve_s"] = r->statistics.solve_seconds;
+  }
+}
+
+void BM_Direct(benchmark::State& s) { solve(s, SolveMethod::Direct); }
+void BM_Pcg(benchmark::State& s) { solve(s, SolveMethod::PcgCpu); }
+
+// The same deck through ccx, as a child process; its peak memory from the child's resource usage.
+void BM_CalculiX(benchmark::State& state) {
+  if (std::system("command -v ccx > /dev/null 2>&1") != 0) {
+    state.SkipWithError("ccx is not installed");
+    return;
+  }
+  const Block& b = cached(static_cast<int>(state.range(0)));
+  const fs::path dir = fs::temp_directory_path() / ("vx-ccx-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream inp(dir / "deck.inp");
+    char line[200];
+    inp << "*NODE, NSET=NALL\n";
+    for (std::size_t n = 0; n < b.mesh.nodes.size(); ++n) {
+      std::snprintf(line, sizeof line, "%zu,%.17g,%.17g,%.17g\n", n + 1, b.mesh.nodes[n][0], b.mesh.nodes[n][1],
+                    b.mesh.nodes[n][2]);
+      inp << line;
+    }
+    // ccx numbers the mid-edge nodes of C3D10 as 1-2, 2-3, 1-3, 1-4, 2-4, 3-4: ours.
+    inp << "*ELEMENT, TYPE=C3D10, ELSET=EALL\n";
+    for (std::size_t e = 0; e < b.mesh.element_count(); ++e) {
+      const std::uint32_t* v = b.mesh.element_nodes(e);
+      inp << e + 1;
+      for (int k = 0; k < 10; ++k) inp << "," << v[k] + 1;
+      inp << "\n";
+    }
+    inp << "*MATERIAL, NAME=STEEL\n*ELASTIC\n210000., 0.3\n*SOLID SECTION, ELSET=EALL, MATERIAL=STEEL\n*BOUNDARY\n";
+    for (const PrescribedValue& p : b.clamp) inp << p.node + 1 << "," << int(p.component) + 1 << "," << int(p.component) + 1 << ",0.\n";
+    inp << "*STEP\n*STATIC\n*CLOAD\n";
+    for (std::size_t n = 0; n < b.cases[0].forces.size(); ++n)
+      if (b.cases[0].forces[n][2] != 0.0) inp << n + 1 << ",3," << b.cases[0].forces[n][2] << "\n";
+    inp << "*NODE PRINT, NSET=NALL\nU\n*END STEP\n";
+  }
+  for (auto _ : state) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      std::freopen("ccx.log", "w", stdout);
+      execlp("ccx", "ccx", "-i", "deck", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("ccx failed");
+      break;
+    }
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// Bytes moved per product: values and columns of every entry, row pointers, x read once, y written.
+void BM_PcgProductBandwidth(benchmark::State& state) {
+  const Block& b = cached(0);
+  auto used = node_used_flags(b.mesh);
+  auto dofs = number_dofs(used, static_cast<std::uint32_t>(b.mesh.node_count()), b.clamp, {});
+  const CoupledElements ce = couple_elements(b.mesh, *dofs);
+  SparseMatrix k = build_pattern(b.mesh, ce, *dofs);
+  const std::vector<ElasticityMatrix> d{isotropic_elasticity(210000, 0.3)};
+  (void)assemble_stiffness(b.mesh, ce, *dofs, d, std::nullopt, k);
+  const CsrMatrix a = full_symmetric_matrix(std::move(k));
+  std::vector<double> x(a.n, 1.0), y(a.n, 0.0);
+  const double bytes = 12.0 * a.values.size() + 8.0 * (a.n + 1) + 16.0 * a.n;
+  // A STREAM triad (two reads, one write) over arrays far beyond the caches, through the same pool.
+  const std::size_t m = 1u << 25;
+  std::vector<double> s1(m, 1.0), s2(m, 2.0);
+  double stream = 0.0;
+  for (int rep = 0; rep < 5; ++rep) {
+    const auto t0 = std::chrono::steady_clock::now();
+    kernels::scaled_add(s1, 3.0, s2);
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    stream = std::max(stream, 24.0 * m / t);
+  }
+  double best = 0.0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    kernels::mat_vec(a, x, y);
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    best = std::max(best, bytes / t);
+    benchmark::DoNotOptimize(y.data());
+  }
+  state.counters["product_GBps"] = best / 1e9;
+  state.counters["stream_GBps"] = stream / 1e9;
+  state.counters["fraction"] = best / stream;
+}
+
+BENCHMARK(BM_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_Pcg)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_CalculiX)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PcgProductBandwidth)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
