@@ -125,7 +125,11 @@ void solve(benchmark::State& state, SolveMethod method) {
     reset_peak();
     auto r = solve_linear_merged(b.mesh, kSteel, b.clamp, {}, b.cases, o, nullptr);
     if (!r) {
-      state.SkipWithError(solver_error_text(r.error()).c_str());
+      std::string text = solver_error_text(r.error());
+      if (const auto* oom = std::get_if<SolverError::OutOfMemory>(&r.error().value); oom && oom->need_bytes)
+        text += " (need " + std::to_string(*oom->need_bytes / 1000000) + " MB, budget " +
+                std::to_string(*oom->budget_bytes / 1000000) + " MB)";
+      state.SkipWithError(text.c_str());
       return;
     }
     state.counters["dofs"] = static_cast<double>(3 * b.mesh.node_count());
