@@ -93,4 +93,8 @@ SolverError degenerate_element_error(const SolverMesh& mesh, std::uint64_t eleme
   return SolverError{SolverError::DegenerateElement{body, element - mesh.body_element_offsets[body]}};
 }
 
+std::unexpected<SolverError> fail_degenerate(const SolverMesh& mesh, std::uint64_t element) {
+  return std::unexpected(degenerate_element_error(mesh, element));
+}
+
 }  // namespace vx::quorlax

@@ -2,6 +2,7 @@
 // Failures of the static solver with their French and English texts, and the progress callback.
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,6 +77,8 @@ std::string solver_error_text(const SolverError& error);
 std::string format_residual(double value);
 
 SolverError degenerate_element_error(const SolverMesh& mesh, std::uint64_t element);
+// The same as a failed result (built out of line: g++ 12 misreads the inlined variant move).
+std::unexpected<SolverError> fail_degenerate(const SolverMesh& mesh, std::uint64_t element);
 
 // (stage, fraction) -> go on. Stages: 0 start, 1 numbered, 2 assembled, 3 factorised or PCG iteration,
 // 4 results.

@@ -147,10 +147,10 @@ std::expected<std::vector<std::vector<double>>, SolverError> solve_with_factors(
   k.row_idx = s.pattern.row_idx;
   k.values.assign(k.row_idx.size(), 0.0);
   if (auto a = assemble_stiffness(s.mesh, s.coupled, s.dofs, s.materials, factors, k); !a)
-    return std::unexpected(degenerate_element_error(s.mesh, a.error().element));
+    return fail_degenerate(s.mesh, a.error().element);
   std::vector<double> f0(s.constants.size(), 0.0);
   if (auto f = element_forces(s.mesh, s.materials, factors, s.constant_elements, s.constants, f0); !f)
-    return std::unexpected(degenerate_element_error(s.mesh, f.error().element));
+    return fail_degenerate(s.mesh, f.error().element);
   const auto rhs = reduced_loads(s.load_vectors, f0, s.dofs);
   SolveStatistics& st = s.statistics;
   st.assembly_seconds = seconds_since(start);
@@ -169,9 +169,9 @@ std::expected<std::vector<std::vector<double>>, SolverError> solve_with_factors(
       s.symbolic = std::move(*sym);
     }
     auto factor = numeric_cholesky(s.symbolic, k);
-    if (!factor)
-      return std::unexpected(factor.error() == FactorError::NotPositiveDefinite ? SolverError{SolverError::Mechanism{}}
-                                                                                : SolverError{SolverError::OutOfMemory{}});
+    if (!factor && factor.error() == FactorError::NotPositiveDefinite)
+      return std::unexpected(SolverError{SolverError::Mechanism{}});
+    if (!factor) return std::unexpected(SolverError{SolverError::OutOfMemory{}});
     st.factor_seconds = seconds_since(factor_start);
     if (progress && !progress(3, 0.0f)) return std::unexpected(SolverError{SolverError::Cancelled{}});
     const auto solve_start = Clock::now();

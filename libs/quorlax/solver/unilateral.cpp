@@ -75,7 +75,7 @@ std::expected<std::vector<Vec3>, SolverError> contact_node_forces(std::span<cons
   for (std::size_t i = 0; i < n && i < displacements.size(); ++i)
     for (int k = 0; k < 3; ++k) u[3 * i + k] = displacements[i][k];
   if (auto f = element_forces(mesh, d, std::nullopt, elements, u, ku); !f)
-    return std::unexpected(degenerate_element_error(mesh, f.error().element));
+    return fail_degenerate(mesh, f.error().element);
   std::vector<Vec3> out(n, Vec3{});
   for (std::size_t i = 0; i < n; ++i) {
     if (!marked[i]) continue;
