@@ -19,6 +19,8 @@ TEST(DisplayDeflection, FollowsTheBoxDiagonal) {
   const Case cases[] = {
       {Bounds{{0, 0, 0}, {100, 100, 100}}, 0.1 * std::sqrt(3.0)},  // diagonal 173.2
       {Bounds{{0, 0, 0}, {0.5, 0, 0}}, 0.001},                    // 0.0005 raised
+      {Bounds{{0, 0, 0}, {10, 0, 0}}, 0.01},
+      {Bounds{{0, 0, 0}, {1e5, 0, 0}}, 50.0},                     // 100 lowered
       {Bounds{{0, 0, 0}, {1e6, 0, 0}}, 50.0},                     // 1000 lowered
       {std::nullopt, 0.01},
       {Bounds{{1, 2, 3}, {1, 2, 3}}, 0.01},
