@@ -19,3 +19,8 @@ work="$build/corpus-persist-open"
 mkdir -p "$work"
 "$build/persist_open_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 "$work" "$here/corpus"
+
+work="$build/corpus-drawing-import"
+mkdir -p "$work"
+"$build/drawing_import_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 "$work" "$here/corpus-drawing"

@@ -1,6 +1,8 @@
 #include "io/drawing/drawing_import.hpp"
 
 #include <fstream>
+
+#include <fmt/format.h>
 #include <system_error>
 
 #include "expr/chars.hpp"
@@ -92,7 +94,13 @@ std::vector<ProfileCurve> curves_on_layers(const std::vector<std::pair<std::uint
 }
 
 std::expected<DrawingImport, std::string> import_drawing(const std::filesystem::path& path) {
-  // The file is read before its extension is looked at: a missing file reports that first.
+  // The file is read before its extension is looked at: a missing file reports that first. A file
+  // too large to be a drawing is refused before it is read into memory.
+  std::error_code size_error;
+  if (const auto size = std::filesystem::file_size(path, size_error); !size_error && size > max_drawing_file_bytes)
+    return std::unexpected(fmt::format(fmt::runtime(i18n::model("fichier trop volumineux ({} octets, limite {})",
+                                                                "file too large ({} bytes, limit {})")),
+                                       size, max_drawing_file_bytes));
   auto bytes = persist::read_file(path);
   if (!bytes) return std::unexpected(bytes.error().message());
   const std::string ext = extension_of(path);

@@ -43,5 +43,6 @@ std::uint32_t layer_index(std::vector<std::string>& layers, std::string_view nam
 // Limits that keep a hostile file from taking the machine: beyond them reading stops with an error.
 inline constexpr std::size_t max_drawing_curves = 2'000'000;
 inline constexpr std::size_t max_polyline_vertices = 1'000'000;
+inline constexpr std::uintmax_t max_drawing_file_bytes = 512ull << 20;
 
 }  // namespace vx::io

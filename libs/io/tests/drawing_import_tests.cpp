@@ -150,6 +150,10 @@ TEST(DrawingImport, ByExtensionAfterReading) {
   const auto latin = import_drawing(dir.write("latin.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nM\xE9tal\n10\n0\n20\n0\n11\n1\n21\n1\n"));
   ASSERT_TRUE(latin.has_value());
   EXPECT_EQ(latin->layers, (std::vector<std::string>{"M\xEF\xBF\xBDtal"}));
+  // A sparse file past the limit is refused without being read.
+  const auto huge = dir.write("huge.dxf", "");
+  std::filesystem::resize_file(huge, max_drawing_file_bytes + 1);
+  EXPECT_EQ(import_drawing(huge).error(), "file too large (536870913 bytes, limit 536870912)");
   i18n::LanguageScope french(false);
   EXPECT_EQ(import_drawing(dir.write("x.png", line)).error(), "format de dessin non reconnu (DXF ou SVG)");
   EXPECT_EQ(import_drawing(dir.write("e.svg", "<svg/>")).error(), "aucune courbe dans le dessin");
