@@ -23,4 +23,7 @@ std::vector<std::size_t> edges_of_face(const BodyTopology& topology, std::size_t
 // Twice the diagonal of the body's box, plus 10.
 double through_length(const BodyData& body);
 
+// A construction's body, or none with its failure text dropped.
+std::optional<SharedBody> outcome_to_option(Outcome<SharedBody> outcome);
+
 }  // namespace vx::features

@@ -41,6 +41,15 @@ Outcome<FeatureSnapshot> snapshot_of(const BodyList& bodies, const SharedBody& s
   return join_bodies(merge_bodies(bodies).model, sheets);
 }
 
+// Same ids and the very same data, in the same order.
+bool same_bodies(const BodyList& a, const BodyList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!(a[i].id == b[i].id) || a[i].data != b[i].data) return false;
+  }
+  return true;
+}
+
 double cage_tolerance(const doc::Cage& cage) {
   double lo[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                   std::numeric_limits<double>::infinity()};
@@ -81,10 +90,10 @@ class Run {
     for (std::size_t i = 0; i < n; ++i) {
       const doc::Feature& feature = working_part().features[i];
       std::string fingerprint = feature_fingerprint(feature);
-      const auto& entries = cache_.entries;
+      const std::vector<FeatureCacheEntry>& entries = cache_.entries;
       if (reuse && i < entries.size() && entries[i].feature == feature.id && entries[i].fingerprint == fingerprint &&
           (!std::holds_alternative<feature_status::Failed>(entries[i].status) || entries[i].english == english)) {
-        restore(entries[i]);
+        restore(cache_.entries[i]);
         continue;
       }
       reuse = false;
@@ -117,7 +126,8 @@ class Run {
     result_.linked_sketches[id] = linked;
   }
 
-  void restore(const FeatureCacheEntry& entry) {
+  // The entry moves to the new entries: the old list is replaced at the end of the run.
+  void restore(FeatureCacheEntry& entry) {
     state_.bodies = copy_body_list(entry.bodies);
     state_.counter = entry.body_counter;
     state_.sheets = entry.surfaces;
@@ -127,8 +137,8 @@ class Run {
     if (entry.sketch3d) result_.sketches3d[entry.feature] = entry.sketch3d;
     if (state_.snapshot) result_.snapshots[entry.feature] = state_.snapshot;
     result_.statuses.emplace_back(entry.feature, entry.status);
-    fresh_entries_.push_back(entry);
     if (entry.linked_sketch) apply_linked_sketch(entry.feature, entry.linked_sketch);
+    fresh_entries_.push_back(std::move(entry));
   }
 
   void evaluate_fresh(const doc::Feature& feature, std::string fingerprint, bool english) {
@@ -203,7 +213,9 @@ class Run {
     std::uint64_t counter = state_.counter;
     auto applied = apply_feature_to_bodies(context(), feature, state_.bodies, counter);
     if (!applied) return failed(std::move(applied.error()));
-    auto snapshot = snapshot_of(applied->bodies, state_.sheets);
+    // A feature that leaves every body as it was (a sketch, a far cut) keeps the snapshot.
+    auto snapshot = same_bodies(applied->bodies, state_.bodies) ? Outcome<FeatureSnapshot>(state_.snapshot)
+                                                                 : snapshot_of(applied->bodies, state_.sheets);
     if (!snapshot) return failed(std::move(snapshot.error()));
     state_.bodies = std::move(applied->bodies);
     state_.counter = counter;
