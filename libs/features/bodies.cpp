@@ -97,16 +97,23 @@ BodyData join_topologies(std::span<const SharedBody> bodies, ShapeHandle shape) 
   return joined;
 }
 
-MergedBodies merge_bodies(const BodyList& bodies) {
-  MergedBodies merged;
-  if (bodies.empty()) return merged;
+std::vector<std::pair<std::uint64_t, std::uint64_t>> face_ranges(const BodyList& bodies) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
   std::uint64_t faces = 0, names = 0;
   for (const EvaluatedBody& body : bodies) {
     const std::uint64_t n = body.data->topology.faces.size();
-    merged.face_ranges.emplace_back(faces, faces + n);
+    ranges.emplace_back(faces, faces + n);
     faces += n;
     names += body.data->topology.names.size();
   }
+  if (faces != names) ranges.clear();
+  return ranges;
+}
+
+MergedBodies merge_bodies(const BodyList& bodies) {
+  MergedBodies merged;
+  if (bodies.empty()) return merged;
+  merged.face_ranges = face_ranges(bodies);
   if (bodies.size() == 1) {
     merged.model = bodies.front().data;
   } else {
@@ -120,7 +127,6 @@ MergedBodies merge_bodies(const BodyList& bodies) {
     }
     merged.model = share(join_topologies(datas, kernel_occt::make_compound(shapes)));
   }
-  if (faces != names) merged.face_ranges.clear();
   return merged;
 }
 

@@ -63,6 +63,10 @@ struct MergedBodies {
   SharedBody model;  // none for no body
   std::vector<std::pair<std::uint64_t, std::uint64_t>> face_ranges;
 };
+// Per body, the half-open range of its faces in the merged face list; empty when the face and name counts
+// of the bodies differ.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> face_ranges(const BodyList& bodies);
+
 // One body gives its own data; several the compound of their shapes with the topologies appended.
 MergedBodies merge_bodies(const BodyList& bodies);
 inline MergedBodies part_compound(const BodyList& bodies) { return merge_bodies(bodies); }

@@ -100,8 +100,11 @@ class Run {
       if (progress_) progress_(i, n, feature.name);
       evaluate_fresh(feature, std::move(fingerprint), english);
     }
+    take_pending_bodies();
     cache_.entries = std::move(fresh_entries_);
-    const MergedBodies merged = merge_bodies(state_.bodies);
+    // Without sheets the snapshot is the merged bodies already.
+    const MergedBodies merged = state_.sheets || !state_.snapshot ? merge_bodies(state_.bodies)
+                                                                  : MergedBodies{state_.snapshot, face_ranges(state_.bodies)};
     result_.bodies = state_.bodies;
     result_.body_face_ranges = merged.face_ranges;
     result_.model = merged.model;
@@ -128,7 +131,8 @@ class Run {
 
   // The entry moves to the new entries: the old list is replaced at the end of the run.
   void restore(FeatureCacheEntry& entry) {
-    state_.bodies = copy_body_list(entry.bodies);
+    // The body list is copied only when a fresh feature or the result needs it.
+    pending_bodies_ = fresh_entries_.size();
     state_.counter = entry.body_counter;
     state_.sheets = entry.surfaces;
     state_.snapshot = entry.snapshot;
@@ -141,7 +145,14 @@ class Run {
     fresh_entries_.push_back(std::move(entry));
   }
 
+  void take_pending_bodies() {
+    if (!pending_bodies_) return;
+    state_.bodies = copy_body_list(fresh_entries_[*pending_bodies_].bodies);
+    pending_bodies_.reset();
+  }
+
   void evaluate_fresh(const doc::Feature& feature, std::string fingerprint, bool english) {
+    take_pending_bodies();
     FeatureCacheEntry entry;
     entry.feature = feature.id;
     entry.fingerprint = std::move(fingerprint);
@@ -330,6 +341,7 @@ class Run {
   const EvaluationProgress& progress_;
   std::optional<doc::Part> working_;
   std::vector<FeatureCacheEntry> fresh_entries_;
+  std::optional<std::size_t> pending_bodies_;  // the re-used entry whose bodies are current
   RunState state_;
   PartEvaluation result_;
 };

@@ -1,0 +1,307 @@
+// A part of 200 features, 100 sketches each extruded or cut, rebuilt by evaluate_part: from an empty cache
+// (full) and after the depth of the last feature changed (edit). Beside each, in the same run, the same
+// kernel calls made directly, without the driver: the prism, its topology, the box tests, the boolean
+// with the body it meets and that body's topology, and the compound of the bodies. The ratios ours /
+// direct (target <= 1.2 both ways) are the counters ratio_full and ratio_edit of BM_FeatureOverheadRatio,
+// one run per layout:
+//   one body: a 1000 x 10 x 10 bar extruded, then 99 square holes cut through it;
+//   several bodies: 50 blocks apart, each a new body, and 50 cuts, one through each block.
+// bare_full and bare_edit compare with bare OCCT prisms and booleans (BRepPrimAPI_MakePrism,
+// BRepAlgoAPI_Fuse/Cut), which read no topology: the price of the naming data, for information.
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <TopoDS_Shape.hxx>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+#include "features/evaluate.hpp"
+#include "kernel-occt/adapter.hpp"
+#include "kernel-occt/adapter_sections.hpp"
+#include "kernel-occt/measurement.hpp"
+#include "kernel-occt/profile_ops.hpp"
+#include "kernel/bridge/shape.hpp"
+#include "sketch/model/model.hpp"
+
+namespace {
+
+using namespace vx;
+
+struct Block {
+  double x, y, w, h, z, depth;
+  bool cut;
+};
+
+std::vector<Block> layout(bool several) {
+  std::vector<Block> blocks;
+  if (!several) {
+    blocks.push_back({0, 0, 1000, 10, 0, 10, false});
+    for (int i = 1; i < 100; ++i) blocks.push_back({10.0 * i - 2, 3, 4, 4, 10, 10, true});
+    return blocks;
+  }
+  for (int i = 0; i < 50; ++i) blocks.push_back({20.0 * i, 0, 10, 10, 0, 10, false});
+  for (int i = 0; i < 50; ++i) blocks.push_back({20.0 * i + 3, 3, 4, 4, 10, 10, true});
+  return blocks;
+}
+
+doc::Part part_of(const std::vector<Block>& blocks) {
+  doc::Part part;
+  std::uint32_t id = 1;
+  for (const Block& b : blocks) {
+    sketch::Sketch s = sketch::empty_sketch();
+    sketch::add_rectangle(s, b.x, b.y, b.w, b.h);
+    part.features.push_back(doc::Feature{doc::FeatureId{id}, "Sketch", false,
+                                         doc::feature_kind::Sketch{doc::SketchFeature{
+                                             doc::sketch_plane::Base{doc::BasePlane::XY, b.z}, std::move(s), {}}},
+                                         std::nullopt});
+    doc::ExtrudeFeature e;
+    e.sketch = doc::FeatureId{id};
+    e.depth = b.depth;
+    e.op = b.cut ? doc::BooleanOp::Difference : doc::BooleanOp::Union;
+    if (b.cut) e.extent = doc::Extent::Reversed;
+    part.features.push_back(
+        doc::Feature{doc::FeatureId{id + 1}, "Extrude", false, doc::feature_kind::Extrude{e}, std::nullopt});
+    id += 2;
+  }
+  part.next_id = id;
+  return part;
+}
+
+TopoDS_Shape prism(const Block& b) {
+  const double z = b.z;
+  BRepBuilderAPI_MakePolygon polygon(gp_Pnt(b.x, b.y, z), gp_Pnt(b.x + b.w, b.y, z), gp_Pnt(b.x + b.w, b.y + b.h, z),
+                                     gp_Pnt(b.x, b.y + b.h, z), true);
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(polygon.Wire());
+  return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, b.cut ? -b.depth : b.depth)).Shape();
+}
+
+// The same solids made directly: each prism fused into or cut from the body it meets.
+std::vector<TopoDS_Shape> direct(const std::vector<Block>& blocks, bool several, std::size_t from, std::size_t to,
+                                 std::vector<TopoDS_Shape> bodies) {
+  for (std::size_t i = from; i < to; ++i) {
+    const TopoDS_Shape tool = prism(blocks[i]);
+    if (!blocks[i].cut) {
+      if (bodies.empty() || several) {
+        bodies.push_back(tool);
+      } else {
+        bodies.back() = BRepAlgoAPI_Fuse(bodies.back(), tool).Shape();
+      }
+      continue;
+    }
+    const std::size_t target = several ? i - 50 : 0;
+    bodies[target] = BRepAlgoAPI_Cut(bodies[target], tool).Shape();
+  }
+  return bodies;
+}
+
+namespace ko = vx::kernel_occt;
+using vx::kernel::bridge::ShapeHandle;
+
+struct KernelBody {
+  ShapeHandle shape;
+  ko::ShapeTopology topology;
+};
+
+ko::ShapeWithOrigins kernel_prism(const Block& b) {
+  vx::kernel_traits::ProfileInput input;
+  input.placement.origin = {0, 0, b.z};
+  vx::kernel_traits::ProfileRegion region;
+  const vx::kernel_traits::Point2 p[4] = {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
+  for (int i = 0; i < 4; ++i) region.outer.push_back(vx::kernel_traits::profile::Line{p[i], p[(i + 1) % 4]});
+  input.regions.push_back(std::move(region));
+  auto made = b.cut ? ko::extrude(input, -b.depth, 0) : ko::extrude(input, 0, b.depth);
+  if (!made) throw std::runtime_error("extrude failed");
+  return std::move(*made);
+}
+
+ko::ShapeTopology topology_of(const ShapeHandle& shape) {
+  auto t = ko::read_shape_topology(shape);
+  if (!t) throw std::runtime_error("topology failed");
+  return std::move(*t);
+}
+
+bool overlap(const ShapeHandle& a, const ShapeHandle& b) {
+  const ko::BoundingBox p = ko::bounding_box(a), q = ko::bounding_box(b);
+  return p.min.x <= q.max.x && q.min.x <= p.max.x && p.min.y <= q.max.y && q.min.y <= p.max.y &&
+         p.min.z <= q.max.z && q.min.z <= p.max.z;
+}
+
+// The evaluation's kernel calls made directly, from `from` to `to`.
+std::vector<KernelBody> kernel_calls(const std::vector<Block>& blocks, std::size_t from, std::size_t to,
+                                     std::vector<KernelBody> bodies) {
+  for (std::size_t i = from; i < to; ++i) {
+    ko::ShapeWithOrigins tool = kernel_prism(blocks[i]);
+    ko::ShapeTopology tool_topology = topology_of(tool.shape);
+    bool changed = false;
+    if (!blocks[i].cut) {
+      std::size_t hit = bodies.size();
+      for (std::size_t k = 0; k < bodies.size(); ++k) {
+        if (overlap(tool.shape, bodies[k].shape)) {
+          hit = k;
+          break;
+        }
+      }
+      if (hit == bodies.size()) {
+        bodies.push_back({std::move(tool.shape), std::move(tool_topology)});
+      } else {
+        auto fused = ko::boolean_op(bodies[hit].shape, tool.shape, ko::BooleanOp::Union);
+        if (!fused) throw std::runtime_error("fuse failed");
+        ko::ShapeTopology topology = topology_of(fused->shape);
+        bodies[hit] = {std::move(fused->shape), std::move(topology)};
+      }
+      changed = true;
+    } else {
+      for (KernelBody& body : bodies) {
+        if (!overlap(body.shape, tool.shape)) continue;
+        auto cut = ko::boolean_op(body.shape, tool.shape, ko::BooleanOp::Difference);
+        if (!cut) throw std::runtime_error("cut failed");
+        ko::ShapeTopology topology = topology_of(cut->shape);
+        body = {std::move(cut->shape), std::move(topology)};
+        changed = true;
+      }
+    }
+    if (changed && bodies.size() > 1) {
+      std::vector<ShapeHandle> shapes;
+      for (const KernelBody& b : bodies) shapes.push_back(vx::kernel::bridge::clone_shape_handle(b.shape));
+      benchmark::DoNotOptimize(ko::make_compound(shapes));
+    }
+  }
+  return bodies;
+}
+
+std::vector<KernelBody> copy_bodies(const std::vector<KernelBody>& bodies) {
+  std::vector<KernelBody> out;
+  for (const KernelBody& b : bodies) out.push_back({vx::kernel::bridge::clone_shape_handle(b.shape), b.topology});
+  return out;
+}
+
+void check(const features::PartEvaluation& e) {
+  for (const auto& [id, status] : e.statuses) {
+    if (!std::holds_alternative<features::feature_status::Ok>(status)) throw std::runtime_error("feature failed");
+  }
+}
+
+void edit_last(doc::Part& part, int round) {
+  auto& e = std::get<doc::feature_kind::Extrude>(part.features.back().kind).value;
+  e.depth = round % 2 ? 12 : 10;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_FeatureOverheadRatio(benchmark::State& state) {
+  const bool several = state.range(0) != 0;
+  const std::vector<Block> blocks = layout(several);
+  doc::Part part = part_of(blocks);
+  using clock = std::chrono::steady_clock;
+  double ours_full = 0, calls_full = 0, bare_full = 0, ours_edit = 0, calls_edit = 0, bare_edit = 0;
+  int round = 0;
+  int iteration = 0;
+  // The bodies before the last feature, which the direct edits start from.
+  const std::vector<KernelBody> prior_calls = kernel_calls(blocks, 0, blocks.size() - 1, {});
+  const std::vector<TopoDS_Shape> prior_bare = direct(blocks, several, 0, blocks.size() - 1, {});
+  for (auto _ : state) {
+    // The sides take turns to go first from one iteration to the next.
+    features::EvaluationCache cache;
+    double full_time = 0;
+    const auto ours = [&] {
+      const auto a = clock::now();
+      const features::PartEvaluation full = features::evaluate_part(cache, part, {});
+      const auto b = clock::now();
+      check(full);
+      ours_full += seconds(b - a);
+      full_time += seconds(b - a);
+    };
+    const auto calls = [&] {
+      const auto a = clock::now();
+      benchmark::DoNotOptimize(kernel_calls(blocks, 0, blocks.size(), {}));
+      const auto b = clock::now();
+      calls_full += seconds(b - a);
+      full_time += seconds(b - a);
+    };
+    if (iteration++ % 2 == 0) {
+      ours();
+      calls();
+    } else {
+      calls();
+      ours();
+    }
+    {
+      const auto a = clock::now();
+      benchmark::DoNotOptimize(direct(blocks, several, 0, blocks.size(), {}));
+      const auto b = clock::now();
+      bare_full += seconds(b - a);
+      full_time += seconds(b - a);
+    }
+
+    // Edits are short: several per iteration, the two sides taking turns to go first.
+    double edit_time = 0;
+    for (int k = 0; k < 6; ++k) {
+      edit_last(part, ++round);
+      std::vector<Block> last = blocks;
+      last.back().depth = round % 2 ? 12 : 10;
+      std::vector<KernelBody> from_calls = copy_bodies(prior_calls);
+      std::vector<TopoDS_Shape> from_bare = prior_bare;
+      const auto ours_edit_run = [&] {
+        const auto a = clock::now();
+        const features::PartEvaluation edited = features::evaluate_part(cache, part, {});
+        const auto b = clock::now();
+        if (edited.recomputed != 1) throw std::runtime_error("the edit re-ran more than one feature");
+        check(edited);
+        ours_edit += seconds(b - a);
+        edit_time += seconds(b - a);
+      };
+      const auto calls_edit_run = [&] {
+        const auto a = clock::now();
+        benchmark::DoNotOptimize(kernel_calls(last, blocks.size() - 1, blocks.size(), std::move(from_calls)));
+        const auto b = clock::now();
+        calls_edit += seconds(b - a);
+        edit_time += seconds(b - a);
+      };
+      if (k % 2 == 0) {
+        ours_edit_run();
+        calls_edit_run();
+      } else {
+        calls_edit_run();
+        ours_edit_run();
+      }
+      const auto a = clock::now();
+      benchmark::DoNotOptimize(direct(last, several, blocks.size() - 1, blocks.size(), std::move(from_bare)));
+      const auto b = clock::now();
+      bare_edit += seconds(b - a);
+      edit_time += seconds(b - a);
+    }
+
+    state.SetIterationTime(full_time + edit_time);
+  }
+  const auto avg = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
+  state.counters["ours_full_s"] = avg(ours_full);
+  state.counters["calls_full_s"] = avg(calls_full);
+  state.counters["ours_edit_s"] = avg(ours_edit / 6);
+  state.counters["calls_edit_s"] = avg(calls_edit / 6);
+  state.counters["ratio_full"] = calls_full > 0 ? ours_full / calls_full : 0;
+  state.counters["ratio_edit"] = calls_edit > 0 ? ours_edit / calls_edit : 0;
+  state.counters["bare_full"] = bare_full > 0 ? ours_full / bare_full : 0;
+  state.counters["bare_edit"] = bare_edit > 0 ? ours_edit / bare_edit : 0;
+}
+
+BENCHMARK(BM_FeatureOverheadRatio)->Arg(0)->Arg(1)->ArgName("several")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+
+}  // namespace
+
+namespace {
+// The price of re-using every feature: fingerprints, comparisons and list copies.
+void BM_UnchangedRebuild(benchmark::State& state) {
+  const std::vector<Block> blocks = layout(state.range(0) != 0);
+  const doc::Part part = part_of(blocks);
+  features::EvaluationCache cache;
+  check(features::evaluate_part(cache, part, {}));
+  for (auto _ : state) benchmark::DoNotOptimize(features::evaluate_part(cache, part, {}));
+}
+BENCHMARK(BM_UnchangedRebuild)->Arg(0)->Arg(1)->ArgName("several")->Unit(benchmark::kMillisecond);
+}  // namespace
