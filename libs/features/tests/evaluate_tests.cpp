@@ -74,22 +74,24 @@ TEST(EvaluatePart, PlateAndDrilledPlate) {
 }
 
 TEST(EvaluatePart, FacesNamedAfterTheirOriginSurviveAUnion) {
-  // The first profile curve of sketch 11 is L3 (L2 is a construction line); feature 12 extrudes it.
+  // The first profile curve of sketch 11 is L3 (L2 is a construction line); feature 12 extrudes it half
+  // over the plate's edge, so that its caps and its side along L3 stay partly outside.
   sketch::Sketch s = sketch::empty_sketch();
   const auto a = sketch::add_point(s, -5, -5), b = sketch::add_point(s, 5, 5);
   s.lines.push_back(sketch::Line{a, b, true, false});
-  sketch::add_rectangle(s, 10, 0, 10, 10);
+  sketch::add_rectangle(s, 35, 5, 10, 10);
   doc::Part part = plate();
-  part.features.push_back(sketch_feature(11, s, doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
-  part.features.push_back(extrude_feature(12, extrusion(11, 5)));
+  part.features.push_back(sketch_feature(11, s));
+  part.features.push_back(extrude_feature(12, extrusion(11, 10)));
   EvaluationCache cache;
   const PartEvaluation e = evaluate_part(cache, part, {});
   ASSERT_TRUE(all_ok(e));
   ASSERT_EQ(e.bodies.size(), 1u);
   const auto& names = e.model->topology.names;
-  for (const char* name : {"F12/L3", "F12/end", "F2/start", "F2/L2"}) {
+  for (const char* name : {"F12/L3", "F12/start", "F12/end", "F12/L4", "F2/start", "F2/end", "F2/L2"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
+  EXPECT_EQ(std::find(names.begin(), names.end(), "F12/L6"), names.end());  // inside the plate
   EXPECT_NEAR(volume(e.model), 12000.0 + 500.0, 1e-6);
   EXPECT_EQ(e.bodies[0].features, (std::vector<doc::FeatureId>{doc::FeatureId{2}, doc::FeatureId{12}}));
 }
