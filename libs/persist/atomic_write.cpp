@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -55,20 +56,54 @@ std::error_code write_all(int fd, std::string_view text) {
   return {};
 }
 
-std::expected<void, std::error_code> write_atomically(std::string_view text,
-                                                      const std::filesystem::path& target,
-                                                      const std::optional<Fault>& fault) {
-  std::filesystem::path tmp = target;
-  tmp += ".tmp";
+// The process's file creation mask, read without changing it (umask() would race with other threads).
+mode_t current_umask() {
+  if (auto status = read_file("/proc/self/status")) {
+    const auto at = status->find("Umask:");
+    if (at != std::string::npos) return static_cast<mode_t>(std::strtoul(status->c_str() + at + 6, nullptr, 8));
+  }
+  return 022;
+}
+
+// Where a save lands: a symbolic link is followed, so the file it names is replaced and the link stays.
+std::filesystem::path save_target(const std::filesystem::path& target) {
   std::error_code ec;
+  if (!std::filesystem::is_symlink(target, ec)) return target;
+  std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
+  return ec ? target : real;
+}
+
+std::expected<void, std::error_code> write_atomically(std::string_view text,
+                                                      const std::filesystem::path& requested,
+                                                      const std::optional<Fault>& fault,
+                                                      std::optional<unsigned> permissions = std::nullopt) {
+  const std::filesystem::path target = save_target(requested);
+  // A fresh, exclusively created name beside the target: a link planted at a fixed name can't redirect it.
+  std::string pattern = target.string() + ".tmp-XXXXXX";
+  std::error_code ec;
+  std::optional<std::filesystem::path> tmp;
   auto drop_tmp = [&] {
     std::error_code ignored;
-    std::filesystem::remove(tmp, ignored);
+    if (tmp) std::filesystem::remove(*tmp, ignored);
   };
 
   if (fails(fault, AtomicWriteStep::Open, ec)) return std::unexpected(ec);
-  Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(last_error());
+  tmp = pattern;
+  // The replacement keeps the old file's permissions (and group, where allowed); a new file gets the
+  // usual 0666 less the creation mask.
+  struct stat old {};
+  if (permissions) {
+    ::fchmod(fd.get(), static_cast<mode_t>(*permissions & 07777));
+  } else if (::stat(target.c_str(), &old) == 0) {
+    ::fchmod(fd.get(), old.st_mode & 07777);
+    if (::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Not a member of that group: the file keeps ours, as any new file would.
+    }
+  } else {
+    ::fchmod(fd.get(), 0666 & ~current_umask());
+  }
 
   if (fails(fault, AtomicWriteStep::Write, ec) || (ec = write_all(fd.get(), text))) {
     fd.close();
@@ -86,7 +121,7 @@ std::expected<void, std::error_code> write_atomically(std::string_view text,
     drop_tmp();
     return std::unexpected(ec);
   }
-  if (fails(fault, AtomicWriteStep::Rename, ec) || (::rename(tmp.c_str(), target.c_str()) != 0 && (ec = last_error()))) {
+  if (fails(fault, AtomicWriteStep::Rename, ec) || (::rename(tmp->c_str(), target.c_str()) != 0 && (ec = last_error()))) {
     drop_tmp();
     return std::unexpected(ec);
   }
@@ -104,7 +139,8 @@ std::expected<void, std::error_code> write_atomically(std::string_view text,
 }  // namespace
 
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO or device answers its type instead of waiting for a writer.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return std::unexpected(last_error());
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
@@ -129,6 +165,12 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
 std::expected<void, std::error_code> write_file_atomically(std::string_view text,
                                                            const std::filesystem::path& target) {
   return write_atomically(text, target, std::nullopt);
+}
+
+std::expected<void, std::error_code> write_file_atomically(std::string_view text,
+                                                           const std::filesystem::path& target,
+                                                           unsigned permissions) {
+  return write_atomically(text, target, std::nullopt, permissions);
 }
 
 std::expected<void, std::error_code> write_file_atomically_failing(std::string_view text,

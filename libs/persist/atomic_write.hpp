@@ -8,11 +8,19 @@
 
 namespace vx::persist {
 
-// Writes `text` to the target path plus ".tmp" in the same folder, flushes it to the disk, renames it
-// over `target` and flushes the folder. On any failure the temporary file is removed, `target` keeps
-// its previous content (or stays absent) and the system error is returned.
+// Writes `text` to a new, exclusively created temporary file beside the target, flushes it to the disk,
+// renames it over `target` and flushes the folder. The new file keeps the old one's permissions (and
+// group where allowed). A target that is a symbolic link is followed: the file it names is replaced, the
+// link stays. Other hard links to the old file keep the old content, as with any replacing save. On any
+// failure the temporary file is removed, `target` keeps its previous content (or stays absent) and the
+// system error is returned.
 std::expected<void, std::error_code> write_file_atomically(std::string_view text,
                                                            const std::filesystem::path& target);
+
+// The same with the new file's permissions given (e.g. 0600 for private copies), whatever the old had.
+std::expected<void, std::error_code> write_file_atomically(std::string_view text,
+                                                           const std::filesystem::path& target,
+                                                           unsigned permissions);
 
 // All bytes of a regular file (a folder or other non-regular file is EISDIR/EINVAL).
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path);

@@ -260,6 +260,7 @@ std::expected<SavedDocument, PersistError> write_converted_document(const Conver
     saved.embedded = std::move(e.embedded);
     saved.unreadable = std::move(e.unreadable);
     saved.too_large = std::move(e.too_large);
+    saved.not_imported = std::move(e.not_imported);
   }
   content.blobs.reserve(converted.blobs.size());
   for (const auto& [id, bytes] : converted.blobs) {

@@ -93,6 +93,7 @@ struct SavedDocument {
   std::vector<std::string> embedded;
   std::vector<std::string> unreadable;
   std::vector<std::string> too_large;
+  std::vector<std::string> not_imported;  // named by the document but not imported by it: references only
   std::uint64_t history_steps = 0;
 };
 

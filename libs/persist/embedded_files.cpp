@@ -1,10 +1,17 @@
 #include "persist/embedded_files.hpp"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fmt/format.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include <fmt/format.h>
 
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
@@ -32,8 +39,6 @@ bool is_file(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
-std::string hex16(std::uint64_t v) { return fmt::format("{:016x}", v); }
-
 std::string with_name(std::string_view name, const std::string& text) {
   return fmt::format("{}{}{}", name, i18n::model(" : ", ": "), text);
 }
@@ -60,6 +65,59 @@ std::uint64_t fnv1a_64(std::string_view bytes) {
   return h;
 }
 
+std::string sha256_hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_sha256(), nullptr);
+  std::string out;
+  out.reserve(2 * n);
+  for (unsigned int i = 0; i < n; ++i) out += fmt::format("{:02x}", digest[i]);
+  return out;
+}
+
+namespace {
+
+struct FileKey {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileKey&) const = default;
+};
+
+std::optional<FileKey> regular_file_key(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileKey{st.st_dev, st.st_ino};
+}
+
+std::mutex noted_mutex;
+std::map<std::string, FileKey>& noted_files() {
+  static std::map<std::string, FileKey> files;
+  return files;
+}
+
+}  // namespace
+
+void note_imported_file(const std::string& path) {
+  auto key = regular_file_key(path);
+  if (!key) return;
+  std::lock_guard lock(noted_mutex);
+  noted_files().insert_or_assign(path, *key);
+}
+
+bool is_noted_import(const std::string& path) {
+  auto key = regular_file_key(path);
+  if (!key) return false;
+  std::lock_guard lock(noted_mutex);
+  auto it = noted_files().find(path);
+  return it != noted_files().end() && it->second == *key;
+}
+
+std::string not_imported_warning(std::string_view path) {
+  return fmt::format(fmt::runtime(i18n::model("{} : fichier garde en reference, il n'a pas ete importe par ce document",
+                                              "{}: file kept as a reference, it was not imported by this document")),
+                     file_display_name(path));
+}
+
 std::expected<fs::path, std::error_code> restore_root() {
   fs::path root;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -83,6 +141,21 @@ EmbeddingResult embed_files(const std::vector<std::string>& paths, std::uint64_t
   EmbeddingResult out;
   std::uint64_t total = 0;
   for (const auto& path : paths) {
+    std::error_code ec;
+    const auto status = fs::status(fs::path(path), ec);
+    if (ec || !fs::is_regular_file(status)) {
+      out.unreadable.push_back(path);
+      continue;
+    }
+    if (!is_noted_import(path)) {
+      out.not_imported.push_back(path);
+      continue;
+    }
+    const std::uint64_t stated = fs::file_size(fs::path(path), ec);
+    if (!ec && (stated > limit || total > limit - stated)) {
+      out.too_large.push_back(path);
+      continue;
+    }
     auto bytes = read_file(fs::path(path));
     if (!bytes) {
       out.unreadable.push_back(path);
@@ -113,13 +186,28 @@ std::vector<PathReplacement> resolve_imported_paths(const std::vector<std::strin
                                                     const std::optional<fs::path>& base_folder,
                                                     std::vector<std::string>& warnings) {
   std::vector<PathReplacement> out;
+  const auto copy_of = [&](const std::string& path) {
+    return std::find_if(files.begin(), files.end(), [&](const EmbeddedFile& f) { return f.path == path; });
+  };
+  // A file on the disk that holds exactly the document's own copy may be embedded again by the next save.
+  const auto note_if_same = [&](const std::string& path, const std::string& on_disk) {
+    auto copy = copy_of(path);
+    if (copy == files.end()) return;
+    auto bytes = decode_embedded_file(*copy);
+    auto disk = read_file(fs::path(on_disk));
+    if (bytes && disk && *bytes == *disk) note_imported_file(on_disk);
+  };
   for (const auto& path : paths) {
-    if (is_file(fs::path(path))) continue;
+    if (is_file(fs::path(path))) {
+      note_if_same(path, path);
+      continue;
+    }
     std::string name = file_display_name(path);
 
     if (base_folder) {
       fs::path beside = *base_folder / fs::path(path).filename();
       if (name != "fichier" && is_file(beside)) {
+        note_if_same(path, path_text(beside));
         std::string beside_text = path_text(beside);
         warnings.push_back(fmt::format(
             fmt::runtime(i18n::model("{} : fichier retrouve a cote du document ({})", "{}: file found next to the document ({})")),
@@ -129,7 +217,7 @@ std::vector<PathReplacement> resolve_imported_paths(const std::vector<std::strin
       }
     }
 
-    auto copy = std::find_if(files.begin(), files.end(), [&](const EmbeddedFile& f) { return f.path == path; });
+    auto copy = copy_of(path);
     if (copy == files.end()) {
       warnings.push_back(fmt::format(
           fmt::runtime(i18n::model("{} : fichier importe introuvable ({})", "{}: imported file not found ({})")), name,
@@ -148,17 +236,18 @@ std::vector<PathReplacement> resolve_imported_paths(const std::vector<std::strin
     auto root = restore_root();
     std::expected<fs::path, std::error_code> target = root;
     if (root) {
-      fs::path folder = *root / hex16(fnv1a_64(*bytes));
+      fs::path folder = *root / sha256_hex(*bytes);
       if (auto r = private_folder(folder); !r) target = std::unexpected(r.error());
       else target = folder / fs::path(file_display_name(copy->name));
     }
     if (target) {
-      std::error_code ec;
-      bool reuse = is_file(*target) && fs::file_size(*target, ec) == bytes->size() && !ec;
-      if (!reuse) {
-        if (auto w = write_file_atomically(*bytes, *target); !w) target = std::unexpected(w.error());
+      // Reused only when it holds the very bytes: a file of the same size is not the same file.
+      auto existing = is_file(*target) ? read_file(*target) : std::unexpected(std::error_code());
+      if (!existing || *existing != *bytes) {
+        if (auto w = write_file_atomically(*bytes, *target, 0600); !w) target = std::unexpected(w.error());
       }
     }
+    if (target) note_imported_file(path_text(*target));
     if (!target) {
       warnings.push_back(with_name(name, persist_error_text(persist_error::Io{target.error()})));
       continue;

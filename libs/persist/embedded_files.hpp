@@ -24,6 +24,16 @@ std::string file_display_name(std::string_view path);
 // 64-bit FNV-1a over all bytes.
 std::uint64_t fnv1a_64(std::string_view bytes);
 
+// SHA-256 of the bytes in lower-case hex (64 characters): the name of a restored copy's folder.
+std::string sha256_hex(std::string_view bytes);
+
+// The files a save may embed: those the user imported in this process, and those that open found to
+// be a document's own embedded copies (restored, or already there with the same content). A save
+// embeds a path only while it still names the very file that was noted (same device and inode), so a
+// document cannot have any other file of the user's copied into its next save. Thread-safe.
+void note_imported_file(const std::string& path);
+bool is_noted_import(const std::string& path);
+
 // The user's own folder for restored files: $XDG_RUNTIME_DIR/vextrel/fichiers when that variable names an
 // absolute folder, else the configuration folder's "fichiers". Each level this creates is private (0700);
 // a level that is not a real folder of this user is refused (EPERM) rather than written into.
@@ -34,10 +44,15 @@ struct EmbeddingResult {
   std::vector<std::string> embedded;
   std::vector<std::string> unreadable;
   std::vector<std::string> too_large;
+  std::vector<std::string> not_imported;  // kept as references: not a noted import
 };
 
-// Reads each file in order and embeds it while the running total stays within `limit`; a file over the
-// budget is skipped, so a later smaller one can still go in.
+// The warning of a file that a save keeps as a reference because it was not imported by the document.
+std::string not_imported_warning(std::string_view path);
+
+// Embeds each noted import (note_imported_file) in order while the running total stays within `limit`:
+// its size is checked before it is read, and only a regular file is read. A file over the budget is
+// skipped, so a later smaller one can still go in.
 EmbeddingResult embed_files(const std::vector<std::string>& paths, std::uint64_t limit);
 
 // The bytes of an embedded copy; the error is the Inconsistent text naming the file.

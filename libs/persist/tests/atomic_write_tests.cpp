@@ -1,7 +1,10 @@
 #include "persist/atomic_write.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "persist/tests/temp_folder.hpp"
 
@@ -15,9 +18,11 @@ namespace fs = std::filesystem;
 
 bool has_tmp_file(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().extension() == ".tmp") return true;
+    if (e.path().filename().string().find(".tmp") != std::string::npos) return true;
   return false;
 }
+
+fs::perms mode_of(const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; }
 
 TEST(AtomicWrite, CreatesAndReplacesWithoutLeavingTemporary) {
   TempFolder dir;
@@ -99,6 +104,62 @@ TEST(AtomicWrite, ReadOnlyFolderKeepsOldFile) {
   EXPECT_EQ(r.error(), std::errc::permission_denied);
   EXPECT_EQ(read_all(target), "old");
   EXPECT_FALSE(has_tmp_file(dir.path()));
+}
+
+TEST(AtomicWrite, ALinkPlantedBesideTheTargetIsNeverFollowed) {
+  TempFolder dir;
+  const fs::path victim = dir.path() / "victim";
+  write_all(victim, "secret");
+  const fs::path target = dir.path() / "doc.vxtl";
+  for (const char* planted : {"doc.vxtl.tmp", "doc.vxtl.tmp-000000"}) fs::create_symlink(victim, dir.path() / planted);
+  ASSERT_TRUE(write_file_atomically("saved", target));
+  EXPECT_EQ(read_all(victim), "secret");
+  EXPECT_EQ(read_all(target), "saved");
+}
+
+TEST(AtomicWrite, KeepsTheOldFilesPermissions) {
+  TempFolder dir;
+  const fs::path target = dir.path() / "doc.vxtl";
+  write_all(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(write_file_atomically("new", target));
+  EXPECT_EQ(mode_of(target), fs::perms::owner_read | fs::perms::owner_write);
+  // A new file gets the usual mode less the creation mask, not the private mode of a temporary file.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  const fs::path fresh = dir.path() / "fresh.vxtl";
+  ASSERT_TRUE(write_file_atomically("new", fresh));
+  EXPECT_EQ(static_cast<unsigned>(mode_of(fresh)), 0666u & ~static_cast<unsigned>(mask));
+}
+
+TEST(AtomicWrite, ASymbolicLinkDocumentReplacesTheFileItNames) {
+  TempFolder dir;
+  fs::create_directories(dir.path() / "real");
+  const fs::path real = dir.path() / "real" / "doc.vxtl";
+  write_all(real, "old");
+  const fs::path link = dir.path() / "doc.vxtl";
+  fs::create_symlink(real, link);
+  ASSERT_TRUE(write_file_atomically("new", link));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_all(real), "new");
+  EXPECT_FALSE(has_tmp_file(dir.path()));
+  EXPECT_FALSE(has_tmp_file(dir.path() / "real"));
+}
+
+TEST(AtomicWrite, FullDiskKeepsOldFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs the superuser";
+  TempFolder dir;
+  const std::string mount = "mount -t tmpfs -o size=64k vx-full " + dir.path().string() + " 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "this machine refuses to mount a tmpfs here";
+  const fs::path target = dir.path() / "doc.vxtl";
+  write_all(target, "old");
+  auto r = write_file_atomically(std::string(1 << 20, 'x'), target);
+  const bool kept = read_all(target) == "old", clean = !has_tmp_file(dir.path());
+  std::system(("umount " + dir.path().string()).c_str());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), std::errc::no_space_on_device);
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(clean);
 }
 
 }  // namespace

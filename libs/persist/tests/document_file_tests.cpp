@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "persist/embedded_files.hpp"
 #include "persist/tests/temp_folder.hpp"
 
 namespace vx::persist {
@@ -285,6 +286,8 @@ TEST(WriteConverted, EmbeddingBlobsAndCounts) {
   auto bytes = [](std::string s) { return std::make_shared<const doc::Bytes>(s.begin(), s.end()); };
   c.blobs = {{"z-2", bytes("zz")}, {"a-1", bytes("\xff")}};
   c.imported_paths = {a, big, (tmp.path() / "gone.igs").string()};
+  note_imported_file(a);  // the user imported both
+  note_imported_file(big);
   c.history_steps = 3;
 
   SaveOptions options;

@@ -38,6 +38,7 @@ TEST(EmbeddedFiles, BudgetSkipsOnlyTheFilesThatDoNotFit) {
   std::string c = file("c.stl", std::string("\x00\x01\x02\xff", 4));
   std::string d = file("d.step", "d");  // exactly the remaining budget
   std::string missing = (tmp.path() / "gone.step").string();
+  for (const std::string& p : {a, b, c, d}) note_imported_file(p);
   EmbeddingResult r = embed_files({a, missing, b, tmp.path().string(), c, d}, 20);
   EXPECT_EQ(r.embedded, (Strings{a, c, d}));
   EXPECT_EQ(r.too_large, Strings{b});
@@ -46,6 +47,32 @@ TEST(EmbeddedFiles, BudgetSkipsOnlyTheFilesThatDoNotFit) {
   EXPECT_EQ(r.files[0], (EmbeddedFile{a, "a.step", 15, Encoding::Text, std::string(15, 'a')}));
   EXPECT_EQ(r.files[1], (EmbeddedFile{c, "c.stl", 4, Encoding::Base64, "AAEC/w=="}));
   EXPECT_EQ(r.files[2].size, 1u);
+}
+
+TEST(EmbeddedFiles, OnlyFilesTheDocumentImportedAreRead) {
+  i18n::LanguageScope en(true);
+  TempFolder tmp;
+  const std::string key = (tmp.path() / "id_rsa").string(), part = (tmp.path() / "part.step").string();
+  write_all(key, "PRIVATE");
+  write_all(part, "STEP");
+  note_imported_file(part);
+  const std::string fifo = (tmp.path() / "pipe.step").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EmbeddingResult r = embed_files({key, part, fifo}, 1 << 20);
+  EXPECT_EQ(r.embedded, Strings{part});
+  EXPECT_EQ(r.not_imported, Strings{key});
+  EXPECT_EQ(r.unreadable, Strings{fifo});  // never opened, so never waited on
+  EXPECT_EQ(not_imported_warning(key), "id_rsa: file kept as a reference, it was not imported by this document");
+  // The noted path must still name the file that was imported, not another one put in its place.
+  write_all(part + ".new", "OTHER");
+  fs::rename(part + ".new", part);
+  EXPECT_FALSE(is_noted_import(part));
+  EXPECT_EQ(embed_files({part}, 1 << 20).not_imported, Strings{part});
+}
+
+TEST(EmbeddedFiles, Sha256Names) {
+  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 class Restoring : public ::testing::Test {
@@ -75,12 +102,18 @@ TEST_F(Restoring, ExistingBesideEmbeddedAndMissing) {
                                      warnings);
   std::string beside = (docs / "beside.step").string();
   fs::path restored = tmp.path() / "run" / "vextrel" / "fichiers" /
-                      fmt::format("{:016x}", fnv1a_64(std::string("\x00\xff", 2))) / "part.stl";
+                      sha256_hex(std::string("\x00\xff", 2)) / "part.stl";
   EXPECT_EQ(repl, (std::vector<PathReplacement>{{"/gone/beside.step", beside}, {"/gone/part.stl", restored.string()}}));
   EXPECT_EQ(warnings, (Strings{"beside.step: file found next to the document (" + beside + ")",
                                "part.stl: restored from the copy embedded in the document",
                                "none.igs: imported file not found (/gone/none.igs)"}));
   EXPECT_EQ(read_all(restored), std::string("\x00\xff", 2));
+  struct stat file {};
+  ASSERT_EQ(::stat(restored.c_str(), &file), 0);
+  EXPECT_EQ(file.st_mode & 0777, 0600u);
+  // Restored copies may go into the next save; the file found beside the document holds other bytes.
+  EXPECT_TRUE(is_noted_import(restored.string()));
+  EXPECT_FALSE(is_noted_import(beside));
   // Every level of the restore folder is private to the user.
   for (fs::path p = restored.parent_path(); p != tmp.path() / "run"; p = p.parent_path()) {
     struct stat st {};
@@ -103,6 +136,18 @@ TEST_F(Restoring, SecondOpenReusesTheRestoredFileAndNamesStayInside) {
   struct stat after {};
   ASSERT_EQ(::stat(target.c_str(), &after), 0);
   EXPECT_EQ(before.st_ino, after.st_ino);  // not written again
+  // A copy of the same size but other bytes is not the embedded file: it is written again.
+  write_all(target, "ST0P");
+  resolve_imported_paths({"/gone/x.step"}, files, std::nullopt, warnings);
+  EXPECT_EQ(read_all(target), "STEP");
+  // An existing file with the copy's very bytes may be embedded again; one with other bytes may not.
+  const std::string same = (tmp.path() / "same.step").string(), other = (tmp.path() / "other.step").string();
+  write_all(same, "SAME");
+  write_all(other, "OTHER");
+  resolve_imported_paths({same, other}, {copy_of(same, "same.step", "SAME"), copy_of(other, "other.step", "NOT")},
+                         std::nullopt, warnings);
+  EXPECT_TRUE(is_noted_import(same));
+  EXPECT_FALSE(is_noted_import(other));
 }
 
 TEST_F(Restoring, DamagedCopiesAndUnsafeFoldersGiveWarnings) {
@@ -118,7 +163,7 @@ TEST_F(Restoring, DamagedCopiesAndUnsafeFoldersGiveWarnings) {
   EXPECT_EQ(warnings[0], "a.step : document incoherent : fichier integre /g/a.step illisible");
   EXPECT_EQ(warnings[1], "b.step : document incoherent : fichier integre /g/b.step illisible");
   EXPECT_EQ(warnings[2].rfind("folder.step : fichier importe introuvable", 0), 0u);
-  EXPECT_FALSE(fs::exists(tmp.path() / "run" / "vextrel" / "fichiers" / fmt::format("{:016x}", fnv1a_64("abc"))));
+  EXPECT_FALSE(fs::exists(tmp.path() / "run" / "vextrel" / "fichiers" / sha256_hex("abc")));
 
   // A link planted where the private folder goes is not followed.
   warnings.clear();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "doc-model/document/steps.hpp"
+#include "persist/embedded_files.hpp"
 #include "persist/journal_records.hpp"
 #include "persist/tests/temp_folder.hpp"
 
@@ -109,6 +110,7 @@ TEST_F(RecordRoundTrip, SavedDocumentOpensToTheSameTextAndSavesIdentically) {
   write_all(originals[0], step_bytes);
   write_all(originals[1], stl_bytes);
   const Strings original_bytes = {step_bytes, stl_bytes};
+  for (const std::string& path : originals) note_imported_file(path);  // imported by the user
 
   Fixture f(originals[0], originals[1]);
   auto saved = save_document_file(f.document, f.history, kInteractiveSave, std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "persist/atomic_write.hpp"
 #include "persist/document_io.hpp"
+#include "persist/embedded_files.hpp"
 #include "persist/linked_documents.hpp"
 #include "persist/tests/fake_codec.hpp"
 #include "persist/tests/temp_folder.hpp"
@@ -117,6 +118,7 @@ TEST_F(SaveOpen, ImportedFilesAreRestoredAndTheHistoryFollows) {
   doc::Document d = doc::new_document();
   doc::UndoJournal h;
   edit(d, h, feature(1, "Import", import_of(model.string())));
+  note_imported_file(model.string());  // the user's import
   auto saved = save_document_file(codec, d, h, SaveOptions{}, std::nullopt);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->embedded, Strings{model.string()});
