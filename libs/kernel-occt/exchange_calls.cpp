@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "kernel-occt/file_guard.hpp"
 #include "kernel/exchange/stl_reader.hpp"
 #include "kernel/exchange/xde_reader.hpp"
 
@@ -57,6 +58,8 @@ std::vector<ImportedEdge> decode_free_edges(std::span<const double> list) {
 std::expected<ImportedModel, BindingError> import_model(std::string_view path, bool iges, bool parallel_repair,
                                                         double precision,
                                                         const kernel::bridge::StagedProgressFn& progress) {
+  if (!model_file_acceptable(path, iges ? ModelFileKind::Iges : ModelFileKind::Step))
+    return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
   XdeReaderHandle reader(exchange::new_xde_reader());
   const kernel::bridge::KernelStagedProgress pair = kernel::bridge::model_read_progress(progress);
   if (!reader.write()->read(path, iges, parallel_repair, precision, pair.entry, pair.context)) {
@@ -93,6 +96,7 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
 }
 
 std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double sewing_tolerance) {
+  if (!model_file_acceptable(path, ModelFileKind::Stl)) return std::unexpected(BindingError::OperationFailed);
   bool ok = false;
   kernel::model::Shape shape = exchange::read_stl_solid(path, sewing_tolerance, ok);
   if (!ok || !shape) return std::unexpected(BindingError::OperationFailed);

@@ -151,10 +151,11 @@ std::expected<std::uint32_t, PersistError> check_format(const Json& envelope) {
     return std::unexpected(persist_error::NotDocument{});
   auto v = envelope.find("schema_version");
   if (v == envelope.end() || !is_non_negative_integer(*v)) return std::unexpected(persist_error::NotDocument{});
-  auto found = static_cast<std::uint32_t>(v->get<std::uint64_t>() & 0xFFFF'FFFFu);
+  // Compared whole: a version that does not fit in 32 bits is newer than this program, never migrated.
+  const std::uint64_t found = v->get<std::uint64_t>();
   if (found == 0) return std::unexpected(persist_error::NotDocument{});
   if (found > kSchemaVersion) return std::unexpected(persist_error::TooNew{found, kSchemaVersion});
-  return found;
+  return static_cast<std::uint32_t>(found);
 }
 
 void migrate_envelope(Json& envelope, std::uint32_t found_version) {

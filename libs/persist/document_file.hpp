@@ -33,7 +33,7 @@ struct NotDocument {
   bool operator==(const NotDocument&) const = default;
 };
 struct TooNew {
-  std::uint32_t found = 0;
+  std::uint64_t found = 0;  // as the file states it, however large
   std::uint32_t supported = kSchemaVersion;
   bool operator==(const TooNew&) const = default;
 };

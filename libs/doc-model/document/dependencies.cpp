@@ -423,7 +423,7 @@ EditResult check_feature_order(const Part& part) {
         for (FeatureId d : referenced_feature_ids(features[i])) {
             const auto at = first.find(id_number(d));
             if (at == first.end())
-                return std::unexpected(edit_error::MustComeAfter{features[i].name, feature_id_text(d)});
+                return std::unexpected(edit_error::RefersToMissing{features[i].name, feature_id_text(d)});
             if (at->second >= i)
                 return std::unexpected(edit_error::MustComeAfter{features[i].name, features[at->second].name});
         }

@@ -17,6 +17,10 @@ std::string feature_order_error_text(const FeatureOrderError& error) {
             const auto& e = std::get<edit_error::MustComeAfter>(error);
             return fmt::format(fmt::runtime(model("{} doit suivre {}", "{} must come after {}")), e.feature, e.other);
         }
+        case 4: {
+            const auto& e = std::get<edit_error::RefersToMissing>(error);
+            return fmt::format(fmt::runtime(model("{} : {} n'existe pas", "{}: {} does not exist")), e.feature, e.missing);
+        }
         default: return std::string(model("piece introuvable", "part not found"));
     }
 }

@@ -16,11 +16,17 @@ struct UsedBy {
     std::string names;
     bool operator==(const UsedBy&) const = default;
 };
-// `feature` refers to `other` (a name, or the id text of a missing feature) that does not stand before it.
+// `feature` refers to the feature named `other`, which does not stand before it.
 struct MustComeAfter {
     std::string feature;
     std::string other;
     bool operator==(const MustComeAfter&) const = default;
+};
+// `feature` refers to a feature id (`missing`, its id text) that no feature of the part has.
+struct RefersToMissing {
+    std::string feature;
+    std::string missing;
+    bool operator==(const RefersToMissing&) const = default;
 };
 // A part index (of a step, of the active part, or of a caller) that names no part of the document.
 struct PartNotFound {
@@ -28,8 +34,8 @@ struct PartNotFound {
 };
 }  // namespace edit_error
 
-using FeatureOrderError =
-    std::variant<edit_error::NotFound, edit_error::UsedBy, edit_error::MustComeAfter, edit_error::PartNotFound>;
+using FeatureOrderError = std::variant<edit_error::NotFound, edit_error::UsedBy, edit_error::MustComeAfter,
+                                       edit_error::PartNotFound, edit_error::RefersToMissing>;
 
 using EditResult = std::expected<void, FeatureOrderError>;
 

@@ -152,8 +152,12 @@ TEST(CheckFeatureOrder, ReportsTheFirstFault) {
     missing.features[2] = test::extrude_feature(3, "Extrusion2", 99);
     const auto e = check_feature_order(missing);
     ASSERT_FALSE(e);
-    EXPECT_EQ(e.error(), FeatureOrderError(edit_error::MustComeAfter{"Extrusion2", "F99"}));
-    EXPECT_EQ(feature_order_error_text(e.error()), "Extrusion2 must come after F99");
+    EXPECT_EQ(e.error(), FeatureOrderError(edit_error::RefersToMissing{"Extrusion2", "F99"}));
+    EXPECT_EQ(feature_order_error_text(e.error()), "Extrusion2: F99 does not exist");
+    {
+        i18n::LanguageScope french(false);
+        EXPECT_EQ(feature_order_error_text(e.error()), "Extrusion2 : F99 n'existe pas");
+    }
 
     Part later = test::three_feature_part();
     std::swap(later.features[0], later.features[1]);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "doc-model/tests/doc_fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -34,12 +37,15 @@ TEST(AddFeatureStep, AppendsBeyondTheEndAndUndoes) {
 TEST(AddFeatureStep, RefusesAFeatureBeforeWhatItUses) {
     i18n::LanguageScope en(true);
     const Document start = document_with(three_feature_part());
-    for (auto [at, sketch, other] : {std::tuple{Index{0}, 1u, "Esquisse1"}, std::tuple{Index{3}, 77u, "F77"}}) {
+    const std::pair<Index, std::uint32_t> cases[] = {{0, 1u}, {3, 77u}};
+    const FeatureOrderError errors[] = {edit_error::MustComeAfter{"New", "Esquisse1"},
+                                        edit_error::RefersToMissing{"New", "F77"}};
+    for (std::size_t k = 0; k < 2; ++k) {
         Document d = start;
-        Step s = step::AddFeature{at, test::extrude_feature(4, "New", sketch), std::nullopt};
+        Step s = step::AddFeature{cases[k].first, test::extrude_feature(4, "New", cases[k].second), std::nullopt};
         const auto r = apply_step(s, d);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error(), FeatureOrderError(edit_error::MustComeAfter{"New", other}));
+        EXPECT_EQ(r.error(), errors[k]);
         EXPECT_EQ(d, start);
     }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
 
 #include "kernel-occt/brep_bytes.hpp"
 #include "kernel-occt/exchange_calls.hpp"
+#include "kernel-occt/file_guard.hpp"
 #include "kernel/bridge/binding_error.hpp"
 #include "kernel/exchange/tests/exchange_test_support.hpp"
 
@@ -97,6 +99,39 @@ TEST(ReadStl, ReadsASolidOrFails) {
   ASSERT_TRUE(shape);
   EXPECT_NEAR(testing_::volume(kernel::model::shape_of(shape->read())), 1.0 / 6.0, 1e-9);
   EXPECT_EQ(read_stl(dir.file("none.stl"), 1e-6).error(), BindingError::OperationFailed);
+}
+
+// Files the kernel's readers must never see: each is refused with the read error, promptly.
+TEST(ModelFileGuard, HostileFilesAreRefusedBeforeTheKernelReadsThem) {
+  testing_::ScratchDir dir;
+  const kernel::bridge::StagedProgressFn go_on;
+  const std::string tiny = dir.file("tiny.stl");
+  testing_::write_text(tiny, "solid xy\nfac");  // 12 bytes: the kernel's ASCII reader reads past them
+  EXPECT_EQ(read_stl(tiny, 1e-6).error(), BindingError::OperationFailed);
+  const std::string nested = dir.file("nested.step");
+  testing_::write_text(nested, "ISO-10303-21;\nDATA;\n#1=A" + std::string(100000, '(') + std::string(100000, ')') +
+                                   ";\nENDSEC;\nEND-ISO-10303-21;\n");
+  EXPECT_EQ(import_model(nested, false, false, 1e-6, go_on).error(), BindingError::StepReadFailed);
+  EXPECT_FALSE(model_file_acceptable(nested, ModelFileKind::Step));
+  // Parentheses inside strings and comments do not count; nesting up to the limit passes the guard.
+  const std::string quoted = dir.file("quoted.step");
+  testing_::write_text(quoted, "#1=A('" + std::string(5000, '(') + "''(');/* " + std::string(5000, '(') + " */" +
+                                   std::string(kStepNestingLimit, '(') + std::string(kStepNestingLimit, ')'));
+  EXPECT_TRUE(model_file_acceptable(quoted, ModelFileKind::Step));
+  // Not regular files: a FIFO (which would block the reader for ever), a folder, a device.
+  const std::string fifo = dir.file("pipe.stl");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(read_stl(fifo, 1e-6).error(), BindingError::OperationFailed);
+  EXPECT_FALSE(model_file_acceptable(dir.file(""), ModelFileKind::Iges));
+  EXPECT_FALSE(model_file_acceptable("/dev/zero", ModelFileKind::Stl));
+  // The size limit, which a preference may raise.
+  const std::string big = dir.file("big.igs");
+  testing_::write_text(big, std::string(4096, ' '));
+  const std::uint64_t old = model_file_size_limit();
+  set_model_file_size_limit(1000);
+  EXPECT_FALSE(model_file_acceptable(big, ModelFileKind::Iges));
+  set_model_file_size_limit(old);
+  EXPECT_TRUE(model_file_acceptable(big, ModelFileKind::Iges));
 }
 
 TEST(ExportModel, AddsShapesWithAndWithoutColour) {

@@ -19,9 +19,11 @@
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
+#include <shared_mutex>
 #include <string>
 
 #include "kernel/model/measure/measure.hpp"
+#include "kernel/model/mesh/display_mesh.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::bridge {
@@ -174,6 +176,8 @@ std::optional<KernelBox> kernel_bounding_box(const ShapeHandle& shape) {
   const TopoDS_Shape& s = kernel(shape.read());
   KernelBox out;
   const bool done = model::kernel_guard([&] {
+    // The box reads the faces' triangulations, which display meshing replaces under the same lock.
+    const std::shared_lock lock(model::triangulation_mutex());
     Bnd_Box box;
     BRepBndLib::Add(s, box, true);
     out.is_void = box.IsVoid();

@@ -149,14 +149,16 @@ TEST(OpenSteps, FormatAndVersionChecks) {
       {R"({"format": "Vextrel", "schema_version": 3.0})", std::nullopt},
       {R"({"format": "Vextrel", "schema_version": -1})", std::nullopt},
       {R"({"format": "Vextrel", "schema_version": 0})", std::nullopt},
-      {R"({"format": "Vextrel", "schema_version": 4294967296})", std::nullopt},  // low 32 bits are 0
-      {R"({"format": "Vextrel", "schema_version": 4294967299})", 3},
+      // Versions beyond 32 bits are newer than this program, never wrapped onto an old one.
+      {R"({"format": "Vextrel", "schema_version": 4294967296})", std::nullopt, persist_error::TooNew{4294967296, 3}},
+      {R"({"format": "Vextrel", "schema_version": 4294967299})", std::nullopt, persist_error::TooNew{4294967299, 3}},
       {R"({"format": "Vextrel", "schema_version": "3"})", std::nullopt},
       {R"({"format": "Vextrel"})", std::nullopt},
       {R"({"format": "vextrel", "schema_version": 3})", std::nullopt},
       {R"({"format": ["Vextrel"], "schema_version": 3})", std::nullopt},
       {R"(["Vextrel", 3])", std::nullopt},
       {R"({"format": "Vextrel", "schema_version": 4})", std::nullopt, persist_error::TooNew{4, 3}},
+      {R"({"format": "Vextrel", "schema_version": 4294967297})", std::nullopt, persist_error::TooNew{4294967297, 3}},
   };
   for (const auto& c : cases) {
     auto v = parse_envelope(c.text);

@@ -1,0 +1,92 @@
+#include "kernel-occt/file_guard.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+namespace vx::kernel_occt {
+namespace {
+
+std::atomic<std::uint64_t> size_limit{std::uint64_t{2} << 30};
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Walks the file once in blocks, following STEP's strings ('...' with '' inside) and comments (/* */).
+bool step_nesting_within_limit(int fd) {
+  char buf[1 << 16];
+  std::size_t depth = 0;
+  bool in_string = false, in_comment = false;
+  char prev = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (in_comment) {
+        if (prev == '*' && c == '/') in_comment = false, prev = 0;
+        else prev = c;
+        continue;
+      }
+      if (in_string) {
+        // A doubled quote stays inside the string: it closes here and opens again at once.
+        if (c == '\'') in_string = false;
+        prev = c;
+        continue;
+      }
+      if (c == '\'') {
+        in_string = true;
+      } else if (prev == '/' && c == '*') {
+        in_comment = true;
+        prev = 0;
+        continue;
+      } else if (c == '(') {
+        if (++depth > kStepNestingLimit) return false;
+      } else if (c == ')') {
+        if (depth > 0) --depth;
+      }
+      prev = c;
+    }
+  }
+}
+
+}  // namespace
+
+std::uint64_t model_file_size_limit() { return size_limit.load(std::memory_order_relaxed); }
+void set_model_file_size_limit(std::uint64_t bytes) { size_limit.store(bytes, std::memory_order_relaxed); }
+
+bool model_file_acceptable(std::string_view path, ModelFileKind kind) {
+  // Opened without blocking, so that a FIFO answers its type instead of waiting for a writer.
+  Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return false;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > model_file_size_limit()) return false;
+  switch (kind) {
+    case ModelFileKind::Stl:
+      return size >= 84;
+    case ModelFileKind::Step:
+      return step_nesting_within_limit(fd.get());
+    case ModelFileKind::Iges:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace vx::kernel_occt

@@ -1,0 +1,24 @@
+#pragma once
+// Cheap checks of a model file before the kernel reads it. The kernel's readers trust their input:
+// a FIFO or device blocks them or grows without end, a tiny ASCII STL makes them read past their
+// buffer, a STEP file of deeply nested parentheses exhausts their stack.
+#include <cstdint>
+#include <string_view>
+
+namespace vx::kernel_occt {
+
+enum class ModelFileKind { Step, Iges, Stl };
+
+// Files above this size are refused before they are read (2 GiB unless raised, e.g. by a preference).
+std::uint64_t model_file_size_limit();
+void set_model_file_size_limit(std::uint64_t bytes);
+
+// The deepest parenthesis nesting a STEP file may have outside its strings and comments.
+inline constexpr std::size_t kStepNestingLimit = 1000;
+
+// Whether the kernel may read the file: a regular file within the size limit; an STL at least as long
+// as a binary header (84 bytes: no STL with a triangle is shorter); a STEP file nested no deeper than
+// kStepNestingLimit.
+bool model_file_acceptable(std::string_view path, ModelFileKind kind);
+
+}  // namespace vx::kernel_occt
