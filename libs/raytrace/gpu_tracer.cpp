@@ -262,6 +262,7 @@ std::string gpu_adapter_name(const GpuContext& c) { return c.adapter; }
 std::uint64_t gpu_largest_storage_buffer(const GpuContext& c) { return c.largest; }
 std::optional<std::string> check_gpu_lost(const GpuContext& c) { return lost_text(c); }
 bool gpu_lost(const GpuContext& c) { return c.lost.load(); }
+void mark_gpu_lost(GpuContext& c, std::string text) { c.record(std::move(text)); }
 
 class GpuScene {
  public:

@@ -37,6 +37,9 @@ std::uint64_t gpu_largest_storage_buffer(const GpuContext& context);
 // Nothing, or the text of a lost context.
 std::optional<std::string> check_gpu_lost(const GpuContext& context);
 bool gpu_lost(const GpuContext& context);
+// Marks the device unusable from now on with that text (a reset the caller saw elsewhere); every later
+// operation fails with it.
+void mark_gpu_lost(GpuContext& context, std::string text);
 
 std::expected<SharedGpuScene, std::string> upload_gpu_scene(const SharedGpuContext& context, const TraceScene& scene);
 

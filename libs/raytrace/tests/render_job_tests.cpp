@@ -132,6 +132,28 @@ TEST(RunRenderJob, GraphicsCardPathOnMesa) {
   EXPECT_LT(std::fabs(diff) / static_cast<double>(cpu->pixels.size()), 2.0);
 }
 
+TEST(RunRenderJob, AGraphicsCardFailureFallsBackToTheProcessorAndSaysSo) {
+  auto gpu = gpu_context(GpuOptions{.allow_software = true});
+  if (!gpu) GTEST_SKIP() << "no EGL device: " << gpu.error();
+  TraceSceneCache cache;
+  PreparedScene p = prepare_trace_scene(cache, small_scene(), ComputeDevice::Auto, [&] { return *gpu; });
+  ASSERT_TRUE(p.gpu_scene);
+  mark_gpu_lost(**gpu, "perte simulee");
+  CountingSink sink;
+  std::atomic<bool> cancel{false};
+  i18n::LanguageScope english(true);
+  auto image = run_render_job(p, studio(), camera(), {16, 16, 2}, sink, cancel);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->device.rfind("CPU" + SEP, 0), 0u);
+  ASSERT_EQ(sink.texts.size(), 3u);
+  EXPECT_EQ(sink.texts[0], "GPU failed: rendering on the processor (perte simulee)");
+  EXPECT_LT(sink.fractions[0], 0);
+  EXPECT_EQ(check_gpu_lost(**gpu), "perte simulee");
+  // A lost context is no longer offered to later renders.
+  TraceSceneCache fresh;
+  EXPECT_FALSE(prepare_trace_scene(fresh, small_scene(), ComputeDevice::Auto, [&] { return *gpu; }).gpu);
+}
+
 std::vector<std::uint8_t> read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
