@@ -19,7 +19,7 @@ packages=(
   # window and GPU
   libimgui-dev libglfw3-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
   # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev pngcheck
   # exact rationals: the reference of the mesher's predicate tests
   libgmp-dev
   # TetGen and gmsh: comparison peers of the volume mesher benchmark only

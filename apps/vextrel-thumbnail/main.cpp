@@ -1,0 +1,179 @@
+// vextrel-thumbnail: the picture of a .vxtl file for freedesktop file managers, from its stored preview.
+//   vextrel-thumbnail -s SIZE INPUT OUTPUT   (also INPUT OUTPUT SIZE)
+//   vextrel-thumbnail --register | --unregister
+#include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell.hpp"
+
+namespace {
+
+using namespace vx::thumbnail;
+
+constexpr const char* kUsage =
+    "usage : vextrel-thumbnail -s TAILLE ENTRÉE SORTIE\n"
+    "        vextrel-thumbnail ENTRÉE SORTIE TAILLE\n"
+    "        vextrel-thumbnail --register | --unregister\n";
+
+std::optional<std::uint32_t> parse_size(std::string_view text) {
+  std::uint32_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+struct RowSet {
+  std::vector<std::uint8_t> rgba;
+  std::vector<png_bytep> rows;
+};
+
+// libpng's error path stays inside this function: everything it may jump over belongs to the caller.
+bool write_png_rows(std::FILE* file, std::uint32_t w, std::uint32_t h, RowSet& rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows.rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// Written beside the target and renamed over it, so a failure leaves no partial picture behind.
+bool write_bitmap_png(const Bitmap& bitmap, const std::string& output) {
+  const auto w = static_cast<std::uint32_t>(bitmap.header.biWidth);
+  const auto h = static_cast<std::uint32_t>(-bitmap.header.biHeight);
+  RowSet rows;
+  rows.rgba.resize(std::size_t{w} * h * 4);
+  for (std::size_t k = 0; k < std::size_t{w} * h; ++k) {
+    const std::uint32_t p = bitmap.pixels[k];
+    rows.rgba[k * 4 + 0] = static_cast<std::uint8_t>(p >> 16);
+    rows.rgba[k * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
+    rows.rgba[k * 4 + 2] = static_cast<std::uint8_t>(p);
+    rows.rgba[k * 4 + 3] = static_cast<std::uint8_t>(p >> 24);
+  }
+  rows.rows.resize(h);
+  for (std::uint32_t y = 0; y < h; ++y) rows.rows[y] = rows.rgba.data() + std::size_t{y} * w * 4;
+
+  std::string temporary = output + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    close(fd);
+    unlink(temporary.c_str());
+    return false;
+  }
+  bool ok = write_png_rows(file, w, h, rows);
+  ok = (std::fclose(file) == 0) && ok;
+  if (ok) ok = std::rename(temporary.c_str(), output.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+int thumbnail(const std::string& input, const std::string& output, std::uint32_t size) {
+  IStream* stream = open_file_stream(input);
+  if (stream == nullptr) {
+    std::cerr << "vextrel-thumbnail : impossible d'ouvrir " << input << "\n";
+    return 1;
+  }
+  IClassFactory* factory = nullptr;
+  IThumbnailProvider* provider = nullptr;
+  HRESULT hr = DllGetClassObject(&CLSID_ThumbnailHandler, &IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  if (!failed(hr)) {
+    hr = factory->CreateInstance(nullptr, &IID_IThumbnailProvider, reinterpret_cast<void**>(&provider));
+    factory->Release();
+  }
+  HBITMAP bitmap = nullptr;
+  if (!failed(hr)) {
+    IInitializeWithStream* init = nullptr;
+    hr = provider->QueryInterface(&IID_IInitializeWithStream, reinterpret_cast<void**>(&init));
+    if (!failed(hr)) {
+      hr = init->Initialize(stream, 0);
+      init->Release();
+    }
+    std::uint32_t alpha = 0;
+    if (!failed(hr)) hr = provider->GetThumbnail(size, &bitmap, &alpha);
+    provider->Release();
+  }
+  stream->Release();
+  if (failed(hr)) {
+    std::cerr << "vextrel-thumbnail : aucune miniature dans " << input << "\n";
+    return 1;
+  }
+  const bool ok = write_bitmap_png(*bitmap, output);
+  delete_bitmap(bitmap);
+  if (!ok) {
+    std::cerr << "vextrel-thumbnail : impossible d'écrire " << output << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+std::filesystem::path data_home() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".local" / "share";
+  return {};
+}
+
+std::string program_path() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--register" || args[0] == "--unregister")) {
+    const auto home = data_home();
+    if (args[0] == "--unregister") {
+      if (!home.empty()) DllUnregisterServer(home);
+      return 0;
+    }
+    if (home.empty() || failed(DllRegisterServer(home, program_path()))) {
+      std::cerr << "vextrel-thumbnail : enregistrement impossible\n";
+      return 1;
+    }
+    return 0;
+  }
+  std::optional<std::uint32_t> size;
+  std::string input;
+  std::string output;
+  if (args.size() == 4 && args[0] == "-s") {
+    size = parse_size(args[1]);
+    input = args[2];
+    output = args[3];
+  } else if (args.size() == 3) {
+    size = parse_size(args[2]);
+    input = args[0];
+    output = args[1];
+  }
+  if (!size || input.empty() || output.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  return thumbnail(input, output, *size);
+}
