@@ -24,3 +24,8 @@ work="$build/corpus-drawing-import"
 mkdir -p "$work"
 "$build/drawing_import_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 "$work" "$here/corpus-drawing"
+
+work="$build/corpus-thumbnail"
+mkdir -p "$work"
+"$build/thumbnail_extract_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 "$work" "$here/corpus-thumbnail"
