@@ -146,7 +146,11 @@ struct PathBuilder {
     if (p0.x == p.x && p0.y == p.y) return;
     rx = std::abs(rx);
     ry = std::abs(ry);
-    if (rx == 0 || ry == 0) {
+    // Numbers past what the centre conversion can carry (infinite, or overflowing once squared) give a
+    // straight segment, as a zero radius does.
+    const auto finite = [](double v) { return std::isfinite(v) && std::abs(v) < 1e150; };
+    if (rx == 0 || ry == 0 || !finite(rx) || !finite(ry) || !std::isfinite(phi_deg) || !finite(p0.x) ||
+        !finite(p0.y) || !finite(p.x) || !finite(p.y)) {
       line(p);
       return;
     }
@@ -172,6 +176,10 @@ struct PathBuilder {
     double dt = angle((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
     if (!sweep && dt > 0) dt -= 2 * pi;
     if (sweep && dt < 0) dt += 2 * pi;
+    if (!std::isfinite(dt) || !std::isfinite(t1) || !std::isfinite(cx) || !std::isfinite(cy)) {
+      line(p);
+      return;
+    }
     const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(dt) / (pi / 2) - 1e-9)));
     const double step = dt / pieces;
     const double k = 4.0 / 3.0 * std::tan(step / 4);

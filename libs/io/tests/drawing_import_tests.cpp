@@ -40,6 +40,15 @@ TEST(SvgDrawing, SquareInAFrameGroup) {
   EXPECT_DOUBLE_EQ(r.unit_to_mm, 0.26458333333333334);
 }
 
+TEST(SvgDrawing, ArcsWithNumbersTooLargeForTheCentreBecomeLines) {
+  // Radii or ends whose squares overflow would give a NaN sweep: the arc becomes a straight segment.
+  for (const char* d : {"M0 0 A1e200 2 10 1 0 1 1", "M0 0 L7 3e300 A3 2 10 1 0 1 1", "M0 0 A3 2 1e400 1 0 1 1"}) {
+    const auto r = svg_ok(std::string("<path d=\"") + d + "\"/>");
+    ASSERT_FALSE(r.curves.empty()) << d;
+    EXPECT_TRUE(std::holds_alternative<pc::Line>(r.curves.back().second)) << d;
+  }
+}
+
 TEST(SvgDrawing, SegmentsAndClosing) {
   EXPECT_EQ(svg_ok(R"svg(<path d="M0 0 L0 0 L10 0"/>)svg").curves, (Curves{{0, pc::Line{{0, 0}, {10, 0}}}}));
   EXPECT_EQ(svg_ok(R"svg(<path d="M0 0 L10 0 L10 10 L0 0 Z"/>)svg").curves.size(), 3u);  // no closing line
