@@ -1,5 +1,7 @@
 #include "kernel-occt/adapter_display.hpp"
 
+#include "kernel/model/mesh/discrete_brep.hpp"
+
 namespace vx::kernel_occt {
 
 namespace model = kernel::model;

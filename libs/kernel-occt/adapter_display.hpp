@@ -11,7 +11,6 @@
 #include "kernel/bridge/binding_error.hpp"
 #include "kernel/bridge/owned.hpp"
 #include "kernel/bridge/shape.hpp"
-#include "kernel/model/mesh/discrete_brep.hpp"
 #include "kernel/model/mesh/display_mesh.hpp"
 #include "kernel/model/mesh/mesh_refiner.hpp"
 
@@ -62,7 +61,7 @@ std::expected<RefinedArrays, BindingError> refine_mesh(const RefinerHandle& refi
 // The number of faces the refiner numbers; 0 for an empty handle.
 std::uint64_t refiner_face_count(const RefinerHandle& refiner);
 
-// The discrete B-rep stream of a meshed copy of the shape (layout in kernel/model/discrete_brep.hpp);
+// The discrete B-rep stream of a meshed copy of the shape (layout in kernel/model/mesh/discrete_brep.hpp);
 // `deflection` in model units, `angle` in radians.
 std::expected<std::vector<double>, BindingError> discretise_shape(const kernel::bridge::ShapeHandle& shape,
                                                                   double deflection, double angle);

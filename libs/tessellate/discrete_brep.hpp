@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "kernel/bridge/binding_error.hpp"
-#include "kernel/bridge/shape.hpp"
+#include "kernel-occt/adapter.hpp"
+#include "kernel-occt/adapter_display.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::tessellate {
@@ -70,13 +70,13 @@ struct StreamFault {
 std::expected<DiscreteBrep, StreamFault> read_discrete_brep(std::span<const double> stream);
 
 struct DiscreteBrepFailure {
-  kernel::bridge::BindingError error = kernel::bridge::BindingError::TriangulationFailed;
+  kernel_occt::BindingError error = kernel_occt::BindingError::TriangulationFailed;
   std::optional<StreamFault> fault;  // set when the kernel's stream did not read
   bool operator==(const DiscreteBrepFailure&) const = default;
 };
 
 // Meshes a copy of the shape at `deflection` (model units) and `angle` (radians).
-std::expected<DiscreteBrep, DiscreteBrepFailure> discrete_brep(const kernel::bridge::ShapeHandle& shape,
+std::expected<DiscreteBrep, DiscreteBrepFailure> discrete_brep(const kernel_occt::ShapeHandle& shape,
                                                                double deflection, double angle);
 
 }  // namespace vx::tessellate

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/bridge/shape.hpp"
+
 namespace vx::tessellate {
 namespace {
 
@@ -27,7 +29,7 @@ double display_deflection(const std::optional<Bounds>& bounds) {
   return std::clamp(d * 0.001, 0.001, 50.0);
 }
 
-std::optional<Bounds> shape_bounds(const kernel::bridge::ShapeHandle& shape) {
+std::optional<Bounds> shape_bounds(const kernel_occt::ShapeHandle& shape) {
   const std::optional<kernel::bridge::KernelBox> box = kernel::bridge::kernel_bounding_box(shape);
   if (!box || box->is_void) return std::nullopt;
   return Bounds{box->min, box->max};
@@ -63,13 +65,13 @@ DisplayMesh display_mesh_from_arrays(kernel_occt::MeshArrays arrays) {
   return mesh;
 }
 
-std::expected<DisplayMesh, BindingError> mesh_shape(const kernel::bridge::ShapeHandle& shape, double deflection) {
+std::expected<DisplayMesh, BindingError> mesh_shape(const kernel_occt::ShapeHandle& shape, double deflection) {
   auto arrays = kernel_occt::shape_mesh_arrays(shape, deflection);
   if (!arrays) return std::unexpected(arrays.error());
   return display_mesh_from_arrays(std::move(*arrays));
 }
 
-std::expected<DisplayMesh, BindingError> mesh_shape_auto(const kernel::bridge::ShapeHandle& shape) {
+std::expected<DisplayMesh, BindingError> mesh_shape_auto(const kernel_occt::ShapeHandle& shape) {
   return mesh_shape(shape, display_deflection(shape_bounds(shape)));
 }
 

@@ -8,14 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include "kernel-occt/adapter.hpp"
 #include "kernel-occt/adapter_display.hpp"
 #include "kernel-traits/curves.hpp"
-#include "kernel/bridge/binding_error.hpp"
-#include "kernel/bridge/shape.hpp"
 
 namespace vx::tessellate {
 
-using kernel::bridge::BindingError;
+using kernel_occt::BindingError;
 using kernel_traits::Point3;
 
 struct DisplayMesh {
@@ -45,15 +44,15 @@ struct Bounds {
 double display_deflection(const std::optional<Bounds>& bounds);
 
 // The kernel's box of the shape (existing triangulations included); none when it fails or is empty.
-std::optional<Bounds> shape_bounds(const kernel::bridge::ShapeHandle& shape);
+std::optional<Bounds> shape_bounds(const kernel_occt::ShapeHandle& shape);
 
 // Adopts the kernel's lists; normals are rebuilt from the triangles unless there is exactly one per
 // vertex.
 DisplayMesh display_mesh_from_arrays(kernel_occt::MeshArrays arrays);
 
 // `deflection` absolute, in model units.
-std::expected<DisplayMesh, BindingError> mesh_shape(const kernel::bridge::ShapeHandle& shape, double deflection);
-std::expected<DisplayMesh, BindingError> mesh_shape_auto(const kernel::bridge::ShapeHandle& shape);
+std::expected<DisplayMesh, BindingError> mesh_shape(const kernel_occt::ShapeHandle& shape, double deflection);
+std::expected<DisplayMesh, BindingError> mesh_shape_auto(const kernel_occt::ShapeHandle& shape);
 
 // Appends `other` in place, its face numbers shifted by `face_offset`.
 void append_display_mesh(DisplayMesh& target, const DisplayMesh& other, std::uint32_t face_offset);

@@ -210,13 +210,13 @@ int triangle_level_cap(std::uint64_t base_triangles, std::uint64_t patch_limit) 
   return static_cast<int>(std::clamp(cap, -128.0, 127.0));
 }
 
-std::expected<RefinerPtr, BindingError> kernel_refiner(const kernel::bridge::ShapeHandle& shape) {
+std::expected<RefinerPtr, BindingError> kernel_refiner(const kernel_occt::ShapeHandle& shape) {
   auto handle = occt::new_refiner(shape);
   if (!handle) return std::unexpected(handle.error());
   return std::make_unique<KernelRefiner>(std::move(*handle));
 }
 
-std::expected<RefineSeed, BindingError> prepare_display_mesh(const kernel::bridge::ShapeHandle& shape) {
+std::expected<RefineSeed, BindingError> prepare_display_mesh(const kernel_occt::ShapeHandle& shape) {
   auto refiner = kernel_refiner(shape);
   if (!refiner) return std::unexpected(refiner.error());
   return RefineSeed{FreshSeed{std::move(*refiner), display_deflection(shape_bounds(shape))}};

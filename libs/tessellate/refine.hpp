@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "kernel-occt/adapter.hpp"
 #include "kernel-occt/adapter_display.hpp"
-#include "kernel/bridge/shape.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::tessellate {
@@ -47,7 +47,7 @@ class FaceRefiner {
 using RefinerPtr = std::unique_ptr<FaceRefiner>;
 
 // A refiner over the kernel's shape; OperationFailed when the kernel cannot build one.
-std::expected<RefinerPtr, BindingError> kernel_refiner(const kernel::bridge::ShapeHandle& shape);
+std::expected<RefinerPtr, BindingError> kernel_refiner(const kernel_occt::ShapeHandle& shape);
 
 struct FreshSeed {
   RefinerPtr refiner;
@@ -102,7 +102,7 @@ struct RefineState {
 };
 
 // A refiner for the shape and the deflection its display mesh is made at.
-std::expected<RefineSeed, BindingError> prepare_display_mesh(const kernel::bridge::ShapeHandle& shape);
+std::expected<RefineSeed, BindingError> prepare_display_mesh(const kernel_occt::ShapeHandle& shape);
 
 RefineState new_refine_state(RefinerPtr refiner, double base_deflection, SharedDisplayMesh mesh);
 
