@@ -65,8 +65,9 @@ if(NOT OpenGL_FOUND)
 endif()
 
 # The sketch text font carried in the program: Geist, committed in assets/fonts by scripts/fetch-assets.sh.
-set(VX_TEXT_FONT_REGULAR "${PROJECT_SOURCE_DIR}/assets/fonts/Geist-Regular.ttf")
-set(VX_TEXT_FONT_SEMIBOLD "${PROJECT_SOURCE_DIR}/assets/fonts/Geist-SemiBold.ttf")
+get_filename_component(vx_assets "${CMAKE_CURRENT_LIST_DIR}/../assets" ABSOLUTE)
+set(VX_TEXT_FONT_REGULAR "${vx_assets}/fonts/Geist-Regular.ttf")
+set(VX_TEXT_FONT_SEMIBOLD "${vx_assets}/fonts/Geist-SemiBold.ttf")
 # The font tests stand system fonts of other families in for the Windows ones: DejaVu's serif, sans and
 # mono files are real fonts that differ from the embedded pair, so a wrong pick shows.
 find_path(VX_TEXT_FONT_DIR DejaVuSans.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH)

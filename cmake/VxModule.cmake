@@ -2,7 +2,7 @@
 #   One module: a static library whose include root is libs/, so "expr/parser.hpp".
 # vx_test(NAME <target> SOURCES ... [DEPS ...])
 #   A GoogleTest program registered with CTest, case by case.
-set(VX_INCLUDE_ROOT "${PROJECT_SOURCE_DIR}/libs")
+get_filename_component(VX_INCLUDE_ROOT "${CMAKE_CURRENT_LIST_DIR}/../libs" ABSOLUTE)
 
 # The record-heavy units (descriptor instantiations, the journal step codecs) take several times the memory
 # of the others to compile; with Ninja they run in a pool of their own, VX_RECORD_JOBS at a time

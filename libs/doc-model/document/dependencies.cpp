@@ -5,18 +5,12 @@
 #include <unordered_map>
 
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/overloaded.hpp"
 #include "doc-model/tables/reference_names.hpp"
 
 namespace vx::doc {
 
 namespace {
-
-template <class... F>
-struct overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-overloaded(F...) -> overloaded<F...>;
 
 struct Inputs {
     std::vector<FeatureInput> list;

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "doc-model/document/overloaded.hpp"
+
 namespace vx::doc {
 
 namespace {
@@ -19,13 +21,6 @@ std::string first_free_name(const List& items, std::string_view base) {
         if (!taken) return candidate;
     }
 }
-
-template <class... F>
-struct overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-overloaded(F...) -> overloaded<F...>;
 
 std::string_view construction_name(const Construction& c) {
     const std::size_t k = c.index();

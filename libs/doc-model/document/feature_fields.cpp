@@ -5,6 +5,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "doc-model/document/overloaded.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/solve/residuals.hpp"
 #include "sketch/model/validate.hpp"
@@ -12,13 +13,6 @@
 namespace vx::doc {
 
 namespace {
-
-template <class... F>
-struct overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-overloaded(F...) -> overloaded<F...>;
 
 struct Named {
     std::string_view name;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "doc-model/document/dependencies.hpp"
+#include "doc-model/document/overloaded.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::doc {
@@ -13,13 +14,6 @@ namespace vx::doc {
 namespace {
 
 using i18n::ui;
-
-template <class... F>
-struct overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-overloaded(F...) -> overloaded<F...>;
 
 std::unexpected<FeatureOrderError> fail(FeatureOrderError e) { return std::unexpected(std::move(e)); }
 

@@ -2,16 +2,11 @@
 
 #include <variant>
 
+#include "doc-model/document/overloaded.hpp"
+
 namespace vx::doc {
 
 namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 template <class T>
 bool clear(std::optional<T>& v) {
@@ -56,7 +51,7 @@ bool part_is_linked(const Part& part) {
 BrokenLinks break_source_links(std::vector<Part>& parts, std::vector<Assembly>& assemblies,
                                const ComponentSource& source, std::size_t depth) {
     return std::visit(
-        Overload{[&](const component_source::Part& p) -> BrokenLinks {
+        overloaded{[&](const component_source::Part& p) -> BrokenLinks {
                      if (p.value >= parts.size()) return {};
                      return break_part(parts[p.value]);
                  },
@@ -80,7 +75,7 @@ BrokenLinks break_source_links(std::vector<Part>& parts, std::vector<Assembly>& 
 
 bool source_is_linked(const std::vector<Part>& parts, const std::vector<Assembly>& assemblies,
                       const ComponentSource& source, std::size_t depth) {
-    return std::visit(Overload{[&](const component_source::Part& p) {
+    return std::visit(overloaded{[&](const component_source::Part& p) {
                                    return p.value < parts.size() && part_is_linked(parts[p.value]);
                                },
                                [&](const component_source::Assembly& a) {

@@ -5,19 +5,13 @@
 
 #include <fmt/format.h>
 
+#include "doc-model/document/overloaded.hpp"
 #include "doc-model/tables/iso_threads.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::doc {
 
 namespace {
-
-template <class... F>
-struct overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-overloaded(F...) -> overloaded<F...>;
 
 constexpr std::string_view MATE_NAMES[] = {"Coincidence", "Alignement",      "Coaxialite", "Distance",
                                            "Angle",       "Parallele", "Perpendiculaire", "Tangence"};

@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "doc-model/document/overloaded.hpp"
+
 namespace vx::doc {
 
 namespace {
-
-template <class... F>
-struct overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-overloaded(F...) -> overloaded<F...>;
 
 // Calls point(Index&) and curve(Index&) on every reference of the constraint, in field order.
 template <class C, class P, class K>

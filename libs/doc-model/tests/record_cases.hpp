@@ -22,8 +22,8 @@ ReadText as() {
 
 struct ReadCase {
     ReadText read;
-    const char* input;
-    const char* expected;
+    std::string input;
+    std::string expected;
 };
 
 struct NamedReadCase {

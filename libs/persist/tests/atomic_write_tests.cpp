@@ -6,14 +6,14 @@
 
 #include <cstdlib>
 
-#include "persist/tests/temp_folder.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::persist {
 namespace {
 
-using testing::read_all;
-using testing::TempFolder;
-using testing::write_all;
+using vx::testing::read_all;
+using vx::testing::TempFolder;
+using vx::testing::write_all;
 namespace fs = std::filesystem;
 
 bool has_tmp_file(const fs::path& folder) {

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "persist/tests/temp_folder.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::persist {
 namespace {
 
-using testing::EnvScope;
-using testing::read_all;
-using testing::TempFolder;
-using testing::write_all;
+using vx::testing::EnvScope;
+using vx::testing::read_all;
+using vx::testing::TempFolder;
+using vx::testing::write_all;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 

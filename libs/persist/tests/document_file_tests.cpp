@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "persist/embedded_files.hpp"
-#include "persist/tests/temp_folder.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::persist {
 namespace {
@@ -278,10 +278,10 @@ TEST(OpenSteps, DropHistoryAndEmbeddedFiles) {
 }
 
 TEST(WriteConverted, EmbeddingBlobsAndCounts) {
-  testing::TempFolder tmp;
+  vx::testing::TempFolder tmp;
   std::string a = (tmp.path() / "a.step").string(), big = (tmp.path() / "big.stl").string();
-  testing::write_all(a, "STEP");
-  testing::write_all(big, std::string(30, 'x'));
+  vx::testing::write_all(a, "STEP");
+  vx::testing::write_all(big, std::string(30, 'x'));
   ConvertedDocument c;
   c.document = Json{{"parts", Json::array()}};
   c.history = Json{{"done", Json::array({1, 2})}, {"undone", Json::array({3})}};

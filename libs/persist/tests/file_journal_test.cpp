@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "doc-model/document/steps.hpp"
+#include "doc-model/tests/record_cases.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/journal_records.hpp"
 #include "record/parser.hpp"
@@ -17,14 +18,7 @@
 namespace vx::persist {
 namespace {
 
-template <class T>
-std::string reread(std::string_view text) {
-  auto parsed = record::parse(text);
-  if (!parsed) return "parse: " + parsed.error().message;
-  auto read = record::from_value<T>(std::move(*parsed));
-  if (!read) return read.error().message;
-  return record::to_compact(record::to_value(*read));
-}
+using doc::testing::reread;
 
 // A step given as the "step" of an entry; the step written back.
 std::string step(std::string_view text) {
@@ -36,16 +30,7 @@ std::string step(std::string_view text) {
   return record::to_compact(record::to_value(read->step));
 }
 
-struct Case {
-  std::function<std::string(std::string_view)> read;
-  std::string in;
-  std::string want;
-};
-
-void run(const std::vector<Case>& cases) {
-  i18n::LanguageScope english(true);
-  for (const Case& c : cases) EXPECT_EQ(c.read(c.in), c.want) << c.in;
-}
+void run(const std::vector<doc::testing::ReadCase>& cases) { doc::testing::run_cases(cases); }
 
 const std::string kFeature = R"({"id":4,"name":"F","suppressed":false,"kind":{"Mirror":{"plane":{"Datum":1}}}})";
 const std::string kFeatureOut =

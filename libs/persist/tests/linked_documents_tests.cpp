@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "pennox/i18n/text.hpp"
-#include "persist/tests/temp_folder.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::persist {
 namespace {
 
-using testing::TempFolder;
-using testing::write_all;
+using vx::testing::TempFolder;
+using vx::testing::write_all;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 

@@ -4,15 +4,15 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "persist/tests/temp_folder.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::persist {
 namespace {
 
-using testing::EnvScope;
-using testing::read_all;
-using testing::TempFolder;
-using testing::write_all;
+using vx::testing::EnvScope;
+using vx::testing::read_all;
+using vx::testing::TempFolder;
+using vx::testing::write_all;
 namespace fs = std::filesystem;
 
 TEST(Preferences, DefaultsAreWrittenInKeyOrderWithoutFinalNewline) {

@@ -3,15 +3,15 @@
 #include "doc-model/document/steps.hpp"
 #include "persist/embedded_files.hpp"
 #include "persist/journal_records.hpp"
-#include "persist/tests/temp_folder.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::persist {
 namespace {
 
-using testing::EnvScope;
-using testing::read_all;
-using testing::TempFolder;
-using testing::write_all;
+using vx::testing::EnvScope;
+using vx::testing::read_all;
+using vx::testing::TempFolder;
+using vx::testing::write_all;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 

@@ -5,16 +5,16 @@
 #include "persist/embedded_files.hpp"
 #include "persist/linked_documents.hpp"
 #include "persist/tests/fake_codec.hpp"
-#include "persist/tests/temp_folder.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::persist {
 namespace {
 
-using testing::EnvScope;
+using vx::testing::EnvScope;
 using testing::fake_codec;
-using testing::read_all;
-using testing::TempFolder;
-using testing::write_all;
+using vx::testing::read_all;
+using vx::testing::TempFolder;
+using vx::testing::write_all;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 

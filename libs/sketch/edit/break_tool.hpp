@@ -1,7 +1,9 @@
 #pragma once
 // The Break tool: splits a sketch curve at every place other geometry cuts it.
+#include <cstdint>
 #include <optional>
 
+#include "sketch/geometry/cut_points.hpp"
 #include "sketch/records/sketch_records.hpp"
 
 namespace vx::sketch {
@@ -10,6 +12,10 @@ namespace vx::sketch {
 // redundant by the split; none, with the sketch unchanged, when nothing was broken (also for a curve
 // index out of range).
 std::optional<ConstraintMap> break_curve(Sketch& s, const PathCurve& curve);
+
+// Splits a line, circle or arc at its crossings into consecutive pieces tied to the cutting curves. False,
+// with the sketch unchanged, when there is nothing to break.
+bool break_line_circle_arc(Sketch& s, CutKind kind, std::uint64_t index);
 
 // Each true when the curve was broken; false leaves the sketch unchanged.
 bool break_spline(Sketch& s, SplineId spline);

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <compare>
-#include <numbers>
 
 #include "sketch/geometry/circle_line.hpp"
 #include "sketch/geometry/conic_ellipse_intersect.hpp"
 #include "sketch/geometry/curve_model.hpp"
-#include "sketch/model/deletion.hpp"
-#include "sketch/edit/edit_primitives.hpp"
-#include "sketch/model/model.hpp"
 #include "sketch/geometry/plane_geometry.hpp"
 
 namespace vx::sketch {
@@ -93,16 +88,9 @@ std::vector<Crossing> round_crossings(const Sketch& s, CutKind kind, std::uint64
   return out;
 }
 
-void sort_and_thin(std::vector<TrimCut>& cuts) {
-  std::stable_sort(cuts.begin(), cuts.end(),
-                   [](const TrimCut& a, const TrimCut& b) { return std::strong_order(a.param, b.param) < 0; });
-  std::vector<TrimCut> kept;
-  for (const TrimCut& c : cuts)
-    if (kept.empty() || !(std::abs(c.param - kept.back().param) < 1e-7)) kept.push_back(c);
-  cuts = std::move(kept);
-}
+}  // namespace
 
-bool valid_curve(const Sketch& s, CutKind kind, std::uint64_t index) {
+bool is_line_circle_arc(const Sketch& s, CutKind kind, std::uint64_t index) {
   auto point_ok = [&](PointId p) { return p.index < s.points.size(); };
   switch (kind) {
     case CutKind::Line:
@@ -115,78 +103,6 @@ bool valid_curve(const Sketch& s, CutKind kind, std::uint64_t index) {
       return false;
   }
 }
-
-bool break_in_place(Sketch& s, CutKind kind, std::uint64_t index) {
-  const std::vector<Crossing> crossings = line_circle_arc_crossings(s, kind, index);
-  std::vector<TrimCut> cuts;
-  if (kind == CutKind::Line) {
-    const Line me = s.lines[index];
-    const DVec2 a = pos(s, me.a), b = pos(s, me.b), d{b.x - a.x, b.y - a.y};
-    const double dd = d.x * d.x + d.y * d.y;
-    for (const Crossing& x : crossings) {
-      const double t = ((x.point.x - a.x) * d.x + (x.point.y - a.y) * d.y) / dd;
-      if (t > 1e-7 && t < 0.9999999) cuts.push_back({t, x.kind, x.index});
-    }
-    sort_and_thin(cuts);
-    if (cuts.empty()) return false;
-    std::vector<PointId> q;
-    for (std::size_t k = 0; k < cuts.size(); ++k) {
-      q.push_back(find_or_add_point(s, a.x + cuts[k].param * d.x, a.y + cuts[k].param * d.y));
-      if (k == 0)
-        s.lines[index].b = q[0];
-      else
-        s.lines.push_back(Line{q[k - 1], q[k], me.construction, false});
-      constrain_point_to_curve(s, q[k], cuts[k].kind, cuts[k].index);
-    }
-    s.lines.push_back(Line{q.back(), me.b, me.construction, false});
-    return true;
-  }
-  const bool arc = kind == CutKind::Arc;
-  const PointId centre = arc ? s.arcs[index].center : s.circles[index].center;
-  const double r = arc ? s.arcs[index].radius : s.circles[index].radius;
-  const DVec2 c = pos(s, centre);
-  if (!arc) {
-    for (const Crossing& x : crossings) cuts.push_back({turn(std::atan2(x.point.y - c.y, x.point.x - c.x)), x.kind, x.index});
-    if (cuts.size() < 2) return false;
-    sort_and_thin(cuts);
-    if (cuts.size() < 2) return false;
-    for (std::size_t i = 0; i < cuts.size(); ++i) {
-      const TrimCut& n = cuts[(i + 1) % cuts.size()];
-      const double end = cuts[i].param >= n.param ? n.param + kTwoPi : n.param;
-      const auto [a, ps, pe] = add_arc(s, centre, r, cuts[i].param, end);
-      constrain_point_to_curve(s, ps, cuts[i].kind, cuts[i].index);
-      constrain_point_to_curve(s, pe, n.kind, n.index);
-    }
-    delete_items(s, {}, {}, {index}, {}, {});
-    return true;
-  }
-  const Arc me = s.arcs[index];
-  for (const Crossing& x : crossings) {
-    const double t = me.start + turn(std::atan2(x.point.y - c.y, x.point.x - c.x) - me.start);
-    if (me.start + 1e-7 < t && t < me.end - 1e-7) cuts.push_back({t, x.kind, x.index});
-  }
-  sort_and_thin(cuts);
-  if (cuts.empty()) return false;
-  std::vector<double> angles{me.start};
-  for (const TrimCut& k : cuts) angles.push_back(k.param);
-  angles.push_back(me.end);
-  auto tie = [&](PointId p, double angle) {
-    for (const TrimCut& k : cuts)
-      if (std::abs(k.param - angle) <= 1e-9) {
-        constrain_point_to_curve(s, p, k.kind, k.index);
-        return;
-      }
-  };
-  for (std::size_t i = 0; i + 1 < angles.size(); ++i) {
-    const auto [a, ps, pe] = add_arc(s, centre, r, angles[i], angles[i + 1]);
-    if (i > 0) tie(ps, angles[i]);
-    if (i + 2 < angles.size()) tie(pe, angles[i + 1]);
-  }
-  delete_items(s, {}, {}, {}, {index}, {});
-  return true;
-}
-
-}  // namespace
 
 bool on_arc_angle(DVec2 centre, double start, double end, DVec2 q) {
   return turn(end - start) + 1e-9 >= turn(std::atan2(q.y - centre.y, q.x - centre.x) - start);
@@ -204,13 +120,8 @@ std::vector<double> segment_circle_roots(DVec2 a, DVec2 d, DVec2 c, double r) {
 }
 
 std::vector<Crossing> line_circle_arc_crossings(const Sketch& s, CutKind kind, std::uint64_t index) {
-  if (!valid_curve(s, kind, index)) return {};
+  if (!is_line_circle_arc(s, kind, index)) return {};
   return kind == CutKind::Line ? line_crossings(s, index) : round_crossings(s, kind, index);
-}
-
-bool break_line_circle_arc(Sketch& s, CutKind kind, std::uint64_t index) {
-  if (!valid_curve(s, kind, index)) return false;
-  return edit_on_copy(s, [&](Sketch& w) { return break_in_place(w, kind, index); });
 }
 
 void line_meets_curves(const Sketch& s, std::size_t self, DVec2 a, DVec2 d, std::pair<double, double> along,

@@ -1,5 +1,5 @@
 #pragma once
-// Where lines, circles and arcs meet the rest of the sketch, and the Break tool on them.
+// Where lines, circles and arcs meet the rest of the sketch.
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -23,9 +23,8 @@ struct Crossing {
 // unsorted and unmerged.
 std::vector<Crossing> line_circle_arc_crossings(const Sketch& s, CutKind kind, std::uint64_t index);
 
-// Splits the curve at its crossings into consecutive pieces tied to the cutting curves. False, with
-// the sketch unchanged, when there is nothing to break.
-bool break_line_circle_arc(Sketch& s, CutKind kind, std::uint64_t index);
+// Whether `kind` and `index` name a line, circle or arc of the sketch whose points exist.
+bool is_line_circle_arc(const Sketch& s, CutKind kind, std::uint64_t index);
 
 // Whether a point of the circle lies on the arc by its angle about `centre` (1e-9 rad of slack).
 bool on_arc_angle(DVec2 centre, double start, double end, DVec2 q);

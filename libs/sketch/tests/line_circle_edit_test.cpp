@@ -6,20 +6,16 @@
 #include "sketch/edit/circle_trim.hpp"
 #include "sketch/edit/line_edit.hpp"
 #include "sketch/model/model.hpp"
+#include "sketch/tests/tool_fixtures.hpp"
 
 namespace vx::sketch {
 namespace {
 
 using namespace kind;
+using testing::at;
+using testing::holds;
+using testing::segment;
 constexpr double kPi = std::numbers::pi;
-
-bool holds(const Sketch& s, const Constraint& c) {
-  return std::count(s.constraints.begin(), s.constraints.end(), c) > 0;
-}
-DVec2 at(const Sketch& s, PointId p) { return s.points[p.index].pos; }
-LineId segment(Sketch& s, double x0, double y0, double x1, double y1) {
-  return add_line(s, add_point(s, x0, y0), add_point(s, x1, y1));
-}
 
 TEST(ExtendLine, ToTheNextCurveAlongThePick) {
   Sketch s = empty_sketch();

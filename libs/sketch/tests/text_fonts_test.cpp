@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sketch/text/layout.hpp"
+#include "testing/temp_folder.hpp"
 #include "tool_fixtures.hpp"
 
 namespace vx::sketch {
@@ -30,28 +31,15 @@ fs::path fixture(const char* name) { return fs::path(VX_TEST_FONT_DIR) / name; }
 // A WINDIR of our own holding fixture fonts under Windows file names, for the life of the object.
 class FontsFolder {
  public:
-  explicit FontsFolder(std::vector<std::pair<std::string, fs::path>> files) {
-    root_ = fs::temp_directory_path() /
-            ("vx-fonts-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "Fonts");
-    for (const auto& [name, source] : files) fs::copy_file(source, root_ / "Fonts" / name);
-    if (const char* old = std::getenv("WINDIR")) old_ = old;
-    ::setenv("WINDIR", root_.c_str(), 1);
+  explicit FontsFolder(std::vector<std::pair<std::string, fs::path>> files) : windir_("WINDIR", root_.path().string()) {
+    fs::create_directories(fonts());
+    for (const auto& [name, source] : files) fs::copy_file(source, fonts() / name);
   }
-  ~FontsFolder() {
-    if (old_)
-      ::setenv("WINDIR", old_->c_str(), 1);
-    else
-      ::unsetenv("WINDIR");
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  fs::path fonts() const { return root_ / "Fonts"; }
+  fs::path fonts() const { return root_.path() / "Fonts"; }
 
  private:
-  fs::path root_;
-  std::optional<std::string> old_;
+  vx::testing::TempFolder root_;
+  vx::testing::EnvScope windir_;
 };
 
 TEST(FontsFolder, FromWindirOrTheWindowsDefault) {
@@ -59,11 +47,8 @@ TEST(FontsFolder, FromWindirOrTheWindowsDefault) {
     FontsFolder folder({});
     EXPECT_EQ(fonts_folder(), folder.fonts());
   }
-  const char* old = std::getenv("WINDIR");
-  const std::optional<std::string> keep = old ? std::optional<std::string>(old) : std::nullopt;
-  ::unsetenv("WINDIR");
+  vx::testing::EnvScope no_windir("WINDIR", std::nullopt);
   EXPECT_EQ(fonts_folder(), fs::path("C:\\Windows") / "Fonts");
-  if (keep) ::setenv("WINDIR", keep->c_str(), 1);
 }
 
 TEST(SelectTextFont, DefaultAndUnknownFamiliesUseTheEmbeddedFont) {

@@ -13,6 +13,7 @@ namespace vx::sketch {
 namespace {
 
 using namespace kind;
+using testing::appended;
 using testing::Pick;
 constexpr double pi = std::numbers::pi;
 
@@ -21,10 +22,6 @@ DVec2 at(const Sketch& s, std::uint64_t p) { return s.points[p].pos; }
 void expect_at(const Sketch& s, std::uint64_t p, DVec2 want) {
   EXPECT_NEAR(at(s, p).x, want.x, 1e-9) << "point " << p;
   EXPECT_NEAR(at(s, p).y, want.y, 1e-9) << "point " << p;
-}
-
-std::vector<Constraint> appended(const Sketch& s, std::size_t before) {
-  return {s.constraints.begin() + long(before), s.constraints.end()};
 }
 
 // A polygon of lines through the given corners (closed), lines numbered from 2 in order.

@@ -6,20 +6,18 @@
 #include <numbers>
 
 #include "sketch/model/model.hpp"
+#include "sketch/tests/tool_fixtures.hpp"
 
 namespace vx::sketch {
 namespace {
 
 using namespace kind;
+using testing::appended;
 constexpr double pi = std::numbers::pi;
 
 void expect_at(const Sketch& s, PointId p, DVec2 at) {
   EXPECT_NEAR(s.points[p.index].pos.x, at.x, 1e-9) << "point " << p.index;
   EXPECT_NEAR(s.points[p.index].pos.y, at.y, 1e-9) << "point " << p.index;
-}
-
-std::vector<Constraint> appended(const Sketch& s, std::size_t before) {
-  return {s.constraints.begin() + long(before), s.constraints.end()};
 }
 
 TEST(AddPolygon, VerticesOnAConstructionCircleEqualToTheFirstSide) {

@@ -20,31 +20,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "kernel/model/base/model_shape_impl.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::kernel::exchange::testing {
 
-class ScratchDir {
+// A scratch folder whose files are named as the exchange calls take them.
+class ScratchDir : public vx::testing::TempFolder {
  public:
-  ScratchDir() {
-    std::random_device seed;
-    path_ = std::filesystem::temp_directory_path() /
-            ("vx_exchange_" + std::to_string(seed()) + "_" + std::to_string(seed()));
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  std::string file(const std::string& name) const { return (path() / name).string(); }
 };
 
 inline void write_text(const std::string& path, const std::string& text) {

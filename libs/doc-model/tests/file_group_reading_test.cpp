@@ -23,7 +23,7 @@ void run(const std::vector<Case>& cases) { run_cases(cases); }
 }  // namespace
 
 // A cosmetic thread is stored without `modeled`; a modelled one keeps it. Both read back the same.
-TEST(FileRecordsA, HoleStandardLeavesOutACosmeticThread) {
+TEST(FileGroupReading, HoleStandardLeavesOutACosmeticThread) {
     run({
         {as<HoleStandard>(), R"({"fit":"Tapped","diameter":6,"pitch":1})", R"({"diameter":6.0,"fit":"Tapped","pitch":1.0})"},
         {as<HoleStandard>(), R"({"fit":"Tapped","diameter":6,"pitch":1,"modeled":false})",
@@ -47,7 +47,7 @@ TEST(FileRecordsA, HoleStandardLeavesOutACosmeticThread) {
 }
 
 // The object-reading rules every record follows: value descriptions, key matching, check order.
-TEST(FileRecordsA, ObjectReading) {
+TEST(FileGroupReading, ObjectReading) {
     run({
         {as<EdgeSet>(), R"({"edges":[],"value":3})", R"({"edges":[],"value":3.0})"},
         {as<EdgeSet>(), R"({"Edges":[],"value":1})", "missing field `edges`"},
@@ -68,7 +68,7 @@ TEST(FileRecordsA, ObjectReading) {
     });
 }
 
-TEST(FileRecordsA, ImportSketchAndReferenceRecords) {
+TEST(FileGroupReading, ImportSketchAndReferenceRecords) {
     run({
         {as<ImportFeature>(), "{}", "missing field `path`"},
         {as<ImportFeature>(), R"({"path":"a","format":"Step","options":{"heal":true,"tolerance":1},"op":"Xor","item":null})",
@@ -120,7 +120,7 @@ TEST(FileRecordsA, ImportSketchAndReferenceRecords) {
               "element de contrainte manquant");
 }
 
-TEST(FileRecordsA, StudyRecords) {
+TEST(FileGroupReading, StudyRecords) {
     const char* defaults =
         R"({"loads":[],"material":null,"mesh":{"curvature":2.0,"grading":0.3,"order":"Quadratic","size":2.0,"thin_layers":1.0},"supports":[]})";
     run({
@@ -145,7 +145,7 @@ TEST(FileRecordsA, StudyRecords) {
     });
 }
 
-TEST(FileRecordsA, AppearanceAndRenderRecords) {
+TEST(FileGroupReading, AppearanceAndRenderRecords) {
     const std::string render_tail =
         R"("depth_of_field":false,"environment":"Studio","exposure":0.0,"ground":true,"height":1080,"passes":256,"reflection":0.20000000298023224,"rotation":0.0,"transparent":false,"width":1920})";
     const std::string huge = R"({"aperture":1.0,"background":"Environment","brightness":null,)" + render_tail;
@@ -178,7 +178,7 @@ TEST(FileRecordsA, AppearanceAndRenderRecords) {
     });
 }
 
-TEST(FileRecordsA, DrawingRecords) {
+TEST(FileGroupReading, DrawingRecords) {
     run({
         {as<Sheet>(), "{}", "missing field `name`"},
         {as<Sheet>(), R"({"name":"S"})", "missing field `format`"},
@@ -223,7 +223,7 @@ TEST(FileRecordsA, DrawingRecords) {
     });
 }
 
-TEST(FileRecordsA, CageSymmetry) {
+TEST(FileGroupReading, CageSymmetry) {
     run({
         {as<Symmetry>(), R"({"None":null})", R"("None")"},
         {as<Symmetry>(), R"({"None":{}})", "invalid type: map, expected unit"},
@@ -251,7 +251,7 @@ TEST(FileRecordsA, CageSymmetry) {
     });
 }
 
-TEST(FileRecordsA, SurfaceOperations) {
+TEST(FileGroupReading, SurfaceOperations) {
     const char* loft_defaults =
         R"({"Loft":{"centerline":null,"closed":false,"end":{"tangent":false,"weight":1.0},"rails":[],"ruled":false,"sections":[1,2],"start":{"tangent":false,"weight":1.0}}})";
     run({
@@ -302,7 +302,7 @@ TEST(FileRecordsA, SurfaceOperations) {
     });
 }
 
-TEST(FileRecordsA, Sketch3dRelationsAndLinks) {
+TEST(FileGroupReading, Sketch3dRelationsAndLinks) {
     const char* names =
         "unknown variant `Lenght`, expected one of `Length`, `LineLine`, `AngleTo`, `Distance`, `PointLine`, "
         "`Radius`, `Diameter`, `Angle`, `Perpendicular`, `Parallel`, `PointOnCurve`, `Coincident`, `Midpoint`, "
@@ -352,7 +352,7 @@ TEST(FileRecordsA, Sketch3dRelationsAndLinks) {
     });
 }
 
-TEST(FileRecordsA, MateElementsAndReferencePayloads) {
+TEST(FileGroupReading, MateElementsAndReferencePayloads) {
     run({
         {as<MateElement>(), R"({"Origin":"PlaneXY"})", R"({"Origin":"PlaneXY"})"},
         {as<MateElement>(), R"({"Origin":{"Frame":null}})", R"({"Origin":"Frame"})"},

@@ -1,4 +1,5 @@
 #pragma once
+// Scratch folders, environment variables and whole files for the tests of every module.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -6,13 +7,13 @@
 #include <optional>
 #include <string>
 
-namespace vx::persist::testing {
+namespace vx::testing {
 
 // A fresh folder removed with its content at the end of the test.
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vx-persist-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "vx-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempFolder() {
@@ -60,4 +61,4 @@ inline void write_all(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-}  // namespace vx::persist::testing
+}  // namespace vx::testing

@@ -13,6 +13,7 @@
 #include "doc-model/records/assembly_records.hpp"
 #include "doc-model/records/drawing_records.hpp"
 #include "doc-model/records/part_records.hpp"
+#include "doc-model/tests/record_cases.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
@@ -22,36 +23,11 @@
 namespace vx::doc {
 namespace {
 
-// Through the records' out-of-line entry points: read, then write back.
-template <class T>
-std::string reread(std::string_view text) {
-    auto parsed = record::parse(text);
-    if (!parsed) return "parse: " + parsed.error().message;
-    auto read = record::from_value<T>(std::move(*parsed));
-    if (!read) return read.error().message;
-    return record::to_compact(record::to_value(*read));
-}
+using testing::as;
+using testing::json_of;
+using testing::reread;
 
-template <class T>
-std::string written(const T& v) {
-    return record::to_compact(record::to_value(v));
-}
-
-struct Case {
-    std::function<std::string(std::string_view)> read;
-    std::string in;
-    std::string want;
-};
-
-template <class T>
-std::function<std::string(std::string_view)> as() {
-    return [](std::string_view text) { return reread<T>(text); };
-}
-
-void run(const std::vector<Case>& cases) {
-    i18n::LanguageScope english(true);
-    for (const Case& c : cases) EXPECT_EQ(c.read(c.in), c.want) << c.in;
-}
+void run(const std::vector<testing::ReadCase>& cases) { testing::run_cases(cases); }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -207,7 +183,7 @@ TEST(FileConstructions, VariantsDefaultsAndOmissions) {
     });
     Construction nan_offset = construction::CoordinateSystem{};
     std::get<construction::CoordinateSystem>(nan_offset).offset = {0.0, kNaN, 0.0};
-    EXPECT_EQ(written(nan_offset),
+    EXPECT_EQ(json_of(nan_offset),
               R"({"CoordinateSystem":{"flip":[false,false,false],"offset":[0.0,null,0.0],"origin":"Origin","x":null,"y":null,"z":null}})");
 }
 
@@ -389,10 +365,10 @@ TEST(FileDrawings, EnumsAndRecords) {
     DrawingView view;
     view.scale = kNaN;
     view.kind = view_kind::Section{1, {{{0, 0}, {1, 1}}}, -1, "A"};
-    EXPECT_EQ(written(view),
+    EXPECT_EQ(json_of(view),
               R"({"at":[0.0,0.0],"axis_ends":[],"breaks":[],"centers":true,"hidden":false,"id":0,"kind":{"Section":{"letter":"A","line":[[0.0,0.0],[1.0,1.0]],"look":-1,"parent":1}},"label":"","mark_ends":[],"scale":null,"shaded":false,"tangent":true})");
     view.kind = view_kind::Projected{2, {-1, 0}};
-    EXPECT_NE(written(view).find(R"("kind":{"Projected":{"parent":2,"side":[-1,0]}})"), std::string::npos);
+    EXPECT_NE(json_of(view).find(R"("kind":{"Projected":{"parent":2,"side":[-1,0]}})"), std::string::npos);
 }
 
 TEST(FileSolidStudyRenderEnums, NamesContentsAndErrors) {
@@ -430,7 +406,7 @@ TEST(FileSolidStudyRenderEnums, NamesContentsAndErrors) {
         {as<RenderEnvironment>(), "null", "invalid type: null, expected string or map"},
     });
     Primitive cone = primitive::Cone{5.0, 2.0, kInf};
-    EXPECT_EQ(written(cone), R"({"Cone":{"bottom_radius":5.0,"height":null,"top_radius":2.0}})");
+    EXPECT_EQ(json_of(cone), R"({"Cone":{"bottom_radius":5.0,"height":null,"top_radius":2.0}})");
 }
 
 TEST(FileStudyAppearanceRender, OmittedKeys) {
@@ -455,12 +431,12 @@ TEST(FileStudyAppearanceRender, OmittedKeys) {
     });
     Topology t;
     t.volume_fraction = kNaN;
-    EXPECT_EQ(written(t),
+    EXPECT_EQ(json_of(t),
               R"({"filter_radius":0.0,"keep_conditions":true,"kept_depth":0.0,"max_iterations":60,"patch_size":0.0,"threshold":0.5,"volume_fraction":null})");
     Appearance a;
     a.roughness = 0.1f;
-    EXPECT_NE(written(a).find(R"("roughness":0.10000000149011612)"), std::string::npos) << written(a);
-    const std::string render = written(RenderSettings{});
+    EXPECT_NE(json_of(a).find(R"("roughness":0.10000000149011612)"), std::string::npos) << json_of(a);
+    const std::string render = json_of(RenderSettings{});
     EXPECT_EQ(std::count(render.begin(), render.end(), ':'), 13) << render;
 }
 
@@ -480,24 +456,24 @@ TEST(FileCage, SymmetryAndLists) {
     });
     Cage cage;
     cage.vertices = {{0.0, kNaN, 1.0}};
-    EXPECT_EQ(written(cage),
+    EXPECT_EQ(json_of(cage),
               R"({"creases":[],"faces":[],"frozen":[],"isolated":[],"symmetry":"None","vertices":[[0.0,null,1.0]]})");
 }
 
 TEST(FileFieldWriting, NumbersAndOptionals) {
     FaceRef face{"F", {kNaN, kInf, -0.0}};
-    EXPECT_EQ(written(face), R"({"hint":[null,null,-0.0],"name":"F"})");
+    EXPECT_EQ(json_of(face), R"({"hint":[null,null,-0.0],"name":"F"})");
     AxisEnd end{{-3, 0}, {1.5, -kInf}};
-    EXPECT_EQ(written(end), R"({"extra":[1.5,null],"key":[-3,0]})");
+    EXPECT_EQ(json_of(end), R"({"extra":[1.5,null],"key":[-3,0]})");
     PointRef on_edge = point_ref::OnEdge{EdgeRef{{"a", "b"}, {}}, kNaN};
-    EXPECT_EQ(written(on_edge), R"({"OnEdge":{"edge":{"faces":["a","b"],"hint":[0.0,0.0,0.0]},"ratio":null}})");
+    EXPECT_EQ(json_of(on_edge), R"({"OnEdge":{"edge":{"faces":["a","b"],"hint":[0.0,0.0,0.0]},"ratio":null}})");
     Direction3d normal = direction3d::Normal{plane_ref::Base{BasePlane::XY}};
-    EXPECT_EQ(written(normal), R"({"Normal":{"Base":"XY"}})");
-    EXPECT_EQ(written(Extent::OneSide), R"("OneSide")");
+    EXPECT_EQ(json_of(normal), R"({"Normal":{"Base":"XY"}})");
+    EXPECT_EQ(json_of(Extent::OneSide), R"("OneSide")");
     SavedMeasure m;
     m.name = "M";
     m.items = {measure_ref::Face{FaceRef{"F", {}}}, measure_ref::Point{point_ref::Origin{}}};
-    EXPECT_EQ(written(m), R"({"items":[{"Face":{"hint":[0.0,0.0,0.0],"name":"F"}},{"Point":"Origin"}],"name":"M"})");
+    EXPECT_EQ(json_of(m), R"({"items":[{"Face":{"hint":[0.0,0.0,0.0],"name":"F"}},{"Point":"Origin"}],"name":"M"})");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const FaceRef kFace{"F", {0, 0, 1}};
 const EdgeRef kEdge{{"A", "B"}, {0, 0, 0}};
 
-TEST(FileRecordsB, NewPartHoldsOnlyItsName) {
+TEST(FilePayloadsAndWriters, NewPartHoldsOnlyItsName) {
     const Part p = new_part("Bride");
     Part want;
     want.name = "Bride";
@@ -49,7 +49,7 @@ TEST(FileRecordsB, NewPartHoldsOnlyItsName) {
               R"(PartProperties { designation: "", reference: "", supplier: "", supplier_reference: "" })");
 }
 
-TEST(FileRecordsB, PartWriterKeepsAStudyThatDiffersInOneSetting) {
+TEST(FilePayloadsAndWriters, PartWriterKeepsAStudyThatDiffersInOneSetting) {
     Part p = new_part("P");
     p.simulation.mesh.grading = 0.31;
     EXPECT_NE(json_of(p).find(R"("simulation":{"loads":[],"material":null,"mesh":{"curvature":2.0,"grading":0.31,)"),
@@ -62,7 +62,7 @@ TEST(FileRecordsB, PartWriterKeepsAStudyThatDiffersInOneSetting) {
     EXPECT_NE(json_of(p).find(R"("color":[0.5,null,0.10000000149011612])"), std::string::npos);
 }
 
-TEST(FileRecordsB, ConstructionPayloads) {
+TEST(FilePayloadsAndWriters, ConstructionPayloads) {
     const Case cases[] = {
         {reread<Construction>, R"({"OffsetPlane":{"distance":-3,"plane":{"Base":"XY"},"colour":1}})",
          R"({"OffsetPlane":{"distance":-3.0,"plane":{"Base":"XY"}}})"},
@@ -98,7 +98,7 @@ TEST(FileRecordsB, ConstructionPayloads) {
               "MidPlane { a: Base(XY), b: Datum(FeatureId(4)) }");
 }
 
-TEST(FileRecordsB, PrimitivePayloads) {
+TEST(FilePayloadsAndWriters, PrimitivePayloads) {
     const Case cases[] = {
         {reread<Primitive>, R"({"Box":{"height":5,"width":10,"depth":20}})",
          R"({"Box":{"depth":20.0,"height":5.0,"width":10.0}})"},
@@ -117,7 +117,7 @@ TEST(FileRecordsB, PrimitivePayloads) {
     run(std::begin(cases), std::end(cases));
 }
 
-TEST(FileRecordsB, DrawingViewKindPayloads) {
+TEST(FilePayloadsAndWriters, DrawingViewKindPayloads) {
     const Case cases[] = {
         {reread<ViewKind>, R"({"Base":{}})", "missing field `orientation`"},
         {reread<ViewKind>, R"({"Projected":{"parent":1,"side":[-1,0]}})", R"({"Projected":{"parent":1,"side":[-1,0]}})"},
@@ -148,7 +148,7 @@ TEST(FileRecordsB, DrawingViewKindPayloads) {
     run(std::begin(cases), std::end(cases));
 }
 
-TEST(FileRecordsB, DrawingAnnotationKindPayloads) {
+TEST(FilePayloadsAndWriters, DrawingAnnotationKindPayloads) {
     const char* tolerance = R"({"Tolerance":{"target":[0,0],"at":[1,1],"symbol":"Position","value":"0.05",)";
     const std::string with_datums = std::string(tolerance) + R"("datums":["A","B"]}})";
     const std::string datums_text = std::string(tolerance) + R"("datums":"A"}})";
@@ -187,7 +187,7 @@ TEST(FileRecordsB, DrawingAnnotationKindPayloads) {
     run(std::begin(cases), std::end(cases));
 }
 
-TEST(FileRecordsB, DimensionTargetPayloads) {
+TEST(FilePayloadsAndWriters, DimensionTargetPayloads) {
     const Case cases[] = {
         {reread<DimTarget>, R"({"Edge":{"edge":[["a","b"],[0,0,0]],"point":"Center"}})",
          R"({"Edge":{"edge":{"faces":["a","b"],"hint":[0.0,0.0,0.0]},"point":"Center"}})"},
@@ -208,7 +208,7 @@ TEST(FileRecordsB, DimensionTargetPayloads) {
     run(std::begin(cases), std::end(cases));
 }
 
-TEST(FileRecordsB, LinkSourceAndExternalGeometryPayloads) {
+TEST(FilePayloadsAndWriters, LinkSourceAndExternalGeometryPayloads) {
     const Case cases[] = {
         {reread<LinkSource>, R"({"Curve":{"sketch":3,"curve":"L2"}})", R"({"Curve":{"curve":"L2","sketch":3}})"},
         {reread<LinkSource>, R"({"Curve":{"curve":"L2"}})", "missing field `sketch`"},
@@ -239,7 +239,7 @@ TEST(FileRecordsB, LinkSourceAndExternalGeometryPayloads) {
     run(std::begin(cases), std::end(cases));
 }
 
-TEST(FileRecordsB, TaggedEnumRuleAndEnumReaders) {
+TEST(FilePayloadsAndWriters, TaggedEnumRuleAndEnumReaders) {
     const Case cases[] = {
         {reread<MoveMode>, R"({"Free":null})", R"("Free")"},
         {reread<MoveMode>, R"({"Free":0})", "invalid type: integer `0`, expected unit"},
@@ -285,7 +285,7 @@ TEST(FileRecordsB, TaggedEnumRuleAndEnumReaders) {
     run(std::begin(cases), std::end(cases));
 }
 
-TEST(FileRecordsB, FeatureRecordWriters) {
+TEST(FilePayloadsAndWriters, FeatureRecordWriters) {
     ThreadFeature thread;
     thread.face = kFace;
     SplitFeature split;
@@ -334,7 +334,7 @@ TEST(FileRecordsB, FeatureRecordWriters) {
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
-TEST(FileRecordsB, Sketch3dRecordWriters) {
+TEST(FilePayloadsAndWriters, Sketch3dRecordWriters) {
     Sketch3dFeature sk;
     sk.points = {Point3d{{1, 2, 3}, std::nullopt}};
     sk.curves = {Curve3d{Curve3dKind::Line, {0, 1}, false, std::nullopt}};
@@ -358,7 +358,7 @@ TEST(FileRecordsB, Sketch3dRecordWriters) {
               R"({"construction":true,"helix":{"along":4,"axis":[0.0,0.0,0.0],"clockwise":false,"pitch":0.0,"reversed":true,"taper":0.0,"turns":0.0},"kind":"Helix","points":[]})");
 }
 
-TEST(FileRecordsB, AssemblyRecordWriters) {
+TEST(FilePayloadsAndWriters, AssemblyRecordWriters) {
     Assembly a;
     a.components = {Component{ComponentId{1}, "C", component_source::Part{1}, {}, true}};
     a.mates = {Mate{1, "D", mate_kind::Distance{5}, MateRef{{ComponentId{1}}, mate_element::Origin{OriginElement::AxisZ}},
