@@ -12,13 +12,13 @@ namespace vx::doc {
 enum class InputKind { Sketch, Plane, Axis, Point, Path, Face };
 
 // The field of the feature's own record that holds the reference.
-using InputField = std::variant<const FeatureId*, const PlaneRef*, const AxisRef*, const PointRef*,
-                                const PathRef*, const FaceRef*>;
+using InputField =
+    std::variant<const FeatureId*, const PlaneRef*, const AxisRef*, const PointRef*, const PathRef*, const FaceRef*>;
 
 struct FeatureInput {
-    InputKind kind = InputKind::Sketch;
-    bool path = false;  // a sketch used as a path rather than as a profile
-    InputField reference;
+  InputKind kind = InputKind::Sketch;
+  bool path = false;  // a sketch used as a path rather than as a profile
+  InputField reference;
 };
 
 // Views into `kind`: valid while it lives unchanged.

@@ -8,33 +8,31 @@
 #include <string_view>
 #include <vector>
 
-#include "doc-model/records/part_records.hpp"
 #include "doc-model/records/appearance_records.hpp"
 #include "doc-model/records/assembly_records.hpp"
 #include "doc-model/records/drawing_records.hpp"
+#include "doc-model/records/part_records.hpp"
 #include "doc-model/records/study_records.hpp"
 
 namespace vx::doc {
 
 struct Document {
-    std::vector<Part> parts;
-    Index active = 0;  // the part that edits without an explicit part index act on
-    std::vector<Parameter> parameters;
-    std::vector<Assembly> assemblies;
-    std::vector<Drawing> drawings;
-    RenderSettings render;
-    bool operator==(const Document&) const = default;
+  std::vector<Part> parts;
+  Index active = 0;  // the part that edits without an explicit part index act on
+  std::vector<Parameter> parameters;
+  std::vector<Assembly> assemblies;
+  std::vector<Drawing> drawings;
+  RenderSettings render;
+  bool operator==(const Document&) const = default;
 };
 
 // The number of an id, whether ids are bare numbers or wrapped ones.
 constexpr std::uint32_t id_number(std::uint32_t id) { return id; }
 template <class T>
-    requires requires(const T& t) {
-        { t.value } -> std::convertible_to<std::uint32_t>;
-    }
-constexpr std::uint32_t id_number(const T& id) {
-    return id.value;
+requires requires(const T& t) {
+  { t.value } -> std::convertible_to<std::uint32_t>;
 }
+constexpr std::uint32_t id_number(const T& id) { return id.value; }
 inline FeatureId feature_id(std::uint32_t n) { return FeatureId{n}; }
 
 // "F12" for 12.

@@ -9,28 +9,28 @@ namespace vx::doc {
 namespace edit_error {
 // No feature with the id, or no assembly or drawing at the index.
 struct NotFound {
-    bool operator==(const NotFound&) const = default;
+  bool operator==(const NotFound&) const = default;
 };
 // The feature is used by the named features (", " between names).
 struct UsedBy {
-    std::string names;
-    bool operator==(const UsedBy&) const = default;
+  std::string names;
+  bool operator==(const UsedBy&) const = default;
 };
 // `feature` refers to the feature named `other`, which does not stand before it.
 struct MustComeAfter {
-    std::string feature;
-    std::string other;
-    bool operator==(const MustComeAfter&) const = default;
+  std::string feature;
+  std::string other;
+  bool operator==(const MustComeAfter&) const = default;
 };
 // `feature` refers to a feature id (`missing`, its id text) that no feature of the part has.
 struct RefersToMissing {
-    std::string feature;
-    std::string missing;
-    bool operator==(const RefersToMissing&) const = default;
+  std::string feature;
+  std::string missing;
+  bool operator==(const RefersToMissing&) const = default;
 };
 // A part index (of a step, of the active part, or of a caller) that names no part of the document.
 struct PartNotFound {
-    bool operator==(const PartNotFound&) const = default;
+  bool operator==(const PartNotFound&) const = default;
 };
 }  // namespace edit_error
 

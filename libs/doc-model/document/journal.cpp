@@ -12,27 +12,27 @@ namespace {
 std::unexpected<FeatureOrderError> fail(FeatureOrderError e) { return std::unexpected(std::move(e)); }
 
 void record(UndoJournal& j, Step step) {
-    j.done.push_back(std::move(step));
-    j.undone.clear();
-    ++j.revision;
+  j.done.push_back(std::move(step));
+  j.undone.clear();
+  ++j.revision;
 }
 
 void merged(UndoJournal& j) {
-    j.undone.clear();
-    ++j.revision;
+  j.undone.clear();
+  ++j.revision;
 }
 
 // The last done step when it is of kind S and an edit may still merge into it.
 template <class S>
 S* mergeable(UndoJournal& j, bool merge) {
-    if (!merge || j.merge_floor >= j.done.size()) return nullptr;
-    return std::get_if<S>(&j.done.back());
+  if (!merge || j.merge_floor >= j.done.size()) return nullptr;
+  return std::get_if<S>(&j.done.back());
 }
 
 EditResult apply_new(UndoJournal& j, Document& d, Step step) {
-    if (auto ok = apply_step(step, d); !ok) return ok;
-    record(j, std::move(step));
-    return {};
+  if (auto ok = apply_step(step, d); !ok) return ok;
+  record(j, std::move(step));
+  return {};
 }
 
 bool active_ok(const Document& d) { return d.active < d.parts.size(); }
@@ -40,190 +40,188 @@ bool active_ok(const Document& d) { return d.active < d.parts.size(); }
 }  // namespace
 
 EditResult apply_and_record(UndoJournal& journal, Document& document, Step step) {
-    return apply_new(journal, document, std::move(step));
+  return apply_new(journal, document, std::move(step));
 }
 
 EditResult edit_part(UndoJournal& j, Document& d, const Part& part, std::string_view label, bool merge) {
-    if (!active_ok(d)) return fail(edit_error::PartNotFound{});
-    if (auto* last = mergeable<step::ReplacePart>(j, merge);
-        last && last->part == d.active && last->label == label) {
-        if (auto ok = check_feature_order(part); !ok) return ok;
-        d.parts[d.active] = part;
-        last->after = part;
-        merged(j);
-        return {};
-    }
-    return apply_new(j, d, step::ReplacePart{part, std::string(label), std::nullopt, d.active});
+  if (!active_ok(d)) return fail(edit_error::PartNotFound{});
+  if (auto* last = mergeable<step::ReplacePart>(j, merge); last && last->part == d.active && last->label == label) {
+    if (auto ok = check_feature_order(part); !ok) return ok;
+    d.parts[d.active] = part;
+    last->after = part;
+    merged(j);
+    return {};
+  }
+  return apply_new(j, d, step::ReplacePart{part, std::string(label), std::nullopt, d.active});
 }
 
 EditResult edit_feature(UndoJournal& j, Document& d, const Feature& feature, bool merge) {
-    if (!active_ok(d)) return fail(edit_error::PartNotFound{});
-    if (auto* last = mergeable<step::ReplaceFeature>(j, merge);
-        last && last->after.id == feature.id && last->part == d.active) {
-        Part& p = d.parts[d.active];
-        Feature* f = find_feature(p, feature.id);
-        if (!f) return fail(edit_error::NotFound{});
-        Feature old = std::exchange(*f, feature);
-        if (auto ok = check_feature_order(p); !ok) {
-            *find_feature(p, feature.id) = std::move(old);
-            return ok;
-        }
-        last->after = feature;
-        merged(j);
-        return {};
+  if (!active_ok(d)) return fail(edit_error::PartNotFound{});
+  if (auto* last = mergeable<step::ReplaceFeature>(j, merge);
+      last && last->after.id == feature.id && last->part == d.active) {
+    Part& p = d.parts[d.active];
+    Feature* f = find_feature(p, feature.id);
+    if (!f) return fail(edit_error::NotFound{});
+    Feature old = std::exchange(*f, feature);
+    if (auto ok = check_feature_order(p); !ok) {
+      *find_feature(p, feature.id) = std::move(old);
+      return ok;
     }
-    return apply_new(j, d, step::ReplaceFeature{feature, std::nullopt, std::nullopt});
+    last->after = feature;
+    merged(j);
+    return {};
+  }
+  return apply_new(j, d, step::ReplaceFeature{feature, std::nullopt, std::nullopt});
 }
 
 EditResult edit_parameters(UndoJournal& j, Document& d, Scope scope, const std::vector<Parameter>& parameters,
                            bool merge) {
-    if (scope == Scope::Part && !active_ok(d)) return fail(edit_error::PartNotFound{});
-    if (auto* last = mergeable<step::SetParameters>(j, merge);
-        last && last->scope == scope && (scope == Scope::Global || last->part == d.active)) {
-        if (scope == Scope::Global) d.parameters = parameters;
-        else d.parts[*last->part].parameters = parameters;
-        last->after = parameters;
-        merged(j);
-        return {};
-    }
-    return apply_new(j, d, step::SetParameters{scope, parameters, std::nullopt, std::nullopt});
+  if (scope == Scope::Part && !active_ok(d)) return fail(edit_error::PartNotFound{});
+  if (auto* last = mergeable<step::SetParameters>(j, merge);
+      last && last->scope == scope && (scope == Scope::Global || last->part == d.active)) {
+    if (scope == Scope::Global) d.parameters = parameters;
+    else d.parts[*last->part].parameters = parameters;
+    last->after = parameters;
+    merged(j);
+    return {};
+  }
+  return apply_new(j, d, step::SetParameters{scope, parameters, std::nullopt, std::nullopt});
 }
 
 EditResult edit_bindings(UndoJournal& j, Document& d, const std::vector<Binding>& bindings, bool merge) {
-    if (!active_ok(d)) return fail(edit_error::PartNotFound{});
-    if (auto* last = mergeable<step::SetBindings>(j, merge); last && last->part == d.active) {
-        d.parts[d.active].bindings = bindings;
-        last->after = bindings;
-        merged(j);
-        return {};
-    }
-    return apply_new(j, d, step::SetBindings{bindings, std::nullopt, std::nullopt});
+  if (!active_ok(d)) return fail(edit_error::PartNotFound{});
+  if (auto* last = mergeable<step::SetBindings>(j, merge); last && last->part == d.active) {
+    d.parts[d.active].bindings = bindings;
+    last->after = bindings;
+    merged(j);
+    return {};
+  }
+  return apply_new(j, d, step::SetBindings{bindings, std::nullopt, std::nullopt});
 }
 
 EditResult edit_part_appearance(UndoJournal& j, Document& d, Index part, const std::optional<Appearance>& appearance,
                                 bool merge) {
-    if (auto* last = mergeable<step::SetAppearance>(j, merge); last && last->part == part) {
-        if (part >= d.parts.size()) return fail(edit_error::NotFound{});
-        d.parts[part].appearance = appearance;
-        last->after = appearance;
-        merged(j);
-        return {};
-    }
-    return apply_new(j, d, step::SetAppearance{part, appearance, std::nullopt});
+  if (auto* last = mergeable<step::SetAppearance>(j, merge); last && last->part == part) {
+    if (part >= d.parts.size()) return fail(edit_error::NotFound{});
+    d.parts[part].appearance = appearance;
+    last->after = appearance;
+    merged(j);
+    return {};
+  }
+  return apply_new(j, d, step::SetAppearance{part, appearance, std::nullopt});
 }
 
 EditResult edit_part_appearances(UndoJournal& j, Document& d, Index part,
-                                 const std::vector<AppearanceOverride>& overrides, std::string_view label,
-                                 bool merge) {
-    if (auto* last = mergeable<step::SetAppearances>(j, merge); last && last->part == part && last->label == label) {
-        if (part >= d.parts.size()) return fail(edit_error::NotFound{});
-        d.parts[part].appearances = overrides;
-        last->after = overrides;
-        merged(j);
-        return {};
-    }
-    return apply_new(j, d, step::SetAppearances{part, overrides, std::string(label), std::nullopt});
+                                 const std::vector<AppearanceOverride>& overrides, std::string_view label, bool merge) {
+  if (auto* last = mergeable<step::SetAppearances>(j, merge); last && last->part == part && last->label == label) {
+    if (part >= d.parts.size()) return fail(edit_error::NotFound{});
+    d.parts[part].appearances = overrides;
+    last->after = overrides;
+    merged(j);
+    return {};
+  }
+  return apply_new(j, d, step::SetAppearances{part, overrides, std::string(label), std::nullopt});
 }
 
 EditResult edit_assembly(UndoJournal& j, Document& d, Index index, const Assembly& assembly, std::string_view label,
                          bool merge) {
-    if (auto* last = mergeable<step::ReplaceAssembly>(j, merge); last && last->index == index) {
-        if (index >= d.assemblies.size()) return fail(edit_error::NotFound{});
-        d.assemblies[index] = assembly;
-        last->after = assembly;
-        merged(j);
-        return {};
-    }
-    return apply_new(j, d, step::ReplaceAssembly{index, assembly, std::string(label), std::nullopt});
+  if (auto* last = mergeable<step::ReplaceAssembly>(j, merge); last && last->index == index) {
+    if (index >= d.assemblies.size()) return fail(edit_error::NotFound{});
+    d.assemblies[index] = assembly;
+    last->after = assembly;
+    merged(j);
+    return {};
+  }
+  return apply_new(j, d, step::ReplaceAssembly{index, assembly, std::string(label), std::nullopt});
 }
 
 EditResult edit_drawing(UndoJournal& j, Document& d, Index index, const Drawing& drawing, std::string_view label,
                         bool merge) {
-    if (auto* last = mergeable<step::ReplaceDrawing>(j, merge);
-        last && last->index == index && last->label == label && last->after) {
-        if (index >= d.drawings.size()) return fail(edit_error::NotFound{});
-        d.drawings[index] = drawing;
-        last->after = drawing;
-        merged(j);
-        return {};
-    }
-    return apply_new(j, d, step::ReplaceDrawing{index, drawing, std::string(label), std::nullopt});
+  if (auto* last = mergeable<step::ReplaceDrawing>(j, merge);
+      last && last->index == index && last->label == label && last->after) {
+    if (index >= d.drawings.size()) return fail(edit_error::NotFound{});
+    d.drawings[index] = drawing;
+    last->after = drawing;
+    merged(j);
+    return {};
+  }
+  return apply_new(j, d, step::ReplaceDrawing{index, drawing, std::string(label), std::nullopt});
 }
 
 void edit_render_settings(UndoJournal& j, Document& d, const RenderSettings& settings, std::string_view label) {
-    if (auto* last = mergeable<step::SetRender>(j, true); last && last->label == label) {
-        d.render = settings;
-        last->after = settings;
-        merged(j);
-        return;
-    }
-    (void)apply_new(j, d, step::SetRender{settings, std::string(label), std::nullopt});
+  if (auto* last = mergeable<step::SetRender>(j, true); last && last->label == label) {
+    d.render = settings;
+    last->after = settings;
+    merged(j);
+    return;
+  }
+  (void)apply_new(j, d, step::SetRender{settings, std::string(label), std::nullopt});
 }
 
 std::optional<std::string> undo_history_step(UndoJournal& j, Document& d) {
-    if (j.done.empty()) return std::nullopt;
-    Step step = std::move(j.done.back());
-    j.done.pop_back();
-    j.merge_floor = std::min(j.merge_floor, j.done.size());
-    revert_step(step, d);
-    std::string label = step_label(step);
-    j.undone.push_back(std::move(step));
-    ++j.revision;
-    return label;
+  if (j.done.empty()) return std::nullopt;
+  Step step = std::move(j.done.back());
+  j.done.pop_back();
+  j.merge_floor = std::min(j.merge_floor, j.done.size());
+  revert_step(step, d);
+  std::string label = step_label(step);
+  j.undone.push_back(std::move(step));
+  ++j.revision;
+  return label;
 }
 
 std::optional<std::string> redo_history_step(UndoJournal& j, Document& d) {
-    if (j.undone.empty()) return std::nullopt;
-    Step step = std::move(j.undone.back());
-    j.undone.pop_back();
-    if (!apply_step(step, d)) {
-        j.undone.clear();
-        return std::nullopt;
-    }
-    std::string label = step_label(step);
-    j.done.push_back(std::move(step));
-    ++j.revision;
-    return label;
+  if (j.undone.empty()) return std::nullopt;
+  Step step = std::move(j.undone.back());
+  j.undone.pop_back();
+  if (!apply_step(step, d)) {
+    j.undone.clear();
+    return std::nullopt;
+  }
+  std::string label = step_label(step);
+  j.done.push_back(std::move(step));
+  ++j.revision;
+  return label;
 }
 
 bool rewind_history(UndoJournal& j, Document& d, Index length) {
-    if (length >= j.done.size()) {
-        j.merge_floor = std::min(j.merge_floor, j.done.size());
-        return false;
-    }
-    while (j.done.size() > length) {
-        revert_step(j.done.back(), d);
-        j.done.pop_back();
-    }
-    j.merge_floor = std::min(j.merge_floor, length);
-    j.undone.clear();
-    ++j.revision;
-    return true;
+  if (length >= j.done.size()) {
+    j.merge_floor = std::min(j.merge_floor, j.done.size());
+    return false;
+  }
+  while (j.done.size() > length) {
+    revert_step(j.done.back(), d);
+    j.done.pop_back();
+  }
+  j.merge_floor = std::min(j.merge_floor, length);
+  j.undone.clear();
+  ++j.revision;
+  return true;
 }
 
 void clear_history(UndoJournal& j) {
-    j.done.clear();
-    j.undone.clear();
-    j.merge_floor = 0;
-    ++j.revision;
+  j.done.clear();
+  j.undone.clear();
+  j.merge_floor = 0;
+  ++j.revision;
 }
 
 std::string history_step_label(const Step& step) { return step_label(step); }
 
 Journal history_snapshot(const UndoJournal& j, Index n) {
-    Journal out;
-    const Index keep = std::min(n, j.done.size());
-    for (Index i = j.done.size() - keep; i < j.done.size(); ++i)
-        out.done.push_back({history_step_label(j.done[i]), j.done[i]});
-    for (const auto& s : j.undone) out.undone.push_back({history_step_label(s), s});
-    return out;
+  Journal out;
+  const Index keep = std::min(n, j.done.size());
+  for (Index i = j.done.size() - keep; i < j.done.size(); ++i)
+    out.done.push_back({history_step_label(j.done[i]), j.done[i]});
+  for (const auto& s : j.undone) out.undone.push_back({history_step_label(s), s});
+  return out;
 }
 
 UndoJournal journal_from_history(const Journal& history) {
-    UndoJournal j;
-    for (const auto& e : history.done) j.done.push_back(e.step);
-    for (const auto& e : history.undone) j.undone.push_back(e.step);
-    return j;
+  UndoJournal j;
+  for (const auto& e : history.done) j.done.push_back(e.step);
+  for (const auto& e : history.undone) j.undone.push_back(e.step);
+  return j;
 }
 
 }  // namespace vx::doc

@@ -13,24 +13,24 @@
 namespace vx::doc {
 
 struct UndoJournal {
-    std::vector<Step> done;    // in effect, oldest first
-    std::vector<Step> undone;  // the redo list; the last is redone first
-    std::uint64_t revision = 0;
-    Index merge_floor = 0;  // no edit merges into a step of `done` below this position
-    bool operator==(const UndoJournal&) const = default;
+  std::vector<Step> done;    // in effect, oldest first
+  std::vector<Step> undone;  // the redo list; the last is redone first
+  std::uint64_t revision = 0;
+  Index merge_floor = 0;  // no edit merges into a step of `done` below this position
+  bool operator==(const UndoJournal&) const = default;
 };
 
 // The stored form of a journal: each step with its label at the moment of saving.
 struct Entry {
-    std::string label;
-    Step step;
-    bool operator==(const Entry&) const = default;
+  std::string label;
+  Step step;
+  bool operator==(const Entry&) const = default;
 };
 
 struct Journal {
-    std::vector<Entry> done;
-    std::vector<Entry> undone;
-    bool operator==(const Journal&) const = default;
+  std::vector<Entry> done;
+  std::vector<Entry> undone;
+  bool operator==(const Journal&) const = default;
 };
 
 // ---- edits: on failure the document and the journal are exactly as before ----------------------

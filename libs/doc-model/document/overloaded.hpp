@@ -5,7 +5,7 @@ namespace vx::doc {
 
 template <class... F>
 struct overloaded : F... {
-    using F::operator()...;
+  using F::operator()...;
 };
 template <class... F>
 overloaded(F...) -> overloaded<F...>;

@@ -9,8 +9,8 @@
 #include "doc-model/document/study_fields.hpp"
 #include "expr/parser.hpp"
 #include "pennox/i18n/text.hpp"
-#include "sketch/solve/solve.hpp"
 #include "sketch/model/validate.hpp"
+#include "sketch/solve/solve.hpp"
 
 namespace vx::doc {
 
@@ -19,25 +19,25 @@ namespace {
 using i18n::model;
 
 expr::ParameterValues evaluate(const expr::ValueMap& outer, const std::vector<Parameter>& list) {
-    std::vector<expr::ParameterText> table;
-    table.reserve(list.size());
-    for (const auto& p : list) table.push_back({p.name, p.expression});
-    return expr::evaluate_parameters(outer, table);
+  std::vector<expr::ParameterText> table;
+  table.reserve(list.size());
+  for (const auto& p : list) table.push_back({p.name, p.expression});
+  return expr::evaluate_parameters(outer, table);
 }
 
 std::string unknown_field(const std::string& label, const std::string& field) {
-    return fmt::format(fmt::runtime(model("{}.{} : champ inconnu", "{}.{}: unknown field")), label, field);
+  return fmt::format(fmt::runtime(model("{}.{} : champ inconnu", "{}.{}: unknown field")), label, field);
 }
 
 template <class S>
 void solve_in_place(S& sketch) {
-    if constexpr (requires { sketch.constraints; }) {
-        // The solver trusts every id; a sketch with one out of range is left as it is.
-        if (!sketch::validate_sketch(sketch)) return;
-        (void)sketch::solve_sketch(sketch, sketch::SolveOptions{200, 1e-8, 1e-12, 1e-7});
-    } else {
-        (void)sketch;
-    }
+  if constexpr (requires { sketch.constraints; }) {
+    // The solver trusts every id; a sketch with one out of range is left as it is.
+    if (!sketch::validate_sketch(sketch)) return;
+    (void)sketch::solve_sketch(sketch, sketch::SolveOptions{200, 1e-8, 1e-12, 1e-7});
+  } else {
+    (void)sketch;
+  }
 }
 
 }  // namespace
@@ -45,60 +45,59 @@ void solve_in_place(S& sketch) {
 expr::ParameterValues global_parameter_values(const Document& document) { return evaluate({}, document.parameters); }
 
 std::expected<expr::ParameterValues, FeatureOrderError> part_parameter_values(const Document& document, Index part) {
-    if (part >= document.parts.size()) return std::unexpected(edit_error::PartNotFound{});
-    const expr::ParameterValues globals = global_parameter_values(document);
-    expr::ParameterValues values = evaluate(globals.values, document.parts[part].parameters);
-    for (const auto& [name, error] : globals.errors)
-        if (!values.errors.contains(name)) values.errors.emplace(name, error);
-    return values;
+  if (part >= document.parts.size()) return std::unexpected(edit_error::PartNotFound{});
+  const expr::ParameterValues globals = global_parameter_values(document);
+  expr::ParameterValues values = evaluate(globals.values, document.parts[part].parameters);
+  for (const auto& [name, error] : globals.errors)
+    if (!values.errors.contains(name)) values.errors.emplace(name, error);
+  return values;
 }
 
 std::expected<ResolvedPart, FeatureOrderError> resolve_part(const Document& document, Index part) {
-    auto values = part_parameter_values(document, part);
-    if (!values) return std::unexpected(values.error());
-    ResolvedPart out{document.parts[part], {}, std::move(*values)};
-    std::vector<FeatureId> resolve_again;
+  auto values = part_parameter_values(document, part);
+  if (!values) return std::unexpected(values.error());
+  ResolvedPart out{document.parts[part], {}, std::move(*values)};
+  std::vector<FeatureId> resolve_again;
 
-    for (const Binding& b : out.part.bindings) {
-        const bool study = id_number(b.feature) == 0;
-        Feature* feature = study ? nullptr : find_feature(out.part, b.feature);
-        if (!study && !feature) continue;
-        const std::string label = study ? std::string(model("Etude", "Study")) : feature->name;
+  for (const Binding& b : out.part.bindings) {
+    const bool study = id_number(b.feature) == 0;
+    Feature* feature = study ? nullptr : find_feature(out.part, b.feature);
+    if (!study && !feature) continue;
+    const std::string label = study ? std::string(model("Etude", "Study")) : feature->name;
 
-        std::expected<double, expr::ExprError> value;
-        if (auto tree = expr::parse_expression(b.expression)) value = expr::eval_expression(*tree, out.values.values);
-        else value = std::unexpected(tree.error());
-        if (!value) {
-            out.messages.push_back(fmt::format(fmt::runtime(model("{}.{} = {} : {}", "{}.{} = {}: {}")), label, b.field,
-                                               b.expression, expr::expression_error_text(value.error())));
-            continue;
-        }
-        if (study) {
-            if (double* place = simulation_field(out.part.simulation, b.field)) *place = *value;
-            else out.messages.push_back(unknown_field(label, b.field));
-            continue;
-        }
-        const auto current = feature_field_value(feature->kind, b.field);
-        if (!set_feature_field(feature->kind, b.field, *value)) {
-            out.messages.push_back(unknown_field(label, b.field));
-            continue;
-        }
-        if (std::holds_alternative<feature_kind::Sketch>(feature->kind) && current &&
-            std::abs(*value - *current) > 1e-12 &&
-            std::find(resolve_again.begin(), resolve_again.end(), feature->id) == resolve_again.end())
-            resolve_again.push_back(feature->id);
+    std::expected<double, expr::ExprError> value;
+    if (auto tree = expr::parse_expression(b.expression)) value = expr::eval_expression(*tree, out.values.values);
+    else value = std::unexpected(tree.error());
+    if (!value) {
+      out.messages.push_back(fmt::format(fmt::runtime(model("{}.{} = {} : {}", "{}.{} = {}: {}")), label, b.field,
+                                         b.expression, expr::expression_error_text(value.error())));
+      continue;
     }
-
-    for (FeatureId id : resolve_again) {
-        Feature* f = find_feature(out.part, id);
-        if (auto* s = f ? std::get_if<feature_kind::Sketch>(&f->kind) : nullptr) solve_in_place(s->value.sketch);
+    if (study) {
+      if (double* place = simulation_field(out.part.simulation, b.field)) *place = *value;
+      else out.messages.push_back(unknown_field(label, b.field));
+      continue;
     }
+    const auto current = feature_field_value(feature->kind, b.field);
+    if (!set_feature_field(feature->kind, b.field, *value)) {
+      out.messages.push_back(unknown_field(label, b.field));
+      continue;
+    }
+    if (std::holds_alternative<feature_kind::Sketch>(feature->kind) && current && std::abs(*value - *current) > 1e-12 &&
+        std::find(resolve_again.begin(), resolve_again.end(), feature->id) == resolve_again.end())
+      resolve_again.push_back(feature->id);
+  }
 
-    for (const auto& [name, error] : out.values.errors)
-        out.messages.push_back(
-            fmt::format(fmt::runtime(model("{} : {}", "{}: {}")), name, expr::expression_error_text(error)));
-    std::stable_sort(out.messages.begin(), out.messages.end());
-    return out;
+  for (FeatureId id : resolve_again) {
+    Feature* f = find_feature(out.part, id);
+    if (auto* s = f ? std::get_if<feature_kind::Sketch>(&f->kind) : nullptr) solve_in_place(s->value.sketch);
+  }
+
+  for (const auto& [name, error] : out.values.errors)
+    out.messages.push_back(
+        fmt::format(fmt::runtime(model("{} : {}", "{}: {}")), name, expr::expression_error_text(error)));
+  std::stable_sort(out.messages.begin(), out.messages.end());
+  return out;
 }
 
 }  // namespace vx::doc

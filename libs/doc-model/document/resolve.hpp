@@ -12,9 +12,9 @@
 namespace vx::doc {
 
 struct ResolvedPart {
-    Part part;                          // a copy of the stored part; the stored part never changes
-    std::vector<std::string> messages;  // sorted by bytes, in the language of the moment
-    expr::ParameterValues values;
+  Part part;                          // a copy of the stored part; the stored part never changes
+  std::vector<std::string> messages;  // sorted by bytes, in the language of the moment
+  expr::ParameterValues values;
 };
 
 expr::ParameterValues global_parameter_values(const Document& document);

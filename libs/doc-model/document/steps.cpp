@@ -20,305 +20,304 @@ std::unexpected<FeatureOrderError> fail(FeatureOrderError e) { return std::unexp
 // The part a step acts on; an empty index takes the active part and is written into the step.
 // Steps come from files and control tools too, so an index beyond the list yields null.
 Part* step_part(std::optional<Index>& part, Document& d) {
-    if (!part) part = d.active;
-    return *part < d.parts.size() ? &d.parts[*part] : nullptr;
+  if (!part) part = d.active;
+  return *part < d.parts.size() ? &d.parts[*part] : nullptr;
 }
 
 std::optional<Index> position_of(const Part& p, FeatureId id) {
-    const Index i = feature_position(p, id);
-    if (i == p.features.size()) return std::nullopt;
-    return i;
+  const Index i = feature_position(p, id);
+  if (i == p.features.size()) return std::nullopt;
+  return i;
 }
 
 template <class A>
 std::string appearance_name(const A& a) {
-    if constexpr (requires { a.name; })
-        return a.name;
-    else
-        return {};
+  if constexpr (requires { a.name; }) return a.name;
+  else return {};
 }
 
 // ---- feature steps ------------------------------------------------------------------------------
 
 EditResult apply(step::AddFeature& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (!p) return fail(edit_error::PartNotFound{});
-    auto& list = p->features;
-    const Index at = s.index && *s.index <= list.size() ? *s.index : list.size();
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), s.feature);
-    if (auto ok = check_feature_order(*p); !ok) {
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
-        return ok;
-    }
-    s.index = at;
-    return {};
+  Part* p = step_part(s.part, d);
+  if (!p) return fail(edit_error::PartNotFound{});
+  auto& list = p->features;
+  const Index at = s.index && *s.index <= list.size() ? *s.index : list.size();
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), s.feature);
+  if (auto ok = check_feature_order(*p); !ok) {
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+    return ok;
+  }
+  s.index = at;
+  return {};
 }
 
 void revert(step::AddFeature& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (!p) return;
-    if (auto at = position_of(*p, s.feature.id)) p->features.erase(p->features.begin() + static_cast<std::ptrdiff_t>(*at));
+  Part* p = step_part(s.part, d);
+  if (!p) return;
+  if (auto at = position_of(*p, s.feature.id))
+    p->features.erase(p->features.begin() + static_cast<std::ptrdiff_t>(*at));
 }
 
 EditResult apply(step::RemoveFeature& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (!p) return fail(edit_error::PartNotFound{});
-    const auto at = position_of(*p, s.id);
-    if (!at) return fail(edit_error::NotFound{});
-    std::string users;
-    for (const auto& f : p->features) {
-        const auto refs = referenced_feature_ids(f);
-        if (std::find(refs.begin(), refs.end(), s.id) == refs.end()) continue;
-        if (!users.empty()) users += ", ";
-        users += f.name;
-    }
-    if (!users.empty()) return fail(edit_error::UsedBy{std::move(users)});
-    auto& list = p->features;
-    Feature removed = std::move(list[*at]);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(*at));
-    std::vector<Binding> bindings = p->bindings;
-    std::erase_if(p->bindings, [&](const Binding& b) { return b.feature == s.id; });
-    s.removed = step::RemovedFeature{*at, std::move(removed), std::move(bindings)};
-    return {};
+  Part* p = step_part(s.part, d);
+  if (!p) return fail(edit_error::PartNotFound{});
+  const auto at = position_of(*p, s.id);
+  if (!at) return fail(edit_error::NotFound{});
+  std::string users;
+  for (const auto& f : p->features) {
+    const auto refs = referenced_feature_ids(f);
+    if (std::find(refs.begin(), refs.end(), s.id) == refs.end()) continue;
+    if (!users.empty()) users += ", ";
+    users += f.name;
+  }
+  if (!users.empty()) return fail(edit_error::UsedBy{std::move(users)});
+  auto& list = p->features;
+  Feature removed = std::move(list[*at]);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(*at));
+  std::vector<Binding> bindings = p->bindings;
+  std::erase_if(p->bindings, [&](const Binding& b) { return b.feature == s.id; });
+  s.removed = step::RemovedFeature{*at, std::move(removed), std::move(bindings)};
+  return {};
 }
 
 void revert(step::RemoveFeature& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (!p || !s.removed) return;
-    step::RemovedFeature r = std::move(*s.removed);
-    s.removed.reset();
-    auto& list = p->features;
-    const Index at = std::min(r.position, list.size());
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(r.feature));
-    p->bindings = std::move(r.bindings);
+  Part* p = step_part(s.part, d);
+  if (!p || !s.removed) return;
+  step::RemovedFeature r = std::move(*s.removed);
+  s.removed.reset();
+  auto& list = p->features;
+  const Index at = std::min(r.position, list.size());
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(r.feature));
+  p->bindings = std::move(r.bindings);
 }
 
 void move_within(std::vector<Feature>& list, Index from, Index to) {
-    Feature f = std::move(list[from]);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
-    const Index at = std::min(to, list.size());
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(f));
+  Feature f = std::move(list[from]);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+  const Index at = std::min(to, list.size());
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::move(f));
 }
 
 EditResult apply(step::MoveFeature& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (!p) return fail(edit_error::PartNotFound{});
-    const auto q = position_of(*p, s.id);
-    if (!q) return fail(edit_error::NotFound{});
-    auto& list = p->features;
-    move_within(list, *q, s.to);
-    if (auto ok = check_feature_order(*p); !ok) {
-        move_within(list, std::min(s.to, list.size() - 1), *q);
-        return ok;
-    }
-    s.from = *q;
-    return {};
+  Part* p = step_part(s.part, d);
+  if (!p) return fail(edit_error::PartNotFound{});
+  const auto q = position_of(*p, s.id);
+  if (!q) return fail(edit_error::NotFound{});
+  auto& list = p->features;
+  move_within(list, *q, s.to);
+  if (auto ok = check_feature_order(*p); !ok) {
+    move_within(list, std::min(s.to, list.size() - 1), *q);
+    return ok;
+  }
+  s.from = *q;
+  return {};
 }
 
 void revert(step::MoveFeature& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (!p) return;
-    const auto at = position_of(*p, s.id);
-    if (!at || !s.from) return;
-    move_within(p->features, *at, *s.from);
+  Part* p = step_part(s.part, d);
+  if (!p) return;
+  const auto at = position_of(*p, s.id);
+  if (!at || !s.from) return;
+  move_within(p->features, *at, *s.from);
 }
 
 EditResult apply(step::ReplaceFeature& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (!p) return fail(edit_error::PartNotFound{});
-    const auto at = position_of(*p, s.after.id);
-    if (!at) return fail(edit_error::NotFound{});
-    Feature old = std::exchange(p->features[*at], s.after);
-    if (auto ok = check_feature_order(*p); !ok) {
-        p->features[*at] = std::move(old);
-        return ok;
-    }
-    if (!s.before) s.before = std::move(old);
-    return {};
+  Part* p = step_part(s.part, d);
+  if (!p) return fail(edit_error::PartNotFound{});
+  const auto at = position_of(*p, s.after.id);
+  if (!at) return fail(edit_error::NotFound{});
+  Feature old = std::exchange(p->features[*at], s.after);
+  if (auto ok = check_feature_order(*p); !ok) {
+    p->features[*at] = std::move(old);
+    return ok;
+  }
+  if (!s.before) s.before = std::move(old);
+  return {};
 }
 
 void revert(step::ReplaceFeature& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (!p) return;
-    const auto at = position_of(*p, s.after.id);
-    if (!at || !s.before) return;
-    p->features[*at] = *s.before;
+  Part* p = step_part(s.part, d);
+  if (!p) return;
+  const auto at = position_of(*p, s.after.id);
+  if (!at || !s.before) return;
+  p->features[*at] = *s.before;
 }
 
 EditResult apply(step::ReplacePart& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (!p) return fail(edit_error::PartNotFound{});
-    if (auto ok = check_feature_order(s.after); !ok) return ok;
-    Part old = std::exchange(*p, s.after);
-    if (!s.before) s.before = std::move(old);
-    return {};
+  Part* p = step_part(s.part, d);
+  if (!p) return fail(edit_error::PartNotFound{});
+  if (auto ok = check_feature_order(s.after); !ok) return ok;
+  Part old = std::exchange(*p, s.after);
+  if (!s.before) s.before = std::move(old);
+  return {};
 }
 
 void revert(step::ReplacePart& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (p && s.before) *p = *s.before;
+  Part* p = step_part(s.part, d);
+  if (p && s.before) *p = *s.before;
 }
 
 // ---- parameter, binding, assembly and drawing steps ---------------------------------------------
 
 std::vector<Parameter>* parameter_list(step::SetParameters& s, Document& d) {
-    if (s.scope == Scope::Global) return &d.parameters;
-    Part* p = step_part(s.part, d);
-    return p ? &p->parameters : nullptr;
+  if (s.scope == Scope::Global) return &d.parameters;
+  Part* p = step_part(s.part, d);
+  return p ? &p->parameters : nullptr;
 }
 
 EditResult apply(step::SetParameters& s, Document& d) {
-    auto* list = parameter_list(s, d);
-    if (!list) return fail(edit_error::PartNotFound{});
-    auto old = std::exchange(*list, s.after);
-    if (!s.before) s.before = std::move(old);
-    return {};
+  auto* list = parameter_list(s, d);
+  if (!list) return fail(edit_error::PartNotFound{});
+  auto old = std::exchange(*list, s.after);
+  if (!s.before) s.before = std::move(old);
+  return {};
 }
 
 void revert(step::SetParameters& s, Document& d) {
-    if (!s.before) return;
-    if (auto* list = parameter_list(s, d)) *list = *s.before;
+  if (!s.before) return;
+  if (auto* list = parameter_list(s, d)) *list = *s.before;
 }
 
 EditResult apply(step::SetBindings& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (!p) return fail(edit_error::PartNotFound{});
-    auto old = std::exchange(p->bindings, s.after);
-    if (!s.before) s.before = std::move(old);
-    return {};
+  Part* p = step_part(s.part, d);
+  if (!p) return fail(edit_error::PartNotFound{});
+  auto old = std::exchange(p->bindings, s.after);
+  if (!s.before) s.before = std::move(old);
+  return {};
 }
 
 void revert(step::SetBindings& s, Document& d) {
-    Part* p = step_part(s.part, d);
-    if (p && s.before) p->bindings = *s.before;
+  Part* p = step_part(s.part, d);
+  if (p && s.before) p->bindings = *s.before;
 }
 
 EditResult apply(step::ReplaceAssembly& s, Document& d) {
-    if (s.index >= d.assemblies.size()) return fail(edit_error::NotFound{});
-    auto old = std::exchange(d.assemblies[s.index], s.after);
-    if (!s.before) s.before = std::move(old);
-    return {};
+  if (s.index >= d.assemblies.size()) return fail(edit_error::NotFound{});
+  auto old = std::exchange(d.assemblies[s.index], s.after);
+  if (!s.before) s.before = std::move(old);
+  return {};
 }
 
 void revert(step::ReplaceAssembly& s, Document& d) {
-    if (s.index < d.assemblies.size() && s.before) d.assemblies[s.index] = *s.before;
+  if (s.index < d.assemblies.size() && s.before) d.assemblies[s.index] = *s.before;
 }
 
 EditResult apply(step::ReplaceDrawing& s, Document& d) {
-    auto& list = d.drawings;
-    const Index n = list.size();
-    std::optional<Drawing> old;
-    if (!s.after) {
-        if (s.index >= n) return fail(edit_error::NotFound{});
-        old = std::move(list[s.index]);
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(s.index));
-    } else if (s.index == n) {
-        list.push_back(*s.after);
-    } else if (s.index < n) {
-        old = std::exchange(list[s.index], *s.after);
-    } else {
-        return fail(edit_error::NotFound{});
-    }
-    if (!s.before) s.before = std::move(old);
-    return {};
+  auto& list = d.drawings;
+  const Index n = list.size();
+  std::optional<Drawing> old;
+  if (!s.after) {
+    if (s.index >= n) return fail(edit_error::NotFound{});
+    old = std::move(list[s.index]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(s.index));
+  } else if (s.index == n) {
+    list.push_back(*s.after);
+  } else if (s.index < n) {
+    old = std::exchange(list[s.index], *s.after);
+  } else {
+    return fail(edit_error::NotFound{});
+  }
+  if (!s.before) s.before = std::move(old);
+  return {};
 }
 
 void revert(step::ReplaceDrawing& s, Document& d) {
-    if (!s.before) return;
-    auto& list = d.drawings;
-    if (!*s.before) {
-        if (s.index < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(s.index));
-    } else if (!s.after) {
-        const Index at = std::min(s.index, list.size());
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), **s.before);
-    } else if (s.index < list.size()) {
-        list[s.index] = **s.before;
-    }
+  if (!s.before) return;
+  auto& list = d.drawings;
+  if (!*s.before) {
+    if (s.index < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(s.index));
+  } else if (!s.after) {
+    const Index at = std::min(s.index, list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), **s.before);
+  } else if (s.index < list.size()) {
+    list[s.index] = **s.before;
+  }
 }
 
 // ---- document, appearance and render steps ------------------------------------------------------
 
 EditResult apply(step::ReplaceDocument& s, Document& d) {
-    Document old = std::exchange(d, s.after);
-    if (!s.before) s.before = std::move(old);
-    return {};
+  Document old = std::exchange(d, s.after);
+  if (!s.before) s.before = std::move(old);
+  return {};
 }
 
 void revert(step::ReplaceDocument& s, Document& d) {
-    if (s.before) d = *s.before;
+  if (s.before) d = *s.before;
 }
 
 EditResult apply(step::SetAppearance& s, Document& d) {
-    if (s.part >= d.parts.size()) return fail(edit_error::NotFound{});
-    auto old = std::exchange(d.parts[s.part].appearance, s.after);
-    if (!s.before) s.before = std::move(old);
-    return {};
+  if (s.part >= d.parts.size()) return fail(edit_error::NotFound{});
+  auto old = std::exchange(d.parts[s.part].appearance, s.after);
+  if (!s.before) s.before = std::move(old);
+  return {};
 }
 
 void revert(step::SetAppearance& s, Document& d) {
-    if (s.part < d.parts.size() && s.before) d.parts[s.part].appearance = *s.before;
+  if (s.part < d.parts.size() && s.before) d.parts[s.part].appearance = *s.before;
 }
 
 EditResult apply(step::SetRender& s, Document& d) {
-    RenderSettings old = std::exchange(d.render, s.after);
-    if (!s.before) s.before = old;
-    return {};
+  RenderSettings old = std::exchange(d.render, s.after);
+  if (!s.before) s.before = old;
+  return {};
 }
 
 void revert(step::SetRender& s, Document& d) {
-    if (s.before) d.render = *s.before;
+  if (s.before) d.render = *s.before;
 }
 
 EditResult apply(step::SetAppearances& s, Document& d) {
-    if (s.part >= d.parts.size()) return fail(edit_error::NotFound{});
-    auto old = std::exchange(d.parts[s.part].appearances, s.after);
-    if (!s.before) s.before = std::move(old);
-    return {};
+  if (s.part >= d.parts.size()) return fail(edit_error::NotFound{});
+  auto old = std::exchange(d.parts[s.part].appearances, s.after);
+  if (!s.before) s.before = std::move(old);
+  return {};
 }
 
 void revert(step::SetAppearances& s, Document& d) {
-    if (s.part < d.parts.size() && s.before) d.parts[s.part].appearances = *s.before;
+  if (s.part < d.parts.size() && s.before) d.parts[s.part].appearances = *s.before;
 }
 
 // Step labels are shown in the window's undo menu and history, so they follow the interface language.
 std::string named(std::string_view fr, std::string_view en, const std::string& name) {
-    return fmt::format(fmt::runtime(ui(fr, en)), name);
+  return fmt::format(fmt::runtime(ui(fr, en)), name);
 }
 
 }  // namespace
 
 std::string step_label(const Step& step) {
-    return std::visit(
-        overloaded{
-            [](const step::AddFeature& s) { return named("Ajouter {}", "Add {}", s.feature.name); },
-            [](const step::RemoveFeature& s) {
-                if (!s.removed) return std::string(ui("Supprimer", "Delete"));
-                return named("Supprimer {}", "Delete {}", s.removed->feature.name);
-            },
-            [](const step::MoveFeature&) { return std::string(ui("Deplacer", "Move")); },
-            [](const step::ReplaceFeature& s) { return named("Modifier {}", "Edit {}", s.after.name); },
-            [](const step::ReplacePart& s) { return s.label; },
-            [](const step::SetParameters&) { return std::string(ui("Modifier les parametres", "Edit parameters")); },
-            [](const step::SetBindings&) { return std::string(ui("Modifier les expressions", "Edit expressions")); },
-            [](const step::ReplaceAssembly& s) { return s.label; },
-            [](const step::ReplaceDocument& s) { return s.label; },
-            [](const step::ReplaceDrawing& s) { return s.label; },
-            [](const step::SetAppearance& s) {
-                if (!s.after) return std::string(ui("Apparence par defaut", "Default appearance"));
-                return named("Apparence : {}", "Appearance: {}", appearance_name(*s.after));
-            },
-            [](const step::SetRender& s) { return s.label; },
-            [](const step::SetAppearances& s) { return s.label; },
-        },
-        step);
+  return std::visit(
+      overloaded{
+          [](const step::AddFeature& s) { return named("Ajouter {}", "Add {}", s.feature.name); },
+          [](const step::RemoveFeature& s) {
+            if (!s.removed) return std::string(ui("Supprimer", "Delete"));
+            return named("Supprimer {}", "Delete {}", s.removed->feature.name);
+          },
+          [](const step::MoveFeature&) { return std::string(ui("Deplacer", "Move")); },
+          [](const step::ReplaceFeature& s) { return named("Modifier {}", "Edit {}", s.after.name); },
+          [](const step::ReplacePart& s) { return s.label; },
+          [](const step::SetParameters&) { return std::string(ui("Modifier les parametres", "Edit parameters")); },
+          [](const step::SetBindings&) { return std::string(ui("Modifier les expressions", "Edit expressions")); },
+          [](const step::ReplaceAssembly& s) { return s.label; },
+          [](const step::ReplaceDocument& s) { return s.label; },
+          [](const step::ReplaceDrawing& s) { return s.label; },
+          [](const step::SetAppearance& s) {
+            if (!s.after) return std::string(ui("Apparence par defaut", "Default appearance"));
+            return named("Apparence : {}", "Appearance: {}", appearance_name(*s.after));
+          },
+          [](const step::SetRender& s) { return s.label; },
+          [](const step::SetAppearances& s) { return s.label; },
+      },
+      step);
 }
 
 EditResult apply_step(Step& step, Document& document) {
-    return std::visit([&](auto& s) { return apply(s, document); }, step);
+  return std::visit([&](auto& s) { return apply(s, document); }, step);
 }
 
 void revert_step(Step& step, Document& document) {
-    std::visit([&](auto& s) { revert(s, document); }, step);
+  std::visit([&](auto& s) { revert(s, document); }, step);
 }
 
 }  // namespace vx::doc

@@ -19,118 +19,118 @@ namespace step {
 // `part` (where a step has it as an option): empty means the active part; the first apply or revert
 // writes the active index into it so that undo and redo keep acting on the same part.
 struct AddFeature {
-    std::optional<Index> index;  // set by apply to where the feature went
-    Feature feature;
-    std::optional<Index> part;
-    bool operator==(const AddFeature&) const = default;
+  std::optional<Index> index;  // set by apply to where the feature went
+  Feature feature;
+  std::optional<Index> part;
+  bool operator==(const AddFeature&) const = default;
 };
 
 struct RemovedFeature {
-    Index position = 0;
-    Feature feature;
-    std::vector<Binding> bindings;  // the part's whole list before the removal
-    bool operator==(const RemovedFeature&) const = default;
+  Index position = 0;
+  Feature feature;
+  std::vector<Binding> bindings;  // the part's whole list before the removal
+  bool operator==(const RemovedFeature&) const = default;
 };
 
 struct RemoveFeature {
-    FeatureId id{};
-    std::optional<RemovedFeature> removed;  // filled by apply, emptied by revert
-    std::optional<Index> part;
-    bool operator==(const RemoveFeature&) const = default;
+  FeatureId id{};
+  std::optional<RemovedFeature> removed;  // filled by apply, emptied by revert
+  std::optional<Index> part;
+  bool operator==(const RemoveFeature&) const = default;
 };
 
 struct MoveFeature {
-    FeatureId id{};
-    Index to = 0;
-    std::optional<Index> from;
-    std::optional<Index> part;
-    bool operator==(const MoveFeature&) const = default;
+  FeatureId id{};
+  Index to = 0;
+  std::optional<Index> from;
+  std::optional<Index> part;
+  bool operator==(const MoveFeature&) const = default;
 };
 
 struct ReplaceFeature {
-    Feature after;  // names the feature to replace by its own id
-    std::optional<Feature> before;
-    std::optional<Index> part;
-    bool operator==(const ReplaceFeature&) const = default;
+  Feature after;  // names the feature to replace by its own id
+  std::optional<Feature> before;
+  std::optional<Index> part;
+  bool operator==(const ReplaceFeature&) const = default;
 };
 
 struct ReplacePart {
-    Part after;
-    std::string label;
-    std::optional<Part> before;
-    std::optional<Index> part;
-    bool operator==(const ReplacePart&) const = default;
+  Part after;
+  std::string label;
+  std::optional<Part> before;
+  std::optional<Index> part;
+  bool operator==(const ReplacePart&) const = default;
 };
 
 struct SetParameters {
-    Scope scope = Scope::Part;
-    std::vector<Parameter> after;
-    std::optional<std::vector<Parameter>> before;
-    std::optional<Index> part;  // only with the scope Part
-    bool operator==(const SetParameters&) const = default;
+  Scope scope = Scope::Part;
+  std::vector<Parameter> after;
+  std::optional<std::vector<Parameter>> before;
+  std::optional<Index> part;  // only with the scope Part
+  bool operator==(const SetParameters&) const = default;
 };
 
 struct SetBindings {
-    std::vector<Binding> after;
-    std::optional<std::vector<Binding>> before;
-    std::optional<Index> part;
-    bool operator==(const SetBindings&) const = default;
+  std::vector<Binding> after;
+  std::optional<std::vector<Binding>> before;
+  std::optional<Index> part;
+  bool operator==(const SetBindings&) const = default;
 };
 
 struct ReplaceAssembly {
-    Index index = 0;
-    Assembly after;
-    std::string label;
-    std::optional<Assembly> before;
-    bool operator==(const ReplaceAssembly&) const = default;
+  Index index = 0;
+  Assembly after;
+  std::string label;
+  std::optional<Assembly> before;
+  bool operator==(const ReplaceAssembly&) const = default;
 };
 
 struct ReplaceDocument {
-    Document after;
-    std::string label;
-    std::optional<Document> before;
-    bool operator==(const ReplaceDocument&) const = default;
+  Document after;
+  std::string label;
+  std::optional<Document> before;
+  bool operator==(const ReplaceDocument&) const = default;
 };
 
 // `after` empty deletes the drawing at `index`; `index` equal to the number of drawings adds one.
 // `before`: not yet recorded, recorded as "there was no drawing" (an empty inner value), or a drawing.
 struct ReplaceDrawing {
-    Index index = 0;
-    std::optional<Drawing> after;
-    std::string label;
-    std::optional<std::optional<Drawing>> before;
-    bool operator==(const ReplaceDrawing&) const = default;
+  Index index = 0;
+  std::optional<Drawing> after;
+  std::string label;
+  std::optional<std::optional<Drawing>> before;
+  bool operator==(const ReplaceDrawing&) const = default;
 };
 
 struct SetAppearance {
-    Index part = 0;
-    std::optional<Appearance> after;  // none: the part has no appearance of its own
-    std::optional<std::optional<Appearance>> before;
-    bool operator==(const SetAppearance&) const = default;
+  Index part = 0;
+  std::optional<Appearance> after;  // none: the part has no appearance of its own
+  std::optional<std::optional<Appearance>> before;
+  bool operator==(const SetAppearance&) const = default;
 };
 
 struct SetRender {
-    RenderSettings after;
-    std::string label;
-    std::optional<RenderSettings> before;
-    bool operator==(const SetRender&) const = default;
+  RenderSettings after;
+  std::string label;
+  std::optional<RenderSettings> before;
+  bool operator==(const SetRender&) const = default;
 };
 
 struct SetAppearances {
-    Index part = 0;
-    std::vector<AppearanceOverride> after;
-    std::string label;
-    std::optional<std::vector<AppearanceOverride>> before;
-    bool operator==(const SetAppearances&) const = default;
+  Index part = 0;
+  std::vector<AppearanceOverride> after;
+  std::string label;
+  std::optional<std::vector<AppearanceOverride>> before;
+  bool operator==(const SetAppearances&) const = default;
 };
 
 }  // namespace step
 
 // The kinds in their stored order.
-using Step = std::variant<step::AddFeature, step::RemoveFeature, step::MoveFeature, step::ReplaceFeature,
-                          step::ReplacePart, step::SetParameters, step::SetBindings, step::ReplaceAssembly,
-                          step::ReplaceDocument, step::ReplaceDrawing, step::SetAppearance, step::SetRender,
-                          step::SetAppearances>;
+using Step =
+    std::variant<step::AddFeature, step::RemoveFeature, step::MoveFeature, step::ReplaceFeature, step::ReplacePart,
+                 step::SetParameters, step::SetBindings, step::ReplaceAssembly, step::ReplaceDocument,
+                 step::ReplaceDrawing, step::SetAppearance, step::SetRender, step::SetAppearances>;
 
 // The step's text in the language of the moment (labels given by an edit are returned as stored).
 std::string step_label(const Step& step);

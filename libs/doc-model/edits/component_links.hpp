@@ -14,9 +14,9 @@
 namespace vx::doc {
 
 struct BrokenLinks {
-    std::size_t links = 0;       // parts and assemblies whose file link was cleared
-    std::size_t references = 0;  // external references whose source was cleared
-    bool operator==(const BrokenLinks&) const = default;
+  std::size_t links = 0;       // parts and assemblies whose file link was cleared
+  std::size_t references = 0;  // external references whose source was cleared
+  bool operator==(const BrokenLinks&) const = default;
 };
 
 // Assemblies are looked into down to this depth below the start; parts have no limit of their own.
@@ -34,9 +34,9 @@ bool source_is_linked(const std::vector<Part>& parts, const std::vector<Assembly
 
 // One step of reading a component path given as a JSON array.
 struct ComponentPathStep {
-    enum class Kind { Id, End, Error } kind = Kind::End;
-    std::uint32_t id = 0;
-    std::string error;  // `key` followed by " : identifiants de composants attendus"
+  enum class Kind { Id, End, Error } kind = Kind::End;
+  std::uint32_t id = 0;
+  std::string error;  // `key` followed by " : identifiants de composants attendus"
 };
 ComponentPathStep next_component_id(const std::vector<record::Json>& elements, std::size_t& position,
                                     std::string_view key);

@@ -9,29 +9,29 @@
 namespace vx::doc {
 
 struct Frame {
-    Vec3 n{};  // toward the viewer
-    Vec3 x{};  // right
-    Vec3 y{};  // up
-    bool operator==(const Frame&) const = default;
+  Vec3 n{};  // toward the viewer
+  Vec3 x{};  // right
+  Vec3 y{};  // up
+  bool operator==(const Frame&) const = default;
 };
 
 enum class FrameState { Resolved = 0, Cut = 1, Unresolved = 2 };
 
 struct SectionFrame {
-    Vec3 origin{};     // on the cut plane
-    Vec3 normal{};     // the section view looks along it
-    Vec3 direction{};  // of the cut line
-    Frame frame;
-    bool operator==(const SectionFrame&) const = default;
+  Vec3 origin{};     // on the cut plane
+  Vec3 normal{};     // the section view looks along it
+  Vec3 direction{};  // of the cut line
+  Frame frame;
+  bool operator==(const SectionFrame&) const = default;
 };
 
 struct ViewFrame {
-    Frame frame;
-    FrameState state = FrameState::Unresolved;
-    Vec3 cut_origin{};
-    Vec3 cut_normal{};
-    Vec3 cut_direction{};
-    bool operator==(const ViewFrame&) const = default;
+  Frame frame;
+  FrameState state = FrameState::Unresolved;
+  Vec3 cut_origin{};
+  Vec3 cut_normal{};
+  Vec3 cut_direction{};
+  bool operator==(const ViewFrame&) const = default;
 };
 
 Frame frame_from_direction(const Vec3& direction, const Vec3& up);

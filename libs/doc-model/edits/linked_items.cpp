@@ -7,102 +7,102 @@ namespace vx::doc {
 namespace {
 
 void add_path(std::vector<std::string>& paths, const std::optional<Link>& link) {
-    if (link && std::find(paths.begin(), paths.end(), link->path) == paths.end()) paths.push_back(link->path);
+  if (link && std::find(paths.begin(), paths.end(), link->path) == paths.end()) paths.push_back(link->path);
 }
 
 // The item named `name`, else the only one when there is exactly one.
 template <class List>
 std::optional<Index> linked_item(const List& items, const std::string& name) {
-    for (Index i = 0; i < items.size(); ++i)
-        if (items[i].name == name) return i;
-    if (items.size() == 1) return 0;
-    return std::nullopt;
+  for (Index i = 0; i < items.size(); ++i)
+    if (items[i].name == name) return i;
+  if (items.size() == 1) return 0;
+  return std::nullopt;
 }
 
 // Assemblies of a linked file may nest; each level is imported once per call chain, so a damaged file
 // whose assemblies contain one another cannot make the import run forever.
 ComponentSource import_source(Document& d, const Document& l, const ComponentSource& source, const std::string& path,
                               std::vector<Index>& open) {
-    if (const auto* p = std::get_if<component_source::Part>(&source)) {
-        auto part = standalone_part(l, p->value, path);
-        if (!part) return source;
-        for (Index i = 0; i < d.parts.size(); ++i)
-            if (d.parts[i].link == part->link) {
-                d.parts[i] = std::move(*part);
-                return component_source::Part{i};
-            }
-        d.parts.push_back(std::move(*part));
-        return component_source::Part{d.parts.size() - 1};
+  if (const auto* p = std::get_if<component_source::Part>(&source)) {
+    auto part = standalone_part(l, p->value, path);
+    if (!part) return source;
+    for (Index i = 0; i < d.parts.size(); ++i)
+      if (d.parts[i].link == part->link) {
+        d.parts[i] = std::move(*part);
+        return component_source::Part{i};
+      }
+    d.parts.push_back(std::move(*part));
+    return component_source::Part{d.parts.size() - 1};
+  }
+  const Index a = std::get<component_source::Assembly>(source).value;
+  if (a >= l.assemblies.size() || std::find(open.begin(), open.end(), a) != open.end()) return source;
+  open.push_back(a);
+  Assembly copy = l.assemblies[a];
+  for (auto& c : copy.components) c.source = import_source(d, l, c.source, path, open);
+  open.pop_back();
+  copy.link = Link{path, copy.name};
+  for (Index i = 0; i < d.assemblies.size(); ++i)
+    if (d.assemblies[i].link == copy.link) {
+      d.assemblies[i] = std::move(copy);
+      return component_source::Assembly{i};
     }
-    const Index a = std::get<component_source::Assembly>(source).value;
-    if (a >= l.assemblies.size() || std::find(open.begin(), open.end(), a) != open.end()) return source;
-    open.push_back(a);
-    Assembly copy = l.assemblies[a];
-    for (auto& c : copy.components) c.source = import_source(d, l, c.source, path, open);
-    open.pop_back();
-    copy.link = Link{path, copy.name};
-    for (Index i = 0; i < d.assemblies.size(); ++i)
-        if (d.assemblies[i].link == copy.link) {
-            d.assemblies[i] = std::move(copy);
-            return component_source::Assembly{i};
-        }
-    d.assemblies.push_back(std::move(copy));
-    return component_source::Assembly{d.assemblies.size() - 1};
+  d.assemblies.push_back(std::move(copy));
+  return component_source::Assembly{d.assemblies.size() - 1};
 }
 
 }  // namespace
 
 std::vector<std::string> linked_file_paths(const Document& document) {
-    std::vector<std::string> paths;
-    for (const auto& p : document.parts) add_path(paths, p.link);
-    for (const auto& a : document.assemblies) add_path(paths, a.link);
-    return paths;
+  std::vector<std::string> paths;
+  for (const auto& p : document.parts) add_path(paths, p.link);
+  for (const auto& a : document.assemblies) add_path(paths, a.link);
+  return paths;
 }
 
 std::optional<Part> standalone_part(const Document& document, Index part, const std::string& path) {
-    if (part >= document.parts.size()) return std::nullopt;
-    Part copy = document.parts[part];
-    for (const auto& g : document.parameters) {
-        const bool defined = std::any_of(copy.parameters.begin(), copy.parameters.end(),
-                                         [&](const Parameter& p) { return p.name == g.name; });
-        if (!defined) copy.parameters.push_back(g);
-    }
-    copy.link = Link{path, copy.name};
-    return copy;
+  if (part >= document.parts.size()) return std::nullopt;
+  Part copy = document.parts[part];
+  for (const auto& g : document.parameters) {
+    const bool defined = std::any_of(copy.parameters.begin(), copy.parameters.end(),
+                                     [&](const Parameter& p) { return p.name == g.name; });
+    if (!defined) copy.parameters.push_back(g);
+  }
+  copy.link = Link{path, copy.name};
+  return copy;
 }
 
 ComponentSource import_component_source(Document& document, const Document& linked, const ComponentSource& source,
                                         const std::string& path) {
-    std::vector<Index> open;
-    return import_source(document, linked, source, path, open);
+  std::vector<Index> open;
+  return import_source(document, linked, source, path, open);
 }
 
 bool refresh_linked_items(Document& document, const LinkedDocuments& linked) {
-    const Document before = document;
-    const Index assemblies = document.assemblies.size();
-    for (Index i = 0; i < assemblies; ++i) {
-        const auto link = document.assemblies[i].link;
-        if (!link) continue;
-        const auto file = linked.find(link->path);
-        if (file == linked.end()) continue;
-        const auto at = linked_item(file->second.assemblies, link->item);
-        if (!at) continue;
-        Assembly copy = file->second.assemblies[*at];
-        std::vector<Index> open{*at};
-        for (auto& c : copy.components) c.source = import_source(document, file->second, c.source, link->path, open);
-        copy.link = Link{link->path, copy.name};
-        document.assemblies[i] = std::move(copy);
-    }
-    for (Index i = 0; i < document.parts.size(); ++i) {
-        const auto link = document.parts[i].link;
-        if (!link) continue;
-        const auto file = linked.find(link->path);
-        if (file == linked.end()) continue;
-        const auto at = linked_item(file->second.parts, link->item);
-        if (!at) continue;
-        document.parts[i] = *standalone_part(file->second, *at, link->path);
-    }
-    return !(document == before);
+  const Document before = document;
+  const Index assemblies = document.assemblies.size();
+  for (Index i = 0; i < assemblies; ++i) {
+    const auto link = document.assemblies[i].link;
+    if (!link) continue;
+    const auto file = linked.find(link->path);
+    if (file == linked.end()) continue;
+    const auto at = linked_item(file->second.assemblies, link->item);
+    if (!at) continue;
+    Assembly copy = file->second.assemblies[*at];
+    std::vector<Index> open{*at};
+    for (auto& c : copy.components) c.source = import_source(document, file->second, c.source, link->path, open);
+    copy.link = Link{link->path, copy.name};
+    document.assemblies[i] = std::move(copy);
+  }
+  for (Index i = 0; i < document.parts.size(); ++i) {
+    const auto link = document.parts[i].link;
+    if (!link) continue;
+    const auto file = linked.find(link->path);
+    if (file == linked.end()) continue;
+    const auto at = linked_item(file->second.parts, link->item);
+    if (!at) continue;
+    document.parts[i] = *standalone_part(file->second, *at, link->path);
+  }
+  return !(document == before);
 }
 
 }  // namespace vx::doc

@@ -32,17 +32,17 @@ bool assembly_contains(const Document& document, Index target, const ComponentSo
 void prune_sketch_links(SketchFeature& sketch);
 
 struct ThreadSize {
-    double diameter = 0.0;
-    double pitch = 0.0;
-    bool operator==(const ThreadSize&) const = default;
+  double diameter = 0.0;
+  double pitch = 0.0;
+  bool operator==(const ThreadSize&) const = default;
 };
 // Values of 0 or less in the feature take the standard ones of the measured diameter.
 ThreadSize thread_size(const ThreadFeature& thread, double measured_diameter);
 
 struct SharedNameKey {
-    std::shared_ptr<const std::string> text;
-    std::uint64_t hash = 0;  // FNV-1a of the bytes
-    std::uint64_t number = 0;
+  std::shared_ptr<const std::string> text;
+  std::uint64_t hash = 0;  // FNV-1a of the bytes
+  std::uint64_t number = 0;
 };
 SharedNameKey shared_name_key(std::string text, std::uint64_t number);
 

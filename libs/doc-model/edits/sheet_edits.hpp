@@ -15,11 +15,11 @@ Vec2 sheet_size(const Sheet& sheet);
 std::uint32_t add_sheet_view(Sheet& sheet, ViewKind kind, Vec2 at, double scale);
 
 struct StandardViews {
-    std::uint32_t front = 0;
-    std::uint32_t side = 0;
-    std::uint32_t top = 0;
-    std::uint32_t iso = 0;
-    bool operator==(const StandardViews&) const = default;
+  std::uint32_t front = 0;
+  std::uint32_t side = 0;
+  std::uint32_t top = 0;
+  std::uint32_t iso = 0;
+  bool operator==(const StandardViews&) const = default;
 };
 StandardViews place_standard_views(Sheet& sheet, bool third_angle);
 // Extents (width, height) at scale 1 in model millimetres, in the order front, side, top, iso.

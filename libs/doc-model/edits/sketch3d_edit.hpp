@@ -15,9 +15,9 @@ Index add_helix3d(Sketch3dFeature& sketch, Index a, Index b, const Helix3d& heli
 Index add_relation3d(Sketch3dFeature& sketch, const Constraint3d& constraint);
 
 struct ElementRefs {
-    std::vector<Index> points;
-    std::vector<Index> curves;
-    bool operator==(const ElementRefs&) const = default;
+  std::vector<Index> points;
+  std::vector<Index> curves;
+  bool operator==(const ElementRefs&) const = default;
 };
 // In the order of the constraint's fields.
 ElementRefs sketch3d_element_refs(const Constraint3d& constraint);

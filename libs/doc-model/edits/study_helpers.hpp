@@ -17,41 +17,40 @@ namespace vx::doc {
 namespace study_detail {
 template <class List>
 bool has_name(const List& list, std::string_view name) {
-    return std::any_of(list.begin(), list.end(), [&](const auto& item) { return item.name == name; });
+  return std::any_of(list.begin(), list.end(), [&](const auto& item) { return item.name == name; });
 }
 }  // namespace study_detail
 
 // `base` followed by the smallest n >= 1 that no support, load, contact or local mesh size has as name.
 template <class Study>
 std::string unique_study_item_name(const Study& study, std::string_view base) {
-    for (std::uint64_t n = 1;; ++n) {
-        std::string candidate = fmt::format("{}{}", base, n);
-        bool taken = false;
-        if constexpr (requires { study.supports; }) taken = taken || study_detail::has_name(study.supports, candidate);
-        if constexpr (requires { study.loads; }) taken = taken || study_detail::has_name(study.loads, candidate);
-        if constexpr (requires { study.contacts; }) taken = taken || study_detail::has_name(study.contacts, candidate);
-        if constexpr (requires { study.mesh.local; })
-            taken = taken || study_detail::has_name(study.mesh.local, candidate);
-        if (!taken) return candidate;
-    }
+  for (std::uint64_t n = 1;; ++n) {
+    std::string candidate = fmt::format("{}{}", base, n);
+    bool taken = false;
+    if constexpr (requires { study.supports; }) taken = taken || study_detail::has_name(study.supports, candidate);
+    if constexpr (requires { study.loads; }) taken = taken || study_detail::has_name(study.loads, candidate);
+    if constexpr (requires { study.contacts; }) taken = taken || study_detail::has_name(study.contacts, candidate);
+    if constexpr (requires { study.mesh.local; }) taken = taken || study_detail::has_name(study.mesh.local, candidate);
+    if (!taken) return candidate;
+  }
 }
 
 // True when every topology setting holds the value of a new study (numbers compared exactly).
 template <class Topology>
 bool topology_is_default(const Topology& topology) {
-    return topology == Topology{};
+  return topology == Topology{};
 }
 
 // Removes the body's entries (same component path, same body), then appends the material when given:
 // no material resets the body to the study's material.
 template <class Study, class Path, class Material>
 void set_body_material(Study& study, const Path& path, const BodyId& body, const std::optional<Material>& material) {
-    auto& list = study.body_materials;
-    std::erase_if(list, [&](const auto& entry) {
-        return entry.path.size() == path.size() && std::equal(path.begin(), path.end(), entry.path.begin()) &&
-               entry.body == body;
-    });
-    if (material) list.push_back({{path.begin(), path.end()}, body, *material});
+  auto& list = study.body_materials;
+  std::erase_if(list, [&](const auto& entry) {
+    return entry.path.size() == path.size() && std::equal(path.begin(), path.end(), entry.path.begin()) &&
+           entry.body == body;
+  });
+  if (material) list.push_back({{path.begin(), path.end()}, body, *material});
 }
 
 }  // namespace vx::doc

@@ -25,9 +25,7 @@ inline Json cage_symmetry_to_value_app(const Symmetry& v) { return record::to_va
 inline Read<Part> part_from_value(Json v) { return record::from_value<Part>(std::move(v)); }
 inline Read<Feature> feature_from_value(Json v) { return record::from_value<Feature>(std::move(v)); }
 inline Read<FeatureKind> feature_kind_from_value_app(Json v) { return record::from_value<FeatureKind>(std::move(v)); }
-inline Read<Constraint3d> constraint3d_from_value_app(Json v) {
-    return record::from_value<Constraint3d>(std::move(v));
-}
+inline Read<Constraint3d> constraint3d_from_value_app(Json v) { return record::from_value<Constraint3d>(std::move(v)); }
 inline Read<BrepForm> brep_form_from_value_app(Json v) { return record::from_value<BrepForm>(std::move(v)); }
 inline Read<Symmetry> cage_symmetry_from_value_app(Json v) { return record::from_value<Symmetry>(std::move(v)); }
 inline Read<MateRefData> mate_ref_data_from_value(Json v) { return record::from_value<MateRefData>(std::move(v)); }

@@ -19,82 +19,82 @@ namespace vx::doc {
 // What a component shows: a part or an assembly of the document, by index.
 namespace component_source {
 struct Part {
-    Index value = 0;
-    bool operator==(const Part&) const = default;
+  Index value = 0;
+  bool operator==(const Part&) const = default;
 };
 struct Assembly {
-    Index value = 0;
-    bool operator==(const Assembly&) const = default;
+  Index value = 0;
+  bool operator==(const Assembly&) const = default;
 };
 }  // namespace component_source
 using ComponentSource = std::variant<component_source::Part, component_source::Assembly>;
 
 struct Transform {
-    Vec3 translation{};
-    std::array<double, 4> rotation{};  // a quaternion
-    bool operator==(const Transform&) const = default;
+  Vec3 translation{};
+  std::array<double, 4> rotation{};  // a quaternion
+  bool operator==(const Transform&) const = default;
 };
 
 struct Component {
-    ComponentId id{};
-    std::string name;
-    ComponentSource source;
-    Transform transform;
-    bool grounded = false;
-    bool operator==(const Component&) const = default;
+  ComponentId id{};
+  std::string name;
+  ComponentSource source;
+  Transform transform;
+  bool grounded = false;
+  bool operator==(const Component&) const = default;
 };
 
 namespace mate_kind {
 struct Coincident {
-    bool operator==(const Coincident&) const = default;
+  bool operator==(const Coincident&) const = default;
 };
 struct Align {
-    bool operator==(const Align&) const = default;
+  bool operator==(const Align&) const = default;
 };
 struct Coaxial {
-    bool operator==(const Coaxial&) const = default;
+  bool operator==(const Coaxial&) const = default;
 };
 struct Distance {
-    double value = 0.0;
-    bool operator==(const Distance&) const = default;
+  double value = 0.0;
+  bool operator==(const Distance&) const = default;
 };
 struct Angle {
-    double value = 0.0;
-    bool operator==(const Angle&) const = default;
+  double value = 0.0;
+  bool operator==(const Angle&) const = default;
 };
 struct Parallel {
-    bool operator==(const Parallel&) const = default;
+  bool operator==(const Parallel&) const = default;
 };
 struct Perpendicular {
-    bool operator==(const Perpendicular&) const = default;
+  bool operator==(const Perpendicular&) const = default;
 };
 struct Tangent {
-    bool operator==(const Tangent&) const = default;
+  bool operator==(const Tangent&) const = default;
 };
 }  // namespace mate_kind
 using MateKind = std::variant<mate_kind::Coincident, mate_kind::Align, mate_kind::Coaxial, mate_kind::Distance,
                               mate_kind::Angle, mate_kind::Parallel, mate_kind::Perpendicular, mate_kind::Tangent>;
 
 struct Mate {
-    std::uint32_t id = 0;
-    std::string name;
-    MateKind kind;
-    MateRef a;
-    MateRef b;
-    bool suppressed = false;
-    std::optional<Vec2> limits;  // [low, high] of a distance or angle
-    bool operator==(const Mate&) const = default;
+  std::uint32_t id = 0;
+  std::string name;
+  MateKind kind;
+  MateRef a;
+  MateRef b;
+  bool suppressed = false;
+  std::optional<Vec2> limits;  // [low, high] of a distance or angle
+  bool operator==(const Mate&) const = default;
 };
 
 struct Assembly {
-    std::string name = "Assembly1";
-    std::vector<Component> components;
-    std::vector<Mate> mates;
-    std::uint32_t next_component = 1;
-    std::uint32_t next_mate = 1;
-    std::optional<Link> link;
-    Simulation simulation;
-    bool operator==(const Assembly&) const = default;
+  std::string name = "Assembly1";
+  std::vector<Component> components;
+  std::vector<Mate> mates;
+  std::uint32_t next_component = 1;
+  std::uint32_t next_mate = 1;
+  std::optional<Link> link;
+  Simulation simulation;
+  bool operator==(const Assembly&) const = default;
 };
 
 }  // namespace vx::doc

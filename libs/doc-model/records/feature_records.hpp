@@ -12,11 +12,11 @@
 namespace vx::doc {
 
 namespace feature_kind {
-#define VX_DOC_KIND(Name, Payload)                              \
-    struct Name {                                               \
-        Payload value;                                          \
-        bool operator==(const Name&) const = default;           \
-    };
+#define VX_DOC_KIND(Name, Payload)                \
+  struct Name {                                   \
+    Payload value;                                \
+    bool operator==(const Name&) const = default; \
+  };
 VX_DOC_KIND(Sketch, SketchFeature)
 VX_DOC_KIND(Extrude, ExtrudeFeature)
 VX_DOC_KIND(Revolve, RevolveFeature)
@@ -56,10 +56,10 @@ using FeatureKind =
                  feature_kind::Fillet, feature_kind::Chamfer, feature_kind::Shell, feature_kind::DeleteFace,
                  feature_kind::Thread, feature_kind::Rib, feature_kind::RemoveBody, feature_kind::Combine,
                  feature_kind::Import, feature_kind::Solid, feature_kind::Construction, feature_kind::Sweep,
-                 feature_kind::Loft, feature_kind::Pipe, feature_kind::Coil, feature_kind::Hole,
-                 feature_kind::Thicken, feature_kind::PressPull, feature_kind::Draft, feature_kind::Split,
-                 feature_kind::Scale, feature_kind::Move, feature_kind::Mirror, feature_kind::Pattern,
-                 feature_kind::Surface, feature_kind::Form, feature_kind::Sketch3d, feature_kind::Emboss>;
+                 feature_kind::Loft, feature_kind::Pipe, feature_kind::Coil, feature_kind::Hole, feature_kind::Thicken,
+                 feature_kind::PressPull, feature_kind::Draft, feature_kind::Split, feature_kind::Scale,
+                 feature_kind::Move, feature_kind::Mirror, feature_kind::Pattern, feature_kind::Surface,
+                 feature_kind::Form, feature_kind::Sketch3d, feature_kind::Emboss>;
 static_assert(std::variant_size_v<FeatureKind> == 32);
 
 }  // namespace vx::doc

@@ -38,90 +38,92 @@ enum class HoleFit { Tapped, Clearance };
 
 namespace extrude_limit {
 struct Distance {
-    bool operator==(const Distance&) const = default;
+  bool operator==(const Distance&) const = default;
 };
 struct All {
-    bool operator==(const All&) const = default;
+  bool operator==(const All&) const = default;
 };
 struct To {
-    PlaneRef value;
-    bool operator==(const To&) const = default;
+  PlaneRef value;
+  bool operator==(const To&) const = default;
 };
 struct Next {
-    bool operator==(const Next&) const = default;
+  bool operator==(const Next&) const = default;
 };
 }  // namespace extrude_limit
 using ExtrudeLimit = std::variant<extrude_limit::Distance, extrude_limit::All, extrude_limit::To, extrude_limit::Next>;
 
 namespace revolve_axis {
 struct SketchX {
-    bool operator==(const SketchX&) const = default;
+  bool operator==(const SketchX&) const = default;
 };
 struct SketchY {
-    bool operator==(const SketchY&) const = default;
+  bool operator==(const SketchY&) const = default;
 };
 struct Centerline {
-    bool operator==(const Centerline&) const = default;
+  bool operator==(const Centerline&) const = default;
 };
 struct Datum {
-    FeatureId value{};
-    bool operator==(const Datum&) const = default;
+  FeatureId value{};
+  bool operator==(const Datum&) const = default;
 };
 }  // namespace revolve_axis
-using RevolveAxis = std::variant<revolve_axis::SketchX, revolve_axis::SketchY, revolve_axis::Centerline, revolve_axis::Datum>;
+using RevolveAxis =
+    std::variant<revolve_axis::SketchX, revolve_axis::SketchY, revolve_axis::Centerline, revolve_axis::Datum>;
 
 namespace primitive {
 struct Box {
-    double width = 0.0;
-    double depth = 0.0;
-    double height = 0.0;
-    bool operator==(const Box&) const = default;
+  double width = 0.0;
+  double depth = 0.0;
+  double height = 0.0;
+  bool operator==(const Box&) const = default;
 };
 struct Cylinder {
-    double radius = 0.0;
-    double height = 0.0;
-    bool operator==(const Cylinder&) const = default;
+  double radius = 0.0;
+  double height = 0.0;
+  bool operator==(const Cylinder&) const = default;
 };
 struct Sphere {
-    double radius = 0.0;
-    bool operator==(const Sphere&) const = default;
+  double radius = 0.0;
+  bool operator==(const Sphere&) const = default;
 };
 struct Cone {
-    double bottom_radius = 0.0;
-    double top_radius = 0.0;
-    double height = 0.0;
-    bool operator==(const Cone&) const = default;
+  double bottom_radius = 0.0;
+  double top_radius = 0.0;
+  double height = 0.0;
+  bool operator==(const Cone&) const = default;
 };
 struct Torus {
-    double major_radius = 0.0;
-    double minor_radius = 0.0;
-    bool operator==(const Torus&) const = default;
+  double major_radius = 0.0;
+  double minor_radius = 0.0;
+  bool operator==(const Torus&) const = default;
 };
 }  // namespace primitive
-using Primitive = std::variant<primitive::Box, primitive::Cylinder, primitive::Sphere, primitive::Cone, primitive::Torus>;
+using Primitive =
+    std::variant<primitive::Box, primitive::Cylinder, primitive::Sphere, primitive::Cone, primitive::Torus>;
 
 // Untagged: a sketch by id, a list of edges, or chosen curves of a sketch.
 namespace loft_section {
 struct Sketch {
-    FeatureId value{};
-    bool operator==(const Sketch&) const = default;
+  FeatureId value{};
+  bool operator==(const Sketch&) const = default;
 };
 struct Edges {
-    std::vector<EdgeRef> value;
-    bool operator==(const Edges&) const = default;
+  std::vector<EdgeRef> value;
+  bool operator==(const Edges&) const = default;
 };
 struct Curves {
-    FeatureId sketch{};
-    std::vector<std::string> curves;
-    bool operator==(const Curves&) const = default;
+  FeatureId sketch{};
+  std::vector<std::string> curves;
+  bool operator==(const Curves&) const = default;
 };
 }  // namespace loft_section
 using LoftSection = std::variant<loft_section::Sketch, loft_section::Edges, loft_section::Curves>;
 
 struct LoftEnd {
-    bool tangent = false;
-    double weight = 1.0;
-    bool operator==(const LoftEnd&) const = default;
+  bool tangent = false;
+  double weight = 1.0;
+  bool operator==(const LoftEnd&) const = default;
 };
 
 }  // namespace vx::doc
@@ -153,7 +155,7 @@ VX_ENUM(vx::doc::Primitive, VX_STRUCT(vx::doc::primitive::Box), VX_STRUCT(vx::do
         VX_STRUCT(vx::doc::primitive::Torus))
 VX_RECORD(vx::doc::loft_section::Curves, VX_F(sketch), VX_F(curves))
 VX_UNTAGGED_ENUM(vx::doc::LoftSection, VX_NEWTYPE(vx::doc::loft_section::Sketch, value),
-        VX_NEWTYPE(vx::doc::loft_section::Edges, value), VX_STRUCT(vx::doc::loft_section::Curves))
+                 VX_NEWTYPE(vx::doc::loft_section::Edges, value), VX_STRUCT(vx::doc::loft_section::Curves))
 VX_RECORD(vx::doc::LoftEnd, VX_F(tangent), VX_F(weight))
 
 // Compiled once each, in feature_records_options.cpp.

@@ -10,12 +10,12 @@
 #include "doc-model/records/study_records.hpp"
 #include "record/record.hpp"
 
-#define VX_DOC_READER(fn, T) \
-    inline std::expected<T, ::vx::record::Error> fn(::vx::record::Json v) { \
-        return ::vx::record::from_value<T>(std::move(v)); \
-    }
+#define VX_DOC_READER(fn, T)                                              \
+  inline std::expected<T, ::vx::record::Error> fn(::vx::record::Json v) { \
+    return ::vx::record::from_value<T>(std::move(v));                     \
+  }
 #define VX_DOC_WRITER(fn, T) \
-    inline ::vx::record::Json fn(const T& v) { return ::vx::record::to_value(v); }
+  inline ::vx::record::Json fn(const T& v) { return ::vx::record::to_value(v); }
 
 namespace vx::doc {
 

@@ -15,143 +15,142 @@ namespace {
 
 // An index past its list is the caller's fault.
 void check_index(std::size_t i, std::size_t size) {
-    if (i >= size) {
-        std::fprintf(stderr, "index out of range: the len is %zu but the index is %zu\n", size, i);
-        std::abort();
-    }
+  if (i >= size) {
+    std::fprintf(stderr, "index out of range: the len is %zu but the index is %zu\n", size, i);
+    std::abort();
+  }
 }
 
 std::strong_ordering total_order(double a, double b) { return std::strong_order(a, b); }
 
 struct Box3f {
-    std::array<float, 3> lo{FLT_MAX, FLT_MAX, FLT_MAX};
-    std::array<float, 3> hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    // A NaN coordinate leaves the bounds as they are.
-    void add(const Vec3& p) {
-        for (int k = 0; k < 3; ++k) {
-            const float c = static_cast<float>(p[k]);
-            if (c < lo[k]) lo[k] = c;
-            if (c > hi[k]) hi[k] = c;
-        }
+  std::array<float, 3> lo{FLT_MAX, FLT_MAX, FLT_MAX};
+  std::array<float, 3> hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  // A NaN coordinate leaves the bounds as they are.
+  void add(const Vec3& p) {
+    for (int k = 0; k < 3; ++k) {
+      const float c = static_cast<float>(p[k]);
+      if (c < lo[k]) lo[k] = c;
+      if (c > hi[k]) hi[k] = c;
     }
+  }
 };
 
 std::optional<double> tolerance_of_world_box(const SamplingView& view, const Box3f& box) {
-    const auto& m = view.view_projection;
-    std::vector<std::array<float, 4>> clip(8);
-    for (int k = 0; k < 8; ++k) {
-        const float x = (k & 1) ? box.hi[0] : box.lo[0];
-        const float y = (k & 2) ? box.hi[1] : box.lo[1];
-        const float z = (k & 4) ? box.hi[2] : box.lo[2];
-        for (int r = 0; r < 4; ++r) clip[k][r] = ((x * m[0][r] + y * m[1][r]) + z * m[2][r]) + m[3][r];
-    }
-    using Test = bool (*)(const std::array<float, 4>&);
-    static constexpr Test outside[] = {
-        [](const std::array<float, 4>& c) { return c[0] < -c[3]; },
-        [](const std::array<float, 4>& c) { return c[0] > c[3]; },
-        [](const std::array<float, 4>& c) { return c[1] < -c[3]; },
-        [](const std::array<float, 4>& c) { return c[1] > c[3]; },
-        [](const std::array<float, 4>& c) { return c[2] < 0.0f; },
-        [](const std::array<float, 4>& c) { return c[2] > c[3]; },
-    };
-    for (Test t : outside)
-        if (std::all_of(clip.begin(), clip.end(), t)) return std::nullopt;
+  const auto& m = view.view_projection;
+  std::vector<std::array<float, 4>> clip(8);
+  for (int k = 0; k < 8; ++k) {
+    const float x = (k & 1) ? box.hi[0] : box.lo[0];
+    const float y = (k & 2) ? box.hi[1] : box.lo[1];
+    const float z = (k & 4) ? box.hi[2] : box.lo[2];
+    for (int r = 0; r < 4; ++r) clip[k][r] = ((x * m[0][r] + y * m[1][r]) + z * m[2][r]) + m[3][r];
+  }
+  using Test = bool (*)(const std::array<float, 4>&);
+  static constexpr Test outside[] = {
+      [](const std::array<float, 4>& c) { return c[0] < -c[3]; },
+      [](const std::array<float, 4>& c) { return c[0] > c[3]; },
+      [](const std::array<float, 4>& c) { return c[1] < -c[3]; },
+      [](const std::array<float, 4>& c) { return c[1] > c[3]; },
+      [](const std::array<float, 4>& c) { return c[2] < 0.0f; },
+      [](const std::array<float, 4>& c) { return c[2] > c[3]; },
+  };
+  for (Test t : outside)
+    if (std::all_of(clip.begin(), clip.end(), t)) return std::nullopt;
 
-    float x = view.camera.distance;
-    if (!view.camera.orthographic) {
-        float d2 = 0.0f;
-        for (int k = 0; k < 3; ++k) {
-            float q = view.eye[k];
-            if (q < box.lo[k]) q = box.lo[k];
-            if (q > box.hi[k]) q = box.hi[k];
-            const float d = q - view.eye[k];
-            d2 += d * d;
-        }
-        x = std::fmax(std::sqrt(d2), view.camera.near);
+  float x = view.camera.distance;
+  if (!view.camera.orthographic) {
+    float d2 = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+      float q = view.eye[k];
+      if (q < box.lo[k]) q = box.lo[k];
+      if (q > box.hi[k]) q = box.hi[k];
+      const float d = q - view.eye[k];
+      d2 += d * d;
     }
-    const float t = std::tan(view.camera.fov_y * 0.5f) * (x + x) / std::fmax(view.viewport_height, 1.0f);
-    return static_cast<double>(t) * 0.25;
+    x = std::fmax(std::sqrt(d2), view.camera.near);
+  }
+  const float t = std::tan(view.camera.fov_y * 0.5f) * (x + x) / std::fmax(view.viewport_height, 1.0f);
+  return static_cast<double>(t) * 0.25;
 }
 
 }  // namespace
 
 bool names_less(std::string_view a_category, std::string_view a_title, std::string_view b_category,
                 std::string_view b_title) {
-    const std::string ac = i18n::to_lower_utf8(a_category), bc = i18n::to_lower_utf8(b_category);
-    if (ac != bc) return ac < bc;  // std::string compares bytes as unsigned
-    return i18n::to_lower_utf8(a_title) < i18n::to_lower_utf8(b_title);
+  const std::string ac = i18n::to_lower_utf8(a_category), bc = i18n::to_lower_utf8(b_category);
+  if (ac != bc) return ac < bc;  // std::string compares bytes as unsigned
+  return i18n::to_lower_utf8(a_title) < i18n::to_lower_utf8(b_title);
 }
 
 std::pair<bool, std::uint32_t> symmetry_vertex_order_key(std::span<const std::uint32_t> item_vertices,
                                                          std::span<const std::uint32_t> listed, std::size_t i) {
-    check_index(i, item_vertices.size());
-    const std::uint32_t v = item_vertices[i];
-    return {std::find(listed.begin(), listed.end(), v) == listed.end(), v};
+  check_index(i, item_vertices.size());
+  const std::uint32_t v = item_vertices[i];
+  return {std::find(listed.begin(), listed.end(), v) == listed.end(), v};
 }
 
-std::strong_ordering compare_chain_extent(std::span<const std::vector<Vec3>> items,
-                                          std::span<const std::size_t> a, std::span<const std::size_t> b) {
-    auto diagonal = [&](std::span<const std::size_t> chain) {
-        if (chain.empty()) return HUGE_VAL;
-        Vec3 lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        for (std::size_t idx : chain) {
-            check_index(idx, items.size());
-            for (const Vec3& p : items[idx])
-                for (int k = 0; k < 3; ++k) {
-                    if (p[k] < lo[k]) lo[k] = p[k];
-                    if (p[k] > hi[k]) hi[k] = p[k];
-                }
+std::strong_ordering compare_chain_extent(std::span<const std::vector<Vec3>> items, std::span<const std::size_t> a,
+                                          std::span<const std::size_t> b) {
+  auto diagonal = [&](std::span<const std::size_t> chain) {
+    if (chain.empty()) return HUGE_VAL;
+    Vec3 lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (std::size_t idx : chain) {
+      check_index(idx, items.size());
+      for (const Vec3& p : items[idx])
+        for (int k = 0; k < 3; ++k) {
+          if (p[k] < lo[k]) lo[k] = p[k];
+          if (p[k] > hi[k]) hi[k] = p[k];
         }
-        const double dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
-    };
-    const double da = diagonal(a);
-    return total_order(da, diagonal(b));
+    }
+    const double dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  };
+  const double da = diagonal(a);
+  return total_order(da, diagonal(b));
 }
 
 std::optional<std::array<std::size_t, 3>> edge_between_faces(
     const std::unordered_map<std::size_t, std::size_t>& positions, std::size_t i, const EdgeFaces& edge) {
-    if (!edge.first || !edge.second || *edge.first == *edge.second || edge.flagged || positions.empty())
-        return std::nullopt;
-    auto f = positions.find(*edge.first);
-    if (f == positions.end()) return std::nullopt;
-    auto s = positions.find(*edge.second);
-    if (s == positions.end()) return std::nullopt;
-    return std::array<std::size_t, 3>{i, f->second, s->second};
+  if (!edge.first || !edge.second || *edge.first == *edge.second || edge.flagged || positions.empty())
+    return std::nullopt;
+  auto f = positions.find(*edge.first);
+  if (f == positions.end()) return std::nullopt;
+  auto s = positions.find(*edge.second);
+  if (s == positions.end()) return std::nullopt;
+  return std::array<std::size_t, 3>{i, f->second, s->second};
 }
 
-std::strong_ordering compare_face_distance(std::span<const Vec3> centres, const Vec3& r, std::size_t a,
-                                           std::size_t b) {
-    check_index(a, centres.size());
-    check_index(b, centres.size());
-    auto dist = [&](const Vec3& c) {
-        const double dx = c[0] - r[0], dy = c[1] - r[1], dz = c[2] - r[2];
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
-    };
-    return total_order(dist(centres[a]), dist(centres[b]));
+std::strong_ordering compare_face_distance(std::span<const Vec3> centres, const Vec3& r, std::size_t a, std::size_t b) {
+  check_index(a, centres.size());
+  check_index(b, centres.size());
+  auto dist = [&](const Vec3& c) {
+    const double dx = c[0] - r[0], dy = c[1] - r[1], dz = c[2] - r[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  };
+  return total_order(dist(centres[a]), dist(centres[b]));
 }
 
 std::optional<double> view_tolerance_of_plane_box(const SamplingView& view, const PlaneFrame& plane, double ua,
                                                   double va, double ub, double vb) {
-    Box3f box;
-    const std::array<std::array<double, 2>, 4> corners{{{ua, va}, {ub, va}, {ua, vb}, {ub, vb}}};
-    for (const auto& [u, v] : corners) {
-        Vec3 p;
-        for (int k = 0; k < 3; ++k) p[k] = (u * plane.u[k] + v * plane.v[k]) + plane.origin[k];
-        box.add(p);
-    }
-    return tolerance_of_world_box(view, box);
+  Box3f box;
+  const std::array<std::array<double, 2>, 4> corners{{{ua, va}, {ub, va}, {ua, vb}, {ub, vb}}};
+  for (const auto& [u, v] : corners) {
+    Vec3 p;
+    for (int k = 0; k < 3; ++k) p[k] = (u * plane.u[k] + v * plane.v[k]) + plane.origin[k];
+    box.add(p);
+  }
+  return tolerance_of_world_box(view, box);
 }
 
 std::optional<double> view_tolerance_of_mapped_box(const SamplingView& view,
-                                                   const std::function<Vec3(const Vec3&)>& to_world,
-                                                   const Vec3& lo, const Vec3& hi) {
-    Box3f box;
-    for (int k = 0; k < 8; ++k) {
-        const Vec3 c{(k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]};
-        box.add(to_world(c));
-    }
-    return tolerance_of_world_box(view, box);
+                                                   const std::function<Vec3(const Vec3&)>& to_world, const Vec3& lo,
+                                                   const Vec3& hi) {
+  Box3f box;
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 c{(k & 1) ? hi[0] : lo[0], (k & 2) ? hi[1] : lo[1], (k & 4) ? hi[2] : lo[2]};
+    box.add(to_world(c));
+  }
+  return tolerance_of_world_box(view, box);
 }
 
 }  // namespace vx::doc

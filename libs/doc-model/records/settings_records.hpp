@@ -11,11 +11,11 @@ enum class ThemeChoice { System, Paper, Night, Oscilloscope, Lab, Draft };
 enum class ButtonStyle { Filled, Hairline };
 
 struct Settings {
-    ThemeChoice theme = ThemeChoice::Paper;
-    float font_size = 13.0f;
-    ButtonStyle buttons = ButtonStyle::Filled;
-    float scale = 1.0f;  // interface scale; bounded only when applied
-    bool operator==(const Settings&) const = default;
+  ThemeChoice theme = ThemeChoice::Paper;
+  float font_size = 13.0f;
+  ButtonStyle buttons = ButtonStyle::Filled;
+  float scale = 1.0f;  // interface scale; bounded only when applied
+  bool operator==(const Settings&) const = default;
 };
 
 std::expected<Settings, record::Error> settings_from_value(record::Json value);

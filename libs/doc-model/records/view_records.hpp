@@ -21,30 +21,30 @@ enum class ObjectKind { Sketches, Sketches3d, Axes, Points, Planes, Frames, Base
 
 // Restoring puts every list but `planes` into a set: repeats count once and order carries nothing.
 struct Visibility {
-    std::vector<std::pair<Index, std::uint32_t>> toggled;
-    std::vector<Index> bodies;
-    std::vector<std::pair<Index, BodyId>> solids;
-    std::vector<std::pair<Index, Index>> surfaces;
-    std::vector<std::pair<Index, std::vector<ComponentId>>> components;
-    std::vector<BasePlane> planes;
-    std::vector<ObjectKind> objects;
-    std::vector<std::string> flipped;
-    bool operator==(const Visibility&) const = default;
+  std::vector<std::pair<Index, std::uint32_t>> toggled;
+  std::vector<Index> bodies;
+  std::vector<std::pair<Index, BodyId>> solids;
+  std::vector<std::pair<Index, Index>> surfaces;
+  std::vector<std::pair<Index, std::vector<ComponentId>>> components;
+  std::vector<BasePlane> planes;
+  std::vector<ObjectKind> objects;
+  std::vector<std::string> flipped;
+  bool operator==(const Visibility&) const = default;
 };
 
 // An item of a document by its index in the document's parts, assemblies or drawings.
 namespace document_item {
 struct Part {
-    Index value = 0;
-    bool operator==(const Part&) const = default;
+  Index value = 0;
+  bool operator==(const Part&) const = default;
 };
 struct Assembly {
-    Index value = 0;
-    bool operator==(const Assembly&) const = default;
+  Index value = 0;
+  bool operator==(const Assembly&) const = default;
 };
 struct Drawing {
-    Index value = 0;
-    bool operator==(const Drawing&) const = default;
+  Index value = 0;
+  bool operator==(const Drawing&) const = default;
 };
 }  // namespace document_item
 using DocumentItem = std::variant<document_item::Part, document_item::Assembly, document_item::Drawing>;
@@ -59,9 +59,8 @@ std::expected<DocumentItem, record::Error> document_item_from_text(std::string_v
 
 VX_UNIT_ENUM(vx::doc::ObjectKind, Sketches, Sketches3d, Axes, Points, Planes, Frames, BasePlanes, Measures)
 VX_RECORD(vx::doc::Visibility, VX_F(toggled, vx::record::def()), VX_F(bodies, vx::record::def()),
-          VX_F(solids, vx::record::def()), VX_F(surfaces, vx::record::def()),
-          VX_F(components, vx::record::def()), VX_F(planes, vx::record::def()),
-          VX_F(objects, vx::record::def()), VX_F(flipped, vx::record::def()))
+          VX_F(solids, vx::record::def()), VX_F(surfaces, vx::record::def()), VX_F(components, vx::record::def()),
+          VX_F(planes, vx::record::def()), VX_F(objects, vx::record::def()), VX_F(flipped, vx::record::def()))
 VX_ENUM(vx::doc::DocumentItem, VX_NEWTYPE(vx::doc::document_item::Part, value),
         VX_NEWTYPE(vx::doc::document_item::Assembly, value), VX_NEWTYPE(vx::doc::document_item::Drawing, value))
 

@@ -12,18 +12,18 @@ enum class PresetFinish { Matte, Plastic, Metal, Glass, Emissive, Wood };
 
 // One preset: the fields of a stored appearance that a preset fills (no preset has a texture).
 struct AppearancePreset {
-    std::string name;
-    PresetFinish finish = PresetFinish::Matte;
-    std::array<float, 3> color{};
-    float roughness = 0.0f;
-    float emission = 0.0f;
-    bool operator==(const AppearancePreset&) const = default;
+  std::string name;
+  PresetFinish finish = PresetFinish::Matte;
+  std::array<float, 3> color{};
+  float roughness = 0.0f;
+  float emission = 0.0f;
+  bool operator==(const AppearancePreset&) const = default;
 };
 
 struct AppearanceCategory {
-    std::string name;
-    std::vector<AppearancePreset> presets;
-    bool operator==(const AppearanceCategory&) const = default;
+  std::string name;
+  std::vector<AppearancePreset> presets;
+  bool operator==(const AppearanceCategory&) const = default;
 };
 
 // A fresh library of the seven categories, every text in the language selected now.

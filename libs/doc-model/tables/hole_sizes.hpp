@@ -5,11 +5,11 @@
 namespace vx::doc {
 
 struct MetricHoleRow {
-    double nominal = 0.0;
-    double clearance = 0.0;
-    double counterbore_diameter = 0.0;
-    double counterbore_depth = 0.0;
-    bool operator==(const MetricHoleRow&) const = default;
+  double nominal = 0.0;
+  double clearance = 0.0;
+  double counterbore_diameter = 0.0;
+  double counterbore_depth = 0.0;
+  bool operator==(const MetricHoleRow&) const = default;
 };
 
 // The row of the nearest of the 13 table sizes; a tie goes to the smaller size.

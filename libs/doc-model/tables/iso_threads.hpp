@@ -10,16 +10,16 @@ namespace vx::doc {
 enum class ThreadSeries : std::uint8_t { MetricCoarse = 0, MetricFine = 1, Unc = 2, Unf = 3 };
 
 struct ThreadEntry {
-    std::string name;
-    double diameter = 0.0;
-    double pitch = 0.0;
-    ThreadSeries series = ThreadSeries::MetricCoarse;
-    bool operator==(const ThreadEntry&) const = default;
+  std::string name;
+  double diameter = 0.0;
+  double pitch = 0.0;
+  ThreadSeries series = ThreadSeries::MetricCoarse;
+  bool operator==(const ThreadEntry&) const = default;
 };
 
 struct MetricSize {
-    double diameter = 0.0;
-    double pitch = 0.0;  // coarse
+  double diameter = 0.0;
+  double pitch = 0.0;  // coarse
 };
 
 // The 18 nominal sizes, ascending.

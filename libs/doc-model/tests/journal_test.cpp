@@ -15,314 +15,323 @@ using test::document_with;
 using test::three_feature_part;
 
 Part named_part(std::string name) {
-    Part p = three_feature_part();
-    p.name = std::move(name);
-    return p;
+  Part p = three_feature_part();
+  p.name = std::move(name);
+  return p;
 }
 
 TEST(EditPart, MergesOnlyWithTheSameLabel) {
-    Document d = document_with(three_feature_part());
-    UndoJournal j;
-    ASSERT_TRUE(edit_part(j, d, named_part("A"), "Renommer", true));
-    ASSERT_TRUE(edit_part(j, d, named_part("B"), "Renommer", true));
-    EXPECT_EQ(j.done.size(), 1u);
-    EXPECT_EQ(j.revision, 2u);
-    EXPECT_EQ(d.parts[0].name, "B");
-    EXPECT_EQ(undo_history_step(j, d), "Renommer");
-    EXPECT_EQ(d.parts[0].name, "Part1");
-    ASSERT_TRUE(redo_history_step(j, d));
-    ASSERT_TRUE(edit_part(j, d, named_part("C"), "Autre", true));
-    EXPECT_EQ(j.done.size(), 2u);
+  Document d = document_with(three_feature_part());
+  UndoJournal j;
+  ASSERT_TRUE(edit_part(j, d, named_part("A"), "Renommer", true));
+  ASSERT_TRUE(edit_part(j, d, named_part("B"), "Renommer", true));
+  EXPECT_EQ(j.done.size(), 1u);
+  EXPECT_EQ(j.revision, 2u);
+  EXPECT_EQ(d.parts[0].name, "B");
+  EXPECT_EQ(undo_history_step(j, d), "Renommer");
+  EXPECT_EQ(d.parts[0].name, "Part1");
+  ASSERT_TRUE(redo_history_step(j, d));
+  ASSERT_TRUE(edit_part(j, d, named_part("C"), "Autre", true));
+  EXPECT_EQ(j.done.size(), 2u);
 }
 
 TEST(EditPart, AFailedMergeChangesNothing) {
-    Document d = document_with(three_feature_part());
-    UndoJournal j;
-    ASSERT_TRUE(edit_part(j, d, named_part("A"), "L", true));
-    Part broken = three_feature_part();
-    std::swap(broken.features[0], broken.features[2]);
-    const Document doc_before = d;
-    const UndoJournal journal_before = j;
-    EXPECT_FALSE(edit_part(j, d, broken, "L", true));
-    EXPECT_FALSE(edit_part(j, d, broken, "other", true));
-    EXPECT_EQ(d, doc_before);
-    EXPECT_EQ(j, journal_before);
+  Document d = document_with(three_feature_part());
+  UndoJournal j;
+  ASSERT_TRUE(edit_part(j, d, named_part("A"), "L", true));
+  Part broken = three_feature_part();
+  std::swap(broken.features[0], broken.features[2]);
+  const Document doc_before = d;
+  const UndoJournal journal_before = j;
+  EXPECT_FALSE(edit_part(j, d, broken, "L", true));
+  EXPECT_FALSE(edit_part(j, d, broken, "other", true));
+  EXPECT_EQ(d, doc_before);
+  EXPECT_EQ(j, journal_before);
 }
 
 TEST(EditFeature, MergesOnTheSameFeatureAndPutsBackOnFailure) {
-    Document d = document_with(three_feature_part());
-    UndoJournal j;
-    ASSERT_TRUE(edit_feature(j, d, test::extrude_feature(2, "Extrusion1", 1, 20), true));
-    ASSERT_TRUE(edit_feature(j, d, test::extrude_feature(2, "Extrusion1", 1, 30), true));
-    EXPECT_EQ(j.done.size(), 1u);
-    const Document doc_before = d;
-    EXPECT_FALSE(edit_feature(j, d, test::extrude_feature(2, "Extrusion1", 3), true));
-    EXPECT_EQ(d, doc_before);
-    ASSERT_TRUE(edit_feature(j, d, test::extrude_feature(1, "Esquisse1", 0), true));  // another feature
-    EXPECT_EQ(j.done.size(), 2u);
-    undo_history_step(j, d);
-    undo_history_step(j, d);
-    EXPECT_EQ(d, document_with(three_feature_part()));
+  Document d = document_with(three_feature_part());
+  UndoJournal j;
+  ASSERT_TRUE(edit_feature(j, d, test::extrude_feature(2, "Extrusion1", 1, 20), true));
+  ASSERT_TRUE(edit_feature(j, d, test::extrude_feature(2, "Extrusion1", 1, 30), true));
+  EXPECT_EQ(j.done.size(), 1u);
+  const Document doc_before = d;
+  EXPECT_FALSE(edit_feature(j, d, test::extrude_feature(2, "Extrusion1", 3), true));
+  EXPECT_EQ(d, doc_before);
+  ASSERT_TRUE(edit_feature(j, d, test::extrude_feature(1, "Esquisse1", 0), true));  // another feature
+  EXPECT_EQ(j.done.size(), 2u);
+  undo_history_step(j, d);
+  undo_history_step(j, d);
+  EXPECT_EQ(d, document_with(three_feature_part()));
 }
 
 TEST(EditAssembly, MergesWhateverTheLabelAndKeepsTheFirst) {
-    Document d = new_document();
-    d.assemblies.resize(1);
-    UndoJournal j;
-    Assembly a;
-    a.name = "A";
-    ASSERT_TRUE(edit_assembly(j, d, 0, a, "Premier", true));
-    a.name = "B";
-    ASSERT_TRUE(edit_assembly(j, d, 0, a, "Second", true));
-    ASSERT_EQ(j.done.size(), 1u);
-    EXPECT_EQ(history_step_label(j.done[0]), "Premier");
-    EXPECT_EQ(edit_assembly(j, d, 1, a, "x", false).error(), FeatureOrderError(edit_error::NotFound{}));
-    EXPECT_EQ(edit_assembly(j, d, 1, a, "x", true).error(), FeatureOrderError(edit_error::NotFound{}));
+  Document d = new_document();
+  d.assemblies.resize(1);
+  UndoJournal j;
+  Assembly a;
+  a.name = "A";
+  ASSERT_TRUE(edit_assembly(j, d, 0, a, "Premier", true));
+  a.name = "B";
+  ASSERT_TRUE(edit_assembly(j, d, 0, a, "Second", true));
+  ASSERT_EQ(j.done.size(), 1u);
+  EXPECT_EQ(history_step_label(j.done[0]), "Premier");
+  EXPECT_EQ(edit_assembly(j, d, 1, a, "x", false).error(), FeatureOrderError(edit_error::NotFound{}));
+  EXPECT_EQ(edit_assembly(j, d, 1, a, "x", true).error(), FeatureOrderError(edit_error::NotFound{}));
 }
 
 TEST(MergeFloor, AnUndoneStepIsNotMergedIntoAndRedoIsDropped) {
-    Document d = new_document();
-    UndoJournal j;
-    ASSERT_TRUE(edit_parameters(j, d, Scope::Global, {{"a", "1", Unit::Length}}, true));
-    ASSERT_TRUE(edit_parameters(j, d, Scope::Part, {{"b", "1", Unit::Length}}, true));
-    j.merge_floor = 2;  // the application closed a merge group
-    undo_history_step(j, d);
-    EXPECT_EQ(j.merge_floor, 1u);
-    ASSERT_TRUE(edit_parameters(j, d, Scope::Global, {{"a", "2", Unit::Length}}, true));
-    EXPECT_EQ(j.done.size(), 2u);
-    EXPECT_TRUE(j.undone.empty());
+  Document d = new_document();
+  UndoJournal j;
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Global, {{"a", "1", Unit::Length}}, true));
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Part, {{"b", "1", Unit::Length}}, true));
+  j.merge_floor = 2;  // the application closed a merge group
+  undo_history_step(j, d);
+  EXPECT_EQ(j.merge_floor, 1u);
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Global, {{"a", "2", Unit::Length}}, true));
+  EXPECT_EQ(j.done.size(), 2u);
+  EXPECT_TRUE(j.undone.empty());
 
-    // A merge drops the redo list too.
-    j.merge_floor = 0;
-    undo_history_step(j, d);
-    ASSERT_TRUE(edit_parameters(j, d, Scope::Global, {{"a", "3", Unit::Length}}, true));
-    EXPECT_EQ(j.done.size(), 1u);  // merged into the step below
-    EXPECT_TRUE(j.undone.empty());
-    undo_history_step(j, d);
-    EXPECT_TRUE(d.parameters.empty());
+  // A merge drops the redo list too.
+  j.merge_floor = 0;
+  undo_history_step(j, d);
+  ASSERT_TRUE(edit_parameters(j, d, Scope::Global, {{"a", "3", Unit::Length}}, true));
+  EXPECT_EQ(j.done.size(), 1u);  // merged into the step below
+  EXPECT_TRUE(j.undone.empty());
+  undo_history_step(j, d);
+  EXPECT_TRUE(d.parameters.empty());
 }
 
 TEST(EditDrawing, AddsAtTheEndAndNeverMergesIntoADeletion) {
-    Document d = new_document();
-    UndoJournal j;
-    Drawing dr{"Mise en plan1", drawing_source::Part{0}, DrawingStandard::Iso, {}};
-    ASSERT_TRUE(edit_drawing(j, d, 0, dr, "Ajouter", false));
-    EXPECT_EQ(d.drawings.size(), 1u);
-    EXPECT_EQ(edit_drawing(j, d, 2, dr, "Ajouter", false).error(), FeatureOrderError(edit_error::NotFound{}));
-    dr.name = "Renamed";
-    ASSERT_TRUE(edit_drawing(j, d, 0, dr, "Ajouter", true));
-    EXPECT_EQ(j.done.size(), 1u);
-    EXPECT_EQ(d.drawings[0].name, "Renamed");
-    ASSERT_TRUE(apply_and_record(j, d, step::ReplaceDrawing{0, std::nullopt, "Supprimer", std::nullopt}));
-    d.drawings.push_back(dr);
-    ASSERT_TRUE(edit_drawing(j, d, 0, dr, "Supprimer", true));
-    EXPECT_EQ(j.done.size(), 3u);
+  Document d = new_document();
+  UndoJournal j;
+  Drawing dr{"Mise en plan1", drawing_source::Part{0}, DrawingStandard::Iso, {}};
+  ASSERT_TRUE(edit_drawing(j, d, 0, dr, "Ajouter", false));
+  EXPECT_EQ(d.drawings.size(), 1u);
+  EXPECT_EQ(edit_drawing(j, d, 2, dr, "Ajouter", false).error(), FeatureOrderError(edit_error::NotFound{}));
+  dr.name = "Renamed";
+  ASSERT_TRUE(edit_drawing(j, d, 0, dr, "Ajouter", true));
+  EXPECT_EQ(j.done.size(), 1u);
+  EXPECT_EQ(d.drawings[0].name, "Renamed");
+  ASSERT_TRUE(apply_and_record(j, d, step::ReplaceDrawing{0, std::nullopt, "Supprimer", std::nullopt}));
+  d.drawings.push_back(dr);
+  ASSERT_TRUE(edit_drawing(j, d, 0, dr, "Supprimer", true));
+  EXPECT_EQ(j.done.size(), 3u);
 }
 
 TEST(EditRenderSettings, MergesByLabelAboveTheFloor) {
-    Document d = new_document();
-    UndoJournal j;
-    RenderSettings r;
-    r.passes = 10;
-    edit_render_settings(j, d, r, "Rendu");
-    r.passes = 20;
-    edit_render_settings(j, d, r, "Rendu");
-    EXPECT_EQ(j.done.size(), 1u);
-    r.passes = 30;
-    edit_render_settings(j, d, r, "Lumiere");
-    EXPECT_EQ(j.done.size(), 2u);
-    j.merge_floor = j.done.size();
-    edit_render_settings(j, d, r, "Lumiere");
-    EXPECT_EQ(j.done.size(), 3u);
-    undo_history_step(j, d);
-    undo_history_step(j, d);
-    undo_history_step(j, d);
-    EXPECT_EQ(d.render, RenderSettings{});
+  Document d = new_document();
+  UndoJournal j;
+  RenderSettings r;
+  r.passes = 10;
+  edit_render_settings(j, d, r, "Rendu");
+  r.passes = 20;
+  edit_render_settings(j, d, r, "Rendu");
+  EXPECT_EQ(j.done.size(), 1u);
+  r.passes = 30;
+  edit_render_settings(j, d, r, "Lumiere");
+  EXPECT_EQ(j.done.size(), 2u);
+  j.merge_floor = j.done.size();
+  edit_render_settings(j, d, r, "Lumiere");
+  EXPECT_EQ(j.done.size(), 3u);
+  undo_history_step(j, d);
+  undo_history_step(j, d);
+  undo_history_step(j, d);
+  EXPECT_EQ(d.render, RenderSettings{});
 }
 
 TEST(EditAppearances, IndexChecks) {
-    Document d = new_document();
-    UndoJournal j;
-    EXPECT_EQ(edit_part_appearance(j, d, 1, Appearance{}, false).error(), FeatureOrderError(edit_error::NotFound{}));
-    EXPECT_EQ(edit_part_appearances(j, d, 1, {}, "x", false).error(), FeatureOrderError(edit_error::NotFound{}));
-    ASSERT_TRUE(edit_part_appearance(j, d, 0, Appearance{}, true));
-    ASSERT_TRUE(edit_part_appearance(j, d, 0, std::nullopt, true));
-    EXPECT_EQ(j.done.size(), 1u);
-    EXPECT_TRUE(j.undone.empty());
-    EXPECT_EQ(j.revision, 2u);
-    EXPECT_TRUE(j.undone.empty());
+  Document d = new_document();
+  UndoJournal j;
+  EXPECT_EQ(edit_part_appearance(j, d, 1, Appearance{}, false).error(), FeatureOrderError(edit_error::NotFound{}));
+  EXPECT_EQ(edit_part_appearances(j, d, 1, {}, "x", false).error(), FeatureOrderError(edit_error::NotFound{}));
+  ASSERT_TRUE(edit_part_appearance(j, d, 0, Appearance{}, true));
+  ASSERT_TRUE(edit_part_appearance(j, d, 0, std::nullopt, true));
+  EXPECT_EQ(j.done.size(), 1u);
+  EXPECT_TRUE(j.undone.empty());
+  EXPECT_EQ(j.revision, 2u);
+  EXPECT_TRUE(j.undone.empty());
 }
 
 TEST(EditsOnTheActivePart, RefuseAnActiveIndexBeyondTheParts) {
-    Document d = new_document();
-    d.active = 3;
-    UndoJournal j;
-    const FeatureOrderError gone = edit_error::PartNotFound{};
-    EXPECT_EQ(edit_part(j, d, Part{}, "x", false).error(), gone);
-    EXPECT_EQ(edit_feature(j, d, test::sketch_feature(1, "S"), false).error(), gone);
-    EXPECT_EQ(edit_parameters(j, d, Scope::Part, {}, false).error(), gone);
-    EXPECT_EQ(edit_bindings(j, d, {}, false).error(), gone);
-    EXPECT_TRUE(edit_parameters(j, d, Scope::Global, {}, false));
+  Document d = new_document();
+  d.active = 3;
+  UndoJournal j;
+  const FeatureOrderError gone = edit_error::PartNotFound{};
+  EXPECT_EQ(edit_part(j, d, Part{}, "x", false).error(), gone);
+  EXPECT_EQ(edit_feature(j, d, test::sketch_feature(1, "S"), false).error(), gone);
+  EXPECT_EQ(edit_parameters(j, d, Scope::Part, {}, false).error(), gone);
+  EXPECT_EQ(edit_bindings(j, d, {}, false).error(), gone);
+  EXPECT_TRUE(edit_parameters(j, d, Scope::Global, {}, false));
 }
 
 TEST(History, RewindRedoFailureAndClear) {
-    Document d = document_with(three_feature_part());
-    UndoJournal j;
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(edit_part(j, d, named_part("P" + std::to_string(i)), std::to_string(i), false));
-    const auto rev = j.revision;
-    EXPECT_FALSE(rewind_history(j, d, 3));
-    EXPECT_FALSE(rewind_history(j, d, 10));
-    EXPECT_EQ(j.revision, rev);
-    undo_history_step(j, d);
-    EXPECT_TRUE(rewind_history(j, d, 1));
-    EXPECT_TRUE(j.undone.empty());
-    EXPECT_EQ(d.parts[0].name, "P0");
-    EXPECT_EQ(j.merge_floor, 0u);
+  Document d = document_with(three_feature_part());
+  UndoJournal j;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(edit_part(j, d, named_part("P" + std::to_string(i)), std::to_string(i), false));
+  const auto rev = j.revision;
+  EXPECT_FALSE(rewind_history(j, d, 3));
+  EXPECT_FALSE(rewind_history(j, d, 10));
+  EXPECT_EQ(j.revision, rev);
+  undo_history_step(j, d);
+  EXPECT_TRUE(rewind_history(j, d, 1));
+  EXPECT_TRUE(j.undone.empty());
+  EXPECT_EQ(d.parts[0].name, "P0");
+  EXPECT_EQ(j.merge_floor, 0u);
 
-    // A redo whose step no longer applies drops the whole redo list.
-    ASSERT_TRUE(apply_and_record(j, d, step::AddFeature{std::nullopt, test::sketch_feature(9, "S9"), std::nullopt}));
-    ASSERT_TRUE(apply_and_record(j, d, step::AddFeature{std::nullopt, test::sketch_feature(10, "S10"), std::nullopt}));
-    undo_history_step(j, d);
-    undo_history_step(j, d);
-    d.parts[0].features.push_back(test::extrude_feature(11, "Bad", 99));  // breaks the order
-    const auto before = j.revision;
-    EXPECT_FALSE(redo_history_step(j, d));
-    EXPECT_TRUE(j.undone.empty());
-    EXPECT_EQ(j.revision, before);
-    UndoJournal empty;
-    EXPECT_FALSE(undo_history_step(empty, d));
-    EXPECT_EQ(empty.revision, 0u);
+  // A redo whose step no longer applies drops the whole redo list.
+  ASSERT_TRUE(apply_and_record(j, d, step::AddFeature{std::nullopt, test::sketch_feature(9, "S9"), std::nullopt}));
+  ASSERT_TRUE(apply_and_record(j, d, step::AddFeature{std::nullopt, test::sketch_feature(10, "S10"), std::nullopt}));
+  undo_history_step(j, d);
+  undo_history_step(j, d);
+  d.parts[0].features.push_back(test::extrude_feature(11, "Bad", 99));  // breaks the order
+  const auto before = j.revision;
+  EXPECT_FALSE(redo_history_step(j, d));
+  EXPECT_TRUE(j.undone.empty());
+  EXPECT_EQ(j.revision, before);
+  UndoJournal empty;
+  EXPECT_FALSE(undo_history_step(empty, d));
+  EXPECT_EQ(empty.revision, 0u);
 
-    clear_history(j);
-    EXPECT_TRUE(j.done.empty() && j.undone.empty());
-    EXPECT_EQ(j.merge_floor, 0u);
+  clear_history(j);
+  EXPECT_TRUE(j.done.empty() && j.undone.empty());
+  EXPECT_EQ(j.merge_floor, 0u);
 }
 
 TEST(History, SnapshotAndRebuild) {
-    Document d = document_with(three_feature_part());
-    UndoJournal j;
-    for (std::uint32_t id = 10; id < 14; ++id)
-        ASSERT_TRUE(apply_and_record(j, d, step::AddFeature{std::nullopt, test::sketch_feature(id, "S" + std::to_string(id)), std::nullopt}));
-    undo_history_step(j, d);
-    {
-        i18n::LanguageScope fr(false);
-        const Journal none = history_snapshot(j, 0);
-        EXPECT_TRUE(none.done.empty());
-        ASSERT_EQ(none.undone.size(), 1u);
-        EXPECT_EQ(none.undone[0].label, "Ajouter S13");
-        const Journal two = history_snapshot(j, 2);
-        ASSERT_EQ(two.done.size(), 2u);
-        EXPECT_EQ(two.done[0].label, "Ajouter S11");
-    }
-    const Journal stored = history_snapshot(j, 100);
-    const UndoJournal reopened = journal_from_history(stored);
-    EXPECT_EQ(reopened.done.size(), 3u);
-    EXPECT_EQ(reopened.undone.size(), 1u);
-    EXPECT_EQ(reopened.revision, 0u);
-    EXPECT_EQ(reopened.merge_floor, 0u);
-    EXPECT_EQ(reopened.done, j.done);
+  Document d = document_with(three_feature_part());
+  UndoJournal j;
+  for (std::uint32_t id = 10; id < 14; ++id)
+    ASSERT_TRUE(apply_and_record(
+        j, d, step::AddFeature{std::nullopt, test::sketch_feature(id, "S" + std::to_string(id)), std::nullopt}));
+  undo_history_step(j, d);
+  {
+    i18n::LanguageScope fr(false);
+    const Journal none = history_snapshot(j, 0);
+    EXPECT_TRUE(none.done.empty());
+    ASSERT_EQ(none.undone.size(), 1u);
+    EXPECT_EQ(none.undone[0].label, "Ajouter S13");
+    const Journal two = history_snapshot(j, 2);
+    ASSERT_EQ(two.done.size(), 2u);
+    EXPECT_EQ(two.done[0].label, "Ajouter S11");
+  }
+  const Journal stored = history_snapshot(j, 100);
+  const UndoJournal reopened = journal_from_history(stored);
+  EXPECT_EQ(reopened.done.size(), 3u);
+  EXPECT_EQ(reopened.undone.size(), 1u);
+  EXPECT_EQ(reopened.revision, 0u);
+  EXPECT_EQ(reopened.merge_floor, 0u);
+  EXPECT_EQ(reopened.done, j.done);
 }
 
 // The debug text of every part, one per line.
 std::string parts_text(const Document& d) {
-    std::string text;
-    for (const auto& p : d.parts) text += record::text_form(p) + "\n";
-    return text;
+  std::string text;
+  for (const auto& p : d.parts) text += record::text_form(p) + "\n";
+  return text;
 }
 
 // Random edit sequences: every edit either applies or leaves everything as it was; undoing all of
 // them gives back the start; redoing all gives back the end.
 TEST(History, RandomEditSequencesUndoAndRedoExactly) {
-    std::mt19937 rng(20261219);
-    for (int round = 0; round < 40; ++round) {
-        Document d = document_with(three_feature_part());
-        d.parts.push_back(three_feature_part());
-        d.assemblies.resize(2);
-        const Document start = d;
-        UndoJournal j;
-        std::uint32_t next = 100;
-        for (int e = 0; e < 40; ++e) {
-            const Document doc_before = d;
-            const UndoJournal journal_before = j;
-            const bool merge = rng() % 2 == 0;
-            Part& active = d.parts[d.active];
-            const auto pick = [&]() -> std::uint32_t {
-                if (active.features.empty()) return 1;
-                return id_number(active.features[rng() % active.features.size()].id);
-            };
-            EditResult r;
-            switch (rng() % 14) {
-                case 11:
-                    r = edit_part_appearance(j, d, rng() % 3, rng() % 2 ? std::optional<Appearance>{} : Appearance{}, merge);
-                    break;
-                case 12:
-                    r = edit_part_appearances(j, d, rng() % 3, std::vector<AppearanceOverride>(rng() % 3), "ov", merge);
-                    break;
-                case 13: {
-                    Document other = document_with(three_feature_part());
-                    other.parts.push_back(named_part("Other"));
-                    other.active = 1;
-                    other.assemblies.resize(2);
-                    r = apply_and_record(j, d, step::ReplaceDocument{other, "Remplacer", std::nullopt});
-                    break;
-                }
-                case 0:
-                    r = apply_and_record(j, d, step::AddFeature{Index{rng() % 6}, test::extrude_feature(next, "E" + std::to_string(next), pick()), std::nullopt});
-                    ++next;
-                    break;
-                case 1: r = apply_and_record(j, d, step::RemoveFeature{feature_id(pick()), std::nullopt, std::nullopt}); break;
-                case 2: r = apply_and_record(j, d, step::MoveFeature{feature_id(pick()), rng() % 6, std::nullopt, std::nullopt}); break;
-                case 3: r = edit_feature(j, d, test::extrude_feature(pick(), "R", pick(), double(rng() % 50)), merge); break;
-                case 4: r = edit_part(j, d, named_part("N" + std::to_string(rng() % 3)), "L" + std::to_string(rng() % 2), merge); break;
-                case 5: r = edit_parameters(j, d, rng() % 2 ? Scope::Part : Scope::Global, {{"p", std::to_string(rng() % 9), Unit::Scalar}}, merge); break;
-                case 6: r = edit_bindings(j, d, {{feature_id(pick()), "depth", "p"}}, merge); break;
-                case 7: {
-                    Assembly a;
-                    a.name = "A" + std::to_string(rng() % 5);
-                    r = edit_assembly(j, d, rng() % 3, a, "asm", merge);
-                    break;
-                }
-                case 8: {
-                    const Index at = rng() % (d.drawings.size() + 2);
-                    if (rng() % 3 == 0) r = apply_and_record(j, d, step::ReplaceDrawing{at, std::nullopt, "del", std::nullopt});
-                    else r = edit_drawing(j, d, at, Drawing{"D" + std::to_string(rng() % 4), {}, {}, {}}, "dr", merge);
-                    break;
-                }
-                case 9: {
-                    RenderSettings rs;
-                    rs.passes = rng() % 100;
-                    edit_render_settings(j, d, rs, rng() % 2 ? "a" : "b");
-                    break;
-                }
-                default:
-                    if (rng() % 2) undo_history_step(j, d);
-                    else d.active = 1 - d.active;
-                    break;
-            }
-            if (!r) {
-                EXPECT_EQ(d, doc_before);
-                EXPECT_EQ(j, journal_before);
-            }
-            if (rng() % 5 == 0) j.merge_floor = j.done.size();
+  std::mt19937 rng(20261219);
+  for (int round = 0; round < 40; ++round) {
+    Document d = document_with(three_feature_part());
+    d.parts.push_back(three_feature_part());
+    d.assemblies.resize(2);
+    const Document start = d;
+    UndoJournal j;
+    std::uint32_t next = 100;
+    for (int e = 0; e < 40; ++e) {
+      const Document doc_before = d;
+      const UndoJournal journal_before = j;
+      const bool merge = rng() % 2 == 0;
+      Part& active = d.parts[d.active];
+      const auto pick = [&]() -> std::uint32_t {
+        if (active.features.empty()) return 1;
+        return id_number(active.features[rng() % active.features.size()].id);
+      };
+      EditResult r;
+      switch (rng() % 14) {
+        case 11:
+          r = edit_part_appearance(j, d, rng() % 3, rng() % 2 ? std::optional<Appearance>{} : Appearance{}, merge);
+          break;
+        case 12:
+          r = edit_part_appearances(j, d, rng() % 3, std::vector<AppearanceOverride>(rng() % 3), "ov", merge);
+          break;
+        case 13: {
+          Document other = document_with(three_feature_part());
+          other.parts.push_back(named_part("Other"));
+          other.active = 1;
+          other.assemblies.resize(2);
+          r = apply_and_record(j, d, step::ReplaceDocument{other, "Remplacer", std::nullopt});
+          break;
         }
-        while (redo_history_step(j, d)) {
+        case 0:
+          r = apply_and_record(
+              j, d,
+              step::AddFeature{Index{rng() % 6}, test::extrude_feature(next, "E" + std::to_string(next), pick()),
+                               std::nullopt});
+          ++next;
+          break;
+        case 1: r = apply_and_record(j, d, step::RemoveFeature{feature_id(pick()), std::nullopt, std::nullopt}); break;
+        case 2:
+          r = apply_and_record(j, d, step::MoveFeature{feature_id(pick()), rng() % 6, std::nullopt, std::nullopt});
+          break;
+        case 3: r = edit_feature(j, d, test::extrude_feature(pick(), "R", pick(), double(rng() % 50)), merge); break;
+        case 4:
+          r = edit_part(j, d, named_part("N" + std::to_string(rng() % 3)), "L" + std::to_string(rng() % 2), merge);
+          break;
+        case 5:
+          r = edit_parameters(j, d, rng() % 2 ? Scope::Part : Scope::Global,
+                              {{"p", std::to_string(rng() % 9), Unit::Scalar}}, merge);
+          break;
+        case 6: r = edit_bindings(j, d, {{feature_id(pick()), "depth", "p"}}, merge); break;
+        case 7: {
+          Assembly a;
+          a.name = "A" + std::to_string(rng() % 5);
+          r = edit_assembly(j, d, rng() % 3, a, "asm", merge);
+          break;
         }
-        // Switching the active part is not an edit: the comparison leaves it out.
-        const auto same = [](Document a, const Document& b) {
-            a.active = b.active;
-            return a == b;
-        };
-        const Document end = d;
-        const std::string end_text = parts_text(d);
-        while (undo_history_step(j, d)) {
+        case 8: {
+          const Index at = rng() % (d.drawings.size() + 2);
+          if (rng() % 3 == 0) r = apply_and_record(j, d, step::ReplaceDrawing{at, std::nullopt, "del", std::nullopt});
+          else r = edit_drawing(j, d, at, Drawing{"D" + std::to_string(rng() % 4), {}, {}, {}}, "dr", merge);
+          break;
         }
-        EXPECT_TRUE(same(d, start)) << "round " << round;
-        EXPECT_EQ(parts_text(d), parts_text(start)) << "round " << round;
-        while (redo_history_step(j, d)) {
+        case 9: {
+          RenderSettings rs;
+          rs.passes = rng() % 100;
+          edit_render_settings(j, d, rs, rng() % 2 ? "a" : "b");
+          break;
         }
-        EXPECT_TRUE(same(d, end)) << "round " << round;
-        EXPECT_EQ(parts_text(d), end_text) << "round " << round;
+        default:
+          if (rng() % 2) undo_history_step(j, d);
+          else d.active = 1 - d.active;
+          break;
+      }
+      if (!r) {
+        EXPECT_EQ(d, doc_before);
+        EXPECT_EQ(j, journal_before);
+      }
+      if (rng() % 5 == 0) j.merge_floor = j.done.size();
     }
+    while (redo_history_step(j, d)) {}
+    // Switching the active part is not an edit: the comparison leaves it out.
+    const auto same = [](Document a, const Document& b) {
+      a.active = b.active;
+      return a == b;
+    };
+    const Document end = d;
+    const std::string end_text = parts_text(d);
+    while (undo_history_step(j, d)) {}
+    EXPECT_TRUE(same(d, start)) << "round " << round;
+    EXPECT_EQ(parts_text(d), parts_text(start)) << "round " << round;
+    while (redo_history_step(j, d)) {}
+    EXPECT_TRUE(same(d, end)) << "round " << round;
+    EXPECT_EQ(parts_text(d), end_text) << "round " << round;
+  }
 }
 
 }  // namespace

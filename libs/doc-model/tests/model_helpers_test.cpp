@@ -9,99 +9,99 @@ namespace vx::doc {
 namespace {
 
 MateRef ref(std::initializer_list<std::uint32_t> ids) {
-    MateRef r{{}, mate_element::Face{}};
-    for (auto id : ids) r.path.push_back(ComponentId{id});
-    return r;
+  MateRef r{{}, mate_element::Face{}};
+  for (auto id : ids) r.path.push_back(ComponentId{id});
+  return r;
 }
 
 TEST(AppendMate, CountsIdsAndFillsNameGaps) {
-    for (bool english : {false, true}) {
-        i18n::LanguageScope lang(english);
-        Assembly a;
-        a.next_mate = 7;
-        a.mates.push_back(Mate{1, "Distance1", mate_kind::Distance{}, {}, {}, false, {}});
-        a.mates.push_back(Mate{2, "Distance3", mate_kind::Distance{}, {}, {}, false, {}});
-        EXPECT_EQ(append_mate(a, 3, 12.5, ref({1}), ref({2})), 7u);
-        EXPECT_EQ(a.next_mate, 8u);
-        EXPECT_EQ(a.mates.back().name, "Distance2");
-        EXPECT_EQ(a.mates.back().kind, MateKind(mate_kind::Distance{12.5}));
-        EXPECT_EQ(append_mate(a, 7, 0, ref({1}), ref({2})), 8u);
-        EXPECT_EQ(a.mates.back().name, "Tangence1");
-        EXPECT_EQ(append_mate(a, 8, 0, ref({1}), ref({2})), std::nullopt);
-        EXPECT_EQ(a.mates.size(), 4u);
-    }
+  for (bool english : {false, true}) {
+    i18n::LanguageScope lang(english);
+    Assembly a;
+    a.next_mate = 7;
+    a.mates.push_back(Mate{1, "Distance1", mate_kind::Distance{}, {}, {}, false, {}});
+    a.mates.push_back(Mate{2, "Distance3", mate_kind::Distance{}, {}, {}, false, {}});
+    EXPECT_EQ(append_mate(a, 3, 12.5, ref({1}), ref({2})), 7u);
+    EXPECT_EQ(a.next_mate, 8u);
+    EXPECT_EQ(a.mates.back().name, "Distance2");
+    EXPECT_EQ(a.mates.back().kind, MateKind(mate_kind::Distance{12.5}));
+    EXPECT_EQ(append_mate(a, 7, 0, ref({1}), ref({2})), 8u);
+    EXPECT_EQ(a.mates.back().name, "Tangence1");
+    EXPECT_EQ(append_mate(a, 8, 0, ref({1}), ref({2})), std::nullopt);
+    EXPECT_EQ(a.mates.size(), 4u);
+  }
 }
 
 TEST(RemoveComponent, TakesMatesThatStartAtIt) {
-    Assembly a;
-    a.components = {Component{1, "A", {}, {}, false}, Component{2, "B", {}, {}, false}};
-    a.mates = {Mate{1, "m1", {}, ref({1, 5}), ref({2}), false, {}},  // a sub-component of 1
-               Mate{2, "m2", {}, ref({2, 1}), ref({2}), false, {}},  // passes through 1 later on
-               Mate{3, "m3", {}, ref({2}), ref({1}), false, {}}};
-    remove_component(a, ComponentId{1});
-    ASSERT_EQ(a.components.size(), 1u);
-    ASSERT_EQ(a.mates.size(), 1u);
-    EXPECT_EQ(a.mates[0].name, "m2");
+  Assembly a;
+  a.components = {Component{1, "A", {}, {}, false}, Component{2, "B", {}, {}, false}};
+  a.mates = {Mate{1, "m1", {}, ref({1, 5}), ref({2}), false, {}},  // a sub-component of 1
+             Mate{2, "m2", {}, ref({2, 1}), ref({2}), false, {}},  // passes through 1 later on
+             Mate{3, "m3", {}, ref({2}), ref({1}), false, {}}};
+  remove_component(a, ComponentId{1});
+  ASSERT_EQ(a.components.size(), 1u);
+  ASSERT_EQ(a.mates.size(), 1u);
+  EXPECT_EQ(a.mates[0].name, "m2");
 }
 
 TEST(MateElementLabel, EveryElement) {
-    EdgeRef edge{{"F1_a", "F2_b"}, {}};
-    {
-        i18n::LanguageScope fr(false);
-        EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Face{FaceRef{"F3_top", {}}}}), "F3_top");
-        EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Edge{edge}}), "F1_a | F2_b");
-        EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Vertex{edge, 1}}), "F1_a | F2_b (1)");
-        EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Datum{feature_id(9)}}), "F9");
-        EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Origin{OriginElement::AxisY}}), "axe Y");
-        EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Origin{OriginElement::Point}}), "origine");
-    }
-    i18n::LanguageScope en(true);
-    EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Origin{OriginElement::PlaneXZ}}), "XZ plane");
-    EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Origin{OriginElement::Frame}}), "frame");
+  EdgeRef edge{{"F1_a", "F2_b"}, {}};
+  {
+    i18n::LanguageScope fr(false);
+    EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Face{FaceRef{"F3_top", {}}}}), "F3_top");
+    EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Edge{edge}}), "F1_a | F2_b");
+    EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Vertex{edge, 1}}), "F1_a | F2_b (1)");
+    EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Datum{feature_id(9)}}), "F9");
+    EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Origin{OriginElement::AxisY}}), "axe Y");
+    EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Origin{OriginElement::Point}}), "origine");
+  }
+  i18n::LanguageScope en(true);
+  EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Origin{OriginElement::PlaneXZ}}), "XZ plane");
+  EXPECT_EQ(mate_element_label(MateRef{{}, mate_element::Origin{OriginElement::Frame}}), "frame");
 }
 
 TEST(AssemblyContains, NestingAndDamagedGraphs) {
-    Document d;
-    d.assemblies.resize(4);
-    d.assemblies[1].components = {Component{1, "", component_source::Part{0}, {}, false},
-                                  Component{2, "", component_source::Assembly{2}, {}, false}};
-    d.assemblies[2].components = {Component{1, "", component_source::Assembly{0}, {}, false}};
-    EXPECT_FALSE(assembly_contains(d, 0, component_source::Part{0}));
-    EXPECT_TRUE(assembly_contains(d, 3, component_source::Assembly{3}));
-    EXPECT_TRUE(assembly_contains(d, 0, component_source::Assembly{1}));
-    EXPECT_FALSE(assembly_contains(d, 3, component_source::Assembly{1}));
-    EXPECT_FALSE(assembly_contains(d, 9, component_source::Assembly{9}));
-    // A cycle that does not pass through the target still ends.
-    d.assemblies[2].components.push_back(Component{2, "", component_source::Assembly{1}, {}, false});
-    d.assemblies[2].components.push_back(Component{3, "", component_source::Assembly{40}, {}, false});
-    EXPECT_FALSE(assembly_contains(d, 3, component_source::Assembly{1}));
+  Document d;
+  d.assemblies.resize(4);
+  d.assemblies[1].components = {Component{1, "", component_source::Part{0}, {}, false},
+                                Component{2, "", component_source::Assembly{2}, {}, false}};
+  d.assemblies[2].components = {Component{1, "", component_source::Assembly{0}, {}, false}};
+  EXPECT_FALSE(assembly_contains(d, 0, component_source::Part{0}));
+  EXPECT_TRUE(assembly_contains(d, 3, component_source::Assembly{3}));
+  EXPECT_TRUE(assembly_contains(d, 0, component_source::Assembly{1}));
+  EXPECT_FALSE(assembly_contains(d, 3, component_source::Assembly{1}));
+  EXPECT_FALSE(assembly_contains(d, 9, component_source::Assembly{9}));
+  // A cycle that does not pass through the target still ends.
+  d.assemblies[2].components.push_back(Component{2, "", component_source::Assembly{1}, {}, false});
+  d.assemblies[2].components.push_back(Component{3, "", component_source::Assembly{40}, {}, false});
+  EXPECT_FALSE(assembly_contains(d, 3, component_source::Assembly{1}));
 }
 
 TEST(ThreadSize, StandardValuesFillTheGaps) {
-    ThreadFeature t;
-    const auto standard = thread_size(t, 7.98);
-    EXPECT_EQ(standard.diameter, 8.0);
-    EXPECT_EQ(standard.pitch, metric_thread_row(8.0));
-    t.pitch = 1.0;
-    EXPECT_EQ(thread_size(t, 7.98), (ThreadSize{8.0, 1.0}));
-    t.diameter = 10.0;
-    EXPECT_EQ(thread_size(t, 7.98), (ThreadSize{10.0, 1.0}));
+  ThreadFeature t;
+  const auto standard = thread_size(t, 7.98);
+  EXPECT_EQ(standard.diameter, 8.0);
+  EXPECT_EQ(standard.pitch, metric_thread_row(8.0));
+  t.pitch = 1.0;
+  EXPECT_EQ(thread_size(t, 7.98), (ThreadSize{8.0, 1.0}));
+  t.diameter = 10.0;
+  EXPECT_EQ(thread_size(t, 7.98), (ThreadSize{10.0, 1.0}));
 }
 
 TEST(SharedNameKey, HashesTheBytes) {
-    const auto empty = shared_name_key("", 3);
-    EXPECT_EQ(empty.hash, 0xcbf29ce484222325ull);
-    const auto a = shared_name_key("a", 4);
-    EXPECT_EQ(a.hash, 0xaf63dc4c8601ec8cull);
-    EXPECT_EQ(*a.text, "a");
-    EXPECT_EQ(a.number, 4u);
+  const auto empty = shared_name_key("", 3);
+  EXPECT_EQ(empty.hash, 0xcbf29ce484222325ull);
+  const auto a = shared_name_key("a", 4);
+  EXPECT_EQ(a.hash, 0xaf63dc4c8601ec8cull);
+  EXPECT_EQ(*a.text, "a");
+  EXPECT_EQ(a.number, 4u);
 }
 
 TEST(PruneSketchLinks, AStandInSketchUsesNoLink) {
-    SketchFeature s;
-    s.links.resize(3);
-    prune_sketch_links(s);
-    EXPECT_TRUE(s.links.empty());
+  SketchFeature s;
+  s.links.resize(3);
+  prune_sketch_links(s);
+  EXPECT_TRUE(s.links.empty());
 }
 
 }  // namespace
