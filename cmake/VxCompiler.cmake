@@ -11,8 +11,13 @@ if(VX_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${VX_CCACHE}")
 endif()
 
-# Our own code only; third-party headers come in as SYSTEM includes.
+# Our own code only; third-party headers come in as SYSTEM includes. CI makes them errors (.ci/run): g++ 12
+# is pinned by Debian, so the set of warnings stays put.
+option(VX_WERROR "Treat warnings in our own code as errors" OFF)
 set(VX_WARNINGS -Wall -Wextra -Wpedantic)
+if(VX_WERROR)
+  list(APPEND VX_WARNINGS -Werror)
+endif()
 
 if(VX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -50,5 +50,6 @@ vx_configure_test() {
   shift 4
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DVX_SANITIZE="$sanitize" -DVX_BUILD_TESTS=ON -DVX_BUILD_BENCH=OFF -DVX_RECORD_JOBS="$record_jobs" "$@"
+        -DVX_SANITIZE="$sanitize" -DVX_BUILD_TESTS=ON -DVX_BUILD_BENCH=OFF -DVX_RECORD_JOBS="$record_jobs" \
+        -DVX_WERROR="${VX_WERROR:-OFF}" "$@"
 }
