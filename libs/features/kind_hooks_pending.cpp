@@ -24,9 +24,6 @@ Outcome<SharedBody> construct_move(const FeatureContext&, doc::FeatureId, const 
 Outcome<SharedBody> construct_mirror(const FeatureContext&, doc::FeatureId, const doc::MirrorFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_pattern(const FeatureContext&, doc::FeatureId, const doc::PatternFeature&, const SharedBody&) { return unsupported(); }
 
-Outcome<SharedBody> blend_edges(const SharedBody&, doc::FeatureId, const doc::FinishFeature&, bool) { return unsupported(); }
-Outcome<SharedBody> shell_body(const SharedBody&, doc::FeatureId, const doc::ShellFeature&) { return unsupported(); }
-Outcome<std::vector<std::string>> faces_not_removable_alone(const BodyData&, const std::vector<std::uint64_t>&) { return unsupported(); }
 
 Outcome<ConstructionGeometry> evaluate_construction(const doc::Construction&, const ReferenceContext&) { return unsupported(); }
 Outcome<SharedSketch3d> solve_sketch3d(const doc::Sketch3dFeature&, const FeatureContext&) { return unsupported(); }

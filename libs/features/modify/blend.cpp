@@ -1,0 +1,138 @@
+// Fillets and chamfers: the feature's main group and its sets, applied largest value first, each group on
+// the body the previous one made.
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include <fmt/format.h>
+
+#include "features/kind_hooks.hpp"
+#include "features/modify/blend.hpp"
+#include "features/modify/selections.hpp"
+#include "features/naming.hpp"
+#include "kernel-occt/adapter_local_ops.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::features {
+
+using i18n::model;
+
+namespace {
+
+// The IEEE total order as a signed integer key: negatives reversed, -0 before +0, NaNs at the ends.
+std::int64_t total_order_key(double value) {
+  const auto bits = std::bit_cast<std::int64_t>(value);
+  return bits < 0 ? bits ^ INT64_MAX : bits;
+}
+
+BlendGroup main_group(const doc::FinishFeature& r, bool chamfer) {
+  BlendGroup g;
+  g.edges = &r.edges;
+  g.size = r.style == doc::BlendStyle::Variable ? std::max(r.value, r.value2) : r.value;
+  const double v = r.value, w = r.value2;
+  if (!chamfer) {
+    if (r.style == doc::BlendStyle::Variable) {
+      g.kind = 1;
+      g.first = r.flip ? w : v;
+      g.second = r.flip ? v : w;
+    } else {
+      g.kind = 0;
+      g.first = v;
+      g.second = r.flip ? v : w;
+    }
+    return g;
+  }
+  switch (r.style) {
+    case doc::BlendStyle::TwoDistances:
+      g.kind = 3;
+      g.first = r.flip ? w : v;
+      g.second = r.flip ? v : w;
+      break;
+    case doc::BlendStyle::DistanceAngle:
+      g.kind = 4;
+      g.first = r.flip ? v * std::tan(w * 0.017453292519943295) : v;
+      g.second = r.flip ? 90 - w : w;
+      break;
+    case doc::BlendStyle::Equal:
+    case doc::BlendStyle::Variable:
+      g.kind = 2;
+      g.first = v;
+      g.second = w;
+      break;
+  }
+  return g;
+}
+
+Outcome<SharedBody> apply_group(const SharedBody& body, doc::FeatureId id, const BlendGroup& g) {
+  const BodyTopology& topology = body->topology;
+  std::vector<std::int32_t> edges;
+  if (g.edges->empty()) {
+    for (const std::size_t e : unmarked_edges(topology, 0, topology.edges.size()))
+      edges.push_back(static_cast<std::int32_t>(e));
+  } else {
+    for (const doc::EdgeRef& ref : *g.edges) {
+      const auto edge = find_edge(topology, ref);
+      if (!edge) {
+        const std::string_view a = ref.faces[0], b = ref.faces[1];
+        return failure(
+            fmt::format(fmt::runtime(model("arete introuvable : {} | {}", "edge not found: {} | {}")), a, b));
+      }
+      edges.push_back(static_cast<std::int32_t>(*edge));
+    }
+  }
+  auto blended = kernel_occt::blend_edges(body->shape, edges, {g.kind, g.first, g.second});
+  if (!blended) return failure(blended.error());
+  auto named = make_named_body(id, std::move(*blended), naming::Blend{&topology, edges});
+  if (!named) return std::unexpected(std::move(named.error()));
+  return share(std::move(*named));
+}
+
+}  // namespace
+
+std::string shortest_decimal(double value) {
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (ec != std::errc{}) return fmt::format("{}", value);
+  return std::string(buffer, end);
+}
+
+Outcome<std::vector<BlendGroup>> blend_groups(const doc::FinishFeature& r, bool chamfer) {
+  std::vector<BlendGroup> groups;
+  const bool any_set =
+      std::any_of(r.sets.begin(), r.sets.end(), [](const doc::EdgeSet& s) { return !s.edges.empty(); });
+  if (!(r.edges.empty() && any_set)) groups.push_back(main_group(r, chamfer));
+  for (const doc::EdgeSet& set : r.sets) {
+    if (set.edges.empty()) continue;
+    if (!(set.value > 0)) return failure(std::string(model("valeur nulle", "zero value")));
+    groups.push_back(BlendGroup{static_cast<std::uint8_t>(chamfer ? 2 : 0), set.value, 0, &set.edges, set.value});
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const BlendGroup& a, const BlendGroup& b) {
+    return total_order_key(a.size) > total_order_key(b.size);
+  });
+  return groups;
+}
+
+Outcome<SharedBody> blend_edges(const SharedBody& target, doc::FeatureId id, const doc::FinishFeature& r,
+                                bool chamfer) {
+  if (!target) return failure(std::string(model("aucun solide a traiter", "no body to fillet or chamfer")));
+  auto made = blend_groups(r, chamfer);
+  if (!made) return std::unexpected(std::move(made.error()));
+  const std::vector<BlendGroup>& groups = *made;
+  SharedBody current = target;
+  for (const BlendGroup& g : groups) {
+    auto next = apply_group(current, id, g);
+    if (!next) {
+      if (groups.size() == 1) return next;
+      FeatureError error = std::move(next.error());
+      error.text =
+          fmt::format(fmt::runtime(model("valeur {} : {}", "value {}: {}")), shortest_decimal(g.size), error.text);
+      return std::unexpected(std::move(error));
+    }
+    current = std::move(*next);
+  }
+  return current;
+}
+
+}  // namespace vx::features

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "features/kind_hooks.hpp"
+#include "features/modify/blend.hpp"
+#include "features/modify/selections.hpp"
+#include "features/tests/modify_fixtures.hpp"
+#include "kernel-occt/adapter_local_ops.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::features {
+namespace {
+
+using namespace testing;
+
+doc::FinishFeature finish(double value, doc::BlendStyle style = doc::BlendStyle::Equal, double value2 = 0,
+                          bool flip = false) {
+  doc::FinishFeature r;
+  r.value = value;
+  r.style = style;
+  r.value2 = value2;
+  r.flip = flip;
+  return r;
+}
+
+TEST(BlendGroups, KindsValuesAndSizes) {
+  struct Case {
+    const char* what;
+    doc::FinishFeature record;
+    bool chamfer;
+    std::uint8_t kind;
+    double first, second, size;
+  };
+  const Case cases[] = {
+      {"variable fillet", finish(2, doc::BlendStyle::Variable, 5), false, 1, 2, 5, 5},
+      {"variable fillet flipped", finish(2, doc::BlendStyle::Variable, 5, true), false, 1, 5, 2, 5},
+      {"equal fillet", finish(3, doc::BlendStyle::Equal, 7), false, 0, 3, 7, 3},
+      {"equal fillet flipped", finish(3, doc::BlendStyle::Equal, 7, true), false, 0, 3, 3, 3},
+      {"two distances flipped", finish(2, doc::BlendStyle::TwoDistances, 3, true), true, 3, 3, 2, 2},
+      {"distance angle", finish(2, doc::BlendStyle::DistanceAngle, 30), true, 4, 2, 30, 2},
+      {"distance angle flipped", finish(2, doc::BlendStyle::DistanceAngle, 30, true), true, 4, 2 * std::tan(M_PI / 6),
+       60, 2},
+      {"variable chamfer", finish(2, doc::BlendStyle::Variable, 4, true), true, 2, 2, 4, 4},
+  };
+  for (const Case& c : cases) {
+    auto groups = blend_groups(c.record, c.chamfer);
+    ASSERT_TRUE(groups) << c.what;
+    ASSERT_EQ(groups->size(), 1u) << c.what;
+    const BlendGroup& g = groups->front();
+    EXPECT_EQ(g.kind, c.kind) << c.what;
+    EXPECT_NEAR(g.first, c.first, 1e-12) << c.what;
+    EXPECT_NEAR(g.second, c.second, 1e-12) << c.what;
+    EXPECT_EQ(g.size, c.size) << c.what;
+  }
+  EXPECT_NEAR(blend_groups(finish(2, doc::BlendStyle::DistanceAngle, 30, true), true)->front().first, 1.1547, 1e-4);
+}
+
+TEST(BlendGroups, SetsOrderAndZeroValue) {
+  doc::FinishFeature r = finish(1, doc::BlendStyle::DistanceAngle, 30);
+  const doc::EdgeRef e{{"a", "b"}, {}};
+  r.edges = {e};
+  r.sets = {doc::EdgeSet{{e}, 3}, doc::EdgeSet{{}, 9}, doc::EdgeSet{{e, e}, 3}};
+  auto groups = blend_groups(r, true);
+  ASSERT_TRUE(groups);
+  ASSERT_EQ(groups->size(), 3u);
+  EXPECT_EQ((*groups)[0].edges, &r.sets[0].edges);
+  EXPECT_EQ((*groups)[1].edges, &r.sets[2].edges);
+  EXPECT_EQ((*groups)[2].edges, &r.edges);
+  // A set is an equal chamfer whatever the feature's style.
+  EXPECT_EQ((*groups)[0].kind, 2);
+  EXPECT_EQ((*groups)[2].kind, 4);
+
+  // Without main edges and with a set, the feature's own values take no part.
+  doc::FinishFeature only_sets = finish(7);
+  only_sets.sets = {doc::EdgeSet{{e}, 1}};
+  auto one = blend_groups(only_sets, false);
+  ASSERT_TRUE(one);
+  ASSERT_EQ(one->size(), 1u);
+  EXPECT_EQ(one->front().first, 1);
+
+  for (const double bad : {0.0, -1.0}) {
+    doc::FinishFeature zero = finish(2);
+    zero.sets = {doc::EdgeSet{{e}, bad}};
+    for (const bool english : {false, true}) {
+      i18n::LanguageScope scope(english);
+      EXPECT_EQ(blend_groups(zero, false).error().text, english ? "zero value" : "valeur nulle");
+    }
+  }
+}
+
+TEST(BlendGroups, ShortestDecimals) {
+  EXPECT_EQ(shortest_decimal(2), "2");
+  EXPECT_EQ(shortest_decimal(2.5), "2.5");
+  EXPECT_EQ(shortest_decimal(0.25), "0.25");
+  EXPECT_EQ(shortest_decimal(0.1), "0.1");
+  EXPECT_EQ(shortest_decimal(1e-7), "0.0000001");
+}
+
+// The plate's top face and its side at x = 40, and the edge between them.
+struct PlateEdge {
+  PartEvaluation evaluation;
+  std::size_t top, side, edge;
+  doc::EdgeRef ref;
+};
+
+PlateEdge plate_edge() {
+  PlateEdge p{evaluate_ok(plate()), 0, 0, 0, {}};
+  const BodyTopology& t = p.evaluation.model->topology;
+  p.top = *plane_face(t, {0, 0, 1}, 10);
+  p.side = *plane_face(t, {1, 0, 0}, 40);
+  p.edge = *edge_between(t, p.top, p.side);
+  p.ref = *edge_ref_of(t, p.edge);
+  return p;
+}
+
+doc::Part with_blend(doc::FinishFeature r, bool chamfer = false, std::uint32_t id = 4) {
+  doc::Part part = plate();
+  doc::FeatureKind kind = chamfer ? doc::FeatureKind{doc::feature_kind::Chamfer{std::move(r)}}
+                                  : doc::FeatureKind{doc::feature_kind::Fillet{std::move(r)}};
+  part.features.push_back(feature(id, std::move(kind)));
+  return part;
+}
+
+TEST(Fillet, BlendFaceNamedAfterItsTwoFacesInByteOrder) {
+  const PlateEdge p = plate_edge();
+  const BodyTopology& before = p.evaluation.model->topology;
+  doc::FinishFeature r = finish(2);
+  r.edges = {p.ref};
+  const PartEvaluation e = evaluate_ok(with_blend(r));
+  const BodyTopology& t = e.model->topology;
+  const auto key = edge_key(before.names[p.top], before.names[p.side]);
+  EXPECT_EQ(count_named(t, "F4/blend(" + key.first + "|" + key.second + ")"), 1u);
+  EXPECT_EQ(t.names.size(), 7u);
+  for (const std::string& name : before.names) EXPECT_EQ(count_named(t, name), 1u) << name;
+  // A quarter of the corner square less the quarter disc, along the 30 mm edge.
+  EXPECT_NEAR(volume_of(e.model), 12000 - (4 - M_PI) * 30, 1e-3);
+
+  doc::FinishFeature chamfer = finish(2);
+  chamfer.edges = {p.ref};
+  const PartEvaluation c = evaluate_ok(with_blend(chamfer, true));
+  EXPECT_NEAR(volume_of(c.model), 12000 - 2 * 30, 1e-6);
+}
+
+TEST(Fillet, EmptyEdgeListRoundsEveryEdgeOfTheNamedBody) {
+  doc::Part unchanged = with_blend(finish(1));
+  EXPECT_EQ(evaluate_ok(unchanged).model->topology.names.size(), 6u);
+  doc::Part part = with_blend(finish(1));
+  part.features.back().body = doc::BodyId{doc::FeatureId{2}, 0};
+  const PartEvaluation e = evaluate_ok(part);
+  const BodyTopology& t = e.model->topology;
+  EXPECT_EQ(t.names.size(), 6u + 12u + 8u);  // faces, edge blends, corner patches
+  EXPECT_TRUE(unmarked_edges(BodyTopology{}, 0, 5).empty());
+}
+
+TEST(Fillet, LaterGroupsWorkOnTheBodyTheEarlierOnesMade) {
+  const PlateEdge p = plate_edge();
+  const BodyTopology& t = p.evaluation.model->topology;
+  const std::size_t front = *plane_face(t, {0, -1, 0}, 0);
+  const doc::EdgeRef other = *edge_ref_of(t, *edge_between(t, p.top, front));
+  // Sets 3 and 3 run first and remove the edge the main group of 1 names again.
+  doc::FinishFeature r = finish(1);
+  r.edges = {p.ref};
+  r.sets = {doc::EdgeSet{{p.ref}, 3}, doc::EdgeSet{{other}, 3}};
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope scope(english);
+    const PartEvaluation e = evaluate_any(with_blend(r));
+    const std::string names = p.ref.faces[0] + " | " + p.ref.faces[1];
+    EXPECT_EQ(status_of(e, 4),
+              english ? "value 1: edge not found: " + names : "valeur 1 : arete introuvable : " + names);
+  }
+  // Alone, the same main group is not labelled.
+  doc::FinishFeature alone = finish(1);
+  alone.edges = {doc::EdgeRef{{"F2/none", "F2/end"}, {}}};
+  i18n::LanguageScope scope(true);
+  EXPECT_EQ(status_of(evaluate_any(with_blend(alone)), 4), "edge not found: F2/none | F2/end");
+}
+
+TEST(Fillet, KernelFailuresAndMissingBody) {
+  const PlateEdge p = plate_edge();
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope scope(english);
+    doc::FinishFeature big = finish(50);
+    big.edges = {p.ref};
+    const std::string failed = kernel_traits::build_error_text(
+        BuildError::failed(kernel_occt::blend_failure_text(kernel_occt::msg::fillet_failed, -1, 1)));
+    EXPECT_EQ(status_of(evaluate_any(with_blend(big)), 4), failed);
+    // A zero main value reaches the kernel's check.
+    doc::FinishFeature zero = finish(0);
+    zero.edges = {p.ref};
+    EXPECT_EQ(status_of(evaluate_any(with_blend(zero)), 4),
+              kernel_traits::build_error_text(
+                  BuildError::failed(english ? "invalid blend value" : "valeur de finition invalide")));
+    doc::FinishFeature labelled = big;
+    labelled.sets = {doc::EdgeSet{{p.ref}, 60}};
+    EXPECT_EQ(status_of(evaluate_any(with_blend(labelled)), 4), (english ? "value 60: " : "valeur 60 : ") + failed);
+
+    doc::Part nothing = part_of({feature(4, doc::feature_kind::Fillet{big})});
+    EXPECT_EQ(status_of(evaluate_any(nothing), 4), english ? "no body to fillet or chamfer" : "aucun solide a traiter");
+  }
+}
+
+TEST(Selections, EdgeSideFacesAndPositions) {
+  const PlateEdge p = plate_edge();
+  const BodyTopology& t = p.evaluation.model->topology;
+  const std::vector<doc::EdgeRef> refs = {p.ref, doc::EdgeRef{{"x", "y"}, {}}, p.ref};
+  const std::vector<std::size_t> faces = edge_side_faces(t, refs);
+  ASSERT_EQ(faces.size(), 4u);
+  EXPECT_EQ(faces[0], faces[2]);
+  EXPECT_EQ(std::min(faces[0], faces[1]), std::min(p.top, p.side));
+  EXPECT_EQ(unmarked_edges(t, 0, t.edges.size()).size(), 12u);
+  EXPECT_EQ(positions_not_in(0, 6, {1, 4}), (std::vector<std::size_t>{0, 2, 3, 5}));
+  const auto moved =
+      offset_polylines({{{0, 0, 0}, {1, 0, 0}}, {{5, 5, 5}}}, {{{0, 0, 1}}, {{1, 0, 0}, {0, 1, 0}}}, 0, 2, 2);
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_EQ(moved[0], (std::vector<Point3>{{0, 0, 2}}));
+  EXPECT_EQ(moved[1], (std::vector<Point3>{{7, 5, 5}}));
+}
+
+TEST(Selections, FacesThatCannotBeDeletedAlone) {
+  const PartEvaluation e = evaluate_ok(drilled_plate());
+  const BodyData& body = *e.model;
+  std::uint64_t bore = 0;
+  for (std::size_t i = 0; i < body.topology.faces.size(); ++i) {
+    if (body.topology.faces[i].kind == 1) bore = i;
+  }
+  const std::uint64_t top = *plane_face(body.topology, {0, 0, 1}, 10);
+  // The bore closes up alone; the top face cannot go, its neighbours never meet above it.
+  EXPECT_EQ(*faces_not_removable_alone(body, {bore, top}), (std::vector<std::string>{body.topology.names[top]}));
+  EXPECT_EQ(*faces_not_removable_alone(body, {bore}), (std::vector<std::string>{body.topology.names[bore]}));
+}
+
+}  // namespace
+}  // namespace vx::features
