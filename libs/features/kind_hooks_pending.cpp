@@ -25,7 +25,6 @@ Outcome<SharedBody> construct_mirror(const FeatureContext&, doc::FeatureId, cons
 Outcome<SharedBody> construct_pattern(const FeatureContext&, doc::FeatureId, const doc::PatternFeature&, const SharedBody&) { return unsupported(); }
 
 
-Outcome<ConstructionGeometry> evaluate_construction(const doc::Construction&, const ReferenceContext&) { return unsupported(); }
 Outcome<SharedSketch3d> solve_sketch3d(const doc::Sketch3dFeature&, const FeatureContext&) { return unsupported(); }
 SketchLinkUpdate update_sketch_links(const doc::SketchFeature&, const SketchFrame&, const FeatureContext&) {
   return SketchLinkUpdate{std::nullopt, unsupported_feature_text()};

@@ -1,8 +1,12 @@
 #include "doc-model/edits/component_links.hpp"
 
+#include <limits>
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "doc-model/document/overloaded.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::doc {
 
@@ -94,14 +98,37 @@ ComponentPathStep next_component_id(const std::vector<record::Json>& elements, s
   if (position >= elements.size()) return step;
   const record::Json& e = elements[position];
   if (e.is_number_unsigned() || (e.is_number_integer() && e.get<std::int64_t>() >= 0)) {
+    const std::uint64_t value = e.get<std::uint64_t>();
+    // A wider value cut to 32 bits would name another component.
+    if (value > std::numeric_limits<std::uint32_t>::max()) {
+      step.kind = ComponentPathStep::Kind::Error;
+      step.error = fmt::format(
+          fmt::runtime(i18n::model("identifiant de composant invalide : {}", "invalid component id: {}")), value);
+      return step;
+    }
     step.kind = ComponentPathStep::Kind::Id;
-    step.id = static_cast<std::uint32_t>(e.get<std::uint64_t>());
+    step.id = static_cast<std::uint32_t>(value);
     ++position;
     return step;
   }
   step.kind = ComponentPathStep::Kind::Error;
-  step.error = std::string(key) + " : identifiants de composants attendus";
+  step.error = fmt::format(
+      fmt::runtime(i18n::model("{} : identifiants de composants attendus", "{}: component ids expected")), key);
   return step;
+}
+
+std::expected<std::vector<std::uint32_t>, std::string> component_id_list(const record::Json& array,
+                                                                         std::string_view name) {
+  std::vector<record::Json> elements;
+  if (array.is_array()) elements.assign(array.begin(), array.end());
+  std::vector<std::uint32_t> ids;
+  std::size_t position = 0;
+  for (;;) {
+    ComponentPathStep step = next_component_id(elements, position, name);
+    if (step.kind == ComponentPathStep::Kind::End) return ids;
+    if (step.kind == ComponentPathStep::Kind::Error) return std::unexpected(std::move(step.error));
+    ids.push_back(step.id);
+  }
 }
 
 }  // namespace vx::doc

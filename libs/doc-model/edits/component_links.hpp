@@ -2,6 +2,7 @@
 // Breaking the file links below an assembly component, and reading a component path argument.
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,9 +37,14 @@ bool source_is_linked(const std::vector<Part>& parts, const std::vector<Assembly
 struct ComponentPathStep {
   enum class Kind { Id, End, Error } kind = Kind::End;
   std::uint32_t id = 0;
-  std::string error;  // `key` followed by " : identifiants de composants attendus"
+  std::string error;  // in the model language: ids expected under `key`, or an id beyond 32 bits
 };
 ComponentPathStep next_component_id(const std::vector<record::Json>& elements, std::size_t& position,
                                     std::string_view key);
+
+// A component path given as a JSON array, outermost id first; the first element that is not an id of
+// 32 bits fails the whole path.
+std::expected<std::vector<std::uint32_t>, std::string> component_id_list(const record::Json& array,
+                                                                         std::string_view name);
 
 }  // namespace vx::doc

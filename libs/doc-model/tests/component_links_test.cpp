@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pennox/i18n/text.hpp"
+
 using namespace vx::doc;
 
 namespace {
@@ -101,7 +103,41 @@ TEST(ComponentLinks, ComponentPathSteps) {
   };
   EXPECT_EQ(ids("[3, 5]"), "3;5;");
   EXPECT_EQ(ids("[]"), "");
-  EXPECT_EQ(ids("[4294967297]"), "1;");  // the low 32 bits
+  EXPECT_EQ(ids("[4294967295]"), "4294967295;");
   for (const char* bad : {"[3, -1]", "[3, 2.0]", R"([3, "5"])", "[null]"})
     EXPECT_EQ(ids(bad), "path : identifiants de composants attendus") << bad;
+  // Cut to 32 bits, 2^32 + 1 would name component 1.
+  EXPECT_EQ(ids("[4294967297]"), "identifiant de composant invalide : 4294967297");
+}
+
+TEST(ComponentLinks, ComponentIdLists) {
+  const auto list = [](const char* text, const char* name) {
+    return component_id_list(vx::record::Json::parse(text), name);
+  };
+  EXPECT_EQ(*list("[3, 7]", "component"), (std::vector<std::uint32_t>{3, 7}));
+  EXPECT_TRUE(list("[]", "component")->empty());
+  struct Case {
+    const char* array;
+    const char* name;
+    const char* fr;
+    const char* en;
+  };
+  const std::vector<Case> cases = {
+      {R"([3, "7"])", "component", "component : identifiants de composants attendus",
+       "component: component ids expected"},
+      {"[3, -1]", "component", "component : identifiants de composants attendus", "component: component ids expected"},
+      {"[3, 7.5]", "component_b", "component_b : identifiants de composants attendus",
+       "component_b: component ids expected"},
+      {"[3, [7]]", "component", "component : identifiants de composants attendus", "component: component ids expected"},
+      {"[3, 4294967296]", "component", "identifiant de composant invalide : 4294967296",
+       "invalid component id: 4294967296"},
+  };
+  for (const Case& c : cases) {
+    for (const bool english : {false, true}) {
+      vx::i18n::LanguageScope scope(english);
+      const auto got = list(c.array, c.name);
+      ASSERT_FALSE(got) << c.array;
+      EXPECT_EQ(got.error(), english ? c.en : c.fr);
+    }
+  }
 }

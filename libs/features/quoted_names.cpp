@@ -1,0 +1,21 @@
+#include "features/quoted_names.hpp"
+
+namespace vx::features {
+
+std::vector<std::string> quoted_names(std::string_view text) {
+  constexpr std::string_view open = "\u00ab", close = "\u00bb";
+  std::vector<std::string> names;
+  std::size_t at = text.find(open);
+  while (at != std::string_view::npos) {
+    const std::size_t start = at + open.size();
+    const std::size_t next = text.find(open, start);
+    const std::string_view part =
+        text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
+    if (const std::size_t end = part.find(close); end != std::string_view::npos)
+      names.emplace_back(part.substr(0, end));
+    at = next;
+  }
+  return names;
+}
+
+}  // namespace vx::features
