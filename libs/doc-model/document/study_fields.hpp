@@ -30,7 +30,8 @@ double* study_field(S& s, std::string_view path) {
     if (path == "topology.volume_fraction") return &s.topology.volume_fraction;
     if (path == "topology.filter_radius") return &s.topology.filter_radius;
   }
-  const auto dot = path.find('.');
+  // Entry names may hold dots; keys never do.
+  const auto dot = path.rfind('.');
   if (dot == std::string_view::npos) return nullptr;
   const std::string_view name = path.substr(0, dot);
   const std::string_view member = path.substr(dot + 1);
@@ -101,7 +102,8 @@ double* study_field(S& s, std::string_view path) {
 
 }  // namespace study_detail
 
-// "mesh.size", "topology.volume_fraction", "topology.filter_radius", or "<entry name>.<member>" of a
+// "mesh.size", "topology.volume_fraction", "topology.filter_radius", or "<entry name>.<member>" (split at
+// the last dot) of a
 // local mesh size (size), a contact (tolerance), a support (x, y, z of a set displacement) or a load
 // (p of a pressure, x, y, z of a vector). Null when the path names nothing. Written against the
 // members the study records have, so that a study without some of them simply offers no such paths.
@@ -110,6 +112,10 @@ double* study_field(S& study, std::string_view path) {
   return study_detail::study_field(study, path);
 }
 
-double* simulation_field(Simulation& study, std::string_view path);
+// The number a study binding's path names, to be written through; null when it names nothing.
+double* study_parameter(Simulation& study, std::string_view path);
+inline double* simulation_field(Simulation& study, std::string_view path) { return study_parameter(study, path); }
+// The same lookup, read only.
+std::optional<double> study_parameter_value(const Simulation& study, std::string_view path);
 
 }  // namespace vx::doc

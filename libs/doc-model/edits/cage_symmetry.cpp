@@ -190,22 +190,27 @@ Vec3 closest_point_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, cons
   return add(a, add(scale(ab, v), scale(ac, w)));
 }
 
+std::optional<std::pair<std::size_t, Vec3>> nearest_point_on_mesh(std::span<const Vec3> points,
+                                                                 std::span<const Triangle3> triangles,
+                                                                 std::size_t index) {
+  if (triangles.empty() || index >= points.size()) return std::nullopt;
+  const Vec3& p = points[index];
+  Vec3 best = closest_point_on_triangle(p, triangles[0][0], triangles[0][1], triangles[0][2]);
+  double best_d = distance(best, p);
+  for (std::size_t t = 1; t < triangles.size(); ++t) {
+    const Vec3 q = closest_point_on_triangle(p, triangles[t][0], triangles[t][1], triangles[t][2]);
+    const double d = distance(q, p);
+    if (std::strong_order(d, best_d) == std::strong_ordering::less) best = q, best_d = d;
+  }
+  return std::pair{index, best};
+}
+
 std::size_t pull_vertices_to_target(Cage& cage, std::span<const std::uint32_t> vertices,
                                     std::span<const Triangle3> target) {
   if (target.empty()) return 0;
   std::vector<std::pair<std::uint32_t, Vec3>> pulled;
-  for (std::uint32_t v : vertices) {
-    if (v >= cage.vertices.size()) continue;
-    const Vec3& p = cage.vertices[v];
-    Vec3 best = closest_point_on_triangle(p, target[0][0], target[0][1], target[0][2]);
-    double best_d = distance(best, p);
-    for (std::size_t t = 1; t < target.size(); ++t) {
-      const Vec3 q = closest_point_on_triangle(p, target[t][0], target[t][1], target[t][2]);
-      const double d = distance(q, p);
-      if (std::strong_order(d, best_d) == std::strong_ordering::less) best = q, best_d = d;
-    }
-    pulled.emplace_back(v, best);
-  }
+  for (std::uint32_t v : vertices)
+    if (const auto nearest = nearest_point_on_mesh(cage.vertices, target, v)) pulled.emplace_back(v, nearest->second);
   enforce_cage_symmetry(cage, pulled);
   return pulled.size();
 }

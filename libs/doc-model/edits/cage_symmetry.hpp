@@ -33,6 +33,12 @@ using Triangle3 = std::array<Vec3, 3>;
 // The point of the triangle nearest to p (corner, edge or interior region); never fails.
 Vec3 closest_point_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
 
+// For the point at `index`, the nearest point on the triangles (the first of equally near ones); none
+// without triangles or for an index past the points.
+std::optional<std::pair<std::size_t, Vec3>> nearest_point_on_mesh(std::span<const Vec3> points,
+                                                                 std::span<const Triangle3> triangles,
+                                                                 std::size_t index);
+
 // Each listed vertex to its closest point on the target (the first of equally near triangles), then
 // through the symmetry enforcement. Returns how many were pulled: 0 for an empty target. Vertex
 // numbers past the list are skipped and not counted.

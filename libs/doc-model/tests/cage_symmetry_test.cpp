@@ -123,5 +123,25 @@ TEST(CageSymmetry, PullMovesOntoTheNearestTriangleAndKeepsTheMirror) {
   EXPECT_EQ(pull_vertices_to_target(c, pick, {}), 0u);
 }
 
+TEST(CageSymmetry, NearestPointOnMeshTakesTheFirstOfEquallyNearTriangles) {
+  const Vec3 points[] = {{0.25, 0.25, 2.0}, {5, 5, 5}};
+  const Triangle3 low{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+  const Triangle3 high{{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}};
+  const Triangle3 twin{{{0, 0, 3}, {1, 0, 3}, {0, 1, 3}}};  // as near as `high` to the first point
+  EXPECT_FALSE(nearest_point_on_mesh(points, {}, 0));
+  const Triangle3 one[] = {low};
+  auto r = nearest_point_on_mesh(points, one, 0);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->first, 0u);
+  expect_near(r->second, {0.25, 0.25, 0});
+  const Triangle3 three[] = {low, high, twin};
+  r = nearest_point_on_mesh(points, three, 0);
+  ASSERT_TRUE(r);
+  expect_near(r->second, {0.25, 0.25, 1});
+  const Triangle3 swapped[] = {twin, high};
+  expect_near(nearest_point_on_mesh(points, swapped, 0)->second, {0.25, 0.25, 3});
+  EXPECT_FALSE(nearest_point_on_mesh(points, three, 2));  // no such point
+}
+
 }  // namespace
 }  // namespace vx::doc

@@ -1,0 +1,45 @@
+#include "app/document/record_builders.hpp"
+
+#include <cmath>
+#include <variant>
+
+namespace vx::app {
+
+std::vector<ExportComponentEntry> export_component_entries(std::span<const doc::Component> components,
+                                                           std::span<const doc::Part> parts) {
+  std::vector<ExportComponentEntry> entries;
+  for (const doc::Component& c : components) {
+    const auto* source = std::get_if<doc::component_source::Part>(&c.source);
+    if (source == nullptr || source->value >= parts.size()) continue;
+    const doc::Part& part = parts[source->value];
+    ExportComponentEntry e{.name = part.name, .color = {0.72, 0.75, 0.80}, .component = &c};
+    if (part.color) e.color = {(*part.color)[0], (*part.color)[1], (*part.color)[2]};
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+JoinSearch join_radius_search(double radius, int k_first, int k_last, const std::function<bool(double)>& try_join) {
+  JoinSearch search{.found = false, .radius = radius};
+  for (int k = k_first; k <= k_last; ++k) {
+    const double factor = std::pow(1.25, k);
+    for (const double r : {radius * factor, radius / factor}) {
+      search.radius = r;
+      if (try_join(r)) {
+        search.found = true;
+        return search;
+      }
+    }
+  }
+  return search;
+}
+
+JoinSearch join_radius_search(sketch::Sketch& sketch, const sketch::FilletCurve& first,
+                              const sketch::FilletCurve& second, sketch::DVec2 pick1, sketch::DVec2 pick2,
+                              double radius, int k_first, int k_last) {
+  return join_radius_search(radius, k_first, k_last, [&](double r) {
+    return sketch::fillet_curves(sketch, first, second, pick1, pick2, r).has_value();
+  });
+}
+
+}  // namespace vx::app

@@ -1,0 +1,57 @@
+#pragma once
+// Records that jobs and workspaces build over lists: the component entries of an assembly export, the
+// evenly spaced samples an import keeps of a long curve, and the search for a radius with which two
+// sketch curves can be joined.
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "doc-model/records/assembly_records.hpp"
+#include "doc-model/records/part_records.hpp"
+#include "sketch/edit/curve_fillet.hpp"
+
+namespace vx::app {
+
+struct ExportComponentEntry {
+  std::string name;               // the part's
+  std::array<double, 3> color{};  // the part's colour, else (0.72, 0.75, 0.80)
+  const doc::Component* component = nullptr;
+};
+
+// One entry per component that shows a part, in component order; components of sub-assemblies and
+// components whose part index lies past `parts` give none.
+std::vector<ExportComponentEntry> export_component_entries(std::span<const doc::Component> components,
+                                                           std::span<const doc::Part> parts);
+
+// The points at indices i × (n − 1) ÷ count for i from `first` to `last`: with 0 and count, count + 1
+// points from the first to the last, spread by index. Empty for a count of 0; indices past the points
+// are left out.
+template <class Point>
+std::vector<Point> even_samples(std::span<const Point> points, std::size_t count, std::size_t first, std::size_t last) {
+  std::vector<Point> out;
+  if (count == 0 || points.empty()) return out;
+  for (std::size_t i = first; i <= last; ++i) {
+    const std::size_t at = i * (points.size() - 1) / count;
+    if (at >= points.size()) break;
+    out.push_back(points[at]);
+  }
+  return out;
+}
+
+struct JoinSearch {
+  bool found = false;
+  double radius = 0.0;  // the one that worked, else the last one tried
+  bool operator==(const JoinSearch&) const = default;
+};
+
+// For k from `k_first` to `k_last`: r × 1.25^k, then r ÷ 1.25^k, until `try_join` accepts one.
+JoinSearch join_radius_search(double radius, int k_first, int k_last, const std::function<bool(double)>& try_join);
+// The same over the sketch's fillet of two curves near their picks; the found fillet stays in the sketch.
+JoinSearch join_radius_search(sketch::Sketch& sketch, const sketch::FilletCurve& first,
+                              const sketch::FilletCurve& second, sketch::DVec2 pick1, sketch::DVec2 pick2,
+                              double radius, int k_first, int k_last);
+
+}  // namespace vx::app

@@ -1,0 +1,46 @@
+#pragma once
+// What documents and their items are called: window and tab titles, hover texts, the tab records of
+// the current document.
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "doc-model/document/document.hpp"
+#include "doc-model/records/view_records.hpp"
+
+namespace vx::app {
+
+// The file name's stem (the whole name when its only dot is its first character), or "Sans titre" /
+// "Untitled" while the document has no file.
+std::string document_title_of(const std::optional<std::filesystem::path>& path);
+
+// The item's own name; none for an index the document does not hold.
+std::optional<std::string> item_name(const doc::Document& document, const doc::DocumentItem& item);
+// The document title for the item that stands for a saved document, else the item's own name.
+std::string item_display_name(const doc::Document& document, const std::optional<std::filesystem::path>& path,
+                              const doc::DocumentItem& item);
+
+struct DocumentTab {
+  doc::DocumentItem item;
+  std::string label;
+  std::string hover;
+  bool active = false;
+  bool closable = false;
+  bool marker = false;  // unsaved changes or an open editor, on the active tab only
+  bool operator==(const DocumentTab&) const = default;
+};
+
+struct TabContext {
+  const doc::Document& document;
+  const std::optional<std::filesystem::path>& path;
+  std::span<const doc::DocumentItem> open_items;  // tab order
+  doc::DocumentItem current;
+  bool other_documents = false;  // another document is open
+  bool marked = false;           // unsaved changes, or a sketch, 3D sketch or Form being edited
+};
+
+std::vector<DocumentTab> document_tabs(const TabContext& context);
+
+}  // namespace vx::app

@@ -1,0 +1,56 @@
+#include "app/sketch/tool_options.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vx::app {
+
+SketchToolOptions sketch_tool_options_default() {
+  SketchToolOptions o;
+  o.text = "Texte";
+  o.font = "Geist";
+  o.text_height = 5.0;
+  o.line_spacing = 1.6;
+  o.conic_rho = 0.5;
+  o.ellipse_major = 20.0;
+  o.ellipse_minor = 10.0;
+  o.chamfer_distance2 = 3.0;
+  o.chamfer_angle = 45.0;
+  o.offset_distance = 2.0;
+  o.scale_factor = 2.0;
+  o.circular_count = 6;
+  o.circular_angle = 360.0;
+  o.rect_count_x = 3;
+  o.rect_count_y = 1;
+  o.rect_extent_x = 40.0;
+  o.rect_extent_y = 20.0;
+  o.spline_degree = 3;
+  return o;
+}
+
+namespace {
+
+double segment_distance(sketch::DVec2 p, std::span<const sketch::DVec2> s) {
+  // A segment without two points sorts last rather than being read past its end.
+  if (s.size() < 2) return std::numeric_limits<double>::quiet_NaN();
+  const sketch::DVec2 v0 = s[0], v1 = s[1];
+  const double dx = v1.x - v0.x, dy = v1.y - v0.y;
+  const double length2 = dx * dx + dy * dy;
+  if (length2 <= std::numeric_limits<double>::epsilon()) return std::hypot(p.x - v0.x, p.y - v0.y);
+  const double t = std::clamp(((p.x - v0.x) * dx + (p.y - v0.y) * dy) / length2, 0.0, 1.0);
+  return std::hypot(p.x - (v0.x + t * dx), p.y - (v0.y + t * dy));
+}
+
+}  // namespace
+
+std::weak_ordering compare_segment_distance(sketch::DVec2 point, std::span<const sketch::DVec2> a,
+                                            std::span<const sketch::DVec2> b) {
+  const double da = segment_distance(point, a), db = segment_distance(point, b);
+  const bool na = std::isnan(da), nb = std::isnan(db);
+  if (na || nb)
+    return na == nb ? std::weak_ordering::equivalent : (na ? std::weak_ordering::greater : std::weak_ordering::less);
+  return std::weak_order(da, db);
+}
+
+}  // namespace vx::app

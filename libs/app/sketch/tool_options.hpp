@@ -1,0 +1,64 @@
+#pragma once
+// The 2D sketcher's tool options with their starting values, and the nearest-segment order the
+// sketcher uses to put text along a curve.
+#include <compare>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/commands/payloads.hpp"
+#include "sketch/records/sketch_records.hpp"
+
+namespace vx::app {
+
+enum class ChamferMode : std::uint8_t { Equal, TwoDistances, DistanceAngle };
+enum class FilletContinuity : std::uint8_t { Tangent, Curvature };
+enum class LineOrientation : std::uint8_t { Aligned, Horizontal, Vertical };
+
+struct SketchToolOptions {
+  std::string text;
+  std::string font;
+  double text_height = 0.0;
+  double line_spacing = 0.0;
+  bool bold = false;
+  bool italic = false;
+  bool along_curve = false;
+  double conic_rho = 0.0;
+  double ellipse_major = 0.0;
+  double ellipse_minor = 0.0;
+  bool impose_major = false;
+  bool impose_minor = false;
+  ChamferMode chamfer_mode = ChamferMode::Equal;
+  double chamfer_distance2 = 0.0;
+  double chamfer_angle = 0.0;
+  double offset_distance = 0.0;
+  double scale_factor = 0.0;
+  double move_dx = 0.0;
+  double move_dy = 0.0;
+  double move_rotation = 0.0;
+  std::uint32_t circular_count = 0;
+  double circular_angle = 0.0;
+  bool circular_symmetric = false;
+  std::uint32_t rect_count_x = 0;
+  std::uint32_t rect_count_y = 0;
+  double rect_extent_x = 0.0;
+  double rect_extent_y = 0.0;
+  bool rect_symmetric = false;
+  FilletContinuity fillet_continuity = FilletContinuity::Tangent;
+  PolygonKind polygon_mode = PolygonKind::Circumscribed;
+  SlotKind slot_mode = SlotKind::CenterToCenter;
+  LineOrientation orientation = LineOrientation::Aligned;
+  std::uint32_t spline_degree = 0;  // of new splines
+  bool operator==(const SketchToolOptions&) const = default;
+};
+
+// "Texte" in "Geist" 5.0 high, line spacing 1.6, rho 0.5, ellipse 20 × 10, chamfer 3.0 / 45°, offset
+// and scale 2.0, circular pattern 6 over 360°, rectangular pattern 3 × 1 over 40 × 20, degree 3.
+SketchToolOptions sketch_tool_options_default();
+
+// Orders two segments (their first two points) by their distance from `point`; a NaN distance comes
+// after every number. Both segments hold at least two points (callers keep to it).
+std::weak_ordering compare_segment_distance(sketch::DVec2 point, std::span<const sketch::DVec2> a,
+                                            std::span<const sketch::DVec2> b);
+
+}  // namespace vx::app

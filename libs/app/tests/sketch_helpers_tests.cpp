@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <compare>
+#include <limits>
+#include <vector>
+
+#include "app/document/record_builders.hpp"
+#include "app/sketch/sketch_helpers.hpp"
+#include "app/sketch/tool_options.hpp"
+#include "sketch/model/model.hpp"
+
+namespace vx::app {
+namespace {
+
+using sketch::DVec2;
+
+TEST(StarterSketch, FullyConstrainedRectangle) {
+  const sketch::Sketch s = starter_sketch();
+  ASSERT_EQ(s.points.size(), 7u);
+  EXPECT_EQ(s.lines.size(), 6u);
+  const DVec2 corners[] = {{10, 10}, {40, 10}, {40, 30}, {10, 30}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(s.points[3 + i].pos.x, corners[i].x, 1e-9) << i;
+    EXPECT_NEAR(s.points[3 + i].pos.y, corners[i].y, 1e-9) << i;
+  }
+  EXPECT_TRUE(s.points[3].fixed);
+  EXPECT_FALSE(s.points[4].fixed);
+  ASSERT_GE(s.constraints.size(), 2u);
+  const auto* h = std::get_if<sketch::kind::HorizontalDistance>(&s.constraints[s.constraints.size() - 2]);
+  const auto* v = std::get_if<sketch::kind::VerticalDistance>(&s.constraints.back());
+  ASSERT_TRUE(h && v);
+  EXPECT_EQ(h->v, 30.0);
+  EXPECT_EQ(v->v, 20.0);
+}
+
+TEST(SketchGeometryCenter, BoxOfDrawnGeometry) {
+  sketch::Sketch s = sketch::empty_sketch();
+  EXPECT_EQ(sketch_geometry_center(s), (DVec2{0, 0}));  // the axes do not count
+  const auto c = sketch::add_point(s, 3, 4);
+  sketch::add_circle(s, c, 5);
+  EXPECT_EQ(sketch_geometry_center(s), (DVec2{3, 4}));
+
+  sketch::Sketch arc = sketch::empty_sketch();
+  const auto o = sketch::add_point(arc, 0, 0);
+  sketch::add_arc(arc, o, 2, 0.0, 0.5);  // a short arc still counts as its full square
+  const auto far = sketch::add_point(arc, 6, 6);
+  const auto far2 = sketch::add_point(arc, 6, -2);
+  sketch::add_line(arc, far, far2);
+  EXPECT_EQ(sketch_geometry_center(arc), (DVec2{2, 2}));
+
+  arc.points[far.index].pos.x = std::nan("");  // a NaN coordinate is passed over
+  EXPECT_EQ(sketch_geometry_center(arc), (DVec2{2, 2}));
+  arc.lines.push_back(sketch::Line{sketch::PointId{99}, sketch::PointId{98}});  // ids past the points
+  EXPECT_EQ(sketch_geometry_center(arc), (DVec2{2, 2}));
+}
+
+TEST(SketchEntityPolyline, SamplesTheCurveOrNothing) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto a = sketch::add_point(s, 0, 0);
+  const auto b = sketch::add_point(s, 10, 0);
+  const auto line = sketch::add_line(s, a, b);
+  sketch::add_circle(s, a, 3);
+  const auto pts = sketch_entity_polyline(s, 0, line.index);
+  ASSERT_GE(pts.size(), 2u);
+  EXPECT_EQ(pts.front(), (DVec2{0, 0}));
+  EXPECT_EQ(pts.back(), (DVec2{10, 0}));
+  const auto circle = sketch_entity_polyline(s, 1, 0);
+  ASSERT_GT(circle.size(), 8u);
+  for (const DVec2& p : circle) EXPECT_NEAR(std::hypot(p.x, p.y), 3.0, 1e-9);
+  EXPECT_TRUE(sketch_entity_polyline(s, 1, 1).empty());
+  EXPECT_TRUE(sketch_entity_polyline(s, 2, 0).empty());
+  EXPECT_TRUE(sketch_entity_polyline(s, 9, 0).empty());
+}
+
+TEST(SketchToolOptions, Defaults) {
+  const SketchToolOptions o = sketch_tool_options_default();
+  EXPECT_EQ(o.text, "Texte");
+  EXPECT_EQ(o.font, "Geist");
+  EXPECT_EQ(o.text_height, 5.0);
+  EXPECT_EQ(o.line_spacing, 1.6);
+  EXPECT_FALSE(o.bold || o.italic || o.along_curve || o.impose_major || o.impose_minor || o.circular_symmetric ||
+               o.rect_symmetric);
+  EXPECT_EQ(o.conic_rho, 0.5);
+  EXPECT_EQ(o.ellipse_major, 20.0);
+  EXPECT_EQ(o.ellipse_minor, 10.0);
+  EXPECT_EQ(o.chamfer_mode, ChamferMode::Equal);
+  EXPECT_EQ(o.chamfer_distance2, 3.0);
+  EXPECT_EQ(o.chamfer_angle, 45.0);
+  EXPECT_EQ(o.offset_distance, 2.0);
+  EXPECT_EQ(o.scale_factor, 2.0);
+  EXPECT_EQ(o.move_dx + o.move_dy + o.move_rotation, 0.0);
+  EXPECT_EQ(o.circular_count, 6u);
+  EXPECT_EQ(o.circular_angle, 360.0);
+  EXPECT_EQ(o.rect_count_x, 3u);
+  EXPECT_EQ(o.rect_count_y, 1u);
+  EXPECT_EQ(o.rect_extent_x, 40.0);
+  EXPECT_EQ(o.rect_extent_y, 20.0);
+  EXPECT_EQ(o.fillet_continuity, FilletContinuity::Tangent);
+  EXPECT_EQ(o.polygon_mode, PolygonKind::Circumscribed);
+  EXPECT_EQ(o.slot_mode, SlotKind::CenterToCenter);
+  EXPECT_EQ(o.orientation, LineOrientation::Aligned);
+  EXPECT_EQ(o.spline_degree, 3u);
+}
+
+TEST(CompareSegmentDistance, NearestSegmentFirstNaNLast) {
+  const std::vector<DVec2> bottom = {{0, 0}, {10, 0}, {99, 99}};  // only the first two points count
+  const std::vector<DVec2> top = {{0, 5}, {10, 5}};
+  const std::vector<DVec2> dot = {{3, 1}, {3, 1}};  // degenerate: the distance to its first point
+  const std::vector<DVec2> nan = {{std::nan(""), 0}, {1, 0}};
+  EXPECT_EQ(compare_segment_distance({5, 1}, bottom, top), std::weak_ordering::less);
+  EXPECT_EQ(compare_segment_distance({5, 4}, bottom, top), std::weak_ordering::greater);
+  EXPECT_EQ(compare_segment_distance({5, 2.5}, bottom, top), std::weak_ordering::equivalent);
+  EXPECT_EQ(compare_segment_distance({3, 1.5}, dot, bottom), std::weak_ordering::less);
+  EXPECT_EQ(compare_segment_distance({20, 0}, bottom, top), std::weak_ordering::less);  // clamped to the end
+  EXPECT_EQ(compare_segment_distance({0, 0}, nan, top), std::weak_ordering::greater);
+  EXPECT_EQ(compare_segment_distance({0, 0}, top, nan), std::weak_ordering::less);
+  EXPECT_EQ(compare_segment_distance({0, 0}, std::vector<DVec2>{{1, 1}}, top), std::weak_ordering::greater);
+}
+
+TEST(RecordBuilders, EvenSamples) {
+  std::vector<int> points(100);
+  for (int i = 0; i < 100; ++i) points[i] = i;
+  EXPECT_EQ(even_samples<int>(points, 8, 0, 8), (std::vector<int>{0, 12, 24, 37, 49, 61, 74, 86, 99}));
+  EXPECT_EQ(even_samples<int>(points, 8, 2, 3), (std::vector<int>{24, 37}));
+  EXPECT_TRUE(even_samples<int>(points, 0, 0, 8).empty());
+  EXPECT_EQ(even_samples<int>(points, 8, 7, 20), (std::vector<int>{86, 99}));  // nothing past the last point
+  const std::vector<int> three = {5, 6, 7};
+  EXPECT_EQ(even_samples<int>(three, 2, 0, 2), three);
+}
+
+TEST(RecordBuilders, JoinRadiusSearchTriesLargerThenSmaller) {
+  std::vector<double> tried;
+  const auto works_below = [&](double limit) {
+    return [&tried, limit](double r) {
+      tried.push_back(r);
+      return r <= limit;
+    };
+  };
+  JoinSearch found = join_radius_search(5.0, 1, 40, works_below(4.0));
+  EXPECT_TRUE(found.found);
+  EXPECT_DOUBLE_EQ(found.radius, 4.0);
+  ASSERT_EQ(tried.size(), 2u);
+  EXPECT_DOUBLE_EQ(tried[0], 6.25);
+  tried.clear();
+  const JoinSearch none = join_radius_search(5.0, 1, 3, works_below(-1.0));
+  EXPECT_FALSE(none.found);
+  EXPECT_EQ(tried.size(), 6u);
+  EXPECT_DOUBLE_EQ(none.radius, 5.0 / std::pow(1.25, 3));
+
+  // On a sketch: the fillet that the search found stays in it.
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto p0 = sketch::add_point(s, 0, 0), p1 = sketch::add_point(s, 10, 0), p2 = sketch::add_point(s, 10, 10);
+  const auto l1 = sketch::add_line(s, p0, p1), l2 = sketch::add_line(s, p1, p2);
+  const std::size_t arcs = s.arcs.size();
+  const JoinSearch joined = join_radius_search(s, {sketch::FilletKind::Line, l1.index},
+                                               {sketch::FilletKind::Line, l2.index}, {8, 0}, {10, 2}, 1e6, 1, 40);
+  EXPECT_TRUE(joined.found);
+  EXPECT_EQ(s.arcs.size(), arcs + 1);
+}
+
+TEST(RecordBuilders, ExportComponentEntries) {
+  doc::Part plain;
+  plain.name = "Plain";
+  doc::Part red;
+  red.name = "Red";
+  red.color = doc::Color{1.0f, 0.0f, 0.5f};
+  const std::vector<doc::Part> parts = {plain, red};
+  std::vector<doc::Component> components(4);
+  components[0].source = doc::component_source::Part{1};
+  components[1].source = doc::component_source::Part{0};
+  components[2].source = doc::component_source::Part{9};      // past the parts
+  components[3].source = doc::component_source::Assembly{0};  // a sub-assembly
+  const auto entries = export_component_entries(components, parts);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "Red");
+  EXPECT_EQ(entries[0].color, (std::array<double, 3>{1.0, 0.0, 0.5}));
+  EXPECT_EQ(entries[0].component, &components[0]);
+  EXPECT_EQ(entries[1].name, "Plain");
+  EXPECT_EQ(entries[1].color, (std::array<double, 3>{0.72, 0.75, 0.80}));
+}
+
+}  // namespace
+}  // namespace vx::app
