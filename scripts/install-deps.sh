@@ -32,6 +32,8 @@ packages=(
   clang-16 libclang-rt-16-dev
   # CalculiX: the peer of the FEM solver's cross-check test and benchmark
   calculix-ccx
+  # OpenSubdiv: the peer of the subdivision cross-check test and benchmark
+  libosd-dev
   # the system curl that web requests go through
   curl
   # real readers that check the drawing files the writers make (DXF, PDF, SVG)
