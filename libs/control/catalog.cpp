@@ -253,15 +253,15 @@ std::vector<ToolSpec> build_tool_catalog() {
 bool is_catalog_tool(std::string_view name) {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> out;
-    for (const auto& spec : build_tool_catalog()) out.push_back(spec.name);
+    for (const auto& tool : build_tool_catalog()) out.push_back(tool.name);
     return out;
   }();
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 const ToolSpec* find_tool(const std::vector<ToolSpec>& catalog, std::string_view name) {
-  for (const auto& spec : catalog)
-    if (spec.name == name) return &spec;
+  for (const auto& tool : catalog)
+    if (tool.name == name) return &tool;
   return nullptr;
 }
 

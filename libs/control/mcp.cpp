@@ -58,7 +58,7 @@ Json initialize_result(const Json& params, bool subscriptions) {
 
 Json tools_list_result() {
   Json tools = Json::array();
-  for (const auto& spec : build_tool_catalog()) tools.push_back(mcp_tool_entry(spec));
+  for (const auto& tool : build_tool_catalog()) tools.push_back(mcp_tool_entry(tool));
   return Json::object({{"tools", std::move(tools)}});
 }
 
@@ -79,13 +79,13 @@ Json answer(const Json& id, std::expected<Json, McpError> r) {
 
 }  // namespace
 
-Json mcp_tool_entry(const ToolSpec& spec) {
+Json mcp_tool_entry(const ToolSpec& tool) {
   Json t = Json::object();
-  t["name"] = std::string(spec.name);
-  t["title"] = tool_title(spec.name);
-  t["description"] = std::string(spec.description);
-  t["inputSchema"] = spec.input_schema;
-  t["annotations"] = tool_annotations(spec.name);
+  t["name"] = std::string(tool.name);
+  t["title"] = tool_title(tool.name);
+  t["description"] = std::string(tool.description);
+  t["inputSchema"] = tool.input_schema;
+  t["annotations"] = tool_annotations(tool.name);
   return t;
 }
 

@@ -36,7 +36,7 @@ Json jsonrpc_error(const Json& id, int code, std::string_view message);
 Json mcp_tool_result(const ToolResult& result);
 
 // One tool of the "tools/list" answer: name, title, description, a copy of the input schema, hints.
-Json mcp_tool_entry(const ToolSpec& spec);
+Json mcp_tool_entry(const ToolSpec& tool);
 
 // "list_features" gives "List features".
 std::string tool_title(std::string_view name);

@@ -474,15 +474,15 @@ const char* const kRemoveFeatureText =
     "Supprime une fonction de l'historique ; avec following=true, aussi toutes celles qui la suivent (clic "
     "droit \u00ab Effacer tout a partir de cette case \u00bb de la barre d'historique), en une etape.";
 
-const Json& property(const ToolSpec& spec, const char* key) {
-  return spec.input_schema.at("properties").at(key);
+const Json& property(const ToolSpec& tool, const char* key) {
+  return tool.input_schema.at("properties").at(key);
 }
 
 const ToolSpec& entry(const std::vector<ToolSpec>& catalog, std::string_view name) {
-  const ToolSpec* spec = find_tool(catalog, name);
-  EXPECT_NE(spec, nullptr) << name;
+  const ToolSpec* tool = find_tool(catalog, name);
+  EXPECT_NE(tool, nullptr) << name;
   static const ToolSpec none{};
-  return spec ? *spec : none;
+  return tool ? *tool : none;
 }
 
 std::string type_text(const Json& schema) {
@@ -513,9 +513,9 @@ TEST(Catalog, NamesInOrderEachOnce) {
 }
 
 TEST(Catalog, EverySchemaHasTheFourMembers) {
-  for (const auto& spec : build_tool_catalog()) {
-    SCOPED_TRACE(std::string(spec.name));
-    const Json& s = spec.input_schema;
+  for (const auto& tool : build_tool_catalog()) {
+    SCOPED_TRACE(std::string(tool.name));
+    const Json& s = tool.input_schema;
     ASSERT_TRUE(s.is_object());
     EXPECT_EQ(s.size(), 4u);
     EXPECT_EQ(s.at("type"), "object");
@@ -524,7 +524,7 @@ TEST(Catalog, EverySchemaHasTheFourMembers) {
     ASSERT_TRUE(s.at("required").is_array());
     for (const auto& k : s.at("required"))
       EXPECT_TRUE(s.at("properties").contains(k.get<std::string>())) << k;
-    EXPECT_FALSE(spec.description.empty());
+    EXPECT_FALSE(tool.description.empty());
   }
 }
 
@@ -532,9 +532,9 @@ TEST(Catalog, RequiredListsInDeclaredOrder) {
   auto catalog = build_tool_catalog();
   ASSERT_EQ(std::size(kRequired), kToolCount);
   for (const auto& row : kRequired) {
-    const auto& spec = entry(catalog, row.tool);
+    const auto& tool = entry(catalog, row.tool);
     std::vector<std::string> got;
-    for (const auto& k : spec.input_schema.at("required")) got.push_back(k.get<std::string>());
+    for (const auto& k : tool.input_schema.at("required")) got.push_back(k.get<std::string>());
     EXPECT_EQ(got, row.required) << row.tool;
   }
 }
@@ -543,7 +543,7 @@ TEST(Catalog, ArgumentKeysAndTypes) {
   auto catalog = build_tool_catalog();
   ASSERT_EQ(std::size(kProps), kToolCount);
   for (const auto& row : kProps) {
-    const auto& spec = entry(catalog, row.tool);
+    const auto& tool = entry(catalog, row.tool);
     std::set<std::string> want;
     std::string text = row.props;
     for (std::size_t at = 0; at < text.size();) {
@@ -553,7 +553,7 @@ TEST(Catalog, ArgumentKeysAndTypes) {
       at = end + 1;
     }
     std::set<std::string> got;
-    for (const auto& [key, schema] : spec.input_schema.at("properties").items())
+    for (const auto& [key, schema] : tool.input_schema.at("properties").items())
       got.insert(key + ":" + type_text(schema));
     EXPECT_EQ(got, want) << row.tool;
   }
@@ -562,8 +562,8 @@ TEST(Catalog, ArgumentKeysAndTypes) {
 TEST(Catalog, Enumerations) {
   auto catalog = build_tool_catalog();
   std::size_t with_enum = 0;
-  for (const auto& spec : catalog)
-    for (const auto& [key, schema] : spec.input_schema.at("properties").items())
+  for (const auto& tool : catalog)
+    for (const auto& [key, schema] : tool.input_schema.at("properties").items())
       with_enum += schema.contains("enum");
   EXPECT_EQ(with_enum, std::size(kEnums));
   for (const auto& row : kEnums) {
@@ -580,9 +580,9 @@ TEST(Catalog, PropertySchemasUseTheSmallVocabulary) {
                                          "minItems", "maxItems",    "minimum"};
   const std::set<std::string> types = {"string", "integer",        "number",         "boolean",     "object",
                                        "array",  "integer|string", "string|integer", "string|null", "any"};
-  for (const auto& spec : build_tool_catalog()) {
-    for (const auto& [key, schema] : spec.input_schema.at("properties").items()) {
-      SCOPED_TRACE(std::string(spec.name) + "." + key);
+  for (const auto& tool : build_tool_catalog()) {
+    for (const auto& [key, schema] : tool.input_schema.at("properties").items()) {
+      SCOPED_TRACE(std::string(tool.name) + "." + key);
       for (const auto& [m, v] : schema.items()) EXPECT_TRUE(members.contains(m)) << m;
       EXPECT_TRUE(types.contains(type_text(schema))) << type_text(schema);
       if (schema.contains("description")) {
@@ -611,7 +611,7 @@ TEST(Catalog, ToolsWithoutArguments) {
         << name;
   }
   std::size_t empty = 0;
-  for (const auto& spec : catalog) empty += spec.input_schema.at("properties").empty();
+  for (const auto& tool : catalog) empty += tool.input_schema.at("properties").empty();
   EXPECT_EQ(empty, 9u);
 }
 

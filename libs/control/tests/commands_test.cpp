@@ -51,13 +51,13 @@ TEST(CommandLookup, AsciiLettersWithoutCaseOnly) {
 
 TEST(McpToolEntry, NameTitleDescriptionSchemaAndHints) {
   const auto catalog = build_tool_catalog();
-  const ToolSpec* spec = find_tool(catalog, "list_commands");
-  ASSERT_NE(spec, nullptr);
-  const Json entry = mcp_tool_entry(*spec);
+  const ToolSpec* tool = find_tool(catalog, "list_commands");
+  ASSERT_NE(tool, nullptr);
+  const Json entry = mcp_tool_entry(*tool);
   EXPECT_EQ(entry.at("name"), "list_commands");
   EXPECT_EQ(entry.at("title"), "List commands");
-  EXPECT_EQ(entry.at("description"), std::string(spec->description));
-  EXPECT_EQ(entry.at("inputSchema"), spec->input_schema);
+  EXPECT_EQ(entry.at("description"), std::string(tool->description));
+  EXPECT_EQ(entry.at("inputSchema"), tool->input_schema);
   EXPECT_EQ(entry.at("annotations"), tool_annotations("list_commands"));
   EXPECT_EQ(entry.size(), 5u);
   // A name without an underscore keeps its name as title, first letter upper-cased.

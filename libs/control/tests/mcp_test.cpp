@@ -152,14 +152,14 @@ TEST(McpTools, TitlesAndHints) {
       "remove_constraint", "simulation_remove",   "delete_sketch_items", "remove_drawing_view",
       "replace_part",      "update_assembly_json"};
   std::size_t r = 0, d = 0;
-  for (const auto& spec : build_tool_catalog()) {
-    Json a = tool_annotations(spec.name);
-    bool want_r = read_only.contains(spec.name), want_d = destructive.contains(spec.name);
-    EXPECT_EQ(a.at("readOnlyHint"), want_r) << spec.name;
-    EXPECT_EQ(a.at("idempotentHint"), want_r) << spec.name;
-    EXPECT_EQ(a.at("destructiveHint"), want_d) << spec.name;
+  for (const auto& tool : build_tool_catalog()) {
+    Json a = tool_annotations(tool.name);
+    bool want_r = read_only.contains(tool.name), want_d = destructive.contains(tool.name);
+    EXPECT_EQ(a.at("readOnlyHint"), want_r) << tool.name;
+    EXPECT_EQ(a.at("idempotentHint"), want_r) << tool.name;
+    EXPECT_EQ(a.at("destructiveHint"), want_d) << tool.name;
     EXPECT_EQ(a.at("openWorldHint"), false);
-    EXPECT_EQ(a.at("title"), tool_title(spec.name));
+    EXPECT_EQ(a.at("title"), tool_title(tool.name));
     r += want_r;
     d += want_d;
   }
