@@ -8,13 +8,11 @@ namespace {
 std::unexpected<FeatureError> unsupported() { return failure(unsupported_feature_text()); }
 }  // namespace
 
-Outcome<SharedBody> construct_thread(const FeatureContext&, doc::FeatureId, const doc::ThreadFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_rib(const FeatureContext&, doc::FeatureId, const doc::RibFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_sweep(const FeatureContext&, doc::FeatureId, const doc::SweepFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_loft(const FeatureContext&, doc::FeatureId, const doc::LoftFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_pipe(const FeatureContext&, doc::FeatureId, const doc::PipeFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_coil(const FeatureContext&, doc::FeatureId, const doc::CoilFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_hole(const FeatureContext&, doc::FeatureId, const doc::HoleFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_thicken(const FeatureContext&, doc::FeatureId, const doc::ThickenFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_press_pull(const FeatureContext&, doc::FeatureId, const doc::PressPullFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_draft(const FeatureContext&, doc::FeatureId, const doc::DraftFeature&, const SharedBody&) { return unsupported(); }

@@ -1,0 +1,97 @@
+// Holes of one shape drilled at the free points of a sketch and at picked points, each along its own
+// direction, tapped holes threaded on their bore.
+#include <fmt/format.h>
+
+#include "doc-model/tables/hole_sizes.hpp"
+#include "features/body_helpers.hpp"
+#include "features/combine.hpp"
+#include "features/kind_hooks.hpp"
+#include "features/made/hole_geometry.hpp"
+#include "features/made/revolved.hpp"
+#include "features/made/thread.hpp"
+#include "kernel-occt/measurement.hpp"
+#include "pennox/i18n/text.hpp"
+#include "sketch/model/model.hpp"
+
+namespace vx::features {
+
+using i18n::model;
+
+namespace {
+
+struct HolePosition {
+  Point3 point;
+  Point3 direction;
+};
+
+std::unexpected<FeatureError> text_failure(std::string_view fr, std::string_view en) {
+  return failure(std::string(model(fr, en)));
+}
+
+}  // namespace
+
+Outcome<SharedBody> construct_hole(const FeatureContext& c, doc::FeatureId id, const doc::HoleFeature& record,
+                                   const SharedBody& target) {
+  const doc::HoleFeature hole = doc::resolve_hole_dimensions(record);
+  std::vector<HolePosition> positions;
+  if (hole.sketch.value != 0) {
+    auto placed = sketch_placement(c.part, c.sketch_frames, hole.sketch);
+    if (!placed) return std::unexpected(std::move(placed.error()));
+    const SketchFrame& frame = placed->frame;
+    const Point3 n = normalize_or_zero(cross(frame.x_axis, frame.y_axis));
+    const Point3 d = hole.flip ? n : -n;
+    for (const auto& p : sketch::isolated_point_positions(*placed->sketch)) {
+      positions.push_back({place_on_frame(frame, Point2{p.x, p.y}), d});
+    }
+  }
+  const ReferenceContext refs = c.references();
+  for (const doc::PointRef& ref : hole.points) {
+    auto p = resolve_point(refs, ref);
+    if (!p) return std::unexpected(std::move(p.error()));
+    auto d0 = drilling_direction(c.part, refs, hole.plane, ref, *p);
+    if (!d0) return std::unexpected(std::move(d0.error()));
+    Point3 d = -*d0;
+    if (target) {
+      const auto box = kernel_occt::bounding_box(target->shape);
+      const Point3 centre = (box.min + box.max) * 0.5;
+      if (dot(*d0, centre - *p) > 0) d = *d0;
+    }
+    if (hole.flip) d = -d;
+    positions.push_back({*p, d});
+  }
+  if (positions.empty()) return text_failure("aucun point dans l'esquisse du percage", "no point in the hole sketch");
+  if (!(hole.diameter > 0)) return text_failure("diametre de percage nul", "zero hole diameter");
+  const double depth = drill_depth(hole, target.get());
+  if (!(depth > 0)) return text_failure("profondeur de percage nulle", "zero hole depth");
+
+  const std::vector<Point2> section = drill_profile(hole, depth);
+  SharedBody body = target;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const HolePosition& at = positions[k];
+    const Point3 u =
+        normalize_or_zero(cross(at.direction, std::abs(at.direction.x) < 0.9 ? Point3{1, 0, 0} : Point3{0, 1, 0}));
+    auto tool = revolve_polygon(id, section, fmt::format("h{}e", k), at.point, u, at.direction);
+    if (!tool) return std::unexpected(std::move(tool.error()));
+    auto cut = combine_with_target(id, body, share(std::move(*tool)), doc::BooleanOp::Difference);
+    if (!cut) return cut;
+    body = std::move(*cut);
+  }
+
+  const auto& standard = hole.standard;
+  if (standard && standard->fit == doc::HoleFit::Tapped && standard->modeled) {
+    for (std::size_t k = 0; k < positions.size() && body; ++k) {
+      const auto face = drilled_wall_face(body->topology, id, k, hole.diameter);
+      if (!face) continue;
+      doc::ThreadFeature thread;
+      thread.pitch = standard->pitch;
+      thread.diameter = standard->diameter;
+      thread.entry_chamfer = true;
+      auto threaded = cut_thread(id, body, *face, thread, fmt::format("t{}", k));
+      if (!threaded) return failure(tapping_text(threaded.error().text));
+      body = std::move(*threaded);
+    }
+  }
+  return body;
+}
+
+}  // namespace vx::features

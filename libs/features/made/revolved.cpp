@@ -1,0 +1,35 @@
+#include "features/made/revolved.hpp"
+
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "features/profile_chains.hpp"
+#include "kernel-occt/profile_ops.hpp"
+
+namespace vx::features {
+
+std::vector<NamedCurve> named_polygon_segments(const std::vector<Point2>& polygon, std::string_view prefix) {
+  std::vector<NamedCurve> out;
+  const std::size_t n = polygon.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point2 a = polygon[i], b = polygon[(i + 1) % n];
+    if (!(distance(a, b) > 1e-9)) continue;
+    out.push_back(NamedCurve{fmt::format("{}{}", prefix, i), kernel_traits::profile::Line{a, b}});
+  }
+  return out;
+}
+
+Outcome<BodyData> revolve_polygon(doc::FeatureId feature, const std::vector<Point2>& polygon, std::string_view prefix,
+                                  Point3 origin, Point3 radial, Point3 axis) {
+  const std::vector<NamedCurve> sides = named_polygon_segments(polygon, prefix);
+  SketchRegions regions;
+  regions.frame = SketchFrame{origin, radial, axis};
+  regions.regions.push_back(ProfileRegion{sides, {}});
+  auto turned = kernel_occt::revolve(profile_input(regions), Point2{0, 0}, Point2{0, 1}, 2.0 * std::numbers::pi);
+  if (!turned) return failure(turned.error());
+  const std::vector<std::string> names = profile_curve_names(regions);
+  return make_named_body(feature, std::move(*turned), naming::Swept{names});
+}
+
+}  // namespace vx::features
