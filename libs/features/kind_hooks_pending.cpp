@@ -17,10 +17,6 @@ Outcome<SharedBody> construct_thicken(const FeatureContext&, doc::FeatureId, con
 Outcome<SharedBody> construct_press_pull(const FeatureContext&, doc::FeatureId, const doc::PressPullFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_draft(const FeatureContext&, doc::FeatureId, const doc::DraftFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_split(const FeatureContext&, doc::FeatureId, const doc::SplitFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_scale(const FeatureContext&, doc::FeatureId, const doc::ScaleFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_move(const FeatureContext&, doc::FeatureId, const doc::MoveBodyFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_mirror(const FeatureContext&, doc::FeatureId, const doc::MirrorFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_pattern(const FeatureContext&, doc::FeatureId, const doc::PatternFeature&, const SharedBody&) { return unsupported(); }
 
 
 Outcome<SharedSketch3d> solve_sketch3d(const doc::Sketch3dFeature&, const FeatureContext&) { return unsupported(); }

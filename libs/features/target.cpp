@@ -333,7 +333,7 @@ Outcome<SharedBody> construct_feature(const FeatureContext& c, const doc::Featur
         else if constexpr (std::is_same_v<K, fk::Move>) return construct_move(c, id, kind.value, target);
         else if constexpr (std::is_same_v<K, fk::Mirror>) return construct_mirror(c, id, kind.value, target);
         else if constexpr (std::is_same_v<K, fk::Pattern>) return construct_pattern(c, id, kind.value, target);
-        else return target;
+        else return failure(unsupported_feature_text());
       },
       feature.kind);
 }

@@ -240,7 +240,7 @@ TEST(EvaluationCache, AFailedTextIsMadeAgainInTheOtherLanguage) {
   EXPECT_EQ(failure_of(e, 2)->text, "zero or negative depth");
 }
 
-TEST(EvaluatePart, StatusesOfSkippedSuppressedAndUnbuiltKinds) {
+TEST(EvaluatePart, StatusesOfSkippedAndSuppressedKinds) {
   doc::Part part = plate();
   part.features.push_back(doc::Feature{doc::FeatureId{3}, "Shell", true,
                                        doc::feature_kind::Shell{doc::ShellFeature{{doc::FaceRef{"F2/end", {}}}, 1, false, {}}},
@@ -255,8 +255,7 @@ TEST(EvaluatePart, StatusesOfSkippedSuppressedAndUnbuiltKinds) {
   const PartEvaluation e = evaluate_part(cache, part, progress.fn());
   EXPECT_TRUE(std::holds_alternative<fs::Suppressed>(e.statuses[2].second));
   EXPECT_TRUE(std::holds_alternative<fs::Ok>(e.statuses[3].second));
-  ASSERT_NE(failure_of(e, 5), nullptr);
-  EXPECT_EQ(failure_of(e, 5)->text, "unsupported feature");
+  EXPECT_TRUE(std::holds_alternative<fs::Ok>(e.statuses[4].second));  // the mirror copy touches the plate
   EXPECT_EQ(progress.calls, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
   EXPECT_EQ(e.snapshots.at(doc::FeatureId{3}), e.snapshots.at(doc::FeatureId{2}));
   EXPECT_EQ(e.bodies.size(), 1u);

@@ -1,0 +1,101 @@
+#include "features/modify/body_transform.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "features/bodies.hpp"
+#include "features/combine.hpp"
+#include "features/modify/shell.hpp"
+#include "features/naming.hpp"
+#include "kernel-occt/measurement.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::features {
+
+namespace {
+
+bool is_rigid_motion(const AffineTransform& t) {
+  const Point3 r0{t.m[0], t.m[1], t.m[2]}, r1{t.m[4], t.m[5], t.m[6]}, r2{t.m[8], t.m[9], t.m[10]};
+  const double det = dot(r0, cross(r1, r2));
+  if (!(std::abs(det - 1) <= 1e-9)) return false;
+  const Point3 rows[] = {r0, r1, r2};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      if (!(std::abs(dot(rows[i], rows[j]) - (i == j ? 1.0 : 0.0)) <= 1e-9)) return false;
+    }
+  }
+  return true;
+}
+
+Box3 box_of(const ShapeHandle& shape) {
+  const kernel_occt::BoundingBox b = kernel_occt::bounding_box(shape);
+  return {b.min, b.max};
+}
+
+double extent_tolerance(const Box3& a, const Box3& b) {
+  double largest = 1;
+  for (const Box3* box : {&a, &b}) {
+    largest = std::max({largest, box->max.x - box->min.x, box->max.y - box->min.y, box->max.z - box->min.z});
+  }
+  return 1e-6 * largest;
+}
+
+bool apart(const Box3& a, const Box3& b, double q) {
+  return b.min.x > a.max.x + q || a.min.x > b.max.x + q || b.min.y > a.max.y + q || a.min.y > b.max.y + q ||
+         b.min.z > a.max.z + q || a.min.z > b.max.z + q;
+}
+
+}  // namespace
+
+Outcome<BodyData> transform_body(const BodyData& body, const AffineTransform& t, std::string_view suffix, bool rigid) {
+  auto shape = rigid && is_rigid_motion(t) ? kernel_occt::place_shape(body.shape, t.m)
+                                           : kernel_occt::transform_shape(body.shape, t.m);
+  if (!shape) return failure(shape.error());
+  std::vector<std::string> names;
+  names.reserve(body.topology.names.size());
+  for (const std::string& name : body.topology.names) names.push_back(name + std::string(suffix));
+  if (std::optional<BodyTopology> moved = transform_topology(body.topology, t)) {
+    moved->names = std::move(names);
+    return BodyData{std::move(*moved), std::move(*shape)};
+  }
+  return body_with_names(std::move(*shape), std::move(names));
+}
+
+Outcome<SharedBody> push_faces_by_slab(doc::FeatureId id, const SharedBody& target,
+                                       const std::vector<std::uint64_t>& faces, double distance) {
+  if (!(std::abs(distance) >= 1e-9)) return failure(std::string(i18n::model("distance nulle", "zero distance")));
+  std::vector<std::string> names;
+  for (const std::uint64_t f : faces) names.push_back(target->topology.names[f]);
+  auto slab = thicken_faces_one_side(id, *target, faces, distance, names);
+  if (!slab) return std::unexpected(std::move(slab.error()));
+  return combine_with_target(id, target, share(std::move(*slab)),
+                             distance > 0 ? doc::BooleanOp::Union : doc::BooleanOp::Difference);
+}
+
+Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& source,
+                                      const std::vector<Instance>& instances) {
+  const Box3 s = box_of(source->shape);
+  SharedBody result = source;
+  for (const Instance& instance : instances) {
+    const Box3 c = box_of(result->shape);
+    const Box3 p = transformed_box(s, instance.transform);
+    const bool predicted_apart = apart(c, p, extent_tolerance(c, p));
+    auto copy = transform_body(*source, instance.transform, instance.suffix, predicted_apart);
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!predicted_apart) {
+      const Box3 b = box_of(copy->shape);
+      if (!apart(c, b, extent_tolerance(c, b))) {
+        auto united = combine_with_target(id, result, share(std::move(*copy)), doc::BooleanOp::Union);
+        if (!united) return united;
+        result = std::move(*united);
+        continue;
+      }
+    }
+    auto joined = join_owned_body(result, std::move(*copy));
+    if (!joined) return joined;
+    result = std::move(*joined);
+  }
+  return result;
+}
+
+}  // namespace vx::features

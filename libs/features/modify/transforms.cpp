@@ -1,0 +1,173 @@
+#include "features/modify/transforms.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vx::features {
+
+AffineTransform affine(const std::array<Point3, 3>& r, Point3 t) {
+  return AffineTransform{{r[0].x, r[0].y, r[0].z, t.x, r[1].x, r[1].y, r[1].z, t.y, r[2].x, r[2].y, r[2].z, t.z}};
+}
+
+namespace {
+
+AffineTransform rodrigues(Point3 u, double c, double s) {
+  const double k = 1 - c;
+  return affine({Point3{c + u.x * u.x * k, u.x * u.y * k - u.z * s, u.x * u.z * k + u.y * s},
+                 Point3{u.y * u.x * k + u.z * s, c + u.y * u.y * k, u.y * u.z * k - u.x * s},
+                 Point3{u.z * u.x * k - u.y * s, u.z * u.y * k + u.x * s, c + u.z * u.z * k}},
+                {0, 0, 0});
+}
+
+// p ↦ R (p − o) + o + shift.
+AffineTransform about(const AffineTransform& r, Point3 o, Point3 shift) {
+  AffineTransform t = r;
+  const Point3 moved = o - r.linear(o) + shift;
+  t.m[3] = moved.x;
+  t.m[7] = moved.y;
+  t.m[11] = moved.z;
+  return t;
+}
+
+AffineTransform translation(Point3 v) { return affine({Point3{1, 0, 0}, Point3{0, 1, 0}, Point3{0, 0, 1}}, v); }
+
+Point3 vec(const doc::Vec3& v) { return {v[0], v[1], v[2]}; }
+
+}  // namespace
+
+AffineTransform rotation_matrix(Point3 u, double radians) { return rodrigues(u, std::cos(radians), std::sin(radians)); }
+
+Outcome<AlignReference> align_reference(const ReferenceContext& context, const doc::AxisRef& ref) {
+  if (const auto* face = std::get_if<doc::axis_ref::Face>(&ref)) {
+    auto plane = resolve_plane(context, doc::plane_ref::Face{face->value});
+    if (plane)
+      return AlignReference{plane->origin, normalize_or_zero(cross(plane->frame.x_axis, plane->frame.y_axis)), true};
+  }
+  auto axis = resolve_axis(context, ref);
+  if (!axis) return std::unexpected(std::move(axis.error()));
+  return AlignReference{axis->origin, normalize_or_zero(axis->direction), false};
+}
+
+Outcome<AffineTransform> move_transform(const doc::MoveBodyFeature& move, const ReferenceContext& context) {
+  const Point3 offset = vec(move.translation);
+  switch (move.mode) {
+    case doc::MoveMode::Free: {
+      auto axis = resolve_axis(context, move.axis);
+      if (!axis) return std::unexpected(std::move(axis.error()));
+      return axis_rotation(axis->origin, axis->direction, move.angle, offset);
+    }
+    case doc::MoveMode::PointToPoint: {
+      auto from = resolve_point(context, move.from);
+      if (!from) return std::unexpected(std::move(from.error()));
+      auto to = resolve_point(context, move.to);
+      if (!to) return std::unexpected(std::move(to.error()));
+      return translation(offset + (*to - *from));
+    }
+    case doc::MoveMode::Align: break;
+  }
+  auto from = align_reference(context, move.align_from);
+  if (!from) return std::unexpected(std::move(from.error()));
+  auto to = align_reference(context, move.align_to);
+  if (!to) return std::unexpected(std::move(to.error()));
+  const Point3 d2 = to->direction;
+  const Point3 target = (to->is_plane != move.flip) ? -d2 : d2;
+  const AffineTransform r = rotation_between(from->direction, target);
+  const Point3 h = to->origin - from->origin;
+  const double v = dot(h, d2);
+  const Point3 shift = to->is_plane ? d2 * v : h - d2 * v;
+  return about(r, from->origin, shift + offset);
+}
+
+AffineTransform mirror_transform(Point3 o, Point3 x_axis, Point3 y_axis) {
+  const Point3 n = normalize_or_zero(cross(x_axis, y_axis));
+  const AffineTransform m = affine({Point3{1 - 2 * n.x * n.x, -2 * n.x * n.y, -2 * n.x * n.z},
+                                    Point3{-2 * n.y * n.x, 1 - 2 * n.y * n.y, -2 * n.y * n.z},
+                                    Point3{-2 * n.z * n.x, -2 * n.z * n.y, 1 - 2 * n.z * n.z}},
+                                   {0, 0, 0});
+  return about(m, o, {0, 0, 0});
+}
+
+AffineTransform rotation_between(Point3 a, Point3 b) {
+  const Point3 ua = normalize_or_zero(a), ub = normalize_or_zero(b);
+  const Point3 k = cross(ua, ub);
+  const double lengths = length(ua) * length(ub);
+  const double c = std::clamp(lengths > 0 ? dot(ua, ub) / lengths : 0.0, -1.0, 1.0);
+  if (length(k) > 1e-12) {
+    const double theta = std::acos(c);
+    return rodrigues(k * (1 / length(k)), std::cos(theta), std::sin(theta));
+  }
+  if (dot(ua, ub) < 0) {
+    const Point3 p = normalize_or_zero(cross(ua, std::abs(ua.x) < 0.9 ? Point3{1, 0, 0} : Point3{0, 1, 0}));
+    return rodrigues(p, -1, 1.2246467991473532e-16);
+  }
+  return AffineTransform{};
+}
+
+AffineTransform axis_rotation(Point3 origin, Point3 direction, double degrees, Point3 offset) {
+  const AffineTransform r = rotation_matrix(normalize_or_zero(direction), degrees * 0.017453292519943295);
+  return about(r, origin, offset);
+}
+
+Box3 transformed_box(const Box3& box, const AffineTransform& t) {
+  const double inf = std::numeric_limits<double>::infinity();
+  Box3 out{{inf, inf, inf}, {-inf, -inf, -inf}};
+  for (int i = 0; i < 8; ++i) {
+    const Point3 c{(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y, (i & 4) ? box.max.z : box.min.z};
+    const Point3 p = t.apply(c);
+    // std::min and std::max keep the first argument against a NaN.
+    out.min = {std::min(out.min.x, p.x), std::min(out.min.y, p.y), std::min(out.min.z, p.z)};
+    out.max = {std::max(out.max.x, p.x), std::max(out.max.y, p.y), std::max(out.max.z, p.z)};
+  }
+  return out;
+}
+
+bool is_similarity(const AffineTransform& t) {
+  const Point3 c0 = t.column(0), c1 = t.column(1), c2 = t.column(2);
+  const double s = length(c0);
+  if (!(s >= 1e-12)) return false;
+  const double s2 = s * s, tol = 1e-9 * s2;
+  return std::abs(dot(c1, c1) - s2) <= tol && std::abs(dot(c2, c2) - s2) <= tol && std::abs(dot(c0, c1)) <= tol &&
+         std::abs(dot(c0, c2)) <= tol && std::abs(dot(c1, c2)) <= tol;
+}
+
+std::optional<BodyTopology> transform_topology(const BodyTopology& topology, const AffineTransform& t) {
+  if (!is_similarity(t)) return std::nullopt;
+  const double s = length(t.column(0));
+  const auto direction = [&](Point3 v) { return t.linear(v) * (1 / s); };
+  BodyTopology out = topology;
+  for (TopologyFace& f : out.faces) {
+    f.mid_point = t.apply(f.mid_point);
+    f.centroid = t.apply(f.centroid);
+    f.normal = direction(f.normal);
+    f.area *= s * s;
+    if (f.axis) {
+      f.axis->point = t.apply(f.axis->point);
+      f.axis->direction = direction(f.axis->direction);
+      f.axis->radius *= s;
+    }
+  }
+  for (TopologyEdge& e : out.edges) {
+    for (Point3& p : e.points) p = t.apply(p);
+    e.mid_point = t.apply(e.mid_point);
+    e.length *= s;
+    if (e.circle) {
+      e.circle->centre = t.apply(e.circle->centre);
+      e.circle->axis = direction(e.circle->axis);
+      e.circle->radius *= s;
+    }
+  }
+  return out;
+}
+
+std::optional<Point3> polyline_end_direction(const std::vector<Point3>& points, bool at_start) {
+  if (points.size() < 2) return std::nullopt;
+  const std::size_t n = points.size();
+  const Point3 d = normalize_or_zero(at_start ? points[0] - points[1] : points[n - 1] - points[n - 2]);
+  if (is_zero(d)) return std::nullopt;
+  return d;
+}
+
+Point3 perpendicular_to_normal(Point3 n) { return perpendicular_unit(n); }
+
+}  // namespace vx::features
