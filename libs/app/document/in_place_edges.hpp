@@ -1,0 +1,47 @@
+#pragma once
+// The outside edges a sketch refers to while its part is edited inside an assembly: one external edge
+// reference per picked edge of another component.
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc-model/records/assembly_records.hpp"
+#include "features/topology.hpp"
+
+namespace vx::app {
+
+// The name of the component the path designates, walked id by id through nested assemblies; empty
+// when a step is missing.
+std::string in_place_component_name(std::span<const doc::Assembly> assemblies, std::size_t assembly,
+                                    std::span<const doc::ComponentId> path);
+
+struct PickedEdge {
+  std::vector<doc::ComponentId> path;  // of the component holding the edge
+  std::size_t feature = 0;             // whose evaluated topology holds it
+  std::size_t edge = 0;
+};
+
+// An edge as the sketch plane sees it.
+struct EdgeProjection {
+  std::vector<doc::Vec3> points;
+  std::optional<doc::ExternalCircle> circle;
+};
+
+struct InPlaceContext {
+  std::span<const features::BodyTopology* const> topologies;  // by feature index; null: not evaluated
+  std::span<const EdgeProjection> projections;                // by picked edge
+  std::span<const doc::ComponentId> edited_path;              // the part edited in place
+  std::string_view text;
+  std::span<const doc::Assembly> assemblies;
+  std::size_t assembly = 0;
+};
+
+// One entry per picked edge, in order: none when its feature has no topology, the edge index lies
+// past its edges, or the edge takes part in no reference.
+std::vector<std::optional<doc::ExternalEdge>> in_place_edge_refs(std::span<const PickedEdge> picks,
+                                                                 const InPlaceContext& context);
+
+}  // namespace vx::app
