@@ -87,10 +87,8 @@ std::vector<EdgeRingStep> walk_edge_ring(const Cage& cage, std::uint32_t a, std:
         if ((q[k] == d && q[(k + 1) % 4] == c) || (q[k] == c && q[(k + 1) % 4] == d)) j = k;
       if (!j) break;
       std::uint32_t m = 0, l = 0;
-      if (q[*j] == d)
-        m = q[(*j + 3) % 4], l = q[(*j + 2) % 4];
-      else
-        m = q[(*j + 2) % 4], l = q[(*j + 3) % 4];
+      if (q[*j] == d) m = q[(*j + 3) % 4], l = q[(*j + 2) % 4];
+      else m = q[(*j + 2) % 4], l = q[(*j + 3) % 4];
       out.push_back(EdgeRingStep{EdgeRingStep::Kind::Across, face, {d, c}, {m, l}});
       const auto next_edge = t.find_edge(m, l);
       if (!next_edge) break;

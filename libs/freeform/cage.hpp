@@ -39,8 +39,8 @@ struct EdgeKeyHash {
 };
 
 struct CageTopology {
-  std::vector<EdgeKey> edges;                          // in order of first appearance
-  std::vector<std::vector<std::uint32_t>> edge_faces;  // per edge, ascending, one per occurrence
+  std::vector<EdgeKey> edges;                            // in order of first appearance
+  std::vector<std::vector<std::uint32_t>> edge_faces;    // per edge, ascending, one per occurrence
   std::vector<std::vector<std::uint32_t>> vertex_faces;  // per vertex, one per corner occurrence
   std::vector<std::vector<std::uint64_t>> vertex_edges;  // per vertex, in order of edge creation
   std::unordered_map<EdgeKey, std::size_t, EdgeKeyHash> edge_index;

@@ -1,6 +1,9 @@
 #include "freeform/checks.hpp"
 
 #include <string>
+#include <variant>
+
+#include "freeform/limits.hpp"
 
 namespace vx::freeform {
 
@@ -29,6 +32,8 @@ i18n::TextPair CageFault::text() const {
     case CageFaultKind::NotAnEdge:
       return {"les sommets " + i + " et " + n + " ne forment pas une arete de la cage",
               "vertices " + i + " and " + n + " are not an edge of the cage"};
+    case CageFaultKind::CountTooLarge:
+      return {"le nombre " + i + " depasse la limite de " + n, "the count " + i + " exceeds the limit of " + n};
   }
   return i18n::TextPair::same(i);
 }
@@ -69,6 +74,29 @@ std::expected<void, CageFault> check_edge_pairs(const Cage& cage, std::span<cons
     if (b >= cage.vertices.size()) return std::unexpected(CageFault{CageFaultKind::Vertex, b, cage.vertices.size()});
     if (!t.find_edge(a, b)) return std::unexpected(CageFault{CageFaultKind::NotAnEdge, a, b});
   }
+  return {};
+}
+
+std::expected<void, CageFault> check_count(std::uint64_t count, std::uint32_t limit) {
+  if (count > limit) return std::unexpected(CageFault{CageFaultKind::CountTooLarge, count, limit});
+  return {};
+}
+
+std::expected<void, CageFault> check_primitive(const CagePrimitive& primitive) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> counts;  // (count, limit)
+  if (const auto* b = std::get_if<primitive::Box>(&primitive))
+    for (std::uint32_t n : b->faces) counts.emplace_back(n, max_grid_faces);
+  if (const auto* p = std::get_if<primitive::Plane>(&primitive))
+    for (std::uint32_t n : p->faces) counts.emplace_back(n, max_grid_faces);
+  if (const auto* c = std::get_if<primitive::Cylinder>(&primitive))
+    counts = {{c->around, max_ring_faces}, {c->along, max_ring_faces}};
+  if (const auto* s = std::get_if<primitive::Sphere>(&primitive))
+    counts = {{s->around, max_ring_faces}, {s->rings, max_ring_faces}};
+  if (const auto* t = std::get_if<primitive::Torus>(&primitive))
+    counts = {{t->around, max_ring_faces}, {t->section, max_ring_faces}};
+  if (const auto* q = std::get_if<primitive::Quadball>(&primitive)) counts = {{q->faces, max_quadball_faces}};
+  for (const auto& [n, limit] : counts)
+    if (auto r = check_count(n, limit); !r) return r;
   return {};
 }
 

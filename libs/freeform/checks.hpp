@@ -6,19 +6,21 @@
 #include <span>
 
 #include "freeform/cage.hpp"
+#include "freeform/primitives.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::freeform {
 
 enum class CageFaultKind : std::uint8_t {
-  FaceVertex,     // a face names a vertex past the list
-  EmptyFace,      // a face without vertices
-  CreaseVertex,   // a crease pair names a vertex past the list
-  FrozenVertex,   // a frozen vertex past the list
+  FaceVertex,      // a face names a vertex past the list
+  EmptyFace,       // a face without vertices
+  CreaseVertex,    // a crease pair names a vertex past the list
+  FrozenVertex,    // a frozen vertex past the list
   IsolatedVertex,  // an isolated vertex past the list
-  Vertex,         // a vertex given to an operation is past the list
-  Face,           // a face given to an operation is past the list
-  NotAnEdge,      // a vertex pair given to an operation is no edge of the cage
+  Vertex,          // a vertex given to an operation is past the list
+  Face,            // a face given to an operation is past the list
+  NotAnEdge,       // a vertex pair given to an operation is no edge of the cage
+  CountTooLarge,   // a count (faces, levels, iterations, segments) past what the tools offer
 };
 
 struct CageFault {
@@ -35,5 +37,10 @@ std::expected<void, CageFault> check_vertex_indices(const Cage& cage, std::span<
 std::expected<void, CageFault> check_face_indices(const Cage& cage, std::span<const std::uint32_t> faces);
 // Both ends in range and the pair an edge of some face loop.
 std::expected<void, CageFault> check_edge_pairs(const Cage& cage, std::span<const VertexPair> edges);
+
+// A count within `limit` (limits.hpp); the operations cut larger ones down, a tool refuses them.
+std::expected<void, CageFault> check_count(std::uint64_t count, std::uint32_t limit);
+// Every face count of the primitive within the panels' ranges.
+std::expected<void, CageFault> check_primitive(const CagePrimitive& primitive);
 
 }  // namespace vx::freeform

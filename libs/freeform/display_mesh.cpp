@@ -19,7 +19,8 @@ CageDisplayMesh build_smooth_display_mesh(const SmoothMesh& smooth) {
   const std::size_t nv = smooth.positions.size(), nq = smooth.quads.size();
   std::vector<Vec3> sums(nv, Vec3{0.0, 0.0, 0.0});
   for (const auto& q : smooth.quads) {
-    const Vec3 n = cross(smooth.positions[q[2]] - smooth.positions[q[0]], smooth.positions[q[3]] - smooth.positions[q[1]]);
+    const Vec3 n =
+        cross(smooth.positions[q[2]] - smooth.positions[q[0]], smooth.positions[q[3]] - smooth.positions[q[1]]);
     for (std::uint32_t v : q) sums[v] += n;
   }
   out.positions.resize(nv);

@@ -15,10 +15,10 @@ constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
 // appearance), in flat lists: the subdivision and limit passes read nothing else.
 struct Adjacency {
   std::vector<EdgeKey> edges;
-  std::vector<std::uint32_t> corner_edge;  // per face corner k: the edge (f[k], f[k + 1])
-  std::vector<std::uint32_t> face_count;   // per edge, its face entries
+  std::vector<std::uint32_t> corner_edge;              // per face corner k: the edge (f[k], f[k + 1])
+  std::vector<std::uint32_t> face_count;               // per edge, its face entries
   std::vector<std::uint32_t> first_face, second_face;  // the first two entries (none when missing)
-  std::vector<std::uint32_t> vertex_edge_start;  // per vertex, into vertex_edge_list (creation order)
+  std::vector<std::uint32_t> vertex_edge_start;        // per vertex, into vertex_edge_list (creation order)
   std::vector<std::uint32_t> vertex_edge_list;
   std::vector<std::uint8_t> sharp;  // per edge
 };
@@ -144,8 +144,8 @@ RefinedMesh subdivision_step(const SubdivisionMesh& m) {
     const Vec3& p = m.vertices[a.edges[e].lo];
     const Vec3& q = m.vertices[a.edges[e].hi];
     const bool smooth = a.face_count[e] == 2 && !a.sharp[e];
-    edge_points[e] = smooth ? (p + q + face_points[a.first_face[e]] + face_points[a.second_face[e]]) / 4.0
-                            : (p + q) / 2.0;
+    edge_points[e] =
+        smooth ? (p + q + face_points[a.first_face[e]] + face_points[a.second_face[e]]) / 4.0 : (p + q) / 2.0;
   }
   const std::vector<std::uint8_t> corner = corner_flags(m);
   for (std::uint32_t v = 0; v < nv; ++v) {
@@ -215,10 +215,8 @@ std::vector<Vec3> limit_positions(const SubdivisionMesh& m) {
     for (std::uint32_t k = 0; k < n; ++k) {
       const std::uint32_t v = m.face_vertices[s + k];
       ++face_entries[v];
-      if (n == 4)
-        opposite[v] += m.vertices[m.face_vertices[s + (k + 2) % 4]];
-      else
-        all_quads[v] = 0;
+      if (n == 4) opposite[v] += m.vertices[m.face_vertices[s + (k + 2) % 4]];
+      else all_quads[v] = 0;
     }
   }
   const std::vector<std::uint8_t> corner = corner_flags(m);
@@ -254,8 +252,7 @@ SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
   std::uint32_t remaining = std::clamp<std::uint32_t>(levels, 1, max_subdivision_levels);
   SubdivisionMesh mesh = subdivision_mesh_of(cage);
   std::vector<std::uint32_t> face_source, patch;
-  const bool all_quads =
-      std::all_of(cage.faces.begin(), cage.faces.end(), [](const auto& f) { return f.size() == 4; });
+  const bool all_quads = std::all_of(cage.faces.begin(), cage.faces.end(), [](const auto& f) { return f.size() == 4; });
   if (!all_quads) {
     RefinedMesh step = subdivision_step(mesh);
     face_source.resize(step.parents.size());
@@ -273,9 +270,8 @@ SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
   }
   SmoothMesh out;
   out.patch_count = patch.empty() ? 0 : *std::max_element(patch.begin(), patch.end()) + std::uint64_t{1};
-  std::vector<std::array<GridCorner, 4>> corners(patch.size(),
-                                                 std::array<GridCorner, 4>{GridCorner{0, 0}, GridCorner{1, 0},
-                                                                           GridCorner{1, 1}, GridCorner{0, 1}});
+  std::vector<std::array<GridCorner, 4>> corners(
+      patch.size(), std::array<GridCorner, 4>{GridCorner{0, 0}, GridCorner{1, 0}, GridCorner{1, 1}, GridCorner{0, 1}});
   out.resolution = 1;
   for (; remaining > 0; --remaining) {
     RefinedMesh step = subdivision_step(mesh);

@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "freeform/cage.hpp"
+#include "freeform/limits.hpp"
 
 namespace vx::freeform {
 
-// The most levels any caller asks for (Form bodies); a larger count, from a file for example, is cut
-// down to it, so a damaged document cannot ask for an unbounded refinement.
-inline constexpr std::uint32_t max_subdivision_levels = 4;
 // Levels of a Form feature's body (1..4) and of the Form workspace display (1..3) from its smoothness.
 std::uint32_t body_subdivision_levels(std::uint32_t smoothness);
 std::uint32_t display_subdivision_levels(std::uint32_t smoothness);
@@ -69,7 +67,8 @@ SubdivisionMesh subdivision_mesh_of(const Cage& cage);
 RefinedMesh subdivision_step(const SubdivisionMesh& mesh);
 std::vector<Vec3> limit_positions(const SubdivisionMesh& mesh);
 
-// Levels are raised to 1 and cut down to max_subdivision_levels.
+// Levels are raised to 1 and cut down to max_subdivision_levels (limits.hpp): a level read from a damaged
+// document cannot ask for an unbounded refinement.
 SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels);
 std::vector<Vec3> subdivide_cage_once(const Cage& cage);
 std::vector<PatchGrid> subdivided_surface_points(const SmoothMesh& smooth);

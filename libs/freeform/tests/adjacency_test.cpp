@@ -57,8 +57,8 @@ TEST(Adjacency, EdgeRings) {
   EXPECT_TRUE(walk_edge_ring(c, 0, 3).empty());
 
   // A triangle on one side stops that branch; the other branch walks the quads.
-  Cage strip = test::grid(1, 2);                 // quads [0 1 3 2], [2 3 5 4]
-  strip.vertices.push_back({0.5, -1.0, 0.0});    // 6
+  Cage strip = test::grid(1, 2);               // quads [0 1 3 2], [2 3 5 4]
+  strip.vertices.push_back({0.5, -1.0, 0.0});  // 6
   strip.faces.push_back({1, 0, 6});
   const auto r = walk_edge_ring(strip, 0, 1);
   ASSERT_EQ(r.size(), 3u);

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "freeform/checks.hpp"
 #include "fixtures.hpp"
+#include "freeform/checks.hpp"
 
 namespace vx::freeform {
 namespace {
@@ -152,7 +152,10 @@ TEST(CageChecks, IndicesFromOutsideAreRefused) {
   const Case cases[] = {
       {[](Cage& k) { k.faces[3][2] = 8; }, CageFaultKind::FaceVertex},
       {[](Cage& k) { k.faces.push_back({}); }, CageFaultKind::EmptyFace},
-      {[](Cage& k) { k.creases.push_back({1, 99}); }, CageFaultKind::CreaseVertex},
+      {[](Cage& k) {
+         k.creases.push_back({1, 99});
+       },
+       CageFaultKind::CreaseVertex},
       {[](Cage& k) { k.frozen.push_back(8); }, CageFaultKind::FrozenVertex},
       {[](Cage& k) { k.isolated.push_back(4000000000u); }, CageFaultKind::IsolatedVertex},
   };

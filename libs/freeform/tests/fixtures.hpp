@@ -36,8 +36,8 @@ inline Cage torus(std::uint32_t n, std::uint32_t m, double big = 3.0, double sma
   for (std::uint32_t j = 0; j < m; ++j)
     for (std::uint32_t i = 0; i < n; ++i) {
       const double u = 2 * 3.14159265358979323846 * i / n, v = 2 * 3.14159265358979323846 * j / m;
-      c.vertices.push_back({(big + small * std::cos(v)) * std::cos(u), (big + small * std::cos(v)) * std::sin(u),
-                            small * std::sin(v)});
+      c.vertices.push_back(
+          {(big + small * std::cos(v)) * std::cos(u), (big + small * std::cos(v)) * std::sin(u), small * std::sin(v)});
     }
   const auto at = [&](std::uint32_t i, std::uint32_t j) { return (i % n) + n * (j % m); };
   for (std::uint32_t j = 0; j < m; ++j)

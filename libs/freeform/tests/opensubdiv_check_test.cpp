@@ -50,8 +50,7 @@ std::vector<Vec3> opensubdiv_limits(const Cage& cage, int levels) {
   sdc::Options options;
   options.SetVtxBoundaryInterpolation(sdc::Options::VTX_BOUNDARY_EDGE_AND_CORNER);
   using Factory = osd::TopologyRefinerFactory<osd::TopologyDescriptor>;
-  std::unique_ptr<osd::TopologyRefiner> refiner(
-      Factory::Create(d, Factory::Options(sdc::SCHEME_CATMARK, options)));
+  std::unique_ptr<osd::TopologyRefiner> refiner(Factory::Create(d, Factory::Options(sdc::SCHEME_CATMARK, options)));
   osd::TopologyRefiner::UniformOptions uniform(levels);
   uniform.fullTopologyInLastLevel = true;
   refiner->RefineUniform(uniform);
@@ -112,7 +111,7 @@ TEST(OpenSubdivCrossCheck, LimitPositionsAgree) {
     const char* name;
     Cage cage;
   };
-  const Case cases[] = {{"cube", test::cube()}, {"creased", creased}, {"box", box},     {"prism", prism},
+  const Case cases[] = {{"cube", test::cube()}, {"creased", creased}, {"box", box},        {"prism", prism},
                         {"grid", wavy},         {"torus", ring},      {"open", open_prism}};
   for (const Case& c : cases)
     for (std::uint32_t levels : {2u, 3u}) {

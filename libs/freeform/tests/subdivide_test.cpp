@@ -120,8 +120,8 @@ TEST(Subdivision, CreasesAndCorners) {
     std::vector<Vec3> normals;
     for (const auto& q : s.quads)
       if (std::find(q.begin(), q.end(), point) != q.end())
-        normals.push_back(normalise_or_zero(
-            cross(s.positions[q[2]] - s.positions[q[0]], s.positions[q[3]] - s.positions[q[1]])));
+        normals.push_back(
+            normalise_or_zero(cross(s.positions[q[2]] - s.positions[q[0]], s.positions[q[3]] - s.positions[q[1]])));
     double smallest = 1.0;
     for (const Vec3& a : normals)
       for (const Vec3& b : normals) smallest = std::min(smallest, dot(a, b));
