@@ -42,17 +42,20 @@ packages=(
   nodejs
 )
 
-# The real MCP clients the control tests drive the endpoint with, pinned by tests/mcp/package-lock.json.
-install_mcp_peers() {
-  local dir
-  dir="$(cd "$(dirname "$0")/.." && pwd)/tests/mcp"
+# The real outside clients the tests run against our files and endpoints, each folder pinned by its
+# package-lock.json: the MCP clients (tests/mcp) and the glTF validator (tests/gltf).
+install_npm_peers() {
+  local root dir
+  root="$(cd "$(dirname "$0")/.." && pwd)"
   if ! command -v npm >/dev/null; then
-    echo "install-deps: npm is missing, the MCP client tests cannot run" >&2
+    echo "install-deps: npm is missing, the MCP client and glTF validator tests cannot run" >&2
     return 0
   fi
-  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
-    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
-  fi
+  for dir in "$root/tests/mcp" "$root/tests/gltf"; do
+    if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+      (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+  done
 }
 
 missing=()
@@ -64,7 +67,7 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#packages[@]} packages present"
-  install_mcp_peers
+  install_npm_peers
   exit 0
 fi
 
@@ -75,4 +78,4 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-install_mcp_peers
+install_npm_peers

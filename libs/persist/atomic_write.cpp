@@ -65,6 +65,32 @@ mode_t current_umask() {
   return 022;
 }
 
+// The replacement keeps the old file's permissions (and group, where allowed); a new file gets the
+// usual 0666 less the creation mask.
+void set_replacement_mode(int fd, const std::filesystem::path& target, std::optional<unsigned> permissions) {
+  struct stat old {};
+  if (permissions) {
+    ::fchmod(fd, static_cast<mode_t>(*permissions & 07777));
+  } else if (::stat(target.c_str(), &old) == 0) {
+    ::fchmod(fd, old.st_mode & 07777);
+    if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Not a member of that group: the file keeps ours, as any new file would.
+    }
+  } else {
+    ::fchmod(fd, 0666 & ~current_umask());
+  }
+}
+
+// Makes a rename into `target`'s folder durable.
+std::expected<void, std::error_code> sync_folder_of(const std::filesystem::path& target) {
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return std::unexpected(last_error());
+  if (::fsync(dir.get()) != 0 && errno != EINVAL) return std::unexpected(last_error());
+  return {};
+}
+
 // Where a save lands: a symbolic link is followed, so the file it names is replaced and the link stays.
 std::filesystem::path save_target(const std::filesystem::path& target) {
   std::error_code ec;
@@ -91,19 +117,7 @@ std::expected<void, std::error_code> write_atomically(std::string_view text,
   Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(last_error());
   tmp = pattern;
-  // The replacement keeps the old file's permissions (and group, where allowed); a new file gets the
-  // usual 0666 less the creation mask.
-  struct stat old {};
-  if (permissions) {
-    ::fchmod(fd.get(), static_cast<mode_t>(*permissions & 07777));
-  } else if (::stat(target.c_str(), &old) == 0) {
-    ::fchmod(fd.get(), old.st_mode & 07777);
-    if (::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
-      // Not a member of that group: the file keeps ours, as any new file would.
-    }
-  } else {
-    ::fchmod(fd.get(), 0666 & ~current_umask());
-  }
+  set_replacement_mode(fd.get(), target, permissions);
 
   if (fails(fault, AtomicWriteStep::Write, ec) || (ec = write_all(fd.get(), text))) {
     fd.close();
@@ -127,13 +141,8 @@ std::expected<void, std::error_code> write_atomically(std::string_view text,
   }
   // Makes the rename itself durable. The new file is already in place, so a failure here is reported
   // but nothing is undone.
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
   if (fails(fault, AtomicWriteStep::SyncFolder, ec)) return std::unexpected(ec);
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return std::unexpected(last_error());
-  if (::fsync(dir.get()) != 0 && errno != EINVAL) return std::unexpected(last_error());
-  return {};
+  return sync_folder_of(target);
 }
 
 }  // namespace
@@ -171,6 +180,34 @@ std::expected<void, std::error_code> write_file_atomically(std::string_view text
                                                            const std::filesystem::path& target,
                                                            unsigned permissions) {
   return write_atomically(text, target, std::nullopt, permissions);
+}
+
+std::expected<void, std::error_code> write_file_atomically_by(
+    const std::filesystem::path& requested, const std::function<std::error_code(const std::filesystem::path&)>& write) {
+  const std::filesystem::path target = save_target(requested);
+  std::string pattern = target.string() + ".tmp-XXXXXX";
+  {
+    Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (fd.get() < 0) return std::unexpected(last_error());
+    set_replacement_mode(fd.get(), target, std::nullopt);
+  }
+  const std::filesystem::path temporary = pattern;
+  auto fail = [&](std::error_code ec) -> std::expected<void, std::error_code> {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return std::unexpected(ec);
+  };
+  if (std::error_code ec = write(temporary)) return fail(ec);
+  {
+    // The writer may have replaced the file rather than written into it: only a regular file is taken.
+    Fd fd(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return fail(last_error());
+    if (!S_ISREG(st.st_mode)) return fail(std::error_code(EINVAL, std::generic_category()));
+    if (::fsync(fd.get()) != 0) return fail(last_error());
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(last_error());
+  return sync_folder_of(target);
 }
 
 std::expected<void, std::error_code> write_file_atomically_failing(std::string_view text,

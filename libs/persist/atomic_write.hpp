@@ -2,6 +2,7 @@
 // Replacing a file so that a crash or a full disk never leaves a half-written file under its name.
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -21,6 +22,13 @@ std::expected<void, std::error_code> write_file_atomically(std::string_view text
 std::expected<void, std::error_code> write_file_atomically(std::string_view text,
                                                            const std::filesystem::path& target,
                                                            unsigned permissions);
+
+// For writers that open their file by name (the kernel's STEP and IGES writers): `write` fills a fresh,
+// exclusively created temporary file beside the target, named by the path it is given; the file is then
+// flushed and renamed over `target` as above, with the same permission rules. A failure of `write` (its
+// error code) or of any later step removes the temporary file and leaves `target` as it was.
+std::expected<void, std::error_code> write_file_atomically_by(
+    const std::filesystem::path& target, const std::function<std::error_code(const std::filesystem::path&)>& write);
 
 // All bytes of a regular file (a folder or other non-regular file is EISDIR/EINVAL).
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path);

@@ -164,3 +164,52 @@ TEST(AtomicWrite, FullDiskKeepsOldFile) {
 
 }  // namespace
 }  // namespace vx::persist
+
+namespace vx::persist {
+namespace {
+
+TEST(AtomicWriteBy, WriterFillsATemporaryThatReplacesTheTarget) {
+  vx::testing::TempFolder dir;
+  const std::filesystem::path target = dir.path() / "part.step";
+  vx::testing::write_all(target, "old");
+  ::chmod(target.c_str(), 0640);
+  std::filesystem::path seen;
+  ASSERT_TRUE(write_file_atomically_by(target, [&](const std::filesystem::path& temporary) {
+    seen = temporary;
+    EXPECT_EQ(temporary.parent_path(), target.parent_path());
+    vx::testing::write_all(temporary, "new");
+    return std::error_code{};
+  }));
+  EXPECT_NE(seen, target);
+  EXPECT_FALSE(std::filesystem::exists(seen));
+  EXPECT_EQ(vx::testing::read_all(target), "new");
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::mask,
+            std::filesystem::perms(0640));
+}
+
+TEST(AtomicWriteBy, AFailedOrMisbehavingWriterLeavesTheTargetAndNoTemporary) {
+  vx::testing::TempFolder dir;
+  const std::filesystem::path target = dir.path() / "part.igs";
+  vx::testing::write_all(target, "old");
+  const auto failed = write_file_atomically_by(target, [](const std::filesystem::path& temporary) {
+    vx::testing::write_all(temporary, "half");
+    return std::make_error_code(std::errc::no_space_on_device);
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), std::make_error_code(std::errc::no_space_on_device));
+  // A writer that swapped the file for a link to elsewhere is refused rather than renamed into place.
+  const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+  vx::testing::write_all(elsewhere, "secret");
+  const auto swapped = write_file_atomically_by(target, [&](const std::filesystem::path& temporary) {
+    std::filesystem::remove(temporary);
+    std::filesystem::create_symlink(elsewhere, temporary);
+    return std::error_code{};
+  });
+  EXPECT_FALSE(swapped);
+  EXPECT_EQ(vx::testing::read_all(target), "old");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+}  // namespace
+}  // namespace vx::persist

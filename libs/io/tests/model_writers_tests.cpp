@@ -1,0 +1,277 @@
+#include "io/model_export/model_writers.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "io/tests/outside_tools.hpp"
+#include "kernel-occt/adapter.hpp"
+#include "kernel-occt/exchange_calls.hpp"
+#include "kernel-occt/measurement.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/record.hpp"
+#include "tessellate/display_mesh.hpp"
+
+namespace vx::io {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_bytes;
+using test::run_tool;
+using test::ScratchDir;
+
+constexpr NodePlacement kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+const fs::path kValidator = fs::path(VX_GLTF_VALIDATOR_DIR) / "validate.js";
+
+// The demonstration part: a 30 x 20 x 10 block with a hole of radius 4 through it.
+kernel::bridge::ShapeHandle demo_part() {
+  auto block = kernel_occt::make_primitive(kernel_occt::primitive::Box{30, 20, 10}, {0, 0, 0});
+  auto pin = kernel_occt::make_primitive(kernel_occt::primitive::Cylinder{4, 40}, {0, 0, 0});
+  EXPECT_TRUE(block && pin);
+  auto cut = kernel_occt::boolean_op(*block, *pin, kernel_occt::BooleanOp::Difference);
+  EXPECT_TRUE(cut);
+  return std::move(cut->shape);
+}
+
+const double kDemoVolume = 6000.0 - M_PI * 16.0 * 10.0;
+
+std::uint32_t u32_at(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+float f32_at(const std::string& bytes, std::size_t at) {
+  float v = 0;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+std::string glb_json(const std::string& bytes) { return bytes.substr(20, u32_at(bytes, 12)); }
+
+bool no_temporary_in(const fs::path& folder) {
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().find(".tmp") != std::string::npos) return false;
+  return true;
+}
+
+TEST(StlWriter, DeflectionFromTheBoxDiagonal) {
+  EXPECT_DOUBLE_EQ(stl_deflection(std::nullopt), 0.002);
+  EXPECT_DOUBLE_EQ(stl_deflection(0.0), 0.002);
+  EXPECT_DOUBLE_EQ(stl_deflection(std::nan("")), 0.002);
+  EXPECT_DOUBLE_EQ(stl_deflection(INFINITY), 0.002);
+  EXPECT_DOUBLE_EQ(stl_deflection(10000.0), 2.0);
+  EXPECT_DOUBLE_EQ(stl_deflection(1e9), 10.0);
+  EXPECT_DOUBLE_EQ(stl_deflection(1.0), 0.001);
+  EXPECT_DOUBLE_EQ(stl_deflection(100.0), 0.02);
+}
+
+TEST(StlWriter, BytesOfTrianglesNormalsAndDegenerateOnes) {
+  const std::vector<std::array<float, 3>> positions{{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {4, 0, 0}};
+  // Seven indices: two whole triangles, the second degenerate (collinear), the last index ignored.
+  const std::vector<std::uint32_t> triangles{0, 1, 2, 0, 1, 3, 2};
+  const std::string bytes = stl_bytes(positions, triangles);
+  ASSERT_EQ(bytes.size(), 84u + 2 * 50u);
+  EXPECT_EQ(bytes.substr(0, 80), "Vextrel" + std::string(73, ' '));
+  EXPECT_EQ(u32_at(bytes, 80), 2u);
+  const float first[12] = {0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(f32_at(bytes, 84 + 4 * i), first[i]) << i;
+  EXPECT_EQ(bytes.substr(84 + 48, 2), std::string(2, '\0'));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(f32_at(bytes, 134 + 4 * i), 0.0f);
+  EXPECT_EQ(f32_at(bytes, 134 + 12 + 24), 4.0f);
+}
+
+TEST(StlWriter, TheDemoPartReadsBackWithItsVolume) {
+  ScratchDir dir;
+  const fs::path path = dir.path() / "bracket.stl";
+  const auto shape = demo_part();
+  ASSERT_TRUE(write_stl_file(shape, path));
+  const std::string bytes = read_bytes(path);
+  ASSERT_GE(bytes.size(), 84u);
+  const std::uint32_t count = u32_at(bytes, 80);
+  EXPECT_EQ(bytes.size(), 84u + 50u * count);
+  EXPECT_GT(count, 20u);
+  auto read = kernel_occt::read_stl(path.string(), 1e-6);
+  ASSERT_TRUE(read);
+  EXPECT_NEAR(kernel_occt::measure_volume(*read).volume, kDemoVolume, 0.01 * kDemoVolume);
+  EXPECT_TRUE(no_temporary_in(dir.path()));
+  // A folder that does not exist is an I/O error and leaves nothing.
+  const auto failed = write_stl_file(shape, dir.path() / "missing" / "x.stl");
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(std::holds_alternative<exchange_error::Io>(failed.error()));
+}
+
+ExportMesh triangle_mesh(std::string name, std::array<double, 3> colour) {
+  return {std::move(name), colour, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 1, 2}};
+}
+
+TEST(GlbWriter, ContainerChunksMaterialsAndBufferViews) {
+  const std::vector<ExportMesh> meshes{triangle_mesh("Blanc", {1, 1, 1}), triangle_mesh("Gris \"moyen\"", {0.5, 0.5, 0})};
+  const ExportNode tree{export_node::AssemblyNode{
+      "Ensemble", {ExportNode{export_node::PartNode{"a", 0, kIdentity}}, ExportNode{export_node::PartNode{"b", 1, kIdentity}}},
+      kIdentity}};
+  const std::string bytes = glb_bytes(meshes, tree);
+  ASSERT_GE(bytes.size(), 28u);
+  EXPECT_EQ(bytes.substr(0, 4), "glTF");
+  EXPECT_EQ(u32_at(bytes, 4), 2u);
+  EXPECT_EQ(u32_at(bytes, 8), bytes.size());
+  const std::uint32_t json_length = u32_at(bytes, 12);
+  EXPECT_EQ(json_length % 4, 0u);
+  EXPECT_EQ(bytes.substr(16, 4), "JSON");
+  const std::size_t bin_at = 20 + json_length;
+  EXPECT_EQ(bytes.substr(bin_at + 4, 4), std::string("BIN\0", 4));
+  const std::uint32_t bin_length = u32_at(bytes, bin_at);
+  EXPECT_EQ(bin_length % 4, 0u);
+  EXPECT_EQ(bytes.size(), bin_at + 8 + bin_length);
+
+  const std::string json = glb_json(bytes);
+  auto tree_json = record::parse(json);
+  ASSERT_TRUE(tree_json) << json;
+  const record::Json& j = *tree_json;
+  EXPECT_EQ(json.rfind("{\"asset\":{\"version\":\"2.0\",\"generator\":\"Vextrel\"},\"scene\":0,", 0), 0u) << json;
+  EXPECT_NE(json.find("\"baseColorFactor\":[1.00000,1.00000,1.00000,1.0]"), std::string::npos);
+  EXPECT_NE(json.find("\"baseColorFactor\":[0.21404,0.21404,0.00000,1.0]"), std::string::npos);
+  EXPECT_EQ(j["materials"][1]["name"], "Gris \"moyen\"");
+  EXPECT_EQ(j["meshes"][1]["primitives"][0]["attributes"]["POSITION"], 3);
+  EXPECT_EQ(j["meshes"][1]["primitives"][0]["indices"], 5);
+  EXPECT_EQ(j["meshes"][1]["primitives"][0]["material"], 1);
+  EXPECT_EQ(j["accessors"][3]["bufferView"], 3);
+  EXPECT_EQ(j["accessors"][5]["componentType"], 5125);
+  EXPECT_EQ(j["bufferViews"][3]["byteOffset"], 84);  // 36 + 36 + 12
+  EXPECT_EQ(j["bufferViews"][2]["byteLength"], 12);
+  EXPECT_EQ(j["bufferViews"][5]["target"], 34963);
+  EXPECT_EQ(j["buffers"][0]["byteLength"], bin_length);
+  EXPECT_EQ(j["nodes"][0]["name"], "Vextrel (mm)");
+  EXPECT_EQ(j["nodes"][0]["children"], record::Json::array({1}));
+  EXPECT_EQ(j["nodes"][1]["children"], record::Json::array({2, 3}));
+  EXPECT_EQ(j["nodes"][3]["mesh"], 1);
+  EXPECT_EQ(j["accessors"][0]["max"], record::Json::array({1, 1, 0}));
+}
+
+TEST(GlbWriter, BoundsSkipNaNCoordinates) {
+  ExportMesh mesh = triangle_mesh("n", {0.2, 0.2, 0.2});
+  mesh.positions[1][0] = std::nanf("");
+  const std::string json = glb_json(glb_bytes({&mesh, 1}, ExportNode{export_node::PartNode{"n", 0, kIdentity}}));
+  auto j = record::parse(json);
+  ASSERT_TRUE(j) << json;
+  EXPECT_EQ((*j)["accessors"][0]["max"], record::Json::array({0, 1, 0}));
+}
+
+TEST(GlbWriter, TheDemoPartPassesTheValidator) {
+  ASSERT_TRUE(fs::exists(fs::path(VX_GLTF_VALIDATOR_DIR) / "node_modules/gltf-validator"))
+      << "scripts/install-deps.sh installs the validator";
+  ScratchDir dir;
+  const auto shape = demo_part();
+  auto mesh = tessellate::mesh_shape(shape, 0.05);
+  ASSERT_TRUE(mesh);
+  std::vector<ExportMesh> meshes{{"bracket", {0.72, 0.75, 0.80}, mesh->positions, mesh->normals, mesh->triangles},
+                                 {"copie", {0.9, 0.1, 0.1}, mesh->positions, mesh->normals, mesh->triangles}};
+  const ExportNode tree{export_node::AssemblyNode{
+      "Assemblage",
+      {ExportNode{export_node::PartNode{"bracket", 0, kIdentity}},
+       ExportNode{export_node::PartNode{"copie", 1, {0, -1, 0, 90, 1, 0, 0, 45, 0, 0, 1, 0}}}},
+      kIdentity}};
+  const fs::path path = dir.path() / "bracket.glb";
+  ASSERT_TRUE(write_glb_file(path, meshes, tree));
+  const auto run = run_tool({"node", kValidator.string(), path.string()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("errors 0 warnings 0"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("triangles " + std::to_string(2 * mesh->triangles.size() / 3)), std::string::npos)
+      << run.output;
+  EXPECT_TRUE(no_temporary_in(dir.path()));
+}
+
+struct ReadBack {
+  double volume = 0;
+  std::vector<std::string> names;
+  std::optional<std::array<double, 3>> colour;
+  std::size_t instances = 0;
+};
+
+ReadBack read_back(const fs::path& path, bool iges) {
+  ReadBack out;
+  auto model = kernel_occt::import_model(path.string(), iges, false, 1e-6, {});
+  EXPECT_TRUE(model) << path;
+  if (!model) return out;
+  if (model->shape) out.volume = kernel_occt::measure_volume(*model->shape).volume;
+  for (const auto& body : model->bodies) out.names.push_back(body.name);
+  if (!model->bodies.empty()) out.colour = model->bodies[0].color;
+  for (const auto& instance : model->instances) out.instances += instance.body.has_value();
+  return out;
+}
+
+TEST(XdeWriter, StepAndIgesOfTheDemoPartWithNameAndColour) {
+  ScratchDir dir;
+  const auto shape = demo_part();
+  const std::vector<ExportBody> bodies{{"bracket", std::array<double, 3>{0.8, 0.2, 0.1}, &shape}};
+  const struct {
+    std::uint8_t format;
+    const char* file;
+    const char* schema;
+  } cases[] = {{0, "a.step", "AUTOMOTIVE_DESIGN"}, {1, "b.stp", "AP242"}, {2, "c.igs", nullptr}};
+  for (const auto& c : cases) {
+    const fs::path path = dir.path() / c.file;
+    ASSERT_TRUE(write_xde_file(path, c.format, bodies, std::nullopt, {})) << c.file;
+    const std::string text = read_bytes(path);
+    if (c.schema) {
+      EXPECT_NE(text.find(c.schema), std::string::npos) << c.file;
+    }
+    const ReadBack back = read_back(path, c.format == 2);
+    EXPECT_NEAR(back.volume, kDemoVolume, 1e-3 * kDemoVolume) << c.file;
+    ASSERT_EQ(back.names.size(), 1u) << c.file;
+    EXPECT_EQ(back.names[0], "bracket") << c.file;
+    ASSERT_TRUE(back.colour) << c.file;
+    EXPECT_NEAR((*back.colour)[0], 0.8, 0.01) << c.file;
+    EXPECT_NEAR((*back.colour)[2], 0.1, 0.01) << c.file;
+  }
+  EXPECT_TRUE(no_temporary_in(dir.path()));
+}
+
+TEST(XdeWriter, AssemblyStructureUnitsAndFailures) {
+  ScratchDir dir;
+  const auto shape = demo_part();
+  const std::vector<ExportBody> bodies{{"bracket", std::nullopt, &shape}};
+  std::vector<ExportNode> components;
+  for (int i = 0; i < 4; ++i)
+    components.push_back(ExportNode{export_node::PartNode{"c" + std::to_string(i), 0,
+                                                          {1, 0, 0, 30.0 * i, 0, 1, 0, 15.0 * i, 0, 0, 1, 0}}});
+  const ExportNode tree{export_node::AssemblyNode{"Ensemble", components, kIdentity}};
+  const fs::path step = dir.path() / "assembly.step";
+  ASSERT_TRUE(write_xde_file(step, 0, bodies, tree, {}));
+  const ReadBack back = read_back(step, false);
+  EXPECT_EQ(back.instances, 4u);
+  EXPECT_NEAR(back.volume, 4 * kDemoVolume, 4e-3 * kDemoVolume);
+  EXPECT_FALSE(back.colour);
+
+  // In inches the geometry is scaled into the file unit and reads back in millimetres.
+  const fs::path inches = dir.path() / "inch.step";
+  ASSERT_TRUE(write_xde_file(inches, 1, bodies, std::nullopt, {0.01, ExportUnit::Inch}));
+  EXPECT_NE(read_bytes(inches).find("INCH"), std::string::npos);
+  EXPECT_NEAR(read_back(inches, false).volume, kDemoVolume, 1e-3 * kDemoVolume);
+  EXPECT_DOUBLE_EQ(unit_scale(ExportUnit::Inch), 0.03937007874015748);
+  EXPECT_EQ(unit_name(ExportUnit::Metre), "M");
+
+  i18n::LanguageScope english(true);
+  const fs::path other = dir.path() / "other.step";
+  const auto unsupported = write_xde_file(other, 3, bodies, std::nullopt, {});
+  ASSERT_FALSE(unsupported);
+  EXPECT_EQ(exchange_error_text(unsupported.error()), "cannot write: format not supported by XDE");
+  const ExportNode bad{export_node::AssemblyNode{"E", {ExportNode{export_node::PartNode{"x", 5, kIdentity}}}, kIdentity}};
+  const auto unknown = write_xde_file(other, 0, bodies, bad, {});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(exchange_error_text(unknown.error()), "cannot write: unknown part 5");
+  const std::vector<ExportBody> hollow{{"vide", std::nullopt, nullptr}};
+  const auto no_shape = write_xde_file(other, 2, hollow, std::nullopt, {});
+  ASSERT_FALSE(no_shape);
+  EXPECT_EQ(exchange_error_text(no_shape.error()), "cannot write: part vide");
+  EXPECT_FALSE(fs::exists(other));
+  // An unwritable folder leaves an earlier file in place and no partial file beside it.
+  const auto missing = write_xde_file(dir.path() / "none" / "x.igs", 2, bodies, std::nullopt, {});
+  EXPECT_FALSE(missing);
+  EXPECT_TRUE(no_temporary_in(dir.path()));
+}
+
+}  // namespace
+}  // namespace vx::io
