@@ -47,6 +47,7 @@ void thread_failed(std::string_view what) {
 
 void run_body(std::string name, std::unique_ptr<detail::ThreadBody> body) {
   thread_name = std::move(name);
+  prepare_signal_stack();
   if (!thread_name.empty()) {
     pthread_setname_np(pthread_self(), os_thread_name(thread_name).c_str());
   }

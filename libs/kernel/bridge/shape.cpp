@@ -12,6 +12,7 @@
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <OSD.hxx>
+#include <Standard_ErrorHandler.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -76,6 +77,14 @@ std::expected<ShapeWithHistory, BindingError> wrap_shape_with_history(model::Sha
 void init_kernel_signals() { OSD::SetSignal(OSD_SignalMode_Set, false); }
 
 void init_kernel_thread() { OSD::SetThreadLocalSignal(OSD_SignalMode_Set, false); }
+
+bool kernel_catches_faults() noexcept {
+  try {
+    return Standard_ErrorHandler::IsInTryBlock();
+  } catch (...) {
+    return false;
+  }
+}
 
 ShapeHandle clone_shape_handle(const ShapeHandle& shape) {
   return ShapeHandle(model::make_shape(kernel(shape.read())));

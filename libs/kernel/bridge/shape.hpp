@@ -62,6 +62,9 @@ std::expected<ShapeWithHistory, BindingError> wrap_shape_with_history(model::Sha
 
 // Kernel set-up: process-wide once at program start, then once per thread before its first kernel call.
 void init_kernel_signals();
+// True while the calling thread runs inside a kernel call that turns faults into errors: a fatal
+// signal there belongs to the kernel's handler, which the crash handler then calls.
+bool kernel_catches_faults() noexcept;
 void init_kernel_thread();
 
 ShapeHandle clone_shape_handle(const ShapeHandle& shape);
