@@ -19,6 +19,7 @@
 
 #include "app/operation_log.hpp"
 #include "app/session/pending_saves.hpp"
+#include "app/session/recent_operations.hpp"
 #include "app/session/session_file.hpp"
 #include "jobs/fatal.hpp"
 #include "jobs/thread.hpp"
@@ -120,7 +121,6 @@ std::string stack_text() {
     facts.stack = stack_text();
     facts.recent = recent_operation_lines(60);
     facts.command_line = state->command_line;
-    facts.log_path = operation_log_path();
     const std::string text = crash_report_text(facts);
     const std::string line = text + "\n";
     (void)!::write(STDERR_FILENO, line.data(), line.size());
@@ -464,8 +464,7 @@ void install_crash_hook(const std::filesystem::path& folder) {
   prepared->command_line = read_command_line();
   const std::string folder_text = folder.string();
   std::strncpy(prepared->folder_text, folder_text.c_str(), sizeof prepared->folder_text - 1);
-  const std::string head = "Systeme : linux x86_64\nLigne de commande : " + prepared->command_line + "\n" +
-                           (operation_log_path() ? "Journal : " + persist::path_text(*operation_log_path()) + "\n" : "");
+  const std::string head = "Systeme : linux x86_64\nLigne de commande : " + prepared->command_line + "\n";
   std::strncpy(prepared->head, head.c_str(), sizeof prepared->head - 1);
   const time_t now = ::time(nullptr);
   tm local{};
@@ -473,7 +472,7 @@ void install_crash_hook(const std::filesystem::path& folder) {
   // The first backtrace loads the unwinder, which a signal handler must not do.
   void* frames[4];
   (void)::backtrace(frames, 4);
-  (void)prepared_recent_operation_lines();
+  refresh_prepared_operation_lines();
   state = prepared.release();  // lives as long as the process
 
   state->previous_hook = jobs::set_crash_hook(&on_fatal_error);

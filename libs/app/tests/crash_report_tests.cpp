@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "app/operation_log.hpp"
+#include "app/session/operation_log_files.hpp"
 #include "app/session/pending_saves.hpp"
+#include "app/session/recent_operations.hpp"
 #include "jobs/fatal.hpp"
 #include "persist/history_check.hpp"
 #include "testing/temp_folder.hpp"
@@ -76,14 +78,17 @@ TEST(CrashReport, RecentOperationLinesKeepTheLastSixty) {
   ASSERT_EQ(lines.size(), 60u);
   EXPECT_TRUE(lines.front().ends_with("  [Test]  entry 440")) << lines.front();
   EXPECT_TRUE(lines.back().ends_with("  [Test]  entry 499"));
+  refresh_prepared_operation_lines();
   const std::string_view prepared = prepared_recent_operation_lines();
   EXPECT_EQ(std::count(prepared.begin(), prepared.end(), '\n'), 60);
   EXPECT_TRUE(prepared.ends_with("  [Test]  entry 499\n"));
   EXPECT_NE(prepared.find("  [Test]  entry 440\n"), std::string_view::npos);
   // Lines longer than the prepared room give way from the oldest.
   for (int i = 0; i < 3; ++i) log_operation("Long", std::string(20000, 'a' + i));
+  refresh_prepared_operation_lines();
   EXPECT_TRUE(prepared_recent_operation_lines().ends_with(std::string(20000, 'c') + "\n"));
   clear_operation_log();
+  refresh_prepared_operation_lines();
   EXPECT_TRUE(prepared_recent_operation_lines().empty());
 }
 
@@ -171,8 +176,8 @@ TEST_F(CrashDeathTest, ABrokenInvariantWritesTheReportAndEndsWithThree) {
 TEST_F(CrashDeathTest, AFaultWritesTheReportWithSignalSafeCalls) {
   EXPECT_EXIT(
       {
-        install_crash_hook(folder);
         log_operation("Edition", "Congé F3");
+        install_crash_hook(folder);
         void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         ::munmap(page, 4096);
         *static_cast<volatile int*>(page) = 1;
