@@ -1,5 +1,6 @@
 #include "app/control/answers.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "control/feature_kinds.hpp"
@@ -134,6 +135,18 @@ Json mate_record(const doc::Mate& mate) {
   r["b"] = record::to_value(mate.b);
   r["suppressed"] = mate.suppressed;
   return r;
+}
+
+Json body_rows(std::span<const features::EvaluatedBody> bodies,
+               std::span<const std::pair<std::uint64_t, std::uint64_t>> face_ranges) {
+  Json rows = Json::array();
+  for (std::size_t i = 0; i < std::min(bodies.size(), face_ranges.size()); ++i) {
+    Json b = Json::object();
+    b["name"] = bodies[i].name;
+    b["faces"] = Json::array({record::num_u(face_ranges[i].first), record::num_u(face_ranges[i].second)});
+    rows.push_back(std::move(b));
+  }
+  return rows;
 }
 
 Json face_info_record(const features::TopologyFace& face, std::size_t index, std::span<const std::string> names) {

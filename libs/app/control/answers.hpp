@@ -31,6 +31,10 @@ Json mate_record(const doc::Mate& mate);
 // One face of a body's topology, named from `names` when that list reaches it.
 Json face_info_record(const features::TopologyFace& face, std::size_t index, std::span<const std::string> names);
 
+// {"name", "faces": [first, end]} per evaluated body, as many as both lists hold.
+Json body_rows(std::span<const features::EvaluatedBody> bodies,
+               std::span<const std::pair<std::uint64_t, std::uint64_t>> face_ranges);
+
 // [x, y, z] with a null for each coordinate that is not finite.
 Json point_json(double x, double y, double z);
 

@@ -77,5 +77,13 @@ TEST(GeometryAnswers, FaceRecords) {
   EXPECT_EQ(side["body"], nullptr);
 }
 
+TEST(GeometryAnswers, BodyRowsPairBodiesWithTheirFaceRanges) {
+  std::vector<features::EvaluatedBody> bodies(2);
+  bodies[0].name = "Corps1";
+  bodies[1].name = "Corps2";
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges{{0, 6}};
+  EXPECT_EQ(body_rows(bodies, ranges), json(R"([{"name": "Corps1", "faces": [0, 6]}])"));
+}
+
 }  // namespace
 }  // namespace vx::tools
