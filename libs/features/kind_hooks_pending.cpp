@@ -8,11 +8,6 @@ namespace {
 std::unexpected<FeatureError> unsupported() { return failure(unsupported_feature_text()); }
 }  // namespace
 
-Outcome<SharedBody> construct_rib(const FeatureContext&, doc::FeatureId, const doc::RibFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_sweep(const FeatureContext&, doc::FeatureId, const doc::SweepFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_loft(const FeatureContext&, doc::FeatureId, const doc::LoftFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_pipe(const FeatureContext&, doc::FeatureId, const doc::PipeFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_coil(const FeatureContext&, doc::FeatureId, const doc::CoilFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_thicken(const FeatureContext&, doc::FeatureId, const doc::ThickenFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_press_pull(const FeatureContext&, doc::FeatureId, const doc::PressPullFeature&, const SharedBody&) { return unsupported(); }
 Outcome<SharedBody> construct_draft(const FeatureContext&, doc::FeatureId, const doc::DraftFeature&, const SharedBody&) { return unsupported(); }
@@ -23,8 +18,6 @@ Outcome<SharedSketch3d> solve_sketch3d(const doc::Sketch3dFeature&, const Featur
 SketchLinkUpdate update_sketch_links(const doc::SketchFeature&, const SketchFrame&, const FeatureContext&) {
   return SketchLinkUpdate{std::nullopt, unsupported_feature_text()};
 }
-Outcome<SurfaceResult> evaluate_surface_feature(const FeatureContext&, doc::FeatureId, const doc::SurfaceOp&,
-                                                const SharedBody&, const SharedBody&) { return unsupported(); }
 Outcome<std::vector<kernel_traits::PatchGrid>> subdivided_form_patches(const doc::Cage&, std::uint32_t) { return unsupported(); }
 
 }  // namespace vx::features

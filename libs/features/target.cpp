@@ -62,6 +62,8 @@ Outcome<SharedBody> extrude_tool(const FeatureContext& c, doc::FeatureId id, con
   return share(std::move(*body));
 }
 
+}  // namespace
+
 Outcome<SketchAxis> revolve_axis(const FeatureContext& c, const doc::RevolveAxis& axis, const sketch::Sketch& s,
                                  const SketchFrame& frame) {
   if (std::holds_alternative<doc::revolve_axis::SketchX>(axis)) return SketchAxis{{0, 0}, {1, 0}};
@@ -83,6 +85,8 @@ Outcome<SketchAxis> revolve_axis(const FeatureContext& c, const doc::RevolveAxis
   if (!geometry) return failure(axis_unavailable_text(id));
   return axis_in_sketch(*geometry, frame);
 }
+
+namespace {
 
 Outcome<SharedBody> revolve_tool(const FeatureContext& c, doc::FeatureId id, const doc::RevolveFeature& r) {
   auto profiles = profiles_of(c, r.sketch, r.profiles);

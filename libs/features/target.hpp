@@ -6,6 +6,7 @@
 
 #include "doc-model/records/part_records.hpp"
 #include "features/feature_context.hpp"
+#include "features/planes.hpp"
 
 namespace vx::features {
 
@@ -28,6 +29,10 @@ Outcome<SharedBody> construct_feature(const FeatureContext& context, const doc::
 
 // The frame of a sketch feature's plane.
 Outcome<SketchFrame> place_sketch(const FeatureContext& context, const doc::SketchPlane& plane);
+
+// A revolution axis in the sketch's coordinates: a sketch axis, its first centerline or a datum axis.
+Outcome<SketchAxis> revolve_axis(const FeatureContext& context, const doc::RevolveAxis& axis, const sketch::Sketch& s,
+                                 const SketchFrame& frame);
 
 // The tool solid of an Extrude, Revolve, Primitive, Import or Solid feature; none for other kinds.
 std::optional<Outcome<SharedBody>> feature_tool(const FeatureContext& context, const doc::Feature& feature);

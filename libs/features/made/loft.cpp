@@ -1,0 +1,344 @@
+#include "features/made/loft.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "features/bodies.hpp"
+#include "features/combine.hpp"
+#include "features/kind_hooks.hpp"
+#include "features/regions.hpp"
+#include "kernel-occt/adapter_sections.hpp"
+#include "kernel-occt/adapter_surfaces.hpp"
+#include "kernel-occt/adapter_sweeps.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::features {
+
+using i18n::model;
+
+namespace {
+
+struct Outline {
+  std::vector<Point3> points;
+  std::optional<std::vector<std::uint64_t>> edges;
+  Point3 centre;
+  bool closed = false;
+  std::optional<Point3> normal;
+};
+
+std::optional<Point3> sketch_normal(const FeatureContext& c, doc::FeatureId id) {
+  auto placed = sketch_placement(c.part, c.sketch_frames, id);
+  if (!placed) return std::nullopt;
+  const Point3 n = normalize_or_zero(cross(placed->frame.x_axis, placed->frame.y_axis));
+  if (is_zero(n)) return std::nullopt;
+  return n;
+}
+
+const SolvedSketch3d* sketch3d(const FeatureContext& c, doc::FeatureId id) {
+  const auto it = c.sketches3d.find(id);
+  return it != c.sketches3d.end() && it->second ? it->second.get() : nullptr;
+}
+
+Outcome<Outline> outline_of(const FeatureContext& c, const doc::LoftSection& section) {
+  Outline o;
+  if (const auto* s = std::get_if<doc::loft_section::Sketch>(&section)) {
+    if (const SolvedSketch3d* s3 = sketch3d(c, s->value)) {
+      auto path = sketch3d_paths(*s3, {});
+      if (!path) return failure(fmt::format(fmt::runtime(model("section : {}", "section: {}")), path.error().text));
+      o.points = path_polyline_3d(*path);
+    } else {
+      auto placed = sketch_placement(c.part, c.sketch_frames, s->value);
+      if (!placed) return std::unexpected(std::move(placed.error()));
+      auto chain = sketch_chain(*placed->sketch, placed->frame);
+      if (!chain) return failure(profile_error_text(chain.error()));
+      for (const Point2 p : profile_polyline(chain->curves)) o.points.push_back(place_on_frame(placed->frame, p));
+      o.normal = sketch_normal(c, s->value);
+    }
+  } else if (const auto* curves = std::get_if<doc::loft_section::Curves>(&section)) {
+    auto points = path_polyline(c.references(), doc::path_ref::Sketch{curves->sketch, curves->curves});
+    if (!points) return std::unexpected(std::move(points.error()));
+    o.points = std::move(*points);
+    if (!sketch3d(c, curves->sketch)) o.normal = sketch_normal(c, curves->sketch);
+  } else {
+    const auto& edges = std::get<doc::loft_section::Edges>(section).value;
+    if (!c.snapshot) return failure(std::string(model("aucun corps", "no body")));
+    std::vector<EdgePiece> pieces;
+    for (const doc::EdgeRef& ref : edges) {
+      const auto index = find_edge(c.snapshot->topology, ref);
+      if (!index) return failure(std::string(model("arete introuvable", "edge not found")));
+      const auto& points = c.snapshot->topology.edges[*index].points;
+      if (points.size() >= 2) pieces.push_back({points, *index});
+    }
+    auto chained = chain_section_edges(std::move(pieces));
+    if (!chained) return std::unexpected(std::move(chained.error()));
+    o.edges.emplace();
+    for (const ChainedPoint& p : *chained) {
+      o.points.push_back(p.point);
+      o.edges->push_back(p.edge);
+    }
+  }
+  if (o.points.size() < 2) return failure(std::string(model("section degeneree", "degenerate section")));
+  Point3 sum{0, 0, 0};
+  for (const Point3 p : o.points) sum = sum + p;
+  o.centre = sum * (1.0 / static_cast<double>(o.points.size()));
+  double radius = 0;
+  for (const Point3 p : o.points) radius = std::max(radius, distance(p, o.centre));
+  o.closed = distance(o.points.front(), o.points.back()) < std::max(radius, 1e-6) * 1e-5;
+  if (o.closed && o.points.size() > 2) {
+    o.points.pop_back();
+    if (o.edges) o.edges->pop_back();
+  }
+  return o;
+}
+
+// The direction along which the loft leaves the model face at an edge.
+Point3 edge_face_direction(const BodyTopology& t, std::uint64_t edge, Point3 point, Point3 tangent,
+                           Point3 neighbour_centre) {
+  std::vector<Point3> found;
+  const TopologyEdge& e = t.edges[edge];
+  for (const auto face : {e.face_a, e.face_b}) {
+    if (!face || *face >= t.faces.size()) continue;
+    const TopologyFace& f = t.faces[*face];
+    Point3 d = normalize_or_zero(cross(f.normal, tangent));
+    if (dot(d, f.centroid - point) > 0) d = -d;
+    found.push_back(d);
+  }
+  if (found.size() == 2) {
+    const Point3 toward = neighbour_centre - point;
+    return dot(found[0], toward) > dot(found[1], toward) ? found[0] : found[1];
+  }
+  return found.empty() ? Point3{0, 0, 0} : found[0];
+}
+
+}  // namespace
+
+Outcome<std::vector<PreparedSection>> loft_sections(const FeatureContext& c,
+                                                    const std::vector<doc::LoftSection>& sections) {
+  std::vector<Outline> outlines;
+  for (const doc::LoftSection& s : sections) {
+    auto o = outline_of(c, s);
+    if (!o) return std::unexpected(std::move(o.error()));
+    outlines.push_back(std::move(*o));
+  }
+  if (outlines.empty()) return std::vector<PreparedSection>{};
+  for (const Outline& o : outlines) {
+    if (o.closed != outlines.front().closed) {
+      return failure(std::string(model("les sections doivent etre toutes ouvertes ou toutes fermees",
+                                       "the sections must be all open or all closed")));
+    }
+  }
+  std::vector<std::vector<std::size_t>> corners;
+  for (const Outline& o : outlines) corners.push_back(outline_corners(o.points, o.closed));
+  const bool use_corners =
+      std::all_of(corners.begin(), corners.end(), [&](const auto& k) { return k.size() == corners.front().size(); });
+  std::vector<PreparedSection> out;
+  for (std::size_t j = 0; j < outlines.size(); ++j) {
+    const Outline& o = outlines[j];
+    const Outline& neighbour = j + 1 < outlines.size() ? outlines[j + 1] : outlines[j == 0 ? 0 : j - 1];
+    const auto groups = split_outline(o.points.size(), o.closed, use_corners ? corners[j] : std::vector<std::size_t>{});
+    const std::size_t k = groups.size();
+    const std::size_t m = k && 48 / k >= 10 ? 48 / k : 9;
+    PreparedSection prepared;
+    prepared.closed = o.closed;
+    const std::size_t n = o.points.size();
+    for (const auto& g : groups) {
+      std::vector<Point3> poly;
+      for (std::size_t i : g) poly.push_back(o.points[i]);
+      std::vector<Point3> resampled = resample_polyline(poly, m);
+      if (o.edges && c.snapshot) {
+        std::vector<Point3> dirs;
+        for (const Point3 q : resampled) {
+          std::size_t best = 0;
+          for (std::size_t i = 1; i < g.size(); ++i) {
+            if (distance(o.points[g[i]], q) < distance(o.points[g[best]], q)) best = i;
+          }
+          const std::size_t at = g[best];
+          const std::size_t prev = o.closed ? (at + n - 1) % n : (at == 0 ? 0 : at - 1);
+          const std::size_t next = o.closed ? (at + 1) % n : std::min(at + 1, n - 1);
+          const Point3 tangent = normalize_or_zero(o.points[next] - o.points[prev]);
+          dirs.push_back(edge_face_direction(c.snapshot->topology, (*o.edges)[at], q, tangent, neighbour.centre));
+        }
+        if (!prepared.directions) prepared.directions.emplace();
+        prepared.directions->push_back(std::move(dirs));
+      } else if (o.normal) {
+        Point3 d = *o.normal;
+        if (dot(neighbour.centre - o.centre, d) < 0) d = -d;
+        if (!prepared.directions) prepared.directions.emplace();
+        prepared.directions->push_back(std::vector<Point3>(resampled.size(), d));
+      }
+      prepared.groups.push_back(std::move(resampled));
+    }
+    out.push_back(j == 0 ? std::move(prepared) : align_section(out.back(), prepared));
+  }
+  return out;
+}
+
+Outcome<LoftBody> build_loft_body(const FeatureContext& c, doc::FeatureId id,
+                                  const std::vector<doc::LoftSection>& section_refs,
+                                  const std::vector<doc::PathRef>& rail_refs,
+                                  const std::optional<doc::PathRef>& centerline_ref, const doc::LoftEnd& start,
+                                  const doc::LoftEnd& end, bool ruled, bool closed) {
+  auto sections = loft_sections(c, section_refs);
+  if (!sections) return std::unexpected(std::move(sections.error()));
+  const ReferenceContext refs = c.references();
+  std::vector<std::vector<Point3>> rails;
+  for (const doc::PathRef& r : rail_refs) {
+    auto p = path_polyline(refs, r);
+    if (!p) return std::unexpected(std::move(p.error()));
+    rails.push_back(std::move(*p));
+  }
+  std::optional<std::vector<Point3>> spine;
+  if (centerline_ref) {
+    auto p = path_polyline(refs, *centerline_ref);
+    if (!p) return std::unexpected(std::move(p.error()));
+    if (!p->empty()) spine = std::move(*p);
+  }
+  if (!spine) {
+    for (std::size_t i = 0; i < rails.size(); ++i) {
+      if (rail_is_centerline(*sections, rails[i])) {
+        spine = std::move(rails[i]);
+        rails.erase(rails.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
+  }
+  std::vector<LoftGrid> grids;
+  if (spine) {
+    auto g = centerline_grid(*sections, *spine, start, end, ruled);
+    if (!g) return std::unexpected(std::move(g.error()));
+    grids = std::move(*g);
+  } else {
+    grids = loft_grid(*sections, start, end, ruled, closed);
+  }
+  auto railed = apply_rails(grids, *sections, rails, spine ? false : closed);
+  if (!railed) return std::unexpected(std::move(railed.error()));
+  double reach = 0;
+  for (const LoftGrid& g : grids) {
+    for (const Point3 p : g.points) reach = std::max(reach, length(p));
+  }
+  const double tolerance = 1e-5 * std::max(1.0, reach);
+  auto sewn = kernel_occt::form_to_solid(grids, tolerance);
+  if (!sewn) return failure(sewn.error());
+  const bool solid = sewn->flag;
+  auto body = make_named_body(id, std::move(sewn->result), naming::Indexed{'l', FaceOriginTag::FromProfile});
+  if (!body) return std::unexpected(std::move(body.error()));
+  return LoftBody{share(std::move(*body)), solid};
+}
+
+namespace {
+
+Point3 centroid(const std::vector<Point3>& points) {
+  Point3 sum{0, 0, 0};
+  for (const Point3 p : points) sum = sum + p;
+  return points.empty() ? sum : sum * (1.0 / static_cast<double>(points.size()));
+}
+
+Outcome<SharedBody> close_loft(const FeatureContext& c, doc::FeatureId id, const doc::LoftFeature& r,
+                               const SharedBody& open) {
+  const BodyTopology& t = open->topology;
+  const auto loops = chain_free_edges(t.edges, free_edges(t.edges, 0, t.edges.size()));
+  if (loops.size() != 2) return failure(solid_loft_text());
+  auto sections = loft_sections(c, r.sections);
+  if (!sections) return std::unexpected(std::move(sections.error()));
+  std::vector<Point3> first_points;
+  if (!sections->empty()) {
+    for (const auto& g : sections->front().groups) first_points.insert(first_points.end(), g.begin(), g.end());
+  }
+  std::vector<Point3> loop_centres;
+  for (const auto& loop : loops) {
+    std::vector<Point3> mids;
+    for (std::size_t e : loop) mids.push_back(t.edges[e].mid_point);
+    loop_centres.push_back(centroid(mids));
+  }
+  const Point3 first = first_points.empty() ? loop_centres[0] : centroid(first_points);
+  const std::size_t start_loop = distance(loop_centres[1], first) < distance(loop_centres[0], first) ? 1 : 0;
+  SharedBody capped = open;
+  const std::string tag = feature_tag(id);
+  for (const auto& [loop, word] : {std::pair{start_loop, "start"}, std::pair{1 - start_loop, "end"}}) {
+    kernel_occt::surface_edit_kind::PatchFromEdges patch;
+    for (std::size_t e : loops[loop]) patch.edges.push_back(static_cast<std::uint32_t>(e));
+    auto cap = kernel_occt::surface_edit(open->shape, patch);
+    if (!cap) return failure(solid_loft_text());
+    std::vector<std::string> names;
+    for (const FaceOrigin& o : cap->result.origins)
+      names.push_back(o.tag == FaceOriginTag::NoSource ? tag + "/new" : fmt::format("{}/{}", tag, word));
+    auto cap_body = body_with_names(std::move(cap->result.shape), std::move(names));
+    if (!cap_body) return std::unexpected(std::move(cap_body.error()));
+    auto joined = join_bodies(capped, share(std::move(*cap_body)));
+    if (!joined) return joined;
+    capped = std::move(*joined);
+  }
+  double longest = 1;
+  for (const TopologyEdge& e : capped->topology.edges) longest = std::max(longest, e.length);
+  auto stitched = kernel_occt::surface_edit(capped->shape, kernel_occt::surface_edit_kind::Stitch{{}, 0.001 * longest});
+  if (!stitched) return failure(stitched.error());
+  if (!stitched->flag) return failure(solid_loft_text());
+  auto named = make_named_body(id, std::move(stitched->result), naming::Kept{capped->topology.names});
+  if (!named) return std::unexpected(std::move(named.error()));
+  return share(std::move(*named));
+}
+
+bool is_sketch_feature(const doc::Part& part, doc::FeatureId id) {
+  for (const doc::Feature& f : part.features) {
+    if (f.id == id) return std::holds_alternative<doc::feature_kind::Sketch>(f.kind);
+  }
+  return false;
+}
+
+}  // namespace
+
+Outcome<SharedBody> evaluate_loft(const FeatureContext& c, doc::FeatureId id, const doc::LoftFeature& r,
+                                  const SharedBody& target) {
+  if (r.sections.size() < 2) return target;
+  const bool direct = !r.centerline && r.rails.empty() && !r.start.tangent && !r.end.tangent &&
+                      std::all_of(r.sections.begin(), r.sections.end(), [&](const doc::LoftSection& s) {
+                        const auto* sketch = std::get_if<doc::loft_section::Sketch>(&s);
+                        return sketch && is_sketch_feature(c.part, sketch->value);
+                      });
+  if (direct) {
+    std::vector<kernel_occt::LoftProfile> profiles;
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < r.sections.size(); ++k) {
+      const auto id_k = std::get<doc::loft_section::Sketch>(r.sections[k]).value;
+      auto placed = sketch_placement(c.part, c.sketch_frames, id_k);
+      if (!placed) return std::unexpected(std::move(placed.error()));
+      auto regions = closed_regions(*placed->sketch, placed->frame, false);
+      if (!regions) return failure(profile_error_text(regions.error()));
+      kernel_occt::LoftProfile profile;
+      profile.placement = placed->frame;
+      for (const ProfileRegion& region : regions->regions) {
+        std::vector<ProfileCurve> loop;
+        for (const NamedCurve& curve : region.outer) {
+          loop.push_back(curve.curve);
+          names.push_back(fmt::format("{}@{}", curve.name, k));
+        }
+        profile.loops.push_back(std::move(loop));
+      }
+      if (profile.loops.empty()) return failure(std::string(model("profil vide", "empty profile")));
+      profiles.push_back(std::move(profile));
+    }
+    auto lofted = kernel_occt::loft(profiles, r.ruled, r.closed);
+    if (!lofted) return failure(lofted.error());
+    auto tool = make_named_body(id, std::move(*lofted), naming::Swept{names});
+    if (!tool) return std::unexpected(std::move(tool.error()));
+    return combine_with_target(id, target, share(std::move(*tool)), r.op);
+  }
+  auto built = build_loft_body(c, id, r.sections, r.rails, r.centerline, r.start, r.end, r.ruled, r.closed);
+  if (!built) return std::unexpected(std::move(built.error()));
+  SharedBody solid = built->body;
+  if (!built->solid) {
+    auto closed = close_loft(c, id, r, built->body);
+    if (!closed) return closed;
+    solid = std::move(*closed);
+  }
+  return combine_with_target(id, target, std::move(solid), r.op);
+}
+
+Outcome<SharedBody> construct_loft(const FeatureContext& c, doc::FeatureId id, const doc::LoftFeature& r,
+                                   const SharedBody& target) {
+  return evaluate_loft(c, id, r, target);
+}
+
+}  // namespace vx::features

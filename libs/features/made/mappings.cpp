@@ -1,0 +1,121 @@
+#include "features/made/mappings.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vx::features {
+
+std::vector<Point2> offset_polyline_2d(std::span<const Point2> points, double r) {
+  std::vector<Point2> out;
+  out.reserve(points.size());
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point2 t = points[std::min(i + 1, n - 1)] - points[i == 0 ? 0 : i - 1];
+    const double len = length(t);
+    if (!(len > 0) || !std::isfinite(len)) {
+      out.push_back(points[i]);
+      continue;
+    }
+    out.push_back(points[i] + Point2{-t.y, t.x} * (r / len));
+  }
+  return out;
+}
+
+Point3 lowest_point_along(Point3 start, std::span<const Point2> points, const SketchFrame& frame, Point3 w) {
+  Point3 best = start;
+  double best_value = dot(start, w);
+  for (const Point2 p : points) {
+    const Point3 q = place_on_frame(frame, p);
+    const double v = dot(q, w);
+    if (std::strong_order(v, best_value) < 0) {
+      best = q;
+      best_value = v;
+    }
+  }
+  return best;
+}
+
+std::vector<Point3> plane_to_space(std::span<const Point2> points, const SketchFrame& frame) {
+  std::vector<Point3> out;
+  out.reserve(points.size());
+  for (const Point2 p : points) out.push_back(place_on_frame(frame, p));
+  return out;
+}
+
+std::vector<Point2> space_to_plane(std::span<const Point3> points, const SketchFrame& frame) {
+  std::vector<Point2> out;
+  out.reserve(points.size());
+  for (const Point3 p : points)
+    out.push_back({dot(p - frame.origin, frame.x_axis), dot(p - frame.origin, frame.y_axis)});
+  return out;
+}
+
+std::vector<FaceWorkPlane> face_work_planes(const BodyTopology& topology) {
+  std::vector<FaceWorkPlane> out;
+  for (std::size_t i = 0; i < topology.faces.size(); ++i) {
+    const TopologyFace& f = topology.faces[i];
+    if (surface_kind(f) != SurfaceKind::Plane) continue;
+    const Point3 n = f.normal * (1.0 / std::max(length(f.normal), 1e-12));
+    Point3 x = Point3{1, 0, 0} - n * n.x;
+    if (length(x) < 1e-6) x = Point3{0, 1, 0} - n * n.y;
+    x = normalize_or_zero(x);
+    out.push_back(
+        {i < topology.names.size() ? topology.names[i] : std::string(), SketchFrame{f.mid_point, x, cross(n, x)}});
+  }
+  return out;
+}
+
+std::vector<EvenSample> sample_evenly(std::span<const Point3> points, std::span<const double> values, std::size_t m,
+                                      double scale) {
+  std::vector<EvenSample> out;
+  const std::size_t b = std::min(points.size(), values.size());
+  if (b == 0) return out;
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::size_t k =
+        m == 1 ? 0
+               : static_cast<std::size_t>(
+                     std::lround(static_cast<double>(b - 1) * static_cast<double>(i) / static_cast<double>(m - 1)));
+    out.push_back({points[k], values[k] / scale});
+  }
+  return out;
+}
+
+std::array<std::array<float, 4>, 8> box_corners_transformed(Point3 min, Point3 max, const Matrix4& c) {
+  std::array<std::array<float, 4>, 8> out{};
+  for (std::size_t i = 0; i < 8; ++i) {
+    const float x = static_cast<float>(i & 1 ? max.x : min.x);
+    const float y = static_cast<float>(i & 2 ? max.y : min.y);
+    const float z = static_cast<float>(i & 4 ? max.z : min.z);
+    for (std::size_t r = 0; r < 4; ++r) out[i][r] = x * c[0][r] + y * c[1][r] + z * c[2][r] + c[3][r];
+  }
+  return out;
+}
+
+bool axis_flag(Point3 axis, Point3 q) {
+  const auto fx = static_cast<float>(-q.x), fy = static_cast<float>(-q.y), fz = static_cast<float>(-q.z);
+  return (fx > 0.001f && !(axis == Point3{1, 0, 0})) || (fy > 0.001f && !(axis == Point3{0, 1, 0})) ||
+         (fz > 0.001f && !(axis == Point3{0, 0, 1}));
+}
+
+std::array<std::array<std::uint8_t, 3>, 12> result_colour_bands(bool reversed) {
+  static constexpr double stops[5][3] = {
+      {0.1, 0.25, 0.85}, {0.05, 0.7, 0.9}, {0.2, 0.75, 0.25}, {0.95, 0.8, 0.1}, {0.85, 0.15, 0.1}};
+  std::array<std::array<std::uint8_t, 3>, 12> out{};
+  for (int i = 0; i < 12; ++i) {
+    double v = (i + 0.5) / 12;
+    if (reversed) v = 1 - v;
+    v = std::clamp(v, 0.0, 1.0);
+    const int k = std::min(static_cast<int>(std::floor(12 * v)), 11);
+    const double e = 4 * (k + 0.5) / 12;
+    const int j = std::min(static_cast<int>(std::floor(e)), 3);
+    const double f = e - j;
+    for (int ch = 0; ch < 3; ++ch) {
+      const double value = stops[j][ch] + (stops[j + 1][ch] - stops[j][ch]) * f;
+      out[static_cast<std::size_t>(i)][static_cast<std::size_t>(ch)] =
+          static_cast<std::uint8_t>(std::lround(255 * value));
+    }
+  }
+  return out;
+}
+
+}  // namespace vx::features

@@ -1,0 +1,54 @@
+#pragma once
+// Small list mappings of points, faces and levels shared by feature construction, the sketch workspaces,
+// the viewport and the result legend. Each is a pure function producing a new list in input order.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "features/profile_curves.hpp"
+#include "features/topology.hpp"
+
+namespace vx::features {
+
+// Each point moved by r along the left-hand normal of its neighbours' difference; a zero or non-finite
+// difference leaves the point where it is.
+std::vector<Point2> offset_polyline_2d(std::span<const Point2> points, double r);
+
+// Of the start point and the points lifted onto the frame, the one with the smallest dot product with w
+// (the earlier on equal values).
+Point3 lowest_point_along(Point3 start, std::span<const Point2> points, const SketchFrame& frame, Point3 w);
+
+std::vector<Point3> plane_to_space(std::span<const Point2> points, const SketchFrame& frame);
+std::vector<Point2> space_to_plane(std::span<const Point3> points, const SketchFrame& frame);
+
+struct FaceWorkPlane {
+  std::string name;
+  SketchFrame frame;
+  bool operator==(const FaceWorkPlane&) const = default;
+};
+// A work plane on each planar face, x axis from X (or Y when X is along the normal).
+std::vector<FaceWorkPlane> face_work_planes(const BodyTopology& topology);
+
+struct EvenSample {
+  Point3 point;
+  double value = 0;
+  bool operator==(const EvenSample&) const = default;
+};
+// m samples spread evenly over the given ones, each value divided by the scale.
+std::vector<EvenSample> sample_evenly(std::span<const Point3> points, std::span<const double> values, std::size_t m,
+                                      double scale);
+
+// The eight corners of the box (bit 0 max x, bit 1 max y, bit 2 max z) through the column-major matrix.
+using Matrix4 = std::array<std::array<float, 4>, 4>;  // four columns
+std::array<std::array<float, 4>, 8> box_corners_transformed(Point3 min, Point3 max, const Matrix4& matrix);
+
+// Whether an entry of the given unit axis points away from q on an axis other than its own.
+bool axis_flag(Point3 axis, Point3 q);
+
+// The twelve colours of the result legend, red, green and blue bytes.
+std::array<std::array<std::uint8_t, 3>, 12> result_colour_bands(bool reversed);
+
+}  // namespace vx::features

@@ -1,0 +1,33 @@
+#pragma once
+// Paths of sweeps and pipes: chosen sketch curves, 3D-sketch curves or model edges chained head to tail.
+#include <string>
+#include <vector>
+
+#include "features/feature_context.hpp"
+#include "features/profile_chains.hpp"
+#include "features/space_curves.hpp"
+
+namespace vx::features {
+
+// The chosen curves chained, or every non-construction curve of the sketch when none is chosen.
+Profiled<ProfileChain> chain_sketch_curves(const sketch::Sketch& s, const SketchFrame& frame,
+                                           const std::vector<std::string>& names);
+
+// The model edges found on the snapshot, chained into one path: "no body" without a snapshot, or the
+// edge lookup's text.
+Outcome<std::vector<PathCurve3d>> edge_path(const SharedBody& snapshot, const std::vector<doc::EdgeRef>& edges);
+
+// A path of a 2D sketch or of a 3D sketch.
+struct SweepPath {
+  std::vector<PathCurve3d> space;     // a 3D path, or
+  std::optional<ProfileChain> plane;  // sketch curves on their plane
+};
+
+// The outward unit direction at the start (p0 − p1) or at the end (pn − pn−1); none for fewer than two
+// points or a zero direction.
+std::optional<Point3> polyline_end_direction(const std::vector<Point3>& points, bool at_start);
+
+// The model-space polyline of the path, joints closer than 1e-6 merged.
+std::vector<Point3> sweep_path_polyline(const SweepPath& path);
+
+}  // namespace vx::features

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "features/evaluate.hpp"
+#include "features/made/loft_geometry.hpp"
+#include "features/tests/fixtures.hpp"
+#include "kernel-occt/measurement.hpp"
+#include "pennox/i18n/text.hpp"
+#include "sketch/model/model.hpp"
+
+namespace vx::features {
+namespace {
+
+using namespace testing;
+namespace fs = feature_status;
+
+double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
+
+const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
+  for (const auto& [fid, status] : e.statuses) {
+    if (fid.value == id) return std::get_if<fs::Failed>(&status);
+  }
+  return nullptr;
+}
+
+PartEvaluation run(const doc::Part& part) {
+  EvaluationCache cache;
+  return evaluate_part(cache, part, {});
+}
+
+std::size_t count_prefixed(const SharedBody& body, std::string_view prefix) {
+  const auto& n = body->topology.names;
+  return static_cast<std::size_t>(
+      std::count_if(n.begin(), n.end(), [&](const auto& s) { return s.starts_with(prefix); }));
+}
+
+// A square section of side 2 at height z, one group of 5 corner points (closed, repeating the first).
+PreparedSection square_at(double z) {
+  return PreparedSection{{{{0, 0, z}, {2, 0, z}, {2, 2, z}, {0, 2, z}, {0, 0, z}}}, std::nullopt, true};
+}
+
+TEST(LoftGrid, RowsPerSpanAndStraightColumns) {
+  struct Case {
+    std::size_t sections;
+    bool closed;
+    std::uint32_t rows;
+  };
+  for (const Case c : {Case{2, false, 13}, Case{3, false, 25}, Case{3, true, 37}, Case{1, false, 0}}) {
+    std::vector<PreparedSection> s;
+    for (std::size_t i = 0; i < c.sections; ++i) s.push_back(square_at(10.0 * static_cast<double>(i)));
+    const auto grids = loft_grid(s, {}, {}, false, c.closed);
+    ASSERT_EQ(grids.size(), 1u);
+    EXPECT_EQ(grids[0].rows, c.rows) << c.sections << c.closed;
+    EXPECT_EQ(grids[0].columns, 5u);
+    if (c.rows == 0) continue;
+    if (c.closed) {
+      for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(grids[0].points[k], grids[0].points[k + (c.rows - 1) * 5]);
+    } else {
+      // Straight between two parallel sections: row r at z = 10 r / 12; a middle section is met exactly.
+      EXPECT_NEAR(grids[0].points[6 * 5].z, 5.0, 1e-12);
+      if (c.sections == 3) {
+        EXPECT_EQ(grids[0].points[12 * 5], s[1].groups[0][0]);
+      }
+    }
+  }
+}
+
+TEST(LoftGrid, StartTangencyLeavesAlongTheDirection) {
+  std::vector<PreparedSection> s{square_at(0), square_at(10)};
+  // The first section leaves along +X, with weight 2: the first rows bulge towards +X.
+  s[0].directions = std::vector<std::vector<Point3>>{std::vector<Point3>(5, Point3{1, 0, 0})};
+  const auto grids = loft_grid(s, doc::LoftEnd{true, 2}, {}, false, false);
+  EXPECT_GT(grids[0].points[1 * 5].x, s[0].groups[0][0].x + 0.1);
+}
+
+TEST(LoftSectionGeometry, CornersGroupsAndResampling) {
+  const std::vector<Point3> square{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  EXPECT_EQ(outline_corners(square, true), (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_TRUE(outline_corners(square, false) == (std::vector<std::size_t>{1, 2}));
+  const auto groups = split_outline(4, true, {0, 1, 2, 3});
+  ASSERT_EQ(groups.size(), 4u);
+  EXPECT_EQ(groups[3], (std::vector<std::size_t>{3, 0}));
+  EXPECT_EQ(split_outline(3, true, {}), (std::vector<std::vector<std::size_t>>{{0, 1, 2, 0}}));
+  EXPECT_EQ(split_outline(4, false, {2}), (std::vector<std::vector<std::size_t>>{{0, 1, 2}, {2, 3}}));
+  const auto even = resample_polyline({{0, 0, 0}, {1, 0, 0}, {4, 0, 0}}, 5);
+  ASSERT_EQ(even.size(), 5u);
+  EXPECT_NEAR(even[1].x, 1.0, 1e-12);
+  EXPECT_NEAR(even[2].x, 2.0, 1e-12);
+  EXPECT_EQ(resample_polyline({{1, 1, 1}, {1, 1, 1}}, 9), std::vector<Point3>(9, Point3{1, 1, 1}));
+}
+
+TEST(LoftSectionGeometry, ChainingPiecesOfEdges) {
+  // The second piece runs backwards, the third touches only the start.
+  std::vector<EdgePiece> pieces{{{{0, 0, 0}, {1, 0, 0}}, 4}, {{{2, 0, 0}, {1, 0, 0}}, 5}, {{{-1, 0, 0}, {0, 0, 0}}, 6}};
+  auto chain = chain_section_edges(pieces);
+  ASSERT_TRUE(chain);
+  ASSERT_EQ(chain->size(), 4u);
+  EXPECT_EQ((*chain)[0], (ChainedPoint{{-1, 0, 0}, 6}));
+  EXPECT_EQ((*chain)[3], (ChainedPoint{{2, 0, 0}, 5}));
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(chain_section_edges({}).error().text, "empty section");
+  // Within 1 of the origin the tolerance is 1e-5.
+  auto apart = chain_section_edges({{{{0, 0, 0}, {0.5, 0, 0}}, 0}, {{{0.5 + 1.1e-5, 0, 0}, {0.9, 0, 0}}, 1}});
+  ASSERT_FALSE(apart);
+  EXPECT_EQ(apart.error().text, "the edges of a section must follow one another");
+  EXPECT_TRUE(chain_section_edges({{{{0, 0, 0}, {0.5, 0, 0}}, 0}, {{{0.5 + 0.9e-5, 0, 0}, {0.9, 0, 0}}, 1}}));
+}
+
+TEST(LoftSectionGeometry, AlignmentPicksTheNearestTurn) {
+  const PreparedSection base = square_at(0);
+  PreparedSection turned = base;
+  turned.groups[0] = {{2, 0, 5}, {2, 2, 5}, {0, 2, 5}, {0, 0, 5}, {2, 0, 5}};
+  const PreparedSection aligned = align_section(base, turned);
+  EXPECT_EQ(aligned.groups[0].front(), (Point3{0, 0, 5}));
+  EXPECT_EQ(align_section(base, square_at(5)), square_at(5));
+}
+
+TEST(LoftCenterline, ErrorsNumberedFromOne) {
+  const std::vector<PreparedSection> s{square_at(0), square_at(10)};
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(centerline_grid(s, {{1, 1, 0}}, {}, {}, false).error().text, "empty centerline");
+  EXPECT_EQ(centerline_grid(s, {{1, 1, 0}, {1, 1, 5}}, {}, {}, false).error().text,
+            "the centerline does not pass through section 2");
+  EXPECT_EQ(centerline_grid({square_at(0), square_at(0)}, {{1, 1, -5}, {1, 1, 5}}, {}, {}, false).error().text,
+            "the sections must follow one another along the centerline");
+  // A straight centerline through the centres gives the plain grid.
+  auto along = centerline_grid(s, {{1, 1, -1}, {1, 1, 11}}, {}, {}, false);
+  ASSERT_TRUE(along);
+  const auto plain = loft_grid(s, {}, {}, false, false);
+  for (std::size_t i = 0; i < plain[0].points.size(); ++i)
+    EXPECT_NEAR(distance(along->at(0).points[i], plain[0].points[i]), 0, 1e-9);
+  EXPECT_TRUE(rail_is_centerline(s, {{1, 1, -1}, {1, 1, 11}}));
+  EXPECT_FALSE(rail_is_centerline(s, {{0, 0, -1}, {0, 0, 11}}));  // on the outline
+}
+
+TEST(LoftRails, FittingErrorsAndAStraightRailThatChangesNothing) {
+  const std::vector<PreparedSection> s{square_at(0), square_at(10)};
+  i18n::LanguageScope english(true);
+  auto grids = loft_grid(s, {}, {}, false, false);
+  EXPECT_EQ(apply_rails(grids, s, {{{0, 0, 0}}}, false).error().text, "guide 1 is empty");
+  EXPECT_EQ(apply_rails(grids, s, {{{2, 0, 0}, {2, 0, 10}}, {{9, 9, 0}, {9, 9, 10}}}, false).error().text,
+            "guide 2 does not touch section 1");
+  const auto before = grids;
+  ASSERT_TRUE(apply_rails(grids, s, {{{2, 2, 0}, {2, 2, 10}}}, false));
+  for (std::size_t i = 0; i < grids[0].points.size(); ++i)
+    EXPECT_NEAR(distance(grids[0].points[i], before[0].points[i]), 0, 1e-12);
+}
+
+TEST(LoftBoundary, FreeEdgesAndChains) {
+  auto edge = [](Point3 a, Point3 b, bool two_faces) {
+    TopologyEdge e;
+    e.points = {a, b};
+    e.face_a = 0;
+    if (two_faces) e.face_b = 1;
+    return e;
+  };
+  const std::vector<TopologyEdge> edges{edge({0, 0, 0}, {1, 0, 0}, false), edge({1, 0, 0}, {1, 1, 0}, false),
+                                        edge({5, 5, 5}, {6, 5, 5}, false), edge({1, 1, 0}, {0, 0, 0}, true),
+                                        edge({1 + 5e-5, 1, 0}, {3, 3, 0}, false)};
+  EXPECT_EQ(free_edges(edges, 0, edges.size()), (std::vector<std::size_t>{0, 1, 2, 4}));
+  EXPECT_EQ(edge_chains(edges, {0, 1, 2, 4}), (std::vector<std::vector<std::size_t>>{{0, 1}, {2}, {4}}));
+  EXPECT_TRUE(edge_chains(edges, {}).empty());
+}
+
+doc::Feature loft_feature(std::uint32_t id, doc::LoftFeature r) {
+  return doc::Feature{doc::FeatureId{id}, "Loft", false, doc::feature_kind::Loft{std::move(r)}, std::nullopt};
+}
+
+doc::LoftFeature two_sections(std::uint32_t a, std::uint32_t b) {
+  doc::LoftFeature r;
+  r.sections = {doc::loft_section::Sketch{doc::FeatureId{a}}, doc::loft_section::Sketch{doc::FeatureId{b}}};
+  return r;
+}
+
+doc::Part two_squares(doc::LoftFeature r) {
+  return part_of({sketch_feature(1, rectangle(0, 0, 10, 10)),
+                  sketch_feature(2, rectangle(0, 0, 10, 10), doc::sketch_plane::Base{doc::BasePlane::XY, 10}),
+                  loft_feature(3, std::move(r))});
+}
+
+TEST(Loft, TwoSketchesLoftDirectly) {
+  const PartEvaluation e = run(two_squares(two_sections(1, 2)));
+  ASSERT_EQ(failure_of(e, 3), nullptr) << failure_of(e, 3)->text;
+  EXPECT_NEAR(volume(e.model), 1000, 1e-3);
+  // The side faces are named after the curves of the second section, "{name}@1".
+  EXPECT_EQ(count_prefixed(e.model, "F3/L"), 4u);
+  EXPECT_EQ(count_prefixed(e.model, "F3/L2@1"), 1u);
+  EXPECT_EQ(count_prefixed(e.model, "F3/start"), 1u);
+}
+
+TEST(Loft, EndTangencyTakesTheGeneralPathAndClosesTheSkin) {
+  doc::LoftFeature r = two_sections(1, 2);
+  r.start = doc::LoftEnd{true, 1};
+  const PartEvaluation e = run(two_squares(r));
+  ASSERT_EQ(failure_of(e, 3), nullptr) << failure_of(e, 3)->text;
+  EXPECT_GT(count_prefixed(e.model, "F3/l"), 0u);
+  EXPECT_GT(volume(e.model), 900);
+}
+
+TEST(Loft, OneSectionLeavesTheBodyAndLinesCannotMakeASolid) {
+  doc::LoftFeature one;
+  one.sections = {doc::loft_section::Sketch{doc::FeatureId{1}}};
+  doc::Part part = plate();
+  part.features.push_back(loft_feature(3, one));
+  const PartEvaluation same = run(part);
+  EXPECT_EQ(failure_of(same, 3), nullptr);
+  EXPECT_NEAR(volume(same.model), 12000, 1e-6);
+
+  sketch::Sketch a = sketch::empty_sketch(), b = sketch::empty_sketch();
+  sketch::add_line(a, sketch::add_point(a, 0, 0), sketch::add_point(a, 10, 0));
+  sketch::add_line(b, sketch::add_point(b, 0, 0), sketch::add_point(b, 10, 0));
+  // Open sections go the general way (here by their end tangency): the skin's free boundary is one loop.
+  doc::LoftFeature open = two_sections(1, 2);
+  open.start = doc::LoftEnd{true, 1};
+  const doc::Part lines =
+      part_of({sketch_feature(1, a), sketch_feature(2, b, doc::sketch_plane::Base{doc::BasePlane::XY, 10}),
+               loft_feature(3, open)});
+  for (bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    const PartEvaluation e = run(lines);
+    ASSERT_NE(failure_of(e, 3), nullptr);
+    EXPECT_EQ(failure_of(e, 3)->text,
+              english ? "a solid loft needs closed sections" : "le lissage solide demande des sections fermees");
+  }
+}
+
+}  // namespace
+}  // namespace vx::features

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "features/evaluate.hpp"
+#include "features/made/mappings.hpp"
+#include "features/made/rib.hpp"
+#include "features/tests/fixtures.hpp"
+#include "kernel-occt/measurement.hpp"
+#include "pennox/i18n/text.hpp"
+#include "sketch/model/model.hpp"
+
+namespace vx::features {
+namespace {
+
+using namespace testing;
+namespace fs = feature_status;
+
+double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
+
+const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
+  for (const auto& [fid, status] : e.statuses) {
+    if (fid.value == id) return std::get_if<fs::Failed>(&status);
+  }
+  return nullptr;
+}
+
+PartEvaluation run(const doc::Part& part) {
+  EvaluationCache cache;
+  return evaluate_part(cache, part, {});
+}
+
+sketch::Sketch line(double x0, double y0, double x1, double y1) {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_line(s, sketch::add_point(s, x0, y0), sketch::add_point(s, x1, y1));
+  return s;
+}
+
+// A channel: a 40 × 30 × 5 base with walls 5 thick at both ends of X, 20 high. 6000 + 2 × 2250.
+doc::Part channel() {
+  return part_of({sketch_feature(1, rectangle(0, 0, 40, 30)), extrude_feature(2, extrusion(1, 5)),
+                  sketch_feature(3, rectangle(0, 0, 5, 30)), extrude_feature(4, extrusion(3, 20)),
+                  sketch_feature(5, rectangle(35, 0, 5, 30)), extrude_feature(6, extrusion(5, 20))});
+}
+constexpr double channel_volume = 6000 + 2 * 5 * 30 * 15;
+
+doc::Feature rib_feature(std::uint32_t id, doc::RibFeature r) {
+  return doc::Feature{doc::FeatureId{id}, "Rib", false, doc::feature_kind::Rib{std::move(r)}, std::nullopt};
+}
+
+doc::RibFeature rib(std::uint32_t sketch, double thickness) {
+  doc::RibFeature r;
+  r.sketch = doc::FeatureId{sketch};
+  r.thickness = thickness;
+  return r;
+}
+
+// The rib's sketch across the channel at y = 15: a line at height 15 short of both walls.
+doc::Part channel_with_rib(doc::RibFeature r, sketch::Sketch s = line(10, 15, 30, 15)) {
+  doc::Part part = channel();
+  part.features.push_back(sketch_feature(7, std::move(s), doc::sketch_plane::Base{doc::BasePlane::XZ, -15}));
+  part.features.push_back(rib_feature(8, r));
+  return part;
+}
+
+TEST(Rib, AWallInTheSketchPlaneStoppedByTheBody) {
+  const PartEvaluation e = run(channel_with_rib(rib(7, 2)));
+  ASSERT_EQ(failure_of(e, 8), nullptr) << failure_of(e, 8)->text;
+  // Between the walls (x 5 … 35), from the base (z 5) up to the curve (z 15), 2 thick.
+  EXPECT_NEAR(volume(e.model), channel_volume + 30 * 10 * 2, 1e-3);
+  ASSERT_EQ(e.bodies.size(), 1u);
+  // Thickness on one side only, and the other side.
+  for (bool other : {false, true}) {
+    doc::RibFeature one = rib(7, 2);
+    one.symmetric = false;
+    one.other_side = other;
+    const PartEvaluation s = run(channel_with_rib(one));
+    ASSERT_EQ(failure_of(s, 8), nullptr);
+    const auto box = kernel_occt::measure_volume(s.model->shape);
+    EXPECT_NEAR(volume(s.model), channel_volume + 600, 1e-3);
+    (void)box;
+  }
+}
+
+TEST(Rib, ADraftTapersBothWallFaces) {
+  for (bool from_top : {false, true}) {
+    doc::RibFeature r = rib(7, 2);
+    r.draft = 3;
+    r.from_top = from_top;
+    const PartEvaluation e = run(channel_with_rib(r));
+    ASSERT_EQ(failure_of(e, 8), nullptr) << failure_of(e, 8)->text;
+    const double added = volume(e.model) - channel_volume;
+    // The wall is 2 thick at its neutral side and thinner or thicker by 2 × 10 × tan 3° across its height.
+    EXPECT_GT(std::abs(added - 600), 5) << from_top;
+    EXPECT_NEAR(added, 600, 30 * 10 * 10 * std::tan(3 * 3.141592653589793 / 180) + 1) << from_top;
+  }
+}
+
+TEST(Rib, RefusalsInBothLanguages) {
+  doc::RibFeature flipped = rib(7, 2);
+  flipped.flip = true;
+  doc::RibFeature zero = rib(7, 0);
+  struct Case {
+    doc::Part part;
+    const char* fr;
+    const char* en;
+  };
+  const std::vector<Case> cases{
+      {channel_with_rib(rib(7, 2), circle(20, 15, 3)), "la nervure demande une courbe ouverte",
+       "a rib needs an open curve"},
+      {channel_with_rib(zero), "epaisseur nulle", "zero thickness"},
+      // Grown away from the body: the first attempt runs out of the channel, the second meets nothing.
+      {channel_with_rib(flipped), "la nervure ne rencontre pas le corps (essayer Inverser)",
+       "the rib does not meet the body (try Flip)"},
+  };
+  for (const Case& c : cases) {
+    for (bool english : {false, true}) {
+      i18n::LanguageScope language(english);
+      const PartEvaluation e = run(c.part);
+      ASSERT_NE(failure_of(e, 8), nullptr) << c.en;
+      EXPECT_EQ(failure_of(e, 8)->text, english ? c.en : c.fr);
+    }
+  }
+}
+
+TEST(Rib, AShallowDepthStopsShortOfTheBody) {
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, line(10, 15, 30, 15), doc::sketch_plane::Base{doc::BasePlane::XZ, -15}));
+  doc::RibFeature r = rib(3, 2);
+  r.extent = doc::RibExtent::Depth;
+  r.depth = 2;
+  part.features.push_back(rib_feature(4, r));
+  i18n::LanguageScope english(true);
+  const PartEvaluation e = run(part);
+  ASSERT_NE(failure_of(e, 4), nullptr);
+  EXPECT_EQ(failure_of(e, 4)->text, "the rib does not meet the body (try Flip)");
+}
+
+TEST(Rib, WithoutABody) {
+  for (bool web : {false, true}) {
+    doc::RibFeature r = rib(1, 2);
+    r.web = web;
+    i18n::LanguageScope english(true);
+    const PartEvaluation e = run(part_of({sketch_feature(1, line(0, 0, 10, 0)), rib_feature(2, r)}));
+    ASSERT_NE(failure_of(e, 2), nullptr);
+    EXPECT_EQ(failure_of(e, 2)->text, web ? "no body to stiffen" : "no body to modify");
+  }
+}
+
+TEST(Web, EachOpenCurveGivesAWall) {
+  // Two lines above the plate: each web stands on the sketch plane (z 20) and runs down to the plate.
+  sketch::Sketch s = line(5, 10, 35, 10);
+  sketch::add_line(s, sketch::add_point(s, 5, 20), sketch::add_point(s, 35, 20));
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, s, doc::sketch_plane::Base{doc::BasePlane::XY, 20}));
+  doc::RibFeature r = rib(3, 2);
+  r.web = true;
+  part.features.push_back(rib_feature(4, r));
+  const PartEvaluation e = run(part);
+  ASSERT_EQ(failure_of(e, 4), nullptr) << failure_of(e, 4)->text;
+  EXPECT_NEAR(volume(e.model), 12000 + 2 * 30 * 10 * 2, 1e-3);
+  std::size_t walls = 0;
+  for (const auto& n : e.model->topology.names) walls += n.starts_with("F4/w1") ? 1 : 0;
+  EXPECT_GT(walls, 0u);
+}
+
+TEST(Web, ASketchOfClosedCurvesOnly) {
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, circle(20, 15, 4), doc::sketch_plane::Base{doc::BasePlane::XY, 20}));
+  doc::RibFeature r = rib(3, 2);
+  r.web = true;
+  part.features.push_back(rib_feature(4, r));
+  for (bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    const PartEvaluation e = run(part);
+    ASSERT_NE(failure_of(e, 4), nullptr);
+    EXPECT_EQ(failure_of(e, 4)->text,
+              english ? "a web needs open curves in the sketch" : "l'ame demande des courbes ouvertes dans l'esquisse");
+  }
+}
+
+TEST(RibGeometry, ExtensionDirections) {
+  const Point2 u{1, 0};
+  // Nearly across the chord: along the chord, signed; otherwise the end tangent.
+  EXPECT_EQ(rib_extension_direction(u, {0.2, 0.98}), (Point2{1, 0}));
+  EXPECT_EQ(rib_extension_direction(u, {-0.2, 0.98}), (Point2{-1, 0}));
+  EXPECT_EQ(rib_extension_direction(u, {0, 1}), (Point2{1, 0}));
+  EXPECT_EQ(rib_extension_direction(u, {0.6, 0.8}), (Point2{0.6, 0.8}));
+}
+
+TEST(Mappings, PolylineOffsetsAndLowestPoints) {
+  const std::vector<Point2> line{{0, 0}, {1, 0}};
+  EXPECT_EQ(offset_polyline_2d(line, 1), (std::vector<Point2>{{0, 1}, {1, 1}}));
+  EXPECT_EQ(offset_polyline_2d(line, -1), (std::vector<Point2>{{0, -1}, {1, -1}}));
+  const SketchFrame frame{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  EXPECT_EQ(lowest_point_along({5, 5, 5}, {}, frame, {0, 0, 1}), (Point3{5, 5, 5}));
+  const std::vector<Point2> points{{3, 0}, {1, 0}, {1, 0}};
+  EXPECT_EQ(lowest_point_along({2, 0, 0}, points, frame, {1, 0, 0}), (Point3{1, 0, 0}));
+  EXPECT_EQ(space_to_plane(plane_to_space(points, frame), frame), points);
+}
+
+TEST(Mappings, EvenSamplesBoxCornersAndLegend) {
+  const std::vector<Point3> p{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+  const std::vector<double> v{0, 10, 20, 30, 40};
+  const auto s = sample_evenly(p, v, 3, 10);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[1].point, (Point3{2, 0, 0}));
+  EXPECT_EQ(s[2].value, 4.0);
+  Matrix4 identity{};
+  for (std::size_t i = 0; i < 4; ++i) identity[i][i] = 1;
+  const auto corners = box_corners_transformed({0, 0, 0}, {1, 2, 3}, identity);
+  EXPECT_EQ(corners[0], (std::array<float, 4>{0, 0, 0, 1}));
+  EXPECT_EQ(corners[1], (std::array<float, 4>{1, 0, 0, 1}));
+  EXPECT_EQ(corners[6], (std::array<float, 4>{0, 2, 3, 1}));
+  const auto bands = result_colour_bands(false);
+  EXPECT_EQ(bands[0], (std::array<std::uint8_t, 3>{23, 83, 219}));   // about (0.09, 0.33, 0.86)
+  EXPECT_EQ(bands[11], (std::array<std::uint8_t, 3>{221, 66, 26}));  // about (0.87, 0.26, 0.10)
+  EXPECT_EQ(result_colour_bands(true)[0], bands[11]);
+  EXPECT_TRUE(axis_flag({0, 1, 0}, {-1, 0, 0}));
+  EXPECT_FALSE(axis_flag({1, 0, 0}, {-1, 0, 0}));
+}
+
+}  // namespace
+}  // namespace vx::features

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+#include "kernel-occt/measurement.hpp"
+#include "pennox/i18n/text.hpp"
+#include "sketch/model/model.hpp"
+
+namespace vx::features {
+namespace {
+
+using namespace testing;
+namespace fs = feature_status;
+namespace op = doc::surface_op;
+
+const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
+  for (const auto& [fid, status] : e.statuses) {
+    if (fid.value == id) return std::get_if<fs::Failed>(&status);
+  }
+  return nullptr;
+}
+
+PartEvaluation run(const doc::Part& part) {
+  EvaluationCache cache;
+  return evaluate_part(cache, part, {});
+}
+
+doc::Feature surface(std::uint32_t id, doc::SurfaceOp r) {
+  return doc::Feature{doc::FeatureId{id}, "Surface", false, doc::feature_kind::Surface{std::move(r)}, std::nullopt};
+}
+
+std::vector<std::string> names(const SharedBody& body) {
+  return body ? body->topology.names : std::vector<std::string>{};
+}
+
+sketch::Sketch one_line() {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_line(s, sketch::add_point(s, 0, 0), sketch::add_point(s, 10, 0));
+  return s;
+}
+
+TEST(SurfaceFeature, ASymmetricLineExtrusion) {
+  op::Extrude r{doc::FeatureId{1}, 10, doc::Extent::Symmetric, 0, {}};
+  const PartEvaluation e = run(part_of({sketch_feature(1, one_line()), surface(2, r)}));
+  ASSERT_EQ(failure_of(e, 2), nullptr) << failure_of(e, 2)->text;
+  ASSERT_TRUE(e.surfaces);
+  ASSERT_EQ(names(e.surfaces).size(), 1u);
+  EXPECT_TRUE(names(e.surfaces)[0].starts_with("F2/L"));
+  const auto box = kernel_occt::bounding_box(e.surfaces->shape);
+  EXPECT_NEAR(box.min.z, -5, 1e-6);
+  EXPECT_NEAR(box.max.z, 5, 1e-6);
+}
+
+TEST(SurfaceFeature, ExtrusionDepthsInBothLanguages) {
+  op::Extrude bad{doc::FeatureId{1}, 5, doc::Extent::TwoSides, -1, {}};
+  for (bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    const PartEvaluation e = run(part_of({sketch_feature(1, one_line()), surface(2, bad)}));
+    ASSERT_NE(failure_of(e, 2), nullptr);
+    EXPECT_EQ(failure_of(e, 2)->text, english ? "zero or negative depth" : "profondeur nulle ou negative");
+  }
+  op::Extrude fine{doc::FeatureId{1}, 0, doc::Extent::TwoSides, 3, {}};
+  EXPECT_EQ(failure_of(run(part_of({sketch_feature(1, one_line()), surface(2, fine)})), 2), nullptr);
+}
+
+TEST(SurfaceFeature, OffsetZeroCopiesAndMirrorNamesItsCopies) {
+  doc::Part part = plate();
+  part.features.push_back(surface(3, op::Offset{{doc::FaceRef{"F2/end", {20, 15, 10}}}, 0}));
+  part.features.push_back(surface(4, op::Mirror{doc::plane_ref::Base{doc::BasePlane::XY}, {}}));
+  const PartEvaluation e = run(part);
+  ASSERT_EQ(failure_of(e, 3), nullptr) << failure_of(e, 3)->text;
+  ASSERT_EQ(failure_of(e, 4), nullptr) << failure_of(e, 4)->text;
+  EXPECT_EQ(names(e.surfaces), (std::vector<std::string>{"F3/offset(F2/end)", "F4/mirror(F3/offset(F2/end))"}));
+  const auto box = kernel_occt::bounding_box(e.surfaces->shape);
+  EXPECT_NEAR(box.min.z, -10, 1e-6);
+  EXPECT_NEAR(box.max.z, 10, 1e-6);
+}
+
+TEST(SurfaceFeature, RemovingEveryFaceLeavesNoSheets) {
+  doc::Part part = plate();
+  part.features.push_back(surface(3, op::Extract{{doc::FaceRef{"F2/end", {}}, doc::FaceRef{"F2/start", {}}}}));
+  part.features.push_back(surface(4, op::Remove{{doc::FaceRef{"F3/extract(F2/end)", {}}}, false}));
+  const PartEvaluation one = run(part);
+  ASSERT_EQ(failure_of(one, 4), nullptr) << failure_of(one, 4)->text;
+  EXPECT_EQ(names(one.surfaces), (std::vector<std::string>{"F3/extract(F2/start)"}));
+  part.features.push_back(surface(5, op::Remove{{doc::FaceRef{"F3/extract(F2/start)", {}}}, true}));
+  const PartEvaluation none = run(part);
+  ASSERT_EQ(failure_of(none, 5), nullptr) << failure_of(none, 5)->text;
+  EXPECT_FALSE(none.surfaces);
+}
+
+TEST(SurfaceFeature, EditsWithoutSheetsInBothLanguages) {
+  doc::Part part = plate();
+  part.features.push_back(surface(3, op::Reverse{{doc::FaceRef{"F2/end", {}}}}));
+  for (bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    const PartEvaluation e = run(part);
+    ASSERT_NE(failure_of(e, 3), nullptr);
+    EXPECT_EQ(failure_of(e, 3)->text, english ? "no surface to modify" : "aucune surface a modifier");
+  }
+}
+
+TEST(SurfaceFeature, StitchingAClosedBoxOfSheetsGivesASolid) {
+  // Four sides extruded from a square's curves, the bottom and top caps as patches, stitched.
+  doc::Part part =
+      part_of({sketch_feature(1, rectangle(0, 0, 10, 10)),
+               sketch_feature(2, rectangle(0, 0, 10, 10), doc::sketch_plane::Base{doc::BasePlane::XY, 10})});
+  part.features.push_back(surface(3, op::Extrude{doc::FeatureId{1}, 10, doc::Extent::OneSide, 0, {}}));
+  part.features.push_back(surface(4, op::Patch{doc::FeatureId{1}, {}}));
+  part.features.push_back(surface(5, op::Patch{doc::FeatureId{2}, {}}));
+  part.features.push_back(surface(6, op::Stitch{0.01, doc::BooleanOp::Union, {}}));
+  const PartEvaluation e = run(part);
+  for (std::uint32_t id : {3u, 4u, 5u, 6u}) ASSERT_EQ(failure_of(e, id), nullptr) << id << failure_of(e, id)->text;
+  EXPECT_FALSE(e.surfaces);
+  ASSERT_EQ(e.bodies.size(), 1u);
+  EXPECT_NEAR(kernel_occt::measure_volume(e.model->shape).volume, 1000, 1e-3);
+}
+
+TEST(SurfaceFeature, StitchingKeepsTheOpenSheetsBesideTheNewSolid) {
+  doc::Part part = part_of({sketch_feature(1, rectangle(0, 0, 10, 10)),
+                            sketch_feature(2, rectangle(0, 0, 10, 10), doc::sketch_plane::Base{doc::BasePlane::XY, 10}),
+                            sketch_feature(7, one_line(), doc::sketch_plane::Base{doc::BasePlane::XY, 50})});
+  part.features.push_back(surface(3, op::Extrude{doc::FeatureId{1}, 10, doc::Extent::OneSide, 0, {}}));
+  part.features.push_back(surface(4, op::Patch{doc::FeatureId{1}, {}}));
+  part.features.push_back(surface(5, op::Patch{doc::FeatureId{2}, {}}));
+  part.features.push_back(surface(8, op::Extrude{doc::FeatureId{7}, 5, doc::Extent::OneSide, 0, {}}));
+  part.features.push_back(surface(6, op::Stitch{0.01, doc::BooleanOp::Union, {}}));
+  const PartEvaluation e = run(part);
+  ASSERT_EQ(failure_of(e, 6), nullptr) << failure_of(e, 6)->text;
+  ASSERT_EQ(e.bodies.size(), 1u);
+  EXPECT_NEAR(kernel_occt::measure_volume(e.model->shape).volume, 1000, 1e-3);
+  ASSERT_TRUE(e.surfaces);
+  EXPECT_EQ(names(e.surfaces).size(), 1u);  // the far sheet stays a sheet
+}
+
+TEST(SurfaceFeature, UnstitchTurnsTheSolidIntoSheets) {
+  doc::Part part = plate();
+  part.features.push_back(surface(3, op::Unstitch{}));
+  const PartEvaluation e = run(part);
+  ASSERT_EQ(failure_of(e, 3), nullptr) << failure_of(e, 3)->text;
+  EXPECT_TRUE(e.bodies.empty());
+  ASSERT_TRUE(e.surfaces);
+  EXPECT_EQ(names(e.surfaces).size(), 6u);
+  EXPECT_NE(std::find(names(e.surfaces).begin(), names(e.surfaces).end(), "F2/end"), names(e.surfaces).end());
+}
+
+}  // namespace
+}  // namespace vx::features
