@@ -42,15 +42,6 @@ Outcome<std::vector<PathCurve3d>> edge_path(const SharedBody& snapshot, const st
   return chain_path_curves(std::move(curves));
 }
 
-std::optional<Point3> polyline_end_direction(const std::vector<Point3>& points, bool at_start) {
-  if (points.size() < 2) return std::nullopt;
-  const std::size_t n = points.size();
-  const Point3 d = at_start ? points[0] - points[1] : points[n - 1] - points[n - 2];
-  const Point3 u = normalize_or_zero(d);
-  if (is_zero(u)) return std::nullopt;
-  return u;
-}
-
 std::vector<Point3> sweep_path_polyline(const SweepPath& path) {
   if (!path.plane) return path_polyline_3d(path.space);
   std::vector<Point3> out;

@@ -23,10 +23,6 @@ struct SweepPath {
   std::optional<ProfileChain> plane;  // sketch curves on their plane
 };
 
-// The outward unit direction at the start (p0 − p1) or at the end (pn − pn−1); none for fewer than two
-// points or a zero direction.
-std::optional<Point3> polyline_end_direction(const std::vector<Point3>& points, bool at_start);
-
 // The model-space polyline of the path, joints closer than 1e-6 merged.
 std::vector<Point3> sweep_path_polyline(const SweepPath& path);
 

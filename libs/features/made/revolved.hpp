@@ -14,9 +14,6 @@ namespace vx::features {
 // One straight curve per edge i -> i + 1 (the last back to the first), named prefix then i; edges not
 // longer than 1e-9 are left out with their number.
 std::vector<NamedCurve> named_polygon_segments(const std::vector<Point2>& polygon, std::string_view prefix);
-inline std::vector<NamedCurve> polygon_sides(const std::vector<Point2>& polygon, std::string_view prefix) {
-  return named_polygon_segments(polygon, prefix);
-}
 
 // The radial direction of the half-plane through an axis: unit(axis × X), or unit(axis × Y) when the
 // axis is near X.

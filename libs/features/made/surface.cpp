@@ -11,6 +11,8 @@
 #include "features/made/loft.hpp"
 #include "features/made/loft_geometry.hpp"
 #include "features/made/paths.hpp"
+#include "features/modify/body_transform.hpp"
+#include "features/modify/transforms.hpp"
 #include "features/regions.hpp"
 #include "features/target.hpp"
 #include "kernel-occt/adapter_surfaces.hpp"
@@ -444,19 +446,15 @@ struct Surfaces {
       if (!named) return std::unexpected(std::move(named.error()));
       source = share(std::move(*named));
     }
-    const Point3 n = plane->normal, o = plane->origin;
-    const double k = 2 * dot(n, o);
-    const std::vector<double> matrix{1 - 2 * n.x * n.x, -2 * n.x * n.y,    -2 * n.x * n.z,    k * n.x,
-                                     -2 * n.y * n.x,    1 - 2 * n.y * n.y, -2 * n.y * n.z,    k * n.y,
-                                     -2 * n.z * n.x,    -2 * n.z * n.y,    1 - 2 * n.z * n.z, k * n.z};
-    auto mirrored = kernel_occt::transform_shape(source->shape, matrix);
-    if (!mirrored) return failure(mirrored.error());
+    const auto reflection = mirror_transform(plane->frame.origin, plane->frame.x_axis, plane->frame.y_axis);
+    auto mirrored = transform_body(*source, reflection, "", false);
+    if (!mirrored) return std::unexpected(std::move(mirrored.error()));
     std::vector<std::string> names;
-    for (const std::string& name : source->topology.names)
+    for (const std::string& name : source->topology.names) {
       names.push_back(fmt::format("{}/mirror({})", feature_tag(id), name));
-    auto copy = body_with_names(std::move(*mirrored), std::move(names));
-    if (!copy) return std::unexpected(std::move(copy.error()));
-    auto joined = join_owned_body(sheets, std::move(*copy));
+    }
+    mirrored->topology.names = std::move(names);
+    auto joined = join_owned_body(sheets, std::move(*mirrored));
     if (!joined) return std::unexpected(std::move(joined.error()));
     return SurfaceResult{target, std::move(*joined)};
   }

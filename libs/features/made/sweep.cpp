@@ -5,6 +5,7 @@
 #include "features/combine.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/made/paths.hpp"
+#include "features/modify/transforms.hpp"
 #include "features/regions.hpp"
 #include "kernel-occt/adapter_local_ops.hpp"
 #include "kernel-occt/adapter_sweeps.hpp"
