@@ -99,6 +99,8 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string utf8_text(std::string_view bytes) { return lossy_utf8(bytes); }
+
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
 
 std::optional<std::filesystem::path> recents_path() {

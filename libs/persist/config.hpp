@@ -14,6 +14,9 @@ std::optional<std::filesystem::path> config_dir();
 
 bool is_valid_utf8(std::string_view text);
 
+// Bytes as UTF-8 text: every sequence that is not valid UTF-8 becomes U+FFFD.
+std::string utf8_text(std::string_view bytes);
+
 // A path as UTF-8 text; bytes that are not valid UTF-8 become U+FFFD.
 std::string path_text(const std::filesystem::path& path);
 

@@ -1,0 +1,50 @@
+#include "app/documents/file_menu.hpp"
+
+namespace vx::app {
+
+std::vector<FileMenuRow> file_menu_rows(std::span<const std::string> recent_files) {
+  using E = FileMenuEntry;
+  std::vector<FileMenuRow> rows{
+      {E::New, {"Nouveau", "New"}, "Ctrl N", "file-plus", {}, {}},
+      {E::Open, {"Ouvrir...", "Open..."}, "Ctrl O", "folder-open", {}, {}},
+      {E::Save, {"Enregistrer", "Save"}, "Ctrl S", "save", {}, {}},
+      {E::SaveAs, {"Enregistrer sous...", "Save as..."}, "Ctrl Maj S", "save", {}, {}},
+      {E::DemoPart, {"Piece de demonstration", "Demo part"}, "", "box", {}, {}},
+      {E::Import, {"Importer...", "Import..."}, "", "download", i18n::TextPair::same("STEP \xC2\xB7 IGES \xC2\xB7 STL"), {}},
+      {E::Export, {"Exporter...", "Export..."}, "", "upload", {}, {}},
+      {E::ExportFusion, {"Exporter vers Fusion 360 (script)...", "Export to Fusion 360 (script)..."}, "", "file-code", {}, {}},
+      {E::ExportSolidWorks, {"Exporter vers SolidWorks (macro)...", "Export to SolidWorks (macro)..."}, "", "file-code", {}, {}},
+      {E::CheckUpdates, {"Rechercher une mise a jour...", "Check for updates..."}, "", "refresh-cw", {}, {}},
+  };
+  for (const std::string& path : recent_files) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    rows.push_back({E::Recent, i18n::TextPair::same(name), "", "file-text", i18n::TextPair::same(path), path});
+  }
+  return rows;
+}
+
+ExportMenuChoice export_menu_choice(bool drawing_mode, bool assembly_mode, bool part_has_solid,
+                                    ExportFormat remembered) {
+  if (drawing_mode) return {ExportMenuAction::DrawingExport, ExportFormat::StepAp214};
+  if (assembly_mode)
+    return {ExportMenuAction::ExportPanel, remembered == ExportFormat::Stl ? ExportFormat::StepAp214 : remembered};
+  if (part_has_solid) return {ExportMenuAction::ExportPanel, remembered};
+  return {ExportMenuAction::NoSolid, remembered};
+}
+
+i18n::TextPair no_solid_to_export_text() { return {"Aucun solide a exporter", "No solid to export"}; }
+
+FileMenuRowLayout file_menu_row_layout(float left, float top, float width, bool has_hint) {
+  FileMenuRowLayout out;
+  out.row = {left, top, width, 52};
+  out.center_y = top + 26;
+  out.icon = {left + 26 - 11, out.center_y - 11, 22, 22};
+  out.title_x = left + 52;
+  if (has_hint) out.hint_right = left + width - 12;
+  return out;
+}
+
+std::size_t file_menu_palette(std::size_t palette_index) { return palette_index <= 4 ? palette_index : 0; }
+
+}  // namespace vx::app

@@ -1,0 +1,53 @@
+#pragma once
+// Importing a STEP, IGES or STL file into a document: one new part per body of the file (an Import
+// feature that reads that body again, and a 3D sketch of its free curves), and the file's assembly
+// structure as new assemblies placing those parts. Works on a copy; the caller installs the result.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc-model/document/document.hpp"
+#include "kernel-occt/import_cache.hpp"
+
+namespace vx::app {
+
+struct ImportOutcome {
+  std::optional<doc::Index> assembly;  // the assembly to show; none: the part of the first body
+  doc::Document document;
+};
+
+// "format non reconnu (STEP, IGES ou STL)" for another extension, the reader's text for an unreadable
+// file, "fichier sans piece" for a file without bodies. The file is noted as imported, so that a save of
+// the document may embed it.
+std::expected<ImportOutcome, std::string> import_cad_file(const doc::Document& document,
+                                                          const std::filesystem::path& path,
+                                                          const doc::ImportOptions& options);
+
+// The same from what the reader found in the file.
+std::expected<ImportOutcome, std::string> import_model_items(const doc::Document& document,
+                                                             const std::filesystem::path& path, doc::FileFormat format,
+                                                             const doc::ImportOptions& options,
+                                                             const kernel_occt::ImportSummary& file);
+
+doc::FeatureKind import_feature_kind(const std::string& path, doc::FileFormat format, std::optional<doc::Index> item,
+                                     double tolerance, bool heal, doc::BooleanOp op);
+
+// `wanted`, or "{} ({})" with the smallest number from 2 that no name takes.
+std::string unique_name(std::span<const std::string> names, std::string_view wanted);
+
+// One part exactly as a new document has it, nothing else.
+bool is_untouched_document(const doc::Document& document);
+
+// Translation from the fourth column, rotation quaternion (x, y, z, w) from the 3x3 block, normalised.
+doc::Transform transform_from_matrix(const std::array<double, 12>& placement);
+
+// The free curves of a body as a 3D sketch: lines, circles, arcs and splines through merged points.
+doc::Sketch3dFeature sketch_of_curves(std::span<const kernel_occt::SummaryEdge> curves);
+
+}  // namespace vx::app

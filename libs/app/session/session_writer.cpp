@@ -1,0 +1,86 @@
+#include "app/session/session_writer.hpp"
+
+#include "app/session/pending_saves.hpp"
+#include "app/session/session_file.hpp"
+#include "jobs/thread.hpp"
+#include "persist/atomic_write.hpp"
+#include "persist/config.hpp"
+#include "persist/document_io.hpp"
+
+namespace vx::app {
+namespace {
+
+constexpr unsigned kPrivateFile = 0600;
+
+bool is_autosave_name(std::string_view name) {
+  return name.size() >= 4 && name.starts_with("doc-") && name.ends_with(".vxtl");
+}
+
+void write_snapshot(const save_message::DocumentSnapshot& snapshot) {
+  auto bytes = persist::write_document(snapshot.document, snapshot.journal, persist::kAutosave, std::nullopt);
+  if (!bytes) return;  // the previous copy stays
+  (void)persist::write_file_atomically(bytes->text, snapshot.path, kPrivateFile);
+}
+
+void write_session_text(const save_message::SessionText& session) {
+  if (!persist::write_file_atomically(session.text, session.path, kPrivateFile)) return;
+  // Only a session file that reached the disk may retire the copies it no longer names.
+  std::error_code ec;
+  std::filesystem::directory_iterator it(session.path.parent_path(), ec);
+  if (ec) return;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    const std::filesystem::path entry = it->path();
+    if (!is_autosave_name(persist::path_text(entry.filename()))) continue;
+    bool kept = false;
+    for (const auto& keep : session.keep) kept = kept || keep == entry;
+    if (!kept) {
+      std::error_code ignored;
+      std::filesystem::remove(entry, ignored);
+    }
+  }
+}
+
+}  // namespace
+
+void run_session_writer(jobs::Receiver<SaveMessage> receiver) {
+  for (;;) {
+    auto first = receiver.recv();
+    if (!first) return;
+    std::vector<SaveMessage> batch;
+    batch.push_back(std::move(*first));
+    while (auto more = receiver.try_recv()) batch.push_back(std::move(*more));
+    const save_message::SessionText* session = nullptr;
+    for (const SaveMessage& message : batch) {
+      if (const auto* snapshot = std::get_if<save_message::DocumentSnapshot>(&message)) {
+        write_snapshot(*snapshot);
+      } else {
+        session = &std::get<save_message::SessionText>(message);
+      }
+    }
+    if (session) write_session_text(*session);
+    pending_saves.fetch_sub(batch.size());
+  }
+}
+
+std::optional<jobs::Sender<SaveMessage>> start_session_writer() {
+  auto [sender, receiver] = jobs::make_channel<SaveMessage>();
+  auto started = jobs::spawn_thread(kSessionWriterThread, [receiver = std::move(receiver)]() mutable {
+    run_session_writer(std::move(receiver));
+  });
+  if (!started) return std::nullopt;
+  return std::move(sender);
+}
+
+bool send_save(const jobs::Sender<SaveMessage>& sender, SaveMessage message) {
+  pending_saves.fetch_add(1);
+  if (sender.send(std::move(message))) return true;
+  pending_saves.fetch_sub(1);
+  return false;
+}
+
+std::filesystem::path autosave_path(const std::filesystem::path& folder, std::uint64_t key) {
+  return recovery_file_path(folder, key);
+}
+
+}  // namespace vx::app

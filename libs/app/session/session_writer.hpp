@@ -1,0 +1,47 @@
+#pragma once
+// The session writer thread "vextrel-session": every disk write of the session (the autosave copies of
+// documents with unsaved changes, then session.json) happens here, so the UI thread only copies and
+// sends. Files are private to the user (0600) and land by temporary file and rename.
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "jobs/channel.hpp"
+
+namespace vx::app {
+
+namespace save_message {
+// One document's autosave copy: the copies it writes, the journal already cut to what it keeps.
+struct DocumentSnapshot {
+  std::filesystem::path path;
+  doc::Document document;
+  doc::Journal journal;
+};
+// session.json: its text, and the autosave copies it refers to (every other doc-*.vxtl beside it goes).
+struct SessionText {
+  std::vector<std::filesystem::path> keep;
+  std::filesystem::path path;
+  std::string text;
+};
+}  // namespace save_message
+using SaveMessage = std::variant<save_message::DocumentSnapshot, save_message::SessionText>;
+
+inline constexpr std::string_view kSessionWriterThread = "vextrel-session";
+
+// The thread's body: batches of waiting messages, documents first, the newest session text last and
+// only then the clean-up; returns once every sender is gone and the queue is empty.
+void run_session_writer(jobs::Receiver<SaveMessage> receiver);
+
+// Starts the thread; none when it cannot start.
+std::optional<jobs::Sender<SaveMessage>> start_session_writer();
+
+// Counts the message in pending_saves, and back out when the thread is gone.
+bool send_save(const jobs::Sender<SaveMessage>& sender, SaveMessage message);
+
+// FOLDER/doc-{key}.vxtl.
+std::filesystem::path autosave_path(const std::filesystem::path& folder, std::uint64_t key);
+
+}  // namespace vx::app

@@ -1,0 +1,170 @@
+#include "app/documents/model_import.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/documents/model_export.hpp"
+#include "doc-model/edits/model_helpers.hpp"
+#include "features/evaluate.hpp"
+#include "kernel-occt/adapter.hpp"
+#include "kernel-occt/measurement.hpp"
+#include "persist/embedded_files.hpp"
+#include "testing/temp_folder.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace fs = std::filesystem;
+using kernel_occt::ImportedInstance;
+using kernel_occt::ImportSummary;
+using kernel_occt::SummaryBody;
+using kernel_occt::SummaryEdge;
+using vx::testing::TempFolder;
+
+constexpr std::array<double, 12> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+const doc::ImportOptions kOptions{true, 1e-5};
+
+SummaryBody solid(std::string name) { return {std::nullopt, std::move(name), {}, true}; }
+
+ImportOutcome import(const doc::Document& d, const ImportSummary& file, const char* path = "/m/bracket.step") {
+  auto r = import_model_items(d, path, doc::FileFormat::Step, kOptions, file);
+  EXPECT_TRUE(r) << (r ? "" : r.error());
+  return r ? std::move(*r) : ImportOutcome{};
+}
+
+const doc::ImportFeature& import_of(const doc::Feature& f) { return std::get<doc::feature_kind::Import>(f.kind).value; }
+
+TEST(ModelImport, PartsReplaceAnUntouchedDocumentAndTakeFreeNames) {
+  ImportSummary file;
+  file.bodies = {solid("Bolt"), solid("Bolt"), solid("  ")};
+  doc::Document touched = doc::new_document();
+  touched.parts[0].name = "Bolt";
+  touched.parts[0].next_id = 2;  // it has had a feature
+  const ImportOutcome out = import(touched, file);
+  ASSERT_EQ(out.document.parts.size(), 4u);
+  EXPECT_EQ(out.document.parts[1].name, "Bolt (2)");
+  EXPECT_EQ(out.document.parts[2].name, "Bolt (3)");
+  EXPECT_EQ(out.document.parts[3].name, "bracket3");
+  EXPECT_EQ(out.document.active, 1u);
+  const doc::Feature& f = out.document.parts[3].features.at(0);
+  EXPECT_EQ(f.id, doc::FeatureId{1});
+  EXPECT_EQ(out.document.parts[3].next_id, 2u);
+  EXPECT_EQ(import_of(f), (doc::ImportFeature{"/m/bracket.step", doc::FileFormat::Step, 2, {true, 1e-5}, doc::BooleanOp::Union}));
+  ASSERT_TRUE(out.assembly);  // three free bodies: an assembly named after the file holds them
+  const doc::Assembly& top = out.document.assemblies.at(*out.assembly);
+  EXPECT_EQ(top.name, "bracket");
+  ASSERT_EQ(top.components.size(), 3u);
+  EXPECT_TRUE(top.components[0].grounded);
+  EXPECT_FALSE(top.components[1].grounded);
+
+  ImportSummary stl;
+  stl.bodies = {solid("")};
+  const ImportOutcome single = import(doc::new_document(), stl, "/m/Part.STL");
+  ASSERT_EQ(single.document.parts.size(), 1u);
+  EXPECT_EQ(single.document.parts[0].name, "Part1");
+  EXPECT_FALSE(single.assembly);
+  EXPECT_TRUE(single.document.assemblies.empty());
+  EXPECT_EQ(single.document.parts[0].features.size(), 1u);
+  EXPECT_TRUE(is_untouched_document(doc::new_document()));
+  EXPECT_FALSE(is_untouched_document(touched));
+}
+
+TEST(ModelImport, StructureBecomesAssembliesOfPlacedComponents) {
+  ImportSummary file;
+  file.bodies = {solid("Arm")};
+  file.instances = {ImportedInstance{std::nullopt, std::nullopt, "Robot", kIdentity},
+                    ImportedInstance{0, 0, "Arm:1", {1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0}},
+                    ImportedInstance{0, 0, "Arm:2", {0, -1, 0, 0, 1, 0, 0, 5, 0, 0, 1, 0}},
+                    ImportedInstance{0, 7, "Ghost", kIdentity}};
+  const ImportOutcome out = import(doc::new_document(), file);
+  ASSERT_EQ(out.document.parts.size(), 1u);
+  ASSERT_EQ(out.assembly, 0u);
+  const doc::Assembly& robot = out.document.assemblies[0];
+  EXPECT_EQ(robot.name, "Robot");
+  ASSERT_EQ(robot.components.size(), 2u);
+  EXPECT_EQ(robot.components[0].name, "Arm:1");
+  EXPECT_EQ(robot.components[1].name, "Arm:2");
+  EXPECT_EQ(robot.components[1].id, doc::ComponentId{2});
+  EXPECT_EQ(robot.components[0].transform.translation, (doc::Vec3{10, 0, 0}));
+  const auto q = robot.components[1].transform.rotation;  // a quarter turn about z
+  EXPECT_NEAR(q[2], std::sqrt(0.5), 1e-12);
+  EXPECT_NEAR(q[3], std::sqrt(0.5), 1e-12);
+
+  ImportSummary nothing;
+  EXPECT_EQ(import_model_items(doc::new_document(), "/m/x.step", doc::FileFormat::Step, kOptions, nothing).error(),
+            "fichier sans piece");
+  EXPECT_EQ(unique_name(std::vector<std::string>{"A", "A (2)"}, "A"), "A (3)");
+}
+
+SummaryEdge edge(std::uint8_t kind, std::vector<kernel_traits::Point3> points, bool closed = false) {
+  return {std::move(points), kind, closed};
+}
+
+TEST(ModelImport, WireBodiesBecomeThreeDimensionalSketches) {
+  std::vector<kernel_traits::Point3> spline;
+  for (int i = 0; i < 20; ++i) spline.push_back({double(i), 0.5 * i, 0});
+  SummaryBody wire{std::array<double, 3>{1, 0, 0}, "Wire", {}, false};
+  wire.free_edges = {edge(2, spline), edge(0, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}),
+                     edge(0, {{1, 1, 1}, {1, 1, 1.0000000001}}), edge(1, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {1, -1, 0}}, true)};
+  ImportSummary file;
+  file.bodies = {wire};
+  const ImportOutcome out = import(doc::new_document(), file);
+  const doc::Part& part = out.document.parts.at(0);
+  ASSERT_EQ(part.features.size(), 1u);
+  ASSERT_TRUE(part.color);
+  const auto& sketch = std::get<doc::feature_kind::Sketch3d>(part.features[0].kind).value;
+  ASSERT_EQ(sketch.curves.size(), 3u);  // the line whose ends merged is dropped
+  std::vector<double> xs;
+  for (doc::Index i : sketch.curves[0].points) xs.push_back(sketch.points[i].position[0]);
+  EXPECT_EQ(xs, (std::vector<double>{0, 2, 4, 7, 9, 11, 14, 16, 19}));
+  EXPECT_EQ(sketch.curves[1].kind, doc::Curve3dKind::Line);
+  EXPECT_EQ(sketch.points[sketch.curves[1].points[0]].position, (doc::Vec3{0, 0, 0}));
+  EXPECT_EQ(sketch.curves[1].points[0], sketch.curves[0].points[0]);  // merged with the spline's start
+  EXPECT_EQ(sketch.curves[2].kind, doc::Curve3dKind::Circle);
+  EXPECT_EQ(sketch.curves[2].points.size(), 3u);
+}
+
+TEST(ModelImport, TheDemoPartsStepComesBackAsAPartOfTheSameVolume) {
+  TempFolder dir;
+  auto block = kernel_occt::make_primitive(kernel_occt::primitive::Box{30, 20, 10}, {0, 0, 0});
+  auto pin = kernel_occt::make_primitive(kernel_occt::primitive::Cylinder{4, 40}, {0, 0, 0});
+  auto cut = kernel_occt::boolean_op(*block, *pin, kernel_occt::BooleanOp::Difference);
+  ASSERT_TRUE(cut);
+  const auto model = features::share(features::BodyData{{}, std::move(cut->shape)});
+  doc::Document demo = doc::new_document();
+  demo.parts[0].name = "bracket";
+  const fs::path path = dir.path() / "bracket.step";
+  ASSERT_TRUE(export_part_file(demo, 0, model, path, ExportFormat::StepAp214, {}));
+
+  auto imported = import_cad_file(doc::new_document(), path, kOptions);
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_FALSE(imported->assembly);
+  ASSERT_EQ(imported->document.parts.size(), 1u);
+  EXPECT_EQ(imported->document.parts[0].name, "bracket");
+  EXPECT_TRUE(persist::is_noted_import(path.string()));
+  features::EvaluationCache cache;
+  const auto evaluation = features::evaluate_part(cache, imported->document.parts[0], {});
+  ASSERT_TRUE(evaluation.model);
+  EXPECT_NEAR(kernel_occt::measure_volume(evaluation.model->shape).volume, 6000.0 - M_PI * 160.0, 1.0);
+
+  EXPECT_EQ(import_cad_file(doc::new_document(), dir.path() / "part.obj", kOptions).error(),
+            "format non reconnu (STEP, IGES ou STL)");
+  EXPECT_FALSE(import_cad_file(doc::new_document(), dir.path() / "missing.step", kOptions));
+}
+
+TEST(ModelImport, QuaternionsFromEveryBranch) {
+  const std::array<std::array<double, 12>, 4> turns{{
+      {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0},   // half turn about x
+      {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0},   // half turn about y
+      {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0},   // half turn about z
+      {1, 0, 0, 4, 0, 1, 0, 5, 0, 0, 1, 6},     // none
+  }};
+  const std::array<std::array<double, 4>, 4> quaternions{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+  for (std::size_t i = 0; i < turns.size(); ++i) {
+    const doc::Transform t = transform_from_matrix(turns[i]);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(std::abs(t.rotation[k]), quaternions[i][k], 1e-12) << i << " " << k;
+  }
+  EXPECT_EQ(transform_from_matrix(turns[3]).translation, (doc::Vec3{4, 5, 6}));
+}
+
+}  // namespace
+}  // namespace vx::app
