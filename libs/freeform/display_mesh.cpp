@@ -45,7 +45,7 @@ CageDisplayMesh build_smooth_display_mesh(const SmoothMesh& smooth) {
   };
   std::vector<Census> census;
   census.reserve(2 * nq + 4);
-  EdgeTable table(4 * nq);
+  EdgeTable table(2 * nq + 4);  // a closed quad mesh has two edges per quad
   for (std::size_t i = 0; i < nq; ++i) {
     const std::uint32_t f = smooth.face_source[i];
     for (std::size_t k = 0; k < 4; ++k) {

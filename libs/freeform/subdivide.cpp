@@ -20,13 +20,29 @@ struct Adjacency {
   std::vector<std::uint32_t> first_face, second_face;  // the first two entries (none when missing)
   std::vector<std::uint32_t> vertex_edge_start;        // per vertex, into vertex_edge_list (creation order)
   std::vector<std::uint32_t> vertex_edge_list;
-  std::vector<std::uint8_t> sharp;  // per edge
+  std::vector<std::uint8_t> creased;  // per edge: its key is in the crease set
+  std::vector<std::uint8_t> sharp;    // per edge
 };
+
+// Edges per vertex in edge order, and the sharp flags, once edges, counts and creased flags are known.
+void finish(Adjacency& a, std::size_t nv) {
+  a.vertex_edge_start.assign(nv + 1, 0);
+  for (const EdgeKey& k : a.edges) ++a.vertex_edge_start[k.lo + 1], ++a.vertex_edge_start[k.hi + 1];
+  for (std::size_t v = 0; v < nv; ++v) a.vertex_edge_start[v + 1] += a.vertex_edge_start[v];
+  a.vertex_edge_list.resize(a.vertex_edge_start[nv]);
+  std::vector<std::uint32_t> fill(a.vertex_edge_start.begin(), a.vertex_edge_start.end() - 1);
+  for (std::uint32_t e = 0; e < a.edges.size(); ++e) {
+    a.vertex_edge_list[fill[a.edges[e].lo]++] = e;
+    a.vertex_edge_list[fill[a.edges[e].hi]++] = e;
+  }
+  a.sharp.resize(a.edges.size());
+  for (std::size_t e = 0; e < a.edges.size(); ++e) a.sharp[e] = is_sharp_edge(a.face_count[e], a.creased[e]) ? 1 : 0;
+}
 
 Adjacency derive(const SubdivisionMesh& m) {
   Adjacency a;
   const std::size_t corners = m.face_vertices.size();
-  EdgeTable table(corners);
+  EdgeTable table(corners / 2 + 4);
   a.corner_edge.resize(corners);
   a.edges.reserve(corners / 2 + 4);
   for (std::size_t f = 0; f < m.face_count(); ++f) {
@@ -48,22 +64,80 @@ Adjacency derive(const SubdivisionMesh& m) {
       if (c == 1) a.second_face[id] = static_cast<std::uint32_t>(f);
     }
   }
-  const std::size_t nv = m.vertices.size();
-  a.vertex_edge_start.assign(nv + 1, 0);
-  for (const EdgeKey& k : a.edges) ++a.vertex_edge_start[k.lo + 1], ++a.vertex_edge_start[k.hi + 1];
-  for (std::size_t v = 0; v < nv; ++v) a.vertex_edge_start[v + 1] += a.vertex_edge_start[v];
-  a.vertex_edge_list.resize(a.vertex_edge_start[nv]);
-  std::vector<std::uint32_t> fill(a.vertex_edge_start.begin(), a.vertex_edge_start.end() - 1);
-  for (std::uint32_t e = 0; e < a.edges.size(); ++e) {
-    a.vertex_edge_list[fill[a.edges[e].lo]++] = e;
-    a.vertex_edge_list[fill[a.edges[e].hi]++] = e;
-  }
-  a.sharp.resize(a.edges.size());
-  for (std::size_t e = 0; e < a.edges.size(); ++e) {
-    const bool creased = !m.creases.empty() && std::binary_search(m.creases.begin(), m.creases.end(), a.edges[e]);
-    a.sharp[e] = is_sharp_edge(a.face_count[e], creased) ? 1 : 0;
-  }
+  a.creased.resize(a.edges.size());
+  if (!m.creases.empty())
+    for (std::size_t e = 0; e < a.edges.size(); ++e)
+      a.creased[e] = std::binary_search(m.creases.begin(), m.creases.end(), a.edges[e]) ? 1 : 0;
+  finish(a, m.vertices.size());
   return a;
+}
+
+// Whether the refined mesh's adjacency can be read off the parent's: no face runs over one edge twice
+// and no edge joins a vertex to itself (then every child edge is one half of a parent edge or one
+// inner edge of a parent face, and nothing needs looking up).
+bool plain_faces(const SubdivisionMesh& m, const Adjacency& a) {
+  std::vector<std::uint32_t> last(a.edges.size(), none);
+  for (std::size_t f = 0; f < m.face_count(); ++f) {
+    const std::uint32_t s = m.face_start[f], e = m.face_start[f + 1];
+    if (e - s < 3) return false;
+    for (std::uint32_t k = s; k < e; ++k) {
+      const std::uint32_t edge = a.corner_edge[k];
+      if (a.edges[edge].lo == a.edges[edge].hi || last[edge] == f) return false;
+      last[edge] = static_cast<std::uint32_t>(f);
+    }
+  }
+  return true;
+}
+
+// The adjacency of the refined mesh from the parent's, edges numbered in the same order of first
+// appearance as `derive` numbers them.
+Adjacency child_adjacency(const SubdivisionMesh& m, const Adjacency& a) {
+  const std::size_t nv = m.vertices.size(), ne = a.edges.size();
+  Adjacency c;
+  const std::size_t corners = m.face_vertices.size();
+  c.corner_edge.resize(4 * corners);
+  c.edges.reserve(2 * ne + corners);
+  c.face_count.reserve(2 * ne + corners);
+  c.first_face.reserve(2 * ne + corners);
+  c.second_face.reserve(2 * ne + corners);
+  c.creased.reserve(2 * ne + corners);
+  std::vector<std::uint32_t> lo_half(ne, none), hi_half(ne, none), inner;
+  const auto add = [&](EdgeKey key, std::uint8_t creased) {
+    c.edges.push_back(key);
+    c.face_count.push_back(0);
+    c.first_face.push_back(none);
+    c.second_face.push_back(none);
+    c.creased.push_back(creased);
+    return static_cast<std::uint32_t>(c.edges.size() - 1);
+  };
+  for (std::size_t f = 0; f < m.face_count(); ++f) {
+    const std::uint32_t s = m.face_start[f], n = m.face_start[f + 1] - s;
+    inner.assign(n, none);
+    const auto fp = static_cast<std::uint32_t>(nv + ne + f);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint32_t q = s + i, v = m.face_vertices[s + i];
+      const std::uint32_t here = a.corner_edge[s + i], before = a.corner_edge[s + (i + n - 1) % n];
+      const auto half = [&](std::uint32_t pe) -> std::uint32_t {
+        std::uint32_t& id = a.edges[pe].lo == v ? lo_half[pe] : hi_half[pe];
+        if (id == none) id = add(EdgeKey::of(v, static_cast<std::uint32_t>(nv + pe)), a.creased[pe]);
+        return id;
+      };
+      const auto across = [&](std::uint32_t k, std::uint32_t pe) -> std::uint32_t {
+        if (inner[k] == none) inner[k] = add(EdgeKey::of(static_cast<std::uint32_t>(nv + pe), fp), 0);
+        return inner[k];
+      };
+      const std::uint32_t sides[4] = {half(here), across(i, here), across((i + n - 1) % n, before), half(before)};
+      for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::uint32_t id = sides[k];
+        c.corner_edge[4 * q + k] = id;
+        const std::uint32_t seen = c.face_count[id]++;
+        if (seen == 0) c.first_face[id] = q;
+        if (seen == 1) c.second_face[id] = q;
+      }
+    }
+  }
+  finish(c, nv + ne + m.face_count());
+  return c;
 }
 
 std::uint32_t far_end(const EdgeKey& k, std::uint32_t v) { return k.lo == v ? k.hi : k.lo; }
@@ -116,8 +190,10 @@ SubdivisionMesh subdivision_mesh_of(const Cage& cage) {
   return m;
 }
 
-RefinedMesh subdivision_step(const SubdivisionMesh& m) {
-  const Adjacency a = derive(m);
+namespace {
+
+// One refinement on the parent's adjacency; the refined mesh's adjacency goes to `child` when asked.
+RefinedMesh refine(const SubdivisionMesh& m, const Adjacency& a, Adjacency* child) {
   const std::size_t nv = m.vertices.size(), ne = a.edges.size(), nf = m.face_count();
   RefinedMesh out;
   SubdivisionMesh& r = out.mesh;
@@ -201,11 +277,11 @@ RefinedMesh subdivision_step(const SubdivisionMesh& m) {
   std::sort(r.creases.begin(), r.creases.end());
   r.creases.erase(std::unique(r.creases.begin(), r.creases.end()), r.creases.end());
   r.corners = m.corners;
+  if (child) *child = plain_faces(m, a) ? child_adjacency(m, a) : derive(r);
   return out;
 }
 
-std::vector<Vec3> limit_positions(const SubdivisionMesh& m) {
-  const Adjacency a = derive(m);
+std::vector<Vec3> limit_from(const SubdivisionMesh& m, const Adjacency& a) {
   const std::size_t nv = m.vertices.size();
   std::vector<std::uint32_t> face_entries(nv, 0);
   std::vector<std::uint8_t> all_quads(nv, 1);
@@ -248,13 +324,22 @@ std::vector<Vec3> limit_positions(const SubdivisionMesh& m) {
   return out;
 }
 
+}  // namespace
+
+RefinedMesh subdivision_step(const SubdivisionMesh& mesh) { return refine(mesh, derive(mesh), nullptr); }
+
+std::vector<Vec3> limit_positions(const SubdivisionMesh& mesh) { return limit_from(mesh, derive(mesh)); }
+
 SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
   std::uint32_t remaining = std::clamp<std::uint32_t>(levels, 1, max_subdivision_levels);
   SubdivisionMesh mesh = subdivision_mesh_of(cage);
+  Adjacency adjacency = derive(mesh);
   std::vector<std::uint32_t> face_source, patch;
   const bool all_quads = std::all_of(cage.faces.begin(), cage.faces.end(), [](const auto& f) { return f.size() == 4; });
   if (!all_quads) {
-    RefinedMesh step = subdivision_step(mesh);
+    Adjacency next;
+    RefinedMesh step = refine(mesh, adjacency, &next);
+    adjacency = std::move(next);
     face_source.resize(step.parents.size());
     patch.resize(step.parents.size());
     for (std::size_t q = 0; q < step.parents.size(); ++q) {
@@ -274,7 +359,9 @@ SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
       patch.size(), std::array<GridCorner, 4>{GridCorner{0, 0}, GridCorner{1, 0}, GridCorner{1, 1}, GridCorner{0, 1}});
   out.resolution = 1;
   for (; remaining > 0; --remaining) {
-    RefinedMesh step = subdivision_step(mesh);
+    Adjacency next;
+    RefinedMesh step = refine(mesh, adjacency, &next);
+    adjacency = std::move(next);
     std::vector<std::uint32_t> fs(step.parents.size()), pt(step.parents.size());
     std::vector<std::array<GridCorner, 4>> pc(step.parents.size());
     for (std::size_t q = 0; q < step.parents.size(); ++q) {
@@ -295,7 +382,7 @@ SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
     mesh = std::move(step.mesh);
     out.resolution *= 2;
   }
-  out.positions = limit_positions(mesh);
+  out.positions = limit_from(mesh, adjacency);
   out.quads.resize(mesh.face_count());
   for (std::size_t q = 0; q < out.quads.size(); ++q)
     for (std::size_t k = 0; k < 4; ++k) out.quads[q][k] = mesh.face_vertices[mesh.face_start[q] + k];
@@ -307,8 +394,10 @@ SmoothMesh subdivide_cage(const Cage& cage, std::uint32_t levels) {
 }
 
 std::vector<Vec3> subdivide_cage_once(const Cage& cage) {
-  const RefinedMesh step = subdivision_step(subdivision_mesh_of(cage));
-  std::vector<Vec3> limit = limit_positions(step.mesh);
+  const SubdivisionMesh mesh = subdivision_mesh_of(cage);
+  Adjacency next;
+  const RefinedMesh step = refine(mesh, derive(mesh), &next);
+  std::vector<Vec3> limit = limit_from(step.mesh, next);
   limit.resize(cage.vertices.size());
   return limit;
 }

@@ -152,6 +152,28 @@ TEST(Subdivision, FlatOpenQuadAndLooseVertex) {
   EXPECT_EQ(subdivide_cage_once(q)[4], q.vertices[4]);
 }
 
+// subdivide_cage carries each level's adjacency over to the next; the steps one by one, each deriving
+// its adjacency afresh, must give the same mesh bit for bit.
+TEST(Subdivision, ChainedStepsAgreeWithTheWholeRun) {
+  Cage creased = test::cube();
+  creased.creases = {{0, 1}, {1, 3}, {3, 2}};
+  Cage open = test::grid(3, 2);
+  open.vertices.push_back({1.5, 3, 1});
+  open.faces.push_back({8, 9, 10, 11, 12});  // a pentagon on the top border
+  Cage repeated = test::grid(2, 1);
+  repeated.faces.push_back({2, 5, 2, 1});  // a face running over one edge twice
+  for (const Cage& c : {test::cube(), creased, open, test::torus(5, 4), repeated}) {
+    SubdivisionMesh m = subdivision_mesh_of(c);
+    for (int level = 0; level < 3; ++level) m = subdivision_step(m).mesh;
+    const SmoothMesh whole = subdivide_cage(c, 3);
+    EXPECT_EQ(whole.positions, limit_positions(m));
+    EXPECT_EQ(whole.creases, m.creases);
+    ASSERT_EQ(whole.quads.size(), m.face_count());
+    for (std::size_t q = 0; q < whole.quads.size(); ++q)
+      for (std::size_t k = 0; k < 4; ++k) ASSERT_EQ(whole.quads[q][k], m.face_vertices[4 * q + k]);
+  }
+}
+
 // Neighbouring patches share their border points exactly.
 TEST(Subdivision, PatchGridsMeetOnTheirBorders) {
   const Cage c = cube();
