@@ -34,8 +34,9 @@ TEST(BodyWorkers, MeshEveryBodyWithItsRefinerSeed) {
 }
 
 TEST(BodyWorkers, MassPropertiesPerBodyWithAFlagForFailures) {
-  std::vector<BodyItem> items{{1, evaluated(plate())},
-                              {2, features::share(features::BodyData{{}, kernel::bridge::compound_to_shape(kernel::bridge::new_compound())})}};
+  std::vector<BodyItem> items{
+      {1, evaluated(plate())},
+      {2, features::share(features::BodyData{{}, kernel::bridge::compound_to_shape(kernel::bridge::new_compound())})}};
   auto records = measure_bodies(items, 2);
   std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
   ASSERT_EQ(records.size(), 2u);

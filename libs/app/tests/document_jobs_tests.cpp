@@ -25,8 +25,10 @@ struct TempFolder {
 
 // A closed tetrahedron as ASCII STL.
 void write_tetrahedron(const fs::path& path) {
-  const char* facets[][3] = {{"0 0 0", "0 1 0", "1 0 0"}, {"0 0 0", "1 0 0", "0 0 1"},
-                             {"0 0 0", "0 0 1", "0 1 0"}, {"1 0 0", "0 1 0", "0 0 1"}};
+  const char* facets[][3] = {{"0 0 0", "0 1 0", "1 0 0"},
+                             {"0 0 0", "1 0 0", "0 0 1"},
+                             {"0 0 0", "0 0 1", "0 1 0"},
+                             {"1 0 0", "0 1 0", "0 0 1"}};
   std::ofstream out(path);
   out << "solid t\n";
   for (auto& f : facets) {
@@ -91,7 +93,6 @@ TEST(DocumentJobs, PrereadPostsItsPhasesAndAnswersFileRead) {
   Job missing;
   preread_import_job(missing.link(), (folder.path / "none.stl").string(), kernel_traits::FileFormat::Stl);
   EXPECT_TRUE(std::holds_alternative<document_job::Failed>(missing.result()));
-
 }
 
 TEST(DocumentJobs, ImportProgressTextsInBothLanguages) {
@@ -108,11 +109,12 @@ TEST(DocumentJobs, ImportProgressTextsInBothLanguages) {
                                                              : "bracket.step : Analyse du fichier - 40 %",
                                                      0.4f}));
     EXPECT_TRUE(report(1, false, 0));
-    EXPECT_EQ(progress->read()->text, english ? "bracket.step : Converting entities"
-                                              : "bracket.step : Conversion des entites");
+    EXPECT_EQ(progress->read()->text,
+              english ? "bracket.step : Converting entities" : "bracket.step : Conversion des entites");
     cancel.store(true);
     EXPECT_FALSE(report(7, false, 0));
-    EXPECT_EQ(progress->read()->text, english ? "bracket.step : Healing parts" : "bracket.step : Reparation des pieces");
+    EXPECT_EQ(progress->read()->text,
+              english ? "bracket.step : Healing parts" : "bracket.step : Reparation des pieces");
   }
 }
 

@@ -20,8 +20,8 @@ RebuildStats example_stats() {
   s.reuse = MeshReuse::Partial;
   s.meshed = 2;
   s.total = 5;
-  s.timings = {{"Sketch1", milliseconds(30)}, {"Extrude1", milliseconds(60)}, {"Shell1", milliseconds(20)},
-               {"Fillet2", milliseconds(180)}, {"Hole1", milliseconds(5)},    {"Pocket1", milliseconds(3)},
+  s.timings = {{"Sketch1", milliseconds(30)},  {"Extrude1", milliseconds(60)}, {"Shell1", milliseconds(20)},
+               {"Fillet2", milliseconds(180)}, {"Hole1", milliseconds(5)},     {"Pocket1", milliseconds(3)},
                {"Chamfer1", milliseconds(2)}};
   s.evaluation = milliseconds(300) + microseconds(999);  // rounded down
   s.mesh = milliseconds(90);
@@ -50,7 +50,8 @@ TEST(RebuildStatusLine, TimingsPiecesAndPreview) {
   i18n::LanguageScope english(true);
   RebuildStats s;
   s.reuse = MeshReuse::Kept;
-  EXPECT_EQ(rebuild_status_line(s), "Rebuild 0 ms : evaluation 0 ms (-) ; mesh 0 ms (kept) ; mass 0 ms ; refiner seed 0 ms");
+  EXPECT_EQ(rebuild_status_line(s),
+            "Rebuild 0 ms : evaluation 0 ms (-) ; mesh 0 ms (kept) ; mass 0 ms ; refiner seed 0 ms");
 
   // Four timings: no "+"; five: "+1"; equal durations keep evaluation order.
   s.timings = {{"A", milliseconds(1)}, {"B", milliseconds(2)}, {"C", milliseconds(2)}, {"D", milliseconds(1)}};
@@ -98,8 +99,8 @@ TEST(MassTotals, ParallelAxisRuleOverSolidsBoundsOverAll) {
   EXPECT_DOUBLE_EQ(t.mass, 2);
   EXPECT_EQ(t.centre, (Point3{1, 0, 0}));
   EXPECT_DOUBLE_EQ(t.precision, 0.1 + 0.2 + 0.3);
-  EXPECT_DOUBLE_EQ(t.inertia[0][0], 2.0 / 6);       // d along x adds nothing about x
-  EXPECT_DOUBLE_EQ(t.inertia[1][1], 2.0 / 6 + 2);   // each body 1 away: m d^2
+  EXPECT_DOUBLE_EQ(t.inertia[0][0], 2.0 / 6);      // d along x adds nothing about x
+  EXPECT_DOUBLE_EQ(t.inertia[1][1], 2.0 / 6 + 2);  // each body 1 away: m d^2
   EXPECT_DOUBLE_EQ(t.inertia[0][1], 0);
   EXPECT_EQ(t.bounds, (Box3{{-0.5, -0.5, -3}, {2.5, 1, 0.5}}));
   ASSERT_TRUE(t.principal);

@@ -16,9 +16,9 @@ TEST(FeatureProgress, OneTimingPerFeatureAndTheProgressLine) {
     report(0, 3, "Sketch1");
     EXPECT_TRUE(timings.empty());
     report(1, 3, "Extrude1");
-    EXPECT_EQ(progress->read(), (jobs::ProgressState{english ? "Rebuilding : Extrude1 (2/3)"
-                                                             : "Reconstruction : Extrude1 (2/3)",
-                                                     2.0f / 3.0f}));
+    EXPECT_EQ(progress->read(),
+              (jobs::ProgressState{english ? "Rebuilding : Extrude1 (2/3)" : "Reconstruction : Extrude1 (2/3)",
+                                   2.0f / 3.0f}));
     report(2, 3, "Fillet1");
     report.finish();
     report.finish();  // nothing left to close
@@ -39,9 +39,9 @@ TEST(FeatureProgress, StoredSolidReading) {
     i18n::LanguageScope language(english);
     auto progress = jobs::new_job_progress();
     (*stored_solid_progress(*progress))(0.125);
-    EXPECT_EQ(progress->read(), (jobs::ProgressState{english ? "Reading the stored solid - 12 %"
-                                                             : "Lecture du solide stocke - 12 %",
-                                                     0.125f}));
+    EXPECT_EQ(
+        progress->read(),
+        (jobs::ProgressState{english ? "Reading the stored solid - 12 %" : "Lecture du solide stocke - 12 %", 0.125f}));
   }
 }
 

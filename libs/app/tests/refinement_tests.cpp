@@ -26,17 +26,20 @@ struct Counts {
 // A kernel refiner that counts its live instances and its meshing calls.
 class CountingRefiner final : public FaceRefiner {
  public:
-  CountingRefiner(RefinerPtr inner, std::shared_ptr<Counts> counts) : inner_(std::move(inner)), counts_(std::move(counts)) {
+  CountingRefiner(RefinerPtr inner, std::shared_ptr<Counts> counts)
+      : inner_(std::move(inner)), counts_(std::move(counts)) {
     ++counts_->alive;
   }
   ~CountingRefiner() override { --counts_->alive; }
   std::uint64_t face_count() const override { return inner_->face_count(); }
   std::expected<kernel_occt::RefinedArrays, tessellate::BindingError> mesh_faces(std::span<const std::int32_t> faces,
-                                                                               double deflection, double angle) override {
+                                                                                 double deflection,
+                                                                                 double angle) override {
     ++counts_->mesh_calls;
     return inner_->mesh_faces(faces, deflection, angle);
   }
-  std::expected<RefinerPtr, tessellate::BindingError> combine(std::uint64_t kept, const FaceRefiner* added) const override {
+  std::expected<RefinerPtr, tessellate::BindingError> combine(std::uint64_t kept,
+                                                              const FaceRefiner* added) const override {
     const auto* counted = dynamic_cast<const CountingRefiner*>(added);
     auto joined = inner_->combine(kept, counted != nullptr ? counted->inner_.get() : added);
     if (!joined) return std::unexpected(joined.error());
@@ -169,8 +172,8 @@ TEST(RefineWorker, SourcesKeepOrDropStatesByBodyAndSeed) {
   CylinderSource src;
   auto body = std::make_shared<int>(1);
   Harness h;
-  h.send(refine_request::Sources{1, list(RefineSource{src.fresh(), body, src.mesh, 0},
-                                     RefineSource{src.fresh(), body, src.mesh, 7})});
+  h.send(refine_request::Sources{
+      1, list(RefineSource{src.fresh(), body, src.mesh, 0}, RefineSource{src.fresh(), body, src.mesh, 7})});
   h.send(view_of(1));
   h.start();
   ASSERT_EQ(h.next().meshes.size(), 1u);

@@ -15,13 +15,13 @@ TEST(TangentContinuations, KeepsOnlyNearlyStraightContinuations) {
   const Point3 joint{0, 0, 0};
   const Point3 reference{1, 0, 0};  // the current segment leaves the joint along +x
   const std::vector<std::vector<Point3>> segments{
-      {{0, 0, 0}, {-2, 0, 0}},                                 // 0: straight on, by its first point
-      {{-3, 0.01, 0}, {-1, 0, 0}, {0, 0, 0}},                  // 1: straight on, by its last point
-      {{0, 0, 0}, {0, 1, 0}},                                  // 2: square corner, dot 0
-      {{0, 0, 0}, {-3, 3, 0}},                                 // 3: 45 degrees off
-      {{0, 0, 0}, {0, 0, 0}},                                  // 4: zero-length end piece
-      {{0, 0, 0}},                                             // 5: a single point
-      {{0, 0, 0}, {-1, 0.1, 0}},                               // 6: about 5.7 degrees off, kept
+      {{0, 0, 0}, {-2, 0, 0}},                 // 0: straight on, by its first point
+      {{-3, 0.01, 0}, {-1, 0, 0}, {0, 0, 0}},  // 1: straight on, by its last point
+      {{0, 0, 0}, {0, 1, 0}},                  // 2: square corner, dot 0
+      {{0, 0, 0}, {-3, 3, 0}},                 // 3: 45 degrees off
+      {{0, 0, 0}, {0, 0, 0}},                  // 4: zero-length end piece
+      {{0, 0, 0}},                             // 5: a single point
+      {{0, 0, 0}, {-1, 0.1, 0}},               // 6: about 5.7 degrees off, kept
   };
   const auto kept = tangent_continuations({0, 1, 2, 3, 4, 5, 6}, segments, reference, joint);
   EXPECT_EQ(kept, (std::vector<std::uint64_t>{0, 1, 6}));
@@ -43,9 +43,7 @@ TEST(ViewRegions, WholePictureWithoutBreaks) {
 }
 
 TEST(ViewRegions, BreaksMoveWholePiecesByTheirCentroid) {
-  auto square = [](double x0) {
-    return std::vector<SheetPoint>{{x0, 0}, {x0 + 2, 0}, {x0 + 2, 2}, {x0, 2}};
-  };
+  auto square = [](double x0) { return std::vector<SheetPoint>{{x0, 0}, {x0 + 2, 0}, {x0 + 2, 2}, {x0, 2}}; };
   const ViewPlacement unit{{0, 0}, 1.0, {0, 0}};
   struct Case {
     double centroid_x;

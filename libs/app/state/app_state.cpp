@@ -1,0 +1,132 @@
+#include "app/state/app_state.hpp"
+
+#include <atomic>
+
+#include <fmt/format.h>
+
+#include "app/operation_log.hpp"
+#include "app/rebuild.hpp"
+#include "app/state/open_document.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "app/state/settings.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "expr/parameters.hpp"
+#include "persist/config.hpp"
+#include "persist/document_file.hpp"
+#include "persist/preferences.hpp"
+
+namespace vx::app {
+namespace {
+
+std::atomic<std::uint64_t> document_keys{1};
+
+bool used_by_another(const doc::Document& document, std::size_t assembly) {
+  for (std::size_t i = 0; i < document.assemblies.size(); ++i) {
+    if (i == assembly) continue;
+    for (const doc::Component& c : document.assemblies[i].components) {
+      const auto* source = std::get_if<doc::component_source::Assembly>(&c.source);
+      if (source && source->value == assembly) return true;
+    }
+  }
+  return false;
+}
+
+RealisticQuality quality_from_text(const std::optional<std::string>& text) {
+  if (text == "low") return RealisticQuality::Low;
+  if (text == "medium") return RealisticQuality::Medium;
+  if (text == "high") return RealisticQuality::High;
+  return RealisticQuality::Auto;
+}
+
+}  // namespace
+
+AppState::AppState() = default;
+AppState::AppState(AppState&&) noexcept = default;
+AppState& AppState::operator=(AppState&&) noexcept = default;
+AppState::~AppState() = default;
+
+std::string_view edit_mode_name(EditMode mode) {
+  switch (mode) {
+    case EditMode::Part: return "part";
+    case EditMode::Sketch: return "sketch";
+    case EditMode::Assembly: return "assembly";
+    case EditMode::Form: return "form";
+    case EditMode::Sketch3d: return "sketch3d";
+    case EditMode::Drawing: return "drawing";
+  }
+  return "part";
+}
+
+std::uint64_t next_document_key() { return document_keys.fetch_add(1); }
+
+void raise_document_key(std::uint64_t key) {
+  const std::uint64_t wanted = key + 1;
+  std::uint64_t current = document_keys.load();
+  while (current < wanted && !document_keys.compare_exchange_weak(current, wanted)) {}
+}
+
+doc::DocumentItem default_active_item(const doc::Document& document) {
+  if (!document.assemblies.empty()) {
+    for (std::size_t i = 0; i < document.assemblies.size(); ++i) {
+      if (!used_by_another(document, i)) return doc::document_item::Assembly{i};
+    }
+    return doc::document_item::Part{0};
+  }
+  std::optional<std::size_t> with_features;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < document.parts.size(); ++i) {
+    if (document.parts[i].features.empty()) continue;
+    ++count;
+    with_features = i;
+  }
+  if (count == 1) return doc::document_item::Part{*with_features};
+  return doc::document_item::Part{0};
+}
+
+AppState init_app_state(const doc::Settings& settings, doc::Document document, AppOptions options) {
+  persist::set_application_name("Vextrel " + std::string(kVersion));
+  AppState app;
+  app.window = options.window;
+  app.ui = std::move(options.ui);
+  if (app.window) app.recent_files = persist::recent_files();
+  app.viewport = render::new_viewport();
+  app.assembly_viewport = render::new_viewport();
+  app.view_name = std::string(i18n::ui("Isometrique", "Isometric"));
+  if (document.parts.empty()) document = doc::new_document();  // a document always has a part to show
+  if (document.active >= document.parts.size()) document.active = 0;
+  *app.document = std::move(document);
+  app.document_key = next_document_key();
+  app.part_state_index = active_part(app);
+  app.settings = settings;
+  app.stored_settings = settings;
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  return app;
+}
+
+AppState build_app_state(const persist::Preferences& preferences, AppOptions options) {
+  const doc::Settings settings = doc::settings_at_startup(
+      preferences.appearance.is_null() ? std::nullopt : std::optional<record::Json>(preferences.appearance));
+  AppState app = init_app_state(settings, doc::new_document(), std::move(options));
+  app.persist_preferences = app.window;
+  app.log_panel_visible = preferences.log_panel.value_or(true);
+  if (const auto config = persist::config_dir()) {
+    (void)open_operation_log(*config / "logs");
+    log_operation("Application", fmt::format("Vextrel {} - {}", kVersion, i18n::ui("demarrage", "start")));
+  }
+  app.stored_settings = app.settings;
+  app.orthographic = preferences.orthographic;
+  app.viewport.camera.orthographic = app.orthographic;
+  app.assembly_viewport.camera.orthographic = app.orthographic;
+  app.realistic_quality = quality_from_text(preferences.realistic_quality);
+  app.show_frame_rate = preferences.frame_rate;
+  app.ribbon_scale = persist::normalise_ribbon_scale(preferences.ribbon_scale);
+  app.ribbon_order = preferences.ribbon_order;
+  app.tablet_pins = preferences.tablet_pins;
+  *app.spacemouse_axes = preferences.spacemouse;
+  if (preferences.tablet == true) apply_touch_layouts(app, true);
+  return app;
+}
+
+}  // namespace vx::app

@@ -1,0 +1,203 @@
+#pragma once
+// The application state: one plain record per running application, owned by the UI thread. The window
+// and the windowless engine (the command-line program, the control layer's scratch states) build it
+// the same way; several may live in one process, nothing of it is global but the language flags and
+// the document key counter. Heavy members sit in boxes so that this header stays cheap to include.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "app/mass_totals.hpp"
+#include "app/state/box.hpp"
+#include "app/state/status.hpp"
+#include "doc-model/records/reference_records.hpp"
+#include "doc-model/records/settings_records.hpp"
+#include "doc-model/records/view_records.hpp"
+#include "render/viewport.hpp"
+
+namespace vx::doc {
+struct Document;
+struct UndoJournal;
+struct Simulation;
+}  // namespace vx::doc
+namespace vx::expr {
+struct ParameterValues;
+}
+namespace vx::features {
+struct PartEvaluation;
+}
+namespace vx::persist {
+struct Preferences;
+struct SpaceMouseAxes;
+}  // namespace vx::persist
+
+namespace vx::app {
+
+struct RebuildState;
+// The rebuild state of one part: its caches, its running job and the rebuild flags.
+using PartState = RebuildState;
+using PartStates = std::unordered_map<std::uint64_t, PartState>;
+struct OpenDocument;
+
+inline constexpr std::string_view kVersion = "0.3.213";
+
+enum class EditMode : std::uint8_t { Part = 0, Sketch = 1, Assembly = 2, Form = 3, Sketch3d = 4, Drawing = 5 };
+enum class PartWorkspaceTab : std::uint8_t { Solid = 0, Surface = 1 };
+enum class RealisticQuality : std::uint8_t { Auto = 0, Low = 1, Medium = 2, High = 3 };
+
+// "part", "sketch", "assembly", "form", "sketch3d", "drawing".
+std::string_view edit_mode_name(EditMode mode);
+
+// The timeline's roll-back marker: while active, the part is shown with its first `position` features.
+struct RollbackMarker {
+  bool active = false;
+  std::uint64_t position = 0;
+  bool operator==(const RollbackMarker&) const = default;
+};
+
+// The memory of the automatic Join/New body switch of a newly added feature.
+struct AutoOperation {
+  std::uint32_t feature = 0;
+  std::uint8_t state = 2;  // 0 switched back to Union, 1 switched to New body, 2 none
+  bool operator==(const AutoOperation&) const = default;
+};
+
+// A selection entry as a reference that survives a rebuild.
+using SelectionRef = std::variant<doc::FaceRef, doc::EdgeRef>;
+
+struct CutPreview {
+  std::uint32_t feature = 0;
+  std::shared_ptr<const tessellate::DisplayMesh> geometry;
+};
+
+struct ModelBox {
+  std::array<double, 3> min{};
+  std::array<double, 3> max{};
+  bool operator==(const ModelBox&) const = default;
+};
+
+// What the application may ask of the window: a repaint after a delay. Null without a window.
+class UiWaker {
+ public:
+  virtual ~UiWaker() = default;
+  virtual void request_repaint(std::chrono::milliseconds after) = 0;
+};
+
+struct AppState {
+  AppState();
+  AppState(AppState&&) noexcept;
+  AppState& operator=(AppState&&) noexcept;
+  ~AppState();
+
+  // Built with a window: reads and writes the user's files (recent files, preferences).
+  bool window = false;
+  std::shared_ptr<UiWaker> ui;
+
+  // ---- the active document
+  Box<doc::Document> document;
+  Box<doc::UndoJournal> journal;
+  std::uint64_t document_key = 0;
+  std::optional<std::filesystem::path> document_path;
+  std::optional<std::uint64_t> saved_revision;  // the journal revision at the last save; none: never saved
+  std::vector<doc::DocumentItem> item_tabs;
+  std::uint64_t active_assembly = 0;
+  std::uint64_t active_drawing = 0;
+  // The other open documents, in tab order.
+  Box<std::vector<OpenDocument>> background_documents;
+  std::vector<std::string> recent_files;
+
+  // ---- editing state (the active part is the document's `active`)
+  EditMode edit_mode = EditMode::Part;
+  PartWorkspaceTab part_workspace_tab = PartWorkspaceTab::Solid;
+  bool render_workspace = false;
+  bool simulation_workspace = false;
+  bool inspect_workspace = false;
+  std::optional<doc::FeatureId> selected_feature;
+  std::optional<doc::BodyId> selected_body;
+  bool body_selected = false;
+  std::optional<doc::FeatureId> edited_feature;
+  bool edited_feature_is_new = false;
+  RollbackMarker rollback_marker;
+
+  // ---- rebuild
+  Box<PartState> part_state;
+  std::uint64_t part_state_index = 0;
+  Box<PartStates> part_states;
+  std::optional<doc::FeatureId> cut_preview_for;
+  std::optional<doc::FeatureId> combine_rollback_for;
+  AutoOperation auto_operation;
+  std::vector<SelectionRef> saved_selection;
+  std::vector<std::string> binding_messages;
+  Box<expr::ParameterValues> parameter_values;
+  Box<doc::Simulation> simulation_copy;
+  std::shared_ptr<const features::PartEvaluation> evaluation;  // the result shown; none before the first
+  CutPreview cut_preview;
+  std::optional<ModelBox> model_bounds;
+  std::optional<MassTotals> mass_properties;
+  std::uint64_t results_applied = 0;
+  std::uint64_t evaluations_stored = 0;
+
+  // ---- views
+  render::Viewport viewport;
+  render::Viewport assembly_viewport;
+  std::optional<render::Camera> pending_camera;
+  std::string view_name;
+  bool orthographic = false;
+
+  // ---- settings and their mirror of the preferences
+  doc::Settings settings;
+  doc::Settings stored_settings;
+  bool persist_preferences = false;
+  RealisticQuality realistic_quality = RealisticQuality::Auto;
+  bool show_frame_rate = false;
+  bool log_panel_visible = true;
+  float ribbon_scale = 1.0f;
+  std::map<std::string, std::vector<std::string>> ribbon_order;
+  std::map<std::string, std::vector<std::string>> tablet_pins;
+  Box<persist::SpaceMouseAxes> spacemouse_axes;
+  bool touch_layouts = false;
+  bool browser_visible = true;
+  bool right_pane_visible = true;
+  std::array<std::uint8_t, 2> touch_menu{0, 0};
+  std::optional<std::uint8_t> touch_panel;
+  std::optional<std::uint8_t> touch_side_panel;
+
+  // ---- services
+  StatusLine status;
+};
+
+// The process-wide document keys: each new document takes the next; a restored one raises the counter
+// to at least its key plus one.
+std::uint64_t next_document_key();
+void raise_document_key(std::uint64_t key);
+
+// The item to show for a document whose recorded one is gone: the only part of a document without
+// assemblies, else the first assembly no other assembly uses, else the only part with features, else
+// the first part.
+doc::DocumentItem default_active_item(const doc::Document& document);
+
+struct AppOptions {
+  bool window = false;
+  std::shared_ptr<UiWaker> ui;
+};
+
+// A complete state with `document` active and evaluated (waits for its first rebuild).
+AppState init_app_state(const doc::Settings& settings, doc::Document document, AppOptions options = {});
+
+// The state the program starts from, without what only a window has (fonts, themes, graphics): settings
+// from the stored appearance, a new document, the operation log file when there is a configuration
+// folder, and the stored preferences applied. Writes preferences only when built with a window.
+AppState build_app_state(const persist::Preferences& preferences, AppOptions options = {});
+
+// The index of the active part: the document's own.
+std::size_t active_part(const AppState& app);
+
+}  // namespace vx::app

@@ -1,0 +1,47 @@
+#pragma once
+// The application's edits of the active part, shared by the browser, the timeline, the keyboard, the
+// feature dialogs and the control tools. Each successful edit leaves exactly one new (or merged) undo
+// step and one rebuild request; a refused edit leaves the document and the journal as they were and
+// says why on the status line.
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "app/state/app_state.hpp"
+
+namespace vx::doc {
+struct Feature;
+struct Drawing;
+}  // namespace vx::doc
+
+namespace vx::app {
+
+// Writes an edited feature back. An edit that changes nothing records nothing and rebuilds nothing.
+// `merge` folds it into the previous step when that is an edit of the same feature since the last save.
+void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge);
+
+// Adds a new feature to the active part after the roll-back marker (or at the end). Ids must be new.
+bool insert_feature(AppState& app, doc::Feature feature);
+
+// Cuts the history at the feature: it and every later feature go, as one step. The number removed, or
+// the error text.
+std::expected<std::size_t, std::string> remove_feature_by_id(AppState& app, doc::FeatureId id);
+
+// Deletes the selected feature alone, or, with a body selected instead, adds a RemoveBody feature for it.
+bool delete_selection(AppState& app);
+
+// +1 one place later, -1 one place earlier; nothing at either end.
+void move_selected_feature(AppState& app, int offset);
+
+// A feature to a position of the history (past the end: last). True when the step was recorded.
+bool move_feature(AppState& app, doc::FeatureId id, doc::Index position);
+bool replace_document(AppState& app, doc::Document document, std::string label);
+bool replace_drawing(AppState& app, doc::Index index, doc::Drawing drawing, std::string label);
+// Suspends or resumes the selected feature.
+void toggle_suppressed(AppState& app);
+
+// One journal entry back or forth, "Annule : {label}" / "Undone : {label}" on the status line.
+void undo(AppState& app);
+void redo(AppState& app);
+
+}  // namespace vx::app

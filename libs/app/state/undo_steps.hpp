@@ -1,0 +1,42 @@
+#pragma once
+// The recording operations: each applies one undo step to the document and, only when that succeeds,
+// appends it to the journal, empties the redo list and counts one more change. On failure the
+// document and the journal are exactly as they were. And the document-edit helpers whose records
+// such steps carry.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "doc-model/document/journal.hpp"
+
+namespace vx::app {
+
+// `part` none: the active part; `position` none or beyond the history: the end.
+doc::EditResult record_add_feature(doc::UndoJournal& journal, doc::Document& document, doc::Feature feature,
+                                   std::optional<doc::Index> part = std::nullopt,
+                                   std::optional<doc::Index> position = std::nullopt);
+doc::EditResult record_remove_feature(doc::UndoJournal& journal, doc::Document& document, doc::FeatureId id,
+                                      std::optional<doc::Index> part = std::nullopt);
+doc::EditResult record_move_feature(doc::UndoJournal& journal, doc::Document& document, doc::FeatureId id,
+                                    doc::Index to, std::optional<doc::Index> part = std::nullopt);
+doc::EditResult record_replace_part(doc::UndoJournal& journal, doc::Document& document, doc::Index part,
+                                    doc::Part after, std::string label);
+doc::EditResult record_set_bindings(doc::UndoJournal& journal, doc::Document& document, doc::Index part,
+                                    std::vector<doc::Binding> after);
+doc::EditResult record_replace_assembly(doc::UndoJournal& journal, doc::Document& document, doc::Index index,
+                                        doc::Assembly after, std::string label);
+doc::EditResult record_replace_document(doc::UndoJournal& journal, doc::Document& document, doc::Document after,
+                                        std::string label);
+// `after` none deletes the drawing; `index` equal to the number of drawings adds one.
+doc::EditResult record_replace_drawing(doc::UndoJournal& journal, doc::Document& document, doc::Index index,
+                                       std::optional<doc::Drawing> after, std::string label);
+
+// Adds a component named "{name}:{n}" with the smallest n >= 1 that no component has; the id is the
+// assembly's next one, consumed whatever follows; the first component of an assembly is grounded.
+std::uint32_t add_component(doc::Assembly& assembly, std::string_view name, doc::ComponentSource source,
+                            doc::Transform transform);
+std::uint32_t add_part_component(doc::Assembly& assembly, std::string_view name, doc::Index part,
+                                 doc::Transform transform);
+
+}  // namespace vx::app

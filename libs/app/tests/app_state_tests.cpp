@@ -1,0 +1,254 @@
+#include "app/state/app_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/operation_log.hpp"
+#include "app/rebuild.hpp"
+#include "app/state/open_document.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "app/state/settings.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+#include "jobs/thread.hpp"
+#include "persist/preferences.hpp"
+#include "testing/temp_folder.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+using namespace std::chrono_literals;
+using vx::testing::EnvScope;
+using vx::testing::TempFolder;
+
+doc::Document document_with(doc::Part part) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  return d;
+}
+
+// A temporary home, so that nothing of the user's configuration is read or written.
+struct TempHome {
+  TempFolder folder;
+  EnvScope home{"HOME", folder.path().string()};
+  EnvScope appdata{"APPDATA", std::nullopt};
+  std::filesystem::path config() const { return folder.path() / ".config" / "vextrel"; }
+  std::filesystem::path preferences() const { return config() / "preferences.json"; }
+};
+
+TEST(InitAppState, TheStateComesBackEvaluatedAndIndependentOfAnyOther) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, document_with(plate()));
+  ASSERT_TRUE(app.evaluation);
+  EXPECT_EQ(app.evaluation->recomputed, 2u);
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->text, "Part rebuilt (2 feature(s) recomputed)");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Neutral);
+  EXPECT_FALSE(app.part_state->running());
+  EXPECT_TRUE(app.viewport.mesh);
+  EXPECT_FALSE(app.viewport.element_lines.empty());
+  ASSERT_TRUE(app.model_bounds);
+  EXPECT_NEAR(app.model_bounds->max[0] - app.model_bounds->min[0], 40, 1e-4);
+  ASSERT_TRUE(app.mass_properties);
+  EXPECT_NEAR(app.mass_properties->mass, 12000, 1e-6);
+  EXPECT_EQ(app.results_applied, 1u);
+  EXPECT_EQ(app.view_name, "Isometric");
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  EXPECT_FALSE(app.persist_preferences);
+  EXPECT_TRUE(app.browser_visible);
+
+  // A second state in the same process: its own document, key, caches and status.
+  AppState other = init_app_state(doc::Settings{}, doc::new_document());
+  EXPECT_GT(other.document_key, app.document_key);
+  EXPECT_TRUE(other.document->parts[0].features.empty());
+  EXPECT_EQ(app.document->parts[0].features.size(), 2u);
+  EXPECT_EQ(app.evaluation->recomputed, 2u);
+  EXPECT_NE(other.viewport.generation, app.viewport.generation);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(InitAppState, ADocumentWithoutPartsOrWithABadActiveIndexStillShowsAPart) {
+  doc::Document empty = doc::new_document();
+  empty.parts.clear();
+  AppState a = init_app_state(doc::Settings{}, std::move(empty));
+  EXPECT_EQ(a.document->parts.size(), 1u);
+  doc::Document bad = document_with(plate());
+  bad.active = 7;
+  AppState b = init_app_state(doc::Settings{}, std::move(bad));
+  EXPECT_EQ(active_part(b), 0u);
+  ASSERT_TRUE(b.evaluation);
+  EXPECT_EQ(b.evaluation->recomputed, 2u);
+}
+
+TEST(DocumentKeys, NewKeysRiseAndARestoredKeyRaisesTheCounter) {
+  const std::uint64_t a = next_document_key();
+  const std::uint64_t b = next_document_key();
+  EXPECT_GT(b, a);
+  raise_document_key(b + 100);
+  EXPECT_EQ(next_document_key(), b + 101);
+  raise_document_key(3);  // never lowers it
+  EXPECT_GT(next_document_key(), b + 101);
+}
+
+TEST(DefaultActiveItem, ChoosesByAssembliesAndFeatures) {
+  doc::Document one = doc::new_document();
+  EXPECT_EQ(default_active_item(one), doc::DocumentItem{doc::document_item::Part{0}});
+
+  doc::Document parts = doc::new_document();
+  parts.parts.push_back(plate());
+  EXPECT_EQ(default_active_item(parts), doc::DocumentItem{doc::document_item::Part{1}});  // the only part with features
+  parts.parts.push_back(plate());
+  EXPECT_EQ(default_active_item(parts), doc::DocumentItem{doc::document_item::Part{0}});
+
+  doc::Document nested = doc::new_document();
+  nested.assemblies.resize(2);
+  doc::Component sub;
+  sub.source = doc::component_source::Assembly{0};
+  nested.assemblies[1].components.push_back(sub);
+  EXPECT_EQ(default_active_item(nested), doc::DocumentItem{doc::document_item::Assembly{1}});  // 0 is used by 1
+  doc::Component back;
+  back.source = doc::component_source::Assembly{1};
+  nested.assemblies[0].components.push_back(back);
+  EXPECT_EQ(default_active_item(nested), doc::DocumentItem{doc::document_item::Part{0}});  // each used by the other
+}
+
+TEST(BuildAppState, StoredPreferencesAreAppliedAndOnlyAWindowWrites) {
+  TempHome home;
+  persist::Preferences prefs;
+  prefs.orthographic = true;
+  prefs.realistic_quality = "medium";
+  prefs.ribbon_scale = 1.04f;
+  prefs.tablet = true;
+  prefs.log_panel = false;
+  prefs.frame_rate = true;
+  prefs.tablet_pins["part"] = {"Extrude"};
+  prefs.appearance = nlohmann::json{{"theme", "Night"}, {"font_size", 15.0}};
+  AppState app = build_app_state(prefs);
+  EXPECT_EQ(app.settings.theme, doc::ThemeChoice::Night);
+  EXPECT_FLOAT_EQ(app.settings.font_size, 15.0f);
+  EXPECT_EQ(app.stored_settings, app.settings);
+  EXPECT_TRUE(app.orthographic);
+  EXPECT_TRUE(app.viewport.camera.orthographic);
+  EXPECT_EQ(app.realistic_quality, RealisticQuality::Medium);
+  EXPECT_FLOAT_EQ(app.ribbon_scale, 1.0625f);
+  EXPECT_TRUE(app.touch_layouts);
+  EXPECT_FALSE(app.browser_visible);
+  EXPECT_FALSE(app.right_pane_visible);
+  EXPECT_FALSE(app.log_panel_visible);
+  EXPECT_TRUE(app.show_frame_rate);
+  EXPECT_EQ(app.tablet_pins.at("part"), std::vector<std::string>{"Extrude"});
+
+  // Windowless: the switches change the state only.
+  set_orthographic(app, false);
+  set_touch_layouts(app, false);
+  EXPECT_FALSE(app.viewport.camera.orthographic);
+  EXPECT_TRUE(app.browser_visible);
+  EXPECT_FALSE(std::filesystem::exists(home.preferences()));
+
+  AppState windowed = build_app_state(persist::Preferences{}, AppOptions{true, nullptr});
+  EXPECT_TRUE(windowed.persist_preferences);
+  set_realistic_quality(windowed, RealisticQuality::High);
+  EXPECT_EQ(persist::load_preferences_at(home.preferences()).realistic_quality, "high");
+  set_realistic_quality(windowed, RealisticQuality::Auto);
+  EXPECT_EQ(persist::load_preferences_at(home.preferences()).realistic_quality, std::nullopt);
+}
+
+TEST(BuildAppState, TheLogFileOpensInTheConfigurationFolderWithTheStartLine) {
+  TempHome home;
+  i18n::LanguageScope english(true);
+  AppState app = build_app_state(persist::Preferences{});
+  const auto path = operation_log_path();
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->parent_path(), home.config() / "logs");
+  EXPECT_NE(vx::testing::read_all(*path).find("[Application]  Vextrel 0.3.213 - start\n"), std::string::npos);
+}
+
+TEST(BuildAppState, UnreadableAppearanceGivesTheDefaults) {
+  TempHome home;
+  persist::Preferences prefs;
+  prefs.appearance = nlohmann::json{{"theme", 42}};
+  EXPECT_EQ(build_app_state(prefs).settings, doc::Settings{});
+}
+
+TEST(UpdatePreference, AnUnreadableFileIsKeptAsideBeforeItIsReplaced) {
+  TempHome home;
+  AppState app = init_app_state(doc::Settings{}, doc::new_document(), AppOptions{true, nullptr});
+  app.persist_preferences = true;
+  std::filesystem::create_directories(home.config());
+  vx::testing::write_all(home.preferences(), "{\"orthographic\": tru");
+  set_orthographic(app, true);
+  std::filesystem::path aside = home.preferences();
+  aside += ".unreadable";
+  EXPECT_EQ(vx::testing::read_all(aside), "{\"orthographic\": tru");
+  EXPECT_TRUE(persist::load_preferences_at(home.preferences()).orthographic);
+
+  // A readable file keeps its other members.
+  persist::Preferences stored;
+  stored.materials_dir = "/m";
+  persist::write_preferences(home.preferences(), stored);
+  set_touch_layouts(app, true);
+  const persist::Preferences now = persist::load_preferences_at(home.preferences());
+  EXPECT_EQ(now.materials_dir, "/m");
+  EXPECT_EQ(now.tablet, true);
+}
+
+TEST(AppearanceSettings, ChangesWithinOneFrameLeadToOneWrite) {
+  TempHome home;
+  AppState app = init_app_state(doc::Settings{}, doc::new_document(), AppOptions{true, nullptr});
+  app.persist_preferences = true;
+  EXPECT_FALSE(save_appearance_settings(app));
+  EXPECT_FALSE(std::filesystem::exists(home.preferences()));
+  app.settings.font_size = 14;
+  app.settings.font_size = 15;
+  EXPECT_TRUE(save_appearance_settings(app));
+  EXPECT_FALSE(save_appearance_settings(app));
+  EXPECT_EQ(doc::settings_at_startup(persist::load_preferences_at(home.preferences()).appearance).font_size, 15.0f);
+  app.settings.scale = std::nanf("");  // never equal: written, then compared again
+  EXPECT_TRUE(save_appearance_settings(app));
+}
+
+TEST(SetLanguage, ASwitchRebuildsInTheNewLanguageAndMarksParkedParts) {
+  i18n::LanguageScope french(false);
+  AppState app = init_app_state(doc::Settings{}, document_with(plate()));
+  app.part_states->emplace(5, PartState{});
+  set_language(app, false);  // the same language: nothing to rebuild
+  EXPECT_FALSE(app.part_state->running());
+  EXPECT_FALSE(app.part_states->at(5).clear_feature_cache);
+  set_language(app, true);
+  EXPECT_TRUE(i18n::ui_english());
+  EXPECT_TRUE(i18n::model_english());
+  EXPECT_TRUE(app.part_states->at(5).clear_feature_cache);
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.evaluation);
+  EXPECT_EQ(app.evaluation->recomputed, 2u);  // every feature again, for its texts
+  EXPECT_EQ(app.status.current->text, "Part rebuilt (2 feature(s) recomputed)");
+}
+
+TEST(StatusLine, EachMessageReplacesTheLastAndIsLogged) {
+  clear_operation_log();
+  StatusLine status;
+  set_status(status, "first", StatusKind::Warn);
+  set_status_owned(status, "", StatusKind::Ok);
+  ASSERT_TRUE(status.current);
+  EXPECT_EQ(status.current->text, "");
+  EXPECT_EQ(status.current->kind, StatusKind::Ok);
+  EXPECT_EQ(status.report, (StatusReport{"", StatusKind::Ok}));
+  const auto entries = operation_log_entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].category, "Message");
+  EXPECT_EQ(entries[0].text, "Warn : first");
+  EXPECT_EQ(entries[1].text, "Ok : ");
+}
+
+TEST(FileFilter, ExtensionsBecomeStarPatterns) {
+  const FileFilter f = make_file_filter("Mesh", {"stl", ".stl", "*.stl", "..stl", "*.*.stl", "STEP", ""});
+  EXPECT_EQ(f.name, "Mesh");
+  EXPECT_EQ(f.patterns, (std::vector<std::string>{"*.stl", "*.stl", "*.stl", "*.stl", "*.stl", "*.STEP", "*."}));
+}
+
+}  // namespace
+}  // namespace vx::app
