@@ -11,6 +11,7 @@
 #include "app/state/edits.hpp"
 #include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/selection_restore.hpp"
 #include "features/topology.hpp"
 #include "sketch/edit/trim_queries.hpp"
 #include "tessellate/display_mesh.hpp"
@@ -51,13 +52,8 @@ std::vector<render::Polyline> edge_lines(const features::BodyTopology& topology)
 std::vector<render::ModelPick> resolve_selection(const std::vector<SelectionRef>& refs,
                                                  const features::BodyTopology& topology) {
   std::vector<render::ModelPick> picks;
-  for (const SelectionRef& ref : refs) {
-    if (const auto* face = std::get_if<doc::FaceRef>(&ref)) {
-      if (auto i = features::find_face(topology, *face)) picks.push_back({render::kFacePick, std::uint32_t(*i)});
-    } else if (auto i = features::find_edge(topology, std::get<doc::EdgeRef>(ref))) {
-      picks.push_back({render::kEdgePick, std::uint32_t(*i)});
-    }
-  }
+  for (const features::ModelPick& pick : features::restore_selection(refs, topology))
+    picks.push_back({pick.kind, pick.index});
   return picks;
 }
 

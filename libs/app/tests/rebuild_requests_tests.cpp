@@ -1,0 +1,158 @@
+#include "app/state/rebuild_requests.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/rebuild.hpp"
+#include "app/state/edits.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+
+AppState state_of(std::vector<doc::Part> parts) {
+  doc::Document d = doc::new_document();
+  d.parts = std::move(parts);
+  return init_app_state(doc::Settings{}, std::move(d));
+}
+
+// Two blocks and a Combine of the second into the first.
+doc::Part combined_blocks() {
+  doc::Part part = two_blocks();
+  doc::CombineFeature combine;
+  combine.target = doc::BodyId{doc::FeatureId{2}, 0};
+  combine.tools = {doc::BodyId{doc::FeatureId{4}, 0}};
+  part.features.push_back(doc::Feature{doc::FeatureId{5}, "Combine5", false, doc::feature_kind::Combine{combine}, {}});
+  part.next_id = 6;
+  return part;
+}
+
+void open_dialog(AppState& app, std::uint32_t id) {
+  app.edited_feature = doc::FeatureId{id};
+  app.selected_feature = doc::FeatureId{id};
+}
+
+TEST(RebuildRequests, ARollbackMarkerShowsTheFirstFeaturesAndOneAtTheEndSwitchesOff) {
+  AppState app = state_of({drilled_plate()});
+  app.rollback_marker = {true, 2};
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  EXPECT_TRUE(app.rollback_marker.active);
+  EXPECT_EQ(app.evaluation->statuses.size(), 2u);
+  ASSERT_TRUE(app.mass_properties);
+  EXPECT_NEAR(app.mass_properties->mass, 12000, 1e-6);  // no hole yet
+  app.rollback_marker = {true, 4};
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  EXPECT_FALSE(app.rollback_marker.active);
+  EXPECT_EQ(app.evaluation->statuses.size(), 4u);
+}
+
+TEST(RebuildRequests, AnOpenCombineStopsTheRebuildBeforeItAndClosingItBringsTheHistoryBack) {
+  AppState app = state_of({combined_blocks()});
+  EXPECT_EQ(app.evaluation->statuses.size(), 5u);
+  open_dialog(app, 5);
+  poll_rebuild(app);  // the dialog's situation asks for its own rebuild
+  wait_for_rebuild(app);
+  EXPECT_EQ(app.combine_rollback_for, doc::FeatureId{5});
+  EXPECT_EQ(app.evaluation->statuses.size(), 4u);
+  poll_rebuild(app);  // nothing more while the situation stays
+  EXPECT_FALSE(app.part_state->running());
+
+  app.edited_feature.reset();
+  poll_rebuild(app);
+  EXPECT_TRUE(app.part_state->running());
+  wait_for_rebuild(app);
+  EXPECT_FALSE(app.combine_rollback_for);
+  EXPECT_EQ(app.evaluation->statuses.size(), 5u);
+}
+
+TEST(RebuildRequests, AnOpenCutAsksForItsPreviewOnceAndAnotherSelectionClearsIt) {
+  AppState app = state_of({drilled_plate()});
+  open_dialog(app, 4);
+  poll_rebuild(app);
+  EXPECT_EQ(app.cut_preview_for, doc::FeatureId{4});
+  wait_for_rebuild(app);
+  const std::uint64_t applied = app.results_applied;
+  poll_rebuild(app);
+  EXPECT_FALSE(app.part_state->running());
+  EXPECT_EQ(app.results_applied, applied);
+  app.selected_feature = doc::FeatureId{2};
+  poll_rebuild(app);
+  EXPECT_FALSE(app.cut_preview_for);
+  EXPECT_FALSE(app.part_state->running());
+}
+
+TEST(RebuildRequests, BindingErrorsOutrankFeatureErrors) {
+  i18n::LanguageScope english(true);
+  doc::Part part = plate();
+  part.features.push_back(extrude_feature(3, extrusion(1, 0)));  // fails: no depth
+  AppState app = state_of({part});
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+  EXPECT_EQ(app.status.current->text.rfind("1 feature(s) in error - Extrude3 : ", 0), 0u);
+
+  doc::Part bound = part;
+  bound.bindings.push_back(doc::Binding{doc::FeatureId{2}, "depth", "nowhere * 2"});
+  commit_feature_edit(app, app.document->parts[0].features[1], false);  // unchanged: nothing
+  EXPECT_FALSE(app.part_state->running());
+  app.document->parts[0] = bound;
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  EXPECT_EQ(app.binding_messages.size(), 1u);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  EXPECT_EQ(app.status.current->text, "1 expression error(s)");
+}
+
+TEST(RebuildRequests, ResultsOfAPartStayWithItWhenTheActivePartChangesDuringItsRebuild) {
+  AppState app = state_of({drilled_plate(), shaft()});
+  app.part_state->clear_feature_cache = true;
+  ASSERT_TRUE(request_rebuild(app));
+  app.document->active = 1;
+  EXPECT_FALSE(request_rebuild(app));  // waits for the running rebuild of part 0
+  EXPECT_EQ(app.part_state_index, 0u);
+  wait_for_rebuild(app);
+  EXPECT_EQ(app.part_state_index, 1u);
+  ASSERT_EQ(app.part_states->count(0), 1u);
+  EXPECT_EQ(app.part_states->at(0).feature_cache->entries.size(), 4u);
+  EXPECT_EQ(app.part_state->feature_cache->entries.size(), 2u);
+  ASSERT_TRUE(app.mass_properties);
+  EXPECT_NEAR(app.mass_properties->mass, M_PI * 25 * 50, 1e-3);
+
+  // Back to part 0: its cache comes back, nothing is recomputed.
+  app.document->active = 0;
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  EXPECT_EQ(app.evaluation->recomputed, 0u);
+  EXPECT_EQ(app.part_states->count(1), 1u);
+
+  // Part states of parts that are gone are dropped at the next switch.
+  app.document->parts.pop_back();
+  app.part_states->emplace(7, PartState{});
+  app.document->active = 0;
+  app.part_state_index = 3;  // as after a part was removed
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  EXPECT_EQ(app.part_states->count(7), 0u);
+  EXPECT_EQ(app.part_states->count(1), 0u);
+}
+
+TEST(RebuildRequests, ADocumentWithoutItsActivePartIsRefusedNotTrusted) {
+  i18n::LanguageScope english(true);
+  AppState app = state_of({plate()});
+  app.document->active = 5;
+  EXPECT_FALSE(request_rebuild(app));
+  EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+  EXPECT_EQ(app.status.current->text, "part not found");
+  wait_for_rebuild(app);  // nothing runs, nothing hangs
+  app.selected_feature = doc::FeatureId{2};
+  toggle_suppressed(app);
+  EXPECT_TRUE(app.journal->done.empty());
+}
+
+}  // namespace
+}  // namespace vx::app
