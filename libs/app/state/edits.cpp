@@ -24,6 +24,27 @@ bool refused(AppState& app, const doc::FeatureOrderError& error) {
   return false;
 }
 
+// Streams a text form against another one, stopping at the first difference.
+class MatchSink final : public record::TextSink {
+ public:
+  explicit MatchSink(std::string_view expected) : rest_(expected) {}
+  bool write(std::string_view piece) override {
+    if (!rest_.starts_with(piece)) return false;
+    rest_.remove_prefix(piece.size());
+    return true;
+  }
+  bool done() const { return rest_.empty(); }
+
+ private:
+  std::string_view rest_;
+};
+
+bool same_text(const doc::Feature& a, const doc::Feature& b) {
+  const std::string text = record::text_form(a);
+  MatchSink sink(text);
+  return record::text_form(b, sink) && sink.done();
+}
+
 bool recorded(AppState& app, const doc::EditResult& result) {
   if (!result) return refused(app, result.error());
   request_rebuild(app);
@@ -36,7 +57,7 @@ void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge)
   doc::Part* part = active_part_record(app);
   if (part) {
     const doc::Feature* current = doc::find_feature(*part, feature.id);
-    if (current && record::text_form(*current) == record::text_form(feature)) return;
+    if (current && same_text(*current, feature)) return;
   }
   recorded(app, doc::edit_feature(*app.journal, *app.document, feature, merge));
 }
