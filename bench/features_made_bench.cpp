@@ -4,7 +4,8 @@
 //     per hole the revolved tap drill and its cut, then the crest ring, the groove swept along the helix,
 //     its cut, the entry chamfers and the volume checks, each result's topology read;
 //   BM_RailedLoft: five circles of radius 10, 10 apart, lofted with two straight rails on their outline;
-//     directly, the same patch grids sewn into a solid and its topology read.
+//     directly, the same patch grids sewn, the open tube capped at both ends and stitched, each result's
+//     topology read.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "kernel-occt/adapter_sweeps.hpp"
 #include "kernel-occt/measurement.hpp"
 #include "kernel-occt/profile_ops.hpp"
+#include "kernel/bridge/shape.hpp"
 #include "sketch/model/model.hpp"
 
 namespace {
@@ -244,8 +246,24 @@ void BM_RailedLoft(benchmark::State& state) {
     const auto run_direct = [&] {
       const auto a = clock_type::now();
       const auto grids = railed_grids();
-      auto solid = ko::form_to_solid(grids, 1e-5 * 41);
-      if (!solid) throw std::runtime_error("sewing failed");
+      auto skin = ko::form_to_solid(grids, 1e-5 * 41);
+      if (!skin) throw std::runtime_error("sewing failed");
+      // The open tube capped at both ends and sewn into a solid.
+      const ko::ShapeTopology tube = topology_of(skin->result.shape);
+      const auto loops = features::edge_chains(tube.edges, features::free_edges(tube.edges, 0, tube.edges.size()));
+      if (loops.size() != 2) throw std::runtime_error("the tube has not two ends");
+      std::vector<ko::ShapeHandle> pieces;
+      pieces.push_back(vx::kernel::bridge::clone_shape_handle(skin->result.shape));
+      for (const auto& loop : loops) {
+        ko::surface_edit_kind::PatchFromEdges patch;
+        for (std::size_t e : loop) patch.edges.push_back(static_cast<std::uint32_t>(e));
+        auto cap = ko::surface_edit(skin->result.shape, patch);
+        if (!cap) throw std::runtime_error("cap failed");
+        topology_of(cap->result.shape);
+        pieces.push_back(std::move(cap->result.shape));
+      }
+      auto solid = ko::surface_edit(ko::make_compound(pieces), ko::surface_edit_kind::Stitch{{}, 0.001 * 40});
+      if (!solid || !solid->flag) throw std::runtime_error("stitch failed");
       topology_of(solid->result.shape);
       direct += seconds(clock_type::now() - a);
     };

@@ -12,6 +12,7 @@
 #include "kernel-occt/adapter_sections.hpp"
 #include "kernel-occt/adapter_surfaces.hpp"
 #include "kernel-occt/adapter_sweeps.hpp"
+#include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {
@@ -254,28 +255,30 @@ Outcome<SharedBody> close_loft(const FeatureContext& c, doc::FeatureId id, const
   }
   const Point3 first = first_points.empty() ? loop_centres[0] : centroid(first_points);
   const std::size_t start_loop = distance(loop_centres[1], first) < distance(loop_centres[0], first) ? 1 : 0;
-  SharedBody capped = open;
+  // The tube and its two caps in one compound, faces in that order, sewn together.
+  std::vector<ShapeHandle> pieces;
+  pieces.push_back(kernel::bridge::clone_shape_handle(open->shape));
+  std::vector<std::string> names = open->topology.names;
+  names.resize(open->topology.faces.size());
   const std::string tag = feature_tag(id);
   for (const auto& [loop, word] : {std::pair{start_loop, "start"}, std::pair{1 - start_loop, "end"}}) {
     kernel_occt::surface_edit_kind::PatchFromEdges patch;
     for (std::size_t e : loops[loop]) patch.edges.push_back(static_cast<std::uint32_t>(e));
     auto cap = kernel_occt::surface_edit(open->shape, patch);
     if (!cap) return failure(solid_loft_text());
-    std::vector<std::string> names;
-    for (const FaceOrigin& o : cap->result.origins)
+    for (const FaceOrigin& o : cap->result.origins) {
       names.push_back(o.tag == FaceOriginTag::NoSource ? tag + "/new" : fmt::format("{}/{}", tag, word));
-    auto cap_body = body_with_names(std::move(cap->result.shape), std::move(names));
-    if (!cap_body) return std::unexpected(std::move(cap_body.error()));
-    auto joined = join_bodies(capped, share(std::move(*cap_body)));
-    if (!joined) return joined;
-    capped = std::move(*joined);
+    }
+    pieces.push_back(std::move(cap->result.shape));
   }
+  // The caps are bounded by the tube's own free edges: its longest edge is the capped body's.
   double longest = 1;
-  for (const TopologyEdge& e : capped->topology.edges) longest = std::max(longest, e.length);
-  auto stitched = kernel_occt::surface_edit(capped->shape, kernel_occt::surface_edit_kind::Stitch{{}, 0.001 * longest});
+  for (const TopologyEdge& e : t.edges) longest = std::max(longest, e.length);
+  auto stitched = kernel_occt::surface_edit(kernel_occt::make_compound(pieces),
+                                            kernel_occt::surface_edit_kind::Stitch{{}, 0.001 * longest});
   if (!stitched) return failure(stitched.error());
   if (!stitched->flag) return failure(solid_loft_text());
-  auto named = make_named_body(id, std::move(stitched->result), naming::Kept{capped->topology.names});
+  auto named = make_named_body(id, std::move(stitched->result), naming::Kept{names});
   if (!named) return std::unexpected(std::move(named.error()));
   return share(std::move(*named));
 }

@@ -118,4 +118,17 @@ std::array<std::array<std::uint8_t, 3>, 12> result_colour_bands(bool reversed) {
   return out;
 }
 
+std::optional<std::size_t> nearest_sketch_point(const sketch::Sketch& s, std::size_t start, Point2 q, double radius) {
+  std::vector<std::size_t> skipped;
+  for (const sketch::LineId axis : {s.axes.first, s.axes.second}) {
+    if (axis.index < s.lines.size()) skipped.push_back(s.lines[axis.index].b.index);
+  }
+  for (std::size_t i = start; i < s.points.size(); ++i) {
+    if (std::find(skipped.begin(), skipped.end(), i) != skipped.end()) continue;
+    const Point2 p{s.points[i].pos.x, s.points[i].pos.y};
+    if (distance(p, q) < radius) return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace vx::features

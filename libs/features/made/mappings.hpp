@@ -10,6 +10,7 @@
 
 #include "features/profile_curves.hpp"
 #include "features/topology.hpp"
+#include "sketch/records/sketch_records.hpp"
 
 namespace vx::features {
 
@@ -50,5 +51,8 @@ bool axis_flag(Point3 axis, Point3 q);
 
 // The twelve colours of the result legend, red, green and blue bytes.
 std::array<std::array<std::uint8_t, 3>, 12> result_colour_bands(bool reversed);
+
+// The first sketch point from `start` on closer to q than `radius`, the axes' unit points left out.
+std::optional<std::size_t> nearest_sketch_point(const sketch::Sketch& s, std::size_t start, Point2 q, double radius);
 
 }  // namespace vx::features

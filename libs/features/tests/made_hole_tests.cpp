@@ -306,5 +306,30 @@ TEST(CosmeticThreads, AHoleThatLeftNoFaceDoesNotHideTheLaterOnes) {
   EXPECT_TRUE(threads[1].face.starts_with("F4/h2e"));
 }
 
+TEST(Hole, ABlindTappedHoleIsThreadedShortOfItsBottom) {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_point(s, 20, 15);
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, s, doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+  doc::HoleFeature h;
+  h.sketch = doc::FeatureId{3};
+  h.depth = 8;
+  h.standard = doc::HoleStandard{doc::HoleFit::Tapped, 6, 1, true};
+  part.features.push_back(hole_feature(4, h));
+  const PartEvaluation modelled = run(part);
+  ASSERT_EQ(failure_of(modelled, 4), nullptr) << failure_of(modelled, 4)->text;
+  EXPECT_GT(count_prefixed(modelled.model, "F4/t0c"), 0u);
+  EXPECT_GT(count_prefixed(modelled.model, "F4/t0k"), 0u);  // the entry chamfer at the top
+  EXPECT_EQ(count_prefixed(modelled.model, "F4/t0m"), 0u);  // none at the blocked bottom
+  // Drawn instead: the thread's bottom end is closed by the drill tip, its top runs out.
+  std::get<doc::feature_kind::Hole>(part.features.back().kind).value.standard->modeled = false;
+  const PartEvaluation drawn = run(part);
+  const auto threads = cosmetic_threads(part, drawn);
+  ASSERT_EQ(threads.size(), 1u);
+  EXPECT_NE(threads[0].start_open, threads[0].end_open);
+  const Point3 open_end = threads[0].start_open ? threads[0].start : threads[0].end;
+  EXPECT_NEAR(open_end.z, 10, 1e-6);
+}
+
 }  // namespace
 }  // namespace vx::features

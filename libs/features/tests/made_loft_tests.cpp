@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "features/evaluate.hpp"
+#include "features/made/loft.hpp"
 #include "features/made/loft_geometry.hpp"
 #include "features/tests/fixtures.hpp"
 #include "kernel-occt/measurement.hpp"
@@ -15,6 +17,7 @@ namespace {
 
 using namespace testing;
 namespace fs = feature_status;
+constexpr double pi = std::numbers::pi;
 
 double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
 
@@ -224,6 +227,93 @@ TEST(Loft, OneSectionLeavesTheBodyAndLinesCannotMakeASolid) {
     EXPECT_EQ(failure_of(e, 3)->text,
               english ? "a solid loft needs closed sections" : "le lissage solide demande des sections fermees");
   }
+}
+
+sketch::Sketch circle_sketch(double r) {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_circle(s, sketch::add_point(s, 0, 0), r);
+  return s;
+}
+
+sketch::Sketch vertical_line(double x, double z0, double z1) {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_line(s, sketch::add_point(s, x, z0), sketch::add_point(s, x, z1));
+  return s;
+}
+
+doc::Part two_circles(doc::LoftFeature loft) {
+  loft.sections = {doc::loft_section::Sketch{doc::FeatureId{1}}, doc::loft_section::Sketch{doc::FeatureId{2}}};
+  return part_of({sketch_feature(1, circle_sketch(5)),
+                  sketch_feature(2, circle_sketch(5), doc::sketch_plane::Base{doc::BasePlane::XY, 20}),
+                  sketch_feature(3, vertical_line(0, -1, 21), doc::sketch_plane::Base{doc::BasePlane::XZ}),
+                  sketch_feature(4, vertical_line(5, 0, 20), doc::sketch_plane::Base{doc::BasePlane::XZ}),
+                  loft_feature(5, loft)});
+}
+
+TEST(Loft, ACenterlineAndARailGiveTheCylinder) {
+  doc::LoftFeature with_centerline;
+  with_centerline.centerline = doc::path_ref::Sketch{doc::FeatureId{3}, {}};
+  doc::LoftFeature with_rail;
+  with_rail.rails = {doc::path_ref::Sketch{doc::FeatureId{4}, {}}};
+  doc::LoftFeature rail_as_centerline;
+  rail_as_centerline.rails = {doc::path_ref::Sketch{doc::FeatureId{3}, {}}};
+  for (const doc::LoftFeature& loft : {with_centerline, with_rail, rail_as_centerline}) {
+    const PartEvaluation e = run(two_circles(loft));
+    ASSERT_EQ(failure_of(e, 5), nullptr) << failure_of(e, 5)->text;
+    EXPECT_NEAR(volume(e.model), pi * 25 * 20, 0.02 * pi * 25 * 20);
+    EXPECT_GT(count_prefixed(e.model, "F5/l"), 0u);
+  }
+}
+
+TEST(Loft, AGuideThatMissesASectionIsNamed) {
+  doc::LoftFeature loft;
+  loft.rails = {doc::path_ref::Sketch{doc::FeatureId{3}, {}}, doc::path_ref::Sketch{doc::FeatureId{4}, {}}};
+  // The first rail runs through the centres and becomes the centerline; the remaining one is guide 1.
+  doc::Part part = two_circles(loft);
+  part.features[3] = sketch_feature(4, vertical_line(9, 0, 20), doc::sketch_plane::Base{doc::BasePlane::XZ});
+  for (bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    const PartEvaluation e = run(part);
+    ASSERT_NE(failure_of(e, 5), nullptr);
+    EXPECT_EQ(failure_of(e, 5)->text,
+              english ? "guide 1 does not touch section 1" : "le guide 1 ne touche pas la section 1");
+  }
+}
+
+TEST(LoftSections, CirclesAndRectanglesAsGroups) {
+  const doc::Part part =
+      part_of({sketch_feature(1, circle(0, 0, 5)),
+               sketch_feature(2, rectangle(-5, -5, 10, 10), doc::sketch_plane::Base{doc::BasePlane::XY, 10}),
+               sketch_feature(3, rectangle(-2, -2, 4, 4), doc::sketch_plane::Base{doc::BasePlane::XY, 20})});
+  const PartEvaluation e = run(part);
+  const FeatureContext c{part, e.snapshot, e.sketch_frames, e.construction, e.sketches3d};
+  using S = doc::loft_section::Sketch;
+  // A circle and a rectangle: one group of 48 points each, the circle's last point repeating its first.
+  auto mixed = loft_sections(c, {S{doc::FeatureId{1}}, S{doc::FeatureId{2}}});
+  ASSERT_TRUE(mixed) << mixed.error().text;
+  ASSERT_EQ(mixed->at(0).groups.size(), 1u);
+  EXPECT_EQ(mixed->at(0).groups[0].size(), 48u);
+  EXPECT_NEAR(distance(mixed->at(0).groups[0].front(), mixed->at(0).groups[0].back()), 0, 1e-9);
+  EXPECT_EQ(mixed->at(1).groups.size(), 1u);
+  // Directions along the sketch normal, towards the next section.
+  ASSERT_TRUE(mixed->at(0).directions);
+  EXPECT_NEAR(mixed->at(0).directions->at(0).at(0).z, 1, 1e-12);
+  EXPECT_NEAR(mixed->at(1).directions->at(0).at(0).z, -1, 1e-12);
+  // Two rectangles: four groups of 12, corner to corner.
+  auto squares = loft_sections(c, {S{doc::FeatureId{2}}, S{doc::FeatureId{3}}});
+  ASSERT_TRUE(squares);
+  ASSERT_EQ(squares->at(1).groups.size(), 4u);
+  for (const auto& g : squares->at(1).groups) EXPECT_EQ(g.size(), 12u);
+  // An open line beside a closed circle.
+  sketch::Sketch line = sketch::empty_sketch();
+  sketch::add_line(line, sketch::add_point(line, 0, 0), sketch::add_point(line, 5, 0));
+  const doc::Part open_part = part_of({sketch_feature(1, circle(0, 0, 5)), sketch_feature(2, line)});
+  const PartEvaluation open_e = run(open_part);
+  const FeatureContext oc{open_part, open_e.snapshot, open_e.sketch_frames, open_e.construction, open_e.sketches3d};
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(loft_sections(oc, {S{doc::FeatureId{1}}, S{doc::FeatureId{2}}}).error().text,
+            "the sections must be all open or all closed");
+  EXPECT_EQ(loft_sections(oc, {doc::loft_section::Edges{}}).error().text, "no body");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "features/evaluate.hpp"
 #include "features/made/mappings.hpp"
@@ -15,6 +17,7 @@ namespace {
 
 using namespace testing;
 namespace fs = feature_status;
+constexpr double pi = std::numbers::pi;
 
 double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
 
@@ -23,6 +26,13 @@ const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
     if (fid.value == id) return std::get_if<fs::Failed>(&status);
   }
   return nullptr;
+}
+
+std::size_t count_prefixed(const SharedBody& body, std::string_view prefix) {
+  if (!body) return 0;
+  const auto& n = body->topology.names;
+  return static_cast<std::size_t>(
+      std::count_if(n.begin(), n.end(), [&](const auto& s) { return s.starts_with(prefix); }));
 }
 
 PartEvaluation run(const doc::Part& part) {
@@ -218,6 +228,26 @@ TEST(Mappings, EvenSamplesBoxCornersAndLegend) {
   EXPECT_EQ(result_colour_bands(true)[0], bands[11]);
   EXPECT_TRUE(axis_flag({0, 1, 0}, {-1, 0, 0}));
   EXPECT_FALSE(axis_flag({1, 0, 0}, {-1, 0, 0}));
+}
+
+TEST(Rib, AJunctionFilletRoundsWhereTheWallMeetsTheBody) {
+  doc::RibFeature r = rib(7, 2);
+  r.fillet = 1;
+  const PartEvaluation e = run(channel_with_rib(r));
+  ASSERT_EQ(failure_of(e, 8), nullptr) << failure_of(e, 8)->text;
+  EXPECT_GT(count_prefixed(e.model, "F8/blend("), 0u);
+  EXPECT_GT(volume(e.model), channel_volume + 600);
+}
+
+TEST(Mappings, NearestSketchPointSkipsTheAxesUnitPoints) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto a = sketch::add_point(s, 1, 0.05);
+  const auto b = sketch::add_point(s, 3, 3);
+  // The X axis's unit point (1, 0) is nearer but never picked; the origin is.
+  EXPECT_EQ(nearest_sketch_point(s, 0, {1, 0}, 0.1), std::optional<std::size_t>(a.index));
+  EXPECT_EQ(nearest_sketch_point(s, 0, {0, 0}, 0.1), std::optional<std::size_t>(s.origin.index));
+  EXPECT_EQ(nearest_sketch_point(s, b.index + 1, {3, 3}, 0.1), std::nullopt);
+  EXPECT_EQ(nearest_sketch_point(s, 0, {3, 3.2}, 0.1), std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
@@ -14,6 +15,7 @@ namespace {
 
 using namespace testing;
 namespace fs = feature_status;
+constexpr double pi = std::numbers::pi;
 namespace op = doc::surface_op;
 
 const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
@@ -21,6 +23,13 @@ const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
     if (fid.value == id) return std::get_if<fs::Failed>(&status);
   }
   return nullptr;
+}
+
+std::size_t count_prefixed(const SharedBody& body, std::string_view prefix) {
+  if (!body) return 0;
+  const auto& n = body->topology.names;
+  return static_cast<std::size_t>(
+      std::count_if(n.begin(), n.end(), [&](const auto& s) { return s.starts_with(prefix); }));
 }
 
 PartEvaluation run(const doc::Part& part) {
@@ -145,6 +154,60 @@ TEST(SurfaceFeature, UnstitchTurnsTheSolidIntoSheets) {
   ASSERT_TRUE(e.surfaces);
   EXPECT_EQ(names(e.surfaces).size(), 6u);
   EXPECT_NE(std::find(names(e.surfaces).begin(), names(e.surfaces).end(), "F2/end"), names(e.surfaces).end());
+}
+
+sketch::Sketch vertical_line(double x, double z0, double z1) {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_line(s, sketch::add_point(s, x, z0), sketch::add_point(s, x, z1));
+  return s;
+}
+
+TEST(SurfaceFeature, RevolveRuledTrimAndSplit) {
+  // A quarter turn of a line about the sketch's Y axis.
+  doc::Part part = part_of({sketch_feature(1, vertical_line(5, 0, 10))});
+  part.features.push_back(surface(2, op::Revolve{doc::FeatureId{1}, doc::revolve_axis::SketchY{}, 90, {}}));
+  const PartEvaluation revolved = run(part);
+  ASSERT_EQ(failure_of(revolved, 2), nullptr) << failure_of(revolved, 2)->text;
+  ASSERT_TRUE(revolved.surfaces);
+  auto area = kernel_occt::measure_volume(revolved.surfaces->shape).area;
+  EXPECT_NEAR(area, pi / 2 * 5 * 10, 1e-3);
+  // Trimmed by the XZ plane, both sides kept.
+  part.features.push_back(surface(3, op::Trim{doc::plane_ref::Base{doc::BasePlane::XZ}, doc::SplitKeep::Both}));
+  const PartEvaluation trimmed = run(part);
+  ASSERT_EQ(failure_of(trimmed, 3), nullptr) << failure_of(trimmed, 3)->text;
+  EXPECT_TRUE(trimmed.surfaces);
+
+  // A ruled strip 3 wide from the plate's top front edge.
+  doc::Part plate_part = plate();
+  const PartEvaluation plain = run(plate_part);
+  const auto& t = plain.model->topology;
+  std::optional<doc::EdgeRef> edge;
+  for (const auto& e : t.edges) {
+    if (!e.face_a || !e.face_b) continue;
+    const std::string& a = t.names[*e.face_a];
+    const std::string& b = t.names[*e.face_b];
+    if ((a == "F2/end" || b == "F2/end") && std::abs(e.mid_point.y) < 1e-6) {
+      auto key = edge_key(a, b);
+      edge = doc::EdgeRef{{key.first, key.second}, {e.mid_point.x, e.mid_point.y, e.mid_point.z}};
+    }
+  }
+  ASSERT_TRUE(edge);
+  plate_part.features.push_back(surface(3, op::Ruled{{*edge}, 3, 0, false}));
+  const PartEvaluation ruled = run(plate_part);
+  ASSERT_EQ(failure_of(ruled, 3), nullptr) << failure_of(ruled, 3)->text;
+  EXPECT_EQ(count_prefixed(ruled.surfaces, "F3/r"), 1u);
+  EXPECT_NEAR(kernel_occt::measure_volume(ruled.surfaces->shape).area, 3 * 40, 1e-3);
+}
+
+TEST(SurfaceFeature, ASplitSheetHasTwoFaces) {
+  doc::Part part = plate();
+  part.features.push_back(surface(3, op::Extract{{doc::FaceRef{"F2/end", {}}}}));
+  part.features.push_back(surface(4, op::Split{doc::plane_ref::Base{doc::BasePlane::YZ}, {}}));
+  part.features[0] = sketch_feature(1, rectangle(-20, 0, 40, 30));
+  const PartEvaluation e = run(part);
+  ASSERT_EQ(failure_of(e, 4), nullptr) << failure_of(e, 4)->text;
+  ASSERT_TRUE(e.surfaces);
+  EXPECT_EQ(e.surfaces->topology.faces.size(), 2u);
 }
 
 }  // namespace
