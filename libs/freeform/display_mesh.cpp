@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "freeform/edge_table.hpp"
 #include "freeform/vec3.hpp"
 
 namespace vx::freeform {
@@ -45,18 +44,30 @@ CageDisplayMesh build_smooth_display_mesh(const SmoothMesh& smooth) {
   };
   std::vector<Census> census;
   census.reserve(2 * nq + 4);
-  EdgeTable table(2 * nq + 4);  // a closed quad mesh has two edges per quad
+  // Each side is filed under its smaller vertex: a vertex's bucket holds as many slots as sides start
+  // there, so a lookup scans a handful of entries next to each other.
+  std::vector<std::uint32_t> start(nv + 1, 0);
+  for (const auto& q : smooth.quads)
+    for (std::size_t k = 0; k < 4; ++k) ++start[std::min(q[k], q[(k + 1) % 4]) + 1];
+  for (std::size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
+  std::vector<std::uint32_t> filled(start.begin(), start.end() - 1);
+  struct Slot {
+    std::uint32_t hi, entry;
+  };
+  std::vector<Slot> bucket(start[nv]);
   for (std::size_t i = 0; i < nq; ++i) {
     const std::uint32_t f = smooth.face_source[i];
     for (std::size_t k = 0; k < 4; ++k) {
       const EdgeKey key = EdgeKey::of(smooth.quads[i][k], smooth.quads[i][(k + 1) % 4]);
-      bool inserted = false;
-      const std::uint32_t id = table.find_or_insert(key, static_cast<std::uint32_t>(census.size()), inserted);
-      if (inserted) {
+      const Slot* first = bucket.data() + start[key.lo];
+      const Slot* last = bucket.data() + filled[key.lo];
+      const Slot* at = std::find_if(first, last, [&](const Slot& s) { return s.hi == key.hi; });
+      if (at == last) {
+        bucket[filled[key.lo]++] = Slot{key.hi, static_cast<std::uint32_t>(census.size())};
         census.push_back(Census{key, f, f, f, 1});
         continue;
       }
-      Census& c = census[id];
+      Census& c = census[at->entry];
       c.last = f;
       c.count += 1 + (f != c.face ? 9 : 0);
       c.face = f;
