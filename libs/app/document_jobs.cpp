@@ -63,7 +63,7 @@ std::string path_to_text(const std::filesystem::path& path) {
   return lossy_utf8(last);
 }
 
-std::vector<ImportSource> list_import_files(const doc::Document& document) {
+std::vector<ImportSource> collect_document_imports(const doc::Document& document) {
   std::vector<ImportSource> out;
   for (const doc::Part& part : document.parts) {
     for (const doc::Feature& feature : part.features) {
@@ -94,7 +94,7 @@ kernel_occt::ImportProgressFn import_progress(jobs::JobProgress& progress, std::
   };
 }
 
-std::expected<kernel_occt::ImportSummary, kernel_traits::BuildError> preread_import(
+std::expected<kernel_occt::ImportSummary, kernel_traits::BuildError> import_with_progress(
     jobs::JobProgress& progress, const std::atomic<bool>& cancel, const std::string& path,
     kernel_traits::FileFormat format, const kernel_occt::ImportOptions& options,
     std::optional<std::pair<std::size_t, std::size_t>> counter) {
@@ -111,18 +111,18 @@ void open_document_job(DocumentJobLink link, std::filesystem::path path, std::ui
     send_failure(link, fmt::format("{} : {}", path_to_text(path), persist::persist_error_text(loaded.error())));
     return;
   }
-  const std::vector<ImportSource> files = list_import_files(loaded->document);
+  const std::vector<ImportSource> files = collect_document_imports(loaded->document);
   for (std::size_t i = 0; i < files.size() && !link.cancel->load(); ++i) {
     // Only the cache matters here: a file that cannot be read is reported when it is used.
-    (void)preread_import(*link.progress, *link.cancel, files[i].path, files[i].format, files[i].options,
-                         std::make_pair(i + 1, files.size()));
+    (void)import_with_progress(*link.progress, *link.cancel, files[i].path, files[i].format, files[i].options,
+                               std::make_pair(i + 1, files.size()));
   }
   (void)link.sender.send(document_job::Opened{std::move(path), std::move(*loaded), pass_through});
 }
 
 void preread_import_job(DocumentJobLink link, std::string path, kernel_traits::FileFormat format) {
   kernel::bridge::init_kernel_thread();
-  auto read = preread_import(*link.progress, *link.cancel, path, format, kJobReadOptions, std::nullopt);
+  auto read = import_with_progress(*link.progress, *link.cancel, path, format, kJobReadOptions, std::nullopt);
   if (!read) {
     send_failure(link, kernel_traits::build_error_text(read.error()));
     return;
@@ -140,7 +140,8 @@ void break_links_job(DocumentJobLink link, std::vector<BreakLinkEntry> entries, 
     auto fail = [&](const kernel_traits::BuildError& error) {
       send_failure(link, fmt::format("{} : {}", entry.name, kernel_traits::build_error_text(error)));
     };
-    if (auto read = preread_import(*link.progress, *link.cancel, entry.source, entry.format, entry.options, std::nullopt);
+    if (auto read =
+            import_with_progress(*link.progress, *link.cancel, entry.source, entry.format, entry.options, std::nullopt);
         !read) {
       return fail(read.error());
     }

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "doc-model/records/brep_form.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/records/brep_form.hpp"
 #include "jobs/channel.hpp"
 #include "jobs/progress.hpp"
 #include "kernel-occt/import_cache.hpp"
@@ -32,7 +32,7 @@ struct ImportSource {
 };
 
 // The distinct files a document imports, by exact path text, in order of first appearance.
-std::vector<ImportSource> list_import_files(const doc::Document& document);
+std::vector<ImportSource> collect_document_imports(const doc::Document& document);
 
 // The label of a file's progress: its name, with " (i/n)" for file i of a batch of n > 1.
 std::string preread_label(const std::string& path, std::optional<std::pair<std::size_t, std::size_t>> counter);
@@ -44,7 +44,7 @@ kernel_occt::ImportProgressFn import_progress(jobs::JobProgress& progress, std::
 
 // Reads a file into the import cache, posting "label : phase - 40 %"; the label is the file name,
 // with " (i/n)" for file i of n > 1. Stops once `cancel` is set.
-std::expected<kernel_occt::ImportSummary, kernel_traits::BuildError> preread_import(
+std::expected<kernel_occt::ImportSummary, kernel_traits::BuildError> import_with_progress(
     jobs::JobProgress& progress, const std::atomic<bool>& cancel, const std::string& path,
     kernel_traits::FileFormat format, const kernel_occt::ImportOptions& options,
     std::optional<std::pair<std::size_t, std::size_t>> counter);

@@ -72,7 +72,7 @@ TEST(DocumentJobs, PathTextsAndImportLists) {
   document.parts[0].features.push_back(import_feature(1, "/a/shared.stl", 0.1));
   document.parts[1].features.push_back(import_feature(1, "/a/shared.stl", 0.2));
   document.parts[1].features.push_back(import_feature(2, "/a/other.stl", 0.3));
-  const auto files = list_import_files(document);
+  const auto files = collect_document_imports(document);
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0].path, "/a/shared.stl");
   EXPECT_EQ(files[0].options.tolerance, 0.1);  // the first appearance
