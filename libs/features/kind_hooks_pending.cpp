@@ -14,10 +14,6 @@ Outcome<SharedBody> construct_draft(const FeatureContext&, doc::FeatureId, const
 Outcome<SharedBody> construct_split(const FeatureContext&, doc::FeatureId, const doc::SplitFeature&, const SharedBody&) { return unsupported(); }
 
 
-Outcome<SharedSketch3d> solve_sketch3d(const doc::Sketch3dFeature&, const FeatureContext&) { return unsupported(); }
-SketchLinkUpdate update_sketch_links(const doc::SketchFeature&, const SketchFrame&, const FeatureContext&) {
-  return SketchLinkUpdate{std::nullopt, unsupported_feature_text()};
-}
 Outcome<std::vector<kernel_traits::PatchGrid>> subdivided_form_patches(const doc::Cage&, std::uint32_t) { return unsupported(); }
 
 }  // namespace vx::features
