@@ -313,5 +313,19 @@ TEST(LinkEvaluation, AThreeDSketchFollowsTheModel) {
   EXPECT_NEAR(edge_z(second), 17, 1e-9);
 }
 
+TEST(LinkEvaluation, PlanesWithoutABody) {
+  const PartLinkModel model(ReferenceContext{}, nullptr);
+  const auto line =
+      evaluate_link(doc::Sketch3dFeature{},
+                    doc::link_op3d::Intersect{doc::element3d::Plane{doc::plane_ref::Base{doc::BasePlane::XY}, 0},
+                                              doc::element3d::Plane{doc::plane_ref::Base{doc::BasePlane::YZ}, 0}},
+                    model);
+  ASSERT_TRUE(line);
+  ASSERT_EQ(line->size(), 1u);
+  const auto& seg = (*line)[0].points;
+  EXPECT_NEAR(distance(seg[0], seg[1]), 200, 1e-9);
+  EXPECT_NEAR(seg[0].y, -100, 1e-9);  // along XY × YZ normals = +Y, centred on the origin
+}
+
 }  // namespace
 }  // namespace vx::features

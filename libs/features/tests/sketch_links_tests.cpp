@@ -396,5 +396,24 @@ TEST(SketchLinks, FollowTheModelAtEachRebuild) {
   EXPECT_EQ(status, nullptr);
 }
 
+TEST(SketchLinks, AnUnsatisfiedResolveWarnsAndKeepsTheSolvedSketch) {
+  const ReferenceContext context{};
+  const PlaneFrame plane{{0, 0, 20}, {1, 0, 0}, {0, 1, 0}};
+  // Two projected (fixed) points 10 apart by a dimension; the edge under them is now 20 long.
+  doc::SketchFeature f =
+      linked_sketch({external({{0, 0, 0}, {20, 0, 0}}, {}, doc::LinkShape::Segment)}, {{0, 0}, {0, 1}});
+  for (std::size_t i : {kFirst, kFirst + 1}) f.sketch.points[i].fixed = true;
+  f.sketch.constraints.push_back(sketch::kind::Distance{sketch::PointId{kFirst}, sketch::PointId{kFirst + 1}, 10});
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope scope(english);
+    const AppliedLinks a = apply_sketch_links(f, plane, context, {});
+    ASSERT_TRUE(a.sketch);
+    EXPECT_EQ(a.sketch->points[kFirst + 1].pos, (sketch::DVec2{20, 0}));
+    ASSERT_TRUE(a.warning);
+    EXPECT_EQ(*a.warning,
+              english ? "projection: 1 conflicting constraint(s)" : "projection : 1 contrainte(s) en conflit");
+  }
+}
+
 }  // namespace
 }  // namespace vx::features

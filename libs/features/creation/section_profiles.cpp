@@ -1,0 +1,190 @@
+#include "features/creation/section_profiles.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "features/links/projection.hpp"
+#include "features/planes.hpp"
+#include "features/regions.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::features {
+
+namespace {
+
+namespace space = kernel_traits::space;
+namespace profile = kernel_traits::profile;
+using i18n::model;
+
+std::unexpected<FeatureError> text_failure(std::string_view fr, std::string_view en) {
+  return failure(std::string(model(fr, en)));
+}
+std::unexpected<FeatureError> no_body() { return text_failure("aucun corps", "no body"); }
+std::unexpected<FeatureError> not_in_one_plane() {
+  return text_failure("les aretes d'une section doivent etre dans un meme plan",
+                      "the edges of a section must lie in one plane");
+}
+std::unexpected<FeatureError> profile_failure(ProfileError e) { return failure(profile_error_text(e)); }
+
+Outcome<PlacedSketch> placed(const ReferenceContext& c, doc::FeatureId id) {
+  if (!c.part) return text_failure("esquisses indisponibles", "sketches unavailable");
+  static const FeatureMap<SketchFrame> none;
+  return sketch_placement(*c.part, c.sketch_placements ? *c.sketch_placements : none, id);
+}
+
+// The second vector of the branchless orthonormal basis of a unit normal.
+Point3 basis_x(Point3 n) {
+  const double s = std::copysign(1.0, n.z);
+  const double a = -1.0 / (s + n.z);
+  return {n.x * n.y * a, s + n.y * n.y * a, -n.y};
+}
+
+}  // namespace
+
+Outcome<std::vector<TopologyEdge>> edge_records_of(const BodyTopology& topology,
+                                                   const std::vector<doc::EdgeRef>& refs) {
+  std::vector<TopologyEdge> out;
+  for (const doc::EdgeRef& r : refs) {
+    const auto e = find_edge(topology, r);
+    if (!e) return text_failure("arete introuvable", "edge not found");
+    out.push_back(topology.edges[*e]);
+  }
+  return out;
+}
+
+Outcome<PathCurve3d> edge_path_curve(const BodyTopology& topology, const doc::EdgeRef& ref) {
+  const auto found = find_edge(topology, ref);
+  if (!found)
+    return failure(fmt::format(fmt::runtime(model("arete introuvable : {} | {}", "edge not found: {} | {}")),
+                               ref.faces[0], ref.faces[1]));
+  const TopologyEdge& e = topology.edges[*found];
+  const auto& p = e.points;
+  if (p.empty()) return text_failure("arete degeneree", "degenerate edge");
+  const double j = distance(p.front(), p.back());
+  if (e.circle && p.size() > 2) {
+    if (j <= 1e-6) return space::Circle{e.circle->centre, e.circle->axis, e.circle->radius};
+    return space::Arc{p.front(), p[p.size() / 2], p.back()};
+  }
+  if (j > 1e-9) {
+    const Point3 d = (p.back() - p.front()) * (1.0 / j);
+    const double tol = std::max(j, 1.0) * 1e-6 * j;
+    if (std::all_of(p.begin(), p.end(), [&](Point3 q) { return length(cross(q - p.front(), d)) <= tol; }))
+      return space::Line{p.front(), p.back()};
+  }
+  return space::Spline{p};
+}
+
+Outcome<PlaneFrame> section_edges_plane(const std::vector<TopologyEdge>& edges) {
+  std::vector<Point3> pts;
+  for (const TopologyEdge& e : edges) pts.insert(pts.end(), e.points.begin(), e.points.end());
+  if (pts.empty()) return not_in_one_plane();
+  const Point3 p0 = pts.front();
+  Point3 g = p0;
+  for (const Point3& p : pts)
+    if (distance(p, p0) > distance(g, p0)) g = p;
+  const double v = distance(g, p0);
+  Point3 normal{0, 0, 0};
+  const auto circle =
+      std::find_if(edges.begin(), edges.end(), [](const TopologyEdge& e) { return e.circle.has_value(); });
+  if (circle != edges.end() && length(circle->circle->axis) >= 0.5) {
+    normal = circle->circle->axis;
+  } else {
+    const Point3 d = normalize_or_zero(g - p0);
+    Point3 q = p0;
+    double best = -1;
+    for (const Point3& p : pts) {
+      const Point3 w = p - p0;
+      const double off = length(w - d * dot(w, d));
+      if (off >= best) {
+        best = off;
+        q = p;
+      }
+    }
+    normal = cross(g - p0, q - p0);
+  }
+  const Point3 n = normalize_or_zero(normal);
+  if (is_zero(n)) return not_in_one_plane();
+  Point3 c{0, 0, 0};
+  for (const Point3& p : pts) c = c + p;
+  c = c * (1.0 / static_cast<double>(pts.size()));
+  const double tol = std::max(v, 1.0) * 1e-4;
+  for (const Point3& p : pts)
+    if (std::abs(dot(n, p - c)) > tol) return not_in_one_plane();
+  Point3 x = v <= 1e-9 ? basis_x(n) : normalize_or_zero((g - p0) - n * dot(g - p0, n));
+  if (is_zero(x)) x = basis_x(n);
+  return PlaneFrame{c, x, cross(n, x)};
+}
+
+Profiled<ProfileChain> profile_chain(const sketch::Sketch& sketch, const SketchFrame& placement,
+                                     const std::vector<std::string>& chosen) {
+  if (!chosen.empty()) return chosen_chain(sketch, placement, chosen);
+  return sketch_chain(sketch, placement);
+}
+
+Outcome<ProfileChain> section_profile(const ReferenceContext& context, const BodyTopology* body,
+                                      const doc::LoftSection& section) {
+  if (const auto* s = std::get_if<doc::loft_section::Sketch>(&section)) {
+    auto p = placed(context, s->value);
+    if (!p) return std::unexpected(std::move(p.error()));
+    if (auto chain = sketch_chain(*p->sketch, p->frame)) return std::move(*chain);
+    std::vector<NamedCurve> curves = sketch_named_curves(*p->sketch);
+    if (curves.empty()) return text_failure("aucune courbe dans l'esquisse", "no curve in the sketch");
+    return ProfileChain{std::move(curves), p->frame};
+  }
+  if (const auto* e = std::get_if<doc::loft_section::Edges>(&section)) {
+    if (!body) return no_body();
+    auto records = edge_records_of(*body, e->value);
+    if (!records) return std::unexpected(std::move(records.error()));
+    if (records->empty()) return text_failure("section sans aretes", "section without edges");
+    auto frame = section_edges_plane(*records);
+    if (!frame) return std::unexpected(std::move(frame.error()));
+    std::vector<NamedCurve> curves;
+    for (ProfileCurve& c : project_edges_to_sketch(*records, *frame))
+      curves.push_back(NamedCurve{"E" + std::to_string(curves.size()), std::move(c)});
+    auto chain = chain_from_curves(curves, *frame);
+    if (!chain) return profile_failure(chain.error());
+    return std::move(*chain);
+  }
+  return text_failure("section de courbes : lissage par grille", "curve section: grid loft");
+}
+
+Outcome<SketchRegions> check_section_profile(const ReferenceContext& context, const BodyTopology* body,
+                                             const doc::LoftSection& section) {
+  if (const auto* s = std::get_if<doc::loft_section::Sketch>(&section)) {
+    auto p = placed(context, s->value);
+    if (!p) return std::unexpected(std::move(p.error()));
+    auto regions = closed_regions(*p->sketch, p->frame, false);
+    if (!regions) return profile_failure(regions.error());
+    return std::move(*regions);
+  }
+  auto chain = section_profile(context, body, section);
+  if (!chain) return std::unexpected(std::move(chain.error()));
+  auto outline = closed_outline(std::move(chain->curves), chain->frame);
+  if (!outline) return profile_failure(outline.error());
+  return std::move(*outline);
+}
+
+Outcome<std::vector<PathCurve3d>> edges_as_path(const BodyTopology* body, const std::vector<doc::EdgeRef>& edges) {
+  if (!body) return no_body();
+  std::vector<PathCurve3d> curves;
+  for (const doc::EdgeRef& r : edges) {
+    auto c = edge_path_curve(*body, r);
+    if (!c) return std::unexpected(std::move(c.error()));
+    curves.push_back(std::move(*c));
+  }
+  return chain_path_curves(std::move(curves));
+}
+
+std::vector<NamedCurve> polygon_profile_lines(const std::vector<Point2>& points, std::string_view prefix) {
+  std::vector<NamedCurve> out;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Point2 a = points[i], b = points[(i + 1) % points.size()];
+    if (distance(a, b) < 1e-9) continue;
+    out.push_back(NamedCurve{std::string(prefix) + std::to_string(i), profile::Line{a, b}});
+  }
+  return out;
+}
+
+}  // namespace vx::features

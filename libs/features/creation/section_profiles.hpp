@@ -1,0 +1,35 @@
+#pragma once
+// Outlines that are not plain closed sketch regions, turned into chains of profile curves and checked
+// before a feature is built: loft and surface sections from a sketch, model edges or chosen curves,
+// the plane of a section of edges, model edges as a 3D path and a polygon as named lines.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc-model/records/feature_records.hpp"
+#include "features/profile_chains.hpp"
+#include "features/references.hpp"
+#include "features/space_curves.hpp"
+#include "features/topology.hpp"
+
+namespace vx::features {
+
+// The references' edge records in order; the first that does not resolve fails.
+Outcome<std::vector<TopologyEdge>> edge_records_of(const BodyTopology& topology, const std::vector<doc::EdgeRef>& refs);
+// One edge as a line, an arc, a circle or a spline through its points.
+Outcome<PathCurve3d> edge_path_curve(const BodyTopology& topology, const doc::EdgeRef& ref);
+
+// The chain of a section; the context gives the part and its sketch placements, `body` the edges.
+Outcome<ProfileChain> section_profile(const ReferenceContext& context, const BodyTopology* body,
+                                      const doc::LoftSection& section);
+// The closed outline or regions of a section.
+Outcome<SketchRegions> check_section_profile(const ReferenceContext& context, const BodyTopology* body,
+                                             const doc::LoftSection& section);
+Outcome<PlaneFrame> section_edges_plane(const std::vector<TopologyEdge>& edges);
+Profiled<ProfileChain> profile_chain(const sketch::Sketch& sketch, const SketchFrame& placement,
+                                     const std::vector<std::string>& chosen);
+Outcome<std::vector<PathCurve3d>> edges_as_path(const BodyTopology* body, const std::vector<doc::EdgeRef>& edges);
+// Segment i from point i to the next (the last to the first), named prefix + i; shorter than 1e-9 left out.
+std::vector<NamedCurve> polygon_profile_lines(const std::vector<Point2>& points, std::string_view prefix);
+
+}  // namespace vx::features
