@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "doc-model/edits/sketch3d_edit.hpp"
@@ -19,12 +20,20 @@ constexpr int kPoints = 300;
 constexpr double kLength = 10.0;
 constexpr double kAngle = 150.0;
 
-// A wavy start near a solution: a helix-like path with small offsets.
+// A zig-zag that meets every relation (segments turning by 30° one way, then the other), each point
+// then moved off it by up to half a unit, so that both solvers have the same way back to do.
 std::vector<std::array<double, 3>> start_positions() {
-  std::vector<std::array<double, 3>> p;
-  for (int i = 0; i < kPoints; ++i) {
-    const double t = i * 0.5;
-    p.push_back({8.7 * i + 0.3 * std::sin(t * 3.1), 4.0 * std::cos(t) + 0.2 * std::cos(i * 1.7), 4.0 * std::sin(t)});
+  const double turn = (180.0 - kAngle) * 3.14159265358979323846 / 180.0;
+  std::vector<std::array<double, 3>> p{{0, 0, 0}};
+  for (int i = 1; i < kPoints; ++i) {
+    const double a = (i % 2 == 0) ? turn : 0.0;
+    const auto& q = p.back();
+    p.push_back({q[0] + kLength * std::cos(a), q[1] + kLength * std::sin(a), 0.0});
+  }
+  for (int i = 1; i < kPoints; ++i) {
+    p[i][0] += 0.5 * std::sin(i * 1.3);
+    p[i][1] += 0.5 * std::cos(i * 0.7);
+    p[i][2] += 0.5 * std::sin(i * 2.1);
   }
   return p;
 }
@@ -110,7 +119,8 @@ void BM_Slvs_Chain300(benchmark::State& state) {
     std::vector<Slvs_Param> p = s.params;
     const int result = s.solve(p);
     benchmark::DoNotOptimize(p.data());
-    if (result != SLVS_RESULT_OKAY) state.SkipWithError("libslvs did not solve");
+    if (result != SLVS_RESULT_OKAY)
+      state.SkipWithError(("libslvs did not solve: result " + std::to_string(result)).c_str());
   }
 }
 BENCHMARK(BM_Slvs_Chain300)->Unit(benchmark::kMillisecond);
