@@ -210,5 +210,45 @@ TEST(SurfaceFeature, ASplitSheetHasTwoFaces) {
   EXPECT_EQ(e.surfaces->topology.faces.size(), 2u);
 }
 
+std::optional<doc::EdgeRef> top_edge(const SharedBody& sheets, double z) {
+  const auto& t = sheets->topology;
+  for (const auto& e : t.edges) {
+    if (!e.face_a || std::abs(e.mid_point.z - z) > 1e-6 || e.points.size() != 2) continue;
+    const std::string& a = t.names[*e.face_a];
+    const std::string& b = e.face_b ? t.names[*e.face_b] : a;
+    auto key = edge_key(a, b);
+    return doc::EdgeRef{{key.first, key.second}, {e.mid_point.x, e.mid_point.y, e.mid_point.z}};
+  }
+  return std::nullopt;
+}
+TEST(SurfaceFeature, EdgesExtendedAndFacesExtendedOrUnstitched) {
+  doc::Part part = part_of(
+      {sketch_feature(1, one_line()), surface(2, op::Extrude{doc::FeatureId{1}, 10, doc::Extent::OneSide, 0, {}})});
+  const PartEvaluation sheet = run(part);
+  ASSERT_TRUE(sheet.surfaces);
+  const auto edge = top_edge(sheet.surfaces, 10);
+  ASSERT_TRUE(edge);
+  doc::Part extended = part;
+  extended.features.push_back(surface(3, op::ExtendEdges{{*edge}, 5}));
+  const PartEvaluation e = run(extended);
+  ASSERT_EQ(failure_of(e, 3), nullptr) << failure_of(e, 3)->text;
+  const auto m = kernel_occt::measure_volume(e.surfaces->shape);
+  EXPECT_NEAR(m.area, 150, 1e-3);
+  EXPECT_NEAR(m.max.z, 15, 1e-6);
+  const auto& names = e.surfaces->topology.names;
+  EXPECT_NE(std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.starts_with("F3/x"); }),
+            names.end());
+
+  for (const doc::SurfaceOp& r :
+       {doc::SurfaceOp{op::Extend{{doc::FaceRef{sheet.surfaces->topology.names[0], {}}}, 2}},
+        doc::SurfaceOp{op::UnstitchSurfaces{{doc::FaceRef{sheet.surfaces->topology.names[0], {}}}}}}) {
+    doc::Part edited = part;
+    edited.features.push_back(surface(3, r));
+    const PartEvaluation x = run(edited);
+    ASSERT_EQ(failure_of(x, 3), nullptr) << r.index() << failure_of(x, 3)->text;
+    ASSERT_TRUE(x.surfaces);
+    EXPECT_EQ(x.surfaces->topology.names, sheet.surfaces->topology.names) << r.index();
+  }
+}
 }  // namespace
 }  // namespace vx::features
