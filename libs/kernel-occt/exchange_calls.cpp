@@ -62,9 +62,10 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
     return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
   XdeReaderHandle reader(exchange::new_xde_reader());
   const kernel::bridge::KernelStagedProgress pair = kernel::bridge::model_read_progress(progress);
-  if (!reader.write()->read(path, iges, parallel_repair, precision, pair.entry, pair.context)) {
-    return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
-  }
+  bool read = false;
+  run_on_reader_stack(
+      [&] { read = reader.write()->read(path, iges, parallel_repair, precision, pair.entry, pair.context); });
+  if (!read) return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
   const exchange::VextrelXdeReader& r = *reader.read();
   ImportedModel model;
   std::vector<double> edges;
@@ -98,7 +99,8 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
 std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double sewing_tolerance) {
   if (!model_file_acceptable(path, ModelFileKind::Stl)) return std::unexpected(BindingError::OperationFailed);
   bool ok = false;
-  kernel::model::Shape shape = exchange::read_stl_solid(path, sewing_tolerance, ok);
+  kernel::model::Shape shape;
+  run_on_reader_stack([&] { shape = exchange::read_stl_solid(path, sewing_tolerance, ok); });
   if (!ok || !shape) return std::unexpected(BindingError::OperationFailed);
   return ShapeHandle(std::move(shape));
 }

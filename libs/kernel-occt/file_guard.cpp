@@ -1,10 +1,12 @@
 #include "kernel-occt/file_guard.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <exception>
 #include <string>
 
 namespace vx::kernel_occt {
@@ -87,6 +89,47 @@ bool model_file_acceptable(std::string_view path, ModelFileKind kind) {
       return true;
   }
   return false;
+}
+
+}  // namespace vx::kernel_occt
+
+namespace vx::kernel_occt {
+namespace {
+
+struct ReaderCall {
+  const std::function<void()>* read;
+  std::exception_ptr failure;
+};
+
+void* reader_thread(void* arg) {
+  auto* call = static_cast<ReaderCall*>(arg);
+  try {
+    (*call->read)();
+  } catch (...) {
+    call->failure = std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void run_on_reader_stack(const std::function<void()>& read) {
+  ReaderCall call{&read, nullptr};
+  pthread_attr_t attr;
+  bool started = false;
+  pthread_t thread{};
+  if (pthread_attr_init(&attr) == 0) {
+    // The stack's pages are only touched as deep as the read goes.
+    started = pthread_attr_setstacksize(&attr, kReaderStackBytes) == 0 &&
+              pthread_create(&thread, &attr, &reader_thread, &call) == 0;
+    pthread_attr_destroy(&attr);
+  }
+  if (!started) {
+    read();
+    return;
+  }
+  pthread_join(thread, nullptr);
+  if (call.failure) std::rethrow_exception(call.failure);
 }
 
 }  // namespace vx::kernel_occt

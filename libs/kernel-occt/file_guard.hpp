@@ -2,7 +2,9 @@
 // Cheap checks of a model file before the kernel reads it. The kernel's readers trust their input:
 // a FIFO or device blocks them or grows without end, a tiny ASCII STL makes them read past their
 // buffer, a STEP file of deeply nested parentheses exhausts their stack.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace vx::kernel_occt {
@@ -20,5 +22,13 @@ inline constexpr std::size_t kStepNestingLimit = 1000;
 // as a binary header (84 bytes: no STL with a triangle is shorter); a STEP file nested no deeper than
 // kStepNestingLimit.
 bool model_file_acceptable(std::string_view path, ModelFileKind kind);
+
+// The kernel's readers recurse with the nesting of what they read: they run on a thread of their own
+// with this much stack, whatever thread asks, and the caller waits. Enough for kStepNestingLimit
+// levels with sanitizers on.
+inline constexpr std::size_t kReaderStackBytes = std::size_t{256} << 20;
+// Runs `read` on such a thread (on the calling thread when none can be started); an exception it throws
+// reaches the caller.
+void run_on_reader_stack(const std::function<void()>& read);
 
 }  // namespace vx::kernel_occt

@@ -1,5 +1,7 @@
 #include "persist/document_file.hpp"
 
+#include <atomic>
+
 #include <fmt/format.h>
 #include <mutex>
 
@@ -52,6 +54,13 @@ bool mentions_obsolete_kind(const Json& v) {
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> size_limit{kDefaultDocumentSizeLimit};
+}  // namespace
+
+void set_document_size_limit(std::uint64_t bytes) { size_limit.store(bytes, std::memory_order_relaxed); }
+std::uint64_t document_size_limit() { return size_limit.load(std::memory_order_relaxed); }
+
 std::string persist_error_text(const PersistError& error) {
   using namespace persist_error;
   return std::visit(
@@ -70,6 +79,10 @@ std::string persist_error_text(const PersistError& error) {
               fmt::runtime(i18n::model("document au format {}, plus recent que celui de ce logiciel ({})",
                                        "document format {} is newer than the one supported by this software ({})")),
               e.found, e.supported);
+        } else if constexpr (std::is_same_v<E, TooLarge>) {
+          return fmt::format(fmt::runtime(i18n::model("document trop volumineux : {} octets (limite {} octets)",
+                                                      "document too large: {} bytes (limit {} bytes)")),
+                             e.size, e.limit);
         } else {
           return fmt::format(fmt::runtime(i18n::model("document incoherent : {}", "inconsistent document: {}")),
                              e.text.model());
@@ -277,6 +290,8 @@ std::expected<SavedDocument, PersistError> write_converted_document(const Conver
 }
 
 std::expected<PreparedEnvelope, PersistError> prepare_envelope(std::string_view bytes, bool keep_history) {
+  if (const std::uint64_t limit = document_size_limit(); bytes.size() > limit)
+    return std::unexpected(persist_error::TooLarge{bytes.size(), limit});
   PreparedEnvelope out;
   auto value = parse_envelope(bytes);
   if (!value) return std::unexpected(std::move(value.error()));

@@ -41,10 +41,22 @@ struct Inconsistent {
   i18n::TextPair text;
   bool operator==(const Inconsistent&) const = default;
 };
+// Refused before parsing: the file is larger than the document size limit.
+struct TooLarge {
+  std::uint64_t size = 0;
+  std::uint64_t limit = 0;
+  bool operator==(const TooLarge&) const = default;
+};
 }  // namespace persist_error
 
 using PersistError = std::variant<persist_error::Io, persist_error::Json, persist_error::NotDocument,
-                                  persist_error::TooNew, persist_error::Inconsistent>;
+                                  persist_error::TooNew, persist_error::Inconsistent, persist_error::TooLarge>;
+
+// Documents larger than this are refused before they are parsed (a generous 2 GiB unless a preference
+// raises it): parsing takes many times the file's size in memory.
+inline constexpr std::uint64_t kDefaultDocumentSizeLimit = std::uint64_t{2} << 30;
+void set_document_size_limit(std::uint64_t bytes);
+std::uint64_t document_size_limit();
 
 // The error's text in the current language (MODEL_ENGLISH).
 std::string persist_error_text(const PersistError& error);

@@ -44,11 +44,48 @@ std::optional<doc::Link> linked_part_link(const DocumentCodec& codec, const Json
   return codec.link_from_value(*link);
 }
 
+// A file's bytes, refused before reading when it is larger than the document size limit.
+std::expected<std::string, PersistError> read_document_bytes(const fs::path& path) {
+  std::error_code ec;
+  const std::uint64_t size = fs::file_size(path, ec);
+  if (const std::uint64_t limit = document_size_limit(); !ec && size > limit)
+    return std::unexpected(persist_error::TooLarge{size, limit});
+  auto bytes = read_file(path);
+  if (!bytes) return std::unexpected(persist_error::Io{bytes.error()});
+  return std::move(*bytes);
+}
+
 // One per open: each linked file is read once however many stubs name it, and a part missing from it
 // is reported once.
 struct LinkCache {
   std::map<std::string, std::optional<std::pair<std::string, doc::Document>>, std::less<>> loaded;
   std::set<std::pair<std::string, std::string>> reported;
+};
+
+// The linked documents read so far during one open, nested reads included, by the path they were read
+// from: a file that several documents link (a diamond) is read once, so the work grows with the number
+// of files, not of paths through the links. Only reads that skipped no circular link are kept: the
+// others depend on the documents being read around them.
+struct SharedLinkReads {
+  std::map<fs::path, doc::Document> read;
+};
+thread_local SharedLinkReads* shared_link_reads = nullptr;
+
+// Installs the shared reads for the outermost open on this thread; nested opens use it.
+class SharedLinkReadsScope {
+ public:
+  SharedLinkReadsScope() {
+    if (shared_link_reads == nullptr) shared_link_reads = &own_, owner_ = true;
+  }
+  ~SharedLinkReadsScope() {
+    if (owner_) shared_link_reads = nullptr;
+  }
+  SharedLinkReadsScope(const SharedLinkReadsScope&) = delete;
+  SharedLinkReadsScope& operator=(const SharedLinkReadsScope&) = delete;
+
+ private:
+  SharedLinkReads own_;
+  bool owner_ = false;
 };
 
 std::optional<std::pair<std::string, doc::Document>> load_linked_document(const DocumentCodec& codec,
@@ -58,21 +95,33 @@ std::optional<std::pair<std::string, doc::Document>> load_linked_document(const 
   auto resolved = locate_linked_document(link_path, base, warnings);
   if (!resolved) return std::nullopt;
   std::string name = file_display_name(link_path);
+  // A relative link found where it says stays relative, so that the document and its links can move together.
+  const fs::path given{std::string(link_path)};
+  std::string resolved_text = path_text(*resolved);
+  if (given.is_relative() && base && *resolved == fs::absolute(*base / given).lexically_normal())
+    resolved_text = std::string(link_path);
+  if (shared_link_reads != nullptr) {
+    if (auto hit = shared_link_reads->read.find(*resolved); hit != shared_link_reads->read.end())
+      return std::pair{std::move(resolved_text), hit->second};
+  }
   LinkLoadingScope reading(*resolved);
-  auto bytes = read_file(*resolved);
+  auto bytes = read_document_bytes(*resolved);
   if (!bytes) {
-    warnings.push_back(with_name(name, persist_error_text(persist_error::Io{bytes.error()})));
+    warnings.push_back(with_name(name, persist_error_text(bytes.error())));
     return std::nullopt;
   }
   std::optional<fs::path> parent;
   if (resolved->has_parent_path()) parent = resolved->parent_path();
+  const std::size_t skipped_before = circular_links_skipped();
   // The linked document's own warnings and history are not this document's.
   auto loaded = read_document(codec, *bytes, parent, false);
   if (!loaded) {
     warnings.push_back(with_name(name, persist_error_text(loaded.error())));
     return std::nullopt;
   }
-  return std::pair{path_text(*resolved), std::move(loaded->document)};
+  if (shared_link_reads != nullptr && circular_links_skipped() == skipped_before)
+    shared_link_reads->read.emplace(*resolved, loaded->document);
+  return std::pair{std::move(resolved_text), std::move(loaded->document)};
 }
 
 void resolve_linked_parts(const DocumentCodec& codec, Json& value, const std::optional<fs::path>& base,
@@ -279,11 +328,22 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
   LoadedDocument out;
   out.schema_version = prepared->found_version;
 
+  SharedLinkReadsScope shared_reads;
   LinkCache cache;
   resolve_linked_parts(codec, prepared->value, base_folder, cache, out.warnings);
 
   auto env = read_envelope(codec, prepared->value, prepared->blobs);
-  if (!env) return std::unexpected(std::move(env.error()));
+  if (!env) {
+    // An unreadable undo step costs the history, never the model: open without it, with the history
+    // check's warning.
+    Json without = prepared->value;
+    drop_history(without);
+    if (without == prepared->value) return std::unexpected(std::move(env.error()));
+    env = read_envelope(codec, without, prepared->blobs);
+    if (!env) return std::unexpected(std::move(env.error()));
+    prepared->value = std::move(without);
+    out.warnings.push_back(history_inconsistent_text());
+  }
   auto replacements = resolve_imported_paths(imported_file_paths(env->document), env->files, base_folder, out.warnings);
   if (!replacements.empty()) {
     // Read again from the value, so that the document and the history both use the new paths.
@@ -303,8 +363,8 @@ std::expected<LoadedDocument, PersistError> read_document(const DocumentCodec& c
 }
 
 std::expected<LoadedDocument, PersistError> read_document_file(const DocumentCodec& codec, const fs::path& path) {
-  auto bytes = read_file(path);
-  if (!bytes) return std::unexpected(persist_error::Io{bytes.error()});
+  auto bytes = read_document_bytes(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
   std::optional<fs::path> base;
   if (path.has_parent_path()) base = path.parent_path();
   return read_document(codec, *bytes, base, true);

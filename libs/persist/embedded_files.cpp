@@ -198,9 +198,20 @@ std::vector<PathReplacement> resolve_imported_paths(const std::vector<std::strin
     if (bytes && disk && *bytes == *disk) note_imported_file(on_disk);
   };
   for (const auto& path : paths) {
-    if (is_file(fs::path(path))) {
+    const fs::path given(path);
+    if (given.is_absolute() && is_file(given)) {
       note_if_same(path, path);
       continue;
+    }
+    // A relative path is relative to the document's folder, never to the process's working folder; the
+    // import then reads the file by its full path.
+    if (given.is_relative() && base_folder && !given.empty()) {
+      const fs::path inside = fs::absolute(*base_folder / given).lexically_normal();
+      if (is_file(inside)) {
+        note_if_same(path, path_text(inside));
+        out.emplace_back(path, path_text(inside));
+        continue;
+      }
     }
     std::string name = file_display_name(path);
 

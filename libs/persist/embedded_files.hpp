@@ -60,7 +60,8 @@ std::expected<std::string, PersistError> decode_embedded_file(const EmbeddedFile
 
 using PathReplacement = std::pair<std::string, std::string>;  // old path text, new path text
 
-// For each imported path that names no existing file: a file of that name next to the document, else the
+// For each imported path that names no existing file (a relative path is taken from the document's
+// folder, becomes its full path there, and names nothing without a folder): a file of that name next to the document, else the
 // embedded copy restored into its content folder under restore_root(), else a warning. Returns the
 // replacements and appends warnings in the current language (MODEL_ENGLISH).
 std::vector<PathReplacement> resolve_imported_paths(const std::vector<std::string>& paths,

@@ -18,7 +18,7 @@ const DocumentCodec& record_codec() {
     c.part_to_value = [](const doc::Part& p) { return record::to_value(p); };
     c.read_envelope = [](nlohmann::json v) -> std::expected<Envelope, std::string> {
       auto r = record::from_value<Envelope>(std::move(v));
-      if (!r) return std::unexpected(std::move(r.error().message));
+      if (!r) return std::unexpected(record::error_text(r.error()));
       return std::move(*r);
     };
     c.link_from_value = [](const nlohmann::json& v) -> std::optional<doc::Link> {

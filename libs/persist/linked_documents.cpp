@@ -13,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 thread_local std::vector<fs::path> loading_stack;
+thread_local std::size_t circular_skips = 0;
 
 bool is_file(const fs::path& p) {
   std::error_code ec;
@@ -24,14 +25,19 @@ bool is_file(const fs::path& p) {
 LinkLoadingScope::LinkLoadingScope(fs::path resolved) { loading_stack.push_back(std::move(resolved)); }
 LinkLoadingScope::~LinkLoadingScope() { loading_stack.pop_back(); }
 std::size_t link_loading_depth() { return loading_stack.size(); }
+std::size_t circular_links_skipped() { return circular_skips; }
 
 std::optional<fs::path> locate_linked_document(std::string_view link_path, const std::optional<fs::path>& base_folder,
                                                std::vector<std::string>& warnings) {
   std::string name = file_display_name(link_path);
   fs::path given{std::string(link_path)};
+  // A relative link is relative to the document that holds it, never to the process's working folder.
+  std::optional<fs::path> direct;
+  if (given.is_absolute()) direct = given;
+  else if (base_folder && !given.empty()) direct = fs::absolute(*base_folder / given).lexically_normal();
   std::optional<fs::path> resolved;
-  if (is_file(given)) {
-    resolved = given;
+  if (direct && is_file(*direct)) {
+    resolved = direct;
   } else if (base_folder && !given.filename().empty() && is_file(*base_folder / given.filename())) {
     resolved = *base_folder / given.filename();
     warnings.push_back(fmt::format(fmt::runtime(i18n::model("{} : document lie retrouve a cote du document ({})",
@@ -44,6 +50,7 @@ std::optional<fs::path> locate_linked_document(std::string_view link_path, const
     return std::nullopt;
   }
   if (std::find(loading_stack.begin(), loading_stack.end(), *resolved) != loading_stack.end()) {
+    ++circular_skips;
     warnings.push_back(
         fmt::format(fmt::runtime(i18n::model("{} : lien circulaire ignore", "{}: circular link ignored")), name));
     return std::nullopt;

@@ -9,7 +9,8 @@
 
 namespace vx::persist {
 
-// Where the linked document at `link_path` is: the path itself when it names a file, else a file of its
+// Where the linked document at `link_path` is: the path itself when it names a file (a relative path
+// is taken from `base_folder`, and names nothing without one), else a file of its
 // name in `base_folder` (with the "found next to the document" warning). None, with a warning, when it
 // is in neither place or is already being read on this thread (a circular link).
 std::optional<std::filesystem::path> locate_linked_document(std::string_view link_path,
@@ -26,5 +27,8 @@ class LinkLoadingScope {
 };
 
 std::size_t link_loading_depth();
+// How many circular links this thread has skipped so far: a read during which it grew depends on the
+// documents being read around it.
+std::size_t circular_links_skipped();
 
 }  // namespace vx::persist

@@ -253,7 +253,10 @@ struct ListCodec {
       if (st == Step::End) break;
       if (st == Step::Error) return false;
       out.emplace_back();
-      if (!C::read(s, out.back())) return false;
+      if (!C::read(s, out.back())) {
+        s.note_index(out.size() - 1);
+        return false;
+      }
     }
     return s.end_array(a);
   }
@@ -323,7 +326,10 @@ struct Codec<std::array<T, N>> {
         expected(what);
         return s.fail_length(i, what);
       }
-      if (!Codec<T>::read(s, out[i])) return false;
+      if (!Codec<T>::read(s, out[i])) {
+        s.note_index(i);
+        return false;
+      }
     }
     return s.end_array(a);
   }
@@ -368,6 +374,7 @@ struct TupleCodec {
         ok = s.fail_length(i, what);
       } else {
         ok = Codec<std::remove_cvref_t<decltype(item)>>::read(s, item);
+        if (!ok) s.note_index(i);
       }
       ++i;
     };

@@ -114,7 +114,9 @@ bool read_object_fields(Src& s, T& out, const D& d) {
     bool ok = with_field_at(d, idx, [&](const auto& f) {
       if (seen[idx]) return s.fail(duplicate_field_text(f.key));
       using C = typename std::remove_cvref_t<decltype(f)>::CodecT;
-      return C::read(s, out.*f.ptr);
+      if (C::read(s, out.*f.ptr)) return true;
+      s.note_key(f.key);  // the field's own key: a text source's key buffer holds the innermost key by now
+      return false;
     });
     if (!ok) return false;
     seen[idx] = true;
@@ -160,6 +162,7 @@ bool read_array_fields(Src& s, T& out, const D& d, void (*length_text)(std::stri
       if (st == Step::Item) {
         using C = typename std::remove_cvref_t<decltype(f)>::CodecT;
         ok = C::read(s, out.*f.ptr);
+        if (!ok) s.note_index(i);
         ++i;
         return;
       }
@@ -485,6 +488,7 @@ bool read_variant_content(Src& s, E& out, const V& v, bool has_content, std::str
       } else {
         using C = typename std::remove_cvref_t<decltype(f)>::CodecT;
         ok = C::read(s, alt.*f.ptr);
+        if (!ok) s.note_index(i);
       }
       ++i;
     });
@@ -595,6 +599,7 @@ struct EnumCodecImpl {
     bool ok = detail::with_variant_at(desc, idx, [&](auto I, const auto& v) {
       return detail::read_variant_content<E, decltype(I)::value>(s, out, v, has_content, desc.name);
     });
+    if (!ok && has_content) s.note_key(name);
     return ok && s.end_enum();
   }
 

@@ -404,8 +404,8 @@ std::expected<Json, Error> parse(std::string_view text) {
   Scanner s(text);
   Json v;
   std::string err;
-  if (!s.parse_value(v, err)) return std::unexpected(Error{std::move(err)});
-  if (s.skip_ws() != -1) return std::unexpected(Error{s.peek_error("trailing characters")});
+  if (!s.parse_value(v, err)) return std::unexpected(Error{std::move(err), {}});
+  if (s.skip_ws() != -1) return std::unexpected(Error{s.peek_error("trailing characters"), {}});
   return v;
 }
 

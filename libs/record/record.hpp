@@ -29,7 +29,7 @@ template <class T>
 std::expected<T, Error> from_value(Json value) {
   TreeSource s(value, false);
   T out{};
-  if (!Codec<T>::read(s, out)) return std::unexpected(Error{std::move(s.error)});
+  if (!Codec<T>::read(s, out)) return std::unexpected(Error{std::move(s.error), error_path_text(s.error_path)});
   return out;
 }
 
@@ -39,7 +39,7 @@ std::expected<T, Error> from_buffered(const Json& value) {
   Json copy = value;
   TreeSource s(copy, true);
   T out{};
-  if (!Codec<T>::read(s, out)) return std::unexpected(Error{std::move(s.error)});
+  if (!Codec<T>::read(s, out)) return std::unexpected(Error{std::move(s.error), error_path_text(s.error_path)});
   return out;
 }
 

@@ -38,6 +38,7 @@ struct RecordVariantCodec {
     const bool ok = [&]<std::size_t... I>(std::index_sequence<I...>) {
       return ((idx == I && Codec<std::variant_alternative_t<I, V>>::read(s, out.template emplace<I>())) || ...);
     }(std::make_index_sequence<count>{});
+    if (!ok) s.note_key(name);
     return ok && s.end_enum();
   }
 

@@ -5,6 +5,7 @@
 
 #include "record/codec.hpp"
 #include "record/engine.hpp"
+#include "record/error.hpp"
 #include "record/text.hpp"
 
 namespace vx::record {
@@ -216,5 +217,21 @@ void FieldsText::finish() {
 }
 
 }  // namespace detail
+
+}  // namespace vx::record
+
+namespace vx::record {
+
+std::string error_path_text(const std::vector<std::string>& steps) {
+  std::string out;
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) out += *step;
+  if (!out.empty() && out.front() == '.') out.erase(0, 1);
+  return out;
+}
+
+std::string error_text(const Error& error) {
+  if (error.path.empty()) return error.message;
+  return error.message + " at " + error.path;
+}
 
 }  // namespace vx::record

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "record/json.hpp"
 
@@ -17,6 +18,8 @@ enum class Step : std::uint8_t { Item, End, Error };
 // Description of a value found, as the reading errors give it ("integer `5`", "string \"a\"", "map").
 void describe_value(std::string& out, const Json& v, bool buffered);
 std::string unknown_variant_text(std::string_view name, const std::string_view* names, std::size_t count);
+// The steps of a source's error_path as one path, outermost first ("parts[0].kind").
+std::string error_path_text(const std::vector<std::string>& steps);
 
 class TreeSource {
  public:
@@ -41,8 +44,19 @@ class TreeSource {
 
   bool fail(std::string message) {
     error = std::move(message);
+    error_path.clear();
     return false;
   }
+  // Where the error arose, innermost step first: readers add a step for each level they leave on a
+  // failure. A new failure starts a new path.
+  std::vector<std::string> error_path;
+  void note_key(std::string_view key) {
+    std::string step(".");
+    step += key;
+    error_path.push_back(std::move(step));
+  }
+  void note_index(std::size_t i) { error_path.push_back("[" + std::to_string(i) + "]"); }
+
   // "invalid type: {found}, expected {what}" for the current value.
   bool fail_type(std::string_view what);
   bool fail_value(std::string_view what);

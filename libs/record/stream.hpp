@@ -43,6 +43,16 @@ class TextSource {
   bool ok() const { return syntax_error_.empty(); }
 
   bool fail(std::string message);
+  // Where the error arose, innermost step first: readers add a step for each level they leave on a
+  // failure. A new failure starts a new path.
+  std::vector<std::string> error_path;
+  void note_key(std::string_view key) {
+    std::string step(".");
+    step += key;
+    error_path.push_back(std::move(step));
+  }
+  void note_index(std::size_t i) { error_path.push_back("[" + std::to_string(i) + "]"); }
+
   bool fail_type(std::string_view what);
   bool fail_value(std::string_view what);
   bool fail_length(std::size_t n, std::string_view what);
@@ -75,6 +85,7 @@ class TextSource {
  private:
   bool syntax(std::string message) {  // a scanner text, which carries its position already
     error = std::move(message);
+    error_path.clear();
     return false;
   }
   void ensure() const;
@@ -98,7 +109,8 @@ std::expected<T, Error> from_text(std::string_view text) {
   TextSource s(sc);
   s.prepare();
   T out{};
-  if (!Codec<T>::read(s, out) || !s.finish()) return std::unexpected(Error{std::move(s.error)});
+  if (!Codec<T>::read(s, out) || !s.finish())
+    return std::unexpected(Error{std::move(s.error), error_path_text(s.error_path)});
   return out;
 }
 

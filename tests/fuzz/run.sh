@@ -20,6 +20,16 @@ mkdir -p "$work"
 "$build/persist_open_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 "$work" "$here/corpus"
 
+work="$build/corpus-persist-links"
+mkdir -p "$work"
+"$build/persist_links_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 "$work" "$here/corpus-links"
+
+work="$build/corpus-model-prescan"
+mkdir -p "$work"
+"$build/model_prescan_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 "$work" "$here/corpus-prescan"
+
 work="$build/corpus-drawing-import"
 mkdir -p "$work"
 "$build/drawing_import_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \

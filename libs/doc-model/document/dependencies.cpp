@@ -84,7 +84,10 @@ bool datum_unset(const auto& ref) {
 
 struct Refs {
   std::vector<FeatureId> ids;
-  void id(FeatureId f) { ids.push_back(f); }
+  // Ids named outright (a sketch, a datum, a path), not through face names or a body: a feature can only
+  // name its own faces and body, never itself as an input.
+  std::vector<FeatureId> direct;
+  void id(FeatureId f) { ids.push_back(f), direct.push_back(f); }
   void name(const std::string& n) {
     if (auto v = feature_id_of_name(n)) ids.push_back(feature_id(*v));
   }
@@ -96,14 +99,14 @@ struct Refs {
     std::vector<std::uint32_t> found;
     collect_reference_names(r, faces, found);
     for (const auto& f : faces) name(f);
-    for (auto v : found) ids.push_back(feature_id(v));
+    for (auto v : found) ids.push_back(feature_id(v)), direct.push_back(feature_id(v));
   }
   void path(const PathRef& p) {
     std::visit(
         overloaded{[&](const path_ref::Edge& e) { edge(e.value); }, [&](const path_ref::Sketch& s) { id(s.sketch); }},
         p);
   }
-  void body(const BodyId& b) { id(b.feature); }
+  void body(const BodyId& b) { ids.push_back(b.feature); }
   void faces(const std::vector<FaceRef>& fs) {
     for (const auto& f : fs) face(f);
   }
@@ -315,7 +318,9 @@ bool feature_missing_input(const FeatureKind& kind) {
   return std::any_of(inputs.begin(), inputs.end(), input_is_unset);
 }
 
-std::vector<FeatureId> referenced_feature_ids(const Feature& feature) {
+namespace {
+
+Refs collect_refs(const Feature& feature) {
   using namespace feature_kind;
   Refs r;
   std::visit(overloaded{
@@ -396,6 +401,18 @@ std::vector<FeatureId> referenced_feature_ids(const Feature& feature) {
              },
              feature.kind);
   if (feature.body) r.body(*feature.body);
+  return r;
+}
+
+}  // namespace
+
+bool refers_to_itself(const Feature& feature) {
+  const auto direct = collect_refs(feature).direct;
+  return std::find(direct.begin(), direct.end(), feature.id) != direct.end();
+}
+
+std::vector<FeatureId> referenced_feature_ids(const Feature& feature) {
+  Refs r = collect_refs(feature);
   auto& ids = r.ids;
   std::erase_if(ids, [&](FeatureId id) { return id_number(id) == 0 || id == feature.id; });
   std::sort(ids.begin(), ids.end(), [](FeatureId a, FeatureId b) { return id_number(a) < id_number(b); });
@@ -410,6 +427,7 @@ EditResult check_feature_order(const Part& part) {
   first.reserve(features.size());
   for (Index i = 0; i < features.size(); ++i) first.emplace(id_number(features[i].id), i);
   for (Index i = 0; i < features.size(); ++i) {
+    if (refers_to_itself(features[i])) return std::unexpected(edit_error::RefersToItself{features[i].name});
     for (FeatureId d : referenced_feature_ids(features[i])) {
       const auto at = first.find(id_number(d));
       if (at == first.end()) return std::unexpected(edit_error::RefersToMissing{features[i].name, feature_id_text(d)});

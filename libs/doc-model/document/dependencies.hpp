@@ -29,7 +29,11 @@ bool feature_missing_input(const FeatureKind& kind);
 // Sorted, without repeats, without 0 and without the feature's own id.
 std::vector<FeatureId> referenced_feature_ids(const Feature& feature);
 
-// MustComeAfter for the first feature that refers to a missing feature, to itself or to a later one.
+// True when the feature names itself as an input (its sketch, datum or path); its own faces and body
+// do not count.
+bool refers_to_itself(const Feature& feature);
+
+// The first fault: RefersToItself, RefersToMissing, or MustComeAfter for a reference to a later feature.
 EditResult check_feature_order(const Part& part);
 
 }  // namespace vx::doc

@@ -21,6 +21,9 @@ std::string feature_order_error_text(const FeatureOrderError& error) {
       const auto& e = std::get<edit_error::RefersToMissing>(error);
       return fmt::format(fmt::runtime(model("{} : {} n'existe pas", "{}: {} does not exist")), e.feature, e.missing);
     }
+    case 5:
+      return fmt::format(fmt::runtime(model("{} : se reference elle-meme", "{}: refers to itself")),
+                         std::get<edit_error::RefersToItself>(error).feature);
     default: return std::string(model("piece introuvable", "part not found"));
   }
 }

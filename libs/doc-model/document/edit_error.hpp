@@ -28,6 +28,11 @@ struct RefersToMissing {
   std::string missing;
   bool operator==(const RefersToMissing&) const = default;
 };
+// `feature` names itself as one of its inputs.
+struct RefersToItself {
+  std::string feature;
+  bool operator==(const RefersToItself&) const = default;
+};
 // A part index (of a step, of the active part, or of a caller) that names no part of the document.
 struct PartNotFound {
   bool operator==(const PartNotFound&) const = default;
@@ -35,7 +40,7 @@ struct PartNotFound {
 }  // namespace edit_error
 
 using FeatureOrderError = std::variant<edit_error::NotFound, edit_error::UsedBy, edit_error::MustComeAfter,
-                                       edit_error::PartNotFound, edit_error::RefersToMissing>;
+                                       edit_error::PartNotFound, edit_error::RefersToMissing, edit_error::RefersToItself>;
 
 using EditResult = std::expected<void, FeatureOrderError>;
 

@@ -172,9 +172,10 @@ TEST(CheckFeatureOrder, ReportsTheFirstFault) {
   EXPECT_TRUE(check_feature_order(self));  // a feature's own faces are not a reference
   self.features[0].body = BodyId{feature_id(1), 0};
   EXPECT_TRUE(check_feature_order(self));
-  Part own_sketch;
+  Part own_sketch;  // an input naming the feature itself can only come from a hand-made file
   own_sketch.features = {test::extrude_feature(1, "Extrusion1", 1)};
-  EXPECT_TRUE(check_feature_order(own_sketch));
+  EXPECT_EQ(check_feature_order(own_sketch).error(), FeatureOrderError(edit_error::RefersToItself{"Extrusion1"}));
+  EXPECT_EQ(feature_order_error_text(check_feature_order(own_sketch).error()), "Extrusion1: refers to itself");
 }
 
 TEST(FeatureOrderErrorText, BothLanguages) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <stdexcept>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -132,6 +135,36 @@ TEST(ModelFileGuard, HostileFilesAreRefusedBeforeTheKernelReadsThem) {
   EXPECT_FALSE(model_file_acceptable(big, ModelFileKind::Iges));
   set_model_file_size_limit(old);
   EXPECT_TRUE(model_file_acceptable(big, ModelFileKind::Iges));
+}
+
+// What passes the guard may still nest deeply: the kernel reads it on a stack of its own, so a job thread
+// with a small stack asking for the read does not overflow.
+TEST(ModelFileGuard, DeepButAcceptedFilesAreReadOnTheReadersStack) {
+  testing_::ScratchDir dir;
+  const std::string deep = dir.file("deep.step");
+  testing_::write_text(deep, "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=A" + std::string(kStepNestingLimit, '(') +
+                                 std::string(kStepNestingLimit, ')') + ";\nENDSEC;\nEND-ISO-10303-21;\n");
+  ASSERT_TRUE(model_file_acceptable(deep, ModelFileKind::Step));
+  bool finished = false;
+  auto read = [&] {
+    (void)import_model(deep, false, false, 1e-6, kernel::bridge::StagedProgressFn{});
+    finished = true;
+  };
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{512} << 10), 0);
+  pthread_t thread;
+  auto body = +[](void* f) -> void* {
+    (*static_cast<decltype(read)*>(f))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &read), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(finished);
+
+  // A failure inside the read reaches the caller.
+  EXPECT_THROW(run_on_reader_stack([] { throw std::runtime_error("x"); }), std::runtime_error);
 }
 
 TEST(ExportModel, AddsShapesWithAndWithoutColour) {

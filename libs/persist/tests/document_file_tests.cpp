@@ -126,6 +126,8 @@ TEST(PersistErrors, TextsInBothLanguages) {
       {TooNew{4, 3}, "document au format 4, plus recent que celui de ce logiciel (3)",
        "document format 4 is newer than the one supported by this software (3)"},
       {Inconsistent{{"aucune piece", "no part"}}, "document incoherent : aucune piece", "inconsistent document: no part"},
+      {TooLarge{3000, 2048}, "document trop volumineux : 3000 octets (limite 2048 octets)",
+       "document too large: 3000 bytes (limit 2048 bytes)"},
   };
   for (const auto& c : cases) {
     {

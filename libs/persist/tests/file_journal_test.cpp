@@ -92,19 +92,29 @@ TEST(FileJournal, JournalAndEntryEntryPoints) {
   EXPECT_EQ(record::to_compact(record::to_value(doc::Journal{})), R"({"done":[],"undone":[]})");
 }
 
-// The document reader reports every reading error of the history unchanged, after "invalid JSON: ".
-TEST(FileJournal, HistoryErrorsReachTheDocumentReader) {
+// A history the reader refuses costs the history, never the document: it opens without one, with the
+// history check's warning.
+TEST(FileJournal, UnreadableHistoriesAreDroppedByTheDocumentReader) {
   i18n::LanguageScope english(true);
   auto open = [](const std::string& history) {
     std::string text = R"({"format": "Vextrel", "schema_version": 3, "document": {"parts": [{"name": "P",)"
                        R"( "features": [], "next_id": 1}]}, "history": )" +
                        history + "}";
-    auto r = read_document(text, std::nullopt, true);
-    return r ? std::string("ok") : persist_error_text(r.error());
+    return read_document(text, std::nullopt, true);
   };
-  EXPECT_EQ(open(R"({"done": [{"label": "x", "step": {"SetParameters": {"scope": "part", "after": []}}}]})"),
-            "invalid JSON: unknown variant `part`, expected `Global` or `Part`");
-  EXPECT_EQ(open(R"({"done": [[]]})"), "invalid JSON: invalid length 0, expected struct Entry with 2 elements");
+  for (const char* history : {R"({"done": [{"label": "x", "step": {"SetParameters": {"scope": "part", "after": []}}}]})",
+                              R"({"done": [[]]})", "7"}) {
+    auto r = open(history);
+    ASSERT_TRUE(r) << history << ": " << persist_error_text(r.error());
+    EXPECT_EQ(r->document.parts[0].name, "P");
+    EXPECT_TRUE(r->history.done.empty());
+    EXPECT_EQ(r->warnings, std::vector<std::string>{"undo history inconsistent with the document: ignored"}) << history;
+  }
+  // A fault in the document itself still refuses it, whatever the history.
+  auto bad = read_document(R"({"format": "Vextrel", "schema_version": 3, "document": {"parts": 5}, "history": 7})",
+                           std::nullopt, true);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(persist_error_text(bad.error()), "invalid JSON: invalid type: integer `5`, expected a sequence at document.parts");
 }
 
 }  // namespace

@@ -186,13 +186,13 @@ TEST_F(RecordRoundTrip, EnvelopeAndJournalReadingErrors) {
   };
   i18n::LanguageScope en(true);
   EXPECT_EQ(open(R"("history": {})"), "invalid JSON: missing field `document`");
-  EXPECT_EQ(open(R"("document": {})"), "invalid JSON: missing field `parts`");
+  EXPECT_EQ(open(R"("document": {})"), "invalid JSON: missing field `parts` at document");
   EXPECT_EQ(open(R"("document": {"parts": []})"), "inconsistent document: no part");
-  EXPECT_EQ(open(R"("document": {"parts": [{"name": "P", "features": [], "next_id": 1}]}, "history": null)"),
-            "invalid JSON: invalid type: null, expected struct Journal");
+  // Histories that do not read are dropped with a warning; the document opens.
+  EXPECT_EQ(open(R"("document": {"parts": [{"name": "P", "features": [], "next_id": 1}]}, "history": null)"), "ok");
   EXPECT_EQ(open(R"("document": {"parts": [{"name": "P", "features": [], "next_id": 1}]},
                     "history": {"done": [{"label": "x", "step": "AddFeature"}]})"),
-            "invalid JSON: invalid type: unit variant, expected newtype variant");
+            "ok");
   EXPECT_EQ(open(R"("document": {"parts": [{"name": "P", "features": [], "next_id": 1}]},
                     "history": {"done": [{"label": "x", "step": {"MoveFeature": [7, 2, null, 0]}}]})"),
             "ok");

@@ -98,7 +98,6 @@ TEST_F(SaveOpen, RefusedFilesLeaveNothingOpened) {
       {R"({"format": "Vextrel 2", "schema_version": 3})", "this file is not a Vextrel document"},
       {R"({"format": "Vextrel", "schema_version": 7, "document": {}})",
        "document format 7 is newer than the one supported by this software (3)"},
-      {bad_journal, "invalid JSON: "},
       {no_parts, "inconsistent document: no part"},
   };
   for (const auto& c : cases) {
@@ -106,6 +105,11 @@ TEST_F(SaveOpen, RefusedFilesLeaveNothingOpened) {
     ASSERT_FALSE(r) << c.error_start;
     EXPECT_EQ(persist_error_text(r.error()).rfind(c.error_start, 0), 0u) << persist_error_text(r.error());
   }
+  // A journal that does not read costs the history only.
+  auto without_history = read_document(codec, bad_journal, std::nullopt, true);
+  ASSERT_TRUE(without_history);
+  EXPECT_EQ(without_history->document, d);
+  EXPECT_TRUE(without_history->history.done.empty());
   fs::path missing = tmp.path() / "none.vxtl";
   auto r = read_document_file(codec, missing);
   ASSERT_FALSE(r);

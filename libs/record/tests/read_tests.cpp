@@ -337,3 +337,37 @@ TEST(Buffered, NullIsAUnitValue) {
 TEST(RawJson, FieldKeepsAnyValue) {
   EXPECT_EQ(to_compact(read_ok<Json>(R"({"b": [1, 2.5, null]})")), R"({"b":[1,2.5,null]})");
 }
+
+// A reading error says where it arose, from a tree and from text alike, so that a user can find the
+// faulty member of a large file.
+TEST(ErrorPath, NamesTheMemberThatFailed) {
+  struct PathCase {
+    const char* input;
+    const char* message;
+    const char* path;
+  };
+  const PathCase cases[] = {
+      {R"([{"name": "a"}, {"name": "b", "plane": {"Datum": "x"}}])", "invalid type: string \"x\", expected u32",
+       "[1].plane.Datum"},
+      {R"([{"name": "a", "body_names": ["x", 3]}])", "invalid type: integer `3`, expected a string", "[0].body_names[1]"},
+      {R"([{"name": "a", "next": -1}])", "invalid value: integer `-1`, expected u32", "[0].next"},
+      {R"([{"name": "a", "color": [0, 1, "2"]}])", "invalid type: string \"2\", expected f32", "[0].color[2]"},
+      {R"([{"name": "a"}, {}])", "missing field `name`", "[1]"},
+      {R"(5)", "invalid type: integer `5`, expected a sequence", ""},
+  };
+  for (const auto& c : cases) {
+    auto tree = from_value<std::vector<vxt::Part>>(J(c.input));
+    ASSERT_FALSE(tree) << c.input;
+    EXPECT_EQ(tree.error().message, c.message) << c.input;
+    EXPECT_EQ(tree.error().path, c.path) << c.input;
+    auto text = from_text<std::vector<vxt::Part>>(c.input);
+    ASSERT_FALSE(text) << c.input;
+    EXPECT_EQ(text.error().path, c.path) << c.input;
+  }
+  EXPECT_EQ(error_text(Error{"missing field `name`", "[1]"}), "missing field `name` at [1]");
+  EXPECT_EQ(error_text(Error{"trailing characters at line 1 column 3", ""}), "trailing characters at line 1 column 3");
+  // A failed attempt leaves no step behind: the next failure's path is its own.
+  auto ok_then_bad = from_value<std::vector<vxt::Part>>(J(R"([{"name": "a", "plane": {"Base": "XY"}}, {"name": 1}])"));
+  ASSERT_FALSE(ok_then_bad);
+  EXPECT_EQ(ok_then_bad.error().path, "[1].name");
+}
