@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "doc-model/document/document.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/document_io.hpp"
 #include "persist/journal_records.hpp"
