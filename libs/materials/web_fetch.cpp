@@ -1,18 +1,8 @@
 #include "materials/web_fetch.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "jobs/child_process.hpp"
 #include "materials/file_text.hpp"
 #include "pennox/i18n/text.hpp"
-
-extern char** environ;
 
 namespace vx::materials {
 
@@ -29,80 +19,17 @@ std::string trim(std::string s) {
   return s.substr(b, e - b);
 }
 
-struct RunResult {
-  int status = 0;
-  std::string out, err;
-};
-
-std::expected<RunResult, std::string> run(const std::vector<std::string>& args) {
-  int out_pipe[2], err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return std::unexpected(std::string(std::strerror(errno)));
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
-    int e = errno;
-    ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
-    return std::unexpected(std::string(std::strerror(e)));
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  if (rc != 0) {
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
-    return std::unexpected(std::string(std::strerror(rc)));
-  }
-  RunResult r;
-  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&r.out, &r.err};
-  int open_count = 2;
-  char buf[65536];
-  while (open_count > 0) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      ssize_t n = ::read(fds[k].fd, buf, sizeof buf);
-      if (n > 0) {
-        sinks[k]->append(buf, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        ::close(fds[k].fd);
-        fds[k].fd = -1;
-        --open_count;
-      }
-    }
-  }
-  for (pollfd& f : fds)
-    if (f.fd >= 0) ::close(f.fd);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  r.status = status;
-  return r;
-}
-
 std::expected<std::string, std::string> request(const WebClient& client, std::vector<std::string> args) {
   std::vector<std::string> cmd = curl_command(client);
   cmd.insert(cmd.end(), args.begin(), args.end());
-  auto r = run(cmd);
-  if (!r) return std::unexpected("curl : " + r.error());
-  if (!WIFEXITED(r->status) || WEXITSTATUS(r->status) != 0) {
-    std::string err = trim(utf8_lossy(r->err));
+  auto r = jobs::run_child(cmd);
+  if (!r) return std::unexpected("curl : " + r.error().message());
+  if (r->status != 0) {
+    std::string err = trim(utf8_lossy(r->error_output));
     if (err.empty()) err = i18n::model("site injoignable", "website unreachable");
     return std::unexpected(err);
   }
-  return utf8_lossy(r->out);
+  return utf8_lossy(r->output);
 }
 
 std::string refused_address(std::string_view address) {
