@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "app/session/recent_operations.hpp"
+
 namespace vx::app {
 namespace {
 
@@ -99,7 +101,9 @@ void set_operation_log_clock(std::function<LocalTime()> clock) {
   log.clock = std::move(clock);
 }
 
-void log_operation(std::string_view category, std::string_view text) {
+namespace {
+
+void append_entry(std::string_view category, std::string_view text) {
   OperationLog& log = the_log();
   std::lock_guard lock(log.mutex);
   const std::string time = format_log_time(now_locked(log));
@@ -116,6 +120,14 @@ void log_operation(std::string_view category, std::string_view text) {
   write_line(log.file.fd, log_entry_line(entry));
   log.entries.push_back(std::move(entry));
   while (log.entries.size() > kOperationLogCapacity) log.entries.pop_front();
+}
+
+}  // namespace
+
+void log_operation(std::string_view category, std::string_view text) {
+  append_entry(category, text);
+  // The crash handler's copy of the last lines, which a fatal signal reads without the lock.
+  refresh_prepared_operation_lines();
 }
 
 std::optional<std::filesystem::path> open_operation_log(const std::filesystem::path& folder) {

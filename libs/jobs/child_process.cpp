@@ -36,7 +36,7 @@ void close_fd(int& fd) noexcept {
 }  // namespace
 
 std::expected<ChildProcess, std::error_code> ChildProcess::start(const std::vector<std::string>& argv,
-                                                                  ChildStream output, ChildStream error_output) {
+                                                                 ChildStream output, ChildStream error_output) {
   if (argv.empty()) return std::unexpected(std::make_error_code(std::errc::invalid_argument));
   Pipe pipes[2];
   const ChildStream modes[2] = {output, error_output};
@@ -61,10 +61,8 @@ std::expected<ChildProcess, std::error_code> ChildProcess::start(const std::vect
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   for (int k = 0; k < 2; ++k) {
-    if (pipes[k].write >= 0)
-      posix_spawn_file_actions_adddup2(&actions, pipes[k].write, k + 1);
-    else
-      posix_spawn_file_actions_addopen(&actions, k + 1, "/dev/null", O_WRONLY, 0);
+    if (pipes[k].write >= 0) posix_spawn_file_actions_adddup2(&actions, pipes[k].write, k + 1);
+    else posix_spawn_file_actions_addopen(&actions, k + 1, "/dev/null", O_WRONLY, 0);
   }
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -175,8 +173,7 @@ void ChildProcess::kill() noexcept {
   if (pid_ < 0) return;
   ::kill(pid_, SIGKILL);
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
   pid_ = -1;
   status_ = exit_code_of(status);
 }

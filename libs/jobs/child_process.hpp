@@ -18,8 +18,8 @@ enum class ChildStream : unsigned char { Capture, Discard };
 class ChildProcess {
  public:
   // `argv[0]` is the program, looked up on PATH. Fails with the system's error when it cannot start.
-  static std::expected<ChildProcess, std::error_code> start(const std::vector<std::string>& argv,
-                                                             ChildStream output, ChildStream error_output);
+  static std::expected<ChildProcess, std::error_code> start(const std::vector<std::string>& argv, ChildStream output,
+                                                            ChildStream error_output);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;

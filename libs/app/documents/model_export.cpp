@@ -42,7 +42,7 @@ std::expected<io::ExportMesh, std::string> mesh_item(const doc::Part& part, cons
 }
 
 io::ModelExportOptions writer_options(const ExportOptions& options) {
-  return {options.tolerance, options.unit == 1 ? io::ExportUnit::Metre
+  return {options.tolerance, options.unit == 1   ? io::ExportUnit::Metre
                              : options.unit == 2 ? io::ExportUnit::Inch
                                                  : io::ExportUnit::Millimetre};
 }
@@ -166,7 +166,8 @@ std::expected<void, std::string> export_assembly_file(const doc::Document& docum
     return text_of(io::write_glb_file(path, meshes, tree));
   }
   std::vector<io::ExportBody> bodies;
-  for (doc::Index p : parts) bodies.push_back({document.parts[p].name, colour_of(document.parts[p]), &results[p]->shape});
+  for (doc::Index p : parts)
+    bodies.push_back({document.parts[p].name, colour_of(document.parts[p]), &results[p]->shape});
   if (is_cancelled(cancel)) return std::unexpected(cancelled());
   return text_of(io::write_xde_file(path, static_cast<std::uint8_t>(format), bodies, tree, writer_options(options)));
 }

@@ -90,7 +90,7 @@ std::optional<doc::FileFormat> format_of(const std::filesystem::path& path) {
 // A component numbered by the assembly, named "{name}:{n}" with the smallest free n from 1, grounded
 // when it is the first.
 void place_component(doc::Assembly& assembly, std::string_view name, doc::ComponentSource source,
-                               const doc::Transform& transform) {
+                     const doc::Transform& transform) {
   doc::Component c;
   c.id = doc::ComponentId{assembly.next_component++};
   for (std::uint64_t n = 1;; ++n) {
@@ -223,7 +223,8 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
       part.color = doc::Color{static_cast<float>((*body.color)[0]), static_cast<float>((*body.color)[1]),
                               static_cast<float>((*body.color)[2])};
     if (body.has_faces || body.free_edges.empty())
-      add_feature(part, import_feature_kind(path_text, format, i, options.tolerance, options.heal, doc::BooleanOp::Union));
+      add_feature(part,
+                  import_feature_kind(path_text, format, i, options.tolerance, options.heal, doc::BooleanOp::Union));
     if (!body.free_edges.empty()) add_feature(part, doc::feature_kind::Sketch3d{sketch_of_curves(body.free_edges)});
     document.parts.push_back(std::move(part));
     body_parts.push_back(document.parts.size() - 1);
@@ -234,7 +235,8 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
   std::vector<kernel_occt::ImportedInstance> nodes = file.instances;
   if (nodes.empty())
     for (std::size_t i = 0; i < file.bodies.size(); ++i)
-      nodes.push_back({std::nullopt, static_cast<std::int32_t>(i), file.bodies[i].name, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}});
+      nodes.push_back(
+          {std::nullopt, static_cast<std::int32_t>(i), file.bodies[i].name, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}});
   std::map<std::size_t, doc::Index> node_assembly;
   for (std::size_t n = 0; n < nodes.size(); ++n) {
     if (nodes[n].body) continue;
@@ -258,7 +260,7 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
     const auto parent = node_assembly.find(static_cast<std::size_t>(*nodes[n].parent));
     if (!source || *nodes[n].parent < 0 || parent == node_assembly.end()) continue;
     place_component(document.assemblies[parent->second], component_name(nodes[n].name), *source,
-                  transform_from_matrix(nodes[n].placement));
+                    transform_from_matrix(nodes[n].placement));
   }
 
   std::vector<std::size_t> roots;

@@ -44,7 +44,7 @@ struct HookState {
   std::string command_line;
   jobs::CrashHook previous_hook = nullptr;
   std::terminate_handler previous_terminate = nullptr;
-  struct sigaction previous[std::size(kFatalSignals)] {};
+  struct sigaction previous[std::size(kFatalSignals)]{};
   // For the signal path: the same texts as fixed bytes.
   char folder_text[4096] = {};
   char head[8192] = {};  // "Systeme : ..." and "Ligne de commande : ..." lines
@@ -65,8 +65,7 @@ bool on_main_thread() noexcept { return thread_id() == ::getpid(); }
   timespec pause{0, 5'000'000};
   for (long i = 0; i < 1000 / 5 * kSaveWait.count(); ++i) {
     timespec left = pause;
-    while (::nanosleep(&left, &left) != 0) {
-    }
+    while (::nanosleep(&left, &left) != 0) {}
   }
   ::_exit(kCrashExitCode);
 }
@@ -121,6 +120,7 @@ std::string stack_text() {
     facts.stack = stack_text();
     facts.recent = recent_operation_lines(60);
     facts.command_line = state->command_line;
+    facts.log_path = operation_log_path();
     const std::string text = crash_report_text(facts);
     const std::string line = text + "\n";
     (void)!::write(STDERR_FILENO, line.data(), line.size());
@@ -158,8 +158,7 @@ void on_fatal_error(std::string_view message) {
         message = s;
       } catch (const char* s) {
         message = s;
-      } catch (...) {
-      }
+      } catch (...) {}
     }
     report_and_end(message, "<inconnu>");
   }
@@ -446,8 +445,9 @@ std::optional<std::filesystem::path> find_latest_crash_report(const std::filesys
     if (!name.starts_with("crash-") || !name.ends_with(".txt")) continue;
     struct stat st {};
     if (::stat(it->path().c_str(), &st) != 0) continue;
-    const auto modified = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    const auto modified =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     if (modified < not_before) continue;
     if (!best || modified >= best_time) {
       best = it->path();

@@ -10,8 +10,7 @@ bool wait_for_pending_saves(std::chrono::milliseconds deadline) noexcept {
     if (pending_saves.load() == 0) return true;
     if (i >= rounds) return false;
     timespec pause{0, 5'000'000};
-    while (::nanosleep(&pause, &pause) != 0) {
-    }
+    while (::nanosleep(&pause, &pause) != 0) {}
   }
 }
 

@@ -21,15 +21,7 @@ std::atomic<int> prepared_shown{0};
 
 }  // namespace
 
-std::vector<std::string> recent_operation_lines(std::size_t count) {
-  const std::vector<OperationLogEntry> entries = operation_log_entries();
-  const std::size_t first = entries.size() > count ? entries.size() - count : 0;
-  std::vector<std::string> out;
-  out.reserve(entries.size() - first);
-  for (std::size_t i = first; i < entries.size(); ++i)
-    out.push_back(entries[i].time + "  [" + entries[i].category + "]  " + entries[i].text);
-  return out;
-}
+std::vector<std::string> recent_operation_lines(std::size_t count) { return last_operation_lines(count); }
 
 void refresh_prepared_operation_lines() {
   std::string text;

@@ -8,7 +8,8 @@
 
 namespace vx::app {
 
-// The last `count` entries as lines "{time}  [{category}]  {text}", oldest first.
+// The last `count` entries as the log shows them ("{time}  [{category}]  {text}", a repeat line after a
+// repeated entry), oldest first.
 std::vector<std::string> recent_operation_lines(std::size_t count);
 
 // Copies the last 60 lines into the prepared text (the newest kept whole when they do not all fit).

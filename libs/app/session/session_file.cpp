@@ -52,8 +52,8 @@ VX_RECORD(vx::app::ViewState, VX_F(workshop, vx::record::def()), VX_F(marker, vx
 VX_RECORD(vx::app::SessionDocument, VX_F(key, vx::record::via<vx::record::U64Word>()), VX_F(path, vx::record::def()),
           VX_F(modified, vx::record::def()), VX_F(tabs, vx::record::def()), VX_F(active))
 VX_RECORD(vx::app::SessionFile, VX_F(application, vx::record::def()), VX_F(clean, vx::record::def()),
-          VX_F(documents, vx::record::def()),
-          VX_F(current, vx::record::def(), vx::record::via<vx::record::U64Word>()), VX_F(view, vx::record::def()))
+          VX_F(documents, vx::record::def()), VX_F(current, vx::record::def(), vx::record::via<vx::record::U64Word>()),
+          VX_F(view, vx::record::def()))
 
 namespace vx::app {
 namespace {
@@ -105,8 +105,8 @@ std::optional<ReadSession> read_session(const std::filesystem::path& folder) {
   ReadSession out{std::move(*session), {}};
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0)
-    out.modified = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+    out.modified =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
   return out;
 }

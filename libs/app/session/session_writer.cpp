@@ -65,9 +65,8 @@ void run_session_writer(jobs::Receiver<SaveMessage> receiver) {
 
 std::optional<jobs::Sender<SaveMessage>> start_session_writer() {
   auto [sender, receiver] = jobs::make_channel<SaveMessage>();
-  auto started = jobs::spawn_thread(kSessionWriterThread, [receiver = std::move(receiver)]() mutable {
-    run_session_writer(std::move(receiver));
-  });
+  auto started = jobs::spawn_thread(
+      kSessionWriterThread, [receiver = std::move(receiver)]() mutable { run_session_writer(std::move(receiver)); });
   if (!started) return std::nullopt;
   return std::move(sender);
 }

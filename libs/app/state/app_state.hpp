@@ -112,6 +112,7 @@ struct AppState {
   std::uint64_t active_drawing = 0;
   // The other open documents, in tab order.
   Box<std::vector<OpenDocument>> background_documents;
+  std::size_t tab_slot = 0;  // where the active document stands among the document tabs
   std::vector<std::string> recent_files;
 
   // ---- editing state (the active part is the document's `active`)

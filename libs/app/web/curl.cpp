@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "app/session/crash_report.hpp"
-#include "persist/config.hpp"
 #include "pennox/i18n/text.hpp"
+#include "persist/config.hpp"
 
 namespace vx::app {
 namespace {
@@ -18,8 +18,8 @@ std::string_view trim(std::string_view s) {
 }
 
 std::string refused(std::string_view url) {
-  return std::string(i18n::model("adresse refusee (http ou https attendu) : ",
-                                 "address refused (http or https expected): ")) +
+  return std::string(
+             i18n::model("adresse refusee (http ou https attendu) : ", "address refused (http or https expected): ")) +
          persist::utf8_text(url);
 }
 
@@ -43,9 +43,11 @@ bool is_web_address(std::string_view url) {
 }
 
 std::vector<std::string> curl_command() {
-  return {"curl",          "--silent", "--show-error", "--location", "--fail", "--connect-timeout", "15",
-          "--user-agent",  "Vextrel/" + std::string(kProgramVersion),
-          "--proto",       "=http,https", "--proto-redir", "=http,https"};
+  return {"curl",       "--silent",     "--show-error",
+          "--location", "--fail",       "--connect-timeout",
+          "15",         "--user-agent", "Vextrel/" + std::string(kProgramVersion),
+          "--proto",    "=http,https",  "--proto-redir",
+          "=http,https"};
 }
 
 std::expected<std::string, std::string> curl_get(std::optional<std::string_view> extra, std::string_view url) {

@@ -14,10 +14,10 @@
 #include "app/session/crash_report.hpp"
 #include "app/web/curl.hpp"
 #include "jobs/thread.hpp"
+#include "pennox/i18n/text.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
 #include "persist/embedded_files.hpp"
-#include "pennox/i18n/text.hpp"
 
 namespace vx::app {
 namespace {
@@ -39,8 +39,8 @@ std::size_t white_space_at(std::string_view s) {
   const auto c = static_cast<unsigned char>(s[0]);
   if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
   auto is = [&](std::string_view seq) { return s.starts_with(seq) ? seq.size() : std::size_t{0}; };
-  for (std::string_view seq : {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9",
-                               "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"})
+  for (std::string_view seq : {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
+                               "\xE2\x81\x9F", "\xE3\x80\x80"})
     if (std::size_t n = is(seq)) return n;
   // U+2000 .. U+200A
   if (s.size() >= 3 && c == 0xE2 && static_cast<unsigned char>(s[1]) == 0x80 &&
@@ -80,14 +80,17 @@ std::expected<void, std::string> private_folder(const std::filesystem::path& fol
   for (const auto& part : folder) {
     made /= part;
     if (made == made.root_path()) continue;
-    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(std::error_code(errno, std::generic_category()).message());
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+      return std::unexpected(std::error_code(errno, std::generic_category()).message());
   }
   struct stat st {};
   for (const std::filesystem::path& own : {folder.parent_path(), folder}) {
-    if (::lstat(own.c_str(), &st) != 0) return std::unexpected(std::error_code(errno, std::generic_category()).message());
+    if (::lstat(own.c_str(), &st) != 0)
+      return std::unexpected(std::error_code(errno, std::generic_category()).message());
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022))
-      return std::unexpected(std::string(i18n::model("dossier de telechargement non sur : ", "unsafe download folder: ")) +
-                             persist::path_text(own));
+      return std::unexpected(
+          std::string(i18n::model("dossier de telechargement non sur : ", "unsafe download folder: ")) +
+          persist::path_text(own));
   }
   return {};
 }
@@ -166,8 +169,9 @@ UpdateCheckOutcome parse_update_page(std::string_view page, std::string_view pag
                                      std::string_view architecture, Version current) {
   const std::vector<InstallerLink> links = installer_links(page);
   if (links.empty())
-    return std::unexpected(std::string(i18n::model("la page du site ne propose aucun programme d'installation de Vextrel",
-                                                   "the website page offers no Vextrel installer")));
+    return std::unexpected(
+        std::string(i18n::model("la page du site ne propose aucun programme d'installation de Vextrel",
+                                "the website page offers no Vextrel installer")));
   std::size_t first = 0;
   while (first < links.size() && !suits(links[first], architecture)) ++first;
   if (first == links.size())
@@ -237,8 +241,8 @@ std::string resolve_link(std::string_view link, std::string_view page) {
     return std::string(origin) + "/" + std::string(link.substr(1));
   }
   const std::size_t last = page.rfind('/');
-  const bool behind = last != std::string_view::npos &&
-                      (scheme != std::string_view::npos ? last >= scheme + 3 : last > 0);
+  const bool behind =
+      last != std::string_view::npos && (scheme != std::string_view::npos ? last >= scheme + 3 : last > 0);
   if (behind) return std::string(page.substr(0, last + 1)) + std::string(link);
   std::string_view base = page;
   while (base.ends_with('/')) base.remove_suffix(1);
@@ -311,8 +315,9 @@ std::expected<std::filesystem::path, std::string> download_installer(const Updat
   const std::uint64_t expected_size = total.load();
   if (expected_size != 0 && expected_size != bytes->size()) {
     std::filesystem::remove(part, ignored);
-    return std::unexpected(fmt::format("{} ({} / {} {})", i18n::model("Telechargement incomplet", "Incomplete download"),
-                                       bytes->size(), expected_size, i18n::model("octets", "bytes")));
+    return std::unexpected(fmt::format("{} ({} / {} {})",
+                                       i18n::model("Telechargement incomplet", "Incomplete download"), bytes->size(),
+                                       expected_size, i18n::model("octets", "bytes")));
   }
   if (bytes->size() < 2 || !bytes->starts_with("MZ")) {
     std::filesystem::remove(part, ignored);
@@ -333,7 +338,8 @@ std::expected<std::filesystem::path, std::string> download_installer(const Updat
 InstallerDownload start_installer_download(UpdateInfo offer) {
   auto [sender, receiver] = jobs::make_channel<std::expected<std::filesystem::path, std::string>>();
   InstallerDownload download{std::move(receiver), std::make_shared<std::atomic<std::uint64_t>>(0),
-                             std::make_shared<std::atomic<std::uint64_t>>(0), std::make_shared<std::atomic<bool>>(false)};
+                             std::make_shared<std::atomic<std::uint64_t>>(0),
+                             std::make_shared<std::atomic<bool>>(false)};
   const auto copy = sender;
   auto started = jobs::spawn_thread(
       "vextrel-download", [sender = std::move(sender), offer = std::move(offer), received = download.received,
@@ -367,8 +373,10 @@ std::vector<std::string> installer_arguments(const std::filesystem::path& folder
       break;
     }
   }
-  return {"/SILENT",    "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS", "/relaunch=1",
-          all_users ? "/ALLUSERS" : "/CURRENTUSER", "/DIR=" + text};
+  return {"/SILENT",     "/SUPPRESSMSGBOXES",
+          "/NORESTART",  "/CLOSEAPPLICATIONS",
+          "/relaunch=1", all_users ? "/ALLUSERS" : "/CURRENTUSER",
+          "/DIR=" + text};
 }
 
 }  // namespace vx::app

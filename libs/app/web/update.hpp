@@ -28,8 +28,8 @@ struct Version {
 
 struct UpdateInfo {
   Version version;
-  std::string file_name;  // as the page writes it
-  std::string link;       // absolute
+  std::string file_name;              // as the page writes it
+  std::string link;                   // absolute
   std::optional<std::string> digest;  // 64 lower-case hex digits
   std::string description;
   bool operator==(const UpdateInfo&) const = default;

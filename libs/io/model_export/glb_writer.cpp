@@ -54,8 +54,8 @@ std::string glb_bytes(std::span<const ExportMesh> meshes, const ExportNode& hier
   std::string bin;
   std::vector<std::string> views, accessors, mesh_texts, materials;
   auto add_view = [&](std::size_t offset, std::size_t length, int target) {
-    views.push_back(fmt::format("{{\"buffer\":0,\"byteOffset\":{},\"byteLength\":{},\"target\":{}}}", offset, length,
-                                target));
+    views.push_back(
+        fmt::format("{{\"buffer\":0,\"byteOffset\":{},\"byteLength\":{},\"target\":{}}}", offset, length, target));
   };
   for (std::size_t g = 0; g < meshes.size(); ++g) {
     const ExportMesh& mesh = meshes[g];
@@ -83,9 +83,9 @@ std::string glb_bytes(std::span<const ExportMesh> meshes, const ExportNode& hier
     add_view(offset, bin.size() - offset, 34963);
 
     const std::size_t a = 3 * g;
-    accessors.push_back(fmt::format(
-        "{{\"bufferView\":{},\"componentType\":5126,\"count\":{},\"type\":\"VEC3\",\"min\":{},\"max\":{}}}", a,
-        mesh.positions.size(), vec3_text(lo), vec3_text(hi)));
+    accessors.push_back(
+        fmt::format("{{\"bufferView\":{},\"componentType\":5126,\"count\":{},\"type\":\"VEC3\",\"min\":{},\"max\":{}}}",
+                    a, mesh.positions.size(), vec3_text(lo), vec3_text(hi)));
     accessors.push_back(fmt::format("{{\"bufferView\":{},\"componentType\":5126,\"count\":{},\"type\":\"VEC3\"}}",
                                     a + 1, mesh.normals.size()));
     accessors.push_back(fmt::format("{{\"bufferView\":{},\"componentType\":5125,\"count\":{},\"type\":\"SCALAR\"}}",
@@ -127,8 +127,8 @@ std::string glb_bytes(std::span<const ExportMesh> meshes, const ExportNode& hier
   return out;
 }
 
-std::expected<void, ExchangeError> write_glb_file(const std::filesystem::path& path,
-                                                  std::span<const ExportMesh> meshes, const ExportNode& hierarchy) {
+std::expected<void, ExchangeError> write_glb_file(const std::filesystem::path& path, std::span<const ExportMesh> meshes,
+                                                  const ExportNode& hierarchy) {
   auto written = persist::write_file_atomically(glb_bytes(meshes, hierarchy), path);
   if (!written) return std::unexpected(exchange_error::Io{written.error()});
   return {};

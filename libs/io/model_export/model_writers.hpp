@@ -64,7 +64,7 @@ std::expected<void, ExchangeError> write_stl_file(const kernel::bridge::ShapeHan
 // The bytes of the binary glTF file; `hierarchy`'s leaves name meshes by position.
 std::string glb_bytes(std::span<const ExportMesh> meshes, const ExportNode& hierarchy);
 
-std::expected<void, ExchangeError> write_glb_file(const std::filesystem::path& path,
-                                                  std::span<const ExportMesh> meshes, const ExportNode& hierarchy);
+std::expected<void, ExchangeError> write_glb_file(const std::filesystem::path& path, std::span<const ExportMesh> meshes,
+                                                  const ExportNode& hierarchy);
 
 }  // namespace vx::io

@@ -2,8 +2,8 @@
 
 #include "io/model_export/model_writers.hpp"
 #include "kernel-occt/exchange_calls.hpp"
-#include "persist/atomic_write.hpp"
 #include "pennox/i18n/text.hpp"
+#include "persist/atomic_write.hpp"
 
 namespace vx::io {
 namespace {
@@ -52,8 +52,8 @@ std::expected<void, ExchangeError> write_xde_file(const std::filesystem::path& p
     const std::int32_t label =
         body.shape ? kernel_occt::export_model(document, *body.shape, body.name, body.colour) : -1;
     if (label < 0)
-      return std::unexpected(exchange_error::Write{
-          fmt::format(fmt::runtime(i18n::model("piece {}", "part {}")), body.name)});
+      return std::unexpected(
+          exchange_error::Write{fmt::format(fmt::runtime(i18n::model("piece {}", "part {}")), body.name)});
     labels.push_back(label);
   }
   if (structure && !empty_structure(*structure)) {
@@ -67,9 +67,9 @@ std::expected<void, ExchangeError> write_xde_file(const std::filesystem::path& p
   // The kernel writes by name: it gets the temporary file, which replaces `path` only once it is whole.
   auto written = persist::write_file_atomically_by(path, [&](const std::filesystem::path& temporary) {
     const std::string name = temporary.string();
-    const bool ok = step ? document.write()->write_step(name, format == 0 ? "AP214IS" : "AP242DIS", unit,
-                                                        options.precision)
-                         : document.write()->write_iges(name, unit);
+    const bool ok =
+        step ? document.write()->write_step(name, format == 0 ? "AP214IS" : "AP242DIS", unit, options.precision)
+             : document.write()->write_iges(name, unit);
     if (ok) return std::error_code{};
     kernel_failed = true;
     return std::make_error_code(std::errc::io_error);

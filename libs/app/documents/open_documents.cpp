@@ -1,0 +1,353 @@
+#include "app/documents/open_documents.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/document/root_item.hpp"
+#include "app/rebuild.hpp"
+#include "app/state/edits.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "pennox/i18n/text.hpp"
+#include "persist/config.hpp"
+
+namespace vx::app {
+namespace {
+
+std::size_t count_of(const doc::Document& d, const doc::DocumentItem& item) {
+  return std::visit(
+      [&](const auto& i) -> std::size_t {
+        using T = std::decay_t<decltype(i)>;
+        if constexpr (std::is_same_v<T, doc::document_item::Part>) return d.parts.size();
+        else if constexpr (std::is_same_v<T, doc::document_item::Assembly>) return d.assemblies.size();
+        else return d.drawings.size();
+      },
+      item);
+}
+
+doc::Index index_of(const doc::DocumentItem& item) {
+  return std::visit([](const auto& i) { return i.value; }, item);
+}
+
+bool exists(const doc::Document& d, const doc::DocumentItem& item) { return index_of(item) < count_of(d, item); }
+
+// The part view forgets its scene and picks; its camera goes back to the default.
+void reset_part_view(AppState& app) {
+  const render::DisplayMode mode = app.viewport.display_mode;
+  const bool orthographic = app.viewport.camera.orthographic;
+  app.viewport = render::new_viewport();
+  app.viewport.display_mode = mode;
+  app.viewport.camera.orthographic = orthographic;
+  app.pending_camera.reset();
+}
+
+void reset_assembly_view(AppState& app) {
+  const render::DisplayMode mode = app.assembly_viewport.display_mode;
+  const bool orthographic = app.assembly_viewport.camera.orthographic;
+  app.assembly_viewport = render::new_viewport();
+  app.assembly_viewport.display_mode = mode;
+  app.assembly_viewport.camera.orthographic = orthographic;
+}
+
+// Leaves a 2D sketch, 3D sketch or Form edit (their workspaces keep nothing of their own here yet).
+void leave_edit_mode(AppState& app) {
+  if (app.edit_mode == EditMode::Sketch || app.edit_mode == EditMode::Sketch3d || app.edit_mode == EditMode::Form) {
+    app.edited_feature.reset();
+    app.edited_feature_is_new = false;
+    app.edit_mode = EditMode::Part;
+  }
+}
+
+std::string stem_text(const std::filesystem::path& path) {
+  const std::string name = persist::path_text(path.filename());
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+bool same_document_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return a.native() == b.native() || a.lexically_normal() == b.lexically_normal();
+}
+
+doc::DocumentItem current_item(const AppState& app) {
+  if (app.edit_mode == EditMode::Drawing) return doc::document_item::Drawing{app.active_drawing};
+  if (app.edit_mode == EditMode::Assembly) return doc::document_item::Assembly{app.active_assembly};
+  return doc::document_item::Part{app.document->active};
+}
+
+bool document_modified(const AppState& app) { return app.journal->revision != app.saved_revision.value_or(0); }
+
+bool document_modified(const OpenDocument& d) { return d.journal.revision != d.saved_revision.value_or(0); }
+
+bool document_in_use(const AppState& app) {
+  return app.document_path.has_value() || !app.journal->done.empty() || !app.journal->undone.empty();
+}
+
+void install_document(AppState& app, doc::Document document, doc::UndoJournal journal,
+                      std::optional<std::filesystem::path> path) {
+  leave_edit_mode(app);
+  wait_for_rebuild(app);
+  if (document.parts.empty()) document = doc::new_document();
+  if (document.active >= document.parts.size()) document.active = 0;
+  *app.document = std::move(document);
+  app.part_states->clear();
+  *app.part_state = PartState{};
+  app.part_state_index = app.document->active;
+  app.evaluation.reset();
+  *app.journal = std::move(journal);
+  app.saved_revision = app.journal->revision;
+  app.document_key = next_document_key();
+  app.document_path = std::move(path);
+  app.active_assembly = 0;
+  app.active_drawing = 0;
+  reset_assembly_view(app);
+  app.selected_feature.reset();
+  app.rollback_marker = {};
+  app.edit_mode = EditMode::Part;
+  reset_part_view(app);
+  app.item_tabs = {doc::document_item::Part{app.document->active}};
+  for (doc::Index i = 0; i < app.document->drawings.size(); ++i)
+    app.item_tabs.push_back(doc::document_item::Drawing{i});
+  if (const auto root = document_root_item(*app.document)) {
+    if (const auto* assembly = std::get_if<doc::document_item::Assembly>(&*root)) {
+      app.item_tabs.insert(app.item_tabs.begin(), *root);
+      app.active_assembly = assembly->value;
+      app.edit_mode = EditMode::Assembly;
+    }
+  }
+}
+
+void park_current_document(AppState& app) {
+  leave_edit_mode(app);
+  wait_for_rebuild(app);
+  OpenDocument record;
+  record.item = current_item(app);
+  record.part_state = std::move(*app.part_state);
+  *app.part_state = PartState{};
+  record.document = std::move(*app.document);
+  *app.document = doc::new_document();
+  record.journal = std::move(*app.journal);
+  *app.journal = doc::UndoJournal{};
+  record.item_tabs = std::move(app.item_tabs);
+  app.item_tabs.clear();
+  record.path = std::move(app.document_path);
+  app.document_path.reset();
+  record.part_states = std::move(*app.part_states);
+  app.part_states->clear();
+  record.saved_revision = app.saved_revision;
+  record.key = app.document_key;
+  record.part_state_index = app.part_state_index;
+  if (app.viewport.mesh) record.camera = app.viewport.camera;
+  auto& parked = *app.background_documents;
+  const std::size_t at = std::min(app.tab_slot, parked.size());
+  parked.insert(parked.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
+}
+
+void park_if_in_use(AppState& app) {
+  if (!document_in_use(app)) return;
+  park_current_document(app);
+  app.tab_slot = app.background_documents->size();
+}
+
+void swap_in_document(AppState& app, OpenDocument record) {
+  install_document(app, std::move(record.document), std::move(record.journal), std::move(record.path));
+  app.saved_revision = record.saved_revision;
+  app.document_key = record.key;
+  *app.part_state = std::move(record.part_state);
+  app.part_state_index = record.part_state_index;
+  *app.part_states = std::move(record.part_states);
+  if (record.camera) {
+    app.viewport.camera = *record.camera;
+    app.pending_camera = record.camera;
+  }
+  request_rebuild(app);
+  if (!record.item_tabs.empty()) app.item_tabs = std::move(record.item_tabs);
+  activate_document_item(app, record.item);
+}
+
+void switch_to_open_document(AppState& app, std::size_t index) {
+  const std::size_t slot = app.tab_slot;
+  if (index >= app.background_documents->size()) return;
+  park_current_document(app);
+  const std::size_t j = index >= slot ? index + 1 : index;
+  auto& parked = *app.background_documents;
+  OpenDocument record = std::move(parked[j]);
+  parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(j));
+  app.tab_slot = j;
+  swap_in_document(app, std::move(record));
+}
+
+void close_current_document(AppState& app) {
+  auto& parked = *app.background_documents;
+  if (!parked.empty()) {
+    const std::size_t k = std::min(app.tab_slot, parked.size() - 1);
+    OpenDocument record = std::move(parked[k]);
+    parked.erase(parked.begin() + static_cast<std::ptrdiff_t>(k));
+    app.tab_slot = k;
+    swap_in_document(app, std::move(record));
+    return;
+  }
+  app.tab_slot = 0;
+  install_document(app, doc::new_document(), {}, std::nullopt);
+  switch_part_state(app);
+  request_rebuild(app);
+}
+
+std::optional<std::size_t> find_open_document(std::span<const OpenDocument> documents,
+                                              const std::filesystem::path& path) {
+  for (std::size_t i = 0; i < documents.size(); ++i)
+    if (documents[i].path && same_document_path(*documents[i].path, path)) return i;
+  return std::nullopt;
+}
+
+std::string unique_document_part_name(const AppState& app, bool include_current) {
+  std::vector<std::string> names;
+  for (const OpenDocument& d : *app.background_documents)
+    for (const doc::Part& p : d.document.parts) names.push_back(p.name);
+  if (include_current)
+    for (const doc::Part& p : app.document->parts) names.push_back(p.name);
+  for (std::uint64_t n = 1;; ++n) {
+    std::string candidate = fmt::format("Part{}", n);
+    if (std::find(names.begin(), names.end(), candidate) == names.end()) return candidate;
+  }
+}
+
+doc::Document new_named_document(std::string name) {
+  doc::Document d = doc::new_document();
+  d.parts[0].name = std::move(name);
+  return d;
+}
+
+void sync_item_tabs(AppState& app) {
+  std::erase_if(app.item_tabs, [&](const doc::DocumentItem& item) { return !exists(*app.document, item); });
+  const doc::DocumentItem current = current_item(app);
+  if (exists(*app.document, current) &&
+      std::find(app.item_tabs.begin(), app.item_tabs.end(), current) == app.item_tabs.end())
+    app.item_tabs.push_back(current);
+}
+
+void activate_document_item(AppState& app, const doc::DocumentItem& item) {
+  const doc::Document& d = *app.document;
+  const doc::Index index = index_of(item);
+  const doc::Link* link = nullptr;
+  if (const auto* part = std::get_if<doc::document_item::Part>(&item); part && part->value < d.parts.size())
+    link = d.parts[part->value].link ? &*d.parts[part->value].link : nullptr;
+  if (const auto* a = std::get_if<doc::document_item::Assembly>(&item); a && a->value < d.assemblies.size())
+    link = d.assemblies[a->value].link ? &*d.assemblies[a->value].link : nullptr;
+  if (link) {
+    const std::filesystem::path target = link->path;
+    if (const auto found = find_open_document(*app.background_documents, target)) {
+      switch_to_open_document(app, *found);
+      return;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(target, ec)) {
+      set_status_owned(app.status,
+                       std::string(i18n::ui("Ouverture de documents lies : non disponible",
+                                            "Opening linked documents: not available")),
+                       StatusKind::Warn);
+      return;
+    }
+    set_status_owned(
+        app.status,
+        fmt::format(fmt::runtime(i18n::ui("Document lie introuvable : {}", "Linked document not found: {}")),
+                    persist::path_text(target.filename())),
+        StatusKind::Critical);
+    return;
+  }
+  leave_edit_mode(app);
+  if (const auto* a = std::get_if<doc::document_item::Assembly>(&item)) {
+    if (a->value != app.active_assembly) {
+      app.active_assembly = a->value;
+      reset_assembly_view(app);
+    }
+    app.edit_mode = EditMode::Assembly;
+  } else if (const auto* drawing = std::get_if<doc::document_item::Drawing>(&item)) {
+    app.active_drawing = drawing->value;
+    app.edit_mode = EditMode::Drawing;
+  } else if (index != app.document->active) {
+    app.edit_mode = EditMode::Part;
+    if (index < app.document->parts.size()) {
+      app.document->active = index;
+      app.selected_feature.reset();
+      app.rollback_marker = {};
+      reset_part_view(app);
+      switch_part_state(app);
+      request_rebuild(app);
+    }
+  } else if (app.edit_mode != EditMode::Part) {
+    app.edit_mode = EditMode::Part;
+    request_rebuild(app);
+  }
+  sync_item_tabs(app);
+}
+
+std::string context_title(const AppState& app) {
+  const doc::Document& d = *app.document;
+  auto feature_name = [&](std::optional<doc::FeatureId> id) -> std::string {
+    if (!id || d.active >= d.parts.size()) return "";
+    for (const doc::Feature& f : d.parts[d.active].features)
+      if (f.id == *id) return f.name;
+    return "";
+  };
+  std::string name, label;
+  switch (app.edit_mode) {
+    case EditMode::Part:
+      name = d.active < d.parts.size() ? d.parts[d.active].name : "";
+      label = app.render_workspace                                  ? i18n::ui("Rendu", "Render")
+              : app.simulation_workspace                            ? "Simulation"
+              : app.part_workspace_tab == PartWorkspaceTab::Surface ? "Surface"
+                                                                    : i18n::ui("Solide", "Solid");
+      break;
+    case EditMode::Assembly:
+      name = app.active_assembly < d.assemblies.size() ? d.assemblies[app.active_assembly].name : "";
+      label = i18n::ui("Assemblage", "Assembly");
+      break;
+    case EditMode::Form:
+      name = feature_name(app.edited_feature);
+      label = i18n::ui("Forme", "Form");
+      break;
+    case EditMode::Drawing:
+      name = app.active_drawing < d.drawings.size() ? d.drawings[app.active_drawing].name : "";
+      label = i18n::ui("Mise en plan", "Drawing");
+      break;
+    case EditMode::Sketch:
+    case EditMode::Sketch3d:
+      name = feature_name(app.edited_feature);
+      label = i18n::ui("Esquisse", "Sketch");
+      break;
+  }
+  return fmt::format("{} - {}", name, label);
+}
+
+bool rename_root_after_file(AppState& app, const std::filesystem::path& path) {
+  if (path.filename().empty()) return false;
+  const std::string stem = stem_text(path);
+  const auto root = document_root_item(*app.document);
+  if (!root) return false;
+  doc::Document copy = *app.document;
+  std::string* name = nullptr;
+  if (const auto* p = std::get_if<doc::document_item::Part>(&*root); p && p->value < copy.parts.size())
+    name = &copy.parts[p->value].name;
+  if (const auto* a = std::get_if<doc::document_item::Assembly>(&*root); a && a->value < copy.assemblies.size())
+    name = &copy.assemblies[a->value].name;
+  if (!name || *name == stem) return false;
+  const std::string label = fmt::format("{} {} -> {}", i18n::model("Renommer", "Rename"), *name, stem);
+  *name = stem;
+  return replace_document(app, std::move(copy), label);
+}
+
+void remember_recent_file(AppState& app, const std::filesystem::path& path) {
+  if (app.window) {
+    if (const auto file = persist::recents_path()) {
+      app.recent_files = persist::add_recent_file(*file, path);
+      return;
+    }
+  }
+  const std::string entry = persist::path_text(path);
+  std::erase_if(app.recent_files, [&](const std::string& e) { return same_document_path(e, path); });
+  app.recent_files.insert(app.recent_files.begin(), entry);
+}
+
+}  // namespace vx::app

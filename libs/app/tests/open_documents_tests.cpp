@@ -1,0 +1,103 @@
+#include "app/documents/open_documents.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/session/session_state.hpp"
+#include "doc-model/records/settings_records.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+AppState fresh() { return init_app_state(doc::Settings{}, doc::new_document()); }
+
+// A document in use: it has a path.
+void open_named(AppState& app, const std::string& part, const std::string& path) {
+  park_if_in_use(app);
+  install_document(app, new_named_document(part), {}, std::filesystem::path(path));
+}
+
+std::vector<std::string> tab_names(const AppState& app) {
+  std::vector<std::string> out;
+  const auto& parked = *app.background_documents;
+  for (std::size_t t = 0; t <= parked.size(); ++t) {
+    if (t == app.tab_slot) out.push_back(app.document->parts[0].name);
+    else out.push_back(parked[t < app.tab_slot ? t : t - 1].document.parts[0].name);
+  }
+  return out;
+}
+
+TEST(OpenDocuments, TabsKeepTheirOrderThroughParkAndSwitch) {
+  AppState app = fresh();
+  open_named(app, "A", "/d/a.vxtl");  // the untouched start document is replaced, not kept
+  EXPECT_TRUE(app.background_documents->empty());
+  open_named(app, "B", "/d/b.vxtl");
+  open_named(app, "C", "/d/c.vxtl");
+  EXPECT_EQ(tab_names(app), (std::vector<std::string>{"A", "B", "C"}));
+  switch_to_open_document(app, 1);  // B
+  EXPECT_EQ(app.tab_slot, 1u);
+  EXPECT_EQ(app.document->parts[0].name, "B");
+  switch_to_open_document(app, 1);  // C, the third tab
+  EXPECT_EQ(app.tab_slot, 2u);
+  EXPECT_EQ(tab_names(app), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(find_open_document(*app.background_documents, "/d//b.vxtl"), 1u);
+
+  close_current_document(app);  // the last tab: the one before it comes
+  EXPECT_EQ(app.document->parts[0].name, "B");
+  EXPECT_EQ(tab_names(app), (std::vector<std::string>{"A", "B"}));
+  close_current_document(app);
+  close_current_document(app);
+  EXPECT_TRUE(app.background_documents->empty());
+  EXPECT_EQ(app.tab_slot, 0u);
+  EXPECT_FALSE(app.document_path);
+}
+
+TEST(OpenDocuments, NewPartNamesSkipEveryOpenDocument) {
+  AppState app = fresh();
+  open_named(app, "Part1", "/d/one.vxtl");
+  open_named(app, "Part2", "/d/two.vxtl");
+  park_if_in_use(app);
+  install_document(app, doc::new_document(), {}, std::nullopt);
+  EXPECT_EQ(unique_document_part_name(app, false), "Part3");
+}
+
+TEST(OpenDocuments, TheRootItemTakesTheFileName) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  EXPECT_TRUE(rename_root_after_file(app, "/d/bracket.vxtl"));
+  EXPECT_EQ(app.document->parts[0].name, "bracket");
+  EXPECT_FALSE(rename_root_after_file(app, "/d/bracket.vxtl"));
+  ASSERT_FALSE(app.journal->done.empty());
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Rename Part1 -> bracket");
+}
+
+TEST(OpenDocuments, ItemTabsDropMissingItemsAndAppendTheCurrent) {
+  AppState app = fresh();
+  app.item_tabs = {doc::document_item::Drawing{3}, doc::document_item::Part{0}, doc::document_item::Part{5}};
+  sync_item_tabs(app);
+  EXPECT_EQ(app.item_tabs, (std::vector<doc::DocumentItem>{doc::document_item::Part{0}}));
+}
+
+TEST(SessionEntries, ParkedDocumentsWorthReopening) {
+  std::vector<OpenDocument> parked(3);
+  parked[0].key = 1;  // untitled, unchanged: left out
+  parked[1].key = 2;
+  parked[1].journal.revision = 3;  // untitled, changed
+  parked[2].key = 3;
+  parked[2].path = "/d/a.vxtl";  // saved
+  parked[2].journal.revision = 4;
+  parked[2].saved_revision = 4;
+  const auto entries = reopen_entries(parked);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].key, 2u);
+  EXPECT_EQ(entries[0].path, std::nullopt);
+  EXPECT_TRUE(entries[0].modified);
+  EXPECT_EQ(entries[1].path, "/d/a.vxtl");
+  EXPECT_FALSE(entries[1].modified);
+
+  AppState app = fresh();
+  EXPECT_EQ(current_session(app, false).current, kNoCurrentDocument);
+}
+
+}  // namespace
+}  // namespace vx::app
