@@ -327,5 +327,32 @@ TEST(LinkEvaluation, PlanesWithoutABody) {
   EXPECT_NEAR(seg[0].y, -100, 1e-9);  // along XY × YZ normals = +Y, centred on the origin
 }
 
+TEST(LinkEvaluation, AnchoredPointsInTheHistory) {
+  // A point held at the plate's corner and one sliding on its top front edge, 25 from the corner.
+  doc::Part part = testing::plate();
+  doc::Sketch3dFeature s;
+  const doc::EdgeRef front{{"F2/end", "F2/L2"}, {20, 0, 10}};
+  doc::add_point3d(s, {0, 0, 0}, doc::point_ref::Start{front});
+  doc::add_point3d(s, {0, 0, 0}, doc::point_ref::OnEdge{front, 0.9});
+  doc::add_relation3d(s, doc::constraint3d::Distance{0, 1, 25});
+  part.features.push_back(
+      doc::Feature{doc::FeatureId{3}, "Sketch3d", false, doc::feature_kind::Sketch3d{s}, std::nullopt});
+  EvaluationCache cache;
+  const PartEvaluation e = evaluate_part(cache, part, {});
+  ASSERT_TRUE(e.sketches3d.contains(doc::FeatureId{3}));
+  const auto& points = e.sketches3d.at(doc::FeatureId{3})->points;
+  EXPECT_NEAR(points[1].z, 10, 1e-9);
+  EXPECT_NEAR(points[1].y, 0, 1e-9);
+  EXPECT_NEAR(distance(points[0], points[1]), 25, 1e-7);
+  // An anchor that no longer resolves fails the feature with its text.
+  std::get<doc::feature_kind::Sketch3d>(part.features.back().kind).value.points[0].anchor =
+      doc::point_ref::Start{{{"F2/end", "F9/gone"}, {}}};
+  i18n::LanguageScope english(true);
+  const PartEvaluation broken = evaluate_part(cache, part, {});
+  const auto* failed = std::get_if<feature_status::Failed>(&broken.statuses.back().second);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->text, "edge not found: F2/end | F9/gone");
+}
+
 }  // namespace
 }  // namespace vx::features
