@@ -7,6 +7,7 @@
 
 #include "app/operation_log.hpp"
 #include "app/rebuild_progress.hpp"
+#include "features/modify/queries.hpp"
 #include "features/topology.hpp"
 #include "jobs/thread.hpp"
 #include "kernel-occt/measurement.hpp"
@@ -459,8 +460,19 @@ void rebuild_worker(RebuildRequest request) {
   }
   stats.mesh = elapsed(start, Clock::now());
 
+  // The tool solid of the extrusion being edited, meshed alone; a failure shows no preview.
+  SharedDisplayMesh preview;
+  if (request.preview) {
+    start = Clock::now();
+    if (auto tool = features::extrude_preview(request.part, request.edited_feature, evaluation)) {
+      auto mesh = tessellate::mesh_shape(tool->shape, tessellate::display_deflection(tessellate::shape_bounds(tool->shape)));
+      if (mesh) preview = std::make_shared<const DisplayMesh>(std::move(*mesh));
+    }
+    stats.preview = elapsed(start, Clock::now());
+  }
+
   const std::optional<std::vector<SharedBody>> pieces = split_display_pieces(evaluation);
-  (void)request.sender.send(RebuildEvaluated{stats, std::move(evaluation), std::move(outcome), nullptr});
+  (void)request.sender.send(RebuildEvaluated{stats, std::move(evaluation), std::move(outcome), std::move(preview)});
 
   // Mass properties.
   start = Clock::now();

@@ -8,10 +8,6 @@ namespace {
 std::unexpected<FeatureError> unsupported() { return failure(unsupported_feature_text()); }
 }  // namespace
 
-Outcome<SharedBody> construct_thicken(const FeatureContext&, doc::FeatureId, const doc::ThickenFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_press_pull(const FeatureContext&, doc::FeatureId, const doc::PressPullFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_draft(const FeatureContext&, doc::FeatureId, const doc::DraftFeature&, const SharedBody&) { return unsupported(); }
-Outcome<SharedBody> construct_split(const FeatureContext&, doc::FeatureId, const doc::SplitFeature&, const SharedBody&) { return unsupported(); }
 
 
 Outcome<std::vector<kernel_traits::PatchGrid>> subdivided_form_patches(const doc::Cage&, std::uint32_t) { return unsupported(); }

@@ -1,0 +1,113 @@
+// Thicken, press-pull, draft and split: chosen faces of a body grown, moved or tilted, or the body cut.
+#include <algorithm>
+
+#include "features/combine.hpp"
+#include "features/kind_hooks.hpp"
+#include "features/modify/body_transform.hpp"
+#include "features/modify/queries.hpp"
+#include "features/modify/shell.hpp"
+#include "features/modify/split_sketch.hpp"
+#include "features/modify/thicken_groups.hpp"
+#include "features/naming.hpp"
+#include "kernel-occt/adapter_local_ops.hpp"
+#include "kernel-occt/profile_ops.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::features {
+
+namespace {
+
+Outcome<std::vector<std::uint64_t>> resolve_faces(const BodyTopology& topology, const std::vector<doc::FaceRef>& refs) {
+  std::vector<std::uint64_t> faces;
+  for (const doc::FaceRef& ref : refs) {
+    const auto face = find_face(topology, ref);
+    if (!face) return failure(face_not_found_text(ref.name));
+    faces.push_back(*face);
+  }
+  return faces;
+}
+
+std::vector<std::int32_t> as_indices(const std::vector<std::uint64_t>& faces) {
+  std::vector<std::int32_t> out;
+  for (const std::uint64_t f : faces) out.push_back(static_cast<std::int32_t>(f));
+  return out;
+}
+
+Outcome<SharedBody> named(doc::FeatureId id, kernel_occt::Built<ShapeWithOrigins> made, const NamingRule& rule) {
+  if (!made) return failure(made.error());
+  auto body = make_named_body(id, std::move(*made), rule);
+  if (!body) return std::unexpected(std::move(body.error()));
+  return share(std::move(*body));
+}
+
+}  // namespace
+
+Outcome<SharedBody> construct_thicken(const FeatureContext& c, doc::FeatureId id, const doc::ThickenFeature& r,
+                                      const SharedBody& target) {
+  SharedBody body;
+  const auto all_found = [&](const BodyTopology& t) {
+    return std::all_of(r.faces.begin(), r.faces.end(),
+                       [&](const doc::FaceRef& f) { return find_face(t, f).has_value(); });
+  };
+  if (target && (r.faces.empty() || all_found(target->topology))) {
+    body = target;
+  } else if (c.snapshot) {
+    body = c.snapshot;
+  } else {
+    return failure(std::string(i18n::model("aucune face a epaissir", "no face to thicken")));
+  }
+  auto faces = resolve_faces(body->topology, r.faces);
+  if (!faces) return std::unexpected(std::move(faces.error()));
+  const double t = r.flip && !r.symmetric ? -r.thickness : r.thickness;
+  const std::size_t m = r.faces.empty() ? body->topology.faces.size() : faces->size();
+  if (m > 1) {
+    ThickenGroups grouped = thicken_face_groups(id, *body, *faces, t, r.symmetric);
+    if (auto* solid = std::get_if<thicken_groups::Solid>(&grouped))
+      return combine_with_target(id, target, share(std::move(solid->body)), r.op);
+  }
+  auto slab = kernel_occt::thicken(body->shape, as_indices(*faces), t, r.symmetric ? 1 : 0);
+  if (!slab) return failure(thicken_failure_text(body->topology, *faces, t, build_error_to_text(slab.error())));
+  auto tool = make_named_body(id, std::move(*slab), naming::Indexed{'t', FaceOriginTag::FromProfile});
+  if (!tool) return std::unexpected(std::move(tool.error()));
+  return combine_with_target(id, target, share(std::move(*tool)), r.op);
+}
+
+Outcome<SharedBody> construct_press_pull(const FeatureContext&, doc::FeatureId id, const doc::PressPullFeature& r,
+                                         const SharedBody& target) {
+  if (!target) return failure(no_body_to_modify_text());
+  auto faces = resolve_faces(target->topology, r.faces);
+  if (!faces) return std::unexpected(std::move(faces.error()));
+  if (std::optional<SharedBody> moved = offset_faces_in_turn(id, target, r.faces, r.distance)) return std::move(*moved);
+  const bool planar = std::all_of(faces->begin(), faces->end(), [&](std::uint64_t f) {
+    return surface_kind(target->topology.faces[f]) == SurfaceKind::Plane;
+  });
+  if (planar)
+    return named(id, kernel_occt::press_pull(target->shape, as_indices(*faces), r.distance),
+                 naming::Kept{target->topology.names});
+  return push_faces_by_slab(id, target, *faces, r.distance);
+}
+
+Outcome<SharedBody> construct_draft(const FeatureContext& c, doc::FeatureId id, const doc::DraftFeature& r,
+                                    const SharedBody& target) {
+  if (!target) return failure(no_body_to_modify_text());
+  auto faces = resolve_faces(target->topology, r.faces);
+  if (!faces) return std::unexpected(std::move(faces.error()));
+  auto plane = resolve_plane(c.references(), r.plane);
+  if (!plane) return std::unexpected(std::move(plane.error()));
+  Point3 pull = normalize_or_zero(cross(plane->frame.x_axis, plane->frame.y_axis));
+  if (r.flip) pull = -pull;
+  return named(id, kernel_occt::draft_faces(target->shape, as_indices(*faces), pull, plane->origin, r.angle),
+               naming::Kept{target->topology.names});
+}
+
+Outcome<SharedBody> construct_split(const FeatureContext& c, doc::FeatureId id, const doc::SplitFeature& r,
+                                    const SharedBody& target) {
+  if (!target) return failure(no_body_to_modify_text());
+  if (r.by_sketch) return split_body_by_sketch(id, c.part, c.sketch_frames, target, r);
+  auto plane = resolve_plane(c.references(), r.plane);
+  if (!plane) return std::unexpected(std::move(plane.error()));
+  const std::uint8_t side = r.keep == doc::SplitKeep::Both ? 0 : r.keep == doc::SplitKeep::Above ? 1 : 2;
+  return named(id, kernel_occt::split_body(target->shape, plane->frame, side), naming::Split{target->topology.names});
+}
+
+}  // namespace vx::features
