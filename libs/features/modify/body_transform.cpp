@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "features/bodies.hpp"
 #include "features/combine.hpp"
@@ -76,25 +77,64 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
                                       const std::vector<Instance>& instances) {
   const Box3 s = box_of(source->shape);
   SharedBody result = source;
+  // After a union only the shape and its names are kept; the topology is read once the result is needed.
+  std::optional<ShapeWithOrigins> fused;
+  std::vector<std::string> fused_names;
+  // The boxes of the pieces placed so far: a copy apart from each of them is set beside the result, which
+  // a test against the result's overall box would send to a boolean for every copy of a grid. Copies
+  // set beside wait to be joined in one compound.
+  std::vector<Box3> placed{s};
+  std::vector<SharedBody> beside;
+  const auto apart_from_all = [&](const Box3& b) {
+    return std::all_of(placed.begin(), placed.end(),
+                       [&](const Box3& c) { return apart(c, b, extent_tolerance(c, b)); });
+  };
+  const auto read_fused = [&]() -> Outcome<void> {
+    if (!fused) return {};
+    auto body = body_with_names(std::move(fused->shape), std::move(fused_names));
+    fused.reset();
+    if (!body) return std::unexpected(std::move(body.error()));
+    result = share(std::move(*body));
+    return {};
+  };
+  const auto join_beside = [&]() -> Outcome<void> {
+    if (beside.empty()) return {};
+    if (auto read = read_fused(); !read) return read;
+    std::vector<SharedBody> all{result};
+    all.insert(all.end(), beside.begin(), beside.end());
+    std::vector<ShapeHandle> shapes;
+    shapes.reserve(all.size());
+    for (const SharedBody& b : all) shapes.push_back(kernel::bridge::clone_shape_handle(b->shape));
+    result = share(join_topologies(all, kernel_occt::make_compound(shapes)));
+    beside.clear();
+    return {};
+  };
   for (const Instance& instance : instances) {
-    const Box3 c = box_of(result->shape);
     const Box3 p = transformed_box(s, instance.transform);
-    const bool predicted_apart = apart(c, p, extent_tolerance(c, p));
+    const bool predicted_apart = apart_from_all(p);
     auto copy = transform_body(*source, instance.transform, instance.suffix, predicted_apart);
     if (!copy) return std::unexpected(std::move(copy.error()));
+    Box3 b = p;
     if (!predicted_apart) {
-      const Box3 b = box_of(copy->shape);
-      if (!apart(c, b, extent_tolerance(c, b))) {
-        auto united = combine_with_target(id, result, share(std::move(*copy)), doc::BooleanOp::Union);
-        if (!united) return united;
-        result = std::move(*united);
+      b = box_of(copy->shape);
+      if (!apart_from_all(b)) {
+        if (auto joined = join_beside(); !joined) return std::unexpected(std::move(joined.error()));
+        const ShapeHandle& current = fused ? fused->shape : result->shape;
+        auto united = kernel_occt::boolean_op(current, copy->shape, kernel_occt::BooleanOp::Union);
+        if (!united) return failure(united.error());
+        const std::vector<std::string>& before = fused ? fused_names : result->topology.names;
+        fused_names =
+            name_faces(id, united->origins.size(), united->origins, naming::TwoInputs{before, copy->topology.names});
+        fused = std::move(*united);
+        placed.push_back(b);
         continue;
       }
     }
-    auto joined = join_owned_body(result, std::move(*copy));
-    if (!joined) return joined;
-    result = std::move(*joined);
+    placed.push_back(b);
+    beside.push_back(share(std::move(*copy)));
   }
+  if (auto joined = join_beside(); !joined) return std::unexpected(std::move(joined.error()));
+  if (auto read = read_fused(); !read) return std::unexpected(std::move(read.error()));
   return result;
 }
 

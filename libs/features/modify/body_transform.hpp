@@ -16,7 +16,8 @@ Outcome<BodyData> transform_body(const BodyData& body, const AffineTransform& t,
 Outcome<SharedBody> push_faces_by_slab(doc::FeatureId id, const SharedBody& target,
                                        const std::vector<std::uint64_t>& faces, double distance);
 
-// The body with each copy fused where it touches the growing result and set beside it where it does not.
+// The body with each copy fused where it touches a piece placed before it and set beside them where it does
+// not.
 Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& source,
                                       const std::vector<Instance>& instances);
 

@@ -1,0 +1,284 @@
+// Fillets and patterns through the feature evaluation beside the same modelling done twice more in the
+// same run, the sides taking turns to go first: by the kernel adapter's calls alone (blend or boolean,
+// then the topology read and the face names), and by bare OCCT, which keeps no history and reads no
+// topology. The counter `ratio` is ours / adapter calls (target <= 1.2); `bare_ratio` is ours / bare
+// OCCT, the price of the history and naming data, for information.
+//   fillet: 120 drilled and dimpled tiles (1,080 faces); the four top edges of 50 tiles (200 edges) in
+//   three groups of radii 1, 0.8 and 0.6, each group on the body the previous one made. Bare OCCT finds
+//   each group's edges again by their mid points and fillets them with BRepFilletAPI_MakeFillet.
+//   pattern: a 10 x 10 x 10 block with a bore of radius 3, copied 10 x 10: 99 copies 15 apart (a
+//   compound) or 10 apart (fused one by one). Bare OCCT copies with BRepBuilderAPI_Transform and fuses
+//   with BRepAlgoAPI_Fuse.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "drilled_tiles.hpp"
+#include "features/kind_hooks.hpp"
+#include "features/modify/body_transform.hpp"
+#include "features/naming.hpp"
+#include "kernel-occt/adapter_local_ops.hpp"
+#include "kernel-occt/adapter_sections.hpp"
+#include "kernel/model/base/model_shape_impl.hpp"
+
+namespace {
+
+using namespace vx;
+using clock_type = std::chrono::steady_clock;
+
+double seconds(clock_type::duration d) { return std::chrono::duration<double>(d).count(); }
+
+features::SharedBody body_of(const TopoDS_Shape& shape) {
+  kernel::bridge::ShapeHandle handle(kernel::model::make_shape(shape));
+  auto topology = kernel_occt::read_shape_topology(handle);
+  if (!topology) throw std::runtime_error("topology");
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < topology->faces.size(); ++i) names.push_back("f" + std::to_string(i));
+  auto body = features::body_with_names(std::move(handle), std::move(names));
+  if (!body) throw std::runtime_error("names");
+  return features::share(std::move(*body));
+}
+
+gp_Pnt edge_middle(const TopoDS_Edge& edge) {
+  const BRepAdaptor_Curve curve(edge);
+  return curve.Value((curve.FirstParameter() + curve.LastParameter()) / 2);
+}
+
+// The top edges of the first 50 tiles: straight edges at z = 10 on a tile's outline.
+std::vector<std::vector<std::size_t>> fillet_groups(const features::BodyTopology& t) {
+  std::vector<std::vector<std::size_t>> groups(3);
+  for (std::size_t i = 0; i < t.edges.size(); ++i) {
+    const auto& e = t.edges[i];
+    if (e.degenerate || e.circle || std::abs(e.mid_point.z - 10) > 1e-6) continue;
+    const int column = static_cast<int>(std::floor(e.mid_point.x / 20)),
+              row = static_cast<int>(std::floor(e.mid_point.y / 20));
+    const double u = e.mid_point.x - 20 * column, v = e.mid_point.y - 20 * row;
+    const bool outline = std::abs(u) < 1e-6 || std::abs(u - 18) < 1e-6 || std::abs(v) < 1e-6 || std::abs(v - 18) < 1e-6;
+    const int tile = column * 10 + row;
+    if (!outline || tile >= 50) continue;
+    groups[static_cast<std::size_t>(tile < 17 ? 0 : tile < 34 ? 1 : 2)].push_back(i);
+  }
+  return groups;
+}
+
+void BM_FilletGroupsRatio(benchmark::State& state) {
+  const TopoDS_Shape tiles = bench::drilled_tiles(12, 10);
+  const features::SharedBody body = body_of(tiles);
+  const auto groups = fillet_groups(body->topology);
+  const double radii[3] = {1.0, 0.8, 0.6};
+  doc::FinishFeature record;
+  record.value = radii[0];
+  std::vector<std::vector<gp_Pnt>> middles(3);
+  for (int g = 0; g < 3; ++g) {
+    std::vector<doc::EdgeRef> refs;
+    for (const std::size_t e : groups[static_cast<std::size_t>(g)]) {
+      refs.push_back(*features::edge_ref_of(body->topology, e));
+      const auto& m = body->topology.edges[e].mid_point;
+      middles[static_cast<std::size_t>(g)].emplace_back(m.x, m.y, m.z);
+    }
+    if (g == 0) {
+      record.edges = std::move(refs);
+    } else {
+      record.sets.push_back(doc::EdgeSet{std::move(refs), radii[g]});
+    }
+  }
+  std::vector<const std::vector<doc::EdgeRef>*> group_refs{&record.edges, &record.sets[0].edges, &record.sets[1].edges};
+  double ours = 0, bare = 0, calls = 0;
+  int iteration = 0;
+  for (auto _ : state) {
+    double total = 0;
+    const auto run_calls = [&] {
+      const auto a = clock_type::now();
+      kernel::bridge::ShapeHandle current = kernel::bridge::clone_shape_handle(body->shape);
+      features::BodyTopology topology = body->topology;
+      for (int g = 0; g < 3; ++g) {
+        std::vector<std::int32_t> edges;
+        for (const doc::EdgeRef& ref : *group_refs[static_cast<std::size_t>(g)])
+          edges.push_back(static_cast<std::int32_t>(*features::find_edge(topology, ref)));
+        auto blended = kernel_occt::blend_edges(current, edges, {0, radii[g], 0});
+        if (!blended) throw std::runtime_error("adapter blend");
+        auto read = kernel_occt::read_shape_topology(blended->shape);
+        if (!read) throw std::runtime_error("adapter topology");
+        std::vector<std::string> names = features::name_faces(doc::FeatureId{7}, read->faces.size(), blended->origins,
+                                                              features::naming::Blend{&topology, edges});
+        topology = features::BodyTopology{std::move(names), std::move(read->faces), std::move(read->edges)};
+        current = std::move(blended->shape);
+      }
+      const auto b = clock_type::now();
+      calls += seconds(b - a);
+      total += seconds(b - a);
+    };
+    const auto run_ours = [&] {
+      const auto a = clock_type::now();
+      auto blended = features::blend_edges(body, doc::FeatureId{7}, record, false);
+      const auto b = clock_type::now();
+      if (!blended) throw std::runtime_error(blended.error().text);
+      ours += seconds(b - a);
+      total += seconds(b - a);
+    };
+    const auto run_bare = [&] {
+      const auto a = clock_type::now();
+      TopoDS_Shape current = tiles;
+      for (int g = 0; g < 3; ++g) {
+        TopTools_IndexedMapOfShape edges;
+        TopExp::MapShapes(current, TopAbs_EDGE, edges);
+        BRepFilletAPI_MakeFillet fillet(current);
+        for (const gp_Pnt& m : middles[static_cast<std::size_t>(g)]) {
+          for (int i = 1; i <= edges.Extent(); ++i) {
+            const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+            if (edge_middle(edge).Distance(m) < 1e-6) {
+              fillet.Add(radii[g], edge);
+              break;
+            }
+          }
+        }
+        fillet.Build();
+        if (!fillet.IsDone()) throw std::runtime_error("bare fillet");
+        current = fillet.Shape();
+      }
+      const auto b = clock_type::now();
+      benchmark::DoNotOptimize(current);
+      bare += seconds(b - a);
+      total += seconds(b - a);
+    };
+    if (iteration++ % 2 == 0) {
+      run_ours();
+      run_calls();
+      run_bare();
+    } else {
+      run_bare();
+      run_calls();
+      run_ours();
+    }
+    state.SetIterationTime(total);
+  }
+  state.counters["calls_s"] = benchmark::Counter(calls, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = calls > 0 ? ours / calls : 0;
+  state.counters["edges"] = static_cast<double>(groups[0].size() + groups[1].size() + groups[2].size());
+  state.counters["faces"] = static_cast<double>(body->topology.faces.size());
+  state.counters["ours_s"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+  state.counters["bare_s"] = benchmark::Counter(bare, benchmark::Counter::kAvgIterations);
+  state.counters["bare_ratio"] = bare > 0 ? ours / bare : 0;
+}
+
+TopoDS_Shape drilled_block() {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 10).Shape();
+  const TopoDS_Shape bore = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp_Dir(0, 0, 1)), 3, 12).Shape();
+  return BRepAlgoAPI_Cut(box, bore).Shape();
+}
+
+void BM_LinearPatternRatio(benchmark::State& state) {
+  const double spacing = state.range(0) != 0 ? 10 : 15;
+  const TopoDS_Shape block = drilled_block();
+  const features::SharedBody body = body_of(block);
+  std::vector<features::Instance> instances;
+  std::vector<gp_Trsf> placements;
+  for (int i = 0; i < 10; ++i) {
+    for (int j = 0; j < 10; ++j) {
+      if (i == 0 && j == 0) continue;
+      features::AffineTransform t;
+      t.m[3] = spacing * i;
+      t.m[7] = spacing * j;
+      instances.push_back({t, fmt::format("#{}.{}", i, j)});
+      gp_Trsf trsf;
+      trsf.SetTranslation(gp_Vec(spacing * i, spacing * j, 0));
+      placements.push_back(trsf);
+    }
+  }
+  double ours = 0, bare = 0, calls = 0;
+  int iteration = 0;
+  for (auto _ : state) {
+    double total = 0;
+    const auto run_calls = [&] {
+      const auto a = clock_type::now();
+      kernel::bridge::ShapeHandle result = kernel::bridge::clone_shape_handle(body->shape);
+      std::vector<kernel::bridge::ShapeHandle> shapes;
+      shapes.push_back(kernel::bridge::clone_shape_handle(body->shape));
+      for (const features::Instance& i : instances) {
+        auto placed = kernel_occt::place_shape(body->shape, i.transform.m);
+        if (!placed) throw std::runtime_error("adapter place");
+        if (spacing > 10) {
+          shapes.push_back(std::move(*placed));
+          continue;
+        }
+        auto fused = kernel_occt::boolean_op(result, *placed, kernel_occt::BooleanOp::Union);
+        if (!fused) throw std::runtime_error("adapter fuse");
+        benchmark::DoNotOptimize(kernel_occt::read_shape_topology(fused->shape));
+        result = std::move(fused->shape);
+      }
+      if (spacing > 10) benchmark::DoNotOptimize(kernel_occt::read_shape_topology(kernel_occt::make_compound(shapes)));
+      const auto b = clock_type::now();
+      calls += seconds(b - a);
+      total += seconds(b - a);
+    };
+    const auto run_ours = [&] {
+      const auto a = clock_type::now();
+      auto fused = features::combine_instances(doc::FeatureId{7}, body, instances);
+      const auto b = clock_type::now();
+      if (!fused) throw std::runtime_error(fused.error().text);
+      ours += seconds(b - a);
+      total += seconds(b - a);
+    };
+    const auto run_bare = [&] {
+      const auto a = clock_type::now();
+      TopoDS_Shape result = block;
+      if (spacing > 10) {
+        BRep_Builder builder;
+        TopoDS_Compound all;
+        builder.MakeCompound(all);
+        builder.Add(all, block);
+        for (const gp_Trsf& t : placements) builder.Add(all, BRepBuilderAPI_Transform(block, t, true).Shape());
+        result = all;
+      } else {
+        for (const gp_Trsf& t : placements)
+          result = BRepAlgoAPI_Fuse(result, BRepBuilderAPI_Transform(block, t, true).Shape()).Shape();
+      }
+      const auto b = clock_type::now();
+      benchmark::DoNotOptimize(result);
+      bare += seconds(b - a);
+      total += seconds(b - a);
+    };
+    if (iteration++ % 2 == 0) {
+      run_ours();
+      run_calls();
+      run_bare();
+    } else {
+      run_bare();
+      run_calls();
+      run_ours();
+    }
+    state.SetIterationTime(total);
+  }
+  state.counters["ours_s"] = benchmark::Counter(ours, benchmark::Counter::kAvgIterations);
+  state.counters["calls_s"] = benchmark::Counter(calls, benchmark::Counter::kAvgIterations);
+  state.counters["bare_s"] = benchmark::Counter(bare, benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = calls > 0 ? ours / calls : 0;
+  state.counters["bare_ratio"] = bare > 0 ? ours / bare : 0;
+}
+
+BENCHMARK(BM_FilletGroupsRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_LinearPatternRatio)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("touching")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
+
+}  // namespace
