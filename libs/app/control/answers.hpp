@@ -11,6 +11,7 @@
 #include "app/control/args.hpp"
 #include "doc-model/records/assembly_records.hpp"
 #include "doc-model/records/part_records.hpp"
+#include "doc-model/records/sketch3d_records.hpp"
 #include "expr/eval.hpp"
 #include "features/evaluate.hpp"
 
@@ -27,6 +28,11 @@ Json feature_list_record(const doc::Feature& feature, const FeatureOutcomes* out
 Json component_record(const doc::Component& component, const std::vector<doc::Part>& parts,
                       const std::vector<doc::Assembly>& assemblies);
 Json mate_record(const doc::Mate& mate);
+
+// The records of sketch3d_info: a point at its solved position when the last solve has one.
+Json sketch3d_point_record(const doc::Point3d& point, std::size_t index, std::span<const Vec3> solved);
+Json sketch3d_curve_record(const doc::Curve3d& curve, std::size_t index);
+Json sketch3d_relation_record(const doc::Relation3d& relation, std::size_t index);
 
 // One face of a body's topology, named from `names` when that list reaches it.
 Json face_info_record(const features::TopologyFace& face, std::size_t index, std::span<const std::string> names);

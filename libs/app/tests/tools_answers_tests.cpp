@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/control/answers.hpp"
+#include "doc-model/records/app_values.hpp"
 #include "record/parser.hpp"
 
 namespace vx::tools {
@@ -75,6 +76,22 @@ TEST(GeometryAnswers, FaceRecords) {
   EXPECT_EQ(side["surface"], "cylinder");
   EXPECT_EQ(side["axis"], json(R"({"origin": [0.0, 0.0, 0.0], "direction": [0.0, 0.0, 1.0], "radius": 5.0})"));
   EXPECT_EQ(side["body"], nullptr);
+}
+
+TEST(SketchAnswers, ThreeDimensionalRecords) {
+  doc::Point3d free{{1, 2, 3}, std::nullopt};
+  std::vector<Vec3> solved{{4, 5, 6}};
+  EXPECT_EQ(sketch3d_point_record(free, 0, solved), json(R"({"index": 0, "at": [4.0, 5.0, 6.0], "anchored": false})"));
+  EXPECT_EQ(sketch3d_point_record(free, 1, solved)["at"], json("[1.0, 2.0, 3.0]"));  // never solved at 1
+  doc::Curve3d helix;
+  helix.kind = doc::Curve3dKind::Helix;
+  helix.points = {0, 1};
+  EXPECT_EQ(sketch3d_curve_record(helix, 3),
+            json(R"({"index": 3, "name": "C3", "type": "helix", "points": [0, 1], "construction": false})"));
+  doc::Relation3d relation{doc::constraint3d::Length{0, 12.5}, true, {}};
+  Json r = sketch3d_relation_record(relation, 0);
+  EXPECT_EQ(r["driven"], true);
+  EXPECT_EQ(r["constraint"], doc::constraint3d_to_value_app(relation.constraint));
 }
 
 TEST(GeometryAnswers, BodyRowsPairBodiesWithTheirFaceRanges) {
