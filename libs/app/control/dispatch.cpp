@@ -1,0 +1,88 @@
+#include "app/control/dispatch.hpp"
+
+#include <exception>
+#include <utility>
+
+#include "app/control/dispatch_text.hpp"
+#include "app/control/handlers.hpp"
+#include "app/control/tool_names.hpp"
+#include "app/document/titles.hpp"
+#include "app/operation_log.hpp"
+#include "app/state/app_state.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::tools {
+namespace {
+
+using T = ToolName;
+using Fail = std::unexpected<std::string>;
+
+ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, GraphicsHandles* graphics) {
+  switch (tool) {
+    case T::Ping: return ping_tool(app);
+    case T::Info: return info_tool(app);
+    case T::Undo: return undo_redo_tool(app, args, true);
+    case T::Redo: return undo_redo_tool(app, args, false);
+    case T::ListFeatures: return list_features_tool(app, args);
+    case T::GetFeature: return get_feature_tool(app, args);
+    case T::AddFeature: return add_feature_tool(app, args);
+    case T::UpdateFeature: return update_feature_tool(app, args);
+    case T::RemoveFeature: return remove_feature_tool(app, args);
+    case T::SetParameter: return set_parameter_tool(app, args);
+    case T::RemoveParameter: return remove_parameter_tool(app, args);
+    case T::Bind: return bind_tool(app, args);
+    case T::CreateSketch: return create_sketch_tool(app, args);
+    case T::AddToSketch: return add_to_sketch_tool(app, args);
+    case T::SketchInfo: return sketch_info_tool(app, args);
+    case T::Constrain: return constrain_tool(app, args);
+    case T::Dimension: return dimension_tool(app, args);
+    case T::SetDimension: return set_dimension_tool(app, args);
+    case T::RemoveConstraint: return remove_constraint_tool(app, args);
+    case T::Extrude: return extrude_tool(app, args);
+    case T::Revolve: return revolve_tool(app, args);
+    case T::Primitive: return primitive_tool(app, args);
+    case T::Fillet: return fillet_chamfer_tool(app, args, false);
+    case T::Chamfer: return fillet_chamfer_tool(app, args, true);
+    case T::Geometry: return geometry_tool(app, args);
+    case T::GetPart: return get_part_tool(app, args);
+    case T::ReplacePart: return replace_part_tool(app, args);
+    case T::PartProperties: return part_properties_tool(app, args);
+    case T::RunScript: return run_script_tool(app, args, graphics);
+    case T::CreatePart: return create_part_tool(app, args);
+    case T::SetActive: return set_active_tool(app, args);
+    case T::Export: return export_tool(app, args);
+    case T::SaveDocument: return save_document_tool(app, args);
+    case T::GetHistory: return get_history_tool(app, args);
+    case T::MoveFeature: return move_feature_tool(app, args);
+    case T::SetRollback: return set_rollback_tool(app, args);
+    case T::SetPreferences: return set_preferences_tool(app, args);
+    default: return Fail(unavailable_tool_error(tool_name_text(tool)));
+  }
+}
+
+}  // namespace
+
+control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,
+                                     GraphicsHandles* graphics) {
+  app::log_operation(app::document_title_of(app.document_path), dispatch_log_line(tool, args));
+  auto checked = checked_arguments(args);
+  if (!checked) return Fail(checked.error());
+  app.status.report.reset();
+  auto name = find_tool_name(tool);
+  if (!name) return Fail(unknown_tool_error(tool));
+  ToolResult result;
+  try {
+    result = run_handler(*name, app, *checked, graphics);
+  } catch (const std::exception& e) {
+    // A fault inside a handler answers as an error; it never reaches the transport.
+    result = Fail(std::string(i18n::ui("erreur interne : ", "internal error: ")) + e.what());
+  }
+  if (!result) return result;
+  auto message = std::exchange(app.status.report, std::nullopt);
+  if (message && (message->kind == app::StatusKind::Warn || message->kind == app::StatusKind::Critical) &&
+      result->is_object())
+    (*result)["warning"] = message->text;
+  return result;
+}
+
+}  // namespace vx::tools

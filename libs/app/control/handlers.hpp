@@ -1,0 +1,66 @@
+#pragma once
+// The tool handlers built so far, each on the application state and the checked arguments object.
+#include <cstddef>
+
+#include "app/control/handler_support.hpp"
+
+namespace vx::tools {
+
+class GraphicsHandles;
+
+// Feature history.
+ToolResult list_features_tool(app::AppState& app, const Json& args);
+ToolResult get_feature_tool(app::AppState& app, const Json& args);
+ToolResult add_feature_tool(app::AppState& app, const Json& args);
+ToolResult update_feature_tool(app::AppState& app, const Json& args);
+ToolResult remove_feature_tool(app::AppState& app, const Json& args);
+
+ToolResult get_history_tool(app::AppState& app, const Json& args);
+ToolResult move_feature_tool(app::AppState& app, const Json& args);
+ToolResult set_rollback_tool(app::AppState& app, const Json& args);
+
+// Parameters and bindings.
+ToolResult set_parameter_tool(app::AppState& app, const Json& args);
+ToolResult remove_parameter_tool(app::AppState& app, const Json& args);
+ToolResult bind_tool(app::AppState& app, const Json& args);
+
+// Sketches.
+ToolResult create_sketch_tool(app::AppState& app, const Json& args);
+ToolResult add_to_sketch_tool(app::AppState& app, const Json& args);
+ToolResult constrain_tool(app::AppState& app, const Json& args);
+ToolResult dimension_tool(app::AppState& app, const Json& args);
+ToolResult set_dimension_tool(app::AppState& app, const Json& args);
+ToolResult remove_constraint_tool(app::AppState& app, const Json& args);
+ToolResult sketch_info_tool(app::AppState& app, const Json& args);
+
+// Features made from arguments.
+ToolResult extrude_tool(app::AppState& app, const Json& args);
+ToolResult revolve_tool(app::AppState& app, const Json& args);
+ToolResult primitive_tool(app::AppState& app, const Json& args);
+ToolResult fillet_chamfer_tool(app::AppState& app, const Json& args, bool chamfer);
+
+// Part data.
+ToolResult geometry_tool(app::AppState& app, const Json& args);
+ToolResult get_part_tool(app::AppState& app, const Json& args);
+ToolResult replace_part_tool(app::AppState& app, const Json& args);
+ToolResult part_properties_tool(app::AppState& app, const Json& args);
+
+// Files.
+ToolResult export_tool(app::AppState& app, const Json& args);
+ToolResult save_document_tool(app::AppState& app, const Json& args);
+
+// The document.
+ToolResult ping_tool(app::AppState& app);
+ToolResult info_tool(app::AppState& app);
+ToolResult create_part_tool(app::AppState& app, const Json& args);
+ToolResult set_active_tool(app::AppState& app, const Json& args);
+ToolResult set_preferences_tool(app::AppState& app, const Json& args);
+ToolResult undo_redo_tool(app::AppState& app, const Json& args, bool undo);
+
+// A whole control script, each statement through the dispatcher with the same graphics handles.
+ToolResult run_script_tool(app::AppState& app, const Json& args, GraphicsHandles* graphics);
+
+// Makes the part at `index` the one shown, in the part workspace.
+void activate_part(app::AppState& app, std::size_t index);
+
+}  // namespace vx::tools

@@ -1,0 +1,138 @@
+// geometry, get_part, replace_part, part_properties.
+#include <cmath>
+
+#include "app/control/handlers.hpp"
+#include "app/control/selectors.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/records/app_values.hpp"
+#include "features/topology.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Fail = std::unexpected<std::string>;
+
+Json finite(double v) { return std::isfinite(v) ? Json(v) : Json(); }
+Json vec(const features::Point3& p) { return point_json(p.x, p.y, p.z); }
+Json index_or_null(const std::optional<std::uint64_t>& v) { return v ? record::num_u(*v) : Json(); }
+
+Read<std::size_t> part_arg(app::AppState& app, const Json& args) {
+  if (const Json* part = arg_value(args, "part")) return select_part_index(app.document->parts, *part);
+  return app::active_part(app);
+}
+
+Json edge_entry(const features::TopologyEdge& e, std::size_t index) {
+  Json r = Json::object();
+  r["index"] = record::num_u(index);
+  r["faces"] = Json::array({index_or_null(e.face_a), index_or_null(e.face_b)});
+  r["length"] = finite(e.length);
+  r["midpoint"] = vec(e.mid_point);
+  if (e.circle) {
+    Json c = Json::object();
+    c["center"] = vec(e.circle->centre);
+    c["axis"] = vec(e.circle->axis);
+    c["radius"] = finite(e.circle->radius);
+    r["circle"] = std::move(c);
+  } else {
+    r["circle"] = Json();
+  }
+  return r;
+}
+
+}  // namespace
+
+ToolResult geometry_tool(app::AppState& app, const Json& args) {
+  auto part = part_arg(app, args);
+  if (!part) return Fail(part.error());
+  if (*part != app::active_part(app) || app.edit_mode != app::EditMode::Part) activate_part(app, *part);
+  app::wait_for_rebuild(app);
+  std::uint64_t limit = 400;
+  if (const Json* v = arg_value(args, "limit"); v && record::kind_of(*v) == record::Kind::Unsigned)
+    limit = v->get<std::uint64_t>();
+  const auto* eval = app.evaluation.get();
+  if (!eval || !eval->model) return Json::object({{"faces", Json::array()}, {"edges", Json::array()}});
+  const features::BodyTopology& t = eval->model->topology;
+  Json r = Json::object();
+  Json bodies = Json::array();
+  for (std::size_t i = 0; i < std::min(eval->bodies.size(), eval->body_face_ranges.size()); ++i) {
+    Json b = Json::object();
+    b["name"] = eval->bodies[i].name;
+    b["faces"] =
+        Json::array({record::num_u(eval->body_face_ranges[i].first), record::num_u(eval->body_face_ranges[i].second)});
+    bodies.push_back(std::move(b));
+  }
+  r["bodies"] = std::move(bodies);
+  if (arg_value(args, "faces") == nullptr || *arg_value(args, "faces") != Json(false)) {
+    Json faces = Json::array();
+    for (std::size_t i = 0; i < t.faces.size() && i < limit; ++i)
+      faces.push_back(face_info_record(t.faces[i], i, t.names));
+    r["face_count"] = record::num_u(t.faces.size());
+    r["faces"] = std::move(faces);
+  }
+  if (arg_value(args, "edges") == nullptr || *arg_value(args, "edges") != Json(false)) {
+    Json edges = Json::array();
+    for (std::size_t i = 0; i < t.edges.size() && edges.size() < limit; ++i)
+      if (!t.edges[i].degenerate) edges.push_back(edge_entry(t.edges[i], i));
+    r["edge_count"] = record::num_u(t.edges.size());
+    r["edges"] = std::move(edges);
+  }
+  return r;
+}
+
+ToolResult get_part_tool(app::AppState& app, const Json& args) {
+  auto part = part_arg(app, args);
+  if (!part) return Fail(part.error());
+  return doc::part_to_value_app(app.document->parts[*part]);
+}
+
+ToolResult replace_part_tool(app::AppState& app, const Json& args) {
+  const Json* value = arg_value(args, "part");
+  if (!value) return Fail(missing_argument_error("part"));
+  auto part = doc::part_from_value(*value);
+  if (!part) return Fail("part : " + part.error().message);
+  std::string label = arg_str(args, "label").value_or(std::string(i18n::ui("Remplacer la piece", "Replace the part")));
+  leave_open_edit(app);
+  app.selected_feature.reset();
+  app.rollback_marker = {};
+  if (auto ok = doc::edit_part(*app.journal, *app.document, *part, label, false); !ok)
+    return Fail(doc::feature_order_error_text(ok.error()));
+  app::request_rebuild(app);
+  return feature_status_report(app, std::nullopt);
+}
+
+ToolResult part_properties_tool(app::AppState& app, const Json& args) {
+  doc::Part part = active_part_of(app);
+  bool changed = false;
+  auto& p = part.properties;
+  for (auto [key, field] : {std::pair{"designation", &p.designation},
+                            {"reference", &p.reference},
+                            {"supplier", &p.supplier},
+                            {"supplier_reference", &p.supplier_reference}}) {
+    const Json* v = arg_value(args, key);
+    if (!v) continue;
+    if (!v->is_string()) return Fail(std::string(key) + " : texte attendu");
+    if (*field != v->get_ref<const std::string&>()) {
+      *field = v->get<std::string>();
+      changed = true;
+    }
+  }
+  if (changed) {
+    leave_open_edit(app);
+    if (auto ok = doc::edit_part(*app.journal, *app.document, part,
+                                 i18n::ui("Proprietes de la piece", "Part properties"), false);
+        !ok)
+      return Fail(doc::feature_order_error_text(ok.error()));
+  }
+  Json r = Json::object();
+  r["part"] = part.name;
+  r["designation"] = p.designation;
+  r["reference"] = p.reference;
+  r["supplier"] = p.supplier;
+  r["supplier_reference"] = p.supplier_reference;
+  return r;
+}
+
+}  // namespace vx::tools

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/control/dispatch.hpp"
+#include "app/control/handler_support.hpp"
+#include "app/operation_log.hpp"
+#include "app/state/app_state.hpp"
+#include "control/catalog.hpp"
+#include "control/mcp.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/parser.hpp"
+#include "record/printer.hpp"
+#include "record/record.hpp"
+
+namespace vx::tools {
+namespace {
+
+Json json(std::string_view text) {
+  auto v = record::parse(text);
+  EXPECT_TRUE(v) << text;
+  return v ? *v : Json();
+}
+
+struct English {
+  explicit English(bool on) : was(i18n::UI_ENGLISH.load()) { i18n::UI_ENGLISH = on ? 1 : 0; }
+  ~English() { i18n::UI_ENGLISH = was; }
+  std::uint8_t was;
+};
+
+app::AppState fresh_state() { return app::init_app_state(doc::Settings{}, doc::new_document()); }
+
+// The answer as compact JSON, or "error: <text>".
+std::string call(app::AppState& app, std::string_view tool, std::string_view args) {
+  auto r = control_dispatch(app, tool, json(args));
+  return r ? record::to_compact(*r) : "error: " + r.error();
+}
+
+Json ok(app::AppState& app, std::string_view tool, std::string_view args) {
+  auto r = control_dispatch(app, tool, json(args));
+  EXPECT_TRUE(r) << tool << " " << args << ": " << (r ? "" : r.error());
+  return r ? *r : Json();
+}
+
+TEST(ToolDispatch, RefusalsComeBeforeTheLookup) {
+  auto app = fresh_state();
+  struct Case {
+    const char* tool;
+    const char* args;
+    const char* fr;
+    const char* en;
+  };
+  const Case cases[] = {
+      {"Ping", "{}", "error: outil inconnu : Ping", "error: unknown tool : Ping"},
+      {" ping", "{}", "error: outil inconnu :  ping", "error: unknown tool :  ping"},
+      {"", "{}", "error: outil inconnu : ", "error: unknown tool : "},
+      {"nope", "[]", "error: les arguments doivent former un objet JSON", "error: arguments must be a JSON object"},
+      {"ping", "\"x\"", "error: les arguments doivent former un objet JSON", "error: arguments must be a JSON object"},
+      {"ping", "5", "error: les arguments doivent former un objet JSON", "error: arguments must be a JSON object"},
+      {"render_image", "{}", "error: outil non disponible dans cette version : render_image",
+       "error: tool not available in this build: render_image"},
+  };
+  for (const auto& c : cases)
+    for (bool en : {false, true}) {
+      English lang(en);
+      EXPECT_EQ(call(app, c.tool, c.args), en ? c.en : c.fr) << c.tool << " " << c.args;
+    }
+  EXPECT_EQ(ok(app, "ping", "null")["app"], "Vextrel");
+}
+
+TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
+  auto app = fresh_state();
+  app::clear_operation_log();
+  for (const auto& tool : control::build_tool_catalog()) {
+    // Arguments that every handler refuses early, so that nothing is changed or written.
+    auto r = control_dispatch(app, tool.name, json(R"({"id": "bad", "sketch": "bad", "feature": "bad"})"));
+    if (!r) {
+      EXPECT_EQ(r.error().find("outil inconnu"), std::string::npos) << tool.name << ": " << r.error();
+    }
+  }
+  EXPECT_GE(app::operation_log_entries().size(), control::kToolCount);
+}
+
+TEST(ToolDispatch, HistoryToolsOverARealPart) {
+  auto app = fresh_state();
+  Json sketch = ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "center": [0, 0], "width": 40,
+                                                           "height": 30}]})");
+  EXPECT_EQ(sketch["id"], 1u);
+  EXPECT_EQ(sketch["status"], "ok");
+  EXPECT_EQ(sketch["plane"]["normal"], json("[0.0, 0.0, 1.0]"));
+  for (const char* id : {R"("F1")", R"("f1")", "1", R"("+1")"})
+    EXPECT_EQ(ok(app, "get_feature", std::string(R"({"id": )") + id + "}")["feature"]["id"], 1u) << id;
+  {
+    English lang(true);
+    EXPECT_EQ(call(app, "get_feature", R"({"id": 7.0})"), "error: invalid feature id : 7.0");
+    EXPECT_EQ(call(app, "get_feature", "{}"), "error: missing argument : id");
+    EXPECT_EQ(call(app, "get_feature", R"({"id": 9})"), "error: feature not found : F9");
+  }
+  EXPECT_EQ(call(app, "get_feature", R"({"id": "X"})"), "error: identifiant de fonction invalide : \"X\"");
+
+  Json extrude =
+      ok(app, "add_feature",
+         R"({"feature": {"Extrude": {"sketch": 1, "depth": 10, "extent": "OneSide", "op": "Union"}}, "name": "Base"})");
+  EXPECT_EQ(extrude["name"], "Base");
+  EXPECT_EQ(extrude["status"], "ok") << extrude;
+  EXPECT_TRUE(call(app, "add_feature", R"({"feature": 5})").starts_with("error: feature : "));
+  EXPECT_EQ(call(app, "add_feature", "{}"), "error: argument manquant : feature");
+
+  ok(app, "update_feature", R"({"id": 2, "changes": {"kind": {"Extrude": {"depth": 25}}, "id": 99}})");
+  Json got = ok(app, "get_feature", R"({"id": 2})");
+  EXPECT_EQ(got["feature"]["kind"]["Extrude"]["depth"], 25.0);
+  EXPECT_EQ(got["feature"]["id"], 2u);
+
+  Json list = ok(app, "list_features", "{}");
+  ASSERT_EQ(list["features"].size(), 2u);
+  EXPECT_EQ(list["features"][1], json(R"({"id": 2, "name": "Base", "type": "Extrude", "suppressed": false,
+                                           "status": "ok", "error": null})"));
+  EXPECT_EQ(list["rollback"], nullptr);
+
+  EXPECT_TRUE(call(app, "remove_feature", R"({"id": 1})").starts_with("error: "));  // the extrusion uses it
+  Json removed = ok(app, "remove_feature", R"({"id": 1, "following": true})");
+  EXPECT_EQ(removed["count"], 2u);
+  EXPECT_TRUE(active_part_of(app).features.empty());
+
+  Json undone = ok(app, "undo", R"({"steps": 5})");
+  EXPECT_EQ(undone["steps"].size(), 4u);
+  EXPECT_EQ(undone["can_undo"], false);
+  EXPECT_EQ(undone["can_redo"], true);
+  EXPECT_TRUE(active_part_of(app).features.empty());
+  EXPECT_EQ(ok(app, "redo", R"({"steps": -2})")["steps"].size(), 1u);
+  EXPECT_EQ(active_part_of(app).features.size(), 1u);
+}
+
+TEST(ToolDispatch, ParametersDriveTheDepth) {
+  auto app = fresh_state();
+  ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 30}]})");
+  ok(app, "add_feature", R"({"feature": {"Extrude": {"sketch": 1, "depth": 10, "extent": "OneSide", "op": "Union"}}})");
+  Json set = ok(app, "set_parameter", R"({"name": "depth", "expression": 25})");
+  EXPECT_EQ(set["value"], 25.0);
+  EXPECT_EQ(app.document->parameters.at(0).expression, "25");
+  EXPECT_EQ(call(app, "set_parameter", R"({"name": "depth", "expression": true})"),
+            "error: argument manquant : expression");
+  EXPECT_EQ(call(app, "set_parameter", R"({"name": "a", "expression": "1", "unit": "Angle"})"),
+            "error: unite inconnue : Angle");
+  EXPECT_EQ(call(app, "set_parameter", R"({"name": "a", "expression": "1", "scope": "Part"})"),
+            "error: portee inconnue : Part");
+  EXPECT_TRUE(ok(app, "set_parameter", R"({"name": "w", "expression": "nowhere * 2"})").contains("expression_error"));
+
+  EXPECT_EQ(call(app, "bind", R"({"feature": 2, "field": "nothing", "expression": "depth"})"),
+            "error: F2 : champ inconnu nothing");
+  EXPECT_EQ(call(app, "bind", R"({"feature": 2, "field": "depth", "expression": [1]})"),
+            "error: expression : texte attendu, [1]");
+  Json bound = ok(app, "bind", R"({"feature": 2, "field": "depth", "expression": "depth * 2"})");
+  EXPECT_EQ(bound["status"], "ok");
+  EXPECT_EQ(active_part_of(app).bindings.size(), 1u);
+
+  EXPECT_EQ(call(app, "remove_parameter", R"({"name": "depth", "scope": "part"})"),
+            "error: parametre introuvable : depth");
+  Json gone = ok(app, "remove_parameter", R"({"name": "depth"})");
+  // The binding now names nothing: the next evaluation says so.
+  EXPECT_FALSE(app.binding_messages.empty()) << gone;
+}
+
+TEST(ToolDispatch, SketchConstraintsAndDimensions) {
+  auto app = fresh_state();
+  ok(app, "create_sketch", R"({"entities": [{"type": "line", "from": [0, 0], "to": [40, 3]},
+                                             {"type": "circle", "center": [60, 0], "radius": 5}]})");
+  EXPECT_EQ(call(app, "constrain", R"({"sketch": 1, "type": "Horizontal", "items": ["L2"]})"),
+            "error: contrainte inconnue : Horizontal");
+  EXPECT_EQ(call(app, "constrain", R"({"sketch": 1, "type": "horizontal", "items": ["l2.START"]})"),
+            "error: element d'esquisse introuvable : l2.START");
+  Json h = ok(app, "constrain", R"({"sketch": 1, "type": "horizontal", "items": ["L2"]})");
+  EXPECT_EQ(h["index"], 0u);
+  EXPECT_EQ(call(app, "constrain", R"({"sketch": 1, "type": "horizontal", "items": ["L2"]})"),
+            "error: la contrainte est redondante (deja imposee par les autres ; cote de reference : driven=true)");
+  Json fix = ok(app, "constrain", R"({"sketch": 1, "type": "fix", "items": ["C0"]})");
+  EXPECT_EQ(fix["index"], nullptr);
+
+  Json d = ok(app, "dimension", R"({"sketch": 1, "items": ["L2"], "value": 50})");
+  EXPECT_EQ(d["field"], "c1");
+  EXPECT_EQ(d["driven"], false);
+  Json r = ok(app, "dimension", R"({"sketch": 1, "items": ["C0"], "driven": true})");
+  EXPECT_EQ(r["field"], nullptr);
+  EXPECT_EQ(call(app, "dimension", R"({"sketch": 1, "items": ["P0", "C0"]})"),
+            "error: cote impossible entre [Point(0), Circle(0)] (type auto)");
+  EXPECT_EQ(call(app, "set_dimension", R"({"sketch": 1, "index": 0, "value": 3})"),
+            "error: la contrainte 0 n'est pas une cote");
+  ok(app, "set_dimension", R"({"sketch": 1, "index": 1, "value": 45})");
+  ok(app, "bind", R"({"feature": 1, "field": "c1", "expression": "45"})");
+
+  Json info = ok(app, "sketch_info", R"({"sketch": 1})");
+  EXPECT_EQ(info["id"], 1u);
+  EXPECT_EQ(info["constraints"][1]["bound"], "45");
+  EXPECT_NEAR(info["lines"][2]["length"].get<double>(), 45.0, 1e-6);
+
+  ok(app, "remove_constraint", R"({"sketch": 1, "index": 0})");
+  EXPECT_EQ(active_part_of(app).bindings.at(0).field, "c0");  // followed its dimension
+  EXPECT_EQ(call(app, "remove_constraint", R"({"sketch": 1, "index": 9})"), "error: contrainte introuvable : 9");
+  EXPECT_EQ(call(app, "add_to_sketch", R"({"sketch": 1, "entities": [{"type": "polygon", "center": [0, 0],
+                                                                      "radius": 5, "sides": 5000}]})"),
+            "error: element 0 : 1000 cotes au plus");
+  EXPECT_EQ(ok(app, "add_to_sketch", R"({"sketch": 1, "entities": [{"type": "point", "at": [9, 9]}]})")["added"], 1u);
+}
+
+TEST(ToolDispatch, HistoryListingMovesAndRollback) {
+  auto app = fresh_state();
+  ok(app, "create_sketch", "{}");
+  ok(app, "create_sketch", "{}");
+  ok(app, "create_sketch", "{}");
+  Json moved = ok(app, "move_feature", R"({"id": "F3", "index": 0})");
+  EXPECT_EQ(moved["index"], 0u);
+  EXPECT_EQ(ok(app, "move_feature", R"({"id": 3, "after": 2})")["index"], 2u);
+  EXPECT_EQ(call(app, "move_feature", R"({"id": 3, "before": 9})"), "error: before : fonction introuvable");
+  EXPECT_EQ(call(app, "move_feature", R"({"id": 3, "index": -1})"), "error: index : entier attendu");
+  EXPECT_EQ(call(app, "move_feature", R"({"id": 3})"), "error: argument manquant : index | before | after");
+  Json rolled = ok(app, "set_rollback", R"({"index": 1})");
+  EXPECT_EQ(rolled["rollback"], 1u);
+  EXPECT_EQ(rolled["active_features"], 1u);
+  ok(app, "create_sketch", "{}");  // goes in at the roll-back position
+  EXPECT_EQ(active_part_of(app).features[1].id.value, 4u);
+  EXPECT_EQ(ok(app, "set_rollback", R"({"index": 99})")["rollback"], nullptr);
+  ok(app, "undo", "{}");
+  Json history = ok(app, "get_history", R"({"limit": 2})");
+  EXPECT_EQ(history["done"].size(), 2u);
+  EXPECT_EQ(history["undone"].size(), 1u);
+  EXPECT_EQ(history["can_undo"], true);
+  EXPECT_EQ(history["can_redo"], true);
+}
+
+TEST(ToolDispatch, Preferences) {
+  auto app = fresh_state();
+  English lang(false);
+  Json set = ok(app, "set_preferences", R"({"theme": "PAPER", "orthographic": true, "frame_rate": true})");
+  EXPECT_EQ(set, json(R"({"theme": "Paper", "language": "fr", "orthographic": true, "frame_rate": true})"));
+  EXPECT_EQ(ok(app, "set_preferences", R"j({"theme": "laboratoire (papier millim\u00e9tr\u00e9)"})j")["theme"], "Lab");
+  EXPECT_EQ(call(app, "set_preferences", R"j({"theme": "lab (graph paper)"})j"),
+            "error: theme inconnu : lab (graph paper) (System, Paper, Night, Oscilloscope, Lab, Draft)");
+  EXPECT_EQ(call(app, "set_preferences", R"({"theme": "night", "language": "EN", "orthographic": false})"),
+            "error: langue inconnue : EN (fr, en)");
+  EXPECT_EQ(app.settings.theme, doc::ThemeChoice::Night);  // read before the failing member
+  EXPECT_TRUE(app.orthographic);                           // read after it
+  EXPECT_EQ(ok(app, "set_preferences", R"({"theme": 3})")["theme"], "Night");
+}
+
+// Random sequences of changing tools: each successful call adds one undo step, and undoing them all
+// gives back the starting document.
+TEST(ToolDispatch, EveryChangeIsOneUndoStep) {
+  const char* calls[][2] = {
+      {"set_parameter", R"({"name": "a", "expression": "5"})"},
+      {"set_parameter", R"({"name": "b", "expression": "a * 2", "scope": "part"})"},
+      {"remove_parameter", R"({"name": "a"})"},
+      {"create_sketch", R"({"entities": [{"type": "circle", "center": [0, 0], "radius": 4}]})"},
+      {"add_to_sketch", R"({"sketch": 1, "entities": [{"type": "line", "from": [9, 0], "to": [9, 9]}]})"},
+      {"constrain", R"({"sketch": 1, "type": "vertical", "items": ["L2"]})"},
+      {"dimension", R"({"sketch": 1, "items": ["C0"], "value": 6})"},
+      {"bind", R"({"feature": 1, "field": "c0", "expression": "3"})"},
+      {"update_feature", R"({"id": 1, "changes": {"name": "Profil"}})"},
+      {"part_properties", R"({"designation": "Bride"})"},
+      {"part_properties", R"({"designation": "Flasque"})"},
+  };
+  std::mt19937 random(20261219);
+  for (int run = 0; run < 4; ++run) {
+    auto app = fresh_state();
+    // Feature ids stay used after an undo, so the counter is left out of the comparison.
+    auto debug_text = [&] {
+      auto parts = app.document->parts;
+      for (auto& p : parts) p.next_id = 1;
+      return record::text_form(parts) + record::text_form(app.document->parameters);
+    };
+    const std::string start = debug_text();
+    std::size_t expected = 0;
+    for (int i = 0; i < 12; ++i) {
+      const auto& c = calls[random() % std::size(calls)];
+      // Properties equal to the stored ones change nothing and record nothing.
+      if (std::string_view(c[0]) == "part_properties" &&
+          active_part_of(app).properties.designation == json(c[1])["designation"].get<std::string>())
+        continue;
+      const std::size_t before = app.journal->done.size();
+      auto r = control_dispatch(app, c[0], json(c[1]));
+      if (r) ++expected;
+      EXPECT_EQ(app.journal->done.size(), before + (r ? 1 : 0)) << c[0] << " " << c[1];
+    }
+    Json undone = ok(app, "undo", R"({"steps": 100})");
+    EXPECT_EQ(undone["steps"].size(), expected);
+    EXPECT_EQ(debug_text(), start);
+  }
+}
+
+// The road of an outside client: an MCP "tools/call" message answered through the dispatcher.
+class StateCaller : public control::ToolCaller {
+ public:
+  explicit StateCaller(app::AppState& app) : app_(app) {}
+  control::ToolResult call(std::string_view tool, Json args) override { return control_dispatch(app_, tool, args); }
+
+ private:
+  app::AppState& app_;
+};
+
+TEST(ToolDispatch, CallsThroughTheMcpHandler) {
+  auto app = fresh_state();
+  StateCaller caller(app);
+  auto call_line = [&](std::string_view tool, std::string_view args) {
+    std::string line = R"({"jsonrpc": "2.0", "id": 7, "method": "tools/call", "params": {"name": ")" +
+                       std::string(tool) + R"(", "arguments": )" + std::string(args) + "}}";
+    auto answers = control::mcp_handle_line(line, caller, false);
+    EXPECT_EQ(answers.size(), 1u);
+    return answers.empty() ? Json() : answers[0]["result"];
+  };
+  Json made = call_line("create_sketch", R"({"name": "Esquisse"})");
+  EXPECT_EQ(made["isError"], false) << made;
+  EXPECT_EQ(made["structuredContent"]["name"], "Esquisse");
+  // A name that is not valid UTF-8 (cut inside a character) still makes an answer that can be written.
+  active_part_of(app).features[0].name = "Caf\xC3";
+  Json listed = call_line("list_features", "{}");
+  EXPECT_EQ(listed["isError"], false);
+  EXPECT_EQ(listed["structuredContent"]["features"].size(), 1u);
+  EXPECT_FALSE(record::to_compact(listed).empty());
+  Json refused = call_line("get_feature", R"({"id": 7.0})");
+  EXPECT_EQ(refused["isError"], true);
+  EXPECT_EQ(refused["content"][0]["text"], "identifiant de fonction invalide : 7.0");
+  auto unknown = control::mcp_handle_line(R"({"jsonrpc": "2.0", "id": 8, "method": "tools/call",
+                                              "params": {"name": "Ping", "arguments": {}}})",
+                                          caller, false);
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_EQ(unknown[0]["error"]["message"], "outil inconnu : Ping");
+}
+
+}  // namespace
+}  // namespace vx::tools
