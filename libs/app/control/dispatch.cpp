@@ -56,6 +56,7 @@ ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, Grap
     case T::MoveFeature: return move_feature_tool(app, args);
     case T::SetRollback: return set_rollback_tool(app, args);
     case T::SetPreferences: return set_preferences_tool(app, args);
+    case T::ListDocuments: return list_documents_tool(app);
     default: return Fail(unavailable_tool_error(tool_name_text(tool)));
   }
 }

@@ -44,7 +44,8 @@ ToolResult info_tool(app::AppState& app) {
   r["file"] = app.document_path ? Json(app.document_path->string()) : Json();
   bool editing = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
                  app.edit_mode == app::EditMode::Sketch3d;
-  r["modified"] = editing || app.saved_revision != app.journal->revision;
+  // A document never saved counts from its empty journal.
+  r["modified"] = editing || app.saved_revision.value_or(0) != app.journal->revision;
   r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
   r["active_part"] = record::num_u(app::active_part(app));
   r["shown_assembly"] = app.edit_mode == app::EditMode::Assembly ? record::num_u(app.active_assembly) : Json();

@@ -1,8 +1,13 @@
 #pragma once
 // The tool handlers built so far, each on the application state and the checked arguments object.
 #include <cstddef>
+#include <span>
 
 #include "app/control/handler_support.hpp"
+
+namespace vx::app {
+struct OpenDocument;
+}
 
 namespace vx::tools {
 
@@ -52,6 +57,9 @@ ToolResult save_document_tool(app::AppState& app, const Json& args);
 // The document.
 ToolResult ping_tool(app::AppState& app);
 ToolResult info_tool(app::AppState& app);
+ToolResult list_documents_tool(app::AppState& app);
+// {index, name, path, modified, shown: false} per document of a background tab.
+Json background_document_rows(std::span<const app::OpenDocument> documents);
 ToolResult create_part_tool(app::AppState& app, const Json& args);
 ToolResult set_active_tool(app::AppState& app, const Json& args);
 ToolResult set_preferences_tool(app::AppState& app, const Json& args);

@@ -246,6 +246,30 @@ TEST(ToolDispatch, Preferences) {
   EXPECT_EQ(ok(app, "set_preferences", R"({"theme": 3})")["theme"], "Night");
 }
 
+TEST(ToolDispatch, InfoAndDocumentList) {
+  auto app = fresh_state();
+  English lang(true);
+  Json info = ok(app, "info", "{}");
+  EXPECT_EQ(info["document"], "Untitled");
+  EXPECT_EQ(info["file"], nullptr);
+  EXPECT_EQ(info["modified"], false);
+  EXPECT_EQ(info["undo"], nullptr);
+  EXPECT_EQ(info["mode"], "part");
+  EXPECT_EQ(info["shown_assembly"], nullptr);
+  ok(app, "set_parameter", R"({"name": "w", "expression": "4 * 2"})");
+  ok(app, "set_parameter", R"({"name": "bad", "expression": "nowhere"})");
+  info = ok(app, "info", "{}");
+  EXPECT_EQ(info["modified"], true);
+  EXPECT_EQ(info["undo"].get<std::string>().empty(), false);
+  EXPECT_EQ(info["parameters"][0], json(R"({"name": "w", "expression": "4 * 2", "unit": "length", "value": 8.0})"));
+  EXPECT_EQ(info["parameters"][1]["value"], nullptr);
+  Json list = ok(app, "list_documents", "{}");
+  ASSERT_EQ(list["open"].size(), 1u);
+  EXPECT_EQ(list["open"][0],
+            json(R"({"index": null, "name": "Untitled", "path": null, "modified": true, "shown": true})"));
+  EXPECT_TRUE(list["recent"].is_array());
+}
+
 // Random sequences of changing tools: each successful call adds one undo step, and undoing them all
 // gives back the starting document.
 TEST(ToolDispatch, EveryChangeIsOneUndoStep) {
