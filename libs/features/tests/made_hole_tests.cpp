@@ -8,6 +8,7 @@
 #include "features/evaluate.hpp"
 #include "features/made/hole_geometry.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/tests/made_fixtures.hpp"
 #include "kernel-occt/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -18,21 +19,6 @@ namespace {
 using namespace testing;
 namespace fs = feature_status;
 constexpr double pi = std::numbers::pi;
-
-double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
-
-const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
-  for (const auto& [fid, status] : e.statuses) {
-    if (fid.value == id) return std::get_if<fs::Failed>(&status);
-  }
-  return nullptr;
-}
-
-std::size_t count_prefixed(const SharedBody& body, std::string_view prefix) {
-  const auto& names = body->topology.names;
-  return static_cast<std::size_t>(
-      std::count_if(names.begin(), names.end(), [&](const std::string& n) { return n.starts_with(prefix); }));
-}
 
 doc::Feature hole_feature(std::uint32_t id, doc::HoleFeature r) {
   return doc::Feature{doc::FeatureId{id}, "Hole" + std::to_string(id), false, doc::feature_kind::Hole{std::move(r)},
@@ -52,11 +38,6 @@ doc::Part plate_with_top_sketch(sketch::Sketch s) {
   doc::Part part = plate();
   part.features.push_back(sketch_feature(3, std::move(s), doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
   return part;
-}
-
-PartEvaluation run(const doc::Part& part) {
-  EvaluationCache cache;
-  return evaluate_part(cache, part, {});
 }
 
 TEST(Hole, FreeSketchPointsAreCentresAndTheRectangleIsNot) {

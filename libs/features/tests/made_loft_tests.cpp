@@ -8,6 +8,7 @@
 #include "features/made/loft.hpp"
 #include "features/made/loft_geometry.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/tests/made_fixtures.hpp"
 #include "kernel-occt/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -18,26 +19,6 @@ namespace {
 using namespace testing;
 namespace fs = feature_status;
 constexpr double pi = std::numbers::pi;
-
-double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
-
-const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
-  for (const auto& [fid, status] : e.statuses) {
-    if (fid.value == id) return std::get_if<fs::Failed>(&status);
-  }
-  return nullptr;
-}
-
-PartEvaluation run(const doc::Part& part) {
-  EvaluationCache cache;
-  return evaluate_part(cache, part, {});
-}
-
-std::size_t count_prefixed(const SharedBody& body, std::string_view prefix) {
-  const auto& n = body->topology.names;
-  return static_cast<std::size_t>(
-      std::count_if(n.begin(), n.end(), [&](const auto& s) { return s.starts_with(prefix); }));
-}
 
 // A square section of side 2 at height z, one group of 5 corner points (closed, repeating the first).
 PreparedSection square_at(double z) {

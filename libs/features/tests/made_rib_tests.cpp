@@ -8,6 +8,7 @@
 #include "features/made/mappings.hpp"
 #include "features/made/rib.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/tests/made_fixtures.hpp"
 #include "kernel-occt/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -18,27 +19,6 @@ namespace {
 using namespace testing;
 namespace fs = feature_status;
 constexpr double pi = std::numbers::pi;
-
-double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
-
-const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
-  for (const auto& [fid, status] : e.statuses) {
-    if (fid.value == id) return std::get_if<fs::Failed>(&status);
-  }
-  return nullptr;
-}
-
-std::size_t count_prefixed(const SharedBody& body, std::string_view prefix) {
-  if (!body) return 0;
-  const auto& n = body->topology.names;
-  return static_cast<std::size_t>(
-      std::count_if(n.begin(), n.end(), [&](const auto& s) { return s.starts_with(prefix); }));
-}
-
-PartEvaluation run(const doc::Part& part) {
-  EvaluationCache cache;
-  return evaluate_part(cache, part, {});
-}
 
 sketch::Sketch line(double x0, double y0, double x1, double y1) {
   sketch::Sketch s = sketch::empty_sketch();

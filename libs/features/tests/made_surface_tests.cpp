@@ -6,6 +6,7 @@
 
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/tests/made_fixtures.hpp"
 #include "kernel-occt/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -17,25 +18,6 @@ using namespace testing;
 namespace fs = feature_status;
 constexpr double pi = std::numbers::pi;
 namespace op = doc::surface_op;
-
-const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
-  for (const auto& [fid, status] : e.statuses) {
-    if (fid.value == id) return std::get_if<fs::Failed>(&status);
-  }
-  return nullptr;
-}
-
-std::size_t count_prefixed(const SharedBody& body, std::string_view prefix) {
-  if (!body) return 0;
-  const auto& n = body->topology.names;
-  return static_cast<std::size_t>(
-      std::count_if(n.begin(), n.end(), [&](const auto& s) { return s.starts_with(prefix); }));
-}
-
-PartEvaluation run(const doc::Part& part) {
-  EvaluationCache cache;
-  return evaluate_part(cache, part, {});
-}
 
 doc::Feature surface(std::uint32_t id, doc::SurfaceOp r) {
   return doc::Feature{doc::FeatureId{id}, "Surface", false, doc::feature_kind::Surface{std::move(r)}, std::nullopt};

@@ -7,6 +7,7 @@
 #include "features/evaluate.hpp"
 #include "features/made/coil.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/tests/made_fixtures.hpp"
 #include "kernel-occt/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -18,23 +19,9 @@ using namespace testing;
 namespace fs = feature_status;
 constexpr double pi = std::numbers::pi;
 
-double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
-
-const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
-  for (const auto& [fid, status] : e.statuses) {
-    if (fid.value == id) return std::get_if<fs::Failed>(&status);
-  }
-  return nullptr;
-}
-
 bool has_name(const SharedBody& body, std::string_view name) {
   const auto& n = body->topology.names;
   return std::find(n.begin(), n.end(), name) != n.end();
-}
-
-PartEvaluation run(const doc::Part& part) {
-  EvaluationCache cache;
-  return evaluate_part(cache, part, {});
 }
 
 // A line on the XZ plane, from (0, z0) to (0, z1): along Z at the origin.

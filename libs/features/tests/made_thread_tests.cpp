@@ -7,6 +7,7 @@
 #include "features/made/hole_geometry.hpp"
 #include "features/made/thread.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/tests/made_fixtures.hpp"
 #include "kernel-occt/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -16,8 +17,6 @@ namespace {
 using namespace testing;
 namespace fs = feature_status;
 constexpr double pi = std::numbers::pi;
-
-double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
 
 // A shaft of the given radius and length along Z.
 SharedBody shaft_body(double radius, double length = 20) {

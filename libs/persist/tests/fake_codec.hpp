@@ -10,6 +10,20 @@ namespace vx::persist::testing {
 
 using Json = nlohmann::json;
 
+// A feature of the kinds this mapping knows, and an import of a file.
+inline doc::Feature feature(std::uint32_t id, std::string name, doc::FeatureKind kind = doc::feature_kind::Sketch{}) {
+  doc::Feature f;
+  f.id = doc::feature_id(id);
+  f.name = std::move(name);
+  f.kind = std::move(kind);
+  return f;
+}
+inline doc::FeatureKind import_of(std::string path) {
+  doc::ImportFeature i;
+  i.path = std::move(path);
+  return doc::feature_kind::Import{i};
+}
+
 inline Json fake_feature(const doc::Feature& f) {
   Json j{{"id", doc::id_number(f.id)}, {"name", f.name}};
   if (const auto* e = std::get_if<doc::feature_kind::Extrude>(&f.kind)) {

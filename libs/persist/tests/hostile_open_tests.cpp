@@ -18,6 +18,8 @@ namespace vx::persist {
 namespace {
 
 using testing::fake_codec;
+using testing::feature;
+using testing::import_of;
 using vx::testing::EnvScope;
 using vx::testing::TempFolder;
 using vx::testing::write_all;
@@ -25,22 +27,10 @@ using Json = nlohmann::json;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-doc::Feature feature(std::uint32_t id, std::string name, doc::FeatureKind kind = doc::feature_kind::Sketch{}) {
-  doc::Feature f;
-  f.id = doc::feature_id(id);
-  f.name = std::move(name);
-  f.kind = std::move(kind);
-  return f;
-}
 doc::FeatureKind extrude_of(std::uint32_t sketch) {
   doc::ExtrudeFeature e;
   e.sketch = doc::feature_id(sketch);
   return doc::feature_kind::Extrude{e};
-}
-doc::FeatureKind import_of(std::string path) {
-  doc::ImportFeature i;
-  i.path = std::move(path);
-  return doc::feature_kind::Import{i};
 }
 doc::Part link_part(std::string name, std::string path, std::string item) {
   doc::Part p;

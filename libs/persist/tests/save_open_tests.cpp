@@ -12,24 +12,14 @@ namespace {
 
 using vx::testing::EnvScope;
 using testing::fake_codec;
+using testing::feature;
+using testing::import_of;
 using vx::testing::read_all;
 using vx::testing::TempFolder;
 using vx::testing::write_all;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-doc::Feature feature(std::uint32_t id, std::string name, doc::FeatureKind kind = doc::feature_kind::Sketch{}) {
-  doc::Feature f;
-  f.id = doc::feature_id(id);
-  f.name = std::move(name);
-  f.kind = std::move(kind);
-  return f;
-}
-doc::FeatureKind import_of(std::string path) {
-  doc::ImportFeature i;
-  i.path = std::move(path);
-  return doc::feature_kind::Import{i};
-}
 
 class SaveOpen : public ::testing::Test {
  protected:
