@@ -2,6 +2,8 @@
 
 #include "app/document/root_item.hpp"
 #include "app/document_jobs.hpp"
+#include "app/state/open_document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -53,6 +55,33 @@ std::vector<DocumentTab> document_tabs(const TabContext& context) {
     tabs.push_back(std::move(tab));
   }
   return tabs;
+}
+
+std::string document_title(const AppState& app) { return document_title_of(app.document_path); }
+
+std::string open_document_title(const OpenDocument& document) { return document_title_of(document.path); }
+
+std::optional<std::string> item_name(const AppState& app, const doc::DocumentItem& item) {
+  return item_name(*app.document, item);
+}
+
+std::string item_display_name(const AppState& app, const doc::DocumentItem& item) {
+  return item_display_name(*app.document, app.document_path, item);
+}
+
+doc::DocumentItem current_document_item(const AppState& app) {
+  if (app.edit_mode == EditMode::Drawing) return doc::document_item::Drawing{app.active_drawing};
+  if (app.edit_mode == EditMode::Assembly) return doc::document_item::Assembly{app.active_assembly};
+  return doc::document_item::Part{active_part(app)};
+}
+
+std::vector<DocumentTab> document_tab_records(const AppState& app) {
+  // A document never saved counts its changes from its first revision.
+  const bool unsaved = app.saved_revision.value_or(0) != app.journal->revision;
+  const bool editing =
+      app.edit_mode == EditMode::Sketch || app.edit_mode == EditMode::Form || app.edit_mode == EditMode::Sketch3d;
+  return document_tabs({*app.document, app.document_path, app.item_tabs, current_document_item(app),
+                        !app.background_documents->empty(), unsaved || editing});
 }
 
 }  // namespace vx::app

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/view_records.hpp"
 
@@ -42,5 +43,15 @@ struct TabContext {
 };
 
 std::vector<DocumentTab> document_tabs(const TabContext& context);
+
+// The same rules on the application state: the current document, another open document, and the tabs
+// of the current document's open items (the current item is the active drawing, assembly or part by
+// the editing mode; the marker shows unsaved changes or an open sketch, 3D sketch or Form).
+std::string document_title(const AppState& app);
+std::string open_document_title(const OpenDocument& document);
+std::optional<std::string> item_name(const AppState& app, const doc::DocumentItem& item);
+std::string item_display_name(const AppState& app, const doc::DocumentItem& item);
+doc::DocumentItem current_document_item(const AppState& app);
+std::vector<DocumentTab> document_tab_records(const AppState& app);
 
 }  // namespace vx::app

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/commands/command_state.hpp"
 #include "app/mass_totals.hpp"
 #include "app/state/box.hpp"
 #include "app/state/status.hpp"
@@ -127,6 +128,7 @@ struct AppState {
   std::optional<doc::FeatureId> edited_feature;
   bool edited_feature_is_new = false;
   RollbackMarker rollback_marker;
+  CommandState commands;  // panel and tool flags the commands set
 
   // ---- rebuild
   Box<PartState> part_state;

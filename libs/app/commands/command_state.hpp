@@ -1,0 +1,24 @@
+#pragma once
+// The panel and tool flags that commands set and the window reads back: the parameters panel, the
+// measure tool, the side panel's requests and the sketch plane choice.
+#include <cstdint>
+#include <optional>
+
+#include "doc-model/records/reference_records.hpp"
+
+namespace vx::app {
+
+enum class MeasurePickKind : std::uint8_t { Any = 0, Vertices = 1 };
+
+struct CommandState {
+  bool parameters_open = false;
+  bool parameters_requested = false;
+  bool measure_mode = false;
+  MeasurePickKind measure_pick = MeasurePickKind::Any;
+  bool side_panel_requested = false;
+  bool measure_section_requested = false;  // opened once by the window, which clears it
+  std::optional<doc::BasePlane> sketch_plane;
+  bool operator==(const CommandState&) const = default;
+};
+
+}  // namespace vx::app

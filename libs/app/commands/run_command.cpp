@@ -1,0 +1,219 @@
+#include "app/commands/run_command.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "app/commands/context_title.hpp"
+#include "app/commands/workspace_tabs.hpp"
+#include "app/operation_log.hpp"
+#include "app/state/edits.hpp"
+#include "app/state/selection.hpp"
+#include "app/state/status.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/overloaded.hpp"
+#include "features/evaluate.hpp"
+
+namespace vx::app {
+
+namespace {
+
+namespace ac = app_command;
+using Result = std::expected<void, CommandUnavailable>;
+
+Result unavailable(std::string_view id) {
+  return std::unexpected(CommandUnavailable{
+      {fmt::format("commande non disponible : {}", id), fmt::format("command not available: {}", id)}});
+}
+
+const doc::Part* active_part_of(const AppState& app) {
+  const std::size_t i = active_part(app);
+  return i < app.document->parts.size() ? &app.document->parts[i] : nullptr;
+}
+
+// A new feature of the active part under the next free name of its kind.
+bool add_feature(AppState& app, doc::FeatureKind kind) {
+  const doc::Part* part = active_part_of(app);
+  if (part == nullptr) return insert_feature(app, doc::Feature{{}, {}, false, std::move(kind), std::nullopt});
+  std::string name = doc::unique_feature_name(*part, doc::default_feature_name(kind));
+  return insert_feature(app, doc::Feature{{}, std::move(name), false, std::move(kind), std::nullopt});
+}
+
+bool has_sketch(const doc::Part* part) {
+  return part && std::any_of(part->features.begin(), part->features.end(), [](const doc::Feature& f) {
+           return std::holds_alternative<doc::feature_kind::Sketch>(f.kind);
+         });
+}
+
+// A construction line other than the sketch's two axes.
+bool has_construction_line(const doc::Part& part, doc::FeatureId sketch) {
+  const doc::Feature* f = doc::find_feature(part, sketch);
+  const auto* s = f ? std::get_if<doc::feature_kind::Sketch>(&f->kind) : nullptr;
+  if (s == nullptr) return false;
+  const auto& sk = s->value.sketch;
+  for (std::size_t i = 0; i < sk.lines.size(); ++i)
+    if (sk.lines[i].construction && i != sk.axes.first.index && i != sk.axes.second.index) return true;
+  return false;
+}
+
+Result extrude_or_revolve(AppState& app, bool revolve) {
+  const doc::Part* part = active_part_of(app);
+  if (!has_sketch(part)) {
+    set_status(app.status, i18n::ui("Creez d'abord une esquisse", "Create a sketch first"), StatusKind::Warn);
+    return {};
+  }
+  // The profile is the selected sketch; without one the feature's dialog asks for it.
+  const std::optional<doc::FeatureId> sketch = selected_sketch(app);
+  if (revolve) {
+    doc::RevolveFeature r;
+    r.sketch = sketch.value_or(doc::FeatureId{});
+    r.angle = 360.0;
+    if (sketch && has_construction_line(*part, *sketch)) r.axis = doc::revolve_axis::Centerline{};
+    else r.axis = doc::revolve_axis::SketchY{};
+    add_feature(app, doc::feature_kind::Revolve{std::move(r)});
+  } else {
+    doc::ExtrudeFeature e;
+    e.sketch = sketch.value_or(doc::FeatureId{});
+    e.depth = 10.0;
+    add_feature(app, doc::feature_kind::Extrude{std::move(e)});
+  }
+  return {};
+}
+
+void clear_selection(AppState& app) {
+  app.viewport.selection.picks.clear();
+  app.selected_feature.reset();
+}
+
+void measure(AppState& app, bool vertices) {
+  CommandState& c = app.commands;
+  if (app.edit_mode != EditMode::Part) {
+    switch_workspace(app, WorkspaceTab::Inspect);
+    if (!vertices) c.measure_mode = false;
+  }
+  if (vertices) {
+    if (!c.measure_mode) c.measure_mode = true;
+    c.measure_pick = MeasurePickKind::Vertices;
+    return;
+  }
+  c.measure_mode = !c.measure_mode;
+  if (c.measure_mode) {
+    clear_selection(app);
+    set_status(app.status,
+               i18n::ui("Mesurer : cliquez deux elements (face, arete, sommet, point)",
+                        "Measure: click two items (face, edge, vertex, point)"),
+               StatusKind::Neutral);
+  }
+}
+
+Result export_command(AppState& app, std::string_view id) {
+  const bool solids = app.evaluation && app.evaluation->model;
+  if (app.edit_mode != EditMode::Drawing && app.edit_mode != EditMode::Assembly && !solids) {
+    set_status(app.status, i18n::ui("Aucun solide a exporter", "No solid to export"), StatusKind::Warn);
+    return {};
+  }
+  // The export dialogs belong to the window and the drawing workspace.
+  return unavailable(id);
+}
+
+int clamped_step(std::int64_t step) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(step, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+Result run_drawing_command(AppState& app, const DrawingCommand& command) {
+  (void)app;
+  // Placements, sheets, views and parts lists are the drawing workspace's.
+  return unavailable(command_id(ac::Drawing{command}));
+}
+
+Result run_app_command(AppState& app, const AppCommand& command) {
+  const std::string id = command_id(command);
+  log_operation(context_title(app), fmt::format("{} : {}", i18n::ui("Commande", "Command"), id));
+  return std::visit(doc::overloaded{
+                        [&](const ac::Drawing& c) { return run_drawing_command(app, c.value); },
+                        [&](const ac::Extrude&) { return extrude_or_revolve(app, false); },
+                        [&](const ac::Revolve&) { return extrude_or_revolve(app, true); },
+                        [&](const ac::Primitive& c) -> Result {
+                          doc::PrimitiveFeature p;
+                          p.shape = c.value;
+                          add_feature(app, doc::feature_kind::Primitive{std::move(p)});
+                          return {};
+                        },
+                        [&](const ac::Fillet&) -> Result {
+                          doc::FinishFeature f;
+                          f.edges = selected_edge_refs(app);
+                          f.value = 1.0;
+                          add_feature(app, doc::feature_kind::Fillet{std::move(f)});
+                          return {};
+                        },
+                        [&](const ac::Chamfer&) -> Result {
+                          doc::FinishFeature f;
+                          f.edges = selected_edge_refs(app);
+                          f.value = 1.0;
+                          add_feature(app, doc::feature_kind::Chamfer{std::move(f)});
+                          return {};
+                        },
+                        [&](const ac::Shell&) -> Result {
+                          doc::ShellFeature s;
+                          s.faces = picked_face_refs(app);
+                          s.thickness = 1.0;
+                          add_feature(app, doc::feature_kind::Shell{std::move(s)});
+                          return {};
+                        },
+                        [&](const ac::DeleteFace&) -> Result {
+                          doc::DeleteFaceFeature d;
+                          d.faces = picked_face_refs(app);
+                          if (add_feature(app, doc::feature_kind::DeleteFace{std::move(d)}))
+                            app.viewport.selection.picks.clear();
+                          return {};
+                        },
+                        [&](const ac::Export&) { return export_command(app, id); },
+                        [&](const ac::Parameters&) -> Result {
+                          app.commands.parameters_open = !app.commands.parameters_open;
+                          app.commands.parameters_requested = true;
+                          return {};
+                        },
+                        [&](const ac::Measure&) -> Result {
+                          measure(app, false);
+                          return {};
+                        },
+                        [&](const ac::MeasureVertices&) -> Result {
+                          measure(app, true);
+                          return {};
+                        },
+                        [&](const ac::Properties&) -> Result {
+                          app.commands.side_panel_requested = true;
+                          // The Inspect tab shows without the clean-up of a workspace switch.
+                          if (app.edit_mode == EditMode::Part) app.inspect_workspace = true;
+                          return {};
+                        },
+                        [&](const ac::Plane& c) -> Result {
+                          app.commands.sketch_plane = c.value;
+                          return {};
+                        },
+                        [&](const ac::Suppress&) -> Result {
+                          toggle_suppressed(app);
+                          return {};
+                        },
+                        [&](const ac::Remove&) -> Result {
+                          delete_selection(app);
+                          return {};
+                        },
+                        [&](const ac::Move& c) -> Result {
+                          move_selected_feature(app, clamped_step(c.value));
+                          return {};
+                        },
+                        // The 2D sketch, feature dialogs, Form, 3D sketch, assembly, drawing, simulation and render
+                        // workspaces run the others. A mate needs two picked references, which only the assembly
+                        // workspace makes: without it a mate command does nothing.
+                        [&](const auto&) { return unavailable(id); },
+                    },
+                    command);
+}
+
+}  // namespace vx::app

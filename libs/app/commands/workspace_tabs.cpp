@@ -1,0 +1,108 @@
+#include "app/commands/workspace_tabs.hpp"
+
+#include "app/state/rebuild_requests.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+namespace {
+
+bool editing_or_drawing(EditMode mode) {
+  return mode == EditMode::Sketch || mode == EditMode::Form || mode == EditMode::Sketch3d || mode == EditMode::Drawing;
+}
+
+void back_to_part(AppState& app) {
+  app.edit_mode = EditMode::Part;
+  request_rebuild(app);
+}
+
+}  // namespace
+
+std::string_view workspace_tab_label(WorkspaceTab tab) {
+  switch (tab) {
+    case WorkspaceTab::Solid: break;
+    case WorkspaceTab::Surface: return "Surface";
+    case WorkspaceTab::Form: return i18n::ui("Forme", "Form");
+    case WorkspaceTab::Sketch: return i18n::ui("Esquisse", "Sketch");
+    case WorkspaceTab::Assembly: return i18n::ui("Assemblage", "Assembly");
+    case WorkspaceTab::Inspect: return i18n::ui("Inspecter", "Inspect");
+    case WorkspaceTab::Drawing: return i18n::ui("Mise en plan", "Drawing");
+    case WorkspaceTab::Render: return i18n::ui("Rendu", "Render");
+    case WorkspaceTab::Simulation: return "Simulation";
+  }
+  return i18n::ui("Solide", "Solid");
+}
+
+WorkspaceTab current_workspace_tab(const AppState& app) {
+  switch (app.edit_mode) {
+    case EditMode::Part:
+      if (app.render_workspace) return WorkspaceTab::Render;
+      if (app.simulation_workspace) return WorkspaceTab::Simulation;
+      if (app.inspect_workspace) return WorkspaceTab::Inspect;
+      if (app.part_workspace_tab == PartWorkspaceTab::Surface) return WorkspaceTab::Surface;
+      return WorkspaceTab::Solid;
+    case EditMode::Sketch:
+    case EditMode::Sketch3d: return WorkspaceTab::Sketch;
+    case EditMode::Assembly:
+      if (app.render_workspace) return WorkspaceTab::Render;
+      if (app.simulation_workspace) return WorkspaceTab::Simulation;
+      return WorkspaceTab::Assembly;
+    case EditMode::Form: return WorkspaceTab::Form;
+    case EditMode::Drawing: return WorkspaceTab::Drawing;
+  }
+  return WorkspaceTab::Solid;
+}
+
+std::vector<std::pair<WorkspaceTab, std::string_view>> workspace_list(const AppState& app) {
+  std::vector<WorkspaceTab> tabs;
+  if (app.edit_mode == EditMode::Assembly)
+    tabs = {WorkspaceTab::Assembly, WorkspaceTab::Render, WorkspaceTab::Simulation};
+  else if (app.edit_mode == EditMode::Drawing) tabs = {WorkspaceTab::Drawing};
+  else
+    tabs = {WorkspaceTab::Solid,   WorkspaceTab::Surface, WorkspaceTab::Form,      WorkspaceTab::Sketch,
+            WorkspaceTab::Inspect, WorkspaceTab::Render,  WorkspaceTab::Simulation};
+  std::vector<std::pair<WorkspaceTab, std::string_view>> list;
+  for (WorkspaceTab t : tabs) list.emplace_back(t, workspace_tab_label(t));
+  return list;
+}
+
+void switch_workspace(AppState& app, WorkspaceTab tab) {
+  if (tab == current_workspace_tab(app)) return;
+  // An open 2D sketch, 3D sketch or Form is committed by its own workspace when it closes; those
+  // workspaces register their editors with the state when they exist, and none is open without them.
+  if (tab == WorkspaceTab::Render) {
+    app.simulation_workspace = false;
+    app.render_workspace = true;
+    if (editing_or_drawing(app.edit_mode)) back_to_part(app);
+    return;
+  }
+  // The in-view render belongs to the render workspace; leaving it clears its flag.
+  app.render_workspace = false;
+  if (tab == WorkspaceTab::Simulation) {
+    app.simulation_workspace = true;
+    if (editing_or_drawing(app.edit_mode)) back_to_part(app);
+    return;
+  }
+  app.simulation_workspace = false;
+  switch (tab) {
+    case WorkspaceTab::Solid:
+    case WorkspaceTab::Surface:
+    case WorkspaceTab::Inspect:
+      app.part_workspace_tab = tab == WorkspaceTab::Surface ? PartWorkspaceTab::Surface : PartWorkspaceTab::Solid;
+      app.inspect_workspace = tab == WorkspaceTab::Inspect;
+      if (tab == WorkspaceTab::Inspect) app.commands.measure_section_requested = true;
+      if (app.edit_mode != EditMode::Part) back_to_part(app);
+      break;
+    case WorkspaceTab::Assembly:
+      // The assembly jobs start with the assembly workspace.
+      if (app.edit_mode != EditMode::Assembly) app.edit_mode = EditMode::Assembly;
+      break;
+    case WorkspaceTab::Form:    // the Form editor opens the selected Form feature or a new one
+    case WorkspaceTab::Sketch:  // the sketch editor opens the selected sketch or a new one
+    case WorkspaceTab::Drawing:
+    case WorkspaceTab::Render:
+    case WorkspaceTab::Simulation: break;
+  }
+}
+
+}  // namespace vx::app

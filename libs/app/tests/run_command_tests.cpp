@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "app/commands/context_title.hpp"
+#include "app/commands/run_command.hpp"
+#include "app/commands/workspace_tabs.hpp"
+#include "app/document/titles.hpp"
+#include "app/operation_log.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/edits.hpp"
+#include "app/state/open_document.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/tests/fixtures.hpp"
+#include "jobs/thread.hpp"
+#include "sketch/model/model.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+using namespace std::chrono_literals;
+namespace ac = app_command;
+
+doc::Document document_with(doc::Part part) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  return d;
+}
+
+template <std::size_t... I>
+std::vector<AppCommand> every_variant(std::index_sequence<I...>) {
+  return {AppCommand(std::in_place_index<I>)...};
+}
+
+std::string status_text(const AppState& app) { return app.status.current ? app.status.current->text : std::string(); }
+
+const doc::Part& part0(const AppState& app) { return app.document->parts[0]; }
+
+TEST(RunAppCommand, EveryCommandLogsItsIdUnderTheContextTitle) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, document_with(plate()));
+  const auto commands = every_variant(std::make_index_sequence<std::variant_size_v<AppCommand>>{});
+  ASSERT_EQ(commands.size(), 70u);
+  for (const AppCommand& command : commands) {
+    clear_operation_log();
+    const std::string title = context_title(app);
+    (void)run_app_command(app, command);
+    const auto entries = operation_log_entries();
+    ASSERT_FALSE(entries.empty()) << command_id(command);
+    EXPECT_EQ(entries.front().category, title);
+    EXPECT_EQ(entries.front().text, "Command : " + command_id(command));
+  }
+  i18n::LanguageScope french(false);
+  clear_operation_log();
+  (void)run_app_command(app, ac::ToggleFrames{});
+  EXPECT_EQ(operation_log_entries().front().text, "Commande : ToggleFrames");
+  wait_for_rebuild(app);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(RunAppCommand, CommandsOfWorkspacesStillToComeAnswerNotAvailable) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, document_with(plate()));
+  const auto journal = app.journal->done.size();
+  for (const AppCommand& c :
+       {AppCommand(ac::NewSketch{doc::BasePlane::XZ}), AppCommand(ac::SketchTool{}),
+        AppCommand(ac::Simulation{simulation_command::Solve{}}), AppCommand(ac::Drawing{drawing_command::AddSheet{}}),
+        AppCommand(ac::Form{}), AppCommand(ac::Render{RenderAction::Live}), AppCommand(ac::Tool3{}),
+        AppCommand(ac::Mate{doc::mate_kind::Coincident{}}), AppCommand(ac::Solid{})}) {
+    const auto r = run_app_command(app, c);
+    ASSERT_FALSE(r) << command_id(c);
+    EXPECT_EQ(r.error().text.en, "command not available: " + command_id(c));
+  }
+  EXPECT_EQ(app.journal->done.size(), journal);  // a mate without two picked references does nothing
+  EXPECT_TRUE(run_app_command(app, ac::Parameters{}));
+  EXPECT_TRUE(app.commands.parameters_open && app.commands.parameters_requested);
+  EXPECT_TRUE(run_app_command(app, ac::Plane{doc::BasePlane::YZ}));
+  EXPECT_EQ(app.commands.sketch_plane, doc::BasePlane::YZ);
+}
+
+TEST(RunAppCommand, ExtrudeAndRevolveNeedASketch) {
+  i18n::LanguageScope english(true);
+  AppState empty = init_app_state(doc::Settings{}, doc::new_document());
+  EXPECT_TRUE(run_app_command(empty, ac::Extrude{}));
+  EXPECT_EQ(status_text(empty), "Create a sketch first");
+  EXPECT_EQ(empty.status.current->kind, StatusKind::Warn);
+  EXPECT_TRUE(part0(empty).features.empty());
+  EXPECT_TRUE(empty.journal->done.empty());
+
+  AppState app = init_app_state(doc::Settings{}, document_with(plate()));
+  app.selected_feature = part0(app).features[0].id;  // the plate's sketch
+  EXPECT_TRUE(run_app_command(app, ac::Extrude{}));
+  ASSERT_EQ(part0(app).features.size(), 3u);
+  const doc::Feature& extrude = part0(app).features[2];
+  const auto& e = std::get<doc::feature_kind::Extrude>(extrude.kind).value;
+  EXPECT_EQ(e.sketch, part0(app).features[0].id);
+  EXPECT_EQ(e.depth, 10.0);
+  EXPECT_EQ(extrude.name.rfind(doc::default_feature_name(extrude.kind), 0), 0u);  // named by its kind
+  EXPECT_NE(extrude.name, part0(app).features[1].name);
+  EXPECT_EQ(app.journal->done.size(), 1u);
+
+  // No sketch selected: the revolution waits for its profile; a sketch with a centre line turns about it.
+  app.selected_feature.reset();
+  EXPECT_TRUE(run_app_command(app, ac::Revolve{}));
+  const auto& r = std::get<doc::feature_kind::Revolve>(part0(app).features.back().kind).value;
+  EXPECT_EQ(r.sketch, doc::FeatureId{});
+  EXPECT_EQ(r.angle, 360.0);
+  EXPECT_TRUE(std::holds_alternative<doc::revolve_axis::SketchY>(r.axis));
+
+  sketch::Sketch s = rectangle(10, 0, 10, 10);
+  const auto a = sketch::add_point(s, 0, -5), b = sketch::add_point(s, 0, 20);
+  s.lines[sketch::add_line(s, a, b).index].construction = true;
+  doc::Part turned = part_of({sketch_feature(1, s)});
+  AppState lathe = init_app_state(doc::Settings{}, document_with(turned));
+  lathe.selected_feature = doc::FeatureId{1};
+  EXPECT_TRUE(run_app_command(lathe, ac::Revolve{}));
+  const auto& axis = std::get<doc::feature_kind::Revolve>(part0(lathe).features.back().kind).value.axis;
+  EXPECT_TRUE(std::holds_alternative<doc::revolve_axis::Centerline>(axis));
+  wait_for_rebuild(app);
+  wait_for_rebuild(lathe);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(RunAppCommand, PrimitiveAndHistoryCommands) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, document_with(plate()));
+  EXPECT_TRUE(run_app_command(app, ac::Primitive{doc::primitive::Box{20.0, 10.0, 5.0}}));
+  ASSERT_EQ(part0(app).features.size(), 3u);
+  const auto& p = std::get<doc::feature_kind::Primitive>(part0(app).features[2].kind).value;
+  EXPECT_EQ(p.shape, doc::Primitive(doc::primitive::Box{20.0, 10.0, 5.0}));
+  wait_for_rebuild(app);
+
+  // Move on the first feature by -1 goes nowhere; Suppress flips; Remove deletes the selection.
+  const auto steps = app.journal->done.size();
+  app.selected_feature = part0(app).features[0].id;
+  EXPECT_TRUE(run_app_command(app, ac::Move{-1}));
+  EXPECT_TRUE(run_app_command(app, ac::Move{std::numeric_limits<std::int64_t>::min()}));
+  EXPECT_EQ(app.journal->done.size(), steps);
+  app.selected_feature = part0(app).features[2].id;
+  EXPECT_TRUE(run_app_command(app, ac::Suppress{}));
+  EXPECT_TRUE(part0(app).features[2].suppressed);
+  EXPECT_TRUE(run_app_command(app, ac::Move{-1}));
+  EXPECT_EQ(part0(app).features[1].id, *app.selected_feature);
+  EXPECT_TRUE(run_app_command(app, ac::Remove{}));
+  EXPECT_EQ(part0(app).features.size(), 2u);
+  EXPECT_EQ(app.journal->done.size(), steps + 3);
+  wait_for_rebuild(app);
+
+  // Fillets and shells take the selection; nothing selected gives empty lists for their dialogs.
+  EXPECT_TRUE(run_app_command(app, ac::Fillet{}));
+  const auto& fillet = std::get<doc::feature_kind::Fillet>(part0(app).features.back().kind).value;
+  EXPECT_EQ(fillet.value, 1.0);
+  EXPECT_TRUE(fillet.edges.empty());
+  EXPECT_TRUE(run_app_command(app, ac::Shell{}));
+  EXPECT_EQ(std::get<doc::feature_kind::Shell>(part0(app).features.back().kind).value.thickness, 1.0);
+  wait_for_rebuild(app);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(RunAppCommand, MeasurePropertiesAndExport) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, document_with(plate()));
+  app.edit_mode = EditMode::Assembly;
+  app.selected_feature = doc::FeatureId{1};
+  EXPECT_TRUE(run_app_command(app, ac::Measure{}));
+  EXPECT_EQ(app.edit_mode, EditMode::Part);  // the Inspect tab exists for parts only
+  EXPECT_TRUE(app.inspect_workspace);
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Inspect);
+  EXPECT_TRUE(app.commands.measure_mode);
+  EXPECT_FALSE(app.selected_feature);
+  EXPECT_EQ(status_text(app), "Measure: click two items (face, edge, vertex, point)");
+  app.status.current.reset();
+  EXPECT_TRUE(run_app_command(app, ac::Measure{}));
+  EXPECT_FALSE(app.commands.measure_mode);
+  EXPECT_FALSE(app.status.current);
+
+  EXPECT_TRUE(run_app_command(app, ac::MeasureVertices{}));
+  EXPECT_TRUE(app.commands.measure_mode);
+  EXPECT_EQ(app.commands.measure_pick, MeasurePickKind::Vertices);
+  EXPECT_TRUE(run_app_command(app, ac::MeasureVertices{}));
+  EXPECT_TRUE(app.commands.measure_mode);  // stays on
+
+  app.inspect_workspace = false;
+  EXPECT_TRUE(run_app_command(app, ac::Properties{}));
+  EXPECT_TRUE(app.commands.side_panel_requested);
+  EXPECT_TRUE(app.inspect_workspace);
+
+  // Solids to export: the dialog is the window's; none: a warning.
+  EXPECT_FALSE(run_app_command(app, ac::Export{}));
+  AppState empty = init_app_state(doc::Settings{}, doc::new_document());
+  EXPECT_TRUE(run_app_command(empty, ac::Export{}));
+  EXPECT_EQ(status_text(empty), "No solid to export");
+  wait_for_rebuild(app);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(WorkspaceTabs, CurrentTabFollowsTheModeAndFlags) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Solid);
+  app.part_workspace_tab = PartWorkspaceTab::Surface;
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Surface);
+  app.inspect_workspace = true;
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Inspect);
+  app.simulation_workspace = true;
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Simulation);
+  app.render_workspace = true;
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Render);
+  app.edit_mode = EditMode::Assembly;
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Render);
+  app.render_workspace = false;
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Simulation);
+  app.simulation_workspace = false;
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Assembly);
+  app.edit_mode = EditMode::Sketch3d;
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Sketch);
+  app.edit_mode = EditMode::Form;
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Form);
+
+  i18n::LanguageScope french(false);
+  app.edit_mode = EditMode::Drawing;
+  EXPECT_EQ(workspace_list(app),
+            (std::vector<std::pair<WorkspaceTab, std::string_view>>{{WorkspaceTab::Drawing, "Mise en plan"}}));
+  app.edit_mode = EditMode::Assembly;
+  EXPECT_EQ(workspace_list(app).size(), 3u);
+  EXPECT_EQ(workspace_list(app)[0].second, "Assemblage");
+  app.edit_mode = EditMode::Sketch;
+  const auto tabs = workspace_list(app);
+  ASSERT_EQ(tabs.size(), 7u);
+  EXPECT_EQ(tabs[4].first, WorkspaceTab::Inspect);
+  EXPECT_EQ(tabs[4].second, "Inspecter");
+}
+
+TEST(WorkspaceTabs, Switching) {
+  AppState app = init_app_state(doc::Settings{}, document_with(plate()));
+  // Already current: nothing changes.
+  app.render_workspace = true;
+  switch_workspace(app, WorkspaceTab::Render);
+  EXPECT_TRUE(app.render_workspace);
+  // From a sketch to Render: the mode comes back to Part with a rebuild.
+  app.render_workspace = false;
+  app.edit_mode = EditMode::Sketch;
+  const auto applied = app.results_applied;
+  switch_workspace(app, WorkspaceTab::Render);
+  EXPECT_TRUE(app.render_workspace);
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Render);
+  wait_for_rebuild(app);
+  EXPECT_GT(app.results_applied, applied);
+  // From Render to Solid: the render flag goes.
+  switch_workspace(app, WorkspaceTab::Solid);
+  EXPECT_FALSE(app.render_workspace);
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Solid);
+  switch_workspace(app, WorkspaceTab::Surface);
+  EXPECT_EQ(app.part_workspace_tab, PartWorkspaceTab::Surface);
+  switch_workspace(app, WorkspaceTab::Inspect);
+  EXPECT_EQ(app.part_workspace_tab, PartWorkspaceTab::Solid);
+  EXPECT_TRUE(app.inspect_workspace);
+  EXPECT_TRUE(app.commands.measure_section_requested);
+  // Simulation in the Assembly mode keeps the mode.
+  app.edit_mode = EditMode::Assembly;
+  switch_workspace(app, WorkspaceTab::Simulation);
+  EXPECT_EQ(app.edit_mode, EditMode::Assembly);
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Simulation);
+  // Inspect from the Assembly mode goes to Part.
+  switch_workspace(app, WorkspaceTab::Inspect);
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  EXPECT_FALSE(app.simulation_workspace);
+  EXPECT_EQ(current_workspace_tab(app), WorkspaceTab::Inspect);
+  switch_workspace(app, WorkspaceTab::Assembly);
+  EXPECT_EQ(app.edit_mode, EditMode::Assembly);
+  app.edit_mode = EditMode::Drawing;
+  switch_workspace(app, WorkspaceTab::Drawing);
+  EXPECT_EQ(app.edit_mode, EditMode::Drawing);
+  wait_for_rebuild(app);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(ContextTitleAndTabs, NamesOfTheEditingContext) {
+  i18n::LanguageScope english(true);
+  doc::Part p = plate();
+  p.name = "Bracket";
+  doc::Document d = document_with(p);
+  d.assemblies.push_back(doc::Assembly{});
+  d.assemblies.back().name = "Asm";
+  AppState app = init_app_state(doc::Settings{}, d);
+  EXPECT_EQ(context_title(app), "Bracket - Solid");
+  app.part_workspace_tab = PartWorkspaceTab::Surface;
+  EXPECT_EQ(context_title(app), "Bracket - Surface");
+  app.simulation_workspace = true;
+  EXPECT_EQ(context_title(app), "Bracket - Simulation");
+  app.render_workspace = true;
+  EXPECT_EQ(context_title(app), "Bracket - Render");
+  app.edit_mode = EditMode::Assembly;
+  EXPECT_EQ(context_title(app), "Asm - Assembly");
+  app.active_assembly = 4;
+  EXPECT_EQ(context_title(app), " - Assembly");
+  app.edit_mode = EditMode::Sketch;
+  EXPECT_EQ(context_title(app), " - Sketch");
+  app.edited_feature = part0(app).features[0].id;
+  EXPECT_EQ(context_title(app), part0(app).features[0].name + " - Sketch");
+  app.edit_mode = EditMode::Drawing;
+  EXPECT_EQ(context_title(app), " - Drawing");
+
+  // Tabs of the current document: the marker follows unsaved changes and open editors.
+  app.edit_mode = EditMode::Part;
+  app.item_tabs = {doc::document_item::Part{0}, doc::document_item::Assembly{0}};
+  EXPECT_EQ(document_title(app), "Untitled");
+  auto tabs = document_tab_records(app);
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_TRUE(tabs[0].active);
+  EXPECT_FALSE(tabs[0].marker);
+  EXPECT_TRUE(tabs[0].closable);
+  app.edit_mode = EditMode::Assembly;
+  app.active_assembly = 0;
+  tabs = document_tab_records(app);
+  EXPECT_TRUE(tabs[1].active);
+  app.edit_mode = EditMode::Part;
+  EXPECT_TRUE(run_app_command(app, ac::Primitive{doc::primitive::Sphere{2.0}}));
+  EXPECT_TRUE(document_tab_records(app)[0].marker);
+  app.document_path = std::filesystem::path("/w/mount.vxtl");
+  app.saved_revision = app.journal->revision;
+  tabs = document_tab_records(app);
+  EXPECT_FALSE(tabs[0].marker);
+  EXPECT_EQ(tabs[1].label, "mount");  // the assembly stands for the document
+  EXPECT_EQ(document_title(app), "mount");
+  OpenDocument other;
+  other.path = std::filesystem::path("/w/other.v2.vxtl");
+  EXPECT_EQ(open_document_title(other), "other.v2");
+  wait_for_rebuild(app);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+}  // namespace
+}  // namespace vx::app

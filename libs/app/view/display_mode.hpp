@@ -1,0 +1,15 @@
+#pragma once
+// The display mode's names: its variant name is what session files store and what tools report.
+#include <string_view>
+
+#include "record/describe.hpp"
+#include "render/viewport.hpp"
+
+namespace vx::app {
+
+// "Shaded", "ShadedEdges", "Wireframe", "HiddenLine" or "Realistic".
+std::string_view display_mode_name(render::DisplayMode mode);
+
+}  // namespace vx::app
+
+VX_UNIT_ENUM(vx::render::DisplayMode, Shaded, ShadedEdges, Wireframe, HiddenLine, Realistic)

@@ -1,0 +1,107 @@
+#include "app/view/view_commands.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pennox/i18n/text.hpp"
+#include "render/camera_ops.hpp"
+#include "tessellate/display_mesh.hpp"
+
+namespace vx::app {
+
+namespace {
+
+constexpr float kQuarterPi = 0.785398163f;
+constexpr float kHalfPi = 1.57079633f;
+constexpr float kPi = 3.14159265f;
+constexpr float kIsoPitch = 0.615f;
+// Radians of turn per point of pointer motion.
+constexpr float kOrbitRate = 0.008f;
+
+void fit_to_model(render::Viewport& viewport) {
+  if (!viewport.mesh) return;
+  const auto& positions = viewport.mesh->positions;
+  if (positions.empty()) return;
+  std::array<float, 3> lo{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::infinity()};
+  std::array<float, 3> hi{-lo[0], -lo[1], -lo[2]};
+  for (const auto& p : positions)
+    for (int i = 0; i < 3; ++i) {
+      // A NaN never replaces a bound already found.
+      if (p[i] < lo[i]) lo[i] = p[i];
+      if (p[i] > hi[i]) hi[i] = p[i];
+    }
+  render::Camera& c = viewport.camera;
+  double half = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    c.target[i] = (lo[i] + hi[i]) / 2.0f;
+    const double d = static_cast<double>(hi[i]) - lo[i];
+    half += d * d;
+  }
+  const double r = std::max(std::sqrt(half) / 2.0, 0.001);
+  const double distance = r / std::sin(c.fov / 2.0) * 1.5;
+  c.distance = static_cast<float>(distance);
+  c.near = static_cast<float>(std::max(distance * 0.001, 0.01));
+  c.far = static_cast<float>(distance * 100.0);
+}
+
+}  // namespace
+
+StandardViewAngles standard_view_angles(StandardView view) {
+  switch (view) {
+    case StandardView::Top: return {-kHalfPi, kHalfPi};
+    case StandardView::Front: return {-kHalfPi, 0.0f};
+    case StandardView::Right: return {0.0f, 0.0f};
+    case StandardView::Bottom: return {-kHalfPi, -kHalfPi};
+    case StandardView::Back: return {kHalfPi, 0.0f};
+    case StandardView::Left: return {kPi, 0.0f};
+    case StandardView::Isometric:
+    case StandardView::IsometricAlt: break;
+  }
+  return {-kQuarterPi, kIsoPitch};
+}
+
+std::string_view standard_view_label(StandardView view) {
+  switch (view) {
+    case StandardView::Top: return i18n::ui("Dessus", "Top");
+    case StandardView::Front: return i18n::ui("Face", "Front");
+    case StandardView::Right: return i18n::ui("Droite", "Right");
+    case StandardView::Bottom: return i18n::ui("Dessous", "Bottom");
+    case StandardView::Back: return i18n::ui("Arriere", "Back");
+    case StandardView::Left: return i18n::ui("Gauche", "Left");
+    case StandardView::Isometric:
+    case StandardView::IsometricAlt: break;
+  }
+  return i18n::ui("Isometrique", "Isometric");
+}
+
+std::optional<std::string_view> apply_view_command(render::Viewport& viewport, const ViewCommand& command) {
+  render::Camera& c = viewport.camera;
+  if (const auto* set = std::get_if<view_command::SetView>(&command)) {
+    const StandardViewAngles a = standard_view_angles(set->view);
+    c.yaw = a.yaw;
+    c.pitch = a.pitch;
+    c.roll = 0.0f;
+    return set->label;
+  }
+  if (const auto* orbit = std::get_if<view_command::Orbit>(&command)) {
+    render::camera_orbit(c, -kOrbitRate * orbit->dx, kOrbitRate * orbit->dy, 0.0f);
+    return std::nullopt;
+  }
+  if (std::holds_alternative<view_command::Home>(command)) {
+    c.roll = 0.0f;
+    c.yaw = -kQuarterPi;
+    c.pitch = kIsoPitch;
+    fit_to_model(viewport);
+    return i18n::ui("Isometrique", "Isometric");
+  }
+  if (std::holds_alternative<view_command::Fit>(command)) {
+    fit_to_model(viewport);
+    return std::nullopt;
+  }
+  if (const auto* ortho = std::get_if<view_command::SetOrthographic>(&command)) c.orthographic = ortho->orthographic;
+  return std::nullopt;
+}
+
+}  // namespace vx::app
