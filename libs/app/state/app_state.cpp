@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "app/document/root_item.hpp"
 #include "app/operation_log.hpp"
 #include "app/rebuild.hpp"
 #include "app/state/open_document.hpp"
@@ -20,17 +21,6 @@ namespace vx::app {
 namespace {
 
 std::atomic<std::uint64_t> document_keys{1};
-
-bool used_by_another(const doc::Document& document, std::size_t assembly) {
-  for (std::size_t i = 0; i < document.assemblies.size(); ++i) {
-    if (i == assembly) continue;
-    for (const doc::Component& c : document.assemblies[i].components) {
-      const auto* source = std::get_if<doc::component_source::Assembly>(&c.source);
-      if (source && source->value == assembly) return true;
-    }
-  }
-  return false;
-}
 
 RealisticQuality quality_from_text(const std::optional<std::string>& text) {
   if (text == "low") return RealisticQuality::Low;
@@ -67,21 +57,7 @@ void raise_document_key(std::uint64_t key) {
 }
 
 doc::DocumentItem default_active_item(const doc::Document& document) {
-  if (!document.assemblies.empty()) {
-    for (std::size_t i = 0; i < document.assemblies.size(); ++i) {
-      if (!used_by_another(document, i)) return doc::document_item::Assembly{i};
-    }
-    return doc::document_item::Part{0};
-  }
-  std::optional<std::size_t> with_features;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < document.parts.size(); ++i) {
-    if (document.parts[i].features.empty()) continue;
-    ++count;
-    with_features = i;
-  }
-  if (count == 1) return doc::document_item::Part{*with_features};
-  return doc::document_item::Part{0};
+  return document_root_item(document).value_or(doc::document_item::Part{0});
 }
 
 AppState init_app_state(const doc::Settings& settings, doc::Document document, AppOptions options) {
