@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "app/commands/context_title.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/operation_log.hpp"
 #include "app/state/edits.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "app/commands/context_title.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/document/titles.hpp"
