@@ -1,6 +1,8 @@
 #include "app/assembly/assembly_job.hpp"
 
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 #include <fmt/format.h>
@@ -25,19 +27,32 @@ std::size_t worker_count(std::size_t n) {
   return std::max<std::size_t>(1, std::min(n, hw));
 }
 
-// Runs `work(i)` for every i below n on worker threads that take the next index as they finish.
+// Runs `work(i)` for every i below n on worker threads that take the next index as they finish. The
+// first exception stops the others taking more and is rethrown here once all have ended: escaping a
+// worker thread it would end the program.
 template <class Work>
 void run_workers(std::size_t n, Work&& work) {
   if (n == 0) return;
   std::atomic<std::size_t> next{0};
+  std::mutex failed_lock;
+  std::exception_ptr failed;
   auto loop = [&] {
-    kernel::bridge::init_kernel_thread();
-    for (std::size_t i = next++; i < n; i = next++) work(i);
+    try {
+      kernel::bridge::init_kernel_thread();
+      for (std::size_t i = next++; i < n; i = next++) work(i);
+    } catch (...) {
+      next = n;
+      const std::lock_guard lock(failed_lock);
+      if (!failed) failed = std::current_exception();
+    }
   };
-  const std::size_t w = worker_count(n);
-  std::vector<std::jthread> threads;
-  for (std::size_t k = 1; k < w; ++k) threads.emplace_back(loop);
-  loop();
+  {
+    const std::size_t w = worker_count(n);
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 1; k < w; ++k) threads.emplace_back(loop);
+    loop();
+  }
+  if (failed) std::rethrow_exception(failed);
 }
 
 void collect(const doc::Document& document, std::size_t assembly, unsigned depth, std::vector<std::size_t>& out) {
@@ -58,12 +73,13 @@ struct PartOutcome {
   features::SharedBody naming;
 };
 
-PartOutcome evaluate_one(const doc::Document& document, std::size_t p, features::EvaluationCache& cache) {
+PartOutcome evaluate_one(const doc::Document& document, std::size_t p, features::EvaluationCache& cache,
+                         const PartEvaluator& evaluator = {}) {
   PartOutcome out;
   if (p >= document.parts.size()) return out;
   auto resolved = doc::resolve_part(document, p);
   const doc::Part& part = resolved ? resolved->part : document.parts[p];
-  features::PartEvaluation e = features::evaluate_part(cache, part, {});
+  features::PartEvaluation e = evaluator ? evaluator(cache, part) : features::evaluate_part(cache, part, {});
   out.bodies = std::move(e.bodies);
   out.constructions = std::make_shared<const features::ConstructionMap>(std::move(e.construction));
   out.naming = e.snapshot;
@@ -88,6 +104,7 @@ struct JobInput {
   assembly::PartDatums datums;
   std::vector<features::SharedBody> meshed_from;
   jobs::JobProgressHandle progress;
+  PartEvaluator evaluator;
 };
 
 AssemblyCaches run_assembly_job(JobInput in, const jobs::Sender<AssemblyJobMessage>& sender) {
@@ -112,7 +129,7 @@ AssemblyCaches run_assembly_job(JobInput in, const jobs::Sender<AssemblyJobMessa
   std::atomic<std::size_t> done{0};
   run_workers(n, [&](std::size_t i) {
     const std::size_t p = used[i];
-    results[i] = evaluate_one(in.document, p, out.evaluation_caches[p]);
+    results[i] = evaluate_one(in.document, p, out.evaluation_caches[p], in.evaluator);
     const features::SharedBody& naming = results[i].naming;
     if (naming && in.meshed_from[p] != naming) {
       if (auto mesh = mesh_of(naming)) (void)sender.send(assembly_message::PartMeshed{p, naming, std::move(*mesh)});
@@ -230,6 +247,7 @@ void start_assembly_jobs(AppState& app) {
   in.datums = s.part_datums;
   for (const PartMesh& m : s.part_meshes) in.meshed_from.push_back(m ? m->first : nullptr);
   in.progress = s.job_progress;
+  in.evaluator = s.part_evaluator;
   auto channel = jobs::make_channel<AssemblyJobMessage>();
   auto job = [in = std::move(in), sender = std::move(channel.sender)]() mutable {
     kernel::bridge::init_kernel_thread();

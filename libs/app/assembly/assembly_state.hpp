@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -112,8 +113,13 @@ struct InPlaceEdit {
   doc::Transform to_part;  // assembly coordinates into the host part's
 };
 
+// Evaluates one resolved part for the assembly job; empty means `features::evaluate_part`. Tests put
+// one here to reach the job's failure path.
+using PartEvaluator = std::function<features::PartEvaluation(features::EvaluationCache&, const doc::Part&)>;
+
 struct AssemblyState {
   // The background job and its caches.
+  PartEvaluator part_evaluator;
   std::optional<jobs::Receiver<AssemblyJobMessage>> assembly_job;
   bool job_restart = false;
   bool scene_dirty = false;

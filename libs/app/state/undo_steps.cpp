@@ -1,6 +1,8 @@
 #include "app/state/undo_steps.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "pennox/i18n/text.hpp"
 
@@ -50,10 +52,31 @@ doc::EditResult record_replace_drawing(doc::UndoJournal& journal, doc::Document&
                                doc::step::ReplaceDrawing{index, std::move(after), std::move(label), std::nullopt});
 }
 
+std::uint32_t fresh_component_id(const doc::Assembly& assembly) {
+  std::uint32_t id = assembly.next_component;
+  bool wrapped = false;
+  for (const doc::Component& c : assembly.components) {
+    if (c.id.value < id) continue;
+    if (c.id.value == std::numeric_limits<std::uint32_t>::max()) wrapped = true;
+    else id = c.id.value + 1;
+  }
+  if (!wrapped && id != 0) return id;
+  // The counter cannot go higher: the smallest id no component holds.
+  std::vector<std::uint32_t> used;
+  for (const doc::Component& c : assembly.components) used.push_back(c.id.value);
+  std::sort(used.begin(), used.end());
+  std::uint32_t free = 1;
+  for (std::uint32_t u : used) {
+    if (u > free) break;
+    if (u == free) ++free;
+  }
+  return free;
+}
+
 std::uint32_t add_component(doc::Assembly& assembly, std::string_view name, doc::ComponentSource source,
                             doc::Transform transform) {
-  const std::uint32_t id = assembly.next_component;
-  ++assembly.next_component;
+  const std::uint32_t id = fresh_component_id(assembly);
+  assembly.next_component = id + 1;
   std::string unique;
   for (std::uint64_t n = 1;; ++n) {
     unique = std::string(name) + ":" + std::to_string(n);

@@ -33,8 +33,11 @@ doc::EditResult record_replace_document(doc::UndoJournal& journal, doc::Document
 doc::EditResult record_replace_drawing(doc::UndoJournal& journal, doc::Document& document, doc::Index index,
                                        std::optional<doc::Drawing> after, std::string label);
 
-// Adds a component named "{name}:{n}" with the smallest n >= 1 that no component has; the id is the
-// assembly's next one, consumed whatever follows; the first component of an assembly is grounded.
+// An id no component of the assembly holds: the counter, or one above every id in use when the
+// counter lags behind them (a merged or hand-made record), else the smallest free one.
+std::uint32_t fresh_component_id(const doc::Assembly& assembly);
+// Adds a component named "{name}:{n}" with the smallest n >= 1 that no component has, under a fresh id
+// that the counter then passes; the first component of an assembly is grounded.
 std::uint32_t add_component(doc::Assembly& assembly, std::string_view name, doc::ComponentSource source,
                             doc::Transform transform);
 std::uint32_t add_part_component(doc::Assembly& assembly, std::string_view name, doc::Index part,

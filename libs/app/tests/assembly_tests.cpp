@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <tuple>
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_job.hpp"
@@ -183,6 +189,59 @@ TEST(AssemblyJob, StreamsMeshesThenSolves) {
   EXPECT_FALSE(app.assembly->assembly_job);
 }
 
+// One part's evaluation throws on a worker: the job ends without its result and the frame's poll says
+// so once, as a failure; the parts evaluated beside it do not make it look like a success.
+TEST(AssemblyJob, AFailedJobIsReportedOnceAndLeavesNoJob) {
+  i18n::LanguageScope english(true);
+  doc::Document d = doc::new_document();
+  d.parts = {plate(), shaft(), two_blocks()};
+  d.parts[1].name = "Broken";
+  doc::Assembly a;
+  a.components = {component(1, doc::component_source::Part{0}, {}, true), component(2, doc::component_source::Part{1}),
+                  component(3, doc::component_source::Part{2}, {100, 0, 0})};
+  d.assemblies = {a};
+  AppState app = init_app_state(doc::Settings{}, d);
+  app.edit_mode = EditMode::Assembly;
+  app.assembly->part_evaluator = [](features::EvaluationCache& cache, const doc::Part& part) {
+    if (part.name == "Broken") throw std::runtime_error("evaluation failed");
+    return features::evaluate_part(cache, part, {});
+  };
+  start_assembly_jobs(app);
+  ASSERT_TRUE(app.assembly->assembly_job);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (app.assembly->assembly_job && std::chrono::steady_clock::now() < deadline) {
+    poll_assembly_jobs(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(app.assembly->assembly_job);
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->text, "Assembly computation failed");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+  EXPECT_FALSE(app.assembly->last_solve);  // no solve ran on a result that never came
+  EXPECT_TRUE(app.assembly->evaluation_caches.empty());  // taken by the job, lost with it
+
+  // Polling again reports nothing more; the next job, with sound parts, succeeds.
+  set_status(app.status, "other", StatusKind::Info);
+  poll_assembly_jobs(app);
+  EXPECT_EQ(app.status.current->text, "other");
+  app.assembly->part_evaluator = {};
+  start_assembly_jobs(app);
+  wait_assembly_jobs(app);
+  EXPECT_EQ(app.status.current->text, "other");
+  ASSERT_TRUE(app.assembly->last_solve);
+  EXPECT_EQ(app.assembly->instances.size(), 3u);
+
+  // Waiting on a job that fails ends the wait without a text.
+  app.assembly->part_evaluator = [](features::EvaluationCache&, const doc::Part&) -> features::PartEvaluation {
+    throw std::runtime_error("evaluation failed");
+  };
+  app.document->parts[0].features.pop_back();
+  start_assembly_jobs(app);
+  wait_assembly_jobs(app);
+  EXPECT_FALSE(app.assembly->assembly_job);
+  EXPECT_EQ(app.status.current->text, "other");
+}
+
 TEST(AssemblyActions, MatesAreMeasuredNamedRecordedAndKeptWhenTheyConflict) {
   i18n::LanguageScope english(true);
   doc::Document d = doc::new_document();
@@ -258,6 +317,29 @@ TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {
   EXPECT_EQ(app.journal->done.size(), steps + 1);
   EXPECT_EQ(doc::step_label(app.journal->done.back()), "Move");
   EXPECT_NEAR(app.document->assemblies[0].components[2].transform.translation[0], 67.0, 1e-9);
+}
+
+TEST(AssemblyActions, NewComponentIdsAreNeverInUse) {
+  // (ids held, counter) -> the id a new component takes.
+  const std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
+  const std::vector<std::tuple<std::vector<std::uint32_t>, std::uint32_t, std::uint32_t>> cases = {
+      {{}, 1, 1},              // empty
+      {{1, 2}, 3, 3},          // the counter is ahead
+      {{1, 2, 7}, 3, 8},       // a merged record left the counter behind
+      {{4}, 0, 5},             // a hand-made record without a counter
+      {{1, 3, top}, 5, 2},     // nothing above the largest id: the smallest free one
+  };
+  for (const auto& [held, counter, expected] : cases) {
+    doc::Assembly a;
+    for (std::uint32_t id : held) a.components.push_back(component(id, doc::component_source::Part{0}));
+    a.next_component = counter;
+    EXPECT_EQ(fresh_component_id(a), expected) << counter;
+    const std::uint32_t added = add_part_component(a, "P", 0, {});
+    EXPECT_EQ(added, expected);
+    std::set<std::uint32_t> distinct;
+    for (const doc::Component& c : a.components) distinct.insert(c.id.value);
+    EXPECT_EQ(distinct.size(), a.components.size()) << counter;
+  }
 }
 
 TEST(AssemblyScene, DrawItemsTakeTheirMeshColoursAndUnitTurn) {

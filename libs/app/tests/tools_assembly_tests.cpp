@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <set>
 
 #include "app/assembly/assembly_state.hpp"
 #include "app/assembly/in_place.hpp"
@@ -247,6 +248,42 @@ TEST(AssemblyTools, JsonPatchesMergeAndRefuseBadRecords) {
   ASSERT_TRUE(info) << info.error();
   EXPECT_EQ((*info)["mates"].size(), 1u);
   EXPECT_EQ(call(app, "check_interference", "{}"), (Json{{"count", 0}, {"interferences", Json::array()}}));
+}
+
+TEST(AssemblyTools, AMergeMovesTheCountersPastTheIdsItBrought) {
+  i18n::LanguageScope english(true);
+  app::AppState app = tool_state();
+  ASSERT_TRUE(call(app, "add_mate", R"({"assembly": "Top", "kind": "coincident",
+                                        "a": {"component": 1, "face": "F2/end"},
+                                        "b": {"component": 2, "face": "F2/start"}})"));
+  auto read = call(app, "get_assembly_json", "{}");
+  ASSERT_TRUE(read) << read.error();
+  // The shaft renumbered 7 and the mate 9, the counters left where they were.
+  Json components = (*read)["components"];
+  Json mates = (*read)["mates"];
+  components[1]["id"] = 7;
+  mates[0]["id"] = 9;
+  for (const char* side : {"a", "b"}) {
+    Json& path = mates[0][side]["path"];
+    if (path[0] == 2) path[0] = 7;
+  }
+  auto merged = call(app, "update_assembly_json", Json{{"changes", {{"components", components}, {"mates", mates}}}}.dump());
+  ASSERT_TRUE(merged) << merged.error();
+  const doc::Assembly& a = app.document->assemblies[0];
+  EXPECT_EQ(a.next_component, 8u);
+  EXPECT_EQ(a.next_mate, 10u);
+
+  auto added = call(app, "add_component", R"({"part": "Shaft"})");
+  ASSERT_TRUE(added) << added.error();
+  EXPECT_EQ((*added)["id"], 8);
+  auto mate = call(app, "add_mate", R"({"kind": "coincident", "a": {"component": 1, "face": "F2/end"},
+                                        "b": {"component": 8, "face": "F2/start"}})");
+  ASSERT_TRUE(mate) << mate.error();
+  std::set<std::uint32_t> components_seen, mates_seen;
+  for (const doc::Component& c : app.document->assemblies[0].components) components_seen.insert(c.id.value);
+  for (const doc::Mate& m : app.document->assemblies[0].mates) mates_seen.insert(m.id);
+  EXPECT_EQ(components_seen, (std::set<std::uint32_t>{1, 7, 8}));
+  EXPECT_EQ(mates_seen, (std::set<std::uint32_t>{9, 10}));
 }
 
 TEST(AssemblyTools, InterferenceNamesTheOverlappingPairs) {
