@@ -7,12 +7,12 @@
 
 #include <fmt/format.h>
 #include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/mass.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/status.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/resolve.hpp"
 #include "jobs/thread.hpp"
-#include "kernel-traits/build_error.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/record.hpp"
@@ -155,18 +155,7 @@ AssemblyCaches run_assembly_job(JobInput in, const jobs::Sender<AssemblyJobMessa
   run_workers(changed.size(), [&](std::size_t i) {
     const std::size_t p = changed[i];
     const features::SharedBody& naming = out.part_topologies[p];
-    double area = 0.0;
-    for (const auto& f : naming->topology.faces) area += f.area;
-    auto measured = kernel_occt::mass_properties(naming->shape, area);
-    PartMassOutcome outcome;
-    if (measured) {
-      outcome = *measured;
-    } else {
-      std::string text;
-      kernel_traits::build_error_text(measured.error(), text);
-      outcome = std::unexpected(std::move(text));
-    }
-    out.part_mass[p] = std::pair{naming, std::move(outcome)};
+    out.part_mass[p] = std::pair{naming, measure_part_mass(*naming)};
   });
   return out;
 }

@@ -38,6 +38,16 @@ struct Weighed {
 
 }  // namespace
 
+PartMassOutcome measure_part_mass(const features::BodyData& naming) {
+  double area = 0.0;
+  for (const auto& f : naming.topology.faces) area += f.area;
+  auto measured = kernel_occt::mass_properties(naming.shape, area);
+  if (measured) return *measured;
+  std::string text;
+  kernel_traits::build_error_text(measured.error(), text);
+  return std::unexpected(std::move(text));
+}
+
 AssemblyMassProperties assembly_mass_properties(std::span<const doc::Part> parts,
                                                 const assembly::PartTopologies& models,
                                                 std::span<const SceneInstance> instances,
@@ -59,16 +69,7 @@ AssemblyMassProperties assembly_mass_properties(std::span<const doc::Part> parts
     if (!model) continue;
     PartMass& entry = cache[inst.part];
     if (!entry || entry->first != model) {
-      auto measured = kernel_occt::mass_properties(model->shape, std::nullopt);
-      PartMassOutcome outcome;
-      if (measured) {
-        outcome = *measured;
-      } else {
-        std::string text;
-        kernel_traits::build_error_text(measured.error(), text);
-        outcome = std::unexpected(std::move(text));
-      }
-      entry = std::pair{model, std::move(outcome)};
+      entry = std::pair{model, measure_part_mass(*model)};
     }
     if (!entry->second) continue;
     const kernel_occt::MassProperties& p = *entry->second;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/control/args.hpp"
 #include "doc-model/records/assembly_records.hpp"
@@ -29,6 +30,8 @@ std::optional<std::string> commit_assembly_edit(app::AppState& app, std::size_t 
 // leaves the document unchanged.
 using AssemblyEdit = std::function<Read<Json>(doc::Assembly&)>;
 Read<Json> edit_assembly_copy(app::AppState& app, const Json& args, std::string_view label, const AssemblyEdit& edit);
+// The component path under "component": one id or a list of them, top level first.
+Read<std::vector<doc::ComponentId>> component_path_arg(const Json& args);
 // {component, face | edge} on the evaluated part, or the stored {path, element} form as it is.
 Read<doc::MateRef> mate_ref_from_arg(app::AppState& app, const Json& value);
 // "solved", "underconstrained", "conflict", or null before any solve.

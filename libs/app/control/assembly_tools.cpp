@@ -74,6 +74,12 @@ Json assembly_status_value(const app::AppState& app) {
   return "conflict";
 }
 
+Read<std::vector<doc::ComponentId>> component_path_arg(const Json& args) {
+  const Json* value = arg_value(args, "component");
+  if (!value) return Fail(missing_argument_error("component"));
+  return parse_number_list(value);
+}
+
 Read<doc::MateRef> mate_ref_from_arg(app::AppState& app, const Json& value) {
   if (!value.is_object() || value.empty()) return Fail(missing_argument_error("component"));
   if (value.contains("path") || value.contains("element")) {
@@ -85,9 +91,7 @@ Read<doc::MateRef> mate_ref_from_arg(app::AppState& app, const Json& value) {
     if (!ref) return Fail(ref.error());
     return *ref;
   }
-  const Json* component = arg_value(value, "component");
-  if (!component) return Fail(missing_argument_error("component"));
-  auto path = parse_number_list(component);
+  auto path = component_path_arg(value);
   if (!path) return Fail(path.error());
   const auto not_found = [&] { return Fail("composant introuvable : " + path_text(*path)); };
   if (path->empty()) return not_found();
@@ -224,9 +228,7 @@ ToolResult update_assembly_tool(app::AppState& app) {
 ToolResult unlink_component_tool(app::AppState& app, const Json& args) {
   auto index = require_assembly_shown(app, args);
   if (!index) return Fail(index.error());
-  const Json* value = arg_value(args, "component");
-  if (!value) return Fail(missing_argument_error("component"));
-  auto path = parse_number_list(value);
+  auto path = component_path_arg(args);
   if (!path) return Fail(path.error());
   const auto removed = app::break_component_link(app, *path);
   if (!removed) {

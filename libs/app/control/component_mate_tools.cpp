@@ -25,9 +25,7 @@ using Fail = std::unexpected<std::string>;
 
 // One top-level component id from `component`.
 Read<std::uint32_t> top_level_component(const Json& args) {
-  const Json* value = arg_value(args, "component");
-  if (!value) return Fail(missing_argument_error("component"));
-  auto path = parse_number_list(value);
+  auto path = component_path_arg(args);
   if (!path) return Fail(path.error());
   if (path->size() != 1) return Fail("component : composant de premier niveau");
   return path->front().value;

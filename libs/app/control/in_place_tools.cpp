@@ -17,9 +17,7 @@ using Fail = std::unexpected<std::string>;
 ToolResult edit_in_place_tool(app::AppState& app, const Json& args) {
   auto index = require_assembly_shown(app, args);
   if (!index) return Fail(index.error());
-  const Json* value = arg_value(args, "component");
-  if (!value) return Fail(missing_argument_error("component"));
-  auto path = parse_number_list(value);
+  auto path = component_path_arg(args);
   if (!path) return Fail(path.error());
   app::AssemblyState& s = *app.assembly;
   app::wait_assembly_jobs(app);

@@ -64,6 +64,17 @@ AppState assembly_state(doc::Document document, std::size_t shown = 0) {
   return app;
 }
 
+// A grounded plate and a second one 35 mm above it, unmated.
+doc::Document two_plates() {
+  doc::Document d = doc::new_document();
+  d.parts = {plate()};
+  doc::Assembly a;
+  a.components = {component(1, doc::component_source::Part{0}, {}, true),
+                  component(2, doc::component_source::Part{0}, {0, 0, 35})};
+  d.assemblies = {a};
+  return d;
+}
+
 TEST(AssemblyScene, InstancesThroughSubAssembliesAndDepth) {
   doc::Document d = doc::new_document();
   doc::Assembly top, sub;
@@ -244,13 +255,7 @@ TEST(AssemblyJob, AFailedJobIsReportedOnceAndLeavesNoJob) {
 
 TEST(AssemblyActions, MatesAreMeasuredNamedRecordedAndKeptWhenTheyConflict) {
   i18n::LanguageScope english(true);
-  doc::Document d = doc::new_document();
-  d.parts = {plate()};
-  doc::Assembly a;
-  a.components = {component(1, doc::component_source::Part{0}, {}, true),
-                  component(2, doc::component_source::Part{0}, {0, 0, 35})};
-  d.assemblies = {a};
-  AppState app = assembly_state(d);
+  AppState app = assembly_state(two_plates());
   // The top of the grounded plate (z = 10) and the bottom of the other (z = 35): 25 apart.
   auto id = add_mate_and_solve(app, mk::Distance{0}, face(1, "F2/end"), face(2, "F2/start"), true);
   ASSERT_TRUE(id);
@@ -429,13 +434,7 @@ TEST(AssemblyScene, EntriesJoinTheSharedDataOfTheirKey) {
 
 TEST(AssemblyActions, MatesFromFacesSelectedInTheViewAndTheWorkshopButtons) {
   i18n::LanguageScope english(true);
-  doc::Document d = doc::new_document();
-  d.parts = {plate()};
-  doc::Assembly a;
-  a.components = {component(1, doc::component_source::Part{0}, {}, true),
-                  component(2, doc::component_source::Part{0}, {0, 0, 35})};
-  d.assemblies = {a};
-  AppState app = assembly_state(d);
+  AppState app = assembly_state(two_plates());
   const AssemblyState& s = *app.assembly;
   // The scene face of a named face of an instance.
   auto scene_face = [&](std::uint32_t instance, std::string_view name) {
