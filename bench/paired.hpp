@@ -57,10 +57,16 @@ double peak_mib(F&& work) {
   return std::max(0.0, peak - before) / 1024.0;
 }
 
-// `reset` runs untimed before every call of either side (emptying caches, removing output files).
+// The wall times of every pair, in seconds, and each pair's ratio ours / plain.
+struct PairTimes {
+  std::vector<double> ours, plain, ratios;
+};
+
+// One pair per benchmark iteration, the side that runs first alternating; `reset` runs untimed before
+// every call of either side (emptying caches, removing output files).
 template <class Ours, class Plain, class Reset>
-void alternate(benchmark::State& state, Ours&& ours, Plain&& plain, Reset&& reset) {
-  std::vector<double> ours_s, plain_s, ratios;
+PairTimes time_pairs(benchmark::State& state, Ours&& ours, Plain&& plain, Reset&& reset) {
+  PairTimes times;
   bool ours_first = true;
   for (auto _ : state) {
     double o = 0, p = 0;
@@ -73,18 +79,30 @@ void alternate(benchmark::State& state, Ours&& ours, Plain&& plain, Reset&& rese
       }
     }
     ours_first = !ours_first;
-    ours_s.push_back(o);
-    plain_s.push_back(p);
-    ratios.push_back(p > 0 ? o / p : 0);
+    times.ours.push_back(o);
+    times.plain.push_back(p);
+    times.ratios.push_back(p > 0 ? o / p : 0);
     state.SetIterationTime(o + p);
   }
+  return times;
+}
+
+// The medians as ours_ms, <plain>_ms and ratio, and the number of pairs when asked.
+inline void pair_counters(benchmark::State& state, const PairTimes& times, const std::string& plain = "plain",
+                          bool count = false) {
+  state.counters["ours_ms"] = 1e3 * median(times.ours);
+  state.counters[plain + "_ms"] = 1e3 * median(times.plain);
+  state.counters["ratio"] = median(times.ratios);
+  if (count) state.counters["pairs"] = double(times.ours.size());
+}
+
+template <class Ours, class Plain, class Reset>
+void alternate(benchmark::State& state, Ours&& ours, Plain&& plain, Reset&& reset) {
+  pair_counters(state, time_pairs(state, ours, plain, reset));
   reset();
   const double ours_peak = peak_mib(ours);
   reset();
   const double plain_peak = peak_mib(plain);
-  state.counters["ours_ms"] = 1e3 * median(ours_s);
-  state.counters["plain_ms"] = 1e3 * median(plain_s);
-  state.counters["ratio"] = median(ratios);
   state.counters["ours_MiB"] = ours_peak;
   state.counters["plain_MiB"] = plain_peak;
 }

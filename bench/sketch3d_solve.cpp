@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,6 +13,8 @@
 
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "features/sketch3d/solve3d.hpp"
+
+#include "paired.hpp"
 
 #ifdef VX_HAVE_SLVS
 #include <slvs.h>
@@ -144,20 +145,6 @@ double chain_error(const Points& p) {
   return worst;
 }
 
-template <class F>
-double wall_seconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const std::size_t h = v.size() / 2;
-  return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
-}
-
 void BM_Pair_Chain300(benchmark::State& state) {
   const vx::doc::Sketch3dFeature plan = chain();
   SlvsChain slvs;
@@ -166,7 +153,8 @@ void BM_Pair_Chain300(benchmark::State& state) {
   std::vector<Slvs_Param> p = slvs.params;
   const int result = slvs.solve(p);
   if (!report || !report->unsatisfied.empty()) return state.SkipWithError("ours: not solved");
-  if (result != SLVS_RESULT_OKAY) return state.SkipWithError(("libslvs: not solved, result " + std::to_string(result)).c_str());
+  if (result != SLVS_RESULT_OKAY)
+    return state.SkipWithError(("libslvs: not solved, result " + std::to_string(result)).c_str());
   const Points drawn = start_positions(), theirs = slvs.positions(p);
   Points ours;
   for (const auto& q : solved.points) ours.push_back(q.position);
@@ -178,8 +166,6 @@ void BM_Pair_Chain300(benchmark::State& state) {
     mt += distance(drawn[i], theirs[i]);
     diff = std::max(diff, distance(ours[i], theirs[i]));
   }
-  std::vector<double> a, b, ratio;
-  bool ours_first = true;
   auto run_ours = [&] {
     vx::doc::Sketch3dFeature s = plan;
     benchmark::DoNotOptimize(vx::features::solve_sketch3d_points(s, {}, {}));
@@ -188,24 +174,7 @@ void BM_Pair_Chain300(benchmark::State& state) {
     std::vector<Slvs_Param> q = slvs.params;
     benchmark::DoNotOptimize(slvs.solve(q));
   };
-  for (auto _ : state) {
-    double ta, tb;
-    if (ours_first) {
-      ta = wall_seconds(run_ours);
-      tb = wall_seconds(run_theirs);
-    } else {
-      tb = wall_seconds(run_theirs);
-      ta = wall_seconds(run_ours);
-    }
-    ours_first = !ours_first;
-    a.push_back(ta);
-    b.push_back(tb);
-    ratio.push_back(ta / tb);
-  }
-  state.counters["ours_ms"] = 1e3 * median(a);
-  state.counters["slvs_ms"] = 1e3 * median(b);
-  state.counters["ratio"] = median(ratio);
-  state.counters["pairs"] = double(a.size());
+  vx::bench::pair_counters(state, vx::bench::time_pairs(state, run_ours, run_theirs, [] {}), "slvs", true);
   state.counters["ours_move"] = mo;
   state.counters["slvs_move"] = mt;
   state.counters["max_diff"] = diff;

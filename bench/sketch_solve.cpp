@@ -10,13 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "sketch/model/model.hpp"
 #include "sketch/solve/solve.hpp"
+
+#include "paired.hpp"
 
 #ifdef VX_HAVE_SLVS
 #include <slvs.h>
@@ -90,10 +91,8 @@ SketchPlan chain(int segments) {
     s.points.push_back({x + wobble, y - wobble, false});
     s.points.push_back({nx * 1.02 + wobble, ny * 0.98 - wobble, false});
     s.lines.push_back({a, a + 1});
-    if (i == 0)
-      s.constraints.push_back({SketchPlan::K::Coincident, a, 0, 0});
-    else
-      s.constraints.push_back({SketchPlan::K::Coincident, a, a - 1, 0});
+    if (i == 0) s.constraints.push_back({SketchPlan::K::Coincident, a, 0, 0});
+    else s.constraints.push_back({SketchPlan::K::Coincident, a, a - 1, 0});
     s.constraints.push_back({SketchPlan::K::Length, std::size_t(i), 0, len});
     s.constraints.push_back({i % 2 == 0 ? SketchPlan::K::Horizontal : SketchPlan::K::Vertical, std::size_t(i), 0, 0});
     x = nx;
@@ -163,10 +162,8 @@ SketchPlan filleted_staircase(int units) {
     const double rx = horizontal ? cx + r : cx, ry = horizontal ? cy : cy + r;
     const std::size_t c = point(cx, cy), q = point(qx, qy), e = point(rx, ry);
     const std::size_t arc = s.arcs.size();
-    if (horizontal)
-      s.arcs.push_back({c, q, e});
-    else
-      s.arcs.push_back({c, e, q});
+    if (horizontal) s.arcs.push_back({c, q, e});
+    else s.arcs.push_back({c, e, q});
     s.constraints.push_back({K::Coincident, q, b, 0});
     s.constraints.push_back({K::Radius, arc, 0, r});
     s.constraints.push_back({K::Tangent, arc, line, 0, !horizontal});
@@ -200,7 +197,9 @@ Sketch to_sketch(const SketchPlan& plan) {
   }
   for (const auto& c : plan.constraints) {
     switch (c.kind) {
-      case SketchPlan::K::Coincident: s.constraints.push_back(Coincident{PointId(base + c.a), PointId(base + c.b)}); break;
+      case SketchPlan::K::Coincident:
+        s.constraints.push_back(Coincident{PointId(base + c.a), PointId(base + c.b)});
+        break;
       case SketchPlan::K::Length: s.constraints.push_back(Length{LineId(lbase + c.a), c.v}); break;
       case SketchPlan::K::Horizontal: s.constraints.push_back(Horizontal{LineId(lbase + c.a)}); break;
       case SketchPlan::K::Vertical: s.constraints.push_back(Vertical{LineId(lbase + c.a)}); break;
@@ -233,7 +232,9 @@ Positions our_positions(const Sketch& s, std::size_t count) {
 // The largest error of the plan's constraints at the given positions, measured the same way for
 // both solvers: a result only counts when it holds the sketch.
 double plan_error(const SketchPlan& plan, const Positions& at) {
-  auto d = [&](std::size_t a, std::size_t b) { return std::hypot(at[b].first - at[a].first, at[b].second - at[a].second); };
+  auto d = [&](std::size_t a, std::size_t b) {
+    return std::hypot(at[b].first - at[a].first, at[b].second - at[a].second);
+  };
   double worst = 0.0;
   for (const auto& a : plan.arcs) worst = std::max(worst, std::abs(d(a.center, a.start) - d(a.center, a.end)));
   for (const auto& c : plan.constraints) {
@@ -241,8 +242,12 @@ double plan_error(const SketchPlan& plan, const Positions& at) {
     switch (c.kind) {
       case SketchPlan::K::Coincident: e = d(c.a, c.b); break;
       case SketchPlan::K::Length: e = std::abs(d(plan.lines[c.a].first, plan.lines[c.a].second) - c.v); break;
-      case SketchPlan::K::Horizontal: e = std::abs(at[plan.lines[c.a].second].second - at[plan.lines[c.a].first].second); break;
-      case SketchPlan::K::Vertical: e = std::abs(at[plan.lines[c.a].second].first - at[plan.lines[c.a].first].first); break;
+      case SketchPlan::K::Horizontal:
+        e = std::abs(at[plan.lines[c.a].second].second - at[plan.lines[c.a].first].second);
+        break;
+      case SketchPlan::K::Vertical:
+        e = std::abs(at[plan.lines[c.a].second].first - at[plan.lines[c.a].first].first);
+        break;
       case SketchPlan::K::Radius: e = std::abs(d(plan.arcs[c.a].center, plan.arcs[c.a].start) - c.v); break;
       case SketchPlan::K::Tangent: {
         const auto& arc = plan.arcs[c.a];
@@ -416,20 +421,20 @@ struct SlvsSketch {
     }
     for (const auto& a : plan.arcs) {
       arc_entity.push_back(eh);
-      entities.push_back(
-          Slvs_MakeArcOfCircle(eh++, 2, wp, normal, point_entity[a.center], point_entity[a.start], point_entity[a.end]));
+      entities.push_back(Slvs_MakeArcOfCircle(eh++, 2, wp, normal, point_entity[a.center], point_entity[a.start],
+                                              point_entity[a.end]));
     }
     Slvs_hConstraint ch = 1;
     for (const auto& c : plan.constraints) {
       switch (c.kind) {
         case SketchPlan::K::Coincident:
-          constraints.push_back(Slvs_MakeConstraint(ch++, 2, SLVS_C_POINTS_COINCIDENT, wp, 0,
-                                                    point_entity[c.a], point_entity[c.b], 0, 0));
+          constraints.push_back(Slvs_MakeConstraint(ch++, 2, SLVS_C_POINTS_COINCIDENT, wp, 0, point_entity[c.a],
+                                                    point_entity[c.b], 0, 0));
           break;
         case SketchPlan::K::Length: {
           auto [a, b] = plan.lines[c.a];
-          constraints.push_back(Slvs_MakeConstraint(ch++, 2, SLVS_C_PT_PT_DISTANCE, wp, c.v,
-                                                    point_entity[a], point_entity[b], 0, 0));
+          constraints.push_back(
+              Slvs_MakeConstraint(ch++, 2, SLVS_C_PT_PT_DISTANCE, wp, c.v, point_entity[a], point_entity[b], 0, 0));
           break;
         }
         case SketchPlan::K::Horizontal:
@@ -480,46 +485,11 @@ struct SlvsSketch {
   }
 };
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double wall_seconds(F&& f) {
-  const auto t0 = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const std::size_t h = v.size() / 2;
-  return v.size() % 2 ? v[h] : 0.5 * (v[h - 1] + v[h]);
-}
-
 // Timed pairs, the side that runs first alternating from pair to pair, each side by wall clock.
 // Counters: the medians of each side and of the per-pair ratio ours / libslvs.
 template <class Ours, class Theirs>
 void timed_pairs(benchmark::State& state, Ours&& ours, Theirs&& theirs) {
-  std::vector<double> a, b, ratio;
-  bool ours_first = true;
-  for (auto _ : state) {
-    double ta, tb;
-    if (ours_first) {
-      ta = wall_seconds(ours);
-      tb = wall_seconds(theirs);
-    } else {
-      tb = wall_seconds(theirs);
-      ta = wall_seconds(ours);
-    }
-    ours_first = !ours_first;
-    a.push_back(ta);
-    b.push_back(tb);
-    ratio.push_back(ta / tb);
-  }
-  state.counters["ours_ms"] = 1e3 * median(a);
-  state.counters["slvs_ms"] = 1e3 * median(b);
-  state.counters["ratio"] = median(ratio);
-  state.counters["pairs"] = double(a.size());
+  vx::bench::pair_counters(state, vx::bench::time_pairs(state, ours, theirs, [] {}), "slvs", true);
 }
 
 // The results of both sides, checked against the plan's constraints and compared: how far each side

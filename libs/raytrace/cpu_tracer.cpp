@@ -295,31 +295,49 @@ inline constexpr int WIDE_STACK = (WIDE - 1) * STACK + WIDE;
 
 // Closest hit over the wide nodes: the entered children of a node are visited nearest first (equal
 // distances in slot order), the others pushed and passed over once they lie beyond the closest hit.
-TraceHit closest_hit_wide(const TraceScene& scene, const Ray& r) {
-  TraceHit hit;
-  const WideRay ray(r);
-  float closest = std::numeric_limits<float>::infinity();
-  const WideNode* nodes = scene.wide_nodes.data();
-  const TrianglePack* packs = scene.packs.data();
+// The state both wide walks start from, and their visit of a leaf's packs.
+struct WideWalk {
+  WideRay ray;
+  const WideNode* nodes;
+  const TrianglePack* packs;
   WideEntry stack[WIDE_STACK];
   int sp = 0;
   WideEntry cur{0, 0, 0};
-  for (;;) {
-    if (cur.count > 0) {
-      for (std::uint32_t k = cur.child; k < cur.child + cur.count; ++k) {
-        float t[4], u[4], v[4];
-        for (unsigned lanes = hit_pack(packs[k], ray, closest, t, u, v); lanes != 0; lanes &= lanes - 1) {
-          const int lane = std::countr_zero(lanes);
-          if (t[lane] < closest) {
-            closest = t[lane];
-            hit = TraceHit{true, t[lane], u[lane], v[lane], packs[k].triangle[lane]};
-          }
-        }
+
+  WideWalk(const TraceScene& scene, const Ray& r) : ray(r), nodes(scene.wide_nodes.data()), packs(scene.packs.data()) {}
+
+  // Every lane of the current leaf hit before `tmax` (read again for each pack, so a closer hit
+  // narrows the packs after it) goes to `hit` (t, u, v, triangle); false from it stops the visit.
+  template <class Hit>
+  bool visit_leaf(const float& tmax, Hit&& hit) const {
+    for (std::uint32_t k = cur.child; k < cur.child + cur.count; ++k) {
+      float t[4], u[4], v[4];
+      for (unsigned lanes = hit_pack(packs[k], ray, tmax, t, u, v); lanes != 0; lanes &= lanes - 1) {
+        const int lane = std::countr_zero(lanes);
+        if (!hit(t[lane], u[lane], v[lane], packs[k].triangle[lane])) return false;
       }
+    }
+    return true;
+  }
+};
+
+TraceHit closest_hit_wide(const TraceScene& scene, const Ray& r) {
+  TraceHit hit;
+  float closest = std::numeric_limits<float>::infinity();
+  WideWalk w(scene, r);
+  for (;;) {
+    if (w.cur.count > 0) {
+      w.visit_leaf(closest, [&](float t, float u, float v, std::uint32_t triangle) {
+        if (t < closest) {
+          closest = t;
+          hit = TraceHit{true, t, u, v, triangle};
+        }
+        return true;
+      });
     } else {
-      const WideNode& n = nodes[cur.child];
+      const WideNode& n = w.nodes[w.cur.child];
       float near[WIDE];
-      unsigned mask = ray.enter(n, closest, near);
+      unsigned mask = w.ray.enter(n, closest, near);
       if (mask != 0) {
         WideEntry found[WIDE];
         int m = 0;
@@ -334,24 +352,24 @@ TraceHit closest_hit_wide(const TraceScene& scene, const Ray& r) {
           found[j] = e;
         }
         for (int j = m - 1; j >= 1; --j) {
-          stack[sp++] = found[j];
+          w.stack[w.sp++] = found[j];
 #if defined(__SSE2__)
           // Start the loads of the children that wait on the stack.
-          const char* p = found[j].count > 0 ? reinterpret_cast<const char*>(packs + found[j].child)
-                                             : reinterpret_cast<const char*>(nodes + found[j].child);
+          const char* p = found[j].count > 0 ? reinterpret_cast<const char*>(w.packs + found[j].child)
+                                             : reinterpret_cast<const char*>(w.nodes + found[j].child);
           for (int line = 0; line < 4; ++line) _mm_prefetch(p + 64 * line, _MM_HINT_T0);
 #endif
         }
-        cur = found[0];
+        w.cur = found[0];
         continue;
       }
     }
     for (;;) {
-      if (sp == 0) return hit;
-      --sp;
-      if (stack[sp].near <= closest) break;
+      if (w.sp == 0) return hit;
+      --w.sp;
+      if (w.stack[w.sp].near <= closest) break;
     }
-    cur = stack[sp];
+    w.cur = w.stack[w.sp];
   }
 }
 
@@ -359,39 +377,31 @@ TraceHit closest_hit_wide(const TraceScene& scene, const Ray& r) {
 // left-first order of leaves.
 template <class Visit>
 void any_hits_wide(const TraceScene& scene, const Ray& r, Visit&& visit) {
-  const WideRay ray(r);
   constexpr float unbounded = std::numeric_limits<float>::infinity();
-  const WideNode* nodes = scene.wide_nodes.data();
-  const TrianglePack* packs = scene.packs.data();
-  WideEntry stack[WIDE_STACK];
-  int sp = 0;
-  WideEntry cur{0, 0, 0};
+  WideWalk w(scene, r);
   for (;;) {
-    if (cur.count > 0) {
-      for (std::uint32_t k = cur.child; k < cur.child + cur.count; ++k) {
-        float t[4], u[4], v[4];
-        for (unsigned lanes = hit_pack(packs[k], ray, unbounded, t, u, v); lanes != 0; lanes &= lanes - 1) {
-          const int lane = std::countr_zero(lanes);
-          if (std::isfinite(t[lane]) && !visit(packs[k].triangle[lane])) return;
-        }
-      }
+    if (w.cur.count > 0) {
+      const bool more = w.visit_leaf(unbounded, [&](float t, float, float, std::uint32_t triangle) {
+        return !std::isfinite(t) || visit(triangle);
+      });
+      if (!more) return;
     } else {
-      const WideNode& n = nodes[cur.child];
+      const WideNode& n = w.nodes[w.cur.child];
       float near[WIDE];
-      unsigned mask = ray.enter(n, unbounded, near);
+      unsigned mask = w.ray.enter(n, unbounded, near);
       if (mask != 0) {
         int first = -1;
         for (int i = WIDE - 1; i >= 0; --i) {
           if (!(mask & (1u << i))) continue;
-          if (first >= 0) stack[sp++] = WideEntry{n.child[first], n.count[first], 0};
+          if (first >= 0) w.stack[w.sp++] = WideEntry{n.child[first], n.count[first], 0};
           first = i;
         }
-        cur = WideEntry{n.child[first], n.count[first], 0};
+        w.cur = WideEntry{n.child[first], n.count[first], 0};
         continue;
       }
     }
-    if (sp == 0) return;
-    cur = stack[--sp];
+    if (w.sp == 0) return;
+    w.cur = w.stack[--w.sp];
   }
 }
 

@@ -17,7 +17,6 @@ using testing::CliRun;
 using testing::LiveProgram;
 
 constexpr std::string_view kSavedHint = "(sans fenetre : enregistrer avec save_document pour garder le resultat)\n";
-constexpr std::string_view kUnavailable = "outil non disponible dans cette version";
 
 const std::string kBracketScript =
     "# a 40 x 30 plate, 10 thick\n"
@@ -49,19 +48,11 @@ TEST(CliHeadless, ScriptBuildsSavesAndExports) {
 
   // The saved document opened first, then measured.
   CliRun measured = home.run({"--headless", "--open", "bracket.vxtl", "mass_properties"});
-  if (measured.err.find(kUnavailable) != std::string::npos) {
-    // A tool this build does not have yet is a tool error like any other.
-    EXPECT_EQ(measured.status, 1);
-    EXPECT_TRUE(measured.err.starts_with("open_document : ") || measured.err.starts_with("mass_properties : "))
-        << measured.err;
-    EXPECT_EQ(measured.out, "");
-  } else {
-    ASSERT_EQ(measured.status, 0) << measured.err;
-    auto value = record::parse(measured.out);
-    ASSERT_TRUE(value) << measured.out;
-    EXPECT_EQ(measured.out, record::to_compact(*value) + "\n");
-    EXPECT_NEAR((*value)["volume_mm3"].get<double>(), 12000.0, 1e-3);
-  }
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  auto value = record::parse(measured.out);
+  ASSERT_TRUE(value) << measured.out;
+  EXPECT_EQ(measured.out, record::to_compact(*value) + "\n");
+  EXPECT_NEAR((*value)["volume_mm3"].get<double>(), 12000.0, 1e-3);
 }
 
 TEST(CliHeadless, OneToolCall) {

@@ -10,6 +10,7 @@
 #include "app/documents/document_job.hpp"
 #include "app/operation_log.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/render_collect.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::tools {
@@ -121,7 +122,8 @@ control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, 
   app::log_operation(app::document_title_of(app.document_path), dispatch_log_line(tool, args));
   auto checked = checked_arguments(args);
   if (!checked) return Fail(checked.error());
-  if (app.file_task->has_value()) return Fail(busy_error());
+  // A final render is no file task: the tools go on meanwhile and render_image stops it.
+  if (app.file_task->has_value() && !app::final_render_running(app)) return Fail(busy_error());
   app.status.report.reset();
   auto name = find_tool_name(tool);
   if (!name) return Fail(unknown_tool_error(tool));

@@ -56,6 +56,8 @@ ToolResult render_image_tool(app::AppState& app, const Json& args) {
     auto collected = app::collect_render_scene(app);
     if (!collected) return Fail(std::string(i18n::ui("Rien a rendre", "Nothing to render")));
     const doc::RenderSettings& settings = app.document->render;
+    // One render at a time: a final render under way is stopped, its file never written.
+    app::cancel_final_render(app);
     const raytrace::PreparedScene prepared =
         raytrace::prepare_trace_scene(*app.render->cache, *collected, app.render->device, app.render->gpu);
     raytrace::SilentProgressSink sink;

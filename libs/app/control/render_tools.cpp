@@ -1,5 +1,6 @@
 // update_render, set_appearance: the document's render scene and a part's appearance (built-in, from
 // the material library or given whole).
+#include "app/control/args.hpp"
 #include "app/control/handlers.hpp"
 #include "app/control/selectors.hpp"
 #include "app/control/workspace_args.hpp"
@@ -16,21 +17,12 @@ namespace {
 
 using Fail = std::unexpected<std::string>;
 
-// Objects merge member by member; any other value replaces.
-void merge_json(Json& target, const Json& patch) {
-  if (!target.is_object() || !patch.is_object()) {
-    target = patch;
-    return;
-  }
-  for (auto it = patch.begin(); it != patch.end(); ++it) merge_json(target[it.key()], it.value());
-}
-
 }  // namespace
 
 ToolResult update_render_tool(app::AppState& app, const Json& args) {
   Json settings = doc::render_settings_to_value_app(app.document->render);
   if (const Json* changes = arg_value(args, "changes")) {
-    merge_json(settings, *changes);
+    merge_json_patch(settings, *changes);
     auto read = doc::render_settings_from_value(settings);
     if (!read) return Fail("changes : " + record::error_text(read.error()));
     doc::edit_render_settings(*app.journal, *app.document, *read, i18n::ui("Scene de rendu", "Render scene"));
@@ -75,7 +67,8 @@ ToolResult set_appearance_tool(app::AppState& app, const Json& args) {
   leave_open_edit(app);
   if (auto ok = doc::edit_part_appearance(*app.journal, *app.document, part, appearance, false); !ok)
     return Fail(doc::feature_order_error_text(ok.error()));
-  if (auto message = std::exchange(app.status.report, std::nullopt); message && message->kind == app::StatusKind::Critical)
+  if (auto message = std::exchange(app.status.report, std::nullopt);
+      message && message->kind == app::StatusKind::Critical)
     return Fail(message->text);
   Json r = Json::object();
   r["part"] = record::num_u(part);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "jobs/progress.hpp"
 #include "raytrace/render_job.hpp"
 #include "raytrace/render_scene.hpp"
 
@@ -24,6 +25,9 @@ struct RenderState {
   raytrace::SharedSceneMesh converted;
   std::vector<std::shared_ptr<const raytrace::RenderShot>> gallery;
   bool gallery_open = false;
+  // The cancel flag of the last final render started; it is the one running while the document job slot
+  // holds the same flag.
+  jobs::CancelFlag final_render;
 };
 
 }  // namespace vx::app

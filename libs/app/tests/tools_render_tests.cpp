@@ -42,6 +42,15 @@ app::AppState block_state() {
   return app;
 }
 
+// The block with the document's final render size and passes.
+app::AppState block_state(std::uint32_t width, std::uint32_t height, std::uint32_t passes) {
+  auto app = block_state();
+  app.document->render.width = width;
+  app.document->render.height = height;
+  app.document->render.passes = passes;
+  return app;
+}
+
 // Alpha of a picture's pixel, the picture as decoded for textures (stretched to 1024 x 1024).
 std::uint32_t alpha_at(const materials::Picture& p, std::uint32_t x, std::uint32_t y) {
   return p.pixels[std::size_t{y} * materials::PICTURE_SIZE + x] >> 24;
@@ -207,10 +216,7 @@ TEST(MaterialLibraryTool, SetAppearanceFindsLibraryMaterialsAndLoadsTheirMaps) {
 }
 
 TEST(RenderJob, TheWrittenRenderIsShownAndJoinsTheGallery) {
-  auto app = block_state();
-  app.document->render.width = 32;
-  app.document->render.height = 24;
-  app.document->render.passes = 1;
+  auto app = block_state(32, 24, 1);
   vx::testing::TempFolder folder;
   i18n::LanguageScope english(true);
   const fs::path out = folder.path() / "shot.png";
@@ -238,4 +244,26 @@ TEST(RenderJob, TheWrittenRenderIsShownAndJoinsTheGallery) {
 }
 
 }  // namespace
+// A final render is no file task: the tools answer while it runs, and render_image stops it before
+// tracing its own picture; the stopped render writes nothing.
+TEST(RenderJob, RenderImageCancelsTheFinalRenderUnderWay) {
+  auto app = block_state(4000, 3000, 500);
+  vx::testing::TempFolder folder;
+  i18n::LanguageScope english(true);
+  const fs::path out = folder.path() / "long.png";
+  app::start_render(app, out);
+  ASSERT_TRUE(app::final_render_running(app));
+  const jobs::CancelFlag flag = app.file_task->value().cancel;
+  EXPECT_EQ(ok(app, "ping", "{}")["app"], "Vextrel");
+  ok(app, "render_image", R"({"width": 16, "height": 12, "passes": 1})");
+  EXPECT_TRUE(flag->load());
+  EXPECT_FALSE(app.file_task->has_value());
+  EXPECT_FALSE(app::final_render_running(app));
+  // The job's thread lets go of the flag when it ends.
+  for (int i = 0; i < 3000 && flag.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(flag.use_count(), 1);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(app::cancel_final_render(app));
+}
+
 }  // namespace vx::tools

@@ -143,9 +143,23 @@ void start_render(AppState& app, const std::filesystem::path& output) {
                                  size.height,           size.passes,
                                  app.render->device,    app.render->gpu};
   const std::string title = raytrace::render_title(input.output_path);
-  start_document_job(app, title, [input = std::move(input)](DocumentJobLink link) mutable {
-    render_to_file_job(std::move(link), std::move(input));
-  });
+  if (start_document_job(app, title, [input = std::move(input)](DocumentJobLink link) mutable {
+        render_to_file_job(std::move(link), std::move(input));
+      }))
+    app.render->final_render = app.file_task->value().cancel;
+}
+
+bool final_render_running(const AppState& app) {
+  const auto& slot = *app.file_task;
+  return slot && slot->cancel && slot->cancel == app.render->final_render;
+}
+
+bool cancel_final_render(AppState& app) {
+  if (!final_render_running(app)) return false;
+  app.render->final_render->store(true);
+  app.file_task->reset();
+  app.render->final_render.reset();
+  return true;
 }
 
 }  // namespace vx::app

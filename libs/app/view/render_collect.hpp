@@ -40,4 +40,9 @@ raytrace::RenderCamera render_camera(const AppState& app);
 // maps not yet loaded are asked for and the render goes on without them.
 void start_render(AppState& app, const std::filesystem::path& output);
 
+// The document job slot holds the final render that start_render started.
+bool final_render_running(const AppState& app);
+// Tells that render to stop and empties the slot; false when no final render runs.
+bool cancel_final_render(AppState& app);
+
 }  // namespace vx::app
