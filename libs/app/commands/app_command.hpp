@@ -287,6 +287,7 @@ struct ToolEntry {
   std::string id;     // command_id of the command, unless the list gives another
   std::string name;   // full name; what the command search looks in
   std::string label;  // caption under the icon
+  std::string short_label;  // for narrow tiles; the label unless the list gives a shorter one
   std::string_view icon;
   std::string_view description;
   std::optional<std::string_view> overlay;

@@ -111,6 +111,8 @@ ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, Grap
     case T::CloseDocument: return close_document_tool(app, args);
     case T::NewDocument: return new_document_tool(app);
     case T::Rename: return rename_tool(app, args);
+    case T::ListCommands: return list_commands_tool(app, args);
+    case T::RunCommand: return run_command_tool(app, args);
     default: return Fail(unavailable_tool_error(tool_name_text(tool)));
   }
 }

@@ -1,0 +1,739 @@
+#include "app/commands/workspace_commands.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "app/assembly/assembly_state.hpp"
+#include "app/assembly/in_place.hpp"
+#include "app/documents/links.hpp"
+#include "app/state/selection.hpp"
+#include "doc-model/document/document.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+namespace {
+
+namespace ac = app_command;
+namespace sc = simulation_command;
+using FT = doc::FeatureTool;
+using ST = doc::SurfaceTool;
+using CT = ConstructionTool;
+
+constexpr std::uint8_t kCreate = 0, kModify = 1, kConstruct = 2, kInsert = 3, kInspect = 4;
+
+ToolEntry& add(std::vector<ToolEntry>& out, AppCommand command, std::string_view icon, std::string_view fr,
+               std::string_view en, std::uint8_t group) {
+  out.push_back(tool_entry(std::move(command), icon, std::string(i18n::ui(fr, en)), group));
+  return out.back();
+}
+
+ToolEntry& shorten(ToolEntry& entry, std::string_view fr, std::string_view en) {
+  entry.short_label = std::string(i18n::ui(fr, en));
+  return entry;
+}
+
+ToolEntry& hint(ToolEntry& entry, std::string_view fr, std::string_view en) {
+  entry.description = i18n::ui(fr, en);
+  return entry;
+}
+
+// A second icon painted over the first in the accent colour.
+ToolEntry& overlay(ToolEntry& entry, std::string_view icon) {
+  entry.overlay = icon;
+  return entry;
+}
+
+// The solid feature tools: label and menu icon.
+struct ToolText {
+  std::string_view fr, en, icon;
+};
+
+ToolText solid_tool_text(FT tool) {
+  switch (tool) {
+    case FT::Sweep: break;
+    case FT::Loft: return {"Lissage", "Loft", "loft"};
+    case FT::Pipe: return {"Tuyau", "Pipe", "pipe"};
+    case FT::Coil: return {"Spire", "Coil", "coil"};
+    case FT::Hole: return {"Percage", "Hole", "hole"};
+    case FT::Thicken: return {"Epaissir", "Thicken", "thicken"};
+    case FT::PressPull: return {"Appuyer/tirer", "Press pull", "press-pull"};
+    case FT::Draft: return {"Depouille", "Draft", "draft"};
+    case FT::Split: return {"Scinder le corps", "Split body", "split"};
+    case FT::Scale: return {"Echelle", "Scale", "scale"};
+    case FT::Move: return {"Deplacer/copier", "Move/copy", "move"};
+    case FT::Mirror: return {"Symetrie", "Mirror", "mirror"};
+    case FT::RectangularPattern: return {"Reseau rectangulaire", "Rectangular pattern", "pattern-rect"};
+    case FT::CircularPattern: return {"Reseau circulaire", "Circular pattern", "pattern-circ"};
+    case FT::PathPattern: return {"Reseau sur trajectoire", "Pattern on path", "waypoints"};
+    case FT::Thread: return {"Filetage", "Thread", "coil"};
+    case FT::Rib: return {"Nervure", "Rib", "thicken"};
+    case FT::Web: return {"Ame", "Web", "grid-3x3"};
+    case FT::Emboss: return {"Gaufrage", "Emboss", "type"};
+  }
+  return {"Balayage", "Sweep", "sweep"};
+}
+
+// What a solid tool needs before it can start.
+std::pair<std::string_view, std::string_view> solid_tool_need(FT tool) {
+  switch (tool) {
+    case FT::Sweep:
+      return {"Balayage : il faut une esquisse de profil et une esquisse de trajectoire",
+              "Sweep: a profile sketch and a path sketch are required"};
+    case FT::Loft:
+      return {"Lissage : il faut au moins deux esquisses de section",
+              "Loft: at least two section sketches are required"};
+    case FT::Pipe:
+      return {"Tuyau : il faut une esquisse ou des aretes de trajectoire",
+              "Pipe: a path sketch or path edges are required"};
+    case FT::Hole:
+      return {"Percage : points d'une esquisse, points de construction ou sommets",
+              "Hole: sketch points, construction points or vertices"};
+    case FT::Thicken:
+    case FT::Draft: return {"Selectionnez d'abord une ou plusieurs faces", "Select one or more faces first"};
+    case FT::PressPull:
+      return {"Appuyer/tirer : selectionnez une face, une arete ou une esquisse",
+              "Press pull: select a face, an edge or a sketch"};
+    case FT::PathPattern:
+      return {"Reseau sur trajectoire : il faut un corps et une esquisse ou une arete",
+              "Pattern on path: a body and a sketch or an edge are required"};
+    case FT::Thread:
+      return {"Filetage : selectionnez d'abord une face cylindrique", "Thread: select a cylindrical face first"};
+    case FT::Rib:
+      return {"Nervure : il faut un corps et une esquisse ouverte (ligne)",
+              "Rib: a body and an open sketch (line) are required"};
+    case FT::Web:
+      return {"Ame : il faut un corps et une esquisse de courbes ouvertes",
+              "Web: a body and a sketch of open curves are required"};
+    case FT::Emboss:
+      return {"Il faut une esquisse de profils fermes et une face du corps",
+              "A sketch of closed profiles and a face of the body are required"};
+    default: return {"Il faut d'abord un corps", "A body is required first"};
+  }
+}
+
+ToolEntry& solid_tool(std::vector<ToolEntry>& out, FT tool, std::uint8_t group) {
+  const ToolText t = solid_tool_text(tool);
+  return add(out, ac::Solid{tool}, t.icon, t.fr, t.en, group);
+}
+
+ToolEntry& solid_tool_with_need(std::vector<ToolEntry>& out, FT tool, std::uint8_t group) {
+  const auto [fr, en] = solid_tool_need(tool);
+  return hint(solid_tool(out, tool, group), fr, en);
+}
+
+struct SurfaceText {
+  std::string_view fr, en, icon, need_fr, need_en;
+};
+
+SurfaceText surface_tool_text(ST tool) {
+  constexpr std::string_view faces_fr = "Selectionnez des faces", faces_en = "Select faces";
+  constexpr std::string_view surface_fr = "Il faut d'abord une surface",
+                             surface_en = "A surface body is required first";
+  switch (tool) {
+    case ST::Extrude: break;
+    case ST::Revolve:
+      return {"Revolution", "Revolve", "rotate-cw", "Il faut une esquisse (courbes ouvertes ou fermees)",
+              "A sketch (open or closed curves) is required"};
+    case ST::Sweep:
+      return {"Balayage", "Sweep", "sweep", "Il faut une esquisse de profil et une esquisse de trajectoire",
+              "A profile sketch and a path sketch are required"};
+    case ST::Loft:
+      return {"Lissage", "Loft", "loft", "Il faut au moins deux esquisses de section",
+              "At least two section sketches are required"};
+    case ST::Patch:
+      return {"Piece", "Patch", "patch",
+              "Aretes formant un contour (avant ou apres le clic, fenetre ouverte), ou esquisse fermee choisie dans "
+              "le navigateur",
+              "Edges forming a loop (before or after the click, window open), or a closed sketch picked in the "
+              "browser"};
+    case ST::Ruled: return {"Reglee", "Ruled", "ruled", "Selectionnez des aretes", "Select edges"};
+    case ST::Offset: return {"Decaler", "Offset", "surface-offset", faces_fr, faces_en};
+    case ST::Extract: return {"Extraire", "Extract", "copy", faces_fr, faces_en};
+    case ST::Trim: return {"Ajuster", "Trim", "trim", surface_fr, surface_en};
+    case ST::Untrim: return {"Desajuster", "Untrim", "untrim", faces_fr, faces_en};
+    case ST::Extend: return {"Prolonger", "Extend", "extend", faces_fr, faces_en};
+    case ST::Stitch: return {"Coudre", "Stitch", "stitch", surface_fr, surface_en};
+    case ST::Unstitch:
+      return {"Decoudre", "Unstitch", "unstitch",
+              "Choisir les corps solides ou surfaciques a decoudre, avant ou apres le clic (fenetre ouverte)",
+              "Pick the solid or surface bodies to unstitch, before or after the click (window open)"};
+    case ST::Reverse: return {"Inverser la normale", "Reverse normal", "reverse-normal", faces_fr, faces_en};
+    case ST::Split:
+      return {"Scinder", "Split", "split",
+              "Il faut une surface ; choisir les corps surfaciques et un plan (ou une face plane)",
+              "A surface body is required; pick surface bodies and a plane (or a planar face)"};
+    case ST::Mirror:
+      return {"Symetrie", "Mirror", "mirror",
+              "Il faut une surface ; choisir les corps surfaciques a copier (tous sinon) et le plan de symetrie",
+              "A surface body is required; pick the surface bodies to copy (all otherwise) and the mirror plane"};
+    case ST::Remove:
+      return {"Retirer", "Remove", "trash-2", "Choisir des surfaces ou des corps surfaciques (vue ou navigateur)",
+              "Pick surfaces or surface bodies (view or browser)"};
+    case ST::ExtendEdge:
+      return {"Etendre", "Extend edge", "extend",
+              "Choisir des aretes de bord d'une surface (avant ou apres le clic) : la surface est prolongee en "
+              "tangence, la fleche regle la longueur",
+              "Pick boundary edges of a surface (before or after the click): the surface is extended tangentially, "
+              "the arrow sets the length"};
+  }
+  return {"Extrusion", "Extrude", "arrow-up", "Il faut une esquisse (courbes ouvertes ou fermees)",
+          "A sketch (open or closed curves) is required"};
+}
+
+void surface_tool(std::vector<ToolEntry>& out, ST tool, std::uint8_t group) {
+  const SurfaceText t = surface_tool_text(tool);
+  hint(add(out, ac::Surface{tool}, t.icon, t.fr, t.en, group), t.need_fr, t.need_en);
+}
+
+// Display names of the construction kinds.
+std::pair<std::string_view, std::string_view> construction_name(CT kind) {
+  switch (kind) {
+    case CT::OffsetPlane: break;
+    case CT::AnglePlane: return {"Plan selon un angle", "Plane at Angle"};
+    case CT::TangentPlane: return {"Plan tangent", "Tangent Plane"};
+    case CT::MidPlane: return {"Plan median", "Midplane"};
+    case CT::TwoEdgesPlane: return {"Plan passant par deux aretes", "Plane Through Two Edges"};
+    case CT::ThreePointsPlane: return {"Plan passant par trois points", "Plane Through Three Points"};
+    case CT::TangentAtPointPlane: return {"Plan tangent a la face au point", "Plane Tangent to Face at Point"};
+    case CT::PathPlane: return {"Plan le long de la trajectoire", "Plane Along Path"};
+    case CT::CylinderAxis: return {"Axe passant par le cylindre/cone/tore", "Axis Through Cylinder/Cone/Torus"};
+    case CT::PerpendicularAtPoint: return {"Axe perpendiculaire au point", "Axis Perpendicular at Point"};
+    case CT::TwoPlanesAxis: return {"Axe passant par deux plans", "Axis Through Two Planes"};
+    case CT::TwoPointsAxis: return {"Axe passant par deux points", "Axis Through Two Points"};
+    case CT::EdgeAxis: return {"Axe passant par l'arete", "Axis Through Edge"};
+    case CT::PerpendicularToFace:
+      return {"Axe perpendiculaire a la face au point", "Axis Perpendicular to Face at Point"};
+    case CT::VertexPoint: return {"Point au sommet", "Point at Vertex"};
+    case CT::TwoEdgesPoint: return {"Point passant par deux aretes", "Point Through Two Edges"};
+    case CT::ThreePlanesPoint: return {"Point passant par trois plans", "Point Through Three Planes"};
+    case CT::CenterPoint:
+      return {"Point au centre du cercle/de la sphere/du tore", "Point at Center of Circle/Sphere/Torus"};
+    case CT::EdgePlanePoint: return {"Point a l'arete et au plan", "Point at Edge and Plane"};
+    case CT::PathPoint: return {"Point le long de la trajectoire", "Point Along Path"};
+    case CT::CoordinatesPoint: return {"Point par coordonnees X, Y, Z", "Point by X, Y, Z coordinates"};
+    case CT::PlanePoint: return {"Point sur un plan", "Point on Plane"};
+    case CT::FacePoint: return {"Point sur une face", "Point on Face"};
+    case CT::CoordinateSystem: return {"Systeme de coordonnees", "Coordinate System"};
+  }
+  return {"Plan de decalage", "Offset Plane"};
+}
+
+// The construction, insert and inspect groups that end the solid and surface lists and make the
+// inspect list.
+void common_tail(std::vector<ToolEntry>& out) {
+  struct Run {
+    std::initializer_list<CT> kinds;
+    std::string_view icon, hint_fr, hint_en;
+  };
+  const Run runs[] = {
+      {{CT::OffsetPlane, CT::AnglePlane, CT::TangentPlane, CT::MidPlane, CT::TwoEdgesPlane, CT::ThreePointsPlane,
+        CT::TangentAtPointPlane, CT::PathPlane},
+       "square",
+       "Plan",
+       "Plane"},
+      {{CT::CylinderAxis, CT::PerpendicularAtPoint, CT::TwoPlanesAxis, CT::TwoPointsAxis, CT::EdgeAxis,
+        CT::PerpendicularToFace},
+       "minus",
+       "Axe",
+       "Axis"},
+      {{CT::CoordinatesPoint, CT::PlanePoint, CT::FacePoint, CT::VertexPoint, CT::TwoEdgesPoint, CT::ThreePlanesPoint,
+        CT::CenterPoint, CT::EdgePlanePoint, CT::PathPoint},
+       "crosshair",
+       "Point",
+       "Point"},
+      {{CT::CoordinateSystem}, "axis-3d", "Repere", "Frame"},
+  };
+  for (const Run& run : runs)
+    for (CT kind : run.kinds) {
+      const auto [fr, en] = construction_name(kind);
+      hint(add(out, ac::Construct{kind}, run.icon, fr, en, kConstruct), run.hint_fr, run.hint_en);
+    }
+  add(out, ac::ImportFeature{}, "download", "Importer dans la piece", "Import into the part", kInsert);
+  add(out, ac::ImportDocument{}, "folder-open", "Importer un document", "Import a document", kInsert);
+  add(out, ac::Parameters{}, "square-function", "Parametres", "Parameters", kInsert);
+  add(out, ac::Measure{}, "ruler", "Mesurer", "Measure", kInspect);
+  add(out, ac::Section{}, "scissors", "Coupe", "Section", kInspect);
+  add(out, ac::Analysis{AnalysisKind::Draft}, "layout-panel-top", "Depouille", "Draft analysis", kInspect);
+  add(out, ac::Analysis{AnalysisKind::Curvature}, "waves", "Courbure", "Curvature", kInspect);
+  add(out, ac::Properties{}, "sigma", "Proprietes", "Properties", kInspect);
+}
+
+const doc::Part* part_of(const AppState& app) {
+  const std::size_t i = active_part(app);
+  return i < app.document->parts.size() ? &app.document->parts[i] : nullptr;
+}
+
+bool has_sketch(const doc::Part* part) {
+  return part && std::any_of(part->features.begin(), part->features.end(), [](const doc::Feature& f) {
+           return std::holds_alternative<doc::feature_kind::Sketch>(f.kind);
+         });
+}
+
+bool plane_construction(const doc::Construction& c) {
+  if (const auto* external = std::get_if<doc::construction::External>(&c))
+    return std::holds_alternative<doc::external_geometry::Plane>(external->value.geometry);
+  // The eight plane constructions come first.
+  return c.index() < 8;
+}
+
+// A face of the view, a construction plane of the tree or a base plane: a place to sketch on.
+bool support_selected(const AppState& app, const doc::Part* part) {
+  if (app.evaluation && !picked_face_refs(app).empty()) return true;
+  if (app.commands.sketch_plane) return true;
+  if (part == nullptr || !app.selected_feature) return false;
+  const doc::Feature* f = doc::find_feature(*part, *app.selected_feature);
+  const auto* c = f ? std::get_if<doc::feature_kind::Construction>(&f->kind) : nullptr;
+  return c && plane_construction(c->value);
+}
+
+void sketch_entries(std::vector<ToolEntry>& out, bool support) {
+  AppCommand first = support ? AppCommand{ac::NewSketch{}} : AppCommand{ac::PickSketchPlane{}};
+  ToolEntry& sketch = add(out, std::move(first), "pencil-ruler", "Esquisse", "Sketch", kCreate);
+  sketch.id = "sketch";
+  hint(sketch, "Plan ou face plane", "Plane or planar face");
+  hint(add(out, ac::NewSketch3d{}, "axis-3d", "Esquisse 3D", "3D sketch", kCreate), "Points et courbes 3D",
+       "3D points and curves");
+}
+
+std::vector<ToolEntry> solid_entries(const AppState& app) {
+  const doc::Part* part = part_of(app);
+  const bool sketch = has_sketch(part);
+  std::vector<ToolEntry> out;
+  sketch_entries(out, support_selected(app, part));
+  for (auto [command, icon, fr, en] : {std::tuple{AppCommand{ac::Extrude{}}, "arrow-up", "Extrusion", "Extrude"},
+                                       std::tuple{AppCommand{ac::Revolve{}}, "rotate-cw", "Revolution", "Revolve"}}) {
+    ToolEntry& e = hint(add(out, std::move(command), icon, fr, en, kCreate), "Profil d'esquisse", "Sketch profile");
+    e.enabled = sketch;
+  }
+  for (FT tool : {FT::Sweep, FT::Loft, FT::Pipe, FT::Coil, FT::Rib, FT::Web, FT::Emboss, FT::Hole, FT::Thread}) {
+    const auto index = static_cast<int>(tool);
+    solid_tool_with_need(out, tool, kCreate).enabled = sketch || (index >= 1 && index <= 15);
+  }
+  for (FT tool : {FT::RectangularPattern, FT::CircularPattern, FT::PathPattern, FT::Mirror})
+    solid_tool(out, tool, kCreate);
+  add(out, ac::NewForm{}, "f-form", "Creer une forme", "Create form", kCreate);
+  using P = doc::Primitive;
+  for (auto [shape, fr, en] : {std::tuple{P{doc::primitive::Box{20.0, 20.0, 10.0}}, "Boite", "Box"},
+                               std::tuple{P{doc::primitive::Cylinder{6.0, 20.0}}, "Cylindre", "Cylinder"},
+                               std::tuple{P{doc::primitive::Sphere{8.0}}, "Sphere", "Sphere"},
+                               std::tuple{P{doc::primitive::Cone{8.0, 0.0, 20.0}}, "Cone", "Cone"},
+                               std::tuple{P{doc::primitive::Torus{12.0, 4.0}}, "Tore", "Torus"}}) {
+    ToolEntry& e = add(out, ac::Primitive{std::move(shape)}, "shapes", fr, en, kCreate);
+    e.id = "Primitive:" + e.label;
+  }
+  hint(solid_tool(out, FT::PressPull, kModify), "Face ou arete", "Face or edge");
+  hint(add(out, ac::Fillet{}, "fillet", "Conge", "Fillet", kModify), "Aretes", "Edges");
+  hint(add(out, ac::Chamfer{}, "chamfer", "Chanfrein", "Chamfer", kModify), "Aretes", "Edges");
+  hint(add(out, ac::Shell{}, "square-dashed", "Coque", "Shell", kModify), "Faces a ouvrir", "Faces to open");
+  hint(add(out, ac::DeleteFace{}, "eraser", "Supprimer la face", "Delete face", kModify), "Faces", "Faces");
+  hint(add(out, ac::CombineBodies{}, "merge", "Combiner", "Combine", kModify), "Joindre, couper", "Join, cut");
+  for (FT tool : {FT::Thicken, FT::Draft, FT::Scale, FT::Split, FT::Move}) solid_tool_with_need(out, tool, kModify);
+  common_tail(out);
+  return out;
+}
+
+std::vector<ToolEntry> surface_entries(const AppState& app) {
+  std::vector<ToolEntry> out;
+  sketch_entries(out, support_selected(app, part_of(app)));
+  for (int i = 0; i <= 7; ++i) surface_tool(out, static_cast<ST>(i), kCreate);
+  for (ST tool : {ST::ExtendEdge, ST::Remove, ST::Split, ST::Mirror, ST::Trim, ST::Untrim, ST::Extend, ST::Stitch,
+                  ST::Unstitch, ST::Reverse})
+    surface_tool(out, tool, kModify);
+  add(out, ac::Fillet{}, "fillet", "Conge", "Fillet", kModify);
+  add(out, ac::Chamfer{}, "chamfer", "Chanfrein", "Chamfer", kModify);
+  common_tail(out);
+  return out;
+}
+
+std::vector<ToolEntry> assembly_entries(const AppState& app) {
+  const AssemblyState& s = *app.assembly;
+  const bool open = app.active_assembly < app.document->assemblies.size();
+  const bool component = s.selected_component.has_value();
+  ComponentPath selected = s.selected_path;
+  if (selected.empty() && s.selected_component) selected = {*s.selected_component};
+  const auto [embedded, part] = selected_component_part(app, selected);
+  const bool own_part =
+      component && embedded && part < app.document->parts.size() && !app.document->parts[part].link.has_value();
+  std::vector<ToolEntry> out;
+  auto entry = [&](AppCommand command, std::string_view icon, std::string_view fr, std::string_view en,
+                   std::uint8_t group, bool enabled) -> ToolEntry& {
+    ToolEntry& e = add(out, std::move(command), icon, fr, en, group);
+    e.enabled = enabled;
+    return e;
+  };
+  shorten(entry(ac::InsertFile{}, "folder-open", "Inserer depuis un fichier", "Insert from a file", kInsert, open),
+          "Inserer", "Insert");
+  shorten(entry(ac::InsertNewPart{}, "file-plus", "Nouvelle piece", "New part", kInsert, open), "Nouveau", "New");
+  entry(ac::MoveComponent{}, "move", "Deplacer", "Move", kModify, open);
+  shorten(entry(ac::EditInPlace{}, "pencil", "Modifier sur place", "Edit in place", kModify,
+                in_place_component_path(app).has_value()),
+          "Sur place", "In place");
+  entry(ac::Duplicate{}, "copy", "Dupliquer", "Duplicate", kModify, component);
+  entry(ac::Unlink{}, "unplug", "Rompre le lien", "Break link", kModify,
+        selected_component_path(app, selected).has_value());
+  shorten(entry(ac::SavePartAs{}, "save", "Enregistrer la piece", "Save part", kModify, own_part), "Enreg. piece",
+          "Save part");
+  entry(ac::Remove{}, "trash-2", "Retirer", "Remove", kModify, component);
+  entry(ac::ToggleMating{}, "link", "Contrainte", "Joint", kConstruct, open);
+  entry(ac::ToggleFrames{}, "axis-3d", "Reperes", "Frames", kConstruct, open);
+  shorten(entry(ac::ToggleLinks{}, "link", "Pieces liees", "Linked parts", kConstruct, open), "Liees", "Linked");
+  shorten(entry(ac::Interference{}, "triangle-alert", "Interferences", "Interference", kInspect, open), "Interf.",
+          "Interf.");
+  entry(ac::ToggleProbe{}, "ruler", "Mesurer", "Measure", kInspect, open);
+  entry(ac::Properties{}, "sigma", "Proprietes", "Properties", kInspect, true);
+  shorten(entry(ac::UpdateAssembly{}, "rotate-cw", "Mettre a jour", "Update", kInspect, open), "Mettre a jour",
+          "Update");
+  return out;
+}
+
+}  // namespace
+
+std::string_view tool_group_label(ToolGroup group) {
+  switch (group) {
+    case ToolGroup::Create: break;
+    case ToolGroup::Modify: return i18n::ui("Modifier", "Modify");
+    case ToolGroup::Construct: return i18n::ui("Construire", "Construct");
+    case ToolGroup::Insert: return i18n::ui("Inserer", "Insert");
+    case ToolGroup::Inspect: return i18n::ui("Inspecter", "Inspect");
+  }
+  return i18n::ui("Creer", "Create");
+}
+
+ToolEntry with_short_label(ToolEntry entry, std::string text) {
+  entry.short_label = std::move(text);
+  return entry;
+}
+
+std::optional<std::vector<ToolEntry>> workspace_commands(const AppState& app, WorkspaceTab tab) {
+  using W = WorkspaceTab;
+  const bool part = app.edit_mode == EditMode::Part, assembly = app.edit_mode == EditMode::Assembly;
+  switch (tab) {
+    case W::Solid: return part ? std::optional(solid_entries(app)) : std::nullopt;
+    case W::Surface: return part ? std::optional(surface_entries(app)) : std::nullopt;
+    case W::Inspect: {
+      if (!part) return std::nullopt;
+      std::vector<ToolEntry> out;
+      common_tail(out);
+      return out;
+    }
+    case W::Render:
+      return (part || assembly) && app.render_workspace ? std::optional(appearance_tool_entries()) : std::nullopt;
+    case W::Simulation:
+      return (part || assembly) && app.simulation_workspace && !app.render_workspace
+                 ? std::optional(simulation_tool_entries())
+                 : std::nullopt;
+    case W::Assembly:
+      return assembly && !app.render_workspace && !app.simulation_workspace ? std::optional(assembly_entries(app))
+                                                                            : std::nullopt;
+    case W::Form: return app.edit_mode == EditMode::Form ? std::optional(form_tool_entries()) : std::nullopt;
+    case W::Sketch:
+      if (app.edit_mode == EditMode::Sketch) return sketch_tool_entries();
+      if (app.edit_mode == EditMode::Sketch3d) return sketch3d_tool_entries();
+      return std::nullopt;
+    case W::Drawing: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::vector<ToolEntry> form_tool_entries() {
+  std::vector<ToolEntry> out;
+  add(out, ac::FormSketch{}, "pencil-ruler", "Esquisse", "Sketch", kCreate);
+  add(out, ac::Form{doc::FormTool::Box}, "f-box", "Boite", "Box", kCreate);
+  add(out, ac::Form{doc::FormTool::Plane}, "f-plane", "Plan", "Plane", kCreate);
+  add(out, ac::Form{doc::FormTool::Cylinder}, "f-cylinder", "Cylindre", "Cylinder", kCreate);
+  add(out, ac::Form{doc::FormTool::Sphere}, "f-sphere", "Sphere", "Sphere", kCreate);
+  add(out, ac::Form{doc::FormTool::Torus}, "f-torus", "Tore", "Torus", kCreate);
+  add(out, ac::Form{doc::FormTool::Quadball}, "f-quadball", "Quadsphere", "Quadball", kCreate);
+  add(out, ac::Form{doc::FormTool::Pipe}, "pipe", "Tuyau", "Pipe", kCreate);
+  add(out, ac::Form{doc::FormTool::Face}, "f-face", "Face", "Face", kCreate);
+  add(out, ac::Form{doc::FormTool::Extrude}, "arrow-up", "Extrusion", "Extrude", kCreate);
+  add(out, ac::Form{doc::FormTool::Revolve}, "rotate-cw", "Revolution", "Revolve", kCreate);
+  add(out, ac::Form{doc::FormTool::Sweep}, "sweep", "Balayage", "Sweep", kCreate);
+  add(out, ac::Form{doc::FormTool::Loft}, "loft", "Lissage", "Loft", kCreate);
+  add(out, ac::Form{doc::FormTool::EditForm}, "f-edit", "Modifier la forme", "Edit form", kModify);
+  add(out, ac::Form{doc::FormTool::InsertEdge}, "f-insert-edge", "Inserer une arete", "Insert edge", kModify);
+  add(out, ac::Form{doc::FormTool::Subdivide}, "f-subdivide", "Subdiviser", "Subdivide", kModify);
+  add(out, ac::Form{doc::FormTool::InsertPoint}, "f-insert-point", "Inserer un point", "Insert point", kModify);
+  add(out, ac::Form{doc::FormTool::MergeEdge}, "f-merge", "Fusionner les aretes", "Merge edge", kModify);
+  add(out, ac::Form{doc::FormTool::Bridge}, "f-bridge", "Pont", "Bridge", kModify);
+  add(out, ac::Form{doc::FormTool::FillHole}, "f-fill", "Remplir le trou", "Fill hole", kModify);
+  add(out, ac::Form{doc::FormTool::EraseAndFill}, "f-erase", "Effacer et remplir", "Erase and fill", kModify);
+  add(out, ac::Form{doc::FormTool::Weld}, "f-weld", "Souder les sommets", "Weld vertices", kModify);
+  add(out, ac::Form{doc::FormTool::Unweld}, "unstitch", "Dessouder les aretes", "Unweld edges", kModify);
+  add(out, ac::Form{doc::FormTool::Crease}, "f-crease", "Plisser", "Crease", kModify);
+  add(out, ac::Form{doc::FormTool::Uncrease}, "f-uncrease", "Deplisser", "Uncrease", kModify);
+  add(out, ac::Form{doc::FormTool::Bevel}, "chamfer", "Biseauter l'arete", "Bevel edge", kModify);
+  add(out, ac::Form{doc::FormTool::Slide}, "f-slide", "Glisser l'arete", "Slide edge", kModify);
+  add(out, ac::Form{doc::FormTool::Pull}, "f-pull", "Tirer", "Pull", kModify);
+  add(out, ac::Form{doc::FormTool::Flatten}, "f-flatten", "Aplatir", "Flatten", kModify);
+  add(out, ac::Form{doc::FormTool::Match}, "f-match", "Faire correspondre", "Match", kModify);
+  add(out, ac::Form{doc::FormTool::Interpolate}, "f-interpolate", "Interpoler", "Interpolate", kModify);
+  add(out, ac::Form{doc::FormTool::Thicken}, "thicken", "Epaissir", "Thicken", kModify);
+  add(out, ac::Form{doc::FormTool::Freeze}, "snowflake", "Geler", "Freeze", kModify);
+  add(out, ac::Form{doc::FormTool::Unfreeze}, "sun", "Degeler", "Unfreeze", kModify);
+  add(out, ac::Form{doc::FormTool::Delete}, "trash-2", "Supprimer", "Delete", kModify);
+  add(out, ac::Form{doc::FormTool::MirrorInternal}, "mirror", "Miroir - interne", "Mirror - internal", kConstruct);
+  add(out, ac::Form{doc::FormTool::CircularInternal}, "pattern-circ", "Circulaire - interne", "Circular - internal",
+      kConstruct);
+  add(out, ac::Form{doc::FormTool::MirrorDuplicate}, "mirror", "Miroir - dupliquer", "Mirror - duplicate", kConstruct);
+  add(out, ac::Form{doc::FormTool::CircularDuplicate}, "pattern-circ", "Circulaire - dupliquer", "Circular - duplicate",
+      kConstruct);
+  add(out, ac::Form{doc::FormTool::ClearSymmetry}, "eraser", "Effacer la symetrie", "Clear symmetry", kConstruct);
+  add(out, ac::Form{doc::FormTool::IsolateSymmetry}, "f-isolate", "Isoler la symetrie", "Isolate symmetry", kConstruct);
+  add(out, ac::Form{doc::FormTool::Repair}, "f-repair", "Reparer le corps", "Repair body", kInspect);
+  add(out, ac::Form{doc::FormTool::MakeUniform}, "f-uniform", "Rendre uniforme", "Make uniform", kInspect);
+  add(out, ac::Form{doc::FormTool::SelectLoop}, "f-loop", "Selectionner la boucle", "Select loop", kInspect);
+  add(out, ac::Form{doc::FormTool::SelectRing}, "f-ring", "Selectionner l'anneau", "Select ring", kInspect);
+  add(out, ac::Form{doc::FormTool::LoopGrow}, "f-loop", "Agrandir la boucle", "Loop grow", kInspect);
+  add(out, ac::Form{doc::FormTool::RingGrow}, "f-ring", "Agrandir l'anneau", "Ring grow", kInspect);
+  add(out, ac::Form{doc::FormTool::Grow}, "zoom-in", "Agrandir la selection", "Grow selection", kInspect);
+  add(out, ac::Form{doc::FormTool::Shrink}, "zoom-out", "Reduire la selection", "Shrink selection", kInspect);
+  add(out, ac::Form{doc::FormTool::SelectAll}, "layout-grid", "Tout selectionner", "Select all", kInspect);
+  add(out, ac::Form{doc::FormTool::SelectInvert}, "arrow-right-left", "Inverser la selection", "Invert selection",
+      kInspect);
+  add(out, ac::Form{doc::FormTool::SelectBoundary}, "square-dashed", "Selectionner les bords", "Select boundary",
+      kInspect);
+  add(out, ac::Form{doc::FormTool::SelectNonManifold}, "triangle-alert", "Selectionner le non-manifold",
+      "Select non-manifold", kInspect);
+  shorten(add(out, ac::FormDisplay{doc::FormDisplayMode::Box}, "eye", "Mode boite", "Box mode", kInspect), "Boite",
+          "Box");
+  shorten(add(out, ac::FormDisplay{doc::FormDisplayMode::Frame}, "eye", "Cadre de controle", "Control frame", kInspect),
+          "Cadre", "Frame");
+  shorten(add(out, ac::FormDisplay{doc::FormDisplayMode::Smooth}, "eye", "Mode lisse", "Smooth mode", kInspect),
+          "Lisse", "Smooth");
+  return out;
+}
+
+std::vector<ToolEntry> appearance_tool_entries() {
+  std::vector<ToolEntry> out;
+  add(out, ac::Render{RenderAction::Appearances}, "palette", "Apparence", "Appearance", kModify);
+  add(out, ac::Render{RenderAction::Scene}, "sun", "Scene", "Scene", kModify);
+  add(out, ac::Render{RenderAction::Live}, "play", "Dans la vue", "In canvas", kInspect);
+  add(out, ac::Render{RenderAction::Render}, "sparkles", "Rendre...", "Render...", kCreate);
+  add(out, ac::Render{RenderAction::Capture}, "image", "Capturer", "Capture", kCreate);
+  add(out, ac::Render{RenderAction::Gallery}, "folder-open", "Galerie", "Gallery", kInspect);
+  return out;
+}
+
+std::vector<ToolEntry> sketch_tool_entries() {
+  std::vector<ToolEntry> out;
+  add(out, ac::SketchTool{Sketch2dTool::Select}, "crosshair", "Selection", "Select", kCreate);
+  add(out, ac::SketchTool{Sketch2dTool::Polyline}, "line", "Ligne", "Line", kCreate);
+  add(out, ac::SketchTool{Sketch2dTool::Line}, "line", "Segment", "Segment", kCreate);
+  shorten(add(out, ac::SketchTool{Sketch2dTool::MidLine}, "line", "Ligne par le milieu", "Midpoint line", kCreate),
+          "Milieu", "Midpoint");
+  shorten(
+      add(out, ac::SketchTool{Sketch2dTool::Rectangle}, "square", "Rectangle 2 points", "2-point rectangle", kCreate),
+      "Rectangle", "Rectangle");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::Rect3}, "square", "Rectangle 3 points", "3-point rectangle", kCreate),
+          "Rectangle", "Rectangle");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::RectCenter}, "square", "Rectangle par le centre", "Center rectangle",
+              kCreate),
+          "Rectangle", "Rectangle");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::Circle}, "circle-dot", "Cercle centre-diametre",
+              "Center-diameter circle", kCreate),
+          "Cercle", "Circle");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::Circle2}, "circle-dot", "Cercle 2 points", "2-point circle", kCreate),
+          "Cercle", "Circle");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::Circle3}, "circle-dot", "Cercle 3 points", "3-point circle", kCreate),
+          "Cercle", "Circle");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::CircleTan2}, "circle-dot", "Cercle 2 tangentes", "2-tangent circle",
+              kCreate),
+          "Cercle", "Circle");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::CircleTan3}, "circle-dot", "Cercle 3 tangentes", "3-tangent circle",
+              kCreate),
+          "Cercle", "Circle");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::Arc3}, "rotate-cw", "Arc 3 points", "3-point arc", kCreate), "Arc",
+          "Arc");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::Arc}, "rotate-cw", "Arc par le centre", "Center arc", kCreate), "Arc",
+          "Arc");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::ArcTangent}, "rotate-cw", "Arc tangent", "Tangent arc", kCreate), "Arc",
+          "Arc");
+  add(out, ac::SketchTool{Sketch2dTool::Polygon}, "polygon", "Polygone", "Polygon", kCreate);
+  add(out, ac::SketchTool{Sketch2dTool::Slot}, "slot", "Rainure", "Slot", kCreate);
+  add(out, ac::SketchTool{Sketch2dTool::Spline}, "waves", "Spline", "Spline", kCreate);
+  shorten(add(out, ac::SketchTool{Sketch2dTool::ControlSpline}, "waves", "Spline de controle", "Control point spline",
+              kCreate),
+          "Spline ctrl", "Ctrl spline");
+  add(out, ac::SketchTool{Sketch2dTool::Ellipse}, "ellipse", "Ellipse", "Ellipse", kCreate);
+  shorten(add(out, ac::SketchTool{Sketch2dTool::Conic}, "rotate-cw", "Courbe conique", "Conic curve", kCreate),
+          "Conique", "Conic");
+  add(out, ac::SketchTool{Sketch2dTool::Point}, "crosshair", "Point", "Point", kCreate);
+  add(out, ac::SketchTool{Sketch2dTool::Text}, "type", "Texte", "Text", kCreate);
+  add(out, ac::SketchTool{Sketch2dTool::Fillet}, "fillet", "Conge", "Fillet", kModify);
+  add(out, ac::SketchTool{Sketch2dTool::Chamfer}, "chamfer", "Chanfrein", "Chamfer", kModify);
+  add(out, ac::SketchTool{Sketch2dTool::Trim}, "scissors", "Decouper", "Trim", kModify);
+  add(out, ac::SketchTool{Sketch2dTool::Extend}, "move-horizontal", "Prolonger", "Extend", kModify);
+  overlay(add(out, ac::SketchTool{Sketch2dTool::Break}, "g/brk-a", "Couper", "Break", kModify), "g/brk-b");
+  overlay(add(out, ac::SketchTool{Sketch2dTool::Offset}, "g/offset-b", "Decaler", "Offset", kModify), "g/offset-a");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::Move}, "copy", "Deplacer / copier", "Move / copy", kModify), "Deplacer",
+          "Move");
+  add(out, ac::SketchTool{Sketch2dTool::Scale}, "zoom-in", "Echelle", "Scale", kModify);
+  overlay(
+      shorten(add(out, ac::SketchTool{Sketch2dTool::Blend}, "g/blend-b", "Courbe de fusion", "Blend curve", kModify),
+              "Fusion", "Blend"),
+      "g/blend-a");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::CircularPattern}, "rotate-ccw-square", "Reseau circulaire",
+              "Circular pattern", kModify),
+          "Reseau circ.", "Circ. pattern");
+  shorten(add(out, ac::SketchTool{Sketch2dTool::RectPattern}, "layout-grid", "Reseau rectangulaire",
+              "Rectangular pattern", kModify),
+          "Reseau rect.", "Rect. pattern");
+  add(out, ac::SketchMirror{}, "align-center-horizontal", "Symetrie", "Mirror", kModify);
+  add(out, ac::SketchTool{Sketch2dTool::Dimension}, "ruler", "Cote", "Dimension", kConstruct);
+  overlay(add(out, ac::SketchFormat{SketchFormatKind::Construction}, "g/constr-a", "Construction", "Construction",
+              kConstruct),
+          "g/constr-b");
+  hint(overlay(add(out, ac::Constrain{RelationKind::HorizontalVertical}, "g/hv-a", "Horizontale / verticale",
+                   "Horizontal / vertical", kConstruct),
+               "g/hv-b"),
+       "Une ligne ou deux points (selon l'orientation)", "A line or two points (by orientation)");
+  hint(overlay(add(out, ac::Constrain{RelationKind::Coincident}, "g/coi-a", "Coincidence", "Coincident", kConstruct),
+               "g/coi-b"),
+       "Deux points, ou un point et une courbe", "Two points, or a point and a curve");
+  hint(overlay(add(out, ac::Constrain{RelationKind::Tangent}, "g/tan-a", "Tangente", "Tangent", kConstruct), "g/tan-b"),
+       "Un cercle et une ligne, ou deux cercles", "A circle and a line, or two circles");
+  hint(overlay(add(out, ac::Constrain{RelationKind::Equal}, "g/eq-a", "Egale", "Equal", kConstruct), "g/eq-b"),
+       "Deux lignes ou deux cercles", "Two lines or two circles");
+  hint(overlay(add(out, ac::Constrain{RelationKind::Parallel}, "g/par-a", "Parallele", "Parallel", kConstruct),
+               "g/par-b"),
+       "Deux lignes", "Two lines");
+  hint(overlay(add(out, ac::Constrain{RelationKind::Perpendicular}, "g/perp-a", "Perpendiculaire", "Perpendicular",
+                   kConstruct),
+               "g/perp-b"),
+       "Deux lignes", "Two lines");
+  hint(overlay(add(out, ac::Constrain{RelationKind::Collinear}, "g/col-a", "Colineaire", "Collinear", kConstruct),
+               "g/col-b"),
+       "Deux lignes", "Two lines");
+  hint(overlay(add(out, ac::Constrain{RelationKind::Midpoint}, "g/mid-a", "Milieu", "Midpoint", kConstruct), "g/mid-b"),
+       "Un point et une ligne", "A point and a line");
+  hint(overlay(add(out, ac::Constrain{RelationKind::Concentric}, "g/conc-a", "Concentrique", "Concentric", kConstruct),
+               "g/conc-b"),
+       "Deux cercles, ou un point et un cercle", "Two circles, or a point and a circle");
+  hint(overlay(add(out, ac::Constrain{RelationKind::Symmetric}, "g/sym-a", "Symetrie", "Symmetry", kConstruct),
+               "g/sym-b"),
+       "Deux points et une ligne (axe)", "Two points and a line (axis)");
+  hint(overlay(add(out, ac::Constrain{RelationKind::Fix}, "g/fix-a", "Fixe / libre", "Fix / unfix", kConstruct),
+               "g/fix-b"),
+       "Des points ou des lignes", "Points or lines");
+  add(out, ac::SketchTool{Sketch2dTool::Project}, "download", "Projeter", "Project", kInsert);
+  add(out, ac::SketchTool{Sketch2dTool::Intersect}, "merge", "Intersection", "Intersect", kInsert);
+  shorten(add(out, ac::SketchInsert{}, "folder-open", "Inserer un DXF / SVG", "Insert a DXF / SVG", kInsert),
+          "DXF / SVG", "DXF / SVG");
+  add(out, ac::SketchLookAt{}, "eye", "Vue normale", "Look at", kInspect);
+  return out;
+}
+
+std::vector<ToolEntry> sketch3d_tool_entries() {
+  std::vector<ToolEntry> out;
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Select}, "crosshair", "Selection", "Select", kCreate),
+       "Cliquez un point ou une courbe (Ctrl : ajouter) ; glissez un point libre pour le deplacer ; glissez dans le "
+       "vide pour selectionner par rectangle (vers la droite : contenu, vers la gauche : touche) ; bouton droit : "
+       "tourner la vue.",
+       "Click a point or a curve (Ctrl: add); drag a free point to move it; drag in empty space to select with a "
+       "rectangle (rightwards: enclosed, leftwards: crossed); right button: rotate the view.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Point}, "circle-dot", "Point", "Point", kCreate),
+       "Cliquez sur le plan de travail, un sommet, une arete, un point ou un axe de construction.",
+       "Click on the work plane, a vertex, an edge, a construction point or axis.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Line}, "line", "Ligne", "Line", kCreate),
+       "Cliquez les points successifs ; Echap ou double-clic pour finir.",
+       "Click successive points; Esc or double-click to finish.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Arc}, "rotate-cw", "Arc 3 points", "3-point arc", kCreate),
+       "Cliquez le debut, la fin puis un point de passage.", "Click the start, the end, then a point on the arc.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Spline}, "waves", "Spline", "Spline", kCreate),
+       "Cliquez les points de passage ; Entree, double-clic ou Echap pour finir.",
+       "Click the through points; Enter, double-click or Esc to finish.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Circle}, "circle-dot", "Cercle centre", "Center circle", kCreate),
+       "Cliquez le centre puis un point du cercle (dans le plan de travail).",
+       "Click the center, then a point of the circle (in the work plane).");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Circle3}, "circle-gauge", "Cercle 3 points", "3-point circle", kCreate),
+       "Cliquez trois points du cercle.", "Click three points of the circle.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Rectangle}, "square", "Rectangle 2 points", "2-point rectangle", kCreate),
+       "Cliquez deux coins opposes : rectangle dans le plan de travail, ou debout s'ils ne sont pas a la meme hauteur.",
+       "Click two opposite corners: a rectangle in the work plane, or standing if they are not at the same height.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::RectCenter}, "frame", "Rectangle centre", "Center rectangle", kCreate),
+       "Cliquez le centre puis un coin : dans le plan de travail, ou debout s'ils ne sont pas a la meme hauteur.",
+       "Click the center, then a corner: in the work plane, or standing if they are not at the same height.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Rect3}, "rectangle-vertical", "Rectangle 3 points", "3-point rectangle",
+           kCreate),
+       "Cliquez les deux extremites d'un cote, puis la hauteur.", "Click both ends of a side, then the height.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Helix}, "coil", "Helice", "Helix", kCreate),
+       "Cliquez un axe : ligne de l'esquisse, arete droite ou axe de construction ; l'helice le suit depuis le bout le "
+       "plus proche du clic (pas = longueur / tours, diametre = 0,8 x longueur, comme la spire). Ailleurs : centre de "
+       "la base puis point de depart, axe selon la normale du plan de travail.",
+       "Click an axis: sketch line, straight edge or construction axis; the helix follows it from the end nearest the "
+       "click (pitch = length / turns, diameter = 0.8 x length, like the coil). Elsewhere: base center then start "
+       "point, axis along the work plane normal.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Fillet}, "fillet", "Conge", "Fillet", kModify),
+       "Cliquez deux lignes (ou leur sommet commun) ; rayon / distance dans l'inspecteur.",
+       "Click two lines (or their shared vertex); radius / distance in the inspector.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Chamfer}, "chamfer", "Chanfrein", "Chamfer", kModify),
+       "Cliquez deux lignes (ou leur sommet commun) ; rayon / distance dans l'inspecteur.",
+       "Click two lines (or their shared vertex); radius / distance in the inspector.");
+  add(out, ac::Sketch3dDelete{}, "trash-2", "Supprimer", "Delete", kModify);
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Dimension}, "ruler", "Cote", "Dimension", kConstruct),
+       "Ligne : longueur (ou 2e ligne : angle, ou point : distance) ; deux points : distance ; arc / cercle : rayon / "
+       "diametre.",
+       "Line: length (or 2nd line: angle, or point: distance); two points: distance; arc / circle: radius / diameter.");
+  overlay(add(out, ac::Sketch3dConstruction{}, "g/constr-a", "Construction", "Construction", kConstruct), "g/constr-b");
+  add(out, ac::Sketch3dFix{true}, "lock", "Fixer", "Fix", kConstruct);
+  add(out, ac::Sketch3dFix{false}, "unlock", "Liberer", "Unfix", kConstruct);
+  add(out, ac::Sketch3dUnlink{}, "unplug", "Detacher", "Unlink", kConstruct);
+  shorten(add(out, ac::Sketch3dPlane{doc::BasePlane::XY}, "square", "Plan de travail XY", "XY work plane", kConstruct),
+          "Plan XY", "XY plane");
+  shorten(add(out, ac::Sketch3dPlane{doc::BasePlane::XZ}, "square", "Plan de travail XZ", "XZ work plane", kConstruct),
+          "Plan XZ", "XZ plane");
+  shorten(add(out, ac::Sketch3dPlane{doc::BasePlane::YZ}, "square", "Plan de travail YZ", "YZ work plane", kConstruct),
+          "Plan YZ", "YZ plane");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Include}, "arrow-down-to-line", "Inclure", "Include", kInsert),
+       "Cliquez une arete du modele ou une courbe d'une autre esquisse : elle est copiee dans l'esquisse (extremites "
+       "liees aux sommets).",
+       "Click a model edge or a curve of another sketch: it is copied into the sketch (ends tied to the vertices).");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Project}, "download", "Projeter", "Project", kInsert),
+       "Fenetre Projection : cliquez la cible (face, plan ; le vide = plan de travail), puis les courbes a projeter "
+       "(double-clic : toute l'esquisse) ; direction au plus pres, normale au plan de travail ou selon une ligne. Le "
+       "resultat suit les elements.",
+       "Project window: click the target (face, plane; empty space = work plane), then the curves to project "
+       "(double-click: the whole sketch); closest, along the work plane normal or along a line. The result follows the "
+       "elements.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Intersect}, "merge", "Intersection", "Intersect", kInsert),
+       "Fenetre Intersection : cliquez deux elements (faces, plans de construction ; le vide = plan de travail). Les "
+       "courbes communes suivent les elements quand ils changent.",
+       "Intersect window: click two elements (faces, construction planes; empty space = work plane). The common curves "
+       "follow the elements when they change.");
+  hint(add(out, ac::Tool3{doc::Sketch3dTool::Measure}, "gauge", "Mesurer", "Measure", kInspect),
+       "Cliquez un ou deux elements : les mesures s'affichent dans l'inspecteur.",
+       "Click one or two items: measures are shown in the inspector.");
+  return out;
+}
+
+std::vector<ToolEntry> simulation_tool_entries() {
+  std::vector<ToolEntry> out;
+  shorten(add(out, ac::Simulation{sc::Add{SimulationItem::Fixed}}, "lock", "Encastrement", "Fixed", kCreate),
+          "Fixation", "Fixed");
+  shorten(add(out, ac::Simulation{sc::Add{SimulationItem::Sliding}}, "move-horizontal", "Appui glissant",
+              "Sliding support", kCreate),
+          "Glissant", "Sliding");
+  add(out, ac::Simulation{sc::Add{SimulationItem::Force}}, "arrow-down", "Force", "Force", kCreate);
+  add(out, ac::Simulation{sc::Add{SimulationItem::Pressure}}, "arrow-down-to-line", "Pression", "Pressure", kCreate);
+  add(out, ac::Simulation{sc::Add{SimulationItem::Gravity}}, "globe", "Pesanteur", "Gravity", kCreate);
+  add(out, ac::Simulation{sc::Add{SimulationItem::Contact}}, "link", "Contact", "Contact", kCreate);
+  shorten(
+      add(out, ac::Simulation{sc::Add{SimulationItem::LocalSize}}, "grid-2x2", "Taille locale", "Local size", kCreate),
+      "Taille", "Size");
+  add(out, ac::Simulation{sc::DetectContacts{}}, "search", "Detecter les contacts", "Detect contacts", kConstruct);
+  add(out, ac::Simulation{sc::Mesh{}}, "grid-3x3", "Mailler", "Mesh", kModify);
+  add(out, ac::Simulation{sc::Solve{}}, "play", "Calculer", "Solve", kModify);
+  add(out, ac::Simulation{sc::Optimize{}}, "sparkles", "Optimiser", "Optimize", kModify);
+  shorten(add(out, ac::Simulation{sc::ShapeToDesign{}}, "shapes", "Vers le design", "To design", kModify),
+          "Vers design", "To design");
+  add(out, ac::Simulation{sc::Report{}}, "file-text", "Rapport", "Report", kInspect);
+  add(out, ac::Simulation{sc::ExportVtu{}}, "file-down", "VTU", "VTU", kInspect);
+  return out;
+}
+
+}  // namespace vx::app

@@ -1,0 +1,34 @@
+#pragma once
+// The flat command list of each workspace, as the touch docks, the tool palette, the command search and
+// the control tools show and run it. Lists are built anew on every call, in the interface language.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/commands/app_command.hpp"
+#include "app/commands/workspace_tabs.hpp"
+#include "app/state/app_state.hpp"
+
+namespace vx::app {
+
+// The touch menus' sections, stored in `ToolEntry::category`.
+enum class ToolGroup : std::uint8_t { Create = 0, Modify = 1, Construct = 2, Insert = 3, Inspect = 4 };
+
+// "Creer" / "Create", "Modifier" / "Modify", ...
+std::string_view tool_group_label(ToolGroup group);
+
+std::vector<ToolEntry> form_tool_entries();        // the Form editing mode, 56 entries
+std::vector<ToolEntry> appearance_tool_entries();  // the Render tab, 6 entries
+std::vector<ToolEntry> sketch_tool_entries();      // 2D sketch editing, 52 entries
+std::vector<ToolEntry> sketch3d_tool_entries();    // 3D sketch editing, 26 entries
+std::vector<ToolEntry> simulation_tool_entries();  // the Simulation tab, 14 entries
+
+ToolEntry with_short_label(ToolEntry entry, std::string text);
+
+// The commands `tab` offers in the current mode and tabs; none when that workspace does not fit them
+// (the drawing workspace has no list). The solid, surface and inspect lists of a part and the assembly
+// list are built here from the selection and the history; the others are the builders above.
+std::optional<std::vector<ToolEntry>> workspace_commands(const AppState& app, WorkspaceTab tab);
+
+}  // namespace vx::app
