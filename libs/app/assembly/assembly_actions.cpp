@@ -8,6 +8,7 @@
 
 #include "app/assembly/assembly_job.hpp"
 #include "app/assembly/mass.hpp"
+#include "app/assembly/scene_refine.hpp"
 #include "app/control/interference.hpp"
 #include "app/documents/links.hpp"
 #include "app/state/app_state.hpp"
@@ -388,6 +389,7 @@ bool update_assembly_action(AppState& app) {
   // Every part is evaluated and meshed again from its source, whatever the caches held.
   s.evaluation_caches.clear();
   s.part_meshes.clear();
+  s.part_refiners.clear();
   s.part_mass.clear();
   start_assembly_jobs(app);
   // The rebuild's own message came in between.
@@ -413,10 +415,8 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
       const bool listed = std::any_of(missing.begin(), missing.end(), [&](const auto& m) { return m.first == p; });
       if (!current && !listed) missing.emplace_back(p, s.part_topologies[p]);
     }
-    for (auto& meshed : mesh_changed_parts(missing)) {
-      if (s.part_meshes.size() <= meshed.part) s.part_meshes.resize(meshed.part + 1);
-      s.part_meshes[meshed.part] = std::pair{meshed.naming, meshed.mesh};
-    }
+    for (auto& meshed : mesh_changed_parts(missing)) store_part_mesh(s, std::move(meshed));
+    refresh_refine_sources(s);
   }
   std::vector<InstanceMesh> items;
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
@@ -424,8 +424,13 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
     if (inst.part >= s.part_meshes.size()) continue;
     const std::optional<SrgbColor> color =
         inst.part < app.document->parts.size() ? app.document->parts[inst.part].color : std::nullopt;
-    if (auto item = assembly_draw_item(inst, static_cast<std::uint32_t>(i), s.part_meshes[inst.part], std::nullopt,
-                                       color, std::nullopt))
+    // Body colours by face, when the part has any.
+    std::optional<std::vector<std::optional<SrgbColor>>> face_colors;
+    if (inst.part < s.part_body_rows.size() && s.part_body_rows[inst.part] &&
+        !s.part_body_rows[inst.part]->face_colors.empty())
+      face_colors = s.part_body_rows[inst.part]->face_colors;
+    if (auto item = assembly_draw_item(inst, static_cast<std::uint32_t>(i), s.part_meshes[inst.part],
+                                       refined_part_mesh(s, inst.part), color, face_colors))
       items.push_back(std::move(*item));
   }
   s.scene = merge_instance_meshes(items);

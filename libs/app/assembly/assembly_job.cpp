@@ -71,6 +71,7 @@ struct PartOutcome {
   features::BodyList bodies;
   assembly::SharedConstructions constructions;
   features::SharedBody naming;
+  SharedBodyRows rows;
 };
 
 PartOutcome evaluate_one(const doc::Document& document, std::size_t p, features::EvaluationCache& cache,
@@ -80,18 +81,24 @@ PartOutcome evaluate_one(const doc::Document& document, std::size_t p, features:
   auto resolved = doc::resolve_part(document, p);
   const doc::Part& part = resolved ? resolved->part : document.parts[p];
   features::PartEvaluation e = evaluator ? evaluator(cache, part) : features::evaluate_part(cache, part, {});
+  out.rows = list_part_bodies(part, e);
   out.bodies = std::move(e.bodies);
   out.constructions = std::make_shared<const features::ConstructionMap>(std::move(e.construction));
   out.naming = e.snapshot;
   return out;
 }
 
-std::optional<tessellate::SharedDisplayMesh> mesh_of(const features::SharedBody& naming) {
+// The part's display mesh with the refiner made for it (none when the kernel cannot make one); none
+// when the shape does not mesh.
+std::optional<assembly_message::PartMeshed> mesh_part(std::size_t p, const features::SharedBody& naming) {
   if (!naming) return std::nullopt;
   const double deflection = tessellate::display_deflection(tessellate::shape_bounds(naming->shape));
   auto mesh = tessellate::mesh_shape(naming->shape, deflection);
   if (!mesh) return std::nullopt;
-  return std::make_shared<const tessellate::DisplayMesh>(std::move(*mesh));
+  assembly_message::PartMeshed out{p, naming, std::make_shared<const tessellate::DisplayMesh>(std::move(*mesh)), {}};
+  if (auto prepared = tessellate::prepare_display_mesh(naming->shape))
+    if (auto* fresh = std::get_if<tessellate::FreshSeed>(&*prepared)) out.refiner = std::move(*fresh);
+  return out;
 }
 
 struct JobInput {
@@ -102,6 +109,7 @@ struct JobInput {
   assembly::PartTopologies topologies;
   std::vector<features::BodyList> bodies;
   assembly::PartDatums datums;
+  std::vector<SharedBodyRows> body_rows;
   std::vector<features::SharedBody> meshed_from;
   jobs::JobProgressHandle progress;
   PartEvaluator evaluator;
@@ -115,11 +123,13 @@ AssemblyCaches run_assembly_job(JobInput in, const jobs::Sender<AssemblyJobMessa
   out.part_topologies = std::move(in.topologies);
   out.part_bodies = std::move(in.bodies);
   out.part_datums = std::move(in.datums);
+  out.part_body_rows = std::move(in.body_rows);
   out.part_mass = std::move(in.mass);
   out.evaluation_caches.resize(std::max(out.evaluation_caches.size(), parts));
   out.part_topologies.resize(std::max(out.part_topologies.size(), parts));
   out.part_bodies.resize(std::max(out.part_bodies.size(), parts));
   out.part_datums.resize(std::max(out.part_datums.size(), parts));
+  out.part_body_rows.resize(std::max(out.part_body_rows.size(), parts));
   out.part_mass.resize(std::max(out.part_mass.size(), parts));
   in.meshed_from.resize(std::max(in.meshed_from.size(), parts));
 
@@ -132,7 +142,7 @@ AssemblyCaches run_assembly_job(JobInput in, const jobs::Sender<AssemblyJobMessa
     results[i] = evaluate_one(in.document, p, out.evaluation_caches[p], in.evaluator);
     const features::SharedBody& naming = results[i].naming;
     if (naming && in.meshed_from[p] != naming) {
-      if (auto mesh = mesh_of(naming)) (void)sender.send(assembly_message::PartMeshed{p, naming, std::move(*mesh)});
+      if (auto meshed = mesh_part(p, naming)) (void)sender.send(std::move(*meshed));
     }
     report_assembly_progress(in.progress.get(), ++done, n);
   });
@@ -143,6 +153,7 @@ AssemblyCaches run_assembly_job(JobInput in, const jobs::Sender<AssemblyJobMessa
     out.part_bodies[p] = std::move(results[i].bodies);
     out.part_datums[p] = std::move(results[i].constructions);
     out.part_topologies[p] = std::move(results[i].naming);
+    out.part_body_rows[p] = std::move(results[i].rows);
   }
 
   // Mass properties of the parts with a material whose naming data changed.
@@ -201,10 +212,7 @@ void evaluate_assembly_parts(const doc::Document& document, std::vector<features
 std::vector<assembly_message::PartMeshed> mesh_changed_parts(
     const std::vector<std::pair<std::size_t, features::SharedBody>>& parts) {
   std::vector<std::optional<assembly_message::PartMeshed>> slots(parts.size());
-  run_workers(parts.size(), [&](std::size_t i) {
-    if (auto mesh = mesh_of(parts[i].second))
-      slots[i] = assembly_message::PartMeshed{parts[i].first, parts[i].second, std::move(*mesh)};
-  });
+  run_workers(parts.size(), [&](std::size_t i) { slots[i] = mesh_part(parts[i].first, parts[i].second); });
   std::vector<assembly_message::PartMeshed> out;
   for (auto& s : slots)
     if (s) out.push_back(std::move(*s));
@@ -234,6 +242,7 @@ void start_assembly_jobs(AppState& app) {
   in.topologies = s.part_topologies;
   in.bodies = s.part_bodies;
   in.datums = s.part_datums;
+  in.body_rows = s.part_body_rows;
   for (const PartMesh& m : s.part_meshes) in.meshed_from.push_back(m ? m->first : nullptr);
   in.progress = s.job_progress;
   in.evaluator = s.part_evaluator;
@@ -266,14 +275,21 @@ void check_assembly_job_start(AppState& app) {
   else s.job_key = std::pair{revision, fingerprint};
 }
 
+void store_part_mesh(AssemblyState& s, assembly_message::PartMeshed meshed) {
+  const std::size_t p = meshed.part;
+  if (s.part_meshes.size() <= p) s.part_meshes.resize(p + 1);
+  s.part_meshes[p] = std::pair{meshed.naming, std::move(meshed.mesh)};
+  std::erase_if(s.part_refiners, [&](const PartRefiner& r) { return r.part == p; });
+  if (meshed.refiner) s.part_refiners.push_back(PartRefiner{p, std::move(*meshed.refiner)});
+}
+
 void apply_assembly_job_result(AppState& app, AssemblyJobMessage message) {
   AssemblyState& s = *app.assembly;
   if (auto* meshed = std::get_if<assembly_message::PartMeshed>(&message)) {
     const std::size_t p = meshed->part;
     if (s.part_topologies.size() <= p) s.part_topologies.resize(p + 1);
-    if (s.part_meshes.size() <= p) s.part_meshes.resize(p + 1);
     s.part_topologies[p] = meshed->naming;
-    s.part_meshes[p] = std::pair{meshed->naming, meshed->mesh};
+    store_part_mesh(s, std::move(*meshed));
     s.scene_dirty = true;
     return;
   }
@@ -284,6 +300,7 @@ void apply_assembly_job_result(AppState& app, AssemblyJobMessage message) {
   s.part_topologies = std::move(finished.caches.part_topologies);
   s.part_bodies = std::move(finished.caches.part_bodies);
   s.part_datums = std::move(finished.caches.part_datums);
+  s.part_body_rows = std::move(finished.caches.part_body_rows);
   s.part_mass = std::move(finished.caches.part_mass);
   if (s.job_restart) {
     s.job_restart = false;

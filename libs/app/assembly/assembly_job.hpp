@@ -28,9 +28,13 @@ void report_assembly_progress(jobs::JobProgress* slot, std::size_t done, std::si
 void evaluate_assembly_parts(const doc::Document& document, std::vector<features::EvaluationCache>& caches,
                              assembly::PartTopologies& topologies, std::size_t assembly);
 
-// Display meshes for the parts whose naming data has no current mesh: (part, naming data, mesh).
+// Display meshes for the parts whose naming data has no current mesh: (part, naming data, mesh, and
+// the refiner made with it).
 std::vector<assembly_message::PartMeshed> mesh_changed_parts(
     const std::vector<std::pair<std::size_t, features::SharedBody>>& parts);
+
+// Keeps the mesh as the part's display mesh and its refiner in place of the part's previous one.
+void store_part_mesh(AssemblyState& state, assembly_message::PartMeshed meshed);
 
 void start_assembly_jobs(AppState& app);
 // The check of the frame that shows the assembly: a job when the parts changed since the last one or

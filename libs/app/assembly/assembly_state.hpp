@@ -13,7 +13,9 @@
 #include <variant>
 #include <vector>
 
+#include "app/assembly/part_bodies.hpp"
 #include "app/assembly/scene.hpp"
+#include "app/refinement.hpp"
 #include "assembly/element_frames.hpp"
 #include "assembly/mate_solver.hpp"
 #include "features/evaluate.hpp"
@@ -34,6 +36,7 @@ struct AssemblyCaches {
   assembly::PartTopologies part_topologies;
   std::vector<features::BodyList> part_bodies;
   assembly::PartDatums part_datums;
+  std::vector<SharedBodyRows> part_body_rows;
   std::vector<PartMass> part_mass;
 };
 
@@ -42,6 +45,7 @@ struct PartMeshed {
   std::size_t part = 0;
   features::SharedBody naming;
   tessellate::SharedDisplayMesh mesh;
+  std::optional<tessellate::FreshSeed> refiner;  // and the deflection the mesh was made at
 };
 struct Finished {
   AssemblyCaches caches;
@@ -50,6 +54,13 @@ struct Finished {
 using AssemblyJobMessage = std::variant<assembly_message::PartMeshed, assembly_message::Finished>;
 
 enum class PickKind : std::uint8_t { Face, Edge, Vertex, Datum };
+
+// The refiner that display preparation made with a part's mesh; handed to the scene's refinement the
+// first time the part is drawn.
+struct PartRefiner {
+  std::size_t part = 0;
+  tessellate::FreshSeed seed;
+};
 
 struct MatePick {
   doc::MateRefData reference;
@@ -131,6 +142,8 @@ struct AssemblyState {
   std::vector<features::BodyList> part_bodies;
   assembly::PartDatums part_datums;
   std::vector<PartMesh> part_meshes;
+  std::vector<PartRefiner> part_refiners;  // at most one per part
+  std::vector<SharedBodyRows> part_body_rows;
   std::vector<PartMass> part_mass;
 
   // Editing.
@@ -159,6 +172,12 @@ struct AssemblyState {
   std::vector<SceneInstance> instances;
   MergedSceneMesh scene;
   std::uint64_t scene_updates = 0;
+  // The parts drawn by the last full update, with the naming data their meshes were made from, and
+  // the view-dependent refinement of their meshes (keyed by part index).
+  std::vector<std::pair<std::size_t, features::SharedBody>> drawn_sources;
+  RefinementClient refinement;  // its worker starts with the first view
+  bool refine_sources_sent = false;
+  std::vector<tessellate::SharedDisplayMesh> drawn_refined;  // per drawn source, the refined mesh drawn
 };
 
 }  // namespace vx::app

@@ -13,14 +13,17 @@
 #include "app/assembly/demo_assembly.hpp"
 #include "app/assembly/mate_commands.hpp"
 #include "app/assembly/scene.hpp"
+#include "app/assembly/scene_refine.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/documents/model_export.hpp"
 #include "app/documents/model_import.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/display_refiner.hpp"
 #include "app/state/rebuild_requests.hpp"
 #include "app/state/undo_steps.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
+#include "doc-model/edits/part_annotations.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
@@ -251,6 +254,147 @@ TEST(AssemblyJob, AFailedJobIsReportedOnceAndLeavesNoJob) {
   wait_assembly_jobs(app);
   EXPECT_FALSE(app.assembly->assembly_job);
   EXPECT_EQ(app.status.current->text, "other");
+}
+
+// Two blocks, two bodies: the job keeps one row per body with its faces, and the blue body's faces are
+// blue in the merged scene while the other keeps the part's colour.
+TEST(AssemblyJob, BodyRowsColourTheSceneAndRefinersGoToTheRefinement) {
+  doc::Document d = doc::new_document();
+  d.parts = {two_blocks()};
+  d.parts[0].color = doc::Color{1, 0, 0};
+  const doc::BodyId second{doc::FeatureId{4}, 0};
+  doc::set_body_name(d.parts[0], second, "Right");
+  doc::set_body_color(d.parts[0], doc::color_target::Body{second}, doc::Color{0, 0, 1});
+  doc::Assembly a;
+  a.components = {component(1, doc::component_source::Part{0}, {}, true)};
+  d.assemblies = {a};
+  AppState app = assembly_state(d);
+  const AssemblyState& s = *app.assembly;
+  ASSERT_EQ(s.part_body_rows.size(), 1u);
+  ASSERT_TRUE(s.part_body_rows[0]);
+  const PartBodyRows& rows = *s.part_body_rows[0];
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[0].name, "Corps1");
+  EXPECT_EQ(rows.rows[1].name, "Right");
+  EXPECT_EQ(rows.rows[1].body, second);
+  ASSERT_TRUE(rows.rows[0].faces && rows.rows[1].faces);
+  EXPECT_EQ(rows.rows[0].faces->size(), 6u);
+  EXPECT_EQ(*rows.rows[1].faces, (std::vector<std::size_t>{6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(body_row_of_face(rows, 7), &rows.rows[1]);
+  EXPECT_EQ(body_row_of_face(rows, 12), nullptr);
+
+  // Colours by vertex: the block at x >= 30 blue, the other red (linear values of sRGB 1 and 0).
+  ASSERT_FALSE(s.scene.positions.empty());
+  std::size_t blue = 0, red = 0;
+  for (std::size_t v = 0; v < s.scene.positions.size(); ++v) {
+    const LinearRgba& c = s.scene.colours[v];
+    if (s.scene.positions[v][0] >= 29.9f) {
+      EXPECT_EQ(c, (LinearRgba{0, 0, 1, 1})) << v;
+      ++blue;
+    } else {
+      EXPECT_EQ(c, (LinearRgba{1, 0, 0, 1})) << v;
+      ++red;
+    }
+  }
+  EXPECT_GT(blue, 0u);
+  EXPECT_GT(red, 0u);
+
+  // The part's refiner waits for a view; no worker runs before one.
+  ASSERT_EQ(s.part_refiners.size(), 1u);
+  EXPECT_EQ(s.part_refiners[0].part, 0u);
+  EXPECT_NE(s.part_refiners[0].seed.refiner, nullptr);
+  ASSERT_EQ(s.drawn_sources.size(), 1u);
+  EXPECT_EQ(s.drawn_sources[0].second, s.part_topologies[0]);
+  EXPECT_FALSE(s.refinement.running());
+}
+
+TEST(AssemblyJob, AStoredMeshReplacesThePartsRefiner) {
+  AssemblyState s;
+  auto mesh = std::make_shared<const tessellate::DisplayMesh>();
+  auto naming = std::make_shared<const features::BodyData>();
+  store_part_mesh(s, assembly_message::PartMeshed{2, naming, mesh, tessellate::FreshSeed{nullptr, 0.5}});
+  store_part_mesh(s, assembly_message::PartMeshed{0, naming, mesh, tessellate::FreshSeed{nullptr, 0.1}});
+  store_part_mesh(s, assembly_message::PartMeshed{2, naming, mesh, tessellate::FreshSeed{nullptr, 0.25}});
+  ASSERT_EQ(s.part_meshes.size(), 3u);
+  ASSERT_EQ(s.part_refiners.size(), 2u);
+  EXPECT_EQ(s.part_refiners[0].part, 0u);
+  EXPECT_EQ(s.part_refiners[1].part, 2u);
+  EXPECT_EQ(s.part_refiners[1].seed.deflection, 0.25);
+  // A mesh made without a refiner leaves the part none.
+  store_part_mesh(s, assembly_message::PartMeshed{2, naming, mesh, std::nullopt});
+  ASSERT_EQ(s.part_refiners.size(), 1u);
+  EXPECT_EQ(s.part_refiners[0].part, 0u);
+}
+
+// Clip coordinates of a point through a column-major view.
+std::array<double, 4> clip(const tessellate::RefineView& view, const std::array<double, 3>& p) {
+  std::array<double, 4> out{};
+  for (int r = 0; r < 4; ++r)
+    out[r] = view.view_projection[0][r] * p[0] + view.view_projection[1][r] * p[1] +
+             view.view_projection[2][r] * p[2] + view.view_projection[3][r];
+  return out;
+}
+
+TEST(AssemblyRefinement, AnInstancesViewSeesItsPartWhereTheWorldSeesItsImage) {
+  render::Viewport viewport;
+  viewport.rect = {0, 0, 800, 600};
+  viewport.camera.target = {10, 5, 0};
+  viewport.camera.distance = 120;
+  const tessellate::RefineView world = refine_view(viewport);
+  // A quarter turn about Z and a shift.
+  const double h = std::sqrt(0.5);
+  const SceneInstance inst{{}, 0, {0, 0, h, h}, {30, -4, 7}};
+  const tessellate::RefineView local = instance_refine_view(world, inst);
+  for (const std::array<double, 3>& p : {std::array<double, 3>{0, 0, 0}, {5, 1, -2}, {-3, 8, 4}}) {
+    const std::array<double, 3> placed{-p[1] + 30, p[0] - 4, p[2] + 7};
+    const auto a = clip(local, p), b = clip(world, placed);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(a[k], b[k], 1e-4 * (1 + std::abs(b[k]))) << k;
+  }
+  // The eye brought back through the placement is the world's eye.
+  const std::array<double, 3> eye{-double{local.eye[1]} + 30, double{local.eye[0]} - 4, double{local.eye[2]} + 7};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(eye[k], world.eye[k], 1e-3);
+  EXPECT_EQ(local.height, world.height);
+  EXPECT_EQ(local.ortho_pixel, world.ortho_pixel);
+}
+
+// A view close to one shaft of two: the refinement sends a finer mesh, which the scene draws for both
+// instances; a change of the part brings the display mesh back until its new refinement.
+TEST(AssemblyRefinement, RefinedMeshesStandInForTheDisplayMeshesOfTheSamePart) {
+  {
+    doc::Document d = doc::new_document();
+    d.parts = {shaft()};
+    doc::Assembly a;
+    a.components = {component(1, doc::component_source::Part{0}, {}, true),
+                    component(2, doc::component_source::Part{0}, {40, 0, 0})};
+    d.assemblies = {a};
+    AppState app = assembly_state(d);
+    AssemblyState& s = *app.assembly;
+    ASSERT_TRUE(s.part_meshes[0]);
+    const std::size_t coarse = s.part_meshes[0]->second->triangles.size();
+    EXPECT_EQ(s.scene.triangles.size(), 2 * coarse);
+
+    app.assembly_viewport.rect = {0, 0, 1000, 1000};
+    app.assembly_viewport.camera.target = {40, 0, 25};
+    app.assembly_viewport.camera.distance = 30;
+    assembly_refiner_view(s, refine_view(app.assembly_viewport));
+    EXPECT_TRUE(s.part_refiners.empty());  // handed to the worker
+    ASSERT_TRUE(s.refinement.wait_until_idle(std::chrono::minutes(2)));
+    EXPECT_TRUE(poll_assembly_refinement(app));
+    const KeyedMesh refined = refined_part_mesh(s, 0);
+    ASSERT_TRUE(refined);
+    EXPECT_EQ(refined->first, s.part_topologies[0]);
+    const std::size_t fine = refined->second->triangles.size();
+    EXPECT_GT(fine, coarse);
+    EXPECT_EQ(s.scene.triangles.size(), 2 * fine);
+
+    // A longer shaft: new naming data, the display mesh again.
+    std::get<doc::feature_kind::Extrude>(app.document->parts[0].features[1].kind).value.depth = 60;
+    start_assembly_jobs(app);
+    wait_assembly_jobs(app);
+    EXPECT_NE(s.drawn_sources[0].second, refined->first);
+    EXPECT_EQ(s.scene.triangles.size(), 2 * s.part_meshes[0]->second->triangles.size());
+  }
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::minutes(2)));
 }
 
 TEST(AssemblyActions, MatesAreMeasuredNamedRecordedAndKeptWhenTheyConflict) {
