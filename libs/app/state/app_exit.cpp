@@ -4,12 +4,21 @@
 #include "app/operation_log.hpp"
 #include "app/session/session_state.hpp"
 #include "app/state/display_refiner.hpp"
+#include "app/web/update_state.hpp"
+#include "control/control_server.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
 
 bool close_application(AppState& app, std::chrono::milliseconds limit) {
+  // Clients waiting for an answer learn that the program is gone; the server's threads end.
+  if (app.control_server) {
+    app.control_server->close_calls();
+    app.control_server.reset();
+  }
+  // An installer download stops with its client; a check ends within its own time limit.
+  if (app.update->download) app.update->download->cancel->store(true);
   // The document job stops at its next look at the flag; what it would still send goes nowhere.
   if (auto& slot = *app.file_task) {
     if (slot->cancel) slot->cancel->store(true);

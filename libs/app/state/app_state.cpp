@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly/assembly_state.hpp"
+#include "app/control/dispatch.hpp"
 #include "app/document/root_item.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
@@ -19,6 +20,9 @@
 #include "app/state/open_document.hpp"
 #include "app/state/rebuild_requests.hpp"
 #include "app/state/settings.hpp"
+#include "app/state/stamp.hpp"
+#include "app/web/update_state.hpp"
+#include "control/control_server.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "expr/parameters.hpp"
@@ -39,6 +43,36 @@ RealisticQuality quality_from_text(const std::optional<std::string>& text) {
   if (text == "medium") return RealisticQuality::Medium;
   if (text == "high") return RealisticQuality::High;
   return RealisticQuality::Auto;
+}
+
+std::uint64_t seconds_now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+// The document the program was started with: a regular file, not a folder or a link; anything else
+// is passed over without a word.
+void open_command_line_document(AppState& app, const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return;
+  const std::filesystem::path path(arguments.front());
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) return;
+  open_document_path(app, path);
+}
+
+void start_services(AppState& app, const persist::Preferences& preferences, std::optional<std::uint64_t> now) {
+  if (preferences.control.value_or(true)) {
+    control::UiWaker wake = [ui = app.ui] {
+      if (ui) ui->request_repaint(std::chrono::milliseconds(0));
+      else jobs::request_repaint();
+    };
+    // A server that cannot start is not reported at start-up: the settings menu shows it off.
+    if (auto started = control::start_control_server(std::move(wake), {preferences.mcp_http_open.value_or(false)}))
+      app.control_server = std::move(*started);
+  }
+  if (persist::update_check_due(preferences, now.value_or(seconds_now()))) start_update_check(app, false);
 }
 
 }  // namespace
@@ -97,6 +131,13 @@ AppState init_app_state(const doc::Settings& settings, doc::Document document, A
 
 AppState build_app_state(const persist::Preferences& preferences, AppOptions options) {
   const bool keep_session = options.window || options.session;
+  const bool services = options.window || options.services;
+  const std::vector<std::string> arguments = std::move(options.arguments);
+  const std::optional<std::uint64_t> now = options.now;
+  // Before any document is read: the restored and the command-line ones obey the same limits.
+  persist::apply_document_size_limit(preferences);
+  kernel_occt::set_model_file_size_limit(
+      std::max(kernel_occt::kDefaultModelFileSizeLimit, preferences.model_file_size_limit.value_or(0)));
   const doc::Settings settings = doc::settings_at_startup(
       preferences.appearance.is_null() ? std::nullopt : std::optional<record::Json>(preferences.appearance));
   AppState app = init_app_state(settings, doc::new_document(), std::move(options));
@@ -105,7 +146,9 @@ AppState build_app_state(const persist::Preferences& preferences, AppOptions opt
   if (const auto config = persist::config_dir()) {
     (void)open_operation_log(*config / "logs");
     log_operation("Application", fmt::format("Vextrel {} - {}", kVersion, i18n::ui("demarrage", "start")));
+    if (keep_session) *app.session = restore_session(app, *config);
   }
+  open_command_line_document(app, arguments);
   app.stored_settings = app.settings;
   app.orthographic = preferences.orthographic;
   app.viewport.camera.orthographic = app.orthographic;
@@ -118,12 +161,15 @@ AppState build_app_state(const persist::Preferences& preferences, AppOptions opt
   *app.spacemouse_axes = preferences.spacemouse;
   if (preferences.materials_dir) start_material_library_load(app, *preferences.materials_dir);
   if (preferences.tablet == true) apply_touch_layouts(app, true);
-  if (keep_session)
-    if (const auto config = persist::config_dir()) *app.session = restore_session(app, *config);
-  persist::apply_document_size_limit(preferences);
-  kernel_occt::set_model_file_size_limit(
-      std::max(kernel_occt::kDefaultModelFileSizeLimit, preferences.model_file_size_limit.value_or(0)));
+  if (services) start_services(app, preferences, now);
   return app;
+}
+
+std::size_t drain_control_calls(AppState& app) {
+  if (!app.control_server) return 0;
+  return app.control_server->drain(state_stamp(app), [&app](std::string_view tool, const record::Json& args) {
+    return tools::control_dispatch(app, tool, args);
+  });
 }
 
 }  // namespace vx::app

@@ -48,6 +48,9 @@ struct TextureLibrary;
 namespace vx::raytrace {
 struct ViewportEnvironment;
 }
+namespace vx::control {
+class ControlServer;
+}
 namespace vx::persist {
 struct Preferences;
 struct SpaceMouseAxes;
@@ -67,6 +70,7 @@ struct OpenDocument;
 struct DocumentJob;
 struct DocumentFiles;
 struct SessionStore;
+struct UpdateState;
 
 using control::kVersion;
 
@@ -223,6 +227,8 @@ struct AppState {
 
   // ---- services
   StatusLine status;
+  std::unique_ptr<control::ControlServer> control_server;  // none while no server runs
+  Box<UpdateState> update;                                 // the update check, its offer and download
 };
 
 // The process-wide document keys: each new document takes the next; a restored one raises the counter
@@ -240,6 +246,13 @@ struct AppOptions {
   std::shared_ptr<UiWaker> ui;
   // Restores the last session and keeps recovery copies (always with a window).
   bool session = false;
+  // Starts the control server and the automatic update check, as the preferences allow (always with a
+  // window).
+  bool services = false;
+  // The program's arguments after its own path: the first one, when it names a regular file, is opened.
+  std::vector<std::string> arguments{};
+  // Seconds since 1970 for the update check's once-a-day rule; none: the system clock.
+  std::optional<std::uint64_t> now{};
 };
 
 // A complete state with `document` active and evaluated (waits for its first rebuild).
@@ -248,8 +261,13 @@ AppState init_app_state(const doc::Settings& settings, doc::Document document, A
 // The state the program starts from, without what only a window has (fonts, themes, graphics): settings
 // from the stored appearance, a new document, the operation log file when there is a configuration
 // folder, and the stored preferences applied. Writes preferences only when built with a window. With a
-// window or when asked, the documents of the last session come back and the session writer starts.
+// window or when asked, the documents of the last session come back and the session writer starts, the
+// control server starts and the update check runs when it is due. The document named by the first
+// argument opens in the background, as any open does.
 AppState build_app_state(const persist::Preferences& preferences, AppOptions options = {});
+
+// Runs the control calls waiting for the UI thread, as the window does before each frame; the number run.
+std::size_t drain_control_calls(AppState& app);
 
 // The index of the active part: the document's own.
 std::size_t active_part(const AppState& app);

@@ -8,15 +8,13 @@ namespace {
 
 DocumentJob* working_job(AppState& app) {
   auto& slot = *app.file_task;
-  if (!slot || !std::holds_alternative<jobs::Receiver<DocumentJobMessage>>(slot->state)) return nullptr;
-  return &*slot;
+  return slot ? &*slot : nullptr;
 }
 
 }  // namespace
 
 bool exchange_job_running(const AppState& app) {
-  const auto& slot = *app.file_task;
-  return slot && std::holds_alternative<jobs::Receiver<DocumentJobMessage>>(slot->state);
+  return app.file_task->has_value();
 }
 
 std::optional<ExchangeCard> exchange_card(AppState& app, double now) {

@@ -1,7 +1,7 @@
 #pragma once
 // The card of the running open, import or export job, read from the application's one document job
 // slot (`file_task`): its title, the phase and fraction of its progress slot, and the time since the
-// first frame that showed it.
+// first frame that showed it. The card stays while the job's final step waits for its rebuild.
 #include <optional>
 #include <string>
 
@@ -18,7 +18,8 @@ struct ExchangeCard {
   double elapsed = 0.0;  // seconds
 };
 
-// A document job is at work: its thread has not handed its message over yet.
+// A document job holds the slot: its thread is at work, or its final step waits for the rebuild it
+// asked for (whose routine "Part rebuilt" line would only precede the job's own final message).
 bool exchange_job_running(const AppState& app);
 
 // The card of this frame at clock time `now`; the first frame the job is seen starts its clock. None

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "app/documents/document_job.hpp"
+#include "app/documents/file_actions.hpp"
+#include "app/tests/document_files.hpp"
 #include "app/rebuild.hpp"
 #include "app/state/edits.hpp"
 #include "app/state/rebuild_requests.hpp"
@@ -16,6 +18,8 @@
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
+#include "persist/config.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::app {
 namespace {
@@ -107,6 +111,39 @@ TEST(ExchangeJob, WhileOneRunsTheRebuildSaysNothingRoutineAndALanguageSwitchWait
   wait_for_rebuild(app);
   EXPECT_EQ(status_text(app), "Part rebuilt (2 feature(s) recomputed)");
   ASSERT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(ExchangeJob, AnOpenKeepsItsCardWhileItsRebuildRunsAndEndsOnItsOwnMessage) {
+  i18n::LanguageScope english(true);
+  vx::testing::TempFolder files;
+  const std::filesystem::path file = files.path() / "bracket.vxtl";
+  doc::Document d = doc::new_document();
+  d.parts[0] = plate();
+  write_document(file, d);
+  AppState app = plate_state();
+  open_document_path(app, file);
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (app.file_task->has_value() &&
+         std::holds_alternative<jobs::Receiver<DocumentJobMessage>>((*app.file_task)->state) &&
+         std::chrono::steady_clock::now() < until) {
+    poll_document_job(app);
+    std::this_thread::sleep_for(1ms);
+  }
+  // The document is in; its final step waits for the rebuild it asked for.
+  ASSERT_TRUE(app.file_task->has_value());
+  ASSERT_TRUE(app.part_state->running());
+  EXPECT_TRUE(exchange_job_running(app));
+  auto card = exchange_card(app, 1.0);
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->name, "Opening bracket.vxtl");
+  set_status(app.status, "Opening", StatusKind::Info);
+  wait_for_rebuild(app);
+  EXPECT_EQ(status_text(app), "Opening");  // no routine rebuild line before the job's own
+  EXPECT_TRUE(exchange_job_running(app));
+  poll_document_job(app);
+  EXPECT_FALSE(exchange_job_running(app));
+  EXPECT_FALSE(exchange_card(app, 2.0));
+  EXPECT_EQ(status_text(app), "Opened : bracket.vxtl");
 }
 
 }  // namespace
