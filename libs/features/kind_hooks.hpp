@@ -1,7 +1,6 @@
 #pragma once
 // The constructions that the evaluation driver and the per-feature dispatch hand to the modules of their
-// kinds. Each is declared here once; a kind not built yet answers "unsupported feature" from
-// kind_hooks_pending.cpp, and the issue that builds it moves its definition into its own file.
+// kinds. Each is declared here once and defined in the file of its kind.
 #include <optional>
 #include <string>
 #include <vector>

@@ -12,6 +12,8 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Message_ProgressRange.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -59,6 +61,33 @@ std::vector<TColgp_Array2OfPnt> read_patches(std::span<const double> stream) {
     patches.push_back(std::move(points));
   }
   return patches;
+}
+
+// A grid of at most three points a side as the single-span B-spline through them at even parameters
+// (degree one less than the points a side). The kernel's interpolation raises such a grid to degree 3
+// with extra poles placed from the whole grid, so the border curves of two neighbouring patches differ
+// although their border points agree, and a closed cage would not sew shut; here a border depends on its
+// border points only.
+Handle(Geom_Surface) small_grid_surface(const TColgp_Array2OfPnt& points) {
+  TColgp_Array2OfPnt poles = points;
+  const auto middle_pole = [](const gp_Pnt& a, const gp_Pnt& m, const gp_Pnt& b) {
+    return gp_Pnt(2 * m.X() - (a.X() + b.X()) / 2, 2 * m.Y() - (a.Y() + b.Y()) / 2, 2 * m.Z() - (a.Z() + b.Z()) / 2);
+  };
+  const Standard_Integer r0 = poles.LowerRow(), c0 = poles.LowerCol();
+  if (poles.RowLength() == 3)
+    for (Standard_Integer i = r0; i <= poles.UpperRow(); ++i)
+      poles(i, c0 + 1) = middle_pole(poles(i, c0), poles(i, c0 + 1), poles(i, c0 + 2));
+  if (poles.ColLength() == 3)
+    for (Standard_Integer j = c0; j <= poles.UpperCol(); ++j)
+      poles(r0 + 1, j) = middle_pole(poles(r0, j), poles(r0 + 1, j), poles(r0 + 2, j));
+  const Standard_Integer u_degree = poles.ColLength() - 1, v_degree = poles.RowLength() - 1;
+  TColStd_Array1OfReal knots(1, 2);
+  knots(1) = 0;
+  knots(2) = 1;
+  TColStd_Array1OfInteger u_mults(1, 2), v_mults(1, 2);
+  u_mults.Init(u_degree + 1);
+  v_mults.Init(v_degree + 1);
+  return new Geom_BSplineSurface(poles, knots, knots, u_mults, v_mults, u_degree, v_degree);
 }
 
 TopoDS_Shape closed_solid(const TopoDS_Shape& shell) {
@@ -128,10 +157,16 @@ Shape vextrel_form_solid(std::span<const double> patches, double tolerance, Face
         [&](std::int32_t i) {
           const auto k = static_cast<std::size_t>(i);
           kernel_guard([&] {
-            GeomAPI_PointsToBSplineSurface interpolation;
-            interpolation.Interpolate(grids[k], Approx_IsoParametric, false);
-            if (!interpolation.IsDone()) return;
-            BRepBuilderAPI_MakeFace face(interpolation.Surface(), 1e-7);
+            Handle(Geom_Surface) surface;
+            if (grids[k].RowLength() <= 3 && grids[k].ColLength() <= 3) {
+              surface = small_grid_surface(grids[k]);
+            } else {
+              GeomAPI_PointsToBSplineSurface interpolation;
+              interpolation.Interpolate(grids[k], Approx_IsoParametric, false);
+              if (!interpolation.IsDone()) return;
+              surface = interpolation.Surface();
+            }
+            BRepBuilderAPI_MakeFace face(surface, 1e-7);
             if (!face.IsDone()) return;
             faces[k] = face.Face();
             failed[k] = 0;

@@ -8,6 +8,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,43 @@ TEST(FormSolid, OnePatchStaysAnOpenFace) {
   EXPECT_EQ(out.flag, 0);
   EXPECT_EQ(shape_of(out.shape).ShapeType(), TopAbs_FACE);
   EXPECT_EQ(out.history, (FaceHistory{2, 0}));
+}
+
+// The six faces of the cube [-1, 1]^3 as n x n grids, every point pushed out towards the sphere through
+// the corners and bent unevenly: curved patches whose shared borders hold the very same points.
+std::vector<double> bulged_cube(int n) {
+  std::vector<double> s{6};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const double side : {-1.0, 1.0}) {
+      s.insert(s.end(), {static_cast<double>(n), static_cast<double>(n)});
+      for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+          P p{};
+          p[axis] = side;
+          p[(axis + 1) % 3] = -1 + 2.0 * i / (n - 1);
+          p[(axis + 2) % 3] = -1 + 2.0 * j / (n - 1);
+          const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+          const double k = 1 + 0.5 * (std::sqrt(3.0) / r - 1);
+          s.insert(s.end(), {p[0] * k + 0.3 * p[1] * p[2], p[1] * k + 0.2 * p[0] * p[0], p[2] * k + 0.1 * p[0] * p[1]});
+        }
+      }
+    }
+  }
+  return s;
+}
+
+TEST(FormSolid, CurvedGridsOfEverySizeClose) {
+  // Three points a side cannot fix a cubic border alone: such grids must still meet their neighbours.
+  for (const int n : {2, 3, 5, 9}) {
+    SCOPED_TRACE(n);
+    const Formed out = form(bulged_cube(n));
+    ASSERT_TRUE(out.ok);
+    EXPECT_EQ(out.flag, 1);
+    ASSERT_EQ(solids_in(shape_of(out.shape)), 1);
+    const double v = volume_of(shape_of(out.shape));
+    EXPECT_GT(v, 7.0);
+    EXPECT_LT(v, 4.0 / 3.0 * 3.14159265358979323846 * std::pow(std::sqrt(3.0), 3));
+  }
 }
 
 TEST(FormSolid, InnerBodiesBecomeVoidsThenBodiesAgain) {
