@@ -159,18 +159,18 @@ doc::Feature sketch_feature(std::uint32_t id, sketch::Sketch s, double z) {
 // ---- the tapped plate
 
 // Holes at (10 + 20 i, 10 + 10 j) on the plate's top face.
-doc::Part tapped_plate() {
+doc::Part tapped_plate(int nx = 10, int ny = 10) {
   doc::Part part;
   sketch::Sketch plate = sketch::empty_sketch();
-  sketch::add_rectangle(plate, 0, 0, 200, 110);
+  sketch::add_rectangle(plate, 0, 0, 20 * nx, 10 * ny + 10);
   part.features.push_back(sketch_feature(1, std::move(plate), 0));
   doc::ExtrudeFeature e;
   e.sketch = doc::FeatureId{1};
   e.depth = 10;
   part.features.push_back(doc::Feature{doc::FeatureId{2}, "Plate", false, doc::feature_kind::Extrude{e}, std::nullopt});
   sketch::Sketch points = sketch::empty_sketch();
-  for (int i = 0; i < 10; ++i) {
-    for (int j = 0; j < 10; ++j) sketch::add_point(points, 10 + 20 * i, 10 + 10 * j);
+  for (int i = 0; i < nx; ++i) {
+    for (int j = 0; j < ny; ++j) sketch::add_point(points, 10 + 20 * i, 10 + 10 * j);
   }
   part.features.push_back(sketch_feature(3, std::move(points), 10));
   doc::HoleFeature h;
@@ -270,37 +270,40 @@ TopoDS_Shape plain_groove(const std::vector<Point2>& profile, Point3 origin, Poi
   return fuse.Shape();
 }
 
-TopoDS_Shape plain_tapped_plate() {
-  TopoDS_Shape body = BRepPrimAPI_MakeBox(200, 110, 10).Shape();
+TopoDS_Shape plain_tapped_plate(int nx = 10, int ny = 10) {
+  TopoDS_Shape body = BRepPrimAPI_MakeBox(20 * nx, 10 * ny + 10, 10).Shape();
   doc::HoleFeature h = std::get<doc::feature_kind::Hole>(tapped_plate().features[3].kind).value;
   h = doc::resolve_hole_dimensions(h);
-  const Point3 down{0, 0, -1}, up{0, 0, 1};
-  const Point3 drill_radial{0, -1, 0}, radial = features::half_plane_radial(up);
-  const double depth = 2 * std::sqrt(200.0 * 200 + 110 * 110 + 100) + 10;
+  const Point3 down{0, 0, -1}, radial = features::half_plane_radial(down);
+  const double depth = 2 * std::sqrt(400.0 * nx * nx + (10.0 * ny + 10) * (10.0 * ny + 10) + 100) + 10;
   const std::vector<Point2> drill = features::drill_profile(h, depth);
   const double p = 1, e = 6, hh = std::sqrt(3.0) / 2 * p, crest = (e - 1.25 * hh) / 2, r = h.diameter / 2;
   const double w = 0.375 * p + 0.1 * p * 0.5773502691896257, k = 0.525 * e, c = k - crest;
   const std::vector<Point2> groove{{e / 2, -p / 16}, {e / 2, p / 16}, {crest - 0.1 * p, w}, {crest - 0.1 * p, -w}};
   // As the feature does: every hole drilled first, then each bore threaded in turn.
-  for (int i = 0; i < 10; ++i) {
-    for (int j = 0; j < 10; ++j) {
-      body = plain_boolean(body, plain_turned(drill, {10.0 + 20 * i, 10.0 + 10 * j, 10}, drill_radial, down), false);
+  for (int i = 0; i < nx; ++i) {
+    for (int j = 0; j < ny; ++j) {
+      body = plain_boolean(body, plain_turned(drill, {10.0 + 20 * i, 10.0 + 10 * j, 10}, radial, down), false);
     }
   }
-  for (int i = 0; i < 10; ++i) {
-    for (int j = 0; j < 10; ++j) {
-      const Point3 base{10.0 + 20 * i, 10.0 + 10 * j, 0};
+  // Each bore threaded from the top face down, along the drilling direction, as the feature does: the
+  // ring's seam and the groove's first turn then start on the same half plane.
+  for (int i = 0; i < nx; ++i) {
+    for (int j = 0; j < ny; ++j) {
+      const Point3 base{10.0 + 20 * i, 10.0 + 10 * j, 10};
       body = plain_boolean(
-          body, plain_turned({{crest, 0}, {r + 0.05 * p, 0}, {r + 0.05 * p, 10}, {crest, 10}}, base, radial, up), true);
+          body, plain_turned({{crest, 0}, {r + 0.05 * p, 0}, {r + 0.05 * p, 10}, {crest, 10}}, base, radial, down),
+          true);
       benchmark::DoNotOptimize(plain_volume(body));
-      body = plain_boolean(body, plain_groove(groove, base - up * p, up, p, (10 + 2 * p) / p), false);
+      body = plain_boolean(body, plain_groove(groove, base - down * p, down, p, (10 + 2 * p) / p), false);
       benchmark::DoNotOptimize(plain_volume(body));
       body = plain_boolean(
-          body, plain_turned({{0, c}, {crest, c}, {k, 0}, {k + p / 2, -p / 2}, {0, -p / 2}}, base, radial, up), false);
+          body, plain_turned({{0, c}, {crest, c}, {k, 0}, {k + p / 2, -p / 2}, {0, -p / 2}}, base, radial, down),
+          false);
       body =
           plain_boolean(body,
                         plain_turned({{0, 10 + p / 2}, {k + p / 2, 10 + p / 2}, {k, 10}, {crest, 10 - c}, {0, 10 - c}},
-                                     base, radial, up),
+                                     base, radial, down),
                         false);
     }
   }
@@ -316,7 +319,11 @@ void BM_TappedPlate(benchmark::State& state) {
         return timed(
             t, [&] { return features::evaluate_part(cache, part, {}); }, ours_outcome);
       },
-      [](double& t) { return timed(t, plain_tapped_plate, plain_outcome); }, 1e-6);
+      [](double& t) {
+        return timed(
+            t, [] { return plain_tapped_plate(); }, plain_outcome);
+      },
+      1e-6);
 }
 BENCHMARK(BM_TappedPlate)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
