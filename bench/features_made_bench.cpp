@@ -3,8 +3,9 @@
 // over the iterations: `ratio` (ours / plain OCCT, target <= 1.2), `ours_s`, `direct_s`. Both sides'
 // results are compared (face count exactly, volume to 1e-6, the loft's to 2e-3) before any figure.
 //   BM_TappedPlate: a 200 x 110 x 10 plate and 100 through M6 tapped holes with modelled threads; plainly,
-//     every revolved tap drill cut, then per bore the crest ring fused, the volume, the groove lofted turn
-//     by turn between two helical bands and fused, its cut, the volume and the two entry chamfers;
+//     every revolved tap drill cut, then for all the bores at once: the crest rings fused, the volume, one
+//     groove lofted turn by turn between two helical bands, glued, moved to every bore and cut, the volume
+//     and the entry chamfers cut;
 //   BM_RailedLoft: five circles of radius 10, 10 apart, lofted with two straight rails on their outline;
 //     plainly, the patch grids interpolated and sewn, the two free loops filled, all sewn into a solid.
 #include <benchmark/benchmark.h>
@@ -40,6 +41,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_Trsf.hxx>
 
 #include <algorithm>
 #include <chrono>
@@ -199,10 +201,9 @@ TopoDS_Shape plain_turned(const std::vector<Point2>& polygon, Point3 origin, Poi
   return revol.Shape();
 }
 
-TopoDS_Shape plain_boolean(const TopoDS_Shape& body, const TopoDS_Shape& tool, bool fuse) {
-  TopTools_ListOfShape arguments, tools;
+TopoDS_Shape plain_boolean(const TopoDS_Shape& body, const TopTools_ListOfShape& tools, bool fuse) {
+  TopTools_ListOfShape arguments;
   arguments.Append(body);
-  tools.Append(tool);
   auto run = [&](BRepAlgoAPI_BooleanOperation& op) {
     op.SetArguments(arguments);
     op.SetTools(tools);
@@ -283,30 +284,34 @@ TopoDS_Shape plain_tapped_plate(int nx = 10, int ny = 10) {
   // As the feature does: every hole drilled first, then each bore threaded in turn.
   for (int i = 0; i < nx; ++i) {
     for (int j = 0; j < ny; ++j) {
-      body = plain_boolean(body, plain_turned(drill, {10.0 + 20 * i, 10.0 + 10 * j, 10}, radial, down), false);
+      TopTools_ListOfShape tool;
+      tool.Append(plain_turned(drill, {10.0 + 20 * i, 10.0 + 10 * j, 10}, radial, down));
+      body = plain_boolean(body, tool, false);
     }
   }
-  // Each bore threaded from the top face down, along the drilling direction, as the feature does: the
-  // ring's seam and the groove's first turn then start on the same half plane.
+  // The bores threaded from the top face down, along the drilling direction, as the feature does: the
+  // ring's seam and the groove's first turn then start on the same half plane. All the rings in one
+  // fuse, one groove built and moved to every bore, all the grooves in one cut, all the chamfers in
+  // another.
+  TopTools_ListOfShape rings, grooves, chamfers;
+  const TopoDS_Shape groove_tool = plain_groove(groove, Point3{10, 10, 10} - down * p, down, p, (10 + 2 * p) / p);
   for (int i = 0; i < nx; ++i) {
     for (int j = 0; j < ny; ++j) {
       const Point3 base{10.0 + 20 * i, 10.0 + 10 * j, 10};
-      body = plain_boolean(
-          body, plain_turned({{crest, 0}, {r + 0.05 * p, 0}, {r + 0.05 * p, 10}, {crest, 10}}, base, radial, down),
-          true);
-      benchmark::DoNotOptimize(plain_volume(body));
-      body = plain_boolean(body, plain_groove(groove, base - down * p, down, p, (10 + 2 * p) / p), false);
-      benchmark::DoNotOptimize(plain_volume(body));
-      body = plain_boolean(
-          body, plain_turned({{0, c}, {crest, c}, {k, 0}, {k + p / 2, -p / 2}, {0, -p / 2}}, base, radial, down),
-          false);
-      body =
-          plain_boolean(body,
-                        plain_turned({{0, 10 + p / 2}, {k + p / 2, 10 + p / 2}, {k, 10}, {crest, 10 - c}, {0, 10 - c}},
-                                     base, radial, down),
-                        false);
+      rings.Append(plain_turned({{crest, 0}, {r + 0.05 * p, 0}, {r + 0.05 * p, 10}, {crest, 10}}, base, radial, down));
+      gp_Trsf move;
+      move.SetTranslation(gp_Vec(20.0 * i, 10.0 * j, 0));
+      grooves.Append(groove_tool.Moved(move));
+      chamfers.Append(plain_turned({{0, c}, {crest, c}, {k, 0}, {k + p / 2, -p / 2}, {0, -p / 2}}, base, radial, down));
+      chamfers.Append(plain_turned({{0, 10 + p / 2}, {k + p / 2, 10 + p / 2}, {k, 10}, {crest, 10 - c}, {0, 10 - c}},
+                                   base, radial, down));
     }
   }
+  body = plain_boolean(body, rings, true);
+  benchmark::DoNotOptimize(plain_volume(body));
+  body = plain_boolean(body, grooves, false);
+  benchmark::DoNotOptimize(plain_volume(body));
+  body = plain_boolean(body, chamfers, false);
   return body;
 }
 

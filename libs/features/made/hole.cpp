@@ -79,13 +79,25 @@ Outcome<SharedBody> construct_hole(const FeatureContext& c, doc::FeatureId id, c
 
   const auto& standard = hole.standard;
   if (standard && standard->fit == doc::HoleFit::Tapped && standard->modeled) {
+    doc::ThreadFeature thread;
+    thread.pitch = standard->pitch;
+    thread.diameter = standard->diameter;
+    thread.entry_chamfer = true;
+    if (body) {
+      std::vector<ThreadSite> sites;
+      for (std::size_t k = 0; k < positions.size(); ++k) {
+        if (const auto face = drilled_wall_face(body->topology, id, k, hole.diameter)) {
+          sites.push_back({*face, fmt::format("t{}", k)});
+        }
+      }
+      if (auto all = cut_threads(id, body, sites, thread)) {
+        if (!*all) return failure(tapping_text(all->error().text));
+        return std::move(**all);
+      }
+    }
     for (std::size_t k = 0; k < positions.size() && body; ++k) {
       const auto face = drilled_wall_face(body->topology, id, k, hole.diameter);
       if (!face) continue;
-      doc::ThreadFeature thread;
-      thread.pitch = standard->pitch;
-      thread.diameter = standard->diameter;
-      thread.entry_chamfer = true;
       auto threaded = cut_thread(id, body, *face, thread, fmt::format("t{}", k));
       if (!threaded) return failure(tapping_text(threaded.error().text));
       body = std::move(*threaded);

@@ -5,8 +5,10 @@
 #include <functional>
 #include <numbers>
 
+#include "doc-model/tables/hole_sizes.hpp"
 #include "features/evaluate.hpp"
 #include "features/made/hole_geometry.hpp"
+#include "features/made/thread.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/tests/made_fixtures.hpp"
 #include "kernel-occt/measurement.hpp"
@@ -270,6 +272,64 @@ TEST(Hole, TappedHolesAreThreadedOnlyWhenModelled) {
   ASSERT_EQ(failure_of(clearance, 4), nullptr);
   EXPECT_EQ(count_prefixed(clearance.model, "F4/t0"), 0u);
   EXPECT_TRUE(cosmetic_threads(plate_with_m6(m6(doc::HoleFit::Clearance, true)), clearance).empty());
+}
+
+// Threading every bore of a drilled plate at once gives the body of threading them one after another:
+// same volume, same faces, same names. Bores whose tools could meet are left to the one-by-one cut.
+TEST(Hole, TappedBoresThreadedTogetherMatchOneAfterAnother) {
+  struct Case {
+    std::vector<Point2> centres;
+    bool together;
+  };
+  const Case cases[] = {
+      {{{8, 8}, {32, 22}}, true}, {{{15, 15}, {22, 15}}, false},  // 7 apart: the entry chamfers of the two bores meet
+  };
+  for (const Case& c : cases) {
+    sketch::Sketch s = sketch::empty_sketch();
+    for (const Point2 p : c.centres) sketch::add_point(s, p.x, p.y);
+    doc::Part part = plate_with_top_sketch(s);
+    part.features.push_back(hole_feature(4, m6(doc::HoleFit::Tapped, false)));
+    const PartEvaluation drilled = run(part);
+    ASSERT_EQ(failure_of(drilled, 4), nullptr) << failure_of(drilled, 4)->text;
+    doc::ThreadFeature thread;
+    thread.pitch = 1;
+    thread.diameter = 6;
+    thread.entry_chamfer = true;
+    const double bore = doc::resolve_hole_dimensions(m6(doc::HoleFit::Tapped, true)).diameter;
+    std::vector<ThreadSite> sites;
+    for (std::size_t k = 0; k < c.centres.size(); ++k) {
+      const auto face = drilled_wall_face(drilled.model->topology, doc::FeatureId{4}, k, bore);
+      ASSERT_TRUE(face) << k;
+      sites.push_back({*face, "t" + std::to_string(k)});
+    }
+    const auto together = cut_threads(doc::FeatureId{4}, drilled.model, sites, thread);
+    ASSERT_EQ(together.has_value(), c.together);
+    SharedBody apart = drilled.model;
+    for (std::size_t k = 0; k < c.centres.size(); ++k) {
+      const auto face = drilled_wall_face(apart->topology, doc::FeatureId{4}, k, bore);
+      ASSERT_TRUE(face) << k;
+      auto cut = cut_thread(doc::FeatureId{4}, apart, *face, thread, "t" + std::to_string(k));
+      ASSERT_TRUE(cut) << cut.error().text;
+      apart = *cut;
+    }
+    // The whole feature, drilled and modelled, takes the same way.
+    std::get<doc::feature_kind::Hole>(part.features.back().kind).value.standard->modeled = true;
+    const PartEvaluation modelled = run(part);
+    ASSERT_EQ(failure_of(modelled, 4), nullptr) << failure_of(modelled, 4)->text;
+    std::vector<std::string> expected = apart->topology.names, got = modelled.model->topology.names;
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_NEAR(volume(modelled.model), volume(apart), 1e-6 * volume(apart));
+    for (std::size_t k = 0; k < c.centres.size(); ++k) {
+      for (const char* part_name : {"c", "k", "m"}) {
+        EXPECT_GT(count_prefixed(modelled.model, "F4/t" + std::to_string(k) + part_name), 0u) << k << part_name;
+      }
+    }
+    if (!together) continue;
+    ASSERT_TRUE(*together) << together->error().text;
+    EXPECT_EQ((**together)->topology.names, modelled.model->topology.names);
+  }
 }
 
 TEST(CosmeticThreads, AHoleThatLeftNoFaceDoesNotHideTheLaterOnes) {
