@@ -14,8 +14,10 @@
 #include "app/documents/open_documents.hpp"
 #include "app/operation_log.hpp"
 #include "app/state/edits.hpp"
+#include "app/state/render_state.hpp"
 #include "app/state/selection.hpp"
 #include "app/state/status.hpp"
+#include "app/view/section_view.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/overloaded.hpp"
 #include "features/evaluate.hpp"
@@ -194,6 +196,21 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           app.commands.side_panel_requested = true;
                           // The Inspect tab shows without the clean-up of a workspace switch.
                           if (app.edit_mode == EditMode::Part) app.inspect_workspace = true;
+                          return {};
+                        },
+                        [&](const ac::Analysis& c) -> Result {
+                          toggle_surface_analysis(app, c.value);
+                          if (app.surface_analysis) {
+                            app.surface_analysis->scale = 1.0;
+                            app.commands.side_panel_requested = true;
+                          }
+                          return {};
+                        },
+                        [&](const ac::Render& c) -> Result {
+                          // The render windows and the in-view render belong to the window.
+                          if (c.value == RenderAction::Gallery) app.render->gallery_open = !app.render->gallery_open;
+                          else if (c.value == RenderAction::Scene) app.commands.side_panel_requested = true;
+                          else return unavailable(id);
                           return {};
                         },
                         [&](const ac::Plane& c) -> Result {

@@ -3,11 +3,14 @@
 
 #include <set>
 
+#include "app/commands/run_command.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/control/args.hpp"
 #include "app/control/dispatch.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/rebuild_requests.hpp"
+#include "app/state/render_state.hpp"
+#include "app/view/section_view.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "tool_test_support.hpp"
@@ -262,6 +265,30 @@ TEST(CommandTools, RunCommandReportsWhatChanged) {
   EXPECT_EQ(parameters["changed"], false);
   EXPECT_EQ(parameters["created"], Json::array());
   EXPECT_TRUE(app.commands.parameters_open);
+}
+
+// The analyses and the render gallery have their state here; the other render actions are the window's.
+TEST(CommandTools, AnalysisAndRenderCommands) {
+  auto app = fresh_state();
+  app.render_workspace = true;
+  const std::string answer = call(app, "run_command", R"x({"command": "Analysis(Curvature)"})x");
+  EXPECT_EQ(json(answer), json(R"x({"command": "Analysis(Curvature)", "changed": false, "created": [],
+                                     "dialog": null, "mode": "part"})x"));
+  ASSERT_TRUE(app.surface_analysis);
+  EXPECT_EQ(app.surface_analysis->kind, app::AnalysisKind::Curvature);
+  EXPECT_TRUE(app.commands.side_panel_requested);
+  app.surface_analysis->scale = 3.0;
+  ok(app, "run_command", R"x({"command": "analysis(draft)"})x");
+  EXPECT_EQ(app.surface_analysis->kind, app::AnalysisKind::Draft);
+  EXPECT_EQ(app.surface_analysis->scale, 1.0);
+  ok(app, "run_command", R"x({"command": "Analysis(Draft)"})x");
+  EXPECT_FALSE(app.surface_analysis);
+
+  EXPECT_TRUE(app::run_app_command(app, ac::Render{app::RenderAction::Gallery}));
+  EXPECT_TRUE(app.render->gallery_open);
+  const auto live = app::run_app_command(app, ac::Render{app::RenderAction::Live});
+  ASSERT_FALSE(live);
+  EXPECT_EQ(live.error().text.fr, "commande non disponible : Render(Live)");
 }
 
 }  // namespace
