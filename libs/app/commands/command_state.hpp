@@ -18,6 +18,8 @@ struct CommandState {
   bool side_panel_requested = false;
   bool measure_section_requested = false;  // opened once by the window, which clears it
   std::optional<doc::BasePlane> sketch_plane;
+  // The construction point that clicks in the view place, while its editor is open.
+  std::optional<doc::FeatureId> point_placement;
   bool operator==(const CommandState&) const = default;
 };
 

@@ -9,6 +9,8 @@
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_state.hpp"
 #include "app/assembly/in_place.hpp"
+#include "app/commands/construction.hpp"
+#include "app/commands/creation.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/open_documents.hpp"
@@ -176,6 +178,18 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           d.faces = picked_face_refs(app);
                           if (add_feature(app, doc::feature_kind::DeleteFace{std::move(d)}))
                             app.viewport.selection.picks.clear();
+                          return {};
+                        },
+                        [&](const ac::Solid& c) -> Result {
+                          create_from_selection(app, c.value);
+                          return {};
+                        },
+                        [&](const ac::Surface& c) -> Result {
+                          start_surface_feature(app, c.value);
+                          return {};
+                        },
+                        [&](const ac::Construct& c) -> Result {
+                          create_construction(app, c.value);
                           return {};
                         },
                         [&](const ac::Export&) { return export_command(app, id); },

@@ -68,6 +68,7 @@ ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, Grap
     case T::GetHistory: return get_history_tool(app, args);
     case T::MoveFeature: return move_feature_tool(app, args);
     case T::SetRollback: return set_rollback_tool(app, args);
+    case T::FeatureTypes: return feature_types_tool(args);
     case T::SetPreferences: return set_preferences_tool(app, args);
     case T::ListDocuments: return list_documents_tool(app);
     case T::CreateSketch3d: return create_sketch3d_tool(app, args);

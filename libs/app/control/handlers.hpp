@@ -23,6 +23,8 @@ ToolResult remove_feature_tool(app::AppState& app, const Json& args);
 ToolResult get_history_tool(app::AppState& app, const Json& args);
 ToolResult move_feature_tool(app::AppState& app, const Json& args);
 ToolResult set_rollback_tool(app::AppState& app, const Json& args);
+// The feature kind catalogue, built once per process in a scratch state of its own.
+ToolResult feature_types_tool(const Json& args);
 
 // Parameters and bindings.
 ToolResult set_parameter_tool(app::AppState& app, const Json& args);

@@ -71,8 +71,7 @@ TEST(RunAppCommand, CommandsOfWorkspacesStillToComeAnswerNotAvailable) {
   for (const AppCommand& c :
        {AppCommand(ac::NewSketch{doc::BasePlane::XZ}), AppCommand(ac::SketchTool{}),
         AppCommand(ac::Simulation{simulation_command::Solve{}}), AppCommand(ac::Drawing{drawing_command::AddSheet{}}),
-        AppCommand(ac::Form{}), AppCommand(ac::Render{RenderAction::Live}), AppCommand(ac::Tool3{}),
-        AppCommand(ac::Solid{})}) {
+        AppCommand(ac::Form{}), AppCommand(ac::Render{RenderAction::Live}), AppCommand(ac::Tool3{})}) {
     const auto r = run_app_command(app, c);
     ASSERT_FALSE(r) << command_id(c);
     EXPECT_EQ(r.error().text.en, "command not available: " + command_id(c));

@@ -427,7 +427,7 @@ TEST(WorkspaceTools, BuiltInAppearances) {
 TEST(WorkspaceTools, WaitingWorkspacesAnswerNotAvailable) {
   auto app = fresh_state();
   for (const char* tool :
-       {"feature_types",        "new_drawing",           "drawing_info",           "get_drawing",
+       {"new_drawing",           "drawing_info",           "get_drawing",
         "update_drawing",       "export_drawing",        "remove_drawing",         "add_drawing_view",
         "remove_drawing_view",  "add_drawing_dimension", "add_drawing_annotation", "drawing_command",
         "export_parts_csv",     "simulation_info",       "simulation_set",         "simulation_add",

@@ -1,0 +1,97 @@
+#include "app/commands/creation.hpp"
+
+#include <algorithm>
+
+#include "app/state/edits.hpp"
+#include "app/state/status.hpp"
+#include "app/state/surface_from_selection.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+const doc::Part* active_part_record(const AppState& app) {
+  const std::size_t i = active_part(app);
+  return i < app.document->parts.size() ? &app.document->parts[i] : nullptr;
+}
+
+std::uint32_t highest_id(const doc::Part& part) {
+  std::uint32_t id = 0;
+  for (const doc::Feature& f : part.features) id = std::max(id, f.id.value);
+  return id;
+}
+
+void clear_view_selection(AppState& app) {
+  app.viewport.selection.picks.clear();
+  app.saved_selection.clear();
+}
+
+std::string_view surface_requirement(doc::SurfaceTool tool) {
+  using T = doc::SurfaceTool;
+  switch (tool) {
+    case T::Trim:
+    case T::Stitch: return i18n::ui("Il faut d'abord une surface", "A surface body is required first");
+    case T::Split:
+      return i18n::ui("Il faut une surface ; choisir les corps surfaciques et un plan (ou une face plane)",
+                      "A surface body is required; pick surface bodies and a plane (or a planar face)");
+    case T::Mirror:
+      return i18n::ui(
+          "Il faut une surface ; choisir les corps surfaciques a copier (tous sinon) et le plan de symetrie",
+          "A surface body is required; pick the surface bodies to copy (all otherwise) and the mirror plane");
+    case T::Remove:
+      return i18n::ui("Choisir des surfaces ou des corps surfaciques (vue ou navigateur)",
+                      "Pick surfaces or surface bodies (view or browser)");
+    case T::ExtendEdge:
+      return i18n::ui(
+          "Choisir des aretes de bord d'une surface (avant ou apres le clic) : la surface est prolongee "
+          "en tangence, la fleche regle la longueur",
+          "Pick boundary edges of a surface (before or after the click): the surface is extended "
+          "tangentially, the arrow sets the length");
+    default: return {};
+  }
+}
+
+}  // namespace
+
+std::optional<doc::FeatureId> insert_feature_with_dialog(AppState& app, doc::FeatureKind kind,
+                                                         std::optional<doc::BodyId> body) {
+  const doc::Part* part = active_part_record(app);
+  if (!part) return std::nullopt;
+  const std::size_t before = app.journal->done.size();
+  std::string name = doc::unique_feature_name(*part, doc::default_feature_name(kind));
+  if (!insert_feature(app, doc::Feature{{}, std::move(name), false, std::move(kind), body})) return std::nullopt;
+  // The insertion gives the new feature an id above every other.
+  const doc::FeatureId id{highest_id(*active_part_record(app))};
+  app.selected_feature = id;
+  app.body_selected = false;
+  app.edited_feature = id;
+  app.edited_feature_is_new = true;
+  app.edited_feature_journal = before;
+  return id;
+}
+
+void create_from_selection(AppState& app, CreationKind kind) {
+  auto record = feature_from_selection(app, kind);
+  if (!record) {
+    set_status(app.status, creation_hint(kind), StatusKind::Warn);
+    return;
+  }
+  if (insert_feature_with_dialog(app, std::move(*record))) clear_view_selection(app);
+}
+
+void start_surface_feature(AppState& app, doc::SurfaceTool tool) {
+  auto op = surface_from_selection(app, tool);
+  if (!op) {
+    set_status(app.status, surface_requirement(tool), StatusKind::Warn);
+    return;
+  }
+  std::optional<doc::BodyId> body;
+  if (const auto* s = std::get_if<doc::feature_kind::Surface>(&*op);
+      s && std::holds_alternative<doc::surface_op::Unstitch>(s->value))
+    body = selected_face_body(app);
+  if (insert_feature_with_dialog(app, std::move(*op), body)) clear_view_selection(app);
+}
+
+}  // namespace vx::app
