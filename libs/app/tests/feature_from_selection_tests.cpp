@@ -246,6 +246,18 @@ TEST(CreateFromSelection, InsertsOpensTheDialogAndEmptiesTheSelection) {
   EXPECT_EQ(app.document->parts[0].features.size(), 1u);
 }
 
+TEST(CreateFromSelection, ThroughTheRunCommandTool) {
+  auto app = box_state(R"({"shape": "box", "width": 5, "depth": 4, "height": 2})");
+  Json loft = ok(app, "run_command", R"x({"command": "Solid(loft)"})x");
+  ASSERT_EQ(loft["created"].size(), 1u) << loft;
+  EXPECT_EQ(loft["created"][0]["type"], "Loft");
+  EXPECT_EQ(loft["dialog"]["id"], 2u);
+  Json plane = ok(app, "run_command", R"x({"command": "Construct(OffsetPlane)"})x");
+  EXPECT_EQ(plane["created"][0]["id"], 3u) << plane;
+  EXPECT_EQ(std::get<fk::Construction>(app.document->parts[0].features.back().kind).value,
+            doc::Construction(c::OffsetPlane{doc::plane_ref::Datum{}, 10.0}));
+}
+
 TEST(CreateFromSelection, AnUnfitSelectionShowsTheHintAndAddsNothing) {
   auto app = fresh_state();
   English en(true);
