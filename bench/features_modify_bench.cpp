@@ -9,7 +9,7 @@
 //   each group's edges again by their mid points and fillets them with BRepFilletAPI_MakeFillet.
 //   pattern: a 10 x 10 x 10 block with a bore of radius 3, copied 10 x 10: 99 copies 15 apart (a
 //   compound) or 10 apart (fused one by one). Bare OCCT copies with BRepBuilderAPI_Transform and fuses
-//   with BRepAlgoAPI_Fuse.
+//   with BRepAlgoAPI_Fuse in its parallel mode, the mode the feature's boolean runs in.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <BRepAdaptor_Curve.hxx>
@@ -22,6 +22,7 @@
 #include <BRep_Builder.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
@@ -84,7 +85,7 @@ features::SharedBody body_of(const TopoDS_Shape& shape) {
   auto topology = kernel_occt::read_shape_topology(handle);
   if (!topology) throw std::runtime_error("topology");
   std::vector<std::string> names;
-  for (std::size_t i = 0; i < topology->faces.size(); ++i) names.push_back("f" + std::to_string(i));
+  for (std::size_t i = 0; i < topology->faces.size(); ++i) names.push_back(fmt::format("f{}", i));
   auto body = features::body_with_names(std::move(handle), std::move(names));
   if (!body) throw std::runtime_error("names");
   return features::share(std::move(*body));
@@ -163,12 +164,14 @@ void BM_FilletGroupsRatio(benchmark::State& state) {
     for (int g = 0; g < 3; ++g) {
       TopTools_IndexedMapOfShape edges;
       TopExp::MapShapes(current, TopAbs_EDGE, edges);
+      std::vector<gp_Pnt> edge_middles;
+      edge_middles.reserve(static_cast<std::size_t>(edges.Extent()));
+      for (int i = 1; i <= edges.Extent(); ++i) edge_middles.push_back(edge_middle(TopoDS::Edge(edges(i))));
       BRepFilletAPI_MakeFillet fillet(current);
       for (const gp_Pnt& m : middles[static_cast<std::size_t>(g)]) {
-        for (int i = 1; i <= edges.Extent(); ++i) {
-          const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
-          if (edge_middle(edge).Distance(m) < 1e-6) {
-            fillet.Add(radii[g], edge);
+        for (std::size_t i = 0; i < edge_middles.size(); ++i) {
+          if (edge_middles[i].Distance(m) < 1e-6) {
+            fillet.Add(radii[g], TopoDS::Edge(edges(static_cast<int>(i) + 1)));
             break;
           }
         }
@@ -252,8 +255,18 @@ void BM_LinearPatternRatio(benchmark::State& state) {
       for (const gp_Trsf& t : placements) builder.Add(all, BRepBuilderAPI_Transform(block, t, true).Shape());
       result = all;
     } else {
-      for (const gp_Trsf& t : placements)
-        result = BRepAlgoAPI_Fuse(result, BRepBuilderAPI_Transform(block, t, true).Shape()).Shape();
+      for (const gp_Trsf& t : placements) {
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(result);
+        tools.Append(BRepBuilderAPI_Transform(block, t, true).Shape());
+        BRepAlgoAPI_Fuse fuse;
+        fuse.SetArguments(arguments);
+        fuse.SetTools(tools);
+        fuse.SetRunParallel(true);  // as the feature's boolean runs
+        fuse.Build();
+        if (!fuse.IsDone()) throw std::runtime_error("bare fuse");
+        result = fuse.Shape();
+      }
     }
     bare_faces = static_cast<std::size_t>(face_count(result));
   };
@@ -262,13 +275,13 @@ void BM_LinearPatternRatio(benchmark::State& state) {
   state.counters["result_faces"] = static_cast<double>(ours_faces);
 }
 
-BENCHMARK(BM_FilletGroupsRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FilletGroupsRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_LinearPatternRatio)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("touching")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace

@@ -85,8 +85,17 @@ bool new_faces_valid(const TopoDS_Shape& old_shape, const TopoDS_Shape& new_shap
   return !any || analyser_valid(fresh);
 }
 
+bool InputValidity::valid() noexcept {
+  if (!verdict_) {
+    bool verdict = true;
+    raised_ = !kernel_guard([&] { verdict = cached_shape_valid(shape_); });
+    verdict_ = raised_ || verdict;
+  }
+  return *verdict_;
+}
+
 bool try_edge_blend(BlendState& state, const std::vector<std::int32_t>& positions, std::int32_t type,
-                    double a, double b, bool check_validity) noexcept {
+                    double a, double b, InputValidity& input) noexcept {
   bool blended = false;
   const bool no_failure = kernel_guard([&] {
     const auto builder = make_blend_builder(state.shape, type);
@@ -107,7 +116,7 @@ bool try_edge_blend(BlendState& state, const std::vector<std::int32_t>& position
     builder->Build();
     if (!builder->IsDone() || builder->Shape().IsNull()) return;
     const TopoDS_Shape result = builder->Shape();
-    if (check_validity && !new_faces_valid(state.shape, result)) return;
+    if (!new_faces_valid(state.shape, result) && input.valid()) return;
     GeneratedFaces generated;
     for (const std::int32_t p : positions) {
       for (const TopoDS_Edge& image : state.images[static_cast<std::size_t>(p)]) {
@@ -213,13 +222,14 @@ bool blend_unguarded(const TopoDS_Shape& shape, std::span<const std::int32_t> po
     return true;
   }
 
-  const bool check = cached_shape_valid(shape);
+  InputValidity check(shape);
   auto succeed = [&] {
     write_blend_history(state, history);
     result = state.shape;
     return true;
   };
   if (try_edge_blend(state, all, type, a, b, check)) return succeed();
+  if (check.raised()) return false;
 
   state = BlendState(shape, edges);
   // A merge the kernel refuses, by result or by exception, only skips this rung of the ladder.
@@ -228,6 +238,7 @@ bool blend_unguarded(const TopoDS_Shape& shape, std::span<const std::int32_t> po
   if (merged) {
     const BlendState saved = state;
     if (try_edge_blend(state, all, type, a, b, check)) return succeed();
+    if (check.raised()) return false;
     state = saved;
   } else {
     state = BlendState(shape, edges);
@@ -236,14 +247,17 @@ bool blend_unguarded(const TopoDS_Shape& shape, std::span<const std::int32_t> po
   {
     const BlendState saved = state;
     if (try_edge_blend(state, all, type, a * kReduced, b * kReduced, check)) return succeed();
+    if (check.raised()) return false;
     state = saved;
   }
 
   for (const auto& group : group_blend_edges(state, type)) {
     const BlendState saved = state;
     if (try_edge_blend(state, group, type, a, b, check)) continue;
+    if (check.raised()) return false;
     state = saved;
     if (try_edge_blend(state, group, type, a * kReduced, b * kReduced, check)) continue;
+    if (check.raised()) return false;
     state = saved;
     failing_edge = group.front();
     return false;

@@ -33,6 +33,7 @@ SolidProbe::SolidProbe(const TopoDS_Shape& shape) : shape_(shape) {
     boxes_.push_back(v);
     all.Add(box);
   }
+  every_face_boxed_ = static_cast<int>(faces_.size()) == faces.Extent();
   intersectors_.resize(faces_.size());
   if (!all.IsVoid()) {
     double x0, y0, z0, x1, y1, z1;
@@ -54,11 +55,13 @@ int SolidProbe::classify_ray(const gp_Pnt& p, int k, bool positive, double t) {
   constexpr double far = std::numeric_limits<double>::max();
   double clean = far, ambiguous = far;
   int verdict = kRayOutside;
+  bool any_candidate = false;
   const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
   for (std::size_t f = 0; f < faces_.size(); ++f) {
     const auto& b = boxes_[f];
     if (c[k1] < b[k1] - t || c[k1] > b[k1 + 3] + t || c[k2] < b[k2] - t || c[k2] > b[k2 + 3] + t) continue;
     if (positive ? c[k] > b[k + 3] + t : c[k] < b[k] - t) continue;
+    any_candidate = true;
     if (!intersectors_[f]) intersectors_[f] = std::make_unique<IntCurvesFace_Intersector>(faces_[f], 1e-7, true, true);
     IntCurvesFace_Intersector& hit = *intersectors_[f];
     hit.Perform(ray, -10 * t, ray_length_);
@@ -77,6 +80,9 @@ int SolidProbe::classify_ray(const gp_Pnt& p, int k, bool positive, double t) {
       }
     }
   }
+  // A ray that meets no face's box cannot cross the boundary, when every face has a finite box: the point
+  // is outside. A ray that meets boxes but no face stays undetermined (a crossing may have been missed).
+  if (!any_candidate && every_face_boxed_) return kRayOutside;
   if (clean + 1e-7 >= ambiguous) return kRayUndetermined;
   return verdict;
 }

@@ -40,6 +40,7 @@ class SolidProbe {
   std::vector<std::unique_ptr<IntCurvesFace_Intersector>> intersectors_;
   std::unique_ptr<BRepClass3d_SolidClassifier> classifier_;
   double ray_length_ = 1;
+  bool every_face_boxed_ = false;
 };
 
 // True when a grid point of `sampled`'s faces (about 600 points in all) lies strictly inside `probed`.

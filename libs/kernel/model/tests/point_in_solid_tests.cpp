@@ -1,10 +1,12 @@
+#include <gtest/gtest.h>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBndLib.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeHalfSpace.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeHalfSpace.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_Pln.hxx>
-#include <gtest/gtest.h>
 
 #include "kernel/model/solid/point_in_solid_kernel.hpp"
 
@@ -20,9 +22,9 @@ TEST(PointInSolid, CubeCentreFaceAndOutside) {
     bool inside;
   };
   const Case cases[] = {
-      {{1, 1, 1}, true},       {{0.3, 1.7, 0.9}, true}, {{2, 1, 1}, false},  // on a face
-      {{1, 1, 0}, false},      {{3, 1, 1}, false},      {{-0.5, 1, 1}, false},
-      {{1, 1, 1e-5}, false},   // within the tolerance of a face
+      {{1, 1, 1}, true},     {{0.3, 1.7, 0.9}, true}, {{2, 1, 1}, false},  // on a face
+      {{1, 1, 0}, false},    {{3, 1, 1}, false},      {{-0.5, 1, 1}, false},
+      {{1, 1, 1e-5}, false},  // within the tolerance of a face
   };
   for (const Case& c : cases) {
     EXPECT_EQ(probe.is_inside(c.point, t), c.inside) << c.point.X() << " " << c.point.Y() << " " << c.point.Z();
@@ -30,7 +32,7 @@ TEST(PointInSolid, CubeCentreFaceAndOutside) {
   EXPECT_EQ(probe.classify_ray({1, 1, 1}, 0, true, t), kRayInside);
   EXPECT_EQ(probe.classify_ray({3, 1, 1}, 0, false, t), kRayOutside);
   EXPECT_EQ(probe.classify_ray({2, 1, 1}, 0, true, t), kRayOnFace);
-  EXPECT_EQ(probe.classify_ray({3, 1, 1}, 0, true, t), kRayUndetermined);  // nothing ahead
+  EXPECT_EQ(probe.classify_ray({3, 1, 1}, 0, true, t), kRayOutside);  // no face ahead
   EXPECT_THROW(probe.classify_ray({1, 1, 1}, 3, true, t), Standard_Failure);
 }
 
@@ -39,6 +41,19 @@ TEST(PointInSolid, RayThroughAnEdgeIsUndetermined) {
   SolidProbe probe(cube);
   // From (1, -1, 2) along +y the first hit is the edge y = 0, z = 2 of the top face.
   EXPECT_EQ(probe.classify_ray({1, -1, 2}, 1, true, 1e-4), kRayUndetermined);
+}
+
+TEST(PointInSolid, RayThroughAHoleMeetsBoxesButNoFaceAndIsUndetermined) {
+  const TopoDS_Shape plate =
+      BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 10, 2).Shape(),
+                      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp_Dir(0, 0, 1)), 2, 4).Shape())
+          .Shape();
+  SolidProbe probe(plate);
+  // Down the bore's axis every face box is met and no face is crossed: no verdict from this ray alone.
+  EXPECT_EQ(probe.classify_ray({5, 5, 5}, 2, false, 1e-4), kRayUndetermined);
+  EXPECT_EQ(probe.classify_ray({5, 5, 5}, 2, true, 1e-4), kRayOutside);  // no face above
+  EXPECT_FALSE(probe.is_inside({5, 5, 1}, 1e-4));
+  EXPECT_TRUE(probe.is_inside({1, 1, 1}, 1e-4));
 }
 
 TEST(PointInSolid, SolidWithoutFiniteFaceBoxFallsBackToTheClassifier) {
