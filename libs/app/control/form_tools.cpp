@@ -11,6 +11,7 @@
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "freeform/cage.hpp"
+#include "freeform/checks.hpp"
 #include "freeform/edit.hpp"
 #include "freeform/primitives.hpp"
 
@@ -38,6 +39,10 @@ Read<LoadedForm> load_form_arg(app::AppState& app, const Json& args) {
   if (!f) return Fail(feature_not_found(*id));
   const auto* form = std::get_if<doc::feature_kind::Form>(&f->kind);
   if (!form) return Fail(doc::feature_id_text(*id) + " n'est pas une forme");
+  // A cage read from a file may name vertices it does not hold; the description and the operations
+  // index with them unchecked.
+  if (auto checked = freeform::check_cage(form->value.cage); !checked)
+    return Fail(std::string(checked.error().text().ui()));
   return LoadedForm{*id, form->value};
 }
 

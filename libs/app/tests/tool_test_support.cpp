@@ -36,4 +36,20 @@ Json ok(app::AppState& app, std::string_view tool, const ToolArgs& args) {
   return r ? *r : Json();
 }
 
+void expect_errors(app::AppState& app, std::span<const ErrorRow> rows) {
+  for (const ErrorRow& row : rows)
+    for (const bool en : {false, true}) {
+      English lang(en);
+      EXPECT_EQ(call(app, row.tool, row.args), std::string("error: ") + (en && row.en ? row.en : row.fr))
+          << row.tool << " " << row.args;
+    }
+}
+
+app::AppState extruded_block_state() {
+  auto app = fresh_state();
+  ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 30}]})");
+  ok(app, "extrude", R"({"sketch": 1, "distance": 10})");
+  return app;
+}
+
 }  // namespace vx::tools

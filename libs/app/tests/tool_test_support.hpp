@@ -2,6 +2,7 @@
 // What the control-tool tests share: JSON from text, a language scope, a fresh application and the two
 // ways of calling a tool (its answer or error as text; an answer the test needs).
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,19 @@ std::string call(app::AppState& app, std::string_view tool, const ToolArgs& args
 
 // The answer of a call that must succeed (a test failure and null otherwise).
 Json ok(app::AppState& app, std::string_view tool, const ToolArgs& args);
+
+// One refused call: the tool, its arguments and its error in French and in English (none: the French
+// text in both languages).
+struct ErrorRow {
+  const char* tool;
+  const char* args;
+  const char* fr;
+  const char* en;
+};
+// Each row's call answers its error, in French and then in English.
+void expect_errors(app::AppState& app, std::span<const ErrorRow> rows);
+
+// Esquisse1 (F1): a 40 x 30 rectangle at the origin; Extrusion1 (F2): extruded by 10.
+app::AppState extruded_block_state();
 
 }  // namespace vx::tools

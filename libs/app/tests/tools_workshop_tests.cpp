@@ -13,14 +13,6 @@
 namespace vx::tools {
 namespace {
 
-// Esquisse1 (F1): a 40 x 30 rectangle; Extrusion1 (F2): extruded by 10.
-app::AppState block_state() {
-  auto app = fresh_state();
-  ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 30}]})");
-  ok(app, "extrude", R"({"sketch": 1, "distance": 10})");
-  return app;
-}
-
 // What a feature dialog on `id` records when it opens.
 void open_dialog(app::AppState& app, std::uint32_t id, bool is_new) {
   app.edited_feature = doc::FeatureId{id};
@@ -36,14 +28,8 @@ double depth_of(const app::AppState& app, std::size_t at) {
 std::string status_text(const app::AppState& app) { return app.status.current ? app.status.current->text : ""; }
 
 TEST(WorkshopTools, ArgumentAndStateErrors) {
-  auto app = block_state();
-  struct Row {
-    const char* tool;
-    const char* args;
-    const char* fr;
-    const char* en;
-  };
-  const Row rows[] = {
+  auto app = extruded_block_state();
+  const ErrorRow rows[] = {
       {"close_dialog", "{}", "aucune fenetre de fonction ouverte", "no feature dialog open"},
       {"close_workshop", R"({"keep": false})", "aucun atelier ouvert", "no workshop open"},
       {"open_workshop", "{}", "argument manquant : feature", "missing argument : feature"},
@@ -52,18 +38,13 @@ TEST(WorkshopTools, ArgumentAndStateErrors) {
       {"open_workshop", R"({"feature": 2})", "F2 : ni esquisse, ni esquisse 3D, ni forme", nullptr},
       {"open_workshop", R"({"feature": 7.0})", "identifiant de fonction invalide : 7.0", "invalid feature id : 7.0"},
   };
-  for (const Row& row : rows)
-    for (bool en : {false, true}) {
-      English lang(en);
-      EXPECT_EQ(call(app, row.tool, row.args), std::string("error: ") + (en && row.en ? row.en : row.fr))
-          << row.tool << " " << row.args;
-    }
+  expect_errors(app, rows);
   EXPECT_EQ(app.edit_mode, app::EditMode::Part);
   EXPECT_EQ(app.journal->done.size(), 2u);
 }
 
 TEST(WorkshopTools, CancellingADialogCutsTheJournalBackToItsOpening) {
-  auto app = block_state();
+  auto app = extruded_block_state();
   open_dialog(app, 2, false);
   doc::Feature edited = app.document->parts[0].features[1];
   std::get<doc::feature_kind::Extrude>(edited.kind).value.depth = 25;
@@ -92,7 +73,7 @@ TEST(WorkshopTools, CancellingADialogCutsTheJournalBackToItsOpening) {
 }
 
 TEST(WorkshopTools, ClosingADialogKeepsItsWorkButNotAnEmptyNewFeature) {
-  auto app = block_state();
+  auto app = extruded_block_state();
   // A kept edit stays and is reported.
   open_dialog(app, 2, false);
   doc::Feature edited = app.document->parts[0].features[1];
@@ -127,7 +108,7 @@ TEST(WorkshopTools, ClosingADialogKeepsItsWorkButNotAnEmptyNewFeature) {
 }
 
 TEST(WorkshopTools, OpeningASketchRollsBackAndClosingPutsTheMarkerBack) {
-  auto app = block_state();
+  auto app = extruded_block_state();
   Json opened = ok(app, "open_workshop", R"({"feature": 1})");
   EXPECT_EQ(opened["mode"], "sketch");
   EXPECT_EQ(opened["editing"], 1);
@@ -168,6 +149,25 @@ TEST(WorkshopTools, ThreeDSketchesOpenInTheirEditor) {
   EXPECT_EQ(app.edit_mode, app::EditMode::Part);
   EXPECT_FALSE(app.rollback_marker.active);
   EXPECT_EQ(call(app, "close_workshop", "{}"), "error: aucun atelier ouvert");
+}
+
+TEST(WorkshopTools, AFormOpensWithoutRollingBackAndItsKeptCageMakesTheBody) {
+  auto app = extruded_block_state();
+  ok(app, "create_form", R"({"shape": "box", "size": 8, "position": [20, 15, 5], "operation": "difference"})");
+  const double cut = ok(app, "mass_properties", "{}")["volume_mm3"].get<double>();
+  ASSERT_LT(cut, 12000.0 - 100.0);
+  EXPECT_EQ(ok(app, "open_workshop", R"({"feature": 3})")["mode"], "form");
+  EXPECT_FALSE(app.rollback_marker.active);  // the Form is edited where it stands in the history
+
+  // The working cage raised above the block: kept, the Form no longer cuts it.
+  auto& cage = std::get<doc::feature_kind::Form>((*app.edit_copy)->kind).value.cage;
+  for (doc::Vec3& v : cage.vertices) v[2] += 50;
+  Json closed = ok(app, "close_workshop", "{}");
+  EXPECT_EQ(closed["kept"], true);
+  EXPECT_FALSE(closed.contains("errors"));
+  EXPECT_NEAR(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), 12000.0, 1e-6);
+  ok(app, "undo", "{}");
+  EXPECT_NEAR(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), cut, 1e-6);
 }
 
 }  // namespace
