@@ -418,26 +418,57 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
     for (auto& meshed : mesh_changed_parts(missing)) store_part_mesh(s, std::move(meshed));
     refresh_refine_sources(s);
   }
+  // Each component with what its display cached at the last update, by its path.
+  std::vector<std::pair<std::vector<doc::ComponentId>, std::shared_ptr<const PartBodyRows>>> entries;
+  for (const SceneInstance& inst : s.instances)
+    entries.emplace_back(inst.path, inst.part < s.part_body_rows.size() ? s.part_body_rows[inst.part] : nullptr);
+  auto paired = pair_scene_components(entries, s.scene_entries);
+  std::vector<SceneEntry> kept;
   std::vector<InstanceMesh> items;
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
     const SceneInstance& inst = s.instances[i];
     if (inst.part >= s.part_meshes.size()) continue;
     const std::optional<SrgbColor> color =
         inst.part < app.document->parts.size() ? app.document->parts[inst.part].color : std::nullopt;
+    const KeyedMesh refined = refined_part_mesh(s, inst.part);
+    const SharedBodyRows& rows = paired[i].shared;
+    // The colours converted last time serve again while the rows, the colour and the mesh are the same.
+    ComponentDisplay& cached = paired[i].cached;
+    const PartMesh& display = s.part_meshes[inst.part];
+    tessellate::SharedDisplayMesh drawn = display ? display->second : nullptr;
+    if (refined && display && refined->first == display->first) drawn = refined->second;
+    const bool reuse = paired[i].previous && cached.rows == rows && cached.color == color && cached.mesh == drawn;
     // Body colours by face, when the part has any.
     std::optional<std::vector<std::optional<SrgbColor>>> face_colors;
-    if (inst.part < s.part_body_rows.size() && s.part_body_rows[inst.part] &&
-        !s.part_body_rows[inst.part]->face_colors.empty())
-      face_colors = s.part_body_rows[inst.part]->face_colors;
-    if (auto item = assembly_draw_item(inst, static_cast<std::uint32_t>(i), s.part_meshes[inst.part],
-                                       refined_part_mesh(s, inst.part), color, face_colors))
-      items.push_back(std::move(*item));
+    if (!reuse && rows && !rows->face_colors.empty()) face_colors = rows->face_colors;
+    auto item =
+        assembly_draw_item(inst, static_cast<std::uint32_t>(i), s.part_meshes[inst.part], refined, color, face_colors);
+    if (!item) continue;
+    if (reuse) item->face_colors = std::move(cached.face_colors);
+    kept.push_back(SceneEntry{inst.path, items.size(), ComponentDisplay{rows, item->mesh, color, item->face_colors}});
+    items.push_back(std::move(*item));
   }
+  // What is left in the kept list belongs to components that are gone.
+  s.scene_entries = std::move(kept);
   s.scene = merge_instance_meshes(items);
   ++s.scene_updates;
   // While a job runs the mass cache is the job's; its result brings the weighing.
   if (!s.assembly_job)
     s.mass_properties = assembly_mass_properties(app.document->parts, s.part_topologies, s.instances, s.part_mass);
+
+  // The view shows the merged mesh; the first full update frames it, later ones keep the user's camera.
+  render::Viewport& view = app.assembly_viewport;
+  if (!s.scene.positions.empty()) {
+    auto mesh = std::make_shared<const tessellate::DisplayMesh>(scene_display_mesh(s.scene));
+    if (s.view_fitted && view.mesh) {
+      render::set_scene_mesh(view, std::move(mesh));
+    } else {
+      render::set_scene_mesh_fitted(view, std::move(mesh));
+      s.view_fitted = !transforms_only;
+    }
+  } else if (!transforms_only) {
+    render::clear_scene(view);
+  }
 }
 
 std::string mate_kind_name(const doc::MateKind& kind) {

@@ -62,6 +62,15 @@ struct PartRefiner {
   tessellate::FreshSeed seed;
 };
 
+// What a component's draw item cached: the body colours converted for the mesh it was drawn with.
+struct ComponentDisplay {
+  SharedBodyRows rows;  // what the colours were made from
+  tessellate::SharedDisplayMesh mesh;
+  std::optional<std::array<float, 3>> color;
+  std::vector<LinearRgba> face_colors;
+};
+using SceneEntry = KeptSceneEntry<std::vector<doc::ComponentId>, ComponentDisplay>;
+
 struct MatePick {
   doc::MateRefData reference;
   PickKind kind = PickKind::Face;
@@ -172,6 +181,8 @@ struct AssemblyState {
   std::vector<SceneInstance> instances;
   MergedSceneMesh scene;
   std::uint64_t scene_updates = 0;
+  bool view_fitted = false;               // the camera has framed the assembly once
+  std::vector<SceneEntry> scene_entries;  // the components drawn by the last update, in draw order
   // The parts drawn by the last full update, with the naming data their meshes were made from, and
   // the view-dependent refinement of their meshes (keyed by part index).
   std::vector<std::pair<std::size_t, features::SharedBody>> drawn_sources;

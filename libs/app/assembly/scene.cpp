@@ -196,6 +196,18 @@ MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances
   return out;
 }
 
+tessellate::DisplayMesh scene_display_mesh(const MergedSceneMesh& scene) {
+  tessellate::DisplayMesh out;
+  out.positions = scene.positions;
+  out.normals = scene.normals;
+  out.triangles = scene.triangles;
+  out.triangle_faces = scene.face_ids;
+  out.edges = scene.segments;
+  out.silhouettes = scene.quads;
+  out.colors = scene.colours;
+  return out;
+}
+
 std::optional<InstanceMesh> assembly_draw_item(
     const SceneInstance& instance, std::uint32_t instance_index, const KeyedMesh& display, const KeyedMesh& refined,
     const std::optional<SrgbColor>& color, const std::optional<std::vector<std::optional<SrgbColor>>>& face_colors) {

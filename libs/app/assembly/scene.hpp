@@ -99,6 +99,44 @@ std::optional<JoinedEntry<Entry, Key, Shared>> join_shared_by_key(
   return std::nullopt;
 }
 
+// A component entry kept from the last scene update: its key, its place in that update's draw list
+// and what was cached for its display.
+template <class Key, class Cached>
+struct KeptSceneEntry {
+  Key key;
+  std::size_t index = 0;
+  Cached cached;
+};
+template <class Key, class Shared, class Cached>
+struct PairedSceneEntry {
+  std::shared_ptr<Shared> shared;
+  Key key;
+  std::optional<std::size_t> previous;  // none for a component the last update did not draw
+  Cached cached;                        // empty without a previous entry
+};
+// Each entry of the new scene, in order, with the kept entry of the same key taken out of `kept` (the
+// last kept entry moves into its place). What stays in `kept` belongs to components that are gone.
+template <class Key, class Shared, class Cached>
+std::vector<PairedSceneEntry<Key, Shared, Cached>> pair_scene_components(
+    const std::vector<std::pair<Key, std::shared_ptr<Shared>>>& entries,
+    std::vector<KeptSceneEntry<Key, Cached>>& kept) {
+  std::vector<PairedSceneEntry<Key, Shared, Cached>> out;
+  out.reserve(entries.size());
+  for (const auto& [key, shared] : entries) {
+    PairedSceneEntry<Key, Shared, Cached> paired{shared, key, std::nullopt, Cached{}};
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (!(kept[i].key == key)) continue;
+      paired.previous = kept[i].index;
+      paired.cached = std::move(kept[i].cached);
+      if (i + 1 != kept.size()) kept[i] = std::move(kept.back());
+      kept.pop_back();
+      break;
+    }
+    out.push_back(std::move(paired));
+  }
+  return out;
+}
+
 // Image coordinates (x right, y down, in pixels of the visibility image) and depth of a world point;
 // none when it does not project.
 using ImageProjection = std::function<std::optional<std::array<double, 3>>(const std::array<float, 3>&)>;
@@ -114,5 +152,8 @@ std::vector<std::uint32_t> visible_instances(const MergedSceneMesh& mesh, const 
 
 // Every output list allocated once at its final size, the instances copied on worker threads.
 MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances);
+
+// The merged mesh as the viewport and the renderers take a mesh: its face ids index the face map.
+tessellate::DisplayMesh scene_display_mesh(const MergedSceneMesh& scene);
 
 }  // namespace vx::app

@@ -231,7 +231,7 @@ TEST(AssemblyJob, AFailedJobIsReportedOnceAndLeavesNoJob) {
   ASSERT_TRUE(app.status.current);
   EXPECT_EQ(app.status.current->text, "Assembly computation failed");
   EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
-  EXPECT_FALSE(app.assembly->last_solve);  // no solve ran on a result that never came
+  EXPECT_FALSE(app.assembly->last_solve);                // no solve ran on a result that never came
   EXPECT_TRUE(app.assembly->evaluation_caches.empty());  // taken by the job, lost with it
 
   // Polling again reports nothing more; the next job, with sound parts, succeeds.
@@ -299,6 +299,18 @@ TEST(AssemblyJob, BodyRowsColourTheSceneAndRefinersGoToTheRefinement) {
   EXPECT_GT(blue, 0u);
   EXPECT_GT(red, 0u);
 
+  // The component's converted colours are kept for the next update, and a new part colour is not
+  // hidden by them.
+  ASSERT_EQ(s.scene_entries.size(), 1u);
+  EXPECT_EQ(s.scene_entries[0].key, (std::vector<doc::ComponentId>{{1}}));
+  EXPECT_EQ(s.scene_entries[0].cached.rows, s.part_body_rows[0]);
+  app.document->parts[0].color = doc::Color{0, 1, 0};
+  update_assembly_scene(app, true);
+  for (std::size_t v = 0; v < s.scene.positions.size(); ++v)
+    EXPECT_EQ(s.scene.colours[v],
+              s.scene.positions[v][0] >= 29.9f ? (LinearRgba{0, 0, 1, 1}) : (LinearRgba{0, 1, 0, 1}))
+        << v;
+
   // The part's refiner waits for a view; no worker runs before one.
   ASSERT_EQ(s.part_refiners.size(), 1u);
   EXPECT_EQ(s.part_refiners[0].part, 0u);
@@ -330,8 +342,8 @@ TEST(AssemblyJob, AStoredMeshReplacesThePartsRefiner) {
 std::array<double, 4> clip(const tessellate::RefineView& view, const std::array<double, 3>& p) {
   std::array<double, 4> out{};
   for (int r = 0; r < 4; ++r)
-    out[r] = view.view_projection[0][r] * p[0] + view.view_projection[1][r] * p[1] +
-             view.view_projection[2][r] * p[2] + view.view_projection[3][r];
+    out[r] = view.view_projection[0][r] * p[0] + view.view_projection[1][r] * p[1] + view.view_projection[2][r] * p[2] +
+             view.view_projection[3][r];
   return out;
 }
 
@@ -434,13 +446,19 @@ TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {
   d.parts[1].name = "Shaft";
   d.assemblies = {doc::Assembly{}};
   AppState app = assembly_state(d);
-  app.assembly_viewport.camera.distance = 100;
+  EXPECT_EQ(app.assembly_viewport.mesh, nullptr);  // nothing to show yet
   insert_component(app, doc::component_source::Part{0});
   const doc::Assembly& first = app.document->assemblies[0];
   ASSERT_EQ(first.components.size(), 1u);
   EXPECT_TRUE(first.components[0].grounded);
   EXPECT_EQ(doc::step_label(app.journal->done.back()), "Insert Plate");
   EXPECT_EQ(first.components[0].name, "Plate:1");
+  // The view shows the scene and framed the 40 × 30 × 10 plate once; later updates keep the camera.
+  ASSERT_NE(app.assembly_viewport.mesh, nullptr);
+  EXPECT_EQ(app.assembly_viewport.mesh->triangles, app.assembly->scene.triangles);
+  EXPECT_EQ(app.assembly_viewport.camera.target, (std::array<float, 3>{20, 15, 5}));
+  EXPECT_TRUE(app.assembly->view_fitted);
+  app.assembly_viewport.camera.distance = 100;
   insert_component(app, doc::component_source::Part{1});
   insert_component(app, doc::component_source::Part{1});
   insert_component(app, doc::component_source::Part{1});
@@ -472,11 +490,11 @@ TEST(AssemblyActions, NewComponentIdsAreNeverInUse) {
   // (ids held, counter) -> the id a new component takes.
   const std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
   const std::vector<std::tuple<std::vector<std::uint32_t>, std::uint32_t, std::uint32_t>> cases = {
-      {{}, 1, 1},              // empty
-      {{1, 2}, 3, 3},          // the counter is ahead
-      {{1, 2, 7}, 3, 8},       // a merged record left the counter behind
-      {{4}, 0, 5},             // a hand-made record without a counter
-      {{1, 3, top}, 5, 2},     // nothing above the largest id: the smallest free one
+      {{}, 1, 1},           // empty
+      {{1, 2}, 3, 3},       // the counter is ahead
+      {{1, 2, 7}, 3, 8},    // a merged record left the counter behind
+      {{4}, 0, 5},          // a hand-made record without a counter
+      {{1, 3, top}, 5, 2},  // nothing above the largest id: the smallest free one
   };
   for (const auto& [held, counter, expected] : cases) {
     doc::Assembly a;
@@ -529,6 +547,28 @@ TEST(AssemblyScene, DrawItemsTakeTheirMeshColoursAndUnitTurn) {
   EXPECT_EQ(painted->face_colors[0], painted->base);
   // One entry short of the faces the triangles use: no face colours.
   EXPECT_TRUE(assembly_draw_item(inst, 0, display, std::nullopt, red, FaceColors{red, red})->face_colors.empty());
+}
+
+TEST(AssemblyScene, ComponentEntriesTakeWhatTheLastUpdateKeptForTheirKey) {
+  using Kept = KeptSceneEntry<int, std::string>;
+  auto a = std::make_shared<const int>(1), b = std::make_shared<const int>(2);
+  std::vector<Kept> kept = {{10, 0, "ten"}, {20, 1, "twenty"}, {30, 2, "thirty"}, {40, 3, "forty"}};
+  const std::vector<std::pair<int, std::shared_ptr<const int>>> entries = {{20, a}, {50, b}, {40, a}};
+  const auto paired = pair_scene_components(entries, kept);
+  ASSERT_EQ(paired.size(), 3u);
+  EXPECT_EQ(paired[0].key, 20);
+  EXPECT_EQ(paired[0].previous, 1u);
+  EXPECT_EQ(paired[0].cached, "twenty");
+  EXPECT_EQ(paired[0].shared, a);
+  EXPECT_FALSE(paired[1].previous);  // new: nothing cached
+  EXPECT_EQ(paired[1].cached, "");
+  EXPECT_EQ(paired[2].previous, 3u);
+  EXPECT_EQ(paired[2].cached, "forty");
+  // Taking 20 moved the last entry (40) into its place; taking 40 then left the gone ones.
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].key, 10);
+  EXPECT_EQ(kept[1].key, 30);
+  EXPECT_EQ(paired[1].shared, b);
 }
 
 TEST(AssemblyScene, VisibleInstancesAreThoseThatOwnAPixel) {

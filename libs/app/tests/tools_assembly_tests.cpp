@@ -11,9 +11,13 @@
 #include "app/documents/file_actions.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/edits.hpp"
+#include "app/state/render_state.hpp"
+#include "app/view/render_collect.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/topology.hpp"
+#include "materials/picture.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/document_io.hpp"
 #include "record/record.hpp"
@@ -267,7 +271,8 @@ TEST(AssemblyTools, AMergeMovesTheCountersPastTheIdsItBrought) {
     Json& path = mates[0][side]["path"];
     if (path[0] == 2) path[0] = 7;
   }
-  auto merged = call(app, "update_assembly_json", Json{{"changes", {{"components", components}, {"mates", mates}}}}.dump());
+  auto merged =
+      call(app, "update_assembly_json", Json{{"changes", {{"components", components}, {"mates", mates}}}}.dump());
   ASSERT_TRUE(merged) << merged.error();
   const doc::Assembly& a = app.document->assemblies[0];
   EXPECT_EQ(a.next_component, 8u);
@@ -458,6 +463,84 @@ TEST(AssemblyTools, InPlaceEditingOpensThePartAndFollowsTheAssembly) {
   auto nested = call(app, "edit_in_place", R"({"assembly": "Holder", "component": [1, 2]})");
   ASSERT_TRUE(nested) << nested.error();
   EXPECT_EQ((*nested)["part"], 1);
+}
+
+// The scene face id that shows `face` of the part on instance `instance`.
+std::optional<std::size_t> scene_face(const app::AppState& app, std::size_t instance, std::size_t face) {
+  const auto& map = app.assembly->scene.face_map;
+  for (std::size_t id = 0; id < map.size(); ++id)
+    if (map[id] ==
+        std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(instance), static_cast<std::uint32_t>(face)})
+      return id;
+  return std::nullopt;
+}
+
+// The plate wears a body override and, on its top face, a face override; the shaft its own
+// appearance. A render of the shown assembly from above leaves the assembly's camera alone.
+TEST(AssemblyTools, RendersWearEachComponentsPartAppearances) {
+  i18n::LanguageScope english(true);
+  app::AppState app = tool_state();
+  app.render->device = raytrace::ComputeDevice::Processor;
+  ASSERT_TRUE(call(app, "add_component", R"({"assembly": "Top", "part": "Plate", "position": [100, 0, 0]})"));
+  const app::AssemblyState& s = *app.assembly;
+  ASSERT_TRUE(s.part_topologies[0] && s.part_body_rows[0]);
+  doc::Appearance body_look, top_look;
+  body_look.name = "Body";
+  top_look.name = "Top";
+  doc::Part& plate = app.document->parts[0];
+  const std::size_t top = *features::find_face(s.part_topologies[0]->topology, {"F2/end", {20, 15, 10}});
+  plate.appearances.push_back({doc::appearance_target::Face{{"F2/end", {20, 15, 10}}}, top_look});
+  plate.appearances.push_back({doc::appearance_target::Body{s.part_body_rows[0]->rows[0].body}, body_look});
+
+  const std::size_t ids = s.scene.face_map.size();
+  const app::AppearanceTable table = app::collect_part_appearances(app, ids + 1);
+  // Plate, its two overrides, shaft.
+  ASSERT_EQ(table.appearances.size(), 4u);
+  EXPECT_EQ(table.appearances[1].name, "Top");
+  EXPECT_EQ(table.appearances[2].name, "Body");
+  ASSERT_EQ(s.instances.size(), 3u);
+  for (std::size_t id = 0; id < ids; ++id) {
+    const auto [instance, face] = s.scene.face_map[id];
+    // The face override wins over the body's whatever their order; both plates wear them.
+    const std::int32_t expected = s.instances[instance].part == 1 ? 3 : face == top ? 1 : 2;
+    EXPECT_EQ(table.slots[id], expected) << id;
+  }
+  EXPECT_EQ(table.slots[ids], -1);  // no face of the scene
+  ASSERT_TRUE(scene_face(app, 2, top));
+  EXPECT_EQ(table.slots[*scene_face(app, 2, top)], 1);
+
+  // Without the part's evaluation its faces keep the part's own appearance.
+  {
+    app::AppState bare = tool_state();
+    ASSERT_TRUE(call(bare, "assembly_info", R"({"assembly": "Top"})"));
+    bare.document->parts[0].appearances = plate.appearances;
+    bare.assembly->part_topologies.clear();
+    const app::AppearanceTable own = app::collect_part_appearances(bare, bare.assembly->scene.face_map.size());
+    for (std::size_t id = 0; id < own.slots.size(); ++id)
+      EXPECT_EQ(own.slots[id], bare.assembly->instances[bare.assembly->scene.face_map[id].first].part == 1 ? 3 : 0);
+  }
+
+  ASSERT_TRUE(call(app, "update_render", R"({"changes": {"transparent": true}})"));
+  const render::Camera before = app.assembly_viewport.camera;
+  vx::testing::TempFolder folder;
+  const std::string path = (folder.path() / "top.png").string();
+  auto r =
+      call(app, "render_image", R"({"width": 64, "height": 48, "passes": 1, "view": "top", "path": ")" + path + "\"}");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["width"], 64);
+  EXPECT_EQ(app.assembly_viewport.camera, before);
+  EXPECT_EQ(app.edit_mode, app::EditMode::Assembly);
+  // The fitted scene covers the middle; the corners stay transparent.
+  auto picture = materials::load_picture(path, true);
+  ASSERT_TRUE(picture) << picture.error();
+  const auto alpha = [&](std::uint32_t x, std::uint32_t y) {
+    return picture->pixels[std::size_t{y} * materials::PICTURE_SIZE + x] >> 24;
+  };
+  EXPECT_EQ(alpha(0, 0), 0u);
+  std::size_t covered = 0;
+  for (std::uint32_t y = 0; y < materials::PICTURE_SIZE; y += 16)
+    for (std::uint32_t x = 0; x < materials::PICTURE_SIZE; x += 16) covered += alpha(x, y) == 255u;
+  EXPECT_GT(covered, 0u);
 }
 
 }  // namespace

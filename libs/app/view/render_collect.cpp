@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/assembly/appearances.hpp"
 #include "app/assembly/assembly_state.hpp"
 #include "app/document_jobs.hpp"
 #include "app/documents/document_job.hpp"
@@ -49,13 +50,7 @@ AppearanceTable collect_part_appearances(const AppState& app, std::size_t ids) {
   }
   table.slots.assign(ids, -1);
   if (app.edit_mode == EditMode::Assembly) {
-    const AssemblyState& assembly = *app.assembly;
-    const auto& faces = assembly.scene.face_map;
-    for (std::size_t id = 0; id < ids && id < faces.size(); ++id) {
-      const std::size_t instance = faces[id].first;
-      if (instance < assembly.instances.size() && assembly.instances[instance].part < parts.size())
-        table.slots[id] = static_cast<std::int32_t>(base[assembly.instances[instance].part]);
-    }
+    assembly_appearance_slots(*app.assembly, parts, base, table.slots);
     return table;
   }
   const std::size_t active = active_part(app);

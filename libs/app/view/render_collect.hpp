@@ -22,7 +22,8 @@ struct AppearanceTable {
 // `ids`. In the part workspace the ids are the active part's faces: its own appearance, then its body
 // overrides over their bodies' faces, then its face overrides (later overrides over earlier ones), and
 // the faces left in the part's appearance take their body colour in a copy of it made once per colour. In
-// the assembly they are the merged scene's faces, each wearing the appearance of its component's part.
+// the assembly they are the merged scene's faces, each wearing its component part's appearance or the
+// part's override that covers it.
 AppearanceTable collect_part_appearances(const AppState& app, std::size_t ids);
 
 // The shown view's scene: its triangles with their appearances and the
