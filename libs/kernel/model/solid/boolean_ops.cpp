@@ -131,8 +131,9 @@ bool boolean_result_plausible(BooleanCheck& check, std::int32_t operation, const
   }
   // The volumes say the operands did not overlap: check that claim once per call.
   if (check.overlap < 0) {
-    check.overlap = sample_faces_inside(check.first, check.second, check.box_b, t) ||
-                            sample_faces_inside(check.second, check.first, check.box_a, t)
+    const FaceBoxes first = face_boxes(check.first), second = face_boxes(check.second);
+    check.overlap = sample_faces_inside(first, check.second, second, check.box_b, t) ||
+                            sample_faces_inside(second, check.first, first, check.box_a, t)
                         ? 1
                         : 0;
   }

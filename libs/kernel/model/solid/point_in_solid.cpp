@@ -19,21 +19,33 @@
 
 namespace vx::kernel::model {
 
-SolidProbe::SolidProbe(const TopoDS_Shape& shape) : shape_(shape) {
+FaceBoxes face_boxes(const TopoDS_Shape& shape) {
   TopTools_IndexedMapOfShape faces;
   TopExp::MapShapes(shape, TopAbs_FACE, faces);
-  Bnd_Box all;
+  FaceBoxes out;
+  out.faces.reserve(static_cast<std::size_t>(faces.Extent()));
+  out.boxes.resize(static_cast<std::size_t>(faces.Extent()));
   for (int i = 1; i <= faces.Extent(); ++i) {
-    Bnd_Box box;
-    BRepBndLib::Add(faces(i), box, true);
+    out.faces.push_back(TopoDS::Face(faces(i)));
+    BRepBndLib::Add(faces(i), out.boxes[static_cast<std::size_t>(i - 1)], true);
+  }
+  return out;
+}
+
+SolidProbe::SolidProbe(const TopoDS_Shape& shape) : SolidProbe(shape, face_boxes(shape)) {}
+
+SolidProbe::SolidProbe(const TopoDS_Shape& shape, const FaceBoxes& faces) : shape_(shape) {
+  Bnd_Box all;
+  for (std::size_t i = 0; i < faces.faces.size(); ++i) {
+    const Bnd_Box& box = faces.boxes[i];
     if (box.IsVoid() || box.IsOpen()) continue;
     std::array<double, 6> v{};
     box.Get(v[0], v[1], v[2], v[3], v[4], v[5]);
-    faces_.push_back(TopoDS::Face(faces(i)));
+    faces_.push_back(faces.faces[i]);
     boxes_.push_back(v);
     all.Add(box);
   }
-  every_face_boxed_ = static_cast<int>(faces_.size()) == faces.Extent();
+  every_face_boxed_ = faces_.size() == faces.faces.size();
   intersectors_.resize(faces_.size());
   if (!all.IsVoid()) {
     double x0, y0, z0, x1, y1, z1;
@@ -123,20 +135,21 @@ bool SolidProbe::is_near_face(const gp_Pnt& p, double t) {
 
 bool sample_faces_inside(const TopoDS_Shape& sampled, const TopoDS_Shape& probed, const Bnd_Box& probed_box,
                          double t) {
-  TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(sampled, TopAbs_FACE, faces);
+  return sample_faces_inside(face_boxes(sampled), probed, face_boxes(probed), probed_box, t);
+}
+
+bool sample_faces_inside(const FaceBoxes& sampled, const TopoDS_Shape& probed, const FaceBoxes& probed_faces,
+                         const Bnd_Box& probed_box, double t) {
   std::vector<TopoDS_Face> kept;
-  for (int i = 1; i <= faces.Extent(); ++i) {
-    Bnd_Box box;
-    BRepBndLib::Add(faces(i), box, true);
-    if (!box.IsOut(probed_box)) kept.push_back(TopoDS::Face(faces(i)));
+  for (std::size_t i = 0; i < sampled.faces.size(); ++i) {
+    if (!sampled.boxes[i].IsOut(probed_box)) kept.push_back(sampled.faces[i]);
   }
   if (kept.empty()) return false;
   const long m = static_cast<long>(kept.size());
   const long n = std::clamp(static_cast<long>(std::sqrt(600.0 / static_cast<double>(m))), 2L, 7L);
   const long stride = std::max(1L, m * n * n / 600);
 
-  SolidProbe probe(probed);
+  SolidProbe probe(probed, probed_faces);
   for (long f = 0; f < m; f += stride) {
     const TopoDS_Face& face = kept[static_cast<std::size_t>(f)];
     double u0, u1, v0, v1;

@@ -20,11 +20,21 @@ inline constexpr int kRayOutside = 0;
 inline constexpr int kRayInside = 1;
 inline constexpr int kRayOnFace = 2;
 
+// Every face of a shape in its face map's order, with its box (void or open where the kernel gives no
+// finite one): measured once when both directions of an overlap check need them.
+struct FaceBoxes {
+  std::vector<TopoDS_Face> faces;
+  std::vector<Bnd_Box> boxes;
+};
+FaceBoxes face_boxes(const TopoDS_Shape& shape);
+
 // Probes one solid (kept alive by the caller) with axis-parallel rays; kernel helpers are made on first
 // need and reused for every later point. Used by one thread.
 class SolidProbe {
  public:
   explicit SolidProbe(const TopoDS_Shape& shape);
+  // `faces` are the shape's own, from `face_boxes`.
+  SolidProbe(const TopoDS_Shape& shape, const FaceBoxes& faces);
 
   // Axis 0, 1, 2 for x, y, z; any other axis raises the kernel's range error.
   int classify_ray(const gp_Pnt& point, int axis, bool positive, double tolerance);
@@ -46,5 +56,8 @@ class SolidProbe {
 // True when a grid point of `sampled`'s faces (about 600 points in all) lies strictly inside `probed`.
 bool sample_faces_inside(const TopoDS_Shape& sampled, const TopoDS_Shape& probed, const Bnd_Box& probed_box,
                          double tolerance);
+// The same with both shapes' face boxes already measured.
+bool sample_faces_inside(const FaceBoxes& sampled, const TopoDS_Shape& probed, const FaceBoxes& probed_faces,
+                         const Bnd_Box& probed_box, double tolerance);
 
 }  // namespace vx::kernel::model
