@@ -127,6 +127,22 @@ TEST(FormFeature, OpenCageBecomesASheetAndLeavesTheBodies) {
   EXPECT_LT(sheet.area, 400.0 + 1e-6);
 }
 
+TEST(FormFeature, CageWithoutFacesLeavesThePartAsItIs) {
+  doc::Cage points;  // vertices only, as a Form whose faces were all deleted
+  points.vertices = {{0, 0, 0}, {1, 0, 0}};
+  for (const doc::BooleanOp op : {doc::BooleanOp::Difference, doc::BooleanOp::NewBody}) {
+    doc::Part part = plate();
+    part.features.push_back(form_feature(3, points, 3, op));
+    part.next_id = 4;
+    const PartEvaluation e = evaluate(part);
+    EXPECT_EQ(failure_of(e, 3), nullptr);
+    ASSERT_EQ(e.bodies.size(), 1u);
+    EXPECT_EQ(e.bodies[0].features, (std::vector<doc::FeatureId>{doc::FeatureId{2}}));
+    EXPECT_NEAR(volume(e.model), 40.0 * 30.0 * 10.0, 1e-6);
+    EXPECT_FALSE(e.surfaces);
+  }
+}
+
 TEST(FormFeature, ClosedFormMeetsItsTargetByItsOperation) {
   // A cube cage of 8 centred inside the 40 × 30 × 10 plate, at its middle height.
   doc::Cage cage = cube_cage(8);

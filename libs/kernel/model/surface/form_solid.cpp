@@ -12,8 +12,6 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Message_ProgressRange.hxx>
 #include <Standard_Failure.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -63,31 +61,31 @@ std::vector<TColgp_Array2OfPnt> read_patches(std::span<const double> stream) {
   return patches;
 }
 
-// A grid of at most three points a side as the single-span B-spline through them at even parameters
-// (degree one less than the points a side). The kernel's interpolation raises such a grid to degree 3
-// with extra poles placed from the whole grid, so the border curves of two neighbouring patches differ
-// although their border points agree, and a closed cage would not sew shut; here a border depends on its
-// border points only.
-Handle(Geom_Surface) small_grid_surface(const TColgp_Array2OfPnt& points) {
-  TColgp_Array2OfPnt poles = points;
-  const auto middle_pole = [](const gp_Pnt& a, const gp_Pnt& m, const gp_Pnt& b) {
-    return gp_Pnt(2 * m.X() - (a.X() + b.X()) / 2, 2 * m.Y() - (a.Y() + b.Y()) / 2, 2 * m.Z() - (a.Z() + b.Z()) / 2);
+// The grid with every side of three points widened to five on the parabola through them (at 0, 1/4,
+// 1/2, 3/4 and 1 of even parameters). The kernel's interpolation raises three points to degree 3 with
+// extra poles placed from the whole grid, so the border curves of two neighbouring patches differ
+// although their border points agree, and a closed cage would not sew shut; from four points on, a
+// border curve depends on its border points only. The original points stay on the surface.
+TColgp_Array2OfPnt widened_grid(const TColgp_Array2OfPnt& points) {
+  const auto on_parabola = [](const gp_Pnt& a, const gp_Pnt& m, const gp_Pnt& b, double t) {
+    const double wa = 2 * (t - 0.5) * (t - 1), wm = -4 * t * (t - 1), wb = 2 * t * (t - 0.5);
+    return gp_Pnt(wa * a.X() + wm * m.X() + wb * b.X(), wa * a.Y() + wm * m.Y() + wb * b.Y(),
+                  wa * a.Z() + wm * m.Z() + wb * b.Z());
   };
-  const Standard_Integer r0 = poles.LowerRow(), c0 = poles.LowerCol();
-  if (poles.RowLength() == 3)
-    for (Standard_Integer i = r0; i <= poles.UpperRow(); ++i)
-      poles(i, c0 + 1) = middle_pole(poles(i, c0), poles(i, c0 + 1), poles(i, c0 + 2));
-  if (poles.ColLength() == 3)
-    for (Standard_Integer j = c0; j <= poles.UpperCol(); ++j)
-      poles(r0 + 1, j) = middle_pole(poles(r0, j), poles(r0 + 1, j), poles(r0 + 2, j));
-  const Standard_Integer u_degree = poles.ColLength() - 1, v_degree = poles.RowLength() - 1;
-  TColStd_Array1OfReal knots(1, 2);
-  knots(1) = 0;
-  knots(2) = 1;
-  TColStd_Array1OfInteger u_mults(1, 2), v_mults(1, 2);
-  u_mults.Init(u_degree + 1);
-  v_mults.Init(v_degree + 1);
-  return new Geom_BSplineSurface(poles, knots, knots, u_mults, v_mults, u_degree, v_degree);
+  const Standard_Integer rows = points.ColLength(), columns = points.RowLength();
+  const Standard_Integer wide_rows = rows == 3 ? 5 : rows, wide_columns = columns == 3 ? 5 : columns;
+  const Standard_Integer r0 = points.LowerRow(), c0 = points.LowerCol();
+  TColgp_Array2OfPnt tall(1, wide_rows, 1, columns);
+  for (Standard_Integer j = 0; j < columns; ++j)
+    for (Standard_Integer i = 0; i < wide_rows; ++i)
+      tall(i + 1, j + 1) = rows == 3 ? on_parabola(points(r0, c0 + j), points(r0 + 1, c0 + j), points(r0 + 2, c0 + j),
+                                                   i / 4.0)
+                                     : points(r0 + i, c0 + j);
+  TColgp_Array2OfPnt wide(1, wide_rows, 1, wide_columns);
+  for (Standard_Integer i = 1; i <= wide_rows; ++i)
+    for (Standard_Integer j = 0; j < wide_columns; ++j)
+      wide(i, j + 1) = columns == 3 ? on_parabola(tall(i, 1), tall(i, 2), tall(i, 3), j / 4.0) : tall(i, j + 1);
+  return wide;
 }
 
 TopoDS_Shape closed_solid(const TopoDS_Shape& shell) {
@@ -157,16 +155,11 @@ Shape vextrel_form_solid(std::span<const double> patches, double tolerance, Face
         [&](std::int32_t i) {
           const auto k = static_cast<std::size_t>(i);
           kernel_guard([&] {
-            Handle(Geom_Surface) surface;
-            if (grids[k].RowLength() <= 3 && grids[k].ColLength() <= 3) {
-              surface = small_grid_surface(grids[k]);
-            } else {
-              GeomAPI_PointsToBSplineSurface interpolation;
-              interpolation.Interpolate(grids[k], Approx_IsoParametric, false);
-              if (!interpolation.IsDone()) return;
-              surface = interpolation.Surface();
-            }
-            BRepBuilderAPI_MakeFace face(surface, 1e-7);
+            const bool narrow = grids[k].RowLength() == 3 || grids[k].ColLength() == 3;
+            GeomAPI_PointsToBSplineSurface interpolation;
+            interpolation.Interpolate(narrow ? widened_grid(grids[k]) : grids[k], Approx_IsoParametric, false);
+            if (!interpolation.IsDone()) return;
+            BRepBuilderAPI_MakeFace face(interpolation.Surface(), 1e-7);
             if (!face.IsDone()) return;
             faces[k] = face.Face();
             failed[k] = 0;

@@ -69,8 +69,7 @@ TEST(FormSolid, SixPatchesCloseIntoACube) {
   ASSERT_EQ(shape_of(out.shape).ShapeType(), TopAbs_SOLID);
   EXPECT_NEAR(volume_of(shape_of(out.shape)), 8, 1e-6);
   ASSERT_EQ(out.history.size(), 12u);
-  EXPECT_EQ(testing::origins_of(out.history),
-            (testing::Origins{{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}}));
+  EXPECT_EQ(testing::origins_of(out.history), (testing::Origins{{2, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}}));
 }
 
 TEST(FormSolid, OnePatchStaysAnOpenFace) {
@@ -83,19 +82,21 @@ TEST(FormSolid, OnePatchStaysAnOpenFace) {
   EXPECT_EQ(out.history, (FaceHistory{2, 0}));
 }
 
-// The six faces of the cube [-1, 1]^3 as n x n grids, every point pushed out towards the sphere through
-// the corners and bent unevenly: curved patches whose shared borders hold the very same points.
-std::vector<double> bulged_cube(int n) {
+// The six faces of the cube [-1, 1]^3 as grids of n[k] points along axis k, every point pushed out
+// towards the sphere through the corners and bent unevenly: curved patches whose shared borders hold the
+// very same points.
+std::vector<double> bulged_cube(std::array<int, 3> n) {
   std::vector<double> s{6};
   for (int axis = 0; axis < 3; ++axis) {
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
     for (const double side : {-1.0, 1.0}) {
-      s.insert(s.end(), {static_cast<double>(n), static_cast<double>(n)});
-      for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
+      s.insert(s.end(), {static_cast<double>(n[v]), static_cast<double>(n[u])});
+      for (int j = 0; j < n[v]; ++j) {
+        for (int i = 0; i < n[u]; ++i) {
           P p{};
           p[axis] = side;
-          p[(axis + 1) % 3] = -1 + 2.0 * i / (n - 1);
-          p[(axis + 2) % 3] = -1 + 2.0 * j / (n - 1);
+          p[u] = -1 + 2.0 * i / (n[u] - 1);
+          p[v] = -1 + 2.0 * j / (n[v] - 1);
           const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
           const double k = 1 + 0.5 * (std::sqrt(3.0) / r - 1);
           s.insert(s.end(), {p[0] * k + 0.3 * p[1] * p[2], p[1] * k + 0.2 * p[0] * p[0], p[2] * k + 0.1 * p[0] * p[1]});
@@ -107,9 +108,11 @@ std::vector<double> bulged_cube(int n) {
 }
 
 TEST(FormSolid, CurvedGridsOfEverySizeClose) {
-  // Three points a side cannot fix a cubic border alone: such grids must still meet their neighbours.
-  for (const int n : {2, 3, 5, 9}) {
-    SCOPED_TRACE(n);
+  // Three points a side cannot fix a cubic border alone: such grids must still meet their neighbours,
+  // of whatever size.
+  const std::array<int, 3> sizes[] = {{2, 2, 2}, {3, 3, 3}, {5, 5, 5}, {9, 9, 9}, {3, 5, 9}, {2, 3, 5}, {3, 3, 17}};
+  for (const auto& n : sizes) {
+    SCOPED_TRACE(::testing::PrintToString(n));
     const Formed out = form(bulged_cube(n));
     ASSERT_TRUE(out.ok);
     EXPECT_EQ(out.flag, 1);
