@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/state/undo_steps.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "kernel-traits/build_error.hpp"
 #include "persist/config.hpp"
@@ -85,27 +86,6 @@ std::optional<doc::FileFormat> format_of(const std::filesystem::path& path) {
     case kernel_traits::FileFormat::Step: break;
   }
   return doc::FileFormat::Step;
-}
-
-// A component numbered by the assembly, named "{name}:{n}" with the smallest free n from 1, grounded
-// when it is the first.
-void place_component(doc::Assembly& assembly, std::string_view name, doc::ComponentSource source,
-                     const doc::Transform& transform) {
-  doc::Component c;
-  c.id = doc::ComponentId{assembly.next_component++};
-  for (std::uint64_t n = 1;; ++n) {
-    std::string candidate = fmt::format("{}:{}", name, n);
-    const bool used = std::any_of(assembly.components.begin(), assembly.components.end(),
-                                  [&](const doc::Component& other) { return other.name == candidate; });
-    if (!used) {
-      c.name = std::move(candidate);
-      break;
-    }
-  }
-  c.source = source;
-  c.transform = transform;
-  c.grounded = assembly.components.empty();
-  assembly.components.push_back(std::move(c));
 }
 
 }  // namespace
@@ -259,8 +239,8 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
     const auto source = source_of(n);
     const auto parent = node_assembly.find(static_cast<std::size_t>(*nodes[n].parent));
     if (!source || *nodes[n].parent < 0 || parent == node_assembly.end()) continue;
-    place_component(document.assemblies[parent->second], component_name(nodes[n].name), *source,
-                    transform_from_matrix(nodes[n].placement));
+    add_component(document.assemblies[parent->second], component_name(nodes[n].name), *source,
+                  transform_from_matrix(nodes[n].placement));
   }
 
   std::vector<std::size_t> roots;
@@ -275,7 +255,7 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
     doc::Assembly top = new_assembly(unique_name(assembly_names(document), stem));
     for (std::size_t n : roots)
       if (const auto source = source_of(n))
-        place_component(top, component_name(nodes[n].name), *source, transform_from_matrix(nodes[n].placement));
+        add_component(top, component_name(nodes[n].name), *source, transform_from_matrix(nodes[n].placement));
     document.assemblies.push_back(std::move(top));
     outcome.assembly = document.assemblies.size() - 1;
   }
