@@ -22,6 +22,7 @@
 #include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/document_io.hpp"
 #include "sketch/model/model.hpp"
@@ -93,9 +94,10 @@ app::AppState& app_state() {
 
 double core_open_seconds() {
   app::AppState& app = app_state();
+  const fs::path& file = document_file();  // written once, outside the clock
   const auto start = Clock::now();
   app::close_current_document(app);
-  app::open_document_path(app, document_file());
+  app::open_document_path(app, file);
   while (app.file_task->has_value()) {
     app::poll_document_job(app);
     app::wait_for_rebuild(app);
@@ -105,8 +107,9 @@ double core_open_seconds() {
 }
 
 double persist_open_seconds() {
+  const fs::path& file = document_file();
   const auto start = Clock::now();
-  auto opened = persist::read_document_file(document_file());
+  auto opened = persist::read_document_file(file);
   benchmark::DoNotOptimize(opened);
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -124,6 +127,18 @@ double persist_save_seconds(const persist::LoadedDocument& loaded) {
   if (saved) (void)persist::write_file_atomically(saved->text, folder() / "persist.vxtl");
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// The evaluation that the rebuild after an open runs, alone and with an empty cache: nearly all of it is
+// the features' fingerprints, which are made even for suppressed features.
+void BM_EvaluateSuppressed(benchmark::State& state) {
+  const doc::Document d = make_document();
+  for (auto _ : state) {
+    features::EvaluationCache cache;
+    auto evaluation = features::evaluate_part(cache, d.parts.front(), {});
+    benchmark::DoNotOptimize(evaluation);
+  }
+}
+BENCHMARK(BM_EvaluateSuppressed)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_OpenCore(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(core_open_seconds());

@@ -323,15 +323,19 @@ bool rename_root_after_file(AppState& app, const std::filesystem::path& path) {
   const std::string stem = stem_text(path);
   const auto root = document_root_item(*app.document);
   if (!root) return false;
+  // The name is checked on the document itself: the copy that records the step is made only for a rename.
+  auto root_name = [&root](doc::Document& d) -> std::string* {
+    if (const auto* p = std::get_if<doc::document_item::Part>(&*root); p && p->value < d.parts.size())
+      return &d.parts[p->value].name;
+    if (const auto* a = std::get_if<doc::document_item::Assembly>(&*root); a && a->value < d.assemblies.size())
+      return &d.assemblies[a->value].name;
+    return nullptr;
+  };
+  const std::string* current = root_name(*app.document);
+  if (!current || *current == stem) return false;
+  const std::string label = fmt::format("{} {} -> {}", i18n::model("Renommer", "Rename"), *current, stem);
   doc::Document copy = *app.document;
-  std::string* name = nullptr;
-  if (const auto* p = std::get_if<doc::document_item::Part>(&*root); p && p->value < copy.parts.size())
-    name = &copy.parts[p->value].name;
-  if (const auto* a = std::get_if<doc::document_item::Assembly>(&*root); a && a->value < copy.assemblies.size())
-    name = &copy.assemblies[a->value].name;
-  if (!name || *name == stem) return false;
-  const std::string label = fmt::format("{} {} -> {}", i18n::model("Renommer", "Rename"), *name, stem);
-  *name = stem;
+  *root_name(copy) = stem;
   return replace_document(app, std::move(copy), label);
 }
 
