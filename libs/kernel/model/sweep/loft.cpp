@@ -33,9 +33,10 @@ Shape vextrel_loft(std::span<const double> sections, bool ruled, bool closed, bo
       const TopoDS_Wire wire = BRepTools::OuterWire(face);
       if (i == 0) first = wire;
       builder.AddWire(wire);
+      const OriginGrid origins(records);
       for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
         const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-        const std::int32_t index = edge_curve_index(edge, records);
+        const std::int32_t index = origins.edge_curve_index(edge);
         if (index >= 0) loft_records.push_back({edge, edge_midpoint(edge), index});
       }
     }

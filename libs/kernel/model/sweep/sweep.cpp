@@ -104,9 +104,10 @@ bool sweep_parallel(const ProfileFaces& profile, const TopoDS_Wire& path, TopoDS
   reset_face_history(history, faces.Extent());
   for (std::size_t k = 0; k < jobs.size(); ++k) {
     FaceSweepJob& job = jobs[k];
+    const OriginGrid origins(profile.records[k]);
     for (TopExp_Explorer e(profile.faces[k], TopAbs_EDGE); e.More(); e.Next()) {
       const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-      const std::int32_t index = edge_curve_index(edge, profile.records[k]);
+      const std::int32_t index = origins.edge_curve_index(edge);
       if (index < 0) continue;
       job.images.clear();
       for (const auto& shell : job.shells) {
@@ -149,9 +150,10 @@ bool sweep_perpendicular(const ProfileFaces& profile, const TopoDS_Wire& path, T
   reset_face_history(history, faces.Extent());
   for (std::size_t k = 0; k < pipes.size(); ++k) {
     BRepOffsetAPI_MakePipe& pipe = *pipes[k];
+    const OriginGrid origins(profile.records[k]);
     for (TopExp_Explorer e(profile.faces[k], TopAbs_EDGE); e.More(); e.Next()) {
       const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-      const std::int32_t index = edge_curve_index(edge, profile.records[k]);
+      const std::int32_t index = origins.edge_curve_index(edge);
       if (index < 0) continue;
       for (const TopoDS_Shape& generated : pipe.Generated(edge)) {
         mark_faces(generated, faces, kGeneratedOrigin, index, history);
