@@ -16,6 +16,7 @@
 #include "app/documents/open_documents.hpp"
 #include "app/operation_log.hpp"
 #include "app/state/edits.hpp"
+#include "app/state/open_edit.hpp"
 #include "app/state/render_state.hpp"
 #include "app/state/selection.hpp"
 #include "app/state/status.hpp"
@@ -126,6 +127,22 @@ Result export_command(AppState& app, std::string_view id) {
   return unavailable(id);
 }
 
+// A new 3D sketch, opened in its editor (the one open before closes, keeping its changes).
+void new_sketch3d(AppState& app) {
+  leave_open_edit(app);
+  const doc::Part* part = active_part_of(app);
+  std::uint32_t newest = 0;
+  if (part)
+    for (const doc::Feature& f : part->features) newest = std::max(newest, f.id.value);
+  if (!add_feature(app, doc::feature_kind::Sketch3d{})) return;
+  part = active_part_of(app);
+  for (const doc::Feature& f : part->features)
+    if (f.id.value > newest && std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) {
+      begin_open_edit(app, EditMode::Sketch3d, f);
+      return;
+    }
+}
+
 int clamped_step(std::int64_t step) {
   return static_cast<int>(
       std::clamp<std::int64_t>(step, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -210,6 +227,10 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           app.commands.side_panel_requested = true;
                           // The Inspect tab shows without the clean-up of a workspace switch.
                           if (app.edit_mode == EditMode::Part) app.inspect_workspace = true;
+                          return {};
+                        },
+                        [&](const ac::NewSketch3d&) -> Result {
+                          new_sketch3d(app);
                           return {};
                         },
                         [&](const ac::Analysis& c) -> Result {

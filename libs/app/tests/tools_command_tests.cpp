@@ -291,5 +291,23 @@ TEST(CommandTools, AnalysisAndRenderCommands) {
   EXPECT_EQ(live.error().text.fr, "commande non disponible : Render(Live)");
 }
 
+TEST(CommandTools, NewSketch3dOpensItsEditor) {
+  auto app = fresh_state();
+  Json sketch = ok(app, "run_command", R"({"command": "NewSketch3d"})");
+  EXPECT_EQ(sketch["mode"], "sketch3d");
+  EXPECT_EQ(sketch["changed"], true);
+  ASSERT_EQ(sketch["created"].size(), 1u);
+  EXPECT_EQ(sketch["created"][0]["type"], "Sketch3d");
+  EXPECT_EQ(sketch["created"][0]["name"], "Esquisse3D1");
+  ASSERT_TRUE(app.editing_feature);
+  EXPECT_EQ(app.editing_feature->value, sketch["created"][0]["id"].get<std::uint32_t>());
+  // Outside the part mode only the assembly commands are listed, none of them usable here.
+  Json listed = ok(app, "list_commands", "{}");
+  EXPECT_EQ(listed["mode"], "sketch3d");
+  EXPECT_EQ(listed["commands"].size(), 13u);
+  EXPECT_EQ(call(app, "run_command", R"({"command": "Extrude"})"),
+            "error: commande inconnue ou absente du mode sketch3d : Extrude (list_commands)");
+}
+
 }  // namespace
 }  // namespace vx::tools
