@@ -233,7 +233,7 @@ TEST(CommandTools, RunCommandRefusals) {
       {R"({"command": "InsertNewPart"})",
        "commande indisponible : Nouvelle piece dans l'assemblage (selection ou esquisse manquante)"},
       // Found, but its workspace is not in this program yet.
-      {R"({"command": "NewSketch3d"})", "commande non disponible : NewSketch3d"},
+      {R"({"command": "section"})", "commande non disponible : Section"},
   };
   for (const Case& c : cases) EXPECT_EQ(call(app, "run_command", c.args), "error: " + c.error) << c.args;
   EXPECT_TRUE(app.journal->done.empty());
