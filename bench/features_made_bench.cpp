@@ -1,13 +1,14 @@
 // Holes and lofts through evaluate_part beside the same modelling made with plain OCCT calls, in the same
 // run. Each iteration runs both sides, the side going first alternating; the counters are the medians
 // over the iterations: `ratio` (ours / plain OCCT, target <= 1.2), `ours_s`, `direct_s`. Both sides'
-// results are compared (face count exactly, volume to 1e-6, the loft's to 2e-3) before any figure.
+// results are compared (face count exactly, volume to 1e-6, the loft's to 1e-5) before any figure.
 //   BM_TappedPlate: a 200 x 110 x 10 plate and 100 through M6 tapped holes with modelled threads; plainly,
 //     every revolved tap drill cut, then for all the bores at once: the crest rings fused, the volume, one
 //     groove lofted turn by turn between two helical bands, glued, moved to every bore and cut, the volume
 //     and the entry chamfers cut;
 //   BM_RailedLoft: five circles of radius 10, 10 apart, lofted with two straight rails on their outline;
-//     plainly, the patch grids interpolated and sewn, the two free loops filled, all sewn into a solid.
+//     plainly, from the same sampled sections, the patch grids interpolated and sewn, the two free loops
+//     filled, all sewn into a solid.
 #include <benchmark/benchmark.h>
 #include <BOPAlgo_GlueEnum.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -363,16 +364,19 @@ doc::Part railed_loft() {
   return part;
 }
 
-// The grids of the railed loft: five circles of 48 points, the two rails straight on columns 0 and 24.
+// The grids of the railed loft, from the sections the feature lofts: each sketch circle drawn as the
+// 64-sided polygon of its outline, resampled to 48 points along it, lined up with the previous one; the
+// two rails straight on columns 0 and 24.
 std::vector<features::LoftGrid> railed_grids() {
   std::vector<features::PreparedSection> sections;
   for (int k = 0; k < 5; ++k) {
-    std::vector<Point3> ring;
-    for (int i = 0; i <= 48; ++i) {
-      const double a = 2 * std::numbers::pi * i / 48.0;
-      ring.push_back({10 * std::cos(a), 10 * std::sin(a), 10.0 * k});
+    std::vector<Point3> outline;
+    for (int i = 0; i <= 64; ++i) {
+      const double a = 2 * std::numbers::pi * (i % 64) / 64.0;
+      outline.push_back({10 * std::cos(a), 10 * std::sin(a), 10.0 * k});
     }
-    sections.push_back({{ring}, std::nullopt, true});
+    features::PreparedSection section{{features::resample_polyline(outline, 48)}, std::nullopt, true};
+    sections.push_back(sections.empty() ? std::move(section) : features::align_section(sections.back(), section));
   }
   auto grids = features::loft_grid(sections, {}, {}, false, false);
   std::vector<std::vector<Point3>> rails{{{10, 0, 0}, {10, 0, 40}}, {{-10, 0, 0}, {-10, 0, 40}}};
@@ -467,13 +471,11 @@ void BM_RailedLoft(benchmark::State& state) {
         return timed(
             t, [&] { return features::evaluate_part(cache, part, {}); }, ours_outcome);
       },
-      // Ours samples its sections from the sketches' circles, the plain side from the exact circle: the
-      // volumes agree to 0.2 %.
       [](double& t) {
         return timed(
             t, [] { return plain_railed_loft(railed_grids()); }, plain_outcome);
       },
-      2e-3);
+      1e-5);
 }
 BENCHMARK(BM_RailedLoft)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
