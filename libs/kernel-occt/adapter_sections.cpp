@@ -213,6 +213,15 @@ Built<ShapeTopology> read_shape_topology(const ShapeHandle& body) {
   return decode_topology(*values);
 }
 
+Built<std::vector<EdgeRecord>> read_shape_edges(const ShapeHandle& body) {
+  auto values = bound_ops::edges(body);
+  if (!values) return std::unexpected(kernel_error(msg::unreadable_topology));
+  Reader in(*values);
+  std::vector<EdgeRecord> edges;
+  if (!read_edges(in, edges)) return std::unexpected(kernel_error(msg::inconsistent_topology));
+  return edges;
+}
+
 Built<std::vector<std::vector<FaceTriangle>>> face_triangles(const ShapeHandle& body) {
   if (is_empty_shape(body)) return std::unexpected(BuildError::empty_solid());
   const ShapeHandle copy = bridge::copy_shape(body);

@@ -79,6 +79,8 @@ Built<std::vector<EdgeRecord>> section_curves(const ShapeHandle& body, const ker
                                               std::span<const std::uint32_t> faces);
 Built<std::vector<ProjectedPolyline>> project_view(const ShapeHandle& body, const ViewRequest& request);
 Built<ShapeTopology> read_shape_topology(const ShapeHandle& body);
+// The edges of `read_shape_topology` alone, in the same order, without the faces' records.
+Built<std::vector<EdgeRecord>> read_shape_edges(const ShapeHandle& body);
 // Triangles of a copy of the body, listed by face; the body's own triangulations are left alone.
 Built<std::vector<std::vector<FaceTriangle>>> face_triangles(const ShapeHandle& body);
 

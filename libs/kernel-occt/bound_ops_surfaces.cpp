@@ -29,6 +29,12 @@ Numbers topology(const ShapeHandle& body) {
   return out;
 }
 
+Numbers edges(const ShapeHandle& body) {
+  std::vector<double> out;
+  if (!kernel::model::export_edges(body.read(), out)) return std::unexpected(BindingError::OperationFailed);
+  return out;
+}
+
 Numbers project(const ShapeHandle& body, const std::array<double, 9>& view, bool with_hidden, bool exact,
                 double deflection) {
   std::vector<double> out;

@@ -30,6 +30,7 @@ struct FlaggedShape {
 Numbers section(const ShapeHandle& body, kernel_traits::Point3 point, kernel_traits::Point3 normal,
                 std::span<const std::int32_t> faces);
 Numbers topology(const ShapeHandle& body);
+Numbers edges(const ShapeHandle& body);
 // `view`: origin, view direction, X direction.
 Numbers project(const ShapeHandle& body, const std::array<double, 9>& view, bool with_hidden, bool exact,
                 double deflection);

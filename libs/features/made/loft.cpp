@@ -176,11 +176,21 @@ Outcome<std::vector<PreparedSection>> loft_sections(const FeatureContext& c,
   return out;
 }
 
-Outcome<LoftBody> build_loft_body(const FeatureContext& c, doc::FeatureId id,
-                                  const std::vector<doc::LoftSection>& section_refs,
-                                  const std::vector<doc::PathRef>& rail_refs,
-                                  const std::optional<doc::PathRef>& centerline_ref, const doc::LoftEnd& start,
-                                  const doc::LoftEnd& end, bool ruled, bool closed) {
+namespace {
+
+// The lofted shape before its topology is read: a closed solid, or the open sheet a solid loft caps.
+struct LoftShape {
+  kernel_occt::ShapeWithOrigins result;
+  bool solid = false;
+  std::vector<Point3> first_section;
+};
+
+const NamingRule kLoftFaces = naming::Indexed{'l', FaceOriginTag::FromProfile};
+
+Outcome<LoftShape> build_loft_shape(const FeatureContext& c, const std::vector<doc::LoftSection>& section_refs,
+                                    const std::vector<doc::PathRef>& rail_refs,
+                                    const std::optional<doc::PathRef>& centerline_ref, const doc::LoftEnd& start,
+                                    const doc::LoftEnd& end, bool ruled, bool closed) {
   auto sections = loft_sections(c, section_refs);
   if (!sections) return std::unexpected(std::move(sections.error()));
   const ReferenceContext refs = c.references();
@@ -222,14 +232,25 @@ Outcome<LoftBody> build_loft_body(const FeatureContext& c, doc::FeatureId id,
   const double tolerance = 1e-5 * std::max(1.0, reach);
   auto sewn = kernel_occt::form_to_solid(grids, tolerance);
   if (!sewn) return failure(sewn.error());
-  const bool solid = sewn->flag;
-  auto body = make_named_body(id, std::move(sewn->result), naming::Indexed{'l', FaceOriginTag::FromProfile});
-  if (!body) return std::unexpected(std::move(body.error()));
   std::vector<Point3> first;
   if (!sections->empty()) {
     for (const auto& g : sections->front().groups) first.insert(first.end(), g.begin(), g.end());
   }
-  return LoftBody{share(std::move(*body)), solid, std::move(first)};
+  return LoftShape{std::move(sewn->result), sewn->flag, std::move(first)};
+}
+
+}  // namespace
+
+Outcome<LoftBody> build_loft_body(const FeatureContext& c, doc::FeatureId id,
+                                  const std::vector<doc::LoftSection>& section_refs,
+                                  const std::vector<doc::PathRef>& rail_refs,
+                                  const std::optional<doc::PathRef>& centerline_ref, const doc::LoftEnd& start,
+                                  const doc::LoftEnd& end, bool ruled, bool closed) {
+  auto built = build_loft_shape(c, section_refs, rail_refs, centerline_ref, start, end, ruled, closed);
+  if (!built) return std::unexpected(std::move(built.error()));
+  auto body = make_named_body(id, std::move(built->result), kLoftFaces);
+  if (!body) return std::unexpected(std::move(body.error()));
+  return LoftBody{share(std::move(*body)), built->solid, std::move(built->first_section)};
 }
 
 namespace {
@@ -240,29 +261,32 @@ Point3 centroid(const std::vector<Point3>& points) {
   return points.empty() ? sum : sum * (1.0 / static_cast<double>(points.size()));
 }
 
-// The open loft capped at its two ends; the start cap is the one nearer the first section.
-Outcome<SharedBody> close_loft(doc::FeatureId id, const SharedBody& open, const std::vector<Point3>& first_points) {
-  const BodyTopology& t = open->topology;
-  const auto loops = chain_free_edges(t.edges, free_edges(t.edges, 0, t.edges.size()));
+// The open loft capped at its two ends; the start cap is the one nearer the first section. Only the open
+// sheet's edges are read: its faces' records would be read again, of the capped body.
+Outcome<SharedBody> close_loft(doc::FeatureId id, const kernel_occt::ShapeWithOrigins& open,
+                               const std::vector<Point3>& first_points) {
+  auto edges = kernel_occt::read_shape_edges(open.shape);
+  if (!edges) return failure(edges.error());
+  const std::vector<TopologyEdge>& t_edges = *edges;
+  const auto loops = chain_free_edges(t_edges, free_edges(t_edges, 0, t_edges.size()));
   if (loops.size() != 2) return failure(solid_loft_text());
   std::vector<Point3> loop_centres;
   for (const auto& loop : loops) {
     std::vector<Point3> mids;
-    for (std::size_t e : loop) mids.push_back(t.edges[e].mid_point);
+    for (std::size_t e : loop) mids.push_back(t_edges[e].mid_point);
     loop_centres.push_back(centroid(mids));
   }
   const Point3 first = first_points.empty() ? loop_centres[0] : centroid(first_points);
   const std::size_t start_loop = distance(loop_centres[1], first) < distance(loop_centres[0], first) ? 1 : 0;
   // The tube and its two caps in one compound, faces in that order, sewn together.
   std::vector<ShapeHandle> pieces;
-  pieces.push_back(kernel::bridge::clone_shape_handle(open->shape));
-  std::vector<std::string> names = open->topology.names;
-  names.resize(open->topology.faces.size());
+  pieces.push_back(kernel::bridge::clone_shape_handle(open.shape));
+  std::vector<std::string> names = name_faces(id, open.origins.size(), open.origins, kLoftFaces);
   const std::string tag = feature_tag(id);
   for (const auto& [loop, word] : {std::pair{start_loop, "start"}, std::pair{1 - start_loop, "end"}}) {
     kernel_occt::surface_edit_kind::PatchFromEdges patch;
     for (std::size_t e : loops[loop]) patch.edges.push_back(static_cast<std::uint32_t>(e));
-    auto cap = kernel_occt::surface_edit(open->shape, patch);
+    auto cap = kernel_occt::surface_edit(open.shape, patch);
     if (!cap) return failure(solid_loft_text());
     for (const FaceOrigin& o : cap->result.origins) {
       names.push_back(o.tag == FaceOriginTag::NoSource ? tag + "/new" : fmt::format("{}/{}", tag, word));
@@ -271,7 +295,7 @@ Outcome<SharedBody> close_loft(doc::FeatureId id, const SharedBody& open, const 
   }
   // The caps are bounded by the tube's own free edges: its longest edge is the capped body's.
   double longest = 1;
-  for (const TopologyEdge& e : t.edges) longest = std::max(longest, e.length);
+  for (const TopologyEdge& e : t_edges) longest = std::max(longest, e.length);
   auto stitched = kernel_occt::surface_edit(kernel_occt::make_compound(pieces),
                                             kernel_occt::surface_edit_kind::Stitch{{}, 0.001 * longest});
   if (!stitched) return failure(stitched.error());
@@ -326,11 +350,15 @@ Outcome<SharedBody> evaluate_loft(const FeatureContext& c, doc::FeatureId id, co
     if (!tool) return std::unexpected(std::move(tool.error()));
     return combine_with_target(id, target, share(std::move(*tool)), r.op);
   }
-  auto built = build_loft_body(c, id, r.sections, r.rails, r.centerline, r.start, r.end, r.ruled, r.closed);
+  auto built = build_loft_shape(c, r.sections, r.rails, r.centerline, r.start, r.end, r.ruled, r.closed);
   if (!built) return std::unexpected(std::move(built.error()));
-  SharedBody solid = built->body;
-  if (!built->solid) {
-    auto closed = close_loft(id, built->body, built->first_section);
+  SharedBody solid;
+  if (built->solid) {
+    auto body = make_named_body(id, std::move(built->result), kLoftFaces);
+    if (!body) return std::unexpected(std::move(body.error()));
+    solid = share(std::move(*body));
+  } else {
+    auto closed = close_loft(id, built->result, built->first_section);
     if (!closed) return closed;
     solid = std::move(*closed);
   }

@@ -173,6 +173,20 @@ TEST(ReadShapeTopology, BoxAndCylinder) {
     EXPECT_NEAR(f.axis->radius, 2, 1e-9);
   }
   EXPECT_EQ(cylinders, 1);
+  // The edges alone are those of the whole read, in the same order, free edges included.
+  for (const ShapeHandle& shape : {box(), bridge::make_cylinder({0, 0, 0}, {0, 0, 1}, 2, 5)}) {
+    auto edges = read_shape_edges(shape);
+    ASSERT_TRUE(edges.has_value());
+    EXPECT_EQ(*edges, read_shape_topology(shape)->edges);
+  }
+  const ShapeHandle solid = box();
+  auto explorer = bridge::explore_shapes(solid, bridge::SubShape::Face);
+  auto face = bridge::next_face(explorer);
+  ASSERT_TRUE(face.has_value());
+  auto free = read_shape_edges(bridge::face_to_shape(std::move(*face)));
+  ASSERT_TRUE(free.has_value());
+  ASSERT_EQ(free->size(), 4u);
+  for (const EdgeRecord& e : *free) EXPECT_FALSE(e.face_b.has_value());
 }
 
 TEST(FaceTriangles, ByFaceFromACopy) {

@@ -55,6 +55,31 @@ void edge_face_pair(const TopTools_ListOfShape& ancestors, const TopTools_Indexe
   }
 }
 
+// E, then the E edge records, faces numbered as in `face_map`.
+void append_edge_records(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& face_map,
+                         std::vector<double>& out) {
+  TopTools_IndexedDataMapOfShapeListOfShape edge_map;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_map);
+  const int edge_count = edge_map.Extent();
+  out.push_back(edge_count);
+  std::vector<std::vector<double>> edge_records(edge_count);
+  const auto edge_failed = std::make_unique<std::uint8_t[]>(edge_count);
+  auto edge_record_item = [&](std::int32_t i) {
+    const bool done = kernel_guard([&] {
+      const TopoDS_Edge& edge = TopoDS::Edge(edge_map.FindKey(i + 1));
+      int face_a = -1;
+      int face_b = -1;
+      edge_face_pair(edge_map(i + 1), face_map, face_a, face_b);
+      write_edge_record(edge, face_a, face_b, edge_records[i]);
+    });
+    if (!done) edge_failed[i] = 1;
+  };
+  if (!parallel_for(0, edge_count, edge_record_item, 16)) Standard_Failure::Raise("worker start failed");
+  for (int i = 0; i < edge_count; ++i)
+    if (edge_failed[i]) Standard_Failure::Raise("edge record failed");
+  for (const auto& record : edge_records) out.insert(out.end(), record.begin(), record.end());
+}
+
 }  // namespace
 
 void write_face_record(const TopoDS_Face& face, std::vector<double>& record) {
@@ -171,26 +196,7 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
 
     for (const auto& record : face_records) out.insert(out.end(), record.begin(), record.end());
 
-    TopTools_IndexedDataMapOfShapeListOfShape edge_map;
-    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_map);
-    const int edge_count = edge_map.Extent();
-    out.push_back(edge_count);
-    std::vector<std::vector<double>> edge_records(edge_count);
-    const auto edge_failed = std::make_unique<std::uint8_t[]>(edge_count);
-    auto edge_record_item = [&](std::int32_t i) {
-      const bool done = kernel_guard([&] {
-        const TopoDS_Edge& edge = TopoDS::Edge(edge_map.FindKey(i + 1));
-        int face_a = -1;
-        int face_b = -1;
-        edge_face_pair(edge_map(i + 1), face_map, face_a, face_b);
-        write_edge_record(edge, face_a, face_b, edge_records[i]);
-      });
-      if (!done) edge_failed[i] = 1;
-    };
-    if (!parallel_for(0, edge_count, edge_record_item, 16)) Standard_Failure::Raise("worker start failed");
-    for (int i = 0; i < edge_count; ++i)
-      if (edge_failed[i]) Standard_Failure::Raise("edge record failed");
-    for (const auto& record : edge_records) out.insert(out.end(), record.begin(), record.end());
+    append_edge_records(shape, face_map, out);
 
     std::vector<double> solid_of_face(face_count, -1.0);
     int solid_number = 0;
@@ -204,6 +210,23 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
     }
     out.insert(out.end(), solid_of_face.begin(), solid_of_face.end());
   });
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool export_edges(const Shape& shape, std::vector<double>& out) {
+  bool ok = false;
+  if (!read_shared_shape([&] {
+        ok = kernel_guard([&] {
+          const TopoDS_Shape& s = shape_of(shape);
+          TopTools_IndexedMapOfShape face_map;
+          TopExp::MapShapes(s, TopAbs_FACE, face_map);
+          out.clear();
+          append_edge_records(s, face_map, out);
+        });
+      })) {
+    ok = false;
+  }
   if (!ok) out.clear();
   return ok;
 }

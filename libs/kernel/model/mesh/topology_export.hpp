@@ -14,5 +14,7 @@ namespace vx::kernel::model {
 
 // Fills `out` and returns true; false (list meaningless) on any kernel failure.
 bool export_topology(const Shape& shape, std::vector<double>& out);
+// Only the edge part of the stream (E, then the E edge records), without the face records' integrals.
+bool export_edges(const Shape& shape, std::vector<double>& out);
 
 }  // namespace vx::kernel::model
