@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly/assembly_job.hpp"
+#include "app/assembly/assembly_state.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/model_import.hpp"
 #include "app/documents/open_documents.hpp"
@@ -197,7 +199,9 @@ std::vector<features::SharedBody> evaluated_part_models(const AppState& app) {
   return results;
 }
 
-bool document_busy(const AppState& app) { return app.part_state->running() || app.file_task->has_value(); }
+bool document_busy(const AppState& app) {
+  return app.part_state->running() || app.assembly->assembly_job.has_value() || app.file_task->has_value();
+}
 
 void start_export_job(AppState& app, const ExportOptions& options, ExportFormat format,
                       const std::filesystem::path& path) {
@@ -348,7 +352,10 @@ void poll_document_job(AppState& app) {
     if (!finish) return;
     job.state = std::move(*finish);
   }
-  if (app.part_state->running()) {
+  // The final step waits for the rebuild and for the assembly job the rebuild may have started; the
+  // loops that wait for a document job need not poll that job themselves.
+  if (app.assembly->assembly_job) poll_assembly_jobs(app);
+  if (app.part_state->running() || app.assembly->assembly_job) {
     slot = std::move(job);
     return;
   }

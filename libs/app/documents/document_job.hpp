@@ -1,7 +1,8 @@
 #pragma once
 // The single background document job of the application (opening, exporting, importing, breaking the
 // links of imports): its slot in the application state, the starters, and the poll that applies the
-// one message the job sends, keeping a final status until the rebuild it asked for has ended. UI thread.
+// one message the job sends, keeping a final status until the rebuild it asked for, and the assembly job
+// that rebuild may start, have ended. UI thread.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

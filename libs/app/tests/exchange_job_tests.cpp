@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/assembly/assembly_state.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/tests/document_files.hpp"
@@ -143,6 +144,39 @@ TEST(ExchangeJob, AnOpenKeepsItsCardWhileItsRebuildRunsAndEndsOnItsOwnMessage) {
   poll_document_job(app);
   EXPECT_FALSE(exchange_job_running(app));
   EXPECT_FALSE(exchange_card(app, 2.0));
+  EXPECT_EQ(status_text(app), "Opened : bracket.vxtl");
+}
+
+TEST(ExchangeJob, TheFinalStepAlsoWaitsForTheAssemblyJob) {
+  i18n::LanguageScope english(true);
+  vx::testing::TempFolder files;
+  const std::filesystem::path file = files.path() / "bracket.vxtl";
+  doc::Document d = doc::new_document();
+  d.parts[0] = plate();
+  write_document(file, d);
+  AppState app = plate_state();
+  open_document_path(app, file);
+  const auto until = std::chrono::steady_clock::now() + 60s;
+  while (app.file_task->has_value() &&
+         std::holds_alternative<jobs::Receiver<DocumentJobMessage>>((*app.file_task)->state) &&
+         std::chrono::steady_clock::now() < until) {
+    poll_document_job(app);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(app.file_task->has_value());
+  wait_for_rebuild(app);
+  // An assembly job still at work, as the rebuild of an assembly starts one: the job stays, and the
+  // busy check says so.
+  auto channel = jobs::make_channel<AssemblyJobMessage>();
+  app.assembly->assembly_job.emplace(std::move(channel.receiver));
+  poll_document_job(app);
+  EXPECT_TRUE(exchange_job_running(app));
+  EXPECT_TRUE(document_busy(app));
+  { auto ended = std::move(channel.sender); }  // the assembly job ends
+  poll_document_job(app);
+  EXPECT_FALSE(app.assembly->assembly_job);
+  EXPECT_FALSE(exchange_job_running(app));
+  EXPECT_FALSE(document_busy(app));
   EXPECT_EQ(status_text(app), "Opened : bracket.vxtl");
 }
 
