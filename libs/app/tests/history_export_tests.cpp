@@ -21,15 +21,6 @@ using vx::testing::TempFolder;
 
 std::string status_text(const AppState& app) { return app.status.current ? app.status.current->text : ""; }
 
-// A 40 x 30 rectangle extruded by 10: Esquisse1 (F1), Extrusion1 (F2).
-AppState block_part() {
-  AppState app = tools::fresh_state();
-  tools::ok(app, "create_sketch",
-            R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 30}]})");
-  tools::ok(app, "extrude", R"({"sketch": 1, "distance": 10})");
-  return app;
-}
-
 // The line of the macro that makes the extrusion.
 std::string extrude_line(const fs::path& macro) {
   const std::string text = vx::testing::read_all(macro);
@@ -39,7 +30,7 @@ std::string extrude_line(const fs::path& macro) {
 
 TEST(HistoryExport, TheFileDialogWritesTheChosenScriptAndTellsWhere) {
   TempFolder dir;
-  AppState app = block_part();
+  AppState app = tools::extruded_block_state();
   script_export_dialog(app, 1);
   ASSERT_TRUE(app.files->dialog.has_value());
   EXPECT_EQ(app.files->dialog->purpose, DialogPurpose::ScriptExport);
@@ -65,7 +56,7 @@ TEST(HistoryExport, TheFileDialogWritesTheChosenScriptAndTellsWhere) {
 
 TEST(HistoryExport, DescribesTheHistoryAfterTheRunningRebuild) {
   TempFolder dir;
-  AppState app = block_part();
+  AppState app = tools::extruded_block_state();
   doc::Feature extrude = app.document->parts[0].features[1];
   std::get<doc::feature_kind::Extrude>(extrude.kind).value.depth = 25;
   commit_feature_edit(app, extrude, false);  // asks for a rebuild, waits for nothing
@@ -87,7 +78,7 @@ TEST(HistoryExport, NeverEvaluatedOrUnwritableReportsAndWritesNothing) {
   EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
   EXPECT_FALSE(fs::exists(macro));
 
-  AppState block = block_part();
+  AppState block = tools::extruded_block_state();
   i18n::LanguageScope english(true);
   const fs::path nowhere = dir.path() / "missing" / "x.swb";
   EXPECT_EQ(export_history_script(block, true, nowhere).kind, io::ExportStatusKind::Critical);

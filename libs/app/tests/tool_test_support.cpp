@@ -4,6 +4,7 @@
 
 #include "app/control/dispatch.hpp"
 #include "app/state/app_state.hpp"
+#include "control/mcp.hpp"
 #include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
@@ -43,6 +44,32 @@ void expect_errors(app::AppState& app, std::span<const ErrorRow> rows) {
       EXPECT_EQ(call(app, row.tool, row.args), std::string("error: ") + (en && row.en ? row.en : row.fr))
           << row.tool << " " << row.args;
     }
+}
+
+namespace {
+
+class StateCaller : public control::ToolCaller {
+ public:
+  explicit StateCaller(app::AppState& app) : app_(app) {}
+  control::ToolResult call(std::string_view tool, Json args) override { return control_dispatch(app_, tool, args); }
+
+ private:
+  app::AppState& app_;
+};
+
+}  // namespace
+
+std::vector<Json> mcp_answers(app::AppState& app, std::string_view line) {
+  StateCaller caller(app);
+  return control::mcp_handle_line(line, caller, false);
+}
+
+Json mcp_tool_call(app::AppState& app, std::string_view tool, std::string_view args) {
+  const std::string line = R"({"jsonrpc": "2.0", "id": 7, "method": "tools/call", "params": {"name": ")" +
+                           std::string(tool) + R"(", "arguments": )" + std::string(args) + "}}";
+  auto answers = mcp_answers(app, line);
+  EXPECT_EQ(answers.size(), 1u) << tool << " " << args;
+  return answers.size() == 1 ? answers[0]["result"] : Json();
 }
 
 app::AppState extruded_block_state() {

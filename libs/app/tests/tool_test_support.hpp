@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "record/json.hpp"
 
@@ -56,6 +57,12 @@ struct ErrorRow {
 };
 // Each row's call answers its error, in French and then in English.
 void expect_errors(app::AppState& app, std::span<const ErrorRow> rows);
+
+// The MCP handler's answers to one message line, its tools called through the dispatcher on `app`.
+std::vector<Json> mcp_answers(app::AppState& app, std::string_view line);
+
+// The result of an MCP "tools/call" of one tool (a test failure and null unless one answer comes).
+Json mcp_tool_call(app::AppState& app, std::string_view tool, std::string_view args);
 
 // Esquisse1 (F1): a 40 x 30 rectangle at the origin; Extrusion1 (F2): extruded by 10.
 app::AppState extruded_block_state();

@@ -38,9 +38,7 @@ void play(app::AppState& app, std::span<const Case> cases) {
 
 // A 40 x 30 x 10 box from a sketch (F1, F2) and a 10 mm cube as a second body (F3) at x = 100.
 app::AppState two_bodies() {
-  auto app = fresh_state();
-  ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 30}]})");
-  ok(app, "extrude", R"({"sketch": 1, "distance": 10})");
+  auto app = extruded_block_state();
   ok(app, "primitive", R"({"shape": "box", "width": 10, "depth": 10, "height": 10, "position": [100, 0, 0]})");
   EXPECT_EQ(app.evaluation->bodies.size(), 2u);
   return app;
@@ -243,9 +241,7 @@ TEST(MeasureTool, FacesEdgesDistancesAndAngles) {
 }
 
 TEST(MassPropertiesTool, TheMeasuredSolidAndItsMass) {
-  auto app = fresh_state();
-  ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 30}]})");
-  ok(app, "extrude", R"({"sketch": 1, "distance": 10})");
+  auto app = extruded_block_state();
   Json m = ok(app, "mass_properties", "{}");
   EXPECT_NEAR(m["volume_mm3"].get<double>(), 12000, 1e-6);
   EXPECT_NEAR(m["area_mm2"].get<double>(), 2 * (1200 + 400 + 300), 1e-6);

@@ -290,40 +290,22 @@ TEST(ToolDispatch, EveryChangeIsOneUndoStep) {
 }
 
 // The road of an outside client: an MCP "tools/call" message answered through the dispatcher.
-class StateCaller : public control::ToolCaller {
- public:
-  explicit StateCaller(app::AppState& app) : app_(app) {}
-  control::ToolResult call(std::string_view tool, Json args) override { return control_dispatch(app_, tool, args); }
-
- private:
-  app::AppState& app_;
-};
-
 TEST(ToolDispatch, CallsThroughTheMcpHandler) {
   auto app = fresh_state();
-  StateCaller caller(app);
-  auto call_line = [&](std::string_view tool, std::string_view args) {
-    std::string line = R"({"jsonrpc": "2.0", "id": 7, "method": "tools/call", "params": {"name": ")" +
-                       std::string(tool) + R"(", "arguments": )" + std::string(args) + "}}";
-    auto answers = control::mcp_handle_line(line, caller, false);
-    EXPECT_EQ(answers.size(), 1u);
-    return answers.empty() ? Json() : answers[0]["result"];
-  };
-  Json made = call_line("create_sketch", R"({"name": "Esquisse"})");
+  Json made = mcp_tool_call(app, "create_sketch", R"({"name": "Esquisse"})");
   EXPECT_EQ(made["isError"], false) << made;
   EXPECT_EQ(made["structuredContent"]["name"], "Esquisse");
   // A name that is not valid UTF-8 (cut inside a character) still makes an answer that can be written.
   active_part_of(app).features[0].name = "Caf\xC3";
-  Json listed = call_line("list_features", "{}");
+  Json listed = mcp_tool_call(app, "list_features", "{}");
   EXPECT_EQ(listed["isError"], false);
   EXPECT_EQ(listed["structuredContent"]["features"].size(), 1u);
   EXPECT_FALSE(record::to_compact(listed).empty());
-  Json refused = call_line("get_feature", R"({"id": 7.0})");
+  Json refused = mcp_tool_call(app, "get_feature", R"({"id": 7.0})");
   EXPECT_EQ(refused["isError"], true);
   EXPECT_EQ(refused["content"][0]["text"], "identifiant de fonction invalide : 7.0");
-  auto unknown = control::mcp_handle_line(R"({"jsonrpc": "2.0", "id": 8, "method": "tools/call",
-                                              "params": {"name": "Ping", "arguments": {}}})",
-                                          caller, false);
+  auto unknown = mcp_answers(app, R"({"jsonrpc": "2.0", "id": 8, "method": "tools/call",
+                                     "params": {"name": "Ping", "arguments": {}}})");
   ASSERT_EQ(unknown.size(), 1u);
   EXPECT_EQ(unknown[0]["error"]["message"], "outil inconnu : Ping");
 }

@@ -30,9 +30,7 @@ TEST(FeatureTemplates, LabelsLoseTheirTrailingNumeralsOnly) {
 }
 
 TEST(FeatureTemplates, OneBaseRowPerFeatureInHistoryOrder) {
-  auto app = fresh_state();
-  ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 30}]})");
-  ok(app, "extrude", R"({"sketch": 1, "distance": 10})");
+  auto app = extruded_block_state();
   const auto& features = app.document->parts[0].features;
   const auto rows = feature_template_rows(features);
   ASSERT_EQ(rows.size(), 2u);

@@ -8,7 +8,6 @@
 #include "app/control/handler_support.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/rebuild_requests.hpp"
-#include "control/mcp.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
@@ -19,23 +18,6 @@
 
 namespace vx::tools {
 namespace {
-
-struct Row {
-  const char* tool;
-  const char* args;
-  const char* fr;
-  const char* en;  // null: the same text in both languages
-};
-
-template <class Rows>
-void expect_rows(app::AppState& app, const Rows& rows) {
-  for (const auto& row : rows)
-    for (bool en : {false, true}) {
-      English lang(en);
-      EXPECT_EQ(call(app, row.tool, row.args), std::string(en && row.en ? row.en : row.fr))
-          << row.tool << " " << row.args << (en ? " (en)" : " (fr)");
-    }
-}
 
 // A 5 x 4 x 2 block centred on the origin, evaluated.
 app::AppState block_state() {
@@ -83,39 +65,37 @@ TEST(WorkspaceTools, Sketch3dRefusals) {
   auto app = fresh_state();
   ok(app, "create_sketch", "{}");
   ok(app, "create_sketch3d", R"({"points": [[0, 0, 0], [1, 0, 0]]})");
-  const Row rows[] = {
-      {"create_sketch3d", "{}", "error: argument manquant : points", "error: missing argument : points"},
-      {"create_sketch3d", R"({"points": {}})", "error: argument manquant : points", "error: missing argument : points"},
-      {"create_sketch3d", R"({"points": [[0, 0, 0], null]})", "error: argument manquant : points",
-       "error: missing argument : points"},
-      {"create_sketch3d", R"({"points": [[0, 0]]})", "error: points : [x, y, z] attendu", nullptr},
+  const ErrorRow rows[] = {
+      {"create_sketch3d", "{}", "argument manquant : points", "missing argument : points"},
+      {"create_sketch3d", R"({"points": {}})", "argument manquant : points", "missing argument : points"},
+      {"create_sketch3d", R"({"points": [[0, 0, 0], null]})", "argument manquant : points",
+       "missing argument : points"},
+      {"create_sketch3d", R"({"points": [[0, 0]]})", "points : [x, y, z] attendu", nullptr},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "line", "points": [0, 2]}]})",
-       "error: points : indice invalide 2", nullptr},
+       "points : indice invalide 2", nullptr},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "line", "points": [0, -1]}]})",
-       "error: points : indice invalide -1", nullptr},
+       "points : indice invalide -1", nullptr},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"points": [0, 1]}]})",
-       "error: courbe 0 : type inconnu None", nullptr},
-      {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": 3}]})",
-       "error: courbe 0 : type inconnu None", nullptr},
-      {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [7]})", "error: courbe 0 : type inconnu None",
+       "courbe 0 : type inconnu None", nullptr},
+      {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": 3}]})", "courbe 0 : type inconnu None",
        nullptr},
+      {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [7]})", "courbe 0 : type inconnu None", nullptr},
       {"create_sketch3d",
        R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "line", "points": [0, 1]}, {"type": "helix"}]})",
-       "error: courbe 1 : type inconnu Some(\"helix\")", nullptr},
+       "courbe 1 : type inconnu Some(\"helix\")", nullptr},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "arc", "points": [0, 1]}]})",
-       "error: courbe 0 : points attendus (ligne 2, arc et cercle 3, spline 2 et plus)", nullptr},
+       "courbe 0 : points attendus (ligne 2, arc et cercle 3, spline 2 et plus)", nullptr},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "spline", "points": [0]}]})",
-       "error: courbe 0 : points attendus (ligne 2, arc et cercle 3, spline 2 et plus)", nullptr},
-      {"sketch3d_info", R"({"sketch": 1})", "error: F1 n'est pas une esquisse 3D", nullptr},
-      {"sketch3d_info", R"({"sketch": 9})", "error: fonction introuvable : F9", "error: feature not found : F9"},
-      {"sketch3d_info", "{}", "error: argument manquant : sketch", "error: missing argument : sketch"},
-      {"constrain3d", R"({"sketch": 2})", "error: argument manquant : constraint",
-       "error: missing argument : constraint"},
+       "courbe 0 : points attendus (ligne 2, arc et cercle 3, spline 2 et plus)", nullptr},
+      {"sketch3d_info", R"({"sketch": 1})", "F1 n'est pas une esquisse 3D", nullptr},
+      {"sketch3d_info", R"({"sketch": 9})", "fonction introuvable : F9", "feature not found : F9"},
+      {"sketch3d_info", "{}", "argument manquant : sketch", "missing argument : sketch"},
+      {"constrain3d", R"({"sketch": 2})", "argument manquant : constraint", "missing argument : constraint"},
       {"constrain3d", R"({"sketch": 1, "constraint": {"Length": {"line": 0, "value": 1}}})",
-       "error: F1 n'est pas une esquisse 3D", nullptr},
+       "F1 n'est pas une esquisse 3D", nullptr},
   };
   const auto steps = app.journal->done.size();
-  expect_rows(app, rows);
+  expect_errors(app, rows);
   EXPECT_EQ(app.journal->done.size(), steps);
   // A number is no constraint; the reader's own text follows the argument's name.
   auto five = control_dispatch(app, "constrain3d", json(R"({"sketch": 2, "constraint": 5})"));
@@ -169,17 +149,17 @@ TEST(WorkspaceTools, SetViewTurnsFitsAndAppliesTheCamera) {
   EXPECT_EQ(same["camera"]["yaw"], both["camera"]["yaw"]);
   EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::HiddenLine);
 
-  const Row rows[] = {
-      {"set_view", R"({"view": "Top"})", "error: vue inconnue : Top", nullptr},
-      {"set_view", R"({"display": "flat"})", "error: affichage inconnu : flat", nullptr},
-      {"set_view", R"({"camera": {"yaw": "x"}})", "error: yaw : nombre attendu", "error: yaw : number expected"},
-      {"set_view", R"({"camera": {"distance": 0}})", "error: camera.distance : positive", nullptr},
-      {"set_view", R"({"camera": {"target": [1, 2]}})", "error: camera.target : [x, y, z] attendu", nullptr},
-      {"screenshot", "{}", "error: aucun GPU disponible pour la capture", "error: no GPU available for the capture"},
-      {"screenshot", R"({"view": "nope", "width": -3})", "error: aucun GPU disponible pour la capture",
-       "error: no GPU available for the capture"},
+  const ErrorRow rows[] = {
+      {"set_view", R"({"view": "Top"})", "vue inconnue : Top", nullptr},
+      {"set_view", R"({"display": "flat"})", "affichage inconnu : flat", nullptr},
+      {"set_view", R"({"camera": {"yaw": "x"}})", "yaw : nombre attendu", "yaw : number expected"},
+      {"set_view", R"({"camera": {"distance": 0}})", "camera.distance : positive", nullptr},
+      {"set_view", R"({"camera": {"target": [1, 2]}})", "camera.target : [x, y, z] attendu", nullptr},
+      {"screenshot", "{}", "aucun GPU disponible pour la capture", "no GPU available for the capture"},
+      {"screenshot", R"({"view": "nope", "width": -3})", "aucun GPU disponible pour la capture",
+       "no GPU available for the capture"},
   };
-  expect_rows(app, rows);
+  expect_errors(app, rows);
   // After a camera error the view already turned stays turned.
   EXPECT_FALSE(
       control_dispatch(app, "set_view", json(R"({"view": "right", "camera": {"pitch": 10, "distance": -1}})")));
@@ -225,8 +205,8 @@ TEST(WorkspaceTools, SectionKeepsWhatACallDoesNotName) {
   EXPECT_TRUE(face["section"]["plane"].contains("Face")) << face;
   EXPECT_EQ(face["section"]["offset"], 5.0);
   const app::SectionState on_face = app.section;
-  expect_rows(app, std::initializer_list<Row>{{"section", R"({"plane": {"datum": 9}})",
-                                               "error: plan de coupe introuvable", "error: section plane not found"}});
+  expect_errors(app, std::initializer_list<ErrorRow>{{"section", R"({"plane": {"datum": 9}})",
+                                                      "plan de coupe introuvable", "section plane not found"}});
   EXPECT_EQ(app.section, on_face);
 
   EXPECT_EQ(ok(app, "section", R"({"enabled": false, "plane": "XY"})"), json(R"({"enabled": false})"));
@@ -239,10 +219,9 @@ TEST(WorkspaceTools, SectionKeepsWhatACallDoesNotName) {
 TEST(WorkspaceTools, SectionNeedsAnEvaluatedModel) {
   auto app = fresh_state();
   app.evaluation.reset();
-  expect_rows(
-      app, std::initializer_list<Row>{
-               {"section", "{}", "error: plan de coupe introuvable", "error: section plane not found"},
-               {"section", R"({"plane": "F1"})", "error: la piece n'a pas de corps", "error: the part has no body"}});
+  expect_errors(app, std::initializer_list<ErrorRow>{
+                         {"section", "{}", "plan de coupe introuvable", "section plane not found"},
+                         {"section", R"({"plane": "F1"})", "la piece n'a pas de corps", "the part has no body"}});
   EXPECT_FALSE(app.section.plane);
 }
 
@@ -302,15 +281,14 @@ TEST(WorkspaceTools, UiStateAndSelection) {
   EXPECT_EQ(added["selection"]["edges"].size(), 1u);
   EXPECT_EQ(added["selected_feature"]["id"], 1u);
 
-  const Row rows[] = {
-      {"select", R"({"faces": [99]})", "error: face introuvable : 99", nullptr},
-      {"select", R"({"faces": ["nope"]})", "error: face introuvable : \"nope\"", nullptr},
-      {"select", R"({"edges": [0, "3"]})", "error: arete introuvable : \"3\"", nullptr},
-      {"select", R"({"feature": 7})", "error: fonction introuvable : F7", "error: feature not found : F7"},
-      {"select", R"({"feature": 1.5})", "error: identifiant de fonction invalide : 1.5",
-       "error: invalid feature id : 1.5"},
+  const ErrorRow rows[] = {
+      {"select", R"({"faces": [99]})", "face introuvable : 99", nullptr},
+      {"select", R"({"faces": ["nope"]})", "face introuvable : \"nope\"", nullptr},
+      {"select", R"({"edges": [0, "3"]})", "arete introuvable : \"3\"", nullptr},
+      {"select", R"({"feature": 7})", "fonction introuvable : F7", "feature not found : F7"},
+      {"select", R"({"feature": 1.5})", "identifiant de fonction invalide : 1.5", "invalid feature id : 1.5"},
   };
-  expect_rows(app, rows);
+  expect_errors(app, rows);
   // A failed call keeps what it selected before the bad element.
   EXPECT_FALSE(control_dispatch(app, "select", json(R"({"edges": [1, "x"]})")));
   ASSERT_EQ(app.viewport.selection.picks.size(), 1u);
@@ -406,15 +384,14 @@ TEST(WorkspaceTools, BuiltInAppearances) {
   EXPECT_EQ(app.document->parts[0].appearance->texture->size, 50.0f) << sized;
 
   const std::string zero_size = textured.substr(0, textured.size() - 1) + R"(, "size": 0})";
-  const Row rows[] = {
-      {"set_appearance", R"({"appearance": 5})", "error: appearance : nom ou objet attendu, 5", nullptr},
-      {"set_appearance", R"({"appearance": "chrome", "part": "nope"})", "error: piece introuvable : \"nope\"", nullptr},
-      {"set_appearance", R"({"appearance": "chrome", "size": "x"})", "error: size : nombre attendu",
-       "error: size : number expected"},
-      {"set_appearance", zero_size.c_str(), "error: size : cote du motif positif attendu", nullptr},
+  const ErrorRow rows[] = {
+      {"set_appearance", R"({"appearance": 5})", "appearance : nom ou objet attendu, 5", nullptr},
+      {"set_appearance", R"({"appearance": "chrome", "part": "nope"})", "piece introuvable : \"nope\"", nullptr},
+      {"set_appearance", R"({"appearance": "chrome", "size": "x"})", "size : nombre attendu", "size : number expected"},
+      {"set_appearance", zero_size.c_str(), "size : cote du motif positif attendu", nullptr},
   };
   const doc::Appearance before = *app.document->parts[0].appearance;
-  expect_rows(app, rows);
+  expect_errors(app, rows);
   EXPECT_EQ(*app.document->parts[0].appearance, before);
   EXPECT_TRUE(call(app, "set_appearance", R"({"appearance": {"name": 1}})").starts_with("error: appearance : "));
 
@@ -443,37 +420,20 @@ TEST(WorkspaceTools, WaitingWorkspacesAnswerNotAvailable) {
     }
 }
 
-class StateCaller : public control::ToolCaller {
- public:
-  explicit StateCaller(app::AppState& app) : app_(app) {}
-  control::ToolResult call(std::string_view tool, Json args) override { return control_dispatch(app_, tool, args); }
-
- private:
-  app::AppState& app_;
-};
-
 TEST(WorkspaceTools, ThroughTheMcpHandler) {
   auto app = block_state();
-  StateCaller caller(app);
-  auto call_line = [&](std::string_view tool, std::string_view args) {
-    std::string line = R"({"jsonrpc": "2.0", "id": 3, "method": "tools/call", "params": {"name": ")" +
-                       std::string(tool) + R"(", "arguments": )" + std::string(args) + "}}";
-    auto answers = control::mcp_handle_line(line, caller, false);
-    EXPECT_EQ(answers.size(), 1u);
-    return answers.empty() ? Json() : answers[0]["result"];
-  };
-  Json view = call_line("set_view", R"({"view": "iso"})");
+  Json view = mcp_tool_call(app, "set_view", R"({"view": "iso"})");
   EXPECT_EQ(view["isError"], false) << view;
   EXPECT_NEAR(view["structuredContent"]["camera"]["yaw"].get<double>(), -45.0, 1e-4);
-  Json unknown = call_line("set_view", R"({"view": "Top"})");
+  Json unknown = mcp_tool_call(app, "set_view", R"({"view": "Top"})");
   EXPECT_EQ(unknown["isError"], true);
   EXPECT_EQ(unknown["content"][0]["text"], "vue inconnue : Top");
-  Json shot = call_line("screenshot", "{}");
+  Json shot = mcp_tool_call(app, "screenshot", "{}");
   EXPECT_EQ(shot["content"][0]["text"], "aucun GPU disponible pour la capture");
-  Json state = call_line("get_ui_state", "{}");
+  Json state = mcp_tool_call(app, "get_ui_state", "{}");
   EXPECT_EQ(state["structuredContent"].size(), 12u);
-  Json made =
-      call_line("create_sketch3d", R"({"points": [[0,0,0],[1,0,0]], "curves": [{"type": "line", "points": [0, 1]}]})");
+  Json made = mcp_tool_call(app, "create_sketch3d",
+                            R"({"points": [[0,0,0],[1,0,0]], "curves": [{"type": "line", "points": [0, 1]}]})");
   EXPECT_EQ(made["structuredContent"]["status"], "ok") << made;
 }
 
