@@ -1,11 +1,16 @@
 #pragma once
-// Files the document, link and job tests open: a saved document and a small STL solid.
+// Files the document, link and job tests open (a saved document and a small STL solid), and the wait
+// for a file job.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
+#include "app/documents/document_job.hpp"
+#include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "persist/document_io.hpp"
@@ -33,6 +38,16 @@ inline void write_tetrahedron(const std::filesystem::path& path) {
     out << "endloop\nendfacet\n";
   }
   out << "endsolid t\n";
+}
+
+// Polls like the frame does until the file job's slot is empty (the final status shown).
+inline void run_job(AppState& app) {
+  for (int i = 0; i < 60000 && app.file_task->has_value(); ++i) {
+    poll_document_job(app);
+    wait_for_rebuild(app);
+    if (app.file_task->has_value()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(app.file_task->has_value());
 }
 
 }  // namespace vx::app

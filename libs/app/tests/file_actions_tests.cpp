@@ -30,16 +30,6 @@ using testing::TempFolder;
 
 AppState fresh() { return init_app_state(doc::Settings{}, doc::new_document()); }
 
-// Polls like the frame does until the slot is empty (the final status shown).
-void run_job(AppState& app) {
-  for (int i = 0; i < 60000 && app.file_task->has_value(); ++i) {
-    poll_document_job(app);
-    wait_for_rebuild(app);
-    if (app.file_task->has_value()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_FALSE(app.file_task->has_value());
-}
-
 std::string status_text(const AppState& app) { return app.status.current ? app.status.current->text : ""; }
 StatusKind status_kind(const AppState& app) {
   return app.status.current ? app.status.current->kind : StatusKind::Neutral;

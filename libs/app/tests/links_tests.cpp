@@ -234,15 +234,6 @@ TEST(Links, DeepAssembliesKeepTheirLinks) {
   EXPECT_TRUE(d.assemblies[16].link);
 }
 
-void run_job(AppState& app) {
-  for (int i = 0; i < 60000 && app.file_task->has_value(); ++i) {
-    poll_document_job(app);
-    wait_for_rebuild(app);
-    if (app.file_task->has_value()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_FALSE(app.file_task->has_value());
-}
-
 TEST(ImportLinks, BrokenAsOneStepForAllOrAsAFeatureEditForOne) {
   i18n::LanguageScope english(true);
   TempFolder folder;

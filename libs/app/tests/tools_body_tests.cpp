@@ -20,22 +20,6 @@
 namespace vx::tools {
 namespace {
 
-struct Case {
-  const char* tool;
-  const char* args;
-  const char* fr;
-  const char* en;  // the same as fr when null
-};
-
-void play(app::AppState& app, std::span<const Case> cases) {
-  for (const auto& c : cases)
-    for (bool en : {false, true}) {
-      English lang(en);
-      EXPECT_EQ(call(app, c.tool, c.args), std::string("error: ") + (en && c.en ? c.en : c.fr))
-          << c.tool << " " << c.args;
-    }
-}
-
 // A 40 x 30 x 10 box from a sketch (F1, F2) and a 10 mm cube as a second body (F3) at x = 100.
 app::AppState two_bodies() {
   auto app = extruded_block_state();
@@ -67,7 +51,7 @@ Json kind_of_last(app::AppState& app) {
 
 TEST(BodyTools, NothingToWorkOnWithoutABody) {
   auto app = fresh_state();
-  const Case cases[] = {
+  const ErrorRow cases[] = {
       {"shell", "{}", "argument manquant : thickness", "missing argument : thickness"},
       {"shell", R"({"thickness": "2", "faces": [0]})", "thickness : nombre attendu", "thickness : number expected"},
       {"shell", R"({"thickness": 2})", "argument manquant : faces", "missing argument : faces"},
@@ -84,7 +68,7 @@ TEST(BodyTools, NothingToWorkOnWithoutABody) {
       {"measure", R"({"a": {"face": 0}})", "la piece n'a pas de corps", "the part has no body"},
       {"mass_properties", "{}", "aucun solide mesure", "no measured solid"},
   };
-  play(app, cases);
+  expect_errors(app, cases);
   EXPECT_TRUE(active_part_of(app).features.empty());
   EXPECT_TRUE(app.journal->done.empty());
 }
@@ -92,7 +76,7 @@ TEST(BodyTools, NothingToWorkOnWithoutABody) {
 TEST(BodyTools, ReferencesAndTheirRefusals) {
   auto app = two_bodies();
   const auto steps = app.journal->done.size();
-  const Case cases[] = {
+  const ErrorRow cases[] = {
       {"shell", R"({"thickness": 1, "faces": ["Top"]})", "face introuvable : \"Top\"", nullptr},
       {"shell", R"({"thickness": 1, "faces": [0, 999]})", "face introuvable : 999", nullptr},
       {"mirror", R"({"plane": "Top"})", "face introuvable : \"Top\"", nullptr},
@@ -117,7 +101,7 @@ TEST(BodyTools, ReferencesAndTheirRefusals) {
       {"remove_body", "{}", "argument manquant : body", "missing argument : body"},
       {"remove_body", R"({"body": [0, "Nope"]})", "corps introuvable : \"Nope\"", nullptr},
   };
-  play(app, cases);
+  expect_errors(app, cases);
   EXPECT_EQ(app.journal->done.size(), steps);
 }
 
@@ -214,14 +198,14 @@ TEST(MeasureTool, FacesEdgesDistancesAndAngles) {
   EXPECT_EQ(one["a"]["edge"], *edge);
 
   const std::string last = std::to_string(t.edges.size());
-  const Case cases[] = {
+  const ErrorRow cases[] = {
       {"measure", R"({"a": {"edge": "3"}})", "argument manquant : face | edge", "missing argument : face | edge"},
       {"measure", R"({"a": {"edge": -1}})", "argument manquant : face | edge", "missing argument : face | edge"},
       {"measure", R"({"a": 3})", "argument manquant : face | edge", "missing argument : face | edge"},
       {"measure", R"({"a": {"face": "Nowhere"}})", "face introuvable : \"Nowhere\"", nullptr},
       {"measure", R"({"a": {"edge": 0}, "b": {"edge": 100000}})", "arete introuvable : 100000", nullptr},
   };
-  play(app, cases);
+  expect_errors(app, cases);
 
   auto round = app::init_app_state(doc::Settings{}, doc::new_document());
   ok(round, "primitive", R"({"shape": "cylinder", "radius": 5, "height": 20})");
