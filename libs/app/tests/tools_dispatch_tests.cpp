@@ -23,27 +23,17 @@ namespace {
 
 TEST(ToolDispatch, RefusalsComeBeforeTheLookup) {
   auto app = fresh_state();
-  struct Case {
-    const char* tool;
-    const char* args;
-    const char* fr;
-    const char* en;
+  const ErrorRow cases[] = {
+      {"Ping", "{}", "outil inconnu : Ping", "unknown tool : Ping"},
+      {" ping", "{}", "outil inconnu :  ping", "unknown tool :  ping"},
+      {"", "{}", "outil inconnu : ", "unknown tool : "},
+      {"nope", "[]", "les arguments doivent former un objet JSON", "arguments must be a JSON object"},
+      {"ping", "\"x\"", "les arguments doivent former un objet JSON", "arguments must be a JSON object"},
+      {"ping", "5", "les arguments doivent former un objet JSON", "arguments must be a JSON object"},
+      {"simulation_run", "{}", "outil non disponible dans cette version : simulation_run",
+       "tool not available in this build: simulation_run"},
   };
-  const Case cases[] = {
-      {"Ping", "{}", "error: outil inconnu : Ping", "error: unknown tool : Ping"},
-      {" ping", "{}", "error: outil inconnu :  ping", "error: unknown tool :  ping"},
-      {"", "{}", "error: outil inconnu : ", "error: unknown tool : "},
-      {"nope", "[]", "error: les arguments doivent former un objet JSON", "error: arguments must be a JSON object"},
-      {"ping", "\"x\"", "error: les arguments doivent former un objet JSON", "error: arguments must be a JSON object"},
-      {"ping", "5", "error: les arguments doivent former un objet JSON", "error: arguments must be a JSON object"},
-      {"simulation_run", "{}", "error: outil non disponible dans cette version : simulation_run",
-       "error: tool not available in this build: simulation_run"},
-  };
-  for (const auto& c : cases)
-    for (bool en : {false, true}) {
-      English lang(en);
-      EXPECT_EQ(call(app, c.tool, c.args), en ? c.en : c.fr) << c.tool << " " << c.args;
-    }
+  expect_errors(app, cases);
   EXPECT_EQ(ok(app, "ping", "null")["app"], "Vextrel");
 }
 

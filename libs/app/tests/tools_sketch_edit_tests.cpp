@@ -201,13 +201,7 @@ TEST(SketchEditTools, FailuresChangeNothingAndEditsAreOneStepEach) {
   const sketch::Sketch before = stored_sketch(app, 1);
   const auto steps = app.journal->done.size();
 
-  struct Case {
-    const char* tool;
-    const char* args;
-    const char* fr;
-    const char* en;
-  };
-  const Case refused[] = {
+  const ErrorRow refused[] = {
       {"sketch_edit", R"({"sketch": 1})", "argument manquant : op", "missing argument : op"},
       {"sketch_edit", R"({"sketch": 1, "op": "trim", "at": [110, 0], "item": "C0"})", "trim : rien a couper",
        "trim : rien a couper"},
@@ -225,11 +219,7 @@ TEST(SketchEditTools, FailuresChangeNothingAndEditsAreOneStepEach) {
       {"delete_sketch_items", R"({"sketch": 1, "items": ["P1"]})", "l'origine et les axes ne se suppriment pas",
        "the origin and axes cannot be deleted"},
   };
-  for (const auto& c : refused)
-    for (bool en : {false, true}) {
-      English lang(en);
-      EXPECT_EQ(call(app, c.tool, c.args), std::string("error: ") + (en ? c.en : c.fr)) << c.tool << " " << c.args;
-    }
+  expect_errors(app, refused);
   EXPECT_EQ(stored_sketch(app, 1), before);
   EXPECT_EQ(app.journal->done.size(), steps);
 
