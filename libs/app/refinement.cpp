@@ -191,6 +191,13 @@ void RefinementClient::clear() {
   if (worker_) send(refine_request::Clear{});
 }
 
+void RefinementClient::stop() {
+  drop_results();
+  worker_.reset();
+  unanswered_views_ = 0;
+  worker_busy_ = false;
+}
+
 void RefinementClient::drop_results() {
   ++generation_;
   refined_.clear();

@@ -79,6 +79,9 @@ class RefinementClient {
   void replace_mesh(std::uint64_t key, tessellate::SharedDisplayMesh mesh);
   void update_view(std::vector<ViewEntry> views);
   void clear();
+  // Lets the worker go: its channels close, so its thread ends after the step it is in. The next
+  // `set_sources` starts a new one.
+  void stop();
 
   // Takes every reply already there; true when a refined mesh changed.
   bool poll();

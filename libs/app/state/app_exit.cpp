@@ -1,5 +1,6 @@
 #include "app/state/app_exit.hpp"
 
+#include "app/assembly/assembly_state.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/operation_log.hpp"
 #include "app/session/session_state.hpp"
@@ -24,7 +25,10 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
     if (slot->cancel) slot->cancel->store(true);
     slot.reset();
   }
+  // The views' refinement workers wait for requests as long as their clients live: they are let go.
   display_refiner_stop(*app.display_refiner);
+  app.display_refiner->client.stop();
+  app.assembly->refinement.stop();
   if (auto& store = *app.session) {
     close_session(app, *store);
     store.reset();  // the writer's channel closes: its thread ends

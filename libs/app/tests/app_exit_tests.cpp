@@ -7,10 +7,16 @@
 #include <memory>
 #include <thread>
 
+#include "app/assembly/assembly_job.hpp"
+#include "app/assembly/assembly_state.hpp"
+#include "app/assembly/scene_refine.hpp"
 #include "app/documents/document_job.hpp"
+#include "app/operation_log.hpp"
 #include "app/session/session_restore.hpp"
 #include "app/session/session_state.hpp"
+#include "app/state/display_refiner.hpp"
 #include "app/state/edits.hpp"
+#include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
@@ -70,6 +76,43 @@ TEST(AppExit, TheSessionIsWrittenCleanAndItsWriterEnds) {
   const auto read = read_session(session_folder(config.path()));
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->session.clean);
+}
+
+// The part view's and the assembly view's refinement workers, once a view started them, would wait for
+// requests as long as the state lives: the exit lets them go, so nothing is left to wait for.
+TEST(AppExit, TheViewsRefinementWorkersEnd) {
+  i18n::LanguageScope english(true);
+  doc::Document d = doc::new_document();
+  d.parts[0] = features::testing::shaft();
+  doc::Assembly a;
+  a.components = {
+      doc::Component{doc::ComponentId{1}, "C1", doc::component_source::Part{0}, {}, true},
+      doc::Component{doc::ComponentId{2}, "C2", doc::component_source::Part{0}, {{40, 0, 0}, {0, 0, 0, 1}}}};
+  d.assemblies = {a};
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  app.viewport.rect = {0, 0, 1000, 1000};
+  app.viewport.camera.target = {0, 0, 25};
+  app.viewport.camera.distance = 30;
+  display_refiner_view(*app.display_refiner, app.viewport);
+  ASSERT_TRUE(app.display_refiner->client.running());
+
+  app.edit_mode = EditMode::Assembly;
+  start_assembly_jobs(app);
+  wait_assembly_jobs(app);
+  app.assembly_viewport.rect = {0, 0, 1000, 1000};
+  app.assembly_viewport.camera.target = {40, 0, 25};
+  app.assembly_viewport.camera.distance = 30;
+  assembly_refiner_view(*app.assembly, refine_view(app.assembly_viewport));
+  ASSERT_TRUE(app.assembly->refinement.running());
+  EXPECT_GE(jobs::live_thread_count(), 2u);
+
+  clear_operation_log();
+  EXPECT_TRUE(close_application(app, 60s));
+  EXPECT_EQ(jobs::live_thread_count(), 0u);
+  EXPECT_FALSE(app.display_refiner->client.running());
+  EXPECT_FALSE(app.assembly->refinement.running());
+  for (const OperationLogEntry& entry : operation_log_entries()) EXPECT_NE(entry.text, "jobs still running at exit");
 }
 
 // A job that never looks at its flag keeps the exit waiting only up to the limit, and says so.
