@@ -8,14 +8,14 @@
 //   three groups of radii 1, 0.8 and 0.6, each group on the body the previous one made. Bare OCCT finds
 //   each group's edges again by their mid points and fillets them with BRepFilletAPI_MakeFillet.
 //   pattern: a 10 x 10 x 10 block with a bore of radius 3, copied 10 x 10: 99 copies 15 apart (a
-//   compound) or 10 apart (fused one by one). Bare OCCT copies with BRepBuilderAPI_Transform and fuses
-//   with BRepAlgoAPI_Fuse in its parallel mode, the mode the feature's boolean runs in.
+//   compound) or 10 apart (fused one by one). Bare OCCT places each copy by a location, as the feature
+//   places a rigid copy (the geometry is shared, not copied), and fuses with BRepAlgoAPI_Fuse in its
+//   parallel mode, the mode the feature's boolean runs in.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -24,6 +24,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include <cmath>
@@ -252,13 +253,13 @@ void BM_LinearPatternRatio(benchmark::State& state) {
       TopoDS_Compound all;
       builder.MakeCompound(all);
       builder.Add(all, block);
-      for (const gp_Trsf& t : placements) builder.Add(all, BRepBuilderAPI_Transform(block, t, true).Shape());
+      for (const gp_Trsf& t : placements) builder.Add(all, block.Moved(TopLoc_Location(t)));
       result = all;
     } else {
       for (const gp_Trsf& t : placements) {
         TopTools_ListOfShape arguments, tools;
         arguments.Append(result);
-        tools.Append(BRepBuilderAPI_Transform(block, t, true).Shape());
+        tools.Append(block.Moved(TopLoc_Location(t)));
         BRepAlgoAPI_Fuse fuse;
         fuse.SetArguments(arguments);
         fuse.SetTools(tools);

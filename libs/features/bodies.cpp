@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <type_traits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -65,28 +68,55 @@ std::vector<doc::BodyId> body_ids_at(const BodyList& bodies, std::span<const std
   return ids;
 }
 
-void append_topology(BodyTopology& into, const BodyTopology& source, std::uint64_t& solids_seen) {
+namespace {
+
+// `Source` is a const or a movable topology: its records are copied or moved accordingly.
+template <class Source>
+void append_topology_from(BodyTopology& into, Source&& source, std::uint64_t& solids_seen) {
+  constexpr bool movable = !std::is_lvalue_reference_v<Source>;
+  const auto take = [](auto& item) -> std::remove_cvref_t<decltype(item)> {
+    if constexpr (movable) {
+      return std::move(item);
+    } else {
+      return item;
+    }
+  };
   const std::uint64_t f0 = into.faces.size();
   std::map<std::uint64_t, std::uint64_t> renumbered;
   into.faces.reserve(into.faces.size() + source.faces.size());
-  for (const TopologyFace& face : source.faces) {
-    TopologyFace copy = face;
-    if (face.solid) {
-      const auto [it, fresh] = renumbered.try_emplace(*face.solid, solids_seen + renumbered.size());
+  for (auto& face : source.faces) {
+    TopologyFace copy = take(face);
+    if (copy.solid) {
+      const auto [it, fresh] = renumbered.try_emplace(*copy.solid, solids_seen + renumbered.size());
       copy.solid = it->second;
     }
     into.faces.push_back(std::move(copy));
   }
-  into.names.insert(into.names.end(), source.names.begin(), source.names.end());
+  if constexpr (movable) {
+    into.names.insert(into.names.end(), std::make_move_iterator(source.names.begin()),
+                      std::make_move_iterator(source.names.end()));
+  } else {
+    into.names.insert(into.names.end(), source.names.begin(), source.names.end());
+  }
   into.names.resize(into.faces.size());
   into.edges.reserve(into.edges.size() + source.edges.size());
-  for (const TopologyEdge& edge : source.edges) {
-    TopologyEdge copy = edge;
+  for (auto& edge : source.edges) {
+    TopologyEdge copy = take(edge);
     if (copy.face_a) *copy.face_a += f0;
     if (copy.face_b) *copy.face_b += f0;
     into.edges.push_back(std::move(copy));
   }
   solids_seen += renumbered.size();
+}
+
+}  // namespace
+
+void append_topology(BodyTopology& into, const BodyTopology& source, std::uint64_t& solids_seen) {
+  append_topology_from(into, source, solids_seen);
+}
+
+void append_topology(BodyTopology& into, BodyTopology&& source, std::uint64_t& solids_seen) {
+  append_topology_from(into, std::move(source), solids_seen);
 }
 
 BodyData join_topologies(std::span<const SharedBody> bodies, ShapeHandle shape) {

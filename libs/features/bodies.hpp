@@ -55,6 +55,8 @@ std::vector<doc::BodyId> body_ids_at(const BodyList& bodies, std::span<const std
 // of first appearance after `solids_seen` (which grows), names padded or cut to the faces, edge faces
 // shifted.
 void append_topology(BodyTopology& into, const BodyTopology& source, std::uint64_t& solids_seen);
+// The same, taking the source's records and names rather than copying them.
+void append_topology(BodyTopology& into, BodyTopology&& source, std::uint64_t& solids_seen);
 
 // The topologies one after the other with the given shape (a compound the caller built of theirs).
 BodyData join_topologies(std::span<const SharedBody> bodies, ShapeHandle shape);

@@ -10,10 +10,9 @@ namespace vx::kernel_occt {
 namespace bridge = kernel::bridge;
 
 bool is_empty_shape(const ShapeHandle& shape) {
+  // The first face answers: the rest of the shape is never explored.
   bridge::ExplorerHandle explorer = bridge::explore_shapes(shape, bridge::SubShape::Face);
-  std::size_t count = 0;
-  while (bridge::next_face(explorer)) ++count;
-  return count == 0;
+  return !bridge::next_face(explorer);
 }
 
 Built<ShapeWithOrigins> convert_result(std::expected<bridge::ShapeWithHistory, bridge::BindingError> result,

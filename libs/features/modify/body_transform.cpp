@@ -84,7 +84,7 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
   // a test against the result's overall box would send to a boolean for every copy of a grid. Copies
   // set beside wait to be joined in one compound.
   std::vector<Box3> placed{s};
-  std::vector<SharedBody> beside;
+  std::vector<BodyData> beside;
   const auto apart_from_all = [&](const Box3& b) {
     return std::all_of(placed.begin(), placed.end(),
                        [&](const Box3& c) { return apart(c, b, extent_tolerance(c, b)); });
@@ -97,15 +97,30 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
     result = share(std::move(*body));
     return {};
   };
+  // The copies set beside are this call's own: their shapes and records move into the joined body.
   const auto join_beside = [&]() -> Outcome<void> {
     if (beside.empty()) return {};
     if (auto read = read_fused(); !read) return read;
-    std::vector<SharedBody> all{result};
-    all.insert(all.end(), beside.begin(), beside.end());
+    BodyData joined;
+    std::size_t faces = result->topology.faces.size(), edges = result->topology.edges.size();
+    for (const BodyData& b : beside) {
+      faces += b.topology.faces.size();
+      edges += b.topology.edges.size();
+    }
+    joined.topology.faces.reserve(faces);
+    joined.topology.names.reserve(faces);
+    joined.topology.edges.reserve(edges);
+    std::uint64_t solids = 0;
+    append_topology(joined.topology, result->topology, solids);
     std::vector<ShapeHandle> shapes;
-    shapes.reserve(all.size());
-    for (const SharedBody& b : all) shapes.push_back(kernel::bridge::clone_shape_handle(b->shape));
-    result = share(join_topologies(all, kernel_occt::make_compound(shapes)));
+    shapes.reserve(beside.size() + 1);
+    shapes.push_back(kernel::bridge::clone_shape_handle(result->shape));
+    for (BodyData& b : beside) {
+      append_topology(joined.topology, std::move(b.topology), solids);
+      shapes.push_back(std::move(b.shape));
+    }
+    joined.shape = kernel_occt::make_compound(shapes);
+    result = share(std::move(joined));
     beside.clear();
     return {};
   };
@@ -131,7 +146,7 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
       }
     }
     placed.push_back(b);
-    beside.push_back(share(std::move(*copy)));
+    beside.push_back(std::move(*copy));
   }
   if (auto joined = join_beside(); !joined) return std::unexpected(std::move(joined.error()));
   if (auto read = read_fused(); !read) return std::unexpected(std::move(read.error()));

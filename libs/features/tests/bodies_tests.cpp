@@ -58,6 +58,22 @@ TEST(AppendTopology, RenumbersSolidsAndShiftsEdges) {
   EXPECT_EQ(joined.topology.edges[0].face_a, std::optional<std::uint64_t>(3));
   EXPECT_EQ(joined.topology.edges[0].face_b, std::optional<std::uint64_t>(4));
   EXPECT_EQ(joined.topology.edges[1].face_b, std::nullopt);
+
+  // Appending moved topologies gives the same result as appending copies.
+  BodyTopology moved;
+  std::uint64_t solids = 0;
+  for (const SharedBody& b : both) {
+    BodyTopology own = b->topology;
+    append_topology(moved, std::move(own), solids);
+  }
+  EXPECT_EQ(solids, 3u);
+  EXPECT_EQ(moved.names, joined.topology.names);
+  ASSERT_EQ(moved.faces.size(), joined.topology.faces.size());
+  for (std::size_t i = 0; i < moved.faces.size(); ++i) EXPECT_EQ(moved.faces[i].solid, joined.topology.faces[i].solid);
+  ASSERT_EQ(moved.edges.size(), 2u);
+  EXPECT_EQ(moved.edges[0].face_a, joined.topology.edges[0].face_a);
+  EXPECT_EQ(moved.edges[0].face_b, joined.topology.edges[0].face_b);
+  EXPECT_EQ(moved.edges[1].face_a, joined.topology.edges[1].face_a);
 }
 
 TEST(MarkChangedBodies, NewOrChangedFacesOnly) {
