@@ -94,9 +94,12 @@ struct EnumOptions {
   bool untagged = false;  // content alone, the variant found by trying each in order
 };
 
-template <class T> struct RecordOf;    // defined by VX_RECORD
-template <class E> struct EnumOf;      // defined by VX_ENUM
-template <class E> struct UnitEnumOf;  // defined by VX_UNIT_ENUM
+// Defined by VX_RECORD, VX_ENUM and VX_UNIT_ENUM as partial specialisations over their second parameter, so
+// that a descriptor is built only in the files that read, write or walk its type: a header declaring many
+// records costs little to the many files that include it and use few of them.
+template <class T, class = void> struct RecordOf;
+template <class E, class = void> struct EnumOf;
+template <class E, class = void> struct UnitEnumOf;
 
 template <class T> concept Record = requires { RecordOf<T>::desc; };
 template <class E> concept VariantEnum = requires { EnumOf<E>::desc; };
@@ -111,6 +114,13 @@ constexpr std::string_view last_component(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   return s;
 }
+
+// T, seen as depending on a descriptor's second parameter: the descriptor's initialiser then waits for the
+// descriptor's first use.
+template <class T, class>
+struct Lazy {
+  using type = T;
+};
 
 template <class M, class... A> struct PickCodec { using type = Codec<M>; };
 template <class M, class C, class... A> struct PickCodec<M, ViaAttr<C>, A...> { using type = C; };
@@ -571,29 +581,35 @@ constexpr bool unit_enum_in_order(const D& d) {
 #define VX_F(member, ...) ::vx::record::field(&VxSelf::member, #member __VA_OPT__(, ) __VA_ARGS__)
 
 #define VX_RECORD(T, ...) VX_RECORD_WITH(T, ::vx::record::RecordOptions{}, __VA_ARGS__)
-#define VX_RECORD_WITH(T, OPTIONS, ...)                                                                 \
-  template <>                                                                                           \
-  struct vx::record::RecordOf<T> {                                                                      \
-    using VxSelf = T;                                                                                   \
-    static constexpr auto desc = ::vx::record::detail::make_record<T>(#T, OPTIONS __VA_OPT__(, ) __VA_ARGS__); \
-    static_assert(::vx::record::detail::keys_unique(desc), "a key is listed twice");                  \
-    /* a mismatch here: the record does not list every member of the struct */                         \
-    static constexpr auto vx_members = &::vx::record::detail::binds_members<T, decltype(desc)::size>;     \
+// The checks (keys listed once, every member listed, variants in order) run where the descriptor is first
+// used: the record's instantiation file, or any file that reads or writes it.
+#define VX_RECORD_WITH(T, OPTIONS, ...)                                                                      \
+  template <class VxLazy>                                                                                    \
+  struct vx::record::RecordOf<T, VxLazy> {                                                                   \
+    using VxSelf = typename ::vx::record::detail::Lazy<T, VxLazy>::type;                                     \
+    static constexpr auto desc =                                                                             \
+        ::vx::record::detail::make_record<VxSelf>(#T, OPTIONS __VA_OPT__(, ) __VA_ARGS__);                   \
+    static_assert(::vx::record::detail::keys_unique(desc), "a key is listed twice");                       \
+    /* a mismatch here: the record does not list every member of the struct */                              \
+    static constexpr auto vx_members = &::vx::record::detail::binds_members<VxSelf, decltype(desc)::size>; \
   };
 
-#define VX_UNIT(T, ...) ::vx::record::unit_variant<T>(#T __VA_OPT__(, ) __VA_ARGS__)
-#define VX_NEWTYPE(T, member, ...) ::vx::record::newtype_variant(&T::member, #T __VA_OPT__(, ) __VA_ARGS__)
-#define VX_STRUCT(T, ...) ::vx::record::struct_variant<T>(#T __VA_OPT__(, ) __VA_ARGS__)
-#define VX_TUPLE(T, ...) ::vx::record::tuple_variant<T>(#T __VA_OPT__(, ) __VA_ARGS__)
+// Variants of a VX_ENUM (VxDep is the enum descriptor's own: it defers the variant's types).
+#define VX_UNIT(T, ...) ::vx::record::unit_variant<VxDep<T>>(#T __VA_OPT__(, ) __VA_ARGS__)
+#define VX_NEWTYPE(T, member, ...) ::vx::record::newtype_variant(&VxDep<T>::member, #T __VA_OPT__(, ) __VA_ARGS__)
+#define VX_STRUCT(T, ...) ::vx::record::struct_variant<VxDep<T>>(#T __VA_OPT__(, ) __VA_ARGS__)
+#define VX_TUPLE(T, ...) ::vx::record::tuple_variant<VxDep<T>>(#T __VA_OPT__(, ) __VA_ARGS__)
 
 #define VX_ENUM(E, ...) VX_ENUM_WITH(E, ::vx::record::EnumOptions{}, __VA_ARGS__)
 #define VX_UNTAGGED_ENUM(E, ...) VX_ENUM_WITH(E, (::vx::record::EnumOptions{.untagged = true}), __VA_ARGS__)
-#define VX_ENUM_WITH(E, OPTIONS, ...)                                                         \
-  template <>                                                                                 \
-  struct vx::record::EnumOf<E> {                                                              \
-    static constexpr auto desc = ::vx::record::detail::make_enum<E>(#E, OPTIONS, __VA_ARGS__); \
-    static_assert(::vx::record::detail::enum_matches<E>(desc),                                \
-                  "the variants are not those of the std::variant, in its order");            \
+#define VX_ENUM_WITH(E, OPTIONS, ...)                                                                    \
+  template <class VxLazy>                                                                                \
+  struct vx::record::EnumOf<E, VxLazy> {                                                                 \
+    template <class VxT>                                                                                 \
+    using VxDep = typename ::vx::record::detail::Lazy<VxT, VxLazy>::type;                                \
+    static constexpr auto desc = ::vx::record::detail::make_enum<VxDep<E>>(#E, OPTIONS, __VA_ARGS__);    \
+    static_assert(::vx::record::detail::enum_matches<VxDep<E>>(desc),                                    \
+                  "the variants are not those of the std::variant, in its order");                       \
   };
 
 #define VX_UE_ENTRY_(E, A) ::vx::record::unit_entry(E::A, #A)
@@ -602,10 +618,10 @@ constexpr bool unit_enum_in_order(const D& d) {
 // Entries written as VX_V(Enumerator, name("n"), alias("a")).
 #define VX_V(A, ...) ::vx::record::unit_entry(VxEnum::A, #A __VA_OPT__(, ) __VA_ARGS__)
 #define VX_UNIT_ENUM_EX(E, ...)                                                                    \
-  template <>                                                                                      \
-  struct vx::record::UnitEnumOf<E> {                                                               \
-    using VxEnum = E;                                                                              \
-    static constexpr auto desc = ::vx::record::detail::make_unit_enum<E>(#E, __VA_ARGS__);         \
+  template <class VxLazy>                                                                          \
+  struct vx::record::UnitEnumOf<E, VxLazy> {                                                       \
+    using VxEnum = typename ::vx::record::detail::Lazy<E, VxLazy>::type;                           \
+    static constexpr auto desc = ::vx::record::detail::make_unit_enum<VxEnum>(#E, __VA_ARGS__);    \
     static_assert(::vx::record::detail::unit_enum_in_order(desc),                                  \
                   "the enumerators must be listed in their order, numbered from 0");               \
   };
