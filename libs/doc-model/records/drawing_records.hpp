@@ -333,7 +333,7 @@ VX_RECORD(vx::doc::Sheet, VX_F(name), VX_F(format), VX_F(portrait, vx::record::d
           VX_F(dimensions, vx::record::def()), VX_F(tables, vx::record::def()))
 VX_RECORD(vx::doc::Drawing, VX_F(name), VX_F(source), VX_F(standard, vx::record::def()), VX_F(sheets))
 
-// Compiled once, in drawing_records.cpp.
+// Compiled once, in drawing_records.cpp and drawing_records_views.cpp.
 VX_RECORD_EXTERN(vx::doc::DrawingSource)
 VX_RECORD_EXTERN(vx::doc::ViewKind)
 VX_RECORD_EXTERN(vx::doc::AnnotationKind)

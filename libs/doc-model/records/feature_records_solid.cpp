@@ -1,4 +1,5 @@
-// The engine code of the solid feature payloads from thicken to combine, compiled once here.
+// The engine code of the solid feature payloads from thicken to pattern, compiled once here (those from form
+// to combine: feature_records_solid_form_to_combine.cpp).
 #include "doc-model/records/feature_records_solid.hpp"
 #include "record/record.hpp"
 
@@ -11,15 +12,3 @@ VX_RECORD_INSTANTIATE(vx::doc::MoveBodyFeature)
 VX_RECORD_INSTANTIATE(vx::doc::MirrorFeature)
 VX_RECORD_INSTANTIATE(vx::doc::PatternDirection)
 VX_RECORD_INSTANTIATE(vx::doc::PatternFeature)
-VX_RECORD_INSTANTIATE(vx::doc::FormFeature)
-VX_RECORD_INSTANTIATE(vx::doc::RibFeature)
-VX_RECORD_INSTANTIATE(vx::doc::EmbossFeature)
-VX_RECORD_INSTANTIATE(vx::doc::DeleteFaceFeature)
-VX_RECORD_INSTANTIATE(vx::doc::SweepFeature)
-VX_RECORD_INSTANTIATE(vx::doc::LoftFeature)
-VX_RECORD_INSTANTIATE(vx::doc::PipeFeature)
-VX_RECORD_INSTANTIATE(vx::doc::CoilFeature)
-VX_RECORD_INSTANTIATE(vx::doc::HoleStandard)
-VX_RECORD_INSTANTIATE(vx::doc::HoleFeature)
-VX_RECORD_INSTANTIATE(vx::doc::RemoveBodyFeature)
-VX_RECORD_INSTANTIATE(vx::doc::CombineFeature)

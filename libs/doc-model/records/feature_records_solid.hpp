@@ -275,7 +275,7 @@ VX_RECORD(vx::doc::HoleFeature, VX_F(sketch), VX_F(kind, vx::record::def()), VX_
 VX_RECORD(vx::doc::RemoveBodyFeature, VX_F(bodies))
 VX_RECORD(vx::doc::CombineFeature, VX_F(target), VX_F(tools), VX_F(op), VX_F(keep_tools, vx::record::def()))
 
-// Compiled once each, in feature_records_solid.cpp.
+// Compiled once each, in feature_records_solid.cpp and feature_records_solid_form_to_combine.cpp.
 VX_RECORD_EXTERN(vx::doc::ThickenFeature)
 VX_RECORD_EXTERN(vx::doc::PressPullFeature)
 VX_RECORD_EXTERN(vx::doc::DraftFeature)
