@@ -1,7 +1,8 @@
 # vx_library(NAME <target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 #   One module: a static library whose include root is libs/, so "expr/parser.hpp".
-# vx_test(NAME <target> SOURCES ... [DEPS ...] [HEAVY_TESTS Suite.Case ...])
+# vx_test(NAME <target> SOURCES ... [DEPS ...] [HEAVY_TESTS Suite.Case ...] [HEAVY_UNITS file.cpp ...])
 #   A GoogleTest program registered with CTest, case by case; HEAVY_TESTS start first in a parallel run.
+#   HEAVY_UNITS (paths as in SOURCES, or relative to the folder) compile in the record pool.
 get_filename_component(VX_INCLUDE_ROOT "${CMAKE_CURRENT_LIST_DIR}/../libs" ABSOLUTE)
 
 # The record-heavy units (descriptor instantiations, the journal step codecs) take several times the memory
@@ -13,6 +14,12 @@ if(VX_RECORD_JOBS LESS 1)
   set(VX_RECORD_JOBS 1)
 endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS vx_records=${VX_RECORD_JOBS})
+
+# The heavy test units generate, write, read and compare many records at once. With a gigabyte of memory
+# or more, g++ collects its garbage only once its heap has doubled since the last collection, so their
+# peak was near twice what they hold (1.0-1.2 GB); collecting at 40 % growth keeps them well below, for a
+# few seconds of collecting, and leaves the code unchanged.
+set(VX_HEAVY_TEST_OPTIONS $<$<CXX_COMPILER_ID:GNU>:--param=ggc-min-expand=40>)
 
 function(vx_library)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
@@ -39,10 +46,28 @@ function(vx_test)
   if(NOT VX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;HEAVY_TESTS" ${ARGN})
-  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;HEAVY_TESTS;HEAVY_UNITS" ${ARGN})
+  set(light ${ARG_SOURCES})
+  set(heavy "")
+  foreach(unit IN LISTS ARG_HEAVY_UNITS)
+    get_filename_component(unit "${unit}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT unit IN_LIST light)
+      message(FATAL_ERROR "${ARG_NAME}: heavy unit ${unit} is not one of its sources")
+    endif()
+    list(REMOVE_ITEM light "${unit}")
+    list(APPEND heavy "${unit}")
+  endforeach()
+  add_executable(${ARG_NAME} ${light})
   target_compile_options(${ARG_NAME} PRIVATE ${VX_WARNINGS})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(heavy)
+    # Compiled as the program's own sources would be, only in the pool.
+    add_library(${ARG_NAME}_heavy OBJECT ${heavy})
+    set_property(TARGET ${ARG_NAME}_heavy PROPERTY JOB_POOL_COMPILE vx_records)
+    target_compile_options(${ARG_NAME}_heavy PRIVATE ${VX_WARNINGS} ${VX_HEAVY_TEST_OPTIONS})
+    target_link_libraries(${ARG_NAME}_heavy PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+    target_sources(${ARG_NAME} PRIVATE $<TARGET_OBJECTS:${ARG_NAME}_heavy>)
+  endif()
   # Sanitizer options come from scripts/test.sh, which sets them for the whole run.
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   # A parallel ctest starts the tests by falling COST, and the others by their time in the last run (none on
@@ -67,13 +92,15 @@ function(vx_bench)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# vx_module(NAME <target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...] [HEAVY_TESTS Suite.Case ...])
+# vx_module(NAME <target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...] [HEAVY_TESTS Suite.Case ...]
+#           [HEAVY_UNITS tests/file.cpp ...])
 #   A module whose sources are the *.cpp of its folder and its sub-folders (not tests/, nor a sub-folder that
 #   is a module of its own), and whose tests are tests/*.cpp, so that files can be added without editing
 #   the list. A folder without sources yet gives an interface target. HEAVY_TESTS names the test cases
-#   that take minutes: a parallel run starts them first.
+#   that take minutes: a parallel run starts them first. HEAVY_UNITS names the test files that take about a
+#   gigabyte to compile: they go to the record pool with the library's record files.
 function(vx_module)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS;HEAVY_TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS;HEAVY_TESTS;HEAVY_UNITS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/tests/")
   file(GLOB_RECURSE child_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
@@ -91,6 +118,6 @@ function(vx_module)
   endif()
   if(test_srcs)
     vx_test(NAME ${ARG_NAME}_tests SOURCES ${test_srcs} DEPS ${ARG_NAME} ${ARG_PRIVATE_DEPS} ${ARG_TEST_DEPS}
-            HEAVY_TESTS ${ARG_HEAVY_TESTS})
+            HEAVY_TESTS ${ARG_HEAVY_TESTS} HEAVY_UNITS ${ARG_HEAVY_UNITS})
   endif()
 endfunction()
