@@ -20,6 +20,8 @@ struct CommandState {
   std::optional<doc::BasePlane> sketch_plane;
   // The construction point that clicks in the view place, while its editor is open.
   std::optional<doc::FeatureId> point_placement;
+  // The limit of the open pipe dialog that a pick fills: 0 none, 1 the start, 2 the end.
+  std::uint8_t pipe_limit_pick = 0;
   bool operator==(const CommandState&) const = default;
 };
 

@@ -12,6 +12,8 @@
 #include "app/control/dispatch.hpp"
 #include "app/control/feature_templates.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/dialog_picks.hpp"
+#include "app/state/edits.hpp"
 #include "app/state/feature_from_selection.hpp"
 #include "app/state/feature_icon.hpp"
 #include "app/state/rebuild_requests.hpp"
@@ -456,6 +458,62 @@ TEST(FeatureIcon, KindsAndTheValuesThatChangeThem) {
   EXPECT_EQ(entries[0], (BrowserFeatureEntry{app.document->parts[0].features[0].name, doc::FeatureId{1}, "shapes"}));
   EXPECT_EQ(entries[1].id, doc::FeatureId{2});
   EXPECT_EQ(entries[1].icon, "pencil-ruler");
+}
+
+}  // namespace
+}  // namespace vx::tools
+
+namespace vx::tools {
+namespace {
+
+void open_dialog_on(app::AppState& app, std::uint32_t id) {
+  app.edited_feature = doc::FeatureId{id};
+  app.selected_feature = doc::FeatureId{id};
+}
+
+TEST(DialogPicks, WhichDialogsTakePicksAndPickedLimits) {
+  auto app = fresh_state();
+  ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 30}]})");
+  ok(app, "extrude", R"({"sketch": 1, "distance": 10})");
+  ok(app, "primitive", R"({"shape": "box", "width": 5, "depth": 4, "height": 2})");
+  app::wait_for_rebuild(app);
+  const std::size_t top = face_where(app, [](const auto& f) { return f.normal.z > 0.5; });
+  const doc::PlaneRef face = doc::plane_ref::Face{face_ref(app, top)};
+
+  EXPECT_FALSE(app::feature_dialog_active(app));
+  open_dialog_on(app, 3);  // a primitive takes no reference
+  EXPECT_FALSE(app::feature_dialog_active(app));
+  open_dialog_on(app, 2);  // an extrusion by a distance whose sketch is chosen takes none either
+  EXPECT_FALSE(app::feature_dialog_active(app));
+  EXPECT_FALSE(app::apply_picked_limit(app, face));
+
+  doc::Feature up_to = app.document->parts[0].features[1];
+  std::get<fk::Extrude>(up_to.kind).value.limit = doc::extrude_limit::To{doc::plane_ref::Base{doc::BasePlane::XY}};
+  app::commit_feature_edit(app, up_to, false);
+  EXPECT_TRUE(app::feature_dialog_active(app));
+  app.selected_feature = doc::FeatureId{1};  // the dialog is not the selected feature's
+  EXPECT_FALSE(app::feature_dialog_active(app));
+  app.selected_feature = doc::FeatureId{2};
+
+  // The same face picked twice writes one step.
+  const std::size_t steps = app.journal->done.size();
+  EXPECT_TRUE(app::apply_picked_limit(app, face));
+  EXPECT_TRUE(app::apply_picked_limit(app, face));
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  EXPECT_EQ(std::get<fk::Extrude>(app.document->parts[0].features[1].kind).value.limit,
+            doc::ExtrudeLimit(doc::extrude_limit::To{face}));
+
+  // A pipe's limits take the pick its dialog waits for, none without one.
+  app::create_from_selection(app, K::Pipe);
+  const std::uint32_t pipe = app.document->parts[0].features.back().id.value;
+  ASSERT_EQ(app.edited_feature, doc::FeatureId{pipe});
+  EXPECT_TRUE(app::feature_dialog_active(app));
+  EXPECT_FALSE(app::apply_picked_limit(app, face));
+  app.commands.pipe_limit_pick = 2;
+  EXPECT_TRUE(app::apply_picked_limit(app, face));
+  const auto& made = std::get<fk::Pipe>(app.document->parts[0].features.back().kind).value;
+  EXPECT_EQ(made.end_limit, face);
+  EXPECT_FALSE(made.start_limit);
 }
 
 }  // namespace

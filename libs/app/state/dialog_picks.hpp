@@ -1,0 +1,17 @@
+#pragma once
+// Whether a click in the view or a feature picked in the tree is meant for the open feature dialog, and
+// a picked plane or face written into the limit that dialog waits for.
+#include "app/state/app_state.hpp"
+
+namespace vx::app {
+
+// True while the open dialog's feature still takes references: an extrusion up to a plane or without its
+// sketch, the face-list kinds, and every kind with a reference input, once that feature is selected.
+bool feature_dialog_active(const AppState& app);
+
+// The limit of an extrusion, or the start or end limit of a pipe (as `commands.pipe_limit_pick` says),
+// becomes "up to" the target. True when handled, also when the limit was that target already (then
+// nothing is recorded).
+bool apply_picked_limit(AppState& app, const doc::PlaneRef& target);
+
+}  // namespace vx::app
