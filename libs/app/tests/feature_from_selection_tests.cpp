@@ -23,12 +23,14 @@
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
+#include "jobs/thread.hpp"
 #include "record/engine.hpp"
 #include "tool_test_support.hpp"
 
 namespace vx::tools {
 namespace {
 
+using namespace std::chrono_literals;
 using app::CreationKind;
 using K = CreationKind;
 namespace fk = doc::feature_kind;
@@ -60,6 +62,12 @@ void pick(app::AppState& app, std::uint32_t kind, std::size_t index) {
 
 doc::FaceRef face_ref(const app::AppState& app, std::size_t i) { return *features::face_ref_of(topology(app), i); }
 doc::EdgeRef edge_ref(const app::AppState& app, std::size_t i) { return *features::edge_ref_of(topology(app), i); }
+
+// The rebuilds a test started end before the process does.
+void settle(app::AppState& app) {
+  app::wait_for_rebuild(app);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
 
 std::string text(const doc::FeatureKind& kind) { return record::text_form(kind); }
 
@@ -206,6 +214,7 @@ TEST(FeatureFromSelection, SelectedSketchesAndPlanes) {
             doc::PlaneRef(doc::plane_ref::Base{doc::BasePlane::XZ}));
   EXPECT_EQ(std::get<fk::Draft>(*app::feature_from_selection(app, K::Draft)).value.plane,
             doc::PlaneRef(doc::plane_ref::Base{doc::BasePlane::XZ}));
+  settle(app);
 }
 
 TEST(FeatureFromSelection, ThreadTakesAWholeCylinder) {
@@ -246,6 +255,7 @@ TEST(CreateFromSelection, InsertsOpensTheDialogAndEmptiesTheSelection) {
   // Cancelling the dialog takes the insertion back.
   ok(app, "close_dialog", R"({"cancel": true})");
   EXPECT_EQ(app.document->parts[0].features.size(), 1u);
+  settle(app);
 }
 
 TEST(CreateFromSelection, ThroughTheRunCommandTool) {
@@ -258,6 +268,7 @@ TEST(CreateFromSelection, ThroughTheRunCommandTool) {
   EXPECT_EQ(plane["created"][0]["id"], 3u) << plane;
   EXPECT_EQ(std::get<fk::Construction>(app.document->parts[0].features.back().kind).value,
             doc::Construction(c::OffsetPlane{doc::plane_ref::Datum{}, 10.0}));
+  settle(app);
 }
 
 TEST(CreateFromSelection, AnUnfitSelectionShowsTheHintAndAddsNothing) {
@@ -306,6 +317,7 @@ TEST(SurfaceFromSelection, SheetToolsNeedSheetsOthersAlwaysGiveOne) {
   ASSERT_TRUE(std::holds_alternative<fk::Surface>(added.kind));
   EXPECT_EQ(added.body, app.evaluation->bodies.at(0).id);
   EXPECT_TRUE(app.viewport.selection.picks.empty());
+  settle(app);
 }
 
 // One construction made from a selection, read back from the new feature.
@@ -376,6 +388,7 @@ TEST(CreateConstruction, ReferencesFromPicksAndTheTree) {
     EXPECT_EQ(record::text_form(made), record::text_form(row.expected(app))) << int(row.kind);
     EXPECT_EQ(app.edited_feature, features.back().id);
     EXPECT_TRUE(app.viewport.selection.picks.empty());
+    settle(app);
   }
 }
 
@@ -414,6 +427,7 @@ TEST(CreateConstruction, CentresAndPlacementMode) {
   EXPECT_EQ(status_text(app),
             "Choose a plane (planar face, construction or base plane), then click in the view to place the point.");
   EXPECT_EQ(app.status.current->kind, app::StatusKind::Neutral);
+  settle(app);
 }
 
 TEST(FeatureIcon, KindsAndTheValuesThatChangeThem) {
@@ -458,6 +472,7 @@ TEST(FeatureIcon, KindsAndTheValuesThatChangeThem) {
   EXPECT_EQ(entries[0], (BrowserFeatureEntry{app.document->parts[0].features[0].name, doc::FeatureId{1}, "shapes"}));
   EXPECT_EQ(entries[1].id, doc::FeatureId{2});
   EXPECT_EQ(entries[1].icon, "pencil-ruler");
+  settle(app);
 }
 
 }  // namespace
@@ -514,6 +529,7 @@ TEST(DialogPicks, WhichDialogsTakePicksAndPickedLimits) {
   const auto& made = std::get<fk::Pipe>(app.document->parts[0].features.back().kind).value;
   EXPECT_EQ(made.end_limit, face);
   EXPECT_FALSE(made.start_limit);
+  settle(app);
 }
 
 }  // namespace
