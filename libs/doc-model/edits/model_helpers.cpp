@@ -1,6 +1,7 @@
 #include "doc-model/edits/model_helpers.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <fmt/format.h>
@@ -58,12 +59,34 @@ void prune_points(S& sketch, std::vector<SketchLink>& links) {
   }
 }
 
+// The counter, or above every mate id in use when it lags behind them (a hand-made or merged assembly);
+// from 1. When the ids reach the top of the range, the smallest id no mate holds.
+std::uint32_t fresh_mate_id(const Assembly& assembly) {
+  std::uint32_t id = std::max<std::uint32_t>(assembly.next_mate, 1);
+  bool at_top = false;
+  for (const Mate& m : assembly.mates) {
+    if (m.id < id) continue;
+    if (m.id == std::numeric_limits<std::uint32_t>::max()) at_top = true;
+    else id = m.id + 1;
+  }
+  if (!at_top) return id;
+  std::vector<std::uint32_t> used;
+  for (const Mate& m : assembly.mates) used.push_back(m.id);
+  std::sort(used.begin(), used.end());
+  std::uint32_t free = 1;
+  for (std::uint32_t u : used) {
+    if (u > free) break;
+    if (u == free) ++free;
+  }
+  return free;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> append_mate(Assembly& assembly, std::size_t kind, double value, MateRef a, MateRef b) {
   if (kind >= std::size(MATE_NAMES)) return std::nullopt;
-  const std::uint32_t id = assembly.next_mate;
-  ++assembly.next_mate;
+  const std::uint32_t id = fresh_mate_id(assembly);
+  assembly.next_mate = id + 1;
   std::string name;
   for (std::uint64_t n = 1;; ++n) {
     name = fmt::format("{}{}", MATE_NAMES[kind], n);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "doc-model/tables/iso_threads.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -29,6 +34,42 @@ TEST(AppendMate, CountsIdsAndFillsNameGaps) {
     EXPECT_EQ(a.mates.back().name, "Tangence1");
     EXPECT_EQ(append_mate(a, 8, 0, ref({1}), ref({2})), std::nullopt);
     EXPECT_EQ(a.mates.size(), 4u);
+  }
+}
+
+// A counter that lags behind the mates' ids (a hand-made or merged assembly) never hands out one in use.
+TEST(AppendMate, TheNewIdIsOneNoMateHolds) {
+  constexpr std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
+  struct Case {
+    std::uint32_t next_mate;
+    std::vector<std::uint32_t> ids;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {1, {}, 1},           // a new assembly
+      {0, {}, 1},           // ids start at 1
+      {9, {2, 4}, 9},       // a counter ahead keeps the ids of removed mates unused
+      {1, {1, 2, 3}, 4},    // lagging: above every id in use
+      {3, {7, 2, 5}, 8},    // in any order
+      {top, {1}, top},      // the last id of the range is still free
+      {1, {top, 1, 2}, 3},  // the range is used up at the top: the smallest free id
+      {top - 1, {top}, 1},
+  };
+  for (const Case& c : cases) {
+    Assembly a;
+    a.next_mate = c.next_mate;
+    for (std::uint32_t id : c.ids) a.mates.push_back(Mate{id, "m" + std::to_string(id), {}, {}, {}, false, {}});
+    EXPECT_EQ(append_mate(a, 0, 0, ref({1}), ref({2})), c.expected) << c.next_mate << " " << c.ids.size();
+    EXPECT_EQ(a.next_mate, c.expected + 1);  // wraps to 0 after the top id; the next call copes
+    std::vector<std::uint32_t> ids;
+    for (const Mate& m : a.mates) ids.push_back(m.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+    // Another mate after it is fresh too.
+    const auto next = append_mate(a, 0, 0, ref({1}), ref({2}));
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(std::none_of(a.mates.begin(), a.mates.end() - 1, [&](const Mate& m) { return m.id == *next; }));
+    EXPECT_NE(*next, 0u);
   }
 }
 
