@@ -4,6 +4,7 @@
 
 #include "app/state/edits.hpp"
 #include "app/state/status.hpp"
+#include "app/state/selection.hpp"
 #include "app/state/surface_from_selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -11,11 +12,6 @@
 
 namespace vx::app {
 namespace {
-
-const doc::Part* active_part_record(const AppState& app) {
-  const std::size_t i = active_part(app);
-  return i < app.document->parts.size() ? &app.document->parts[i] : nullptr;
-}
 
 std::uint32_t highest_id(const doc::Part& part) {
   std::uint32_t id = 0;

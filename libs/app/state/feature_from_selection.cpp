@@ -18,11 +18,6 @@ namespace {
 namespace fk = doc::feature_kind;
 using K = CreationKind;
 
-const doc::Part* active_part_record(const AppState& app) {
-  const std::size_t i = active_part(app);
-  return i < app.document->parts.size() ? &app.document->parts[i] : nullptr;
-}
-
 doc::FeatureId or_unset(std::optional<doc::FeatureId> id) { return id.value_or(doc::FeatureId{}); }
 
 // A cylinder that can carry a thread: whole around its axis, so bounded by a full circle of its radius.

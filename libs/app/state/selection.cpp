@@ -9,7 +9,6 @@
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
-namespace {
 
 const features::BodyTopology* topology_of(const AppState& app) {
   if (!app.evaluation || !app.evaluation->snapshot) return nullptr;
@@ -20,6 +19,8 @@ const doc::Part* active_part_record(const AppState& app) {
   const std::size_t i = active_part(app);
   return i < app.document->parts.size() ? &app.document->parts[i] : nullptr;
 }
+
+namespace {
 
 double dot(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 Vec3d minus(const Vec3d& a, const Vec3d& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }

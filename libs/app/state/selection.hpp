@@ -12,12 +12,22 @@
 
 namespace vx::doc {
 struct Feature;
+struct Part;
 struct SketchFeature;
 }  // namespace vx::doc
+
+namespace vx::features {
+struct BodyTopology;
+}  // namespace vx::features
 
 namespace vx::app {
 
 using Vec3d = std::array<double, 3>;
+
+// The active part's record; null when its index is past the document's parts.
+const doc::Part* active_part_record(const AppState& app);
+// The evaluated model's topology; null until an evaluation holds a snapshot.
+const features::BodyTopology* topology_of(const AppState& app);
 
 std::vector<doc::EdgeRef> selected_edge_refs(const AppState& app);
 std::vector<doc::FaceRef> picked_face_refs(const AppState& app);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/state/selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/profile_chains.hpp"
@@ -11,16 +12,6 @@
 
 namespace vx::app {
 namespace {
-
-const features::BodyTopology* topology_of(const AppState& app) {
-  if (!app.evaluation || !app.evaluation->snapshot) return nullptr;
-  return &app.evaluation->snapshot->topology;
-}
-
-const doc::Part* active_part_record(const AppState& app) {
-  const std::size_t i = active_part(app);
-  return i < app.document->parts.size() ? &app.document->parts[i] : nullptr;
-}
 
 const doc::Feature* selected_feature_record(const AppState& app) {
   const doc::Part* part = active_part_record(app);

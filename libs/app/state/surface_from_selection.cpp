@@ -14,11 +14,6 @@ namespace {
 namespace so = doc::surface_op;
 using T = doc::SurfaceTool;
 
-const features::BodyTopology* topology_of(const AppState& app) {
-  if (!app.evaluation || !app.evaluation->snapshot) return nullptr;
-  return &app.evaluation->snapshot->topology;
-}
-
 bool holds_sheets(const AppState& app) { return app.evaluation && app.evaluation->surfaces; }
 bool holds_solids(const AppState& app) { return app.evaluation && app.evaluation->model; }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "doc-model/edits/model_helpers.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -53,24 +54,10 @@ doc::EditResult record_replace_drawing(doc::UndoJournal& journal, doc::Document&
 }
 
 std::uint32_t fresh_component_id(const doc::Assembly& assembly) {
-  std::uint32_t id = assembly.next_component;
-  bool wrapped = false;
-  for (const doc::Component& c : assembly.components) {
-    if (c.id.value < id) continue;
-    if (c.id.value == std::numeric_limits<std::uint32_t>::max()) wrapped = true;
-    else id = c.id.value + 1;
-  }
-  if (!wrapped && id != 0) return id;
-  // The counter cannot go higher: the smallest id no component holds.
   std::vector<std::uint32_t> used;
+  used.reserve(assembly.components.size());
   for (const doc::Component& c : assembly.components) used.push_back(c.id.value);
-  std::sort(used.begin(), used.end());
-  std::uint32_t free = 1;
-  for (std::uint32_t u : used) {
-    if (u > free) break;
-    if (u == free) ++free;
-  }
-  return free;
+  return doc::fresh_id(std::move(used), assembly.next_component);
 }
 
 std::uint32_t add_component(doc::Assembly& assembly, std::string_view name, doc::ComponentSource source,

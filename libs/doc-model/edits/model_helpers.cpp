@@ -59,19 +59,24 @@ void prune_points(S& sketch, std::vector<SketchLink>& links) {
   }
 }
 
-// The counter, or above every mate id in use when it lags behind them (a hand-made or merged assembly);
-// from 1. When the ids reach the top of the range, the smallest id no mate holds.
 std::uint32_t fresh_mate_id(const Assembly& assembly) {
-  std::uint32_t id = std::max<std::uint32_t>(assembly.next_mate, 1);
+  std::vector<std::uint32_t> used;
+  used.reserve(assembly.mates.size());
+  for (const Mate& m : assembly.mates) used.push_back(m.id);
+  return fresh_id(std::move(used), assembly.next_mate);
+}
+
+}  // namespace
+
+std::uint32_t fresh_id(std::vector<std::uint32_t> used, std::uint32_t counter) {
+  std::uint32_t id = std::max<std::uint32_t>(counter, 1);
   bool at_top = false;
-  for (const Mate& m : assembly.mates) {
-    if (m.id < id) continue;
-    if (m.id == std::numeric_limits<std::uint32_t>::max()) at_top = true;
-    else id = m.id + 1;
+  for (std::uint32_t u : used) {
+    if (u < id) continue;
+    if (u == std::numeric_limits<std::uint32_t>::max()) at_top = true;
+    else id = u + 1;
   }
   if (!at_top) return id;
-  std::vector<std::uint32_t> used;
-  for (const Mate& m : assembly.mates) used.push_back(m.id);
   std::sort(used.begin(), used.end());
   std::uint32_t free = 1;
   for (std::uint32_t u : used) {
@@ -80,8 +85,6 @@ std::uint32_t fresh_mate_id(const Assembly& assembly) {
   }
   return free;
 }
-
-}  // namespace
 
 std::optional<std::uint32_t> append_mate(Assembly& assembly, std::size_t kind, double value, MateRef a, MateRef b) {
   if (kind >= std::size(MATE_NAMES)) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "doc-model/document/document.hpp"
 
@@ -16,6 +17,10 @@ namespace vx::doc {
 // A part that holds only its name: no features or lists, nothing optional, the default study, empty
 // properties and feature ids from 1. A linked part is saved in this form with its link.
 Part new_part(std::string_view name);
+
+// An id none of `used` holds: the counter, or one above every id in use when it lags behind them (a
+// hand-made or merged assembly); from 1. When the ids reach the top of the range, the smallest free id.
+std::uint32_t fresh_id(std::vector<std::uint32_t> used, std::uint32_t counter);
 
 // Kind by its index in `MateKind` (Distance and Angle carry `value`); nothing for an index beyond
 // the kinds. The name is French whatever the language.
