@@ -114,14 +114,11 @@ TEST(ExchangeJob, WhileOneRunsTheRebuildSaysNothingRoutineAndALanguageSwitchWait
   ASSERT_TRUE(jobs::wait_for_threads(30s));
 }
 
-TEST(ExchangeJob, AnOpenKeepsItsCardWhileItsRebuildRunsAndEndsOnItsOwnMessage) {
-  i18n::LanguageScope english(true);
-  vx::testing::TempFolder files;
-  const std::filesystem::path file = files.path() / "bracket.vxtl";
+// Opens a saved plate as "bracket.vxtl" and polls until the job has read it and waits in its final step.
+void open_plate_until_final_step(AppState& app, const std::filesystem::path& file) {
   doc::Document d = doc::new_document();
   d.parts[0] = plate();
   write_document(file, d);
-  AppState app = plate_state();
   open_document_path(app, file);
   const auto until = std::chrono::steady_clock::now() + 60s;
   while (app.file_task->has_value() &&
@@ -130,6 +127,13 @@ TEST(ExchangeJob, AnOpenKeepsItsCardWhileItsRebuildRunsAndEndsOnItsOwnMessage) {
     poll_document_job(app);
     std::this_thread::sleep_for(1ms);
   }
+}
+
+TEST(ExchangeJob, AnOpenKeepsItsCardWhileItsRebuildRunsAndEndsOnItsOwnMessage) {
+  i18n::LanguageScope english(true);
+  vx::testing::TempFolder files;
+  AppState app = plate_state();
+  open_plate_until_final_step(app, files.path() / "bracket.vxtl");
   // The document is in; its final step waits for the rebuild it asked for.
   ASSERT_TRUE(app.file_task->has_value());
   ASSERT_TRUE(app.part_state->running());
@@ -150,19 +154,8 @@ TEST(ExchangeJob, AnOpenKeepsItsCardWhileItsRebuildRunsAndEndsOnItsOwnMessage) {
 TEST(ExchangeJob, TheFinalStepAlsoWaitsForTheAssemblyJob) {
   i18n::LanguageScope english(true);
   vx::testing::TempFolder files;
-  const std::filesystem::path file = files.path() / "bracket.vxtl";
-  doc::Document d = doc::new_document();
-  d.parts[0] = plate();
-  write_document(file, d);
   AppState app = plate_state();
-  open_document_path(app, file);
-  const auto until = std::chrono::steady_clock::now() + 60s;
-  while (app.file_task->has_value() &&
-         std::holds_alternative<jobs::Receiver<DocumentJobMessage>>((*app.file_task)->state) &&
-         std::chrono::steady_clock::now() < until) {
-    poll_document_job(app);
-    std::this_thread::sleep_for(1ms);
-  }
+  open_plate_until_final_step(app, files.path() / "bracket.vxtl");
   ASSERT_TRUE(app.file_task->has_value());
   wait_for_rebuild(app);
   // An assembly job still at work, as the rebuild of an assembly starts one: the job stays, and the
