@@ -2,10 +2,58 @@
 
 # Peak memory of the heaviest compile of the test build, in MB, as scripts/measure-compiles.sh last
 # measured it (with some margin). Every job is given this much of the available memory.
-: "${VX_COMPILE_PEAK_MB:=2500}"
+: "${VX_COMPILE_PEAK_MB:=1200}"
 
+# The memory this process's cgroup may still take, in MB (limit less usage, reclaimable file pages
+# counted free), or nothing when no limit applies. A container or CI runner often has a limit well
+# below the machine's memory, which /proc/meminfo does not show.
+vx_cgroup_headroom_mb() {
+  local line dir limit usage inactive
+  # cgroup v2: one "0::/path" line.
+  line=$(grep -m1 '^0::' /proc/self/cgroup 2>/dev/null) || line=
+  if [ -n "$line" ]; then
+    dir=/sys/fs/cgroup${line#0::}
+    [ -f "$dir/memory.max" ] || dir=/sys/fs/cgroup
+    if [ -f "$dir/memory.max" ] && [ -f "$dir/memory.current" ]; then
+      limit=$(<"$dir/memory.max")
+      usage=$(<"$dir/memory.current")
+      inactive=$(awk '$1 == "inactive_file" { print $2 }' "$dir/memory.stat" 2>/dev/null)
+    fi
+  fi
+  # cgroup v1: the memory controller's own line.
+  if [ -z "${limit:-}" ]; then
+    line=$(grep -m1 -E '^[0-9]+:([^:]*,)?memory(,[^:]*)?:' /proc/self/cgroup 2>/dev/null) || line=
+    if [ -n "$line" ]; then
+      dir=/sys/fs/cgroup/memory${line##*:}
+      [ -f "$dir/memory.limit_in_bytes" ] || dir=/sys/fs/cgroup/memory
+      if [ -f "$dir/memory.limit_in_bytes" ] && [ -f "$dir/memory.usage_in_bytes" ]; then
+        limit=$(<"$dir/memory.limit_in_bytes")
+        usage=$(<"$dir/memory.usage_in_bytes")
+        inactive=$(awk '$1 == "total_inactive_file" { print $2 }' "$dir/memory.stat" 2>/dev/null)
+      fi
+    fi
+  fi
+  [[ "${limit:-max}" =~ ^[0-9]+$ ]] || return 0
+  [[ "${usage:-}" =~ ^[0-9]+$ ]] || return 0
+  [[ "${inactive:-0}" =~ ^[0-9]+$ ]] || inactive=0
+  # "No limit" in cgroup v1 is a number near 2^63: anything above the machine's memory is no limit.
+  local total_kb
+  total_kb=$(awk '/^MemTotal:/ { print $2 }' /proc/meminfo)
+  (( limit / 1024 >= total_kb )) && return 0
+  local free=$(( limit - usage + inactive ))
+  (( free < 0 )) && free=0
+  echo $(( free / 1048576 ))
+}
+
+# MemAvailable, or less when the cgroup's limit leaves less.
 vx_available_mb() {
-  awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo
+  local mb cg
+  mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
+  cg=$(vx_cgroup_headroom_mb)
+  if [ -n "$cg" ] && (( cg < mb )); then
+    mb=$cg
+  fi
+  echo "$mb"
 }
 
 # VX_JOBS when set; else as many jobs as there are cores and as the available memory holds, at least one.
