@@ -58,10 +58,12 @@ ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, Grap
     case T::ExportCadScript: return export_cad_script_tool(app, args);
     case T::Geometry: return geometry_tool(app, args);
     case T::GetPart: return get_part_tool(app, args);
+    case T::SetMaterial: return set_material_tool(app, args);
     case T::ReplacePart: return replace_part_tool(app, args);
     case T::PartProperties: return part_properties_tool(app, args);
     case T::RunScript: return run_script_tool(app, args, graphics);
     case T::CreatePart: return create_part_tool(app, args);
+    case T::NewAssembly: return new_assembly_tool(app, args);
     case T::SetActive: return set_active_tool(app, args);
     case T::Export: return export_tool(app, args);
     case T::SaveDocument: return save_document_tool(app, args);

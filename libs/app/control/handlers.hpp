@@ -57,10 +57,13 @@ ToolResult pattern_tool(app::AppState& app, const Json& args);
 ToolResult remove_body_tool(app::AppState& app, const Json& args);
 ToolResult measure_tool(app::AppState& app, const Json& args);
 ToolResult mass_properties_tool(app::AppState& app);
+// The mass_properties answer of the active part, whatever the workspace.
+ToolResult part_mass_properties(app::AppState& app);
 
 // Part data.
 ToolResult geometry_tool(app::AppState& app, const Json& args);
 ToolResult get_part_tool(app::AppState& app, const Json& args);
+ToolResult set_material_tool(app::AppState& app, const Json& args);
 ToolResult replace_part_tool(app::AppState& app, const Json& args);
 ToolResult part_properties_tool(app::AppState& app, const Json& args);
 
@@ -100,6 +103,7 @@ ToolResult list_documents_tool(app::AppState& app);
 // {index, name, path, modified, shown: false} per document of a background tab.
 Json background_document_rows(std::span<const app::OpenDocument> documents);
 ToolResult create_part_tool(app::AppState& app, const Json& args);
+ToolResult new_assembly_tool(app::AppState& app, const Json& args);
 ToolResult set_active_tool(app::AppState& app, const Json& args);
 ToolResult set_preferences_tool(app::AppState& app, const Json& args);
 ToolResult undo_redo_tool(app::AppState& app, const Json& args, bool undo);

@@ -1,6 +1,7 @@
-// create_part and set_active.
+// create_part, new_assembly and set_active.
 #include "app/control/handlers.hpp"
 #include "app/control/selectors.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/rebuild_requests.hpp"
 #include "app/state/undo_steps.hpp"
@@ -32,6 +33,32 @@ ToolResult create_part_tool(app::AppState& app, const Json& args) {
   app::wait_for_rebuild(app);
   Json r = Json::object();
   r["index"] = record::num_u(app.document->active);
+  r["name"] = name;
+  return r;
+}
+
+ToolResult new_assembly_tool(app::AppState& app, const Json& args) {
+  leave_open_edit(app);
+  doc::Document copy = *app.document;
+  if (copy.active >= copy.parts.size()) return Fail(std::string(i18n::ui("aucune piece active", "no active part")));
+  doc::Assembly assembly;
+  // Two assemblies may bear one name: only the default name is chosen free.
+  assembly.name = arg_str(args, "name").value_or(doc::unique_assembly_name(copy));
+  assembly.next_component = 1;
+  assembly.next_mate = 1;
+  app::add_part_component(assembly, copy.parts[copy.active].name, copy.active, {{0, 0, 0}, {0, 0, 0, 1}});
+  const std::size_t index = copy.assemblies.size();
+  const std::string name = assembly.name;
+  copy.assemblies.push_back(std::move(assembly));
+  if (auto ok = app::record_replace_document(*app.journal, *app.document, std::move(copy),
+                                             std::string(i18n::ui("Nouvel assemblage", "New assembly")));
+      !ok)
+    return Fail(doc::feature_order_error_text(ok.error()));
+  app::request_rebuild(app);
+  app::activate_document_item(app, doc::document_item::Assembly{index});
+  app::wait_for_rebuild(app);
+  Json r = Json::object();
+  r["index"] = record::num_u(index);
   r["name"] = name;
   return r;
 }

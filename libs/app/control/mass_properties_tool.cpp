@@ -54,6 +54,10 @@ ToolResult assembly_mass(app::AppState& app) {
 
 ToolResult mass_properties_tool(app::AppState& app) {
   if (app.edit_mode == app::EditMode::Assembly) return assembly_mass(app);
+  return part_mass_properties(app);
+}
+
+ToolResult part_mass_properties(app::AppState& app) {
   app::wait_for_rebuild(app);
   const features::BodyData* model = app.evaluation ? app.evaluation->model.get() : nullptr;
   if (!app.mass_properties || !model || !has_solid_face(model->topology))

@@ -1,4 +1,4 @@
-// geometry, get_part, replace_part, part_properties.
+// geometry, get_part, set_material, replace_part, part_properties.
 #include <cmath>
 
 #include "app/control/entry_builders.hpp"
@@ -8,7 +8,9 @@
 #include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/app_values.hpp"
+#include "doc-model/tables/builtin_materials.hpp"
 #include "features/topology.hpp"
+#include "pennox/i18n/natural_order.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::tools {
@@ -16,10 +18,40 @@ namespace {
 
 using Fail = std::unexpected<std::string>;
 
-
 Read<std::size_t> part_arg(app::AppState& app, const Json& args) {
   if (const Json* part = arg_value(args, "part")) return select_part_index(app.document->parts, *part);
   return app::active_part(app);
+}
+
+// A built-in material whose name is the text, in any letter case, else the only one it begins.
+Read<doc::Material> builtin_material_named(const std::string& text) {
+  const auto materials = doc::builtin_materials();
+  const std::string wanted = i18n::to_lower_utf8(text);
+  const doc::Material* single = nullptr;
+  std::size_t candidates = 0;
+  for (const auto& m : materials) {
+    const std::string name = i18n::to_lower_utf8(m.name);
+    if (name == wanted) return m;
+    if (name.starts_with(wanted)) {
+      single = &m;
+      ++candidates;
+    }
+  }
+  if (candidates == 1) return *single;
+  std::string names;
+  for (const auto& m : materials) names += (names.empty() ? "" : ", ") + m.name;
+  return std::unexpected("matiere inconnue ou ambigue : " + text + " (" + names + ")");
+}
+
+Read<doc::Material> material_arg(const Json& args) {
+  const Json* value = arg_value(args, "material");
+  if (value && value->is_string()) return builtin_material_named(value->get<std::string>());
+  if (!value || !value->is_object()) return std::unexpected(missing_argument_error("material"));
+  const Json* name = arg_value(*value, "name");
+  if (!name || !name->is_string()) return std::unexpected(missing_argument_error("material.name"));
+  const Json* density = arg_value(*value, "density");
+  if (!density || !density->is_number()) return std::unexpected(missing_argument_error("material.density"));
+  return doc::Material{name->get<std::string>(), density->get<double>()};
 }
 
 }  // namespace
@@ -63,6 +95,18 @@ ToolResult get_part_tool(app::AppState& app, const Json& args) {
   auto part = part_arg(app, args);
   if (!part) return Fail(part.error());
   return doc::part_to_value_app(app.document->parts[*part]);
+}
+
+ToolResult set_material_tool(app::AppState& app, const Json& args) {
+  auto material = material_arg(args);
+  if (!material) return Fail(material.error());
+  leave_open_edit(app);
+  doc::Part part = active_part_of(app);
+  part.material = std::move(*material);
+  if (auto ok = doc::edit_part(*app.journal, *app.document, part, i18n::ui("Matiere", "Material"), false); !ok)
+    return Fail(doc::feature_order_error_text(ok.error()));
+  app::request_rebuild(app);
+  return part_mass_properties(app);
 }
 
 ToolResult replace_part_tool(app::AppState& app, const Json& args) {

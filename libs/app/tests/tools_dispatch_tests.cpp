@@ -40,14 +40,24 @@ TEST(ToolDispatch, RefusalsComeBeforeTheLookup) {
 TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
   auto app = fresh_state();
   app::clear_operation_log();
+  std::vector<std::string> waiting;
   for (const auto& tool : control::build_tool_catalog()) {
     // Arguments that every handler refuses early, so that nothing is changed or written.
     auto r = control_dispatch(app, tool.name, json(R"({"id": "bad", "sketch": "bad", "feature": "bad"})"));
     if (!r) {
       EXPECT_EQ(r.error().find("outil inconnu"), std::string::npos) << tool.name << ": " << r.error();
+      if (r.error() == "outil non disponible dans cette version : " + std::string(tool.name))
+        waiting.emplace_back(tool.name);
     }
   }
   EXPECT_GE(app::operation_log_entries().size(), control::kToolCount);
+  // Only the drawing and simulation tools still wait for their workspaces.
+  const std::vector<std::string> expected = {
+      "add_drawing_view",  "remove_drawing_view", "add_drawing_annotation", "drawing_command",   "export_parts_csv",
+      "remove_drawing",    "add_drawing_dimension", "new_drawing",          "drawing_info",      "get_drawing",
+      "update_drawing",    "export_drawing",      "simulation_info",        "simulation_set",    "simulation_add",
+      "simulation_remove", "simulation_run",      "simulation_results",     "simulation_report", "simulation_export_vtu"};
+  EXPECT_EQ(waiting, expected);
 }
 
 TEST(ToolDispatch, HistoryToolsOverARealPart) {

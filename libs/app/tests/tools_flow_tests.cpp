@@ -6,6 +6,7 @@
 
 #include "app/control/dispatch.hpp"
 #include "app/state/app_state.hpp"
+#include "doc-model/document/journal.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "kernel-occt/exchange_calls.hpp"
 #include "kernel-occt/measurement.hpp"
@@ -63,9 +64,15 @@ TEST(ToolFlow, UndoAsksForMoreStepsThanThereAre) {
   auto app = fresh_state();
   ok(app, "set_parameter", json(R"({"name": "a", "expression": "1"})"));
   ok(app, "create_sketch", json("{}"));
+  ASSERT_EQ(app.journal->done.size(), 2u);
+  // The newest step is undone first.
+  const Json labels = Json::array(
+      {doc::history_step_label(app.journal->done[1]), doc::history_step_label(app.journal->done[0])});
+  EXPECT_FALSE(labels[0].get<std::string>().empty());
   Json undone = ok(app, "undo", json(R"({"steps": 5})"));
-  EXPECT_EQ(undone["steps"].size(), 2u);
+  EXPECT_EQ(undone["steps"], labels);
   EXPECT_EQ(undone["can_undo"], false);
+  EXPECT_EQ(undone["can_redo"], true);
 }
 
 TEST(ToolFlow, AnAtomicScriptThatFailsRewinds) {
