@@ -9,6 +9,7 @@
 #include "app/assembly/assembly_state.hpp"
 #include "app/assembly/in_place.hpp"
 #include "app/documents/links.hpp"
+#include "app/state/creation_names.hpp"
 #include "app/state/selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
@@ -25,10 +26,16 @@ using CT = ConstructionTool;
 
 constexpr std::uint8_t kCreate = 0, kModify = 1, kConstruct = 2, kInsert = 3, kInspect = 4;
 
+// An entry whose label is already in the language of the moment.
+ToolEntry& add_named(std::vector<ToolEntry>& out, AppCommand command, std::string_view icon, std::string_view label,
+                     std::uint8_t group) {
+  out.push_back(tool_entry(std::move(command), icon, std::string(label), group));
+  return out.back();
+}
+
 ToolEntry& add(std::vector<ToolEntry>& out, AppCommand command, std::string_view icon, std::string_view fr,
                std::string_view en, std::uint8_t group) {
-  out.push_back(tool_entry(std::move(command), icon, std::string(i18n::ui(fr, en)), group));
-  return out.back();
+  return add_named(out, std::move(command), icon, i18n::ui(fr, en), group);
 }
 
 ToolEntry& shorten(ToolEntry& entry, std::string_view fr, std::string_view en) {
@@ -47,34 +54,30 @@ ToolEntry& overlay(ToolEntry& entry, std::string_view icon) {
   return entry;
 }
 
-// The solid feature tools: label and menu icon.
-struct ToolText {
-  std::string_view fr, en, icon;
-};
-
-ToolText solid_tool_text(FT tool) {
+// The menu icon of a solid feature tool; its name is the creation name.
+std::string_view solid_tool_icon(FT tool) {
   switch (tool) {
     case FT::Sweep: break;
-    case FT::Loft: return {"Lissage", "Loft", "loft"};
-    case FT::Pipe: return {"Tuyau", "Pipe", "pipe"};
-    case FT::Coil: return {"Spire", "Coil", "coil"};
-    case FT::Hole: return {"Percage", "Hole", "hole"};
-    case FT::Thicken: return {"Epaissir", "Thicken", "thicken"};
-    case FT::PressPull: return {"Appuyer/tirer", "Press pull", "press-pull"};
-    case FT::Draft: return {"Depouille", "Draft", "draft"};
-    case FT::Split: return {"Scinder le corps", "Split body", "split"};
-    case FT::Scale: return {"Echelle", "Scale", "scale"};
-    case FT::Move: return {"Deplacer/copier", "Move/copy", "move"};
-    case FT::Mirror: return {"Symetrie", "Mirror", "mirror"};
-    case FT::RectangularPattern: return {"Reseau rectangulaire", "Rectangular pattern", "pattern-rect"};
-    case FT::CircularPattern: return {"Reseau circulaire", "Circular pattern", "pattern-circ"};
-    case FT::PathPattern: return {"Reseau sur trajectoire", "Pattern on path", "waypoints"};
-    case FT::Thread: return {"Filetage", "Thread", "coil"};
-    case FT::Rib: return {"Nervure", "Rib", "thicken"};
-    case FT::Web: return {"Ame", "Web", "grid-3x3"};
-    case FT::Emboss: return {"Gaufrage", "Emboss", "type"};
+    case FT::Loft: return "loft";
+    case FT::Pipe: return "pipe";
+    case FT::Coil: return "coil";
+    case FT::Hole: return "hole";
+    case FT::Thicken: return "thicken";
+    case FT::PressPull: return "press-pull";
+    case FT::Draft: return "draft";
+    case FT::Split: return "split";
+    case FT::Scale: return "scale";
+    case FT::Move: return "move";
+    case FT::Mirror: return "mirror";
+    case FT::RectangularPattern: return "pattern-rect";
+    case FT::CircularPattern: return "pattern-circ";
+    case FT::PathPattern: return "waypoints";
+    case FT::Thread: return "coil";
+    case FT::Rib: return "thicken";
+    case FT::Web: return "grid-3x3";
+    case FT::Emboss: return "type";
   }
-  return {"Balayage", "Sweep", "sweep"};
+  return "sweep";
 }
 
 // What a solid tool needs before it can start.
@@ -116,8 +119,7 @@ std::pair<std::string_view, std::string_view> solid_tool_need(FT tool) {
 }
 
 ToolEntry& solid_tool(std::vector<ToolEntry>& out, FT tool, std::uint8_t group) {
-  const ToolText t = solid_tool_text(tool);
-  return add(out, ac::Solid{tool}, t.icon, t.fr, t.en, group);
+  return add_named(out, ac::Solid{tool}, solid_tool_icon(tool), feature_tool_name(tool), group);
 }
 
 ToolEntry& solid_tool_with_need(std::vector<ToolEntry>& out, FT tool, std::uint8_t group) {
@@ -125,8 +127,9 @@ ToolEntry& solid_tool_with_need(std::vector<ToolEntry>& out, FT tool, std::uint8
   return hint(solid_tool(out, tool, group), fr, en);
 }
 
+// The menu icon of a surface tool and what it needs; its name is the creation name.
 struct SurfaceText {
-  std::string_view fr, en, icon, need_fr, need_en;
+  std::string_view icon, need_fr, need_en;
 };
 
 SurfaceText surface_tool_text(ST tool) {
@@ -136,90 +139,55 @@ SurfaceText surface_tool_text(ST tool) {
   switch (tool) {
     case ST::Extrude: break;
     case ST::Revolve:
-      return {"Revolution", "Revolve", "rotate-cw", "Il faut une esquisse (courbes ouvertes ou fermees)",
+      return {"rotate-cw", "Il faut une esquisse (courbes ouvertes ou fermees)",
               "A sketch (open or closed curves) is required"};
     case ST::Sweep:
-      return {"Balayage", "Sweep", "sweep", "Il faut une esquisse de profil et une esquisse de trajectoire",
+      return {"sweep", "Il faut une esquisse de profil et une esquisse de trajectoire",
               "A profile sketch and a path sketch are required"};
     case ST::Loft:
-      return {"Lissage", "Loft", "loft", "Il faut au moins deux esquisses de section",
-              "At least two section sketches are required"};
+      return {"loft", "Il faut au moins deux esquisses de section", "At least two section sketches are required"};
     case ST::Patch:
-      return {"Piece", "Patch", "patch",
+      return {"patch",
               "Aretes formant un contour (avant ou apres le clic, fenetre ouverte), ou esquisse fermee choisie dans "
               "le navigateur",
               "Edges forming a loop (before or after the click, window open), or a closed sketch picked in the "
               "browser"};
-    case ST::Ruled: return {"Reglee", "Ruled", "ruled", "Selectionnez des aretes", "Select edges"};
-    case ST::Offset: return {"Decaler", "Offset", "surface-offset", faces_fr, faces_en};
-    case ST::Extract: return {"Extraire", "Extract", "copy", faces_fr, faces_en};
-    case ST::Trim: return {"Ajuster", "Trim", "trim", surface_fr, surface_en};
-    case ST::Untrim: return {"Desajuster", "Untrim", "untrim", faces_fr, faces_en};
-    case ST::Extend: return {"Prolonger", "Extend", "extend", faces_fr, faces_en};
-    case ST::Stitch: return {"Coudre", "Stitch", "stitch", surface_fr, surface_en};
+    case ST::Ruled: return {"ruled", "Selectionnez des aretes", "Select edges"};
+    case ST::Offset: return {"surface-offset", faces_fr, faces_en};
+    case ST::Extract: return {"copy", faces_fr, faces_en};
+    case ST::Trim: return {"trim", surface_fr, surface_en};
+    case ST::Untrim: return {"untrim", faces_fr, faces_en};
+    case ST::Extend: return {"extend", faces_fr, faces_en};
+    case ST::Stitch: return {"stitch", surface_fr, surface_en};
     case ST::Unstitch:
-      return {"Decoudre", "Unstitch", "unstitch",
+      return {"unstitch",
               "Choisir les corps solides ou surfaciques a decoudre, avant ou apres le clic (fenetre ouverte)",
               "Pick the solid or surface bodies to unstitch, before or after the click (window open)"};
-    case ST::Reverse: return {"Inverser la normale", "Reverse normal", "reverse-normal", faces_fr, faces_en};
+    case ST::Reverse: return {"reverse-normal", faces_fr, faces_en};
     case ST::Split:
-      return {"Scinder", "Split", "split",
-              "Il faut une surface ; choisir les corps surfaciques et un plan (ou une face plane)",
+      return {"split", "Il faut une surface ; choisir les corps surfaciques et un plan (ou une face plane)",
               "A surface body is required; pick surface bodies and a plane (or a planar face)"};
     case ST::Mirror:
-      return {"Symetrie", "Mirror", "mirror",
+      return {"mirror",
               "Il faut une surface ; choisir les corps surfaciques a copier (tous sinon) et le plan de symetrie",
               "A surface body is required; pick the surface bodies to copy (all otherwise) and the mirror plane"};
     case ST::Remove:
-      return {"Retirer", "Remove", "trash-2", "Choisir des surfaces ou des corps surfaciques (vue ou navigateur)",
+      return {"trash-2", "Choisir des surfaces ou des corps surfaciques (vue ou navigateur)",
               "Pick surfaces or surface bodies (view or browser)"};
     case ST::ExtendEdge:
-      return {"Etendre", "Extend edge", "extend",
+      return {"extend",
               "Choisir des aretes de bord d'une surface (avant ou apres le clic) : la surface est prolongee en "
               "tangence, la fleche regle la longueur",
               "Pick boundary edges of a surface (before or after the click): the surface is extended tangentially, "
               "the arrow sets the length"};
   }
-  return {"Extrusion", "Extrude", "arrow-up", "Il faut une esquisse (courbes ouvertes ou fermees)",
+  return {"arrow-up", "Il faut une esquisse (courbes ouvertes ou fermees)",
           "A sketch (open or closed curves) is required"};
 }
 
 void surface_tool(std::vector<ToolEntry>& out, ST tool, std::uint8_t group) {
   const SurfaceText t = surface_tool_text(tool);
-  hint(add(out, ac::Surface{tool}, t.icon, t.fr, t.en, group), t.need_fr, t.need_en);
-}
-
-// Display names of the construction kinds.
-std::pair<std::string_view, std::string_view> construction_name(CT kind) {
-  switch (kind) {
-    case CT::OffsetPlane: break;
-    case CT::AnglePlane: return {"Plan selon un angle", "Plane at Angle"};
-    case CT::TangentPlane: return {"Plan tangent", "Tangent Plane"};
-    case CT::MidPlane: return {"Plan median", "Midplane"};
-    case CT::TwoEdgesPlane: return {"Plan passant par deux aretes", "Plane Through Two Edges"};
-    case CT::ThreePointsPlane: return {"Plan passant par trois points", "Plane Through Three Points"};
-    case CT::TangentAtPointPlane: return {"Plan tangent a la face au point", "Plane Tangent to Face at Point"};
-    case CT::PathPlane: return {"Plan le long de la trajectoire", "Plane Along Path"};
-    case CT::CylinderAxis: return {"Axe passant par le cylindre/cone/tore", "Axis Through Cylinder/Cone/Torus"};
-    case CT::PerpendicularAtPoint: return {"Axe perpendiculaire au point", "Axis Perpendicular at Point"};
-    case CT::TwoPlanesAxis: return {"Axe passant par deux plans", "Axis Through Two Planes"};
-    case CT::TwoPointsAxis: return {"Axe passant par deux points", "Axis Through Two Points"};
-    case CT::EdgeAxis: return {"Axe passant par l'arete", "Axis Through Edge"};
-    case CT::PerpendicularToFace:
-      return {"Axe perpendiculaire a la face au point", "Axis Perpendicular to Face at Point"};
-    case CT::VertexPoint: return {"Point au sommet", "Point at Vertex"};
-    case CT::TwoEdgesPoint: return {"Point passant par deux aretes", "Point Through Two Edges"};
-    case CT::ThreePlanesPoint: return {"Point passant par trois plans", "Point Through Three Planes"};
-    case CT::CenterPoint:
-      return {"Point au centre du cercle/de la sphere/du tore", "Point at Center of Circle/Sphere/Torus"};
-    case CT::EdgePlanePoint: return {"Point a l'arete et au plan", "Point at Edge and Plane"};
-    case CT::PathPoint: return {"Point le long de la trajectoire", "Point Along Path"};
-    case CT::CoordinatesPoint: return {"Point par coordonnees X, Y, Z", "Point by X, Y, Z coordinates"};
-    case CT::PlanePoint: return {"Point sur un plan", "Point on Plane"};
-    case CT::FacePoint: return {"Point sur une face", "Point on Face"};
-    case CT::CoordinateSystem: return {"Systeme de coordonnees", "Coordinate System"};
-  }
-  return {"Plan de decalage", "Offset Plane"};
+  hint(add_named(out, ac::Surface{tool}, t.icon, surface_op_name(tool), group), t.need_fr, t.need_en);
 }
 
 // The construction, insert and inspect groups that end the solid and surface lists and make the
@@ -248,10 +216,9 @@ void common_tail(std::vector<ToolEntry>& out) {
       {{CT::CoordinateSystem}, "axis-3d", "Repere", "Frame"},
   };
   for (const Run& run : runs)
-    for (CT kind : run.kinds) {
-      const auto [fr, en] = construction_name(kind);
-      hint(add(out, ac::Construct{kind}, run.icon, fr, en, kConstruct), run.hint_fr, run.hint_en);
-    }
+    for (CT kind : run.kinds)
+      hint(add_named(out, ac::Construct{kind}, run.icon, construction_kind_name(kind), kConstruct), run.hint_fr,
+           run.hint_en);
   add(out, ac::ImportFeature{}, "download", "Importer dans la piece", "Import into the part", kInsert);
   add(out, ac::ImportDocument{}, "folder-open", "Importer un document", "Import a document", kInsert);
   add(out, ac::Parameters{}, "square-function", "Parametres", "Parameters", kInsert);
