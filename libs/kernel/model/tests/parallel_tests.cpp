@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -81,6 +83,33 @@ TEST(ParallelFor, AWorkerThatCannotStartJoinsTheOthersAndReportsFailure) {
   EXPECT_TRUE(stats.start_failed);
   EXPECT_EQ(stats.workers_started, 2);
   EXPECT_EQ(recorder.order.size(), 64u);
+}
+
+// Run alone first: cheap work ends on the calling thread; work that outlasts the serial start gets
+// workers for what is left, and every index still runs exactly once.
+TEST(ParallelFor, SerialStartKeepsCheapWorkOnTheCallingThread) {
+  Recorder cheap;
+  const auto quick = detail::parallel_for_with(8, 0, 500, cheap, 1, standard_start, std::chrono::milliseconds(50));
+  EXPECT_EQ(quick.workers_started, 0);
+  std::vector<std::int32_t> in_order(500);
+  std::iota(in_order.begin(), in_order.end(), 0);
+  EXPECT_EQ(cheap.order, in_order);
+  EXPECT_EQ(cheap.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+
+  Recorder slow;
+  auto sleepy = [&](std::int32_t i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    slow(i);
+  };
+  const auto spread = detail::parallel_for_with(8, 0, 60, sleepy, 1, standard_start, std::chrono::milliseconds(3));
+  EXPECT_GE(spread.workers_started, 1);
+  EXPECT_LE(spread.workers_started, 7);
+  std::multiset<std::int32_t> seen(slow.order.begin(), slow.order.end());
+  std::multiset<std::int32_t> expected;
+  for (std::int32_t i = 0; i < 60; ++i) expected.insert(i);
+  EXPECT_EQ(seen, expected);
+  // The items before the first worker ran on the calling thread, from the first index on.
+  EXPECT_EQ(slow.order.front(), 0);
 }
 
 TEST(ParallelFor, PublicEntryRunsEveryIndex) {
