@@ -62,8 +62,8 @@ struct ParallelStats {
 // std::thread or throws. Tests use it to force counts and start failures. With a zero `serial_start`
 // the workers start at once, as many as the hardware and the grain allow.
 template <class Item, class Start>
-ParallelStats parallel_for_with(unsigned hardware, std::int32_t first, std::int32_t end, Item& item,
-                                std::int32_t grain, Start&& start,
+ParallelStats parallel_for_with(unsigned hardware, std::int32_t first, std::int32_t end, Item& item, std::int32_t grain,
+                                Start&& start,
                                 std::chrono::nanoseconds serial_start = std::chrono::nanoseconds::zero()) {
   ParallelStats stats;
   const std::int64_t n = std::int64_t{end} - first;
