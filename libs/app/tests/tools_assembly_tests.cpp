@@ -5,6 +5,7 @@
 #include <numbers>
 #include <set>
 
+#include "app/assembly/assembly_job.hpp"
 #include "app/assembly/assembly_state.hpp"
 #include "app/assembly/in_place.hpp"
 #include "app/control/dispatch.hpp"
@@ -155,6 +156,25 @@ TEST(AssemblyTools, AddMateReferencesMeasuresAndErrors) {
   ASSERT_FALSE(errors.empty());
   const std::pair<std::uint32_t, std::string> expected{(*dangling)["id"].get<std::uint32_t>(), "component not found"};
   EXPECT_EQ(errors.back(), expected);
+}
+
+// The shown assembly's job solves the mates and writes the placements back: a save waits for it.
+TEST(AssemblyTools, SavingTheShownAssemblyWaitsForItsSolve) {
+  vx::testing::TempFolder folder;
+  app::AppState app = tool_state();
+  ASSERT_TRUE(call(app, "set_active", R"({"assembly": "Top"})"));
+  ASSERT_TRUE(call(app, "add_mate",
+                   R"({"kind": "distance", "value": 5, "a": {"component": 1, "face": "F2/end"},
+                       "b": {"component": 2, "face": "F2/start"}})"));
+  const double solved = app.document->assemblies[0].components[1].transform.translation[2];
+  // Moved behind the solver's back; the job started now puts the shaft back where the mate wants it.
+  app.document->assemblies[0].components[1].transform.translation[2] = 80;
+  app::start_assembly_jobs(app);
+  const auto path = folder.path() / "top.vxtl";
+  ASSERT_TRUE(call(app, "save_document", R"({"path": ")" + path.string() + R"("})"));
+  auto reopened = persist::read_document_file(path);
+  ASSERT_TRUE(reopened);
+  EXPECT_NEAR(reopened->document.assemblies[0].components[1].transform.translation[2], solved, 1e-6);
 }
 
 TEST(AssemblyTools, MoveComponentRelativeAbsoluteTurnsAndErrors) {

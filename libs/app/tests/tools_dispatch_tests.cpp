@@ -53,10 +53,11 @@ TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
   EXPECT_GE(app::operation_log_entries().size(), control::kToolCount);
   // Only the drawing and simulation tools still wait for their workspaces.
   const std::vector<std::string> expected = {
-      "add_drawing_view",  "remove_drawing_view", "add_drawing_annotation", "drawing_command",   "export_parts_csv",
-      "remove_drawing",    "add_drawing_dimension", "new_drawing",          "drawing_info",      "get_drawing",
-      "update_drawing",    "export_drawing",      "simulation_info",        "simulation_set",    "simulation_add",
-      "simulation_remove", "simulation_run",      "simulation_results",     "simulation_report", "simulation_export_vtu"};
+      "add_drawing_view", "remove_drawing_view", "add_drawing_annotation", "drawing_command",
+      "export_parts_csv", "remove_drawing",      "add_drawing_dimension",  "new_drawing",
+      "drawing_info",     "get_drawing",         "update_drawing",         "export_drawing",
+      "simulation_info",  "simulation_set",      "simulation_add",         "simulation_remove",
+      "simulation_run",   "simulation_results",  "simulation_report",      "simulation_export_vtu"};
   EXPECT_EQ(waiting, expected);
 }
 
@@ -243,6 +244,20 @@ TEST(ToolDispatch, InfoAndDocumentList) {
   EXPECT_EQ(list["open"][0],
             json(R"({"index": null, "name": "Untitled", "path": null, "modified": true, "shown": true})"));
   EXPECT_TRUE(list["recent"].is_array());
+}
+
+// A Warn or Critical status left by the call rides along as "warning"; a routine one does not.
+TEST(ToolDispatch, WarningsFromTheStatusLine) {
+  auto app = extruded_block_state();
+  Json plain = ok(app, "set_parameter", R"({"name": "w", "expression": "4"})");
+  EXPECT_FALSE(plain.contains("warning")) << plain;
+  Json unbound = ok(app, "bind", R"({"feature": 2, "field": "depth", "expression": "nowhere"})");
+  EXPECT_EQ(unbound["warning"], "1 erreur(s) d'expression") << unbound;
+  ok(app, "undo", "{}");
+  Json broken = ok(app, "fillet", R"({"edges": "all", "radius": 50})");
+  EXPECT_EQ(broken["status"], "error") << broken;
+  ASSERT_TRUE(broken.contains("warning")) << broken;
+  EXPECT_TRUE(broken["warning"].get<std::string>().starts_with("1 fonction(s) en erreur - ")) << broken;
 }
 
 // Random sequences of changing tools: each successful call adds one undo step, and undoing them all

@@ -244,6 +244,10 @@ TEST(WorkspaceTools, SurfaceAnalysisSwitchesWithoutToggling) {
 }
 
 TEST(WorkspaceTools, UiStateAndSelection) {
+  // Before any rebuild has made a model there is no face to pick.
+  auto bare = fresh_state();
+  EXPECT_EQ(call(bare, "select", R"({"faces": [0]})"), "error: face introuvable : 0");
+
   auto app = block_state();
   Json state = ok(app, "get_ui_state", "{}");
   EXPECT_EQ(state.size(), 12u) << state;
@@ -348,6 +352,7 @@ TEST(WorkspaceTools, RenderSettingsMergeIntoOneStep) {
   ok(app, "update_render", R"({"changes": {"background": {"Color": [1, 0, 0]}}})");
   EXPECT_EQ(app.document->render.background, doc::RenderBackground(doc::render_background::Color{{1, 0, 0}}));
   EXPECT_EQ(app.journal->done.size(), steps + 1);
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Scene de rendu");
   const doc::RenderSettings kept = app.document->render;
   auto bad = control_dispatch(app, "update_render", json(R"({"changes": {"environment": "Space"}})"));
   ASSERT_FALSE(bad);
@@ -404,12 +409,11 @@ TEST(WorkspaceTools, BuiltInAppearances) {
 TEST(WorkspaceTools, WaitingWorkspacesAnswerNotAvailable) {
   auto app = fresh_state();
   for (const char* tool :
-       {"new_drawing",           "drawing_info",           "get_drawing",
-        "update_drawing",       "export_drawing",        "remove_drawing",         "add_drawing_view",
-        "remove_drawing_view",  "add_drawing_dimension", "add_drawing_annotation", "drawing_command",
-        "export_parts_csv",     "simulation_info",       "simulation_set",         "simulation_add",
-        "simulation_remove",    "simulation_run",        "simulation_results",     "simulation_report",
-        "simulation_export_vtu"})
+       {"new_drawing",           "drawing_info",           "get_drawing",       "update_drawing",
+        "export_drawing",        "remove_drawing",         "add_drawing_view",  "remove_drawing_view",
+        "add_drawing_dimension", "add_drawing_annotation", "drawing_command",   "export_parts_csv",
+        "simulation_info",       "simulation_set",         "simulation_add",    "simulation_remove",
+        "simulation_run",        "simulation_results",     "simulation_report", "simulation_export_vtu"})
     for (bool en : {false, true}) {
       English lang(en);
       EXPECT_EQ(call(app, tool, R"({"path": "x.pdf", "feature": 1})"),
