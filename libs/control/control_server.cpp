@@ -7,6 +7,7 @@
 #include "control/mcp.hpp"
 #include "control/mcp_http.hpp"
 #include "control/wire.hpp"
+#include "jobs/catalogue.hpp"
 #include "record/parser.hpp"
 
 namespace vx::control {
@@ -102,7 +103,7 @@ std::expected<std::unique_ptr<ControlServer>, std::string> start_control_server(
   // On a failure from here on, the handle's destructor stops the endpoint already started.
   if (auto written = write_connection_file(*path, info); !written) return std::unexpected(written.error());
   auto loop = jobs::start_accept_loop(
-      "vextrel-control", std::move(*listener), server->shared_->stop,
+      jobs::kControlThread, std::move(*listener), server->shared_->stop,
       net::counted(server->connections_,
                    [shared = server->shared_](net::Socket& s) { run_control_server(s, *shared); }));
   if (!loop) return std::unexpected(loop.error().fr);

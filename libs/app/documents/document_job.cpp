@@ -177,14 +177,14 @@ bool start_document_job(AppState& app, std::string title, std::function<void(Doc
   DocumentJob job{std::nullopt, std::move(title), std::move(channel.receiver), jobs::new_job_progress(),
                   jobs::new_cancel_flag()};
   DocumentJobLink link{std::move(channel.sender), job.progress, job.cancel};
-  app.file_task->reset();  // the job before is dropped: its message can no longer arrive
   auto started = jobs::spawn_thread(
       kJobThread, [link = std::move(link), body = std::move(body)]() mutable { body(std::move(link)); });
   if (!started) {
+    // The job before, if any, goes on as if nothing had been asked.
     show(app, std::string(started.error().text.ui()), StatusKind::Critical);
     return false;
   }
-  *app.file_task = std::move(job);
+  *app.file_task = std::move(job);  // the job before is dropped: its message can no longer arrive
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "app/documents/links.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/saving.hpp"
+#include "app/session/pending_saves.hpp"
 #include "app/session/session_state.hpp"
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/state/open_document.hpp"
@@ -27,7 +28,15 @@ bool editing_feature(const AppState& app) {
   return app.edit_mode == EditMode::Sketch || app.edit_mode == EditMode::Form || app.edit_mode == EditMode::Sketch3d;
 }
 
-bool session_keeps_work(const AppState& app) { return app.session->has_value() && !(*app.session)->closed; }
+// Quitting may skip the prompt only when the session writer has put the current state of every
+// modified document on disk: the copies still due are sent now and waited for a short while.
+bool session_keeps_work(AppState& app) {
+  if (!app.session->has_value() || (*app.session)->closed) return false;
+  SessionStore& store = **app.session;
+  write_session(app, store, true, false);
+  (void)wait_for_pending_saves(std::chrono::seconds(2));
+  return session_copies_confirmed(store);
+}
 
 doc::FeatureId add_demo_feature(doc::Part& part, doc::FeatureKind kind) {
   doc::Feature feature;

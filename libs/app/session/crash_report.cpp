@@ -21,6 +21,7 @@
 #include "app/session/pending_saves.hpp"
 #include "app/session/recent_operations.hpp"
 #include "app/session/session_file.hpp"
+#include "jobs/catalogue.hpp"
 #include "jobs/fatal.hpp"
 #include "jobs/thread.hpp"
 #include "kernel/bridge/shape.hpp"
@@ -34,7 +35,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
-constexpr std::string_view kSessionThread = "vextrel-session";
 constexpr auto kSaveWait = 20s;
 
 // ---- state prepared at installation, read by every path ----------------------------------------------
@@ -128,7 +128,7 @@ std::string stack_text() {
   } catch (...) {
     // Out of memory or the like: the process still ends as a crash.
   }
-  if (jobs::current_thread_name() != kSessionThread) wait_for_pending_saves(kSaveWait);
+  if (jobs::current_thread_name() != jobs::kSessionThread) wait_for_pending_saves(kSaveWait);
   show_crash_message_line();
   terminate_process(kCrashExitCode);
 }
@@ -388,7 +388,7 @@ void on_fatal_signal(int sig, siginfo_t* info, void* context) noexcept {
     ::close(fd);
     if (!written || ::rename(temp_buffer, path_buffer) != 0) ::unlink(temp_buffer);
   }
-  if (name != kSessionThread) wait_for_pending_saves(kSaveWait);
+  if (name != jobs::kSessionThread) wait_for_pending_saves(kSaveWait);
   show_crash_message_line();
   terminate_process(kCrashExitCode);
 }

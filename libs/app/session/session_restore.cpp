@@ -45,9 +45,10 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
   const std::filesystem::path folder = session_folder(config);
   (void)make_private_folder(folder);
   auto previous = read_session(folder);
-  auto sender = start_session_writer();
+  auto tally = std::make_shared<SaveTally>();
+  auto sender = start_session_writer(tally);
   if (!sender) return std::nullopt;
-  SessionStore store{std::move(*sender), folder, {}, {}, {}, {}, {}, false};
+  SessionStore store{.sender = std::move(*sender), .folder = folder, .tally = std::move(tally)};
   if (!previous) return store;
   const SessionFile& file = previous->session;
 

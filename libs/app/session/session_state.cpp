@@ -6,8 +6,12 @@
 #include "app/operation_log.hpp"
 #include "app/session/pending_saves.hpp"
 #include "app/view/display_mode.hpp"
+#include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/document/steps.hpp"
 #include "persist/config.hpp"
+#include "record/record.hpp"
+#include "record/text.hpp"
 
 namespace vx::app {
 namespace {
@@ -26,7 +30,37 @@ bool editing_feature(const AppState& app) {
   return app.edit_mode == EditMode::Sketch || app.edit_mode == EditMode::Sketch3d || app.edit_mode == EditMode::Form;
 }
 
+bool kind_fits_mode(const doc::FeatureKind& kind, EditMode mode) {
+  switch (mode) {
+    case EditMode::Sketch: return std::holds_alternative<doc::feature_kind::Sketch>(kind);
+    case EditMode::Form: return std::holds_alternative<doc::feature_kind::Form>(kind);
+    case EditMode::Sketch3d: return std::holds_alternative<doc::feature_kind::Sketch3d>(kind);
+    default: return false;
+  }
+}
+
+// The edit hash, taken at most every half second unless forced; 0 outside the editors.
+std::uint64_t current_edit_hash(const AppState& app, SessionStore& store, bool force, Clock::time_point now) {
+  if (!editing_feature(app)) return 0;
+  if (!force && store.edit_hash_at && now - *store.edit_hash_at < 500ms) return store.edit_hash;
+  const std::optional<doc::Feature> pending = pending_edit_feature(app);
+  store.edit_hash = pending ? record::text_hash(record::text_form(pending->kind)) : 0;
+  store.edit_hash_at = now;
+  return store.edit_hash;
+}
+
 }  // namespace
+
+std::optional<doc::Feature> pending_edit_feature(const AppState& app) {
+  if (!app.editing_feature || !app.edit_copy->has_value()) return std::nullopt;
+  const doc::Feature& working = **app.edit_copy;
+  const std::size_t part = active_part(app);
+  if (working.id != *app.editing_feature || part >= app.document->parts.size()) return std::nullopt;
+  const doc::Feature* stored = doc::find_feature(app.document->parts[part], working.id);
+  if (!stored || !kind_fits_mode(stored->kind, app.edit_mode) || !kind_fits_mode(working.kind, app.edit_mode))
+    return std::nullopt;
+  return working;
+}
 
 std::vector<SessionDocument> reopen_entries(std::span<const OpenDocument> documents) {
   std::vector<SessionDocument> out;
@@ -77,7 +111,7 @@ void write_session(AppState& app, SessionStore& store, bool force, bool clean) {
   // Recovery copies: the current document while modified or edited, parked documents while modified.
   std::vector<std::pair<std::uint64_t, const OpenDocument*>> wanted_parked;
   bool current_wanted = false;
-  const std::uint64_t edit_hash = 0;  // the open editors' own state is not kept apart from the document yet
+  const std::uint64_t edit_hash = current_edit_hash(app, store, force, now);
   auto recorded = [&](std::uint64_t key, std::uint64_t revision, std::uint64_t hash) {
     const auto it = store.recovered.find(key);
     return it != store.recovered.end() && it->second == std::pair{revision, hash};
@@ -97,10 +131,25 @@ void write_session(AppState& app, SessionStore& store, bool force, bool clean) {
       auto send_copy = [&](std::uint64_t key, std::uint64_t revision, std::uint64_t hash, const doc::Document& d,
                            const doc::UndoJournal& journal) {
         store.recovered[key] = {revision, hash};
+        ++store.sent;
         (void)send_save(store.sender, save_message::DocumentSnapshot{recovery_file_path(store.folder, key), d,
                                                                      doc::history_snapshot(journal, 500)});
       };
-      if (current_wanted) send_copy(app.document_key, app.journal->revision, edit_hash, *app.document, *app.journal);
+      if (current_wanted) {
+        // The copy holds the open editor's work as one more step, so a restart finds it in the history.
+        doc::Document copy = *app.document;
+        doc::Journal history = doc::history_snapshot(*app.journal, 500);
+        if (std::optional<doc::Feature> pending = pending_edit_feature(app)) {
+          const doc::Feature* stored = doc::find_feature(copy.parts[active_part(app)], pending->id);
+          doc::Step step = doc::step::ReplaceFeature{*pending, std::nullopt, std::nullopt, {}};
+          if (stored && !(*stored == *pending) && doc::apply_step(step, copy))
+            history.done.emplace_back(doc::history_step_label(step), std::move(step));
+        }
+        store.recovered[app.document_key] = {app.journal->revision, edit_hash};
+        ++store.sent;
+        (void)send_save(store.sender, save_message::DocumentSnapshot{recovery_file_path(store.folder, app.document_key),
+                                                                     std::move(copy), std::move(history)});
+      }
       for (const auto& [key, d] : wanted_parked) send_copy(key, d->journal.revision, 0, d->document, d->journal);
       store.last_recovery_at = now;
       pass = true;
@@ -114,12 +163,17 @@ void write_session(AppState& app, SessionStore& store, bool force, bool clean) {
     std::vector<std::filesystem::path> keep;
     for (const SessionDocument& d : session.documents)
       if (d.modified) keep.push_back(recovery_file_path(store.folder, d.key));
+    ++store.sent;
     (void)send_save(store.sender, save_message::SessionText{std::move(keep), store.folder / "session.json", *text});
     store.last_text = *text;
     store.last_text_at = later;
   } else if (app.ui) {
     app.ui->request_repaint(std::chrono::duration_cast<std::chrono::milliseconds>(1s - (later - *store.last_text_at)));
   }
+}
+
+bool session_copies_confirmed(const SessionStore& store) {
+  return !store.tally->failed.load() && store.tally->written.load() == store.sent;
 }
 
 void close_session(AppState& app, SessionStore& store) {

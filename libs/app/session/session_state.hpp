@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,14 +24,27 @@ namespace vx::app {
 struct SessionStore {
   jobs::Sender<SaveMessage> sender;
   std::filesystem::path folder;
-  std::optional<std::string> last_text;
-  std::optional<std::chrono::steady_clock::time_point> last_text_at;
-  std::optional<std::chrono::steady_clock::time_point> last_recovery_at;
+  std::optional<std::string> last_text{};
+  std::optional<std::chrono::steady_clock::time_point> last_text_at{};
+  std::optional<std::chrono::steady_clock::time_point> last_recovery_at{};
   // document key -> (journal revision, edit hash) of the last recovery copy sent
-  std::map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> recovered;
-  std::optional<ViewState> pending_view;
+  std::map<std::uint64_t, std::pair<std::uint64_t, std::uint64_t>> recovered{};
+  std::optional<ViewState> pending_view{};
   bool closed = false;
+  std::shared_ptr<SaveTally> tally = std::make_shared<SaveTally>();  // shared with the writer thread
+  std::uint64_t sent = 0;                                            // messages handed to the writer
+  // The hash of the text form of the feature open in an editor, and when it was taken.
+  std::uint64_t edit_hash = 0;
+  std::optional<std::chrono::steady_clock::time_point> edit_hash_at{};
 };
+
+// The feature open in the sketcher, the Form workspace or the 3D sketch editor with its edit in
+// progress: the editor's working copy, while the feature is still in the active part with the kind of
+// the editor's mode. None otherwise.
+std::optional<doc::Feature> pending_edit_feature(const AppState& app);
+
+// True while every message sent to the writer reached the disk and no write has ever failed.
+bool session_copies_confirmed(const SessionStore& store);
 
 // The entries of the parked documents worth reopening, in tab order: those with a path or unsaved changes.
 std::vector<SessionDocument> reopen_entries(std::span<const OpenDocument> documents);

@@ -2,6 +2,7 @@
 
 #include "app/session/pending_saves.hpp"
 #include "app/session/session_file.hpp"
+#include "jobs/catalogue.hpp"
 #include "jobs/thread.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
@@ -16,20 +17,21 @@ bool is_autosave_name(std::string_view name) {
   return name.size() >= 4 && name.starts_with("doc-") && name.ends_with(".vxtl");
 }
 
-void write_snapshot(const save_message::DocumentSnapshot& snapshot) {
+bool write_snapshot(const save_message::DocumentSnapshot& snapshot) {
   auto bytes = persist::write_document(snapshot.document, snapshot.journal, persist::kAutosave, std::nullopt);
-  if (!bytes) return;  // the previous copy stays
-  (void)persist::write_file_atomically(bytes->text, snapshot.path, kPrivateFile);
+  if (!bytes) return false;  // the previous copy stays
+  return persist::write_file_atomically(bytes->text, snapshot.path, kPrivateFile).has_value();
 }
 
-void write_session_text(const save_message::SessionText& session) {
-  if (!persist::write_file_atomically(session.text, session.path, kPrivateFile)) return;
+// True once the file is written; the clean-up after it may fail without harm.
+bool write_session_text(const save_message::SessionText& session) {
+  if (!persist::write_file_atomically(session.text, session.path, kPrivateFile)) return false;
   // Only a session file that reached the disk may retire the copies it no longer names.
   std::error_code ec;
   std::filesystem::directory_iterator it(session.path.parent_path(), ec);
-  if (ec) return;
+  if (ec) return true;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) return;
+    if (ec) return true;
     const std::filesystem::path entry = it->path();
     if (!is_autosave_name(persist::path_text(entry.filename()))) continue;
     bool kept = false;
@@ -39,11 +41,12 @@ void write_session_text(const save_message::SessionText& session) {
       std::filesystem::remove(entry, ignored);
     }
   }
+  return true;
 }
 
 }  // namespace
 
-void run_session_writer(jobs::Receiver<SaveMessage> receiver) {
+void run_session_writer(jobs::Receiver<SaveMessage> receiver, std::shared_ptr<SaveTally> tally) {
   for (;;) {
     auto first = receiver.recv();
     if (!first) return;
@@ -51,22 +54,36 @@ void run_session_writer(jobs::Receiver<SaveMessage> receiver) {
     batch.push_back(std::move(*first));
     while (auto more = receiver.try_recv()) batch.push_back(std::move(*more));
     const save_message::SessionText* session = nullptr;
+    std::uint64_t written = 0, texts = 0;
+    bool failed = false;
     for (const SaveMessage& message : batch) {
       if (const auto* snapshot = std::get_if<save_message::DocumentSnapshot>(&message)) {
-        write_snapshot(*snapshot);
+        if (write_snapshot(*snapshot)) ++written;
+        else failed = true;
       } else {
         session = &std::get<save_message::SessionText>(message);
+        ++texts;
       }
     }
-    if (session) write_session_text(*session);
+    if (session) {
+      if (write_session_text(*session)) written += texts;
+      else failed = true;
+    }
+    // Told before the pending count drops, so that whoever waited for it reads the tally complete.
+    if (tally) {
+      tally->written.fetch_add(written);
+      if (failed) tally->failed.store(true);
+    }
     pending_saves.fetch_sub(batch.size());
   }
 }
 
-std::optional<jobs::Sender<SaveMessage>> start_session_writer() {
+std::optional<jobs::Sender<SaveMessage>> start_session_writer(std::shared_ptr<SaveTally> tally) {
   auto [sender, receiver] = jobs::make_channel<SaveMessage>();
-  auto started = jobs::spawn_thread(
-      kSessionWriterThread, [receiver = std::move(receiver)]() mutable { run_session_writer(std::move(receiver)); });
+  auto started =
+      jobs::spawn_thread(jobs::kSessionThread, [receiver = std::move(receiver), tally = std::move(tally)]() mutable {
+        run_session_writer(std::move(receiver), std::move(tally));
+      });
   if (!started) return std::nullopt;
   return std::move(sender);
 }

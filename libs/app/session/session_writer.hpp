@@ -1,8 +1,11 @@
 #pragma once
-// The session writer thread "vextrel-session": every disk write of the session (the autosave copies of
+// The session writer thread (jobs::kSessionThread): every disk write of the session (the autosave copies of
 // documents with unsaved changes, then session.json) happens here, so the UI thread only copies and
 // sends. Files are private to the user (0600) and land by temporary file and rename.
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,14 +32,20 @@ struct SessionText {
 }  // namespace save_message
 using SaveMessage = std::variant<save_message::DocumentSnapshot, save_message::SessionText>;
 
-inline constexpr std::string_view kSessionWriterThread = "vextrel-session";
+// What the writer tells the UI thread: how many messages it handled with success (a session text
+// replaced by a newer one in the same batch counts with it), and whether any write ever failed. Quitting
+// trusts the recovery copies only while every message sent has been counted here and nothing failed.
+struct SaveTally {
+  std::atomic<std::uint64_t> written{0};
+  std::atomic<bool> failed{false};
+};
 
 // The thread's body: batches of waiting messages, documents first, the newest session text last and
 // only then the clean-up; returns once every sender is gone and the queue is empty.
-void run_session_writer(jobs::Receiver<SaveMessage> receiver);
+void run_session_writer(jobs::Receiver<SaveMessage> receiver, std::shared_ptr<SaveTally> tally = nullptr);
 
 // Starts the thread; none when it cannot start.
-std::optional<jobs::Sender<SaveMessage>> start_session_writer();
+std::optional<jobs::Sender<SaveMessage>> start_session_writer(std::shared_ptr<SaveTally> tally = nullptr);
 
 // Counts the message in pending_saves, and back out when the thread is gone.
 bool send_save(const jobs::Sender<SaveMessage>& sender, SaveMessage message);

@@ -34,9 +34,11 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
     store.reset();  // the writer's channel closes: its thread ends
   }
   // The rebuild and assembly jobs have no stop: they end with their evaluation.
-  if (jobs::wait_for_threads(limit)) return true;
-  log_operation("Application", i18n::model("des taches tournent encore a la sortie", "jobs still running at exit"));
-  return false;
+  const bool ended = jobs::wait_for_threads(limit);
+  if (!ended)
+    log_operation("Application", i18n::model("des taches tournent encore a la sortie", "jobs still running at exit"));
+  log_operation("Application", i18n::ui("Fin", "End"));
+  return ended;
 }
 
 }  // namespace vx::app

@@ -70,9 +70,19 @@ TEST(AppExit, TheSessionIsWrittenCleanAndItsWriterEnds) {
   *app.session = std::move(*store);
   EXPECT_GE(jobs::live_thread_count(), 1u);  // the session writer
 
-  EXPECT_TRUE(close_application(app, 60s));
-  EXPECT_EQ(jobs::live_thread_count(), 0u);
-  EXPECT_FALSE(app.session->has_value());
+  for (bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    clear_operation_log();
+    EXPECT_TRUE(close_application(app, 60s));
+    EXPECT_EQ(jobs::live_thread_count(), 0u);
+    EXPECT_FALSE(app.session->has_value());
+    // The session's closing line comes once, on the first call; the program's end on each.
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const OperationLogEntry& entry : operation_log_entries()) lines.emplace_back(entry.category, entry.text);
+    using Lines = std::vector<std::pair<std::string, std::string>>;
+    if (!english) EXPECT_EQ(lines, (Lines{{"Session", "Fermeture"}, {"Application", "Fin"}}));
+    else EXPECT_EQ(lines, (Lines{{"Application", "End"}}));
+  }
   const auto read = read_session(session_folder(config.path()));
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->session.clean);

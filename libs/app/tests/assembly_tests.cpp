@@ -629,6 +629,16 @@ TEST(AssemblyActions, MatesFromFacesSelectedInTheViewAndTheWorkshopButtons) {
     return ~0u;
   };
   EXPECT_FALSE(mate_command_entries(app)[0].enabled);
+  // One face picked: the buttons stay off and the command adds nothing, keeping the pick.
+  app.assembly_viewport.selection.picks = {{render::kFacePick, scene_face(0, "F2/end")}};
+  EXPECT_FALSE(mate_command_entries(app)[0].enabled);
+  const std::size_t mates = app.document->assemblies[0].mates.size();
+  const auto steps = app.journal->done.size();
+  ASSERT_TRUE(run_app_command(app, app_command::Mate{mk::Coincident{}}));
+  EXPECT_EQ(app.document->assemblies[0].mates.size(), mates);
+  EXPECT_EQ(app.journal->done.size(), steps);
+  EXPECT_EQ(app.assembly_viewport.selection.picks.size(), 1u);
+
   app.assembly_viewport.selection.picks = {{render::kFacePick, scene_face(0, "F2/end")},
                                            {render::kEdgePick, 0},
                                            {render::kFacePick, scene_face(1, "F2/start")}};

@@ -9,6 +9,7 @@
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/saving.hpp"
+#include "app/session/session_restore.hpp"
 #include "app/session/session_state.hpp"
 #include "app/state/rebuild_requests.hpp"
 #include "app/state/undo_steps.hpp"
@@ -59,14 +60,45 @@ TEST(FileActions, OnlyActionsThatWouldLoseWorkWaitForThePrompt) {
     request_file_action(app, c.action);
     EXPECT_EQ(app.files->pending_action.has_value(), c.waits) << c.action.index() << " " << c.modified;
   }
-  // With the session keeping recovery copies, quitting needs no prompt.
+}
+
+// Quitting skips the prompt only once the session writer has the current copy of every modified
+// document on disk; a write that failed keeps the prompt for the rest of the session.
+TEST(FileActions, QuitTrustsOnlyRecoveryCopiesTheWriterConfirmed) {
+  TempFolder config;
+  {
+    AppState app = fresh();
+    auto store = restore_session(app, config.path());
+    ASSERT_TRUE(store);
+    *app.session = std::move(*store);
+    touch(app);
+    request_file_action(app, file_action::Quit{});
+    EXPECT_FALSE(app.files->pending_action);
+    EXPECT_TRUE(app.files->close_confirmed);
+    EXPECT_TRUE(fs::exists(recovery_file_path(session_folder(config.path()), app.document_key)));
+    app.session->reset();
+  }
+  // A session folder that is a file: every write fails.
+  TempFolder broken;
+  vx::testing::write_all(session_folder(broken.path()), "not a folder");
   AppState app = fresh();
+  auto store = restore_session(app, broken.path());
+  ASSERT_TRUE(store);
+  *app.session = std::move(*store);
   touch(app);
-  auto channel = jobs::make_channel<SaveMessage>();
-  *app.session = SessionStore{std::move(channel.sender), "/tmp", {}, {}, {}, {}, {}, false};
   request_file_action(app, file_action::Quit{});
-  EXPECT_FALSE(app.files->pending_action);
-  EXPECT_TRUE(app.files->close_confirmed);
+  EXPECT_TRUE(app.files->pending_action && std::holds_alternative<file_action::Quit>(*app.files->pending_action));
+  EXPECT_FALSE(app.files->close_confirmed);
+  // The folder mended and the copy written, the failure still counts.
+  app.files->pending_action.reset();
+  fs::remove(session_folder(broken.path()));
+  fs::create_directories(session_folder(broken.path()));
+  touch(app);
+  request_file_action(app, file_action::Quit{});
+  EXPECT_TRUE(fs::exists(recovery_file_path(session_folder(broken.path()), app.document_key)));
+  EXPECT_TRUE(app.files->pending_action.has_value());
+  app.session->reset();
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
 }
 
 TEST(FileActions, NewKeepsAModifiedDocumentAndQuitBringsItBack) {
@@ -168,6 +200,19 @@ TEST(FileActions, CancellingEmptiesTheSlotAndANewJobReplacesTheOld) {
   ASSERT_TRUE(start_document_job(app, "four", [](DocumentJobLink) {}));
   run_job(app);
   EXPECT_EQ(status_text(app), "Reading failed");
+
+  // A job whose thread cannot start fails alone: the one before keeps its slot and its answer comes.
+  release->store(false);
+  ASSERT_TRUE(start_document_job(app, "five", blocked));
+  jobs::testing::fail_next_thread_starts(1);
+  EXPECT_FALSE(start_document_job(app, "six", [](DocumentJobLink) {}));
+  EXPECT_EQ(status_text(app), "failed to spawn thread");
+  EXPECT_EQ(status_kind(app), StatusKind::Critical);
+  ASSERT_TRUE(app.file_task->has_value());
+  EXPECT_EQ((*app.file_task)->title, "five");
+  release->store(true);
+  run_job(app);
+  EXPECT_EQ(status_text(app), "first");
   jobs::wait_for_threads(std::chrono::seconds(10));
 }
 

@@ -9,6 +9,7 @@
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/state/edits.hpp"
 #include "app/state/open_document.hpp"
 #include "app/state/rebuild_requests.hpp"
 #include "app/state/undo_steps.hpp"
@@ -259,24 +260,36 @@ TEST(ImportLinks, BrokenAsOneStepForAllOrAsAFeatureEditForOne) {
   }
   wait_for_rebuild(app);
 
-  const doc::FeatureId second = app.document->parts[0].features[1].id;
-  break_import_links(app, ImportLinkMode::One, second);
-  EXPECT_EQ((*app.file_task)->title, "Break the link to the file");
-  run_job(app);
-  EXPECT_EQ(status_text(app), "Link broken: the solid is stored in the document");
-  EXPECT_TRUE(std::holds_alternative<doc::feature_kind::Solid>(app.document->parts[0].features[1].kind));
-  EXPECT_EQ(std::get<doc::feature_kind::Solid>(app.document->parts[0].features[1].kind).value.source, "tetra.stl");
-  EXPECT_NE(doc::history_step_label(app.journal->done.back()), "Break the import links");
-
+  // All three at once: one step, every import a stored solid, the count in the message.
   break_import_links(app, ImportLinkMode::All, {});
+  EXPECT_EQ((*app.file_task)->title, "Break the import links");
   run_job(app);
-  EXPECT_EQ(status_text(app), "Links broken : 2");
+  EXPECT_EQ(status_text(app), "Links broken : 3");
   EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Break the import links");
   for (const auto& f : app.document->parts[0].features)
     EXPECT_TRUE(std::holds_alternative<doc::feature_kind::Solid>(f.kind));
   ASSERT_TRUE(app.evaluation);
   for (const auto& [id, status] : app.evaluation->statuses)
     EXPECT_TRUE(std::holds_alternative<features::feature_status::Ok>(status)) << id.value;
+
+  // Undone, the imports are back; one of them alone is one feature replaced.
+  undo(app);
+  wait_for_rebuild(app);
+  for (const auto& f : app.document->parts[0].features)
+    EXPECT_TRUE(std::holds_alternative<doc::feature_kind::Import>(f.kind));
+  const doc::FeatureId second = app.document->parts[0].features[1].id;
+  break_import_links(app, ImportLinkMode::One, second);
+  EXPECT_EQ((*app.file_task)->title, "Break the link to the file");
+  run_job(app);
+  EXPECT_EQ(status_text(app), "Link broken: the solid is stored in the document");
+  EXPECT_TRUE(std::holds_alternative<doc::step::ReplaceFeature>(app.journal->done.back()));
+  EXPECT_TRUE(std::holds_alternative<doc::feature_kind::Solid>(app.document->parts[0].features[1].kind));
+  EXPECT_EQ(std::get<doc::feature_kind::Solid>(app.document->parts[0].features[1].kind).value.source, "tetra.stl");
+  EXPECT_TRUE(std::holds_alternative<doc::feature_kind::Import>(app.document->parts[0].features[0].kind));
+  EXPECT_TRUE(std::holds_alternative<doc::feature_kind::Import>(app.document->parts[0].features[2].kind));
+  break_import_links(app, ImportLinkMode::All, {});
+  run_job(app);
+  EXPECT_EQ(status_text(app), "Links broken : 2");
 
   // Nothing left to break: no job, no message.
   app.status = {};

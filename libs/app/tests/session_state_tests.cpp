@@ -6,8 +6,14 @@
 #include "app/session/pending_saves.hpp"
 #include "app/session/session_restore.hpp"
 #include "app/state/edits.hpp"
+#include "app/state/open_edit.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
+#include "features/tests/fixtures.hpp"
+#include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
+#include "persist/document_io.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::app {
@@ -48,6 +54,18 @@ TEST(SessionState, ModifiedDocumentsComeBackAfterAnUnexpectedStop) {
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::mask, fs::perms::owner_all);
     // The process "stops" here: no close_session, so the file still says not clean.
   }
+  {
+    // A start whose writer thread cannot start goes on without the session and leaves its files alone,
+    // so the start after it still brings the work back.
+    AppState without = fresh();
+    jobs::testing::fail_next_thread_starts(1);
+    EXPECT_FALSE(restore_session(without, config.path()));
+    EXPECT_EQ(without.document->parts[0].name, fresh().document->parts[0].name);
+    EXPECT_TRUE(!without.status.current || without.status.current->kind != StatusKind::Critical);
+    const auto read = read_session(session_folder(config.path()));
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->session.clean);
+  }
   AppState next = fresh();
   auto store = restore_session(next, config.path());
   ASSERT_TRUE(store);
@@ -65,6 +83,70 @@ TEST(SessionState, ModifiedDocumentsComeBackAfterAnUnexpectedStop) {
   ASSERT_TRUE(closed);
   EXPECT_TRUE(closed->session.clean);
   close_session(next, *store);
+}
+
+// A sketch open in its editor, never written back: its work reaches the recovery copy as one more step
+// of the history, and the copy follows the editor's changes (taken at most twice a second unless
+// forced).
+TEST(SessionState, TheRecoveryCopyHoldsTheWorkOfTheOpenEditor) {
+  TempFolder config;
+  i18n::LanguageScope english(true);
+  doc::Document plate_document = doc::new_document();
+  plate_document.parts[0] = features::testing::plate();
+  AppState app = init_app_state(doc::Settings{}, std::move(plate_document));
+  wait_for_rebuild(app);
+  auto store = restore_session(app, config.path());
+  ASSERT_TRUE(store);
+  const fs::path copy_path = recovery_file_path(session_folder(config.path()), app.document_key);
+  auto width_in_copy = [&]() -> double {
+    EXPECT_TRUE(wait_for_pending_saves(std::chrono::seconds(30)));
+    auto copy = persist::read_document_file(copy_path);
+    if (!copy) return -1;
+    double w = 0;
+    const auto* f = doc::find_feature(copy->document.parts[0], doc::FeatureId{1});
+    for (const auto& p : std::get<doc::feature_kind::Sketch>(f->kind).value.sketch.points) w = std::max(w, p.pos.x);
+    return w;
+  };
+  auto open_with_width = [&](double width) {
+    doc::Feature working = *doc::find_feature(app.document->parts[0], doc::FeatureId{1});
+    std::get<doc::feature_kind::Sketch>(working.kind).value.sketch = features::testing::rectangle(0, 0, width, 30);
+    if (app.edit_copy->has_value()) **app.edit_copy = std::move(working);
+    else begin_open_edit(app, EditMode::Sketch, std::move(working));
+  };
+
+  // Opened unchanged: a copy of the document as it is, no extra step.
+  begin_open_edit(app, EditMode::Sketch, *doc::find_feature(app.document->parts[0], doc::FeatureId{1}));
+  ASSERT_TRUE(pending_edit_feature(app));
+  write_session(app, *store, true, false);
+  EXPECT_EQ(width_in_copy(), 40);
+  EXPECT_TRUE(persist::read_document_file(copy_path)->history.done.empty());
+
+  open_with_width(60);
+  const auto hashed_at = std::chrono::steady_clock::now();
+  write_session(app, *store, true, false);
+  EXPECT_EQ(width_in_copy(), 60);
+  auto copy = persist::read_document_file(copy_path);
+  ASSERT_EQ(copy->history.done.size(), 1u);
+  EXPECT_EQ(doc::history_step_label(copy->history.done[0]), "Edit " + app.document->parts[0].features[0].name);
+  EXPECT_EQ(app.journal->done.size(), 0u);  // the document itself waits for the editor to close
+
+  // Within half a second an unforced pass keeps the last hash: no new copy; forced, the change goes.
+  open_with_width(70);
+  write_session(app, *store, false, false);
+  const bool within = std::chrono::steady_clock::now() - hashed_at < std::chrono::milliseconds(450);
+  if (within) {
+    EXPECT_EQ(width_in_copy(), 60);  // a slow machine may have let the half second pass
+  }
+  write_session(app, *store, true, false);
+  EXPECT_EQ(width_in_copy(), 70);
+
+  // A working copy whose feature left the part, or in another mode, is no edit in progress.
+  app.edit_mode = EditMode::Form;
+  EXPECT_FALSE(pending_edit_feature(app));
+  app.edit_mode = EditMode::Sketch;
+  (*app.edit_copy)->id = doc::FeatureId{99};
+  EXPECT_FALSE(pending_edit_feature(app));
+  close_session(app, *store);
 }
 
 }  // namespace

@@ -25,11 +25,11 @@ save_message::DocumentSnapshot snapshot(const fs::path& folder, std::uint64_t ke
 }
 
 // Sends everything, lets go of the sender and runs the writer here: one batch, then the end.
-void run_all(const fs::path&, std::vector<SaveMessage> messages) {
+void run_all(const fs::path&, std::vector<SaveMessage> messages, std::shared_ptr<SaveTally> tally = nullptr) {
   auto [sender, receiver] = jobs::make_channel<SaveMessage>();
   for (auto& m : messages) ASSERT_TRUE(send_save(sender, std::move(m)));
   { auto gone = std::move(sender); }
-  run_session_writer(std::move(receiver));
+  run_session_writer(std::move(receiver), std::move(tally));
 }
 
 TEST(SessionWriter, OneBatchWritesCopiesThenTheNewestSessionAndRetiresTheRest) {
@@ -44,8 +44,11 @@ TEST(SessionWriter, OneBatchWritesCopiesThenTheNewestSessionAndRetiresTheRest) {
   batch.emplace_back(snapshot(folder, 7, "bracket"));
   batch.emplace_back(session(folder, "second"));
   batch.emplace_back(session(folder, "third", {autosave_path(folder, 7)}));
-  run_all(folder, std::move(batch));
+  auto tally = std::make_shared<SaveTally>();
+  run_all(folder, std::move(batch), tally);
   EXPECT_EQ(pending_saves.load(), 0u);
+  EXPECT_EQ(tally->written.load(), 4u);  // the replaced session texts count with the one written
+  EXPECT_FALSE(tally->failed.load());
   EXPECT_EQ(read_all(folder / "session.json"), "third");
   EXPECT_FALSE(fs::exists(folder / "doc-12.vxtl"));
   EXPECT_TRUE(fs::exists(folder / "doc-notes.txt"));
@@ -71,8 +74,11 @@ TEST(SessionWriter, FailedWritesChangeNothingAndStillCountBack) {
   std::vector<SaveMessage> batch;
   batch.emplace_back(snapshot(missing, 3, "x"));
   batch.emplace_back(session(missing, "text"));
-  run_all(missing, std::move(batch));
+  auto tally = std::make_shared<SaveTally>();
+  run_all(missing, std::move(batch), tally);
   EXPECT_EQ(pending_saves.load(), 0u);
+  EXPECT_EQ(tally->written.load(), 0u);
+  EXPECT_TRUE(tally->failed.load());
   EXPECT_EQ(read_all(dir.path() / "doc-3.vxtl"), "keep me");
   EXPECT_FALSE(fs::exists(missing));
 }
