@@ -47,19 +47,6 @@ void drop_empty_new_feature(app::AppState& app) {
   }
 }
 
-// Shows the model as it was right after the feature while its editor is open, unless a marker already
-// stops the history at or before it.
-void roll_back_to(app::AppState& app, doc::FeatureId id) {
-  const doc::Part& part = active_part_of(app);
-  const std::uint64_t m = doc::feature_position(part, id) + 1;
-  if (m >= part.features.size()) return;
-  if (app.rollback_marker.active && app.rollback_marker.position <= m) return;
-  app.saved_rollback_marker = app.rollback_marker;
-  app.rollback_marker = {true, m};
-  app::request_rebuild(app);
-  app::wait_for_rebuild(app);
-}
-
 }  // namespace
 
 ToolResult close_dialog_tool(app::AppState& app, const Json& args) {
@@ -94,23 +81,12 @@ ToolResult open_workshop_tool(app::AppState& app, const Json& args) {
   app::wait_for_rebuild(app);
   const doc::Feature* stored = doc::find_feature(active_part_of(app), *id);
   if (!stored) return Fail("fonction introuvable : " + doc::feature_id_text(*id));
-  app::EditMode mode;
-  if (std::holds_alternative<doc::feature_kind::Sketch>(stored->kind)) mode = app::EditMode::Sketch;
-  else if (std::holds_alternative<doc::feature_kind::Sketch3d>(stored->kind)) mode = app::EditMode::Sketch3d;
-  else if (std::holds_alternative<doc::feature_kind::Form>(stored->kind)) mode = app::EditMode::Form;
-  else return Fail(doc::feature_id_text(*id) + " : ni esquisse, ni esquisse 3D, ni forme");
+  if (!std::holds_alternative<doc::feature_kind::Sketch>(stored->kind) &&
+      !std::holds_alternative<doc::feature_kind::Sketch3d>(stored->kind) &&
+      !std::holds_alternative<doc::feature_kind::Form>(stored->kind))
+    return Fail(doc::feature_id_text(*id) + " : ni esquisse, ni esquisse 3D, ni forme");
   // One editor at a time: the one open now closes with its changes kept.
-  app::leave_open_edit(app);
-  if (mode != app::EditMode::Form) roll_back_to(app, *id);
-  const doc::Feature* feature = doc::find_feature(active_part_of(app), *id);
-  if (!feature) return Fail("fonction introuvable : " + doc::feature_id_text(*id));
-  doc::Feature working = *feature;
-  // A sketch whose links follow the model opens as the last rebuild solved it.
-  if (auto* sketch = std::get_if<doc::feature_kind::Sketch>(&working.kind); sketch && app.evaluation)
-    if (auto it = app.evaluation->linked_sketches.find(*id); it != app.evaluation->linked_sketches.end() && it->second)
-      sketch->value = *it->second;
-  app.viewport.selection.picks.clear();
-  app::begin_open_edit(app, mode, std::move(working));
+  if (!app::open_feature_editor(app, *id, true)) return Fail("fonction introuvable : " + doc::feature_id_text(*id));
   return Json::object({{"mode", app::edit_mode_name(app.edit_mode)},
                        {"editing", record::num_u(id->value)},
                        {"note",

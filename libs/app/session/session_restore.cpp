@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/operation_log.hpp"
 #include "app/session/crash_report.hpp"
+#include "app/state/open_edit.hpp"
 #include "app/state/rebuild_requests.hpp"
 #include "app/view/display_mode.hpp"
+#include "doc-model/document/document.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
 #include "persist/document_io.hpp"
@@ -40,6 +43,34 @@ bool in_range(const doc::Document& d, const doc::DocumentItem& item) {
 }
 
 }  // namespace
+
+bool apply_pending_view(AppState& app) {
+  if (!app.session->has_value()) return false;
+  SessionStore& store = **app.session;
+  if (store.closed || !store.pending_view || app.part_state->running() || app.file_task->has_value()) return false;
+  const ViewState view = *std::exchange(store.pending_view, std::nullopt);
+  auto put_back = [](render::Camera& camera, const CameraState& s) {
+    camera.target = s.target;
+    camera.yaw = s.yaw;
+    camera.pitch = s.pitch;
+    camera.roll = s.roll;
+    camera.distance = s.distance;
+  };
+  if (view.part_camera) put_back(app.viewport.camera, *view.part_camera);
+  if (view.assembly_camera) put_back(app.assembly_viewport.camera, *view.assembly_camera);
+  const std::size_t part = active_part(app);
+  if (view.workshop && app.edit_mode == EditMode::Part && part < app.document->parts.size()) {
+    const bool form = std::holds_alternative<workshop::Form>(*view.workshop);
+    const doc::FeatureId id = std::visit([](const auto& w) { return w.value; }, *view.workshop);
+    // A sketch workshop also stands for a 3D sketch that was being edited.
+    if (const doc::Feature* f = doc::find_feature(app.document->parts[part], id))
+      if (form ? std::holds_alternative<doc::feature_kind::Form>(f->kind)
+               : std::holds_alternative<doc::feature_kind::Sketch>(f->kind) ||
+                     std::holds_alternative<doc::feature_kind::Sketch3d>(f->kind))
+        (void)open_feature_editor(app, id, false);
+  }
+  return true;
+}
 
 std::optional<SessionStore> restore_session(AppState& app, const std::filesystem::path& config) {
   const std::filesystem::path folder = session_folder(config);

@@ -12,4 +12,10 @@ namespace vx::app {
 // message; "Session restored after an unexpected stop" (Critical) when the last run did not close.
 std::optional<SessionStore> restore_session(AppState& app, const std::filesystem::path& config);
 
+// The restored view's last steps, for the frame, once: while the session is open, holds a pending view
+// and neither a rebuild nor a document job runs, the view is taken out of the store, the cameras are put
+// back and, in the Part mode, the sketch or Form editor reopens on its feature when the active part
+// still has it. True when the view was applied.
+bool apply_pending_view(AppState& app);
+
 }  // namespace vx::app

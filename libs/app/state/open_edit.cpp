@@ -6,6 +6,7 @@
 #include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 
@@ -73,6 +74,37 @@ void close_edit(AppState& app, bool keep, bool (*empty)(const doc::Feature*)) {
 }
 
 }  // namespace
+
+bool open_feature_editor(AppState& app, doc::FeatureId id, bool wait) {
+  const doc::Feature* stored = stored_feature(app, id);
+  if (!stored) return false;
+  EditMode mode;
+  if (kind_of<doc::feature_kind::Sketch>(stored)) mode = EditMode::Sketch;
+  else if (kind_of<doc::feature_kind::Sketch3d>(stored)) mode = EditMode::Sketch3d;
+  else if (kind_of<doc::feature_kind::Form>(stored)) mode = EditMode::Form;
+  else return false;
+  leave_open_edit(app);
+  const std::size_t part = active_part(app);
+  if (mode != EditMode::Form && part < app.document->parts.size()) {
+    const doc::Part& p = app.document->parts[part];
+    const std::uint64_t marker = doc::feature_position(p, id) + 1;
+    if (marker < p.features.size() && !(app.rollback_marker.active && app.rollback_marker.position <= marker)) {
+      app.saved_rollback_marker = app.rollback_marker;
+      app.rollback_marker = {true, marker};
+      request_rebuild(app);
+      if (wait) wait_for_rebuild(app);
+    }
+  }
+  const doc::Feature* feature = stored_feature(app, id);  // leaving the editor before may have edited the part
+  if (!feature) return false;
+  doc::Feature working = *feature;
+  if (auto* sketch = std::get_if<doc::feature_kind::Sketch>(&working.kind); sketch && app.evaluation)
+    if (auto it = app.evaluation->linked_sketches.find(id); it != app.evaluation->linked_sketches.end() && it->second)
+      sketch->value = *it->second;
+  app.viewport.selection.picks.clear();
+  begin_open_edit(app, mode, std::move(working));
+  return true;
+}
 
 void begin_open_edit(AppState& app, EditMode mode, doc::Feature working) {
   app.editing_feature = working.id;

@@ -28,4 +28,11 @@ void close_sketch3d_edit(AppState& app, bool keep);
 // Leaves whichever of the three editors is open, keeping its changes; nothing in the other modes.
 void leave_open_edit(AppState& app);
 
+// Opens the editor of a sketch, 3D sketch or Form feature of the active part, as the window's buttons
+// do: the editor open now closes with its changes kept, a sketch shows the model as it stood right
+// after it (a roll-back marker, unless one already stops the history at or before it; `wait` waits for
+// that rebuild), a sketch whose links follow the model opens as the last rebuild solved it, and the
+// view's picks are dropped. False, changing nothing, for any other feature or none.
+bool open_feature_editor(AppState& app, doc::FeatureId id, bool wait);
+
 }  // namespace vx::app

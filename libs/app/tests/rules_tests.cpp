@@ -65,6 +65,20 @@ TEST(ViewRegions, BreaksMoveWholePiecesByTheirCentroid) {
     EXPECT_DOUBLE_EQ(regions[0].points[0][0], c.centroid_x - 1 + c.shift) << c.centroid_x;
     EXPECT_DOUBLE_EQ(regions[0].min[0], c.shift) << c.centroid_x;
   }
+  // A crop circle's 48-gon has the circle's centre as centroid and moves as one piece.
+  std::vector<SheetPoint> circle;
+  for (int k = 0; k < 48; ++k) {
+    const double a = 2 * M_PI * k / 48;
+    circle.push_back({12 + 2 * std::cos(a), 1 + 2 * std::sin(a)});
+  }
+  const auto cropped = place_view_regions(std::vector<std::vector<SheetPoint>>{circle}, unit,
+                                          ViewClip{CropCircle{12, 1, 2}, clip.breaks}, {0, 0, 30, 2});
+  ASSERT_EQ(cropped[0].points.size(), 48u);
+  for (int k = 0; k < 48; ++k) {
+    EXPECT_NEAR(cropped[0].points[k][0], circle[k][0] - 4, 1e-12) << k;
+    EXPECT_NEAR(cropped[0].points[k][1], circle[k][1], 1e-12) << k;
+  }
+
   // A picture without width divides by 1e-12.
   const auto thin = place_view_regions(std::vector<std::vector<SheetPoint>>{square(0)}, unit, {}, {0, 0, 0, 2});
   EXPECT_FLOAT_EQ(thin[0].uv[1][0], static_cast<float>(2 / 1e-12));
@@ -77,6 +91,8 @@ TEST(DrawingLookups, PartitionIndexAndPartsListEntries) {
   EXPECT_EQ(first[1], &kinds[2]);
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(*second[0], 2);
+  const auto [none_first, none_second] = partition_projection_items(std::span<const int>(), [](int k) { return k; });
+  EXPECT_TRUE(none_first.empty() && none_second.empty());
 
   doc::DimRef a{};
   doc::DimRef b{};

@@ -1,0 +1,181 @@
+#include "app/session/session_restore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/documents/open_documents.hpp"
+#include "app/operation_log.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "doc-model/document/document.hpp"
+#include "document_files.hpp"
+#include "features/tests/fixtures.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/i18n/text.hpp"
+#include "persist/document_io.hpp"
+#include "testing/temp_folder.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace fs = std::filesystem;
+using vx::testing::TempFolder;
+using vx::testing::write_all;
+
+doc::Document named(const std::string& name) {
+  doc::Document d = doc::new_document();
+  d.parts[0].name = name;
+  return d;
+}
+
+doc::Document plate_named(const std::string& name) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = features::testing::plate();
+  d.parts[0].name = name;
+  return d;
+}
+
+// A previous run's session folder: session.json, recovery copies and saved files beside it.
+struct PreviousRun {
+  TempFolder config;
+  fs::path folder = session_folder(config.path());
+  PreviousRun() { fs::create_directories(folder); }
+
+  void copy(std::uint64_t key, const doc::Document& d) const {
+    auto bytes = persist::write_document(d, doc::Journal{}, persist::kAutosave, std::nullopt);
+    ASSERT_TRUE(bytes);
+    write_all(recovery_file_path(folder, key), bytes->text);
+  }
+  std::string saved(const std::string& file, const doc::Document& d) const {
+    const fs::path path = config.path() / file;
+    write_document(path, d);
+    return path.string();
+  }
+  void session(const SessionFile& file) const {
+    auto text = session_text(file);
+    ASSERT_TRUE(text);
+    write_all(folder / "session.json", *text);
+  }
+};
+
+std::string status_text(const AppState& app) { return app.status.current ? app.status.current->text : ""; }
+
+AppState fresh() { return init_app_state(doc::Settings{}, doc::new_document()); }
+
+TEST(SessionRestore, ACurrentDocumentThatFailsLeavesTheLastRestoredOneWithoutTheView) {
+  i18n::LanguageScope english(true);
+  PreviousRun run;
+  SessionFile file;
+  file.clean = false;
+  const std::string alpha = run.saved("alpha.vxtl", named("alpha"));
+  const std::string beta = run.saved("beta.vxtl", named("beta"));
+  write_all(recovery_file_path(run.folder, 9), "{ not a document");
+  file.documents = {{4, alpha, false, {}, {}}, {9, beta, true, {}, {}}};
+  file.current = 1;
+  file.view.display = "Wireframe";
+  run.session(file);
+
+  clear_operation_log();
+  AppState app = fresh();
+  auto store = restore_session(app, run.config.path());
+  ASSERT_TRUE(store);
+  // The corrupt copy is a failure; the saved file of that document is not used instead.
+  EXPECT_EQ(app.document->parts[0].name, "alpha");
+  EXPECT_FALSE(document_modified(app));
+  EXPECT_TRUE(app.background_documents->empty());
+  EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::Shaded);
+  EXPECT_FALSE(store->pending_view);
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+  EXPECT_EQ(status_text(app).rfind("Session restored after an unexpected stop - " + beta + " : ", 0), 0u)
+      << status_text(app);
+  const auto log = operation_log_entries();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().category, "Session");
+  EXPECT_EQ(log.back().text, "Session restored: 2 document(s) (arret inattendu)");
+  EXPECT_GE(next_document_key(), 10u);
+  wait_for_rebuild(app);
+}
+
+TEST(SessionRestore, TheActiveDocumentComesBackWithItsViewAndTheFrameAppliesTheRestOnce) {
+  i18n::LanguageScope english(true);
+  PreviousRun run;
+  const std::string saved = run.saved("gamma.vxtl", named("gamma"));
+  run.copy(7, plate_named("delta"));
+  SessionFile file;
+  file.clean = true;
+  file.documents = {
+      {5, std::nullopt, true, {}, {}},  // untitled, its copy gone: skipped without a word
+      {6, saved, true, {}, {}},         // its copy gone: reopened from its file, unmodified
+      {7, std::nullopt, true, {}, {}},
+  };
+  file.current = 2;
+  ViewState& v = file.view;
+  v.marker = 1;
+  v.display = "Shiny";  // none of the five names: the mode stays
+  v.assembly_display = "Wireframe";
+  v.selected = doc::FeatureId{1};
+  v.workspace = "render";
+  v.part_camera = CameraState{{1, 2, 3}, 0.5f, 0.25f, 0, 80};
+  v.workshop = workshop::Sketch{doc::FeatureId{1}};
+  run.session(file);
+
+  AppState app = fresh();
+  auto store = restore_session(app, run.config.path());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(app.document->parts[0].name, "delta");
+  EXPECT_TRUE(document_modified(app));
+  ASSERT_EQ(app.background_documents->size(), 1u);
+  EXPECT_EQ((*app.background_documents)[0].document.parts[0].name, "gamma");
+  EXPECT_FALSE(document_modified((*app.background_documents)[0]));
+  EXPECT_EQ(status_text(app).find("Session"), std::string::npos);  // a clean stop and nothing failed
+  EXPECT_EQ(app.rollback_marker.active, true);
+  EXPECT_EQ(app.rollback_marker.position, 1u);
+  EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::Shaded);
+  EXPECT_EQ(app.assembly_viewport.display_mode, render::DisplayMode::Wireframe);
+  EXPECT_EQ(app.selected_feature, doc::FeatureId{1});
+  EXPECT_TRUE(app.render_workspace);
+  ASSERT_TRUE(store->pending_view);
+
+  // The frame's part: only once the rebuild is over, and only once.
+  *app.session = std::move(*store);
+  if (app.part_state->running()) {
+    EXPECT_FALSE(apply_pending_view(app));
+  }
+  wait_for_rebuild(app);
+  ASSERT_TRUE(apply_pending_view(app));
+  EXPECT_EQ(app.viewport.camera.target, (std::array<float, 3>{1, 2, 3}));
+  EXPECT_EQ(app.viewport.camera.distance, 80.0f);
+  EXPECT_EQ(app.edit_mode, EditMode::Sketch);
+  EXPECT_EQ(app.editing_feature, doc::FeatureId{1});
+  EXPECT_FALSE(apply_pending_view(app));
+  app.session->reset();
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
+}
+
+TEST(SessionRestore, AMarkerAtTheEndAndAWorkshopWhoseFeatureIsGoneChangeNothing) {
+  PreviousRun run;
+  run.copy(3, plate_named("plate"));
+  SessionFile file;
+  file.clean = true;
+  file.documents = {{3, std::nullopt, true, {}, {}}};
+  file.current = 0;
+  file.view.marker = 2;                                    // the plate has two features
+  file.view.workshop = workshop::Form{doc::FeatureId{1}};  // a sketch, not a Form
+  run.session(file);
+
+  AppState app = fresh();
+  auto store = restore_session(app, run.config.path());
+  ASSERT_TRUE(store);
+  EXPECT_FALSE(app.rollback_marker.active);
+  *app.session = std::move(*store);
+  wait_for_rebuild(app);
+  ASSERT_TRUE(apply_pending_view(app));
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  EXPECT_FALSE(app.editing_feature);
+  app.session->reset();
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
+}
+
+}  // namespace
+}  // namespace vx::app
