@@ -1,5 +1,11 @@
 #include "app/documents/file_menu.hpp"
 
+#include "app/documents/file_actions.hpp"
+#include "app/documents/saving.hpp"
+#include "app/state/status.hpp"
+#include "app/web/update_state.hpp"
+#include "features/evaluate.hpp"
+
 namespace vx::app {
 
 std::vector<FileMenuRow> file_menu_rows(std::span<const std::string> recent_files) {
@@ -61,5 +67,40 @@ FileMenuRowLayout file_menu_row_layout(float left, float top, float width, bool 
 }
 
 std::size_t file_menu_palette(std::size_t palette_index) { return palette_index <= 4 ? palette_index : 0; }
+
+std::expected<void, CommandUnavailable> apply_file_menu_entry(AppState& app, const FileMenuRow& row) {
+  using E = FileMenuEntry;
+  switch (row.entry) {
+    case E::New: request_file_action(app, file_action::New{}); break;
+    case E::Open: request_file_action(app, file_action::Open{}); break;
+    case E::Save: (void)save_document(app); break;
+    case E::SaveAs: save_document_as(app); break;
+    case E::DemoPart: request_file_action(app, file_action::DemoPart{}); break;
+    case E::Import: import_file_dialog(app, ImportPurpose::AsItems); break;
+    case E::Export: {
+      const bool solids = app.evaluation && app.evaluation->model;
+      const ExportMenuChoice choice = export_menu_choice(
+          app.edit_mode == EditMode::Drawing, app.edit_mode == EditMode::Assembly, solids, ExportFormat::StepAp214);
+      if (choice.action == ExportMenuAction::NoSolid) {
+        set_status(app.status, no_solid_to_export_text().ui(), StatusKind::Warn);
+        break;
+      }
+      return std::unexpected(CommandUnavailable{{"commande non disponible : Export", "command not available: Export"}});
+    }
+    case E::ExportFusion: script_export_dialog(app, 0); break;
+    case E::ExportSolidWorks: script_export_dialog(app, 1); break;
+    case E::CheckUpdates: start_update_check(app, true); break;
+    case E::Recent: request_file_action(app, file_action::OpenFile{row.recent}); break;
+  }
+  return {};
+}
+
+std::vector<MenuCommandRow> import_export_menu_rows() {
+  return {
+      {"download", {"Importer un document...", "Import a document..."}, app_command::ImportDocument{}},
+      {"download", {"Importer dans la piece...", "Import into the part..."}, app_command::ImportFeature{}},
+      {"file-down", {"Exporter...", "Export..."}, app_command::Export{}},
+  };
+}
 
 }  // namespace vx::app

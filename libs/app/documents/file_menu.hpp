@@ -2,13 +2,17 @@
 // The File menu without its painting: its rows in order with their texts, icons and shortcuts, what
 // "Export..." opens in each mode, and the geometry of one row as the window draws it.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/commands/app_command.hpp"
+#include "app/commands/run_command.hpp"
 #include "app/documents/model_export.hpp"
+#include "app/state/app_state.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -72,5 +76,19 @@ FileMenuRowLayout file_menu_row_layout(float left, float top, float width, bool 
 
 // The theme palette a row draws with: indices past the fifth give the first.
 std::size_t file_menu_palette(std::size_t palette_index);
+
+// Carries out the chosen row: the file actions (through the unsaved-changes rule), saving, the import
+// and script dialogs, the update check asked by the user and the recent files. "Export..." warns when
+// there is nothing to export; the export panels themselves are the window's and answer "not available".
+std::expected<void, CommandUnavailable> apply_file_menu_entry(AppState& app, const FileMenuRow& row);
+
+// The import/export menu: two imports and the export, each an icon, a label and the command it adds.
+struct MenuCommandRow {
+  std::string icon;
+  i18n::TextPair label;
+  AppCommand command;
+  bool operator==(const MenuCommandRow&) const = default;
+};
+std::vector<MenuCommandRow> import_export_menu_rows();
 
 }  // namespace vx::app

@@ -2,6 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "app/documents/file_actions.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "app/state/undo_steps.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/edits/model_helpers.hpp"
+#include "features/evaluate.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/i18n/text.hpp"
+
 namespace vx::app {
 namespace {
 
@@ -41,6 +53,75 @@ TEST(FileMenu, RowGeometry) {
   EXPECT_EQ(file_menu_row_layout(0, 0, 200, false).hint_right, std::nullopt);
   EXPECT_EQ(file_menu_palette(3), 3u);
   EXPECT_EQ(file_menu_palette(5), 0u);
+}
+
+const FileMenuRow& row_of(const std::vector<FileMenuRow>& rows, FileMenuEntry entry) {
+  return *std::find_if(rows.begin(), rows.end(), [&](const FileMenuRow& r) { return r.entry == entry; });
+}
+
+TEST(FileMenu, EachRowHandsOverToItsAction) {
+  i18n::LanguageScope english(true);
+  using E = FileMenuEntry;
+  const std::vector<std::string> recents{"/nowhere/bracket.vxtl"};
+  const auto rows = file_menu_rows(recents);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  wait_for_rebuild(app);
+
+  ASSERT_TRUE(apply_file_menu_entry(app, row_of(rows, E::Export)));  // an empty part: nothing to export
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->text, "No solid to export");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+
+  struct Case {
+    FileMenuEntry entry;
+    DialogPurpose purpose;
+    std::uint64_t argument;
+    bool save;
+  };
+  const Case dialogs[] = {{E::Open, DialogPurpose::OpenDocument, 0, false},
+                          {E::Import, DialogPurpose::Import, 0, false},
+                          {E::ExportFusion, DialogPurpose::ScriptExport, 0, true},
+                          {E::ExportSolidWorks, DialogPurpose::ScriptExport, 1, true},
+                          {E::Save, DialogPurpose::SaveAs, 0, true},  // untitled: asks for a path
+                          {E::SaveAs, DialogPurpose::SaveAs, 0, true}};
+  for (const Case& c : dialogs) {
+    app.files->dialog.reset();
+    ASSERT_TRUE(apply_file_menu_entry(app, row_of(rows, c.entry))) << static_cast<int>(c.entry);
+    ASSERT_TRUE(app.files->dialog) << static_cast<int>(c.entry);
+    EXPECT_EQ(app.files->dialog->purpose, c.purpose) << static_cast<int>(c.entry);
+    EXPECT_EQ(app.files->dialog->argument, c.argument) << static_cast<int>(c.entry);
+    EXPECT_EQ(app.files->dialog->save, c.save) << static_cast<int>(c.entry);
+  }
+
+  // A modified document: a recent file waits for the unsaved-changes prompt.
+  doc::Document copy = *app.document;
+  copy.parts.push_back(doc::new_part("Part2"));
+  ASSERT_TRUE(record_replace_document(*app.journal, *app.document, std::move(copy), "touch"));
+  ASSERT_TRUE(apply_file_menu_entry(app, row_of(rows, E::Recent)));
+  ASSERT_TRUE(app.files->pending_action);
+  EXPECT_EQ(std::get<file_action::OpenFile>(*app.files->pending_action).path, "/nowhere/bracket.vxtl");
+
+  // The demo part has a solid; exporting it needs the window's export panel.
+  app.files->pending_action.reset();
+  ASSERT_TRUE(apply_file_menu_entry(app, row_of(rows, E::DemoPart)));
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.evaluation && app.evaluation->model);
+  const auto exported = apply_file_menu_entry(app, row_of(rows, E::Export));
+  ASSERT_FALSE(exported);
+  EXPECT_EQ(exported.error().text.en, "command not available: Export");
+  EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
+}
+
+TEST(FileMenu, TheImportExportMenu) {
+  const auto rows = import_export_menu_rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(
+      rows[0],
+      (MenuCommandRow{"download", {"Importer un document...", "Import a document..."}, app_command::ImportDocument{}}));
+  EXPECT_EQ(rows[1],
+            (MenuCommandRow{
+                "download", {"Importer dans la piece...", "Import into the part..."}, app_command::ImportFeature{}}));
+  EXPECT_EQ(rows[2], (MenuCommandRow{"file-down", {"Exporter...", "Export..."}, app_command::Export{}}));
 }
 
 }  // namespace

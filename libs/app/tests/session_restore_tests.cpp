@@ -93,7 +93,7 @@ TEST(SessionRestore, ACurrentDocumentThatFailsLeavesTheLastRestoredOneWithoutThe
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().category, "Session");
   EXPECT_EQ(log.back().text, "Session restored: 2 document(s) (arret inattendu)");
-  EXPECT_GE(next_document_key(), 10u);
+  EXPECT_GE(next_document_key(), 5u);  // the key of the document that came back, not of the failed one
   wait_for_rebuild(app);
 }
 
@@ -136,6 +136,7 @@ TEST(SessionRestore, TheActiveDocumentComesBackWithItsViewAndTheFrameAppliesTheR
   EXPECT_EQ(app.selected_feature, doc::FeatureId{1});
   EXPECT_TRUE(app.render_workspace);
   ASSERT_TRUE(store->pending_view);
+  EXPECT_GE(next_document_key(), 8u);
 
   // The frame's part: only once the rebuild is over, and only once.
   *app.session = std::move(*store);
