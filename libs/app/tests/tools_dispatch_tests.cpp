@@ -16,6 +16,7 @@
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 #include "record/record.hpp"
+#include "testing/temp_folder.hpp"
 #include "tool_test_support.hpp"
 
 namespace vx::tools {
@@ -207,6 +208,62 @@ TEST(ToolDispatch, HistoryListingMovesAndRollback) {
   EXPECT_EQ(history["can_redo"], true);
 }
 
+// Where a moved feature lands, how much history is listed, and the two ends of the roll-back.
+TEST(ToolDispatch, HistoryLimitsMoveTargetsAndRollbackEnds) {
+  auto app = fresh_state();
+  for (int i = 0; i < 4; ++i) ok(app, "create_sketch", "{}");  // F1 to F4
+  auto order = [&] {
+    std::vector<std::uint64_t> ids;
+    for (const auto& f : active_part_of(app).features) ids.push_back(f.id.value);
+    return ids;
+  };
+  using Ids = std::vector<std::uint64_t>;
+  struct Case {
+    const char* args;
+    Ids order;
+  };
+  const Case moves[] = {
+      {R"({"id": 1, "index": 2})", {2, 1, 3, 4}},
+      {R"({"id": 1, "before": 3})", {2, 1, 3, 4}},
+      {R"({"id": 1, "after": 3})", {2, 3, 1, 4}},
+      {R"({"id": 1, "index": 4})", {2, 3, 4, 1}},
+      {R"({"id": 4, "index": 0, "before": 3})", {4, 1, 2, 3}},  // index wins
+  };
+  for (const Case& c : moves) {
+    ok(app, "move_feature", c.args);
+    EXPECT_EQ(order(), c.order) << c.args;
+    ok(app, "undo", "{}");
+  }
+  EXPECT_EQ(order(), (Ids{1, 2, 3, 4}));
+
+  ok(app, "move_feature", R"({"id": 1, "index": 2})");  // five steps done, none to redo
+  struct Limit {
+    const char* args;
+    std::size_t listed;
+  };
+  const Limit limits[] = {
+      {R"({"limit": 0})", 0}, {R"({"limit": 3})", 3}, {R"({"limit": 2.5})", 5}, {R"({"limit": "3"})", 5}, {"{}", 5}};
+  for (const Limit& l : limits) {
+    Json history = ok(app, "get_history", l.args);
+    EXPECT_EQ(history["done"].size(), l.listed) << l.args;
+    EXPECT_EQ(history["can_undo"], true);
+  }
+
+  Json cut = ok(app, "set_rollback", R"({"index": 2})");
+  EXPECT_EQ(cut["active_features"], 2u);
+  const ErrorRow rows[] = {{"set_rollback", R"({"index": -1})", "index : entier attendu", nullptr},
+                           {"set_rollback", R"({"index": 1.5})", "index : entier attendu", nullptr}};
+  expect_errors(app, rows);
+  EXPECT_TRUE(app.rollback_marker.active);
+  EXPECT_EQ(app.rollback_marker.position, 2u);
+  for (const char* clears : {R"({"index": null})", R"({"index": 4})"}) {
+    ok(app, "set_rollback", R"({"index": 1})");
+    Json whole = ok(app, "set_rollback", clears);
+    EXPECT_EQ(whole["rollback"], nullptr) << clears;
+    EXPECT_EQ(whole["active_features"], 4u) << clears;
+  }
+}
+
 TEST(ToolDispatch, Preferences) {
   auto app = fresh_state();
   English lang(false);
@@ -239,11 +296,22 @@ TEST(ToolDispatch, InfoAndDocumentList) {
   EXPECT_EQ(info["undo"].get<std::string>().empty(), false);
   EXPECT_EQ(info["parameters"][0], json(R"({"name": "w", "expression": "4 * 2", "unit": "length", "value": 8.0})"));
   EXPECT_EQ(info["parameters"][1]["value"], nullptr);
+  EXPECT_EQ(info["expression_errors"].size(), 1u) << info;
   Json list = ok(app, "list_documents", "{}");
   ASSERT_EQ(list["open"].size(), 1u);
   EXPECT_EQ(list["open"][0],
             json(R"({"index": null, "name": "Untitled", "path": null, "modified": true, "shown": true})"));
   EXPECT_TRUE(list["recent"].is_array());
+
+  // Saving clears the mark until the next change; an open sketch edit counts as a change.
+  testing::TempFolder folder;
+  ok(app, "save_document", Json::object({{"path", (folder.path() / "a.vxtl").string()}}));
+  EXPECT_EQ(ok(app, "info", "{}")["modified"], false);
+  ok(app, "create_sketch", "{}");
+  ok(app, "save_document", "{}");
+  ok(app, "open_workshop", R"({"feature": 1})");
+  EXPECT_EQ(ok(app, "info", "{}")["modified"], true);
+  ok(app, "close_workshop", R"({"keep": false})");
 }
 
 // A Warn or Critical status left by the call rides along as "warning"; a routine one does not.
