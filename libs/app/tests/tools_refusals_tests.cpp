@@ -102,5 +102,57 @@ TEST(ToolRefusals, SketchStepsCarryTheirLabels) {
   EXPECT_EQ(last_label(app), "Effacer a partir de Esquisse1");
 }
 
+// Where a sketch goes and what a failing element leaves behind.
+TEST(ToolRefusals, SketchPlanesAndFailingElements) {
+  auto app = fresh_state();
+  const ErrorRow rows[] = {
+      {"create_sketch", R"({"plane": "XYZ"})", "plan inconnu : XYZ", nullptr},
+      {"create_sketch", R"({"plane": "xz", "offset": "5"})", "offset : nombre attendu", "offset : number expected"},
+      {"create_sketch", R"({"entities": [{"type": "line", "from": [0, 0], "to": [5, 5]}, {"type": "ellipse"}]})",
+       "element 1 : type inconnu : ellipse", nullptr},
+  };
+  expect_errors(app, rows);
+  EXPECT_TRUE(active_part_of(app).features.empty());
+
+  ok(app, "create_sketch", R"({"plane": 5})");
+  ok(app, "create_sketch", R"({"plane": "xz", "offset": 4, "entities": null})");
+  auto plane = [&](std::size_t i) {
+    return std::get<doc::feature_kind::Sketch>(active_part_of(app).features.at(i).kind).value.plane;
+  };
+  EXPECT_EQ(plane(0), doc::SketchPlane(doc::sketch_plane::Base{doc::BasePlane::XY, 0.0}));
+  EXPECT_EQ(plane(1), doc::SketchPlane(doc::sketch_plane::Base{doc::BasePlane::XZ, 4.0}));
+  ok(app, "create_sketch3d", R"({"points": [[0, 0, 0], [1, 0, 0]]})");
+  const auto kept = active_part_of(app).features;
+  const ErrorRow added[] = {
+      {"add_to_sketch", R"({"sketch": 3, "entities": []})", "F3 n'est pas une esquisse", nullptr},
+      {"add_to_sketch",
+       R"({"sketch": 1, "entities": [{"type": "circle", "center": [0, 0], "radius": 2}, {"type": "spiral"}]})",
+       "element 1 : type inconnu : spiral", nullptr},
+  };
+  expect_errors(app, added);
+  EXPECT_EQ(active_part_of(app).features, kept);
+}
+
+// Scripts: nothing to run, plain words, and the atomic flag only as a JSON true.
+TEST(ToolRefusals, ScriptEdges) {
+  auto app = fresh_state();
+  EXPECT_EQ(ok(app, "run_script", Json::object({{"script", "\n  \n# a note\n"}})),
+            json(R"({"output": [], "steps": []})"));
+  EXPECT_EQ(ok(app, "run_script", Json::object({{"script", "print bonjour"}})),
+            json(R"({"output": ["bonjour"], "steps": []})"));
+  const std::string script = "set_parameter name=w expression=3\nget_feature id=7";
+  auto kept = control_dispatch(app, "run_script", Json::object({{"script", script}, {"atomic", "true"}}));
+  ASSERT_FALSE(kept);
+  EXPECT_TRUE(kept.error().ends_with("(1 commande(s) executee(s) avant, gardees)")) << kept.error();
+  EXPECT_EQ(app.document->parameters.size(), 1u);
+  auto nothing = control_dispatch(app, "run_script", Json::object({{"script", "get_feature id=7"}, {"atomic", true}}));
+  ASSERT_FALSE(nothing);
+  EXPECT_TRUE(nothing.error().ends_with("(0 commande(s) executee(s) avant, gardees)")) << nothing.error();
+  auto undone = control_dispatch(app, "run_script", Json::object({{"script", script}, {"atomic", true}}));
+  ASSERT_FALSE(undone);
+  EXPECT_TRUE(undone.error().ends_with(", toutes annulees)")) << undone.error();
+  EXPECT_TRUE(app.journal->undone.empty());  // the rewound step cannot be redone
+}
+
 }  // namespace
 }  // namespace vx::tools
