@@ -128,8 +128,8 @@ double persist_save_seconds(const persist::LoadedDocument& loaded) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The evaluation that the rebuild after an open runs, alone and with an empty cache: nearly all of it is
-// the features' fingerprints, which are made even for suppressed features.
+// The evaluation that the rebuild after an open runs, alone and with an empty cache: every feature,
+// suppressed ones included, leaves a copy of its definition in its cache entry.
 void BM_EvaluateSuppressed(benchmark::State& state) {
   const doc::Document d = make_document();
   for (auto _ : state) {

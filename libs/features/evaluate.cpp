@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include <fmt/format.h>
-
 #include "doc-model/document/dependencies.hpp"
 #include "features/body_combination.hpp"
 #include "features/combine.hpp"
@@ -14,15 +12,18 @@
 #include "features/naming.hpp"
 #include "kernel-occt/adapter_surfaces.hpp"
 #include "pennox/i18n/text.hpp"
-#include "record/record.hpp"
 
 namespace vx::features {
 
 namespace fk = doc::feature_kind;
 
-std::string feature_fingerprint(const doc::Feature& feature) {
-  return fmt::format("{}|{}|{}", feature.suppressed ? "true" : "false", record::text_form(feature.body),
-                     record::text_form(feature.kind));
+FeatureFingerprint feature_fingerprint(const doc::Feature& feature) {
+  return FeatureFingerprint{feature.suppressed, feature.body, feature.kind};
+}
+
+bool same_fingerprint(const FeatureFingerprint& fingerprint, const doc::Feature& feature) {
+  return fingerprint.suppressed == feature.suppressed && fingerprint.body == feature.body &&
+         fingerprint.kind == feature.kind;
 }
 
 namespace {
@@ -89,16 +90,17 @@ class Run {
     const bool english = i18n::model_english();
     for (std::size_t i = 0; i < n; ++i) {
       const doc::Feature& feature = working_part().features[i];
-      std::string fingerprint = feature_fingerprint(feature);
       const std::vector<FeatureCacheEntry>& entries = cache_.entries;
-      if (reuse && i < entries.size() && entries[i].feature == feature.id && entries[i].fingerprint == fingerprint &&
+      if (reuse && i < entries.size() && entries[i].feature == feature.id &&
+          same_fingerprint(entries[i].fingerprint, feature) &&
           (!std::holds_alternative<feature_status::Failed>(entries[i].status) || entries[i].english == english)) {
         restore(cache_.entries[i]);
         continue;
       }
       reuse = false;
       if (progress_) progress_(i, n, feature.name);
-      evaluate_fresh(feature, std::move(fingerprint), english);
+      // Taken before the run: a linked sketch rewrites this feature's kind in the working copy.
+      evaluate_fresh(feature, feature_fingerprint(feature), english);
     }
     take_pending_bodies();
     cache_.entries = std::move(fresh_entries_);
@@ -151,7 +153,7 @@ class Run {
     pending_bodies_.reset();
   }
 
-  void evaluate_fresh(const doc::Feature& feature, std::string fingerprint, bool english) {
+  void evaluate_fresh(const doc::Feature& feature, FeatureFingerprint fingerprint, bool english) {
     take_pending_bodies();
     FeatureCacheEntry entry;
     entry.feature = feature.id;

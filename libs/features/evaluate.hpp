@@ -40,9 +40,21 @@ using FeatureStatus = std::variant<feature_status::Ok, feature_status::Suppresse
 using FeatureSnapshot = SharedBody;
 using SharedSketchFeature = std::shared_ptr<const doc::SketchFeature>;
 
+// What stands for a feature's definition in the cache: its suppression, target body and kind with every
+// value, without its name. A copy compared with ==, not a text form: writing the text of every feature
+// on every run cost nearly all of a run that re-uses or suppresses most of the history. The copy is made
+// once, when the feature is evaluated afresh, and moves with its entry while the feature stays the same.
+// Numbers compare as numbers (0.0 and -0.0 are one value; a NaN matches nothing, so its feature runs again).
+struct FeatureFingerprint {
+  bool suppressed = false;
+  std::optional<doc::BodyId> body;
+  doc::FeatureKind kind;
+  bool operator==(const FeatureFingerprint&) const = default;
+};
+
 struct FeatureCacheEntry {
   doc::FeatureId feature;
-  std::string fingerprint;
+  FeatureFingerprint fingerprint;
   FeatureStatus status;
   bool english = false;  // the language its texts were made in
   BodyList bodies;
@@ -81,8 +93,8 @@ using EvaluationProgress = std::function<void(std::size_t, std::size_t, std::str
 // evaluated and bound already; it is never changed.
 PartEvaluation evaluate_part(EvaluationCache& cache, const doc::Part& part, const EvaluationProgress& progress);
 
-// The text that stands for a feature's definition: suppression, target body and every value of its
-// kind, without its name.
-std::string feature_fingerprint(const doc::Feature& feature);
+FeatureFingerprint feature_fingerprint(const doc::Feature& feature);
+// Whether the feature's definition is still the one the fingerprint was taken of; nothing is copied.
+bool same_fingerprint(const FeatureFingerprint& fingerprint, const doc::Feature& feature);
 
 }  // namespace vx::features

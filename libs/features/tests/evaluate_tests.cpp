@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "doc-model/document/resolve.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "kernel-occt/measurement.hpp"
@@ -207,6 +208,77 @@ TEST(EvaluationCache, EditsInvalidateFromTheFirstChangedFeature) {
     EXPECT_EQ(progress.calls, c.rerun) << c.what;
     EXPECT_EQ(e.recomputed, c.rerun.size()) << c.what;
   }
+}
+
+// The cached definitions are copies that move from run to run: every change that must run a feature
+// again still does, also after runs that re-used it, and also on a feature that stays suppressed.
+TEST(EvaluationCache, ChangesAfterRunsThatReusedTheFeatureStillInvalidate) {
+  namespace fk = doc::feature_kind;
+  struct Case {
+    const char* what;
+    std::function<void(doc::Part&)> before;
+    std::function<void(doc::Part&)> edit;
+    std::vector<std::size_t> rerun;
+  };
+  const auto hole = [](doc::Part& p) -> sketch::Sketch& {
+    return std::get<fk::Sketch>(p.features[2].kind).value.sketch;
+  };
+  const auto nothing = [](doc::Part&) {};
+  const std::vector<Case> cases = {
+      {"un-suppress feature 2",
+       [](doc::Part& p) { p.features[1].suppressed = true; },
+       [](doc::Part& p) { p.features[1].suppressed = false; },
+       {1, 2, 3}},
+      {"depth of feature 2 while it stays suppressed",
+       [](doc::Part& p) { p.features[1].suppressed = true; },
+       [](doc::Part& p) { std::get<fk::Extrude>(p.features[1].kind).value.depth = 12; },
+       {1, 2, 3}},
+      {"hole centre moved", nothing, [&](doc::Part& p) { hole(p).points.back().pos.x = 25; }, {2, 3}},
+      {"target body cleared", [](doc::Part& p) { p.features[3].body = doc::BodyId{doc::FeatureId{2}, 0}; },
+       [](doc::Part& p) { p.features[3].body.reset(); }, {3}},
+      {"move the cut above the hole sketch", nothing, [](doc::Part& p) { std::swap(p.features[2], p.features[3]); },
+       {2, 3}},
+      {"delete the hole sketch", nothing, [](doc::Part& p) { p.features.erase(p.features.begin() + 2); }, {2}},
+  };
+  for (const Case& c : cases) {
+    doc::Part part = drilled_plate();
+    c.before(part);
+    EvaluationCache cache;
+    evaluate_part(cache, part, {});
+    ASSERT_EQ(evaluate_part(cache, part, {}).recomputed, 0u) << c.what;  // the entries moved once already
+    c.edit(part);
+    Counted progress;
+    evaluate_part(cache, part, progress.fn());
+    EXPECT_EQ(progress.calls, c.rerun) << c.what;
+    ASSERT_EQ(cache.entries.size(), part.features.size()) << c.what;
+    for (std::size_t i = 0; i < part.features.size(); ++i)
+      EXPECT_TRUE(same_fingerprint(cache.entries[i].fingerprint, part.features[i])) << c.what << " " << i;
+  }
+}
+
+// A parameter reaches a feature through its binding: the resolved value is part of the definition, so
+// a new value runs the bound feature again, and a new expression of the same value does not.
+TEST(EvaluationCache, ParametersReadByExpressionInvalidateThroughTheirValue) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = drilled_plate();
+  d.parameters = {{"t", "10", doc::Unit::Length}};
+  d.parts[0].bindings = {{doc::FeatureId{4}, "depth", "t + 2"}};
+  EvaluationCache cache;
+  const auto run = [&](const char* t) {
+    d.parameters[0].expression = t;
+    auto resolved = doc::resolve_part(d, 0);
+    if (!resolved || !resolved->messages.empty()) return std::vector<std::size_t>{99};
+    Counted progress;
+    const PartEvaluation e = evaluate_part(cache, resolved->part, progress.fn());
+    EXPECT_TRUE(all_ok(e)) << t;
+    return progress.calls;
+  };
+  EXPECT_EQ(run("10").size(), 4u);
+  EXPECT_EQ(run("10").size(), 0u);
+  EXPECT_EQ(run("11"), (std::vector<std::size_t>{3}));
+  EXPECT_EQ(run("22 / 2"), (std::vector<std::size_t>{}));
+  d.parts[0].bindings.push_back({doc::FeatureId{2}, "depth", "t"});
+  EXPECT_EQ(run("11"), (std::vector<std::size_t>{1, 2, 3}));
 }
 
 TEST(EvaluationCache, AnEditNearTheEndKeepsEarlierBodyNames) {
