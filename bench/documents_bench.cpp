@@ -1,16 +1,19 @@
 // Opening and saving a document of 2,000 features through the application core (the open job with its
 // installation and rebuild, save_document_to with its renaming check and status) beside persistence
 // alone (read_document_file, save_document_file and the atomic write) in the same run. BM_OpenRatio and
-// BM_SaveRatio report core / persist; the target is 1.1 at most. The features are suppressed so that the
-// rebuild that follows an open stays small beside the reading. Both sides save the same content: the
-// core saves under the part's own name, so that no renaming step (two copies of the document in the
-// history) joins the file.
+// BM_SaveRatio report core / persist, the medians of alternated pairs; the target is 1.1 at most. The
+// features are suppressed so that the rebuild that follows an open stays small beside the reading. Both
+// sides save the same content: the core saves under the part's own name, so that no renaming step (two
+// copies of the document in the history) joins the file.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
+
+#include <time.h>
 
 #include <unistd.h>
 
@@ -26,6 +29,8 @@
 #include "persist/atomic_write.hpp"
 #include "persist/document_io.hpp"
 #include "sketch/model/model.hpp"
+
+#include "paired.hpp"
 
 namespace {
 
@@ -92,40 +97,100 @@ app::AppState& app_state() {
   return app;
 }
 
-double core_open_seconds() {
-  app::AppState& app = app_state();
-  const fs::path& file = document_file();  // written once, outside the clock
-  const auto start = Clock::now();
+// Closing the document the previous open installed, and its rebuild, are not part of the next open.
+void close_opened(app::AppState& app) {
   app::close_current_document(app);
-  app::open_document_path(app, file);
+  app::wait_for_rebuild(app);
+}
+
+void core_open() {
+  app::AppState& app = app_state();
+  app::open_document_path(app, document_file());
   while (app.file_task->has_value()) {
     app::poll_document_job(app);
     app::wait_for_rebuild(app);
     if (app.file_task->has_value()) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+}
+
+double core_open_seconds() {
+  (void)document_file();  // written once, outside the clock
+  close_opened(app_state());
+  const auto start = Clock::now();
+  core_open();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// The read document is dropped outside the clock, as the core's previous document is.
+std::optional<std::expected<persist::LoadedDocument, persist::PersistError>> persist_opened;
+
+void persist_open() { persist_opened = persist::read_document_file(document_file()); }
 
 double persist_open_seconds() {
-  const fs::path& file = document_file();
+  (void)document_file();
+  persist_opened.reset();
   const auto start = Clock::now();
-  auto opened = persist::read_document_file(file);
-  benchmark::DoNotOptimize(opened);
+  persist_open();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+void core_save() { (void)app::save_document_to(app_state(), folder() / "core" / "bench.vxtl"); }
+
 double core_save_seconds() {
-  app::AppState& app = app_state();
   const auto start = Clock::now();
-  (void)app::save_document_to(app, folder() / "core" / "bench.vxtl");
+  core_save();
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void persist_save(const persist::LoadedDocument& loaded) {
+  auto saved = persist::save_document_file(loaded.document, loaded.history, persist::kInteractiveSave, std::nullopt);
+  if (saved) (void)persist::write_file_atomically(saved->text, folder() / "persist.vxtl");
 }
 
 double persist_save_seconds(const persist::LoadedDocument& loaded) {
   const auto start = Clock::now();
-  auto saved = persist::save_document_file(loaded.document, loaded.history, persist::kInteractiveSave, std::nullopt);
-  if (saved) (void)persist::write_file_atomically(saved->text, folder() / "persist.vxtl");
+  persist_save(loaded);
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The processor time of every thread of the process, in seconds: the core's open reads on a job thread
+// and rebuilds on another, so the wall time beside it tells the work from the waiting.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Pairs of runs, the side that goes first alternating, so both see the same machine load; the counters
+// are the medians of the pairs (core_ms, persist_ms, core_over_persist: the median of the pairs' own
+// ratios) and of each side's processor time (core_cpu_ms, persist_cpu_ms).
+template <class Core, class Persist, class Reset>
+void paired(benchmark::State& state, Core&& core, Persist&& persist, Reset&& reset) {
+  std::vector<double> core_wall, persist_wall, core_cpu, persist_cpu, ratios;
+  bool core_first = true;
+  for (auto _ : state) {
+    double wall[2] = {0, 0}, cpu[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const int side = (k == 0) == core_first ? 0 : 1;
+      reset();
+      const double cpu_start = process_cpu_seconds();
+      wall[side] = vx::bench::wall_seconds([&] { side == 0 ? core() : persist(); });
+      cpu[side] = process_cpu_seconds() - cpu_start;
+    }
+    core_first = !core_first;
+    core_wall.push_back(wall[0]);
+    persist_wall.push_back(wall[1]);
+    core_cpu.push_back(cpu[0]);
+    persist_cpu.push_back(cpu[1]);
+    ratios.push_back(wall[0] / wall[1]);
+    state.SetIterationTime(wall[0] + wall[1]);
+  }
+  using vx::bench::median;
+  state.counters["core_ms"] = 1e3 * median(core_wall);
+  state.counters["persist_ms"] = 1e3 * median(persist_wall);
+  state.counters["core_cpu_ms"] = 1e3 * median(core_cpu);
+  state.counters["persist_cpu_ms"] = 1e3 * median(persist_cpu);
+  state.counters["core_over_persist"] = median(ratios);
 }
 
 // The evaluation that the rebuild after an open runs, alone and with an empty cache: every feature,
@@ -165,30 +230,23 @@ void BM_SavePersist(benchmark::State& state) {
 }
 BENCHMARK(BM_SavePersist)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// Alternating runs, the best of each, so that both sides see the same machine load.
 void BM_OpenRatio(benchmark::State& state) {
-  double core = 1e9, alone = 1e9;
-  for (auto _ : state)
-    for (int i = 0; i < 3; ++i) {
-      core = std::min(core, core_open_seconds());
-      alone = std::min(alone, persist_open_seconds());
-    }
-  state.counters["core_over_persist"] = core / alone;
+  (void)document_file();
+  paired(state, core_open, persist_open, [] {
+    close_opened(app_state());
+    persist_opened.reset();
+  });
+  if (app_state().document->parts.front().features.size() != kFeatures) state.SkipWithError("open failed");
 }
-BENCHMARK(BM_OpenRatio)->Iterations(1);
+BENCHMARK(BM_OpenRatio)->UseManualTime()->Iterations(11);
 
 void BM_SaveRatio(benchmark::State& state) {
   core_open_seconds();
   auto loaded = persist::read_document_file(document_file());
   if (!loaded) state.SkipWithError("open failed");
-  double core = 1e9, alone = 1e9;
-  for (auto _ : state)
-    for (int i = 0; i < 3; ++i) {
-      core = std::min(core, core_save_seconds());
-      alone = std::min(alone, persist_save_seconds(*loaded));
-    }
-  state.counters["core_over_persist"] = core / alone;
+  paired(state, core_save, [&] { persist_save(*loaded); }, [] {});
+  if (!app_state().journal->done.empty()) state.SkipWithError("the save recorded a step");
 }
-BENCHMARK(BM_SaveRatio)->Iterations(1);
+BENCHMARK(BM_SaveRatio)->UseManualTime()->Iterations(11);
 
 }  // namespace
