@@ -63,15 +63,8 @@ void open_command_line_document(AppState& app, const std::vector<std::string>& a
 }
 
 void start_services(AppState& app, const persist::Preferences& preferences, std::optional<std::uint64_t> now) {
-  if (preferences.control.value_or(true)) {
-    control::UiWaker wake = [ui = app.ui] {
-      if (ui) ui->request_repaint(std::chrono::milliseconds(0));
-      else jobs::request_repaint();
-    };
-    // A server that cannot start is not reported at start-up: the settings menu shows it off.
-    if (auto started = control::start_control_server(std::move(wake), {preferences.mcp_http_open.value_or(false)}))
-      app.control_server = std::move(*started);
-  }
+  // A server that cannot start is not reported at start-up: the settings menu shows it off.
+  if (preferences.control.value_or(true)) (void)start_control_service(app, preferences.mcp_http_open.value_or(false));
   if (persist::update_check_due(preferences, now.value_or(seconds_now()))) start_update_check(app, false);
 }
 
@@ -163,6 +156,17 @@ AppState build_app_state(const persist::Preferences& preferences, AppOptions opt
   if (preferences.tablet == true) apply_touch_layouts(app, true);
   if (services) start_services(app, preferences, now);
   return app;
+}
+
+std::expected<void, std::string> start_control_service(AppState& app, bool mcp_http_open) {
+  control::UiWaker wake = [ui = app.ui] {
+    if (ui) ui->request_repaint(std::chrono::milliseconds(0));
+    else jobs::request_repaint();
+  };
+  auto started = control::start_control_server(std::move(wake), {mcp_http_open});
+  if (!started) return std::unexpected(std::move(started.error()));
+  app.control_server = std::move(*started);
+  return {};
 }
 
 std::size_t drain_control_calls(AppState& app) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -268,6 +269,9 @@ AppState build_app_state(const persist::Preferences& preferences, AppOptions opt
 
 // Runs the control calls waiting for the UI thread, as the window does before each frame; the number run.
 std::size_t drain_control_calls(AppState& app);
+// Starts this state's control server (its calls wake the window, or the headless pump); the server's
+// error text when it cannot start, nothing left running then.
+std::expected<void, std::string> start_control_service(AppState& app, bool mcp_http_open);
 
 // The index of the active part: the document's own.
 std::size_t active_part(const AppState& app);

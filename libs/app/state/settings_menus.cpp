@@ -5,7 +5,10 @@
 #include <fmt/format.h>
 
 #include "app/state/settings.hpp"
+#include "app/state/status.hpp"
+#include "control/control_server.hpp"
 #include "pennox/i18n/text.hpp"
+#include "persist/preferences.hpp"
 
 namespace vx::app {
 namespace {
@@ -80,6 +83,29 @@ ControlButton external_control_button(const std::optional<ControlServerView>& se
               : fmt::format("Pilotage externe actif, {} requete(s). MCP : {}. Cliquer pour l'arreter", server->requests,
                             mcp),
           true};
+}
+
+std::optional<ControlServerView> control_server_view(const AppState& app) {
+  if (!app.control_server) return std::nullopt;
+  ControlServerView view;
+  view.requests = app.control_server->requests();
+  const auto& mcp = app.control_server->mcp_endpoint();
+  if (mcp) view.mcp_port = *mcp;
+  else view.mcp_explanation = mcp.error();
+  return view;
+}
+
+void toggle_external_control(AppState& app) {
+  const bool was_on = app.control_server != nullptr;
+  if (was_on) {
+    app.control_server->close_calls();
+    app.control_server.reset();
+  } else {
+    const bool mcp_http_open = app.persist_preferences && persist::load_preferences().mcp_http_open.value_or(false);
+    if (auto started = start_control_service(app, mcp_http_open); !started)
+      set_status_owned(app.status, std::move(started.error()), StatusKind::Critical);
+  }
+  update_preference(app, [on = !was_on](persist::Preferences& p) { p.control = on; });
 }
 
 }  // namespace vx::app

@@ -47,5 +47,11 @@ struct ControlServerView {
 };
 // Off: "unplug" and how to turn it on; on: "plug", highlighted, the request count and the MCP address.
 ControlButton external_control_button(const std::optional<ControlServerView>& server);
+// The running server as the button shows it; none while it is off.
+std::optional<ControlServerView> control_server_view(const AppState& app);
+// The button's click: a running server stops (waiting clients are told); otherwise one starts, its
+// error text shown as Critical when it cannot. Either way the `control` preference records what was
+// asked.
+void toggle_external_control(AppState& app);
 
 }  // namespace vx::app

@@ -10,6 +10,7 @@
 #include "app/state/app_exit.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/rebuild_requests.hpp"
+#include "app/state/settings_menus.hpp"
 #include "app/tests/document_files.hpp"
 #include "app/tests/loopback_http.hpp"
 #include "app/web/update_state.hpp"
@@ -295,6 +296,40 @@ TEST(UpdatePrompt, AnswersDownloadSkipAndInstallWithoutRunningAnything) {
   set_automatic_update_checks(app, false);
   EXPECT_EQ(persist::load_preferences_at(home.preferences()).update_check, false);
   EXPECT_TRUE(close_application(app));
+}
+
+// The settings menu's button: on and off again, the preference following; without a configuration
+// folder the server cannot start and says why, while the preference still records the wish.
+TEST(ExternalControlButton, StartsAndStopsTheServerAndRecordsTheChoice) {
+  i18n::LanguageScope english(true);
+  TempHome home;
+  AppState app = init_app_state(doc::Settings{}, doc::new_document(), AppOptions{true, nullptr});
+  app.persist_preferences = true;
+  fs::create_directories(home.preferences().parent_path());
+  EXPECT_EQ(external_control_button(control_server_view(app)).icon, "unplug");
+
+  toggle_external_control(app);
+  ASSERT_TRUE(app.control_server);
+  const fs::path file = app.control_server->connection_file();
+  EXPECT_TRUE(fs::exists(file));
+  const ControlButton on = external_control_button(control_server_view(app));
+  EXPECT_EQ(on.icon, "plug");
+  EXPECT_TRUE(on.highlighted);
+  EXPECT_EQ(on.tooltip.rfind("External control on, 0 request(s). MCP: ", 0), 0u) << on.tooltip;
+  EXPECT_EQ(persist::load_preferences_at(home.preferences()).control, true);
+
+  toggle_external_control(app);
+  EXPECT_FALSE(app.control_server);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(persist::load_preferences_at(home.preferences()).control, false);
+
+  EnvScope no_home("HOME", std::nullopt);
+  EnvScope no_config("XDG_CONFIG_HOME", std::nullopt);
+  toggle_external_control(app);
+  EXPECT_FALSE(app.control_server);
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+  EXPECT_FALSE(app.status.current->text.empty());
 }
 
 }  // namespace
