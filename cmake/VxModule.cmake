@@ -15,14 +15,33 @@ if(VX_RECORD_JOBS LESS 1)
 endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS vx_records=${VX_RECORD_JOBS})
 
-# The heavy test units generate, write, read and compare many records at once. With a gigabyte of memory
-# or more, g++ collects its garbage only once its heap has doubled since the last collection, so their
-# peak was near twice what they hold (1.0-1.2 GB); collecting at 40 % growth keeps them well below, for a
-# few seconds of collecting, and leaves the code unchanged.
-set(VX_HEAVY_TEST_OPTIONS $<$<CXX_COMPILER_ID:GNU>:--param=ggc-min-expand=40>)
+# The heavy units (test files that generate, write, read and compare many records at once, a few library
+# files) take about a gigabyte. With that much memory or more, g++ collects its garbage only once its heap
+# has doubled since the last collection, so their peak was near twice what they hold; collecting at 40 %
+# growth keeps them well below, for a few seconds of collecting, and leaves the code unchanged. The
+# descriptor files (VX_RECORD_UNITS) do not take it: there it tripled the time spent collecting.
+set(VX_HEAVY_OPTIONS $<$<CXX_COMPILER_ID:GNU>:--param=ggc-min-expand=40>)
+
+# vx_heavy_units(<list variable> <heavy variable> NAME units...): moves the named units (paths as in the
+# list, or relative to the folder) from the list into <heavy variable>; a name that is not in the list
+# stops the configure.
+function(vx_heavy_units list_var heavy_var name)
+  set(list ${${list_var}})
+  set(heavy "")
+  foreach(unit IN LISTS ARGN)
+    get_filename_component(unit "${unit}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT unit IN_LIST list)
+      message(FATAL_ERROR "${name}: heavy unit ${unit} is not one of its sources")
+    endif()
+    list(REMOVE_ITEM list "${unit}")
+    list(APPEND heavy "${unit}")
+  endforeach()
+  set(${list_var} ${list} PARENT_SCOPE)
+  set(${heavy_var} ${heavy} PARENT_SCOPE)
+endfunction()
 
 function(vx_library)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS;HEAVY_UNITS" ${ARGN})
   set(heavy ${ARG_SOURCES})
   list(FILTER heavy INCLUDE REGEX "${VX_RECORD_UNITS}")
   set(light ${ARG_SOURCES})
@@ -36,6 +55,16 @@ function(vx_library)
     target_link_libraries(${ARG_NAME}_records PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
     list(APPEND light $<TARGET_OBJECTS:${ARG_NAME}_records>)
   endif()
+  vx_heavy_units(light big ${ARG_NAME} ${ARG_HEAVY_UNITS})
+  if(big)
+    # Other units near a gigabyte: in the pool, collecting garbage sooner.
+    add_library(${ARG_NAME}_heavy OBJECT ${big})
+    set_property(TARGET ${ARG_NAME}_heavy PROPERTY JOB_POOL_COMPILE vx_records)
+    target_include_directories(${ARG_NAME}_heavy PUBLIC "${VX_INCLUDE_ROOT}")
+    target_compile_options(${ARG_NAME}_heavy PRIVATE ${VX_WARNINGS} ${VX_HEAVY_OPTIONS})
+    target_link_libraries(${ARG_NAME}_heavy PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    list(APPEND light $<TARGET_OBJECTS:${ARG_NAME}_heavy>)
+  endif()
   add_library(${ARG_NAME} STATIC ${light})
   target_include_directories(${ARG_NAME} PUBLIC "${VX_INCLUDE_ROOT}")
   target_compile_options(${ARG_NAME} PRIVATE ${VX_WARNINGS})
@@ -48,15 +77,7 @@ function(vx_test)
   endif()
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;HEAVY_TESTS;HEAVY_UNITS" ${ARGN})
   set(light ${ARG_SOURCES})
-  set(heavy "")
-  foreach(unit IN LISTS ARG_HEAVY_UNITS)
-    get_filename_component(unit "${unit}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    if(NOT unit IN_LIST light)
-      message(FATAL_ERROR "${ARG_NAME}: heavy unit ${unit} is not one of its sources")
-    endif()
-    list(REMOVE_ITEM light "${unit}")
-    list(APPEND heavy "${unit}")
-  endforeach()
+  vx_heavy_units(light heavy ${ARG_NAME} ${ARG_HEAVY_UNITS})
   add_executable(${ARG_NAME} ${light})
   target_compile_options(${ARG_NAME} PRIVATE ${VX_WARNINGS})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -64,7 +85,7 @@ function(vx_test)
     # Compiled as the program's own sources would be, only in the pool.
     add_library(${ARG_NAME}_heavy OBJECT ${heavy})
     set_property(TARGET ${ARG_NAME}_heavy PROPERTY JOB_POOL_COMPILE vx_records)
-    target_compile_options(${ARG_NAME}_heavy PRIVATE ${VX_WARNINGS} ${VX_HEAVY_TEST_OPTIONS})
+    target_compile_options(${ARG_NAME}_heavy PRIVATE ${VX_WARNINGS} ${VX_HEAVY_OPTIONS})
     target_link_libraries(${ARG_NAME}_heavy PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_sources(${ARG_NAME} PRIVATE $<TARGET_OBJECTS:${ARG_NAME}_heavy>)
   endif()
@@ -97,8 +118,9 @@ endfunction()
 #   A module whose sources are the *.cpp of its folder and its sub-folders (not tests/, nor a sub-folder that
 #   is a module of its own), and whose tests are tests/*.cpp, so that files can be added without editing
 #   the list. A folder without sources yet gives an interface target. HEAVY_TESTS names the test cases
-#   that take minutes: a parallel run starts them first. HEAVY_UNITS names the test files that take about a
-#   gigabyte to compile: they go to the record pool with the library's record files.
+#   that take minutes: a parallel run starts them first. HEAVY_UNITS names the files (library or tests/)
+#   that take about a gigabyte to compile: they go to the record pool with the library's record files, and
+#   collect their garbage sooner.
 function(vx_module)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS;HEAVY_TESTS;HEAVY_UNITS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -109,8 +131,18 @@ function(vx_module)
     list(FILTER srcs EXCLUDE REGEX "^${child_dir}/")
   endforeach()
   file(GLOB test_srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  set(lib_heavy "")
+  set(test_heavy "")
+  foreach(unit IN LISTS ARG_HEAVY_UNITS)
+    if(unit MATCHES "^tests/")
+      list(APPEND test_heavy "${unit}")
+    else()
+      list(APPEND lib_heavy "${unit}")
+    endif()
+  endforeach()
   if(srcs)
-    vx_library(NAME ${ARG_NAME} SOURCES ${srcs} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+    vx_library(NAME ${ARG_NAME} SOURCES ${srcs} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS}
+               HEAVY_UNITS ${lib_heavy})
   else()
     add_library(${ARG_NAME} INTERFACE)
     target_include_directories(${ARG_NAME} INTERFACE "${VX_INCLUDE_ROOT}")
@@ -118,6 +150,6 @@ function(vx_module)
   endif()
   if(test_srcs)
     vx_test(NAME ${ARG_NAME}_tests SOURCES ${test_srcs} DEPS ${ARG_NAME} ${ARG_PRIVATE_DEPS} ${ARG_TEST_DEPS}
-            HEAVY_TESTS ${ARG_HEAVY_TESTS} HEAVY_UNITS ${ARG_HEAVY_UNITS})
+            HEAVY_TESTS ${ARG_HEAVY_TESTS} HEAVY_UNITS ${test_heavy})
   endif()
 endfunction()
