@@ -14,28 +14,27 @@ fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
 cmake --build "$build" --parallel "$(vx_jobs)"
+# The targets run side by side (each is one thread), each into its own log, shown in order at the end.
 # New inputs go to a scratch corpus in the build folder, never into the sources.
-work="$build/corpus-persist-open"
-mkdir -p "$work"
-"$build/persist_open_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 "$work" "$here/corpus"
-
-work="$build/corpus-persist-links"
-mkdir -p "$work"
-"$build/persist_links_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 "$work" "$here/corpus-links"
-
-work="$build/corpus-model-prescan"
-mkdir -p "$work"
-"$build/model_prescan_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 "$work" "$here/corpus-prescan"
-
-work="$build/corpus-drawing-import"
-mkdir -p "$work"
-"$build/drawing_import_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 "$work" "$here/corpus-drawing"
-
-work="$build/corpus-thumbnail"
-mkdir -p "$work"
-"$build/thumbnail_extract_fuzz" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 "$work" "$here/corpus-thumbnail"
+fuzz() {
+  local target=$1 corpus=$2 work="$build/corpus-${1%_fuzz}"
+  mkdir -p "$work"
+  "$build/$target" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$build/" -rss_limit_mb=2048 \
+      -max_len=65536 -print_final_stats=1 "$work" "$here/$corpus" >"$build/$target.log" 2>&1
+}
+targets=(persist_open_fuzz:corpus persist_links_fuzz:corpus-links model_prescan_fuzz:corpus-prescan
+         drawing_import_fuzz:corpus-drawing thumbnail_extract_fuzz:corpus-thumbnail)
+pids=()
+for t in "${targets[@]}"; do
+  fuzz "${t%%:*}" "${t#*:}" &
+  pids+=($!)
+done
+failed=0
+for k in "${!targets[@]}"; do
+  target=${targets[$k]%%:*}
+  if wait "${pids[$k]}"; then rc=0; else rc=$?; fi
+  echo "== $target (exit $rc)"
+  cat "$build/$target.log"
+  (( rc == 0 )) || failed=1
+done
+exit $failed
