@@ -38,6 +38,10 @@ Built<ShapeHandle> transform_shape(const ShapeHandle& shape, std::span<const dou
 
 Built<ShapeHandle> place_shape(const ShapeHandle& shape, std::span<const double> matrix) {
   if (is_empty_shape(shape)) return std::unexpected(BuildError::empty_solid());
+  return place_nonempty_shape(shape, matrix);
+}
+
+Built<ShapeHandle> place_nonempty_shape(const ShapeHandle& shape, std::span<const double> matrix) {
   if (auto placed = bridge::place(shape, matrix)) return std::move(*placed);
   return transform_shape(shape, matrix);
 }

@@ -33,6 +33,8 @@ Built<ShapeWithOrigins> boolean_op(const ShapeHandle& body, const ShapeHandle& t
 Built<ShapeHandle> transform_shape(const ShapeHandle& shape, std::span<const double> matrix);
 // Relocates by a rigid matrix without copying; any other matrix goes through transform_shape.
 Built<ShapeHandle> place_shape(const ShapeHandle& shape, std::span<const double> matrix);
+// The same for a shape the caller found not empty (`is_empty_shape`), as when placing many copies of it.
+Built<ShapeHandle> place_nonempty_shape(const ShapeHandle& shape, std::span<const double> matrix);
 
 // One compound of all the shapes; an empty list gives an empty compound.
 ShapeHandle make_compound(std::span<const ShapeHandle> shapes);
@@ -60,8 +62,8 @@ struct Torus {
 };
 }  // namespace primitive
 
-using Primitive = std::variant<primitive::Box, primitive::Cylinder, primitive::Sphere, primitive::Cone,
-                               primitive::Torus>;
+using Primitive =
+    std::variant<primitive::Box, primitive::Cylinder, primitive::Sphere, primitive::Cone, primitive::Torus>;
 
 // The solid centred on the origin with its axis along +Z, then moved by the offset.
 Built<ShapeHandle> make_primitive(const Primitive& primitive, Point3 offset);

@@ -33,17 +33,24 @@ Box3 box_of(const ShapeHandle& shape) {
   return {b.min, b.max};
 }
 
-double extent_tolerance(const Box3& a, const Box3& b) {
+// A box with the larger of 1 and its longest side, which sets the tolerance of the apart test.
+struct PlacedBox {
+  Box3 box;
   double largest = 1;
-  for (const Box3* box : {&a, &b}) {
-    largest = std::max({largest, box->max.x - box->min.x, box->max.y - box->min.y, box->max.z - box->min.z});
-  }
-  return 1e-6 * largest;
+};
+
+PlacedBox placed_box(const Box3& b) {
+  return {b, std::max({1.0, b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z})};
 }
 
 bool apart(const Box3& a, const Box3& b, double q) {
   return b.min.x > a.max.x + q || a.min.x > b.max.x + q || b.min.y > a.max.y + q || a.min.y > b.max.y + q ||
          b.min.z > a.max.z + q || a.min.z > b.max.z + q;
+}
+
+// Apart by more than a millionth of the longest side of either box.
+bool apart(const PlacedBox& a, const PlacedBox& b) {
+  return apart(a.box, b.box, 1e-6 * std::max(a.largest, b.largest));
 }
 
 }  // namespace
@@ -83,11 +90,17 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
   // The boxes of the pieces placed so far: a copy apart from each of them is set beside the result, which
   // a test against the result's overall box would send to a boolean for every copy of a grid. Copies
   // set beside wait to be joined in one compound.
-  std::vector<Box3> placed{s};
-  std::vector<BodyData> beside;
-  const auto apart_from_all = [&](const Box3& b) {
-    return std::all_of(placed.begin(), placed.end(),
-                       [&](const Box3& c) { return apart(c, b, extent_tolerance(c, b)); });
+  std::vector<PlacedBox> placed{placed_box(s)};
+  // A copy set beside keeps its shape; its records are the source's, moved by its transform when they are
+  // joined (`instance` set), or were read from the kernel (`body`).
+  struct Beside {
+    ShapeHandle shape;
+    const Instance* instance = nullptr;
+    BodyTopology topology;
+  };
+  std::vector<Beside> beside;
+  const auto apart_from_all = [&](const PlacedBox& b) {
+    return std::all_of(placed.begin(), placed.end(), [&](const PlacedBox& c) { return apart(c, b); });
   };
   const auto read_fused = [&]() -> Outcome<void> {
     if (!fused) return {};
@@ -103,9 +116,10 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
     if (auto read = read_fused(); !read) return read;
     BodyData joined;
     std::size_t faces = result->topology.faces.size(), edges = result->topology.edges.size();
-    for (const BodyData& b : beside) {
-      faces += b.topology.faces.size();
-      edges += b.topology.edges.size();
+    for (const Beside& b : beside) {
+      const BodyTopology& t = b.instance ? source->topology : b.topology;
+      faces += t.faces.size();
+      edges += t.edges.size();
     }
     joined.topology.faces.reserve(faces);
     joined.topology.names.reserve(faces);
@@ -115,8 +129,13 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
     std::vector<ShapeHandle> shapes;
     shapes.reserve(beside.size() + 1);
     shapes.push_back(kernel::bridge::clone_shape_handle(result->shape));
-    for (BodyData& b : beside) {
-      append_topology(joined.topology, std::move(b.topology), solids);
+    for (Beside& b : beside) {
+      if (b.instance) {
+        append_transformed_topology(joined.topology, source->topology, b.instance->transform, b.instance->suffix,
+                                    solids);
+      } else {
+        append_topology(joined.topology, std::move(b.topology), solids);
+      }
       shapes.push_back(std::move(b.shape));
     }
     joined.shape = kernel_occt::make_compound(shapes);
@@ -124,29 +143,42 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
     beside.clear();
     return {};
   };
+  // Checked once for all the copies placed anew; an empty source fails as transform_body fails it.
+  const bool source_placeable = !kernel_occt::is_empty_shape(source->shape);
   for (const Instance& instance : instances) {
     const Box3 p = transformed_box(s, instance.transform);
-    const bool predicted_apart = apart_from_all(p);
-    auto copy = transform_body(*source, instance.transform, instance.suffix, predicted_apart);
-    if (!copy) return std::unexpected(std::move(copy.error()));
-    Box3 b = p;
-    if (!predicted_apart) {
-      b = box_of(copy->shape);
-      if (!apart_from_all(b)) {
-        if (auto joined = join_beside(); !joined) return std::unexpected(std::move(joined.error()));
-        const ShapeHandle& current = fused ? fused->shape : result->shape;
-        auto united = kernel_occt::boolean_op(current, copy->shape, kernel_occt::BooleanOp::Union);
-        if (!united) return failure(united.error());
-        const std::vector<std::string>& before = fused ? fused_names : result->topology.names;
-        fused_names =
-            name_faces(id, united->origins.size(), united->origins, naming::TwoInputs{before, copy->topology.names});
-        fused = std::move(*united);
-        placed.push_back(b);
+    const PlacedBox predicted = placed_box(p);
+    if (apart_from_all(predicted)) {
+      if (source_placeable && is_rigid_motion(instance.transform) && is_similarity(instance.transform)) {
+        auto shape = kernel_occt::place_nonempty_shape(source->shape, instance.transform.m);
+        if (!shape) return failure(shape.error());
+        placed.push_back(predicted);
+        beside.push_back(Beside{std::move(*shape), &instance, {}});
         continue;
       }
+      auto copy = transform_body(*source, instance.transform, instance.suffix, true);
+      if (!copy) return std::unexpected(std::move(copy.error()));
+      placed.push_back(predicted);
+      beside.push_back(Beside{std::move(copy->shape), nullptr, std::move(copy->topology)});
+      continue;
+    }
+    auto copy = transform_body(*source, instance.transform, instance.suffix, false);
+    if (!copy) return std::unexpected(std::move(copy.error()));
+    const PlacedBox b = placed_box(box_of(copy->shape));
+    if (!apart_from_all(b)) {
+      if (auto joined = join_beside(); !joined) return std::unexpected(std::move(joined.error()));
+      const ShapeHandle& current = fused ? fused->shape : result->shape;
+      auto united = kernel_occt::boolean_op(current, copy->shape, kernel_occt::BooleanOp::Union);
+      if (!united) return failure(united.error());
+      const std::vector<std::string>& before = fused ? fused_names : result->topology.names;
+      fused_names =
+          name_faces(id, united->origins.size(), united->origins, naming::TwoInputs{before, copy->topology.names});
+      fused = std::move(*united);
+      placed.push_back(b);
+      continue;
     }
     placed.push_back(b);
-    beside.push_back(std::move(*copy));
+    beside.push_back(Beside{std::move(copy->shape), nullptr, std::move(copy->topology)});
   }
   if (auto joined = join_beside(); !joined) return std::unexpected(std::move(joined.error()));
   if (auto read = read_fused(); !read) return std::unexpected(std::move(read.error()));

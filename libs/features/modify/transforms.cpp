@@ -131,12 +131,18 @@ bool is_similarity(const AffineTransform& t) {
          std::abs(dot(c0, c2)) <= tol && std::abs(dot(c1, c2)) <= tol;
 }
 
-std::optional<BodyTopology> transform_topology(const BodyTopology& topology, const AffineTransform& t) {
-  if (!is_similarity(t)) return std::nullopt;
-  const double s = length(t.column(0));
-  const auto direction = [&](Point3 v) { return t.linear(v) * (1 / s); };
-  BodyTopology out = topology;
-  for (TopologyFace& f : out.faces) {
+namespace {
+
+// A similarity's action on naming records: points mapped, directions turned and renormalised, lengths and
+// areas scaled.
+struct RecordMotion {
+  const AffineTransform& t;
+  double s;
+
+  Point3 direction(Point3 v) const { return t.linear(v) * (1 / s); }
+
+  TopologyFace face(const TopologyFace& in) const {
+    TopologyFace f = in;
     f.mid_point = t.apply(f.mid_point);
     f.centroid = t.apply(f.centroid);
     f.normal = direction(f.normal);
@@ -146,18 +152,73 @@ std::optional<BodyTopology> transform_topology(const BodyTopology& topology, con
       f.axis->direction = direction(f.axis->direction);
       f.axis->radius *= s;
     }
+    return f;
   }
-  for (TopologyEdge& e : out.edges) {
-    for (Point3& p : e.points) p = t.apply(p);
-    e.mid_point = t.apply(e.mid_point);
-    e.length *= s;
+
+  // Built field by field so that the polyline is written once, already moved.
+  TopologyEdge edge(const TopologyEdge& in) const {
+    TopologyEdge e;
+    e.degenerate = in.degenerate;
+    e.mid_point = t.apply(in.mid_point);
+    e.length = in.length * s;
+    e.face_a = in.face_a;
+    e.face_b = in.face_b;
+    e.circle = in.circle;
     if (e.circle) {
       e.circle->centre = t.apply(e.circle->centre);
       e.circle->axis = direction(e.circle->axis);
       e.circle->radius *= s;
     }
+    e.points.reserve(in.points.size());
+    for (const Point3& p : in.points) e.points.push_back(t.apply(p));
+    return e;
   }
+};
+
+}  // namespace
+
+std::optional<BodyTopology> transform_topology(const BodyTopology& topology, const AffineTransform& t) {
+  if (!is_similarity(t)) return std::nullopt;
+  const RecordMotion motion{t, length(t.column(0))};
+  BodyTopology out;
+  out.names = topology.names;
+  out.faces.reserve(topology.faces.size());
+  for (const TopologyFace& f : topology.faces) out.faces.push_back(motion.face(f));
+  out.edges.reserve(topology.edges.size());
+  for (const TopologyEdge& e : topology.edges) out.edges.push_back(motion.edge(e));
   return out;
+}
+
+bool append_transformed_topology(BodyTopology& into, const BodyTopology& source, const AffineTransform& t,
+                                 std::string_view suffix, std::uint64_t& solids_seen) {
+  if (!is_similarity(t)) return false;
+  const RecordMotion motion{t, length(t.column(0))};
+  const std::uint64_t f0 = into.faces.size();
+  // Solids numbered on from `solids_seen` in the order their faces come; a body holds few.
+  std::vector<std::uint64_t> solids;
+  for (const TopologyFace& face : source.faces) {
+    TopologyFace f = motion.face(face);
+    if (f.solid) {
+      const auto it = std::find(solids.begin(), solids.end(), *f.solid);
+      const auto k = static_cast<std::uint64_t>(it - solids.begin());
+      if (it == solids.end()) solids.push_back(*f.solid);
+      f.solid = solids_seen + k;
+    }
+    into.faces.push_back(std::move(f));
+  }
+  for (const std::string& name : source.names) {
+    std::string& suffixed = into.names.emplace_back();
+    suffixed.reserve(name.size() + suffix.size());
+    suffixed.append(name).append(suffix);
+  }
+  into.names.resize(into.faces.size());
+  for (const TopologyEdge& edge : source.edges) {
+    TopologyEdge& e = into.edges.emplace_back(motion.edge(edge));
+    if (e.face_a) *e.face_a += f0;
+    if (e.face_b) *e.face_b += f0;
+  }
+  solids_seen += solids.size();
+  return true;
 }
 
 std::optional<Point3> polyline_end_direction(const std::vector<Point3>& points, bool at_start) {

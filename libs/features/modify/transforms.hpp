@@ -3,7 +3,9 @@
 // rotations, transformed boxes, and a body's naming records carried through a similarity without asking
 // the kernel again.
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "doc-model/records/feature_records.hpp"
 #include "features/references.hpp"
@@ -63,6 +65,11 @@ AffineTransform axis_rotation(Point3 origin, Point3 direction, double degrees, P
 Box3 transformed_box(const Box3& box, const AffineTransform& t);
 // None when the transform is not a similarity.
 std::optional<BodyTopology> transform_topology(const BodyTopology& topology, const AffineTransform& t);
+// Appends the records of `source` moved by the similarity, each face name followed by `suffix`, as
+// `append_topology` appends a body's records (face numbers shifted, solids numbered on from
+// `solids_seen`); false, appending nothing, when the transform is not a similarity.
+bool append_transformed_topology(BodyTopology& into, const BodyTopology& source, const AffineTransform& t,
+                                 std::string_view suffix, std::uint64_t& solids_seen);
 bool is_similarity(const AffineTransform& t);
 
 // Away from the polyline at its start or end; none for fewer than two points or coincident ends.
