@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "features/bodies.hpp"
 #include "features/modify/body_transform.hpp"
 #include "features/modify/patterns.hpp"
 #include "features/modify/transforms.hpp"
@@ -125,6 +126,39 @@ TEST(InstanceCombiner, ApartTouchingAndOverlapping) {
   EXPECT_EQ((*apart)->topology.names.size(), 18u);
   EXPECT_EQ(count_named((*apart)->topology, "F2/end#2"), 1u);
   EXPECT_EQ((*apart)->topology.faces.back().solid, std::optional<std::uint64_t>(2));
+
+  // Copies set apart carry the source's records moved, named with their suffixes: the same records as
+  // moving each copy's body and joining them, and what the kernel reads from the joined shape.
+  AffineTransform turned = axis_rotation({0, 0, 0}, {0, 0, 1}, 90, {0, 0, 0});
+  turned.m[3] = -200;
+  const std::vector<Instance> copies{{shift_x(50), "#1"}, {turned, "#2"}, {shift_x(100), "#3"}};
+  auto joined = combine_instances(doc::FeatureId{5}, e.model, copies);
+  ASSERT_TRUE(joined);
+  BodyTopology expected;
+  std::uint64_t solids = 0;
+  append_topology(expected, e.model->topology, solids);
+  for (const Instance& c : copies) {
+    auto body = transform_body(*e.model, c.transform, c.suffix, true);
+    ASSERT_TRUE(body);
+    append_topology(expected, std::move(body->topology), solids);
+  }
+  EXPECT_EQ((*joined)->topology, expected);
+  EXPECT_EQ((*joined)->topology.names[e.model->topology.names.size()], e.model->topology.names[0] + "#1");
+  const auto read = kernel_occt::read_shape_topology((*joined)->shape);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->faces.size(), expected.faces.size());
+  ASSERT_EQ(read->edges.size(), expected.edges.size());
+  for (std::size_t i = 0; i < read->faces.size(); ++i) {
+    expect_point(read->faces[i].centroid, expected.faces[i].centroid, 1e-6);
+    expect_point(read->faces[i].normal, expected.faces[i].normal, 1e-9);
+    EXPECT_NEAR(read->faces[i].area, expected.faces[i].area, 1e-6);
+    EXPECT_EQ(read->faces[i].solid, expected.faces[i].solid);
+  }
+  for (std::size_t i = 0; i < read->edges.size(); ++i) {
+    expect_point(read->edges[i].mid_point, expected.edges[i].mid_point, 1e-6);
+    EXPECT_EQ(read->edges[i].face_a, expected.edges[i].face_a);
+    EXPECT_EQ(read->edges[i].face_b, expected.edges[i].face_b);
+  }
 
   // Touching within the tolerance and overlapping: one solid.
   auto fused = combine_instances(doc::FeatureId{5}, e.model, {{shift_x(40 + 1e-8), "#1"}, {shift_x(60), "#2"}});
