@@ -1,9 +1,9 @@
 #include "kernel/model/mesh/topology_export_kernel.hpp"
 
 #include "kernel/model/base/face_cache_kernel.hpp"
-#include "kernel/model/mesh/display_mesh_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/base/parallel.hpp"
+#include "kernel/model/mesh/display_mesh_kernel.hpp"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -12,15 +12,19 @@
 #include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom_Curve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace vx::kernel::model {
 namespace {
@@ -39,8 +43,8 @@ void append_axis(std::vector<double>& out, const gp_Ax3& axis, double radius) {
 }
 
 // The first two distinct faces of an edge's ancestor list, as face numbers.
-void edge_face_pair(const TopTools_ListOfShape& ancestors, const TopTools_IndexedMapOfShape& faces,
-                    int& face_a, int& face_b) {
+void edge_face_pair(const TopTools_ListOfShape& ancestors, const TopTools_IndexedMapOfShape& faces, int& face_a,
+                    int& face_b) {
   face_a = -1;
   face_b = -1;
   for (const TopoDS_Shape& face : ancestors) {
@@ -55,29 +59,156 @@ void edge_face_pair(const TopTools_ListOfShape& ancestors, const TopTools_Indexe
   }
 }
 
-// E, then the E edge records, faces numbered as in `face_map`.
+// What an edge record is computed from: the edge's 3D curve with its location and range, and the curve's
+// points at both ends. The handle is held, so that no other curve can take its address while the entry
+// lives; the end points catch a curve changed in place.
+struct EdgeSource {
+  Handle(Geom_Curve) curve;
+  TopLoc_Location location;
+  double first = 0, last = 0;
+  gp_Pnt start, end;
+
+  bool same(const EdgeSource& o) const {
+    return curve == o.curve && location.IsEqual(o.location) && first == o.first && last == o.last &&
+           start.X() == o.start.X() && start.Y() == o.start.Y() && start.Z() == o.start.Z() && end.X() == o.end.X() &&
+           end.Y() == o.end.Y() && end.Z() == o.end.Z();
+  }
+};
+
+// None for a degenerated edge or one without a 3D curve: those records are computed every time.
+std::optional<EdgeSource> edge_source(const TopoDS_Edge& edge) {
+  if (BRep_Tool::Degenerated(edge)) return std::nullopt;
+  EdgeSource s;
+  s.curve = BRep_Tool::Curve(edge, s.location, s.first, s.last);
+  if (s.curve.IsNull()) return std::nullopt;
+  s.start = s.curve->Value(s.first);
+  s.end = s.curve->Value(s.last);
+  return s;
+}
+
+// The process-wide cache of edge records (face numbers aside), keyed by the edge's kernel data, for
+// edges that a later export meets again: the faces and edges a modelling step leaves alone keep theirs.
+struct EdgeCacheEntry {
+  TopoDS_Shape edge;  // holds a reference to the edge data, which keeps the key alive
+  EdgeSource source;
+  std::shared_ptr<const std::vector<double>> record;
+};
+
+struct EdgeCache {
+  std::mutex mutex;
+  // Per key at most 4 placements, oldest first.
+  std::unordered_map<const TopoDS_TShape*, std::vector<EdgeCacheEntry>> entries;
+  std::size_t size_after_prune = 0;
+};
+
+constexpr std::size_t kEdgeCacheKeyLimit = 200000;
+constexpr std::size_t kEdgeCachePlacements = 4;
+constexpr std::size_t kEdgeCachePruneStart = 4096;
+
+EdgeCache& edge_cache() {
+  // Never destroyed: worker jobs may still reach it while the process ends.
+  static EdgeCache* cache = new EdgeCache();
+  return *cache;
+}
+
+bool same_edge_placement(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  return a.TShape() == b.TShape() && a.Location().IsEqual(b.Location()) && a.Orientation() == b.Orientation();
+}
+
+// With the cache's mutex held. Keys whose edges no shape outside the cache uses are dropped once the
+// cache has doubled since the last pass, so that a pass costs little per export.
+void remember_edge_records(EdgeCache& cache, const TopTools_IndexedDataMapOfShapeListOfShape& edge_map,
+                           const std::vector<std::optional<EdgeSource>>& sources,
+                           const std::vector<std::shared_ptr<const std::vector<double>>>& computed) {
+  auto& map = cache.entries;
+  if (map.size() >= kEdgeCachePruneStart && map.size() >= 2 * cache.size_after_prune) {
+    for (auto it = map.begin(); it != map.end();) {
+      const auto& list = it->second;
+      const bool unused = list.empty() || static_cast<long>(list.size()) >= list.front().edge.TShape()->GetRefCount();
+      it = unused ? map.erase(it) : std::next(it);
+    }
+    cache.size_after_prune = map.size();
+  }
+  for (std::size_t i = 0; i < computed.size(); ++i) {
+    if (!computed[i] || !sources[i]) continue;
+    const TopoDS_Shape& edge = edge_map.FindKey(static_cast<int>(i) + 1);
+    const TopoDS_TShape* key = edge.TShape().get();
+    if (map.size() > kEdgeCacheKeyLimit && !map.contains(key)) {
+      map.clear();
+      cache.size_after_prune = 0;
+    }
+    std::vector<EdgeCacheEntry>& list = map[key];
+    const auto same = std::find_if(list.begin(), list.end(),
+                                   [&](const EdgeCacheEntry& e) { return same_edge_placement(e.edge, edge); });
+    if (same != list.end()) list.erase(same);
+    if (list.size() >= kEdgeCachePlacements) list.erase(list.begin());
+    list.push_back(EdgeCacheEntry{edge, *sources[i], computed[i]});
+  }
+}
+
+// E, then the E edge records, faces numbered as in `face_map`. A record cached for the same edge data,
+// placement and curve is reused, with this shape's face numbers.
 void append_edge_records(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& face_map,
                          std::vector<double>& out) {
   TopTools_IndexedDataMapOfShapeListOfShape edge_map;
   TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_map);
   const int edge_count = edge_map.Extent();
   out.push_back(edge_count);
-  std::vector<std::vector<double>> edge_records(edge_count);
-  const auto edge_failed = std::make_unique<std::uint8_t[]>(edge_count);
-  auto edge_record_item = [&](std::int32_t i) {
+  const auto n = static_cast<std::size_t>(edge_count);
+  // Per edge: the record cached for its key with what that came from (the item checks it against the
+  // edge's own), the record computed when there is none or it is stale, and the two face numbers.
+  std::vector<std::shared_ptr<const std::vector<double>>> cached(n), computed(n);
+  std::vector<EdgeSource> cached_sources(n);
+  std::vector<std::optional<EdgeSource>> sources(n);
+  std::vector<int> faces(2 * n, -1);
+  EdgeCache& cache = edge_cache();
+  {
+    const std::lock_guard lock(cache.mutex);
+    for (std::size_t i = 0; i < n; ++i) {
+      const TopoDS_Shape& edge = edge_map.FindKey(static_cast<int>(i) + 1);
+      const auto it = cache.entries.find(edge.TShape().get());
+      if (it == cache.entries.end()) continue;
+      for (const EdgeCacheEntry& entry : it->second) {
+        if (!same_edge_placement(entry.edge, edge)) continue;
+        cached[i] = entry.record;
+        cached_sources[i] = entry.source;
+        break;
+      }
+    }
+  }
+  const auto edge_failed = std::make_unique<std::uint8_t[]>(n);
+  auto edge_record_item = [&](std::int32_t index) {
+    const auto i = static_cast<std::size_t>(index);
     const bool done = kernel_guard([&] {
-      const TopoDS_Edge& edge = TopoDS::Edge(edge_map.FindKey(i + 1));
-      int face_a = -1;
-      int face_b = -1;
-      edge_face_pair(edge_map(i + 1), face_map, face_a, face_b);
-      write_edge_record(edge, face_a, face_b, edge_records[i]);
+      const TopoDS_Edge& edge = TopoDS::Edge(edge_map.FindKey(index + 1));
+      edge_face_pair(edge_map(index + 1), face_map, faces[2 * i], faces[2 * i + 1]);
+      sources[i] = edge_source(edge);
+      if (cached[i] && sources[i] && sources[i]->same(cached_sources[i])) return;
+      cached[i].reset();
+      auto record = std::make_shared<std::vector<double>>();
+      write_edge_record(edge, faces[2 * i], faces[2 * i + 1], *record);
+      computed[i] = std::move(record);
     });
     if (!done) edge_failed[i] = 1;
   };
   if (!parallel_for(0, edge_count, edge_record_item, 16)) Standard_Failure::Raise("worker start failed");
-  for (int i = 0; i < edge_count; ++i)
+  for (std::size_t i = 0; i < n; ++i)
     if (edge_failed[i]) Standard_Failure::Raise("edge record failed");
-  for (const auto& record : edge_records) out.insert(out.end(), record.begin(), record.end());
+  {
+    const std::lock_guard lock(cache.mutex);
+    remember_edge_records(cache, edge_map, sources, computed);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = out.size();
+    if (computed[i]) {
+      out.insert(out.end(), computed[i]->begin(), computed[i]->end());
+    } else {
+      // Both face numbers follow the kind, the mid point and the length, in every record.
+      out.insert(out.end(), cached[i]->begin(), cached[i]->end());
+      out[at + 5] = faces[2 * i];
+      out[at + 6] = faces[2 * i + 1];
+    }
+  }
 }
 
 }  // namespace
@@ -124,8 +255,7 @@ void write_face_record(const TopoDS_Face& face, std::vector<double>& record) {
       append_axis(record, s.Position(), s.MajorRadius());
       break;
     }
-    default:
-      record.push_back(0.0);
+    default: record.push_back(0.0);
   }
 }
 

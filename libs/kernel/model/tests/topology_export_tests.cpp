@@ -9,6 +9,12 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Line.hxx>
+#include <Precision.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <OSD.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -219,6 +225,79 @@ TEST(TopologyExport, FaceRecordsAreReusedFromTheFaceCache) {
   EXPECT_EQ(second[1 + 7], 99.0);
   second[1 + 7] = first[1 + 7];
   EXPECT_EQ(second, first);
+}
+
+// Edge records are kept for the edges a later export meets again, and never outlive what they were
+// computed from: the edge's curve replaced, its range changed, or the curve itself changed in place.
+TEST(TopologyExport, EdgeRecordsAreReusedOnlyWhileTheirCurveIsUnchanged) {
+  struct Case {
+    const char* change;
+    void (*apply)(const TopoDS_Edge& edge);
+  };
+  const Case cases[] = {
+      {"range", [](const TopoDS_Edge& e) { BRep_Builder().Range(e, 0.0, 0.5); }},
+      {"curve", [](const TopoDS_Edge& e) {
+         BRep_Builder().UpdateEdge(e, new Geom_Line(gp_Pnt(0, 0, 1), gp_Dir(0, 1, 0)), Precision::Confusion());
+       }},
+      {"pole", [](const TopoDS_Edge& e) {
+         double first = 0, last = 0;
+         Handle(Geom_BSplineCurve) curve = Handle(Geom_BSplineCurve)::DownCast(BRep_Tool::Curve(e, first, last));
+         curve->SetPole(curve->NbPoles(), gp_Pnt(3, 2, 0));
+       }},
+  };
+  for (const Case& c : cases) {
+    TColgp_Array1OfPnt poles(1, 3);
+    poles(1) = gp_Pnt(0, 0, 0);
+    poles(2) = gp_Pnt(1, 1, 0);
+    poles(3) = gp_Pnt(2, 0, 0);
+    const Handle(Geom_BSplineCurve) curve = GeomAPI_PointsToBSpline(poles).Curve();
+    const TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(curve);
+    BRep_Builder builder;
+    TopoDS_Compound wire_and_box;
+    builder.MakeCompound(wire_and_box);
+    builder.Add(wire_and_box, BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape());
+    builder.Add(wire_and_box, edge);
+
+    std::vector<double> first;
+    ASSERT_TRUE(export_topology(wire_and_box, first));
+    std::vector<double> again;
+    ASSERT_TRUE(export_topology(wire_and_box, again));
+    EXPECT_EQ(again, first) << c.change;
+
+    c.apply(edge);
+    std::vector<double> changed;
+    ASSERT_TRUE(export_topology(wire_and_box, changed));
+    const Topology t = parse(changed);
+    ASSERT_TRUE(t.complete) << c.change;
+    ASSERT_EQ(t.edges.size(), 13u);
+    std::vector<double> fresh;
+    write_edge_record(edge, -1, -1, fresh);
+    EXPECT_EQ(t.edges.back(), fresh) << c.change;
+    EXPECT_NE(t.edges.back(), parse(first).edges.back()) << c.change;
+  }
+}
+
+// A cached edge record carries the face numbers of the shape being exported, not of the one it was
+// computed for.
+TEST(TopologyExport, ReusedEdgeRecordsTakeTheShapesOwnFaceNumbers) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
+  std::vector<double> alone;
+  ASSERT_TRUE(export_topology(box, alone));
+  BRep_Builder builder;
+  TopoDS_Compound both;
+  builder.MakeCompound(both);
+  builder.Add(both, BRepPrimAPI_MakeBox(gp_Pnt(5, 0, 0), 1.0, 1.0, 1.0).Shape());
+  builder.Add(both, box);
+  std::vector<double> joined;
+  ASSERT_TRUE(export_topology(both, joined));
+  const Topology a = parse(alone), j = parse(joined);
+  ASSERT_EQ(j.edges.size(), 24u);
+  for (std::size_t i = 0; i < 12; ++i) {
+    std::vector<double> expected = a.edges[i];
+    expected[5] += 6;
+    expected[6] += 6;
+    EXPECT_EQ(j.edges[12 + i], expected) << i;
+  }
 }
 
 // A face without a surface makes the kernel fault (a null dereference) inside the per-face work. With
