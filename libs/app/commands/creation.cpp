@@ -8,6 +8,7 @@
 #include "app/state/surface_from_selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -88,6 +89,23 @@ void start_surface_feature(AppState& app, doc::SurfaceTool tool) {
       s && std::holds_alternative<doc::surface_op::Unstitch>(s->value))
     body = selected_face_body(app);
   if (insert_feature_with_dialog(app, std::move(*op), body)) clear_view_selection(app);
+}
+
+void start_combine(AppState& app) {
+  if (!app.evaluation || app.evaluation->bodies.size() < 2) {
+    set_status(app.status, i18n::ui("Combiner demande au moins deux corps", "Combine needs at least two bodies"),
+               StatusKind::Warn);
+    return;
+  }
+  const features::BodyList& bodies = app.evaluation->bodies;
+  doc::CombineFeature combine;
+  combine.target = bodies.front().id;
+  if (app.selected_body && std::any_of(bodies.begin(), bodies.end(),
+                                       [&](const features::EvaluatedBody& b) { return b.id == *app.selected_body; }))
+    combine.target = *app.selected_body;
+  for (const features::EvaluatedBody& b : bodies)
+    if (b.id != combine.target) combine.tools.push_back(b.id);
+  (void)insert_feature_with_dialog(app, doc::feature_kind::Combine{std::move(combine)});
 }
 
 }  // namespace vx::app

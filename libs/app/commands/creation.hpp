@@ -22,4 +22,9 @@ void create_from_selection(AppState& app, CreationKind kind);
 // Unstitch of a body belongs to that body.
 void start_surface_feature(AppState& app, doc::SurfaceTool tool);
 
+// The Combine command: a Combine feature whose target is the selected body (else the first) and whose
+// tools are the other bodies, its dialog open as new; "Combiner demande au moins deux corps" /
+// "Combine needs at least two bodies" (Warn) with fewer than two bodies.
+void start_combine(AppState& app);
+
 }  // namespace vx::app

@@ -197,6 +197,10 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                             app.viewport.selection.picks.clear();
                           return {};
                         },
+                        [&](const ac::CombineBodies&) -> Result {
+                          start_combine(app);
+                          return {};
+                        },
                         [&](const ac::Solid& c) -> Result {
                           create_from_selection(app, c.value);
                           return {};

@@ -336,5 +336,36 @@ TEST(ContextTitleAndTabs, NamesOfTheEditingContext) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
+// Combine takes the selected body as its target and every other body as a tool, in its dialog; one
+// body is not enough.
+TEST(RunAppCommand, CombineBodiesNeedsTwoAndTargetsTheSelectedOne) {
+  i18n::LanguageScope english(true);
+  AppState single = init_app_state(doc::Settings{}, document_with(plate()));
+  wait_for_rebuild(single);
+  const auto steps = single.journal->done.size();
+  EXPECT_TRUE(run_app_command(single, ac::CombineBodies{}));
+  EXPECT_EQ(status_text(single), "Combine needs at least two bodies");
+  EXPECT_EQ(single.status.current->kind, StatusKind::Warn);
+  EXPECT_EQ(single.journal->done.size(), steps);
+
+  AppState app = init_app_state(doc::Settings{}, document_with(two_blocks()));
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.evaluation);
+  ASSERT_EQ(app.evaluation->bodies.size(), 2u);
+  const doc::BodyId first = app.evaluation->bodies[0].id, second = app.evaluation->bodies[1].id;
+  app.selected_body = second;
+  EXPECT_TRUE(run_app_command(app, ac::CombineBodies{}));
+  const doc::Feature& added = part0(app).features.back();
+  const auto* combine = std::get_if<doc::feature_kind::Combine>(&added.kind);
+  ASSERT_NE(combine, nullptr);
+  EXPECT_EQ(combine->value.target, second);
+  EXPECT_EQ(combine->value.tools, (std::vector<doc::BodyId>{first}));
+  EXPECT_EQ(app.edited_feature, added.id);  // its dialog, open as new
+  EXPECT_TRUE(app.edited_feature_is_new);
+  EXPECT_EQ(app.journal->done.size(), 1u);
+  wait_for_rebuild(app);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
 }  // namespace
 }  // namespace vx::app
