@@ -232,13 +232,18 @@ BENCHMARK(BM_SavePersist)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 void BM_OpenRatio(benchmark::State& state) {
   (void)document_file();
-  paired(state, core_open, persist_open, [] {
+  bool opened = true;
+  const auto core = [&] {
+    core_open();
+    opened = opened && app_state().document->parts.front().features.size() == kFeatures;
+  };
+  paired(state, core, persist_open, [] {
     close_opened(app_state());
     persist_opened.reset();
   });
-  if (app_state().document->parts.front().features.size() != kFeatures) state.SkipWithError("open failed");
+  if (!opened) state.SkipWithError("open failed");
 }
-BENCHMARK(BM_OpenRatio)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_OpenRatio)->UseManualTime()->Iterations(21);
 
 void BM_SaveRatio(benchmark::State& state) {
   core_open_seconds();
@@ -247,6 +252,6 @@ void BM_SaveRatio(benchmark::State& state) {
   paired(state, core_save, [&] { persist_save(*loaded); }, [] {});
   if (!app_state().journal->done.empty()) state.SkipWithError("the save recorded a step");
 }
-BENCHMARK(BM_SaveRatio)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_SaveRatio)->UseManualTime()->Iterations(21);
 
 }  // namespace
