@@ -11,9 +11,12 @@ if [ -z "$cxx" ]; then
   echo "fuzz: clang++-16 not found, fuzz targets skipped"
   exit 0
 fi
+jobs=$(vx_jobs)
+# The record units take most of this build: as many at once as in the test build, not the default two.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" >/dev/null
-cmake --build "$build" --parallel "$(vx_jobs)"
+      -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+      -DVX_RECORD_JOBS="$(vx_record_jobs "$jobs")" >/dev/null
+cmake --build "$build" --parallel "$jobs"
 # The targets run side by side (each is one thread), each into its own log, shown in order at the end.
 # New inputs go to a scratch corpus in the build folder, never into the sources.
 fuzz() {
