@@ -178,5 +178,27 @@ TEST(SessionRestore, AMarkerAtTheEndAndAWorkshopWhoseFeatureIsGoneChangeNothing)
   EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
 }
 
+// Keys 4 and 9 restored, 9 listed twice: its copy serves both, and new documents get keys above 9.
+TEST(SessionRestore, AKeyListedTwiceServesBothAndNewKeysStartAboveTheRestored) {
+  PreviousRun run;
+  run.copy(4, named("four"));
+  run.copy(9, named("nine"));
+  SessionFile file;
+  file.clean = true;
+  file.documents = {{4, std::nullopt, true, {}, {}}, {9, std::nullopt, true, {}, {}}, {9, std::nullopt, true, {}, {}}};
+  file.current = 0;
+  run.session(file);
+
+  AppState app = fresh();
+  auto store = restore_session(app, run.config.path());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(app.document->parts[0].name, "four");
+  ASSERT_EQ(app.background_documents->size(), 2u);
+  EXPECT_EQ((*app.background_documents)[0].document.parts[0].name, "nine");
+  EXPECT_EQ((*app.background_documents)[1].document.parts[0].name, "nine");
+  EXPECT_GE(next_document_key(), 10u);
+  wait_for_rebuild(app);
+}
+
 }  // namespace
 }  // namespace vx::app
