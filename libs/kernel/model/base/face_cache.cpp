@@ -1,15 +1,56 @@
 #include "kernel/model/base/face_cache_kernel.hpp"
 
+#include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+
 namespace vx::kernel::model {
 
 namespace {
 
 bool same_placement(const TopoDS_Shape& a, const TopoDS_Shape& b) {
-  return a.TShape() == b.TShape() && a.Location().IsEqual(b.Location()) &&
-         a.Orientation() == b.Orientation();
+  return a.TShape() == b.TShape() && a.Location().IsEqual(b.Location()) && a.Orientation() == b.Orientation();
 }
 
 }  // namespace
+
+bool FaceBoxSource::operator==(const FaceBoxSource& other) const {
+  if (objects != other.objects || values != other.values || locations.size() != other.locations.size()) return false;
+  for (std::size_t i = 0; i < locations.size(); ++i) {
+    if (!locations[i].IsEqual(other.locations[i])) return false;
+  }
+  return true;
+}
+
+FaceBoxSource face_box_source(const TopoDS_Face& face) {
+  FaceBoxSource s;
+  TopLoc_Location location;
+  s.objects.push_back(BRep_Tool::Surface(face, location));
+  s.locations.push_back(location);
+  const auto add_on_face = [&](const TopoDS_Edge& edge) {
+    double first = 0, last = 0;
+    s.objects.push_back(BRep_Tool::CurveOnSurface(edge, face, first, last));
+    s.values.insert(s.values.end(), {first, last});
+  };
+  for (TopExp_Explorer it(face, TopAbs_EDGE); it.More(); it.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(it.Current());
+    s.objects.push_back(edge.TShape());
+    s.locations.push_back(edge.Location());
+    s.values.push_back(static_cast<double>(edge.Orientation()));
+    double first = 0, last = 0;
+    TopLoc_Location curve_location;
+    s.objects.push_back(BRep_Tool::Curve(edge, curve_location, first, last));
+    s.locations.push_back(curve_location);
+    s.values.insert(s.values.end(), {first, last});
+    add_on_face(edge);
+    if (BRep_Tool::IsClosed(edge, face)) add_on_face(TopoDS::Edge(edge.Reversed()));
+  }
+  return s;
+}
 
 FaceCache& face_cache() {
   // Never destroyed: worker jobs may still reach it while the process ends.
@@ -36,7 +77,7 @@ FaceCacheEntry& cached_face_entry(const TopoDS_Shape& face) {
     if (same_placement(entry.face, face)) return entry;
   }
   if (list.size() >= kFaceCachePlacements) list.erase(list.begin());
-  list.push_back(FaceCacheEntry{face, false, GProp_GProps(), {}});
+  list.push_back(FaceCacheEntry{face, false, GProp_GProps(), {}, {}});
   return list.back();
 }
 
@@ -44,8 +85,7 @@ void prune_face_cache() {
   auto& map = face_cache().entries;
   for (auto it = map.begin(); it != map.end();) {
     const auto& list = it->second;
-    const bool unused = list.empty() ||
-                        static_cast<long>(list.size()) >= list.front().face.TShape()->GetRefCount();
+    const bool unused = list.empty() || static_cast<long>(list.size()) >= list.front().face.TShape()->GetRefCount();
     it = unused ? map.erase(it) : std::next(it);
   }
 }

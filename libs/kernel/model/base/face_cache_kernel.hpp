@@ -5,21 +5,44 @@
 // Every function below requires the cache's mutex to be held (lock `face_cache().mutex`). Entries may
 // move or vanish with the next insertion or pruning: copy out what you need before unlocking, and never
 // hold the lock while computing a face.
+#include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <Standard_Transient.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_TShape.hxx>
 
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 namespace vx::kernel::model {
 
+// What a face's exact box is measured from: its surface and, edge by edge, the edge data and placement,
+// the 3D curve and the curves on this face with their ranges. Kernel steps may give an edge another
+// curve or range in place, under the same face data; a box is reused only while all of these are the
+// ones it was measured from. Every object is held, so that no other can take its address meanwhile.
+struct FaceBoxSource {
+  std::vector<opencascade::handle<Standard_Transient>> objects;
+  std::vector<TopLoc_Location> locations;
+  std::vector<double> values;
+  bool operator==(const FaceBoxSource& other) const;
+};
+FaceBoxSource face_box_source(const TopoDS_Face& face);
+
+struct FaceBox {
+  Bnd_Box box;  // BRepBndLib::AddOptimal, neither triangulation nor tolerances used
+  FaceBoxSource source;
+};
+
 struct FaceCacheEntry {
   TopoDS_Shape face;  // holds a reference to the face data, which keeps the key alive
   bool volume_valid = false;
   GProp_GProps volume;
   std::vector<double> export_values;
+  std::shared_ptr<const FaceBox> exact_box;
 };
 
 struct FaceCache {

@@ -11,10 +11,13 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <algorithm>
+#include <memory>
+
 #include "kernel/model/base/face_cache_kernel.hpp"
-#include "kernel/model/measure/face_measure_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "kernel/model/base/parallel.hpp"
+#include "kernel/model/measure/face_measure_kernel.hpp"
 
 namespace vx::kernel::model {
 
@@ -34,10 +37,20 @@ struct FaceSlots {
   std::vector<Bnd_Box> mesh_box, exact_box;
   std::vector<double> margin;
   std::vector<unsigned char> failed, from_cache, computed;
+  // Exact boxes found in the face cache (checked against the face before use) and those measured here.
+  std::vector<std::shared_ptr<const FaceBox>> cached_box, measured_box;
 
   explicit FaceSlots(std::size_t n)
-      : volume(n), area(n), mesh_box(n), exact_box(n), margin(n, -1.0), failed(n, 0), from_cache(n, 0),
-        computed(n, 0) {}
+      : volume(n),
+        area(n),
+        mesh_box(n),
+        exact_box(n),
+        margin(n, -1.0),
+        failed(n, 0),
+        from_cache(n, 0),
+        computed(n, 0),
+        cached_box(n),
+        measured_box(n) {}
 
   const Bnd_Box& box(std::size_t i) const { return margin[i] < 0 ? exact_box[i] : mesh_box[i]; }
 };
@@ -57,8 +70,7 @@ struct FaceProperties {
         return;
       }
       const TopoDS_Face& face = TopoDS::Face(shape);
-      const bool counts_for_volume =
-          with_volume && (solid_faces.IsEmpty() || solid_faces.Contains(face));
+      const bool counts_for_volume = with_volume && (solid_faces.IsEmpty() || solid_faces.Contains(face));
       if (counts_for_volume && !slots.from_cache[i] &&
           (face.Orientation() == TopAbs_FORWARD || face.Orientation() == TopAbs_REVERSED)) {
         BRepGProp_Face surface(face);
@@ -86,7 +98,13 @@ struct FaceProperties {
           for (int n = 1; n <= mesh->NbNodes(); ++n) slots.mesh_box[i].Add(mesh->Node(n).Transformed(move));
           slots.margin[i] = 2 * mesh->Deflection();
         } else {
-          BRepBndLib::AddOptimal(face, slots.exact_box[i], false, false);
+          FaceBoxSource source = face_box_source(face);
+          if (slots.cached_box[i] && slots.cached_box[i]->source == source) {
+            slots.exact_box[i] = slots.cached_box[i]->box;
+          } else {
+            BRepBndLib::AddOptimal(face, slots.exact_box[i], false, false);
+            slots.measured_box[i] = std::make_shared<const FaceBox>(FaceBox{slots.exact_box[i], std::move(source)});
+          }
         }
       }
     });
@@ -105,13 +123,16 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
   const std::size_t n = faces.size();
   FaceSlots slots(n);
 
-  if (with_volume) {
+  if (with_volume || with_box) {
     FaceCache& cache = face_cache();
     std::lock_guard lock(cache.mutex);
     for (std::size_t i = 0; i < n; ++i) {
+      const FaceCacheEntry* entry = find_cached_face(faces[i]);
+      if (entry == nullptr) continue;
+      if (with_box) slots.cached_box[i] = entry->exact_box;
       // A face outside the shape's solids adds no volume, even when another shape cached it.
-      if (!solid_faces.IsEmpty() && !solid_faces.Contains(faces[i])) continue;
-      if (const FaceCacheEntry* entry = find_cached_face(faces[i]); entry && entry->volume_valid) {
+      if (!with_volume || (!solid_faces.IsEmpty() && !solid_faces.Contains(faces[i]))) continue;
+      if (entry->volume_valid) {
         slots.volume[i] = entry->volume;
         slots.from_cache[i] = 1;
       }
@@ -119,8 +140,7 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
   }
 
   const auto count = static_cast<std::int32_t>(n);
-  if (!parallel_for(0, count, FaceProperties{faces, solid_faces, with_volume, with_area, with_box, slots},
-                    4)) {
+  if (!parallel_for(0, count, FaceProperties{faces, solid_faces, with_volume, with_area, with_box, slots}, 4)) {
     return false;
   }
 
@@ -135,8 +155,8 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
       if (m < 0 || slots.mesh_box[i].IsVoid()) continue;
       double axmin, aymin, azmin, axmax, aymax, azmax;
       slots.mesh_box[i].Get(axmin, aymin, azmin, axmax, aymax, azmax);
-      if (xmin > axmin - m || ymin > aymin - m || zmin > azmin - m || axmax + m > xmax ||
-          aymax + m > ymax || azmax + m > zmax) {
+      if (xmin > axmin - m || ymin > aymin - m || zmin > azmin - m || axmax + m > xmax || aymax + m > ymax ||
+          azmax + m > zmax) {
         candidates.push_back(static_cast<std::int32_t>(i));
       }
     }
@@ -148,15 +168,19 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
     if (slots.failed[i]) return false;
   }
 
-  if (with_volume) {
+  const bool measured_boxes =
+      std::any_of(slots.measured_box.begin(), slots.measured_box.end(), [](const auto& box) { return box != nullptr; });
+  if (with_volume || measured_boxes) {
     FaceCache& cache = face_cache();
     std::lock_guard lock(cache.mutex);
     prune_face_cache();
     for (std::size_t i = 0; i < n; ++i) {
-      if (!slots.computed[i]) continue;
-      FaceCacheEntry& entry = cached_face_entry(faces[i]);
-      entry.volume = slots.volume[i];
-      entry.volume_valid = true;
+      if (slots.computed[i]) {
+        FaceCacheEntry& entry = cached_face_entry(faces[i]);
+        entry.volume = slots.volume[i];
+        entry.volume_valid = true;
+      }
+      if (slots.measured_box[i]) cached_face_entry(faces[i]).exact_box = slots.measured_box[i];
     }
   }
 

@@ -1,16 +1,22 @@
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepGProp.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Pln.hxx>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "kernel/model/base/face_cache_kernel.hpp"
 #include "kernel/model/measure/face_measure_kernel.hpp"
@@ -62,6 +68,73 @@ TEST(FaceMeasure, CubeOfSide10MatchesTheWholeShapeAndReusesTheCache) {
     EXPECT_NEAR(sums.surface.Mass(), 0, 0);
     EXPECT_TRUE(sums.box.IsVoid());
     EXPECT_EQ(cached_volumes(cube), 6);
+  }
+}
+
+// An exact face box is kept in the face cache and reused while the face's geometry is the one it was
+// measured from; a curve on the face replaced or a range changed in place, under the same face data,
+// measures it again.
+TEST(FaceMeasure, ExactBoxesAreReusedOnlyWhileTheFaceGeometryIsUnchanged) {
+  struct Case {
+    const char* change;
+    void (*apply)(const TopoDS_Face& face, const TopoDS_Edge& edge);
+  };
+  const Case cases[] = {
+      {"curve on the face replaced",
+       [](const TopoDS_Face& face, const TopoDS_Edge& edge) {
+         double first = 0, last = 0;
+         const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+         BRep_Builder().UpdateEdge(edge, Handle(Geom2d_Curve)::DownCast(curve->Copy()), face,
+                                   BRep_Tool::Tolerance(edge));
+       }},
+      {"range changed",
+       [](const TopoDS_Face& face, const TopoDS_Edge& edge) {
+         double first = 0, last = 0;
+         BRep_Tool::Range(edge, face, first, last);
+         BRep_Builder().Range(edge, face, first, first + (last - first) / 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    clear_cache();
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(2, 5).Shape();
+    TopoDS_Face side;
+    for (TopExp_Explorer ex(cylinder, TopAbs_FACE); ex.More(); ex.Next()) {
+      if (BRepAdaptor_Surface(TopoDS::Face(ex.Current())).GetType() == GeomAbs_Cylinder) side = TopoDS::Face(ex.Current());
+    }
+    ASSERT_FALSE(side.IsNull());
+    TopoDS_Edge circle;
+    for (TopExp_Explorer ex(side, TopAbs_EDGE); ex.More(); ex.Next()) {
+      if (!BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), side)) circle = TopoDS::Edge(ex.Current());
+    }
+    ASSERT_FALSE(circle.IsNull());
+
+    PropertySums first;
+    ASSERT_TRUE(properties_by_faces(cylinder, false, false, first, true));
+    {
+      // A corner only the cached box carries.
+      std::lock_guard lock(face_cache().mutex);
+      FaceCacheEntry* entry = find_cached_face(side);
+      ASSERT_TRUE(entry != nullptr && entry->exact_box != nullptr) << c.change;
+      auto marked = std::make_shared<FaceBox>(*entry->exact_box);
+      marked->box.Add(gp_Pnt(100, 100, 100));
+      entry->exact_box = marked;
+    }
+    PropertySums reused;
+    ASSERT_TRUE(properties_by_faces(cylinder, false, false, reused, true));
+    EXPECT_GE(reused.box.CornerMax().X(), 100) << c.change;
+
+    c.apply(side, circle);
+    PropertySums after;
+    ASSERT_TRUE(properties_by_faces(cylinder, false, false, after, true));
+    Bnd_Box fresh;
+    for (TopExp_Explorer ex(cylinder, TopAbs_FACE); ex.More(); ex.Next()) {
+      Bnd_Box face_box;
+      BRepBndLib::AddOptimal(ex.Current(), face_box, false, false);
+      fresh.Add(face_box);
+    }
+    EXPECT_LT(after.box.CornerMax().X(), 100) << c.change;
+    EXPECT_TRUE(after.box.CornerMin().IsEqual(fresh.CornerMin(), 0)) << c.change;
+    EXPECT_TRUE(after.box.CornerMax().IsEqual(fresh.CornerMax(), 0)) << c.change;
   }
 }
 
