@@ -27,7 +27,11 @@
 #include <TopLoc_Location.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <time.h>
+
 #include <cmath>
+#include <fstream>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -44,35 +48,62 @@ namespace {
 
 using namespace vx;
 // The three sides of one case in each iteration, ours first in every other iteration and bare OCCT first
-// in the others; the counters are medians over the iterations, by wall clock.
+// in the others; the counters are medians over the iterations, by wall clock, with the process CPU time
+// of ours and of bare OCCT beside (every thread: the work done, whatever the machine's load made of the
+// wall time) and the one-minute load average when the case started.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double load_average() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
+template <class Work>
+std::pair<double, double> wall_and_cpu(Work&& work) {
+  const double cpu = process_cpu_seconds();
+  const double wall = vx::bench::wall_seconds(work);
+  return {wall, process_cpu_seconds() - cpu};
+}
+
 template <class Ours, class Calls, class Bare>
 void three_sides(benchmark::State& state, Ours&& ours, Calls&& calls, Bare&& bare) {
-  std::vector<double> ours_s, calls_s, bare_s, ratios, bare_ratios;
+  std::vector<double> ours_s, calls_s, bare_s, ratios, bare_ratios, ours_cpu, bare_cpu;
+  const double load = load_average();
   bool ours_first = true;
   for (auto _ : state) {
-    double o = 0, c = 0, b = 0;
+    std::pair<double, double> o, c, b;
     if (ours_first) {
-      o = vx::bench::wall_seconds(ours);
-      c = vx::bench::wall_seconds(calls);
-      b = vx::bench::wall_seconds(bare);
+      o = wall_and_cpu(ours);
+      c = wall_and_cpu(calls);
+      b = wall_and_cpu(bare);
     } else {
-      b = vx::bench::wall_seconds(bare);
-      c = vx::bench::wall_seconds(calls);
-      o = vx::bench::wall_seconds(ours);
+      b = wall_and_cpu(bare);
+      c = wall_and_cpu(calls);
+      o = wall_and_cpu(ours);
     }
     ours_first = !ours_first;
-    ours_s.push_back(o);
-    calls_s.push_back(c);
-    bare_s.push_back(b);
-    ratios.push_back(c > 0 ? o / c : 0);
-    bare_ratios.push_back(b > 0 ? o / b : 0);
-    state.SetIterationTime(o + c + b);
+    ours_s.push_back(o.first);
+    calls_s.push_back(c.first);
+    bare_s.push_back(b.first);
+    ours_cpu.push_back(o.second);
+    bare_cpu.push_back(b.second);
+    ratios.push_back(c.first > 0 ? o.first / c.first : 0);
+    bare_ratios.push_back(b.first > 0 ? o.first / b.first : 0);
+    state.SetIterationTime(o.first + c.first + b.first);
   }
   state.counters["ours_s"] = vx::bench::median(ours_s);
   state.counters["calls_s"] = vx::bench::median(calls_s);
   state.counters["bare_s"] = vx::bench::median(bare_s);
   state.counters["ratio"] = vx::bench::median(ratios);
   state.counters["bare_ratio"] = vx::bench::median(bare_ratios);
+  state.counters["ours_cpu_s"] = vx::bench::median(ours_cpu);
+  state.counters["bare_cpu_s"] = vx::bench::median(bare_cpu);
+  state.counters["load"] = load;
 }
 
 int face_count(const TopoDS_Shape& shape) {
