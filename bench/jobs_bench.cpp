@@ -3,9 +3,11 @@
 // item builds its own kernel solid, so no run finds another's results.
 //
 // BM_QueueBesideTbb meshes each solid at a quarter of its display deflection. Meshing holds the
-// kernel's one triangulation lock, so on both sides one mesh is made at a time and the pair mostly
-// measures how threads waiting on that lock hand it on. BM_QueueBesideTbbMeasuring computes each
-// solid's mass properties instead, which take no shared lock: there the pair measures the queue itself.
+// kernel's one triangulation lock, so on both sides one mesh is made at a time (one thread meshing the
+// fifty alone is as fast as either): the pair measures fifteen threads waiting on that lock, each mesh
+// with the mesher's own parallel loop on oneTBB's workers, more than the queue. BM_QueueBesideTbbMeasuring
+// computes each solid's mass properties instead, which take no shared lock: there the pair measures the
+// queue itself.
 #include <benchmark/benchmark.h>
 #include <tbb/parallel_for.h>
 
