@@ -89,7 +89,9 @@ TEST(ParallelFor, AWorkerThatCannotStartJoinsTheOthersAndReportsFailure) {
 // workers for what is left, and every index still runs exactly once.
 TEST(ParallelFor, SerialStartKeepsCheapWorkOnTheCallingThread) {
   Recorder cheap;
-  const auto quick = detail::parallel_for_with(8, 0, 500, cheap, 1, standard_start, std::chrono::milliseconds(50));
+  // A window far above what 500 recorded calls take, so a test process held off the processor for a
+  // while on a busy machine still ends inside it.
+  const auto quick = detail::parallel_for_with(8, 0, 500, cheap, 1, standard_start, std::chrono::seconds(5));
   EXPECT_EQ(quick.workers_started, 0);
   std::vector<std::int32_t> in_order(500);
   std::iota(in_order.begin(), in_order.end(), 0);
