@@ -30,7 +30,11 @@ int base64_digit(unsigned char c) {
 }  // namespace
 
 bool BrepForm::operator==(const BrepForm& o) const {
-  return hash == o.hash && binary == o.binary && brep_bytes(*this) == brep_bytes(o);
+  if (hash != o.hash || binary != o.binary) return false;
+  // Copies of a form share one immutable buffer: the rebuild compares every solid feature with its
+  // cached copy, and those bodies can be megabytes.
+  if (bytes == o.bytes) return true;
+  return brep_bytes(*this) == brep_bytes(o);
 }
 
 BrepForm make_brep_form(Bytes bytes, std::uint64_t hash, bool binary) {

@@ -90,7 +90,9 @@ TEST(BrepForm, CopiesShareTheBytesAndCompareByContent) {
   const BrepForm a = make_brep_form({'a', 'b'}, 1);
   const BrepForm b = a;
   EXPECT_EQ(a.bytes, b.bytes);
+  EXPECT_EQ(a, b);
   EXPECT_EQ(a, make_brep_form({'a', 'b'}, 1));
+  EXPECT_NE(a, make_brep_form({'a', 'c'}, 1));
   EXPECT_NE(a, make_brep_form({'a', 'b'}, 2));
   EXPECT_NE(a, make_brep_form({'a', 'b'}, 1, true));
 }
