@@ -128,12 +128,12 @@ void write_session(AppState& app, SessionStore& store, bool force, bool clean) {
         app.ui->request_repaint(
             std::chrono::duration_cast<std::chrono::milliseconds>(250ms - (now - *store.last_recovery_at)));
     } else {
-      auto send_copy = [&](std::uint64_t key, std::uint64_t revision, std::uint64_t hash, const doc::Document& d,
-                           const doc::UndoJournal& journal) {
+      auto send_copy = [&](std::uint64_t key, std::uint64_t revision, std::uint64_t hash, doc::Document d,
+                           doc::Journal history) {
         store.recovered[key] = {revision, hash};
         ++store.sent;
-        (void)send_save(store.sender, save_message::DocumentSnapshot{recovery_file_path(store.folder, key), d,
-                                                                     doc::history_snapshot(journal, 500)});
+        (void)send_save(store.sender, save_message::DocumentSnapshot{recovery_file_path(store.folder, key),
+                                                                     std::move(d), std::move(history)});
       };
       if (current_wanted) {
         // The copy holds the open editor's work as one more step, so a restart finds it in the history.
@@ -145,12 +145,10 @@ void write_session(AppState& app, SessionStore& store, bool force, bool clean) {
           if (stored && !(*stored == *pending) && doc::apply_step(step, copy))
             history.done.emplace_back(doc::history_step_label(step), std::move(step));
         }
-        store.recovered[app.document_key] = {app.journal->revision, edit_hash};
-        ++store.sent;
-        (void)send_save(store.sender, save_message::DocumentSnapshot{recovery_file_path(store.folder, app.document_key),
-                                                                     std::move(copy), std::move(history)});
+        send_copy(app.document_key, app.journal->revision, edit_hash, std::move(copy), std::move(history));
       }
-      for (const auto& [key, d] : wanted_parked) send_copy(key, d->journal.revision, 0, d->document, d->journal);
+      for (const auto& [key, d] : wanted_parked)
+        send_copy(key, d->journal.revision, 0, d->document, doc::history_snapshot(d->journal, 500));
       store.last_recovery_at = now;
       pass = true;
     }

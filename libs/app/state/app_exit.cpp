@@ -6,18 +6,14 @@
 #include "app/session/session_state.hpp"
 #include "app/state/display_refiner.hpp"
 #include "app/web/update_state.hpp"
-#include "control/control_server.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
 
 bool close_application(AppState& app, std::chrono::milliseconds limit) {
-  // Clients waiting for an answer learn that the program is gone; the server's threads end.
-  if (app.control_server) {
-    app.control_server->close_calls();
-    app.control_server.reset();
-  }
+  // Clients waiting for an answer learn that the program is gone.
+  stop_control_service(app);
   // An installer download stops with its client; a check ends within its own time limit.
   if (app.update->download) app.update->download->cancel->store(true);
   // The document job stops at its next look at the flag; what it would still send goes nowhere.

@@ -169,6 +169,12 @@ std::expected<void, std::string> start_control_service(AppState& app, bool mcp_h
   return {};
 }
 
+void stop_control_service(AppState& app) {
+  if (!app.control_server) return;
+  app.control_server->close_calls();
+  app.control_server.reset();
+}
+
 std::size_t drain_control_calls(AppState& app) {
   if (!app.control_server) return 0;
   return app.control_server->drain(state_stamp(app), [&app](std::string_view tool, const record::Json& args) {

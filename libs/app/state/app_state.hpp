@@ -272,6 +272,8 @@ std::size_t drain_control_calls(AppState& app);
 // Starts this state's control server (its calls wake the window, or the headless pump); the server's
 // error text when it cannot start, nothing left running then.
 std::expected<void, std::string> start_control_service(AppState& app, bool mcp_http_open);
+// Stops it, if it runs: clients waiting for an answer are told, the server's threads end.
+void stop_control_service(AppState& app);
 
 // The index of the active part: the document's own.
 std::size_t active_part(const AppState& app);

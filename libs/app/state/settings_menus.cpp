@@ -98,8 +98,7 @@ std::optional<ControlServerView> control_server_view(const AppState& app) {
 void toggle_external_control(AppState& app) {
   const bool was_on = app.control_server != nullptr;
   if (was_on) {
-    app.control_server->close_calls();
-    app.control_server.reset();
+    stop_control_service(app);
   } else {
     const bool mcp_http_open = app.persist_preferences && persist::load_preferences().mcp_http_open.value_or(false);
     if (auto started = start_control_service(app, mcp_http_open); !started)
