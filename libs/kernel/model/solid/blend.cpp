@@ -10,21 +10,28 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <Standard_Failure.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "kernel/model/solid/blend_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/base/parallel.hpp"
 
 namespace vx::kernel::model {
 
 namespace {
 
 constexpr double kReduced = 0.999;
+// Slices small enough to share out among the threads, large enough that an analyser costs little.
+constexpr std::size_t kFacesPerSlice = 8;
+constexpr std::uint8_t kSliceRaised = 2;
 
 struct ValidityCache {
   std::mutex mutex;
@@ -73,16 +80,33 @@ bool cached_shape_valid(const TopoDS_Shape& shape) {
 bool new_faces_valid(const TopoDS_Shape& old_shape, const TopoDS_Shape& new_shape) {
   TopTools_IndexedMapOfShape old_faces;
   TopExp::MapShapes(old_shape, TopAbs_FACE, old_faces);
-  BRep_Builder builder;
-  TopoDS_Compound fresh;
-  builder.MakeCompound(fresh);
-  bool any = false;
+  std::vector<TopoDS_Shape> fresh;
   for (TopExp_Explorer ex(new_shape, TopAbs_FACE); ex.More(); ex.Next()) {
-    if (old_faces.Contains(ex.Current())) continue;
-    builder.Add(fresh, ex.Current());
-    any = true;
+    if (!old_faces.Contains(ex.Current())) fresh.push_back(ex.Current());
   }
-  return !any || analyser_valid(fresh);
+  if (fresh.empty()) return true;
+  // Faces without a shell have no check that spans two of them: each check is of a face, or of a wire,
+  // edge or vertex in the context of one face. So slices of them, each checked by an analyser of its own
+  // on one thread, give the verdict one analyser over all would; the analyser's own parallel mode spends
+  // most of its time queueing on the kernel's exception-handler lock.
+  const std::size_t per_slice = std::clamp<std::size_t>(fresh.size() / (4 * hardware_threads()), 1, kFacesPerSlice);
+  const auto slices = static_cast<std::int32_t>((fresh.size() + per_slice - 1) / per_slice);
+  std::vector<std::uint8_t> valid(static_cast<std::size_t>(slices), 0);
+  const auto check_slice = [&](std::int32_t k) {
+    const bool done = kernel_guard([&] {
+      BRep_Builder builder;
+      TopoDS_Compound slice;
+      builder.MakeCompound(slice);
+      const std::size_t first = static_cast<std::size_t>(k) * per_slice;
+      for (std::size_t i = first; i < std::min(first + per_slice, fresh.size()); ++i) builder.Add(slice, fresh[i]);
+      valid[static_cast<std::size_t>(k)] = BRepCheck_Analyzer(slice, true, false).IsValid() ? 1 : 0;
+    });
+    if (!done) valid[static_cast<std::size_t>(k)] = kSliceRaised;
+  };
+  if (!parallel_for(0, slices, check_slice, 1)) Standard_Failure::Raise("worker start failed");
+  // A slice whose analyser raised fails the check as the one analyser's exception would.
+  if (std::find(valid.begin(), valid.end(), kSliceRaised) != valid.end()) Standard_Failure::Raise("face check failed");
+  return std::find(valid.begin(), valid.end(), std::uint8_t{0}) == valid.end();
 }
 
 bool InputValidity::valid() noexcept {

@@ -2,10 +2,16 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
 #include <gtest/gtest.h>
 
 #include <BRepFilletAPI_MakeFillet.hxx>
@@ -161,6 +167,39 @@ TEST(Blend, ValidityChecks) {
   EXPECT_TRUE(cached_shape_valid(cube));
   EXPECT_TRUE(cached_shape_valid(cube));
   EXPECT_TRUE(new_faces_valid(cube, cube));
+}
+
+// The new faces are checked in slices on several threads: one bad face among many, wherever it stands,
+// gives the verdict of one analyser over all of them, and the faces the old shape has are not checked.
+TEST(Blend, NewFacesCheckFindsOneBadFaceAmongMany) {
+  const TopoDS_Shape old_box = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
+  // A bow tie: a planar wire crossing itself.
+  const TopoDS_Face bow_tie =
+      BRepBuilderAPI_MakeFace(
+          BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(1, 1, 0), gp_Pnt(1, 0, 0), gp_Pnt(0, 1, 0), true).Wire(),
+          true)
+          .Face();
+  ASSERT_FALSE(BRepCheck_Analyzer(bow_tie, true, false).IsValid());
+  const auto with_bad_face_at = [&](int at, bool old_faces_too) {
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    if (old_faces_too) builder.Add(all, old_box);
+    for (int i = 0; i < 40; ++i) {
+      if (i == at) builder.Add(all, bow_tie);
+      builder.Add(all, BRepPrimAPI_MakeBox(gp_Pnt(2.0 * i, 0, 0), 1, 1, 1).Shape());
+    }
+    return TopoDS_Shape(all);
+  };
+  for (const int at : {-1, 0, 17, 39}) {
+    for (const bool old_faces_too : {false, true}) {
+      const TopoDS_Shape fresh = with_bad_face_at(at, old_faces_too);
+      EXPECT_EQ(new_faces_valid(old_box, fresh), at < 0) << at;
+      EXPECT_EQ(new_faces_valid(old_box, fresh), BRepCheck_Analyzer(fresh, true, true).IsValid()) << at;
+    }
+  }
+  // A bad face the old shape already has is not new.
+  EXPECT_TRUE(new_faces_valid(bow_tie, bow_tie));
 }
 
 TEST(Blend, MergingSameDomainFacesKeepsOneOrigin) {
