@@ -110,7 +110,7 @@ function(vx_bench)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_options(${ARG_NAME} PRIVATE ${VX_WARNINGS})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} vx_bench_heap benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
 # vx_module(NAME <target> [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...] [HEAVY_TESTS Suite.Case ...]
