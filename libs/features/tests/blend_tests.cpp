@@ -129,6 +129,8 @@ TEST(Fillet, BlendFaceNamedAfterItsTwoFacesInByteOrder) {
   const BodyTopology& t = e.model->topology;
   const auto key = edge_key(before.names[p.top], before.names[p.side]);
   EXPECT_EQ(count_named(t, "F4/blend(" + key.first + "|" + key.second + ")"), 1u);
+  EXPECT_EQ(count_named(t, "F4/blend(F2/L3|F2/end)"), 1u);  // 'L' sorts before 'e'
+  EXPECT_EQ(count_named(t, "F4/new"), 0u);
   EXPECT_EQ(t.names.size(), 7u);
   for (const std::string& name : before.names) EXPECT_EQ(count_named(t, name), 1u) << name;
   // A quarter of the corner square less the quarter disc, along the 30 mm edge.

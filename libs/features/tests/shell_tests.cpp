@@ -4,6 +4,7 @@
 #include "features/modify/face_offset.hpp"
 #include "features/modify/shell.hpp"
 #include "features/tests/modify_fixtures.hpp"
+#include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {
@@ -89,6 +90,21 @@ TEST(Shell, FailureTexts) {
   }
 }
 
+// A wall whose face has no inner copy after the shell: here a face record the shape does not hold.
+TEST(Shell, WallWithoutItsInnerFace) {
+  const PartEvaluation e = evaluate_ok(plate());
+  BodyData stale{e.model->topology, kernel::bridge::clone_shape_handle(e.model->shape)};
+  TopologyFace ghost = stale.topology.faces.front();
+  stale.topology.faces.push_back(ghost);
+  stale.topology.names.push_back("ghost");
+  const SharedBody target = share(std::move(stale));
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope scope(english);
+    EXPECT_EQ(shell_body(target, doc::FeatureId{3}, shell(2, {{doc::FaceRef{"ghost", {}}, 3}})).error().text,
+              english ? "wall of ghost not found" : "paroi de ghost introuvable");
+  }
+}
+
 TEST(ThickenOneSide, KeepsTheSlabOnTheWantedSide) {
   const PartEvaluation e = evaluate_ok(plate());
   const BodyData& body = *e.model;
@@ -103,8 +119,16 @@ TEST(ThickenOneSide, KeepsTheSlabOnTheWantedSide) {
     EXPECT_NEAR(slab->topology.faces[named].mid_point.z, 10 + a, 1e-6);
     EXPECT_EQ(count_named(slab->topology, "top"), 1u);
   }
-  i18n::LanguageScope scope(true);
-  EXPECT_EQ(thicken_faces_one_side(doc::FeatureId{7}, body, {99}, 2, {}).error().text, "face not found");
+  // A face record without a usable normal cannot tell its sides apart: no slab is taken.
+  BodyData flat{body.topology, kernel::bridge::clone_shape_handle(body.shape)};
+  flat.topology.faces[face].normal = {0, 0, 0};
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope scope(english);
+    EXPECT_EQ(thicken_faces_one_side(doc::FeatureId{7}, body, {99}, 2, {}).error().text,
+              english ? "face not found" : "face introuvable");
+    EXPECT_EQ(thicken_faces_one_side(doc::FeatureId{7}, flat, {face}, 2, {"top"}).error().text,
+              english ? "cannot thicken on the wanted side" : "epaississement impossible du cote voulu");
+  }
 }
 
 TEST(ThickenFailureText, NamesTheSmallestRadiusItReaches) {

@@ -8,6 +8,7 @@
 #include "features/modify/transforms.hpp"
 #include "features/target.hpp"
 #include "features/tests/modify_fixtures.hpp"
+#include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {
@@ -75,6 +76,18 @@ TEST(BodyTransform, NamesRecordsAndKernelReads) {
   for (std::size_t i = 0; i < body.topology.faces.size(); ++i)
     EXPECT_EQ(moved->topology.faces[i].mid_point, (body.topology.faces[i].mid_point + Point3{10, 0, 0}));
   EXPECT_NEAR(kernel_occt::bounding_box(moved->shape).min.x, 10, 1e-6);
+  // The records are carried, not read again: a marked record comes back marked, scaled with a similarity.
+  BodyData marked{body.topology, kernel::bridge::clone_shape_handle(body.shape)};
+  marked.topology.faces[0].area = 1234.5;
+  marked.topology.edges[0].length = 77.25;
+  auto carried = transform_body(marked, shift, "", true);
+  ASSERT_TRUE(carried);
+  EXPECT_EQ(carried->topology.faces[0].area, 1234.5);
+  EXPECT_EQ(carried->topology.edges[0].length, 77.25);
+  auto doubled = transform_body(marked, AffineTransform{{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0}}, "", false);
+  ASSERT_TRUE(doubled);
+  EXPECT_NEAR(doubled->topology.faces[0].area, 1234.5 * 4, 1e-9);
+  EXPECT_NEAR(doubled->topology.edges[0].length, 77.25 * 2, 1e-9);
 
   auto stretched = transform_body(body, AffineTransform{{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}}, "#1", false);
   ASSERT_TRUE(stretched);
