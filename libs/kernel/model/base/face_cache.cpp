@@ -71,7 +71,10 @@ FaceCacheEntry* find_cached_face(const TopoDS_Shape& face) {
 FaceCacheEntry& cached_face_entry(const TopoDS_Shape& face) {
   auto& map = face_cache().entries;
   const TopoDS_TShape* key = face.TShape().get();
-  if (map.size() > kFaceCacheKeyLimit && !map.contains(key)) map.clear();
+  if (map.size() > kFaceCacheKeyLimit && !map.contains(key)) {
+    map.clear();
+    face_cache().size_after_prune = 0;
+  }
   std::vector<FaceCacheEntry>& list = map[key];
   for (FaceCacheEntry& entry : list) {
     if (same_placement(entry.face, face)) return entry;
@@ -87,6 +90,14 @@ void prune_face_cache() {
     const auto& list = it->second;
     const bool unused = list.empty() || static_cast<long>(list.size()) >= list.front().face.TShape()->GetRefCount();
     it = unused ? map.erase(it) : std::next(it);
+  }
+  face_cache().size_after_prune = map.size();
+}
+
+void prune_grown_face_cache() {
+  const FaceCache& cache = face_cache();
+  if (cache.entries.size() >= kFaceCachePruneStart && cache.entries.size() >= 2 * cache.size_after_prune) {
+    prune_face_cache();
   }
 }
 

@@ -49,10 +49,12 @@ struct FaceCache {
   std::mutex mutex;
   // Per key at most 4 placements, oldest first.
   std::unordered_map<const TopoDS_TShape*, std::vector<FaceCacheEntry>> entries;
+  std::size_t size_after_prune = 0;  // the key count the last pass left
 };
 
 inline constexpr std::size_t kFaceCacheKeyLimit = 60000;
 inline constexpr std::size_t kFaceCachePlacements = 4;
+inline constexpr std::size_t kFaceCachePruneStart = 4096;
 
 // The process-wide cache, created empty on first use and never destroyed.
 FaceCache& face_cache();
@@ -66,5 +68,10 @@ FaceCacheEntry& cached_face_entry(const TopoDS_Shape& face);
 
 // Drops the keys whose faces no shape outside the cache still uses.
 void prune_face_cache();
+
+// With the mutex held, before a read stores what it computed: prunes once the cache holds
+// `kFaceCachePruneStart` keys and has doubled since the last pass, so that a pass, which walks every
+// key, costs little per read.
+void prune_grown_face_cache();
 
 }  // namespace vx::kernel::model

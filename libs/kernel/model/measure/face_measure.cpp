@@ -173,7 +173,7 @@ bool properties_unguarded(const TopoDS_Shape& shape, bool with_volume, bool with
   if (with_volume || measured_boxes) {
     FaceCache& cache = face_cache();
     std::lock_guard lock(cache.mutex);
-    prune_face_cache();
+    prune_grown_face_cache();
     for (std::size_t i = 0; i < n; ++i) {
       if (slots.computed[i]) {
         FaceCacheEntry& entry = cached_face_entry(faces[i]);

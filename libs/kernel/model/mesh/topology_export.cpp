@@ -319,7 +319,7 @@ bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
 
     {
       const std::lock_guard lock(face_cache().mutex);
-      prune_face_cache();
+      prune_grown_face_cache();
       for (int i = 0; i < face_count; ++i)
         if (face_computed[i]) cached_face_entry(TopoDS::Face(face_map(i + 1))).export_values = face_records[i];
     }

@@ -16,6 +16,7 @@ class FaceCacheTest : public ::testing::Test {
   void SetUp() override {
     std::lock_guard lock(face_cache().mutex);
     face_cache().entries.clear();
+    face_cache().size_after_prune = 0;
   }
   void TearDown() override { SetUp(); }
 };
@@ -57,6 +58,31 @@ TEST_F(FaceCacheTest, PruneDropsFacesNoLiveShapeUses) {
   EXPECT_EQ(face_cache().entries.size(), 2u);
   prune_face_cache();
   EXPECT_EQ(face_cache().entries.size(), 1u);
+  EXPECT_NE(find_cached_face(first_face(kept)), nullptr);
+}
+
+// Reads prune only a grown cache: from the start size on, once it has doubled since the last pass.
+TEST_F(FaceCacheTest, ReadsPruneOnlyOnceTheCacheHasGrown) {
+  const TopoDS_Shape kept = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
+  const auto add_gone_faces = [](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) cached_face_entry(first_face(BRepPrimAPI_MakeBox(1, 1, 1).Shape()));
+  };
+  std::lock_guard lock(face_cache().mutex);
+  auto& cache = face_cache();
+  cached_face_entry(first_face(kept));
+  add_gone_faces(kFaceCachePruneStart - 2);
+  prune_grown_face_cache();
+  EXPECT_EQ(cache.entries.size(), kFaceCachePruneStart - 1);  // below the start size: kept
+  add_gone_faces(1);
+  prune_grown_face_cache();
+  EXPECT_EQ(cache.entries.size(), 1u);  // the faces no shape uses went
+  EXPECT_EQ(cache.size_after_prune, 1u);
+  add_gone_faces(kFaceCachePruneStart - 2);
+  prune_grown_face_cache();
+  EXPECT_EQ(cache.entries.size(), kFaceCachePruneStart - 1);
+  add_gone_faces(1);
+  prune_grown_face_cache();
+  EXPECT_EQ(cache.entries.size(), 1u);
   EXPECT_NE(find_cached_face(first_face(kept)), nullptr);
 }
 
