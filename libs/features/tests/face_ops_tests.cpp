@@ -306,6 +306,49 @@ TEST(Queries, MoveAxisAngle) {
   EXPECT_NEAR(move_axis_angle(e, part, doc::FeatureId{2}, turn)->axis.y, 1, 1e-12);
 }
 
+TEST(Queries, ReferencesBeforeAFeatureAndAtTheEnd) {
+  // The plate lifted by 5 after a path sketch: what is read before the move sees it where it was.
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, lines({{0, 0, 100, 0}})));
+  doc::MoveBodyFeature lift;
+  lift.axis = doc::axis_ref::Base{doc::BaseAxis::Z};
+  lift.translation = {0, 0, 5};
+  part.features.push_back(feature(4, doc::feature_kind::Move{lift}));
+  const PartEvaluation e = evaluate_ok(part);
+  const doc::FaceRef top_ref{"F2/end", {20, 15, 10}};
+  const doc::EdgeRef top_side{{"F2/end", "F2/L3"}, {40, 15, 10}};
+
+  auto before = axis_at_feature(e, part, doc::FeatureId{4}, doc::axis_ref::Edge{top_side});
+  ASSERT_TRUE(before) << before.error().text;
+  EXPECT_NEAR(before->origin.z, 10, 1e-9);
+  EXPECT_NEAR(std::abs(before->direction.y), 1, 1e-9);
+  auto corner = point_at_end(e, part, doc::point_ref::Start{top_side});
+  ASSERT_TRUE(corner) << corner.error().text;
+  EXPECT_NEAR(corner->z, 15, 1e-9);
+  auto plane = plane_at_end(e, doc::plane_ref::Face{top_ref});
+  ASSERT_TRUE(plane) << plane.error().text;
+  EXPECT_NEAR(plane->origin.z, 15, 1e-9);
+
+  const doc::PathRef path = doc::path_ref::Sketch{doc::FeatureId{3}, {"L2"}};
+  struct Case {
+    double fraction;
+    double x;
+  };
+  for (const Case& c : {Case{0.25, 25}, Case{0, 0}, Case{2, 100}}) {
+    auto at = point_along_path(e, part, doc::FeatureId{4}, path, c.fraction);
+    ASSERT_TRUE(at) << at.error().text;
+    EXPECT_NEAR(at->point.x, c.x, 1e-9) << c.fraction;
+    EXPECT_NEAR(at->tangent.x, 1, 1e-12);
+    EXPECT_NEAR(at->length, 100, 1e-9);
+    EXPECT_FALSE(at->closed);
+  }
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope scope(english);
+    EXPECT_EQ(point_at_end(e, part, doc::point_ref::Start{doc::EdgeRef{{"F2/none", "F2/end"}, {}}}).error().text,
+              english ? "edge not found: F2/none | F2/end" : "arete introuvable : F2/none | F2/end");
+  }
+}
+
 TEST(ExtrudePreview, ToolAloneOrTheText) {
   doc::Part part = drilled_plate();
   doc::RevolveFeature revolve;

@@ -168,10 +168,13 @@ TEST(FaceOffset, PlanarFacePushedAndPulled) {
   ASSERT_TRUE(std::holds_alternative<face_offset::Moved>(down));
   EXPECT_NEAR(volume_of(std::get<face_offset::Moved>(down).body), 40 * 30 * 5, 1e-6);
 
-  i18n::LanguageScope scope(true);
-  FaceOffset zero = offset_face(doc::FeatureId{7}, e.model, face, 0);
-  ASSERT_TRUE(std::holds_alternative<face_offset::Failed>(zero));
-  EXPECT_NE(std::get<face_offset::Failed>(zero).error.text.find("zero depth"), std::string::npos);
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope scope(english);
+    FaceOffset zero = offset_face(doc::FeatureId{7}, e.model, face, 0);
+    ASSERT_TRUE(std::holds_alternative<face_offset::Failed>(zero));
+    EXPECT_EQ(std::get<face_offset::Failed>(zero).error.text,
+              english ? "the build failed: zero depth" : "la construction a echoue : profondeur nulle");
+  }
   EXPECT_TRUE(std::holds_alternative<face_offset::NotPossible>(offset_face(doc::FeatureId{7}, e.model, 99, 1)));
 }
 
