@@ -328,7 +328,14 @@ TEST(MoveAndScale, WholeBodies) {
 
   doc::MoveBodyFeature lost;
   lost.axis = doc::axis_ref::Datum{doc::FeatureId{9}};
-  EXPECT_NE(status_of(evaluate_any(with(plate(), 3, doc::feature_kind::Move{lost})), 3), "ok");
+  for (const double angle : {0.0, 30.0}) {
+    lost.angle = angle;
+    for (const bool english : {false, true}) {
+      i18n::LanguageScope scope(english);
+      EXPECT_EQ(status_of(evaluate_any(with(plate(), 3, doc::feature_kind::Move{lost})), 3),
+                english ? "construction element F9 unavailable" : "element de construction F9 indisponible");
+    }
+  }
 }
 
 TEST(MoveAndScale, AlignFacesAndEdges) {
