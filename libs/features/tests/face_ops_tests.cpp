@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "features/modify/queries.hpp"
@@ -117,6 +118,32 @@ TEST(Thicken, SidesAndBodies) {
                           doc::feature_kind::Thicken{doc::ThickenFeature{
                               {doc::FaceRef{"F7/x", {}}}, 2, false, false, doc::BooleanOp::Union}}));
     EXPECT_EQ(status_of(missing, 3), english ? "face not found: F7/x" : "face introuvable : F7/x");
+  }
+}
+
+// Thickened towards its axis by its radius or more, a shaft's side has no solid: the kernel's failure, not a
+// wrong ring, and its text names the radius reached.
+TEST(Thicken, TheShaftsSideThickenedInwardByItsRadiusFails) {
+  const doc::FaceRef side{"F2/C0", {5, 0, 25}};
+  const auto inward = [&](double thickness) {
+    return with(shaft(), 3,
+                doc::feature_kind::Thicken{doc::ThickenFeature{{side}, thickness, false, true, doc::BooleanOp::NewBody}});
+  };
+  const PartEvaluation ring = evaluate_ok(inward(4));
+  ASSERT_EQ(ring.bodies.size(), 2u);
+  EXPECT_NEAR(volume_of(ring.bodies[1].data), M_PI * (25 - 1) * 50, 1e-3);
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope scope(english);
+    for (const double thickness : {5.0, 6.0, 12.0}) {
+      const std::string t = fmt::format("{}", thickness);
+      EXPECT_EQ(status_of(evaluate_any(inward(thickness)), 3),
+                english ? "the build failed: thicken failed: the thickness (" + t +
+                              ") reaches the smallest curvature radius of the faces (5); the offset faces cross each "
+                              "other: reduce the thickness or flip the side"
+                        : "la construction a echoue : epaississement impossible : l'epaisseur (" + t +
+                              ") atteint le plus petit rayon de courbure des faces (5) ; les faces decalees se "
+                              "recoupent : reduire l'epaisseur ou changer de sens");
+    }
   }
 }
 

@@ -1,10 +1,14 @@
 #include "kernel/model/solid/thicken.hpp"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gtest/gtest.h>
 
@@ -88,6 +92,56 @@ TEST(Thicken, EverySheetFaceIsSewnAndThickenedWhenNoneIsChosen) {
   ASSERT_TRUE(ok);
   EXPECT_GT(testing::volume_of(shape_of(thick)), 0);
   EXPECT_GE(testing::face_count(shape_of(thick)), 9);
+}
+
+// The index of the first face on a surface of the given kind.
+std::int32_t face_of_kind(const TopoDS_Shape& shape, GeomAbs_SurfaceType kind) {
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  for (int f = 1; f <= faces.Extent(); ++f) {
+    if (BRepAdaptor_Surface(TopoDS::Face(faces(f))).GetType() == kind) return f - 1;
+  }
+  return -1;
+}
+
+// A cylinder or a sphere thickened towards its axis or centre by its radius or more has no solid: the
+// kernel's offset would hand back a wrong one (the whole cylinder, a ring of another radius).
+TEST(Thicken, AnOffsetReachingTheAxisOrTheCentreFails) {
+  const double pi = 3.14159265358979323846;
+  const Shape shaft = make_shape(BRepPrimAPI_MakeCylinder(5, 10).Shape());
+  const Shape ball = make_shape(BRepPrimAPI_MakeSphere(5, 0, pi / 2).Shape());  // the upper half
+  struct Case {
+    const Shape* body;
+    GeomAbs_SurfaceType kind;
+    double thickness;
+    bool both;
+    double volume;  // 0: fails
+  };
+  const Case cases[] = {
+      {&shaft, GeomAbs_Cylinder, -4, false, pi * (25 - 1) * 10},
+      {&shaft, GeomAbs_Cylinder, 3, false, pi * (64 - 25) * 10},
+      {&shaft, GeomAbs_Cylinder, 8, true, pi * (81 - 1) * 10},
+      {&shaft, GeomAbs_Cylinder, -5, false, 0},
+      {&shaft, GeomAbs_Cylinder, -6, false, 0},
+      {&shaft, GeomAbs_Cylinder, -12, false, 0},
+      {&shaft, GeomAbs_Cylinder, 10, true, 0},
+      {&ball, GeomAbs_Sphere, -2, false, 2.0 / 3 * pi * (125 - 27)},
+      {&ball, GeomAbs_Sphere, -5, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.kind << " " << c.thickness << (c.both ? " both" : ""));
+    const std::int32_t faces[] = {face_of_kind(shape_of(*c.body), c.kind)};
+    ASSERT_GE(faces[0], 0);
+    FaceHistory history;
+    bool ok = false;
+    const Shape thick = vextrel_thicken(*c.body, faces, c.thickness, c.both, history, ok);
+    EXPECT_EQ(ok, c.volume > 0);
+    if (c.volume > 0 && thick) {
+      EXPECT_NEAR(testing::volume_of(shape_of(thick)), c.volume, 1e-3 * c.volume);
+    } else if (c.volume == 0) {
+      EXPECT_FALSE(thick);
+    }
+  }
 }
 
 TEST(Thicken, IndexOutsideTheFacesFails) {
