@@ -12,6 +12,7 @@
 #include <TopoDS.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Sphere.hxx>
+#include <gp_Torus.hxx>
 
 #include <algorithm>
 #include <vector>
@@ -23,15 +24,15 @@ namespace vx::kernel::model {
 
 namespace {
 
-// The kernel's simple offset moves each surface without looking at its curvature: a cylinder or a sphere
-// offset towards its axis or centre by its radius or more comes back as a wrong solid (the whole
-// cylinder, a ring of the wrong radius, a skewed one) instead of a failure. True when one of the faces,
-// offset along its normal by every distance from `low` to `high`, would reach its axis or centre.
+// The kernel's simple offset moves each surface without looking at its curvature: a cylinder, a sphere or
+// a torus offset towards its axis, centre or tube centre by its radius or more comes back as a wrong solid
+// (the whole cylinder, a ring of the wrong radius, a skewed one) instead of a failure. True when one of
+// the faces, offset along its normal by every distance from `low` to `high`, would reach it.
 bool offset_collapses(const std::vector<TopoDS_Face>& faces, double low, double high) {
   for (const TopoDS_Face& face : faces) {
     const BRepAdaptor_Surface surface(face, true);
     const GeomAbs_SurfaceType kind = surface.GetType();
-    if (kind != GeomAbs_Cylinder && kind != GeomAbs_Sphere) continue;
+    if (kind != GeomAbs_Cylinder && kind != GeomAbs_Sphere && kind != GeomAbs_Torus) continue;
     double umin = 0, umax = 0, vmin = 0, vmax = 0;
     BRepTools::UVBounds(face, umin, umax, vmin, vmax);
     gp_Pnt p;
@@ -49,10 +50,20 @@ bool offset_collapses(const std::vector<TopoDS_Face>& faces, double low, double 
       const gp_Vec from_axis(axis.Location(), p);
       radial = from_axis - along * from_axis.Dot(along);
       radius = c.Radius();
-    } else {
+    } else if (kind == GeomAbs_Sphere) {
       const gp_Sphere sphere = surface.Sphere();
       radial = gp_Vec(sphere.Location(), p);
       radius = sphere.Radius();
+    } else {
+      // From the nearest point of the tube's centre circle.
+      const gp_Torus torus = surface.Torus();
+      const gp_Ax1 axis = torus.Axis();
+      const gp_Vec along(axis.Direction());
+      const gp_Vec from_centre(axis.Location(), p);
+      const gp_Vec in_plane = from_centre - along * from_centre.Dot(along);
+      if (in_plane.Magnitude() <= 1e-12) continue;
+      radial = from_centre - in_plane.Normalized() * torus.MajorRadius();
+      radius = torus.MinorRadius();
     }
     // Moving along the normal changes the radius by the distance, grown or shrunk by the side it faces.
     const double outward = normal.Dot(radial) >= 0 ? 1.0 : -1.0;

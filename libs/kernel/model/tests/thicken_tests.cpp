@@ -5,6 +5,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp.hxx>
@@ -104,12 +105,13 @@ std::int32_t face_of_kind(const TopoDS_Shape& shape, GeomAbs_SurfaceType kind) {
   return -1;
 }
 
-// A cylinder or a sphere thickened towards its axis or centre by its radius or more has no solid: the
+// A cylinder, a sphere or a torus thickened towards its axis or centre by its radius or more has no solid: the
 // kernel's offset would hand back a wrong one (the whole cylinder, a ring of another radius).
 TEST(Thicken, AnOffsetReachingTheAxisOrTheCentreFails) {
   const double pi = 3.14159265358979323846;
   const Shape shaft = make_shape(BRepPrimAPI_MakeCylinder(5, 10).Shape());
   const Shape ball = make_shape(BRepPrimAPI_MakeSphere(5, 0, pi / 2).Shape());  // the upper half
+  const Shape ring = make_shape(BRepPrimAPI_MakeTorus(10, 2, pi / 2).Shape());  // a quarter, tube radius 2
   struct Case {
     const Shape* body;
     GeomAbs_SurfaceType kind;
@@ -127,6 +129,8 @@ TEST(Thicken, AnOffsetReachingTheAxisOrTheCentreFails) {
       {&shaft, GeomAbs_Cylinder, 10, true, 0},
       {&ball, GeomAbs_Sphere, -2, false, 2.0 / 3 * pi * (125 - 27)},
       {&ball, GeomAbs_Sphere, -5, false, 0},
+      {&ring, GeomAbs_Torus, -1, false, pi / 2 * 10 * pi * (4 - 1)},
+      {&ring, GeomAbs_Torus, -2, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.kind << " " << c.thickness << (c.both ? " both" : ""));
