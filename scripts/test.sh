@@ -19,6 +19,9 @@ cmake --build "$build" --parallel "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/cmake/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# CHOLMOD runs the direct sparse solves on OpenMP threads, which by default spin while they wait for
+# work: with test programs side by side on every core, they would spin against each other.
+export OMP_WAIT_POLICY=PASSIVE
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 600
 
