@@ -98,6 +98,8 @@ vx_find_pkgconfig(VX_FONTCONFIG fontconfig libfontconfig-dev)
 vx_find_pkgconfig(VX_WEBP libwebp libwebp-dev)
 vx_find_pkgconfig(VX_HIDAPI hidapi-hidraw libhidapi-dev)
 vx_find_pkgconfig(VX_IMGUI imgui libimgui-dev)
+# SVG rasterising for the texture cache (icons and the window icon).
+vx_find_pkgconfig(VX_RSVG librsvg-2.0 librsvg2-dev)
 vx_find_pkgconfig(VX_OPENBLAS openblas libopenblas-dev)
 
 # CHOLMOD ships neither a CMake nor a pkg-config file on Debian 12.

@@ -16,6 +16,8 @@ packages=(
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   # images, compression, XML, hashing, devices
   libpng-dev libjpeg-dev libwebp-dev libgif-dev zlib1g-dev libpugixml-dev libssl-dev libhidapi-dev
+  # SVG rasterising (icons)
+  librsvg2-dev
   # window and GPU
   libimgui-dev libglfw3-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
   # tests and benchmarks
