@@ -26,9 +26,11 @@ namespace {
 // values keeps each level's stack frame small.
 constexpr NodeIndex FAILED = UINT32_MAX;
 
-// A leftover number as people write it: shortest round-trip digits, never an exponent.
+// A leftover number as people write it: shortest round-trip digits, never an exponent; one with a unit
+// as it was written, since its value is converted.
 std::string plain_number(const Token& t) {
-  if (!std::isfinite(t.value)) return std::string(t.text);
+  const bool unit = !t.text.empty() && t.text.back() >= 'a' && t.text.back() <= 'z';
+  if (!std::isfinite(t.value) || unit) return std::string(t.text);
   return i18n::plain_number(t.value);
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <numbers>
 #include <optional>
+#include <utility>
 
 #include "expr/chars.hpp"
 
@@ -66,6 +68,46 @@ std::optional<double> convert(std::string_view run) {
   return value;
 }
 
+// What a unit written after a number multiplies it by: lengths come out in millimetres, angles in
+// degrees, the units evaluation works in.
+std::optional<double> unit_factor(std::string_view word) {
+  static constexpr std::pair<std::string_view, double> units[] = {
+      {"mm", 1.0}, {"cm", 10.0}, {"m", 1000.0}, {"in", 25.4}, {"deg", 1.0}, {"rad", 180.0 / std::numbers::pi},
+  };
+  for (const auto& [name, factor] : units) {
+    if (name == word) return factor;
+  }
+  return std::nullopt;
+}
+
+// The end of the name that starts at `i`, or `i` when none does.
+std::size_t name_end(std::string_view text, std::size_t i) {
+  std::size_t j = i;
+  if (j >= text.size() || !detail::is_name_start(detail::next_char(text, j))) return i;
+  while (j < text.size()) {
+    std::size_t next = j;
+    if (!detail::is_name_char(detail::next_char(text, next))) break;
+    j = next;
+  }
+  return j;
+}
+
+// A unit after a number, with or without blanks between: the end of the unit and its factor. Any other
+// name stays a token of its own, which no grammar rule accepts after a number.
+std::optional<std::pair<std::size_t, double>> unit_after(std::string_view text, std::size_t i) {
+  std::size_t start = i;
+  while (start < text.size()) {
+    std::size_t next = start;
+    if (!detail::is_white_space(detail::next_char(text, next))) break;
+    start = next;
+  }
+  const std::size_t end = name_end(text, start);
+  if (end == start) return std::nullopt;
+  const auto factor = unit_factor(text.substr(start, end - start));
+  if (!factor) return std::nullopt;
+  return std::make_pair(end, *factor);
+}
+
 }  // namespace
 
 std::expected<std::vector<Token>, ExprError> tokenize(std::string_view text) {
@@ -92,18 +134,18 @@ std::expected<std::vector<Token>, ExprError> tokenize(std::string_view text) {
       const std::string_view run = text.substr(start, j - start);
       const auto value = convert(run);
       if (!value) return std::unexpected(ExprError::unexpected_char(std::string(run)));
+      if (const auto unit = unit_after(text, j)) {
+        tokens.push_back({TokenKind::Number, *value * unit->second, text.substr(start, unit->first - start)});
+        i = unit->first;
+        continue;
+      }
       tokens.push_back({TokenKind::Number, *value, run});
       i = j;
       continue;
     }
 
     if (detail::is_name_start(c)) {
-      std::size_t j = i;
-      while (j < n) {
-        std::size_t next = j;
-        if (!detail::is_name_char(detail::next_char(text, next))) break;
-        j = next;
-      }
+      const std::size_t j = name_end(text, start);
       tokens.push_back({TokenKind::Ident, 0, text.substr(start, j - start)});
       i = j;
       continue;

@@ -12,7 +12,8 @@ namespace vx::expr {
 enum class TokenKind : std::uint8_t { Number, Ident, Op, LParen, RParen, Separator };
 
 // `text` points into the tokenized text: the name of an Ident, the operator of an Op, the literal as
-// written of a Number. Tokens are valid while that text lives.
+// written of a Number (with its unit, when one follows: "30 deg", whose value is then in millimetres or
+// degrees). Tokens are valid while that text lives.
 struct Token {
   TokenKind kind = TokenKind::Number;
   double value = 0;

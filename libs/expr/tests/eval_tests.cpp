@@ -52,6 +52,26 @@ TEST(Eval, TrigonometryIsInDegrees) {
   EXPECT_EQ(*eval("asin(0.5)"), std::asin(0.5) * 57.29577951308232);
 }
 
+// A unit after a number converts it to millimetres or degrees; the words stay free for parameter names.
+TEST(Eval, UnitsAfterNumbers) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"100 mm", 100},       {"100mm", 100},           {"2.5 cm", 25},     {"1.2 m", 1200},
+      {"2 in", 50.8},        {"30 deg", 30},           {"1e-3 m", 1},      {"10 mm + 1 cm", 20},
+      {"-3 cm * 2", -60},    {"sin(30 deg)", 0.5},     {"2 * m", 14},      {"m + 1 m", 1007},
+  };
+  const ValueMap values = {{"m", 7.0}};
+  for (const auto& c : cases) {
+    auto v = evaluate_expression_text(values, c.text);
+    ASSERT_TRUE(v) << c.text << ": " << expression_error_text(v.error());
+    EXPECT_NEAR(*v, c.value, 1e-12) << c.text;
+  }
+  EXPECT_NEAR(*eval("3.14159265358979323846 rad"), 180, 1e-12);
+  EXPECT_NEAR(*eval("sin(0.5235987755982988 rad)"), 0.5, 1e-15);
+}
+
 TEST(Eval, NamesAndConstants) {
   const ValueMap values{{"largeur", 10}, {"\u00e9paisseur", 2}, {"PI", 3}};
   EXPECT_EQ(*eval("largeur * \u00e9paisseur + PI", values), 23);

@@ -141,6 +141,12 @@ TEST(Parse, Errors) {
       {"a\u00b7b", "UnexpectedChar \u00b7"},
       {"x\xff", "UnexpectedChar \ufffd"},    // a malformed byte reads as the replacement character
       {"= (", "UnexpectedChar ="},            // tokens are checked before the syntax
+      {"100 mmm", "UnexpectedChar mmm"},      // only the units themselves follow a number
+      {"100 km", "UnexpectedChar km"},
+      {"30 Deg", "UnexpectedChar Deg"},
+      {"2 mm mm", "UnexpectedChar mm"},
+      {"2 3 mm", "UnexpectedChar 3 mm"},     // a leftover number keeps its unit as written
+      {"mm 2", "UnexpectedChar 2"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(c.text), c.expected) << c.text;
 }
