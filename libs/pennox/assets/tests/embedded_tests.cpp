@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "pennox/assets/embedded.hpp"
@@ -42,6 +43,26 @@ TEST(EmbeddedAssets, ListingByPrefixIsSortedAndFindsEveryListedFile) {
   const auto lucide = embedded_files("icons/lucide/");
   EXPECT_EQ(lucide.size(), 197u);
   for (const auto& file : lucide) EXPECT_TRUE(file.path.ends_with(".svg")) << file.path;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmbeddedAssets, WindowIconIsA256PixelSquarePng) {
+  const auto png = vx::assets::embedded_file("icons/window/vextrel-256.png");
+  ASSERT_TRUE(png.has_value());
+  ASSERT_GT(png->size(), 33u);
+  EXPECT_EQ(png->substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(png->substr(12, 4), "IHDR");
+  auto be32 = [&](std::size_t at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(png->data() + at);
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+  };
+  EXPECT_EQ(be32(16), 256u);
+  EXPECT_EQ(be32(20), 256u);
+  EXPECT_EQ(png->at(25), 6);  // RGBA
+  EXPECT_TRUE(vx::assets::embedded_file("icons/window/vextrel.svg").has_value());
 }
 
 }  // namespace
