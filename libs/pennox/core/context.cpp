@@ -1,0 +1,210 @@
+#include "pennox/core/context.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "pennox/core/ui.hpp"
+
+namespace vx::pennox {
+namespace {
+
+ImVec4 color4(Color c) {
+  const ImU32 v = c.to_imgui();
+  return ImGui::ColorConvertU32ToFloat4(v);
+}
+
+}  // namespace
+
+Id hash_id(Id seed, std::string_view text) { return ImHashStr(text.data(), text.size(), seed); }
+Id hash_id(Id seed, std::uint64_t value) { return ImHashData(&value, sizeof value, seed); }
+
+Context::Context() {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  imgui_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(imgui_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the window names its file in the configuration folder
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  set_imgui_key_map(io);
+  memory_.install_settings_handler(*imgui_);
+  Style plain;
+  dark_style_ = plain;
+  light_style_ = plain;
+  apply_imgui_style();
+  if (previous != nullptr) ImGui::SetCurrentContext(previous);
+}
+
+Context::~Context() {
+  if (ImGui::GetCurrentContext() == imgui_) ImGui::SetCurrentContext(nullptr);
+  ImGui::DestroyContext(imgui_);
+}
+
+void Context::set_styles(Style dark, Style light) {
+  dark_style_ = std::move(dark);
+  light_style_ = std::move(light);
+  apply_imgui_style();
+}
+
+void Context::set_dark(bool dark) {
+  dark_ = dark;
+  apply_imgui_style();
+}
+
+void Context::set_window(Vec2 pixels, float density) {
+  pixels_ = pixels;
+  density_ = density > 0.0f && std::isfinite(density) ? density : 1.0f;
+}
+
+Vec2 Context::screen_size() const {
+  const float ppp = pixels_per_point();
+  return {pixels_.x / ppp, pixels_.y / ppp};
+}
+
+const WidgetInfo* Context::widget(std::string_view role, std::string_view label) const {
+  for (const WidgetInfo& w : widgets_)
+    if (w.role == role && w.label == label) return &w;
+  return nullptr;
+}
+
+Id Context::claim_id(Id id) {
+  const int n = claimed_[id]++;
+  return n == 0 ? id : hash_id(id, static_cast<std::uint64_t>(n));
+}
+
+// ImGui's own widgets (text fields, sliders, scroll bars) follow our style.
+void Context::apply_imgui_style() {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui_);
+  const Style& st = style();
+  const Visuals& v = st.visuals;
+  ImGuiStyle& s = ImGui::GetStyle();
+  s = ImGuiStyle();
+  if (v.dark)
+    ImGui::StyleColorsDark(&s);
+  else
+    ImGui::StyleColorsLight(&s);
+  s.WindowMinSize = ImVec2(1, 1);
+  s.WindowPadding = ImVec2(st.spacing.window_margin.left, st.spacing.window_margin.top);
+  s.ItemSpacing = ImVec2(st.spacing.item_spacing.x, st.spacing.item_spacing.y);
+  s.FramePadding = ImVec2(st.spacing.button_padding.x, st.spacing.button_padding.y);
+  s.IndentSpacing = st.spacing.indent;
+  s.ScrollbarSize = st.spacing.scroll_bar_width;
+  s.WindowRounding = v.window_radius;
+  s.PopupRounding = v.menu_radius;
+  s.FrameRounding = v.inactive.radius;
+  s.WindowBorderSize = v.window_stroke.width;
+  s.FrameBorderSize = v.inactive.bg_stroke.width;
+  s.DisabledAlpha = v.disabled_alpha;
+  if (v.panel_fill.a != 0) {
+    ImVec4* c = s.Colors;
+    c[ImGuiCol_Text] = color4(v.noninteractive.fg_stroke.color);
+    c[ImGuiCol_TextDisabled] = color4(v.weak_text);
+    c[ImGuiCol_WindowBg] = color4(v.window_fill);
+    c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
+    c[ImGuiCol_PopupBg] = color4(v.window_fill);
+    c[ImGuiCol_Border] = color4(v.window_stroke.color);
+    c[ImGuiCol_FrameBg] = color4(v.text_edit_bg);
+    c[ImGuiCol_FrameBgHovered] = color4(v.text_edit_bg);
+    c[ImGuiCol_FrameBgActive] = color4(v.text_edit_bg);
+    c[ImGuiCol_Button] = color4(v.inactive.bg_fill);
+    c[ImGuiCol_ButtonHovered] = color4(v.hovered.bg_fill);
+    c[ImGuiCol_ButtonActive] = color4(v.active.bg_fill);
+    c[ImGuiCol_Header] = color4(v.selection_fill);
+    c[ImGuiCol_HeaderHovered] = color4(v.hovered.bg_fill);
+    c[ImGuiCol_HeaderActive] = color4(v.active.bg_fill);
+    c[ImGuiCol_CheckMark] = color4(v.selection_stroke.color);
+    c[ImGuiCol_SliderGrab] = color4(v.selection_stroke.color);
+    c[ImGuiCol_SliderGrabActive] = color4(v.selection_stroke.color);
+    c[ImGuiCol_TextSelectedBg] = color4(v.selection_fill);
+    c[ImGuiCol_ScrollbarBg] = ImVec4(0, 0, 0, 0);
+    c[ImGuiCol_ScrollbarGrab] = color4(v.inactive.bg_stroke.color);
+    c[ImGuiCol_ScrollbarGrabHovered] = color4(v.hovered.bg_stroke.color);
+    c[ImGuiCol_ScrollbarGrabActive] = color4(v.active.bg_stroke.color);
+    c[ImGuiCol_Separator] = color4(v.noninteractive.bg_stroke.color);
+  }
+  if (previous != nullptr) ImGui::SetCurrentContext(previous);
+}
+
+void Context::frame(Clock::time_point now, const std::function<void(Ui&)>& build) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui_);
+  ImGuiIO& io = ImGui::GetIO();
+
+  const float ppp = pixels_per_point();
+  fonts_.set_pixels_per_point(ppp);
+  // The text styles are baked before they are first drawn.
+  for (const auto& [name, font] : style().text_styles) fonts_.want(font);
+  if (fonts_.rebuild(*io.Fonts) && on_fonts_rebuilt) on_fonts_rebuilt();
+
+  frame_input_ = input_.take_frame();
+  if (!frame_input_.empty()) repaint_.after_input();
+  // What is left waits for the next frame, which comes at once.
+  if (input_.pending()) repaint_.request_now();
+  feed_imgui(io, frame_input_);
+
+  const Vec2 screen = screen_size();
+  io.DisplaySize = ImVec2(screen.x, screen.y);
+  io.DisplayFramebufferScale = ImVec2(ppp, ppp);
+  const double dt = std::chrono::duration<double>(now - now_).count();
+  io.DeltaTime = started_ ? static_cast<float>(std::max(dt, 1e-4)) : 1.0f / 60.0f;
+  started_ = true;
+  now_ = now;
+
+  for (pass_ = 0;; ++pass_) {
+    pass_requested_ = false;
+    widgets_.clear();
+    shapes_.clear();
+    claimed_.clear();
+    layers_.clear();
+    ImGui::NewFrame();
+    ImFont* body = fonts_.lookup(style().font("Body"));
+    if (body != nullptr) {
+      body->Scale = style().font("Body").size / body->FontSize;
+      ImGui::PushFont(body);
+    }
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::Begin("##pennox_root", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse |
+                     ImGuiWindowFlags_NoNav);
+    ImGui::PopStyleVar(3);
+    ImGuiWindow* root_window = ImGui::GetCurrentWindow();
+    {
+      Ui root(*this, ImGui::GetCurrentWindow(), hash_id(0, std::string_view("pennox_root")),
+              Rect{0.0f, 0.0f, screen.x, screen.y}, Layout::column());
+      build(root);
+    }
+    ImGui::End();
+    if (body != nullptr) ImGui::PopFont();
+    // Forced order: each layer above the ones below, whatever was focused.
+    std::stable_sort(layers_.begin(), layers_.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [window, layer] : layers_)
+      if (layer != Layer::Base) ImGui::BringWindowToDisplayFront(window);
+    // The root stays behind everything: ImGui puts each new window that does not come to the front on
+    // focus behind all others, the root included.
+    ImVector<ImGuiWindow*>& order = imgui_->Windows;
+    if (!order.empty() && order[0] != root_window) {
+      order.erase(order.find(root_window));
+      order.push_front(root_window);
+    }
+    memory_.end_pass();
+    if (!pass_requested_ || pass_ >= 2) break;
+    // The next pass sees no new input: held buttons stay held, clicks are not repeated.
+    ImGui::EndFrame();
+    io.DeltaTime = 1e-6f;
+  }
+  ImGui::Render();
+  repaint_.frame_drawn(now);
+  if (previous != nullptr && previous != imgui_) ImGui::SetCurrentContext(previous);
+}
+
+}  // namespace vx::pennox

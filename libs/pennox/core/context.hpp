@@ -1,0 +1,125 @@
+#pragma once
+// The toolkit's context: one ImGui context with our memory, input queue, repaint scheduler, font cache,
+// style, widget registry and the frame driver. A frame may take up to three passes: a pass that asks
+// for another (a menu measured in its hidden first frame, a layout that changed) is run again at once
+// with no new input, and only the last pass is drawn.
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "pennox/core/fonts.hpp"
+#include "pennox/core/input.hpp"
+#include "pennox/core/memory.hpp"
+#include "pennox/core/repaint.hpp"
+#include "pennox/core/shapes.hpp"
+#include "pennox/core/style.hpp"
+
+struct ImGuiContext;
+struct ImGuiWindow;
+
+namespace vx::pennox {
+
+class Ui;
+
+// Ids: ImGui's hashes, chained from a seed.
+Id hash_id(Id seed, std::string_view text);
+Id hash_id(Id seed, std::uint64_t value);
+
+// One widget as the frame registered it, for tests and for the window's control tools.
+struct WidgetInfo {
+  Id id = 0;
+  std::string role;
+  std::string label;
+  Rect rect;
+  bool hovered = false;
+  bool held = false;
+  bool clicked = false;
+  bool enabled = true;
+  bool selected = false;
+};
+
+// Stacking of top-level windows, whatever ImGui's focus order: a higher layer is always above.
+enum class Layer : std::uint8_t { Base, Floating, Popup, Scrim, Modal, Tooltip };
+
+class Context {
+ public:
+  Context();
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  ImGuiContext* imgui() const { return imgui_; }
+  Memory& memory() { return memory_; }
+  FontCache& fonts() { return fonts_; }
+  InputQueue& input() { return input_; }
+  RepaintScheduler& repaint() { return repaint_; }
+
+  const Style& style() const { return dark_ ? dark_style_ : light_style_; }
+  // Both styles; the current one is picked by set_dark.
+  void set_styles(Style dark, Style light);
+  void set_dark(bool dark);
+  bool dark() const { return dark_; }
+
+  // The window: its size in device pixels and the screen's pixels per point at zoom 1.
+  void set_window(Vec2 pixels, float density = 1.0f);
+  // The zoom factor: points become zoom × density pixels from the next frame on.
+  void set_zoom(float zoom) { zoom_ = zoom; }
+  float zoom() const { return zoom_; }
+  float pixels_per_point() const { return zoom_ * density_; }
+  Vec2 screen_size() const;  // in points
+  using Clock = RepaintScheduler::Clock;
+  // The moment of the frame being built (the monotonic clock; tests give their own moments).
+  Clock::time_point now() const { return now_; }
+
+  // One frame at `now`: takes the frame's input, runs the passes, and leaves ImGui's draw data for the
+  // renderer.
+  void frame(Clock::time_point now, const std::function<void(Ui&)>& build);
+  void request_pass() { pass_requested_ = true; }
+  int pass() const { return pass_; }
+  const FrameInput& frame_input() const { return frame_input_; }
+  FrameInput& frame_input() { return frame_input_; }
+  // Called after the font atlas was rebuilt between frames (the renderer uploads it again).
+  std::function<void()> on_fonts_rebuilt;
+
+  // The widgets and shapes of the last pass.
+  std::span<const WidgetInfo> widgets() const { return widgets_; }
+  const WidgetInfo* widget(std::string_view role, std::string_view label) const;
+  void register_widget(WidgetInfo info) { widgets_.push_back(std::move(info)); }
+  const std::vector<Shape>& shapes() const { return shapes_; }
+  void set_record_shapes(bool on) { record_shapes_ = on; }
+  bool record_shapes() const { return record_shapes_; }
+  std::vector<Shape>& shape_log() { return shapes_; }
+
+  // The id itself on its first use in a pass, salted with its occurrence on later ones, so that two
+  // widgets with equal keys stay two widgets.
+  Id claim_id(Id id);
+  void set_layer(ImGuiWindow* window, Layer layer) { layers_.push_back({window, layer}); }
+
+ private:
+  void apply_imgui_style();
+  ImGuiContext* imgui_ = nullptr;
+  Memory memory_;
+  FontCache fonts_;
+  InputQueue input_;
+  RepaintScheduler repaint_;
+  Style dark_style_, light_style_;
+  bool dark_ = false;
+  Vec2 pixels_{1280.0f, 800.0f};
+  float density_ = 1.0f;
+  float zoom_ = 1.0f;
+  Clock::time_point now_{};
+  bool started_ = false;
+  int pass_ = 0;
+  bool pass_requested_ = false;
+  FrameInput frame_input_;
+  std::vector<WidgetInfo> widgets_;
+  std::vector<Shape> shapes_;
+  bool record_shapes_ = false;
+  std::unordered_map<Id, int> claimed_;
+  std::vector<std::pair<ImGuiWindow*, Layer>> layers_;
+};
+
+}  // namespace vx::pennox

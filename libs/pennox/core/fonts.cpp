@@ -1,0 +1,131 @@
+#include "pennox/core/fonts.hpp"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace vx::pennox {
+namespace {
+
+// Latin, Greek, the punctuation, arrows, mathematical signs and check marks the interface writes; a
+// larger range would bake thousands of unused glyphs at every size.
+const ImWchar kRanges[] = {
+    0x0020, 0x017F, 0x0192, 0x0192, 0x0218, 0x021B, 0x02C6, 0x02DD, 0x0391, 0x03C9, 0x0401, 0x045F,
+    0x2010, 0x2027, 0x2030, 0x203A, 0x2044, 0x2044, 0x2070, 0x208E, 0x20AC, 0x20AC, 0x2116, 0x2122,
+    0x2190, 0x21D5, 0x2200, 0x2264, 0x2300, 0x2300, 0x2318, 0x2318, 0x2325, 0x2325, 0x23CE, 0x23CF,
+    0x25A0, 0x25CF, 0x2713, 0x2717, 0,
+};
+
+}  // namespace
+
+int FontCache::add_family(std::string name, FontSource source) {
+  families_changed_ = true;
+  for (std::size_t i = 0; i < families_.size(); ++i) {
+    if (families_[i].name == name) {
+      families_[i].source = std::move(source);
+      return static_cast<int>(i);
+    }
+  }
+  families_.push_back({std::move(name), std::move(source)});
+  return static_cast<int>(families_.size() - 1);
+}
+
+std::optional<int> FontCache::family(std::string_view name) const {
+  for (std::size_t i = 0; i < families_.size(); ++i)
+    if (families_[i].name == name) return static_cast<int>(i);
+  return std::nullopt;
+}
+
+int FontCache::pixel_size(float points) const {
+  const float px = std::round(points * ppp_);
+  if (!(px >= 1.0f)) return 1;
+  return px > 512.0f ? 512 : static_cast<int>(px);
+}
+
+// A family that is not registered draws with ImGui's own font at its one size.
+static std::pair<int, int> key_of(const FontCache& cache, FontId font) {
+  if (font.family < 0 || static_cast<std::size_t>(font.family) >= cache.family_count()) return {-1, 13};
+  return {font.family, cache.pixel_size(font.size)};
+}
+
+void FontCache::want(FontId font) {
+  const Key key = key_of(*this, font);
+  if (!baked_.contains(key)) wanted_.insert(key);
+}
+
+ImFont* FontCache::lookup(FontId font) {
+  const Key key = key_of(*this, font);
+  used_.insert(key);
+  if (auto it = baked_.find(key); it != baked_.end()) return it->second;
+  wanted_.insert(key);
+  ImFont* best = nullptr;
+  int best_gap = std::numeric_limits<int>::max();
+  for (const auto& [k, f] : baked_) {
+    // Another family only when this one has nothing baked.
+    const int gap = std::abs(k.second - key.second) + (k.first == key.first ? 0 : 100000);
+    if (gap < best_gap) best_gap = gap, best = f;
+  }
+  return best;
+}
+
+Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing) {
+  ImFont* f = lookup(font);
+  if (f == nullptr || text.empty()) return {0.0f, f ? font.size : 0.0f};
+  const ImVec2 s = f->CalcTextSizeA(font.size, std::numeric_limits<float>::max(), 0.0f, text.data(),
+                                    text.data() + text.size());
+  float w = s.x;
+  if (letter_spacing != 0.0f) {
+    int glyphs = 0;
+    for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
+    w += letter_spacing * static_cast<float>(glyphs - 1);
+  }
+  return {w, s.y};
+}
+
+bool FontCache::rebuild_needed() const { return families_changed_ || !wanted_.empty() || baked_.empty(); }
+
+bool FontCache::rebuild(ImFontAtlas& atlas) {
+  if (!rebuild_needed()) {
+    used_.clear();
+    return false;
+  }
+  std::set<Key> keys = used_;
+  keys.insert(wanted_.begin(), wanted_.end());
+  if (!families_changed_)
+    for (const auto& [k, f] : baked_) keys.insert(k);
+  wanted_.clear();
+  used_.clear();
+  families_changed_ = false;
+  baked_.clear();
+  atlas.Clear();
+  for (const Key& key : keys) {
+    if (key.first < 0 || key.first >= static_cast<int>(families_.size())) {
+      baked_[key] = atlas.AddFontDefault();
+      continue;
+    }
+    const Family& fam = families_[static_cast<std::size_t>(key.first)];
+    ImFontConfig cfg;
+    // The bytes are static data of the program: the atlas must not free them.
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.OversampleH = 1;
+    cfg.OversampleV = 1;
+    cfg.PixelSnapH = true;
+    const float px = static_cast<float>(key.second);
+    ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(fam.source.primary.data()),
+                                              static_cast<int>(fam.source.primary.size()), px, &cfg, kRanges);
+    for (const auto& extra : fam.source.fallbacks) {
+      ImFontConfig merge = cfg;
+      merge.MergeMode = true;
+      atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(extra.data()), static_cast<int>(extra.size()), px,
+                                 &merge, kRanges);
+    }
+    if (font != nullptr) baked_[key] = font;
+  }
+  if (baked_.empty()) baked_[{-1, 13}] = atlas.AddFontDefault();
+  atlas.Build();
+  return true;
+}
+
+}  // namespace vx::pennox

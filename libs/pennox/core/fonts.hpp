@@ -1,0 +1,68 @@
+#pragma once
+// The font cache: every (family, pixel size) that the frame draws with is baked into ImGui's font atlas.
+// The atlas is rebuilt between frames only (ImGui may not change it inside one); a size first asked for
+// inside a frame is drawn with the family's nearest baked size, scaled, for that one frame.
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "pennox/core/shapes.hpp"
+
+struct ImFont;
+struct ImFontAtlas;
+
+namespace vx::pennox {
+
+// A family's font files, the first tried first; later ones give the glyphs the earlier ones lack. The
+// bytes stay with their owner (static data of the program): the atlas never copies or frees them.
+struct FontSource {
+  std::span<const unsigned char> primary;
+  std::vector<std::span<const unsigned char>> fallbacks;
+};
+
+class FontCache {
+ public:
+  // Registers or replaces a family; returns its index for FontId::family.
+  int add_family(std::string name, FontSource source);
+  std::optional<int> family(std::string_view name) const;
+  std::size_t family_count() const { return families_.size(); }
+
+  // The pixels per point the frame draws at (zoom times the screen's density).
+  void set_pixels_per_point(float ppp) { ppp_ = ppp; }
+  float pixels_per_point() const { return ppp_; }
+  int pixel_size(float points) const;
+
+  // The ImGui font for `font` at the current density; the nearest baked size of its family (or any
+  // baked font) while the exact size is not baked yet. Null only before the first build.
+  ImFont* lookup(FontId font);
+  // The size of a one-line text in points, `letter_spacing` added between glyphs.
+  Vec2 measure(FontId font, std::string_view text, float letter_spacing = 0.0f);
+
+  // Asks for a size before it is drawn, so that the next build has it.
+  void want(FontId font);
+  bool rebuild_needed() const;
+  // Between frames: bakes every size drawn in the last frame or wanted since; false when nothing changed.
+  bool rebuild(ImFontAtlas& atlas);
+  bool baked(int family, int px) const { return baked_.contains({family, px}); }
+  std::size_t baked_count() const { return baked_.size(); }
+
+ private:
+  struct Family {
+    std::string name;
+    FontSource source;
+  };
+  using Key = std::pair<int, int>;  // family, px
+  std::vector<Family> families_;
+  std::map<Key, ImFont*> baked_;
+  std::set<Key> wanted_;
+  std::set<Key> used_;
+  float ppp_ = 1.0f;
+  bool families_changed_ = true;
+};
+
+}  // namespace vx::pennox

@@ -1,0 +1,29 @@
+#include "pennox/core/harness.hpp"
+
+namespace vx::pennox {
+
+Harness::Harness(Vec2 screen) : now_(Context::Clock::time_point{} + std::chrono::hours(1)) {
+  ctx_.set_window(screen, 1.0f);
+  ctx_.set_record_shapes(true);
+}
+
+void Harness::frame(const std::function<void(Ui&)>& build) {
+  now_ += std::chrono::microseconds(16667);
+  ctx_.frame(now_, build);
+}
+
+std::vector<Shape> Harness::shapes(ShapeKind kind) const {
+  std::vector<Shape> out;
+  for (const Shape& s : ctx_.shapes())
+    if (s.kind == kind) out.push_back(s);
+  return out;
+}
+
+std::vector<Shape> Harness::shapes(ShapeKind kind, Color color) const {
+  std::vector<Shape> out;
+  for (const Shape& s : ctx_.shapes())
+    if (s.kind == kind && s.color == color) out.push_back(s);
+  return out;
+}
+
+}  // namespace vx::pennox

@@ -1,0 +1,85 @@
+#pragma once
+// Our input queue, between the window's callbacks and ImGui. Keys are GLFW key codes and modifier bits.
+// Each frame takes at most one transition per key and per mouse button, in arrival order: a press and
+// its release inside one frame reach ImGui over two frames, so the press is seen. Registered shortcuts
+// are taken out before ImGui sees them; the frame's code asks for them by chord.
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "pennox/core/geometry.hpp"
+
+struct ImGuiIO;
+
+namespace vx::pennox {
+
+enum class EventKind : std::uint8_t { Key, Text, MouseMove, MouseButton, Scroll, Focus };
+
+struct InputEvent {
+  EventKind kind = EventKind::Key;
+  int key = 0;      // Key: GLFW key; MouseButton: button number
+  bool down = false;  // Key, MouseButton; Focus: focused
+  int mods = 0;
+  std::uint32_t codepoint = 0;
+  Vec2 pos;  // MouseMove: points; Scroll: offsets
+  bool shortcut = false;  // matched a registered chord: not given to ImGui
+  bool consumed = false;
+};
+
+struct Chord {
+  int key = 0;
+  int mods = 0;
+  bool operator==(const Chord&) const = default;
+};
+
+// What one frame took from the queue.
+class FrameInput {
+ public:
+  const std::vector<InputEvent>& events() const { return events_; }
+  // A press of the chord in this frame not consumed yet (exact modifiers among Ctrl, Shift, Alt, Super);
+  // consumes it.
+  bool consume(Chord chord);
+  // A press of the key in this frame, whatever the modifiers and whoever consumed it.
+  bool pressed(int key) const;
+  bool empty() const { return events_.empty(); }
+
+ private:
+  friend class InputQueue;
+  std::vector<InputEvent> events_;
+};
+
+class InputQueue {
+ public:
+  // What the window's callbacks give (positions in points).
+  void key(int key, bool down, int mods);
+  void text(std::uint32_t codepoint);
+  void mouse_move(Vec2 pos);
+  void mouse_button(int button, bool down, int mods);
+  void scroll(Vec2 offset);
+  void focus(bool focused);
+  // Injected input (control tools, tests) is appended after what the window gave.
+  void inject_key(int code, int mods) {
+    key(code, true, mods);
+    key(code, false, mods);
+  }
+  void inject_text(std::string_view utf8);
+
+  // Chords that go to the frame's shortcut code and never to ImGui.
+  void set_shortcuts(std::vector<Chord> chords) { shortcuts_ = std::move(chords); }
+
+  bool pending() const { return !queue_.empty(); }
+  // Takes this frame's events: up to the second transition of one key or button.
+  FrameInput take_frame();
+
+ private:
+  std::deque<InputEvent> queue_;
+  std::vector<Chord> shortcuts_;
+};
+
+// Gives one frame's events to ImGui's io (1.86: key states by GLFW code, characters, mouse), shortcuts
+// left out. Also sets the key map from ImGui's keys to GLFW codes.
+void feed_imgui(ImGuiIO& io, const FrameInput& input);
+void set_imgui_key_map(ImGuiIO& io);
+
+}  // namespace vx::pennox

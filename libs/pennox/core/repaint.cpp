@@ -1,0 +1,63 @@
+#include "pennox/core/repaint.hpp"
+
+#include "jobs/thread.hpp"
+
+#include <algorithm>
+
+namespace vx::pennox {
+
+void RepaintScheduler::request_at(Clock::time_point when) {
+  bool earlier = false;
+  {
+    std::lock_guard lock(mutex_);
+    earlier = frames_ == 0 && (deadlines_.empty() || when < *deadlines_.begin());
+    deadlines_.insert(when);
+  }
+  if (earlier && wake_) wake_();
+}
+
+void RepaintScheduler::request_frames(int frames) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    wake = frames_ == 0;
+    frames_ = std::max(frames_, frames);
+  }
+  if (wake && wake_) wake_();
+}
+
+bool RepaintScheduler::due(Clock::time_point now) const {
+  std::lock_guard lock(mutex_);
+  return frames_ > 0 || (!deadlines_.empty() && *deadlines_.begin() <= now);
+}
+
+std::optional<RepaintScheduler::Clock::time_point> RepaintScheduler::next_deadline() const {
+  std::lock_guard lock(mutex_);
+  if (deadlines_.empty()) return std::nullopt;
+  return *deadlines_.begin();
+}
+
+std::optional<RepaintScheduler::Clock::duration> RepaintScheduler::wait_for(Clock::time_point now) const {
+  std::lock_guard lock(mutex_);
+  if (frames_ > 0) return Clock::duration::zero();
+  if (deadlines_.empty()) return std::nullopt;
+  const auto first = *deadlines_.begin();
+  return first <= now ? Clock::duration::zero() : first - now;
+}
+
+void RepaintScheduler::frame_drawn(Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  deadlines_.erase(deadlines_.begin(), deadlines_.upper_bound(now));
+  if (frames_ > 0) --frames_;
+}
+
+void RepaintScheduler::serve_job_requests() {
+  jobs::set_repaint_callback([this] { request_now(); });
+  serving_jobs_ = true;
+}
+
+RepaintScheduler::~RepaintScheduler() {
+  if (serving_jobs_) jobs::set_repaint_callback({});
+}
+
+}  // namespace vx::pennox

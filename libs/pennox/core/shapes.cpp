@@ -1,0 +1,63 @@
+#include "pennox/core/shapes.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "pennox/core/fonts.hpp"
+
+namespace vx::pennox {
+namespace {
+
+// The length of the UTF-8 sequence that starts with c (1 for a stray byte).
+int utf8_length(unsigned char c) { return c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4; }
+
+}  // namespace
+
+void paint_shape(ImDrawList& list, const Shape& s, FontCache& fonts) {
+  const ImU32 col = s.color.to_imgui();
+  const ImVec2 a(s.rect.x0, s.rect.y0), b(s.rect.x1, s.rect.y1);
+  switch (s.kind) {
+    case ShapeKind::Fill:
+      if (s.color.a != 0) list.AddRectFilled(a, b, col, s.radius);
+      break;
+    case ShapeKind::Stroke:
+      if (s.color.a != 0 && s.width > 0.0f) list.AddRect(a, b, col, s.radius, 0, s.width);
+      break;
+    case ShapeKind::Line:
+      if (s.color.a != 0 && s.width > 0.0f) list.AddLine(a, b, col, s.width);
+      break;
+    case ShapeKind::Text: {
+      ImFont* font = fonts.lookup(s.font);
+      if (font == nullptr || s.text.empty() || s.color.a == 0) break;
+      const char* p = s.text.data();
+      const char* end = p + s.text.size();
+      if (s.letter_spacing == 0.0f) {
+        list.AddText(font, s.font.size, a, col, p, end);
+        break;
+      }
+      // Letter spacing: glyph by glyph, each advanced by its own width and the spacing.
+      const float scale = s.font.size / font->FontSize;
+      float x = a.x;
+      while (p < end) {
+        const int n = std::min<int>(utf8_length(static_cast<unsigned char>(*p)), static_cast<int>(end - p));
+        unsigned int c = 0;
+        ImTextCharFromUtf8(&c, p, p + n);
+        list.AddText(font, s.font.size, ImVec2(x, a.y), col, p, p + n);
+        x += font->GetCharAdvance(static_cast<ImWchar>(c)) * scale + s.letter_spacing;
+        p += n;
+      }
+      break;
+    }
+    case ShapeKind::Image:
+      if (s.texture == 0) break;
+      if (s.radius > 0.0f)
+        list.AddImageRounded(reinterpret_cast<ImTextureID>(s.texture), a, b, ImVec2(0, 0), ImVec2(1, 1), col, s.radius);
+      else
+        list.AddImage(reinterpret_cast<ImTextureID>(s.texture), a, b, ImVec2(0, 0), ImVec2(1, 1), col);
+      break;
+  }
+}
+
+}  // namespace vx::pennox

@@ -1,0 +1,70 @@
+#pragma once
+// What widgets draw, as plain shapes: the frame records them (so tests read what was drawn) and one
+// adapter paints them into ImGui's draw lists.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pennox/core/geometry.hpp"
+
+struct ImDrawList;
+
+namespace vx::pennox {
+
+class FontCache;
+
+// A text style as drawn: a font family of the font cache and a size in points.
+struct FontId {
+  int family = 0;
+  float size = 13.0f;
+  bool operator==(const FontId&) const = default;
+};
+
+using Id = std::uint32_t;
+
+enum class ShapeKind : std::uint8_t { Fill, Stroke, Line, Text, Image };
+
+struct Shape {
+  ShapeKind kind = ShapeKind::Fill;
+  // Fill, Stroke, Image, Text: the rectangle (text: its top left and extent). Line: from (x0, y0) to (x1, y1).
+  Rect rect;
+  Color color;
+  float radius = 0.0f;  // corner radius of fills, strokes and images
+  float width = 0.0f;   // line and stroke width
+  std::string text;
+  FontId font;
+  float letter_spacing = 0.0f;
+  std::uintptr_t texture = 0;  // images: the texture; 0 paints nothing
+  Id owner = 0;                // the widget that drew it, 0 when none
+  bool operator==(const Shape&) const = default;
+
+  static Shape filled(Rect r, Color c, float radius = 0.0f) {
+    Shape s;
+    s.rect = r, s.color = c, s.radius = radius;
+    return s;
+  }
+  static Shape stroked(Rect r, Color c, float width, float radius = 0.0f) {
+    Shape s;
+    s.kind = ShapeKind::Stroke, s.rect = r, s.color = c, s.width = width, s.radius = radius;
+    return s;
+  }
+  static Shape segment(Vec2 a, Vec2 b, Color c, float width = 1.0f) {
+    Shape s;
+    s.kind = ShapeKind::Line, s.rect = {a.x, a.y, b.x, b.y}, s.color = c, s.width = width;
+    return s;
+  }
+};
+
+struct ShapeList {
+  std::vector<Shape> shapes;
+  void fill(Rect r, Color c, float radius = 0.0f) { shapes.push_back(Shape::filled(r, c, radius)); }
+  void stroke(Rect r, Color c, float width, float radius = 0.0f) {
+    shapes.push_back(Shape::stroked(r, c, width, radius));
+  }
+  void line(Vec2 a, Vec2 b, Color c, float width = 1.0f) { shapes.push_back(Shape::segment(a, b, c, width)); }
+};
+
+// The adapter: paints one shape into an ImGui draw list, colours turned to straight alpha.
+void paint_shape(ImDrawList& list, const Shape& shape, FontCache& fonts);
+
+}  // namespace vx::pennox

@@ -1,0 +1,225 @@
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <atomic>
+#include <thread>
+
+#include "pennox/core/harness.hpp"
+#include "pennox/core/panels.hpp"
+
+namespace vx::pennox {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(InputQueue, OneTransitionPerKeyAndButtonPerFrame) {
+  InputQueue q;
+  q.mouse_move({5, 5});
+  q.mouse_button(0, true, 0);
+  q.mouse_button(0, false, 0);
+  q.key(GLFW_KEY_A, true, 0);
+  q.key(GLFW_KEY_A, false, 0);
+  FrameInput first = q.take_frame();
+  ASSERT_EQ(first.events().size(), 2u);  // the move and the press; the release waits
+  EXPECT_TRUE(first.events()[1].down);
+  FrameInput second = q.take_frame();
+  ASSERT_EQ(second.events().size(), 2u);  // the button's release, the key's press
+  EXPECT_EQ(second.events()[0].kind, EventKind::MouseButton);
+  EXPECT_FALSE(second.events()[0].down);
+  EXPECT_TRUE(second.pressed(GLFW_KEY_A));
+  EXPECT_EQ(q.take_frame().events().size(), 1u);
+  EXPECT_FALSE(q.pending());
+}
+
+TEST(InputQueue, ShortcutsAreTakenBeforeImGuiAndConsumedOnce) {
+  InputQueue q;
+  q.set_shortcuts({{GLFW_KEY_EQUAL, GLFW_MOD_CONTROL}});
+  q.key(GLFW_KEY_EQUAL, true, GLFW_MOD_CONTROL);
+  q.key(GLFW_KEY_B, true, GLFW_MOD_CONTROL);
+  q.inject_text("é");
+  FrameInput f = q.take_frame();
+  EXPECT_TRUE(f.events()[0].shortcut);
+  EXPECT_FALSE(f.events()[1].shortcut);
+  EXPECT_FALSE(f.consume({GLFW_KEY_EQUAL, 0}));  // modifiers must match exactly
+  EXPECT_TRUE(f.consume({GLFW_KEY_EQUAL, GLFW_MOD_CONTROL}));
+  EXPECT_FALSE(f.consume({GLFW_KEY_EQUAL, GLFW_MOD_CONTROL}));
+  ASSERT_EQ(f.events().back().kind, EventKind::Text);
+  EXPECT_EQ(f.events().back().codepoint, 0xE9u);
+
+  ImGuiContext* g = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  feed_imgui(io, f);
+  EXPECT_FALSE(io.KeysDown[GLFW_KEY_EQUAL]);
+  EXPECT_TRUE(io.KeysDown[GLFW_KEY_B]);
+  ImGui::DestroyContext(g);
+}
+
+TEST(InputQueue, BrokenUtf8GivesReplacementCharacters) {
+  InputQueue q;
+  q.inject_text(std::string_view("a\xC3", 2));
+  FrameInput f = q.take_frame();
+  ASSERT_EQ(f.events().size(), 2u);
+  EXPECT_EQ(f.events()[1].codepoint, 0xFFFDu);
+}
+
+TEST(RepaintScheduler, EarliestDeadlineWakesAndInputGivesTwoFrames) {
+  std::atomic<int> wakes = 0;
+  RepaintScheduler s([&] { ++wakes; });
+  const auto t0 = RepaintScheduler::Clock::now();
+  EXPECT_FALSE(s.wait_for(t0).has_value());
+  s.request_at(t0 + 3s);
+  s.request_at(t0 + 5s);  // later than the one waited for: no wake
+  s.request_at(t0 + 1s);
+  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(*s.next_deadline(), t0 + 1s);
+  EXPECT_EQ(*s.wait_for(t0), 1s);
+  EXPECT_FALSE(s.due(t0));
+  s.frame_drawn(t0 + 1s);
+  EXPECT_EQ(*s.next_deadline(), t0 + 3s);
+  s.after_input();
+  EXPECT_TRUE(s.due(t0));
+  s.frame_drawn(t0);
+  EXPECT_TRUE(s.due(t0));
+  s.frame_drawn(t0);
+  EXPECT_FALSE(s.due(t0));
+  // From another thread, as a background job asks.
+  std::thread([&] { s.request_at(t0); }).join();
+  EXPECT_TRUE(s.due(t0));
+}
+
+TEST(Memory, TypedValuesAndPersistedOnesThroughTheIniFile) {
+  Context ctx;
+  ctx.memory().get<int>(7, 3) += 1;
+  EXPECT_EQ(ctx.memory().get<int>(7), 4);
+  EXPECT_EQ(ctx.memory().find<float>(7), nullptr);  // another type, another value
+  ctx.memory().persisted<float>(0xABCDu, 200.5f);
+  ctx.memory().persisted<std::string>(12, "a\nb");
+  ctx.memory().persisted<Vec2>(13, {1.5f, -2.0f});
+  ImGui::SetCurrentContext(ctx.imgui());
+  const std::string ini = ImGui::SaveIniSettingsToMemory();
+  EXPECT_NE(ini.find("[Pennox][Memory]\n0000000C=s:a b\n0000000D=v:1.5,-2\n0000ABCD=f:200.5\n"), std::string::npos)
+      << ini;
+  Context other;
+  ImGui::SetCurrentContext(other.imgui());
+  ImGui::LoadIniSettingsFromMemory(ini.c_str());
+  ASSERT_NE(other.memory().find_persisted<float>(0xABCDu), nullptr);
+  EXPECT_EQ(*other.memory().find_persisted<float>(0xABCDu), 200.5f);
+  EXPECT_EQ(other.memory().find_persisted<Vec2>(13)->y, -2.0f);
+  EXPECT_EQ(*other.memory().find_persisted<std::string>(12), "a b");
+}
+
+TEST(Layout, SpacingGoesBetweenItemsNeverBesideSpaces) {
+  Harness h;
+  h.frame([](Ui& ui) {
+    ui.set_spacing({8, 6});
+    const float y0 = ui.cursor().y;
+    ui.add_space(6);
+    ui.allocate({100, 1});
+    ui.add_space(6);
+    EXPECT_EQ(ui.cursor().y - y0, 13.0f);
+    const Rect a = ui.allocate({10, 10});
+    const Rect b = ui.allocate({10, 10});
+    EXPECT_EQ(b.y0 - a.y1, 6.0f);
+  });
+}
+
+TEST(Layout, RowsCentreAcrossAndRightToLeftPlacesMeasuredWidths) {
+  Harness h;
+  h.frame([](Ui& ui) {
+    ui.set_spacing({2, 0});
+    Ui row = ui.child(Rect{100, 100, 300, 124}, Layout::rtl());
+    const Rect a = row.allocate({30, 10});
+    const Rect b = row.allocate({20, 14});
+    EXPECT_EQ(a, (Rect{270, 107, 300, 117}));
+    EXPECT_EQ(b, (Rect{248, 105, 268, 119}));
+    Ui ltr = ui.child(Rect{0, 0, 200, 24}, Layout::row());
+    const Rect tall = ltr.allocate({10, 40});  // taller than the row: it grows downwards
+    EXPECT_EQ(tall.y0, 0.0f);
+    EXPECT_EQ(ltr.max_rect().y1, 40.0f);
+  });
+}
+
+TEST(Layout, PanelsCarveInDeclarationOrderAndResizableOnesRememberOneSizePerId) {
+  Harness h({1000, 600});
+  auto build = [](float default_width) {
+    return [default_width](Ui& root) {
+      show_panel(root, {.name = "top", .edge = Edge::Top, .default_size = 30, .min_size = 30, .max_size = 30}, [](Ui&) {});
+      show_panel(root, {.name = "top2", .edge = Edge::Top, .default_size = 30, .min_size = 30, .max_size = 30},
+                 [](Ui&) {});
+      show_panel(root,
+                 {.name = "side", .edge = Edge::Left, .default_size = default_width,
+                  .min_size = std::min(default_width, 96.0f), .resizable = true},
+                 [](Ui& ui) { ui.allocate({10, 900}); });
+    };
+  };
+  h.frame(build(272));
+  EXPECT_EQ(h.widget("panel", "top")->rect, (Rect{0, 0, 1000, 30}));
+  EXPECT_EQ(h.widget("panel", "top2")->rect, (Rect{0, 30, 1000, 60}));
+  EXPECT_EQ(h.widget("panel", "side")->rect, (Rect{0, 60, 272, 600}));
+  // Drag the grip far to the left: it stops at the minimum.
+  h.move({270, 300});
+  h.frame(build(272));
+  h.press();
+  h.frame(build(272));
+  h.move({20, 300});
+  h.frames(2, build(272));
+  EXPECT_EQ(h.widget("panel", "side")->rect.width(), 96.0f);
+  h.move({200, 300});
+  h.frames(2, build(272));
+  h.release();
+  h.frames(2, build(80));  // another caller's default: the remembered width stays
+  EXPECT_EQ(h.widget("panel", "side")->rect.width(), 200.0f);
+}
+
+TEST(Frame, PassesRunAgainWithoutNewInputAndClicksFireOnce) {
+  Harness h;
+  int clicks = 0, passes = 0;
+  auto build = [&](Ui& ui) {
+    ++passes;
+    const Id id = hash_id(ui.id(), std::string_view("b"));
+    if (ui.interact(Rect{10, 10, 50, 30}, id, Sense::Click).clicked) ++clicks;
+    if (ui.ctx().pass() == 0) ui.ctx().request_pass();
+  };
+  h.frame(build);  // ImGui finds the hovered window among the previous frame's
+  h.click({20, 20});
+  h.frames(3, build);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(passes, 8);
+}
+
+TEST(Frame, RepeatedIdsAreSaltedAndPreviousResponsesLagOneFrame) {
+  Harness h;
+  std::vector<Response> seen;
+  auto build = [&](Ui& ui) {
+    seen.clear();
+    for (float y : {0.0f, 40.0f}) {
+      const Id id = ui.ctx().claim_id(hash_id(ui.id(), std::string_view("same")));
+      const Response* before = ui.ctx().memory().previous(id);
+      seen.push_back(before ? *before : Response{});
+      ui.interact(Rect{0, y, 100, y + 30}, id, Sense::Click);
+    }
+  };
+  h.frame([](Ui&) {});
+  h.move({10, 10});
+  h.frame(build);
+  EXPECT_FALSE(seen[0].hovered);  // nothing remembered on the first frame
+  h.frame(build);
+  EXPECT_TRUE(seen[0].hovered);
+  EXPECT_FALSE(seen[1].hovered);  // the second row is a widget of its own
+}
+
+TEST(FontCache, AMissingSizeDrawsWithTheNearestUntilTheNextFrame) {
+  Harness h;
+  h.frame([](Ui&) {});
+  FontCache& fonts = h.ctx().fonts();
+  const std::size_t before = fonts.baked_count();
+  ImFont* stand_in = nullptr;
+  h.frame([&](Ui&) { stand_in = fonts.lookup({-1, 13}); });
+  EXPECT_NE(stand_in, nullptr);
+  EXPECT_EQ(fonts.baked_count(), before);
+}
+
+}  // namespace
+}  // namespace vx::pennox
