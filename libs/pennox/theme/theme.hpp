@@ -1,0 +1,53 @@
+#pragma once
+// Themes: the user's appearance settings turned into the toolkit's style, the active palette's index, the
+// zoom factor and its shortcuts.
+#include <cstdint>
+
+#include "pennox/core/context.hpp"
+#include "pennox/theme/palette.hpp"
+
+namespace vx::theme {
+
+enum class ThemeChoice : std::uint8_t { System, Paper, Night, Oscilloscope, Lab, Draft };
+enum class ButtonStyle : std::uint8_t { Filled, Hairline };
+
+struct Settings {
+  ThemeChoice theme = ThemeChoice::System;
+  float font_size = 13.0f;
+  ButtonStyle buttons = ButtonStyle::Filled;
+  float scale = 1.0f;
+  bool operator==(const Settings&) const = default;
+};
+
+// The system's light or dark mode: VEXTREL_SYSTEM_THEME=dark|light (the tests set it), else unknown.
+enum class SystemTheme : std::uint8_t { Unknown, Light, Dark };
+SystemTheme system_theme();
+
+std::uint8_t palette_index_for(ThemeChoice theme);
+float clamp_font_size(float s);
+// 0.5 … 2.0; a scale that is not finite is 1.0.
+float clamp_scale(float s);
+// The zoom steps' next one above or below the scale.
+float zoom_in(float scale);
+float zoom_out(float scale);
+
+pennox::Visuals build_theme_visuals(const Palette& p, ButtonStyle buttons);
+
+// What apply_theme last applied to a context, kept in its memory.
+struct AppliedTheme {
+  std::uint8_t palette = 0;
+  float font_size = 0.0f;
+  float scale = 0.0f;
+  ButtonStyle buttons = ButtonStyle::Filled;
+};
+const AppliedTheme* applied_theme(pennox::Context& ctx);
+
+void apply_theme(pennox::Context& ctx, const Settings& settings);
+// Applies only when something differs from what was applied; then asks for another frame at once.
+bool reapply_theme_if_changed(pennox::Context& ctx, const Settings& settings);
+// Ctrl+0, Ctrl+Plus (or Ctrl+=), Ctrl+Minus of the current frame; true when the scale changed.
+bool zoom_shortcuts(pennox::Context& ctx, Settings& settings);
+// The chords zoom_shortcuts reads, for the input queue to keep from ImGui.
+std::vector<pennox::Chord> zoom_chords();
+
+}  // namespace vx::theme
