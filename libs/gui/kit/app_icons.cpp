@@ -110,7 +110,7 @@ std::optional<icons::IconSource> app_icon_source(std::string_view name) {
   return std::nullopt;
 }
 
-icons::IconImage app_icon_image(std::string_view name, float side, std::uint32_t tint) {
+icons::IconImage app_icon_image(std::string_view name, float side, pennox::Color tint) {
   if (auto source = app_icon_source(name)) return {*source, side, tint};
   return icons::icon_image(name, side, tint);
 }
@@ -124,8 +124,8 @@ std::string_view menu_icon_alias(std::string_view name) {
   return name;
 }
 
-std::vector<IconLayer> icon_layers(const IconRect& rect, std::string_view icon, std::string_view overlay,
-                                   std::uint32_t tint, std::uint32_t overlay_tint) {
+std::vector<IconLayer> icon_layers(const pennox::Rect& rect, std::string_view icon, std::string_view overlay,
+                                   pennox::Color tint, pennox::Color overlay_tint) {
   std::vector<IconLayer> layers;
   // A degenerate or non-finite rectangle paints nothing rather than an image of no size or of any size;
   // every corner is checked, as std::min drops a NaN side.
@@ -136,7 +136,7 @@ std::vector<IconLayer> icon_layers(const IconRect& rect, std::string_view icon, 
   if (!std::isfinite(side) || !(side > 0.0f)) return layers;
   const float cx = (rect.x0 + rect.x1) * 0.5f;
   const float cy = (rect.y0 + rect.y1) * 0.5f;
-  const IconRect square{cx - side * 0.5f, cy - side * 0.5f, cx + side * 0.5f, cy + side * 0.5f};
+  const pennox::Rect square{cx - side * 0.5f, cy - side * 0.5f, cx + side * 0.5f, cy + side * 0.5f};
   if (!icon.empty()) layers.push_back({app_icon_image(icon, side, tint), square});
   if (!overlay.empty()) layers.push_back({app_icon_image(overlay, side, overlay_tint), square});
   return layers;

@@ -22,27 +22,22 @@ std::span<const std::string_view> app_icon_names();
 // The source of one of the application's icons ("bytes://vextrel/t-menu.svg"), or none.
 std::optional<icons::IconSource> app_icon_source(std::string_view name);
 
-// An icon of side × side points tinted with the colour (ImGui's packed IM_COL32, straight alpha).
-icons::IconImage app_icon_image(std::string_view name, float side, std::uint32_t tint);
+// An icon of side × side points tinted with the colour.
+icons::IconImage app_icon_image(std::string_view name, float side, pennox::Color tint);
 
 // The framework icon a menu row shows for an application icon name (menu rows show framework icons
 // only); a name with no alias is returned as it is.
 std::string_view menu_icon_alias(std::string_view name);
 
-// A rectangle in points.
-struct IconRect {
-  float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-};
-
 struct IconLayer {
   icons::IconImage image;
-  IconRect rect;  // the image's square, centred in the painted rectangle
+  pennox::Rect rect;  // the image's square, centred in the painted rectangle
 };
 
 // What paint_icon paints: the icon, then the overlay, each a square of the rectangle's smaller side
 // centred in it. An empty name paints nothing for its layer; a rectangle whose smaller side is not a
 // positive finite number paints nothing at all.
-std::vector<IconLayer> icon_layers(const IconRect& rect, std::string_view icon, std::string_view overlay,
-                                   std::uint32_t tint, std::uint32_t overlay_tint);
+std::vector<IconLayer> icon_layers(const pennox::Rect& rect, std::string_view icon, std::string_view overlay,
+                                   pennox::Color tint, pennox::Color overlay_tint);
 
 }  // namespace vx::kit

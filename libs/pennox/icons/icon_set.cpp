@@ -105,7 +105,7 @@ IconSource icon_source_or_fallback(std::string_view name) {
   jobs::fatal_error("circle-help est embarquée");
 }
 
-IconImage icon_image(std::string_view name, float size, std::uint32_t tint) {
+IconImage icon_image(std::string_view name, float size, pennox::Color tint) {
   return {icon_source_or_fallback(name), size, tint};
 }
 

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "pennox/core/geometry.hpp"
+
 namespace vx::icons {
 
 inline constexpr std::size_t ICON_COUNT = 197;
@@ -35,14 +37,14 @@ std::optional<IconSource> icon_source(std::string_view name);
 IconSource icon_source_or_fallback(std::string_view name);
 
 // An icon as a widget draws it: a size × size square in points, every white texel multiplied by the tint
-// (packed as ImGui's IM_COL32, straight alpha).
+// (a palette colour).
 struct IconImage {
   IconSource source;
   float size = 0.0f;
-  std::uint32_t tint = 0xFFFFFFFFu;
+  pennox::Color tint = pennox::kWhite;
 };
 
 // The image of the name with the "circle-help" fallback.
-IconImage icon_image(std::string_view name, float size, std::uint32_t tint);
+IconImage icon_image(std::string_view name, float size, pennox::Color tint);
 
 }  // namespace vx::icons

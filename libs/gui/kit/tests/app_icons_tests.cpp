@@ -80,13 +80,14 @@ TEST(AppIcons, GlyphsComeInLayeredPairs) {
 }
 
 TEST(AppIcons, ImagesComeFromTheApplicationTableFirst) {
-  const auto menu = app_icon_image("t-menu", 20.0f, 0xFF00FF00u);
+  const auto green = vx::pennox::Color::hex(0x00FF00FFu);
+  const auto menu = app_icon_image("t-menu", 20.0f, green);
   EXPECT_EQ(menu.source.uri, "bytes://vextrel/t-menu.svg");
   EXPECT_EQ(menu.size, 20.0f);
-  EXPECT_EQ(menu.tint, 0xFF00FF00u);
-  EXPECT_EQ(app_icon_image("scissors", 16.0f, 0xFFFFFFFFu).source.uri, "bytes://lucide/scissors.svg");
+  EXPECT_EQ(menu.tint, green);
+  EXPECT_EQ(app_icon_image("scissors", 16.0f, vx::pennox::kWhite).source.uri, "bytes://lucide/scissors.svg");
   for (const char* unknown : {"T-menu", "", "g/par", "t-menu ", "lock-open"}) {
-    EXPECT_EQ(app_icon_image(unknown, 16.0f, 0xFFFFFFFFu).source.uri, "bytes://lucide/circle-help.svg") << unknown;
+    EXPECT_EQ(app_icon_image(unknown, 16.0f, vx::pennox::kWhite).source.uri, "bytes://lucide/circle-help.svg") << unknown;
   }
 }
 
@@ -104,7 +105,9 @@ TEST(AppIcons, MenuAliases) {
 }
 
 TEST(IconLayers, SquaresOfTheSmallerSideCentred) {
-  const auto layers = icon_layers({100, 50, 130, 70}, "g/par-a", "g/par-b", 0xFF0000FFu, 0xFFFF0000u);
+  const auto red = vx::pennox::Color::hex(0xFF0000FFu);
+  const auto blue = vx::pennox::Color::hex(0x0000FFFFu);
+  const auto layers = icon_layers({100, 50, 130, 70}, "g/par-a", "g/par-b", red, blue);
   ASSERT_EQ(layers.size(), 2u);
   for (const auto& layer : layers) {
     EXPECT_EQ(layer.image.size, 20.0f);
@@ -114,23 +117,23 @@ TEST(IconLayers, SquaresOfTheSmallerSideCentred) {
     EXPECT_FLOAT_EQ(layer.rect.y1, 70.0f);
   }
   EXPECT_EQ(layers[0].image.source.uri, "bytes://vextrel/g/par-a.svg");
-  EXPECT_EQ(layers[0].image.tint, 0xFF0000FFu);
+  EXPECT_EQ(layers[0].image.tint, red);
   EXPECT_EQ(layers[1].image.source.uri, "bytes://vextrel/g/par-b.svg");
-  EXPECT_EQ(layers[1].image.tint, 0xFFFF0000u);
+  EXPECT_EQ(layers[1].image.tint, blue);
 
-  EXPECT_EQ(icon_layers({0, 0, 20, 20}, "", "g/par-b", 0, 0).size(), 1u);
-  EXPECT_EQ(icon_layers({0, 0, 20, 20}, "line", "", 0, 0).size(), 1u);
-  EXPECT_TRUE(icon_layers({0, 0, 20, 20}, "", "", 0, 0).empty());
+  EXPECT_EQ(icon_layers({0, 0, 20, 20}, "", "g/par-b", {}, {}).size(), 1u);
+  EXPECT_EQ(icon_layers({0, 0, 20, 20}, "line", "", {}, {}).size(), 1u);
+  EXPECT_TRUE(icon_layers({0, 0, 20, 20}, "", "", {}, {}).empty());
 }
 
 TEST(IconLayers, NoSizeOrNoFiniteSizePaintsNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  const IconRect rects[] = {{10, 10, 10, 30},  {10, 10, 30, 10},  {30, 10, 10, 30}, {10, 30, 30, 10},
+  const vx::pennox::Rect rects[] = {{10, 10, 10, 30},  {10, 10, 30, 10},  {30, 10, 10, 30}, {10, 30, 30, 10},
                             {nan, 0, 20, 20},  {0, 0, nan, 20},   {0, 0, 20, nan},  {0, 0, inf, inf},
                             {-inf, -inf, 20, 20}};
   for (const auto& rect : rects) {
-    EXPECT_TRUE(icon_layers(rect, "t-menu", "g/par-b", 0, 0).empty())
+    EXPECT_TRUE(icon_layers(rect, "t-menu", "g/par-b", {}, {}).empty())
         << rect.x0 << " " << rect.y0 << " " << rect.x1 << " " << rect.y1;
   }
 }

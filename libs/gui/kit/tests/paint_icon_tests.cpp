@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
-#include <imgui.h>
 
-#include <cmath>
 #include <limits>
-#include <set>
 #include <vector>
 
 #include "gui/kit/paint_icon.hpp"
+#include "pennox/core/harness.hpp"
 #include "pennox/core/texture_cache.hpp"
 
 namespace {
 
 using vx::kit::paint_icon;
+using vx::pennox::Color;
+using vx::pennox::Rect;
+using vx::pennox::ShapeKind;
 
 struct CountingUploader : vx::pennox::TextureUploader {
   std::uintptr_t next = 100;
@@ -23,70 +24,66 @@ struct CountingUploader : vx::pennox::TextureUploader {
   void release(const vx::pennox::Texture&) override {}
 };
 
-// An ImGui frame without a renderer, with one window to paint into, and a texture cache that counts.
+// Frames of the widget harness, with a texture cache that counts what it uploads.
 class PaintIcon : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(400, 300);
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    ImGui::NewFrame();
-    ImGui::Begin("icons");
-    list = ImGui::GetWindowDrawList();
-    vx::pennox::install_texture_cache(&cache);
-  }
-  void TearDown() override {
-    vx::pennox::install_texture_cache(nullptr);
-    ImGui::End();
-    ImGui::EndFrame();
-    ImGui::DestroyContext();
-  }
-  // The textures of the images painted so far (the counting uploader numbers them from 100).
-  std::vector<std::uintptr_t> painted_textures() const {
-    std::vector<std::uintptr_t> out;
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      const auto id = reinterpret_cast<std::uintptr_t>(cmd.TextureId);
-      if (id >= 100 && cmd.ElemCount > 0) out.push_back(id);
-    }
-    return out;
-  }
-
+  void SetUp() override { vx::pennox::install_texture_cache(&cache); }
+  void TearDown() override { vx::pennox::install_texture_cache(nullptr); }
   CountingUploader uploader;
   vx::pennox::TextureCache cache{uploader};
-  ImDrawList* list = nullptr;
+  vx::pennox::Harness harness{{400.0f, 300.0f}};
 };
 
+const Color kInk = Color::hex(0x202020FFu);
+const Color kAccent = Color::hex(0x3070F0FFu);
+
 TEST_F(PaintIcon, OneTexturePerIconAndSize) {
-  EXPECT_EQ(paint_icon(*list, {0, 0, 30, 20}, "g/par-a", "g/par-b", 0xFFFFFFFFu, 0xFF0000FFu), 2);
-  EXPECT_EQ(paint_icon(*list, {40, 0, 70, 20}, "g/par-a", "g/par-b", 0xFFFFFFFFu, 0xFF0000FFu), 2);
+  harness.frame([](vx::pennox::Ui& ui) {
+    EXPECT_EQ(paint_icon(ui, {0, 0, 30, 20}, "g/par-a", "g/par-b", kInk, kAccent), 2);
+    EXPECT_EQ(paint_icon(ui, {40, 0, 70, 20}, "g/par-a", "g/par-b", kInk, kAccent), 2);
+  });
   EXPECT_EQ(uploader.uploads, 2);
-  // 20 points at two pixels a point is another size.
-  EXPECT_EQ(paint_icon(*list, {0, 30, 20, 50}, "g/par-a", "", 0xFFFFFFFFu, 0, 2.0f), 1);
-  EXPECT_EQ(uploader.uploads, 3);
+  const auto images = harness.shapes(ShapeKind::Image);
+  ASSERT_EQ(images.size(), 4u);
+  // The icon first, then its overlay, in their own tints, as 20-point squares centred in the rectangle.
+  EXPECT_EQ(images[0].rect, (Rect{5, 0, 25, 20}));
+  EXPECT_EQ(images[0].color, kInk);
+  EXPECT_EQ(images[1].color, kAccent);
+  EXPECT_NE(images[0].texture, images[1].texture);
+  EXPECT_EQ(images[2].texture, images[0].texture);
+  EXPECT_EQ(images[3].texture, images[1].texture);
   EXPECT_TRUE(cache.holds("bytes://vextrel/g/par-a.svg", 20));
-  EXPECT_TRUE(cache.holds("bytes://vextrel/g/par-a.svg", 40));
   EXPECT_TRUE(cache.holds("bytes://vextrel/g/par-b.svg", 20));
-  // Framework names go through the same cache, unknown ones as "circle-help".
-  EXPECT_EQ(paint_icon(*list, {0, 60, 16, 76}, "scissors", "no-such", 0xFFFFFFFFu, 0xFFFFFFFFu), 2);
+
+  // The next frame reuses them; framework names go through the same cache, unknown ones as "circle-help".
+  harness.frame([](vx::pennox::Ui& ui) {
+    paint_icon(ui, {0, 0, 30, 20}, "g/par-a", "", kInk, kAccent);
+    paint_icon(ui, {0, 40, 16, 56}, "scissors", "no-such", kInk, kInk);
+    paint_icon(ui, {20, 40, 36, 56}, "Scissors", "", kInk, kInk);
+  });
+  EXPECT_EQ(uploader.uploads, 4);
   EXPECT_TRUE(cache.holds("bytes://lucide/scissors.svg", 16));
   EXPECT_TRUE(cache.holds("bytes://lucide/circle-help.svg", 16));
-  const auto images = painted_textures();
-  EXPECT_EQ(std::set<std::uintptr_t>(images.begin(), images.end()).size(), 5u);
+}
+
+TEST_F(PaintIcon, TexturesFollowThePixelsPerPoint) {
+  harness.ctx().set_window({800.0f, 600.0f}, 2.0f);
+  harness.frame([](vx::pennox::Ui& ui) { paint_icon(ui, {0, 0, 18, 18}, "t-menu", "", kInk, kInk); });
+  EXPECT_TRUE(cache.holds("bytes://vextrel/t-menu.svg", 36));
+  EXPECT_FALSE(cache.holds("bytes://vextrel/t-menu.svg", 18));
+  const auto images = harness.shapes(ShapeKind::Image);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].rect, (Rect{0, 0, 18, 18}));  // still 18 points
 }
 
 TEST_F(PaintIcon, NoSideOrNoFiniteSidePaintsNothing) {
-  const auto vertices = list->VtxBuffer.Size;
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const vx::kit::IconRect rect :
-       {vx::kit::IconRect{5, 5, 5, 25}, vx::kit::IconRect{5, 5, 25, -5}, vx::kit::IconRect{nan, 5, 25, 25},
-        vx::kit::IconRect{5, 5, nan, nan}}) {
-    EXPECT_EQ(paint_icon(*list, rect, "t-menu", "g/par-b", 0xFFFFFFFFu, 0xFFFFFFFFu), 0);
-  }
-  EXPECT_EQ(list->VtxBuffer.Size, vertices);
+  harness.frame([&](vx::pennox::Ui& ui) {
+    for (const Rect rect : {Rect{5, 5, 5, 25}, Rect{5, 5, 25, -5}, Rect{nan, 5, 25, 25}, Rect{5, 5, 25, nan}}) {
+      EXPECT_EQ(paint_icon(ui, rect, "t-menu", "g/par-b", kInk, kAccent), 0);
+    }
+  });
+  EXPECT_TRUE(harness.shapes(ShapeKind::Image).empty());
   EXPECT_EQ(uploader.uploads, 0);
 }
 

@@ -50,11 +50,12 @@ TEST(IconSet, UnknownNamesFallBackToCircleHelp) {
     EXPECT_EQ(source.uri, "bytes://lucide/circle-help.svg");
     EXPECT_EQ(source.svg.data(), help->svg.data());
   }
-  const auto image = icon_image("Save", 14.0f, 0x80FF0000u);
+  const auto tint = vx::pennox::Color::hex(0x40000080u);
+  const auto image = icon_image("Save", 14.0f, tint);
   EXPECT_EQ(image.source.uri, "bytes://lucide/circle-help.svg");
   EXPECT_EQ(image.size, 14.0f);
-  EXPECT_EQ(image.tint, 0x80FF0000u);
-  EXPECT_EQ(icon_image("copy", 16.0f, 0xFFFFFFFFu).source.uri, "bytes://lucide/copy.svg");
+  EXPECT_EQ(image.tint, tint);
+  EXPECT_EQ(icon_image("copy", 16.0f, vx::pennox::kWhite).source.uri, "bytes://lucide/copy.svg");
 }
 
 // The header comment each drawing keeps: the package and version it came from, or none for our own.
