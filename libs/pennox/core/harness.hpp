@@ -15,6 +15,7 @@ class Harness {
  public:
   explicit Harness(Vec2 screen = {1280.0f, 800.0f});
   Context& ctx() { return ctx_; }
+  const Context& ctx() const { return ctx_; }
 
   // Input for the next frames, as the window's callbacks would give it.
   void move(Vec2 p) { ctx_.input().mouse_move(p); }

@@ -18,10 +18,10 @@ ImGuiWindowFlags base_flags() {
 
 // Begins a top-level window of ours; the caller ends it.
 ImGuiWindow* begin_window(Context& ctx, Id id, Rect rect, Layer layer, ImGuiWindowFlags extra, bool auto_size,
-                          Vec2 min_size) {
+                          Vec2 min_size, Vec2 pivot = {}) {
   char name[40];
   std::snprintf(name, sizeof name, "##pennox_%08X", id);
-  ImGui::SetNextWindowPos(ImVec2(rect.x0, rect.y0));
+  ImGui::SetNextWindowPos(ImVec2(rect.x0, rect.y0), ImGuiCond_Always, ImVec2(pivot.x, pivot.y));
   if (auto_size)
     ImGui::SetNextWindowSizeConstraints(ImVec2(min_size.x, min_size.y), ImVec2(FLT_MAX, FLT_MAX));
   else
@@ -177,7 +177,7 @@ Response show_area(Context& ctx, const AreaSpec& spec, Layout layout, const std:
       begin_window(ctx, id, spec.rect, spec.layer,
                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                        (spec.inputs ? 0 : ImGuiWindowFlags_NoInputs),
-                   spec.auto_size, spec.min_size);
+                   spec.auto_size, spec.min_size, spec.pivot);
   const ImVec2 pos = window->Pos;
   Rect region = spec.rect;
   if (spec.auto_size) {

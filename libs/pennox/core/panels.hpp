@@ -42,6 +42,7 @@ struct AreaSpec {
   bool auto_size = false;  // sized by its content (menus): ImGui measures it in a hidden first frame
   Vec2 min_size;
   bool inputs = true;
+  Vec2 pivot;  // the point of the window placed at the rectangle's top left: (0.5, 0.5) centres it there
 };
 Response show_area(Context& ctx, const AreaSpec& spec, Layout layout, const std::function<void(Ui&)>& content);
 

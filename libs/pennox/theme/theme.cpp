@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <array>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -108,6 +109,12 @@ void apply_theme(pennox::Context& ctx, const Settings& settings) {
   style.visuals = build_theme_visuals(p, settings.buttons);
   if (ctx.fonts().family_count() == 0) register_fonts(ctx.fonts());
   text_styles_for(ctx.fonts(), clamp_font_size(settings.font_size), style);
+  // The framework's own sizes are baked before its widgets first draw with them.
+  const float button = style.font("Button").size;
+  for (auto [family, size] : {std::pair{GEIST_MEDIUM, button}, {GEIST_MONO_MEDIUM, 10.5f}, {GEIST_MONO_MEDIUM, 11.0f},
+                              {GEIST_MONO_MEDIUM, 12.5f}, {GEIST_SEMIBOLD, 13.0f}, {GEIST_SEMIBOLD, 14.0f},
+                              {PROPORTIONAL, 11.0f}, {PROPORTIONAL, 12.0f}})
+    ctx.fonts().want(font(ctx.fonts(), family, size));
   // One style for both of the toolkit's modes: the colours never depend on which is current.
   ctx.set_styles(style, style);
   ctx.set_dark(p.dark != 0);

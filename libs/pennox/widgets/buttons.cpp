@@ -1,0 +1,172 @@
+#include "pennox/widgets/buttons.hpp"
+
+#include <imgui.h>
+
+#include "jobs/fatal.hpp"
+#include "pennox/theme/fonts.hpp"
+
+namespace vx::widgets {
+namespace {
+
+const theme::Palette& pal() { return theme::active_palette(); }
+
+// Icon then text, as the button lays them out.
+constexpr float kIconGap = 4.0f;
+
+}  // namespace
+
+Response button(Ui& ui, const ButtonSpec& spec) {
+  const pennox::Style& style = ui.style();
+  const pennox::FontId f = spec.font.value_or(style.font("Button"));
+  const bool has_icon = !spec.icon.empty();
+  const bool has_text = !spec.text.empty();
+  const Vec2 text = has_text ? ui.text_size(f, spec.text) : Vec2{};
+  const Vec2 pad = style.spacing.button_padding;
+  float content_w = (has_icon ? spec.icon_size : 0.0f) + text.x + (has_icon && has_text ? kIconGap : 0.0f);
+  float content_h = std::max(has_icon ? spec.icon_size : 0.0f, text.y);
+  Vec2 size{content_w + 2.0f * pad.x, content_h + 2.0f * pad.y};
+  size.x = std::max(size.x, spec.min_size.x);
+  size.y = std::max({size.y, spec.min_size.y, style.spacing.interact_size.y});
+  const pennox::Id id = spec.id != 0 ? spec.id : ui.take_auto_id();
+  const Rect r = ui.allocate(size);
+  const Response resp = ui.interact(r, id, pennox::Sense::Click);
+
+  const pennox::Visuals& vis = style.visuals;
+  const pennox::WidgetVisuals& state = !resp.enabled ? vis.inactive
+                                       : resp.held   ? vis.active
+                                       : resp.hovered ? vis.hovered
+                                                      : vis.inactive;
+  if (spec.frame.value_or(true)) {
+    const float radius = spec.radius.value_or(state.radius);
+    Color fill = spec.fill.value_or(state.bg_fill);
+    if (!ui.enabled()) fill = fill.scaled(vis.disabled_alpha);
+    ui.paint(pennox::Shape::filled(r, fill, radius));
+    if (!spec.no_stroke && state.bg_stroke.width > 0.0f) {
+      Color stroke = state.bg_stroke.color;
+      if (!ui.enabled()) stroke = stroke.scaled(vis.disabled_alpha);
+      ui.paint(pennox::Shape::stroked(r, stroke, state.bg_stroke.width, radius));
+    }
+  }
+  float x = r.center().x - content_w * 0.5f;
+  if (has_icon) {
+    const float y = r.center().y - spec.icon_size * 0.5f;
+    ui.paint(icon_shape(ui, spec.icon, {x, y, x + spec.icon_size, y + spec.icon_size}, spec.icon_tint));
+    x += spec.icon_size + kIconGap;
+  }
+  if (has_text) {
+    pennox::Shape t;
+    t.kind = pennox::ShapeKind::Text;
+    t.rect = {x, r.center().y - text.y * 0.5f, x + text.x, r.center().y + text.y * 0.5f};
+    t.color = ui.enabled() ? spec.text_color : spec.text_color.scaled(vis.disabled_alpha);
+    t.text = std::string(spec.text);
+    t.font = f;
+    ui.paint(std::move(t));
+  }
+  register_widget(ui, spec.role, has_text ? spec.text : spec.icon, resp);
+  return resp;
+}
+
+Response icon_button(Ui& ui, std::string_view icon, bool active) {
+  ButtonSpec s;
+  s.icon = icon;
+  s.icon_tint = active ? pal().accent() : pal().text();
+  s.fill = active ? pal().accent_soft() : pennox::kTransparent;
+  s.no_stroke = true;
+  s.radius = 4.0f;
+  s.frame = true;
+  s.min_size = {24, 24};
+  return button(ui, s);
+}
+
+Response icon_choice(Ui& ui, std::string_view icon, bool enabled) {
+  ButtonSpec s;
+  s.icon = icon;
+  s.icon_tint = enabled ? pal().text() : pal().text_disabled();
+  s.fill = pennox::kTransparent;
+  s.no_stroke = true;
+  s.radius = 4.0f;
+  s.frame = true;
+  s.min_size = {24, 24};
+  const bool was = ui.enabled();
+  ui.set_enabled(was && enabled);
+  const Response r = button(ui, s);
+  ui.set_enabled(was);
+  return r;
+}
+
+Response icon_toggle(Ui& ui, std::string_view icon) { return icon_choice(ui, icon, true); }
+
+Response small_icon_button(Ui& ui, std::string_view icon, Color colour) {
+  ButtonSpec s;
+  s.icon = icon;
+  s.icon_size = 13.0f;
+  s.icon_tint = colour;
+  s.frame = false;
+  s.min_size = {20, 20};
+  return button(ui, s);
+}
+
+Response icon_text_button(Ui& ui, std::string_view icon, std::string_view text) {
+  ButtonSpec s;
+  s.icon = icon;
+  s.icon_size = 14.0f;
+  s.icon_tint = pal().text();
+  s.text = text;
+  s.text_color = pal().text();
+  s.min_size = {0, 26};
+  return button(ui, s);
+}
+
+Response icon_text_button_alt(Ui& ui, std::string_view icon, std::string_view text) {
+  ButtonSpec s;
+  s.icon = icon;
+  s.icon_size = 13.0f;
+  s.icon_tint = pal().text_secondary();
+  s.text = text;
+  s.text_color = pal().text_secondary();
+  s.frame = false;
+  return button(ui, s);
+}
+
+Response flat_icon_text_button(Ui& ui, std::string_view icon, std::string_view text) {
+  ButtonSpec s;
+  s.icon = icon;
+  s.icon_tint = pal().text();
+  s.text = text;
+  s.text_color = pal().text();
+  s.fill = pennox::kTransparent;
+  s.no_stroke = true;
+  s.radius = 4.0f;
+  s.frame = true;
+  s.min_size = {0, 24};
+  return button(ui, s);
+}
+
+Response filled_icon_text_button(Ui& ui, std::string_view icon, std::string_view text, Color fill, Color text_colour) {
+  if (!ui.style().has_font("Button")) jobs::fatal_error("le style n'a pas de texte de bouton");
+  ButtonSpec s;
+  s.icon = icon;
+  s.icon_size = 14.0f;
+  s.icon_tint = text_colour;
+  s.text = text;
+  s.text_color = text_colour;
+  s.font = font(ui, theme::GEIST_MEDIUM, ui.style().font("Button").size);
+  s.fill = fill;
+  s.no_stroke = true;
+  s.radius = 4.0f;
+  s.frame = true;
+  s.min_size = {0, 26};
+  return button(ui, s);
+}
+
+Response dialog_button(Ui& ui, std::string_view icon, std::string_view text) {
+  // The fill is chosen before drawing, from what the previous frame answered for the id it will take.
+  const pennox::Response* before = ui.ctx().memory().previous(ui.next_auto_id());
+  const bool hovered = before != nullptr && before->hovered;
+  const Response r =
+      filled_icon_text_button(ui, icon, text, hovered ? pal().accent_hover() : pal().accent(), pal().on_accent());
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return r;
+}
+
+}  // namespace vx::widgets

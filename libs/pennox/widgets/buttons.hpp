@@ -1,0 +1,41 @@
+#pragma once
+// The framework's buttons: icon-only buttons of toolbars and status bars, icon-and-text buttons of panels,
+// and the filled buttons of prompts and dialogs. Each returns the button's response of this frame.
+#include <optional>
+#include <string_view>
+
+#include "pennox/widgets/draw.hpp"
+
+namespace vx::widgets {
+
+// The settings of the toolkit's standard button that the functions below fill in.
+struct ButtonSpec {
+  std::string_view icon;  // empty: none
+  float icon_size = 16.0f;
+  Color icon_tint;
+  std::string_view text;  // empty: none
+  Color text_color;
+  std::optional<pennox::FontId> font;  // the Button style when absent
+  std::optional<Color> fill;           // the theme's fill of the state when absent
+  bool no_stroke = false;
+  std::optional<float> radius;
+  std::optional<bool> frame;  // the theme's when absent (on)
+  Vec2 min_size;
+  pennox::Id id = 0;  // the next automatic id when 0
+  std::string_view role = "button";
+};
+Response button(Ui& ui, const ButtonSpec& spec);
+
+Response icon_button(Ui& ui, std::string_view icon, bool active);
+Response icon_toggle(Ui& ui, std::string_view icon);
+// Never hovers nor clicks while `enabled` is false.
+Response icon_choice(Ui& ui, std::string_view icon, bool enabled);
+Response small_icon_button(Ui& ui, std::string_view icon, Color colour);
+Response icon_text_button(Ui& ui, std::string_view icon, std::string_view text);
+Response icon_text_button_alt(Ui& ui, std::string_view icon, std::string_view text);
+Response flat_icon_text_button(Ui& ui, std::string_view icon, std::string_view text);
+Response filled_icon_text_button(Ui& ui, std::string_view icon, std::string_view text, Color fill, Color text_colour);
+// `accent`, or `accent_hover` once the previous frame saw the pointer on it.
+Response dialog_button(Ui& ui, std::string_view icon, std::string_view text);
+
+}  // namespace vx::widgets

@@ -1,0 +1,43 @@
+#include "pennox/widgets/choice.hpp"
+
+#include "pennox/theme/fonts.hpp"
+#include "pennox/widgets/buttons.hpp"
+
+namespace vx::widgets {
+
+bool segmented_options(Ui& ui, std::size_t count, const std::function<std::string_view(std::size_t)>& label,
+                       const std::function<bool(std::size_t)>& selected, const std::function<bool(std::size_t)>& choose) {
+  const theme::Palette& p = theme::active_palette();
+  Frame box;
+  box.stroke_width = 1.0f;
+  box.stroke = p.border();
+  box.radius = 4.0f;
+  box.margin = pennox::Margin::same(2.0f);
+  bool changed = false;
+  const bool rtl = ui.prefers_right_to_left();
+  box.show(ui, pennox::Layout::column(), [&](Ui& body) {
+    const Rect avail = body.available_rect();
+    const float h = body.style().spacing.interact_size.y;
+    Ui row = body.child({avail.x0, avail.y0, avail.x1, avail.y0 + h}, rtl ? pennox::Layout::rtl() : pennox::Layout::row());
+    row.set_spacing({2.0f, row.spacing().y});
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool on = selected(i);
+      ButtonSpec s;
+      s.text = label(i);
+      s.text_color = on ? p.text() : p.text_muted();
+      s.font = font(row, theme::GEIST_MONO_MEDIUM, 12.5f);
+      s.fill = on ? p.accent_soft() : pennox::kTransparent;
+      s.no_stroke = true;
+      s.radius = 4.0f;
+      s.frame = true;
+      s.min_size = {0.0f, 24.0f};
+      s.role = "segment";
+      if (button(row, s).clicked && choose(i)) changed = true;
+    }
+    row.expand_min({0.0f, h});
+    body.take(row);
+  });
+  return changed;
+}
+
+}  // namespace vx::widgets

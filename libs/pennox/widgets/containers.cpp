@@ -1,0 +1,70 @@
+#include "pennox/widgets/containers.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "pennox/core/panels.hpp"
+
+namespace vx::widgets {
+namespace {
+
+using pennox::Edge;
+
+// A bar's content: one row over the whole content area, items centred on its middle line, right to
+// left when the area's layout prefers it.
+Content bar_row(const Content& content) {
+  return [&content](Ui& body) {
+    Ui row = body.child(body.max_rect(), body.prefers_right_to_left() ? pennox::Layout::rtl() : pennox::Layout::row());
+    content(row);
+  };
+}
+
+Response bar(Ui& ui, std::string_view name, pennox::Id id, Edge edge, float height, pennox::Margin margin,
+             const Content& content) {
+  pennox::PanelSpec spec;
+  spec.name = name;
+  spec.id = id;
+  spec.edge = edge;
+  spec.default_size = spec.min_size = spec.max_size = height;
+  spec.margin = margin;
+  spec.fill = theme::active_palette().bar();
+  return pennox::show_panel(ui, spec, bar_row(content));
+}
+
+Response side(Ui& ui, std::string_view name, Edge edge, float width, const Content& content) {
+  pennox::PanelSpec spec;
+  spec.name = name;
+  spec.edge = edge;
+  spec.default_size = width;
+  spec.min_size = std::min(width, 96.0f);
+  spec.resizable = true;
+  spec.margin = {12, 12, 10, 10};
+  spec.fill = theme::active_palette().panel();
+  spec.scroll = true;
+  return pennox::show_panel(ui, spec, content);
+}
+
+}  // namespace
+
+Response status_bar(Ui& ui, const Content& content) {
+  return bar(ui, "pennox_status_bar", 0, Edge::Bottom, 26.0f, {6, 6, 2, 2}, content);
+}
+
+Response command_bar(Ui& ui, const Content& content) {
+  return bar(ui, "pennox_command_bar", 0, Edge::Top, 38.0f, {10, 10, 0, 0}, content);
+}
+
+Response band(Ui& ui, std::string_view name, const Content& content) {
+  const pennox::Id id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_band")), name);
+  return bar(ui, name, id, Edge::Top, 30.0f, {6, 6, 0, 0}, content);
+}
+
+Response pane(Ui& ui, float default_width, const Content& content) {
+  return side(ui, "pennox_pane", Edge::Left, default_width, content);
+}
+
+Response inspector(Ui& ui, float default_width, const Content& content) {
+  return side(ui, "pennox_inspector", Edge::Right, default_width, content);
+}
+
+}  // namespace vx::widgets

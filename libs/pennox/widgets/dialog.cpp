@@ -1,0 +1,131 @@
+#include "pennox/widgets/dialog.hpp"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/widgets/buttons.hpp"
+
+namespace vx::widgets {
+
+pennox::Id dialog_id(const DialogOptions& o) {
+  if (o.id) return *o.id;
+  return pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_dialog")), o.title);
+}
+
+bool icon_label_button(Ui& ui, std::string_view icon_name, Color accent, std::string_view title) {
+  const theme::Palette& p = theme::active_palette();
+  const Rect avail = ui.available_rect();
+  const float h = std::max(20.0f, ui.text_size(font(ui, theme::GEIST_SEMIBOLD, 14.0f), title).y);
+  Ui row = ui.child({avail.x0, avail.y0, avail.x1, avail.y0 + h}, pennox::Layout::row());
+  row.set_spacing({9.0f, row.spacing().y});
+  row.expand_min({avail.width(), 0.0f});
+  icon(row, icon_name, 15.0f, accent);
+  row.label(title, font(row, theme::GEIST_SEMIBOLD, 14.0f), p.slot(20));
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  ButtonSpec close;
+  close.icon = "x";
+  close.icon_size = 14.0f;
+  close.icon_tint = p.slot(22);
+  close.frame = false;
+  close.min_size = {20.0f, 20.0f};
+  close.role = "dialog_close";
+  const Response r = button(right, close);
+  if (r.hovered) ImGui::SetTooltip("%s", std::string(i18n::ui("Fermer", "Close")).c_str());
+  row.take(right);
+  ui.take(row);
+  ui.add_space(8.0f);
+  const Rect line = ui.allocate({avail.width(), ui.style().spacing.item_spacing.y});
+  ui.paint(pennox::Shape::segment({line.x0, line.center().y}, {line.x1, line.center().y},
+                                  ui.style().visuals.noninteractive.bg_stroke.color, 1.0f));
+  ui.add_space(6.0f);
+  return r.clicked;
+}
+
+DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& o, const std::function<void(Ui&)>& content) {
+  const pennox::Id id = dialog_id(o);
+  const Color accent = o.accent.value_or(theme::active_palette().accent());
+  DialogAnswer answer;
+  // Our queue, not ImGui's: a focused text field must not swallow Escape.
+  answer.close_requested = ctx.frame_input().pressed(GLFW_KEY_ESCAPE);
+  const pennox::Visuals& vis = ctx.style().visuals;
+  const Vec2 screen = ctx.screen_size();
+
+  auto body = [&](Ui& ui) {
+    Frame frame;
+    frame.fill = vis.window_fill;
+    frame.stroke_width = vis.window_stroke.width;
+    frame.stroke = vis.window_stroke.color;
+    frame.radius = vis.window_radius;
+    frame.margin = ctx.style().spacing.window_margin;
+    frame.show(ui, pennox::Layout::column(), [&](Ui& inner) {
+      if (o.width > 0.0f) {
+        Rect max = inner.max_rect();
+        max.x1 = max.x0 + o.width;
+        Ui fixed = inner.child(max, pennox::Layout::column());
+        fixed.expand_min({o.width, 0.0f});
+        if (icon_label_button(fixed, o.icon, accent, o.title)) answer.close_requested = true;
+        content(fixed);
+        inner.take(fixed);
+      } else {
+        if (icon_label_button(inner, o.icon, accent, o.title)) answer.close_requested = true;
+        content(inner);
+      }
+    });
+  };
+
+  if (o.modal) {
+    pennox::AreaSpec scrim;
+    scrim.id = pennox::hash_id(id, std::string_view("scrim"));
+    scrim.rect = {0.0f, 0.0f, screen.x, screen.y};
+    scrim.layer = pennox::Layer::Scrim;
+    // The scrim takes the pointer: nothing under it hovers or clicks, and a click on it closes nothing.
+    pennox::show_area(ctx, scrim, pennox::Layout::column(),
+                      [&](Ui& ui) { ui.paint(pennox::Shape::filled(ui.max_rect(), DIALOG_BACKDROP)); });
+    pennox::AreaSpec box;
+    box.id = id;
+    box.rect = {screen.x * 0.5f, screen.y * 0.5f, screen.x * 0.5f, screen.y * 0.5f};
+    box.pivot = {0.5f, 0.5f};
+    box.layer = pennox::Layer::Modal;
+    box.auto_size = true;
+    pennox::show_area(ctx, box, pennox::Layout::column(), [&](Ui& ui) {
+      if (ui.sizing_pass()) ctx.request_pass();
+      body(ui);
+    });
+    answer.shown = true;
+    return answer;
+  }
+
+  char name[96];
+  std::snprintf(name, sizeof name, "%.40s##pennox_dialog_%08X", std::string(o.title).c_str(), id);
+  if (o.centered) ImGui::SetNextWindowPos(ImVec2(screen.x * 0.5f, screen.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  if (o.size) ImGui::SetNextWindowSize(ImVec2(o.size->x, o.size->y), ImGuiCond_FirstUseEver);
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
+                           ImGuiWindowFlags_NoScrollbar;
+  if (!o.resizable) flags |= ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize;
+  if (o.centered) flags |= ImGuiWindowFlags_NoMove;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  const bool open = ImGui::Begin(name, nullptr, flags);
+  ImGui::PopStyleVar(2);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ctx.set_layer(window, pennox::Layer::Floating);
+  if (open && !window->SkipItems) {
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    Ui ui(ctx, window, id, Rect{pos.x, pos.y, pos.x + std::max(avail.x, 1.0f), pos.y + std::max(avail.y, 1.0f)},
+          pennox::Layout::column());
+    if (ui.sizing_pass()) ctx.request_pass();
+    body(ui);
+    answer.shown = !window->Hidden && window->HiddenFramesCannotSkipItems == 0;
+  }
+  ImGui::End();
+  return answer;
+}
+
+}  // namespace vx::widgets

@@ -1,0 +1,39 @@
+#pragma once
+// What the framework's widgets share: icons drawn from the icon set, frames painted behind their content,
+// fonts by family, and the registry entry of each widget.
+#include <functional>
+#include <string_view>
+
+#include "pennox/core/ui.hpp"
+#include "pennox/theme/palette.hpp"
+
+namespace vx::widgets {
+
+using pennox::Color;
+using pennox::Rect;
+using pennox::Response;
+using pennox::Ui;
+using pennox::Vec2;
+
+// The icon of the name ("circle-help" when unknown) at size × size points, tinted, placed by the layout.
+Response icon(Ui& ui, std::string_view name, float size, Color tint, pennox::Sense sense = pennox::Sense::Hover,
+              pennox::Id id = 0);
+// The shape of that icon over a given rectangle, without layout.
+pennox::Shape icon_shape(Ui& ui, std::string_view name, Rect rect, Color tint);
+
+pennox::FontId font(Ui& ui, std::string_view family, float size);
+
+// A painted rectangle around content: the content runs in a child region inside the margins, and the
+// frame is painted behind it once its size is known. Returns the frame's outer rectangle.
+struct Frame {
+  Color fill;
+  float stroke_width = 0.0f;
+  Color stroke;
+  float radius = 0.0f;
+  pennox::Margin margin;
+  Rect show(Ui& ui, pennox::Layout layout, const std::function<void(Ui&)>& content) const;
+};
+
+void register_widget(Ui& ui, std::string_view role, std::string_view label, const Response& r, bool selected = false);
+
+}  // namespace vx::widgets

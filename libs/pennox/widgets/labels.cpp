@@ -1,0 +1,71 @@
+#include "pennox/widgets/labels.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "pennox/theme/fonts.hpp"
+
+namespace vx::widgets {
+namespace {
+
+const theme::Palette& pal() { return theme::active_palette(); }
+
+void picture(Ui& ui, std::optional<std::uintptr_t> texture) {
+  if (texture) ui.image(*texture, {19.0f, 19.0f}, pennox::kWhite, 4.0f);
+}
+
+}  // namespace
+
+std::string upper_case(std::string_view text) {
+  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  s.toUpper(icu::Locale::getRoot());
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+void vertical_separator(Ui& ui) {
+  ui.add_space(4.0f);
+  const Rect r = ui.allocate({1.0f, 18.0f});
+  ui.paint(pennox::Shape::filled(r, pal().border()));
+  ui.add_space(4.0f);
+}
+
+void separator_line(Ui& ui) {
+  ui.add_space(6.0f);
+  const Rect r = ui.allocate({ui.available_size().x, 1.0f});
+  const float y = r.center().y;
+  ui.paint(pennox::Shape::segment({r.x0, y}, {r.x1, y}, pal().separator(), 1.0f));
+  ui.add_space(6.0f);
+}
+
+void section_heading(Ui& ui, std::string_view text) {
+  ui.add_space(2.0f);
+  ui.label(upper_case(text), font(ui, theme::GEIST_SEMIBOLD, 10.0f), pal().text_muted(), 0.8f);
+  ui.add_space(2.0f);
+}
+
+void small_caption(Ui& ui, std::string_view text) {
+  ui.label(upper_case(text), font(ui, theme::GEIST_MONO_MEDIUM, 10.5f), pal().text_muted());
+}
+
+void panel_header(Ui& ui, std::optional<std::uintptr_t> texture, std::string_view title, std::string_view subtitle) {
+  picture(ui, texture);
+  ui.label(title, font(ui, theme::GEIST_SEMIBOLD, 13.0f), pal().text());
+  ui.label(subtitle, font(ui, theme::PROPORTIONAL, 11.0f), pal().text_muted());
+}
+
+void brand_label(Ui& ui, std::optional<std::uintptr_t> texture, std::string_view product, std::string_view version) {
+  picture(ui, texture);
+  ui.label(product, font(ui, theme::GEIST_SEMIBOLD, 13.0f), pal().text());
+  ui.label(version, font(ui, theme::PROPORTIONAL, 11.0f), pal().text_muted());
+}
+
+void property_row(Ui& ui, std::string_view key, std::string_view value) {
+  ui.label(key, ui.style().font("Body"), pal().text_secondary());
+  Ui right = ui.child(ui.available_rect(), pennox::Layout::rtl());
+  right.label(value, font(ui, theme::PROPORTIONAL, 12.0f), pal().text());
+  ui.take(right);
+}
+
+}  // namespace vx::widgets

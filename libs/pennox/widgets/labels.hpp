@@ -1,0 +1,26 @@
+#pragma once
+// Separators, headings and small labels: the typographic rhythm panels, dialogs, ribbons and the file
+// dialog share.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pennox/widgets/draw.hpp"
+
+namespace vx::widgets {
+
+// Full Unicode upper-casing ("é" gives "É").
+std::string upper_case(std::string_view text);
+
+void vertical_separator(Ui& ui);
+void separator_line(Ui& ui);
+void section_heading(Ui& ui, std::string_view text);
+void small_caption(Ui& ui, std::string_view text);
+// A picture is a texture (0: none), painted 19 × 19 with rounded corners.
+void panel_header(Ui& ui, std::optional<std::uintptr_t> picture, std::string_view title, std::string_view subtitle);
+void property_row(Ui& ui, std::string_view key, std::string_view value);
+// The product's name and version beside an optional picture.
+void brand_label(Ui& ui, std::optional<std::uintptr_t> picture, std::string_view product, std::string_view version);
+
+}  // namespace vx::widgets

@@ -1,0 +1,29 @@
+#include "pennox/widgets/status.hpp"
+
+namespace vx::widgets {
+
+Color status_colour(StatusKind kind) {
+  const theme::Palette& p = theme::active_palette();
+  switch (kind) {
+    case StatusKind::Neutral: return p.text_muted();
+    case StatusKind::Info: return p.accent();
+    case StatusKind::Ok: return p.success();
+    case StatusKind::Warn: return p.warning();
+    case StatusKind::Critical: return p.danger();
+  }
+  return p.text_muted();
+}
+
+void show_status_message(std::optional<StatusMessage>& holder, Ui& ui) {
+  if (!holder) return;
+  const auto now = ui.ctx().now();
+  const auto elapsed = holder->set > now ? std::chrono::steady_clock::duration::zero() : now - holder->set;
+  if (elapsed >= STATUS_LIFETIME) {
+    holder.reset();
+    return;
+  }
+  ui.label(holder->text, ui.style().font("Body"), status_colour(holder->kind));
+  ui.ctx().repaint().request_at(now + (STATUS_LIFETIME - elapsed));
+}
+
+}  // namespace vx::widgets

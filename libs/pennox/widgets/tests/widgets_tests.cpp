@@ -1,0 +1,408 @@
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "pennox/core/harness.hpp"
+#include "pennox/core/texture_cache.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/containers.hpp"
+#include "pennox/widgets/dialog.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/ribbon.hpp"
+#include "pennox/widgets/rows.hpp"
+#include "pennox/widgets/status.hpp"
+
+namespace vx::widgets {
+namespace {
+
+using namespace std::chrono_literals;
+using pennox::Harness;
+using pennox::ShapeKind;
+
+// A harness with the real fonts and the Paper palette, one frame drawn so that ImGui knows its windows.
+struct Kit : Harness {
+  explicit Kit(Vec2 screen = {1280, 800}) : Harness(screen) {
+    theme::apply_theme(ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    frame([](Ui&) {});
+  }
+  const theme::Palette& p() const { return theme::palette(0); }
+};
+
+bool has_fill(const Harness& h, Rect r, Color c) {
+  for (const pennox::Shape& s : h.ctx().shapes())
+    if (s.kind == ShapeKind::Fill && s.rect == r && s.color == c) return true;
+  return false;
+}
+
+TEST(Containers, BarsTakeExactHeightsStackInOrderAndFillFromTheActivePalette) {
+  Kit h({1000, 600});
+  auto build = [](Ui& root) {
+    band(root, "document-tabs", [](Ui&) {});
+    band(root, "workspaces", [](Ui&) {});
+    status_bar(root, [](Ui& row) { row.allocate({10, 40}); });
+  };
+  h.frame(build);
+  EXPECT_EQ(h.widget("panel", "document-tabs")->rect, (Rect{0, 0, 1000, 30}));
+  EXPECT_EQ(h.widget("panel", "workspaces")->rect, (Rect{0, 30, 1000, 60}));
+  EXPECT_EQ(h.widget("panel", "pennox_status_bar")->rect, (Rect{0, 574, 1000, 600}));
+  EXPECT_TRUE(has_fill(h, {0, 574, 1000, 600}, h.p().bar()));
+  theme::PALETTE_INDEX = 7;  // any index above 4 reads as Paper
+  h.frame(build);
+  EXPECT_TRUE(has_fill(h, {0, 0, 1000, 30}, theme::palette(0).bar()));
+  theme::PALETTE_INDEX = 0;
+}
+
+TEST(Containers, BarItemsRunRightToLeftWhenTheAreaPrefersIt) {
+  Kit h({1000, 600});
+  Rect first;
+  h.frame([&](Ui& root) {
+    Ui rtl = root.child(root.max_rect(), pennox::Layout::rtl());
+    status_bar(rtl, [&](Ui& row) { first = row.allocate({30, 10}); });
+  });
+  EXPECT_EQ(first.x1, 1000.0f - 6.0f);
+  EXPECT_EQ(first.center().y, 574.0f + 1.0f + 12.5f);  // centred between the margins, under the edge line
+}
+
+TEST(Containers, PanesDragToTheirMinimumAndShareOneWidthAcrossScreens) {
+  struct Case {
+    float default_width, expected_min;
+  } cases[] = {{80, 80}, {272, 96}};
+  for (const Case& c : cases) {
+    Kit h({1000, 600});
+    auto build = [&](float width) {
+      return [width](Ui& root) {
+        pane(root, width, [](Ui&) {});
+        inspector(root, 268, [](Ui&) {});
+      };
+    };
+    h.frame(build(c.default_width));
+    const Rect r = h.widget("panel", "pennox_pane")->rect;
+    h.move({r.x1 - 2, 300});
+    h.frame(build(c.default_width));
+    h.press();
+    h.frame(build(c.default_width));
+    h.move({10, 300});
+    h.frames(2, build(c.default_width));
+    EXPECT_EQ(h.widget("panel", "pennox_pane")->rect.width(), c.expected_min);
+    h.move({200, 300});
+    h.frames(2, build(c.default_width));
+    h.release();
+    h.frame(build(c.default_width));
+    h.frame(build(999));  // another screen's pane with another default
+    EXPECT_EQ(h.widget("panel", "pennox_pane")->rect.width(), 200.0f);
+    EXPECT_EQ(h.widget("panel", "pennox_inspector")->rect.width(), 268.0f);
+  }
+}
+
+TEST(Ribbon, GroupLayoutAtScaleOneAndTwo) {
+  for (float s : {1.0f, 2.0f}) {
+    Kit h;
+    h.ctx().memory().get<float>(pennox::hash_id(0, std::string_view("vextrel-ribbon-scale"))) = s;
+    Rect tool, next;
+    h.frame([&](Ui& root) {
+      Ui ribbon = root.child({100, 100, 1200, 200}, pennox::Layout::row(pennox::Align::Min));
+      ribbon_group(ribbon, "Créer", [&](Ui& t) { tool = t.allocate({40, 24}); });
+      next = ribbon.allocate({1, 1});
+    });
+    const pennox::WidgetInfo* title = h.widget("ribbon_group", "Créer");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(tool.x0, 100.0f + 6.0f * s);
+    const float group_x1 = std::max(tool.x1 + 6.0f * s, title->rect.x1);
+    EXPECT_EQ(title->rect.x0, 100.0f);
+    EXPECT_EQ(title->rect.center().y, 124.0f + 8.0f * s);  // centred in its 16 × s row
+    EXPECT_EQ(title->rect.height(), 10.0f * s);
+    const auto lines = h.shapes(ShapeKind::Line, h.p().separator());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rect, (Rect{group_x1 + 1.0f, 102.0f, group_x1 + 1.0f, 124.0f + 16.0f * s - 2.0f}));
+    EXPECT_EQ(lines[0].width, 1.0f);
+    EXPECT_EQ(next.x0, group_x1 + 3.0f);
+    bool scaled_title = false;
+    for (const pennox::Shape& t : h.shapes(ShapeKind::Text))
+      if (t.text == "Créer") scaled_title = t.font.size == 10.0f * s && t.letter_spacing == 0.8f * s;
+    EXPECT_TRUE(scaled_title);
+  }
+}
+
+TEST(Ribbon, TheTitleOpensAndClosesItsMenuWhichMeasuresItsRowsFirst) {
+  Kit h;
+  std::vector<std::pair<bool, float>> widths;  // (sizing pass, row width)
+  std::function<void(Ui&)> menu = [&](Ui& m) {
+    const bool sizing = m.sizing_pass();
+    widths.emplace_back(sizing, menu_item(m, "save", "Enregistrer", "Ctrl S").rect.width());
+    widths.emplace_back(sizing, menu_item(m, "x", "Quitter").rect.width());
+  };
+  auto build = [&](Ui& root) {
+    Ui ribbon = root.child({0, 0, 1200, 100}, pennox::Layout::row(pennox::Align::Min));
+    ribbon_group(ribbon, "Modifier", [](Ui& t) { t.allocate({40, 24}); }, &menu);
+  };
+  h.frame(build);
+  const Rect title = h.widget("ribbon_group", "Modifier")->rect;
+  h.click(title.center());
+  widths.clear();
+  h.frames(3, build);
+  ASSERT_NE(h.widget("menu_item", "Enregistrer"), nullptr);
+  ASSERT_GE(widths.size(), 4u);
+  EXPECT_TRUE(widths[0].first);  // the hidden first pass
+  EXPECT_NE(widths[0].second, widths[1].second);
+  const float label = h.ctx().fonts().measure(h.ctx().style().font("Body"), "Enregistrer").x;
+  const float shortcut =
+      h.ctx().fonts().measure(theme::font(h.ctx(), theme::GEIST_MONO_MEDIUM, 11.0f), "Ctrl S").x;
+  EXPECT_FLOAT_EQ(widths[0].second, 6 + 14 + 10 + label + 24 + shortcut + 6);
+  const auto& last = widths.back();
+  EXPECT_FALSE(last.first);
+  EXPECT_EQ(widths[widths.size() - 2].second, last.second);  // every row as wide as the menu
+  EXPECT_GE(last.second, RIBBON_MENU_MIN_WIDTH - 12.0f);
+  // The second click on the title closes the menu; it does not reopen it.
+  h.click(title.center());
+  h.frames(3, build);
+  EXPECT_EQ(h.widget("menu_item", "Enregistrer"), nullptr);
+}
+
+TEST(Dialog, EscapeClosesWhateverHasTheFocusAndTheBackdropDoesNot) {
+  Kit h;
+  char field[32] = "";
+  int below = 0;
+  pennox::Rect field_rect;
+  DialogAnswer answer;
+  auto build = [&](Ui& root) {
+    if (ImGui::InvisibleButton("below", ImVec2(40, 40))) ++below;
+    DialogOptions o;
+    o.title = "Modifications non enregistrées";
+    o.icon = "save";
+    o.width = 320;
+    o.modal = true;
+    o.centered = true;
+    answer = dialog(root.ctx(), o, [&](Ui& ui) {
+      const Rect r = ui.allocate({200, 24});
+      field_rect = r;
+      ImGui::SetCursorScreenPos(ImVec2(r.x0, r.y0));
+      ImGui::SetNextItemWidth(200);
+      ImGui::InputText("##field", field, sizeof field);
+    });
+  };
+  h.frames(2, build);
+  EXPECT_TRUE(answer.shown);
+  EXPECT_FALSE(answer.close_requested);
+  h.click(field_rect.center());
+  h.frames(2, build);
+  h.type("ab");
+  h.frame(build);
+  ASSERT_STREQ(field, "ab");  // the field has the keyboard
+  h.key(GLFW_KEY_ESCAPE);
+  h.frame(build);
+  EXPECT_TRUE(answer.close_requested);
+  h.frame(build);
+  EXPECT_FALSE(answer.close_requested);
+  h.click({20, 20});  // on the backdrop, over a button of the screen below
+  h.frames(3, build);
+  EXPECT_FALSE(answer.close_requested);
+  EXPECT_EQ(below, 0);
+}
+
+TEST(Dialog, CentredWindowsStayPutAndOthersMove) {
+  for (bool centered : {true, false}) {
+    Kit h;
+    auto build = [&](Ui& root) {
+      DialogOptions o;
+      o.title = "Mise à jour de Vextrel";
+      o.icon = "download";
+      o.width = 400;
+      o.centered = centered;
+      dialog(root.ctx(), o, [](Ui& ui) { ui.allocate({100, 100}); });
+    };
+    h.frames(3, build);
+    const Rect before = h.widget("dialog_close", "x")->rect;
+    const Vec2 grab{before.x0 - 300, before.y1 + 60};  // inside the body, on no widget
+    h.move(grab);
+    h.frame(build);
+    h.press();
+    h.frame(build);
+    h.move({grab.x + 50, grab.y + 30});
+    h.frames(2, build);
+    h.release();
+    h.frames(2, build);
+    const Rect after = h.widget("dialog_close", "x")->rect;
+    if (centered)
+      EXPECT_EQ(after, before);
+    else
+      EXPECT_EQ(after.x0, before.x0 + 50);
+  }
+}
+
+TEST(Dialog, TheIdFollowsTheTitleSoALanguageSwitchGivesANewOne) {
+  DialogOptions o;
+  {
+    i18n::LanguageScope fr(false);
+    o.title = i18n::ui("Modifications non enregistrées", "Unsaved changes");
+  }
+  const pennox::Id french = dialog_id(o);
+  {
+    i18n::LanguageScope en(true);
+    o.title = i18n::ui("Modifications non enregistrées", "Unsaved changes");
+  }
+  EXPECT_NE(dialog_id(o), french);
+  DialogOptions same = o;
+  EXPECT_EQ(dialog_id(same), dialog_id(o));
+}
+
+TEST(Buttons, ADisabledChoiceNeverClicksAndActiveButtonsUseTheAccent) {
+  Kit h;
+  bool clicked = false;
+  auto build = [&](Ui& root) {
+    Ui row = root.child({0, 0, 400, 24}, pennox::Layout::row());
+    clicked |= icon_choice(row, "arrow-left", false).clicked;
+    icon_button(row, "save", true);
+  };
+  h.frame(build);
+  h.click({12, 12});
+  h.frames(3, build);
+  EXPECT_FALSE(clicked);
+  EXPECT_FALSE(h.widget("button", "arrow-left")->hovered);
+  EXPECT_TRUE(has_fill(h, h.widget("button", "save")->rect, h.p().accent_soft()));
+}
+
+TEST(Buttons, DialogButtonsAndCommandItemsHoverOneFrameLate) {
+  Kit h;
+  auto build = [](Ui& root) {
+    Ui row = root.child({0, 0, 600, 40}, pennox::Layout::row());
+    dialog_button(row, "save", "Enregistrer");
+    dialog_button(row, "", "Annuler");
+    command_item(row, "undo-2", "Annuler", "Ctrl Z", false);
+  };
+  h.frame(build);
+  const Rect save = h.widget("button", "Enregistrer")->rect;
+  const Rect item = h.widget("command_item", "Annuler")->rect;
+  EXPECT_TRUE(has_fill(h, save, h.p().accent()));
+  h.move(save.center());
+  h.frame(build);
+  EXPECT_TRUE(has_fill(h, save, h.p().accent()));
+  h.frame(build);
+  EXPECT_TRUE(has_fill(h, save, h.p().accent_hover()));
+  EXPECT_TRUE(has_fill(h, h.widget("button", "Annuler")->rect, h.p().accent()));  // its own response
+  h.move(item.center());
+  h.frame(build);
+  EXPECT_FALSE(has_fill(h, item, h.p().hover_fill()));
+  h.frame(build);
+  EXPECT_TRUE(has_fill(h, item, h.p().hover_fill()));
+}
+
+TEST(Rows, RowsWithEqualKeysStayTwoWidgetsAndOneClickFiresOne) {
+  Kit h;
+  int first = 0, second = 0;
+  auto build = [&](Ui& root) {
+    Ui menu = root.child({0, 0, 300, 400}, pennox::Layout::column());
+    if (menu_item(menu, "trash-2", "Supprimer", std::nullopt, h.p().danger()).clicked) ++first;
+    if (menu_item(menu, "trash-2", "Supprimer").clicked) ++second;
+  };
+  h.frame(build);
+  const auto rows = h.ctx().widgets();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].id, rows[1].id);
+  h.click(rows[0].rect.center());
+  h.frames(3, build);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+  EXPECT_FALSE(h.widget("menu_item", "Supprimer")->rect.empty());
+}
+
+TEST(Labels, SeparatorsSpacingAndUpperCase) {
+  Kit h;
+  h.frame([&](Ui& root) {
+    Ui panel = root.child({0, 0, 300, 400}, pennox::Layout::column());
+    const float y = panel.cursor().y;
+    separator_line(panel);
+    EXPECT_EQ(panel.cursor().y - y, 13.0f);
+    Ui bar = root.child({0, 500, 300, 540}, pennox::Layout::row());
+    const float x = bar.cursor().x;
+    vertical_separator(bar);
+    EXPECT_EQ(bar.cursor().x - x, 9.0f);
+    section_heading(panel, "é");
+  });
+  const auto lines = h.shapes(ShapeKind::Line, h.p().separator());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rect.x1 - lines[0].rect.x0, 300.0f);
+  const auto bars = h.shapes(ShapeKind::Fill, h.p().border());
+  ASSERT_EQ(bars.size(), 1u);
+  EXPECT_EQ(bars[0].rect.size(), (Vec2{1, 18}));
+  EXPECT_EQ(upper_case("é"), "É");
+  EXPECT_EQ(upper_case("straße"), "STRASSE");
+  EXPECT_EQ(h.shapes(ShapeKind::Text).back().text, "É");
+}
+
+TEST(Status, TheMessageGoesAtThreeSecondsWithARepaintAskedForThen) {
+  Kit h;
+  std::optional<StatusMessage> holder = StatusMessage{"Enregistré", StatusKind::Critical, h.now()};
+  const auto set = holder->set;
+  auto build = [&](Ui& root) { show_status_message(holder, root); };
+  h.frame(build);
+  ASSERT_EQ(h.shapes(ShapeKind::Text).size(), 1u);
+  EXPECT_EQ(h.shapes(ShapeKind::Text)[0].color, h.p().danger());
+  EXPECT_EQ(h.ctx().repaint().next_deadline(), set + 3s);
+  h.advance(set + 3s - 1us - h.now() - 16667us);
+  h.frame(build);
+  EXPECT_EQ(h.shapes(ShapeKind::Text).size(), 1u);
+  h.advance(1us - 16667us);
+  h.frame(build);
+  EXPECT_EQ(h.now(), set + 3s);
+  EXPECT_TRUE(h.shapes(ShapeKind::Text).empty());
+  EXPECT_FALSE(holder.has_value());
+}
+
+TEST(Choice, AClickSelectsAnotherOptionOnce) {
+  Kit h;
+  enum class Side : std::uint8_t { One, Two };
+  Side side = Side::One;
+  const std::vector<std::pair<Side, std::string>> options{{Side::One, "Un côté"}, {Side::Two, "Deux côtés"}};
+  int changes = 0;
+  auto build = [&](Ui& root) {
+    Ui row = root.child({0, 0, 600, 40}, pennox::Layout::column());
+    changes += segmented_choice(row, side, std::span(options));
+  };
+  h.frame(build);
+  EXPECT_TRUE(has_fill(h, h.widget("segment", "Un côté")->rect, h.p().accent_soft()));
+  h.click(h.widget("segment", "Deux côtés")->rect.center());
+  h.frames(3, build);
+  EXPECT_EQ(side, Side::Two);
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(has_fill(h, h.widget("segment", "Deux côtés")->rect, h.p().accent_soft()));
+  h.click(h.widget("segment", "Deux côtés")->rect.center());
+  h.frames(3, build);
+  EXPECT_EQ(changes, 1);
+}
+
+// Counts uploads; the texture names are their order.
+struct CountingUploader : pennox::TextureUploader {
+  int uploads = 0;
+  pennox::TextureResult upload(const pennox::Bitmap& b) override {
+    return pennox::Texture{static_cast<std::uintptr_t>(++uploads), b.width, b.height};
+  }
+  void release(const pennox::Texture&) override {}
+};
+
+TEST(Icons, OneTexturePerIconAndSize) {
+  Kit h;
+  CountingUploader uploader;
+  pennox::TextureCache cache(uploader);
+  pennox::install_texture_cache(&cache);
+  h.frames(2, [](Ui& root) {
+    Ui row = root.child({0, 0, 600, 40}, pennox::Layout::row());
+    icon_button(row, "save", false);
+    icon_toggle(row, "save");
+    menu_item(row, "save", "Enregistrer");
+  });
+  pennox::install_texture_cache(nullptr);
+  EXPECT_EQ(uploader.uploads, 2);
+  EXPECT_TRUE(cache.holds("bytes://lucide/save.svg", 16));
+  EXPECT_TRUE(cache.holds("bytes://lucide/save.svg", 14));
+  bool fallback = false;
+  h.frame([&](Ui& root) { icon(root, "Save", 16, h.p().text()); });
+  for (const pennox::Shape& s : h.shapes(ShapeKind::Image)) fallback |= s.text == "bytes://lucide/circle-help.svg";
+  EXPECT_TRUE(fallback);
+}
+
+}  // namespace
+}  // namespace vx::widgets
