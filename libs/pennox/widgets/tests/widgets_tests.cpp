@@ -7,6 +7,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/bars.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/choice.hpp"
 #include "pennox/widgets/containers.hpp"
@@ -402,6 +403,30 @@ TEST(Icons, OneTexturePerIconAndSize) {
   h.frame([&](Ui& root) { icon(root, "Save", 16, h.p().text()); });
   for (const pennox::Shape& s : h.shapes(ShapeKind::Image)) fallback |= s.text == "bytes://lucide/circle-help.svg";
   EXPECT_TRUE(fallback);
+}
+
+}  // namespace
+}  // namespace vx::widgets
+
+namespace vx::widgets {
+namespace {
+
+TEST(Bars, TheTrackInSeparatorAndTheSegmentInAccent) {
+  Kit h;
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Night});
+  Rect area;
+  h.frame([&](Ui& root) {
+    area = bar_area(root, 200);
+    paint_bar_part(root, area, 2.0f, BarPart::Track);
+    paint_bar_part(root, {area.x0 + 70, area.y0, area.x0 + 130, area.y1}, 2.0f, BarPart::Fill);
+  });
+  EXPECT_EQ(area.size(), (Vec2{200, 4}));
+  const auto fills = h.shapes(ShapeKind::Fill);
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[0].color, Color::hex(0x171923FF));
+  EXPECT_EQ(fills[1].color, theme::palette(1).accent());
+  EXPECT_EQ(fills[1].radius, 2.0f);
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
 }
 
 }  // namespace
