@@ -7,23 +7,23 @@
 namespace vx::pennox {
 
 void RepaintScheduler::request_at(Clock::time_point when) {
-  bool earlier = false;
+  std::function<void()> wake;
   {
     std::lock_guard lock(mutex_);
-    earlier = frames_ == 0 && (deadlines_.empty() || when < *deadlines_.begin());
+    if (frames_ == 0 && (deadlines_.empty() || when < *deadlines_.begin())) wake = wake_;
     deadlines_.insert(when);
   }
-  if (earlier && wake_) wake_();
+  if (wake) wake();
 }
 
 void RepaintScheduler::request_frames(int frames) {
-  bool wake = false;
+  std::function<void()> wake;
   {
     std::lock_guard lock(mutex_);
-    wake = frames_ == 0;
+    if (frames_ == 0) wake = wake_;
     frames_ = std::max(frames_, frames);
   }
-  if (wake && wake_) wake_();
+  if (wake) wake();
 }
 
 bool RepaintScheduler::due(Clock::time_point now) const {

@@ -21,6 +21,12 @@ class RepaintScheduler {
   RepaintScheduler(const RepaintScheduler&) = delete;
   RepaintScheduler& operator=(const RepaintScheduler&) = delete;
 
+  // The window installs its wake-up once it exists.
+  void set_wake(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
+  }
+
   void request_at(Clock::time_point when);
   void request_after(Clock::duration after) { request_at(Clock::now() + after); }
   void request_now() { request_at(Clock::now()); }

@@ -223,3 +223,27 @@ TEST(FontCache, AMissingSizeDrawsWithTheNearestUntilTheNextFrame) {
 
 }  // namespace
 }  // namespace vx::pennox
+
+#include "pennox/core/glfw_platform.hpp"
+
+namespace vx::pennox {
+namespace {
+
+TEST(WindowInput, CallbacksQueuePointsRepeatsAsPressesAndAskForTwoFrames) {
+  Context ctx;
+  ctx.set_window({2000, 1000}, 2.0f);  // a dense screen: a window unit is one pixel, a point two
+  WindowInput in{ctx, 0.5f};
+  in.cursor(100, 40);
+  in.key(GLFW_KEY_Z, GLFW_PRESS, GLFW_MOD_CONTROL);
+  in.key(GLFW_KEY_Z, GLFW_REPEAT, GLFW_MOD_CONTROL);
+  EXPECT_TRUE(ctx.repaint().due(RepaintScheduler::Clock::now()));
+  FrameInput f = ctx.input().take_frame();
+  ASSERT_EQ(f.events().size(), 2u);
+  EXPECT_EQ(f.events()[0].pos, (Vec2{50, 20}));
+  EXPECT_TRUE(f.consume({GLFW_KEY_Z, GLFW_MOD_CONTROL}));
+  EXPECT_TRUE(ctx.input().take_frame().consume({GLFW_KEY_Z, GLFW_MOD_CONTROL}));  // the repeat, next frame
+  EXPECT_EQ(ctx.screen_size(), (Vec2{1000, 500}));
+}
+
+}  // namespace
+}  // namespace vx::pennox
