@@ -38,7 +38,21 @@ Context::Context() {
   if (previous != nullptr) ImGui::SetCurrentContext(previous);
 }
 
+ImDrawListSplitter* Context::take_splitter() {
+  if (free_splitters_.empty()) {
+    splitters_.push_back(IM_NEW(ImDrawListSplitter)());
+    return splitters_.back();
+  }
+  ImDrawListSplitter* s = free_splitters_.back();
+  free_splitters_.pop_back();
+  return s;
+}
+
 Context::~Context() {
+  for (ImDrawListSplitter* s : splitters_) {
+    s->ClearFreeMemory();
+    IM_DELETE(s);
+  }
   if (ImGui::GetCurrentContext() == imgui_) ImGui::SetCurrentContext(nullptr);
   ImGui::DestroyContext(imgui_);
 }

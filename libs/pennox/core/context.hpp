@@ -19,6 +19,7 @@
 
 struct ImGuiContext;
 struct ImGuiWindow;
+struct ImDrawListSplitter;
 
 namespace vx::pennox {
 
@@ -97,6 +98,9 @@ class Context {
   // widgets with equal keys stay two widgets.
   Id claim_id(Id id);
   void set_layer(ImGuiWindow* window, Layer layer) { layers_.push_back({window, layer}); }
+  // Draw-list splitters lent to frames painted behind their content, kept with their buffers.
+  ImDrawListSplitter* take_splitter();
+  void give_splitter(ImDrawListSplitter* splitter) { free_splitters_.push_back(splitter); }
 
  private:
   void apply_imgui_style();
@@ -120,6 +124,8 @@ class Context {
   bool record_shapes_ = false;
   std::unordered_map<Id, int> claimed_;
   std::vector<std::pair<ImGuiWindow*, Layer>> layers_;
+  std::vector<ImDrawListSplitter*> splitters_;
+  std::vector<ImDrawListSplitter*> free_splitters_;
 };
 
 }  // namespace vx::pennox

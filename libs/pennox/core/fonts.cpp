@@ -22,6 +22,7 @@ const ImWchar kRanges[] = {
 
 int FontCache::add_family(std::string name, FontSource source) {
   families_changed_ = true;
+  last_ = nullptr;
   for (std::size_t i = 0; i < families_.size(); ++i) {
     if (families_[i].name == name) {
       families_[i].source = std::move(source);
@@ -57,15 +58,19 @@ void FontCache::want(FontId font) {
 
 ImFont* FontCache::lookup(FontId font) {
   const Key key = key_of(*this, font);
-  used_.insert(key);
-  if (auto it = baked_.find(key); it != baked_.end()) return it->second;
+  if (last_ != nullptr && key == last_key_) return last_->font;
+  if (auto it = baked_.find(key); it != baked_.end()) {
+    it->second.used = true;
+    last_key_ = key, last_ = &it->second;
+    return it->second.font;
+  }
   wanted_.insert(key);
   ImFont* best = nullptr;
   int best_gap = std::numeric_limits<int>::max();
-  for (const auto& [k, f] : baked_) {
+  for (const auto& [k, b] : baked_) {
     // Another family only when this one has nothing baked.
     const int gap = std::abs(k.second - key.second) + (k.first == key.first ? 0 : 100000);
-    if (gap < best_gap) best_gap = gap, best = f;
+    if (gap < best_gap) best_gap = gap, best = b.font;
   }
   return best;
 }
@@ -87,22 +92,22 @@ Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing
 bool FontCache::rebuild_needed() const { return families_changed_ || !wanted_.empty() || baked_.empty(); }
 
 bool FontCache::rebuild(ImFontAtlas& atlas) {
+  last_ = nullptr;
   if (!rebuild_needed()) {
-    used_.clear();
+    for (auto& [k, b] : baked_) b.used = false;
     return false;
   }
-  std::set<Key> keys = used_;
-  keys.insert(wanted_.begin(), wanted_.end());
-  if (!families_changed_)
-    for (const auto& [k, f] : baked_) keys.insert(k);
+  // Everything baked stays (after a change of families, only what the last frame drew with).
+  std::set<Key> keys = wanted_;
+  for (const auto& [k, b] : baked_)
+    if (b.used || !families_changed_) keys.insert(k);
   wanted_.clear();
-  used_.clear();
   families_changed_ = false;
   baked_.clear();
   atlas.Clear();
   for (const Key& key : keys) {
     if (key.first < 0 || key.first >= static_cast<int>(families_.size())) {
-      baked_[key] = atlas.AddFontDefault();
+      baked_[key] = {atlas.AddFontDefault(), false};
       continue;
     }
     const Family& fam = families_[static_cast<std::size_t>(key.first)];
@@ -121,9 +126,9 @@ bool FontCache::rebuild(ImFontAtlas& atlas) {
       atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(extra.data()), static_cast<int>(extra.size()), px,
                                  &merge, kRanges);
     }
-    if (font != nullptr) baked_[key] = font;
+    if (font != nullptr) baked_[key] = {font, false};
   }
-  if (baked_.empty()) baked_[{-1, 13}] = atlas.AddFontDefault();
+  if (baked_.empty()) baked_[{-1, 13}] = {atlas.AddFontDefault(), false};
   atlas.Build();
   return true;
 }

@@ -33,7 +33,10 @@ class FontCache {
   std::size_t family_count() const { return families_.size(); }
 
   // The pixels per point the frame draws at (zoom times the screen's density).
-  void set_pixels_per_point(float ppp) { ppp_ = ppp; }
+  void set_pixels_per_point(float ppp) {
+    if (ppp != ppp_) last_ = nullptr;
+    ppp_ = ppp;
+  }
   float pixels_per_point() const { return ppp_; }
   int pixel_size(float points) const;
 
@@ -58,9 +61,15 @@ class FontCache {
   };
   using Key = std::pair<int, int>;  // family, px
   std::vector<Family> families_;
-  std::map<Key, ImFont*> baked_;
+  struct Baked {
+    ImFont* font = nullptr;
+    bool used = false;  // drawn with since the last build
+  };
+  std::map<Key, Baked> baked_;
+  // The last font looked up: text runs ask for the same one many times in a row.
+  Key last_key_{-2, 0};
+  Baked* last_ = nullptr;
   std::set<Key> wanted_;
-  std::set<Key> used_;
   float ppp_ = 1.0f;
   bool families_changed_ = true;
 };

@@ -154,13 +154,20 @@ Response Ui::interact(Rect r, Id id, Sense sense) {
 ImDrawList& Ui::draw_list() const { return *window_->DrawList; }
 
 void Ui::paint(Shape shape) {
-  if (window_ != nullptr) paint_shape(*window_->DrawList, shape, ctx_->fonts());
+  // What lies wholly outside the clip rectangle is recorded but not painted.
+  const Rect bounds = shape.kind == ShapeKind::Line
+                          ? Rect{std::min(shape.rect.x0, shape.rect.x1), std::min(shape.rect.y0, shape.rect.y1),
+                                 std::max(shape.rect.x0, shape.rect.x1) + shape.width,
+                                 std::max(shape.rect.y0, shape.rect.y1) + shape.width}
+                          : shape.rect;
+  const bool visible = bounds.x1 >= clip_.x0 && bounds.x0 <= clip_.x1 && bounds.y1 >= clip_.y0 && bounds.y0 <= clip_.y1;
+  if (window_ != nullptr && visible) paint_shape(*window_->DrawList, shape, ctx_->fonts());
   if (ctx_->record_shapes()) ctx_->shape_log().push_back(std::move(shape));
 }
 
 Ui::Behind::Behind(Ui& ui) : ui_(ui), splitter_(nullptr), index_(ui.ctx().shape_log().size()) {
   if (ui_.window_ != nullptr) {
-    splitter_ = IM_NEW(ImDrawListSplitter)();
+    splitter_ = ui_.ctx().take_splitter();
     splitter_->Split(ui_.window_->DrawList, 2);
     splitter_->SetCurrentChannel(ui_.window_->DrawList, 1);
   }
@@ -189,7 +196,7 @@ void Ui::Behind::close() {
   open_ = false;
   if (splitter_ != nullptr) {
     splitter_->Merge(ui_.window_->DrawList);
-    IM_DELETE(splitter_);
+    ui_.ctx().give_splitter(splitter_);
     splitter_ = nullptr;
   }
 }

@@ -1,6 +1,7 @@
 #include "pennox/widgets/draw.hpp"
 
 #include <cmath>
+#include <optional>
 
 #include "pennox/icons/icon_set.hpp"
 #include "pennox/icons/icon_texture.hpp"
@@ -31,16 +32,20 @@ Response icon(Ui& ui, std::string_view name, float size, Color tint, pennox::Sen
 pennox::FontId font(Ui& ui, std::string_view family, float size) { return theme::font(ui.ctx(), family, size); }
 
 Rect Frame::show(Ui& ui, pennox::Layout layout, const std::function<void(Ui&)>& content) const {
-  Ui::Behind behind(ui);
+  const bool paints = fill.a != 0 || (stroke_width > 0.0f && stroke.a != 0);
+  std::optional<Ui::Behind> behind;
+  if (paints) behind.emplace(ui);
   const Rect avail = ui.available_rect();
   const Rect inner_max = avail.shrink(margin.left, margin.right, margin.top, margin.bottom);
   Ui inner = ui.child(inner_max, layout);
   content(inner);
   const Rect used = inner.min_rect();
   const Rect outer{used.x0 - margin.left, used.y0 - margin.top, used.x1 + margin.right, used.y1 + margin.bottom};
-  if (fill.a != 0) behind.paint(pennox::Shape::filled(outer, fill, radius));
-  if (stroke_width > 0.0f && stroke.a != 0) behind.paint(pennox::Shape::stroked(outer, stroke, stroke_width, radius));
-  behind.close();
+  if (behind) {
+    if (fill.a != 0) behind->paint(pennox::Shape::filled(outer, fill, radius));
+    if (stroke_width > 0.0f && stroke.a != 0) behind->paint(pennox::Shape::stroked(outer, stroke, stroke_width, radius));
+    behind->close();
+  }
   ui.allocate_rect(outer);
   return outer;
 }
