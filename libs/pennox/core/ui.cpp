@@ -11,6 +11,7 @@ Ui::Ui(Context& ctx, ImGuiWindow* window, Id id, Rect max, Layout layout)
     : ctx_(&ctx), window_(window), id_(id), max_(max), layout_(layout), spacing_(ctx.style().spacing.item_spacing),
       clip_(max) {
   cursor_ = layout.direction == Direction::RightToLeft ? Vec2{max.x1, max.y0} : max.min();
+  start_ = cursor_;
   min_ = {cursor_.x, cursor_.y, cursor_.x, cursor_.y};
   if (window_ != nullptr) {
     const ImRect c = window_->ClipRect;
@@ -51,7 +52,9 @@ Rect Ui::carve(Edge edge, float size) {
     case Edge::Right: strip.x0 = std::max(max_.x0, max_.x1 - size), max_.x1 = strip.x0; break;
   }
   cursor_ = layout_.direction == Direction::RightToLeft ? Vec2{max_.x1, max_.y0} : max_.min();
+  start_ = cursor_;
   min_ = {cursor_.x, cursor_.y, cursor_.x, cursor_.y};
+  placed_ = false;
   spacing_pending_ = false;
   return strip;
 }
@@ -62,7 +65,9 @@ void Ui::add_space(float amount) {
     case Direction::RightToLeft: cursor_.x -= amount; break;
     case Direction::TopDown: cursor_.y += amount; break;
   }
+  // A space counts as used, from where the region starts.
   min_ = min_.unite({cursor_.x, cursor_.y, cursor_.x, cursor_.y});
+  placed_ = true;
   spacing_pending_ = false;
 }
 
@@ -94,7 +99,10 @@ Rect Ui::allocate(Vec2 size) {
 }
 
 void Ui::allocate_rect(Rect r) {
-  min_ = min_.unite(r);
+  // The first item alone makes the used rectangle: a child placed at the far end of its region (right to
+  // left content in a column) must not reach back to the region's start.
+  min_ = placed_ ? min_.unite(r) : r;
+  placed_ = true;
   switch (layout_.direction) {
     case Direction::LeftToRight: cursor_.x = std::max(cursor_.x, r.x1); break;
     case Direction::RightToLeft: cursor_.x = std::min(cursor_.x, r.x0); break;
@@ -108,10 +116,12 @@ void Ui::allocate_rect(Rect r) {
 }
 
 void Ui::expand_min(Vec2 size) {
+  // From where the region starts, whatever has been placed.
   const Rect want = layout_.direction == Direction::RightToLeft
-                        ? Rect{min_.x1 - size.x, min_.y0, min_.x1, min_.y0 + size.y}
-                        : Rect{min_.x0, min_.y0, min_.x0 + size.x, min_.y0 + size.y};
-  min_ = min_.unite(want);
+                        ? Rect{start_.x - size.x, start_.y, start_.x, start_.y + size.y}
+                        : Rect{start_.x, start_.y, start_.x + size.x, start_.y + size.y};
+  min_ = placed_ ? min_.unite(want) : want;
+  placed_ = true;
   if (window_ != nullptr) {
     window_->DC.CursorMaxPos.x = std::max(window_->DC.CursorMaxPos.x, min_.x1);
     window_->DC.CursorMaxPos.y = std::max(window_->DC.CursorMaxPos.y, min_.y1);

@@ -117,6 +117,7 @@ class Ui {
   Rect max_;
   Rect min_;
   Vec2 cursor_;
+  Vec2 start_;
   Layout layout_;
   Vec2 spacing_;
   Rect clip_;

@@ -431,3 +431,28 @@ TEST(Bars, TheTrackInSeparatorAndTheSegmentInAccent) {
 
 }  // namespace
 }  // namespace vx::widgets
+
+namespace vx::widgets {
+namespace {
+
+TEST(Rows, ACommandItemInARightToLeftRowSitsAtTheRightEdge) {
+  Kit h;
+  h.frame([](Ui& root) {
+    Ui row = root.child({0, 0, 600, 38}, pennox::Layout::rtl());
+    command_item(row, "undo-2", "Annuler", "Ctrl Z", false);
+    command_item(row, "redo-2", "Rétablir", "Ctrl Y", false);
+  });
+  const Rect undo = h.widget("command_item", "Annuler")->rect;
+  const Rect redo = h.widget("command_item", "Rétablir")->rect;
+  EXPECT_EQ(undo.x1, 600.0f);
+  EXPECT_EQ(redo.x1, undo.x0 - 8.0f);  // the theme's item spacing between the two
+  EXPECT_EQ(undo.center().y, 19.0f);
+  EXPECT_EQ(undo.height(), 24.0f);
+  // The hint sits at the row's left end: right to left, the icon comes first from the right.
+  const auto texts = h.shapes(ShapeKind::Text);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_LT(texts[1].rect.x1, texts[0].rect.x0);
+}
+
+}  // namespace
+}  // namespace vx::widgets
