@@ -46,7 +46,8 @@ class GlRendererTest : public ::testing::Test {
     if (colour != 0) glDeleteRenderbuffers(1, &colour);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-    eglTerminate(display);
+    // The display stays initialised: terminating it unloads Mesa's driver, and what the driver kept from
+    // ImGui's shaders would then show as leaks of a module no longer known.
   }
   // The pixel at (x, y) from the top left.
   std::array<int, 4> pixel(int x, int y) {
