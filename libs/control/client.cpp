@@ -23,7 +23,9 @@ struct FileCloser {
 };
 
 std::string no_reply(int err) {
-  return "pas de reponse de la fenetre (" + net::error_text(err) + ") : est-elle reduite ou occupee ?";
+  return i18n::ui_english()
+             ? "no answer from the window (" + net::error_text(err) + ") : is it minimised or busy?"
+             : "pas de reponse de la fenetre (" + net::error_text(err) + ") : est-elle reduite ou occupee ?";
 }
 
 }  // namespace
@@ -35,14 +37,14 @@ ControlConnection::ControlConnection(std::string token, net::Socket socket, net:
       reader_(std::make_unique<net::Reader>(reading_)) {}
 
 std::expected<std::string, std::string> read_private_connection_file(const std::filesystem::path& path) {
-  const std::string no_window(kNoWindow);
+  const std::string no_window = kNoWindow.text();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(no_window);
   FileCloser closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected(no_window);
   if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return std::unexpected(std::string(kForeignConnectionFile));
+    return std::unexpected(kForeignConnectionFile.text());
   std::string text;
   char buf[4096];
   for (;;) {
@@ -59,7 +61,7 @@ std::expected<std::string, std::string> read_private_connection_file(const std::
 
 std::expected<ControlConnection, std::string> connect_to_window() {
   auto path = control_file_path();
-  if (!path) return std::unexpected(std::string(kNoConfigFolder));
+  if (!path) return std::unexpected(kNoConfigFolder.text());
   return open_connection(*path);
 }
 
@@ -68,7 +70,7 @@ std::expected<ControlConnection, std::string> open_connection(const std::filesys
   if (!text) return std::unexpected(std::move(text.error()));
   auto value = record::parse(*text);
   if (!value) return std::unexpected(value.error().message);
-  const std::string bad(kBadConnectionFile);
+  const std::string bad = kBadConnectionFile.text();
   if (!value->is_object()) return std::unexpected(bad);
   auto port = value->find("port");
   // A port above 65535 cannot be one; the window never writes it.
@@ -78,7 +80,7 @@ std::expected<ControlConnection, std::string> open_connection(const std::filesys
   if (auto t = value->find("token"); t != value->end() && t->is_string()) token = t->get<std::string>();
 
   auto socket = jobs::connect_loopback(static_cast<std::uint16_t>(port->get<std::uint64_t>()));
-  if (!socket) return std::unexpected(std::string(kWindowNotAnswering));
+  if (!socket) return std::unexpected(kWindowNotAnswering.text());
   if (!net::set_receive_timeout(*socket, kClientReceiveTimeout)) return std::unexpected(net::error_text(errno));
   int second = ::fcntl(socket->fd(), F_DUPFD_CLOEXEC, 0);
   if (second < 0) return std::unexpected(net::error_text(errno));
@@ -94,9 +96,9 @@ std::expected<Json, std::string> send_request(ControlConnection& connection, std
   std::string line;
   auto status = connection.reader_->read_line(line, kMaxReplyBytes);
   if (status == net::Reader::Status::Error) return std::unexpected(no_reply(errno));
-  if (status != net::Reader::Status::Ok) return std::unexpected(std::string(kClosedByWindow));
+  if (status != net::Reader::Status::Ok) return std::unexpected(kClosedByWindow.text());
   auto reply = record::parse(line);
-  if (!reply) return std::unexpected(std::string(kClosedByWindow));
+  if (!reply) return std::unexpected(kClosedByWindow.text());
   if (reply->is_object()) {
     auto ok = reply->find("ok");
     if (ok != reply->end() && ok->is_boolean() && ok->get<bool>()) {
@@ -106,7 +108,7 @@ std::expected<Json, std::string> send_request(ControlConnection& connection, std
     auto error = reply->find("error");
     if (error != reply->end() && error->is_string()) return std::unexpected(error->get<std::string>());
   }
-  return std::unexpected(std::string("erreur"));
+  return std::unexpected(std::string(i18n::ui("erreur", "error")));
 }
 
 }  // namespace vx::control

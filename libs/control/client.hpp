@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "control/fixed_text.hpp"
 #include "control/net.hpp"
 #include "record/json.hpp"
 
@@ -46,14 +47,17 @@ std::expected<ControlConnection, std::string> open_connection(const std::filesys
 std::expected<Json, std::string> send_request(ControlConnection& connection, std::string_view tool, const Json& args);
 
 // The texts the client answers with.
-inline constexpr std::string_view kNoConfigFolder = "dossier de configuration introuvable";
-inline constexpr std::string_view kNoWindow =
-    "aucune fenetre Vextrel a piloter (lancer Vextrel, pilotage actif, ou passer --headless)";
-inline constexpr std::string_view kBadConnectionFile = "fichier de connexion invalide";
-inline constexpr std::string_view kForeignConnectionFile =
-    "fichier de connexion refuse : il doit appartenir a l'utilisateur et n'etre modifiable que par lui";
-inline constexpr std::string_view kWindowNotAnswering =
-    "la fenetre Vextrel ne repond pas (fermee ?) : relancer Vextrel, ou passer --headless";
-inline constexpr std::string_view kClosedByWindow = "connexion fermee par la fenetre";
+inline constexpr FixedText kNoConfigFolder{"dossier de configuration introuvable", "configuration folder not found"};
+inline constexpr FixedText kNoWindow{
+    "aucune fenetre Vextrel a piloter (lancer Vextrel, pilotage actif, ou passer --headless)",
+    "no Vextrel window to control (start Vextrel with external control on, or pass --headless)"};
+inline constexpr FixedText kBadConnectionFile{"fichier de connexion invalide", "invalid connection file"};
+inline constexpr FixedText kForeignConnectionFile{
+    "fichier de connexion refuse : il doit appartenir a l'utilisateur et n'etre modifiable que par lui",
+    "connection file refused : it must belong to the user and be writable by the user alone"};
+inline constexpr FixedText kWindowNotAnswering{
+    "la fenetre Vextrel ne repond pas (fermee ?) : relancer Vextrel, ou passer --headless",
+    "the Vextrel window does not answer (closed?) : restart Vextrel, or pass --headless"};
+inline constexpr FixedText kClosedByWindow{"connexion fermee par la fenetre", "connection closed by the window"};
 
 }  // namespace vx::control

@@ -11,6 +11,7 @@
 
 #include "control/mcp.hpp"
 #include "control/net.hpp"
+#include "pennox/i18n/text.hpp"
 #include "pennox/posix/fd.hpp"
 #include "persist/config.hpp"
 #include "record/parser.hpp"
@@ -108,7 +109,8 @@ std::expected<ConnectionInfo, std::string> read_connection_info(const std::files
   if (!text) return std::unexpected(std::move(text.error()));
   auto v = record::parse(*text);
   if (!v) return std::unexpected(v.error().message);
-  if (!v->is_object()) return std::unexpected(std::string("control.json : objet attendu"));
+  if (!v->is_object())
+    return std::unexpected(std::string(i18n::ui("control.json : objet attendu", "control.json : object expected")));
   ConnectionInfo info;
   const Json& o = *v;
   auto url = o.find("mcp_url");

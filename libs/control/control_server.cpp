@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "control/client.hpp"
 #include "control/connection_file.hpp"
 #include "control/mcp.hpp"
 #include "control/mcp_http.hpp"
@@ -46,7 +47,10 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
     if (shared.stop->load()) return;
     auto request = record::parse(text);
     if (!request) {
-      if (!net::send_all(socket, error_reply("requete JSON invalide : " + request.error().message))) return;
+      if (!net::send_all(socket,
+                         error_reply(std::string(i18n::ui("requete JSON invalide : ", "invalid JSON request : ")) +
+                                     request.error().message)))
+        return;
       continue;
     }
     const Json* token = nullptr;
@@ -55,7 +59,7 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
       if (it != request->end() && it->is_string()) token = &*it;
     }
     if (!token || !tokens_equal(token->get_ref<const std::string&>(), shared.token)) {
-      if (!net::send_all(socket, error_reply("jeton invalide"))) return;
+      if (!net::send_all(socket, error_reply(std::string(i18n::ui("jeton invalide", "invalid token"))))) return;
       continue;
     }
     auto tool_it = request->find("tool");
@@ -72,12 +76,12 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
 std::expected<std::unique_ptr<ControlServer>, std::string> start_control_server(UiWaker wake,
                                                                                 ControlOptions options) {
   auto path = control_file_path();
-  if (!path) return std::unexpected(std::string("dossier de configuration introuvable"));
+  if (!path) return std::unexpected(kNoConfigFolder.text());
   std::uint16_t mcp_port = mcp_http_port();
   auto listener = jobs::listen_loopback(0);
-  if (!listener) return std::unexpected(listener.error().fr);
+  if (!listener) return std::unexpected(std::string(listener.error().ui()));
   auto port = jobs::local_port(*listener);
-  if (!port) return std::unexpected(port.error().fr);
+  if (!port) return std::unexpected(std::string(port.error().ui()));
   auto token = make_control_token();
   if (!token) return std::unexpected(token.error());
 
@@ -106,7 +110,7 @@ std::expected<std::unique_ptr<ControlServer>, std::string> start_control_server(
       jobs::kControlThread, std::move(*listener), server->shared_->stop,
       net::counted(server->connections_,
                    [shared = server->shared_](net::Socket& s) { run_control_server(s, *shared); }));
-  if (!loop) return std::unexpected(loop.error().fr);
+  if (!loop) return std::unexpected(std::string(loop.error().ui()));
   server->listener_.emplace(std::move(*loop));
   return server;
 }

@@ -8,6 +8,7 @@
 
 #include "control/catalog.hpp"
 #include "control/mcp_resources.hpp"
+#include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 
@@ -52,7 +53,7 @@ Json initialize_result(const Json& params, bool subscriptions) {
   });
   r["serverInfo"] =
       Json::object({{"name", "vextrel"}, {"title", "Vextrel"}, {"version", std::string(kVersion)}});
-  r["instructions"] = std::string(kMcpInstructions);
+  r["instructions"] = kMcpInstructions.text();
   return r;
 }
 
@@ -64,9 +65,11 @@ Json tools_list_result() {
 
 Json tools_call(const Json& id, const Json& params, ToolCaller& caller) {
   const Json* name = member(params, "name");
-  if (!name || !name->is_string()) return jsonrpc_error(id, -32602, "nom d'outil manquant");
+  if (!name || !name->is_string())
+    return jsonrpc_error(id, -32602, std::string(i18n::ui("nom d'outil manquant", "missing tool name")));
   const std::string& tool = name->get_ref<const std::string&>();
-  if (!is_catalog_tool(tool)) return jsonrpc_error(id, -32602, "outil inconnu : " + tool);
+  if (!is_catalog_tool(tool))
+    return jsonrpc_error(id, -32602, std::string(i18n::ui("outil inconnu", "unknown tool")) + " : " + tool);
   const Json* args = member(params, "arguments");
   ToolResult result = caller.call(tool, args ? *args : Json::object());
   return jsonrpc_result(id, mcp_tool_result(result));
@@ -89,7 +92,7 @@ Json mcp_tool_entry(const ToolSpec& tool) {
   return t;
 }
 
-const std::string_view kMcpInstructions =
+const FixedText kMcpInstructions{
     "Vextrel est un modeleur CAO parametrique (OpenCASCADE). Unites : mm et degres. Les fonctions de "
     "l'historique sont designees par leur identifiant (champ id). Commencer par info (document) et "
     "get_ui_state (atelier, selection de l'utilisateur, camera). Demarche type : create_sketch (plan XY, XZ, "
@@ -108,7 +111,25 @@ const std::string_view kMcpInstructions =
     "add_mate, update_mate, move_component, check_interference, edit_in_place, update_assembly, "
     "unlink_component. Toute modification est annulable (undo) ; ne pas enregistrer (save_document) sans "
     "demande. Ressources : vextrel://info, vextrel://features, vextrel://part, vextrel://view.png, "
-    "vextrel://feature/{id}, vextrel://sketch/{id}.";
+    "vextrel://feature/{id}, vextrel://sketch/{id}.",
+    "Vextrel is a parametric CAD modeller (OpenCASCADE). Units: mm and degrees. History features are "
+    "named by their id (field id). Start with info (document) and get_ui_state (workspace, the user's "
+    "selection, camera). Typical approach: create_sketch (plane XY, XZ, YZ or a planar face) with its "
+    "elements, extrude or revolve, geometry for the face and edge indices, fillet / chamfer / shell, "
+    "pattern / mirror / combine, measure, screenshot to check (views or free camera). Any ribbon command: "
+    "list_commands then run_command (acts on the selection given by select; complete the feature made with "
+    "update_feature, then close_dialog). Several operations at once: run_script (atomic=true to undo all on "
+    "an error). Parametric sketch: sketch_info names the elements (P<n>, L<n>, C<n>, A<n>; a point at (0, 0) "
+    "is the origin), constrain and dimension until dof = 0, bind ties a dimension (field c<n>) to a "
+    "parameter (set_parameter). JSON form of each feature type: feature_types, then add_feature / "
+    "update_feature. History: get_history, move_feature, set_rollback, undo. Freeform: create_form, "
+    "form_info, edit_form. 3D sketch: create_sketch3d. Drawings: new_drawing, add_drawing_view, "
+    "add_drawing_annotation, drawing_command (parts list, balloons), export_drawing. Rendering: "
+    "set_appearance, material_library (textured MaterialX materials), update_render, render_image. "
+    "Assemblies: new_assembly, add_component, insert_link, add_mate, update_mate, move_component, "
+    "check_interference, edit_in_place, update_assembly, unlink_component. Every change can be undone "
+    "(undo); do not save (save_document) unless asked. Resources: vextrel://info, vextrel://features, "
+    "vextrel://part, vextrel://view.png, vextrel://feature/{id}, vextrel://sketch/{id}."};
 
 bool is_known_protocol_version(std::string_view version) {
   return version == "2024-11-05" || version == "2025-03-26" || version == "2025-06-18";
@@ -231,14 +252,14 @@ std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, 
   if (method == "resources/read") return answer(id, resources_read(params, caller));
   if (method == "prompts/list") return jsonrpc_result(id, prompts_list_result());
   if (method == "prompts/get") return answer(id, prompts_get(params));
-  return jsonrpc_error(id, -32601, "methode inconnue : " + method);
+  return jsonrpc_error(id, -32601, std::string(i18n::ui("methode inconnue : ", "unknown method : ")) + method);
 }
 
 std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, bool subscriptions) {
   std::vector<Json> out;
   auto value = record::parse(text);
   if (!value) {
-    out.push_back(jsonrpc_error(Json(), -32700, "JSON invalide"));
+    out.push_back(jsonrpc_error(Json(), -32700, std::string(i18n::ui("JSON invalide", "invalid JSON"))));
     return out;
   }
   if (value->is_array()) {

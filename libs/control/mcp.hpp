@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/catalog.hpp"
+#include "control/fixed_text.hpp"
 #include "control/tool_result.hpp"
 #include "control/version.hpp"
 
@@ -46,7 +47,7 @@ bool is_read_only_tool(std::string_view name);
 bool is_destructive_tool(std::string_view name);
 
 // The server's instructions sent with "initialize".
-extern const std::string_view kMcpInstructions;
+extern const FixedText kMcpInstructions;
 
 // Pretty JSON for the text of an answer; "" when the value cannot be written.
 std::string pretty_text(const Json& value);

@@ -10,7 +10,9 @@
 
 #include "control/connection_file.hpp"
 #include "control/mcp.hpp"
+#include "control/tool_call.hpp"
 #include "control/wire.hpp"
+#include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 
 namespace vx::control {
@@ -107,7 +109,10 @@ HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, 
   Json value = record::parse(text).value_or(Json());
   if (auto sub = parse_subscription(value)) {
     Json id = value.contains("id") ? value["id"] : Json();
-    if (!session) return json_response(jsonrpc_error(id, -32600, "abonnement sans session (Mcp-Session-Id)"));
+    if (!session)
+      return json_response(jsonrpc_error(id, -32600,
+                                         std::string(i18n::ui("abonnement sans session (Mcp-Session-Id)",
+                                                              "subscription without a session (Mcp-Session-Id)"))));
     endpoint.sessions.subscribe(std::string(*session), sub->second, sub->first);
     return json_response(jsonrpc_result(id, Json::object()));
   }
@@ -329,7 +334,7 @@ std::string http_response_text(const HttpResponse& response) {
 ToolResult HttpToolCaller::call(std::string_view tool, Json args) {
   control_.requests.fetch_add(1);
   auto result = control_.call(tool, std::move(args));
-  if (!result) return std::unexpected(std::string(kControlStopped));
+  if (!result) return std::unexpected(kControlStoppedText.text());
   return std::move(*result);
 }
 
@@ -369,16 +374,18 @@ std::expected<std::uint16_t, std::string> accept_mcp_http(std::uint16_t port,
                                                           const std::shared_ptr<McpHttpEndpoint>& endpoint) {
   auto listener = jobs::listen_loopback(port);
   if (!listener)
-    return std::unexpected(fmt::format("MCP : port {} indisponible ({})", port, listener.error().fr));
+    return std::unexpected(
+        fmt::format(fmt::runtime(i18n::ui("MCP : port {} indisponible ({})", "MCP : port {} unavailable ({})")), port,
+                    listener.error().ui()));
   auto bound = jobs::local_port(*listener);
-  if (!bound) return std::unexpected(bound.error().fr);
+  if (!bound) return std::unexpected(std::string(bound.error().ui()));
   // The connection threads keep the endpoint alive; the endpoint keeps only the loop's handle.
   std::weak_ptr<McpHttpEndpoint> weak = endpoint;
   auto loop = jobs::start_accept_loop("", std::move(*listener), endpoint->control->stop,
                                       net::counted(endpoint->connections, [weak](net::Socket& s) {
                                         if (auto ep = weak.lock()) serve_mcp_http(s, *ep);
                                       }));
-  if (!loop) return std::unexpected(loop.error().fr);
+  if (!loop) return std::unexpected(std::string(loop.error().ui()));
   endpoint->listener.emplace(std::move(*loop));
   return *bound;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // MCP resources (the open document's state, read through control tools) and prompts (ready-made
-// modelling jobs described in terms of the tools). Constant tables; French texts without accents.
+// modelling jobs described in terms of the tools). Constant tables; French texts without accents, each
+// with its English half.
 #include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "control/fixed_text.hpp"
 #include "control/tool_result.hpp"
 
 namespace vx::control {
@@ -14,7 +16,7 @@ struct McpResource {
   std::string_view uri;
   std::string_view name;
   std::string_view mime_type;
-  std::string_view description;
+  FixedText description;
   std::string_view tool;  // run by "resources/read"
   bool inline_image;      // the tool is run with {"inline": true}
 };
@@ -22,7 +24,7 @@ struct McpResource {
 struct McpResourceTemplate {
   std::string_view uri_template;
   std::string_view name;
-  std::string_view description;
+  FixedText description;
   std::string_view tool;
   std::string_view id_argument;  // the argument that receives the text after the prefix
   std::string_view prefix() const { return uri_template.substr(0, uri_template.find('{')); }
@@ -30,15 +32,15 @@ struct McpResourceTemplate {
 
 struct McpPromptArgument {
   std::string_view name;
-  std::string_view description;
+  FixedText description;
   bool required;
 };
 
 struct McpPrompt {
   std::string_view name;
-  std::string_view description;
+  FixedText description;
   std::vector<McpPromptArgument> arguments;
-  std::string_view message_template;
+  FixedText message_template;
 };
 
 const std::vector<McpResource>& mcp_resources();
@@ -46,7 +48,7 @@ const std::vector<McpResourceTemplate>& mcp_resource_templates();
 const std::vector<McpPrompt>& mcp_prompts();
 
 // Value of an optional prompt argument that the client leaves out.
-inline constexpr std::string_view kPromptDefaultArgument = "l'element affiche";
+inline constexpr FixedText kPromptDefaultArgument{"l'element affiche", "the item shown"};
 
 // A JSON-RPC error of these methods.
 struct McpError {

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "control/wire.hpp"
+#include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 
@@ -44,7 +45,7 @@ bool is_name(std::string_view word) {
 }
 
 std::string line_error(std::uint32_t line, std::string_view message) {
-  return "ligne " + std::to_string(line) + " : " + std::string(message);
+  return std::string(i18n::ui("ligne ", "line ")) + std::to_string(line) + " : " + std::string(message);
 }
 
 std::string json_text(const Json& v) { return v.is_string() ? v.get<std::string>() : record::to_compact(v); }
@@ -139,7 +140,7 @@ std::expected<std::vector<std::string>, std::string> tokenize_statement(std::str
         word += q;
         ++i;
       }
-      if (!closed) return std::unexpected(std::string("guillemet double non ferme"));
+      if (!closed) return std::unexpected(std::string(i18n::ui("guillemet double non ferme", "unclosed double quote")));
     } else if (c == '"') {
       // Inside brackets the part stays a JSON string, quotes and escapes included.
       word += c;
@@ -159,11 +160,12 @@ std::expected<std::vector<std::string>, std::string> tokenize_statement(std::str
           break;
         }
       }
-      if (!closed) return std::unexpected(std::string("guillemet double non ferme"));
+      if (!closed) return std::unexpected(std::string(i18n::ui("guillemet double non ferme", "unclosed double quote")));
     } else if (c == '\'') {
       started = true;
       std::size_t end = text.find('\'', i + 1);
-      if (end == std::string_view::npos) return std::unexpected(std::string("guillemet simple non ferme"));
+      if (end == std::string_view::npos)
+        return std::unexpected(std::string(i18n::ui("guillemet simple non ferme", "unclosed single quote")));
       word.append(text.substr(i + 1, end - i - 1));
       i = end + 1;
     } else {
@@ -202,12 +204,13 @@ std::expected<std::vector<ScriptStatement>, std::string> parse_script(std::strin
       statement.target = std::move((*words)[0]);
       words->erase(words->begin(), words->begin() + 2);
     }
-    if (words->empty()) return std::unexpected(line_error(start, "commande manquante"));
+    if (words->empty()) return std::unexpected(line_error(start, i18n::ui("commande manquante", "missing command")));
     statement.words = std::move(*words);
     out.push_back(std::move(statement));
     pending.clear();
   }
-  if (!pending.empty()) return std::unexpected(line_error(start, "crochet ou accolade non ferme"));
+  if (!pending.empty())
+    return std::unexpected(line_error(start, i18n::ui("crochet ou accolade non ferme", "unclosed bracket or brace")));
   return out;
 }
 
@@ -251,7 +254,9 @@ std::expected<Json, std::string> resolve_script_value(std::string_view text,
   if (text.starts_with('$') && (text.size() == 1 || text[1] != '{')) {
     std::string_view path = text.substr(1);
     auto v = lookup_script_variable(path, variables);
-    if (!v) return std::unexpected("reference inconnue : $" + std::string(path));
+    if (!v)
+      return std::unexpected(std::string(i18n::ui("reference inconnue : $", "unknown reference : $")) +
+                             std::string(path));
     return std::move(*v);
   }
   if (text.find("${") == std::string_view::npos) return parse_json_or_text(text);
@@ -265,10 +270,13 @@ std::expected<Json, std::string> resolve_script_value(std::string_view text,
     }
     built.append(text.substr(at, open - at));
     std::size_t close = text.find('}', open + 2);
-    if (close == std::string_view::npos) return std::unexpected("${ non ferme : " + std::string(text));
+    if (close == std::string_view::npos)
+      return std::unexpected(std::string(i18n::ui("${ non ferme : ", "unclosed ${ : ")) + std::string(text));
     std::string_view path = text.substr(open + 2, close - open - 2);
     auto v = lookup_script_variable(path, variables);
-    if (!v) return std::unexpected("reference inconnue : ${" + std::string(path) + "}");
+    if (!v)
+      return std::unexpected(std::string(i18n::ui("reference inconnue : ${", "unknown reference : ${")) +
+                             std::string(path) + "}");
     built += json_text(*v);
     at = close + 1;
   }
@@ -280,8 +288,10 @@ std::expected<Json, std::string> parse_key_value_arguments(std::span<const std::
   Json args = Json::object();
   for (const auto& word : words) {
     std::size_t eq = word.find('=');
-    if (eq == std::string::npos) return std::unexpected("argument sans '=' : " + word);
-    if (eq == 0) return std::unexpected("argument sans nom : " + word);
+    if (eq == std::string::npos)
+      return std::unexpected(std::string(i18n::ui("argument sans '=' : ", "argument without '=' : ")) + word);
+    if (eq == 0)
+      return std::unexpected(std::string(i18n::ui("argument sans nom : ", "argument without a name : ")) + word);
     auto value = resolve_script_value(std::string_view(word).substr(eq + 1), variables);
     if (!value) return std::unexpected(std::move(value.error()));
     std::string_view key = std::string_view(word).substr(0, eq);

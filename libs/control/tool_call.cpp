@@ -26,7 +26,7 @@ std::optional<ToolResult> queue_call(const ToolCallSender& calls, const UiWaker&
   if (!calls.send(ToolCall{std::move(reply.sender), std::string(tool), std::move(args)})) return std::nullopt;
   if (wake) wake();
   auto result = reply.receiver.recv();
-  if (!result) return ToolResult(std::unexpected(std::string(kControlStopped)));
+  if (!result) return ToolResult(std::unexpected(kControlStoppedText.text()));
   return std::move(*result);
 }
 

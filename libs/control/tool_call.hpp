@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "control/fixed_text.hpp"
 #include "control/tool_result.hpp"
 #include "jobs/channel.hpp"
 
@@ -35,7 +36,10 @@ using ToolDispatch = std::function<ToolResult(std::string_view tool, const Json&
 std::size_t drain_tool_calls(ToolCallReceiver& calls, const ToolDispatch& dispatch,
                              std::optional<ToolCall> first = std::nullopt);
 
-// Queues one call, wakes the UI and waits without a time limit. The answer, or "pilotage arrete" when the
+// kControlStopped with its English half.
+inline constexpr FixedText kControlStoppedText{kControlStopped, "external control stopped"};
+
+// Queues one call, wakes the UI and waits without a time limit. The answer, or kControlStoppedText when the
 // UI dropped the call unanswered; nothing when the queue is closed and the call could not be sent.
 std::optional<ToolResult> queue_call(const ToolCallSender& calls, const UiWaker& wake, std::string_view tool,
                                      Json args);

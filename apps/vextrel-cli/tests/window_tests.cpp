@@ -123,11 +123,11 @@ TEST(CliWindow, CallsRunInTheWindow) {
 
 TEST(CliWindow, StatusWithAndWithoutTheWindow) {
   CliHome home;
-  const Json none = Json::object({{"error", control::kNoWindow},
-                                   {"mcp_url", nullptr},
-                                   {"pid", nullptr},
-                                   {"version", nullptr},
-                                   {"window", false}});
+  const Json none = Json::object({{"error", control::kNoWindow.text()},
+                                  {"mcp_url", nullptr},
+                                  {"pid", nullptr},
+                                  {"version", nullptr},
+                                  {"window", false}});
   CliRun alone = home.run({"status"});
   EXPECT_EQ(alone.status, 1);
   EXPECT_EQ(alone.out, control::wire_json(none) + "\n");
@@ -155,7 +155,7 @@ TEST(CliWindow, StatusWithAndWithoutTheWindow) {
     ::chmod(window.file().c_str(), 0622);
     CliRun refused = home.run({"status"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(json(refused.out)["error"], control::kForeignConnectionFile);
+    EXPECT_EQ(json(refused.out)["error"], control::kForeignConnectionFile.text());
     EXPECT_EQ(json(refused.out)["pid"], nullptr);
     ::chmod(window.file().c_str(), 0600);
   }
@@ -163,7 +163,7 @@ TEST(CliWindow, StatusWithAndWithoutTheWindow) {
   std::filesystem::rename(stale, home.config() / "control.json");
   CliRun gone = home.run({"status"});
   EXPECT_EQ(gone.status, 1);
-  EXPECT_EQ(json(gone.out)["error"], control::kWindowNotAnswering);
+  EXPECT_EQ(json(gone.out)["error"], control::kWindowNotAnswering.text());
   EXPECT_EQ(json(gone.out)["version"], "0.3.213");
   EXPECT_EQ(json(gone.out)["window"], false);
 }
@@ -182,8 +182,8 @@ TEST(CliWindow, WatchRerunsOnEachChange) {
   EXPECT_EQ(watch.line(), "{\"k\":1}");
   window->close();
   EXPECT_EQ(watch.wait(), 1);
-  EXPECT_TRUE(watch.buffer(1) == std::string(control::kNoWindow) + "\n" ||
-              watch.buffer(1) == std::string(control::kWindowNotAnswering) + "\n")
+  EXPECT_TRUE(watch.buffer(1) == std::string(control::kNoWindow.text()) + "\n" ||
+              watch.buffer(1) == std::string(control::kWindowNotAnswering.text()) + "\n")
       << watch.buffer(1);
 
   // A failing tool only says so, at each change.

@@ -65,17 +65,17 @@ std::string file_for(std::uint16_t port, std::string_view token = "t0k") {
 TEST(ControlClient, ConnectionFileErrors) {
   TempHome home;
   const auto path = home.dir() / "control.json";
-  EXPECT_EQ(open_connection(path).error(), kNoWindow);
+  EXPECT_EQ(open_connection(path).error(), kNoWindow.text());
   for (std::string_view text : {R"({"port": "27183"})", R"({"port": -1})", R"({"port": 3.5})", "[]",
                                 R"({"token": "x"})", R"({"port": 70000})"}) {
     write_file(path, text);
-    EXPECT_EQ(open_connection(path).error(), kBadConnectionFile) << text;
+    EXPECT_EQ(open_connection(path).error(), kBadConnectionFile.text()) << text;
   }
   write_file(path, "{\"port\": ");
   std::string message = open_connection(path).error();
   EXPECT_NE(message.find(" at line 1 column "), std::string::npos) << message;
   write_file(path, "\xff\xfe{}");
-  EXPECT_EQ(open_connection(path).error(), kNoWindow);
+  EXPECT_EQ(open_connection(path).error(), kNoWindow.text());
 
   // A window that has ended leaves its file behind; nothing listens on the port any more.
   auto gone = jobs::listen_loopback(0);
@@ -83,7 +83,7 @@ TEST(ControlClient, ConnectionFileErrors) {
   const auto port = *jobs::local_port(*gone);
   gone->close();
   write_file(path, file_for(port));
-  EXPECT_EQ(open_connection(path).error(), kWindowNotAnswering);
+  EXPECT_EQ(open_connection(path).error(), kWindowNotAnswering.text());
 }
 
 TEST(ControlClient, RefusesAFileOthersMayWrite) {
@@ -92,7 +92,7 @@ TEST(ControlClient, RefusesAFileOthersMayWrite) {
   const auto path = home.dir() / "control.json";
   for (mode_t mode : {0620, 0602, 0666}) {
     write_file(path, file_for(peer.port()), mode);
-    EXPECT_EQ(open_connection(path).error(), kForeignConnectionFile) << std::oct << mode;
+    EXPECT_EQ(open_connection(path).error(), kForeignConnectionFile.text()) << std::oct << mode;
   }
   write_file(path, file_for(peer.port()), 0644);  // readable by others is not a danger
   auto connection = open_connection(path);
@@ -115,8 +115,8 @@ TEST(ControlClient, ReplyForms) {
       {"{\"ok\":false}\n", std::unexpected(std::string("erreur"))},
       {"{\"ok\":\"true\",\"result\":1}\n", std::unexpected(std::string("erreur"))},
       {"[1]\n", std::unexpected(std::string("erreur"))},
-      {"pas du json\n", std::unexpected(std::string(kClosedByWindow))},
-      {"", std::unexpected(std::string(kClosedByWindow))},
+      {"pas du json\n", std::unexpected(std::string(kClosedByWindow.text()))},
+      {"", std::unexpected(std::string(kClosedByWindow.text()))},
       {"{\"ok\":true,\"result\":\"" + long_text + "\"}", Json(long_text)},  // no final line feed either
   };
   for (const auto& c : cases) {
@@ -162,7 +162,7 @@ TEST(ControlClient, NoConfigurationFolder) {
   testing::EnvScope xdg("XDG_CONFIG_HOME", nullptr);
   testing::EnvScope appdata("APPDATA", nullptr);
   if (control_file_path()) GTEST_SKIP() << "a configuration folder is found without HOME";
-  EXPECT_EQ(connect_to_window().error(), kNoConfigFolder);
+  EXPECT_EQ(connect_to_window().error(), kNoConfigFolder.text());
 }
 
 }  // namespace
