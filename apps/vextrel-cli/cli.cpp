@@ -3,12 +3,14 @@
 #include <csignal>
 
 #include "control/script.hpp"
+#include "pennox/i18n/text.hpp"
+#include "persist/preferences.hpp"
 #include "record/parser.hpp"
 
 namespace vx::cli {
 namespace {
 
-constexpr std::string_view kUsageLines[] = {
+constexpr std::string_view kUsageLinesFr[] = {
     "vextrel-cli - pilote Vextrel (docs/pilotage.md)",
     "",
     "Utilisation :",
@@ -34,11 +36,46 @@ constexpr std::string_view kUsageLines[] = {
     "",
     "Valeurs : JSON si elles se lisent ainsi (10, true, [1,2], {\"a\":1}),",
     "texte sinon ; cles pointees (a.component=1) pour les objets.",
+    "",
+    "Langue (fr, en) : la preference `language`, par exemple",
+    "  vextrel-cli --headless set_preferences language=en",
 };
 
-std::string join_usage() {
+constexpr std::string_view kUsageLinesEn[] = {
+    "vextrel-cli - drives Vextrel (docs/pilotage.md)",
+    "",
+    "Usage:",
+    "  vextrel-cli [options] <tool> [key=value ...]     calls a tool",
+    "  vextrel-cli [options] call <tool> [--args JSON] [key=value ...]",
+    "  vextrel-cli [options] run <script | ->           runs a script",
+    "  vextrel-cli [options] repl                       interactive session",
+    "  vextrel-cli [options] mcp                        MCP server (stdio)",
+    "  vextrel-cli tools [<tool>] [--json]              tools (or one tool in detail)",
+    "  vextrel-cli status                               window reachable, MCP address",
+    "  vextrel-cli mcp-config                           configuration for Claude",
+    "  vextrel-cli watch [<tool> [key=value ...]]       tool run again on every change",
+    "  vextrel-cli completion [powershell | bash]       completion script",
+    "  vextrel-cli --version                            version",
+    "",
+    "Options:",
+    "  --headless        application without a window in this process (otherwise: the",
+    "                    open Vextrel window, with external control on)",
+    "  --open <file>     opens this .vxtl document before the rest",
+    "  --pretty          indented JSON results",
+    "  --quiet           shows only errors and `print` output (run)",
+    "  --keep-going      goes on with a script after an error",
+    "",
+    "Values: JSON when they read as JSON (10, true, [1,2], {\"a\":1}),",
+    "text otherwise; dotted keys (a.component=1) for objects.",
+    "",
+    "Language (fr, en): the `language` preference, for example",
+    "  vextrel-cli --headless set_preferences language=fr",
+};
+
+template <std::size_t N>
+std::string join_lines(const std::string_view (&lines)[N]) {
   std::string text;
-  for (std::string_view line : kUsageLines) {
+  for (std::string_view line : lines) {
     if (!text.empty()) text += '\n';
     text += line;
   }
@@ -51,9 +88,11 @@ std::expected<Json, std::string> call_arguments(std::span<const std::string> wor
   std::vector<std::string> rest(words.begin(), words.end());
   for (std::size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] != "--args") continue;
-    if (i + 1 >= rest.size()) return std::unexpected(std::string("--args : JSON manquant"));
+    if (i + 1 >= rest.size())
+      return std::unexpected(std::string(i18n::ui("--args : JSON manquant", "--args : JSON missing")));
     auto value = record::parse(rest[i + 1]);
-    if (!value || !value->is_object()) return std::unexpected(std::string("--args : objet JSON attendu"));
+    if (!value || !value->is_object())
+      return std::unexpected(std::string(i18n::ui("--args : objet JSON attendu", "--args : JSON object expected")));
     args = std::move(*value);
     rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i), rest.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     break;
@@ -66,10 +105,7 @@ std::expected<Json, std::string> call_arguments(std::span<const std::string> wor
 
 }  // namespace
 
-const std::string& usage_text() {
-  static const std::string text = join_usage();
-  return text;
-}
+std::string usage_text() { return i18n::ui_english() ? join_lines(kUsageLinesEn) : join_lines(kUsageLinesFr); }
 
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> args) {
   CommandLine line;
@@ -83,7 +119,8 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
     } else if (w == "--headless") {
       line.options.headless = true;
     } else if (w == "--open") {
-      if (i + 1 >= args.size()) return std::unexpected(std::string("--open : fichier manquant"));
+      if (i + 1 >= args.size())
+        return std::unexpected(std::string(i18n::ui("--open : fichier manquant", "--open : file missing")));
       line.options.open = args[++i];
     } else if (w == "--pretty") {
       line.options.pretty = true;
@@ -93,13 +130,14 @@ std::expected<CommandLine, std::string> parse_command_line(std::span<const std::
       line.options.keep_going = true;
     } else if (w == "--args") {
       // Kept with its value, unread: a JSON text starting with "--" is not an option.
-      if (i + 1 >= args.size()) return std::unexpected(std::string("--args : JSON manquant"));
+      if (i + 1 >= args.size())
+        return std::unexpected(std::string(i18n::ui("--args : JSON manquant", "--args : JSON missing")));
       words.push_back(w);
       words.push_back(args[++i]);
     } else if (w == "--json") {
       words.push_back(w);
     } else if (w.size() >= 2 && w.starts_with("--")) {
-      return std::unexpected("option inconnue : " + w);
+      return std::unexpected(std::string(i18n::ui("option inconnue : ", "unknown option : ")) + w);
     } else {
       words.push_back(w);
     }
@@ -127,6 +165,8 @@ int run_call(ToolExecutor& executor, ResultOutput& out, std::string_view tool, s
 int cli_main(std::span<const std::string> args) {
   // A reader that went away must give a failed write, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  // The program's own texts, and the tool errors of a headless engine, follow the stored preference.
+  use_language(load_preferences());
   ResultOutput out = open_result_output();
   auto line = parse_command_line(args);
   if (!line) {
@@ -174,7 +214,7 @@ int cli_main(std::span<const std::string> args) {
     };
     if (command == "call") {
       if (rest.empty()) {
-        write_error("call : outil manquant\n");
+        write_error(std::string(i18n::ui("call : outil manquant\n", "call : tool missing\n")));
         return 2;
       }
       code = run_call(executor, out, rest.front(), rest.subspan(1), options.pretty, open_first);

@@ -1,6 +1,6 @@
 #pragma once
 // vextrel-cli: the command line, the commands and the road of every tool call. The program's own texts
-// are French only and printed exactly so.
+// are French/English pairs, in the language of the stored `language` preference.
 #include <expected>
 #include <functional>
 #include <memory>
@@ -12,6 +12,10 @@
 
 #include "control/version.hpp"
 #include "output.hpp"
+
+namespace vx::persist {
+struct Preferences;
+}
 
 namespace vx::cli {
 
@@ -33,7 +37,12 @@ struct CommandLine {
 // The words after the program name; the error message of a bad option.
 std::expected<CommandLine, std::string> parse_command_line(std::span<const std::string> args);
 
-const std::string& usage_text();
+std::string usage_text();
+
+// The stored preferences; the defaults without a configuration folder.
+persist::Preferences load_preferences();
+// Both language flags from the `language` preference: English for "en", French otherwise.
+void use_language(const persist::Preferences& preferences);
 
 struct HeadlessEngine;
 

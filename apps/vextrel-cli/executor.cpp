@@ -40,13 +40,18 @@ Json with_absolute_path(const Json& args) {
   return copy;
 }
 
-std::unique_ptr<HeadlessEngine> new_headless_engine() {
-  kernel::bridge::init_kernel_signals();
+persist::Preferences load_preferences() {
   persist::Preferences preferences;
   if (auto path = persist::preferences_path()) preferences = persist::load_preferences_at(*path);
-  const std::uint8_t english = persist::prefers_english(preferences) ? 1 : 0;
-  i18n::UI_ENGLISH.store(english);
-  i18n::MODEL_ENGLISH.store(english);
+  return preferences;
+}
+
+void use_language(const persist::Preferences& preferences) { i18n::set_english(persist::prefers_english(preferences)); }
+
+std::unique_ptr<HeadlessEngine> new_headless_engine() {
+  kernel::bridge::init_kernel_signals();
+  const persist::Preferences preferences = load_preferences();
+  use_language(preferences);
   auto engine = std::make_unique<HeadlessEngine>();
   engine->app = app::build_app_state(preferences);
   return engine;
@@ -56,7 +61,13 @@ bool gpu_tried(const HeadlessEngine& engine) { return engine.gpu_tried; }
 
 std::expected<Json, std::string> call_in_process(HeadlessEngine& engine, std::string_view tool, const Json& args) {
   if (tool == "screenshot" || tool == "save_document") engine.gpu_tried = true;
-  return tools::control_dispatch(engine.app, tool, args, nullptr);
+  auto result = tools::control_dispatch(engine.app, tool, args, nullptr);
+  // A headless engine keeps its preferences to itself and lives for one run; a language chosen here is
+  // stored, so that the next runs speak it too.
+  if (result && tool == "set_preferences" && args.is_object() && args.contains("language"))
+    if (auto language = result->find("language"); language != result->end() && language->is_string())
+      persist::update_preferences([&](persist::Preferences& p) { p.language = language->get<std::string>(); });
+  return result;
 }
 
 std::expected<Json, std::string> execute_tool(ToolExecutor& executor, std::string_view tool, const Json& args) {

@@ -6,6 +6,7 @@
 #include "cli.hpp"
 #include "control/catalog.hpp"
 #include "control/wire.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::cli {
 namespace {
@@ -43,9 +44,9 @@ Json summary(const control::ToolSpec& tool) {
 
 std::string type_text(const Json& schema) {
   auto type = schema.is_object() ? schema.find("type") : schema.end();
-  if (type == schema.end()) return "valeur";
+  if (type == schema.end()) return std::string(i18n::ui("valeur", "value"));
   if (type->is_string()) return type->get<std::string>();
-  if (!type->is_array()) return "valeur";
+  if (!type->is_array()) return std::string(i18n::ui("valeur", "value"));
   std::string out;
   for (const auto& t : *type) {
     if (!t.is_string()) continue;
@@ -119,7 +120,8 @@ int show_tool_help(ResultOutput& out, std::string_view name, bool json, bool pre
   const auto catalog = control::build_tool_catalog();
   const control::ToolSpec* tool = control::find_tool(catalog, name);
   if (!tool) {
-    write_error("outil inconnu : " + std::string(name) + " (vextrel-cli tools)\n");
+    write_error(std::string(i18n::ui("outil inconnu", "unknown tool")) + " : " + std::string(name) +
+                " (vextrel-cli tools)\n");
     return 2;
   }
   if (json) {
@@ -129,7 +131,7 @@ int show_tool_help(ResultOutput& out, std::string_view name, bool json, bool pre
   std::string text = fmt::format("{}\n    {}\n\n", tool->name, tool->description);
   for (const auto& p : parameters(*tool)) {
     text += fmt::format("  {} : {}{}{}\n", p.name, type_text(*p.schema), enum_text(*p.schema),
-                        p.required ? "" : " [facultatif]");
+                        p.required ? "" : i18n::ui(" [facultatif]", " [optional]"));
     if (p.schema->is_object())
       if (auto d = p.schema->find("description"); d != p.schema->end() && d->is_string())
         text += "      " + d->get<std::string>() + "\n";
@@ -202,7 +204,8 @@ int run_completion(ResultOutput& out, std::span<const std::string> words) {
   if (shell == "powershell" || shell == "pwsh") script = powershell_completion_script();
   else if (shell == "bash") script = bash_completion_script();
   else {
-    write_error("completion : shell inconnu " + shell + " (powershell, bash)\n");
+    write_error(std::string(i18n::ui("completion : shell inconnu ", "completion : unknown shell ")) + shell +
+                " (powershell, bash)\n");
     return 2;
   }
   (void)out.write(script + "\n");

@@ -13,6 +13,7 @@
 #include "control/mcp.hpp"
 #include "control/mcp_http.hpp"
 #include "control/wire.hpp"
+#include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
@@ -170,15 +171,21 @@ int run_mcp_config(ResultOutput& out) {
              {"vextrel-headless", Json::object({{"args", Json::array({"mcp", "--headless"})}, {"command", program}})},
              {"vextrel-stdio", Json::object({{"args", Json::array({"mcp"})}, {"command", program}})}})}});
   std::string text;
-  text += token ? "# Claude Code, fenetre Vextrel ouverte (HTTP, sans intermediaire ; jeton valable tant que "
-                  "cette fenetre tourne) :\n"
-                : "# Claude Code, fenetre Vextrel ouverte (HTTP, sans intermediaire) :\n";
+  text += token ? i18n::ui(
+                      "# Claude Code, fenetre Vextrel ouverte (HTTP, sans intermediaire ; jeton valable tant que "
+                      "cette fenetre tourne) :\n",
+                      "# Claude Code, Vextrel window open (HTTP, direct; the token holds while this window "
+                      "runs):\n")
+                : i18n::ui("# Claude Code, fenetre Vextrel ouverte (HTTP, sans intermediaire) :\n",
+                           "# Claude Code, Vextrel window open (HTTP, direct):\n");
   text += "claude mcp add --transport http vextrel " + address;
   if (token) text += " --header \"Authorization: Bearer " + *token + "\"";
   text += "\n\n";
-  text += "# Claude Code, par vextrel-cli (stdio ; fenetre, ou --headless sans fenetre) :\n";
+  text += i18n::ui("# Claude Code, par vextrel-cli (stdio ; fenetre, ou --headless sans fenetre) :\n",
+                   "# Claude Code, through vextrel-cli (stdio; the window, or --headless without one):\n");
   text += "claude mcp add vextrel-stdio -- \"" + program + "\" mcp\n\n";
-  text += "# .mcp.json (projet) ou claude_desktop_config.json (Claude Desktop) :\n";
+  text += i18n::ui("# .mcp.json (projet) ou claude_desktop_config.json (Claude Desktop) :\n",
+                   "# .mcp.json (project) or claude_desktop_config.json (Claude Desktop):\n");
   text += json_text(config, true) + "\n";
   (void)out.write(text);
   return 0;

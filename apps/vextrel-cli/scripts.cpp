@@ -10,16 +10,22 @@
 #include "cli.hpp"
 #include "control/script.hpp"
 #include "control/wire.hpp"
+#include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 
 namespace vx::cli {
 namespace {
 
-constexpr std::string_view kPromptHelp =
+constexpr std::string_view kPromptHelpFr =
     "Une commande par ligne, comme dans un script : outil cle=valeur ... ;\n"
     "nom = outil ... garde le resultat, $nom.champ le reprend, $_ = dernier\n"
     "resultat. Crochets ou accolades ouverts : la saisie continue a la ligne\n"
     "suivante. .tools : liste des outils ; .tools <outil> : detail ; .quit.";
+constexpr std::string_view kPromptHelpEn =
+    "One command a line, as in a script: tool key=value ...;\n"
+    "name = tool ... keeps the result, $name.field takes it up, $_ = the last\n"
+    "result. While a bracket or brace is open, input goes on on the next\n"
+    "line. .tools: the tools; .tools <tool>: one tool in detail; .quit.";
 
 std::optional<std::string> run_statement(ToolExecutor& executor, ResultOutput& out,
                                          const control::ScriptStatement& statement, control::ScriptVariables& variables,
@@ -60,7 +66,8 @@ std::expected<std::string, std::string> read_standard_input() {
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
-  if (!persist::is_valid_utf8(text)) return std::unexpected(std::string("texte UTF-8 invalide"));
+  if (!persist::is_valid_utf8(text))
+    return std::unexpected(std::string(i18n::ui("texte UTF-8 invalide", "invalid UTF-8 text")));
   return text;
 }
 
@@ -71,7 +78,8 @@ std::expected<std::string, std::string> read_script_file(const std::string& path
   text << in.rdbuf();
   if (in.bad()) return std::unexpected(std::system_category().message(EIO));
   std::string s = std::move(text).str();
-  if (!persist::is_valid_utf8(s)) return std::unexpected(std::string("texte UTF-8 invalide"));
+  if (!persist::is_valid_utf8(s))
+    return std::unexpected(std::string(i18n::ui("texte UTF-8 invalide", "invalid UTF-8 text")));
   return s;
 }
 
@@ -92,7 +100,8 @@ std::string_view trimmed(std::string_view s) { return control::trim_white_space(
 int run_script_command(ToolExecutor& executor, ResultOutput& out, std::span<const std::string> words,
                        const CliOptions& options, const OpenStep& open_first) {
   if (words.empty()) {
-    write_error("run : script manquant (fichier, ou - pour l'entree standard)\n");
+    write_error(std::string(i18n::ui("run : script manquant (fichier, ou - pour l'entree standard)\n",
+                                     "run : script missing (a file, or - for standard input)\n")));
     return 2;
   }
   const std::string& source = words.front();
@@ -100,7 +109,7 @@ int run_script_command(ToolExecutor& executor, ResultOutput& out, std::span<cons
   if (source == "-") {
     text = read_standard_input();
     if (!text) {
-      write_error("entree standard : " + text.error() + "\n");
+      write_error(std::string(i18n::ui("entree standard : ", "standard input : ")) + text.error() + "\n");
       return 2;
     }
   } else {
@@ -118,21 +127,28 @@ int run_script_command(ToolExecutor& executor, ResultOutput& out, std::span<cons
   if (open_first && !open_first()) return 1;
   control::ScriptVariables variables;
   bool failed = false;
+  bool saved = false;  // a document written by save_document needs no reminder
   for (const auto& statement : *statements) {
     auto error = run_statement(executor, out, statement, variables, options.pretty, options.quiet);
-    if (!error) continue;
+    if (!error) {
+      saved = saved || statement.words.front() == "save_document";
+      continue;
+    }
     write_error(fmt::format("{}:{} : {}\n", source, statement.line, *error));
     failed = true;
     if (!options.keep_going) return 1;
   }
-  if (executor.headless() && !options.quiet)
-    write_error("(sans fenetre : enregistrer avec save_document pour garder le resultat)\n");
+  if (executor.headless() && !options.quiet && !saved)
+    write_error(std::string(i18n::ui("(sans fenetre : enregistrer avec save_document pour garder le resultat)\n",
+                                     "(no window: save with save_document to keep the result)\n")));
   return failed ? 1 : 0;
 }
 
 int run_prompt(ToolExecutor& executor, ResultOutput& out) {
-  write_error(fmt::format("vextrel-cli {} ({}) - .help pour l'aide\n", kCliVersion,
-                          executor.headless() ? "sans fenetre" : "fenetre Vextrel"));
+  write_error(fmt::format(
+      fmt::runtime(i18n::ui("vextrel-cli {} ({}) - .help pour l'aide\n", "vextrel-cli {} ({}) - .help for help\n")),
+      kCliVersion,
+      executor.headless() ? i18n::ui("sans fenetre", "no window") : i18n::ui("fenetre Vextrel", "Vextrel window")));
   control::ScriptVariables variables;
   for (;;) {
     write_error("vextrel> ");
@@ -142,7 +158,7 @@ int run_prompt(ToolExecutor& executor, ResultOutput& out) {
     if (word == "quit" || word == "exit" || word == ".quit" || word == ".exit") return 0;
     if (word.empty()) continue;
     if (word == ".help") {
-      write_error(std::string(kPromptHelp) + "\n");
+      write_error(std::string(i18n::ui(kPromptHelpFr, kPromptHelpEn)) + "\n");
       continue;
     }
     if (word == ".tools") {
@@ -167,12 +183,12 @@ int run_prompt(ToolExecutor& executor, ResultOutput& out) {
     if (ended) return 0;
     auto statements = control::parse_script(pending);
     if (!statements) {
-      write_error("erreur : " + statements.error() + "\n");
+      write_error(std::string(i18n::ui("erreur : ", "error : ")) + statements.error() + "\n");
       continue;
     }
     for (const auto& statement : *statements)
       if (auto error = run_statement(executor, out, statement, variables, true, false))
-        write_error("erreur : " + *error + "\n");
+        write_error(std::string(i18n::ui("erreur : ", "error : ")) + *error + "\n");
   }
 }
 

@@ -6,6 +6,7 @@
 #include "control/client.hpp"
 #include "control/connection_file.hpp"
 #include "control/script.hpp"
+#include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 
 namespace vx::cli {
@@ -50,7 +51,8 @@ int run_status(ResultOutput& out, bool pretty) {
 int run_watch(ToolExecutor& executor, ResultOutput& out, std::span<const std::string> words, bool pretty,
               const OpenStep& open_first) {
   if (executor.headless()) {
-    write_error("watch : fenetre seulement (sans --headless)\n");
+    write_error(std::string(
+        i18n::ui("watch : fenetre seulement (sans --headless)\n", "watch : window only (without --headless)\n")));
     return 2;
   }
   const std::string tool = words.empty() ? "info" : words.front();

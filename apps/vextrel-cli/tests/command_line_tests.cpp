@@ -19,9 +19,12 @@ using testing::CliRun;
 TEST(CliCommandLine, UsageHelpAndVersion) {
   CliHome home;
   const std::string usage = usage_text() + "\n";
-  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 25);
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 28);
   EXPECT_TRUE(usage.starts_with("vextrel-cli - pilote Vextrel (docs/pilotage.md)\n\nUtilisation :\n"));
-  EXPECT_TRUE(usage.ends_with("texte sinon ; cles pointees (a.component=1) pour les objets.\n"));
+  EXPECT_TRUE(
+      usage.ends_with("texte sinon ; cles pointees (a.component=1) pour les objets.\n\n"
+                      "Langue (fr, en) : la preference `language`, par exemple\n"
+                      "  vextrel-cli --headless set_preferences language=en\n"));
 
   CliRun bare = home.run({});
   EXPECT_EQ(bare.status, 2);

@@ -32,7 +32,8 @@ TEST(CliHeadless, ScriptBuildsSavesAndExports) {
   testing::write_all(home.work() / "part.txt", kBracketScript);
   CliRun run = home.run({"--headless", "run", "part.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(run.err.ends_with(kSavedHint)) << run.err;
+  // The script saved its document: no reminder to save.
+  EXPECT_EQ(run.err.find(kSavedHint), std::string::npos) << run.err;
   // One compact result a statement, on the original standard output.
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << run.out;
   for (std::size_t at = 0, nl; (nl = run.out.find('\n', at)) != std::string::npos; at = nl + 1)
@@ -89,6 +90,7 @@ TEST(CliScripts, VariablesPrintAndQuiet) {
   testing::write_all(home.work() / "v.txt", "a = ping\nprint $a.version\nprint $_ \"${a.app} ok\" [1, 2]\n");
   CliRun loud = home.run({"--headless", "run", "v.txt"});
   ASSERT_EQ(loud.status, 0) << loud.err;
+  EXPECT_TRUE(loud.err.ends_with(kSavedHint)) << loud.err;
   auto first_line = loud.out.substr(0, loud.out.find('\n'));
   EXPECT_TRUE(record::parse(first_line)) << loud.out;
   EXPECT_TRUE(loud.out.ends_with("\n0.3.213\nnull Vextrel ok [1,2]\n")) << loud.out;

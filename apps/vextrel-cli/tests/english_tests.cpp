@@ -1,0 +1,103 @@
+// The program in English: the `language` preference, set once by a tool, then every text of later runs.
+#include <gtest/gtest.h>
+
+#include "cli.hpp"
+#include "cli_run.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/parser.hpp"
+
+namespace vx::cli {
+namespace {
+
+using testing::CliHome;
+using testing::CliRun;
+
+// A home whose stored preference is English, set the way a user does.
+class EnglishHome : public CliHome {
+ public:
+  EnglishHome() {
+    CliRun set = run({"--headless", "set_preferences", "language=en"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_NE(set.out.find("\"language\":\"en\""), std::string::npos) << set.out;
+  }
+};
+
+TEST(CliEnglish, UsageAndCommandLineErrors) {
+  EnglishHome home;
+  std::string usage;
+  {
+    i18n::LanguageScope english(true);
+    usage = usage_text() + "\n";
+  }
+  EXPECT_TRUE(usage.starts_with("vextrel-cli - drives Vextrel (docs/pilotage.md)\n\nUsage:\n")) << usage;
+  EXPECT_NE(usage.find("set_preferences language="), std::string::npos);
+  EXPECT_EQ(home.run({"--help"}).out, usage);
+  EXPECT_EQ(home.run({}).err, usage);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "unknown option : --frobnicate\n\n" + usage},
+      {{"ping", "--open"}, "--open : file missing\n\n" + usage},
+      {{"call", "ping", "--args"}, "--args : JSON missing\n\n" + usage},
+      {{"--headless", "call", "ping", "--args", "5"}, "--args : JSON object expected\n"},
+      {{"--headless", "call"}, "call : tool missing\n"},
+      {{"--headless", "ping", "-x"}, "argument without '=' : -x\n"},
+      {{"--headless", "ping", "a=$b"}, "unknown reference : $b\n"},
+      {{"run"}, "run : script missing (a file, or - for standard input)\n"},
+      {{"--headless", "watch"}, "watch : window only (without --headless)\n"},
+      {{"tools", "no_such_tool"}, "unknown tool : no_such_tool (vextrel-cli tools)\n"},
+      {{"completion", "zsh"}, "completion : unknown shell zsh (powershell, bash)\n"},
+  };
+  for (const auto& c : cases) {
+    CliRun run = home.run(c.args);
+    EXPECT_EQ(run.status, 2) << c.args.back();
+    EXPECT_EQ(run.err, c.err) << c.args.back();
+  }
+}
+
+TEST(CliEnglish, ScriptsPromptStatusAndHelp) {
+  EnglishHome home;
+  testing::write_all(home.work() / "open.txt", "print before\nping x=[1,\n");
+  EXPECT_EQ(home.run({"--headless", "run", "open.txt"}).err, "open.txt : line 2 : unclosed bracket or brace\n");
+  EXPECT_EQ(home.run({"--headless", "run", "-"}, "print \xff\n").err, "standard input : invalid UTF-8 text\n");
+
+  // Nothing saved: the reminder, in English; a tool's own failure text too.
+  testing::write_all(home.work() / "s.txt", "print one\nexport path=part.foo\n");
+  CliRun kept = home.run({"--headless", "--keep-going", "run", "s.txt"});
+  EXPECT_TRUE(kept.err.ends_with("(no window: save with save_document to keep the result)\n")) << kept.err;
+
+  CliRun repl = home.run({"--headless", "repl"}, ".help\nping x=[\n");
+  EXPECT_TRUE(repl.err.starts_with("vextrel-cli 0.3.213 (no window) - .help for help\nvextrel> One command a line"))
+      << repl.err;
+
+  CliRun status = home.run({"status"});
+  EXPECT_EQ(status.status, 1);
+  auto value = record::parse(status.out);
+  ASSERT_TRUE(value) << status.out;
+  EXPECT_EQ((*value)["error"],
+            "no Vextrel window to control (start Vextrel with external control on, or pass --headless)");
+
+  CliRun help = home.run({"tools", "export"});
+  EXPECT_NE(help.out.find(" [optional]\n"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("[facultatif]"), std::string::npos);
+
+  CliRun config = home.run({"mcp-config"});
+  EXPECT_NE(config.out.find("# Claude Code, through vextrel-cli (stdio; the window, or --headless without one):\n"),
+            std::string::npos)
+      << config.out;
+
+  // MCP over standard input: the protocol's own refusals.
+  CliRun mcp = home.run({"--headless", "mcp"},
+                        "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"nope\"}}\n");
+  EXPECT_NE(mcp.out.find("\"message\":\"unknown tool : nope\""), std::string::npos) << mcp.out;
+
+  // Back to French with the same preference.
+  EXPECT_EQ(home.run({"--headless", "set_preferences", "language=fr"}).status, 0);
+  EXPECT_EQ(home.run({"--frobnicate"}).err.substr(0, 30), "option inconnue : --frobnicate");
+}
+
+}  // namespace
+}  // namespace vx::cli
