@@ -37,12 +37,12 @@ Response show_central(Ui& parent, std::string_view name, Margin margin, Color fi
 struct AreaSpec {
   std::string_view name;
   Id id = 0;
-  Rect rect;
+  Rect rect{};
   Layer layer = Layer::Base;
   bool auto_size = false;  // sized by its content (menus): ImGui measures it in a hidden first frame
-  Vec2 min_size;
+  Vec2 min_size{};
   bool inputs = true;
-  Vec2 pivot;  // the point of the window placed at the rectangle's top left: (0.5, 0.5) centres it there
+  Vec2 pivot{};  // the point of the window placed at the rectangle's top left: (0.5, 0.5) centres it there
 };
 Response show_area(Context& ctx, const AreaSpec& spec, Layout layout, const std::function<void(Ui&)>& content);
 

@@ -247,3 +247,48 @@ TEST(WindowInput, CallbacksQueuePointsRepeatsAsPressesAndAskForTwoFrames) {
 
 }  // namespace
 }  // namespace vx::pennox
+
+namespace vx::pennox {
+namespace {
+
+TEST(Layers, AHigherLayerStaysAboveWhateverWasClickedAndAScrimBlocksWhatIsBelow) {
+  Harness h;
+  bool base_hovered = false, popup_hovered = false, below_clicked = false;
+  bool scrim = false;
+  auto build = [&](Ui&) {
+    Context& ctx = h.ctx();
+    AreaSpec popup{.name = "popup", .rect = {100, 100, 300, 300}, .layer = Layer::Popup};
+    // Declared first, yet above the base area declared after it.
+    show_area(ctx, popup, Layout::column(), [&](Ui& ui) {
+      popup_hovered = ui.interact({100, 100, 300, 300}, hash_id(ui.id(), std::string_view("p")), Sense::Click).hovered;
+    });
+    AreaSpec base{.name = "base", .rect = {0, 0, 400, 400}};
+    show_area(ctx, base, Layout::column(), [&](Ui& ui) {
+      const Response r = ui.interact({0, 0, 400, 400}, hash_id(ui.id(), std::string_view("b")), Sense::Click);
+      base_hovered = r.hovered;
+      below_clicked |= r.clicked;
+    });
+    if (scrim) {
+      AreaSpec s{.name = "scrim", .rect = {0, 0, 1280, 800}, .layer = Layer::Scrim};
+      show_area(ctx, s, Layout::column(), [](Ui& ui) { ui.paint(Shape::filled(ui.max_rect(), {5, 6, 10, 115})); });
+    }
+  };
+  h.frame(build);
+  h.click({20, 20});  // focuses the base area
+  h.frames(3, build);
+  EXPECT_TRUE(below_clicked);
+  h.move({200, 200});
+  h.frames(2, build);
+  EXPECT_TRUE(popup_hovered);
+  EXPECT_FALSE(base_hovered);
+  scrim = true;
+  below_clicked = false;
+  h.frame(build);
+  h.click({20, 20});
+  h.frames(3, build);
+  EXPECT_FALSE(below_clicked);
+  EXPECT_FALSE(base_hovered);
+}
+
+}  // namespace
+}  // namespace vx::pennox
