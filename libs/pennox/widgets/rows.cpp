@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "pennox/theme/fonts.hpp"
 #include "pennox/widgets/labels.hpp"
 
@@ -30,32 +32,29 @@ Response command_row(Ui& ui, std::string_view icon_name, std::string_view label,
   const pennox::Id id = row_id(ui, "pennox_command", icon_name, label);
   const bool hovered = was_hovered(ui, id);
   const theme::Palette& p = pal();
-  Frame frame;
-  frame.radius = 4.0f;
-  frame.margin = {9, 9, 0, 0};
+  Color fill = hovered ? p.hover_fill() : pennox::kTransparent;
   Color fg = p.text(), second = p.text_muted();
   if (selected) {
-    frame.fill = hovered ? p.accent_hover() : p.accent();
+    fill = hovered ? p.accent_hover() : p.accent();
     fg = p.on_accent(), second = p.on_accent_muted();
-  } else {
-    frame.fill = hovered ? p.hover_fill() : pennox::kTransparent;
-    frame.stroke_width = 1.0f;
-    frame.stroke = p.border();
   }
+  // Measured first, so that the frame is painted before its content, as a button is.
+  const pennox::FontId body = ui.style().font("Body");
+  const pennox::FontId mono = font(ui, theme::GEIST_MONO_MEDIUM, 11.0f);
+  const bool with_hint = hint_when_empty || !hint.empty();
+  const Vec2 label_size = ui.text_size(body, label);
+  const Vec2 hint_size = with_hint ? ui.text_size(mono, hint) : Vec2{};
+  const float content_w = 16.0f + 6.0f + label_size.x + (with_hint ? 6.0f + hint_size.x : 0.0f);
+  const float h = std::max({24.0f, label_size.y, hint_size.y});
+  const Rect outer = ui.allocate({9.0f + content_w + 9.0f, h});
+  if (fill.a != 0) ui.paint(pennox::Shape::filled(outer, fill, 4.0f));
+  if (!selected) ui.paint(pennox::Shape::stroked(outer, p.border(), 1.0f, 4.0f));
   const bool rtl = ui.prefers_right_to_left();
-  const Rect outer = frame.show(ui, pennox::Layout::column(), [&](Ui& body) {
-    // At least 24 high, centred on the region's middle line when the region is a row.
-    const Rect avail = body.available_rect();
-    float y0 = avail.y0;
-    if (ui.layout().horizontal() && avail.height() > 24.0f) y0 = avail.center().y - 12.0f;
-    Ui row = body.child({avail.x0, y0, avail.x1, y0 + 24.0f}, rtl ? pennox::Layout::rtl() : pennox::Layout::row());
-    row.set_spacing({6.0f, row.spacing().y});
-    icon(row, icon_name, 16.0f, fg);
-    row.label(label, body.style().font("Body"), fg);
-    if (hint_when_empty || !hint.empty()) row.label(hint, font(row, theme::GEIST_MONO_MEDIUM, 11.0f), second);
-    row.expand_min({0.0f, 24.0f});
-    body.take(row);
-  });
+  Ui row = ui.child(outer.shrink(9.0f, 9.0f, 0.0f, 0.0f), rtl ? pennox::Layout::rtl() : pennox::Layout::row());
+  row.set_spacing({6.0f, row.spacing().y});
+  icon(row, icon_name, 16.0f, fg);
+  row.label(label, body, fg);
+  if (with_hint) row.label(hint, mono, second);
   const Response r = click_area(ui, outer, id);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   register_widget(ui, role, label, r, selected);
