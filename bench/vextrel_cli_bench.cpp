@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/control/dispatch.hpp"
 #include "app/state/app_state.hpp"
-#include "doc-model/document/document.hpp"
 #include "control/mcp.hpp"
+#include "doc-model/document/document.hpp"
+#include "tools/dispatch.hpp"
 
 extern char** environ;
 

@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/control/dispatch.hpp"
 #include "app/state/app_exit.hpp"
 #include "app/state/app_state.hpp"
 #include "cli.hpp"
@@ -10,6 +9,7 @@
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "persist/preferences.hpp"
+#include "tools/dispatch.hpp"
 
 namespace vx::cli {
 

@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "app/assembly/assembly_job.hpp"
+#include "app/assembly/interference.hpp"
 #include "app/assembly/mass.hpp"
 #include "app/assembly/scene_refine.hpp"
-#include "app/control/interference.hpp"
 #include "app/documents/links.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/rebuild_requests.hpp"
@@ -367,14 +367,14 @@ void check_interferences(AppState& app) {
   std::vector<kernel::bridge::ShapeHandle> solids(s.part_topologies.size());
   for (std::size_t p = 0; p < solids.size(); ++p)
     if (s.part_topologies[p]) solids[p] = kernel::bridge::clone_shape_handle(s.part_topologies[p]->shape);
-  std::vector<tools::ComponentBodyEntry> entries;
+  std::vector<ComponentBodyEntry> entries;
   entries.reserve(s.instances.size());
   for (const SceneInstance& inst : s.instances)
     entries.push_back({inst.part, doc::Transform{inst.translation, inst.rotation}});
-  const auto found = tools::find_interferences(tools::place_component_bodies(entries, solids));
+  const auto found = find_interferences(place_component_bodies(entries, solids));
   std::vector<InterferencePair> pairs;
   pairs.reserve(found.size());
-  for (const tools::Interference& f : found) pairs.push_back({f.first, f.second, f.volume});
+  for (const Interference& f : found) pairs.push_back({f.first, f.second, f.volume});
   if (pairs.empty()) set_status(app.status, i18n::ui("Aucune interference", "No interference"), StatusKind::Ok);
   else set_status_owned(app.status, fmt::format("{} interference(s)", pairs.size()), StatusKind::Warn);
   s.interferences = std::move(pairs);

@@ -6,19 +6,18 @@
 #include <fmt/format.h>
 
 #include "app/assembly/assembly_state.hpp"
-#include "app/control/dispatch.hpp"
 #include "app/document/root_item.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/operation_log.hpp"
 #include "app/rebuild.hpp"
-#include "app/state/display_refiner.hpp"
-#include "app/state/material_library.hpp"
-#include "app/state/render_state.hpp"
 #include "app/session/session_restore.hpp"
 #include "app/session/session_state.hpp"
+#include "app/state/display_refiner.hpp"
+#include "app/state/material_library.hpp"
 #include "app/state/open_document.hpp"
 #include "app/state/rebuild_requests.hpp"
+#include "app/state/render_state.hpp"
 #include "app/state/settings.hpp"
 #include "app/state/stamp.hpp"
 #include "app/web/update_state.hpp"
@@ -173,13 +172,6 @@ void stop_control_service(AppState& app) {
   if (!app.control_server) return;
   app.control_server->close_calls();
   app.control_server.reset();
-}
-
-std::size_t drain_control_calls(AppState& app) {
-  if (!app.control_server) return 0;
-  return app.control_server->drain(state_stamp(app), [&app](std::string_view tool, const record::Json& args) {
-    return tools::control_dispatch(app, tool, args);
-  });
 }
 
 }  // namespace vx::app

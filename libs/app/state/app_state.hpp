@@ -267,8 +267,6 @@ AppState init_app_state(const doc::Settings& settings, doc::Document document, A
 // argument opens in the background, as any open does.
 AppState build_app_state(const persist::Preferences& preferences, AppOptions options = {});
 
-// Runs the control calls waiting for the UI thread, as the window does before each frame; the number run.
-std::size_t drain_control_calls(AppState& app);
 // Starts this state's control server (its calls wake the window, or the headless pump); the server's
 // error text when it cannot start, nothing left running then.
 std::expected<void, std::string> start_control_service(AppState& app, bool mcp_http_open);

@@ -14,7 +14,6 @@
 #include "app/tests/document_files.hpp"
 #include "app/tests/loopback_http.hpp"
 #include "app/web/update_state.hpp"
-#include "control/client.hpp"
 #include "control/control_server.hpp"
 #include "doc-model/document/document.hpp"
 #include "persist/config.hpp"
@@ -91,38 +90,6 @@ TEST(CommandLineDocument, OnlyAFirstArgumentNamingARegularFileIsOpened) {
     }
     EXPECT_TRUE(close_application(app));
   }
-}
-
-TEST(ControlServerAtStart, StartsUnlessTurnedOffAnswersThroughTheDrainAndStopsAtExit) {
-  TempHome home;
-  AppOptions services;
-  services.services = true;
-  persist::Preferences off;
-  off.control = false;
-  EXPECT_FALSE(build_app_state(off, services).control_server);
-  // Without a window nothing starts unless asked.
-  EXPECT_FALSE(build_app_state(persist::Preferences{}).control_server);
-
-  AppState app = build_app_state(persist::Preferences{}, services);
-  ASSERT_TRUE(app.control_server);
-  const fs::path file = app.control_server->connection_file();
-  ASSERT_TRUE(fs::exists(file));
-  std::expected<control::Json, std::string> answer = std::unexpected(std::string("no answer"));
-  std::thread client([&] {
-    auto connection = control::open_connection(file);
-    if (connection) answer = control::send_request(*connection, "ping", control::Json::object());
-    else answer = std::unexpected(connection.error());
-  });
-  const auto until = std::chrono::steady_clock::now() + 30s;
-  while (drain_control_calls(app) == 0 && std::chrono::steady_clock::now() < until)
-    app.control_server->wait_for_calls(10ms);
-  client.join();
-  ASSERT_TRUE(answer) << answer.error();
-  EXPECT_EQ(app.control_server->requests(), 1u);
-
-  EXPECT_TRUE(close_application(app));
-  EXPECT_FALSE(app.control_server);
-  EXPECT_FALSE(fs::exists(file));
 }
 
 // A page that offers this very version: a check finds no newer one.

@@ -1,3 +1,0 @@
-# get_part, list_features and geometry dispatched on a 200-feature part, beside the same record and
-# topology export called directly, in the same run.
-vx_bench(NAME vx_app_tools_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/app_tools_bench.cpp" DEPS vx_app vx_features)

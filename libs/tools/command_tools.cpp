@@ -1,0 +1,194 @@
+// list_commands, run_command: the window's own commands listed and run by name, as a click on their
+// ribbon buttons would.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/assembly/assembly_job.hpp"
+#include "app/assembly/assembly_state.hpp"
+#include "app/assembly/in_place.hpp"
+#include "app/commands/run_command.hpp"
+#include "app/commands/workspace_commands.hpp"
+#include "app/documents/links.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "control/commands.hpp"
+#include "control/feature_kinds.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/records/app_values.hpp"
+#include "pennox/i18n/natural_order.hpp"
+#include "pennox/i18n/text.hpp"
+#include "tools/args.hpp"
+#include "tools/handlers.hpp"
+
+namespace vx::tools {
+namespace {
+
+namespace ac = app::app_command;
+using Fail = std::unexpected<std::string>;
+using app::WorkspaceTab;
+
+constexpr std::string_view kNote =
+    "Les commandes de piece n'existent qu'en mode piece, celles d'assemblage qu'en mode assemblage (set_active). "
+    "Une commande agit sur la selection de la vue (select) comme un clic sur le ruban.";
+
+// The command list: each entry's command beside its listing row.
+struct CommandList {
+  std::vector<app::AppCommand> commands;
+  std::vector<control::CommandEntry> entries;
+
+  void add(app::AppCommand command, std::string name, std::string label, bool enabled, WorkspaceTab tab) {
+    // The file commands open file dialogs; the tools have their own for files.
+    if (std::holds_alternative<ac::ImportDocument>(command) || std::holds_alternative<ac::ImportFeature>(command) ||
+        std::holds_alternative<ac::Export>(command) || std::holds_alternative<ac::SketchInsert>(command) ||
+        std::holds_alternative<ac::InsertFile>(command))
+      return;
+    commands.push_back(std::move(command));
+    entries.push_back({std::move(name), std::move(label), enabled, static_cast<control::CommandWorkspace>(tab)});
+  }
+};
+
+void add_assembly_commands(const app::AppState& app, CommandList& list) {
+  const app::AssemblyState& s = *app.assembly;
+  const bool open = app.edit_mode == app::EditMode::Assembly && app.active_assembly < app.document->assemblies.size();
+  const bool component = s.selected_component.has_value();
+  app::ComponentPath selected = s.selected_path;
+  if (selected.empty() && s.selected_component) selected = {*s.selected_component};
+  const bool in_place = app::in_place_component_path(app).has_value();
+  const bool unlink = app::selected_component_path(app, selected).has_value();
+  struct Row {
+    app::AppCommand command;
+    std::string_view fr, en;
+    bool enabled;
+  };
+  const Row rows[] = {
+      {ac::InsertNewPart{}, "Nouvelle piece dans l'assemblage", "New part in the assembly", open},
+      {ac::Duplicate{}, "Dupliquer le composant", "Duplicate the component", component},
+      {ac::MoveComponent{}, "Deplacer un composant", "Move a component", open},
+      {ac::ToggleMating{}, "Mode contraintes", "Joint mode", open},
+      {ac::ToggleFrames{}, "Reperes d'origine", "Origin frames", open},
+      {ac::ToggleLinks{}, "Reperer les pieces liees", "Show linked parts", open},
+      {ac::EditInPlace{}, "Modifier sur place", "Edit in place", in_place},
+      {ac::UpdateAssembly{}, "Mettre a jour", "Update", open},
+      {ac::Unlink{}, "Rompre le lien", "Break link", unlink},
+      {ac::ToggleProbe{}, "Positions mesurees", "Measured positions", open},
+      {ac::Interference{}, "Interferences", "Interference", open},
+      {ac::Suppress{}, "Supprimer / retablir le composant", "Suppress / unsuppress the component", component},
+      {ac::Remove{}, "Retirer le composant", "Remove the component", component},
+  };
+  for (const Row& row : rows)
+    list.add(row.command, app::command_id(row.command), std::string(i18n::ui(row.fr, row.en)), row.enabled,
+             WorkspaceTab::Assembly);
+}
+
+// Part mode: the Solid, Surface and Inspect tabs' tools in ribbon order; then, in every mode, the
+// assembly commands.
+CommandList control_command_list(const app::AppState& app) {
+  CommandList list;
+  if (app.edit_mode == app::EditMode::Part)
+    for (WorkspaceTab tab : {WorkspaceTab::Solid, WorkspaceTab::Surface, WorkspaceTab::Inspect})
+      if (auto tools = app::workspace_commands(app, tab))
+        for (app::ToolEntry& e : *tools) list.add(std::move(e.command), e.id, e.label, e.enabled, tab);
+  add_assembly_commands(app, list);
+  return list;
+}
+
+std::optional<WorkspaceTab> workspace_tab_from_name(std::string_view name) {
+  if (name == "solid") return WorkspaceTab::Solid;
+  if (name == "surface") return WorkspaceTab::Surface;
+  if (name == "inspect") return WorkspaceTab::Inspect;
+  if (name == "assembly") return WorkspaceTab::Assembly;
+  return std::nullopt;
+}
+
+std::vector<doc::FeatureId> feature_ids(const doc::Part& part) {
+  std::vector<doc::FeatureId> ids;
+  for (const doc::Feature& f : part.features) ids.push_back(f.id);
+  return ids;
+}
+
+bool among(const std::vector<doc::FeatureId>& ids, doc::FeatureId id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+Json created_feature_json(const doc::Feature& f) {
+  Json r = Json::object();
+  r["id"] = record::num_u(f.id.value);
+  r["name"] = f.name;
+  r["type"] = control::feature_kind_name(f.kind);
+  Json kind;
+  try {
+    kind = doc::feature_kind_to_value_app(f.kind);
+  } catch (const std::exception&) {
+    kind = nullptr;  // a value JSON cannot hold
+  }
+  r["feature"] = std::move(kind);
+  return r;
+}
+
+}  // namespace
+
+ToolResult list_commands_tool(app::AppState& app, const Json& args) {
+  app::wait_for_rebuild(app);
+  std::optional<control::CommandWorkspace> workspace;
+  if (const Json* w = arg_value(args, "workspace"); w && w->is_string()) {
+    const std::string& name = w->get_ref<const std::string&>();
+    auto tab = workspace_tab_from_name(name);
+    if (!tab) return Fail("atelier inconnu : " + name);
+    workspace = static_cast<control::CommandWorkspace>(*tab);
+  }
+  std::optional<std::string> search;
+  if (const Json* s = arg_value(args, "search"); s && s->is_string())
+    search = i18n::to_lower_utf8(s->get_ref<const std::string&>());
+  const CommandList list = control_command_list(app);
+  Json r = Json::object();
+  r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
+  r["commands"] = control::list_command_entries(list.entries, workspace, search);
+  r["note"] = std::string(kNote);
+  return r;
+}
+
+ToolResult run_command_tool(app::AppState& app, const Json& args) {
+  const Json* name = arg_value(args, "command");
+  if (!name || !name->is_string()) return Fail(missing_argument_error("command"));
+  const std::string& text = name->get_ref<const std::string&>();
+  app::wait_for_rebuild(app);
+  CommandList list = control_command_list(app);
+  const std::string mode(app::edit_mode_name(app.edit_mode));
+  const control::CommandEntry* entry = control::find_command_entry(list.entries, text);
+  if (!entry) return Fail("commande inconnue ou absente du mode " + mode + " : " + text + " (list_commands)");
+  if (!entry->enabled) return Fail("commande indisponible : " + entry->label + " (selection ou esquisse manquante)");
+  const app::AppCommand command = list.commands[static_cast<std::size_t>(entry - list.entries.data())];
+  const std::vector<doc::FeatureId> before = feature_ids(active_part_of(app));
+  const std::uint64_t revision = app.journal->revision;
+  const std::size_t steps = app.journal->done.size();
+  if (auto ran = app::run_app_command(app, command); !ran) return Fail(std::string(ran.error().text.ui()));
+  app::wait_for_rebuild(app);
+  app::wait_assembly_jobs(app);
+  // A command that made a feature and selected it without opening its dialog leaves it open, as a click.
+  if (app.selected_feature && !among(before, *app.selected_feature) && !app.edited_feature &&
+      app.edit_mode == app::EditMode::Part && doc::find_feature(active_part_of(app), *app.selected_feature)) {
+    app.edited_feature = app.selected_feature;
+    app.edited_feature_is_new = true;
+    app.edited_feature_journal = steps;
+  }
+  Json r = feature_status_report(app, std::nullopt);
+  r["command"] = entry->command;
+  r["changed"] = app.journal->revision != revision;
+  Json created = Json::array();
+  for (const doc::Feature& f : active_part_of(app).features)
+    if (!among(before, f.id)) created.push_back(created_feature_json(f));
+  r["created"] = std::move(created);
+  Json dialog = nullptr;
+  if (app.edited_feature)
+    if (const doc::Feature* f = doc::find_feature(active_part_of(app), *app.edited_feature)) {
+      dialog = Json::object();
+      dialog["id"] = record::num_u(f->id.value);
+      dialog["name"] = f->name;
+    }
+  r["dialog"] = std::move(dialog);
+  r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
+  return r;
+}
+
+}  // namespace vx::tools

@@ -1,0 +1,159 @@
+#include "tools/dispatch.hpp"
+
+#include <exception>
+#include <utility>
+
+#include "app/document/titles.hpp"
+#include "app/documents/document_job.hpp"
+#include "app/operation_log.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/stamp.hpp"
+#include "app/view/render_collect.hpp"
+#include "control/control_server.hpp"
+#include "pennox/i18n/text.hpp"
+#include "tools/dispatch_text.hpp"
+#include "tools/handlers.hpp"
+#include "tools/tool_names.hpp"
+
+namespace vx::tools {
+namespace {
+
+using T = ToolName;
+using Fail = std::unexpected<std::string>;
+
+ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, GraphicsHandles* graphics) {
+  switch (tool) {
+    case T::Ping: return ping_tool(app);
+    case T::Info: return info_tool(app);
+    case T::Undo: return undo_redo_tool(app, args, true);
+    case T::Redo: return undo_redo_tool(app, args, false);
+    case T::ListFeatures: return list_features_tool(app, args);
+    case T::GetFeature: return get_feature_tool(app, args);
+    case T::AddFeature: return add_feature_tool(app, args);
+    case T::UpdateFeature: return update_feature_tool(app, args);
+    case T::RemoveFeature: return remove_feature_tool(app, args);
+    case T::SetParameter: return set_parameter_tool(app, args);
+    case T::RemoveParameter: return remove_parameter_tool(app, args);
+    case T::Bind: return bind_tool(app, args);
+    case T::CreateSketch: return create_sketch_tool(app, args);
+    case T::AddToSketch: return add_to_sketch_tool(app, args);
+    case T::SketchInfo: return sketch_info_tool(app, args);
+    case T::MoveSketchPoint: return move_sketch_point_tool(app, args);
+    case T::DeleteSketchItems: return delete_sketch_items_tool(app, args);
+    case T::SketchEdit: return sketch_edit_tool(app, args);
+    case T::Constrain: return constrain_tool(app, args);
+    case T::Dimension: return dimension_tool(app, args);
+    case T::SetDimension: return set_dimension_tool(app, args);
+    case T::RemoveConstraint: return remove_constraint_tool(app, args);
+    case T::Extrude: return extrude_tool(app, args);
+    case T::Revolve: return revolve_tool(app, args);
+    case T::Primitive: return primitive_tool(app, args);
+    case T::Fillet: return fillet_chamfer_tool(app, args, false);
+    case T::Chamfer: return fillet_chamfer_tool(app, args, true);
+    case T::Shell: return shell_tool(app, args);
+    case T::Mirror: return mirror_tool(app, args);
+    case T::Combine: return combine_tool(app, args);
+    case T::Pattern: return pattern_tool(app, args);
+    case T::RemoveBody: return remove_body_tool(app, args);
+    case T::Measure: return measure_tool(app, args);
+    case T::MassProperties: return mass_properties_tool(app);
+    case T::ExportCadScript: return export_cad_script_tool(app, args);
+    case T::Geometry: return geometry_tool(app, args);
+    case T::GetPart: return get_part_tool(app, args);
+    case T::SetMaterial: return set_material_tool(app, args);
+    case T::ReplacePart: return replace_part_tool(app, args);
+    case T::PartProperties: return part_properties_tool(app, args);
+    case T::RunScript: return run_script_tool(app, args, graphics);
+    case T::CreatePart: return create_part_tool(app, args);
+    case T::NewAssembly: return new_assembly_tool(app, args);
+    case T::SetActive: return set_active_tool(app, args);
+    case T::Export: return export_tool(app, args);
+    case T::SaveDocument: return save_document_tool(app, args);
+    case T::GetHistory: return get_history_tool(app, args);
+    case T::MoveFeature: return move_feature_tool(app, args);
+    case T::SetRollback: return set_rollback_tool(app, args);
+    case T::FeatureTypes: return feature_types_tool(args);
+    case T::SetPreferences: return set_preferences_tool(app, args);
+    case T::ListDocuments: return list_documents_tool(app);
+    case T::CreateSketch3d: return create_sketch3d_tool(app, args);
+    case T::Sketch3dInfo: return sketch3d_info_tool(app, args);
+    case T::Constrain3d: return constrain3d_tool(app, args);
+    case T::SetView: return set_view_tool(app, args);
+    case T::Screenshot: return screenshot_tool(app, args, graphics);
+    case T::Section: return section_tool(app, args);
+    case T::SurfaceAnalysis: return surface_analysis_tool(app, args);
+    case T::GetUiState: return get_ui_state_tool(app);
+    case T::Select: return select_tool(app, args);
+    case T::CloseDialog: return close_dialog_tool(app, args);
+    case T::OpenWorkshop: return open_workshop_tool(app, args);
+    case T::CloseWorkshop: return close_workshop_tool(app, args);
+    case T::CreateForm: return create_form_tool(app, args);
+    case T::FormInfo: return form_info_tool(app, args);
+    case T::EditForm: return edit_form_tool(app, args);
+    case T::UpdateRender: return update_render_tool(app, args);
+    case T::SetAppearance: return set_appearance_tool(app, args);
+    case T::RenderImage: return render_image_tool(app, args);
+    case T::MaterialLibrary: return material_library_tool(app, args);
+    case T::AssemblyInfo: return assembly_info_tool(app, args);
+    case T::AddComponent: return add_component_tool(app, args);
+    case T::AddMate: return add_mate_tool(app, args);
+    case T::MoveComponent: return move_component_tool(app, args);
+    case T::RemoveComponent: return remove_component_tool(app, args);
+    case T::RemoveMate: return remove_mate_tool(app, args);
+    case T::UpdateMate: return update_mate_tool(app, args);
+    case T::UpdateAssembly: return update_assembly_tool(app);
+    case T::UnlinkComponent: return unlink_component_tool(app, args);
+    case T::InsertLink: return insert_link_tool(app, args);
+    case T::CheckInterference: return check_interference_tool(app, args);
+    case T::GetAssemblyJson: return get_assembly_json_tool(app, args);
+    case T::UpdateAssemblyJson: return update_assembly_json_tool(app, args);
+    case T::EditInPlace: return edit_in_place_tool(app, args);
+    case T::FinishInPlace: return finish_in_place_tool(app);
+    case T::ImportFile: return import_file_tool(app, args);
+    case T::ImportDocument: return import_document_tool(app, args);
+    case T::OpenDocument: return open_document_tool(app, args);
+    case T::SwitchDocument: return switch_document_tool(app, args);
+    case T::CloseDocument: return close_document_tool(app, args);
+    case T::NewDocument: return new_document_tool(app);
+    case T::Rename: return rename_tool(app, args);
+    case T::ListCommands: return list_commands_tool(app, args);
+    case T::RunCommand: return run_command_tool(app, args);
+    default: return Fail(unavailable_tool_error(tool_name_text(tool)));
+  }
+}
+
+}  // namespace
+
+control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,
+                                     GraphicsHandles* graphics) {
+  app::log_operation(app::document_title_of(app.document_path), dispatch_log_line(tool, args));
+  auto checked = checked_arguments(args);
+  if (!checked) return Fail(checked.error());
+  // A final render is no file task: the tools go on meanwhile and render_image stops it.
+  if (app.file_task->has_value() && !app::final_render_running(app)) return Fail(busy_error());
+  app.status.report.reset();
+  auto name = find_tool_name(tool);
+  if (!name) return Fail(unknown_tool_error(tool));
+  ToolResult result;
+  try {
+    result = run_handler(*name, app, *checked, graphics);
+  } catch (const std::exception& e) {
+    // A fault inside a handler answers as an error; it never reaches the transport.
+    result = Fail(std::string(i18n::ui("erreur interne : ", "internal error: ")) + e.what());
+  }
+  if (!result) return result;
+  auto message = std::exchange(app.status.report, std::nullopt);
+  if (message && (message->kind == app::StatusKind::Warn || message->kind == app::StatusKind::Critical) &&
+      result->is_object())
+    (*result)["warning"] = message->text;
+  return result;
+}
+
+std::size_t drain_control_calls(app::AppState& app) {
+  if (!app.control_server) return 0;
+  return app.control_server->drain(app::state_stamp(app), [&app](std::string_view tool, const record::Json& args) {
+    return control_dispatch(app, tool, args);
+  });
+}
+
+}  // namespace vx::tools

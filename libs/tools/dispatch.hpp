@@ -1,0 +1,28 @@
+#pragma once
+// The one entry of every control tool call: logs it, refuses what cannot run now, runs the handler of
+// the tool named exactly so, and adds the warning its status message left. UI thread only.
+#include <cstddef>
+#include <string_view>
+
+#include "control/tool_result.hpp"
+#include "tools/args.hpp"
+
+namespace vx::app {
+struct AppState;
+}
+
+namespace vx::tools {
+
+// The window's graphics device and queue for offscreen images: none headless and in nested calls.
+class GraphicsHandles {
+ public:
+  virtual ~GraphicsHandles() = default;
+};
+
+control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,
+                                     GraphicsHandles* graphics = nullptr);
+
+// Runs the control calls waiting for the UI thread, as the window does before each frame; the number run.
+std::size_t drain_control_calls(app::AppState& app);
+
+}  // namespace vx::tools

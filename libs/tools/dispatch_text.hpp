@@ -1,0 +1,24 @@
+#pragma once
+// The texts of the tool dispatcher: its log line, its refusals and the answer of a tool whose handler
+// this build does not have.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "tools/args.hpp"
+
+namespace vx::tools {
+
+inline constexpr std::size_t kLogArgumentBytes = 300;
+
+// The text cut at the last character boundary not beyond `limit` bytes, with "..." when cut.
+std::string cut_at_character(std::string text, std::size_t limit);
+// "Pilotage : <tool> <arguments>" / "Remote control : ...", the arguments as compact JSON, cut.
+std::string dispatch_log_line(std::string_view tool, const Json& args);
+// The arguments object: null reads as {}, anything else but an object is refused.
+Read<Json> checked_arguments(const Json& args);
+std::string busy_error();
+std::string unknown_tool_error(std::string_view name);
+std::string unavailable_tool_error(std::string_view name);
+
+}  // namespace vx::tools

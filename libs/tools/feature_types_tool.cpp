@@ -1,0 +1,203 @@
+// feature_types: which feature kinds exist and how each is written in add_feature's `feature` member. The
+// examples are not written by hand: on first use the program builds one feature of every kind in a
+// scratch application state (a seed script, then every solid tool, surface tool and construction kind)
+// and keeps what each looks like for the rest of the process.
+#include <array>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/commands/construction.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/creation_names.hpp"
+#include "app/state/feature_from_selection.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "app/state/surface_from_selection.hpp"
+#include "control/feature_kinds.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/records/app_values.hpp"
+#include "pennox/i18n/natural_order.hpp"
+#include "tools/dispatch.hpp"
+#include "tools/feature_templates.hpp"
+#include "tools/handlers.hpp"
+#include "tools/workspace_args.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Fail = std::unexpected<std::string>;
+using Entry = FeatureTypeDescriptor;
+
+constexpr std::string_view kSeedScript =
+    "s = create_sketch entities=[{\"type\": \"rectangle\", \"center\": [0, 0], \"width\": 40, \"height\": 30}]\n"
+    "e = extrude sketch=$s.id distance=10\n"
+    "r = create_sketch plane=XZ entities=[{\"type\": \"rectangle\", \"corner\": [30, 0], \"width\": 5, \"height\": "
+    "10}]\n"
+    "revolve sketch=$r.id axis=y angle=90 operation=new_body\n"
+    "primitive shape=cylinder radius=5 height=20 position=[0,0,10]\n"
+    "fillet edges=[0] radius=1\n"
+    "chamfer edges=[2] distance=1\n"
+    "shell faces=[0] thickness=1\n";
+
+constexpr std::string_view kNote =
+    "Exemple au format de add_feature (champ feature). Les references vides (0, nom vide) sont a remplir : "
+    "esquisse (id), face {name, hint}, arete {faces, hint} (noms de geometry), plan {\"Base\": \"XY\"} ou "
+    "{\"Datum\": id}, axe {\"Base\": \"Z\"}.";
+
+using FT = doc::FeatureTool;
+constexpr std::array<std::pair<std::string_view, FT>, 19> kSolidTools{{
+    {"Sweep", FT::Sweep},
+    {"Loft", FT::Loft},
+    {"Pipe", FT::Pipe},
+    {"Coil", FT::Coil},
+    {"Rib", FT::Rib},
+    {"Web", FT::Web},
+    {"Emboss", FT::Emboss},
+    {"Hole", FT::Hole},
+    {"Thread", FT::Thread},
+    {"RectangularPattern", FT::RectangularPattern},
+    {"CircularPattern", FT::CircularPattern},
+    {"PathPattern", FT::PathPattern},
+    {"Mirror", FT::Mirror},
+    {"PressPull", FT::PressPull},
+    {"Thicken", FT::Thicken},
+    {"Draft", FT::Draft},
+    {"Scale", FT::Scale},
+    {"Split", FT::Split},
+    {"Move", FT::Move},
+}};
+
+using ST = doc::SurfaceTool;
+constexpr std::array<std::pair<std::string_view, ST>, 18> kSurfaceTools{{
+    {"Extrude", ST::Extrude},
+    {"Revolve", ST::Revolve},
+    {"Sweep", ST::Sweep},
+    {"Loft", ST::Loft},
+    {"Patch", ST::Patch},
+    {"Ruled", ST::Ruled},
+    {"Offset", ST::Offset},
+    {"Extract", ST::Extract},
+    {"ExtendEdge", ST::ExtendEdge},
+    {"Remove", ST::Remove},
+    {"Split", ST::Split},
+    {"Mirror", ST::Mirror},
+    {"Trim", ST::Trim},
+    {"Untrim", ST::Untrim},
+    {"Extend", ST::Extend},
+    {"Stitch", ST::Stitch},
+    {"Unstitch", ST::Unstitch},
+    {"Reverse", ST::Reverse},
+}};
+
+using CK = app::ConstructionKind;
+constexpr std::array<std::pair<std::string_view, CK>, 24> kConstructions{{
+    {"OffsetPlane", CK::OffsetPlane},
+    {"AnglePlane", CK::AnglePlane},
+    {"TangentPlane", CK::TangentPlane},
+    {"MidPlane", CK::MidPlane},
+    {"TwoEdgesPlane", CK::TwoEdgesPlane},
+    {"ThreePointsPlane", CK::ThreePointsPlane},
+    {"TangentAtPointPlane", CK::TangentAtPointPlane},
+    {"PathPlane", CK::PathPlane},
+    {"CylinderAxis", CK::CylinderAxis},
+    {"PerpendicularAtPoint", CK::PerpendicularAtPoint},
+    {"TwoPlanesAxis", CK::TwoPlanesAxis},
+    {"TwoPointsAxis", CK::TwoPointsAxis},
+    {"EdgeAxis", CK::EdgeAxis},
+    {"PerpendicularToFace", CK::PerpendicularToFace},
+    {"CoordinatesPoint", CK::CoordinatesPoint},
+    {"PlanePoint", CK::PlanePoint},
+    {"FacePoint", CK::FacePoint},
+    {"VertexPoint", CK::VertexPoint},
+    {"TwoEdgesPoint", CK::TwoEdgesPoint},
+    {"ThreePlanesPoint", CK::ThreePlanesPoint},
+    {"CenterPoint", CK::CenterPoint},
+    {"EdgePlanePoint", CK::EdgePlanePoint},
+    {"PathPoint", CK::PathPoint},
+    {"CoordinateSystem", CK::CoordinateSystem},
+}};
+
+std::vector<Entry> build_catalogue() {
+  doc::Settings settings;
+  settings.font_size = 13.0f;
+  settings.scale = 1.0f;
+  // A state of its own: the caller's documents, selection and history are not touched.
+  app::AppState scratch = app::init_app_state(settings, doc::new_document());
+  // Errors in the script only leave entries out.
+  (void)control_dispatch(scratch, "run_script", Json{{"script", std::string(kSeedScript)}});
+  app::wait_for_rebuild(scratch);
+
+  std::vector<Entry> entries;
+  const auto features = [&]() -> const std::vector<doc::Feature>& {
+    return scratch.document->parts[app::active_part(scratch)].features;
+  };
+  for (FeatureTemplateRow& row : feature_template_rows(features()))
+    entries.push_back({std::move(row.name), std::move(row.label), std::move(row.category), std::move(row.example)});
+
+  scratch.viewport.selection.picks.clear();
+  scratch.selected_feature.reset();
+  for (const auto& [name, tool] : kSolidTools)
+    if (auto kind = app::feature_from_selection(scratch, tool))
+      entries.push_back({std::string(name), std::string(app::feature_tool_name(tool)), "solid",
+                         doc::feature_kind_to_value_app(*kind)});
+  for (const auto& [name, tool] : kSurfaceTools)
+    if (auto kind = app::surface_from_selection(scratch, tool))
+      entries.push_back({"Surface" + std::string(name), std::string(app::surface_op_name(tool)), "surface",
+                         doc::feature_kind_to_value_app(*kind)});
+  for (const auto& [name, kind] : kConstructions) {
+    const std::size_t before = features().size();
+    app::create_construction(scratch, kind);
+    if (features().size() > before)
+      entries.push_back({std::string(name), std::string(app::construction_kind_name(kind)), "construction",
+                         doc::feature_kind_to_value_app(features().back().kind)});
+  }
+  app::wait_for_rebuild(scratch);
+
+  std::set<std::string, std::less<>> seen;
+  std::erase_if(entries, [&](const Entry& e) { return !seen.insert(e.name).second; });
+  return entries;
+}
+
+const std::vector<Entry>& catalogue() {
+  static const std::vector<Entry> entries = build_catalogue();
+  return entries;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+ToolResult feature_types_tool(const Json& args) {
+  const std::vector<Entry>& all = catalogue();
+  const std::optional<std::string> type = arg_str(args, "type");
+  const std::optional<std::string> search = arg_str(args, "search");
+  std::vector<const Entry*> chosen;
+  if (type) {
+    const std::string wanted = i18n::to_lower_utf8(*type);
+    for (const Entry& e : all)
+      if (i18n::to_lower_utf8(e.name) == wanted) chosen.push_back(&e);
+    if (chosen.empty()) {
+      std::string names;
+      for (const Entry& e : all) names += (names.empty() ? "" : ", ") + e.name;
+      return Fail("type inconnu (" + names + ")");
+    }
+  } else if (search) {
+    const std::string text = i18n::to_lower_utf8(*search);
+    for (const Entry& e : all)
+      if (contains(i18n::to_lower_utf8(e.name), text) || contains(i18n::to_lower_utf8(e.label), text) ||
+          contains(i18n::to_lower_utf8(control::example_kind_name(e.example)), text))
+        chosen.push_back(&e);
+  } else {
+    for (const Entry& e : all) chosen.push_back(&e);
+  }
+  const bool examples = type.has_value() || chosen.size() < 4;
+  Json types = Json::array();
+  for (const Entry* e : chosen) types.push_back(feature_type_json(*e, examples));
+  Json answer = Json::object();
+  answer["types"] = std::move(types);
+  answer["note"] = std::string(kNote);
+  return answer;
+}
+
+}  // namespace vx::tools

@@ -1,0 +1,244 @@
+// open_document, switch_document, close_document, new_document, import_document, import_file and rename.
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "app/document/titles.hpp"
+#include "app/documents/document_job.hpp"
+#include "app/documents/links.hpp"
+#include "app/documents/model_import.hpp"
+#include "app/documents/open_documents.hpp"
+#include "app/rebuild.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/open_document.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "app/state/undo_steps.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/edits/part_annotations.hpp"
+#include "features/evaluate.hpp"
+#include "kernel-traits/curves.hpp"
+#include "pennox/i18n/text.hpp"
+#include "persist/config.hpp"
+#include "persist/document_io.hpp"
+#include "tools/dispatch.hpp"
+#include "tools/dispatch_text.hpp"
+#include "tools/handlers.hpp"
+#include "tools/selectors.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Fail = std::unexpected<std::string>;
+
+// How long import_document waits for its job before it gives up and cancels it.
+constexpr std::chrono::seconds kImportWait{900};
+
+std::string unknown_exchange_format() {
+  return std::string(i18n::ui("format non reconnu (STEP, IGES ou STL)", "unknown format (STEP, IGES or STL)"));
+}
+
+std::string file_not_found(const std::string& path) {
+  return std::string(i18n::ui("fichier introuvable : ", "file not found : ")) + path;
+}
+
+void fresh_rebuild(app::AppState& app) {
+  app::switch_part_state(app);
+  app.part_state->clear_feature_cache = true;
+  app::request_rebuild(app);
+}
+
+std::uint64_t count(std::size_t n) { return static_cast<std::uint64_t>(n); }
+
+}  // namespace
+
+ToolResult open_document_tool(app::AppState& app, const Json& args) {
+  auto path_text = arg_str(args, "path");
+  if (!path_text) return Fail(std::string(i18n::ui("path : argument manquant", "path : missing argument")));
+  const std::filesystem::path path(*path_text);
+  if (const auto found = app::find_open_document(*app.background_documents, path)) {
+    app::switch_to_open_document(app, *found);
+  } else {
+    auto loaded = persist::read_document_file(path);
+    if (!loaded) return Fail(persist::path_text(path) + " : " + persist::persist_error_text(loaded.error()));
+    const bool same = app.document_path && app::same_document_path(*app.document_path, path);
+    if (!same && app::document_in_use(app)) {
+      app::park_current_document(app);
+      app.tab_slot = app.background_documents->size();
+    }
+    app::install_document(app, std::move(loaded->document), std::move(loaded->history), path);
+    if (app::rename_root_after_file(app, path)) app.saved_revision = app.journal->revision;
+    app::update_links(app, false);
+    fresh_rebuild(app);
+    if (app.persist_preferences) app::remember_recent_file(app, path);
+  }
+  app::wait_for_rebuild(app);
+  auto info = info_tool(app);
+  if (!info) return info;
+  Json report = feature_status_report(app, std::nullopt);
+  if (info->is_object() && report.is_object())
+    for (auto& [key, value] : report.items()) (*info)[key] = value;
+  return info;
+}
+
+ToolResult switch_document_tool(app::AppState& app, const Json& args) {
+  if (const Json* index = arg_value(args, "index"); index && record::kind_of(*index) == record::Kind::Unsigned) {
+    const std::uint64_t i = index->get<std::uint64_t>();
+    if (i >= app.background_documents->size()) return Fail("document ouvert introuvable : " + std::to_string(i));
+    app::switch_to_open_document(app, static_cast<std::size_t>(i));
+    app::wait_for_rebuild(app);
+    return list_documents_tool(app);
+  }
+  if (auto path = arg_str(args, "path")) {
+    Json nested = Json::object();
+    nested["path"] = *path;
+    auto opened = control_dispatch(app, "open_document", nested, nullptr);
+    if (!opened) return opened;
+    return list_documents_tool(app);
+  }
+  return Fail(std::string(i18n::ui("index | path : argument manquant", "index | path : missing argument")));
+}
+
+ToolResult close_document_tool(app::AppState& app, const Json& args) {
+  leave_open_edit(app);
+  app::wait_for_rebuild(app);
+  const std::string title = app::document_title(app);
+  if (app::document_modified(app) && arg_bool(args, "discard") != true)
+    return Fail("document modifie non enregistre : " + title + " (save_document, ou discard=true)");
+  app::close_current_document(app);
+  app::wait_for_rebuild(app);
+  auto r = list_documents_tool(app);
+  if (r && r->is_object()) (*r)["closed"] = title;
+  return r;
+}
+
+ToolResult new_document_tool(app::AppState& app) {
+  leave_open_edit(app);
+  app::park_if_in_use(app);
+  app::install_document(app, doc::new_document(), {}, std::nullopt);
+  fresh_rebuild(app);
+  app::wait_for_rebuild(app);
+  Json r = Json::object();
+  r["document"] = app::document_title(app);
+  return r;
+}
+
+ToolResult import_document_tool(app::AppState& app, const Json& args) {
+  auto path = arg_str(args, "path");
+  if (!path) return Fail(missing_argument_error("path"));
+  if (!kernel_traits::exchange_format_from_name(*path)) return Fail(unknown_exchange_format());
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(*path, ec)) return Fail(file_not_found(*path));
+  leave_open_edit(app);
+  const std::size_t base_parts = app::is_untouched_document(*app.document) ? 0 : app.document->parts.size();
+  const std::size_t base_assemblies = app.document->assemblies.size();
+  app::start_import_job(app, std::filesystem::path(*path));
+  const auto start = std::chrono::steady_clock::now();
+  while (app.file_task->has_value()) {
+    app::poll_document_job(app);
+    if (!app.file_task->has_value()) break;
+    if (app.part_state->running()) app::wait_for_rebuild(app);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (std::chrono::steady_clock::now() - start > kImportWait) {
+      // Left running, the job would hold every other tool off until it ended.
+      app::cancel_document_job(app);
+      return Fail(std::string(i18n::ui("tache trop longue", "task too long")));
+    }
+  }
+  app::wait_for_rebuild(app);
+  if (auto message = std::exchange(app.status.report, std::nullopt);
+      message && message->kind == app::StatusKind::Critical)
+    return Fail(message->text);
+  const std::size_t parts = app.document->parts.size(), assemblies = app.document->assemblies.size();
+  Json r = Json::object();
+  r["parts"] = count(parts);
+  r["new_parts"] = count(parts > base_parts ? parts - base_parts : 0);
+  r["assemblies"] = count(assemblies);
+  r["new_assemblies"] = count(assemblies > base_assemblies ? assemblies - base_assemblies : 0);
+  r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
+  return r;
+}
+
+ToolResult import_file_tool(app::AppState& app, const Json& args) {
+  auto path = arg_str(args, "path");
+  if (!path) return Fail(missing_argument_error("path"));
+  const auto format = kernel_traits::exchange_format_from_name(*path);
+  if (!format) return Fail(unknown_exchange_format());
+  std::error_code ec;
+  const auto status = std::filesystem::status(*path, ec);
+  if (ec || !std::filesystem::exists(status) || std::filesystem::is_directory(status))
+    return Fail(file_not_found(*path));
+  auto op = arg_boolean_op(args, doc::BooleanOp::Union);
+  if (!op) return Fail(op.error());
+  const doc::FileFormat file_format = *format == kernel_traits::FileFormat::Iges  ? doc::FileFormat::Iges
+                                      : *format == kernel_traits::FileFormat::Stl ? doc::FileFormat::Stl
+                                                                                  : doc::FileFormat::Step;
+  auto id = add_new_feature(app, app::import_feature_kind(*path, file_format, std::nullopt, 0.00001, true, *op),
+                            arg_str(args, "name"), std::nullopt);
+  if (!id) return Fail(id.error());
+  return feature_status_report(app, *id);
+}
+
+ToolResult rename_tool(app::AppState& app, const Json& args) {
+  auto name = arg_str(args, "name");
+  if (!name) return Fail(missing_argument_error("name"));
+  leave_open_edit(app);
+  const std::string label = std::string(i18n::ui("Renommer", "Rename")) + " " + *name;
+  if (const Json* feature = arg_value(args, "feature")) {
+    Json nested = Json::object();
+    nested["id"] = *feature;
+    nested["changes"] = Json::object();
+    nested["changes"]["name"] = *name;
+    return control_dispatch(app, "update_feature", nested, nullptr);
+  }
+  doc::Document copy = *app.document;
+  if (const Json* part = arg_value(args, "part")) {
+    auto index = select_part_index(copy.parts, *part);
+    if (!index) return Fail(index.error());
+    copy.parts[*index].name = *name;
+  } else if (const Json* assembly = arg_value(args, "assembly")) {
+    auto index = select_assembly_index(copy.assemblies, *assembly);
+    if (!index) return Fail(index.error());
+    copy.assemblies[*index].name = *name;
+  } else if (const Json* drawing = arg_value(args, "drawing")) {
+    auto index = select_drawing_index(copy.drawings, *drawing);
+    if (!index) return Fail(index.error());
+    copy.drawings[*index].name = *name;
+  } else if (const Json* body = arg_value(args, "body")) {
+    const features::EvaluatedBody* found = nullptr;
+    if (app.evaluation) {
+      const auto& bodies = app.evaluation->bodies;
+      const doc::Part& part = copy.parts[app::active_part(app)];
+      if (record::kind_of(*body) == record::Kind::Unsigned && body->get<std::uint64_t>() < bodies.size())
+        found = &bodies[body->get<std::uint64_t>()];
+      else if (body->is_string())
+        for (const auto& b : bodies)
+          if (doc::body_display_name(part, b.id, b.name) == body->get<std::string>()) {
+            found = &b;
+            break;
+          }
+    }
+    if (!found) return Fail("corps introuvable : " + compact(*body));
+    doc::set_body_name(copy.parts[app::active_part(app)], found->id, *name);
+  } else if (const Json* component = arg_value(args, "component")) {
+    auto ids = parse_number_list(component);
+    if (!ids) return Fail(ids.error());
+    if (app.edit_mode != app::EditMode::Assembly || app.active_assembly >= copy.assemblies.size())
+      return Fail("aucun assemblage affiche");
+    if (ids->size() != 1) return Fail("component : composant de premier niveau");
+    doc::Component* target = nullptr;
+    for (auto& c : copy.assemblies[app.active_assembly].components)
+      if (c.id == (*ids)[0]) target = &c;
+    if (!target) return Fail("composant introuvable : " + std::to_string((*ids)[0].value));
+    target->name = *name;
+  } else {
+    return Fail(missing_argument_error("feature | part | assembly | drawing | body | component"));
+  }
+  if (auto ok = app::record_replace_document(*app.journal, *app.document, std::move(copy), label); !ok)
+    return Fail(doc::feature_order_error_text(ok.error()));
+  app::request_rebuild(app);
+  Json r = feature_status_report(app, std::nullopt);
+  r["name"] = *name;
+  return r;
+}
+
+}  // namespace vx::tools

@@ -1,0 +1,106 @@
+#include "tools/handler_support.hpp"
+
+#include "app/state/app_state.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "app/state/undo_steps.hpp"
+#include "doc-model/document/journal.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::tools {
+namespace {
+
+std::string status_name(const features::FeatureStatus& s) {
+  if (std::holds_alternative<features::feature_status::Ok>(s)) return "ok";
+  if (std::holds_alternative<features::feature_status::Suppressed>(s)) return "suppressed";
+  return "error";
+}
+
+Json feature_name_json(const doc::Part& part, doc::FeatureId id) {
+  const doc::Feature* f = doc::find_feature(part, id);
+  return f ? Json(f->name) : Json();
+}
+
+}  // namespace
+
+doc::Part& active_part_of(app::AppState& app) { return app.document->parts[app::active_part(app)]; }
+const doc::Part& active_part_of(const app::AppState& app) { return app.document->parts[app::active_part(app)]; }
+
+const FeatureOutcomes* feature_outcomes(const app::AppState& app) {
+  return app.evaluation ? &app.evaluation->statuses : nullptr;
+}
+
+std::string feature_not_found(doc::FeatureId id) {
+  return std::string(i18n::ui("fonction introuvable : ", "feature not found : ")) + doc::feature_id_text(id);
+}
+
+Json feature_status_report(app::AppState& app, std::optional<doc::FeatureId> id) {
+  app::wait_for_rebuild(app);
+  Json r = Json::object();
+  const doc::Part& part = active_part_of(app);
+  const FeatureOutcomes* outcomes = feature_outcomes(app);
+  if (id) {
+    r["id"] = record::num_u(id->value);
+    r["name"] = feature_name_json(part, *id);
+    std::string status = "not_evaluated";
+    if (outcomes)
+      for (const auto& [fid, s] : *outcomes)
+        if (fid == *id) {
+          status = status_name(s);
+          if (const auto* f = std::get_if<features::feature_status::Failed>(&s)) r["error"] = f->text;
+          break;
+        }
+    r["status"] = status;
+  }
+  if (outcomes) {
+    Json errors = Json::array();
+    for (const auto& [fid, s] : *outcomes)
+      if (const auto* f = std::get_if<features::feature_status::Failed>(&s)) {
+        Json e = Json::object();
+        e["id"] = record::num_u(fid.value);
+        e["name"] = feature_name_json(part, fid);
+        e["error"] = f->text;
+        errors.push_back(std::move(e));
+      }
+    if (!errors.empty()) r["errors"] = std::move(errors);
+  }
+  return r;
+}
+
+Read<doc::FeatureId> add_new_feature(app::AppState& app, doc::FeatureKind kind, std::optional<std::string> name,
+                                     std::optional<doc::BodyId> body) {
+  leave_open_edit(app);
+  doc::Part& part = active_part_of(app);
+  std::string unique = doc::unique_feature_name(part, doc::default_feature_name(kind));
+  doc::FeatureId id{part.next_id};
+  part.next_id += 1;  // stays used even when the insertion fails
+  doc::Feature feature{id, name ? std::move(*name) : std::move(unique), false, std::move(kind), body};
+  std::optional<doc::Index> position;
+  auto& rollback = app.rollback_marker;
+  if (rollback.active && rollback.position < part.features.size()) {
+    position = rollback.position;
+    rollback.position += 1;
+  }
+  if (auto ok = app::record_add_feature(*app.journal, *app.document, std::move(feature), std::nullopt, position); !ok)
+    return std::unexpected(doc::feature_order_error_text(ok.error()));
+  app::request_rebuild(app);
+  app.selected_feature = id;
+  return id;
+}
+
+std::optional<std::string> apply_parameter_list(app::AppState& app, doc::Scope scope,
+                                                const std::vector<doc::Parameter>& parameters) {
+  leave_open_edit(app);
+  if (auto ok = doc::edit_parameters(*app.journal, *app.document, scope, parameters, false); !ok)
+    return doc::feature_order_error_text(ok.error());
+  app::request_rebuild(app);
+  return std::nullopt;
+}
+
+Read<doc::Scope> parameter_scope_arg(const Json& args) {
+  auto scope = arg_str(args, "scope");
+  if (!scope || *scope == "global" || *scope == "document") return doc::Scope::Global;
+  if (*scope == "part") return doc::Scope::Part;
+  return std::unexpected("portee inconnue : " + *scope);
+}
+
+}  // namespace vx::tools

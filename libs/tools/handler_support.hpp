@@ -1,0 +1,41 @@
+#pragma once
+// What many tool handlers share: the active part, the feature status report that changing tools answer
+// with, the insertion of a new feature, the replacement of a parameter list and its scope argument,
+// and the texts of a missing feature.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/state/open_edit.hpp"
+#include "control/tool_result.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/steps.hpp"
+#include "tools/answers.hpp"
+
+namespace vx::app {
+struct AppState;
+}
+
+namespace vx::tools {
+
+using control::ToolResult;
+
+doc::Part& active_part_of(app::AppState& app);
+const doc::Part& active_part_of(const app::AppState& app);
+// The outcomes of the active part's last evaluation; none before the first.
+const FeatureOutcomes* feature_outcomes(const app::AppState& app);
+
+// "fonction introuvable : F<n>" / "feature not found : F<n>".
+std::string feature_not_found(doc::FeatureId id);
+
+// Waits for the rebuild; {id, name, status, error} of the feature when given, "errors" of every failed one.
+Json feature_status_report(app::AppState& app, std::optional<doc::FeatureId> id);
+// Named, numbered and inserted at the roll-back position or at the end, as one undo step; selected.
+Read<doc::FeatureId> add_new_feature(app::AppState& app, doc::FeatureKind kind, std::optional<std::string> name,
+                                     std::optional<doc::BodyId> body);
+std::optional<std::string> apply_parameter_list(app::AppState& app, doc::Scope scope,
+                                                const std::vector<doc::Parameter>& parameters);
+// `scope`: "part", "global" or "document"; a non-text means global.
+Read<doc::Scope> parameter_scope_arg(const Json& args);
+
+}  // namespace vx::tools

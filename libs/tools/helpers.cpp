@@ -1,0 +1,143 @@
+#include "tools/helpers.hpp"
+
+#include "pennox/i18n/natural_order.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/json.hpp"
+
+namespace vx::tools {
+namespace {
+
+using record::Kind;
+using record::kind_of;
+
+}  // namespace
+
+void add_measurement_row(MeasurementReport& report, std::string_view key, std::string_view label, std::string value) {
+  report.keys.emplace_back(key);
+  report.rows.emplace_back(std::string(label), std::move(value));
+}
+
+void push_measurement_row(MeasurementReport& report, std::string key, std::string label, std::string value) {
+  report.keys.push_back(std::move(key));
+  report.rows.emplace_back(std::move(label), std::move(value));
+}
+
+std::vector<std::string> phase_duration_texts(std::span<const PhaseDuration> phases) {
+  std::vector<std::string> out;
+  for (const auto& p : phases) {
+    // seconds * 1000 + the whole milliseconds of the rest, written without a type that could overflow.
+    std::uint64_t extra = p.nanoseconds / 1000000;
+    std::uint64_t whole = p.seconds + extra / 1000;
+    std::string digits = std::to_string(extra % 1000);
+    if (whole > 0) digits = std::to_string(whole) + std::string(3 - digits.size(), '0') + digits;
+    out.push_back(p.name + " " + digits + " ms");
+  }
+  return out;
+}
+
+std::vector<std::optional<features::FeatureStatus>> chip_feature_statuses(std::span<const doc::Feature> features,
+                                                                          const FeatureOutcomes* outcomes) {
+  std::vector<std::optional<features::FeatureStatus>> out;
+  for (const auto& f : features) {
+    std::optional<features::FeatureStatus> status;
+    if (outcomes)
+      for (const auto& [id, s] : *outcomes)
+        if (id == f.id) {
+          status = s;
+          break;
+        }
+    out.push_back(std::move(status));
+  }
+  return out;
+}
+
+std::vector<BasePlaneEntry> base_plane_entries(std::span<const doc::BasePlane> planes,
+                                               std::optional<doc::BasePlane> current) {
+  std::vector<BasePlaneEntry> out;
+  for (auto plane : planes) {
+    BasePlaneEntry e;
+    switch (plane) {
+      case doc::BasePlane::XY:
+        e = {std::string(i18n::ui("Plan XY", "XY plane")), {}, {1, 0, 0}, {0, 1, 0}, false};
+        break;
+      case doc::BasePlane::XZ:
+        e = {std::string(i18n::ui("Plan XZ", "XZ plane")), {}, {1, 0, 0}, {0, 0, 1}, false};
+        break;
+      case doc::BasePlane::YZ:
+        e = {std::string(i18n::ui("Plan YZ", "YZ plane")), {}, {0, 1, 0}, {0, 0, 1}, false};
+        break;
+    }
+    e.current = current == plane;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+Read<std::vector<double>> read_size_argument(const Json& args, std::size_t n) {
+  const Json* size = arg_value(args, "size");
+  if (!size) return std::vector<double>(n, 20.0);
+  if (size->is_number()) return std::vector<double>(n, size->get<double>());
+  if (size->is_array() && size->size() == n) {
+    std::vector<double> out;
+    for (const Json& e : *size) {
+      if (!e.is_number()) return std::unexpected(std::string("size : nombres attendus"));
+      out.push_back(e.get<double>());
+    }
+    return out;
+  }
+  return std::unexpected("size : nombre ou liste de " + std::to_string(n) + " nombres");
+}
+
+std::vector<std::uint32_t> read_faces_argument(const Json& args, std::size_t n) {
+  auto count = [](const Json& v) -> std::uint32_t {
+    if (kind_of(v) != Kind::Unsigned) return 2;
+    std::uint64_t c = v.get<std::uint64_t>();
+    if (c == 0) return 1;
+    return c > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(c);
+  };
+  const Json* faces = arg_value(args, "faces");
+  if (faces && faces->is_number()) return std::vector<std::uint32_t>(n, count(*faces));
+  if (faces && faces->is_array() && faces->size() == n) {
+    std::vector<std::uint32_t> out;
+    for (const Json& e : *faces) out.push_back(count(e));
+    return out;
+  }
+  return std::vector<std::uint32_t>(n, 2);
+}
+
+Json feature_error_entry(std::span<const doc::Feature> features, std::uint32_t id, std::string_view message) {
+  Json r = Json::object();
+  r["id"] = record::num_u(id);
+  r["name"] = Json();
+  for (const auto& f : features)
+    if (f.id.value == id) {
+      r["name"] = f.name;
+      break;
+    }
+  r["error"] = std::string(message);
+  return r;
+}
+
+bool discovery_filter_matches(const DiscoveryFilter& filter, const DiscoveryItem& item) {
+  if (filter.type) return i18n::to_lower_utf8(item.name) == *filter.type;
+  if (!filter.search) return true;
+  const std::string& s = *filter.search;
+  return i18n::to_lower_utf8(item.name).find(s) != std::string::npos ||
+         i18n::to_lower_utf8(item.description).find(s) != std::string::npos ||
+         i18n::to_lower_utf8(compact(item.value)).find(s) != std::string::npos;
+}
+
+bool library_item_has_title(const Json& item) {
+  if (!item.is_object()) return false;
+  auto it = item.find("title");
+  return it != item.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
+}
+
+std::optional<std::pair<std::string, std::string>> library_item_title(const Json& item) {
+  if (!item.is_object()) return std::nullopt;
+  auto id = item.find("id"), title = item.find("title");
+  if (id == item.end() || title == item.end() || !id->is_string() || !title->is_string()) return std::nullopt;
+  return std::pair{id->get<std::string>(), title->get<std::string>()};
+}
+
+}  // namespace vx::tools

@@ -1,0 +1,70 @@
+#pragma once
+// Small list builders and readers the control tools and the application share: measurement rows,
+// rebuild phase texts, timeline chip statuses, base plane entries, the Form primitive's size and faces
+// arguments, failed-feature entries, the discovery filter and the material library's titled results.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/answers.hpp"
+
+namespace vx::tools {
+
+// The measure panel's rows: `keys` hold the French caption whatever the language, `rows` the caption
+// in the interface language and the value text. Both grow together.
+struct MeasurementReport {
+  std::vector<std::string> keys;
+  std::vector<std::pair<std::string, std::string>> rows;
+};
+void add_measurement_row(MeasurementReport& report, std::string_view key, std::string_view label, std::string value);
+void push_measurement_row(MeasurementReport& report, std::string key, std::string label, std::string value);
+
+struct PhaseDuration {
+  std::string name;
+  std::uint64_t seconds = 0;
+  std::uint32_t nanoseconds = 0;
+};
+// "<name> <ms> ms" per phase, the milliseconds cut, not rounded.
+std::vector<std::string> phase_duration_texts(std::span<const PhaseDuration> phases);
+
+// One status per feature from the last evaluation; none before any or for a feature it did not reach.
+std::vector<std::optional<features::FeatureStatus>> chip_feature_statuses(std::span<const doc::Feature> features,
+                                                                          const FeatureOutcomes* outcomes);
+
+struct BasePlaneEntry {
+  std::string name;
+  Vec3 origin{};
+  Vec3 x_direction{};
+  Vec3 y_direction{};
+  bool current = false;
+};
+std::vector<BasePlaneEntry> base_plane_entries(std::span<const doc::BasePlane> planes,
+                                               std::optional<doc::BasePlane> current);
+
+// `size` of the Form primitive: n numbers, one number for all, or 20 each when absent.
+Read<std::vector<double>> read_size_argument(const Json& args, std::size_t n);
+// `faces`: n counts, 0 read as 1, anything unreadable as 2.
+std::vector<std::uint32_t> read_faces_argument(const Json& args, std::size_t n);
+Json feature_error_entry(std::span<const doc::Feature> features, std::uint32_t id, std::string_view message);
+
+struct DiscoveryFilter {
+  std::optional<std::string> type;
+  std::optional<std::string> search;  // already lower-cased
+};
+struct DiscoveryItem {
+  std::string name;
+  std::string description;
+  Json value;
+};
+bool discovery_filter_matches(const DiscoveryFilter& filter, const DiscoveryItem& item);
+
+bool library_item_has_title(const Json& item);
+std::optional<std::pair<std::string, std::string>> library_item_title(const Json& item);
+
+}  // namespace vx::tools

@@ -1,0 +1,192 @@
+// list_features, get_feature, add_feature, update_feature, remove_feature; set_parameter,
+// remove_parameter, bind.
+#include "tools/handlers.hpp"
+
+#include "app/state/app_state.hpp"
+#include "app/state/edits.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "app/state/undo_steps.hpp"
+#include "doc-model/document/feature_fields.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/records/app_values.hpp"
+#include "expr/error.hpp"
+#include "expr/parameters.hpp"
+#include "pennox/i18n/text.hpp"
+#include "tools/selectors.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Fail = std::unexpected<std::string>;
+
+// A text as it is, a number as its JSON text.
+std::optional<std::string> expression_text(const Json* v) {
+  if (!v) return std::nullopt;
+  if (v->is_string()) return v->get<std::string>();
+  if (v->is_number()) return compact(*v);
+  return std::nullopt;
+}
+
+Json status_of(const Json& report) {
+  Json r = Json::object();
+  r["status"] = report.value("status", "not_evaluated");
+  r["error"] = report.contains("error") ? report["error"] : Json();
+  return r;
+}
+
+}  // namespace
+
+ToolResult list_features_tool(app::AppState& app, const Json& args) {
+  if (const Json* part = arg_value(args, "part")) {
+    auto index = select_part_index(app.document->parts, *part);
+    if (!index) return Fail(index.error());
+    if (*index != app::active_part(app) || app.edit_mode != app::EditMode::Part) activate_part(app, *index);
+  }
+  app::wait_for_rebuild(app);
+  const doc::Part& part = active_part_of(app);
+  Json r = Json::object();
+  r["part"] = record::num_u(app::active_part(app));
+  r["name"] = part.name;
+  r["rollback"] = app.rollback_marker.active ? record::num_u(app.rollback_marker.position) : Json();
+  Json features = Json::array();
+  for (const auto& f : part.features) features.push_back(feature_list_record(f, feature_outcomes(app)));
+  r["features"] = std::move(features);
+  return r;
+}
+
+ToolResult get_feature_tool(app::AppState& app, const Json& args) {
+  auto id = arg_feature_id(args, "id");
+  if (!id) return Fail(id.error());
+  app::wait_for_rebuild(app);
+  const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
+  if (!f) return Fail(feature_not_found(*id));
+  Json r = status_of(feature_status_report(app, *id));
+  r["feature"] = doc::feature_to_value_app(*f);
+  return r;
+}
+
+ToolResult add_feature_tool(app::AppState& app, const Json& args) {
+  const Json* feature = arg_value(args, "feature");
+  if (!feature) return Fail(missing_argument_error("feature"));
+  auto kind = doc::feature_kind_from_value_app(*feature);
+  if (!kind) return Fail("feature : " + kind.error().message);
+  auto id = add_new_feature(app, std::move(*kind), arg_str(args, "name"), std::nullopt);
+  if (!id) return Fail(id.error());
+  return feature_status_report(app, *id);
+}
+
+ToolResult update_feature_tool(app::AppState& app, const Json& args) {
+  auto id = arg_feature_id(args, "id");
+  if (!id) return Fail(id.error());
+  const Json* changes = arg_value(args, "changes");
+  if (!changes) return Fail(missing_argument_error("changes"));
+  leave_open_edit(app);
+  const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
+  if (!f) return Fail(feature_not_found(*id));
+  Json merged = doc::feature_to_value_app(*f);
+  merge_json_patch(merged, *changes);
+  auto updated = doc::feature_from_value(std::move(merged));
+  if (!updated) return Fail("changes : " + updated.error().message);
+  updated->id = *id;
+  if (auto ok = doc::edit_feature(*app.journal, *app.document, *updated, false); !ok)
+    return Fail(doc::feature_order_error_text(ok.error()));
+  app::request_rebuild(app);
+  return feature_status_report(app, *id);
+}
+
+ToolResult remove_feature_tool(app::AppState& app, const Json& args) {
+  auto id = arg_feature_id(args, "id");
+  if (!id) return Fail(id.error());
+  leave_open_edit(app);
+  doc::Part& part = active_part_of(app);
+  const doc::Feature* f = doc::find_feature(part, *id);
+  if (!f) return Fail(feature_not_found(*id));
+  if (arg_bool(args, "following") == true) {
+    auto count = app::remove_feature_by_id(app, *id);
+    if (!count) return Fail(count.error());
+    Json r = feature_status_report(app, std::nullopt);
+    r["removed"] = record::num_u(id->value);
+    r["count"] = record::num_u(*count);
+    return r;
+  }
+  if (auto ok = app::record_remove_feature(*app.journal, *app.document, *id); !ok)
+    return Fail(doc::feature_order_error_text(ok.error()));
+  app::request_rebuild(app);
+  if (app.selected_feature == *id) app.selected_feature.reset();
+  Json r = feature_status_report(app, std::nullopt);
+  r["removed"] = record::num_u(id->value);
+  return r;
+}
+
+ToolResult set_parameter_tool(app::AppState& app, const Json& args) {
+  auto name = arg_str(args, "name");
+  if (!name) return Fail(missing_argument_error("name"));
+  auto expression = expression_text(arg_value(args, "expression"));
+  if (!expression) return Fail(missing_argument_error("expression"));
+  doc::Unit unit = doc::Unit::Length;
+  if (auto word = arg_str(args, "unit")) {
+    if (*word == "angle") unit = doc::Unit::Angle;
+    else if (*word == "scalar") unit = doc::Unit::Scalar;
+    else if (*word != "length") return Fail("unite inconnue : " + *word);
+  }
+  auto scope = parameter_scope_arg(args);
+  if (!scope) return Fail(scope.error());
+  std::vector<doc::Parameter> list =
+      *scope == doc::Scope::Global ? app.document->parameters : active_part_of(app).parameters;
+  auto it = std::find_if(list.begin(), list.end(), [&](const doc::Parameter& p) { return p.name == *name; });
+  if (it != list.end()) {
+    it->expression = *expression;
+    it->unit = unit;
+  } else {
+    list.push_back({*name, *expression, unit});
+  }
+  if (auto error = apply_parameter_list(app, *scope, list)) return Fail(*error);
+  Json r = feature_status_report(app, std::nullopt);
+  r["name"] = *name;
+  auto value = expr::evaluate_expression_text(app.parameter_values->values, *name);
+  if (value) r["value"] = std::isfinite(*value) ? Json(*value) : Json();
+  else r["expression_error"] = expr::expression_error_text(value.error());
+  return r;
+}
+
+ToolResult remove_parameter_tool(app::AppState& app, const Json& args) {
+  auto name = arg_str(args, "name");
+  if (!name) return Fail(missing_argument_error("name"));
+  auto scope = parameter_scope_arg(args);
+  if (!scope) return Fail(scope.error());
+  std::vector<doc::Parameter> list =
+      *scope == doc::Scope::Global ? app.document->parameters : active_part_of(app).parameters;
+  if (std::erase_if(list, [&](const doc::Parameter& p) { return p.name == *name; }) == 0)
+    return Fail("parametre introuvable : " + *name);
+  if (auto error = apply_parameter_list(app, *scope, list)) return Fail(*error);
+  return feature_status_report(app, std::nullopt);
+}
+
+ToolResult bind_tool(app::AppState& app, const Json& args) {
+  auto id = arg_feature_id(args, "feature");
+  if (!id) return Fail(id.error());
+  auto field = arg_str(args, "field");
+  if (!field) return Fail(missing_argument_error("field"));
+  const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
+  if (!f) return Fail(feature_not_found(*id));
+  if (!doc::feature_field_value(f->kind, *field)) return Fail(doc::feature_id_text(*id) + " : champ inconnu " + *field);
+  const Json* value = arg_value(args, "expression");
+  std::optional<std::string> expression = expression_text(value);
+  if (value && !expression) return Fail("expression : texte attendu, " + compact(*value));
+  leave_open_edit(app);
+  std::vector<doc::Binding> bindings = active_part_of(app).bindings;
+  std::erase_if(bindings, [&](const doc::Binding& b) { return b.feature == *id && b.field == *field; });
+  if (expression) bindings.push_back({*id, *field, *expression});
+  if (auto ok = app::record_set_bindings(*app.journal, *app.document, app::active_part(app), std::move(bindings)); !ok)
+    return Fail(doc::feature_order_error_text(ok.error()));
+  app::request_rebuild(app);
+  Json r = feature_status_report(app, *id);
+  if (!app.binding_messages.empty()) {
+    Json errors = Json::array();
+    for (const auto& m : app.binding_messages) errors.push_back(m);
+    r["expression_errors"] = std::move(errors);
+  }
+  return r;
+}
+
+}  // namespace vx::tools

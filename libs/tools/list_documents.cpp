@@ -1,0 +1,44 @@
+// list_documents.
+#include "app/document/titles.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/open_document.hpp"
+#include "tools/handlers.hpp"
+
+namespace vx::tools {
+
+Json background_document_rows(std::span<const app::OpenDocument> documents) {
+  Json rows = Json::array();
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    const auto& d = documents[i];
+    Json r = Json::object();
+    r["index"] = record::num_u(i);
+    r["name"] = app::document_title_of(d.path);
+    r["path"] = d.path ? Json(d.path->string()) : Json();
+    r["modified"] = d.saved_revision.value_or(0) != d.journal.revision;
+    r["shown"] = false;
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
+ToolResult list_documents_tool(app::AppState& app) {
+  Json open = Json::array();
+  Json current = Json::object();
+  current["index"] = Json();
+  current["name"] = app::document_title_of(app.document_path);
+  current["path"] = app.document_path ? Json(app.document_path->string()) : Json();
+  const bool editing = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
+                       app.edit_mode == app::EditMode::Sketch3d;
+  current["modified"] = editing || app.saved_revision.value_or(0) != app.journal->revision;
+  current["shown"] = true;
+  open.push_back(std::move(current));
+  for (auto& row : background_document_rows(*app.background_documents)) open.push_back(std::move(row));
+  Json recent = Json::array();
+  for (const auto& f : app.recent_files) recent.push_back(f);
+  Json r = Json::object();
+  r["open"] = std::move(open);
+  r["recent"] = std::move(recent);
+  return r;
+}
+
+}  // namespace vx::tools

@@ -1,0 +1,23 @@
+// material_library: the MaterialX library folder and a listing of its materials.
+#include "app/state/app_state.hpp"
+#include "app/state/material_library.hpp"
+#include "materials/library_tools.hpp"
+#include "persist/config.hpp"
+#include "tools/handlers.hpp"
+#include "tools/workspace_args.hpp"
+
+namespace vx::tools {
+
+ToolResult material_library_tool(app::AppState& app, const Json& args) {
+  if (auto folder = arg_str(args, "folder")) {
+    if (!list_folder_sorted(*folder)) return std::unexpected("dossier introuvable : " + *folder);
+    app::set_material_folder(app, std::filesystem::path(*folder));
+  }
+  app::poll_material_library(app, true);
+  const app::MaterialLibraryState& library = *app.material_library;
+  const std::optional<std::string> folder =
+      library.folder ? std::optional<std::string>(persist::path_text(*library.folder)) : std::nullopt;
+  return materials::material_library_listing(folder, library.materials, arg_str(args, "search").value_or(""));
+}
+
+}  // namespace vx::tools

@@ -1,0 +1,148 @@
+#include "tools/placements.hpp"
+
+#include <cmath>
+
+#include "features/profile_curves.hpp"
+#include "pennox/i18n/number.hpp"
+#include "record/json.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Quat = app::Quaternion;
+using app::rotation_matrix;
+using app::unit_quaternion;
+
+Vec3 rotate(const Quat& q, const Vec3& v) {
+  const Vec3 u{q[0], q[1], q[2]};
+  const double w = q[3];
+  const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+  const double uv = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+  const Vec3 cross{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  Vec3 out{};
+  for (int i = 0; i < 3; ++i) out[i] = (w * w - uu) * v[i] + 2 * uv * u[i] + 2 * w * cross[i];
+  return out;
+}
+
+Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3 along(const Vec3& a, const Vec3& d, double t) { return {a[0] + d[0] * t, a[1] + d[1] * t, a[2] + d[2] * t}; }
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+}  // namespace
+
+doc::Transform inverse_placement(const doc::Transform& placement) {
+  const Quat q = placement.rotation;
+  const Quat inverse = unit_quaternion({-q[0], -q[1], -q[2], q[3]});
+  const auto r = rotation_matrix(inverse);
+  const Vec3& t = placement.translation;
+  doc::Transform out;
+  out.rotation = inverse;
+  for (int i = 0; i < 3; ++i) out.translation[i] = -(r[i][0] * t[0] + r[i][1] * t[1] + r[i][2] * t[2]);
+  return out;
+}
+
+std::vector<InversePlacement> inverse_placements(std::span<const ComponentPlacementEntry> entries) {
+  std::vector<InversePlacement> out;
+  out.reserve(entries.size());
+  for (const auto& e : entries) out.push_back({e.path, e.key, inverse_placement(e.placement)});
+  return out;
+}
+
+std::vector<PlacedMatrix> placement_matrices(std::span<const std::optional<doc::Transform>> placements) {
+  std::vector<PlacedMatrix> out;
+  out.reserve(placements.size());
+  for (const auto& p : placements) out.push_back(p ? PlacedMatrix{true, placement_matrix(*p)} : PlacedMatrix{});
+  return out;
+}
+
+Json interference_json(std::span<const std::string> display_paths, std::span<const Interference> interferences) {
+  auto name = [&](std::size_t i) { return i < display_paths.size() ? Json(display_paths[i]) : Json(); };
+  Json out = Json::array();
+  for (const auto& found : interferences) {
+    Json r = Json::object();
+    r["a"] = name(found.first);
+    r["b"] = name(found.second);
+    r["volume_mm3"] = std::isfinite(found.volume) ? record::num_f(found.volume) : Json();
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::string component_path_text(std::span<const doc::Assembly> assemblies, std::size_t top,
+                                std::span<const doc::ComponentId> path) {
+  std::string out;
+  std::size_t current = top;
+  for (const auto& id : path) {
+    if (current >= assemblies.size()) break;
+    const doc::Component* found = nullptr;
+    for (const auto& c : assemblies[current].components)
+      if (c.id == id) {
+        found = &c;
+        break;
+      }
+    if (!found) break;
+    if (!out.empty()) out += " / ";
+    out += found->name;
+    if (const auto* sub = std::get_if<doc::component_source::Assembly>(&found->source)) current = sub->value;
+  }
+  return out;
+}
+
+std::string point_text(const Vec3& p) {
+  return i18n::format_number(p[0], 3) + " ; " + i18n::format_number(p[1], 3) + " ; " + i18n::format_number(p[2], 3);
+}
+
+reference_frame::ThreeAxes frame_in_assembly(const ReferenceFrame& frame, const doc::Transform& placement) {
+  reference_frame::ThreeAxes local{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  if (const auto* two = std::get_if<reference_frame::TwoAxes>(&frame))
+    local = {two->origin, two->first, two->second, cross(two->first, two->second)};
+  else if (const auto* three = std::get_if<reference_frame::ThreeAxes>(&frame)) local = *three;
+  const Quat q = unit_quaternion(placement.rotation);
+  Vec3 origin = rotate(q, local.origin);
+  for (int i = 0; i < 3; ++i) origin[i] += placement.translation[i];
+  return {origin, rotate(q, local.x), rotate(q, local.y), rotate(q, local.z)};
+}
+
+Vec3 closest_point_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+  const Vec3 ab = sub(b, a), ac = sub(c, a), ap = sub(p, a);
+  const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  const Vec3 bp = sub(p, b);
+  const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  const double vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return along(a, ab, d1 / (d1 - d3));
+  const Vec3 cp = sub(p, c);
+  const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  const double vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return along(a, ac, d2 / (d2 - d6));
+  const double va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return along(b, sub(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const double den = 1 / (va + vb + vc);
+  const double v = vb * den, w = vc * den;
+  return {a[0] + ab[0] * v + ac[0] * w, a[1] + ab[1] * v + ac[1] * w, a[2] + ab[2] * v + ac[2] * w};
+}
+
+ChainPolygon chain_polygon(std::span<const kernel_traits::ProfileCurve> curves) {
+  ChainPolygon out;
+  for (const auto& curve : curves) {
+    auto points = features::sample_profile_curve(curve);
+    out.points.insert(out.points.end(), points.begin(), points.end());
+  }
+  if (curves.empty()) return out;
+  const auto reversed = features::sample_profile_curve(kernel_traits::reverse_profile_curve(curves.back()));
+  if (reversed.empty()) return out;
+  const kernel_traits::Point2 end = reversed.front();
+  if (!out.points.empty() && std::hypot(out.points.front().x - end.x, out.points.front().y - end.y) <= 1e-6) {
+    out.closed = out.points.size() > 2;
+  } else {
+    out.points.push_back(end);
+  }
+  return out;
+}
+
+}  // namespace vx::tools

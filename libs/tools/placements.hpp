@@ -1,0 +1,90 @@
+#pragma once
+// Component placements in the forms the assembly tools need: the 3 x 4 matrix, the inverse placement,
+// a frame carried into assembly space; the display path of a nested component, the interference
+// records, a point's text, the closest point of a triangle and the polygon of a profile chain. Every
+// quaternion is normalised before use, so a stored one need not have length 1.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/assembly/interference.hpp"
+#include "doc-model/records/assembly_records.hpp"
+#include "kernel-traits/curves.hpp"
+#include "tools/args.hpp"
+
+namespace vx::tools {
+
+using app::apply_placement;
+using app::Interference;
+using app::placement_matrix;
+using app::PlacementMatrix;
+
+// Quaternion (-x, -y, -z, w) normalised and translation -R^-1 t.
+doc::Transform inverse_placement(const doc::Transform& placement);
+
+struct ComponentPlacementEntry {
+  std::vector<doc::ComponentId> path;
+  std::string key;
+  doc::Transform placement;
+};
+struct InversePlacement {
+  std::vector<doc::ComponentId> path;
+  std::string key;
+  doc::Transform inverse;
+  bool operator==(const InversePlacement&) const = default;
+};
+std::vector<InversePlacement> inverse_placements(std::span<const ComponentPlacementEntry> entries);
+
+struct PlacedMatrix {
+  bool placed = false;  // false for an entry without placement
+  PlacementMatrix matrix{};
+};
+std::vector<PlacedMatrix> placement_matrices(std::span<const std::optional<doc::Transform>> placements);
+
+// {a, b, volume_mm3} per interference: `display_paths` names the components by position; a position past
+// it gives null, a volume that is not finite null.
+Json interference_json(std::span<const std::string> display_paths, std::span<const Interference> interferences);
+
+// Names along the path from assembly `top`, joined by " / "; stops at the first id not found.
+std::string component_path_text(std::span<const doc::Assembly> assemblies, std::size_t top,
+                                std::span<const doc::ComponentId> path);
+
+// "1,000 ; 2,500 ; -3,000" in French: three decimals in the interface's number format.
+std::string point_text(const Vec3& p);
+
+namespace reference_frame {
+struct World {
+  bool operator==(const World&) const = default;
+};
+struct Origin {
+  bool operator==(const Origin&) const = default;
+};
+struct TwoAxes {
+  Vec3 origin{}, first{}, second{};
+  bool operator==(const TwoAxes&) const = default;
+};
+struct ThreeAxes {
+  Vec3 origin{}, x{}, y{}, z{};
+  bool operator==(const ThreeAxes&) const = default;
+};
+}  // namespace reference_frame
+using ReferenceFrame =
+    std::variant<reference_frame::World, reference_frame::Origin, reference_frame::TwoAxes, reference_frame::ThreeAxes>;
+
+// The frame moved by the placement: the origin rotated and translated, the axes rotated.
+reference_frame::ThreeAxes frame_in_assembly(const ReferenceFrame& frame, const doc::Transform& placement);
+
+Vec3 closest_point_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
+
+struct ChainPolygon {
+  std::vector<kernel_traits::Point2> points;
+  bool closed = false;
+};
+// The curves' sample points in turn, closed when the chain comes back within 1e-6 of its start.
+ChainPolygon chain_polygon(std::span<const kernel_traits::ProfileCurve> curves);
+
+}  // namespace vx::tools

@@ -1,0 +1,85 @@
+// update_render, set_appearance: the document's render scene and a part's appearance (built-in, from
+// the material library or given whole).
+#include "app/state/app_state.hpp"
+#include "app/state/material_library.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/records/record_entries.hpp"
+#include "materials/library_tools.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/error.hpp"
+#include "tools/args.hpp"
+#include "tools/handlers.hpp"
+#include "tools/selectors.hpp"
+#include "tools/workspace_args.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Fail = std::unexpected<std::string>;
+
+}  // namespace
+
+ToolResult update_render_tool(app::AppState& app, const Json& args) {
+  Json settings = doc::render_settings_to_value_app(app.document->render);
+  if (const Json* changes = arg_value(args, "changes")) {
+    merge_json_patch(settings, *changes);
+    auto read = doc::render_settings_from_value(settings);
+    if (!read) return Fail("changes : " + record::error_text(read.error()));
+    doc::edit_render_settings(*app.journal, *app.document, *read, i18n::ui("Scene de rendu", "Render scene"));
+  }
+  return doc::render_settings_to_value_app(app.document->render);
+}
+
+ToolResult set_appearance_tool(app::AppState& app, const Json& args) {
+  std::size_t part = app::active_part(app);
+  if (const Json* selector = arg_value(args, "part")) {
+    auto index = select_part_index(app.document->parts, *selector);
+    if (!index) return Fail(index.error());
+    part = *index;
+  }
+  std::optional<doc::Appearance> appearance;
+  if (const Json* value = arg_value(args, "appearance")) {
+    if (value->is_string()) {
+      // The built-in appearances first, then the library's materials once its listing is in.
+      const std::string& name = value->get_ref<const std::string&>();
+      auto found = find_appearance(name);
+      if (!found) {
+        app::poll_material_library(app, true);
+        auto material = materials::find_library_appearance(app.material_library->materials, name);
+        if (!material) return Fail(found.error());
+        found = std::move(*material);
+      }
+      appearance = std::move(*found);
+    } else if (value->is_object()) {
+      auto read = doc::appearance_from_value(*value);
+      if (!read) return Fail("appearance : " + record::error_text(read.error()));
+      appearance = std::move(*read);
+    } else {
+      return Fail("appearance : nom ou objet attendu, " + compact(*value));
+    }
+  }
+  auto size = arg_number(args, "size");
+  if (!size) return Fail(size.error());
+  if (appearance && appearance->texture && *size) {
+    if (!(**size > 0.0)) return Fail(std::string("size : cote du motif positif attendu"));
+    appearance->texture->size = static_cast<float>(**size);
+  }
+  leave_open_edit(app);
+  if (auto ok = doc::edit_part_appearance(*app.journal, *app.document, part, appearance, false); !ok)
+    return Fail(doc::feature_order_error_text(ok.error()));
+  if (auto message = std::exchange(app.status.report, std::nullopt);
+      message && message->kind == app::StatusKind::Critical)
+    return Fail(message->text);
+  Json r = Json::object();
+  r["part"] = record::num_u(part);
+  r["appearance"] = appearance ? Json(appearance->name) : Json();
+  if (appearance && appearance->texture) {
+    // The maps are loaded now; a texture that cannot be loaded does not undo the appearance.
+    auto maps = app::load_texture_maps(app, *appearance->texture);
+    r["textured"] = maps.has_value();
+    if (!maps) r["texture_error"] = maps.error();
+  }
+  return r;
+}
+
+}  // namespace vx::tools

@@ -1,0 +1,282 @@
+#include "tools/sketch_edit.hpp"
+
+#include <cmath>
+#include <deque>
+#include <map>
+
+#include "record/record.hpp"
+#include "sketch/edit/arc_extend.hpp"
+#include "sketch/edit/arc_trim.hpp"
+#include "sketch/edit/circle_trim.hpp"
+#include "sketch/edit/corner.hpp"
+#include "sketch/edit/corner_error.hpp"
+#include "sketch/edit/line_edit.hpp"
+#include "sketch/model/constraint_info.hpp"
+#include "sketch/tools/copy.hpp"
+#include "sketch/tools/offset.hpp"
+#include "sketch/tools/select.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Fail = std::unexpected<std::string>;
+using sketch::DVec2;
+
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kTurn = 6.283185307179586;
+
+bool is_unsigned(const Json& v) { return record::kind_of(v) == record::Kind::Unsigned; }
+
+// A required number: absent gives `missing`.
+Read<double> number_or(const Json& args, std::string_view key, const std::string& missing) {
+  auto v = arg_number(args, key);
+  if (!v) return Fail(v.error());
+  if (!*v) return Fail(missing);
+  return **v;
+}
+
+Read<sketch::SketchSelection> grouped_items(const sketch::Sketch& s, const Json& args) {
+  auto refs = parse_sketch_refs(s, arg_value(args, "items"));
+  if (!refs) return Fail(refs.error());
+  return group_sketch_refs(*refs);
+}
+
+// A text member naming an item of the sketch; absent or not a text is missing.
+Read<SketchItemRef> named_item(const sketch::Sketch& s, const Json& args, std::string_view key) {
+  const Json* v = arg_value(args, key);
+  if (!v || !v->is_string()) return Fail(missing_argument_error(key));
+  return parse_sketch_ref(s, v->get_ref<const std::string&>());
+}
+
+Read<sketch::PointId> named_point(const sketch::Sketch& s, const Json& args, std::string_view key,
+                                  std::string_view wrong_kind) {
+  auto ref = named_item(s, args, key);
+  if (!ref) return Fail(ref.error());
+  const auto* p = std::get_if<item_ref::Point>(&*ref);
+  if (!p) return Fail(std::string(wrong_kind));
+  return sketch::PointId{p->value};
+}
+
+Json created_counts(const sketch::SketchSelection& created) {
+  Json r = Json::object();
+  r["arcs"] = record::num_u(created.arcs.size());
+  r["circles"] = record::num_u(created.circles.size());
+  r["lines"] = record::num_u(created.lines.size());
+  return r;
+}
+
+Read<Json> scale(sketch::Sketch& s, const Json& args) {
+  auto factor = number_or(args, "factor", missing_argument_error("factor"));
+  if (!factor) return Fail(factor.error());
+  if (!(*factor > 0)) return Fail(std::string("factor : positif"));
+  DVec2 base{0, 0};
+  if (const Json* b = arg_value(args, "base")) {
+    auto p = arg_point2(b, "base");
+    if (!p) return Fail(p.error());
+    base = *p;
+  }
+  auto selection = grouped_items(s, args);
+  if (!selection) return Fail(selection.error());
+  sketch::scale_items(s, *selection, base.x, base.y, *factor);
+  return Json::object({{"factor", *factor}});
+}
+
+Read<Json> trim_or_extend(sketch::Sketch& s, const Json& args, bool trim) {
+  auto at = arg_point2(arg_value(args, "at"), "at");
+  if (!at) return Fail(at.error());
+  auto item = named_item(s, args, "item");
+  if (!item) return Fail(item.error());
+  const std::string op = trim ? "trim" : "extend";
+  std::optional<bool> changed;
+  if (const auto* l = std::get_if<item_ref::Line>(&*item))
+    changed = trim ? sketch::trim_line(s, sketch::LineId{l->value}, at->x, at->y)
+                   : sketch::extend_line(s, sketch::LineId{l->value}, at->x, at->y);
+  else if (const auto* a = std::get_if<item_ref::Arc>(&*item))
+    changed = trim ? sketch::try_trim_arc(s, sketch::ArcId{a->value}, at->x, at->y)
+                   : sketch::extend_arc(s, sketch::ArcId{a->value}, at->x, at->y);
+  else if (const auto* c = std::get_if<item_ref::Circle>(&*item); c && trim)
+    changed = sketch::trim_circle(s, sketch::CircleId{c->value}, at->x, at->y);
+  if (!changed) return Fail(op + " : segment, cercle ou arc attendu");
+  if (!*changed) return Fail(op + " : rien a " + (trim ? "couper" : "prolonger"));
+  return Json::object({{"done", true}});
+}
+
+Read<Json> offset(sketch::Sketch& s, const Json& args) {
+  auto distance = number_or(args, "distance", missing_argument_error("distance"));
+  if (!distance) return Fail(distance.error());
+  auto selection = grouped_items(s, args);
+  if (!selection) return Fail(selection.error());
+  auto created = sketch::offset_curves(s, *selection, *distance);
+  if (!created) return Fail(std::string("decalage impossible (courbes ouvertes ou trop pres)"));
+  return created_counts(*created);
+}
+
+Read<Json> mirror(sketch::Sketch& s, const Json& args) {
+  auto axis = read_mirror_axis(s, args);
+  if (!axis) return Fail(axis.error());
+  const auto* line = std::get_if<item_ref::Line>(&*axis);
+  if (!line) return Fail(std::string("axis : segment ou axe (x_axis, y_axis) attendu"));
+  auto selection = grouped_items(s, args);
+  if (!selection) return Fail(selection.error());
+  return created_counts(sketch::mirror_items(s, *selection, sketch::LineId{line->value}));
+}
+
+Read<Json> corner(sketch::Sketch& s, const Json& args, bool chamfer) {
+  auto point = named_point(s, args, "point", "point : sommet de coin attendu (P<n>, L<n>.end\u2026)");
+  if (!point) return Fail(point.error());
+  const std::string_view op = chamfer ? "chamfer" : "fillet";
+  auto size = number_or(args, chamfer ? "distance" : "radius", corner_size_missing_error(op));
+  if (!size) return Fail(size.error());
+  if (chamfer) {
+    auto line = sketch::chamfer_corner(s, *point, *size);
+    if (!line) return Fail("coin impossible : " + std::string(sketch::corner_error_name(line.error())));
+    return Json::object({{"created", "L" + std::to_string(line->index)}});
+  }
+  auto arc = sketch::fillet_corner(s, *point, *size);
+  if (!arc) return Fail("coin impossible : " + std::string(sketch::corner_error_name(arc.error())));
+  return Json::object({{"created", "A" + std::to_string(arc->index)}});
+}
+
+Read<Json> circular(sketch::Sketch& s, const Json& args) {
+  auto center = named_point(s, args, "center", "center : point attendu (P<n>, origin, C0.center\u2026)");
+  if (!center) return Fail(center.error());
+  std::uint64_t count = 4;
+  if (const Json* c = arg_value(args, "count"); c && is_unsigned(*c)) count = c->get<std::uint64_t>();
+  auto degrees = arg_number(args, "angle");
+  if (!degrees) return Fail(degrees.error());
+  const double angle = *degrees ? **degrees * kDegree : kTurn;
+  auto selection = grouped_items(s, args);
+  if (!selection) return Fail(selection.error());
+  sketch::circular_pattern(s, *selection, *center, count, angle, false);
+  return Json::object({{"copies", record::num_u(count > 1 ? count - 1 : 1)}});
+}
+
+Read<Json> rectangular(sketch::Sketch& s, const Json& args) {
+  auto first = read_pattern_direction(args, "first");
+  if (!first) return Fail(first.error());
+  PatternStep second{{-first->direction.y, first->direction.x}, 1, 0.0};
+  if (arg_value(args, "second")) {
+    auto read = read_pattern_direction(args, "second");
+    if (!read) return Fail(read.error());
+    second = *read;
+  }
+  auto selection = grouped_items(s, args);
+  if (!selection) return Fail(selection.error());
+  sketch::PatternGrid grid{first->direction, first->count, first->spacing,
+                           second.direction, second.count, second.spacing};
+  sketch::rectangular_pattern(s, *selection, grid, false);
+  const std::uint64_t instances = std::max<std::uint64_t>(first->count, 1) * std::max<std::uint64_t>(second.count, 1);
+  return Json::object({{"copies", record::num_u(instances - 1)}});
+}
+
+Read<Json> flags(sketch::Sketch& s, const Json& args, bool centerline) {
+  const Json* on_arg = arg_value(args, "on");
+  const bool on = on_arg && on_arg->is_boolean() ? on_arg->get<bool>() : true;
+  auto refs = parse_sketch_refs(s, arg_value(args, "items"));
+  if (!refs) return Fail(refs.error());
+  const std::string op = centerline ? "centerline" : "construction";
+  for (const SketchItemRef& ref : *refs) {
+    if (const auto* l = std::get_if<item_ref::Line>(&ref)) {
+      // The axes keep what they are.
+      if (l->value == s.axes.first.index || l->value == s.axes.second.index || l->value >= s.lines.size()) continue;
+      sketch::Line& line = s.lines[l->value];
+      if (centerline) {
+        line.centerline = on;
+        if (on) line.construction = false;
+      } else {
+        line.construction = on;
+        if (on) line.centerline = false;
+      }
+    } else if (const auto* c = std::get_if<item_ref::Circle>(&ref); c && !centerline && c->value < s.circles.size()) {
+      s.circles[c->value].construction = on;
+    } else if (const auto* a = std::get_if<item_ref::Arc>(&ref); a && !centerline && a->value < s.arcs.size()) {
+      s.arcs[a->value].construction = on;
+    } else {
+      return Fail(op + " : element non pris en charge " + sketch_ref_text(ref));
+    }
+  }
+  return Json::object({{op, on}});
+}
+
+}  // namespace
+
+Read<Json> apply_sketch_edit(sketch::Sketch& s, std::string_view op, const Json& args) {
+  if (op == "scale") return scale(s, args);
+  if (op == "trim") return trim_or_extend(s, args, true);
+  if (op == "extend") return trim_or_extend(s, args, false);
+  if (op == "offset") return offset(s, args);
+  if (op == "mirror") return mirror(s, args);
+  if (op == "fillet") return corner(s, args, false);
+  if (op == "chamfer") return corner(s, args, true);
+  if (op == "circular_pattern") return circular(s, args);
+  if (op == "rectangular_pattern") return rectangular(s, args);
+  if (op == "construction") return flags(s, args, false);
+  if (op == "centerline") return flags(s, args, true);
+  return Fail("operation inconnue : " + std::string(op) +
+              " (fillet, chamfer, trim, extend, offset, mirror, circular_pattern, rectangular_pattern, scale, "
+              "construction, centerline)");
+}
+
+Read<SketchItemRef> read_mirror_axis(const sketch::Sketch& s, const Json& args) { return named_item(s, args, "axis"); }
+
+std::string corner_size_missing_error(std::string_view op) {
+  return missing_argument_error(op == "chamfer" ? "distance" : "radius");
+}
+
+Read<PatternStep> read_pattern_direction(const Json& args, std::string_view key) {
+  const Json* member = arg_value(args, key);
+  if (!member) return Fail(missing_argument_error(key));
+  const std::string name = std::string(key) + ".vector";
+  auto vector = arg_point2(member->is_object() ? arg_value(*member, "vector") : nullptr, name);
+  if (!vector) return Fail(vector.error());
+  const double length = std::hypot(vector->x, vector->y);
+  const DVec2 unit{vector->x / length, vector->y / length};
+  if (!(length > 0) || !std::isfinite(length) || !std::isfinite(unit.x) || !std::isfinite(unit.y))
+    return Fail(std::string(key) + ".vector : direction nulle");
+  PatternStep step{unit, 2, 10.0};
+  if (const Json* c = arg_value(*member, "count"); c && is_unsigned(*c)) step.count = c->get<std::uint64_t>();
+  if (const Json* v = arg_value(*member, "spacing"); v && v->is_number()) step.spacing = v->get<double>();
+  return step;
+}
+
+sketch::SketchSelection group_sketch_refs(const std::vector<SketchItemRef>& refs) {
+  sketch::SketchSelection out;
+  for (const SketchItemRef& ref : refs)
+    std::visit(
+        [&](const auto& r) {
+          using T = std::decay_t<decltype(r)>;
+          if constexpr (std::is_same_v<T, item_ref::Point>) out.points.push_back(r.value);
+          else if constexpr (std::is_same_v<T, item_ref::Line>) out.lines.push_back(r.value);
+          else if constexpr (std::is_same_v<T, item_ref::Circle>) out.circles.push_back(r.value);
+          else if constexpr (std::is_same_v<T, item_ref::Arc>) out.arcs.push_back(r.value);
+          else out.splines.push_back(r.value);
+        },
+        ref);
+  return out;
+}
+
+sketch::ConstraintMap match_constraints_after_edit(const std::vector<sketch::Constraint>& before,
+                                                   const std::vector<sketch::Constraint>& after) {
+  std::map<std::string, std::deque<std::uint64_t>> queues;
+  for (std::size_t i = 0; i < after.size(); ++i) queues[sketch::constraint_text_form(after[i])].push_back(i);
+  sketch::ConstraintMap map(before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    auto it = queues.find(sketch::constraint_text_form(before[i]));
+    if (it == queues.end() || it->second.empty()) continue;
+    map[i] = it->second.front();
+    it->second.pop_front();
+  }
+  std::vector<bool> taken(after.size(), false);
+  for (const auto& m : map)
+    if (m) taken[*m] = true;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (map[i] || i >= after.size() || taken[i]) continue;
+    if (sketch::is_dimensional(before[i]) && sketch::is_dimensional(after[i])) {
+      map[i] = i;
+      taken[i] = true;
+    }
+  }
+  return map;
+}
+
+}  // namespace vx::tools

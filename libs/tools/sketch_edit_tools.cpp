@@ -1,0 +1,89 @@
+// move_sketch_point, delete_sketch_items and sketch_edit: each edits a working copy of the sketch, solves
+// it and stores it as one undo step, so that a failed call changes nothing.
+#include <cmath>
+
+#include "pennox/i18n/text.hpp"
+#include "sketch/model/deletion.hpp"
+#include "sketch/solve/solve.hpp"
+#include "tools/handler_helpers.hpp"
+#include "tools/handlers.hpp"
+#include "tools/sketch_edit.hpp"
+#include "tools/sketch_tool_support.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Fail = std::unexpected<std::string>;
+
+Json finite(double v) { return std::isfinite(v) ? Json(v) : Json(); }
+
+}  // namespace
+
+ToolResult move_sketch_point_tool(app::AppState& app, const Json& args) {
+  auto loaded = load_sketch_arg(app, args);
+  if (!loaded) return Fail(loaded.error());
+  sketch::Sketch& s = loaded->sketch;
+  const Json* point = arg_value(args, "point");
+  if (!point || !point->is_string()) return Fail(missing_argument_error("point"));
+  const std::string& name = point->get_ref<const std::string&>();
+  auto ref = parse_sketch_ref(s, name);
+  if (!ref) return Fail(ref.error());
+  const auto* p = std::get_if<item_ref::Point>(&*ref);
+  if (!p) return Fail(name + " n'est pas un point");
+  if (s.points[p->value].fixed) return Fail(name + " est fixe (constrain type=unfix)");
+  const Json* to_arg = arg_value(args, "to");
+  auto to = to_arg ? json_point2(*to_arg) : std::nullopt;
+  if (!to) return Fail(missing_argument_error("to ([x, y])"));
+  sketch::SolveHint hint{{sketch::PointId{p->value}}, sketch::solve_sketch(s, sketch::default_solve_options)};
+  s.points[p->value].pos = *to;
+  sketch::solve_sketch(s, sketch::default_solve_options, &hint);
+  const sketch::DVec2 at = s.points[p->value].pos;
+  if (auto error = commit_sketch_edit(app, loaded->id, s, std::nullopt, i18n::ui("Deplacer un point", "Move a point")))
+    return Fail(*error);
+  Json r = sketch_tool_report(app, loaded->id, s);
+  r["at"] = Json::array({finite(at.x), finite(at.y)});
+  return r;
+}
+
+ToolResult delete_sketch_items_tool(app::AppState& app, const Json& args) {
+  auto loaded = load_sketch_arg(app, args);
+  if (!loaded) return Fail(loaded.error());
+  sketch::Sketch& s = loaded->sketch;
+  auto refs = parse_sketch_refs(s, arg_value(args, "items"));
+  if (!refs) return Fail(refs.error());
+  const std::uint64_t x_axis = s.axes.first.index, y_axis = s.axes.second.index;
+  const std::uint64_t kept_points[] = {s.origin.index, s.lines[x_axis].b.index, s.lines[y_axis].b.index};
+  for (const SketchItemRef& ref : *refs) {
+    const auto* p = std::get_if<item_ref::Point>(&ref);
+    const auto* l = std::get_if<item_ref::Line>(&ref);
+    if ((p && std::find(std::begin(kept_points), std::end(kept_points), p->value) != std::end(kept_points)) ||
+        (l && (l->value == x_axis || l->value == y_axis)))
+      return Fail(
+          std::string(i18n::ui("l'origine et les axes ne se suppriment pas", "the origin and axes cannot be deleted")));
+  }
+  sketch::ConstraintMap map = sketch::delete_points(s, group_sketch_refs(*refs));
+  solve_sketch_copy(s);
+  if (auto error = commit_sketch_edit(app, loaded->id, s, map,
+                                      i18n::ui("Supprimer des elements d'esquisse", "Delete sketch items")))
+    return Fail(*error);
+  return sketch_tool_report(app, loaded->id, s);
+}
+
+ToolResult sketch_edit_tool(app::AppState& app, const Json& args) {
+  auto loaded = load_sketch_arg(app, args);
+  if (!loaded) return Fail(loaded.error());
+  auto op = arg_str(args, "op");
+  if (!op) return Fail(missing_argument_error("op"));
+  sketch::Sketch& s = loaded->sketch;
+  const std::vector<sketch::Constraint> before = s.constraints;
+  auto result = apply_sketch_edit(s, *op, args);
+  if (!result) return Fail(result.error());
+  solve_sketch_copy(s);
+  sketch::ConstraintMap map = match_constraints_after_edit(before, s.constraints);
+  if (auto error = commit_sketch_edit(app, loaded->id, s, map, "Esquisse : " + *op)) return Fail(*error);
+  Json r = sketch_tool_report(app, loaded->id, s);
+  r["result"] = std::move(*result);
+  return r;
+}
+
+}  // namespace vx::tools

@@ -1,0 +1,311 @@
+// create_sketch, add_to_sketch, constrain, dimension, set_dimension, remove_constraint, sketch_info.
+#include <cmath>
+#include <utility>
+
+#include "app/state/app_state.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/topology.hpp"
+#include "pennox/i18n/text.hpp"
+#include "sketch/model/constraint_info.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/solve/residuals.hpp"
+#include "sketch/solve/solve.hpp"
+#include "tools/handler_helpers.hpp"
+#include "tools/handlers.hpp"
+#include "tools/selectors.hpp"
+#include "tools/sketch_answers.hpp"
+#include "tools/sketch_entities.hpp"
+#include "tools/sketch_tool_support.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Fail = std::unexpected<std::string>;
+
+doc::SketchFeature* sketch_of(doc::Feature& f) {
+  auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind);
+  return s ? &s->value : nullptr;
+}
+
+Read<std::uint64_t> index_arg(const Json& args) {
+  const Json* v = arg_value(args, "index");
+  if (!v || record::kind_of(*v) != record::Kind::Unsigned) return Fail(missing_argument_error("index"));
+  return v->get<std::uint64_t>();
+}
+
+Json vec_json(const features::Point3& p) { return point_json(p.x, p.y, p.z); }
+
+std::optional<Json> evaluated_frame(const app::AppState& app, doc::FeatureId id) {
+  const auto* f = evaluated_sketch_frame(id, app.evaluation.get());
+  if (!f) return std::nullopt;
+  Json plane = Json::object();
+  plane["origin"] = vec_json(f->origin);
+  plane["x"] = vec_json(f->x_axis);
+  plane["y"] = vec_json(f->y_axis);
+  const auto& a = f->x_axis;
+  const auto& b = f->y_axis;
+  features::Point3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  features::Point3 u{n.x / len, n.y / len, n.z / len};
+  if (!std::isfinite(u.x) || !std::isfinite(u.y) || !std::isfinite(u.z)) u = {0, 0, 0};
+  plane["normal"] = vec_json(u);
+  return plane;
+}
+
+Read<doc::SketchPlane> sketch_plane_arg(app::AppState& app, const Json& args) {
+  if (const Json* face = arg_value(args, "face")) {
+    const features::BodyData* model = app.evaluation && app.evaluation->model ? app.evaluation->model.get() : nullptr;
+    if (!model) return Fail(std::string(i18n::ui("la piece n'a pas de corps", "the part has no body")));
+    const auto& topology = model->topology;
+    auto index = select_face_index(topology.names, *face);
+    if (!index) return Fail(index.error());
+    const auto& f = topology.faces[*index];
+    if (features::surface_kind(f) != features::SurfaceKind::Plane)
+      return Fail(std::string(i18n::ui("la face n'est pas plane", "the face is not planar")));
+    return doc::sketch_plane::Face{{topology.names[*index], {f.centroid.x, f.centroid.y, f.centroid.z}}};
+  }
+  if (const Json* datum = arg_value(args, "datum")) {
+    auto id = parse_feature_id(*datum);
+    if (!id) return Fail(id.error());
+    return doc::sketch_plane::Datum{*id};
+  }
+  std::string name = "XY";
+  if (auto text = arg_str(args, "plane")) {
+    name = *text;
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  doc::BasePlane plane;
+  if (name == "XY") plane = doc::BasePlane::XY;
+  else if (name == "XZ") plane = doc::BasePlane::XZ;
+  else if (name == "YZ") plane = doc::BasePlane::YZ;
+  else return Fail("plan inconnu : " + name);
+  auto offset = arg_number(args, "offset");
+  if (!offset) return Fail(offset.error());
+  return doc::sketch_plane::Base{plane, offset->value_or(0.0)};
+}
+
+std::string_view ui_text(std::string_view fr, std::string_view en) { return i18n::ui(fr, en); }
+
+}  // namespace
+
+void solve_sketch_copy(sketch::Sketch& s) { sketch::solve_sketch(s, sketch::default_solve_options); }
+
+Read<LoadedSketch> load_sketch_arg(app::AppState& app, const Json& args) {
+  auto id = arg_feature_id(args, "sketch");
+  if (!id) return Fail(id.error());
+  leave_open_edit(app);
+  const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
+  if (!f) return Fail(feature_not_found(*id));
+  const auto* s = std::get_if<doc::feature_kind::Sketch>(&f->kind);
+  if (!s) return Fail(doc::feature_id_text(*id) + " n'est pas une esquisse plane");
+  return LoadedSketch{*id, s->value.sketch};
+}
+
+// The step holds the one sketch (a copy of it, not of the part) unless bindings to its constraints are
+// renumbered with it, which takes the part's step.
+std::optional<std::string> commit_sketch_edit(app::AppState& app, doc::FeatureId id, sketch::Sketch sketch,
+                                              const std::optional<sketch::ConstraintMap>& map, std::string_view label) {
+  const doc::Part& current = std::as_const(active_part_of(app));
+  const doc::Feature* found = doc::find_feature(current, id);
+  if (!found) return std::string("esquisse introuvable");
+  doc::Feature f = *found;
+  doc::SketchFeature* s = sketch_of(f);
+  if (!s) return std::string("esquisse introuvable");
+  s->sketch = std::move(sketch);
+  bool bindings_changed = false;
+  std::vector<doc::Binding> kept;
+  if (map) {
+    for (auto b : current.bindings) {
+      if (b.feature == id && b.field.size() > 1 && b.field[0] == 'c' &&
+          b.field.find_first_not_of("0123456789", 1) == std::string::npos) {
+        std::size_t n = std::stoull(b.field.substr(1));
+        bindings_changed = true;
+        if (n >= map->size() || !(*map)[n]) continue;
+        b.field = "c" + std::to_string(*(*map)[n]);
+      }
+      kept.push_back(std::move(b));
+    }
+  }
+  doc::EditResult ok;
+  if (bindings_changed) {
+    doc::Part part = current;
+    *doc::find_feature(part, id) = std::move(f);
+    part.bindings = std::move(kept);
+    ok = doc::edit_part(*app.journal, *app.document, part, label, false);
+  } else {
+    ok = doc::edit_feature(*app.journal, *app.document, f, false, label);
+  }
+  if (!ok) return doc::feature_order_error_text(ok.error());
+  app::request_rebuild(app);
+  return std::nullopt;
+}
+
+Json sketch_tool_report(app::AppState& app, doc::FeatureId id, const sketch::Sketch& s) {
+  Json r = feature_status_report(app, id);
+  sketch::Sketch copy = s;
+  r["sketch"] = solve_status_json(sketch::solve_sketch(copy, sketch::default_solve_options));
+  return r;
+}
+
+ToolResult create_sketch_tool(app::AppState& app, const Json& args) {
+  leave_open_edit(app);
+  app::wait_for_rebuild(app);
+  auto plane = sketch_plane_arg(app, args);
+  if (!plane) return Fail(plane.error());
+  sketch::Sketch s = sketch::empty_sketch();
+  if (const Json* entities = arg_value(args, "entities")) {
+    if (!entities->is_array()) return Fail(std::string("entities : liste attendue"));
+    std::vector<Json> list(entities->begin(), entities->end());
+    if (auto added = add_sketch_entities(s, list); !added) return Fail(added.error());
+  }
+  solve_sketch_copy(s);
+  doc::SketchFeature feature{std::move(*plane), std::move(s), {}};
+  auto id = add_new_feature(app, doc::feature_kind::Sketch{std::move(feature)}, arg_str(args, "name"), std::nullopt);
+  if (!id) return Fail(id.error());
+  Json r = feature_status_report(app, *id);
+  if (auto frame = evaluated_frame(app, *id)) r["plane"] = std::move(*frame);
+  return r;
+}
+
+ToolResult add_to_sketch_tool(app::AppState& app, const Json& args) {
+  auto id = arg_feature_id(args, "sketch");
+  if (!id) return Fail(id.error());
+  const Json* entities = arg_value(args, "entities");
+  if (!entities || !entities->is_array()) return Fail(missing_argument_error("entities"));
+  leave_open_edit(app);
+  const doc::Feature* found = doc::find_feature(active_part_of(app), *id);
+  if (!found) return Fail(feature_not_found(*id));
+  doc::Feature f = *found;
+  doc::SketchFeature* s = sketch_of(f);
+  if (!s) return Fail(doc::feature_id_text(*id) + " n'est pas une esquisse");
+  std::vector<Json> list(entities->begin(), entities->end());
+  if (auto added = add_sketch_entities(s->sketch, list); !added) return Fail(added.error());
+  solve_sketch_copy(s->sketch);
+  if (auto ok = doc::edit_feature(*app.journal, *app.document, f, false); !ok)
+    return Fail(doc::feature_order_error_text(ok.error()));
+  app::request_rebuild(app);
+  Json r = feature_status_report(app, *id);
+  r["added"] = record::num_u(list.size());
+  return r;
+}
+
+ToolResult constrain_tool(app::AppState& app, const Json& args) {
+  auto loaded = load_sketch_arg(app, args);
+  if (!loaded) return Fail(loaded.error());
+  auto type = arg_str(args, "type");
+  if (!type) return Fail(missing_argument_error("type"));
+  sketch::Sketch& s = loaded->sketch;
+  auto refs = parse_sketch_refs(s, arg_value(args, "items"));
+  if (!refs) return Fail(refs.error());
+  auto request = constraint_from_word(s, *type, *refs);
+  if (!request) return Fail(request.error());
+  Json index;
+  if (auto* fix = std::get_if<FixRequest>(&*request)) {
+    for (auto p : fix->points) s.points[p].fixed = fix->fix;
+  } else {
+    s.constraints.push_back(std::get<sketch::Constraint>(*request));
+    if (auto refused = check_new_constraint(s, s.constraints.size() - 1)) return Fail(*refused);
+    index = record::num_u(s.constraints.size() - 1);
+  }
+  solve_sketch_copy(s);
+  if (auto error =
+          commit_sketch_edit(app, loaded->id, s, std::nullopt, ui_text("Contrainte d'esquisse", "Sketch constraint")))
+    return Fail(*error);
+  Json r = sketch_tool_report(app, loaded->id, s);
+  r["index"] = std::move(index);
+  return r;
+}
+
+ToolResult dimension_tool(app::AppState& app, const Json& args) {
+  auto loaded = load_sketch_arg(app, args);
+  if (!loaded) return Fail(loaded.error());
+  sketch::Sketch& s = loaded->sketch;
+  auto refs = parse_sketch_refs(s, arg_value(args, "items"));
+  if (!refs) return Fail(refs.error());
+  auto type = arg_str(args, "type");
+  auto value = arg_number(args, "value");
+  if (!value) return Fail(value.error());
+  auto c = dimension_from_word(s, type ? std::optional<std::string_view>(*type) : std::nullopt, *refs, *value);
+  if (!c) return Fail(c.error());
+  const bool driven = arg_bool(args, "driven") == true;
+  Json r;
+  std::size_t index = 0;
+  if (driven) {
+    s.driven.push_back(*c);
+    index = s.driven.size() - 1;
+  } else {
+    s.constraints.push_back(*c);
+    index = s.constraints.size() - 1;
+    if (auto refused = check_new_constraint(s, index)) return Fail(*refused);
+    solve_sketch_copy(s);
+  }
+  if (auto error = commit_sketch_edit(app, loaded->id, s, std::nullopt, ui_text("Cote d'esquisse", "Sketch dimension")))
+    return Fail(*error);
+  r = sketch_tool_report(app, loaded->id, s);
+  r["index"] = record::num_u(index);
+  r["field"] = driven ? Json() : Json("c" + std::to_string(index));
+  r["driven"] = driven;
+  return r;
+}
+
+ToolResult set_dimension_tool(app::AppState& app, const Json& args) {
+  auto loaded = load_sketch_arg(app, args);
+  if (!loaded) return Fail(loaded.error());
+  auto index = index_arg(args);
+  if (!index) return Fail(index.error());
+  auto value = arg_required_number(args, "value");
+  if (!value) return Fail(value.error());
+  sketch::Sketch& s = loaded->sketch;
+  if (*index >= s.constraints.size()) return Fail("contrainte introuvable : " + std::to_string(*index));
+  sketch::Constraint& c = s.constraints[*index];
+  if (!sketch::is_dimensional(c)) return Fail("la contrainte " + std::to_string(*index) + " n'est pas une cote");
+  sketch::set_dimension_value(c, sketch::angle_constraint_value(s, c, *value));
+  sketch::Sketch solved = s;
+  auto report = sketch::solve_sketch(solved, sketch::default_solve_options);
+  if (std::find(report.conflicting.begin(), report.conflicting.end(), *index) != report.conflicting.end())
+    return Fail("valeur impossible pour la cote " + std::to_string(*index) + " : " +
+                compact(*arg_value(args, "value")));
+  if (auto error =
+          commit_sketch_edit(app, loaded->id, solved, std::nullopt, ui_text("Cote d'esquisse", "Sketch dimension")))
+    return Fail(*error);
+  return sketch_tool_report(app, loaded->id, solved);
+}
+
+ToolResult remove_constraint_tool(app::AppState& app, const Json& args) {
+  auto loaded = load_sketch_arg(app, args);
+  if (!loaded) return Fail(loaded.error());
+  auto index = index_arg(args);
+  if (!index) return Fail(index.error());
+  sketch::Sketch& s = loaded->sketch;
+  std::optional<sketch::ConstraintMap> map;
+  if (arg_bool(args, "driven") == true) {
+    if (*index >= s.driven.size()) return Fail("cote de reference introuvable : " + std::to_string(*index));
+    s.driven.erase(s.driven.begin() + static_cast<std::ptrdiff_t>(*index));
+  } else {
+    if (*index >= s.constraints.size()) return Fail("contrainte introuvable : " + std::to_string(*index));
+    sketch::ConstraintMap m;
+    for (std::size_t i = 0; i < s.constraints.size(); ++i)
+      m.push_back(i < *index    ? std::optional<std::uint64_t>(i)
+                  : i == *index ? std::nullopt
+                                : std::optional<std::uint64_t>(i - 1));
+    s.constraints.erase(s.constraints.begin() + static_cast<std::ptrdiff_t>(*index));
+    map = std::move(m);
+  }
+  solve_sketch_copy(s);
+  if (auto error =
+          commit_sketch_edit(app, loaded->id, s, map, ui_text("Supprimer une contrainte", "Remove a constraint")))
+    return Fail(*error);
+  return sketch_tool_report(app, loaded->id, s);
+}
+
+ToolResult sketch_info_tool(app::AppState& app, const Json& args) {
+  auto loaded = load_sketch_arg(app, args);
+  if (!loaded) return Fail(loaded.error());
+  Json r = sketch_summary(loaded->sketch, bound_expression_lookup(active_part_of(app).bindings, loaded->id));
+  r["id"] = record::num_u(loaded->id.value);
+  return r;
+}
+
+}  // namespace vx::tools

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/parser.hpp"
+#include "record/printer.hpp"
+#include "testing/temp_folder.hpp"
+#include "tool_test_support.hpp"
+#include "tools/dispatch.hpp"
+
+namespace vx::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CadScriptTool, WritesTheChosenScriptAndSaysWhere) {
+  testing::TempFolder dir;
+  auto app = fresh_state();
+  call(app, "create_sketch", *record::parse(R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40,
+                                                               "height": 30}]})"));
+  call(app, "extrude", *record::parse(R"({"sketch": 1, "distance": 10})"));
+
+  EXPECT_EQ(call(app, "export_cad_script", Json::object()), "error: argument manquant : path");
+  EXPECT_EQ(call(app, "export_cad_script", Json::object({{"path", 5}})), "error: argument manquant : path");
+  const std::string macro = (dir.path() / "piece.swb").string();
+  EXPECT_EQ(call(app, "export_cad_script", Json::object({{"path", macro}, {"target", "SolidWorks"}})),
+            "error: cible inconnue : SolidWorks");
+  EXPECT_FALSE(fs::exists(macro));
+
+  {
+    English lang(true);
+    auto r = control_dispatch(app, "export_cad_script", Json::object({{"path", macro}, {"target", "solidworks"}}));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["written"], macro + " \u2014 SolidWorks: Tools > Macro > Run");
+    const std::string text = testing::read_all(macro);
+    EXPECT_NE(text.find("Extrude"), std::string::npos) << text.substr(0, 400);
+  }
+
+  // Without a target: the Fusion 360 script folder beside the path.
+  auto r = control_dispatch(app, "export_cad_script", Json::object({{"path", (dir.path() / "piece.py").string()}}));
+  ASSERT_TRUE(r) << r.error();
+  const std::string written = (*r)["written"].get<std::string>();
+  EXPECT_TRUE(written.ends_with(" \u2014 Fusion 360 : Utilitaires > Scripts et complements > + > ce dossier"))
+      << written;
+  EXPECT_TRUE(fs::exists(written.substr(0, written.find(" \u2014 "))));
+
+  const std::string nowhere = (dir.path() / "missing" / "deeper" / "x.swb").string();
+  std::string failed = call(app, "export_cad_script", Json::object({{"path", nowhere}, {"target", "solidworks"}}));
+  EXPECT_TRUE(failed.starts_with("error: Ecriture impossible : ")) << failed;
+  EXPECT_EQ(app.status.current->kind, app::StatusKind::Critical);
+}
+
+}  // namespace
+}  // namespace vx::tools

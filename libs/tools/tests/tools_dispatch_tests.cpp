@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/operation_log.hpp"
+#include "app/state/app_state.hpp"
+#include "control/catalog.hpp"
+#include "control/mcp.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/parser.hpp"
+#include "record/printer.hpp"
+#include "record/record.hpp"
+#include "testing/temp_folder.hpp"
+#include "tool_test_support.hpp"
+#include "tools/dispatch.hpp"
+#include "tools/handler_support.hpp"
+
+namespace vx::tools {
+namespace {
+
+TEST(ToolDispatch, RefusalsComeBeforeTheLookup) {
+  auto app = fresh_state();
+  const ErrorRow cases[] = {
+      {"Ping", "{}", "outil inconnu : Ping", "unknown tool : Ping"},
+      {" ping", "{}", "outil inconnu :  ping", "unknown tool :  ping"},
+      {"", "{}", "outil inconnu : ", "unknown tool : "},
+      {"nope", "[]", "les arguments doivent former un objet JSON", "arguments must be a JSON object"},
+      {"ping", "\"x\"", "les arguments doivent former un objet JSON", "arguments must be a JSON object"},
+      {"ping", "5", "les arguments doivent former un objet JSON", "arguments must be a JSON object"},
+      {"simulation_run", "{}", "outil non disponible dans cette version : simulation_run",
+       "tool not available in this build: simulation_run"},
+  };
+  expect_errors(app, cases);
+  EXPECT_EQ(ok(app, "ping", "null")["app"], "Vextrel");
+}
+
+TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
+  auto app = fresh_state();
+  app::clear_operation_log();
+  std::vector<std::string> waiting;
+  for (const auto& tool : control::build_tool_catalog()) {
+    // Arguments that every handler refuses early, so that nothing is changed or written.
+    auto r = control_dispatch(app, tool.name, json(R"({"id": "bad", "sketch": "bad", "feature": "bad"})"));
+    if (!r) {
+      EXPECT_EQ(r.error().find("outil inconnu"), std::string::npos) << tool.name << ": " << r.error();
+      if (r.error() == "outil non disponible dans cette version : " + std::string(tool.name))
+        waiting.emplace_back(tool.name);
+    }
+  }
+  EXPECT_GE(app::operation_log_entries().size(), control::kToolCount);
+  // Only the drawing and simulation tools still wait for their workspaces.
+  const std::vector<std::string> expected = {
+      "add_drawing_view", "remove_drawing_view", "add_drawing_annotation", "drawing_command",
+      "export_parts_csv", "remove_drawing",      "add_drawing_dimension",  "new_drawing",
+      "drawing_info",     "get_drawing",         "update_drawing",         "export_drawing",
+      "simulation_info",  "simulation_set",      "simulation_add",         "simulation_remove",
+      "simulation_run",   "simulation_results",  "simulation_report",      "simulation_export_vtu"};
+  EXPECT_EQ(waiting, expected);
+}
+
+TEST(ToolDispatch, HistoryToolsOverARealPart) {
+  auto app = fresh_state();
+  Json sketch = ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "center": [0, 0], "width": 40,
+                                                           "height": 30}]})");
+  EXPECT_EQ(sketch["id"], 1u);
+  EXPECT_EQ(sketch["status"], "ok");
+  EXPECT_EQ(sketch["plane"]["normal"], json("[0.0, 0.0, 1.0]"));
+  for (const char* id : {R"("F1")", R"("f1")", "1", R"("+1")"})
+    EXPECT_EQ(ok(app, "get_feature", std::string(R"({"id": )") + id + "}")["feature"]["id"], 1u) << id;
+  {
+    English lang(true);
+    EXPECT_EQ(call(app, "get_feature", R"({"id": 7.0})"), "error: invalid feature id : 7.0");
+    EXPECT_EQ(call(app, "get_feature", "{}"), "error: missing argument : id");
+    EXPECT_EQ(call(app, "get_feature", R"({"id": 9})"), "error: feature not found : F9");
+  }
+  EXPECT_EQ(call(app, "get_feature", R"({"id": "X"})"), "error: identifiant de fonction invalide : \"X\"");
+
+  Json extrude =
+      ok(app, "add_feature",
+         R"({"feature": {"Extrude": {"sketch": 1, "depth": 10, "extent": "OneSide", "op": "Union"}}, "name": "Base"})");
+  EXPECT_EQ(extrude["name"], "Base");
+  EXPECT_EQ(extrude["status"], "ok") << extrude;
+  EXPECT_TRUE(call(app, "add_feature", R"({"feature": 5})").starts_with("error: feature : "));
+  EXPECT_EQ(call(app, "add_feature", "{}"), "error: argument manquant : feature");
+
+  ok(app, "update_feature", R"({"id": 2, "changes": {"kind": {"Extrude": {"depth": 25}}, "id": 99}})");
+  Json got = ok(app, "get_feature", R"({"id": 2})");
+  EXPECT_EQ(got["feature"]["kind"]["Extrude"]["depth"], 25.0);
+  EXPECT_EQ(got["feature"]["id"], 2u);
+
+  Json list = ok(app, "list_features", "{}");
+  ASSERT_EQ(list["features"].size(), 2u);
+  EXPECT_EQ(list["features"][1], json(R"({"id": 2, "name": "Base", "type": "Extrude", "suppressed": false,
+                                           "status": "ok", "error": null})"));
+  EXPECT_EQ(list["rollback"], nullptr);
+
+  EXPECT_TRUE(call(app, "remove_feature", R"({"id": 1})").starts_with("error: "));  // the extrusion uses it
+  Json removed = ok(app, "remove_feature", R"({"id": 1, "following": true})");
+  EXPECT_EQ(removed["count"], 2u);
+  EXPECT_TRUE(active_part_of(app).features.empty());
+
+  Json undone = ok(app, "undo", R"({"steps": 5})");
+  EXPECT_EQ(undone["steps"].size(), 4u);
+  EXPECT_EQ(undone["can_undo"], false);
+  EXPECT_EQ(undone["can_redo"], true);
+  EXPECT_TRUE(active_part_of(app).features.empty());
+  EXPECT_EQ(ok(app, "redo", R"({"steps": -2})")["steps"].size(), 1u);
+  EXPECT_EQ(active_part_of(app).features.size(), 1u);
+}
+
+TEST(ToolDispatch, ParametersDriveTheDepth) {
+  auto app = fresh_state();
+  ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "corner": [0, 0], "width": 40, "height": 30}]})");
+  ok(app, "add_feature", R"({"feature": {"Extrude": {"sketch": 1, "depth": 10, "extent": "OneSide", "op": "Union"}}})");
+  Json set = ok(app, "set_parameter", R"({"name": "depth", "expression": 25})");
+  EXPECT_EQ(set["value"], 25.0);
+  EXPECT_EQ(app.document->parameters.at(0).expression, "25");
+  EXPECT_EQ(call(app, "set_parameter", R"({"name": "depth", "expression": true})"),
+            "error: argument manquant : expression");
+  EXPECT_EQ(call(app, "set_parameter", R"({"name": "a", "expression": "1", "unit": "Angle"})"),
+            "error: unite inconnue : Angle");
+  EXPECT_EQ(call(app, "set_parameter", R"({"name": "a", "expression": "1", "scope": "Part"})"),
+            "error: portee inconnue : Part");
+  EXPECT_TRUE(ok(app, "set_parameter", R"({"name": "w", "expression": "nowhere * 2"})").contains("expression_error"));
+
+  EXPECT_EQ(call(app, "bind", R"({"feature": 2, "field": "nothing", "expression": "depth"})"),
+            "error: F2 : champ inconnu nothing");
+  EXPECT_EQ(call(app, "bind", R"({"feature": 2, "field": "depth", "expression": [1]})"),
+            "error: expression : texte attendu, [1]");
+  Json bound = ok(app, "bind", R"({"feature": 2, "field": "depth", "expression": "depth * 2"})");
+  EXPECT_EQ(bound["status"], "ok");
+  EXPECT_EQ(active_part_of(app).bindings.size(), 1u);
+
+  EXPECT_EQ(call(app, "remove_parameter", R"({"name": "depth", "scope": "part"})"),
+            "error: parametre introuvable : depth");
+  Json gone = ok(app, "remove_parameter", R"({"name": "depth"})");
+  // The binding now names nothing: the next evaluation says so.
+  EXPECT_FALSE(app.binding_messages.empty()) << gone;
+}
+
+TEST(ToolDispatch, SketchConstraintsAndDimensions) {
+  auto app = fresh_state();
+  ok(app, "create_sketch", R"({"entities": [{"type": "line", "from": [0, 0], "to": [40, 3]},
+                                             {"type": "circle", "center": [60, 0], "radius": 5}]})");
+  EXPECT_EQ(call(app, "constrain", R"({"sketch": 1, "type": "Horizontal", "items": ["L2"]})"),
+            "error: contrainte inconnue : Horizontal");
+  EXPECT_EQ(call(app, "constrain", R"({"sketch": 1, "type": "horizontal", "items": ["l2.START"]})"),
+            "error: element d'esquisse introuvable : l2.START");
+  Json h = ok(app, "constrain", R"({"sketch": 1, "type": "horizontal", "items": ["L2"]})");
+  EXPECT_EQ(h["index"], 0u);
+  EXPECT_EQ(call(app, "constrain", R"({"sketch": 1, "type": "horizontal", "items": ["L2"]})"),
+            "error: la contrainte est redondante (deja imposee par les autres ; cote de reference : driven=true)");
+  Json fix = ok(app, "constrain", R"({"sketch": 1, "type": "fix", "items": ["C0"]})");
+  EXPECT_EQ(fix["index"], nullptr);
+
+  Json d = ok(app, "dimension", R"({"sketch": 1, "items": ["L2"], "value": 50})");
+  EXPECT_EQ(d["field"], "c1");
+  EXPECT_EQ(d["driven"], false);
+  Json r = ok(app, "dimension", R"({"sketch": 1, "items": ["C0"], "driven": true})");
+  EXPECT_EQ(r["field"], nullptr);
+  EXPECT_EQ(call(app, "dimension", R"({"sketch": 1, "items": ["P0", "C0"]})"),
+            "error: cote impossible entre [Point(0), Circle(0)] (type auto)");
+  EXPECT_EQ(call(app, "set_dimension", R"({"sketch": 1, "index": 0, "value": 3})"),
+            "error: la contrainte 0 n'est pas une cote");
+  ok(app, "set_dimension", R"({"sketch": 1, "index": 1, "value": 45})");
+  ok(app, "bind", R"({"feature": 1, "field": "c1", "expression": "45"})");
+
+  Json info = ok(app, "sketch_info", R"({"sketch": 1})");
+  EXPECT_EQ(info["id"], 1u);
+  EXPECT_EQ(info["constraints"][1]["bound"], "45");
+  EXPECT_NEAR(info["lines"][2]["length"].get<double>(), 45.0, 1e-6);
+
+  ok(app, "remove_constraint", R"({"sketch": 1, "index": 0})");
+  EXPECT_EQ(active_part_of(app).bindings.at(0).field, "c0");  // followed its dimension
+  EXPECT_EQ(call(app, "remove_constraint", R"({"sketch": 1, "index": 9})"), "error: contrainte introuvable : 9");
+  EXPECT_EQ(call(app, "add_to_sketch", R"({"sketch": 1, "entities": [{"type": "polygon", "center": [0, 0],
+                                                                      "radius": 5, "sides": 5000}]})"),
+            "error: element 0 : 1000 cotes au plus");
+  EXPECT_EQ(ok(app, "add_to_sketch", R"({"sketch": 1, "entities": [{"type": "point", "at": [9, 9]}]})")["added"], 1u);
+}
+
+TEST(ToolDispatch, HistoryListingMovesAndRollback) {
+  auto app = fresh_state();
+  ok(app, "create_sketch", "{}");
+  ok(app, "create_sketch", "{}");
+  ok(app, "create_sketch", "{}");
+  Json moved = ok(app, "move_feature", R"({"id": "F3", "index": 0})");
+  EXPECT_EQ(moved["index"], 0u);
+  EXPECT_EQ(ok(app, "move_feature", R"({"id": 3, "after": 2})")["index"], 2u);
+  EXPECT_EQ(call(app, "move_feature", R"({"id": 3, "before": 9})"), "error: before : fonction introuvable");
+  EXPECT_EQ(call(app, "move_feature", R"({"id": 3, "index": -1})"), "error: index : entier attendu");
+  EXPECT_EQ(call(app, "move_feature", R"({"id": 3})"), "error: argument manquant : index | before | after");
+  Json rolled = ok(app, "set_rollback", R"({"index": 1})");
+  EXPECT_EQ(rolled["rollback"], 1u);
+  EXPECT_EQ(rolled["active_features"], 1u);
+  ok(app, "create_sketch", "{}");  // goes in at the roll-back position
+  EXPECT_EQ(active_part_of(app).features[1].id.value, 4u);
+  EXPECT_EQ(ok(app, "set_rollback", R"({"index": 99})")["rollback"], nullptr);
+  ok(app, "undo", "{}");
+  Json history = ok(app, "get_history", R"({"limit": 2})");
+  EXPECT_EQ(history["done"].size(), 2u);
+  EXPECT_EQ(history["undone"].size(), 1u);
+  EXPECT_EQ(history["can_undo"], true);
+  EXPECT_EQ(history["can_redo"], true);
+}
+
+// Where a moved feature lands, how much history is listed, and the two ends of the roll-back.
+TEST(ToolDispatch, HistoryLimitsMoveTargetsAndRollbackEnds) {
+  auto app = fresh_state();
+  for (int i = 0; i < 4; ++i) ok(app, "create_sketch", "{}");  // F1 to F4
+  auto order = [&] {
+    std::vector<std::uint64_t> ids;
+    for (const auto& f : active_part_of(app).features) ids.push_back(f.id.value);
+    return ids;
+  };
+  using Ids = std::vector<std::uint64_t>;
+  struct Case {
+    const char* args;
+    Ids order;
+  };
+  const Case moves[] = {
+      {R"({"id": 1, "index": 2})", {2, 1, 3, 4}},
+      {R"({"id": 1, "before": 3})", {2, 1, 3, 4}},
+      {R"({"id": 1, "after": 3})", {2, 3, 1, 4}},
+      {R"({"id": 1, "index": 4})", {2, 3, 4, 1}},
+      {R"({"id": 4, "index": 0, "before": 3})", {4, 1, 2, 3}},  // index wins
+  };
+  for (const Case& c : moves) {
+    ok(app, "move_feature", c.args);
+    EXPECT_EQ(order(), c.order) << c.args;
+    ok(app, "undo", "{}");
+  }
+  EXPECT_EQ(order(), (Ids{1, 2, 3, 4}));
+
+  ok(app, "move_feature", R"({"id": 1, "index": 2})");  // five steps done, none to redo
+  struct Limit {
+    const char* args;
+    std::size_t listed;
+  };
+  const Limit limits[] = {
+      {R"({"limit": 0})", 0}, {R"({"limit": 3})", 3}, {R"({"limit": 2.5})", 5}, {R"({"limit": "3"})", 5}, {"{}", 5}};
+  for (const Limit& l : limits) {
+    Json history = ok(app, "get_history", l.args);
+    EXPECT_EQ(history["done"].size(), l.listed) << l.args;
+    EXPECT_EQ(history["can_undo"], true);
+  }
+
+  Json cut = ok(app, "set_rollback", R"({"index": 2})");
+  EXPECT_EQ(cut["active_features"], 2u);
+  const ErrorRow rows[] = {{"set_rollback", R"({"index": -1})", "index : entier attendu", nullptr},
+                           {"set_rollback", R"({"index": 1.5})", "index : entier attendu", nullptr}};
+  expect_errors(app, rows);
+  EXPECT_TRUE(app.rollback_marker.active);
+  EXPECT_EQ(app.rollback_marker.position, 2u);
+  for (const char* clears : {R"({"index": null})", R"({"index": 4})"}) {
+    ok(app, "set_rollback", R"({"index": 1})");
+    Json whole = ok(app, "set_rollback", clears);
+    EXPECT_EQ(whole["rollback"], nullptr) << clears;
+    EXPECT_EQ(whole["active_features"], 4u) << clears;
+  }
+}
+
+TEST(ToolDispatch, Preferences) {
+  auto app = fresh_state();
+  English lang(false);
+  Json set = ok(app, "set_preferences", R"({"theme": "PAPER", "orthographic": true, "frame_rate": true})");
+  EXPECT_EQ(set, json(R"({"theme": "Paper", "language": "fr", "orthographic": true, "frame_rate": true})"));
+  EXPECT_EQ(ok(app, "set_preferences", R"j({"theme": "laboratoire (papier millim\u00e9tr\u00e9)"})j")["theme"], "Lab");
+  EXPECT_EQ(call(app, "set_preferences", R"j({"theme": "lab (graph paper)"})j"),
+            "error: theme inconnu : lab (graph paper) (System, Paper, Night, Oscilloscope, Lab, Draft)");
+  EXPECT_EQ(call(app, "set_preferences", R"({"theme": "night", "language": "EN", "orthographic": false})"),
+            "error: langue inconnue : EN (fr, en)");
+  EXPECT_EQ(app.settings.theme, doc::ThemeChoice::Night);  // read before the failing member
+  EXPECT_TRUE(app.orthographic);                           // read after it
+  EXPECT_EQ(ok(app, "set_preferences", R"({"theme": 3})")["theme"], "Night");
+}
+
+TEST(ToolDispatch, InfoAndDocumentList) {
+  auto app = fresh_state();
+  English lang(true);
+  Json info = ok(app, "info", "{}");
+  EXPECT_EQ(info["document"], "Untitled");
+  EXPECT_EQ(info["file"], nullptr);
+  EXPECT_EQ(info["modified"], false);
+  EXPECT_EQ(info["undo"], nullptr);
+  EXPECT_EQ(info["mode"], "part");
+  EXPECT_EQ(info["shown_assembly"], nullptr);
+  ok(app, "set_parameter", R"({"name": "w", "expression": "4 * 2"})");
+  ok(app, "set_parameter", R"({"name": "bad", "expression": "nowhere"})");
+  info = ok(app, "info", "{}");
+  EXPECT_EQ(info["modified"], true);
+  EXPECT_EQ(info["undo"].get<std::string>().empty(), false);
+  EXPECT_EQ(info["parameters"][0], json(R"({"name": "w", "expression": "4 * 2", "unit": "length", "value": 8.0})"));
+  EXPECT_EQ(info["parameters"][1]["value"], nullptr);
+  EXPECT_EQ(info["expression_errors"].size(), 1u) << info;
+  Json list = ok(app, "list_documents", "{}");
+  ASSERT_EQ(list["open"].size(), 1u);
+  EXPECT_EQ(list["open"][0],
+            json(R"({"index": null, "name": "Untitled", "path": null, "modified": true, "shown": true})"));
+  EXPECT_TRUE(list["recent"].is_array());
+
+  // Saving clears the mark until the next change; an open sketch edit counts as a change.
+  testing::TempFolder folder;
+  ok(app, "save_document", Json::object({{"path", (folder.path() / "a.vxtl").string()}}));
+  EXPECT_EQ(ok(app, "info", "{}")["modified"], false);
+  ok(app, "create_sketch", "{}");
+  ok(app, "save_document", "{}");
+  ok(app, "open_workshop", R"({"feature": 1})");
+  EXPECT_EQ(ok(app, "info", "{}")["modified"], true);
+  ok(app, "close_workshop", R"({"keep": false})");
+}
+
+// A Warn or Critical status left by the call rides along as "warning"; a routine one does not.
+TEST(ToolDispatch, WarningsFromTheStatusLine) {
+  auto app = extruded_block_state();
+  Json plain = ok(app, "set_parameter", R"({"name": "w", "expression": "4"})");
+  EXPECT_FALSE(plain.contains("warning")) << plain;
+  Json unbound = ok(app, "bind", R"({"feature": 2, "field": "depth", "expression": "nowhere"})");
+  EXPECT_EQ(unbound["warning"], "1 erreur(s) d'expression") << unbound;
+  ok(app, "undo", "{}");
+  Json broken = ok(app, "fillet", R"({"edges": "all", "radius": 50})");
+  EXPECT_EQ(broken["status"], "error") << broken;
+  ASSERT_TRUE(broken.contains("warning")) << broken;
+  EXPECT_TRUE(broken["warning"].get<std::string>().starts_with("1 fonction(s) en erreur - ")) << broken;
+}
+
+// Random sequences of changing tools: each successful call adds one undo step, and undoing them all
+// gives back the starting document.
+TEST(ToolDispatch, EveryChangeIsOneUndoStep) {
+  const char* calls[][2] = {
+      {"set_parameter", R"({"name": "a", "expression": "5"})"},
+      {"set_parameter", R"({"name": "b", "expression": "a * 2", "scope": "part"})"},
+      {"remove_parameter", R"({"name": "a"})"},
+      {"create_sketch", R"({"entities": [{"type": "circle", "center": [0, 0], "radius": 4}]})"},
+      {"add_to_sketch", R"({"sketch": 1, "entities": [{"type": "line", "from": [9, 0], "to": [9, 9]}]})"},
+      {"constrain", R"({"sketch": 1, "type": "vertical", "items": ["L2"]})"},
+      {"dimension", R"({"sketch": 1, "items": ["C0"], "value": 6})"},
+      {"bind", R"({"feature": 1, "field": "c0", "expression": "3"})"},
+      {"update_feature", R"({"id": 1, "changes": {"name": "Profil"}})"},
+      {"part_properties", R"({"designation": "Bride"})"},
+      {"part_properties", R"({"designation": "Flasque"})"},
+  };
+  std::mt19937 random(20261219);
+  for (int run = 0; run < 4; ++run) {
+    auto app = fresh_state();
+    // Feature ids stay used after an undo, so the counter is left out of the comparison.
+    auto debug_text = [&] {
+      auto parts = app.document->parts;
+      for (auto& p : parts) p.next_id = 1;
+      return record::text_form(parts) + record::text_form(app.document->parameters);
+    };
+    const std::string start = debug_text();
+    std::size_t expected = 0;
+    for (int i = 0; i < 12; ++i) {
+      const auto& c = calls[random() % std::size(calls)];
+      // Properties equal to the stored ones change nothing and record nothing.
+      if (std::string_view(c[0]) == "part_properties" &&
+          active_part_of(app).properties.designation == json(c[1])["designation"].get<std::string>())
+        continue;
+      const std::size_t before = app.journal->done.size();
+      auto r = control_dispatch(app, c[0], json(c[1]));
+      if (r) ++expected;
+      EXPECT_EQ(app.journal->done.size(), before + (r ? 1 : 0)) << c[0] << " " << c[1];
+    }
+    Json undone = ok(app, "undo", R"({"steps": 100})");
+    EXPECT_EQ(undone["steps"].size(), expected);
+    EXPECT_EQ(debug_text(), start);
+  }
+}
+
+// The road of an outside client: an MCP "tools/call" message answered through the dispatcher.
+TEST(ToolDispatch, CallsThroughTheMcpHandler) {
+  auto app = fresh_state();
+  Json made = mcp_tool_call(app, "create_sketch", R"({"name": "Esquisse"})");
+  EXPECT_EQ(made["isError"], false) << made;
+  EXPECT_EQ(made["structuredContent"]["name"], "Esquisse");
+  // A name that is not valid UTF-8 (cut inside a character) still makes an answer that can be written.
+  active_part_of(app).features[0].name = "Caf\xC3";
+  Json listed = mcp_tool_call(app, "list_features", "{}");
+  EXPECT_EQ(listed["isError"], false);
+  EXPECT_EQ(listed["structuredContent"]["features"].size(), 1u);
+  EXPECT_FALSE(record::to_compact(listed).empty());
+  Json refused = mcp_tool_call(app, "get_feature", R"({"id": 7.0})");
+  EXPECT_EQ(refused["isError"], true);
+  EXPECT_EQ(refused["content"][0]["text"], "identifiant de fonction invalide : 7.0");
+  auto unknown = mcp_answers(app, R"({"jsonrpc": "2.0", "id": 8, "method": "tools/call",
+                                     "params": {"name": "Ping", "arguments": {}}})");
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_EQ(unknown[0]["error"]["message"], "outil inconnu : Ping");
+}
+
+}  // namespace
+}  // namespace vx::tools

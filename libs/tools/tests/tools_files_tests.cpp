@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "app/documents/document_job.hpp"
+#include "app/documents/file_actions.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/open_document.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "app/tests/document_files.hpp"
+#include "doc-model/document/journal.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/i18n/text.hpp"
+#include "persist/document_io.hpp"
+#include "record/parser.hpp"
+#include "record/printer.hpp"
+#include "testing/temp_folder.hpp"
+#include "tool_test_support.hpp"
+#include "tools/dispatch.hpp"
+
+namespace vx::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+using app::write_document;
+using app::write_tetrahedron;
+
+std::string error_of(app::AppState& app, std::string_view tool, const Json& args) {
+  auto r = control_dispatch(app, tool, args);
+  return r ? "ok: " + record::to_compact(*r) : r.error();
+}
+
+Json path_args(const fs::path& path) { return Json::object({{"path", path.string()}}); }
+
+TEST(ToolFiles, OpenSwitchCloseAndNewDocuments) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  const fs::path a = folder.path() / "bracket.vxtl", b = folder.path() / "plate.vxtl";
+  write_document(a, app::demo_document());
+  write_document(b, doc::new_document());
+  auto app = fresh_state();
+
+  EXPECT_EQ(error_of(app, "open_document", Json::object()), "path : missing argument");
+  const std::string gone = (folder.path() / "gone.vxtl").string();
+  EXPECT_EQ(error_of(app, "open_document", path_args(gone)).rfind(gone + " : ", 0), 0u);
+  Json opened = ok(app, "open_document", path_args(a));
+  EXPECT_EQ(opened["document"], "bracket");
+  EXPECT_EQ(opened["modified"], false);  // the renaming to the file's name does not count
+  EXPECT_EQ(opened["parts"][0]["name"], "bracket");
+  EXPECT_TRUE(app.background_documents->empty());  // the untouched start document was replaced
+
+  ok(app, "open_document", path_args(b));
+  ASSERT_EQ(app.background_documents->size(), 1u);
+  EXPECT_EQ(error_of(app, "switch_document", json(R"({"index": 1})")), "document ouvert introuvable : 1");
+  EXPECT_EQ(error_of(app, "switch_document", json(R"({"index": -1})")), "index | path : missing argument");
+  Json listed = ok(app, "switch_document", json(R"({"index": 0})"));
+  EXPECT_EQ(listed["open"][0]["name"], "bracket");
+  EXPECT_EQ(listed["open"][1]["name"], "plate");
+  listed = ok(app, "switch_document", path_args(b));  // through open_document: already open, switches
+  EXPECT_EQ(listed["open"][0]["name"], "plate");
+  EXPECT_EQ(error_of(app, "switch_document", path_args(gone)).rfind(gone + " : ", 0), 0u);
+
+  ok(app, "rename", json(R"({"name": "renamed", "part": 0})"));
+  EXPECT_EQ(error_of(app, "close_document", Json::object()),
+            "document modifie non enregistre : plate (save_document, ou discard=true)");
+  Json closed = ok(app, "close_document", json(R"({"discard": true})"));
+  EXPECT_EQ(closed["closed"], "plate");
+  EXPECT_EQ(closed["open"].size(), 1u);
+  EXPECT_EQ(closed["open"][0]["name"], "bracket");
+
+  EXPECT_EQ(ok(app, "new_document", Json::object())["document"], "Untitled");
+  EXPECT_EQ(app.background_documents->size(), 1u);  // bracket has a file: it keeps its tab
+  ok(app, "new_document", Json::object());
+  EXPECT_EQ(app.background_documents->size(), 1u);  // an untouched untitled one is replaced
+  ok(app, "close_document", Json::object());
+  Json last = ok(app, "close_document", Json::object());
+  EXPECT_EQ(last["open"].size(), 1u);
+  EXPECT_EQ(last["open"][0]["name"], "Untitled");
+}
+
+TEST(ToolFiles, ImportFileChecksTheNameThenTheFile) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  auto app = fresh_state();
+  const fs::path tetra = folder.path() / "tetra.stl";
+  write_tetrahedron(tetra);
+  fs::create_directory(folder.path() / "x.step");
+  std::ofstream(folder.path() / "bad.IGS") << "not iges";
+  EXPECT_EQ(error_of(app, "import_file", path_args(folder.path() / "model.obj")), "unknown format (STEP, IGES or STL)");
+  EXPECT_EQ(error_of(app, "import_file", path_args(folder.path() / "x.step")),
+            "file not found : " + (folder.path() / "x.step").string());
+  EXPECT_EQ(error_of(app, "import_file", Json::object()), "missing argument : path");
+  Json added = ok(app, "import_file", path_args(tetra));
+  EXPECT_EQ(added["status"], "ok") << added;
+  Json bad = ok(app, "import_file", path_args(folder.path() / "bad.IGS"));  // IGES by its upper-case name
+  EXPECT_EQ(bad["status"], "error") << bad;
+  EXPECT_EQ(app.journal->done.size(), 2u);
+}
+
+TEST(ToolFiles, ImportDocumentAddsThePartsOfTheFileAsOneStep) {
+  i18n::LanguageScope english(true);
+  TempFolder folder;
+  auto app = fresh_state();
+  const fs::path tetra = folder.path() / "tetra.stl";
+  write_tetrahedron(tetra);
+  EXPECT_EQ(error_of(app, "import_document", path_args(folder.path() / "model.txt")),
+            "unknown format (STEP, IGES or STL)");
+  EXPECT_EQ(error_of(app, "import_document", path_args(folder.path() / "gone.stl")),
+            "file not found : " + (folder.path() / "gone.stl").string());
+  Json first = ok(app, "import_document", path_args(tetra));
+  EXPECT_EQ(first["parts"], first["new_parts"]) << first;  // the untouched part was replaced
+  EXPECT_EQ(first["mode"], "part");
+  ok(app, "create_part", Json::object());
+  Json second = ok(app, "import_document", path_args(tetra));
+  EXPECT_EQ(second["new_parts"], 1) << second;
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Import tetra.stl");
+  ok(app, "undo", Json::object());
+  EXPECT_EQ(app.document->parts.size(), second["parts"].get<std::size_t>() - 1);
+
+  std::ofstream(folder.path() / "junk.step") << "junk";
+  EXPECT_NE(error_of(app, "import_document", path_args(folder.path() / "junk.step")).rfind("ok:", 0), 0u);
+}
+
+TEST(ToolFiles, EveryToolWaitsWhileAFileTaskRuns) {
+  auto app = fresh_state();
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  ASSERT_TRUE(app::start_document_job(app, "busy", [release](app::DocumentJobLink) {
+    while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }));
+  for (bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    for (const char* tool : {"ping", "info", "unknown"})
+      EXPECT_EQ(error_of(app, tool, Json::object()), english ? "a task is running (open, import, export)"
+                                                             : "une tache est en cours (ouverture, import, export)");
+  }
+  release->store(true);
+  app::cancel_document_job(app);
+  EXPECT_EQ(ok(app, "ping", Json::object())["app"], "Vextrel");
+  jobs::wait_for_threads(std::chrono::seconds(10));
+}
+
+TEST(ToolFiles, RenameTargetsInOrderAndRecordsOneStep) {
+  i18n::LanguageScope english(true);
+  auto app = fresh_state();
+  ok(app, "create_part", json(R"({"name": "B"})"));
+  doc::Document copy = *app.document;
+  copy.assemblies.push_back(doc::Assembly{});
+  copy.assemblies[0].name = "Asm";
+  *app.document = copy;
+  ok(app, "rename", json(R"({"name": "first", "part": 0, "assembly": 0})"));
+  EXPECT_EQ(app.document->parts[0].name, "first");
+  EXPECT_EQ(app.document->assemblies[0].name, "Asm");
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Rename first");
+  ok(app, "rename", json(R"({"name": "Top", "part": null, "assembly": "Asm"})"));
+  EXPECT_EQ(app.document->assemblies[0].name, "Top");
+  EXPECT_TRUE(ok(app, "redo", Json::object())["steps"].empty());
+
+  struct Case {
+    const char* args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"part": 0})", "missing argument : name"},
+      {R"({"name": "x"})", "missing argument : feature | part | assembly | drawing | body | component"},
+      {R"({"name": "x", "part": "nope"})", "piece introuvable : \"nope\""},
+      {R"({"name": "x", "body": 7})", "corps introuvable : 7"},
+      {R"({"name": "x", "component": [1]})", "aucun assemblage affiche"},
+  };
+  const std::size_t steps = app.journal->done.size();
+  for (const Case& c : cases) EXPECT_EQ(error_of(app, "rename", json(c.args)), c.error) << c.args;
+  app.edit_mode = app::EditMode::Assembly;
+  EXPECT_EQ(error_of(app, "rename", json(R"({"name": "x", "component": [3, 7]})")),
+            "component : composant de premier niveau");
+  EXPECT_EQ(error_of(app, "rename", json(R"({"name": "x", "component": [3]})")), "composant introuvable : 3");
+  EXPECT_EQ(app.journal->done.size(), steps);
+}
+
+}  // namespace
+}  // namespace vx::tools

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/records/app_values.hpp"
+#include "tool_test_support.hpp"
+#include "tools/dispatch.hpp"
+#include "tools/handler_support.hpp"
+
+namespace vx::tools {
+namespace {
+
+constexpr const char* kMaterialNames =
+    "Acier S235, Acier inoxydable 304, Fonte grise, Aluminium 6061, Aluminium 7075, Laiton, Cuivre, Bronze, "
+    "Titane Ti-6Al-4V, ABS, PLA, Polyamide PA6, POM (Delrin), PEHD, Bois (chene)";
+
+TEST(PartDataTools, SetMaterialByNameOrRecord) {
+  auto app = extruded_block_state();  // 40 x 30 x 10 = 12000 mm3
+  const std::string ambiguous = std::string("matiere inconnue ou ambigue : alu (") + kMaterialNames + ")";
+  const std::string unknown = std::string("matiere inconnue ou ambigue : Unobtainium (") + kMaterialNames + ")";
+  const ErrorRow rows[] = {
+      {"set_material", R"({"material": "alu"})", ambiguous.c_str(), nullptr},
+      {"set_material", R"({"material": "Unobtainium"})", unknown.c_str(), nullptr},
+      {"set_material", "{}", "argument manquant : material", "missing argument : material"},
+      {"set_material", R"({"material": 7})", "argument manquant : material", "missing argument : material"},
+      {"set_material", R"({"material": {"density": 7800}})", "argument manquant : material.name",
+       "missing argument : material.name"},
+      {"set_material", R"({"material": {"name": "X", "density": "heavy"}})", "argument manquant : material.density",
+       "missing argument : material.density"},
+  };
+  const auto steps = app.journal->done.size();
+  expect_errors(app, rows);
+  EXPECT_EQ(app.journal->done.size(), steps);
+  EXPECT_FALSE(active_part_of(app).material);
+
+  // Any letter case names the material; it is stored as the list spells it, and the mass follows.
+  Json alloy = ok(app, "set_material", R"({"material": "ALUMINIUM 7075"})");
+  EXPECT_EQ(alloy["material"], "Aluminium 7075");
+  EXPECT_EQ(alloy["density_kg_m3"], 2810.0);
+  EXPECT_NEAR(alloy["volume_mm3"].get<double>(), 12000.0, 1e-6);
+  EXPECT_NEAR(alloy["mass_kg"].get<double>(), 2810.0 * 12000.0 * 1e-9, 1e-9);
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Matiere");
+  // A prefix of one name alone is enough.
+  EXPECT_EQ(ok(app, "set_material", R"({"material": "lait"})")["material"], "Laiton");
+  // A record is stored as it is, integers read as numbers.
+  ok(app, "set_material", R"({"material": {"name": "Acier maison", "density": 7800}})");
+  EXPECT_EQ(active_part_of(app).material, (doc::Material{"Acier maison", 7800.0}));
+  ok(app, "undo", R"({"steps": 2})");
+  EXPECT_EQ(active_part_of(app).material->name, "Aluminium 7075");
+}
+
+TEST(PartDataTools, GeometryLimitsAndLists) {
+  auto bare = fresh_state();
+  EXPECT_EQ(ok(bare, "geometry", "{}"), json(R"({"faces": [], "edges": []})"));
+
+  auto app = extruded_block_state();
+  Json all = ok(app, "geometry", "{}");
+  EXPECT_EQ(all["face_count"], 6u);
+  EXPECT_EQ(all["faces"].size(), 6u);
+  EXPECT_EQ(all["edge_count"], 12u);
+  EXPECT_EQ(all["bodies"][0]["faces"], json("[0, 6]"));
+  for (const char* limit : {R"({"limit": 2.5})", R"({"limit": -1})", R"({"limit": "3"})"})
+    EXPECT_EQ(ok(app, "geometry", limit), all) << limit;
+  Json none = ok(app, "geometry", R"({"limit": 0})");
+  EXPECT_EQ(none["faces"], json("[]"));
+  EXPECT_EQ(none["edges"], json("[]"));
+  EXPECT_EQ(none["face_count"], 6u);
+  EXPECT_EQ(none["edge_count"], 12u);
+  Json edges_only = ok(app, "geometry", R"({"faces": false, "edges": true, "limit": 3})");
+  EXPECT_FALSE(edges_only.contains("faces"));
+  EXPECT_FALSE(edges_only.contains("face_count"));
+  EXPECT_EQ(edges_only["edges"].size(), 3u);
+  EXPECT_EQ(call(app, "geometry", R"({"part": "Nope"})"), "error: piece introuvable : \"Nope\"");
+}
+
+TEST(PartDataTools, ReplacePartAndProperties) {
+  auto app = extruded_block_state();
+  const std::size_t steps = app.journal->done.size();
+  Json part = ok(app, "get_part", "{}");
+  EXPECT_EQ(part, doc::part_to_value_app(active_part_of(app)));
+  EXPECT_EQ(call(app, "get_part", R"({"part": 3})"), "error: piece introuvable : 3");
+
+  EXPECT_EQ(call(app, "replace_part", "{}"), "error: argument manquant : part");
+  Json broken = part;
+  broken.erase("features");
+  EXPECT_TRUE(call(app, "replace_part", Json::object({{"part", broken}})).starts_with("error: part : "));
+  EXPECT_EQ(app.journal->done.size(), steps);
+
+  Json renamed = part;
+  renamed["name"] = "Bloc";
+  Json replaced = ok(app, "replace_part", Json::object({{"part", renamed}, {"label", "Nouveau bloc"}}));
+  EXPECT_FALSE(replaced.contains("errors")) << replaced;
+  EXPECT_EQ(active_part_of(app).name, "Bloc");
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Nouveau bloc");
+
+  // Unchanged values record nothing; a value of another type stores nothing.
+  const std::size_t before = app.journal->done.size();
+  EXPECT_EQ(ok(app, "part_properties", "{}"),
+            json(R"({"part": "Bloc", "designation": "", "reference": "", "supplier": "", "supplier_reference": ""})"));
+  ok(app, "part_properties", R"({"supplier": ""})");
+  EXPECT_EQ(app.journal->done.size(), before);
+  EXPECT_EQ(call(app, "part_properties", R"({"designation": "Bride", "reference": 12})"),
+            "error: reference : texte attendu");
+  EXPECT_EQ(active_part_of(app).properties.designation, "");
+  EXPECT_EQ(ok(app, "part_properties", R"({"designation": "Bride", "reference": null})")["designation"], "Bride");
+  EXPECT_EQ(app.journal->done.size(), before + 1);
+}
+
+TEST(ItemTools, CreatePartNewAssemblyAndSetActive) {
+  auto app = fresh_state();
+  app.document->parts[0].name = "Part1";
+  ok(app, "create_part", R"({"name": "Part3"})");
+  EXPECT_EQ(ok(app, "create_part", R"({"name": 5})")["name"], "Part2");
+  EXPECT_EQ(call(app, "create_part", R"({"name": "Part3"})"), "error: une piece porte deja ce nom : Part3");
+  EXPECT_EQ(app.document->parts.size(), 3u);
+  EXPECT_EQ(ok(app, "create_part", R"({"name": ""})")["index"], 3u);
+  ok(app, "undo", "{}");
+  EXPECT_EQ(app.document->parts.size(), 3u);
+
+  // Around the active part (Part2, index 2); a second assembly may take the first one's name.
+  Json made = ok(app, "new_assembly", "{}");
+  EXPECT_EQ(made, json(R"({"index": 0, "name": "Assemblage1"})"));
+  EXPECT_EQ(app.edit_mode, app::EditMode::Assembly);
+  EXPECT_EQ(app.active_assembly, 0u);
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Nouvel assemblage");
+  EXPECT_EQ(ok(app, "new_assembly", R"({"name": "Assemblage1"})"), json(R"({"index": 1, "name": "Assemblage1"})"));
+  const doc::Assembly& a = app.document->assemblies.at(1);
+  ASSERT_EQ(a.components.size(), 1u);
+  EXPECT_EQ(a.components[0].id.value, 1u);
+  EXPECT_EQ(a.components[0].name, "Part2:1");
+  EXPECT_TRUE(a.components[0].grounded);
+  EXPECT_EQ(a.components[0].source, doc::ComponentSource(doc::component_source::Part{2}));
+  EXPECT_EQ(a.next_component, 2u);
+  EXPECT_EQ(a.next_mate, 1u);
+  EXPECT_TRUE(a.mates.empty());
+  Json info = ok(app, "assembly_info", "{}");
+  EXPECT_EQ(info["components"][0]["translation"], json("[0.0, 0.0, 0.0]")) << info;
+  EXPECT_EQ(info["components"][0]["rotation"], json("[0.0, 0.0, 0.0, 1.0]"));
+  EXPECT_EQ(info["mates"], json("[]"));
+  ok(app, "undo", "{}");
+  EXPECT_EQ(app.document->assemblies.size(), 1u);
+
+  EXPECT_EQ(ok(app, "set_active", R"({"part": 0, "assembly": 0})"), json(R"({"mode": "part", "active_part": 0})"));
+  EXPECT_EQ(ok(app, "set_active", R"({"part": null, "assembly": 0})"),
+            json(R"({"mode": "assembly", "active_part": 0})"));
+  EXPECT_EQ(ok(app, "set_active", R"({"part": "Part1"})")["mode"], "part");
+  const ErrorRow rows[] = {
+      {"set_active", R"({"part": 9})", "piece introuvable : 9", nullptr},
+      {"set_active", R"({"assembly": "Nope"})", "assemblage introuvable : \"Nope\"", nullptr},
+      {"set_active", R"({"part": null})", "argument manquant : part | assembly | drawing",
+       "missing argument : part | assembly | drawing"},
+  };
+  expect_errors(app, rows);
+}
+
+TEST(ItemTools, NewDocumentTitleInBothLanguages) {
+  for (bool en : {false, true}) {
+    English lang(en);
+    auto app = fresh_state();
+    EXPECT_EQ(ok(app, "new_document", "{}"),
+              json(en ? R"({"document": "Untitled"})" : R"({"document": "Sans titre"})"));
+    // An untouched, unsaved document is replaced rather than kept in a tab.
+    EXPECT_TRUE(app.background_documents->empty());
+  }
+}
+
+}  // namespace
+}  // namespace vx::tools

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/state/app_state.hpp"
+#include "app/state/edits.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "tool_test_support.hpp"
+#include "tools/dispatch.hpp"
+
+namespace vx::tools {
+namespace {
+
+// What a feature dialog on `id` records when it opens.
+void open_dialog(app::AppState& app, std::uint32_t id, bool is_new) {
+  app.edited_feature = doc::FeatureId{id};
+  app.edited_feature_is_new = is_new;
+  app.edited_feature_journal = app.journal->done.size();
+  app.selected_feature = doc::FeatureId{id};
+}
+
+double depth_of(const app::AppState& app, std::size_t at) {
+  return std::get<doc::feature_kind::Extrude>(app.document->parts[0].features.at(at).kind).value.depth;
+}
+
+std::string status_text(const app::AppState& app) { return app.status.current ? app.status.current->text : ""; }
+
+TEST(WorkshopTools, ArgumentAndStateErrors) {
+  auto app = extruded_block_state();
+  const ErrorRow rows[] = {
+      {"close_dialog", "{}", "aucune fenetre de fonction ouverte", "no feature dialog open"},
+      {"close_workshop", R"({"keep": false})", "aucun atelier ouvert", "no workshop open"},
+      {"open_workshop", "{}", "argument manquant : feature", "missing argument : feature"},
+      {"open_workshop", R"({"feature": null})", "argument manquant : feature", "missing argument : feature"},
+      {"open_workshop", R"({"feature": 9})", "fonction introuvable : F9", nullptr},
+      {"open_workshop", R"({"feature": 2})", "F2 : ni esquisse, ni esquisse 3D, ni forme", nullptr},
+      {"open_workshop", R"({"feature": 7.0})", "identifiant de fonction invalide : 7.0", "invalid feature id : 7.0"},
+  };
+  expect_errors(app, rows);
+  EXPECT_EQ(app.edit_mode, app::EditMode::Part);
+  EXPECT_EQ(app.journal->done.size(), 2u);
+}
+
+TEST(WorkshopTools, CancellingADialogCutsTheJournalBackToItsOpening) {
+  auto app = extruded_block_state();
+  open_dialog(app, 2, false);
+  doc::Feature edited = app.document->parts[0].features[1];
+  std::get<doc::feature_kind::Extrude>(edited.kind).value.depth = 25;
+  app::commit_feature_edit(app, edited, false);
+  app::commit_feature_edit(app, app.document->parts[0].features[1], false);
+  ASSERT_EQ(depth_of(app, 1), 25);
+
+  English lang(true);
+  Json closed = ok(app, "close_dialog", R"({"cancel": true})");
+  EXPECT_EQ(closed["cancelled"], true);
+  EXPECT_FALSE(closed.contains("id"));  // no feature reported once its work is dropped
+  EXPECT_EQ(depth_of(app, 1), 10);
+  EXPECT_EQ(app.journal->done.size(), 2u);
+  EXPECT_TRUE(app.journal->undone.empty());
+  EXPECT_EQ(status_text(app), "Changes discarded");
+  EXPECT_FALSE(app.edited_feature);
+  EXPECT_FALSE(app.selected_feature);
+  EXPECT_EQ(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), 12000.0);
+
+  // Nothing changed since the opening: the dialog closes without a message.
+  app.status.current.reset();
+  open_dialog(app, 2, false);
+  EXPECT_EQ(ok(app, "close_dialog", R"({"cancel": true})")["cancelled"], true);
+  EXPECT_FALSE(app.status.current);
+  EXPECT_FALSE(app.edited_feature);
+}
+
+TEST(WorkshopTools, ClosingADialogKeepsItsWorkButNotAnEmptyNewFeature) {
+  auto app = extruded_block_state();
+  // A kept edit stays and is reported.
+  open_dialog(app, 2, false);
+  doc::Feature edited = app.document->parts[0].features[1];
+  std::get<doc::feature_kind::Extrude>(edited.kind).value.depth = 20;
+  app::commit_feature_edit(app, edited, false);
+  Json kept = ok(app, "close_dialog", "{}");
+  EXPECT_EQ(kept["cancelled"], false);
+  EXPECT_EQ(kept["id"], 2);
+  EXPECT_EQ(depth_of(app, 1), 20);
+  EXPECT_FALSE(app.selected_feature);
+
+  // A new fillet too large to be made creates nothing: it goes again.
+  const std::size_t before = app.journal->done.size();
+  app.edited_feature_journal = before;
+  ok(app, "fillet", R"({"edges": "all", "radius": 500})");
+  ASSERT_EQ(app.document->parts[0].features.size(), 3u);
+  app.edited_feature = app.document->parts[0].features[2].id;
+  app.edited_feature_is_new = true;
+  Json dropped = ok(app, "close_dialog", "{}");
+  EXPECT_EQ(dropped["cancelled"], false);
+  EXPECT_FALSE(dropped.contains("id"));
+  EXPECT_EQ(app.document->parts[0].features.size(), 2u);
+  EXPECT_EQ(app.journal->done.size(), before);
+
+  // A new feature that makes its body stays.
+  Json box = ok(app, "primitive", R"({"shape": "box", "width": 5, "depth": 5, "height": 5, "position": [100, 0, 0]})");
+  app.edited_feature = app.document->parts[0].features[2].id;
+  app.edited_feature_is_new = true;
+  app.edited_feature_journal = before;
+  EXPECT_EQ(ok(app, "close_dialog", "{}")["id"], box["id"]);
+  EXPECT_EQ(app.document->parts[0].features.size(), 3u);
+}
+
+TEST(WorkshopTools, OpeningASketchRollsBackAndClosingPutsTheMarkerBack) {
+  auto app = extruded_block_state();
+  Json opened = ok(app, "open_workshop", R"({"feature": 1})");
+  EXPECT_EQ(opened["mode"], "sketch");
+  EXPECT_EQ(opened["editing"], 1);
+  EXPECT_EQ(opened["note"],
+            "L'atelier est ouvert dans la fenetre pour l'utilisateur ; les outils de pilotage le terminent d'abord "
+            "(modifications gardees).");
+  EXPECT_EQ(app.edit_mode, app::EditMode::Sketch);
+  EXPECT_EQ(app.rollback_marker, (app::RollbackMarker{true, 1}));
+  ASSERT_TRUE(app.edit_copy->has_value());
+  EXPECT_EQ((*app.edit_copy)->id, doc::FeatureId{1});
+
+  // Left without keeping: the renamed working copy is dropped.
+  (*app.edit_copy)->name = "Profil";
+  Json closed = ok(app, "close_workshop", R"({"keep": false})");
+  EXPECT_EQ(closed["mode"], "part");
+  EXPECT_EQ(closed["kept"], false);
+  EXPECT_EQ(app.document->parts[0].features[0].name, "Esquisse1");
+  EXPECT_EQ(app.rollback_marker, app::RollbackMarker{});
+  EXPECT_EQ(app.journal->done.size(), 2u);
+
+  // `keep` given as a number is not a boolean: the edit is kept, as one step.
+  ok(app, "open_workshop", R"({"feature": "F1"})");
+  (*app.edit_copy)->name = "Profil";
+  EXPECT_EQ(ok(app, "close_workshop", R"({"keep": 0})")["kept"], true);
+  EXPECT_EQ(app.document->parts[0].features[0].name, "Profil");
+  EXPECT_EQ(app.journal->done.size(), 3u);
+  EXPECT_EQ(app.edit_mode, app::EditMode::Part);
+}
+
+TEST(WorkshopTools, ThreeDSketchesOpenInTheirEditor) {
+  auto app = fresh_state();
+  ok(app, "create_sketch3d", R"({"points": [[0, 0, 0], [10, 0, 0]], "curves": [{"type": "line", "points": [0, 1]}]})");
+  ok(app, "primitive", R"({"shape": "box", "width": 5, "depth": 5, "height": 5})");
+  EXPECT_EQ(ok(app, "open_workshop", R"({"feature": 1})")["mode"], "sketch3d");
+  EXPECT_EQ(app.rollback_marker, (app::RollbackMarker{true, 1}));
+  // Another tool that edits the model first leaves the editor, keeping its changes.
+  ok(app, "set_parameter", R"({"name": "a", "expression": "1"})");
+  EXPECT_EQ(app.edit_mode, app::EditMode::Part);
+  EXPECT_FALSE(app.rollback_marker.active);
+  EXPECT_EQ(call(app, "close_workshop", "{}"), "error: aucun atelier ouvert");
+}
+
+TEST(WorkshopTools, AFormOpensWithoutRollingBackAndItsKeptCageMakesTheBody) {
+  auto app = extruded_block_state();
+  ok(app, "create_form", R"({"shape": "box", "size": 8, "position": [20, 15, 5], "operation": "difference"})");
+  const double cut = ok(app, "mass_properties", "{}")["volume_mm3"].get<double>();
+  ASSERT_LT(cut, 12000.0 - 100.0);
+  EXPECT_EQ(ok(app, "open_workshop", R"({"feature": 3})")["mode"], "form");
+  EXPECT_FALSE(app.rollback_marker.active);  // the Form is edited where it stands in the history
+
+  // The working cage raised above the block: kept, the Form no longer cuts it.
+  auto& cage = std::get<doc::feature_kind::Form>((*app.edit_copy)->kind).value.cage;
+  for (doc::Vec3& v : cage.vertices) v[2] += 50;
+  Json closed = ok(app, "close_workshop", "{}");
+  EXPECT_EQ(closed["kept"], true);
+  EXPECT_FALSE(closed.contains("errors"));
+  EXPECT_NEAR(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), 12000.0, 1e-6);
+  ok(app, "undo", "{}");
+  EXPECT_NEAR(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), cut, 1e-6);
+}
+
+}  // namespace
+}  // namespace vx::tools

@@ -1,0 +1,163 @@
+// get_ui_state, select: what the window shows, and the model selection set as a user would.
+#include <algorithm>
+#include <cmath>
+
+#include "app/rebuild.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "control/feature_kinds.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/topology.hpp"
+#include "pennox/i18n/text.hpp"
+#include "tessellate/display_mesh.hpp"
+#include "tools/handlers.hpp"
+#include "tools/view_answers.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Fail = std::unexpected<std::string>;
+using record::Kind;
+using record::kind_of;
+
+std::string_view workspace_name(const app::AppState& app) {
+  switch (app.edit_mode) {
+    case app::EditMode::Part:
+      if (app.render_workspace) return "render";
+      if (app.simulation_workspace) return "simulation";
+      if (app.inspect_workspace) return "inspect";
+      return app.part_workspace_tab == app::PartWorkspaceTab::Surface ? "surface" : "solid";
+    case app::EditMode::Assembly:
+      if (app.render_workspace) return "render";
+      return app.simulation_workspace ? "simulation" : "assembly";
+    case app::EditMode::Form: return "form";
+    case app::EditMode::Drawing: return "drawing";
+    case app::EditMode::Sketch:
+    case app::EditMode::Sketch3d: break;
+  }
+  return "sketch";
+}
+
+std::string_view display_text(render::DisplayMode mode) {
+  switch (mode) {
+    case render::DisplayMode::Shaded: break;
+    case render::DisplayMode::ShadedEdges: return "shadededges";
+    case render::DisplayMode::Wireframe: return "wireframe";
+    case render::DisplayMode::HiddenLine: return "hiddenline";
+    case render::DisplayMode::Realistic: return "realistic";
+  }
+  return "shaded";
+}
+
+Json feature_ref_value(const app::AppState& app, std::optional<doc::FeatureId> id) {
+  if (!id) return Json();
+  const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
+  if (!f) return Json();
+  Json r = Json::object();
+  r["id"] = record::num_u(f->id.value);
+  r["name"] = f->name;
+  r["type"] = control::feature_kind_name(f->kind);
+  return r;
+}
+
+const features::BodyTopology* evaluated_topology(const app::AppState& app) {
+  return app.evaluation && app.evaluation->model ? &app.evaluation->model->topology : nullptr;
+}
+
+Json selection_json(const app::AppState& app) {
+  const features::BodyTopology* topology = evaluated_topology(app);
+  Json faces = Json::array(), edges = Json::array();
+  auto face_index = [](std::optional<std::uint64_t> f) { return f ? record::num_u(*f) : Json(); };
+  for (const render::ModelPick& pick : app.viewport.selection.picks) {
+    Json item = Json::object();
+    item["index"] = record::num_u(pick.index);
+    if (pick.kind == render::kFacePick) {
+      item["name"] = topology && pick.index < topology->names.size() ? Json(topology->names[pick.index]) : Json();
+      faces.push_back(std::move(item));
+    } else if (pick.kind == render::kEdgePick) {
+      if (topology && pick.index < topology->edges.size()) {
+        const auto& e = topology->edges[pick.index];
+        item["faces"] = Json::array({face_index(e.face_a), face_index(e.face_b)});
+      } else {
+        item["faces"] = Json();
+      }
+      edges.push_back(std::move(item));
+    }
+  }
+  Json r = Json::object();
+  r["faces"] = std::move(faces);
+  r["edges"] = std::move(edges);
+  // Picks of other kinds (sketch items, planes) are kept by the window's editors, none here yet.
+  r["other"] = record::num_u(0);
+  return r;
+}
+
+void add_pick(render::SelectionSet& selection, std::uint32_t kind, std::uint32_t index) {
+  const render::ModelPick pick{kind, index};
+  if (std::find(selection.picks.begin(), selection.picks.end(), pick) == selection.picks.end())
+    selection.picks.push_back(pick);
+}
+
+}  // namespace
+
+ToolResult get_ui_state_tool(app::AppState& app) {
+  const render::Viewport& viewport = app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport : app.viewport;
+  Json r = Json::object();
+  r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
+  r["workspace"] = std::string(workspace_name(app));
+  r["busy"] = app.part_state->running();
+  r["editing"] = feature_ref_value(app, app.editing_feature);
+  r["dialog"] = feature_ref_value(app, app.edited_feature);
+  r["selected_feature"] = feature_ref_value(app, app.selected_feature);
+  r["selection"] = selection_json(app);
+  r["component"] = Json();
+  Json camera = camera_json(viewport.camera);
+  camera["orthographic"] = viewport.camera.orthographic;
+  r["camera"] = std::move(camera);
+  r["display"] = std::string(display_text(viewport.display_mode));
+  r["can_undo"] = !app.journal->done.empty();
+  r["can_redo"] = !app.journal->undone.empty();
+  return r;
+}
+
+ToolResult select_tool(app::AppState& app, const Json& args) {
+  app::wait_for_rebuild(app);
+  const bool add = arg_bool(args, "add").value_or(false);
+  render::SelectionSet& selection = app.viewport.selection;
+  if (!add) selection.picks.clear();
+  const features::BodyTopology* topology = evaluated_topology(app);
+  const std::size_t face_count = topology ? topology->faces.size() : 0;
+  const std::size_t edge_count = topology ? topology->edges.size() : 0;
+  if (const Json* faces = arg_value(args, "faces"); faces && faces->is_array())
+    for (const Json& e : *faces) {
+      std::optional<std::size_t> face;
+      if (e.is_string() && topology) {
+        auto it = std::find(topology->names.begin(), topology->names.end(), e.get_ref<const std::string&>());
+        if (it != topology->names.end() && static_cast<std::size_t>(it - topology->names.begin()) < face_count)
+          face = static_cast<std::size_t>(it - topology->names.begin());
+      } else if (kind_of(e) == Kind::Unsigned && e.get<std::uint64_t>() < face_count) {
+        face = e.get<std::size_t>();
+      }
+      if (!face) return Fail("face introuvable : " + compact(e));
+      add_pick(selection, render::kFacePick, static_cast<std::uint32_t>(*face));
+    }
+  if (const Json* edges = arg_value(args, "edges"); edges && edges->is_array())
+    for (const Json& e : *edges) {
+      if (kind_of(e) != Kind::Unsigned || e.get<std::uint64_t>() >= edge_count)
+        return Fail("arete introuvable : " + compact(e));
+      add_pick(selection, render::kEdgePick, e.get<std::uint32_t>());
+    }
+  if (const Json* feature = arg_value(args, "feature")) {
+    auto id = parse_feature_id(*feature);
+    if (!id) return Fail(id.error());
+    if (!doc::find_feature(active_part_of(app), *id))
+      return Fail(std::string(i18n::ui("fonction introuvable", "feature not found")) + " : " +
+                  doc::feature_id_text(*id));
+    app.selected_feature = *id;
+  } else if (!add) {
+    app.selected_feature.reset();
+  }
+  return get_ui_state_tool(app);
+}
+
+}  // namespace vx::tools

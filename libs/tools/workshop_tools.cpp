@@ -1,0 +1,112 @@
+// close_dialog, open_workshop, close_workshop: the open feature dialog closed, and the sketch, 3D sketch
+// and Form editors entered on a feature and left, as the window's own buttons do.
+#include <algorithm>
+
+#include "app/operation_log.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/open_edit.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "app/state/status.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
+#include "pennox/i18n/text.hpp"
+#include "tools/handlers.hpp"
+
+namespace vx::tools {
+namespace {
+
+using Fail = std::unexpected<std::string>;
+
+bool json_true(const Json& args, std::string_view key) {
+  const Json* v = arg_value(args, key);
+  return v && v->is_boolean() && v->get<bool>();
+}
+
+// A feature without an evaluated outcome, or whose evaluation failed, made nothing.
+bool creates_no_geometry(const app::AppState& app, doc::FeatureId id) {
+  if (!app.evaluation) return true;
+  const auto& statuses = app.evaluation->statuses;
+  auto it = std::find_if(statuses.begin(), statuses.end(), [&](const auto& s) { return s.first == id; });
+  return it == statuses.end() || std::holds_alternative<features::feature_status::Failed>(it->second);
+}
+
+// Closes the dialog keeping its work, except a feature it added that makes no geometry: the journal goes
+// back to where it stood when the dialog opened.
+void drop_empty_new_feature(app::AppState& app) {
+  const doc::FeatureId id = *app.edited_feature;
+  const bool added = std::exchange(app.edited_feature_is_new, false);
+  app.edited_feature.reset();
+  if (!added) return;
+  app::wait_for_rebuild(app);
+  const doc::Feature* f = doc::find_feature(active_part_of(app), id);
+  if (!f || !creates_no_geometry(app, id)) return;
+  const std::string name = f->name;
+  if (doc::rewind_history(*app.journal, *app.document, app.edited_feature_journal)) {
+    app::log_operation(i18n::ui("Fonction", "Feature"), name + " removed: it creates no geometry");
+    app::request_rebuild(app);
+  }
+}
+
+}  // namespace
+
+ToolResult close_dialog_tool(app::AppState& app, const Json& args) {
+  if (!app.edited_feature)
+    return Fail(std::string(i18n::ui("aucune fenetre de fonction ouverte", "no feature dialog open")));
+  const doc::FeatureId id = *app.edited_feature;
+  const bool cancel = json_true(args, "cancel");
+  bool discarded = false;
+  if (cancel) {
+    app.edited_feature_is_new = false;
+    app.edited_feature.reset();
+    discarded = doc::rewind_history(*app.journal, *app.document, app.edited_feature_journal);
+    if (discarded) app::request_rebuild(app);
+  } else {
+    drop_empty_new_feature(app);
+  }
+  app.selected_feature.reset();
+  const bool kept = !cancel && doc::find_feature(active_part_of(app), id);
+  Json report = feature_status_report(app, kept ? std::optional(id) : std::nullopt);
+  // Shown once the rebuild has said its own word, so that the status line ends on it.
+  if (discarded)
+    app::set_status(app.status, i18n::ui("Modifications abandonnees", "Changes discarded"), app::StatusKind::Neutral);
+  report["cancelled"] = cancel;
+  return report;
+}
+
+ToolResult open_workshop_tool(app::AppState& app, const Json& args) {
+  const Json* arg = arg_value(args, "feature");
+  if (!arg) return Fail(missing_argument_error("feature"));
+  auto id = parse_feature_id(*arg);
+  if (!id) return Fail(id.error());
+  app::wait_for_rebuild(app);
+  const doc::Feature* stored = doc::find_feature(active_part_of(app), *id);
+  if (!stored) return Fail("fonction introuvable : " + doc::feature_id_text(*id));
+  if (!std::holds_alternative<doc::feature_kind::Sketch>(stored->kind) &&
+      !std::holds_alternative<doc::feature_kind::Sketch3d>(stored->kind) &&
+      !std::holds_alternative<doc::feature_kind::Form>(stored->kind))
+    return Fail(doc::feature_id_text(*id) + " : ni esquisse, ni esquisse 3D, ni forme");
+  // One editor at a time: the one open now closes with its changes kept.
+  if (!app::open_feature_editor(app, *id, true)) return Fail("fonction introuvable : " + doc::feature_id_text(*id));
+  return Json::object({{"mode", app::edit_mode_name(app.edit_mode)},
+                       {"editing", record::num_u(id->value)},
+                       {"note",
+                        "L'atelier est ouvert dans la fenetre pour l'utilisateur ; les outils de pilotage le terminent "
+                        "d'abord (modifications gardees)."}});
+}
+
+ToolResult close_workshop_tool(app::AppState& app, const Json& args) {
+  const app::EditMode mode = app.edit_mode;
+  if (mode != app::EditMode::Sketch && mode != app::EditMode::Form && mode != app::EditMode::Sketch3d)
+    return Fail(std::string(i18n::ui("aucun atelier ouvert", "no workshop open")));
+  const Json* keep_arg = arg_value(args, "keep");
+  const bool keep = keep_arg && keep_arg->is_boolean() ? keep_arg->get<bool>() : true;
+  if (mode == app::EditMode::Sketch) app::close_sketch_edit(app, keep);
+  else if (mode == app::EditMode::Form) app::close_form_edit(app, keep);
+  else app::close_sketch3d_edit(app, keep);
+  Json report = feature_status_report(app, std::nullopt);
+  report["mode"] = app::edit_mode_name(app.edit_mode);
+  report["kept"] = keep;
+  return report;
+}
+
+}  // namespace vx::tools

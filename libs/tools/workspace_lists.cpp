@@ -1,0 +1,80 @@
+#include "tools/workspace_lists.hpp"
+
+#include <algorithm>
+
+#include "pennox/i18n/text.hpp"
+
+namespace vx::tools {
+
+std::vector<std::string> reorder_by_saved_order(std::span<const std::string> buttons,
+                                                std::span<const std::string> saved) {
+  auto rank = [&](const std::string& name) {
+    return static_cast<std::size_t>(std::find(saved.begin(), saved.end(), name) - saved.begin());
+  };
+  std::vector<std::string> named;
+  for (const auto& b : buttons)
+    if (rank(b) < saved.size()) named.push_back(b);
+  std::stable_sort(named.begin(), named.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
+  std::vector<std::string> out;
+  out.reserve(buttons.size());
+  std::size_t next = 0;
+  for (const auto& b : buttons) out.push_back(rank(b) < saved.size() ? named[next++] : b);
+  return out;
+}
+
+std::string_view slot_kind_label(std::uint8_t code) {
+  switch (code) {
+    case 1: return i18n::ui("Rainure globale", "Overall slot");
+    case 2: return i18n::ui("Rainure par point central", "Center point slot");
+    case 3: return i18n::ui("Rainure en arc 3 points", "Three point arc slot");
+    case 4: return i18n::ui("Rainure en arc par le centre", "Center point arc slot");
+    default: return i18n::ui("Rainure centre a centre", "Center to center slot");
+  }
+}
+
+std::string_view polygon_kind_label(std::uint8_t code) {
+  switch (code) {
+    case 0: return i18n::ui("Polygone circonscrit", "Circumscribed polygon");
+    case 1: return i18n::ui("Polygone inscrit", "Inscribed polygon");
+    default: return i18n::ui("Polygone par arete", "Edge polygon");
+  }
+}
+
+namespace {
+
+template <class Label>
+std::vector<PaletteChoice> choices(std::uint8_t count, std::uint8_t current, Label label) {
+  std::vector<PaletteChoice> out;
+  for (std::uint8_t code = 0; code < count; ++code) out.push_back({std::string(label(code)), code == current, code});
+  return out;
+}
+
+}  // namespace
+
+std::vector<PaletteChoice> slot_kind_choices(std::uint8_t current) { return choices(5, current, slot_kind_label); }
+std::vector<PaletteChoice> polygon_kind_choices(std::uint8_t current) {
+  return choices(3, current, polygon_kind_label);
+}
+
+std::vector<std::array<float, 2>> project_cube_points(std::span<const Vec3f> points, std::array<float, 2> centre,
+                                                      float scale, const Vec3f& right, const Vec3f& up) {
+  std::vector<std::array<float, 2>> out;
+  out.reserve(points.size());
+  for (const auto& p : points) {
+    const float r = p[0] * right[0] + p[1] * right[1] + p[2] * right[2];
+    const float u = p[0] * up[0] + p[1] * up[1] + p[2] * up[2];
+    out.push_back({centre[0] + scale * r, centre[1] - scale * u});
+  }
+  return out;
+}
+
+PointSum sum_points(std::span<const std::vector<std::array<double, 3>>> lists, PointSum start) {
+  for (const auto& list : lists)
+    for (const auto& p : list) {
+      for (int i = 0; i < 3; ++i) start.sum[i] += p[i];
+      ++start.count;
+    }
+  return start;
+}
+
+}  // namespace vx::tools
