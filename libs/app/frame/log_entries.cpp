@@ -1,0 +1,52 @@
+#include "app/frame/log_entries.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/documents/open_documents.hpp"
+#include "app/operation_log.hpp"
+#include "doc-model/document/journal.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+std::vector<LogLine> frame_log_lines(LogMemory& memory, const FrameLogState& state) {
+  std::vector<LogLine> lines;
+  const std::string category(state.context_title);
+  if (memory.context_title != state.context_title) {
+    lines.push_back({category, std::string(i18n::ui("Fenetre active", "Active window"))});
+    memory.context_title = category;
+  }
+  if (memory.history_revision != state.revision) {
+    const bool undone = state.done_count < memory.done_count;
+    const std::string_view word = undone ? i18n::ui("Annule", "Undone") : i18n::ui("Historique", "History");
+    const std::string_view label = undone ? state.last_undone_label : state.last_done_label;
+    lines.push_back({category, fmt::format("{} : {}", word, label)});
+    memory.history_revision = state.revision;
+    memory.done_count = state.done_count;
+  }
+  if (!std::ranges::equal(memory.selection, state.selection)) {
+    memory.selection.assign(state.selection.begin(), state.selection.end());
+    const auto faces = static_cast<std::size_t>(
+        std::ranges::count_if(state.selection, [](const render::ModelPick& p) { return p.kind == 0; }));
+    const std::size_t edges = state.selection.size() - faces;
+    lines.push_back({category, fmt::format(fmt::runtime(i18n::ui("Selection : {} face(s), {} arete(s)",
+                                                                 "Selection: {} face(s), {} edge(s)")),
+                                           faces, edges)});
+  }
+  return lines;
+}
+
+void log_frame_changes(const AppState& app, LogMemory& memory) {
+  const std::string title = context_title(app);
+  const doc::UndoJournal& journal = *app.journal;
+  const std::string done = journal.done.empty() ? std::string() : doc::history_step_label(journal.done.back());
+  const std::string undone =
+      journal.undone.empty() ? std::string() : doc::history_step_label(journal.undone.back());
+  const FrameLogState state{title, journal.revision, journal.done.size(), done, undone,
+                            app.viewport.selection.picks};
+  for (const LogLine& line : frame_log_lines(memory, state)) log_operation(line.category, line.text);
+}
+
+}  // namespace vx::app

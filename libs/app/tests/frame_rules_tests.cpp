@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "app/documents/file_actions.hpp"
+#include "app/documents/open_documents.hpp"
+#include "app/frame/layout.hpp"
+#include "app/frame/log_entries.hpp"
+#include "app/frame/ribbon_answers.hpp"
+#include "app/frame/shortcuts.hpp"
+#include "app/frame/tabs.hpp"
+#include "app/frame/taps.hpp"
+#include "app/frame/window_rules.hpp"
+#include "app/documents/document_job.hpp"
+#include "app/operation_log.hpp"
+#include "app/state/open_document.hpp"
+#include "app/state/edits.hpp"
+#include "app/state/undo_steps.hpp"
+#include "app/web/update_state.hpp"
+#include "doc-model/edits/model_helpers.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/records/settings_records.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+AppState fresh() { return init_app_state(doc::Settings{}, doc::new_document()); }
+
+void touch(AppState& app) {
+  doc::Document copy = *app.document;
+  copy.parts.push_back(doc::new_part("Extra"));
+  ASSERT_TRUE(record_replace_document(*app.journal, *app.document, std::move(copy), "touch"));
+}
+
+// A saved document at `path`, parked when the current one is in use.
+void open_named(AppState& app, const std::string& part, const std::string& path) {
+  park_if_in_use(app);
+  install_document(app, new_named_document(part), {}, std::filesystem::path(path));
+  app.saved_revision = app.journal->revision;
+}
+
+TEST(FrameLayout, ShorterSideBelow600IsAPhone) {
+  struct Case {
+    float w, h;
+    std::optional<LayoutMode> mode;
+  };
+  const Case cases[] = {{599, 1000, LayoutMode::PhonePortrait},
+                        {600, 1000, LayoutMode::TabletPortrait},
+                        {1000, 599, LayoutMode::PhoneLandscape},
+                        {1000, 600, LayoutMode::TabletLandscape},
+                        {800, 800, LayoutMode::TabletLandscape}};
+  for (const Case& c : cases) EXPECT_EQ(touch_layout_for(true, c.w, c.h), c.mode) << c.w << " x " << c.h;
+  EXPECT_FALSE(touch_layout_for(false, 599, 1000));
+}
+
+TEST(FrameLayout, APhoneNeverShowsTheBrowserAndAChangeClosesTheSheets) {
+  AppState app = fresh();
+  app.touch_layouts = true;
+  LayoutMemory memory;
+  memory.phone_sheet = 2;
+  memory.tablet_sheet_open = true;
+  EXPECT_EQ(follow_layout(app, memory, 599, 1000), LayoutMode::PhonePortrait);
+  EXPECT_EQ(memory.phone_sheet, -1);
+  EXPECT_FALSE(memory.tablet_sheet_open);
+  EXPECT_FALSE(app.right_pane_visible);
+  EXPECT_FALSE(app.browser_visible);
+  app.browser_visible = true;  // whatever set it, the next phone frame clears it again
+  memory.phone_sheet = 1;
+  (void)follow_layout(app, memory, 599, 1000);
+  EXPECT_FALSE(app.browser_visible);
+  EXPECT_EQ(memory.phone_sheet, 1);  // no change of layout: the sheet stays
+  app.touch_layouts = false;
+  app.browser_visible = true;
+  EXPECT_FALSE(follow_layout(app, memory, 599, 1000));
+  EXPECT_TRUE(app.browser_visible);
+  EXPECT_EQ(memory.mode, LayoutMode::PhonePortrait);
+}
+
+TEST(FrameLog, ContextHistoryAndSelectionEntries) {
+  i18n::LanguageScope english(true);
+  LogMemory memory;
+  using Picks = std::vector<render::ModelPick>;
+  const Picks none;
+  // The first frame names the context; nothing else moved.
+  EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 0, 0, "", "", none}),
+            (std::vector<LogLine>{{"Doc - Part1", "Active window"}}));
+  // A step done, then the only step undone: the undone list's last label.
+  EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 1, 1, "Extrude1", "", none}),
+            (std::vector<LogLine>{{"Doc - Part1", "History : Extrude1"}}));
+  EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 2, 0, "", "Extrude1", none}),
+            (std::vector<LogLine>{{"Doc - Part1", "Undone : Extrude1"}}));
+  // A revision without a new step is history with the current last label.
+  EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 3, 0, "", "Extrude1", none}),
+            (std::vector<LogLine>{{"Doc - Part1", "History : "}}));
+  // Two faces and three edges; the same picks in another order are a change, the same list is not.
+  const Picks picks{{0, 1}, {1, 4}, {0, 2}, {1, 5}, {1, 6}};
+  EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 3, 0, "", "", picks}),
+            (std::vector<LogLine>{{"Doc - Part1", "Selection: 2 face(s), 3 edge(s)"}}));
+  EXPECT_TRUE(frame_log_lines(memory, {"Doc - Part1", 3, 0, "", "", picks}).empty());
+  const Picks reordered{{0, 2}, {0, 1}, {1, 4}, {1, 5}, {1, 6}};
+  EXPECT_EQ(frame_log_lines(memory, {"Doc - Part1", 3, 0, "", "", reordered}).size(), 1u);
+  // All three in one frame, in order; clearing the selection logs zeros.
+  const auto lines = frame_log_lines(memory, {"Doc - Sketch1", 4, 1, "Sketch1", "", none});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, "Active window");
+  EXPECT_EQ(lines[1].text, "History : Sketch1");
+  EXPECT_EQ(lines[2].text, "Selection: 0 face(s), 0 edge(s)");
+  EXPECT_EQ(lines[2].category, "Doc - Sketch1");
+}
+
+TEST(FrameLog, FrenchTexts) {
+  i18n::LanguageScope french(false);
+  LogMemory memory;
+  memory.context_title = "C";
+  const std::vector<render::ModelPick> picks{{1, 0}};
+  EXPECT_EQ(frame_log_lines(memory, {"C", 1, 1, "Esquisse1", "", picks}),
+            (std::vector<LogLine>{{"C", "Historique : Esquisse1"}, {"C", "Selection : 0 face(s), 1 arete(s)"}}));
+}
+
+TEST(FrameWindow, TitleMarksUnsavedWorkAndOpenEditors) {
+  i18n::LanguageScope french(false);
+  AppState app = fresh();
+  EXPECT_EQ(window_title(app), "Sans titre - Vextrel");
+  open_named(app, "Part1", "/d/bracket.vxtl");
+  EXPECT_EQ(window_title(app), "bracket - Vextrel");
+  touch(app);
+  EXPECT_EQ(window_title(app), "bracket * - Vextrel");
+  app.saved_revision = app.journal->revision;  // saved: the marker goes
+  EXPECT_EQ(window_title(app), "bracket - Vextrel");
+  app.edit_mode = EditMode::Sketch;  // an open editor holds changes not yet in the document
+  EXPECT_EQ(window_title(app), "bracket * - Vextrel");
+}
+
+TEST(FrameWindow, CloseRequestWithoutSession) {
+  i18n::LanguageScope english(true);
+  {  // nothing to lose: closes, and says so in the log
+    AppState app = fresh();
+    EXPECT_TRUE(answer_close_request(app));
+    const auto lines = last_operation_lines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Closing the application"), std::string::npos);
+  }
+  {  // the current document modified: the prompt waits, the window stays
+    AppState app = fresh();
+    touch(app);
+    EXPECT_FALSE(answer_close_request(app));
+    EXPECT_TRUE(unsaved_prompt_pending(app));
+  }
+  {  // the current one saved, a background one modified: that one comes forward and is asked about
+    AppState app = fresh();
+    open_named(app, "A", "/d/a.vxtl");
+    touch(app);
+    open_named(app, "B", "/d/b.vxtl");
+    ASSERT_EQ(app.background_documents->size(), 1u);
+    EXPECT_FALSE(answer_close_request(app));
+    EXPECT_EQ(app.document->parts[0].name, "A");
+    EXPECT_EQ(app.tab_slot, 0u);
+    EXPECT_TRUE(unsaved_prompt_pending(app));
+    // Don't save: no other unsaved document is left, so the application may close.
+    answer_unsaved_prompt(app, PromptChoice::DontSave, false);
+    EXPECT_FALSE(unsaved_prompt_pending(app));
+    EXPECT_TRUE(close_confirmed(app));
+  }
+}
+
+TEST(FrameWindow, PromptAnswers) {
+  struct Case {
+    PromptChoice choice;
+    bool close_requested;
+    bool pending_after;
+    bool closing;
+  };
+  const Case cases[] = {{PromptChoice::None, false, true, false},
+                        {PromptChoice::Cancel, false, false, false},
+                        {PromptChoice::None, true, false, false},  // Escape or the dialog's cross
+                        {PromptChoice::DontSave, false, false, true}};
+  for (const Case& c : cases) {
+    AppState app = fresh();
+    touch(app);
+    app.update->installer = std::filesystem::path("/tmp/installer");
+    request_file_action(app, file_action::Quit{});
+    ASSERT_TRUE(unsaved_prompt_pending(app));
+    answer_unsaved_prompt(app, c.choice, c.close_requested);
+    EXPECT_EQ(unsaved_prompt_pending(app), c.pending_after) << static_cast<int>(c.choice);
+    EXPECT_EQ(close_confirmed(app), c.closing) << static_cast<int>(c.choice);
+    if (!c.pending_after && !c.closing) {
+      EXPECT_FALSE(app.update->installer);
+    }
+  }
+  {  // Save of a never saved document: the save-as dialog opens and the quit waits for the save
+    AppState app = fresh();
+    app.edit_mode = EditMode::Part;
+    touch(app);
+    request_file_action(app, file_action::Quit{});
+    answer_unsaved_prompt(app, PromptChoice::Save, false);
+    EXPECT_FALSE(unsaved_prompt_pending(app));
+    EXPECT_TRUE(app.files->dialog);
+    EXPECT_TRUE(app.files->after_save && std::holds_alternative<file_action::Quit>(*app.files->after_save));
+    EXPECT_FALSE(close_confirmed(app));
+  }
+}
+
+TabsResult close_current(std::size_t position) {
+  TabsResult r;
+  r.close_current = position;
+  return r;
+}
+TabsResult switch_to(std::size_t document) {
+  TabsResult r;
+  r.switch_to = TabSwitch{document, std::nullopt};
+  return r;
+}
+
+TEST(FrameTabs, CloseAndSwitch) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  open_named(app, "A", "/d/a.vxtl");
+  open_named(app, "B", "/d/b.vxtl");
+  ASSERT_EQ(app.tab_slot, 1u);
+  // Switching to A keeps B's tab where it stood.
+  apply_tabs_result(app, switch_to(0));
+  EXPECT_EQ(app.document->parts[0].name, "A");
+  EXPECT_EQ(app.tab_slot, 0u);
+  ASSERT_EQ(app.background_documents->size(), 1u);
+  EXPECT_EQ((*app.background_documents)[0].document.parts[0].name, "B");
+  // Closing the only tab of a saved document closes it at once.
+  sync_item_tabs(app);
+  ASSERT_EQ(app.item_tabs.size(), 1u);
+  apply_tabs_result(app, close_current(0));
+  EXPECT_EQ(app.document->parts[0].name, "B");
+  EXPECT_TRUE(app.background_documents->empty());
+  // Of a modified one, asks first.
+  touch(app);
+  sync_item_tabs(app);
+  apply_tabs_result(app, close_current(0));
+  EXPECT_TRUE(unsaved_prompt_pending(app));
+  EXPECT_EQ(app.document->parts[0].name, "B");
+}
+
+TEST(FrameTabs, ClosingTheCurrentItemActivatesItsNeighbour) {
+  AppState app = fresh();
+  doc::Document two = *app.document;
+  two.parts.push_back(doc::new_part("P2"));
+  two.parts.push_back(doc::new_part("P3"));
+  install_document(app, std::move(two), {}, std::nullopt);
+  app.item_tabs = {doc::DocumentItem{doc::document_item::Part{0}}, doc::DocumentItem{doc::document_item::Part{1}},
+                   doc::DocumentItem{doc::document_item::Part{2}}};
+  activate_document_item(app, app.item_tabs[1]);
+  apply_tabs_result(app, close_current(1));
+  ASSERT_EQ(app.item_tabs.size(), 2u);
+  EXPECT_EQ(current_item(app), (doc::DocumentItem{doc::document_item::Part{2}}));
+  apply_tabs_result(app, close_current(1));  // the last one: its left neighbour
+  EXPECT_EQ(current_item(app), (doc::DocumentItem{doc::document_item::Part{0}}));
+  apply_tabs_result(app, close_current(5));  // out of range: nothing
+  EXPECT_EQ(app.item_tabs.size(), 1u);
+}
+
+TEST(FrameTabs, NewPartTakesALastTabOfItsOwn) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  open_named(app, "Part1", "/d/a.vxtl");
+  TabsResult result;
+  result.new_part = true;
+  apply_tabs_result(app, result);
+  EXPECT_EQ(app.background_documents->size(), 1u);
+  EXPECT_EQ(app.tab_slot, 1u);
+  EXPECT_FALSE(app.document_path);
+  EXPECT_EQ(app.document->parts[0].name, "Part2");
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->text, "New part : Part2");
+}
+
+TEST(FrameShortcuts, Gating) {
+  struct Case {
+    EditMode mode;
+    bool prompt, dialog, text_focus, job;
+    ShortcutGate gate;
+  };
+  const Case cases[] = {
+      {EditMode::Part, false, false, false, false, {true, true}},
+      {EditMode::Assembly, false, false, false, false, {true, true}},
+      {EditMode::Sketch, false, false, false, false, {false, false}},
+      {EditMode::Form, false, false, false, false, {false, false}},
+      {EditMode::Sketch3d, false, false, false, false, {false, false}},
+      {EditMode::Part, true, false, false, false, {false, true}},
+      {EditMode::Part, false, true, false, false, {false, true}},
+      {EditMode::Part, false, false, true, false, {true, false}},  // Ctrl+S still saves from a text field
+      {EditMode::Part, false, false, false, true, {false, false}},
+  };
+  for (const Case& c : cases) {
+    AppState app = fresh();
+    app.edit_mode = c.mode;
+    if (c.prompt) app.files->pending_action = file_action::Quit{};
+    if (c.dialog) app.files->dialog = FileDialog{};
+    if (c.job) *app.file_task = DocumentJob{{}, "job", job_finish::ShowStatus{}, {}, {}};
+    const ShortcutGate gate = shortcut_gate(app, c.text_focus);
+    EXPECT_EQ(gate.file, c.gate.file) << static_cast<int>(c.mode) << c.prompt << c.dialog << c.text_focus << c.job;
+    EXPECT_EQ(gate.edit, c.gate.edit) << static_cast<int>(c.mode) << c.prompt << c.dialog << c.text_focus << c.job;
+    if (c.job) app.file_task->reset();
+  }
+}
+
+// Chords pressed in a frame, consumed as the shortcuts read them.
+struct Pressed {
+  std::vector<std::pair<int, int>> chords;
+  ShortcutInput input() {
+    ShortcutInput in;
+    in.consume = [this](int key, int mods) {
+      const auto it = std::ranges::find(chords, std::pair{key, mods});
+      if (it == chords.end()) return false;
+      chords.erase(it);
+      return true;
+    };
+    in.pressed_plain = [this](int key) { return std::ranges::find(chords, std::pair{key, 0}) != chords.end(); };
+    return in;
+  }
+};
+
+TEST(FrameShortcuts, ShiftBeforePlainAndOneChordFiresOnce) {
+  AppState app = fresh();
+  touch(app);
+  Pressed undo_redo{{{keys::kZ, keys::kCtrl}}};
+  run_shortcuts(app, undo_redo.input());
+  EXPECT_TRUE(app.journal->done.empty());
+  EXPECT_TRUE(undo_redo.chords.empty());
+  Pressed redo_keys{{{keys::kZ, keys::kCtrl | keys::kShift}}};
+  run_shortcuts(app, redo_keys.input());
+  EXPECT_EQ(app.journal->done.size(), 1u);
+  // Ctrl+Shift+S opens the save-as dialog and does not save as well.
+  Pressed save_as{{{keys::kS, keys::kCtrl | keys::kShift}}};
+  run_shortcuts(app, save_as.input());
+  ASSERT_TRUE(app.files->dialog);
+  EXPECT_TRUE(app.files->dialog->save);
+}
+
+TEST(FrameShortcuts, StandardViewsAndFit) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  // 1 and 3 in one frame: Isometric wins; a modified key sets no view.
+  Pressed both{{{keys::k3, 0}, {keys::k1, 0}}};
+  app.viewport.camera.roll = 0.3f;
+  run_shortcuts(app, both.input());
+  EXPECT_FLOAT_EQ(app.viewport.camera.yaw, -std::numbers::pi_v<float> / 4.0f);
+  EXPECT_FLOAT_EQ(app.viewport.camera.pitch, 0.615f);
+  EXPECT_EQ(app.viewport.camera.roll, 0.0f);
+  EXPECT_EQ(app.view_name, "Isometric");
+  Pressed shifted{{{keys::k2, keys::kShift}}};
+  run_shortcuts(app, shifted.input());
+  EXPECT_EQ(app.view_name, "Isometric");
+  Pressed top{{{keys::k2, 0}}};
+  run_shortcuts(app, top.input());
+  EXPECT_FLOAT_EQ(app.viewport.camera.pitch, std::numbers::pi_v<float> / 2.0f);
+  EXPECT_EQ(app.view_name, "Top");
+
+  render::Camera camera;
+  camera.fov = 0.8f;
+  const std::array<float, 3> one[] = {{1.0f, 2.0f, 3.0f}};
+  ASSERT_TRUE(fit_camera(camera, one));
+  EXPECT_EQ(camera.target, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
+  EXPECT_FLOAT_EQ(camera.distance, 0.001f / std::sin(0.4f) * 1.5f);
+  EXPECT_FLOAT_EQ(camera.near, 0.01f);
+  EXPECT_FLOAT_EQ(camera.far, 100.0f * camera.distance);
+  const std::array<float, 3> box[] = {{0, 0, 0}, {2, 4, 4}};
+  ASSERT_TRUE(fit_camera(camera, box));
+  EXPECT_EQ(camera.target, (std::array<float, 3>{1.0f, 2.0f, 2.0f}));
+  EXPECT_FLOAT_EQ(camera.distance, 3.0f / std::sin(0.4f) * 1.5f);
+  EXPECT_FLOAT_EQ(camera.near, 0.001f * camera.distance);
+  const render::Camera before = camera;
+  EXPECT_FALSE(fit_camera(camera, {}));
+  EXPECT_EQ(camera, before);
+}
+
+TEST(FrameRibbon, ScaleSteps) {
+  struct Case {
+    float requested, stored;
+  };
+  const Case cases[] = {{0.5f, 0.625f}, {3.1f, 2.0f}, {1.03f, 1.0f}, {1.03125f, 1.0625f},
+                        {std::nanf(""), 1.0f}, {INFINITY, 1.0f}, {1.25f, 1.25f}};
+  for (const Case& c : cases) EXPECT_EQ(ribbon_scale_step(c.requested), c.stored) << c.requested;
+  AppState app = fresh();
+  EXPECT_FALSE(set_ribbon_scale(app, 1.03f));  // equal to the stored 1.0: nothing written
+  EXPECT_TRUE(set_ribbon_scale(app, 1.03125f));
+  EXPECT_EQ(app.ribbon_scale, 1.0625f);
+}
+
+TEST(FrameRibbon, OrderResetAndKeys) {
+  using Names = std::vector<std::string>;
+  const Names stored{"A", "B", "C", "D"};
+  const Names order{"C", "A", "B"};
+  EXPECT_EQ(merged_ribbon_order(stored, order), (Names{"D", "C", "A", "B"}));
+  EXPECT_EQ(merged_ribbon_order({}, order), order);
+
+  AppState app = fresh();
+  app.ribbon_order["Solid"] = stored;
+  RibbonAnswers reorder;
+  reorder.order = order;
+  apply_ribbon_answers(app, "Solid", reorder);
+  EXPECT_EQ(app.ribbon_order["Solid"], (Names{"D", "C", "A", "B"}));
+  RibbonAnswers both;
+  both.order = Names{"A"};
+  both.reset = true;
+  apply_ribbon_answers(app, "Solid", both);  // the reset wins
+  EXPECT_FALSE(app.ribbon_order.contains("Solid"));
+
+  app.edit_mode = EditMode::Sketch3d;
+  EXPECT_EQ(ribbon_key(app), "Sketch3d");
+  EXPECT_EQ(help_context(app), 2);
+  app.edit_mode = EditMode::Part;
+  app.part_workspace_tab = PartWorkspaceTab::Surface;
+  EXPECT_EQ(ribbon_key(app), "Surface");
+  EXPECT_EQ(help_context(app), 1);
+  app.render_workspace = true;
+  EXPECT_EQ(ribbon_key(app), "Render");
+  EXPECT_EQ(help_context(app), 0);
+  app.edit_mode = EditMode::Assembly;
+  app.render_workspace = false;
+  EXPECT_EQ(ribbon_key(app), "Assembly");
+}
+
+TEST(FrameTaps, TwoAndThreeFingerTaps) {
+  const auto tap = [](std::size_t fingers, double duration, float moved, bool cancel) {
+    TapTracker tracker;
+    for (std::size_t i = 0; i < fingers; ++i) (void)tracker.feed(i, TouchPhase::Start, 100.0f + i, 100.0f, 1.0);
+    if (moved > 0.0f) (void)tracker.feed(0, TouchPhase::Move, 100.0f + moved, 100.0f, 1.0 + duration / 2);
+    if (cancel) (void)tracker.feed(0, TouchPhase::Cancel, 100.0f, 100.0f, 1.0 + duration / 2);
+    std::optional<std::size_t> done;
+    for (std::size_t i = cancel ? 1 : 0; i < fingers; ++i)
+      done = tracker.feed(i, TouchPhase::End, 100.0f + i, 100.0f, 1.0 + duration);
+    return done ? tap_shortcut(*done) : std::nullopt;
+  };
+  EXPECT_EQ(tap(2, 0.2, 0, false), (TapKey{keys::kZ, keys::kCtrl}));
+  EXPECT_EQ(tap(3, 0.34, 14.0f, false), (TapKey{keys::kY, keys::kCtrl}));
+  EXPECT_FALSE(tap(1, 0.1, 0, false));
+  EXPECT_FALSE(tap(4, 0.1, 0, false));
+  EXPECT_FALSE(tap(2, 0.36, 0, false));
+  EXPECT_FALSE(tap(2, 0.1, 15.0f, false));
+  EXPECT_FALSE(tap(2, 0.1, 0, true));
+}
+
+}  // namespace
+}  // namespace vx::app
