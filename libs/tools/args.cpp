@@ -204,7 +204,7 @@ Read<std::optional<double>> arg_number(const Json& args, std::string_view key) {
 Read<sketch::DVec2> arg_point2(const Json* value, std::string_view name) {
   if (value && value->is_array() && value->size() == 2 && is_number((*value)[0]) && is_number((*value)[1]))
     return sketch::DVec2{number_of((*value)[0]), number_of((*value)[1])};
-  return std::unexpected(std::string(name) + " : [x, y] attendu");
+  return std::unexpected(std::string(name) + std::string(i18n::ui(" : [x, y] attendu", " : [x, y] expected")));
 }
 
 Read<double> arg_required_number(const Json& args, std::string_view key) {
@@ -249,7 +249,7 @@ Read<doc::BooleanOp> arg_boolean_op(const Json& args, doc::BooleanOp fallback) {
   if (w == "cut" || w == "difference") return doc::BooleanOp::Difference;
   if (w == "intersect" || w == "intersection") return doc::BooleanOp::Intersection;
   if (w == "new" || w == "new_body") return doc::BooleanOp::NewBody;
-  return std::unexpected("operation inconnue : " + w);
+  return std::unexpected(std::string(i18n::ui("operation inconnue : ", "unknown operation : ")) + w);
 }
 
 Read<std::optional<Vec3>> arg_point3(const Json* value, std::string_view name) {
@@ -263,11 +263,14 @@ Read<std::optional<Vec3>> arg_point3(const Json* value, std::string_view name) {
     }
     if (ok) return std::optional<Vec3>(p);
   }
-  return std::unexpected(std::string(name) + " : [x, y, z] attendu");
+  return std::unexpected(std::string(name) + std::string(i18n::ui(" : [x, y, z] attendu", " : [x, y, z] expected")));
 }
 
 Read<std::vector<doc::ComponentId>> parse_number_list(const Json* value) {
-  auto bad = [](const Json& v) { return std::unexpected("identifiant de composant invalide : " + compact(v)); };
+  auto bad = [](const Json& v) {
+    return std::unexpected(std::string(i18n::ui("identifiant de composant invalide : ", "invalid component id : ")) +
+                           compact(v));
+  };
   std::vector<doc::ComponentId> out;
   if (!value) return bad(Json());
   if (value->is_array()) {
@@ -290,15 +293,20 @@ std::string sketch_ref_text(const SketchItemRef& ref) { return record::text_form
 
 Read<SketchItemRef> parse_sketch_ref(const sketch::Sketch& sketch, std::string_view name) {
   if (auto r = resolve_ref(sketch, name)) return *r;
-  return std::unexpected("element d'esquisse introuvable : " + std::string(name));
+  return std::unexpected(std::string(i18n::ui("element d'esquisse introuvable : ", "sketch element not found : ")) +
+                         std::string(name));
 }
 
 Read<std::vector<SketchItemRef>> parse_sketch_refs(const sketch::Sketch& sketch, const Json* value) {
   if (!value || !value->is_array())
-    return std::unexpected(std::string("items : liste de noms d'elements attendue (P3, L2, C0, A1, L2.start\u2026)"));
+    return std::unexpected(
+        std::string(i18n::ui("items : liste de noms d'elements attendue (P3, L2, C0, A1, L2.start\u2026)",
+                             "items : list of element names expected (P3, L2, C0, A1, L2.start\u2026)")));
   std::vector<SketchItemRef> out;
   for (const Json& e : *value) {
-    if (!e.is_string()) return std::unexpected("nom d'element attendu : " + compact(e));
+    if (!e.is_string())
+      return std::unexpected(std::string(i18n::ui("nom d'element attendu : ", "element name expected : ")) +
+                             compact(e));
     auto r = parse_sketch_ref(sketch, e.get_ref<const std::string&>());
     if (!r) return std::unexpected(r.error());
     out.push_back(*r);

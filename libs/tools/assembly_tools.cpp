@@ -93,7 +93,9 @@ Read<doc::MateRef> mate_ref_from_arg(app::AppState& app, const Json& value) {
   }
   auto path = component_path_arg(value);
   if (!path) return Fail(path.error());
-  const auto not_found = [&] { return Fail("composant introuvable : " + path_text(*path)); };
+  const auto not_found = [&] {
+    return Fail(std::string(i18n::ui("composant introuvable : ", "component not found : ")) + path_text(*path));
+  };
   if (path->empty()) return not_found();
   std::size_t current = app.active_assembly;
   const doc::Component* last = nullptr;
@@ -115,15 +117,16 @@ Read<doc::MateRef> mate_ref_from_arg(app::AppState& app, const Json& value) {
     auto index = select_face_index(topology.names, *face);
     if (!index) return Fail(index.error());
     auto ref = features::face_ref_of(topology, *index);
-    if (!ref) return Fail("face sans nom");
+    if (!ref) return Fail(std::string(i18n::ui("face sans nom", "face without a name")));
     return doc::MateRef{*path, doc::mate_element::Face{std::move(*ref)}};
   }
   const Json* edge = arg_value(value, "edge");
   if (!edge) return Fail(missing_argument_error("face | edge"));
-  if (!edge->is_number_unsigned()) return Fail("arete : indice attendu, " + compact(*edge));
+  if (!edge->is_number_unsigned())
+    return Fail(std::string(i18n::ui("arete : indice attendu, ", "edge : index expected, ")) + compact(*edge));
   const std::uint64_t e = edge->get<std::uint64_t>();
   auto ref = e < topology.edges.size() ? features::edge_ref_of(topology, static_cast<std::size_t>(e)) : std::nullopt;
-  if (!ref) return Fail("arete introuvable : " + std::to_string(e));
+  if (!ref) return Fail(std::string(i18n::ui("arete introuvable : ", "edge not found : ")) + std::to_string(e));
   return doc::MateRef{*path, doc::mate_element::Edge{std::move(*ref)}};
 }
 
@@ -164,7 +167,8 @@ ToolResult add_component_tool(app::AppState& app, const Json& args) {
   app.assembly->last_inserted_component.reset();
   app::insert_component(app, source);
   app::wait_assembly_jobs(app);
-  if (!app.assembly->last_inserted_component) return Fail("insertion impossible");
+  if (!app.assembly->last_inserted_component)
+    return Fail(std::string(i18n::ui("insertion impossible", "cannot insert")));
   const std::uint32_t id = *app.assembly->last_inserted_component;
   auto position = arg_point3(arg_value(args, "position"), "position");
   if (!position) return Fail(position.error());
@@ -233,7 +237,7 @@ ToolResult unlink_component_tool(app::AppState& app, const Json& args) {
   const auto removed = app::break_component_link(app, *path);
   if (!removed) {
     if (auto message = std::exchange(app.status.report, std::nullopt)) return Fail(message->text);
-    return Fail("composant introuvable : " + path_text(*path));
+    return Fail(std::string(i18n::ui("composant introuvable : ", "component not found : ")) + path_text(*path));
   }
   app::wait_for_rebuild(app);
   app::check_assembly_job_start(app);

@@ -37,7 +37,7 @@ Read<doc::FaceRef> face_reference(const app::AppState& app, const Json& selector
   auto index = select_face_index(topology->names, selector);
   if (!index) return Fail(index.error());
   auto ref = features::face_ref_of(*topology, *index);
-  if (!ref) return Fail(std::string("face sans nom"));
+  if (!ref) return Fail(std::string(i18n::ui("face sans nom", "face without a name")));
   return *ref;
 }
 
@@ -72,7 +72,7 @@ Read<doc::BodyId> resolve_body_arg(const app::AppState& app, const Json& value) 
         if (*face >= first && *face < end) return eval->bodies[i].id;
       }
   }
-  return Fail("corps introuvable : " + compact(value));
+  return Fail(std::string(i18n::ui("corps introuvable : ", "body not found : ")) + compact(value));
 }
 
 Read<doc::PatternDirection> parse_pattern_direction(const app::AppState& app, const Json& value, bool circular) {
@@ -85,14 +85,14 @@ Read<doc::PatternDirection> parse_pattern_direction(const app::AppState& app, co
     if (topology && kind_of(*axis) == Kind::Unsigned && axis->get<std::uint64_t>() < topology->edges.size() &&
         !topology->edges[axis->get<std::uint64_t>()].degenerate)
       ref = features::edge_ref_of(*topology, axis->get<std::uint64_t>());
-    if (!ref) return Fail("arete introuvable : " + compact(*axis));
+    if (!ref) return Fail(std::string(i18n::ui("arete introuvable : ", "edge not found : ")) + compact(*axis));
     d.axis = doc::axis_ref::Edge{std::move(*ref)};
   } else if (axis->is_string()) {
     const std::string name = upper(axis->get<std::string>());
     if (name == "X") d.axis = doc::axis_ref::Base{doc::BaseAxis::X};
     else if (name == "Y") d.axis = doc::axis_ref::Base{doc::BaseAxis::Y};
     else if (name == "Z") d.axis = doc::axis_ref::Base{doc::BaseAxis::Z};
-    else return Fail("axe inconnu : " + axis->get<std::string>());
+    else return Fail(std::string(i18n::ui("axe inconnu : ", "unknown axis : ")) + axis->get<std::string>());
   } else if (const Json* face = axis->is_object() ? arg_value(*axis, "face") : nullptr) {
     auto ref = face_reference(app, *face);
     if (!ref) return Fail(ref.error());
@@ -102,11 +102,12 @@ Read<doc::PatternDirection> parse_pattern_direction(const app::AppState& app, co
     if (!id) return Fail(id.error());
     d.axis = doc::axis_ref::Datum{*id};
   } else {
-    return Fail("axe inconnu : " + compact(*axis));
+    return Fail(std::string(i18n::ui("axe inconnu : ", "unknown axis : ")) + compact(*axis));
   }
   d.count = 3;
   if (const Json* c = arg_value(value, "count"); c && kind_of(*c) == Kind::Unsigned) {
-    if (c->get<std::uint64_t>() < 2) return Fail(std::string("count : au moins 2 exemplaires"));
+    if (c->get<std::uint64_t>() < 2)
+      return Fail(std::string(i18n::ui("count : au moins 2 exemplaires", "count : at least 2 copies")));
     d.count = c->get<std::uint64_t>();
   }
   const Json* spacing = arg_value(value, "spacing");
@@ -121,7 +122,7 @@ ToolResult shell_tool(app::AppState& app, const Json& args) {
   const Json* faces = arg_value(args, "faces");
   if (!faces || !faces->is_array()) return Fail(missing_argument_error("faces"));
   const features::BodyTopology* topology = evaluated_topology(app);
-  if (!topology) return Fail(std::string("aucun corps"));
+  if (!topology) return Fail(std::string(i18n::ui("aucun corps", "no body")));
   NearLookup nearest = [&](Vec3 p) -> std::optional<std::size_t> {
     if (!app.viewport.mesh) return std::nullopt;
     return nearest_face(*app.viewport.mesh, p);
@@ -158,10 +159,11 @@ ToolResult combine_tool(app::AppState& app, const Json& args) {
     tools.push_back(*body);
   }
   if (tools.empty() || std::find(tools.begin(), tools.end(), *target) != tools.end())
-    return Fail(std::string("tools : corps differents de la cible"));
+    return Fail(std::string(i18n::ui("tools : corps differents de la cible", "tools : bodies other than the target")));
   auto op = arg_boolean_op(args, doc::BooleanOp::Union);
   if (!op) return Fail(op.error());
-  if (*op == doc::BooleanOp::NewBody) return Fail(std::string("operation : join, cut ou intersect"));
+  if (*op == doc::BooleanOp::NewBody)
+    return Fail(std::string(i18n::ui("operation : join, cut ou intersect", "operation : join, cut or intersect")));
   doc::CombineFeature combine{*target, std::move(tools), *op, arg_bool(args, "keep_tools").value_or(false)};
   return finish(app, doc::feature_kind::Combine{std::move(combine)}, args, std::nullopt);
 }
@@ -171,13 +173,16 @@ ToolResult pattern_tool(app::AppState& app, const Json& args) {
   bool circular = false;
   if (auto type = arg_str(args, "type")) {
     if (*type == "circular") circular = true;
-    else if (*type != "rectangular") return Fail("reseau inconnu : " + *type);
+    else if (*type != "rectangular")
+      return Fail(std::string(i18n::ui("reseau inconnu : ", "unknown pattern : ")) + *type);
   }
   auto first = parse_pattern_direction(app, args, circular);
   if (!first) return Fail(first.error());
   std::optional<doc::PatternDirection> second;
   if (const Json* s = arg_value(args, "second")) {
-    if (circular) return Fail(std::string("second : reseau rectangulaire seulement"));
+    if (circular)
+      return Fail(
+          std::string(i18n::ui("second : reseau rectangulaire seulement", "second : rectangular patterns only")));
     auto read = parse_pattern_direction(app, *s, false);
     if (!read) return Fail(read.error());
     second = std::move(*read);

@@ -28,9 +28,12 @@ namespace ac = app::app_command;
 using Fail = std::unexpected<std::string>;
 using app::WorkspaceTab;
 
-constexpr std::string_view kNote =
+constexpr std::string_view kNoteFr =
     "Les commandes de piece n'existent qu'en mode piece, celles d'assemblage qu'en mode assemblage (set_active). "
     "Une commande agit sur la selection de la vue (select) comme un clic sur le ruban.";
+constexpr std::string_view kNoteEn =
+    "Part commands exist in part mode only, assembly commands in assembly mode only (set_active). "
+    "A command acts on the view's selection (select) as a click on the ribbon does.";
 
 // The command list: each entry's command beside its listing row.
 struct CommandList {
@@ -134,7 +137,7 @@ ToolResult list_commands_tool(app::AppState& app, const Json& args) {
   if (const Json* w = arg_value(args, "workspace"); w && w->is_string()) {
     const std::string& name = w->get_ref<const std::string&>();
     auto tab = workspace_tab_from_name(name);
-    if (!tab) return Fail("atelier inconnu : " + name);
+    if (!tab) return Fail(std::string(i18n::ui("atelier inconnu : ", "unknown workspace : ")) + name);
     workspace = static_cast<control::CommandWorkspace>(*tab);
   }
   std::optional<std::string> search;
@@ -144,7 +147,7 @@ ToolResult list_commands_tool(app::AppState& app, const Json& args) {
   Json r = Json::object();
   r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
   r["commands"] = control::list_command_entries(list.entries, workspace, search);
-  r["note"] = std::string(kNote);
+  r["note"] = std::string(i18n::ui(kNoteFr, kNoteEn));
   return r;
 }
 
@@ -156,8 +159,12 @@ ToolResult run_command_tool(app::AppState& app, const Json& args) {
   CommandList list = control_command_list(app);
   const std::string mode(app::edit_mode_name(app.edit_mode));
   const control::CommandEntry* entry = control::find_command_entry(list.entries, text);
-  if (!entry) return Fail("commande inconnue ou absente du mode " + mode + " : " + text + " (list_commands)");
-  if (!entry->enabled) return Fail("commande indisponible : " + entry->label + " (selection ou esquisse manquante)");
+  if (!entry)
+    return Fail(std::string(i18n::ui("commande inconnue ou absente du mode ", "unknown command, or not in mode ")) +
+                mode + " : " + text + " (list_commands)");
+  if (!entry->enabled)
+    return Fail(std::string(i18n::ui("commande indisponible : ", "command unavailable : ")) + entry->label +
+                std::string(i18n::ui(" (selection ou esquisse manquante)", " (selection or sketch missing)")));
   const app::AppCommand command = list.commands[static_cast<std::size_t>(entry - list.entries.data())];
   const std::vector<doc::FeatureId> before = feature_ids(active_part_of(app));
   const std::uint64_t revision = app.journal->revision;

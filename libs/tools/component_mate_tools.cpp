@@ -27,7 +27,8 @@ using Fail = std::unexpected<std::string>;
 Read<std::uint32_t> top_level_component(const Json& args) {
   auto path = component_path_arg(args);
   if (!path) return Fail(path.error());
-  if (path->size() != 1) return Fail("component : composant de premier niveau");
+  if (path->size() != 1)
+    return Fail(std::string(i18n::ui("component : composant de premier niveau", "component : a top-level component")));
   return path->front().value;
 }
 
@@ -65,7 +66,8 @@ ToolResult move_component_tool(app::AppState& app, const Json& args) {
   const bool absolute = arg_value(args, "absolute") && *arg_value(args, "absolute") == Json(true);
   doc::Assembly copy = app.document->assemblies[*index];
   doc::Component* c = find_component(copy, *id);
-  if (!c) return Fail("composant introuvable : " + std::to_string(*id));
+  if (!c)
+    return Fail(std::string(i18n::ui("composant introuvable : ", "component not found : ")) + std::to_string(*id));
   auto translation = arg_point3(arg_value(args, "translation"), "translation");
   if (!translation) return Fail(translation.error());
   doc::Transform t = c->transform;
@@ -87,7 +89,8 @@ ToolResult move_component_tool(app::AppState& app, const Json& args) {
     const double r = 1.0 / std::sqrt(x * x + y * y + z * z);
     const bool usable = std::isfinite(r) && r > 0.0;
     const assembly::Vec3 n = usable ? assembly::Vec3{x * r, y * r, z * r} : assembly::Vec3{0, 0, 0};
-    if (n == assembly::Vec3{0, 0, 0}) return Fail("rotation.axis : direction nulle");
+    if (n == assembly::Vec3{0, 0, 0})
+      return Fail(std::string(i18n::ui("rotation.axis : direction nulle", "rotation.axis : zero direction")));
     const double h = **degrees * 0.017453292519943295 * 0.5;
     const assembly::Quat q{n[0] * std::sin(h), n[1] * std::sin(h), n[2] * std::sin(h), std::cos(h)};
     t.rotation = absolute ? q : assembly::quat_mul(q, t.rotation);
@@ -134,7 +137,9 @@ ToolResult remove_component_tool(app::AppState& app, const Json& args) {
   return edit_assembly_copy(app, args, i18n::ui("Retirer le composant", "Remove the component"),
                             [&](doc::Assembly& copy) -> Read<Json> {
                               if (!find_component(copy, *id))
-                                return Fail("composant introuvable : " + std::to_string(*id));
+                                return Fail(
+                                    std::string(i18n::ui("composant introuvable : ", "component not found : ")) +
+                                    std::to_string(*id));
                               doc::remove_component(copy, doc::ComponentId{*id});
                               return Json{{"removed", record::num_u(*id)}};
                             });
@@ -146,7 +151,9 @@ ToolResult remove_mate_tool(app::AppState& app, const Json& args) {
   return edit_assembly_copy(app, args, i18n::ui("Supprimer la contrainte", "Delete the joint"),
                             [&](doc::Assembly& copy) -> Read<Json> {
                               if (std::erase_if(copy.mates, [&](const doc::Mate& m) { return m.id == *id; }) == 0)
-                                return Fail("contrainte introuvable : " + std::to_string(*id));
+                                return Fail(
+                                    std::string(i18n::ui("contrainte introuvable : ", "constraint not found : ")) +
+                                    std::to_string(*id));
                               return Json{{"removed", record::num_u(*id)}};
                             });
 }
@@ -157,13 +164,17 @@ ToolResult update_mate_tool(app::AppState& app, const Json& args) {
   return edit_assembly_copy(
       app, args, i18n::ui("Modifier la contrainte", "Edit the joint"), [&](doc::Assembly& copy) -> Read<Json> {
         auto it = std::find_if(copy.mates.begin(), copy.mates.end(), [&](const doc::Mate& m) { return m.id == *id; });
-        if (it == copy.mates.end()) return Fail("contrainte introuvable : " + std::to_string(*id));
+        if (it == copy.mates.end())
+          return Fail(std::string(i18n::ui("contrainte introuvable : ", "constraint not found : ")) +
+                      std::to_string(*id));
         if (const Json* v = arg_value(args, "suppressed"); v && v->is_boolean()) it->suppressed = v->get<bool>();
         if (const Json* v = arg_value(args, "name"); v && v->is_string()) it->name = v->get<std::string>();
         if (const Json* v = arg_value(args, "value"); v && v->is_number()) {
           if (auto* d = std::get_if<doc::mate_kind::Distance>(&it->kind)) d->value = v->get<double>();
           else if (auto* a = std::get_if<doc::mate_kind::Angle>(&it->kind)) a->value = v->get<double>();
-          else return Fail("value : contrainte de distance ou d'angle seulement");
+          else
+            return Fail(std::string(i18n::ui("value : contrainte de distance ou d'angle seulement",
+                                             "value : distance or angle mates only")));
         }
         if (const Json* v = arg_value(args, "flip"); v && *v == Json(true)) std::swap(it->a, it->b);
         return doc::mate_to_value_app(*it);
@@ -186,7 +197,7 @@ ToolResult insert_link_tool(app::AppState& app, const Json& args) {
     auto message = std::exchange(app.status.report, std::nullopt);
     app.status.current.reset();
     if (message) return Fail(message->text);
-    return Fail("insertion impossible : " + path->get<std::string>());
+    return Fail(std::string(i18n::ui("insertion impossible : ", "cannot insert : ")) + path->get<std::string>());
   }
   Json component = components.empty()
                        ? Json()

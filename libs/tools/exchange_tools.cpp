@@ -49,11 +49,12 @@ ToolResult export_tool(app::AppState& app, const Json& args) {
   if (auto unit = arg_str(args, "unit")) {
     if (*unit == "m") options.unit = 1;
     else if (*unit == "in") options.unit = 2;
-    else if (*unit != "mm") return Fail("unite inconnue : " + *unit);
+    else if (*unit != "mm") return Fail(std::string(i18n::ui("unite inconnue : ", "unknown unit : ")) + *unit);
   }
   std::string target = app.edit_mode == app::EditMode::Assembly ? "assembly" : "part";
   if (auto t = arg_str(args, "target")) {
-    if (*t != "part" && *t != "assembly") return Fail("cible inconnue : " + *t);
+    if (*t != "part" && *t != "assembly")
+      return Fail(std::string(i18n::ui("cible inconnue : ", "unknown target : ")) + *t);
     target = *t;
   }
   leave_open_edit(app);

@@ -18,7 +18,8 @@ Read<doc::FeatureId> arg_sketch_feature(app::AppState& app, const Json& args) {
   const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
   if (!f) return Fail(feature_not_found(*id));
   if (!std::holds_alternative<doc::feature_kind::Sketch>(f->kind))
-    return Fail(doc::feature_id_text(*id) + " n'est pas une esquisse plane");
+    return Fail(doc::feature_id_text(*id) +
+                std::string(i18n::ui(" n'est pas une esquisse plane", " is not a planar sketch")));
   return *id;
 }
 
@@ -75,7 +76,7 @@ ToolResult extrude_tool(app::AppState& app, const Json& args) {
     else if (*dir == "reversed") e.extent = doc::Extent::Reversed;
     else if (*dir == "symmetric") e.extent = doc::Extent::Symmetric;
     else if (*dir == "two_sides") e.extent = doc::Extent::TwoSides;
-    else return Fail("sens inconnu : " + *dir);
+    else return Fail(std::string(i18n::ui("sens inconnu : ", "unknown direction : ")) + *dir);
   }
   if (arg_bool(args, "through_all") == true) e.limit = doc::extrude_limit::All{};
   else if (arg_bool(args, "to_next") == true) e.limit = doc::extrude_limit::Next{};
@@ -168,7 +169,7 @@ ToolResult primitive_tool(app::AppState& app, const Json& args) {
     if (!b) return Fail(b.error());
     primitive = doc::primitive::Torus{*a, *b};
   } else {
-    return Fail("forme inconnue : " + *shape);
+    return Fail(std::string(i18n::ui("forme inconnue : ", "unknown shape : ")) + *shape);
   }
   app::wait_for_rebuild(app);
   auto position = arg_point3(arg_value(args, "position"), "position");
@@ -203,7 +204,7 @@ ToolResult fillet_chamfer_tool(app::AppState& app, const Json& args, bool chamfe
   doc::FinishFeature finish;
   for (std::size_t i : picked) {
     auto ref = topology->edges[i].degenerate ? std::nullopt : features::edge_ref_of(*topology, i);
-    if (!ref) return Fail("arete sans nom : " + std::to_string(i));
+    if (!ref) return Fail(std::string(i18n::ui("arete sans nom : ", "edge without a name : ")) + std::to_string(i));
     finish.edges.push_back(std::move(*ref));
   }
   finish.value = *size;

@@ -18,6 +18,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "pennox/i18n/natural_order.hpp"
+#include "pennox/i18n/text.hpp"
 #include "tools/dispatch.hpp"
 #include "tools/feature_templates.hpp"
 #include "tools/handlers.hpp"
@@ -40,10 +41,14 @@ constexpr std::string_view kSeedScript =
     "chamfer edges=[2] distance=1\n"
     "shell faces=[0] thickness=1\n";
 
-constexpr std::string_view kNote =
+constexpr std::string_view kNoteFr =
     "Exemple au format de add_feature (champ feature). Les references vides (0, nom vide) sont a remplir : "
     "esquisse (id), face {name, hint}, arete {faces, hint} (noms de geometry), plan {\"Base\": \"XY\"} ou "
     "{\"Datum\": id}, axe {\"Base\": \"Z\"}.";
+constexpr std::string_view kNoteEn =
+    "An example in the form of add_feature (field feature). Empty references (0, empty name) are to be filled "
+    "in : sketch (id), face {name, hint}, edge {faces, hint} (names from geometry), plane {\"Base\": \"XY\"} "
+    "or {\"Datum\": id}, axis {\"Base\": \"Z\"}.";
 
 using FT = doc::FeatureTool;
 constexpr std::array<std::pair<std::string_view, FT>, 19> kSolidTools{{
@@ -180,7 +185,7 @@ ToolResult feature_types_tool(const Json& args) {
     if (chosen.empty()) {
       std::string names;
       for (const Entry& e : all) names += (names.empty() ? "" : ", ") + e.name;
-      return Fail("type inconnu (" + names + ")");
+      return Fail(std::string(i18n::ui("type inconnu (", "unknown type (")) + names + ")");
     }
   } else if (search) {
     const std::string text = i18n::to_lower_utf8(*search);
@@ -196,7 +201,7 @@ ToolResult feature_types_tool(const Json& args) {
   for (const Entry* e : chosen) types.push_back(feature_type_json(*e, examples));
   Json answer = Json::object();
   answer["types"] = std::move(types);
-  answer["note"] = std::string(kNote);
+  answer["note"] = std::string(i18n::ui(kNoteFr, kNoteEn));
   return answer;
 }
 

@@ -83,7 +83,9 @@ ToolResult open_document_tool(app::AppState& app, const Json& args) {
 ToolResult switch_document_tool(app::AppState& app, const Json& args) {
   if (const Json* index = arg_value(args, "index"); index && record::kind_of(*index) == record::Kind::Unsigned) {
     const std::uint64_t i = index->get<std::uint64_t>();
-    if (i >= app.background_documents->size()) return Fail("document ouvert introuvable : " + std::to_string(i));
+    if (i >= app.background_documents->size())
+      return Fail(std::string(i18n::ui("document ouvert introuvable : ", "open document not found : ")) +
+                  std::to_string(i));
     app::switch_to_open_document(app, static_cast<std::size_t>(i));
     app::wait_for_rebuild(app);
     return list_documents_tool(app);
@@ -103,7 +105,8 @@ ToolResult close_document_tool(app::AppState& app, const Json& args) {
   app::wait_for_rebuild(app);
   const std::string title = app::document_title(app);
   if (app::document_modified(app) && arg_bool(args, "discard") != true)
-    return Fail("document modifie non enregistre : " + title + " (save_document, ou discard=true)");
+    return Fail(std::string(i18n::ui("document modifie non enregistre : ", "modified document not saved : ")) + title +
+                std::string(i18n::ui(" (save_document, ou discard=true)", " (save_document, or discard=true)")));
   app::close_current_document(app);
   app::wait_for_rebuild(app);
   auto r = list_documents_tool(app);
@@ -217,18 +220,22 @@ ToolResult rename_tool(app::AppState& app, const Json& args) {
             break;
           }
     }
-    if (!found) return Fail("corps introuvable : " + compact(*body));
+    if (!found) return Fail(std::string(i18n::ui("corps introuvable : ", "body not found : ")) + compact(*body));
     doc::set_body_name(copy.parts[app::active_part(app)], found->id, *name);
   } else if (const Json* component = arg_value(args, "component")) {
     auto ids = parse_number_list(component);
     if (!ids) return Fail(ids.error());
     if (app.edit_mode != app::EditMode::Assembly || app.active_assembly >= copy.assemblies.size())
-      return Fail("aucun assemblage affiche");
-    if (ids->size() != 1) return Fail("component : composant de premier niveau");
+      return Fail(std::string(i18n::ui("aucun assemblage affiche", "no assembly shown")));
+    if (ids->size() != 1)
+      return Fail(
+          std::string(i18n::ui("component : composant de premier niveau", "component : a top-level component")));
     doc::Component* target = nullptr;
     for (auto& c : copy.assemblies[app.active_assembly].components)
       if (c.id == (*ids)[0]) target = &c;
-    if (!target) return Fail("composant introuvable : " + std::to_string((*ids)[0].value));
+    if (!target)
+      return Fail(std::string(i18n::ui("composant introuvable : ", "component not found : ")) +
+                  std::to_string((*ids)[0].value));
     target->name = *name;
   } else {
     return Fail(missing_argument_error("feature | part | assembly | drawing | body | component"));

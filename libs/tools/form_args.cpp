@@ -7,6 +7,7 @@
 #include "doc-model/records/app_values.hpp"
 #include "freeform/cage.hpp"
 #include "freeform/edit.hpp"
+#include "pennox/i18n/text.hpp"
 #include "record/json.hpp"
 #include "tools/answers.hpp"
 #include "tools/helpers.hpp"
@@ -147,7 +148,7 @@ Read<FormPrimitive> parse_form_primitive(const Json& args) {
     return freeform::primitive::Torus{diameter->value_or(30.0), optional_number(args, "tube", 8.0),
                                       arg_count(args, "around", 8), arg_count(args, "section", 6)};
   if (*shape == "quadball") return freeform::primitive::Quadball{d, arg_count(args, "faces", 2)};
-  return Fail("forme inconnue : " + *shape);
+  return Fail(std::string(i18n::ui("forme inconnue : ", "unknown shape : ")) + *shape);
 }
 
 Read<FormOp> read_form_op(const doc::Cage& cage, const Json& args) {
@@ -237,7 +238,7 @@ Read<FormOp> read_form_op(const doc::Cage& cage, const Json& args) {
     return form_op::Mirror{origin->value_or(Vec3{}), n};
   }
   if (op == "clear_symmetry") return form_op::ClearSymmetry{};
-  return Fail("operation inconnue : " + op);
+  return Fail(std::string(i18n::ui("operation inconnue : ", "unknown operation : ")) + op);
 }
 
 void apply_form_op(doc::Cage& cage, const FormOp& op) {

@@ -12,6 +12,7 @@
 #include "freeform/checks.hpp"
 #include "freeform/edit.hpp"
 #include "freeform/primitives.hpp"
+#include "pennox/i18n/text.hpp"
 #include "tools/form_args.hpp"
 #include "tools/handlers.hpp"
 
@@ -38,7 +39,7 @@ Read<LoadedForm> load_form_arg(app::AppState& app, const Json& args) {
   const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
   if (!f) return Fail(feature_not_found(*id));
   const auto* form = std::get_if<doc::feature_kind::Form>(&f->kind);
-  if (!form) return Fail(doc::feature_id_text(*id) + " n'est pas une forme");
+  if (!form) return Fail(doc::feature_id_text(*id) + std::string(i18n::ui(" n'est pas une forme", " is not a form")));
   // A cage read from a file may name vertices it does not hold; the description and the operations
   // index with them unchecked.
   if (auto checked = freeform::check_cage(form->value.cage); !checked)

@@ -100,7 +100,7 @@ Read<doc::Scope> parameter_scope_arg(const Json& args) {
   auto scope = arg_str(args, "scope");
   if (!scope || *scope == "global" || *scope == "document") return doc::Scope::Global;
   if (*scope == "part") return doc::Scope::Part;
-  return std::unexpected("portee inconnue : " + *scope);
+  return std::unexpected(std::string(i18n::ui("portee inconnue : ", "unknown scope : ")) + *scope);
 }
 
 }  // namespace vx::tools

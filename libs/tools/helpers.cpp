@@ -80,12 +80,14 @@ Read<std::vector<double>> read_size_argument(const Json& args, std::size_t n) {
   if (size->is_array() && size->size() == n) {
     std::vector<double> out;
     for (const Json& e : *size) {
-      if (!e.is_number()) return std::unexpected(std::string("size : nombres attendus"));
+      if (!e.is_number())
+        return std::unexpected(std::string(i18n::ui("size : nombres attendus", "size : numbers expected")));
       out.push_back(e.get<double>());
     }
     return out;
   }
-  return std::unexpected("size : nombre ou liste de " + std::to_string(n) + " nombres");
+  return std::unexpected(std::string(i18n::ui("size : nombre ou liste de ", "size : a number or a list of ")) +
+                         std::to_string(n) + std::string(i18n::ui(" nombres", " numbers")));
 }
 
 std::vector<std::uint32_t> read_faces_argument(const Json& args, std::size_t n) {

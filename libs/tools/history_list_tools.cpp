@@ -3,6 +3,7 @@
 #include "app/state/rebuild_requests.hpp"
 #include "app/state/undo_steps.hpp"
 #include "doc-model/document/journal.hpp"
+#include "pennox/i18n/text.hpp"
 #include "tools/handlers.hpp"
 
 namespace vx::tools {
@@ -46,17 +47,18 @@ ToolResult move_feature_tool(app::AppState& app, const Json& args) {
   if (p >= n) return Fail(feature_not_found(*id));
   std::size_t target = 0;
   if (const Json* index = arg_value(args, "index")) {
-    if (record::kind_of(*index) != record::Kind::Unsigned) return Fail(std::string("index : entier attendu"));
+    if (record::kind_of(*index) != record::Kind::Unsigned)
+      return Fail(std::string(i18n::ui("index : entier attendu", "index : integer expected")));
     target = index->get<std::uint64_t>();
   } else if (const Json* before = arg_value(args, "before")) {
     auto other = parse_feature_id(*before);
     std::size_t at = other ? doc::feature_position(part, *other) : n;
-    if (at >= n) return Fail(std::string("before : fonction introuvable"));
+    if (at >= n) return Fail(std::string(i18n::ui("before : fonction introuvable", "before : feature not found")));
     target = at;
   } else if (const Json* after = arg_value(args, "after")) {
     auto other = parse_feature_id(*after);
     std::size_t at = other ? doc::feature_position(part, *other) : n;
-    if (at >= n) return Fail(std::string("after : fonction introuvable"));
+    if (at >= n) return Fail(std::string(i18n::ui("after : fonction introuvable", "after : feature not found")));
     target = at + 1;
   } else {
     return Fail(missing_argument_error("index | before | after"));
@@ -76,7 +78,8 @@ ToolResult set_rollback_tool(app::AppState& app, const Json& args) {
   const std::size_t n = active_part_of(app).features.size();
   std::optional<std::uint64_t> asked;
   if (const Json* index = arg_value(args, "index")) {
-    if (record::kind_of(*index) != record::Kind::Unsigned) return Fail(std::string("index : entier attendu"));
+    if (record::kind_of(*index) != record::Kind::Unsigned)
+      return Fail(std::string(i18n::ui("index : entier attendu", "index : integer expected")));
     if (index->get<std::uint64_t>() < n) asked = index->get<std::uint64_t>();
   }
   leave_open_edit(app);

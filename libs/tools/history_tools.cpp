@@ -127,7 +127,7 @@ ToolResult set_parameter_tool(app::AppState& app, const Json& args) {
   if (auto word = arg_str(args, "unit")) {
     if (*word == "angle") unit = doc::Unit::Angle;
     else if (*word == "scalar") unit = doc::Unit::Scalar;
-    else if (*word != "length") return Fail("unite inconnue : " + *word);
+    else if (*word != "length") return Fail(std::string(i18n::ui("unite inconnue : ", "unknown unit : ")) + *word);
   }
   auto scope = parameter_scope_arg(args);
   if (!scope) return Fail(scope.error());
@@ -157,7 +157,7 @@ ToolResult remove_parameter_tool(app::AppState& app, const Json& args) {
   std::vector<doc::Parameter> list =
       *scope == doc::Scope::Global ? app.document->parameters : active_part_of(app).parameters;
   if (std::erase_if(list, [&](const doc::Parameter& p) { return p.name == *name; }) == 0)
-    return Fail("parametre introuvable : " + *name);
+    return Fail(std::string(i18n::ui("parametre introuvable : ", "parameter not found : ")) + *name);
   if (auto error = apply_parameter_list(app, *scope, list)) return Fail(*error);
   return feature_status_report(app, std::nullopt);
 }
@@ -169,10 +169,13 @@ ToolResult bind_tool(app::AppState& app, const Json& args) {
   if (!field) return Fail(missing_argument_error("field"));
   const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
   if (!f) return Fail(feature_not_found(*id));
-  if (!doc::feature_field_value(f->kind, *field)) return Fail(doc::feature_id_text(*id) + " : champ inconnu " + *field);
+  if (!doc::feature_field_value(f->kind, *field))
+    return Fail(doc::feature_id_text(*id) + std::string(i18n::ui(" : champ inconnu ", " : unknown field ")) + *field);
   const Json* value = arg_value(args, "expression");
   std::optional<std::string> expression = expression_text(value);
-  if (value && !expression) return Fail("expression : texte attendu, " + compact(*value));
+  if (value && !expression)
+    return Fail(std::string(i18n::ui("expression : texte attendu, ", "expression : text expected, ")) +
+                compact(*value));
   leave_open_edit(app);
   std::vector<doc::Binding> bindings = active_part_of(app).bindings;
   std::erase_if(bindings, [&](const doc::Binding& b) { return b.feature == *id && b.field == *field; });

@@ -30,11 +30,14 @@ ToolResult edit_in_place_tool(app::AppState& app, const Json& args) {
                                      "this component cannot be edited in place (linked part: unlink_component)")));
   app::enter_in_place(app, *target);
   app::wait_for_rebuild(app);
-  return Json{{"mode", std::string(app::edit_mode_name(app.edit_mode))},
-              {"part", record::num_u(app.document->active)},
-              {"note",
-               "La piece du composant est active : les outils de piece s'y appliquent. finish_in_place revient a "
-               "l'assemblage."}};
+  return Json{
+      {"mode", std::string(app::edit_mode_name(app.edit_mode))},
+      {"part", record::num_u(app.document->active)},
+      {"note",
+       std::string(i18n::ui(
+           "La piece du composant est active : les outils de piece s'y appliquent. finish_in_place revient a "
+           "l'assemblage.",
+           "The component's part is active: the part tools apply to it. finish_in_place goes back to the assembly."))}};
 }
 
 ToolResult finish_in_place_tool(app::AppState& app) {

@@ -2,6 +2,7 @@
 #include "app/state/app_state.hpp"
 #include "app/state/material_library.hpp"
 #include "materials/library_tools.hpp"
+#include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "tools/handlers.hpp"
 #include "tools/workspace_args.hpp"
@@ -10,7 +11,8 @@ namespace vx::tools {
 
 ToolResult material_library_tool(app::AppState& app, const Json& args) {
   if (auto folder = arg_str(args, "folder")) {
-    if (!list_folder_sorted(*folder)) return std::unexpected("dossier introuvable : " + *folder);
+    if (!list_folder_sorted(*folder))
+      return std::unexpected(std::string(i18n::ui("dossier introuvable : ", "folder not found : ")) + *folder);
     app::set_material_folder(app, std::filesystem::path(*folder));
   }
   app::poll_material_library(app, true);

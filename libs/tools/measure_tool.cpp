@@ -61,7 +61,8 @@ Read<MeasureElement> resolve_measure_element(const app::AppState& app, const Jso
     }
     if (const Json* edge = arg_value(value, "edge"); edge && record::kind_of(*edge) == record::Kind::Unsigned) {
       const std::uint64_t n = edge->get<std::uint64_t>();
-      if (!topology || n >= topology->edges.size()) return Fail("arete introuvable : " + std::to_string(n));
+      if (!topology || n >= topology->edges.size())
+        return Fail(std::string(i18n::ui("arete introuvable : ", "edge not found : ")) + std::to_string(n));
       return MeasureElement{MeasureElement::Kind::Edge, static_cast<std::size_t>(n)};
     }
   }
@@ -118,7 +119,7 @@ ToolResult measure_tool(app::AppState& app, const Json& args) {
   auto b = resolve_measure_element(app, *b_arg);
   if (!b) return Fail(b.error());
   r["b"] = describe_measure_element(app, *b);
-  if (!evaluated_topology(app)) return Fail(std::string("aucun corps"));
+  if (!evaluated_topology(app)) return Fail(std::string(i18n::ui("aucun corps", "no body")));
   auto element = [](MeasureElement e) {
     return kernel_occt::ElementRef{e.kind == MeasureElement::Kind::Face ? 0 : 1, static_cast<std::int32_t>(e.index)};
   };

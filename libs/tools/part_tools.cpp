@@ -40,7 +40,8 @@ Read<doc::Material> builtin_material_named(const std::string& text) {
   if (candidates == 1) return *single;
   std::string names;
   for (const auto& m : materials) names += (names.empty() ? "" : ", ") + m.name;
-  return std::unexpected("matiere inconnue ou ambigue : " + text + " (" + names + ")");
+  return std::unexpected(std::string(i18n::ui("matiere inconnue ou ambigue : ", "unknown or ambiguous material : ")) +
+                         text + " (" + names + ")");
 }
 
 Read<doc::Material> material_arg(const Json& args) {
@@ -134,7 +135,7 @@ ToolResult part_properties_tool(app::AppState& app, const Json& args) {
                             {"supplier_reference", &p.supplier_reference}}) {
     const Json* v = arg_value(args, key);
     if (!v) continue;
-    if (!v->is_string()) return Fail(std::string(key) + " : texte attendu");
+    if (!v->is_string()) return Fail(std::string(key) + std::string(i18n::ui(" : texte attendu", " : text expected")));
     if (*field != v->get_ref<const std::string&>()) {
       *field = v->get<std::string>();
       changed = true;

@@ -27,7 +27,7 @@ Read<doc::PlaneRef> read_plane_ref_arg(const app::AppState& app, const Json& val
   auto face = select_face_index(model->topology.names, value);
   if (!face) return std::unexpected(face.error());
   auto ref = features::face_ref_of(model->topology, *face);
-  if (!ref) return std::unexpected(std::string("face sans nom"));
+  if (!ref) return std::unexpected(std::string(i18n::ui("face sans nom", "face without a name")));
   return doc::plane_ref::Face{std::move(*ref)};
 }
 

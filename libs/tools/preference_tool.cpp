@@ -37,11 +37,14 @@ ToolResult set_preferences_tool(app::AppState& app, const Json& args) {
         found = &t;
         break;
       }
-    if (!found) return Fail("theme inconnu : " + *theme + " (System, Paper, Night, Oscilloscope, Lab, Draft)");
+    if (!found)
+      return Fail(std::string(i18n::ui("theme inconnu : ", "unknown theme : ")) + *theme +
+                  " (System, Paper, Night, Oscilloscope, Lab, Draft)");
     app.settings.theme = found->theme;
   }
   if (auto language = arg_str(args, "language")) {
-    if (*language != "fr" && *language != "en") return Fail("langue inconnue : " + *language + " (fr, en)");
+    if (*language != "fr" && *language != "en")
+      return Fail(std::string(i18n::ui("langue inconnue : ", "unknown language : ")) + *language + " (fr, en)");
     if ((*language == "en") != i18n::ui_english()) app::set_language(app, *language == "en");
   }
   if (auto orthographic = arg_bool(args, "orthographic")) app::set_orthographic(app, *orthographic);

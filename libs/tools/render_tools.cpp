@@ -55,13 +55,17 @@ ToolResult set_appearance_tool(app::AppState& app, const Json& args) {
       if (!read) return Fail("appearance : " + record::error_text(read.error()));
       appearance = std::move(*read);
     } else {
-      return Fail("appearance : nom ou objet attendu, " + compact(*value));
+      return Fail(
+          std::string(i18n::ui("appearance : nom ou objet attendu, ", "appearance : name or object expected, ")) +
+          compact(*value));
     }
   }
   auto size = arg_number(args, "size");
   if (!size) return Fail(size.error());
   if (appearance && appearance->texture && *size) {
-    if (!(**size > 0.0)) return Fail(std::string("size : cote du motif positif attendu"));
+    if (!(**size > 0.0))
+      return Fail(
+          std::string(i18n::ui("size : cote du motif positif attendu", "size : positive pattern size expected")));
     appearance->texture->size = static_cast<float>(**size);
   }
   leave_open_edit(app);

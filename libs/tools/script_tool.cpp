@@ -4,6 +4,7 @@
 #include "app/state/rebuild_requests.hpp"
 #include "control/script.hpp"
 #include "doc-model/document/journal.hpp"
+#include "pennox/i18n/text.hpp"
 #include "tools/dispatch.hpp"
 #include "tools/handlers.hpp"
 #include "tools/selectors.hpp"
@@ -47,7 +48,7 @@ ToolResult run_script_tool(app::AppState& app, const Json& args, GraphicsHandles
         output.push_back(std::move(line));
       }
     } else if (tool == "run_script") {
-      result = Fail(std::string("run_script ne s'emboite pas"));
+      result = Fail(std::string(i18n::ui("run_script ne s'emboite pas", "run_script does not nest")));
     } else if (auto call_args = control::parse_key_value_arguments(rest, variables); !call_args) {
       result = Fail(call_args.error());
     } else {
@@ -62,11 +63,13 @@ ToolResult run_script_tool(app::AppState& app, const Json& args, GraphicsHandles
           app::wait_for_rebuild(app);
         }
       }
-      std::string text = "ligne " + std::to_string(statement.line) + " : " + tool + " : " + result.error() + " (" +
-                         std::to_string(steps.size()) + " commande(s) executee(s) avant" +
-                         (undone ? ", toutes annulees)" : ", gardees)");
+      std::string text = std::string(i18n::ui("ligne ", "line ")) + std::to_string(statement.line) + " : " + tool +
+                         " : " + result.error() + " (" + std::to_string(steps.size()) +
+                         std::string(i18n::ui(" commande(s) executee(s) avant", " command(s) run before")) +
+                         (undone ? std::string(i18n::ui(", toutes annulees)", ", all undone)"))
+                                 : std::string(i18n::ui(", gardees)", ", kept)")));
       if (!output.empty()) {
-        text += "\nsortie :\n";
+        text += std::string(i18n::ui("\nsortie :\n", "\noutput :\n"));
         for (std::size_t i = 0; i < output.size(); ++i) text += (i ? "\n" : "") + output[i];
       }
       return Fail(std::move(text));

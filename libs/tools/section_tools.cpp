@@ -51,7 +51,7 @@ ToolResult surface_analysis_tool(app::AppState& app, const Json& args) {
     if (app.surface_analysis && app.surface_analysis->kind != wanted) app.surface_analysis.reset();
     if (!app.surface_analysis) app::toggle_surface_analysis(app, wanted);
   } else {
-    return Fail("analyse inconnue : " + kind);
+    return Fail(std::string(i18n::ui("analyse inconnue : ", "unknown analysis : ")) + kind);
   }
   return Json::object({{"analysis", kind}});
 }

@@ -33,17 +33,18 @@ Read<std::size_t> select_index(std::span<const std::string_view> names, const Js
   } else if (auto n = unsigned_of(selector); n && *n < names.size()) {
     return static_cast<std::size_t>(*n);
   }
-  return std::unexpected(std::string(word) + " introuvable : " + compact(selector));
+  return std::unexpected(std::string(word) + std::string(i18n::ui(" introuvable : ", " not found : ")) +
+                         compact(selector));
 }
 
 Read<std::size_t> select_part_index(const std::vector<doc::Part>& parts, const Json& selector) {
-  return select_named(parts, selector, "piece");
+  return select_named(parts, selector, i18n::ui("piece", "part"));
 }
 Read<std::size_t> select_assembly_index(const std::vector<doc::Assembly>& assemblies, const Json& selector) {
-  return select_named(assemblies, selector, "assemblage");
+  return select_named(assemblies, selector, i18n::ui("assemblage", "assembly"));
 }
 Read<std::size_t> select_drawing_index(const std::vector<doc::Drawing>& drawings, const Json& selector) {
-  return select_named(drawings, selector, "mise en plan");
+  return select_named(drawings, selector, i18n::ui("mise en plan", "drawing"));
 }
 Read<std::size_t> select_face_index(std::span<const std::string> face_names, const Json& selector) {
   std::vector<std::string_view> names(face_names.begin(), face_names.end());
@@ -72,7 +73,8 @@ std::vector<std::string> recent_file_texts(std::span<const std::filesystem::path
 Read<std::vector<double>> read_size_list(const Json& list) {
   std::vector<double> out;
   for (const Json& e : list) {
-    if (!e.is_number()) return std::unexpected(std::string("size : nombres attendus"));
+    if (!e.is_number())
+      return std::unexpected(std::string(i18n::ui("size : nombres attendus", "size : numbers expected")));
     out.push_back(e.get<double>());
   }
   return out;
@@ -99,7 +101,7 @@ Read<std::vector<doc::FaceRef>> read_face_elements(const Json& list, const featu
       if (auto near = arg_near_point(e)) face = nearest(*near);
     std::optional<doc::FaceRef> ref;
     if (face && *face < topology.faces.size()) ref = features::face_ref_of(topology, *face);
-    if (!ref) return std::unexpected("face introuvable : " + compact(e));
+    if (!ref) return std::unexpected(std::string(i18n::ui("face introuvable : ", "face not found : ")) + compact(e));
     out.push_back(std::move(*ref));
   }
   return out;
@@ -111,7 +113,8 @@ Read<std::vector<std::size_t>> read_edge_elements(const Json& list, std::size_t 
     std::optional<std::size_t> edge = unsigned_of(e);
     if (!edge)
       if (auto near = arg_near_point(e)) edge = nearest(*near);
-    if (!edge || *edge >= edge_count) return std::unexpected("arete introuvable : " + compact(e));
+    if (!edge || *edge >= edge_count)
+      return std::unexpected(std::string(i18n::ui("arete introuvable : ", "edge not found : ")) + compact(e));
     out.push_back(*edge);
   }
   return out;
@@ -127,7 +130,8 @@ Read<std::vector<std::pair<std::uint32_t, std::uint32_t>>> read_vertex_pairs(con
       b = unsigned_of(e[1]);
     }
     if (!a || !b || *a >= vertex_count || *b >= vertex_count)
-      return std::unexpected("edges : paire de sommets invalide " + compact(e));
+      return std::unexpected(
+          std::string(i18n::ui("edges : paire de sommets invalide ", "edges : invalid vertex pair ")) + compact(e));
     out.emplace_back(static_cast<std::uint32_t>(*a), static_cast<std::uint32_t>(*b));
   }
   return out;
@@ -137,7 +141,9 @@ Read<std::vector<std::size_t>> read_index_list(const Json& list, std::string_vie
   std::vector<std::size_t> out;
   for (const Json& e : list) {
     auto n = unsigned_of(e);
-    if (!n || *n >= count) return std::unexpected(std::string(name) + " : indice invalide " + compact(e));
+    if (!n || *n >= count)
+      return std::unexpected(std::string(name) + std::string(i18n::ui(" : indice invalide ", " : invalid index ")) +
+                             compact(e));
     out.push_back(static_cast<std::size_t>(*n));
   }
   return out;
@@ -146,7 +152,9 @@ Read<std::vector<std::size_t>> read_index_list(const Json& list, std::string_vie
 Read<std::vector<std::string>> read_face_names(const Json& list, std::string_view name) {
   std::vector<std::string> out;
   for (const Json& e : list) {
-    if (!e.is_string()) return std::unexpected(std::string(name) + " : noms de faces attendus");
+    if (!e.is_string())
+      return std::unexpected(std::string(name) +
+                             std::string(i18n::ui(" : noms de faces attendus", " : face names expected")));
     out.push_back(e.get<std::string>());
   }
   return out;

@@ -22,7 +22,7 @@ struct BodyTopology;
 namespace vx::tools {
 
 // The position of the first item named exactly so, or the position itself when it is in range; else
-// "<word> introuvable : <selector>".
+// "<word> introuvable : <selector>" / "<word> not found : <selector>"; the word in the UI language.
 Read<std::size_t> select_index(std::span<const std::string_view> names, const Json& selector, std::string_view word);
 Read<std::size_t> select_part_index(const std::vector<doc::Part>& parts, const Json& selector);
 Read<std::size_t> select_assembly_index(const std::vector<doc::Assembly>& assemblies, const Json& selector);

@@ -4,6 +4,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "features/space_curves.hpp"
+#include "pennox/i18n/text.hpp"
 #include "record/error.hpp"
 #include "tools/form_args.hpp"
 #include "tools/handlers.hpp"
@@ -24,7 +25,8 @@ Read<LoadedSketch3d> load_sketch3d_arg(app::AppState& app, const Json& args) {
   const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
   if (!f) return Fail(feature_not_found(*id));
   const auto* s = std::get_if<doc::feature_kind::Sketch3d>(&f->kind);
-  if (!s) return Fail(doc::feature_id_text(*id) + " n'est pas une esquisse 3D");
+  if (!s)
+    return Fail(doc::feature_id_text(*id) + std::string(i18n::ui(" n'est pas une esquisse 3D", " is not a 3D sketch")));
   return LoadedSketch3d{*id, s->value};
 }
 
@@ -33,9 +35,10 @@ Read<doc::Curve3d> read_curve(const Json& element, std::size_t i, std::size_t po
                                                                             {"arc", doc::Curve3dKind::Arc},
                                                                             {"spline", doc::Curve3dKind::Spline},
                                                                             {"circle", doc::Curve3dKind::Circle}};
-  const std::string prefix = "courbe " + std::to_string(i) + " : ";
+  const std::string prefix = std::string(i18n::ui("courbe ", "curve ")) + std::to_string(i) + " : ";
   const Json* type = element.is_object() ? arg_value(element, "type") : nullptr;
-  if (!type || !type->is_string()) return Fail(prefix + "type inconnu None");
+  if (!type || !type->is_string())
+    return Fail(prefix + std::string(i18n::ui("type inconnu None", "unknown type None")));
   const std::string& word = type->get_ref<const std::string&>();
   doc::Curve3d curve;
   bool known = false;
@@ -44,14 +47,17 @@ Read<doc::Curve3d> read_curve(const Json& element, std::size_t i, std::size_t po
       curve.kind = kind;
       known = true;
     }
-  if (!known) return Fail(prefix + "type inconnu Some(\"" + word + "\")");
+  if (!known)
+    return Fail(prefix + std::string(i18n::ui("type inconnu Some(\"", "unknown type Some(\"")) + word + "\")");
   auto points = parse_index_list(arg_value(element, "points"), "points", point_count);
   if (!points) return Fail(points.error());
   const std::size_t n = points->size();
   const bool fits = curve.kind == doc::Curve3dKind::Line     ? n == 2
                     : curve.kind == doc::Curve3dKind::Spline ? n >= 2
                                                              : n == 3;
-  if (!fits) return Fail(prefix + "points attendus (ligne 2, arc et cercle 3, spline 2 et plus)");
+  if (!fits)
+    return Fail(prefix + std::string(i18n::ui("points attendus (ligne 2, arc et cercle 3, spline 2 et plus)",
+                                              "points expected (line 2, arc and circle 3, spline 2 or more)")));
   curve.points.assign(points->begin(), points->end());
   curve.construction = arg_bool(element, "construction").value_or(false);
   return curve;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "pennox/i18n/text.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/solve/residuals.hpp"
 #include "sketch/solve/solve.hpp"
@@ -281,7 +282,9 @@ Json driven_dimension_record(const sketch::Sketch& s, const sketch::Constraint& 
 Read<ConstraintRequest> constraint_from_word(const sketch::Sketch& s, std::string_view word,
                                              std::span<const SketchItemRef> refs) {
   auto unexpected_items = [&] {
-    return std::unexpected(std::string(word) + " : elements inattendus " + sketch_refs_text(refs));
+    return std::unexpected(std::string(word) +
+                           std::string(i18n::ui(" : elements inattendus ", " : unexpected elements ")) +
+                           sketch_refs_text(refs));
   };
   if (word == "fix" || word == "unfix") {
     if (refs.empty()) return unexpected_items();
@@ -302,7 +305,9 @@ Read<ConstraintRequest> constraint_from_word(const sketch::Sketch& s, std::strin
     }
     return fix;
   }
-  if (!known_word(word)) return std::unexpected("contrainte inconnue : " + std::string(word));
+  if (!known_word(word))
+    return std::unexpected(std::string(i18n::ui("contrainte inconnue : ", "unknown constraint : ")) +
+                           std::string(word));
   if (auto c = word_constraint(s, word, refs)) return ConstraintRequest(std::move(*c));
   return unexpected_items();
 }
@@ -311,10 +316,12 @@ Read<sketch::Constraint> dimension_from_word(const sketch::Sketch& s, std::optio
                                              std::span<const SketchItemRef> refs, std::optional<double> value) {
   auto c = dimension_shape(word, refs, s);
   if (!c)
-    return std::unexpected("cote impossible entre " + sketch_refs_text(refs) + " (type " +
-                           std::string(word.value_or("auto")) + ")");
+    return std::unexpected(std::string(i18n::ui("cote impossible entre ", "no dimension possible between ")) +
+                           sketch_refs_text(refs) + " (type " + std::string(word.value_or("auto")) + ")");
   auto measured = sketch::measure_dimension(s, *c);
-  if (!measured) return std::unexpected(std::string("mesure impossible de ces elements"));
+  if (!measured)
+    return std::unexpected(
+        std::string(i18n::ui("mesure impossible de ces elements", "these elements cannot be measured")));
   sketch::set_dimension_value(*c, *measured);
   if (value) {
     if (std::holds_alternative<k::Angle>(*c))
@@ -329,9 +336,12 @@ std::optional<std::string> check_new_constraint(const sketch::Sketch& s, std::si
   auto report = sketch::solve_sketch(copy, sketch::default_solve_options);
   auto holds = [&](const std::vector<std::size_t>& v) { return std::find(v.begin(), v.end(), index) != v.end(); };
   if (holds(report.conflicting))
-    return std::string("la contrainte est en conflit avec les autres (cote de reference : driven=true)");
+    return std::string(i18n::ui("la contrainte est en conflit avec les autres (cote de reference : driven=true)",
+                                "the constraint conflicts with the others (reference dimension : driven=true)"));
   if (holds(report.redundant))
-    return std::string("la contrainte est redondante (deja imposee par les autres ; cote de reference : driven=true)");
+    return std::string(
+        i18n::ui("la contrainte est redondante (deja imposee par les autres ; cote de reference : driven=true)",
+                 "the constraint is redundant (already imposed by the others; reference dimension : driven=true)"));
   return std::nullopt;
 }
 

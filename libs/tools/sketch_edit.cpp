@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "pennox/i18n/text.hpp"
 #include "record/record.hpp"
 #include "sketch/edit/arc_extend.hpp"
 #include "sketch/edit/arc_trim.hpp"
@@ -68,7 +69,7 @@ Json created_counts(const sketch::SketchSelection& created) {
 Read<Json> scale(sketch::Sketch& s, const Json& args) {
   auto factor = number_or(args, "factor", missing_argument_error("factor"));
   if (!factor) return Fail(factor.error());
-  if (!(*factor > 0)) return Fail(std::string("factor : positif"));
+  if (!(*factor > 0)) return Fail(std::string(i18n::ui("factor : positif", "factor : positive")));
   DVec2 base{0, 0};
   if (const Json* b = arg_value(args, "base")) {
     auto p = arg_point2(b, "base");
@@ -96,8 +97,11 @@ Read<Json> trim_or_extend(sketch::Sketch& s, const Json& args, bool trim) {
                    : sketch::extend_arc(s, sketch::ArcId{a->value}, at->x, at->y);
   else if (const auto* c = std::get_if<item_ref::Circle>(&*item); c && trim)
     changed = sketch::trim_circle(s, sketch::CircleId{c->value}, at->x, at->y);
-  if (!changed) return Fail(op + " : segment, cercle ou arc attendu");
-  if (!*changed) return Fail(op + " : rien a " + (trim ? "couper" : "prolonger"));
+  if (!changed)
+    return Fail(op + std::string(i18n::ui(" : segment, cercle ou arc attendu", " : line, circle or arc expected")));
+  if (!*changed)
+    return Fail(op + std::string(i18n::ui(" : rien a ", " : nothing to ")) +
+                (trim ? std::string(i18n::ui("couper", "trim")) : std::string(i18n::ui("prolonger", "extend"))));
   return Json::object({{"done", true}});
 }
 
@@ -107,7 +111,9 @@ Read<Json> offset(sketch::Sketch& s, const Json& args) {
   auto selection = grouped_items(s, args);
   if (!selection) return Fail(selection.error());
   auto created = sketch::offset_curves(s, *selection, *distance);
-  if (!created) return Fail(std::string("decalage impossible (courbes ouvertes ou trop pres)"));
+  if (!created)
+    return Fail(std::string(i18n::ui("decalage impossible (courbes ouvertes ou trop pres)",
+                                     "offset impossible (open curves, or too close)")));
   return created_counts(*created);
 }
 
@@ -115,30 +121,40 @@ Read<Json> mirror(sketch::Sketch& s, const Json& args) {
   auto axis = read_mirror_axis(s, args);
   if (!axis) return Fail(axis.error());
   const auto* line = std::get_if<item_ref::Line>(&*axis);
-  if (!line) return Fail(std::string("axis : segment ou axe (x_axis, y_axis) attendu"));
+  if (!line)
+    return Fail(std::string(
+        i18n::ui("axis : segment ou axe (x_axis, y_axis) attendu", "axis : line or axis (x_axis, y_axis) expected")));
   auto selection = grouped_items(s, args);
   if (!selection) return Fail(selection.error());
   return created_counts(sketch::mirror_items(s, *selection, sketch::LineId{line->value}));
 }
 
 Read<Json> corner(sketch::Sketch& s, const Json& args, bool chamfer) {
-  auto point = named_point(s, args, "point", "point : sommet de coin attendu (P<n>, L<n>.end\u2026)");
+  auto point = named_point(s, args, "point",
+                           i18n::ui("point : sommet de coin attendu (P<n>, L<n>.end\u2026)",
+                                    "point : corner vertex expected (P<n>, L<n>.end\u2026)"));
   if (!point) return Fail(point.error());
   const std::string_view op = chamfer ? "chamfer" : "fillet";
   auto size = number_or(args, chamfer ? "distance" : "radius", corner_size_missing_error(op));
   if (!size) return Fail(size.error());
   if (chamfer) {
     auto line = sketch::chamfer_corner(s, *point, *size);
-    if (!line) return Fail("coin impossible : " + std::string(sketch::corner_error_name(line.error())));
+    if (!line)
+      return Fail(std::string(i18n::ui("coin impossible : ", "corner impossible : ")) +
+                  std::string(sketch::corner_error_name(line.error())));
     return Json::object({{"created", "L" + std::to_string(line->index)}});
   }
   auto arc = sketch::fillet_corner(s, *point, *size);
-  if (!arc) return Fail("coin impossible : " + std::string(sketch::corner_error_name(arc.error())));
+  if (!arc)
+    return Fail(std::string(i18n::ui("coin impossible : ", "corner impossible : ")) +
+                std::string(sketch::corner_error_name(arc.error())));
   return Json::object({{"created", "A" + std::to_string(arc->index)}});
 }
 
 Read<Json> circular(sketch::Sketch& s, const Json& args) {
-  auto center = named_point(s, args, "center", "center : point attendu (P<n>, origin, C0.center\u2026)");
+  auto center = named_point(s, args, "center",
+                            i18n::ui("center : point attendu (P<n>, origin, C0.center\u2026)",
+                                     "center : point expected (P<n>, origin, C0.center\u2026)"));
   if (!center) return Fail(center.error());
   std::uint64_t count = 4;
   if (const Json* c = arg_value(args, "count"); c && is_unsigned(*c)) count = c->get<std::uint64_t>();
@@ -192,7 +208,8 @@ Read<Json> flags(sketch::Sketch& s, const Json& args, bool centerline) {
     } else if (const auto* a = std::get_if<item_ref::Arc>(&ref); a && !centerline && a->value < s.arcs.size()) {
       s.arcs[a->value].construction = on;
     } else {
-      return Fail(op + " : element non pris en charge " + sketch_ref_text(ref));
+      return Fail(op + std::string(i18n::ui(" : element non pris en charge ", " : element not supported ")) +
+                  sketch_ref_text(ref));
     }
   }
   return Json::object({{op, on}});
@@ -212,7 +229,7 @@ Read<Json> apply_sketch_edit(sketch::Sketch& s, std::string_view op, const Json&
   if (op == "rectangular_pattern") return rectangular(s, args);
   if (op == "construction") return flags(s, args, false);
   if (op == "centerline") return flags(s, args, true);
-  return Fail("operation inconnue : " + std::string(op) +
+  return Fail(std::string(i18n::ui("operation inconnue : ", "unknown operation : ")) + std::string(op) +
               " (fillet, chamfer, trim, extend, offset, mirror, circular_pattern, rectangular_pattern, scale, "
               "construction, centerline)");
 }
@@ -232,7 +249,7 @@ Read<PatternStep> read_pattern_direction(const Json& args, std::string_view key)
   const double length = std::hypot(vector->x, vector->y);
   const DVec2 unit{vector->x / length, vector->y / length};
   if (!(length > 0) || !std::isfinite(length) || !std::isfinite(unit.x) || !std::isfinite(unit.y))
-    return Fail(std::string(key) + ".vector : direction nulle");
+    return Fail(std::string(key) + std::string(i18n::ui(".vector : direction nulle", ".vector : zero direction")));
   PatternStep step{unit, 2, 10.0};
   if (const Json* c = arg_value(*member, "count"); c && is_unsigned(*c)) step.count = c->get<std::uint64_t>();
   if (const Json* v = arg_value(*member, "spacing"); v && v->is_number()) step.spacing = v->get<double>();

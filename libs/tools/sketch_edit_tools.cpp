@@ -29,8 +29,9 @@ ToolResult move_sketch_point_tool(app::AppState& app, const Json& args) {
   auto ref = parse_sketch_ref(s, name);
   if (!ref) return Fail(ref.error());
   const auto* p = std::get_if<item_ref::Point>(&*ref);
-  if (!p) return Fail(name + " n'est pas un point");
-  if (s.points[p->value].fixed) return Fail(name + " est fixe (constrain type=unfix)");
+  if (!p) return Fail(name + std::string(i18n::ui(" n'est pas un point", " is not a point")));
+  if (s.points[p->value].fixed)
+    return Fail(name + std::string(i18n::ui(" est fixe (constrain type=unfix)", " is fixed (constrain type=unfix)")));
   const Json* to_arg = arg_value(args, "to");
   auto to = to_arg ? json_point2(*to_arg) : std::nullopt;
   if (!to) return Fail(missing_argument_error("to ([x, y])"));
@@ -80,7 +81,8 @@ ToolResult sketch_edit_tool(app::AppState& app, const Json& args) {
   if (!result) return Fail(result.error());
   solve_sketch_copy(s);
   sketch::ConstraintMap map = match_constraints_after_edit(before, s.constraints);
-  if (auto error = commit_sketch_edit(app, loaded->id, s, map, "Esquisse : " + *op)) return Fail(*error);
+  if (auto error = commit_sketch_edit(app, loaded->id, s, map, std::string(i18n::ui("Esquisse : ", "Sketch : ")) + *op))
+    return Fail(*error);
   Json r = sketch_tool_report(app, loaded->id, s);
   r["result"] = std::move(*result);
   return r;

@@ -80,7 +80,7 @@ Read<doc::SketchPlane> sketch_plane_arg(app::AppState& app, const Json& args) {
   if (name == "XY") plane = doc::BasePlane::XY;
   else if (name == "XZ") plane = doc::BasePlane::XZ;
   else if (name == "YZ") plane = doc::BasePlane::YZ;
-  else return Fail("plan inconnu : " + name);
+  else return Fail(std::string(i18n::ui("plan inconnu : ", "unknown plane : ")) + name);
   auto offset = arg_number(args, "offset");
   if (!offset) return Fail(offset.error());
   return doc::sketch_plane::Base{plane, offset->value_or(0.0)};
@@ -99,7 +99,9 @@ Read<LoadedSketch> load_sketch_arg(app::AppState& app, const Json& args) {
   const doc::Feature* f = doc::find_feature(active_part_of(app), *id);
   if (!f) return Fail(feature_not_found(*id));
   const auto* s = std::get_if<doc::feature_kind::Sketch>(&f->kind);
-  if (!s) return Fail(doc::feature_id_text(*id) + " n'est pas une esquisse plane");
+  if (!s)
+    return Fail(doc::feature_id_text(*id) +
+                std::string(i18n::ui(" n'est pas une esquisse plane", " is not a planar sketch")));
   return LoadedSketch{*id, s->value.sketch};
 }
 
@@ -109,10 +111,10 @@ std::optional<std::string> commit_sketch_edit(app::AppState& app, doc::FeatureId
                                               const std::optional<sketch::ConstraintMap>& map, std::string_view label) {
   const doc::Part& current = std::as_const(active_part_of(app));
   const doc::Feature* found = doc::find_feature(current, id);
-  if (!found) return std::string("esquisse introuvable");
+  if (!found) return std::string(i18n::ui("esquisse introuvable", "sketch not found"));
   doc::Feature f = *found;
   doc::SketchFeature* s = sketch_of(f);
-  if (!s) return std::string("esquisse introuvable");
+  if (!s) return std::string(i18n::ui("esquisse introuvable", "sketch not found"));
   s->sketch = std::move(sketch);
   bool bindings_changed = false;
   std::vector<doc::Binding> kept;
@@ -156,7 +158,8 @@ ToolResult create_sketch_tool(app::AppState& app, const Json& args) {
   if (!plane) return Fail(plane.error());
   sketch::Sketch s = sketch::empty_sketch();
   if (const Json* entities = arg_value(args, "entities")) {
-    if (!entities->is_array()) return Fail(std::string("entities : liste attendue"));
+    if (!entities->is_array())
+      return Fail(std::string(i18n::ui("entities : liste attendue", "entities : list expected")));
     std::vector<Json> list(entities->begin(), entities->end());
     if (auto added = add_sketch_entities(s, list); !added) return Fail(added.error());
   }
@@ -179,7 +182,7 @@ ToolResult add_to_sketch_tool(app::AppState& app, const Json& args) {
   if (!found) return Fail(feature_not_found(*id));
   doc::Feature f = *found;
   doc::SketchFeature* s = sketch_of(f);
-  if (!s) return Fail(doc::feature_id_text(*id) + " n'est pas une esquisse");
+  if (!s) return Fail(doc::feature_id_text(*id) + std::string(i18n::ui(" n'est pas une esquisse", " is not a sketch")));
   std::vector<Json> list(entities->begin(), entities->end());
   if (auto added = add_sketch_entities(s->sketch, list); !added) return Fail(added.error());
   solve_sketch_copy(s->sketch);
@@ -258,15 +261,18 @@ ToolResult set_dimension_tool(app::AppState& app, const Json& args) {
   auto value = arg_required_number(args, "value");
   if (!value) return Fail(value.error());
   sketch::Sketch& s = loaded->sketch;
-  if (*index >= s.constraints.size()) return Fail("contrainte introuvable : " + std::to_string(*index));
+  if (*index >= s.constraints.size())
+    return Fail(std::string(i18n::ui("contrainte introuvable : ", "constraint not found : ")) + std::to_string(*index));
   sketch::Constraint& c = s.constraints[*index];
-  if (!sketch::is_dimensional(c)) return Fail("la contrainte " + std::to_string(*index) + " n'est pas une cote");
+  if (!sketch::is_dimensional(c))
+    return Fail(std::string(i18n::ui("la contrainte ", "constraint ")) + std::to_string(*index) +
+                std::string(i18n::ui(" n'est pas une cote", " is not a dimension")));
   sketch::set_dimension_value(c, sketch::angle_constraint_value(s, c, *value));
   sketch::Sketch solved = s;
   auto report = sketch::solve_sketch(solved, sketch::default_solve_options);
   if (std::find(report.conflicting.begin(), report.conflicting.end(), *index) != report.conflicting.end())
-    return Fail("valeur impossible pour la cote " + std::to_string(*index) + " : " +
-                compact(*arg_value(args, "value")));
+    return Fail(std::string(i18n::ui("valeur impossible pour la cote ", "impossible value for dimension ")) +
+                std::to_string(*index) + " : " + compact(*arg_value(args, "value")));
   if (auto error =
           commit_sketch_edit(app, loaded->id, solved, std::nullopt, ui_text("Cote d'esquisse", "Sketch dimension")))
     return Fail(*error);
@@ -281,10 +287,14 @@ ToolResult remove_constraint_tool(app::AppState& app, const Json& args) {
   sketch::Sketch& s = loaded->sketch;
   std::optional<sketch::ConstraintMap> map;
   if (arg_bool(args, "driven") == true) {
-    if (*index >= s.driven.size()) return Fail("cote de reference introuvable : " + std::to_string(*index));
+    if (*index >= s.driven.size())
+      return Fail(std::string(i18n::ui("cote de reference introuvable : ", "reference dimension not found : ")) +
+                  std::to_string(*index));
     s.driven.erase(s.driven.begin() + static_cast<std::ptrdiff_t>(*index));
   } else {
-    if (*index >= s.constraints.size()) return Fail("contrainte introuvable : " + std::to_string(*index));
+    if (*index >= s.constraints.size())
+      return Fail(std::string(i18n::ui("contrainte introuvable : ", "constraint not found : ")) +
+                  std::to_string(*index));
     sketch::ConstraintMap m;
     for (std::size_t i = 0; i < s.constraints.size(); ++i)
       m.push_back(i < *index    ? std::optional<std::uint64_t>(i)

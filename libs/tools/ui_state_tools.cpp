@@ -138,13 +138,13 @@ ToolResult select_tool(app::AppState& app, const Json& args) {
       } else if (kind_of(e) == Kind::Unsigned && e.get<std::uint64_t>() < face_count) {
         face = e.get<std::size_t>();
       }
-      if (!face) return Fail("face introuvable : " + compact(e));
+      if (!face) return Fail(std::string(i18n::ui("face introuvable : ", "face not found : ")) + compact(e));
       add_pick(selection, render::kFacePick, static_cast<std::uint32_t>(*face));
     }
   if (const Json* edges = arg_value(args, "edges"); edges && edges->is_array())
     for (const Json& e : *edges) {
       if (kind_of(e) != Kind::Unsigned || e.get<std::uint64_t>() >= edge_count)
-        return Fail("arete introuvable : " + compact(e));
+        return Fail(std::string(i18n::ui("arete introuvable : ", "edge not found : ")) + compact(e));
       add_pick(selection, render::kEdgePick, e.get<std::uint32_t>());
     }
   if (const Json* feature = arg_value(args, "feature")) {

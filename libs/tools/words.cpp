@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "pennox/i18n/text.hpp"
 #include "record/json.hpp"
 
 namespace vx::tools {
@@ -24,7 +25,7 @@ Read<StandardView> parse_standard_view(std::string_view word) {
       {"right", StandardView::Right}, {"bottom", StandardView::Bottom}, {"back", StandardView::Back},
       {"left", StandardView::Left}};
   if (auto v = lookup(word, table)) return *v;
-  return std::unexpected("vue inconnue : " + std::string(word));
+  return std::unexpected(std::string(i18n::ui("vue inconnue : ", "unknown view : ")) + std::string(word));
 }
 
 Read<DisplayMode> parse_display_mode(std::string_view word) {
@@ -34,7 +35,7 @@ Read<DisplayMode> parse_display_mode(std::string_view word) {
                                                                        {"hidden", DisplayMode::HiddenLine},
                                                                        {"realistic", DisplayMode::Realistic}};
   if (auto v = lookup(word, table)) return *v;
-  return std::unexpected("affichage inconnu : " + std::string(word));
+  return std::unexpected(std::string(i18n::ui("affichage inconnu : ", "unknown display mode : ")) + std::string(word));
 }
 
 std::optional<std::string> read_camera_args(const Json& camera, CameraState& state) {
@@ -77,7 +78,7 @@ Read<ExportFormat> export_format(const Json& args, std::string_view path) {
       {"iges", ExportFormat::Iges}, {"igs", ExportFormat::Iges}, {"stl", ExportFormat::Stl},
       {"gltf", ExportFormat::Gltf}, {"glb", ExportFormat::Gltf}};
   if (auto v = lookup(std::string_view(word), table)) return *v;
-  return std::unexpected("format d'export inconnu : " + word);
+  return std::unexpected(std::string(i18n::ui("format d'export inconnu : ", "unknown export format : ")) + word);
 }
 
 Read<doc::MateKind> parse_mate_kind(std::string_view word, std::optional<double> value) {
@@ -91,7 +92,7 @@ Read<doc::MateKind> parse_mate_kind(std::string_view word, std::optional<double>
   if (word == "parallel") return mk::Parallel{};
   if (word == "perpendicular") return mk::Perpendicular{};
   if (word == "tangent") return mk::Tangent{};
-  return std::unexpected("contrainte inconnue : " + std::string(word));
+  return std::unexpected(std::string(i18n::ui("contrainte inconnue : ", "unknown constraint : ")) + std::string(word));
 }
 
 Read<doc::ViewOrientation> view_orientation_from_name(std::string_view name) {
@@ -100,7 +101,8 @@ Read<doc::ViewOrientation> view_orientation_from_name(std::string_view name) {
       {"front", O::Front}, {"back", O::Back},   {"top", O::Top}, {"bottom", O::Bottom},
       {"left", O::Left},   {"right", O::Right}, {"iso", O::Iso}};
   if (auto v = lookup(name, table)) return *v;
-  return std::unexpected("orientation inconnue : " + std::string(name));
+  return std::unexpected(std::string(i18n::ui("orientation inconnue : ", "unknown orientation : ")) +
+                         std::string(name));
 }
 
 Read<doc::DimKind> dim_kind_from_name(std::string_view name) {
@@ -109,7 +111,7 @@ Read<doc::DimKind> dim_kind_from_name(std::string_view name) {
                                                              {"aligned", K::Aligned},       {"radius", K::Radius},
                                                              {"diameter", K::Diameter},     {"angle", K::Angle}};
   if (auto v = lookup(name, table)) return *v;
-  return std::unexpected("cote inconnue : " + std::string(name));
+  return std::unexpected(std::string(i18n::ui("cote inconnue : ", "unknown dimension : ")) + std::string(name));
 }
 
 Read<std::optional<std::array<double, 2>>> point_arg(const Json* value, std::string_view name) {
@@ -117,7 +119,7 @@ Read<std::optional<std::array<double, 2>>> point_arg(const Json* value, std::str
   if (!value || value->is_null()) return Point();
   if (value->is_array() && value->size() == 2 && is_number((*value)[0]) && is_number((*value)[1]))
     return Point(std::array<double, 2>{(*value)[0].get<double>(), (*value)[1].get<double>()});
-  return std::unexpected(std::string(name) + " : [x, y] attendu");
+  return std::unexpected(std::string(name) + std::string(i18n::ui(" : [x, y] attendu", " : [x, y] expected")));
 }
 
 }  // namespace vx::tools

@@ -42,7 +42,9 @@ void drop_empty_new_feature(app::AppState& app) {
   if (!f || !creates_no_geometry(app, id)) return;
   const std::string name = f->name;
   if (doc::rewind_history(*app.journal, *app.document, app.edited_feature_journal)) {
-    app::log_operation(i18n::ui("Fonction", "Feature"), name + " removed: it creates no geometry");
+    app::log_operation(
+        i18n::ui("Fonction", "Feature"),
+        name + std::string(i18n::ui(" retiree : elle ne cree aucune geometrie", " removed: it creates no geometry")));
     app::request_rebuild(app);
   }
 }
@@ -80,18 +82,24 @@ ToolResult open_workshop_tool(app::AppState& app, const Json& args) {
   if (!id) return Fail(id.error());
   app::wait_for_rebuild(app);
   const doc::Feature* stored = doc::find_feature(active_part_of(app), *id);
-  if (!stored) return Fail("fonction introuvable : " + doc::feature_id_text(*id));
+  if (!stored)
+    return Fail(std::string(i18n::ui("fonction introuvable : ", "feature not found : ")) + doc::feature_id_text(*id));
   if (!std::holds_alternative<doc::feature_kind::Sketch>(stored->kind) &&
       !std::holds_alternative<doc::feature_kind::Sketch3d>(stored->kind) &&
       !std::holds_alternative<doc::feature_kind::Form>(stored->kind))
-    return Fail(doc::feature_id_text(*id) + " : ni esquisse, ni esquisse 3D, ni forme");
+    return Fail(doc::feature_id_text(*id) + std::string(i18n::ui(" : ni esquisse, ni esquisse 3D, ni forme",
+                                                                 " : neither a sketch, nor a 3D sketch, nor a form")));
   // One editor at a time: the one open now closes with its changes kept.
-  if (!app::open_feature_editor(app, *id, true)) return Fail("fonction introuvable : " + doc::feature_id_text(*id));
-  return Json::object({{"mode", app::edit_mode_name(app.edit_mode)},
-                       {"editing", record::num_u(id->value)},
-                       {"note",
-                        "L'atelier est ouvert dans la fenetre pour l'utilisateur ; les outils de pilotage le terminent "
-                        "d'abord (modifications gardees)."}});
+  if (!app::open_feature_editor(app, *id, true))
+    return Fail(std::string(i18n::ui("fonction introuvable : ", "feature not found : ")) + doc::feature_id_text(*id));
+  return Json::object(
+      {{"mode", app::edit_mode_name(app.edit_mode)},
+       {"editing", record::num_u(id->value)},
+       {"note",
+        std::string(i18n::ui(
+            "L'atelier est ouvert dans la fenetre pour l'utilisateur ; les outils de pilotage le terminent "
+            "d'abord (modifications gardees).",
+            "The workshop is open in the window for the user; the control tools finish it first (changes kept)."))}});
 }
 
 ToolResult close_workshop_tool(app::AppState& app, const Json& args) {

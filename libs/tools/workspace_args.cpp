@@ -7,6 +7,7 @@
 #include "doc-model/records/record_entries.hpp"
 #include "doc-model/tables/appearance_presets.hpp"
 #include "pennox/i18n/natural_order.hpp"
+#include "pennox/i18n/text.hpp"
 #include "record/json.hpp"
 
 namespace vx::tools {
@@ -53,7 +54,7 @@ Read<doc::SheetFormat> parse_sheet_format(std::string_view word) {
                                                                             {"A0", doc::SheetFormat::A0}};
   for (const auto& [name, format] : table)
     if (name == upper) return format;
-  return Fail("format de feuille inconnu : " + upper);
+  return Fail(std::string(i18n::ui("format de feuille inconnu : ", "unknown sheet size : ")) + upper);
 }
 
 Read<DrawingFileFormat> drawing_file_format(const Json& args, std::string_view path) {
@@ -72,7 +73,7 @@ Read<DrawingFileFormat> drawing_file_format(const Json& args, std::string_view p
   if (word == "pdf") return DrawingFileFormat::Pdf;
   if (word == "dxf") return DrawingFileFormat::Dxf;
   if (word == "svg") return DrawingFileFormat::Svg;
-  return Fail("format de mise en plan inconnu : " + word);
+  return Fail(std::string(i18n::ui("format de mise en plan inconnu : ", "unknown drawing format : ")) + word);
 }
 
 Read<doc::Appearance> find_appearance(std::string_view name) {
@@ -93,7 +94,8 @@ Read<doc::Appearance> find_appearance(std::string_view name) {
     if (!names.empty()) names += ", ";
     names += p->name;
   }
-  return Fail("apparence inconnue ou ambigue : " + std::string(name) + " (" + names + ")");
+  return Fail(std::string(i18n::ui("apparence inconnue ou ambigue : ", "unknown or ambiguous appearance : ")) +
+              std::string(name) + " (" + names + ")");
 }
 
 std::string view_kind_name(const doc::ViewKind& kind) {
@@ -110,12 +112,14 @@ Read<std::vector<std::string>> arg_face_names(const Json& args, std::string_view
   if (v->is_array()) {
     std::vector<std::string> out;
     for (const Json& e : *v) {
-      if (!e.is_string()) return Fail(std::string(key) + " : noms de faces attendus");
+      if (!e.is_string())
+        return Fail(std::string(key) + std::string(i18n::ui(" : noms de faces attendus", " : face names expected")));
       out.push_back(e.get<std::string>());
     }
     return out;
   }
-  return Fail(std::string(key) + " : noms de faces attendus, " + compact(*v));
+  return Fail(std::string(key) + std::string(i18n::ui(" : noms de faces attendus, ", " : face names expected, ")) +
+              compact(*v));
 }
 
 Read<std::vector<doc::ComponentId>> arg_component_path(const Json& args, std::string_view key) {
@@ -131,19 +135,26 @@ Read<std::vector<doc::ComponentId>> arg_component_path(const Json& args, std::st
   if (v->is_array()) {
     std::vector<doc::ComponentId> out;
     for (const Json& e : *v) {
-      if (kind_of(e) != Kind::Unsigned) return Fail(std::string(key) + " : identifiants de composants attendus");
+      if (kind_of(e) != Kind::Unsigned)
+        return Fail(std::string(key) +
+                    std::string(i18n::ui(" : identifiants de composants attendus", " : component ids expected")));
       auto id = id_of(e);
-      if (!id) return Fail("identifiant de composant invalide : " + compact(e));
+      if (!id)
+        return Fail(std::string(i18n::ui("identifiant de composant invalide : ", "invalid component id : ")) +
+                    compact(e));
       out.push_back(*id);
     }
     return out;
   }
   if (v->is_number()) {
     auto id = id_of(*v);
-    if (!id) return Fail("identifiant de composant invalide : " + compact(*v));
+    if (!id)
+      return Fail(std::string(i18n::ui("identifiant de composant invalide : ", "invalid component id : ")) +
+                  compact(*v));
     return std::vector<doc::ComponentId>{*id};
   }
-  return Fail(std::string(key) + " : chemin de composants attendu, " + compact(*v));
+  return Fail(std::string(key) +
+              std::string(i18n::ui(" : chemin de composants attendu, ", " : component path expected, ")) + compact(*v));
 }
 
 Read<std::optional<Vec3>> arg_vector3(const Json& args, std::string_view key) {
@@ -151,7 +162,7 @@ Read<std::optional<Vec3>> arg_vector3(const Json& args, std::string_view key) {
   if (!v) return std::optional<Vec3>();
   if (v->is_array() && v->size() == 3 && std::all_of(v->begin(), v->end(), [](const Json& e) { return e.is_number(); }))
     return std::optional<Vec3>(Vec3{(*v)[0].get<double>(), (*v)[1].get<double>(), (*v)[2].get<double>()});
-  return Fail(std::string(key) + " : trois nombres attendus");
+  return Fail(std::string(key) + std::string(i18n::ui(" : trois nombres attendus", " : three numbers expected")));
 }
 
 std::array<double, 2> sheet_size_mm(doc::SheetFormat format, bool portrait) {

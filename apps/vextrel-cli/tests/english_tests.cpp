@@ -94,6 +94,24 @@ TEST(CliEnglish, ScriptsPromptStatusAndHelp) {
                         "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/call\",\"params\":{\"name\":\"nope\"}}\n");
   EXPECT_NE(mcp.out.find("\"message\":\"unknown tool : nope\""), std::string::npos) << mcp.out;
 
+  // The tools' own refusals, as a user meets them in a script.
+  testing::write_all(home.work() / "t.txt",
+                     "s = create_sketch entities=[{\"type\": \"rectangle\", \"corner\": [0, 0], \"width\": 40,\n"
+                     "                             \"height\": 30}]\n"
+                     "extrude sketch=$s.id distance=10\n"
+                     "pattern axis=w\n"
+                     "set_material material=Unobtainium\n"
+                     "export path=part.foo\n"
+                     "fillet edges=[999] radius=1\n");
+  CliRun tools = home.run({"--headless", "--keep-going", "--quiet", "run", "t.txt"});
+  EXPECT_EQ(tools.status, 1);
+  for (const char* text : {"t.txt:4 : pattern : unknown axis : w\n",
+                           "t.txt:5 : set_material : unknown or ambiguous material : Unobtainium (",
+                           "t.txt:6 : export : unknown export format : foo\n", "t.txt:7 : fillet : "})
+    EXPECT_NE(tools.err.find(text), std::string::npos) << text << "\n" << tools.err;
+  EXPECT_EQ(tools.err.find("inconnu"), std::string::npos) << tools.err;
+  EXPECT_EQ(tools.err.find("introuvable"), std::string::npos) << tools.err;
+
   // Back to French with the same preference.
   EXPECT_EQ(home.run({"--headless", "set_preferences", "language=fr"}).status, 0);
   EXPECT_EQ(home.run({"--frobnicate"}).err.substr(0, 30), "option inconnue : --frobnicate");

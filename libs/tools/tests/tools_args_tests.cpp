@@ -221,6 +221,12 @@ TEST(ToolWords, ViewsDisplaysMatesAndExportFormats) {
     auto r = export_format(json(c.args), c.path);
     EXPECT_EQ(r ? std::to_string(static_cast<int>(*r)) : r.error(), c.result) << c.args << " " << c.path;
   }
+
+  English en(true);
+  EXPECT_EQ(parse_standard_view("Front").error(), "unknown view : Front");
+  EXPECT_EQ(parse_display_mode("Shaded").error(), "unknown display mode : Shaded");
+  EXPECT_EQ(parse_mate_kind("glue", std::nullopt).error(), "unknown constraint : glue");
+  EXPECT_EQ(export_format(json(R"({"format": "STEP"})"), "C:/out/Part.STEP").error(), "unknown export format : STEP");
 }
 
 TEST(ToolWords, CameraMembers) {

@@ -60,7 +60,7 @@ TEST(AssemblyTools, InfoShowsTheNamedAssembly) {
   i18n::LanguageScope english(true);
   app::AppState app = tool_state();
   EXPECT_EQ(call(app, "assembly_info", "{}").error(), "no assembly shown (set_active assembly=...)");
-  EXPECT_EQ(call(app, "assembly_info", R"({"assembly": "Nope"})").error(), "assemblage introuvable : \"Nope\"");
+  EXPECT_EQ(call(app, "assembly_info", R"({"assembly": "Nope"})").error(), "assembly not found : \"Nope\"");
   auto info = call(app, "assembly_info", R"({"assembly": "Top"})");
   ASSERT_TRUE(info) << info.error();
   EXPECT_EQ((*info)["index"], 0);
@@ -97,7 +97,7 @@ TEST(AssemblyTools, AddComponentSourcesPlacementAndRefusals) {
   app::undo(app);
   EXPECT_EQ(app.document->assemblies[0].components.size(), 3u);
 
-  EXPECT_EQ(call(app, "add_component", R"({"part": 0, "position": "here"})").error(), "position : [x, y, z] attendu");
+  EXPECT_EQ(call(app, "add_component", R"({"part": 0, "position": "here"})").error(), "position : [x, y, z] expected");
   EXPECT_EQ(app.document->assemblies[0].components.size(), 4u);  // inserted, not placed
 }
 
@@ -111,16 +111,15 @@ TEST(AssemblyTools, AddMateReferencesMeasuresAndErrors) {
     std::string a, b, kind, error;
   };
   const std::vector<Case> cases{
-      {top, bottom, "\"Distance\"", "contrainte inconnue : Distance"},
+      {top, bottom, "\"Distance\"", "unknown constraint : Distance"},
       {top, "", "\"distance\"", "missing argument : b"},
       {top, R"({"component": 1, "face": "F2/start"})", "\"coincident\"", "both elements are on the same component"},
-      {R"({"component": 4294967296, "face": 0})", bottom, "\"coincident\"",
-       "identifiant de composant invalide : 4294967296"},
-      {R"({"component": -1, "face": 0})", bottom, "\"coincident\"", "identifiant de composant invalide : -1"},
-      {R"({"component": 9, "face": 0})", bottom, "\"coincident\"", "composant introuvable : [9]"},
+      {R"({"component": 4294967296, "face": 0})", bottom, "\"coincident\"", "invalid component id : 4294967296"},
+      {R"({"component": -1, "face": 0})", bottom, "\"coincident\"", "invalid component id : -1"},
+      {R"({"component": 9, "face": 0})", bottom, "\"coincident\"", "component not found : [9]"},
       {R"({"component": 1})", bottom, "\"coincident\"", "missing argument : face | edge"},
-      {R"({"component": 1, "edge": 2.5})", bottom, "\"coincident\"", "arete : indice attendu, 2.5"},
-      {R"({"component": 1, "face": 6})", bottom, "\"coincident\"", "face introuvable : 6"},
+      {R"({"component": 1, "edge": 2.5})", bottom, "\"coincident\"", "edge : index expected, 2.5"},
+      {R"({"component": 1, "face": 6})", bottom, "\"coincident\"", "face not found : 6"},
       {"{}", bottom, "\"coincident\"", "missing argument : component"},
   };
   for (const Case& c : cases) {
@@ -181,10 +180,10 @@ TEST(AssemblyTools, MoveComponentRelativeAbsoluteTurnsAndErrors) {
   i18n::LanguageScope english(true);
   app::AppState app = tool_state();
   ASSERT_TRUE(call(app, "set_active", R"({"assembly": "Top"})"));
-  EXPECT_EQ(call(app, "move_component", R"({"component": [1, 2]})").error(), "component : composant de premier niveau");
-  EXPECT_EQ(call(app, "move_component", R"({"component": 8})").error(), "composant introuvable : 8");
+  EXPECT_EQ(call(app, "move_component", R"({"component": [1, 2]})").error(), "component : a top-level component");
+  EXPECT_EQ(call(app, "move_component", R"({"component": 8})").error(), "component not found : 8");
   EXPECT_EQ(call(app, "move_component", R"({"component": 2, "rotation": {"axis": [0, 0, 0], "angle": 5}})").error(),
-            "rotation.axis : direction nulle");
+            "rotation.axis : zero direction");
   EXPECT_EQ(call(app, "move_component", R"({"component": 2, "rotation": {"angle": 5}})").error(),
             "missing argument : rotation.axis");
   EXPECT_EQ(call(app, "move_component", R"({"component": 2, "rotation": {"axis": [0, 0, 1], "angle": "x"}})").error(),
@@ -216,7 +215,7 @@ TEST(AssemblyTools, MatesAreEditedAndRemovedWithTheirComponents) {
   const auto id = (*coincident)["id"].get<std::uint32_t>();
   const std::string mate = "\"mate\": " + std::to_string(id);
   EXPECT_EQ(call(app, "update_mate", "{" + mate + R"(, "name": "Seat", "value": 3})").error(),
-            "value : contrainte de distance ou d'angle seulement");
+            "value : distance or angle mates only");
   EXPECT_EQ(app.document->assemblies[0].mates[0].name, "Coincidence1");
   const doc::MateRef a = app.document->assemblies[0].mates[0].a;
   auto kept = call(app, "update_mate", "{" + mate + R"(, "flip": false, "suppressed": true})");
@@ -225,7 +224,7 @@ TEST(AssemblyTools, MatesAreEditedAndRemovedWithTheirComponents) {
   EXPECT_EQ(app.document->assemblies[0].mates[0].a, a);
   ASSERT_TRUE(call(app, "update_mate", "{" + mate + R"(, "flip": true})"));
   EXPECT_EQ(app.document->assemblies[0].mates[0].b, a);
-  EXPECT_EQ(call(app, "remove_mate", R"({"mate": 99})").error(), "contrainte introuvable : 99");
+  EXPECT_EQ(call(app, "remove_mate", R"({"mate": 99})").error(), "constraint not found : 99");
   EXPECT_EQ(call(app, "remove_mate", R"({"mate": -1})").error(), "missing argument : mate");
 
   // Removing a component takes its mates along.
@@ -234,7 +233,7 @@ TEST(AssemblyTools, MatesAreEditedAndRemovedWithTheirComponents) {
   EXPECT_EQ((*removed)["removed"], 2);
   EXPECT_TRUE(app.document->assemblies[0].mates.empty());
   EXPECT_EQ(app.document->assemblies[0].components.size(), 1u);
-  EXPECT_EQ(call(app, "remove_component", R"({"component": 2})").error(), "composant introuvable : 2");
+  EXPECT_EQ(call(app, "remove_component", R"({"component": 2})").error(), "component not found : 2");
 }
 
 TEST(AssemblyTools, JsonPatchesMergeAndRefuseBadRecords) {
@@ -384,9 +383,8 @@ TEST(AssemblyTools, LinksAreInsertedRereadAndBroken) {
 
   EXPECT_EQ(call(app, "unlink_component", "{}").error(), "missing argument : component");
   EXPECT_EQ(call(app, "unlink_component", R"({"component": 1})").error(), "This component has no link");
-  EXPECT_EQ(call(app, "unlink_component", R"({"component": [9, 1]})").error(), "composant introuvable : [9, 1]");
-  EXPECT_EQ(call(app, "unlink_component", R"({"component": 4294967296})").error(),
-            "identifiant de composant invalide : 4294967296");
+  EXPECT_EQ(call(app, "unlink_component", R"({"component": [9, 1]})").error(), "component not found : [9, 1]");
+  EXPECT_EQ(call(app, "unlink_component", R"({"component": 4294967296})").error(), "invalid component id : 4294967296");
   const std::size_t steps = app.journal->done.size();
   auto broken = call(app, "unlink_component", R"({"component": 3})");
   ASSERT_TRUE(broken) << broken.error();

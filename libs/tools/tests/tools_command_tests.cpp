@@ -191,7 +191,7 @@ TEST(CommandTools, ListCommandsByWorkspaceAndSearch) {
   EXPECT_EQ(all["commands"].size(), 64u + 52u + 30u + 13u);
   EXPECT_EQ(all["commands"][0], json(R"({"command": "sketch", "label": "Sketch", "workspace": "solid",
                                           "enabled": true})"));
-  EXPECT_TRUE(all["note"].get<std::string>().starts_with("Les commandes de piece n'existent qu'en mode piece"));
+  EXPECT_TRUE(all["note"].get<std::string>().starts_with("Part commands exist in part mode only")) << all["note"];
   for (const Json& c : all["commands"]) EXPECT_NE(c["command"], "ImportFeature");
 
   Json fillets = ok(app, "list_commands", R"({"search": "FILLET"})")["commands"];
@@ -205,8 +205,8 @@ TEST(CommandTools, ListCommandsByWorkspaceAndSearch) {
   ASSERT_EQ(assembly.size(), 13u);
   for (const Json& c : assembly) EXPECT_FALSE(c["enabled"].get<bool>()) << c;
   EXPECT_EQ(ok(app, "list_commands", R"({"workspace": "inspect"})")["commands"].size(), 30u);
-  EXPECT_EQ(call(app, "list_commands", R"({"workspace": "Solid"})"), "error: atelier inconnu : Solid");
-  EXPECT_EQ(call(app, "list_commands", R"({"workspace": "form"})"), "error: atelier inconnu : form");
+  EXPECT_EQ(call(app, "list_commands", R"({"workspace": "Solid"})"), "error: unknown workspace : Solid");
+  EXPECT_EQ(call(app, "list_commands", R"({"workspace": "form"})"), "error: unknown workspace : form");
 
   auto shown = assembly_state();
   Json listed = ok(shown, "list_commands", "{}");

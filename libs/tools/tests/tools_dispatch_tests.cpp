@@ -62,6 +62,41 @@ TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
   EXPECT_EQ(waiting, expected);
 }
 
+// Every tool refused in English says so in English: no French word in any refusal, whatever the tool.
+TEST(ToolDispatch, EnglishRefusalsHoldNoFrench) {
+  // A French word of the refusals, standing alone (not inside a longer word or a name such as Corps1).
+  const auto french = [](std::string_view text) -> std::string_view {
+    static constexpr std::string_view kWords[] = {
+        "inconnu",  "inconnue", "introuvable", "attendu",   "attendue", "attendus", "manquant", "manquante",
+        "invalide", "aucun",    "aucune",      "n'est pas", "au moins", "esquisse", "piece",    "arete",
+        "corps",    "fonction", "contrainte",  "composant", "sans",     "avec",     "pour",     "impossible :"};
+    const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (std::string_view word : kWords)
+      for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1))
+        if ((at == 0 || !letter(text[at - 1])) && (at + word.size() == text.size() || !letter(text[at + word.size()])))
+          return word;
+    return {};
+  };
+  const char* refused[] = {
+      R"({"id": "bad", "sketch": "bad", "feature": "bad"})",
+      R"({"path": 5, "part": "nope", "body": "nope", "component": [99], "index": -1, "plane": "XYZ", "axis": "w",
+          "count": 1, "shape": "cone", "material": "zzz", "format": "zz", "view": "Top", "type": "zz", "op": "zz",
+          "faces": ["nope"], "edges": [99999], "items": 5, "entities": 5, "points": 5, "unit": "furlong"})",
+  };
+  std::size_t refusals = 0;
+  for (const char* args : refused) {
+    auto app = fresh_state();
+    English en(true);
+    for (const auto& tool : control::build_tool_catalog()) {
+      auto r = control_dispatch(app, tool.name, json(args));
+      if (r) continue;
+      ++refusals;
+      EXPECT_EQ(french(r.error()), "") << tool.name << " " << args << ": " << r.error();
+    }
+  }
+  EXPECT_GT(refusals, control::kToolCount);
+}
+
 TEST(ToolDispatch, HistoryToolsOverARealPart) {
   auto app = fresh_state();
   Json sketch = ok(app, "create_sketch", R"({"entities": [{"type": "rectangle", "center": [0, 0], "width": 40,
@@ -251,8 +286,8 @@ TEST(ToolDispatch, HistoryLimitsMoveTargetsAndRollbackEnds) {
 
   Json cut = ok(app, "set_rollback", R"({"index": 2})");
   EXPECT_EQ(cut["active_features"], 2u);
-  const ErrorRow rows[] = {{"set_rollback", R"({"index": -1})", "index : entier attendu", nullptr},
-                           {"set_rollback", R"({"index": 1.5})", "index : entier attendu", nullptr}};
+  const ErrorRow rows[] = {{"set_rollback", R"({"index": -1})", "index : entier attendu", "index : integer expected"},
+                           {"set_rollback", R"({"index": 1.5})", "index : entier attendu", "index : integer expected"}};
   expect_errors(app, rows);
   EXPECT_TRUE(app.rollback_marker.active);
   EXPECT_EQ(app.rollback_marker.position, 2u);

@@ -53,7 +53,7 @@ TEST(ToolFiles, OpenSwitchCloseAndNewDocuments) {
 
   ok(app, "open_document", path_args(b));
   ASSERT_EQ(app.background_documents->size(), 1u);
-  EXPECT_EQ(error_of(app, "switch_document", json(R"({"index": 1})")), "document ouvert introuvable : 1");
+  EXPECT_EQ(error_of(app, "switch_document", json(R"({"index": 1})")), "open document not found : 1");
   EXPECT_EQ(error_of(app, "switch_document", json(R"({"index": -1})")), "index | path : missing argument");
   Json listed = ok(app, "switch_document", json(R"({"index": 0})"));
   EXPECT_EQ(listed["open"][0]["name"], "bracket");
@@ -64,7 +64,7 @@ TEST(ToolFiles, OpenSwitchCloseAndNewDocuments) {
 
   ok(app, "rename", json(R"({"name": "renamed", "part": 0})"));
   EXPECT_EQ(error_of(app, "close_document", Json::object()),
-            "document modifie non enregistre : plate (save_document, ou discard=true)");
+            "modified document not saved : plate (save_document, or discard=true)");
   Json closed = ok(app, "close_document", json(R"({"discard": true})"));
   EXPECT_EQ(closed["closed"], "plate");
   EXPECT_EQ(closed["open"].size(), 1u);
@@ -164,16 +164,16 @@ TEST(ToolFiles, RenameTargetsInOrderAndRecordsOneStep) {
   const Case cases[] = {
       {R"({"part": 0})", "missing argument : name"},
       {R"({"name": "x"})", "missing argument : feature | part | assembly | drawing | body | component"},
-      {R"({"name": "x", "part": "nope"})", "piece introuvable : \"nope\""},
-      {R"({"name": "x", "body": 7})", "corps introuvable : 7"},
-      {R"({"name": "x", "component": [1]})", "aucun assemblage affiche"},
+      {R"({"name": "x", "part": "nope"})", "part not found : \"nope\""},
+      {R"({"name": "x", "body": 7})", "body not found : 7"},
+      {R"({"name": "x", "component": [1]})", "no assembly shown"},
   };
   const std::size_t steps = app.journal->done.size();
   for (const Case& c : cases) EXPECT_EQ(error_of(app, "rename", json(c.args)), c.error) << c.args;
   app.edit_mode = app::EditMode::Assembly;
   EXPECT_EQ(error_of(app, "rename", json(R"({"name": "x", "component": [3, 7]})")),
-            "component : composant de premier niveau");
-  EXPECT_EQ(error_of(app, "rename", json(R"({"name": "x", "component": [3]})")), "composant introuvable : 3");
+            "component : a top-level component");
+  EXPECT_EQ(error_of(app, "rename", json(R"({"name": "x", "component": [3]})")), "component not found : 3");
   EXPECT_EQ(app.journal->done.size(), steps);
 }
 

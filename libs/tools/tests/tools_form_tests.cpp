@@ -59,15 +59,17 @@ TEST(FormTools, ArgumentErrorsChangeNothing) {
   const ErrorRow rows[] = {
       {"create_form", "{}", "argument manquant : shape", "missing argument : shape"},
       {"create_form", R"({"shape": 3})", "argument manquant : shape", "missing argument : shape"},
-      {"create_form", R"({"shape": "cone"})", "forme inconnue : cone", nullptr},
-      {"create_form", R"({"shape": "box", "size": [10, 20]})", "size : nombre ou liste de 3 nombres", nullptr},
+      {"create_form", R"({"shape": "cone"})", "forme inconnue : cone", "unknown shape : cone"},
+      {"create_form", R"({"shape": "box", "size": [10, 20]})", "size : nombre ou liste de 3 nombres",
+       "size : a number or a list of 3 numbers"},
       {"create_form", R"({"shape": "box", "diameter": "x"})", "diameter : nombre attendu",
        "diameter : number expected"},
-      {"create_form", R"({"shape": "box", "position": [1, 2]})", "position : [x, y, z] attendu", nullptr},
+      {"create_form", R"({"shape": "box", "position": [1, 2]})", "position : [x, y, z] attendu",
+       "position : [x, y, z] expected"},
       {"form_info", "{}", "argument manquant : id", "missing argument : id"},
-      {"form_info", R"({"id": 1})", "F1 n'est pas une forme", nullptr},
+      {"form_info", R"({"id": 1})", "F1 n'est pas une forme", "F1 is not a form"},
       {"form_info", R"({"id": 5})", "fonction introuvable : F5", "feature not found : F5"},
-      {"edit_form", R"({"id": 1, "operations": []})", "F1 n'est pas une forme", nullptr},
+      {"edit_form", R"({"id": 1, "operations": []})", "F1 n'est pas une forme", "F1 is not a form"},
   };
   expect_errors(app, rows);
   EXPECT_EQ(app.document->parts[0].features.size(), 1u);

@@ -50,8 +50,8 @@ TEST(ToolHelpers, ChipsPlanesAndFormArguments) {
 
   EXPECT_EQ(*read_size_argument(json(R"({"size": 30})"), 3), (std::vector<double>{30, 30, 30}));
   EXPECT_EQ(*read_size_argument(json(R"({"size": [10, 20]})"), 2), (std::vector<double>{10, 20}));
-  EXPECT_EQ(read_size_argument(json(R"({"size": [10, 20]})"), 3).error(), "size : nombre ou liste de 3 nombres");
-  EXPECT_EQ(read_size_argument(json(R"({"size": [10, "a", 5]})"), 3).error(), "size : nombres attendus");
+  EXPECT_EQ(read_size_argument(json(R"({"size": [10, 20]})"), 3).error(), "size : a number or a list of 3 numbers");
+  EXPECT_EQ(read_size_argument(json(R"({"size": [10, "a", 5]})"), 3).error(), "size : numbers expected");
   EXPECT_EQ(*read_size_argument(json(R"({"size": null})"), 3), (std::vector<double>{20, 20, 20}));
   EXPECT_EQ(read_faces_argument(json(R"({"faces": 0})"), 2), (std::vector<std::uint32_t>{1, 1}));
   EXPECT_EQ(read_faces_argument(json(R"({"faces": 2.5})"), 2), (std::vector<std::uint32_t>{2, 2}));

@@ -21,9 +21,11 @@ TEST(PartDataTools, SetMaterialByNameOrRecord) {
   auto app = extruded_block_state();  // 40 x 30 x 10 = 12000 mm3
   const std::string ambiguous = std::string("matiere inconnue ou ambigue : alu (") + kMaterialNames + ")";
   const std::string unknown = std::string("matiere inconnue ou ambigue : Unobtainium (") + kMaterialNames + ")";
+  const std::string ambiguous_en = std::string("unknown or ambiguous material : alu (") + kMaterialNames + ")";
+  const std::string unknown_en = std::string("unknown or ambiguous material : Unobtainium (") + kMaterialNames + ")";
   const ErrorRow rows[] = {
-      {"set_material", R"({"material": "alu"})", ambiguous.c_str(), nullptr},
-      {"set_material", R"({"material": "Unobtainium"})", unknown.c_str(), nullptr},
+      {"set_material", R"({"material": "alu"})", ambiguous.c_str(), ambiguous_en.c_str()},
+      {"set_material", R"({"material": "Unobtainium"})", unknown.c_str(), unknown_en.c_str()},
       {"set_material", "{}", "argument manquant : material", "missing argument : material"},
       {"set_material", R"({"material": 7})", "argument manquant : material", "missing argument : material"},
       {"set_material", R"({"material": {"density": 7800}})", "argument manquant : material.name",
@@ -149,8 +151,8 @@ TEST(ItemTools, CreatePartNewAssemblyAndSetActive) {
             json(R"({"mode": "assembly", "active_part": 0})"));
   EXPECT_EQ(ok(app, "set_active", R"({"part": "Part1"})")["mode"], "part");
   const ErrorRow rows[] = {
-      {"set_active", R"({"part": 9})", "piece introuvable : 9", nullptr},
-      {"set_active", R"({"assembly": "Nope"})", "assemblage introuvable : \"Nope\"", nullptr},
+      {"set_active", R"({"part": 9})", "piece introuvable : 9", "part not found : 9"},
+      {"set_active", R"({"assembly": "Nope"})", "assemblage introuvable : \"Nope\"", "assembly not found : \"Nope\""},
       {"set_active", R"({"part": null})", "argument manquant : part | assembly | drawing",
        "missing argument : part | assembly | drawing"},
   };

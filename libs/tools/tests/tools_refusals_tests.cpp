@@ -25,14 +25,14 @@ TEST(ToolRefusals, PartToolsRefuseWithTheirOwnTexts) {
   const std::string file_fr = "fichier introuvable : " + missing, file_en = "file not found : " + missing;
   const std::string import_args = R"({"path": ")" + missing + R"("})";
   const ErrorRow rows[] = {
-      {"create_sketch", R"({"entities": {}})", "entities : liste attendue", nullptr},
-      {"extrude", R"({"sketch": 1, "distance": 5, "direction": "up"})", "sens inconnu : up", nullptr},
+      {"create_sketch", R"({"entities": {}})", "entities : liste attendue", "entities : list expected"},
+      {"extrude", R"({"sketch": 1, "distance": 5, "direction": "up"})", "sens inconnu : up", "unknown direction : up"},
       {"fillet", R"({"edges": [], "radius": 1})", "aucune arete", "no edge"},
       {"remove_feature", R"({"id": 1})", "utilisee par Extrusion1", nullptr},
-      {"move_feature", R"({"id": 2, "after": 9})", "after : fonction introuvable", nullptr},
-      {"move_feature", R"({"id": 2, "before": 9})", "before : fonction introuvable", nullptr},
+      {"move_feature", R"({"id": 2, "after": 9})", "after : fonction introuvable", "after : feature not found"},
+      {"move_feature", R"({"id": 2, "before": 9})", "before : fonction introuvable", "before : feature not found"},
       {"remove_constraint", R"({"sketch": 1, "index": 0, "driven": true})", "cote de reference introuvable : 0",
-       nullptr},
+       "reference dimension not found : 0"},
       {"save_document", "{}", "document sans fichier : donner path", "document without a file: give path"},
       {"import_file", import_args.c_str(), file_fr.c_str(), file_en.c_str()},
   };
@@ -106,10 +106,10 @@ TEST(ToolRefusals, SketchStepsCarryTheirLabels) {
 TEST(ToolRefusals, SketchPlanesAndFailingElements) {
   auto app = fresh_state();
   const ErrorRow rows[] = {
-      {"create_sketch", R"({"plane": "XYZ"})", "plan inconnu : XYZ", nullptr},
+      {"create_sketch", R"({"plane": "XYZ"})", "plan inconnu : XYZ", "unknown plane : XYZ"},
       {"create_sketch", R"({"plane": "xz", "offset": "5"})", "offset : nombre attendu", "offset : number expected"},
       {"create_sketch", R"({"entities": [{"type": "line", "from": [0, 0], "to": [5, 5]}, {"type": "ellipse"}]})",
-       "element 1 : type inconnu : ellipse", nullptr},
+       "element 1 : type inconnu : ellipse", "element 1 : unknown type : ellipse"},
   };
   expect_errors(app, rows);
   EXPECT_TRUE(active_part_of(app).features.empty());
@@ -124,10 +124,10 @@ TEST(ToolRefusals, SketchPlanesAndFailingElements) {
   ok(app, "create_sketch3d", R"({"points": [[0, 0, 0], [1, 0, 0]]})");
   const auto kept = active_part_of(app).features;
   const ErrorRow added[] = {
-      {"add_to_sketch", R"({"sketch": 3, "entities": []})", "F3 n'est pas une esquisse", nullptr},
+      {"add_to_sketch", R"({"sketch": 3, "entities": []})", "F3 n'est pas une esquisse", "F3 is not a sketch"},
       {"add_to_sketch",
        R"({"sketch": 1, "entities": [{"type": "circle", "center": [0, 0], "radius": 2}, {"type": "spiral"}]})",
-       "element 1 : type inconnu : spiral", nullptr},
+       "element 1 : type inconnu : spiral", "element 1 : unknown type : spiral"},
   };
   expect_errors(app, added);
   EXPECT_EQ(active_part_of(app).features, kept);

@@ -34,8 +34,9 @@ TEST(WorkshopTools, ArgumentAndStateErrors) {
       {"close_workshop", R"({"keep": false})", "aucun atelier ouvert", "no workshop open"},
       {"open_workshop", "{}", "argument manquant : feature", "missing argument : feature"},
       {"open_workshop", R"({"feature": null})", "argument manquant : feature", "missing argument : feature"},
-      {"open_workshop", R"({"feature": 9})", "fonction introuvable : F9", nullptr},
-      {"open_workshop", R"({"feature": 2})", "F2 : ni esquisse, ni esquisse 3D, ni forme", nullptr},
+      {"open_workshop", R"({"feature": 9})", "fonction introuvable : F9", "feature not found : F9"},
+      {"open_workshop", R"({"feature": 2})", "F2 : ni esquisse, ni esquisse 3D, ni forme",
+       "F2 : neither a sketch, nor a 3D sketch, nor a form"},
       {"open_workshop", R"({"feature": 7.0})", "identifiant de fonction invalide : 7.0", "invalid feature id : 7.0"},
   };
   expect_errors(app, rows);

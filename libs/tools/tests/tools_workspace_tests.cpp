@@ -70,29 +70,32 @@ TEST(WorkspaceTools, Sketch3dRefusals) {
       {"create_sketch3d", R"({"points": {}})", "argument manquant : points", "missing argument : points"},
       {"create_sketch3d", R"({"points": [[0, 0, 0], null]})", "argument manquant : points",
        "missing argument : points"},
-      {"create_sketch3d", R"({"points": [[0, 0]]})", "points : [x, y, z] attendu", nullptr},
+      {"create_sketch3d", R"({"points": [[0, 0]]})", "points : [x, y, z] attendu", "points : [x, y, z] expected"},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "line", "points": [0, 2]}]})",
-       "points : indice invalide 2", nullptr},
+       "points : indice invalide 2", "points : invalid index 2"},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "line", "points": [0, -1]}]})",
-       "points : indice invalide -1", nullptr},
+       "points : indice invalide -1", "points : invalid index -1"},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"points": [0, 1]}]})",
-       "courbe 0 : type inconnu None", nullptr},
+       "courbe 0 : type inconnu None", "curve 0 : unknown type None"},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": 3}]})", "courbe 0 : type inconnu None",
-       nullptr},
-      {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [7]})", "courbe 0 : type inconnu None", nullptr},
+       "curve 0 : unknown type None"},
+      {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [7]})", "courbe 0 : type inconnu None",
+       "curve 0 : unknown type None"},
       {"create_sketch3d",
        R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "line", "points": [0, 1]}, {"type": "helix"}]})",
-       "courbe 1 : type inconnu Some(\"helix\")", nullptr},
+       "courbe 1 : type inconnu Some(\"helix\")", "curve 1 : unknown type Some(\"helix\")"},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "arc", "points": [0, 1]}]})",
-       "courbe 0 : points attendus (ligne 2, arc et cercle 3, spline 2 et plus)", nullptr},
+       "courbe 0 : points attendus (ligne 2, arc et cercle 3, spline 2 et plus)",
+       "curve 0 : points expected (line 2, arc and circle 3, spline 2 or more)"},
       {"create_sketch3d", R"({"points": [[0,0,0],[10,0,0]], "curves": [{"type": "spline", "points": [0]}]})",
-       "courbe 0 : points attendus (ligne 2, arc et cercle 3, spline 2 et plus)", nullptr},
-      {"sketch3d_info", R"({"sketch": 1})", "F1 n'est pas une esquisse 3D", nullptr},
+       "courbe 0 : points attendus (ligne 2, arc et cercle 3, spline 2 et plus)",
+       "curve 0 : points expected (line 2, arc and circle 3, spline 2 or more)"},
+      {"sketch3d_info", R"({"sketch": 1})", "F1 n'est pas une esquisse 3D", "F1 is not a 3D sketch"},
       {"sketch3d_info", R"({"sketch": 9})", "fonction introuvable : F9", "feature not found : F9"},
       {"sketch3d_info", "{}", "argument manquant : sketch", "missing argument : sketch"},
       {"constrain3d", R"({"sketch": 2})", "argument manquant : constraint", "missing argument : constraint"},
       {"constrain3d", R"({"sketch": 1, "constraint": {"Length": {"line": 0, "value": 1}}})",
-       "F1 n'est pas une esquisse 3D", nullptr},
+       "F1 n'est pas une esquisse 3D", "F1 is not a 3D sketch"},
   };
   const auto steps = app.journal->done.size();
   expect_errors(app, rows);
@@ -150,11 +153,12 @@ TEST(WorkspaceTools, SetViewTurnsFitsAndAppliesTheCamera) {
   EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::HiddenLine);
 
   const ErrorRow rows[] = {
-      {"set_view", R"({"view": "Top"})", "vue inconnue : Top", nullptr},
-      {"set_view", R"({"display": "flat"})", "affichage inconnu : flat", nullptr},
+      {"set_view", R"({"view": "Top"})", "vue inconnue : Top", "unknown view : Top"},
+      {"set_view", R"({"display": "flat"})", "affichage inconnu : flat", "unknown display mode : flat"},
       {"set_view", R"({"camera": {"yaw": "x"}})", "yaw : nombre attendu", "yaw : number expected"},
       {"set_view", R"({"camera": {"distance": 0}})", "camera.distance : positive", nullptr},
-      {"set_view", R"({"camera": {"target": [1, 2]}})", "camera.target : [x, y, z] attendu", nullptr},
+      {"set_view", R"({"camera": {"target": [1, 2]}})", "camera.target : [x, y, z] attendu",
+       "camera.target : [x, y, z] expected"},
       {"screenshot", "{}", "aucun GPU disponible pour la capture", "no GPU available for the capture"},
       {"screenshot", R"({"view": "nope", "width": -3})", "aucun GPU disponible pour la capture",
        "no GPU available for the capture"},
@@ -286,9 +290,9 @@ TEST(WorkspaceTools, UiStateAndSelection) {
   EXPECT_EQ(added["selected_feature"]["id"], 1u);
 
   const ErrorRow rows[] = {
-      {"select", R"({"faces": [99]})", "face introuvable : 99", nullptr},
-      {"select", R"({"faces": ["nope"]})", "face introuvable : \"nope\"", nullptr},
-      {"select", R"({"edges": [0, "3"]})", "arete introuvable : \"3\"", nullptr},
+      {"select", R"({"faces": [99]})", "face introuvable : 99", "face not found : 99"},
+      {"select", R"({"faces": ["nope"]})", "face introuvable : \"nope\"", "face not found : \"nope\""},
+      {"select", R"({"edges": [0, "3"]})", "arete introuvable : \"3\"", "edge not found : \"3\""},
       {"select", R"({"feature": 7})", "fonction introuvable : F7", "feature not found : F7"},
       {"select", R"({"feature": 1.5})", "identifiant de fonction invalide : 1.5", "invalid feature id : 1.5"},
   };
@@ -390,10 +394,13 @@ TEST(WorkspaceTools, BuiltInAppearances) {
 
   const std::string zero_size = textured.substr(0, textured.size() - 1) + R"(, "size": 0})";
   const ErrorRow rows[] = {
-      {"set_appearance", R"({"appearance": 5})", "appearance : nom ou objet attendu, 5", nullptr},
-      {"set_appearance", R"({"appearance": "chrome", "part": "nope"})", "piece introuvable : \"nope\"", nullptr},
+      {"set_appearance", R"({"appearance": 5})", "appearance : nom ou objet attendu, 5",
+       "appearance : name or object expected, 5"},
+      {"set_appearance", R"({"appearance": "chrome", "part": "nope"})", "piece introuvable : \"nope\"",
+       "part not found : \"nope\""},
       {"set_appearance", R"({"appearance": "chrome", "size": "x"})", "size : nombre attendu", "size : number expected"},
-      {"set_appearance", zero_size.c_str(), "size : cote du motif positif attendu", nullptr},
+      {"set_appearance", zero_size.c_str(), "size : cote du motif positif attendu",
+       "size : positive pattern size expected"},
   };
   const doc::Appearance before = *app.document->parts[0].appearance;
   expect_errors(app, rows);
