@@ -1,0 +1,306 @@
+#include "gui/frame/frame.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "app/document/titles.hpp"
+#include "app/documents/document_job.hpp"
+#include "app/documents/file_actions.hpp"
+#include "app/documents/open_documents.hpp"
+#include "app/commands/workspace_tabs.hpp"
+#include "app/frame/ribbon_answers.hpp"
+#include "app/frame/shortcuts.hpp"
+#include "app/frame/tabs.hpp"
+#include "app/frame/window_rules.hpp"
+#include "app/state/open_document.hpp"
+#include "app/state/rebuild_requests.hpp"
+#include "app/state/settings.hpp"
+#include "app/state/settings_menus.hpp"
+#include "gui/kit/menus.hpp"
+#include "gui/kit/readouts.hpp"
+#include "gui/kit/tabs.hpp"
+#include "kernel/model/base/kernel_version.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/backdrop.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/containers.hpp"
+#include "pennox/widgets/dialog.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/popup.hpp"
+#include "pennox/widgets/rows.hpp"
+#include "pennox/widgets/status.hpp"
+
+namespace vx::gui {
+
+namespace {
+
+using pennox::Ui;
+using namespace std::chrono_literals;
+
+theme::Settings theme_settings(const doc::Settings& s) {
+  return {static_cast<theme::ThemeChoice>(s.theme), s.font_size, static_cast<theme::ButtonStyle>(s.buttons), s.scale};
+}
+
+// Step 1: zoom keys, the theme when the settings changed, and the stored appearance.
+void settings_follow_up(app::AppState& app, pennox::Context& ctx) {
+  theme::Settings settings = theme_settings(app.settings);
+  if (theme::zoom_shortcuts(ctx, settings)) app.settings.scale = settings.scale;
+  (void)theme::reapply_theme_if_changed(ctx, theme_settings(app.settings));
+  (void)app::save_appearance_settings(app);
+}
+
+bool jobs_running(const app::AppState& app) {
+  return app.part_state->running() || app.file_task->has_value();
+}
+
+// A key pressed in this frame while no modifier is held.
+bool pressed_plain(const pennox::FrameInput& input, int key) {
+  return std::ranges::any_of(input.events(), [key](const pennox::InputEvent& e) {
+    return e.kind == pennox::EventKind::Key && e.down && e.key == key &&
+           (e.mods & (app::keys::kShift | app::keys::kCtrl | app::keys::kAlt | app::keys::kSuper)) == 0;
+  });
+}
+
+void run_shortcuts(app::AppState& app, pennox::Context& ctx, bool popup_open) {
+  pennox::FrameInput& input = ctx.frame_input();
+  app::ShortcutInput in;
+  in.consume = [&input](int key, int mods) { return input.consume({key, mods}); };
+  in.pressed_plain = [&input](int key) { return pressed_plain(input, key); };
+  in.text_focus = ImGui::GetIO().WantTextInput;
+  in.popup_open = popup_open;
+  app::run_shortcuts(app, in);
+}
+
+// Step 20: the unsaved-changes prompt, the dialog's header drawn once, by the dialog.
+void unsaved_prompt(app::AppState& app, pennox::Context& ctx) {
+  if (!app::unsaved_prompt_pending(app)) return;
+  widgets::DialogOptions options;
+  const std::string title(i18n::ui("Modifications non enregistrees", "Unsaved changes"));
+  options.title = title;
+  options.icon = "save";
+  options.id = pennox::hash_id(0, std::string_view("vextrel-unsaved"));
+  options.width = 320.0f;
+  options.modal = true;
+  options.centered = true;
+  app::PromptChoice choice = app::PromptChoice::None;
+  const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
+    const theme::Palette& p = theme::active_palette();
+    body.label(fmt::format("{} « {} » ?", i18n::ui("Enregistrer les modifications de", "Save the changes to"),
+                           app::document_title(app)),
+               body.style().font("Body"), p.text());
+    if (app.edit_mode == app::EditMode::Sketch)
+      body.label(i18n::ui("L'esquisse en cours sera terminee avant l'enregistrement.",
+                          "The open sketch will be finished before saving."),
+                 body.style().font("Body"), p.text_secondary());
+    body.add_space(4.0f);
+    widgets::separator_line(body);
+    body.add_space(6.0f);
+    Ui row = body.child(pennox::Layout::rtl());
+    if (widgets::dialog_button(row, "save", i18n::ui("Enregistrer", "Save")).clicked) choice = app::PromptChoice::Save;
+    if (widgets::icon_text_button(row, "", i18n::ui("Ne pas enregistrer", "Don't save")).clicked)
+      choice = app::PromptChoice::DontSave;
+    if (widgets::icon_text_button(row, "", i18n::ui("Annuler", "Cancel")).clicked) choice = app::PromptChoice::Cancel;
+    body.take(row);
+  });
+  app::answer_unsaved_prompt(app, choice, answer.close_requested);
+}
+
+// The palette and languages buttons at the command bar's right end, with their menus.
+void settings_buttons(app::AppState& app, Ui& bar) {
+  Ui right = bar.child(bar.available_rect(), pennox::Layout::rtl());
+  const app::MenuRow language_entry = app::language_menu_entry();
+  const pennox::Response languages = widgets::icon_button(right, "languages", false);
+  widgets::register_widget(right, "button", "languages", languages);
+  if (languages.hovered) ImGui::SetTooltip("%s", language_entry.text.c_str());
+  widgets::menu_below(right, languages, pennox::hash_id(0, std::string_view("vextrel-language-menu")),
+                      kit::LANGUAGE_MENU_WIDTH, [&](Ui& menu) {
+                        std::vector<kit::CheckRow> rows;
+                        for (const app::MenuRow& r : app::language_menu_rows()) rows.push_back({r.icon, r.text, r.checked});
+                        if (const auto chosen = kit::check_menu(menu, rows)) app::choose_language_row(app, *chosen);
+                      });
+  const app::MenuRow theme_entry = app::theme_menu_entry(app);
+  const pennox::Response palette = widgets::icon_button(right, "palette", false);
+  widgets::register_widget(right, "button", "palette", palette);
+  if (palette.hovered) ImGui::SetTooltip("%s", theme_entry.text.c_str());
+  widgets::menu_below(right, palette, pennox::hash_id(0, std::string_view("vextrel-theme-menu")),
+                      kit::THEME_MENU_WIDTH, [&](Ui& menu) {
+                        std::vector<kit::CheckRow> rows;
+                        for (const app::MenuRow& r : app::theme_menu_rows(app)) rows.push_back({r.icon, r.text, r.checked});
+                        if (const auto chosen = kit::check_menu(menu, rows)) app::choose_theme_row(app, *chosen);
+                        widgets::separator_line(menu);
+                        if (const auto scale = kit::size_buttons(menu, app.ribbon_scale))
+                          (void)app::set_ribbon_scale(app, *scale);
+                      });
+  bar.take(right);
+}
+
+std::uint8_t item_kind(const doc::DocumentItem& item) { return static_cast<std::uint8_t>(item.index()); }
+
+// Step 21, the document tabs: each open document's group in tab order, then "+".
+app::TabsResult document_tabs(app::AppState& app, Ui& row) {
+  app::TabsResult result;
+  row.set_spacing({2.0f, row.spacing().y});
+  auto& parked = *app.background_documents;
+  const std::size_t current = std::min(app.tab_slot, parked.size());
+  const theme::Palette& p = theme::active_palette();
+  for (std::size_t group = 0; group <= parked.size(); ++group) {
+    if (group > 0) {
+      row.add_space(4.0f);
+      const pennox::Rect line = row.allocate({1.0f, row.available_size().y});
+      row.paint(pennox::Shape::filled({line.x0, line.y0 + 6.0f, line.x1, line.y1 - 6.0f}, p.separator()));
+      row.add_space(4.0f);
+    }
+    if (group == current) {
+      const std::string name = app::document_title(app);
+      const auto tabs = app::document_tab_records(app);
+      for (std::size_t t = 0; t < tabs.size(); ++t) {
+        const auto click = kit::document_tab(row, tabs[t].label, name, item_kind(tabs[t].item), tabs[t].active,
+                                             tabs[t].closable, tabs[t].marker);
+        if (click.close_clicked) result.close_current = t;
+        else if (click.clicked && !tabs[t].active) result.activate = tabs[t].item;
+      }
+      continue;
+    }
+    const std::size_t d = group < current ? group : group - 1;
+    const app::OpenDocument& other = parked[d];
+    const std::string name = app::open_document_title(other);
+    for (std::size_t t = 0; t < other.item_tabs.size(); ++t) {
+      const doc::DocumentItem& item = other.item_tabs[t];
+      const std::string label = app::item_display_name(other.document, other.path, item);
+      const bool marker = item == other.item && app::document_modified(other);
+      const auto click = kit::document_tab(row, label, name, item_kind(item), false, true, marker);
+      if (click.close_clicked) result.close_other = app::TabClose{d, t};
+      else if (click.clicked) result.switch_to = app::TabSwitch{d, item};
+    }
+  }
+  const pennox::Response plus = kit::new_tab_button(row);
+  widgets::register_widget(row, "button", "+", plus);
+  widgets::menu_below(row, plus, pennox::hash_id(0, std::string_view("vextrel-new-item-menu")), 200.0f, [&](Ui& menu) {
+    if (widgets::menu_item(menu, "plus", i18n::ui("Nouvelle piece", "New part")).clicked) result.new_part = true;
+  });
+  return result;
+}
+
+// Step 21, the workspace band: the tabs, and the document's file name at the right end.
+void workspace_band(app::AppState& app, Ui& row) {
+  const auto list = app::workspace_list(app);
+  const app::WorkspaceTab current = app::current_workspace_tab(app);
+  std::vector<std::string_view> labels;
+  std::size_t current_index = list.size();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    labels.push_back(list[i].second);
+    if (list[i].first == current) current_index = i;
+  }
+  const auto chosen = kit::workspace_tabs(row, labels, current_index);
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  const theme::Palette& p = theme::active_palette();
+  right.add_space(8.0f);
+  const pennox::FontId font = widgets::font(right, theme::PROPORTIONAL, 12.0f);
+  if (app::document_unsaved(app)) right.label("*", font, p.text_muted());
+  const std::string file = app.document_path ? app.document_path->filename().string()
+                                             : app::document_title(app) + ".vxtl";
+  const pennox::Response name = right.label(file, font, p.text_muted());
+  if (name.hovered && app.document_path) ImGui::SetTooltip("%s", app.document_path->string().c_str());
+  row.take(right);
+  if (chosen) app::switch_workspace(app, list[*chosen].first);
+}
+
+// The ribbon panel: its groups come with the ribbon content builder; its scale is published while it
+// is built.
+void ribbon(app::AppState& app, Ui& root) {
+  pennox::PanelSpec spec;
+  spec.name = "vextrel_ribbon";
+  spec.edge = pennox::Edge::Top;
+  spec.default_size = spec.min_size = spec.max_size = 20.0f;
+  spec.margin = {6, 6, 4, 2};
+  spec.fill = theme::active_palette().panel();
+  const pennox::Id scale_id = pennox::hash_id(0, std::string_view("vextrel-ribbon-scale"));
+  root.ctx().memory().get<float>(scale_id, 1.0f) = app.ribbon_scale;
+  app::RibbonAnswers answers;
+  pennox::show_panel(root, spec, [](Ui&) {});
+  root.ctx().memory().remove<float>(scale_id);
+  app::apply_ribbon_answers(app, app::ribbon_key(app), answers);
+}
+
+void status_bar(app::AppState& app, pennox::Context& ctx, Ui& root) {
+  static const std::string kernel = kernel::model::kernel_label();
+  widgets::status_bar(root, [&](Ui& row) {
+    row.set_spacing({4.0f, row.spacing().y});
+    if (app.status.current) {
+      const theme::Palette& p = theme::active_palette();
+      row.label(app.status.current->text, row.style().font("Body"), p.text_secondary());
+    }
+    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+    const auto answer = kit::status_readouts(right, app.settings.scale, std::nullopt, kernel);
+    if (answer.zoom_in) app.settings.scale = theme::zoom_in(app.settings.scale);
+    if (answer.zoom_out) app.settings.scale = theme::zoom_out(app.settings.scale);
+    if (answer.zoom_reset) app.settings.scale = 1.0f;
+    row.take(right);
+  });
+  (void)ctx;
+}
+
+// Steps 30 and 31 in the Part workspace: the browser on the left, the analysis panel on the right, the
+// view in the middle (a slot showing the panel fill and the backdrop until the viewport lands).
+void workspace_body(app::AppState& app, Ui& root) {
+  if (app.browser_visible) widgets::pane(root, 272.0f, [](Ui&) {});
+  if (app.right_pane_visible) widgets::inspector(root, 268.0f, [](Ui&) {});
+  pennox::show_central(root, "vextrel-view", {}, theme::active_palette().panel(), [](Ui& view) {
+    pennox::ShapeList backdrop;
+    theme::paint_theme_backdrop(theme::PALETTE_INDEX, backdrop, view.max_rect());
+    for (pennox::Shape& s : backdrop.shapes) view.paint(std::move(s));
+  });
+}
+
+}  // namespace
+
+std::vector<pennox::Chord> frame_chords() {
+  using namespace app::keys;
+  std::vector<pennox::Chord> chords = theme::zoom_chords();
+  for (const pennox::Chord c : {pennox::Chord{kS, kCtrl}, pennox::Chord{kS, kCtrl | kShift}, pennox::Chord{kO, kCtrl},
+                                pennox::Chord{kN, kCtrl}, pennox::Chord{kZ, kCtrl}, pennox::Chord{kZ, kCtrl | kShift},
+                                pennox::Chord{kY, kCtrl}, pennox::Chord{kG, kCtrl}})
+    chords.push_back(c);
+  return chords;
+}
+
+void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& root) {
+  pennox::Context& ctx = root.ctx();
+  ++frame.frames;
+  settings_follow_up(app, ctx);                                               // 1
+  i18n::MODEL_ENGLISH.store(i18n::UI_ENGLISH.load());                         // 2
+  app::poll_rebuild(app);                                                      // 6
+  app::log_frame_changes(app, frame.log);                                      // 8
+  app::poll_document_job(app);                                                 // 12
+  if (jobs_running(app)) ctx.repaint().request_repaint(30ms);
+  if (host.close_requested() && !app::answer_close_request(app)) host.cancel_close();  // 14
+  if (app::close_confirmed(app)) host.close();                                 // 15
+  if (const std::string title = app::window_title(app); title != frame.last_window_title) {  // 16
+    host.set_title(title);
+    frame.last_window_title = title;
+  }
+  const bool prompt_open = app::unsaved_prompt_pending(app);
+  run_shortcuts(app, ctx, prompt_open);                                        // 17
+  unsaved_prompt(app, ctx);                                                    // 20
+  const auto screen = ctx.screen_size();                                       // 21
+  (void)app::follow_layout(app, frame.layout, screen.x, screen.y);
+  widgets::command_bar(root, [&](Ui& bar) { settings_buttons(app, bar); });
+  app::sync_item_tabs(app);
+  app::TabsResult tabs;
+  widgets::band(root, "document-tabs", [&](Ui& row) { tabs = document_tabs(app, row); });
+  app::apply_tabs_result(app, tabs);
+  widgets::band(root, "workspaces", [&](Ui& row) { workspace_band(app, row); });
+  ribbon(app, root);
+  status_bar(app, ctx, root);                                                  // 26
+  workspace_body(app, root);                                                   // 30, 31
+}
+
+}  // namespace vx::gui

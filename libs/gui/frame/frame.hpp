@@ -1,0 +1,40 @@
+#pragma once
+// The whole main window, declared anew every frame in a fixed order: upkeep and job polling, the
+// window-level steps (close, title, shortcuts, prompt), the chrome from the top, the status bar, then the
+// side panes and last the central view, which takes what is left.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/frame/layout.hpp"
+#include "app/frame/log_entries.hpp"
+#include "app/state/app_state.hpp"
+#include "pennox/core/ui.hpp"
+
+namespace vx::gui {
+
+// What the frame asks of the window it draws.
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  virtual void set_title(std::string_view title) = 0;
+  // The user asked to close the window since the last frame (the close box, the window manager).
+  virtual bool close_requested() = 0;
+  virtual void cancel_close() = 0;
+  virtual void close() = 0;
+};
+
+// The frame's own memory between frames.
+struct FrameState {
+  app::LayoutMemory layout;
+  app::LogMemory log;
+  std::string last_window_title;
+  std::uint64_t frames = 0;
+};
+
+void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, pennox::Ui& root);
+
+// The chords the frame reads itself, kept from the widgets.
+std::vector<pennox::Chord> frame_chords();
+
+}  // namespace vx::gui

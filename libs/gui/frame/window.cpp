@@ -1,0 +1,188 @@
+#include "gui/frame/window.hpp"
+
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/operation_log.hpp"
+#include "app/session/crash_report.hpp"
+#include "app/state/app_exit.hpp"
+#include "app/state/app_state.hpp"
+#include "gui/frame/frame.hpp"
+#include "gui/frame/window_icon.hpp"
+#include "kernel/bridge/shape.hpp"
+#include "pennox/assets/embedded.hpp"
+#include "pennox/core/glfw_platform.hpp"
+#include "pennox/core/renderer.hpp"
+#include "pennox/core/texture_cache.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+#include "persist/config.hpp"
+#include "persist/preferences.hpp"
+#include "tools/dispatch.hpp"
+
+namespace vx::gui {
+
+namespace {
+
+// The application's repaint requests reach the window's scheduler.
+class SchedulerWaker final : public app::UiWaker {
+ public:
+  explicit SchedulerWaker(pennox::RepaintScheduler& scheduler) : scheduler_(scheduler) {}
+  void request_repaint(std::chrono::milliseconds after) override { scheduler_.request_repaint(after); }
+
+ private:
+  pennox::RepaintScheduler& scheduler_;
+};
+
+class GlfwHost final : public WindowHost {
+ public:
+  explicit GlfwHost(GLFWwindow* window) : window_(window) {}
+  void set_title(std::string_view title) override { glfwSetWindowTitle(window_, std::string(title).c_str()); }
+  bool close_requested() override { return !closing_ && glfwWindowShouldClose(window_); }
+  void cancel_close() override { glfwSetWindowShouldClose(window_, GLFW_FALSE); }
+  void close() override {
+    closing_ = true;
+    glfwSetWindowShouldClose(window_, GLFW_TRUE);
+  }
+  bool closing() const { return closing_; }
+
+ private:
+  GLFWwindow* window_;
+  bool closing_ = false;
+};
+
+std::string glfw_error;
+
+void remember_glfw_error(int code, const char* text) {
+  glfw_error = "GlfwError { code: " + std::to_string(code) + ", description: \"" + (text ? text : "") + "\" }";
+}
+
+[[noreturn]] void fail(const std::string& reason) {
+  std::fprintf(stderr, "Error: %s\n", reason.c_str());
+  std::fflush(stderr);
+  _exit(1);
+}
+
+GLFWwindow* open_window() {
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_DEPTH_BITS, 32);
+  const std::string title = std::string("Vextrel — v") + std::string(app::kVersion);
+  GLFWwindow* window = glfwCreateWindow(1280, 800, title.c_str(), nullptr, nullptr);
+  if (!window) {  // a 32-bit depth buffer is not offered everywhere: the next best is 24
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    window = glfwCreateWindow(1280, 800, title.c_str(), nullptr, nullptr);
+  }
+  if (!window) return nullptr;
+  glfwSetWindowSizeLimits(window, 760, 480, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (const auto png = assets::embedded_file("icons/window/vextrel-256.png"))
+    if (auto icon = decode_window_icon(*png)) {
+      GLFWimage image{icon->width, icon->height, icon->rgba.data()};
+      glfwSetWindowIcon(window, 1, &image);
+    }
+  return window;
+}
+
+persist::Preferences startup_preferences() {
+  if (const auto path = persist::preferences_path()) return persist::load_preferences_at(*path);
+  return {};
+}
+
+}  // namespace
+
+int gui_main(int argc, char** argv) {
+  const std::optional<std::filesystem::path> config = persist::config_dir();
+  if (config) app::install_crash_hook(*config / "crash");
+  persist::Preferences preferences = startup_preferences();
+  i18n::set_english(persist::prefers_english(preferences));
+  kernel::bridge::init_kernel_signals();
+
+  glfwSetErrorCallback(remember_glfw_error);
+  if (!glfwInit()) fail(glfw_error.empty() ? "GlfwError { glfwInit failed }" : glfw_error);
+  GLFWwindow* window = open_window();
+  if (!window) fail(glfw_error.empty() ? "GlfwError { window creation failed }" : glfw_error);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  // The toolkit, on the window's GL context.
+  auto ctx = std::make_unique<pennox::Context>();
+  ctx->repaint().set_wake(pennox::glfw_waker());
+  ctx->repaint().serve_job_requests();
+  ctx->input().set_shortcuts(frame_chords());
+  // UI memory (pane widths and the like) lives in the configuration folder and is saved every 30 s.
+  static std::string ini_path;
+  if (config) {
+    std::error_code ec;
+    std::filesystem::create_directories(*config, ec);
+    ini_path = (*config / "imgui.ini").string();
+    ImGui::SetCurrentContext(ctx->imgui());
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = ini_path.c_str();
+    io.IniSavingRate = 30.0f;
+    ImGui::LoadIniSettingsFromDisk(ini_path.c_str());
+  }
+  pennox::WindowInput input{*ctx};
+  pennox::install_glfw_input(window, input);
+  pennox::update_window_metrics(window, input);
+  auto uploader = pennox::gl_texture_uploader();
+  auto textures = std::make_unique<pennox::TextureCache>(*uploader);
+  pennox::install_texture_cache(textures.get());
+  auto renderer = std::make_unique<pennox::GlRenderer>(*ctx);
+
+  app::AppOptions options;
+  options.window = true;
+  options.ui = std::make_shared<SchedulerWaker>(ctx->repaint());
+  options.session = true;
+  options.services = true;
+  for (int i = 1; i < argc; ++i) options.arguments.emplace_back(argv[i]);
+  app::AppState app = app::build_app_state(preferences, std::move(options));
+  {
+    const doc::Settings& s = app.settings;
+    theme::apply_theme(*ctx, theme::Settings{static_cast<theme::ThemeChoice>(s.theme), s.font_size,
+                                             static_cast<theme::ButtonStyle>(s.buttons), s.scale});
+  }
+
+  GlfwHost host(window);
+  FrameState frame;
+  ctx->repaint().request_frames(2);
+  while (!(host.closing() && glfwWindowShouldClose(window))) {
+    pennox::wait_for_next_frame(ctx->repaint());
+    pennox::update_window_metrics(window, input);
+    const auto now = pennox::Context::Clock::now();
+    const bool close_asked = glfwWindowShouldClose(window) && !host.closing();
+    if (!ctx->repaint().due(now) && !close_asked && !ctx->input().pending()) continue;
+    (void)tools::drain_control_calls(app);
+    ctx->frame(now, [&](pennox::Ui& root) { draw_frame_ui(app, frame, host, root); });
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(window, &fw, &fh);
+    glViewport(0, 0, fw, fh);
+    glClearColor(8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderer->render({static_cast<float>(fw), static_cast<float>(fh)});
+    glfwSwapBuffers(window);
+    textures->next_frame();
+    ctx->repaint().frame_drawn(now);
+    pennox::update_glfw_cursor(window, *ctx);
+  }
+
+  // The exit: UI memory saved, every job told to stop and waited for, the control server stopped, and
+  // "Fin" / "End" the log's last line; then the process ends without running static destructors, which
+  // the kernel's and the drivers' threads could still be using.
+  if (!ini_path.empty()) ImGui::SaveIniSettingsToDisk(ini_path.c_str());
+  (void)app::close_application(app);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(0);
+}
+
+}  // namespace vx::gui

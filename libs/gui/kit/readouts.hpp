@@ -1,0 +1,22 @@
+#pragma once
+// The status bar's right end, laid right to left: the interface zoom box, the frame rate when shown, the
+// geometry kernel's name and version, and the model's unit and axis convention.
+#include <optional>
+#include <string_view>
+
+#include "pennox/core/ui.hpp"
+
+namespace vx::kit {
+
+struct ReadoutAnswer {
+  bool zoom_out = false;
+  bool zoom_reset = false;
+  bool zoom_in = false;
+};
+
+// `ui` is a right-to-left group; `kernel` the kernel's label ("OpenCASCADE 7.6.3"); `zoom` the interface
+// scale shown in the zoom box.
+ReadoutAnswer status_readouts(pennox::Ui& ui, float zoom, std::optional<std::string_view> frame_rate,
+                              std::string_view kernel);
+
+}  // namespace vx::kit
