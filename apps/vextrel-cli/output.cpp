@@ -8,23 +8,14 @@
 #include <iostream>
 
 #include "control/wire.hpp"
+#include "pennox/posix/fd.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 
 namespace vx::cli {
 namespace {
 
-bool write_fd(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
+bool write_fd(int fd, std::string_view text) { return posix::write_all(fd, text) == 0; }
 
 }  // namespace
 

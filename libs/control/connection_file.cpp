@@ -38,17 +38,6 @@ std::expected<void, std::string> private_folder(const std::filesystem::path& fol
   return {};
 }
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 std::expected<std::string, std::string> read_small_file(const std::filesystem::path& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -146,7 +135,7 @@ std::expected<void, std::string> write_connection_file(const std::filesystem::pa
     return std::unexpected(net::error_text(err));
   };
   if (::fchmod(fd.get(), 0600) != 0) return fail(errno);
-  if (!write_all(fd.get(), connection_info_text(info))) return fail(errno);
+  if (const int err = posix::write_all(fd.get(), connection_info_text(info))) return fail(err);
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (!fd.close()) return fail(errno);
   // rename replaces whatever stands at the name, a link included, without following it.

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pennox/posix/fd.hpp"
+
 namespace vx::materials {
 
 std::string path_message(const std::filesystem::path& path, std::string_view message) {
@@ -91,16 +93,9 @@ std::string utf8_lossy(std::string_view in) {
 std::expected<void, std::string> write_file_bytes(const std::filesystem::path& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return std::unexpected(std::string(std::strerror(e)));
-    }
-    done += static_cast<std::size_t>(n);
+  if (const int e = posix::write_all(fd, bytes)) {
+    ::close(fd);
+    return std::unexpected(std::string(std::strerror(e)));
   }
   if (::close(fd) != 0) return std::unexpected(std::string(std::strerror(errno)));
   return {};

@@ -31,15 +31,8 @@ bool fails(const std::optional<Fault>& fault, AtomicWriteStep step, std::error_c
 using posix::Fd;
 
 std::error_code write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_error();
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
+  const int err = posix::write_all(fd, text);
+  return err == 0 ? std::error_code() : std::error_code(err, std::generic_category());
 }
 
 // The process's file creation mask, read without changing it (umask() would race with other threads).

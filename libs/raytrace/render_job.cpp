@@ -14,6 +14,7 @@
 
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/posix/fd.hpp"
 #include "raytrace/cpu_tracer.hpp"
 #include "raytrace/png_writer.hpp"
 
@@ -45,15 +46,7 @@ std::optional<std::string> write_whole_file(const std::string& path, const std::
     ::unlink(temporary.c_str());
     return std::optional<std::string>(std::strerror(e));
   };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (const int e = posix::write_all(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) return fail(e);
   if (::fsync(fd) != 0) return fail(errno);
   const int closed = ::close(fd);
   fd = -1;
