@@ -22,6 +22,8 @@ packages=(
   libimgui-dev libglfw3-dev libgl-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri mesa-utils xvfb xauth
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev pngcheck
+  # the window tests: a pointer and keys under Xvfb, and Xlib for the close request
+  xdotool libx11-dev
   # exact rationals: the reference of the mesher's predicate tests
   libgmp-dev
   # TetGen and gmsh: comparison peers of the volume mesher benchmark only

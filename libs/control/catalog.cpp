@@ -1,6 +1,7 @@
 #include "control/catalog.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "control/catalog_entries.hpp"
@@ -247,8 +248,12 @@ std::vector<ToolSpec> build_tool_catalog() {
   auto simulation = simulation_tool_specs();
   out.insert(out.end(), std::make_move_iterator(simulation.begin()),
              std::make_move_iterator(simulation.end()));
+  // The window's debugging tool is listed only while the window offers it.
+  if (ui_debug_enabled()) out.push_back(entries::ui_debug_entry());
   return out;
 }
+
+bool ui_debug_enabled() { return std::getenv("VEXTREL_UI_DEBUG") != nullptr; }
 
 bool is_catalog_tool(std::string_view name) {
   static const std::vector<std::string_view> names = [] {

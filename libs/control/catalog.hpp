@@ -24,6 +24,9 @@ std::vector<ToolSpec> build_tool_catalog();
 // The eight simulation entries, which come last.
 std::vector<ToolSpec> simulation_tool_specs();
 
+// VEXTREL_UI_DEBUG is set (any value): the window answers `ui_debug`, which the catalogue then lists last.
+bool ui_debug_enabled();
+
 // True for a name the catalogue holds. Names are program constants, so this builds no schema.
 bool is_catalog_tool(std::string_view name);
 

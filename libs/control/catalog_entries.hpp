@@ -76,6 +76,7 @@ ToolSpec unlink_component_entry();
 ToolSpec run_script_entry();
 ToolSpec feature_types_entry();
 ToolSpec get_ui_state_entry();
+ToolSpec ui_debug_entry();
 ToolSpec select_entry();
 ToolSpec list_documents_entry();
 ToolSpec switch_document_entry();

@@ -37,6 +37,17 @@ ToolSpec get_ui_state_entry() {
       Properties{}, {});
 }
 
+ToolSpec ui_debug_entry() {
+  Properties p;
+  p.add("prefix", typed_property("string"));
+  p.add("png", typed_property("string"));
+  return tool_spec("ui_debug",
+                   "Debogage de la fenetre : les elements de l'interface dont l'identifiant commence par `prefix` "
+                   "(rectangle en points, survol, choix), le numero d'image, et l'image affichee en dernier "
+                   "ecrite en PNG dans `png`.",
+                   std::move(p), {});
+}
+
 ToolSpec select_entry() {
   Properties p;
   p.add("faces", typed_property("array"));

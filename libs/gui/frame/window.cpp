@@ -15,7 +15,11 @@
 #include "app/session/crash_report.hpp"
 #include "app/state/app_exit.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/stamp.hpp"
+#include "control/catalog.hpp"
+#include "control/control_server.hpp"
 #include "gui/frame/frame.hpp"
+#include "gui/frame/ui_debug.hpp"
 #include "gui/frame/window_icon.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/assets/embedded.hpp"
@@ -154,6 +158,16 @@ int gui_main(int argc, char** argv) {
 
   GlfwHost host(window);
   FrameState frame;
+  const bool debug = control::ui_debug_enabled();
+  FrameCapture capture;
+  // The queued control calls, before the frame: the window's own tool, then the application's.
+  const auto answer_calls = [&] {
+    if (!app.control_server) return;
+    app.control_server->drain(app::state_stamp(app), [&](std::string_view tool, const control::Json& args) {
+      if (debug && tool == "ui_debug") return ui_debug_answer(*ctx, frame.frames, capture, args);
+      return tools::control_dispatch(app, tool, args);
+    });
+  };
   ctx->repaint().request_frames(2);
   while (!(host.closing() && glfwWindowShouldClose(window))) {
     pennox::wait_for_next_frame(ctx->repaint());
@@ -161,7 +175,7 @@ int gui_main(int argc, char** argv) {
     const auto now = pennox::Context::Clock::now();
     const bool close_asked = glfwWindowShouldClose(window) && !host.closing();
     if (!ctx->repaint().due(now) && !close_asked && !ctx->input().pending()) continue;
-    (void)tools::drain_control_calls(app);
+    answer_calls();
     ctx->frame(now, [&](pennox::Ui& root) { draw_frame_ui(app, frame, host, root); });
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window, &fw, &fh);
@@ -169,6 +183,7 @@ int gui_main(int argc, char** argv) {
     glClearColor(8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderer->render({static_cast<float>(fw), static_cast<float>(fh)});
+    if (debug) capture_frame(capture, fw, fh);
     glfwSwapBuffers(window);
     textures->next_frame();
     ctx->repaint().frame_drawn(now);

@@ -26,7 +26,9 @@ void paint_shape(ImDrawList& list, const Shape& s, FontCache& fonts) {
       if (s.color.a != 0 && s.width > 0.0f) list.AddRect(a, b, col, s.radius, 0, s.width);
       break;
     case ShapeKind::Line:
-      if (s.color.a != 0 && s.width > 0.0f) list.AddLine(a, b, col, s.width);
+      // ImGui moves lines by half a unit onto pixel centres; our lines are placed on them already.
+      if (s.color.a != 0 && s.width > 0.0f)
+        list.AddLine({a.x - 0.5f, a.y - 0.5f}, {b.x - 0.5f, b.y - 0.5f}, col, s.width);
       break;
     case ShapeKind::Text: {
       ImFont* font = fonts.lookup(s.font);

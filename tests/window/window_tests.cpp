@@ -1,0 +1,333 @@
+// The window program as a user meets it, under a private X server: its chrome, its colours, the theme and
+// language menus, zoom keys and its close, checked through the widget registry (the `ui_debug` tool),
+// the title, pixels of the last frame shown and the files it leaves.
+#include <png.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "control/client.hpp"
+#include "testing/temp_folder.hpp"
+#include "x_session.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = control::Json;
+
+constexpr const char* kPort = "39517";
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+  return o << "#" << std::hex << (c.r << 16 | c.g << 8 | c.b) << std::dec;
+}
+Rgb hex(unsigned v) { return {static_cast<int>(v >> 16), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)}; }
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  Rgb at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+std::optional<Picture> read_png(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  Picture p;
+  p.width = static_cast<int>(image.width);
+  p.height = static_cast<int>(image.height);
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return std::nullopt;
+  return p;
+}
+
+struct Widget {
+  std::string role, label;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool selected = false;
+  float cx() const { return 0.5f * (x0 + x1); }
+  float cy() const { return 0.5f * (y0 + y1); }
+};
+
+// The close is logged, then only the exit's own lines (the session's closing) come before the last one.
+void expect_log_ends(const std::vector<std::string>& lines, const std::string& closing, const std::string& last) {
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines.back().find(last), std::string::npos) << lines.back();
+  std::size_t at = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(closing) != std::string::npos) at = i;
+  ASSERT_LT(at, lines.size()) << closing;
+  for (std::size_t i = at + 1; i + 1 < lines.size(); ++i)
+    EXPECT_NE(lines[i].find("[Session]"), std::string::npos) << lines[i];
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    missing_.clear();
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (!find_program(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
+    if (!missing_.empty()) return;
+    server_ = start_xvfb(20s);
+  }
+  static void TearDownTestSuite() {
+    if (server_) kill_child(server_->child);
+    server_.reset();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(missing_.empty()) << "the window tests need " << missing_ << ": run scripts/install-deps.sh";
+    ASSERT_TRUE(server_) << "Xvfb did not start";
+    ::setenv("HOME", home_.path().c_str(), 1);  // where the control client finds the window
+  }
+  void TearDown() override {
+    kill_child(app_);
+  }
+
+  fs::path config() const { return home_.path() / ".config" / "vextrel"; }
+
+  std::vector<std::string> env() const {
+    return {"DISPLAY=" + server_->display, "HOME=" + home_.path().string(), "LIBGL_ALWAYS_SOFTWARE=1",
+            "VEXTREL_NO_UPDATE=1", std::string("VEXTREL_MCP_PORT=") + kPort, "VEXTREL_UI_DEBUG=1", "WAYLAND_DISPLAY"};
+  }
+
+  // Starts the program and waits until it answers and has drawn its first frames.
+  void start(const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv{VX_VEXTREL_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    app_ = spawn(argv, env(), (home_.path() / "stderr.txt").string());
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (auto answer = call("ui_debug", Json::object()); answer && (*answer)["frame"].get<std::uint64_t>() >= 2) {
+        window_ = find_window();
+        if (window_) {
+          (void)xdotool(server_->display, {"windowfocus", "--sync", std::to_string(*window_)});
+          return;
+        }
+      }
+      ASSERT_FALSE(wait_exit(app_, 0ms)) << "the window program ended: " << read_text(home_.path() / "stderr.txt");
+      std::this_thread::sleep_for(200ms);
+    }
+    FAIL() << "the window program did not answer within 120 s";
+  }
+
+  std::optional<unsigned long> find_window() const {
+    const auto out = xdotool(server_->display, {"search", "--name", "Vextrel"});
+    if (!out || out->empty()) return std::nullopt;
+    return std::stoul(*out);
+  }
+
+  std::expected<Json, std::string> call(const std::string& tool, const Json& args) {
+    auto connection = control::connect_to_window();
+    if (!connection) return std::unexpected(connection.error());
+    return control::send_request(*connection, tool, args);
+  }
+
+  std::vector<Widget> widgets(const std::string& prefix = "") {
+    std::vector<Widget> out;
+    auto answer = call("ui_debug", {{"prefix", prefix}});
+    if (!answer) return out;
+    for (const Json& w : (*answer)["widgets"]) {
+      const Json& r = w["rect"];
+      out.push_back({w["role"].get<std::string>(), w["label"].get<std::string>(), r[0].get<float>(), r[1].get<float>(),
+                     r[2].get<float>(), r[3].get<float>(), w["selected"].get<bool>()});
+    }
+    return out;
+  }
+  std::optional<Widget> widget(const std::string& role, const std::string& label) {
+    for (const Widget& w : widgets(label))
+      if (w.role == role && w.label == label) return w;
+    return std::nullopt;
+  }
+  // Bounded: the frame after an action may be a few frames away.
+  std::optional<Widget> wait_widget(const std::string& role, const std::string& label) {
+    for (int i = 0; i < 100; ++i) {
+      if (auto w = widget(role, label)) return w;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Picture> picture() {
+    const fs::path path = home_.path() / "frame.png";
+    if (!call("ui_debug", {{"png", path.string()}})) return std::nullopt;
+    return read_png(path);
+  }
+  // Waits until the pixel shows the colour (frames follow the actions a little later).
+  Rgb wait_pixel(int x, int y, Rgb expected) {
+    Rgb seen;
+    for (int i = 0; i < 100; ++i) {
+      if (auto p = picture()) {
+        seen = p->at(x, y);
+        if (seen == expected) return seen;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+
+  void click(float x, float y) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
+                                           std::to_string(int(y)), "click", "1"}));
+  }
+  void click(const Widget& w) { click(w.cx(), w.cy()); }
+  void key(const std::string& chord) { ASSERT_TRUE(xdotool(server_->display, {"key", chord})); }
+
+  std::string title() const {
+    const auto out = xdotool(server_->display, {"getwindowname", std::to_string(*window_)});
+    return out ? out->substr(0, out->find('\n')) : "";
+  }
+  std::string wait_title(const std::string& expected) const {
+    std::string seen;
+    for (int i = 0; i < 100 && (seen = title()) != expected; ++i) std::this_thread::sleep_for(50ms);
+    return seen;
+  }
+
+  // Closes the window as a window manager would; the exit status.
+  std::optional<int> close() {
+    EXPECT_TRUE(request_close(server_->display, *window_));
+    return wait_exit(app_, 60s);
+  }
+
+  std::vector<std::string> log_lines() const {
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::directory_iterator(config() / "logs")) {
+      std::istringstream in(read_text(entry.path()));
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  static inline std::string missing_;
+  static inline std::optional<XServer> server_;
+  testing::TempFolder home_;
+  Child app_;
+  std::optional<unsigned long> window_;
+};
+
+TEST_F(WindowTest, OpensWithItsChromeAndClosesWithoutAPrompt) {
+  start();
+  EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
+  struct Panel {
+    const char* name;
+    float x0, y0, x1, y1;
+  };
+  for (const Panel& p : {Panel{"pennox_command_bar", 0, 0, 1280, 38}, Panel{"document-tabs", 0, 38, 1280, 68},
+                         Panel{"workspaces", 0, 68, 1280, 98}, Panel{"pennox_status_bar", 0, 774, 1280, 800}}) {
+    const auto w = widget("panel", p.name);
+    ASSERT_TRUE(w) << p.name;
+    EXPECT_EQ((std::array{w->x0, w->y0, w->x1, w->y1}), (std::array{p.x0, p.y0, p.x1, p.y1})) << p.name;
+  }
+  const auto pane = widget("panel", "pennox_pane");
+  const auto inspector = widget("panel", "pennox_inspector");
+  ASSERT_TRUE(pane && inspector);
+  EXPECT_EQ(pane->x1 - pane->x0, 272.0f);
+  EXPECT_EQ(inspector->x1 - inspector->x0, 268.0f);
+  const auto solid = widget("workspace-tab", "Solide");
+  ASSERT_TRUE(solid);
+  EXPECT_TRUE(solid->selected);
+  EXPECT_TRUE(widget("label", "mm · Z haut"));
+  EXPECT_TRUE(widget("label", "OpenCASCADE 7.6.3"));
+
+  const auto frame = picture();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->at(600, 20), hex(0xF7F5F0)) << "command bar";
+  EXPECT_EQ(frame->at(600, 787), hex(0xF7F5F0)) << "status bar";
+  EXPECT_EQ(frame->at(100, 400), hex(0xFDFCFA)) << "pane";
+  EXPECT_EQ(frame->at(640, 400), hex(0xFDFCFA)) << "view";
+  bool edge = false;
+  for (int x = static_cast<int>(pane->x1) - 3; x <= static_cast<int>(pane->x1) + 2; ++x)
+    edge = edge || frame->at(x, 400) == hex(0xE9ECF2);
+  EXPECT_TRUE(edge) << "the pane's inner edge";
+  const int bar_x = static_cast<int>(solid->cx());
+  EXPECT_EQ(frame->at(bar_x, static_cast<int>(solid->y1) - 1), hex(0x1E3A8A));
+  EXPECT_EQ(frame->at(bar_x, static_cast<int>(solid->y1) - 2), hex(0x1E3A8A));
+  EXPECT_NE(frame->at(bar_x, static_cast<int>(solid->y1) - 3), hex(0x1E3A8A));
+
+  EXPECT_EQ(close(), 0);
+  expect_log_ends(log_lines(), "Fermeture de l'application", "[Application]  Fin");
+}
+
+TEST_F(WindowTest, PaletteLanguageAndZoomAndTheyLastAcrossARestart) {
+  start();
+  // The palette menu: six themes, Paper ticked; Night repaints bars and panes.
+  const auto palette = widget("button", "palette");
+  ASSERT_TRUE(palette);
+  click(*palette);
+  ASSERT_TRUE(wait_widget("menu_check", "Molvane Nuit"));
+  std::vector<Widget> rows;
+  for (const Widget& w : widgets())
+    if (w.role == "menu_check") rows.push_back(w);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[1].label, "Molvane Papier");
+  EXPECT_TRUE(rows[1].selected);
+  click(rows[2]);
+  EXPECT_EQ(wait_pixel(600, 20, hex(0x12141C)), hex(0x12141C));
+  EXPECT_EQ(wait_pixel(100, 400, hex(0x0C0E14)), hex(0x0C0E14));
+  EXPECT_NE(read_text(config() / "preferences.json").find("\"Night\""), std::string::npos);
+
+  // The language menu: English everywhere, and in the preferences.
+  const auto languages = widget("button", "languages");
+  ASSERT_TRUE(languages);
+  click(*languages);
+  const auto english = wait_widget("menu_check", "English");
+  ASSERT_TRUE(english);
+  click(*english);
+  ASSERT_TRUE(wait_widget("workspace-tab", "Solid"));
+  EXPECT_TRUE(wait_widget("label", "mm · Z up"));
+  EXPECT_NE(read_text(config() / "preferences.json").find("\"language\": \"en\""), std::string::npos);
+
+  // Ctrl+Plus zooms the whole interface by one step; Ctrl+0 goes back.
+  const auto zoom = [&] { return (*call("ui_debug", Json::object()))["pixels_per_point"].get<float>(); };
+  key("ctrl+plus");
+  for (int i = 0; i < 100 && zoom() == 1.0f; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FLOAT_EQ(zoom(), 1.1f);
+  key("ctrl+0");
+  for (int i = 0; i < 100 && zoom() != 1.0f; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FLOAT_EQ(zoom(), 1.0f);
+
+  EXPECT_EQ(close(), 0);
+  expect_log_ends(log_lines(), "Closing the application", "[Application]  End");
+
+  // Started again: Night and English.
+  start();
+  EXPECT_EQ(wait_title("Untitled - Vextrel"), "Untitled - Vextrel");
+  EXPECT_TRUE(widget("workspace-tab", "Solid"));
+  EXPECT_EQ(wait_pixel(600, 20, hex(0x12141C)), hex(0x12141C));
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(WindowTest, WithoutADisplayOneErrorLineAndStatusOne) {
+  Child app = spawn({VX_VEXTREL_EXE}, {"DISPLAY", "WAYLAND_DISPLAY", "HOME=" + home_.path().string()},
+                    (home_.path() / "stderr.txt").string());
+  EXPECT_EQ(wait_exit(app, 60s), 1);
+  const std::string err = read_text(home_.path() / "stderr.txt");
+  EXPECT_TRUE(err.starts_with("Error: ")) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+}  // namespace
+}  // namespace vx::window_tests

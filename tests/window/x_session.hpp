@@ -1,0 +1,43 @@
+#pragma once
+// What the window tests need of the system: a private X server (Xvfb -displayfd), the program started
+// with its own environment, bounded waits for its end, xdotool runs, and the close request a window
+// manager would send.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx::window_tests {
+
+// The program on PATH, or none.
+std::optional<std::string> find_program(const std::string& name);
+
+struct Child {
+  pid_t pid = -1;
+  std::string stderr_path;
+};
+
+// Starts argv with the variables of `env` set ("NAME=value", "NAME" alone unsets), its standard error
+// into `stderr_path` when given, `keep_fd` left open in it.
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& stderr_path = {}, int keep_fd = -1);
+// The exit status (128 + signal when killed), or none when it did not end within `limit`.
+std::optional<int> wait_exit(Child& child, std::chrono::milliseconds limit);
+void kill_child(Child& child);
+
+// Xvfb on a free display, 1280 × 800 × 24; its display name (":N").
+struct XServer {
+  Child child;
+  std::string display;
+};
+std::optional<XServer> start_xvfb(std::chrono::milliseconds limit);
+
+// Runs xdotool with the arguments on `display`; its standard output.
+std::optional<std::string> xdotool(const std::string& display, const std::vector<std::string>& args);
+
+// Sends WM_DELETE_WINDOW to the window, as a window manager does for its close box.
+bool request_close(const std::string& display, unsigned long window);
+
+}  // namespace vx::window_tests
