@@ -1,5 +1,7 @@
 #include "pennox/widgets/popup.hpp"
 
+#include <algorithm>
+
 #include <imgui.h>
 
 #include "pennox/core/panels.hpp"
@@ -21,7 +23,15 @@ bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width, 
   const pennox::Visuals& vis = ui.style().visuals;
   pennox::AreaSpec area;
   area.id = id;
-  area.rect = {anchor.rect.x0, anchor.rect.y1, anchor.rect.x0, anchor.rect.y1};
+  // Kept on the screen: a menu under a button at the right edge opens leftwards, one near the bottom
+  // opens above its anchor. The size is the one measured last frame (the sizing pass gives it at once).
+  const float width = std::max(min_width, last.width());
+  const float height = last.height();
+  float x = anchor.rect.x0;
+  if (x + width > io.DisplaySize.x) x = std::max(0.0f, io.DisplaySize.x - width);
+  float y = anchor.rect.y1;
+  if (height > 0.0f && y + height > io.DisplaySize.y && anchor.rect.y0 - height >= 0.0f) y = anchor.rect.y0 - height;
+  area.rect = {x, y, x, y};
   area.layer = pennox::Layer::Popup;
   area.auto_size = true;
   area.min_size = {min_width, 0.0f};

@@ -13,6 +13,7 @@
 #include "pennox/widgets/containers.hpp"
 #include "pennox/widgets/dialog.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/ribbon.hpp"
 #include "pennox/widgets/rows.hpp"
 #include "pennox/widgets/status.hpp"
@@ -161,6 +162,35 @@ TEST(Ribbon, TheTitleOpensAndClosesItsMenuWhichMeasuresItsRowsFirst) {
   h.click(title.center());
   h.frames(3, build);
   EXPECT_EQ(h.widget("menu_item", "Enregistrer"), nullptr);
+}
+
+// A menu opened from a button at the screen's right edge or bottom stays whole on the screen.
+TEST(Popup, MenusNearTheScreensEdgesOpenInsideIt) {
+  struct Case {
+    Rect button;
+    bool above;
+  };
+  for (const Case c : {Case{{970, 0, 1000, 30}, false}, Case{{0, 570, 30, 600}, true}}) {
+    Kit h({1000, 600});
+    bool shown = false;
+    auto build = [&](Ui& root) {
+      pennox::Response anchor{1, c.button, false, false, false, true};
+      anchor.clicked = !shown;
+      shown = true;
+      menu_below(root, anchor, 77, 200.0f, [](Ui& m) {
+        menu_item(m, "save", "Enregistrer");
+        menu_item(m, "x", "Quitter");
+      });
+    };
+    h.frames(3, build);
+    const auto* item = h.widget("menu_item", "Quitter");
+    ASSERT_NE(item, nullptr);
+    EXPECT_LE(item->rect.x1, 1000.0f);
+    EXPECT_GE(item->rect.x0, 0.0f);
+    EXPECT_LE(item->rect.y1, 600.0f);
+    if (c.above) EXPECT_LE(item->rect.y1, c.button.y0);
+    else EXPECT_GE(item->rect.y0, c.button.y1);
+  }
 }
 
 TEST(Dialog, EscapeClosesWhateverHasTheFocusAndTheBackdropDoesNot) {
