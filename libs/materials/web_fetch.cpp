@@ -1,6 +1,7 @@
 #include "materials/web_fetch.hpp"
 
 #include "jobs/child_process.hpp"
+#include "jobs/version.hpp"
 #include "materials/file_text.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -48,7 +49,7 @@ bool is_https_address(std::string_view address) {
 
 std::vector<std::string> curl_command(const WebClient& client) {
   return {client.curl.string(), "--silent", "--show-error", "--location", "--fail", "--connect-timeout", "15",
-          "--user-agent", "Vextrel/" + client.version,
+          "--user-agent", "Vextrel/" + std::string(jobs::kVersion),
           // https for the request and every redirect
           "--proto", "=https", "--proto-redir", "=https"};
 }

@@ -7,19 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "jobs/version.hpp"
-
 namespace vx::materials {
 
 struct WebClient {
   std::filesystem::path curl = "/usr/bin/curl";
-  std::string version{jobs::kVersion};  // sent in the user agent "Vextrel/<version>"
 };
 
 // True for an "https://" address without blanks or control characters.
 bool is_https_address(std::string_view address);
 
-// The program and its arguments before the request's own (no shell is involved).
+// The program and its arguments before the request's own (no shell is involved); the user agent is
+// "Vextrel/<version>".
 std::vector<std::string> curl_command(const WebClient& client);
 
 // "--max-time" 30; the standard output with invalid UTF-8 replaced, or an error text.

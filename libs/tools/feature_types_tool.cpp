@@ -19,6 +19,7 @@
 #include "doc-model/records/app_values.hpp"
 #include "pennox/i18n/natural_order.hpp"
 #include "pennox/i18n/text.hpp"
+#include "record/record.hpp"
 #include "tools/dispatch.hpp"
 #include "tools/feature_templates.hpp"
 #include "tools/handlers.hpp"
@@ -50,78 +51,33 @@ constexpr std::string_view kNoteEn =
     "in : sketch (id), face {name, hint}, edge {faces, hint} (names from geometry), plane {\"Base\": \"XY\"} "
     "or {\"Datum\": id}, axis {\"Base\": \"Z\"}.";
 
+// Each kind is named as its record names it; the lists give only the catalogue's order.
+template <class E>
+std::string record_name(E value) {
+  return record::to_value(value).template get<std::string>();
+}
+
 using FT = doc::FeatureTool;
-constexpr std::array<std::pair<std::string_view, FT>, 19> kSolidTools{{
-    {"Sweep", FT::Sweep},
-    {"Loft", FT::Loft},
-    {"Pipe", FT::Pipe},
-    {"Coil", FT::Coil},
-    {"Rib", FT::Rib},
-    {"Web", FT::Web},
-    {"Emboss", FT::Emboss},
-    {"Hole", FT::Hole},
-    {"Thread", FT::Thread},
-    {"RectangularPattern", FT::RectangularPattern},
-    {"CircularPattern", FT::CircularPattern},
-    {"PathPattern", FT::PathPattern},
-    {"Mirror", FT::Mirror},
-    {"PressPull", FT::PressPull},
-    {"Thicken", FT::Thicken},
-    {"Draft", FT::Draft},
-    {"Scale", FT::Scale},
-    {"Split", FT::Split},
-    {"Move", FT::Move},
-}};
+constexpr std::array<FT, 19> kSolidTools{
+    FT::Sweep, FT::Loft, FT::Pipe, FT::Coil, FT::Rib, FT::Web, FT::Emboss, FT::Hole, FT::Thread,
+    FT::RectangularPattern, FT::CircularPattern, FT::PathPattern, FT::Mirror, FT::PressPull, FT::Thicken, FT::Draft,
+    FT::Scale, FT::Split, FT::Move,
+};
 
 using ST = doc::SurfaceTool;
-constexpr std::array<std::pair<std::string_view, ST>, 18> kSurfaceTools{{
-    {"Extrude", ST::Extrude},
-    {"Revolve", ST::Revolve},
-    {"Sweep", ST::Sweep},
-    {"Loft", ST::Loft},
-    {"Patch", ST::Patch},
-    {"Ruled", ST::Ruled},
-    {"Offset", ST::Offset},
-    {"Extract", ST::Extract},
-    {"ExtendEdge", ST::ExtendEdge},
-    {"Remove", ST::Remove},
-    {"Split", ST::Split},
-    {"Mirror", ST::Mirror},
-    {"Trim", ST::Trim},
-    {"Untrim", ST::Untrim},
-    {"Extend", ST::Extend},
-    {"Stitch", ST::Stitch},
-    {"Unstitch", ST::Unstitch},
-    {"Reverse", ST::Reverse},
-}};
+constexpr std::array<ST, 18> kSurfaceTools{
+    ST::Extrude, ST::Revolve, ST::Sweep, ST::Loft, ST::Patch, ST::Ruled, ST::Offset, ST::Extract, ST::ExtendEdge,
+    ST::Remove, ST::Split, ST::Mirror, ST::Trim, ST::Untrim, ST::Extend, ST::Stitch, ST::Unstitch, ST::Reverse,
+};
 
 using CK = app::ConstructionKind;
-constexpr std::array<std::pair<std::string_view, CK>, 24> kConstructions{{
-    {"OffsetPlane", CK::OffsetPlane},
-    {"AnglePlane", CK::AnglePlane},
-    {"TangentPlane", CK::TangentPlane},
-    {"MidPlane", CK::MidPlane},
-    {"TwoEdgesPlane", CK::TwoEdgesPlane},
-    {"ThreePointsPlane", CK::ThreePointsPlane},
-    {"TangentAtPointPlane", CK::TangentAtPointPlane},
-    {"PathPlane", CK::PathPlane},
-    {"CylinderAxis", CK::CylinderAxis},
-    {"PerpendicularAtPoint", CK::PerpendicularAtPoint},
-    {"TwoPlanesAxis", CK::TwoPlanesAxis},
-    {"TwoPointsAxis", CK::TwoPointsAxis},
-    {"EdgeAxis", CK::EdgeAxis},
-    {"PerpendicularToFace", CK::PerpendicularToFace},
-    {"CoordinatesPoint", CK::CoordinatesPoint},
-    {"PlanePoint", CK::PlanePoint},
-    {"FacePoint", CK::FacePoint},
-    {"VertexPoint", CK::VertexPoint},
-    {"TwoEdgesPoint", CK::TwoEdgesPoint},
-    {"ThreePlanesPoint", CK::ThreePlanesPoint},
-    {"CenterPoint", CK::CenterPoint},
-    {"EdgePlanePoint", CK::EdgePlanePoint},
-    {"PathPoint", CK::PathPoint},
-    {"CoordinateSystem", CK::CoordinateSystem},
-}};
+constexpr std::array<CK, 24> kConstructions{
+    CK::OffsetPlane, CK::AnglePlane, CK::TangentPlane, CK::MidPlane, CK::TwoEdgesPlane, CK::ThreePointsPlane,
+    CK::TangentAtPointPlane, CK::PathPlane, CK::CylinderAxis, CK::PerpendicularAtPoint, CK::TwoPlanesAxis,
+    CK::TwoPointsAxis, CK::EdgeAxis, CK::PerpendicularToFace, CK::CoordinatesPoint, CK::PlanePoint, CK::FacePoint,
+    CK::VertexPoint, CK::TwoEdgesPoint, CK::ThreePlanesPoint, CK::CenterPoint, CK::EdgePlanePoint, CK::PathPoint,
+    CK::CoordinateSystem,
+};
 
 std::vector<Entry> build_catalogue() {
   doc::Settings settings;
@@ -142,19 +98,19 @@ std::vector<Entry> build_catalogue() {
 
   scratch.viewport.selection.picks.clear();
   scratch.selected_feature.reset();
-  for (const auto& [name, tool] : kSolidTools)
+  for (const FT tool : kSolidTools)
     if (auto kind = app::feature_from_selection(scratch, tool))
-      entries.push_back({std::string(name), std::string(app::feature_tool_name(tool)), "solid",
+      entries.push_back({record_name(tool), std::string(app::feature_tool_name(tool)), "solid",
                          doc::feature_kind_to_value_app(*kind)});
-  for (const auto& [name, tool] : kSurfaceTools)
+  for (const ST tool : kSurfaceTools)
     if (auto kind = app::surface_from_selection(scratch, tool))
-      entries.push_back({"Surface" + std::string(name), std::string(app::surface_op_name(tool)), "surface",
+      entries.push_back({"Surface" + record_name(tool), std::string(app::surface_op_name(tool)), "surface",
                          doc::feature_kind_to_value_app(*kind)});
-  for (const auto& [name, kind] : kConstructions) {
+  for (const CK kind : kConstructions) {
     const std::size_t before = features().size();
     app::create_construction(scratch, kind);
     if (features().size() > before)
-      entries.push_back({std::string(name), std::string(app::construction_kind_name(kind)), "construction",
+      entries.push_back({record_name(kind), std::string(app::construction_kind_name(kind)), "construction",
                          doc::feature_kind_to_value_app(features().back().kind)});
   }
   app::wait_for_rebuild(scratch);

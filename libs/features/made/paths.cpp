@@ -1,20 +1,10 @@
 #include "features/made/paths.hpp"
 
-#include "features/creation/section_profiles.hpp"
-#include "pennox/i18n/text.hpp"
-
 namespace vx::features {
-
-using i18n::model;
 
 Profiled<ProfileChain> chain_sketch_curves(const sketch::Sketch& s, const SketchFrame& frame,
                                            const std::vector<std::string>& names) {
   return names.empty() ? sketch_chain(s, frame) : chosen_chain(s, frame, names);
-}
-
-Outcome<std::vector<PathCurve3d>> edge_path(const SharedBody& snapshot, const std::vector<doc::EdgeRef>& edges) {
-  if (!snapshot) return failure(std::string(model("aucun corps", "no body")));
-  return edges_as_path(&snapshot->topology, edges);
 }
 
 std::vector<Point3> sweep_path_polyline(const SweepPath& path) {

@@ -13,10 +13,6 @@ namespace vx::features {
 Profiled<ProfileChain> chain_sketch_curves(const sketch::Sketch& s, const SketchFrame& frame,
                                            const std::vector<std::string>& names);
 
-// The model edges found on the snapshot, chained into one path: "no body" without a snapshot, or the
-// edge lookup's text.
-Outcome<std::vector<PathCurve3d>> edge_path(const SharedBody& snapshot, const std::vector<doc::EdgeRef>& edges);
-
 // A path of a 2D sketch or of a 3D sketch.
 struct SweepPath {
   std::vector<PathCurve3d> space;     // a 3D path, or

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "features/combine.hpp"
+#include "features/creation/section_profiles.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/made/paths.hpp"
 #include "features/modify/transforms.hpp"
@@ -154,7 +155,7 @@ Outcome<SharedBody> construct_pipe(const FeatureContext& c, doc::FeatureId id, c
       if (const SolvedSketch3d* s3 = sketch3d(c, r.path)) return space_path(sketch3d_paths(*s3, r.path_curves));
       return sketch_path(c, r.path, r.path_curves);
     }
-    return space_path(edge_path(c.snapshot, r.edges));
+    return space_path(edges_as_path(c.references().topology, r.edges));
   }();
   if (!path) return std::unexpected(std::move(path.error()));
   const std::vector<Point3> original = sweep_path_polyline(*path);
