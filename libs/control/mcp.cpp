@@ -28,17 +28,6 @@ constexpr std::array<std::string_view, 14> kDestructiveTools = {
     "remove_body", "remove_component", "remove_mate", "remove_drawing", "remove_drawing_view",
     "replace_part", "update_assembly_json", "unlink_component", "simulation_remove"};
 
-const Json* member(const Json& v, std::string_view key) {
-  if (!v.is_object()) return nullptr;
-  auto it = v.find(std::string(key));
-  return it == v.end() ? nullptr : &*it;
-}
-
-std::string string_member(const Json& v, std::string_view key) {
-  const Json* m = member(v, key);
-  return m && m->is_string() ? m->get<std::string>() : std::string();
-}
-
 Json initialize_result(const Json& params, bool subscriptions) {
   std::string version(kMcpProtocolVersion);
   if (const Json* v = member(params, "protocolVersion");

@@ -4,7 +4,6 @@
 #include "pennox/i18n/text.hpp"
 
 namespace vx::control {
-namespace {
 
 const Json* member(const Json& v, std::string_view key) {
   if (!v.is_object()) return nullptr;
@@ -16,6 +15,8 @@ std::string string_member(const Json& v, std::string_view key) {
   const Json* m = member(v, key);
   return m && m->is_string() ? m->get<std::string>() : std::string();
 }
+
+namespace {
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

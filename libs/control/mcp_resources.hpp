@@ -56,6 +56,11 @@ struct McpError {
   std::string message;
 };
 
+// The member `key` of an object message, none for another value or a missing key; its text, or "" when it
+// is no string. What the MCP readers look up in a message.
+const Json* member(const Json& v, std::string_view key);
+std::string string_member(const Json& v, std::string_view key);
+
 Json resources_list_result();
 Json resource_templates_list_result();
 std::expected<Json, McpError> resources_read(const Json& params, ToolCaller& caller);

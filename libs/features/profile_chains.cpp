@@ -48,28 +48,35 @@ std::vector<std::size_t> joint_degrees(const SketchGraph& graph, std::size_t joi
   return degree;
 }
 
+// Takes the first edge not yet taken at `current`, forward or reversed, appends its curve and moves
+// `current` to its other end; false when none is left there.
+bool take_next_edge(const SketchGraph& graph, const Joints& joints, std::vector<bool>& taken, std::size_t& current,
+                    std::vector<NamedCurve>& out) {
+  std::size_t found = graph.edges.size();
+  for (std::size_t i = 0; i < graph.edges.size(); ++i) {
+    if (!taken[i] && (graph.edges[i].start == current || graph.edges[i].end == current)) {
+      found = i;
+      break;
+    }
+  }
+  if (found == graph.edges.size()) return false;
+  taken[found] = true;
+  const SketchEdge& e = graph.edges[found];
+  if (e.start == current) {
+    out.push_back({e.curve.name, snap_curve_ends(e.curve.curve, joints[e.start], joints[e.end])});
+    current = e.end;
+  } else {
+    out.push_back({e.curve.name, snap_curve_ends(kernel_traits::reverse_profile_curve(e.curve.curve),
+                                                 joints[e.end], joints[e.start])});
+    current = e.start;
+  }
+  return true;
+}
+
 // The edges walked from `current`, each taken forward or reversed; marks the taken ones.
 void walk(const SketchGraph& graph, const Joints& joints, std::vector<bool>& taken, std::size_t current,
           std::vector<NamedCurve>& out) {
-  for (;;) {
-    std::size_t found = graph.edges.size();
-    for (std::size_t i = 0; i < graph.edges.size(); ++i) {
-      if (!taken[i] && (graph.edges[i].start == current || graph.edges[i].end == current)) {
-        found = i;
-        break;
-      }
-    }
-    if (found == graph.edges.size()) return;
-    taken[found] = true;
-    const SketchEdge& e = graph.edges[found];
-    if (e.start == current || e.end != current) {
-      out.push_back({e.curve.name, snap_curve_ends(e.curve.curve, joints[e.start], joints[e.end])});
-      current = e.end;
-    } else {
-      out.push_back({e.curve.name, snap_curve_ends(kernel_traits::reverse_profile_curve(e.curve.curve),
-                                                   joints[e.end], joints[e.start])});
-      current = e.start;
-    }
+  while (take_next_edge(graph, joints, taken, current, out)) {
   }
 }
 
@@ -206,26 +213,7 @@ std::vector<std::vector<NamedCurve>> chain_profile_curves(const sketch::Sketch& 
   // Open chains from their free ends first, stopping at branch points; then the remaining loops.
   const auto walk_from = [&](std::size_t current) {
     std::vector<NamedCurve> chain;
-    for (;;) {
-      std::size_t found = graph.edges.size();
-      for (std::size_t i = 0; i < graph.edges.size(); ++i) {
-        if (!taken[i] && (graph.edges[i].start == current || graph.edges[i].end == current)) {
-          found = i;
-          break;
-        }
-      }
-      if (found == graph.edges.size()) break;
-      taken[found] = true;
-      const SketchEdge& e = graph.edges[found];
-      const bool forward = e.start == current;
-      if (forward) {
-        chain.push_back({e.curve.name, snap_curve_ends(e.curve.curve, joints[e.start], joints[e.end])});
-      } else {
-        chain.push_back({e.curve.name, snap_curve_ends(kernel_traits::reverse_profile_curve(e.curve.curve),
-                                                       joints[e.end], joints[e.start])});
-      }
-      current = forward ? e.end : e.start;
-      if (degree[current] != 2) break;
+    while (take_next_edge(graph, joints, taken, current, chain) && degree[current] == 2) {
     }
     if (!chain.empty()) chains.push_back(std::move(chain));
   };
