@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kernel-occt/file_guard.hpp"
+#include "kernel-occt/messages.hpp"
 #include "kernel/exchange/stl_reader.hpp"
 #include "kernel/exchange/xde_reader.hpp"
 
@@ -57,7 +58,9 @@ std::vector<ImportedEdge> decode_free_edges(std::span<const double> list) {
 
 std::expected<ImportedModel, BindingError> import_model(std::string_view path, bool iges, bool parallel_repair,
                                                         double precision,
-                                                        const kernel::bridge::StagedProgressFn& progress) {
+                                                        const kernel::bridge::StagedProgressFn& progress,
+                                                        std::string* why) {
+  if (why) why->clear();
   if (!model_file_acceptable(path, iges ? ModelFileKind::Iges : ModelFileKind::Step))
     return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
   XdeReaderHandle reader(exchange::new_xde_reader());
@@ -65,7 +68,18 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
   bool read = false;
   run_on_reader_stack(
       [&] { read = reader.write()->read(path, iges, parallel_repair, precision, pair.entry, pair.context); });
-  if (!read) return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
+  if (!read) {
+    if (why) {
+      *why = reader.read()->failure_reason();
+      if (why->empty() && iges) {
+        if (const auto line = iges_first_foreign_line(path))
+          *why = pick({"ligne ", "line "}) + std::to_string(*line) +
+                 pick({" : enregistrement IGES attendu (lettre de section S, G, D, P ou T en colonne 73)",
+                       ": IGES record expected (section letter S, G, D, P or T in column 73)"});
+      }
+    }
+    return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
+  }
   const exchange::VextrelXdeReader& r = *reader.read();
   ImportedModel model;
   std::vector<double> edges;
@@ -96,12 +110,32 @@ std::expected<ImportedModel, BindingError> import_model(std::string_view path, b
   return model;
 }
 
-std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double sewing_tolerance) {
-  if (!model_file_acceptable(path, ModelFileKind::Stl)) return std::unexpected(BindingError::OperationFailed);
+namespace {
+
+std::string stl_layout_reason(const exchange::StlFileLayout& layout) {
+  if (layout.layout != exchange::StlLayout::SizeMismatch) return {};
+  const std::string announced = std::to_string(layout.announced), bytes = std::to_string(layout.bytes);
+  return pick({"taille incoherente : ", "inconsistent size: "}) + announced +
+         pick({" triangles annonces, ", " triangles announced, "}) + bytes + pick({" octets", " bytes"});
+}
+
+}  // namespace
+
+std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double sewing_tolerance,
+                                                  std::string* why) {
+  if (why) why->clear();
+  if (!model_file_acceptable(path, ModelFileKind::Stl)) {
+    if (why) *why = stl_layout_reason(exchange::stl_file_layout(path));
+    return std::unexpected(BindingError::OperationFailed);
+  }
   bool ok = false;
+  exchange::StlFileLayout layout;
   kernel::model::Shape shape;
-  run_on_reader_stack([&] { shape = exchange::read_stl_solid(path, sewing_tolerance, ok); });
-  if (!ok || !shape) return std::unexpected(BindingError::OperationFailed);
+  run_on_reader_stack([&] { shape = exchange::read_stl_solid(path, sewing_tolerance, ok, layout); });
+  if (!ok || !shape) {
+    if (why) *why = stl_layout_reason(layout);
+    return std::unexpected(BindingError::OperationFailed);
+  }
   return ShapeHandle(std::move(shape));
 }
 

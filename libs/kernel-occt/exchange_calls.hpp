@@ -61,12 +61,18 @@ struct ImportedModel {
 };
 
 // StepReadFailed or IgesReadFailed when the file cannot be read, gives no body, or the callback stops.
+// `why`, when given, then receives what the kernel's reader reported ("Line 7: Incorrect syntax: ...")
+// or, for an IGES file that holds no IGES records, the first foreign line in the model language; it
+// stays empty when nothing is known.
 std::expected<ImportedModel, BindingError> import_model(std::string_view path, bool iges, bool parallel_repair,
                                                         double precision,
-                                                        const kernel::bridge::StagedProgressFn& progress);
+                                                        const kernel::bridge::StagedProgressFn& progress,
+                                                        std::string* why = nullptr);
 
-// OperationFailed when the file gives no shape.
-std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double sewing_tolerance);
+// OperationFailed when the file gives no shape; `why`, when given, then receives the reason in the model
+// language when one is known (a binary count the file's size cannot hold), else stays empty.
+std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double sewing_tolerance,
+                                                  std::string* why = nullptr);
 
 XdeWriterHandle new_xde_writer();
 // The writer's label index of the added shape, or -1 when it was not added.

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "kernel/exchange/stl_layout.hpp"
 #include "pennox/posix/fd.hpp"
 
 namespace vx::kernel_occt {
@@ -71,14 +72,51 @@ bool model_file_acceptable(std::string_view path, ModelFileKind kind) {
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size > model_file_size_limit()) return false;
   switch (kind) {
-    case ModelFileKind::Stl:
-      return size >= 84;
+    case ModelFileKind::Stl: {
+      unsigned char head[kernel::exchange::kStlHeaderBytes];
+      const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
+      if (got < 0) return false;
+      const auto layout =
+          kernel::exchange::stl_layout(std::span(head, static_cast<std::size_t>(got)), size).layout;
+      return layout == kernel::exchange::StlLayout::Binary || layout == kernel::exchange::StlLayout::Ascii;
+    }
     case ModelFileKind::Step:
       return step_nesting_within_limit(fd.get());
     case ModelFileKind::Iges:
       return true;
   }
   return false;
+}
+
+std::optional<std::uint64_t> iges_first_foreign_line(std::string_view path) {
+  Fd fd(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  char buf[1 << 16];
+  std::uint64_t line = 1;
+  std::size_t column = 0;  // characters of the current line so far
+  char section = 0;
+  const auto record = [&] {
+    return column >= 73 && (section == 'S' || section == 'G' || section == 'D' || section == 'P' || section == 'T');
+  };
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c == '\n') {
+        if (!record()) return line;
+        ++line;
+        column = 0;
+        section = 0;
+      } else if (c != '\r') {
+        if (++column == 73) section = c;
+      }
+    }
+  }
+  if (column > 0 && !record()) return line;
+  return std::nullopt;
 }
 
 }  // namespace vx::kernel_occt

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace vx::kernel_occt {
@@ -20,9 +21,15 @@ void set_model_file_size_limit(std::uint64_t bytes);
 inline constexpr std::size_t kStepNestingLimit = 1000;
 
 // Whether the kernel may read the file: a regular file within the size limit; an STL at least as long
-// as a binary header (84 bytes: no STL with a triangle is shorter); a STEP file nested no deeper than
-// kStepNestingLimit.
+// as a binary header (84 bytes: no STL with a triangle is shorter) whose layout is binary or ASCII
+// (kernel/exchange/stl_layout.hpp: a binary count the file cannot hold is refused); a STEP file nested
+// no deeper than kStepNestingLimit.
 bool model_file_acceptable(std::string_view path, ModelFileKind kind);
+
+// The first line (counted from 1) of an IGES file that is no IGES record: shorter than 73 columns or
+// without a section letter (S, G, D, P or T) in column 73; none when every line is one, or the file
+// cannot be read. The kernel's reader says "File not found" for such a file.
+std::optional<std::uint64_t> iges_first_foreign_line(std::string_view path);
 
 // The kernel's readers recurse with the nesting of what they read: they run on a thread of their own
 // with this much stack, whatever thread asks, and the caller waits. Enough for kStepNestingLimit

@@ -24,6 +24,7 @@ namespace {
 namespace text {
 constexpr Message cannot_read_stl{"lecture STL impossible : ", "cannot read STL: "};
 constexpr Message cannot_read{"lecture impossible : ", "cannot read: "};
+constexpr Message reason_separator{" : ", ": "};
 constexpr Message item{"element ", "item "};
 constexpr Message missing_from_file{" absent du fichier", " missing from the file"};
 constexpr Message cannot_write_brep{"ecriture BRep impossible", "cannot write BRep"};
@@ -55,8 +56,13 @@ ImportCache& import_cache() {
 constexpr std::array<double, 12> identity_placement{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 
 std::expected<ImportedModel, BuildError> read_stl_model(const std::string& path, double tolerance) {
-  auto shape = read_stl(path, std::max(tolerance, 1e-7));
-  if (!shape) return std::unexpected(BuildError::failed(pick(text::cannot_read_stl) + path));
+  std::string why;
+  auto shape = read_stl(path, std::max(tolerance, 1e-7), &why);
+  if (!shape) {
+    std::string message = pick(text::cannot_read_stl) + path;
+    if (!why.empty()) message += pick(text::reason_separator) + why;
+    return std::unexpected(BuildError::failed(std::move(message)));
+  }
   ImportedModel model;
   const std::string name = stl_body_name(path);
   model.shape = kernel::bridge::clone_shape_handle(*shape);
@@ -81,10 +87,13 @@ std::expected<ImportedModel, BuildError> read_model_file(const std::string& path
     if (!go_on) cancelled.store(true);
     return go_on;
   };
-  auto model = import_model(path, format == ImportFormat::Iges, options.heal, options.tolerance, staged);
+  std::string why;
+  auto model = import_model(path, format == ImportFormat::Iges, options.heal, options.tolerance, staged, &why);
   if (model) return std::move(*model);
   if (cancelled.load()) return std::unexpected(BuildError::cancelled());
-  return std::unexpected(BuildError::failed(pick(text::cannot_read) + path));
+  std::string message = pick(text::cannot_read) + path;
+  if (!why.empty()) message += pick(text::reason_separator) + why;
+  return std::unexpected(BuildError::failed(std::move(message)));
 }
 
 std::uint8_t curve_class(std::int32_t curve_type) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "kernel-occt/file_guard.hpp"
 
@@ -34,6 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (stl && size < 84) {
     std::fprintf(stderr, "an STL of %zu bytes passed the check\n", size);
     std::abort();
+  }
+  // A binary count is only let through when the file holds its triangles ("solid" files of another
+  // size are text).
+  if (stl) {
+    const std::uint64_t announced =
+        std::uint64_t{data[80]} | std::uint64_t{data[81]} << 8 | std::uint64_t{data[82]} << 16 |
+        std::uint64_t{data[83]} << 24;
+    const bool text = std::string_view(reinterpret_cast<const char*>(data), 5) == "solid";
+    if (!text && 84 + 50 * announced > size) {
+      std::fprintf(stderr, "a binary STL of %zu bytes announcing %llu triangles passed the check\n", size,
+                   static_cast<unsigned long long>(announced));
+      std::abort();
+    }
   }
   (void)model_file_acceptable(path.string(), ModelFileKind::Step);
   (void)model_file_acceptable(path.string(), ModelFileKind::Iges);

@@ -95,16 +95,35 @@ TEST(ImportCache, ErrorsCarryThePathAndAreNotCached) {
 
   const std::string garbage = dir.file("garbage.step");
   testing_::write_text(garbage, "not a model\n");
-  EXPECT_EQ(load_import_cached(garbage, ImportFormat::Step, {}, {}).error(),
-            BuildError::failed("cannot read: " + garbage));
+  // The reader's own reason follows the path: where it stopped and what it expected.
+  const std::string garbage_text = load_import_cached(garbage, ImportFormat::Step, {}, {}).error().text;
+  EXPECT_EQ(garbage_text.rfind("cannot read: " + garbage + ": Line 2: Incorrect syntax: ", 0), 0u) << garbage_text;
   const std::string bad_stl = dir.file("bad.stl");
   testing_::write_text(bad_stl, "");
   EXPECT_EQ(load_import_cached(bad_stl, ImportFormat::Stl, {}, {}).error(),
             BuildError::failed("cannot read STL: " + bad_stl));
+  // A binary STL announcing more triangles than its size holds (2,483,012,982 in 20 kB) is refused
+  // with the reason, before anything is allocated for them.
+  const std::string hostile = dir.file("hostile.stl");
+  testing_::write_text(hostile, std::string(80, ' ') + "\x76\xc5\xff\x93" + std::string(20000 - 84, '\x7f'));
+  EXPECT_EQ(load_import_cached(hostile, ImportFormat::Stl, {}, {}).error(),
+            BuildError::failed("cannot read STL: " + hostile +
+                               ": inconsistent size: 2483012982 triangles announced, 20000 bytes"));
+  // For a file without IGES records (which the kernel calls "not found"), the first foreign line.
+  const std::string foreign = dir.file("foreign.igs");
+  testing_::write_text(foreign, std::string(72, ' ') + "S      1\nnot an IGES record\n");
+  EXPECT_EQ(load_import_cached(foreign, ImportFormat::Iges, {}, {}).error().text,
+            "cannot read: " + foreign + ": line 2: IGES record expected (section letter S, G, D, P or T in column 73)");
   {
     const i18n::LanguageScope french(false);
-    EXPECT_EQ(load_import_cached(garbage, ImportFormat::Step, {}, {}).error(),
-              BuildError::failed("lecture impossible : " + garbage));
+    EXPECT_EQ(load_import_cached(foreign, ImportFormat::Iges, {}, {}).error(),
+              BuildError::failed("lecture impossible : " + foreign +
+                                 " : ligne 2 : enregistrement IGES attendu (lettre de section S, G, D, P ou T en colonne 73)"));
+    const std::string text = load_import_cached(garbage, ImportFormat::Step, {}, {}).error().text;
+    EXPECT_EQ(text.rfind("lecture impossible : " + garbage + " : Line 2: ", 0), 0u) << text;
+    EXPECT_EQ(load_import_cached(hostile, ImportFormat::Stl, {}, {}).error(),
+              BuildError::failed("lecture STL impossible : " + hostile +
+                                 " : taille incoherente : 2483012982 triangles annonces, 20000 octets"));
   }
   // Cancelling is its own error.
   const std::string good = dir.file("three.step");

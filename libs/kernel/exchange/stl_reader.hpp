@@ -3,12 +3,17 @@
 // coplanar neighbours merged into larger faces.
 #include <string_view>
 
+#include "kernel/exchange/stl_layout.hpp"
 #include "kernel/model/base/model_common.hpp"
 
 namespace vx::kernel::exchange {
 
 // The shape read, with `ok` true; a null shape with `ok` false for an unreadable file or an empty
-// mesh. A mesh that cannot be closed comes back as its sewn shell or shells.
+// mesh. A mesh that cannot be closed comes back as its sewn shell or shells. The file's layout is
+// checked first (stl_layout.hpp): nothing is read from a file whose layout is neither binary nor
+// ASCII, and `layout` tells the caller why.
+model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok,
+                            StlFileLayout& layout) noexcept;
 model::Shape read_stl_solid(std::string_view path, double sewing_tolerance, bool& ok) noexcept;
 
 }  // namespace vx::kernel::exchange

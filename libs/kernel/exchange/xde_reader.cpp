@@ -23,6 +23,7 @@
 #include "kernel/exchange/repair_kernel.hpp"
 #include "kernel/exchange/xde_document_kernel.hpp"
 #include "kernel/exchange/xde_reader_kernel.hpp"
+#include "kernel/model/base/kernel_console.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 
 namespace vx::kernel::exchange {
@@ -170,8 +171,12 @@ std::unique_ptr<VextrelXdeReader> new_xde_reader() { return std::make_unique<Vex
 bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel_repair, double precision,
                             StagedProgressFn progress, void* context) noexcept {
   try {
+    failure_.clear();
     const std::lock_guard lock(exchange_lock());
     ProgressState state(progress, context);
+    // The kernel's own account of a failed read (the line and what it expected), which it would
+    // otherwise print on the console.
+    model::KernelReports reports;
     bool ok = false;
     // Reads into a scratch record, so that a failed read leaves the reader as it was.
     Data read;
@@ -199,7 +204,10 @@ bool VextrelXdeReader::read(std::string_view path_view, bool iges, bool parallel
       if (parallel_repair && !read.bodies.empty() && !repair_bodies(read, state)) return;
       ok = !read.bodies.empty();
     });
-    if (!done || !ok) return false;
+    if (!done || !ok) {
+      failure_ = reports.joined();
+      return false;
+    }
     *data_ = std::move(read);
     return true;
   } catch (...) {

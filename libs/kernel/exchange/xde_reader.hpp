@@ -31,6 +31,10 @@ class VextrelXdeReader {
   bool read(std::string_view path, bool iges, bool parallel_repair, double precision,
             StagedProgressFn progress, void* context) noexcept;
 
+  // After a failed read, the kernel's alarms and failures that came with it ("Line 7: Incorrect
+  // syntax: ..."), joined with "; "; empty when it said nothing or the read succeeded.
+  const std::string& failure_reason() const noexcept { return failure_; }
+
   model::Shape model_shape() const noexcept;
   std::int32_t body_count() const noexcept;
   model::Shape body_shape(std::int32_t index) const noexcept;
@@ -55,6 +59,7 @@ class VextrelXdeReader {
 
  private:
   std::unique_ptr<Data> data_;
+  std::string failure_;
 };
 
 std::unique_ptr<VextrelXdeReader> new_xde_reader();

@@ -162,6 +162,9 @@ bool VextrelXdeWriter::write_iges(std::string_view path_view, std::string_view u
       data_->shape_tool->UpdateAssemblies();
       IGESControl_Controller::Init();
       Interface_Static::SetCVal("write.iges.unit", std::string(unit).c_str());
+      // Solids as B-rep solids (MSBO, entity 186) rather than loose trimmed surfaces, so that a reader
+      // gets solids back; the writer reads the mode when it is made.
+      Interface_Static::SetIVal("write.iges.brep.mode", 1);
       XCAFDoc_DocumentTool::SetLengthUnit(data_->document, unit_in_mm(data_->scale),
                                           UnitsMethods_LengthUnit_Millimeter);
       IGESCAFControl_Writer writer;

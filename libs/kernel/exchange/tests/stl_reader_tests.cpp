@@ -4,6 +4,8 @@
 #include <StlAPI_Writer.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 
+#include <chrono>
+#include <cstring>
 #include <sstream>
 
 #include "exchange_test_support.hpp"
@@ -33,6 +35,109 @@ std::string cube_facets(double ox, double size, int skip = -1) {
 }
 
 std::string solid(const std::string& facets) { return "solid test\n" + facets + "endsolid test\n"; }
+
+// A binary STL: the 80-byte header, the announced count, then 50 bytes per triangle (zero normal,
+// three corners, two attribute bytes).
+std::string binary_stl(const std::string& header, std::uint32_t announced,
+                       const std::vector<std::array<float, 9>>& triangles) {
+  std::string bytes = header.substr(0, 80);
+  bytes.resize(80, ' ');
+  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>(announced >> (8 * k) & 0xFF));
+  for (const auto& t : triangles) {
+    bytes.append(12, '\0');
+    for (const float f : t) {
+      char raw[4];
+      std::memcpy(raw, &f, 4);
+      bytes.append(raw, 4);
+    }
+    bytes.append(2, '\0');
+  }
+  return bytes;
+}
+
+// The cube of side 2 at the origin, wound outward: 0 and 2 are the floats 00 00 00 00 and
+// 00 00 00 40, so with a "solid" header the first 134 bytes are all printable.
+std::vector<std::array<float, 9>> cube_of_twos() {
+  const float c[8][3] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 2}, {2, 0, 2}, {2, 2, 2}, {0, 2, 2}};
+  const int tris[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                           {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+  std::vector<std::array<float, 9>> out;
+  for (const auto& t : tris) {
+    std::array<float, 9> corners{};
+    for (int v = 0; v < 3; ++v)
+      for (int a = 0; a < 3; ++a) corners[static_cast<std::size_t>(3 * v + a)] = c[t[v]][a];
+    out.push_back(corners);
+  }
+  return out;
+}
+
+TEST(StlLayout, CountAndSizeTellBinaryFromTextAndRefuseWhatCannotHold) {
+  const auto layout_of = [](const std::string& bytes) {
+    return stl_layout(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), bytes.size());
+  };
+  const std::string cube = binary_stl("Vextrel", 12, cube_of_twos());
+  const std::string solid_header = binary_stl("solid cube", 12, cube_of_twos());
+  const std::string text = solid(cube_facets(0, 1));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    StlLayout layout;
+  };
+  const Case cases[] = {
+      {"binary, exact size", cube, StlLayout::Binary},
+      {"binary with bytes after its triangles", cube + "trailer", StlLayout::Binary},
+      {"binary cut short", cube.substr(0, cube.size() - 1), StlLayout::SizeMismatch},
+      {"binary header starting with solid, exact size", solid_header, StlLayout::Binary},
+      {"text starting with solid", text, StlLayout::Ascii},
+      {"text not starting with solid", text.substr(5), StlLayout::SizeMismatch},
+      {"shorter than a header", "solid x\nendsolid x\n", StlLayout::TooShort},
+      {"empty", "", StlLayout::TooShort},
+  };
+  for (const Case& c : cases) EXPECT_EQ(layout_of(c.bytes).layout, c.layout) << c.what;
+  // The count is unsigned and its product with 50 does not overflow.
+  const std::string top = binary_stl("x", 0xFFFFFFFFu, {});
+  const StlFileLayout most = layout_of(top);
+  EXPECT_EQ(most.layout, StlLayout::SizeMismatch);
+  EXPECT_EQ(most.announced, 4294967295u);
+  EXPECT_EQ(most.bytes, 84u);
+}
+
+TEST(StlSolid, BinaryFileWhoseHeaderStartsWithSolidIsReadAsBinary) {
+  testing::ScratchDir dir;
+  const std::string path = dir.file("solid-header.stl");
+  testing::write_text(path, binary_stl("solid cube", 12, cube_of_twos()));
+  bool ok = false;
+  StlFileLayout layout;
+  const model::Shape shape = read_stl_solid(path, 1e-6, ok, layout);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(layout.layout, StlLayout::Binary);
+  EXPECT_EQ(model::shape_of(shape).ShapeType(), TopAbs_SOLID);
+  EXPECT_NEAR(testing::volume(model::shape_of(shape)), 8.0, 1e-6);
+}
+
+// A 20 kB file announcing 2,483,012,982 triangles: refused from its size, with nothing allocated for
+// them, at once.
+TEST(StlSolid, HostileCountsAreRefusedBeforeAnythingIsRead) {
+  testing::ScratchDir dir;
+  std::string bytes = binary_stl("hostile", 2483012982u, {});
+  bytes.resize(20000, '\x7f');
+  const std::string path = dir.file("hostile.stl");
+  testing::write_text(path, bytes);
+  const std::string text = dir.file("no-solid.stl");
+  testing::write_text(text, "facet" + solid(cube_facets(0, 1)));
+  const auto start = std::chrono::steady_clock::now();
+  bool ok = true;
+  StlFileLayout layout;
+  EXPECT_FALSE(read_stl_solid(path, 1e-6, ok, layout));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(layout.layout, StlLayout::SizeMismatch);
+  EXPECT_EQ(layout.announced, 2483012982u);
+  EXPECT_EQ(layout.bytes, 20000u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Text that does not start with "solid" is taken as binary, whose count it cannot hold.
+  EXPECT_FALSE(read_stl_solid(text, 1e-6, ok, layout));
+  EXPECT_EQ(layout.layout, StlLayout::SizeMismatch);
+}
 
 TEST(StlSolid, ClosedCubeBecomesASixFaceSolid) {
   testing::ScratchDir dir;

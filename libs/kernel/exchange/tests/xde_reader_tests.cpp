@@ -219,6 +219,25 @@ TEST(XdeReader, FailuresLeaveTheReaderEmpty) {
   EXPECT_FALSE(reader.body_has_faces(0));
 }
 
+// A STEP file with a syntax error: the read fails with the kernel's own account of it (the line and
+// what it expected), which a later good read clears.
+TEST(XdeReader, AFailedReadKeepsTheKernelsReason) {
+  ScratchDir dir;
+  const std::string bad = dir.file("bad.step");
+  testing::write_text(bad,
+                      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nENDSEC;\nDATA;\n"
+                      "#1=CARTESIAN_POINT('',(0.,0.,0.);\n#2=FOO(;\nENDSEC;\nEND-ISO-10303-21;\n");
+  VextrelXdeReader reader;
+  EXPECT_FALSE(reader.read(bad, false, false, 1e-6, nullptr, nullptr));
+  EXPECT_NE(reader.failure_reason().find("Line 7"), std::string::npos) << reader.failure_reason();
+  EXPECT_NE(reader.failure_reason().find("expecting"), std::string::npos) << reader.failure_reason();
+  EXPECT_EQ(reader.failure_reason().find("****"), std::string::npos) << reader.failure_reason();
+  const std::string good = dir.file("good.step");
+  ASSERT_TRUE(testing::kernel_write_step(testing::brick_pair_document(), good));
+  ASSERT_TRUE(reader.read(good, false, false, 1e-6, nullptr, nullptr));
+  EXPECT_EQ(reader.failure_reason(), "");
+}
+
 TEST(XdeReader, CancellingStopsTheReadAtEachStage) {
   ScratchDir dir;
   const std::string step = dir.file("pair.step");

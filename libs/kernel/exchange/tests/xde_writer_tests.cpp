@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <Interface_Static.hxx>
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "exchange_test_support.hpp"
 #include "kernel/exchange/xde_reader.hpp"
@@ -114,9 +118,7 @@ TEST_P(UnitRoundTrip, ReadsBackAtTheSameSize) {
   EXPECT_NEAR(x1, 60.0, slack);
   EXPECT_NEAR(y1 - y0, 20.0, 2 * slack);
   EXPECT_NEAR(z1 - z0, 30.0, 2 * slack);
-  if (!c.iges) {
-    EXPECT_NEAR(volume(model), 6000.0, 1e-3);
-  }
+  EXPECT_NEAR(volume(model), 6000.0, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, UnitRoundTrip,
@@ -125,6 +127,32 @@ INSTANTIATE_TEST_SUITE_P(Units, UnitRoundTrip,
                          [](const auto& info) {
                            return std::string(info.param.unit) + (info.param.iges ? "_iges" : "_step");
                          });
+
+// IGES holds solids as B-rep solids (entity 186, MSBO): read back, a solid comes back whole, with the
+// faces it was written with.
+TEST(XdeWriter, IgesSolidsReadBackAsSolids) {
+  testing::ScratchDir dir;
+  const std::string path = dir.file("cut.igs");
+  BRepAlgoAPI_Cut cut(box(30, 20, 10), BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(15, 10, -1), gp_Dir(0, 0, 1)), 4, 12).Shape());
+  ASSERT_TRUE(cut.IsDone());
+  const TopoDS_Shape written = cut.Shape();
+  const int faces = testing::count_of(written, TopAbs_FACE);
+  {
+    VextrelXdeWriter writer;
+    ASSERT_EQ(writer.add_shape(handle_of(written), "bracket", 0, 0, 0, false), 0);
+    ASSERT_TRUE(writer.write_iges(path, "MM"));
+  }
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("     186"), std::string::npos);  // the entity type opens a directory entry
+  VextrelXdeReader reader;
+  ASSERT_TRUE(reader.read(path, true, false, 1e-6, nullptr, nullptr));
+  ASSERT_EQ(reader.body_count(), 1);
+  const TopoDS_Shape body = model::shape_of(reader.body_shape(0));
+  EXPECT_EQ(testing::count_of(body, TopAbs_SOLID), 1);
+  EXPECT_EQ(testing::count_of(body, TopAbs_FACE), faces);
+  EXPECT_NEAR(volume(body), volume(written), 1e-3 * volume(written));
+}
 
 TEST(XdeWriter, SchemaAndFailures) {
   testing::ScratchDir dir;
