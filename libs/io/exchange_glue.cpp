@@ -6,6 +6,7 @@
 
 #include "kernel/exchange/xde_writer.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/posix/write_target.hpp"
 
 namespace vx::io {
 
@@ -40,6 +41,8 @@ std::string exchange_error_text(const ExchangeError& error) {
           return "OpenCASCADE : " + std::string(kernel::bridge::binding_error_text(e.error));
         else if constexpr (std::is_same_v<T, exchange_error::Write>)
           return fmt::format(fmt::runtime(i18n::model("ecriture impossible : {}", "cannot write: {}")), e.message);
+        else if (!e.path.empty())
+          return posix::write_error_text(e.path, e.error);
         else
           return e.error.message();
       },

@@ -49,11 +49,13 @@ struct Write {
 };
 struct Io {
   std::error_code error;
+  std::string path = {};  // the file written, named in the text when known
 };
 }  // namespace exchange_error
 using ExchangeError = std::variant<exchange_error::Kernel, exchange_error::Write, exchange_error::Io>;
 
-// "OpenCASCADE : {}", "ecriture impossible : {}" / "cannot write: {}", or the system's text.
+// "OpenCASCADE : {}", "ecriture impossible : {}" / "cannot write: {}", or a write failure told with its
+// path in the user's language (posix::write_error_text; the system's text alone without a path).
 std::string exchange_error_text(const ExchangeError& error);
 
 // The label of the node in the exchange document: a part's own label, or a new assembly holding its

@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "pennox/posix/fd.hpp"
+#include "pennox/posix/write_target.hpp"
 
 namespace vx::materials {
 
@@ -91,13 +93,15 @@ std::string utf8_lossy(std::string_view in) {
 }
 
 std::expected<void, std::string> write_file_bytes(const std::filesystem::path& path, std::string_view bytes) {
+  const auto failure = [&](std::error_code ec) { return std::unexpected(posix::write_error_text(path, ec)); };
+  if (auto checked = posix::check_write_target(path); !checked) return failure(checked.error());
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (fd < 0) return failure({errno, std::generic_category()});
   if (const int e = posix::write_all(fd, bytes)) {
     ::close(fd);
-    return std::unexpected(std::string(std::strerror(e)));
+    return failure({e, std::generic_category()});
   }
-  if (::close(fd) != 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (::close(fd) != 0) return failure({errno, std::generic_category()});
   return {};
 }
 

@@ -18,7 +18,8 @@ std::expected<std::vector<std::uint8_t>, std::string> read_file_bytes(const std:
 // Replaces every invalid UTF-8 sequence by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
-// Writes the bytes to a file, replacing it; the error is the system's text.
+// Writes the bytes to a file, replacing it; a target that is not a regular file is refused before
+// anything is written. The error names the path and the failure (posix::write_error_text).
 std::expected<void, std::string> write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace vx::materials

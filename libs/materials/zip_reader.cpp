@@ -144,7 +144,7 @@ std::expected<std::size_t, std::string> read_zip(std::span<const std::uint8_t> a
     std::filesystem::path file = folder / std::string(parts.back());
     if (link_at(file)) return std::unexpected(refused(e.name));
     auto written = write_file_bytes(file, std::string_view(reinterpret_cast<const char*>(e.data.data()), e.data.size()));
-    if (!written) return std::unexpected(path_message(file, written.error()));
+    if (!written) return std::unexpected(written.error());
   }
   return entries.size();
 }

@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "pennox/posix/write_target.hpp"
 #include "pennox/posix/fd.hpp"
 
 namespace vx::persist {
 namespace {
+
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -71,17 +73,13 @@ std::expected<void, std::error_code> sync_folder_of(const std::filesystem::path&
 }
 
 // Where a save lands: a symbolic link is followed, so the file it names is replaced and the link stays.
-std::filesystem::path save_target(const std::filesystem::path& target) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(target, ec)) return target;
-  std::filesystem::path real = std::filesystem::weakly_canonical(target, ec);
-  return ec ? target : real;
-}
+std::filesystem::path save_target(const std::filesystem::path& target) { return posix::followed_link(target); }
 
 std::expected<void, std::error_code> write_atomically(std::string_view text,
                                                       const std::filesystem::path& requested,
                                                       const std::optional<Fault>& fault,
                                                       std::optional<unsigned> permissions = std::nullopt) {
+  if (auto checked = posix::check_write_target(requested); !checked) return checked;
   const std::filesystem::path target = save_target(requested);
   // A fresh, exclusively created name beside the target: a link planted at a fixed name can't redirect it.
   std::string pattern = target.string() + ".tmp-XXXXXX";
@@ -163,6 +161,7 @@ std::expected<void, std::error_code> write_file_atomically(std::string_view text
 
 std::expected<void, std::error_code> write_file_atomically_by(
     const std::filesystem::path& requested, const std::function<std::error_code(const std::filesystem::path&)>& write) {
+  if (auto checked = posix::check_write_target(requested); !checked) return checked;
   const std::filesystem::path target = save_target(requested);
   std::string pattern = target.string() + ".tmp-XXXXXX";
   {

@@ -7,7 +7,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "pennox/posix/write_target.hpp"
+
 namespace vx::persist {
+
+// The writes refuse a target that is not a regular file first (posix::check_write_target, its error
+// posix::FileError::NotRegularFile); posix::write_error_text tells any of their failures.
 
 // Writes `text` to a new, exclusively created temporary file beside the target, flushes it to the disk,
 // renames it over `target` and flushes the folder. The new file keeps the old one's permissions (and

@@ -329,7 +329,7 @@ void save_part_to_file(AppState& app, doc::Index part, const std::filesystem::pa
     return;
   }
   if (auto written = persist::write_file_atomically(saved->text, path); !written) {
-    set_status_owned(app.status, written.error().message(), StatusKind::Critical);
+    set_status_owned(app.status, posix::write_error_text(path, written.error()), StatusKind::Critical);
     return;
   }
   standalone->link = doc::Link{path_text, stem};

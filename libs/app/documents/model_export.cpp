@@ -122,7 +122,7 @@ std::expected<void, std::string> export_part_file(const doc::Document& document,
   switch (format) {
     case ExportFormat::Stl:
       if (is_cancelled(cancel)) return std::unexpected(cancelled());
-      return text_of(io::write_stl_file(model->shape, path));
+      return text_of(io::write_stl_file(model->shape, path, writer_options(options).unit));
     case ExportFormat::Gltf: {
       auto mesh = mesh_item(part, model);
       if (!mesh) return std::unexpected(mesh.error());

@@ -9,6 +9,7 @@
 #include "app/documents/open_documents.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/posix/write_target.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/document_io.hpp"
 
@@ -25,6 +26,13 @@ std::string joined(const std::vector<std::string>& a, const std::vector<std::str
 bool failed(AppState& app, const std::filesystem::path& path, const std::string& error) {
   app.files->after_save.reset();
   set_status_owned(app.status, fmt::format("{} : {}", path_to_text(path), error), StatusKind::Critical);
+  return false;
+}
+
+// The write error names the path itself.
+bool write_failed(AppState& app, const std::filesystem::path& path, std::error_code error) {
+  app.files->after_save.reset();
+  set_status_owned(app.status, posix::write_error_text(path, error), StatusKind::Critical);
   return false;
 }
 
@@ -48,12 +56,14 @@ void save_document_as(AppState& app) {
 
 bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
   const std::filesystem::path path = with_document_extension(chosen);
+  // A FIFO, a device or a folder at the path is refused before the document or the file changes.
+  if (auto checked = posix::check_write_target(path); !checked) return write_failed(app, path, checked.error());
   rename_root_after_file(app, path);
   // Without a graphics device there is no view to take the preview image from.
   auto saved = persist::save_document_file(*app.document, *app.journal, persist::kInteractiveSave, std::nullopt);
   if (!saved) return failed(app, path, persist::persist_error_text(saved.error()));
   if (auto written = persist::write_file_atomically(saved->text, path); !written)
-    return failed(app, path, written.error().message());
+    return write_failed(app, path, written.error());
   app.document_path = path;
   app.saved_revision = app.journal->revision;
   remember_recent_file(app, path);

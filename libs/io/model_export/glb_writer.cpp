@@ -103,7 +103,11 @@ std::string glb_bytes(std::span<const ExportMesh> meshes, const ExportNode& hier
 
   std::vector<std::string> nodes(1);
   const std::size_t top = write_gltf_node(hierarchy, nodes);
-  nodes[0] = fmt::format("{{\"name\":\"Vextrel (mm)\",\"scale\":[0.001,0.001,0.001],\"children\":[{}]}}", top);
+  // glTF is in metres with +Y up: the root scales millimetres to metres and turns the model's +Z up
+  // to +Y (x, y, z) -> (x, z, -y). The matrix is stored column by column.
+  nodes[0] = fmt::format(
+      "{{\"name\":\"Vextrel (mm)\",\"matrix\":[0.001,0,0,0,0,0,-0.001,0,0,0.001,0,0,0,0,0,1],\"children\":[{}]}}",
+      top);
   pad_to_4(bin, '\0');
 
   std::string json = fmt::format(
@@ -130,7 +134,7 @@ std::string glb_bytes(std::span<const ExportMesh> meshes, const ExportNode& hier
 std::expected<void, ExchangeError> write_glb_file(const std::filesystem::path& path, std::span<const ExportMesh> meshes,
                                                   const ExportNode& hierarchy) {
   auto written = persist::write_file_atomically(glb_bytes(meshes, hierarchy), path);
-  if (!written) return std::unexpected(exchange_error::Io{written.error()});
+  if (!written) return std::unexpected(exchange_error::Io{written.error(), path.string()});
   return {};
 }
 

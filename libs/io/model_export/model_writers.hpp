@@ -1,7 +1,8 @@
 #pragma once
 // The model files an export writes: STEP (AP214, AP242) and IGES through the kernel's XDE document
-// with names, colours and the assembly structure; binary STL of one shape; binary glTF 2.0 of display
-// meshes with their colours and node hierarchy. Each file lands whole, through a temporary file renamed
+// with names, colours and the assembly structure; binary STL of one shape in the unit asked for; binary
+// glTF 2.0 of display meshes with their colours and node hierarchy, in metres with +Y up as glTF
+// defines (its root node scales the model's millimetres and turns its +Z up to +Y). Each file lands whole, through a temporary file renamed
 // over the target, so a failed export never leaves a partial file.
 #include <array>
 #include <cstdint>
@@ -58,8 +59,10 @@ double stl_deflection(std::optional<double> diagonal);
 // The bytes of a binary STL of the triangles (header "Vextrel", facet normals from the corners).
 std::string stl_bytes(std::span<const std::array<float, 3>> positions, std::span<const std::uint32_t> triangles);
 
+// The numbers are in `unit` (the mesh's deflection is chosen in millimetres either way).
 std::expected<void, ExchangeError> write_stl_file(const kernel::bridge::ShapeHandle& shape,
-                                                  const std::filesystem::path& path);
+                                                  const std::filesystem::path& path,
+                                                  ExportUnit unit = ExportUnit::Millimetre);
 
 // The bytes of the binary glTF file; `hierarchy`'s leaves name meshes by position.
 std::string glb_bytes(std::span<const ExportMesh> meshes, const ExportNode& hierarchy);

@@ -59,7 +59,7 @@ std::string stl_bytes(std::span<const std::array<float, 3>> positions, std::span
 }
 
 std::expected<void, ExchangeError> write_stl_file(const kernel::bridge::ShapeHandle& shape,
-                                                  const std::filesystem::path& path) {
+                                                  const std::filesystem::path& path, ExportUnit unit) {
   std::optional<double> diagonal;
   if (auto box = tessellate::shape_bounds(shape)) {
     const double dx = box->max.x - box->min.x, dy = box->max.y - box->min.y, dz = box->max.z - box->min.z;
@@ -69,8 +69,14 @@ std::expected<void, ExchangeError> write_stl_file(const kernel::bridge::ShapeHan
   const kernel::bridge::ShapeHandle copy = kernel::bridge::copy_shape(shape);
   auto mesh = tessellate::mesh_shape(copy, stl_deflection(diagonal));
   if (!mesh) return std::unexpected(exchange_error::Kernel{mesh.error()});
+  // STL carries no unit: the numbers are written in the one asked for; the mesh is made in millimetres.
+  if (unit != ExportUnit::Millimetre) {
+    const double scale = unit_scale(unit);
+    for (auto& p : mesh->positions)
+      for (float& x : p) x = static_cast<float>(x * scale);
+  }
   auto written = persist::write_file_atomically(stl_bytes(mesh->positions, mesh->triangles), path);
-  if (!written) return std::unexpected(exchange_error::Io{written.error()});
+  if (!written) return std::unexpected(exchange_error::Io{written.error(), path.string()});
   return {};
 }
 

@@ -75,7 +75,7 @@ std::expected<void, ExchangeError> write_xde_file(const std::filesystem::path& p
     return std::make_error_code(std::errc::io_error);
   });
   if (kernel_failed) return std::unexpected(exchange_error::Kernel{failure});
-  if (!written) return std::unexpected(exchange_error::Io{written.error()});
+  if (!written) return std::unexpected(exchange_error::Io{written.error(), path.string()});
   return {};
 }
 

@@ -59,6 +59,8 @@ TEST(AssemblyLabels, PartsAssembliesAndFailures) {
   EXPECT_EQ(exchange_error_text(again.error()), "cannot write: unknown part 7");
   EXPECT_EQ(exchange_error_text(exchange_error::Kernel{kernel::bridge::BindingError::StepWriteFailed}).rfind("OpenCASCADE : ", 0), 0u);
   EXPECT_EQ(exchange_error_text(exchange_error::Io{std::make_error_code(std::errc::permission_denied)}), "Permission denied");
+  EXPECT_EQ(exchange_error_text(exchange_error::Io{std::make_error_code(std::errc::permission_denied), "/x/a.step"}),
+            "cannot write /x/a.step: permission denied");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <functional>
 
 #include "io/tests/outside_tools.hpp"
 #include "kernel-occt/adapter.hpp"
@@ -103,6 +105,33 @@ TEST(StlWriter, TheDemoPartReadsBackWithItsVolume) {
   EXPECT_TRUE(std::holds_alternative<exchange_error::Io>(failed.error()));
 }
 
+// STL holds bare numbers: a file in metres or inches holds the millimetre mesh's numbers scaled.
+TEST(StlWriter, TheUnitScalesTheNumbers) {
+  ScratchDir dir;
+  const auto shape = demo_part();
+  const auto bytes_in = [&](ExportUnit unit, const char* name) {
+    const fs::path path = dir.path() / name;
+    EXPECT_TRUE(write_stl_file(shape, path, unit)) << name;
+    return read_bytes(path);
+  };
+  const std::string mm = bytes_in(ExportUnit::Millimetre, "mm.stl");
+  const std::pair<ExportUnit, double> units[] = {{ExportUnit::Metre, 0.001}, {ExportUnit::Inch, 1 / 25.4}};
+  for (const auto& [unit, scale] : units) {
+    const std::string scaled = bytes_in(unit, "scaled.stl");
+    ASSERT_EQ(scaled.size(), mm.size());
+    ASSERT_NE(scaled, mm);
+    const std::uint32_t count = u32_at(mm, 80);
+    for (std::uint32_t t = 0; t < count; ++t) {
+      const std::size_t at = 84 + 50 * std::size_t{t};
+      for (int k = 0; k < 3; ++k) ASSERT_NEAR(f32_at(scaled, at + 4 * k), f32_at(mm, at + 4 * k), 1e-4);  // normal
+      for (int k = 3; k < 12; ++k) {
+        const float want = static_cast<float>(f32_at(mm, at + 4 * k) * scale);
+        ASSERT_NEAR(f32_at(scaled, at + 4 * k), want, 1e-6 * std::max(1.0f, std::abs(want))) << t << ' ' << k;
+      }
+    }
+  }
+}
+
 ExportMesh triangle_mesh(std::string name, std::array<double, 3> colour) {
   return {std::move(name), colour, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 1, 2}};
 }
@@ -144,6 +173,22 @@ TEST(GlbWriter, ContainerChunksMaterialsAndBufferViews) {
   EXPECT_EQ(j["bufferViews"][5]["target"], 34963);
   EXPECT_EQ(j["buffers"][0]["byteLength"], bin_length);
   EXPECT_EQ(j["nodes"][0]["name"], "Vextrel (mm)");
+  // Millimetres to metres, the model's +Z up to glTF's +Y up: a point 10 mm above the XY plane stands
+  // 0.01 m up, and the model's +Y goes to -Z.
+  const record::Json& m = j["nodes"][0]["matrix"];
+  ASSERT_EQ(m.size(), 16u);
+  EXPECT_FALSE(j["nodes"][0].contains("scale"));
+  const auto apply = [&](std::array<double, 3> p) {
+    std::array<double, 3> out{};
+    for (int r = 0; r < 3; ++r)
+      out[r] = m[r].get<double>() * p[0] + m[4 + r].get<double>() * p[1] + m[8 + r].get<double>() * p[2] +
+               m[12 + r].get<double>();
+    return out;
+  };
+  EXPECT_EQ(apply({0, 0, 10}), (std::array<double, 3>{0, 0.01, 0}));
+  EXPECT_EQ(apply({0, 10, 0}), (std::array<double, 3>{0, 0, -0.01}));
+  EXPECT_EQ(apply({10, 0, 0}), (std::array<double, 3>{0.01, 0, 0}));
+  EXPECT_EQ(m[15].get<double>(), 1.0);
   EXPECT_EQ(j["nodes"][0]["children"], record::Json::array({1}));
   EXPECT_EQ(j["nodes"][1]["children"], record::Json::array({2, 3}));
   EXPECT_EQ(j["nodes"][3]["mesh"], 1);
@@ -271,6 +316,44 @@ TEST(XdeWriter, AssemblyStructureUnitsAndFailures) {
   const auto missing = write_xde_file(dir.path() / "none" / "x.igs", 2, bodies, std::nullopt, {});
   EXPECT_FALSE(missing);
   EXPECT_TRUE(no_temporary_in(dir.path()));
+}
+
+// Every model writer refuses a target that is not a regular file before writing anything, naming it;
+// a symbolic link to a regular file still replaces the file it names.
+TEST(ModelWriters, ATargetThatIsNotARegularFileIsRefusedAndALinkIsFollowed) {
+  ScratchDir dir;
+  const auto shape = demo_part();
+  const std::vector<ExportBody> bodies{{"bracket", std::nullopt, &shape}};
+  const std::vector<ExportMesh> meshes{triangle_mesh("t", {0.5, 0.5, 0.5})};
+  const ExportNode node{export_node::PartNode{"t", 0, kIdentity}};
+  const std::function<std::expected<void, ExchangeError>(const fs::path&)> writers[] = {
+      [&](const fs::path& p) { return write_stl_file(shape, p); },
+      [&](const fs::path& p) { return write_glb_file(p, meshes, node); },
+      [&](const fs::path& p) { return write_xde_file(p, 0, bodies, std::nullopt, {}); },
+      [&](const fs::path& p) { return write_xde_file(p, 2, bodies, std::nullopt, {}); },
+  };
+  const fs::path fifo = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path real = dir.path() / "real";
+  const fs::path link = dir.path() / "link";
+  fs::create_symlink(real, link);
+  i18n::LanguageScope english(true);
+  for (std::size_t k = 0; k < std::size(writers); ++k) {
+    const auto refused = writers[k](fifo);
+    ASSERT_FALSE(refused) << k;
+    EXPECT_EQ(exchange_error_text(refused.error()), fifo.string() + " is not a regular file") << k;
+    EXPECT_TRUE(fs::is_fifo(fifo)) << k;
+    { std::ofstream(real, std::ios::binary) << "old"; }
+    ASSERT_TRUE(writers[k](link)) << k;
+    EXPECT_TRUE(fs::is_symlink(link)) << k;
+    EXPECT_GT(fs::file_size(real), 3u) << k;
+  }
+  EXPECT_TRUE(no_temporary_in(dir.path()));
+  i18n::LanguageScope french(false);
+  const auto missing = write_stl_file(shape, dir.path() / "none" / "x.stl");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(exchange_error_text(missing.error()),
+            "ecriture de " + (dir.path() / "none" / "x.stl").string() + " impossible : dossier introuvable");
 }
 
 }  // namespace

@@ -213,3 +213,54 @@ TEST(AtomicWriteBy, AFailedOrMisbehavingWriterLeavesTheTargetAndNoTemporary) {
 
 }  // namespace
 }  // namespace vx::persist
+
+namespace vx::persist {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A target that exists and is not a regular file, once links are followed, is refused before anything
+// is written, by both writes: the FIFO stays a FIFO and nothing is left beside it. A link to a regular
+// file still replaces the file it names.
+TEST(WriteTarget, OnlyAbsentOrRegularTargetsAreWritten) {
+  vx::testing::TempFolder dir;
+  const fs::path fifo = dir.path() / "pipe.stl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path folder = dir.path() / "folder.vxtl";
+  fs::create_directory(folder);
+  const fs::path to_fifo = dir.path() / "to-pipe.stl";
+  fs::create_symlink(fifo, to_fifo);
+  const fs::path real = dir.path() / "real.stl";
+  vx::testing::write_all(real, "old");
+  const fs::path to_real = dir.path() / "to-real.stl";
+  fs::create_symlink(real, to_real);
+
+  bool writer_called = false;
+  const auto by = [&](const fs::path& target) {
+    return write_file_atomically_by(target, [&](const fs::path& temporary) {
+      writer_called = true;
+      vx::testing::write_all(temporary, "new");
+      return std::error_code{};
+    });
+  };
+  for (const fs::path& refused : {fifo, folder, to_fifo}) {
+    EXPECT_EQ(posix::check_write_target(refused).error(), posix::FileError::NotRegularFile) << refused;
+    EXPECT_EQ(write_file_atomically("new", refused).error(), posix::FileError::NotRegularFile) << refused;
+    EXPECT_EQ(by(refused).error(), posix::FileError::NotRegularFile) << refused;
+  }
+  EXPECT_FALSE(writer_called);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_directory(folder));
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+
+  EXPECT_TRUE(posix::check_write_target(dir.path() / "absent.stl"));
+  ASSERT_TRUE(write_file_atomically("new", to_real));
+  EXPECT_TRUE(fs::is_symlink(to_real));
+  EXPECT_EQ(vx::testing::read_all(real), "new");
+  ASSERT_TRUE(by(to_real));
+  EXPECT_TRUE(fs::is_symlink(to_real));
+}
+
+}  // namespace
+}  // namespace vx::persist

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -187,18 +188,31 @@ TEST(FinalRender, WritesThePngAndMakesAGalleryEntry) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"out.png"});
-  // A path the image cannot replace (a folder) fails and leaves the folder as it was.
+  // A path that is not a regular file (a folder, a FIFO) is refused and left as it was.
   std::filesystem::create_directory(dir / "taken.png");
-  in.output_path = (dir / "taken.png").string();
-  outcome = run_final_render(in, sink, cancel);
-  ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  for (const char* name : {"taken.png", "pipe.png"}) {
+    in.output_path = (dir / name).string();
+    outcome = run_final_render(in, sink, cancel);
+    ASSERT_TRUE(std::holds_alternative<std::string>(outcome)) << name;
+    EXPECT_EQ(std::get<std::string>(outcome), in.output_path + " is not a regular file");
+    EXPECT_FALSE(std::filesystem::exists(in.output_path + ".tmp")) << name;
+  }
   EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.png"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "taken.png.tmp"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.png"));
+  // A link to an image replaces the image it names.
+  std::filesystem::create_symlink(dir / "out.png", dir / "link.png");
+  std::filesystem::remove(dir / "out.png");
+  std::ofstream(dir / "out.png") << "old";
+  in.output_path = (dir / "link.png").string();
+  ASSERT_TRUE(std::holds_alternative<RenderShot>(run_final_render(in, sink, cancel)));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.png"));
+  EXPECT_GT(std::filesystem::file_size(dir / "out.png"), 3u);
 
   in.output_path = (dir / "missing" / "out.png").string();
   outcome = run_final_render(in, sink, cancel);
   ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
-  EXPECT_EQ(std::get<std::string>(outcome), "No such file or directory");
+  EXPECT_EQ(std::get<std::string>(outcome), "cannot write " + in.output_path + ": folder not found");
   cancel = true;
   outcome = run_final_render(in, sink, cancel);
   EXPECT_EQ(std::get<std::string>(outcome), "Render cancelled");
