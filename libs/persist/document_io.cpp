@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "doc-model/records/brep_form.hpp"
 #include "doc-model/document/dependencies.hpp"
@@ -214,6 +215,15 @@ std::expected<void, PersistError> validate_document(doc::Document& document, std
     document.active = 0;
   }
   for (const auto& part : document.parts) {
+    // Two features with one id would make every later reference to it ambiguous.
+    std::unordered_set<std::uint32_t> ids;
+    ids.reserve(part.features.size());
+    for (const doc::Feature& feature : part.features) {
+      if (ids.insert(doc::id_number(feature.id)).second) continue;
+      const std::string id = doc::feature_id_text(feature.id);
+      return std::unexpected(inconsistent(fmt::format("{} : l'identifiant {} est utilise deux fois", part.name, id),
+                                          fmt::format("{}: id {} is used twice", part.name, id)));
+    }
     if (auto order = doc::check_feature_order(part); !order) {
       // The order error's text exists in the language of the moment only.
       std::string text = fmt::format("{}{}{}", part.name, i18n::model(" : ", ": "),

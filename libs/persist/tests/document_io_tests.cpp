@@ -82,6 +82,18 @@ TEST(DocumentIo, ValidationRefusalsAndTheActivePart) {
   EXPECT_EQ(d.active, 0u);
   EXPECT_EQ(warnings, Strings{"unknown active part: first part activated"});
 
+  // Two features of one part with one id, in both languages; the same id in two parts is no conflict.
+  doc::Document twice = two_parts();
+  twice.parts[1].features = {sketch(2), sketch(2, "Esquisse2")};
+  EXPECT_EQ(text_of(twice), "inconsistent document: Part2: id F2 is used twice");
+  {
+    i18n::LanguageScope fr(false);
+    EXPECT_EQ(text_of(twice), "document incoherent : Part2 : l'identifiant F2 est utilise deux fois");
+  }
+  doc::Document across = two_parts();
+  across.parts[1].features = {sketch(2)};
+  EXPECT_EQ(text_of(across), "ok");
+
   doc::Document order = two_parts();
   order.parts[1].features = {extrude(1, 2), sketch(2)};
   EXPECT_EQ(text_of(order).rfind("inconsistent document: Part2: ", 0), 0u) << text_of(order);
