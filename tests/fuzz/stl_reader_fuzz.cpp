@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the STL reader as the import reads a file: the checks before the kernel,
 // then the kernel's triangles sewn into solids. Whatever the bytes, the read must end promptly within
 // the memory limit with a shape or a refusal; a file whose layout is refused must never be read.
+#include <OSD.hxx>
 #include <unistd.h>
 
 #include <cstddef>
@@ -27,6 +28,12 @@ bool readable(vx::kernel::exchange::StlLayout layout) {
 }
 
 }  // namespace
+
+// As the programs do at start-up: the kernel's faults inside its guarded calls become failures.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  OSD::SetSignal(OSD_SignalMode_Set, false);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace exchange = vx::kernel::exchange;

@@ -141,7 +141,8 @@ TEST(CliFiles, ADocumentWithAnIdUsedTwiceIsRefused) {
   CliRun opened = home.run({"--headless", "--open", "twice.vxtl", "ping"});
   EXPECT_EQ(opened.status, 1);
   const std::string id = "F" + std::to_string(features[0]["id"].get<int>());
-  EXPECT_NE(opened.err.find("document incoherent : Part1 : l'identifiant " + id + " est utilise deux fois"),
+  const std::string part = (*value)["document"]["parts"][0]["name"].get<std::string>();
+  EXPECT_NE(opened.err.find("document incoherent : " + part + " : l'identifiant " + id + " est utilise deux fois"),
             std::string::npos)
       << opened.err;
 }

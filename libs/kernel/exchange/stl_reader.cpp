@@ -36,10 +36,11 @@ class TriangleCollector : public RWStl_Reader {
  public:
   std::vector<gp_XYZ> nodes;
   std::vector<std::array<Standard_Integer, 3>> triangles;
-  bool has_non_finite = false;
+  bool out_of_range = false;
 
   Standard_Integer AddNode(const gp_XYZ& point) override {
-    if (!std::isfinite(point.X()) || !std::isfinite(point.Y()) || !std::isfinite(point.Z())) has_non_finite = true;
+    for (const double x : {point.X(), point.Y(), point.Z()})
+      if (!(std::abs(x) <= kStlCoordinateLimit)) out_of_range = true;
     nodes.push_back(point);
     return static_cast<Standard_Integer>(nodes.size() - 1);
   }
@@ -149,8 +150,9 @@ model::Shape read_stl_solid(std::string_view path_view, double sewing_tolerance,
   if (layout.layout != StlLayout::Binary && layout.layout != StlLayout::Ascii) return result;
   model::kernel_guard([&] {
     Handle(TriangleCollector) mesh = new TriangleCollector();
-    // A corner that is not a number stalls the kernel's sewing: such a file is unreadable.
-    if (!read_triangles(path, layout, *mesh) || mesh->triangles.empty() || mesh->has_non_finite) return;
+    // A corner that is not a number stalls the kernel's sewing, and astronomic ones fault its face
+    // merging: such a file is unreadable.
+    if (!read_triangles(path, layout, *mesh) || mesh->triangles.empty() || mesh->out_of_range) return;
     const TopoDS_Shape triangles = triangle_faces(*mesh);
     if (TopoDS_Iterator(triangles).More() == 0) return;
     BRepBuilderAPI_Sewing sewing(sewing_tolerance, true, true, true, false);

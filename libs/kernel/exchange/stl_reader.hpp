@@ -8,6 +8,10 @@
 
 namespace vx::kernel::exchange {
 
+// The largest coordinate a corner may have, in the file's own unit (a thousand kilometres in
+// millimetres): beyond it, and for corners that are not numbers, the file is unreadable.
+inline constexpr double kStlCoordinateLimit = 1e9;
+
 // The shape read, with `ok` true; a null shape with `ok` false for an unreadable file or an empty
 // mesh. A mesh that cannot be closed comes back as its sewn shell or shells. The file's layout is
 // checked first (stl_layout.hpp): nothing is read from a file whose layout is neither binary nor

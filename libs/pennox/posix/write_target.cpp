@@ -18,29 +18,31 @@ class FileErrorCategory : public std::error_category {
   }
 };
 
-// The system's failure in words of the user's language; the number for the rare others.
-std::string failure_words(std::error_code error) {
+// The system's failure in words of both languages; the number for the rare others.
+i18n::TextPair failure_words(std::error_code error) {
   if (error.category() != std::generic_category() && error.category() != std::system_category())
-    return error.message();
-  const auto pair = [](std::string_view fr, std::string_view en) { return std::string(i18n::model(fr, en)); };
+    return i18n::TextPair::same(error.message());
   switch (error.value()) {
-    case ENOSPC: return pair("disque plein", "no space left on the disk");
-    case EDQUOT: return pair("quota disque depasse", "disk quota exceeded");
+    case ENOSPC: return {"disque plein", "no space left on the disk"};
+    case EDQUOT: return {"quota disque depasse", "disk quota exceeded"};
     case EACCES:
-    case EPERM: return pair("permission refusee", "permission denied");
-    case EROFS: return pair("systeme de fichiers en lecture seule", "read-only file system");
-    case ENOENT: return pair("dossier introuvable", "folder not found");
-    case ENOTDIR: return pair("un element du chemin n'est pas un dossier", "a part of the path is not a folder");
-    case EISDIR: return pair("c'est un dossier", "it is a folder");
-    case ENAMETOOLONG: return pair("nom trop long", "name too long");
-    case ELOOP: return pair("trop de liens symboliques", "too many symbolic links");
-    case EIO: return pair("erreur d'entree-sortie du disque", "disk input/output error");
-    case EFBIG: return pair("fichier trop grand", "file too large");
+    case EPERM: return {"permission refusee", "permission denied"};
+    case EROFS: return {"systeme de fichiers en lecture seule", "read-only file system"};
+    case ENOENT: return {"dossier introuvable", "folder not found"};
+    case ENOTDIR: return {"un element du chemin n'est pas un dossier", "a part of the path is not a folder"};
+    case EISDIR: return {"c'est un dossier", "it is a folder"};
+    case ENAMETOOLONG: return {"nom trop long", "name too long"};
+    case ELOOP: return {"trop de liens symboliques", "too many symbolic links"};
+    case EIO: return {"erreur d'entree-sortie du disque", "disk input/output error"};
+    case EFBIG: return {"fichier trop grand", "file too large"};
     case EMFILE:
-    case ENFILE: return pair("trop de fichiers ouverts", "too many open files");
+    case ENFILE: return {"trop de fichiers ouverts", "too many open files"};
     case EBUSY:
-    case ETXTBSY: return pair("fichier occupe", "file busy");
-    default: return pair("erreur systeme ", "system error ") + std::to_string(error.value());
+    case ETXTBSY: return {"fichier occupe", "file busy"};
+    default: {
+      const std::string number = std::to_string(error.value());
+      return {"erreur systeme " + number, "system error " + number};
+    }
   }
 }
 
@@ -68,12 +70,16 @@ std::filesystem::path followed_link(const std::filesystem::path& target) {
   return ec ? target : real;
 }
 
-std::string write_error_text(const std::filesystem::path& path, std::error_code error) {
+i18n::TextPair write_error_pair(const std::filesystem::path& path, std::error_code error) {
   const std::string shown = path.string();
   if (error == FileError::NotRegularFile)
-    return shown + std::string(i18n::model(" n'est pas un fichier ordinaire", " is not a regular file"));
-  if (i18n::model_english()) return "cannot write " + shown + ": " + failure_words(error);
-  return "ecriture de " + shown + " impossible : " + failure_words(error);
+    return {shown + " n'est pas un fichier ordinaire", shown + " is not a regular file"};
+  const i18n::TextPair what = failure_words(error);
+  return {"ecriture de " + shown + " impossible : " + what.fr, "cannot write " + shown + ": " + what.en};
+}
+
+std::string write_error_text(const std::filesystem::path& path, std::error_code error) {
+  return std::string(write_error_pair(path, error).model());
 }
 
 }  // namespace vx::posix

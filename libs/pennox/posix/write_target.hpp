@@ -6,6 +6,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "pennox/i18n/text.hpp"
+
 namespace vx::posix {
 
 // Failures of our own, beside the system's error numbers.
@@ -27,6 +29,8 @@ std::filesystem::path followed_link(const std::filesystem::path& target);
 // fichier ordinaire" / "{path} is not a regular file", or "ecriture de {path} impossible : {what}" /
 // "cannot write {path}: {what}" with the system's failure told in words.
 std::string write_error_text(const std::filesystem::path& path, std::error_code error);
+// Both halves, for texts kept as a pair until shown.
+i18n::TextPair write_error_pair(const std::filesystem::path& path, std::error_code error);
 
 }  // namespace vx::posix
 

@@ -5,6 +5,7 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -116,7 +117,7 @@ TEST(StlSolid, BinaryFileWhoseHeaderStartsWithSolidIsReadAsBinary) {
 }
 
 // A 20 kB file announcing 2,483,012,982 triangles: refused from its size, with nothing allocated for
-// them, at once.
+// them, at once; and the corners the kernel cannot take.
 TEST(StlSolid, HostileCountsAreRefusedBeforeAnythingIsRead) {
   testing::ScratchDir dir;
   std::string bytes = binary_stl("hostile", 2483012982u, {});
@@ -134,6 +135,14 @@ TEST(StlSolid, HostileCountsAreRefusedBeforeAnythingIsRead) {
   EXPECT_EQ(layout.announced, 2483012982u);
   EXPECT_EQ(layout.bytes, 20000u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Corners that are not numbers stall the kernel, astronomic ones fault it: unreadable.
+  for (const float bad : {std::nanf(""), 4.6e27f}) {
+    auto triangles = cube_of_twos();
+    triangles[3][4] = bad;
+    testing::write_text(path, binary_stl("bad corner", 12, triangles));
+    EXPECT_FALSE(read_stl_solid(path, 1e-6, ok, layout)) << bad;
+    EXPECT_EQ(layout.layout, StlLayout::Binary);
+  }
   // Text that does not start with "solid" is taken as binary, whose count it cannot hold.
   EXPECT_FALSE(read_stl_solid(text, 1e-6, ok, layout));
   EXPECT_EQ(layout.layout, StlLayout::SizeMismatch);

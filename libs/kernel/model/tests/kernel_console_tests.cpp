@@ -5,6 +5,7 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
+#include <TCollection_AsciiString.hxx>
 
 #include <string>
 #include <thread>
@@ -36,7 +37,7 @@ TEST(KernelConsole, ReportsPrintNothingAndReachTheCollectorOfTheirThread) {
     EXPECT_EQ(inner.joined(), "Line 7: Incorrect syntax: unexpected ';'; second");
   }
   Message::SendFail("outer");
-  for (std::size_t k = 0; k < 2 * KernelReports::kMaxKept; ++k) Message::SendFail("again " + std::to_string(k));
+  for (std::size_t k = 0; k < 2 * KernelReports::kMaxKept; ++k) Message::SendFail(TCollection_AsciiString(("again " + std::to_string(k)).c_str()));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_EQ(outer.messages().size(), KernelReports::kMaxKept);
