@@ -1,6 +1,7 @@
 #include "io/history_export.hpp"
 
 #include "io/cad_export/cad_script_writers.hpp"
+#include "pennox/posix/write_target.hpp"
 
 namespace vx::io {
 
@@ -11,10 +12,7 @@ CadScriptExportOutcome export_history_script(const doc::Document& document, std:
     return {ExportStatusKind::Warn, {"Aucune piece evaluee", "No evaluated part"}};
   const CadExport prepared = prepare_cad_export(document, part, *evaluation);
   const auto written = write_cad_script(solidworks, prepared, path);
-  if (!written) {
-    const std::string why = written.error().message();
-    return {ExportStatusKind::Critical, {"Ecriture impossible : " + why, "Cannot write : " + why}};
-  }
+  if (!written) return {ExportStatusKind::Critical, posix::write_error_pair(path, written.error())};
   const std::string shown = written->string() + " \xE2\x80\x94 ";
   if (solidworks)
     return {ExportStatusKind::Ok,
