@@ -187,7 +187,8 @@ TEST(RenderToFileJob, WritesTheImageAndAnswersWithItsSummaryAndThumbnail) {
   render_to_file_job(missing.link(), input(folder.path() / "gone" / "shot.png"));
   message = missing.result();
   ASSERT_TRUE(std::holds_alternative<document_job::Failed>(message));
-  EXPECT_EQ(std::get<document_job::Failed>(message).text, "No such file or directory");
+  EXPECT_EQ(std::get<document_job::Failed>(message).text,
+            "cannot write " + (folder.path() / "gone" / "shot.png").string() + ": folder not found");
 
   Job cancelled;
   cancelled.cancel->store(true);

@@ -1,6 +1,7 @@
 #include "app/documents/file_actions.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -280,10 +281,22 @@ TEST(Saving, AFailedSaveChangesNothingAndDropsTheWaitingAction) {
   EXPECT_FALSE(app.files->after_save);
   EXPECT_TRUE(document_modified(app));
   EXPECT_EQ(status_kind(app), StatusKind::Critical);
-  EXPECT_EQ(status_text(app).rfind("a.vxtl : ", 0), 0u) << status_text(app);
+  EXPECT_EQ(status_text(app), "ecriture de " + (folder.path() / "missing" / "a.vxtl").string() +
+                                  " impossible : dossier introuvable");
   EXPECT_EQ(app.document->parts[0].name, "a");  // named before the write, as one undo step
   EXPECT_EQ(app.journal->revision, revision + 1);
   EXPECT_TRUE(fs::is_empty(folder.path()));
+
+  // A FIFO at the path is refused before the document is renamed after it, and stays a FIFO.
+  const fs::path fifo = folder.path() / "pipe.vxtl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  app.files->after_save = file_action::Close{};
+  EXPECT_FALSE(save_document_to(app, fifo));
+  EXPECT_FALSE(app.files->after_save);
+  EXPECT_EQ(status_text(app), fifo.string() + " n'est pas un fichier ordinaire");
+  EXPECT_EQ(app.document->parts[0].name, "a");
+  EXPECT_EQ(app.journal->revision, revision + 1);
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace
