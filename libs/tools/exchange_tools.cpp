@@ -47,6 +47,10 @@ ToolResult export_tool(app::AppState& app, const Json& args) {
   if (!format) return Fail(format.error());
   app::ExportOptions options;
   if (auto unit = arg_str(args, "unit")) {
+    // glTF defines its own unit, the metre: the file is scaled to it whatever is asked.
+    if (*format == ExportFormat::Gltf)
+      return Fail(std::string(i18n::ui("unit : le glTF est toujours en metres, sans choix d'unite",
+                                        "unit: glTF is always in metres, with no choice of unit")));
     if (*unit == "m") options.unit = 1;
     else if (*unit == "in") options.unit = 2;
     else if (*unit != "mm") return Fail(std::string(i18n::ui("unite inconnue : ", "unknown unit : ")) + *unit);

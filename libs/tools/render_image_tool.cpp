@@ -1,6 +1,6 @@
 // render_image: the shown view (or a standard one) path-traced into a PNG, the user's camera untouched.
 #include <atomic>
-#include <fstream>
+#include <string_view>
 
 #include "app/assembly/assembly_job.hpp"
 #include "app/state/app_state.hpp"
@@ -9,6 +9,8 @@
 #include "app/view/render_collect.hpp"
 #include "app/view/view_commands.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/posix/write_target.hpp"
+#include "persist/atomic_write.hpp"
 #include "raytrace/png_writer.hpp"
 #include "tools/handlers.hpp"
 #include "tools/output_args.hpp"
@@ -26,12 +28,12 @@ struct CameraRestore {
   ~CameraRestore() { camera = saved; }
 };
 
+// Whole or not at all, through a link to the file it names; a target that is not a regular file is
+// refused.
 std::optional<std::string> write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return std::generic_category().message(errno);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return std::generic_category().message(errno);
+  auto written = persist::write_file_atomically(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+  if (!written) return posix::write_error_text(path, written.error());
   return std::nullopt;
 }
 
@@ -40,6 +42,11 @@ std::optional<std::string> write_bytes(const std::string& path, const std::vecto
 ToolResult render_image_tool(app::AppState& app, const Json& args) {
   auto read = read_render_image_args(args, app.document->render);
   if (!read) return Fail(read.error());
+  // Refused before the render is spent on it.
+  if (read->path) {
+    if (auto checked = posix::check_write_target(*read->path); !checked)
+      return Fail(posix::write_error_text(*read->path, checked.error()));
+  }
   app::wait_for_rebuild(app);
   if (app.edit_mode == app::EditMode::Assembly) app::wait_assembly_jobs(app);
   render::Viewport& viewport = app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport : app.viewport;
@@ -73,7 +80,7 @@ ToolResult render_image_tool(app::AppState& app, const Json& args) {
   if (!png) return Fail(png.error());
   std::optional<std::string> written;
   if (read->path) {
-    if (auto error = write_bytes(*read->path, *png)) return Fail(*read->path + " : " + *error);
+    if (auto error = write_bytes(*read->path, *png)) return Fail(*error);
     written = read->path;
   }
   Json r = picture_answer(read->width, read->height, written,

@@ -100,6 +100,13 @@ TEST(CliFiles, ExchangeUnitsSolidsAndAQuietKernel) {
   EXPECT_NEAR(top_in, 10.0 / 25.4, 1e-6);
   EXPECT_NEAR(top_m, 0.01, 1e-8);
 
+  // glTF is in metres by its own rule: no unit to choose.
+  testing::write_all(home.work() / "g.txt", std::string(kPlate) + "export path=plate.glb unit=m\n");
+  CliRun gltf = home.run({"--headless", "run", "g.txt"});
+  EXPECT_EQ(gltf.status, 1);
+  EXPECT_NE(gltf.err.find("unit : le glTF est toujours en metres"), std::string::npos) << gltf.err;
+  EXPECT_FALSE(fs::exists(home.work() / "plate.glb"));
+
   CliRun back = home.run({"--headless", "--quiet", "import_file", "path=plate.igs"});
   ASSERT_EQ(back.status, 0) << back.err;
   testing::write_all(home.work() / "v.txt", "import_file path=plate.igs\nv = mass_properties\nprint $v.volume_mm3\n");

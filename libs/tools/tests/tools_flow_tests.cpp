@@ -9,6 +9,7 @@
 #include "doc-model/records/app_values.hpp"
 #include "kernel-occt/exchange_calls.hpp"
 #include "kernel-occt/measurement.hpp"
+#include "pennox/i18n/text.hpp"
 #include "persist/document_io.hpp"
 #include "record/parser.hpp"
 #include "testing/temp_folder.hpp"
@@ -58,6 +59,18 @@ TEST(ToolFlow, SketchExtrudeFilletDriveExportAndSave) {
 
   EXPECT_EQ(control_dispatch(app, "export", json(R"({"path": "x.step", "format": "STEP"})")).error(),
             "format d'export inconnu : STEP");
+  // glTF is in metres by its own rule: a unit is refused, whichever, and nothing is written.
+  const auto metres = (folder.path() / "m.glb").string();
+  for (const char* unit : {"m", "mm", "in"}) {
+    EXPECT_EQ(control_dispatch(app, "export", Json::object({{"path", metres}, {"unit", unit}})).error(),
+              "unit : le glTF est toujours en metres, sans choix d'unite");
+  }
+  {
+    i18n::LanguageScope english(true);
+    EXPECT_EQ(control_dispatch(app, "export", Json::object({{"path", metres}, {"unit", "m"}})).error(),
+              "unit: glTF is always in metres, with no choice of unit");
+  }
+  EXPECT_FALSE(std::filesystem::exists(metres));
 }
 
 TEST(ToolFlow, UndoAsksForMoreStepsThanThereAre) {

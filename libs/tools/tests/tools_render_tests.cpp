@@ -1,6 +1,7 @@
 // render_image, material_library and set_appearance's library names through the dispatcher, and the
 // final render job's message shown by the document poll.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -110,7 +111,14 @@ TEST(RenderImageTool, Refusals) {
   EXPECT_EQ(call(app, "render_image", R"({"view": "Top"})"), "error: vue inconnue : Top");
   const std::string missing = "/nonexistent-folder/x.png";
   EXPECT_EQ(call(app, "render_image", R"({"width": 16, "passes": 1, "view": "front", "path": ")" + missing + "\"}"),
-            "error: " + missing + " : No such file or directory");
+            "error: ecriture de " + missing + " impossible : dossier introuvable");
+  // A FIFO is refused before anything is rendered or written, and stays a FIFO.
+  vx::testing::TempFolder folder;
+  const std::string fifo = (folder.path() / "pipe.png").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(call(app, "render_image", R"({"width": 16, "passes": 1, "path": ")" + fifo + "\"}"),
+            "error: " + fifo + " n'est pas un fichier ordinaire");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_EQ(app.viewport.camera, before);
   auto empty = processor_state();
   for (bool en : {false, true}) {
