@@ -8,17 +8,16 @@
 
 #include <tbb/parallel_for.h>
 
+#include "quorlax/mesher/geometry.hpp"
 #include "quorlax/topopt/grid_key.hpp"
 
 namespace vx::quorlax {
 namespace {
 
-Point sub(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Point cross(const Point& a, const Point& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const Point& a) { return std::sqrt(dot(a, a)); }
+using geo::sub;
+using geo::cross;
+using geo::dot;
+using geo::norm;
 
 struct Box {
   Point min;

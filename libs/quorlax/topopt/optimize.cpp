@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "quorlax/mesher/geometry.hpp"
 #include "quorlax/solver/parallel.hpp"
 #include "quorlax/topopt/filter.hpp"
 #include "quorlax/topopt/grid_key.hpp"
@@ -15,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Point sub(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+using geo::sub;
 
 double det3(const Point& u, const Point& v, const Point& w) {
   return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);

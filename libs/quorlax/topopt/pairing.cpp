@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "quorlax/mesher/geometry.hpp"
 #include "quorlax/mesher/trace.hpp"
 #include "quorlax/topopt/matching.hpp"
 
@@ -20,11 +21,9 @@ std::uint64_t edge_key(std::uint32_t a, std::uint32_t b) {
   return a < b ? (std::uint64_t{a} << 32 | b) : (std::uint64_t{b} << 32 | a);
 }
 
-Point sub(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Point cross(const Point& a, const Point& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+using geo::sub;
+using geo::cross;
+using geo::dot;
 
 using EdgeTriangles = std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>;
 

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "freeform/subdivide.hpp"
+#include "quorlax/mesher/geometry.hpp"
 #include "quorlax/mesher/remesh.hpp"
 #include "quorlax/mesher/trace.hpp"
 #include "quorlax/solver/parallel.hpp"
@@ -20,12 +21,10 @@ namespace {
 
 using Tri = std::array<std::uint32_t, 3>;
 
-Point sub(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Point cross(const Point& a, const Point& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const Point& a) { return std::sqrt(dot(a, a)); }
+using geo::sub;
+using geo::cross;
+using geo::dot;
+using geo::norm;
 
 std::uint64_t edge_key(std::uint32_t a, std::uint32_t b) {
   return a < b ? (std::uint64_t{a} << 32 | b) : (std::uint64_t{b} << 32 | a);
