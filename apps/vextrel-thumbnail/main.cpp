@@ -3,6 +3,7 @@
 //   vextrel-thumbnail --register | --unregister
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -63,7 +64,17 @@ bool write_png_rows(std::FILE* file, std::uint32_t w, std::uint32_t h, RowSet& r
 }
 
 // Written beside the target and renamed over it, so a failure leaves no partial picture behind.
-bool write_bitmap_png(const Bitmap& bitmap, const std::string& output) {
+// A target that exists and is not a regular file (a FIFO, a device, a folder) is left alone; through a
+// symbolic link, the picture it names is replaced and the link stays.
+bool write_bitmap_png(const Bitmap& bitmap, const std::string& requested) {
+  struct stat st {};
+  if (::stat(requested.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+  std::string output = requested;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(requested, ec)) {
+    const std::filesystem::path real = std::filesystem::weakly_canonical(requested, ec);
+    if (!ec) output = real.string();
+  }
   const auto w = static_cast<std::uint32_t>(bitmap.header.biWidth);
   const auto h = static_cast<std::uint32_t>(-bitmap.header.biHeight);
   RowSet rows;

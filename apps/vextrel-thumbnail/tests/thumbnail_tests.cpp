@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <zlib.h>
@@ -640,6 +641,18 @@ TEST_F(ThumbnailProgram, FailuresLeaveNoOutput) {
   EXPECT_EQ(run("-s 16 " + missed.string() + " " + (dir_ / "missed.png").string()), 1);
   EXPECT_EQ(run("-s 16 " + (dir_ / "absent.vxtl").string() + " " + (dir_ / "absent.png").string()), 1);
   EXPECT_EQ(run("-s 16 " + found.string() + " " + (dir_ / "no-such-dir" / "x.png").string()), 1);
+  // A FIFO at the output is left as it is; a link to a picture replaces the picture it names.
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+  EXPECT_EQ(run("-s 16 " + found.string() + " " + (dir_ / "pipe.png").string()), 1);
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe.png"));
+  fs::remove(dir_ / "pipe.png");
+  fs::create_symlink(dir_ / "found.png", dir_ / "link.png");
+  fs::remove(dir_ / "found.png");
+  std::ofstream(dir_ / "found.png") << "old";
+  EXPECT_EQ(run("-s 16 " + found.string() + " " + (dir_ / "link.png").string()), 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
+  EXPECT_EQ(read_png_header(dir_ / "found.png").width, 16u);
+  fs::remove(dir_ / "link.png");
   EXPECT_EQ(run("-s big " + found.string() + " " + (dir_ / "usage.png").string()), 2);
   EXPECT_EQ(run("--frobnicate"), 2);
   EXPECT_EQ(run(""), 2);
