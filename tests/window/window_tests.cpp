@@ -171,6 +171,18 @@ class WindowTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // The widget once it stands still: a new window is measured and placed over its first frames.
+  std::optional<Widget> settled_widget(const std::string& role, const std::string& label) {
+    auto last = wait_widget(role, label);
+    for (int i = 0; last && i < 50; ++i) {
+      std::this_thread::sleep_for(100ms);
+      auto now = widget(role, label);
+      if (now && now->x0 == last->x0 && now->y0 == last->y0 && now->x1 == last->x1 && now->y1 == last->y1) return now;
+      last = now;
+    }
+    return last;
+  }
+
   std::optional<Picture> picture() {
     const fs::path path = home_.path() / "frame.png";
     if (!call("ui_debug", {{"png", path.string()}})) return std::nullopt;
@@ -189,9 +201,12 @@ class WindowTest : public ::testing::Test {
     return seen;
   }
 
+  // As a hand does: the pointer comes to rest over the target, then the button goes down and up.
   void click(float x, float y) {
     ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
-                                           std::to_string(int(y)), "click", "1"}));
+                                           std::to_string(int(y))}));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
   }
   void click(const Widget& w) { click(w.cx(), w.cy()); }
   void key(const std::string& chord) { ASSERT_TRUE(xdotool(server_->display, {"key", chord})); }
@@ -317,6 +332,109 @@ TEST_F(WindowTest, PaletteLanguageAndZoomAndTheyLastAcrossARestart) {
   EXPECT_EQ(wait_title("Untitled - Vextrel"), "Untitled - Vextrel");
   EXPECT_TRUE(widget("workspace-tab", "Solid"));
   EXPECT_EQ(wait_pixel(600, 20, hex(0x12141C)), hex(0x12141C));
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(WindowTest, ADocumentItsKeysItsTabsAndTheCloseOfItsTab) {
+  start();
+  const fs::path bracket = home_.path() / "bracket.vxtl";
+  ASSERT_TRUE(call("save_document", {{"path", bracket.string()}}));
+  EXPECT_EQ(close(), 0);
+  start({bracket.string()});
+  EXPECT_EQ(wait_title("bracket - Vextrel"), "bracket - Vextrel");
+
+  // 1 the isometric view, 3 the front view, F fits (with no mesh yet the camera stays).
+  const auto camera = [&] { return (*call("get_ui_state", Json::object()))["camera"]; };
+  key("3");
+  for (int i = 0; i < 100 && camera()["yaw"].get<double>() != -90.0; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_DOUBLE_EQ(camera()["yaw"].get<double>(), -90.0);
+  EXPECT_DOUBLE_EQ(camera()["pitch"].get<double>(), 0.0);
+  key("1");
+  for (int i = 0; i < 100 && camera()["yaw"].get<double>() != -45.0; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_DOUBLE_EQ(camera()["yaw"].get<double>(), -45.0);
+
+  // A change by a tool marks the title; Ctrl+Z undoes it.
+  ASSERT_TRUE(call("set_parameter", {{"name", "width"}, {"expression", "25"}}));
+  EXPECT_EQ(wait_title("bracket * - Vextrel"), "bracket * - Vextrel");
+  key("ctrl+z");
+  bool redo = false;
+  for (int i = 0; i < 100 && !redo; ++i) {
+    redo = (*call("get_ui_state", Json::object()))["can_redo"].get<bool>();
+    if (!redo) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(redo);
+  key("ctrl+y");
+
+  // "+" then New part: a second tab, the new part current.
+  const auto plus = widget("button", "+");
+  ASSERT_TRUE(plus);
+  click(*plus);
+  const auto new_part = wait_widget("menu_item", "Nouvelle piece");
+  ASSERT_TRUE(new_part);
+  click(*new_part);
+  // The saved document's part took the file's name, so the new one is the first "Part".
+  const auto part1 = wait_widget("document-tab", "Part1");
+  ASSERT_TRUE(part1) << "the new part's tab";
+  EXPECT_TRUE(part1->selected);
+  const auto tab = widget("document-tab", "bracket *");
+  ASSERT_TRUE(tab) << "the bracket's tab beside the new one";
+  EXPECT_FALSE(tab->selected);
+
+  // The bracket's cross: it comes forward and the prompt asks; Escape keeps it.
+  const auto cross = [&](const Widget& t) { click(t.x1 - 14.0f, t.cy()); };
+  cross(*tab);
+  const auto dialog = wait_widget("panel", "Modifications non enregistrees");
+  ASSERT_TRUE(wait_widget("button", "Ne pas enregistrer")) << "the prompt";
+  EXPECT_EQ(wait_title("bracket * - Vextrel"), "bracket * - Vextrel");
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  EXPECT_NE(shot->at(5, 400), hex(0xFDFCFA)) << "the backdrop dims the window";
+  key("Escape");
+  for (int i = 0; i < 100 && widget("button", "Ne pas enregistrer"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("button", "Ne pas enregistrer"));
+  EXPECT_EQ(title(), "bracket * - Vextrel");
+
+  // Again, and Don't save: the bracket is closed, the new part stays.
+  auto again = wait_widget("document-tab", "bracket *");
+  ASSERT_TRUE(again);
+  cross(*again);
+  const auto dont = settled_widget("button", "Ne pas enregistrer");
+  ASSERT_TRUE(dont);
+  click(*dont);
+  EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
+
+  for (int i = 0; i < 100 && widget("document-tab", "bracket *"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("document-tab", "bracket *"));
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(WindowTest, APaneDraggedKeepsItsWidthAcrossARestart) {
+  start();
+  const auto pane = widget("panel", "pennox_pane");
+  ASSERT_TRUE(pane);
+  const std::string w = std::to_string(*window_);
+  const std::string y = std::to_string(int(pane->cy()));
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", w, std::to_string(int(pane->x1) - 2), y}));
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", w, "150", y}));
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", w, "200", y}));
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  float width = 0.0f;
+  for (int i = 0; i < 100; ++i) {
+    if (const auto p = widget("panel", "pennox_pane")) width = p->x1 - p->x0;
+    if (width == 200.0f) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(width, 200.0f);
+  EXPECT_EQ(close(), 0);
+  start();
+  const auto kept = widget("panel", "pennox_pane");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->x1 - kept->x0, 200.0f);
   EXPECT_EQ(close(), 0);
 }
 

@@ -301,6 +301,10 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   ribbon(app, root);
   status_bar(app, ctx, root);                                                  // 26
   workspace_body(app, root);                                                   // 30, 31
+  // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
+  // tabs): one more frame shows it.
+  if (std::ranges::any_of(ctx.widgets(), [](const pennox::WidgetInfo& w) { return w.clicked; }))
+    ctx.repaint().request_now();
 }
 
 }  // namespace vx::gui
