@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "control/catalog_entries.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::control {
 namespace {
@@ -15,9 +16,11 @@ Json type_names(std::initializer_list<std::string_view> types) {
   return a;
 }
 
-Json described(Json schema, std::string_view label, std::string_view suffix) {
-  std::string text(label);
-  text += suffix;
+// The label and its suffix of the current language.
+Json described(Json schema, std::string_view fr, std::string_view en, std::string_view fr_suffix,
+               std::string_view en_suffix) {
+  std::string text(i18n::ui(fr, en));
+  text += i18n::ui(fr_suffix, en_suffix);
   schema["description"] = std::move(text);
   return schema;
 }
@@ -36,14 +39,26 @@ const std::string_view kSketchElementsText =
     "[[x,y],...]}. \"construction\": true en fait un trait de construction (lignes, cercles, arcs), "
     "\"fixed\": true bloque ses points.";
 
-ToolSpec tool_spec(std::string_view name, std::string_view description, Properties properties,
+const std::string_view kSketchElementsTextEnglish =
+    "Drawn elements, coordinates in mm in the sketch frame, angles in degrees. Each element: "
+    "{\"type\": \"point\", \"at\": [x,y]} ; {\"type\": \"line\", \"from\": [x,y], \"to\": [x,y]} ; "
+    "{\"type\": \"polyline\", \"points\": [[x,y],...], \"closed\": bool} ; {\"type\": \"rectangle\", "
+    "\"corner\": [x,y], \"width\": w, \"height\": h} or {\"type\": \"rectangle\", \"center\": [x,y], "
+    "\"width\": w, \"height\": h} ; {\"type\": \"circle\", \"center\": [x,y], \"radius\": r} ; {\"type\": "
+    "\"arc\", \"center\": [x,y], \"radius\": r, \"start\": deg, \"end\": deg} (counter-clockwise) ; "
+    "{\"type\": \"polygon\", \"center\": [x,y], \"radius\": r, \"sides\": n, \"angle\": deg} (inscribed) ; "
+    "{\"type\": \"slot\", \"from\": [x,y], \"to\": [x,y], \"width\": w} ; {\"type\": \"spline\", \"points\": "
+    "[[x,y],...]}. \"construction\": true makes it a construction line (lines, circles, arcs), "
+    "\"fixed\": true locks its points.";
+
+ToolSpec tool_spec(std::string_view name, std::string_view fr, std::string_view en, Properties properties,
                    std::initializer_list<std::string_view> required) {
   Json schema = Json::object();
   schema["type"] = "object";
   schema["properties"] = std::move(properties).take();
   schema["required"] = type_names(required);
   schema["additionalProperties"] = false;
-  return ToolSpec{name, description, std::move(schema)};
+  return ToolSpec{name, i18n::ui(fr, en), std::move(schema)};
 }
 
 Property&& Property::enum_of(std::initializer_list<std::string_view> values) && {
@@ -75,43 +90,47 @@ Property&& Property::minimum(std::uint64_t n) && {
   return std::move(*this);
 }
 
-Property typed_property(std::string_view type) {
-  return Property(Json::object({{"type", std::string(type)}}));
-}
-Property typed_property(std::string_view type, std::string_view description) {
-  return Property(Json::object({{"type", std::string(type)}, {"description", std::string(description)}}));
+Property typed_property(std::string_view type) { return Property(Json::object({{"type", std::string(type)}})); }
+Property typed_property(std::string_view type, std::string_view fr, std::string_view en) {
+  return Property(Json::object({{"type", std::string(type)}, {"description", std::string(i18n::ui(fr, en))}}));
 }
 Property typed_property(std::initializer_list<std::string_view> types) {
   return Property(Json::object({{"type", type_names(types)}}));
 }
-Property typed_property(std::initializer_list<std::string_view> types, std::string_view description) {
-  return Property(Json::object({{"type", type_names(types)}, {"description", std::string(description)}}));
+Property typed_property(std::initializer_list<std::string_view> types, std::string_view fr, std::string_view en) {
+  return Property(Json::object({{"type", type_names(types)}, {"description", std::string(i18n::ui(fr, en))}}));
 }
 Property any_property() { return Property(Json::object()); }
-Property any_property(std::string_view description) {
-  return Property(Json::object({{"description", std::string(description)}}));
+Property any_property(std::string_view fr, std::string_view en) {
+  return Property(Json::object({{"description", std::string(i18n::ui(fr, en))}}));
 }
 
-Json feature_ref_property(std::string_view label) {
-  return described(typed_property({"integer", "string"}), label, " (nombre, ou \"F<n>\")");
+Json feature_ref_property(std::string_view fr, std::string_view en) {
+  return described(typed_property({"integer", "string"}), fr, en, " (nombre, ou \"F<n>\")", " (number, or \"F<n>\")");
 }
-Json item_ref_property(std::string_view label) {
-  return described(typed_property({"integer", "string"}), label, " : indice (0..) ou nom");
+Json item_ref_property(std::string_view fr, std::string_view en) {
+  return described(typed_property({"integer", "string"}), fr, en, " : indice (0..) ou nom", ": index (0..) or name");
 }
-Json component_path_property(std::string_view label) {
-  return described(typed_property("array").items("integer"), label,
-                   " : chemin de composants (assemblage), vide pour une piece");
+Json component_path_property(std::string_view fr, std::string_view en) {
+  return described(typed_property("array").items("integer"), fr, en,
+                   " : chemin de composants (assemblage), vide pour une piece",
+                   ": component path (assembly), empty for a part");
 }
-Json face_names_property(std::string_view label) {
-  return described(typed_property("array").items("string"), label,
-                   " : noms de faces (F<n>/...), voir simulation_info / geometry");
+Json face_names_property(std::string_view fr, std::string_view en) {
+  return described(typed_property("array").items("string"), fr, en,
+                   " : noms de faces (F<n>/...), voir simulation_info / geometry",
+                   ": face names (F<n>/...), see simulation_info / geometry");
 }
 Json vector3_property() { return typed_property("array").items("number").min_items(3).max_items(3); }
-Json sketch_elements_property() { return typed_property("array", kSketchElementsText).items("object"); }
+Json sketch_elements_property() {
+  return typed_property("array", kSketchElementsText, kSketchElementsTextEnglish).items("object");
+}
 Json operation_property() {
   return typed_property("string",
                         "Combinaison avec le solide existant (defaut : join, ou new_body pour une primitive "
-                        "si la piece a deja un corps)")
+                        "si la piece a deja un corps)",
+                        "Combination with the existing solid (default: join, or new_body for a primitive if the part "
+                        "already has a body)")
       .enum_of({"join", "cut", "intersect", "new_body"});
 }
 Json point2_items() { return typed_property("array").items("number").min_items(2).max_items(2); }
@@ -246,8 +265,7 @@ std::vector<ToolSpec> build_tool_catalog() {
   out.reserve(std::size(kEntries));
   for (Entry e : kEntries) out.push_back(e());
   auto simulation = simulation_tool_specs();
-  out.insert(out.end(), std::make_move_iterator(simulation.begin()),
-             std::make_move_iterator(simulation.end()));
+  out.insert(out.end(), std::make_move_iterator(simulation.begin()), std::make_move_iterator(simulation.end()));
   // The window's debugging tool is listed only while the window offers it.
   if (ui_debug_enabled()) out.push_back(entries::ui_debug_entry());
   return out;

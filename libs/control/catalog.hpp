@@ -1,6 +1,7 @@
 #pragma once
-// The control tool catalogue: every tool's name, French description and JSON input schema, in the fixed
-// order that MCP "tools/list" and the command-line "tools" command show.
+// The control tool catalogue: every tool's name, description and JSON input schema, in the fixed order
+// that MCP "tools/list" and the command-line "tools" command show. Every description is written as a
+// French/English pair; the half of the UI language is picked when the catalogue is built.
 #include <string_view>
 #include <vector>
 
@@ -12,8 +13,8 @@ using Json = record::Json;
 
 struct ToolSpec {
   std::string_view name;         // the name the dispatcher matches
-  std::string_view description;  // constant text, never copied
-  Json input_schema;  // {"additionalProperties": false, "properties", "required", "type": "object"}
+  std::string_view description;  // constant text in the language of the build, never copied
+  Json input_schema;             // {"additionalProperties": false, "properties", "required", "type": "object"}
 };
 
 inline constexpr std::size_t kToolCount = 115;
@@ -45,7 +46,7 @@ class Properties {
 };
 
 // One entry; `required` keeps the declared order.
-ToolSpec tool_spec(std::string_view name, std::string_view description, Properties properties,
+ToolSpec tool_spec(std::string_view name, std::string_view fr, std::string_view en, Properties properties,
                    std::initializer_list<std::string_view> required);
 
 // A property schema built member by member: typed_property("integer", "...").minimum(1).
@@ -66,25 +67,27 @@ class Property {
 };
 
 Property typed_property(std::string_view type);
-Property typed_property(std::string_view type, std::string_view description);
+Property typed_property(std::string_view type, std::string_view fr, std::string_view en);
 Property typed_property(std::initializer_list<std::string_view> types);
-Property typed_property(std::initializer_list<std::string_view> types, std::string_view description);
+Property typed_property(std::initializer_list<std::string_view> types, std::string_view fr, std::string_view en);
 // No `type`: any JSON value; the description says which forms are meant.
 Property any_property();
-Property any_property(std::string_view description);
+Property any_property(std::string_view fr, std::string_view en);
 
-// The shared forms, so that the same kind of argument reads the same in every entry.
-Json feature_ref_property(std::string_view label);     // label + " (nombre, ou "F<n>")"
-Json item_ref_property(std::string_view label);        // label + " : indice (0..) ou nom"
-Json component_path_property(std::string_view label);  // integer array, component path text
-Json face_names_property(std::string_view label);      // string array, face names text
-Json vector3_property();                               // three numbers, no description
-Json sketch_elements_property();                       // the drawn elements of create_sketch
-Json operation_property();                             // join, cut, intersect, new_body
+// The shared forms, so that the same kind of argument reads the same in every entry. Each takes its
+// label in both languages and adds the matching suffix.
+Json feature_ref_property(std::string_view fr, std::string_view en);     // label + " (nombre, ou "F<n>")"
+Json item_ref_property(std::string_view fr, std::string_view en);        // label + " : indice (0..) ou nom"
+Json component_path_property(std::string_view fr, std::string_view en);  // integer array, component path
+Json face_names_property(std::string_view fr, std::string_view en);      // string array, face names
+Json vector3_property();                                                 // three numbers, no description
+Json sketch_elements_property();                                         // the drawn elements of create_sketch
+Json operation_property();                                               // join, cut, intersect, new_body
 // Elements of an array of [x, y] points.
 Json point2_items();
 
-// The text of the `entities` argument of create_sketch and add_to_sketch.
+// The text of the `entities` argument of create_sketch and add_to_sketch, French and English.
 extern const std::string_view kSketchElementsText;
+extern const std::string_view kSketchElementsTextEnglish;
 
 }  // namespace vx::control

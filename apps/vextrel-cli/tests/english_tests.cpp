@@ -84,6 +84,16 @@ TEST(CliEnglish, ScriptsPromptStatusAndHelp) {
   EXPECT_NE(help.out.find(" [optional]\n"), std::string::npos) << help.out;
   EXPECT_EQ(help.out.find("[facultatif]"), std::string::npos);
 
+  // The catalogue's descriptions of a tool and of its arguments.
+  CliRun sketch_help = home.run({"tools", "create_sketch"});
+  EXPECT_EQ(sketch_help.status, 0);
+  for (const char* text : {"create_sketch\n    Creates a sketch on a base plane (XY, XZ, YZ, with offset), ",
+                           "  plane : string (XY, XZ, YZ) [optional]\n      Base plane (default XY)\n",
+                           "      Construction plane (number, or \"F<n>\")\n", "Drawn elements, coordinates in mm"})
+    EXPECT_NE(sketch_help.out.find(text), std::string::npos) << text << "\n" << sketch_help.out;
+  for (const char* text : {"esquisse", "Plan de base", "defaut", "nombre, ou"})
+    EXPECT_EQ(sketch_help.out.find(text), std::string::npos) << text << "\n" << sketch_help.out;
+
   CliRun config = home.run({"mcp-config"});
   EXPECT_NE(config.out.find("# Claude Code, through vextrel-cli (stdio; the window, or --headless without one):\n"),
             std::string::npos)
@@ -115,6 +125,7 @@ TEST(CliEnglish, ScriptsPromptStatusAndHelp) {
   // Back to French with the same preference.
   EXPECT_EQ(home.run({"--headless", "set_preferences", "language=fr"}).status, 0);
   EXPECT_EQ(home.run({"--frobnicate"}).err.substr(0, 30), "option inconnue : --frobnicate");
+  EXPECT_NE(home.run({"tools", "create_sketch"}).out.find("      Plan de base (defaut XY)\n"), std::string::npos);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "pennox/i18n/text.hpp"
 #include "record/printer.hpp"
+#include "testing/french_words.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::control {
 namespace {
@@ -269,8 +272,7 @@ const PropsRow kProps[] = {
     {"add_feature", "feature:object name:string"},
     {"update_feature", "id:integer|string changes:object"},
     {"remove_feature", "id:integer|string following:boolean"},
-    {"create_sketch",
-     "plane:string offset:number face:integer|string datum:integer|string entities:array name:string"},
+    {"create_sketch", "plane:string offset:number face:integer|string datum:integer|string entities:array name:string"},
     {"add_to_sketch", "sketch:integer|string entities:array"},
     {"sketch_info", "sketch:integer|string"},
     {"constrain", "sketch:integer|string type:string items:array"},
@@ -288,8 +290,7 @@ const PropsRow kProps[] = {
      "sketch:integer|string distance:number direction:string distance2:number through_all:boolean "
      "to_next:boolean start:number end_offset:number profiles:array taper:number operation:string "
      "name:string"},
-    {"revolve",
-     "sketch:integer|string axis:string|integer angle:number profiles:array operation:string name:string"},
+    {"revolve", "sketch:integer|string axis:string|integer angle:number profiles:array operation:string name:string"},
     {"primitive",
      "shape:string width:number depth:number height:number radius:number bottom_radius:number "
      "top_radius:number major_radius:number minor_radius:number position:array operation:string name:string"},
@@ -305,8 +306,7 @@ const PropsRow kProps[] = {
     {"set_material", "material:any"},
     {"part_properties", "designation:string reference:string supplier:string supplier_reference:string"},
     {"export", "path:string format:string unit:string target:string"},
-    {"screenshot",
-     "path:string width:integer height:integer view:string display:string camera:object inline:boolean"},
+    {"screenshot", "path:string width:integer height:integer view:string display:string camera:object inline:boolean"},
     {"set_view", "view:string fit:boolean camera:object display:string"},
     {"add_drawing_view",
      "kind:string parent:integer orientation:string side:array line:array look:integer center:array "
@@ -353,8 +353,7 @@ const PropsRow kProps[] = {
     {"remove_body", "body:any name:string"},
     {"measure", "a:object b:object"},
     {"check_interference", "assembly:integer|string"},
-    {"move_component",
-     "component:integer translation:array rotation:object absolute:boolean grounded:boolean"},
+    {"move_component", "component:integer translation:array rotation:object absolute:boolean grounded:boolean"},
     {"list_commands", "workspace:string search:string"},
     {"run_command", "command:string"},
     {"close_dialog", "cancel:boolean"},
@@ -366,8 +365,7 @@ const PropsRow kProps[] = {
      "body:any component:integer"},
     {"remove_component", "component:integer assembly:integer|string"},
     {"remove_mate", "mate:integer assembly:integer|string"},
-    {"update_mate",
-     "mate:integer suppressed:boolean name:string value:number flip:boolean assembly:integer|string"},
+    {"update_mate", "mate:integer suppressed:boolean name:string value:number flip:boolean assembly:integer|string"},
     {"insert_link", "path:string assembly:integer|string"},
     {"edit_in_place", "component:any assembly:integer|string"},
     {"finish_in_place", ""},
@@ -410,8 +408,8 @@ const EnumRow kEnums[] = {
     {"dimension", "type", {"length", "distance", "horizontal", "vertical", "radius", "diameter", "angle"}},
     {"sketch_edit",
      "op",
-     {"fillet", "chamfer", "trim", "extend", "offset", "mirror", "circular_pattern", "rectangular_pattern",
-      "scale", "construction", "centerline"}},
+     {"fillet", "chamfer", "trim", "extend", "offset", "mirror", "circular_pattern", "rectangular_pattern", "scale",
+      "construction", "centerline"}},
     {"extrude", "direction", {"normal", "reversed", "symmetric", "two_sides"}},
     {"extrude", "operation", {"join", "cut", "intersect", "new_body"}},
     {"revolve", "operation", {"join", "cut", "intersect", "new_body"}},
@@ -454,9 +452,7 @@ const EnumRow kEnums[] = {
      {"fixed", "sliding", "displacement", "force", "pressure", "gravity", "local_size", "contact", "kept"}},
     {"simulation_add", "contact", {"bonded", "sliding", "unilateral"}},
     {"simulation_run", "action", {"mesh", "solve", "optimize", "detect_contacts", "to_design"}},
-    {"simulation_results",
-     "quantity",
-     {"displacement", "von_mises", "max_principal", "min_principal", "safety"}}};
+    {"simulation_results", "quantity", {"displacement", "von_mises", "max_principal", "min_principal", "safety"}}};
 
 const char* const kSketchText =
     "Elements dessines, coordonnees en mm dans le repere de l'esquisse, angles en degres. Chaque element : "
@@ -474,9 +470,7 @@ const char* const kRemoveFeatureText =
     "Supprime une fonction de l'historique ; avec following=true, aussi toutes celles qui la suivent (clic "
     "droit \u00ab Effacer tout a partir de cette case \u00bb de la barre d'historique), en une etape.";
 
-const Json& property(const ToolSpec& tool, const char* key) {
-  return tool.input_schema.at("properties").at(key);
-}
+const Json& property(const ToolSpec& tool, const char* key) { return tool.input_schema.at("properties").at(key); }
 
 const ToolSpec& entry(const std::vector<ToolSpec>& catalog, std::string_view name) {
   const ToolSpec* tool = find_tool(catalog, name);
@@ -522,8 +516,7 @@ TEST(Catalog, EverySchemaHasTheFourMembers) {
     EXPECT_EQ(s.at("additionalProperties"), false);
     ASSERT_TRUE(s.at("properties").is_object());
     ASSERT_TRUE(s.at("required").is_array());
-    for (const auto& k : s.at("required"))
-      EXPECT_TRUE(s.at("properties").contains(k.get<std::string>())) << k;
+    for (const auto& k : s.at("required")) EXPECT_TRUE(s.at("properties").contains(k.get<std::string>())) << k;
     EXPECT_FALSE(tool.description.empty());
   }
 }
@@ -563,8 +556,7 @@ TEST(Catalog, Enumerations) {
   auto catalog = build_tool_catalog();
   std::size_t with_enum = 0;
   for (const auto& tool : catalog)
-    for (const auto& [key, schema] : tool.input_schema.at("properties").items())
-      with_enum += schema.contains("enum");
+    for (const auto& [key, schema] : tool.input_schema.at("properties").items()) with_enum += schema.contains("enum");
   EXPECT_EQ(with_enum, std::size(kEnums));
   for (const auto& row : kEnums) {
     const Json& p = property(entry(catalog, row.tool), row.key);
@@ -576,8 +568,7 @@ TEST(Catalog, Enumerations) {
 
 // Only the members the clients are promised, with the types they are promised.
 TEST(Catalog, PropertySchemasUseTheSmallVocabulary) {
-  const std::set<std::string> members = {"type",     "description", "enum",   "items",
-                                         "minItems", "maxItems",    "minimum"};
+  const std::set<std::string> members = {"type", "description", "enum", "items", "minItems", "maxItems", "minimum"};
   const std::set<std::string> types = {"string", "integer",        "number",         "boolean",     "object",
                                        "array",  "integer|string", "string|integer", "string|null", "any"};
   for (const auto& tool : build_tool_catalog()) {
@@ -603,11 +594,10 @@ TEST(Catalog, PropertySchemasUseTheSmallVocabulary) {
 
 TEST(Catalog, ToolsWithoutArguments) {
   auto catalog = build_tool_catalog();
-  for (const char* name : {"ping", "info", "new_document", "mass_properties", "update_assembly",
-                           "get_ui_state", "list_documents", "finish_in_place", "simulation_info"}) {
+  for (const char* name : {"ping", "info", "new_document", "mass_properties", "update_assembly", "get_ui_state",
+                           "list_documents", "finish_in_place", "simulation_info"}) {
     const auto& s = entry(catalog, name).input_schema;
-    EXPECT_EQ(record::to_compact(s),
-              R"({"additionalProperties":false,"properties":{},"required":[],"type":"object"})")
+    EXPECT_EQ(record::to_compact(s), R"({"additionalProperties":false,"properties":{},"required":[],"type":"object"})")
         << name;
   }
   std::size_t empty = 0;
@@ -623,10 +613,10 @@ TEST(Catalog, SharedFormsReadAlike) {
             R"({"description":"Piece : indice (0..) ou nom","type":["integer","string"]})");
   EXPECT_EQ(record::to_compact(vector3_property()),
             R"({"items":{"type":"number"},"maxItems":3,"minItems":3,"type":"array"})");
-  EXPECT_EQ(record::to_compact(component_path_property("Composant")),
+  EXPECT_EQ(record::to_compact(component_path_property("Composant", "Component")),
             R"({"description":"Composant : chemin de composants (assemblage), vide pour une piece",)"
             R"("items":{"type":"integer"},"type":"array"})");
-  EXPECT_EQ(record::to_compact(face_names_property("Faces")),
+  EXPECT_EQ(record::to_compact(face_names_property("Faces", "Faces")),
             R"({"description":"Faces : noms de faces (F<n>/...), voir simulation_info / geometry",)"
             R"("items":{"type":"string"},"type":"array"})");
   EXPECT_EQ(record::to_compact(property(entry(catalog, "extrude"), "profiles").at("items")),
@@ -638,10 +628,76 @@ TEST(Catalog, SharedFormsReadAlike) {
     EXPECT_EQ(p.at("description"), kSketchText) << tool;
     EXPECT_EQ(p.at("items"), Json::object({{"type", "object"}}));
   }
-  EXPECT_EQ(
-      property(entry(catalog, "extrude"), "operation").at("description"),
-      "Combinaison avec le solide existant (defaut : join, ou new_body pour une primitive si la piece a "
-      "deja un corps)");
+  EXPECT_EQ(property(entry(catalog, "extrude"), "operation").at("description"),
+            "Combinaison avec le solide existant (defaut : join, ou new_body pour une primitive si la piece a "
+            "deja un corps)");
+}
+
+// The catalogue built in one language: each tool's description and its argument descriptions by argument name.
+struct Described {
+  std::string tool;
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> arguments;
+  Json bare_schema;  // the schema without its descriptions
+};
+
+std::vector<Described> described_catalog(bool english) {
+  i18n::LanguageScope language(english);
+  testing::EnvScope debug("VEXTREL_UI_DEBUG", "1");  // the window's debugging tool too
+  std::vector<Described> out;
+  for (const auto& tool : build_tool_catalog()) {
+    Described d{std::string(tool.name), std::string(tool.description), {}, tool.input_schema};
+    for (auto& [key, schema] : d.bare_schema.at("properties").items()) {
+      if (!schema.contains("description")) continue;
+      d.arguments.emplace_back(key, schema.at("description").get<std::string>());
+      schema.erase("description");
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+// The language applies to the build: an English build holds no French text and the same schemas, and a French
+// build made after it is the French catalogue again.
+TEST(Catalog, DescriptionsFollowTheLanguageOfTheBuild) {
+  const auto fr = described_catalog(false);
+  const auto en = described_catalog(true);
+  ASSERT_EQ(fr.size(), en.size());
+  // Words of the French descriptions that no English description uses.
+  const auto french = [](std::string_view text) {
+    return testing::french_word(
+        text,
+        {"defaut",  "le",   "la",    "les",   "de",    "des",  "du",     "un",      "une",          "et",   "ou",
+         "si",      "dans", "sur",   "est",   "vue",   "nom",  "indice", "fichier", "mise en plan", "cote", "cotes",
+         "affiche", "rend", "sinon", "liste", "texte", "voir", "plan",   "dossier", "etat"});
+  };
+  std::size_t texts = 0;
+  for (std::size_t i = 0; i < fr.size(); ++i) {
+    SCOPED_TRACE(en[i].tool);
+    EXPECT_EQ(en[i].tool, fr[i].tool);
+    EXPECT_EQ(en[i].bare_schema, fr[i].bare_schema);
+    EXPECT_EQ(french(en[i].text), "") << en[i].text;
+    EXPECT_NE(en[i].text, fr[i].text);
+    ASSERT_EQ(en[i].arguments.size(), fr[i].arguments.size());
+    for (std::size_t a = 0; a < en[i].arguments.size(); ++a) {
+      const auto& [key, text] = en[i].arguments[a];
+      EXPECT_EQ(key, fr[i].arguments[a].first);
+      EXPECT_EQ(french(text), "") << key << ": " << text;
+      EXPECT_FALSE(text.empty()) << key;
+      ++texts;
+    }
+  }
+  EXPECT_GT(texts, 100u);  // some, such as "XY, XZ, YZ, face, {datum}", read alike
+  EXPECT_EQ(record::to_compact(property(entry(build_tool_catalog(), "get_feature"), "id")),
+            R"j({"description":"Fonction (nombre, ou \"F<n>\")","type":["integer","string"]})j");
+
+  i18n::LanguageScope english(true);
+  auto catalog = build_tool_catalog();
+  EXPECT_EQ(record::to_compact(property(entry(catalog, "get_feature"), "id")),
+            R"j({"description":"Feature (number, or \"F<n>\")","type":["integer","string"]})j");
+  EXPECT_EQ(property(entry(catalog, "set_active"), "part").at("description"), "Part: index (0..) or name");
+  EXPECT_EQ(property(entry(catalog, "create_sketch"), "entities").at("description"), kSketchElementsTextEnglish);
+  EXPECT_EQ(entry(catalog, "undo").description, "Undoes the last steps of the history.");
 }
 
 TEST(Catalog, LongTextsByteForByte) {

@@ -14,6 +14,7 @@
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 #include "record/record.hpp"
+#include "testing/french_words.hpp"
 #include "testing/temp_folder.hpp"
 #include "tool_test_support.hpp"
 #include "tools/dispatch.hpp"
@@ -64,19 +65,6 @@ TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
 
 // Every tool refused in English says so in English: no French word in any refusal, whatever the tool.
 TEST(ToolDispatch, EnglishRefusalsHoldNoFrench) {
-  // A French word of the refusals, standing alone (not inside a longer word or a name such as Corps1).
-  const auto french = [](std::string_view text) -> std::string_view {
-    static constexpr std::string_view kWords[] = {
-        "inconnu",  "inconnue", "introuvable", "attendu",   "attendue", "attendus", "manquant", "manquante",
-        "invalide", "aucun",    "aucune",      "n'est pas", "au moins", "esquisse", "piece",    "arete",
-        "corps",    "fonction", "contrainte",  "composant", "sans",     "avec",     "pour",     "impossible :"};
-    const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    for (std::string_view word : kWords)
-      for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1))
-        if ((at == 0 || !letter(text[at - 1])) && (at + word.size() == text.size() || !letter(text[at + word.size()])))
-          return word;
-    return {};
-  };
   const char* refused[] = {
       R"({"id": "bad", "sketch": "bad", "feature": "bad"})",
       R"({"path": 5, "part": "nope", "body": "nope", "component": [99], "index": -1, "plane": "XYZ", "axis": "w",
@@ -91,7 +79,7 @@ TEST(ToolDispatch, EnglishRefusalsHoldNoFrench) {
       auto r = control_dispatch(app, tool.name, json(args));
       if (r) continue;
       ++refusals;
-      EXPECT_EQ(french(r.error()), "") << tool.name << " " << args << ": " << r.error();
+      EXPECT_EQ(testing::french_word(r.error()), "") << tool.name << " " << args << ": " << r.error();
     }
   }
   EXPECT_GT(refusals, control::kToolCount);
