@@ -234,10 +234,13 @@ void status_bar(app::AppState& app, pennox::Context& ctx, Ui& root) {
   static const std::string kernel = kernel::model::kernel_label();
   widgets::status_bar(root, [&](Ui& row) {
     row.set_spacing({4.0f, row.spacing().y});
-    if (app.status.current) {
-      const theme::Palette& p = theme::active_palette();
-      row.label(app.status.current->text, row.style().font("Body"), p.text_secondary());
-    }
+    // The message in its kind's colour for its three seconds, then gone (the frame that drops it is asked
+    // for by the message itself).
+    std::optional<widgets::StatusMessage> shown;
+    if (const auto& m = app.status.current)
+      shown = widgets::StatusMessage{m->text, static_cast<widgets::StatusKind>(m->kind), m->shown_at};
+    widgets::show_status_message(shown, row);
+    if (!shown) app.status.current.reset();
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
     const auto answer = kit::status_readouts(right, app.settings.scale, std::nullopt, kernel);
     if (answer.zoom_in) app.settings.scale = theme::zoom_in(app.settings.scale);
