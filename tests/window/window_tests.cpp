@@ -438,6 +438,20 @@ TEST_F(WindowTest, APaneDraggedKeepsItsWidthAcrossARestart) {
   EXPECT_EQ(close(), 0);
 }
 
+TEST_F(WindowTest, SaveAsThroughThePathField) {
+  start();
+  key("ctrl+shift+s");
+  ASSERT_TRUE(wait_widget("text-field", "vextrel-path"));
+  std::this_thread::sleep_for(200ms);
+  key("ctrl+a");
+  const fs::path plate = home_.path() / "plate.vxtl";
+  ASSERT_TRUE(xdotool(server_->display, {"type", plate.string()}));
+  key("Return");
+  EXPECT_EQ(wait_title("plate - Vextrel"), "plate - Vextrel");
+  EXPECT_TRUE(fs::exists(plate));
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(WindowTest, WithoutADisplayOneErrorLineAndStatusOne) {
   Child app = spawn({VX_VEXTREL_EXE}, {"DISPLAY", "WAYLAND_DISPLAY", "HOME=" + home_.path().string()},
                     (home_.path() / "stderr.txt").string());

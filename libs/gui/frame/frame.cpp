@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -111,6 +112,55 @@ void unsaved_prompt(app::AppState& app, pennox::Context& ctx) {
     body.take(row);
   });
   app::answer_unsaved_prompt(app, choice, answer.close_requested);
+}
+
+// Step 19, until the file dialog lands: the pending dialog as a path field with OK and Cancel. OK carries
+// out the dialog's action with the path; Cancel or Escape drops the dialog and what waited for a save.
+void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
+  auto& pending = app.files->dialog;
+  if (!pending) {
+    frame.path_field_filled = false;
+    return;
+  }
+  if (!frame.path_field_filled) {
+    frame.path_field = pending->proposed_name;
+    frame.path_field_filled = true;
+  }
+  widgets::DialogOptions options;
+  const std::string title = pending->title;
+  options.title = title;
+  options.icon = pending->save ? "save" : "folder-open";
+  options.id = pennox::hash_id(0, std::string_view("vextrel-file-dialog"));
+  options.width = 420.0f;
+  options.modal = true;
+  options.centered = true;
+  bool ok = false, cancel = false;
+  const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
+    const pennox::Rect field = body.allocate({body.available_size().x, 24.0f});
+    ImGui::SetCursorScreenPos({field.x0, field.y0});
+    ImGui::SetNextItemWidth(field.width());
+    char buffer[4096];
+    const std::size_t n = std::min(frame.path_field.size(), sizeof buffer - 1);
+    std::copy_n(frame.path_field.data(), n, buffer);
+    buffer[n] = '\0';
+    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+    if (ImGui::InputText("##vextrel-path", buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue)) ok = true;
+    frame.path_field = buffer;
+    pennox::Response field_response;
+    field_response.rect = field;
+    widgets::register_widget(body, "text-field", "vextrel-path", field_response);
+    body.add_space(6.0f);
+    Ui row = body.child(pennox::Layout::rtl());
+    if (widgets::dialog_button(row, pending->save ? "save" : "folder-open", "OK").clicked) ok = true;
+    if (widgets::icon_text_button(row, "", i18n::ui("Annuler", "Cancel")).clicked) cancel = true;
+    body.take(row);
+  });
+  if (ok && !frame.path_field.empty()) {
+    app::confirm_file_dialog(app, std::filesystem::path(frame.path_field));
+  } else if (cancel || answer.close_requested) {
+    if (pending->purpose == app::DialogPurpose::SaveAs) app.files->after_save.reset();
+    pending.reset();
+  }
 }
 
 // The palette and languages buttons at the command bar's right end, with their menus.
@@ -292,6 +342,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   }
   const bool prompt_open = app::unsaved_prompt_pending(app);
   run_shortcuts(app, ctx, prompt_open);                                        // 17
+  file_dialog(app, frame, ctx);                                                // 19
   unsaved_prompt(app, ctx);                                                    // 20
   const auto screen = ctx.screen_size();                                       // 21
   (void)app::follow_layout(app, frame.layout, screen.x, screen.y);

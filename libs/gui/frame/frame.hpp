@@ -30,6 +30,8 @@ struct FrameState {
   app::LogMemory log;
   std::string last_window_title;
   std::uint64_t frames = 0;
+  std::string path_field;  // the file dialog's stand-in: the path being typed
+  bool path_field_filled = false;
 };
 
 void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, pennox::Ui& root);

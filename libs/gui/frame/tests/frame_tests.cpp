@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/documents/file_actions.hpp"
+#include "app/documents/document_job.hpp"
 #include "app/frame/window_rules.hpp"
 #include "app/state/edits.hpp"
 #include "app/state/undo_steps.hpp"
@@ -125,6 +126,26 @@ TEST(Frame, CloseWithNothingToLoseClosesAtOnce) {
   w.draw();
   EXPECT_FALSE(w.host.cancelled);
   EXPECT_TRUE(w.host.closed);
+}
+
+// Until the file dialog lands, a path field stands in (typing into it is a window test): Escape drops the
+// dialog, and the file keys work again.
+TEST(Frame, PathFieldStandsInForTheFileDialog) {
+  i18n::LanguageScope english(true);
+  Window w;
+  const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
+  w.key(GLFW_KEY_S, GLFW_MOD_CONTROL | GLFW_MOD_SHIFT);
+  w.frames(3, build);
+  ASSERT_TRUE(w.app.files->dialog);
+  w.key(GLFW_KEY_ESCAPE);
+  w.frames(3, build);
+  EXPECT_FALSE(w.app.files->dialog);
+
+  // The file keys work again: the dialog no longer blocks them.
+  w.key(GLFW_KEY_O, GLFW_MOD_CONTROL);
+  w.frames(3, build);
+  ASSERT_TRUE(w.app.files->dialog);
+  EXPECT_FALSE(w.app.files->dialog->save);
 }
 
 }  // namespace
