@@ -8,17 +8,13 @@
 
 #include "doc-model/records/reference_records.hpp"
 #include "features/topology.hpp"
+#include "tessellate/model_pick.hpp"
 
 namespace vx::features {
 
-// A face (kind 0) or an edge (kind 1) by its index in the part's naming data.
-struct ModelPick {
-  std::uint32_t kind = 0;
-  std::uint32_t index = 0;
-  bool operator==(const ModelPick&) const = default;
-};
-inline constexpr std::uint32_t kFacePick = 0;
-inline constexpr std::uint32_t kEdgePick = 1;
+using tessellate::kEdgePick;
+using tessellate::kFacePick;
+using tessellate::ModelPick;
 
 using SavedPick = std::variant<doc::FaceRef, doc::EdgeRef>;
 

@@ -35,9 +35,4 @@ bool ExportProgress::operator()(double fraction) const {
   return !cancel.load();
 }
 
-void ForwardProgress::operator()(std::string text, bool has_fraction, float fraction) const {
-  report_job_progress(progress, std::move(text),
-                      has_fraction ? std::optional<float>(fraction) : std::nullopt);
-}
-
 }  // namespace vx::jobs

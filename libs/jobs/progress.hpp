@@ -57,13 +57,6 @@ struct ExportProgress {
   bool operator()(double fraction) const;
 };
 
-// The render's callback: hands the text and fraction on unchanged.
-struct ForwardProgress {
-  JobProgress& progress;
-
-  void operator()(std::string text, bool has_fraction, float fraction) const;
-};
-
 // The optimisation's callback: keeps only the latest intermediate record, releasing the one before.
 template <class T>
 struct StoreLatest {

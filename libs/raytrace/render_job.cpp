@@ -63,7 +63,7 @@ std::optional<std::string> write_whole_file(const std::string& path, const std::
 }  // namespace
 
 void JobProgressSink::report(std::string_view text, bool has_fraction, float fraction) {
-  jobs::ForwardProgress{*progress_}(std::string(text), has_fraction, fraction);
+  jobs::report_job_progress(*progress_, std::string(text), has_fraction ? std::optional<float>(fraction) : std::nullopt);
 }
 
 RenderSize clamp_render_size(std::uint64_t width, std::uint64_t height, std::uint32_t passes) {

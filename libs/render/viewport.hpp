@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "tessellate/model_pick.hpp"
+
 namespace vx::tessellate {
 struct DisplayMesh;
 }
@@ -29,14 +31,10 @@ struct Camera {
 // One byte in files and answers; the text form is the variant name.
 enum class DisplayMode : std::uint8_t { Shaded = 0, ShadedEdges = 1, Wireframe = 2, HiddenLine = 3, Realistic = 4 };
 
-// One picked element of the evaluated model: kind 0 a face, 1 an edge, with its index there.
-struct ModelPick {
-  std::uint32_t kind = 0;
-  std::uint32_t index = 0;
-  bool operator==(const ModelPick&) const = default;
-};
-inline constexpr std::uint32_t kFacePick = 0;
-inline constexpr std::uint32_t kEdgePick = 1;
+// The picked faces and edges, of the same type as a rebuild restores them.
+using tessellate::kEdgePick;
+using tessellate::kFacePick;
+using tessellate::ModelPick;
 
 struct SelectionSet {
   std::vector<ModelPick> picks;

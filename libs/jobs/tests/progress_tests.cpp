@@ -73,14 +73,7 @@ TEST(ProgressCallbacks, ExportWritesLabelStageAndPercentThenStopsOnceCancelled) 
   }
 }
 
-TEST(ProgressCallbacks, ForwardAndStoreLatest) {
-  auto progress = new_job_progress();
-  ForwardProgress forward{*progress};
-  forward("Rendu 3/8", true, 0.375f);
-  EXPECT_EQ(progress->read(), (ProgressState{"Rendu 3/8", 0.375f}));
-  forward("Denoise", false, 0.9f);
-  EXPECT_EQ(progress->read(), (ProgressState{"Denoise", std::nullopt}));
-
+TEST(ProgressCallbacks, StoreLatestReleasesTheRecordBefore) {
   Guarded<std::optional<std::shared_ptr<int>>> latest;
   StoreLatest<std::shared_ptr<int>> store{latest};
   auto first = std::make_shared<int>(1);

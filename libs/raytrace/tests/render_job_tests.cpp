@@ -81,6 +81,15 @@ TEST(RenderTexts, ProgressLineAndTitle) {
   EXPECT_EQ(render_title("/tmp/out/"), "Rendu de ");
 }
 
+TEST(RenderTexts, TheJobSinkHandsEachReportToTheSlotUnchanged) {
+  auto progress = jobs::new_job_progress();
+  JobProgressSink sink(progress);
+  sink.report("Rendu 3/8", true, 0.375f);
+  EXPECT_EQ(progress->read(), (jobs::ProgressState{"Rendu 3/8", 0.375f}));
+  sink.report("Denoise", false, 0.9f);
+  EXPECT_EQ(progress->read(), (jobs::ProgressState{"Denoise", std::nullopt}));
+}
+
 TEST(RenderShots, ThumbnailsAreAtMost240Wide) {
   std::vector<std::uint8_t> px(480 * 100 * 4);
   for (std::size_t i = 0; i < px.size(); i += 4) px[i] = static_cast<std::uint8_t>((i / 4) % 480 / 2);
