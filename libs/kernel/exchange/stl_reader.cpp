@@ -22,6 +22,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,21 @@ bool read_triangles(const std::string& path, const StlFileLayout& layout, Triang
   if (layout.layout == StlLayout::Binary) return into.ReadBinary(stream, Message_ProgressRange());
   if (layout.layout != StlLayout::Ascii) return false;
   Standard_ReadLineBuffer buffer(1 << 16);
-  return into.ReadAscii(stream, buffer, static_cast<std::streamoff>(layout.bytes), Message_ProgressRange());
+  // The kernel's text reader hands its number parser a last line that lacks a line end without a
+  // terminating zero, and reads past it: such a file is read from memory with the line end added.
+  char last = '\n';
+  if (layout.bytes > 0) {
+    stream.seekg(static_cast<std::streamoff>(layout.bytes) - 1);
+    stream.get(last);
+    stream.seekg(0);
+  }
+  if (!stream) return false;
+  if (last == '\n') return into.ReadAscii(stream, buffer, static_cast<std::streamoff>(layout.bytes), Message_ProgressRange());
+  std::string text(static_cast<std::size_t>(layout.bytes), '\0');
+  if (!stream.read(text.data(), static_cast<std::streamsize>(text.size()))) return false;
+  text.push_back('\n');
+  std::istringstream memory(std::move(text));
+  return into.ReadAscii(memory, buffer, static_cast<std::streamoff>(layout.bytes) + 1, Message_ProgressRange());
 }
 
 // One planar face per triangle over vertices shared by node; degenerate triangles are left out.

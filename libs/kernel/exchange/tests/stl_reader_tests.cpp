@@ -163,6 +163,29 @@ TEST(StlSolid, ClosedCubeBecomesASixFaceSolid) {
   EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
 }
 
+// A text file whose last line has no line end: the kernel's reader would read past that line (the
+// sanitizers' strict string checks see it); the file still reads, whatever its last line holds.
+TEST(StlSolid, TextWithoutAFinalLineEndReads) {
+  testing::ScratchDir dir;
+  struct Case {
+    std::string text;
+    bool solid;
+  };
+  std::string cube = solid(cube_facets(0, 10));
+  cube.pop_back();
+  const Case cases[] = {{cube, true}, {"solid test\n" + cube_facets(0, 10) + "facet  ", false}};
+  for (const Case& c : cases) {
+    const std::string path = dir.file("cube.stl");
+    testing::write_text(path, c.text);
+    bool ok = false;
+    const model::Shape shape = read_stl_solid(path, 1e-6, ok);
+    if (!c.solid) continue;  // a torn last facet: a refusal or a shape, never a read past the line
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(shape);
+    EXPECT_NEAR(testing::volume(model::shape_of(shape)), 1000.0, 1e-6);
+  }
+}
+
 TEST(StlSolid, InwardWoundCubeStillHasPositiveVolume) {
   testing::ScratchDir dir;
   std::string facets = cube_facets(0, 2);
