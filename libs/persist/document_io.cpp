@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "doc-model/records/brep_form.hpp"
+#include "doc-model/records/copy_limit.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/edits/linked_items.hpp"
 #include "doc-model/edits/model_helpers.hpp"
@@ -29,6 +30,18 @@ PersistError inconsistent(std::string fr, std::string en) {
 
 std::string with_name(std::string_view name, const std::string& text) {
   return fmt::format("{}{}{}", name, i18n::model(" : ", ": "), text);
+}
+
+// A stored count beyond the copy bound is refused before anything is evaluated or allocated for it.
+std::expected<void, PersistError> check_copy_counts(const doc::Part& part) {
+  for (const doc::Feature& feature : part.features) {
+    const auto copies = doc::feature_copies(feature.kind);
+    if (!copies || *copies <= doc::kMaxCopies) continue;
+    const i18n::TextPair limit = doc::too_many_copies_text(*copies);
+    return std::unexpected(inconsistent(fmt::format("{} : {} : {}", part.name, feature.name, limit.fr),
+                                        fmt::format("{}: {}: {}", part.name, feature.name, limit.en)));
+  }
+  return {};
 }
 
 doc::Part stub_part(std::string name, doc::Link link) {
@@ -230,6 +243,7 @@ std::expected<void, PersistError> validate_document(doc::Document& document, std
                                      doc::feature_order_error_text(order.error()));
       return std::unexpected(persist_error::Inconsistent{i18n::TextPair::same(std::move(text))});
     }
+    if (auto counts = check_copy_counts(part); !counts) return counts;
   }
   for (doc::Index a = 0; a < document.assemblies.size(); ++a) {
     const auto& assembly = document.assemblies[a];

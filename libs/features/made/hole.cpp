@@ -2,6 +2,7 @@
 // direction, tapped holes threaded on their bore.
 #include <fmt/format.h>
 
+#include "doc-model/records/copy_limit.hpp"
 #include "doc-model/tables/hole_sizes.hpp"
 #include "features/body_helpers.hpp"
 #include "features/combine.hpp"
@@ -44,6 +45,8 @@ Outcome<SharedBody> construct_hole(const FeatureContext& c, doc::FeatureId id, c
       positions.push_back({place_on_frame(frame, Point2{p.x, p.y}), d});
     }
   }
+  if (const std::uint64_t copies = positions.size() + hole.points.size(); copies > doc::kMaxCopies)
+    return failure(std::string(doc::too_many_copies_text(copies).model()));
   const ReferenceContext refs = c.references();
   for (const doc::PointRef& ref : hole.points) {
     auto p = resolve_point(refs, ref);

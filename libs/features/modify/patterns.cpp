@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "doc-model/records/copy_limit.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/modify/body_transform.hpp"
 #include "pennox/i18n/text.hpp"
@@ -107,6 +108,9 @@ Outcome<std::vector<Instance>> along_path(const doc::PatternFeature& r, const Re
 
 Outcome<std::vector<Instance>> pattern_instances(const doc::PatternFeature& r, const ReferenceContext& context) {
   if (r.first.count == 0) return text_failure("nombre d'exemplaires nul", "zero instance count");
+  // Before anything is made: a count read from a file or driven by a parameter may be any number.
+  if (const std::uint64_t copies = doc::pattern_copies(r); copies > doc::kMaxCopies)
+    return failure(std::string(doc::too_many_copies_text(copies).model()));
   auto instances = r.path ? along_path(r, context) : r.circular ? circular(r.first, context) : linear(r, context);
   if (!instances) return instances;
   if (instances->empty())

@@ -110,6 +110,9 @@ TEST(Hole, TheErrorTextsInBothLanguages) {
        "aucun point dans l'esquisse du percage", "no point in the hole sketch"},
       {[](doc::HoleFeature& h, sketch::Sketch&) { h.diameter = 0; }, "diametre de percage nul", "zero hole diameter"},
       {[](doc::HoleFeature& h, sketch::Sketch&) { h.depth = 0; }, "profondeur de percage nulle", "zero hole depth"},
+      // The sketch's points and the picked ones count together, and nothing is drilled.
+      {[](doc::HoleFeature& h, sketch::Sketch&) { h.points.assign(10'000, doc::point_ref::Origin{}); },
+       "10001 exemplaires : au plus 10 000 par fonction", "10001 copies: at most 10,000 per feature"},
   };
   for (const Case& c : cases) {
     sketch::Sketch s = sketch::empty_sketch();

@@ -224,6 +224,28 @@ TEST(Patterns, LinearOrderAndSuffixes) {
   EXPECT_EQ(instances->front().suffix, "#1.0");
 }
 
+// The bound is checked before any instance is made: a count of 10^9 fails at once instead of allocating.
+TEST(Patterns, CopiesAboveTheBoundFailBeforeAnyInstance) {
+  i18n::LanguageScope en(true);
+  const doc::AxisRef x = doc::axis_ref::Base{doc::BaseAxis::X};
+  doc::PatternFeature linear = pattern(false, {x, 1'000'000'000, 5});
+  auto refused = pattern_instances(linear, {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "more than 10,000 copies: at most 10,000 per feature");
+  linear.first.count = 101;
+  linear.second = doc::PatternDirection{doc::axis_ref::Base{doc::BaseAxis::Y}, 100, 5};
+  refused = pattern_instances(linear, {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "10100 copies: at most 10,000 per feature");
+  linear.first.count = 100;
+  auto most = pattern_instances(linear, {});
+  ASSERT_TRUE(most);
+  EXPECT_EQ(most->size(), 9'999u);
+  refused = pattern_instances(pattern(true, {doc::axis_ref::Base{doc::BaseAxis::Z}, 10'001, 360}), {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "more than 10,000 copies: at most 10,000 per feature");
+}
+
 TEST(Patterns, AlongAPath) {
   sketch::Sketch s = sketch::empty_sketch();
   const auto a = sketch::add_point(s, 0, 0), b = sketch::add_point(s, 100, 0);

@@ -118,6 +118,42 @@ TEST(DocumentIo, ValidationRefusalsAndTheActivePart) {
   EXPECT_EQ(text_of(self), "document incoherent : Ensemble : l'assemblage se contient lui-meme");
 }
 
+// A stored count is refused before the part is evaluated: a pattern of 10^9 copies would allocate
+// until the process dies.
+TEST(DocumentIo, CopyCountsAboveTheBoundAreRefused) {
+  auto text_of = [](doc::FeatureKind kind) {
+    doc::Document d = two_parts();
+    d.parts[1].features = {sketch(1), doc::Feature(doc::feature_id(2), "Reseau1", false, std::move(kind))};
+    Strings warnings;
+    auto r = validate_document(d, warnings);
+    return r ? std::string("ok") : persist_error_text(r.error());
+  };
+  auto pattern = [](std::size_t first, std::optional<std::size_t> second) {
+    doc::PatternFeature p;
+    p.first.count = first;
+    if (second) p.second = doc::PatternDirection{doc::axis_ref::Base{doc::BaseAxis::Y}, *second, 10};
+    return doc::feature_kind::Pattern{p};
+  };
+  auto holes = [](std::size_t n) {
+    doc::HoleFeature h;
+    h.points.assign(n, doc::point_ref::Datum{0});
+    return doc::feature_kind::Hole{h};
+  };
+  i18n::LanguageScope en(true);
+  EXPECT_EQ(text_of(pattern(1'000'000'000, std::nullopt)),
+            "inconsistent document: Part2: Reseau1: more than 10,000 copies: at most 10,000 per feature");
+  EXPECT_EQ(text_of(pattern(101, 100)), "inconsistent document: Part2: Reseau1: 10100 copies: at most 10,000 per feature");
+  EXPECT_EQ(text_of(pattern(2, std::size_t{1} << 63)),
+            "inconsistent document: Part2: Reseau1: more than 10,000 copies: at most 10,000 per feature");
+  EXPECT_EQ(text_of(holes(10'001)), "inconsistent document: Part2: Reseau1: 10001 copies: at most 10,000 per feature");
+  EXPECT_EQ(text_of(pattern(100, 100)), "ok");
+  EXPECT_EQ(text_of(pattern(10'000, 0)), "ok");
+  EXPECT_EQ(text_of(holes(10'000)), "ok");
+  i18n::LanguageScope fr(false);
+  EXPECT_EQ(text_of(pattern(20'000, std::nullopt)),
+            "document incoherent : Part2 : Reseau1 : plus de 10 000 exemplaires : au plus 10 000 par fonction");
+}
+
 TEST(DocumentIo, AssemblyCycles) {
   auto with_links = [](std::vector<std::vector<doc::Index>> subs) {
     doc::Document d = doc::new_document();
