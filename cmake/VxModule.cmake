@@ -1,7 +1,8 @@
 # vx_library(NAME <target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 #   One module: a static library whose include root is libs/, so "expr/parser.hpp".
 # vx_test(NAME <target> SOURCES ... [DEPS ...] [HEAVY_TESTS Suite.Case ...] [HEAVY_UNITS file.cpp ...])
-#   A GoogleTest program registered with CTest, case by case; HEAVY_TESTS start first in a parallel run.
+#   A GoogleTest program registered with CTest, case by case, and once whole (<target>.whole, label
+#   "whole": every case but the heavy ones in one process); HEAVY_TESTS start first in a parallel run.
 #   HEAVY_UNITS (paths as in SOURCES, or relative to the folder) compile in the record pool.
 get_filename_component(VX_INCLUDE_ROOT "${CMAKE_CURRENT_LIST_DIR}/../libs" ABSOLUTE)
 
@@ -91,6 +92,16 @@ function(vx_test)
   endif()
   # Sanitizer options come from scripts/test.sh, which sets them for the whole run.
   gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # Each case above runs in a process of its own, which hides what one case leaves behind for the next
+  # (a freed block still referenced, a global changed). This entry runs every case but the heavy ones in
+  # one process, in the program's order; it carries the label "whole", which scripts/test.sh runs apart.
+  set(whole_filter "*")
+  if(ARG_HEAVY_TESTS)
+    list(JOIN ARG_HEAVY_TESTS ":" heavy_list)
+    set(whole_filter "-${heavy_list}")
+  endif()
+  add_test(NAME ${ARG_NAME}.whole COMMAND ${ARG_NAME} --gtest_filter=${whole_filter})
+  set_tests_properties(${ARG_NAME}.whole PROPERTIES LABELS whole TIMEOUT 3600)
   # A parallel ctest starts the tests by falling COST, and the others by their time in the last run (none on
   # a fresh clone): the cases that take minutes get a cost above any measured time, so that none of them
   # starts last, alone, near the timeout. The cases are known only once discovered, at test time: this file

@@ -23,7 +23,12 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # work: with test programs side by side on every core, they would spin against each other.
 export OMP_WAIT_POLICY=PASSIVE
 cd "$build"
-ctest --output-on-failure --parallel "$jobs" --timeout 600
+ctest --output-on-failure --parallel "$jobs" --timeout 600 --label-exclude whole
+# Then each test program once with all its cases in one process (label "whole"), which shows a case
+# that depends on or spoils what an earlier one left: under CI, or with VX_WHOLE=ON.
+if [ "${CI:-}" = true ] || [ "${VX_WHOLE:-}" = ON ]; then
+  ctest --output-on-failure --parallel "$jobs" --label-regex '^whole$'
+fi
 
 # Under CI the libFuzzer targets (tests/fuzz) are built with clang and run for a minute each.
 if [ "${CI:-}" = true ]; then
