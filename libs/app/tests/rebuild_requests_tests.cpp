@@ -8,6 +8,7 @@
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::app {
 namespace {
@@ -106,6 +107,25 @@ TEST(RebuildRequests, BindingErrorsOutrankFeatureErrors) {
   EXPECT_EQ(app.binding_messages.size(), 1u);
   EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
   EXPECT_EQ(app.status.current->text, "1 expression error(s)");
+}
+
+// A sketch link that cannot follow the model warns in the status line; the sketch is not in error.
+TEST(RebuildRequests, ALinkThatCannotFollowIsAWarning) {
+  i18n::LanguageScope english(true);
+  doc::Part part = plate();
+  doc::SketchFeature linked;
+  linked.plane = doc::sketch_plane::Base{doc::BasePlane::XY, 20};
+  linked.sketch = sketch::empty_sketch();
+  const auto p = sketch::add_point(linked.sketch, 1, 1);
+  linked.sketch.points[p.index].link = sketch::Link{0, 0};
+  linked.links = {doc::SketchLink{doc::link_source::Axis{doc::FeatureId{9}, {0, 1}}, doc::LinkShape::Segment}};
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Sketch3", false, doc::feature_kind::Sketch{linked}, {}});
+  AppState app = state_of({part});
+  ASSERT_TRUE(app.evaluation);
+  EXPECT_TRUE(std::holds_alternative<features::feature_status::Ok>(app.evaluation->statuses.back().second));
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  EXPECT_EQ(app.status.current->text, "Sketch3 : projection: axis F9 unavailable");
 }
 
 TEST(RebuildRequests, ResultsOfAPartStayWithItWhenTheActivePartChangesDuringItsRebuild) {

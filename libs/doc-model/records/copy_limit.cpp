@@ -6,11 +6,11 @@
 namespace vx::doc {
 
 std::uint64_t pattern_copies(const PatternFeature& pattern) {
-  const std::uint64_t over = kMaxCopies + 1;
   const std::uint64_t first = pattern.first.count;
   const std::uint64_t second = pattern.second ? std::max<std::uint64_t>(pattern.second->count, 1) : 1;
-  if (first > kMaxCopies || second > kMaxCopies) return over;
-  return first * second;  // at most 10^8
+  std::uint64_t product = 0;
+  if (__builtin_mul_overflow(first, second, &product)) return kCopiesOverflow;
+  return product;
 }
 
 std::optional<std::uint64_t> feature_copies(const FeatureKind& kind) {
@@ -20,7 +20,7 @@ std::optional<std::uint64_t> feature_copies(const FeatureKind& kind) {
 }
 
 i18n::TextPair too_many_copies_text(std::uint64_t copies) {
-  if (copies > kMaxCopies)
+  if (copies == kCopiesOverflow)
     return {"plus de 10 000 exemplaires : au plus 10 000 par fonction",
             "more than 10,000 copies: at most 10,000 per feature"};
   const std::string n = std::to_string(copies);

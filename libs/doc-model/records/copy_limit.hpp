@@ -12,16 +12,18 @@
 namespace vx::doc {
 
 inline constexpr std::uint64_t kMaxCopies = 10'000;
+// A product of counts beyond 64 bits.
+inline constexpr std::uint64_t kCopiesOverflow = UINT64_MAX;
 
-// The copies a pattern makes, a second direction multiplied in; kMaxCopies + 1 when either count alone is
-// above the bound, so that no product overflows.
+// The copies a pattern makes, a second direction multiplied in; kCopiesOverflow when the product does not
+// fit.
 std::uint64_t pattern_copies(const PatternFeature& pattern);
 
 // The copies a stored feature asks for, when its kind makes copies from a count or list it holds.
 std::optional<std::uint64_t> feature_copies(const FeatureKind& kind);
 
-// "{n} exemplaires : au plus 10 000 par fonction" / "{n} copies: at most 10,000 per feature"; above the
-// bound, n reads "plus de 10 000" / "more than 10,000".
+// "{n} exemplaires : au plus 10 000 par fonction" / "{n} copies: at most 10,000 per feature"; for
+// kCopiesOverflow, n reads "plus de 10 000" / "more than 10,000".
 i18n::TextPair too_many_copies_text(std::uint64_t copies);
 
 }  // namespace vx::doc

@@ -396,6 +396,37 @@ TEST(SketchLinks, FollowTheModelAtEachRebuild) {
   EXPECT_EQ(status, nullptr);
 }
 
+// A link that cannot follow the model is a warning of the sketch, which stays Ok and goes on with the
+// points its other links moved; a run that reuses the cached sketch keeps the warning.
+TEST(SketchLinks, AFailingLinkIsAWarningAndTheUpdatedSketchIsUsed) {
+  doc::Part part = testing::plate();  // 40 × 30 × 10
+  doc::SketchFeature f =
+      linked_sketch({doc::SketchLink{ls::Edge{{{"F2/end", "F2/L2"}, {20, 0, 10}}}, doc::LinkShape::Segment},
+                     doc::SketchLink{ls::Axis{doc::FeatureId{9}, {0, 1}}, doc::LinkShape::Segment}},
+                    {{0, 0}, {0, 1}, {1, 0}});
+  f.plane = doc::sketch_plane::Base{doc::BasePlane::XZ, 0};
+  part.features.push_back(
+      doc::Feature{doc::FeatureId{3}, "Sketch3", false, doc::feature_kind::Sketch{f}, std::nullopt});
+  EvaluationCache cache;
+  int run = 0;
+  for (const bool english : {false, true, true}) {
+    i18n::LanguageScope scope(english);
+    const PartEvaluation e = evaluate_part(cache, part, {});
+    if (++run == 3) {
+      EXPECT_EQ(e.recomputed, 0u);
+    }
+    ASSERT_EQ(e.statuses.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<feature_status::Ok>(e.statuses.back().second));
+    ASSERT_TRUE(e.warnings.contains(doc::FeatureId{3}));
+    EXPECT_EQ(e.warnings.at(doc::FeatureId{3}),
+              english ? "projection: axis F9 unavailable" : "projection : axe F9 indisponible");
+    EXPECT_EQ(e.warnings.size(), 1u);
+    ASSERT_TRUE(e.linked_sketches.contains(doc::FeatureId{3}));
+    const auto& points = e.linked_sketches.at(doc::FeatureId{3})->sketch.points;
+    EXPECT_NEAR(std::max(points[kFirst].pos.x, points[kFirst + 1].pos.x), 40, 1e-9);
+  }
+}
+
 TEST(SketchLinks, AnUnsatisfiedResolveWarnsAndKeepsTheSolvedSketch) {
   const ReferenceContext context{};
   const PlaneFrame plane{{0, 0, 20}, {1, 0, 0}, {0, 1, 0}};

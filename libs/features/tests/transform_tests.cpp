@@ -231,7 +231,7 @@ TEST(Patterns, CopiesAboveTheBoundFailBeforeAnyInstance) {
   doc::PatternFeature linear = pattern(false, {x, 1'000'000'000, 5});
   auto refused = pattern_instances(linear, {});
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().text, "more than 10,000 copies: at most 10,000 per feature");
+  EXPECT_EQ(refused.error().text, "1000000000 copies: at most 10,000 per feature");
   linear.first.count = 101;
   linear.second = doc::PatternDirection{doc::axis_ref::Base{doc::BaseAxis::Y}, 100, 5};
   refused = pattern_instances(linear, {});
@@ -243,7 +243,7 @@ TEST(Patterns, CopiesAboveTheBoundFailBeforeAnyInstance) {
   EXPECT_EQ(most->size(), 9'999u);
   refused = pattern_instances(pattern(true, {doc::axis_ref::Base{doc::BaseAxis::Z}, 10'001, 360}), {});
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().text, "more than 10,000 copies: at most 10,000 per feature");
+  EXPECT_EQ(refused.error().text, "10001 copies: at most 10,000 per feature");
 }
 
 TEST(Patterns, AlongAPath) {

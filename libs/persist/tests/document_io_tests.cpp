@@ -141,7 +141,7 @@ TEST(DocumentIo, CopyCountsAboveTheBoundAreRefused) {
   };
   i18n::LanguageScope en(true);
   EXPECT_EQ(text_of(pattern(1'000'000'000, std::nullopt)),
-            "inconsistent document: Part2: Reseau1: more than 10,000 copies: at most 10,000 per feature");
+            "inconsistent document: Part2: Reseau1: 1000000000 copies: at most 10,000 per feature");
   EXPECT_EQ(text_of(pattern(101, 100)), "inconsistent document: Part2: Reseau1: 10100 copies: at most 10,000 per feature");
   EXPECT_EQ(text_of(pattern(2, std::size_t{1} << 63)),
             "inconsistent document: Part2: Reseau1: more than 10,000 copies: at most 10,000 per feature");
@@ -151,7 +151,7 @@ TEST(DocumentIo, CopyCountsAboveTheBoundAreRefused) {
   EXPECT_EQ(text_of(holes(10'000)), "ok");
   i18n::LanguageScope fr(false);
   EXPECT_EQ(text_of(pattern(20'000, std::nullopt)),
-            "document incoherent : Part2 : Reseau1 : plus de 10 000 exemplaires : au plus 10 000 par fonction");
+            "document incoherent : Part2 : Reseau1 : 20000 exemplaires : au plus 10 000 par fonction");
 }
 
 TEST(DocumentIo, AssemblyCycles) {
