@@ -159,6 +159,15 @@ int run_call(ToolExecutor& executor, ResultOutput& out, std::string_view tool, s
     return 1;
   }
   (void)print_json(out, *result, pretty);
+  // The answer is printed, but a feature that ends in error is a failed call.
+  if (result->is_object() && result->value("status", Json()) == "error") {
+    const Json error = result->value("error", Json());
+    write_error(std::string(tool) + " : " +
+                (error.is_string() ? error.get<std::string>()
+                                   : std::string(i18n::ui("la fonction est en erreur", "the feature is in error"))) +
+                "\n");
+    return 1;
+  }
   return 0;
 }
 

@@ -3,7 +3,9 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "control/wire.hpp"
 #include "pennox/i18n/text.hpp"
@@ -286,6 +288,7 @@ std::expected<Json, std::string> resolve_script_value(std::string_view text,
 std::expected<Json, std::string> parse_key_value_arguments(std::span<const std::string> words,
                                                            const ScriptVariables& variables) {
   Json args = Json::object();
+  std::vector<std::string_view> seen;
   for (const auto& word : words) {
     std::size_t eq = word.find('=');
     if (eq == std::string::npos)
@@ -295,6 +298,10 @@ std::expected<Json, std::string> parse_key_value_arguments(std::span<const std::
     auto value = resolve_script_value(std::string_view(word).substr(eq + 1), variables);
     if (!value) return std::unexpected(std::move(value.error()));
     std::string_view key = std::string_view(word).substr(0, eq);
+    // A name written twice would silently keep the last value.
+    if (std::find(seen.begin(), seen.end(), key) != seen.end())
+      return std::unexpected(std::string(i18n::ui("argument en double : ", "duplicate argument: ")) + std::string(key));
+    seen.push_back(key);
     Json* target = &args;
     for (std::size_t dot = key.find('.'); dot != std::string_view::npos; dot = key.find('.')) {
       Json& next = (*target)[std::string(key.substr(0, dot))];

@@ -1,7 +1,10 @@
 // shell, mirror, combine, pattern and remove_body: one modelling feature each, from references to the
 // evaluated bodies, faces and edges of the active part.
+#include <cmath>
+
 #include "app/state/app_state.hpp"
 #include "app/state/rebuild_requests.hpp"
+#include "doc-model/records/copy_limit.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
@@ -105,13 +108,20 @@ Read<doc::PatternDirection> parse_pattern_direction(const app::AppState& app, co
     return Fail(std::string(i18n::ui("axe inconnu : ", "unknown axis : ")) + compact(*axis));
   }
   d.count = 3;
-  if (const Json* c = arg_value(value, "count"); c && kind_of(*c) == Kind::Unsigned) {
-    if (c->get<std::uint64_t>() < 2)
-      return Fail(std::string(i18n::ui("count : au moins 2 exemplaires", "count : at least 2 copies")));
+  if (const Json* c = arg_value(value, "count")) {
+    if (kind_of(*c) != Kind::Unsigned || c->get<std::uint64_t>() < 2 || c->get<std::uint64_t>() > doc::kMaxCopies)
+      return Fail(std::string(i18n::ui("count : entier de 2 a 10 000 attendu, ", "count: a whole number from 2 to 10,000 expected, ")) +
+                  compact(*c));
     d.count = c->get<std::uint64_t>();
   }
-  const Json* spacing = arg_value(value, "spacing");
-  d.spacing = spacing && spacing->is_number() ? spacing->get<double>() : circular ? 360.0 : 10.0;
+  d.spacing = circular ? 360.0 : 10.0;
+  if (const Json* spacing = arg_value(value, "spacing")) {
+    // Zero would put every copy on the original.
+    if (!spacing->is_number() || !std::isfinite(spacing->get<double>()) || spacing->get<double>() == 0)
+      return Fail(std::string(i18n::ui("spacing : nombre non nul attendu, ", "spacing: a non-zero number expected, ")) +
+                  compact(*spacing));
+    d.spacing = spacing->get<double>();
+  }
   return d;
 }
 
@@ -190,6 +200,8 @@ ToolResult pattern_tool(app::AppState& app, const Json& args) {
   auto body = optional_body(app, args);
   if (!body) return Fail(body.error());
   doc::PatternFeature pattern{circular, std::move(*first), std::move(second), std::nullopt, false};
+  if (const std::uint64_t copies = doc::pattern_copies(pattern); copies > doc::kMaxCopies)
+    return Fail(std::string(doc::too_many_copies_text(copies).ui()));
   return finish(app, doc::feature_kind::Pattern{std::move(pattern)}, args, *body);
 }
 

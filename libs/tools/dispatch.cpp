@@ -134,6 +134,7 @@ control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, 
   app.status.report.reset();
   auto name = find_tool_name(tool);
   if (!name) return Fail(unknown_tool_error(tool));
+  if (auto unknown = unknown_argument_error(tool, *checked)) return Fail(std::move(*unknown));
   ToolResult result;
   try {
     result = run_handler(*name, app, *checked, graphics);

@@ -2,6 +2,7 @@
 // The texts of the tool dispatcher: its log line, its refusals and the answer of a tool whose handler
 // this build does not have.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ std::string cut_at_character(std::string text, std::size_t limit);
 std::string dispatch_log_line(std::string_view tool, const Json& args);
 // The arguments object: null reads as {}, anything else but an object is refused.
 Read<Json> checked_arguments(const Json& args);
+// The first argument the tool's catalogue schema does not name, refused with the names it does name,
+// the nearest in spelling first: "argument inconnu : distnace (arguments de extrude : distance, distance2, ...)". None
+// for a tool the catalogue does not hold. English: "unknown argument: distnace (extrude takes: ...)".
+std::optional<std::string> unknown_argument_error(std::string_view tool, const Json& args);
 std::string busy_error();
 std::string unknown_tool_error(std::string_view name);
 std::string unavailable_tool_error(std::string_view name);

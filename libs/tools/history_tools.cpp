@@ -10,6 +10,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "expr/error.hpp"
+#include "expr/names.hpp"
 #include "expr/parameters.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/selectors.hpp"
@@ -121,6 +122,9 @@ ToolResult remove_feature_tool(app::AppState& app, const Json& args) {
 ToolResult set_parameter_tool(app::AppState& app, const Json& args) {
   auto name = arg_str(args, "name");
   if (!name) return Fail(missing_argument_error("name"));
+  // A name the table would refuse is never stored: "pi" would then read as the constant.
+  if (!expr::is_valid_parameter_name(*name))
+    return Fail(expr::expression_error_text(expr::ExprError::invalid_name(*name)));
   auto expression = expression_text(arg_value(args, "expression"));
   if (!expression) return Fail(missing_argument_error("expression"));
   doc::Unit unit = doc::Unit::Length;
@@ -143,9 +147,15 @@ ToolResult set_parameter_tool(app::AppState& app, const Json& args) {
   if (auto error = apply_parameter_list(app, *scope, list)) return Fail(*error);
   Json r = feature_status_report(app, std::nullopt);
   r["name"] = *name;
-  auto value = expr::evaluate_expression_text(app.parameter_values->values, *name);
-  if (value) r["value"] = std::isfinite(*value) ? Json(*value) : Json();
-  else r["expression_error"] = expr::expression_error_text(value.error());
+  // The parameter's own outcome in the evaluated table: its value, or why its expression failed.
+  const expr::ParameterValues& table = *app.parameter_values;
+  if (const auto error = table.errors.find(*name); error != table.errors.end()) {
+    r["expression_error"] = expr::expression_error_text(error->second);
+  } else if (const auto value = table.values.find(*name); value != table.values.end()) {
+    r["value"] = std::isfinite(value->second) ? Json(value->second) : Json();
+  } else {
+    r["value"] = Json();
+  }
   return r;
 }
 

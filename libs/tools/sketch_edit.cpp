@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "doc-model/records/copy_limit.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/record.hpp"
 #include "sketch/edit/arc_extend.hpp"
@@ -151,13 +152,27 @@ Read<Json> corner(sketch::Sketch& s, const Json& args, bool chamfer) {
   return Json::object({{"created", "A" + std::to_string(arc->index)}});
 }
 
+// A count of copies: a whole number from `least` to the copy bound, `fallback` when absent.
+Read<std::uint64_t> copy_count_arg(const Json* value, std::string_view key, std::uint64_t least,
+                                   std::uint64_t fallback) {
+  if (!value) return fallback;
+  if (record::kind_of(*value) != record::Kind::Unsigned || value->get<std::uint64_t>() < least ||
+      value->get<std::uint64_t>() > doc::kMaxCopies)
+    return Fail(std::string(key) +
+                (i18n::ui_english() ? ": a whole number from " + std::to_string(least) + " to 10,000 expected, "
+                                    : " : entier de " + std::to_string(least) + " a 10 000 attendu, ") +
+                compact(*value));
+  return value->get<std::uint64_t>();
+}
+
 Read<Json> circular(sketch::Sketch& s, const Json& args) {
   auto center = named_point(s, args, "center",
                             i18n::ui("center : point attendu (P<n>, origin, C0.center\u2026)",
                                      "center : point expected (P<n>, origin, C0.center\u2026)"));
   if (!center) return Fail(center.error());
-  std::uint64_t count = 4;
-  if (const Json* c = arg_value(args, "count"); c && is_unsigned(*c)) count = c->get<std::uint64_t>();
+  auto read_count = copy_count_arg(arg_value(args, "count"), "count", 2, 4);
+  if (!read_count) return Fail(read_count.error());
+  const std::uint64_t count = *read_count;
   auto degrees = arg_number(args, "angle");
   if (!degrees) return Fail(degrees.error());
   const double angle = *degrees ? **degrees * kDegree : kTurn;
@@ -176,6 +191,8 @@ Read<Json> rectangular(sketch::Sketch& s, const Json& args) {
     if (!read) return Fail(read.error());
     second = *read;
   }
+  if (const std::uint64_t copies = first->count * second.count; copies > doc::kMaxCopies)
+    return Fail(std::string(doc::too_many_copies_text(copies).ui()));
   auto selection = grouped_items(s, args);
   if (!selection) return Fail(selection.error());
   sketch::PatternGrid grid{first->direction, first->count, first->spacing,
@@ -251,7 +268,9 @@ Read<PatternStep> read_pattern_direction(const Json& args, std::string_view key)
   if (!(length > 0) || !std::isfinite(length) || !std::isfinite(unit.x) || !std::isfinite(unit.y))
     return Fail(std::string(key) + std::string(i18n::ui(".vector : direction nulle", ".vector : zero direction")));
   PatternStep step{unit, 2, 10.0};
-  if (const Json* c = arg_value(*member, "count"); c && is_unsigned(*c)) step.count = c->get<std::uint64_t>();
+  auto count = copy_count_arg(arg_value(*member, "count"), std::string(key) + ".count", 1, 2);
+  if (!count) return Fail(count.error());
+  step.count = *count;
   if (const Json* v = arg_value(*member, "spacing"); v && v->is_number()) step.spacing = v->get<double>();
   return step;
 }

@@ -40,6 +40,21 @@ TEST(CliLimits, AFileHoldingACountOfABillionIsRefusedWhenOpened) {
   auto value = record::parse(plate.out);
   ASSERT_TRUE(value) << plate.out;
   EXPECT_NEAR((*value)["volume_mm3"].get<double>(), 3 * 12000.0, 1e-2);
+
+  // A call whose feature ends in error prints its answer and fails.
+  CliRun broken = home.run({"--headless", "--open", "plate.vxtl", "fillet", "edges=all", "radius=50"});
+  EXPECT_EQ(broken.status, 1) << broken.out;
+  auto answer = record::parse(broken.out);
+  ASSERT_TRUE(answer) << broken.out;
+  EXPECT_EQ((*answer)["status"], "error");
+  EXPECT_TRUE(broken.err.starts_with("fillet : ")) << broken.err;
+  // Refused sizes and counts fail before anything is made.
+  CliRun negative = home.run({"--headless", "primitive", "shape=box", "width=-10", "depth=5", "height=5"});
+  EXPECT_EQ(negative.status, 1);
+  EXPECT_EQ(negative.err, "primitive : width : nombre positif attendu, -10\n");
+  CliRun billion = home.run({"--headless", "--open", "plate.vxtl", "pattern", "axis=Y", "count=1000000000"});
+  EXPECT_EQ(billion.status, 1);
+  EXPECT_EQ(billion.err, "pattern : count : entier de 2 a 10 000 attendu, 1000000000\n");
 }
 
 TEST(CliLimits, ParameterExpressionsReadUnits) {
@@ -52,6 +67,33 @@ TEST(CliLimits, ParameterExpressionsReadUnits) {
   CliRun angle = home.run({"--headless", "set_parameter", "name=A", "expression=30 deg", "unit=angle"});
   ASSERT_EQ(angle.status, 0) << angle.err;
   EXPECT_EQ((*record::parse(angle.out))["value"], 30.0) << angle.out;
+
+  // The parameter's own error, not "unknown parameter" with its own name; a bad name stores nothing.
+  CliRun infinite = home.run({"--headless", "set_parameter", "name=L", "expression=1/0"});
+  ASSERT_EQ(infinite.status, 0) << infinite.err;
+  EXPECT_EQ((*record::parse(infinite.out))["expression_error"], "resultat non fini") << infinite.out;
+  CliRun named_pi = home.run({"--headless", "set_parameter", "name=pi", "expression=3"});
+  EXPECT_EQ(named_pi.status, 1);
+  EXPECT_EQ(named_pi.err, "set_parameter : nom invalide \u00ab pi \u00bb\n");
+}
+
+// Misspelt and repeated argument names are refused, naming the valid ones, before anything is made.
+TEST(CliLimits, MisspeltAndRepeatedArgumentsAreRefused) {
+  CliHome home;
+  testing::write_all(home.work() / "typo.txt",
+                     "s = create_sketch entities=[{\"type\": \"rectangle\", \"corner\": [0, 0], \"width\": 40, "
+                     "\"height\": 30}]\n"
+                     "extrude sketch=$s.id distnace=50\n");
+  CliRun typo = home.run({"--headless", "run", "typo.txt"});
+  EXPECT_EQ(typo.status, 1);
+  EXPECT_NE(typo.err.find("typo.txt:2 : extrude : argument inconnu : distnace (arguments de extrude : distance, "
+                          "distance2, "),
+            std::string::npos)
+      << typo.err;
+  CliRun twice = home.run({"--headless", "primitive", "shape=box", "width=10", "width=20"});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err, "argument en double : width\n");
+  EXPECT_EQ(twice.out, "");
 }
 
 }  // namespace

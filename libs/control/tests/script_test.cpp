@@ -189,6 +189,8 @@ TEST(ScriptArguments, Errors) {
       {{"x=$s.id.more"}, "reference inconnue : $s.id.more"},
       {{"x=$t.0"}, "reference inconnue : $t.0"},
       {{"x=$"}, "reference inconnue : $"},
+      {{"distance=5", "distance=50"}, "argument en double : distance"},
+      {{"a.x=1", "a.x=2"}, "argument en double : a.x"},
   };
   for (const auto& c : cases) {
     auto got = parse_key_value_arguments(c.words, vars);

@@ -95,7 +95,23 @@ TEST(BodyTools, ReferencesAndTheirRefusals) {
       {"combine", R"({"target": 0, "tools": [1], "operation": "Union"})", "operation inconnue : Union",
        "unknown operation : Union"},
       {"pattern", "{}", "argument manquant : axis", "missing argument : axis"},
-      {"pattern", R"({"axis": "z", "count": 1})", "count : au moins 2 exemplaires", "count : at least 2 copies"},
+      // Counts are whole numbers from 2 to the copy bound, spacings are not zero: nothing is rounded.
+      {"pattern", R"({"axis": "z", "count": 1})", "count : entier de 2 a 10 000 attendu, 1",
+       "count: a whole number from 2 to 10,000 expected, 1"},
+      {"pattern", R"({"axis": "z", "count": -3})", "count : entier de 2 a 10 000 attendu, -3",
+       "count: a whole number from 2 to 10,000 expected, -3"},
+      {"pattern", R"({"axis": "z", "count": 2.5})", "count : entier de 2 a 10 000 attendu, 2.5",
+       "count: a whole number from 2 to 10,000 expected, 2.5"},
+      {"pattern", R"({"axis": "z", "count": "abc"})", "count : entier de 2 a 10 000 attendu, \"abc\"",
+       "count: a whole number from 2 to 10,000 expected, \"abc\""},
+      {"pattern", R"({"axis": "z", "count": 1000000000})", "count : entier de 2 a 10 000 attendu, 1000000000",
+       "count: a whole number from 2 to 10,000 expected, 1000000000"},
+      {"pattern", R"({"axis": "x", "count": 200, "second": {"axis": "y", "count": 51}})",
+       "10200 exemplaires : au plus 10 000 par fonction", "10200 copies: at most 10,000 per feature"},
+      {"pattern", R"({"axis": "z", "spacing": 0})", "spacing : nombre non nul attendu, 0",
+       "spacing: a non-zero number expected, 0"},
+      {"pattern", R"({"axis": "z", "spacing": "5"})", "spacing : nombre non nul attendu, \"5\"",
+       "spacing: a non-zero number expected, \"5\""},
       {"pattern", R"({"axis": "w"})", "axe inconnu : w", "unknown axis : w"},
       {"pattern", R"({"axis": [0, 0, 1]})", "axe inconnu : [0,0,1]", "unknown axis : [0,0,1]"},
       {"pattern", R"({"axis": 999})", "arete introuvable : 999", "edge not found : 999"},
@@ -132,14 +148,14 @@ TEST(BodyTools, EachToolAddsItsFeature) {
   // A datum that names no feature is refused by the insertion.
   EXPECT_TRUE(call(app, "mirror", R"({"plane": {"datum": 12}})").ends_with(" : F12 n'existe pas"));
 
-  ok(app, "pattern", R"({"axis": "z", "count": -4})");
+  ok(app, "pattern", R"({"axis": "z"})");
   Json p = kind_of_last(app)["Pattern"];
   EXPECT_EQ(p["circular"], false);
   EXPECT_EQ(p["first"]["axis"], json(R"({"Base": "Z"})"));
   EXPECT_EQ(p["first"]["count"], 3u);
   EXPECT_EQ(p["first"]["spacing"], 10.0);
   ok(app, "undo", "{}");
-  ok(app, "pattern", R"({"type": "circular", "axis": "Z", "count": 2.5})");
+  ok(app, "pattern", R"({"type": "circular", "axis": "Z"})");
   p = kind_of_last(app)["Pattern"];
   EXPECT_EQ(p["circular"], true);
   EXPECT_EQ(p["first"]["count"], 3u);

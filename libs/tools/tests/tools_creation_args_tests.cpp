@@ -99,6 +99,30 @@ TEST(FeatureCreationTools, PrimitivesAndEdgeFinishes) {
   EXPECT_EQ(call(app, "primitive", R"({"shape": "box", "width": 5, "depth": 4})"), "error: argument manquant : height");
   EXPECT_TRUE(active_part_of(app).features.empty());
   EXPECT_EQ(call(app, "primitive", R"({"shape": "prism"})"), "error: forme inconnue : prism");
+  // Sizes are positive: a negative width is no 10-wide box, a zero radius no empty success.
+  const ErrorRow sizes[] = {
+      {"primitive", R"({"shape": "box", "width": -10, "depth": 4, "height": 5})",
+       "width : nombre positif attendu, -10", "width: a positive number expected, -10"},
+      {"primitive", R"({"shape": "sphere", "radius": 0})", "radius : nombre positif attendu, 0",
+       "radius: a positive number expected, 0"},
+      {"primitive", R"({"shape": "cylinder", "radius": 5, "height": -10})", "height : nombre positif attendu, -10",
+       "height: a positive number expected, -10"},
+  };
+  expect_errors(app, sizes);
+  EXPECT_TRUE(active_part_of(app).features.empty());
+  {
+    // A draft of 90 degrees or more folds the sides over.
+    auto drafted = sketch_state(false);
+    const ErrorRow tapers[] = {
+        {"extrude", R"({"sketch": 1, "distance": 10, "taper": 95})",
+         "taper : angle entre -90 et 90 degres (exclus) attendu, 95",
+         "taper: an angle between -90 and 90 degrees (excluded) expected, 95"},
+        {"extrude", R"({"sketch": 1, "distance": 10, "taper": -90})",
+         "taper : angle entre -90 et 90 degres (exclus) attendu, -90",
+         "taper: an angle between -90 and 90 degrees (excluded) expected, -90"},
+    };
+    expect_errors(drafted, tapers);
+  }
   // The first body joins the empty part; later ones stand apart.
   ok(app, "primitive", R"({"shape": "box", "width": 20, "depth": 20, "height": 20})");
   EXPECT_EQ(last_record<doc::feature_kind::Primitive>(app).op, doc::BooleanOp::Union);

@@ -34,8 +34,15 @@ TEST(ToolDispatch, RefusalsComeBeforeTheLookup) {
       {"ping", "5", "les arguments doivent former un objet JSON", "arguments must be a JSON object"},
       {"simulation_run", "{}", "outil non disponible dans cette version : simulation_run",
        "tool not available in this build: simulation_run"},
+      // Names the catalogue's schema does not hold, before the handler reads anything.
+      {"mirror", R"({"plane": "XY", "bdy": 0})", "argument inconnu : bdy (arguments de mirror : body, name, plane)",
+       "unknown argument: bdy (mirror takes: body, name, plane)"},
+      {"ping", R"({"x": 1})", "argument inconnu : x (arguments de ping : aucun)", "unknown argument: x (ping takes: none)"},
   };
   expect_errors(app, cases);
+  const std::string misspelt = call(app, "extrude", R"({"sketch": 1, "distnace": 50})");
+  EXPECT_EQ(misspelt.rfind("error: argument inconnu : distnace (arguments de extrude : distance, distance2, ", 0), 0u)
+      << misspelt;
   EXPECT_EQ(ok(app, "ping", "null")["app"], "Vextrel");
 }
 
@@ -44,8 +51,13 @@ TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
   app::clear_operation_log();
   std::vector<std::string> waiting;
   for (const auto& tool : control::build_tool_catalog()) {
-    // Arguments that every handler refuses early, so that nothing is changed or written.
-    auto r = control_dispatch(app, tool.name, json(R"({"id": "bad", "sketch": "bad", "feature": "bad"})"));
+    // Arguments that every handler refuses early, so that nothing is changed or written: those of "id",
+    // "sketch" and "feature" that the tool takes, else one it does not take.
+    Json args = Json::object();
+    for (const char* key : {"id", "sketch", "feature"})
+      if (tool.input_schema["properties"].contains(key)) args[key] = "bad";
+    if (args.empty()) args["not_an_argument"] = 1;
+    auto r = control_dispatch(app, tool.name, args);
     if (!r) {
       EXPECT_EQ(r.error().find("outil inconnu"), std::string::npos) << tool.name << ": " << r.error();
       if (r.error() == "outil non disponible dans cette version : " + std::string(tool.name))
@@ -133,6 +145,39 @@ TEST(ToolDispatch, HistoryToolsOverARealPart) {
   EXPECT_TRUE(active_part_of(app).features.empty());
   EXPECT_EQ(ok(app, "redo", R"({"steps": -2})")["steps"].size(), 1u);
   EXPECT_EQ(active_part_of(app).features.size(), 1u);
+}
+
+// The answer carries the parameter's own error, not the lookup of its name after the table failed; a
+// name the table refuses is refused at once and nothing is stored.
+TEST(ToolDispatch, ParameterErrorsAreTheirOwnAndBadNamesAreRefused) {
+  auto app = fresh_state();
+  English lang(true);
+  const struct {
+    const char* args;
+    const char* error;
+  } failing[] = {
+      {R"({"name": "q", "expression": "1/0"})", "non-finite result"},
+      {R"({"name": "q", "expression": "2 $"})", "unexpected character \"$\""},
+      {R"({"name": "q", "expression": "2 km"})", "unexpected character \"km\""},
+      {R"({"name": "q", "expression": "r + 1"})", "unknown parameter \"r\""},
+  };
+  for (const auto& c : failing) {
+    Json r = ok(app, "set_parameter", c.args);
+    EXPECT_EQ(r.value("expression_error", Json()), c.error) << c.args << " " << r;
+    EXPECT_FALSE(r.contains("value")) << r;
+  }
+  ok(app, "set_parameter", R"({"name": "r", "expression": "q + 1"})");
+  Json circular = ok(app, "set_parameter", R"({"name": "q", "expression": "r * 2"})");
+  EXPECT_EQ(circular["expression_error"].get<std::string>().rfind("circular dependency", 0), 0u) << circular;
+  EXPECT_EQ(ok(app, "set_parameter", R"({"name": "q", "expression": "100 mm"})")["value"], 100.0);
+
+  const auto stored = app.document->parameters;
+  for (const char* name : {"a b", "1abc", "sin", "pi"}) {
+    EXPECT_EQ(call(app, "set_parameter", Json{{"name", name}, {"expression", "1"}}),
+              std::string("error: invalid name \"") + name + "\"")
+        << name;
+  }
+  EXPECT_EQ(app.document->parameters, stored);
 }
 
 TEST(ToolDispatch, ParametersDriveTheDepth) {

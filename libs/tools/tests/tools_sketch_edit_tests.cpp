@@ -72,6 +72,18 @@ TEST(SketchEdit, ArgumentsAreReadInOrderWithTheirOwnTexts) {
       {"circular_pattern", R"({"center": "C0", "items": ["C0"]})",
        "error: center : point attendu (P<n>, origin, C0.center\u2026)"},
       {"circular_pattern", R"({"center": "origin", "angle": "x", "items": ["C0"]})", "error: angle : nombre attendu"},
+      // Counts are whole numbers up to the copy bound; nothing is rounded or replaced by a default.
+      {"circular_pattern", R"({"center": "origin", "count": 2.5, "items": ["C0"]})",
+       "error: count : entier de 2 a 10 000 attendu, 2.5"},
+      {"circular_pattern", R"({"center": "origin", "count": 1, "items": ["C0"]})",
+       "error: count : entier de 2 a 10 000 attendu, 1"},
+      {"circular_pattern", R"({"center": "origin", "count": 1000000000, "items": ["C0"]})",
+       "error: count : entier de 2 a 10 000 attendu, 1000000000"},
+      {"rectangular_pattern", R"({"first": {"vector": [1, 0], "count": -3}, "items": []})",
+       "error: first.count : entier de 1 a 10 000 attendu, -3"},
+      {"rectangular_pattern", R"({"first": {"vector": [1, 0], "count": 101}, "second": {"vector": [0, 1], "count": 100},
+                                  "items": []})",
+       "error: 10100 exemplaires : au plus 10 000 par fonction"},
       {"rectangular_pattern", R"({"items": []})", "error: argument manquant : first"},
       {"rectangular_pattern", R"({"first": 5, "items": []})", "error: first.vector : [x, y] attendu"},
       {"rectangular_pattern", R"({"first": {"vector": [0, 0]}, "items": []})", "error: first.vector : direction nulle"},
@@ -106,9 +118,8 @@ TEST(SketchEdit, OperationsAnswerWhatTheyMade) {
     EXPECT_NEAR(s.circles[0].radius, 10, 1e-12);
   }
   {
-    // Without count and angle: four instances over a full turn; a count written 3.0 is not a count.
-    for (const char* args :
-         {R"({"center": "origin", "items": ["C0"]})", R"({"center": "origin", "count": 3.0, "items": ["C0"]})"}) {
+    // Without count and angle: four instances over a full turn.
+    for (const char* args : {R"({"center": "origin", "items": ["C0"]})"}) {
       auto s = shapes();
       EXPECT_EQ(edit(s, "circular_pattern", args), R"({"copies":3})") << args;
       ASSERT_EQ(s.circles.size(), 4u);
