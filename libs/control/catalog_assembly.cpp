@@ -28,6 +28,7 @@ ToolSpec add_component_entry() {
   p.add("subassembly", item_ref_property("Assemblage a inserer", "Assembly to insert"));
   p.add("position", vector3_property());
   p.add("grounded", typed_property("boolean"));
+  p.add("assembly", item_ref_property("Assemblage", "Assembly"));
   return tool_spec("add_component", "Insere une piece (ou un sous-assemblage) du document dans l'assemblage affiche.",
                    "Inserts a part (or a subassembly) of the document into the shown assembly.", std::move(p), {});
 }
@@ -40,6 +41,7 @@ ToolSpec add_mate_entry() {
                                 "Distance (mm) or angle (degrees); current measure if absent"));
   p.add("a", typed_property("object"));
   p.add("b", typed_property("object"));
+  p.add("assembly", item_ref_property("Assemblage", "Assembly"));
   return tool_spec("add_mate",
                    "Contrainte entre deux composants de l'assemblage affiche. a et b : {\"component\": id, "
                    "\"face\": indice ou nom} ou {\"component\": id, \"edge\": indice} (indices de geometry "
@@ -62,6 +64,7 @@ ToolSpec unlink_component_entry() {
   Properties p;
   p.add("component", any_property("Identifiant du composant, ou chemin [id, id…] dans les sous-assemblages",
                                   "Component id, or path [id, id…] through subassemblies"));
+  p.add("assembly", item_ref_property("Assemblage", "Assembly"));
   return tool_spec("unlink_component",
                    "Rompt les liens d'un composant de l'assemblage affiche : sa piece (ou son sous-assemblage) devient "
                    "propre au document et ses references aux autres composants sont figees.",
@@ -87,6 +90,7 @@ ToolSpec move_component_entry() {
   p.add("rotation", typed_property("object"));
   p.add("absolute", typed_property("boolean"));
   p.add("grounded", typed_property("boolean"));
+  p.add("assembly", item_ref_property("Assemblage", "Assembly"));
   return tool_spec("move_component",
                    "Deplace un composant de l'assemblage affiche : translation [x, y, z] (mm) et rotation "
                    "{axis: [x, y, z], angle: degres}, relatives (defaut) ou absolues ; grounded l'ancre. Les "

@@ -122,6 +122,21 @@ ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, Grap
   }
 }
 
+// The drawing and simulation tools stand in the catalogue before their workspaces: whatever their
+// arguments, they answer that they are not in this build.
+bool waits_for_its_workspace(ToolName tool) {
+  switch (tool) {
+    case T::AddDrawingView: case T::RemoveDrawingView: case T::AddDrawingAnnotation: case T::DrawingCommand:
+    case T::ExportPartsCsv: case T::RemoveDrawing: case T::AddDrawingDimension: case T::NewDrawing:
+    case T::DrawingInfo: case T::GetDrawing: case T::UpdateDrawing: case T::ExportDrawing:
+    case T::SimulationInfo: case T::SimulationSet: case T::SimulationAdd: case T::SimulationRemove:
+    case T::SimulationRun: case T::SimulationResults: case T::SimulationReport: case T::SimulationExportVtu:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,
@@ -134,6 +149,7 @@ control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, 
   app.status.report.reset();
   auto name = find_tool_name(tool);
   if (!name) return Fail(unknown_tool_error(tool));
+  if (waits_for_its_workspace(*name)) return Fail(unavailable_tool_error(tool));
   if (auto unknown = unknown_argument_error(tool, *checked)) return Fail(std::move(*unknown));
   ToolResult result;
   try {

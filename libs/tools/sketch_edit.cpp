@@ -27,7 +27,6 @@ using sketch::DVec2;
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kTurn = 6.283185307179586;
 
-bool is_unsigned(const Json& v) { return record::kind_of(v) == record::Kind::Unsigned; }
 
 // A required number: absent gives `missing`.
 Read<double> number_or(const Json& args, std::string_view key, const std::string& missing) {

@@ -1,7 +1,8 @@
 // What a user meets with hostile numbers and files: counts beyond the copy bound, parameters with units.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <string>
 
 #include "cli_run.hpp"
 #include "record/parser.hpp"
@@ -24,10 +25,15 @@ TEST(CliLimits, AFileHoldingACountOfABillionIsRefusedWhenOpened) {
   testing::write_all(home.work() / "plate.txt", kPatternScript);
   CliRun saved = home.run({"--headless", "run", "plate.txt"});
   ASSERT_EQ(saved.status, 0) << saved.err;
-  const std::string text = testing::read_all(home.work() / "plate.vxtl");
-  const std::regex count("\"count\": *3\\b");
-  ASSERT_TRUE(std::regex_search(text, count)) << text;
-  testing::write_all(home.work() / "huge.vxtl", std::regex_replace(text, count, "\"count\": 1000000000"));
+  // The pattern's count, 3, becomes 10^9 in a copy of the file.
+  std::string text = testing::read_all(home.work() / "plate.vxtl");
+  std::size_t at = text.find("\"count\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  at = text.find_first_not_of(": ", at + 7);
+  ASSERT_EQ(text.substr(at, 2).front(), '3') << text.substr(at, 20);
+  ASSERT_FALSE(std::isdigit(static_cast<unsigned char>(text[at + 1]))) << text.substr(at, 20);
+  text.replace(at, 1, "1000000000");
+  testing::write_all(home.work() / "huge.vxtl", text);
 
   CliRun huge = home.run({"--headless", "--open", "huge.vxtl", "mass_properties"});
   EXPECT_EQ(huge.status, 1);

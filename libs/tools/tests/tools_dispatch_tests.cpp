@@ -51,13 +51,9 @@ TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
   app::clear_operation_log();
   std::vector<std::string> waiting;
   for (const auto& tool : control::build_tool_catalog()) {
-    // Arguments that every handler refuses early, so that nothing is changed or written: those of "id",
-    // "sketch" and "feature" that the tool takes, else one it does not take.
-    Json args = Json::object();
-    for (const char* key : {"id", "sketch", "feature"})
-      if (tool.input_schema["properties"].contains(key)) args[key] = "bad";
-    if (args.empty()) args["not_an_argument"] = 1;
-    auto r = control_dispatch(app, tool.name, args);
+    // Arguments that every handler refuses early (the ones a tool does not take among them), so that
+    // nothing is changed or written.
+    auto r = control_dispatch(app, tool.name, json(R"({"id": "bad", "sketch": "bad", "feature": "bad"})"));
     if (!r) {
       EXPECT_EQ(r.error().find("outil inconnu"), std::string::npos) << tool.name << ": " << r.error();
       if (r.error() == "outil non disponible dans cette version : " + std::string(tool.name))
@@ -151,15 +147,14 @@ TEST(ToolDispatch, HistoryToolsOverARealPart) {
 // name the table refuses is refused at once and nothing is stored.
 TEST(ToolDispatch, ParameterErrorsAreTheirOwnAndBadNamesAreRefused) {
   auto app = fresh_state();
-  English lang(true);
   const struct {
     const char* args;
     const char* error;
   } failing[] = {
-      {R"({"name": "q", "expression": "1/0"})", "non-finite result"},
-      {R"({"name": "q", "expression": "2 $"})", "unexpected character \"$\""},
-      {R"({"name": "q", "expression": "2 km"})", "unexpected character \"km\""},
-      {R"({"name": "q", "expression": "r + 1"})", "unknown parameter \"r\""},
+      {R"({"name": "q", "expression": "1/0"})", "resultat non fini"},
+      {R"({"name": "q", "expression": "2 $"})", "caractere inattendu \u00ab $ \u00bb"},
+      {R"({"name": "q", "expression": "2 km"})", "caractere inattendu \u00ab km \u00bb"},
+      {R"({"name": "q", "expression": "r + 1"})", "parametre inconnu \u00ab r \u00bb"},
   };
   for (const auto& c : failing) {
     Json r = ok(app, "set_parameter", c.args);
@@ -168,13 +163,13 @@ TEST(ToolDispatch, ParameterErrorsAreTheirOwnAndBadNamesAreRefused) {
   }
   ok(app, "set_parameter", R"({"name": "r", "expression": "q + 1"})");
   Json circular = ok(app, "set_parameter", R"({"name": "q", "expression": "r * 2"})");
-  EXPECT_EQ(circular["expression_error"].get<std::string>().rfind("circular dependency", 0), 0u) << circular;
+  EXPECT_EQ(circular["expression_error"].get<std::string>().rfind("dependance circulaire", 0), 0u) << circular;
   EXPECT_EQ(ok(app, "set_parameter", R"({"name": "q", "expression": "100 mm"})")["value"], 100.0);
 
   const auto stored = app.document->parameters;
   for (const char* name : {"a b", "1abc", "sin", "pi"}) {
     EXPECT_EQ(call(app, "set_parameter", Json{{"name", name}, {"expression", "1"}}),
-              std::string("error: invalid name \"") + name + "\"")
+              std::string("error: nom invalide \u00ab ") + name + " \u00bb")
         << name;
   }
   EXPECT_EQ(app.document->parameters, stored);
