@@ -32,7 +32,8 @@ class GlTexture : public ::testing::Test {
       eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       eglDestroyContext(display, context);
     }
-    if (display != EGL_NO_DISPLAY) eglTerminate(display);
+    // The display stays initialised: terminating it unloads Mesa's driver, and what the driver still holds
+    // would then show as leaks of a module no longer known when the GL tests run in one process.
   }
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
