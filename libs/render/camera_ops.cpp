@@ -2,80 +2,73 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vx::render {
 
 namespace {
 
-using V = std::array<double, 3>;
+using F3 = std::array<float, 3>;
 
-V sub(V a, V b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(V a, V b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-V cross(V a, V b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
-V scale(V a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
-V add(V a, V b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-V widen(const Point3f& p) { return {p[0], p[1], p[2]}; }
+F3 sub(F3 a, F3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+F3 add(F3 a, F3 b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+F3 mul(F3 a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+float dot(F3 a, F3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+F3 cross(F3 a, F3 b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 
-V normalized(V v) {
-  const double n = std::sqrt(dot(v, v));
-  if (!(n > 0.0) || !std::isfinite(n)) return {0, 0, 0};
-  return scale(v, 1.0 / n);
+F3 unit_or_zero(F3 v) {
+  const float inv = 1.0f / std::sqrt(dot(v, v));
+  if (!std::isfinite(inv) || !(inv > 0.0f)) return {0, 0, 0};
+  return mul(v, inv);
 }
 
-struct Basis {
-  V eye, right, up, forward;
-};
+F3 unrolled_up(float yaw, float pitch) {
+  const float sp = std::sin(pitch);
+  return {-sp * std::cos(yaw), -sp * std::sin(yaw), std::cos(pitch)};
+}
 
-Basis basis(const Camera& c) {
-  const V eye = widen(camera_eye(c));
-  const V forward = normalized(sub(widen(c.target), eye));
-  const V right = widen(camera_view(c));
-  return {eye, right, cross(right, forward), forward};
+// Right-handed turn of v by theta about the unit axis a.
+F3 rotate(F3 v, F3 a, float theta) {
+  const float c = std::cos(theta), s = std::sin(theta);
+  return add(add(mul(v, c), mul(cross(a, v), s)), mul(a, dot(a, v) * (1.0f - c)));
 }
 
 }  // namespace
 
-Point3f camera_eye(const Camera& c) {
-  const double cp = std::cos(c.pitch), d = c.distance;
-  return {static_cast<float>(c.target[0] + d * cp * std::cos(c.yaw)),
-          static_cast<float>(c.target[1] + d * cp * std::sin(c.yaw)),
-          static_cast<float>(c.target[2] + d * std::sin(c.pitch))};
+Point3f camera_direction(const OrbitCamera& c) {
+  const float cp = std::cos(c.pitch);
+  return {cp * std::cos(c.yaw), cp * std::sin(c.yaw), std::sin(c.pitch)};
 }
 
-Matrix4f view_matrix(const Camera& c) {
-  using F3 = std::array<float, 3>;
-  const auto fsub = [](F3 a, F3 b) { return F3{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
-  const auto fdot = [](F3 a, F3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-  const auto fcross = [](F3 a, F3 b) {
-    return F3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-  };
-  const auto unit = [&](F3 v) {
-    const float n = std::sqrt(fdot(v, v));
-    return F3{v[0] / n, v[1] / n, v[2] / n};
-  };
-  const float sy = std::sin(c.yaw), cy = std::cos(c.yaw), sp = std::sin(c.pitch), cp = std::cos(c.pitch);
-  F3 up{-sp * cy, -sp * sy, cp};
-  if (c.roll != 0.0f || c.roll != c.roll) {
-    const float cr = std::cos(c.roll), sr = std::sin(c.roll);
-    up = F3{up[0] * cr + sy * sr, up[1] * cr - cy * sr, up[2] * cr};
-  }
+Point3f camera_up(const OrbitCamera& c) {
+  const F3 up = unrolled_up(c.yaw, c.pitch);
+  // Exact comparison: a NaN roll counts as a turn.
+  if (c.roll == 0.0f) return up;
+  const F3 side{std::sin(c.yaw), -std::cos(c.yaw), 0.0f};  // d x U0
+  return add(mul(up, std::cos(c.roll)), mul(side, std::sin(c.roll)));
+}
+
+Point3f camera_eye(const OrbitCamera& c) { return add(c.target, mul(camera_direction(c), c.distance)); }
+
+Matrix4f view_matrix(const OrbitCamera& c) {
+  const auto unit = [](F3 v) { return mul(v, 1.0f / std::sqrt(dot(v, v))); };
   const F3 eye = camera_eye(c);
-  const F3 f = unit(fsub(c.target, eye));
-  const F3 s = unit(fcross(f, up));
-  const F3 u = fcross(s, f);
-  return {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0, -fdot(s, eye), -fdot(u, eye), fdot(f, eye),
+  const F3 f = unit(sub(c.target, eye));
+  const F3 s = unit(cross(f, camera_up(c)));
+  const F3 u = cross(s, f);
+  return {s[0], u[0], -f[0], 0, s[1], u[1], -f[1], 0, s[2], u[2], -f[2], 0, -dot(s, eye), -dot(u, eye), dot(f, eye),
           1};
 }
 
-Matrix4f projection_matrix(const Camera& c, float aspect) {
+Matrix4f projection_matrix(const OrbitCamera& c, float aspect) {
   const float a = std::max(aspect, 1e-4f);
   Matrix4f p{};
   if (!c.orthographic) {
-    const float h = std::cos(c.fov / 2) / std::sin(c.fov / 2);
+    const float h = std::cos(c.fov_y / 2) / std::sin(c.fov_y / 2);
     const float r = c.far / (c.near - c.far);
     p = {h / a, 0, 0, 0, 0, h, 0, 0, 0, 0, r, -1, 0, 0, r * c.near, 0};
   } else {
-    const float g = c.distance * std::tan(c.fov / 2);
+    const float g = c.distance * std::tan(c.fov_y / 2);
     const float n = c.distance - c.far, f = c.distance + c.far;
     p = {1 / (a * g), 0, 0, 0, 0, 1 / g, 0, 0, 0, 0, 1 / (n - f), 0, 0, 0, n / (n - f), 1};
   }
@@ -90,50 +83,46 @@ Matrix4f projection_matrix(const Camera& c, float aspect) {
   return m;
 }
 
-void camera_orbit(Camera& camera, float yaw, float pitch, float roll) {
-  camera.yaw += yaw;
-  camera.pitch += pitch;
-  camera.roll += roll;
+Point3f camera_view(const OrbitCamera& c) {
+  const F3 forward = unit_or_zero(sub(c.target, camera_eye(c)));
+  return unit_or_zero(cross(forward, camera_up(c)));
 }
 
-Point3f camera_view(const Camera& c) {
-  const double sy = std::sin(c.yaw), cy = std::cos(c.yaw), sp = std::sin(c.pitch), cp = std::cos(c.pitch);
-  const V forward{-cp * cy, -cp * sy, -sp};
-  V up{-sp * cy, -sp * sy, cp};
-  // Roll turns the up vector about the view axis (Rodrigues; up is perpendicular to it).
-  up = add(scale(up, std::cos(c.roll)), scale(cross(forward, up), std::sin(c.roll)));
-  const V right = normalized(cross(forward, up));
-  return {static_cast<float>(right[0]), static_cast<float>(right[1]), static_cast<float>(right[2])};
+void camera_pan(OrbitCamera& c, float dx, float dy, float view_height) {
+  const float s = 2.0f * c.distance * std::tan(c.fov_y / 2.0f) / std::max(view_height, 1.0f);
+  const F3 right = camera_view(c), up = camera_up(c);
+  c.target = add(c.target, mul(add(mul(right, -dx), mul(up, dy)), s));
 }
 
-std::optional<std::pair<Point2f, Point2f>> project_segment(const Camera& c, const ScreenRect& rect, Point3f a,
-                                                           Point3f b) {
-  const Basis k = basis(c);
-  const auto to_camera = [&](Point3f p) {
-    const V d = sub(widen(p), k.eye);
-    return V{dot(d, k.right), dot(d, k.up), dot(d, k.forward)};
+void camera_orbit(OrbitCamera& c, float turn_up, float turn_right, float turn_view) {
+  const F3 d = camera_direction(c);
+  const F3 up = camera_up(c);
+  const F3 forward = mul(d, -1.0f);
+  const F3 right = cross(forward, up);
+  const auto turn = [&](F3 v) {
+    v = rotate(v, forward, -turn_view);
+    v = rotate(v, right, -turn_right);
+    return rotate(v, up, turn_up);
   };
-  V pa = to_camera(a), pb = to_camera(b);
-  const double near = std::max(static_cast<double>(c.near), 1e-6);
-  if (pa[2] < near && pb[2] < near) return std::nullopt;
-  const auto clip = [&](V& behind, const V& front) {
-    const double t = (near - behind[2]) / (front[2] - behind[2]);
-    behind = add(behind, scale(sub(front, behind), t));
-    behind[2] = near;
-  };
-  if (pa[2] < near) clip(pa, pb);
-  if (pb[2] < near) clip(pb, pa);
-  const double aspect = rect.width / std::max(rect.height, 1.0f);
-  const double half_tan = std::tan(c.fov / 2.0);
-  const auto to_screen = [&](const V& p) {
-    // Perspective divides by depth; the orthographic view spans the field of view at the orbit distance.
-    const double depth = c.orthographic ? c.distance : p[2];
-    const double ny = p[1] / (depth * half_tan);
-    const double nx = p[0] / (depth * half_tan * aspect);
-    return Point2f{static_cast<float>(rect.x + (nx + 1.0) / 2.0 * rect.width),
-                   static_cast<float>(rect.y + (1.0 - ny) / 2.0 * rect.height)};
-  };
-  return std::pair{to_screen(pa), to_screen(pb)};
+  const F3 d1 = unit_or_zero(turn(d));
+  const F3 up1 = turn(up);
+  if (d1 == F3{0, 0, 0} || !std::isfinite(d1[0]) || !std::isfinite(d1[1]) || !std::isfinite(d1[2])) return;
+  const float h = std::hypot(d1[0], d1[1]);
+  c.pitch = std::atan2(d1[2], h);
+  if (h > 1e-6f) c.yaw = std::atan2(d1[1], d1[0]);
+  const F3 up0 = unrolled_up(c.yaw, c.pitch);
+  const F3 up2 = unit_or_zero(sub(up1, mul(d1, dot(up1, d1))));
+  if (up2 == F3{0, 0, 0}) {
+    c.roll = 0.0f;
+    return;
+  }
+  constexpr float pi = std::numbers::pi_v<float>;
+  float r = std::atan2(dot(d1, cross(up0, up2)), dot(up0, up2));
+  r = std::fmod(r + pi, 2.0f * pi);
+  if (r < 0.0f) r += 2.0f * pi;
+  r -= pi;
+  if (r <= -pi) r += 2.0f * pi;
+  c.roll = r;
 }
 
 }  // namespace vx::render

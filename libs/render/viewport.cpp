@@ -3,59 +3,89 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
+#include "pennox/i18n/text.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::render {
 namespace {
 
-std::atomic<std::uint64_t> generation_counter{0};
+std::atomic<std::uint64_t> generation_counter{1};
 
 }  // namespace
 
-Viewport new_viewport() { return Viewport{}; }
+Viewport new_viewport() {
+  Viewport v;
+  v.mesh_generation = next_generation();
+  return v;
+}
 
-std::uint64_t next_generation() { return generation_counter.fetch_add(1, std::memory_order_relaxed) + 1; }
+std::uint64_t next_generation() { return generation_counter.fetch_add(1, std::memory_order_relaxed); }
+
+bool fit_camera(OrbitCamera& c, std::span<const std::array<float, 3>> positions) {
+  if (positions.empty()) return false;
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  std::array<float, 3> lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+  for (const auto& p : positions)
+    for (int i = 0; i < 3; ++i) {
+      if (p[i] < lo[i]) lo[i] = p[i];
+      if (p[i] > hi[i]) hi[i] = p[i];
+    }
+  double half = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    c.target[i] = (lo[i] + hi[i]) / 2.0f;
+    const double d = static_cast<double>(hi[i]) - lo[i];
+    half += d * d;
+  }
+  const double r = std::max(std::sqrt(half) / 2.0, 0.001);
+  const double distance = r / std::sin(c.fov_y / 2.0) * 1.5;
+  c.distance = static_cast<float>(distance);
+  c.near = static_cast<float>(std::max(distance * 0.001, 0.01));
+  c.far = static_cast<float>(distance * 100.0);
+  return true;
+}
 
 void set_scene_mesh(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh) {
+  viewport.face_areas = mesh ? tessellate::face_areas(*mesh) : std::vector<float>{};
   viewport.mesh = std::move(mesh);
-  viewport.generation = next_generation();
+  viewport.mesh_generation = next_generation();
+  viewport.last_click_hit = MeshHit{};
 }
 
 void set_scene_mesh_fitted(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh) {
+  if (mesh) fit_camera(viewport.camera, mesh->positions);
   set_scene_mesh(viewport, std::move(mesh));
-  if (!viewport.mesh || viewport.mesh->positions.empty()) return;
-  std::array<float, 3> lo = viewport.mesh->positions.front(), hi = lo;
-  for (const auto& p : viewport.mesh->positions) {
-    for (int i = 0; i < 3; ++i) {
-      if (!std::isfinite(p[i])) continue;
-      lo[i] = std::min(lo[i], p[i]);
-      hi[i] = std::max(hi[i], p[i]);
-    }
-  }
-  Camera& c = viewport.camera;
-  for (int i = 0; i < 3; ++i) c.target[i] = 0.5f * (lo[i] + hi[i]);
-  const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
-  float radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
-  if (!std::isfinite(radius) || radius < 1e-3f) radius = 1.0f;
-  const float half_fov = std::clamp(0.5f * c.fov, 0.05f, 1.5f);
-  c.distance = radius / std::sin(half_fov) * 1.1f;
-  c.near = std::max(c.distance - 2.0f * radius, c.distance * 1e-3f);
-  c.far = std::max(5000.0f, 4.0f * (c.distance + radius));
-}
-
-void clear_scene(Viewport& viewport) {
-  viewport.mesh.reset();
-  viewport.mesh_ids.clear();
   viewport.selection.picks.clear();
-  viewport.element_lines.clear();
-  viewport.element_lines_changed = true;
-  viewport.generation = next_generation();
+  viewport.hover.reset();
 }
 
-void set_selection(Viewport& viewport, std::vector<Polyline> lines) {
-  viewport.element_lines = std::move(lines);
-  viewport.element_lines_changed = true;
+void clear_scene_mesh(Viewport& viewport) {
+  viewport.mesh.reset();
+  viewport.face_areas.clear();
+  viewport.edge_polylines.clear();
+  viewport.mesh_ids.clear();
+  viewport.mesh_generation = next_generation();
+  viewport.selection.picks.clear();
+  viewport.hover.reset();
+  viewport.last_click_hit = MeshHit{};
+}
+
+void set_edge_polylines(Viewport& viewport, std::vector<Polyline> polylines) {
+  viewport.edge_polylines = std::move(polylines);
+  viewport.hover.reset();
+  viewport.hover_key.reset();
+}
+
+std::string_view display_mode_label(DisplayMode mode) {
+  switch (mode) {
+    case DisplayMode::Shaded: return i18n::ui("Ombre", "Shaded");
+    case DisplayMode::ShadedEdges: return i18n::ui("Aretes", "Edges");
+    case DisplayMode::Wireframe: return i18n::ui("Filaire", "Wireframe");
+    case DisplayMode::HiddenLine: return i18n::ui("Lignes cachees", "Hidden lines");
+    case DisplayMode::Realistic: return i18n::ui("Realiste", "Realistic");
+  }
+  return {};
 }
 
 }  // namespace vx::render

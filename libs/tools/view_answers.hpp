@@ -6,7 +6,8 @@
 #include "tools/words.hpp"
 
 namespace vx::render {
-struct Camera;
+struct OrbitCamera;
+using Camera = OrbitCamera;
 }
 
 namespace vx::tools {

@@ -467,7 +467,7 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
       s.view_fitted = !transforms_only;
     }
   } else if (!transforms_only) {
-    render::clear_scene(view);
+    render::clear_scene_mesh(view);
   }
 }
 

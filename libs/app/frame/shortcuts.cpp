@@ -94,25 +94,6 @@ void set_standard_view(AppState& app, render::Camera& camera, StandardView view)
   camera.roll = 0.0f;
 }
 
-bool fit_camera(render::Camera& camera, std::span<const std::array<float, 3>> positions) {
-  if (positions.empty()) return false;
-  std::array<float, 3> lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                          std::numeric_limits<float>::max()};
-  std::array<float, 3> hi{-lo[0], -lo[1], -lo[2]};
-  for (const auto& p : positions)
-    for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], p[i]), hi[i] = std::max(hi[i], p[i]);
-  float diagonal = 0.0f;
-  for (int i = 0; i < 3; ++i) {
-    camera.target[i] = 0.5f * (lo[i] + hi[i]);
-    diagonal += (hi[i] - lo[i]) * (hi[i] - lo[i]);
-  }
-  const float r = 0.5f * std::sqrt(diagonal);
-  camera.distance = std::max(r, 0.001f) / std::sin(camera.fov / 2.0f) * 1.5f;
-  camera.near = std::max(0.001f * camera.distance, 0.01f);
-  camera.far = 100.0f * camera.distance;
-  return true;
-}
-
 void run_shortcuts(AppState& app, const ShortcutInput& input) {
   const ShortcutGate gate = shortcut_gate(app, input.text_focus);
   if (gate.file) run_file_keys(app, input);
@@ -120,7 +101,7 @@ void run_shortcuts(AppState& app, const ShortcutInput& input) {
   run_edit_keys(app, input);
   render::Viewport& viewport = key_viewport(app);
   if (const auto view = standard_view_key(input.pressed_plain)) set_standard_view(app, viewport.camera, *view);
-  if (input.pressed_plain(keys::kF) && viewport.mesh) (void)fit_camera(viewport.camera, viewport.mesh->positions);
+  if (input.pressed_plain(keys::kF) && viewport.mesh) (void)render::fit_camera(viewport.camera, viewport.mesh->positions);
 }
 
 }  // namespace vx::app

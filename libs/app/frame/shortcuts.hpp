@@ -48,7 +48,7 @@ void set_standard_view(AppState& app, render::Camera& camera, StandardView view)
 
 // Target at the centre of the mesh's box, distance so that the box's sphere fits the field of view.
 // False, camera untouched, without a vertex.
-bool fit_camera(render::Camera& camera, std::span<const std::array<float, 3>> positions);
+using render::fit_camera;
 
 // The viewport the keys act on: the assembly's in the Assembly workspace.
 render::Viewport& key_viewport(AppState& app);

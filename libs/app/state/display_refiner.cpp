@@ -37,11 +37,11 @@ tessellate::RefineView refine_view(const render::Viewport& viewport) {
   for (int col = 0; col < 4; ++col)
     for (int row = 0; row < 4; ++row) view.view_projection[col][row] = m[col * 4 + row];
   view.eye = render::camera_eye(c);
-  view.fov_y = c.fov;
+  view.fov_y = c.fov_y;
   view.height = height;
   view.near = c.near;
   view.projection = c.orthographic ? 1 : 0;
-  view.ortho_pixel = 2.0f * c.distance * std::tan(c.fov / 2.0f) / height;
+  view.ortho_pixel = 2.0f * c.distance * std::tan(c.fov_y / 2.0f) / height;
   return view;
 }
 

@@ -207,11 +207,11 @@ void apply_evaluated(AppState& app, RebuildEvaluated evaluated) {
     }
     std::vector<render::Polyline> lines = edge_lines(model->topology);
     if (kept_here) lines.insert(lines.end(), app.kept_pieces->lines.begin(), app.kept_pieces->lines.end());
-    render::set_selection(app.viewport, std::move(lines));
+    render::set_edge_polylines(app.viewport, std::move(lines));
   } else {
     if (const auto* failed = std::get_if<scene_outcome::MeshFailed>(&evaluated.scene))
       set_status(app.status, failed->text, StatusKind::Critical);
-    render::clear_scene(app.viewport);
+    render::clear_scene_mesh(app.viewport);
   }
   // The seed that follows fits the model's own faces only, not merged pieces.
   if (!model || kept_here) display_refiner_stop(*app.display_refiner);

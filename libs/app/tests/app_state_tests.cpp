@@ -52,7 +52,7 @@ TEST(InitAppState, TheStateComesBackEvaluatedAndIndependentOfAnyOther) {
   EXPECT_EQ(app.status.current->kind, StatusKind::Neutral);
   EXPECT_FALSE(app.part_state->running());
   EXPECT_TRUE(app.viewport.mesh);
-  EXPECT_FALSE(app.viewport.element_lines.empty());
+  EXPECT_FALSE(app.viewport.edge_polylines.empty());
   ASSERT_TRUE(app.model_bounds);
   EXPECT_NEAR(app.model_bounds->max[0] - app.model_bounds->min[0], 40, 1e-4);
   ASSERT_TRUE(app.mass_properties);
@@ -69,7 +69,7 @@ TEST(InitAppState, TheStateComesBackEvaluatedAndIndependentOfAnyOther) {
   EXPECT_TRUE(other.document->parts[0].features.empty());
   EXPECT_EQ(app.document->parts[0].features.size(), 2u);
   EXPECT_EQ(app.evaluation->recomputed, 2u);
-  EXPECT_NE(other.viewport.generation, app.viewport.generation);
+  EXPECT_NE(other.viewport.mesh_generation, app.viewport.mesh_generation);
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 

@@ -78,11 +78,11 @@ TEST(DisplayRefinement, TheRebuildsSeedRefinesTheViewAndEachRebuildStartsAgainOn
   wait_for_rebuild(app);
   const std::size_t refined = triangles(app);
   EXPECT_GT(refined, coarse);
-  const std::uint64_t generation = app.viewport.generation;
+  const std::uint64_t generation = app.viewport.mesh_generation;
 
   // Polling finds nothing newer once everything was drained.
   EXPECT_FALSE(poll_display_refiner(app));
-  EXPECT_EQ(app.viewport.generation, generation);
+  EXPECT_EQ(app.viewport.mesh_generation, generation);
 
   // A longer shaft: the new coarse scene is shown, then refined for the same view.
   lengthen(app, 60);
@@ -103,7 +103,7 @@ TEST(DisplayRefinement, KeptPiecesOfTheActivePartAreMergedAndStopTheRefinement) 
   app.kept_pieces = one_triangle_piece(1);
   lengthen(app, 55);
   wait_for_rebuild(app);
-  EXPECT_EQ(app.viewport.element_lines.size(), edge_lines);
+  EXPECT_EQ(app.viewport.edge_polylines.size(), edge_lines);
   ASSERT_NE(app.display_refiner->current, nullptr);
 
   app.kept_pieces = one_triangle_piece(0);
@@ -111,8 +111,8 @@ TEST(DisplayRefinement, KeptPiecesOfTheActivePartAreMergedAndStopTheRefinement) 
   wait_for_rebuild(app);
   EXPECT_EQ(app.display_refiner->current, nullptr);  // stopped: the merged scene is not the seed's
   const tessellate::DisplayMesh& scene = *app.viewport.mesh;
-  EXPECT_EQ(app.viewport.element_lines.size(), edge_lines + 1);
-  EXPECT_EQ(app.viewport.element_lines.back().front(), (std::array<float, 3>{100, 0, 0}));
+  EXPECT_EQ(app.viewport.edge_polylines.size(), edge_lines + 1);
+  EXPECT_EQ(app.viewport.edge_polylines.back().front(), (std::array<float, 3>{100, 0, 0}));
   // The piece's triangle comes last, under the first face number after the model's.
   ASSERT_FALSE(scene.triangle_faces.empty());
   EXPECT_EQ(scene.triangle_faces.back(), model_faces);

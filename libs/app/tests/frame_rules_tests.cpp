@@ -355,20 +355,20 @@ TEST(FrameShortcuts, StandardViewsAndFit) {
   EXPECT_EQ(app.view_name, "Top");
 
   render::Camera camera;
-  camera.fov = 0.8f;
+  camera.fov_y = 0.8f;
   const std::array<float, 3> one[] = {{1.0f, 2.0f, 3.0f}};
-  ASSERT_TRUE(fit_camera(camera, one));
+  ASSERT_TRUE(app::fit_camera(camera, one));
   EXPECT_EQ(camera.target, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
   EXPECT_FLOAT_EQ(camera.distance, 0.001f / std::sin(0.4f) * 1.5f);
   EXPECT_FLOAT_EQ(camera.near, 0.01f);
   EXPECT_FLOAT_EQ(camera.far, 100.0f * camera.distance);
   const std::array<float, 3> box[] = {{0, 0, 0}, {2, 4, 4}};
-  ASSERT_TRUE(fit_camera(camera, box));
+  ASSERT_TRUE(app::fit_camera(camera, box));
   EXPECT_EQ(camera.target, (std::array<float, 3>{1.0f, 2.0f, 2.0f}));
   EXPECT_FLOAT_EQ(camera.distance, 3.0f / std::sin(0.4f) * 1.5f);
   EXPECT_FLOAT_EQ(camera.near, 0.001f * camera.distance);
   const render::Camera before = camera;
-  EXPECT_FALSE(fit_camera(camera, {}));
+  EXPECT_FALSE(app::fit_camera(camera, {}));
   EXPECT_EQ(camera, before);
 }
 

@@ -83,7 +83,7 @@ TEST(SessionRestore, ACurrentDocumentThatFailsLeavesTheLastRestoredOneWithoutThe
   EXPECT_EQ(app.document->parts[0].name, "alpha");
   EXPECT_FALSE(document_modified(app));
   EXPECT_TRUE(app.background_documents->empty());
-  EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::Shaded);
+  EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::ShadedEdges);
   EXPECT_FALSE(store->pending_view);
   ASSERT_TRUE(app.status.current);
   EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
@@ -131,7 +131,7 @@ TEST(SessionRestore, TheActiveDocumentComesBackWithItsViewAndTheFrameAppliesTheR
   EXPECT_EQ(status_text(app).find("Session"), std::string::npos);  // a clean stop and nothing failed
   EXPECT_EQ(app.rollback_marker.active, true);
   EXPECT_EQ(app.rollback_marker.position, 1u);
-  EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::Shaded);
+  EXPECT_EQ(app.viewport.display_mode, render::DisplayMode::ShadedEdges);
   EXPECT_EQ(app.assembly_viewport.display_mode, render::DisplayMode::Wireframe);
   EXPECT_EQ(app.selected_feature, doc::FeatureId{1});
   EXPECT_TRUE(app.render_workspace);

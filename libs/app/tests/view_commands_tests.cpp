@@ -37,11 +37,14 @@ TEST(ViewCommands, SetViewAndOrbitTurnTheCamera) {
   EXPECT_EQ(v.camera.target, (std::array<float, 3>{1, 2, 3}));
   EXPECT_EQ(v.camera.distance, 42.0f);
 
+  // The orbit turns about the camera's own axes, 0.008 rad per point: from the front view a
+  // horizontal drag turns the yaw, a vertical one the pitch.
+  apply_view_command(v, vc::SetView{StandardView::Front, standard_view_label(StandardView::Front)});
   const float yaw = v.camera.yaw, pitch = v.camera.pitch;
   EXPECT_FALSE(apply_view_command(v, vc::Orbit{10, 0}));
-  EXPECT_NEAR(v.camera.yaw, yaw - 0.08f, 1e-6);
+  EXPECT_NEAR(v.camera.yaw, yaw - 0.08f, 1e-5);
   EXPECT_FALSE(apply_view_command(v, vc::Orbit{0, -5}));
-  EXPECT_NEAR(v.camera.pitch, pitch - 0.04f, 1e-6);
+  EXPECT_NEAR(v.camera.pitch, pitch - 0.04f, 1e-5);
 
   render::Viewport iso = render::new_viewport(), alt = render::new_viewport();
   iso.camera.yaw = alt.camera.yaw = 2.0f;
@@ -63,7 +66,7 @@ TEST(ViewCommands, FitAndHome) {
   render::Viewport point = with_mesh({{5, 6, 7}});
   EXPECT_FALSE(apply_view_command(point, vc::Fit{}));
   EXPECT_EQ(point.camera.target, (std::array<float, 3>{5, 6, 7}));
-  const double distance = 0.001 / std::sin(point.camera.fov / 2.0) * 1.5;
+  const double distance = 0.001 / std::sin(point.camera.fov_y / 2.0) * 1.5;
   EXPECT_NEAR(point.camera.distance, distance, 1e-7);
   EXPECT_FLOAT_EQ(point.camera.near, 0.01f);
   EXPECT_NEAR(point.camera.far, distance * 100, 1e-5);

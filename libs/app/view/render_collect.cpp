@@ -114,7 +114,7 @@ void load_appearance_textures(AppState& app) {
 raytrace::RenderCamera render_camera(const AppState& app) {
   const render::Camera& c = app.edit_mode == EditMode::Assembly ? app.assembly_viewport.camera : app.viewport.camera;
   const raytrace::ViewCamera view{
-      {c.target[0], c.target[1], c.target[2]}, c.yaw, c.pitch, c.roll, c.distance, c.fov, c.orthographic};
+      {c.target[0], c.target[1], c.target[2]}, c.yaw, c.pitch, c.roll, c.distance, c.fov_y, c.orthographic};
   return raytrace::camera_from_viewport(view, app.document->render);
 }
 

@@ -20,30 +20,7 @@ constexpr float kIsoPitch = 0.615f;
 constexpr float kOrbitRate = 0.008f;
 
 void fit_to_model(render::Viewport& viewport) {
-  if (!viewport.mesh) return;
-  const auto& positions = viewport.mesh->positions;
-  if (positions.empty()) return;
-  std::array<float, 3> lo{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                          std::numeric_limits<float>::infinity()};
-  std::array<float, 3> hi{-lo[0], -lo[1], -lo[2]};
-  for (const auto& p : positions)
-    for (int i = 0; i < 3; ++i) {
-      // A NaN never replaces a bound already found.
-      if (p[i] < lo[i]) lo[i] = p[i];
-      if (p[i] > hi[i]) hi[i] = p[i];
-    }
-  render::Camera& c = viewport.camera;
-  double half = 0.0;
-  for (int i = 0; i < 3; ++i) {
-    c.target[i] = (lo[i] + hi[i]) / 2.0f;
-    const double d = static_cast<double>(hi[i]) - lo[i];
-    half += d * d;
-  }
-  const double r = std::max(std::sqrt(half) / 2.0, 0.001);
-  const double distance = r / std::sin(c.fov / 2.0) * 1.5;
-  c.distance = static_cast<float>(distance);
-  c.near = static_cast<float>(std::max(distance * 0.001, 0.01));
-  c.far = static_cast<float>(distance * 100.0);
+  if (viewport.mesh) render::fit_camera(viewport.camera, viewport.mesh->positions);
 }
 
 }  // namespace

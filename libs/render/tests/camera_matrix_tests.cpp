@@ -69,5 +69,80 @@ TEST(CameraMatrix, TheViewIsDefinedStraightFromAboveAndRollTurnsTheUpVector) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::abs(rolled[k * 4 + 1]), std::abs(plain[k * 4 + 0]), 1e-5) << k;
 }
 
+TEST(CameraOrbit, TurnsAboutTheCameraAxesAndReDerivesTheAngles) {
+  struct Case {
+    const char* what;
+    float yaw, pitch, roll, up, right, view;
+    float want_yaw, want_pitch, want_roll;
+  };
+  const float pi = float(M_PI);
+  const Case cases[] = {
+      {"turn up adds yaw at the horizon", 0, 0, 0, 0.3f, 0, 0, 0.3f, 0, 0},
+      {"turn right adds pitch", 0, 0, 0, 0, 0.3f, 0, 0, 0.3f, 0},
+      {"turn view adds roll", 0, 0, 0, 0, 0, 0.3f, 0, 0, 0.3f},
+      {"nothing wraps the yaw", 5.0f, 0.3f, 0, 0, 0, 0, 5.0f - 2 * pi, 0.3f, 0},
+      {"over the pole", 0, 1.5f, 0, 0, 0.2f, 0, pi, pi - 1.7f, pi},
+      {"straight up keeps the yaw", 0.4f, 0, 0, 0, pi / 2, 0, 0.4f, pi / 2, 0},
+  };
+  for (const Case& k : cases) {
+    Camera c = new_viewport().camera;
+    c.yaw = k.yaw;
+    c.pitch = k.pitch;
+    c.roll = k.roll;
+    c.distance = 7;
+    camera_orbit(c, k.up, k.right, k.view);
+    const auto angle_near = [](float a, float b) {
+      float d = std::fmod(std::fabs(a - b), 2 * float(M_PI));
+      return std::min(d, 2 * float(M_PI) - d) < 2e-4f;
+    };
+    EXPECT_TRUE(angle_near(c.yaw, k.want_yaw)) << k.what << " yaw " << c.yaw;
+    EXPECT_NEAR(c.pitch, k.want_pitch, 2e-4) << k.what;
+    EXPECT_TRUE(angle_near(c.roll, k.want_roll)) << k.what << " roll " << c.roll;
+    EXPECT_FLOAT_EQ(c.distance, 7.0f) << k.what;
+  }
+  Camera wrap = new_viewport().camera;
+  wrap.yaw = 5.0f;
+  wrap.pitch = 0.3f;
+  camera_orbit(wrap, 0, 0, 0);
+  EXPECT_NEAR(wrap.yaw, -1.2832f, 1e-3);
+  // Orbiting about the camera's own axes: a turn up after a pitch still moves the eye across the
+  // screen, so the target's screen position and the distance stay and the eye stays on its sphere.
+  Camera c = new_viewport().camera;
+  c.roll = 0.5f;
+  const Point3f before = camera_eye(c);
+  camera_orbit(c, 0.2f, -0.1f, 0.05f);
+  const Point3f after = camera_eye(c);
+  EXPECT_NEAR(std::hypot(after[0], after[1], after[2]), std::hypot(before[0], before[1], before[2]), 1e-3);
+  // A NaN angle leaves everything as it was.
+  Camera n = new_viewport().camera;
+  n.roll = std::nanf("");
+  camera_orbit(n, 0.1f, 0.1f, 0);
+  EXPECT_FLOAT_EQ(n.yaw, new_viewport().camera.yaw);
+  EXPECT_FLOAT_EQ(n.pitch, 0.615f);
+}
+
+TEST(CameraPan, MovesTheTargetByOnePointsWorthAlongRightAndUp) {
+  Camera c = new_viewport().camera;
+  const float s = 2 * 60 * std::tan(float(M_PI) / 8) / 1;  // view height 0 counts as 1
+  const Point3f r = camera_view(c), u = camera_up(c);
+  camera_pan(c, 10, 0, 0);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.target[i], -10 * s * r[i], 1e-3) << i;
+  Camera d = new_viewport().camera;
+  camera_pan(d, 0, 4, 200);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(d.target[i], 4 * (s / 200) * u[i], 1e-4) << i;
+  // Straight above, the right axis still exists; at zero distance nothing moves.
+  Camera top = new_viewport().camera;
+  top.pitch = float(M_PI / 2);
+  const Point3f rt = camera_view(top);
+  EXPECT_NEAR(std::hypot(rt[0], rt[1], rt[2]), 1.0f, 1e-5);
+  const Point3f ut = camera_up(top);
+  EXPECT_NEAR(ut[0], -std::cos(top.yaw), 1e-5);
+  EXPECT_NEAR(ut[1], -std::sin(top.yaw), 1e-5);
+  Camera zero = new_viewport().camera;
+  zero.distance = 0;
+  camera_pan(zero, 10, 10, 100);
+  EXPECT_EQ(zero.target, (std::array<float, 3>{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace vx::render

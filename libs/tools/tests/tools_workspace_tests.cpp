@@ -262,7 +262,7 @@ TEST(WorkspaceTools, UiStateAndSelection) {
   EXPECT_EQ(state["busy"], false);
   EXPECT_EQ(state["can_undo"], true);
   EXPECT_EQ(state["can_redo"], false);
-  EXPECT_EQ(state["display"], "shaded");
+  EXPECT_EQ(state["display"], "shadededges");
   EXPECT_EQ(state["selected_feature"]["id"], 1u) << state;
   EXPECT_EQ(state["selected_feature"]["type"], "Primitive");
   EXPECT_EQ(state["selected_feature"]["name"], active_part_of(app).features[0].name);

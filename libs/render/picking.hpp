@@ -1,0 +1,33 @@
+#pragma once
+// What lies under a screen point: the nearest triangle the camera ray hits, the nearest edge polyline
+// within a few points that the mesh does not hide, and the widget's hover pick.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "render/projection.hpp"
+
+namespace vx::render {
+
+// Set once a touch event arrived: the edge pick tolerance doubles from then on.
+inline std::atomic<bool> TOUCH_INPUT_SEEN{false};
+// 7 points, 14 once touch input was seen.
+float edge_pick_tolerance();
+
+// The nearest triangle along the ray (the first in index order among equal ones), skipping hidden
+// faces, hits cut by the section plane and triangles naming vertices that do not exist.
+MeshHit ray_mesh_hit(const tessellate::DisplayMesh& mesh, const Ray& ray, const std::optional<SectionPlane>& plane,
+                     const std::vector<std::uint32_t>& hidden_faces);
+
+MeshHit pick_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect, Point2f point);
+std::optional<std::uint32_t> pick_face_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect,
+                                          Point2f point);
+// Outside Wireframe the mesh hides an edge lying farther along the ray than its hit, beyond a margin
+// of 2 % of the eye distance and a thousandth of the orbit distance.
+std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect,
+                                          Point2f point, float tolerance = edge_pick_tolerance());
+// Edges first when `pick_edges`, then faces when `pick_faces`, with the viewport's own camera.
+std::optional<ModelPick> pick_hover(const Viewport& viewport, const ScreenRect& rect, Point2f point);
+
+}  // namespace vx::render

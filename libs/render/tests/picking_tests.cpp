@@ -1,0 +1,119 @@
+#include "render/picking.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cube_fixture.hpp"
+
+namespace vx::render {
+namespace {
+
+const ScreenRect kRect{0, 0, 400, 300};
+
+Viewport cube_view() {
+  Viewport v = new_viewport();
+  set_scene_mesh_fitted(v, test::shared_cube());
+  set_edge_polylines(v, test::cube_edges());
+  return v;
+}
+
+TEST(Picking, TheRayHitsTheNearestFaceAndSkipsHiddenCutAndBrokenTriangles) {
+  Viewport v = cube_view();
+  const Point2f top = project_point(v.camera, kRect, {0.5f, 0.5f, 1.0f});
+  EXPECT_EQ(pick_face_at(v, v.camera, kRect, top), 5u);
+  const MeshHit hit = pick_at(v, v.camera, kRect, top);
+  ASSERT_TRUE(hit.found);
+  EXPECT_NEAR(hit.point[2], 1.0f, 1e-4);
+  // Without the top the ray goes on to the far side, seen from inside.
+  v.hidden_faces = {5};
+  const MeshHit far = pick_at(v, v.camera, kRect, top);
+  ASSERT_TRUE(far.found);
+  EXPECT_NE(far.face, 5u);
+  EXPECT_GT(far.distance, hit.distance);
+  v.hidden_faces.clear();
+  v.clip_plane = SectionPlane{{0, 0, 1}, 0.99f};
+  const MeshHit cut = pick_at(v, v.camera, kRect, top);
+  EXPECT_EQ(cut.face, far.face);
+  EXPECT_LE(cut.point[2], 0.99f);
+  EXPECT_FALSE(pick_face_at(v, v.camera, kRect, {2, 2}));
+
+  // An index past the positions is skipped, the other triangles still count.
+  tessellate::DisplayMesh broken = test::unit_cube();
+  broken.triangles[30] = 999;
+  broken.triangles.push_back(0);  // a trailing incomplete triangle
+  Ray ray{{0.25f, 0.75f, 5}, {0, 0, -1}, true};
+  EXPECT_EQ(ray_mesh_hit(broken, ray, std::nullopt, {}).face, 5u);  // the second +Z triangle
+  ray.origin = {0.75f, 0.25f, 5};
+  EXPECT_EQ(ray_mesh_hit(broken, ray, std::nullopt, {}).face, 4u);
+}
+
+TEST(Picking, GrazingHitsCountAndEqualDistancesKeepTheFirst) {
+  tessellate::DisplayMesh m;
+  m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  m.triangles = {0, 1, 2, 1, 3, 2};
+  m.triangle_faces = {7, 8};
+  // Through the shared diagonal (u + v = 1): both triangles hit at one distance, the first wins.
+  const Ray ray{{0.5f, 0.5f, 1}, {0, 0, -1}, true};
+  const MeshHit hit = ray_mesh_hit(m, ray, std::nullopt, {});
+  ASSERT_TRUE(hit.found);
+  EXPECT_EQ(hit.face, 7u);
+  // Too close along the ray.
+  const Ray close{{0.2f, 0.2f, 1e-7f}, {0, 0, -1}, true};
+  EXPECT_FALSE(ray_mesh_hit(m, close, std::nullopt, {}).found);
+  // Hidden face 7: the second triangle.
+  EXPECT_EQ(ray_mesh_hit(m, ray, std::nullopt, {7}).face, 8u);
+}
+
+TEST(Picking, EdgesWithinTheToleranceThatTheMeshDoesNotHide) {
+  Viewport v = cube_view();
+  // The top front edge (x from 0 to 1 at y = 0, z = 1) is index 2 of the fixture? Find it by its ends.
+  std::uint32_t front_top = 0, back_bottom = 0;
+  for (std::uint32_t e = 0; e < v.edge_polylines.size(); ++e) {
+    const auto& l = v.edge_polylines[e];
+    if (l[0] == Point3f{0, 0, 1} && l[1] == Point3f{1, 0, 1}) front_top = e;
+    if (l[0] == Point3f{0, 1, 0} && l[1] == Point3f{1, 1, 0}) back_bottom = e;
+  }
+  const Point2f mid = project_point(v.camera, kRect, {0.5f, 0, 1});
+  EXPECT_EQ(pick_edge_at(v, v.camera, kRect, mid), front_top);
+  // 8 points off is beyond the 7 of a mouse, 10 within the touch tolerance.
+  const Point2f a = project_point(v.camera, kRect, {0, 0, 1}), b = project_point(v.camera, kRect, {1, 0, 1});
+  const float len = std::hypot(b[0] - a[0], b[1] - a[1]);
+  const Point2f normal{-(b[1] - a[1]) / len, (b[0] - a[0]) / len};
+  const auto away = [&](float d) { return Point2f{mid[0] + d * normal[0], mid[1] + d * normal[1]}; };
+  // Whichever side is away from the cube's other edges: the one where nothing is picked at 8.
+  const float side = pick_edge_at(v, v.camera, kRect, away(8)) ? -1.0f : 1.0f;
+  EXPECT_FALSE(pick_edge_at(v, v.camera, kRect, away(8 * side)));
+  EXPECT_EQ(pick_edge_at(v, v.camera, kRect, away(6 * side)), front_top);
+  const Point2f off = away(10 * side);
+  EXPECT_FALSE(pick_edge_at(v, v.camera, kRect, off));
+  TOUCH_INPUT_SEEN = true;
+  EXPECT_TRUE(pick_edge_at(v, v.camera, kRect, off));
+  TOUCH_INPUT_SEEN = false;
+  // A hidden edge is skipped.
+  v.hidden_edges = {front_top};
+  EXPECT_NE(pick_edge_at(v, v.camera, kRect, mid, 7.0f), std::optional<std::uint32_t>(front_top));
+  v.hidden_edges.clear();
+
+  // The back bottom edge lies behind the cube: picked only in Wireframe.
+  const Point2f back = project_point(v.camera, kRect, {0.5f, 1, 0});
+  EXPECT_NE(pick_edge_at(v, v.camera, kRect, back, 3.0f), std::optional<std::uint32_t>(back_bottom));
+  v.display_mode = DisplayMode::Wireframe;
+  EXPECT_EQ(pick_edge_at(v, v.camera, kRect, back, 3.0f), back_bottom);
+}
+
+TEST(Picking, HoverTriesEdgesThenFacesAsSwitched) {
+  Viewport v = cube_view();
+  const Point2f mid = project_point(v.camera, kRect, {0.5f, 0, 1});
+  const Point2f top = project_point(v.camera, kRect, {0.5f, 0.5f, 1});
+  EXPECT_EQ(pick_hover(v, kRect, mid)->kind, kEdgePick);
+  EXPECT_EQ(pick_hover(v, kRect, top), face_pick(5));
+  v.pick_edges = false;
+  EXPECT_EQ(pick_hover(v, kRect, mid)->kind, kFacePick);
+  v.pick_faces = false;
+  EXPECT_FALSE(pick_hover(v, kRect, mid));
+  EXPECT_FALSE(pick_hover(v, kRect, top));
+}
+
+}  // namespace
+}  // namespace vx::render

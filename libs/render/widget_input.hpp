@@ -1,0 +1,61 @@
+#pragma once
+// The viewport widget's input logic without a toolkit: one frame's pointer, wheel, touch and click
+// state turned into camera moves, the hover pick and selection changes. The toolkit side gathers the
+// input, calls `viewport_input` and paints.
+#include <optional>
+
+#include "render/projection.hpp"
+
+namespace vx::render {
+
+struct TouchGesture {
+  Point2f translation{};  // points
+  float zoom = 1.0f;      // pinch factor
+};
+
+struct LayerTransform {
+  float scale = 1.0f;
+  Point2f translation{};
+};
+
+struct ViewportInput {
+  ScreenRect rect;  // the allocation: the whole available room
+  bool hovered = false;
+  bool clicked = false;
+  bool dragged = false;
+  bool pressed_here = false;  // the pointer went down on the widget and is still down
+  std::optional<Point2f> pointer;
+  std::optional<Point2f> press_origin;
+  bool primary_down = false;
+  bool secondary_or_middle_down = false;
+  bool any_down = false;
+  bool shift = false;
+  bool ctrl = false;
+  bool multi_select = false;  // the additive selection mode is on
+  float scroll = 0.0f;        // vertical, points
+  std::optional<TouchGesture> gesture;
+  std::optional<Point2f> hover_position;
+  std::optional<Point2f> click_position;
+  std::optional<LayerTransform> layer;
+};
+
+struct ViewportInputResult {
+  bool shown = false;        // false: the room is below 8 points and nothing was touched
+  bool repaint_soon = false;  // ask for a repaint after 100 ms: the hover waits for a still view
+};
+
+inline constexpr float kMinViewSize = 8.0f;
+inline constexpr float kDragThreshold = 3.0f;
+inline constexpr float kOrbitPerPoint = 0.008f;
+inline constexpr float kZoomPerPoint = 0.0015f;
+inline constexpr float kMinDistance = 0.05f;
+inline constexpr float kMaxDistance = 1'000'000.0f;
+
+ViewportInputResult viewport_input(Viewport& viewport, const ViewportInput& input);
+
+// The hover cache's key: the matrix, the pointer, the size, the generation, the list lengths, the mode,
+// the pick switches and the section plane, as 27 or 31 words.
+std::vector<std::uint32_t> hover_key(const Viewport& viewport, const Matrix4f& matrix, Point2f point, float width,
+                                     float height);
+
+}  // namespace vx::render
