@@ -266,16 +266,16 @@ void workspace_band(app::AppState& app, Ui& row) {
 // The ribbon panel: its groups come with the ribbon content builder; its scale is published while it
 // is built.
 void ribbon(app::AppState& app, Ui& root) {
-  pennox::PanelSpec spec;
-  spec.name = "vextrel_ribbon";
-  spec.edge = pennox::Edge::Top;
-  spec.default_size = spec.min_size = spec.max_size = 20.0f;
-  spec.margin = {6, 6, 4, 2};
-  spec.fill = theme::active_palette().panel();
+  pennox::PanelOptions setup;
+  setup.name = "vextrel_ribbon";
+  setup.edge = pennox::Edge::Top;
+  setup.default_size = setup.min_size = setup.max_size = 20.0f;
+  setup.margin = {6, 6, 4, 2};
+  setup.fill = theme::active_palette().panel();
   const pennox::Id scale_id = pennox::hash_id(0, std::string_view("vextrel-ribbon-scale"));
   root.ctx().memory().get<float>(scale_id, 1.0f) = app.ribbon_scale;
   app::RibbonAnswers answers;
-  pennox::show_panel(root, spec, [](Ui&) {});
+  pennox::show_panel(root, setup, [](Ui&) {});
   root.ctx().memory().remove<float>(scale_id);
   app::apply_ribbon_answers(app, app::ribbon_key(app), answers);
 }

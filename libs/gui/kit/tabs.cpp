@@ -99,14 +99,14 @@ TabClick document_tab(pennox::Ui& ui, std::string_view title, std::string_view d
 }
 
 pennox::Response new_tab_button(pennox::Ui& ui) {
-  widgets::ButtonSpec spec;
-  spec.icon = "plus";
-  spec.icon_size = 14.0f;
-  spec.icon_tint = theme::active_palette().text_secondary();
-  spec.min_size = {26.0f, 22.0f};
-  spec.frame = false;
-  spec.id = ui.ctx().claim_id(pennox::hash_id(ui.id(), "vextrel-new-tab"));
-  const pennox::Response r = widgets::button(ui, spec);
+  widgets::ButtonOptions setup;
+  setup.icon = "plus";
+  setup.icon_size = 14.0f;
+  setup.icon_tint = theme::active_palette().text_secondary();
+  setup.min_size = {26.0f, 22.0f};
+  setup.frame = false;
+  setup.id = ui.ctx().claim_id(pennox::hash_id(ui.id(), "vextrel-new-tab"));
+  const pennox::Response r = widgets::button(ui, setup);
   if (r.hovered)
     ImGui::SetTooltip("%s", std::string(i18n::ui("Nouvelle piece (document independant, dans son onglet), assemblage ou "
                                                  "mise en plan, ou ouvrir un element du document",

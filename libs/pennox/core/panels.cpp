@@ -46,35 +46,35 @@ bool window_hovered(const Rect& r) {
 
 }  // namespace
 
-Response show_panel(Ui& parent, const PanelSpec& spec, const std::function<void(Ui&)>& content) {
+Response show_panel(Ui& parent, const PanelOptions& setup, const std::function<void(Ui&)>& content) {
   Context& ctx = parent.ctx();
-  const Id id = spec.id != 0 ? spec.id : hash_id(0, spec.name);
+  const Id id = setup.id != 0 ? setup.id : hash_id(0, setup.name);
   const Id grip_id = hash_id(id, std::string_view("grip"));
-  const bool vertical_edge = spec.edge == Edge::Left || spec.edge == Edge::Right;
+  const bool vertical_edge = setup.edge == Edge::Left || setup.edge == Edge::Right;
   const Rect area = parent.max_rect();
   const float extent = vertical_edge ? area.width() : area.height();
-  const float upper = std::min(spec.max_size, extent);
-  float size = spec.default_size;
-  if (spec.resizable) {
-    float& remembered = ctx.memory().persisted<float>(id, spec.default_size);
+  const float upper = std::min(setup.max_size, extent);
+  float size = setup.default_size;
+  if (setup.resizable) {
+    float& remembered = ctx.memory().persisted<float>(id, setup.default_size);
     // A drag of the grip in progress: the edge follows the pointer from this frame on.
     if (const Response* grip = ctx.memory().previous(grip_id); grip != nullptr && grip->held) {
       const ImVec2 m = ImGui::GetIO().MousePos;
-      switch (spec.edge) {
+      switch (setup.edge) {
         case Edge::Left: remembered = m.x - area.x0; break;
         case Edge::Right: remembered = area.x1 - m.x; break;
         case Edge::Top: remembered = m.y - area.y0; break;
         case Edge::Bottom: remembered = area.y1 - m.y; break;
       }
-      remembered = std::clamp(remembered, spec.min_size, std::max(spec.min_size, upper));
+      remembered = std::clamp(remembered, setup.min_size, std::max(setup.min_size, upper));
     }
     size = remembered;
   }
-  size = std::clamp(size, spec.min_size, std::max(spec.min_size, upper));
-  const Rect rect = parent.carve(spec.edge, size);
+  size = std::clamp(size, setup.min_size, std::max(setup.min_size, upper));
+  const Rect rect = parent.carve(setup.edge, size);
 
   ImGuiWindow* window = begin_window(ctx, id, rect, Layer::Base,
-                                     spec.scroll ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse
+                                     setup.scroll ? ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse
                                                  : ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse,
                                      false, {});
   const Visuals& vis = ctx.style().visuals;
@@ -82,14 +82,14 @@ Response show_panel(Ui& parent, const PanelSpec& spec, const std::function<void(
   Shape fill;
   fill.kind = ShapeKind::Fill;
   fill.rect = rect;
-  fill.color = spec.fill;
+  fill.color = setup.fill;
   frame.paint(fill);
 
   // The inner edge: a line the content keeps clear of, and the grip of a resizable panel.
   Rect inner = rect;
   Vec2 a, b;
   Rect grip_rect;
-  switch (spec.edge) {
+  switch (setup.edge) {
     case Edge::Top:
       inner.y1 -= 1, a = {rect.x0, rect.y1 - 0.5f}, b = {rect.x1, rect.y1 - 0.5f};
       grip_rect = {rect.x0, rect.y1 - kGrip, rect.x1, rect.y1};
@@ -108,7 +108,7 @@ Response show_panel(Ui& parent, const PanelSpec& spec, const std::function<void(
       break;
   }
   StrokeStyle line = vis.noninteractive.bg_stroke;
-  if (spec.resizable) {
+  if (setup.resizable) {
     const Response grip = frame.interact(grip_rect, grip_id, Sense::Drag);
     if (grip.held)
       line = vis.active.bg_stroke;
@@ -124,8 +124,8 @@ Response show_panel(Ui& parent, const PanelSpec& spec, const std::function<void(
   edge.width = line.width;
   frame.paint(edge);
 
-  const Rect content_rect = inner.shrink(spec.margin.left, spec.margin.right, spec.margin.top, spec.margin.bottom);
-  if (spec.scroll) {
+  const Rect content_rect = inner.shrink(setup.margin.left, setup.margin.right, setup.margin.top, setup.margin.bottom);
+  if (setup.scroll) {
     ImGui::SetCursorScreenPos(ImVec2(content_rect.x0, content_rect.y0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::BeginChild(ImGui::GetID("scroll"),
@@ -146,7 +146,7 @@ Response show_panel(Ui& parent, const PanelSpec& spec, const std::function<void(
   }
   Response r{id, rect, window_hovered(rect), false, false, true};
   ImGui::End();
-  ctx.register_widget({id, "panel", std::string(spec.name), rect, r.hovered});
+  ctx.register_widget({id, "panel", std::string(setup.name), rect, r.hovered});
   return r;
 }
 
@@ -171,24 +171,24 @@ Response show_central(Ui& parent, std::string_view name, Margin margin, Color fi
   return r;
 }
 
-Response show_area(Context& ctx, const AreaSpec& spec, Layout layout, const std::function<void(Ui&)>& content) {
-  const Id id = spec.id != 0 ? spec.id : hash_id(0, spec.name);
+Response show_area(Context& ctx, const AreaOptions& setup, Layout layout, const std::function<void(Ui&)>& content) {
+  const Id id = setup.id != 0 ? setup.id : hash_id(0, setup.name);
   ImGuiWindow* window =
-      begin_window(ctx, id, spec.rect, spec.layer,
+      begin_window(ctx, id, setup.rect, setup.layer,
                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                       (spec.inputs ? 0 : ImGuiWindowFlags_NoInputs),
-                   spec.auto_size, spec.min_size, spec.pivot);
+                       (setup.inputs ? 0 : ImGuiWindowFlags_NoInputs),
+                   setup.auto_size, setup.min_size, setup.pivot);
   const ImVec2 pos = window->Pos;
-  Rect region = spec.rect;
-  if (spec.auto_size) {
+  Rect region = setup.rect;
+  if (setup.auto_size) {
     // Measured from its content: the region is as large as it may grow, the window fits what it used.
-    region = {pos.x, pos.y, pos.x + std::max(spec.min_size.x, window->SizeFull.x),
-              pos.y + std::max(spec.min_size.y, window->SizeFull.y)};
+    region = {pos.x, pos.y, pos.x + std::max(setup.min_size.x, window->SizeFull.x),
+              pos.y + std::max(setup.min_size.y, window->SizeFull.y)};
   }
   Ui body(ctx, window, id, region, layout);
   content(body);
   const Rect used = {pos.x, pos.y, pos.x + window->Size.x, pos.y + window->Size.y};
-  Response r{id, spec.auto_size ? used : spec.rect, window_hovered(spec.auto_size ? used : spec.rect), false, false,
+  Response r{id, setup.auto_size ? used : setup.rect, window_hovered(setup.auto_size ? used : setup.rect), false, false,
              true};
   ImGui::End();
   return r;

@@ -11,7 +11,7 @@
 
 namespace vx::pennox {
 
-struct PanelSpec {
+struct PanelOptions {
   std::string_view name;  // the id's text, and the name in the widget registry
   Id id = 0;              // 0: made from the name
   Edge edge = Edge::Top;
@@ -26,7 +26,7 @@ struct PanelSpec {
 
 // Shows the panel and calls `content` once with the content region (inside the margins, clear of the
 // inner edge's line), laid out as the parent is. Returns the panel's rectangle and hover.
-Response show_panel(Ui& parent, const PanelSpec& spec, const std::function<void(Ui&)>& content);
+Response show_panel(Ui& parent, const PanelOptions& setup, const std::function<void(Ui&)>& content);
 
 // What the panels left: the central area.
 Response show_central(Ui& parent, std::string_view name, Margin margin, Color fill,
@@ -34,7 +34,7 @@ Response show_central(Ui& parent, std::string_view name, Margin margin, Color fi
 
 // A window of the toolkit's own at an exact rectangle in a layer (no title, not movable); `content`
 // gets its region. Used by the panels, popups and scrims.
-struct AreaSpec {
+struct AreaOptions {
   std::string_view name;
   Id id = 0;
   Rect rect{};
@@ -44,6 +44,6 @@ struct AreaSpec {
   bool inputs = true;
   Vec2 pivot{};  // the point of the window placed at the rectangle's top left: (0.5, 0.5) centres it there
 };
-Response show_area(Context& ctx, const AreaSpec& spec, Layout layout, const std::function<void(Ui&)>& content);
+Response show_area(Context& ctx, const AreaOptions& setup, Layout layout, const std::function<void(Ui&)>& content);
 
 }  // namespace vx::pennox

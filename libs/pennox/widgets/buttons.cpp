@@ -15,19 +15,19 @@ constexpr float kIconGap = 4.0f;
 
 }  // namespace
 
-Response button(Ui& ui, const ButtonSpec& spec) {
+Response button(Ui& ui, const ButtonOptions& setup) {
   const pennox::Style& style = ui.style();
-  const pennox::FontId f = spec.font.value_or(style.font("Button"));
-  const bool has_icon = !spec.icon.empty();
-  const bool has_text = !spec.text.empty();
-  const Vec2 text = has_text ? ui.text_size(f, spec.text) : Vec2{};
+  const pennox::FontId f = setup.font.value_or(style.font("Button"));
+  const bool has_icon = !setup.icon.empty();
+  const bool has_text = !setup.text.empty();
+  const Vec2 text = has_text ? ui.text_size(f, setup.text) : Vec2{};
   const Vec2 pad = style.spacing.button_padding;
-  float content_w = (has_icon ? spec.icon_size : 0.0f) + text.x + (has_icon && has_text ? kIconGap : 0.0f);
-  float content_h = std::max(has_icon ? spec.icon_size : 0.0f, text.y);
+  float content_w = (has_icon ? setup.icon_size : 0.0f) + text.x + (has_icon && has_text ? kIconGap : 0.0f);
+  float content_h = std::max(has_icon ? setup.icon_size : 0.0f, text.y);
   Vec2 size{content_w + 2.0f * pad.x, content_h + 2.0f * pad.y};
-  size.x = std::max(size.x, spec.min_size.x);
-  size.y = std::max({size.y, spec.min_size.y, style.spacing.interact_size.y});
-  const pennox::Id id = spec.id != 0 ? spec.id : ui.take_auto_id();
+  size.x = std::max(size.x, setup.min_size.x);
+  size.y = std::max({size.y, setup.min_size.y, style.spacing.interact_size.y});
+  const pennox::Id id = setup.id != 0 ? setup.id : ui.take_auto_id();
   const Rect r = ui.allocate(size);
   const Response resp = ui.interact(r, id, pennox::Sense::Click);
 
@@ -36,12 +36,12 @@ Response button(Ui& ui, const ButtonSpec& spec) {
                                        : resp.held   ? vis.active
                                        : resp.hovered ? vis.hovered
                                                       : vis.inactive;
-  if (spec.frame.value_or(true)) {
-    const float radius = spec.radius.value_or(state.radius);
-    Color fill = spec.fill.value_or(state.bg_fill);
+  if (setup.frame.value_or(true)) {
+    const float radius = setup.radius.value_or(state.radius);
+    Color fill = setup.fill.value_or(state.bg_fill);
     if (!ui.enabled()) fill = fill.scaled(vis.disabled_alpha);
     ui.paint(pennox::Shape::filled(r, fill, radius));
-    if (!spec.no_stroke && state.bg_stroke.width > 0.0f) {
+    if (!setup.no_stroke && state.bg_stroke.width > 0.0f) {
       Color stroke = state.bg_stroke.color;
       if (!ui.enabled()) stroke = stroke.scaled(vis.disabled_alpha);
       ui.paint(pennox::Shape::stroked(r, stroke, state.bg_stroke.width, radius));
@@ -49,25 +49,25 @@ Response button(Ui& ui, const ButtonSpec& spec) {
   }
   float x = r.center().x - content_w * 0.5f;
   if (has_icon) {
-    const float y = r.center().y - spec.icon_size * 0.5f;
-    ui.paint(icon_shape(ui, spec.icon, {x, y, x + spec.icon_size, y + spec.icon_size}, spec.icon_tint));
-    x += spec.icon_size + kIconGap;
+    const float y = r.center().y - setup.icon_size * 0.5f;
+    ui.paint(icon_shape(ui, setup.icon, {x, y, x + setup.icon_size, y + setup.icon_size}, setup.icon_tint));
+    x += setup.icon_size + kIconGap;
   }
   if (has_text) {
     pennox::Shape t;
     t.kind = pennox::ShapeKind::Text;
     t.rect = {x, r.center().y - text.y * 0.5f, x + text.x, r.center().y + text.y * 0.5f};
-    t.color = ui.enabled() ? spec.text_color : spec.text_color.scaled(vis.disabled_alpha);
-    t.text = std::string(spec.text);
+    t.color = ui.enabled() ? setup.text_color : setup.text_color.scaled(vis.disabled_alpha);
+    t.text = std::string(setup.text);
     t.font = f;
     ui.paint(std::move(t));
   }
-  register_widget(ui, spec.role, has_text ? spec.text : spec.icon, resp);
+  register_widget(ui, setup.role, has_text ? setup.text : setup.icon, resp);
   return resp;
 }
 
 Response icon_button(Ui& ui, std::string_view icon, bool active) {
-  ButtonSpec s;
+  ButtonOptions s;
   s.icon = icon;
   s.icon_tint = active ? pal().accent() : pal().text();
   s.fill = active ? pal().accent_soft() : pennox::kTransparent;
@@ -79,7 +79,7 @@ Response icon_button(Ui& ui, std::string_view icon, bool active) {
 }
 
 Response icon_choice(Ui& ui, std::string_view icon, bool enabled) {
-  ButtonSpec s;
+  ButtonOptions s;
   s.icon = icon;
   s.icon_tint = enabled ? pal().text() : pal().text_disabled();
   s.fill = pennox::kTransparent;
@@ -97,7 +97,7 @@ Response icon_choice(Ui& ui, std::string_view icon, bool enabled) {
 Response icon_toggle(Ui& ui, std::string_view icon) { return icon_choice(ui, icon, true); }
 
 Response small_icon_button(Ui& ui, std::string_view icon, Color colour) {
-  ButtonSpec s;
+  ButtonOptions s;
   s.icon = icon;
   s.icon_size = 13.0f;
   s.icon_tint = colour;
@@ -107,7 +107,7 @@ Response small_icon_button(Ui& ui, std::string_view icon, Color colour) {
 }
 
 Response icon_text_button(Ui& ui, std::string_view icon, std::string_view text) {
-  ButtonSpec s;
+  ButtonOptions s;
   s.icon = icon;
   s.icon_size = 14.0f;
   s.icon_tint = pal().text();
@@ -118,7 +118,7 @@ Response icon_text_button(Ui& ui, std::string_view icon, std::string_view text) 
 }
 
 Response icon_text_button_alt(Ui& ui, std::string_view icon, std::string_view text) {
-  ButtonSpec s;
+  ButtonOptions s;
   s.icon = icon;
   s.icon_size = 13.0f;
   s.icon_tint = pal().text_secondary();
@@ -129,7 +129,7 @@ Response icon_text_button_alt(Ui& ui, std::string_view icon, std::string_view te
 }
 
 Response flat_icon_text_button(Ui& ui, std::string_view icon, std::string_view text) {
-  ButtonSpec s;
+  ButtonOptions s;
   s.icon = icon;
   s.icon_tint = pal().text();
   s.text = text;
@@ -144,7 +144,7 @@ Response flat_icon_text_button(Ui& ui, std::string_view icon, std::string_view t
 
 Response filled_icon_text_button(Ui& ui, std::string_view icon, std::string_view text, Color fill, Color text_colour) {
   if (!ui.style().has_font("Button")) jobs::fatal_error("le style n'a pas de texte de bouton");
-  ButtonSpec s;
+  ButtonOptions s;
   s.icon = icon;
   s.icon_size = 14.0f;
   s.icon_tint = text_colour;

@@ -9,7 +9,7 @@
 namespace vx::widgets {
 
 // The settings of the toolkit's standard button that the functions below fill in.
-struct ButtonSpec {
+struct ButtonOptions {
   std::string_view icon;  // empty: none
   float icon_size = 16.0f;
   Color icon_tint;
@@ -24,7 +24,7 @@ struct ButtonSpec {
   pennox::Id id = 0;  // the next automatic id when 0
   std::string_view role = "button";
 };
-Response button(Ui& ui, const ButtonSpec& spec);
+Response button(Ui& ui, const ButtonOptions& setup);
 
 Response icon_button(Ui& ui, std::string_view icon, bool active);
 Response icon_toggle(Ui& ui, std::string_view icon);

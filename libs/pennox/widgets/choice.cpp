@@ -22,7 +22,7 @@ bool segmented_options(Ui& ui, std::size_t count, const std::function<std::strin
     row.set_spacing({2.0f, row.spacing().y});
     for (std::size_t i = 0; i < count; ++i) {
       const bool on = selected(i);
-      ButtonSpec s;
+      ButtonOptions s;
       s.text = label(i);
       s.text_color = on ? p.text() : p.text_muted();
       s.font = font(row, theme::GEIST_MONO_MEDIUM, 12.5f);

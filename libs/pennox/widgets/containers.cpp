@@ -21,27 +21,27 @@ Content bar_row(const Content& content) {
 
 Response bar(Ui& ui, std::string_view name, pennox::Id id, Edge edge, float height, pennox::Margin margin,
              const Content& content) {
-  pennox::PanelSpec spec;
-  spec.name = name;
-  spec.id = id;
-  spec.edge = edge;
-  spec.default_size = spec.min_size = spec.max_size = height;
-  spec.margin = margin;
-  spec.fill = theme::active_palette().bar();
-  return pennox::show_panel(ui, spec, bar_row(content));
+  pennox::PanelOptions setup;
+  setup.name = name;
+  setup.id = id;
+  setup.edge = edge;
+  setup.default_size = setup.min_size = setup.max_size = height;
+  setup.margin = margin;
+  setup.fill = theme::active_palette().bar();
+  return pennox::show_panel(ui, setup, bar_row(content));
 }
 
 Response side(Ui& ui, std::string_view name, Edge edge, float width, const Content& content) {
-  pennox::PanelSpec spec;
-  spec.name = name;
-  spec.edge = edge;
-  spec.default_size = width;
-  spec.min_size = std::min(width, 96.0f);
-  spec.resizable = true;
-  spec.margin = {12, 12, 10, 10};
-  spec.fill = theme::active_palette().panel();
-  spec.scroll = true;
-  return pennox::show_panel(ui, spec, content);
+  pennox::PanelOptions setup;
+  setup.name = name;
+  setup.edge = edge;
+  setup.default_size = width;
+  setup.min_size = std::min(width, 96.0f);
+  setup.resizable = true;
+  setup.margin = {12, 12, 10, 10};
+  setup.fill = theme::active_palette().panel();
+  setup.scroll = true;
+  return pennox::show_panel(ui, setup, content);
 }
 
 }  // namespace

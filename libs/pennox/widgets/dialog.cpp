@@ -28,7 +28,7 @@ bool icon_label_button(Ui& ui, std::string_view icon_name, Color accent, std::st
   icon(row, icon_name, 15.0f, accent);
   row.label(title, font(row, theme::GEIST_SEMIBOLD, 14.0f), p.slot(20));
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-  ButtonSpec close;
+  ButtonOptions close;
   close.icon = "x";
   close.icon_size = 14.0f;
   close.icon_tint = p.slot(22);
@@ -80,14 +80,14 @@ DialogAnswer dialog(pennox::Context& ctx, const DialogOptions& o, const std::fun
   };
 
   if (o.modal) {
-    pennox::AreaSpec scrim;
+    pennox::AreaOptions scrim;
     scrim.id = pennox::hash_id(id, std::string_view("scrim"));
     scrim.rect = {0.0f, 0.0f, screen.x, screen.y};
     scrim.layer = pennox::Layer::Scrim;
     // The scrim takes the pointer: nothing under it hovers or clicks, and a click on it closes nothing.
     pennox::show_area(ctx, scrim, pennox::Layout::column(),
                       [&](Ui& ui) { ui.paint(pennox::Shape::filled(ui.max_rect(), DIALOG_BACKDROP)); });
-    pennox::AreaSpec box;
+    pennox::AreaOptions box;
     box.id = id;
     box.rect = {screen.x * 0.5f, screen.y * 0.5f, screen.x * 0.5f, screen.y * 0.5f};
     box.pivot = {0.5f, 0.5f};

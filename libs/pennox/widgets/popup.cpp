@@ -21,7 +21,7 @@ bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width, 
   }
   if (!open) return false;
   const pennox::Visuals& vis = ui.style().visuals;
-  pennox::AreaSpec area;
+  pennox::AreaOptions area;
   area.id = id;
   // Kept on the screen: a menu under a button at the right edge opens leftwards, one near the bottom
   // opens above its anchor. The size is the one measured last frame (the sizing pass gives it at once).

@@ -257,19 +257,19 @@ TEST(Layers, AHigherLayerStaysAboveWhateverWasClickedAndAScrimBlocksWhatIsBelow)
   bool scrim = false;
   auto build = [&](Ui&) {
     Context& ctx = h.ctx();
-    AreaSpec popup{.name = "popup", .rect = {100, 100, 300, 300}, .layer = Layer::Popup};
+    AreaOptions popup{.name = "popup", .rect = {100, 100, 300, 300}, .layer = Layer::Popup};
     // Declared first, yet above the base area declared after it.
     show_area(ctx, popup, Layout::column(), [&](Ui& ui) {
       popup_hovered = ui.interact({100, 100, 300, 300}, hash_id(ui.id(), std::string_view("p")), Sense::Click).hovered;
     });
-    AreaSpec base{.name = "base", .rect = {0, 0, 400, 400}};
+    AreaOptions base{.name = "base", .rect = {0, 0, 400, 400}};
     show_area(ctx, base, Layout::column(), [&](Ui& ui) {
       const Response r = ui.interact({0, 0, 400, 400}, hash_id(ui.id(), std::string_view("b")), Sense::Click);
       base_hovered = r.hovered;
       below_clicked |= r.clicked;
     });
     if (scrim) {
-      AreaSpec s{.name = "scrim", .rect = {0, 0, 1280, 800}, .layer = Layer::Scrim};
+      AreaOptions s{.name = "scrim", .rect = {0, 0, 1280, 800}, .layer = Layer::Scrim};
       show_area(ctx, s, Layout::column(), [](Ui& ui) { ui.paint(Shape::filled(ui.max_rect(), {5, 6, 10, 115})); });
     }
   };

@@ -74,7 +74,7 @@ TEST_F(GlRendererTest, PaintsFillsTextAndTintedTexturesIntoTheFramebuffer) {
   const auto texture = cache.texture("bytes://test/square.svg", kSquare, 48);
   ASSERT_TRUE(texture.has_value()) << texture.error();
   auto build = [&](Ui& root) {
-    PanelSpec bar;
+    PanelOptions bar;
     bar.name = "bar";
     bar.edge = Edge::Bottom;
     bar.default_size = bar.min_size = bar.max_size = 30;
