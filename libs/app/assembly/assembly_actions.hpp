@@ -8,15 +8,12 @@
 #include <utility>
 
 #include "app/assembly/assembly_state.hpp"
+#include "app/assembly/scene_update.hpp"
 #include "app/state/status.hpp"
 
 namespace vx::app {
 
 struct AppState;
-
-// Solves `assembly` (the active one, edited) against the cached frames, as if it stood in the
-// document, and writes the placements into it unless the solve failed.
-assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& assembly);
 
 // Ends a preview first (its pre-preview placements are the start), solves, records under `label`
 // (merging into the last step when `merge`), keeps the report and refreshes the scene.
@@ -59,10 +56,6 @@ void check_interferences(AppState& app);
 // Rereads the linked items, drops the cached part results, rebuilds and restarts the assembly job;
 // true when linked items were reread.
 bool update_assembly_action(AppState& app);
-
-// The instances of the active assembly and their merged mesh; with `transforms_only` only meshes
-// already cached are used.
-void update_assembly_scene(AppState& app, bool transforms_only);
 
 // "Coincidence" / "Coincident", "Alignement" / "Align", ...
 std::string mate_kind_name(const doc::MateKind& kind);

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include <fmt/format.h>
-#include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/scene_update.hpp"
 #include "app/assembly/mass.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/status.hpp"

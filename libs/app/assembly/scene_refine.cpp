@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/scene_update.hpp"
 #include "app/assembly/assembly_state.hpp"
 #include "app/state/app_state.hpp"
 #include "assembly/frame.hpp"

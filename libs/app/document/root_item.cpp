@@ -34,4 +34,8 @@ std::optional<doc::DocumentItem> document_root_item(const doc::Document& documen
   return std::nullopt;
 }
 
+doc::DocumentItem default_active_item(const doc::Document& document) {
+  return document_root_item(document).value_or(doc::document_item::Part{0});
+}
+
 }  // namespace vx::app

@@ -362,12 +362,4 @@ void poll_document_job(AppState& app) {
   apply_finish(app, std::get<JobFinish>(job.state));
 }
 
-void cancel_document_job(AppState& app) {
-  auto& slot = *app.file_task;
-  if (!slot) return;
-  if (slot->cancel) slot->cancel->store(true);
-  slot.reset();
-  show(app, std::string(i18n::ui("Operation annulee", "Operation cancelled")), StatusKind::Warn);
-}
-
 }  // namespace vx::app

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/document_jobs.hpp"
+#include "app/documents/document_job_slot.hpp"
 #include "app/documents/model_export.hpp"
 #include "app/state/app_state.hpp"
 #include "jobs/channel.hpp"
@@ -20,30 +21,6 @@
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
-
-// What is left to do once the rebuild a message asked for has ended.
-namespace job_finish {
-struct ShowStatus {
-  std::string text;
-  bool assembly = false;  // false: back to the part workspace
-};
-struct LinksBroken {
-  std::size_t count = 0;
-};
-struct Opened {
-  std::filesystem::path path;
-  std::vector<std::string> notes;
-};
-}  // namespace job_finish
-using JobFinish = std::variant<job_finish::ShowStatus, job_finish::LinksBroken, job_finish::Opened>;
-
-struct DocumentJob {
-  std::optional<double> start_time;  // set by the first frame that shows the job
-  std::string title;
-  std::variant<jobs::Receiver<DocumentJobMessage>, JobFinish> state;
-  jobs::JobProgressHandle progress;
-  jobs::CancelFlag cancel;
-};
 
 // "{verb} {file name}", the whole path when it names no file.
 std::string job_title(const i18n::TextPair& verb, const std::filesystem::path& path);
@@ -75,8 +52,6 @@ bool document_busy(const AppState& app);
 
 // Once per frame, and by the tools that wait for a job. Never blocks.
 void poll_document_job(AppState& app);
-// The job window's cancel: the slot empties at once and the job is told to stop.
-void cancel_document_job(AppState& app);
 
 // Replaces Import features by the solids the job stored; the final step, or none when nothing changed
 // or recording failed (said on the status line).

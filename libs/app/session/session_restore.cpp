@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/document/root_item.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/operation_log.hpp"

@@ -20,7 +20,7 @@
 #include "app/mass_totals.hpp"
 #include "app/state/box.hpp"
 #include "app/state/status.hpp"
-#include "app/view/section_view.hpp"
+#include "app/view/section_state.hpp"
 #include "control/version.hpp"
 #include "doc-model/records/reference_records.hpp"
 #include "doc-model/records/settings_records.hpp"
@@ -236,36 +236,6 @@ struct AppState {
 // to at least its key plus one.
 std::uint64_t next_document_key();
 void raise_document_key(std::uint64_t key);
-
-// The item to show for a document whose recorded one is gone: the only part of a document without
-// assemblies, else the first assembly no other assembly uses, else the only part with features, else
-// the first part.
-doc::DocumentItem default_active_item(const doc::Document& document);
-
-struct AppOptions {
-  bool window = false;
-  std::shared_ptr<UiWaker> ui;
-  // Restores the last session and keeps recovery copies (always with a window).
-  bool session = false;
-  // Starts the control server and the automatic update check, as the preferences allow (always with a
-  // window).
-  bool services = false;
-  // The program's arguments after its own path: the first one, when it names a regular file, is opened.
-  std::vector<std::string> arguments{};
-  // Seconds since 1970 for the update check's once-a-day rule; none: the system clock.
-  std::optional<std::uint64_t> now{};
-};
-
-// A complete state with `document` active and evaluated (waits for its first rebuild).
-AppState init_app_state(const doc::Settings& settings, doc::Document document, AppOptions options = {});
-
-// The state the program starts from, without what only a window has (fonts, themes, graphics): settings
-// from the stored appearance, a new document, the operation log file when there is a configuration
-// folder, and the stored preferences applied. Writes preferences only when built with a window. With a
-// window or when asked, the documents of the last session come back and the session writer starts, the
-// control server starts and the update check runs when it is due. The document named by the first
-// argument opens in the background, as any open does.
-AppState build_app_state(const persist::Preferences& preferences, AppOptions options = {});
 
 // Starts this state's control server (its calls wake the window, or the headless pump); the server's
 // error text when it cannot start, nothing left running then.

@@ -1,6 +1,7 @@
 #include "app/state/exchange_job.hpp"
 
-#include "app/documents/document_job.hpp"
+#include "app/documents/document_job_slot.hpp"
+#include "app/state/app_state.hpp"
 
 namespace vx::app {
 

@@ -5,28 +5,12 @@
 #include <memory>
 #include <optional>
 
-#include "doc-model/edits/workspace_tools.hpp"
+#include "app/view/section_state.hpp"
 #include "doc-model/records/reference_records.hpp"
 
 namespace vx::app {
 
 struct AppState;
-
-struct SectionState {
-  std::optional<doc::PlaneRef> plane;  // none: the section view is off
-  double offset = 0.0;                 // along the plane's normal, before flip reverses it
-  bool flip = false;
-  bool operator==(const SectionState&) const = default;
-};
-
-using AnalysisKind = doc::AnalysisMode;
-
-struct SurfaceAnalysis {
-  AnalysisKind kind = AnalysisKind::Curvature;
-  doc::PlaneRef reference = doc::plane_ref::Base{doc::BasePlane::XY};
-  double scale = 1.0;
-  std::shared_ptr<const void> colouring;  // the view's cached colours, opaque here
-};
 
 // The cut of the section view: the unit normal (reversed by flip) and the plane's distance along it, the
 // offset included. None when the section is off, nothing is evaluated or the plane does not resolve.
