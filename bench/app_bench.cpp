@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "app/rebuild.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "features/tests/fixtures.hpp"
 #include "kernel-occt/measurement.hpp"
 #include "kernel/bridge/shape.hpp"

@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-#include "app/rebuild.hpp"
-#include "app/state/edits.hpp"
+#include "app/edit/edits.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"

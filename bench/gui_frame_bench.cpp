@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"

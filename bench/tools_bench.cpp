@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/app_values.hpp"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "control/mcp.hpp"
 #include "doc-model/document/document.hpp"

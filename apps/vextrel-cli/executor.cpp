@@ -1,7 +1,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/state/app_exit.hpp"
+#include "app/start/app_exit.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "cli.hpp"
 #include "control/client.hpp"

@@ -2,9 +2,9 @@
 // merged into it.
 #include <limits>
 
-#include "app/assembly/assembly_job.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/undo_steps.hpp"
 #include "doc-model/records/record_entries.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/record.hpp"

@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 
 #include "app/assembly/assembly_actions.hpp"
-#include "app/assembly/assembly_job.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
 #include "app/documents/links.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"

@@ -2,8 +2,8 @@
 // evaluated bodies, faces and edges of the active part.
 #include <cmath>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "doc-model/records/copy_limit.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"

@@ -4,14 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/assembly/assembly_job.hpp"
-#include "app/assembly/assembly_state.hpp"
 #include "app/assembly/in_place.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/documents/links.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "control/commands.hpp"
 #include "control/feature_kinds.hpp"
 #include "doc-model/document/journal.hpp"

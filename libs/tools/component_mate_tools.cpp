@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "app/assembly/assembly_actions.hpp"
-#include "app/assembly/assembly_job.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
 #include "app/documents/links.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/undo_steps.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/record_entries.hpp"

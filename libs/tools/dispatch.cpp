@@ -5,10 +5,10 @@
 
 #include "app/document/titles.hpp"
 #include "app/documents/document_job.hpp"
-#include "app/operation_log.hpp"
+#include "app/edit/stamp.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/render/render_collect.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/stamp.hpp"
-#include "app/view/render_collect.hpp"
 #include "control/control_server.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch_text.hpp"

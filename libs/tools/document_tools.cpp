@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/document/titles.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/stamp.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/open_document.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/stamp.hpp"
 #include "doc-model/document/journal.hpp"
 #include "expr/parameters.hpp"
 #include "tools/handlers.hpp"

@@ -1,6 +1,6 @@
 #include "tools/feature_templates.hpp"
 
-#include "app/state/feature_icon.hpp"
+#include "app/base/feature_icon.hpp"
 #include "control/feature_kinds.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "expr/chars.hpp"

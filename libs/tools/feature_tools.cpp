@@ -1,8 +1,8 @@
 // extrude, revolve, primitive, fillet and chamfer.
 #include <cmath>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/entry_builders.hpp"

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "app/commands/construction.hpp"
+#include "app/commands/creation_names.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/selection/feature_from_selection.hpp"
+#include "app/selection/surface_from_selection.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/creation_names.hpp"
-#include "app/state/feature_from_selection.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/surface_from_selection.hpp"
 #include "control/feature_kinds.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/app_values.hpp"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/edit_error.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/open_edit.hpp"
+#include "app/edit/open_edit.hpp"
 #include "control/tool_result.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/steps.hpp"

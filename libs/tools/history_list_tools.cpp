@@ -1,7 +1,7 @@
 // get_history, move_feature and set_rollback.
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/undo_steps.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/handlers.hpp"

@@ -2,10 +2,10 @@
 // remove_parameter, bind.
 #include "tools/handlers.hpp"
 
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/edits.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/undo_steps.hpp"
 #include "doc-model/document/feature_fields.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/app_values.hpp"

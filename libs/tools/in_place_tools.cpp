@@ -1,8 +1,8 @@
 // edit_in_place and finish_in_place: a component's part edited inside its assembly.
-#include "app/assembly/assembly_job.hpp"
 #include "app/assembly/in_place.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/record.hpp"
 #include "tools/assembly_refs.hpp"

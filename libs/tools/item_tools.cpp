@@ -1,8 +1,8 @@
 // create_part, new_assembly and set_active.
 #include "app/documents/open_documents.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/undo_steps.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/handlers.hpp"

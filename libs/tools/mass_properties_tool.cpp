@@ -2,9 +2,9 @@
 // when the part has a material.
 #include <cmath>
 
-#include "app/assembly/assembly_job.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "kernel-occt/measurement.hpp"

@@ -1,6 +1,6 @@
 // material_library: the MaterialX library folder and a listing of its materials.
+#include "app/settings/material_library.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/material_library.hpp"
 #include "materials/library_tools.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"

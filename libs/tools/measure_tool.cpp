@@ -2,8 +2,8 @@
 // between them, their closest points and the angle between their directions.
 #include <cmath>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "kernel-occt/measurement.hpp"

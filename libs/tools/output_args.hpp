@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/state/status.hpp"
+#include "app/base/status.hpp"
 #include "doc-model/records/appearance_records.hpp"
 #include "tools/words.hpp"
 

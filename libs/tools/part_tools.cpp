@@ -1,8 +1,8 @@
 // geometry, get_part, set_material, replace_part, part_properties.
 #include <cmath>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "doc-model/tables/builtin_materials.hpp"

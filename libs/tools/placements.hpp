@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/assembly/interference.hpp"
+#include "app/assembly_scene/interference.hpp"
 #include "doc-model/records/assembly_records.hpp"
 #include "kernel-traits/curves.hpp"
 #include "tools/args.hpp"

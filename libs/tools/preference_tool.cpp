@@ -1,8 +1,8 @@
 // set_preferences: theme, language, projection and the frame-rate counter.
 #include <array>
 
+#include "app/settings/settings.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/settings.hpp"
 #include "pennox/i18n/natural_order.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/preferences.hpp"

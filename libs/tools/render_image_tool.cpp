@@ -2,11 +2,11 @@
 #include <atomic>
 #include <string_view>
 
-#include "app/assembly/assembly_job.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/render/render_collect.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "app/state/render_state.hpp"
-#include "app/view/render_collect.hpp"
 #include "app/view/view_commands.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/write_target.hpp"

@@ -1,7 +1,7 @@
 // update_render, set_appearance: the document's render scene and a part's appearance (built-in, from
 // the material library or given whole).
+#include "app/settings/material_library.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/material_library.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/record_entries.hpp"
 #include "materials/library_tools.hpp"

@@ -1,7 +1,7 @@
 // run_script: the statements of a control script, each through the dispatcher, with variables, printed
 // output and the all-or-nothing mode.
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "control/script.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"

@@ -1,6 +1,7 @@
 // section, surface_analysis: views of the active part that add no feature and record no undo step.
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
+#include "app/view/section_view.hpp"
 #include "doc-model/records/record_entries.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/handlers.hpp"

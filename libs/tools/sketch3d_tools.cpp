@@ -1,6 +1,6 @@
 // create_sketch3d, sketch3d_info, constrain3d: the 3D sketch is solved by the rebuild, not here.
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "features/space_curves.hpp"

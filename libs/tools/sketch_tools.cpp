@@ -2,8 +2,8 @@
 #include <cmath>
 #include <utility>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"

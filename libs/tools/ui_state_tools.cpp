@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/rebuild.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "control/feature_kinds.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/topology.hpp"

@@ -1,8 +1,8 @@
 // set_view, screenshot: the camera of the active viewport.
 #include <cmath>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "app/view/view_commands.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch.hpp"

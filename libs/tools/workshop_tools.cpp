@@ -2,11 +2,11 @@
 // and Form editors entered on a feature and left, as the window's own buttons do.
 #include <algorithm>
 
-#include "app/operation_log.hpp"
+#include "app/base/status.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/log/operation_log.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/open_edit.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/status.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"

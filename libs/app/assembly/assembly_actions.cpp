@@ -6,15 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "app/assembly/assembly_job.hpp"
-#include "app/assembly/interference.hpp"
-#include "app/assembly/mass.hpp"
-#include "app/assembly/scene_refine.hpp"
-#include "app/assembly/scene_update.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/interference.hpp"
+#include "app/assembly_scene/mass.hpp"
+#include "app/assembly_scene/scene_refine.hpp"
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/documents/links.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/undo_steps.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "pennox/i18n/text.hpp"

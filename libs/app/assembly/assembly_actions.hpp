@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "app/assembly/assembly_state.hpp"
-#include "app/assembly/scene_update.hpp"
-#include "app/state/status.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
+#include "app/assembly_scene/scene_update.hpp"
+#include "app/base/status.hpp"
 
 namespace vx::app {
 

@@ -1,6 +1,6 @@
 #include "app/assembly/demo_assembly.hpp"
 
-#include "app/state/undo_steps.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "doc-model/document/resolve.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "features/evaluate.hpp"

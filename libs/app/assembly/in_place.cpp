@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/assembly/assembly_job.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/base/status.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/open_edit.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/status.hpp"
-#include "app/state/undo_steps.hpp"
 #include "assembly/element_frames.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/topology.hpp"

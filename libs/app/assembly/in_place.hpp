@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/assembly/assembly_state.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 
 namespace vx::app {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "app/commands/payloads.hpp"
+#include "app/base/payloads.hpp"
 #include "doc-model/records/assembly_records.hpp"
 #include "doc-model/records/feature_records_options.hpp"
 

@@ -1,8 +1,8 @@
 #include "app/commands/construction.hpp"
 
+#include "app/base/status.hpp"
 #include "app/commands/creation.hpp"
-#include "app/state/selection_refs.hpp"
-#include "app/state/status.hpp"
+#include "app/selection/selection_refs.hpp"
 #include "doc-model/records/feature_records.hpp"
 #include "features/construction/face_point.hpp"
 #include "features/evaluate.hpp"

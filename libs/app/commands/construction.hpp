@@ -2,8 +2,8 @@
 // A construction plane, axis, point or coordinate system of a chosen kind made from what is picked in
 // the view and selected in the tree. It never refuses: a reference the selection cannot give stays
 // "(to pick)" (the datum 0) for the construction's editor, numbers take their defaults.
+#include "app/commands/creation_names.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/creation_names.hpp"
 
 namespace vx::app {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/state/edits.hpp"
-#include "app/state/status.hpp"
-#include "app/state/selection.hpp"
-#include "app/state/surface_from_selection.hpp"
+#include "app/base/status.hpp"
+#include "app/edit/edits.hpp"
+#include "app/selection/selection.hpp"
+#include "app/selection/surface_from_selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"

@@ -4,8 +4,8 @@
 // new feature (cancelling the dialog takes the insertion back).
 #include <optional>
 
+#include "app/selection/feature_from_selection.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/feature_from_selection.hpp"
 
 namespace vx::app {
 

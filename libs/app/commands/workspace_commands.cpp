@@ -6,11 +6,11 @@
 #include <tuple>
 #include <utility>
 
-#include "app/assembly/assembly_state.hpp"
 #include "app/assembly/in_place.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
+#include "app/commands/creation_names.hpp"
 #include "app/documents/links.hpp"
-#include "app/state/creation_names.hpp"
-#include "app/state/selection.hpp"
+#include "app/selection/selection.hpp"
 #include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 

@@ -1,6 +1,6 @@
 #include "app/commands/workspace_tabs.hpp"
 
-#include "app/state/rebuild_requests.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {

@@ -1,7 +1,7 @@
 #include "app/document/titles.hpp"
 
 #include "app/document/root_item.hpp"
-#include "app/document_jobs.hpp"
+#include "app/jobs/document_jobs.hpp"
 #include "app/state/open_document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"

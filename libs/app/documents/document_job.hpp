@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/document_jobs.hpp"
-#include "app/documents/document_job_slot.hpp"
 #include "app/documents/model_export.hpp"
+#include "app/jobs/document_job_slot.hpp"
+#include "app/jobs/document_jobs.hpp"
 #include "app/state/app_state.hpp"
 #include "jobs/channel.hpp"
 #include "jobs/progress.hpp"

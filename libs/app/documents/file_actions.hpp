@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/base/status.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/status.hpp"
 
 namespace vx::app {
 

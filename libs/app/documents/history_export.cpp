@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/status.hpp"
+#include "app/base/status.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "features/evaluate.hpp"
 #include "features/references.hpp"
 #include "features/topology.hpp"

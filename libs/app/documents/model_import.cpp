@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "app/state/undo_steps.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "kernel-traits/build_error.hpp"
 #include "persist/config.hpp"

@@ -4,9 +4,9 @@
 
 #include "app/document/document_files.hpp"
 #include "app/document/titles.hpp"
-#include "app/document_jobs.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/jobs/document_jobs.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/write_target.hpp"

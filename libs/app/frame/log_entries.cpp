@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/documents/open_documents.hpp"
-#include "app/operation_log.hpp"
+#include "app/log/operation_log.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/state/settings.hpp"
+#include "app/settings/settings.hpp"
 #include "persist/preferences.hpp"
 
 namespace vx::app {

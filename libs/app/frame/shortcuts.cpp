@@ -5,12 +5,12 @@
 #include <limits>
 #include <numbers>
 
-#include "app/documents/file_actions.hpp"
 #include "app/documents/document_job.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/documents/saving.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/edits.hpp"
-#include "app/rebuild.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {

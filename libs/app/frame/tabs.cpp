@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "app/base/status.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
-#include "app/operation_log.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/log/operation_log.hpp"
 #include "app/state/open_document.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/status.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {

@@ -6,7 +6,7 @@
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/saving.hpp"
-#include "app/operation_log.hpp"
+#include "app/log/operation_log.hpp"
 #include "app/web/update_state.hpp"
 #include "pennox/i18n/text.hpp"
 

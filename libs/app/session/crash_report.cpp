@@ -17,9 +17,9 @@
 
 #include <fmt/format.h>
 
-#include "app/operation_log.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/log/recent_operations.hpp"
 #include "app/session/pending_saves.hpp"
-#include "app/session/recent_operations.hpp"
 #include "app/session/session_file.hpp"
 #include "jobs/catalogue.hpp"
 #include "jobs/fatal.hpp"

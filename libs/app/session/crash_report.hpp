@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/local_time.hpp"
+#include "app/log/local_time.hpp"
 #include "control/version.hpp"
 
 namespace vx::app {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "app/commands/payloads.hpp"
+#include "app/base/payloads.hpp"
 #include "sketch/records/sketch_records.hpp"
 
 namespace vx::app {

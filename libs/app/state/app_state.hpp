@@ -16,11 +16,11 @@
 #include <variant>
 #include <vector>
 
-#include "app/commands/command_state.hpp"
-#include "app/mass_totals.hpp"
-#include "app/state/box.hpp"
-#include "app/state/status.hpp"
-#include "app/view/section_state.hpp"
+#include "app/base/box.hpp"
+#include "app/base/command_state.hpp"
+#include "app/base/section_state.hpp"
+#include "app/base/status.hpp"
+#include "app/rebuild/mass_totals.hpp"
 #include "control/version.hpp"
 #include "doc-model/records/reference_records.hpp"
 #include "doc-model/records/settings_records.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/rebuild.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"

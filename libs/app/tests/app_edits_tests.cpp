@@ -1,13 +1,14 @@
-#include "app/state/edits.hpp"
+#include "app/edit/edits.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "app/operation_log.hpp"
-#include "app/rebuild.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/undo_steps.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/rebuild/rebuild.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"

@@ -1,4 +1,4 @@
-#include "app/state/app_exit.hpp"
+#include "app/start/app_exit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,17 @@
 #include <memory>
 #include <thread>
 
-#include "app/assembly/assembly_job.hpp"
-#include "app/assembly/assembly_state.hpp"
-#include "app/assembly/scene_refine.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
+#include "app/assembly_scene/scene_refine.hpp"
 #include "app/documents/document_job.hpp"
-#include "app/operation_log.hpp"
-#include "app/session/session_restore.hpp"
-#include "app/session/session_state.hpp"
-#include "app/state/display_refiner.hpp"
-#include "app/state/edits.hpp"
-#include "app/state/rebuild_requests.hpp"
+#include "app/documents/session_restore.hpp"
+#include "app/documents/session_state.hpp"
+#include "app/edit/display_refiner.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"

@@ -7,18 +7,19 @@
 #include <thread>
 
 #include "app/documents/document_job.hpp"
-#include "app/state/app_exit.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/settings/settings_menus.hpp"
+#include "app/start/app_exit.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/settings_menus.hpp"
 #include "app/tests/document_files.hpp"
 #include "app/tests/loopback_http.hpp"
 #include "app/web/update_state.hpp"
 #include "control/control_server.hpp"
 #include "doc-model/document/document.hpp"
+#include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "persist/preferences.hpp"
-#include "pennox/i18n/text.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::app {

@@ -4,11 +4,13 @@
 
 #include <chrono>
 
-#include "app/operation_log.hpp"
-#include "app/rebuild.hpp"
+#include "app/document/root_item.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/rebuild/rebuild.hpp"
+#include "app/settings/settings.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/open_document.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/settings.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"

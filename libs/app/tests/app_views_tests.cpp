@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/state/edits.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/stamp.hpp"
+#include "app/selection/selection.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/open_document.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/selection.hpp"
-#include "app/state/stamp.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"

@@ -4,7 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "app/assembly/assembly_job.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/body_workers.hpp"
+#include "app/rebuild/body_workers.hpp"
 
 #include <gtest/gtest.h>
 

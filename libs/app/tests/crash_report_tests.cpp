@@ -8,10 +8,10 @@
 
 #include <thread>
 
-#include "app/operation_log.hpp"
-#include "app/session/operation_log_files.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/log/operation_log_files.hpp"
+#include "app/log/recent_operations.hpp"
 #include "app/session/pending_saves.hpp"
-#include "app/session/recent_operations.hpp"
 #include "jobs/fatal.hpp"
 #include "persist/history_check.hpp"
 #include "testing/temp_folder.hpp"

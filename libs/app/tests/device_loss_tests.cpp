@@ -1,8 +1,8 @@
-#include "app/device_loss.hpp"
+#include "app/view/device_loss.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/operation_log.hpp"
+#include "app/log/operation_log.hpp"
 
 namespace vx::app {
 namespace {

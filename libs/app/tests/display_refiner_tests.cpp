@@ -1,12 +1,13 @@
-#include "app/state/display_refiner.hpp"
+#include "app/edit/display_refiner.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/state/edits.hpp"
-#include "app/state/rebuild_outcome.hpp"
-#include "app/state/rebuild_requests.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_outcome.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"

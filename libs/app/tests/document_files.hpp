@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/documents/document_job.hpp"
-#include "app/state/rebuild_requests.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "persist/document_io.hpp"

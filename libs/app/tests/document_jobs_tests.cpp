@@ -1,4 +1,4 @@
-#include "app/document_jobs.hpp"
+#include "app/jobs/document_jobs.hpp"
 
 #include <gtest/gtest.h>
 

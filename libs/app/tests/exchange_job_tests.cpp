@@ -1,4 +1,4 @@
-#include "app/state/exchange_job.hpp"
+#include "app/edit/exchange_job.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,15 @@
 #include <chrono>
 #include <thread>
 
-#include "app/assembly/assembly_state.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
+#include "app/settings/settings.hpp"
+#include "app/start/app_start.hpp"
 #include "app/tests/document_files.hpp"
-#include "app/rebuild.hpp"
-#include "app/state/edits.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/settings.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"

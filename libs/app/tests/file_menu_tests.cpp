@@ -1,4 +1,4 @@
-#include "app/documents/file_menu.hpp"
+#include "app/commands/file_menu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <chrono>
 
 #include "app/documents/file_actions.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/undo_steps.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "features/evaluate.hpp"

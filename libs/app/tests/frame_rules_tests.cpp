@@ -3,8 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/frame/layout.hpp"
 #include "app/frame/log_entries.hpp"
 #include "app/frame/ribbon_answers.hpp"
@@ -12,14 +15,12 @@
 #include "app/frame/tabs.hpp"
 #include "app/frame/taps.hpp"
 #include "app/frame/window_rules.hpp"
-#include "app/documents/document_job.hpp"
-#include "app/operation_log.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/open_document.hpp"
-#include "app/state/edits.hpp"
-#include "app/state/undo_steps.hpp"
 #include "app/web/update_state.hpp"
-#include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "pennox/i18n/text.hpp"
 

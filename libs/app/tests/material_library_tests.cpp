@@ -1,4 +1,5 @@
-#include "app/state/material_library.hpp"
+#include "app/settings/material_library.hpp"
+#include "app/start/app_start.hpp"
 
 #include <gtest/gtest.h>
 

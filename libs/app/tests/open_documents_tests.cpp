@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/session/session_state.hpp"
+#include "app/documents/session_state.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "pennox/i18n/text.hpp"
 

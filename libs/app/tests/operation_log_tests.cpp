@@ -1,4 +1,4 @@
-#include "app/operation_log.hpp"
+#include "app/log/operation_log.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,11 +1,12 @@
-#include "app/view/realistic_scene.hpp"
+#include "app/render/realistic_scene.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/state/edits.hpp"
-#include "app/state/material_library.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/settings.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/settings/material_library.hpp"
+#include "app/settings/settings.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/tests/fixtures.hpp"
 #include "materials/library_jobs.hpp"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "app/display_colors.hpp"
-#include "app/local_time.hpp"
-#include "app/mass_totals.hpp"
-#include "app/rebuild_stats.hpp"
+#include "app/log/local_time.hpp"
+#include "app/rebuild/display_colors.hpp"
+#include "app/rebuild/mass_totals.hpp"
+#include "app/rebuild/rebuild_stats.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/rebuild.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
 

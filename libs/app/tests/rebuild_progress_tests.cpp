@@ -1,4 +1,4 @@
-#include "app/rebuild_progress.hpp"
+#include "app/rebuild/rebuild_progress.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "app/state/rebuild_requests.hpp"
+#include "app/edit/rebuild_requests.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/rebuild.hpp"
-#include "app/state/edits.hpp"
+#include "app/edit/edits.hpp"
+#include "app/rebuild/rebuild.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"

@@ -1,10 +1,10 @@
-#include "app/rebuild.hpp"
+#include "app/rebuild/rebuild.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/operation_log.hpp"
+#include "app/log/operation_log.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"

@@ -1,4 +1,4 @@
-#include "app/refinement.hpp"
+#include "app/rebuild/refinement.hpp"
 
 #include <gtest/gtest.h>
 

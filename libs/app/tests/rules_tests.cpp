@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/drawing_view_rules.hpp"
-#include "app/loft_pick.hpp"
-#include "app/simulation_rules.hpp"
+#include "app/drawing/drawing_view_rules.hpp"
+#include "app/edit/loft_pick.hpp"
+#include "app/simulation/simulation_rules.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {

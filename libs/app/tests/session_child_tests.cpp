@@ -9,11 +9,12 @@
 #include <thread>
 
 #include "app/documents/open_documents.hpp"
+#include "app/documents/session_state.hpp"
+#include "app/edit/edits.hpp"
 #include "app/session/crash_report.hpp"
 #include "app/session/pending_saves.hpp"
-#include "app/session/session_state.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/edits.hpp"
 #include "jobs/child_process.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"

@@ -1,12 +1,13 @@
-#include "app/session/session_restore.hpp"
+#include "app/documents/session_restore.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "app/documents/open_documents.hpp"
-#include "app/operation_log.hpp"
-#include "app/state/rebuild_requests.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "document_files.hpp"
 #include "features/tests/fixtures.hpp"

@@ -1,13 +1,14 @@
-#include "app/session/session_state.hpp"
+#include "app/documents/session_state.hpp"
 
 #include <gtest/gtest.h>
 
 #include "app/documents/open_documents.hpp"
+#include "app/documents/session_restore.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/session/pending_saves.hpp"
-#include "app/session/session_restore.hpp"
-#include "app/state/edits.hpp"
-#include "app/state/open_edit.hpp"
-#include "app/state/rebuild_requests.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "features/tests/fixtures.hpp"

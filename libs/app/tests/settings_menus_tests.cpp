@@ -1,8 +1,9 @@
-#include "app/state/settings_menus.hpp"
+#include "app/settings/settings_menus.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app/state/rebuild_requests.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 

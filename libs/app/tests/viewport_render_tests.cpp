@@ -1,4 +1,4 @@
-#include "app/viewport_render.hpp"
+#include "app/render/viewport_render.hpp"
 
 #include <gtest/gtest.h>
 

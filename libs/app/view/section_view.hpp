@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/view/section_state.hpp"
+#include "app/base/section_state.hpp"
 #include "doc-model/records/reference_records.hpp"
 
 namespace vx::app {

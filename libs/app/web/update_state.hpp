@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/state/status.hpp"
+#include "app/base/status.hpp"
 #include "app/web/update.hpp"
 
 namespace vx::app {

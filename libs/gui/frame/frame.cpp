@@ -8,19 +8,19 @@
 
 #include <fmt/format.h>
 
+#include "app/commands/workspace_tabs.hpp"
 #include "app/document/titles.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
-#include "app/commands/workspace_tabs.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/frame/ribbon_answers.hpp"
 #include "app/frame/shortcuts.hpp"
 #include "app/frame/tabs.hpp"
 #include "app/frame/window_rules.hpp"
+#include "app/settings/settings.hpp"
+#include "app/settings/settings_menus.hpp"
 #include "app/state/open_document.hpp"
-#include "app/state/rebuild_requests.hpp"
-#include "app/state/settings.hpp"
-#include "app/state/settings_menus.hpp"
 #include "gui/kit/menus.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"

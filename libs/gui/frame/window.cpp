@@ -11,11 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "app/operation_log.hpp"
+#include "app/edit/stamp.hpp"
+#include "app/log/operation_log.hpp"
 #include "app/session/crash_report.hpp"
-#include "app/state/app_exit.hpp"
+#include "app/start/app_exit.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/stamp.hpp"
 #include "control/catalog.hpp"
 #include "control/control_server.hpp"
 #include "gui/frame/frame.hpp"

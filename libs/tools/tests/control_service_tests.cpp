@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/state/app_exit.hpp"
+#include "app/start/app_exit.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "control/client.hpp"
 #include "control/control_server.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/documents/file_actions.hpp"
+#include "app/edit/edits.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/edits.hpp"
 #include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 #include "testing/temp_folder.hpp"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "jobs/thread.hpp"

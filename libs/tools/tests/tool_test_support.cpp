@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "control/mcp.hpp"
 #include "doc-model/document/document.hpp"

@@ -5,14 +5,15 @@
 #include <numbers>
 #include <set>
 
-#include "app/assembly/assembly_job.hpp"
-#include "app/assembly/assembly_state.hpp"
 #include "app/assembly/in_place.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/edit/edits.hpp"
+#include "app/render/render_collect.hpp"
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/edits.hpp"
 #include "app/state/render_state.hpp"
-#include "app/view/render_collect.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "features/tests/fixtures.hpp"

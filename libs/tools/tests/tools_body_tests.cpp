@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"

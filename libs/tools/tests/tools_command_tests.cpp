@@ -5,8 +5,8 @@
 
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_commands.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "app/state/render_state.hpp"
 #include "app/view/section_view.hpp"
 #include "doc-model/document/document.hpp"

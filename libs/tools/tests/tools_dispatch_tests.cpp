@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/operation_log.hpp"
+#include "app/log/operation_log.hpp"
 #include "app/state/app_state.hpp"
 #include "control/catalog.hpp"
 #include "control/mcp.hpp"

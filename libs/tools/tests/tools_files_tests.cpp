@@ -5,9 +5,9 @@
 
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/open_document.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "app/tests/document_files.hpp"
 #include "doc-model/document/journal.hpp"
 #include "jobs/thread.hpp"

@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "app/documents/document_job.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/render/render_collect.hpp"
+#include "app/settings/material_library.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/material_library.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "app/state/render_state.hpp"
-#include "app/view/render_collect.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/brep_form.hpp"
 #include "features/evaluate.hpp"

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/edits.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "tool_test_support.hpp"

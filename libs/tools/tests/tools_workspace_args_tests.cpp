@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "app/assembly/interference.hpp"
+#include "app/assembly_scene/interference.hpp"
 #include "doc-model/records/app_values.hpp"
 #include "kernel-occt/adapter.hpp"
 #include "pennox/i18n/text.hpp"

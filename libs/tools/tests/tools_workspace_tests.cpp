@@ -4,8 +4,8 @@
 #include <numbers>
 #include <string>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
-#include "app/state/rebuild_requests.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"

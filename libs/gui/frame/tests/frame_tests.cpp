@@ -3,11 +3,12 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include "app/documents/file_actions.hpp"
 #include "app/documents/document_job.hpp"
+#include "app/documents/file_actions.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/undo_steps.hpp"
 #include "app/frame/window_rules.hpp"
-#include "app/state/edits.hpp"
-#include "app/state/undo_steps.hpp"
+#include "app/start/app_start.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/settings_records.hpp"

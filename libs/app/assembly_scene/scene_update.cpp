@@ -1,0 +1,118 @@
+#include "app/assembly_scene/scene_update.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/mass.hpp"
+#include "app/assembly_scene/scene.hpp"
+#include "app/assembly_scene/scene_refine.hpp"
+#include "app/state/app_state.hpp"
+
+namespace vx::app {
+
+namespace {
+
+bool has_assembly(const AppState& app) { return app.active_assembly < app.document->assemblies.size(); }
+
+void write_placements(doc::Assembly& assembly, const assembly::MateSolveReport& report) {
+  for (const auto& [id, t] : report.placements)
+    for (doc::Component& c : assembly.components)
+      if (c.id == id) {
+        c.transform = t;
+        break;
+      }
+}
+
+}  // namespace
+
+assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& edited) {
+  AssemblyState& s = *app.assembly;
+  const std::size_t index = app.active_assembly;
+  const bool in_document = has_assembly(app);
+  // The frames of nested components are read from the document: the edited copy stands in it for
+  // the solve.
+  if (in_document) std::swap(app.document->assemblies[index], edited);
+  const doc::Assembly& solved = in_document ? app.document->assemblies[index] : edited;
+  assembly::MateSolveReport report = assembly::solve_assembly(
+      solved, assembly::element_resolver(*app.document, s.part_topologies, s.part_datums, index),
+      assembly::assembly_solve_options());
+  if (in_document) std::swap(app.document->assemblies[index], edited);
+  if (report.status != assembly::MateSolveStatus::Unsolved) write_placements(edited, report);
+  return report;
+}
+
+void update_assembly_scene(AppState& app, bool transforms_only) {
+  AssemblyState& s = *app.assembly;
+  s.interferences.reset();
+  s.instances =
+      has_assembly(app) ? assembly_instances(*app.document, app.active_assembly) : std::vector<SceneInstance>{};
+  if (!transforms_only) {
+    std::vector<std::pair<std::size_t, features::SharedBody>> missing;
+    for (const SceneInstance& inst : s.instances) {
+      const std::size_t p = inst.part;
+      if (p >= s.part_topologies.size() || !s.part_topologies[p]) continue;
+      const bool current =
+          p < s.part_meshes.size() && s.part_meshes[p] && s.part_meshes[p]->first == s.part_topologies[p];
+      const bool listed = std::any_of(missing.begin(), missing.end(), [&](const auto& m) { return m.first == p; });
+      if (!current && !listed) missing.emplace_back(p, s.part_topologies[p]);
+    }
+    for (auto& meshed : mesh_changed_parts(missing)) store_part_mesh(s, std::move(meshed));
+    refresh_refine_sources(s);
+  }
+  // Each component with what its display cached at the last update, by its path.
+  std::vector<std::pair<std::vector<doc::ComponentId>, std::shared_ptr<const PartBodyRows>>> entries;
+  for (const SceneInstance& inst : s.instances)
+    entries.emplace_back(inst.path, inst.part < s.part_body_rows.size() ? s.part_body_rows[inst.part] : nullptr);
+  auto paired = pair_scene_components(entries, s.scene_entries);
+  std::vector<SceneEntry> kept;
+  std::vector<InstanceMesh> items;
+  for (std::size_t i = 0; i < s.instances.size(); ++i) {
+    const SceneInstance& inst = s.instances[i];
+    if (inst.part >= s.part_meshes.size()) continue;
+    const std::optional<SrgbColor> color =
+        inst.part < app.document->parts.size() ? app.document->parts[inst.part].color : std::nullopt;
+    const KeyedMesh refined = refined_part_mesh(s, inst.part);
+    const SharedBodyRows& rows = paired[i].shared;
+    // The colours converted last time serve again while the rows, the colour and the mesh are the same.
+    ComponentDisplay& cached = paired[i].cached;
+    const PartMesh& display = s.part_meshes[inst.part];
+    tessellate::SharedDisplayMesh drawn = display ? display->second : nullptr;
+    if (refined && display && refined->first == display->first) drawn = refined->second;
+    const bool reuse = paired[i].previous && cached.rows == rows && cached.color == color && cached.mesh == drawn;
+    // Body colours by face, when the part has any.
+    std::optional<std::vector<std::optional<SrgbColor>>> face_colors;
+    if (!reuse && rows && !rows->face_colors.empty()) face_colors = rows->face_colors;
+    auto item =
+        assembly_draw_item(inst, static_cast<std::uint32_t>(i), s.part_meshes[inst.part], refined, color, face_colors);
+    if (!item) continue;
+    if (reuse) item->face_colors = std::move(cached.face_colors);
+    kept.push_back(SceneEntry{inst.path, items.size(), ComponentDisplay{rows, item->mesh, color, item->face_colors}});
+    items.push_back(std::move(*item));
+  }
+  // What is left in the kept list belongs to components that are gone.
+  s.scene_entries = std::move(kept);
+  s.scene = merge_instance_meshes(items);
+  ++s.scene_updates;
+  // While a job runs the mass cache is the job's; its result brings the weighing.
+  if (!s.assembly_job)
+    s.mass_properties = assembly_mass_properties(app.document->parts, s.part_topologies, s.instances, s.part_mass);
+
+  // The view shows the merged mesh; the first full update frames it, later ones keep the user's camera.
+  render::Viewport& view = app.assembly_viewport;
+  if (!s.scene.positions.empty()) {
+    auto mesh = std::make_shared<const tessellate::DisplayMesh>(scene_display_mesh(s.scene));
+    if (s.view_fitted && view.mesh) {
+      render::set_scene_mesh(view, std::move(mesh));
+    } else {
+      render::set_scene_mesh_fitted(view, std::move(mesh));
+      s.view_fitted = !transforms_only;
+    }
+  } else if (!transforms_only) {
+    render::clear_scene_mesh(view);
+  }
+}
+
+}  // namespace vx::app

@@ -1,0 +1,18 @@
+#pragma once
+// The assembly's solve and scene as its job and its refinement keep them up to date: the mates solved
+// on an edited copy, and the placed instances merged into the one scene mesh the view shows.
+#include "app/assembly_scene/assembly_state.hpp"
+
+namespace vx::app {
+
+struct AppState;
+
+// Solves `assembly` (the active one, edited) against the cached frames, as if it stood in the
+// document, and writes the placements into it unless the solve failed.
+assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& assembly);
+
+// The instances of the active assembly and their merged mesh; with `transforms_only` only meshes
+// already cached are used.
+void update_assembly_scene(AppState& app, bool transforms_only);
+
+}  // namespace vx::app

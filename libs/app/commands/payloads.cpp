@@ -1,7 +1,0 @@
-#include "app/commands/payloads.hpp"
-
-namespace vx::app {
-
-bool drawing_tool_eq(const PlacementMode& a, const PlacementMode& b) { return a == b; }
-
-}  // namespace vx::app

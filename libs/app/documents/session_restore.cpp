@@ -1,0 +1,193 @@
+#include "app/documents/session_restore.hpp"
+
+#include <fmt/format.h>
+
+#include "app/document/root_item.hpp"
+#include "app/documents/document_job.hpp"
+#include "app/documents/open_documents.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/session/crash_report.hpp"
+#include "app/view/display_mode.hpp"
+#include "doc-model/document/document.hpp"
+#include "persist/atomic_write.hpp"
+#include "persist/config.hpp"
+#include "persist/document_io.hpp"
+#include "persist/embedded_files.hpp"
+
+namespace vx::app {
+namespace {
+
+// Never equal to a journal revision: a document restored from its recovery copy shows as modified.
+constexpr std::uint64_t kUnsaved = UINT64_MAX;
+
+struct Restored {
+  std::size_t tag = 0;
+  persist::LoadedDocument loaded;
+  std::uint64_t key = 0;
+  std::optional<std::filesystem::path> path;
+  std::vector<doc::DocumentItem> tabs;
+  doc::DocumentItem active;
+  std::optional<std::uint64_t> saved;
+};
+
+bool in_range(const doc::Document& d, const doc::DocumentItem& item) {
+  return std::visit(
+      [&](const auto& i) {
+        using T = std::decay_t<decltype(i)>;
+        if constexpr (std::is_same_v<T, doc::document_item::Part>) return i.value < d.parts.size();
+        else if constexpr (std::is_same_v<T, doc::document_item::Assembly>) return i.value < d.assemblies.size();
+        else return i.value < d.drawings.size();
+      },
+      item);
+}
+
+}  // namespace
+
+bool apply_pending_view(AppState& app) {
+  if (!app.session->has_value()) return false;
+  SessionStore& store = **app.session;
+  if (store.closed || !store.pending_view || app.part_state->running() || app.file_task->has_value()) return false;
+  const ViewState view = *std::exchange(store.pending_view, std::nullopt);
+  auto put_back = [](render::Camera& camera, const CameraState& s) {
+    camera.target = s.target;
+    camera.yaw = s.yaw;
+    camera.pitch = s.pitch;
+    camera.roll = s.roll;
+    camera.distance = s.distance;
+  };
+  if (view.part_camera) put_back(app.viewport.camera, *view.part_camera);
+  if (view.assembly_camera) put_back(app.assembly_viewport.camera, *view.assembly_camera);
+  const std::size_t part = active_part(app);
+  if (view.workshop && app.edit_mode == EditMode::Part && part < app.document->parts.size()) {
+    const bool form = std::holds_alternative<workshop::Form>(*view.workshop);
+    const doc::FeatureId id = std::visit([](const auto& w) { return w.value; }, *view.workshop);
+    // A sketch workshop also stands for a 3D sketch that was being edited.
+    if (const doc::Feature* f = doc::find_feature(app.document->parts[part], id))
+      if (form ? std::holds_alternative<doc::feature_kind::Form>(f->kind)
+               : std::holds_alternative<doc::feature_kind::Sketch>(f->kind) ||
+                     std::holds_alternative<doc::feature_kind::Sketch3d>(f->kind))
+        (void)open_feature_editor(app, id, false);
+  }
+  return true;
+}
+
+std::optional<SessionStore> restore_session(AppState& app, const std::filesystem::path& config) {
+  const std::filesystem::path folder = session_folder(config);
+  (void)make_private_folder(folder);
+  auto previous = read_session(folder);
+  auto tally = std::make_shared<SaveTally>();
+  auto sender = start_session_writer(tally);
+  if (!sender) return std::nullopt;
+  SessionStore store{.sender = std::move(*sender), .folder = folder, .tally = std::move(tally)};
+  if (!previous) return store;
+  const SessionFile& file = previous->session;
+
+  std::vector<std::string> failures;
+  std::vector<Restored> restored;
+  for (std::size_t i = 0; i < file.documents.size(); ++i) {
+    const SessionDocument& entry = file.documents[i];
+    const std::filesystem::path copy = recovery_file_path(folder, entry.key);
+    std::error_code ec;
+    std::expected<persist::LoadedDocument, persist::PersistError> loaded = std::unexpected(persist::PersistError{});
+    bool from_copy = false;
+    const std::optional<std::filesystem::path> path =
+        entry.path ? std::optional<std::filesystem::path>(*entry.path) : std::nullopt;
+    if (entry.modified && std::filesystem::is_regular_file(copy, ec)) {
+      from_copy = true;
+      auto bytes = persist::read_file(copy);
+      if (bytes)
+        loaded = persist::read_document(*bytes, path ? std::optional(path->parent_path()) : std::nullopt, true);
+      else loaded = std::unexpected(persist::PersistError{persist::persist_error::Io{bytes.error()}});
+    } else if (path) {
+      loaded = persist::read_document_file(*path);
+    } else {
+      continue;
+    }
+    if (!loaded) {
+      const std::string title = path ? persist::path_text(*path) : std::string(i18n::ui("Sans titre", "Untitled"));
+      failures.push_back(fmt::format("{} : {}", title, persist::persist_error_text(loaded.error())));
+      continue;
+    }
+    raise_document_key(entry.key);
+    Restored r{i, std::move(*loaded), entry.key, path, {}, entry.active, std::nullopt};
+    for (const auto& tab : entry.tabs)
+      if (in_range(r.loaded.document, tab)) r.tabs.push_back(tab);
+    if (!in_range(r.loaded.document, r.active)) r.active = default_active_item(r.loaded.document);
+    if (from_copy) {
+      store.recovered[entry.key] = {r.loaded.history.revision, 0};
+      r.saved = kUnsaved;
+    } else {
+      r.saved = r.loaded.history.revision;
+    }
+    restored.push_back(std::move(r));
+  }
+
+  auto to_open = [](Restored r) {
+    OpenDocument d;
+    d.item = r.active;
+    d.document = std::move(r.loaded.document);
+    d.journal = std::move(r.loaded.history);
+    d.item_tabs = std::move(r.tabs);
+    d.path = std::move(r.path);
+    d.saved_revision = r.saved;
+    d.key = r.key;
+    d.part_state_index = d.document.active;
+    return d;
+  };
+  if (!restored.empty()) {
+    std::size_t pick = restored.size() - 1;
+    for (std::size_t k = 0; k < restored.size(); ++k)
+      if (restored[k].tag == file.current) pick = k;
+    const std::size_t tag = restored[pick].tag;
+    const std::uint64_t key = restored[pick].key;
+    Restored current = std::move(restored[pick]);
+    restored.erase(restored.begin() + static_cast<std::ptrdiff_t>(pick));
+    app.background_documents->clear();
+    for (Restored& r : restored) app.background_documents->push_back(to_open(std::move(r)));
+    app.tab_slot = pick;
+    swap_in_document(app, to_open(std::move(current)));
+    if (file.current < file.documents.size() && file.documents[file.current].key == key && tag == file.current) {
+      const ViewState& v = file.view;
+      const doc::Document& d = *app.document;
+      const auto& features = d.parts[d.active].features;
+      if (v.marker && *v.marker < features.size()) app.rollback_marker = {true, *v.marker};
+      if (v.display)
+        if (auto mode = display_mode_of_name(*v.display)) app.viewport.display_mode = *mode;
+      if (v.assembly_display)
+        if (auto mode = display_mode_of_name(*v.assembly_display)) app.assembly_viewport.display_mode = *mode;
+      if (v.selected)
+        for (const auto& f : features)
+          if (f.id == *v.selected) app.selected_feature = f.id;
+      if (v.workspace && app.edit_mode == EditMode::Part) {
+        if (*v.workspace == "render") app.render_workspace = true;
+        if (*v.workspace == "simulation") app.simulation_workspace = true;
+        if (*v.workspace == "surface") app.part_workspace_tab = PartWorkspaceTab::Surface;
+      }
+      store.pending_view = v;
+      request_rebuild(app);
+    }
+  }
+
+  std::vector<std::string> lines;
+  if (!file.clean) {
+    lines.emplace_back(
+        i18n::ui("Session retablie apres un arret inattendu", "Session restored after an unexpected stop"));
+    if (auto report = find_latest_crash_report(crash_folder(config), previous->modified))
+      lines.push_back(fmt::format("{} : {}", i18n::ui("rapport", "report"), persist::path_text(*report)));
+  }
+  lines.insert(lines.end(), failures.begin(), failures.end());
+  if (!lines.empty()) {
+    std::string text;
+    for (const auto& l : lines) text += (text.empty() ? "" : " - ") + l;
+    set_status_owned(app.status, std::move(text), file.clean ? StatusKind::Warn : StatusKind::Critical);
+  }
+  log_operation(
+      "Session",
+      fmt::format(fmt::runtime(i18n::ui("Session retablie : {} document(s){}", "Session restored: {} document(s){}")),
+                  file.documents.size(), file.clean ? "" : " (arret inattendu)"));
+  return store;
+}
+
+}  // namespace vx::app

@@ -1,0 +1,169 @@
+#include "app/edit/edits.hpp"
+
+#include <fmt/format.h>
+
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/edits/part_annotations.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/record.hpp"
+
+namespace vx::app {
+namespace {
+
+doc::Part* active_part_record(AppState& app) {
+  const std::size_t i = active_part(app);
+  return i < app.document->parts.size() ? &app.document->parts[i] : nullptr;
+}
+
+// Shows a refused edit; false.
+bool refused(AppState& app, const doc::FeatureOrderError& error) {
+  set_status(app.status, doc::feature_order_error_text(error), StatusKind::Critical);
+  return false;
+}
+
+// Streams a text form against another one, stopping at the first difference.
+class MatchSink final : public record::TextSink {
+ public:
+  explicit MatchSink(std::string_view expected) : rest_(expected) {}
+  bool write(std::string_view piece) override {
+    if (!rest_.starts_with(piece)) return false;
+    rest_.remove_prefix(piece.size());
+    return true;
+  }
+  bool done() const { return rest_.empty(); }
+
+ private:
+  std::string_view rest_;
+};
+
+bool same_text(const doc::Feature& a, const doc::Feature& b) {
+  const std::string text = record::text_form(a);
+  MatchSink sink(text);
+  return record::text_form(b, sink) && sink.done();
+}
+
+bool recorded(AppState& app, const doc::EditResult& result) {
+  if (!result) return refused(app, result.error());
+  request_rebuild(app);
+  return true;
+}
+
+}  // namespace
+
+void commit_feature_edit(AppState& app, const doc::Feature& feature, bool merge) {
+  doc::Part* part = active_part_record(app);
+  if (part) {
+    const doc::Feature* current = doc::find_feature(*part, feature.id);
+    if (current && same_text(*current, feature)) return;
+  }
+  recorded(app, doc::edit_feature(*app.journal, *app.document, feature, merge));
+}
+
+bool insert_feature(AppState& app, doc::Feature feature) {
+  doc::Part* part = active_part_record(app);
+  if (!part) return refused(app, doc::edit_error::PartNotFound{});
+  if (feature.id.value == 0 || doc::find_feature(*part, feature.id))
+    feature.id = doc::FeatureId{std::max<std::uint32_t>(part->next_id, 1)};
+  for (const doc::Feature& f : part->features) feature.id.value = std::max(feature.id.value, f.id.value + 1);
+  std::optional<doc::Index> at;
+  if (app.rollback_marker.active && app.rollback_marker.position < part->features.size())
+    at = app.rollback_marker.position;
+  const std::uint32_t next = feature.id.value + 1;
+  auto added = record_add_feature(*app.journal, *app.document, std::move(feature), std::nullopt, at);
+  if (!added) return refused(app, added.error());
+  part = active_part_record(app);
+  part->next_id = std::max(part->next_id, next);
+  if (at) ++app.rollback_marker.position;  // the new feature shows with the ones before the marker
+  request_rebuild(app);
+  return true;
+}
+
+std::expected<std::size_t, std::string> remove_feature_by_id(AppState& app, doc::FeatureId id) {
+  doc::Part* part = active_part_record(app);
+  if (!part) return std::unexpected(doc::feature_order_error_text(doc::edit_error::PartNotFound{}));
+  const doc::Index at = doc::feature_position(*part, id);
+  if (at >= part->features.size()) return std::unexpected(doc::feature_order_error_text(doc::edit_error::NotFound{}));
+  doc::Part after = *part;
+  const std::string name = part->features[at].name;
+  const std::vector<doc::FeatureId> removed = doc::truncate_features(after, at);
+  auto result = record_replace_part(*app.journal, *app.document, active_part(app), std::move(after),
+                                    fmt::format("{}{}", i18n::ui("Effacer a partir de ", "Delete from "), name));
+  if (!result) return std::unexpected(doc::feature_order_error_text(result.error()));
+  if (app.selected_feature && std::find(removed.begin(), removed.end(), *app.selected_feature) != removed.end())
+    app.selected_feature.reset();
+  if (app.rollback_marker.active && app.rollback_marker.position >= at) app.rollback_marker.active = false;
+  request_rebuild(app);
+  return removed.size();
+}
+
+bool delete_selection(AppState& app) {
+  if (app.selected_feature) {
+    if (!recorded(app, record_remove_feature(*app.journal, *app.document, *app.selected_feature))) return false;
+    app.selected_feature.reset();
+    return true;
+  }
+  if (!app.body_selected || !app.selected_body) return false;
+  doc::Part* part = active_part_record(app);
+  if (!part) return false;
+  doc::Feature remove;
+  remove.id = doc::FeatureId{std::max<std::uint32_t>(part->next_id, 1)};
+  doc::FeatureKind kind = doc::feature_kind::RemoveBody{doc::RemoveBodyFeature{{*app.selected_body}}};
+  remove.name = doc::unique_feature_name(*part, doc::default_feature_name(kind));
+  remove.kind = std::move(kind);
+  if (!insert_feature(app, std::move(remove))) return false;
+  app.selected_body.reset();
+  app.body_selected = false;
+  return true;
+}
+
+void move_selected_feature(AppState& app, int offset) {
+  const doc::Part* part = active_part_record(app);
+  if (!app.selected_feature || !part) return;
+  const doc::Index i = doc::feature_position(*part, *app.selected_feature);
+  if (i >= part->features.size()) return;
+  const long long j = static_cast<long long>(i) + offset;
+  if (j < 0 || j >= static_cast<long long>(part->features.size())) return;
+  move_feature(app, *app.selected_feature, static_cast<doc::Index>(j));
+}
+
+bool move_feature(AppState& app, doc::FeatureId id, doc::Index position) {
+  return recorded(app, record_move_feature(*app.journal, *app.document, id, position));
+}
+
+bool replace_document(AppState& app, doc::Document document, std::string label) {
+  return recorded(app, record_replace_document(*app.journal, *app.document, std::move(document), std::move(label)));
+}
+
+bool replace_drawing(AppState& app, doc::Index index, doc::Drawing drawing, std::string label) {
+  return recorded(app,
+                  record_replace_drawing(*app.journal, *app.document, index, std::move(drawing), std::move(label)));
+}
+
+void toggle_suppressed(AppState& app) {
+  const doc::Part* part = active_part_record(app);
+  if (!app.selected_feature || !part) return;
+  const doc::Feature* feature = doc::find_feature(*part, *app.selected_feature);
+  if (!feature) return;
+  doc::Feature flipped = *feature;
+  flipped.suppressed = !flipped.suppressed;
+  commit_feature_edit(app, flipped, false);
+}
+
+void undo(AppState& app) {
+  auto label = doc::undo_history_step(*app.journal, *app.document);
+  if (!label) return;
+  request_rebuild(app);
+  set_status_owned(app.status, fmt::format("{} : {}", i18n::ui("Annule", "Undone"), *label), StatusKind::Neutral);
+}
+
+void redo(AppState& app) {
+  auto label = doc::redo_history_step(*app.journal, *app.document);
+  if (!label) return;
+  request_rebuild(app);
+  set_status_owned(app.status, fmt::format("{} : {}", i18n::ui("Retabli", "Redone"), *label), StatusKind::Neutral);
+}
+
+}  // namespace vx::app

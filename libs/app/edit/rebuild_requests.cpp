@@ -1,0 +1,179 @@
+#include "app/edit/rebuild_requests.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/edit/display_refiner.hpp"
+#include "app/edit/rebuild_outcome.hpp"
+#include "app/log/operation_log.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/resolve.hpp"
+#include "expr/parameters.hpp"
+#include "features/topology.hpp"
+
+namespace vx::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const doc::Part& active_document_part(const AppState& app) { return app.document->parts[active_part(app)]; }
+
+// The feature open in its dialog and selected, in the part mode: the one whose rebuild may differ.
+const doc::Feature* feature_in_dialog(const AppState& app) {
+  if (!app.edited_feature || app.selected_feature != app.edited_feature || app.edit_mode != EditMode::Part)
+    return nullptr;
+  if (active_part(app) >= app.document->parts.size()) return nullptr;
+  return doc::find_feature(active_document_part(app), *app.edited_feature);
+}
+
+bool is_cut(const doc::Feature* f) {
+  const auto* extrude = f ? std::get_if<doc::feature_kind::Extrude>(&f->kind) : nullptr;
+  return extrude && extrude->value.op == doc::BooleanOp::Difference;
+}
+bool is_combine(const doc::Feature* f) { return f && std::holds_alternative<doc::feature_kind::Combine>(f->kind); }
+
+std::vector<SelectionRef> selection_refs(const AppState& app) {
+  std::vector<SelectionRef> refs;
+  if (!app.evaluation || !app.evaluation->snapshot) return refs;
+  const features::BodyTopology& topology = app.evaluation->snapshot->topology;
+  for (const render::ModelPick& pick : app.viewport.selection.picks) {
+    if (pick.kind == render::kFacePick) {
+      if (auto ref = features::face_ref_of(topology, pick.index)) refs.emplace_back(std::move(*ref));
+    } else if (pick.kind == render::kEdgePick) {
+      if (auto ref = features::edge_ref_of(topology, pick.index)) refs.emplace_back(std::move(*ref));
+    }
+  }
+  return refs;
+}
+
+// Takes every message the running rebuild has ready (or, waiting, until it has ended) and applies it.
+void drain(AppState& app, bool wait) {
+  PartState& state = *app.part_state;
+  while (state.rebuild_receiver) {
+    auto received = wait ? state.rebuild_receiver->recv() : state.rebuild_receiver->try_recv();
+    if (!received && received.error() == jobs::RecvError::Empty) return;
+    RebuildUpdate update = rebuild_status_text(state, std::move(received));
+    if (std::holds_alternative<rebuild_update::NoUpdate>(update)) continue;
+    apply_rebuild_outcome(app, std::move(update));
+  }
+}
+
+// A request that only counts when no rebuild runs.
+void request_when_idle(AppState& app) {
+  if (!app.part_state->rebuild_receiver) request_rebuild(app);
+}
+
+}  // namespace
+
+std::size_t active_part(const AppState& app) { return app.document->active; }
+
+std::string part_rebuilt_text(std::uint64_t recomputed) {
+  return fmt::format("{} ({} {})", i18n::ui("Piece reconstruite", "Part rebuilt"), recomputed,
+                     i18n::ui("fonction(s) recalculee(s)", "feature(s) recomputed"));
+}
+
+void switch_part_state(AppState& app) {
+  const std::uint64_t active = active_part(app);
+  if (active == app.part_state_index || app.part_state->rebuild_receiver) return;
+  PartState incoming;
+  if (auto it = app.part_states->find(active); it != app.part_states->end()) {
+    incoming = std::move(it->second);
+    app.part_states->erase(it);
+  }
+  std::swap(incoming, *app.part_state);
+  (*app.part_states)[app.part_state_index] = std::move(incoming);
+  app.part_state_index = active;
+  std::erase_if(*app.part_states, [&](const auto& entry) { return entry.first >= app.document->parts.size(); });
+}
+
+bool request_rebuild(AppState& app) {
+  switch_part_state(app);
+  if (app.part_state->running()) {
+    // Costs a flag: the part is resolved again when the follow-up rebuild starts.
+    app.part_state->rebuild_again = true;
+    return false;
+  }
+  app.saved_selection = selection_refs(app);
+
+  auto resolved = doc::resolve_part(*app.document, active_part(app));
+  if (!resolved) {
+    // Only a broken document gets here; the model stays as shown.
+    set_status(app.status, doc::feature_order_error_text(resolved.error()), StatusKind::Critical);
+    return false;
+  }
+  *app.parameter_values = std::move(resolved->values);
+  app.binding_messages = std::move(resolved->messages);
+  *app.simulation_copy = resolved->part.simulation;
+  doc::Part& copy = resolved->part;
+
+  if (app.rollback_marker.active) {
+    if (app.rollback_marker.position < copy.features.size()) copy.features.resize(app.rollback_marker.position);
+    else app.rollback_marker.active = false;
+  }
+
+  const doc::Feature* open = feature_in_dialog(app);
+  if (is_combine(open)) {
+    app.combine_rollback_for = open->id;
+    const doc::Index at = doc::feature_position(copy, open->id);
+    if (at < copy.features.size()) copy.features.resize(at);
+  } else {
+    app.combine_rollback_for.reset();
+  }
+  const bool preview = is_cut(open);
+  if (preview) app.cut_preview_for = open->id;
+  else app.cut_preview_for.reset();
+
+  const std::optional<SrgbColor> colour = active_document_part(app).color;
+  auto launched =
+      launch_rebuild(*app.part_state, std::move(copy), colour, nullptr, preview, open ? open->id : doc::FeatureId{});
+  if (!launched) {
+    set_status(app.status, launched.error().ui(), StatusKind::Critical);
+    return false;
+  }
+  return *launched;
+}
+
+void poll_rebuild(AppState& app) {
+  drain(app, false);
+  const doc::Feature* open = feature_in_dialog(app);
+  if (is_cut(open)) {
+    if (app.cut_preview_for != open->id) request_when_idle(app);
+  } else {
+    app.cut_preview_for.reset();
+  }
+  if (is_combine(open)) {
+    if (app.combine_rollback_for != open->id) request_when_idle(app);
+  } else if (app.combine_rollback_for) {
+    request_when_idle(app);  // the whole history comes back once the Combine is closed
+  }
+  PartState& state = *app.part_state;
+  if (!state.rebuild_receiver && state.rebuild_again) {
+    state.rebuild_again = false;
+    request_rebuild(app);
+  }
+}
+
+void wait_for_rebuild(AppState& app) {
+  for (;;) {
+    if (app.part_state->rebuild_receiver) {
+      drain(app, true);
+      continue;
+    }
+    if (app.part_state->rebuild_again) {
+      app.part_state->rebuild_again = false;
+      // A launch that cannot start leaves no receiver and no further request: the loop ends.
+      request_rebuild(app);
+      continue;
+    }
+    break;
+  }
+  std::vector<tessellate::SharedDisplayMesh> refined = display_refiner_drain(*app.display_refiner);
+  if (!refined.empty()) render::set_scene_mesh(app.viewport, std::move(refined.back()));
+  wait_assembly_jobs(app);
+}
+
+}  // namespace vx::app

@@ -1,0 +1,205 @@
+#include "app/selection/selection.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/topology.hpp"
+#include "tessellate/display_mesh.hpp"
+
+namespace vx::app {
+
+const features::BodyTopology* topology_of(const AppState& app) {
+  if (!app.evaluation || !app.evaluation->snapshot) return nullptr;
+  return &app.evaluation->snapshot->topology;
+}
+
+const doc::Part* active_part_record(const AppState& app) {
+  const std::size_t i = active_part(app);
+  return i < app.document->parts.size() ? &app.document->parts[i] : nullptr;
+}
+
+namespace {
+
+double dot(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3d minus(const Vec3d& a, const Vec3d& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+struct ModelSize {
+  Vec3d centre{};
+  double size = 60.0;
+};
+
+ModelSize model_size(const AppState& app) {
+  if (!app.model_bounds) return {};
+  const ModelBox& b = *app.model_bounds;
+  const Vec3d d = minus(b.max, b.min);
+  const double diagonal = std::sqrt(dot(d, d));
+  return {{0.5 * (b.min[0] + b.max[0]), 0.5 * (b.min[1] + b.max[1]), 0.5 * (b.min[2] + b.max[2])},
+          std::max(std::isfinite(diagonal) ? diagonal : 0.0, 20.0)};
+}
+
+std::optional<doc::EdgeRef> edge_ref(const features::BodyTopology& t, std::size_t index) {
+  if (index >= t.edges.size()) return std::nullopt;
+  const features::TopologyEdge& edge = t.edges[index];
+  if (edge.degenerate || !edge.face_a || *edge.face_a >= t.names.size()) return std::nullopt;
+  const std::uint64_t a = *edge.face_a;
+  const std::uint64_t b = edge.face_b && *edge.face_b < t.names.size() ? *edge.face_b : a;
+  auto [first, second] = features::edge_key(t.names[a], t.names[b]);
+  return doc::EdgeRef{{std::move(first), std::move(second)}, {edge.mid_point.x, edge.mid_point.y, edge.mid_point.z}};
+}
+
+bool is_cut(const doc::Feature* f) {
+  const auto* extrude = f ? std::get_if<doc::feature_kind::Extrude>(&f->kind) : nullptr;
+  return extrude && extrude->value.op == doc::BooleanOp::Difference;
+}
+
+std::uint8_t scaled(std::uint8_t c) {
+  return static_cast<std::uint8_t>(std::clamp(std::floor(c * 0.22 + 0.5), 0.0, 255.0));
+}
+
+}  // namespace
+
+std::vector<doc::EdgeRef> selected_edge_refs(const AppState& app) {
+  std::vector<doc::EdgeRef> refs;
+  const features::BodyTopology* t = topology_of(app);
+  if (!t) return refs;
+  std::vector<std::size_t> indices;
+  for (const render::ModelPick& pick : app.viewport.selection.picks) {
+    if (pick.kind == render::kEdgePick && pick.index < t->edges.size()) indices.push_back(pick.index);
+  }
+  for (const render::ModelPick& pick : app.viewport.selection.picks) {
+    if (pick.kind != render::kFacePick || pick.index >= t->faces.size()) continue;
+    for (std::size_t e = 0; e < t->edges.size(); ++e) {
+      const features::TopologyEdge& edge = t->edges[e];
+      const bool adjoins = edge.face_a == pick.index || edge.face_b == pick.index;
+      if (!adjoins || edge.degenerate || std::find(indices.begin(), indices.end(), e) != indices.end()) continue;
+      indices.push_back(e);
+    }
+  }
+  for (std::size_t index : indices) {
+    if (auto ref = edge_ref(*t, index)) refs.push_back(std::move(*ref));
+  }
+  return refs;
+}
+
+std::vector<doc::FaceRef> picked_face_refs(const AppState& app) {
+  std::vector<doc::FaceRef> refs;
+  const features::BodyTopology* t = topology_of(app);
+  if (!t) return refs;
+  for (const render::ModelPick& pick : app.viewport.selection.picks) {
+    if (pick.kind != render::kFacePick) continue;
+    if (auto ref = features::face_ref_of(*t, pick.index)) refs.push_back(std::move(*ref));
+  }
+  return refs;
+}
+
+std::optional<doc::FaceRef> selected_planar_face(const AppState& app) {
+  const features::BodyTopology* t = topology_of(app);
+  if (!t) return std::nullopt;
+  for (const render::ModelPick& pick : app.viewport.selection.picks) {
+    if (pick.kind != render::kFacePick || pick.index >= t->names.size() || pick.index >= t->faces.size()) continue;
+    if (features::surface_kind(t->faces[pick.index]) == features::SurfaceKind::Plane)
+      return features::face_ref_of(*t, pick.index);
+  }
+  return std::nullopt;
+}
+
+std::optional<doc::FeatureId> selected_sketch(const AppState& app) {
+  const doc::Part* part = active_part_record(app);
+  if (!app.selected_feature || !part) return std::nullopt;
+  const doc::Feature* f = doc::find_feature(*part, *app.selected_feature);
+  if (!f || !std::holds_alternative<doc::feature_kind::Sketch>(f->kind)) return std::nullopt;
+  return f->id;
+}
+
+const doc::SketchFeature* displayed_sketch(const AppState& app, const doc::Feature& feature) {
+  const auto* sketch = std::get_if<doc::feature_kind::Sketch>(&feature.kind);
+  if (!sketch) return nullptr;
+  if (app.evaluation) {
+    const auto it = app.evaluation->linked_sketches.find(feature.id);
+    if (it != app.evaluation->linked_sketches.end() && it->second) return it->second.get();
+  }
+  return &sketch->value;
+}
+
+std::string active_document_name(const AppState& app) {
+  if (app.edit_mode == EditMode::Assembly) {
+    if (app.active_assembly < app.document->assemblies.size())
+      return app.document->assemblies[app.active_assembly].name;
+    return "assemblage";
+  }
+  const doc::Part* part = active_part_record(app);
+  return part ? part->name : std::string();
+}
+
+PlaneFrame plane_frame(const AppState& app, std::optional<std::uint32_t> id, const PlanePlacement& placement) {
+  const doc::Part* part = active_part_record(app);
+  if (id && part) {
+    for (const doc::PlaneView& view : part->plane_views) {
+      if (view.feature.value == *id) return {view.center[0], view.center[1], view.half[0], view.half[1], *id};
+    }
+  }
+  const ModelSize m = model_size(app);
+  const double half = 0.35 * m.size;
+  const Vec3d rel = minus(m.centre, placement.origin);
+  return {dot(rel, placement.x_axis), dot(rel, placement.y_axis), half, half, id.value_or(0)};
+}
+
+AxisSegment axis_segment(const AppState& app, const Vec3d& origin, const Vec3d& direction) {
+  const double length = std::sqrt(dot(direction, direction));
+  const double inverse = 1.0 / length;
+  Vec3d unit{};
+  if (std::isfinite(inverse) && inverse > 0.0)
+    unit = {direction[0] * inverse, direction[1] * inverse, direction[2] * inverse};
+  const ModelSize m = model_size(app);
+  const double t = dot(minus(m.centre, origin), unit);
+  const Vec3d foot{origin[0] + t * unit[0], origin[1] + t * unit[1], origin[2] + t * unit[2]};
+  const double half = 0.6 * m.size;
+  return {{foot[0] - half * unit[0], foot[1] - half * unit[1], foot[2] - half * unit[2]},
+          {foot[0] + half * unit[0], foot[1] + half * unit[1], foot[2] + half * unit[2]}};
+}
+
+ShapeList cut_preview_shapes(const AppState& app, Rgba danger) {
+  ShapeList shapes;
+  if (!app.edited_feature || app.selected_feature != app.edited_feature || app.edit_mode != EditMode::Part)
+    return shapes;
+  const doc::Part* part = active_part_record(app);
+  if (!part || !is_cut(doc::find_feature(*part, *app.edited_feature))) return shapes;
+  if (app.cut_preview.feature != app.edited_feature->value || !app.cut_preview.geometry) return shapes;
+  const tessellate::DisplayMesh& mesh = *app.cut_preview.geometry;
+
+  // Column-major view-projection, as the GPU takes it; y grows downwards on the screen.
+  const auto& m = app.viewport.view_projection;
+  const render::ScreenRect& r = app.viewport.rect;
+  std::vector<std::optional<ScreenPoint>> projected;
+  projected.reserve(mesh.positions.size());
+  for (const auto& p : mesh.positions) {
+    const float x = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+    const float y = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+    const float w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+    if (!(w > 1e-6f) || !std::isfinite(x) || !std::isfinite(y)) {
+      projected.emplace_back();
+      continue;
+    }
+    projected.push_back(ScreenPoint{r.x + (x / w + 1.0f) * 0.5f * r.width, r.y + (1.0f - y / w) * 0.5f * r.height});
+  }
+  const auto usable = [&](std::uint32_t i) { return i < projected.size() && projected[i]; };
+
+  FilledMesh fill;
+  fill.color = {scaled(danger[0]), scaled(danger[1]), scaled(danger[2]), scaled(danger[3])};
+  for (const auto& p : projected) fill.points.push_back(p.value_or(ScreenPoint{}));
+  for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+    const std::uint32_t a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
+    if (!usable(a) || !usable(b) || !usable(c)) continue;
+    fill.triangles.insert(fill.triangles.end(), {a, b, c});
+  }
+  if (!fill.triangles.empty()) shapes.meshes.push_back(std::move(fill));
+  for (const auto& e : mesh.edges) {
+    if (!usable(e[0]) || !usable(e[1])) continue;
+    shapes.lines.push_back({*projected[e[0]], *projected[e[1]], 1.5f, danger});
+  }
+  return shapes;
+}
+
+}  // namespace vx::app

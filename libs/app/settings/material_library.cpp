@@ -1,0 +1,103 @@
+#include "app/settings/material_library.hpp"
+
+#include <fmt/format.h>
+
+#include "app/settings/settings.hpp"
+#include "jobs/guarded.hpp"
+#include "materials/library_jobs.hpp"
+#include "pennox/i18n/text.hpp"
+#include "persist/config.hpp"
+#include "persist/preferences.hpp"
+
+namespace vx::app {
+
+void start_material_library_load(AppState& app, std::filesystem::path folder) {
+  MaterialLibraryState& library = *app.material_library;
+  library.folder = folder;
+  auto scan = materials::start_library_scan(std::move(folder), app.textures);
+  if (scan) library.scan = std::move(*scan);
+}
+
+bool poll_material_library(AppState& app, bool wait) {
+  MaterialLibraryState& library = *app.material_library;
+  if (!library.scan) return false;
+  auto listing = wait ? library.scan->recv() : library.scan->try_recv();
+  if (!listing && listing.error() == jobs::RecvError::Empty) return false;
+  library.scan.reset();
+  if (!listing) return false;  // the scan thread ended without an answer
+  library.materials = std::move(*listing);
+  ++library.generation;
+  return true;
+}
+
+bool material_library_loading(const AppState& app) { return app.material_library->scan.has_value(); }
+
+std::uint64_t material_library_generation(const AppState& app) { return app.material_library->generation; }
+
+std::function<materials::SharedMapSet(const doc::AppearanceTexture&)> texture_map_lookup(const AppState& app) {
+  return [library = app.textures,
+          folder = app.material_library->folder](const doc::AppearanceTexture& texture) -> materials::SharedMapSet {
+    if (!library || !folder) return nullptr;
+    auto entry = materials::request_texture_maps(library, *folder, {texture.file, texture.material});
+    if (!entry) return nullptr;
+    const auto* loaded = std::get_if<materials::texture_entry::Loaded>(&*entry);
+    return loaded ? loaded->maps : nullptr;
+  };
+}
+
+void set_material_folder(AppState& app, std::optional<std::filesystem::path> folder) {
+  if (app.textures)
+    if (auto lock = app.textures->lock()) {
+      (*lock)->entries.clear();
+      ++(*lock)->generation;
+    }
+  MaterialLibraryState& library = *app.material_library;
+  if (folder) {
+    start_material_library_load(app, *folder);
+  } else {
+    library.folder.reset();
+    library.scan.reset();
+    library.materials.clear();
+    ++library.generation;
+  }
+  update_preference(app, [&](persist::Preferences& p) {
+    p.materials_dir = folder ? std::optional<std::string>(persist::path_text(*folder)) : std::nullopt;
+  });
+  set_status_owned(app.status,
+                   folder ? fmt::format("{}{}", i18n::ui("Dossier de materiaux : ", "Material folder: "),
+                                        persist::path_text(*folder))
+                          : std::string(i18n::ui("Dossier de materiaux oublie", "Material folder forgotten")),
+                   StatusKind::Neutral);
+}
+
+std::expected<materials::SharedMapSet, std::string> load_texture_maps(AppState& app,
+                                                                      const doc::AppearanceTexture& texture) {
+  const MaterialLibraryState& library = *app.material_library;
+  if (!library.folder)
+    return std::unexpected(
+        std::string(i18n::ui("aucun dossier de materiaux n'est choisi", "no material folder is chosen")));
+  if (!app.textures) app.textures = materials::new_texture_library();
+  const materials::TextureKey key{texture.file, texture.material};
+  auto find = [&]() -> std::optional<materials::TextureEntry> {
+    auto lock = app.textures->lock();
+    if (!lock) return std::nullopt;
+    auto [at, added] = (*lock)->entries.try_emplace(key, materials::texture_entry::Pending{});
+    return at->second;
+  };
+  auto entry = find();
+  // A pending entry (new, or a load another thread has not finished) is loaded here; whichever load
+  // fills it first wins and the other keeps it.
+  if (entry && std::holds_alternative<materials::texture_entry::Pending>(*entry)) {
+    materials::texture_library_job(*library.folder, key, app.textures);
+    entry = find();
+  }
+  if (entry)
+    if (const auto* loaded = std::get_if<materials::texture_entry::Loaded>(&*entry)) return loaded->maps;
+  if (entry)
+    if (const auto* failed = std::get_if<materials::texture_entry::Failed>(&*entry))
+      return std::unexpected(failed->text);
+  return std::unexpected(
+      std::string(i18n::ui("chargement des textures impossible", "the textures could not be loaded")));
+}
+
+}  // namespace vx::app

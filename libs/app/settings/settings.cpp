@@ -1,0 +1,118 @@
+#include "app/settings/settings.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "app/edit/exchange_job.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
+#include "app/state/open_document.hpp"
+#include "persist/preferences.hpp"
+
+namespace vx::app {
+namespace {
+
+// The stored record, or the defaults; a file that is there but does not read is renamed aside first.
+persist::Preferences load_for_update(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return {};
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  bool read = false;
+  if (in) {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    read = !in.bad();
+  }
+  if (read) {
+    if (auto prefs = persist::read_preferences(text)) return *prefs;
+  }
+  std::filesystem::path aside = path;
+  aside += ".unreadable";
+  std::filesystem::rename(path, aside, ec);  // a failure leaves the file; the write then replaces it
+  return {};
+}
+
+bool same_float(float a, float b) { return !std::isnan(a) && !std::isnan(b) && !(a < b) && !(b < a); }
+
+std::string_view quality_text(RealisticQuality quality) {
+  switch (quality) {
+    case RealisticQuality::Low: return "low";
+    case RealisticQuality::Medium: return "medium";
+    case RealisticQuality::High: return "high";
+    case RealisticQuality::Auto: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+void update_preference(const AppState& app, const std::function<void(persist::Preferences&)>& change) {
+  if (!app.persist_preferences) return;
+  const auto path = persist::preferences_path();
+  persist::Preferences prefs = path ? load_for_update(*path) : persist::Preferences{};
+  change(prefs);
+  if (const auto again = persist::preferences_path()) persist::write_preferences(*again, prefs);
+}
+
+void set_language(AppState& app, bool english) {
+  const bool previous = i18n::ui_english();
+  i18n::set_english(english);
+  if (previous != english) {
+    for (auto& [index, state] : *app.part_states) state.clear_feature_cache = true;
+    for (OpenDocument& open : *app.background_documents) {
+      open.part_state.clear_feature_cache = true;
+      for (auto& [index, state] : open.part_states) state.clear_feature_cache = true;
+    }
+    if (!exchange_job_running(app)) {
+      switch_part_state(app);
+      app.part_state->clear_feature_cache = true;
+      request_rebuild(app);
+    }
+  }
+  update_preference(app, [&](persist::Preferences& p) { p.language = english ? "en" : "fr"; });
+}
+
+void set_realistic_quality(AppState& app, RealisticQuality quality) {
+  app.realistic_quality = quality;
+  update_preference(app, [&](persist::Preferences& p) {
+    const std::string_view text = quality_text(quality);
+    p.realistic_quality = text.empty() ? std::nullopt : std::optional<std::string>(text);
+  });
+}
+
+void set_orthographic(AppState& app, bool orthographic) {
+  app.orthographic = orthographic;
+  app.viewport.camera.orthographic = orthographic;
+  app.assembly_viewport.camera.orthographic = orthographic;
+  update_preference(app, [&](persist::Preferences& p) { p.orthographic = orthographic; });
+}
+
+void apply_touch_layouts(AppState& app, bool on) {
+  app.touch_layouts = on;
+  app.touch_menu = {0, 0};
+  app.touch_panel.reset();
+  app.touch_side_panel.reset();
+  app.browser_visible = !on;
+  app.right_pane_visible = !on;
+}
+
+void set_touch_layouts(AppState& app, bool on) {
+  apply_touch_layouts(app, on);
+  update_preference(app, [&](persist::Preferences& p) { p.tablet = on; });
+}
+
+bool save_appearance_settings(AppState& app) {
+  const doc::Settings& now = app.settings;
+  const doc::Settings& stored = app.stored_settings;
+  if (same_float(now.font_size, stored.font_size) && same_float(now.scale, stored.scale) && now.theme == stored.theme &&
+      now.buttons == stored.buttons)
+    return false;
+  app.stored_settings = app.settings;
+  update_preference(app, [&](persist::Preferences& p) { p.appearance = doc::settings_to_value(app.settings); });
+  return true;
+}
+
+}  // namespace vx::app

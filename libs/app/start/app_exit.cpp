@@ -1,0 +1,40 @@
+#include "app/start/app_exit.hpp"
+
+#include "app/assembly_scene/assembly_state.hpp"
+#include "app/documents/document_job.hpp"
+#include "app/documents/session_state.hpp"
+#include "app/edit/display_refiner.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/web/update_state.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+bool close_application(AppState& app, std::chrono::milliseconds limit) {
+  // Clients waiting for an answer learn that the program is gone.
+  stop_control_service(app);
+  // An installer download stops with its client; a check ends within its own time limit.
+  if (app.update->download) app.update->download->cancel->store(true);
+  // The document job stops at its next look at the flag; what it would still send goes nowhere.
+  if (auto& slot = *app.file_task) {
+    if (slot->cancel) slot->cancel->store(true);
+    slot.reset();
+  }
+  // The views' refinement workers wait for requests as long as their clients live: they are let go.
+  display_refiner_stop(*app.display_refiner);
+  app.display_refiner->client.stop();
+  app.assembly->refinement.stop();
+  if (auto& store = *app.session) {
+    close_session(app, *store);
+    store.reset();  // the writer's channel closes: its thread ends
+  }
+  // The rebuild and assembly jobs have no stop: they end with their evaluation.
+  const bool ended = jobs::wait_for_threads(limit);
+  if (!ended)
+    log_operation("Application", i18n::model("des taches tournent encore a la sortie", "jobs still running at exit"));
+  log_operation("Application", i18n::ui("Fin", "End"));
+  return ended;
+}
+
+}  // namespace vx::app

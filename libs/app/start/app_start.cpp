@@ -1,0 +1,133 @@
+#include "app/start/app_start.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/assembly_scene/assembly_state.hpp"
+#include "app/document/root_item.hpp"
+#include "app/documents/document_job.hpp"
+#include "app/documents/file_actions.hpp"
+#include "app/documents/session_restore.hpp"
+#include "app/documents/session_state.hpp"
+#include "app/edit/display_refiner.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/rebuild/rebuild.hpp"
+#include "app/settings/material_library.hpp"
+#include "app/settings/settings.hpp"
+#include "app/state/open_document.hpp"
+#include "app/state/render_state.hpp"
+#include "app/web/update_state.hpp"
+#include "control/control_server.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "expr/parameters.hpp"
+#include "jobs/thread.hpp"
+#include "kernel-occt/file_guard.hpp"
+#include "materials/library_jobs.hpp"
+#include "persist/config.hpp"
+#include "persist/document_file.hpp"
+#include "persist/preferences.hpp"
+
+namespace vx::app {
+namespace {
+
+RealisticQuality quality_from_text(const std::optional<std::string>& text) {
+  if (text == "low") return RealisticQuality::Low;
+  if (text == "medium") return RealisticQuality::Medium;
+  if (text == "high") return RealisticQuality::High;
+  return RealisticQuality::Auto;
+}
+
+std::uint64_t seconds_now() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+// The document the program was started with: a regular file, not a folder or a link; anything else
+// is passed over without a word.
+void open_command_line_document(AppState& app, const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return;
+  const std::filesystem::path path(arguments.front());
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) return;
+  open_document_path(app, path);
+}
+
+void start_services(AppState& app, const persist::Preferences& preferences, std::optional<std::uint64_t> now) {
+  // A server that cannot start is not reported at start-up: the settings menu shows it off.
+  if (preferences.control.value_or(true)) (void)start_control_service(app, preferences.mcp_http_open.value_or(false));
+  if (persist::update_check_due(preferences, now.value_or(seconds_now()))) start_update_check(app, false);
+}
+
+}  // namespace
+
+// Defined here, where every boxed member's type is complete.
+AppState::AppState() = default;
+AppState::AppState(AppState&&) noexcept = default;
+AppState& AppState::operator=(AppState&&) noexcept = default;
+AppState::~AppState() = default;
+
+AppState init_app_state(const doc::Settings& settings, doc::Document document, AppOptions options) {
+  persist::set_application_name("Vextrel " + std::string(kVersion));
+  AppState app;
+  app.window = options.window;
+  app.ui = std::move(options.ui);
+  if (app.window) app.recent_files = persist::recent_files();
+  app.viewport = render::new_viewport();
+  app.assembly_viewport = render::new_viewport();
+  app.textures = materials::new_texture_library();
+  if (app.window) (*app.textures->lock())->repaint = [] { jobs::request_repaint(); };
+  app.view_name = std::string(i18n::ui("Isometrique", "Isometric"));
+  if (document.parts.empty()) document = doc::new_document();  // a document always has a part to show
+  if (document.active >= document.parts.size()) document.active = 0;
+  *app.document = std::move(document);
+  app.document_key = next_document_key();
+  app.part_state_index = active_part(app);
+  app.settings = settings;
+  app.stored_settings = settings;
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  return app;
+}
+
+AppState build_app_state(const persist::Preferences& preferences, AppOptions options) {
+  const bool keep_session = options.window || options.session;
+  const bool services = options.window || options.services;
+  const std::vector<std::string> arguments = std::move(options.arguments);
+  const std::optional<std::uint64_t> now = options.now;
+  // Before any document is read: the restored and the command-line ones obey the same limits.
+  persist::apply_document_size_limit(preferences);
+  kernel_occt::set_model_file_size_limit(
+      std::max(kernel_occt::kDefaultModelFileSizeLimit, preferences.model_file_size_limit.value_or(0)));
+  const doc::Settings settings = doc::settings_at_startup(
+      preferences.appearance.is_null() ? std::nullopt : std::optional<record::Json>(preferences.appearance));
+  AppState app = init_app_state(settings, doc::new_document(), std::move(options));
+  app.persist_preferences = app.window;
+  app.log_panel_visible = preferences.log_panel.value_or(true);
+  if (const auto config = persist::config_dir()) {
+    (void)open_operation_log(*config / "logs");
+    log_operation("Application", fmt::format("Vextrel {} - {}", kVersion, i18n::ui("demarrage", "start")));
+    if (keep_session) *app.session = restore_session(app, *config);
+  }
+  open_command_line_document(app, arguments);
+  app.stored_settings = app.settings;
+  app.orthographic = preferences.orthographic;
+  app.viewport.camera.orthographic = app.orthographic;
+  app.assembly_viewport.camera.orthographic = app.orthographic;
+  app.realistic_quality = quality_from_text(preferences.realistic_quality);
+  app.show_frame_rate = preferences.frame_rate;
+  app.ribbon_scale = persist::normalise_ribbon_scale(preferences.ribbon_scale);
+  app.ribbon_order = preferences.ribbon_order;
+  app.tablet_pins = preferences.tablet_pins;
+  *app.spacemouse_axes = preferences.spacemouse;
+  if (preferences.materials_dir) start_material_library_load(app, *preferences.materials_dir);
+  if (preferences.tablet == true) apply_touch_layouts(app, true);
+  if (services) start_services(app, preferences, now);
+  return app;
+}
+
+}  // namespace vx::app
