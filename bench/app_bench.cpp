@@ -8,7 +8,7 @@
 
 #include "app/rebuild/rebuild.hpp"
 #include "features/tests/fixtures.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "tessellate/display_mesh.hpp"
 

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "features/evaluate.hpp"
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/adapter_sections.hpp"
-#include "kernel-occt/measurement.hpp"
-#include "kernel-occt/profile_ops.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
+#include "kernel/adapter/measurement.hpp"
+#include "kernel/adapter/profile_ops.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "sketch/model/model.hpp"
 

@@ -59,7 +59,7 @@
 #include "features/made/loft_geometry.hpp"
 #include "features/made/revolved.hpp"
 #include "features/vec.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "sketch/model/model.hpp"
 
 namespace {

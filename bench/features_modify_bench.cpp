@@ -58,8 +58,8 @@
 #include "features/kind_hooks.hpp"
 #include "features/modify/body_transform.hpp"
 #include "features/naming.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
-#include "kernel-occt/adapter_sections.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "jobs/parallel.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "tessellate/display_mesh.hpp"
 

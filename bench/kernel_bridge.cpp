@@ -17,7 +17,7 @@
 #include <numbers>
 #include <vector>
 
-#include "kernel-occt/profile_ops.hpp"
+#include "kernel/adapter/profile_ops.hpp"
 #include "paired.hpp"
 
 namespace {

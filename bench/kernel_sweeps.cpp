@@ -28,7 +28,7 @@
 #include <numbers>
 #include <vector>
 
-#include "kernel-occt/adapter_sweeps.hpp"
+#include "kernel/adapter/adapter_sweeps.hpp"
 #include "paired.hpp"
 
 namespace {

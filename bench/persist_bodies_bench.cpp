@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "doc-model/document/document.hpp"
-#include "kernel-occt/import_cache.hpp"
+#include "kernel/adapter/import_cache.hpp"
 #include "kernel/exchange/xde_reader.hpp"
 #include "kernel/exchange/xde_writer.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"

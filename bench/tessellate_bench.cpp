@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "drilled_tiles.hpp"
-#include "kernel-traits/fine_sampling.hpp"
+#include "kernel/traits/fine_sampling.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "tessellate/display_mesh.hpp"
 

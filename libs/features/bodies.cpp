@@ -9,10 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
-#include "kernel-occt/bound_ops_surfaces.hpp"
-#include "kernel-occt/messages.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
+#include "kernel/adapter/bound_ops_surfaces.hpp"
+#include "kernel/adapter/messages.hpp"
 
 namespace vx::features {
 

@@ -1,7 +1,7 @@
 #include "features/body_helpers.hpp"
 
 #include "features/vec.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 
 namespace vx::features {
 

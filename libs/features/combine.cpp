@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "features/naming.hpp"
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/measurement.hpp"
 
 namespace vx::features {
 

@@ -10,7 +10,7 @@
 #include "features/feature_context.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/naming.hpp"
-#include "kernel-occt/adapter_surfaces.hpp"
+#include "kernel/adapter/adapter_surfaces.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

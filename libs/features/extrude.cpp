@@ -7,9 +7,9 @@
 
 #include "features/combine.hpp"
 #include "features/naming.hpp"
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
-#include "kernel-occt/profile_ops.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
+#include "kernel/adapter/profile_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

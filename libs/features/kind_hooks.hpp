@@ -7,7 +7,7 @@
 
 #include "doc-model/records/feature_records.hpp"
 #include "features/feature_context.hpp"
-#include "kernel-traits/profile_input.hpp"
+#include "kernel/traits/profile_input.hpp"
 
 namespace vx::features {
 

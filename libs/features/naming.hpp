@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "features/topology.hpp"
-#include "kernel-occt/origins.hpp"
+#include "kernel/adapter/origins.hpp"
 
 namespace vx::features {
 

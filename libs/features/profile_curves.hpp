@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "features/vec.hpp"
-#include "kernel-traits/curves.hpp"
-#include "kernel-traits/profile_input.hpp"
+#include "kernel/traits/curves.hpp"
+#include "kernel/traits/profile_input.hpp"
 #include "sketch/records/sketch_records.hpp"
 
 namespace vx::features {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "features/profile_curves.hpp"
-#include "kernel-traits/fine_sampling.hpp"
+#include "kernel/traits/fine_sampling.hpp"
 
 namespace vx::features {
 

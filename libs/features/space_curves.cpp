@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "kernel-traits/spline_fit.hpp"
+#include "kernel/traits/spline_fit.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -10,8 +10,8 @@
 #include "doc-model/records/sketch3d_records.hpp"
 #include "features/construction_geometry.hpp"
 #include "features/texts.hpp"
-#include "kernel-traits/curves.hpp"
-#include "kernel-traits/fine_sampling.hpp"
+#include "kernel/traits/curves.hpp"
+#include "kernel/traits/fine_sampling.hpp"
 
 namespace vx::features {
 

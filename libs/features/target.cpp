@@ -10,10 +10,10 @@
 #include "features/kind_hooks.hpp"
 #include "features/naming.hpp"
 #include "features/regions.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
-#include "kernel-occt/import_cache.hpp"
-#include "kernel-occt/measurement.hpp"
-#include "kernel-occt/profile_ops.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
+#include "kernel/adapter/import_cache.hpp"
+#include "kernel/adapter/measurement.hpp"
+#include "kernel/adapter/profile_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

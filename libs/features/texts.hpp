@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "doc-model/records/reference_records.hpp"
-#include "kernel-traits/build_error.hpp"
+#include "kernel/traits/build_error.hpp"
 
 namespace vx::features {
 

@@ -16,7 +16,7 @@
 #include "doc-model/records/reference_records.hpp"
 #include "features/texts.hpp"
 #include "features/vec.hpp"
-#include "kernel-occt/adapter_sections.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
 #include "kernel/bridge/shape.hpp"
 
 namespace vx::features {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel-traits/curves.hpp"
+#include "kernel/traits/curves.hpp"
 
 namespace vx::features {
 

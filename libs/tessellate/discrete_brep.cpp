@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "kernel-occt/adapter_display.hpp"
+#include "kernel/adapter/adapter_display.hpp"
 
 namespace vx::tessellate {
 namespace {

@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/adapter_display.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/adapter_display.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::tessellate {

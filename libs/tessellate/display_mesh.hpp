@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/adapter_display.hpp"
-#include "kernel-traits/curves.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/adapter_display.hpp"
+#include "kernel/traits/curves.hpp"
 
 namespace vx::tessellate {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel-traits/view_tolerance.hpp"
+#include "kernel/traits/view_tolerance.hpp"
 
 namespace vx::tessellate {
 namespace {

@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/adapter_display.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/adapter_display.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::tessellate {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "kernel-traits/fine_sampling.hpp"
+#include "kernel/traits/fine_sampling.hpp"
 #include "sketch/records/sketch_records.hpp"
 
 namespace vx::tessellate {

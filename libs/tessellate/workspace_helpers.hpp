@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel-occt/adapter_sections.hpp"
-#include "kernel-traits/curves.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
+#include "kernel/traits/curves.hpp"
 #include "sketch/records/sketch_records.hpp"
 
 namespace vx::tessellate {

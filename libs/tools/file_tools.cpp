@@ -16,7 +16,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
-#include "kernel-traits/curves.hpp"
+#include "kernel/traits/curves.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "persist/document_io.hpp"

@@ -7,7 +7,7 @@
 #include "app/state/app_state.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/record.hpp"
 #include "tools/dispatch_text.hpp"

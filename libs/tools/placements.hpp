@@ -13,7 +13,7 @@
 
 #include "app/assembly_scene/interference.hpp"
 #include "doc-model/records/assembly_records.hpp"
-#include "kernel-traits/curves.hpp"
+#include "kernel/traits/curves.hpp"
 #include "tools/args.hpp"
 
 namespace vx::tools {

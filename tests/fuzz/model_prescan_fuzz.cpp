@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "kernel-occt/file_guard.hpp"
+#include "kernel/adapter/file_guard.hpp"
 
 namespace {
 

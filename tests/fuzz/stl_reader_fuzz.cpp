@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "kernel-occt/file_guard.hpp"
+#include "kernel/adapter/file_guard.hpp"
 #include "kernel/exchange/stl_reader.hpp"
 
 namespace {

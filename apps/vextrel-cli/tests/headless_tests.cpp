@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "cli_run.hpp"
-#include "kernel-occt/exchange_calls.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/exchange_calls.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 

@@ -21,7 +21,7 @@
 #include "features/evaluate.hpp"
 #include "jobs/channel.hpp"
 #include "jobs/progress.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::app {

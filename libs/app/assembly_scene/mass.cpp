@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel-traits/build_error.hpp"
+#include "kernel/traits/build_error.hpp"
 
 namespace vx::app {
 namespace {

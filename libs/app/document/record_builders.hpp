@@ -14,7 +14,7 @@
 #include "doc-model/records/assembly_records.hpp"
 #include "doc-model/records/part_records.hpp"
 #include "io/drawing_view/view_helpers.hpp"
-#include "kernel-occt/adapter_sections.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
 #include "sketch/edit/curve_fillet.hpp"
 
 namespace vx::app {

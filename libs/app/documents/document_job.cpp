@@ -19,7 +19,7 @@
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "jobs/thread.hpp"
-#include "kernel-traits/curves.hpp"
+#include "kernel/traits/curves.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "persist/config.hpp"
 #include "persist/embedded_files.hpp"

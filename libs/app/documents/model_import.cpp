@@ -9,7 +9,7 @@
 
 #include "app/edit/undo_steps.hpp"
 #include "doc-model/edits/model_helpers.hpp"
-#include "kernel-traits/build_error.hpp"
+#include "kernel/traits/build_error.hpp"
 #include "persist/config.hpp"
 #include "persist/embedded_files.hpp"
 #include "record/record.hpp"

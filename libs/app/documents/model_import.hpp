@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "doc-model/document/document.hpp"
-#include "kernel-occt/import_cache.hpp"
+#include "kernel/adapter/import_cache.hpp"
 
 namespace vx::app {
 

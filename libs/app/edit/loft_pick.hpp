@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "kernel-traits/curves.hpp"
+#include "kernel/traits/curves.hpp"
 
 namespace vx::app {
 

@@ -15,7 +15,7 @@
 #include "doc-model/records/brep_form.hpp"
 #include "jobs/channel.hpp"
 #include "jobs/progress.hpp"
-#include "kernel-occt/import_cache.hpp"
+#include "kernel/adapter/import_cache.hpp"
 #include "persist/document_io.hpp"
 #include "raytrace/render_job.hpp"
 

@@ -8,7 +8,7 @@
 #include "app/rebuild/refinement.hpp"
 #include "features/topology.hpp"
 #include "jobs/parallel.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::app {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "kernel-traits/curves.hpp"
+#include "kernel/traits/curves.hpp"
 
 namespace vx::app {
 

@@ -11,7 +11,7 @@
 
 #include "app/rebuild/rebuild_stats.hpp"
 #include "jobs/progress.hpp"
-#include "kernel-occt/progress_hook.hpp"
+#include "kernel/adapter/progress_hook.hpp"
 
 namespace vx::app {
 

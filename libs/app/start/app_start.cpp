@@ -24,7 +24,7 @@
 #include "doc-model/document/journal.hpp"
 #include "expr/parameters.hpp"
 #include "jobs/thread.hpp"
-#include "kernel-occt/file_guard.hpp"
+#include "kernel/adapter/file_guard.hpp"
 #include "materials/library_jobs.hpp"
 #include "persist/config.hpp"
 #include "persist/document_file.hpp"

@@ -21,7 +21,7 @@
 #include "doc-model/document/document.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
-#include "kernel-occt/adapter.hpp"
+#include "kernel/adapter/adapter.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 #include "testing/temp_folder.hpp"

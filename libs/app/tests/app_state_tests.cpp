@@ -16,7 +16,7 @@
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
-#include "kernel-occt/file_guard.hpp"
+#include "kernel/adapter/file_guard.hpp"
 #include "persist/document_file.hpp"
 #include "persist/preferences.hpp"
 #include "testing/temp_folder.hpp"

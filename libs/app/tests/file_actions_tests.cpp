@@ -20,7 +20,7 @@
 #include "document_files.hpp"
 #include "features/evaluate.hpp"
 #include "jobs/thread.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/document_io.hpp"
 #include "testing/temp_folder.hpp"

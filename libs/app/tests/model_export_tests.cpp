@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/exchange_calls.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/exchange_calls.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "record/record.hpp"
 #include "testing/temp_folder.hpp"
 

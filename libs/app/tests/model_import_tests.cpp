@@ -5,8 +5,8 @@
 #include "app/documents/model_export.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "features/evaluate.hpp"
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "persist/embedded_files.hpp"
 #include "testing/temp_folder.hpp"
 

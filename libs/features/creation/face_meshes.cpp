@@ -1,6 +1,6 @@
 #include "features/creation/face_meshes.hpp"
 
-#include "kernel-occt/adapter_sections.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

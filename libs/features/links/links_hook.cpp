@@ -3,7 +3,7 @@
 #include "features/feature_context.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/links/sketch_links.hpp"
-#include "kernel-occt/adapter_sections.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
 
 namespace vx::features {
 

@@ -6,7 +6,7 @@
 
 #include "features/combine.hpp"
 #include "features/kind_hooks.hpp"
-#include "kernel-occt/adapter_sweeps.hpp"
+#include "kernel/adapter/adapter_sweeps.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -10,7 +10,7 @@
 #include "features/made/hole_geometry.hpp"
 #include "features/made/revolved.hpp"
 #include "features/made/thread.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 

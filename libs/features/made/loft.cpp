@@ -9,9 +9,9 @@
 #include "features/combine.hpp"
 #include "features/kind_hooks.hpp"
 #include "features/regions.hpp"
-#include "kernel-occt/adapter_sections.hpp"
-#include "kernel-occt/adapter_surfaces.hpp"
-#include "kernel-occt/adapter_sweeps.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
+#include "kernel/adapter/adapter_surfaces.hpp"
+#include "kernel/adapter/adapter_sweeps.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 

@@ -10,7 +10,7 @@
 #include "doc-model/records/feature_records.hpp"
 #include "features/texts.hpp"
 #include "features/topology.hpp"
-#include "kernel-traits/profile_input.hpp"
+#include "kernel/traits/profile_input.hpp"
 
 namespace vx::features {
 

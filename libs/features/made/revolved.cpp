@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "features/profile_chains.hpp"
-#include "kernel-occt/profile_ops.hpp"
+#include "kernel/adapter/profile_ops.hpp"
 
 namespace vx::features {
 

@@ -12,9 +12,9 @@
 #include "features/made/paths.hpp"
 #include "features/made/revolved.hpp"
 #include "features/rib_names.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
-#include "kernel-occt/measurement.hpp"
-#include "kernel-occt/profile_ops.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
+#include "kernel/adapter/measurement.hpp"
+#include "kernel/adapter/profile_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -15,7 +15,7 @@
 #include "features/modify/transforms.hpp"
 #include "features/regions.hpp"
 #include "features/target.hpp"
-#include "kernel-occt/adapter_surfaces.hpp"
+#include "kernel/adapter/adapter_surfaces.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

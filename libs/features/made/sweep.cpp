@@ -8,9 +8,9 @@
 #include "features/made/paths.hpp"
 #include "features/modify/transforms.hpp"
 #include "features/regions.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
-#include "kernel-occt/adapter_sweeps.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
+#include "kernel/adapter/adapter_sweeps.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

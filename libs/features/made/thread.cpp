@@ -16,8 +16,8 @@
 #include "features/made/hole_geometry.hpp"
 #include "features/made/revolved.hpp"
 #include "features/naming.hpp"
-#include "kernel-occt/adapter_sweeps.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/adapter_sweeps.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -8,7 +8,7 @@
 #include "features/combine.hpp"
 #include "features/modify/shell.hpp"
 #include "features/naming.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -9,8 +9,8 @@
 #include "features/modify/split_sketch.hpp"
 #include "features/modify/thicken_groups.hpp"
 #include "features/naming.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
-#include "kernel-occt/profile_ops.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
+#include "kernel/adapter/profile_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -10,7 +10,7 @@
 #include "features/kind_hooks.hpp"
 #include "features/modify/face_offset.hpp"
 #include "features/naming.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -11,8 +11,8 @@
 #include "features/planes.hpp"
 #include "features/profile_chains.hpp"
 #include "features/regions.hpp"
-#include "kernel-occt/measurement.hpp"
-#include "kernel-occt/profile_ops.hpp"
+#include "kernel/adapter/measurement.hpp"
+#include "kernel/adapter/profile_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

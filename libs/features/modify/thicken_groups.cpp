@@ -8,8 +8,8 @@
 #include "features/naming.hpp"
 #include "features/planes.hpp"
 #include "features/profile_chains.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
-#include "kernel-occt/profile_ops.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
+#include "kernel/adapter/profile_ops.hpp"
 
 namespace vx::features {
 

@@ -10,7 +10,7 @@
 #include "doc-model/records/sketch3d_records.hpp"
 #include "features/texts.hpp"
 #include "features/vec.hpp"
-#include "kernel-traits/curves.hpp"
+#include "kernel/traits/curves.hpp"
 
 namespace vx::features {
 

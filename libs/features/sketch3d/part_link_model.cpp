@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "kernel-occt/adapter_sections.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

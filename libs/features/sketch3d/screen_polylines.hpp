@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "features/space_curves.hpp"
-#include "kernel-traits/view_tolerance.hpp"
+#include "kernel/traits/view_tolerance.hpp"
 #include "tessellate/screen_points.hpp"
 
 namespace vx::features {

@@ -4,7 +4,7 @@
 #include "features/modify/blend.hpp"
 #include "features/modify/selections.hpp"
 #include "features/tests/modify_fixtures.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

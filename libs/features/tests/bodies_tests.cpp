@@ -5,8 +5,8 @@
 #include "features/bodies.hpp"
 #include "features/body_helpers.hpp"
 #include "features/combine.hpp"
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

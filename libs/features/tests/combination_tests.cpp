@@ -3,7 +3,7 @@
 #include "features/body_combination.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -6,7 +6,7 @@
 #include "features/extrude.hpp"
 #include "features/regions.hpp"
 #include "features/tests/fixtures.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -6,7 +6,7 @@
 #include "features/modify/split_sketch.hpp"
 #include "features/modify/thicken_groups.hpp"
 #include "features/tests/modify_fixtures.hpp"
-#include "kernel-occt/adapter_local_ops.hpp"
+#include "kernel/adapter/adapter_local_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -11,7 +11,7 @@
 #include "freeform/primitives.hpp"
 #include "freeform/subdivide.hpp"
 #include "freeform/symmetry.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

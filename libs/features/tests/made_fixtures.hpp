@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "features/evaluate.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 
 namespace vx::features::testing {
 

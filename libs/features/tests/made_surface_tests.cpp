@@ -7,7 +7,7 @@
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/tests/made_fixtures.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 
 namespace vx::features::testing {
 

@@ -4,7 +4,7 @@
 
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::features {

@@ -7,8 +7,8 @@
 
 #include "fixtures.hpp"
 #include "freeform/subdivide.hpp"
-#include "kernel-occt/adapter_surfaces.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/adapter_surfaces.hpp"
+#include "kernel/adapter/measurement.hpp"
 
 namespace vx::freeform {
 namespace {

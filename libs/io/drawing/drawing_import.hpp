@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel-traits/curves.hpp"
+#include "kernel/traits/curves.hpp"
 
 namespace vx::io {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "kernel-traits/curves.hpp"
+#include "kernel/traits/curves.hpp"
 
 namespace vx::io::svg {
 

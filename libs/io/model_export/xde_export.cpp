@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "io/model_export/model_writers.hpp"
-#include "kernel-occt/exchange_calls.hpp"
+#include "kernel/adapter/exchange_calls.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/atomic_write.hpp"
 

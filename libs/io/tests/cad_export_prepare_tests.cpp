@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "doc-model/document/document.hpp"
-#include "kernel-occt/adapter_sections.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
 #include "sketch/model/model.hpp"
 
 namespace vx::io {

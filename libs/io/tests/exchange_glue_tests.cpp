@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/exchange_calls.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/exchange_calls.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::io {

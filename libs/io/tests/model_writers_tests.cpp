@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "io/tests/outside_tools.hpp"
-#include "kernel-occt/adapter.hpp"
-#include "kernel-occt/exchange_calls.hpp"
-#include "kernel-occt/measurement.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/exchange_calls.hpp"
+#include "kernel/adapter/measurement.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/record.hpp"
 #include "tessellate/display_mesh.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel-traits/curves.hpp"
+#include "kernel/traits/curves.hpp"
 #include "kernel/bridge/binding_error.hpp"
 #include "kernel/bridge/owned.hpp"
 #include "kernel/model/base/model_common.hpp"

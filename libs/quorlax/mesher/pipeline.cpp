@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "kernel-occt/adapter_sections.hpp"
-#include "kernel-traits/build_error.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
+#include "kernel/traits/build_error.hpp"
 #include "kernel/bridge/binding_error.hpp"
 #include "quorlax/mesher/geometry.hpp"
 #include "quorlax/mesher/predicates.hpp"

@@ -1,6 +1,6 @@
 #include "sketch/geometry/spline_math.hpp"
 
-#include "kernel-traits/spline_fit.hpp"
+#include "kernel/traits/spline_fit.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // sketches in the 3D view. Construction geometry and the axes are left out.
 #include <vector>
 
-#include "kernel-traits/fine_sampling.hpp"
+#include "kernel/traits/fine_sampling.hpp"
 #include "sketch/records/sketch_records.hpp"
 
 namespace vx::sketch {

@@ -8,7 +8,7 @@
 
 #include "app/assembly_scene/interference.hpp"
 #include "doc-model/records/app_values.hpp"
-#include "kernel-occt/adapter.hpp"
+#include "kernel/adapter/adapter.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"

@@ -1,0 +1,150 @@
+#include "kernel/adapter/exchange_calls.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "kernel/adapter/file_guard.hpp"
+#include "kernel/adapter/messages.hpp"
+#include "kernel/exchange/stl_reader.hpp"
+#include "kernel/exchange/xde_reader.hpp"
+
+namespace vx::kernel_occt {
+
+namespace exchange = kernel::exchange;
+
+namespace {
+
+struct XdeReaderName { static constexpr std::string_view value = "VextrelXdeReader"; };
+using XdeReaderHandle = kernel::bridge::Owned<std::unique_ptr<exchange::VextrelXdeReader>, XdeReaderName>;
+
+// Saturating conversions of the list's numbers: NaN and negatives give 0 counts.
+std::uint64_t to_count(double value) {
+  if (!(value > 0.0)) return 0;
+  if (value >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(value);
+}
+
+std::int32_t to_int32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::vector<ImportedEdge> decode_free_edges(std::span<const double> list) {
+  std::vector<ImportedEdge> edges;
+  if (list.empty()) return edges;
+  const std::uint64_t announced = to_count(list[0]);
+  std::size_t at = 1;
+  for (std::uint64_t e = 0; e < announced; ++e) {
+    if (list.size() - at < 3) break;
+    ImportedEdge edge;
+    edge.curve_type = to_int32(list[at]);
+    edge.closed = list[at + 1] > 0.5;
+    const std::uint64_t points = to_count(list[at + 2]);
+    at += 3;
+    // The count is checked against what the list holds before anything is reserved.
+    if (points > (list.size() - at) / 3) break;
+    edge.points.reserve(static_cast<std::size_t>(points));
+    for (std::uint64_t p = 0; p < points; ++p, at += 3) {
+      edge.points.push_back(Point3{list[at], list[at + 1], list[at + 2]});
+    }
+    edges.push_back(std::move(edge));
+  }
+  return edges;
+}
+
+std::expected<ImportedModel, BindingError> import_model(std::string_view path, bool iges, bool parallel_repair,
+                                                        double precision,
+                                                        const kernel::bridge::StagedProgressFn& progress,
+                                                        std::string* why) {
+  if (why) why->clear();
+  if (!model_file_acceptable(path, iges ? ModelFileKind::Iges : ModelFileKind::Step))
+    return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
+  XdeReaderHandle reader(exchange::new_xde_reader());
+  const kernel::bridge::KernelStagedProgress pair = kernel::bridge::model_read_progress(progress);
+  bool read = false;
+  run_on_reader_stack(
+      [&] { read = reader.write()->read(path, iges, parallel_repair, precision, pair.entry, pair.context); });
+  if (!read) {
+    if (why) {
+      *why = reader.read()->failure_reason();
+      if (why->empty() && iges) {
+        if (const auto line = iges_first_foreign_line(path))
+          *why = pick({"ligne ", "line "}) + std::to_string(*line) +
+                 pick({" : enregistrement IGES attendu (lettre de section S, G, D, P ou T en colonne 73)",
+                       ": IGES record expected (section letter S, G, D, P or T in column 73)"});
+      }
+    }
+    return std::unexpected(iges ? BindingError::IgesReadFailed : BindingError::StepReadFailed);
+  }
+  const exchange::VextrelXdeReader& r = *reader.read();
+  ImportedModel model;
+  std::vector<double> edges;
+  for (std::int32_t j = 0; j < r.body_count(); ++j) {
+    kernel::model::Shape shape = r.body_shape(j);
+    if (!shape) continue;
+    ImportedBody body;
+    std::array<double, 3> rgb{};
+    if (r.body_color(j, rgb)) body.color = rgb;
+    r.body_free_edges(j, edges);
+    body.free_edges = decode_free_edges(edges);
+    body.shape = ShapeHandle(std::move(shape));
+    body.name = r.body_name(j);
+    body.has_faces = r.body_has_faces(j);
+    model.bodies.push_back(std::move(body));
+  }
+  for (std::int32_t k = 0; k < r.instance_count(); ++k) {
+    ImportedInstance instance;
+    r.instance_transform(k, instance.placement);
+    const std::int32_t parent = r.instance_parent(k);
+    const std::int32_t body = r.instance_body(k);
+    if (parent >= 0) instance.parent = parent;
+    if (body >= 0) instance.body = body;
+    instance.name = r.instance_name(k);
+    model.instances.push_back(std::move(instance));
+  }
+  if (kernel::model::Shape whole = r.model_shape()) model.shape = ShapeHandle(std::move(whole));
+  return model;
+}
+
+namespace {
+
+std::string stl_layout_reason(const exchange::StlFileLayout& layout) {
+  if (layout.layout != exchange::StlLayout::SizeMismatch) return {};
+  const std::string announced = std::to_string(layout.announced), bytes = std::to_string(layout.bytes);
+  return pick({"taille incoherente : ", "inconsistent size: "}) + announced +
+         pick({" triangles annonces, ", " triangles announced, "}) + bytes + pick({" octets", " bytes"});
+}
+
+}  // namespace
+
+std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double sewing_tolerance,
+                                                  std::string* why) {
+  if (why) why->clear();
+  if (!model_file_acceptable(path, ModelFileKind::Stl)) {
+    if (why) *why = stl_layout_reason(exchange::stl_file_layout(path));
+    return std::unexpected(BindingError::OperationFailed);
+  }
+  bool ok = false;
+  exchange::StlFileLayout layout;
+  kernel::model::Shape shape;
+  run_on_reader_stack([&] { shape = exchange::read_stl_solid(path, sewing_tolerance, ok, layout); });
+  if (!ok || !shape) {
+    if (why) *why = stl_layout_reason(layout);
+    return std::unexpected(BindingError::OperationFailed);
+  }
+  return ShapeHandle(std::move(shape));
+}
+
+XdeWriterHandle new_xde_writer() { return XdeWriterHandle(exchange::new_xde_writer()); }
+
+std::int32_t export_model(XdeWriterHandle& writer, const ShapeHandle& shape, std::string_view name,
+                          std::optional<std::array<double, 3>> color) {
+  const std::array<double, 3> rgb = color.value_or(std::array<double, 3>{0.0, 0.0, 0.0});
+  return writer.write()->add_shape(shape.read(), name, rgb[0], rgb[1], rgb[2], color.has_value());
+}
+
+}  // namespace vx::kernel_occt

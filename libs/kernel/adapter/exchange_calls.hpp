@@ -1,0 +1,86 @@
+#pragma once
+// The application side of the exchange unit: model files (STEP, IGES) read into bodies and placed
+// instances, STL files read into a solid, shapes added to an export document.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/traits/curves.hpp"
+#include "kernel/bridge/binding_error.hpp"
+#include "kernel/bridge/owned.hpp"
+#include "kernel/bridge/progress.hpp"
+#include "kernel/bridge/shape.hpp"
+#include "kernel/exchange/xde_writer.hpp"
+
+namespace vx::kernel_occt {
+
+using kernel::bridge::BindingError;
+using kernel::bridge::ShapeHandle;
+using kernel_traits::Point3;
+
+namespace bound {
+struct XdeWriter { static constexpr std::string_view value = "VextrelXdeWriter"; };
+}  // namespace bound
+
+using XdeWriterHandle = kernel::bridge::Owned<std::unique_ptr<kernel::exchange::VextrelXdeWriter>, bound::XdeWriter>;
+
+// A free edge of a body (bounding no face) as a sampled polyline.
+struct ImportedEdge {
+  std::vector<Point3> points;
+  std::int32_t curve_type = 0;  // the kernel's curve type (GeomAbs_CurveType order)
+  bool closed = false;
+  bool operator==(const ImportedEdge&) const = default;
+};
+
+struct ImportedBody {
+  std::optional<std::array<double, 3>> color;  // non-linear sRGB
+  std::string name;
+  ShapeHandle shape;
+  bool has_faces = false;
+  std::vector<ImportedEdge> free_edges;
+};
+
+struct ImportedInstance {
+  std::optional<std::int32_t> parent;
+  std::optional<std::int32_t> body;  // in the reader's numbering
+  std::string name;
+  std::array<double, 12> placement{};  // 3x4 row by row: three linear coefficients, then the translation
+  bool operator==(const ImportedInstance&) const = default;
+};
+
+struct ImportedModel {
+  std::optional<ShapeHandle> shape;  // the whole model
+  std::vector<ImportedBody> bodies;
+  std::vector<ImportedInstance> instances;
+};
+
+// StepReadFailed or IgesReadFailed when the file cannot be read, gives no body, or the callback stops.
+// `why`, when given, then receives what the kernel's reader reported ("Line 7: Incorrect syntax: ...")
+// or, for an IGES file that holds no IGES records, the first foreign line in the model language; it
+// stays empty when nothing is known.
+std::expected<ImportedModel, BindingError> import_model(std::string_view path, bool iges, bool parallel_repair,
+                                                        double precision,
+                                                        const kernel::bridge::StagedProgressFn& progress,
+                                                        std::string* why = nullptr);
+
+// OperationFailed when the file gives no shape; `why`, when given, then receives the reason in the model
+// language when one is known (a binary count the file's size cannot hold), else stays empty.
+std::expected<ShapeHandle, BindingError> read_stl(std::string_view path, double sewing_tolerance,
+                                                  std::string* why = nullptr);
+
+XdeWriterHandle new_xde_writer();
+// The writer's label index of the added shape, or -1 when it was not added.
+std::int32_t export_model(XdeWriterHandle& writer, const ShapeHandle& shape, std::string_view name,
+                          std::optional<std::array<double, 3>> color);
+
+// The free-edge list of one body: the edge count, then per edge its curve type, closed flag (above 0.5),
+// point count and points. An edge cut short by the end of the list is dropped, with what follows.
+std::vector<ImportedEdge> decode_free_edges(std::span<const double> list);
+
+}  // namespace vx::kernel_occt

@@ -1,0 +1,85 @@
+#pragma once
+// Imported model files, read once per content for the whole process, and bodies kept as B-rep bytes.
+//
+// The cache key is the path as given, the file's modification time and size, the format and the
+// options: a changed file makes a new key. Entries are shared read-only and never removed. The cache
+// lock covers only lookups and stores; files are read outside it, so two threads asking for the same
+// new file may both read it and the later store wins.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/adapter/exchange_calls.hpp"
+#include "kernel/traits/build_error.hpp"
+#include "kernel/traits/curves.hpp"
+#include "kernel/bridge/progress.hpp"
+#include "kernel/bridge/shape.hpp"
+
+namespace vx::kernel_occt {
+
+using ImportFormat = kernel_traits::FileFormat;
+
+struct ImportOptions {
+  bool heal = false;        // repair the model after reading (STEP, IGES)
+  double tolerance = 1e-6;  // the repair's precision; the sewing tolerance for STL
+  bool operator==(const ImportOptions&) const = default;
+};
+
+// Stage 0 reading the file, 1 transfer, 2 repair; `known` is false when the stage has no fraction.
+// Answers true to go on.
+using ImportProgressFn = std::function<bool(std::uint32_t stage, bool known, double fraction)>;
+
+using SharedImportedModel = std::shared_ptr<const ImportedModel>;
+
+std::expected<SharedImportedModel, kernel_traits::BuildError> load_import_cached(
+    std::string_view path, ImportFormat format, const ImportOptions& options, const ImportProgressFn& progress);
+
+struct SummaryEdge {
+  std::vector<Point3> points;
+  std::uint8_t curve_class = 2;  // 0 line, 1 circle, 2 any other curve
+  bool closed = false;
+  bool operator==(const SummaryEdge&) const = default;
+};
+
+struct SummaryBody {
+  std::optional<std::array<double, 3>> color;
+  std::string name;
+  std::vector<SummaryEdge> free_edges;
+  bool has_faces = false;
+  bool operator==(const SummaryBody&) const = default;
+};
+
+struct ImportSummary {
+  std::vector<SummaryBody> bodies;
+  std::vector<ImportedInstance> instances;
+  bool operator==(const ImportSummary&) const = default;
+};
+
+// What a file holds, for the import dialogs and jobs.
+std::expected<ImportSummary, kernel_traits::BuildError> import_bodies(std::string_view path, ImportFormat format,
+                                                                      const ImportOptions& options,
+                                                                      const ImportProgressFn& progress);
+
+// A copy of one body's shape, or of the whole model without an index; never the cached shape itself.
+std::expected<ShapeHandle, kernel_traits::BuildError> import_body(std::string_view path, ImportFormat format,
+                                                                  std::optional<std::int32_t> index,
+                                                                  const ImportOptions& options);
+
+// Binary B-rep bytes of a body, for document storage; Cancelled when the callback stops the write.
+std::expected<std::vector<std::uint8_t>, kernel_traits::BuildError> write_brep(
+    const ShapeHandle& shape, const kernel::bridge::ProgressFn& progress);
+
+// A stored body read back, reporting to the calling thread's progress hook.
+std::expected<ShapeHandle, kernel_traits::BuildError> read_brep(std::span<const std::uint8_t> bytes, bool binary);
+
+// The body name of an STL file: its file name up to the last dot ("STL" when the path names no file).
+std::string stl_body_name(std::string_view path);
+
+}  // namespace vx::kernel_occt

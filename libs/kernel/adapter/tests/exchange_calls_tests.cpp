@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+
+#include "kernel/adapter/brep_bytes.hpp"
+#include "kernel/adapter/exchange_calls.hpp"
+#include "kernel/adapter/file_guard.hpp"
+#include "kernel/bridge/binding_error.hpp"
+#include "kernel/exchange/tests/exchange_test_support.hpp"
+
+namespace vx::kernel_occt {
+namespace {
+
+namespace testing_ = kernel::exchange::testing;
+using kernel::bridge::BindingError;
+
+ShapeHandle handle(const TopoDS_Shape& shape) { return ShapeHandle(kernel::model::make_shape(shape)); }
+
+TEST(DecodeFreeEdges, ReadsWhatTheListHoldsAndNoMore) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::vector<double> list;
+    std::vector<ImportedEdge> edges;
+  } cases[] = {
+      {"empty", {}, {}},
+      {"one closed edge", {1, 3, 1, 2, 0, 0, 0, 1, 0, 0}, {{{{0, 0, 0}, {1, 0, 0}}, 3, true}}},
+      {"second edge cut short", {2, 0, 0, 2, 0, 0, 0, 1, 0, 0, 1, 0}, {{{{0, 0, 0}, {1, 0, 0}}, 0, false}}},
+      {"header cut short", {1, 6, 1}, {}},
+      {"announces more than it holds", {5, 1, 0, 0}, {{{}, 1, false}}},
+      {"negative and NaN counts", {nan, 1, 0, 0}, {}},
+      {"NaN type, negative point count", {1, nan, 0.4, -3}, {{{}, 0, false}}},
+      // A huge point count is checked against the list before anything is reserved.
+      {"huge point count", {1, 1, 1, 1e300, 0, 0, 0}, {}},
+      {"huge edge count", {1e300, 8, 0, 0}, {{{}, 8, false}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode_free_edges(c.list), c.edges) << c.what;
+  }
+}
+
+TEST(ImportModel, ReadsBodiesInstancesAndTheWholeModel) {
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("pair.step");
+  ASSERT_TRUE(testing_::kernel_write_step(testing_::brick_pair_document(), path));
+  std::vector<std::uint32_t> stages;
+  const kernel::bridge::StagedProgressFn progress = [&](std::uint32_t stage, double) {
+    stages.push_back(stage);
+    return true;
+  };
+  auto model = import_model(path, false, true, 1e-6, progress);
+  ASSERT_TRUE(model);
+  ASSERT_EQ(model->bodies.size(), 1u);
+  const ImportedBody& body = model->bodies[0];
+  EXPECT_EQ(body.name, "Brick");
+  EXPECT_TRUE(body.has_faces);
+  ASSERT_TRUE(body.color);
+  EXPECT_NEAR((*body.color)[0], 1.0, 1e-6);
+  EXPECT_TRUE(body.free_edges.empty());
+  ASSERT_EQ(model->instances.size(), 3u);
+  EXPECT_EQ(model->instances[0].parent, std::nullopt);
+  EXPECT_EQ(model->instances[0].body, std::nullopt);
+  EXPECT_EQ(model->instances[2].parent, 0);
+  EXPECT_EQ(model->instances[2].body, 0);
+  EXPECT_EQ(model->instances[2].name, "right");
+  EXPECT_EQ(model->instances[2].placement[3], 100.0);
+  ASSERT_TRUE(model->shape);
+  EXPECT_NEAR(testing_::volume(kernel::model::shape_of(model->shape->read())), 12000.0, 1e-6);
+  ASSERT_FALSE(stages.empty());
+  EXPECT_EQ(stages.front(), 0u);
+  EXPECT_EQ(stages.back(), 2u);
+}
+
+TEST(ImportModel, FailuresAndCancellationGiveTheReadError) {
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("pair.step");
+  ASSERT_TRUE(testing_::kernel_write_step(testing_::brick_pair_document(), path));
+  const kernel::bridge::StagedProgressFn go_on;
+  EXPECT_EQ(import_model(dir.file("none.step"), false, false, 1e-6, go_on).error(), BindingError::StepReadFailed);
+  EXPECT_EQ(import_model(dir.file("none.igs"), true, false, 1e-6, go_on).error(), BindingError::IgesReadFailed);
+  EXPECT_EQ(kernel::bridge::binding_error_text(BindingError::StepReadFailed), "failed to read STEP file");
+  const kernel::bridge::StagedProgressFn stop = [](std::uint32_t, double) { return false; };
+  EXPECT_EQ(import_model(path, false, false, 1e-6, stop).error(), BindingError::StepReadFailed);
+}
+
+TEST(ReadStl, ReadsASolidOrFails) {
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("tet.stl");
+  testing_::write_text(path,
+                       "solid t\n"
+                       "facet normal 0 0 0\nouter loop\nvertex 0 0 0\nvertex 0 1 0\nvertex 1 0 0\nendloop\nendfacet\n"
+                       "facet normal 0 0 0\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 0 1\nendloop\nendfacet\n"
+                       "facet normal 0 0 0\nouter loop\nvertex 0 0 0\nvertex 0 0 1\nvertex 0 1 0\nendloop\nendfacet\n"
+                       "facet normal 0 0 0\nouter loop\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\nendloop\nendfacet\n"
+                       "endsolid t\n");
+  auto shape = read_stl(path, 1e-6);
+  ASSERT_TRUE(shape);
+  EXPECT_NEAR(testing_::volume(kernel::model::shape_of(shape->read())), 1.0 / 6.0, 1e-9);
+  EXPECT_EQ(read_stl(dir.file("none.stl"), 1e-6).error(), BindingError::OperationFailed);
+}
+
+// Files the kernel's readers must never see: each is refused with the read error, promptly.
+TEST(ModelFileGuard, HostileFilesAreRefusedBeforeTheKernelReadsThem) {
+  testing_::ScratchDir dir;
+  const kernel::bridge::StagedProgressFn go_on;
+  const std::string tiny = dir.file("tiny.stl");
+  testing_::write_text(tiny, "solid xy\nfac");  // 12 bytes: the kernel's ASCII reader reads past them
+  EXPECT_EQ(read_stl(tiny, 1e-6).error(), BindingError::OperationFailed);
+  const std::string nested = dir.file("nested.step");
+  testing_::write_text(nested, "ISO-10303-21;\nDATA;\n#1=A" + std::string(100000, '(') + std::string(100000, ')') +
+                                   ";\nENDSEC;\nEND-ISO-10303-21;\n");
+  EXPECT_EQ(import_model(nested, false, false, 1e-6, go_on).error(), BindingError::StepReadFailed);
+  EXPECT_FALSE(model_file_acceptable(nested, ModelFileKind::Step));
+  // Parentheses inside strings and comments do not count; nesting up to the limit passes the guard.
+  const std::string quoted = dir.file("quoted.step");
+  testing_::write_text(quoted, "#1=A('" + std::string(5000, '(') + "''(');/* " + std::string(5000, '(') + " */" +
+                                   std::string(kStepNestingLimit, '(') + std::string(kStepNestingLimit, ')'));
+  EXPECT_TRUE(model_file_acceptable(quoted, ModelFileKind::Step));
+  // Not regular files: a FIFO (which would block the reader for ever), a folder, a device.
+  const std::string fifo = dir.file("pipe.stl");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(read_stl(fifo, 1e-6).error(), BindingError::OperationFailed);
+  EXPECT_FALSE(model_file_acceptable(dir.file(""), ModelFileKind::Iges));
+  EXPECT_FALSE(model_file_acceptable("/dev/zero", ModelFileKind::Stl));
+  // The size limit, which a preference may raise.
+  const std::string big = dir.file("big.igs");
+  testing_::write_text(big, std::string(4096, ' '));
+  const std::uint64_t old = model_file_size_limit();
+  set_model_file_size_limit(1000);
+  EXPECT_FALSE(model_file_acceptable(big, ModelFileKind::Iges));
+  set_model_file_size_limit(old);
+  EXPECT_TRUE(model_file_acceptable(big, ModelFileKind::Iges));
+}
+
+// What passes the guard may still nest deeply: the kernel reads it on a stack of its own, so a job thread
+// with a small stack asking for the read does not overflow.
+TEST(ModelFileGuard, DeepButAcceptedFilesAreReadOnTheReadersStack) {
+  testing_::ScratchDir dir;
+  const std::string deep = dir.file("deep.step");
+  testing_::write_text(deep, "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n#1=A" + std::string(kStepNestingLimit, '(') +
+                                 std::string(kStepNestingLimit, ')') + ";\nENDSEC;\nEND-ISO-10303-21;\n");
+  ASSERT_TRUE(model_file_acceptable(deep, ModelFileKind::Step));
+  bool finished = false;
+  auto read = [&] {
+    (void)import_model(deep, false, false, 1e-6, kernel::bridge::StagedProgressFn{});
+    finished = true;
+  };
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, std::size_t{512} << 10), 0);
+  pthread_t thread;
+  auto body = +[](void* f) -> void* {
+    (*static_cast<decltype(read)*>(f))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &read), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(finished);
+
+  // A failure inside the read reaches the caller.
+  EXPECT_THROW(run_on_reader_stack([] { throw std::runtime_error("x"); }), std::runtime_error);
+}
+
+TEST(ExportModel, AddsShapesWithAndWithoutColour) {
+  testing_::ScratchDir dir;
+  XdeWriterHandle writer = new_xde_writer();
+  EXPECT_EQ(export_model(writer, handle(testing_::box(1, 1, 1)), "plain", std::nullopt), 0);
+  EXPECT_EQ(export_model(writer, handle(testing_::box(2, 2, 2)), "blue", std::array<double, 3>{0, 0, 1}), 1);
+  const std::string path = dir.file("out.step");
+  ASSERT_TRUE(writer.write()->write_step(path, "AP214IS", "MM", 0.001));
+  auto model = import_model(path, false, false, 1e-6, {});
+  ASSERT_TRUE(model);
+  ASSERT_EQ(model->bodies.size(), 2u);
+  EXPECT_EQ(model->bodies[0].name, "plain");
+  EXPECT_FALSE(model->bodies[0].color);
+  EXPECT_EQ(model->bodies[1].name, "blue");
+  ASSERT_TRUE(model->bodies[1].color);
+  EXPECT_NEAR((*model->bodies[1].color)[2], 1.0, 1e-6);
+}
+
+TEST(BrepBytesCalls, RoundTripZeroBytesAndCancellation) {
+  const ShapeHandle shape = handle(testing_::box(3, 4, 5));
+  for (const bool binary : {true, false}) {
+    std::vector<double> seen;
+    const kernel::bridge::ProgressFn go_on = [&](double f) {
+      seen.push_back(f);
+      return true;
+    };
+    auto bytes = brep_to_bytes(shape, binary, go_on);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(seen.front(), 0.0);
+    if (binary) {
+      EXPECT_NE(std::find(bytes->begin(), bytes->end(), std::uint8_t{0}), bytes->end());
+    }
+    auto back = brep_from_bytes(*bytes, binary, {});
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(testing_::volume(kernel::model::shape_of(back->read())), 60.0, 1e-9);
+    const kernel::bridge::ProgressFn stop = [](double) { return false; };
+    EXPECT_EQ(brep_to_bytes(shape, binary, stop).error(), BindingError::OperationFailed);
+    EXPECT_EQ(brep_from_bytes(*bytes, binary, stop).error(), BindingError::OperationFailed);
+    EXPECT_EQ(brep_from_bytes({}, binary, {}).error(), BindingError::OperationFailed);
+  }
+}
+
+}  // namespace
+}  // namespace vx::kernel_occt

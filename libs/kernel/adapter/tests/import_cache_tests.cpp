@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <StlAPI_Writer.hxx>
+#include <gp_Circ.hxx>
+
+#include <filesystem>
+#include <thread>
+
+#include "kernel/adapter/exchange_calls.hpp"
+#include "kernel/adapter/import_cache.hpp"
+#include "kernel/adapter/progress_hook.hpp"
+#include "kernel/exchange/tests/exchange_test_support.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::kernel_occt {
+namespace {
+
+namespace testing_ = kernel::exchange::testing;
+using kernel_traits::BuildError;
+using kernel_traits::BuildErrorKind;
+
+ShapeHandle handle(const TopoDS_Shape& shape) { return ShapeHandle(kernel::model::make_shape(shape)); }
+
+// Counts the reports of each read: a cached import reads nothing and reports nothing.
+struct Reads {
+  int reports = 0;
+  std::vector<std::uint32_t> stages;
+  std::vector<bool> known;
+  ImportProgressFn fn() {
+    return [this](std::uint32_t stage, bool has_fraction, double) {
+      ++reports;
+      stages.push_back(stage);
+      known.push_back(has_fraction);
+      return true;
+    };
+  }
+};
+
+void write_three_boxes(const std::string& path) {
+  XdeWriterHandle writer = new_xde_writer();
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(export_model(writer, handle(testing_::box(i, i, i)), "b", std::nullopt), i - 1);
+  ASSERT_TRUE(writer.write()->write_step(path, "AP214IS", "MM", 0.001));
+}
+
+TEST(ImportCache, AnUnchangedFileIsReadOnceAndATouchedOneAgain) {
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("three.step");
+  write_three_boxes(path);
+  const ImportOptions options{false, 0.01};
+  Reads first, second, third, other_tolerance;
+  auto a = load_import_cached(path, ImportFormat::Step, options, first.fn());
+  ASSERT_TRUE(a);
+  EXPECT_GT(first.reports, 0);
+  EXPECT_EQ(first.stages.front(), 0u);
+  auto b = load_import_cached(path, ImportFormat::Step, options, second.fn());
+  ASSERT_TRUE(b);
+  EXPECT_EQ(second.reports, 0);
+  EXPECT_EQ(a->get(), b->get());
+  // Another tolerance is another entry.
+  ASSERT_TRUE(load_import_cached(path, ImportFormat::Step, ImportOptions{false, 0.02}, other_tolerance.fn()));
+  EXPECT_GT(other_tolerance.reports, 0);
+  // A new modification time is a new key.
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+  auto c = load_import_cached(path, ImportFormat::Step, options, third.fn());
+  ASSERT_TRUE(c);
+  EXPECT_GT(third.reports, 0);
+  EXPECT_NE(a->get(), c->get());
+  // The first model stays valid while held.
+  EXPECT_EQ((*a)->bodies.size(), 3u);
+}
+
+TEST(ImportCache, StagedProgressTellsKnownFractions) {
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("pair.igs");
+  ASSERT_TRUE(testing_::kernel_write_iges(testing_::brick_pair_document(), path));
+  Reads reads;
+  ASSERT_TRUE(load_import_cached(path, ImportFormat::Iges, ImportOptions{true, 1e-6}, reads.fn()));
+  ASSERT_GE(reads.stages.size(), 3u);
+  EXPECT_EQ(reads.stages.front(), 0u);
+  EXPECT_FALSE(reads.known.front());  // IGES file reading has no fraction
+  EXPECT_EQ(reads.stages.back(), 2u);
+  EXPECT_TRUE(reads.known.back());
+}
+
+TEST(ImportCache, ErrorsCarryThePathAndAreNotCached) {
+  testing_::ScratchDir dir;
+  const i18n::LanguageScope english(true);
+  const std::string missing = dir.file("missing.step");
+  auto none = load_import_cached(missing, ImportFormat::Step, {}, {});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), BuildError::failed(missing + " : No such file or directory"));
+
+  const std::string garbage = dir.file("garbage.step");
+  testing_::write_text(garbage, "not a model\n");
+  // The reader's own reason follows the path: where it stopped and what it expected.
+  const std::string garbage_text = load_import_cached(garbage, ImportFormat::Step, {}, {}).error().text;
+  EXPECT_EQ(garbage_text.rfind("cannot read: " + garbage + ": Line 2: Incorrect syntax: ", 0), 0u) << garbage_text;
+  const std::string bad_stl = dir.file("bad.stl");
+  testing_::write_text(bad_stl, "");
+  EXPECT_EQ(load_import_cached(bad_stl, ImportFormat::Stl, {}, {}).error(),
+            BuildError::failed("cannot read STL: " + bad_stl));
+  // A binary STL announcing more triangles than its size holds (2,483,012,982 in 20 kB) is refused
+  // with the reason, before anything is allocated for them.
+  const std::string hostile = dir.file("hostile.stl");
+  testing_::write_text(hostile, std::string(80, ' ') + "\x76\xc5\xff\x93" + std::string(20000 - 84, '\x7f'));
+  EXPECT_EQ(load_import_cached(hostile, ImportFormat::Stl, {}, {}).error(),
+            BuildError::failed("cannot read STL: " + hostile +
+                               ": inconsistent size: 2483012982 triangles announced, 20000 bytes"));
+  // For a file without IGES records (which the kernel calls "not found"), the first foreign line.
+  const std::string foreign = dir.file("foreign.igs");
+  testing_::write_text(foreign, std::string(72, ' ') + "S      1\nnot an IGES record\n");
+  EXPECT_EQ(load_import_cached(foreign, ImportFormat::Iges, {}, {}).error().text,
+            "cannot read: " + foreign + ": line 2: IGES record expected (section letter S, G, D, P or T in column 73)");
+  {
+    const i18n::LanguageScope french(false);
+    EXPECT_EQ(load_import_cached(foreign, ImportFormat::Iges, {}, {}).error(),
+              BuildError::failed("lecture impossible : " + foreign +
+                                 " : ligne 2 : enregistrement IGES attendu (lettre de section S, G, D, P ou T en colonne 73)"));
+    const std::string text = load_import_cached(garbage, ImportFormat::Step, {}, {}).error().text;
+    EXPECT_EQ(text.rfind("lecture impossible : " + garbage + " : Line 2: ", 0), 0u) << text;
+    EXPECT_EQ(load_import_cached(hostile, ImportFormat::Stl, {}, {}).error(),
+              BuildError::failed("lecture STL impossible : " + hostile +
+                                 " : taille incoherente : 2483012982 triangles annonces, 20000 octets"));
+  }
+  // Cancelling is its own error.
+  const std::string good = dir.file("three.step");
+  write_three_boxes(good);
+  auto stopped = load_import_cached(good, ImportFormat::Step, ImportOptions{false, 0.5},
+                                    [](std::uint32_t, bool, double) { return false; });
+  EXPECT_EQ(stopped.error(), BuildError::cancelled());
+  // A failed read is not cached: the same key reads again and now succeeds.
+  Reads reads;
+  EXPECT_TRUE(load_import_cached(good, ImportFormat::Step, ImportOptions{false, 0.5}, reads.fn()));
+  EXPECT_GT(reads.reports, 0);
+}
+
+TEST(ImportBodies, SummarisesBodiesAndInstances) {
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("pair.step");
+  ASSERT_TRUE(testing_::kernel_write_step(testing_::brick_pair_document(), path));
+  auto summary = import_bodies(path, ImportFormat::Step, {}, {});
+  ASSERT_TRUE(summary);
+  ASSERT_EQ(summary->bodies.size(), 1u);
+  EXPECT_EQ(summary->bodies[0].name, "Brick");
+  EXPECT_TRUE(summary->bodies[0].has_faces);
+  EXPECT_TRUE(summary->bodies[0].color);
+  EXPECT_EQ(summary->instances.size(), 3u);
+}
+
+TEST(ImportBody, CopiesOneBodyOrTheWholeModel) {
+  testing_::ScratchDir dir;
+  const std::string path = dir.file("three.step");
+  write_three_boxes(path);
+  auto second = import_body(path, ImportFormat::Step, 1, {});
+  ASSERT_TRUE(second);
+  EXPECT_NEAR(testing_::volume(kernel::model::shape_of(second->read())), 8.0, 1e-9);
+  auto whole = import_body(path, ImportFormat::Step, std::nullopt, {});
+  ASSERT_TRUE(whole);
+  EXPECT_NEAR(testing_::volume(kernel::model::shape_of(whole->read())), 36.0, 1e-9);
+  // Never the cached shape itself.
+  auto cached = load_import_cached(path, ImportFormat::Step, {}, {});
+  ASSERT_TRUE(cached);
+  EXPECT_FALSE(kernel::model::shape_of(second->read()).IsSame(kernel::model::shape_of((*cached)->bodies[1].shape.read())));
+  const i18n::LanguageScope english(true);
+  EXPECT_EQ(import_body(path, ImportFormat::Step, 3, {}).error(), BuildError::failed("item 3 missing from the file"));
+  EXPECT_EQ(import_body(path, ImportFormat::Step, -1, {}).error(), BuildError::failed("item -1 missing from the file"));
+  const i18n::LanguageScope french(false);
+  EXPECT_EQ(import_body(path, ImportFormat::Step, 3, {}).error(), BuildError::failed("element 3 absent du fichier"));
+}
+
+TEST(ImportBody, StlFilesBecomeOneNamedBody) {
+  testing_::ScratchDir dir;
+  const TopoDS_Shape cube = testing_::box(2, 2, 2);
+  BRepMesh_IncrementalMesh mesh(cube, 0.1);
+  StlAPI_Writer writer;
+  const std::string path = dir.file("part.v2.stl");
+  ASSERT_TRUE(writer.Write(cube, path.c_str()));
+  auto summary = import_bodies(path, ImportFormat::Stl, ImportOptions{false, 0.0}, {});
+  ASSERT_TRUE(summary);
+  ASSERT_EQ(summary->bodies.size(), 1u);
+  EXPECT_EQ(summary->bodies[0].name, "part.v2");
+  EXPECT_FALSE(summary->bodies[0].color);
+  ASSERT_EQ(summary->instances.size(), 1u);
+  EXPECT_EQ(summary->instances[0], (ImportedInstance{std::nullopt, 0, "part.v2", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}}));
+  auto body = import_body(path, ImportFormat::Stl, std::nullopt, {});
+  ASSERT_TRUE(body);
+  EXPECT_NEAR(testing_::volume(kernel::model::shape_of(body->read())), 8.0, 1e-9);
+}
+
+TEST(StlBodyName, StemOfTheFileName) {
+  const struct {
+    const char* path;
+    const char* name;
+  } cases[] = {{"/a/b/part.stl", "part"}, {"a.b.stl", "a.b"}, {"noext", "noext"}, {"/x/.hidden", ".hidden"},
+               {"/x/..", "STL"},          {"/x/", "STL"},      {"", "STL"},         {"dir.d/file", "file"}};
+  for (const auto& c : cases) EXPECT_EQ(stl_body_name(c.path), c.name) << c.path;
+}
+
+TEST(SummaryEdges, CurveClassesOfFreeEdges) {
+  testing_::ScratchDir dir;
+  XdeWriterHandle writer = new_xde_writer();
+  ASSERT_EQ(export_model(writer, handle(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge()), "line", std::nullopt), 0);
+  ASSERT_EQ(export_model(writer, handle(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(), 3.0)).Edge()), "circle", std::nullopt), 1);
+  const std::string path = dir.file("wires.step");
+  ASSERT_TRUE(writer.write()->write_step(path, "AP214IS", "MM", 0.001));
+  auto summary = import_bodies(path, ImportFormat::Step, {}, {});
+  ASSERT_TRUE(summary);
+  ASSERT_EQ(summary->bodies.size(), 2u);
+  for (const SummaryBody& body : summary->bodies) {
+    EXPECT_FALSE(body.has_faces);
+    ASSERT_EQ(body.free_edges.size(), 1u) << body.name;
+    const SummaryEdge& edge = body.free_edges[0];
+    if (body.name == "circle") {
+      EXPECT_EQ(edge.curve_class, 1);
+      EXPECT_TRUE(edge.closed);
+      EXPECT_EQ(edge.points.size(), 25u);
+    } else {
+      EXPECT_EQ(edge.curve_class, 0);
+      EXPECT_EQ(edge.points.size(), 2u);
+    }
+  }
+}
+
+TEST(BrepStorage, WriteAndReadStoredBodies) {
+  const ShapeHandle cube = handle(testing_::box(1, 2, 3));
+  std::vector<double> written;
+  auto bytes = write_brep(cube, [&](double f) {
+    written.push_back(f);
+    return true;
+  });
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(written.front(), 0.0);
+  std::vector<double> heard;
+  {
+    const ProgressHookScope scope(std::make_shared<const ProgressHook>([&](double f) { heard.push_back(f); }));
+    auto back = read_brep(*bytes, true);
+    ASSERT_TRUE(back);
+    EXPECT_NEAR(testing_::volume(kernel::model::shape_of(back->read())), 6.0, 1e-9);
+  }
+  EXPECT_FALSE(heard.empty());
+  EXPECT_FALSE(current_progress_hook());
+  // Without a hook the read still works.
+  EXPECT_TRUE(read_brep(*bytes, true));
+
+  EXPECT_EQ(write_brep(cube, [](double) { return false; }).error(), BuildError::cancelled());
+  const ShapeHandle edge = handle(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Edge());
+  EXPECT_EQ(write_brep(edge, {}).error(), BuildError::empty_solid());
+  const i18n::LanguageScope english(true);
+  EXPECT_EQ(read_brep({}, true).error(), BuildError::kernel("cannot read BRep"));
+  // Bytes of a shape without faces read back, but are no body.
+  std::ostringstream text;
+  BRepTools::Write(kernel::model::shape_of(edge.read()), text);
+  const std::string s = text.str();
+  EXPECT_EQ(read_brep(std::vector<std::uint8_t>(s.begin(), s.end()), false).error(), BuildError::empty_solid());
+}
+
+TEST(ProgressHook, ScopesNestPerThread) {
+  auto outer = std::make_shared<const ProgressHook>([](double) {});
+  auto inner = std::make_shared<const ProgressHook>([](double) {});
+  {
+    const ProgressHookScope a(outer);
+    EXPECT_EQ(current_progress_hook(), outer);
+    {
+      const ProgressHookScope b(inner);
+      EXPECT_EQ(current_progress_hook(), inner);
+      std::thread([] { EXPECT_FALSE(current_progress_hook()); }).join();
+    }
+    EXPECT_EQ(current_progress_hook(), outer);
+  }
+  EXPECT_FALSE(current_progress_hook());
+}
+
+}  // namespace
+}  // namespace vx::kernel_occt

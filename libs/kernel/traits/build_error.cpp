@@ -1,0 +1,36 @@
+#include "kernel/traits/build_error.hpp"
+
+#include "pennox/i18n/text.hpp"
+
+namespace vx::kernel_traits {
+
+void build_error_text(const BuildError& error, std::string& sink) {
+  using i18n::model;
+  switch (error.kind) {
+    case BuildErrorKind::NothingToBuild:
+      sink += model("aucune operation a construire", "no operation to build");
+      return;
+    case BuildErrorKind::EmptySolid:
+      sink += model("le solide resultat est vide", "the resulting solid is empty");
+      return;
+    case BuildErrorKind::Failed:
+      sink += model("la construction a echoue : ", "the build failed: ");
+      sink += error.text;
+      return;
+    case BuildErrorKind::Kernel:
+      sink += model("erreur du noyau : ", "kernel error: ");
+      sink += error.text;
+      return;
+    case BuildErrorKind::Cancelled:
+      sink += model("operation annulee", "operation cancelled");
+      return;
+  }
+}
+
+std::string build_error_text(const BuildError& error) {
+  std::string text;
+  build_error_text(error, text);
+  return text;
+}
+
+}  // namespace vx::kernel_traits

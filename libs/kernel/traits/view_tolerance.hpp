@@ -1,0 +1,45 @@
+#pragma once
+// The view side of the view-dependent sampling policies: a quarter of a pixel at a span's distance,
+// and nothing for a span whose box the view does not see.
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "kernel/traits/curves.hpp"
+#include "kernel/traits/fine_sampling.hpp"
+
+namespace vx::kernel_traits {
+
+struct ViewFrustum {
+  std::array<std::array<float, 4>, 4> view_projection{};  // four columns; visible: -w <= x, y <= w, 0 <= z <= w
+  std::array<float, 3> eye{};
+  float viewport_height = 0.0f;  // pixels
+  bool orthographic = false;
+  float ortho_distance = 0.0f;   // stands for the eye distance in an orthographic view
+  float fov_y = 0.0f;            // full vertical angle, radians
+  float near = 0.0f;             // smallest distance used
+};
+
+// A sketch plane seen in a 3D view: sketch coordinates (x, y) stand for origin + x X + y Y.
+struct SketchPlaneView {
+  ViewFrustum view;
+  Point3 origin;
+  Point3 x_axis{1, 0, 0};
+  Point3 y_axis{0, 1, 0};
+};
+
+// Whether the view cannot see the box: all eight corners beyond one plane of the clip volume of
+// `view_projection` (four columns, as ViewFrustum holds it).
+bool box_outside_view(const std::array<std::array<float, 4>, 4>& view_projection, const std::array<float, 3>& min,
+                      const std::array<float, 3>& max);
+
+// The tolerance for a box of sketch coordinates, or none when the view does not see it.
+std::optional<double> span_tolerance(const SketchPlaneView& view, Point2 min, Point2 max);
+// The same for a box of points that `map` places in model space.
+std::optional<double> span_tolerance(const ViewFrustum& view, const std::function<Point3(Point3)>& map, Point3 min,
+                                     Point3 max);
+
+ViewTolerance view_tolerance(SketchPlaneView view);
+ViewTolerance3d view_tolerance_3d(ViewFrustum view, std::function<Point3(Point3)> map);
+
+}  // namespace vx::kernel_traits
