@@ -41,7 +41,7 @@ void in_turn_once(features::EvaluationCache& cache, const doc::Part& part) {
   const auto& shape = evaluation.snapshot->shape;
   auto mesh = vx::tessellate::mesh_shape(shape, vx::tessellate::display_deflection(vx::tessellate::shape_bounds(shape)));
   benchmark::DoNotOptimize(mesh);
-  auto mass = vx::kernel_occt::mass_properties(shape, std::nullopt);
+  auto mass = vx::kernel::adapter::mass_properties(shape, std::nullopt);
   benchmark::DoNotOptimize(mass);
 }
 

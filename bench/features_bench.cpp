@@ -100,7 +100,7 @@ std::vector<TopoDS_Shape> direct(const std::vector<Block>& blocks, bool several,
   return bodies;
 }
 
-namespace ko = vx::kernel_occt;
+namespace ko = vx::kernel::adapter;
 using vx::kernel::bridge::ShapeHandle;
 
 struct KernelBody {
@@ -109,11 +109,11 @@ struct KernelBody {
 };
 
 ko::ShapeWithOrigins kernel_prism(const Block& b) {
-  vx::kernel_traits::ProfileInput input;
+  vx::kernel::traits::ProfileInput input;
   input.placement.origin = {0, 0, b.z};
-  vx::kernel_traits::ProfileRegion region;
-  const vx::kernel_traits::Point2 p[4] = {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
-  for (int i = 0; i < 4; ++i) region.outer.push_back(vx::kernel_traits::profile::Line{p[i], p[(i + 1) % 4]});
+  vx::kernel::traits::ProfileRegion region;
+  const vx::kernel::traits::Point2 p[4] = {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
+  for (int i = 0; i < 4; ++i) region.outer.push_back(vx::kernel::traits::profile::Line{p[i], p[(i + 1) % 4]});
   input.regions.push_back(std::move(region));
   auto made = b.cut ? ko::extrude(input, -b.depth, 0) : ko::extrude(input, 0, b.depth);
   if (!made) throw std::runtime_error("extrude failed");

@@ -65,7 +65,7 @@
 namespace {
 
 using namespace vx;
-namespace ko = vx::kernel_occt;
+namespace ko = vx::kernel::adapter;
 using features::Point2;
 using features::Point3;
 using features::operator*;

@@ -142,7 +142,7 @@ int face_count(const TopoDS_Shape& shape) {
 
 features::SharedBody body_of(const TopoDS_Shape& shape) {
   kernel::bridge::ShapeHandle handle(kernel::model::make_shape(shape));
-  auto topology = kernel_occt::read_shape_topology(handle);
+  auto topology = kernel::adapter::read_shape_topology(handle);
   if (!topology) throw std::runtime_error("topology");
   std::vector<std::string> names;
   for (std::size_t i = 0; i < topology->faces.size(); ++i) names.push_back(fmt::format("f{}", i));
@@ -203,9 +203,9 @@ void BM_FilletGroupsRatio(benchmark::State& state) {
       std::vector<std::int32_t> edges;
       for (const doc::EdgeRef& ref : *group_refs[static_cast<std::size_t>(g)])
         edges.push_back(static_cast<std::int32_t>(*features::find_edge(topology, ref)));
-      auto blended = kernel_occt::blend_edges(current, edges, {0, radii[g], 0});
+      auto blended = kernel::adapter::blend_edges(current, edges, {0, radii[g], 0});
       if (!blended) throw std::runtime_error("adapter blend");
-      auto read = kernel_occt::read_shape_topology(blended->shape);
+      auto read = kernel::adapter::read_shape_topology(blended->shape);
       if (!read) throw std::runtime_error("adapter topology");
       std::vector<std::string> names = features::name_faces(doc::FeatureId{7}, read->faces.size(), blended->origins,
                                                             features::naming::Blend{&topology, edges});
@@ -349,21 +349,21 @@ void BM_LinearPatternRatio(benchmark::State& state) {
     shapes.push_back(kernel::bridge::clone_shape_handle(body->shape));
     std::size_t faces = 0;
     for (const features::Instance& i : instances) {
-      auto placed = kernel_occt::place_shape(body->shape, i.transform.m);
+      auto placed = kernel::adapter::place_shape(body->shape, i.transform.m);
       if (!placed) throw std::runtime_error("adapter place");
       if (spacing > 10) {
         shapes.push_back(std::move(*placed));
         continue;
       }
-      auto fused = kernel_occt::boolean_op(result, *placed, kernel_occt::BooleanOp::Union);
+      auto fused = kernel::adapter::boolean_op(result, *placed, kernel::adapter::BooleanOp::Union);
       if (!fused) throw std::runtime_error("adapter fuse");
-      auto read = kernel_occt::read_shape_topology(fused->shape);
+      auto read = kernel::adapter::read_shape_topology(fused->shape);
       if (!read) throw std::runtime_error("adapter topology");
       faces = read->faces.size();
       result = std::move(fused->shape);
     }
     if (spacing > 10) {
-      auto read = kernel_occt::read_shape_topology(kernel_occt::make_compound(shapes));
+      auto read = kernel::adapter::read_shape_topology(kernel::adapter::make_compound(shapes));
       if (!read) throw std::runtime_error("adapter topology");
       faces = read->faces.size();
     }

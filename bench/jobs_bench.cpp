@@ -50,7 +50,7 @@ std::uint64_t mesh_component(int index) {
 std::uint64_t measure_component(int index) {
   const bridge::ShapeHandle shape = component_solid(index);
   std::uint64_t done = 0;
-  for (int k = 0; k < 20; ++k) done += vx::kernel_occt::mass_properties(shape, std::nullopt) ? 1 : 0;
+  for (int k = 0; k < 20; ++k) done += vx::kernel::adapter::mass_properties(shape, std::nullopt) ? 1 : 0;
   return done;
 }
 

@@ -22,8 +22,8 @@
 
 namespace {
 
-namespace kt = vx::kernel_traits;
-namespace occt = vx::kernel_occt;
+namespace kt = vx::kernel::traits;
+namespace occt = vx::kernel::adapter;
 
 constexpr int kSegments = 10000;
 constexpr double kRadius = 50;

@@ -33,8 +33,8 @@
 
 namespace {
 
-namespace kt = vx::kernel_traits;
-using vx::kernel_occt::LoftProfile;
+namespace kt = vx::kernel::traits;
+using vx::kernel::adapter::LoftProfile;
 
 // --- the cases, as the adapter receives them -------------------------------------------------------
 
@@ -59,8 +59,8 @@ std::vector<LoftProfile> three_circles() {
   return {{{{c(5)}}, at(0)}, {{{c(3)}}, at(5)}, {{{c(4)}}, at(10)}};
 }
 
-vx::kernel_occt::ThreadInput flat_crest() {
-  vx::kernel_occt::ThreadInput in;
+vx::kernel::adapter::ThreadInput flat_crest() {
+  vx::kernel::adapter::ThreadInput in;
   in.profile = {{4.5, 0}, {4.5, 0.2}, {5, 0.6}, {5, 0.4}};
   in.pitch = 1;
   in.turns = 3;
@@ -154,17 +154,17 @@ void ratio_run(benchmark::State& state, Plain plain, Ours ours) {
 void BM_SweepRatio(benchmark::State& state) {
   const auto profile = rectangle();
   const auto path = curved_path();
-  ratio_run(state, plain_sweep, [&] { return vx::kernel_occt::sweep_along_path_3d(profile, path, 0); });
+  ratio_run(state, plain_sweep, [&] { return vx::kernel::adapter::sweep_along_path_3d(profile, path, 0); });
 }
 
 void BM_LoftRatio(benchmark::State& state) {
   const auto sections = three_circles();
-  ratio_run(state, plain_loft, [&] { return vx::kernel_occt::loft(sections, false, false); });
+  ratio_run(state, plain_loft, [&] { return vx::kernel::adapter::loft(sections, false, false); });
 }
 
 void BM_ThreadRatio(benchmark::State& state) {
   const auto input = flat_crest();
-  ratio_run(state, plain_thread, [&] { return vx::kernel_occt::thread(input); });
+  ratio_run(state, plain_thread, [&] { return vx::kernel::adapter::thread(input); });
 }
 
 BENCHMARK(BM_SweepRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);

@@ -51,7 +51,7 @@ struct Files {
       faces += face_count(plates[k]);
       if (writer.add_shape(kernel::model::make_shape(plates[k]), "plate", 0.5, 0.5, 0.5, true) < 0)
         throw std::runtime_error("step shape");
-      auto bytes = kernel_occt::write_brep(kernel::bridge::ShapeHandle(kernel::model::make_shape(plates[k])), {});
+      auto bytes = kernel::adapter::write_brep(kernel::bridge::ShapeHandle(kernel::model::make_shape(plates[k])), {});
       if (!bytes) throw std::runtime_error("brep");
       const std::uint64_t hash =
           persist::fnv1a_64(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
@@ -85,7 +85,7 @@ int open_document() {
     const auto* solid = std::get_if<doc::feature_kind::Solid>(&f.kind);
     if (!solid) return -1;
     const std::string_view bytes = doc::brep_bytes(solid->value.brep);
-    auto shape = kernel_occt::read_brep(
+    auto shape = kernel::adapter::read_brep(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), solid->value.brep.binary);
     if (!shape) return -1;
     faces += face_count(kernel::model::shape_of(shape->read()));

@@ -26,7 +26,7 @@
 
 namespace {
 
-namespace kt = vx::kernel_traits;
+namespace kt = vx::kernel::traits;
 using kt::Point2;
 
 constexpr std::size_t kCurves = 100'000;

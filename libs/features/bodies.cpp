@@ -155,7 +155,7 @@ MergedBodies merge_bodies(const BodyList& bodies) {
       shapes.push_back(kernel::bridge::clone_shape_handle(body.data->shape));
       datas.push_back(body.data);
     }
-    merged.model = share(join_topologies(datas, kernel_occt::make_compound(shapes)));
+    merged.model = share(join_topologies(datas, kernel::adapter::make_compound(shapes)));
   }
   return merged;
 }
@@ -182,7 +182,7 @@ Outcome<BodyList> split_into_solids(doc::FeatureId feature, const BodyList& bodi
     for (std::size_t p = 0; p < solids.size(); ++p) {
       const std::uint64_t s = solids[p];
       auto shape = kernel::bridge::nth_solid(body.data->shape, static_cast<std::int32_t>(s));
-      if (!shape) return failure(kernel_occt::failed(kernel_occt::msg::solid_not_found));
+      if (!shape) return failure(kernel::adapter::failed(kernel::adapter::msg::solid_not_found));
       BodyData piece;
       std::vector<std::uint64_t> new_index(topology.faces.size(), topology.faces.size());
       for (std::size_t f = 0; f < topology.faces.size(); ++f) {
@@ -222,9 +222,9 @@ Outcome<BodyList> split_into_solids(doc::FeatureId feature, const BodyList& bodi
 Outcome<SharedBody> join_bodies(const SharedBody& first, const SharedBody& second) {
   if (!first) return second;
   if (!second) return first;
-  auto compound = kernel_occt::bound_ops::compound_pair(first->shape, second->shape);
-  if (!compound) return failure(kernel_occt::failed(kernel_occt::msg::combining_bodies_failed));
-  if (kernel_occt::bound_ops::no_shared_vertex(first->shape, second->shape)) {
+  auto compound = kernel::adapter::bound_ops::compound_pair(first->shape, second->shape);
+  if (!compound) return failure(kernel::adapter::failed(kernel::adapter::msg::combining_bodies_failed));
+  if (kernel::adapter::bound_ops::no_shared_vertex(first->shape, second->shape)) {
     const SharedBody both[] = {first, second};
     return share(join_topologies(both, std::move(*compound)));
   }
@@ -248,7 +248,7 @@ FaceRemoval remove_faces(const BodyData& body, std::span<const std::uint64_t> fa
     if (f > static_cast<std::uint64_t>(INT32_MAX)) return face_removal::NotRemoved{all};
     indices.push_back(static_cast<std::int32_t>(f));
   }
-  auto removed = kernel_occt::delete_faces(body.shape, indices);
+  auto removed = kernel::adapter::delete_faces(body.shape, indices);
   if (!removed) return face_removal::NotRemoved{all};
   std::vector<std::uint64_t> kept;
   for (const std::uint64_t f : faces) {

@@ -35,7 +35,7 @@ std::vector<std::size_t> edges_of_face(const BodyTopology& topology, std::size_t
 }
 
 double through_length(const BodyData& body) {
-  const kernel_occt::BoundingBox box = kernel_occt::bounding_box(body.shape);
+  const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(body.shape);
   return 2.0 * distance(box.min, box.max) + 10.0;
 }
 

@@ -9,8 +9,8 @@
 namespace vx::features {
 
 bool boxes_overlap(const ShapeHandle& a, const ShapeHandle& b) {
-  const kernel_occt::BoundingBox p = kernel_occt::bounding_box(a);
-  const kernel_occt::BoundingBox q = kernel_occt::bounding_box(b);
+  const kernel::adapter::BoundingBox p = kernel::adapter::bounding_box(a);
+  const kernel::adapter::BoundingBox q = kernel::adapter::bounding_box(b);
   const double g = std::max({p.max.x - p.min.x, p.max.y - p.min.y, p.max.z - p.min.z, q.max.x - q.min.x,
                              q.max.y - q.min.y, q.max.z - q.min.z, 1.0});
   const double t = 1e-6 * g;
@@ -26,10 +26,10 @@ Outcome<SharedBody> combine_with_target(doc::FeatureId feature, const SharedBody
     return failure(no_body_to_modify_text());
   }
   if (op == doc::BooleanOp::Difference && !boxes_overlap(target->shape, tool->shape)) return target;
-  const auto kind = op == doc::BooleanOp::Union        ? kernel_occt::BooleanOp::Union
-                    : op == doc::BooleanOp::Difference ? kernel_occt::BooleanOp::Difference
-                                                       : kernel_occt::BooleanOp::Intersection;
-  auto result = kernel_occt::boolean_op(target->shape, tool->shape, kind);
+  const auto kind = op == doc::BooleanOp::Union        ? kernel::adapter::BooleanOp::Union
+                    : op == doc::BooleanOp::Difference ? kernel::adapter::BooleanOp::Difference
+                                                       : kernel::adapter::BooleanOp::Intersection;
+  auto result = kernel::adapter::boolean_op(target->shape, tool->shape, kind);
   if (!result) return failure(result.error());
   auto body = make_named_body(feature, std::move(*result), naming::TwoInputs{target->topology.names, tool->topology.names});
   if (!body) return std::unexpected(std::move(body.error()));

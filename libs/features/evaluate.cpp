@@ -271,12 +271,12 @@ class Run {
       solid = made->solid;
       sheets = made->sheets;
       if (sheets && !is_open_sheet_op(*surface)) {
-        auto closed = kernel_occt::surface_edit(sheets->shape, kernel_occt::surface_edit_kind::ClosedShells{true});
+        auto closed = kernel::adapter::surface_edit(sheets->shape, kernel::adapter::surface_edit_kind::ClosedShells{true});
         if (closed && closed->flag) {
           auto shells = make_named_body(id, std::move(closed->result), naming::Kept{sheets->topology.names});
           if (!shells) return failed(std::move(shells.error()));
           second_solid = share(std::move(*shells));
-          auto open = kernel_occt::surface_edit(sheets->shape, kernel_occt::surface_edit_kind::ClosedShells{false});
+          auto open = kernel::adapter::surface_edit(sheets->shape, kernel::adapter::surface_edit_kind::ClosedShells{false});
           SharedBody rest;
           if (open) {
             auto named = make_named_body(id, std::move(open->result), naming::Kept{sheets->topology.names});
@@ -290,7 +290,7 @@ class Run {
       const std::uint32_t level = std::clamp<std::uint32_t>(form->smoothness == 0 ? 1 : form->smoothness, 1, 4);
       auto patches = subdivided_form_patches(form->cage, level);
       if (!patches) return failed(std::move(patches.error()));
-      auto converted = kernel_occt::form_to_solid(*patches, cage_tolerance(form->cage));
+      auto converted = kernel::adapter::form_to_solid(*patches, cage_tolerance(form->cage));
       if (!converted) return failed(from_build_error(converted.error()));
       const bool closed = converted->flag;
       auto body = make_named_body(id, std::move(converted->result), naming::Indexed{'f', FaceOriginTag::FromProfile});

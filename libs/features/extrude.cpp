@@ -103,7 +103,7 @@ Outcome<Span> distance_span(const doc::ExtrudeFeature& r) {
 Outcome<BodyData> build_extrusion(const SketchRegions& profiles, doc::FeatureId feature,
                                   const std::vector<std::string>& curve_names, const doc::ExtrudeFeature& record,
                                   Span span, Point3 pull) {
-  auto swept = kernel_occt::extrude(profile_input(profiles), span.a, span.b);
+  auto swept = kernel::adapter::extrude(profile_input(profiles), span.a, span.b);
   if (!swept) return failure(swept.error());
   auto body = make_named_body(feature, std::move(*swept), naming::Swept{curve_names});
   if (!body || std::abs(record.taper) < 1e-9) return body;
@@ -113,10 +113,10 @@ Outcome<BodyData> build_extrusion(const SketchRegions& profiles, doc::FeatureId 
     const std::string& name = body->topology.names[i];
     if (name != tag + "/start" && name != tag + "/end") sides.push_back(static_cast<std::int32_t>(i));
   }
-  auto drafted = kernel_occt::draft_faces(body->shape, sides, pull, profiles.frame.origin, -record.taper);
+  auto drafted = kernel::adapter::draft_faces(body->shape, sides, pull, profiles.frame.origin, -record.taper);
   if (!drafted) {
     return failure(fmt::format(fmt::runtime(model("depouille impossible : {}", "taper failed: {}")),
-                               kernel_traits::build_error_text(drafted.error())));
+                               kernel::traits::build_error_text(drafted.error())));
   }
   return make_named_body(feature, std::move(*drafted), naming::Kept{body->topology.names});
 }
@@ -153,11 +153,11 @@ Outcome<BodyData> extrude_body(doc::FeatureId feature, const doc::ExtrudeFeature
     const double sigma = record.extent == doc::Extent::OneSide ? 1.0 : -1.0;
     const double l = reach_length(base, frame.origin, n) + std::abs(s);
     const Span probe_span = sigma > 0 ? Span{s, s + l} : Span{s - l, s};
-    auto probe = kernel_occt::extrude(profile_input(profiles), probe_span.a, probe_span.b);
+    auto probe = kernel::adapter::extrude(profile_input(profiles), probe_span.a, probe_span.b);
     if (!probe) return failure(probe.error());
-    auto met = kernel_occt::boolean_op(base->shape, probe->shape, kernel_occt::BooleanOp::Intersection);
+    auto met = kernel::adapter::boolean_op(base->shape, probe->shape, kernel::adapter::BooleanOp::Intersection);
     if (!met) return no_next_face();
-    auto topology = kernel_occt::read_shape_topology(met->shape);
+    auto topology = kernel::adapter::read_shape_topology(met->shape);
     if (!topology) return failure(topology.error());
     std::optional<std::uint64_t> best;
     double best_t = 0;
@@ -189,7 +189,7 @@ Outcome<BodyData> extrude_body(doc::FeatureId feature, const doc::ExtrudeFeature
       if (std::abs(e) >= 1e-12) {
         const Point3 t = n * (positive ? e : -e);
         const double matrix[12] = {1, 0, 0, t.x, 0, 1, 0, t.y, 0, 0, 1, t.z};
-        auto moved = kernel_occt::place_shape(base->shape, matrix);
+        auto moved = kernel::adapter::place_shape(base->shape, matrix);
         if (!moved) return failure(moved.error());
         target = share(BodyData{base->topology, std::move(*moved)});
       }
@@ -258,13 +258,13 @@ Outcome<BodyData> extrude_body(doc::FeatureId feature, const doc::ExtrudeFeature
     if (near == built->topology.names.size() || far == built->topology.names.size())
       return text_failure("extrusion jusqu'a une face : faces d'extremite introuvables",
                           "extrude to a face: end faces not found");
-    auto cut = kernel_occt::cut_by_limit_face(built->shape, trim->target->shape, static_cast<std::uint32_t>(trim->face),
+    auto cut = kernel::adapter::cut_by_limit_face(built->shape, trim->target->shape, static_cast<std::uint32_t>(trim->face),
                                               static_cast<std::uint32_t>(near), static_cast<std::int32_t>(far));
     if (!cut) return failure(cut.error());
     return make_named_body(feature, std::move(*cut), naming::KeptOrFixed{built->topology.names, far_name});
   }
   if (split) {
-    auto cut = kernel_occt::split_body(built->shape, split->plane, split->side);
+    auto cut = kernel::adapter::split_body(built->shape, split->plane, split->side);
     if (!cut) return failure(cut.error());
     return make_named_body(feature, std::move(*cut), naming::KeptOrEnd{built->topology.names});
   }

@@ -10,14 +10,14 @@
 
 namespace vx::features {
 
-Outcome<std::vector<kernel_traits::PatchGrid>> subdivided_form_patches(const doc::Cage& cage, std::uint32_t level) {
+Outcome<std::vector<kernel::traits::PatchGrid>> subdivided_form_patches(const doc::Cage& cage, std::uint32_t level) {
   if (auto checked = freeform::check_cage(cage); !checked) return failure(std::string(checked.error().text().model()));
   const std::vector<freeform::PatchGrid> grids =
       freeform::subdivided_surface_points(freeform::subdivide_cage(cage, level));
-  std::vector<kernel_traits::PatchGrid> patches;
+  std::vector<kernel::traits::PatchGrid> patches;
   patches.reserve(grids.size());
   for (const freeform::PatchGrid& grid : grids) {
-    kernel_traits::PatchGrid patch;
+    kernel::traits::PatchGrid patch;
     patch.points.reserve(grid.points.size());
     for (const doc::Vec3& p : grid.points) patch.points.push_back({p[0], p[1], p[2]});
     patch.rows = static_cast<std::uint32_t>(grid.rows);

@@ -57,6 +57,6 @@ Outcome<SurfaceResult> evaluate_surface_feature(const FeatureContext& c, doc::Fe
                                                 const SharedBody& target, const SharedBody& sheets);
 
 // The patches of a Form cage subdivided at a level from 1 to 4.
-Outcome<std::vector<kernel_traits::PatchGrid>> subdivided_form_patches(const doc::Cage& cage, std::uint32_t level);
+Outcome<std::vector<kernel::traits::PatchGrid>> subdivided_form_patches(const doc::Cage& cage, std::uint32_t level);
 
 }  // namespace vx::features

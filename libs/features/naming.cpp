@@ -106,7 +106,7 @@ std::vector<std::string> name_faces(doc::FeatureId feature, std::size_t n, std::
 }
 
 Outcome<BodyData> make_named_body(doc::FeatureId feature, ShapeWithOrigins result, const NamingRule& rule) {
-  auto topology = kernel_occt::read_shape_topology(result.shape);
+  auto topology = kernel::adapter::read_shape_topology(result.shape);
   if (!topology) return failure(topology.error());
   BodyData body;
   body.topology.names = name_faces(feature, topology->faces.size(), result.origins, rule);
@@ -117,7 +117,7 @@ Outcome<BodyData> make_named_body(doc::FeatureId feature, ShapeWithOrigins resul
 }
 
 Outcome<BodyData> body_with_names(ShapeHandle shape, std::vector<std::string> names) {
-  auto topology = kernel_occt::read_shape_topology(shape);
+  auto topology = kernel::adapter::read_shape_topology(shape);
   if (!topology) return failure(topology.error());
   names.resize(topology->faces.size());
   return BodyData{BodyTopology{std::move(names), std::move(topology->faces), std::move(topology->edges)},

@@ -13,9 +13,9 @@
 
 namespace vx::features {
 
-using kernel_occt::FaceOrigin;
-using kernel_occt::FaceOriginTag;
-using kernel_occt::ShapeWithOrigins;
+using kernel::adapter::FaceOrigin;
+using kernel::adapter::FaceOriginTag;
+using kernel::adapter::ShapeWithOrigins;
 using Names = std::span<const std::string>;
 
 namespace naming {

@@ -10,7 +10,7 @@
 namespace vx::features {
 
 using i18n::model;
-namespace profile = kernel_traits::profile;
+namespace profile = kernel::traits::profile;
 
 Outcome<PlaneFrame> plane_from_normal(Point3 origin, Point3 normal, std::optional<Point3> x_hint) {
   const Point3 n = normalize_or_zero(normal);

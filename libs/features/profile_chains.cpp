@@ -5,10 +5,10 @@
 
 namespace vx::features {
 
-namespace profile = kernel_traits::profile;
+namespace profile = kernel::traits::profile;
 
-kernel_traits::ProfileInput profile_input(const SketchRegions& regions) {
-  kernel_traits::ProfileInput input;
+kernel::traits::ProfileInput profile_input(const SketchRegions& regions) {
+  kernel::traits::ProfileInput input;
   input.placement = regions.frame;
   input.regions.reserve(regions.regions.size());
   const auto bare = [](const std::vector<NamedCurve>& loop) {
@@ -18,7 +18,7 @@ kernel_traits::ProfileInput profile_input(const SketchRegions& regions) {
     return curves;
   };
   for (const ProfileRegion& r : regions.regions) {
-    kernel_traits::ProfileRegion region;
+    kernel::traits::ProfileRegion region;
     region.outer = bare(r.outer);
     for (const auto& hole : r.holes) region.holes.push_back(bare(hole));
     input.regions.push_back(std::move(region));
@@ -66,7 +66,7 @@ bool take_next_edge(const SketchGraph& graph, const Joints& joints, std::vector<
     out.push_back({e.curve.name, snap_curve_ends(e.curve.curve, joints[e.start], joints[e.end])});
     current = e.end;
   } else {
-    out.push_back({e.curve.name, snap_curve_ends(kernel_traits::reverse_profile_curve(e.curve.curve),
+    out.push_back({e.curve.name, snap_curve_ends(kernel::traits::reverse_profile_curve(e.curve.curve),
                                                  joints[e.end], joints[e.start])});
     current = e.start;
   }
@@ -175,7 +175,7 @@ Profiled<SketchRegions> closed_outline(std::vector<NamedCurve> curves, const Ske
   }
   if (!polygon.empty() && signed_area(polygon) < 0) {
     std::reverse(curves.begin(), curves.end());
-    for (NamedCurve& c : curves) c.curve = kernel_traits::reverse_profile_curve(c.curve);
+    for (NamedCurve& c : curves) c.curve = kernel::traits::reverse_profile_curve(c.curve);
   }
   return SketchRegions{{ProfileRegion{std::move(curves), {}}}, frame};
 }

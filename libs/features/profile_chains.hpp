@@ -36,7 +36,7 @@ template <class T>
 using Profiled = std::expected<T, ProfileError>;
 
 // The kernel's form of the regions: the same curves without their names.
-kernel_traits::ProfileInput profile_input(const SketchRegions& regions);
+kernel::traits::ProfileInput profile_input(const SketchRegions& regions);
 // The curve names in profile order: each region's outer loop, then each of its holes.
 std::vector<std::string> profile_curve_names(const SketchRegions& regions);
 

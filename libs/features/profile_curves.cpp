@@ -14,7 +14,7 @@
 
 namespace vx::features {
 
-namespace profile = kernel_traits::profile;
+namespace profile = kernel::traits::profile;
 
 namespace {
 
@@ -524,7 +524,7 @@ std::vector<NamedCurve> polygon_profile_lines(const std::vector<Point2>& points,
   for (std::size_t i = 0; i < n; ++i) {
     const Point2 a = points[i], b = points[(i + 1) % n];
     if (!(distance(a, b) >= 1e-9)) continue;  // also drops sides with a NaN corner
-    out.push_back(NamedCurve{fmt::format("{}{}", prefix, i), kernel_traits::profile::Line{a, b}});
+    out.push_back(NamedCurve{fmt::format("{}{}", prefix, i), kernel::traits::profile::Line{a, b}});
   }
   return out;
 }

@@ -16,8 +16,8 @@
 
 namespace vx::features {
 
-using kernel_traits::Placement;
-using kernel_traits::ProfileCurve;
+using kernel::traits::Placement;
+using kernel::traits::ProfileCurve;
 // The placed plane of a sketch: sketch point (u, v) lies at origin + u x_axis + v y_axis.
 using SketchFrame = Placement;
 using PlaneFrame = Placement;

@@ -8,7 +8,7 @@
 
 namespace vx::features {
 
-namespace profile = kernel_traits::profile;
+namespace profile = kernel::traits::profile;
 
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -37,25 +37,25 @@ std::vector<Point2> profile_curve_points(const ProfileCurve& curve, const FixedT
       };
       const double am = from_start(m), ae = from_start(e);
       const double a1 = am <= ae ? a0 + ae : a0 + ae - kTwoPi;
-      return drop_last(kernel_traits::sample_arc_fine(c, r, a0, a1, policy));
+      return drop_last(kernel::traits::sample_arc_fine(c, r, a0, a1, policy));
     }
     std::vector<Point2> operator()(const profile::Circle& c) const {
-      return drop_last(kernel_traits::sample_arc_fine(c.centre, c.radius, 0.0, c.clockwise ? -kTwoPi : kTwoPi, policy));
+      return drop_last(kernel::traits::sample_arc_fine(c.centre, c.radius, 0.0, c.clockwise ? -kTwoPi : kTwoPi, policy));
     }
     std::vector<Point2> operator()(const profile::Bezier& b) const {
-      return drop_last(kernel_traits::sample_rational_bezier_fine(b.points, b.weights, 0.0, 1.0, 8, policy));
+      return drop_last(kernel::traits::sample_rational_bezier_fine(b.points, b.weights, 0.0, 1.0, 8, policy));
     }
     std::vector<Point2> operator()(const profile::Spline& b) const {
       if (b.points.empty()) return {};
       if (!b.knots.empty())
-        return drop_last(kernel_traits::sample_bspline_fine(b.points, b.knots, b.degree, b.points.back(), policy));
+        return drop_last(kernel::traits::sample_bspline_fine(b.points, b.knots, b.degree, b.points.back(), policy));
       return drop_last(tessellate::sample_spline_fine(b.points, true, b.degree, b.periodic, {}, policy));
     }
     std::vector<Point2> operator()(const profile::Ellipse& e) const {
       const double a = length(e.major);
       const Point2 u = e.major * (1.0 / std::max(a, 0x1p-52));
       const Point2 v{-u.y, u.x};
-      return drop_last(kernel_traits::sample_ellipse_range_fine(e.centre, u, a, v, e.minor, 0.0,
+      return drop_last(kernel::traits::sample_ellipse_range_fine(e.centre, u, a, v, e.minor, 0.0,
                                                                 e.clockwise ? -kTwoPi : kTwoPi, 16, policy));
     }
     static std::vector<Point2> drop_last(std::vector<Point2> points) {

@@ -9,7 +9,7 @@
 
 namespace vx::features {
 
-using kernel_traits::FixedTolerance;
+using kernel::traits::FixedTolerance;
 
 std::vector<Point2> profile_curve_points(const ProfileCurve& curve, const FixedTolerance& policy);
 // The same with a plain tolerance in sketch units.

@@ -122,7 +122,7 @@ Outcome<std::pair<Point3, Point3>> sketch_line_ends(const ReferenceContext& cont
   if (const SolvedSketch3d* s3 = sketch3d_of(context, sketch)) {
     for (const NamedCurve3d& c : s3->curves) {
       if (c.name != key) continue;
-      if (const auto* line = std::get_if<kernel_traits::space::Line>(&c.geometry))
+      if (const auto* line = std::get_if<kernel::traits::space::Line>(&c.geometry))
         return std::pair{line->start, line->end};
       return not_found();
     }

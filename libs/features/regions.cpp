@@ -37,7 +37,7 @@ namespace {
 
 std::vector<NamedCurve> reversed(std::vector<NamedCurve> loop) {
   std::reverse(loop.begin(), loop.end());
-  for (NamedCurve& c : loop) c.curve = kernel_traits::reverse_profile_curve(c.curve);
+  for (NamedCurve& c : loop) c.curve = kernel::traits::reverse_profile_curve(c.curve);
   return loop;
 }
 
@@ -97,7 +97,7 @@ Profiled<SketchRegions> closed_regions(const sketch::Sketch& s, const SketchFram
       taken[found] = true;
       const SketchEdge& e = graph.edges[found];
       if (e.end == current) {
-        loop.push_back({e.curve.name, snap_curve_ends(kernel_traits::reverse_profile_curve(e.curve.curve),
+        loop.push_back({e.curve.name, snap_curve_ends(kernel::traits::reverse_profile_curve(e.curve.curve),
                                                       joints[e.end], joints[e.start])});
         current = e.start;
       } else {

@@ -12,7 +12,7 @@
 namespace vx::features {
 
 using i18n::model;
-namespace space = kernel_traits::space;
+namespace space = kernel::traits::space;
 
 namespace {
 
@@ -35,7 +35,7 @@ std::size_t wanted_points(doc::Curve3dKind kind) {
 }
 
 // The fitted cubic of a spline's points, closed when more than three points end where they began.
-kernel_traits::SplineFit3 fit_points(std::vector<Point3> points) {
+kernel::traits::SplineFit3 fit_points(std::vector<Point3> points) {
   bool closed = false;
   if (points.size() > 3) {
     const Point3 d = points.front() - points.back();
@@ -44,7 +44,7 @@ kernel_traits::SplineFit3 fit_points(std::vector<Point3> points) {
       points.pop_back();
     }
   }
-  return kernel_traits::fit_spline_3d(points, closed, {});
+  return kernel::traits::fit_spline_3d(points, closed, {});
 }
 
 struct ArcFrame {
@@ -69,7 +69,7 @@ std::optional<ArcFrame> arc_frame(const space::Arc& arc) {
 }
 
 Point3 circle_start(const space::Circle& circle) {
-  return kernel_traits::path_curve_start(PathCurve3d{circle}).value_or(circle.centre);
+  return kernel::traits::path_curve_start(PathCurve3d{circle}).value_or(circle.centre);
 }
 
 std::pair<Point3, Point3> ends_of(const PathCurve3d& curve) {
@@ -251,7 +251,7 @@ std::vector<Point3> sample_curve3d(const PathCurve3d& curve) {
     }
     std::vector<Point3> operator()(const space::Spline& s) const {
       if (s.points.empty()) return {};
-      const kernel_traits::SplineFit3 fit = fit_points(s.points);
+      const kernel::traits::SplineFit3 fit = fit_points(s.points);
       std::vector<Point3> out;
       const auto& k = fit.knots;
       if (k.size() >= 8) {
@@ -260,7 +260,7 @@ std::vector<Point3> sample_curve3d(const PathCurve3d& curve) {
           if (!(k[j + 1] > k[j])) continue;
           for (int c = 0; c < 12; ++c) {
             const double t = k[j] + c * (k[j + 1] - k[j]) / 12.0;
-            out.push_back(kernel_traits::bspline3d_point(fit.control_points, k, domain_end, s.points.back(), t));
+            out.push_back(kernel::traits::bspline3d_point(fit.control_points, k, domain_end, s.points.back(), t));
           }
         }
       }
@@ -271,14 +271,14 @@ std::vector<Point3> sample_curve3d(const PathCurve3d& curve) {
   return std::visit(Sample{}, curve);
 }
 
-std::vector<Point3> sketch3d_curve_geometry(const PathCurve3d& curve, const kernel_traits::ViewTolerance3d& view) {
+std::vector<Point3> sketch3d_curve_geometry(const PathCurve3d& curve, const kernel::traits::ViewTolerance3d& view) {
   if (const auto* l = std::get_if<space::Line>(&curve)) return {l->start, l->end};
   if (const auto* a = std::get_if<space::Arc>(&curve)) {
     const Point3 c = cross(a->mid - a->start, a->end - a->start);
     const auto f = dot(c, c) < 1e-18 ? std::nullopt : arc_frame(*a);
     if (!f) return {a->start, a->mid, a->end};
     const auto n = static_cast<std::uint64_t>(std::max(std::ceil(f->sweep / kTwoPi * 16.0), 2.0));
-    return kernel_traits::sample_curve3d_fine(
+    return kernel::traits::sample_curve3d_fine(
         [f](double t) { return f->centre + (f->u * std::cos(t) + f->v * std::sin(t)) * f->radius; }, 0.0, f->sweep,
         n, view);
   }
@@ -287,12 +287,12 @@ std::vector<Point3> sketch3d_curve_geometry(const PathCurve3d& curve, const kern
     const Point3 v = cross(normalize_or_zero(c->axis), u);
     const Point3 centre = c->centre;
     const double r = c->radius;
-    return kernel_traits::sample_curve3d_fine(
+    return kernel::traits::sample_curve3d_fine(
         [=](double t) { return centre + (u * std::cos(t) + v * std::sin(t)) * r; }, 0.0, kTwoPi, 16, view);
   }
   const auto& s = std::get<space::Spline>(curve);
   if (s.points.empty()) return {};
-  const kernel_traits::SplineFit3 fit = fit_points(s.points);
+  const kernel::traits::SplineFit3 fit = fit_points(s.points);
   const auto& k = fit.knots;
   if (k.size() < 8) return {s.points.back()};
   std::uint64_t increases = 0;
@@ -301,8 +301,8 @@ std::vector<Point3> sketch3d_curve_geometry(const PathCurve3d& curve, const kern
   }
   const double t0 = k[3], t1 = k[k.size() - 4];
   const Point3 end = s.points.back();
-  return kernel_traits::sample_curve3d_fine(
-      [&fit, t1, end](double t) { return kernel_traits::bspline3d_point(fit.control_points, fit.knots, t1, end, t); },
+  return kernel::traits::sample_curve3d_fine(
+      [&fit, t1, end](double t) { return kernel::traits::bspline3d_point(fit.control_points, fit.knots, t1, end, t); },
       t0, t1, increases ? 2 * increases : 2, view);
 }
 

@@ -15,7 +15,7 @@
 
 namespace vx::features {
 
-using PathCurve3d = kernel_traits::SpaceCurve;
+using PathCurve3d = kernel::traits::SpaceCurve;
 
 struct NamedCurve3d {
   PathCurve3d geometry;
@@ -49,17 +49,17 @@ std::optional<std::vector<Point3>> helix_polyline(std::span<const Point3> positi
                                                   std::span<const doc::Curve3d> curves, std::size_t curve);
 
 // Circle through three points (centre, unit normal, radius); none for collinear points.
-std::optional<kernel_traits::space::Circle> circle_through_points(Point3 a, Point3 b, Point3 c);
+std::optional<kernel::traits::space::Circle> circle_through_points(Point3 a, Point3 b, Point3 c);
 
 std::vector<Point3> sample_curve3d(const PathCurve3d& curve);
-std::vector<Point3> sketch3d_curve_geometry(const PathCurve3d& curve, const kernel_traits::ViewTolerance3d& view);
+std::vector<Point3> sketch3d_curve_geometry(const PathCurve3d& curve, const kernel::traits::ViewTolerance3d& view);
 std::vector<Point3> path_polyline_3d(std::span<const PathCurve3d> path);
 
 struct CurveMeasure {
   std::vector<Point3> polyline;
   double length = 0;
   Point3 middle;
-  std::optional<kernel_traits::space::Circle> circle;
+  std::optional<kernel::traits::space::Circle> circle;
 };
 CurveMeasure curve3d_length(const PathCurve3d& curve);
 

@@ -93,7 +93,7 @@ Outcome<SharedBody> revolve_tool(const FeatureContext& c, doc::FeatureId id, con
   if (!profiles) return std::unexpected(std::move(profiles.error()));
   auto axis = revolve_axis(c, r.axis, *profiles->sketch, profiles->regions.frame);
   if (!axis) return std::unexpected(std::move(axis.error()));
-  auto revolved = kernel_occt::revolve(profile_input(profiles->regions), axis->point, axis->direction,
+  auto revolved = kernel::adapter::revolve(profile_input(profiles->regions), axis->point, axis->direction,
                                        r.angle * 0.017453292519943295);
   if (!revolved) return failure(revolved.error());
   const std::vector<std::string> names = profile_curve_names(profiles->regions);
@@ -102,51 +102,51 @@ Outcome<SharedBody> revolve_tool(const FeatureContext& c, doc::FeatureId id, con
   return share(std::move(*body));
 }
 
-kernel_occt::Primitive kernel_primitive(const doc::Primitive& p) {
+kernel::adapter::Primitive kernel_primitive(const doc::Primitive& p) {
   struct To {
-    kernel_occt::Primitive operator()(const doc::primitive::Box& b) const {
-      return kernel_occt::primitive::Box{b.width, b.depth, b.height};
+    kernel::adapter::Primitive operator()(const doc::primitive::Box& b) const {
+      return kernel::adapter::primitive::Box{b.width, b.depth, b.height};
     }
-    kernel_occt::Primitive operator()(const doc::primitive::Cylinder& b) const {
-      return kernel_occt::primitive::Cylinder{b.radius, b.height};
+    kernel::adapter::Primitive operator()(const doc::primitive::Cylinder& b) const {
+      return kernel::adapter::primitive::Cylinder{b.radius, b.height};
     }
-    kernel_occt::Primitive operator()(const doc::primitive::Sphere& b) const {
-      return kernel_occt::primitive::Sphere{b.radius};
+    kernel::adapter::Primitive operator()(const doc::primitive::Sphere& b) const {
+      return kernel::adapter::primitive::Sphere{b.radius};
     }
-    kernel_occt::Primitive operator()(const doc::primitive::Cone& b) const {
-      return kernel_occt::primitive::Cone{b.bottom_radius, b.top_radius, b.height};
+    kernel::adapter::Primitive operator()(const doc::primitive::Cone& b) const {
+      return kernel::adapter::primitive::Cone{b.bottom_radius, b.top_radius, b.height};
     }
-    kernel_occt::Primitive operator()(const doc::primitive::Torus& b) const {
-      return kernel_occt::primitive::Torus{b.major_radius, b.minor_radius};
+    kernel::adapter::Primitive operator()(const doc::primitive::Torus& b) const {
+      return kernel::adapter::primitive::Torus{b.major_radius, b.minor_radius};
     }
   };
   return std::visit(To{}, p);
 }
 
 Outcome<SharedBody> primitive_tool(doc::FeatureId id, const doc::PrimitiveFeature& r) {
-  auto shape = kernel_occt::make_primitive(kernel_primitive(r.shape), {r.translation[0], r.translation[1], r.translation[2]});
+  auto shape = kernel::adapter::make_primitive(kernel_primitive(r.shape), {r.translation[0], r.translation[1], r.translation[2]});
   if (!shape) return failure(shape.error());
   return read_named_shape(id, std::move(*shape));
 }
 
 Outcome<SharedBody> import_tool(doc::FeatureId id, const doc::ImportFeature& r) {
-  const auto format = r.format == doc::FileFormat::Iges  ? kernel_traits::FileFormat::Iges
-                      : r.format == doc::FileFormat::Stl ? kernel_traits::FileFormat::Stl
-                                                         : kernel_traits::FileFormat::Step;
+  const auto format = r.format == doc::FileFormat::Iges  ? kernel::traits::FileFormat::Iges
+                      : r.format == doc::FileFormat::Stl ? kernel::traits::FileFormat::Stl
+                                                         : kernel::traits::FileFormat::Step;
   std::optional<std::int32_t> item;
   if (r.item) {
     if (*r.item > static_cast<doc::Index>(INT32_MAX))
-      return failure(kernel_occt::failed({"element introuvable dans le fichier", "item not found in the file"}));
+      return failure(kernel::adapter::failed({"element introuvable dans le fichier", "item not found in the file"}));
     item = static_cast<std::int32_t>(*r.item);
   }
-  auto shape = kernel_occt::import_body(r.path, format, item, {r.options.heal, r.options.tolerance});
+  auto shape = kernel::adapter::import_body(r.path, format, item, {r.options.heal, r.options.tolerance});
   if (!shape) return failure(shape.error());
   return read_named_shape(id, std::move(*shape));
 }
 
 Outcome<SharedBody> solid_tool(doc::FeatureId id, const doc::SolidFeature& r) {
   const std::string_view bytes = doc::brep_bytes(r.brep);
-  auto shape = kernel_occt::read_brep(
+  auto shape = kernel::adapter::read_brep(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), r.brep.binary);
   if (!shape) return failure(shape.error());
   return read_named_shape(id, std::move(*shape));
@@ -166,7 +166,7 @@ Outcome<SharedBody> emboss(const FeatureContext& c, doc::FeatureId id, const doc
   auto profiles = profiles_of(c, r.sketch, r.profiles);
   if (!profiles) return std::unexpected(std::move(profiles.error()));
   const double t = r.engrave ? -r.depth : r.depth;
-  const kernel_occt::BoundingBox box = kernel_occt::bounding_box(target->shape);
+  const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(target->shape);
   const double d = distance(box.min, box.max);
   const Point3 centre = (box.min + box.max) * 0.5;
   const SketchFrame& frame = profiles->regions.frame;
@@ -176,16 +176,16 @@ Outcome<SharedBody> emboss(const FeatureContext& c, doc::FeatureId id, const doc
   const double e = (d + 1) * 1e-6;
   const double low = s > e ? 0.0 : -l;
   const double high = s < -e ? 0.0 : l;
-  auto prism = kernel_occt::extrude(profile_input(profiles->regions), low, high);
+  auto prism = kernel::adapter::extrude(profile_input(profiles->regions), low, high);
   if (!prism) return failure(prism.error());
   auto prism_body = make_named_body(id, std::move(*prism), naming::Prefixed{"e"});
   if (!prism_body) return std::unexpected(std::move(prism_body.error()));
   const std::int32_t faces[] = {static_cast<std::int32_t>(*face)};
-  auto slab = kernel_occt::thicken(target->shape, faces, t, 0);
+  auto slab = kernel::adapter::thicken(target->shape, faces, t, 0);
   if (!slab) return failure(slab.error());
   auto slab_body = make_named_body(id, std::move(*slab), naming::Prefixed{"e"});
   if (!slab_body) return std::unexpected(std::move(slab_body.error()));
-  auto under = kernel_occt::boolean_op(slab_body->shape, prism_body->shape, kernel_occt::BooleanOp::Intersection);
+  auto under = kernel::adapter::boolean_op(slab_body->shape, prism_body->shape, kernel::adapter::BooleanOp::Intersection);
   if (!under) return text_failure("les profils ne tombent pas sur la face", "the profiles do not fall on the face");
   auto tool = make_named_body(id, std::move(*under),
                               naming::TwoInputs{slab_body->topology.names, prism_body->topology.names});

@@ -11,7 +11,7 @@ using i18n::model;
 FeatureError fail(std::string text) { return FeatureError{std::move(text), std::nullopt}; }
 
 FeatureError from_build_error(const BuildError& error) {
-  return FeatureError{kernel_traits::build_error_text(error), error.kind};
+  return FeatureError{kernel::traits::build_error_text(error), error.kind};
 }
 
 void write_profile_error(ProfileError error, std::string& sink) {
@@ -41,7 +41,7 @@ std::string profile_error_text(ProfileError error) {
   return text;
 }
 
-std::string build_error_to_text(const BuildError& error) { return kernel_traits::build_error_text(error); }
+std::string build_error_to_text(const BuildError& error) { return kernel::traits::build_error_text(error); }
 
 namespace {
 std::string templated(std::string_view fr, std::string_view en, std::string_view inner) {

@@ -14,8 +14,8 @@
 
 namespace vx::features {
 
-using kernel_traits::BuildError;
-using kernel_traits::BuildErrorKind;
+using kernel::traits::BuildError;
+using kernel::traits::BuildErrorKind;
 
 struct FeatureError {
   std::string text;

@@ -21,8 +21,8 @@
 
 namespace vx::features {
 
-using TopologyFace = kernel_occt::FaceRecord;
-using TopologyEdge = kernel_occt::EdgeRecord;
+using TopologyFace = kernel::adapter::FaceRecord;
+using TopologyEdge = kernel::adapter::EdgeRecord;
 using kernel::bridge::ShapeHandle;
 
 enum class SurfaceKind : std::uint8_t { Plane, Cylinder, Cone, Sphere, Torus, Other };

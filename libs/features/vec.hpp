@@ -7,8 +7,8 @@
 
 namespace vx::features {
 
-using kernel_traits::Point2;
-using kernel_traits::Point3;
+using kernel::traits::Point2;
+using kernel::traits::Point3;
 
 inline Point3 operator+(Point3 a, Point3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Point3 operator-(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }

@@ -164,12 +164,12 @@ std::expected<DiscreteBrep, StreamFault> read_discrete_brep(std::span<const doub
   return out;
 }
 
-std::expected<DiscreteBrep, DiscreteBrepFailure> discrete_brep(const kernel_occt::ShapeHandle& shape,
+std::expected<DiscreteBrep, DiscreteBrepFailure> discrete_brep(const kernel::adapter::ShapeHandle& shape,
                                                                double deflection, double angle) {
-  auto stream = kernel_occt::discretise_shape(shape, deflection, angle);
+  auto stream = kernel::adapter::discretise_shape(shape, deflection, angle);
   if (!stream) return std::unexpected(DiscreteBrepFailure{stream.error(), std::nullopt});
   auto brep = read_discrete_brep(*stream);
-  if (!brep) return std::unexpected(DiscreteBrepFailure{kernel_occt::BindingError::TriangulationFailed, brep.error()});
+  if (!brep) return std::unexpected(DiscreteBrepFailure{kernel::adapter::BindingError::TriangulationFailed, brep.error()});
   return std::move(*brep);
 }
 

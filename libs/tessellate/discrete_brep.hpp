@@ -70,13 +70,13 @@ struct StreamFault {
 std::expected<DiscreteBrep, StreamFault> read_discrete_brep(std::span<const double> stream);
 
 struct DiscreteBrepFailure {
-  kernel_occt::BindingError error = kernel_occt::BindingError::TriangulationFailed;
+  kernel::adapter::BindingError error = kernel::adapter::BindingError::TriangulationFailed;
   std::optional<StreamFault> fault;  // set when the kernel's stream did not read
   bool operator==(const DiscreteBrepFailure&) const = default;
 };
 
 // Meshes a copy of the shape at `deflection` (model units) and `angle` (radians).
-std::expected<DiscreteBrep, DiscreteBrepFailure> discrete_brep(const kernel_occt::ShapeHandle& shape,
+std::expected<DiscreteBrep, DiscreteBrepFailure> discrete_brep(const kernel::adapter::ShapeHandle& shape,
                                                                double deflection, double angle);
 
 }  // namespace vx::tessellate

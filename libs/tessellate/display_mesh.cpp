@@ -29,7 +29,7 @@ double display_deflection(const std::optional<Bounds>& bounds) {
   return std::clamp(d * 0.001, 0.001, 50.0);
 }
 
-std::optional<Bounds> shape_bounds(const kernel_occt::ShapeHandle& shape) {
+std::optional<Bounds> shape_bounds(const kernel::adapter::ShapeHandle& shape) {
   const std::optional<kernel::bridge::KernelBox> box = kernel::bridge::kernel_bounding_box(shape);
   if (!box || box->is_void) return std::nullopt;
   return Bounds{box->min, box->max};
@@ -53,7 +53,7 @@ std::vector<Vec3f> rebuild_normals(const std::vector<Vec3f>& positions, const st
   return normals;
 }
 
-DisplayMesh display_mesh_from_arrays(kernel_occt::MeshArrays arrays) {
+DisplayMesh display_mesh_from_arrays(kernel::adapter::MeshArrays arrays) {
   DisplayMesh mesh;
   mesh.positions = std::move(arrays.positions);
   mesh.triangles = std::move(arrays.triangles);
@@ -65,13 +65,13 @@ DisplayMesh display_mesh_from_arrays(kernel_occt::MeshArrays arrays) {
   return mesh;
 }
 
-std::expected<DisplayMesh, BindingError> mesh_shape(const kernel_occt::ShapeHandle& shape, double deflection) {
-  auto arrays = kernel_occt::shape_mesh_arrays(shape, deflection);
+std::expected<DisplayMesh, BindingError> mesh_shape(const kernel::adapter::ShapeHandle& shape, double deflection) {
+  auto arrays = kernel::adapter::shape_mesh_arrays(shape, deflection);
   if (!arrays) return std::unexpected(arrays.error());
   return display_mesh_from_arrays(std::move(*arrays));
 }
 
-std::expected<DisplayMesh, BindingError> mesh_shape_auto(const kernel_occt::ShapeHandle& shape) {
+std::expected<DisplayMesh, BindingError> mesh_shape_auto(const kernel::adapter::ShapeHandle& shape) {
   return mesh_shape(shape, display_deflection(shape_bounds(shape)));
 }
 

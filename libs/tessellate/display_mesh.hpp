@@ -14,8 +14,8 @@
 
 namespace vx::tessellate {
 
-using kernel_occt::BindingError;
-using kernel_traits::Point3;
+using kernel::adapter::BindingError;
+using kernel::traits::Point3;
 
 struct DisplayMesh {
   std::vector<std::array<float, 3>> positions;
@@ -44,15 +44,15 @@ struct Bounds {
 double display_deflection(const std::optional<Bounds>& bounds);
 
 // The kernel's box of the shape (existing triangulations included); none when it fails or is empty.
-std::optional<Bounds> shape_bounds(const kernel_occt::ShapeHandle& shape);
+std::optional<Bounds> shape_bounds(const kernel::adapter::ShapeHandle& shape);
 
 // Adopts the kernel's lists; normals are rebuilt from the triangles unless there is exactly one per
 // vertex.
-DisplayMesh display_mesh_from_arrays(kernel_occt::MeshArrays arrays);
+DisplayMesh display_mesh_from_arrays(kernel::adapter::MeshArrays arrays);
 
 // `deflection` absolute, in model units.
-std::expected<DisplayMesh, BindingError> mesh_shape(const kernel_occt::ShapeHandle& shape, double deflection);
-std::expected<DisplayMesh, BindingError> mesh_shape_auto(const kernel_occt::ShapeHandle& shape);
+std::expected<DisplayMesh, BindingError> mesh_shape(const kernel::adapter::ShapeHandle& shape, double deflection);
+std::expected<DisplayMesh, BindingError> mesh_shape_auto(const kernel::adapter::ShapeHandle& shape);
 
 // Appends `other` in place, its face numbers shifted by `face_offset`.
 void append_display_mesh(DisplayMesh& target, const DisplayMesh& other, std::uint32_t face_offset);

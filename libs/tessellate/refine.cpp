@@ -10,7 +10,7 @@
 namespace vx::tessellate {
 namespace {
 
-namespace occt = kernel_occt;
+namespace occt = kernel::adapter;
 
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 constexpr double kLn22 = 0.7884573603642703;
@@ -111,7 +111,7 @@ std::optional<SharedDisplayMesh> composed_if_patched(const RefineState& state) {
 }
 
 bool hidden_in(const RefineView& view, const FaceSpan& span) {
-  return kernel_traits::box_outside_view(view.view_projection, span.box_min, span.box_max);
+  return kernel::traits::box_outside_view(view.view_projection, span.box_min, span.box_max);
 }
 
 double pixel_size(const RefineView& view, const FaceSpan& span) {
@@ -210,13 +210,13 @@ int triangle_level_cap(std::uint64_t base_triangles, std::uint64_t patch_limit) 
   return static_cast<int>(std::clamp(cap, -128.0, 127.0));
 }
 
-std::expected<RefinerPtr, BindingError> kernel_refiner(const kernel_occt::ShapeHandle& shape) {
+std::expected<RefinerPtr, BindingError> kernel_refiner(const kernel::adapter::ShapeHandle& shape) {
   auto handle = occt::new_refiner(shape);
   if (!handle) return std::unexpected(handle.error());
   return std::make_unique<KernelRefiner>(std::move(*handle));
 }
 
-std::expected<RefineSeed, BindingError> prepare_display_mesh(const kernel_occt::ShapeHandle& shape) {
+std::expected<RefineSeed, BindingError> prepare_display_mesh(const kernel::adapter::ShapeHandle& shape) {
   auto refiner = kernel_refiner(shape);
   if (!refiner) return std::unexpected(refiner.error());
   return RefineSeed{FreshSeed{std::move(*refiner), display_deflection(shape_bounds(shape))}};

@@ -37,7 +37,7 @@ class FaceRefiner {
   virtual std::uint64_t face_count() const = 0;
   // The listed faces, in that order, with one (vertices, triangles, edges, silhouettes) count record
   // per face; `angle` in radians.
-  virtual std::expected<kernel_occt::RefinedArrays, BindingError> mesh_faces(std::span<const std::int32_t> faces,
+  virtual std::expected<kernel::adapter::RefinedArrays, BindingError> mesh_faces(std::span<const std::int32_t> faces,
                                                                            double deflection, double angle) = 0;
   // A refiner over the first `kept` faces of this one followed by every face of `added`.
   virtual std::expected<std::unique_ptr<FaceRefiner>, BindingError> combine(std::uint64_t kept,
@@ -47,7 +47,7 @@ class FaceRefiner {
 using RefinerPtr = std::unique_ptr<FaceRefiner>;
 
 // A refiner over the kernel's shape; OperationFailed when the kernel cannot build one.
-std::expected<RefinerPtr, BindingError> kernel_refiner(const kernel_occt::ShapeHandle& shape);
+std::expected<RefinerPtr, BindingError> kernel_refiner(const kernel::adapter::ShapeHandle& shape);
 
 struct FreshSeed {
   RefinerPtr refiner;
@@ -102,7 +102,7 @@ struct RefineState {
 };
 
 // A refiner for the shape and the deflection its display mesh is made at.
-std::expected<RefineSeed, BindingError> prepare_display_mesh(const kernel_occt::ShapeHandle& shape);
+std::expected<RefineSeed, BindingError> prepare_display_mesh(const kernel::adapter::ShapeHandle& shape);
 
 RefineState new_refine_state(RefinerPtr refiner, double base_deflection, SharedDisplayMesh mesh);
 

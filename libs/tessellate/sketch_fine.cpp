@@ -9,7 +9,7 @@
 namespace vx::tessellate {
 namespace {
 
-namespace kt = kernel_traits;
+namespace kt = kernel::traits;
 using sketch::DVec2;
 
 Point2 to_point(DVec2 p) { return {p.x, p.y}; }

@@ -11,9 +11,9 @@
 
 namespace vx::tessellate {
 
-using kernel_traits::FixedTolerance;
-using kernel_traits::Point2;
-using kernel_traits::ViewTolerance;
+using kernel::traits::FixedTolerance;
+using kernel::traits::Point2;
+using kernel::traits::ViewTolerance;
 
 // Entity indexes are valid indexes of the sketch, as the sketch model keeps them.
 std::vector<Point2> conic_polyline(const sketch::Sketch& s, sketch::ConicId conic, const FixedTolerance& policy);

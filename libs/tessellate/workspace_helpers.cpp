@@ -124,7 +124,7 @@ std::size_t add_text(sketch::Sketch& s, sketch::PointId anchor, std::string cont
   return s.texts.size() - 1;
 }
 
-std::optional<Point3> faces_centroid(std::span<const kernel_occt::FaceRecord> faces, std::size_t start,
+std::optional<Point3> faces_centroid(std::span<const kernel::adapter::FaceRecord> faces, std::size_t start,
                                      std::size_t end) {
   if (end <= start || end > faces.size()) return std::nullopt;
   double area = 0.0;
@@ -138,11 +138,11 @@ std::optional<Point3> faces_centroid(std::span<const kernel_occt::FaceRecord> fa
   return Point3{sum.x / area, sum.y / area, sum.z / area};
 }
 
-std::optional<Point3> face_tangent_direction(std::span<const kernel_occt::FaceRecord> faces,
+std::optional<Point3> face_tangent_direction(std::span<const kernel::adapter::FaceRecord> faces,
                                              std::span<const std::string> names, const TangentNormal& tangent,
                                              Point3 r, Point3 s, std::size_t face) {
   if (face >= faces.size()) return std::nullopt;
-  const kernel_occt::FaceRecord& f = faces[face];
+  const kernel::adapter::FaceRecord& f = faces[face];
   Point3 n = f.normal;
   if (face < names.size() && tangent)
     if (const auto found = tangent(names[face], f.centroid, r)) n = *found;

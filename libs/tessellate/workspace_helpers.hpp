@@ -16,8 +16,8 @@
 
 namespace vx::tessellate {
 
-using kernel_traits::Point2;
-using kernel_traits::Point3;
+using kernel::traits::Point2;
+using kernel::traits::Point3;
 
 using ProjectionMatrix = std::array<std::array<float, 4>, 4>;  // four columns
 
@@ -90,7 +90,7 @@ bool has_point_outside_splines(std::span<const sketch::PointId> points, std::spa
 std::size_t add_text(sketch::Sketch& s, sketch::PointId anchor, std::string content, double height);
 
 // The area-weighted centre of faces [start, end); none for an empty or out-of-range span or no area.
-std::optional<Point3> faces_centroid(std::span<const kernel_occt::FaceRecord> faces, std::size_t start,
+std::optional<Point3> faces_centroid(std::span<const kernel::adapter::FaceRecord> faces, std::size_t start,
                                      std::size_t end);
 
 // The normal of the plane tangent to the body at a point on the named face (hinted by the face's
@@ -100,7 +100,7 @@ using TangentNormal = std::function<std::optional<Point3>(const std::string& fac
 // A unit direction across the face, perpendicular to `s` and its normal, pointing from the face's
 // centre towards r; the zero vector when `s` is parallel to the normal. None for a face index beyond
 // the faces. `names` may be shorter than `faces`.
-std::optional<Point3> face_tangent_direction(std::span<const kernel_occt::FaceRecord> faces,
+std::optional<Point3> face_tangent_direction(std::span<const kernel::adapter::FaceRecord> faces,
                                              std::span<const std::string> names, const TangentNormal& tangent,
                                              Point3 r, Point3 s, std::size_t face);
 

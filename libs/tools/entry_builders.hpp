@@ -34,7 +34,7 @@ std::vector<std::vector<features::Point3>> face_edge_polylines(std::span<const C
 
 using FacePair = std::pair<std::optional<std::uint64_t>, std::optional<std::uint64_t>>;
 struct EdgeShape {
-  std::optional<kernel_occt::CircleData> circle;
+  std::optional<kernel::adapter::CircleData> circle;
   std::vector<features::Point3> points;
   bool operator==(const EdgeShape&) const = default;
 };

@@ -128,7 +128,7 @@ ToolResult new_document_tool(app::AppState& app) {
 ToolResult import_document_tool(app::AppState& app, const Json& args) {
   auto path = arg_str(args, "path");
   if (!path) return Fail(missing_argument_error("path"));
-  if (!kernel_traits::exchange_format_from_name(*path)) return Fail(unknown_exchange_format());
+  if (!kernel::traits::exchange_format_from_name(*path)) return Fail(unknown_exchange_format());
   std::error_code ec;
   if (!std::filesystem::is_regular_file(*path, ec)) return Fail(file_not_found(*path));
   leave_open_edit(app);
@@ -164,7 +164,7 @@ ToolResult import_document_tool(app::AppState& app, const Json& args) {
 ToolResult import_file_tool(app::AppState& app, const Json& args) {
   auto path = arg_str(args, "path");
   if (!path) return Fail(missing_argument_error("path"));
-  const auto format = kernel_traits::exchange_format_from_name(*path);
+  const auto format = kernel::traits::exchange_format_from_name(*path);
   if (!format) return Fail(unknown_exchange_format());
   std::error_code ec;
   const auto status = std::filesystem::status(*path, ec);
@@ -172,8 +172,8 @@ ToolResult import_file_tool(app::AppState& app, const Json& args) {
     return Fail(file_not_found(*path));
   auto op = arg_boolean_op(args, doc::BooleanOp::Union);
   if (!op) return Fail(op.error());
-  const doc::FileFormat file_format = *format == kernel_traits::FileFormat::Iges  ? doc::FileFormat::Iges
-                                      : *format == kernel_traits::FileFormat::Stl ? doc::FileFormat::Stl
+  const doc::FileFormat file_format = *format == kernel::traits::FileFormat::Iges  ? doc::FileFormat::Iges
+                                      : *format == kernel::traits::FileFormat::Stl ? doc::FileFormat::Stl
                                                                                   : doc::FileFormat::Step;
   auto id = add_new_feature(app, app::import_feature_kind(*path, file_format, std::nullopt, 0.00001, true, *op),
                             arg_str(args, "name"), std::nullopt);

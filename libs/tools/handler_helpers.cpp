@@ -37,7 +37,7 @@ std::string path_error_text(std::string_view path, const std::error_code& error)
   return std::string(path) + " : " + error.message();
 }
 
-const kernel_traits::Placement* evaluated_sketch_frame(doc::FeatureId id, const features::PartEvaluation* evaluation) {
+const kernel::traits::Placement* evaluated_sketch_frame(doc::FeatureId id, const features::PartEvaluation* evaluation) {
   if (!evaluation) return nullptr;
   auto it = evaluation->sketch_frames.find(id);
   return it == evaluation->sketch_frames.end() ? nullptr : &it->second;

@@ -18,7 +18,7 @@
 namespace vx::features {
 struct PartEvaluation;
 }
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 struct Placement;
 }
 
@@ -46,7 +46,7 @@ std::string no_solid_to_export_text();
 std::string path_error_text(std::string_view path, const std::error_code& error);
 
 // The plane frame the last evaluation found for the sketch; none before any or for another feature.
-const kernel_traits::Placement* evaluated_sketch_frame(doc::FeatureId id, const features::PartEvaluation* evaluation);
+const kernel::traits::Placement* evaluated_sketch_frame(doc::FeatureId id, const features::PartEvaluation* evaluation);
 
 // {id, name, type} of the part's feature with that id; none without an id or such a feature.
 std::optional<Json> feature_summary(const doc::Part& part, std::optional<doc::FeatureId> id);

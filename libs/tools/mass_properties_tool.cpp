@@ -69,7 +69,7 @@ ToolResult part_mass_properties(app::AppState& app) {
   if (totals.bounds) {
     box = *totals.bounds;
   } else {
-    const auto measured = kernel_occt::bounding_box(model->shape);
+    const auto measured = kernel::adapter::bounding_box(model->shape);
     box = {measured.min, measured.max};
   }
   Json r = Json::object();

@@ -121,10 +121,10 @@ ToolResult measure_tool(app::AppState& app, const Json& args) {
   r["b"] = describe_measure_element(app, *b);
   if (!evaluated_topology(app)) return Fail(std::string(i18n::ui("aucun corps", "no body")));
   auto element = [](MeasureElement e) {
-    return kernel_occt::ElementRef{e.kind == MeasureElement::Kind::Face ? 0 : 1, static_cast<std::int32_t>(e.index)};
+    return kernel::adapter::ElementRef{e.kind == MeasureElement::Kind::Face ? 0 : 1, static_cast<std::int32_t>(e.index)};
   };
-  auto distance = kernel_occt::shape_distance(app.evaluation->model->shape, element(*a), element(*b));
-  if (!distance) return Fail(kernel_traits::build_error_text(distance.error()));
+  auto distance = kernel::adapter::shape_distance(app.evaluation->model->shape, element(*a), element(*b));
+  if (!distance) return Fail(kernel::traits::build_error_text(distance.error()));
   const auto& d = *distance;
   r["distance"] = finite(d[0]);
   r["points"] = Json::array({point_json(d[1], d[2], d[3]), point_json(d[4], d[5], d[6])});

@@ -127,16 +127,16 @@ Vec3 closest_point_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, cons
   return {a[0] + ab[0] * v + ac[0] * w, a[1] + ab[1] * v + ac[1] * w, a[2] + ab[2] * v + ac[2] * w};
 }
 
-ChainPolygon chain_polygon(std::span<const kernel_traits::ProfileCurve> curves) {
+ChainPolygon chain_polygon(std::span<const kernel::traits::ProfileCurve> curves) {
   ChainPolygon out;
   for (const auto& curve : curves) {
     auto points = features::sample_profile_curve(curve);
     out.points.insert(out.points.end(), points.begin(), points.end());
   }
   if (curves.empty()) return out;
-  const auto reversed = features::sample_profile_curve(kernel_traits::reverse_profile_curve(curves.back()));
+  const auto reversed = features::sample_profile_curve(kernel::traits::reverse_profile_curve(curves.back()));
   if (reversed.empty()) return out;
-  const kernel_traits::Point2 end = reversed.front();
+  const kernel::traits::Point2 end = reversed.front();
   if (!out.points.empty() && std::hypot(out.points.front().x - end.x, out.points.front().y - end.y) <= 1e-6) {
     out.closed = out.points.size() > 2;
   } else {

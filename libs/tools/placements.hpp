@@ -81,10 +81,10 @@ reference_frame::ThreeAxes frame_in_assembly(const ReferenceFrame& frame, const 
 Vec3 closest_point_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
 
 struct ChainPolygon {
-  std::vector<kernel_traits::Point2> points;
+  std::vector<kernel::traits::Point2> points;
   bool closed = false;
 };
 // The curves' sample points in turn, closed when the chain comes back within 1e-6 of its start.
-ChainPolygon chain_polygon(std::span<const kernel_traits::ProfileCurve> curves);
+ChainPolygon chain_polygon(std::span<const kernel::traits::ProfileCurve> curves);
 
 }  // namespace vx::tools

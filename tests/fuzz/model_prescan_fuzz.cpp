@@ -25,7 +25,7 @@ std::filesystem::path scratch_file() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vx::kernel_occt;
+  using namespace vx::kernel::adapter;
   const auto path = scratch_file();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

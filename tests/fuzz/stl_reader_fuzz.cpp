@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  const bool acceptable = vx::kernel_occt::model_file_acceptable(path.string(), vx::kernel_occt::ModelFileKind::Stl);
+  const bool acceptable = vx::kernel::adapter::model_file_acceptable(path.string(), vx::kernel::adapter::ModelFileKind::Stl);
   bool ok = false;
   exchange::StlFileLayout layout;
   const vx::kernel::model::Shape shape = exchange::read_stl_solid(path.string(), 1e-6, ok, layout);

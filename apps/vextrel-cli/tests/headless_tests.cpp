@@ -42,10 +42,10 @@ TEST(CliHeadless, ScriptBuildsSavesAndExports) {
   // Relative paths are the folder the program was started in.
   EXPECT_GT(std::filesystem::file_size(home.work() / "bracket.glb"), 500u);
   EXPECT_GT(std::filesystem::file_size(home.work() / "bracket.vxtl"), 100u);
-  auto model = kernel_occt::import_model((home.work() / "bracket.step").string(), false, false, 1e-5, {});
+  auto model = kernel::adapter::import_model((home.work() / "bracket.step").string(), false, false, 1e-5, {});
   ASSERT_TRUE(model);
   ASSERT_EQ(model->bodies.size(), 1u);
-  EXPECT_NEAR(kernel_occt::measure_volume(model->bodies[0].shape).volume, 12000.0, 1e-6 * 12000);
+  EXPECT_NEAR(kernel::adapter::measure_volume(model->bodies[0].shape).volume, 12000.0, 1e-6 * 12000);
 
   // The saved document opened first, then measured.
   CliRun measured = home.run({"--headless", "--open", "bracket.vxtl", "mass_properties"});

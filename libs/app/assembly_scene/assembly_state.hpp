@@ -26,7 +26,7 @@
 
 namespace vx::app {
 
-using PartMassOutcome = std::expected<kernel_occt::MassProperties, std::string>;
+using PartMassOutcome = std::expected<kernel::adapter::MassProperties, std::string>;
 using PartMass = std::optional<std::pair<features::SharedBody, PartMassOutcome>>;
 using PartMesh = std::optional<std::pair<features::SharedBody, tessellate::SharedDisplayMesh>>;
 

@@ -26,7 +26,7 @@ std::vector<PlacedBody> place_component_bodies(std::span<const ComponentBodyEntr
       continue;
     }
     const auto& solid = solids[entry.solid];
-    const auto measure = kernel_occt::measure_volume(solid);
+    const auto measure = kernel::adapter::measure_volume(solid);
     placed.volume = measure.volume;
     const PlacementMatrix m = placement_matrix(entry.placement);
     std::array<double, 12> flat{};
@@ -36,7 +36,7 @@ std::vector<PlacedBody> place_component_bodies(std::span<const ComponentBodyEntr
       out.push_back(std::move(placed));
       continue;
     }
-    auto moved = kernel_occt::transform_shape(solid, flat);
+    auto moved = kernel::adapter::transform_shape(solid, flat);
     if (!moved) {
       out.push_back(std::move(placed));
       continue;
@@ -72,9 +72,9 @@ std::vector<Interference> find_interferences(std::span<const PlacedBody> bodies)
       bool overlap = true;
       for (int k = 0; k < 3 && overlap; ++k) overlap = a.min[k] <= b.max[k] - t && b.min[k] <= a.max[k] - t;
       if (!overlap) continue;
-      auto common = kernel_occt::boolean_op(a.shape, b.shape, kernel_occt::BooleanOp::Intersection);
+      auto common = kernel::adapter::boolean_op(a.shape, b.shape, kernel::adapter::BooleanOp::Intersection);
       if (!common) continue;
-      const double volume = kernel_occt::measure_volume(common->shape).volume;
+      const double volume = kernel::adapter::measure_volume(common->shape).volume;
       if (volume > 1e-6 * std::min(a.volume, b.volume)) out.push_back({i, j, volume});
     }
   }

@@ -41,10 +41,10 @@ struct Weighed {
 PartMassOutcome measure_part_mass(const features::BodyData& naming) {
   double area = 0.0;
   for (const auto& f : naming.topology.faces) area += f.area;
-  auto measured = kernel_occt::mass_properties(naming.shape, area);
+  auto measured = kernel::adapter::mass_properties(naming.shape, area);
   if (measured) return *measured;
   std::string text;
-  kernel_traits::build_error_text(measured.error(), text);
+  kernel::traits::build_error_text(measured.error(), text);
   return std::unexpected(std::move(text));
 }
 
@@ -72,7 +72,7 @@ AssemblyMassProperties assembly_mass_properties(std::span<const doc::Part> parts
       entry = std::pair{model, measure_part_mass(*model)};
     }
     if (!entry->second) continue;
-    const kernel_occt::MassProperties& p = *entry->second;
+    const kernel::adapter::MassProperties& p = *entry->second;
     const double f = part.material->density * 1e-9;
     const M3 r = rotation_of(inst.rotation);
     Weighed w;

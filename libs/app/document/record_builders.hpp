@@ -30,7 +30,7 @@ struct ExportComponentEntry {
 std::vector<ExportComponentEntry> export_component_entries(std::span<const doc::Component> components,
                                                            std::span<const doc::Part> parts);
 
-using ViewCurves = std::vector<kernel_occt::ProjectedPolyline>;
+using ViewCurves = std::vector<kernel::adapter::ProjectedPolyline>;
 
 // One drawing view's projection and the key it is cached under; the text says why there is none.
 struct ViewProjectionResult {

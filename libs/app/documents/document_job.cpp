@@ -30,10 +30,10 @@ namespace {
 constexpr std::string_view kJobThread = "vextrel-job";
 constexpr double kJobTolerance = 0.00001;
 
-doc::FileFormat doc_format(kernel_traits::FileFormat format) {
+doc::FileFormat doc_format(kernel::traits::FileFormat format) {
   switch (format) {
-    case kernel_traits::FileFormat::Iges: return doc::FileFormat::Iges;
-    case kernel_traits::FileFormat::Stl: return doc::FileFormat::Stl;
+    case kernel::traits::FileFormat::Iges: return doc::FileFormat::Iges;
+    case kernel::traits::FileFormat::Stl: return doc::FileFormat::Stl;
     default: return doc::FileFormat::Step;
   }
 }
@@ -155,9 +155,9 @@ std::vector<BreakLinkEntry> gather_imports(const doc::Document& document, Import
       if (i.item) entry.body = static_cast<std::int32_t>(*i.item);
       entry.source = i.path;
       entry.options = {i.options.heal, i.options.tolerance};
-      entry.format = i.format == doc::FileFormat::Iges  ? kernel_traits::FileFormat::Iges
-                     : i.format == doc::FileFormat::Stl ? kernel_traits::FileFormat::Stl
-                                                        : kernel_traits::FileFormat::Step;
+      entry.format = i.format == doc::FileFormat::Iges  ? kernel::traits::FileFormat::Iges
+                     : i.format == doc::FileFormat::Stl ? kernel::traits::FileFormat::Stl
+                                                        : kernel::traits::FileFormat::Step;
       entry.flag = static_cast<std::uint8_t>(i.op);
       out.push_back(std::move(entry));
     }
@@ -243,16 +243,16 @@ void start_import_job(AppState& app, const std::filesystem::path& path) {
       app, job_title({"Import de", "Importing"}, path), [document = *app.document, path](DocumentJobLink link) {
         kernel::bridge::init_kernel_thread();
         const std::string text = persist::path_text(path);
-        const auto format = kernel_traits::exchange_format_from_name(text);
+        const auto format = kernel::traits::exchange_format_from_name(text);
         if (!format) {
           (void)link.sender.send(document_job::Failed{
               std::string(i18n::ui("format non reconnu (STEP, IGES ou STL)", "unknown format (STEP, IGES or STL)"))});
           return;
         }
-        const kernel_occt::ImportOptions options{true, kJobTolerance};
+        const kernel::adapter::ImportOptions options{true, kJobTolerance};
         auto file = import_with_progress(*link.progress, *link.cancel, text, *format, options, std::nullopt);
         if (!file) {
-          (void)link.sender.send(document_job::Failed{kernel_traits::build_error_text(file.error())});
+          (void)link.sender.send(document_job::Failed{kernel::traits::build_error_text(file.error())});
           return;
         }
         persist::note_imported_file(text);
@@ -267,7 +267,7 @@ void start_import_job(AppState& app, const std::filesystem::path& path) {
       });
 }
 
-void start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel_traits::FileFormat format) {
+void start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel::traits::FileFormat format) {
   start_document_job(app, job_title({"Import de", "Importing"}, path),
                      [path = persist::path_text(path), format](DocumentJobLink link) {
                        preread_import_job(std::move(link), path, format);
@@ -275,7 +275,7 @@ void start_import_feature_job(AppState& app, const std::filesystem::path& path, 
 }
 
 void import_model_into_part(AppState& app, const std::filesystem::path& path) {
-  const auto format = kernel_traits::exchange_format_from_name(persist::path_text(path));
+  const auto format = kernel::traits::exchange_format_from_name(persist::path_text(path));
   if (!format) {
     show(app, std::string(i18n::ui("Format non reconnu (STEP, IGES ou STL)", "Unknown format (STEP, IGES or STL)")),
          StatusKind::Critical);

@@ -35,7 +35,7 @@ void start_export_job(AppState& app, const ExportOptions& options, ExportFormat 
 // A CAD file read as new parts and assemblies of the document.
 void start_import_job(AppState& app, const std::filesystem::path& path);
 // A CAD file checked by a job, then added to the active part as an Import feature.
-void start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel_traits::FileFormat format);
+void start_import_feature_job(AppState& app, const std::filesystem::path& path, kernel::traits::FileFormat format);
 // The file of an import by path: its format from the extension, the import refused with a Critical
 // "Format non reconnu (STEP, IGES ou STL)" otherwise.
 void import_model_into_part(AppState& app, const std::filesystem::path& path);

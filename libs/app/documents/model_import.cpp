@@ -68,22 +68,22 @@ void add_feature(doc::Part& part, doc::FeatureKind kind) {
   part.features.push_back(std::move(feature));
 }
 
-kernel_traits::FileFormat kernel_format(doc::FileFormat format) {
+kernel::traits::FileFormat kernel_format(doc::FileFormat format) {
   switch (format) {
-    case doc::FileFormat::Iges: return kernel_traits::FileFormat::Iges;
-    case doc::FileFormat::Stl: return kernel_traits::FileFormat::Stl;
+    case doc::FileFormat::Iges: return kernel::traits::FileFormat::Iges;
+    case doc::FileFormat::Stl: return kernel::traits::FileFormat::Stl;
     case doc::FileFormat::Step: break;
   }
-  return kernel_traits::FileFormat::Step;
+  return kernel::traits::FileFormat::Step;
 }
 
 std::optional<doc::FileFormat> format_of(const std::filesystem::path& path) {
-  const auto format = kernel_traits::exchange_format_from_name(persist::path_text(path));
+  const auto format = kernel::traits::exchange_format_from_name(persist::path_text(path));
   if (!format) return std::nullopt;
   switch (*format) {
-    case kernel_traits::FileFormat::Iges: return doc::FileFormat::Iges;
-    case kernel_traits::FileFormat::Stl: return doc::FileFormat::Stl;
-    case kernel_traits::FileFormat::Step: break;
+    case kernel::traits::FileFormat::Iges: return doc::FileFormat::Iges;
+    case kernel::traits::FileFormat::Stl: return doc::FileFormat::Stl;
+    case kernel::traits::FileFormat::Step: break;
   }
   return doc::FileFormat::Step;
 }
@@ -132,7 +132,7 @@ doc::Transform transform_from_matrix(const std::array<double, 12>& m) {
   return {{m[3], m[7], m[11]}, {x, y, z, w}};
 }
 
-doc::Sketch3dFeature sketch_of_curves(std::span<const kernel_occt::SummaryEdge> curves) {
+doc::Sketch3dFeature sketch_of_curves(std::span<const kernel::adapter::SummaryEdge> curves) {
   double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
   for (const auto& curve : curves)
     for (const auto& p : curve.points) {
@@ -150,7 +150,7 @@ doc::Sketch3dFeature sketch_of_curves(std::span<const kernel_occt::SummaryEdge> 
 
   doc::Sketch3dFeature sketch;
   std::map<std::tuple<long long, long long, long long>, doc::Index> keys;
-  auto point_index = [&](const kernel_traits::Point3& p) {
+  auto point_index = [&](const kernel::traits::Point3& p) {
     auto key_of = [&](double v) { return std::isfinite(v / d) ? std::llround(v / d) : 0LL; };
     const auto key = std::make_tuple(key_of(p.x), key_of(p.y), key_of(p.z));
     const auto [it, fresh] = keys.emplace(key, sketch.points.size());
@@ -188,7 +188,7 @@ doc::Sketch3dFeature sketch_of_curves(std::span<const kernel_occt::SummaryEdge> 
 std::expected<ImportOutcome, std::string> import_model_items(const doc::Document& original,
                                                              const std::filesystem::path& path, doc::FileFormat format,
                                                              const doc::ImportOptions& options,
-                                                             const kernel_occt::ImportSummary& file) {
+                                                             const kernel::adapter::ImportSummary& file) {
   const std::string stem = stem_of(path);
   const std::string path_text = persist::path_text(path);
   doc::Document document = original;
@@ -196,7 +196,7 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
 
   std::vector<doc::Index> body_parts;
   for (std::size_t i = 0; i < file.bodies.size(); ++i) {
-    const kernel_occt::SummaryBody& body = file.bodies[i];
+    const kernel::adapter::SummaryBody& body = file.bodies[i];
     const std::string wanted = blank(body.name) ? fmt::format("{}{}", stem, i + 1) : body.name;
     doc::Part part = doc::new_part(unique_name(part_names(document), wanted));
     if (body.color)
@@ -212,7 +212,7 @@ std::expected<ImportOutcome, std::string> import_model_items(const doc::Document
   if (body_parts.empty()) return std::unexpected(std::string("fichier sans piece"));
 
   // A file without structure (STL) stands each body at the top, unmoved.
-  std::vector<kernel_occt::ImportedInstance> nodes = file.instances;
+  std::vector<kernel::adapter::ImportedInstance> nodes = file.instances;
   if (nodes.empty())
     for (std::size_t i = 0; i < file.bodies.size(); ++i)
       nodes.push_back(
@@ -270,8 +270,8 @@ std::expected<ImportOutcome, std::string> import_cad_file(const doc::Document& d
   const auto format = format_of(path);
   if (!format) return std::unexpected(std::string("format non reconnu (STEP, IGES ou STL)"));
   const std::string path_text = persist::path_text(path);
-  auto file = kernel_occt::import_bodies(path_text, kernel_format(*format), {options.heal, options.tolerance}, {});
-  if (!file) return std::unexpected(kernel_traits::build_error_text(file.error()));
+  auto file = kernel::adapter::import_bodies(path_text, kernel_format(*format), {options.heal, options.tolerance}, {});
+  if (!file) return std::unexpected(kernel::traits::build_error_text(file.error()));
   persist::note_imported_file(path_text);
   return import_model_items(document, path, *format, options, *file);
 }

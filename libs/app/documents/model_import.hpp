@@ -33,7 +33,7 @@ std::expected<ImportOutcome, std::string> import_cad_file(const doc::Document& d
 std::expected<ImportOutcome, std::string> import_model_items(const doc::Document& document,
                                                              const std::filesystem::path& path, doc::FileFormat format,
                                                              const doc::ImportOptions& options,
-                                                             const kernel_occt::ImportSummary& file);
+                                                             const kernel::adapter::ImportSummary& file);
 
 doc::FeatureKind import_feature_kind(const std::string& path, doc::FileFormat format, std::optional<doc::Index> item,
                                      double tolerance, bool heal, doc::BooleanOp op);
@@ -48,6 +48,6 @@ bool is_untouched_document(const doc::Document& document);
 doc::Transform transform_from_matrix(const std::array<double, 12>& placement);
 
 // The free curves of a body as a 3D sketch: lines, circles, arcs and splines through merged points.
-doc::Sketch3dFeature sketch_of_curves(std::span<const kernel_occt::SummaryEdge> curves);
+doc::Sketch3dFeature sketch_of_curves(std::span<const kernel::adapter::SummaryEdge> curves);
 
 }  // namespace vx::app

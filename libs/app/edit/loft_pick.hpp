@@ -10,7 +10,7 @@
 
 namespace vx::app {
 
-using kernel_traits::Point3;
+using kernel::traits::Point3;
 
 // Keeps, in order, the candidates whose unit direction leaving `joint` is nearly opposite to
 // `reference` (dot strictly below -0.98). A candidate meets the joint by its first point when that is

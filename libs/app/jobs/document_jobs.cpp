@@ -28,15 +28,15 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
-kernel_occt::ImportOptions as_options(const doc::ImportOptions& o) { return {o.heal, o.tolerance}; }
+kernel::adapter::ImportOptions as_options(const doc::ImportOptions& o) { return {o.heal, o.tolerance}; }
 
-kernel_traits::FileFormat as_format(doc::FileFormat f) {
+kernel::traits::FileFormat as_format(doc::FileFormat f) {
   switch (f) {
-    case doc::FileFormat::Step: return kernel_traits::FileFormat::Step;
-    case doc::FileFormat::Iges: return kernel_traits::FileFormat::Iges;
-    case doc::FileFormat::Stl: return kernel_traits::FileFormat::Stl;
+    case doc::FileFormat::Step: return kernel::traits::FileFormat::Step;
+    case doc::FileFormat::Iges: return kernel::traits::FileFormat::Iges;
+    case doc::FileFormat::Stl: return kernel::traits::FileFormat::Stl;
   }
-  return kernel_traits::FileFormat::Step;
+  return kernel::traits::FileFormat::Step;
 }
 
 std::string_view phase_text(std::uint32_t phase) {
@@ -48,7 +48,7 @@ std::string_view phase_text(std::uint32_t phase) {
 }
 
 // The document jobs read every file the same way.
-const kernel_occt::ImportOptions kJobReadOptions{true, 0.00001};
+const kernel::adapter::ImportOptions kJobReadOptions{true, 0.00001};
 
 void send_failure(const DocumentJobLink& link, std::string text) {
   (void)link.sender.send(document_job::Failed{std::move(text)});
@@ -83,7 +83,7 @@ std::string preread_label(const std::string& path, std::optional<std::pair<std::
   return label;
 }
 
-kernel_occt::ImportProgressFn import_progress(jobs::JobProgress& progress, std::string label,
+kernel::adapter::ImportProgressFn import_progress(jobs::JobProgress& progress, std::string label,
                                               const std::atomic<bool>& cancel) {
   return [&progress, label = std::move(label), &cancel](std::uint32_t phase, bool known, double fraction) {
     std::string text = fmt::format("{} : {}", label, phase_text(phase));
@@ -94,11 +94,11 @@ kernel_occt::ImportProgressFn import_progress(jobs::JobProgress& progress, std::
   };
 }
 
-std::expected<kernel_occt::ImportSummary, kernel_traits::BuildError> import_with_progress(
+std::expected<kernel::adapter::ImportSummary, kernel::traits::BuildError> import_with_progress(
     jobs::JobProgress& progress, const std::atomic<bool>& cancel, const std::string& path,
-    kernel_traits::FileFormat format, const kernel_occt::ImportOptions& options,
+    kernel::traits::FileFormat format, const kernel::adapter::ImportOptions& options,
     std::optional<std::pair<std::size_t, std::size_t>> counter) {
-  return kernel_occt::import_bodies(path, format, options,
+  return kernel::adapter::import_bodies(path, format, options,
                                     import_progress(progress, preread_label(path, counter), cancel));
 }
 
@@ -120,11 +120,11 @@ void open_document_job(DocumentJobLink link, std::filesystem::path path, std::ui
   (void)link.sender.send(document_job::Opened{std::move(path), std::move(*loaded), pass_through});
 }
 
-void preread_import_job(DocumentJobLink link, std::string path, kernel_traits::FileFormat format) {
+void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format) {
   kernel::bridge::init_kernel_thread();
   auto read = import_with_progress(*link.progress, *link.cancel, path, format, kJobReadOptions, std::nullopt);
   if (!read) {
-    send_failure(link, kernel_traits::build_error_text(read.error()));
+    send_failure(link, kernel::traits::build_error_text(read.error()));
     return;
   }
   (void)link.sender.send(document_job::FileRead{std::move(path), format});
@@ -148,8 +148,8 @@ void break_links_job(DocumentJobLink link, std::vector<BreakLinkEntry> entries, 
   for (std::size_t k = 0; k < n; ++k) {
     const BreakLinkEntry& entry = entries[k];
     const std::string label = n >= 2 ? fmt::format("{} ({}/{})", entry.name, k + 1, n) : entry.name;
-    auto fail = [&](const kernel_traits::BuildError& error) {
-      send_failure(link, fmt::format("{} : {}", entry.name, kernel_traits::build_error_text(error)));
+    auto fail = [&](const kernel::traits::BuildError& error) {
+      send_failure(link, fmt::format("{} : {}", entry.name, kernel::traits::build_error_text(error)));
     };
     if (auto read =
             import_with_progress(*link.progress, *link.cancel, entry.source, entry.format, entry.options, std::nullopt);
@@ -159,11 +159,11 @@ void break_links_job(DocumentJobLink link, std::vector<BreakLinkEntry> entries, 
     jobs::report_job_progress(*link.progress,
                               fmt::format("{} : {}", label, i18n::ui("Copie de la forme", "Copying the shape")),
                               std::nullopt);
-    auto shape = kernel_occt::import_body(entry.source, entry.format, entry.body, entry.options);
+    auto shape = kernel::adapter::import_body(entry.source, entry.format, entry.body, entry.options);
     if (!shape) return fail(shape.error());
     const std::string stage(jobs::writing_solid_stage().ui());
     const jobs::ExportProgress writing{*link.progress, label, stage, *link.cancel};
-    auto bytes = kernel_occt::write_brep(*shape, [&](double fraction) { return writing(fraction); });
+    auto bytes = kernel::adapter::write_brep(*shape, [&](double fraction) { return writing(fraction); });
     if (!bytes) return fail(bytes.error());
     jobs::report_job_progress(*link.progress, fmt::format("{} : {}", label, i18n::ui("Empreinte", "Fingerprint")),
                               std::nullopt);

@@ -27,8 +27,8 @@ std::string path_to_text(const std::filesystem::path& path);
 
 struct ImportSource {
   std::string path;
-  kernel_traits::FileFormat format = kernel_traits::FileFormat::Step;
-  kernel_occt::ImportOptions options;
+  kernel::traits::FileFormat format = kernel::traits::FileFormat::Step;
+  kernel::adapter::ImportOptions options;
   bool operator==(const ImportSource&) const = default;
 };
 
@@ -40,14 +40,14 @@ std::string preread_label(const std::string& path, std::optional<std::pair<std::
 
 // Posts "label : Parsing the file - 40 %" (the fraction only when known); answers "go on" until
 // `cancel` is set.
-kernel_occt::ImportProgressFn import_progress(jobs::JobProgress& progress, std::string label,
+kernel::adapter::ImportProgressFn import_progress(jobs::JobProgress& progress, std::string label,
                                               const std::atomic<bool>& cancel);
 
 // Reads a file into the import cache, posting "label : phase - 40 %"; the label is the file name,
 // with " (i/n)" for file i of n > 1. Stops once `cancel` is set.
-std::expected<kernel_occt::ImportSummary, kernel_traits::BuildError> import_with_progress(
+std::expected<kernel::adapter::ImportSummary, kernel::traits::BuildError> import_with_progress(
     jobs::JobProgress& progress, const std::atomic<bool>& cancel, const std::string& path,
-    kernel_traits::FileFormat format, const kernel_occt::ImportOptions& options,
+    kernel::traits::FileFormat format, const kernel::adapter::ImportOptions& options,
     std::optional<std::pair<std::size_t, std::size_t>> counter);
 
 struct LinkedBody {
@@ -65,8 +65,8 @@ struct BreakLinkEntry {
   std::uint32_t number = 0;
   std::optional<std::int32_t> body;  // none: the file's only body
   std::string source;
-  kernel_occt::ImportOptions options;
-  kernel_traits::FileFormat format = kernel_traits::FileFormat::Step;
+  kernel::adapter::ImportOptions options;
+  kernel::traits::FileFormat format = kernel::traits::FileFormat::Step;
   std::uint8_t flag = 0;
 };
 
@@ -83,7 +83,7 @@ struct Imported {
 };
 struct FileRead {
   std::string path;
-  kernel_traits::FileFormat format = kernel_traits::FileFormat::Step;
+  kernel::traits::FileFormat format = kernel::traits::FileFormat::Step;
 };
 struct Written {
   std::filesystem::path path;
@@ -114,7 +114,7 @@ struct DocumentJobLink {
 };
 
 void open_document_job(DocumentJobLink link, std::filesystem::path path, std::uint64_t pass_through);
-void preread_import_job(DocumentJobLink link, std::string path, kernel_traits::FileFormat format);
+void preread_import_job(DocumentJobLink link, std::string path, kernel::traits::FileFormat format);
 void break_links_job(DocumentJobLink link, std::vector<BreakLinkEntry> entries, std::uint32_t pass_through);
 // Renders, writes the PNG beside the output path and renames it over; Rendered, or Failed with "Rendu
 // annule" / "Render cancelled" or the system's write error.

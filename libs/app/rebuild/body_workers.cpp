@@ -36,7 +36,7 @@ std::vector<BodyMassRecord> measure_bodies(std::vector<BodyItem> items, std::siz
         double areas = 0;
         for (const features::TopologyFace& face : item.body->topology.faces) areas += face.area;
         BodyMassRecord record{item.body, item.key, false, {}};
-        if (auto properties = kernel_occt::mass_properties(item.body->shape, std::max(areas, 0.0))) {
+        if (auto properties = kernel::adapter::mass_properties(item.body->shape, std::max(areas, 0.0))) {
           record.computed = true;
           record.properties = *properties;
         }

@@ -33,7 +33,7 @@ struct BodyMassRecord {
   features::SharedBody body;
   std::uint64_t key = 0;
   bool computed = false;
-  kernel_occt::MassProperties properties{};
+  kernel::adapter::MassProperties properties{};
 };
 
 // Each body's volume properties, with the sum of its face areas as the kernel's precision argument.

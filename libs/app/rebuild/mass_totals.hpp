@@ -9,7 +9,7 @@
 
 namespace vx::app {
 
-using kernel_traits::Point3;
+using kernel::traits::Point3;
 using Matrix3 = std::array<std::array<double, 3>, 3>;  // row by row
 
 struct Box3 {

@@ -194,7 +194,7 @@ double area_sum(const SharedBody& body) {
   return sum;
 }
 
-BodyMass mass_of(const kernel_occt::MassProperties& v) {
+BodyMass mass_of(const kernel::adapter::MassProperties& v) {
   BodyMass m;
   m.mass = v[0];
   m.precision = v[1];
@@ -210,8 +210,8 @@ BodyMass mass_of(const kernel_occt::MassProperties& v) {
 // Volume properties when a face belongs to a solid, else area properties.
 std::optional<std::pair<BodyMass, bool>> measure_body(const SharedBody& body) {
   const bool solid = any_solid_face(body);
-  auto v = solid ? kernel_occt::mass_properties(body->shape, area_sum(body))
-                 : kernel_occt::surface_mass_properties(body->shape, area_sum(body));
+  auto v = solid ? kernel::adapter::mass_properties(body->shape, area_sum(body))
+                 : kernel::adapter::surface_mass_properties(body->shape, area_sum(body));
   if (!v) return std::nullopt;
   return std::make_pair(mass_of(*v), solid);
 }
@@ -220,8 +220,8 @@ std::optional<std::pair<BodyMass, bool>> measure_body(const SharedBody& body) {
 void measure_whole(const SharedBody& final_shape, RebuildAnalysis& keep) {
   keep.bodies.clear();
   const bool solid = any_solid_face(final_shape);
-  auto v = solid ? kernel_occt::mass_properties(final_shape->shape, area_sum(final_shape))
-                 : kernel_occt::surface_mass_properties(final_shape->shape, area_sum(final_shape));
+  auto v = solid ? kernel::adapter::mass_properties(final_shape->shape, area_sum(final_shape))
+                 : kernel::adapter::surface_mass_properties(final_shape->shape, area_sum(final_shape));
   if (v && (!solid || (*v)[0] > 0)) {
     const BodyMass whole = mass_of(*v);
     keep.totals = combine_body_masses(std::span(&whole, 1), {});
@@ -229,7 +229,7 @@ void measure_whole(const SharedBody& final_shape, RebuildAnalysis& keep) {
     return;
   }
   if (solid) {
-    const kernel_occt::ShapeMeasure measure = kernel_occt::measure_volume(final_shape->shape);
+    const kernel::adapter::ShapeMeasure measure = kernel::adapter::measure_volume(final_shape->shape);
     if (measure.volume > 0) {
       keep.totals = MassTotals{};
       keep.totals.mass = measure.volume;
@@ -449,7 +449,7 @@ void rebuild_worker(RebuildRequest request) {
   FeatureProgress feature_progress(stats.timings, progress.get());
   features::PartEvaluation evaluation;
   {
-    std::optional<kernel_occt::ProgressHookScope> stored_solids;
+    std::optional<kernel::adapter::ProgressHookScope> stored_solids;
     if (progress) stored_solids.emplace(stored_solid_progress(*progress));
     evaluation = features::evaluate_part(request.cache, request.part,
                                          [&](std::size_t i, std::size_t n, std::string_view name) {

@@ -25,8 +25,8 @@ void FeatureProgress::finish() {
   current_.reset();
 }
 
-kernel_occt::SharedProgressHook stored_solid_progress(jobs::JobProgress& progress) {
-  return std::make_shared<const kernel_occt::ProgressHook>([&progress](double fraction) {
+kernel::adapter::SharedProgressHook stored_solid_progress(jobs::JobProgress& progress) {
+  return std::make_shared<const kernel::adapter::ProgressHook>([&progress](double fraction) {
     jobs::report_job_progress(
         progress,
         fmt::format("{} - {}", i18n::ui("Lecture du solide stocke", "Reading the stored solid"), jobs::percent_text(fraction)),

@@ -36,6 +36,6 @@ class FeatureProgress {
 };
 
 // The hook that reports reading a stored solid: "Lecture du solide stocke - 40 %".
-kernel_occt::SharedProgressHook stored_solid_progress(jobs::JobProgress& progress);
+kernel::adapter::SharedProgressHook stored_solid_progress(jobs::JobProgress& progress);
 
 }  // namespace vx::app

@@ -101,8 +101,8 @@ AppState build_app_state(const persist::Preferences& preferences, AppOptions opt
   const std::optional<std::uint64_t> now = options.now;
   // Before any document is read: the restored and the command-line ones obey the same limits.
   persist::apply_document_size_limit(preferences);
-  kernel_occt::set_model_file_size_limit(
-      std::max(kernel_occt::kDefaultModelFileSizeLimit, preferences.model_file_size_limit.value_or(0)));
+  kernel::adapter::set_model_file_size_limit(
+      std::max(kernel::adapter::kDefaultModelFileSizeLimit, preferences.model_file_size_limit.value_or(0)));
   const doc::Settings settings = doc::settings_at_startup(
       preferences.appearance.is_null() ? std::nullopt : std::optional<record::Json>(preferences.appearance));
   AppState app = init_app_state(settings, doc::new_document(), std::move(options));

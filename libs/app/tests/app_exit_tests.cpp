@@ -48,7 +48,7 @@ TEST(AppExit, WaitsForTheJobThreadsAfterTellingThemToStop) {
     started->store(true);
     while (!jobs::cancelled(link.cancel)) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(50ms);
-    finished->store(kernel_occt::make_primitive(kernel_occt::primitive::Box{10, 10, 10}, {0, 0, 0}).has_value());
+    finished->store(kernel::adapter::make_primitive(kernel::adapter::primitive::Box{10, 10, 10}, {0, 0, 0}).has_value());
   }));
   while (!started->load()) std::this_thread::sleep_for(1ms);
   doc::Feature f = *doc::find_feature(app.document->parts[0], doc::FeatureId{2});

@@ -178,10 +178,10 @@ TEST(BuildAppState, ThePreferencesRaiseTheFileSizeLimits) {
   prefs.model_file_size_limit = std::uint64_t{5} << 30;
   (void)build_app_state(prefs);
   EXPECT_EQ(persist::document_size_limit(), std::uint64_t{3} << 30);
-  EXPECT_EQ(kernel_occt::model_file_size_limit(), std::uint64_t{5} << 30);
+  EXPECT_EQ(kernel::adapter::model_file_size_limit(), std::uint64_t{5} << 30);
   (void)build_app_state(persist::Preferences{});
   EXPECT_EQ(persist::document_size_limit(), persist::kDefaultDocumentSizeLimit);
-  EXPECT_EQ(kernel_occt::model_file_size_limit(), kernel_occt::kDefaultModelFileSizeLimit);
+  EXPECT_EQ(kernel::adapter::model_file_size_limit(), kernel::adapter::kDefaultModelFileSizeLimit);
 }
 
 TEST(BuildAppState, UnreadableAppearanceGivesTheDefaults) {

@@ -67,13 +67,13 @@ TEST(DocumentJobs, PrereadPostsItsPhasesAndAnswersFileRead) {
   write_tetrahedron(stl);
   i18n::LanguageScope english(true);
   Job job;
-  preread_import_job(job.link(), stl.string(), kernel_traits::FileFormat::Stl);
+  preread_import_job(job.link(), stl.string(), kernel::traits::FileFormat::Stl);
   auto message = job.result();
   ASSERT_TRUE(std::holds_alternative<document_job::FileRead>(message)) << std::get<document_job::Failed>(message).text;
   EXPECT_EQ(std::get<document_job::FileRead>(message).path, stl.string());
 
   Job missing;
-  preread_import_job(missing.link(), (folder.path() / "none.stl").string(), kernel_traits::FileFormat::Stl);
+  preread_import_job(missing.link(), (folder.path() / "none.stl").string(), kernel::traits::FileFormat::Stl);
   EXPECT_TRUE(std::holds_alternative<document_job::Failed>(missing.result()));
 }
 
@@ -137,7 +137,7 @@ TEST(DocumentJobs, BreakingLinksStoresEachBodyOrStopsAtTheFirstFailure) {
   const fs::path stl = folder.path() / "tetra.stl";
   write_tetrahedron(stl);
   i18n::LanguageScope english(true);
-  BreakLinkEntry entry{"Import1", 7, 3, std::nullopt, stl.string(), {false, 1e-6}, kernel_traits::FileFormat::Stl, 1};
+  BreakLinkEntry entry{"Import1", 7, 3, std::nullopt, stl.string(), {false, 1e-6}, kernel::traits::FileFormat::Stl, 1};
 
   Job single;
   break_links_job(single.link(), {entry}, 9);

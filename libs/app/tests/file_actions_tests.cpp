@@ -130,7 +130,7 @@ TEST(FileActions, TheDemonstrationPartIsAHoledBlockUntitledAndUnmodified) {
   EXPECT_FALSE(document_modified(app));
   EXPECT_TRUE(app.journal->done.empty());
   ASSERT_TRUE(app.evaluation && app.evaluation->model);
-  EXPECT_NEAR(kernel_occt::measure_volume(app.evaluation->model->shape).volume, 6000.0 - M_PI * 160.0, 1.0);
+  EXPECT_NEAR(kernel::adapter::measure_volume(app.evaluation->model->shape).volume, 6000.0 - M_PI * 160.0, 1.0);
 }
 
 TEST(FileActions, OpeningReadsInTheBackgroundAndNamesTheRootAfterTheFile) {

@@ -20,10 +20,10 @@ using vx::testing::TempFolder;
 
 // The demonstration part's solid: 30 x 20 x 10 with a hole of radius 4.
 features::SharedBody demo_model() {
-  auto block = kernel_occt::make_primitive(kernel_occt::primitive::Box{30, 20, 10}, {0, 0, 0});
-  auto pin = kernel_occt::make_primitive(kernel_occt::primitive::Cylinder{4, 40}, {0, 0, 0});
+  auto block = kernel::adapter::make_primitive(kernel::adapter::primitive::Box{30, 20, 10}, {0, 0, 0});
+  auto pin = kernel::adapter::make_primitive(kernel::adapter::primitive::Cylinder{4, 40}, {0, 0, 0});
   EXPECT_TRUE(block && pin);
-  auto cut = kernel_occt::boolean_op(*block, *pin, kernel_occt::BooleanOp::Difference);
+  auto cut = kernel::adapter::boolean_op(*block, *pin, kernel::adapter::BooleanOp::Difference);
   EXPECT_TRUE(cut);
   return features::share(features::BodyData{{}, std::move(cut->shape)});
 }
@@ -44,9 +44,9 @@ doc::Component component(std::string name, doc::ComponentSource source, doc::Vec
 }
 
 double step_volume(const fs::path& path, bool iges = false) {
-  auto model = kernel_occt::import_model(path.string(), iges, false, 1e-6, {});
+  auto model = kernel::adapter::import_model(path.string(), iges, false, 1e-6, {});
   EXPECT_TRUE(model && model->shape) << path;
-  return model && model->shape ? kernel_occt::measure_volume(*model->shape).volume : 0;
+  return model && model->shape ? kernel::adapter::measure_volume(*model->shape).volume : 0;
 }
 
 std::string glb_json(const std::string& bytes) {
@@ -72,9 +72,9 @@ TEST(ModelExport, TheDemoPartToEveryFormat) {
   EXPECT_NEAR(step_volume(dir.path() / "a.step"), kDemoVolume, 1e-3 * kDemoVolume);
   EXPECT_NEAR(step_volume(dir.path() / "b.step"), kDemoVolume, 1e-3 * kDemoVolume);
   EXPECT_NEAR(step_volume(dir.path() / "c.igs", true), kDemoVolume, 1e-3 * kDemoVolume);
-  auto stl = kernel_occt::read_stl((dir.path() / "d.stl").string(), 1e-6);
+  auto stl = kernel::adapter::read_stl((dir.path() / "d.stl").string(), 1e-6);
   ASSERT_TRUE(stl);
-  EXPECT_NEAR(kernel_occt::measure_volume(*stl).volume, kDemoVolume, 0.01 * kDemoVolume);
+  EXPECT_NEAR(kernel::adapter::measure_volume(*stl).volume, kDemoVolume, 0.01 * kDemoVolume);
   const std::string json = glb_json(read_all(dir.path() / "e.glb"));
   // No colour on the part: the default grey, in linear values.
   EXPECT_NE(json.find("\"baseColorFactor\":[0.47700,0.52252,0.60383,1.0]"), std::string::npos) << json;
@@ -113,12 +113,12 @@ TEST(ModelExport, AssembliesWriteEachPartOnceWithPlacedLeaves) {
   EXPECT_EQ((*json)["nodes"][4]["matrix"][12], 60);
 
   ASSERT_TRUE(export_assembly_file(document, 0, results, dir.path() / "a.step", ExportFormat::StepAp214, {}));
-  auto model = kernel_occt::import_model((dir.path() / "a.step").string(), false, false, 1e-6, {});
+  auto model = kernel::adapter::import_model((dir.path() / "a.step").string(), false, false, 1e-6, {});
   ASSERT_TRUE(model);
   std::size_t leaves = 0;
   for (const auto& instance : model->instances) leaves += instance.body.has_value();
   EXPECT_EQ(leaves, 3u);
-  EXPECT_NEAR(kernel_occt::measure_volume(*model->shape).volume, 3 * kDemoVolume, 3e-3 * kDemoVolume);
+  EXPECT_NEAR(kernel::adapter::measure_volume(*model->shape).volume, 3 * kDemoVolume, 3e-3 * kDemoVolume);
 
   EXPECT_EQ(export_assembly_file(document, 0, results, dir.path() / "a.stl", ExportFormat::Stl, {}).error(),
             "STL : exportez une piece (mode Piece)");

@@ -14,10 +14,10 @@ namespace vx::app {
 namespace {
 
 namespace fs = std::filesystem;
-using kernel_occt::ImportedInstance;
-using kernel_occt::ImportSummary;
-using kernel_occt::SummaryBody;
-using kernel_occt::SummaryEdge;
+using kernel::adapter::ImportedInstance;
+using kernel::adapter::ImportSummary;
+using kernel::adapter::SummaryBody;
+using kernel::adapter::SummaryEdge;
 using vx::testing::TempFolder;
 
 constexpr std::array<double, 12> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
@@ -95,12 +95,12 @@ TEST(ModelImport, StructureBecomesAssembliesOfPlacedComponents) {
   EXPECT_EQ(unique_name(std::vector<std::string>{"A", "A (2)"}, "A"), "A (3)");
 }
 
-SummaryEdge edge(std::uint8_t kind, std::vector<kernel_traits::Point3> points, bool closed = false) {
+SummaryEdge edge(std::uint8_t kind, std::vector<kernel::traits::Point3> points, bool closed = false) {
   return {std::move(points), kind, closed};
 }
 
 TEST(ModelImport, WireBodiesBecomeThreeDimensionalSketches) {
-  std::vector<kernel_traits::Point3> spline;
+  std::vector<kernel::traits::Point3> spline;
   for (int i = 0; i < 20; ++i) spline.push_back({double(i), 0.5 * i, 0});
   SummaryBody wire{std::array<double, 3>{1, 0, 0}, "Wire", {}, false};
   wire.free_edges = {edge(2, spline), edge(0, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}),
@@ -125,9 +125,9 @@ TEST(ModelImport, WireBodiesBecomeThreeDimensionalSketches) {
 
 TEST(ModelImport, TheDemoPartsStepComesBackAsAPartOfTheSameVolume) {
   TempFolder dir;
-  auto block = kernel_occt::make_primitive(kernel_occt::primitive::Box{30, 20, 10}, {0, 0, 0});
-  auto pin = kernel_occt::make_primitive(kernel_occt::primitive::Cylinder{4, 40}, {0, 0, 0});
-  auto cut = kernel_occt::boolean_op(*block, *pin, kernel_occt::BooleanOp::Difference);
+  auto block = kernel::adapter::make_primitive(kernel::adapter::primitive::Box{30, 20, 10}, {0, 0, 0});
+  auto pin = kernel::adapter::make_primitive(kernel::adapter::primitive::Cylinder{4, 40}, {0, 0, 0});
+  auto cut = kernel::adapter::boolean_op(*block, *pin, kernel::adapter::BooleanOp::Difference);
   ASSERT_TRUE(cut);
   const auto model = features::share(features::BodyData{{}, std::move(cut->shape)});
   doc::Document demo = doc::new_document();
@@ -144,7 +144,7 @@ TEST(ModelImport, TheDemoPartsStepComesBackAsAPartOfTheSameVolume) {
   features::EvaluationCache cache;
   const auto evaluation = features::evaluate_part(cache, imported->document.parts[0], {});
   ASSERT_TRUE(evaluation.model);
-  EXPECT_NEAR(kernel_occt::measure_volume(evaluation.model->shape).volume, 6000.0 - M_PI * 160.0, 1.0);
+  EXPECT_NEAR(kernel::adapter::measure_volume(evaluation.model->shape).volume, 6000.0 - M_PI * 160.0, 1.0);
 
   EXPECT_EQ(import_cad_file(doc::new_document(), dir.path() / "part.obj", kOptions).error(),
             "format non reconnu (STEP, IGES ou STL)");

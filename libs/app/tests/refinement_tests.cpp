@@ -32,7 +32,7 @@ class CountingRefiner final : public FaceRefiner {
   }
   ~CountingRefiner() override { --counts_->alive; }
   std::uint64_t face_count() const override { return inner_->face_count(); }
-  std::expected<kernel_occt::RefinedArrays, tessellate::BindingError> mesh_faces(std::span<const std::int32_t> faces,
+  std::expected<kernel::adapter::RefinedArrays, tessellate::BindingError> mesh_faces(std::span<const std::int32_t> faces,
                                                                                  double deflection,
                                                                                  double angle) override {
     ++counts_->mesh_calls;

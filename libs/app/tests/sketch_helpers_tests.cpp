@@ -192,7 +192,7 @@ TEST(RecordBuilders, ViewProjectionRecords) {
   section.frame.cut_normal = {0, -1, 0};
   section.frame.cut_origin = {0, 2.5, 0};
   const std::vector<io::ViewProjectionSetup> views = {front, section, front};
-  const ViewCurves curves = {kernel_occt::ProjectedPolyline{{{0, 0}, {10, 0}}, true, 0}};
+  const ViewCurves curves = {kernel::adapter::ProjectedPolyline{{{0, 0}, {10, 0}}, true, 0}};
   const std::vector<std::optional<ViewCurves>> outcomes = {curves, std::nullopt};
   for (const bool english : {false, true}) {
     i18n::LanguageScope language(english);

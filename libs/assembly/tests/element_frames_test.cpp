@@ -157,7 +157,7 @@ TEST_F(Fixture, FacesEdgesAndVerticesOfEvaluatedParts) {
 TEST(FaceFrames, SurfaceKindsAndDegenerateEdges) {
   features::TopologyFace sphere;
   sphere.kind = 3;
-  sphere.axis = kernel_occt::AxisData{{0, 0, 0}, {0, 0, 2}, 4};
+  sphere.axis = kernel::adapter::AxisData{{0, 0, 0}, {0, 0, 2}, 4};
   EXPECT_FALSE(face_element_frame(sphere));
   features::TopologyFace cone = sphere;
   cone.kind = 2;

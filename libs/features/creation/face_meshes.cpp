@@ -9,7 +9,7 @@ const Outcome<FaceMeshes>& face_meshes_once(FaceMeshCache& cache, const BodyData
   if (cache.meshes) return *cache.meshes;
   if (!body) {
     cache.meshes = Outcome<FaceMeshes>(failure(std::string(i18n::model("aucun corps", "no body"))));
-  } else if (auto meshed = kernel_occt::face_triangles(body->shape)) {
+  } else if (auto meshed = kernel::adapter::face_triangles(body->shape)) {
     cache.meshes = Outcome<FaceMeshes>(std::move(*meshed));
   } else {
     cache.meshes = Outcome<FaceMeshes>(failure(meshed.error()));

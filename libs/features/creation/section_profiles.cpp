@@ -14,8 +14,8 @@ namespace vx::features {
 
 namespace {
 
-namespace space = kernel_traits::space;
-namespace profile = kernel_traits::profile;
+namespace space = kernel::traits::space;
+namespace profile = kernel::traits::profile;
 using i18n::model;
 
 std::unexpected<FeatureError> text_failure(std::string_view fr, std::string_view en) {

@@ -12,7 +12,7 @@ namespace {
 std::optional<std::vector<TopologyEdge>> section_of(const SharedBody& body, const SketchFrame& frame,
                                                     std::span<const std::uint32_t> faces) {
   if (!body) return std::nullopt;
-  auto cut = kernel_occt::section_curves(body->shape, frame, faces);
+  auto cut = kernel::adapter::section_curves(body->shape, frame, faces);
   if (!cut) return std::nullopt;
   return std::move(*cut);
 }

@@ -10,7 +10,7 @@ namespace vx::features {
 
 namespace {
 
-namespace profile = kernel_traits::profile;
+namespace profile = kernel::traits::profile;
 
 Point2 plane_point(const PlaneFrame& f, Point3 p) { return {dot(p - f.origin, f.x_axis), dot(p - f.origin, f.y_axis)}; }
 double cross2(Point2 a, Point2 b) { return a.x * b.y - a.y * b.x; }

@@ -16,7 +16,7 @@ namespace vx::features {
 
 namespace {
 
-namespace profile = kernel_traits::profile;
+namespace profile = kernel::traits::profile;
 namespace ls = doc::link_source;
 using doc::LinkShape;
 using i18n::model;
@@ -56,7 +56,7 @@ std::optional<Point3> line_plane_point(const PlaneFrame& plane, Point3 a, Point3
   return a + (b - a) * (dot(n, plane.origin - a) / f);
 }
 
-TopologyEdge edge_of_polyline(std::vector<Point3> points, std::optional<kernel_occt::CircleData> circle) {
+TopologyEdge edge_of_polyline(std::vector<Point3> points, std::optional<kernel::adapter::CircleData> circle) {
   TopologyEdge e;
   e.circle = circle;
   double total = 0;
@@ -220,7 +220,7 @@ Outcome<TopologyEdge> link_source_edge(const doc::LinkSource& source, const Refe
           e.points = std::move(m.polyline);
           e.length = m.length;
           e.mid_point = m.middle;
-          if (m.circle) e.circle = kernel_occt::CircleData{m.circle->centre, m.circle->axis, m.circle->radius};
+          if (m.circle) e.circle = kernel::adapter::CircleData{m.circle->centre, m.circle->axis, m.circle->radius};
           return e;
         }
         return curve_not_found(k->curve, k->sketch);
@@ -242,7 +242,7 @@ Outcome<TopologyEdge> link_source_edge(const doc::LinkSource& source, const Refe
     e.points = match->points;
     e.length = match->length;
     e.mid_point = match->middle;
-    if (match->centre) e.circle = kernel_occt::CircleData{*match->centre, match->normal, match->radius};
+    if (match->centre) e.circle = kernel::adapter::CircleData{*match->centre, match->normal, match->radius};
     return e;
   }
   if (const auto* x = std::get_if<ls::External>(&source)) {
@@ -250,9 +250,9 @@ Outcome<TopologyEdge> link_source_edge(const doc::LinkSource& source, const Refe
       return text_failure("reference d'assemblage sans geometrie", "assembly reference without geometry");
     std::vector<Point3> points;
     for (const doc::Vec3& v : x->value.points) points.push_back(point_of(v));
-    std::optional<kernel_occt::CircleData> circle;
+    std::optional<kernel::adapter::CircleData> circle;
     if (x->value.circle)
-      circle = kernel_occt::CircleData{point_of(x->value.circle->center), point_of(x->value.circle->axis),
+      circle = kernel::adapter::CircleData{point_of(x->value.circle->center), point_of(x->value.circle->axis),
                                        x->value.circle->radius};
     return edge_of_polyline(std::move(points), circle);
   }

@@ -42,7 +42,7 @@ Outcome<ProfileChain> spiral_path(const doc::CoilFeature& coil, Point3 start, Po
   const Point3 v = cross(n, u);
   const auto segments = static_cast<std::size_t>(std::max(std::ceil(48 * coil.turns), 8.0));
   const double sigma = coil.clockwise ? -1.0 : 1.0;
-  kernel_traits::profile::Polyline line;
+  kernel::traits::profile::Polyline line;
   line.points.reserve(segments + 1);
   for (std::size_t i = 0; i <= segments; ++i) {
     const double t = static_cast<double>(i) * coil.turns / static_cast<double>(segments);
@@ -57,8 +57,8 @@ Outcome<BodyData> build_spiral(doc::FeatureId feature, const doc::CoilFeature& c
   if (!path) return std::unexpected(std::move(path.error()));
   std::vector<ProfileCurve> curves;
   for (const NamedCurve& c : path->curves) curves.push_back(c.curve);
-  const kernel_occt::PipeSection section{static_cast<std::uint8_t>(coil.section), coil.size, false, 0};
-  auto swept = kernel_occt::pipe_along_path_2d(curves, path->frame, section);
+  const kernel::adapter::PipeSection section{static_cast<std::uint8_t>(coil.section), coil.size, false, 0};
+  auto swept = kernel::adapter::pipe_along_path_2d(curves, path->frame, section);
   if (!swept) return failure(swept.error());
   return make_named_body(feature, std::move(*swept), naming::Swept{coil_side_names()});
 }
@@ -70,7 +70,7 @@ Outcome<SharedBody> construct_coil(const FeatureContext& c, doc::FeatureId id, c
   const Point3 start = axis->origin + axis->direction * r.offset;
   Outcome<BodyData> tool = [&]() -> Outcome<BodyData> {
     if (r.spiral) return build_spiral(id, r, start, axis->direction);
-    kernel_occt::CoilInput input;
+    kernel::adapter::CoilInput input;
     input.origin = start;
     input.direction = axis->direction;
     input.diameter = r.diameter;
@@ -81,7 +81,7 @@ Outcome<SharedBody> construct_coil(const FeatureContext& c, doc::FeatureId id, c
     input.section_size = r.size;
     input.section_position = static_cast<std::uint8_t>(r.position);
     input.clockwise = r.clockwise;
-    auto coil = kernel_occt::coil(input);
+    auto coil = kernel::adapter::coil(input);
     if (!coil) return failure(coil.error());
     return make_named_body(id, std::move(*coil), naming::Swept{coil_side_names()});
   }();

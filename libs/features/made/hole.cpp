@@ -55,7 +55,7 @@ Outcome<SharedBody> construct_hole(const FeatureContext& c, doc::FeatureId id, c
     if (!d0) return std::unexpected(std::move(d0.error()));
     Point3 d = -*d0;
     if (target) {
-      const auto box = kernel_occt::bounding_box(target->shape);
+      const auto box = kernel::adapter::bounding_box(target->shape);
       const Point3 centre = (box.min + box.max) * 0.5;
       if (dot(*d0, centre - *p) > 0) d = *d0;
     }

@@ -180,7 +180,7 @@ namespace {
 
 // The lofted shape before its topology is read: a closed solid, or the open sheet a solid loft caps.
 struct LoftShape {
-  kernel_occt::ShapeWithOrigins result;
+  kernel::adapter::ShapeWithOrigins result;
   bool solid = false;
   std::vector<Point3> first_section;
 };
@@ -230,7 +230,7 @@ Outcome<LoftShape> build_loft_shape(const FeatureContext& c, const std::vector<d
     for (const Point3 p : g.points) reach = std::max(reach, length(p));
   }
   const double tolerance = 1e-5 * std::max(1.0, reach);
-  auto sewn = kernel_occt::form_to_solid(grids, tolerance);
+  auto sewn = kernel::adapter::form_to_solid(grids, tolerance);
   if (!sewn) return failure(sewn.error());
   std::vector<Point3> first;
   if (!sections->empty()) {
@@ -263,9 +263,9 @@ Point3 centroid(const std::vector<Point3>& points) {
 
 // The open loft capped at its two ends; the start cap is the one nearer the first section. Only the open
 // sheet's edges are read: its faces' records would be read again, of the capped body.
-Outcome<SharedBody> close_loft(doc::FeatureId id, const kernel_occt::ShapeWithOrigins& open,
+Outcome<SharedBody> close_loft(doc::FeatureId id, const kernel::adapter::ShapeWithOrigins& open,
                                const std::vector<Point3>& first_points) {
-  auto edges = kernel_occt::read_shape_edges(open.shape);
+  auto edges = kernel::adapter::read_shape_edges(open.shape);
   if (!edges) return failure(edges.error());
   const std::vector<TopologyEdge>& t_edges = *edges;
   const auto loops = chain_free_edges(t_edges, free_edges(t_edges, 0, t_edges.size()));
@@ -284,9 +284,9 @@ Outcome<SharedBody> close_loft(doc::FeatureId id, const kernel_occt::ShapeWithOr
   std::vector<std::string> names = name_faces(id, open.origins.size(), open.origins, kLoftFaces);
   const std::string tag = feature_tag(id);
   for (const auto& [loop, word] : {std::pair{start_loop, "start"}, std::pair{1 - start_loop, "end"}}) {
-    kernel_occt::surface_edit_kind::PatchFromEdges patch;
+    kernel::adapter::surface_edit_kind::PatchFromEdges patch;
     for (std::size_t e : loops[loop]) patch.edges.push_back(static_cast<std::uint32_t>(e));
-    auto cap = kernel_occt::surface_edit(open.shape, patch);
+    auto cap = kernel::adapter::surface_edit(open.shape, patch);
     if (!cap) return failure(solid_loft_text());
     for (const FaceOrigin& o : cap->result.origins) {
       names.push_back(o.tag == FaceOriginTag::NoSource ? tag + "/new" : fmt::format("{}/{}", tag, word));
@@ -296,8 +296,8 @@ Outcome<SharedBody> close_loft(doc::FeatureId id, const kernel_occt::ShapeWithOr
   // The caps are bounded by the tube's own free edges: its longest edge is the capped body's.
   double longest = 1;
   for (const TopologyEdge& e : t_edges) longest = std::max(longest, e.length);
-  auto stitched = kernel_occt::surface_edit(kernel_occt::make_compound(pieces),
-                                            kernel_occt::surface_edit_kind::Stitch{{}, 0.001 * longest});
+  auto stitched = kernel::adapter::surface_edit(kernel::adapter::make_compound(pieces),
+                                            kernel::adapter::surface_edit_kind::Stitch{{}, 0.001 * longest});
   if (!stitched) return failure(stitched.error());
   if (!stitched->flag) return failure(solid_loft_text());
   auto named = make_named_body(id, std::move(stitched->result), naming::Kept{names});
@@ -323,7 +323,7 @@ Outcome<SharedBody> evaluate_loft(const FeatureContext& c, doc::FeatureId id, co
                         return sketch && is_sketch_feature(c.part, sketch->value);
                       });
   if (direct) {
-    std::vector<kernel_occt::LoftProfile> profiles;
+    std::vector<kernel::adapter::LoftProfile> profiles;
     std::vector<std::string> names;
     for (std::size_t k = 0; k < r.sections.size(); ++k) {
       const auto id_k = std::get<doc::loft_section::Sketch>(r.sections[k]).value;
@@ -331,7 +331,7 @@ Outcome<SharedBody> evaluate_loft(const FeatureContext& c, doc::FeatureId id, co
       if (!placed) return std::unexpected(std::move(placed.error()));
       auto regions = closed_regions(*placed->sketch, placed->frame, false);
       if (!regions) return failure(profile_error_text(regions.error()));
-      kernel_occt::LoftProfile profile;
+      kernel::adapter::LoftProfile profile;
       profile.placement = placed->frame;
       for (const ProfileRegion& region : regions->regions) {
         std::vector<ProfileCurve> loop;
@@ -344,7 +344,7 @@ Outcome<SharedBody> evaluate_loft(const FeatureContext& c, doc::FeatureId id, co
       if (profile.loops.empty()) return failure(std::string(model("profil vide", "empty profile")));
       profiles.push_back(std::move(profile));
     }
-    auto lofted = kernel_occt::loft(profiles, r.ruled, r.closed);
+    auto lofted = kernel::adapter::loft(profiles, r.ruled, r.closed);
     if (!lofted) return failure(lofted.error());
     auto tool = make_named_body(id, std::move(*lofted), naming::Swept{names});
     if (!tool) return std::unexpected(std::move(tool.error()));

@@ -14,7 +14,7 @@
 
 namespace vx::features {
 
-using LoftGrid = kernel_traits::PatchGrid;
+using LoftGrid = kernel::traits::PatchGrid;
 
 struct PreparedSection {
   std::vector<std::vector<Point3>> groups;                     // the same number of points in every group

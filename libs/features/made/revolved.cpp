@@ -19,7 +19,7 @@ Outcome<BodyData> revolve_polygon(doc::FeatureId feature, const std::vector<Poin
   SketchRegions regions;
   regions.frame = SketchFrame{origin, radial, axis};
   regions.regions.push_back(ProfileRegion{sides, {}});
-  auto turned = kernel_occt::revolve(profile_input(regions), Point2{0, 0}, Point2{0, 1}, 2.0 * std::numbers::pi);
+  auto turned = kernel::adapter::revolve(profile_input(regions), Point2{0, 0}, Point2{0, 1}, 2.0 * std::numbers::pi);
   if (!turned) return failure(turned.error());
   const std::vector<std::string> names = profile_curve_names(regions);
   return make_named_body(feature, std::move(*turned), naming::Swept{names});

@@ -54,7 +54,7 @@ Outcome<BodyData> slab(doc::FeatureId id, const std::vector<Point2>& outline, st
   SketchRegions regions;
   regions.frame = frame;
   regions.regions.push_back(ProfileRegion{named_polygon_segments(outline, prefix), {}});
-  auto built = kernel_occt::extrude(profile_input(regions), low, high);
+  auto built = kernel::adapter::extrude(profile_input(regions), low, high);
   if (!built) return failure(built.error());
   return make_named_body(id, std::move(*built), naming::Swept{profile_curve_names(regions)});
 }
@@ -67,16 +67,16 @@ struct WallTexts {
 // The slab less the body, the piece next to the inner point, checked against the envelope.
 RibOutcome cut_and_keep(doc::FeatureId id, BodyData wall, const SharedBody& target, Point3 inner, Point3 env_min,
                         Point3 env_max, double tolerance, const WallTexts& texts) {
-  const double v0 = kernel_occt::measure_volume(wall.shape).volume;
-  auto cut = kernel_occt::boolean_op(wall.shape, target->shape, kernel_occt::BooleanOp::Difference);
+  const double v0 = kernel::adapter::measure_volume(wall.shape).volume;
+  auto cut = kernel::adapter::boolean_op(wall.shape, target->shape, kernel::adapter::BooleanOp::Difference);
   if (!cut) return rib_outcome::Rejected{texts.misses};
   auto cut_body = make_named_body(id, std::move(*cut), naming::Kept{wall.topology.names});
   if (!cut_body) return rib_outcome::Aborted{std::move(cut_body.error())};
-  auto kept = kernel_occt::keep_solid_near(cut_body->shape, inner);
+  auto kept = kernel::adapter::keep_solid_near(cut_body->shape, inner);
   if (!kept) return rib_outcome::Rejected{texts.misses};
   auto kept_body = make_named_body(id, std::move(*kept), naming::Kept{cut_body->topology.names});
   if (!kept_body) return rib_outcome::Aborted{std::move(kept_body.error())};
-  const auto measure = kernel_occt::measure_volume(kept_body->shape);
+  const auto measure = kernel::adapter::measure_volume(kept_body->shape);
   if (measure.volume > 0.999 * v0) return rib_outcome::Rejected{texts.misses};
   const double low_excess = max_component(env_min - measure.min);
   const double high_excess = max_component(measure.max - env_max);
@@ -128,7 +128,7 @@ Outcome<SharedBody> build_web(const FeatureContext& c, doc::FeatureId id, const 
   if (chains.empty()) {
     return failure(text("l'ame demande des courbes ouvertes dans l'esquisse", "a web needs open curves in the sketch"));
   }
-  const auto box = kernel_occt::bounding_box(target->shape);
+  const auto box = kernel::adapter::bounding_box(target->shape);
   const double d = distance(box.min, box.max);
   const Point3 centre = (box.min + box.max) * 0.5;
   const Point3 n = normalize_or_zero(cross(frame.x_axis, frame.y_axis));
@@ -204,12 +204,12 @@ RibOutcome build_rib_solid(const RibSetup& s, bool extend, std::optional<Point3>
     for (std::size_t i = 0; i < wall->topology.names.size(); ++i) {
       if (is_cap_face_name(s.feature_id, wall->topology.names[i])) faces.push_back(static_cast<std::int32_t>(i));
     }
-    auto drafted = kernel_occt::draft_faces(wall->shape, faces, -s.side_3d, *neutral, s.record->draft);
+    auto drafted = kernel::adapter::draft_faces(wall->shape, faces, -s.side_3d, *neutral, s.record->draft);
     if (!drafted) {
       return rib_outcome::Aborted{
           fail(fmt::format(fmt::runtime(model("depouille : {} (angle trop fort pour la hauteur de la nervure ?)",
                                               "draft: {} (angle too steep for the rib height?)")),
-                           kernel_traits::build_error_text(drafted.error())))};
+                           kernel::traits::build_error_text(drafted.error())))};
     }
     auto named = make_named_body(s.feature_id, std::move(*drafted), naming::Kept{wall->topology.names});
     if (!named) return rib_outcome::Aborted{std::move(named.error())};
@@ -247,7 +247,7 @@ Outcome<SharedBody> build_rib(const FeatureContext& c, doc::FeatureId id, const 
   if (r.flip) n = n * -1.0;
   s.side = n;
   s.side_3d = frame.x_axis * n.x + frame.y_axis * n.y;
-  const auto box = kernel_occt::bounding_box(target->shape);
+  const auto box = kernel::adapter::bounding_box(target->shape);
   const double d = distance(box.min, box.max);
   s.envelope_min = box.min;
   s.envelope_max = box.max;

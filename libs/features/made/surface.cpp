@@ -22,7 +22,7 @@ namespace vx::features {
 
 using i18n::model;
 namespace op = doc::surface_op;
-namespace se = kernel_occt::surface_edit_kind;
+namespace se = kernel::adapter::surface_edit_kind;
 
 namespace {
 
@@ -88,15 +88,15 @@ struct Surfaces {
     if (!body) return std::unexpected(std::move(body.error()));
     return SurfaceResult{target, share(std::move(*body))};
   }
-  Outcome<SurfaceResult> edit_sheets(const kernel_occt::SurfaceEdit& edit) const {
-    auto made = kernel_occt::surface_edit(sheets->shape, edit);
+  Outcome<SurfaceResult> edit_sheets(const kernel::adapter::SurfaceEdit& edit) const {
+    auto made = kernel::adapter::surface_edit(sheets->shape, edit);
     if (!made) return failure(made.error());
     return replace_sheets(std::move(made->result));
   }
 
-  Outcome<SurfaceResult> build(const kernel_occt::SurfaceFromCurves& request,
+  Outcome<SurfaceResult> build(const kernel::adapter::SurfaceFromCurves& request,
                                const std::vector<std::string>& names) const {
-    auto made = kernel_occt::surface_from_curves(request);
+    auto made = kernel::adapter::surface_from_curves(request);
     if (!made) return failure(made.error());
     return add_sheet(std::move(*made), naming::Swept{names});
   }
@@ -119,8 +119,8 @@ struct Surfaces {
     return std::pair{*placed, std::move(curves)};
   }
 
-  static kernel_occt::surface_kind::Path2d path2d(const std::vector<NamedCurve>& curves, const SketchFrame& frame) {
-    kernel_occt::surface_kind::Path2d p;
+  static kernel::adapter::surface_kind::Path2d path2d(const std::vector<NamedCurve>& curves, const SketchFrame& frame) {
+    kernel::adapter::surface_kind::Path2d p;
     for (const NamedCurve& n : curves) p.curves.push_back(n.curve);
     p.placement = frame;
     return p;
@@ -147,7 +147,7 @@ struct Surfaces {
       case doc::Extent::Symmetric: from = -r.depth / 2, to = r.depth / 2; break;
       case doc::Extent::TwoSides: from = -r.depth2, to = r.depth; break;
     }
-    return build(kernel_occt::surface_kind::Extrude{path2d(curves->second, curves->first.frame), from, to},
+    return build(kernel::adapter::surface_kind::Extrude{path2d(curves->second, curves->first.frame), from, to},
                  names_of(curves->second));
   }
 
@@ -156,7 +156,7 @@ struct Surfaces {
     if (!curves) return std::unexpected(std::move(curves.error()));
     auto axis = revolve_axis(c, r.axis, *curves->first.sketch, curves->first.frame);
     if (!axis) return std::unexpected(std::move(axis.error()));
-    return build(kernel_occt::surface_kind::Revolve{path2d(curves->second, curves->first.frame), axis->point,
+    return build(kernel::adapter::surface_kind::Revolve{path2d(curves->second, curves->first.frame), axis->point,
                                                     axis->direction, r.angle * 0.017453292519943295},
                  names_of(curves->second));
   }
@@ -175,19 +175,19 @@ struct Surfaces {
       profile = sketch_named_curves(*placed->sketch);
       if (profile.empty()) return text_failure("aucune courbe dans l'esquisse", "no curve in the sketch");
     }
-    const auto orientation = static_cast<kernel_occt::SweepOrientation>(r.orientation);
+    const auto orientation = static_cast<kernel::adapter::SweepOrientation>(r.orientation);
     const auto three = c.sketches3d.find(r.path);
     if (three != c.sketches3d.end() && three->second) {
       auto path = sketch3d_paths(*three->second, r.path_curves);
       if (!path) return failure(path_text(path.error().text));
-      return build(kernel_occt::surface_kind::SweepAlongPath3d{path2d(profile, placed->frame), *path, orientation},
+      return build(kernel::adapter::surface_kind::SweepAlongPath3d{path2d(profile, placed->frame), *path, orientation},
                    names_of(profile));
     }
     auto path_sketch = sketch_placement(c.part, c.sketch_frames, r.path);
     if (!path_sketch) return std::unexpected(std::move(path_sketch.error()));
     auto chain = chain_sketch_curves(*path_sketch->sketch, path_sketch->frame, r.path_curves);
     if (!chain) return failure(path_text(chain.error()));
-    return build(kernel_occt::surface_kind::SweepAlongPath2d{path2d(profile, placed->frame),
+    return build(kernel::adapter::surface_kind::SweepAlongPath2d{path2d(profile, placed->frame),
                                                              path2d(chain->curves, path_sketch->frame), orientation},
                  names_of(profile));
   }
@@ -207,7 +207,7 @@ struct Surfaces {
                           return k && is_sketch(k->value);
                         });
     if (direct) {
-      kernel_occt::surface_kind::Loft loft{{}, r.ruled, r.closed};
+      kernel::adapter::surface_kind::Loft loft{{}, r.ruled, r.closed};
       for (const doc::LoftSection& s : r.sections) {
         auto placed = sketch_placement(c.part, c.sketch_frames, std::get<doc::loft_section::Sketch>(s).value);
         if (!placed) return std::unexpected(std::move(placed.error()));
@@ -219,7 +219,7 @@ struct Surfaces {
         }
         loft.sections.push_back(path2d(curves, placed->frame));
       }
-      auto made = kernel_occt::surface_from_curves(loft);
+      auto made = kernel::adapter::surface_from_curves(loft);
       if (!made) return failure(made.error());
       return add_sheet(std::move(*made), naming::Indexed{'s', FaceOriginTag::FromProfile});
     }
@@ -236,7 +236,7 @@ struct Surfaces {
       if (!placed) return std::unexpected(std::move(placed.error()));
       auto regions = closed_regions(*placed->sketch, placed->frame, false);
       if (!regions) return failure(profile_error_text(regions.error()));
-      auto made = kernel_occt::surface_from_curves(kernel_occt::surface_kind::Patch{profile_input(*regions)});
+      auto made = kernel::adapter::surface_from_curves(kernel::adapter::surface_kind::Patch{profile_input(*regions)});
       if (!made) return failure(made.error());
       return add_sheet(std::move(*made), naming::Prefixed{"patch"});
     }
@@ -245,7 +245,7 @@ struct Surfaces {
     if (!snapshot) return std::unexpected(std::move(snapshot.error()));
     auto edges = edges_of(**snapshot, r.edges);
     if (!edges) return std::unexpected(std::move(edges.error()));
-    auto made = kernel_occt::surface_edit((*snapshot)->shape, se::PatchFromEdges{*edges});
+    auto made = kernel::adapter::surface_edit((*snapshot)->shape, se::PatchFromEdges{*edges});
     if (!made) return failure(made.error());
     return add_sheet(std::move(made->result), naming::Prefixed{"patch"});
   }
@@ -256,7 +256,7 @@ struct Surfaces {
     auto edges = edges_of(**snapshot, r.edges);
     if (!edges) return std::unexpected(std::move(edges.error()));
     if (edges->empty()) return text_failure("aucune arete choisie", "no edge selected");
-    auto made = kernel_occt::surface_edit((*snapshot)->shape, se::Ruled{*edges, r.distance, r.angle, r.tangent});
+    auto made = kernel::adapter::surface_edit((*snapshot)->shape, se::Ruled{*edges, r.distance, r.angle, r.tangent});
     if (!made) return failure(made.error());
     return add_sheet(std::move(made->result), naming::Indexed{'r', FaceOriginTag::FromEdge});
   }
@@ -266,9 +266,9 @@ struct Surfaces {
     if (!snapshot) return std::unexpected(std::move(snapshot.error()));
     auto faces = faces_of(**snapshot, r.faces);
     if (!faces) return std::unexpected(std::move(faces.error()));
-    const kernel_occt::SurfaceEdit edit =
-        std::abs(r.distance) <= 1e-9 ? kernel_occt::SurfaceEdit{se::Extract{*faces}} : se::Offset{*faces, r.distance};
-    auto made = kernel_occt::surface_edit((*snapshot)->shape, edit);
+    const kernel::adapter::SurfaceEdit edit =
+        std::abs(r.distance) <= 1e-9 ? kernel::adapter::SurfaceEdit{se::Extract{*faces}} : se::Offset{*faces, r.distance};
+    auto made = kernel::adapter::surface_edit((*snapshot)->shape, edit);
     if (!made) return failure(made.error());
     return add_sheet(std::move(made->result), naming::Offset{(*snapshot)->topology.names});
   }
@@ -279,7 +279,7 @@ struct Surfaces {
     auto faces = faces_of(**snapshot, r.faces);
     if (!faces) return std::unexpected(std::move(faces.error()));
     if (faces->empty()) return unchanged();
-    auto made = kernel_occt::surface_edit((*snapshot)->shape, se::Extract{*faces});
+    auto made = kernel::adapter::surface_edit((*snapshot)->shape, se::Extract{*faces});
     if (!made) return failure(made.error());
     return add_sheet(std::move(made->result), naming::Extract{(*snapshot)->topology.names});
   }
@@ -303,16 +303,16 @@ struct Surfaces {
     return edit_sheets(make(std::move(*faces)));
   }
   Outcome<SurfaceResult> operator()(const op::Untrim& r) const {
-    return on_sheet_faces(r.faces, [](se::Indices f) { return kernel_occt::SurfaceEdit{se::Untrim{std::move(f)}}; });
+    return on_sheet_faces(r.faces, [](se::Indices f) { return kernel::adapter::SurfaceEdit{se::Untrim{std::move(f)}}; });
   }
   Outcome<SurfaceResult> operator()(const op::Extend& r) const {
     return on_sheet_faces(r.faces, [&](se::Indices f) {
-      return kernel_occt::SurfaceEdit{se::Extend{std::move(f), r.distance}};
+      return kernel::adapter::SurfaceEdit{se::Extend{std::move(f), r.distance}};
     });
   }
   Outcome<SurfaceResult> operator()(const op::Reverse& r) const {
     return on_sheet_faces(r.faces,
-                          [](se::Indices f) { return kernel_occt::SurfaceEdit{se::ReverseNormal{std::move(f)}}; });
+                          [](se::Indices f) { return kernel::adapter::SurfaceEdit{se::ReverseNormal{std::move(f)}}; });
   }
 
   Outcome<SurfaceResult> operator()(const op::Stitch& r) const {
@@ -320,19 +320,19 @@ struct Surfaces {
     if (!s) return std::unexpected(std::move(s.error()));
     auto faces = connected_of(**s, r.faces);
     if (!faces) return std::unexpected(std::move(faces.error()));
-    auto made = kernel_occt::surface_edit(sheets->shape, se::Stitch{*faces, r.tolerance});
+    auto made = kernel::adapter::surface_edit(sheets->shape, se::Stitch{*faces, r.tolerance});
     if (!made) return failure(made.error());
     const bool closed = made->flag;
     auto stitched = make_named_body(id, std::move(made->result), naming::Kept{sheets->topology.names});
     if (!stitched) return std::unexpected(std::move(stitched.error()));
     if (!closed) return SurfaceResult{target, share(std::move(*stitched))};
     // Only the closed shells meet the target; the sheets left open stay sheets.
-    auto solids = kernel_occt::surface_edit(stitched->shape, se::ClosedShells{true});
+    auto solids = kernel::adapter::surface_edit(stitched->shape, se::ClosedShells{true});
     if (!solids) return failure(solids.error());
     auto solid = make_named_body(id, std::move(solids->result), naming::Kept{stitched->topology.names});
     if (!solid) return std::unexpected(std::move(solid.error()));
     SharedBody rest;
-    if (auto open = kernel_occt::surface_edit(stitched->shape, se::ClosedShells{false})) {
+    if (auto open = kernel::adapter::surface_edit(stitched->shape, se::ClosedShells{false})) {
       auto named = make_named_body(id, std::move(open->result), naming::Kept{stitched->topology.names});
       if (!named) return std::unexpected(std::move(named.error()));
       if (!named->topology.faces.empty()) rest = share(std::move(*named));
@@ -344,7 +344,7 @@ struct Surfaces {
 
   Outcome<SurfaceResult> operator()(const op::Unstitch&) const {
     if (!target) return text_failure("aucun solide a decoudre", "no body to unstitch");
-    auto made = kernel_occt::surface_edit(target->shape, se::Unstitch{});
+    auto made = kernel::adapter::surface_edit(target->shape, se::Unstitch{});
     if (!made) return failure(made.error());
     auto body = make_named_body(id, std::move(made->result), naming::Kept{target->topology.names});
     if (!body) return std::unexpected(std::move(body.error()));
@@ -391,14 +391,14 @@ struct Surfaces {
     double scale = std::max(1.0, std::abs(r.distance));
     for (const TopologyEdge& e : t.edges) scale = std::max(scale, e.length);
     const std::vector<LoftGrid> grids = loft_grid({first, second}, doc::LoftEnd{}, doc::LoftEnd{}, true, false);
-    auto strip = kernel_occt::form_to_solid(grids, 1e-5 * scale);
+    auto strip = kernel::adapter::form_to_solid(grids, 1e-5 * scale);
     if (!strip) return failure(strip.error());
     auto body = make_named_body(id, std::move(strip->result), naming::Indexed{'x', FaceOriginTag::FromProfile});
     if (!body) return std::unexpected(std::move(body.error()));
     auto joined = join_owned_body(sheets, std::move(*body));
     if (!joined) return std::unexpected(std::move(joined.error()));
     if (!*joined) return text_failure("surface vide", "empty surface");
-    auto stitched = kernel_occt::surface_edit((*joined)->shape, se::Stitch{{}, 0.001 * scale});
+    auto stitched = kernel::adapter::surface_edit((*joined)->shape, se::Stitch{{}, 0.001 * scale});
     if (!stitched) return failure(stitched.error());
     auto named = make_named_body(id, std::move(stitched->result), naming::Kept{(*joined)->topology.names});
     if (!named) return std::unexpected(std::move(named.error()));
@@ -440,7 +440,7 @@ struct Surfaces {
       for (std::uint32_t f = 0; f < sheets->topology.faces.size(); ++f) {
         if (std::find(faces->begin(), faces->end(), f) == faces->end()) others.push_back(f);
       }
-      auto kept = kernel_occt::surface_edit(sheets->shape, se::Remove{others});
+      auto kept = kernel::adapter::surface_edit(sheets->shape, se::Remove{others});
       if (!kept) return failure(kept.error());
       auto named = make_named_body(id, std::move(kept->result), naming::Kept{sheets->topology.names});
       if (!named) return std::unexpected(std::move(named.error()));

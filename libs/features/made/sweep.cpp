@@ -46,7 +46,7 @@ Outcome<SweepPath> space_path(Outcome<std::vector<PathCurve3d>> curves) {
 
 double snapshot_extension(const SharedBody& snapshot) {
   if (!snapshot) return 2001;
-  const auto box = kernel_occt::bounding_box(snapshot->shape);
+  const auto box = kernel::adapter::bounding_box(snapshot->shape);
   return 2 * distance(box.min, box.max) + 1;
 }
 
@@ -60,7 +60,7 @@ Outcome<SweepPath> extended(SweepPath path, double e, bool at_start, bool at_end
     return failure(std::string(model("une limite demande une trajectoire ouverte", "a limit needs an open path")));
   }
   const Point3 p0 = points.front(), pn = points.back();
-  namespace sp = kernel_traits::space;
+  namespace sp = kernel::traits::space;
   if (!path.plane) {
     if (at_start) path.space.insert(path.space.begin(), sp::Line{p0 + *u0 * e, p0});
     if (at_end) path.space.push_back(sp::Line{pn, pn + *u1 * e});
@@ -75,11 +75,11 @@ Outcome<SweepPath> extended(SweepPath path, double e, bool at_start, bool at_end
   if (at_start) {
     const Point2 a = in_plane(p0);
     chain.curves.insert(chain.curves.begin(),
-                        NamedCurve{"x0", kernel_traits::profile::Line{a + direction(*u0) * e, a}});
+                        NamedCurve{"x0", kernel::traits::profile::Line{a + direction(*u0) * e, a}});
   }
   if (at_end) {
     const Point2 b = in_plane(pn);
-    chain.curves.push_back(NamedCurve{"x1", kernel_traits::profile::Line{b, b + direction(*u1) * e}});
+    chain.curves.push_back(NamedCurve{"x1", kernel::traits::profile::Line{b, b + direction(*u1) * e}});
   }
   return path;
 }
@@ -106,7 +106,7 @@ Outcome<SharedBody> trim_at_limit(const FeatureContext& c, doc::FeatureId id, co
       }
       // The piece kept holds the other end's cap and not this end's.
       auto cut =
-          kernel_occt::cut_by_limit_face(tool->shape, c.snapshot->shape, static_cast<std::uint32_t>(*index),
+          kernel::adapter::cut_by_limit_face(tool->shape, c.snapshot->shape, static_cast<std::uint32_t>(*index),
                                          static_cast<std::uint32_t>(*far_face), static_cast<std::int32_t>(*near_face));
       if (!cut) return failure(cut.error());
       auto named = make_named_body(id, std::move(*cut), naming::KeptOrFixed{tool->topology.names, near});
@@ -117,7 +117,7 @@ Outcome<SharedBody> trim_at_limit(const FeatureContext& c, doc::FeatureId id, co
   auto plane = resolve_plane(c.references(), limit);
   if (!plane) return std::unexpected(std::move(plane.error()));
   const std::uint8_t side = dot(plane->normal, far_point - plane->origin) >= 0 ? 1 : 2;
-  auto cut = kernel_occt::split_body(tool->shape, plane->frame, side);
+  auto cut = kernel::adapter::split_body(tool->shape, plane->frame, side);
   if (!cut) return failure(cut.error());
   auto named = make_named_body(id, std::move(*cut), naming::KeptOrFixed{tool->topology.names, near});
   if (!named) return std::unexpected(std::move(named.error()));
@@ -138,9 +138,9 @@ Outcome<SharedBody> construct_sweep(const FeatureContext& c, doc::FeatureId id, 
   }();
   if (!path) return std::unexpected(std::move(path.error()));
   const auto orientation = static_cast<std::uint8_t>(r.orientation);
-  auto swept = path->plane ? kernel_occt::sweep_along_path_2d(profile_input(*regions), bare_curves(*path->plane),
+  auto swept = path->plane ? kernel::adapter::sweep_along_path_2d(profile_input(*regions), bare_curves(*path->plane),
                                                               path->plane->frame, orientation)
-                           : kernel_occt::sweep_along_path_3d(profile_input(*regions), path->space, orientation);
+                           : kernel::adapter::sweep_along_path_3d(profile_input(*regions), path->space, orientation);
   if (!swept) return failure(swept.error());
   auto tool = make_named_body(id, std::move(*swept), naming::Swept{profile_curve_names(*regions)});
   if (!tool) return std::unexpected(std::move(tool.error()));
@@ -164,9 +164,9 @@ Outcome<SharedBody> construct_pipe(const FeatureContext& c, doc::FeatureId id, c
         extended(std::move(*path), snapshot_extension(c.snapshot), r.start_limit.has_value(), r.end_limit.has_value());
     if (!path) return std::unexpected(std::move(path.error()));
   }
-  const kernel_occt::PipeSection section{static_cast<std::uint8_t>(r.section), r.size, r.hollow, r.wall};
-  auto swept = path->plane ? kernel_occt::pipe_along_path_2d(bare_curves(*path->plane), path->plane->frame, section)
-                           : kernel_occt::pipe_along_path_3d(path->space, section);
+  const kernel::adapter::PipeSection section{static_cast<std::uint8_t>(r.section), r.size, r.hollow, r.wall};
+  auto swept = path->plane ? kernel::adapter::pipe_along_path_2d(bare_curves(*path->plane), path->plane->frame, section)
+                           : kernel::adapter::pipe_along_path_3d(path->space, section);
   if (!swept) return failure(swept.error());
   static const std::vector<std::string> sides{"outer", "inner"};
   auto named = make_named_body(id, std::move(*swept), naming::Swept{sides});

@@ -32,7 +32,7 @@ std::unexpected<FeatureError> text_failure(std::string_view fr, std::string_view
 std::unexpected<FeatureError> zero_length() { return text_failure("longueur filetee nulle", "zero thread length"); }
 
 Outcome<double> volume_of(const ShapeHandle& shape) {
-  auto props = kernel_occt::mass_properties(shape, std::nullopt);
+  auto props = kernel::adapter::mass_properties(shape, std::nullopt);
   if (!props) return failure(props.error());
   return (*props)[0];
 }
@@ -42,14 +42,14 @@ Outcome<double> volume_of(const ShapeHandle& shape) {
 struct Threading {
   ShapeHandle shape;
   std::vector<std::string> names;
-  std::vector<kernel_occt::FaceOrigin> origins;
+  std::vector<kernel::adapter::FaceOrigin> origins;
 };
 
 // The tool applied to the body (`op` a union or a difference), the faces named as a boolean names them.
 Outcome<Threading> apply_tool(doc::FeatureId feature, const ShapeHandle& shape, std::span<const std::string> names,
                               const ShapeHandle& tool, std::span<const std::string> tool_names, doc::BooleanOp op) {
-  const auto kind = op == doc::BooleanOp::Union ? kernel_occt::BooleanOp::Union : kernel_occt::BooleanOp::Difference;
-  auto result = kernel_occt::boolean_op(shape, tool, kind);
+  const auto kind = op == doc::BooleanOp::Union ? kernel::adapter::BooleanOp::Union : kernel::adapter::BooleanOp::Difference;
+  auto result = kernel::adapter::boolean_op(shape, tool, kind);
   if (!result) return failure(result.error());
   std::vector<std::string> named =
       name_faces(feature, result->origins.size(), result->origins, naming::TwoInputs{names, tool_names});
@@ -188,14 +188,14 @@ Outcome<std::optional<ThreadPlan>> plan_thread(const BodyTopology& topology, std
 }
 
 // The helical groove of the plan's `attempt`-th try: each try starts a free end a little further out.
-Outcome<kernel_occt::ThreadInput> groove_input(const ThreadPlan& plan, int attempt) {
+Outcome<kernel::adapter::ThreadInput> groove_input(const ThreadPlan& plan, int attempt) {
   const double p = plan.pitch;
   const double z = (1 + 0.137 * attempt) * p;
   const double s = plan.free_start ? plan.t0 - z : plan.t0 + plan.rise;
   const double len = plan.free_end ? plan.t1 + z - s : plan.t1 - plan.rise - s;
   if (len <= 1e-9) return zero_length();
   const Point3 u = plan.extent.direction;
-  return kernel_occt::ThreadInput{plan.groove, plan.extent.origin + u * s, u, p, len / p, plan.left_hand};
+  return kernel::adapter::ThreadInput{plan.groove, plan.extent.origin + u * s, u, p, len / p, plan.left_hand};
 }
 
 std::vector<std::string> groove_names(const std::string& prefix) {
@@ -266,16 +266,16 @@ void add_tool(ToolSet& set, ShapeHandle shape, std::vector<std::string> names) {
 std::optional<Threading> apply_set(doc::FeatureId feature, const Threading& body, const ToolSet& set,
                                    doc::BooleanOp op) {
   if (set.shapes.empty()) return Threading{kernel::bridge::clone_shape_handle(body.shape), body.names, body.origins};
-  auto applied = apply_tool(feature, body.shape, body.names, kernel_occt::make_compound(set.shapes), set.names, op);
+  auto applied = apply_tool(feature, body.shape, body.names, kernel::adapter::make_compound(set.shapes), set.names, op);
   if (!applied) return std::nullopt;
   return std::move(*applied);
 }
 
 // Each tool of the set left at least one face in the result.
-bool every_tool_left_faces(const ToolSet& set, std::span<const kernel_occt::FaceOrigin> origins) {
+bool every_tool_left_faces(const ToolSet& set, std::span<const kernel::adapter::FaceOrigin> origins) {
   std::vector<bool> seen(set.first_face.size(), false);
   for (const auto& o : origins) {
-    if (o.tag != kernel_occt::FaceOriginTag::FromTool) continue;
+    if (o.tag != kernel::adapter::FaceOriginTag::FromTool) continue;
     const auto it = std::upper_bound(set.first_face.begin(), set.first_face.end(), o.index);
     if (it != set.first_face.begin()) seen[static_cast<std::size_t>(it - set.first_face.begin()) - 1] = true;
   }
@@ -308,7 +308,7 @@ Outcome<SharedBody> cut_thread(doc::FeatureId feature, const SharedBody& body, s
   for (int attempt = 0; attempt < 4; ++attempt) {
     auto input = groove_input(plan, attempt);
     if (!input) return std::unexpected(std::move(input.error()));
-    auto swept = kernel_occt::thread(*input);
+    auto swept = kernel::adapter::thread(*input);
     if (!swept) {
       last = from_build_error(swept.error());
       continue;
@@ -387,9 +387,9 @@ std::optional<Outcome<SharedBody>> cut_threads(doc::FeatureId feature, const Sha
   // Bores of the same size along the same direction take copies of one groove, moved into place.
   ToolSet grooves;
   struct Built {
-    kernel_occt::ThreadInput input;
+    kernel::adapter::ThreadInput input;
     ShapeHandle shape;
-    std::vector<kernel_occt::FaceOrigin> origins;
+    std::vector<kernel::adapter::FaceOrigin> origins;
   };
   std::vector<Built> built;
   double expected = 0, deviation = 0;
@@ -402,16 +402,16 @@ std::optional<Outcome<SharedBody>> cut_threads(doc::FeatureId feature, const Sha
              i.turns == input->turns && i.left_hand == input->left_hand;
     });
     ShapeHandle shape;
-    const std::vector<kernel_occt::FaceOrigin>* origins = nullptr;
+    const std::vector<kernel::adapter::FaceOrigin>* origins = nullptr;
     if (same != built.end()) {
       const Point3 d = input->origin - same->input.origin;
       const double move[12] = {1, 0, 0, d.x, 0, 1, 0, d.y, 0, 0, 1, d.z};
-      auto placed = kernel_occt::place_shape(same->shape, move);
+      auto placed = kernel::adapter::place_shape(same->shape, move);
       if (!placed) return std::nullopt;
       shape = std::move(*placed);
       origins = &same->origins;
     } else {
-      auto swept = kernel_occt::thread(*input);
+      auto swept = kernel::adapter::thread(*input);
       if (!swept) return std::nullopt;
       built.push_back({*input, kernel::bridge::clone_shape_handle(swept->shape), std::move(swept->origins)});
       shape = std::move(swept->shape);

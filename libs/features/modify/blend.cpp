@@ -82,7 +82,7 @@ Outcome<SharedBody> apply_group(const SharedBody& body, doc::FeatureId id, const
       edges.push_back(static_cast<std::int32_t>(*edge));
     }
   }
-  auto blended = kernel_occt::blend_edges(body->shape, edges, {g.kind, g.first, g.second});
+  auto blended = kernel::adapter::blend_edges(body->shape, edges, {g.kind, g.first, g.second});
   if (!blended) return failure(blended.error());
   auto named = make_named_body(id, std::move(*blended), naming::Blend{&topology, edges});
   if (!named) return std::unexpected(std::move(named.error()));

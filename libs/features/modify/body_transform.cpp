@@ -29,7 +29,7 @@ bool is_rigid_motion(const AffineTransform& t) {
 }
 
 Box3 box_of(const ShapeHandle& shape) {
-  const kernel_occt::BoundingBox b = kernel_occt::bounding_box(shape);
+  const kernel::adapter::BoundingBox b = kernel::adapter::bounding_box(shape);
   return {b.min, b.max};
 }
 
@@ -56,8 +56,8 @@ bool apart(const PlacedBox& a, const PlacedBox& b) {
 }  // namespace
 
 Outcome<BodyData> transform_body(const BodyData& body, const AffineTransform& t, std::string_view suffix, bool rigid) {
-  auto shape = rigid && is_rigid_motion(t) ? kernel_occt::place_shape(body.shape, t.m)
-                                           : kernel_occt::transform_shape(body.shape, t.m);
+  auto shape = rigid && is_rigid_motion(t) ? kernel::adapter::place_shape(body.shape, t.m)
+                                           : kernel::adapter::transform_shape(body.shape, t.m);
   if (!shape) return failure(shape.error());
   std::vector<std::string> names;
   names.reserve(body.topology.names.size());
@@ -138,19 +138,19 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
       }
       shapes.push_back(std::move(b.shape));
     }
-    joined.shape = kernel_occt::make_compound(shapes);
+    joined.shape = kernel::adapter::make_compound(shapes);
     result = share(std::move(joined));
     beside.clear();
     return {};
   };
   // Checked once for all the copies placed anew; an empty source fails as transform_body fails it.
-  const bool source_placeable = !kernel_occt::is_empty_shape(source->shape);
+  const bool source_placeable = !kernel::adapter::is_empty_shape(source->shape);
   for (const Instance& instance : instances) {
     const Box3 p = transformed_box(s, instance.transform);
     const PlacedBox predicted = placed_box(p);
     if (apart_from_all(predicted)) {
       if (source_placeable && is_rigid_motion(instance.transform) && is_similarity(instance.transform)) {
-        auto shape = kernel_occt::place_nonempty_shape(source->shape, instance.transform.m);
+        auto shape = kernel::adapter::place_nonempty_shape(source->shape, instance.transform.m);
         if (!shape) return failure(shape.error());
         placed.push_back(predicted);
         beside.push_back(Beside{std::move(*shape), &instance, {}});
@@ -168,7 +168,7 @@ Outcome<SharedBody> combine_instances(doc::FeatureId id, const SharedBody& sourc
     if (!apart_from_all(b)) {
       if (auto joined = join_beside(); !joined) return std::unexpected(std::move(joined.error()));
       const ShapeHandle& current = fused ? fused->shape : result->shape;
-      auto united = kernel_occt::boolean_op(current, copy->shape, kernel_occt::BooleanOp::Union);
+      auto united = kernel::adapter::boolean_op(current, copy->shape, kernel::adapter::BooleanOp::Union);
       if (!united) return failure(united.error());
       const std::vector<std::string>& before = fused ? fused_names : result->topology.names;
       fused_names =

@@ -70,7 +70,7 @@ SharedBody without_seams(doc::FeatureId id, const SharedBody& body) {
   const BodyTopology& t = body->topology;
   const std::size_t n = t.faces.size();
   if (t.names.size() != n) return body;
-  const kernel_occt::BoundingBox box = kernel_occt::bounding_box(body->shape);
+  const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(body->shape);
   const double tolerance = (distance(box.min, box.max) + 1) * 1e-6;
   std::vector<std::optional<Surface>> surfaces;
   surfaces.reserve(n);
@@ -105,8 +105,8 @@ SharedBody without_seams(doc::FeatureId id, const SharedBody& body) {
   if (!done) return body;
   auto named = make_named_body(id, std::move(done->result), naming::Kept{t.names});
   if (!named) return body;
-  const double before = kernel_occt::measure_volume(body->shape).volume;
-  const double after = kernel_occt::measure_volume(named->shape).volume;
+  const double before = kernel::adapter::measure_volume(body->shape).volume;
+  const double after = kernel::adapter::measure_volume(named->shape).volume;
   if (removed.size() + named->topology.faces.size() != n) return body;
   if (!(std::abs(after - before) <= std::max(before, 1.0) * 1e-6)) return body;
   return share(std::move(*named));
@@ -124,12 +124,12 @@ Outcome<ShapeWithOrigins> make_prism_tool(Point3 point, Point3 direction, double
   if (!frame) return std::unexpected(std::move(frame.error()));
   ProfileRegion region;
   if (circular) {
-    region.outer.push_back(NamedCurve{"c", kernel_traits::profile::Circle{{0, 0}, size, false}});
+    region.outer.push_back(NamedCurve{"c", kernel::traits::profile::Circle{{0, 0}, size, false}});
   } else {
     region.outer = polygon_sides({{-size, -size}, {size, -size}, {size, size}, {-size, size}}, "q");
   }
-  if (hole) region.holes.push_back({NamedCurve{"h", kernel_traits::profile::Circle{{0, 0}, inner_radius, true}}});
-  auto prism = kernel_occt::extrude(profile_input(SketchRegions{{std::move(region)}, *frame}), low, high);
+  if (hole) region.holes.push_back({NamedCurve{"h", kernel::traits::profile::Circle{{0, 0}, inner_radius, true}}});
+  auto prism = kernel::adapter::extrude(profile_input(SketchRegions{{std::move(region)}, *frame}), low, high);
   if (!prism) return failure(prism.error());
   return std::move(*prism);
 }
@@ -186,7 +186,7 @@ FaceOffset offset_face(doc::FeatureId id, const SharedBody& body, std::size_t a,
   const std::optional<Surface> moved_surface = face_signature(topology.faces[a]);
   if (!moved_surface) return face_offset::NotPossible{};
   const Surface& s = *moved_surface;
-  const kernel_occt::BoundingBox box = kernel_occt::bounding_box(body->shape);
+  const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(body->shape);
   const Point3 centre = (box.min + box.max) * 0.5;
   const double reach = std::abs(d) + distance(box.min, box.max) + 1;
 
@@ -236,7 +236,7 @@ FaceOffset offset_face(doc::FeatureId id, const SharedBody& body, std::size_t a,
       neighbours.push_back(Neighbour{j, *js});
       auto space = half_space(*js, e, centre, reach);
       if (!space) return failed_with(std::move(space.error()));
-      auto cut = kernel_occt::boolean_op(tool_shape, space->shape, kernel_occt::BooleanOp::Intersection);
+      auto cut = kernel::adapter::boolean_op(tool_shape, space->shape, kernel::adapter::BooleanOp::Intersection);
       if (!cut) return failed_with(from_build_error(cut.error()));
       tool_shape = std::move(cut->shape);
     }
@@ -259,7 +259,7 @@ FaceOffset offset_face(doc::FeatureId id, const SharedBody& body, std::size_t a,
     }
     read->topology.names[i] = std::move(name);
   }
-  if (!(kernel_occt::measure_volume(read->shape).volume >= 1e-12)) return face_offset::NotPossible{};
+  if (!(kernel::adapter::measure_volume(read->shape).volume >= 1e-12)) return face_offset::NotPossible{};
 
   auto combined = combine_with_target(id, body, share(std::move(*read)),
                                       d <= 0 ? doc::BooleanOp::Difference : doc::BooleanOp::Union);

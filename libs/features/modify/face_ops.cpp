@@ -33,7 +33,7 @@ std::vector<std::int32_t> as_indices(const std::vector<std::uint64_t>& faces) {
   return out;
 }
 
-Outcome<SharedBody> named(doc::FeatureId id, kernel_occt::Built<ShapeWithOrigins> made, const NamingRule& rule) {
+Outcome<SharedBody> named(doc::FeatureId id, kernel::adapter::Built<ShapeWithOrigins> made, const NamingRule& rule) {
   if (!made) return failure(made.error());
   auto body = make_named_body(id, std::move(*made), rule);
   if (!body) return std::unexpected(std::move(body.error()));
@@ -65,7 +65,7 @@ Outcome<SharedBody> construct_thicken(const FeatureContext& c, doc::FeatureId id
     if (auto* solid = std::get_if<thicken_groups::Solid>(&grouped))
       return combine_with_target(id, target, share(std::move(solid->body)), r.op);
   }
-  auto slab = kernel_occt::thicken(body->shape, as_indices(*faces), t, r.symmetric ? 1 : 0);
+  auto slab = kernel::adapter::thicken(body->shape, as_indices(*faces), t, r.symmetric ? 1 : 0);
   if (!slab) return failure(thicken_failure_text(body->topology, *faces, t, build_error_to_text(slab.error())));
   auto tool = make_named_body(id, std::move(*slab), naming::Indexed{'t', FaceOriginTag::FromProfile});
   if (!tool) return std::unexpected(std::move(tool.error()));
@@ -82,7 +82,7 @@ Outcome<SharedBody> construct_press_pull(const FeatureContext&, doc::FeatureId i
     return surface_kind(target->topology.faces[f]) == SurfaceKind::Plane;
   });
   if (planar)
-    return named(id, kernel_occt::press_pull(target->shape, as_indices(*faces), r.distance),
+    return named(id, kernel::adapter::press_pull(target->shape, as_indices(*faces), r.distance),
                  naming::Kept{target->topology.names});
   return push_faces_by_slab(id, target, *faces, r.distance);
 }
@@ -96,7 +96,7 @@ Outcome<SharedBody> construct_draft(const FeatureContext& c, doc::FeatureId id, 
   if (!plane) return std::unexpected(std::move(plane.error()));
   Point3 pull = normalize_or_zero(cross(plane->frame.x_axis, plane->frame.y_axis));
   if (r.flip) pull = -pull;
-  return named(id, kernel_occt::draft_faces(target->shape, as_indices(*faces), pull, plane->origin, r.angle),
+  return named(id, kernel::adapter::draft_faces(target->shape, as_indices(*faces), pull, plane->origin, r.angle),
                naming::Kept{target->topology.names});
 }
 
@@ -107,7 +107,7 @@ Outcome<SharedBody> construct_split(const FeatureContext& c, doc::FeatureId id, 
   auto plane = resolve_plane(c.references(), r.plane);
   if (!plane) return std::unexpected(std::move(plane.error()));
   const std::uint8_t side = r.keep == doc::SplitKeep::Both ? 0 : r.keep == doc::SplitKeep::Above ? 1 : 2;
-  return named(id, kernel_occt::split_body(target->shape, plane->frame, side), naming::Split{target->topology.names});
+  return named(id, kernel::adapter::split_body(target->shape, plane->frame, side), naming::Split{target->topology.names});
 }
 
 }  // namespace vx::features

@@ -88,7 +88,7 @@ Outcome<SharedBody> shell_body(const SharedBody& target, doc::FeatureId id, cons
     opened.push_back(static_cast<std::int32_t>(*face));
   }
   const double t = r.outward ? -r.thickness : r.thickness;
-  auto shelled = kernel_occt::shell_body(target->shape, opened, t);
+  auto shelled = kernel::adapter::shell_body(target->shape, opened, t);
   if (!shelled) return failure(shelled.error());
   auto named = make_named_body(id, std::move(*shelled), naming::Inner{target->topology.names});
   if (!named) return std::unexpected(std::move(named.error()));
@@ -121,7 +121,7 @@ Outcome<BodyData> thicken_faces_one_side(doc::FeatureId id, const BodyData& body
 
   std::optional<BodyData> slab;
   for (const double s : {std::abs(thickness), -std::abs(thickness)}) {
-    auto made = kernel_occt::thicken(body.shape, list, s, 0);
+    auto made = kernel::adapter::thicken(body.shape, list, s, 0);
     if (!made) return failure(made.error());
     auto read = body_with_names(std::move(made->shape), {});
     if (!read) return std::unexpected(std::move(read.error()));

@@ -18,7 +18,7 @@
 namespace vx::features {
 
 using i18n::model;
-namespace profile = kernel_traits::profile;
+namespace profile = kernel::traits::profile;
 
 namespace {
 
@@ -80,7 +80,7 @@ Outcome<SharedBody> split_body_by_sketch(doc::FeatureId id, const doc::Part& par
   if (!placed) return std::unexpected(std::move(placed.error()));
   const sketch::Sketch& s = *placed->sketch;
   const SketchFrame& frame = placed->frame;
-  const kernel_occt::BoundingBox box = kernel_occt::bounding_box(body->shape);
+  const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(body->shape);
   const double diagonal = distance(box.min, box.max);
   const Point3 centre = (box.min + box.max) * 0.5;
   const double reach = distance(centre, frame.origin) + 2 * diagonal + 1;
@@ -150,20 +150,20 @@ Outcome<SharedBody> split_body_by_sketch(doc::FeatureId id, const doc::Part& par
   const double margin = 0.1 * diagonal + 1;
   std::vector<SharedBody> pieces{body};
   for (const Profile& tool : tools) {
-    auto prism = kernel_occt::extrude(profile_input(SketchRegions{{tool}, frame}), dmin - margin, dmax + margin);
+    auto prism = kernel::adapter::extrude(profile_input(SketchRegions{{tool}, frame}), dmin - margin, dmax + margin);
     if (!prism) return failure(prism.error());
     std::vector<SharedBody> next;
     for (const SharedBody& piece : pieces) {
       std::vector<SharedBody> results;
-      for (const auto mode : {kernel_occt::BooleanOp::Intersection, kernel_occt::BooleanOp::Difference}) {
-        auto cut = kernel_occt::boolean_op(piece->shape, prism->shape, mode);
+      for (const auto mode : {kernel::adapter::BooleanOp::Intersection, kernel::adapter::BooleanOp::Difference}) {
+        auto cut = kernel::adapter::boolean_op(piece->shape, prism->shape, mode);
         if (!cut) {
           // An empty side is no piece; a boolean that fails fails the split rather than losing material.
           if (cut.error().kind == BuildErrorKind::EmptySolid) continue;
           return failure(cut.error());
         }
-        if (!(kernel_occt::measure_volume(cut->shape).volume > 1e-9)) continue;
-        auto topology = kernel_occt::read_shape_topology(cut->shape);
+        if (!(kernel::adapter::measure_volume(cut->shape).volume > 1e-9)) continue;
+        auto topology = kernel::adapter::read_shape_topology(cut->shape);
         if (!topology) return failure(topology.error());
         BodyData made;
         for (std::size_t i = 0; i < topology->faces.size(); ++i) {
@@ -188,7 +188,7 @@ Outcome<SharedBody> split_body_by_sketch(doc::FeatureId id, const doc::Part& par
     return failure(std::string(model("l'esquisse ne coupe pas le corps", "the sketch does not split the body")));
   std::vector<ShapeHandle> shapes;
   for (const SharedBody& piece : pieces) shapes.push_back(kernel::bridge::clone_shape_handle(piece->shape));
-  return share(join_topologies(pieces, kernel_occt::make_compound(shapes)));
+  return share(join_topologies(pieces, kernel::adapter::make_compound(shapes)));
 }
 
 }  // namespace vx::features

@@ -42,7 +42,7 @@ std::optional<Point3> normal_at(const TopologyFace& f, Point3 p) {
 Failed failed_with(FeatureError error) { return Failed{std::move(error)}; }
 
 ThickenGroups fuse(doc::FeatureId id, BodyData current, BodyData next) {
-  auto united = kernel_occt::boolean_op(current.shape, next.shape, kernel_occt::BooleanOp::Union);
+  auto united = kernel::adapter::boolean_op(current.shape, next.shape, kernel::adapter::BooleanOp::Union);
   if (!united) return failed_with(from_build_error(united.error()));
   auto named = make_named_body(id, std::move(*united), naming::TwoInputs{current.topology.names, next.topology.names});
   if (!named) return failed_with(std::move(named.error()));
@@ -113,7 +113,7 @@ std::optional<ThickenGroups> wedge(doc::FeatureId id, const BodyData& body, std:
   ProfileRegion quad;
   quad.outer =
       polygon_sides({{0, 0}, {a * x1, a * y1}, {a * (y2 - y1) / det, a * (x1 - x2) / det}, {a * x2, a * y2}}, "j");
-  auto prism = kernel_occt::extrude(profile_input(SketchRegions{{std::move(quad)}, *frame}), 0, l);
+  auto prism = kernel::adapter::extrude(profile_input(SketchRegions{{std::move(quad)}, *frame}), 0, l);
   if (!prism) return failed_with(from_build_error(prism.error()));
   auto named = make_named_body(id, std::move(*prism), naming::ThickenJoined{index});
   if (!named) return failed_with(std::move(named.error()));
@@ -171,7 +171,7 @@ ThickenGroups one_side(doc::FeatureId id, const BodyData& body, const std::vecto
   for (const std::vector<std::uint64_t>& group : members) {
     std::vector<std::int32_t> list;
     for (const std::uint64_t face : group) list.push_back(static_cast<std::int32_t>(face));
-    auto slab = kernel_occt::thicken(body.shape, list, t, 0);
+    auto slab = kernel::adapter::thicken(body.shape, list, t, 0);
     if (!slab) return failed_with(from_build_error(slab.error()));
     auto named = make_named_body(id, std::move(*slab), naming::ThickenPiece{group.front()});
     if (!named) return failed_with(std::move(named.error()));

@@ -16,7 +16,7 @@ namespace vx::features {
 
 // One curve of a link's result: a polyline of at least two points, with its circle when known.
 struct LinkCurve {
-  std::optional<kernel_traits::space::Circle> circle;
+  std::optional<kernel::traits::space::Circle> circle;
   std::vector<Point3> points;
   bool operator==(const LinkCurve&) const = default;
 };

@@ -14,7 +14,7 @@ namespace vx::features {
 
 namespace {
 
-namespace space = kernel_traits::space;
+namespace space = kernel::traits::space;
 
 Point3 point_of(const doc::Vec3& v) { return {v[0], v[1], v[2]}; }
 doc::Vec3 vec_of(Point3 p) { return {p.x, p.y, p.z}; }

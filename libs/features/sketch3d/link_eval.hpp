@@ -56,7 +56,7 @@ struct Segment3 {
 };
 std::vector<Segment3> intersect_meshes(const std::vector<Triangle3>& a, const std::vector<Triangle3>& b, double tol);
 std::vector<std::vector<Point3>> chain_segments(const std::vector<Segment3>& segments, double tol);
-std::optional<kernel_traits::space::Circle> fit_circle_points(std::span<const Point3> points);
+std::optional<kernel::traits::space::Circle> fit_circle_points(std::span<const Point3> points);
 Point3 closest_point_on_triangle(Point3 p, const Triangle3& t);
 
 }  // namespace vx::features

@@ -14,7 +14,7 @@ std::unexpected<FeatureError> no_body() { return failure(std::string(i18n::model
 
 LinkCurve link_curve_of(const TopologyEdge& edge) {
   LinkCurve c;
-  if (edge.circle) c.circle = kernel_traits::space::Circle{edge.circle->centre, edge.circle->axis, edge.circle->radius};
+  if (edge.circle) c.circle = kernel::traits::space::Circle{edge.circle->centre, edge.circle->axis, edge.circle->radius};
   c.points = edge.points;
   return c;
 }
@@ -48,7 +48,7 @@ std::vector<LinkCurve> PartLinkModel::common_edges(std::size_t a, std::size_t b)
 Outcome<std::vector<LinkCurve>> PartLinkModel::plane_section(const PlaneFrame& plane, std::size_t face) const {
   if (!body_) return no_body();
   const std::uint32_t faces[] = {static_cast<std::uint32_t>(face)};
-  auto cut = kernel_occt::section_curves(body_->shape, plane, faces);
+  auto cut = kernel::adapter::section_curves(body_->shape, plane, faces);
   if (!cut) return failure(cut.error());
   std::vector<LinkCurve> out;
   for (const TopologyEdge& e : *cut) {

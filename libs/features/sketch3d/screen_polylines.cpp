@@ -4,9 +4,9 @@ namespace vx::features {
 
 std::vector<std::vector<tessellate::ScreenPoint>> curve_hit_polylines(std::span<const NamedCurve3d> curves,
                                                                       const tessellate::ScreenView& view,
-                                                                      const kernel_traits::ViewFrustum& frustum) {
-  const kernel_traits::ViewTolerance3d tolerance =
-      kernel_traits::view_tolerance_3d(frustum, [](Point3 p) { return p; });
+                                                                      const kernel::traits::ViewFrustum& frustum) {
+  const kernel::traits::ViewTolerance3d tolerance =
+      kernel::traits::view_tolerance_3d(frustum, [](Point3 p) { return p; });
   std::vector<std::vector<tessellate::ScreenPoint>> out;
   for (const NamedCurve3d& c : curves) {
     if (c.construction) continue;

@@ -12,6 +12,6 @@ namespace vx::features {
 // One polyline per non-construction curve, in curve order, sampled finely enough for the view.
 std::vector<std::vector<tessellate::ScreenPoint>> curve_hit_polylines(std::span<const NamedCurve3d> curves,
                                                                       const tessellate::ScreenView& view,
-                                                                      const kernel_traits::ViewFrustum& frustum);
+                                                                      const kernel::traits::ViewFrustum& frustum);
 
 }  // namespace vx::features

@@ -13,7 +13,7 @@ namespace vx::features {
 namespace {
 
 namespace c3 = doc::constraint3d;
-using kernel_traits::space::Circle;
+using kernel::traits::space::Circle;
 using solver::Vector;
 
 constexpr double kToRadians = std::numbers::pi / 180.0;

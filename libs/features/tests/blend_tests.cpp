@@ -182,14 +182,14 @@ TEST(Fillet, KernelFailuresAndMissingBody) {
     i18n::LanguageScope scope(english);
     doc::FinishFeature big = finish(50);
     big.edges = {p.ref};
-    const std::string failed = kernel_traits::build_error_text(
-        BuildError::failed(kernel_occt::blend_failure_text(kernel_occt::msg::fillet_failed, -1, 1)));
+    const std::string failed = kernel::traits::build_error_text(
+        BuildError::failed(kernel::adapter::blend_failure_text(kernel::adapter::msg::fillet_failed, -1, 1)));
     EXPECT_EQ(status_of(evaluate_any(with_blend(big)), 4), failed);
     // A zero main value reaches the kernel's check.
     doc::FinishFeature zero = finish(0);
     zero.edges = {p.ref};
     EXPECT_EQ(status_of(evaluate_any(with_blend(zero)), 4),
-              kernel_traits::build_error_text(
+              kernel::traits::build_error_text(
                   BuildError::failed(english ? "invalid blend value" : "valeur de finition invalide")));
     doc::FinishFeature labelled = big;
     labelled.sets = {doc::EdgeSet{{p.ref}, 60}};

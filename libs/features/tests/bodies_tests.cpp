@@ -28,7 +28,7 @@ SharedBody body_of(std::vector<std::string> names, std::vector<TopologyFace> fac
 // A named box body read from the kernel: faces "F{feature}/new".
 SharedBody box(double x, double y, double z, double size, std::uint32_t feature = 1) {
   auto body = make_named_body(doc::FeatureId{feature},
-                              kernel_occt::ShapeWithOrigins{bridge::make_box({x, y, z}, {x + size, y + size, z + size}), {}},
+                              kernel::adapter::ShapeWithOrigins{bridge::make_box({x, y, z}, {x + size, y + size, z + size}), {}},
                               naming::Kept{});
   return share(std::move(*body));
 }
@@ -119,7 +119,7 @@ TEST(MergeBodies, NoneOneAndSeveral) {
   ASSERT_TRUE(two.model);
   EXPECT_EQ(two.model->topology.faces.size(), 12u);
   EXPECT_EQ(two.face_ranges, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 6}, {6, 12}}));
-  EXPECT_NEAR(kernel_occt::measure_volume(two.model->shape).volume, 2, 1e-9);
+  EXPECT_NEAR(kernel::adapter::measure_volume(two.model->shape).volume, 2, 1e-9);
   BodyData short_names_data{a->topology, bridge::clone_shape_handle(a->shape)};
   short_names_data.topology.names.resize(2);
   const SharedBody short_names = share(std::move(short_names_data));
@@ -156,7 +156,7 @@ TEST(SplitIntoSolids, OneBodyPerSolid) {
   EXPECT_EQ((*split)[1].features, (std::vector<doc::FeatureId>{doc::FeatureId{1}, doc::FeatureId{6}}));
   EXPECT_EQ((*split)[1].data->topology.faces.size(), 6u);
   EXPECT_EQ((*split)[1].data->topology.faces[0].solid, std::optional<std::uint64_t>(0));
-  EXPECT_NEAR(kernel_occt::measure_volume((*split)[1].data->shape).volume, 1, 1e-9);
+  EXPECT_NEAR(kernel::adapter::measure_volume((*split)[1].data->shape).volume, 1, 1e-9);
   EXPECT_EQ(counter, 4u);
 }
 
@@ -201,7 +201,7 @@ TEST(BodyHelpers, ScoresEdgesOfAFaceAndThroughLength) {
   EXPECT_NEAR(through_length(*slab), 110, 1e-3);
   const BodyData copy = copy_body_data(*box(0, 0, 0, 2));
   EXPECT_EQ(copy.topology.names.size(), 6u);
-  EXPECT_NEAR(kernel_occt::measure_volume(copy.shape).volume, 8, 1e-9);
+  EXPECT_NEAR(kernel::adapter::measure_volume(copy.shape).volume, 8, 1e-9);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ PartEvaluation evaluate(const doc::Part& part) {
   return e;
 }
 
-double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
+double volume(const SharedBody& body) { return kernel::adapter::measure_volume(body->shape).volume; }
 
 TEST(BodyCombination, AnExtrusionTouchingABodyJoinsIt) {
   doc::Part part = part_of({sketch_feature(1, rectangle(0, 0, 10, 10)), extrude_feature(2, extrusion(1, 10)),

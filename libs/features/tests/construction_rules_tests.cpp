@@ -73,7 +73,7 @@ BodyTopology ten_edges() {
   t.edges[4].face_a.reset();
   t.edges[5].points = {{0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}};
   t.edges[8].degenerate = true;
-  t.edges[9].circle = kernel_occt::CircleData{};
+  t.edges[9].circle = kernel::adapter::CircleData{};
   t.edges[9].points = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
   return t;
 }

@@ -242,7 +242,7 @@ TEST_F(OnBodies, ShaftCylinder) {
 }
 
 TEST(FaceSurfacePoint, ProjectsOntoEachSurfaceKind) {
-  const auto face = [](std::uint8_t kind, Point3 mid, Point3 normal, std::optional<kernel_occt::AxisData> axis) {
+  const auto face = [](std::uint8_t kind, Point3 mid, Point3 normal, std::optional<kernel::adapter::AxisData> axis) {
     TopologyFace f;
     f.kind = kind;
     f.mid_point = mid;
@@ -250,7 +250,7 @@ TEST(FaceSurfacePoint, ProjectsOntoEachSurfaceKind) {
     f.axis = axis;
     return f;
   };
-  const auto z_axis = [](Point3 o, double r) { return kernel_occt::AxisData{o, {0, 0, 3}, r}; };
+  const auto z_axis = [](Point3 o, double r) { return kernel::adapter::AxisData{o, {0, 0, 3}, r}; };
   const TopologyFace plane = face(0, {0, 0, 4}, {0, 0, 2}, std::nullopt);
   const TopologyFace cylinder = face(1, {5, 0, 0}, {1, 0, 0}, z_axis({0, 0, 0}, 5));
   const TopologyFace moved = face(1, {7, 0, 9}, {1, 0, 0}, z_axis({2, 0, 9}, 5));

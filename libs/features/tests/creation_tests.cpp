@@ -13,8 +13,8 @@
 namespace vx::features {
 namespace {
 
-namespace space = kernel_traits::space;
-namespace profile = kernel_traits::profile;
+namespace space = kernel::traits::space;
+namespace profile = kernel::traits::profile;
 
 void expect_near(Point3 a, Point3 b, double tol = 1e-9) {
   EXPECT_NEAR(a.x, b.x, tol);
@@ -22,7 +22,7 @@ void expect_near(Point3 a, Point3 b, double tol = 1e-9) {
   EXPECT_NEAR(a.z, b.z, tol);
 }
 
-TopologyEdge edge(std::vector<Point3> points, std::optional<kernel_occt::CircleData> circle = std::nullopt) {
+TopologyEdge edge(std::vector<Point3> points, std::optional<kernel::adapter::CircleData> circle = std::nullopt) {
   TopologyEdge e;
   e.points = std::move(points);
   e.circle = circle;
@@ -39,7 +39,7 @@ TEST(SectionEdgesPlane, CentroidNormalAndTolerance) {
   expect_near(cross(f->x_axis, f->y_axis), {0, 0, 1});
   // A single circle: its axis is the normal, whatever its points.
   const auto circle = section_edges_plane(
-      {edge({{5, 0, 0}, {0, 5, 0}, {-5, 0, 0}, {5, 0, 0}}, kernel_occt::CircleData{{0, 0, 0}, {0, 0, -1}, 5})});
+      {edge({{5, 0, 0}, {0, 5, 0}, {-5, 0, 0}, {5, 0, 0}}, kernel::adapter::CircleData{{0, 0, 0}, {0, 0, -1}, 5})});
   ASSERT_TRUE(circle);
   expect_near(cross(circle->x_axis, circle->y_axis), {0, 0, -1});
   // Off the plane by up to max(v, 1) × 1e-4: v = 6 here.
@@ -178,7 +178,7 @@ TEST(CurveHitPolylines, OnePolylinePerDrawnCurve) {
   };
   view.rect_min = {0, 0};
   view.rect_max = {200, 100};
-  kernel_traits::ViewFrustum frustum;
+  kernel::traits::ViewFrustum frustum;
   frustum.view_projection = view.projection(2);
   frustum.viewport_height = 100;
   frustum.orthographic = true;

@@ -14,7 +14,7 @@ namespace {
 using namespace testing;
 namespace fs = feature_status;
 
-double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
+double volume(const SharedBody& body) { return kernel::adapter::measure_volume(body->shape).volume; }
 
 struct Counted {
   std::vector<std::size_t> calls;

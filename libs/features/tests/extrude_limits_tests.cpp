@@ -39,10 +39,10 @@ TEST(ExtrudeLimits, ToACylindricalFaceTrimsAtTheFace) {
   const PartEvaluation e = evaluate_part(cache, to_the_shaft(0), {});
   ASSERT_EQ(failure_of(e, 4), nullptr) << failure_of(e, 4)->text;
   ASSERT_EQ(e.bodies.size(), 1u);
-  const auto box = kernel_occt::bounding_box(e.model->shape);
+  const auto box = kernel::adapter::bounding_box(e.model->shape);
   EXPECT_NEAR(box.max.y, 20, 1e-6);
   // The stub reaches the cylinder and no further: the union adds less than a full 4 × 4 × 20 block.
-  const double stub = kernel_occt::measure_volume(e.model->shape).volume - std::acos(-1.0) * 25 * 50;
+  const double stub = kernel::adapter::measure_volume(e.model->shape).volume - std::acos(-1.0) * 25 * 50;
   EXPECT_GT(stub, 4 * 4 * 15.0);
   EXPECT_LT(stub, 4 * 4 * 15.2);
 }
@@ -58,7 +58,7 @@ TEST(ExtrudeLimits, ToATiltedPlaneSplitsTheExtrusion) {
   const ReferenceContext context{&planes, nullptr, nullptr, nullptr, nullptr};
   const auto body = extrude_body(doc::FeatureId{2}, r, square, nullptr, context);
   ASSERT_TRUE(body) << body.error().text;
-  EXPECT_NEAR(kernel_occt::measure_volume(body->shape).volume, 4 * 4 * 12.0, 1e-6);
+  EXPECT_NEAR(kernel::adapter::measure_volume(body->shape).volume, 4 * 4 * 12.0, 1e-6);
   const auto& names = body->topology.names;
   ASSERT_EQ(std::count(names.begin(), names.end(), "F2/end"), 1);
   const auto end = static_cast<std::size_t>(std::find(names.begin(), names.end(), "F2/end") - names.begin());
@@ -77,7 +77,7 @@ TEST(ExtrudeLimits, ToAPlanarFaceOfThePartIsAParallelPlane) {
   const PartEvaluation e = evaluate_part(cache, part, {});
   ASSERT_EQ(failure_of(e, 4), nullptr) << failure_of(e, 4)->text;
   ASSERT_EQ(e.bodies.size(), 1u);  // it reaches the plate and joins it
-  EXPECT_NEAR(kernel_occt::measure_volume(e.model->shape).volume, 12000.0 + 16 * 20, 1e-6);
+  EXPECT_NEAR(kernel::adapter::measure_volume(e.model->shape).volume, 12000.0 + 16 * 20, 1e-6);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ Built run(doc::ExtrudeFeature r, const SharedBody& base = nullptr, double z = 0,
   const ReferenceContext context{&constructions, base ? &base->topology : nullptr, nullptr, nullptr, nullptr};
   Built b{extrude_body(doc::FeatureId{12}, r, square_at(z), base, context)};
   if (b.body) {
-    const auto box = kernel_occt::bounding_box(b.body->shape);
+    const auto box = kernel::adapter::bounding_box(b.body->shape);
     b.zmin = box.min.z;
     b.zmax = box.max.z;
   }

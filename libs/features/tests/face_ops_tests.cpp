@@ -36,7 +36,7 @@ TEST(ThickenGroups, TwoSidesWithAWedgeOutsideAndNoneInside) {
   ThickenGroups out = thicken_face_groups(f9, *s.e.model, {s.x_side, s.y_side}, 2, false);
   ASSERT_TRUE(std::holds_alternative<thicken_groups::Solid>(out));
   const BodyData& outside = std::get<thicken_groups::Solid>(out).body;
-  EXPECT_NEAR(kernel_occt::measure_volume(outside.shape).volume, 2 * 30 * 10 + 2 * 40 * 10 + 2 * 2 * 10, 1e-6);
+  EXPECT_NEAR(kernel::adapter::measure_volume(outside.shape).volume, 2 * 30 * 10 + 2 * 40 * 10 + 2 * 2 * 10, 1e-6);
   EXPECT_GE(count_named(outside.topology, wedge), 1u);
   // Each group's faces are named after its first face.
   for (const std::uint64_t first : {s.x_side, s.y_side}) {
@@ -50,12 +50,12 @@ TEST(ThickenGroups, TwoSidesWithAWedgeOutsideAndNoneInside) {
   ThickenGroups in = thicken_face_groups(f9, *s.e.model, {s.x_side, s.y_side}, -2, false);
   ASSERT_TRUE(std::holds_alternative<thicken_groups::Solid>(in));
   const BodyData& inside = std::get<thicken_groups::Solid>(in).body;
-  EXPECT_NEAR(kernel_occt::measure_volume(inside.shape).volume, 2 * 30 * 10 + 2 * 40 * 10 - 2 * 2 * 10, 1e-6);
+  EXPECT_NEAR(kernel::adapter::measure_volume(inside.shape).volume, 2 * 30 * 10 + 2 * 40 * 10 - 2 * 2 * 10, 1e-6);
   EXPECT_EQ(count_named(inside.topology, wedge), 0u);
 
   ThickenGroups both = thicken_face_groups(f9, *s.e.model, {s.x_side, s.y_side}, 4, true);
   ASSERT_TRUE(std::holds_alternative<thicken_groups::Solid>(both));
-  const kernel_occt::BoundingBox box = kernel_occt::bounding_box(std::get<thicken_groups::Solid>(both).body.shape);
+  const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(std::get<thicken_groups::Solid>(both).body.shape);
   EXPECT_NEAR(box.max.x, 42, 1e-3);
   EXPECT_NEAR(box.min.x, 0, 1e-3);
 }
@@ -96,7 +96,7 @@ TEST(Thicken, SidesAndBodies) {
         with(plate(), 3,
              doc::feature_kind::Thicken{doc::ThickenFeature{{top}, 2, c.symmetric, c.flip, doc::BooleanOp::NewBody}}));
     ASSERT_EQ(e.bodies.size(), 2u);
-    const kernel_occt::BoundingBox box = kernel_occt::bounding_box(e.bodies[1].data->shape);
+    const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(e.bodies[1].data->shape);
     EXPECT_NEAR(box.min.z, c.low, 1e-3);
     EXPECT_NEAR(box.max.z, c.high, 1e-3);
     EXPECT_NEAR(volume_of(e.bodies[1].data), 2400, 1e-6);
@@ -201,7 +201,7 @@ TEST(Split, ByPlaneKeepingEitherSideOrBoth) {
     r.keep = c.keep;
     const PartEvaluation e = evaluate_ok(with(centred_plate(), 3, doc::feature_kind::Split{r}));
     EXPECT_NEAR(volume_of(e.model), c.volume, 1e-6);
-    const kernel_occt::BoundingBox box = kernel_occt::bounding_box(e.model->shape);
+    const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(e.model->shape);
     EXPECT_NEAR(box.min.x, c.min_x, 1e-6);
     EXPECT_NEAR(box.max.x, c.max_x, 1e-6);
     EXPECT_EQ(e.bodies.size(), c.keep == doc::SplitKeep::Both ? 2u : 1u);
@@ -244,7 +244,7 @@ TEST(SplitBySketch, OpenLinesExtendedAndCrossingLinesAlone) {
   part.features.push_back(feature(4, doc::feature_kind::Split{by_sketch(3)}));
   const PartEvaluation e = evaluate_ok(part);
   ASSERT_EQ(e.bodies.size(), 2u);
-  EXPECT_NEAR(kernel_occt::bounding_box(e.bodies[0].data->shape).min.y, 15, 1e-6);
+  EXPECT_NEAR(kernel::adapter::bounding_box(e.bodies[0].data->shape).min.y, 15, 1e-6);
   EXPECT_NEAR(volume_of(e.bodies[0].data), 6000, 1e-6);
 
   doc::Part crossing = plate();
@@ -276,7 +276,7 @@ TEST(SplitBySketch, ClosedRectangleWinsOverAnOpenLine) {
   const PartEvaluation e = evaluate_ok(part);
   ASSERT_EQ(e.bodies.size(), 2u);
   EXPECT_NEAR(volume_of(e.bodies[0].data), 1000, 1e-6);
-  const auto ends = curve_end_direction({NamedCurve{"L", kernel_traits::profile::Line{{0, 0}, {2, 0}}}});
+  const auto ends = curve_end_direction({NamedCurve{"L", kernel::traits::profile::Line{{0, 0}, {2, 0}}}});
   ASSERT_TRUE(ends);
   EXPECT_EQ(ends->first.outward, (Point2{-1, 0}));
   EXPECT_EQ(ends->second.outward, (Point2{1, 0}));
@@ -388,10 +388,10 @@ TEST(ExtrudePreview, ToolAloneOrTheText) {
   const PartEvaluation e = evaluate_any(part);
   auto first = extrude_preview(part, doc::FeatureId{2}, e);
   ASSERT_TRUE(first);
-  EXPECT_NEAR(kernel_occt::measure_volume(first->shape).volume, 12000, 1e-6);
+  EXPECT_NEAR(kernel::adapter::measure_volume(first->shape).volume, 12000, 1e-6);
   auto cut = extrude_preview(part, doc::FeatureId{4}, e);
   ASSERT_TRUE(cut);
-  EXPECT_NEAR(kernel_occt::measure_volume(cut->shape).volume, M_PI * 25 * 10, 1e-3);
+  EXPECT_NEAR(kernel::adapter::measure_volume(cut->shape).volume, M_PI * 25 * 10, 1e-3);
   for (const bool english : {false, true}) {
     i18n::LanguageScope scope(english);
     EXPECT_EQ(extrude_preview(part, doc::FeatureId{5}, e).error().text,

@@ -44,7 +44,7 @@ double limit_mesh_volume(const doc::Cage& cage, std::uint32_t level) {
   return std::abs(v);
 }
 
-double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
+double volume(const SharedBody& body) { return kernel::adapter::measure_volume(body->shape).volume; }
 
 const fs::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
   for (const auto& [fid, status] : e.statuses)
@@ -121,7 +121,7 @@ TEST(FormFeature, OpenCageBecomesASheetAndLeavesTheBodies) {
   EXPECT_NEAR(volume(e.model), 40.0 * 30.0 * 10.0, 1e-6);
   ASSERT_TRUE(e.surfaces);
   EXPECT_EQ(e.surfaces->topology.names.size(), 4u);
-  const kernel_occt::ShapeMeasure sheet = kernel_occt::measure_volume(e.surfaces->shape);
+  const kernel::adapter::ShapeMeasure sheet = kernel::adapter::measure_volume(e.surfaces->shape);
   EXPECT_NEAR(sheet.volume, 0.0, 1e-9);
   EXPECT_GT(sheet.area, 300.0);  // corners stay, the border sags a little inside the 20 × 20 square
   EXPECT_LT(sheet.area, 400.0 + 1e-6);
@@ -186,11 +186,11 @@ TEST(FormFeature, SymmetricCageGivesASymmetricBody) {
 
   const PartEvaluation e = evaluate(part_of({form_feature(1, cage, 3)}));
   ASSERT_EQ(failure_of(e, 1), nullptr) << failure_of(e, 1)->text;
-  const auto mass = kernel_occt::mass_properties(e.model->shape, std::nullopt);
+  const auto mass = kernel::adapter::mass_properties(e.model->shape, std::nullopt);
   ASSERT_TRUE(mass);
   EXPECT_NEAR((*mass)[2], 0.0, 1e-6 * (*mass)[0]);  // centre on the mirror plane
   EXPECT_GT((*mass)[3], 0.1);                       // both dragged corners pull it towards +Y
-  const kernel_occt::BoundingBox box = kernel_occt::bounding_box(e.model->shape);
+  const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(e.model->shape);
   EXPECT_NEAR(box.min.x, -box.max.x, 1e-3);
 }
 

@@ -8,7 +8,7 @@
 
 namespace vx::features::testing {
 
-inline double volume(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
+inline double volume(const SharedBody& body) { return kernel::adapter::measure_volume(body->shape).volume; }
 
 inline const feature_status::Failed* failure_of(const PartEvaluation& e, std::uint32_t id) {
   for (const auto& [fid, status] : e.statuses) {

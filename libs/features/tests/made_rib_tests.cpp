@@ -66,7 +66,7 @@ TEST(Rib, AWallInTheSketchPlaneStoppedByTheBody) {
     one.other_side = other;
     const PartEvaluation s = run(channel_with_rib(one));
     ASSERT_EQ(failure_of(s, 8), nullptr);
-    const auto box = kernel_occt::measure_volume(s.model->shape);
+    const auto box = kernel::adapter::measure_volume(s.model->shape);
     EXPECT_NEAR(volume(s.model), channel_volume + 600, 1e-3);
     (void)box;
   }

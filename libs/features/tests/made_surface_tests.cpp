@@ -40,7 +40,7 @@ TEST(SurfaceFeature, ASymmetricLineExtrusion) {
   ASSERT_TRUE(e.surfaces);
   ASSERT_EQ(names(e.surfaces).size(), 1u);
   EXPECT_TRUE(names(e.surfaces)[0].starts_with("F2/L"));
-  const auto box = kernel_occt::bounding_box(e.surfaces->shape);
+  const auto box = kernel::adapter::bounding_box(e.surfaces->shape);
   EXPECT_NEAR(box.min.z, -5, 1e-6);
   EXPECT_NEAR(box.max.z, 5, 1e-6);
 }
@@ -65,7 +65,7 @@ TEST(SurfaceFeature, OffsetZeroCopiesAndMirrorNamesItsCopies) {
   ASSERT_EQ(failure_of(e, 3), nullptr) << failure_of(e, 3)->text;
   ASSERT_EQ(failure_of(e, 4), nullptr) << failure_of(e, 4)->text;
   EXPECT_EQ(names(e.surfaces), (std::vector<std::string>{"F3/offset(F2/end)", "F4/mirror(F3/offset(F2/end))"}));
-  const auto box = kernel_occt::bounding_box(e.surfaces->shape);
+  const auto box = kernel::adapter::bounding_box(e.surfaces->shape);
   EXPECT_NEAR(box.min.z, -10, 1e-6);
   EXPECT_NEAR(box.max.z, 10, 1e-6);
 }
@@ -107,7 +107,7 @@ TEST(SurfaceFeature, StitchingAClosedBoxOfSheetsGivesASolid) {
   for (std::uint32_t id : {3u, 4u, 5u, 6u}) ASSERT_EQ(failure_of(e, id), nullptr) << id << failure_of(e, id)->text;
   EXPECT_FALSE(e.surfaces);
   ASSERT_EQ(e.bodies.size(), 1u);
-  EXPECT_NEAR(kernel_occt::measure_volume(e.model->shape).volume, 1000, 1e-3);
+  EXPECT_NEAR(kernel::adapter::measure_volume(e.model->shape).volume, 1000, 1e-3);
 }
 
 TEST(SurfaceFeature, StitchingKeepsTheOpenSheetsBesideTheNewSolid) {
@@ -122,7 +122,7 @@ TEST(SurfaceFeature, StitchingKeepsTheOpenSheetsBesideTheNewSolid) {
   const PartEvaluation e = run(part);
   ASSERT_EQ(failure_of(e, 6), nullptr) << failure_of(e, 6)->text;
   ASSERT_EQ(e.bodies.size(), 1u);
-  EXPECT_NEAR(kernel_occt::measure_volume(e.model->shape).volume, 1000, 1e-3);
+  EXPECT_NEAR(kernel::adapter::measure_volume(e.model->shape).volume, 1000, 1e-3);
   ASSERT_TRUE(e.surfaces);
   EXPECT_EQ(names(e.surfaces).size(), 1u);  // the far sheet stays a sheet
 }
@@ -151,7 +151,7 @@ TEST(SurfaceFeature, RevolveRuledTrimAndSplit) {
   const PartEvaluation revolved = run(part);
   ASSERT_EQ(failure_of(revolved, 2), nullptr) << failure_of(revolved, 2)->text;
   ASSERT_TRUE(revolved.surfaces);
-  auto area = kernel_occt::measure_volume(revolved.surfaces->shape).area;
+  auto area = kernel::adapter::measure_volume(revolved.surfaces->shape).area;
   EXPECT_NEAR(area, pi / 2 * 5 * 10, 1e-3);
   // Trimmed by the XZ plane, both sides kept.
   part.features.push_back(surface(3, op::Trim{doc::plane_ref::Base{doc::BasePlane::XZ}, doc::SplitKeep::Both}));
@@ -178,7 +178,7 @@ TEST(SurfaceFeature, RevolveRuledTrimAndSplit) {
   const PartEvaluation ruled = run(plate_part);
   ASSERT_EQ(failure_of(ruled, 3), nullptr) << failure_of(ruled, 3)->text;
   EXPECT_EQ(count_prefixed(ruled.surfaces, "F3/r"), 1u);
-  EXPECT_NEAR(kernel_occt::measure_volume(ruled.surfaces->shape).area, 3 * 40, 1e-3);
+  EXPECT_NEAR(kernel::adapter::measure_volume(ruled.surfaces->shape).area, 3 * 40, 1e-3);
 }
 
 TEST(SurfaceFeature, ASplitSheetHasTwoFaces) {
@@ -214,7 +214,7 @@ TEST(SurfaceFeature, EdgesExtendedAndFacesExtendedOrUnstitched) {
   extended.features.push_back(surface(3, op::ExtendEdges{{*edge}, 5}));
   const PartEvaluation e = run(extended);
   ASSERT_EQ(failure_of(e, 3), nullptr) << failure_of(e, 3)->text;
-  const auto m = kernel_occt::measure_volume(e.surfaces->shape);
+  const auto m = kernel::adapter::measure_volume(e.surfaces->shape);
   EXPECT_NEAR(m.area, 150, 1e-3);
   EXPECT_NEAR(m.max.z, 15, 1e-6);
   const auto& names = e.surfaces->topology.names;

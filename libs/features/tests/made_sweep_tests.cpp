@@ -69,7 +69,7 @@ TEST(Pipe, ALimitedEndIsExtendedThenCutOnThePlane) {
                    feature(2, doc::feature_kind::Pipe{p})}));
   ASSERT_EQ(failure_of(e, 2), nullptr) << failure_of(e, 2)->text;
   EXPECT_NEAR(volume(e.model), pi * 4 * 30, 0.5);
-  const auto box = kernel_occt::measure_volume(e.model->shape);
+  const auto box = kernel::adapter::measure_volume(e.model->shape);
   EXPECT_NEAR(box.min.z, 0, 1e-3);
   EXPECT_NEAR(box.max.z, 30, 1e-3);
   EXPECT_TRUE(has_name(e.model, "F2/start"));
@@ -89,7 +89,7 @@ TEST(Pipe, StoppedOnACurvedFace) {
   const PartEvaluation e = run(part);
   ASSERT_EQ(failure_of(e, 4), nullptr) << failure_of(e, 4)->text;
   ASSERT_EQ(e.bodies.size(), 2u);
-  const auto m = kernel_occt::measure_volume(e.bodies[1].data->shape);
+  const auto m = kernel::adapter::measure_volume(e.bodies[1].data->shape);
   EXPECT_NEAR(m.min.x, -30, 1e-3);
   EXPECT_NEAR(m.max.x, -4.9, 0.1);  // up to the shaft's side, a little past its axis line at the pipe's edge
   EXPECT_TRUE(has_name(e.bodies[1].data, "F4/end"));
@@ -190,7 +190,7 @@ TEST(Sketch3dPath, APipeAlongAHelix) {
       run(part_of({sketch3d_feature(1, helix_sketch()), feature(2, doc::feature_kind::Pipe{pipe_on(1, 1)})}));
   ASSERT_EQ(failure_of(helix, 2), nullptr) << failure_of(helix, 2)->text;
   EXPECT_NEAR(volume(helix.model), pi * 0.25 * length, 0.01 * pi * 0.25 * length);
-  const auto box = kernel_occt::measure_volume(helix.model->shape);
+  const auto box = kernel::adapter::measure_volume(helix.model->shape);
   EXPECT_NEAR(box.max.x, 3.5, 0.05);
   EXPECT_NEAR(box.min.z, -0.5, 0.1);
   EXPECT_NEAR(box.max.z, 8.5, 0.1);
@@ -207,7 +207,7 @@ TEST(Sketch3dPath, APipeAlongBentLines) {
   const PartEvaluation e = run(part_of({sketch3d_feature(1, s), feature(2, doc::feature_kind::Pipe{pipe_on(1, 2)})}));
   ASSERT_EQ(failure_of(e, 2), nullptr) << failure_of(e, 2)->text;
   EXPECT_NEAR(volume(e.model), pi * 60, 1e-3 * pi * 60);
-  const auto box = kernel_occt::measure_volume(e.model->shape);
+  const auto box = kernel::adapter::measure_volume(e.model->shape);
   EXPECT_NEAR(box.min.x, 0, 1e-3);
   EXPECT_NEAR(box.min.z, -1, 1e-3);
   EXPECT_NEAR(box.max.z, 20, 1e-3);
@@ -223,7 +223,7 @@ TEST(Sketch3dPath, ALimitedPipeIsExtendedAlongTheSpacePathThenCut) {
   const PartEvaluation e = run(part_of({sketch3d_feature(1, s), feature(2, doc::feature_kind::Pipe{p})}));
   ASSERT_EQ(failure_of(e, 2), nullptr) << failure_of(e, 2)->text;
   EXPECT_NEAR(volume(e.model), pi * 4 * 30, 0.5);
-  const auto box = kernel_occt::measure_volume(e.model->shape);
+  const auto box = kernel::adapter::measure_volume(e.model->shape);
   EXPECT_NEAR(box.min.z, 0, 1e-3);
   EXPECT_NEAR(box.max.z, 30, 1e-3);
   EXPECT_TRUE(has_name(e.model, "F2/start"));
@@ -287,7 +287,7 @@ TEST(Coil, TheOffsetMovesItsStartAlongTheAxis) {
     c.offset = offset;
     const PartEvaluation e = run(part_of({feature(1, doc::feature_kind::Coil{c})}));
     ASSERT_EQ(failure_of(e, 1), nullptr) << failure_of(e, 1)->text;
-    const auto box = kernel_occt::measure_volume(e.model->shape);
+    const auto box = kernel::adapter::measure_volume(e.model->shape);
     EXPECT_NEAR(box.min.z, offset - 1, 0.05) << offset;
     EXPECT_NEAR(box.max.z, offset + 10 + 1, 0.05) << offset;
     EXPECT_TRUE(has_name(e.model, "F1/c0"));
@@ -302,7 +302,7 @@ TEST(Spiral, SegmentsAndStartRadius) {
   for (const Case c : {Case{0.1, 9}, Case{1, 49}, Case{2.5, 121}}) {
     auto path = spiral_path(coil(10, 5, c.turns, 2), {0, 0, 0}, {0, 0, 1});
     ASSERT_TRUE(path);
-    const auto& line = std::get<kernel_traits::profile::Polyline>(path->curves.at(0).curve);
+    const auto& line = std::get<kernel::traits::profile::Polyline>(path->curves.at(0).curve);
     EXPECT_EQ(line.points.size(), c.points) << c.turns;
     EXPECT_EQ(path->curves[0].name, "s0");
   }
@@ -317,7 +317,7 @@ TEST(Spiral, SegmentsAndStartRadius) {
     c.position = s.position;
     auto path = spiral_path(c, {0, 0, 0}, {0, 0, 1});
     ASSERT_TRUE(path);
-    EXPECT_NEAR(std::get<kernel_traits::profile::Polyline>(path->curves[0].curve).points[0].x, s.r0, 1e-12);
+    EXPECT_NEAR(std::get<kernel::traits::profile::Polyline>(path->curves[0].curve).points[0].x, s.r0, 1e-12);
   }
 }
 
@@ -331,8 +331,8 @@ TEST(Spiral, FramesAndTurningSense) {
   cw_record.clockwise = true;
   auto cw = spiral_path(cw_record, {0, 0, 0}, {0, 0, 1});
   ASSERT_TRUE(ccw && cw);
-  const auto& a = std::get<kernel_traits::profile::Polyline>(ccw->curves[0].curve).points;
-  const auto& b = std::get<kernel_traits::profile::Polyline>(cw->curves[0].curve).points;
+  const auto& a = std::get<kernel::traits::profile::Polyline>(ccw->curves[0].curve).points;
+  const auto& b = std::get<kernel::traits::profile::Polyline>(cw->curves[0].curve).points;
   EXPECT_GT(a[12].y, 0);
   EXPECT_LT(b[12].y, 0);
   EXPECT_NEAR(a[12].y, -b[12].y, 1e-12);
@@ -371,7 +371,7 @@ TEST(Spiral, TheSolidOfAFlatSpiral) {
   c.offset = 3;
   const PartEvaluation e = run(part_of({feature(1, doc::feature_kind::Coil{c})}));
   ASSERT_EQ(failure_of(e, 1), nullptr) << failure_of(e, 1)->text;
-  const auto m = kernel_occt::measure_volume(e.model->shape);
+  const auto m = kernel::adapter::measure_volume(e.model->shape);
   EXPECT_NEAR(m.min.z, 2, 0.05);
   EXPECT_NEAR(m.max.z, 4, 0.05);
   EXPECT_GT(m.volume, 0);

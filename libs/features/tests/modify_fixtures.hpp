@@ -38,7 +38,7 @@ inline std::string status_of(const PartEvaluation& e, std::uint32_t id) {
   return "missing";
 }
 
-inline double volume_of(const SharedBody& body) { return kernel_occt::measure_volume(body->shape).volume; }
+inline double volume_of(const SharedBody& body) { return kernel::adapter::measure_volume(body->shape).volume; }
 
 // The planar face whose unit normal is n and whose point p satisfies p · n = offset.
 inline std::optional<std::size_t> plane_face(const BodyTopology& t, Point3 n, double offset) {

@@ -12,7 +12,7 @@
 namespace vx::features {
 namespace {
 
-namespace profile = kernel_traits::profile;
+namespace profile = kernel::traits::profile;
 using sketch::add_point;
 
 std::vector<std::string> names_of(const std::vector<NamedCurve>& curves) {

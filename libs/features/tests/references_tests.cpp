@@ -13,7 +13,7 @@
 namespace vx::features {
 namespace {
 
-namespace space = kernel_traits::space;
+namespace space = kernel::traits::space;
 
 void expect_near(Point3 a, Point3 b) {
   EXPECT_NEAR(a.x, b.x, 1e-12);

@@ -41,7 +41,7 @@ TEST(Shell, OpenBoxWithInnerFacesNamedAfterTheirOuterFaces) {
 
   // Outward, the walls grow outside and the faces of the box stay where they were, with their names.
   const PartEvaluation out = evaluate_ok(shelled(shell(2, {}, true)));
-  const kernel_occt::BoundingBox box = kernel_occt::bounding_box(out.model->shape);
+  const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(out.model->shape);
   EXPECT_NEAR(box.min.x, -2, 2e-3);
   EXPECT_NEAR(box.min.z, -2, 2e-3);
   EXPECT_NEAR(box.max.z, 10, 2e-3);
@@ -112,7 +112,7 @@ TEST(ThickenOneSide, KeepsTheSlabOnTheWantedSide) {
   for (const double a : {2.0, -2.0}) {
     auto slab = thicken_faces_one_side(doc::FeatureId{7}, body, {face}, a, {"top"});
     ASSERT_TRUE(slab) << a;
-    const kernel_occt::BoundingBox box = kernel_occt::bounding_box(slab->shape);
+    const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(slab->shape);
     EXPECT_NEAR(box.min.z, a > 0 ? 10 : 8, 1e-6);
     EXPECT_NEAR(box.max.z, a > 0 ? 12 : 10, 1e-6);
     const std::size_t named = face_named(slab->topology, "top");
@@ -232,10 +232,10 @@ TEST(PrismTool, SquareCircleAndHole) {
   const Point3 o{0, 0, 0}, z{0, 0, 1};
   auto square = make_prism_tool(o, z, -1, 2, false, 5, false, 0);
   ASSERT_TRUE(square);
-  EXPECT_NEAR(kernel_occt::measure_volume(square->shape).volume, 100 * 3, 1e-6);
+  EXPECT_NEAR(kernel::adapter::measure_volume(square->shape).volume, 100 * 3, 1e-6);
   auto ring = make_prism_tool(o, z, 0, 1, true, 3, true, 1);
   ASSERT_TRUE(ring);
-  EXPECT_NEAR(kernel_occt::measure_volume(ring->shape).volume, M_PI * 8, 1e-6);
+  EXPECT_NEAR(kernel::adapter::measure_volume(ring->shape).volume, M_PI * 8, 1e-6);
   EXPECT_FALSE(make_prism_tool(o, {0, 0, 0}, 0, 1, true, 3, false, 0));
   EXPECT_EQ(polygon_sides({{0, 0}, {1, 0}, {1, 0}, {0, 1}}, "j").size(), 3u);
   EXPECT_EQ(polygon_sides({{0, 0}, {1, 0}, {1, 0}, {0, 1}}, "j")[2].name, "j3");

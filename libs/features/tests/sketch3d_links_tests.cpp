@@ -14,7 +14,7 @@ namespace vx::features {
 namespace {
 
 using doc::Curve3dKind;
-namespace space = kernel_traits::space;
+namespace space = kernel::traits::space;
 
 Point3 at(const doc::Sketch3dFeature& s, std::size_t i) {
   const auto& p = s.points[i].position;

@@ -13,7 +13,7 @@
 namespace vx::features {
 namespace {
 
-namespace profile = kernel_traits::profile;
+namespace profile = kernel::traits::profile;
 namespace ls = doc::link_source;
 namespace cv = construction_value;
 
@@ -29,7 +29,7 @@ void expect_near(Point3 a, Point3 b, double tol = 1e-9) {
 
 const PlaneFrame xy{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
-TopologyEdge edge(std::vector<Point3> points, std::optional<kernel_occt::CircleData> circle = std::nullopt) {
+TopologyEdge edge(std::vector<Point3> points, std::optional<kernel::adapter::CircleData> circle = std::nullopt) {
   TopologyEdge e;
   e.points = std::move(points);
   e.circle = circle;
@@ -62,7 +62,7 @@ TEST(PlaneHelpers, LinesCrossingsArcsAndFrames) {
   EXPECT_EQ(edge_plane_crossings(xy, edge({{0, 0, -1}, {0, 0, 1}, {1e-8, 0, -1}})).size(), 1u);
   // A circle crossing the plane: points on the circle, not on its chords.
   const auto tilted = ring({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 2, 7, true);
-  const auto on_circle = edge_plane_crossings(xy, edge(tilted, kernel_occt::CircleData{{0, 0, 0}, {0, 1, 0}, 2}));
+  const auto on_circle = edge_plane_crossings(xy, edge(tilted, kernel::adapter::CircleData{{0, 0, 0}, {0, 1, 0}, 2}));
   ASSERT_EQ(on_circle.size(), 2u);
   for (const Point3& p : on_circle) EXPECT_NEAR(length(p), 2, 1e-12);
 
@@ -108,14 +108,14 @@ TEST(ProjectEdges, CurveKindsByEdgeShape) {
   excluded.degenerate = true;
   const std::vector<Case> cases = {
       {"circle facing the sketch",
-       edge(ring({1, 2, 5}, {1, 0, 0}, {0, 1, 0}, 3, 12, true), kernel_occt::CircleData{{1, 2, 5}, {0, 0, 1}, 3}),
+       edge(ring({1, 2, 5}, {1, 0, 0}, {0, 1, 0}, 3, 12, true), kernel::adapter::CircleData{{1, 2, 5}, {0, 0, 1}, 3}),
        profile::Circle{{1, 2}, 3, false}},
       {"circle facing away",
-       edge(ring({1, 2, 5}, {1, 0, 0}, {0, 1, 0}, 3, 12, true), kernel_occt::CircleData{{1, 2, 5}, {0, 0, -1}, 3}),
+       edge(ring({1, 2, 5}, {1, 0, 0}, {0, 1, 0}, 3, 12, true), kernel::adapter::CircleData{{1, 2, 5}, {0, 0, -1}, 3}),
        profile::Circle{{1, 2}, 3, false}},
-      {"arc of 7 points", edge(a7, kernel_occt::CircleData{{0, 0, 3}, {0, 0, 1}, 2}),
+      {"arc of 7 points", edge(a7, kernel::adapter::CircleData{{0, 0, 3}, {0, 0, 1}, 2}),
        profile::Arc{flat(a7[0]), flat(a7[3]), flat(a7[6])}},
-      {"arc of 8 points", edge(a8, kernel_occt::CircleData{{0, 0, 3}, {0, 0, 1}, 2}),
+      {"arc of 8 points", edge(a8, kernel::adapter::CircleData{{0, 0, 3}, {0, 0, 1}, 2}),
        profile::Arc{flat(a8[0]), flat(a8[4]), flat(a8[7])}},
       {"straight edge end-on", edge({{3, 3, 0}, {3, 3, 9}}), std::nullopt},
       {"points all together", edge({{3, 3, 0}, {3, 3 + 1e-7, 0}, {3, 3, 0}}), std::nullopt},
@@ -148,7 +148,7 @@ TEST(ProjectEdges, CurveKindsByEdgeShape) {
   // A circle at 45° to the sketch is neither a circle nor an ellipse: nine points.
   const double h = std::sqrt(0.5);
   const auto slanted = project_edges_to_sketch(
-      {edge(ring({}, {1, 0, 0}, {0, h, h}, 3, 16, true), kernel_occt::CircleData{{}, {0, -h, h}, 3})}, xy);
+      {edge(ring({}, {1, 0, 0}, {0, h, h}, 3, 16, true), kernel::adapter::CircleData{{}, {0, -h, h}, 3})}, xy);
   ASSERT_EQ(slanted.size(), 1u);
   EXPECT_EQ(std::get<profile::Polyline>(slanted[0]).points.size(), 9u);
 }

@@ -99,7 +99,7 @@ TEST(TargetDispatch, ToolKindsAndTheirFailures) {
     ASSERT_EQ(e.bodies.size(), 2u);
     EXPECT_EQ(e.bodies[1].name, "Corps2");
     EXPECT_EQ(e.bodies[1].data->topology.names[0], "F5/new");
-    EXPECT_NEAR(kernel_occt::measure_volume(e.bodies[0].data->shape).volume, 40.0 * 30.0 * 5.0, 1e-6);
+    EXPECT_NEAR(kernel::adapter::measure_volume(e.bodies[0].data->shape).volume, 40.0 * 30.0 * 5.0, 1e-6);
   }
 }
 
@@ -126,7 +126,7 @@ TEST(TargetDispatch, EmbossRaisesAndEngravesUnderTheProfiles) {
     part.features.push_back(doc::Feature{doc::FeatureId{4}, "Emboss", false, doc::feature_kind::Emboss{emboss}, std::nullopt});
     const PartEvaluation e = evaluate(part);
     ASSERT_EQ(status_text(e, 4), "ok") << engrave;
-    EXPECT_NEAR(kernel_occt::measure_volume(e.model->shape).volume, 12000.0 + (engrave ? -16.0 : 16.0), 1e-4);
+    EXPECT_NEAR(kernel::adapter::measure_volume(e.model->shape).volume, 12000.0 + (engrave ? -16.0 : 16.0), 1e-4);
   }
 }
 
@@ -137,7 +137,7 @@ TEST(TargetDispatch, DeleteFaceRemovesAndReportsMissingFaces) {
                                        std::nullopt});
   const PartEvaluation e = evaluate(part);
   ASSERT_EQ(status_text(e, 5), "ok");
-  EXPECT_NEAR(kernel_occt::measure_volume(e.model->shape).volume, 12000.0, 1e-3);  // the hole closed again
+  EXPECT_NEAR(kernel::adapter::measure_volume(e.model->shape).volume, 12000.0, 1e-3);  // the hole closed again
   doc::Part missing = plate();
   missing.features.push_back(doc::Feature{doc::FeatureId{3}, "Delete", false,
                                           doc::feature_kind::DeleteFace{doc::DeleteFaceFeature{{doc::FaceRef{"F9/x", {}}}}},

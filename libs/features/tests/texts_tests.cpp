@@ -41,11 +41,11 @@ BodyTopology reference_topology() {
   plane.normal = {0, 0, 1};
   TopologyFace cyl;
   cyl.kind = 1;
-  cyl.axis = kernel_occt::AxisData{{0, 0, 0}, {0, 0, 1}, 2};
+  cyl.axis = kernel::adapter::AxisData{{0, 0, 0}, {0, 0, 1}, 2};
   cyl.centroid = {0, 0, 5};
   TopologyFace ball;
   ball.kind = 3;
-  ball.axis = kernel_occt::AxisData{{0, 0, 9}, {0, 0, 1}, 1};
+  ball.axis = kernel::adapter::AxisData{{0, 0, 9}, {0, 0, 1}, 1};
   TopologyFace cone;
   cone.kind = 2;
   t.faces = {plane, cyl, ball, cone};
@@ -57,7 +57,7 @@ BodyTopology reference_topology() {
   TopologyEdge ring;
   ring.face_a = 1;
   ring.face_b = 2;
-  ring.circle = kernel_occt::CircleData{{0, 0, 8}, {0, 0, 1}, 1};
+  ring.circle = kernel::adapter::CircleData{{0, 0, 8}, {0, 0, 1}, 1};
   ring.points = {{1, 0, 8}, {0, 1, 8}};
   TopologyEdge line;
   line.face_a = 0;

@@ -112,7 +112,7 @@ TEST(FaceSignature, PlanesAndCylinders) {
 
   TopologyFace convex = face_at({2, 0, 1}, 1);
   convex.normal = {1, 0, 0};
-  convex.axis = kernel_occt::AxisData{{0, 0, 0}, {0, 0, 2}, 2};
+  convex.axis = kernel::adapter::AxisData{{0, 0, 0}, {0, 0, 2}, 2};
   TopologyFace concave = convex;
   concave.normal = {-1, 0, 0};
   const auto a = face_signature(convex), b = face_signature(concave);

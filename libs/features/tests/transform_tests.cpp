@@ -75,7 +75,7 @@ TEST(BodyTransform, NamesRecordsAndKernelReads) {
   EXPECT_EQ(moved->topology.names, body.topology.names);
   for (std::size_t i = 0; i < body.topology.faces.size(); ++i)
     EXPECT_EQ(moved->topology.faces[i].mid_point, (body.topology.faces[i].mid_point + Point3{10, 0, 0}));
-  EXPECT_NEAR(kernel_occt::bounding_box(moved->shape).min.x, 10, 1e-6);
+  EXPECT_NEAR(kernel::adapter::bounding_box(moved->shape).min.x, 10, 1e-6);
   // The records are carried, not read again: a marked record comes back marked, scaled with a similarity.
   BodyData marked{body.topology, kernel::bridge::clone_shape_handle(body.shape)};
   marked.topology.faces[0].area = 1234.5;
@@ -91,15 +91,15 @@ TEST(BodyTransform, NamesRecordsAndKernelReads) {
 
   auto stretched = transform_body(body, AffineTransform{{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}}, "#1", false);
   ASSERT_TRUE(stretched);
-  EXPECT_NEAR(kernel_occt::measure_volume(stretched->shape).volume, 24000, 1e-6);
+  EXPECT_NEAR(kernel::adapter::measure_volume(stretched->shape).volume, 24000, 1e-6);
   EXPECT_EQ(count_named(stretched->topology, "F2/end#1"), 1u);
   EXPECT_NEAR(stretched->topology.faces[face_named(stretched->topology, "F2/end#1")].area, 2400, 1e-6);
 
   // A reflection is not a rigid motion: it is applied, not placed.
   auto mirrored = transform_body(body, mirror_transform({0, 0, 0}, {0, 1, 0}, {0, 0, 1}), "#m", true);
   ASSERT_TRUE(mirrored);
-  EXPECT_NEAR(kernel_occt::bounding_box(mirrored->shape).max.x, 0, 1e-6);
-  EXPECT_NEAR(kernel_occt::measure_volume(mirrored->shape).volume, 12000, 1e-6);
+  EXPECT_NEAR(kernel::adapter::bounding_box(mirrored->shape).max.x, 0, 1e-6);
+  EXPECT_NEAR(kernel::adapter::measure_volume(mirrored->shape).volume, 12000, 1e-6);
 }
 
 TEST(BodyTransform, SlabPushOnACylinder) {
@@ -157,7 +157,7 @@ TEST(InstanceCombiner, ApartTouchingAndOverlapping) {
   }
   EXPECT_EQ((*joined)->topology, expected);
   EXPECT_EQ((*joined)->topology.names[e.model->topology.names.size()], e.model->topology.names[0] + "#1");
-  const auto read = kernel_occt::read_shape_topology((*joined)->shape);
+  const auto read = kernel::adapter::read_shape_topology((*joined)->shape);
   ASSERT_TRUE(read);
   ASSERT_EQ(read->faces.size(), expected.faces.size());
   ASSERT_EQ(read->edges.size(), expected.edges.size());
@@ -337,7 +337,7 @@ TEST(MoveAndScale, WholeBodies) {
   move.translation = {0, 0, 5};
   const PartEvaluation moved = evaluate_ok(with(plate(), 3, doc::feature_kind::Move{move}));
   EXPECT_EQ(moved.model->topology.names, evaluate_ok(plate()).model->topology.names);
-  const kernel_occt::BoundingBox box = kernel_occt::bounding_box(moved.model->shape);
+  const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(moved.model->shape);
   EXPECT_NEAR(box.min.x, -30, 1e-6);
   EXPECT_NEAR(box.min.z, 5, 1e-6);
 
@@ -433,7 +433,7 @@ TEST(Mirror, CopyFusedAcrossItsPlane) {
       with(plate(), 3, doc::feature_kind::Mirror{doc::MirrorFeature{doc::plane_ref::Base{doc::BasePlane::YZ}}}));
   EXPECT_NEAR(volume_of(e.model), 24000, 1e-6);
   EXPECT_EQ(e.bodies.size(), 1u);
-  const kernel_occt::BoundingBox box = kernel_occt::bounding_box(e.model->shape);
+  const kernel::adapter::BoundingBox box = kernel::adapter::bounding_box(e.model->shape);
   EXPECT_NEAR(box.min.x, -40, 1e-6);
 }
 

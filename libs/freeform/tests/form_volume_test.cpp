@@ -14,17 +14,17 @@ namespace vx::freeform {
 namespace {
 
 std::optional<double> form_volume(const Cage& cage, std::uint32_t levels) {
-  std::vector<kernel_traits::PatchGrid> grids;
+  std::vector<kernel::traits::PatchGrid> grids;
   for (const PatchGrid& g : subdivided_surface_points(subdivide_cage(cage, levels))) {
-    kernel_traits::PatchGrid k;
+    kernel::traits::PatchGrid k;
     for (const Vec3& p : g.points) k.points.push_back({p[0], p[1], p[2]});
     k.rows = static_cast<std::uint32_t>(g.rows);
     k.columns = static_cast<std::uint32_t>(g.columns);
     grids.push_back(std::move(k));
   }
-  auto solid = kernel_occt::form_to_solid(grids, 1e-5);
+  auto solid = kernel::adapter::form_to_solid(grids, 1e-5);
   if (!solid || !solid->flag) return std::nullopt;
-  return kernel_occt::measure_volume(solid->result.shape).volume;
+  return kernel::adapter::measure_volume(solid->result.shape).volume;
 }
 
 TEST(FormVolume, ConvergesWithTheLevel) {

@@ -15,7 +15,7 @@ namespace vx::io {
 
 namespace {
 
-namespace pc = kernel_traits::profile;
+namespace pc = kernel::traits::profile;
 
 // The text after the last "." of the file name; none for "name", ".name" and "..".
 std::string extension_of(const std::filesystem::path& path) {

@@ -14,8 +14,8 @@
 
 namespace vx::io {
 
-using kernel_traits::Point2;
-using kernel_traits::ProfileCurve;
+using kernel::traits::Point2;
+using kernel::traits::ProfileCurve;
 
 struct DrawingImport {
   std::vector<std::pair<std::uint32_t, ProfileCurve>> curves;  // (layer index, curve), in file order

@@ -12,8 +12,8 @@ namespace vx::io {
 
 namespace {
 
-namespace pc = kernel_traits::profile;
-using kernel_traits::Point2;
+namespace pc = kernel::traits::profile;
+using kernel::traits::Point2;
 using detail::parse_f64;
 using detail::parse_i32;
 using detail::trim_unicode;

@@ -13,7 +13,7 @@
 
 namespace vx::io::svg {
 
-using kernel_traits::Point2;
+using kernel::traits::Point2;
 
 struct Transform {  // x' = a x + c y + e, y' = b x + d y + f
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;

@@ -9,7 +9,7 @@ namespace vx::io {
 
 namespace {
 
-namespace pc = kernel_traits::profile;
+namespace pc = kernel::traits::profile;
 
 void path_curves(const svg::Path& path, std::uint32_t layer, DrawingImport& out) {
   Point2 c{}, s{};

@@ -43,14 +43,14 @@ std::expected<void, ExchangeError> write_xde_file(const std::filesystem::path& p
                                                   const ModelExportOptions& options) {
   if (format > 2) return std::unexpected(message("format non gere par XDE", "format not supported by XDE"));
   // The document is released when the handle goes, on every path.
-  kernel_occt::XdeWriterHandle document = kernel_occt::new_xde_writer();
+  kernel::adapter::XdeWriterHandle document = kernel::adapter::new_xde_writer();
   const std::string_view unit = unit_name(options.unit);
   document.write()->set_unit(unit);
   std::vector<std::int32_t> labels;
   labels.reserve(bodies.size());
   for (const ExportBody& body : bodies) {
     const std::int32_t label =
-        body.shape ? kernel_occt::export_model(document, *body.shape, body.name, body.colour) : -1;
+        body.shape ? kernel::adapter::export_model(document, *body.shape, body.name, body.colour) : -1;
     if (label < 0)
       return std::unexpected(
           exchange_error::Write{fmt::format(fmt::runtime(i18n::model("piece {}", "part {}")), body.name)});

@@ -13,7 +13,7 @@
 
 namespace vx::io {
 
-using kernel_traits::Point2;
+using kernel::traits::Point2;
 
 // RGB8 pixels, rows from the top down. Items share one buffer by reference: the PDF writer embeds a
 // buffer once however many items (on however many pages) show it.

@@ -17,10 +17,10 @@ constexpr double pi = 3.141592653589793;
 
 // The naming data of a box built by the kernel adapter: faces named after their outward normal
 // ("+Z", "-X", ...), edges after their two faces.
-BodySnapshot kernel_box(double w, double d, double h, kernel_traits::Point3 at, std::uint64_t body, const std::string& tag) {
-  const auto shape = kernel_occt::make_primitive(kernel_occt::primitive::Box{w, d, h}, at);
+BodySnapshot kernel_box(double w, double d, double h, kernel::traits::Point3 at, std::uint64_t body, const std::string& tag) {
+  const auto shape = kernel::adapter::make_primitive(kernel::adapter::primitive::Box{w, d, h}, at);
   EXPECT_TRUE(shape.has_value());
-  const auto topology = kernel_occt::read_shape_topology(*shape);
+  const auto topology = kernel::adapter::read_shape_topology(*shape);
   EXPECT_TRUE(topology.has_value());
   BodySnapshot snap;
   for (const auto& f : topology->faces) {

@@ -14,7 +14,7 @@
 namespace vx::io {
 namespace {
 
-namespace pc = kernel_traits::profile;
+namespace pc = kernel::traits::profile;
 using Curves = std::vector<std::pair<std::uint32_t, ProfileCurve>>;
 
 DrawingImport svg_ok(const std::string& body, const std::string& svg_attributes = "") {

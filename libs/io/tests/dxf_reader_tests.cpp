@@ -12,7 +12,7 @@
 namespace vx::io {
 namespace {
 
-namespace pc = kernel_traits::profile;
+namespace pc = kernel::traits::profile;
 
 // A file from "code value" pairs, one pair per string, LF line ends.
 std::string dxf(std::initializer_list<const char*> pairs) {

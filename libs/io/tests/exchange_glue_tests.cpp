@@ -33,11 +33,11 @@ TEST(GltfNodes, DepthFirstWithChildrenAndMatrices) {
 }
 
 TEST(AssemblyLabels, PartsAssembliesAndFailures) {
-  auto writer = kernel_occt::new_xde_writer();
-  const auto box = kernel_occt::make_primitive(kernel_occt::primitive::Box{1, 2, 3}, {0, 0, 0});
+  auto writer = kernel::adapter::new_xde_writer();
+  const auto box = kernel::adapter::make_primitive(kernel::adapter::primitive::Box{1, 2, 3}, {0, 0, 0});
   ASSERT_TRUE(box.has_value());
   std::vector<std::int32_t> labels;
-  for (int i = 0; i < 3; ++i) labels.push_back(kernel_occt::export_model(writer, *box, "P" + std::to_string(i), std::nullopt));
+  for (int i = 0; i < 3; ++i) labels.push_back(kernel::adapter::export_model(writer, *box, "P" + std::to_string(i), std::nullopt));
   ASSERT_GE(labels[2], 0);
   auto& document = *writer.write();
 

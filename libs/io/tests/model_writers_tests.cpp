@@ -30,10 +30,10 @@ const fs::path kValidator = fs::path(VX_GLTF_VALIDATOR_DIR) / "validate.js";
 
 // The demonstration part: a 30 x 20 x 10 block with a hole of radius 4 through it.
 kernel::bridge::ShapeHandle demo_part() {
-  auto block = kernel_occt::make_primitive(kernel_occt::primitive::Box{30, 20, 10}, {0, 0, 0});
-  auto pin = kernel_occt::make_primitive(kernel_occt::primitive::Cylinder{4, 40}, {0, 0, 0});
+  auto block = kernel::adapter::make_primitive(kernel::adapter::primitive::Box{30, 20, 10}, {0, 0, 0});
+  auto pin = kernel::adapter::make_primitive(kernel::adapter::primitive::Cylinder{4, 40}, {0, 0, 0});
   EXPECT_TRUE(block && pin);
-  auto cut = kernel_occt::boolean_op(*block, *pin, kernel_occt::BooleanOp::Difference);
+  auto cut = kernel::adapter::boolean_op(*block, *pin, kernel::adapter::BooleanOp::Difference);
   EXPECT_TRUE(cut);
   return std::move(cut->shape);
 }
@@ -95,9 +95,9 @@ TEST(StlWriter, TheDemoPartReadsBackWithItsVolume) {
   const std::uint32_t count = u32_at(bytes, 80);
   EXPECT_EQ(bytes.size(), 84u + 50u * count);
   EXPECT_GT(count, 20u);
-  auto read = kernel_occt::read_stl(path.string(), 1e-6);
+  auto read = kernel::adapter::read_stl(path.string(), 1e-6);
   ASSERT_TRUE(read);
-  EXPECT_NEAR(kernel_occt::measure_volume(*read).volume, kDemoVolume, 0.01 * kDemoVolume);
+  EXPECT_NEAR(kernel::adapter::measure_volume(*read).volume, kDemoVolume, 0.01 * kDemoVolume);
   EXPECT_TRUE(no_temporary_in(dir.path()));
   // A folder that does not exist is an I/O error and leaves nothing.
   const auto failed = write_stl_file(shape, dir.path() / "missing" / "x.stl");
@@ -237,10 +237,10 @@ struct ReadBack {
 
 ReadBack read_back(const fs::path& path, bool iges) {
   ReadBack out;
-  auto model = kernel_occt::import_model(path.string(), iges, false, 1e-6, {});
+  auto model = kernel::adapter::import_model(path.string(), iges, false, 1e-6, {});
   EXPECT_TRUE(model) << path;
   if (!model) return out;
-  if (model->shape) out.volume = kernel_occt::measure_volume(*model->shape).volume;
+  if (model->shape) out.volume = kernel::adapter::measure_volume(*model->shape).volume;
   for (const auto& body : model->bodies) out.names.push_back(body.name);
   if (!model->bodies.empty()) out.colour = model->bodies[0].color;
   for (const auto& instance : model->instances) out.instances += instance.body.has_value();

@@ -5,7 +5,7 @@
 #include "kernel/adapter/messages.hpp"
 #include "kernel/bridge/modelling.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 namespace bridge = kernel::bridge;
 
@@ -79,4 +79,4 @@ Built<ShapeHandle> make_primitive(const Primitive& primitive, Point3 offset) {
   return moved;
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

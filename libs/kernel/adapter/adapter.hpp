@@ -13,11 +13,11 @@
 #include "kernel/traits/build_error.hpp"
 #include "kernel/bridge/shape.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 using kernel::bridge::ShapeHandle;
-using kernel_traits::BuildError;
-using kernel_traits::Point3;
+using kernel::traits::BuildError;
+using kernel::traits::Point3;
 
 template <class T>
 using Built = std::expected<T, BuildError>;
@@ -75,4 +75,4 @@ Built<ShapeWithOrigins> convert_result(
     std::expected<kernel::bridge::ShapeWithHistory, kernel::bridge::BindingError> result, OriginRule rule,
     const Message& failure);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

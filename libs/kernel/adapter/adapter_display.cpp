@@ -2,7 +2,7 @@
 
 #include "kernel/model/mesh/discrete_brep.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 namespace model = kernel::model;
 
@@ -101,4 +101,4 @@ std::expected<std::vector<double>, BindingError> discretise_shape(const kernel::
 void delete_refiner(RefinerHandle& refiner) { refiner.reset(); }
 void delete_mesh_record(MeshRecordHandle& record) { record.reset(); }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -14,7 +14,7 @@
 #include "kernel/model/mesh/display_mesh.hpp"
 #include "kernel/model/mesh/mesh_refiner.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 using kernel::bridge::BindingError;
 
@@ -69,4 +69,4 @@ std::expected<std::vector<double>, BindingError> discretise_shape(const kernel::
 void delete_refiner(RefinerHandle& refiner);
 void delete_mesh_record(MeshRecordHandle& record);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

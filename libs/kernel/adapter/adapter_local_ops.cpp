@@ -9,7 +9,7 @@
 #include "kernel/adapter/streams.hpp"
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 struct BoundBlend {
@@ -105,7 +105,7 @@ Built<ShapeWithOrigins> delete_faces(const ShapeHandle& body, std::span<const st
   return under_lock([&] { return bound::delete_faces(body, faces); }, OriginRule::Body, msg::face_deletion_failed);
 }
 
-Built<ShapeWithOrigins> split_body(const ShapeHandle& body, const kernel_traits::Placement& plane, std::uint8_t side) {
+Built<ShapeWithOrigins> split_body(const ShapeHandle& body, const kernel::traits::Placement& plane, std::uint8_t side) {
   if (is_empty_shape(body)) return std::unexpected(BuildError::empty_solid());
   return convert_result(bound::split_plane(body, plane.origin, placement_normal(plane), side),
                         OriginRule::BodyAndProfile, msg::split_failed);
@@ -137,4 +137,4 @@ std::vector<bool> tangent_edge_chain(const ShapeHandle& body, std::span<const st
   return out;
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

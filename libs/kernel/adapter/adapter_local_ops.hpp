@@ -12,7 +12,7 @@
 #include "kernel/adapter/messages.hpp"
 #include "kernel/traits/profile_input.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 namespace msg {
 inline constexpr Message fillet_failed{"conge impossible", "fillet failed"};
@@ -56,7 +56,7 @@ Built<ShapeWithOrigins> thicken(const ShapeHandle& body, std::span<const std::in
                                 std::int32_t mode);
 Built<ShapeWithOrigins> delete_faces(const ShapeHandle& body, std::span<const std::int32_t> faces);
 // Side 0 keeps every piece, 1 the pieces on the placement normal's side, any other value the others.
-Built<ShapeWithOrigins> split_body(const ShapeHandle& body, const kernel_traits::Placement& plane, std::uint8_t side);
+Built<ShapeWithOrigins> split_body(const ShapeHandle& body, const kernel::traits::Placement& plane, std::uint8_t side);
 Built<ShapeWithOrigins> keep_solid_near(const ShapeHandle& body, Point3 point);
 Built<ShapeWithOrigins> cut_by_limit_face(const ShapeHandle& body, const ShapeHandle& limit, std::uint32_t limit_face,
                                           std::uint32_t start_face, std::int32_t end_face);
@@ -64,4 +64,4 @@ Built<ShapeWithOrigins> cut_by_limit_face(const ShapeHandle& body, const ShapeHa
 // them (junctions within `angle` radians).
 std::vector<bool> tangent_edge_chain(const ShapeHandle& body, std::span<const std::int32_t> edges, double angle);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -9,7 +9,7 @@
 #include "kernel/adapter/messages.hpp"
 #include "kernel/bridge/fatal.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 namespace bridge = kernel::bridge;
 
@@ -183,7 +183,7 @@ Built<ShapeTopology> decode_topology(std::span<const double> values) {
   return out;
 }
 
-Built<std::vector<EdgeRecord>> section_curves(const ShapeHandle& body, const kernel_traits::Placement& plane,
+Built<std::vector<EdgeRecord>> section_curves(const ShapeHandle& body, const kernel::traits::Placement& plane,
                                               std::span<const std::uint32_t> faces) {
   if (is_empty_shape(body)) return std::unexpected(BuildError::empty_solid());
   const Point3 x = plane.x_axis;
@@ -248,4 +248,4 @@ Built<std::vector<std::vector<FaceTriangle>>> face_triangles(const ShapeHandle& 
   return out;
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

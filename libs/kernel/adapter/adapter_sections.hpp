@@ -10,7 +10,7 @@
 #include "kernel/adapter/adapter.hpp"
 #include "kernel/traits/profile_input.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 struct CircleData {
   Point3 centre;
@@ -75,7 +75,7 @@ struct ViewRequest {
 using FaceTriangle = std::array<Point3, 3>;
 
 // An empty face list cuts the whole body.
-Built<std::vector<EdgeRecord>> section_curves(const ShapeHandle& body, const kernel_traits::Placement& plane,
+Built<std::vector<EdgeRecord>> section_curves(const ShapeHandle& body, const kernel::traits::Placement& plane,
                                               std::span<const std::uint32_t> faces);
 Built<std::vector<ProjectedPolyline>> project_view(const ShapeHandle& body, const ViewRequest& request);
 Built<ShapeTopology> read_shape_topology(const ShapeHandle& body);
@@ -89,4 +89,4 @@ Built<std::vector<EdgeRecord>> decode_section(std::span<const double> values);
 Built<std::vector<ProjectedPolyline>> decode_projection(std::span<const double> values);
 Built<ShapeTopology> decode_topology(std::span<const double> values);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

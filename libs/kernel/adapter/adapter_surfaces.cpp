@@ -7,7 +7,7 @@
 #include "kernel/adapter/messages.hpp"
 #include "kernel/adapter/streams.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 namespace bridge = kernel::bridge;
 namespace k = surface_edit_kind;
@@ -105,7 +105,7 @@ std::vector<std::int32_t> signed_indices(const k::Indices& indices) {
   return {indices.begin(), indices.end()};
 }
 
-void push_plane(std::vector<double>& numbers, const kernel_traits::Placement& plane) {
+void push_plane(std::vector<double>& numbers, const kernel::traits::Placement& plane) {
   const Point3 x = plane.x_axis;
   const Point3 y = plane.y_axis;
   numbers.insert(numbers.end(), {plane.origin.x, plane.origin.y, plane.origin.z, x.y * y.z - x.z * y.y,
@@ -182,10 +182,10 @@ Built<EditedSurface> surface_edit(const ShapeHandle& body, const SurfaceEdit& re
   return out;
 }
 
-Built<CurveStream> encode_patches(std::span<const kernel_traits::PatchGrid> grids) {
+Built<CurveStream> encode_patches(std::span<const kernel::traits::PatchGrid> grids) {
   if (grids.empty()) return std::unexpected(failed(edit_text::empty_form));
   CurveStream stream{static_cast<double>(grids.size())};
-  for (const kernel_traits::PatchGrid& grid : grids) {
+  for (const kernel::traits::PatchGrid& grid : grids) {
     if (grid.points.size() != std::uint64_t{grid.rows} * grid.columns) {
       return std::unexpected(failed(edit_text::incomplete_patch));
     }
@@ -195,7 +195,7 @@ Built<CurveStream> encode_patches(std::span<const kernel_traits::PatchGrid> grid
   return stream;
 }
 
-Built<EditedSurface> form_to_solid(std::span<const kernel_traits::PatchGrid> grids, double tolerance) {
+Built<EditedSurface> form_to_solid(std::span<const kernel::traits::PatchGrid> grids, double tolerance) {
   auto stream = encode_patches(grids);
   if (!stream) return std::unexpected(std::move(stream.error()));
   auto result = bound_ops::form_solid(*stream, tolerance);
@@ -206,4 +206,4 @@ Built<EditedSurface> form_to_solid(std::span<const kernel_traits::PatchGrid> gri
   return out;
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

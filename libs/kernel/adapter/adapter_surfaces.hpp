@@ -11,13 +11,13 @@
 #include "kernel/traits/curves.hpp"
 #include "kernel/traits/profile_input.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 namespace surface_kind {
 // Curves of a sketch and the sketch's plane.
 struct Path2d {
-  std::vector<kernel_traits::ProfileCurve> curves;
-  kernel_traits::Placement placement;
+  std::vector<kernel::traits::ProfileCurve> curves;
+  kernel::traits::Placement placement;
   bool operator==(const Path2d&) const = default;
 };
 // Swept along the plane's normal from `start` to `end` (distances along the normal as computed).
@@ -30,8 +30,8 @@ struct Extrude {
 // About the axis through the point along the direction, both in the sketch plane; the angle in radians.
 struct Revolve {
   Path2d path;
-  kernel_traits::Point2 axis_point;
-  kernel_traits::Point2 axis_direction;
+  kernel::traits::Point2 axis_point;
+  kernel::traits::Point2 axis_direction;
   double angle = 0;
   bool operator==(const Revolve&) const = default;
 };
@@ -43,7 +43,7 @@ struct SweepAlongPath2d {
 };
 struct SweepAlongPath3d {
   Path2d profile;
-  std::vector<kernel_traits::SpaceCurve> path;
+  std::vector<kernel::traits::SpaceCurve> path;
   SweepOrientation orientation = SweepOrientation::Perpendicular;
   bool operator==(const SweepAlongPath3d&) const = default;
 };
@@ -55,7 +55,7 @@ struct Loft {
 };
 // One face per region.
 struct Patch {
-  kernel_traits::ProfileInput profile;
+  kernel::traits::ProfileInput profile;
   bool operator==(const Patch&) const = default;
 };
 }  // namespace surface_kind
@@ -90,7 +90,7 @@ struct Offset { Indices faces; double distance = 0; bool operator==(const Offset
 struct Extract { Indices faces; bool operator==(const Extract&) const = default; };
 enum class KeepSide : std::uint8_t { Both, NormalSide, OppositeSide };
 struct TrimByPlane {
-  kernel_traits::Placement plane;
+  kernel::traits::Placement plane;
   KeepSide side = KeepSide::Both;
   bool operator==(const TrimByPlane&) const = default;
 };
@@ -100,7 +100,7 @@ struct Stitch { Indices faces; double tolerance = 0; bool operator==(const Stitc
 struct Unstitch { Indices faces; bool operator==(const Unstitch&) const = default; };
 struct SplitByPlane {
   Indices faces;
-  kernel_traits::Placement plane;
+  kernel::traits::Placement plane;
   bool operator==(const SplitByPlane&) const = default;
 };
 struct Remove { Indices faces; bool operator==(const Remove&) const = default; };
@@ -135,10 +135,10 @@ FaceOrigin surface_edit_origin(std::uint32_t code, kernel::bridge::HistoryPair p
 Built<EditedSurface> surface_edit(const ShapeHandle& body, const SurfaceEdit& request);
 
 // The patch stream of the grids: count, then per grid its rows, its columns and its points in order.
-Built<CurveStream> encode_patches(std::span<const kernel_traits::PatchGrid> grids);
+Built<CurveStream> encode_patches(std::span<const kernel::traits::PatchGrid> grids);
 
 // Faces from their grid (`FromProfile`, the grid's position); the flag is set when a solid was made.
 // Not under the kernel lock.
-Built<EditedSurface> form_to_solid(std::span<const kernel_traits::PatchGrid> grids, double tolerance);
+Built<EditedSurface> form_to_solid(std::span<const kernel::traits::PatchGrid> grids, double tolerance);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

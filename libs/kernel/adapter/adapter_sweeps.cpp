@@ -8,11 +8,11 @@
 #include "kernel/adapter/kernel_lock.hpp"
 #include "kernel/traits/spline_fit.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
-using kernel_traits::Point3;
-namespace space = kernel_traits::space;
+using kernel::traits::Point3;
+namespace space = kernel::traits::space;
 
 void put(CurveStream& s, double v) { s.push_back(v); }
 void put(CurveStream& s, const Point3& p) {
@@ -36,9 +36,9 @@ void put_fitted_spline(CurveStream& s, const std::vector<Point3>& points) {
   const Point3& a = points.front();
   const Point3& b = points.back();
   const bool closed = k > 3 && std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z) < 1e-9;
-  const kernel_traits::SplineFit3 fit =
-      closed ? kernel_traits::fit_spline_3d({points.begin(), points.end() - 1}, true, {})
-             : kernel_traits::fit_spline_3d(points, false, {});
+  const kernel::traits::SplineFit3 fit =
+      closed ? kernel::traits::fit_spline_3d({points.begin(), points.end() - 1}, true, {})
+             : kernel::traits::fit_spline_3d(points, false, {});
   s.reserve(s.size() + 6 + 3 * fit.control_points.size() + fit.knots.size());
   put(s, 5);
   put(s, static_cast<double>(fit.control_points.size()));
@@ -55,7 +55,7 @@ Built<ShapeWithOrigins> locked(auto&& call, const Message& failure) {
 
 }  // namespace
 
-std::expected<CurveStream, BuildError> encode_path_3d(std::span<const kernel_traits::SpaceCurve> path) {
+std::expected<CurveStream, BuildError> encode_path_3d(std::span<const kernel::traits::SpaceCurve> path) {
   if (path.empty()) return std::unexpected(failed(msg::empty_path));
   CurveStream s;
   put(s, static_cast<double>(path.size()));
@@ -96,36 +96,36 @@ Built<ShapeWithOrigins> pipe(std::span<const double> path, const PipeSection& se
   return locked([&] { return bound::pipe(path, section.kind, section.size, inner); }, msg::pipe_failed);
 }
 
-Built<ShapeWithOrigins> pipe_along_path_3d(std::span<const kernel_traits::SpaceCurve> path, const PipeSection& section) {
+Built<ShapeWithOrigins> pipe_along_path_3d(std::span<const kernel::traits::SpaceCurve> path, const PipeSection& section) {
   auto stream = encode_path_3d(path);
   if (!stream) return std::unexpected(std::move(stream.error()));
   return pipe(*stream, section);
 }
 
-Built<ShapeWithOrigins> pipe_along_path_2d(std::span<const kernel_traits::ProfileCurve> path,
-                                           const kernel_traits::Placement& placement, const PipeSection& section) {
+Built<ShapeWithOrigins> pipe_along_path_2d(std::span<const kernel::traits::ProfileCurve> path,
+                                           const kernel::traits::Placement& placement, const PipeSection& section) {
   auto stream = encode_path_2d(path, placement);
   if (!stream) return std::unexpected(std::move(stream.error()));
   return pipe(*stream, section);
 }
 
-Built<ShapeWithOrigins> sweep(const kernel_traits::ProfileInput& profile, std::span<const double> path,
+Built<ShapeWithOrigins> sweep(const kernel::traits::ProfileInput& profile, std::span<const double> path,
                               std::uint8_t orientation) {
   auto regions = encode_regions(profile.regions, profile.placement);
   if (!regions) return std::unexpected(std::move(regions.error()));
   return locked([&] { return bound::sweep(*regions, path, orientation); }, msg::sweep_failed);
 }
 
-Built<ShapeWithOrigins> sweep_along_path_3d(const kernel_traits::ProfileInput& profile,
-                                            std::span<const kernel_traits::SpaceCurve> path, std::uint8_t orientation) {
+Built<ShapeWithOrigins> sweep_along_path_3d(const kernel::traits::ProfileInput& profile,
+                                            std::span<const kernel::traits::SpaceCurve> path, std::uint8_t orientation) {
   auto stream = encode_path_3d(path);
   if (!stream) return std::unexpected(std::move(stream.error()));
   return sweep(profile, *stream, orientation);
 }
 
-Built<ShapeWithOrigins> sweep_along_path_2d(const kernel_traits::ProfileInput& profile,
-                                            std::span<const kernel_traits::ProfileCurve> path,
-                                            const kernel_traits::Placement& placement, std::uint8_t orientation) {
+Built<ShapeWithOrigins> sweep_along_path_2d(const kernel::traits::ProfileInput& profile,
+                                            std::span<const kernel::traits::ProfileCurve> path,
+                                            const kernel::traits::Placement& placement, std::uint8_t orientation) {
   auto stream = encode_path_2d(path, placement);
   if (!stream) return std::unexpected(std::move(stream.error()));
   return sweep(profile, *stream, orientation);
@@ -176,4 +176,4 @@ Built<ShapeWithOrigins> thread(const ThreadInput& in) {
       msg::thread_failed);
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -12,7 +12,7 @@
 #include "kernel/adapter/streams.hpp"
 #include "kernel/traits/profile_input.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 namespace msg {
 inline constexpr Message pipe_failed{"tuyau impossible", "pipe failed"};
@@ -28,8 +28,8 @@ inline constexpr Message loft_needs_two_profiles{"le lissage demande au moins de
 
 // A section loop of a loft: only the first loop takes part.
 struct LoftProfile {
-  std::vector<std::vector<kernel_traits::ProfileCurve>> loops;
-  kernel_traits::Placement placement;
+  std::vector<std::vector<kernel::traits::ProfileCurve>> loops;
+  kernel::traits::Placement placement;
   bool operator==(const LoftProfile&) const = default;
 };
 
@@ -50,7 +50,7 @@ struct CoilInput {
 };
 
 struct ThreadInput {
-  std::vector<kernel_traits::Point2> profile;  // (radial, axial) pairs in the plane through the axis
+  std::vector<kernel::traits::Point2> profile;  // (radial, axial) pairs in the plane through the axis
   Point3 origin;
   Point3 direction{0, 0, 1};
   double pitch = 0;
@@ -71,23 +71,23 @@ struct PipeSection {
 enum class SweepOrientation : std::uint8_t { Perpendicular = 0, Parallel = 1 };
 
 // 3D path stream of model-space curves; splines are fitted as cubic B-splines through their points.
-std::expected<CurveStream, BuildError> encode_path_3d(std::span<const kernel_traits::SpaceCurve> path);
+std::expected<CurveStream, BuildError> encode_path_3d(std::span<const kernel::traits::SpaceCurve> path);
 
 Built<ShapeWithOrigins> pipe(std::span<const double> path, const PipeSection& section);
-Built<ShapeWithOrigins> pipe_along_path_3d(std::span<const kernel_traits::SpaceCurve> path, const PipeSection& section);
-Built<ShapeWithOrigins> pipe_along_path_2d(std::span<const kernel_traits::ProfileCurve> path,
-                                           const kernel_traits::Placement& placement, const PipeSection& section);
+Built<ShapeWithOrigins> pipe_along_path_3d(std::span<const kernel::traits::SpaceCurve> path, const PipeSection& section);
+Built<ShapeWithOrigins> pipe_along_path_2d(std::span<const kernel::traits::ProfileCurve> path,
+                                           const kernel::traits::Placement& placement, const PipeSection& section);
 
-Built<ShapeWithOrigins> sweep(const kernel_traits::ProfileInput& profile, std::span<const double> path,
+Built<ShapeWithOrigins> sweep(const kernel::traits::ProfileInput& profile, std::span<const double> path,
                               std::uint8_t orientation);
-Built<ShapeWithOrigins> sweep_along_path_3d(const kernel_traits::ProfileInput& profile,
-                                            std::span<const kernel_traits::SpaceCurve> path, std::uint8_t orientation);
-Built<ShapeWithOrigins> sweep_along_path_2d(const kernel_traits::ProfileInput& profile,
-                                            std::span<const kernel_traits::ProfileCurve> path,
-                                            const kernel_traits::Placement& placement, std::uint8_t orientation);
+Built<ShapeWithOrigins> sweep_along_path_3d(const kernel::traits::ProfileInput& profile,
+                                            std::span<const kernel::traits::SpaceCurve> path, std::uint8_t orientation);
+Built<ShapeWithOrigins> sweep_along_path_2d(const kernel::traits::ProfileInput& profile,
+                                            std::span<const kernel::traits::ProfileCurve> path,
+                                            const kernel::traits::Placement& placement, std::uint8_t orientation);
 
 Built<ShapeWithOrigins> coil(const CoilInput& input);
 Built<ShapeWithOrigins> loft(std::span<const LoftProfile> sections, bool ruled, bool closed);
 Built<ShapeWithOrigins> thread(const ThreadInput& input);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

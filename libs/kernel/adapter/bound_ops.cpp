@@ -13,7 +13,7 @@
 #include "kernel/model/sweep/thread.hpp"
 #include "kernel/model/solid/blend.hpp"
 
-namespace vx::kernel_occt::bound {
+namespace vx::kernel::adapter::bound {
 
 using kernel::bridge::wrap_shape_with_history;
 namespace model = kernel::model;
@@ -144,4 +144,4 @@ std::vector<std::int32_t> edge_chain(const ShapeHandle& body, I32Slice edges, do
   return flags;
 }
 
-}  // namespace vx::kernel_occt::bound
+}  // namespace vx::kernel::adapter::bound

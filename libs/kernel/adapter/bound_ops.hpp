@@ -12,7 +12,7 @@
 #include "kernel/bridge/shape.hpp"
 #include "kernel/bridge/slice.hpp"
 
-namespace vx::kernel_occt::bound {
+namespace vx::kernel::adapter::bound {
 
 using kernel::bridge::BindingError;
 using kernel::bridge::F64Slice;
@@ -65,4 +65,4 @@ TrimOutcome trim_to_face(const ShapeHandle& body, const ShapeHandle& tool, std::
 // One flag per edge of the body's edge map, non-zero for an edge of the grown chain.
 std::vector<std::int32_t> edge_chain(const ShapeHandle& body, I32Slice edges, double angle);
 
-}  // namespace vx::kernel_occt::bound
+}  // namespace vx::kernel::adapter::bound

@@ -7,13 +7,13 @@
 #include "kernel/model/surface/surface_edit.hpp"
 #include "kernel/model/mesh/topology_export.hpp"
 
-namespace vx::kernel_occt::bound_ops {
+namespace vx::kernel::adapter::bound_ops {
 
 namespace bridge = kernel::bridge;
 namespace model = kernel::model;
 using model::FaceHistory;
 
-Numbers section(const ShapeHandle& body, kernel_traits::Point3 point, kernel_traits::Point3 normal,
+Numbers section(const ShapeHandle& body, kernel::traits::Point3 point, kernel::traits::Point3 normal,
                 std::span<const std::int32_t> faces) {
   std::vector<double> out;
   if (!kernel::model::section_by_plane(body.read(), {point.x, point.y, point.z}, {normal.x, normal.y, normal.z},
@@ -84,4 +84,4 @@ bool no_shared_vertex(const ShapeHandle& first, const ShapeHandle& second) {
   return model::vertices_disjoint(first.read(), second.read());
 }
 
-}  // namespace vx::kernel_occt::bound_ops
+}  // namespace vx::kernel::adapter::bound_ops

@@ -12,7 +12,7 @@
 #include "kernel/bridge/shape.hpp"
 #include "kernel/bridge/slice.hpp"
 
-namespace vx::kernel_occt::bound_ops {
+namespace vx::kernel::adapter::bound_ops {
 
 using kernel::bridge::BindingError;
 using kernel::bridge::F64Slice;
@@ -27,7 +27,7 @@ struct FlaggedShape {
   bool flag = false;
 };
 
-Numbers section(const ShapeHandle& body, kernel_traits::Point3 point, kernel_traits::Point3 normal,
+Numbers section(const ShapeHandle& body, kernel::traits::Point3 point, kernel::traits::Point3 normal,
                 std::span<const std::int32_t> faces);
 Numbers topology(const ShapeHandle& body);
 Numbers edges(const ShapeHandle& body);
@@ -45,4 +45,4 @@ std::expected<ShapeHandle, BindingError> compound_pair(const ShapeHandle& first,
 // True when no vertex of the second shape is a vertex of the first.
 bool no_shared_vertex(const ShapeHandle& first, const ShapeHandle& second);
 
-}  // namespace vx::kernel_occt::bound_ops
+}  // namespace vx::kernel::adapter::bound_ops

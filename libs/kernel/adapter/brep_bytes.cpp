@@ -4,7 +4,7 @@
 
 #include "kernel/model/base/brep_io.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 using kernel::bridge::BindingError;
 using kernel::bridge::ShapeHandle;
@@ -29,4 +29,4 @@ std::expected<ShapeHandle, BindingError> brep_from_bytes(std::span<const std::ui
   return ShapeHandle(std::move(read));
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -10,7 +10,7 @@
 #include "kernel/bridge/progress.hpp"
 #include "kernel/bridge/shape.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 // OperationFailed when the write fails or the callback asks to stop; nothing partial comes back.
 std::expected<std::vector<std::uint8_t>, kernel::bridge::BindingError> brep_to_bytes(
@@ -20,4 +20,4 @@ std::expected<std::vector<std::uint8_t>, kernel::bridge::BindingError> brep_to_b
 std::expected<kernel::bridge::ShapeHandle, kernel::bridge::BindingError> brep_from_bytes(
     std::span<const std::uint8_t> bytes, bool binary, const kernel::bridge::ProgressFn& progress);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -8,7 +8,7 @@
 #include "kernel/exchange/stl_reader.hpp"
 #include "kernel/exchange/xde_reader.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 namespace exchange = kernel::exchange;
 
@@ -147,4 +147,4 @@ std::int32_t export_model(XdeWriterHandle& writer, const ShapeHandle& shape, std
   return writer.write()->add_shape(shape.read(), name, rgb[0], rgb[1], rgb[2], color.has_value());
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -18,11 +18,11 @@
 #include "kernel/bridge/shape.hpp"
 #include "kernel/exchange/xde_writer.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 using kernel::bridge::BindingError;
 using kernel::bridge::ShapeHandle;
-using kernel_traits::Point3;
+using kernel::traits::Point3;
 
 namespace bound {
 struct XdeWriter { static constexpr std::string_view value = "VextrelXdeWriter"; };
@@ -83,4 +83,4 @@ std::int32_t export_model(XdeWriterHandle& writer, const ShapeHandle& shape, std
 // point count and points. An edge cut short by the end of the list is dropped, with what follows.
 std::vector<ImportedEdge> decode_free_edges(std::span<const double> list);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -12,7 +12,7 @@
 #include "kernel/exchange/stl_layout.hpp"
 #include "pennox/posix/fd.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 std::atomic<std::uint64_t> size_limit{kDefaultModelFileSizeLimit};
@@ -119,9 +119,9 @@ std::optional<std::uint64_t> iges_first_foreign_line(std::string_view path) {
   return std::nullopt;
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 struct ReaderCall {
@@ -160,4 +160,4 @@ void run_on_reader_stack(const std::function<void()>& read) {
   if (call.failure) std::rethrow_exception(call.failure);
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

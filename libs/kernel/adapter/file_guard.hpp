@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 enum class ModelFileKind { Step, Iges, Stl };
 
@@ -39,4 +39,4 @@ inline constexpr std::size_t kReaderStackBytes = std::size_t{256} << 20;
 // reaches the caller.
 void run_on_reader_stack(const std::function<void()>& read);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -15,9 +15,9 @@
 #include "kernel/adapter/messages.hpp"
 #include "kernel/adapter/progress_hook.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
-using kernel_traits::BuildError;
+using kernel::traits::BuildError;
 
 namespace {
 
@@ -211,4 +211,4 @@ std::expected<ShapeHandle, BuildError> read_brep(std::span<const std::uint8_t> b
   return std::move(*shape);
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -22,9 +22,9 @@
 #include "kernel/bridge/progress.hpp"
 #include "kernel/bridge/shape.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
-using ImportFormat = kernel_traits::FileFormat;
+using ImportFormat = kernel::traits::FileFormat;
 
 struct ImportOptions {
   bool heal = false;        // repair the model after reading (STEP, IGES)
@@ -38,7 +38,7 @@ using ImportProgressFn = std::function<bool(std::uint32_t stage, bool known, dou
 
 using SharedImportedModel = std::shared_ptr<const ImportedModel>;
 
-std::expected<SharedImportedModel, kernel_traits::BuildError> load_import_cached(
+std::expected<SharedImportedModel, kernel::traits::BuildError> load_import_cached(
     std::string_view path, ImportFormat format, const ImportOptions& options, const ImportProgressFn& progress);
 
 struct SummaryEdge {
@@ -63,23 +63,23 @@ struct ImportSummary {
 };
 
 // What a file holds, for the import dialogs and jobs.
-std::expected<ImportSummary, kernel_traits::BuildError> import_bodies(std::string_view path, ImportFormat format,
+std::expected<ImportSummary, kernel::traits::BuildError> import_bodies(std::string_view path, ImportFormat format,
                                                                       const ImportOptions& options,
                                                                       const ImportProgressFn& progress);
 
 // A copy of one body's shape, or of the whole model without an index; never the cached shape itself.
-std::expected<ShapeHandle, kernel_traits::BuildError> import_body(std::string_view path, ImportFormat format,
+std::expected<ShapeHandle, kernel::traits::BuildError> import_body(std::string_view path, ImportFormat format,
                                                                   std::optional<std::int32_t> index,
                                                                   const ImportOptions& options);
 
 // Binary B-rep bytes of a body, for document storage; Cancelled when the callback stops the write.
-std::expected<std::vector<std::uint8_t>, kernel_traits::BuildError> write_brep(
+std::expected<std::vector<std::uint8_t>, kernel::traits::BuildError> write_brep(
     const ShapeHandle& shape, const kernel::bridge::ProgressFn& progress);
 
 // A stored body read back, reporting to the calling thread's progress hook.
-std::expected<ShapeHandle, kernel_traits::BuildError> read_brep(std::span<const std::uint8_t> bytes, bool binary);
+std::expected<ShapeHandle, kernel::traits::BuildError> read_brep(std::span<const std::uint8_t> bytes, bool binary);
 
 // The body name of an STL file: its file name up to the last dot ("STL" when the path names no file).
 std::string stl_body_name(std::string_view path);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

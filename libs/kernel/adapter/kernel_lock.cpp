@@ -1,10 +1,10 @@
 #include "kernel/adapter/kernel_lock.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 std::recursive_mutex& kernel_mutex() {
   static std::recursive_mutex mutex;
   return mutex;
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

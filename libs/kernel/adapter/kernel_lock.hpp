@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 std::recursive_mutex& kernel_mutex();
 
@@ -20,4 +20,4 @@ decltype(auto) with_kernel_lock(Work&& work) {
   return std::forward<Work>(work)();
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

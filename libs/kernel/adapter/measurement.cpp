@@ -8,7 +8,7 @@
 #include "kernel/bridge/modelling.hpp"
 #include "kernel/bridge/triangulation.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 namespace bridge = kernel::bridge;
 
@@ -127,4 +127,4 @@ Built<DistanceResult> shape_distance(const ShapeHandle& shape, ElementRef first,
   return out;
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

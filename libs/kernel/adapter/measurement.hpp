@@ -9,7 +9,7 @@
 #include "kernel/adapter/adapter.hpp"
 #include "kernel/bridge/triangulation.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 struct BoundingBox {
   Point3 min;
@@ -48,4 +48,4 @@ Built<DistanceResult> shape_distance(const ShapeHandle& shape, ElementRef first,
 // The volume enclosed by a triangle mesh: |sum of a . (b x c) / 6| over its complete triangles.
 double mesh_volume(const kernel::bridge::ShapeMesh& mesh);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

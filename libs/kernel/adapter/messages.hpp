@@ -6,7 +6,7 @@
 
 #include "kernel/traits/build_error.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 struct Message {
   std::string_view fr;
@@ -15,8 +15,8 @@ struct Message {
 
 // The half of the pair in the model language of the moment, as a new owned text.
 std::string pick(Message message);
-kernel_traits::BuildError failed(Message message);
-kernel_traits::BuildError kernel_error(Message message);
+kernel::traits::BuildError failed(Message message);
+kernel::traits::BuildError kernel_error(Message message);
 
 namespace msg {
 inline constexpr Message boolean_failed{"operation booleenne impossible", "boolean operation failed"};
@@ -40,4 +40,4 @@ inline constexpr Message combining_bodies_failed{"assemblage des corps impossibl
 inline constexpr Message solid_not_found{"solide introuvable", "solid not found"};
 }  // namespace msg
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -1,6 +1,6 @@
 #include "kernel/adapter/origins.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 FaceOrigin map_origin(OriginRule rule, kernel::bridge::HistoryPair pair) {
   using T = FaceOriginTag;
@@ -45,4 +45,4 @@ std::vector<FaceOrigin> map_origins(OriginRule rule, std::span<const kernel::bri
   return origins;
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

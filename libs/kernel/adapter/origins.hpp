@@ -6,7 +6,7 @@
 
 #include "kernel/bridge/shape.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 enum class FaceOriginTag : std::uint8_t {
   FromBody,     // body face `index`
@@ -36,4 +36,4 @@ enum class OriginRule : std::uint8_t { SolidSweep, Boolean, Body, BodyAndProfile
 FaceOrigin map_origin(OriginRule rule, kernel::bridge::HistoryPair pair);
 std::vector<FaceOrigin> map_origins(OriginRule rule, std::span<const kernel::bridge::HistoryPair> history);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -2,7 +2,7 @@
 #include "kernel/adapter/profile_ops.hpp"
 #include "kernel/bridge/modelling.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 Built<ShapeWithOrigins> press_pull(const ShapeHandle& body, std::span<const std::int32_t> faces, double distance) {
   if (is_empty_shape(body)) return std::unexpected(BuildError::empty_solid());
@@ -11,4 +11,4 @@ Built<ShapeWithOrigins> press_pull(const ShapeHandle& body, std::span<const std:
                         msg::press_pull_failed);
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

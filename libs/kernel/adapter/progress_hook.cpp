@@ -4,7 +4,7 @@
 
 #include "kernel/bridge/fatal.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 namespace {
 
@@ -48,4 +48,4 @@ SharedProgressHook current_progress_hook() {
   return slot.hook;
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 using ProgressHook = std::function<void(double fraction)>;
 using SharedProgressHook = std::shared_ptr<const ProgressHook>;
@@ -25,4 +25,4 @@ class ProgressHookScope {
 // A new reference to the calling thread's hook, or null.
 SharedProgressHook current_progress_hook();
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

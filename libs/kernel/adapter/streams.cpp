@@ -4,12 +4,12 @@
 
 #include "kernel/adapter/messages.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
-using kernel_traits::Placement;
-using kernel_traits::Point2;
-using kernel_traits::Point3;
-namespace profile = kernel_traits::profile;
+using kernel::traits::Placement;
+using kernel::traits::Point2;
+using kernel::traits::Point3;
+namespace profile = kernel::traits::profile;
 
 Point3 placement_normal(const Placement& p) {
   const Point3& a = p.x_axis;
@@ -97,12 +97,12 @@ struct Encoder {
 
 }  // namespace
 
-void encode_profile_curve(CurveStream& stream, const kernel_traits::ProfileCurve& curve, const Placement& placement,
+void encode_profile_curve(CurveStream& stream, const kernel::traits::ProfileCurve& curve, const Placement& placement,
                           Point3 normal) {
   std::visit(Encoder{stream, placement, normal}, curve);
 }
 
-std::expected<CurveStream, kernel_traits::BuildError> encode_path_2d(std::span<const kernel_traits::ProfileCurve> curves,
+std::expected<CurveStream, kernel::traits::BuildError> encode_path_2d(std::span<const kernel::traits::ProfileCurve> curves,
                                                                      const Placement& placement) {
   if (curves.empty()) return std::unexpected(failed(msg::empty_path));
   const Point3 normal = placement_normal(placement);
@@ -112,8 +112,8 @@ std::expected<CurveStream, kernel_traits::BuildError> encode_path_2d(std::span<c
   return stream;
 }
 
-std::expected<CurveStream, kernel_traits::BuildError> encode_regions(
-    std::span<const kernel_traits::ProfileRegion> regions, const Placement& placement) {
+std::expected<CurveStream, kernel::traits::BuildError> encode_regions(
+    std::span<const kernel::traits::ProfileRegion> regions, const Placement& placement) {
   if (regions.empty()) return std::unexpected(failed(msg::empty_profile));
   const Point3 normal = placement_normal(placement);
   CurveStream stream;
@@ -125,7 +125,7 @@ std::expected<CurveStream, kernel_traits::BuildError> encode_regions(
     put(stream, normal);
     put(stream, placement.x_axis);
     put_count(stream, region.holes.size() + 1);
-    const auto loop = [&](const std::vector<kernel_traits::ProfileCurve>& curves) {
+    const auto loop = [&](const std::vector<kernel::traits::ProfileCurve>& curves) {
       put_count(stream, curves.size());
       for (const auto& curve : curves) encode_profile_curve(stream, curve, placement, normal);
     };
@@ -135,4 +135,4 @@ std::expected<CurveStream, kernel_traits::BuildError> encode_regions(
   return stream;
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

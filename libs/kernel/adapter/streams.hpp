@@ -11,26 +11,26 @@
 #include "kernel/traits/curves.hpp"
 #include "kernel/traits/profile_input.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
 using CurveStream = std::vector<double>;
 
 // x axis × y axis as computed (not normalised).
-kernel_traits::Point3 placement_normal(const kernel_traits::Placement& placement);
+kernel::traits::Point3 placement_normal(const kernel::traits::Placement& placement);
 // origin + u·x + v·y, and u·x + v·y.
-kernel_traits::Point3 place_point(const kernel_traits::Placement& placement, kernel_traits::Point2 p);
-kernel_traits::Point3 place_vector(const kernel_traits::Placement& placement, kernel_traits::Point2 v);
+kernel::traits::Point3 place_point(const kernel::traits::Placement& placement, kernel::traits::Point2 p);
+kernel::traits::Point3 place_vector(const kernel::traits::Placement& placement, kernel::traits::Point2 v);
 
 // Appends one curve record. A circle's or ellipse's normal is the placement normal, negated when the
 // curve runs clockwise. Never fails.
-void encode_profile_curve(CurveStream& stream, const kernel_traits::ProfileCurve& curve,
-                          const kernel_traits::Placement& placement, kernel_traits::Point3 normal);
+void encode_profile_curve(CurveStream& stream, const kernel::traits::ProfileCurve& curve,
+                          const kernel::traits::Placement& placement, kernel::traits::Point3 normal);
 
-std::expected<CurveStream, kernel_traits::BuildError> encode_path_2d(
-    std::span<const kernel_traits::ProfileCurve> curves, const kernel_traits::Placement& placement);
+std::expected<CurveStream, kernel::traits::BuildError> encode_path_2d(
+    std::span<const kernel::traits::ProfileCurve> curves, const kernel::traits::Placement& placement);
 
 // Region stream: r, then per region origin, normal, x axis, loop count and the loops (outer first).
-std::expected<CurveStream, kernel_traits::BuildError> encode_regions(
-    std::span<const kernel_traits::ProfileRegion> regions, const kernel_traits::Placement& placement);
+std::expected<CurveStream, kernel::traits::BuildError> encode_regions(
+    std::span<const kernel::traits::ProfileRegion> regions, const kernel::traits::Placement& placement);
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

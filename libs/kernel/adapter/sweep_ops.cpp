@@ -5,12 +5,12 @@
 #include "kernel/adapter/streams.hpp"
 #include "kernel/bridge/modelling.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 
-Built<ShapeWithOrigins> extrude(const kernel_traits::ProfileInput& profile, double start, double end) {
+Built<ShapeWithOrigins> extrude(const kernel::traits::ProfileInput& profile, double start, double end) {
   if (std::abs(end - start) < 1e-9) return std::unexpected(failed(msg::zero_depth));
   const Point3 n = placement_normal(profile.placement);
-  kernel_traits::Placement moved = profile.placement;
+  kernel::traits::Placement moved = profile.placement;
   moved.origin = {moved.origin.x + start * n.x, moved.origin.y + start * n.y, moved.origin.z + start * n.z};
   auto stream = encode_regions(profile.regions, moved);
   if (!stream) return std::unexpected(std::move(stream.error()));
@@ -19,8 +19,8 @@ Built<ShapeWithOrigins> extrude(const kernel_traits::ProfileInput& profile, doub
                         OriginRule::SolidSweep, msg::extrude_failed);
 }
 
-Built<ShapeWithOrigins> revolve(const kernel_traits::ProfileInput& profile, kernel_traits::Point2 axis_point,
-                                kernel_traits::Point2 axis_direction, double angle) {
+Built<ShapeWithOrigins> revolve(const kernel::traits::ProfileInput& profile, kernel::traits::Point2 axis_point,
+                                kernel::traits::Point2 axis_direction, double angle) {
   if (std::abs(angle) < 1e-9) return std::unexpected(failed(msg::zero_angle));
   auto stream = encode_regions(profile.regions, profile.placement);
   if (!stream) return std::unexpected(std::move(stream.error()));
@@ -29,4 +29,4 @@ Built<ShapeWithOrigins> revolve(const kernel_traits::ProfileInput& profile, kern
                         OriginRule::SolidSweep, msg::revolve_failed);
 }
 
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

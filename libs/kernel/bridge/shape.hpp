@@ -17,7 +17,7 @@
 
 namespace vx::kernel::bridge {
 
-using kernel_traits::Point3;
+using kernel::traits::Point3;
 
 namespace bound {
 struct TopoDSShape { static constexpr std::string_view value = "TopoDS_Shape"; };

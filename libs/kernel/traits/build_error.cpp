@@ -2,7 +2,7 @@
 
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 
 void build_error_text(const BuildError& error, std::string& sink) {
   using i18n::model;
@@ -33,4 +33,4 @@ std::string build_error_text(const BuildError& error) {
   return text;
 }
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 
 // Tag order is part of the record: NothingToBuild 0 .. Cancelled 4.
 enum class BuildErrorKind : std::uint8_t { NothingToBuild, EmptySolid, Failed, Kernel, Cancelled };
@@ -26,4 +26,4 @@ struct BuildError {
 void build_error_text(const BuildError& error, std::string& sink);
 std::string build_error_text(const BuildError& error);
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 
 std::optional<FileFormat> exchange_format_from_name(std::string_view name) {
   if (name.empty()) return std::nullopt;
@@ -75,4 +75,4 @@ ProfileCurve reverse_profile_curve(const ProfileCurve& curve) { return std::visi
 
 std::optional<Point3> path_curve_start(const SpaceCurve& curve) { return std::visit(StartOf{}, curve); }
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 
 struct Point2 {
   double x = 0.0;
@@ -101,4 +101,4 @@ ProfileCurve reverse_profile_curve(const ProfileCurve& curve);
 // Where a path curve starts; none for a spline without points.
 std::optional<Point3> path_curve_start(const SpaceCurve& curve);
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 namespace {
 
 constexpr double kEps = 2.220446049250313e-16;
@@ -315,4 +315,4 @@ Point3 bspline3d_point(std::span<const Point3> control, std::span<const double> 
   return de_boor<Point3>(control, knots, 3, t);
 }
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

@@ -9,7 +9,7 @@
 
 #include "kernel/traits/curves.hpp"
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 
 struct ClipRect {
   double min_x = 0.0, min_y = 0.0, max_x = 0.0, max_y = 0.0;
@@ -101,4 +101,4 @@ Point3 circle3d_point(Point3 centre, Point3 u, Point3 v, double radius, double t
 Point3 bspline3d_point(std::span<const Point3> control, std::span<const double> knots, double domain_end,
                        Point3 end, double t);
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

@@ -5,7 +5,7 @@
 
 #include "kernel/traits/curves.hpp"
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 
 // A sketch plane in model space. Its normal is x_axis × y_axis as computed, not normalised.
 struct Placement {
@@ -37,4 +37,4 @@ struct PatchGrid {
   bool operator==(const PatchGrid&) const = default;
 };
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 namespace {
 
 constexpr double kTiny = 1e-300;
@@ -160,4 +160,4 @@ SplineFit3 fit_spline_3d(const std::vector<Point3>& points, bool closed, const S
   return fit<Point3, 3>(points, closed, ends);
 }
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

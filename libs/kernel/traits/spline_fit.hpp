@@ -6,7 +6,7 @@
 
 #include "kernel/traits/curves.hpp"
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 
 template <class P>
 struct SplineEnds {
@@ -31,4 +31,4 @@ using SplineFit3 = SplineFit<Point3>;
 SplineFit2 fit_spline_2d(const std::vector<Point2>& points, bool closed, const SplineEnds<Point2>& ends);
 SplineFit3 fit_spline_3d(const std::vector<Point3>& points, bool closed, const SplineEnds<Point3>& ends);
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 namespace {
 
 using Vec3f = std::array<float, 3>;
@@ -88,4 +88,4 @@ ViewTolerance3d view_tolerance_3d(ViewFrustum view, std::function<Point3(Point3)
   return {[view, map = std::move(map)](Point3 min, Point3 max) { return span_tolerance(view, map, min, max); }};
 }
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

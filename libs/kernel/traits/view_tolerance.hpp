@@ -8,7 +8,7 @@
 #include "kernel/traits/curves.hpp"
 #include "kernel/traits/fine_sampling.hpp"
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 
 struct ViewFrustum {
   std::array<std::array<float, 4>, 4> view_projection{};  // four columns; visible: -w <= x, y <= w, 0 <= z <= w
@@ -42,4 +42,4 @@ std::optional<double> span_tolerance(const ViewFrustum& view, const std::functio
 ViewTolerance view_tolerance(SketchPlaneView view);
 ViewTolerance3d view_tolerance_3d(ViewFrustum view, std::function<Point3(Point3)> map);
 
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

@@ -180,16 +180,16 @@ double base_deflection(const MeshOptions& options, const std::optional<std::arra
 }
 
 std::expected<std::vector<Point>, i18n::TextPair> shape_vertex_points(const kernel::bridge::ShapeHandle& shape) {
-  const auto topology = kernel_occt::read_shape_topology(shape);
+  const auto topology = kernel::adapter::read_shape_topology(shape);
   if (!topology) {
     i18n::TextPair text;
     {
       i18n::LanguageScope fr(false);
-      text.fr = kernel_traits::build_error_text(topology.error());
+      text.fr = kernel::traits::build_error_text(topology.error());
     }
     {
       i18n::LanguageScope en(true);
-      text.en = kernel_traits::build_error_text(topology.error());
+      text.en = kernel::traits::build_error_text(topology.error());
     }
     return std::unexpected(text);
   }

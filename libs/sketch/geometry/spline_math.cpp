@@ -108,15 +108,15 @@ std::vector<double> chord_params(const std::vector<DVec2>& points) {
 
 BSplineData fit_spline_2d(const std::vector<DVec2>& input, bool closed, std::optional<DVec2> start,
                           std::optional<DVec2> end) {
-  using kernel_traits::Point2;
+  using kernel::traits::Point2;
   auto to = [](DVec2 p) { return Point2{p.x, p.y}; };
   std::vector<Point2> pts;
   pts.reserve(input.size());
   for (DVec2 p : input) pts.push_back(to(p));
-  kernel_traits::SplineEnds<Point2> ends;
+  kernel::traits::SplineEnds<Point2> ends;
   if (start) ends.start_handle = to(*start);
   if (end) ends.end_handle = to(*end);
-  kernel_traits::SplineFit2 fit = kernel_traits::fit_spline_2d(pts, closed, ends);
+  kernel::traits::SplineFit2 fit = kernel::traits::fit_spline_2d(pts, closed, ends);
   BSplineData out;
   out.degree = 3;
   out.knots = std::move(fit.knots);

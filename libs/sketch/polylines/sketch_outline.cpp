@@ -11,7 +11,7 @@ namespace vx::sketch {
 
 namespace {
 
-namespace kt = kernel_traits;
+namespace kt = kernel::traits;
 
 kt::Point2 to_point(DVec2 p) { return {p.x, p.y}; }
 
@@ -93,11 +93,11 @@ std::vector<Polyline2> outline_of(const Sketch& s, const Policy& policy) {
 
 }  // namespace
 
-std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel_traits::FixedTolerance& policy) {
+std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel::traits::FixedTolerance& policy) {
   return outline_of(s, policy);
 }
 
-std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel_traits::ViewTolerance& policy) {
+std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel::traits::ViewTolerance& policy) {
   return outline_of(s, policy);
 }
 

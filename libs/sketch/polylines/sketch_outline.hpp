@@ -8,11 +8,11 @@
 
 namespace vx::sketch {
 
-using Polyline2 = std::vector<kernel_traits::Point2>;
+using Polyline2 = std::vector<kernel::traits::Point2>;
 
 // Lines, circles, arcs, splines, ellipses, conics, then the contours of each text, each group in index
 // order. Entities naming ids out of range are skipped.
-std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel_traits::FixedTolerance& policy);
-std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel_traits::ViewTolerance& policy);
+std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel::traits::FixedTolerance& policy);
+std::vector<Polyline2> sketch_outline_polylines(const Sketch& s, const kernel::traits::ViewTolerance& policy);
 
 }  // namespace vx::sketch

@@ -10,7 +10,7 @@
 namespace vx::sketch {
 namespace {
 
-const kernel_traits::FixedTolerance kFine{std::nullopt, 0.01};
+const kernel::traits::FixedTolerance kFine{std::nullopt, 0.01};
 
 TEST(SketchOutline, LinesInOrderWithoutConstructionOrAxes) {
   Sketch s = empty_sketch();
@@ -43,7 +43,7 @@ TEST(SketchOutline, CurvesByKindAndClosedCircles) {
   EXPECT_NEAR(circle.back().y, circle.front().y, 1e-9);
   for (const auto& p : circle) EXPECT_NEAR(std::hypot(p.x - 1, p.y - 1), 2, 0.011);
   EXPECT_NEAR(out[1].back().y, 4, 1e-9);                 // the arc ends at its end angle
-  EXPECT_EQ(out[2].front(), (kernel_traits::Point2{0, 0}));  // the spline from its first point
+  EXPECT_EQ(out[2].front(), (kernel::traits::Point2{0, 0}));  // the spline from its first point
   EXPECT_NEAR(out[2].back().x, 10, 1e-9);
   EXPECT_NEAR(out[4].back().x, 4, 1e-9);                 // the conic to its end
 }

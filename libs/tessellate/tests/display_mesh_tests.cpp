@@ -31,7 +31,7 @@ TEST(DisplayDeflection, FollowsTheBoxDiagonal) {
 }
 
 TEST(DisplayMesh, RebuildsNormalsWeightedByArea) {
-  kernel_occt::MeshArrays arrays;
+  kernel::adapter::MeshArrays arrays;
   // A big and a small triangle sharing vertex 0, a degenerate one on vertex 4, and vertex 5 unused.
   arrays.positions = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 1}, {2, 2, 2}, {7, 7, 7}};
   arrays.triangles = {0, 1, 2, 0, 3, 1, 4, 4, 4, 0, 1};  // a trailing incomplete triple
@@ -47,7 +47,7 @@ TEST(DisplayMesh, RebuildsNormalsWeightedByArea) {
   EXPECT_EQ(mesh.normals[4], (std::array<float, 3>{0, 0, 1}));
   EXPECT_EQ(mesh.normals[5], (std::array<float, 3>{0, 0, 1}));
 
-  kernel_occt::MeshArrays kept = arrays;
+  kernel::adapter::MeshArrays kept = arrays;
   kept.normals.assign(6, {1, 0, 0});
   EXPECT_EQ(display_mesh_from_arrays(kept).normals, kept.normals);
 }

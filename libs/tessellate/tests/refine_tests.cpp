@@ -24,10 +24,10 @@ class FakeRefiner final : public FaceRefiner {
 
   std::uint64_t face_count() const override { return faces_; }
 
-  std::expected<kernel_occt::RefinedArrays, BindingError> mesh_faces(std::span<const std::int32_t> faces,
+  std::expected<kernel::adapter::RefinedArrays, BindingError> mesh_faces(std::span<const std::int32_t> faces,
                                                                    double deflection, double angle) override {
     calls_->push_back({{faces.begin(), faces.end()}, deflection, angle});
-    kernel_occt::RefinedArrays out;
+    kernel::adapter::RefinedArrays out;
     auto& mesh = out.mesh;
     for (const std::int32_t f : faces) {
       const std::uint32_t t = triangles_(f, deflection);

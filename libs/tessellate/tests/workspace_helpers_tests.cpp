@@ -93,8 +93,8 @@ TEST(SketchEdits, SplinePointsAndNewTexts) {
   EXPECT_EQ(t.angle, 0.0);
 }
 
-kernel_occt::FaceRecord face(double area, Point3 centroid, Point3 normal = {0, 0, 1}) {
-  kernel_occt::FaceRecord f;
+kernel::adapter::FaceRecord face(double area, Point3 centroid, Point3 normal = {0, 0, 1}) {
+  kernel::adapter::FaceRecord f;
   f.area = area;
   f.centroid = centroid;
   f.normal = normal;
@@ -102,7 +102,7 @@ kernel_occt::FaceRecord face(double area, Point3 centroid, Point3 normal = {0, 0
 }
 
 TEST(FacesCentroid, AreaWeightedOverARange) {
-  const std::vector<kernel_occt::FaceRecord> faces{face(1, {0, 0, 0}), face(3, {4, 0, 0}), face(0, {9, 9, 9}),
+  const std::vector<kernel::adapter::FaceRecord> faces{face(1, {0, 0, 0}), face(3, {4, 0, 0}), face(0, {9, 9, 9}),
                                                    face(0, {1, 1, 1})};
   EXPECT_EQ(faces_centroid(faces, 0, 2), (Point3{3, 0, 0}));
   EXPECT_EQ(faces_centroid(faces, 1, 3), (Point3{4, 0, 0}));
@@ -113,7 +113,7 @@ TEST(FacesCentroid, AreaWeightedOverARange) {
 }
 
 TEST(FaceTangentDirection, AcrossTheFaceTowardsThePoint) {
-  const std::vector<kernel_occt::FaceRecord> faces{face(1, {0, 0, 0}, {0, 0, 1})};
+  const std::vector<kernel::adapter::FaceRecord> faces{face(1, {0, 0, 0}, {0, 0, 1})};
   const std::vector<std::string> names{"F1/start"};
   const TangentNormal none = [](const std::string&, Point3, Point3) { return std::optional<Point3>(); };
   // n x s = z x x = y, then turned towards r.

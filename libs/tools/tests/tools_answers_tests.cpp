@@ -65,7 +65,7 @@ TEST(GeometryAnswers, FaceRecords) {
   features::TopologyFace cylinder;
   cylinder.kind = 1;
   cylinder.area = 12.0;
-  cylinder.axis = kernel_occt::AxisData{{0, 0, 0}, {0, 0, 1}, 5};
+  cylinder.axis = kernel::adapter::AxisData{{0, 0, 0}, {0, 0, 1}, 5};
   std::vector<std::string> names{"Extrusion1/top"};
   EXPECT_EQ(face_info_record(plane, 0, names),
             json(R"({"index": 0, "name": "Extrusion1/top", "surface": "plane", "area": null,

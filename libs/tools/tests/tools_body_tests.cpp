@@ -275,7 +275,7 @@ TEST(EntryBuilders, EdgeListsSkipTheUnnameable) {
   edges[2].length = 7;
   edges[3].face_a = 1;
   edges[3].face_b = 3;
-  edges[3].circle = kernel_occt::CircleData{{0, 0, 0}, {0, 0, 1}, 2};
+  edges[3].circle = kernel::adapter::CircleData{{0, 0, 0}, {0, 0, 1}, 2};
   edges[3].points = {{2, 0, 0}, {0, 2, 0}};
   EXPECT_EQ(collect_nameable_edges(edges), (std::vector<std::size_t>{2, 3}));
   Json entries = geometry_edge_entries(edges, 400);

@@ -45,10 +45,10 @@ TEST(ToolFlow, SketchExtrudeFilletDriveExportAndSave) {
   EXPECT_EQ(ok(app, "export", Json::object({{"path", step}}))["format"], "StepAp214");
   EXPECT_EQ(ok(app, "export", Json::object({{"path", glb}}))["format"], "Gltf");
   EXPECT_GT(std::filesystem::file_size(glb), 1000u);
-  auto model = kernel_occt::import_model(step, false, false, 1e-5, {});
+  auto model = kernel::adapter::import_model(step, false, false, 1e-5, {});
   ASSERT_TRUE(model);
   ASSERT_EQ(model->bodies.size(), 1u);
-  const double volume = kernel_occt::measure_volume(model->bodies[0].shape).volume;
+  const double volume = kernel::adapter::measure_volume(model->bodies[0].shape).volume;
   EXPECT_NEAR(volume, rounded_box_volume(40, 30, 20, 1), 1e-3 * volume);
 
   const auto saved = folder.path() / "b.vxtl";

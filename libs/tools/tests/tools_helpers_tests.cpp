@@ -83,7 +83,7 @@ features::TopologyEdge edge(std::vector<features::Point3> points, bool circle, s
   e.points = std::move(points);
   e.face_a = a;
   e.face_b = b;
-  if (circle) e.circle = kernel_occt::CircleData{{0, 0, 0}, {0, 0, 1}, 1};
+  if (circle) e.circle = kernel::adapter::CircleData{{0, 0, 0}, {0, 0, 1}, 1};
   e.mid_point = e.points.empty() ? features::Point3{} : e.points[e.points.size() / 2];
   return e;
 }

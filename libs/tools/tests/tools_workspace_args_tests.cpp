@@ -305,7 +305,7 @@ TEST(WorkspaceArgs, InterferenceRecordsAndComponentPaths) {
 
 TEST(WorkspaceArgs, InterferencesOfPlacedCubes) {
   std::vector<kernel::bridge::ShapeHandle> solids;
-  solids.push_back(*kernel_occt::make_primitive(kernel_occt::primitive::Box{10, 10, 10}, {0, 0, 0}));
+  solids.push_back(*kernel::adapter::make_primitive(kernel::adapter::primitive::Box{10, 10, 10}, {0, 0, 0}));
   solids.emplace_back();  // a part without a body
   const doc::Transform here{{0, 0, 0}, {0, 0, 0, 1}};
   const doc::Transform beside{{10, 0, 0}, {0, 0, 0, 1}};  // sharing one face
@@ -350,10 +350,10 @@ TEST(WorkspaceArgs, ClosestPointOfATriangle) {
 }
 
 TEST(WorkspaceArgs, ChainPolygonClosesWithinAMillionth) {
-  using kernel_traits::Point2;
-  namespace profile = kernel_traits::profile;
+  using kernel::traits::Point2;
+  namespace profile = kernel::traits::profile;
   auto chain = [](double gap) {
-    return std::vector<kernel_traits::ProfileCurve>{profile::Line{{0, 0}, {10, 0}}, profile::Line{{10, 0}, {10, 10}},
+    return std::vector<kernel::traits::ProfileCurve>{profile::Line{{0, 0}, {10, 0}}, profile::Line{{10, 0}, {10, 10}},
                                                     profile::Line{{10, 10}, {gap, 0}}};
   };
   auto closed = chain_polygon(chain(5e-7));
@@ -365,7 +365,7 @@ TEST(WorkspaceArgs, ChainPolygonClosesWithinAMillionth) {
   EXPECT_EQ(open.points.back(), (Point2{2e-6, 0}));
   EXPECT_TRUE(chain_polygon({}).points.empty());
   // Two points back at the start make no polygon and add nothing.
-  auto there_and_back = chain_polygon(std::vector<kernel_traits::ProfileCurve>{profile::Line{{0, 0}, {0, 0}}});
+  auto there_and_back = chain_polygon(std::vector<kernel::traits::ProfileCurve>{profile::Line{{0, 0}, {0, 0}}});
   EXPECT_FALSE(there_and_back.closed);
 }
 

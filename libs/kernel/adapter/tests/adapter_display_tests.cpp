@@ -2,7 +2,7 @@
 
 #include "kernel/adapter/adapter_display.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 namespace bridge = kernel::bridge;
@@ -67,4 +67,4 @@ TEST(Refiners, BuildCombineAndRefine) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

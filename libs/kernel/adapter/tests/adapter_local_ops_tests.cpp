@@ -17,7 +17,7 @@
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 namespace bridge = kernel::bridge;
@@ -182,7 +182,7 @@ TEST(LocalOps, SplitAndNearestSolid) {
   i18n::LanguageScope english(true);
   const ShapeHandle cube = box(0, 0, 0, 10, 10, 10);
   // The plane x = 3: its normal is x axis × y axis of the placement.
-  const kernel_traits::Placement plane{{3, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const kernel::traits::Placement plane{{3, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   auto far_side = split_body(cube, plane, 1);
   ASSERT_TRUE(far_side) << far_side.error().text;
   EXPECT_NEAR(testing_shapes::volume(far_side->shape), 700, 1e-6);
@@ -191,7 +191,7 @@ TEST(LocalOps, SplitAndNearestSolid) {
   auto both = split_body(cube, plane, 0);
   ASSERT_TRUE(both);
   EXPECT_EQ(both->origins.size(), 12u);
-  const kernel_traits::Placement outside{{30, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const kernel::traits::Placement outside{{30, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   EXPECT_EQ(split_body(cube, outside, 1).error(), BuildError::failed("split failed (does the plane cut the body?)"));
   EXPECT_EQ(split_body(empty_body(), plane, 0).error(), BuildError::empty_solid());
 
@@ -252,4 +252,4 @@ TEST(LocalOps, TangentEdgeChain) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -6,12 +6,12 @@
 #include "kernel/adapter/adapter_sections.hpp"
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 namespace bridge = kernel::bridge;
-using kernel_traits::BuildErrorKind;
-using kernel_traits::Placement;
+using kernel::traits::BuildErrorKind;
+using kernel::traits::Placement;
 
 BuildError english_kernel(const char* text) { return BuildError::kernel(text); }
 
@@ -255,4 +255,4 @@ TEST(ProjectView, FailuresAndTexts) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -7,16 +7,16 @@
 #include "kernel/adapter/bound_ops_surfaces.hpp"
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 namespace bridge = kernel::bridge;
 namespace k = surface_edit_kind;
 namespace sk = surface_kind;
-namespace pc = kernel_traits::profile;
+namespace pc = kernel::traits::profile;
 
-using kernel_traits::Placement;
-using kernel_traits::PatchGrid;
+using kernel::traits::Placement;
+using kernel::traits::PatchGrid;
 
 // A plane through (0, 0, 5) whose sketch axes are x and z (normal -y).
 const Placement kSide{{0, 0, 5}, {1, 0, 0}, {0, 0, 1}};
@@ -48,7 +48,7 @@ TEST(SurfaceCall, KindsStreamsAndNumbers) {
   EXPECT_EQ(revolve->numbers, (std::vector<double>{0, 0, 6, 0, 0, 1, 1.5}));
 
   const auto sweep3d = surface_call(sk::SweepAlongPath3d{
-      three_lines(), {kernel_traits::space::Line{{0, 0, 0}, {0, 0, 5}}}, SweepOrientation::Parallel});
+      three_lines(), {kernel::traits::space::Line{{0, 0, 0}, {0, 0, 5}}}, SweepOrientation::Parallel});
   ASSERT_TRUE(sweep3d.has_value());
   EXPECT_EQ(sweep3d->kind, 2);
   EXPECT_EQ(sweep3d->second, (CurveStream{1, 0, 0, 0, 0, 0, 0, 5}));
@@ -68,7 +68,7 @@ TEST(SurfaceCall, KindsStreamsAndNumbers) {
   EXPECT_EQ(surface_call(sk::Loft{{one}, false, false}).error(),
             BuildError::failed("a loft needs at least two sections"));
   EXPECT_EQ(surface_call(sk::Extrude{{{}, Placement{}}, 0, 1}).error(), BuildError::failed("empty path"));
-  const auto patch = surface_call(sk::Patch{{{kernel_traits::ProfileRegion{{pc::Circle{{0, 0}, 1}}, {}}}, {}}});
+  const auto patch = surface_call(sk::Patch{{{kernel::traits::ProfileRegion{{pc::Circle{{0, 0}, 1}}, {}}}, {}}});
   ASSERT_TRUE(patch.has_value());
   EXPECT_EQ(patch->kind, 4);
   EXPECT_TRUE(patch->numbers.empty());
@@ -87,7 +87,7 @@ TEST(SurfaceFromCurves, BuildsAndNamesTheFailure) {
   std::sort(curves.begin(), curves.end());
   EXPECT_EQ(curves, (std::vector<std::uint64_t>{0, 1, 2}));
 
-  auto disc = surface_from_curves(sk::Patch{{{kernel_traits::ProfileRegion{{pc::Circle{{0, 0}, 1}}, {}}}, {}}});
+  auto disc = surface_from_curves(sk::Patch{{{kernel::traits::ProfileRegion{{pc::Circle{{0, 0}, 1}}, {}}}, {}}});
   ASSERT_TRUE(disc.has_value());
   EXPECT_EQ(disc->origins, (std::vector<FaceOrigin>{{FaceOriginTag::FromProfile, 0}}));
 
@@ -159,7 +159,7 @@ TEST(SurfaceEditCall, CodesIndicesAndNumbers) {
     SurfaceEdit request;
     SurfaceEditCall call;
   };
-  const kernel_traits::Placement plane{{1, 2, 3}, {1, 0, 0}, {0, 1, 0}};
+  const kernel::traits::Placement plane{{1, 2, 3}, {1, 0, 0}, {0, 1, 0}};
   const Case cases[] = {
       {"ruled", k::Ruled{{4}, 2.5, 180, false}, {1, {4}, {2.5, std::numbers::pi, 0.0}}},
       {"offset", k::Offset{{}, 1.5}, {2, {}, {1.5}}},
@@ -217,4 +217,4 @@ TEST(SurfaceEdit, PieceEditsOnABox) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

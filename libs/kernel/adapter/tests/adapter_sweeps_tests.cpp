@@ -13,10 +13,10 @@
 #include "pennox/i18n/text.hpp"
 #include "adapter_test_shapes.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
-namespace kt = kernel_traits;
+namespace kt = kernel::traits;
 using T = FaceOriginTag;
 
 std::map<std::pair<T, std::uint64_t>, int> tally(const std::vector<FaceOrigin>& origins) {
@@ -263,4 +263,4 @@ TEST(AdapterThread, M10ToothAndTheMeanRadius) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -14,7 +14,7 @@
 #include "kernel/bridge/shape.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 
-namespace vx::kernel_occt::testing_shapes {
+namespace vx::kernel::adapter::testing_shapes {
 
 inline const TopoDS_Shape& occt(const kernel::bridge::ShapeHandle& handle) {
   return kernel::model::shape_of(handle.read());
@@ -41,4 +41,4 @@ inline std::int32_t planar_face_at(const kernel::bridge::ShapeHandle& handle, do
   return -1;
 }
 
-}  // namespace vx::kernel_occt::testing_shapes
+}  // namespace vx::kernel::adapter::testing_shapes

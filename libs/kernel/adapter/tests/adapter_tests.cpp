@@ -13,7 +13,7 @@
 #include "kernel/adapter/profile_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 namespace bridge = kernel::bridge;
@@ -57,7 +57,7 @@ TEST(Messages, LanguageIsPickedWhenTheErrorIsMade) {
   i18n::LanguageScope french(false);
   EXPECT_EQ(made_in_english.text, "transform failed");
   EXPECT_EQ(failed(msg::transform_failed).text, "transformation impossible");
-  EXPECT_EQ(kernel_traits::build_error_text(made_in_english), "la construction a echoue : transform failed");
+  EXPECT_EQ(kernel::traits::build_error_text(made_in_english), "la construction a echoue : transform failed");
   EXPECT_EQ(kernel_error(msg::mass_failed), BuildError::kernel("proprietes de masse incalculables"));
 }
 
@@ -196,4 +196,4 @@ TEST(KernelLock, SerialisesHolders) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

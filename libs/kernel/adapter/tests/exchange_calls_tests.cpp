@@ -13,7 +13,7 @@
 #include "kernel/bridge/binding_error.hpp"
 #include "kernel/exchange/tests/exchange_test_support.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 namespace testing_ = kernel::exchange::testing;
@@ -209,4 +209,4 @@ TEST(BrepBytesCalls, RoundTripZeroBytesAndCancellation) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -15,12 +15,12 @@
 #include "kernel/exchange/tests/exchange_test_support.hpp"
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 namespace testing_ = kernel::exchange::testing;
-using kernel_traits::BuildError;
-using kernel_traits::BuildErrorKind;
+using kernel::traits::BuildError;
+using kernel::traits::BuildErrorKind;
 
 ShapeHandle handle(const TopoDS_Shape& shape) { return ShapeHandle(kernel::model::make_shape(shape)); }
 
@@ -274,4 +274,4 @@ TEST(ProgressHook, ScopesNestPerThread) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

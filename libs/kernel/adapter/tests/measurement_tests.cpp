@@ -6,7 +6,7 @@
 #include "kernel/bridge/triangulation.hpp"
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 namespace bridge = kernel::bridge;
@@ -119,4 +119,4 @@ TEST(ShapeDistance, ElementsOfOneShape) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -6,11 +6,11 @@
 #include "kernel/adapter/profile_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
 namespace bridge = kernel::bridge;
-namespace kt = kernel_traits;
+namespace kt = kernel::traits;
 namespace profile = kt::profile;
 using T = FaceOriginTag;
 
@@ -126,4 +126,4 @@ TEST(BooleanOp, KindsAndRefusals) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

@@ -3,10 +3,10 @@
 #include "kernel/adapter/streams.hpp"
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_occt {
+namespace vx::kernel::adapter {
 namespace {
 
-namespace kt = kernel_traits;
+namespace kt = kernel::traits;
 namespace profile = kt::profile;
 using V = std::vector<double>;
 
@@ -84,4 +84,4 @@ TEST(PathStream, TwoDimensional) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_occt
+}  // namespace vx::kernel::adapter

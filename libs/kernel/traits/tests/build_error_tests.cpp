@@ -3,7 +3,7 @@
 #include "kernel/traits/build_error.hpp"
 #include "pennox/i18n/text.hpp"
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 namespace {
 
 TEST(BuildErrorText, BothLanguages) {
@@ -48,4 +48,4 @@ TEST(BuildErrorText, AppendsToSinkAndPicksLanguageAtDisplay) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

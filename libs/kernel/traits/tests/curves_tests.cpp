@@ -2,7 +2,7 @@
 
 #include "kernel/traits/curves.hpp"
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 namespace {
 
 TEST(ExchangeFormat, FromName) {
@@ -60,4 +60,4 @@ TEST(PathCurveStart, EveryKind) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

@@ -6,7 +6,7 @@
 
 #include "kernel/traits/fine_sampling.hpp"
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -171,4 +171,4 @@ TEST(FineSampling, Curves3d) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

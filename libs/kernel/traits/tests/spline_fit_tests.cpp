@@ -4,7 +4,7 @@
 
 #include "kernel/traits/spline_fit.hpp"
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 namespace {
 
 // de Boor evaluation of a clamped cubic, with the derivative order d taken by finite differences.
@@ -147,4 +147,4 @@ TEST(SplineFit, SpaceFitAgreesWithThePlaneFit) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits

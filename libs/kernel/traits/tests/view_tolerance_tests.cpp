@@ -4,7 +4,7 @@
 
 #include "kernel/traits/view_tolerance.hpp"
 
-namespace vx::kernel_traits {
+namespace vx::kernel::traits {
 namespace {
 
 // Clip x, y are model x, y over 100; depth in front of the camera everywhere; w = 1.
@@ -65,4 +65,4 @@ TEST(ViewTolerance, PoliciesAndMappedPoints) {
 }
 
 }  // namespace
-}  // namespace vx::kernel_traits
+}  // namespace vx::kernel::traits
