@@ -1,7 +1,5 @@
 #include "raytrace/gpu_tracer.hpp"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
@@ -14,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "egl/headless.hpp"
 #include "raytrace/path_model.hpp"
 
 namespace vx::raytrace {
@@ -30,8 +29,7 @@ constexpr GLuint64 WAIT_NS = 20ull * 1000 * 1000 * 1000;
 
 class GpuContext {
  public:
-  EGLDisplay display = EGL_NO_DISPLAY;
-  EGLContext context = EGL_NO_CONTEXT;
+  std::shared_ptr<egl::HeadlessContext> headless;
   std::mutex gl;  // the GL context is current on one thread at a time
   std::string adapter;
   GLuint trace_program = 0, resolve_program = 0, sampler = 0;
@@ -58,10 +56,8 @@ namespace {
 // Holds the context's lock with the GL context current on this thread.
 class Current {
  public:
-  explicit Current(GpuContext& c) : c_(c), lock_(c.gl) {
-    eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context);
-  }
-  ~Current() { eglMakeCurrent(c_.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+  explicit Current(GpuContext& c) : c_(c), lock_(c.gl) { c.headless->make_current(); }
+  ~Current() { c_.headless->release(); }
   Current(const Current&) = delete;
   Current& operator=(const Current&) = delete;
 
@@ -176,45 +172,24 @@ std::expected<GLuint, std::string> compile_program(const char* define) {
   return program;
 }
 
-bool software_renderer(const std::string& name) {
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
-    if (name.find(soft) != std::string::npos) return true;
-  return false;
-}
+bool software_renderer(const std::string& name) { return egl::software_renderer(name); }
 
 }  // namespace
 
 GpuContext::~GpuContext() {
-  if (context != EGL_NO_CONTEXT) {
-    {
-      Current cur(*this);
-      if (trace_program) glDeleteProgram(trace_program);
-      if (resolve_program) glDeleteProgram(resolve_program);
-      if (sampler) glDeleteSamplers(1, &sampler);
-    }
-    // The display is shared by every context of the process and stays initialised.
-    eglDestroyContext(display, context);
+  if (headless) {
+    Current cur(*this);
+    if (trace_program) glDeleteProgram(trace_program);
+    if (resolve_program) glDeleteProgram(resolve_program);
+    if (sampler) glDeleteSamplers(1, &sampler);
   }
 }
 
 std::expected<SharedGpuContext, std::string> gpu_context(const GpuOptions& options) {
-  if (std::getenv("VEXTREL_NO_GPU")) return std::unexpected(std::string("VEXTREL_NO_GPU"));
-  auto get_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  if (!get_display) return std::unexpected(std::string("EGL : pas d'affichage sans surface"));
-  EGLDisplay display = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  EGLint major = 0, minor = 0;
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
-    return std::unexpected(fmt::format("EGL : initialisation impossible (0x{:04x})", eglGetError()));
-  if (!eglBindAPI(EGL_OPENGL_API))
-    return std::unexpected(fmt::format("EGL : OpenGL indisponible (0x{:04x})", eglGetError()));
-  const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                          EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-  EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attrs);
-  if (context == EGL_NO_CONTEXT)
-    return std::unexpected(fmt::format("EGL : contexte OpenGL 4.3 refuse (0x{:04x})", eglGetError()));
+  auto opened = egl::open_headless_context(4, 3);
+  if (!opened) return std::unexpected(opened.error());
   auto c = std::make_shared<GpuContext>();
-  c->display = display;
-  c->context = context;
+  c->headless = std::move(*opened);
   Current cur(*c);
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   c->adapter = renderer ? renderer : "OpenGL";

@@ -1,0 +1,452 @@
+#include "render-gl/mesh_renderer.hpp"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "render-gl/mesh_buffers.hpp"
+#include "render-gl/shaders.hpp"
+#include "tessellate/display_mesh.hpp"
+
+namespace vx::render_gl {
+
+namespace {
+
+using render::DisplayMode;
+
+std::atomic<std::uint8_t> gpu_class_value{1};
+
+struct Uniforms {
+  std::array<float, 16> view_proj;
+  std::array<float, 4> eye, base_color, light_dir, viewport_px, depth, fill, edge, clip, section, tone;
+};
+static_assert(sizeof(Uniforms) == 224);
+
+struct OverlayUniforms {
+  std::array<float, 16> view_proj;
+  std::array<float, 4> color, clip, hover;
+};
+static_assert(sizeof(OverlayUniforms) == 112);
+
+constexpr GLuint kMainBinding = 0;
+constexpr GLuint kOverlayBinding = 1;
+
+std::expected<GLuint, std::string> compile(GLenum kind, std::initializer_list<const char*> parts, const char* label) {
+  std::vector<const char*> texts{"#version 330 core\n"};
+  texts.insert(texts.end(), parts.begin(), parts.end());
+  const GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, static_cast<GLsizei>(texts.size()), texts.data(), nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glDeleteShader(shader);
+    return std::unexpected(fmt::format("{} : {}", label, log));
+  }
+  return shader;
+}
+
+std::expected<GLuint, std::string> program(const char* label, std::initializer_list<const char*> vertex,
+                                           std::initializer_list<const char*> fragment) {
+  auto vs = compile(GL_VERTEX_SHADER, vertex, label);
+  if (!vs) return std::unexpected(vs.error());
+  auto fs = compile(GL_FRAGMENT_SHADER, fragment, label);
+  if (!fs) {
+    glDeleteShader(*vs);
+    return std::unexpected(fs.error());
+  }
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, *vs);
+  glAttachShader(p, *fs);
+  glLinkProgram(p);
+  glDeleteShader(*vs);
+  glDeleteShader(*fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    glDeleteProgram(p);
+    return std::unexpected(fmt::format("{} : {}", label, log));
+  }
+  // GLSL 330 has no binding layout: blocks are bound once the program is linked.
+  if (GLuint block = glGetUniformBlockIndex(p, "Uniforms"); block != GL_INVALID_INDEX)
+    glUniformBlockBinding(p, block, kMainBinding);
+  if (GLuint block = glGetUniformBlockIndex(p, "OverlayUniforms"); block != GL_INVALID_INDEX)
+    glUniformBlockBinding(p, block, kOverlayBinding);
+  return p;
+}
+
+GLuint make_buffer(GLenum target, const void* data, std::size_t bytes) {
+  GLuint b = 0;
+  glGenBuffers(1, &b);
+  glBindBuffer(target, b);
+  glBufferData(target, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+  return b;
+}
+
+void attribute(GLuint location, GLint size, GLsizei stride, std::size_t offset, bool per_instance) {
+  glEnableVertexAttribArray(location);
+  glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+  glVertexAttribDivisor(location, per_instance ? 1 : 0);
+}
+
+struct GpuMeshChunk {
+  GLuint vao = 0, vbo = 0, ibo = 0, faces = 0;
+  std::uint32_t first_index = 0, index_count = 0;
+};
+
+struct GpuInstanceChunk {
+  GLuint vao = 0, buffer = 0;
+  std::uint32_t count = 0;
+};
+
+void release(std::vector<GpuMeshChunk>& chunks) {
+  for (auto& c : chunks) {
+    glDeleteVertexArrays(1, &c.vao);
+    const GLuint buffers[3] = {c.vbo, c.ibo, c.faces};
+    glDeleteBuffers(3, buffers);
+  }
+  chunks.clear();
+}
+
+void release(std::vector<GpuInstanceChunk>& chunks) {
+  for (auto& c : chunks) {
+    glDeleteVertexArrays(1, &c.vao);
+    glDeleteBuffers(1, &c.buffer);
+  }
+  chunks.clear();
+}
+
+// Runs of at most `most` instances, one buffer and vertex array each.
+template <class T>
+std::vector<GpuInstanceChunk> upload_instances(const std::vector<T>& items, std::size_t most, bool silhouette) {
+  std::vector<GpuInstanceChunk> out;
+  most = std::max<std::size_t>(most, 1);
+  for (std::size_t start = 0; start < items.size(); start += most) {
+    const std::size_t n = std::min(most, items.size() - start);
+    GpuInstanceChunk c;
+    glGenVertexArrays(1, &c.vao);
+    glBindVertexArray(c.vao);
+    c.buffer = make_buffer(GL_ARRAY_BUFFER, items.data() + start, n * sizeof(T));
+    c.count = static_cast<std::uint32_t>(n);
+    if (silhouette) {
+      for (GLuint loc = 0; loc < 4; ++loc) attribute(loc, 3, sizeof(T), 12 * loc, true);
+    } else {
+      attribute(0, 3, sizeof(T), 0, true);
+      attribute(1, 3, sizeof(T), 12, true);
+      attribute(2, 3, sizeof(T), 24, true);
+      attribute(3, 1, sizeof(T), 36, true);
+    }
+    out.push_back(c);
+  }
+  glBindVertexArray(0);
+  return out;
+}
+
+std::uint64_t edge_hash(const render::Rgba& c) {
+  const std::uint64_t r = std::bit_cast<std::uint32_t>(c[0]), g = std::bit_cast<std::uint32_t>(c[1]),
+                      b = std::bit_cast<std::uint32_t>(c[2]), a = std::bit_cast<std::uint32_t>(c[3]);
+  const std::uint64_t x = (r << 22) ^ (g << 11) ^ b;
+  return std::rotl(x, 11) ^ a;
+}
+
+// The view's rectangle in pixels of the screen, GL's origin at the bottom; none below a pixel.
+struct PixelRect {
+  GLint x, y;
+  GLsizei w, h;
+};
+std::optional<PixelRect> pixel_rect(const render::Rgba& rect, const ScreenInfo& s) {
+  const auto clamp_to = [](float v, std::uint32_t top) {
+    return std::clamp(static_cast<long>(std::lround(v)), 0L, static_cast<long>(top));
+  };
+  const long left = clamp_to(rect[0] * s.pixels_per_point, s.width);
+  const long top = clamp_to(rect[1] * s.pixels_per_point, s.height);
+  const long right = clamp_to(rect[2] * s.pixels_per_point, s.width);
+  const long bottom = clamp_to(rect[3] * s.pixels_per_point, s.height);
+  if (right - left < 1 || bottom - top < 1) return std::nullopt;
+  return PixelRect{static_cast<GLint>(left), static_cast<GLint>(static_cast<long>(s.height) - bottom),
+                   static_cast<GLsizei>(right - left), static_cast<GLsizei>(bottom - top)};
+}
+
+}  // namespace
+
+struct MeshRenderer::Impl {
+  bool srgb = false;
+  std::uint64_t limit = kBufferLimit;
+  std::string adapter;
+  GLuint shade = 0, line = 0, thick = 0, overlay = 0, fill = 0, silhouette = 0;
+  GLint hovered_location = -1;
+  GLuint uniforms = 0, overlay_uniforms = 0;
+  GLuint grid_vao = 0, grid_buffer = 0, axes_vao = 0, axes_buffer = 0;
+  std::uint32_t grid_count = 0, axes_count = 0;
+  std::vector<GpuMeshChunk> mesh_chunks;
+  std::vector<GpuInstanceChunk> edge_chunks, silhouette_chunks;
+  std::uint64_t edge_color_hash = ~0ull;
+  RendererStats stats;
+
+  ~Impl() {
+    release(mesh_chunks);
+    release(edge_chunks);
+    release(silhouette_chunks);
+    for (GLuint p : {shade, line, thick, overlay, fill, silhouette})
+      if (p) glDeleteProgram(p);
+    const GLuint buffers[4] = {uniforms, overlay_uniforms, grid_buffer, axes_buffer};
+    glDeleteBuffers(4, buffers);
+    const GLuint arrays[2] = {grid_vao, axes_vao};
+    glDeleteVertexArrays(2, arrays);
+  }
+
+  void rebuild_mesh(const tessellate::DisplayMesh& mesh) {
+    release(mesh_chunks);
+    for (const MeshChunkData& data : build_mesh_chunks(mesh, limit)) {
+      GpuMeshChunk c;
+      glGenVertexArrays(1, &c.vao);
+      glBindVertexArray(c.vao);
+      c.vbo = make_buffer(GL_ARRAY_BUFFER, data.vertices.data(), data.vertices.size() * sizeof(MeshVertex));
+      attribute(0, 3, sizeof(MeshVertex), 0, false);
+      attribute(1, 3, sizeof(MeshVertex), 12, false);
+      attribute(2, 4, sizeof(MeshVertex), 24, false);
+      c.ibo = make_buffer(GL_ELEMENT_ARRAY_BUFFER, data.indices.data(), data.indices.size() * 4);
+      glBindVertexArray(0);
+      c.faces = make_buffer(GL_ARRAY_BUFFER, data.faces.data(), data.faces.size() * 4);
+      c.first_index = data.first_index;
+      c.index_count = static_cast<std::uint32_t>(data.indices.size());
+      mesh_chunks.push_back(c);
+    }
+    ++stats.mesh_uploads;
+  }
+
+  void rebuild_edges(const tessellate::DisplayMesh& mesh, const render::Rgba& color) {
+    release(edge_chunks);
+    edge_chunks = upload_instances(edge_instances(mesh, {color[0], color[1], color[2]}),
+                                   std::max<std::uint64_t>(limit / 40, 1), false);
+    ++stats.edge_uploads;
+  }
+
+  void rebuild_silhouettes(const tessellate::DisplayMesh& mesh) {
+    release(silhouette_chunks);
+    silhouette_chunks = upload_instances(silhouette_instances(mesh), std::max<std::uint64_t>(limit / 48, 1), true);
+  }
+
+  void draw_solid(GLuint program_id) const {
+    glUseProgram(program_id);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    for (const auto& c : mesh_chunks) {
+      glBindVertexArray(c.vao);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.index_count), GL_UNSIGNED_INT, nullptr);
+    }
+  }
+
+  void draw_overlays(const std::vector<render::IndexRange>& ranges, int instance) const {
+    for (const auto& r : ranges)
+      for (const auto& c : mesh_chunks) {
+        const std::uint32_t lo = std::max(r.start, c.first_index);
+        const std::uint32_t hi = std::min(r.end, c.first_index + c.index_count);
+        if (hi <= lo) continue;
+        glUseProgram(overlay);
+        glUniform1i(hovered_location, instance);
+        glBindVertexArray(c.vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(hi - lo), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::size_t>(lo - c.first_index) * 4));
+      }
+  }
+
+  void draw_instances(GLuint program_id, const std::vector<GpuInstanceChunk>& chunks) const {
+    glUseProgram(program_id);
+    for (const auto& c : chunks) {
+      glBindVertexArray(c.vao);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(c.count));
+    }
+  }
+};
+
+MeshRenderer::MeshRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MeshRenderer::~MeshRenderer() = default;
+
+std::expected<std::unique_ptr<MeshRenderer>, std::string> MeshRenderer::create(bool srgb_target,
+                                                                                std::uint64_t limit) {
+  auto impl = std::make_unique<Impl>();
+  impl->srgb = srgb_target;
+  impl->limit = std::min(limit, kBufferLimit);
+  if (const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) impl->adapter = r;
+  using namespace shaders;
+  struct Build {
+    GLuint* slot;
+    const char* label;
+    std::initializer_list<const char*> vs, fs;
+  };
+  const Build builds[] = {
+      {&impl->shade, "vextrel_shade_pipeline", {kUniforms, kMeshVertex}, {kUniforms, kMeshShaded}},
+      {&impl->line, "vextrel_line_pipeline", {kUniforms, kLineVertex}, {kUniforms, kLineFragment}},
+      {&impl->thick, "vextrel_thick_pipeline", {kUniforms, kThickVertex}, {kUniforms, kThickFragment}},
+      {&impl->overlay, "vextrel_overlay_pipeline", {kOverlayUniforms, kOverlayVertex},
+       {kOverlayUniforms, kOverlayFragment}},
+      {&impl->fill, "vextrel_fill_pipeline", {kUniforms, kMeshVertex}, {kUniforms, kMeshFill}},
+      {&impl->silhouette, "vextrel_silhouette_pipeline", {kUniforms, kSilhouetteVertex},
+       {kUniforms, kSilhouetteFragment}},
+  };
+  for (const Build& b : builds) {
+    auto p = program(b.label, b.vs, b.fs);
+    if (!p) return std::unexpected(p.error());
+    *b.slot = *p;
+  }
+  impl->hovered_location = glGetUniformLocation(impl->overlay, "hovered");
+  impl->uniforms = make_buffer(GL_UNIFORM_BUFFER, nullptr, sizeof(Uniforms));
+  impl->overlay_uniforms = make_buffer(GL_UNIFORM_BUFFER, nullptr, sizeof(OverlayUniforms));
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+
+  const auto grid = grid_vertices();
+  glGenVertexArrays(1, &impl->grid_vao);
+  glBindVertexArray(impl->grid_vao);
+  impl->grid_buffer = make_buffer(GL_ARRAY_BUFFER, grid.data(), grid.size() * sizeof(grid[0]));
+  attribute(0, 3, 24, 0, false);
+  attribute(1, 3, 24, 12, false);
+  impl->grid_count = static_cast<std::uint32_t>(grid.size());
+  const auto axes = axes_instances();
+  glGenVertexArrays(1, &impl->axes_vao);
+  glBindVertexArray(impl->axes_vao);
+  impl->axes_buffer = make_buffer(GL_ARRAY_BUFFER, axes.data(), axes.size() * sizeof(ThickSegment));
+  attribute(0, 3, 40, 0, true);
+  attribute(1, 3, 40, 12, true);
+  attribute(2, 3, 40, 24, true);
+  attribute(3, 1, 40, 36, true);
+  impl->axes_count = static_cast<std::uint32_t>(axes.size());
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (GLenum e = glGetError(); e != GL_NO_ERROR)
+    return std::unexpected(fmt::format("vextrel_renderer : erreur OpenGL 0x{:04x}", e));
+  return std::unique_ptr<MeshRenderer>(new MeshRenderer(std::move(impl)));
+}
+
+void MeshRenderer::prepare(const render::ViewportDrawData& d, const ScreenInfo&) {
+  Impl& r = *impl_;
+  Uniforms u{};
+  u.view_proj = d.view_proj;
+  u.eye = d.eye;
+  u.base_color = d.base_color;
+  u.light_dir = d.light_dir;
+  u.viewport_px = {d.viewport_px[0], d.viewport_px[1], 0, 0};
+  u.depth = {d.line_depth_offset, 2.0f, 0, 0};
+  u.fill = d.fill_color;
+  u.edge = d.edge_color;
+  u.clip = d.clip_plane;
+  u.section = d.section_color;
+  const float exposure = d.look ? std::clamp(d.look->exposure, -20.0f, 20.0f) : 0.0f;
+  u.tone = {std::exp2(exposure), r.srgb ? 0.0f : 1.0f, 0, 0};
+  glBindBuffer(GL_UNIFORM_BUFFER, r.uniforms);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof u, &u);
+  OverlayUniforms o{d.view_proj, d.overlay_color, d.clip_plane, d.hover_color};
+  glBindBuffer(GL_UNIFORM_BUFFER, r.overlay_uniforms);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof o, &o);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+
+  const std::uint64_t h = edge_hash(d.edge_color);
+  if (d.mesh && d.mesh_generation != r.stats.mesh_generation) {
+    r.rebuild_mesh(*d.mesh);
+    r.rebuild_edges(*d.mesh, d.edge_color);
+    r.rebuild_silhouettes(*d.mesh);
+    r.stats.mesh_generation = d.mesh_generation;
+    r.edge_color_hash = h;
+  } else if (d.mesh && h != r.edge_color_hash) {
+    r.rebuild_edges(*d.mesh, d.edge_color);
+    r.edge_color_hash = h;
+  } else if (!d.mesh) {
+    release(r.mesh_chunks);
+    release(r.edge_chunks);
+    release(r.silhouette_chunks);
+    r.stats.mesh_generation = d.mesh_generation;
+  }
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  r.stats.mesh_chunks = r.mesh_chunks.size();
+  r.stats.edge_chunks = r.edge_chunks.size();
+  r.stats.silhouette_chunks = r.silhouette_chunks.size();
+}
+
+void MeshRenderer::paint(const render::ViewportDrawData& d, const ScreenInfo& screen) {
+  const Impl& r = *impl_;
+  const auto px = pixel_rect(d.viewport_rect, screen);
+  if (!px) return;
+  glViewport(px->x, px->y, px->w, px->h);
+  glDepthRange(0.0, 1.0);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kMainBinding, r.uniforms);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kOverlayBinding, r.overlay_uniforms);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+
+  // No realistic passes yet: a Realistic frame draws what Shaded draws.
+  const DisplayMode mode = d.display_mode == DisplayMode::Realistic ? DisplayMode::Shaded : d.display_mode;
+  const auto lines_state = [] {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+  };
+  if (d.show_grid) {
+    lines_state();
+    glUseProgram(r.line);
+    glBindVertexArray(r.grid_vao);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(r.grid_count));
+  }
+  if (d.show_axes) {
+    lines_state();
+    glUseProgram(r.thick);
+    glBindVertexArray(r.axes_vao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(r.axes_count));
+  }
+  if (d.show_model && d.mesh) {
+    if (mode == DisplayMode::Shaded || mode == DisplayMode::ShadedEdges) r.draw_solid(r.shade);
+    else if (mode == DisplayMode::HiddenLine) r.draw_solid(r.fill);
+
+    lines_state();
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -4.0f);
+    r.draw_overlays(d.selected_ranges, 0);
+    r.draw_overlays(d.hovered_ranges, 1);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+
+    lines_state();
+    if (mode == DisplayMode::ShadedEdges || mode == DisplayMode::Wireframe || mode == DisplayMode::HiddenLine)
+      r.draw_instances(r.thick, r.edge_chunks);
+    if (mode == DisplayMode::ShadedEdges || mode == DisplayMode::HiddenLine)
+      r.draw_instances(r.silhouette, r.silhouette_chunks);
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glDepthMask(GL_TRUE);
+}
+
+const RendererStats& MeshRenderer::stats() const { return impl_->stats; }
+const std::string& MeshRenderer::adapter() const { return impl_->adapter; }
+
+std::uint8_t classify_gpu(const std::string& renderer, const std::string& vendor) {
+  for (const char* soft : {"llvmpipe", "softpipe", "virgl", "swrast"})
+    if (renderer.find(soft) != std::string::npos) return 1;
+  if (vendor.find("Intel") != std::string::npos || renderer.find("Intel") != std::string::npos) return 2;
+  return 3;
+}
+
+std::uint8_t gpu_class() { return gpu_class_value.load(std::memory_order_relaxed); }
+void set_gpu_class(std::uint8_t value) { gpu_class_value.store(value, std::memory_order_relaxed); }
+
+}  // namespace vx::render_gl

@@ -1,0 +1,65 @@
+#pragma once
+// The viewport's GPU resources on the OpenGL context current on the calling thread: the six
+// pipelines, the two uniform blocks, the grid and axes, and the mesh, edge and silhouette buffers kept
+// in step with the draw record's mesh generation and edge colour. `prepare` uploads, `paint` draws
+// into the bound framebuffer.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "render/draw_data.hpp"
+
+namespace vx::render_gl {
+
+struct ScreenInfo {
+  std::uint32_t width = 1;  // pixels
+  std::uint32_t height = 1;
+  float pixels_per_point = 1.0f;
+};
+
+// Counts of what the last prepare steps did, for tests and measurements.
+struct RendererStats {
+  std::uint64_t mesh_uploads = 0;
+  std::uint64_t edge_uploads = 0;
+  std::size_t mesh_chunks = 0;
+  std::size_t edge_chunks = 0;
+  std::size_t silhouette_chunks = 0;
+  std::uint64_t mesh_generation = ~0ull;
+};
+
+class MeshRenderer {
+ public:
+  // Compiles the programs and makes the static buffers; `srgb_target` when the colour target encodes
+  // sRGB itself. `limit` bounds every buffer (64 MiB; smaller in tests).
+  static std::expected<std::unique_ptr<MeshRenderer>, std::string> create(bool srgb_target,
+                                                                          std::uint64_t limit = 64ull << 20);
+  ~MeshRenderer();
+  MeshRenderer(const MeshRenderer&) = delete;
+  MeshRenderer& operator=(const MeshRenderer&) = delete;
+
+  // Writes the uniforms and rebuilds the buffers when the mesh generation or the edge colour changed;
+  // no mesh releases them.
+  void prepare(const render::ViewportDrawData& data, const ScreenInfo& screen);
+  // Draws the view into the bound framebuffer of `screen`'s size: grid, axes, solid, overlays, edges
+  // and silhouettes as the display mode asks. The rectangle is the draw record's, in points.
+  void paint(const render::ViewportDrawData& data, const ScreenInfo& screen);
+
+  const RendererStats& stats() const;
+  // The GL renderer string of the context the renderer was made on.
+  const std::string& adapter() const;
+
+ private:
+  struct Impl;
+  explicit MeshRenderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// 1 software or virtual (llvmpipe, softpipe, virgl), 2 integrated (Intel), 3 any other.
+std::uint8_t classify_gpu(const std::string& renderer, const std::string& vendor);
+// Set when the renderer is installed; read by the Realistic mode's automatic quality.
+std::uint8_t gpu_class();
+void set_gpu_class(std::uint8_t value);
+
+}  // namespace vx::render_gl

@@ -1,0 +1,98 @@
+#pragma once
+// What the GL tests share: a headless context (a failure when `VEXTREL_REQUIRE_GPU` is set, else the
+// test is skipped), a unit cube with its edges, a sphere, and pixel helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "egl/headless.hpp"
+#include "render/viewport.hpp"
+#include "tessellate/display_mesh.hpp"
+
+namespace vx::render_gl::test {
+
+inline std::shared_ptr<egl::HeadlessContext> context_or_skip(std::string& why) {
+  auto c = egl::open_headless_context(3, 3);
+  if (!c) {
+    why = c.error();
+    return nullptr;
+  }
+  if (!(*c)->make_current()) {
+    why = "eglMakeCurrent";
+    return nullptr;
+  }
+  return *c;
+}
+
+#define VX_REQUIRE_GL(ctx)                                             \
+  std::string why_;                                                    \
+  auto ctx = ::vx::render_gl::test::context_or_skip(why_);             \
+  if (!ctx) {                                                          \
+    if (std::getenv("VEXTREL_REQUIRE_GPU")) FAIL() << why_;            \
+    GTEST_SKIP() << why_;                                              \
+  }
+
+// [0, 1]^3, four vertices per face, face ids 0 -X, 1 +X, 2 -Y, 3 +Y, 4 -Z, 5 +Z; its 12 edges as
+// segments of the mesh.
+inline tessellate::DisplayMesh unit_cube() {
+  tessellate::DisplayMesh m;
+  struct Face {
+    std::array<float, 3> n;
+    std::array<std::array<float, 3>, 4> p;
+  };
+  const Face faces[6] = {
+      {{-1, 0, 0}, {{{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}}},
+      {{1, 0, 0}, {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}}},
+      {{0, -1, 0}, {{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}}},
+      {{0, 1, 0}, {{{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}}},
+      {{0, 0, -1}, {{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}}},
+      {{0, 0, 1}, {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}}},
+  };
+  for (std::uint32_t f = 0; f < 6; ++f) {
+    const auto base = static_cast<std::uint32_t>(m.positions.size());
+    for (const auto& p : faces[f].p) {
+      m.positions.push_back(p);
+      m.normals.push_back(faces[f].n);
+    }
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.triangles.push_back(base + i);
+    m.triangle_faces.push_back(f);
+    m.triangle_faces.push_back(f);
+  }
+  // Each face's four sides; shared sides twice, which draws the same pixels.
+  for (std::uint32_t f = 0; f < 6; ++f)
+    for (std::uint32_t k = 0; k < 4; ++k) m.edges.push_back({4 * f + k, 4 * f + (k + 1) % 4});
+  return m;
+}
+
+// A UV sphere of radius 1 about the origin, smooth normals, silhouette candidates on every inner side
+// but the seam's.
+inline tessellate::DisplayMesh sphere(int rings = 16, int segments = 24) {
+  tessellate::DisplayMesh m;
+  for (int r = 0; r <= rings; ++r) {
+    const float th = float(M_PI) * float(r) / float(rings);
+    for (int s = 0; s <= segments; ++s) {
+      const float ph = 2.0f * float(M_PI) * float(s) / float(segments);
+      const std::array<float, 3> p{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+      m.positions.push_back(p);
+      m.normals.push_back(p);
+    }
+  }
+  const auto at = [&](int r, int s) { return static_cast<std::uint32_t>(r * (segments + 1) + s); };
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      const std::uint32_t a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
+      m.triangles.insert(m.triangles.end(), {a, b, c, a, c, d});
+      m.triangle_faces.push_back(0);
+      m.triangle_faces.push_back(0);
+      // The diagonal runs a to c in (a, c, d) and c to a in (a, b, c); the side b-c of the next ring.
+      m.silhouettes.push_back({a, c, d, b});
+      if (r + 1 < rings) m.silhouettes.push_back({b, c, a, at(r + 2, s + 1)});
+      // The meridian side a-b, shared with the previous segment's (a', b, a).
+      if (s > 0) m.silhouettes.push_back({a, b, c, at(r, s - 1)});
+    }
+  return m;
+}
+
+}  // namespace vx::render_gl::test
