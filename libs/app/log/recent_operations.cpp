@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "app/log/operation_log.hpp"
 
@@ -21,11 +22,9 @@ std::atomic<int> prepared_shown{0};
 
 }  // namespace
 
-std::vector<std::string> recent_operation_lines(std::size_t count) { return last_operation_lines(count); }
-
 void refresh_prepared_operation_lines() {
   std::string text;
-  for (const std::string& line : recent_operation_lines(kPreparedLines)) text += line + "\n";
+  for (const std::string& line : last_operation_lines(kPreparedLines)) text += line + "\n";
   const std::string_view tail =
       std::string_view(text).substr(text.size() > kPreparedBytes ? text.size() - kPreparedBytes : 0);
   std::lock_guard lock(refresh_mutex);

@@ -1,16 +1,9 @@
 #pragma once
-// What a crash report tells of the operation log: its last lines, and the same lines kept ready for
-// the fatal-signal handler, which may take no lock and allocate nothing.
-#include <cstddef>
-#include <string>
+// The operation log's last lines (last_operation_lines) kept ready for the crash report of the
+// fatal-signal handler, which may take no lock and allocate nothing.
 #include <string_view>
-#include <vector>
 
 namespace vx::app {
-
-// The last `count` entries as the log shows them ("{time}  [{category}]  {text}", a repeat line after a
-// repeated entry), oldest first.
-std::vector<std::string> recent_operation_lines(std::size_t count);
 
 // Copies the last 60 lines into the prepared text (the newest kept whole when they do not all fit).
 void refresh_prepared_operation_lines();

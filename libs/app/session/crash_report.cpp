@@ -118,7 +118,7 @@ std::string stack_text() {
     facts.location = std::move(location);
     facts.thread = crash_thread_label(jobs::current_thread_name(), on_main_thread());
     facts.stack = stack_text();
-    facts.recent = recent_operation_lines(60);
+    facts.recent = last_operation_lines(60);
     facts.command_line = state->command_line;
     facts.log_path = operation_log_path();
     const std::string text = crash_report_text(facts);

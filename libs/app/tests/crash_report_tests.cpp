@@ -69,12 +69,12 @@ TEST(CrashReport, TextLayout) {
   EXPECT_EQ(crash_file_name(f.time), "crash-2026-03-04_09-05-07.txt");
 }
 
-TEST(CrashReport, RecentOperationLinesKeepTheLastSixty) {
+TEST(CrashReport, LastOperationLinesKeepTheLastSixty) {
   clear_operation_log();
   for (int i = 0; i < 12; ++i) log_operation("Test", "entry " + std::to_string(i));
-  EXPECT_EQ(recent_operation_lines(60).size(), 12u);
+  EXPECT_EQ(last_operation_lines(60).size(), 12u);
   for (int i = 12; i < 500; ++i) log_operation("Test", "entry " + std::to_string(i));
-  const auto lines = recent_operation_lines(60);
+  const auto lines = last_operation_lines(60);
   ASSERT_EQ(lines.size(), 60u);
   EXPECT_TRUE(lines.front().ends_with("  [Test]  entry 440")) << lines.front();
   EXPECT_TRUE(lines.back().ends_with("  [Test]  entry 499"));
