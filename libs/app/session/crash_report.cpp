@@ -9,6 +9,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include "app/log/operation_log.hpp"
 #include "app/log/recent_operations.hpp"
+#include "app/session/file_time.hpp"
 #include "app/session/pending_saves.hpp"
 #include "app/session/session_file.hpp"
 #include "jobs/catalogue.hpp"
@@ -432,36 +434,32 @@ std::expected<std::filesystem::path, std::error_code> write_crash_report(const s
   return path;
 }
 
-std::optional<CrashFile> newest_crash_report(std::span<const CrashFile> listing,
-                                             std::chrono::system_clock::time_point not_before) {
-  std::optional<CrashFile> best;
-  for (const CrashFile& entry : listing) {
-    const std::string name = persist::path_text(entry.path.filename());
-    if (!name.starts_with("crash-") || !name.ends_with(".txt")) continue;
-    if (entry.modified < not_before) continue;
-    if (!best || entry.modified >= best->modified) best = entry;
-  }
-  return best;
-}
-
 std::optional<std::filesystem::path> find_latest_crash_report(const std::filesystem::path& folder,
                                                               std::chrono::system_clock::time_point not_before) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
   if (ec) return std::nullopt;
-  std::vector<CrashFile> listing;
+  std::vector<std::filesystem::path> listing;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    struct stat st {};
-    if (::stat(it->path().c_str(), &st) != 0) continue;
-    listing.push_back(
-        {it->path(),
-         std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-             std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)))});
+    listing.push_back(it->path());
   }
-  auto newest = newest_crash_report(listing, not_before);
-  if (!newest) return std::nullopt;
-  return newest->path;
+  // The folder's own listing order depends on the file system; in name order, equal times give the same
+  // report everywhere.
+  std::ranges::sort(listing);
+  std::optional<std::filesystem::path> newest;
+  std::chrono::system_clock::time_point newest_time;
+  for (const std::filesystem::path& path : listing) {
+    const std::string name = persist::path_text(path.filename());
+    if (!name.starts_with("crash-") || !name.ends_with(".txt")) continue;
+    const auto modified = file_modified_time(path);
+    if (!modified || *modified < not_before) continue;
+    if (!newest || *modified >= newest_time) {
+      newest = path;
+      newest_time = *modified;
+    }
+  }
+  return newest;
 }
 
 void install_crash_hook(const std::filesystem::path& folder) {

@@ -8,7 +8,6 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -49,17 +48,8 @@ std::string crash_file_name(const LocalTime& time);
 std::expected<std::filesystem::path, std::error_code> write_crash_report(const std::filesystem::path& folder,
                                                                          std::string_view text);
 
-// One entry of a folder listing, with its modification time.
-struct CrashFile {
-  std::filesystem::path path;
-  std::chrono::system_clock::time_point modified;
-  bool operator==(const CrashFile&) const = default;
-};
-// The newest "crash-*.txt" (case counted) modified at or after `not_before`; on equal times the entry
-// listed later wins.
-std::optional<CrashFile> newest_crash_report(std::span<const CrashFile> listing,
-                                             std::chrono::system_clock::time_point not_before);
-// The same over the folder's listing. None when there is none or the folder cannot be listed.
+// The newest "crash-*.txt" (case counted) in the folder modified at or after `not_before`; on equal times
+// the later name wins. None when there is none or the folder cannot be listed.
 std::optional<std::filesystem::path> find_latest_crash_report(const std::filesystem::path& folder,
                                                               std::chrono::system_clock::time_point not_before);
 

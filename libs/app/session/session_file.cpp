@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "app/session/file_time.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
 #include "record/record.hpp"
@@ -88,11 +89,7 @@ std::optional<ReadSession> read_session(const std::filesystem::path& folder) {
   auto session = parse_session(*bytes);
   if (!session) return std::nullopt;
   ReadSession out{std::move(*session), {}};
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0)
-    out.modified =
-        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+  if (auto modified = file_modified_time(path)) out.modified = *modified;
   return out;
 }
 

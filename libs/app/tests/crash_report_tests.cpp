@@ -126,15 +126,24 @@ TEST(CrashReport, LatestReportSinceTheLastSession) {
   EXPECT_EQ(find_latest_crash_report(dir.path() / "none", at(0)), std::nullopt);
 }
 
-TEST(CrashReport, NewestOfAListingTheLastListedOnEqualTimes) {
+TEST(CrashReport, LatestReportOnEqualTimesTheLaterName) {
   const auto at = [](std::time_t s) { return std::chrono::system_clock::from_time_t(s); };
-  const std::vector<CrashFile> listing{{"/c/crash-1.txt", at(50)},  {"/c/crash-2.txt", at(120)},
-                                       {"/c/crash-3.TXT", at(300)}, {"/c/crash.txt", at(400)},
-                                       {"/c/crash-4.txt", at(120)}, {"/c/other.txt", at(500)}};
-  auto newest = newest_crash_report(listing, at(100));
-  ASSERT_TRUE(newest);
-  EXPECT_EQ(newest->path, "/c/crash-4.txt");
-  EXPECT_FALSE(newest_crash_report(std::span(listing).first(1), at(100)));
+  // Made in an order unlike their names', so that neither the making nor the listing order decides.
+  for (const std::vector<std::string>& made : std::vector<std::vector<std::string>>{
+           {"crash-4.txt", "crash-2.txt", "crash-0.txt"}, {"crash-0.txt", "crash-2.txt", "crash-4.txt"}}) {
+    TempFolder dir;
+    for (const auto& [name, time] : std::vector<std::pair<std::string, std::time_t>>{
+             {"crash-1.txt", 50}, {"crash-3.TXT", 300}, {"crash.txt", 400}, {"other.txt", 500}}) {
+      write_all(dir.path() / name, "x");
+      set_time(dir.path() / name, time);
+    }
+    for (const std::string& name : made) {
+      write_all(dir.path() / name, "x");
+      set_time(dir.path() / name, 120);
+    }
+    EXPECT_EQ(find_latest_crash_report(dir.path(), at(100)), dir.path() / "crash-4.txt");
+    EXPECT_EQ(find_latest_crash_report(dir.path(), at(121)), std::nullopt);
+  }
 }
 
 TEST(CrashReport, PendingSavesWait) {
