@@ -10,8 +10,8 @@
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/edits.hpp"
-#include "app/edit/exchange_job.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/jobs/document_job_slot.hpp"
 #include "app/log/operation_log.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/selection_restore.hpp"
@@ -126,7 +126,7 @@ void show_rebuild_status(AppState& app, const features::PartEvaluation& evaluati
     return;
   }
   // The open, import or export job's own messages are not covered by a routine one.
-  if (!exchange_job_running(app))
+  if (!document_job_running(app))
     set_status_owned(app.status, part_rebuilt_text(evaluation.recomputed), StatusKind::Neutral);
 }
 

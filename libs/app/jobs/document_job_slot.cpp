@@ -8,6 +8,25 @@
 
 namespace vx::app {
 
+bool document_job_running(const AppState& app) { return app.file_task->has_value(); }
+
+std::optional<DocumentJobCard> document_job_card(AppState& app, double now) {
+  auto& slot = *app.file_task;
+  if (!slot) return std::nullopt;
+  DocumentJob& job = *slot;
+  if (!job.start_time) job.start_time = now;
+  DocumentJobCard card;
+  card.name = job.title;
+  if (job.progress) {
+    if (auto state = job.progress->read()) {
+      card.phase = std::move(state->text);
+      card.fraction = state->fraction.value_or(0.0f);
+    }
+  }
+  card.elapsed = now - *job.start_time;
+  return card;
+}
+
 void cancel_document_job(AppState& app) {
   auto& slot = *app.file_task;
   if (!slot) return;

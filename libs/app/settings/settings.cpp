@@ -5,8 +5,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/edit/exchange_job.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/jobs/document_job_slot.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/open_document.hpp"
 #include "persist/preferences.hpp"
@@ -66,7 +66,7 @@ void set_language(AppState& app, bool english) {
       open.part_state.clear_feature_cache = true;
       for (auto& [index, state] : open.part_states) state.clear_feature_cache = true;
     }
-    if (!exchange_job_running(app)) {
+    if (!document_job_running(app)) {
       switch_part_state(app);
       app.part_state->clear_feature_cache = true;
       request_rebuild(app);

@@ -1,4 +1,4 @@
-#include "app/edit/exchange_job.hpp"
+#include "app/jobs/document_job_slot.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,46 +54,46 @@ void start_import(AppState& app, const ImportProbe& probe, bool report = true) {
   while (!probe.reported->load()) std::this_thread::sleep_for(1ms);
 }
 
-TEST(ExchangeJob, TheCardStartsItsClockWhenFirstSeenAndCancelForgetsTheJob) {
+TEST(DocumentJobSlot, TheCardStartsItsClockWhenFirstSeenAndCancelForgetsTheJob) {
   i18n::LanguageScope english(true);
   AppState app = plate_state();
-  EXPECT_FALSE(exchange_card(app, 1.0));
+  EXPECT_FALSE(document_job_card(app, 1.0));
   const ImportProbe probe;
   start_import(app, probe);
-  EXPECT_TRUE(exchange_job_running(app));
-  auto card = exchange_card(app, 10.0);
+  EXPECT_TRUE(document_job_running(app));
+  auto card = document_job_card(app, 10.0);
   ASSERT_TRUE(card);
   EXPECT_EQ(card->name, "Importing bracket.step");
   EXPECT_TRUE(card->detail_absent);
   EXPECT_EQ(card->phase, "Parsing the file");
   EXPECT_FLOAT_EQ(card->fraction, 0.4f);
   EXPECT_EQ(card->elapsed, 0.0);
-  EXPECT_EQ(exchange_card(app, 12.5)->elapsed, 2.5);
+  EXPECT_EQ(document_job_card(app, 12.5)->elapsed, 2.5);
 
   const jobs::CancelFlag cancel = (*app.file_task)->cancel;
-  cancel_exchange_job(app);
+  cancel_document_job(app);
   EXPECT_TRUE(jobs::cancelled(cancel));
-  EXPECT_FALSE(exchange_job_running(app));
+  EXPECT_FALSE(document_job_running(app));
   EXPECT_EQ(status_text(app), "Operation cancelled");
-  EXPECT_FALSE(exchange_card(app, 13.0));
+  EXPECT_FALSE(document_job_card(app, 13.0));
   ASSERT_TRUE(jobs::wait_for_threads(30s));
   EXPECT_EQ(probe.sent->load(), 0);  // what the job still sends goes nowhere
 }
 
-TEST(ExchangeJob, ABrokenProgressSlotShowsNoPhase) {
+TEST(DocumentJobSlot, ABrokenProgressSlotShowsNoPhase) {
   AppState app = plate_state();
   const ImportProbe probe;
   start_import(app, probe, false);
   (*app.file_task)->progress = nullptr;
-  auto card = exchange_card(app, 0.0);
+  auto card = document_job_card(app, 0.0);
   ASSERT_TRUE(card);
   EXPECT_EQ(card->phase, "");
   EXPECT_EQ(card->fraction, 0.0f);
-  cancel_exchange_job(app);
+  cancel_document_job(app);
   ASSERT_TRUE(jobs::wait_for_threads(30s));
 }
 
-TEST(ExchangeJob, WhileOneRunsTheRebuildSaysNothingRoutineAndALanguageSwitchWaits) {
+TEST(DocumentJobSlot, WhileOneRunsTheRebuildSaysNothingRoutineAndALanguageSwitchWaits) {
   i18n::LanguageScope english(true);
   AppState app = plate_state();
   const ImportProbe probe;
@@ -107,7 +107,7 @@ TEST(ExchangeJob, WhileOneRunsTheRebuildSaysNothingRoutineAndALanguageSwitchWait
 
   set_language(app, false);
   EXPECT_FALSE(app.part_state->running());  // no rebuild while the job runs
-  cancel_exchange_job(app);
+  cancel_document_job(app);
   set_language(app, true);
   EXPECT_TRUE(app.part_state->running());
   wait_for_rebuild(app);
@@ -130,7 +130,7 @@ void open_plate_until_final_step(AppState& app, const std::filesystem::path& fil
   }
 }
 
-TEST(ExchangeJob, AnOpenKeepsItsCardWhileItsRebuildRunsAndEndsOnItsOwnMessage) {
+TEST(DocumentJobSlot, AnOpenKeepsItsCardWhileItsRebuildRunsAndEndsOnItsOwnMessage) {
   i18n::LanguageScope english(true);
   vx::testing::TempFolder files;
   AppState app = plate_state();
@@ -138,21 +138,21 @@ TEST(ExchangeJob, AnOpenKeepsItsCardWhileItsRebuildRunsAndEndsOnItsOwnMessage) {
   // The document is in; its final step waits for the rebuild it asked for.
   ASSERT_TRUE(app.file_task->has_value());
   ASSERT_TRUE(app.part_state->running());
-  EXPECT_TRUE(exchange_job_running(app));
-  auto card = exchange_card(app, 1.0);
+  EXPECT_TRUE(document_job_running(app));
+  auto card = document_job_card(app, 1.0);
   ASSERT_TRUE(card);
   EXPECT_EQ(card->name, "Opening bracket.vxtl");
   set_status(app.status, "Opening", StatusKind::Info);
   wait_for_rebuild(app);
   EXPECT_EQ(status_text(app), "Opening");  // no routine rebuild line before the job's own
-  EXPECT_TRUE(exchange_job_running(app));
+  EXPECT_TRUE(document_job_running(app));
   poll_document_job(app);
-  EXPECT_FALSE(exchange_job_running(app));
-  EXPECT_FALSE(exchange_card(app, 2.0));
+  EXPECT_FALSE(document_job_running(app));
+  EXPECT_FALSE(document_job_card(app, 2.0));
   EXPECT_EQ(status_text(app), "Opened : bracket.vxtl");
 }
 
-TEST(ExchangeJob, TheFinalStepAlsoWaitsForTheAssemblyJob) {
+TEST(DocumentJobSlot, TheFinalStepAlsoWaitsForTheAssemblyJob) {
   i18n::LanguageScope english(true);
   vx::testing::TempFolder files;
   AppState app = plate_state();
@@ -164,12 +164,12 @@ TEST(ExchangeJob, TheFinalStepAlsoWaitsForTheAssemblyJob) {
   auto channel = jobs::make_channel<AssemblyJobMessage>();
   app.assembly->assembly_job.emplace(std::move(channel.receiver));
   poll_document_job(app);
-  EXPECT_TRUE(exchange_job_running(app));
+  EXPECT_TRUE(document_job_running(app));
   EXPECT_TRUE(document_busy(app));
   { auto ended = std::move(channel.sender); }  // the assembly job ends
   poll_document_job(app);
   EXPECT_FALSE(app.assembly->assembly_job);
-  EXPECT_FALSE(exchange_job_running(app));
+  EXPECT_FALSE(document_job_running(app));
   EXPECT_FALSE(document_busy(app));
   EXPECT_EQ(status_text(app), "Opened : bracket.vxtl");
 }
