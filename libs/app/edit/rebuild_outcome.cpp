@@ -52,14 +52,6 @@ std::vector<render::Polyline> edge_lines(const features::BodyTopology& topology)
   return lines;
 }
 
-std::vector<render::ModelPick> resolve_selection(const std::vector<SelectionRef>& refs,
-                                                 const features::BodyTopology& topology) {
-  std::vector<render::ModelPick> picks;
-  for (const features::ModelPick& pick : features::restore_selection(refs, topology))
-    picks.push_back({pick.kind, pick.index});
-  return picks;
-}
-
 std::string feature_name(const doc::Part& part, doc::FeatureId id) {
   if (const doc::Feature* f = doc::find_feature(part, id)) return f->name;
   return doc::feature_id_text(id);
@@ -219,7 +211,8 @@ void apply_evaluated(AppState& app, RebuildEvaluated evaluated) {
   ++app.results_applied;
 
   std::vector<SelectionRef> saved = std::exchange(app.saved_selection, {});
-  app.viewport.selection.picks = model ? resolve_selection(saved, model->topology) : std::vector<render::ModelPick>{};
+  app.viewport.selection.picks =
+      model ? features::restore_selection(saved, model->topology) : std::vector<render::ModelPick>{};
 
   show_rebuild_status(app, evaluated.evaluation);
   app.evaluation = std::make_shared<const features::PartEvaluation>(std::move(evaluated.evaluation));
