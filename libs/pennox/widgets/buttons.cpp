@@ -13,6 +13,25 @@ const theme::Palette& pal() { return theme::active_palette(); }
 // Icon then text, as the button lays them out.
 constexpr float kIconGap = 4.0f;
 
+// An icon and a text in one colour.
+ButtonOptions icon_with_text(std::string_view icon, std::string_view text, float icon_size, Color colour) {
+  ButtonOptions s;
+  s.icon = icon;
+  s.icon_size = icon_size;
+  s.icon_tint = colour;
+  s.text = text;
+  s.text_color = colour;
+  return s;
+}
+
+// The small buttons' frame: a rounded fill of their own and no outline.
+void rounded_fill(ButtonOptions& s, Color fill) {
+  s.fill = fill;
+  s.no_stroke = true;
+  s.radius = 4.0f;
+  s.frame = true;
+}
+
 }  // namespace
 
 Response button(Ui& ui, const ButtonOptions& setup) {
@@ -70,10 +89,7 @@ Response icon_button(Ui& ui, std::string_view icon, bool active) {
   ButtonOptions s;
   s.icon = icon;
   s.icon_tint = active ? pal().accent() : pal().text();
-  s.fill = active ? pal().accent_soft() : pennox::kTransparent;
-  s.no_stroke = true;
-  s.radius = 4.0f;
-  s.frame = true;
+  rounded_fill(s, active ? pal().accent_soft() : pennox::kTransparent);
   s.min_size = {24, 24};
   return button(ui, s);
 }
@@ -82,10 +98,7 @@ Response icon_choice(Ui& ui, std::string_view icon, bool enabled) {
   ButtonOptions s;
   s.icon = icon;
   s.icon_tint = enabled ? pal().text() : pal().text_disabled();
-  s.fill = pennox::kTransparent;
-  s.no_stroke = true;
-  s.radius = 4.0f;
-  s.frame = true;
+  rounded_fill(s, pennox::kTransparent);
   s.min_size = {24, 24};
   const bool was = ui.enabled();
   ui.set_enabled(was && enabled);
@@ -107,54 +120,29 @@ Response small_icon_button(Ui& ui, std::string_view icon, Color colour) {
 }
 
 Response icon_text_button(Ui& ui, std::string_view icon, std::string_view text) {
-  ButtonOptions s;
-  s.icon = icon;
-  s.icon_size = 14.0f;
-  s.icon_tint = pal().text();
-  s.text = text;
-  s.text_color = pal().text();
+  ButtonOptions s = icon_with_text(icon, text, 14.0f, pal().text());
   s.min_size = {0, 26};
   return button(ui, s);
 }
 
 Response icon_text_button_alt(Ui& ui, std::string_view icon, std::string_view text) {
-  ButtonOptions s;
-  s.icon = icon;
-  s.icon_size = 13.0f;
-  s.icon_tint = pal().text_secondary();
-  s.text = text;
-  s.text_color = pal().text_secondary();
+  ButtonOptions s = icon_with_text(icon, text, 13.0f, pal().text_secondary());
   s.frame = false;
   return button(ui, s);
 }
 
 Response flat_icon_text_button(Ui& ui, std::string_view icon, std::string_view text) {
-  ButtonOptions s;
-  s.icon = icon;
-  s.icon_tint = pal().text();
-  s.text = text;
-  s.text_color = pal().text();
-  s.fill = pennox::kTransparent;
-  s.no_stroke = true;
-  s.radius = 4.0f;
-  s.frame = true;
+  ButtonOptions s = icon_with_text(icon, text, 16.0f, pal().text());
+  rounded_fill(s, pennox::kTransparent);
   s.min_size = {0, 24};
   return button(ui, s);
 }
 
 Response filled_icon_text_button(Ui& ui, std::string_view icon, std::string_view text, Color fill, Color text_colour) {
   if (!ui.style().has_font("Button")) jobs::fatal_error("le style n'a pas de texte de bouton");
-  ButtonOptions s;
-  s.icon = icon;
-  s.icon_size = 14.0f;
-  s.icon_tint = text_colour;
-  s.text = text;
-  s.text_color = text_colour;
+  ButtonOptions s = icon_with_text(icon, text, 14.0f, text_colour);
   s.font = font(ui, theme::GEIST_MEDIUM, ui.style().font("Button").size);
-  s.fill = fill;
-  s.no_stroke = true;
-  s.radius = 4.0f;
-  s.frame = true;
+  rounded_fill(s, fill);
   s.min_size = {0, 26};
   return button(ui, s);
 }
