@@ -129,11 +129,14 @@ int serve_mcp_stdio(ToolExecutor& executor, ResultOutput& result_output) {
   while (std::getline(std::cin, line)) {
     if (!persist::is_valid_utf8(line)) break;
     if (control::trim_white_space(line).empty()) continue;
-    auto value = record::parse(line);
+    // A message that repeats a key is no subscription: mcp_handle_line refuses it.
+    auto request = control::read_wire_request(line);
+    const bool clean = request && request->repeated_keys.empty();
     std::vector<Json> replies;
-    if (auto sub = control::parse_subscription(value ? *value : Json())) {
+    if (auto sub = clean ? control::parse_subscription(request->value) : std::nullopt) {
       subscriptions.set(sub->second, sub->first);
-      Json id = value->is_object() && value->contains("id") ? (*value)["id"] : Json();
+      const Json& value = request->value;
+      Json id = value.is_object() && value.contains("id") ? value["id"] : Json();
       replies.push_back(control::jsonrpc_result(id, Json::object()));
     } else {
       replies = control::mcp_handle_line(line, caller, true);

@@ -45,14 +45,15 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
     if (text.ends_with('\r')) text.remove_suffix(1);
     if (trim_white_space(text).empty()) continue;
     if (shared.stop->load()) return;
-    auto request = record::parse(text);
-    if (!request) {
+    auto read = read_wire_request(text);
+    if (!read) {
       if (!net::send_all(socket,
                          error_reply(std::string(i18n::ui("requete JSON invalide : ", "invalid JSON request : ")) +
-                                     request.error().message)))
+                                     read.error().message)))
         return;
       continue;
     }
+    const Json* request = &read->value;
     const Json* token = nullptr;
     if (request->is_object()) {
       auto it = request->find("token");
@@ -60,6 +61,13 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
     }
     if (!token || !tokens_equal(token->get_ref<const std::string&>(), shared.token)) {
       if (!net::send_all(socket, error_reply(std::string(i18n::ui("jeton invalide", "invalid token"))))) return;
+      continue;
+    }
+    // Which of two values a repeated key meant is the sender's to say: nothing runs.
+    if (!read->repeated_keys.empty()) {
+      if (!net::send_all(socket,
+                         error_reply(refuse_repeated_keys(read->repeated_keys, std::array{std::string("args")}).text)))
+        return;
       continue;
     }
     auto tool_it = request->find("tool");

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "control/catalog.hpp"
 #include "control/mcp_resources.hpp"
+#include "control/wire.hpp"
 #include "pennox/i18n/text.hpp"
-#include "record/parser.hpp"
 #include "record/printer.hpp"
 
 namespace vx::control {
@@ -67,6 +68,20 @@ Json tools_call(const Json& id, const Json& params, ToolCaller& caller) {
 Json answer(const Json& id, std::expected<Json, McpError> r) {
   if (r) return jsonrpc_result(id, std::move(*r));
   return jsonrpc_error(id, r.error().code, r.error().message);
+}
+
+// A message that repeats a key runs nothing: a tool's repeated argument is the tool's refusal, as an
+// unknown argument is; any other repeated key makes an invalid request. A notification is dropped.
+std::optional<Json> handle_checked_request(const Json& message, std::span<const std::vector<std::string>> repeated_keys,
+                                           ToolCaller& caller, bool subscriptions) {
+  if (repeated_keys.empty()) return handle_mcp_request(message, caller, subscriptions);
+  const Json* id = member(message, "id");
+  if (!id) return std::nullopt;
+  const bool tool_call = string_member(message, "method") == "tools/call";
+  const auto refusal = refuse_repeated_keys(
+      repeated_keys, tool_call ? std::vector<std::string>{"params", "arguments"} : std::vector<std::string>{});
+  if (refusal.argument) return jsonrpc_result(*id, mcp_tool_result(std::unexpected(refusal.text)));
+  return jsonrpc_error(*id, -32600, refusal.text);
 }
 
 }  // namespace
@@ -246,17 +261,24 @@ std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, 
 
 std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, bool subscriptions) {
   std::vector<Json> out;
-  auto value = record::parse(text);
-  if (!value) {
+  auto request = read_wire_request(text);
+  if (!request) {
     out.push_back(jsonrpc_error(Json(), -32700, std::string(i18n::ui("JSON invalide", "invalid JSON"))));
     return out;
   }
-  if (value->is_array()) {
-    for (const auto& element : *value)
-      if (auto r = handle_mcp_request(element, caller, subscriptions)) out.push_back(std::move(*r));
+  const Json& value = request->value;
+  if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      // The repeated keys of this message of the batch, from the message.
+      std::vector<std::vector<std::string>> repeated;
+      for (const auto& path : request->repeated_keys)
+        if (path.size() > 1 && path.front() == std::to_string(i)) repeated.emplace_back(path.begin() + 1, path.end());
+      if (auto r = handle_checked_request(value[i], repeated, caller, subscriptions)) out.push_back(std::move(*r));
+    }
     return out;
   }
-  if (auto r = handle_mcp_request(*value, caller, subscriptions)) out.push_back(std::move(*r));
+  if (auto r = handle_checked_request(value, request->repeated_keys, caller, subscriptions))
+    out.push_back(std::move(*r));
   return out;
 }
 

@@ -13,7 +13,6 @@
 #include "control/tool_call.hpp"
 #include "control/wire.hpp"
 #include "pennox/i18n/text.hpp"
-#include "record/parser.hpp"
 
 namespace vx::control {
 namespace {
@@ -106,8 +105,11 @@ HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, 
   auto session = request.header("Mcp-Session-Id");
   if (session && !endpoint.sessions.touch(std::string(*session))) return status_only(404, "Not Found");
   std::string text = replace_invalid_utf8(request.body);
-  Json value = record::parse(text).value_or(Json());
-  if (auto sub = parse_subscription(value)) {
+  auto read = read_wire_request(text);
+  // A message that repeats a key is no subscription nor a start: mcp_handle_line refuses it.
+  const bool clean = read && read->repeated_keys.empty();
+  const Json value = read ? std::move(read->value) : Json();
+  if (auto sub = clean ? parse_subscription(value) : std::nullopt) {
     Json id = value.contains("id") ? value["id"] : Json();
     if (!session)
       return json_response(jsonrpc_error(id, -32600,
@@ -126,7 +128,7 @@ HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, 
     for (auto& a : answers) all.push_back(std::move(a));
     r = json_response(all);
   }
-  if (is_initialize_message(value)) r.headers.emplace_back("Mcp-Session-Id", endpoint.sessions.create());
+  if (clean && is_initialize_message(value)) r.headers.emplace_back("Mcp-Session-Id", endpoint.sessions.create());
   return r;
 }
 

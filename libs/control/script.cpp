@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <vector>
 
@@ -300,7 +301,7 @@ std::expected<Json, std::string> parse_key_value_arguments(std::span<const std::
     std::string_view key = std::string_view(word).substr(0, eq);
     // A name written twice would silently keep the last value.
     if (std::find(seen.begin(), seen.end(), key) != seen.end())
-      return std::unexpected(std::string(i18n::ui("argument en double : ", "duplicate argument: ")) + std::string(key));
+      return std::unexpected(repeated_argument_text(std::array{std::string(key)}));
     seen.push_back(key);
     Json* target = &args;
     for (std::size_t dot = key.find('.'); dot != std::string_view::npos; dot = key.find('.')) {

@@ -3,7 +3,12 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+
+#include "pennox/i18n/text.hpp"
+#include "record/parser.hpp"
 #include "record/printer.hpp"
+#include "record/repeated_keys.hpp"
 
 namespace vx::control {
 namespace {
@@ -44,7 +49,35 @@ record::Json mended(const record::Json& v) {
   }
 }
 
+std::string dotted(std::span<const std::string> path) {
+  std::string text;
+  for (const std::string& part : path) text += (text.empty() ? "" : ".") + part;
+  return text;
+}
+
 }  // namespace
+
+std::expected<WireRequest, record::Error> read_wire_request(std::string_view text) {
+  auto value = record::parse(text);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return WireRequest{std::move(*value), record::repeated_keys(text)};
+}
+
+std::string repeated_argument_text(std::span<const std::string> path) {
+  return std::string(i18n::ui("argument en double : ", "duplicate argument: ")) + dotted(path);
+}
+
+RepeatedKeyRefusal refuse_repeated_keys(std::span<const std::vector<std::string>> repeated_keys,
+                                        std::span<const std::string> arguments) {
+  auto is_argument = [&](const std::vector<std::string>& path) {
+    return !arguments.empty() && path.size() > arguments.size() &&
+           std::equal(arguments.begin(), arguments.end(), path.begin());
+  };
+  for (const auto& path : repeated_keys)
+    if (!is_argument(path))
+      return {false, std::string(i18n::ui("cle JSON en double : ", "duplicate JSON key: ")) + dotted(path)};
+  return {true, repeated_argument_text(std::span(repeated_keys.front()).subspan(arguments.size()))};
+}
 
 bool is_valid_utf8(std::string_view text) {
   std::int32_t i = 0, n = static_cast<std::int32_t>(text.size());

@@ -2,10 +2,13 @@
 // JSON on the control connections: compact text that is always valid UTF-8, whatever the tools put in
 // their texts.
 #include <cstdint>
+#include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "record/error.hpp"
 #include "record/json.hpp"
 
 namespace vx::control {
@@ -18,6 +21,28 @@ std::string_view trim_white_space(std::string_view text);
 std::vector<std::string_view> split_white_space(std::string_view text);
 // True for a code point with the Unicode White_Space property (a negative value is none).
 bool is_white_space(std::int32_t code_point);
+
+// An incoming request as every control connection reads it (the control server, MCP over stdio and
+// HTTP): its value, and the keys it repeats within one object (paths from the root, in text order),
+// which are refused rather than read as their last value.
+struct WireRequest {
+  record::Json value;
+  std::vector<std::vector<std::string>> repeated_keys;
+};
+std::expected<WireRequest, record::Error> read_wire_request(std::string_view text);
+
+// "argument en double : plane.origin", for a tool argument given twice (its path inside the arguments).
+std::string repeated_argument_text(std::span<const std::string> path);
+
+// The refusal of a request's repeated keys (at least one), given where the tool's arguments sit in it
+// ({"args"}, {"params", "arguments"}): the first key outside them, "cle JSON en double : params.name",
+// else the first argument, as repeated_argument_text; `argument` tells which.
+struct RepeatedKeyRefusal {
+  bool argument = false;
+  std::string text;
+};
+RepeatedKeyRefusal refuse_repeated_keys(std::span<const std::vector<std::string>> repeated_keys,
+                                        std::span<const std::string> arguments);
 
 // Compact JSON; texts and keys that are not valid UTF-8 are mended as above.
 std::string wire_json(const record::Json& value);

@@ -94,6 +94,28 @@ TEST(CliMcp, MessagesSubscriptionsAndNotifications) {
   EXPECT_EQ(replies[7]["id"], 5);
 }
 
+// A repeated key makes nothing: the box is not made, the subscription not taken.
+TEST(CliMcp, RepeatedKeysAreRefused) {
+  CliHome home;
+  const std::string input =
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"primitive","arguments":)"
+      R"({"shape":"box","width":10,"height":10,"depth":10,"width":20}}})"
+      "\n"
+      R"({"jsonrpc":"2.0","id":2,"method":"resources/subscribe","params":{"uri":"vextrel://part","uri":"x"}})"
+      "\n"
+      R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"list_features","arguments":{}}})"
+      "\n";
+  CliRun run = home.run({"mcp", "--headless"}, input);
+  EXPECT_EQ(run.status, 0) << run.err;
+  auto replies = lines_of(run.out);
+  ASSERT_EQ(replies.size(), 3u) << run.out;
+  EXPECT_EQ(replies[0], json(R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"argument en double : width",)"
+                             R"("type":"text"}],"isError":true}})"));
+  EXPECT_EQ(replies[1], json(R"({"error":{"code":-32600,"message":"cle JSON en double : params.uri"},"id":2,)"
+                             R"("jsonrpc":"2.0"})"));
+  EXPECT_EQ(replies[2]["result"]["structuredContent"]["features"], Json::array()) << replies[2];
+}
+
 TEST(CliMcp, AFailedReplyWriteEndsTheServer) {
   CliHome home;
   LiveProgram mcp({testing::kCli, "mcp", "--headless"}, home.work());

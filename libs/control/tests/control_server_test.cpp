@@ -148,8 +148,7 @@ TEST(ControlProtocol, LinesAndReplies) {
       {R"({"token":7,"tool":"ping"})"
        "\n",
        R"({"error":"jeton invalide","ok":false})"},
-      {"{\"tok\n",
-       R"({"error":"requete JSON invalide : EOF while parsing a string at line 1 column 5","ok":false})"},
+      {"{\"tok\n", R"({"error":"requete JSON invalide : EOF while parsing a string at line 1 column 5","ok":false})"},
       {token + R"(,"tool":"echo"})"
                "\n",
        R"({"error":"les arguments doivent former un objet JSON","ok":false})"},
@@ -157,6 +156,15 @@ TEST(ControlProtocol, LinesAndReplies) {
                "\n",
        R"({"error":"outil inconnu : ","ok":false})"},
       {request(info, "fail"), R"({"error":"outil en panne","ok":false})"},
+      // A repeated key runs nothing: which value was meant is the sender's to say.
+      {request(info, "echo", R"({"distance":50,"distance":60})"),
+       R"({"error":"argument en double : distance","ok":false})"},
+      {request(info, "echo", R"({"plane":{"o":1,"o":2}})"), R"({"error":"argument en double : plane.o","ok":false})"},
+      {token + R"(,"tool":"fail","tool":"echo","args":{"a":1,"a":2}})" + "\n",
+       R"({"error":"cle JSON en double : tool","ok":false})"},
+      {R"({"token":"0123","tool":"ping","tool":"ping"})"
+       "\n",
+       R"({"error":"jeton invalide","ok":false})"},
   };
   for (const auto& k : cases) {
     ASSERT_TRUE(c.send(k.send));

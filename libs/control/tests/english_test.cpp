@@ -52,6 +52,12 @@ TEST(ControlEnglish, FailureTextsFollowTheLanguage) {
       {[] { return arguments_error({"x=${nope}"}); }, "reference inconnue : ${nope}", "unknown reference : ${nope}"},
       {[] { return arguments_error({"x=L${s.id"}); }, "${ non ferme : L${s.id", "unclosed ${ : L${s.id"},
       {[] { return mcp_error("{"); }, "JSON invalide", "invalid JSON"},
+      {[] { return mcp_error(R"({"id":1,"method":"ping","method":"info"})"); }, "cle JSON en double : method",
+       "duplicate JSON key: method"},
+      {[] {
+         return arguments_error({"a.b=1", "a.b=2"});
+       },
+       "argument en double : a.b", "duplicate argument: a.b"},
       {[] { return mcp_error(R"({"id":1,"method":"nope"})"); }, "methode inconnue : nope", "unknown method : nope"},
       {[] { return mcp_error(R"({"id":1,"method":"tools/call","params":{}})"); }, "nom d'outil manquant",
        "missing tool name"},

@@ -1,5 +1,6 @@
-// The endpoint driven by a real MCP client, the inspector's command line: it initialises, lists the
-// tools, reads a resource and fills a prompt over HTTP with the bearer token.
+// The endpoint driven by real MCP clients, the inspector's command line and the SDK's client: they
+// initialise, list the tools, read a resource, fill a prompt and meet refusals over HTTP with the bearer
+// token.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -125,6 +126,22 @@ TEST_F(McpPeer, ReadsResourcesAndFillsPrompts) {
   Json call = inspect({"--method", "tools/call", "--tool-name", "ping"});
   ASSERT_EQ(last_status_, 0) << call;
   EXPECT_EQ(call.at("structuredContent"), Json::object({{"pong", true}}));
+}
+
+// The SDK's own client meets the refusals of repeated keys: a repeated argument as the tool's error, a
+// repeated tool name as the call's JSON-RPC error (invalid request), neither run.
+TEST_F(McpPeer, RepeatedKeysRefusedToTheSdkClient) {
+  NodeRun run = run_node("node", {(kPeers / "repeated-key-client.mjs").string(), url_, token_});
+  ASSERT_EQ(run.status, 0) << run.out;
+  auto out = record::parse(run.out);
+  ASSERT_TRUE(out && out->is_object()) << run.out;
+  EXPECT_EQ(out->at("tool"),
+            *record::parse(R"({"content":[{"type":"text","text":"argument en double : x"}],"isError":true})"));
+  ASSERT_TRUE(out->at("error").is_object()) << run.out;
+  EXPECT_EQ(out->at("error").at("code"), -32600);
+  const std::string message = out->at("error").at("message");
+  EXPECT_NE(message.find("cle JSON en double : params.name"), std::string::npos) << message;
+  EXPECT_EQ(host_.server().requests(), 0u);
 }
 
 TEST_F(McpPeer, RefusedWithoutTheToken) {

@@ -203,6 +203,38 @@ TEST(McpTools, CallReachesTheCaller) {
   EXPECT_TRUE(caller.calls[1].second.is_null());
 }
 
+// A message that repeats a key runs nothing. A repeated tool argument is the tool's own refusal (as an
+// unknown one is), any other repeated key an invalid request; within a batch each message is judged
+// alone, and a notification is dropped.
+TEST(McpTools, RepeatedKeysAreRefusedAndRunNothing) {
+  FakeCaller caller;
+  struct Case {
+    const char* message;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {R"({"id":1,"method":"tools/call","params":{"name":"extrude","arguments":{"distance":50,"distance":60}}})",
+       {R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"argument en double : distance","type":"text"}],)"
+        R"("isError":true}})"}},
+      {R"({"id":2,"method":"tools/call","params":{"name":"x","arguments":{"plane":{"o":1,"o":2}}}})",
+       {R"({"id":2,"jsonrpc":"2.0","result":{"content":[{"text":"argument en double : plane.o","type":"text"}],)"
+        R"("isError":true}})"}},
+      {R"({"id":3,"method":"tools/call","params":{"name":"info","name":"undo","arguments":{"a":1,"a":2}}})",
+       {R"({"error":{"code":-32600,"message":"cle JSON en double : params.name"},"id":3,"jsonrpc":"2.0"})"}},
+      {R"({"id":4,"method":"ping","method":"tools/call"})",
+       {R"({"error":{"code":-32600,"message":"cle JSON en double : method"},"id":4,"jsonrpc":"2.0"})"}},
+      {R"({"id":5,"method":"prompts/get","params":{"name":"p","arguments":{"a":"1","a":"2"}}})",
+       {R"({"error":{"code":-32600,"message":"cle JSON en double : params.arguments.a"},"id":5,"jsonrpc":"2.0"})"}},
+      {R"({"method":"tools/call","params":{"name":"info","arguments":{"a":1,"a":2}}})", {}},
+      {R"([{"id":6,"method":"ping"},{"id":7,"method":"tools/call","method":"ping"},{"id":8,"method":"ping"}])",
+       {R"({"id":6,"jsonrpc":"2.0","result":{}})",
+        R"({"error":{"code":-32600,"message":"cle JSON en double : method"},"id":7,"jsonrpc":"2.0"})",
+        R"({"id":8,"jsonrpc":"2.0","result":{}})"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(answers(c.message, caller), c.want) << c.message;
+  EXPECT_TRUE(caller.calls.empty());
+}
+
 TEST(McpTools, ToolAnswersBecomeContent) {
   struct Case {
     const char* value;

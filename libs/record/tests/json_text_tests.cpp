@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "record/record.hpp"
+#include "record/repeated_keys.hpp"
 
 using namespace vx::record;
 
@@ -38,6 +40,19 @@ TEST(Parser, StringsAndObjects) {
   EXPECT_EQ(to_compact(*o), R"({"a":2,"b":3,"path":4})");
   EXPECT_EQ(to_compact(*parse(R"({"Z": 1, "_": 2, "a": 3, "body_names": 4, "body_name": 5})")),
             R"({"Z":1,"_":2,"a":3,"body_name":5,"body_names":4})");
+}
+
+// Repeated keys with their paths (escapes read first, arrays by position), in text order; keys repeated
+// only across different objects are not repeats; a text that does not parse has none.
+TEST(Parser, RepeatedKeysAndTheirPaths) {
+  const char* text =
+      R"({"a": 1, "b": {"x": 1, "y": 2}, "c": [{"k": 1}, {"k": 2, "\u006b": 3}], "b": {"x": 1, "x": 2}, "a": 3})";
+  using Path = std::vector<std::string>;
+  EXPECT_EQ(repeated_keys(text), (std::vector<Path>{{"c", "1", "k"}, {"b", "x"}, {"b"}, {"a"}}));
+  EXPECT_EQ(repeated_keys(R"([{"id": 1}, [], {}, {"id": 2, "id": 3}])"), (std::vector<Path>{{"3", "id"}}));
+  EXPECT_TRUE(repeated_keys(R"({"a": {"k": 1}, "b": {"k": [1, {"k": 2}]}})").empty());
+  EXPECT_TRUE(repeated_keys(R"({"a": 1, "a": )").empty());
+  EXPECT_TRUE(repeated_keys(R"({"a": 1, "a": 2} x)").empty());
 }
 
 TEST(Parser, ErrorTextsAndPositions) {
