@@ -1,6 +1,7 @@
-// Adapter extrusion of a many-sided profile against the raw kernel calls on the same plane. The ratio
-// counter of the BridgeOverRaw benchmark (median of alternated pairs) is the figure to watch (target 1.1
-// or less).
+// Adapter extrusion of a many-sided profile against the raw kernel calls on the same plane, at 1,000,
+// 3,000 and 10,000 segments. The ratio counter of the BridgeOverRaw benchmark (median of alternated
+// pairs) is the figure to watch, and ours_us_per_segment, which stays flat while the raw side's wire
+// maker grows with the square of the segment count.
 #include <benchmark/benchmark.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -29,15 +30,16 @@ constexpr int kSegments = 10000;
 constexpr double kRadius = 50;
 constexpr double kDepth = 10;
 
-kt::Point2 corner(int i) {
-  const double a = 2 * std::numbers::pi * (i % kSegments) / kSegments;
+kt::Point2 corner(int i, int segments = kSegments) {
+  const double a = 2 * std::numbers::pi * (i % segments) / segments;
   return {kRadius * std::cos(a), kRadius * std::sin(a)};
 }
 
-kt::ProfileInput polygon_profile() {
+kt::ProfileInput polygon_profile(int segments = kSegments) {
   kt::ProfileRegion region;
-  region.outer.reserve(kSegments);
-  for (int i = 0; i < kSegments; ++i) region.outer.push_back(kt::profile::Line{corner(i), corner(i + 1)});
+  region.outer.reserve(static_cast<std::size_t>(segments));
+  for (int i = 0; i < segments; ++i)
+    region.outer.push_back(kt::profile::Line{corner(i, segments), corner(i + 1, segments)});
   return {{region}, kt::Placement{}};
 }
 
@@ -51,13 +53,13 @@ std::size_t adapter_run(const kt::ProfileInput& profile) {
 }
 
 // The same work with the kernel alone: edges, wire, face, prism and one origin per face.
-std::size_t raw_run() {
+std::size_t raw_run(int segments = kSegments) {
   std::vector<TopoDS_Edge> edges;
-  edges.reserve(kSegments);
+  edges.reserve(static_cast<std::size_t>(segments));
   BRepBuilderAPI_MakeWire wire;
-  for (int i = 0; i < kSegments; ++i) {
-    const kt::Point2 a = corner(i);
-    const kt::Point2 b = corner(i + 1);
+  for (int i = 0; i < segments; ++i) {
+    const kt::Point2 a = corner(i, segments);
+    const kt::Point2 b = corner(i + 1, segments);
     edges.push_back(BRepBuilderAPI_MakeEdge(gp_Pnt(a.x, a.y, 0), gp_Pnt(b.x, b.y, 0)).Edge());
     wire.Add(edges.back());
   }
@@ -99,12 +101,15 @@ BENCHMARK(BM_RawExtrude)->Unit(benchmark::kMillisecond);
 
 // Both in alternated pairs (median of the pairs); both must name the same number of faces.
 void BM_BridgeOverRaw(benchmark::State& state) {
+  const int segments = static_cast<int>(state.range(0));
   std::size_t bridge_faces = 0, raw_faces = 0;
-  const kt::ProfileInput profile = polygon_profile();
-  vx::bench::alternate(state, [&] { bridge_faces = adapter_run(profile); }, [&] { raw_faces = raw_run(); });
+  const kt::ProfileInput profile = polygon_profile(segments);
+  vx::bench::alternate(state, [&] { bridge_faces = adapter_run(profile); }, [&] { raw_faces = raw_run(segments); });
   if (bridge_faces != raw_faces || bridge_faces == 0) state.SkipWithError("the solids differ in their named faces");
   state.counters["named_faces"] = static_cast<double>(bridge_faces);
+  state.counters["ours_us_per_segment"] = 1e3 * state.counters["ours_ms"] / segments;
+  state.counters["plain_us_per_segment"] = 1e3 * state.counters["plain_ms"] / segments;
 }
-BENCHMARK(BM_BridgeOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_BridgeOverRaw)->Arg(1000)->Arg(3000)->Arg(10000)->ArgName("segments")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the origin of every edge they hold. All functions raise kernel failures on error.
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Pnt.hxx>
 
 #include <cstddef>
@@ -28,6 +29,12 @@ struct EdgeOrigin {
 // ("region without loop", "wire failed", "face failed", or the stream's own failures).
 TopoDS_Face build_region_faces(CurveStreamReader& reader, std::vector<EdgeOrigin>& origins,
                                std::int32_t& curve_counter);
+
+// The wire the kernel's wire maker builds from `edges` added one by one, built in time linear in their
+// number when the edges come in their order along the loop (each joined to the end of the one before,
+// the last closing onto the first); other edge sets go to the wire maker itself. Raises "wire failed"
+// where the wire maker fails.
+TopoDS_Wire wire_of_ordered_edges(const std::vector<TopoDS_Edge>& edges);
 
 // The edge itself, or the four quarter edges of a closed B-spline edge.
 std::vector<TopoDS_Edge> split_closed_bspline_edge(const TopoDS_Edge& edge);

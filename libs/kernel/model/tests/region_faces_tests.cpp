@@ -1,5 +1,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -7,9 +9,13 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <GC_MakeArcOfCircle.hxx>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "kernel/model/profile/curve_stream_kernel.hpp"
@@ -159,6 +165,139 @@ TEST(RegionFaces, OriginGridMatchesThePlainScan) {
     EXPECT_EQ(grid.nearest_curve_index(q), nearest_curve_index(q, origins)) << q.X() << " " << q.Y() << " " << q.Z();
   EXPECT_EQ(grid.nearest_curve_index(gp_Pnt(5, 5, 5)), 200);
   EXPECT_EQ(OriginGrid({}).nearest_curve_index(gp_Pnt(0, 0, 0)), -1);
+}
+
+// The wire as the kernel's wire maker makes it, or a null wire where it fails.
+TopoDS_Wire wire_maker_wire(const std::vector<TopoDS_Edge>& edges) {
+  BRepBuilderAPI_MakeWire maker;
+  for (const TopoDS_Edge& edge : edges) maker.Add(edge);
+  return maker.IsDone() ? maker.Wire() : TopoDS_Wire();
+}
+
+TopoDS_Wire ordered_wire_or_null(const std::vector<TopoDS_Edge>& edges) {
+  try {
+    return wire_of_ordered_edges(edges);
+  } catch (const Standard_Failure&) {
+    return TopoDS_Wire();
+  }
+}
+
+// Two wires alike edge by edge: orientations, vertex points and tolerances, which vertices are shared,
+// the curve ranges and the closed flag.
+void expect_same_wire(const TopoDS_Wire& a, const TopoDS_Wire& b) {
+  ASSERT_EQ(a.IsNull(), b.IsNull());
+  if (a.IsNull()) return;
+  EXPECT_EQ(a.Closed(), b.Closed());
+  std::vector<TopoDS_Edge> ea, eb;
+  for (TopoDS_Iterator it(a); it.More(); it.Next()) ea.push_back(TopoDS::Edge(it.Value()));
+  for (TopoDS_Iterator it(b); it.More(); it.Next()) eb.push_back(TopoDS::Edge(it.Value()));
+  ASSERT_EQ(ea.size(), eb.size());
+  std::map<const TopoDS_TShape*, int> na, nb;
+  auto number = [](std::map<const TopoDS_TShape*, int>& numbers, const TopoDS_Vertex& v) {
+    return numbers.emplace(v.TShape().get(), static_cast<int>(numbers.size())).first->second;
+  };
+  for (std::size_t k = 0; k < ea.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(ea[k].Orientation(), eb[k].Orientation());
+    TopoDS_Vertex a1, a2, b1, b2;
+    TopExp::Vertices(ea[k], a1, a2, true);
+    TopExp::Vertices(eb[k], b1, b2, true);
+    for (const auto& [va, vb] : {std::pair{a1, b1}, std::pair{a2, b2}}) {
+      EXPECT_EQ(number(na, va), number(nb, vb));
+      EXPECT_EQ(BRep_Tool::Pnt(va).Distance(BRep_Tool::Pnt(vb)), 0.0);
+      EXPECT_EQ(BRep_Tool::Tolerance(va), BRep_Tool::Tolerance(vb));
+    }
+    double fa = 0, la = 0, fb = 0, lb = 0;
+    BRep_Tool::Range(ea[k], fa, la);
+    BRep_Tool::Range(eb[k], fb, lb);
+    EXPECT_EQ(fa, fb);
+    EXPECT_EQ(la, lb);
+  }
+}
+
+// Each loop is made twice, since joining edges moves their vertices: once for the wire maker, once for
+// the ordered build, which must give the same wire.
+TEST(RegionFaces, OrderedWireIsTheWireMakersWire) {
+  const auto corner = [](int i, int n, double r) {
+    const double a = 2 * M_PI * (i % n) / n;
+    return gp_Pnt(r * std::cos(a), r * std::sin(a), 0);
+  };
+  const auto line = [](gp_Pnt a, gp_Pnt b) { return BRepBuilderAPI_MakeEdge(a, b).Edge(); };
+  struct Case {
+    const char* name;
+    std::function<std::vector<TopoDS_Edge>()> make;
+  };
+  const Case cases[] = {
+      {"polygon",
+       [&] {
+         std::vector<TopoDS_Edge> e;
+         for (int i = 0; i < 24; ++i) e.push_back(line(corner(i, 24, 5), corner(i + 1, 24, 5)));
+         return e;
+       }},
+      {"edges drawn both ways and given reversed",
+       [&] {
+         std::vector<TopoDS_Edge> e;
+         for (int i = 0; i < 12; ++i) {
+           const gp_Pnt a = corner(i, 12, 5), b = corner(i + 1, 12, 5);
+           if (i % 3 == 1) e.push_back(line(b, a));
+           else if (i % 3 == 2) e.push_back(TopoDS::Edge(line(b, a).Reversed()));
+           else e.push_back(line(a, b));
+         }
+         return e;
+       }},
+      {"joints a little apart, within tolerance",
+       [&] {
+         std::vector<TopoDS_Edge> e;
+         for (int i = 0; i < 16; ++i) {
+           const gp_Vec shift(3e-8 * (i % 3), -2e-8 * (i % 2), 0);
+           e.push_back(line(corner(i, 16, 5).Translated(shift), corner(i + 1, 16, 5)));
+         }
+         return e;
+       }},
+      {"lines and arcs",
+       [&] {
+         std::vector<TopoDS_Edge> e;
+         for (int i = 0; i < 5; ++i) {
+           const gp_Pnt a = corner(2 * i, 10, 5), b = corner(2 * i + 1, 10, 5), c = corner(2 * i + 2, 10, 5);
+           e.push_back(line(a, b));
+           const gp_Pnt mid = corner(4 * i + 3, 20, 5.5);
+           e.push_back(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(b, mid, c).Value()).Edge());
+         }
+         return e;
+       }},
+      {"open chain",
+       [&] {
+         std::vector<TopoDS_Edge> e;
+         for (int i = 0; i < 10; ++i) e.push_back(line(corner(i, 12, 5), corner(i + 1, 12, 5)));
+         return e;
+       }},
+      {"a corner touching an earlier one",
+       [&] {
+         // A bow tie: the loop passes twice through the origin.
+         const gp_Pnt pts[] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, -1, 0}, {1, -1, 0}, {0, 0, 0},
+                               {-1, 1, 0}, {-2, 1, 0}, {-2, -1, 0}, {-1, -1, 0}};
+         std::vector<TopoDS_Edge> e;
+         for (int i = 0; i < 10; ++i) e.push_back(line(pts[i], pts[(i + 1) % 10]));
+         return e;
+       }},
+      {"a gap beyond tolerance",
+       [&] {
+         std::vector<TopoDS_Edge> e;
+         for (int i = 0; i < 12; ++i)
+           e.push_back(line(corner(i, 12, 5).Translated(gp_Vec(i == 6 ? 1e-3 : 0, 0, 0)), corner(i + 1, 12, 5)));
+         return e;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_same_wire(ordered_wire_or_null(c.make()), wire_maker_wire(c.make()));
+  }
+  // A long loop goes the ordered way and bounds the polygon's face.
+  std::vector<TopoDS_Edge> many;
+  for (int i = 0; i < 2000; ++i) many.push_back(line(corner(i, 2000, 5), corner(i + 1, 2000, 5)));
+  const TopoDS_Wire wire = wire_of_ordered_edges(many);
+  EXPECT_TRUE(wire.Closed());
+  EXPECT_NEAR(area_of(BRepBuilderAPI_MakeFace(wire, true).Face()), 1000 * 25 * std::sin(2 * M_PI / 2000), 1e-6);
 }
 
 TEST(RegionFaces, SplitClosedBSplineMakesFourChainedQuarters) {
