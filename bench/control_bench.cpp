@@ -176,7 +176,9 @@ class Collect : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+      // Keyed by the function's name: the run names carry suffixes such as "/real_time".
+      if (r.run_type == Run::RT_Iteration)
+        seconds[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);
   }
 };
