@@ -4,8 +4,10 @@
 #include <TopoDS_Shape.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
+#include <gp_XYZ.hxx>
 
 #include <utility>
+#include <vector>
 
 #include "kernel/model/base/model_common.hpp"
 
@@ -48,6 +50,13 @@ Shape guarded_shape(FaceHistory& history, bool& ok, Build&& build) noexcept {
   history = std::move(out);
   ok = true;
   return make_shape(result);
+}
+
+// Appends a point's or a direction's three coordinates to a stream of numbers an entry returns.
+inline void append_xyz(std::vector<double>& out, const gp_XYZ& xyz) {
+  out.push_back(xyz.X());
+  out.push_back(xyz.Y());
+  out.push_back(xyz.Z());
 }
 
 }  // namespace vx::kernel::model

@@ -21,15 +21,6 @@
 #include <gp_Pln.hxx>
 
 namespace vx::kernel::model {
-namespace {
-
-void append(std::vector<double>& out, const gp_XYZ& xyz) {
-  out.push_back(xyz.X());
-  out.push_back(xyz.Y());
-  out.push_back(xyz.Z());
-}
-
-}  // namespace
 
 bool compute_mass_properties(const TopoDS_Shape& shape, double area, bool with_volume, std::vector<double>& out) {
   out.clear();
@@ -41,7 +32,7 @@ bool compute_mass_properties(const TopoDS_Shape& shape, double area, bool with_v
     if (with_volume) {
       out.push_back(sums.volume.Mass());
       out.push_back(area);
-      append(out, sums.volume.CentreOfMass().XYZ());
+      append_xyz(out, sums.volume.CentreOfMass().XYZ());
       const gp_Mat inertia = sums.volume.MatrixOfInertia();
       for (int row = 1; row <= 3; ++row)
         for (int col = 1; col <= 3; ++col) out.push_back(inertia(row, col));
@@ -49,9 +40,9 @@ bool compute_mass_properties(const TopoDS_Shape& shape, double area, bool with_v
       double i1 = 0.0, i2 = 0.0, i3 = 0.0;
       principal.Moments(i1, i2, i3);
       out.insert(out.end(), {i1, i2, i3});
-      append(out, principal.FirstAxisOfInertia().XYZ());
-      append(out, principal.SecondAxisOfInertia().XYZ());
-      append(out, principal.ThirdAxisOfInertia().XYZ());
+      append_xyz(out, principal.FirstAxisOfInertia().XYZ());
+      append_xyz(out, principal.SecondAxisOfInertia().XYZ());
+      append_xyz(out, principal.ThirdAxisOfInertia().XYZ());
     } else {
       out.push_back(0.0);
       out.push_back(area);
@@ -100,8 +91,8 @@ bool subshape_distance(const TopoDS_Shape& shape, int kind_a, int number_a, int 
     BRepExtrema_DistShapeShape distance(a, b, Extrema_ExtFlag_MINMAX, Extrema_ExtAlgo_Grad);
     if (!distance.IsDone() || distance.NbSolution() < 1) return;
     out.push_back(distance.Value());
-    append(out, distance.PointOnShape1(1).XYZ());
-    append(out, distance.PointOnShape2(1).XYZ());
+    append_xyz(out, distance.PointOnShape1(1).XYZ());
+    append_xyz(out, distance.PointOnShape2(1).XYZ());
     ok = true;
   });
   if (!clean || !ok) {

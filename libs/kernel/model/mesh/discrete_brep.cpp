@@ -25,15 +25,9 @@
 namespace vx::kernel::model {
 namespace {
 
-void append(std::vector<double>& out, const gp_XYZ& xyz) {
-  out.push_back(xyz.X());
-  out.push_back(xyz.Y());
-  out.push_back(xyz.Z());
-}
-
 void append_vertex(std::vector<double>& out, const TopoDS_Vertex& vertex) {
   if (vertex.IsNull()) out.insert(out.end(), {0.0, 0.0, 0.0});
-  else append(out, BRep_Tool::Pnt(vertex).XYZ());
+  else append_xyz(out, BRep_Tool::Pnt(vertex).XYZ());
 }
 
 struct Chain {
@@ -68,7 +62,7 @@ void write_face_block(const TopoDS_Face& face, const TopTools_IndexedDataMapOfSh
   const bool reversed = face.Orientation() == TopAbs_REVERSED;
   out.insert(out.end(), {double(node_count), double(triangle_count), double(chains.size()), has_uv ? 1.0 : 0.0});
   const gp_Trsf trsf = location.Transformation();
-  for (int i = 1; i <= node_count; ++i) append(out, tri->Node(i).Transformed(trsf).XYZ());
+  for (int i = 1; i <= node_count; ++i) append_xyz(out, tri->Node(i).Transformed(trsf).XYZ());
   if (has_uv) {
     for (int i = 1; i <= node_count; ++i) {
       const gp_Pnt2d uv = tri->UVNode(i);

@@ -29,16 +29,10 @@
 namespace vx::kernel::model {
 namespace {
 
-void append(std::vector<double>& out, const gp_XYZ& xyz) {
-  out.push_back(xyz.X());
-  out.push_back(xyz.Y());
-  out.push_back(xyz.Z());
-}
-
 void append_axis(std::vector<double>& out, const gp_Ax3& axis, double radius) {
   out.push_back(1.0);
-  append(out, axis.Location().XYZ());
-  append(out, axis.Direction().XYZ());
+  append_xyz(out, axis.Location().XYZ());
+  append_xyz(out, axis.Direction().XYZ());
   out.push_back(radius);
 }
 
@@ -230,10 +224,10 @@ void write_face_record(const TopoDS_Face& face, std::vector<double>& record) {
 
   const GeomAbs_SurfaceType kind = surface.GetType();
   record.push_back(static_cast<double>(kind));
-  append(record, p.XYZ());
-  append(record, n.XYZ());
+  append_xyz(record, p.XYZ());
+  append_xyz(record, n.XYZ());
   record.push_back(props.Mass());
-  append(record, props.CentreOfMass().XYZ());
+  append_xyz(record, props.CentreOfMass().XYZ());
   switch (kind) {
     case GeomAbs_Cylinder: {
       const gp_Cylinder s = surface.Cylinder();
@@ -269,22 +263,22 @@ void write_edge_record(const TopoDS_Edge& edge, int face_a, int face_b, std::vec
   const double last = curve.LastParameter();
   const GeomAbs_CurveType kind = curve.GetType();
   out.push_back(static_cast<double>(kind));
-  append(out, curve.Value((first + last) / 2.0).XYZ());
+  append_xyz(out, curve.Value((first + last) / 2.0).XYZ());
   out.push_back(GCPnts_AbscissaPoint::Length(curve));
   out.push_back(face_a);
   out.push_back(face_b);
   if (kind == GeomAbs_Circle) {
     const gp_Circ circle = curve.Circle();
     out.push_back(1.0);
-    append(out, circle.Location().XYZ());
-    append(out, circle.Axis().Direction().XYZ());
+    append_xyz(out, circle.Location().XYZ());
+    append_xyz(out, circle.Axis().Direction().XYZ());
     out.push_back(circle.Radius());
   } else {
     out.push_back(0.0);
   }
   const int n = kind == GeomAbs_Line ? 2 : 33;
   out.push_back(n);
-  for (int i = 0; i < n; ++i) append(out, curve.Value(first + i * (last - first) / (n - 1)).XYZ());
+  for (int i = 0; i < n; ++i) append_xyz(out, curve.Value(first + i * (last - first) / (n - 1)).XYZ());
 }
 
 bool export_topology(const TopoDS_Shape& shape, std::vector<double>& out) {
