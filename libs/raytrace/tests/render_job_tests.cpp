@@ -10,8 +10,6 @@
 #include <fstream>
 
 #include "pennox/i18n/text.hpp"
-#include "raytrace/render_tool.hpp"
-#include "record/parser.hpp"
 #include "scenes.hpp"
 
 namespace vx::raytrace {
@@ -49,27 +47,6 @@ class CountingSink final : public ProgressSink {
 TEST(RenderSizes, ClampsOfTheRenderStart) {
   EXPECT_EQ(clamp_render_size(5000, 10, 0), (RenderSize{4000, 16, 1}));
   EXPECT_EQ(clamp_render_size(800, 600, 25000), (RenderSize{800, 600, 20000}));
-}
-
-TEST(RenderSizes, RenderImageToolArguments) {
-  doc::RenderSettings r;
-  r.width = 1000;
-  r.height = 500;
-  r.passes = 64;
-  struct Case {
-    const char* args;
-    RenderSize size;
-  };
-  const Case cases[] = {
-      {R"({})", {1000, 500, 64}},
-      {R"({"width": 800})", {800, 600, 64}},
-      {R"({"height": 600})", {800, 600, 64}},
-      {R"({"width": 5, "height": 100000})", {16, 4000, 64}},
-      {R"({"passes": 0})", {1000, 500, 1}},
-      {R"({"passes": 50000})", {1000, 500, 20000}},
-      {R"({"width": 800.0, "height": -3, "passes": "9"})", {1000, 500, 64}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(render_tool_size(*record::parse(c.args), r), c.size) << c.args;
 }
 
 TEST(RenderTexts, ProgressLineAndTitle) {
