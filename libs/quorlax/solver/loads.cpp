@@ -32,20 +32,29 @@ std::array<std::uint32_t, 6> triangle_nodes(const BoundaryTriangle& t) {
   return {t.corner0, t.corner1, t.corner2, t.mid01, t.mid12, t.mid20};
 }
 
-// Calls f(node index, shape value x weight, surface vector) for every point of every listed triangle.
+// Calls f(triangle nodes, node count, quadrature point, surface point) at every quadrature point of every
+// listed triangle.
 template <class F>
-void each_surface_point(const FemMesh& mesh, std::span<const std::uint32_t> ids, F&& f) {
+void each_triangle_point(const FemMesh& mesh, std::span<const std::uint32_t> ids, F&& f) {
   const std::size_t count = mesh.quadratic ? 6 : 3;
   for (const BoundaryTriangle& t : mesh.boundary_triangles) {
     if (!listed(ids, t.face)) continue;
     const auto nodes = triangle_nodes(t);
     std::array<Vec3, 6> x{};
     for (std::size_t k = 0; k < count; ++k) x[k] = mesh.nodes[nodes[k]];
-    for (const TriPoint& q : kTri) {
-      const SurfacePoint sp = surface_point(std::span<const Vec3>(x.data(), count), mesh.quadratic, q.xi, q.eta);
-      for (std::size_t k = 0; k < count; ++k) f(nodes[k], sp.shape[k] * q.w, sp.s, q.w);
-    }
+    for (const TriPoint& q : kTri)
+      f(nodes, count, q, surface_point(std::span<const Vec3>(x.data(), count), mesh.quadratic, q.xi, q.eta));
   }
+}
+
+// Calls f(node index, shape value x weight, surface vector) for every point of every listed triangle.
+template <class F>
+void each_surface_point(const FemMesh& mesh, std::span<const std::uint32_t> ids, F&& f) {
+  each_triangle_point(
+      mesh, ids,
+      [&](const std::array<std::uint32_t, 6>& nodes, std::size_t count, const TriPoint& q, const SurfacePoint& sp) {
+        for (std::size_t k = 0; k < count; ++k) f(nodes[k], sp.shape[k] * q.w, sp.s, q.w);
+      });
 }
 
 struct SegPoint {
@@ -104,15 +113,8 @@ std::vector<Vec3> node_points(const FemMesh& mesh, std::span<const std::uint32_t
 
 double face_area(const FemMesh& mesh, std::span<const std::uint32_t> ids) {
   double a = 0.0;
-  const std::size_t count = mesh.quadratic ? 6 : 3;
-  for (const BoundaryTriangle& t : mesh.boundary_triangles) {
-    if (!listed(ids, t.face)) continue;
-    const auto nodes = triangle_nodes(t);
-    std::array<Vec3, 6> x{};
-    for (std::size_t k = 0; k < count; ++k) x[k] = mesh.nodes[nodes[k]];
-    for (const TriPoint& q : kTri)
-      a += q.w * norm(surface_point(std::span<const Vec3>(x.data(), count), mesh.quadratic, q.xi, q.eta).s);
-  }
+  each_triangle_point(
+      mesh, ids, [&](const auto&, std::size_t, const TriPoint& q, const SurfacePoint& sp) { a += q.w * norm(sp.s); });
   return a;
 }
 
