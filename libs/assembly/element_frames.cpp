@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "doc-model/document/overloaded.hpp"
+
 namespace vx::assembly {
 
 namespace efk = element_frame_kind;
 namespace me = doc::mate_element;
 
 namespace {
-
-template <class... F>
-struct overloaded : F... {
-  using F::operator()...;
-};
 
 Vec3 v3(const features::Point3& p) { return {p.x, p.y, p.z}; }
 
@@ -45,7 +42,7 @@ std::optional<ElementFrame> edge_frame(const features::TopologyEdge& edge) {
 
 std::optional<ElementFrame> datum_frame(const features::ConstructionGeometry& g) {
   namespace cv = features::construction_value;
-  return std::visit(overloaded{
+  return std::visit(doc::overloaded{
                         [](const cv::Plane& p) -> std::optional<ElementFrame> {
                           return efk::Plane{v3(p.origin), unit(cross(v3(p.x_dir), v3(p.y_dir)))};
                         },
@@ -62,7 +59,7 @@ std::optional<ElementFrame> datum_frame(const features::ConstructionGeometry& g)
 
 std::optional<ElementFrame> part_element_frame(const PartTopologies& topologies, const PartDatums& datums,
                                                std::size_t part, const doc::MateElement& element) {
-  return std::visit(overloaded{
+  return std::visit(doc::overloaded{
                         [&](const me::Face& f) -> std::optional<ElementFrame> {
                           const auto* t = topology_of(topologies, part);
                           if (!t) return std::nullopt;

@@ -16,6 +16,7 @@
 #include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/document/overloaded.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -25,11 +26,6 @@ namespace efk = assembly::element_frame_kind;
 namespace mk = doc::mate_kind;
 
 namespace {
-
-template <class... F>
-struct overloaded : F... {
-  using F::operator()...;
-};
 
 bool has_assembly(const AppState& app) { return app.active_assembly < app.document->assemblies.size(); }
 
@@ -378,7 +374,7 @@ bool update_assembly_action(AppState& app) {
 
 std::string mate_kind_name(const doc::MateKind& kind) {
   using i18n::ui;
-  return std::string(std::visit(overloaded{
+  return std::string(std::visit(doc::overloaded{
                                     [](const mk::Coincident&) { return ui("Coincidence", "Coincident"); },
                                     [](const mk::Align&) { return ui("Alignement", "Align"); },
                                     [](const mk::Coaxial&) { return ui("Coaxialite", "Coaxial"); },
