@@ -151,27 +151,11 @@ class Step {
       if (at < 0) return failure(body_not_found_text(*f_.body));
       targets.push_back(static_cast<std::size_t>(at));
     } else if (bodies_.empty()) {
-      auto result = evaluate(nullptr);
-      if (!result) return std::unexpected(std::move(result.error()));
-      keep_frame(result->frame);
-      if (result->body) bodies_.push_back(new_body_entry(0, f_.id, result->body, counter_));
-      return finish();
+      return on_new_body();
     } else {
       for (std::size_t i = 0; i < bodies_.size(); ++i) targets.push_back(i);
     }
-    std::vector<std::size_t> marked;
-    for (const std::size_t t : targets) {
-      auto result = evaluate(bodies_[t].data);
-      if (!result) return std::unexpected(std::move(result.error()));
-      keep_frame(result->frame);
-      if (result->body) {
-        bodies_[t].data = result->body;
-      } else {
-        marked.push_back(t);
-      }
-    }
-    remove(marked);
-    return finish();
+    return on_targets(targets, false);
   }
 
   Outcome<BodiesResult> on(const body_target::References& refs) {
@@ -202,13 +186,7 @@ class Step {
 
   Outcome<BodiesResult> on(const body_target::Operation& operation) {
     const doc::BooleanOp op = operation.op;
-    if (bodies_.empty() || op == doc::BooleanOp::NewBody) {
-      auto result = evaluate(nullptr);
-      if (!result) return std::unexpected(std::move(result.error()));
-      keep_frame(result->frame);
-      if (result->body) bodies_.push_back(new_body_entry(0, f_.id, result->body, counter_));
-      return finish();
-    }
+    if (bodies_.empty() || op == doc::BooleanOp::NewBody) return on_new_body();
     std::vector<std::size_t> targets;
     if (f_.body) {
       const auto at = find_body(bodies_, *f_.body);
@@ -221,11 +199,26 @@ class Step {
     } else {
       targets.push_back(bodies_.size() - 1);
     }
+    return on_targets(targets, true);
+  }
+
+  // The feature on no body: what it makes, when anything, is a new body.
+  Outcome<BodiesResult> on_new_body() {
+    auto result = evaluate(nullptr);
+    if (!result) return std::unexpected(std::move(result.error()));
+    keep_frame(result->frame);
+    if (result->body) bodies_.push_back(new_body_entry(0, f_.id, result->body, counter_));
+    return finish();
+  }
+
+  // The feature on each target in turn; a target it leaves without a body is removed, and so, with
+  // `empty_removes` and two targets or more, is one it fails on with an empty solid.
+  Outcome<BodiesResult> on_targets(const std::vector<std::size_t>& targets, bool empty_removes) {
     std::vector<std::size_t> marked;
     for (const std::size_t t : targets) {
       auto result = evaluate(bodies_[t].data);
       if (!result) {
-        if (targets.size() >= 2 && result.error().kind == BuildErrorKind::EmptySolid) {
+        if (empty_removes && targets.size() >= 2 && result.error().kind == BuildErrorKind::EmptySolid) {
           marked.push_back(t);
           continue;
         }
