@@ -16,6 +16,7 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax2.hxx>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -74,28 +75,31 @@ TopoDS_Shape gather(const std::vector<TopoDS_Shape>& results) {
   return compound;
 }
 
-bool sweep_parallel(const ProfileFaces& profile, const TopoDS_Wire& path, TopoDS_Shape& result,
-                    FaceHistory& history) {
-  const auto n = static_cast<std::int32_t>(profile.faces.size());
-  std::vector<FaceSweepJob> jobs(profile.faces.size());
+// Runs `sweep(k)` for every profile face k in parallel, each under the kernel guard; true when every one
+// ran and answered that it was done.
+template <class Sweep>
+bool sweep_each_face(const ProfileFaces& profile, Sweep&& sweep) {
   std::vector<unsigned char> flags(profile.faces.size(), 0);
   const bool started = parallel_for(
-      0, n,
+      0, static_cast<std::int32_t>(profile.faces.size()),
       [&](std::int32_t i) {
         const auto k = static_cast<std::size_t>(i);
-        kernel_guard([&] {
-          FaceSweepJob& job = jobs[k];
-          job.path = path;
-          job.wires = face_wires_outer_first(profile.faces[k]);
-          run_face_sweep_job(job);
-          flags[k] = job.done ? 1 : 0;
-        });
+        kernel_guard([&] { flags[k] = sweep(k) ? 1 : 0; });
       },
       kSweepGrain);
-  if (!started) return false;
-  for (unsigned char flag : flags) {
-    if (flag == 0) return false;
-  }
+  return started && std::ranges::all_of(flags, [](unsigned char flag) { return flag != 0; });
+}
+
+bool sweep_parallel(const ProfileFaces& profile, const TopoDS_Wire& path, TopoDS_Shape& result, FaceHistory& history) {
+  std::vector<FaceSweepJob> jobs(profile.faces.size());
+  const bool swept = sweep_each_face(profile, [&](std::size_t k) {
+    FaceSweepJob& job = jobs[k];
+    job.path = path;
+    job.wires = face_wires_outer_first(profile.faces[k]);
+    run_face_sweep_job(job);
+    return job.done;
+  });
+  if (!swept) return false;
   std::vector<TopoDS_Shape> results;
   for (const FaceSweepJob& job : jobs) results.push_back(job.result);
   result = gather(results);
@@ -123,25 +127,13 @@ bool sweep_parallel(const ProfileFaces& profile, const TopoDS_Wire& path, TopoDS
 
 bool sweep_perpendicular(const ProfileFaces& profile, const TopoDS_Wire& path, TopoDS_Shape& result,
                          FaceHistory& history) {
-  const auto n = static_cast<std::int32_t>(profile.faces.size());
   std::vector<std::unique_ptr<BRepOffsetAPI_MakePipe>> pipes(profile.faces.size());
-  std::vector<unsigned char> flags(profile.faces.size(), 0);
-  const bool started = parallel_for(
-      0, n,
-      [&](std::int32_t i) {
-        const auto k = static_cast<std::size_t>(i);
-        kernel_guard([&] {
-          pipes[k] = std::make_unique<BRepOffsetAPI_MakePipe>(path, profile.faces[k], GeomFill_IsCorrectedFrenet,
-                                                              false);
-          pipes[k]->Build(Message_ProgressRange());
-          flags[k] = pipes[k]->IsDone() ? 1 : 0;
-        });
-      },
-      kSweepGrain);
-  if (!started) return false;
-  for (unsigned char flag : flags) {
-    if (flag == 0) return false;
-  }
+  const bool swept = sweep_each_face(profile, [&](std::size_t k) {
+    pipes[k] = std::make_unique<BRepOffsetAPI_MakePipe>(path, profile.faces[k], GeomFill_IsCorrectedFrenet, false);
+    pipes[k]->Build(Message_ProgressRange());
+    return pipes[k]->IsDone();
+  });
+  if (!swept) return false;
   std::vector<TopoDS_Shape> results;
   for (const auto& pipe : pipes) results.push_back(pipe->Shape());
   result = gather(results);
