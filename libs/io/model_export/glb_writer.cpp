@@ -1,24 +1,17 @@
-#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include <fmt/format.h>
 
+#include "io/model_export/little_endian.hpp"
 #include "io/model_export/model_writers.hpp"
 #include "persist/atomic_write.hpp"
 
 namespace vx::io {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "the file formats are little-endian");
-
-void put_u32(std::string& out, std::uint32_t v) {
-  char b[4];
-  std::memcpy(b, &v, 4);
-  out.append(b, 4);
-}
+using little_endian::put_u32;
 
 void pad_to_4(std::string& out, char fill) { out.append((4 - out.size() % 4) % 4, fill); }
 

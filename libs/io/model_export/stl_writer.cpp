@@ -1,30 +1,15 @@
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 
+#include "io/model_export/little_endian.hpp"
 #include "io/model_export/model_writers.hpp"
 #include "persist/atomic_write.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::io {
-namespace {
 
-static_assert(std::endian::native == std::endian::little, "the file formats are little-endian");
-
-void put_u32(std::string& out, std::uint32_t v) {
-  char b[4];
-  std::memcpy(b, &v, 4);
-  out.append(b, 4);
-}
-
-void put_f32(std::string& out, float v) {
-  char b[4];
-  std::memcpy(b, &v, 4);
-  out.append(b, 4);
-}
-
-}  // namespace
+using little_endian::put_f32;
+using little_endian::put_u32;
 
 double stl_deflection(std::optional<double> diagonal) {
   if (!diagonal || !(*diagonal > 0) || !std::isfinite(*diagonal)) return 0.002;
