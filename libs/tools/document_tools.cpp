@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/document/titles.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/stamp.hpp"
 #include "app/state/app_state.hpp"
@@ -45,7 +46,7 @@ ToolResult info_tool(app::AppState& app) {
   bool editing = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
                  app.edit_mode == app::EditMode::Sketch3d;
   // A document never saved counts from its empty journal.
-  r["modified"] = editing || app.saved_revision.value_or(0) != app.journal->revision;
+  r["modified"] = editing || app::document_modified(app);
   r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
   r["active_part"] = record::num_u(app::active_part(app));
   r["shown_assembly"] = app.edit_mode == app::EditMode::Assembly ? record::num_u(app.active_assembly) : Json();

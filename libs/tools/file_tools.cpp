@@ -66,7 +66,7 @@ ToolResult open_document_tool(app::AppState& app, const Json& args) {
       app.tab_slot = app.background_documents->size();
     }
     app::install_document(app, std::move(loaded->document), std::move(loaded->history), path);
-    if (app::rename_root_after_file(app, path)) app.saved_revision = app.journal->revision;
+    if (app::rename_root_after_file(app, path)) app::mark_document_saved(app);
     app::update_links(app, false);
     fresh_rebuild(app);
     if (app.persist_preferences) app::remember_recent_file(app, path);

@@ -1,5 +1,6 @@
 // list_documents.
 #include "app/document/titles.hpp"
+#include "app/documents/open_documents.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/open_document.hpp"
 #include "tools/handlers.hpp"
@@ -14,7 +15,7 @@ Json background_document_rows(std::span<const app::OpenDocument> documents) {
     r["index"] = record::num_u(i);
     r["name"] = app::document_title_of(d.path);
     r["path"] = d.path ? Json(d.path->string()) : Json();
-    r["modified"] = d.saved_revision.value_or(0) != d.journal.revision;
+    r["modified"] = app::document_modified(d);
     r["shown"] = false;
     rows.push_back(std::move(r));
   }
@@ -29,7 +30,7 @@ ToolResult list_documents_tool(app::AppState& app) {
   current["path"] = app.document_path ? Json(app.document_path->string()) : Json();
   const bool editing = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
                        app.edit_mode == app::EditMode::Sketch3d;
-  current["modified"] = editing || app.saved_revision.value_or(0) != app.journal->revision;
+  current["modified"] = editing || app::document_modified(app);
   current["shown"] = true;
   open.push_back(std::move(current));
   for (auto& row : background_document_rows(*app.background_documents)) open.push_back(std::move(row));

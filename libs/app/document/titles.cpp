@@ -78,7 +78,7 @@ doc::DocumentItem current_document_item(const AppState& app) {
 
 std::vector<DocumentTab> document_tab_records(const AppState& app) {
   // A document never saved counts its changes from its first revision.
-  const bool unsaved = app.saved_revision.value_or(0) != app.journal->revision;
+  const bool unsaved = doc::unsaved_since(*app.journal, app.saved_revision.value_or(0));
   const bool editing =
       app.edit_mode == EditMode::Sketch || app.edit_mode == EditMode::Form || app.edit_mode == EditMode::Sketch3d;
   return document_tabs({*app.document, app.document_path, app.item_tabs, current_document_item(app),

@@ -87,7 +87,7 @@ std::optional<JobFinish> apply_message(AppState& app, DocumentJobMessage message
   if (auto* opened = std::get_if<document_job::Opened>(&message)) {
     if (!app.document_path || !same_document_path(*app.document_path, opened->path)) park_if_in_use(app);
     install_document(app, std::move(opened->document.document), std::move(opened->document.history), opened->path);
-    if (rename_root_after_file(app, opened->path)) app.saved_revision = app.journal->revision;
+    if (rename_root_after_file(app, opened->path)) mark_document_saved(app);
     update_links(app, false);
     return finish_job_message(app, job_finish::Opened{opened->path, std::move(opened->document.warnings)});
   }

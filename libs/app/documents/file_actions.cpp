@@ -66,7 +66,7 @@ void run_demo_part(AppState& app) {
   app.part_state->clear_feature_cache = true;
   request_rebuild(app);
   app.document_path.reset();
-  app.saved_revision = app.journal->revision;
+  mark_document_saved(app);
 }
 
 void show_already_open(AppState& app) {

@@ -72,9 +72,14 @@ doc::DocumentItem current_item(const AppState& app) {
   return doc::document_item::Part{app.document->active};
 }
 
-bool document_modified(const AppState& app) { return app.journal->revision != app.saved_revision.value_or(0); }
+bool document_modified(const AppState& app) { return doc::unsaved_since(*app.journal, app.saved_revision.value_or(0)); }
 
-bool document_modified(const OpenDocument& d) { return d.journal.revision != d.saved_revision.value_or(0); }
+bool document_modified(const OpenDocument& d) { return doc::unsaved_since(d.journal, d.saved_revision.value_or(0)); }
+
+void mark_document_saved(AppState& app) {
+  app.saved_revision = app.journal->revision;
+  doc::mark_saved(*app.journal);
+}
 
 bool document_in_use(const AppState& app) {
   return app.document_path.has_value() || !app.journal->done.empty() || !app.journal->undone.empty();
@@ -95,7 +100,7 @@ void install_document(AppState& app, doc::Document document, doc::UndoJournal jo
   app.part_state_index = app.document->active;
   app.evaluation.reset();
   *app.journal = std::move(journal);
-  app.saved_revision = app.journal->revision;
+  mark_document_saved(app);
   app.document_key = next_document_key();
   app.document_path = std::move(path);
   app.active_assembly = 0;

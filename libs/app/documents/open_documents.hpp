@@ -20,9 +20,12 @@ bool same_document_path(const std::filesystem::path& a, const std::filesystem::p
 
 // The active drawing in the Drawing mode, the active assembly in the Assembly mode, else the active part.
 doc::DocumentItem current_item(const AppState& app);
-// Unsaved changes: the journal is not where the last save (or the opening) left it.
+// Unsaved changes: the journal moved since the last save (or the opening), and undo or redo did not
+// bring it back there.
 bool document_modified(const AppState& app);
 bool document_modified(const OpenDocument& document);
+// The document as it stands is the one saved (or just opened).
+void mark_document_saved(AppState& app);
 // A path, or any step done or undone: such a document keeps its tab when another one opens.
 bool document_in_use(const AppState& app);
 

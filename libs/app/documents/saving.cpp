@@ -65,7 +65,7 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
   if (auto written = persist::write_file_atomically(saved->text, path); !written)
     return write_failed(app, path, written.error());
   app.document_path = path;
-  app.saved_revision = app.journal->revision;
+  mark_document_saved(app);
   remember_recent_file(app, path);
   std::string text = fmt::format("{} : {} ({} {})", i18n::ui("Enregistre", "Saved"), path_to_text(path),
                                  saved->history_steps, i18n::ui("etape(s) d'historique", "history step(s)"));

@@ -5,6 +5,7 @@
 #include "app/document/root_item.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/open_documents.hpp"
+#include "doc-model/document/journal.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
@@ -132,6 +133,7 @@ std::optional<SessionStore> restore_session(AppState& app, const std::filesystem
     d.item_tabs = std::move(r.tabs);
     d.path = std::move(r.path);
     d.saved_revision = r.saved;
+    if (r.saved == d.journal.revision) doc::mark_saved(d.journal);
     d.key = r.key;
     d.part_state_index = d.document.active;
     return d;

@@ -11,13 +11,22 @@ namespace {
 
 std::unexpected<FeatureOrderError> fail(FeatureOrderError e) { return std::unexpected(std::move(e)); }
 
+// The saved position is lost once the done list is no longer the saved one up to its length: the
+// steps from `from` on changed or went, together with the redo list.
+void lose_saved_from(UndoJournal& j, Index from) {
+  if (j.saved && j.saved->length >= from) j.saved.reset();
+}
+
 void record(UndoJournal& j, Step step) {
+  lose_saved_from(j, j.done.size() + 1);
   j.done.push_back(std::move(step));
   j.undone.clear();
   ++j.revision;
 }
 
+// The last done step changed in place.
 void merged(UndoJournal& j) {
+  lose_saved_from(j, j.done.size());
   j.undone.clear();
   ++j.revision;
 }
@@ -175,6 +184,7 @@ std::optional<std::string> redo_history_step(UndoJournal& j, Document& d) {
   Step step = std::move(j.undone.back());
   j.undone.pop_back();
   if (!apply_step(step, d)) {
+    lose_saved_from(j, j.done.size() + 1);
     j.undone.clear();
     return std::nullopt;
   }
@@ -189,6 +199,7 @@ bool rewind_history(UndoJournal& j, Document& d, Index length) {
     j.merge_floor = std::min(j.merge_floor, j.done.size());
     return false;
   }
+  lose_saved_from(j, length + 1);
   while (j.done.size() > length) {
     revert_step(j.done.back(), d);
     j.done.pop_back();
@@ -200,6 +211,9 @@ bool rewind_history(UndoJournal& j, Document& d, Index length) {
 }
 
 void clear_history(UndoJournal& j) {
+  // The document stays as it is: saved when it stood at its saved position.
+  if (j.saved && j.saved->length == j.done.size()) j.saved->length = 0;
+  else j.saved.reset();
   j.done.clear();
   j.undone.clear();
   j.merge_floor = 0;
@@ -207,6 +221,13 @@ void clear_history(UndoJournal& j) {
 }
 
 std::string history_step_label(const Step& step) { return step_label(step); }
+
+void mark_saved(UndoJournal& j) { j.saved = SavedPosition{j.done.size(), j.revision}; }
+
+bool unsaved_since(const UndoJournal& j, std::uint64_t saved_revision) {
+  if (j.revision == saved_revision) return false;
+  return !(j.saved && j.saved->revision == saved_revision && j.saved->length == j.done.size());
+}
 
 Journal history_snapshot(const UndoJournal& j, Index n) {
   Journal out;
@@ -221,6 +242,7 @@ UndoJournal journal_from_history(const Journal& history) {
   UndoJournal j;
   for (const auto& e : history.done) j.done.push_back(e.step);
   for (const auto& e : history.undone) j.undone.push_back(e.step);
+  mark_saved(j);
   return j;
 }
 

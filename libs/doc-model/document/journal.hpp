@@ -13,11 +13,22 @@
 
 namespace vx::doc {
 
+// Where the document stood at its last save: the length of the done list and the revision then.
+struct SavedPosition {
+  Index length = 0;
+  std::uint64_t revision = 0;
+  bool operator==(const SavedPosition&) const = default;
+};
+
 struct UndoJournal {
   std::vector<Step> done;    // in effect, oldest first
   std::vector<Step> undone;  // the redo list; the last is redone first
   std::uint64_t revision = 0;
   Index merge_floor = 0;  // no edit merges into a step of `done` below this position
+  // Kept while the saved state can still be reached by undo and redo alone: a new step over the redo
+  // list that held it, an edit merged into it or below, a cut below it, all lose it. A fresh journal
+  // stands at its own start.
+  std::optional<SavedPosition> saved = SavedPosition{};
 
   // Compiled once, in journal_members.cpp.
   VX_DOC_OUT_OF_LINE_MEMBERS(UndoJournal)
@@ -69,6 +80,12 @@ void edit_render_settings(UndoJournal& journal, Document& document, const Render
 EditResult apply_and_record(UndoJournal& journal, Document& document, Step step);
 
 // ---- history -------------------------------------------------------------------------------------
+
+// The document is saved as it stands now.
+void mark_saved(UndoJournal& journal);
+// Whether the document differs from the state saved at `saved_revision`: the journal moved since, and
+// undo or redo did not bring it back to the position of that save.
+bool unsaved_since(const UndoJournal& journal, std::uint64_t saved_revision);
 
 std::optional<std::string> undo_history_step(UndoJournal& journal, Document& document);
 // Nothing when there is nothing to redo or the step no longer applies (the redo list is then dropped).

@@ -225,6 +225,71 @@ TEST(History, SnapshotAndRebuild) {
   EXPECT_EQ(reopened.done, j.done);
 }
 
+// Undo and redo back to the saved position count as saved; whatever changes the steps up to it, or
+// drops the redo list that held it, does not come back.
+TEST(SavedPosition, UndoAndRedoComeBackToItOtherChangesLoseIt) {
+  Document d = document_with(three_feature_part());
+  UndoJournal j;
+  EXPECT_FALSE(unsaved_since(j, 0)) << "a fresh journal is its own start";
+  ASSERT_TRUE(edit_part(j, d, named_part("A"), "A", false));
+  ASSERT_TRUE(undo_history_step(j, d));
+  EXPECT_FALSE(unsaved_since(j, 0)) << "undone back to the start";
+
+  ASSERT_TRUE(redo_history_step(j, d));
+  mark_saved(j);
+  const std::uint64_t saved = j.revision;
+  EXPECT_FALSE(unsaved_since(j, saved));
+  ASSERT_TRUE(edit_part(j, d, named_part("B"), "B", false));
+  EXPECT_TRUE(unsaved_since(j, saved));
+  ASSERT_TRUE(undo_history_step(j, d));
+  EXPECT_FALSE(unsaved_since(j, saved));
+  ASSERT_TRUE(undo_history_step(j, d));
+  EXPECT_TRUE(unsaved_since(j, saved)) << "below the save";
+  ASSERT_TRUE(redo_history_step(j, d));
+  EXPECT_FALSE(unsaved_since(j, saved));
+  EXPECT_TRUE(unsaved_since(j, saved + 100)) << "a position taken at another revision does not count";
+
+  // A new step over the redo list that held the saved state.
+  ASSERT_TRUE(undo_history_step(j, d));
+  ASSERT_TRUE(edit_part(j, d, named_part("C"), "C", false));
+  ASSERT_TRUE(undo_history_step(j, d));
+  EXPECT_TRUE(unsaved_since(j, saved));
+  EXPECT_FALSE(j.saved);
+
+  // An edit merged into the saved step itself.
+  ASSERT_TRUE(edit_part(j, d, named_part("D"), "D", false));
+  mark_saved(j);
+  const std::uint64_t saved_d = j.revision;
+  ASSERT_TRUE(edit_part(j, d, named_part("E"), "D", true));
+  ASSERT_EQ(j.done.size(), 1u) << "merged";
+  EXPECT_TRUE(unsaved_since(j, saved_d));
+  ASSERT_TRUE(undo_history_step(j, d));
+  ASSERT_TRUE(redo_history_step(j, d));
+  EXPECT_TRUE(unsaved_since(j, saved_d));
+
+  // A merge above the saved step keeps it; a cut below it loses it.
+  mark_saved(j);
+  const std::uint64_t saved_e = j.revision;
+  ASSERT_TRUE(edit_part(j, d, named_part("F"), "F", false));
+  ASSERT_TRUE(edit_part(j, d, named_part("G"), "F", true));
+  ASSERT_TRUE(undo_history_step(j, d));
+  EXPECT_FALSE(unsaved_since(j, saved_e));
+  ASSERT_TRUE(redo_history_step(j, d));
+  ASSERT_TRUE(rewind_history(j, d, 0));
+  EXPECT_TRUE(unsaved_since(j, saved_e));
+
+  // Clearing the history keeps a saved state saved and an unsaved one unsaved.
+  mark_saved(j);
+  const std::uint64_t saved_f = j.revision;
+  ASSERT_TRUE(edit_part(j, d, named_part("H"), "H", false));
+  ASSERT_TRUE(undo_history_step(j, d));
+  clear_history(j);
+  EXPECT_FALSE(unsaved_since(j, saved_f));
+  ASSERT_TRUE(edit_part(j, d, named_part("I"), "I", false));
+  clear_history(j);
+  EXPECT_TRUE(unsaved_since(j, saved_f));
+}
+
 // The debug text of every part, one per line.
 std::string parts_text(const Document& d) {
   std::string text;
