@@ -353,17 +353,14 @@ TEST_F(WindowTest, ADocumentItsKeysItsTabsAndTheCloseOfItsTab) {
   for (int i = 0; i < 100 && camera()["yaw"].get<double>() != -45.0; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_DOUBLE_EQ(camera()["yaw"].get<double>(), -45.0);
 
-  // A change by a tool marks the title; Ctrl+Z undoes it.
+  // A change by a tool marks the title; Ctrl+Z back to the saved state drops the mark, Ctrl+Y restores it.
   ASSERT_TRUE(call("set_parameter", {{"name", "width"}, {"expression", "25"}}));
   EXPECT_EQ(wait_title("bracket * - Vextrel"), "bracket * - Vextrel");
   key("ctrl+z");
-  bool redo = false;
-  for (int i = 0; i < 100 && !redo; ++i) {
-    redo = (*call("get_ui_state", Json::object()))["can_redo"].get<bool>();
-    if (!redo) std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_TRUE(redo);
+  EXPECT_EQ(wait_title("bracket - Vextrel"), "bracket - Vextrel");
+  EXPECT_TRUE((*call("get_ui_state", Json::object()))["can_redo"].get<bool>());
   key("ctrl+y");
+  EXPECT_EQ(wait_title("bracket * - Vextrel"), "bracket * - Vextrel");
 
   // "+" then New part: a second tab, the new part current.
   const auto plus = widget("button", "+");
@@ -406,6 +403,116 @@ TEST_F(WindowTest, ADocumentItsKeysItsTabsAndTheCloseOfItsTab) {
   for (int i = 0; i < 100 && widget("document-tab", "bracket *"); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(widget("document-tab", "bracket *"));
   EXPECT_EQ(close(), 0);
+}
+
+TEST_F(WindowTest, NewAssemblyFromThePlusMenuAndItsWorkspace) {
+  start();
+  const auto plus = widget("button", "+");
+  ASSERT_TRUE(plus);
+  click(*plus);
+  const auto rows = [&] {
+    std::vector<std::string> labels;
+    for (const Widget& w : widgets())
+      if (w.role == "menu_item") labels.push_back(w.label);
+    return labels;
+  };
+  ASSERT_TRUE(wait_widget("menu_item", "Nouvel assemblage"));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Nouvelle piece", "Nouvel assemblage", "Nouvelle mise en plan"}));
+  click(*widget("menu_item", "Nouvel assemblage"));
+  const auto tab = wait_widget("document-tab", "Assemblage1 *");
+  ASSERT_TRUE(tab) << "the assembly's tab";
+  EXPECT_TRUE(tab->selected);
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["mode"].get<std::string>(), "assembly");
+  EXPECT_EQ(wait_title("Sans titre * - Vextrel"), "Sans titre * - Vextrel");
+  EXPECT_TRUE(wait_widget("slot", "assembly-panel")) << "the Assembly workspace's left pane";
+  EXPECT_TRUE(wait_widget("workspace-tab", "Assemblage"));
+
+  // New drawing: not in this program yet, the document stays as it is.
+  click(*widget("button", "+"));
+  const auto drawing = wait_widget("menu_item", "Nouvelle mise en plan");
+  ASSERT_TRUE(drawing);
+  click(*drawing);
+  std::this_thread::sleep_for(300ms);
+  std::size_t tabs = 0;
+  for (const Widget& w : widgets())
+    if (w.role == "document-tab") ++tabs;
+  EXPECT_EQ(tabs, 2u);
+
+  // Ctrl+Z takes the assembly back in one step: the title is clean again.
+  key("ctrl+z");
+  EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
+  EXPECT_EQ(close(), 0);
+}
+
+// Without a configuration folder there is no session to keep unsaved work: closing asks. The program
+// offers no control server then, so the prompt is found where it stands in a run that has one.
+TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
+  start();
+  const auto plus = widget("button", "+");
+  ASSERT_TRUE(plus);
+  click(*plus);
+  const auto new_assembly = wait_widget("menu_item", "Nouvel assemblage");
+  ASSERT_TRUE(new_assembly);
+  click(*new_assembly);
+  ASSERT_TRUE(wait_widget("document-tab", "Assemblage1 *"));
+  // The changed document's tab closed beside another document brings the prompt of a window's close.
+  const auto assembly_tab = settled_widget("document-tab", "Assemblage1 *");
+  ASSERT_TRUE(assembly_tab);
+  click(assembly_tab->x1 - 14.0f, assembly_tab->cy());
+  for (int i = 0; i < 100 && widget("document-tab", "Assemblage1 *"); ++i) std::this_thread::sleep_for(50ms);
+  click(*widget("button", "+"));
+  const auto new_part = wait_widget("menu_item", "Nouvelle piece");
+  ASSERT_TRUE(new_part);
+  click(*new_part);
+  ASSERT_TRUE(wait_widget("document-tab", "Part2"));
+  const auto first = settled_widget("document-tab", "Part1 *");
+  ASSERT_TRUE(first);
+  click(first->x1 - 14.0f, first->cy());
+  const auto dont_save = settled_widget("button", "Ne pas enregistrer");
+  ASSERT_TRUE(dont_save);
+  key("Escape");
+  for (int i = 0; i < 100 && widget("button", "Ne pas enregistrer"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(close(), 0);
+
+  // HOME empty: no control client, the window found by its title, pixels read from the X server.
+  app_ = spawn({VX_VEXTREL_EXE},
+               {"DISPLAY=" + server_->display, "HOME=", "LIBGL_ALWAYS_SOFTWARE=1", "VEXTREL_NO_UPDATE=1",
+                "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"},
+               (home_.path() / "stderr.txt").string());
+  window_.reset();
+  for (int i = 0; i < 600 && !window_; ++i) {
+    ASSERT_FALSE(wait_exit(app_, 0ms)) << read_text(home_.path() / "stderr.txt");
+    window_ = find_window();
+    if (!window_) std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_TRUE(window_);
+  EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
+  (void)xdotool(server_->display, {"windowfocus", "--sync", std::to_string(*window_)});
+  const auto pixel = [&](int x, int y) { return window_pixel(server_->display, *window_, x, y).value_or(0); };
+  for (int i = 0; i < 100 && pixel(640, 400) != 0xFDFCFA; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(pixel(640, 400), 0xFDFCFAu) << "the first frames";
+  click(*plus);
+  std::this_thread::sleep_for(500ms);
+  click(*new_assembly);
+  EXPECT_EQ(wait_title("Sans titre * - Vextrel"), "Sans titre * - Vextrel");
+
+  // The close asks; Escape (Cancel) keeps the window.
+  EXPECT_TRUE(request_close(server_->display, *window_));
+  for (int i = 0; i < 100 && pixel(5, 400) == 0xFDFCFA; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_NE(pixel(5, 400), 0xFDFCFAu) << "the prompt dims the window";
+  EXPECT_FALSE(wait_exit(app_, 500ms));
+  key("Escape");
+  for (int i = 0; i < 100 && pixel(5, 400) != 0xFDFCFA; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(pixel(5, 400), 0xFDFCFAu) << "the prompt is gone";
+  EXPECT_FALSE(wait_exit(app_, 500ms)) << "Cancel keeps the window";
+  EXPECT_EQ(title(), "Sans titre * - Vextrel");
+
+  // Again, and Don't save: the program ends, status 0.
+  EXPECT_TRUE(request_close(server_->display, *window_));
+  for (int i = 0; i < 100 && pixel(5, 400) == 0xFDFCFA; ++i) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(500ms);
+  click(*dont_save);
+  EXPECT_EQ(wait_exit(app_, 60s), 0);
 }
 
 TEST_F(WindowTest, APaneDraggedKeepsItsWidthAcrossARestart) {

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -135,6 +136,25 @@ std::optional<std::string> xdotool(const std::string& display, const std::vector
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return out;
+}
+
+std::optional<unsigned> window_pixel(const std::string& display, unsigned long window, int x, int y) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return std::nullopt;
+  std::optional<unsigned> colour;
+  if (XImage* image = XGetImage(d, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
+    const unsigned long p = XGetPixel(image, 0, 0);
+    // A 24-bit TrueColor visual: the masks place the channels.
+    const auto channel = [&](unsigned long mask) {
+      int shift = 0;
+      while (mask && !(mask & 1)) mask >>= 1, ++shift;
+      return static_cast<unsigned>((p >> shift) & mask);
+    };
+    colour = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 | channel(image->blue_mask);
+    XDestroyImage(image);
+  }
+  XCloseDisplay(d);
+  return colour;
 }
 
 bool request_close(const std::string& display, unsigned long window) {

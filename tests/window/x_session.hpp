@@ -37,6 +37,10 @@ std::optional<XServer> start_xvfb(std::chrono::milliseconds limit);
 // Runs xdotool with the arguments on `display`; its standard output.
 std::optional<std::string> xdotool(const std::string& display, const std::vector<std::string>& args);
 
+// The colour of one pixel of the window as the X server holds it (0xRRGGBB), for a program that offers
+// no screenshot of its own.
+std::optional<unsigned> window_pixel(const std::string& display, unsigned long window, int x, int y);
+
 // Sends WM_DELETE_WINDOW to the window, as a window manager does for its close box.
 bool request_close(const std::string& display, unsigned long window);
 

@@ -3,12 +3,26 @@
 // measure tool, the side panel's requests and the sketch plane choice.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "doc-model/records/reference_records.hpp"
 
 namespace vx::app {
 
 enum class MeasurePickKind : std::uint8_t { Any = 0, Vertices = 1 };
+
+// What the rename key asked to rename: a feature of a part, a body of the active part or a component of
+// an assembly, with its name then; the field itself is the browser's.
+struct RenameTarget {
+  enum class Kind : std::uint8_t { Feature = 0, Body = 1, Component = 5 };
+  Kind kind = Kind::Feature;
+  std::uint64_t owner = 0;  // the part's index, or the assembly's
+  doc::FeatureId feature{};
+  doc::BodyId body{};
+  doc::ComponentId component{};
+  std::string name;
+  bool operator==(const RenameTarget&) const = default;
+};
 
 struct CommandState {
   bool parameters_open = false;
@@ -22,6 +36,10 @@ struct CommandState {
   std::optional<doc::FeatureId> point_placement;
   // The limit of the open pipe dialog that a pick fills: 0 none, 1 the start, 2 the end.
   std::uint8_t pipe_limit_pick = 0;
+  // A plane is being picked in the part view: for a new sketch, or for the section.
+  bool plane_pick = false;
+  bool plane_pick_for_section = false;
+  std::optional<RenameTarget> rename;
   bool operator==(const CommandState&) const = default;
 };
 

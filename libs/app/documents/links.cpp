@@ -133,6 +133,22 @@ std::optional<doc::ComponentSource> walk_components(const AppState& app, const C
 
 }  // namespace
 
+bool linked_files_changed(const AppState& app) {
+  const auto& stamps = app.files->link_stamps;
+  for (const std::string& link : doc::linked_file_paths(*app.document)) {
+    const auto old = stamps.find(link);
+    if (old == stamps.end()) continue;
+    const std::filesystem::path file = link_file(app, link);
+    if (app.document_path && same_document_path(*app.document_path, file)) continue;
+    if (find_open_document(*app.background_documents, file)) continue;
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(file, ec);
+    if (ec) continue;
+    if (old->second.modified != modified) return true;
+  }
+  return false;
+}
+
 bool update_links(AppState& app, bool force) {
   const std::vector<std::string> paths = doc::linked_file_paths(*app.document);
   if (paths.empty()) return false;
@@ -173,11 +189,11 @@ bool update_links(AppState& app, bool force) {
   if (sources.empty()) return false;
   doc::Document copy = *app.document;
   if (!doc::refresh_linked_items(copy, sources)) return false;
-  const bool was_saved = app.saved_revision == app.journal->revision;
+  const bool was_saved = !document_modified(app);
   auto recorded = record_replace_document(*app.journal, *app.document, std::move(copy),
                                           std::string(i18n::model("Mettre a jour les liens", "Update links")));
   if (!recorded) return false;
-  if (was_saved) app.saved_revision = app.journal->revision;
+  if (was_saved) mark_document_saved(app);
   return true;
 }
 

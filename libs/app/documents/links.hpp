@@ -18,6 +18,11 @@ namespace vx::app {
 // a saved document stays saved. Files that cannot be read are skipped, and named in a Warn.
 bool update_links(AppState& app, bool force);
 
+// Whether a linked file that no open document is changed on disk since it was read: its modification
+// time differs from the one recorded (a file with no record is not watched; one whose time cannot be
+// read counts as unchanged). Cheap: no file is read.
+bool linked_files_changed(const AppState& app);
+
 // The "Update links" command: every linked file reread and the part rebuilt; true when it changed.
 bool update_links_command(AppState& app);
 

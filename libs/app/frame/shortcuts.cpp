@@ -5,12 +5,19 @@
 #include <limits>
 #include <numbers>
 
+#include "app/assembly_scene/assembly_state.hpp"
+#include "app/assembly_scene/part_bodies.hpp"
+#include "app/commands/creation.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/saving.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
+#include "app/selection/selection.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/edits/workspace_tools.hpp"
+#include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -31,9 +38,20 @@ void run_file_keys(AppState& app, const ShortcutInput& in) {
 
 void clear_selection(AppState& app) {
   app.viewport.selection.picks.clear();
+  app.saved_selection.clear();
   app.selected_feature.reset();
   app.selected_body.reset();
   app.body_selected = false;
+}
+
+bool nothing_selected(const AppState& app) {
+  return app.viewport.selection.picks.empty() && !app.selected_feature && !app.selected_body;
+}
+
+void delete_faces(AppState& app) {
+  if (app.edit_mode != EditMode::Part || app.edited_feature || app.editing_feature) return;
+  if (picked_face_refs(app).empty()) return;
+  start_surface_feature(app, doc::SurfaceTool::Remove);
 }
 
 void run_edit_keys(AppState& app, const ShortcutInput& in) {
@@ -45,10 +63,55 @@ void run_edit_keys(AppState& app, const ShortcutInput& in) {
     app.part_state->clear_feature_cache = true;
     request_rebuild(app);
   }
-  if (!in.popup_open && in.consume(kEscape, 0)) clear_selection(app);
+  if (in.consume(kF2, 0))
+    if (auto target = rename_target(app)) app.commands.rename = std::move(target);
+  if (in.consume(kDelete, 0)) delete_faces(app);
+  if (!in.popup_open && in.consume(kEscape, 0)) escape(app);
 }
 
 }  // namespace
+
+std::optional<RenameTarget> rename_target(const AppState& app) {
+  using Kind = RenameTarget::Kind;
+  const doc::Document& d = *app.document;
+  if (app.edit_mode == EditMode::Assembly && app.assembly->selected_component) {
+    const doc::ComponentId id = *app.assembly->selected_component;
+    if (app.active_assembly >= d.assemblies.size()) return std::nullopt;
+    for (const doc::Component& c : d.assemblies[app.active_assembly].components)
+      if (c.id == id) return RenameTarget{Kind::Component, app.active_assembly, {}, {}, id, c.name};
+    return std::nullopt;
+  }
+  const std::size_t part = active_part(app);
+  if (part >= d.parts.size()) return std::nullopt;
+  if (app.selected_feature) {
+    const doc::Feature* f = doc::find_feature(d.parts[part], *app.selected_feature);
+    if (f == nullptr) return std::nullopt;
+    return RenameTarget{Kind::Feature, part, f->id, {}, {}, f->name};
+  }
+  if (app.selected_body && app.evaluation) {
+    const SharedBodyRows rows = list_part_bodies(d.parts[part], *app.evaluation);
+    if (!rows) return std::nullopt;
+    for (const BodyRow& row : rows->rows)
+      if (row.body == *app.selected_body) return RenameTarget{Kind::Body, part, {}, row.body, {}, row.name};
+  }
+  return std::nullopt;
+}
+
+void escape(AppState& app) {
+  CommandState& c = app.commands;
+  if (c.plane_pick) {
+    c.plane_pick = false;
+    c.plane_pick_for_section = false;
+  } else if (app.edit_mode == EditMode::Part && c.measure_mode && nothing_selected(app)) {
+    c.measure_mode = false;
+  } else if (app.edit_mode == EditMode::Assembly) {
+    app.assembly->selected_component.reset();
+    app.assembly->selected_path.clear();
+    app.assembly->mate_picks.clear();
+  } else {
+    clear_selection(app);
+  }
+}
 
 ShortcutGate shortcut_gate(const AppState& app, bool text_focus) {
   if (app.file_task->has_value()) return {};

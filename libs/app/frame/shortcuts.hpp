@@ -40,6 +40,13 @@ struct ShortcutInput {
 
 void run_shortcuts(AppState& app, const ShortcutInput& input);
 
+// F2's target: the selected component in the Assembly workspace, else the selected feature of the
+// active part, else the selected body; none when the selected item no longer exists.
+std::optional<RenameTarget> rename_target(const AppState& app);
+// Escape ends the first of: a plane pick; the measure tool, in the Part workspace with nothing selected;
+// the assembly's selection, in the Assembly workspace; else the selection is cleared.
+void escape(AppState& app);
+
 enum class StandardView : std::uint8_t { Isometric, Top, Front, Right };
 // The first of the keys 1, 2, 3, 4 pressed, in that order.
 std::optional<StandardView> standard_view_key(const std::function<bool(int key)>& pressed_plain);

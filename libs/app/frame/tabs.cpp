@@ -7,7 +7,11 @@
 #include "app/base/status.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/assembly_scene/assembly_job.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
+#include "doc-model/document/document.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/state/open_document.hpp"
 #include "pennox/i18n/text.hpp"
@@ -46,6 +50,43 @@ void new_part_tab(AppState& app) {
                    StatusKind::Neutral);
 }
 
+void new_assembly_item(AppState& app) {
+  leave_edit_mode(app);
+  doc::Document copy = *app.document;
+  const std::size_t part = active_part(app);
+  if (part >= copy.parts.size()) return;
+  doc::Assembly assembly;
+  assembly.name = doc::unique_assembly_name(copy);
+  add_part_component(assembly, copy.parts[part].name, part, {{0, 0, 0}, {0, 0, 0, 1}});
+  const std::size_t index = copy.assemblies.size();
+  copy.assemblies.push_back(std::move(assembly));
+  // Refused, the document stays in its workspace: there is no new assembly to show.
+  if (!replace_document(app, std::move(copy), std::string(i18n::ui("Nouvel assemblage", "New assembly")))) return;
+  activate_document_item(app, doc::document_item::Assembly{index});
+  start_assembly_jobs(app);
+  sync_item_tabs(app);
+}
+
+std::vector<doc::DocumentItem> items_without_tab(const AppState& app) {
+  std::vector<doc::DocumentItem> out;
+  const auto add = [&](doc::DocumentItem item) {
+    if (std::ranges::find(app.item_tabs, item) == app.item_tabs.end()) out.push_back(std::move(item));
+  };
+  const doc::Document& d = *app.document;
+  for (std::size_t i = 0; i < d.parts.size(); ++i) add(doc::document_item::Part{i});
+  for (std::size_t i = 0; i < d.assemblies.size(); ++i) add(doc::document_item::Assembly{i});
+  for (std::size_t i = 0; i < d.drawings.size(); ++i) add(doc::document_item::Drawing{i});
+  return out;
+}
+
+void new_drawing_item(AppState& app) {
+  // The drawing workspace is not part of this program yet: say so, change nothing.
+  set_status_owned(app.status,
+                   fmt::format("{} : {}", i18n::ui("commande non disponible", "command not available"),
+                               i18n::ui("Nouvelle mise en plan", "New drawing")),
+                   StatusKind::Warn);
+}
+
 void apply_tabs_result(AppState& app, const TabsResult& result) {
   if (result.close_current) {
     if (app.item_tabs.size() >= 2) {
@@ -71,6 +112,8 @@ void apply_tabs_result(AppState& app, const TabsResult& result) {
   }
   if (result.activate) activate_document_item(app, *result.activate);
   if (result.new_part) new_part_tab(app);
+  if (result.new_assembly) new_assembly_item(app);
+  if (result.new_drawing) new_drawing_item(app);
 }
 
 }  // namespace vx::app

@@ -2,6 +2,7 @@
 // What the document tabs asked for in a frame, carried out after the band was drawn.
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "app/state/app_state.hpp"
 #include "doc-model/records/view_records.hpp"
@@ -23,12 +24,22 @@ struct TabsResult {
   std::optional<TabSwitch> switch_to;
   std::optional<TabClose> close_other;
   bool new_part = false;
+  bool new_assembly = false;
+  bool new_drawing = false;
 };
 
-// In this order: close in the current document, switch, close in another document, activate, new part.
+// In this order: close in the current document, switch, close in another document, activate, new part,
+// new assembly, new drawing.
 void apply_tabs_result(AppState& app, const TabsResult& result);
 
 // A new independent document holding one fresh part, in a tab of its own at the end.
 void new_part_tab(AppState& app);
+// A new assembly in the current document, one undo step, holding the active part once; the Assembly
+// workspace then shows it.
+void new_assembly_item(AppState& app);
+// The current document's items that have no tab: its parts, then its assemblies, then its drawings.
+std::vector<doc::DocumentItem> items_without_tab(const AppState& app);
+// Not available in this program yet: a warning on the status line.
+void new_drawing_item(AppState& app);
 
 }  // namespace vx::app

@@ -35,4 +35,8 @@ struct TapKey {
 // Ctrl+Z for two fingers, Ctrl+Y for three, none for any other count.
 std::optional<TapKey> tap_shortcut(std::size_t fingers);
 
+// Once any touch event arrived, for the rest of the process: the touch bar shows and pick radii grow.
+void note_touch_input();
+bool touch_input_seen();
+
 }  // namespace vx::app

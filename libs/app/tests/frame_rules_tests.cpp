@@ -1,19 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
+#include "app/document/titles.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/undo_steps.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/frame/layout.hpp"
 #include "app/frame/log_entries.hpp"
+#include "app/frame/pick_rules.hpp"
 #include "app/frame/ribbon_answers.hpp"
 #include "app/frame/shortcuts.hpp"
 #include "app/frame/tabs.hpp"
 #include "app/frame/taps.hpp"
+#include "app/frame/upkeep.hpp"
+#include "app/frame/workspace_body.hpp"
 #include "app/frame/window_rules.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/start/app_start.hpp"
@@ -22,6 +28,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/settings_records.hpp"
+#include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -132,6 +139,38 @@ TEST(FrameWindow, TitleMarksUnsavedWorkAndOpenEditors) {
   EXPECT_EQ(window_title(app), "bracket - Vextrel");
   app.edit_mode = EditMode::Sketch;  // an open editor holds changes not yet in the document
   EXPECT_EQ(window_title(app), "bracket * - Vextrel");
+}
+
+// Undo back to the saved state is the saved document; a new change over an undone one is not, even
+// when the counts match.
+TEST(FrameWindow, UndoBackToTheSaveDropsTheMarker) {
+  i18n::LanguageScope french(false);
+  AppState app = fresh();
+  open_named(app, "Part1", "/d/bracket.vxtl");
+  touch(app);
+  mark_document_saved(app);
+  touch(app);
+  EXPECT_EQ(window_title(app), "bracket * - Vextrel");
+  undo(app);
+  EXPECT_EQ(window_title(app), "bracket - Vextrel");
+  EXPECT_FALSE(document_modified(app));
+  EXPECT_FALSE(document_tab_records(app)[0].marker);
+  redo(app);
+  EXPECT_EQ(window_title(app), "bracket * - Vextrel");
+  undo(app);
+  undo(app);
+  EXPECT_EQ(window_title(app), "bracket * - Vextrel") << "below the save";
+  touch(app);
+  EXPECT_EQ(window_title(app), "bracket * - Vextrel") << "the saved step was replaced";
+
+  // Parked, a document keeps its saved position.
+  touch(app);
+  mark_document_saved(app);
+  touch(app);
+  undo(app);
+  park_current_document(app);
+  ASSERT_EQ(app.background_documents->size(), 1u);
+  EXPECT_FALSE(document_modified((*app.background_documents)[0]));
 }
 
 TEST(FrameWindow, CloseRequestWithoutSession) {
@@ -438,6 +477,270 @@ TEST(FrameTaps, TwoAndThreeFingerTaps) {
   EXPECT_FALSE(tap(2, 0.36, 0, false));
   EXPECT_FALSE(tap(2, 0.1, 15.0f, false));
   EXPECT_FALSE(tap(2, 0.1, 0, true));
+}
+
+// Escape ends the first thing that is on: a plane pick, then (Part workspace, nothing selected) the
+// measure tool, then the assembly's selection, else the selection.
+TEST(FrameShortcuts, EscapeEndsOneThingAtATime) {
+  AppState app = fresh();
+  const auto escape_key = [&] {
+    Pressed esc{{{keys::kEscape, 0}}};
+    run_shortcuts(app, esc.input());
+  };
+  app.commands.plane_pick = app.commands.plane_pick_for_section = true;
+  app.commands.measure_mode = true;
+  app.viewport.selection.picks.push_back({0, 3});
+  escape_key();
+  EXPECT_FALSE(app.commands.plane_pick);
+  EXPECT_FALSE(app.commands.plane_pick_for_section);
+  EXPECT_TRUE(app.commands.measure_mode);
+  EXPECT_EQ(app.viewport.selection.picks.size(), 1u) << "the pick ended, nothing else";
+  escape_key();
+  EXPECT_TRUE(app.viewport.selection.picks.empty()) << "with a face selected, the selection goes first";
+  EXPECT_TRUE(app.commands.measure_mode);
+  escape_key();
+  EXPECT_FALSE(app.commands.measure_mode) << "then the measure tool";
+
+  app.edit_mode = EditMode::Assembly;
+  app.assembly->selected_component = doc::ComponentId{2};
+  app.assembly->selected_path = {doc::ComponentId{2}};
+  app.selected_feature = doc::FeatureId{1};
+  escape_key();
+  EXPECT_FALSE(app.assembly->selected_component);
+  EXPECT_TRUE(app.assembly->selected_path.empty());
+  EXPECT_TRUE(app.selected_feature) << "the part's selection stays in the Assembly workspace";
+
+  // An open menu or prompt keeps Escape.
+  app.edit_mode = EditMode::Part;
+  Pressed esc{{{keys::kEscape, 0}}};
+  ShortcutInput in = esc.input();
+  in.popup_open = true;
+  run_shortcuts(app, in);
+  EXPECT_TRUE(app.selected_feature);
+  EXPECT_EQ(esc.chords.size(), 1u);
+}
+
+TEST(FrameShortcuts, RenameTargetsComponentFeatureOrBody) {
+  AppState app = fresh();
+  doc::Document d = *app.document;
+  d.parts[0].features.push_back(doc::Feature{doc::FeatureId{7}, "Boss", false, doc::feature_kind::Sketch{}, std::nullopt});
+  doc::Assembly assembly;
+  add_part_component(assembly, "Part1", 0, {{0, 0, 0}, {0, 0, 0, 1}});
+  d.assemblies.push_back(assembly);
+  *app.document = d;
+  EXPECT_FALSE(rename_target(app)) << "nothing selected";
+
+  app.selected_feature = doc::FeatureId{7};
+  Pressed f2{{{keys::kF2, 0}}};
+  run_shortcuts(app, f2.input());
+  ASSERT_TRUE(app.commands.rename);
+  EXPECT_EQ(app.commands.rename->kind, RenameTarget::Kind::Feature);
+  EXPECT_EQ(app.commands.rename->feature, doc::FeatureId{7});
+  EXPECT_EQ(app.commands.rename->name, "Boss");
+
+  app.selected_feature = doc::FeatureId{8};  // gone: nothing to rename
+  EXPECT_FALSE(rename_target(app));
+
+  app.edit_mode = EditMode::Assembly;
+  app.active_assembly = 0;
+  app.assembly->selected_component = app.document->assemblies[0].components[0].id;
+  const auto component = rename_target(app);
+  ASSERT_TRUE(component);
+  EXPECT_EQ(component->kind, RenameTarget::Kind::Component);
+  EXPECT_EQ(component->name, "Part1:1");
+  app.assembly->selected_component = doc::ComponentId{99};
+  EXPECT_FALSE(rename_target(app));
+}
+
+TEST(FrameShortcuts, DeleteWithoutFacesDoesNothing) {
+  AppState app = fresh();
+  const std::uint64_t revision = app.journal->revision;
+  Pressed del{{{keys::kDelete, 0}}};
+  run_shortcuts(app, del.input());
+  EXPECT_EQ(app.journal->revision, revision);
+  EXPECT_FALSE(app.edited_feature);
+}
+
+TEST(FrameTabs, NewAssemblyIsOneStepAndNewDrawingIsNotAvailable) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  sync_item_tabs(app);
+  TabsResult result;
+  result.new_assembly = true;
+  apply_tabs_result(app, result);
+  ASSERT_EQ(app.document->assemblies.size(), 1u);
+  EXPECT_EQ(app.edit_mode, EditMode::Assembly);
+  EXPECT_EQ(app.active_assembly, 0u);
+  ASSERT_EQ(app.document->assemblies[0].components.size(), 1u);
+  EXPECT_EQ(app.document->assemblies[0].components[0].source, doc::ComponentSource{doc::component_source::Part{0}});
+  EXPECT_EQ(app.item_tabs.back(), doc::DocumentItem{doc::document_item::Assembly{0}});
+  undo(app);
+  EXPECT_TRUE(app.document->assemblies.empty()) << "one step";
+
+  const doc::Document before = *app.document;
+  TabsResult drawing;
+  drawing.new_drawing = true;
+  apply_tabs_result(app, drawing);
+  EXPECT_EQ(*app.document, before);
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  EXPECT_EQ(app.status.current->text, "command not available : New drawing");
+}
+
+TEST(FrameTabs, ItemsWithoutATabPartsFirst) {
+  AppState app = fresh();
+  doc::Document d = *app.document;
+  d.assemblies.emplace_back();
+  d.parts.push_back(doc::new_part("Second"));
+  *app.document = d;
+  app.item_tabs = {doc::document_item::Part{0}};
+  EXPECT_EQ(items_without_tab(app), (std::vector<doc::DocumentItem>{doc::document_item::Part{1}, doc::document_item::Assembly{0}}));
+  app.item_tabs = {doc::document_item::Part{0}, doc::document_item::Part{1}, doc::document_item::Assembly{0}};
+  EXPECT_TRUE(items_without_tab(app).empty());
+}
+
+TEST(FrameUpkeep, FrameRateHistory) {
+  const auto run = [](int fps) {
+    UpkeepMemory memory;
+    const auto start = FrameClock::time_point{} + std::chrono::hours(1);
+    std::size_t n = 0;
+    for (int i = 0; i < 3 * fps; ++i) n = note_frame_time(memory, true, start + std::chrono::microseconds(1'000'000 * i / fps));
+    return n;
+  };
+  EXPECT_EQ(run(144), 60u);
+  EXPECT_NEAR(static_cast<double>(run(30)), 30.0, 1.0);
+  UpkeepMemory memory;
+  note_frame_time(memory, true, FrameClock::now());
+  EXPECT_EQ(note_frame_time(memory, false, FrameClock::now()), 0u);
+  EXPECT_TRUE(memory.frame_times.empty());
+
+  i18n::LanguageScope english(true);
+  std::deque<FrameClock::time_point> times;
+  EXPECT_EQ(frame_rate_text(times), "-- fps");
+  const auto t0 = FrameClock::time_point{};
+  times = {t0, t0 + std::chrono::milliseconds(20), t0 + std::chrono::milliseconds(40)};
+  EXPECT_EQ(frame_rate_text(times), "50 fps · 20.0 ms");
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(frame_rate_text(times), "50 i/s · 20,0 ms");
+}
+
+TEST(FrameUpkeep, SelectedFeatureFacesByIdAndLeavingThePartWorkspace) {
+  AppState app = fresh();
+  features::BodyData model;
+  model.topology.names = {"F12/side", "F120/side", "F1/top", "F12/end"};
+  auto evaluation = std::make_shared<features::PartEvaluation>();
+  evaluation->snapshot = features::share(std::move(model));
+  app.evaluation = evaluation;
+  app.selected_feature = doc::FeatureId{12};
+  derived_display_state(app);
+  EXPECT_EQ(app.viewport.face_highlight, (std::vector<std::uint32_t>{0, 3}));
+  app.selected_feature.reset();
+  derived_display_state(app);
+  EXPECT_TRUE(app.viewport.face_highlight.empty());
+
+  app.commands.plane_pick = true;
+  derived_display_state(app);
+  EXPECT_TRUE(app.commands.plane_pick) << "in the Part workspace the pick goes on";
+  app.edit_mode = EditMode::Assembly;
+  derived_display_state(app);
+  EXPECT_FALSE(app.commands.plane_pick);
+
+  // A roll-back marker kept while the sketcher was open comes back once it is closed.
+  app.edit_mode = EditMode::Sketch;
+  app.saved_rollback_marker = RollbackMarker{true, 2};
+  derived_display_state(app);
+  EXPECT_TRUE(app.saved_rollback_marker);
+  app.edit_mode = EditMode::Part;
+  derived_display_state(app);
+  EXPECT_FALSE(app.saved_rollback_marker);
+  EXPECT_EQ(app.rollback_marker.position, 2u) << "put back (the rebuild turns off a marker past the features)";
+}
+
+TEST(FrameBody, PanesAndViewByModeAndWorkspace) {
+  using P = PaneContent;
+  using V = ViewContent;
+  struct Case {
+    EditMode mode;
+    bool render, simulation;
+    WorkspaceBody body;
+  };
+  const Case cases[] = {
+      {EditMode::Part, false, false, {P::Browser, P::Analysis, 268.0f, V::Part}},
+      {EditMode::Part, true, true, {P::Browser, P::RenderPanel, 280.0f, V::Render}},
+      {EditMode::Part, false, true, {P::Browser, P::SimulationStudy, 280.0f, V::Simulation}},
+      {EditMode::Sketch, true, false, {P::Browser, P::SketchInspector, 280.0f, V::Sketch}},
+      {EditMode::Assembly, false, false, {P::AssemblyPanel, P::AssemblyInspector, 268.0f, V::Assembly}},
+      {EditMode::Assembly, true, false, {P::AssemblyPanel, P::RenderPanel, 280.0f, V::Render}},
+      {EditMode::Form, false, false, {P::Browser, P::FormTools, 280.0f, V::Form}},
+      {EditMode::Sketch3d, false, false, {P::Browser, P::Sketch3dTools, 280.0f, V::Sketch3d}},
+      {EditMode::Drawing, false, true, {P::DrawingSheets, P::DrawingTools, 280.0f, V::Drawing}},
+  };
+  for (const Case& c : cases) {
+    AppState app = fresh();
+    app.edit_mode = c.mode;
+    app.render_workspace = c.render;
+    app.simulation_workspace = c.simulation;
+    EXPECT_EQ(workspace_body(app), c.body) << static_cast<int>(c.mode) << c.render << c.simulation;
+  }
+  AppState app = fresh();
+  app.commands.sketch_plane = doc::BasePlane::XZ;
+  before_part_view(app);
+  EXPECT_TRUE(app.commands.sketch_plane);
+  app.selected_feature = doc::FeatureId{1};
+  before_part_view(app);
+  EXPECT_FALSE(app.commands.sketch_plane);
+}
+
+TEST(FramePicks, EdgePickEquality) {
+  const doc::EdgeRef edge{{"F1/a", "F1/b"}, {1, 2, 3}};
+  doc::EdgeRef moved = edge;
+  moved.hint[2] = 3.5;
+  doc::EdgeRef nan = edge;
+  nan.hint[0] = std::nan("");
+  const ListPick list{{"F1/a", "F2/b"}, 4};
+  ListPick other_index = list;
+  other_index.index = 5;
+  ListPick shorter = list;
+  shorter.names.pop_back();
+  struct Case {
+    EdgePick a, b;
+    bool equal;
+  };
+  const Case cases[] = {{edge, edge, true},        {edge, moved, false},       {nan, nan, false},
+                        {list, list, true},        {list, other_index, false}, {list, shorter, false},
+                        {edge, list, false}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(edge_pick_equal(cases[i].a, cases[i].b), cases[i].equal) << i;
+}
+
+TEST(FramePicks, SketchPointPositions) {
+  sketch::Sketch s;
+  // The origin, the axes' end points and the two axis lines, as a new sketch holds them.
+  const auto point = [](double x, double y) {
+    sketch::Point p;
+    p.pos = {x, y};
+    return p;
+  };
+  s.points = {point(0, 0), point(1, 0), point(0, 1)};
+  s.lines = {{sketch::PointId{0}, sketch::PointId{1}, true, false}, {sketch::PointId{0}, sketch::PointId{2}, true, false}};
+  s.axes = {sketch::LineId{0}, sketch::LineId{1}};
+  const std::vector<bool> used{true, true, true};
+  const std::vector<bool> drawn{false, false, false};
+  // vector<bool> gives no span: the flags are copied out.
+  auto positions = [&](std::size_t first, std::size_t end, const std::vector<bool>& u, const std::vector<bool>& d) {
+    const std::unique_ptr<bool[]> ub(new bool[u.size()]), db(new bool[d.size()]);
+    std::copy(u.begin(), u.end(), ub.get());
+    std::copy(d.begin(), d.end(), db.get());
+    return sketch_point_positions(first, end, {ub.get(), u.size()}, {db.get(), d.size()}, s);
+  };
+  EXPECT_TRUE(positions(0, 3, used, drawn).empty()) << "a new sketch has no free points";
+  s.points.push_back(point(5, 6));  // isolated
+  s.points.push_back(point(7, 8));  // a drawn line's end
+  EXPECT_EQ(positions(0, 5, {true, true, true, false, true}, {false, false, false, false, true}),
+            (std::vector<std::array<double, 2>>{{5, 6}, {7, 8}}));
+  EXPECT_EQ(positions(0, 5, {true, true, true, false, true}, {true, true, true, false, true}),
+            (std::vector<std::array<double, 2>>{{0, 0}, {5, 6}, {7, 8}}))
+      << "the axes' end points never";
+  EXPECT_TRUE(positions(4, 4, used, drawn).empty());
 }
 
 }  // namespace

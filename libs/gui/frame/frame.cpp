@@ -17,6 +17,7 @@
 #include "app/frame/ribbon_answers.hpp"
 #include "app/frame/shortcuts.hpp"
 #include "app/frame/tabs.hpp"
+#include "app/frame/workspace_body.hpp"
 #include "app/frame/window_rules.hpp"
 #include "app/settings/settings.hpp"
 #include "app/settings/settings_menus.hpp"
@@ -24,6 +25,7 @@
 #include "gui/kit/menus.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
+#include "gui/kit/tooltip.hpp"
 #include "kernel/model/base/kernel_version.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
@@ -46,6 +48,18 @@ namespace {
 using pennox::Ui;
 using namespace std::chrono_literals;
 
+// The frame's own menus, open or shut in the toolkit's memory under these ids.
+enum class Menu : std::uint8_t { Theme, Language, NewItem };
+pennox::Id menu_id(Menu menu) {
+  static constexpr std::string_view names[] = {"vextrel-theme-menu", "vextrel-language-menu", "vextrel-new-item-menu"};
+  return pennox::hash_id(0, names[static_cast<std::size_t>(menu)]);
+}
+bool any_menu_open(pennox::Context& ctx) {
+  for (const Menu m : {Menu::Theme, Menu::Language, Menu::NewItem})
+    if (const bool* open = ctx.memory().find<bool>(menu_id(m)); open && *open) return true;
+  return false;
+}
+
 theme::Settings theme_settings(const doc::Settings& s) {
   return {static_cast<theme::ThemeChoice>(s.theme), s.font_size, static_cast<theme::ButtonStyle>(s.buttons), s.scale};
 }
@@ -56,10 +70,6 @@ void settings_follow_up(app::AppState& app, pennox::Context& ctx) {
   if (theme::zoom_shortcuts(ctx, settings)) app.settings.scale = settings.scale;
   (void)theme::reapply_theme_if_changed(ctx, theme_settings(app.settings));
   (void)app::save_appearance_settings(app);
-}
-
-bool jobs_running(const app::AppState& app) {
-  return app.part_state->running() || app.file_task->has_value();
 }
 
 // A key pressed in this frame while no modifier is held.
@@ -169,8 +179,8 @@ void settings_buttons(app::AppState& app, Ui& bar) {
   const app::MenuRow language_entry = app::language_menu_entry();
   const pennox::Response languages = widgets::icon_button(right, "languages", false);
   widgets::register_widget(right, "button", "languages", languages);
-  if (languages.hovered) ImGui::SetTooltip("%s", language_entry.text.c_str());
-  widgets::menu_below(right, languages, pennox::hash_id(0, std::string_view("vextrel-language-menu")),
+  kit::tooltip(right, languages, language_entry.text);
+  widgets::menu_below(right, languages, menu_id(Menu::Language),
                       kit::LANGUAGE_MENU_WIDTH, [&](Ui& menu) {
                         std::vector<kit::CheckRow> rows;
                         for (const app::MenuRow& r : app::language_menu_rows()) rows.push_back({r.icon, r.text, r.checked});
@@ -179,8 +189,8 @@ void settings_buttons(app::AppState& app, Ui& bar) {
   const app::MenuRow theme_entry = app::theme_menu_entry(app);
   const pennox::Response palette = widgets::icon_button(right, "palette", false);
   widgets::register_widget(right, "button", "palette", palette);
-  if (palette.hovered) ImGui::SetTooltip("%s", theme_entry.text.c_str());
-  widgets::menu_below(right, palette, pennox::hash_id(0, std::string_view("vextrel-theme-menu")),
+  kit::tooltip(right, palette, theme_entry.text);
+  widgets::menu_below(right, palette, menu_id(Menu::Theme),
                       kit::THEME_MENU_WIDTH, [&](Ui& menu) {
                         std::vector<kit::CheckRow> rows;
                         for (const app::MenuRow& r : app::theme_menu_rows(app)) rows.push_back({r.icon, r.text, r.checked});
@@ -233,8 +243,20 @@ app::TabsResult document_tabs(app::AppState& app, Ui& row) {
   }
   const pennox::Response plus = kit::new_tab_button(row);
   widgets::register_widget(row, "button", "+", plus);
-  widgets::menu_below(row, plus, pennox::hash_id(0, std::string_view("vextrel-new-item-menu")), 200.0f, [&](Ui& menu) {
-    if (widgets::menu_item(menu, "plus", i18n::ui("Nouvelle piece", "New part")).clicked) result.new_part = true;
+  widgets::menu_below(row, plus, menu_id(Menu::NewItem), 220.0f, [&](Ui& menu) {
+    if (widgets::menu_item(menu, "shapes", i18n::ui("Nouvelle piece", "New part")).clicked) result.new_part = true;
+    if (widgets::menu_item(menu, "group", i18n::ui("Nouvel assemblage", "New assembly")).clicked)
+      result.new_assembly = true;
+    if (widgets::menu_item(menu, "file-text", i18n::ui("Nouvelle mise en plan", "New drawing")).clicked)
+      result.new_drawing = true;
+    // The document's items without a tab, parts first, then assemblies and drawings.
+    const auto untabbed = app::items_without_tab(app);
+    if (!untabbed.empty()) widgets::separator_line(menu);
+    for (const doc::DocumentItem& item : untabbed) {
+      static constexpr const char* icons[] = {"shapes", "group", "file-text"};
+      if (widgets::menu_item(menu, icons[item_kind(item)], app::item_display_name(app, item)).clicked)
+        result.activate = item;
+    }
   });
   return result;
 }
@@ -258,7 +280,7 @@ void workspace_band(app::AppState& app, Ui& row) {
   const std::string file = app.document_path ? app.document_path->filename().string()
                                              : app::document_title(app) + ".vxtl";
   const pennox::Response name = right.label(file, font, p.text_muted());
-  if (name.hovered && app.document_path) ImGui::SetTooltip("%s", app.document_path->string().c_str());
+  if (app.document_path) kit::tooltip(right, name, app.document_path->string());
   row.take(right);
   if (chosen) app::switch_workspace(app, list[*chosen].first);
 }
@@ -280,7 +302,7 @@ void ribbon(app::AppState& app, Ui& root) {
   app::apply_ribbon_answers(app, app::ribbon_key(app), answers);
 }
 
-void status_bar(app::AppState& app, pennox::Context& ctx, Ui& root) {
+void status_bar(app::AppState& app, const FrameState& frame, pennox::Context& ctx, Ui& root) {
   static const std::string kernel = kernel::model::kernel_label();
   widgets::status_bar(root, [&](Ui& row) {
     row.set_spacing({4.0f, row.spacing().y});
@@ -292,7 +314,9 @@ void status_bar(app::AppState& app, pennox::Context& ctx, Ui& root) {
     widgets::show_status_message(shown, row);
     if (!shown) app.status.current.reset();
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    const auto answer = kit::status_readouts(right, app.settings.scale, std::nullopt, kernel);
+    std::optional<std::string> rate;
+    if (app.show_frame_rate) rate = app::frame_rate_text(frame.upkeep.frame_times);
+    const auto answer = kit::status_readouts(right, app.settings.scale, rate, kernel);
     if (answer.zoom_in) app.settings.scale = theme::zoom_in(app.settings.scale);
     if (answer.zoom_out) app.settings.scale = theme::zoom_out(app.settings.scale);
     if (answer.zoom_reset) app.settings.scale = 1.0f;
@@ -301,11 +325,33 @@ void status_bar(app::AppState& app, pennox::Context& ctx, Ui& root) {
   (void)ctx;
 }
 
-// Steps 30 and 31 in the Part workspace: the browser on the left, the analysis panel on the right, the
-// view in the middle (a slot showing the panel fill and the backdrop until the viewport lands).
+// A pane's content, a slot until its workspace fills it: its name in the registry.
+void pane_slot(Ui& pane, app::PaneContent content) {
+  pennox::Response slot;
+  slot.rect = pane.max_rect();
+  widgets::register_widget(pane, "slot", app::pane_name(content), slot);
+}
+
+// Steps 30 and 31: the left pane, the right pane, then the central view of the current workspace, which
+// takes what is left. The part view is a slot showing the panel fill and the backdrop until the viewport
+// lands; the other workspaces' views are slots of their own until theirs do.
 void workspace_body(app::AppState& app, Ui& root) {
-  if (app.browser_visible) widgets::pane(root, 272.0f, [](Ui&) {});
-  if (app.right_pane_visible) widgets::inspector(root, 268.0f, [](Ui&) {});
+  const app::WorkspaceBody body = app::workspace_body(app);
+  if (app.browser_visible) widgets::pane(root, app::kLeftPaneWidth, [&](Ui& pane) { pane_slot(pane, body.left); });
+  if (app.right_pane_visible)
+    widgets::inspector(root, body.right_width, [&](Ui& pane) { pane_slot(pane, body.right); });
+  if (body.view == app::ViewContent::Part) app::before_part_view(app);
+  if (body.view != app::ViewContent::Part) {
+    pennox::show_central(root, "vextrel-workspace-view", {}, theme::active_palette().panel(), [&](Ui& view) {
+      pennox::ShapeList backdrop;
+      theme::paint_theme_backdrop(theme::PALETTE_INDEX, backdrop, view.max_rect());
+      for (pennox::Shape& s : backdrop.shapes) view.paint(std::move(s));
+      pennox::Response slot;
+      slot.rect = view.max_rect();
+      widgets::register_widget(view, "slot", app::view_name(body.view), slot);
+    });
+    return;
+  }
   pennox::show_central(root, "vextrel-view", {}, theme::active_palette().panel(), [](Ui& view) {
     pennox::ShapeList backdrop;
     theme::paint_theme_backdrop(theme::PALETTE_INDEX, backdrop, view.max_rect());
@@ -325,23 +371,38 @@ std::vector<pennox::Chord> frame_chords() {
   return chords;
 }
 
+void raw_input_hook(FrameState& frame, pennox::InputQueue& input, std::span<const TouchEvent> touches) {
+  if (!touches.empty()) app::note_touch_input();
+  for (const TouchEvent& t : touches)
+    if (const auto fingers = frame.taps.feed(t.id, t.phase, t.x, t.y, t.seconds))
+      if (const auto chord = app::tap_shortcut(*fingers)) input.inject_key(chord->key, chord->mods);
+}
+
 void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& root) {
   pennox::Context& ctx = root.ctx();
   ++frame.frames;
+  const auto now = app::FrameClock::now();
   settings_follow_up(app, ctx);                                               // 1
   i18n::MODEL_ENGLISH.store(i18n::UI_ENGLISH.load());                         // 2
+  (void)app::note_frame_time(frame.upkeep, app.show_frame_rate, now);          // 5
   app::poll_rebuild(app);                                                      // 6
   app::log_frame_changes(app, frame.log);                                      // 8
-  app::poll_document_job(app);                                                 // 12
-  if (jobs_running(app)) ctx.repaint().request_repaint(30ms);
+  app::session_upkeep(app);                                                    // 9
+  app::derived_display_state(app);                                             // 10
+  app::assembly_upkeep(app, frame.upkeep, now);                                // 12
+  app::poll_document_job(app);
+  if (app::jobs_running(app)) ctx.repaint().request_repaint(30ms);
   if (host.close_requested() && !app::answer_close_request(app)) host.cancel_close();  // 14
   if (app::close_confirmed(app)) host.close();                                 // 15
   if (const std::string title = app::window_title(app); title != frame.last_window_title) {  // 16
     host.set_title(title);
     frame.last_window_title = title;
   }
-  const bool prompt_open = app::unsaved_prompt_pending(app);
-  run_shortcuts(app, ctx, prompt_open);                                        // 17
+  // Escape belongs to an open menu or dialog first; hover texts keep off an open menu.
+  const bool menu_open = any_menu_open(ctx);
+  kit::set_menu_open(ctx, menu_open);
+  const bool popup_open = menu_open || app::unsaved_prompt_pending(app) || app.files->dialog.has_value();
+  run_shortcuts(app, ctx, popup_open);                                         // 17
   file_dialog(app, frame, ctx);                                                // 19
   unsaved_prompt(app, ctx);                                                    // 20
   const auto screen = ctx.screen_size();                                       // 21
@@ -353,7 +414,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   app::apply_tabs_result(app, tabs);
   widgets::band(root, "workspaces", [&](Ui& row) { workspace_band(app, row); });
   ribbon(app, root);
-  status_bar(app, ctx, root);                                                  // 26
+  status_bar(app, frame, ctx, root);                                           // 26
   workspace_body(app, root);                                                   // 30, 31
   // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
   // tabs): one more frame shows it.

@@ -3,11 +3,15 @@
 // window-level steps (close, title, shortcuts, prompt), the chrome from the top, the status bar, then the
 // side panes and last the central view, which takes what is left.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "app/frame/layout.hpp"
 #include "app/frame/log_entries.hpp"
+#include "app/frame/taps.hpp"
+#include "app/frame/upkeep.hpp"
+#include "pennox/core/input.hpp"
 #include "app/state/app_state.hpp"
 #include "pennox/core/ui.hpp"
 
@@ -24,15 +28,29 @@ class WindowHost {
   virtual void close() = 0;
 };
 
+// A touch event as a touch screen gives it (GLFW gives none: with it no touch ever arrives).
+struct TouchEvent {
+  std::uint64_t id = 0;
+  app::TouchPhase phase = app::TouchPhase::Start;
+  float x = 0.0f, y = 0.0f;
+  double seconds = 0.0;
+};
+
 // The frame's own memory between frames.
 struct FrameState {
   app::LayoutMemory layout;
   app::LogMemory log;
+  app::UpkeepMemory upkeep;
   std::string last_window_title;
   std::uint64_t frames = 0;
   std::string path_field;  // the file dialog's stand-in: the path being typed
   bool path_field_filled = false;
+  app::TapTracker taps;
 };
+
+// Before the frame's UI: touch events mark touch input as seen, and a tap of two or three fingers
+// queues the undo or redo chord.
+void raw_input_hook(FrameState& frame, pennox::InputQueue& input, std::span<const TouchEvent> touches);
 
 void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, pennox::Ui& root);
 

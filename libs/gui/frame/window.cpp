@@ -177,6 +177,7 @@ int gui_main(int argc, char** argv) {
     const bool close_asked = glfwWindowShouldClose(window) && !host.closing();
     if (!ctx->repaint().due(now) && !close_asked && !ctx->input().pending()) continue;
     answer_calls();
+    raw_input_hook(frame, ctx->input(), {});
     ctx->frame(now, [&](pennox::Ui& root) { draw_frame_ui(app, frame, host, root); });
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window, &fw, &fh);

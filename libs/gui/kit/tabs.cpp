@@ -5,7 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "gui/kit/paint_icon.hpp"
+#include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -81,10 +84,8 @@ TabClick document_tab(pennox::Ui& ui, std::string_view title, std::string_view d
   const Rect cross{r.x1 - 20.0f, cy - 6.0f, r.x1 - 8.0f, cy + 6.0f};
   if (closable && (active || response.hovered)) paint_icon(ui, cross, "x", {}, p.text_muted(), p.text_muted());
   widgets::register_widget(ui, "document-tab", text, response, active);
-  if (response.hovered) {
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    ImGui::SetTooltip("%s — %s", std::string(i18n::ui(look.fr, look.en)).c_str(), std::string(document_name).c_str());
-  }
+  if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  tooltip(ui, response, fmt::format("{} — {}", i18n::ui(look.fr, look.en), document_name));
   TabClick click;
   if (response.clicked && closable) {
     const ImVec2 m = ImGui::GetIO().MousePos;
@@ -107,12 +108,11 @@ pennox::Response new_tab_button(pennox::Ui& ui) {
   setup.frame = false;
   setup.id = ui.ctx().claim_id(pennox::hash_id(ui.id(), "vextrel-new-tab"));
   const pennox::Response r = widgets::button(ui, setup);
-  if (r.hovered)
-    ImGui::SetTooltip("%s", std::string(i18n::ui("Nouvelle piece (document independant, dans son onglet), assemblage ou "
-                                                 "mise en plan, ou ouvrir un element du document",
-                                                 "New part (independent document, in its own tab), assembly or drawing, "
-                                                 "or open an item of the document"))
-                                .c_str());
+  tooltip(ui, r,
+          i18n::ui("Nouvelle piece (document independant, dans son onglet), assemblage ou mise en plan, ou ouvrir un "
+                   "element du document",
+                   "New part (independent document, in its own tab), assembly or drawing, or open an item of the "
+                   "document"));
   return r;
 }
 
