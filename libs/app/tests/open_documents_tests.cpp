@@ -4,6 +4,8 @@
 
 #include "app/documents/session_state.hpp"
 #include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -83,7 +85,10 @@ TEST(SessionEntries, ParkedDocumentsWorthReopening) {
   std::vector<OpenDocument> parked(3);
   parked[0].key = 1;  // untitled, unchanged: left out
   parked[1].key = 2;
-  parked[1].journal.revision = 3;  // untitled, changed
+  parked[1].document = doc::new_document();  // untitled, changed
+  doc::Part renamed = parked[1].document.parts[0];
+  renamed.name = "Changed";
+  ASSERT_TRUE(doc::edit_part(parked[1].journal, parked[1].document, renamed, "Rename", false));
   parked[2].key = 3;
   parked[2].path = "/d/a.vxtl";  // saved
   parked[2].journal.revision = 4;
