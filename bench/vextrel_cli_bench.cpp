@@ -1,5 +1,6 @@
 // The command-line program's own costs, each beside its floor in the same run:
-// - a whole `--headless ping` process (engine built, one tool) beside `version` (no engine);
+// - a whole `--headless ping` process (engine loaded and built, one tool) and `version` (no engine loaded),
+//   each beside a bare program that prints a line: the ratios are printed at the end;
 // - one MCP "tools/call" of ping over the stdio pipes of a running `mcp --headless` beside the same line
 //   handed to mcp_handle_line in this process over an application state of its own.
 #include <benchmark/benchmark.h>
@@ -10,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@ extern char** environ;
 namespace {
 
 const std::string kCli = VX_CLI_EXE;
+const std::string kPrintLine = VX_PRINT_LINE_EXE;
 constexpr std::string_view kPingCall =
     R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping","arguments":{}}})";
 
@@ -59,6 +63,13 @@ int run_quiet(std::vector<std::string> args) {
   posix_spawn_file_actions_destroy(&actions);
   return status;
 }
+
+void BM_BarePrintLine(benchmark::State& state) {
+  ScratchHome home;
+  for (auto _ : state)
+    if (run_quiet({kPrintLine}) != 0) state.SkipWithError("print failed");
+}
+BENCHMARK(BM_BarePrintLine)->Unit(benchmark::kMillisecond);
 
 void BM_CliVersion(benchmark::State& state) {
   ScratchHome home;
@@ -137,4 +148,30 @@ void BM_McpHandleLineInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_McpHandleLineInProcess)->Unit(benchmark::kMicrosecond);
 
+class Collect : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        seconds[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Collect reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& s = reporter.seconds;
+  auto ratio = [&](const char* a, const char* b) {
+    if (s.count(a) && s.count(b)) std::printf("%-20s / %-20s = %.2f\n", a, b, s[a] / s[b]);
+  };
+  ratio("BM_CliVersion", "BM_BarePrintLine");
+  ratio("BM_CliHeadlessPing", "BM_BarePrintLine");
+  ratio("BM_McpStdioRoundTrip", "BM_McpHandleLineInProcess");
+  benchmark::Shutdown();
+  return 0;
+}

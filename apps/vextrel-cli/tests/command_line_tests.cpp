@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "cli.hpp"
 #include "cli_run.hpp"
@@ -46,6 +47,25 @@ TEST(CliCommandLine, UsageHelpAndVersion) {
   // The later of --help and --version wins.
   EXPECT_EQ(home.run({"--help", "--version"}).out, "0.3.213\n");
   EXPECT_EQ(home.run({"--version", "--help"}).out, usage);
+}
+
+// `version` is answered before the engine beside the program is loaded; every other command needs it.
+TEST(CliCommandLine, VersionNeedsNoEngine) {
+  CliHome home;
+  const std::filesystem::path alone = home.work() / "vextrel-cli";
+  std::filesystem::copy_file(testing::kCli, alone);
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{"--version"}, {"ping", "-V"}}) {
+    args.insert(args.begin(), alone.string());
+    CliRun run = testing::run_program(args, home.work());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "0.3.213\n");
+    EXPECT_EQ(run.err, "");
+  }
+  CliRun run = testing::run_program({alone.string(), "--headless", "ping"}, home.work());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("moteur de vextrel-cli introuvable : ")) << run.err;
+  EXPECT_NE(run.err.find("vextrel-cli-engine.so"), std::string::npos) << run.err;
 }
 
 TEST(CliCommandLine, UsageErrors) {
