@@ -1,4 +1,5 @@
-// One frame of the whole window against one bare ImGui frame of as many items, in pairs.
+// One frame of the whole window against one bare ImGui frame of as many items, in pairs; then the same
+// with the extra pass a frame takes when a new menu is measured (target 3× or less).
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -45,9 +46,14 @@ void BM_WindowFrame(benchmark::State& state) {
     theme::apply_theme(*c, theme::Settings{theme::ThemeChoice::Paper});
   }
   auto now = pennox::Context::Clock::now();
+  const bool extra_pass = state.range(0) != 0;
   auto our_frame = [&] {
     now += std::chrono::milliseconds(16);
-    ours.frame(now, [&](pennox::Ui& root) { gui::draw_frame_ui(app, frame, host, root); });
+    int pass = 0;
+    ours.frame(now, [&](pennox::Ui& root) {
+      gui::draw_frame_ui(app, frame, host, root);
+      if (extra_pass && pass++ == 0) root.ctx().request_pass();
+    });
   };
   for (int i = 0; i < 3; ++i) our_frame();  // fonts and icons baked before timing
   const std::size_t items = ours.widgets().size();
@@ -71,6 +77,6 @@ void BM_WindowFrame(benchmark::State& state) {
   bench::pair_counters(state, bench::time_pairs(state, our_frame, stock_frame, [] {}), "imgui");
   pennox::install_texture_cache(nullptr);
 }
-BENCHMARK(BM_WindowFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WindowFrame)->ArgName("extra_pass")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
