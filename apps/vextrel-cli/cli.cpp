@@ -122,15 +122,18 @@ int run_call(ToolExecutor& executor, ResultOutput& out, std::string_view tool, s
   }
   (void)print_json(out, *result, pretty);
   // The answer is printed, but a feature that ends in error is a failed call.
-  if (result->is_object() && result->value("status", Json()) == "error") {
-    const Json error = result->value("error", Json());
-    write_error(std::string(tool) + " : " +
-                (error.is_string() ? error.get<std::string>()
-                                   : std::string(i18n::ui("la fonction est en erreur", "the feature is in error"))) +
-                "\n");
+  if (auto error = feature_error(*result)) {
+    write_error(std::string(tool) + " : " + *error + "\n");
     return 1;
   }
   return 0;
+}
+
+std::optional<std::string> feature_error(const Json& answer) {
+  if (!answer.is_object() || answer.value("status", Json()) != "error") return std::nullopt;
+  const Json error = answer.value("error", Json());
+  return error.is_string() ? error.get<std::string>()
+                           : std::string(i18n::ui("la fonction est en erreur", "the feature is in error"));
 }
 
 int cli_main(std::span<const std::string> args) {

@@ -66,6 +66,9 @@ class ToolExecutor {
 };
 
 std::expected<Json, std::string> execute_tool(ToolExecutor& executor, std::string_view tool, const Json& args);
+// The error of an answer whose feature ended in error ("status": "error"), which fails the call or the
+// script's step although the answer is printed; none for any other answer.
+std::optional<std::string> feature_error(const Json& answer);
 
 // A "path" member that is a relative text made absolute against the current folder; the rest unchanged.
 Json with_absolute_path(const Json& args);

@@ -1,10 +1,12 @@
 #include "control/catalog.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 
 #include "control/catalog_entries.hpp"
+#include "doc-model/records/copy_limit.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::control {
@@ -90,6 +92,23 @@ Property&& Property::minimum(std::uint64_t n) && {
   return std::move(*this);
 }
 
+Property&& Property::properties(Properties members) && {
+  v_["properties"] = std::move(members).take();
+  return std::move(*this);
+}
+Property&& Property::maximum(std::uint64_t n) && {
+  v_["maximum"] = record::num_u(n);
+  return std::move(*this);
+}
+Property&& Property::exclusive_minimum(double bound) && {
+  v_["exclusiveMinimum"] = bound == std::trunc(bound) ? record::num_i(static_cast<std::int64_t>(bound)) : Json(bound);
+  return std::move(*this);
+}
+Property&& Property::exclusive_maximum(double bound) && {
+  v_["exclusiveMaximum"] = bound == std::trunc(bound) ? record::num_i(static_cast<std::int64_t>(bound)) : Json(bound);
+  return std::move(*this);
+}
+
 Property typed_property(std::string_view type) { return Property(Json::object({{"type", std::string(type)}})); }
 Property typed_property(std::string_view type, std::string_view fr, std::string_view en) {
   return Property(Json::object({{"type", std::string(type)}, {"description", std::string(i18n::ui(fr, en))}}));
@@ -133,6 +152,10 @@ Json operation_property() {
                         "already has a body)")
       .enum_of({"join", "cut", "intersect", "new_body"});
 }
+Json copy_count_property(std::uint64_t least) {
+  return typed_property("integer").minimum(least).maximum(doc::kMaxCopies);
+}
+Json positive_number_property() { return typed_property("number").exclusive_minimum(0); }
 Json point2_items() { return typed_property("array").items("number").min_items(2).max_items(2); }
 
 std::vector<ToolSpec> simulation_tool_specs() {

@@ -59,7 +59,13 @@ class Property {
   Property&& item_schema(Json schema) &&;
   Property&& min_items(std::uint64_t n) &&;
   Property&& max_items(std::uint64_t n) &&;
+  // An object's own members, checked inside it as the tool's arguments are.
+  Property&& properties(Properties members) &&;
+  // Ranges of numbers, which the dispatcher enforces before any handler reads them.
   Property&& minimum(std::uint64_t n) &&;
+  Property&& maximum(std::uint64_t n) &&;
+  Property&& exclusive_minimum(double bound) &&;
+  Property&& exclusive_maximum(double bound) &&;
   operator Json() && { return std::move(v_); }
 
  private:
@@ -83,6 +89,10 @@ Json face_names_property(std::string_view fr, std::string_view en);      // stri
 Json vector3_property();                                                 // three numbers, no description
 Json sketch_elements_property();                                         // the drawn elements of create_sketch
 Json operation_property();                                               // join, cut, intersect, new_body
+// A count of copies, a whole number from `least` to the one bound on the copies of a feature.
+Json copy_count_property(std::uint64_t least);
+// A size that must be more than zero (a radius, a length).
+Json positive_number_property();
 // Elements of an array of [x, y] points.
 Json point2_items();
 

@@ -7,9 +7,13 @@ ToolSpec pattern_entry() {
   Properties p;
   p.add("type", typed_property("string").enum_of({"rectangular", "circular"}));
   p.add("axis", any_property("X, Y, Z, indice d'arete, {face}, {datum}", "X, Y, Z, edge index, {face}, {datum}"));
-  p.add("count", typed_property("integer").minimum(2));
+  p.add("count", copy_count_property(2));
   p.add("spacing", typed_property("number"));
-  p.add("second", typed_property("object"));
+  Properties second;
+  second.add("axis", any_property());
+  second.add("count", copy_count_property(2));
+  second.add("spacing", typed_property("number"));
+  p.add("second", typed_property("object").properties(std::move(second)));
   p.add("body", any_property("Corps (indice ou nom de geometry.bodies, ou {\"near\": [x, y, z]} : corps de "
                              "la face la plus proche) ; defaut automatique",
                              "Body (index or name from geometry.bodies, or {\"near\": [x, y, z]}: body of the nearest "

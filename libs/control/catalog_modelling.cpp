@@ -41,7 +41,8 @@ ToolSpec extrude_entry() {
                      "extruder ; absent = toute l'esquisse",
                      "Points [x, y] (sketch plane) that pick the closed profiles to extrude; absent = the whole sketch")
           .item_schema(point2_items()));
-  p.add("taper", typed_property("number", "Depouille, degres", "Draft, degrees"));
+  p.add("taper",
+        typed_property("number", "Depouille, degres", "Draft, degrees").exclusive_minimum(-90).exclusive_maximum(90));
   p.add("operation", operation_property());
   p.add("name", typed_property("string"));
   return tool_spec("extrude", "Extrude les profils fermes d'une esquisse.", "Extrudes the closed profiles of a sketch.",
@@ -73,14 +74,11 @@ ToolSpec revolve_entry() {
 ToolSpec primitive_entry() {
   Properties p;
   p.add("shape", typed_property("string").enum_of({"box", "cylinder", "sphere", "cone", "torus"}));
-  p.add("width", typed_property("number"));
-  p.add("depth", typed_property("number"));
-  p.add("height", typed_property("number"));
-  p.add("radius", typed_property("number"));
-  p.add("bottom_radius", typed_property("number"));
-  p.add("top_radius", typed_property("number"));
-  p.add("major_radius", typed_property("number"));
-  p.add("minor_radius", typed_property("number"));
+  for (const char* size : {"width", "depth", "height", "radius", "bottom_radius"})
+    p.add(size, positive_number_property());
+  p.add("top_radius", typed_property("number").minimum(0));  // a cone may end in a point
+  p.add("major_radius", positive_number_property());
+  p.add("minor_radius", positive_number_property());
   p.add("position", vector3_property());
   p.add("operation", operation_property());
   p.add("name", typed_property("string"));
@@ -97,7 +95,7 @@ ToolSpec fillet_entry() {
   Properties p;
   p.add("edges", any_property("Indices d'aretes, {\"near\": [x, y, z]}, ou \"all\"",
                               "Edge indices, {\"near\": [x, y, z]}, or \"all\""));
-  p.add("radius", typed_property("number"));
+  p.add("radius", positive_number_property());
   p.add("name", typed_property("string"));
   return tool_spec("fillet",
                    "Conge sur des aretes (indices de geometry, points {\"near\": [x, y, z]} : arete la plus "
@@ -110,7 +108,7 @@ ToolSpec chamfer_entry() {
   Properties p;
   p.add("edges", any_property("Indices d'aretes, {\"near\": [x, y, z]}, ou \"all\"",
                               "Edge indices, {\"near\": [x, y, z]}, or \"all\""));
-  p.add("distance", typed_property("number"));
+  p.add("distance", positive_number_property());
   p.add("name", typed_property("string"));
   return tool_spec("chamfer",
                    "Chanfrein sur des aretes (indices de geometry, points {\"near\": [x, y, z]} : arete la "

@@ -143,14 +143,22 @@ ToolSpec sketch_edit_entry() {
   p.add("item", typed_property("string"));
   p.add("items", typed_property("array").items("string"));
   p.add("at", typed_property("array"));
-  p.add("radius", typed_property("number"));
+  p.add("radius", positive_number_property());
   p.add("distance", typed_property("number"));
   p.add("axis", typed_property("string"));
   p.add("center", typed_property("string"));
-  p.add("count", typed_property("integer"));
+  p.add("count", copy_count_property(2));
   p.add("angle", typed_property("number"));
-  p.add("first", typed_property("object"));
-  p.add("second", typed_property("object"));
+  // The two directions of a rectangular pattern, each {vector, count, spacing}.
+  auto direction = [] {
+    Properties d;
+    d.add("vector", point2_items());
+    d.add("count", copy_count_property(1));
+    d.add("spacing", typed_property("number"));
+    return typed_property("object").properties(std::move(d));
+  };
+  p.add("first", direction());
+  p.add("second", direction());
   p.add("factor", typed_property("number"));
   p.add("base", typed_property("array"));
   p.add("on", typed_property("boolean"));

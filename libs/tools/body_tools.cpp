@@ -108,12 +108,8 @@ Read<doc::PatternDirection> parse_pattern_direction(const app::AppState& app, co
     return Fail(std::string(i18n::ui("axe inconnu : ", "unknown axis : ")) + compact(*axis));
   }
   d.count = 3;
-  if (const Json* c = arg_value(value, "count")) {
-    if (kind_of(*c) != Kind::Unsigned || c->get<std::uint64_t>() < 2 || c->get<std::uint64_t>() > doc::kMaxCopies)
-      return Fail(std::string(i18n::ui("count : entier de 2 a 10 000 attendu, ", "count: a whole number from 2 to 10,000 expected, ")) +
-                  compact(*c));
-    d.count = c->get<std::uint64_t>();
-  }
+  // The dispatcher has checked the count against the schema's range.
+  if (const Json* c = arg_value(value, "count"); c && kind_of(*c) == Kind::Unsigned) d.count = c->get<std::uint64_t>();
   d.spacing = circular ? 360.0 : 10.0;
   if (const Json* spacing = arg_value(value, "spacing")) {
     // Zero would put every copy on the original.

@@ -151,6 +151,7 @@ control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, 
   if (!name) return Fail(unknown_tool_error(tool));
   if (waits_for_its_workspace(*name)) return Fail(unavailable_tool_error(tool));
   if (auto unknown = unknown_argument_error(tool, *checked)) return Fail(std::move(*unknown));
+  if (auto range = out_of_range_error(tool, *checked)) return Fail(std::move(*range));
   ToolResult result;
   try {
     result = run_handler(*name, app, *checked, graphics);

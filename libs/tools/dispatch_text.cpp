@@ -1,6 +1,7 @@
 #include "tools/dispatch_text.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "control/catalog.hpp"
@@ -82,6 +83,97 @@ std::optional<std::string> unknown_argument_error(std::string_view tool, const J
                               : "argument inconnu : " + key + " (arguments de " + t + " : " + list + ")";
   }
   return std::nullopt;
+}
+
+namespace {
+
+// A bound as the texts write it: whole bounds grouped by thousands from 10,000 ("10 000", "10,000").
+std::string bound_text(double value) {
+  if (value != std::trunc(value) || std::abs(value) >= 1e15) return compact(Json(value));
+  std::string digits = std::to_string(static_cast<long long>(std::abs(value)));
+  if (digits.size() > 4)
+    for (std::size_t at = digits.size(); at > 3;) {
+      at -= 3;
+      digits.insert(at, i18n::ui_english() ? "," : " ");
+    }
+  return (value < 0 ? "-" : "") + digits;
+}
+
+std::optional<double> number_member(const Json& schema, const char* key) {
+  const auto it = schema.find(key);
+  if (it == schema.end() || !it->is_number()) return std::nullopt;
+  return it->get<double>();
+}
+
+bool allows_type(const Json& schema, std::string_view type) {
+  const auto it = schema.find("type");
+  if (it == schema.end()) return true;
+  if (it->is_string()) return it->get_ref<const std::string&>() == type;
+  return it->is_array() && std::find(it->begin(), it->end(), Json(std::string(type))) != it->end();
+}
+
+// What one argument's schema declares, as the refusal says it: "entier de 2 a 10 000" / "a whole number
+// from 2 to 10,000", "nombre positif" / "a positive number", "nombre entre -90 et 90 (exclus)".
+std::string range_text(bool whole, std::optional<double> min, std::optional<double> exclusive_min,
+                       std::optional<double> max, std::optional<double> exclusive_max) {
+  const bool en = i18n::ui_english();
+  std::string text = whole ? (en ? "a whole number" : "entier") : (en ? "a number" : "nombre");
+  if (exclusive_min == 0.0 && !max && !exclusive_max) return en ? text.replace(0, 1, "a positive") : text + " positif";
+  if (min && max) return text + (en ? " from " : " de ") + bound_text(*min) + (en ? " to " : " a ") + bound_text(*max);
+  if (exclusive_min && exclusive_max)
+    return text + (en ? " between " : " entre ") + bound_text(*exclusive_min) + (en ? " and " : " et ") +
+           bound_text(*exclusive_max) + (en ? " (excluded)" : " (exclus)");
+  std::vector<std::string> parts;
+  if (min) parts.push_back((en ? "of at least " : "d'au moins ") + bound_text(*min));
+  if (exclusive_min) parts.push_back((en ? "greater than " : "superieur a ") + bound_text(*exclusive_min));
+  if (max) parts.push_back((en ? "of at most " : "d'au plus ") + bound_text(*max));
+  if (exclusive_max) parts.push_back((en ? "less than " : "inferieur a ") + bound_text(*exclusive_max));
+  for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? " " : en ? " and " : " et ") + parts[i];
+  return text;
+}
+
+std::optional<std::string> range_error_in(const Json& properties, const Json& args, const std::string& prefix) {
+  for (const auto& [key, value] : args.items()) {
+    const auto schema = properties.find(key);
+    if (schema == properties.end() || !schema->is_object()) continue;
+    const std::string name = prefix + key;
+    if (const auto inner = schema->find("properties"); inner != schema->end() && inner->is_object()) {
+      if (value.is_object())
+        if (auto error = range_error_in(*inner, value, name + ".")) return error;
+      continue;
+    }
+    const auto min = number_member(*schema, "minimum"), max = number_member(*schema, "maximum");
+    const auto exclusive_min = number_member(*schema, "exclusiveMinimum");
+    const auto exclusive_max = number_member(*schema, "exclusiveMaximum");
+    const bool ranged = min || max || exclusive_min || exclusive_max;
+    if (!ranged) continue;
+    // A whole number is asked for where the schema allows integers and no other numbers.
+    const bool whole = allows_type(*schema, "integer") && !allows_type(*schema, "number");
+    bool fits = true;
+    if (value.is_number()) {
+      const double v = value.get<double>();
+      fits = (!whole || value.is_number_integer()) && std::isfinite(v) && !(min && v < *min) && !(max && v > *max) &&
+             !(exclusive_min && v <= *exclusive_min) && !(exclusive_max && v >= *exclusive_max);
+    } else {
+      // Where the schema allows other kinds (a name, "F<n>"), those are the handler's to read.
+      fits = allows_type(*schema, "string") && value.is_string();
+    }
+    if (!fits)
+      return name + (i18n::ui_english() ? ": " : " : ") + range_text(whole, min, exclusive_min, max, exclusive_max) +
+             (i18n::ui_english() ? " expected, " : " attendu, ") + compact(value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> out_of_range_error(std::string_view tool, const Json& args) {
+  if (!args.is_object() || args.empty()) return std::nullopt;
+  const control::ToolSpec* spec = control::find_tool(tool_catalog(), tool);
+  if (!spec) return std::nullopt;
+  const auto properties = spec->input_schema.find("properties");
+  if (properties == spec->input_schema.end() || !properties->is_object()) return std::nullopt;
+  return range_error_in(*properties, args, "");
 }
 
 std::string busy_error() {

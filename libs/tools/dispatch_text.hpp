@@ -22,6 +22,13 @@ Read<Json> checked_arguments(const Json& args);
 // the nearest in spelling first: "argument inconnu : distnace (arguments de extrude : distance, distance2, ...)". None
 // for a tool the catalogue does not hold. English: "unknown argument: distnace (extrude takes: ...)".
 std::optional<std::string> unknown_argument_error(std::string_view tool, const Json& args);
+// The first argument outside the range the tool's catalogue schema declares for it (minimum, maximum,
+// their exclusive forms; a whole number where the type is "integer"), refused with that range:
+// "count : entier de 2 a 10 000 attendu, 2.5" / "count: a whole number from 2 to 10,000 expected, 2.5".
+// An argument with a declared range that is no number is refused alike; objects with their own
+// properties are checked inside ("second.count"). None when every number fits or the catalogue does not
+// hold the tool.
+std::optional<std::string> out_of_range_error(std::string_view tool, const Json& args);
 std::string busy_error();
 std::string unknown_tool_error(std::string_view name);
 std::string unavailable_tool_error(std::string_view name);

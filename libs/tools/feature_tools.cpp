@@ -1,6 +1,4 @@
 // extrude, revolve, primitive, fillet and chamfer.
-#include <cmath>
-
 #include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
 #include "features/topology.hpp"
@@ -98,11 +96,6 @@ ToolResult extrude_tool(app::AppState& app, const Json& args) {
   e.depth2 = *depth2;
   auto taper = optional_number(args, "taper", 0.0);
   if (!taper) return Fail(taper.error());
-  // At 90 degrees or more the side faces fold over: no draft angle reaches it.
-  if (!(std::abs(*taper) < 90))
-    return Fail(std::string(i18n::ui("taper : angle entre -90 et 90 degres (exclus) attendu, ",
-                                     "taper: an angle between -90 and 90 degrees (excluded) expected, ")) +
-                compact(*arg_value(args, "taper")));
   e.taper = *taper;
   return add_feature_from_kind(app, doc::feature_kind::Extrude{std::move(e)}, args);
 }
@@ -141,16 +134,8 @@ ToolResult revolve_tool(app::AppState& app, const Json& args) {
 ToolResult primitive_tool(app::AppState& app, const Json& args) {
   auto shape = arg_str(args, "shape");
   if (!shape) return Fail(missing_argument_error("shape"));
-  // Every size of a primitive is a positive length: a negative one is not its absolute value.
-  auto need = [&](std::string_view key) -> Read<double> {
-    auto v = arg_required_number(args, key);
-    if (!v) return v;
-    if (!(*v > 0) || !std::isfinite(*v))
-      return Fail(std::string(key) +
-                  std::string(i18n::ui(" : nombre positif attendu, ", ": a positive number expected, ")) +
-                  compact(*arg_value(args, key)));
-    return v;
-  };
+  // The sizes' ranges (positive, a cone's top at least 0) are the schema's, checked by the dispatcher.
+  auto need = [&](std::string_view key) { return arg_required_number(args, key); };
   doc::Primitive primitive;
   if (*shape == "box") {
     auto w = need("width");

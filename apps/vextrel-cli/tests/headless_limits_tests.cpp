@@ -102,5 +102,31 @@ TEST(CliLimits, MisspeltAndRepeatedArgumentsAreRefused) {
   EXPECT_EQ(twice.out, "");
 }
 
+// A script stops at the step whose feature ends in error, names it and fails; with --keep-going it runs
+// to its end and still fails. Ranges are the schemas', refused alike on the command line.
+TEST(CliLimits, AScriptStopsAtAFeatureInError) {
+  CliHome home;
+  testing::write_all(home.work() / "steps.txt",
+                     "primitive shape=box width=10 depth=10 height=10\n"
+                     "f = fillet edges=all radius=50\n"
+                     "print after $f.id\n");
+  CliRun stopped = home.run({"--headless", "run", "steps.txt"});
+  EXPECT_EQ(stopped.status, 1);
+  EXPECT_NE(stopped.err.find("steps.txt:2 : fillet : "), std::string::npos) << stopped.err;
+  EXPECT_EQ(stopped.out.find("after"), std::string::npos) << stopped.out;
+  CliRun kept_going = home.run({"--headless", "--keep-going", "run", "steps.txt"});
+  EXPECT_EQ(kept_going.status, 1);
+  EXPECT_NE(kept_going.err.find("steps.txt:2 : fillet : "), std::string::npos) << kept_going.err;
+  EXPECT_NE(kept_going.out.find("after 2\n"), std::string::npos) << kept_going.out;
+
+  CliRun taper = home.run({"--headless", "extrude", "sketch=1", "distance=5", "taper=95"});
+  EXPECT_EQ(taper.status, 1);
+  EXPECT_EQ(taper.err, "extrude : taper : nombre entre -90 et 90 (exclus) attendu, 95\n");
+  ASSERT_EQ(home.run({"--headless", "set_preferences", "language=en"}).status, 0);
+  CliRun count = home.run({"--headless", "pattern", "axis=X", "count=2.5"});
+  EXPECT_EQ(count.status, 1);
+  EXPECT_EQ(count.err, "pattern : count: a whole number from 2 to 10,000 expected, 2.5\n");
+}
+
 }  // namespace
 }  // namespace vx::cli

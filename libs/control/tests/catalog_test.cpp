@@ -568,7 +568,17 @@ TEST(Catalog, Enumerations) {
 
 // Only the members the clients are promised, with the types they are promised.
 TEST(Catalog, PropertySchemasUseTheSmallVocabulary) {
-  const std::set<std::string> members = {"type", "description", "enum", "items", "minItems", "maxItems", "minimum"};
+  const std::set<std::string> members = {"type",
+                                         "description",
+                                         "enum",
+                                         "items",
+                                         "minItems",
+                                         "maxItems",
+                                         "minimum",
+                                         "maximum",
+                                         "exclusiveMinimum",
+                                         "exclusiveMaximum",
+                                         "properties"};
   const std::set<std::string> types = {"string", "integer",        "number",         "boolean",     "object",
                                        "array",  "integer|string", "string|integer", "string|null", "any"};
   for (const auto& tool : build_tool_catalog()) {
@@ -579,10 +589,19 @@ TEST(Catalog, PropertySchemasUseTheSmallVocabulary) {
       if (schema.contains("description")) {
         EXPECT_TRUE(schema.at("description").is_string());
       }
-      for (const char* n : {"minItems", "maxItems", "minimum"}) {
+      for (const char* n : {"minItems", "maxItems", "minimum", "maximum"}) {
         if (schema.contains(n)) {
           EXPECT_TRUE(schema.at(n).is_number_unsigned()) << n;
         }
+      }
+      for (const char* n : {"exclusiveMinimum", "exclusiveMaximum"}) {
+        if (schema.contains(n)) {
+          EXPECT_TRUE(schema.at(n).is_number()) << n;
+        }
+      }
+      if (schema.contains("properties")) {
+        EXPECT_EQ(type_text(schema), "object");
+        EXPECT_TRUE(schema.at("properties").is_object());
       }
       if (schema.contains("items")) {
         EXPECT_EQ(type_text(schema), "array");

@@ -115,11 +115,11 @@ TEST(FeatureCreationTools, PrimitivesAndEdgeFinishes) {
     auto drafted = sketch_state(false);
     const ErrorRow tapers[] = {
         {"extrude", R"({"sketch": 1, "distance": 10, "taper": 95})",
-         "taper : angle entre -90 et 90 degres (exclus) attendu, 95",
-         "taper: an angle between -90 and 90 degrees (excluded) expected, 95"},
+         "taper : nombre entre -90 et 90 (exclus) attendu, 95",
+         "taper: a number between -90 and 90 (excluded) expected, 95"},
         {"extrude", R"({"sketch": 1, "distance": 10, "taper": -90})",
-         "taper : angle entre -90 et 90 degres (exclus) attendu, -90",
-         "taper: an angle between -90 and 90 degrees (excluded) expected, -90"},
+         "taper : nombre entre -90 et 90 (exclus) attendu, -90",
+         "taper: a number between -90 and 90 (excluded) expected, -90"},
     };
     expect_errors(drafted, tapers);
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "testing/temp_folder.hpp"
 #include "tool_test_support.hpp"
 #include "tools/dispatch.hpp"
+#include "tools/dispatch_text.hpp"
 #include "tools/handler_support.hpp"
 
 namespace vx::tools {
@@ -44,6 +47,93 @@ TEST(ToolDispatch, RefusalsComeBeforeTheLookup) {
   EXPECT_EQ(misspelt.rfind("error: argument inconnu : distnace (arguments de extrude : distance, distance2, ", 0), 0u)
       << misspelt;
   EXPECT_EQ(ok(app, "ping", "null")["app"], "Vextrel");
+}
+
+// The ranges come from the catalogue's schemas, checked before any handler reads the arguments, so the
+// command line, the control server and MCP refuse alike; nothing is rounded or taken as its absolute value.
+TEST(ToolDispatch, NumbersOutsideTheSchemasRangesAreRefused) {
+  auto app = fresh_state();
+  const ErrorRow cases[] = {
+      {"pattern", R"({"axis": "z", "count": 2.5})", "count : entier de 2 a 10 000 attendu, 2.5",
+       "count: a whole number from 2 to 10,000 expected, 2.5"},
+      {"pattern", R"({"axis": "z", "count": 10001})", "count : entier de 2 a 10 000 attendu, 10001",
+       "count: a whole number from 2 to 10,000 expected, 10001"},
+      {"pattern", R"({"axis": "x", "second": {"axis": "y", "count": 1}})",
+       "second.count : entier de 2 a 10 000 attendu, 1", "second.count: a whole number from 2 to 10,000 expected, 1"},
+      {"sketch_edit", R"({"sketch": 1, "op": "circular_pattern", "count": -3})",
+       "count : entier de 2 a 10 000 attendu, -3", "count: a whole number from 2 to 10,000 expected, -3"},
+      {"sketch_edit", R"({"sketch": 1, "op": "rectangular_pattern", "first": {"vector": [1, 0], "count": 0}})",
+       "first.count : entier de 1 a 10 000 attendu, 0", "first.count: a whole number from 1 to 10,000 expected, 0"},
+      {"sketch_edit", R"({"sketch": 1, "op": "fillet", "point": "P0", "radius": 0})",
+       "radius : nombre positif attendu, 0", "radius: a positive number expected, 0"},
+      {"primitive", R"({"shape": "torus", "major_radius": 10, "minor_radius": -1})",
+       "minor_radius : nombre positif attendu, -1", "minor_radius: a positive number expected, -1"},
+      {"primitive", R"({"shape": "cone", "bottom_radius": 5, "top_radius": -1, "height": 5})",
+       "top_radius : nombre d'au moins 0 attendu, -1", "top_radius: a number of at least 0 expected, -1"},
+      {"primitive", R"({"shape": "box", "width": "10", "depth": 1, "height": 1})",
+       "width : nombre positif attendu, \"10\"", "width: a positive number expected, \"10\""},
+      {"extrude", R"({"sketch": 1, "distance": 10, "taper": 90})",
+       "taper : nombre entre -90 et 90 (exclus) attendu, 90",
+       "taper: a number between -90 and 90 (excluded) expected, 90"},
+      {"fillet", R"({"edges": "all", "radius": -2})", "radius : nombre positif attendu, -2",
+       "radius: a positive number expected, -2"},
+      {"chamfer", R"({"edges": "all", "distance": 0})", "distance : nombre positif attendu, 0",
+       "distance: a positive number expected, 0"},
+      {"undo", R"({"steps": 0})", "steps : entier d'au moins 1 attendu, 0",
+       "steps: a whole number of at least 1 expected, 0"},
+  };
+  expect_errors(app, cases);
+  EXPECT_TRUE(active_part_of(app).features.empty());
+}
+
+// Every range the catalogue declares holds at its bounds and refuses just beyond them.
+TEST(ToolDispatch, EveryDeclaredRangeIsEnforcedAtItsBounds) {
+  std::size_t ranges = 0;
+  using Wrap = std::function<Json(Json)>;
+  std::function<void(std::string_view, const Json&, const Wrap&)> check =
+      [&](std::string_view tool, const Json& properties, const Wrap& wrap) {
+        for (const auto& [key, schema] : properties.items()) {
+          if (schema.contains("properties")) {
+            check(tool, schema.at("properties"), [&](Json v) { return wrap(Json::object({{key, std::move(v)}})); });
+            continue;
+          }
+          const bool whole = schema.value("type", Json()) == "integer";
+          // A whole bound is written as an integer where the schema asks for one.
+          auto args = [&](double v) {
+            const Json value = whole && v == std::trunc(v) ? record::num_i(static_cast<std::int64_t>(v)) : Json(v);
+            return wrap(Json::object({{key, value}}));
+          };
+          SCOPED_TRACE(std::string(tool) + " " + key);
+          bool ranged = false;
+          if (schema.contains("minimum")) {
+            const double bound = schema.at("minimum").get<double>();
+            EXPECT_FALSE(out_of_range_error(tool, args(bound)));
+            EXPECT_TRUE(out_of_range_error(tool, args(bound - 1)));
+            ranged = true;
+          }
+          if (schema.contains("maximum")) {
+            const double bound = schema.at("maximum").get<double>();
+            EXPECT_FALSE(out_of_range_error(tool, args(bound)));
+            EXPECT_TRUE(out_of_range_error(tool, args(bound + 1)));
+            ranged = true;
+          }
+          for (const char* side : {"exclusiveMinimum", "exclusiveMaximum"})
+            if (schema.contains(side)) {
+              const double bound = schema.at(side).get<double>();
+              const double inside = bound + (std::string_view(side) == "exclusiveMinimum" ? 0.5 : -0.5);
+              EXPECT_TRUE(out_of_range_error(tool, args(bound)));
+              EXPECT_FALSE(out_of_range_error(tool, args(inside)));
+              ranged = true;
+            }
+          if (ranged && whole) {
+            EXPECT_TRUE(out_of_range_error(tool, args(schema.value("minimum", 0.0) + 0.5)));
+          }
+          ranges += ranged;
+        }
+      };
+  for (const auto& tool : control::build_tool_catalog())
+    check(tool.name, tool.input_schema.at("properties"), [](Json v) { return v; });
+  EXPECT_GE(ranges, 15u);
 }
 
 TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
@@ -139,7 +229,8 @@ TEST(ToolDispatch, HistoryToolsOverARealPart) {
   EXPECT_EQ(undone["can_undo"], false);
   EXPECT_EQ(undone["can_redo"], true);
   EXPECT_TRUE(active_part_of(app).features.empty());
-  EXPECT_EQ(ok(app, "redo", R"({"steps": -2})")["steps"].size(), 1u);
+  EXPECT_EQ(call(app, "redo", R"({"steps": -2})"), "error: steps : entier d'au moins 1 attendu, -2");
+  EXPECT_EQ(ok(app, "redo", R"({"steps": 1})")["steps"].size(), 1u);
   EXPECT_EQ(active_part_of(app).features.size(), 1u);
 }
 
