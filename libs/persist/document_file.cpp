@@ -8,6 +8,7 @@
 #include "persist/config.hpp"
 #include "persist/embedded_files.hpp"
 #include "persist/file_records.hpp"
+#include "record/fold.hpp"
 #include "record/record.hpp"
 
 VX_RECORD_INSTANTIATE(vx::persist::Encoding)
@@ -152,7 +153,8 @@ std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent&
   // A text that is not UTF-8 would be written as it stands and make the file unreadable: refuse the save.
   if (!is_valid_utf8(text))
     return std::unexpected(persist_error::Json{"a text of the document is not valid UTF-8"});
-  return record::fold_short_arrays(text);
+  record::fold_short_arrays_in_place(text);
+  return text;
 }
 
 std::expected<Json, PersistError> parse_envelope(std::string_view bytes) {

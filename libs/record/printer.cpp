@@ -1,9 +1,11 @@
 #include "record/printer.hpp"
 
 #include "record/ascii_scan.hpp"
+#include "record/fold.hpp"
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vx::record {
@@ -245,6 +247,84 @@ std::string fold_short_arrays(std::string_view text) {
     ++i;
   }
   return out;
+}
+
+void fold_short_arrays_in_place(std::string& text) {
+  const std::size_t n = text.size();
+  char* data = text.data();
+  // Everything before `w` is written; lines are read from `at` on, which `w` never passes.
+  std::size_t w = 0, at = 0;
+  // The line starting at `from`: its text, where the next line starts, and whether it is the last one
+  // (no line feed after it), as fold_short_arrays splits the text.
+  struct Line {
+    std::string_view text;
+    std::size_t next = 0;
+    bool last = false;
+  };
+  const auto line_at = [&](std::size_t from) {
+    const std::size_t nl = std::string_view(data, n).find('\n', from);
+    if (nl == std::string_view::npos) return Line{std::string_view(data + from, n - from), n, true};
+    return Line{std::string_view(data + from, nl - from), nl + 1, false};
+  };
+  const auto put = [&](std::string_view s) {
+    std::memmove(data + w, s.data(), s.size());
+    w += s.size();
+  };
+  std::vector<std::string_view> items;
+  std::string folded;
+  for (;;) {
+    const Line line = line_at(at);
+    if (!line.text.empty() && line.text.back() == '[' && !line.last) {
+      items.clear();
+      Line item = line;
+      bool closed = false;
+      do {
+        item = line_at(item.next);
+        const std::string_view t = trim(item.text);
+        if (t == "]" || t == "],") {
+          closed = items.size() <= 16;
+          if (closed) {
+            folded.assign(line.text);
+            for (std::size_t k = 0; k < items.size(); ++k) {
+              if (k) folded += ", ";
+              folded.append(items[k]);
+            }
+            folded.append(t);
+            folded += '\n';
+          }
+          break;
+        }
+        if (!t.empty() && (t.front() == '[' || t.front() == '{' || t.back() == '[' || t.back() == '{')) break;
+        std::string_view bare = t;
+        while (!bare.empty() && bare.back() == ',') bare.remove_suffix(1);
+        items.push_back(bare);
+      } while (!item.last);
+      if (closed) {
+        // A text whose items stand without commas could fold longer than its lines: the rest is then
+        // folded the copying way.
+        if (w + folded.size() > item.next) {
+          std::string rest = fold_short_arrays(std::string_view(data + at, n - at));
+          text.resize(w);
+          text += rest;
+          return;
+        }
+        put(folded);
+        at = item.next;
+        if (item.last) {
+          text.resize(w);
+          return;
+        }
+        continue;
+      }
+    }
+    put(line.text);
+    if (line.last) break;
+    data[w++] = '\n';
+    at = line.next;
+  }
+  // The last line's line feed may need the one character past the text's end.
+  text.resize(w);
+  text += '\n';
 }
 
 }  // namespace vx::record

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "record/fold.hpp"
 #include "record/record.hpp"
 #include "record/repeated_keys.hpp"
 
@@ -164,6 +165,32 @@ TEST(Printer, PrettyAndFolding) {
   std::string long_one = fold_short_arrays(to_pretty(seventeen));
   EXPECT_EQ(std::count(long_one.begin(), long_one.end(), '\n'), 19);
   EXPECT_EQ(fold_short_arrays(to_pretty(*parse(R"(["[a", "b{"])"))), "[\"[a\", \"b{\"]\n");
+}
+
+// The in-place fold leaves what the copying fold returns, whatever the text: pretty JSON, a text ending
+// with a line feed or on a short array, arrays never closed, and items without commas, which fold longer
+// than their lines.
+TEST(Printer, FoldingInPlaceMatchesTheCopy) {
+  Json big = *parse(R"({"d": [[1, 2], {"x": [null, "a, b"]}], "e": [], "f": [[[3]]]})");
+  Json many = Json::array();
+  for (int i = 0; i < 40; ++i) many.push_back(i % 3 ? Json(num_u(static_cast<std::uint64_t>(i))) : big);
+  const std::string texts[] = {
+      to_pretty(big),
+      to_pretty(many),
+      to_pretty(many) + "\n",
+      "[\n  1,\n  2\n]",
+      "[\n  1,\n  2\n]\n",
+      "x [\n  1,\n  2",
+      "[\n1\n2\n3\n4\n5\n6\n]\n[\n  7,\n  8\n]",
+      "a\n[\n  1,\n  [\n  2\n  ]\n]\n\n",
+      "",
+      "[",
+  };
+  for (const std::string& text : texts) {
+    std::string folded = text;
+    fold_short_arrays_in_place(folded);
+    EXPECT_EQ(folded, fold_short_arrays(text)) << text;
+  }
 }
 
 TEST(Printer, DeclarationOrderStream) {
