@@ -116,14 +116,18 @@ std::expected<std::string, PersistError> envelope_text(const EnvelopeContent& co
   return envelope_text_of(content, content.document, content.history);
 }
 
-std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent& content, const Json& document,
-                                                          const Json& history) {
+namespace {
+
+// The file text with the blobs written by `write_blobs`; `blob_chars` is room for them, so that the text
+// grows without copies.
+template <class WriteBlobs>
+std::expected<std::string, PersistError> envelope_text_from(const EnvelopeContent& content, const Json& document,
+                                                            const Json& history, std::size_t blob_chars,
+                                                            bool has_blobs, WriteBlobs&& write_blobs) {
   // Written member by member rather than through a record holding copies of the two trees, which would
   // double the memory of a large document.
   std::string text;
   // The blobs are most of a large file: room for them up front spares the copies of a growing text.
-  std::size_t blob_chars = 0;
-  for (const StoredBlob& blob : content.blobs) blob_chars += blob.content.size() + blob.id.size() + 64;
   text.reserve(blob_chars + blob_chars / 8 + 4096);
   record::PrettyWriter w(text);
   w.begin_object();
@@ -145,9 +149,9 @@ std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent&
     w.key("files");
     record::Codec<std::vector<EmbeddedFile>>::stream(content.files, w);
   }
-  if (!content.blobs.empty()) {
+  if (has_blobs) {
     w.key("blobs");
-    record::Codec<std::vector<StoredBlob>>::stream(content.blobs, w);
+    write_blobs(w);
   }
   w.end_object();
   // A text that is not UTF-8 would be written as it stands and make the file unreadable: refuse the save.
@@ -155,6 +159,16 @@ std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent&
     return std::unexpected(persist_error::Json{"a text of the document is not valid UTF-8"});
   record::fold_short_arrays_in_place(text);
   return text;
+}
+
+}  // namespace
+
+std::expected<std::string, PersistError> envelope_text_of(const EnvelopeContent& content, const Json& document,
+                                                          const Json& history) {
+  std::size_t blob_chars = 0;
+  for (const StoredBlob& blob : content.blobs) blob_chars += blob.content.size() + blob.id.size() + 64;
+  return envelope_text_from(content, document, history, blob_chars, !content.blobs.empty(),
+                            [&](record::PrettyWriter& w) { record::Codec<std::vector<StoredBlob>>::stream(content.blobs, w); });
 }
 
 std::expected<Json, PersistError> parse_envelope(std::string_view bytes) {
@@ -282,13 +296,26 @@ std::expected<SavedDocument, PersistError> write_converted_document(const Conver
     saved.too_large = std::move(e.too_large);
     saved.not_imported = std::move(e.not_imported);
   }
-  content.blobs.reserve(converted.blobs.size());
+  // Each blob is encoded as it is written: the encoded copies of all of them would otherwise be held
+  // beside the text.
+  std::vector<std::pair<const std::string*, std::string_view>> blobs;
+  blobs.reserve(converted.blobs.size());
+  std::size_t blob_chars = 0;
   for (const auto& [id, bytes] : converted.blobs) {
     std::string_view view = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
                                   : std::string_view();
-    content.blobs.push_back(stored_blob_from_bytes(id, view));
+    blobs.emplace_back(&id, view);
+    blob_chars += (view.size() + 2) / 3 * 4 + id.size() + 64;  // as base64, the longer encoding
   }
-  auto text = envelope_text_of(content, converted.document, converted.history);
+  auto text = envelope_text_from(content, converted.document, converted.history, blob_chars, !blobs.empty(),
+                                 [&](record::PrettyWriter& w) {
+                                   w.begin_array();
+                                   for (const auto& [id, view] : blobs) {
+                                     w.element();
+                                     record::Codec<StoredBlob>::stream(stored_blob_from_bytes(*id, view), w);
+                                   }
+                                   w.end_array();
+                                 });
   if (!text) return std::unexpected(std::move(text.error()));
   saved.text = std::move(*text);
   saved.history_steps = converted.history_steps;
