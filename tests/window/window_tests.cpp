@@ -515,6 +515,24 @@ TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
   EXPECT_EQ(wait_exit(app_, 60s), 0);
 }
 
+TEST_F(WindowTest, EscapeClearsTheSelection) {
+  start();
+  ASSERT_TRUE(call("run_command", {{"command", "Primitive:Boite"}}));
+  (void)call("close_dialog", Json::object());  // when the command left its dialog open
+  const auto state = [&] { return *call("get_ui_state", Json::object()); };
+  for (int i = 0; i < 200 && state()["busy"].get<bool>(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(call("select", {{"faces", Json::array({0})}}));
+  ASSERT_FALSE(state()["selection"]["faces"].empty());
+  key("Escape");
+  bool cleared = false;
+  for (int i = 0; i < 100 && !cleared; ++i) {
+    cleared = state()["selection"]["faces"].empty();
+    if (!cleared) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(WindowTest, APaneDraggedKeepsItsWidthAcrossARestart) {
   start();
   const auto pane = widget("panel", "pennox_pane");
