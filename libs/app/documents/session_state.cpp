@@ -5,6 +5,7 @@
 #include "app/documents/open_documents.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/session/pending_saves.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/view/display_mode.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -52,6 +53,17 @@ std::uint64_t current_edit_hash(const AppState& app, SessionStore& store, bool f
 }  // namespace
 
 std::optional<doc::Feature> pending_edit_feature(const AppState& app) {
+  if (app.editing_feature && app.edit_mode == EditMode::Sketch) {
+    const std::size_t part = active_part(app);
+    if (part >= app.document->parts.size()) return std::nullopt;
+    const doc::Feature* stored = doc::find_feature(app.document->parts[part], *app.editing_feature);
+    if (!stored || !std::holds_alternative<doc::feature_kind::Sketch>(stored->kind)) return std::nullopt;
+    doc::Feature working = *stored;
+    auto& value = std::get<doc::feature_kind::Sketch>(working.kind).value;
+    value.sketch = app.sketch_editor->sketch;
+    value.links = app.sketch_editor->links;
+    return working;
+  }
   if (!app.editing_feature || !app.edit_copy->has_value()) return std::nullopt;
   const doc::Feature& working = **app.edit_copy;
   const std::size_t part = active_part(app);

@@ -4,6 +4,7 @@
 
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
+#include "app/sketch/editor.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
@@ -153,6 +154,10 @@ void toggle_suppressed(AppState& app) {
 }
 
 void undo(AppState& app) {
+  if (app.edit_mode == EditMode::Sketch) {
+    (void)sketch_undo(*app.sketch_editor);
+    return;
+  }
   auto label = doc::undo_history_step(*app.journal, *app.document);
   if (!label) return;
   request_rebuild(app);
@@ -160,6 +165,10 @@ void undo(AppState& app) {
 }
 
 void redo(AppState& app) {
+  if (app.edit_mode == EditMode::Sketch) {
+    (void)sketch_redo(*app.sketch_editor);
+    return;
+  }
   auto label = doc::redo_history_step(*app.journal, *app.document);
   if (!label) return;
   request_rebuild(app);

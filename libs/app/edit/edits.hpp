@@ -40,7 +40,8 @@ bool replace_drawing(AppState& app, doc::Index index, doc::Drawing drawing, std:
 // Suspends or resumes the selected feature.
 void toggle_suppressed(AppState& app);
 
-// One journal entry back or forth, "Annule : {label}" / "Undone : {label}" on the status line.
+// One journal entry back or forth, "Annule : {label}" / "Undone : {label}" on the status line; while
+// the sketcher is open, one step of the sketch's own history.
 void undo(AppState& app);
 void redo(AppState& app);
 

@@ -1,12 +1,25 @@
 #include "app/edit/open_edit.hpp"
 
+#include <algorithm>
 #include <type_traits>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
+#include "app/sketch/editor.hpp"
+#include "app/sketch/sketch_view.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/feature_fields.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/document/resolve.hpp"
+#include "doc-model/document/sketch_links.hpp"
 #include "features/evaluate.hpp"
+#include "features/references.hpp"
+#include "sketch/model/constraint_info.hpp"
+#include "sketch/solve/solve.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 
@@ -73,6 +86,117 @@ void close_edit(AppState& app, bool keep, bool (*empty)(const doc::Feature*)) {
   finish_close(app, id);
 }
 
+// The dimension texts of a sketch feature: its bindings of "c…" fields, in their order.
+std::vector<std::pair<std::uint64_t, std::string>> dimension_texts_of(const doc::Part& part, doc::FeatureId id) {
+  std::vector<std::pair<std::uint64_t, std::string>> out;
+  for (const doc::Binding& b : part.bindings)
+    if (b.feature == id)
+      if (auto index = doc::constraint_field_index(b.field)) out.emplace_back(*index, b.expression);
+  return out;
+}
+
+// The part's bindings with feature `id`'s "c…" ones made those of the texts: a binding whose
+// constraint still has a text keeps its place with the new expression, the others go, new texts are
+// appended. Texts of constraints that are not (or no longer) dimensions are dropped.
+std::vector<doc::Binding> merged_bindings(const std::vector<doc::Binding>& bindings, doc::FeatureId id,
+                                          const sketch::Sketch& sketch,
+                                          const std::vector<std::pair<std::uint64_t, std::string>>& texts) {
+  std::vector<std::pair<std::uint64_t, std::string>> valid;
+  for (const auto& [index, text] : texts)
+    if (index < sketch.constraints.size() && sketch::is_dimensional(sketch.constraints[index]) &&
+        std::none_of(valid.begin(), valid.end(), [&](const auto& v) { return v.first == index; }))
+      valid.emplace_back(index, text);
+  std::vector<bool> placed(valid.size(), false);
+  std::vector<doc::Binding> out;
+  for (const doc::Binding& b : bindings) {
+    if (b.feature != id || !b.field.starts_with("c")) {
+      out.push_back(b);
+      continue;
+    }
+    const auto index = doc::constraint_field_index(b.field);
+    if (!index) continue;
+    for (std::size_t i = 0; i < valid.size(); ++i)
+      if (!placed[i] && valid[i].first == *index) {
+        placed[i] = true;
+        out.push_back({id, b.field, valid[i].second});
+        break;
+      }
+  }
+  for (std::size_t i = 0; i < valid.size(); ++i)
+    if (!placed[i]) out.push_back({id, fmt::format("c{}", valid[i].first), valid[i].second});
+  return out;
+}
+
+std::array<double, 9> frame_array(const features::PlaneFrame& f) {
+  return {f.origin.x, f.origin.y, f.origin.z, f.x_axis.x, f.x_axis.y, f.x_axis.z, f.y_axis.x, f.y_axis.y, f.y_axis.z};
+}
+
+// The plane as the last rebuild placed it, else a base plane with its offset, else XY.
+std::array<double, 9> sketch_plane_of(const AppState& app, const doc::Feature& feature) {
+  if (app.evaluation)
+    if (auto it = app.evaluation->sketch_frames.find(feature.id); it != app.evaluation->sketch_frames.end())
+      return frame_array(it->second);
+  const auto* sketch = kind_of<doc::feature_kind::Sketch>(&feature);
+  if (sketch)
+    if (const auto* base = std::get_if<doc::sketch_plane::Base>(&sketch->value.plane)) {
+      features::PlaneFrame f = features::base_plane_frame(base->plane);
+      const auto& x = f.x_axis;
+      const auto& y = f.y_axis;
+      f.origin.x += base->offset * (x.y * y.z - x.z * y.y);
+      f.origin.y += base->offset * (x.z * y.x - x.x * y.z);
+      f.origin.z += base->offset * (x.x * y.y - x.y * y.x);
+      return frame_array(f);
+    }
+  return xy_plane_frame;
+}
+
+// Writes the sketcher's sketch, links and dimension texts back into feature `id` as one step; nothing
+// when they are what was opened.
+void write_sketch_back(AppState& app, doc::FeatureId id) {
+  const SketchEditor& editor = *app.sketch_editor;
+  const std::size_t part_index = active_part(app);
+  const doc::Feature* stored = stored_feature(app, id);
+  if (!stored || !kind_of<doc::feature_kind::Sketch>(stored)) return;
+  if (editor.opened && same_snapshot(*editor.opened, SketchSnapshot{editor.sketch, editor.dimension_texts}) &&
+      editor.links == editor.opened_links)
+    return;
+  doc::Part after = app.document->parts[part_index];
+  doc::Feature* feature = doc::find_feature(after, id);
+  auto& value = std::get<doc::feature_kind::Sketch>(feature->kind).value;
+  value.sketch = editor.sketch;
+  value.links = editor.links;
+  doc::compact_sketch_links(value);
+  after.bindings = merged_bindings(after.bindings, id, value.sketch, editor.dimension_texts);
+  const std::string label = fmt::format("{} {}", i18n::ui("Modifier", "Edit"), feature->name);
+  auto result = record_replace_part(*app.journal, *app.document, part_index, std::move(after), label);
+  if (!result) {
+    set_status(app.status, doc::feature_order_error_text(result.error()), StatusKind::Critical);
+    return;
+  }
+  request_rebuild(app);
+}
+
+// The sketcher takes the sketch of `working` (as it is to be edited: bound values applied, links
+// followed), the stored feature's links and its bindings' dimension texts.
+void open_in_sketcher(AppState& app, const doc::Feature& working) {
+  SketchEditor& editor = *app.sketch_editor;
+  const auto& sketch = std::get<doc::feature_kind::Sketch>(working.kind).value;
+  const std::size_t part = active_part(app);
+  editor.links = sketch.links;
+  editor.dimension_texts =
+      part < app.document->parts.size() ? dimension_texts_of(app.document->parts[part], working.id)
+                                        : std::vector<std::pair<std::uint64_t, std::string>>{};
+  set_sketch_plane(editor, sketch_plane_of(app, working));
+  load_sketch(editor, sketch.sketch);
+  // What leaving unchanged compares with: the stored sketch as the editor would have solved it.
+  if (const auto* stored = kind_of<doc::feature_kind::Sketch>(stored_feature(app, working.id))) {
+    SketchSnapshot opened{stored->value.sketch, editor.dimension_texts};
+    (void)sketch::solve_sketch(opened.sketch, editor.solve_options);
+    editor.opened = std::move(opened);
+    editor.opened_links = stored->value.links;
+  }
+}
+
 }  // namespace
 
 bool open_feature_editor(AppState& app, doc::FeatureId id, bool wait) {
@@ -98,9 +222,19 @@ bool open_feature_editor(AppState& app, doc::FeatureId id, bool wait) {
   const doc::Feature* feature = stored_feature(app, id);  // leaving the editor before may have edited the part
   if (!feature) return false;
   doc::Feature working = *feature;
-  if (auto* sketch = std::get_if<doc::feature_kind::Sketch>(&working.kind); sketch && app.evaluation)
-    if (auto it = app.evaluation->linked_sketches.find(id); it != app.evaluation->linked_sketches.end() && it->second)
-      sketch->value = *it->second;
+  if (auto* sketch = std::get_if<doc::feature_kind::Sketch>(&working.kind)) {
+    bool linked = false;
+    if (app.evaluation)
+      if (auto it = app.evaluation->linked_sketches.find(id); it != app.evaluation->linked_sketches.end() && it->second) {
+        sketch->value = *it->second;
+        linked = true;
+      }
+    // Otherwise the sketch with its bound dimension values, as the model shows it.
+    if (!linked)
+      if (auto resolved = doc::resolve_part(*app.document, part))
+        if (const doc::Feature* r = doc::find_feature(resolved->part, id))
+          if (const auto* rs = std::get_if<doc::feature_kind::Sketch>(&r->kind)) sketch->value.sketch = rs->value.sketch;
+  }
   app.viewport.selection.picks.clear();
   begin_open_edit(app, mode, std::move(working));
   return true;
@@ -109,7 +243,12 @@ bool open_feature_editor(AppState& app, doc::FeatureId id, bool wait) {
 void begin_open_edit(AppState& app, EditMode mode, doc::Feature working) {
   app.editing_feature = working.id;
   app.selected_feature = working.id;
-  *app.edit_copy = std::move(working);
+  if (mode == EditMode::Sketch && kind_of<doc::feature_kind::Sketch>(&working)) {
+    open_in_sketcher(app, working);
+    app.edit_copy->reset();
+  } else {
+    *app.edit_copy = std::move(working);
+  }
   app.edit_mode = mode;
 }
 
@@ -135,7 +274,16 @@ bool discard_new_sketch(AppState& app, doc::FeatureId id) {
 
 void close_sketch_edit(AppState& app, bool keep) {
   restore_rollback_marker(app);
-  close_edit<doc::feature_kind::Sketch>(app, keep, empty_sketch);
+  if (!app.editing_feature) {
+    app.edit_mode = EditMode::Part;
+    return;
+  }
+  const doc::FeatureId id = *app.editing_feature;
+  SketchEditor& editor = *app.sketch_editor;
+  const bool empty = keep ? sketch_is_empty(editor.sketch) : empty_sketch(stored_feature(app, id));
+  if (empty && discard_new_sketch(app, id)) return;
+  if (keep) write_sketch_back(app, id);
+  finish_close(app, id);
 }
 
 void close_form_edit(AppState& app, bool keep) { close_edit<doc::feature_kind::Form>(app, keep, nullptr); }

@@ -1,7 +1,8 @@
 #pragma once
 // Leaving the editors that hold a feature open: the 2D sketcher, the Form workspace and the 3D sketch
-// editor. Each keeps a working copy of its feature in the application state; leaving with keep writes
-// the copy back as one undo step when it changed, leaving without drops it. A new sketch left empty
+// editor. The sketcher holds its sketch, links and dimension texts; the other two a working copy of
+// their feature. Leaving with keep writes them back as one undo step when they changed (the sketch with
+// its "c…" bindings), leaving without drops them. A new sketch left empty
 // goes away with the step that added it, so an abandoned sketch leaves no trace in the history.
 #include "app/state/app_state.hpp"
 
@@ -12,7 +13,8 @@ struct Feature;
 namespace vx::app {
 
 // The editor of `mode` (Sketch, Form or Sketch3d) takes hold of the working copy of a feature of the
-// active part; the feature is selected.
+// active part; the feature is selected. The sketcher loads its sketch, the stored links and the
+// dimension texts of the part's bindings.
 void begin_open_edit(AppState& app, EditMode mode, doc::Feature working);
 
 // Removes the feature again when the last step of the journal is the one that added it: "Esquisse vide

@@ -8,7 +8,7 @@ namespace vx::app {
 
 SketchToolOptions sketch_tool_options_default() {
   SketchToolOptions o;
-  o.text = "Texte";
+  o.text = "Text";
   o.font = "Geist";
   o.text_height = 5.0;
   o.line_spacing = 1.6;
@@ -26,6 +26,8 @@ SketchToolOptions sketch_tool_options_default() {
   o.rect_extent_x = 40.0;
   o.rect_extent_y = 20.0;
   o.spline_degree = 3;
+  o.polygon_sides = 6;
+  o.corner_size = 5.0;
   return o;
 }
 

@@ -49,11 +49,14 @@ struct SketchToolOptions {
   SlotKind slot_mode = SlotKind::CenterToCenter;
   LineOrientation orientation = LineOrientation::Aligned;
   std::uint32_t spline_degree = 0;  // of new splines
+  std::uint32_t polygon_sides = 0;
+  double corner_size = 0.0;  // fillet radius and first chamfer distance
+  bool move_copy = false;
   bool operator==(const SketchToolOptions&) const = default;
 };
 
-// "Texte" in "Geist" 5.0 high, line spacing 1.6, rho 0.5, ellipse 20 × 10, chamfer 3.0 / 45°, offset
-// and scale 2.0, circular pattern 6 over 360°, rectangular pattern 3 × 1 over 40 × 20, degree 3.
+// "Text" in "Geist" 5.0 high, line spacing 1.6, rho 0.5, ellipse 20 × 10, chamfer 3.0 / 45°, offset
+// and scale 2.0, circular pattern 6 over 360°, rectangular pattern 3 × 1 over 40 × 20, degree 3, 6 polygon sides, corner size 5.0.
 SketchToolOptions sketch_tool_options_default();
 
 // Orders two segments (their first two points) by their distance from `point`; a NaN distance comes

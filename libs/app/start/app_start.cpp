@@ -16,6 +16,7 @@
 #include "app/rebuild/rebuild.hpp"
 #include "app/settings/material_library.hpp"
 #include "app/settings/settings.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/state/open_document.hpp"
 #include "app/state/render_state.hpp"
 #include "app/web/update_state.hpp"
@@ -82,6 +83,7 @@ AppState init_app_state(const doc::Settings& settings, doc::Document document, A
   app.textures = materials::new_texture_library();
   if (app.window) (*app.textures->lock())->repaint = [] { jobs::request_repaint(); };
   app.view_name = std::string(i18n::ui("Isometrique", "Isometric"));
+  *app.sketch_editor = new_sketch_editor();
   if (document.parts.empty()) document = doc::new_document();  // a document always has a part to show
   if (document.active >= document.parts.size()) document.active = 0;
   *app.document = std::move(document);

@@ -72,6 +72,7 @@ struct DocumentJob;
 struct DocumentFiles;
 struct SessionStore;
 struct UpdateState;
+struct SketchEditor;
 
 using control::kVersion;
 
@@ -168,7 +169,8 @@ struct AppState {
   RollbackMarker rollback_marker;
   std::optional<RollbackMarker> saved_rollback_marker;  // put back when the sketch editors close
   std::optional<doc::FeatureId> editing_feature;         // open in the sketcher, Form or 3D sketch editor
-  Box<std::optional<doc::Feature>> edit_copy;            // that editor's working copy
+  Box<std::optional<doc::Feature>> edit_copy;            // the Form or 3D sketch editor's working copy
+  Box<SketchEditor> sketch_editor;                       // the 2D sketcher, reused for every sketch
   CommandState commands;  // panel and tool flags the commands set
 
   // ---- rebuild

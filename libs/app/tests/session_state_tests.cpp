@@ -111,8 +111,7 @@ TEST(SessionState, TheRecoveryCopyHoldsTheWorkOfTheOpenEditor) {
   auto open_with_width = [&](double width) {
     doc::Feature working = *doc::find_feature(app.document->parts[0], doc::FeatureId{1});
     std::get<doc::feature_kind::Sketch>(working.kind).value.sketch = features::testing::rectangle(0, 0, width, 30);
-    if (app.edit_copy->has_value()) **app.edit_copy = std::move(working);
-    else begin_open_edit(app, EditMode::Sketch, std::move(working));
+    begin_open_edit(app, EditMode::Sketch, std::move(working));
   };
 
   // Opened unchanged: a copy of the document as it is, no extra step.
@@ -145,7 +144,7 @@ TEST(SessionState, TheRecoveryCopyHoldsTheWorkOfTheOpenEditor) {
   app.edit_mode = EditMode::Form;
   EXPECT_FALSE(pending_edit_feature(app));
   app.edit_mode = EditMode::Sketch;
-  (*app.edit_copy)->id = doc::FeatureId{99};
+  app.editing_feature = doc::FeatureId{99};
   EXPECT_FALSE(pending_edit_feature(app));
   close_session(app, *store);
 }

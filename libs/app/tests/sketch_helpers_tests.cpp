@@ -76,7 +76,7 @@ TEST(SketchEntityPolyline, SamplesTheCurveOrNothing) {
 
 TEST(SketchToolOptions, Defaults) {
   const SketchToolOptions o = sketch_tool_options_default();
-  EXPECT_EQ(o.text, "Texte");
+  EXPECT_EQ(o.text, "Text");
   EXPECT_EQ(o.font, "Geist");
   EXPECT_EQ(o.text_height, 5.0);
   EXPECT_EQ(o.line_spacing, 1.6);

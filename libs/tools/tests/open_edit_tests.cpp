@@ -154,7 +154,7 @@ TEST(OpenEdits, ToolsLeaveTheOpenEditorKeepingItsChangesFirst) {
   ASSERT_TRUE(tools::control_dispatch(app, "add_feature", *args));
   EXPECT_EQ(app.edit_mode, EditMode::Part);
   ASSERT_GE(app.journal->done.size(), 1u);
-  EXPECT_TRUE(std::holds_alternative<doc::step::ReplaceFeature>(app.journal->done.front()));
+  EXPECT_TRUE(std::holds_alternative<doc::step::ReplacePart>(app.journal->done.front()));  // sketch, links and bindings at once
   EXPECT_DOUBLE_EQ(width_of(stored(app, 1)), 60);
   wait_for_rebuild(app);
 

@@ -4,9 +4,11 @@
 
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "sketch/model/model.hpp"
 #include "tool_test_support.hpp"
 #include "tools/dispatch.hpp"
 
@@ -118,23 +120,31 @@ TEST(WorkshopTools, OpeningASketchRollsBackAndClosingPutsTheMarkerBack) {
             "(modifications gardees).");
   EXPECT_EQ(app.edit_mode, app::EditMode::Sketch);
   EXPECT_EQ(app.rollback_marker, (app::RollbackMarker{true, 1}));
-  ASSERT_TRUE(app.edit_copy->has_value());
-  EXPECT_EQ((*app.edit_copy)->id, doc::FeatureId{1});
+  const auto stored_points = [&] {
+    return std::get<doc::feature_kind::Sketch>(app.document->parts[0].features[0].kind).value.sketch.points.size();
+  };
+  const std::size_t points = stored_points();
+  EXPECT_EQ(app.sketch_editor->sketch.points.size(), points);
 
-  // Left without keeping: the renamed working copy is dropped.
-  (*app.edit_copy)->name = "Profil";
+  // Left without keeping: the sketcher's new point is dropped.
+  sketch::add_point(app.sketch_editor->sketch, 5, 5);
   Json closed = ok(app, "close_workshop", R"({"keep": false})");
   EXPECT_EQ(closed["mode"], "part");
   EXPECT_EQ(closed["kept"], false);
-  EXPECT_EQ(app.document->parts[0].features[0].name, "Esquisse1");
+  EXPECT_EQ(stored_points(), points);
   EXPECT_EQ(app.rollback_marker, app::RollbackMarker{});
+  EXPECT_EQ(app.journal->done.size(), 2u);
+
+  // Opened and left unchanged: nothing is written.
+  ok(app, "open_workshop", R"({"feature": "F1"})");
+  ok(app, "close_workshop", "{}");
   EXPECT_EQ(app.journal->done.size(), 2u);
 
   // `keep` given as a number is not a boolean: the edit is kept, as one step.
   ok(app, "open_workshop", R"({"feature": "F1"})");
-  (*app.edit_copy)->name = "Profil";
+  sketch::add_point(app.sketch_editor->sketch, 5, 5);
   EXPECT_EQ(ok(app, "close_workshop", R"({"keep": 0})")["kept"], true);
-  EXPECT_EQ(app.document->parts[0].features[0].name, "Profil");
+  EXPECT_EQ(stored_points(), points + 1);
   EXPECT_EQ(app.journal->done.size(), 3u);
   EXPECT_EQ(app.edit_mode, app::EditMode::Part);
 }

@@ -1,0 +1,174 @@
+#pragma once
+// The 2D sketcher without a window: the working sketch with its links and typed dimension texts, the
+// view onto its plane, the active tool with the input it has gathered, the selection, the solve's last
+// report and the sketch-local undo history. The window draws it and feeds it pointer facts; tests drive
+// it the same way. Every edit ends in one `commit_sketch_step`, which solves and records one undo point
+// when the sketch changed.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/base/payloads.hpp"
+#include "app/base/status.hpp"
+#include "app/sketch/snap.hpp"
+#include "app/sketch/tool_options.hpp"
+#include "doc-model/records/reference_records.hpp"
+#include "render/viewport.hpp"
+#include "sketch/records/sketch_records.hpp"
+#include "sketch/solve/solve.hpp"
+
+namespace vx::app {
+
+using SketchTool = Sketch2dTool;
+using SketchLayer = SketchDisplayItem;
+inline constexpr std::size_t sketch_layer_count = 9;
+
+// What a click can hit, in the order of the sketch's lists.
+enum class SketchItemKind : std::uint8_t { Point, Line, Circle, Arc, Spline, Ellipse, Conic, Text };
+
+struct SketchItem {
+  SketchItemKind kind = SketchItemKind::Point;
+  std::uint64_t index = 0;
+  bool operator==(const SketchItem&) const = default;
+};
+
+// The selected items, one list per kind (what the sketch's edit operations take), and the order in
+// which they were picked. An item is in its kind's list exactly when it is in `picks`.
+struct SketchSelection {
+  sketch::SketchSelection items;
+  std::vector<SketchItem> picks;
+  bool operator==(const SketchSelection&) const = default;
+};
+
+void select_add(SketchSelection& selection, SketchItem item);
+void select_toggle(SketchSelection& selection, SketchItem item);
+bool selection_is_empty(const SketchSelection& selection);
+void clear_selection(SketchSelection& selection);
+bool is_selected(const SketchSelection& selection, SketchItem item);
+
+// The last 16 distinct items clicked, oldest first, with the sketch point of the click.
+struct PickMemoryEntry {
+  SketchItem item;
+  sketch::DVec2 at;
+  bool operator==(const PickMemoryEntry&) const = default;
+};
+inline constexpr std::size_t pick_memory_size = 16;
+
+struct SketchEditor;
+// A selection click: the item toggled, and remembered with the click point (its older entry moved to
+// the end, the oldest dropped past 16).
+void record_selection_click(SketchEditor& editor, SketchItem item, sketch::DVec2 at);
+
+// One sketch-local undo entry.
+struct SketchSnapshot {
+  sketch::Sketch sketch;
+  std::vector<std::pair<std::uint64_t, std::string>> dimension_texts;
+};
+inline constexpr std::size_t sketch_undo_limit = 200;
+
+// The plane of the sketch: origin, in-plane X, in-plane Y, model coordinates.
+using SketchPlaneFrame = std::array<double, 9>;
+inline constexpr SketchPlaneFrame xy_plane_frame{0, 0, 0, 1, 0, 0, 0, 1, 0};
+
+// Min x, min y, max x, max y in screen points.
+using ViewRect = std::array<float, 4>;
+
+struct SketchSampling {
+  bool box_valid = false;
+  sketch::DVec2 box_min;
+  sketch::DVec2 box_max;
+  double tolerance = 0.01;
+};
+
+struct SketchEditor {
+  // ---- working data
+  sketch::Sketch sketch;
+  std::vector<doc::SketchLink> links;
+  // (constraint index, expression) of each dimension whose value is a typed expression.
+  std::vector<std::pair<std::uint64_t, std::string>> dimension_texts;
+  SketchPlaneFrame plane = xy_plane_frame;
+
+  // ---- view
+  render::OrbitCamera camera;
+  bool camera_fitted = false;
+  double default_extent = 60.0;
+  float pixels_per_unit = 7.0f;
+  std::optional<ViewRect> viewport_rect;
+  std::array<bool, sketch_layer_count> show{true, true, true, true, true, true, true, true, false};
+  bool curvature_comb = false;
+  double comb_scale = 1.0;
+  SketchSampling sampling;
+  bool touch_seen = false;  // doubles the pick radii once touch input has arrived
+
+  // ---- tools and interaction
+  SketchTool tool = SketchTool::Select;
+  SketchTool previous_tool = SketchTool::Select;
+  std::array<SketchTool, 4> family{SketchTool::Polyline, SketchTool::Rectangle, SketchTool::Circle, SketchTool::Arc3};
+  std::vector<sketch::DVec2> clicked;
+  std::vector<SketchItem> tool_picks;
+  std::vector<sketch::PointId> spline_points;
+  std::vector<SnapRecord> snap_records;  // of the clicks since the last commit
+  bool drag_drawing = false;             // a drawing tool follows a press-drag-release
+  SketchToolOptions options = sketch_tool_options_default();
+  SketchSelection selection;
+  std::vector<PickMemoryEntry> pick_memory;
+  std::optional<std::uint64_t> selected_constraint;
+
+  // ---- status and solve
+  std::string status_text;
+  StatusKind status_kind = StatusKind::Neutral;
+  std::optional<sketch::SolveReport> report;
+  sketch::SolveOptions solve_options = sketch::default_solve_options;
+
+  // ---- history
+  std::vector<SketchSnapshot> undo;
+  std::vector<SketchSnapshot> redo;
+  std::optional<SketchSnapshot> current;
+  // What the sketch was opened with: leaving with nothing changed writes nothing.
+  std::optional<SketchSnapshot> opened;
+  std::vector<doc::SketchLink> opened_links;
+
+  std::uint8_t finish_request = 2;  // 2 none, 1 finish, 0 discard
+};
+
+// The editor of a fresh application, loaded with the starter sketch.
+SketchEditor new_sketch_editor();
+
+// Makes `sketch` the working sketch and forgets everything of the previous one but the view layers, the
+// comb settings, the tool families and the camera (refitted at the next frame); commits once, so the
+// loaded sketch is the first snapshot.
+void load_sketch(SketchEditor& editor, sketch::Sketch sketch);
+
+// Solves, publishes the solve status and records one undo point when the sketch or its dimension texts
+// changed (bit for bit: a NaN equals itself).
+void commit_sketch_step(SketchEditor& editor);
+// Empties the clicked points and picks, clears the selection, then commits.
+void finish_tool_step(SketchEditor& editor);
+
+bool sketch_undo(SketchEditor& editor);
+bool sketch_redo(SketchEditor& editor);
+void restore_sketch_snapshot(SketchEditor& editor, SketchSnapshot snapshot);
+bool same_snapshot(const SketchSnapshot& a, const SketchSnapshot& b);
+
+// The status line from a solve: "Fully constrained (DOF 0)", "3 degree(s) of freedom", ...
+void publish_solve_status(SketchEditor& editor, sketch::SolveReport report);
+void set_tool_warning(SketchEditor& editor, std::string_view text);
+void set_editor_status(SketchEditor& editor, std::string_view text, StatusKind kind);
+
+// Appends constraints a tool chose; those the solve finds redundant or conflicting become reference
+// dimensions at once. Commits nothing.
+void add_auto_constraints(SketchEditor& editor, std::vector<sketch::Constraint> constraints);
+
+// The format commands on the selection; each clears it and commits.
+void toggle_construction(SketchEditor& editor);
+void toggle_centerline(SketchEditor& editor);
+void set_fixed(SketchEditor& editor, bool on);
+
+// Only the origin, the axes and their end points; constraints are not looked at.
+bool sketch_is_empty(const sketch::Sketch& sketch);
+
+}  // namespace vx::app

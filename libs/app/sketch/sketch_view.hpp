@@ -1,0 +1,36 @@
+#pragma once
+// The sketch viewport's geometry: viewport pixels to sketch points and back through the editor's camera
+// and plane, the view metrics (pixels per unit, visible box, sampling tolerance), the camera fitted to
+// the sketch, and the item under a sketch point.
+#include <optional>
+
+#include "app/sketch/editor.hpp"
+
+namespace vx::app {
+
+using ScreenPoint = std::array<float, 2>;
+
+// None when the pointer's ray runs along the plane or meets it behind the eye.
+std::optional<sketch::DVec2> screen_to_sketch(const SketchEditor& editor, float x, float y, const ViewRect& rect);
+// screen_to_sketch, else the camera target projected onto the plane.
+sketch::DVec2 pointer_sketch_point(const SketchEditor& editor, float x, float y, const ViewRect& rect);
+ScreenPoint sketch_to_screen(const SketchEditor& editor, double u, double v, const ViewRect& rect);
+
+void update_view_metrics(SketchEditor& editor, const ViewRect& rect);
+
+// Looks straight at the plane, framing the sketch's own points (or `default_extent` about the origin)
+// with a margin; sets `camera_fitted`.
+void fit_sketch_camera(SketchEditor& editor, const ViewRect& rect);
+
+// A new plane refits the camera at the next frame; the same plane keeps the user's view.
+void set_sketch_plane(SketchEditor& editor, const SketchPlaneFrame& plane);
+
+// The frame's view preparation before any drawing or input: plane, viewport, fit, metrics. False when
+// the viewport is too small to use (under 8 points either way).
+bool prepare_sketch_view(SketchEditor& editor, const SketchPlaneFrame& plane, const ViewRect& rect);
+
+// Points first (14 px), then curves (9 px: circles, arcs, splines, ellipses, conics), texts, lines, and
+// last the axes; the pixel radii double once touch input has been seen.
+std::optional<SketchItem> pick_sketch_item(const SketchEditor& editor, double u, double v);
+
+}  // namespace vx::app

@@ -1,0 +1,407 @@
+#include "app/sketch/snap.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "app/sketch/editor.hpp"
+#include "app/sketch/sketch_view.hpp"
+#include "pennox/i18n/text.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/polylines/curve_polylines.hpp"
+
+namespace vx::app {
+
+namespace {
+
+using sketch::DVec2;
+
+constexpr double kEpsilon = 2.220446049250313e-16;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+bool is_axis(const sketch::Sketch& s, std::uint64_t line) {
+  return line == s.axes.first.index || line == s.axes.second.index;
+}
+
+const DVec2* pos(const sketch::Sketch& s, sketch::PointId p) {
+  return p.index < s.points.size() ? &s.points[p.index].pos : nullptr;
+}
+
+// A curve for snapping: its polyline, and for lines and rounds the exact shape.
+struct SnapShape {
+  SnapCurve curve;
+  int shape = 2;  // 0 segment, 1 circle, 2 other
+  std::vector<DVec2> points;
+  DVec2 center;
+  double radius = 0.0;
+};
+
+std::optional<SnapShape> snap_shape(const SketchEditor& e, int kind, std::uint64_t index) {
+  const sketch::Sketch& s = e.sketch;
+  SnapShape out;
+  out.curve = {kind, index};
+  switch (kind) {
+    case 1: {
+      if (index >= s.lines.size()) return std::nullopt;
+      const DVec2* a = pos(s, s.lines[index].a);
+      const DVec2* b = pos(s, s.lines[index].b);
+      if (!a || !b) return std::nullopt;
+      out.shape = 0;
+      out.points = {*a, *b};
+      if (is_axis(s, index)) {
+        const double len = dist(*a, *b);
+        if (len > 0.0) {
+          const double grow = 1000.0 * std::max(e.default_extent, 1.0) / len;
+          const DVec2 d{b->x - a->x, b->y - a->y};
+          out.points = {{a->x - grow * d.x, a->y - grow * d.y}, {b->x + grow * d.x, b->y + grow * d.y}};
+        }
+      }
+      return out;
+    }
+    case 2: {
+      if (index >= s.circles.size()) return std::nullopt;
+      const DVec2* c = pos(s, s.circles[index].center);
+      if (!c) return std::nullopt;
+      out.shape = 1;
+      out.center = *c;
+      out.radius = s.circles[index].radius;
+      break;
+    }
+    case 3: {
+      if (index >= s.arcs.size()) return std::nullopt;
+      const DVec2* c = pos(s, s.arcs[index].center);
+      if (!c) return std::nullopt;
+      out.shape = 1;
+      out.center = *c;
+      out.radius = s.arcs[index].radius;
+      break;
+    }
+    case 4:
+    case 5:
+    case 6: break;
+    default: return std::nullopt;
+  }
+  sketch::PathCurve curve;
+  switch (kind) {
+    case 2: curve = sketch::path_curve::Circle{sketch::CircleId{index}}; break;
+    case 3: curve = sketch::path_curve::Arc{sketch::ArcId{index}}; break;
+    case 4: curve = sketch::path_curve::Spline{sketch::SplineId{index}}; break;
+    case 5: curve = sketch::path_curve::Ellipse{sketch::EllipseId{index}}; break;
+    default: curve = sketch::path_curve::Conic{sketch::ConicId{index}}; break;
+  }
+  auto poly = sketch::curve_polyline(s, curve);
+  if (!poly) return std::nullopt;
+  out.points = std::move(poly->points);
+  return out;
+}
+
+// The foot of the perpendicular on the line through a and b; a when they coincide.
+DVec2 foot(DVec2 p, DVec2 a, DVec2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  if (len2 <= kEpsilon) return a;
+  const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
+  return {a.x + t * dx, a.y + t * dy};
+}
+
+std::optional<DVec2> line_line(DVec2 a1, DVec2 a2, DVec2 b1, DVec2 b2) {
+  const double d1x = a2.x - a1.x, d1y = a2.y - a1.y, d2x = b2.x - b1.x, d2y = b2.y - b1.y;
+  const double det = d1x * d2y - d1y * d2x;
+  if (std::abs(det) < 1e-18) return std::nullopt;
+  const double t = ((b1.x - a1.x) * d2y - (b1.y - a1.y) * d2x) / det;
+  return DVec2{a1.x + t * d1x, a1.y + t * d1y};
+}
+
+std::optional<DVec2> line_circle(DVec2 a, DVec2 b, DVec2 c, double r, DVec2 near) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double qa = dx * dx + dy * dy;
+  if (qa < 1e-24) return std::nullopt;
+  const double fx = a.x - c.x, fy = a.y - c.y;
+  const double qb = 2.0 * (fx * dx + fy * dy);
+  const double qc = fx * fx + fy * fy - r * r;
+  const double disc = qb * qb - 4.0 * qa * qc;
+  if (disc < 0.0) return std::nullopt;
+  const double root = std::sqrt(disc);
+  const DVec2 p1{a.x + (-qb - root) / (2.0 * qa) * dx, a.y + (-qb - root) / (2.0 * qa) * dy};
+  const DVec2 p2{a.x + (-qb + root) / (2.0 * qa) * dx, a.y + (-qb + root) / (2.0 * qa) * dy};
+  return dist(p1, near) <= dist(p2, near) ? p1 : p2;
+}
+
+std::optional<DVec2> circle_circle(DVec2 c1, double r1, DVec2 c2, double r2, DVec2 near) {
+  const double d = dist(c1, c2);
+  if (d < 1e-12 || d > r1 + r2 || d < std::abs(r1 - r2)) return std::nullopt;
+  const double a = (r1 * r1 - r2 * r2 + d * d) / (2.0 * d);
+  const double h = std::sqrt(std::max(r1 * r1 - a * a, 0.0));
+  const DVec2 m{c1.x + a * (c2.x - c1.x) / d, c1.y + a * (c2.y - c1.y) / d};
+  const DVec2 p1{m.x + h * (c2.y - c1.y) / d, m.y - h * (c2.x - c1.x) / d};
+  const DVec2 p2{m.x - h * (c2.y - c1.y) / d, m.y + h * (c2.x - c1.x) / d};
+  return dist(p1, near) <= dist(p2, near) ? p1 : p2;
+}
+
+struct Candidate {
+  SnapShape shape;
+  std::vector<std::size_t> segments;  // first indices of the segments near the position
+};
+
+std::optional<SnapResult> nearest_intersection(const SketchEditor& e, DVec2 at, double reach) {
+  const sketch::Sketch& s = e.sketch;
+  std::vector<Candidate> candidates;
+  const auto consider = [&](int kind, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      auto shape = snap_shape(e, kind, i);
+      if (!shape || shape->points.size() < 2) continue;
+      Candidate c;
+      c.shape = std::move(*shape);
+      for (std::size_t k = 0; k + 1 < c.shape.points.size(); ++k)
+        if (dist(at, foot(at, c.shape.points[k], c.shape.points[k + 1])) <= reach) c.segments.push_back(k);
+      if (!c.segments.empty()) candidates.push_back(std::move(c));
+    }
+  };
+  consider(1, s.lines.size());
+  consider(2, s.circles.size());
+  consider(3, s.arcs.size());
+  consider(4, s.splines.size());
+  consider(5, s.ellipses.size());
+  consider(6, s.conics.size());
+
+  std::optional<SnapResult> best;
+  double best_d = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    for (std::size_t j = i + 1; j < candidates.size(); ++j) {
+      const SnapShape& a = candidates[i].shape;
+      const SnapShape& b = candidates[j].shape;
+      for (std::size_t ka : candidates[i].segments)
+        for (std::size_t kb : candidates[j].segments) {
+          const DVec2 a1 = a.points[ka], a2 = a.points[ka + 1], b1 = b.points[kb], b2 = b.points[kb + 1];
+          const double d1x = a2.x - a1.x, d1y = a2.y - a1.y, d2x = b2.x - b1.x, d2y = b2.y - b1.y;
+          const double cross = d1x * d2y - d1y * d2x;
+          if (std::abs(cross) < 1e-18) continue;
+          const double t = ((b1.x - a1.x) * d2y - (b1.y - a1.y) * d2x) / cross;
+          const double u = ((b1.x - a1.x) * d1y - (b1.y - a1.y) * d1x) / cross;
+          if (t < -1e-9 || t > 1.0 + 1e-9 || u < -1e-9 || u > 1.0 + 1e-9) continue;
+          DVec2 p{a1.x + t * d1x, a1.y + t * d1y};
+          std::optional<DVec2> refined;
+          if (a.shape == 0 && b.shape == 0) refined = line_line(a.points[0], a.points[1], b.points[0], b.points[1]);
+          else if (a.shape == 0 && b.shape == 1) refined = line_circle(a.points[0], a.points[1], b.center, b.radius, p);
+          else if (a.shape == 1 && b.shape == 0) refined = line_circle(b.points[0], b.points[1], a.center, a.radius, p);
+          else if (a.shape == 1 && b.shape == 1) refined = circle_circle(a.center, a.radius, b.center, b.radius, p);
+          if (refined && dist(*refined, p) <= reach) p = *refined;
+          const double d = dist(p, at);
+          if (d <= reach && d < best_d) {
+            best_d = d;
+            best = SnapResult{p, SnapKind::Intersection, a.curve, b.curve, 0};
+          }
+        }
+    }
+  return best;
+}
+
+}  // namespace
+
+std::string_view snap_label(SnapKind kind) {
+  switch (kind) {
+    case SnapKind::Point: return i18n::ui("Point", "Point");
+    case SnapKind::Midpoint: return i18n::ui("Milieu", "Midpoint");
+    case SnapKind::Quadrant: return i18n::ui("Quadrant", "Quadrant");
+    case SnapKind::Intersection: return i18n::ui("Intersection", "Intersection");
+    case SnapKind::OnCurve: return i18n::ui("Sur la courbe", "On curve");
+    case SnapKind::ModelPoint: return i18n::ui("Sommet", "Vertex");
+    case SnapKind::ModelEdge: return i18n::ui("Sur l'arete", "On edge");
+    case SnapKind::None: return {};
+  }
+  return {};
+}
+
+DVec2 grid_snap(const SketchEditor& e, DVec2 at) {
+  if (!e.show[static_cast<std::size_t>(SketchLayer::Snap)]) return at;
+  const double t = 44.0 / e.pixels_per_unit;
+  if (!(t > 0.0) || !std::isfinite(t)) return at;
+  const double p = std::pow(10.0, std::floor(std::log10(t)));
+  const double f = t / p;
+  const double g = f < 2.0 ? p : f < 5.0 ? 2.0 * p : 5.0 * p;
+  return {std::round(at.x / g) * g, std::round(at.y / g) * g};
+}
+
+std::optional<DVec2> closest_point_on_curve(const SketchEditor& e, int kind, std::uint64_t index, DVec2 at) {
+  const sketch::Sketch& s = e.sketch;
+  if (kind == 1) {
+    if (index >= s.lines.size()) return std::nullopt;
+    const DVec2* a = pos(s, s.lines[index].a);
+    const DVec2* b = pos(s, s.lines[index].b);
+    if (!a || !b) return std::nullopt;
+    return foot(at, *a, *b);
+  }
+  auto shape = snap_shape(e, kind, index);
+  if (!shape) return std::nullopt;
+  if (shape->shape == 1) {
+    const double d = dist(at, shape->center);
+    if (!(d > 0.0)) return DVec2{shape->center.x + shape->radius, shape->center.y};
+    return DVec2{shape->center.x + shape->radius * (at.x - shape->center.x) / d,
+                 shape->center.y + shape->radius * (at.y - shape->center.y) / d};
+  }
+  std::optional<DVec2> best;
+  double best_d = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k + 1 < shape->points.size(); ++k) {
+    const DVec2 f = foot(at, shape->points[k], shape->points[k + 1]);
+    if (const double d = dist(f, at); d < best_d) best_d = d, best = f;
+  }
+  if (!best && !shape->points.empty()) best = shape->points.front();
+  return best;
+}
+
+std::optional<QuadrantHit> nearest_quadrant(const SketchEditor& e, DVec2 at, double radius) {
+  const sketch::Sketch& s = e.sketch;
+  std::optional<QuadrantHit> best;
+  double best_d = radius;
+  const auto offer = [&](int kind, std::uint64_t index, DVec2 c, double r, std::uint32_t q) {
+    const double theta = q * std::numbers::pi / 2.0;
+    const DVec2 p{c.x + r * std::cos(theta), c.y + r * std::sin(theta)};
+    if (const double d = dist(p, at); d < best_d) best_d = d, best = QuadrantHit{kind, index, q, p};
+  };
+  for (std::size_t i = 0; i < s.circles.size(); ++i)
+    if (const DVec2* c = pos(s, s.circles[i].center))
+      for (std::uint32_t q = 0; q < 4; ++q) offer(2, i, *c, s.circles[i].radius, q);
+  const auto reduce = [](double a) {
+    a = std::fmod(a, kTwoPi);
+    return a < 0.0 ? a + kTwoPi : a;
+  };
+  for (std::size_t i = 0; i < s.arcs.size(); ++i) {
+    const sketch::Arc& a = s.arcs[i];
+    const DVec2* c = pos(s, a.center);
+    if (!c) continue;
+    const double sweep = reduce(a.end - a.start);
+    for (std::uint32_t q = 0; q < 4; ++q)
+      if (reduce(q * std::numbers::pi / 2.0 - a.start) <= sweep + 1e-9) offer(3, i, *c, a.radius, q);
+  }
+  return best;
+}
+
+SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctrl) {
+  const sketch::Sketch& s = e.sketch;
+  const DVec2 at{x, y};
+  const double unit = 1.0 / e.pixels_per_unit;
+  const double point_radius = 9.0 * unit;
+  const double reach = (e.touch_seen ? 18.0 : 9.0) * unit;
+
+  // 1-2. The nearest sketch point; with Ctrl, that or the grid.
+  std::optional<std::size_t> point;
+  double point_d = point_radius;
+  for (std::size_t i = 0; i < s.points.size(); ++i) {
+    if (sketch::is_axis_end(s, i)) continue;
+    if (const double d = dist(s.points[i].pos, at); d < point_d) point_d = d, point = i;
+  }
+  if (point) return SnapResult{s.points[*point].pos, SnapKind::Point, {0, *point}, {}, 0};
+  if (ctrl) return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
+
+  // 4. Crossings.
+  if (auto crossing = nearest_intersection(e, at, reach)) return *crossing;
+
+  // 5. The first line whose midpoint is near (the first, not the nearest).
+  for (std::size_t i = 0; i < s.lines.size(); ++i) {
+    if (is_axis(s, i)) continue;
+    const DVec2* a = pos(s, s.lines[i].a);
+    const DVec2* b = pos(s, s.lines[i].b);
+    if (!a || !b) continue;
+    const DVec2 m{(a->x + b->x) / 2.0, (a->y + b->y) / 2.0};
+    if (dist(m, at) < point_radius) return SnapResult{m, SnapKind::Midpoint, {1, i}, {}, 0};
+  }
+
+  // 7. Quadrants.
+  if (auto q = nearest_quadrant(e, at, point_radius))
+    return SnapResult{q->at, SnapKind::Quadrant, {q->kind, q->index}, {}, q->quadrant};
+
+  // 8. The curve under the pointer.
+  if (auto item = pick_sketch_item(e, x, y)) {
+    const int kind = static_cast<int>(item->kind);
+    if (kind >= 1 && kind <= 6)
+      if (auto p = closest_point_on_curve(e, kind, item->index, at))
+        return SnapResult{*p, SnapKind::OnCurve, {kind, item->index}, {}, 0};
+  }
+  return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
+}
+
+std::optional<sketch::Constraint> snap_target_constraint(const SketchEditor& e, sketch::PointId p, SnapCurve curve) {
+  const sketch::Sketch& s = e.sketch;
+  const std::uint64_t i = curve.index;
+  switch (curve.kind) {
+    case 1:
+      if (i >= s.lines.size() || s.lines[i].a == p || s.lines[i].b == p) return std::nullopt;
+      return sketch::kind::PointOnLine{p, sketch::LineId{i}};
+    case 2:
+      if (i >= s.circles.size() || s.circles[i].center == p) return std::nullopt;
+      return sketch::kind::PointOnCircle{p, sketch::CircleId{i}};
+    case 3: {
+      if (i >= s.arcs.size()) return std::nullopt;
+      for (auto end : {sketch::ArcEnd::Start, sketch::ArcEnd::End})
+        if (sketch::arc_end_point(s, sketch::ArcId{i}, end) == p) return std::nullopt;
+      return sketch::kind::PointOnArc{p, sketch::ArcId{i}};
+    }
+    case 4: {
+      if (i >= s.splines.size()) return std::nullopt;
+      const auto& pts = s.splines[i].points;
+      if (std::find(pts.begin(), pts.end(), p) != pts.end()) return std::nullopt;
+      return sketch::kind::PointOnSpline{p, sketch::SplineId{i}};
+    }
+    case 5:
+      if (i >= s.ellipses.size()) return std::nullopt;
+      return sketch::kind::PointOnEllipse{p, sketch::EllipseId{i}};
+    case 6:
+      if (i >= s.conics.size() || s.conics[i].start == p || s.conics[i].end == p) return std::nullopt;
+      return sketch::kind::PointOnConic{p, sketch::ConicId{i}};
+    default: return std::nullopt;  // model edge targets are not offered yet
+  }
+}
+
+void apply_snap_constraints(SketchEditor& e) {
+  std::vector<SnapRecord> records = std::move(e.snap_records);
+  e.snap_records.clear();
+  for (const SnapRecord& r : records) {
+    const DVec2 m = r.snap.at;
+    const double tolerance = (std::hypot(m.x, m.y) + 1.0) * 1e-6;
+    std::vector<sketch::Constraint> added;
+    for (std::size_t i = r.point_count; i < e.sketch.points.size(); ++i) {
+      if (sketch::is_axis_end(e.sketch, i) || dist(e.sketch.points[i].pos, m) > tolerance) continue;
+      const sketch::PointId p{i};
+      const auto on = [&](SnapCurve c) {
+        if (auto k = snap_target_constraint(e, p, c)) added.push_back(std::move(*k));
+      };
+      switch (r.snap.kind) {
+        case SnapKind::Point:
+          if (r.snap.first.index != i) added.push_back(sketch::kind::Coincident{p, sketch::PointId{r.snap.first.index}});
+          break;
+        case SnapKind::Midpoint: {
+          const std::uint64_t l = r.snap.first.index;
+          if (l < e.sketch.lines.size() && e.sketch.lines[l].a != p && e.sketch.lines[l].b != p)
+            added.push_back(sketch::kind::Midpoint{p, sketch::LineId{l}});
+          break;
+        }
+        case SnapKind::Quadrant: {
+          on(r.snap.first);
+          const std::uint64_t c = r.snap.first.index;
+          std::optional<sketch::PointId> center;
+          if (r.snap.first.kind == 2 && c < e.sketch.circles.size()) center = e.sketch.circles[c].center;
+          if (r.snap.first.kind == 3 && c < e.sketch.arcs.size()) center = e.sketch.arcs[c].center;
+          if (center && *center != p) {
+            if (r.snap.detail % 2 == 0) added.push_back(sketch::kind::HorizontalPoints{p, *center});
+            else added.push_back(sketch::kind::VerticalPoints{p, *center});
+          }
+          break;
+        }
+        case SnapKind::Intersection:
+          on(r.snap.first);
+          on(r.snap.second);
+          break;
+        case SnapKind::OnCurve:
+        case SnapKind::ModelEdge: on(r.snap.first); break;
+        case SnapKind::ModelPoint:
+        case SnapKind::None: break;
+      }
+    }
+    for (sketch::Constraint& c : added) e.sketch.constraints.push_back(std::move(c));
+  }
+}
+
+}  // namespace vx::app

@@ -1,0 +1,78 @@
+#pragma once
+// Point snapping in the sketcher: what a pointer position snaps to (a sketch point, a line midpoint, a
+// quadrant, a crossing, a curve, or the grid), and the constraints that keep a snap true once the click
+// that used it is committed.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "sketch/records/sketch_records.hpp"
+
+namespace vx::app {
+
+struct SketchEditor;
+
+enum class SnapKind : std::uint8_t {
+  Point = 0,
+  Midpoint = 1,
+  Quadrant = 2,
+  Intersection = 3,
+  OnCurve = 4,
+  ModelPoint = 5,
+  ModelEdge = 6,
+  None = 255
+};
+
+// A curve by its SketchItemKind number (1 line ... 6 conic), or -1 for an edge target of the model.
+struct SnapCurve {
+  int kind = 0;
+  std::uint64_t index = 0;
+  bool operator==(const SnapCurve&) const = default;
+};
+
+struct SnapResult {
+  sketch::DVec2 at;
+  SnapKind kind = SnapKind::None;
+  SnapCurve first;   // Point: the point (kind 0); Midpoint: the line; Quadrant, OnCurve: the curve
+  SnapCurve second;  // Intersection: the other curve
+  std::uint32_t detail = 0;  // Quadrant: its number 0 to 3
+  bool operator==(const SnapResult&) const = default;
+};
+
+// One snapped click, kept until the next commit turns it into constraints.
+struct SnapRecord {
+  SnapResult snap;
+  std::size_t point_count = 0;  // sketch points at the moment of the click
+  bool operator==(const SnapRecord&) const = default;
+};
+
+// The label shown by the marker, in the interface language; empty for None.
+std::string_view snap_label(SnapKind kind);
+
+// In order: the nearest sketch point (9 px), with Ctrl only that or the grid; crossings of curves,
+// the first line whose midpoint is near, quadrants, the curve under the pointer, else the grid.
+SnapResult snap_sketch_point(const SketchEditor& editor, double x, double y, bool ctrl);
+
+// The largest 1-2-5 step not above 44 pixels, while the Snap layer is shown; else the position.
+sketch::DVec2 grid_snap(const SketchEditor& editor, sketch::DVec2 at);
+
+// The point of a curve nearest to `at` (lines and circles as unbounded curves); none for points and texts.
+std::optional<sketch::DVec2> closest_point_on_curve(const SketchEditor& editor, int kind, std::uint64_t index,
+                                                    sketch::DVec2 at);
+
+struct QuadrantHit {
+  int kind = 0;  // 2 circle, 3 arc
+  std::uint64_t index = 0;
+  std::uint32_t quadrant = 0;
+  sketch::DVec2 at;
+};
+std::optional<QuadrantHit> nearest_quadrant(const SketchEditor& editor, sketch::DVec2 at, double radius);
+
+// The constraint that puts point p on the curve; none when p already belongs to it.
+std::optional<sketch::Constraint> snap_target_constraint(const SketchEditor& editor, sketch::PointId p, SnapCurve curve);
+
+// Turns the pending snap records into constraints on the points their clicks created, and empties them.
+void apply_snap_constraints(SketchEditor& editor);
+
+}  // namespace vx::app
