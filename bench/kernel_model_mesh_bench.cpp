@@ -1,12 +1,16 @@
 // Display meshing of a part of about 1,000 faces: our unit (kernel mesher, repair pass, normals and
 // per-face extraction into flat buffers) against a plain parallel BRepMesh_IncrementalMesh of the same
 // shape. Every run starts from a shape without triangulations. The ratio benchmark times both in the
-// same iterations and reports ours / plain (target at most 1.15); the serial mesher is the baseline the
+// same iterations and reports ours / plain (target at most 1.05) with both sides' triangle counts; the serial mesher is the baseline the
 // parallel face work is measured against.
 #include <benchmark/benchmark.h>
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
 #include <chrono>
@@ -36,11 +40,23 @@ void plain_mesh(const TopoDS_Shape& shape) {
   benchmark::DoNotOptimize(mesher.IsDone());
 }
 
-void our_mesh(const Shape& shape) {
+// The triangles the plain mesher left on the shape's faces.
+std::size_t plain_triangles(const TopoDS_Shape& shape) {
+  std::size_t n = 0;
+  for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+    TopLoc_Location location;
+    const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(TopoDS::Face(it.Current()), location);
+    if (!tri.IsNull()) n += static_cast<std::size_t>(tri->NbTriangles());
+  }
+  return n;
+}
+
+std::size_t our_mesh(const Shape& shape) {
   bool ok = false;
   MeshBuffersPtr buffers = triangulate_for_display(shape, kDeflection, ok);
   if (!ok) std::abort();
   benchmark::DoNotOptimize(buffers->triangles.data());
+  return buffers->triangles.size() / 3;
 }
 
 void BM_PlainIncrementalMesh(benchmark::State& state) {
@@ -79,21 +95,27 @@ void BM_DisplayMeshRatio(benchmark::State& state) {
   const Shape shape = make_shape(part());
   using Clock = std::chrono::steady_clock;
   double plain = 0.0, ours = 0.0;
+  std::size_t plain_count = 0, our_count = 0;
   bool plain_first = true;
   for (auto _ : state) {
     for (int k = 0; k < 2; ++k) {
       BRepTools::Clean(shape_of(shape));
       const auto start = Clock::now();
       if (plain_first == (k == 0)) plain_mesh(shape_of(shape));
-      else our_mesh(shape);
+      else our_count = our_mesh(shape);
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
       (plain_first == (k == 0) ? plain : ours) += seconds;
+      if (plain_first == (k == 0)) plain_count = plain_triangles(shape_of(shape));
     }
     plain_first = !plain_first;
   }
   state.counters["plain_ms"] = 1e3 * plain / static_cast<double>(state.iterations());
   state.counters["ours_ms"] = 1e3 * ours / static_cast<double>(state.iterations());
   state.counters["ratio"] = ours / plain;
+  // Both sides must make the same mesh.
+  state.counters["plain_triangles"] = static_cast<double>(plain_count);
+  state.counters["our_triangles"] = static_cast<double>(our_count);
+  if (plain_count != our_count || our_count == 0) state.SkipWithError("the two sides made different meshes");
 }
 
 BENCHMARK(BM_PlainIncrementalMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
