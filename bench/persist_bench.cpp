@@ -174,8 +174,11 @@ void BM_OpenBesideParse(benchmark::State& state) {
 BENCHMARK(BM_OpenBesideParse)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // A part of n stored solids of 256 bytes each, with one edit in its history so that the open replays and
-// checks it (converting the document, and so every solid's key, twice). Saving and opening stay linear in
-// the number of solids: the "per_solid" counters hold still across the three sizes.
+// checks it (converting the document, and so every solid's key, twice). The work is linear in the number
+// of solids, but the "per_solid" time of opening still grows, about 1.35 times per fourfold size (10, 14,
+// 20 and 27 us from 250 to 16,000 solids): the profile's shares hold nearly still across the sizes (the
+// tree parse, key compares and map walks alike), so every step slows as the heap outgrows the caches,
+// the allocator's consolidation of freed nodes most (14 % of the time at 1,000 solids, 21 % at 16,000).
 struct StoredSolids {
   doc::Document document = doc::new_document();
   doc::UndoJournal history;
