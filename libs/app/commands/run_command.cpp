@@ -19,6 +19,9 @@
 #include "app/edit/open_edit.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/selection/selection.hpp"
+#include "app/sketch/constraints.hpp"
+#include "app/sketch/editor.hpp"
+#include "app/sketch/sketch_tools.hpp"
 #include "app/state/render_state.hpp"
 #include "app/view/section_view.hpp"
 #include "doc-model/document/document.hpp"
@@ -35,6 +38,14 @@ using Result = std::expected<void, CommandUnavailable>;
 Result unavailable(std::string_view id) {
   return std::unexpected(CommandUnavailable{
       {fmt::format("commande non disponible : {}", id), fmt::format("command not available: {}", id)}});
+}
+
+// A command of the 2D sketcher: it acts while a sketch is open, and is not available otherwise.
+template <class F>
+Result in_sketch(AppState& app, std::string_view id, F&& act) {
+  if (app.edit_mode != EditMode::Sketch || !app.editing_feature) return unavailable(id);
+  act(*app.sketch_editor);
+  return {};
 }
 
 const doc::Part* active_part_of(const AppState& app) {
@@ -332,8 +343,48 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           if (auto path = selected_component_path(app, selected)) break_component_link(app, *path);
                           return {};
                         },
-                        // The 2D sketch, feature dialogs, Form, 3D sketch, drawing, simulation and render
-                        // workspaces run the others; the file dialogs belong to the window.
+                        [&](const ac::SketchTool& c) { return in_sketch(app, id, [&](SketchEditor& e) { set_sketch_tool(e, c.value); }); },
+                        [&](const ac::SketchSlot& c) {
+                          return in_sketch(app, id, [&](SketchEditor& e) {
+                            e.options.slot_mode = c.value;
+                            set_sketch_tool(e, SketchTool::Slot);
+                          });
+                        },
+                        [&](const ac::SketchPolygon& c) {
+                          return in_sketch(app, id, [&](SketchEditor& e) {
+                            e.options.polygon_mode = c.value;
+                            set_sketch_tool(e, SketchTool::Polygon);
+                          });
+                        },
+                        [&](const ac::SketchFormat& c) {
+                          return in_sketch(app, id, [&](SketchEditor& e) {
+                            switch (c.value) {
+                              case SketchFormatKind::Construction: return toggle_construction(e);
+                              case SketchFormatKind::Centerline: return toggle_centerline(e);
+                              case SketchFormatKind::Fix: return set_fixed(e, true);
+                              case SketchFormatKind::Unfix: return set_fixed(e, false);
+                              case SketchFormatKind::Unlink: return detach_selected_points(e);
+                            }
+                          });
+                        },
+                        [&](const ac::SketchShow& c) {
+                          return in_sketch(app, id, [&](SketchEditor& e) {
+                            bool& shown = e.show[static_cast<std::size_t>(c.value)];
+                            shown = !shown;
+                          });
+                        },
+                        [&](const ac::SketchLookAt&) {
+                          return in_sketch(app, id, [&](SketchEditor& e) { e.camera_fitted = false; });
+                        },
+                        [&](const ac::Constrain& c) {
+                          return in_sketch(app, id, [&](SketchEditor& e) { (void)apply_constraint_command(e, c.value); });
+                        },
+                        [&](const ac::Dimension& c) {
+                          return in_sketch(app, id, [&](SketchEditor& e) { (void)apply_dimension_command(e, c.value); });
+                        },
+                        // The 2D sketch's plane picking, mirror and imports, the feature dialogs, Form, 3D
+                        // sketch, drawing, simulation and render workspaces run the others; the file
+                        // dialogs belong to the window.
                         [&](const auto&) { return unavailable(id); },
                     },
                     command);

@@ -154,6 +154,8 @@ void load_sketch(SketchEditor& e, sketch::Sketch sketch) {
   clear_selection(e.selection);
   e.pick_memory.clear();
   e.selected_constraint.reset();
+  e.entry_request.reset();
+  e.scroll_constraints = false;
   clear_tool_input(e);
   e.spline_points.clear();
   e.snap_records.clear();
@@ -311,6 +313,13 @@ void toggle_centerline(SketchEditor& e) {
 void set_fixed(SketchEditor& e, bool on) {
   if (selection_is_empty(e.selection)) return;
   sketch::set_fixed(e.sketch, e.selection.items, on);
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+}
+
+void detach_selected_points(SketchEditor& e) {
+  if (selection_is_empty(e.selection)) return;
+  (void)sketch::unlink_points(e.sketch, e.selection.items);
   clear_selection(e.selection);
   commit_sketch_step(e);
 }

@@ -117,6 +117,8 @@ struct SketchEditor {
   SketchSelection selection;
   std::vector<PickMemoryEntry> pick_memory;
   std::optional<std::uint64_t> selected_constraint;
+  std::optional<std::uint64_t> entry_request;  // open this dimension's value entry at the next frame
+  bool scroll_constraints = false;             // the constraints panel brings the selected one into view
 
   // ---- status and solve
   std::string status_text;
@@ -167,6 +169,8 @@ void add_auto_constraints(SketchEditor& editor, std::vector<sketch::Constraint> 
 void toggle_construction(SketchEditor& editor);
 void toggle_centerline(SketchEditor& editor);
 void set_fixed(SketchEditor& editor, bool on);
+// The selection's points stop following the model: their links go (they stay where they are).
+void detach_selected_points(SketchEditor& editor);
 
 // Only the origin, the axes and their end points; constraints are not looked at.
 bool sketch_is_empty(const sketch::Sketch& sketch);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sketch/sketch_input.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -112,9 +113,12 @@ void set_sketch_tool(SketchEditor& e, SketchTool tool) {
 
 void cancel_sketch_tool(SketchEditor& e) {
   const bool was_select = e.tool == SketchTool::Select;
+  if (e.tool == SketchTool::Spline || e.tool == SketchTool::ControlSpline) finish_spline(e, false);
   e.clicked.clear();
   e.tool_picks.clear();
   e.spline_points.clear();
+  e.snap_records.clear();
+  e.drag_drawing = false;
   e.tool = SketchTool::Select;
   if (was_select) clear_selection(e.selection);
 }

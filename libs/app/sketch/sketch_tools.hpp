@@ -20,7 +20,8 @@ std::optional<std::size_t> sketch_tool_family(SketchTool tool);
 // remembered as its family's member.
 void set_sketch_tool(SketchEditor& editor, SketchTool tool);
 
-// Esc: drops the tool's gathered input and returns to Select; on Select it clears the selection.
+// Esc: a spline being drawn is finished (dropped under two points), the tool's other gathered input
+// dropped, and Select chosen; on Select it clears the selection.
 void cancel_sketch_tool(SketchEditor& editor);
 
 // The per-frame housekeeping: a tool other than last frame's starts without gathered input.

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "app/commands/run_command.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/sketch/constraints.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/start/app_start.hpp"
@@ -345,6 +348,53 @@ TEST(SketchEditorSession, ReopenAndFinishWritesNothingAndDimensionTextsSurvive) 
   ASSERT_EQ(bindings.size(), 2u);
   EXPECT_EQ(bindings[0].expression, "41");
   EXPECT_EQ(bindings[1].feature, doc::FeatureId{99});
+  wait_for_rebuild(app);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(SketchEditorSession, TheSketchRowsOfTheCommandSetRunInTheOpenSketch) {
+  AppState app = plate_state();
+  namespace ac = app_command;
+  // Closed: the sketch rows are not available, in both languages.
+  const auto refused = run_app_command(app, ac::SketchTool{SketchTool::Polyline});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text.en, "command not available: " + command_id(ac::SketchTool{SketchTool::Polyline}));
+  EXPECT_TRUE(refused.error().text.fr.starts_with("commande non disponible : "));
+
+  ASSERT_TRUE(open_feature_editor(app, app.document->parts[0].features[0].id, true));
+  SketchEditor& e = *app.sketch_editor;
+  EXPECT_TRUE(run_app_command(app, ac::SketchTool{SketchTool::Polyline}));
+  EXPECT_EQ(e.tool, SketchTool::Polyline);
+  EXPECT_TRUE(run_app_command(app, ac::SketchPolygon{PolygonKind::Inscribed}));
+  EXPECT_EQ(e.tool, SketchTool::Polygon);
+  EXPECT_EQ(e.options.polygon_mode, PolygonKind::Inscribed);
+  EXPECT_TRUE(run_app_command(app, ac::SketchSlot{SlotKind::Overall}));
+  EXPECT_EQ(e.options.slot_mode, SlotKind::Overall);
+  EXPECT_TRUE(run_app_command(app, ac::SketchShow{SketchLayer::Grid}));
+  EXPECT_FALSE(e.show[0]);
+  e.camera_fitted = true;
+  EXPECT_TRUE(run_app_command(app, ac::SketchLookAt{}));
+  EXPECT_FALSE(e.camera_fitted);
+
+  select_add(e.selection, {SketchItemKind::Line, 2});
+  EXPECT_TRUE(run_app_command(app, ac::SketchFormat{SketchFormatKind::Construction}));
+  EXPECT_TRUE(e.sketch.lines[2].construction);
+  select_add(e.selection, {SketchItemKind::Line, 2});
+  EXPECT_TRUE(run_app_command(app, ac::Dimension{DimensionTool::Length}));
+  EXPECT_TRUE(run_app_command(app, ac::Constrain{RelationKind::Parallel}));  // refused on the status line
+  EXPECT_FALSE(e.status_text.empty());
+
+  // The application's undo walks the sketch's own history while it is open.
+  const std::size_t steps = e.undo.size();
+  undo(app);
+  EXPECT_EQ(e.undo.size(), steps - 1);
+  close_sketch_edit(app, false);
+  EXPECT_TRUE(app.journal->done.empty());
   wait_for_rebuild(app);
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+// The sketcher's Constrain and Dimension commands: the current selection turned into geometric
+// constraints or into one dimension measured from the geometry, an over-constraining dimension made a
+// reference one, and the predicates the ribbon asks which choices fit the selection.
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/sketch/editor.hpp"
+
+namespace vx::app {
+
+using ConstrainKind = RelationKind;
+using DimensionKind = DimensionTool;
+
+// The command's label and what it needs selected, in the interface language.
+std::string_view constrain_label(ConstrainKind kind);
+std::string_view constrain_requirement(ConstrainKind kind);
+std::string_view dimension_label(DimensionKind kind);
+std::string_view dimension_requirement(DimensionKind kind);
+
+bool constraint_command_applies(const SketchEditor& editor, ConstrainKind kind);
+std::vector<sketch::Constraint> extended_constraint_rules(const SketchEditor& editor, ConstrainKind kind);
+// The selected points, then both ends of each selected line, each once.
+std::vector<sketch::PointId> fix_toggle_points(const SketchEditor& editor);
+// True when something was added or changed; otherwise the requirement is on the status line.
+bool apply_constraint_command(SketchEditor& editor, ConstrainKind kind);
+
+// The dimension the kind makes of the selection, with value 0; none for Reference or a misfit.
+std::optional<sketch::Constraint> dimension_from_selection(const SketchEditor& editor, DimensionKind kind);
+// Measures, appends and commits; (false, index) when it over-constrained and became a reference
+// dimension.
+std::pair<bool, std::size_t> add_dimension(SketchEditor& editor, sketch::Constraint dimension);
+bool apply_dimension_command(SketchEditor& editor, DimensionKind kind);
+
+// The constraint at `index` left the list: its text goes, the later ones move down by one.
+void drop_dimension_text(SketchEditor& editor, std::size_t index);
+
+}  // namespace vx::app

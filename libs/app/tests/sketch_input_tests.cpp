@@ -1,0 +1,363 @@
+#include "app/sketch/sketch_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "app/sketch/constraints.hpp"
+#include "app/sketch/sketch_tools.hpp"
+#include "pennox/i18n/text.hpp"
+#include "sketch/model/model.hpp"
+
+namespace vx::app {
+namespace {
+
+using sketch::DVec2;
+
+constexpr ViewRect kRect{0, 0, 800, 600};
+
+// An editor on the XY plane whose camera frames about 60 units; clicks are given in sketch units and
+// go through the screen like the window's. The grid is off unless a test turns it on.
+struct Canvas {
+  SketchEditor e;
+  explicit Canvas(sketch::Sketch s = sketch::empty_sketch()) {
+    load_sketch(e, std::move(s));
+    EXPECT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
+    e.show[static_cast<std::size_t>(SketchLayer::Snap)] = false;
+  }
+  void click(DVec2 at, bool ctrl = false) {
+    const ScreenPoint p = sketch_to_screen(e, at.x, at.y, kRect);
+    sketch_viewport_input(e, kRect, p[0], p[1], ctrl);
+  }
+  template <class K>
+  std::size_t count() const {
+    std::size_t n = 0;
+    for (const auto& c : e.sketch.constraints) n += std::holds_alternative<K>(c);
+    return n;
+  }
+};
+
+TEST(SketchClicks, APolylineClosedOnItsFirstCornerWithCtrl) {
+  Canvas c;
+  set_sketch_tool(c.e, SketchTool::Polyline);
+  for (DVec2 p : {DVec2{10, 10}, DVec2{50, 10}, DVec2{50, 35}, DVec2{10, 35}}) c.click(p);
+  c.click({10.3, 10.2}, true);  // Ctrl: onto the first corner, no horizontal or vertical
+  const sketch::Sketch& s = c.e.sketch;
+  ASSERT_EQ(s.lines.size(), 6u);
+  EXPECT_EQ(s.points.size(), 7u);  // the corners were reused
+  EXPECT_EQ(s.lines[5].b, s.lines[2].a);
+  EXPECT_EQ(c.count<sketch::kind::Horizontal>(), 2u);
+  EXPECT_EQ(c.count<sketch::kind::Vertical>(), 1u);
+  EXPECT_EQ(c.e.undo.size(), 4u);  // one step per side
+  EXPECT_EQ(c.e.clicked.size(), 1u);  // the polyline goes on from the last corner
+  cancel_sketch_tool(c.e);
+  EXPECT_TRUE(c.e.clicked.empty());
+  EXPECT_EQ(c.e.tool, SketchTool::Select);
+}
+
+TEST(SketchClicks, LinesWithinTwoDegreesAreLevelled) {
+  struct Case {
+    double degrees;
+    std::size_t horizontal, vertical;
+  };
+  for (const Case k : {Case{1.9, 1, 0}, Case{2.1, 0, 0}, Case{88.1, 0, 1}, Case{-1.0, 1, 0}}) {
+    SCOPED_TRACE(k.degrees);
+    Canvas c;
+    set_sketch_tool(c.e, SketchTool::Line);
+    const double a = k.degrees * std::numbers::pi / 180.0;
+    c.click({5, 7});
+    c.click({5 + 30 * std::cos(a), 7 + 30 * std::sin(a)});
+    EXPECT_EQ(c.count<sketch::kind::Horizontal>(), k.horizontal);
+    EXPECT_EQ(c.count<sketch::kind::Vertical>(), k.vertical);
+    EXPECT_TRUE(c.e.clicked.empty());
+  }
+}
+
+TEST(SketchClicks, ShapesCarryTheirDimensions) {
+  {
+    Canvas c;
+    set_sketch_tool(c.e, SketchTool::Rectangle);
+    c.click({12, 14});
+    c.click({32, 24});
+    EXPECT_EQ(c.e.sketch.lines.size(), 6u);
+    EXPECT_EQ(c.count<sketch::kind::HorizontalDistance>(), 1u);
+    EXPECT_EQ(c.count<sketch::kind::VerticalDistance>(), 1u);
+    EXPECT_EQ(c.e.undo.size(), 1u);
+  }
+  {
+    Canvas c;
+    set_sketch_tool(c.e, SketchTool::Circle);
+    c.click({20, 20});
+    c.click({28, 20});
+    ASSERT_EQ(c.e.sketch.circles.size(), 1u);
+    EXPECT_NEAR(c.e.sketch.circles[0].radius, 8.0, 1e-3);
+    EXPECT_EQ(c.count<sketch::kind::Diameter>(), 1u);
+  }
+  {
+    // An arc whose end is its start turns all the way round.
+    Canvas c;
+    set_sketch_tool(c.e, SketchTool::Arc);
+    c.click({20, 20});
+    c.click({30, 20});
+    c.click({30, 20});
+    ASSERT_EQ(c.e.sketch.arcs.size(), 1u);
+    EXPECT_NEAR(c.e.sketch.arcs[0].end - c.e.sketch.arcs[0].start, 2 * std::numbers::pi, 1e-6);
+    EXPECT_EQ(c.count<sketch::kind::ArcRadius>(), 1u);
+  }
+  {
+    // An automatic dimension that would over-constrain becomes a reference one.
+    Canvas c;
+    set_sketch_tool(c.e, SketchTool::Circle);
+    c.click({20, 20});
+    c.click({28, 20});
+    add_auto_constraints(c.e, {sketch::kind::Radius{sketch::CircleId{0}, 8}});
+    EXPECT_EQ(c.e.sketch.driven.size(), 1u);
+    EXPECT_EQ(c.count<sketch::kind::Radius>(), 0u);
+  }
+}
+
+TEST(SketchClicks, SplinesCloseOnTheirFirstPointAfterThree) {
+  Canvas c;
+  set_sketch_tool(c.e, SketchTool::Spline);
+  c.click({10, 10});
+  c.click({20, 15});
+  c.click({30, 10});
+  c.click({10, 10});
+  ASSERT_EQ(c.e.sketch.splines.size(), 1u);
+  EXPECT_TRUE(c.e.sketch.splines[0].closed);
+  EXPECT_EQ(c.e.sketch.splines[0].points.size(), 3u);
+
+  // A control spline keeps its degree within 1 to 7; fewer than two points are dropped.
+  set_sketch_tool(c.e, SketchTool::ControlSpline);
+  c.e.options.spline_degree = 9;
+  c.click({40, 40});
+  c.click({50, 45});
+  finish_spline(c.e, false);
+  ASSERT_EQ(c.e.sketch.splines.size(), 2u);
+  EXPECT_EQ(c.e.sketch.splines[1].degree, 7u);
+  EXPECT_TRUE(c.e.sketch.splines[1].control);
+  c.click({55, 50});
+  finish_spline(c.e, false);
+  EXPECT_EQ(c.e.sketch.splines.size(), 2u);
+}
+
+TEST(SketchSnap, OrderAndTies) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto a = sketch::add_point(s, 0, 20);
+  const auto b = sketch::add_point(s, 40, 20);
+  sketch::add_line(s, a, b);  // midpoint (20, 20)
+  const auto c = sketch::add_point(s, 60, 0);
+  sketch::add_circle(s, c, 10);  // quadrants (70, 0), (60, 10), ...
+  sketch::add_arc(s, sketch::add_point(s, -40, -40), 10, 10 * std::numbers::pi / 180, 100 * std::numbers::pi / 180);
+  Canvas k(std::move(s));
+  SketchEditor& e = k.e;
+  e.show[static_cast<std::size_t>(SketchLayer::Snap)] = true;
+  e.pixels_per_unit = 10.0f;  // 9 px = 0.9 units
+
+  struct Case {
+    DVec2 at;
+    SnapKind kind;
+    DVec2 result;
+  };
+  const Case cases[] = {
+      {{40.5, 20.3}, SnapKind::Point, {40, 20}},
+      {{20.2, 20.5}, SnapKind::Midpoint, {20, 20}},
+      {{60.3, 10.2}, SnapKind::Quadrant, {60, 10}},
+      {{-40.3, -30.2}, SnapKind::Quadrant, {-40, -30}},  // the arc's 90° point
+      {{-30.2, -40.1}, SnapKind::None, {-30, -40}},      // its 0° point lies outside the arc: the grid (step 5)
+      {{10, 20.4}, SnapKind::OnCurve, {10, 20}},
+      {{62.4, 67.6}, SnapKind::None, {62, 68}},  // the grid, step 2
+  };
+  for (const Case& q : cases) {
+    SCOPED_TRACE(testing::Message() << q.at.x << ", " << q.at.y);
+    const SnapResult r = snap_sketch_point(e, q.at.x, q.at.y, false);
+    EXPECT_EQ(r.kind, q.kind);
+    EXPECT_NEAR(r.at.x, q.result.x, 1e-9);
+    EXPECT_NEAR(r.at.y, q.result.y, 1e-9);
+  }
+  // With Ctrl, only points and the grid.
+  EXPECT_EQ(snap_sketch_point(e, 20.2, 20.5, true).kind, SnapKind::None);
+  EXPECT_EQ(snap_sketch_point(e, 40.5, 20.3, true).kind, SnapKind::Point);
+
+  // At 7 pixels per unit the grid step is 5.
+  e.pixels_per_unit = 7.0f;
+  EXPECT_EQ(grid_snap(e, {12.4, -7.6}), (DVec2{10, -10}));
+}
+
+TEST(SketchSnap, CrossingsNameBothCurvesAndBecomeConstraints) {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_line(s, sketch::add_point(s, 0, 0.0), sketch::add_point(s, 30, 30));
+  sketch::add_line(s, sketch::add_point(s, 0, 30), sketch::add_point(s, 30, 0));
+  Canvas c(std::move(s));
+  c.e.pixels_per_unit = 10.0f;
+  const SnapResult r = snap_sketch_point(c.e, 15.3, 15.1, false);
+  ASSERT_EQ(r.kind, SnapKind::Intersection);
+  EXPECT_NEAR(r.at.x, 15, 1e-9);
+  EXPECT_EQ(r.first, (SnapCurve{1, 2}));
+  EXPECT_EQ(r.second, (SnapCurve{1, 3}));
+
+  // A point placed there is held on both lines.
+  set_sketch_tool(c.e, SketchTool::Point);
+  const ScreenPoint p = sketch_to_screen(c.e, 15.3, 15.1, kRect);
+  sketch_viewport_input(c.e, kRect, p[0], p[1], false);
+  EXPECT_EQ(c.count<sketch::kind::PointOnLine>(), 2u);
+  EXPECT_TRUE(c.e.snap_records.empty());
+}
+
+TEST(SketchSnap, SnapsBecomeConstraintsOnTheNewPointsOnly) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto c0 = sketch::add_point(s, 60, 0);
+  sketch::add_circle(s, c0, 10);
+  const auto a = sketch::add_point(s, 0, 20);
+  sketch::add_line(s, a, sketch::add_point(s, 40, 20));
+  Canvas c(std::move(s));
+  c.e.pixels_per_unit = 10.0f;
+  set_sketch_tool(c.e, SketchTool::Line);
+  c.click({60.2, 10.3});  // the circle's 90° quadrant
+  c.click({20.2, 20.3});  // the line's midpoint
+  EXPECT_EQ(c.count<sketch::kind::PointOnCircle>(), 1u);
+  EXPECT_EQ(c.count<sketch::kind::VerticalPoints>(), 1u);
+  EXPECT_EQ(c.count<sketch::kind::Midpoint>(), 1u);
+
+  // A click that reuses an existing point (it snapped onto it) adds no coincidence.
+  c.click({0.2, 20.1});
+  c.click({0.4, 40});
+  EXPECT_EQ(c.count<sketch::kind::Coincident>(), 0u);
+  EXPECT_EQ(c.e.sketch.lines.back().a, a);
+}
+
+TEST(SketchPointer, APressDragReleaseDrawsALine) {
+  Canvas c;
+  set_sketch_tool(c.e, SketchTool::Line);
+  const ScreenPoint from = sketch_to_screen(c.e, 10, 10, kRect);
+  const ScreenPoint to = sketch_to_screen(c.e, 30, 17, kRect);
+  PointerFacts press{.position = from, .hovered = true, .drag_started = true, .press_position = from, .primary_down = true};
+  route_sketch_pointer(c.e, kRect, press);
+  EXPECT_EQ(c.e.clicked.size(), 1u);
+  PointerFacts held{.position = to, .hovered = true, .primary_down = true};
+  route_sketch_pointer(c.e, kRect, held);
+  EXPECT_TRUE(c.e.sketch.lines.size() == 2u);
+  PointerFacts released{.position = to, .hovered = true};
+  route_sketch_pointer(c.e, kRect, released);
+  EXPECT_EQ(c.e.sketch.lines.size(), 3u);
+
+  // Released outside the viewport: nothing is drawn and the start stays.
+  route_sketch_pointer(c.e, kRect, press);
+  route_sketch_pointer(c.e, kRect, PointerFacts{.position = ScreenPoint{900, 100}});
+  EXPECT_EQ(c.e.sketch.lines.size(), 3u);
+  EXPECT_EQ(c.e.clicked.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+// A drawn rectangle off the axes, closed on its first corner with Ctrl, then constrained by commands
+// until nothing is free.
+TEST(SketchCommands, ARectangleDrawnThenConstrainedToNoFreedom) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  set_sketch_tool(c.e, SketchTool::Polyline);
+  for (DVec2 p : {DVec2{10, 10}, DVec2{50, 10}, DVec2{50, 35}, DVec2{10, 35}}) c.click(p);
+  c.click({10.2, 10.1}, true);
+  cancel_sketch_tool(c.e);
+  SketchEditor& e = c.e;
+  const std::uint64_t corner = e.sketch.lines[2].a.index;
+  const std::uint64_t ctrl_side = e.sketch.lines.size() - 1;
+
+  select_add(e.selection, {SketchItemKind::Point, corner});
+  EXPECT_TRUE(apply_constraint_command(e, ConstrainKind::Fix));
+  EXPECT_TRUE(e.sketch.points[corner].fixed);
+  select_add(e.selection, {SketchItemKind::Line, ctrl_side});
+  EXPECT_TRUE(apply_constraint_command(e, ConstrainKind::HorizontalVertical));
+  EXPECT_TRUE(std::holds_alternative<sketch::kind::Vertical>(e.sketch.constraints.back()));
+
+  select_add(e.selection, {SketchItemKind::Line, 2});
+  EXPECT_TRUE(apply_dimension_command(e, DimensionKind::Length));
+  ASSERT_TRUE(e.selected_constraint);
+  EXPECT_EQ(e.entry_request, e.selected_constraint);
+  EXPECT_NEAR(std::get<sketch::kind::Length>(e.sketch.constraints[*e.selected_constraint]).v, 40, 1e-4);
+  select_add(e.selection, {SketchItemKind::Line, 3});
+  EXPECT_TRUE(apply_dimension_command(e, DimensionKind::Length));
+  EXPECT_EQ(e.status_text, "Fully constrained (DOF 0)");
+
+  // A third size over-constrains: it becomes a reference dimension and keeps the texts' places.
+  e.dimension_texts = {{*e.selected_constraint, "25"}};
+  const std::size_t count = e.sketch.constraints.size();
+  select_add(e.selection, {SketchItemKind::Line, 4});
+  EXPECT_TRUE(apply_dimension_command(e, DimensionKind::Length));
+  EXPECT_EQ(e.sketch.constraints.size(), count);
+  EXPECT_EQ(e.sketch.driven.size(), 1u);
+  EXPECT_EQ(e.status_text, "Over-constraining dimension: created as a reference (driven) dimension");
+  EXPECT_EQ(e.dimension_texts.size(), 1u);
+
+  // Fixing the corner again frees it.
+  select_add(e.selection, {SketchItemKind::Point, corner});
+  EXPECT_TRUE(apply_constraint_command(e, ConstrainKind::Fix));
+  EXPECT_FALSE(e.sketch.points[corner].fixed);
+}
+
+TEST(SketchCommands, SelectionsThatFitAndThoseThatDoNot) {
+  i18n::LanguageScope english(true);
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto p0 = sketch::add_point(s, 0, 10), p1 = sketch::add_point(s, 10, 20);
+  const auto l0 = sketch::add_line(s, sketch::add_point(s, 0, 0), sketch::add_point(s, 20, 0));
+  const auto l1 = sketch::add_line(s, sketch::add_point(s, 0, 5), sketch::add_point(s, 20, 5));
+  const auto c0 = sketch::add_circle(s, sketch::add_point(s, 40, 40), 5);
+  const auto [a0, a_start, a_end] = sketch::add_arc(s, sketch::add_point(s, 60, 40), 4, 0, 2);
+  (void)a_start, (void)a_end;
+  struct Case {
+    const char* name;
+    std::vector<SketchItem> picks;
+    ConstrainKind kind;
+    std::optional<std::size_t> tag;  // the constraint added, none when refused
+  };
+  using K = SketchItemKind;
+  const Case cases[] = {
+      {"45 degrees is horizontal", {{K::Point, p0.index}, {K::Point, p1.index}}, ConstrainKind::HorizontalVertical,
+       sketch::Constraint(sketch::kind::HorizontalPoints{}).index()},
+      {"lines before circles", {{K::Point, p0.index}, {K::Line, l0.index}, {K::Circle, c0.index}}, ConstrainKind::Coincident,
+       sketch::Constraint(sketch::kind::PointOnLine{}).index()},
+      {"two lines and a circle", {{K::Line, l0.index}, {K::Line, l1.index}, {K::Circle, c0.index}}, ConstrainKind::Equal,
+       sketch::Constraint(sketch::kind::EqualLength{}).index()},
+      {"an arc and a circle", {{K::Arc, a0.index}, {K::Circle, c0.index}}, ConstrainKind::Tangent,
+       sketch::Constraint(sketch::kind::TangentRounds{}).index()},
+      {"a point and an arc", {{K::Point, p0.index}, {K::Arc, a0.index}}, ConstrainKind::Concentric,
+       sketch::Constraint(sketch::kind::Coincident{}).index()},
+      {"one line", {{K::Line, l0.index}}, ConstrainKind::Parallel, std::nullopt},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SketchEditor e;
+    load_sketch(e, s);
+    for (const SketchItem& p : k.picks) select_add(e.selection, p);
+    const std::size_t before = e.sketch.constraints.size();
+    EXPECT_EQ(apply_constraint_command(e, k.kind), k.tag.has_value());
+    if (k.tag) {
+      ASSERT_EQ(e.sketch.constraints.size(), before + 1);
+      EXPECT_EQ(e.sketch.constraints.back().index(), *k.tag);
+      EXPECT_TRUE(selection_is_empty(e.selection));
+    } else {
+      EXPECT_EQ(e.status_text, "Two lines");
+      EXPECT_FALSE(selection_is_empty(e.selection));
+    }
+  }
+  SketchEditor e;
+  load_sketch(e, s);
+  select_add(e.selection, {K::Point, p0.index});
+  select_add(e.selection, {K::Point, p1.index});
+  select_add(e.selection, {K::Line, l0.index});
+  EXPECT_FALSE(apply_dimension_command(e, DimensionKind::Distance));
+  EXPECT_EQ(e.status_text, "Distance : Two points");
+  clear_selection(e.selection);
+  select_add(e.selection, {K::Arc, a0.index});
+  EXPECT_FALSE(dimension_from_selection(e, DimensionKind::Diameter));
+  EXPECT_TRUE(std::holds_alternative<sketch::kind::ArcRadius>(*dimension_from_selection(e, DimensionKind::Radius)));
+  EXPECT_FALSE(apply_dimension_command(e, DimensionKind::Reference));
+}
+
+}  // namespace
+}  // namespace vx::app
