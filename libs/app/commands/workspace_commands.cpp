@@ -54,8 +54,9 @@ ToolEntry& overlay(ToolEntry& entry, std::string_view icon) {
   return entry;
 }
 
-// The menu icon of a solid feature tool; its name is the creation name.
-std::string_view solid_tool_icon(FT tool) {
+}  // namespace
+
+std::string_view feature_tool_icon(FT tool) {
   switch (tool) {
     case FT::Sweep: break;
     case FT::Loft: return "loft";
@@ -80,8 +81,7 @@ std::string_view solid_tool_icon(FT tool) {
   return "sweep";
 }
 
-// What a solid tool needs before it can start.
-std::pair<std::string_view, std::string_view> solid_tool_need(FT tool) {
+std::pair<std::string_view, std::string_view> feature_tool_hint(FT tool) {
   switch (tool) {
     case FT::Sweep:
       return {"Balayage : il faut une esquisse de profil et une esquisse de trajectoire",
@@ -118,12 +118,14 @@ std::pair<std::string_view, std::string_view> solid_tool_need(FT tool) {
   }
 }
 
+namespace {
+
 ToolEntry& solid_tool(std::vector<ToolEntry>& out, FT tool, std::uint8_t group) {
-  return add_named(out, ac::Solid{tool}, solid_tool_icon(tool), feature_tool_name(tool), group);
+  return add_named(out, ac::Solid{tool}, feature_tool_icon(tool), feature_tool_name(tool), group);
 }
 
 ToolEntry& solid_tool_with_need(std::vector<ToolEntry>& out, FT tool, std::uint8_t group) {
-  const auto [fr, en] = solid_tool_need(tool);
+  const auto [fr, en] = feature_tool_hint(tool);
   return hint(solid_tool(out, tool, group), fr, en);
 }
 
@@ -257,6 +259,23 @@ bool support_selected(const AppState& app, const doc::Part* part) {
   return c && plane_construction(c->value);
 }
 
+}  // namespace
+
+std::vector<NamedPrimitive> default_primitives() {
+  using P = doc::Primitive;
+  return {{P{doc::primitive::Box{20.0, 20.0, 10.0}}, "Boite", "Box"},
+          {P{doc::primitive::Cylinder{6.0, 20.0}}, "Cylindre", "Cylinder"},
+          {P{doc::primitive::Sphere{8.0}}, "Sphere", "Sphere"},
+          {P{doc::primitive::Cone{8.0, 0.0, 20.0}}, "Cone", "Cone"},
+          {P{doc::primitive::Torus{12.0, 4.0}}, "Tore", "Torus"}};
+}
+
+bool active_part_has_sketch(const AppState& app) { return has_sketch(part_of(app)); }
+
+bool sketch_plane_selected(const AppState& app) { return support_selected(app, part_of(app)); }
+
+namespace {
+
 void sketch_entries(std::vector<ToolEntry>& out, bool support) {
   AppCommand first = support ? AppCommand{ac::NewSketch{}} : AppCommand{ac::PickSketchPlane{}};
   ToolEntry& sketch = add(out, std::move(first), "pencil-ruler", "Esquisse", "Sketch", kCreate);
@@ -283,12 +302,7 @@ std::vector<ToolEntry> solid_entries(const AppState& app) {
   for (FT tool : {FT::RectangularPattern, FT::CircularPattern, FT::PathPattern, FT::Mirror})
     solid_tool(out, tool, kCreate);
   add(out, ac::NewForm{}, "f-form", "Creer une forme", "Create form", kCreate);
-  using P = doc::Primitive;
-  for (auto [shape, fr, en] : {std::tuple{P{doc::primitive::Box{20.0, 20.0, 10.0}}, "Boite", "Box"},
-                               std::tuple{P{doc::primitive::Cylinder{6.0, 20.0}}, "Cylindre", "Cylinder"},
-                               std::tuple{P{doc::primitive::Sphere{8.0}}, "Sphere", "Sphere"},
-                               std::tuple{P{doc::primitive::Cone{8.0, 0.0, 20.0}}, "Cone", "Cone"},
-                               std::tuple{P{doc::primitive::Torus{12.0, 4.0}}, "Tore", "Torus"}}) {
+  for (auto [shape, fr, en] : default_primitives()) {
     ToolEntry& e = add(out, ac::Primitive{std::move(shape)}, "shapes", fr, en, kCreate);
     e.id = "Primitive:" + e.label;
   }

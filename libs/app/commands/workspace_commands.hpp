@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/commands/app_command.hpp"
@@ -23,6 +25,25 @@ std::vector<ToolEntry> appearance_tool_entries();  // the Render tab, 6 entries
 std::vector<ToolEntry> sketch_tool_entries();      // 2D sketch editing, 52 entries
 std::vector<ToolEntry> sketch3d_tool_entries();    // 3D sketch editing, 26 entries
 std::vector<ToolEntry> simulation_tool_entries();  // the Simulation tab, 14 entries
+
+// The icon of a solid feature tool, and what it needs before it can start (French, English); the
+// lists and the ribbon share them.
+std::string_view feature_tool_icon(doc::FeatureTool tool);
+std::pair<std::string_view, std::string_view> feature_tool_hint(doc::FeatureTool tool);
+
+// The primitives that the Primitive commands make, with their default dimensions and names (French,
+// English).
+struct NamedPrimitive {
+  doc::Primitive shape;
+  std::string_view fr, en;
+};
+std::vector<NamedPrimitive> default_primitives();
+
+// The active part holds a sketch feature.
+bool active_part_has_sketch(const AppState& app);
+// The selection designates a place to sketch on: a face of the view, a construction plane of the tree,
+// or the base plane chosen for the next sketch.
+bool sketch_plane_selected(const AppState& app);
 
 ToolEntry with_short_label(ToolEntry entry, std::string text);
 

@@ -8,24 +8,6 @@
 
 namespace vx::app {
 
-std::string_view ribbon_key(const AppState& app) {
-  switch (app.edit_mode) {
-    case EditMode::Sketch3d: return "Sketch3d";
-    case EditMode::Sketch: return "Sketch";
-    case EditMode::Form: return "Form";
-    case EditMode::Drawing: return "Drawing";
-    case EditMode::Assembly:
-      if (app.render_workspace) return "Render";
-      if (app.simulation_workspace) return "Simulation";
-      return "Assembly";
-    case EditMode::Part: break;
-  }
-  if (app.render_workspace) return "Render";
-  if (app.simulation_workspace) return "Simulation";
-  if (app.inspect_workspace) return "Inspect";
-  return app.part_workspace_tab == PartWorkspaceTab::Surface ? "Surface" : "Solid";
-}
-
 float ribbon_scale_step(float requested) {
   if (!std::isfinite(requested)) return 1.0f;
   return std::clamp(std::round(requested * 16.0f) / 16.0f, 0.625f, 2.0f);

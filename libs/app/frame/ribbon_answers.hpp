@@ -1,18 +1,16 @@
 #pragma once
-// The ribbon's answers to the frame (a new scale, a new group order, a reset) and the key that names
-// the current workspace's ribbon.
+// The ribbon's answers to the frame: a new scale, a new group order, a reset (the ribbon's key is
+// `ribbon_key`).
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/ribbon/ribbon.hpp"
 #include "app/state/app_state.hpp"
 
 namespace vx::app {
-
-// "Solid", "Surface", ..., and "Sketch3d" in the 3D sketch editor.
-std::string_view ribbon_key(const AppState& app);
 
 // A multiple of 1/16 (halves away from zero) within 0.625 … 2.0; 1.0 for what is not finite.
 float ribbon_scale_step(float requested);

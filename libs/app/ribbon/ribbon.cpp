@@ -1,0 +1,188 @@
+#include "app/ribbon/ribbon.hpp"
+
+#include <initializer_list>
+#include <tuple>
+#include <utility>
+
+#include "app/commands/creation_names.hpp"
+#include "app/commands/workspace_commands.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+namespace {
+
+namespace ac = app_command;
+using FT = doc::FeatureTool;
+using CT = ConstructionTool;
+using Row = RibbonMenuRow;
+
+RibbonTool tool(std::string_view icon, std::string_view fr, std::string_view en, AppCommand command) {
+  return RibbonTool{.icon = icon, .label = std::string(i18n::ui(fr, en)), .action = std::move(command)};
+}
+
+// A tool whose click toggles a drop-down instead of pushing a command.
+RibbonTool menu_tool(std::string_view icon, std::string_view fr, std::string_view en, RibbonMenu menu) {
+  return RibbonTool{.icon = icon, .label = std::string(i18n::ui(fr, en)), .action = std::move(menu)};
+}
+
+RibbonTool& hint(RibbonTool& t, std::string_view fr, std::string_view en) {
+  t.hint = std::string(i18n::ui(fr, en));
+  return t;
+}
+
+RibbonTool feature_tool(FT value) {
+  return RibbonTool{.icon = feature_tool_icon(value),
+                    .label = std::string(feature_tool_name(value)),
+                    .action = AppCommand{ac::Solid{value}}};
+}
+
+Row item(std::string_view label, std::string_view icon, AppCommand command) {
+  return Row{.kind = Row::Kind::Item, .label = std::string(label), .icon = icon, .command = std::move(command)};
+}
+
+RibbonMenu feature_menu(std::initializer_list<FT> tools) {
+  RibbonMenu menu;
+  for (FT t : tools) menu.rows.push_back(item(feature_tool_name(t), feature_tool_icon(t), ac::Solid{t}));
+  return menu;
+}
+
+RibbonMenu construction_menu(CT first, CT last, std::string_view icon) {
+  RibbonMenu menu;
+  for (auto k = static_cast<int>(first); k <= static_cast<int>(last); ++k) {
+    const auto kind = static_cast<CT>(k);
+    menu.rows.push_back(item(construction_kind_name(kind), icon, ac::Construct{kind}));
+  }
+  return menu;
+}
+
+RibbonGroup create_group(const AppState& app) {
+  const bool sketch = active_part_has_sketch(app);
+  RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create"))};
+  const bool plane = sketch_plane_selected(app);
+  // No plane given: the new sketch goes on the plane that the selection designates.
+  g.tools.push_back(tool("pencil-ruler", "Esquisse", "Sketch",
+                         plane ? AppCommand{ac::NewSketch{}} : AppCommand{ac::PickSketchPlane{}}));
+  hint(g.tools.back(), "Sur le plan ou la face plane selectionne, sinon cliquer un plan ou une face plane dans la vue",
+       "On the selected plane or planar face, otherwise click a plane or a planar face in the view");
+  g.tools.push_back(tool("pencil-ruler", "Esquisse 3D", "3D sketch", ac::NewSketch3d{}));
+  g.tools.back().badge_3d = true;
+  hint(g.tools.back(), "Esquisse 3D : points, lignes, arcs, splines et cercles dans l'espace",
+       "3D sketch: points, lines, arcs, splines and circles in space");
+  g.tools.push_back(tool("arrow-up", "Extrusion", "Extrude", ac::Extrude{}));
+  g.tools.back().enabled = sketch;
+  g.tools.push_back(tool("rotate-cw", "Revolution", "Revolve", ac::Revolve{}));
+  g.tools.back().enabled = sketch;
+  for (FT t : {FT::Sweep, FT::Loft, FT::Pipe, FT::Coil, FT::Rib, FT::Web, FT::Emboss, FT::Hole, FT::Thread}) {
+    RibbonTool& f = g.tools.emplace_back(feature_tool(t));
+    const auto [fr, en] = feature_tool_hint(t);
+    hint(f, fr, en);
+    // Loft to Thread in the tool order start from picks alone; the others need a sketch.
+    const auto index = static_cast<int>(t);
+    f.enabled = sketch || (index >= static_cast<int>(FT::Loft) && index <= static_cast<int>(FT::Thread));
+  }
+  g.tools.push_back(tool("f-form", "Creer une forme", "Create form", ac::NewForm{}));
+  hint(g.tools.back(), "Atelier Forme : formes libres lissees (T-splines)",
+       "Form workspace: smooth freeform shapes (T-splines)");
+  g.tools.push_back(menu_tool("pattern-rect", "Reseau", "Pattern",
+                              feature_menu({FT::RectangularPattern, FT::CircularPattern, FT::PathPattern, FT::Mirror})));
+  g.tools.push_back(tool("thicken", "Epaissir", "Thicken", ac::Solid{FT::Thicken}));
+  RibbonMenu primitives;
+  for (auto& [shape, fr, en] : default_primitives())
+    primitives.rows.push_back(item(i18n::ui(fr, en), "shapes", ac::Primitive{std::move(shape)}));
+  g.tools.push_back(menu_tool("shapes", "Primitive", "Primitive", std::move(primitives)));
+  return g;
+}
+
+RibbonGroup modify_group() {
+  RibbonGroup g{.title = std::string(i18n::ui("Modifier", "Modify"))};
+  g.tools.push_back(tool("press-pull", "Appuyer/tirer", "Press pull", ac::Solid{FT::PressPull}));
+  g.tools.push_back(tool("fillet", "Conge", "Fillet", ac::Fillet{}));
+  g.tools.push_back(tool("chamfer", "Chanfrein", "Chamfer", ac::Chamfer{}));
+  g.tools.push_back(tool("square-dashed", "Coque", "Shell", ac::Shell{}));
+  g.tools.push_back(tool("eraser", "Supprimer la face", "Delete face", ac::DeleteFace{}));
+  hint(g.tools.back(), "Retire les faces selectionnees (conges, trous, bossages) et referme le solide",
+       "Removes the selected faces (fillets, holes, bosses) and closes the solid");
+  g.tools.push_back(tool("merge", "Combiner", "Combine", ac::CombineBodies{}));
+  hint(g.tools.back(), "Joindre, couper ou intersecter des corps de la piece",
+       "Join, cut or intersect bodies of the part");
+  for (FT t : {FT::Draft, FT::Scale, FT::Split, FT::Move}) g.tools.push_back(feature_tool(t));
+  return g;
+}
+
+RibbonGroup construct_group(const AppState& app) {
+  RibbonGroup g{.title = std::string(i18n::ui("Construire", "Construct"))};
+  RibbonMenu planes = construction_menu(CT::OffsetPlane, CT::PathPlane, "square");
+  planes.rows.push_back(Row{.kind = Row::Kind::Separator});
+  planes.rows.push_back(
+      Row{.kind = Row::Kind::Heading, .label = std::string(i18n::ui("Plan des nouvelles esquisses", "Plane of new sketches"))});
+  using BP = doc::BasePlane;
+  for (auto [base, fr, en] : {std::tuple{BP::XY, "Plan XY", "XY plane"}, std::tuple{BP::XZ, "Plan XZ", "XZ plane"},
+                              std::tuple{BP::YZ, "Plan YZ", "YZ plane"}})
+    planes.rows.push_back(item(i18n::ui(fr, en), app.commands.sketch_plane == base ? "check" : "square",
+                               ac::Plane{base}));
+  g.tools.push_back(menu_tool("square", "Plan", "Plane", std::move(planes)));
+  hint(g.tools.back(), "Plans de construction et plan des nouvelles esquisses",
+       "Construction planes and plane of new sketches");
+  g.tools.push_back(
+      menu_tool("minus", "Axe", "Axis", construction_menu(CT::CylinderAxis, CT::PerpendicularToFace, "minus")));
+  g.tools.push_back(
+      menu_tool("crosshair", "Point", "Point", construction_menu(CT::VertexPoint, CT::FacePoint, "crosshair")));
+  g.tools.push_back(tool("axis-3d", "Repere", "Frame", ac::Construct{CT::CoordinateSystem}));
+  hint(g.tools.back(),
+       "Origine : point, sommet ou centre d'un cercle ; axes : aretes, segments, axes, normales de faces planes.",
+       "Origin: point, vertex or circle center; axes: edges, segments, axes, planar face normals.");
+  return g;
+}
+
+RibbonGroup inspect_group(const AppState& app) {
+  RibbonGroup g{.title = std::string(i18n::ui("Inspecter", "Inspect"))};
+  g.tools.push_back(tool("ruler", "Mesurer", "Measure", ac::Measure{}));
+  g.tools.back().active = app.commands.measure_mode;
+  g.tools.push_back(tool("sigma", "Proprietes", "Properties", ac::Properties{}));
+  return g;
+}
+
+RibbonGroup insert_group() {
+  RibbonGroup g{.title = std::string(i18n::ui("Inserer", "Insert"))};
+  g.tools.push_back(tool("download", "Importer", "Import", ac::ImportDocument{}));
+  g.tools.push_back(tool("file-down", "Exporter", "Export", ac::Export{}));
+  return g;
+}
+
+RibbonGroup parameters_group(const AppState& app) {
+  RibbonGroup g{.title = std::string(i18n::ui("Parametres", "Parameters"))};
+  g.tools.push_back(tool("square-function", "Parametres", "Parameters", ac::Parameters{}));
+  g.tools.back().active = app.commands.parameters_open && app.commands.parameters_requested;
+  return g;
+}
+
+}  // namespace
+
+std::string_view ribbon_key(const AppState& app) {
+  switch (app.edit_mode) {
+    case EditMode::Sketch3d: return "Sketch3d";
+    case EditMode::Sketch: return "Sketch";
+    case EditMode::Form: return "Form";
+    case EditMode::Drawing: return "Drawing";
+    case EditMode::Assembly:
+      if (app.render_workspace) return "Render";
+      if (app.simulation_workspace) return "Simulation";
+      return "Assembly";
+    case EditMode::Part: break;
+  }
+  if (app.render_workspace) return "Render";
+  if (app.simulation_workspace) return "Simulation";
+  if (app.inspect_workspace) return "Inspect";
+  return app.part_workspace_tab == PartWorkspaceTab::Surface ? "Surface" : "Solid";
+}
+
+RibbonSpec ribbon_spec(const AppState& app) {
+  RibbonSpec spec{.key = ribbon_key(app)};
+  if (spec.key == "Solid")
+    spec.groups = {create_group(app), modify_group(),       construct_group(app),
+                   inspect_group(app), insert_group(), parameters_group(app)};
+  return spec;
+}
+
+}  // namespace vx::app

@@ -1,0 +1,61 @@
+#pragma once
+// The ribbon without a window: which ribbon the current mode and tab show, and its groups of tools for
+// this frame (icons, labels in the language of the moment, hints, what the state allows, the command
+// or drop-down of each tool). The window's ribbon draws it; nothing here acts on the state.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/commands/app_command.hpp"
+#include "app/state/app_state.hpp"
+
+namespace vx::app {
+
+// "Solid", "Surface", ..., and "Sketch3d" in the 3D sketch editor.
+std::string_view ribbon_key(const AppState& app);
+
+// One row of a tool's drop-down.
+struct RibbonMenuRow {
+  enum class Kind : std::uint8_t { Item, Separator, Heading };
+  Kind kind = Kind::Item;
+  std::string label{};
+  std::string_view icon{};  // empty: none
+  std::optional<AppCommand> command{};  // what choosing the row pushes (items only)
+  bool operator==(const RibbonMenuRow&) const = default;
+};
+
+struct RibbonMenu {
+  std::vector<RibbonMenuRow> rows{};
+  bool operator==(const RibbonMenu&) const = default;
+};
+
+struct RibbonTool {
+  std::string_view icon{};
+  std::string label{};
+  std::string hint{};  // shown after the label in the tool's one tooltip; empty: the label alone
+  bool active = false;
+  bool enabled = true;
+  bool chevron = false;
+  bool badge_3d = false;  // the "3D" badge over the icon
+  // A click pushes the command, or opens (and the next click closes) the drop-down.
+  std::variant<AppCommand, RibbonMenu> action{};
+};
+
+struct RibbonGroup {
+  std::string title{};
+  std::vector<RibbonTool> tools{};
+};
+
+struct RibbonSpec {
+  std::string_view key{};
+  std::vector<RibbonGroup> groups{};
+};
+
+// The ribbon of this frame. Only the Solid tab of a part has its groups so far; the other ribbons come
+// back with their key and no group.
+RibbonSpec ribbon_spec(const AppState& app);
+
+}  // namespace vx::app

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/ribbon/ribbon.hpp"
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/records/settings_records.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace ac = app_command;
+using FT = doc::FeatureTool;
+
+AppState fresh() { return init_app_state(doc::Settings{}, doc::new_document()); }
+
+void add_feature(AppState& app, std::uint32_t id, doc::FeatureKind kind) {
+  doc::Document d = *app.document;
+  d.parts[0].features.push_back(doc::Feature{doc::FeatureId{id}, "F", false, std::move(kind), std::nullopt});
+  *app.document = d;
+}
+
+const RibbonTool& find_tool(const RibbonSpec& spec, std::string_view label) {
+  for (const RibbonGroup& g : spec.groups)
+    for (const RibbonTool& t : g.tools)
+      if (t.label == label) return t;
+  ADD_FAILURE() << "no tool " << label;
+  static const RibbonTool none{};
+  return none;
+}
+
+const AppCommand& command_of(const RibbonTool& t) {
+  static const AppCommand none{ac::NewForm{}};
+  const auto* c = std::get_if<AppCommand>(&t.action);
+  if (c == nullptr) ADD_FAILURE() << t.label << " opens a menu";
+  return c ? *c : none;
+}
+
+const RibbonMenu& menu_of(const RibbonTool& t) {
+  static const RibbonMenu none{};
+  const auto* m = std::get_if<RibbonMenu>(&t.action);
+  if (m == nullptr) ADD_FAILURE() << t.label << " pushes a command";
+  return m ? *m : none;
+}
+
+std::vector<std::string> titles(const RibbonSpec& spec) {
+  std::vector<std::string> out;
+  for (const RibbonGroup& g : spec.groups) out.push_back(g.title);
+  return out;
+}
+
+TEST(RibbonSolid, GroupsInBothLanguages) {
+  AppState app = fresh();
+  {
+    i18n::LanguageScope english(true);
+    const RibbonSpec spec = ribbon_spec(app);
+    EXPECT_EQ(spec.key, "Solid");
+    EXPECT_EQ(titles(spec),
+              (std::vector<std::string>{"Create", "Modify", "Construct", "Inspect", "Insert", "Parameters"}));
+    EXPECT_EQ(spec.groups[0].tools.size(), 17u);
+    EXPECT_EQ(spec.groups[1].tools.size(), 10u);
+    EXPECT_EQ(spec.groups[2].tools.size(), 4u);
+  }
+  i18n::LanguageScope french(false);
+  const RibbonSpec spec = ribbon_spec(app);
+  EXPECT_EQ(titles(spec),
+            (std::vector<std::string>{"Creer", "Modifier", "Construire", "Inspecter", "Inserer", "Parametres"}));
+  EXPECT_EQ(find_tool(spec, "Balayage").hint, "Balayage : il faut une esquisse de profil et une esquisse de trajectoire");
+}
+
+TEST(RibbonSolid, WithoutSketchTheProfileToolsAreGreyed) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  const RibbonSpec bare = ribbon_spec(app);
+  for (std::string_view greyed : {"Extrude", "Revolve", "Sweep", "Rib", "Web", "Emboss"})
+    EXPECT_FALSE(find_tool(bare, greyed).enabled) << greyed;
+  for (std::string_view live : {"Sketch", "3D sketch", "Loft", "Pipe", "Coil", "Hole", "Thread", "Create form",
+                                "Pattern", "Thicken", "Primitive", "Fillet", "Move/copy"})
+    EXPECT_TRUE(find_tool(bare, live).enabled) << live;
+  EXPECT_EQ(command_of(find_tool(bare, "Loft")), AppCommand{ac::Solid{FT::Loft}});
+  // A greyed tool still says what it needs.
+  EXPECT_EQ(find_tool(bare, "Rib").hint, "Rib: a body and an open sketch (line) are required");
+
+  add_feature(app, 7, doc::feature_kind::Sketch{});
+  const RibbonSpec sketched = ribbon_spec(app);
+  for (const RibbonGroup& g : sketched.groups)
+    for (const RibbonTool& t : g.tools) EXPECT_TRUE(t.enabled) << t.label;
+  EXPECT_EQ(command_of(find_tool(sketched, "Extrude")), AppCommand{ac::Extrude{}});
+}
+
+TEST(RibbonSolid, SketchGoesOnTheSelectedPlaneOrAsksForOne) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  EXPECT_EQ(command_of(find_tool(ribbon_spec(app), "Sketch")), AppCommand{ac::PickSketchPlane{}});
+
+  add_feature(app, 3, doc::feature_kind::Construction{doc::construction::CylinderAxis{}});
+  add_feature(app, 4, doc::feature_kind::Construction{doc::construction::OffsetPlane{}});
+  app.selected_feature = doc::FeatureId{3};
+  EXPECT_EQ(command_of(find_tool(ribbon_spec(app), "Sketch")), AppCommand{ac::PickSketchPlane{}}) << "an axis";
+  app.selected_feature = doc::FeatureId{4};
+  EXPECT_EQ(command_of(find_tool(ribbon_spec(app), "Sketch")), AppCommand{ac::NewSketch{}});
+
+  // An origin plane chosen for the next sketch, nothing selected.
+  app.selected_feature.reset();
+  app.commands.sketch_plane = doc::BasePlane::XZ;
+  const RibbonSpec spec = ribbon_spec(app);
+  EXPECT_EQ(command_of(find_tool(spec, "Sketch")), AppCommand{ac::NewSketch{}});
+  const RibbonMenu& planes = menu_of(find_tool(spec, "Plane"));
+  ASSERT_EQ(planes.rows.size(), 13u);
+  EXPECT_EQ(planes.rows[0].command, AppCommand{ac::Construct{ConstructionTool::OffsetPlane}});
+  EXPECT_EQ(planes.rows[8].kind, RibbonMenuRow::Kind::Separator);
+  EXPECT_EQ(planes.rows[9].label, "Plane of new sketches");
+  EXPECT_EQ(planes.rows[10].icon, "square");
+  EXPECT_EQ(planes.rows[11].icon, "check");
+  EXPECT_EQ(planes.rows[11].command, AppCommand{ac::Plane{doc::BasePlane::XZ}});
+  app.commands.sketch_plane.reset();
+  const RibbonSpec unchosen = ribbon_spec(app);
+  for (const RibbonMenuRow& row : menu_of(find_tool(unchosen, "Plane")).rows) EXPECT_NE(row.icon, "check");
+}
+
+TEST(RibbonSolid, MenusAndHints) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  const RibbonSpec spec = ribbon_spec(app);
+  EXPECT_EQ(find_tool(spec, "Coil").hint, "A body is required first");
+  EXPECT_TRUE(find_tool(spec, "Thicken").hint.empty());
+  for (const RibbonTool& t : spec.groups[1].tools)
+    EXPECT_EQ(t.hint.empty(), t.label != "Delete face" && t.label != "Combine") << t.label;
+  EXPECT_TRUE(find_tool(spec, "3D sketch").badge_3d);
+
+  const RibbonMenu& pattern = menu_of(find_tool(spec, "Pattern"));
+  ASSERT_EQ(pattern.rows.size(), 4u);
+  EXPECT_EQ(pattern.rows[2].label, "Pattern on path");
+  EXPECT_EQ(pattern.rows[3].command, AppCommand{ac::Solid{FT::Mirror}});
+  const RibbonMenu& primitives = menu_of(find_tool(spec, "Primitive"));
+  ASSERT_EQ(primitives.rows.size(), 5u);
+  EXPECT_EQ(primitives.rows[4].label, "Torus");
+  EXPECT_TRUE(std::holds_alternative<ac::Primitive>(*primitives.rows[0].command));
+
+  EXPECT_EQ(menu_of(find_tool(spec, "Axis")).rows.size(), 6u);
+  EXPECT_EQ(menu_of(find_tool(spec, "Point")).rows.back().command,
+            AppCommand{ac::Construct{ConstructionTool::FacePoint}});
+  EXPECT_EQ(command_of(find_tool(spec, "Frame")), AppCommand{ac::Construct{ConstructionTool::CoordinateSystem}});
+  for (const RibbonGroup& g : spec.groups)
+    for (const RibbonTool& t : g.tools) EXPECT_FALSE(t.chevron || t.active) << t.label;
+}
+
+TEST(RibbonSolid, MeasureAndParametersShowTheirState) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  app.commands.measure_mode = true;
+  app.commands.parameters_open = true;
+  EXPECT_TRUE(find_tool(ribbon_spec(app), "Measure").active);
+  EXPECT_FALSE(find_tool(ribbon_spec(app), "Parameters").active) << "open but not asked for";
+  app.commands.parameters_requested = true;
+  EXPECT_TRUE(find_tool(ribbon_spec(app), "Parameters").active);
+}
+
+TEST(RibbonSolid, OtherRibbonsHaveNoGroupsYet) {
+  AppState app = fresh();
+  app.inspect_workspace = true;
+  app.render_workspace = true;
+  const RibbonSpec spec = ribbon_spec(app);
+  EXPECT_EQ(spec.key, "Render");
+  EXPECT_TRUE(spec.groups.empty());
+}
+
+}  // namespace
+}  // namespace vx::app
