@@ -160,6 +160,9 @@ void load_sketch(SketchEditor& e, sketch::Sketch sketch) {
   e.spline_points.clear();
   e.snap_records.clear();
   e.drag_drawing = false;
+  e.drag_points.clear();
+  e.drag_circle.reset();
+  e.gesture_open = false;
   e.undo.clear();
   e.redo.clear();
   e.current.reset();
@@ -176,6 +179,7 @@ void load_sketch(SketchEditor& e, sketch::Sketch sketch) {
 void commit_sketch_step(SketchEditor& e) {
   apply_snap_constraints(e);
   publish_solve_status(e, sketch::solve_sketch(e.sketch, e.solve_options));
+  if (e.gesture_open && e.current) return;
   SketchSnapshot next{e.sketch, e.dimension_texts};
   if (!e.current) {
     e.current = std::move(next);

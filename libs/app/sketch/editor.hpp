@@ -113,6 +113,11 @@ struct SketchEditor {
   std::vector<sketch::PointId> spline_points;
   std::vector<SnapRecord> snap_records;  // of the clicks since the last commit
   bool drag_drawing = false;             // a drawing tool follows a press-drag-release
+  // The select tool's drag: the points that follow the pointer, or the circle whose radius does.
+  std::vector<sketch::PointId> drag_points;
+  std::optional<sketch::CircleId> drag_circle;
+  sketch::DVec2 drag_last;
+  bool gesture_open = false;  // commits solve and publish; the gesture's end records the step
   SketchToolOptions options = sketch_tool_options_default();
   SketchSelection selection;
   std::vector<PickMemoryEntry> pick_memory;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "app/sketch/constraints.hpp"
+#include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -357,6 +358,85 @@ TEST(SketchCommands, SelectionsThatFitAndThoseThatDoNot) {
   EXPECT_FALSE(dimension_from_selection(e, DimensionKind::Diameter));
   EXPECT_TRUE(std::holds_alternative<sketch::kind::ArcRadius>(*dimension_from_selection(e, DimensionKind::Radius)));
   EXPECT_FALSE(apply_dimension_command(e, DimensionKind::Reference));
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(SketchEdits, TrimCutsAtCrossingsAndKeepsConstraintsOfALoneCurve) {
+  i18n::LanguageScope english(true);
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_line(s, sketch::add_point(s, 10, 10), sketch::add_point(s, 40, 10));  // line 2
+  sketch::add_line(s, sketch::add_point(s, 20, 0), sketch::add_point(s, 20, 30));   // line 3, crossing it
+  const auto lone = sketch::add_line(s, sketch::add_point(s, 10, 50), sketch::add_point(s, 40, 50));
+  s.constraints.push_back(sketch::kind::Length{lone, 30});
+  Canvas c(std::move(s));
+  set_sketch_tool(c.e, SketchTool::Trim);
+  c.click({14, 10});  // the piece left of the crossing goes
+  const sketch::Sketch& t = c.e.sketch;
+  const sketch::Line& cut = t.lines[2];
+  EXPECT_NEAR(std::min(t.points[cut.a.index].pos.x, t.points[cut.b.index].pos.x), 20, 1e-6);
+  EXPECT_EQ(c.e.undo.size(), 1u);
+
+  // Nothing to cut at: the dimensioned line turns construction first, then goes with its dimension.
+  c.e.dimension_texts = {{0, "30"}};
+  c.click({25, 50});
+  EXPECT_TRUE(c.e.sketch.lines[lone.index].construction);
+  EXPECT_EQ(c.e.status_text, "Curve turned into construction: deleting it would remove constraints");
+  const std::size_t lines = c.e.sketch.lines.size();
+  c.click({25, 50});
+  EXPECT_EQ(c.e.sketch.lines.size(), lines - 1);
+  EXPECT_TRUE(c.e.dimension_texts.empty());
+
+  sketch::add_line(c.e.sketch, sketch::add_point(c.e.sketch, 50, 60), sketch::add_point(c.e.sketch, 60, 70));
+  commit_sketch_step(c.e);
+  const std::size_t steps = c.e.undo.size();
+  set_sketch_tool(c.e, SketchTool::Break);
+  c.click({0.3, 80});  // the Y axis is no curve to break
+  EXPECT_EQ(c.e.undo.size(), steps);
+  c.click({55, 65});
+  EXPECT_EQ(c.e.status_text, "No intersection: nothing to break");
+}
+
+TEST(SketchEdits, RenumberedDimensionsKeepTheirTexts) {
+  SketchEditor e;
+  e.dimension_texts = {{0, "a"}, {1, "b"}, {3, "w"}};
+  e.selected_constraint = 1;
+  remap_dimension_expressions(e, {std::nullopt, 0, 1, 2}, {2});
+  EXPECT_EQ(e.dimension_texts, (std::vector<std::pair<std::uint64_t, std::string>>{{0, "b"}, {2, "(w) / 2"}}));
+  EXPECT_EQ(e.selected_constraint, 0u);
+}
+
+TEST(SketchEdits, ADragIsOneUndoStep) {
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto c0 = sketch::add_circle(s, sketch::add_point(s, 20, 20), 5);
+  const auto p = sketch::add_point(s, 40, 40);
+  Canvas c(std::move(s));
+  const std::size_t steps = c.e.undo.size();
+  begin_radius_drag(c.e, c0, {25, 20});
+  for (int frame = 1; frame <= 30; ++frame) update_drag(c.e, {25.0 + frame * 0.1, 20});
+  EXPECT_NEAR(c.e.sketch.circles[c0.index].radius, 8, 1e-9);
+  EXPECT_EQ(c.e.undo.size(), steps);  // nothing recorded while dragging
+  end_drag(c.e);
+  EXPECT_EQ(c.e.undo.size(), steps + 1);
+  ASSERT_TRUE(sketch_undo(c.e));
+  EXPECT_EQ(c.e.sketch.circles[c0.index].radius, 5);
+
+  begin_point_drag(c.e, {p}, {40, 40});
+  update_drag(c.e, {45, 41});
+  update_drag(c.e, {47, 43});
+  end_drag(c.e);
+  EXPECT_EQ(c.e.sketch.points[p.index].pos, (DVec2{47, 43}));
+  EXPECT_EQ(c.e.undo.size(), steps + 1);
+
+  // Dragged onto its centre, a radius stays above zero.
+  begin_radius_drag(c.e, c0, {25, 20});
+  update_drag(c.e, {20, 20});
+  end_drag(c.e);
+  EXPECT_EQ(c.e.sketch.circles[c0.index].radius, 1e-6);
 }
 
 }  // namespace

@@ -1,0 +1,214 @@
+#include "app/sketch/sketch_edits.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/sketch/sketch_view.hpp"
+#include "pennox/i18n/text.hpp"
+#include "sketch/edit/arc_extend.hpp"
+#include "sketch/edit/arc_trim.hpp"
+#include "sketch/edit/break_tool.hpp"
+#include "sketch/edit/circle_trim.hpp"
+#include "sketch/edit/conic_trim.hpp"
+#include "sketch/edit/ellipse_trim.hpp"
+#include "sketch/edit/line_edit.hpp"
+#include "sketch/edit/spline_trim.hpp"
+#include "sketch/model/deletion.hpp"
+#include "sketch/tools/select.hpp"
+
+namespace vx::app {
+
+namespace {
+
+bool is_construction(const sketch::Sketch& s, SketchItem item) {
+  const auto i = item.index;
+  switch (item.kind) {
+    case SketchItemKind::Line: return i < s.lines.size() && s.lines[i].construction;
+    case SketchItemKind::Circle: return i < s.circles.size() && s.circles[i].construction;
+    case SketchItemKind::Arc: return i < s.arcs.size() && s.arcs[i].construction;
+    case SketchItemKind::Spline: return i < s.splines.size() && s.splines[i].construction;
+    case SketchItemKind::Ellipse: return i < s.ellipses.size() && s.ellipses[i].construction;
+    case SketchItemKind::Conic: return i < s.conics.size() && s.conics[i].construction;
+    default: return false;
+  }
+}
+
+sketch::SketchSelection only(SketchItem item) {
+  SketchSelection sel;
+  select_add(sel, item);
+  return sel.items;
+}
+
+// A curve that has nothing to be cut at goes whole, unless that would take constraints with it: then it
+// becomes construction geometry first.
+void remove_whole(SketchEditor& e, SketchItem item) {
+  const sketch::SketchSelection sel = only(item);
+  sketch::Sketch copy = e.sketch;
+  (void)sketch::delete_points(copy, sel);
+  const bool costs = copy.constraints.size() + copy.driven.size() < e.sketch.constraints.size() + e.sketch.driven.size();
+  if (costs && item.kind != SketchItemKind::Text && !is_construction(e.sketch, item)) {
+    sketch::set_construction(e.sketch, sel, true);
+    clear_selection(e.selection);
+    commit_sketch_step(e);
+    set_editor_status(e,
+                      i18n::ui("Trait passe en construction : le supprimer enleverait des contraintes",
+                               "Curve turned into construction: deleting it would remove constraints"),
+                      StatusKind::Neutral);
+    return;
+  }
+  remap_dimension_expressions(e, sketch::delete_points(e.sketch, sel), {});
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+}
+
+}  // namespace
+
+void remap_dimension_expressions(SketchEditor& e, const sketch::ConstraintMap& map,
+                                 const std::vector<std::uint64_t>& halved) {
+  std::vector<std::pair<std::uint64_t, std::string>> out;
+  for (auto& [index, text] : e.dimension_texts) {
+    if (index >= map.size() || !map[index]) continue;
+    const std::uint64_t to = *map[index];
+    const bool half = std::find(halved.begin(), halved.end(), to) != halved.end();
+    out.emplace_back(to, half ? fmt::format("({}) / 2", text) : text);
+  }
+  e.dimension_texts = std::move(out);
+  for (std::optional<std::uint64_t>* focus : {&e.selected_constraint, &e.entry_request})
+    if (*focus) *focus = **focus < map.size() ? map[**focus] : std::nullopt;
+}
+
+void trim_click(SketchEditor& e, sketch::DVec2 at) {
+  const auto hit = pick_sketch_item(e, at.x, at.y);
+  if (!hit || hit->kind == SketchItemKind::Point) return;
+  sketch::Sketch& s = e.sketch;
+  bool trimmed = false;
+  switch (hit->kind) {
+    case SketchItemKind::Line: trimmed = sketch::trim_line(s, sketch::LineId{hit->index}, at.x, at.y); break;
+    case SketchItemKind::Circle:
+      if (auto r = sketch::trim_circle_with_map(s, sketch::CircleId{hit->index}, at.x, at.y)) {
+        remap_dimension_expressions(e, r->map, r->changed);
+        trimmed = true;
+      }
+      break;
+    case SketchItemKind::Arc:
+      if (auto m = sketch::trim_arc(s, sketch::ArcId{hit->index}, at.x, at.y)) {
+        remap_dimension_expressions(e, *m, {});
+        trimmed = true;
+      }
+      break;
+    case SketchItemKind::Spline:
+      if (auto m = sketch::trim_spline(s, sketch::SplineId{hit->index}, at.x, at.y)) {
+        remap_dimension_expressions(e, *m, {});
+        trimmed = true;
+      }
+      break;
+    case SketchItemKind::Ellipse: trimmed = sketch::trim_ellipse(s, sketch::EllipseId{hit->index}, at.x, at.y); break;
+    case SketchItemKind::Conic:
+      if (auto m = sketch::trim_conic(s, sketch::ConicId{hit->index}, at.x, at.y)) {
+        remap_dimension_expressions(e, *m, {});
+        trimmed = true;
+      }
+      break;
+    default: break;
+  }
+  if (!trimmed) return remove_whole(e, *hit);
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+}
+
+void extend_click(SketchEditor& e, sketch::DVec2 at) {
+  const auto hit = pick_sketch_item(e, at.x, at.y);
+  if (!hit) return;
+  bool changed = false;
+  if (hit->kind == SketchItemKind::Line) changed = sketch::extend_line(e.sketch, sketch::LineId{hit->index}, at.x, at.y);
+  if (hit->kind == SketchItemKind::Arc) changed = sketch::extend_arc(e.sketch, sketch::ArcId{hit->index}, at.x, at.y);
+  if (changed) commit_sketch_step(e);
+}
+
+void break_click(SketchEditor& e, sketch::DVec2 at) {
+  const auto hit = pick_sketch_item(e, at.x, at.y);
+  if (!hit) return;
+  const auto i = hit->index;
+  std::optional<sketch::PathCurve> curve;
+  switch (hit->kind) {
+    case SketchItemKind::Line:
+      if (i != e.sketch.axes.first.index && i != e.sketch.axes.second.index) curve = sketch::path_curve::Line{sketch::LineId{i}};
+      break;
+    case SketchItemKind::Circle: curve = sketch::path_curve::Circle{sketch::CircleId{i}}; break;
+    case SketchItemKind::Arc: curve = sketch::path_curve::Arc{sketch::ArcId{i}}; break;
+    case SketchItemKind::Spline: curve = sketch::path_curve::Spline{sketch::SplineId{i}}; break;
+    case SketchItemKind::Ellipse: curve = sketch::path_curve::Ellipse{sketch::EllipseId{i}}; break;
+    case SketchItemKind::Conic: curve = sketch::path_curve::Conic{sketch::ConicId{i}}; break;
+    default: break;
+  }
+  if (!curve) return;
+  auto map = sketch::break_curve(e.sketch, *curve);
+  if (!map) {
+    set_tool_warning(e, i18n::ui("Aucune intersection : rien a couper", "No intersection: nothing to break"));
+    return;
+  }
+  remap_dimension_expressions(e, *map, {});
+  e.clicked.clear();
+  e.tool_picks.clear();
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+}
+
+void begin_gesture(SketchEditor& e) {
+  if (!e.current) commit_sketch_step(e);
+  e.gesture_open = true;
+}
+
+void end_gesture(SketchEditor& e) {
+  if (!e.gesture_open) return;
+  e.gesture_open = false;
+  commit_sketch_step(e);
+}
+
+void begin_point_drag(SketchEditor& e, std::vector<sketch::PointId> points, sketch::DVec2 at) {
+  begin_gesture(e);
+  e.drag_points = std::move(points);
+  e.drag_circle.reset();
+  e.drag_last = at;
+}
+
+void begin_radius_drag(SketchEditor& e, sketch::CircleId circle, sketch::DVec2 at) {
+  begin_gesture(e);
+  e.drag_points.clear();
+  e.drag_circle = circle;
+  e.drag_last = at;
+}
+
+void update_drag(SketchEditor& e, sketch::DVec2 p) {
+  sketch::Sketch& s = e.sketch;
+  if (e.drag_circle) {
+    if (e.drag_circle->index >= s.circles.size()) return;
+    sketch::Circle& c = s.circles[e.drag_circle->index];
+    if (c.center.index >= s.points.size()) return;
+    const sketch::DVec2 m = s.points[c.center.index].pos;
+    c.radius = std::max(std::hypot(p.x - m.x, p.y - m.y), 1e-6);
+    commit_sketch_step(e);
+    return;
+  }
+  if (e.drag_points.empty()) return;
+  const double dx = p.x - e.drag_last.x, dy = p.y - e.drag_last.y;
+  for (sketch::PointId id : e.drag_points)
+    if (id.index < s.points.size()) {
+      s.points[id.index].pos.x += dx;
+      s.points[id.index].pos.y += dy;
+    }
+  e.drag_last = p;
+  std::optional<sketch::SolveHint> hint;
+  if (e.report) hint = sketch::SolveHint{e.drag_points, *e.report};
+  publish_solve_status(e, sketch::solve_sketch(s, e.solve_options, hint ? &*hint : nullptr));
+}
+
+void end_drag(SketchEditor& e) {
+  e.drag_points.clear();
+  e.drag_circle.reset();
+  end_gesture(e);
+}
+
+}  // namespace vx::app

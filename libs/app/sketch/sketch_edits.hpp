@@ -1,0 +1,33 @@
+#pragma once
+// Edits of the sketcher that act on what is under the pointer: Trim, Extend and Break at a click, the
+// dimension texts kept through a renumbering of the constraints, and the select tool's drags of points
+// and circle radii, each drag one gesture and one undo step.
+#include <cstdint>
+#include <vector>
+
+#include "app/sketch/editor.hpp"
+
+namespace vx::app {
+
+// `dimension_texts` and the selected constraint through a constraint renumbering; a text whose
+// dimension now means half of what it did becomes "({text}) / 2".
+void remap_dimension_expressions(SketchEditor& editor, const sketch::ConstraintMap& map,
+                                 const std::vector<std::uint64_t>& halved);
+
+// The click of the Trim, Extend and Break tools at a sketch point (not snapped).
+void trim_click(SketchEditor& editor, sketch::DVec2 at);
+void extend_click(SketchEditor& editor, sketch::DVec2 at);
+void break_click(SketchEditor& editor, sketch::DVec2 at);
+
+// A gesture: the commits inside it solve and publish but record nothing; its end records one step.
+void begin_gesture(SketchEditor& editor);
+void end_gesture(SketchEditor& editor);
+
+// Drags of the select tool, each a gesture: points moved with the pointer and solved each frame, or a
+// circle's radius following it.
+void begin_point_drag(SketchEditor& editor, std::vector<sketch::PointId> points, sketch::DVec2 at);
+void begin_radius_drag(SketchEditor& editor, sketch::CircleId circle, sketch::DVec2 at);
+void update_drag(SketchEditor& editor, sketch::DVec2 at);
+void end_drag(SketchEditor& editor);
+
+}  // namespace vx::app
