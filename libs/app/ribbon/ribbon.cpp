@@ -157,6 +157,41 @@ RibbonGroup parameters_group(const AppState& app) {
   return g;
 }
 
+RibbonGroup measure_group(const AppState& app) {
+  RibbonGroup g{.title = std::string(i18n::ui("Mesurer", "Measure"))};
+  const bool measuring = app.commands.measure_mode;
+  g.tools.push_back(tool("ruler", "Distance", "Distance", ac::Measure{}));
+  hint(g.tools.back(),
+       "Outil Mesurer : deux elements (face, arete, sommet, point), distance, angle et cote dans la vue",
+       "Measure tool: two items (face, edge, vertex, point), distance, angle and dimension in the view");
+  g.tools.back().active = measuring;
+  g.tools.push_back(tool("crosshair", "Point", "Point", ac::MeasureVertices{}));
+  hint(g.tools.back(), "Mesurer entre sommets et points (coordonnees, distance)",
+       "Measure between vertices and points (coordinates, distance)");
+  g.tools.back().active = measuring && app.commands.measure_pick == MeasurePickKind::Vertices;
+  return g;
+}
+
+RibbonGroup analysis_group(const AppState& app) {
+  RibbonGroup g{.title = std::string(i18n::ui("Analyse", "Analysis"))};
+  // Always in the active look: the Inspect tab is where the properties show.
+  g.tools.push_back(tool("sigma", "Proprietes physiques", "Physical properties", ac::Properties{}));
+  g.tools.back().active = true;
+  g.tools.push_back(tool("scissors", "Section", "Section", ac::Section{}));
+  hint(g.tools.back(), "Vue en coupe par un plan (face plane ou plan de construction selectionne, sinon XZ)",
+       "Section view by a plane (selected planar face or construction plane, otherwise XZ)");
+  g.tools.back().active = app.section.plane.has_value();
+  const auto shown = [&](AnalysisKind kind) { return app.surface_analysis && app.surface_analysis->kind == kind; };
+  g.tools.push_back(tool("draft", "Depouille", "Draft", ac::Analysis{AnalysisKind::Draft}));
+  hint(g.tools.back(), "Couleurs selon l'angle de depouille par rapport a une direction",
+       "Colors by draft angle relative to a direction");
+  g.tools.back().active = shown(AnalysisKind::Draft);
+  g.tools.push_back(tool("activity", "Courbure", "Curvature", ac::Analysis{AnalysisKind::Curvature}));
+  hint(g.tools.back(), "Carte de courbure des faces", "Curvature map of the faces");
+  g.tools.back().active = shown(AnalysisKind::Curvature);
+  return g;
+}
+
 }  // namespace
 
 std::string_view ribbon_key(const AppState& app) {
@@ -182,6 +217,8 @@ RibbonSpec ribbon_spec(const AppState& app) {
   if (spec.key == "Solid")
     spec.groups = {create_group(app), modify_group(),       construct_group(app),
                    inspect_group(app), insert_group(), parameters_group(app)};
+  else if (spec.key == "Inspect")
+    spec.groups = {measure_group(app), analysis_group(app)};
   return spec;
 }
 

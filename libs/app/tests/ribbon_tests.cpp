@@ -160,6 +160,39 @@ TEST(RibbonSolid, MeasureAndParametersShowTheirState) {
   EXPECT_TRUE(find_tool(ribbon_spec(app), "Parameters").active);
 }
 
+TEST(RibbonInspect, HighlightsFollowTheMeasureSectionAndAnalysis) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  app.inspect_workspace = true;
+  const auto active = [&] {
+    std::vector<std::string> out;
+    const RibbonSpec spec = ribbon_spec(app);
+    EXPECT_EQ(spec.key, "Inspect");
+    for (const RibbonGroup& g : spec.groups)
+      for (const RibbonTool& t : g.tools)
+        if (t.active) out.push_back(t.label);
+    return out;
+  };
+  using L = std::vector<std::string>;
+  EXPECT_EQ(titles(ribbon_spec(app)), (L{"Measure", "Analysis"}));
+  EXPECT_EQ(active(), (L{"Physical properties"}));
+  app.commands.measure_mode = true;
+  EXPECT_EQ(active(), (L{"Distance", "Physical properties"}));
+  app.commands.measure_pick = MeasurePickKind::Vertices;
+  app.section.plane = doc::plane_ref::Base{doc::BasePlane::XZ};
+  app.surface_analysis = SurfaceAnalysis{};
+  app.surface_analysis->kind = AnalysisKind::Curvature;
+  EXPECT_EQ(active(), (L{"Distance", "Point", "Physical properties", "Section", "Curvature"}));
+  app.surface_analysis->kind = AnalysisKind::Draft;
+  EXPECT_EQ(command_of(find_tool(ribbon_spec(app), "Draft")), AppCommand{ac::Analysis{AnalysisKind::Draft}});
+  EXPECT_TRUE(find_tool(ribbon_spec(app), "Draft").active);
+  EXPECT_FALSE(find_tool(ribbon_spec(app), "Curvature").active);
+
+  i18n::LanguageScope french(false);
+  for (std::string_view same : {"Distance", "Point", "Section"}) EXPECT_TRUE(find_tool(ribbon_spec(app), same).enabled);
+  EXPECT_EQ(titles(ribbon_spec(app)), (L{"Mesurer", "Analyse"}));
+}
+
 TEST(RibbonSolid, OtherRibbonsHaveNoGroupsYet) {
   AppState app = fresh();
   app.inspect_workspace = true;
