@@ -187,6 +187,8 @@ void open_in_sketcher(AppState& app, const doc::Feature& working) {
       part < app.document->parts.size() ? dimension_texts_of(app.document->parts[part], working.id)
                                         : std::vector<std::pair<std::uint64_t, std::string>>{};
   set_sketch_plane(editor, sketch_plane_of(app, working));
+  editor.parameter_values.clear();
+  if (auto values = doc::part_parameter_values(*app.document, part)) editor.parameter_values = std::move(values->values);
   load_sketch(editor, sketch.sketch);
   // What leaving unchanged compares with: the stored sketch as the editor would have solved it.
   if (const auto* stored = kind_of<doc::feature_kind::Sketch>(stored_feature(app, working.id))) {

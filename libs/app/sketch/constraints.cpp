@@ -1,10 +1,13 @@
 #include "app/sketch/constraints.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include <fmt/format.h>
 
+#include "expr/error.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/model.hpp"
@@ -398,6 +401,60 @@ bool apply_dimension_command(SketchEditor& e, DimensionKind kind) {
   }
   e.entry_request = index;
   return true;
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view t) {
+  const auto first = t.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = t.find_last_not_of(" \t\r\n");
+  return t.substr(first, last - first + 1);
+}
+
+std::optional<double> plain_number(std::string_view text) {
+  std::string t(trimmed(text));
+  std::replace(t.begin(), t.end(), ',', '.');
+  if (t.empty()) return std::nullopt;
+  double x = 0.0;
+  const char* begin = t.data() + (t.front() == '+' ? 1 : 0);
+  const auto [end, ec] = std::from_chars(begin, t.data() + t.size(), x);
+  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(x)) return std::nullopt;
+  return x;
+}
+
+bool set_typed_value(SketchEditor& e, std::size_t index, double typed) {
+  if (index >= e.sketch.constraints.size() || !sketch::is_dimensional(e.sketch.constraints[index])) return false;
+  sketch::Constraint& c = e.sketch.constraints[index];
+  sketch::set_dimension_value(c, sketch::angle_constraint_value(e.sketch, c, typed));
+  return true;
+}
+
+}  // namespace
+
+bool commit_dimension_entry(SketchEditor& e, std::size_t index, std::string_view text) {
+  if (index >= e.sketch.constraints.size() || !sketch::is_dimensional(e.sketch.constraints[index])) return false;
+  if (auto x = plain_number(text)) {
+    set_typed_value(e, index, *x);
+    std::erase_if(e.dimension_texts, [&](const auto& t) { return t.first == index; });
+    commit_sketch_step(e);
+    return true;
+  }
+  auto value = expr::evaluate_expression_text(expr::Lookup(e.parameter_values), text);
+  if (!value) {
+    set_tool_warning(e, fmt::format("{} : {}", text, expr::expression_error_text(value.error())));
+    return false;
+  }
+  std::erase_if(e.dimension_texts, [&](const auto& t) { return t.first == index; });
+  e.dimension_texts.emplace_back(index, std::string(trimmed(text)));
+  refresh_dimension_expressions(e);
+  return true;
+}
+
+void refresh_dimension_expressions(SketchEditor& e) {
+  for (const auto& [index, text] : e.dimension_texts)
+    if (auto value = expr::evaluate_expression_text(expr::Lookup(e.parameter_values), text)) set_typed_value(e, index, *value);
+  commit_sketch_step(e);
 }
 
 }  // namespace vx::app

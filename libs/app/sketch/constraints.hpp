@@ -34,6 +34,14 @@ std::optional<sketch::Constraint> dimension_from_selection(const SketchEditor& e
 std::pair<bool, std::size_t> add_dimension(SketchEditor& editor, sketch::Constraint dimension);
 bool apply_dimension_command(SketchEditor& editor, DimensionKind kind);
 
+// A value typed into dimension `index`: a number ("," or "." decimal; degrees for angles) sets the
+// value and drops the dimension's expression, which would otherwise bring the old value back at the
+// next refresh; any other text is an expression of the part's parameters, kept as the dimension's text.
+// A bad expression changes nothing and says why on the status line. True when the value changed.
+bool commit_dimension_entry(SketchEditor& editor, std::size_t index, std::string_view text);
+// Evaluates every dimension text, writes the values into their dimensions and commits.
+void refresh_dimension_expressions(SketchEditor& editor);
+
 // The constraint at `index` left the list: its text goes, the later ones move down by one.
 void drop_dimension_text(SketchEditor& editor, std::size_t index);
 

@@ -17,6 +17,7 @@
 #include "app/sketch/snap.hpp"
 #include "app/sketch/tool_options.hpp"
 #include "doc-model/records/reference_records.hpp"
+#include "expr/eval.hpp"
 #include "render/viewport.hpp"
 #include "sketch/records/sketch_records.hpp"
 #include "sketch/solve/solve.hpp"
@@ -91,6 +92,7 @@ struct SketchEditor {
   // (constraint index, expression) of each dimension whose value is a typed expression.
   std::vector<std::pair<std::uint64_t, std::string>> dimension_texts;
   SketchPlaneFrame plane = xy_plane_frame;
+  expr::ValueMap parameter_values;  // the part's parameters, against which typed expressions evaluate
 
   // ---- view
   render::OrbitCamera camera;

@@ -441,3 +441,42 @@ TEST(SketchEdits, ADragIsOneUndoStep) {
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(SketchCommands, TypedValuesAndExpressions) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  set_sketch_tool(c.e, SketchTool::Line);
+  c.click({10, 10});
+  c.click({40, 10});
+  SketchEditor& e = c.e;
+  e.parameter_values = {{"w", 50.0}};
+  select_add(e.selection, {SketchItemKind::Line, 2});
+  ASSERT_TRUE(apply_dimension_command(e, DimensionKind::Length));
+  const std::size_t dim = *e.entry_request;
+  const auto length = [&] { return std::get<sketch::kind::Length>(e.sketch.constraints[dim]).v; };
+
+  EXPECT_TRUE(commit_dimension_entry(e, dim, " w "));
+  EXPECT_EQ(length(), 50);
+  EXPECT_EQ(e.dimension_texts, (std::vector<std::pair<std::uint64_t, std::string>>{{dim, "w"}}));
+  e.parameter_values["w"] = 60;
+  refresh_dimension_expressions(e);
+  EXPECT_EQ(length(), 60);
+
+  // A number replaces the expression, which would otherwise bring its value back.
+  EXPECT_TRUE(commit_dimension_entry(e, dim, "12,5"));
+  EXPECT_EQ(length(), 12.5);
+  EXPECT_TRUE(e.dimension_texts.empty());
+  refresh_dimension_expressions(e);
+  EXPECT_EQ(length(), 12.5);
+
+  // A bad expression changes nothing and says why.
+  EXPECT_FALSE(commit_dimension_entry(e, dim, "2*"));
+  EXPECT_EQ(length(), 12.5);
+  EXPECT_TRUE(e.status_text.starts_with("2* : "));
+}
+
+}  // namespace
+}  // namespace vx::app
