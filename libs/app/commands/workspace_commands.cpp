@@ -129,6 +129,10 @@ ToolEntry& solid_tool_with_need(std::vector<ToolEntry>& out, FT tool, std::uint8
   return hint(solid_tool(out, tool, group), fr, en);
 }
 
+}  // namespace
+
+namespace {
+
 // The menu icon of a surface tool and what it needs; its name is the creation name.
 struct SurfaceText {
   std::string_view icon, need_fr, need_en;
@@ -186,6 +190,17 @@ SurfaceText surface_tool_text(ST tool) {
   return {"arrow-up", "Il faut une esquisse (courbes ouvertes ou fermees)",
           "A sketch (open or closed curves) is required"};
 }
+
+}  // namespace
+
+std::string_view surface_op_icon(doc::SurfaceTool tool) { return surface_tool_text(tool).icon; }
+
+std::pair<std::string_view, std::string_view> surface_op_hint(doc::SurfaceTool tool) {
+  const SurfaceText t = surface_tool_text(tool);
+  return {t.need_fr, t.need_en};
+}
+
+namespace {
 
 void surface_tool(std::vector<ToolEntry>& out, ST tool, std::uint8_t group) {
   const SurfaceText t = surface_tool_text(tool);

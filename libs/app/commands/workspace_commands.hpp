@@ -30,6 +30,9 @@ std::vector<ToolEntry> simulation_tool_entries();  // the Simulation tab, 14 ent
 // lists and the ribbon share them.
 std::string_view feature_tool_icon(doc::FeatureTool tool);
 std::pair<std::string_view, std::string_view> feature_tool_hint(doc::FeatureTool tool);
+// The same for a surface tool.
+std::string_view surface_op_icon(doc::SurfaceTool tool);
+std::pair<std::string_view, std::string_view> surface_op_hint(doc::SurfaceTool tool);
 
 // The primitives that the Primitive commands make, with their default dimensions and names (French,
 // English).

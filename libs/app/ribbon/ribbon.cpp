@@ -14,6 +14,7 @@ namespace {
 
 namespace ac = app_command;
 using FT = doc::FeatureTool;
+using ST = doc::SurfaceTool;
 using CT = ConstructionTool;
 using Row = RibbonMenuRow;
 
@@ -56,9 +57,8 @@ RibbonMenu construction_menu(CT first, CT last, std::string_view icon) {
   return menu;
 }
 
-RibbonGroup create_group(const AppState& app) {
-  const bool sketch = active_part_has_sketch(app);
-  RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create"))};
+// "Sketch" and "3D sketch", which open both Create groups of a part.
+void sketch_tools(RibbonGroup& g, const AppState& app) {
   const bool plane = sketch_plane_selected(app);
   // No plane given: the new sketch goes on the plane that the selection designates.
   g.tools.push_back(tool("pencil-ruler", "Esquisse", "Sketch",
@@ -69,6 +69,12 @@ RibbonGroup create_group(const AppState& app) {
   g.tools.back().badge_3d = true;
   hint(g.tools.back(), "Esquisse 3D : points, lignes, arcs, splines et cercles dans l'espace",
        "3D sketch: points, lines, arcs, splines and circles in space");
+}
+
+RibbonGroup create_group(const AppState& app) {
+  const bool sketch = active_part_has_sketch(app);
+  RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create"))};
+  sketch_tools(g, app);
   g.tools.push_back(tool("arrow-up", "Extrusion", "Extrude", ac::Extrude{}));
   g.tools.back().enabled = sketch;
   g.tools.push_back(tool("rotate-cw", "Revolution", "Revolve", ac::Revolve{}));
@@ -157,6 +163,37 @@ RibbonGroup parameters_group(const AppState& app) {
   return g;
 }
 
+// Every surface tool stays enabled: what it needs is told by its hint and checked when it runs.
+RibbonTool surface_tool(ST op) {
+  RibbonTool t{.icon = surface_op_icon(op), .label = std::string(surface_op_name(op)), .action = AppCommand{ac::Surface{op}}};
+  const auto [fr, en] = surface_op_hint(op);
+  hint(t, fr, en);
+  return t;
+}
+
+RibbonGroup surface_create_group(const AppState& app) {
+  RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create"))};
+  sketch_tools(g, app);
+  for (ST op : {ST::Extrude, ST::Revolve, ST::Sweep, ST::Loft, ST::Patch, ST::Ruled, ST::Offset, ST::Extract})
+    g.tools.push_back(surface_tool(op));
+  return g;
+}
+
+RibbonGroup surface_modify_group() {
+  RibbonGroup g{.title = std::string(i18n::ui("Modifier", "Modify"))};
+  for (ST op : {ST::ExtendEdge, ST::Remove, ST::Split, ST::Mirror, ST::Trim, ST::Untrim, ST::Extend, ST::Stitch,
+                ST::Unstitch, ST::Reverse})
+    g.tools.push_back(surface_tool(op));
+  g.tools.push_back(tool("thicken", "Epaissir", "Thicken", ac::Solid{FT::Thicken}));
+  g.tools.push_back(tool("fillet", "Conge", "Fillet", ac::Fillet{}));
+  hint(g.tools.back(), "Conge sur les aretes choisies (aussi entre deux surfaces cousues)",
+       "Fillet the selected edges (also between two stitched surfaces)");
+  g.tools.push_back(tool("chamfer", "Chanfrein", "Chamfer", ac::Chamfer{}));
+  hint(g.tools.back(), "Chanfrein sur les aretes choisies (aussi entre deux surfaces cousues)",
+       "Chamfer the selected edges (also between two stitched surfaces)");
+  return g;
+}
+
 RibbonGroup measure_group(const AppState& app) {
   RibbonGroup g{.title = std::string(i18n::ui("Mesurer", "Measure"))};
   const bool measuring = app.commands.measure_mode;
@@ -217,6 +254,8 @@ RibbonSpec ribbon_spec(const AppState& app) {
   if (spec.key == "Solid")
     spec.groups = {create_group(app), modify_group(),       construct_group(app),
                    inspect_group(app), insert_group(), parameters_group(app)};
+  else if (spec.key == "Surface")
+    spec.groups = {surface_create_group(app), surface_modify_group(), construct_group(app)};
   else if (spec.key == "Inspect")
     spec.groups = {measure_group(app), analysis_group(app)};
   return spec;

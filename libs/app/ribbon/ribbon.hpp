@@ -54,8 +54,8 @@ struct RibbonSpec {
   std::vector<RibbonGroup> groups{};
 };
 
-// The ribbon of this frame. Only the Solid and Inspect tabs of a part have their groups so far; the other
-// ribbons come back with their key and no group.
+// The ribbon of this frame. Only the Solid, Surface and Inspect tabs of a part have their groups so far;
+// the other ribbons come back with their key and no group.
 RibbonSpec ribbon_spec(const AppState& app);
 
 }  // namespace vx::app

@@ -193,6 +193,31 @@ TEST(RibbonInspect, HighlightsFollowTheMeasureSectionAndAnalysis) {
   EXPECT_EQ(titles(ribbon_spec(app)), (L{"Mesurer", "Analyse"}));
 }
 
+TEST(RibbonSurface, EveryToolEnabledTheNeedInItsHint) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  app.part_workspace_tab = PartWorkspaceTab::Surface;
+  const RibbonSpec spec = ribbon_spec(app);
+  EXPECT_EQ(spec.key, "Surface");
+  EXPECT_EQ(titles(spec), (std::vector<std::string>{"Create", "Modify", "Construct"}));
+  ASSERT_EQ(spec.groups[0].tools.size(), 10u);
+  ASSERT_EQ(spec.groups[1].tools.size(), 13u);
+  for (const RibbonGroup& g : spec.groups)
+    for (const RibbonTool& t : g.tools) EXPECT_TRUE(t.enabled && !t.active) << t.label;
+  const auto& modify = spec.groups[1].tools;
+  EXPECT_EQ(modify[0].label, "Extend edge");
+  EXPECT_EQ(modify[1].label, "Remove");
+  EXPECT_EQ(command_of(modify[9]), AppCommand{ac::Surface{doc::SurfaceTool::Reverse}});
+  const RibbonTool& extend = find_tool(spec, "Extend");
+  EXPECT_EQ(extend.icon, modify[0].icon);
+  EXPECT_NE(extend.hint, modify[0].hint);
+  EXPECT_EQ(find_tool(spec, "Patch").hint.substr(0, 18), "Edges forming a lo");
+  EXPECT_TRUE(find_tool(spec, "Thicken").hint.empty());
+  EXPECT_EQ(command_of(find_tool(spec, "Sketch")), AppCommand{ac::PickSketchPlane{}});
+  app.commands.sketch_plane = doc::BasePlane::XY;
+  EXPECT_EQ(command_of(find_tool(ribbon_spec(app), "Sketch")), AppCommand{ac::NewSketch{}});
+}
+
 TEST(RibbonSolid, OtherRibbonsHaveNoGroupsYet) {
   AppState app = fresh();
   app.inspect_workspace = true;
