@@ -10,6 +10,7 @@
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/sketch/constraints.hpp"
+#include "app/sketch/sketch_input.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/start/app_start.hpp"
@@ -395,6 +396,76 @@ TEST(SketchEditorSession, TheSketchRowsOfTheCommandSetRunInTheOpenSketch) {
   EXPECT_EQ(e.undo.size(), steps - 1);
   close_sketch_edit(app, false);
   EXPECT_TRUE(app.journal->done.empty());
+  wait_for_rebuild(app);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+// The whole road of a new sketch: clicks through the screen, commands, typed dimensions, a trim, the
+// finish that writes the sketch with its binding, and a reopening that writes nothing.
+TEST(SketchEditorSession, DrawConstrainDimensionTrimFinishAndReopen) {
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  app.document->parts[0].parameters.push_back({"w", "50", doc::Unit::Length});
+  ASSERT_TRUE(insert_feature(app, features::testing::sketch_feature(3, sketch::empty_sketch())));
+  const doc::FeatureId id{3};
+  ASSERT_TRUE(open_feature_editor(app, id, true));
+  SketchEditor& e = *app.sketch_editor;
+  ASSERT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
+  e.show[static_cast<std::size_t>(SketchLayer::Snap)] = false;
+  const auto click = [&](DVec2 at, bool ctrl = false) {
+    const ScreenPoint p = sketch_to_screen(e, at.x, at.y, kRect);
+    sketch_viewport_input(e, kRect, p[0], p[1], ctrl);
+  };
+
+  set_sketch_tool(e, SketchTool::Polyline);
+  for (DVec2 p : {DVec2{10, 10}, DVec2{50, 10}, DVec2{50, 35}, DVec2{10, 35}}) click(p);
+  click({10.1, 10.1}, true);
+  cancel_sketch_tool(e);
+  const std::uint64_t corner = e.sketch.lines[2].a.index;
+  select_add(e.selection, {SketchItemKind::Point, corner});
+  ASSERT_TRUE(run_app_command(app, app_command::Constrain{RelationKind::Fix}));
+  select_add(e.selection, {SketchItemKind::Line, 5});
+  ASSERT_TRUE(run_app_command(app, app_command::Constrain{RelationKind::HorizontalVertical}));
+  select_add(e.selection, {SketchItemKind::Line, 2});
+  ASSERT_TRUE(run_app_command(app, app_command::Dimension{DimensionTool::Length}));
+  ASSERT_TRUE(e.entry_request);
+  const std::uint64_t width = *e.entry_request;
+  ASSERT_TRUE(commit_dimension_entry(e, width, "w"));
+  select_add(e.selection, {SketchItemKind::Line, 3});
+  ASSERT_TRUE(run_app_command(app, app_command::Dimension{DimensionTool::Length}));
+  ASSERT_TRUE(commit_dimension_entry(e, *e.entry_request, "20"));
+  EXPECT_EQ(e.status_text, "Fully constrained (DOF 0)");
+  EXPECT_NEAR(e.sketch.points[e.sketch.lines[2].b.index].pos.x, 60, 1e-6);
+
+  // A stray line drawn and trimmed away.
+  set_sketch_tool(e, SketchTool::Line);
+  click({70, 50}, true);
+  click({90, 50}, true);
+  set_sketch_tool(e, SketchTool::Trim);
+  click({80, 50});
+  EXPECT_EQ(e.sketch.lines.size(), 6u);  // its two end points stay, free
+
+  const std::size_t steps = app.journal->done.size();
+  close_sketch_edit(app, true);
+  ASSERT_EQ(app.journal->done.size(), steps + 1);
+  const doc::Part& part = app.document->parts[0];
+  ASSERT_EQ(part.bindings.size(), 1u);
+  EXPECT_EQ(part.bindings[0].feature, id);
+  EXPECT_EQ(part.bindings[0].field, "c" + std::to_string(width));
+  EXPECT_EQ(part.bindings[0].expression, "w");
+  wait_for_rebuild(app);
+
+  const doc::Document before = *app.document;
+  ASSERT_TRUE(open_feature_editor(app, id, true));
+  EXPECT_EQ(app.sketch_editor->dimension_texts.size(), 1u);
+  close_sketch_edit(app, true);
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  EXPECT_TRUE(*app.document == before);
   wait_for_rebuild(app);
 }
 
