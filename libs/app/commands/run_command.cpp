@@ -67,14 +67,15 @@ bool has_sketch(const doc::Part* part) {
          });
 }
 
-// A construction line other than the sketch's two axes.
-bool has_construction_line(const doc::Part& part, doc::FeatureId sketch) {
+// A centerline other than the sketch's two axes: what a revolution about the Centerline axis turns
+// about (a construction line is no axis).
+bool has_centerline(const doc::Part& part, doc::FeatureId sketch) {
   const doc::Feature* f = doc::find_feature(part, sketch);
   const auto* s = f ? std::get_if<doc::feature_kind::Sketch>(&f->kind) : nullptr;
   if (s == nullptr) return false;
   const auto& sk = s->value.sketch;
   for (std::size_t i = 0; i < sk.lines.size(); ++i)
-    if (sk.lines[i].construction && i != sk.axes.first.index && i != sk.axes.second.index) return true;
+    if (sk.lines[i].centerline && i != sk.axes.first.index && i != sk.axes.second.index) return true;
   return false;
 }
 
@@ -90,7 +91,7 @@ Result extrude_or_revolve(AppState& app, bool revolve) {
     doc::RevolveFeature r;
     r.sketch = sketch.value_or(doc::FeatureId{});
     r.angle = 360.0;
-    if (sketch && has_construction_line(*part, *sketch)) r.axis = doc::revolve_axis::Centerline{};
+    if (sketch && has_centerline(*part, *sketch)) r.axis = doc::revolve_axis::Centerline{};
     else r.axis = doc::revolve_axis::SketchY{};
     add_feature(app, doc::feature_kind::Revolve{std::move(r)});
   } else {

@@ -114,15 +114,24 @@ TEST(RunAppCommand, ExtrudeAndRevolveNeedASketch) {
   EXPECT_EQ(r.angle, 360.0);
   EXPECT_TRUE(std::holds_alternative<doc::revolve_axis::SketchY>(r.axis));
 
+  // A construction line is no axis: the revolution turns about Y; a centerline is its axis.
   sketch::Sketch s = rectangle(10, 0, 10, 10);
   const auto a = sketch::add_point(s, 0, -5), b = sketch::add_point(s, 0, 20);
-  s.lines[sketch::add_line(s, a, b).index].construction = true;
+  const sketch::LineId line = sketch::add_line(s, a, b);
+  s.lines[line.index].construction = true;
+  AppState drafted = init_app_state(doc::Settings{}, document_with(part_of({sketch_feature(1, s)})));
+  drafted.selected_feature = doc::FeatureId{1};
+  EXPECT_TRUE(run_app_command(drafted, ac::Revolve{}));
+  EXPECT_TRUE(std::holds_alternative<doc::revolve_axis::SketchY>(
+      std::get<doc::feature_kind::Revolve>(part0(drafted).features.back().kind).value.axis));
+  s.lines[line.index] = {a, b, false, true};
   doc::Part turned = part_of({sketch_feature(1, s)});
   AppState lathe = init_app_state(doc::Settings{}, document_with(turned));
   lathe.selected_feature = doc::FeatureId{1};
   EXPECT_TRUE(run_app_command(lathe, ac::Revolve{}));
   const auto& axis = std::get<doc::feature_kind::Revolve>(part0(lathe).features.back().kind).value.axis;
   EXPECT_TRUE(std::holds_alternative<doc::revolve_axis::Centerline>(axis));
+  wait_for_rebuild(drafted);
   wait_for_rebuild(app);
   wait_for_rebuild(lathe);
   EXPECT_TRUE(jobs::wait_for_threads(30s));
