@@ -193,6 +193,10 @@ void RefinementClient::clear() {
 
 void RefinementClient::stop() {
   drop_results();
+  lose_worker();
+}
+
+void RefinementClient::lose_worker() {
   worker_.reset();
   unanswered_views_ = 0;
   worker_busy_ = false;
@@ -206,9 +210,7 @@ void RefinementClient::drop_results() {
 void RefinementClient::send(RefineRequest request) {
   if (worker_->requests.send(std::move(request))) return;
   // The worker is gone (it failed); the view goes on with its coarse meshes.
-  worker_.reset();
-  unanswered_views_ = 0;
-  worker_busy_ = false;
+  lose_worker();
 }
 
 bool RefinementClient::take(RefineReply reply) {
@@ -225,46 +227,25 @@ bool RefinementClient::poll() {
   for (;;) {
     auto reply = worker_->replies.try_recv();
     if (!reply) {
-      if (reply.error() == jobs::RecvError::Disconnected) {
-        worker_.reset();
-        unanswered_views_ = 0;
-        worker_busy_ = false;
-      }
+      if (reply.error() == jobs::RecvError::Disconnected) lose_worker();
       return changed;
     }
     changed = take(std::move(*reply)) || changed;
   }
 }
 
-bool RefinementClient::wait_for_views(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (worker_ && unanswered_views_ > 0) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    auto reply = worker_->replies.recv_for(deadline - now);
-    if (reply) {
-      take(std::move(*reply));
-    } else if (reply.error() == jobs::RecvError::Disconnected) {
-      worker_.reset();
-      unanswered_views_ = 0;
-    }
-  }
-  return true;
-}
+bool RefinementClient::wait_for_views(std::chrono::milliseconds timeout) { return wait(timeout, false); }
 
-bool RefinementClient::wait_until_idle(std::chrono::milliseconds timeout) {
+bool RefinementClient::wait_until_idle(std::chrono::milliseconds timeout) { return wait(timeout, true); }
+
+bool RefinementClient::wait(std::chrono::milliseconds timeout, bool until_idle) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (worker_ && (unanswered_views_ > 0 || worker_busy_)) {
+  while (worker_ && (unanswered_views_ > 0 || (until_idle && worker_busy_))) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
     auto reply = worker_->replies.recv_for(deadline - now);
-    if (reply) {
-      take(std::move(*reply));
-    } else if (reply.error() == jobs::RecvError::Disconnected) {
-      worker_.reset();
-      unanswered_views_ = 0;
-      worker_busy_ = false;
-    }
+    if (reply) take(std::move(*reply));
+    else if (reply.error() == jobs::RecvError::Disconnected) lose_worker();
   }
   return true;
 }

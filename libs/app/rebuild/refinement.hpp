@@ -106,6 +106,10 @@ class RefinementClient {
   };
   bool take(RefineReply reply);
   void send(RefineRequest request);
+  // The worker failed or was let go: nothing is awaited from it any more.
+  void lose_worker();
+  // Takes replies until every View is answered and, with `until_idle`, the worker has nothing left.
+  bool wait(std::chrono::milliseconds timeout, bool until_idle);
 
   tessellate::RefineBudgets budgets_;
   std::optional<Worker> worker_;
