@@ -16,6 +16,7 @@
 #include "app/rebuild/rebuild.hpp"
 #include "app/settings/material_library.hpp"
 #include "app/settings/settings.hpp"
+#include "app/simulation/simulation_state.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/state/open_document.hpp"
 #include "app/state/render_state.hpp"

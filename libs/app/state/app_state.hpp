@@ -73,6 +73,7 @@ struct DocumentFiles;
 struct SessionStore;
 struct UpdateState;
 struct SketchEditor;
+struct SimulationState;
 
 using control::kVersion;
 
@@ -184,6 +185,7 @@ struct AppState {
   std::vector<std::string> binding_messages;
   Box<expr::ParameterValues> parameter_values;
   Box<doc::Simulation> simulation_copy;
+  Box<SimulationState> simulation;  // the study's stored meshes and results, never saved
   std::shared_ptr<const features::PartEvaluation> evaluation;  // the result shown; none before the first
   CutPreview cut_preview;
   std::optional<ModelBox> model_bounds;

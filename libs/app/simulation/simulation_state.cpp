@@ -1,0 +1,76 @@
+#include "app/simulation/simulation_state.hpp"
+
+#include <algorithm>
+
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+
+namespace vx::app {
+
+StudyScope current_study_scope(AppState& app) { return current_study_scope(app, app.simulation->scope_cache); }
+
+const doc::Simulation& checked_study(const AppState& app) {
+  if (app.edit_mode == EditMode::Assembly) return active_study(app);
+  return *app.simulation_copy;
+}
+
+namespace {
+
+const SharedFemMesh* mesh_of(const StudyBodyMesh& entry) { return std::get_if<SharedFemMesh>(&entry.outcome); }
+
+bool mesh_current(const AppState& app, const std::vector<ScopeBody>& scope, std::size_t index,
+                  const StudyBodyMesh& entry) {
+  if (index >= scope.size() || !same_study_body(entry.identity, scope[index])) return false;
+  if (entry.data != scope[index].shared) return false;
+  if (!same_mesh_settings(entry.settings, body_mesh_settings(app, checked_study(app), scope, index))) return false;
+  const SharedFemMesh* mesh = mesh_of(entry);
+  return mesh && *mesh;
+}
+
+bool meshes_current(const AppState& app, const std::vector<ScopeBody>& scope) {
+  const std::vector<StudyBodyMesh>& meshes = app.simulation->meshes;
+  if (scope.empty() || meshes.size() != scope.size()) return false;
+  for (std::size_t i = 0; i < meshes.size(); ++i)
+    if (!mesh_current(app, scope, i, meshes[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool body_mesh_current(AppState& app, std::size_t index, const StudyBodyMesh& entry) {
+  const StudyScope scope = current_study_scope(app);
+  return mesh_current(app, *scope, index, entry);
+}
+
+bool study_meshes_current(AppState& app) {
+  const StudyScope scope = current_study_scope(app);
+  return meshes_current(app, *scope);
+}
+
+bool simulation_results_current(AppState& app) {
+  const std::optional<StudyResults>& results = app.simulation->results;
+  if (!results || !study_meshes_current(app)) return false;
+  if (study_text(checked_study(app)) != results->study_text) return false;
+  const std::vector<StudyBodyMesh>& meshes = app.simulation->meshes;
+  if (results->meshes.size() != meshes.size()) return false;
+  for (std::size_t i = 0; i < meshes.size(); ++i) {
+    const SharedFemMesh* mesh = mesh_of(meshes[i]);
+    if (!mesh || *mesh != results->meshes[i]) return false;
+  }
+  return true;
+}
+
+void refresh_body_mesh_handles(AppState& app) {
+  const StudyScope scope = current_study_scope(app);
+  for (StudyBodyMesh& entry : app.simulation->meshes) {
+    const auto body = std::ranges::find_if(*scope, [&](const ScopeBody& b) { return same_study_body(entry.identity, b); });
+    if (body == scope->end() || !body->shared) continue;
+    if (entry.data == body->shared || entry.differing == body->shared) continue;
+    if (entry.data && same_body_geometry(*entry.data, *body->shared))
+      entry.data = body->shared;
+    else
+      entry.differing = body->shared;
+  }
+}
+
+}  // namespace vx::app

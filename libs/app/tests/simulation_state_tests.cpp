@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/simulation/simulation_state.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "quorlax/core/fem_mesh.hpp"
+
+namespace vx::app {
+namespace {
+
+features::SharedBody body_at(double x) {
+  features::BodyData data;
+  data.topology.names = {"F1/top", "F1/side"};
+  for (double dx : {0.0, 1.0}) {
+    features::TopologyFace face;
+    face.centroid = {x + dx, 0.0, 0.0};
+    face.area = 2.0;
+    data.topology.faces.push_back(face);
+  }
+  return features::share(std::move(data));
+}
+
+// Two bodies of two faces each; the second one's faces at `second_x`.
+void evaluate(AppState& app, double second_x) {
+  auto evaluation = std::make_shared<features::PartEvaluation>();
+  evaluation->snapshot = body_at(0.0);
+  evaluation->bodies.push_back({"Corps1", {}, body_at(0.0), doc::BodyId{doc::FeatureId{1}, 0}});
+  evaluation->bodies.push_back({"Corps2", {}, body_at(second_x), doc::BodyId{doc::FeatureId{2}, 0}});
+  evaluation->body_face_ranges = {{0, 2}, {2, 4}};
+  app.evaluation = evaluation;
+  ++app.evaluations_stored;
+}
+
+// Meshes every scope body as it stands, and stores a solve over those meshes.
+void mesh_and_solve(AppState& app) {
+  const StudyScope scope = current_study_scope(app);
+  app.simulation->meshes.clear();
+  StudyResults results;
+  for (std::size_t i = 0; i < scope->size(); ++i) {
+    const ScopeBody& body = (*scope)[i];
+    auto mesh = std::make_shared<const quorlax::FemMesh>();
+    app.simulation->meshes.push_back({study_body_identity(body), body.name, body.shared,
+                                      body_mesh_settings(app, checked_study(app), *scope, i), 1.0, mesh, nullptr});
+    results.meshes.push_back(mesh);
+  }
+  results.study_text = study_text(checked_study(app));
+  results.outcome = std::make_shared<const SolveOutcome>();
+  app.simulation->results = std::move(results);
+}
+
+struct SolvedStudy : ::testing::Test {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  void SetUp() override {
+    app.simulation_copy->mesh.size = 2.0;
+    evaluate(app, 10.0);
+    mesh_and_solve(app);
+    ASSERT_TRUE(study_meshes_current(app));
+    ASSERT_TRUE(simulation_results_current(app));
+  }
+};
+
+TEST(SimulationState, NothingIsCurrentWithoutBodies) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  EXPECT_FALSE(study_meshes_current(app));  // no scope body: not even an empty list is current
+  mesh_and_solve(app);
+  EXPECT_FALSE(study_meshes_current(app));
+  EXPECT_FALSE(simulation_results_current(app));
+}
+
+TEST_F(SolvedStudy, StudyEditsMakeMeshesOrResultsStale) {
+  app.simulation_copy->topology.volume_fraction = 0.5;  // optimisation settings only
+  EXPECT_TRUE(simulation_results_current(app));
+  app.simulation_copy->material = doc::SimMaterial{"Steel", 210000, 0.3, 7.85e-9, 250};
+  EXPECT_TRUE(study_meshes_current(app));
+  EXPECT_FALSE(simulation_results_current(app));
+  mesh_and_solve(app);
+  EXPECT_TRUE(simulation_results_current(app));
+
+  // A local size on the first body's face makes both bodies' meshes stale.
+  app.simulation_copy->mesh.local.push_back({"Local1", {doc::SimFace{{}, {"F1/top", {0, 0, 0}}}}, 0.5});
+  EXPECT_FALSE(body_mesh_current(app, 0, app.simulation->meshes[0]));
+  EXPECT_FALSE(body_mesh_current(app, 1, app.simulation->meshes[1]));
+  EXPECT_FALSE(simulation_results_current(app));
+}
+
+TEST_F(SolvedStudy, MeshOutcomesAndHandles) {
+  EXPECT_FALSE(body_mesh_current(app, 2, app.simulation->meshes[1]));  // past the scope
+  EXPECT_FALSE(body_mesh_current(app, 0, app.simulation->meshes[1]));  // another body
+  app.simulation->meshes[1].outcome = std::string("failed");
+  EXPECT_FALSE(study_meshes_current(app));
+  app.simulation->meshes[1].outcome = std::monostate{};
+  EXPECT_FALSE(study_meshes_current(app));
+
+  // Current meshes, but not the ones the solve used.
+  app.simulation->meshes[1].outcome = std::make_shared<const quorlax::FemMesh>();
+  EXPECT_TRUE(study_meshes_current(app));
+  EXPECT_FALSE(simulation_results_current(app));
+}
+
+TEST_F(SolvedStudy, ARebuildThatLeavesABodyAsItWasKeepsItsMesh) {
+  evaluate(app, 10.0);  // new records, same geometry
+  EXPECT_FALSE(study_meshes_current(app));
+  refresh_body_mesh_handles(app);
+  EXPECT_TRUE(study_meshes_current(app));
+  EXPECT_TRUE(simulation_results_current(app));
+
+  evaluate(app, 11.0);  // the second body moved
+  refresh_body_mesh_handles(app);
+  EXPECT_TRUE(body_mesh_current(app, 0, app.simulation->meshes[0]));
+  EXPECT_FALSE(body_mesh_current(app, 1, app.simulation->meshes[1]));
+  EXPECT_EQ(app.simulation->meshes[1].differing, app.evaluation->bodies[1].data);
+  EXPECT_FALSE(simulation_results_current(app));
+  const features::SharedBody before = app.simulation->meshes[1].data;
+  refresh_body_mesh_handles(app);  // remembered: compared once
+  EXPECT_EQ(app.simulation->meshes[1].data, before);
+}
+
+}  // namespace
+}  // namespace vx::app
