@@ -75,7 +75,7 @@ Json with_absolute_path(const Json& args);
 
 std::unique_ptr<HeadlessEngine> new_headless_engine();
 std::expected<Json, std::string> call_in_process(HeadlessEngine& engine, std::string_view tool, const Json& args);
-// True once the offscreen graphics device was looked for (at the first screenshot or save).
+// True once the headless renderer was looked for (at the first screenshot, script or save).
 bool gpu_tried(const HeadlessEngine& engine);
 
 // The --open step, run by a command once its own words have been checked, so that a usage error calls no

@@ -10,14 +10,15 @@
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "persist/preferences.hpp"
+#include "render-gl/headless.hpp"
 #include "tools/dispatch.hpp"
 
 namespace vx::cli {
 
 struct HeadlessEngine {
+  // The headless renderer is looked for once, at the first call that may draw (a screenshot, a script,
+  // a save); without one, screenshots answer their no-GPU error and saves carry no preview.
   bool gpu_tried = false;
-  // The offscreen graphics device comes with viewport capture; until then none is ever found, so
-  // screenshots answer their no-graphics error and saves carry no preview.
   app::AppState app;
 };
 
@@ -61,8 +62,12 @@ std::unique_ptr<HeadlessEngine> new_headless_engine() {
 bool gpu_tried(const HeadlessEngine& engine) { return engine.gpu_tried; }
 
 std::expected<Json, std::string> call_in_process(HeadlessEngine& engine, std::string_view tool, const Json& args) {
-  if (tool == "screenshot" || tool == "save_document") engine.gpu_tried = true;
-  auto result = tools::control_dispatch(engine.app, tool, args, nullptr);
+  if (!engine.gpu_tried && (tool == "screenshot" || tool == "run_script" || tool == "save_document")) {
+    engine.gpu_tried = true;
+    if (auto opened = render_gl::open_headless_renderer()) engine.app.offscreen = std::move(*opened);
+  }
+  tools::AppGraphics graphics(engine.app);
+  auto result = tools::control_dispatch(engine.app, tool, args, &graphics);
   // A headless engine keeps its preferences to itself and lives for one run; a language chosen here is
   // stored, so that the next runs speak it too.
   if (result && tool == "set_preferences" && args.is_object() && args.contains("language"))

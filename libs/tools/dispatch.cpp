@@ -139,6 +139,8 @@ bool waits_for_its_workspace(ToolName tool) {
 
 }  // namespace
 
+render::OffscreenRenderer* AppGraphics::offscreen() { return app_.offscreen.get(); }
+
 control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,
                                      GraphicsHandles* graphics) {
   app::log_operation(app::document_title_of(app.document_path), dispatch_log_line(tool, args));

@@ -11,12 +11,29 @@ namespace vx::app {
 struct AppState;
 }
 
+namespace vx::render {
+class OffscreenRenderer;
+}
+
 namespace vx::tools {
 
-// The window's graphics device and queue for offscreen images: none headless and in nested calls.
+// What offscreen images are drawn with: the window's renderer, or the command line's headless one;
+// the dispatcher passes none in nested calls.
 class GraphicsHandles {
  public:
   virtual ~GraphicsHandles() = default;
+  // None when no renderer could be opened.
+  virtual render::OffscreenRenderer* offscreen() = 0;
+};
+
+// The application state's own renderer (`AppState::offscreen`) as the handles.
+class AppGraphics final : public GraphicsHandles {
+ public:
+  explicit AppGraphics(app::AppState& app) : app_(app) {}
+  render::OffscreenRenderer* offscreen() override;
+
+ private:
+  app::AppState& app_;
 };
 
 control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,

@@ -4,6 +4,8 @@
 
 #include "doc-model/records/brep_form.hpp"
 #include "io/history_export.hpp"
+#include "pennox/posix/write_target.hpp"
+#include "persist/atomic_write.hpp"
 #include "record/json.hpp"
 
 namespace vx::tools {
@@ -78,6 +80,13 @@ Read<RenderImageArgs> read_render_image_args(const Json& args, const doc::Render
   out.path = arg_str(args, "path");
   out.inline_png = inline_arg(args, out.path);
   return out;
+}
+
+std::optional<std::string> write_picture_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  auto written = persist::write_file_atomically(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+  if (!written) return posix::write_error_text(path, written.error());
+  return std::nullopt;
 }
 
 Json picture_answer(std::uint32_t width, std::uint32_t height, const std::optional<std::string>& written,

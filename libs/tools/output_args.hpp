@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/base/status.hpp"
 #include "doc-model/records/appearance_records.hpp"
@@ -39,6 +40,10 @@ Read<RenderImageArgs> read_render_image_args(const Json& args, const doc::Render
 // {"width", "height"} with "path" when the file was written and "png_base64" when inline.
 Json picture_answer(std::uint32_t width, std::uint32_t height, const std::optional<std::string>& written,
                     std::string_view png, bool inline_png);
+
+// Whole or not at all, through a link to the file it names; a target that is not a regular file is
+// refused. The error text names the path.
+std::optional<std::string> write_picture_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 enum class CadScriptTarget : std::uint8_t { SolidWorks, Fusion360 };
 struct CadScriptArgs {

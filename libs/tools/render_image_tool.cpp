@@ -10,7 +10,6 @@
 #include "app/view/view_commands.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/write_target.hpp"
-#include "persist/atomic_write.hpp"
 #include "raytrace/png_writer.hpp"
 #include "tools/handlers.hpp"
 #include "tools/output_args.hpp"
@@ -27,15 +26,6 @@ struct CameraRestore {
   render::Camera saved;
   ~CameraRestore() { camera = saved; }
 };
-
-// Whole or not at all, through a link to the file it names; a target that is not a regular file is
-// refused.
-std::optional<std::string> write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  auto written = persist::write_file_atomically(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
-  if (!written) return posix::write_error_text(path, written.error());
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -80,7 +70,7 @@ ToolResult render_image_tool(app::AppState& app, const Json& args) {
   if (!png) return Fail(png.error());
   std::optional<std::string> written;
   if (read->path) {
-    if (auto error = write_bytes(*read->path, *png)) return Fail(*error);
+    if (auto error = write_picture_file(*read->path, *png)) return Fail(*error);
     written = read->path;
   }
   Json r = picture_answer(read->width, read->height, written,

@@ -1,13 +1,17 @@
-// set_view, screenshot: the camera of the active viewport.
+// set_view, screenshot: the camera of the active viewport, and its picture drawn offscreen.
 #include <cmath>
 
+#include "app/assembly_scene/assembly_job.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_commands.hpp"
 #include "pennox/i18n/text.hpp"
+#include "raytrace/png_writer.hpp"
+#include "render/offscreen.hpp"
 #include "tools/dispatch.hpp"
 #include "tools/dispatch_text.hpp"
 #include "tools/handlers.hpp"
+#include "tools/output_args.hpp"
 #include "tools/view_answers.hpp"
 #include "tools/words.hpp"
 
@@ -96,11 +100,75 @@ ToolResult set_view_tool(app::AppState& app, const Json& args) {
   return r;
 }
 
-ToolResult screenshot_tool(app::AppState&, const Json&, GraphicsHandles* graphics) {
-  if (!graphics)
+namespace {
+
+// The viewport's camera, display mode and both highlight lists, emptied while the picture is taken and
+// put back on every way out.
+class SavedView {
+ public:
+  explicit SavedView(render::Viewport& v)
+      : v_(v), camera_(v.camera), mode_(v.display_mode), selection_(std::move(v.selection)),
+        marked_(std::move(v.marked_faces)) {
+    v.selection = {};
+    v.marked_faces.clear();
+  }
+  ~SavedView() {
+    v_.camera = camera_;
+    v_.display_mode = mode_;
+    v_.selection = std::move(selection_);
+    v_.marked_faces = std::move(marked_);
+  }
+  SavedView(const SavedView&) = delete;
+  SavedView& operator=(const SavedView&) = delete;
+
+ private:
+  render::Viewport& v_;
+  render::Camera camera_;
+  render::DisplayMode mode_;
+  render::SelectionSet selection_;
+  std::vector<std::uint32_t> marked_;
+};
+
+}  // namespace
+
+ToolResult screenshot_tool(app::AppState& app, const Json& args, GraphicsHandles* graphics) {
+  render::OffscreenRenderer* renderer = graphics ? graphics->offscreen() : nullptr;
+  if (!renderer)
     return Fail(std::string(i18n::ui("aucun GPU disponible pour la capture", "no GPU available for the capture")));
-  // The offscreen capture comes with the window's renderer.
-  return Fail(unavailable_tool_error("screenshot"));
+  auto read = read_screenshot_args(args);
+  if (!read) return Fail(read.error());
+  app::wait_for_rebuild(app);
+  if (app.edit_mode == app::EditMode::Assembly) app::wait_assembly_jobs(app);
+  render::Viewport& viewport = active_viewport(app);
+  if (!viewport.mesh) return Fail(std::string(i18n::ui("rien a afficher", "nothing to show")));
+  const std::uint32_t width = read->width, height = read->height;
+  std::expected<std::vector<std::uint8_t>, i18n::TextPair> pixels;
+  {
+    SavedView saved(viewport);
+    if (read->display) viewport.display_mode = static_cast<render::DisplayMode>(*read->display);
+    if (read->view) {
+      const app::StandardView v = app_standard_view(*read->view);
+      app::apply_view_command(viewport, app::view_command::SetView{v, app::standard_view_label(v)});
+      app::apply_view_command(viewport, app::view_command::Fit{});
+    }
+    if (read->camera)
+      if (auto error = apply_camera_arg(viewport.camera, *read->camera)) return Fail(*error);
+    // The Realistic display refines over successive frames of one camera.
+    const std::uint32_t frames = viewport.display_mode == render::DisplayMode::Realistic ? 16 : 1;
+    pixels = render::render_instances_to_image(*renderer, viewport, viewport.camera, width, height, frames,
+                                               app.view_colours);
+  }
+  if (!pixels || pixels->size() != static_cast<std::size_t>(width) * height * 4)
+    return Fail(std::string(i18n::ui("la capture a echoue", "the capture failed")));
+  auto png = raytrace::write_png(width, height, *pixels);
+  if (!png) return Fail(png.error());
+  std::optional<std::string> written;
+  if (read->path) {
+    if (auto error = write_picture_file(*read->path, *png)) return Fail(*error);
+    written = read->path;
+  }
+  return picture_answer(width, height, written,
+                        std::string_view(reinterpret_cast<const char*>(png->data()), png->size()), read->inline_png);
 }
 
 }  // namespace vx::tools

@@ -1,11 +1,13 @@
 // Tools run in the program's own engine (--headless): one call, scripts and the prompt, on real files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "cli_run.hpp"
 #include "kernel/adapter/exchange_calls.hpp"
 #include "kernel/adapter/measurement.hpp"
+#include "materials/picture.hpp"
 #include "record/parser.hpp"
 #include "record/printer.hpp"
 
@@ -83,6 +85,49 @@ TEST(CliHeadless, OneToolCall) {
   EXPECT_EQ(open_failed.status, 1);
   EXPECT_TRUE(open_failed.err.starts_with("open_document : ")) << open_failed.err;
   EXPECT_EQ(open_failed.out, "");
+}
+
+TEST(CliHeadless, ScreenshotsAndPreviewsOnTheHeadlessRenderer) {
+  CliHome home;
+  // Nothing built yet: nothing to show (or no GPU at all).
+  CliRun empty = home.run({"--headless", "screenshot"});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_TRUE(empty.err.find("rien a afficher") != std::string::npos ||
+              empty.err.find("aucun GPU disponible pour la capture") != std::string::npos)
+      << empty.err;
+  {
+    vx::testing::EnvScope no_gpu("VEXTREL_NO_GPU", "1");
+    testing::write_all(home.work() / "nogpu.txt", "primitive shape=box width=10 depth=10 height=10\nscreenshot\n");
+    CliRun refused = home.run({"--headless", "run", "nogpu.txt"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("aucun GPU disponible pour la capture"), std::string::npos) << refused.err;
+  }
+  testing::write_all(home.work() / "shot.txt",
+                     "primitive shape=box width=10 depth=10 height=10\n"
+                     "screenshot width=64 height=48 path=shot.png\n"
+                     "save_document path=box.vxtl\n");
+  CliRun shot = home.run({"--headless", "run", "shot.txt"});
+  if (shot.status != 0 && shot.err.find("aucun GPU") != std::string::npos && !std::getenv("VEXTREL_REQUIRE_GPU"))
+    GTEST_SKIP() << "no headless OpenGL context: " << shot.err;
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  auto picture = materials::load_picture(home.work() / "shot.png", false);
+  ASSERT_TRUE(picture) << picture.error();
+  const std::string png = testing::read_all(home.work() / "shot.png");
+  ASSERT_GT(png.size(), 24u);
+  const auto be32 = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(png[at])) << 24) | (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint32_t(std::uint8_t(png[at + 3]));
+  };
+  EXPECT_EQ(be32(16), 64u);
+  EXPECT_EQ(be32(20), 48u);
+  // A face at the centre: neither the paper background nor a grid line, and opaque.
+  const std::uint32_t centre = picture->pixels[512 * 1024 + 512];
+  EXPECT_NE(centre & 0xFFFFFFu, 0xFAF7F6u);
+  EXPECT_EQ(centre >> 24, 255u);
+  // The save carries a preview.
+  auto saved = record::parse(testing::read_all(home.work() / "box.vxtl"));
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE((*saved)["thumbnail"].is_string());
 }
 
 TEST(CliScripts, VariablesPrintAndQuiet) {

@@ -7,11 +7,14 @@
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/jobs/document_jobs.hpp"
+#include "app/view/view_commands.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/posix/write_target.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/document_io.hpp"
+#include "raytrace/png_writer.hpp"
+#include "render/offscreen.hpp"
 
 namespace vx::app {
 namespace {
@@ -38,6 +41,39 @@ bool write_failed(AppState& app, const std::filesystem::path& path, std::error_c
 
 }  // namespace
 
+namespace {
+
+// The saved view's isometric picture, 256 x 256, without highlights: the assembly view in the Assembly
+// workspace when it shows a scene, else the part view, else the assembly view. None without a renderer
+// or a scene, or when the capture fails.
+std::optional<std::string> preview_image(AppState& app) {
+  if (!app.offscreen) return std::nullopt;
+  render::Viewport* view = nullptr;
+  if (app.edit_mode == EditMode::Assembly && app.assembly_viewport.mesh) view = &app.assembly_viewport;
+  else if (app.viewport.mesh) view = &app.viewport;
+  else if (app.assembly_viewport.mesh) view = &app.assembly_viewport;
+  if (!view) return std::nullopt;
+  constexpr std::uint32_t kSide = 256;
+  const render::Camera camera = view->camera;
+  render::SelectionSet selection = std::move(view->selection);
+  std::vector<std::uint32_t> marked = std::move(view->marked_faces);
+  view->selection = {};
+  view->marked_faces.clear();
+  apply_view_command(*view, view_command::Home{});
+  const std::uint32_t frames = view->display_mode == render::DisplayMode::Realistic ? 8 : 1;
+  auto pixels = render::render_instances_to_image(*app.offscreen, *view, view->camera, kSide, kSide, frames,
+                                                  app.view_colours);
+  view->camera = camera;
+  view->selection = std::move(selection);
+  view->marked_faces = std::move(marked);
+  if (!pixels || pixels->size() != static_cast<std::size_t>(kSide) * kSide * 4) return std::nullopt;
+  auto png = raytrace::write_png(kSide, kSide, *pixels);
+  if (!png) return std::nullopt;
+  return std::string(png->begin(), png->end());
+}
+
+}  // namespace
+
 bool save_document(AppState& app) {
   if (app.document_path) return save_document_to(app, *app.document_path);
   save_document_as(app);
@@ -59,8 +95,7 @@ bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
   // A FIFO, a device or a folder at the path is refused before the document or the file changes.
   if (auto checked = posix::check_write_target(path); !checked) return write_failed(app, path, checked.error());
   rename_root_after_file(app, path);
-  // Without a graphics device there is no view to take the preview image from.
-  auto saved = persist::save_document_file(*app.document, *app.journal, persist::kInteractiveSave, std::nullopt);
+  auto saved = persist::save_document_file(*app.document, *app.journal, persist::kInteractiveSave, preview_image(app));
   if (!saved) return failed(app, path, persist::persist_error_text(saved.error()));
   if (auto written = persist::write_file_atomically(saved->text, path); !written)
     return write_failed(app, path, written.error());

@@ -25,6 +25,7 @@
 #include "doc-model/records/reference_records.hpp"
 #include "doc-model/records/settings_records.hpp"
 #include "doc-model/records/view_records.hpp"
+#include "render/offscreen.hpp"
 #include "render/viewport.hpp"
 
 namespace vx::doc {
@@ -203,6 +204,11 @@ struct AppState {
   bool orthographic = false;
   SectionState section;
   std::optional<SurfaceAnalysis> surface_analysis;
+  // What offscreen images (control screenshots, the save's preview) are drawn with, and on which
+  // palette: the window's renderer, or the command line's headless one once opened; none without a
+  // GPU. It serves only the thread that made it, this one.
+  std::shared_ptr<render::OffscreenRenderer> offscreen;
+  render::ViewColours view_colours = render::paper_view_colours();
   // The realistic view's scene and the fingerprint of what it was built from.
   std::uint64_t scene_fingerprint = 0;
   std::shared_ptr<const raytrace::ViewportEnvironment> realistic_scene;
