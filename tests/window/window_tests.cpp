@@ -272,7 +272,7 @@ TEST_F(WindowTest, OpensWithItsChromeAndClosesWithoutAPrompt) {
   EXPECT_EQ(frame->at(600, 20), hex(0xF7F5F0)) << "command bar";
   EXPECT_EQ(frame->at(600, 787), hex(0xF7F5F0)) << "status bar";
   EXPECT_EQ(frame->at(100, 400), hex(0xFDFCFA)) << "pane";
-  EXPECT_EQ(frame->at(640, 400), hex(0xFDFCFA)) << "view";
+  EXPECT_EQ(frame->at(640, 400), hex(0xF6F7FA)) << "view";
   bool edge = false;
   for (int x = static_cast<int>(pane->x1) - 3; x <= static_cast<int>(pane->x1) + 2; ++x)
     edge = edge || frame->at(x, 400) == hex(0xE9ECF2);
@@ -489,8 +489,8 @@ TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
   EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
   (void)xdotool(server_->display, {"windowfocus", "--sync", std::to_string(*window_)});
   const auto pixel = [&](int x, int y) { return window_pixel(server_->display, *window_, x, y).value_or(0); };
-  for (int i = 0; i < 100 && pixel(640, 400) != 0xFDFCFA; ++i) std::this_thread::sleep_for(100ms);
-  ASSERT_EQ(pixel(640, 400), 0xFDFCFAu) << "the first frames";
+  for (int i = 0; i < 100 && pixel(640, 400) != 0xF6F7FA; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(pixel(640, 400), 0xF6F7FAu) << "the first frames: the view's background";
   click(*plus);
   std::this_thread::sleep_for(500ms);
   click(*new_assembly);
@@ -574,6 +574,62 @@ TEST_F(WindowTest, SaveAsThroughThePathField) {
   key("Return");
   EXPECT_EQ(wait_title("plate - Vextrel"), "plate - Vextrel");
   EXPECT_TRUE(fs::exists(plate));
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  const auto view = settled_widget("panel", "vextrel-view");
+  ASSERT_TRUE(view);
+  const int cx = static_cast<int>(view->cx()), cy = static_cast<int>(view->cy());
+  const Rgb background = hex(0xF6F7FA);
+  // Seen from the top, the box's top face fills the centre, lit and not the background.
+  Rgb face;
+  for (int i = 0; i < 100 && ((face = picture() ? picture()->at(cx, cy) : Rgb{}) == background || face == Rgb{});
+       ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(face, background);
+  EXPECT_LT(face.r, 235) << face;
+  EXPECT_GT(face.r, 60) << face;
+  const auto state = [&] { return *call("get_ui_state", Json::object()); };
+  const auto yaw = [&] { return state()["camera"]["yaw"].get<double>(); };
+  const auto distance = [&] { return state()["camera"]["distance"].get<double>(); };
+
+  // A click on it selects the top face, which turns orange; a click beside the box clears it.
+  click(view->cx(), view->cy());
+  Json selection;
+  for (int i = 0; i < 100 && (selection = state()["selection"])["faces"].empty(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(selection["faces"].size(), 1u) << selection;
+  Rgb tinted;
+  for (int i = 0; i < 100 && (tinted = picture()->at(cx, cy)) == face; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_GT(tinted.r, tinted.b + 40) << tinted;
+  click(view->x0 + 20, view->y0 + 20);
+  for (int i = 0; i < 100 && !(selection = state()["selection"])["faces"].empty(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(selection["faces"].empty()) << selection;
+
+  // A 100-point drag to the left orbits; the wheel zooms in.
+  const double yaw0 = yaw();
+  const std::string win = std::to_string(*window_);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(cx), std::to_string(cy)}));
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+  for (int step = 1; step <= 10; ++step) {
+    std::this_thread::sleep_for(40ms);
+    ASSERT_TRUE(
+        xdotool(server_->display, {"mousemove", "--window", win, std::to_string(cx - 10 * step), std::to_string(cy)}));
+  }
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  double turned = yaw0;
+  for (int i = 0; i < 100 && (turned = yaw()) == yaw0; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_NE(turned, yaw0);
+  const double far = distance();
+  ASSERT_TRUE(xdotool(server_->display, {"click", "4"}));
+  double near = far;
+  for (int i = 0; i < 100 && (near = distance()) == far; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_LT(near, far);
   EXPECT_EQ(close(), 0);
 }
 

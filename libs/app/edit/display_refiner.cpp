@@ -99,6 +99,21 @@ void display_refiner_view(DisplayRefiner& refiner, const render::Viewport& viewp
   if (!same) send_view(refiner);
 }
 
+bool refine_view_tick(DisplayRefiner& refiner, const render::Viewport& viewport,
+                      std::chrono::steady_clock::time_point now) {
+  if (!refiner.current || viewport.rect.height < 1.0f) return false;
+  const tessellate::RefineView view = refine_view(viewport);
+  if (!refiner.seen || *refiner.seen != view) {
+    refiner.seen = view;
+    refiner.seen_at = now;
+    return true;
+  }
+  if (refiner.view && *refiner.view == view && refiner.view_generation == refiner.client.generation()) return false;
+  if (now - refiner.seen_at < kRefineStill) return true;
+  display_refiner_view(refiner, viewport);
+  return false;
+}
+
 std::vector<tessellate::SharedDisplayMesh> display_refiner_drain(DisplayRefiner& refiner,
                                                                  std::chrono::milliseconds limit) {
   std::vector<tessellate::SharedDisplayMesh> out;

@@ -23,7 +23,13 @@ struct DisplayRefiner {
   // last fresh seed waits here with its body.
   RefinerSeed waiting_seed;
   BodyHandle waiting_body;
+  // The view of the last frame in which it changed, and when: a view is sent once it has stood still.
+  std::optional<tessellate::RefineView> seen;
+  std::chrono::steady_clock::time_point seen_at{};
 };
+
+// How long a view must stand still before the refinement is asked for it.
+inline constexpr std::chrono::milliseconds kRefineStill{150};
 
 // Where a viewport looks from, as the refinement reads it (its screen rectangle's size, at least one
 // pixel high).
@@ -40,6 +46,11 @@ void display_refiner_restart(DisplayRefiner& refiner, tessellate::SharedDisplayM
 // Sends the view when it changed since it was last sent in this generation; the first view starts the
 // worker with the waiting seed.
 void display_refiner_view(DisplayRefiner& refiner, const render::Viewport& viewport);
+// Per frame, after the view was laid out: a view that has stood still for `kRefineStill` is sent (once
+// per view and generation). True while another frame is wanted soon (the view moved, or waits to
+// stand still long enough); false without a scene or below one pixel of height.
+bool refine_view_tick(DisplayRefiner& refiner, const render::Viewport& viewport,
+                      std::chrono::steady_clock::time_point now);
 // Blocks while the refinement works (at most `limit`); the refined scenes not yet handed out, oldest
 // first.
 std::vector<tessellate::SharedDisplayMesh> display_refiner_drain(

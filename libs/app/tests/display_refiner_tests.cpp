@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "app/edit/edits.hpp"
@@ -70,6 +71,31 @@ TEST(DisplayRefinement, WithoutAViewNoWorkerRunsAndTheSeedWaitsForTheFirstView) 
   EXPECT_FALSE(app.display_refiner->waiting_seed);
   wait_for_rebuild(app);
   EXPECT_GT(triangles(app), coarse->triangles.size() / 3);
+}
+
+TEST(DisplayRefinement, AViewIsSentOnceItHasStoodStillFor150Ms) {
+  AppState app = shaft_state();
+  DisplayRefiner& refiner = *app.display_refiner;
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  app.viewport.rect = {0, 0, 1000, 0.5f};
+  EXPECT_FALSE(refine_view_tick(refiner, app.viewport, t0));  // below a pixel: nothing
+  app.viewport.rect = {0, 0, 1000, 1000};
+  app.viewport.camera.distance = 30;
+  // The view moves frame after frame, then stands still: 100 ms sends nothing, 150 ms sends it once.
+  for (int i = 0; i < 3; ++i) {
+    app.viewport.camera.yaw += 0.1f;
+    EXPECT_TRUE(refine_view_tick(refiner, app.viewport, t0 + std::chrono::milliseconds(16 * i)));
+  }
+  const auto still = t0 + std::chrono::milliseconds(32);
+  EXPECT_TRUE(refine_view_tick(refiner, app.viewport, still + std::chrono::milliseconds(100)));
+  EXPECT_FALSE(refiner.client.running());
+  EXPECT_FALSE(refine_view_tick(refiner, app.viewport, still + kRefineStill));
+  EXPECT_TRUE(refiner.client.running());
+  EXPECT_EQ(refiner.client.unanswered_views(), 1u);
+  EXPECT_FALSE(refine_view_tick(refiner, app.viewport, still + std::chrono::seconds(1)));
+  EXPECT_LE(refiner.client.unanswered_views(), 1u);
+  wait_for_rebuild(app);
+  EXPECT_GT(triangles(app), refiner.current->triangles.size() / 3);
 }
 
 TEST(DisplayRefinement, TheRebuildsSeedRefinesTheViewAndEachRebuildStartsAgainOnItsScene) {

@@ -13,6 +13,7 @@
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/edit/display_refiner.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/ribbon_answers.hpp"
 #include "app/frame/shortcuts.hpp"
@@ -26,6 +27,7 @@
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "gui/kit/viewport.hpp"
 #include "kernel/model/base/kernel_version.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
@@ -333,8 +335,8 @@ void pane_slot(Ui& pane, app::PaneContent content) {
 }
 
 // Steps 30 and 31: the left pane, the right pane, then the central view of the current workspace, which
-// takes what is left. The part view is a slot showing the panel fill and the backdrop until the viewport
-// lands; the other workspaces' views are slots of their own until theirs do.
+// takes what is left. The part view is the active part's 3D view; the other workspaces' views are slots
+// of their own until theirs land.
 void workspace_body(app::AppState& app, Ui& root) {
   const app::WorkspaceBody body = app::workspace_body(app);
   if (app.browser_visible) widgets::pane(root, app::kLeftPaneWidth, [&](Ui& pane) { pane_slot(pane, body.left); });
@@ -352,10 +354,12 @@ void workspace_body(app::AppState& app, Ui& root) {
     });
     return;
   }
-  pennox::show_central(root, "vextrel-view", {}, theme::active_palette().panel(), [](Ui& view) {
-    pennox::ShapeList backdrop;
-    theme::paint_theme_backdrop(theme::PALETTE_INDEX, backdrop, view.max_rect());
-    for (pennox::Shape& s : backdrop.shapes) view.paint(std::move(s));
+  pennox::show_central(root, "vextrel-view", {}, theme::active_palette().panel(), [&app](Ui& view) {
+    app::poll_display_refiner(app);
+    (void)kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")));
+    // While the view moves, frames keep coming so that it is refined once it stands still.
+    if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
+      view.ctx().repaint().request_after(std::chrono::milliseconds(16));
   });
 }
 

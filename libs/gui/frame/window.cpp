@@ -22,6 +22,7 @@
 #include "gui/frame/frame.hpp"
 #include "gui/frame/ui_debug.hpp"
 #include "gui/frame/window_icon.hpp"
+#include "gui/kit/viewport.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/assets/embedded.hpp"
 #include "pennox/core/glfw_platform.hpp"
@@ -31,6 +32,8 @@
 #include "pennox/theme/theme.hpp"
 #include "persist/config.hpp"
 #include "persist/preferences.hpp"
+#include "render-gl/headless.hpp"
+#include "render-gl/window_views.hpp"
 #include "tools/dispatch.hpp"
 
 namespace vx::gui {
@@ -143,6 +146,9 @@ int gui_main(int argc, char** argv) {
   auto textures = std::make_unique<pennox::TextureCache>(*uploader);
   pennox::install_texture_cache(textures.get());
   auto renderer = std::make_unique<pennox::GlRenderer>(*ctx);
+  // The 3D views draw into targets of their own on this context; screenshots and previews too.
+  auto views = std::make_unique<render_gl::WindowViews>();
+  kit::install_window_views(views.get());
 
   app::AppOptions options;
   options.window = true;
@@ -157,6 +163,8 @@ int gui_main(int argc, char** argv) {
                                              static_cast<theme::ButtonStyle>(s.buttons), s.scale});
   }
 
+  if (auto offscreen = render_gl::current_context_renderer()) app.offscreen = std::move(*offscreen);
+  tools::AppGraphics graphics(app);
   GlfwHost host(window);
   FrameState frame;
   const bool debug = control::ui_debug_enabled();
@@ -166,7 +174,8 @@ int gui_main(int argc, char** argv) {
     if (!app.control_server) return;
     app.control_server->drain(app::state_stamp(app), [&](std::string_view tool, const control::Json& args) {
       if (debug && tool == "ui_debug") return ui_debug_answer(*ctx, frame.frames, capture, args);
-      return tools::control_dispatch(app, tool, args);
+      app.view_colours = kit::theme_view_colours();
+      return tools::control_dispatch(app, tool, args, &graphics);
     });
   };
   ctx->repaint().request_frames(2);
@@ -179,6 +188,7 @@ int gui_main(int argc, char** argv) {
     answer_calls();
     raw_input_hook(frame, ctx->input(), {});
     ctx->frame(now, [&](pennox::Ui& root) { draw_frame_ui(app, frame, host, root); });
+    kit::paint_window_views(*ctx);
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window, &fw, &fh);
     glViewport(0, 0, fw, fh);
