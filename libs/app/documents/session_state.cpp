@@ -6,6 +6,7 @@
 #include "app/log/operation_log.hpp"
 #include "app/session/pending_saves.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/state/form_state.hpp"
 #include "app/view/display_mode.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -71,6 +72,14 @@ std::optional<doc::Feature> pending_edit_feature(const AppState& app) {
   const doc::Feature* stored = doc::find_feature(app.document->parts[part], working.id);
   if (!stored || !kind_fits_mode(stored->kind, app.edit_mode) || !kind_fits_mode(working.kind, app.edit_mode))
     return std::nullopt;
+  if (std::holds_alternative<doc::feature_kind::Form>(working.kind)) {
+    // The Form editor keeps its cage apart from the feature it opened.
+    doc::Feature edited = working;
+    auto& value = std::get<doc::feature_kind::Form>(edited.kind).value;
+    value.cage = app.form->cage;
+    value.smoothness = app.form->smoothness;
+    return edited;
+  }
   return working;
 }
 

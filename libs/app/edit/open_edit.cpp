@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/edit/edits.hpp"
+#include "app/edit/form_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/sketch/editor.hpp"
@@ -238,7 +239,8 @@ bool open_feature_editor(AppState& app, doc::FeatureId id, bool wait) {
           if (const auto* rs = std::get_if<doc::feature_kind::Sketch>(&r->kind)) sketch->value.sketch = rs->value.sketch;
   }
   app.viewport.selection.picks.clear();
-  begin_open_edit(app, mode, std::move(working));
+  if (mode == EditMode::Form) edit_form_feature(app, id);
+  else begin_open_edit(app, mode, std::move(working));
   return true;
 }
 
@@ -287,8 +289,6 @@ void close_sketch_edit(AppState& app, bool keep) {
   if (keep) write_sketch_back(app, id);
   finish_close(app, id);
 }
-
-void close_form_edit(AppState& app, bool keep) { close_edit<doc::feature_kind::Form>(app, keep, nullptr); }
 
 void close_sketch3d_edit(AppState& app, bool keep) {
   restore_rollback_marker(app);

@@ -18,6 +18,7 @@
 #include "app/settings/settings.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/state/form_state.hpp"
 #include "app/state/open_document.hpp"
 #include "app/state/render_state.hpp"
 #include "app/web/update_state.hpp"

@@ -61,6 +61,7 @@ struct SpaceMouseAxes;
 namespace vx::app {
 
 struct AssemblyState;
+struct FormEditState;
 struct RebuildState;
 struct DisplayRefiner;
 struct MaterialLibraryState;
@@ -171,8 +172,9 @@ struct AppState {
   RollbackMarker rollback_marker;
   std::optional<RollbackMarker> saved_rollback_marker;  // put back when the sketch editors close
   std::optional<doc::FeatureId> editing_feature;         // open in the sketcher, Form or 3D sketch editor
-  Box<std::optional<doc::Feature>> edit_copy;            // the Form or 3D sketch editor's working copy
+  Box<std::optional<doc::Feature>> edit_copy;            // the Form (as opened) or 3D sketch editor's working copy
   Box<SketchEditor> sketch_editor;                       // the 2D sketcher, reused for every sketch
+  Box<FormEditState> form;                               // the Form editor: its cage copy, undo, selection, tools, view
   CommandState commands;  // panel and tool flags the commands set
 
   // ---- rebuild

@@ -1,0 +1,501 @@
+// The Form editor without a window: entering and leaving, its own undo, the tool table, the tools by
+// case and the tool window's accept.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "app/edit/form_edit.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/form/created_cages.hpp"
+#include "app/form/form_tools.hpp"
+#include "app/form/tool_table.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/form_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+#include "freeform/primitives.hpp"
+#include "freeform/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
+#include "tessellate/display_mesh.hpp"
+
+namespace vx::app {
+namespace {
+
+using freeform::test::cube;
+using freeform::test::grid;
+using Kind = CageElement::Kind;
+
+doc::Feature form_feature(std::uint32_t id, Cage cage, std::uint32_t smoothness = 3) {
+  return doc::Feature{doc::FeatureId{id}, "Forme" + std::to_string(id), false,
+                      doc::feature_kind::Form{doc::FormFeature{std::move(cage), smoothness, doc::BooleanOp::NewBody}},
+                      std::nullopt};
+}
+
+AppState form_app() {
+  doc::Document d = doc::new_document();
+  d.parts[0].features = {form_feature(1, cube(0, 10)), form_feature(2, grid(2, 1))};
+  d.parts[0].next_id = 3;
+  return init_app_state(doc::Settings{}, std::move(d));
+}
+
+const doc::FormFeature& stored_form(const AppState& app, std::uint32_t id) {
+  return std::get<doc::feature_kind::Form>(doc::find_feature(app.document->parts[0], doc::FeatureId{id})->kind).value;
+}
+
+FormEditState editing(Cage cage) {
+  FormEditState s;
+  open_form_edit_state(s, cage, 3, nullptr, render::Camera{}, {});
+  return s;
+}
+
+TEST(FormEntry, OpensOnlyAFormAndCopiesItsCageWithTheEntryStatus) {
+  i18n::LanguageScope english(true);
+  AppState app = form_app();
+  edit_form_feature(app, doc::FeatureId{9});
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+
+  app.form->tool.length = 77;  // tool parameters outlive one edit
+  app.form->undo_stack.push_back(Cage{});
+  app.form->selection = {CageElement::face(0)};
+  edit_form_feature(app, doc::FeatureId{1});
+  EXPECT_EQ(app.edit_mode, EditMode::Form);
+  EXPECT_EQ(app.editing_feature, doc::FeatureId{1});
+  EXPECT_EQ(app.selected_feature, doc::FeatureId{1});
+  EXPECT_EQ(app.form->cage, cube(0, 10));
+  EXPECT_TRUE(app.form->undo_stack.empty());
+  EXPECT_TRUE(app.form->selection.empty());
+  EXPECT_TRUE(app.form->display_dirty);
+  EXPECT_EQ(app.form->tool.length, 77);
+  EXPECT_EQ(app.form->status_text, "Form workspace: create a primitive then shape the cage");
+  EXPECT_EQ(app.form->status_kind, StatusKind::Neutral);
+}
+
+TEST(FormEntry, LeavingWritesOneStepOnlyForAChangedCageKept) {
+  struct Case {
+    const char* name;
+    std::function<void(FormEditState&)> edit;
+    bool keep;
+    std::size_t steps;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](FormEditState&) {}, true, 0},
+      {"moved and moved back",
+       [](FormEditState& s) {
+         s.cage.vertices[3][2] += 1.5;
+         s.cage.vertices[3][2] -= 1.5;
+       },
+       true, 0},
+      {"smoothness only", [](FormEditState& s) { s.smoothness = 2; }, true, 1},
+      {"moved", [](FormEditState& s) { s.cage.vertices[3][2] += 1.5; }, true, 1},
+      {"a NaN coordinate counts as changed", [](FormEditState& s) { s.cage.vertices[0][0] = std::nan(""); }, true, 1},
+      {"moved, not kept", [](FormEditState& s) { s.cage.vertices[3][2] += 1.5; }, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState app = form_app();
+    edit_form_feature(app, doc::FeatureId{1});
+    c.edit(*app.form);
+    const Cage edited = app.form->cage;
+    close_form_edit(app, c.keep);
+    EXPECT_EQ(app.edit_mode, EditMode::Part);
+    EXPECT_FALSE(app.selected_feature);
+    ASSERT_EQ(app.journal->done.size(), c.steps);
+    if (c.steps) {
+      EXPECT_EQ(stored_form(app, 1).smoothness, app.form->smoothness);
+    }
+    if (c.steps && !std::isnan(edited.vertices[0][0])) {
+      EXPECT_EQ(stored_form(app, 1).cage, edited);
+    }
+  }
+}
+
+TEST(FormEntry, LeavingKeepsAnotherSelectionAndEndsAnyDrag) {
+  AppState app = form_app();
+  edit_form_feature(app, doc::FeatureId{1});
+  app.selected_feature = doc::FeatureId{2};
+  app.form->drag = GizmoDrag{};
+  close_form_edit(app, true);
+  EXPECT_EQ(app.selected_feature, doc::FeatureId{2});
+  EXPECT_FALSE(app.form->drag);
+
+  // Opened through the common editor entry as the window and the tools do.
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{2}, false));
+  EXPECT_EQ(app.edit_mode, EditMode::Form);
+  EXPECT_EQ(app.form->cage, grid(2, 1));
+  leave_open_edit(app);
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+}
+
+TEST(FormEntry, TheContextMeshLeavesOutExactlyTheFormsFaces) {
+  // Four triangles, faces 0..3 named by features 7, 70, 7 and 3.
+  tessellate::DisplayMesh mesh;
+  for (int i = 0; i < 12; ++i) mesh.positions.push_back({float(i), 0, 0}), mesh.normals.push_back({0, 0, 1});
+  mesh.triangles = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  mesh.triangle_faces = {0, 1, 2, 3};
+  mesh.edges = {{0, 1}, {3, 4}, {6, 7}, {9, 10}};
+  mesh.silhouettes = {{3, 4, 5, 3}, {0, 1, 2, 6}};
+  const std::vector<std::string> names = {"F7/Face1", "F70/Face1", "F7/Face2", "F3/Face1"};
+  const tessellate::DisplayMesh context = form_context_mesh(mesh, names, doc::FeatureId{7});
+  EXPECT_EQ(context.positions.size(), 12u);
+  EXPECT_EQ(context.triangles, (std::vector<std::uint32_t>{3, 4, 5, 9, 10, 11}));
+  EXPECT_EQ(context.triangle_faces, (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(context.edges, (std::vector<std::array<std::uint32_t, 2>>{{3, 4}, {9, 10}}));
+  EXPECT_EQ(context.silhouettes, (std::vector<std::array<std::uint32_t, 4>>{{3, 4, 5, 3}}));
+
+  FormEditState s;
+  open_form_edit_state(s, cube(), 3, std::make_shared<const tessellate::DisplayMesh>(context), render::Camera{}, {});
+  EXPECT_EQ(s.context_face_count, 4u);
+  EXPECT_EQ(s.pull_targets.size(), 2u);
+}
+
+TEST(FormEntry, TheEvaluatedPartGivesTheContextAndTheReferenceSketches) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = features::testing::plate();  // sketch 1, a 40 x 30 rectangle, extruded by feature 2
+  d.parts[0].features.push_back(form_feature(3, cube(60, 70)));
+  d.parts[0].next_id = 4;
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.viewport.mesh);
+  edit_form_feature(app, doc::FeatureId{3});
+  const FormEditState& s = *app.form;
+  ASSERT_EQ(s.sketches.size(), 1u);
+  EXPECT_EQ(s.sketches[0].feature, doc::FeatureId{1});
+  ASSERT_EQ(s.sketches[0].polylines.size(), 1u);
+  EXPECT_TRUE(s.sketches[0].polylines[0].closed);
+  EXPECT_EQ(s.sketches[0].polylines[0].points.size(), 4u);
+  EXPECT_EQ(s.sketch_slots[0], doc::FeatureId{1});
+  // The plate stays around the cage, the Form's own body does not.
+  ASSERT_TRUE(s.context_mesh);
+  EXPECT_LT(s.context_mesh->triangles.size(), app.viewport.mesh->triangles.size());
+  for (const auto& t : s.pull_targets)
+    for (const auto& p : t) EXPECT_LT(p[0], 50);
+  EXPECT_FALSE(s.pull_targets.empty());
+}
+
+TEST(FormEntry, TheSketchSlotsTakeTheLastTwoSketches) {
+  const auto sketch = [](std::uint32_t id) { return ReferenceSketch{"S", {}, {}, {}, {}, {}, doc::FeatureId{id}}; };
+  FormEditState s;
+  open_form_edit_state(s, cube(), 3, nullptr, render::Camera{}, {sketch(4), sketch(5), sketch(6)});
+  EXPECT_EQ(s.sketch_slots[0], doc::FeatureId{6});
+  EXPECT_EQ(s.sketch_slots[1], doc::FeatureId{5});
+  open_form_edit_state(s, cube(), 3, nullptr, render::Camera{}, {sketch(4)});
+  EXPECT_EQ(s.sketch_slots[0], doc::FeatureId{4});
+  EXPECT_FALSE(s.sketch_slots[1]);
+  open_form_edit_state(s, cube(), 3, nullptr, render::Camera{}, {});
+  EXPECT_FALSE(s.sketch_slots[0]);
+}
+
+TEST(FormUndo, KeepsTwoHundredSnapshotsAndRedoesWhatWasUndone) {
+  FormEditState s = editing(cube());
+  for (int i = 0; i < 205; ++i) {
+    push_undo_snapshot(s);
+    s.cage.vertices[0][0] = i + 1;
+  }
+  ASSERT_EQ(s.undo_stack.size(), kFormUndoLimit);
+  EXPECT_EQ(s.undo_stack.front().vertices[0][0], 5);  // the five oldest went
+  s.selection = {CageElement::vertex(0)};
+  ASSERT_TRUE(undo_form_edit(s));
+  EXPECT_EQ(s.cage.vertices[0][0], 204);
+  EXPECT_TRUE(s.selection.empty());
+  ASSERT_TRUE(redo_form_edit(s));
+  EXPECT_EQ(s.cage.vertices[0][0], 205);
+  ASSERT_TRUE(undo_form_edit(s));
+  push_undo_snapshot(s);  // a new edit forgets what was undone
+  EXPECT_FALSE(redo_form_edit(s));
+
+  s.drag = GizmoDrag{};  // the drag holds the cage
+  EXPECT_FALSE(undo_form_edit(s));
+  EXPECT_FALSE(redo_form_edit(s));
+}
+
+TEST(FormToolTable, NamesIconsHintsAndWhatRunsAtOnce) {
+  i18n::LanguageScope english(true);
+  std::vector<std::size_t> now;
+  for (std::size_t i = 0; i < kFormToolCount; ++i)
+    if (form_tool_runs_now(FormTool(i))) now.push_back(i);
+  EXPECT_EQ(now, (std::vector<std::size_t>{14, 19, 21, 22, 23, 26, 31, 32, 33, 38, 39, 40, 42, 43, 44, 45, 46, 47,
+                                           48, 49, 50, 51}));
+  EXPECT_EQ(form_tool_name(FormTool::Box), "Box");
+  EXPECT_EQ(form_tool_name(FormTool::RingGrow), "Ring grow");
+  EXPECT_EQ(form_tool_icon(FormTool::Unweld), "unstitch");
+  EXPECT_EQ(form_tool_icon(FormTool::MirrorDuplicate), form_tool_icon(FormTool::MirrorInternal));
+  EXPECT_EQ(form_tool_hint(FormTool::Slide), "Select one or more edges");
+  EXPECT_EQ(form_tool_hint(FormTool::Bridge), "Select the first side, store it, then the second");
+  EXPECT_EQ(form_tool_hint(FormTool::Subdivide), "Pick elements then apply");
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(form_tool_name(FormTool::SelectNonManifold), "Selectionner le non-manifold");
+  EXPECT_EQ(form_tool_hint(FormTool::FillHole), "Selectionnez une arete du bord du trou");
+}
+
+struct ToolCase {
+  const char* name;
+  Cage cage;
+  std::vector<CageElement> selection;
+  FormTool tool;
+  std::size_t undo_entries;
+  StatusKind kind;
+  std::string status;  // empty: the status is left as it was
+  std::function<void(const FormEditState&)> check = [](const FormEditState&) {};
+};
+
+TEST(FormTools, EachToolByCase) {
+  i18n::LanguageScope english(true);
+  const Cage box = cube(0, 10);
+  const Cage quad = grid(1, 1);
+  // A quad wholly on one side of the XZ plane: no edge on it, none crossing it.
+  Cage off_plane = grid(1, 1);
+  for (auto& v : off_plane.vertices) v[1] += 5;
+  const std::string untouched = "untouched";
+  const std::vector<ToolCase> cases = {
+      {"subdivide without a face", box, {}, FormTool::Subdivide, 0, StatusKind::Warn, "Pick elements then apply"},
+      {"subdivide one face", box, {CageElement::face(0)}, FormTool::Subdivide, 1, StatusKind::Neutral, untouched,
+       [](const FormEditState& s) {
+         EXPECT_EQ(s.cage.faces.size(), 9u);
+         EXPECT_TRUE(s.selection.empty());
+       }},
+      {"bevel without an edge", box, {CageElement::vertex(0)}, FormTool::Bevel, 0, StatusKind::Warn,
+       "Select one or more edges"},
+      {"a pair that is no edge counts as none", box, {CageElement::edge(0, 7)}, FormTool::Bevel, 0, StatusKind::Warn,
+       "Select one or more edges"},
+      {"delete with nothing selected", box, {}, FormTool::Delete, 0, StatusKind::Neutral, untouched},
+      {"delete faces before edges", box, {CageElement::edge(0, 1), CageElement::face(1)}, FormTool::Delete, 1,
+       StatusKind::Neutral, untouched, [](const FormEditState& s) { EXPECT_EQ(s.cage.faces.size(), 5u); }},
+      {"boundary of a closed body", box, {CageElement::face(0)}, FormTool::SelectBoundary, 0, StatusKind::Neutral,
+       "No open boundary: the body is closed", [](const FormEditState& s) { EXPECT_TRUE(s.selection.empty()); }},
+      {"boundary of a quad", quad, {}, FormTool::SelectBoundary, 0, StatusKind::Neutral, untouched,
+       [](const FormEditState& s) {
+         EXPECT_EQ(s.selection.size(), 4u);
+         for (const auto& e : s.selection) EXPECT_EQ(e.kind, Kind::Edge);
+       }},
+      {"weld two vertices however far", box, {CageElement::vertex(0), CageElement::vertex(7)}, FormTool::Weld, 1,
+       StatusKind::Neutral, untouched, [](const FormEditState& s) { EXPECT_EQ(s.cage.vertices.size(), 7u); }},
+      {"weld three by the tolerance only", box,
+       {CageElement::vertex(0), CageElement::vertex(1), CageElement::vertex(7)}, FormTool::Weld, 1,
+       StatusKind::Neutral, untouched, [](const FormEditState& s) { EXPECT_EQ(s.cage.vertices.size(), 8u); }},
+      {"mirror without an edge on the plane", off_plane, {}, FormTool::MirrorInternal, 0, StatusKind::Warn,
+       "Symmetry refused : the symmetry line must follow a continuous path of edges",
+       [&](const FormEditState& s) { EXPECT_EQ(s.cage, off_plane); }},
+      {"repair of a clean cage", box, {}, FormTool::Repair, 1, StatusKind::Neutral, "Body repaired (0)"},
+      {"interpolate everything", box, {}, FormTool::Interpolate, 1, StatusKind::Neutral, untouched,
+       [&](const FormEditState& s) { EXPECT_NE(s.cage.vertices, box.vertices); }},
+      {"insert an edge loop", box, {CageElement::edge(0, 1)}, FormTool::InsertEdge, 1, StatusKind::Neutral,
+       "4 faces split", [](const FormEditState& s) {
+         EXPECT_EQ(s.cage.faces.size(), 10u);
+         EXPECT_TRUE(s.selection.empty());
+       }},
+      {"insert points", box, {CageElement::edge(0, 1), CageElement::edge(2, 3)}, FormTool::InsertPoint, 1,
+       StatusKind::Neutral, untouched,
+       [](const FormEditState& s) {
+         EXPECT_EQ(s.selection, (std::vector{CageElement::vertex(8), CageElement::vertex(9)}));
+         EXPECT_EQ(s.cage.vertices[8], (doc::Vec3{5, 0, 0}));
+       }},
+      {"a face through three vertices", quad,
+       {CageElement::vertex(1), CageElement::vertex(3), CageElement::vertex(2)}, FormTool::Face, 1,
+       StatusKind::Neutral, "Face added", [](const FormEditState& s) { EXPECT_EQ(s.cage.faces.size(), 2u); }},
+      {"a square face body", Cage{}, {}, FormTool::Face, 1, StatusKind::Neutral, "Body created : 1 faces",
+       [](const FormEditState& s) { EXPECT_EQ(s.selection, (std::vector{CageElement::face(0)})); }},
+      {"pull without the part", box, {CageElement::vertex(0)}, FormTool::Pull, 0, StatusKind::Warn,
+       "Pulls the selected vertices onto the part (closest point)"},
+      {"crease without edges or vertices", box, {}, FormTool::Crease, 0, StatusKind::Warn,
+       "Select edges or vertices"},
+      {"crease a face's rim", box, {CageElement::face(0)}, FormTool::Crease, 1, StatusKind::Neutral, untouched,
+       [](const FormEditState& s) { EXPECT_EQ(s.cage.creases.size(), 4u); }},
+      {"loop without an edge", box, {}, FormTool::SelectLoop, 0, StatusKind::Warn, "Select an edge"},
+      {"select all", box, {}, FormTool::SelectAll, 0, StatusKind::Neutral, untouched,
+       [](const FormEditState& s) { EXPECT_EQ(s.selection.size(), 6u); }},
+      {"grow one face", box, {CageElement::face(0)}, FormTool::Grow, 0, StatusKind::Neutral, untouched,
+       [](const FormEditState& s) { EXPECT_EQ(s.selection.size(), 5u); }},
+      {"fill what is no hole", box, {CageElement::edge(0, 1)}, FormTool::FillHole, 0, StatusKind::Warn,
+       "This edge does not bound a hole", [&](const FormEditState& s) {
+         EXPECT_EQ(s.cage, box);
+         EXPECT_TRUE(s.redo_stack.empty());
+       }},
+      {"thicken nothing", Cage{}, {}, FormTool::Thicken, 0, StatusKind::Warn, "Pick elements then apply"},
+      {"circular symmetry", cube(-5, 5), {}, FormTool::CircularInternal, 1, StatusKind::Neutral, "Symmetry on",
+       [](const FormEditState& s) { EXPECT_TRUE(std::holds_alternative<doc::symmetry::Circular>(s.cage.symmetry)); }},
+  };
+  for (const ToolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormEditState s = editing(c.cage);
+    s.selection = c.selection;
+    set_form_status(s, untouched, StatusKind::Neutral);
+    s.display_dirty = false;
+    apply_form_tool(s, c.tool);
+    EXPECT_EQ(s.undo_stack.size(), c.undo_entries);
+    EXPECT_EQ(s.edit_count, c.undo_entries);
+    EXPECT_EQ(s.status_kind, c.kind);
+    if (!c.status.empty()) {
+      EXPECT_EQ(s.status_text, c.status);
+    }
+    // A missing selection changes nothing at all; the refused operations took a snapshot and put it back.
+    const bool refused = c.tool == FormTool::FillHole || c.tool == FormTool::MirrorInternal;
+    if (c.undo_entries == 0 && c.kind == StatusKind::Warn && !refused) {
+      EXPECT_EQ(s.cage, c.cage);
+      EXPECT_EQ(s.selection, c.selection);  // unchanged: neither pruned
+      EXPECT_FALSE(s.display_dirty);        // nor redrawn
+    }
+    c.check(s);
+  }
+}
+
+TEST(FormTools, BridgeBetweenUnequalSidesIsForgottenAndKeepsTheFirstSide) {
+  i18n::LanguageScope english(true);
+  FormEditState s = editing(grid(3, 1));  // bottom edges 0-1-2-3, top 4-5-6-7
+  s.selection = {CageElement::edge(0, 1), CageElement::edge(1, 2)};
+  store_first_side(s);
+  EXPECT_EQ(s.first_side.size(), 2u);
+  EXPECT_TRUE(s.selection.empty());
+  s.selection = {CageElement::edge(6, 7)};
+  apply_form_tool(s, FormTool::Bridge);
+  EXPECT_EQ(s.cage, grid(3, 1));
+  EXPECT_TRUE(s.undo_stack.empty());
+  EXPECT_TRUE(s.redo_stack.empty());
+  EXPECT_EQ(s.first_side.size(), 2u);
+  EXPECT_EQ(s.status_text, "Both sides must be boundaries with the same edge count");
+  EXPECT_EQ(s.status_kind, StatusKind::Warn);
+}
+
+TEST(FormTools, CreatedBodiesArePlacedOnTheWorkPlaneAndUndoneInOneStep) {
+  i18n::LanguageScope english(true);
+  FormEditState s = editing(Cage{});
+  s.tool.height = 20;  // the box's own Z, which the XZ plane turns onto world Y
+  s.tool.centre = {1, 2, 3};
+  apply_form_tool(s, FormTool::Box);
+  EXPECT_EQ(s.status_text, "Body created : 24 faces");
+  EXPECT_EQ(s.selection.size(), 24u);
+  doc::Vec3 lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+  for (const auto& v : s.cage.vertices)
+    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
+  EXPECT_NEAR(hi[0] - lo[0], 40, 1e-9);
+  EXPECT_NEAR(hi[1] - lo[1], 20, 1e-9);
+  EXPECT_NEAR(hi[2] - lo[2], 40, 1e-9);
+  EXPECT_NEAR((hi[1] + lo[1]) / 2, 2, 1e-9);
+
+  s.tool.height_faces = 1;  // a sphere has at least two rings
+  apply_form_tool(s, FormTool::Sphere);
+  const std::size_t sphere = freeform::primitive_cage(freeform::primitive::Sphere{40, 8, 2}).faces.size();
+  EXPECT_EQ(s.cage.faces.size(), 24 + sphere);
+  EXPECT_EQ(s.selection.front(), CageElement::face(24));
+  ASSERT_TRUE(undo_form_edit(s));
+  EXPECT_EQ(s.cage.faces.size(), 24u);
+
+  // A box and one subdivided face: 27 faces.
+  s.selection = {CageElement::face(0)};
+  apply_form_tool(s, FormTool::Subdivide);
+  EXPECT_EQ(s.cage.faces.size(), 27u);
+}
+
+TEST(FormTools, SketchToolsNameTheSketchesTheyMiss) {
+  i18n::LanguageScope english(true);
+  FormEditState s = editing(Cage{});
+  const ReferenceSketch square{"Esquisse1",
+                               {{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true}},
+                               {0, 0, 0},
+                               {1, 0, 0},
+                               {0, 1, 0},
+                               {0, 0, 1},
+                               doc::FeatureId{4}};
+  s.sketches = {square};
+  s.sketch_slots = {std::nullopt, std::nullopt};
+  apply_form_tool(s, FormTool::Extrude);
+  EXPECT_EQ(s.status_text, "Choose a sketch");
+  EXPECT_EQ(s.status_kind, StatusKind::Warn);
+  s.sketch_slots[0] = doc::FeatureId{4};
+  apply_form_tool(s, FormTool::Loft);
+  EXPECT_EQ(s.status_text, "Choose two sketches");
+  apply_form_tool(s, FormTool::Sweep);
+  EXPECT_EQ(s.status_text, "Choose a profile and a path");
+
+  apply_form_tool(s, FormTool::Extrude);
+  ASSERT_EQ(s.undo_stack.size(), 1u);
+  double top = -1;
+  for (const auto& v : s.cage.vertices) top = std::max(top, v[2]);
+  EXPECT_NEAR(top, 20, 1e-9);  // the distance along the sketch's normal
+
+  // Revolve about the sketch's y axis unless X is asked.
+  const auto revolved = std::get<Cage>(cage_from_sketches(s, FormTool::Revolve));
+  const auto pts = freeform::resample_polyline(square.polylines[0].points, 9, true);
+  EXPECT_EQ(revolved, freeform::revolve_cage(pts, square.origin, square.y_axis, 2 * 3.14159265358979323846 * 360 / 360,
+                                             s.tool.section_faces));
+
+  s.sketches[0].polylines.clear();
+  const std::size_t faces = s.cage.faces.size();
+  apply_form_tool(s, FormTool::Extrude);
+  EXPECT_EQ(s.status_text, "Nothing to create");
+  EXPECT_EQ(s.cage.faces.size(), faces);
+}
+
+TEST(FormToolChoice, RunsNowOrWaitsInTheWindowAndAcceptsByTheEditCount) {
+  i18n::LanguageScope english(true);
+  FormEditState s = editing(cube(0, 10));
+  choose_form_tool(s, FormTool::Subdivide);  // runs now, nothing selected
+  EXPECT_FALSE(s.pending_tool);
+  EXPECT_EQ(s.status_kind, StatusKind::Warn);
+
+  choose_form_tool(s, FormTool::Bevel);
+  EXPECT_EQ(s.pending_tool, FormTool::Bevel);
+  EXPECT_EQ(s.status_text, "Select one or more edges");
+  EXPECT_EQ(s.status_kind, StatusKind::Neutral);
+  EXPECT_TRUE(accept_pending_tool(s));  // no edge: the window stays
+  EXPECT_EQ(s.pending_tool, FormTool::Bevel);
+  EXPECT_EQ(s.status_kind, StatusKind::Warn);
+
+  // At the undo cap the stack no longer grows, yet the tool did its work: the window closes once.
+  for (std::size_t i = 0; i < kFormUndoLimit; ++i) push_undo_snapshot(s);
+  s.selection = {CageElement::edge(0, 1)};
+  const std::size_t faces = s.cage.faces.size();
+  EXPECT_TRUE(accept_pending_tool(s));
+  EXPECT_FALSE(s.pending_tool);
+  EXPECT_GT(s.cage.faces.size(), faces);
+  const Cage once = s.cage;
+  EXPECT_FALSE(accept_pending_tool(s));
+  EXPECT_EQ(s.cage, once);
+
+  choose_form_tool(s, FormTool::MirrorDuplicate);
+  EXPECT_TRUE(accept_pending_tool(s));
+  EXPECT_FALSE(s.pending_tool);
+
+  s.tool.move_delta = {1, 2, 3};
+  s.tool.scale_factor = 4;
+  choose_form_tool(s, FormTool::EditForm);
+  EXPECT_EQ(s.tool.move_delta, (doc::Vec3{0, 0, 0}));
+  EXPECT_EQ(s.tool.scale_factor, 1);
+  choose_form_tool(s, FormTool::Sweep);
+  EXPECT_EQ(s.active_sketch_slot, 1);
+  choose_form_tool(s, FormTool::Pipe);
+  EXPECT_EQ(s.active_sketch_slot, 0);
+  discard_pending_tool(s);
+  EXPECT_FALSE(s.pending_tool);
+}
+
+TEST(FormToolChoice, SketchClicksFillTheSlotsInTurn) {
+  i18n::LanguageScope english(true);
+  FormEditState s = editing(Cage{});
+  s.sketches = {ReferenceSketch{"A", {}, {}, {}, {}, {}, doc::FeatureId{4}},
+                ReferenceSketch{"B", {}, {}, {}, {}, {}, doc::FeatureId{5}}};
+  EXPECT_FALSE(assign_clicked_sketch(s, doc::FeatureId{4}));  // nothing pending
+  choose_form_tool(s, FormTool::Match);
+  EXPECT_FALSE(assign_clicked_sketch(s, doc::FeatureId{4}));  // Match takes its curve from its row
+  choose_form_tool(s, FormTool::Sweep);
+  ASSERT_TRUE(assign_clicked_sketch(s, doc::FeatureId{4}));
+  EXPECT_EQ(s.sketch_slots[1], doc::FeatureId{4});  // the profile first
+  ASSERT_TRUE(assign_clicked_sketch(s, doc::FeatureId{5}));
+  EXPECT_EQ(s.sketch_slots[0], doc::FeatureId{5});  // then the path
+  ASSERT_TRUE(assign_clicked_sketch(s, doc::FeatureId{5}));
+  EXPECT_EQ(s.sketch_slots[1], doc::FeatureId{5});  // the profile again
+
+  choose_form_tool(s, FormTool::Extrude);
+  s.sketch_slots[0] = doc::FeatureId{4};
+  EXPECT_FALSE(assign_clicked_sketch(s, doc::FeatureId{9}));
+  EXPECT_EQ(s.sketch_slots[0], doc::FeatureId{4});
+  EXPECT_EQ(s.status_text, "This sketch has no usable curve");
+  EXPECT_EQ(s.status_kind, StatusKind::Warn);
+}
+
+}  // namespace
+}  // namespace vx::app
