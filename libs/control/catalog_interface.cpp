@@ -107,16 +107,18 @@ ToolSpec close_document_entry() {
 
 ToolSpec list_commands_entry() {
   Properties p;
-  p.add("workspace", typed_property("string").enum_of({"solid", "surface", "inspect", "assembly"}));
+  p.add("workspace", typed_property("string").enum_of({"solid", "surface", "inspect", "assembly", "form"}));
   p.add("search", typed_property("string"));
   return tool_spec("list_commands",
                    "Toutes les commandes des rubans utilisables dans le mode courant : Solide, Surface et "
                    "Inspecter en mode piece (esquisse, extrusion, toutes les fonctions solides et "
                    "surfaciques, primitives, elements de construction, analyses), Assemblage en mode "
-                   "assemblage. Cle de commande, libelle, atelier, disponibilite (selon la selection).",
+                   "assemblage, les outils de la cage (Form(Box), Form(Subdivide)...) en mode forme. Cle de "
+                   "commande, libelle, atelier, disponibilite (selon la selection).",
                    "All ribbon commands usable in the current mode: Solid, Surface and Inspect in part mode (sketch, "
                    "extrusion, all solid and surface features, primitives, construction items, analyses), Assembly in "
-                   "assembly mode. Command key, label, workspace, availability (depending on the selection).",
+                   "assembly mode, the cage tools (Form(Box), Form(Subdivide)...) in form mode. Command key, label, "
+                   "workspace, availability (depending on the selection).",
                    std::move(p), {});
 }
 

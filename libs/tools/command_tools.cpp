@@ -11,6 +11,7 @@
 #include "app/commands/workspace_commands.hpp"
 #include "app/documents/links.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/state/form_state.hpp"
 #include "app/state/app_state.hpp"
 #include "control/commands.hpp"
 #include "control/feature_kinds.hpp"
@@ -19,6 +20,7 @@
 #include "pennox/i18n/natural_order.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/args.hpp"
+#include "tools/form_answers.hpp"
 #include "tools/handlers.hpp"
 
 namespace vx::tools {
@@ -29,10 +31,12 @@ using Fail = std::unexpected<std::string>;
 using app::WorkspaceTab;
 
 constexpr std::string_view kNoteFr =
-    "Les commandes de piece n'existent qu'en mode piece, celles d'assemblage qu'en mode assemblage (set_active). "
+    "Les commandes de piece n'existent qu'en mode piece, celles d'assemblage qu'en mode assemblage (set_active), "
+    "celles de forme qu'en mode forme (open_workshop). "
     "Une commande agit sur la selection de la vue (select) comme un clic sur le ruban.";
 constexpr std::string_view kNoteEn =
-    "Part commands exist in part mode only, assembly commands in assembly mode only (set_active). "
+    "Part commands exist in part mode only, assembly commands in assembly mode only (set_active), form commands "
+    "in form mode only (open_workshop). "
     "A command acts on the view's selection (select) as a click on the ribbon does.";
 
 // The command list: each entry's command beside its listing row.
@@ -44,7 +48,7 @@ struct CommandList {
     // The file commands open file dialogs; the tools have their own for files.
     if (std::holds_alternative<ac::ImportDocument>(command) || std::holds_alternative<ac::ImportFeature>(command) ||
         std::holds_alternative<ac::Export>(command) || std::holds_alternative<ac::SketchInsert>(command) ||
-        std::holds_alternative<ac::InsertFile>(command))
+        std::holds_alternative<ac::InsertFile>(command) || std::holds_alternative<ac::FormSketch>(command))
       return;
     commands.push_back(std::move(command));
     entries.push_back({std::move(name), std::move(label), enabled, static_cast<control::CommandWorkspace>(tab)});
@@ -84,14 +88,17 @@ void add_assembly_commands(const app::AppState& app, CommandList& list) {
              WorkspaceTab::Assembly);
 }
 
-// Part mode: the Solid, Surface and Inspect tabs' tools in ribbon order; then, in every mode, the
-// assembly commands.
+// Part mode: the Solid, Surface and Inspect tabs' tools in ribbon order; Form mode: the Form tab's; then,
+// in every mode, the assembly commands. The Form tab's new sketch picks its plane in the window.
 CommandList control_command_list(const app::AppState& app) {
   CommandList list;
+  const auto add_tab = [&](WorkspaceTab tab) {
+    if (auto tools = app::workspace_commands(app, tab))
+      for (app::ToolEntry& e : *tools) list.add(std::move(e.command), e.id, e.label, e.enabled, tab);
+  };
   if (app.edit_mode == app::EditMode::Part)
-    for (WorkspaceTab tab : {WorkspaceTab::Solid, WorkspaceTab::Surface, WorkspaceTab::Inspect})
-      if (auto tools = app::workspace_commands(app, tab))
-        for (app::ToolEntry& e : *tools) list.add(std::move(e.command), e.id, e.label, e.enabled, tab);
+    for (WorkspaceTab tab : {WorkspaceTab::Solid, WorkspaceTab::Surface, WorkspaceTab::Inspect}) add_tab(tab);
+  if (app.edit_mode == app::EditMode::Form) add_tab(WorkspaceTab::Form);
   add_assembly_commands(app, list);
   return list;
 }
@@ -100,6 +107,7 @@ std::optional<WorkspaceTab> workspace_tab_from_name(std::string_view name) {
   if (name == "solid") return WorkspaceTab::Solid;
   if (name == "surface") return WorkspaceTab::Surface;
   if (name == "inspect") return WorkspaceTab::Inspect;
+  if (name == "form") return WorkspaceTab::Form;
   if (name == "assembly") return WorkspaceTab::Assembly;
   return std::nullopt;
 }
@@ -195,6 +203,7 @@ ToolResult run_command_tool(app::AppState& app, const Json& args) {
     }
   r["dialog"] = std::move(dialog);
   r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
+  if (app.edit_mode == app::EditMode::Form) r["form"] = form_state_json(*app.form);
   return r;
 }
 

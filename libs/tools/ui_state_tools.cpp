@@ -5,11 +5,13 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/form_state.hpp"
 #include "control/feature_kinds.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tessellate/display_mesh.hpp"
+#include "tools/form_answers.hpp"
 #include "tools/handlers.hpp"
 #include "tools/view_answers.hpp"
 
@@ -117,6 +119,7 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   r["display"] = std::string(display_text(viewport.display_mode));
   r["can_undo"] = !app.journal->done.empty();
   r["can_redo"] = !app.journal->undone.empty();
+  r["form"] = app.edit_mode == app::EditMode::Form ? form_state_json(*app.form) : Json();
   return r;
 }
 

@@ -17,11 +17,13 @@
 #include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/open_edit.hpp"
+#include "app/form/form_tools.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/selection/selection.hpp"
 #include "app/sketch/constraints.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "app/state/form_state.hpp"
 #include "app/state/render_state.hpp"
 #include "app/view/section_view.hpp"
 #include "doc-model/document/document.hpp"
@@ -383,9 +385,27 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                         [&](const ac::Dimension& c) {
                           return in_sketch(app, id, [&](SketchEditor& e) { (void)apply_dimension_command(e, c.value); });
                         },
-                        // The 2D sketch's plane picking, mirror and imports, the feature dialogs, Form, 3D
-                        // sketch, drawing, simulation and render workspaces run the others; the file
-                        // dialogs belong to the window.
+                        [&](const ac::NewForm&) -> Result {
+                          switch_workspace(app, WorkspaceTab::Form);
+                          return {};
+                        },
+                        [&](const ac::Form& c) -> Result {
+                          if (app.edit_mode != EditMode::Form) return unavailable(id);
+                          FormEditState& form = *app.form;
+                          choose_form_tool(form, c.value);
+                          // The editor's status line speaks for it on the application's.
+                          set_status(app.status, form.status_text, form.status_kind);
+                          return {};
+                        },
+                        [&](const ac::FormDisplay& c) -> Result {
+                          if (app.edit_mode != EditMode::Form) return unavailable(id);
+                          app.form->display_mode = c.value;
+                          app.form->display_dirty = true;
+                          return {};
+                        },
+                        // The 2D sketch's plane picking, mirror and imports, the feature dialogs, the Form's new
+                        // sketch, the 3D sketch, drawing, simulation and render workspaces run the others; the
+                        // file dialogs belong to the window.
                         [&](const auto&) { return unavailable(id); },
                     },
                     command);

@@ -1,6 +1,10 @@
 #include "app/commands/workspace_tabs.hpp"
 
+#include "app/edit/edits.hpp"
+#include "app/edit/form_edit.hpp"
+#include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -12,8 +16,28 @@ bool editing_or_drawing(EditMode mode) {
 }
 
 void back_to_part(AppState& app) {
+  if (app.edit_mode == EditMode::Form) close_form_edit(app, true);
   app.edit_mode = EditMode::Part;
   request_rebuild(app);
+}
+
+// The selected Form of the active part, else a new empty one.
+void open_form_tab(AppState& app) {
+  leave_open_edit(app);
+  const std::size_t i = active_part(app);
+  if (i >= app.document->parts.size()) return;
+  const doc::Part& part = app.document->parts[i];
+  if (app.selected_feature)
+    if (const doc::Feature* f = doc::find_feature(part, *app.selected_feature);
+        f && std::holds_alternative<doc::feature_kind::Form>(f->kind))
+      return edit_form_feature(app, f->id);
+  doc::FeatureKind kind = doc::feature_kind::Form{};
+  std::string name = doc::unique_feature_name(part, doc::default_feature_name(kind));
+  if (!insert_feature(app, doc::Feature{{}, std::move(name), false, std::move(kind), std::nullopt})) return;
+  const doc::Part& grown = app.document->parts[i];
+  doc::FeatureId newest{};
+  for (const doc::Feature& f : grown.features) newest.value = std::max(newest.value, f.id.value);
+  edit_form_feature(app, newest);
 }
 
 }  // namespace
@@ -97,7 +121,7 @@ void switch_workspace(AppState& app, WorkspaceTab tab) {
       // The assembly jobs start with the assembly workspace.
       if (app.edit_mode != EditMode::Assembly) app.edit_mode = EditMode::Assembly;
       break;
-    case WorkspaceTab::Form:    // the Form editor opens the selected Form feature or a new one
+    case WorkspaceTab::Form: open_form_tab(app); break;
     case WorkspaceTab::Sketch:  // the sketch editor opens the selected sketch or a new one
     case WorkspaceTab::Drawing:
     case WorkspaceTab::Render:

@@ -5,6 +5,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/state/form_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
@@ -158,6 +159,8 @@ void undo(AppState& app) {
     (void)sketch_undo(*app.sketch_editor);
     return;
   }
+  // The Form editor holds its cage apart from the document: its own history goes first.
+  if (app.edit_mode == EditMode::Form) return void(undo_form_edit(*app.form));
   auto label = doc::undo_history_step(*app.journal, *app.document);
   if (!label) return;
   request_rebuild(app);
@@ -169,6 +172,7 @@ void redo(AppState& app) {
     (void)sketch_redo(*app.sketch_editor);
     return;
   }
+  if (app.edit_mode == EditMode::Form) return void(redo_form_edit(*app.form));
   auto label = doc::redo_history_step(*app.journal, *app.document);
   if (!label) return;
   request_rebuild(app);

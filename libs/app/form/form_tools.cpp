@@ -525,28 +525,6 @@ void apply_form_tool(FormEditState& state, FormTool tool) {
   state.display_dirty = true;
 }
 
-bool undo_form_edit(FormEditState& state) {
-  if (state.drag || state.undo_stack.empty()) return false;
-  state.redo_stack.push_back(std::move(state.cage));
-  state.cage = std::move(state.undo_stack.back());
-  state.undo_stack.pop_back();
-  state.selection.clear();
-  state.display_dirty = true;
-  ++state.edit_count;
-  return true;
-}
-
-bool redo_form_edit(FormEditState& state) {
-  if (state.drag || state.redo_stack.empty()) return false;
-  state.undo_stack.push_back(std::move(state.cage));
-  state.cage = std::move(state.redo_stack.back());
-  state.redo_stack.pop_back();
-  state.selection.clear();
-  state.display_dirty = true;
-  ++state.edit_count;
-  return true;
-}
-
 void refuse_symmetry(FormEditState& state, freeform::SymmetryLineError error) {
   if (!state.undo_stack.empty()) {
     state.cage = std::move(state.undo_stack.back());

@@ -1,8 +1,8 @@
 #pragma once
 // Applying the Form tools to the editor's cage: each checks the selection it needs (the tool's hint as a
 // warning when it is missing), takes one undo snapshot before changing the cage, runs the cage operation
-// with the tool parameters and sets the selection and the status line after. The editor's own undo and
-// redo, the tool choice of the ribbon and the commands, and the tool window's accept.
+// with the tool parameters and sets the selection and the status line after. The tool choice of the
+// ribbon and the commands, and the tool window's accept; the editor's own undo is the state's.
 #include "app/state/form_state.hpp"
 #include "freeform/symmetry.hpp"
 
@@ -11,10 +11,6 @@ namespace vx::app {
 void apply_form_tool(FormEditState& state, FormTool tool);
 // The tool's hint as a warning when `ok` is false; returns `ok`.
 bool require_tool_selection(FormEditState& state, FormTool tool, bool ok);
-
-// False when there is nothing to undo or redo, or while a gizmo drag holds the cage.
-bool undo_form_edit(FormEditState& state);
-bool redo_form_edit(FormEditState& state);
 
 // The refused symmetry's snapshot is taken back, not kept for redo.
 void refuse_symmetry(FormEditState& state, freeform::SymmetryLineError error);

@@ -79,6 +79,28 @@ std::vector<std::uint32_t> selection_vertices(const FormEditState& state) {
   return out;
 }
 
+bool undo_form_edit(FormEditState& state) {
+  if (state.drag || state.undo_stack.empty()) return false;
+  state.redo_stack.push_back(std::move(state.cage));
+  state.cage = std::move(state.undo_stack.back());
+  state.undo_stack.pop_back();
+  state.selection.clear();
+  state.display_dirty = true;
+  ++state.edit_count;
+  return true;
+}
+
+bool redo_form_edit(FormEditState& state) {
+  if (state.drag || state.redo_stack.empty()) return false;
+  state.undo_stack.push_back(std::move(state.cage));
+  state.cage = std::move(state.redo_stack.back());
+  state.redo_stack.pop_back();
+  state.selection.clear();
+  state.display_dirty = true;
+  ++state.edit_count;
+  return true;
+}
+
 void set_form_status(FormEditState& state, std::string_view text, StatusKind kind) {
   state.status_text = std::string(text);
   state.status_kind = kind;

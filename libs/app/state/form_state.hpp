@@ -200,6 +200,11 @@ void open_form_edit_state(FormEditState& state, const Cage& cage, std::uint32_t 
 // 200), the redo stack emptied, the display marked for rebuilding.
 void push_undo_snapshot(FormEditState& state);
 
+// The editor's own undo and redo, selection emptied. False when there is nothing to undo or redo, or
+// while a gizmo drag holds the cage.
+bool undo_form_edit(FormEditState& state);
+bool redo_form_edit(FormEditState& state);
+
 // The vertices the selection touches, ascending, without repeats, each below the vertex count.
 std::vector<std::uint32_t> selection_vertices(const FormEditState& state);
 

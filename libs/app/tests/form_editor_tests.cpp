@@ -5,12 +5,14 @@
 #include <cmath>
 #include <functional>
 
+#include "app/edit/edits.hpp"
 #include "app/edit/form_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/form/created_cages.hpp"
 #include "app/form/form_tools.hpp"
 #include "app/form/tool_table.hpp"
+#include "app/form/view_logic.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/form_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -495,6 +497,94 @@ TEST(FormToolChoice, SketchClicksFillTheSlotsInTurn) {
   EXPECT_EQ(s.sketch_slots[0], doc::FeatureId{4});
   EXPECT_EQ(s.status_text, "This sketch has no usable curve");
   EXPECT_EQ(s.status_kind, StatusKind::Warn);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(FormUndo, TheApplicationsUndoUsesTheEditorsHistoryInFormMode) {
+  AppState app = form_app();
+  edit_form_feature(app, doc::FeatureId{1});
+  const std::size_t steps = app.journal->done.size();
+  app.form->selection = {CageElement::face(0)};
+  apply_form_tool(*app.form, FormTool::Subdivide);
+  ASSERT_EQ(app.form->cage.faces.size(), 9u);
+  redo(app);  // nothing undone yet
+  EXPECT_EQ(app.form->cage.faces.size(), 9u);
+  undo(app);
+  EXPECT_EQ(app.form->cage.faces.size(), 6u);
+  redo(app);
+  EXPECT_EQ(app.form->cage.faces.size(), 9u);
+  EXPECT_EQ(app.journal->done.size(), steps);  // the document's history untouched
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(FormClicks, ReplaceAddToggleAndTakeWholeBodies) {
+  Cage two = cube(0, 1);
+  freeform::append_cage(two, cube(5, 6));
+  FormEditState s = editing(two);
+  select_clicked(s, CageElement::face(1), false);
+  select_clicked(s, CageElement::edge(0, 1), true);
+  EXPECT_EQ(s.selection, (std::vector{CageElement::face(1), CageElement::edge(0, 1)}));
+  select_clicked(s, CageElement::edge(0, 1), true);  // already selected: toggled off
+  EXPECT_EQ(s.selection, (std::vector{CageElement::face(1)}));
+  select_clicked(s, CageElement::vertex(99), true);  // names nothing
+  EXPECT_EQ(s.selection.size(), 1u);
+  select_clicked(s, std::nullopt, true);
+  EXPECT_EQ(s.selection.size(), 1u);
+  select_clicked(s, std::nullopt, false);
+  EXPECT_TRUE(s.selection.empty());
+
+  s.selection_filter = SelectionFilter::Body;
+  select_clicked(s, CageElement::face(7), false);
+  ASSERT_EQ(s.selection.size(), 6u);
+  EXPECT_EQ(s.selection.front(), CageElement::face(6));
+
+  // A double click takes the edge's loop: once around a torus of four by three quads.
+  FormEditState t = editing(freeform::test::torus(4, 3));
+  select_clicked_loop(t, CageElement::edge(0, 1));
+  EXPECT_EQ(t.selection.size(), 4u);
+  for (const CageElement& e : t.selection) EXPECT_EQ(e.kind, CageElement::Kind::Edge);
+}
+
+TEST(FormPreviews, InsertEdgeShowsOnlyTheNewEdges) {
+  const std::vector<CageElement> picked{CageElement::vertex(0), CageElement::vertex(3), CageElement::edge(0, 1)};
+  EXPECT_EQ(selected_vertex_count(picked), 2u);
+  EXPECT_EQ(selected_vertex_count({}), 0u);
+
+  FormEditState s = editing(cube(0, 10));
+  s.selection = {CageElement::edge(0, 1)};
+  rebuild_insert_edge_preview(s);
+  EXPECT_TRUE(s.insert_edge_preview.empty());  // only while Insert edge waits
+  choose_form_tool(s, FormTool::InsertEdge);
+  rebuild_insert_edge_preview(s);
+  ASSERT_EQ(s.insert_edge_preview.size(), 4u);  // the loop through vertices 8 to 11, not its joins
+  for (const auto& [a, b] : s.insert_edge_preview) {
+    EXPECT_EQ(a[0], 5);
+    EXPECT_EQ(b[0], 5);
+  }
+  EXPECT_EQ(s.cage, cube(0, 10));  // worked on a copy
+  s.selection = {CageElement::vertex(0)};
+  rebuild_insert_edge_preview(s);
+  EXPECT_TRUE(s.insert_edge_preview.empty());
+
+  s.sketches = {ReferenceSketch{"S", {{{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, true}}, {}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                doc::FeatureId{4}}};
+  s.sketch_slots[0] = doc::FeatureId{4};
+  choose_form_tool(s, FormTool::Extrude);
+  rebuild_creation_preview(s);
+  EXPECT_FALSE(s.creation_preview.empty());
+  discard_pending_tool(s);
+  rebuild_creation_preview(s);
+  EXPECT_TRUE(s.creation_preview.empty());
 }
 
 }  // namespace

@@ -441,7 +441,7 @@ const EnumRow kEnums[] = {
      {"coincident", "align", "coaxial", "distance", "angle", "parallel", "perpendicular", "tangent"}},
     {"pattern", "type", {"rectangular", "circular"}},
     {"combine", "operation", {"join", "cut", "intersect"}},
-    {"list_commands", "workspace", {"solid", "surface", "inspect", "assembly"}},
+    {"list_commands", "workspace", {"solid", "surface", "inspect", "assembly", "form"}},
     {"surface_analysis", "kind", {"draft", "curvature", "off"}},
     {"export_cad_script", "target", {"fusion", "solidworks"}},
     {"set_preferences", "language", {"fr", "en"}},

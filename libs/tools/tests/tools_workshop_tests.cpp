@@ -6,10 +6,13 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/state/app_state.hpp"
+#include "app/form/form_tools.hpp"
+#include "app/state/form_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "sketch/model/model.hpp"
 #include "tool_test_support.hpp"
+#include "pennox/i18n/text.hpp"
 #include "tools/dispatch.hpp"
 
 namespace vx::tools {
@@ -171,7 +174,7 @@ TEST(WorkshopTools, AFormOpensWithoutRollingBackAndItsKeptCageMakesTheBody) {
   EXPECT_FALSE(app.rollback_marker.active);  // the Form is edited where it stands in the history
 
   // The working cage raised above the block: kept, the Form no longer cuts it.
-  auto& cage = std::get<doc::feature_kind::Form>((*app.edit_copy)->kind).value.cage;
+  auto& cage = app.form->cage;
   for (doc::Vec3& v : cage.vertices) v[2] += 50;
   Json closed = ok(app, "close_workshop", "{}");
   EXPECT_EQ(closed["kept"], true);
@@ -179,6 +182,58 @@ TEST(WorkshopTools, AFormOpensWithoutRollingBackAndItsKeptCageMakesTheBody) {
   EXPECT_NEAR(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), 12000.0, 1e-6);
   ok(app, "undo", "{}");
   EXPECT_NEAR(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), cut, 1e-6);
+}
+
+}  // namespace
+}  // namespace vx::tools
+
+namespace vx::tools {
+namespace {
+
+TEST(FormEditorTools, TheFormTabOpensANewFormWhoseToolsRunAsCommands) {
+  for (const bool english : {true, false}) {
+    SCOPED_TRACE(english ? "English" : "French");
+    i18n::LanguageScope language(english);
+    auto app = fresh_state();
+    // Outside Form mode the Form tab's rows are not listed.
+    EXPECT_EQ(call(app, "run_command", R"j({"command": "Form(Box)"})j").rfind("error: ", 0), 0u);
+    Json opened = ok(app, "run_command", R"({"command": "NewForm"})");
+    EXPECT_EQ(opened["mode"], "form");
+    ASSERT_EQ(app.document->parts[0].features.size(), 1u);
+    EXPECT_EQ(app.document->parts[0].features[0].name, "Forme1");
+    Json state = ok(app, "get_ui_state", "{}");
+    EXPECT_EQ(state["form"]["status"], english ? "Form workspace: create a primitive then shape the cage"
+                                               : "Atelier Forme : creez une primitive puis modelez la cage");
+
+    Json listed = ok(app, "list_commands", R"({"workspace": "form"})");
+    bool box = false;
+    for (const Json& c : listed["commands"]) box |= c["command"] == "Form(Box)";
+    EXPECT_TRUE(box);
+
+    // Box waits in its window; accepting it is the window's: the control applies the chosen tools that run
+    // at once and reports the editor's state.
+    Json chosen = ok(app, "run_command", R"j({"command": "Form(Box)"})j");
+    EXPECT_EQ(chosen["form"]["pending_tool"], "Box");
+    app::accept_pending_tool(*app.form);
+    EXPECT_EQ(app.form->status_text, english ? "Body created : 24 faces" : "Corps cree : 24 faces");
+    app.form->selection = {app::CageElement::face(0)};
+    Json subdivided = ok(app, "run_command", R"j({"command": "Form(Subdivide)"})j");
+    EXPECT_EQ(subdivided["form"]["cage"]["face_count"], 27);
+    EXPECT_EQ(subdivided["form"]["undo_depth"], 2);
+    ok(app, "run_command", R"j({"command": "Form(SelectAll)"})j");
+    EXPECT_EQ(ok(app, "get_ui_state", "{}")["form"]["selection"].size(), 27u);
+
+    // Finished: one new step, and the body of 27 faces.
+    const std::size_t steps = app.journal->done.size();
+    EXPECT_EQ(ok(app, "close_workshop", "{}")["mode"], "part");
+    EXPECT_EQ(app.journal->done.size(), steps + 1);
+    EXPECT_EQ(ok(app, "form_info", R"({"id": 1})")["face_count"], 27);
+    // Reopened and finished unchanged: no step.
+    ok(app, "open_workshop", R"({"feature": 1})");
+    ok(app, "close_workshop", "{}");
+    EXPECT_EQ(app.journal->done.size(), steps + 1);
+    EXPECT_TRUE(ok(app, "get_ui_state", "{}")["form"].is_null());
+  }
 }
 
 }  // namespace
