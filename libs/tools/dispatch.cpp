@@ -118,17 +118,26 @@ ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, Grap
     case T::Rename: return rename_tool(app, args);
     case T::ListCommands: return list_commands_tool(app, args);
     case T::RunCommand: return run_command_tool(app, args);
+    case T::NewDrawing: return new_drawing_tool(app, args);
+    case T::DrawingInfo: return drawing_info_tool(app, args);
+    case T::GetDrawing: return get_drawing_tool(app, args);
+    case T::UpdateDrawing: return update_drawing_tool(app, args);
+    case T::RemoveDrawing: return remove_drawing_tool(app, args);
+    case T::ExportDrawing: return export_drawing_tool(app, args);
+    case T::AddDrawingView: return add_drawing_view_tool(app, args);
+    case T::RemoveDrawingView: return remove_drawing_view_tool(app, args);
+    case T::AddDrawingDimension: return add_drawing_dimension_tool(app, args);
+    case T::AddDrawingAnnotation: return add_drawing_annotation_tool(app, args);
+    case T::DrawingCommand: return drawing_command_tool(app, args);
+    case T::ExportPartsCsv: return export_parts_csv_tool(app, args);
     default: return Fail(unavailable_tool_error(tool_name_text(tool)));
   }
 }
 
-// The drawing and simulation tools stand in the catalogue before their workspaces: whatever their
-// arguments, they answer that they are not in this build.
+// The simulation tools stand in the catalogue before their workspace: whatever their arguments, they
+// answer that they are not in this build.
 bool waits_for_its_workspace(ToolName tool) {
   switch (tool) {
-    case T::AddDrawingView: case T::RemoveDrawingView: case T::AddDrawingAnnotation: case T::DrawingCommand:
-    case T::ExportPartsCsv: case T::RemoveDrawing: case T::AddDrawingDimension: case T::NewDrawing:
-    case T::DrawingInfo: case T::GetDrawing: case T::UpdateDrawing: case T::ExportDrawing:
     case T::SimulationInfo: case T::SimulationSet: case T::SimulationAdd: case T::SimulationRemove:
     case T::SimulationRun: case T::SimulationResults: case T::SimulationReport: case T::SimulationExportVtu:
       return true;

@@ -140,4 +140,18 @@ void activate_part(app::AppState& app, std::size_t index);
 ToolResult list_commands_tool(app::AppState& app, const Json& args);
 ToolResult run_command_tool(app::AppState& app, const Json& args);
 
+// Drawings.
+ToolResult new_drawing_tool(app::AppState& app, const Json& args);
+ToolResult drawing_info_tool(app::AppState& app, const Json& args);
+ToolResult get_drawing_tool(app::AppState& app, const Json& args);
+ToolResult update_drawing_tool(app::AppState& app, const Json& args);
+ToolResult remove_drawing_tool(app::AppState& app, const Json& args);
+ToolResult export_drawing_tool(app::AppState& app, const Json& args);
+ToolResult add_drawing_view_tool(app::AppState& app, const Json& args);
+ToolResult remove_drawing_view_tool(app::AppState& app, const Json& args);
+ToolResult add_drawing_dimension_tool(app::AppState& app, const Json& args);
+ToolResult add_drawing_annotation_tool(app::AppState& app, const Json& args);
+ToolResult drawing_command_tool(app::AppState& app, const Json& args);
+ToolResult export_parts_csv_tool(app::AppState& app, const Json& args);
+
 }  // namespace vx::tools

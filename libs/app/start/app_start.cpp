@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/drawing/drawing_state.hpp"
 #include "app/document/root_item.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"

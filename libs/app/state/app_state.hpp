@@ -61,6 +61,7 @@ struct SpaceMouseAxes;
 namespace vx::app {
 
 struct AssemblyState;
+struct DrawingUiState;
 struct FormEditState;
 struct RebuildState;
 struct DisplayRefiner;
@@ -148,6 +149,7 @@ struct AppState {
   std::uint64_t active_assembly = 0;
   Box<AssemblyState> assembly;  // the assembly workspace: its job, caches, selection and scene
   std::uint64_t active_drawing = 0;
+  Box<DrawingUiState> drawing;  // the drawing workspace: sheet, selection, projections
   // The other open documents, in tab order.
   Box<std::vector<OpenDocument>> background_documents;
   std::size_t tab_slot = 0;  // where the active document stands among the document tabs

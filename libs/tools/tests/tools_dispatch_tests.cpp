@@ -151,11 +151,8 @@ TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
     }
   }
   EXPECT_GE(app::operation_log_entries().size(), control::kToolCount);
-  // Only the drawing and simulation tools still wait for their workspaces.
+  // Only the simulation tools still wait for their workspace.
   const std::vector<std::string> expected = {
-      "add_drawing_view", "remove_drawing_view", "add_drawing_annotation", "drawing_command",
-      "export_parts_csv", "remove_drawing",      "add_drawing_dimension",  "new_drawing",
-      "drawing_info",     "get_drawing",         "update_drawing",         "export_drawing",
       "simulation_info",  "simulation_set",      "simulation_add",         "simulation_remove",
       "simulation_run",   "simulation_results",  "simulation_report",      "simulation_export_vtu"};
   EXPECT_EQ(waiting, expected);

@@ -417,10 +417,7 @@ TEST(WorkspaceTools, BuiltInAppearances) {
 TEST(WorkspaceTools, WaitingWorkspacesAnswerNotAvailable) {
   auto app = fresh_state();
   for (const char* tool :
-       {"new_drawing",           "drawing_info",           "get_drawing",       "update_drawing",
-        "export_drawing",        "remove_drawing",         "add_drawing_view",  "remove_drawing_view",
-        "add_drawing_dimension", "add_drawing_annotation", "drawing_command",   "export_parts_csv",
-        "simulation_info",       "simulation_set",         "simulation_add",    "simulation_remove",
+       {"simulation_info",       "simulation_set",         "simulation_add",    "simulation_remove",
         "simulation_run",        "simulation_results",     "simulation_report", "simulation_export_vtu"})
     for (bool en : {false, true}) {
       English lang(en);

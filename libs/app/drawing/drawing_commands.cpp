@@ -1,0 +1,251 @@
+#include "app/drawing/drawing_commands.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/base/status.hpp"
+#include "app/document/titles.hpp"
+#include "app/documents/open_documents.hpp"
+#include "app/drawing/drawing_projection.hpp"
+#include "app/drawing/parts_list.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/edits/sheet_edits.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+std::string label(std::string_view fr, std::string_view en) { return std::string(i18n::ui(fr, en)); }
+
+bool refused(AppState& app, const doc::EditResult& result) {
+  if (result) return false;
+  set_status_owned(app.status, doc::feature_order_error_text(result.error()), StatusKind::Critical);
+  return true;
+}
+
+std::string source_name(const doc::Document& document, const doc::DrawingSource& source) {
+  if (const auto* part = std::get_if<doc::drawing_source::Part>(&source))
+    return part->value < document.parts.size() ? document.parts[part->value].name : "?";
+  const auto& assembly = std::get<doc::drawing_source::Assembly>(source);
+  return assembly.value < document.assemblies.size() ? document.assemblies[assembly.value].name : "?";
+}
+
+void set_arrangement(AppState& app, std::uint64_t drawing, std::uint64_t sheet, const doc::StandardViews& views) {
+  app.drawing->arrangement_pending = true;
+  app.drawing->arrangement_drawing = drawing;
+  app.drawing->arrangement_sheet = sheet;
+  app.drawing->arrangement_views = views;
+}
+
+}  // namespace
+
+const doc::Drawing* shown_drawing(const AppState& app) {
+  if (app.edit_mode != EditMode::Drawing || app.active_drawing >= app.document->drawings.size()) return nullptr;
+  return &app.document->drawings[app.active_drawing];
+}
+
+const doc::Sheet* shown_sheet(const AppState& app) {
+  const doc::Drawing* drawing = shown_drawing(app);
+  if (!drawing || app.drawing->active_sheet >= drawing->sheets.size()) return nullptr;
+  return &drawing->sheets[app.drawing->active_sheet];
+}
+
+bool commit_drawing_change(AppState& app, doc::Drawing drawing, std::string label, bool merge) {
+  if (refused(app, doc::edit_drawing(*app.journal, *app.document, app.active_drawing, drawing, label, merge)))
+    return false;
+  request_rebuild(app);
+  return true;
+}
+
+void new_drawing(AppState& app) {
+  leave_edit_mode(app);
+  doc::DrawingSource source = doc::drawing_source::Part{app.document->active};
+  if (app.edit_mode == EditMode::Assembly && app.active_assembly < app.document->assemblies.size())
+    source = doc::drawing_source::Assembly{app.active_assembly};
+  else if (app.edit_mode == EditMode::Drawing && app.active_drawing < app.document->drawings.size())
+    source = app.document->drawings[app.active_drawing].source;
+  const std::size_t index = app.document->drawings.size();
+  doc::Sheet sheet;
+  sheet.name = "Feuille1";
+  sheet.format = doc::SheetFormat::A3;
+  sheet.next_view = 1;
+  sheet.title.title = source_name(*app.document, source);
+  const doc::StandardViews views = doc::place_standard_views(sheet, false);
+  doc::Drawing drawing("MiseEnPlan" + std::to_string(index + 1), source, doc::DrawingStandard::Iso, {std::move(sheet)});
+  if (refused(app, record_replace_drawing(*app.journal, *app.document, index, std::move(drawing),
+                                          label("Nouvelle mise en plan", "New drawing"))))
+    return;
+  request_rebuild(app);
+  set_arrangement(app, index, 0, views);
+  activate_drawing(app, index);
+}
+
+void activate_drawing(AppState& app, std::uint64_t index) {
+  leave_edit_mode(app);
+  if (index != app.active_drawing) {
+    const bool pending = app.drawing->arrangement_pending && app.drawing->arrangement_drawing == index;
+    const auto arrangement = std::make_pair(app.drawing->arrangement_sheet, app.drawing->arrangement_views);
+    reset_drawing_state(app);
+    if (pending) set_arrangement(app, index, arrangement.first, arrangement.second);
+    app.active_drawing = index;
+  }
+  app.edit_mode = EditMode::Drawing;
+  sync_item_tabs(app);
+}
+
+void delete_drawing(AppState& app, std::uint64_t index) {
+  if (index >= app.document->drawings.size()) return;
+  if (refused(app, record_replace_drawing(*app.journal, *app.document, index, std::nullopt,
+                                          label("Supprimer la mise en plan", "Delete drawing"))))
+    return;
+  if (app.edit_mode == EditMode::Drawing) {
+    app.edit_mode = EditMode::Part;
+    request_rebuild(app);
+  }
+  reset_drawing_state(app);
+  if (app.active_drawing >= app.document->drawings.size()) app.active_drawing = 0;
+  sync_item_tabs(app);
+}
+
+void add_sheet(AppState& app) {
+  if (app.active_drawing >= app.document->drawings.size()) return;
+  doc::Drawing copy = app.document->drawings[app.active_drawing];
+  const std::size_t n = copy.sheets.size();
+  doc::Sheet sheet;
+  sheet.name = "Feuille" + std::to_string(n + 1);
+  sheet.format = app.drawing->active_sheet < n ? copy.sheets[app.drawing->active_sheet].format : doc::SheetFormat::A3;
+  if (n > 0) sheet.title = copy.sheets.front().title;
+  sheet.next_view = 1;
+  copy.sheets.push_back(std::move(sheet));
+  const std::uint64_t before = app.drawing->active_sheet;
+  app.drawing->active_sheet = n;
+  app.drawing->selection.view.reset();
+  if (!commit_drawing_change(app, std::move(copy), label("Nouvelle feuille", "New sheet"), false))
+    app.drawing->active_sheet = before;
+}
+
+void delete_sheet(AppState& app, std::uint64_t index) {
+  if (app.active_drawing >= app.document->drawings.size()) return;
+  doc::Drawing copy = app.document->drawings[app.active_drawing];
+  if (index == 0 || index >= copy.sheets.size()) return;
+  copy.sheets.erase(copy.sheets.begin() + static_cast<std::ptrdiff_t>(index));
+  const std::uint64_t before = app.drawing->active_sheet;
+  if (app.drawing->active_sheet >= index) --app.drawing->active_sheet;
+  auto& selection = app.drawing->selection;
+  selection.view.reset();
+  selection.annotation.reset();
+  selection.dimension.reset();
+  app.drawing->fit_requested = true;
+  if (!commit_drawing_change(app, std::move(copy), label("Supprimer la feuille", "Delete sheet"), false))
+    app.drawing->active_sheet = before;
+}
+
+void add_standard_views(AppState& app) {
+  if (app.active_drawing >= app.document->drawings.size()) return;
+  doc::Drawing copy = app.document->drawings[app.active_drawing];
+  const std::uint64_t s = app.drawing->active_sheet;
+  if (s >= copy.sheets.size()) return;
+  copy.sheets[s].views.clear();
+  const doc::StandardViews views =
+      doc::place_standard_views(copy.sheets[s], copy.standard == doc::DrawingStandard::Asme);
+  app.drawing->selection.view.reset();
+  if (commit_drawing_change(app, std::move(copy), label("Vues standard", "Standard views"), false))
+    set_arrangement(app, app.active_drawing, s, views);
+}
+
+void add_parts_list(AppState& app) {
+  if (app.active_drawing >= app.document->drawings.size()) return;
+  const doc::Drawing& drawing = app.document->drawings[app.active_drawing];
+  const std::uint64_t s = app.drawing->active_sheet;
+  if (s >= drawing.sheets.size()) return;
+  if (!drawing.sheets[s].tables.empty()) {
+    app.drawing->selection.parts_list = drawing.sheets[s].tables.front().id;
+    return;
+  }
+  const std::size_t rows = parts_list_rows(app, drawing.source, nullptr).size();
+  doc::Drawing copy = drawing;
+  doc::Sheet& sheet = copy.sheets[s];
+  std::uint32_t id = 1;
+  for (const auto& table : sheet.tables) id = std::max(id, table.id + 1);
+  doc::PartsList table;
+  table.id = id;
+  table.at = {doc::sheet_size(sheet)[0] - 10 - 180, static_cast<double>(rows + 1) * 7 + 64};
+  sheet.tables.push_back(std::move(table));
+  if (!commit_drawing_change(app, std::move(copy), label("Nomenclature", "Parts list"), false)) return;
+  app.drawing->selection = DrawingSelection{};
+  app.drawing->selection.parts_list = id;
+}
+
+void renumber_parts_list(AppState& app) {
+  if (!shown_sheet(app)) return;
+  if (shown_sheet(app)->tables.empty()) add_parts_list(app);
+  const doc::Sheet* sheet = shown_sheet(app);
+  if (!sheet || sheet->tables.empty()) return;
+  doc::Drawing copy = *shown_drawing(app);
+  doc::Sheet& target = copy.sheets[app.drawing->active_sheet];
+  // Reading order: balloons from the top down, then left to right, each part once; the parts without a
+  // balloon follow in row order.
+  std::vector<const doc::annotation_kind::Balloon*> balloons;
+  for (const auto& a : target.annotations)
+    if (const auto* b = std::get_if<doc::annotation_kind::Balloon>(&a.kind)) balloons.push_back(b);
+  std::stable_sort(balloons.begin(), balloons.end(), [](const auto* a, const auto* b) {
+    if (a->at[1] != b->at[1]) return a->at[1] > b->at[1];
+    return a->at[0] < b->at[0];
+  });
+  std::vector<std::string> order;
+  for (const auto* b : balloons)
+    if (std::find(order.begin(), order.end(), b->part) == order.end()) order.push_back(b->part);
+  for (const auto& row : parts_list_rows(app, copy.source, nullptr))
+    if (std::find(order.begin(), order.end(), row.name) == order.end()) order.push_back(row.name);
+  std::vector<doc::ItemNumber> numbers;
+  for (std::size_t i = 0; i < order.size(); ++i) numbers.push_back({order[i], static_cast<std::uint32_t>(i + 1)});
+  target.tables.front().numbers = std::move(numbers);
+  commit_drawing_change(app, std::move(copy), label("Renumeroter", "Renumber"), false);
+}
+
+bool add_automatic_balloons(AppState& app, std::uint32_t view_id) {
+  const doc::Sheet* sheet = shown_sheet(app);
+  if (!sheet) return false;
+  const doc::DrawingView* view = doc::find_view(*sheet, view_id);
+  if (!view) return false;
+  doc::Drawing copy = *shown_drawing(app);
+  doc::Sheet& target = copy.sheets[app.drawing->active_sheet];
+  std::vector<std::string> missing;
+  for (const auto& row : parts_list_rows(app, copy.source, nullptr)) {
+    const bool has = std::any_of(target.annotations.begin(), target.annotations.end(), [&](const doc::Annotation& a) {
+      const auto* b = std::get_if<doc::annotation_kind::Balloon>(&a.kind);
+      return b && b->part == row.name;
+    });
+    if (!has) missing.push_back(row.name);
+  }
+  if (missing.empty()) {
+    set_status(app.status,
+               i18n::ui("Toutes les pieces de la vue ont deja une bulle", "Every part of the view already has a balloon"),
+               StatusKind::Info);
+    return false;
+  }
+  // In view coordinates: the view's anchor, the balloon up and to the right of it.
+  Vec2 anchor{};
+  if (app.drawing->model_centre) {
+    auto request = io::view_projection_setup(*sheet, view_id, copy.standard == doc::DrawingStandard::Asme);
+    if (request) {
+      const auto& c = *app.drawing->model_centre;
+      const auto& f = request->frame.frame;
+      anchor = {c[0] * f.x[0] + c[1] * f.x[1] + c[2] * f.x[2], c[0] * f.y[0] + c[1] * f.y[1] + c[2] * f.y[2]};
+    }
+  }
+  const double scale = std::max(doc::effective_view_scale(*sheet, view_id), 1e-9);
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    const double step = (20.0 + 10.0 * static_cast<double>(i)) / scale;
+    doc::annotation_kind::Balloon balloon{anchor, {anchor[0] + step, anchor[1] + step}, missing[i]};
+    doc::add_sheet_annotation(target, view_id, balloon);
+  }
+  return commit_drawing_change(app, std::move(copy), label("Bulles automatiques", "Automatic balloons"), false);
+}
+
+}  // namespace vx::app

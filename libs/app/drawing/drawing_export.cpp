@@ -1,0 +1,238 @@
+#include "app/drawing/drawing_export.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+
+#include "app/base/status.hpp"
+#include "app/drawing/drawing_commands.hpp"
+#include "app/drawing/drawing_projection.hpp"
+#include "app/drawing/parts_list.hpp"
+#include "app/drawing/sheet_painters.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/edits/sheet_edits.hpp"
+#include "io/drawing_view/view_helpers.hpp"
+#include "io/plot/dxf_writer.hpp"
+#include "io/plot/pdf_writer.hpp"
+#include "io/plot/svg_writer.hpp"
+#include "persist/config.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+constexpr double kExportZoom = 4.0;
+
+double width_mm(Stroke stroke) {
+  return (stroke == Stroke::Heavy ? heavy_width_px(kExportZoom) : light_width_px(kExportZoom)) / kExportZoom;
+}
+
+io::Point2 pt(Vec2 p) { return {p[0], p[1]}; }
+
+// Dashes of 3 mm with gaps of 1.5 mm along the polyline.
+std::vector<std::vector<io::Point2>> dashes(const std::vector<Vec2>& points) {
+  std::vector<std::vector<io::Point2>> out;
+  constexpr double dash = 3.0, gap = 1.5;
+  double phase = 0.0;  // position within the dash-gap period
+  std::vector<io::Point2> current;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Vec2 a = points[i - 1], b = points[i];
+    const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+    double t = 0.0;
+    while (t < len) {
+      const bool drawing = phase < dash;
+      const double left = drawing ? dash - phase : dash + gap - phase;
+      const double step = std::min(left, len - t);
+      const auto at = [&](double s) { return io::Point2{a[0] + (b[0] - a[0]) * s / len, a[1] + (b[1] - a[1]) * s / len}; };
+      if (drawing) {
+        if (current.empty()) current.push_back(at(t));
+        current.push_back(at(t + step));
+      }
+      t += step;
+      phase += step;
+      if (phase >= dash && drawing && !current.empty()) {
+        out.push_back(std::move(current));
+        current.clear();
+      }
+      if (phase >= dash + gap) phase = 0.0;
+    }
+  }
+  if (current.size() >= 2) out.push_back(std::move(current));
+  return out;
+}
+
+std::size_t characters(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+std::string_view drawing_export_extension(DrawingExportFormat format) {
+  switch (format) {
+    case DrawingExportFormat::Dxf: return "dxf";
+    case DrawingExportFormat::Svg: return "svg";
+    default: return "pdf";
+  }
+}
+
+io::PlotPage plot_shapes(const SheetShapes& shapes, double width, double height) {
+  io::PlotPage page;
+  page.width = width;
+  page.height = height;
+  for (const SheetShape& item : shapes.items) {
+    if (const auto* line = std::get_if<shape::Line>(&item)) {
+      if (line->points.size() < 2) continue;
+      std::vector<Vec2> points = line->points;
+      if (line->closed) points.push_back(points.front());
+      if (line->dashed) {
+        for (auto& dash : dashes(points)) page.items.emplace_back(io::plot::Polyline{std::move(dash), width_mm(line->stroke)});
+        continue;
+      }
+      std::vector<io::Point2> out;
+      for (const Vec2& p : points) out.push_back(pt(p));
+      page.items.emplace_back(io::plot::Polyline{std::move(out), width_mm(line->stroke)});
+    } else if (const auto* fill = std::get_if<shape::Fill>(&item)) {
+      if (fill->ink == Ink::Paper || fill->ink == Ink::Shadow || fill->points.size() < 3) continue;
+      std::vector<io::Point2> out;
+      for (const Vec2& p : fill->points) out.push_back(pt(p));
+      page.items.emplace_back(io::plot::Polygon{std::move(out)});
+    } else if (const auto* circle = std::get_if<shape::Circle>(&item)) {
+      page.items.emplace_back(io::plot::Circle{pt(circle->centre), circle->radius, width_mm(circle->stroke), circle->filled});
+    } else if (const auto* text = std::get_if<shape::Text>(&item)) {
+      if (text->text.empty()) continue;
+      // The plot's anchor is the middle of the run: a left-anchored text moves by half its advance
+      // (Geist's average advance is close to 0.55 em).
+      const double em = text->height / 0.7;
+      Vec2 at = text->at;
+      if (text->anchor == TextAnchor::Left) {
+        const double half = 0.55 * em * static_cast<double>(characters(text->text)) / 2;
+        at = {at[0] + half * std::cos(text->angle), at[1] + half * std::sin(text->angle)};
+      }
+      page.items.emplace_back(io::plot::Text{text->text, pt(at), em, text->angle});
+    }
+  }
+  return page;
+}
+
+std::optional<DrawingExport> build_drawing_export(AppState& app, DrawingExportFormat format,
+                                                  std::chrono::milliseconds wait) {
+  const doc::Drawing* drawing = shown_drawing(app);
+  if (!drawing) return std::nullopt;
+  const std::uint64_t kept = app.drawing->active_sheet;
+  std::vector<std::uint64_t> sheets;
+  if (format == DrawingExportFormat::Pdf) {
+    for (std::uint64_t i = 0; i < drawing->sheets.size(); ++i) sheets.push_back(i);
+  } else {
+    if (kept >= drawing->sheets.size()) return std::nullopt;
+    sheets.push_back(kept);
+  }
+  DrawingExport out;
+  std::vector<io::PlotPage> pages;
+  for (std::uint64_t index : sheets) {
+    app.drawing->active_sheet = index;
+    wait_for_drawing_projections(app, wait);
+    const doc::Drawing* now = shown_drawing(app);
+    if (!now || index >= now->sheets.size()) {
+      app.drawing->active_sheet = kept;
+      return std::nullopt;
+    }
+    const doc::Sheet& sheet = now->sheets[index];
+    if (app.drawing->projection_pending || app.drawing->projection_error) out.complete = false;
+    for (const auto& view : sheet.views) {
+      auto request = io::view_projection_setup(sheet, view.id, now->standard == doc::DrawingStandard::Asme);
+      if (!request || !app.drawing->projections.contains(projection_slot(io::projection_setup_key(*request))))
+        out.complete = false;
+    }
+    const Vec2 size = doc::sheet_size(sheet);
+    pages.push_back(plot_shapes(paint_all(app, PaintTarget{now, &sheet, index, true}), size[0], size[1]));
+  }
+  if (app.drawing->active_sheet != kept) {
+    app.drawing->active_sheet = kept;
+    app.drawing->fit_requested = true;
+  }
+  switch (format) {
+    case DrawingExportFormat::Pdf: out.bytes = io::write_pdf(pages); break;
+    case DrawingExportFormat::Dxf: out.bytes = io::write_dxf(pages.front()); break;
+    case DrawingExportFormat::Svg: out.bytes = io::write_svg(pages.front()); break;
+  }
+  return out;
+}
+
+std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::path temporary = path;
+  temporary += ".vextrel-part";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) return std::unexpected(std::error_code(errno ? errno : EIO, std::generic_category()));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.flush();
+    if (!file) {
+      const int error = errno ? errno : EIO;
+      file.close();
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return std::unexpected(std::error_code(error, std::generic_category()));
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return std::unexpected(ec);
+  }
+  return {};
+}
+
+std::filesystem::path with_extension(const std::filesystem::path& path, std::string_view extension) {
+  const std::string text = path.string();
+  const std::string suffix = "." + std::string(extension);
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0)
+    return path;
+  return std::filesystem::path(text + suffix);
+}
+
+void export_drawing_to_path(AppState& app, DrawingExportFormat format, const std::filesystem::path& chosen) {
+  auto built = build_drawing_export(app, format);
+  if (!built) {
+    set_status(app.status, i18n::ui("Aucune mise en plan", "No drawing"), StatusKind::Warn);
+    return;
+  }
+  const std::filesystem::path path = with_extension(chosen, drawing_export_extension(format));
+  if (auto written = write_file_replacing(path, built->bytes); !written) {
+    set_status_owned(app.status, written.error().message(), StatusKind::Critical);
+    return;
+  }
+  if (!built->complete) {
+    set_status_owned(app.status,
+                     std::string(i18n::ui("Mise en plan exportee, vues incompletes : ",
+                                          "Drawing exported with incomplete views: ")) +
+                         persist::path_text(path),
+                     StatusKind::Warn);
+    return;
+  }
+  set_status_owned(app.status,
+                   std::string(i18n::ui("Mise en plan exportee", "Drawing exported")) + " : " + persist::path_text(path),
+                   StatusKind::Neutral);
+}
+
+void export_parts_list_to_path(AppState& app, const std::filesystem::path& chosen) {
+  auto csv = build_parts_list_csv(app);
+  if (!csv) return;
+  const std::filesystem::path path = with_extension(chosen, "csv");
+  if (auto written = write_file_replacing(path, *csv); !written) {
+    set_status_owned(app.status, written.error().message(), StatusKind::Critical);
+    return;
+  }
+  set_status_owned(app.status,
+                   std::string(i18n::ui("Nomenclature exportee", "Parts list exported")) + " : " + persist::path_text(path),
+                   StatusKind::Neutral);
+}
+
+}  // namespace vx::app

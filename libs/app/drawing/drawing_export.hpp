@@ -1,0 +1,46 @@
+#pragma once
+// The drawing export: each sheet repainted by the sheet painters without highlights, the shapes turned
+// into plot items, the pages handed to the PDF, DXF and SVG writers. Files are written beside their
+// target and renamed over it, so a failed write leaves an earlier file whole.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "app/drawing/sheet_shapes.hpp"
+#include "io/plot/plot_model.hpp"
+
+namespace vx::app {
+
+struct AppState;
+
+enum class DrawingExportFormat : std::uint8_t { Pdf = 0, Dxf = 1, Svg = 2 };
+std::string_view drawing_export_extension(DrawingExportFormat format);
+
+// The shapes as plot items, heavy and light strokes at their widths for 4 pixels per millimetre; the
+// paper and its shadow are left out (the page is the paper), dashed strokes cut into dashes.
+io::PlotPage plot_shapes(const SheetShapes& shapes, double width, double height);
+
+struct DrawingExport {
+  std::string bytes;
+  bool complete = true;  // every view was projected in time
+};
+
+// PDF: every sheet of the shown drawing; DXF and SVG: the shown sheet. Waits up to `wait` per sheet for
+// its projections. None without a shown drawing and sheet.
+std::optional<DrawingExport> build_drawing_export(AppState& app, DrawingExportFormat format,
+                                                  std::chrono::milliseconds wait = std::chrono::seconds(60));
+
+std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
+
+// The path with ".<extension>" appended unless it already ends so (ASCII case ignored).
+std::filesystem::path with_extension(const std::filesystem::path& path, std::string_view extension);
+
+// The save dialogs' write operations: build, write and report on the status line.
+void export_drawing_to_path(AppState& app, DrawingExportFormat format, const std::filesystem::path& path);
+void export_parts_list_to_path(AppState& app, const std::filesystem::path& path);
+
+}  // namespace vx::app

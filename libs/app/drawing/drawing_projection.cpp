@@ -1,0 +1,401 @@
+#include "app/drawing/drawing_projection.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+#include "app/drawing/drawing_commands.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/document/resolve.hpp"
+#include "doc-model/edits/drawing_frames.hpp"
+#include "doc-model/edits/sheet_edits.hpp"
+#include "features/evaluate.hpp"
+#include "features/topology.hpp"
+#include "jobs/channel.hpp"
+#include "jobs/thread.hpp"
+#include "kernel/adapter/adapter.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
+#include "kernel/adapter/measurement.hpp"
+#include "kernel/bridge/shape.hpp"
+#include "pennox/i18n/text.hpp"
+#include "record/record.hpp"
+
+namespace vx::app {
+
+struct ProjectionWorker {
+  jobs::Sender<ProjectionJob> jobs;
+  jobs::Receiver<ProjectionResult> results;
+  std::shared_ptr<std::atomic<std::uint64_t>> newest;
+};
+
+DrawingUiState::DrawingUiState() = default;
+DrawingUiState::DrawingUiState(DrawingUiState&&) noexcept = default;
+DrawingUiState& DrawingUiState::operator=(DrawingUiState&&) noexcept = default;
+DrawingUiState::~DrawingUiState() = default;
+
+std::string dimension_ref_key(std::uint32_t view, const doc::DimRef& ref) {
+  return std::to_string(view) + ":" + record::text_form(ref);
+}
+
+std::array<std::int64_t, 11> projection_slot(const ViewKey& key) {
+  std::array<std::int64_t, 11> out{};
+  std::copy(key.numbers.begin(), key.numbers.end(), out.begin());
+  out[10] = key.pictorial ? 1 : 0;
+  return out;
+}
+
+namespace {
+
+using kernel::traits::Point3;
+
+double dot(const doc::Vec3& a, const Point3& p) { return a[0] * p.x + a[1] * p.y + a[2] * p.z; }
+Vec2 in_view(const doc::Frame& f, const Point3& p) { return {dot(f.x, p), dot(f.y, p)}; }
+
+std::string projection_failed_text() { return std::string(i18n::ui("projection impossible", "projection failed")); }
+
+// The model less what lies between the viewer and the cutting plane.
+std::optional<kernel::adapter::ShapeHandle> cut_model(const kernel::adapter::ShapeHandle& model,
+                                                      const doc::ViewFrame& frame) {
+  const auto box = kernel::adapter::measure_volume(model);
+  const double dx = box.max.x - box.min.x, dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
+  const double side = 4.0 * std::max(1.0, std::sqrt(dx * dx + dy * dy + dz * dz)) +
+                      4.0 * (std::abs(frame.cut_origin[0]) + std::abs(frame.cut_origin[1]) + std::abs(frame.cut_origin[2]));
+  auto tool = kernel::adapter::make_primitive(kernel::adapter::primitive::Box{side, side, side}, {0, 0, 0});
+  if (!tool) return std::nullopt;
+  const doc::Vec3& u = frame.frame.x;
+  const doc::Vec3& v = frame.frame.y;
+  const doc::Vec3& w = frame.frame.n;
+  const double h = side / 2;
+  const double m[12] = {u[0], v[0], w[0], frame.cut_origin[0] + w[0] * h,
+                        u[1], v[1], w[1], frame.cut_origin[1] + w[1] * h,
+                        u[2], v[2], w[2], frame.cut_origin[2] + w[2] * h};
+  auto placed = kernel::adapter::transform_shape(*tool, m);
+  if (!placed) return std::nullopt;
+  auto cut = kernel::adapter::boolean_op(model, *placed, kernel::adapter::BooleanOp::Difference);
+  if (!cut) return std::nullopt;
+  return std::move(cut->shape);
+}
+
+// The cut faces' outlines, each a closed chain of edge points in view coordinates.
+std::vector<std::vector<Vec2>> section_outlines(const kernel::adapter::ShapeHandle& model, const doc::ViewFrame& frame) {
+  kernel::traits::Placement plane;
+  plane.origin = {frame.cut_origin[0], frame.cut_origin[1], frame.cut_origin[2]};
+  plane.x_axis = {frame.frame.x[0], frame.frame.x[1], frame.frame.x[2]};
+  plane.y_axis = {frame.frame.y[0], frame.frame.y[1], frame.frame.y[2]};
+  std::vector<std::vector<Vec2>> out;
+  auto curves = kernel::adapter::section_curves(model, plane, {});
+  if (!curves) return out;
+  for (const auto& edge : *curves) {
+    if (edge.points.size() < 2) continue;
+    std::vector<Vec2> chain;
+    for (const auto& p : edge.points) chain.push_back(in_view(frame.frame, p));
+    out.push_back(std::move(chain));
+  }
+  return out;
+}
+
+SharedProjection project_one(const kernel::adapter::ShapeHandle& model, std::size_t faces, const ViewRequest& request) {
+  auto view = std::make_shared<ViewProjection>();
+  const kernel::adapter::ShapeHandle* body = &model;
+  std::optional<kernel::adapter::ShapeHandle> cut;
+  if (request.frame.state == doc::FrameState::Cut) {
+    cut = cut_model(model, request.frame);
+    if (cut) {
+      body = &*cut;
+      view->section_outlines = section_outlines(model, request.frame);
+    }
+  }
+  const auto& f = request.frame.frame;
+  kernel::adapter::ViewRequest kernel_request;
+  kernel_request.direction = {f.n[0], f.n[1], f.n[2]};
+  kernel_request.x_direction = {f.x[0], f.x[1], f.x[2]};
+  kernel_request.hidden_lines = 1;
+  // The exact removal is too slow past a few thousand faces; the mesh-based one takes over.
+  kernel_request.exact = faces <= 3000 ? 1 : 0;
+  auto lines = kernel::adapter::project_view(*body, kernel_request);
+  if (!lines) return nullptr;
+  std::vector<io::Polyline2> all;
+  for (auto& line : *lines) {
+    ProjectedLine out;
+    out.visible = line.visible;
+    out.kind = line.edge_kind;
+    for (const auto& p : line.points) out.points.push_back({p[0], p[1]});
+    all.push_back(out.points);
+    view->lines.push_back(std::move(out));
+  }
+  for (const auto& chain : view->section_outlines) all.push_back(chain);
+  const io::ViewGeometry bounds = io::polyline_bounds(std::move(all), {});
+  view->min = bounds.lower;
+  view->max = bounds.upper;
+  return view;
+}
+
+std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, const RefRequest& request) {
+  const doc::Frame& f = request.frame;
+  if (const auto* edge = std::get_if<doc::dim_target::Edge>(&request.ref.target)) {
+    const auto index = features::find_edge(topology, edge->edge);
+    if (!index) return std::nullopt;
+    const auto& record = topology.edges[*index];
+    if (record.circle && edge->point == doc::DimPoint::Center)
+      return ref_geometry::Point{in_view(f, record.circle->centre)};
+    if (record.points.empty()) return std::nullopt;
+    const Vec2 a = in_view(f, record.points.front()), b = in_view(f, record.points.back());
+    if (edge->point == doc::DimPoint::Start) return ref_geometry::Point{a};
+    if (edge->point == doc::DimPoint::End) return ref_geometry::Point{b};
+    if (record.circle) {
+      const auto& c = record.circle->axis;
+      if (std::abs(dot(f.n, c)) > 0.999) return ref_geometry::Circle{in_view(f, record.circle->centre), record.circle->radius};
+    }
+    return ref_geometry::Segment{a, b};
+  }
+  const doc::FaceRef* face = nullptr;
+  std::int8_t side = 0;
+  if (const auto* axis = std::get_if<doc::dim_target::Axis>(&request.ref.target)) face = &axis->face;
+  if (const auto* outline = std::get_if<doc::dim_target::Outline>(&request.ref.target)) {
+    face = &outline->face;
+    side = outline->side < 0 ? -1 : 1;
+  }
+  if (!face) return std::nullopt;
+  const auto index = features::find_face(topology, *face);
+  if (!index || !topology.faces[*index].axis) return std::nullopt;
+  const auto& axis = *topology.faces[*index].axis;
+  const Vec2 c = in_view(f, axis.point);
+  if (std::abs(dot(f.n, axis.direction)) > 0.999) return ref_geometry::Circle{c, axis.radius};
+  // The axis seen side-on: the line through it, or one of the two outline lines beside it.
+  Vec2 d = {dot(f.x, axis.direction), dot(f.y, axis.direction)};
+  const double len = std::hypot(d[0], d[1]);
+  if (len < 1e-12) return ref_geometry::Point{c};
+  d = {d[0] / len, d[1] / len};
+  const Vec2 normal{-d[1], d[0]};
+  const Vec2 o{c[0] + normal[0] * axis.radius * side, c[1] + normal[1] * axis.radius * side};
+  const double half = std::max(axis.radius, 1.0);
+  return ref_geometry::Segment{{o[0] - d[0] * half, o[1] - d[1] * half}, {o[0] + d[0] * half, o[1] + d[1] * half}};
+}
+
+}  // namespace
+
+std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
+                                                   const std::function<bool()>& superseded) {
+  ProjectionResult result;
+  result.generation = job.generation;
+  const auto* part_source = std::get_if<doc::drawing_source::Part>(&job.source);
+  if (!part_source || !job.document) {
+    result.error = projection_failed_text();
+    return result;
+  }
+  auto resolved = doc::resolve_part(*job.document, part_source->value);
+  if (!resolved) {
+    result.error = projection_failed_text();
+    return result;
+  }
+  const features::PartEvaluation evaluation = features::evaluate_part(cache, resolved->part, {});
+  if (superseded()) return std::nullopt;
+  const features::SharedBody& model = evaluation.model ? evaluation.model : evaluation.snapshot;
+  if (!model) {
+    result.error = projection_failed_text();
+    return result;
+  }
+  const auto box = kernel::adapter::measure_volume(model->shape);
+  result.model_centre = std::array<double, 3>{(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2,
+                                              (box.min.z + box.max.z) / 2};
+  const doc::Part& part = job.document->parts[part_source->value];
+  if (part.material) result.part_masses[part_source->value] = part.material->density * box.volume * 1e-9;
+  const features::BodyTopology& naming = evaluation.snapshot ? evaluation.snapshot->topology : model->topology;
+  for (const auto& [key, request] : job.views) {
+    if (superseded()) return std::nullopt;
+    SharedProjection view = project_one(model->shape, model->topology.faces.size(), request);
+    if (!view) result.error = projection_failed_text();
+    result.views.emplace_back(key, std::move(view));
+  }
+  for (const auto& request : job.refs) result.refs[request.key] = resolve_ref(naming, request);
+  return result;
+}
+
+namespace {
+
+bool third_angle(const doc::Drawing& drawing) { return drawing.standard == doc::DrawingStandard::Asme; }
+
+const doc::Sheet* shown_sheet(const AppState& app, const doc::Drawing** drawing_out = nullptr) {
+  if (app.edit_mode != EditMode::Drawing || app.active_drawing >= app.document->drawings.size()) return nullptr;
+  const doc::Drawing& drawing = app.document->drawings[app.active_drawing];
+  if (app.drawing->active_sheet >= drawing.sheets.size()) return nullptr;
+  if (drawing_out) *drawing_out = &drawing;
+  return &drawing.sheets[app.drawing->active_sheet];
+}
+
+void start_worker(DrawingUiState& state) {
+  auto jobs_channel = jobs::make_channel<ProjectionJob>();
+  auto results_channel = jobs::make_channel<ProjectionResult>();
+  auto newest = std::make_shared<std::atomic<std::uint64_t>>(0);
+  auto body = [receiver = std::move(jobs_channel.receiver), sender = std::move(results_channel.sender),
+               newest]() mutable {
+    kernel::bridge::init_kernel_thread();
+    features::EvaluationCache cache;
+    while (true) {
+      auto job = receiver.recv();
+      if (!job) return;
+      // Only the newest job queued counts; the older ones are dropped unopened.
+      while (auto later = receiver.try_recv()) job = std::move(later);
+      if (job->generation < newest->load()) continue;
+      const std::uint64_t generation = job->generation;
+      auto result = run_projection_job(*job, cache, [&] { return newest->load() != generation; });
+      if (!result || newest->load() != generation) continue;
+      if (!sender.send(std::move(*result))) return;
+      jobs::request_repaint();
+    }
+  };
+  auto started = jobs::spawn_thread("vextrel-drawing", std::move(body));
+  if (!started) return;
+  state.worker = std::make_unique<ProjectionWorker>(
+      ProjectionWorker{std::move(jobs_channel.sender), std::move(results_channel.receiver), std::move(newest)});
+}
+
+void apply_result(AppState& app, ProjectionResult result) {
+  DrawingUiState& state = *app.drawing;
+  if (result.generation != state.sent_generation) return;
+  for (auto& [key, view] : result.views)
+    if (view) state.projections[projection_slot(key)] = std::move(view);
+  state.resolved = std::move(result.refs);
+  if (result.model_centre) state.model_centre = result.model_centre;
+  state.part_masses = std::move(result.part_masses);
+  state.projection_error = std::move(result.error);
+  state.projection_pending = false;
+}
+
+// Once the four standard views are projected: one scale and a tidy layout, in the creation's step.
+void complete_view_arrangement(AppState& app) {
+  DrawingUiState& state = *app.drawing;
+  if (!state.arrangement_pending || state.projection_pending) return;
+  state.arrangement_pending = false;
+  if (state.arrangement_drawing >= app.document->drawings.size()) return;
+  doc::Drawing copy = app.document->drawings[state.arrangement_drawing];
+  if (state.arrangement_sheet >= copy.sheets.size()) return;
+  doc::Sheet& sheet = copy.sheets[state.arrangement_sheet];
+  const doc::StandardViews& ids = state.arrangement_views;
+  std::array<Vec2, 4> extents{};
+  const std::uint32_t order[4] = {ids.front, ids.side, ids.top, ids.iso};
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto request = io::view_projection_setup(sheet, order[i], third_angle(copy));
+    if (!request) return;
+    auto found = state.projections.find(projection_slot(io::projection_setup_key(*request)));
+    if (found == state.projections.end() || !found->second) return;
+    extents[i] = {found->second->max[0] - found->second->min[0], found->second->max[1] - found->second->min[1]};
+  }
+  doc::arrange_standard_views(sheet, third_angle(copy), ids, extents);
+  if (state.arrangement_drawing != app.active_drawing) return;
+  commit_drawing_change(app, std::move(copy), std::string(i18n::ui("Nouvelle mise en plan", "New drawing")), true);
+}
+
+}  // namespace
+
+std::optional<ProjectionJob> shown_sheet_job(const AppState& app) {
+  const doc::Drawing* drawing = nullptr;
+  const doc::Sheet* sheet = shown_sheet(app, &drawing);
+  if (!sheet) return std::nullopt;
+  ProjectionJob job;
+  job.source = drawing->source;
+  job.document = std::make_shared<const doc::Document>(*app.document);
+  for (const auto& view : sheet->views) {
+    auto request = io::view_projection_setup(*sheet, view.id, third_angle(*drawing));
+    if (!request) continue;
+    const ViewKey key = io::projection_setup_key(*request);
+    if (std::none_of(job.views.begin(), job.views.end(), [&](const auto& v) { return v.first == key; }))
+      job.views.emplace_back(key, *request);
+  }
+  for (const auto& dimension : sheet->dimensions) {
+    auto request = io::view_projection_setup(*sheet, dimension.view, third_angle(*drawing));
+    if (!request) continue;
+    for (const auto& ref : dimension.refs) {
+      if (std::holds_alternative<doc::dim_target::Annotation>(ref.target)) continue;
+      job.refs.push_back({dimension_ref_key(dimension.view, ref), request->frame.frame, ref});
+    }
+  }
+  return job;
+}
+
+std::uint64_t projection_fingerprint(const ProjectionJob& job) {
+  std::string text = record::text_form(job.source);
+  if (const auto* part = std::get_if<doc::drawing_source::Part>(&job.source);
+      part && job.document && part->value < job.document->parts.size())
+    text += record::text_form(job.document->parts[part->value]);
+  if (job.document) text += record::text_form(job.document->parameters);
+  for (const auto& [key, request] : job.views) text += record::text_form(key.numbers) + (key.pictorial ? "p" : "o");
+  for (const auto& ref : job.refs) text += ref.key;
+  return std::hash<std::string>{}(text);
+}
+
+namespace {
+
+void send_if_changed(AppState& app) {
+  DrawingUiState& state = *app.drawing;
+  while (state.worker) {
+    auto result = state.worker->results.try_recv();
+    if (result) {
+      apply_result(app, std::move(*result));
+      continue;
+    }
+    if (result.error() == jobs::RecvError::Disconnected) {
+      // The thread ended without an answer: drop it so that the next poll starts afresh.
+      state.worker.reset();
+      if (state.projection_pending) state.projection_error = projection_failed_text();
+      state.projection_pending = false;
+    }
+    break;
+  }
+  // The inputs are looked at again only after an edit, or when another drawing or sheet is shown.
+  const std::array<std::uint64_t, 5> seen{app.journal->revision, app.document_key, app.active_drawing,
+                                          state.active_sheet, app.edit_mode == EditMode::Drawing ? 1u : 0u};
+  if (state.inputs_seen == seen) return;
+  auto job = shown_sheet_job(app);
+  if (!job) {
+    state.inputs_seen = seen;
+    if (state.arrangement_pending && !state.projection_pending) state.arrangement_pending = false;
+    return;
+  }
+  const std::uint64_t fingerprint = projection_fingerprint(*job);
+  if (state.sent_fingerprint == fingerprint) {
+    state.inputs_seen = seen;
+    return;
+  }
+  if (!state.worker) start_worker(state);
+  if (!state.worker) {
+    state.projection_error = std::string(jobs::spawn_failed_text().ui());
+    state.arrangement_pending = false;
+    return;
+  }
+  state.inputs_seen = seen;
+  job->generation = ++state.sent_generation;
+  state.worker->newest->store(job->generation);
+  state.sent_fingerprint = fingerprint;
+  state.projection_pending = true;
+  (void)state.worker->jobs.send(std::move(*job));
+}
+
+}  // namespace
+
+void poll_drawing_projections(AppState& app) {
+  send_if_changed(app);
+  // After the send: a result that arrived with changed inputs waits for the newer one.
+  complete_view_arrangement(app);
+}
+
+void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (true) {
+    poll_drawing_projections(app);
+    if (!app.drawing->projection_pending && !app.drawing->arrangement_pending) return;
+    if (std::chrono::steady_clock::now() - start > limit) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void reset_drawing_state(AppState& app) {
+  if (app.drawing->worker) app.drawing->worker->newest->store(~std::uint64_t{0});
+  *app.drawing = DrawingUiState();
+}
+
+}  // namespace vx::app

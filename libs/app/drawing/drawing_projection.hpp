@@ -1,0 +1,67 @@
+#pragma once
+// Projecting the shown sheet's views off the UI thread. `poll_drawing_projections` (every frame, and in
+// the tools' waits) applies finished results and, when the inputs of the sheet changed, sends one job
+// to the projection thread "vextrel-drawing". Each job carries its own copy of the document; a job
+// superseded by a newer one stops between views and sends nothing.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/drawing/drawing_state.hpp"
+#include "doc-model/document/document.hpp"
+
+namespace vx::features {
+struct EvaluationCache;
+}
+
+namespace vx::app {
+
+struct AppState;
+
+struct RefRequest {
+  std::string key;  // dimension_ref_key
+  doc::Frame frame;
+  doc::DimRef ref;
+};
+
+struct ProjectionJob {
+  std::uint64_t generation = 0;
+  std::shared_ptr<const doc::Document> document;
+  doc::DrawingSource source;
+  std::vector<std::pair<ViewKey, ViewRequest>> views;  // one per distinct key
+  std::vector<RefRequest> refs;
+};
+
+struct ProjectionResult {
+  std::uint64_t generation = 0;
+  std::vector<std::pair<ViewKey, SharedProjection>> views;
+  ResolvedRefs refs;
+  std::optional<std::array<double, 3>> model_centre;
+  std::map<std::uint64_t, double> part_masses;
+  std::optional<std::string> error;  // the model could not be evaluated or projected
+};
+
+// Evaluates the drawn part and projects the job's views; none when `superseded` answers true between
+// two views. The kernel's per-thread state must be set up by the caller's thread.
+std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
+                                                   const std::function<bool()>& superseded);
+
+// The job for the shown sheet, or none outside the Drawing mode or without a valid drawing and sheet.
+std::optional<ProjectionJob> shown_sheet_job(const AppState& app);
+// What decides whether the sheet must be projected again: the drawn model, the parameters and every
+// input of the sheet's views and dimension references.
+std::uint64_t projection_fingerprint(const ProjectionJob& job);
+
+void poll_drawing_projections(AppState& app);
+// Polls every 10 ms until no projection is awaited and no arrangement pending, at most `limit`.
+void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit = std::chrono::seconds(120));
+
+// Shuts the projection thread down (it ends after its current view) and forgets every result.
+void reset_drawing_state(AppState& app);
+
+}  // namespace vx::app

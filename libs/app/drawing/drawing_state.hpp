@@ -1,0 +1,113 @@
+#pragma once
+// The drawing workspace's state without a window: the shown sheet, the selection, the projected views
+// the painters read, the resolved dimension references, the pending arrangement of the standard views,
+// and the handle of the projection thread.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "doc-model/edits/sheet_edits.hpp"
+#include "doc-model/records/drawing_records.hpp"
+#include "io/drawing_view/view_helpers.hpp"
+
+namespace vx::app {
+
+using doc::Vec2;
+using ViewKey = io::ProjectionKey;
+using ViewRequest = io::ViewProjectionSetup;
+
+// 0 sharp edge, 1 smooth edge, 2 outline.
+struct ProjectedLine {
+  std::vector<Vec2> points;  // view coordinates
+  bool visible = true;
+  std::uint8_t kind = 0;
+  bool operator==(const ProjectedLine&) const = default;
+};
+
+// One view's 2D geometry: its lines, the outlines of the cut faces of a section, and the box of both.
+struct ViewProjection {
+  std::vector<ProjectedLine> lines;
+  std::vector<std::vector<Vec2>> section_outlines;
+  Vec2 min{};
+  Vec2 max{};
+};
+using SharedProjection = std::shared_ptr<const ViewProjection>;
+
+// What a dimension reference is in its view: a segment (an edge), a circle (a round edge or a
+// cylinder seen along its axis) or a point.
+namespace ref_geometry {
+struct Segment {
+  Vec2 a{}, b{};
+  bool operator==(const Segment&) const = default;
+};
+struct Circle {
+  Vec2 centre{};
+  double radius = 0.0;
+  bool operator==(const Circle&) const = default;
+};
+struct Point {
+  Vec2 at{};
+  bool operator==(const Point&) const = default;
+};
+}  // namespace ref_geometry
+using RefGeometry = std::variant<ref_geometry::Segment, ref_geometry::Circle, ref_geometry::Point>;
+
+// Resolved references by `dimension_ref_key`: the geometry, or none once the model element is gone.
+using ResolvedRefs = std::map<std::string, std::optional<RefGeometry>, std::less<>>;
+
+// "<view>:<reference in text form>": one reference measured in one view.
+std::string dimension_ref_key(std::uint32_t view, const doc::DimRef& ref);
+
+struct DrawingSelection {
+  std::optional<std::uint32_t> view;
+  std::optional<std::uint32_t> annotation;
+  std::optional<std::uint32_t> dimension;
+  std::optional<std::uint32_t> parts_list;
+  bool operator==(const DrawingSelection&) const = default;
+};
+
+struct ProjectionWorker;
+
+struct DrawingUiState {
+  DrawingUiState();
+  DrawingUiState(DrawingUiState&&) noexcept;
+  DrawingUiState& operator=(DrawingUiState&&) noexcept;
+  ~DrawingUiState();
+
+  std::uint64_t active_sheet = 0;
+  DrawingSelection selection;
+  bool fit_requested = true;  // the canvas fits the sheet on its next frame
+
+  // The projections of the shown sheet's views by key, the model's box centre they share as anchor,
+  // and the references the last result resolved.
+  std::map<std::array<std::int64_t, 11>, SharedProjection> projections;
+  std::optional<std::array<double, 3>> model_centre;
+  ResolvedRefs resolved;
+  std::map<std::uint64_t, double> part_masses;  // kg per part index, for parts with a material
+  std::optional<std::string> projection_error;
+
+  // The fingerprint of the inputs last sent, and whether its answer is still awaited.
+  std::optional<std::uint64_t> sent_fingerprint;
+  bool projection_pending = false;
+  std::optional<std::array<std::uint64_t, 5>> inputs_seen;  // revision, document, drawing, sheet, mode
+  std::uint64_t sent_generation = 0;
+
+  // The standard views to lay out once they are projected.
+  bool arrangement_pending = false;
+  std::uint64_t arrangement_drawing = 0;
+  std::uint64_t arrangement_sheet = 0;
+  doc::StandardViews arrangement_views;
+
+  std::unique_ptr<ProjectionWorker> worker;  // started with the first job
+};
+
+// The projections map's key of a view key.
+std::array<std::int64_t, 11> projection_slot(const ViewKey& key);
+
+}  // namespace vx::app

@@ -1,0 +1,629 @@
+#include "app/drawing/sheet_painters.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "app/drawing/drawing_state.hpp"
+#include "app/drawing/parts_list.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/edits/drawing_frames.hpp"
+#include "doc-model/edits/sheet_edits.hpp"
+#include "io/drawing_view/view_helpers.hpp"
+#include "pennox/i18n/number.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+double heavy_width_px(double zoom) { return std::min(std::max(0.5 * zoom, 1.0), 4.0); }
+double light_width_px(double zoom) { return std::min(std::max(0.25 * zoom, 0.6), 2.0); }
+
+std::vector<std::vector<Vec2>> clip_polyline_to_circle(const std::vector<Vec2>& points, Vec2 c, double r) {
+  std::vector<std::vector<Vec2>> out;
+  auto inside = [&](Vec2 p) { return std::hypot(p[0] - c[0], p[1] - c[1]) <= r; };
+  // Parameters in [0, 1] where the segment a-b crosses the circle, ascending.
+  auto crossings = [&](Vec2 a, Vec2 b) {
+    const double dx = b[0] - a[0], dy = b[1] - a[1], fx = a[0] - c[0], fy = a[1] - c[1];
+    const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy), qc = fx * fx + fy * fy - r * r;
+    std::vector<double> ts;
+    const double disc = qb * qb - 4 * qa * qc;
+    if (qa <= 0 || disc < 0) return ts;
+    const double s = std::sqrt(disc);
+    for (double t : {(-qb - s) / (2 * qa), (-qb + s) / (2 * qa)})
+      if (t > 0 && t < 1) ts.push_back(t);
+    return ts;
+  };
+  std::vector<Vec2> run;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Vec2 a = points[i - 1], b = points[i];
+    std::vector<double> ts{0.0};
+    for (double t : crossings(a, b)) ts.push_back(t);
+    ts.push_back(1.0);
+    auto at = [&](double t) { return Vec2{a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t}; };
+    for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
+      if (inside(at((ts[k] + ts[k + 1]) / 2))) {
+        if (run.empty()) run.push_back(at(ts[k]));
+        run.push_back(at(ts[k + 1]));
+      } else {
+        if (run.size() >= 2) out.push_back(std::move(run));
+        run.clear();
+      }
+    }
+  }
+  if (run.size() >= 2) out.push_back(std::move(run));
+  return out;
+}
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+bool third_angle(const doc::Drawing& drawing) { return drawing.standard == doc::DrawingStandard::Asme; }
+
+Vec2 add(Vec2 a, Vec2 b) { return {a[0] + b[0], a[1] + b[1]}; }
+Vec2 sub(Vec2 a, Vec2 b) { return {a[0] - b[0], a[1] - b[1]}; }
+Vec2 mul(Vec2 a, double s) { return {a[0] * s, a[1] * s}; }
+double length(Vec2 a) { return std::hypot(a[0], a[1]); }
+Vec2 unit(Vec2 a) {
+  const double l = std::max(length(a), 1e-300);
+  return {a[0] / l, a[1] / l};
+}
+
+const ViewProjection* projection_of(const AppState& app, const doc::Sheet& sheet, const doc::Drawing& drawing,
+                                    std::uint32_t view) {
+  auto request = io::view_projection_setup(sheet, view, third_angle(drawing));
+  if (!request) return nullptr;
+  auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*request)));
+  return found == app.drawing->projections.end() ? nullptr : found->second.get();
+}
+
+Ink selected_ink(bool selected, bool plain) { return selected && !plain ? Ink::Accent : Ink::Ink; }
+
+void arrow(SheetShapes& out, Vec2 tip, Vec2 direction, Ink ink) {
+  const Vec2 d = unit(direction);
+  const Vec2 n{-d[1], d[0]};
+  const Vec2 base = sub(tip, mul(d, 3.0));
+  out.items.emplace_back(shape::Fill{{tip, add(base, mul(n, 0.9)), sub(base, mul(n, 0.9))}, ink});
+}
+
+void leader(SheetShapes& out, Vec2 from, Vec2 to, Ink ink) {
+  if (length(sub(to, from)) <= 0.5) return;
+  out.line({from, to}, Stroke::Light, ink);
+  arrow(out, to, sub(to, from), ink);
+}
+
+void rect(SheetShapes& out, Vec2 a, Vec2 b, Stroke stroke, Ink ink = Ink::Ink) {
+  out.line({a, {b[0], a[1]}, b, {a[0], b[1]}}, stroke, ink, false, true);
+}
+
+// Hatching at 45 degrees, 3 mm apart, inside the outlines (even-odd over all their segments).
+void hatch(SheetShapes& out, const std::vector<std::vector<Vec2>>& outlines, Ink ink) {
+  std::vector<std::pair<Vec2, Vec2>> segments;
+  double lo = 1e300, hi = -1e300;
+  for (const auto& chain : outlines)
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+      segments.emplace_back(chain[i - 1], chain[i]);
+      for (const Vec2& p : {chain[i - 1], chain[i]}) {
+        lo = std::min(lo, p[1] - p[0]);
+        hi = std::max(hi, p[1] - p[0]);
+      }
+    }
+  if (segments.empty() || hi - lo > 1e5) return;
+  // Lines y − x = k; u = x + y runs along them.
+  for (double k = std::floor(lo / 3.0) * 3.0 + 1.5; k < hi; k += 3.0) {
+    std::vector<double> us;
+    for (const auto& [a, b] : segments) {
+      const double ka = a[1] - a[0], kb = b[1] - b[0];
+      if ((ka < k) == (kb < k)) continue;
+      const double t = (k - ka) / (kb - ka);
+      const Vec2 p = add(a, mul(sub(b, a), t));
+      us.push_back(p[0] + p[1]);
+    }
+    std::sort(us.begin(), us.end());
+    for (std::size_t i = 0; i + 1 < us.size(); i += 2) {
+      auto at = [&](double u) { return Vec2{(u - k) / 2, (u + k) / 2}; };
+      out.line({at(us[i]), at(us[i + 1])}, Stroke::Light, ink);
+    }
+  }
+}
+
+std::string dash_if_empty(const std::string& text) { return text.empty() ? std::string("-") : text; }
+
+void paint_title_block(const AppState& app, const PaintTarget& target, SheetShapes& out, double W) {
+  const double X0 = W - 190;
+  rect(out, {X0, 10}, {X0 + 180, 64}, Stroke::Heavy);
+  for (double x : {X0 + 60, X0 + 140}) out.line({{x, 10}, {x, 46}}, Stroke::Light);
+  out.line({{X0 + 100, 46}, {X0 + 100, 64}}, Stroke::Light);
+  for (double y : {46.0, 55.0}) out.line({{X0, y}, {X0 + 180, y}}, Stroke::Light);
+  for (double y : {19.0, 28.0, 37.0}) {
+    out.line({{X0, y}, {X0 + 60, y}}, Stroke::Light);
+    out.line({{X0 + 140, y}, {X0 + 180, y}}, Stroke::Light);
+  }
+  for (double y : {19.0, 28.0}) out.line({{X0 + 60, y}, {X0 + 140, y}}, Stroke::Light);
+
+  const doc::Drawing& drawing = *target.drawing;
+  const doc::Sheet& sheet = *target.sheet;
+  const doc::Part* part = nullptr;
+  if (const auto* p = std::get_if<doc::drawing_source::Part>(&drawing.source); p && p->value < app.document->parts.size())
+    part = &app.document->parts[p->value];
+  const std::string designation = part ? dash_if_empty(part->properties.designation) : "-";
+  const std::string reference = part ? dash_if_empty(part->properties.reference) : "-";
+  const std::string supplier = part ? dash_if_empty(part->properties.supplier) : "-";
+  const std::string supplier_ref = part ? dash_if_empty(part->properties.supplier_reference) : "-";
+  const std::string material = part && part->material ? part->material->name : "-";
+  std::string mass = "-";
+  if (const auto* p = std::get_if<doc::drawing_source::Part>(&drawing.source)) {
+    if (auto m = app.drawing->part_masses.find(p->value); m != app.drawing->part_masses.end())
+      mass = i18n::format_number(m->second, 3) + " kg";
+  }
+  std::string scale = "-";
+  for (const auto& v : sheet.views)
+    if (std::holds_alternative<doc::view_kind::Base>(v.kind)) {
+      scale = doc::format_scale(v.scale);
+      break;
+    }
+  static constexpr const char* formats[] = {"A4", "A3", "A2", "A1", "A0"};
+  const std::string position = std::to_string(target.sheet_index + 1) + " / " + std::to_string(drawing.sheets.size());
+  struct Cell {
+    int row;
+    double x;
+    std::string_view label;
+    std::string value;
+    bool title;
+  };
+  const Cell cells[] = {
+      {5, X0, "Designation", designation, false},
+      {5, X0 + 100, i18n::ui("Reference", "Part number"), reference, false},
+      {4, X0, i18n::ui("Fournisseur", "Supplier"), supplier, false},
+      {4, X0 + 100, i18n::ui("Ref. fournisseur", "Supplier part number"), supplier_ref, false},
+      {3, X0, i18n::ui("Societe", "Company"), sheet.title.company, false},
+      {2, X0, i18n::ui("Auteur", "Author"), sheet.title.author, false},
+      {1, X0, "Date", sheet.title.date, false},
+      {0, X0, "Revision", sheet.title.revision, false},
+      {2, X0 + 60, i18n::ui("Titre", "Title"), sheet.title.title, true},
+      {1, X0 + 60, i18n::ui("Matiere", "Material"), material, false},
+      {0, X0 + 60, i18n::ui("Masse", "Mass"), mass, false},
+      {3, X0 + 140, i18n::ui("Echelle", "Scale"), scale, false},
+      {2, X0 + 140, i18n::ui("Format", "Size"), formats[static_cast<std::size_t>(sheet.format) % 5], false},
+      {1, X0 + 140, i18n::ui("Feuille", "Sheet"), position, false},
+      {0, X0 + 140, i18n::ui("Numero", "Number"), sheet.title.number, false},
+  };
+  for (const Cell& cell : cells) {
+    const double k = cell.title ? 2 : 1;
+    // The label's top edge sits 1 mm under the cell's top: its baseline is one label height lower.
+    out.text(std::string(cell.label), {cell.x + 1.5, 10 + 9 * (cell.row + k) - 1 - 1.8}, 1.8, TextAnchor::Left,
+             Ink::Label);
+    const double h = cell.title ? 5.0 : 2.5;
+    const double f = cell.title ? 0.85 : 0.4;
+    out.text(cell.value, {cell.x + 3, 10 + 9 * (cell.row + f) - h / 2}, h, TextAnchor::Left);
+  }
+}
+
+void paint_view(const AppState& app, const PaintTarget& target, const doc::DrawingView& view, SheetShapes& out) {
+  const doc::Drawing& drawing = *target.drawing;
+  const doc::Sheet& sheet = *target.sheet;
+  auto map = view_map(app, drawing, sheet, view.id);
+  if (!map) return;
+  const Ink ink = selected_ink(app.drawing->selection.view == view.id, target.plain);
+  const ViewProjection* projection = projection_of(app, sheet, drawing, view.id);
+  const auto* detail = std::get_if<doc::view_kind::Detail>(&view.kind);
+  if (projection) {
+    for (const ProjectedLine& line : projection->lines) {
+      if (!line.visible && !view.hidden) continue;
+      if (line.kind == 1 && !view.tangent) continue;
+      std::vector<std::vector<Vec2>> parts;
+      if (detail) parts = clip_polyline_to_circle(line.points, detail->center, detail->radius);
+      else parts.push_back(line.points);
+      for (auto& part : parts) {
+        for (Vec2& p : part) p = view_to_sheet(*map, p);
+        out.line(std::move(part), line.visible ? Stroke::Heavy : Stroke::Light, ink, !line.visible);
+      }
+    }
+    if (!projection->section_outlines.empty()) {
+      std::vector<std::vector<Vec2>> outlines = projection->section_outlines;
+      for (auto& chain : outlines)
+        for (Vec2& p : chain) p = view_to_sheet(*map, p);
+      hatch(out, outlines, ink);
+      for (auto& chain : outlines) out.line(std::move(chain), Stroke::Heavy, ink);
+    }
+  }
+  // The view's name under it: its own label, "A-A" for a section, "B (2:1)" for a detail.
+  std::string name = view.label;
+  if (const auto* section = std::get_if<doc::view_kind::Section>(&view.kind); section && name.empty())
+    name = section->letter + "-" + section->letter;
+  if (detail && name.empty()) name = detail->letter + " (" + doc::format_scale(map->scale) + ")";
+  if (!name.empty()) {
+    double below = 15.0;
+    if (projection) below = (map->anchor[1] - projection->min[1]) * map->scale + 8.0;
+    if (detail) below = detail->radius * map->scale + 8.0;
+    out.text(name, {map->at[0], map->at[1] - below}, 3.5, TextAnchor::Centre, ink);
+  }
+  // Markers on the parent: the cutting line of a section, the circle of a detail.
+  std::uint32_t parent = 0;
+  if (const auto* section = std::get_if<doc::view_kind::Section>(&view.kind)) parent = section->parent;
+  if (detail) parent = detail->parent;
+  if (parent == 0) return;
+  auto parent_map = view_map(app, drawing, sheet, parent);
+  if (!parent_map) return;
+  if (const auto* section = std::get_if<doc::view_kind::Section>(&view.kind)) {
+    const Vec2 a = view_to_sheet(*parent_map, section->line[0]);
+    const Vec2 b = view_to_sheet(*parent_map, section->line[1]);
+    out.line({a, b}, Stroke::Light, ink, true);
+    const Vec2 d = unit(sub(b, a));
+    const Vec2 look = mul(Vec2{-d[1], d[0]}, section->look < 0 ? -6.0 : 6.0);
+    for (const Vec2& end : {a, b}) {
+      leader(out, add(end, mul(look, -0.01)), add(end, look), ink);
+      out.text(section->letter, add(add(end, look), mul(d, end == a ? -3.0 : 3.0)), 3.5, TextAnchor::Centre, ink);
+    }
+  } else if (detail) {
+    const Vec2 c = view_to_sheet(*parent_map, detail->center);
+    const double r = detail->radius * parent_map->scale;
+    out.items.emplace_back(shape::Circle{c, r, Stroke::Light, ink, false});
+    out.text(detail->letter, {c[0] + r * 0.75 + 2, c[1] + r * 0.75 + 2}, 3.5, TextAnchor::Centre, ink);
+    out.items.emplace_back(shape::Circle{map->at, r / parent_map->scale * map->scale, Stroke::Light, ink, false});
+  }
+}
+
+std::optional<Vec2> ref_point(const RefGeometry& g) {
+  if (const auto* s = std::get_if<ref_geometry::Segment>(&g)) return mul(add(s->a, s->b), 0.5);
+  if (const auto* c = std::get_if<ref_geometry::Circle>(&g)) return c->centre;
+  return std::get<ref_geometry::Point>(g).at;
+}
+
+// The two measured points of a linear dimension, in view coordinates.
+std::optional<std::pair<Vec2, Vec2>> measured_points(const std::vector<RefGeometry>& g) {
+  if (g.size() == 1) {
+    if (const auto* s = std::get_if<ref_geometry::Segment>(&g[0])) return std::pair{s->a, s->b};
+    if (const auto* c = std::get_if<ref_geometry::Circle>(&g[0]))
+      return std::pair{Vec2{c->centre[0] - c->radius, c->centre[1]}, Vec2{c->centre[0] + c->radius, c->centre[1]}};
+    return std::nullopt;
+  }
+  if (g.size() != 2) return std::nullopt;
+  auto a = ref_point(g[0]), b = ref_point(g[1]);
+  if (!a || !b) return std::nullopt;
+  return std::pair{*a, *b};
+}
+
+// The resolved geometry of the dimension's references; an annotation reference stands for its point.
+std::optional<std::vector<RefGeometry>> dimension_geometry(const AppState& app, const doc::Sheet& sheet,
+                                                           const doc::Dimension& dimension, bool& orphan) {
+  std::vector<RefGeometry> out;
+  orphan = false;
+  for (const auto& ref : dimension.refs) {
+    if (const auto* a = std::get_if<doc::dim_target::Annotation>(&ref.target)) {
+      auto found = std::find_if(sheet.annotations.begin(), sheet.annotations.end(),
+                                [&](const doc::Annotation& n) { return n.id == a->id; });
+      if (found == sheet.annotations.end()) {
+        orphan = true;
+        continue;
+      }
+      if (const auto* mark = std::get_if<doc::annotation_kind::CenterMark>(&found->kind))
+        out.push_back(ref_geometry::Circle{mark->center, mark->radius});
+      else if (const auto* line = std::get_if<doc::annotation_kind::CenterLine>(&found->kind))
+        out.push_back(ref_geometry::Segment{line->from, line->to});
+      else
+        orphan = true;
+      continue;
+    }
+    auto entry = app.drawing->resolved.find(dimension_ref_key(dimension.view, ref));
+    if (entry == app.drawing->resolved.end()) return std::nullopt;
+    if (!entry->second) orphan = true;
+    else out.push_back(*entry->second);
+  }
+  return out;
+}
+
+const doc::Sheet* sheet_of_dimension(const AppState& app, const doc::Dimension& dimension) {
+  if (app.active_drawing >= app.document->drawings.size()) return nullptr;
+  for (const auto& sheet : app.document->drawings[app.active_drawing].sheets)
+    for (const auto& d : sheet.dimensions)
+      if (&d == &dimension) return &sheet;
+  return nullptr;
+}
+
+std::optional<DimensionValue> value_on(const AppState& app, const doc::Sheet& sheet, const doc::Dimension& dimension,
+                                       std::vector<RefGeometry>* geometry_out) {
+  bool orphan = false;
+  auto geometry = dimension_geometry(app, sheet, dimension, orphan);
+  if (!geometry) return std::nullopt;
+  DimensionValue v;
+  v.orphan = orphan;
+  const auto& g = *geometry;
+  switch (dimension.kind) {
+    case doc::DimKind::Radius:
+    case doc::DimKind::Diameter: {
+      const auto* c = g.size() == 1 ? std::get_if<ref_geometry::Circle>(&g[0]) : nullptr;
+      if (!c) v.orphan = true;
+      else v.value = dimension.kind == doc::DimKind::Radius ? c->radius : 2 * c->radius;
+      break;
+    }
+    case doc::DimKind::Angle: {
+      const auto* s0 = g.size() == 2 ? std::get_if<ref_geometry::Segment>(&g[0]) : nullptr;
+      const auto* s1 = g.size() == 2 ? std::get_if<ref_geometry::Segment>(&g[1]) : nullptr;
+      if (!s0 || !s1) {
+        v.orphan = true;
+        break;
+      }
+      const Vec2 d0 = unit(sub(s0->b, s0->a)), d1 = unit(sub(s1->b, s1->a));
+      const double c = std::clamp(std::abs(d0[0] * d1[0] + d0[1] * d1[1]), 0.0, 1.0);
+      v.value = std::acos(c) * 180.0 / kPi;
+      break;
+    }
+    default: {
+      auto points = measured_points(g);
+      if (!points) {
+        v.orphan = true;
+        break;
+      }
+      const Vec2 d = sub(points->second, points->first);
+      v.value = dimension.kind == doc::DimKind::Horizontal ? std::abs(d[0])
+                : dimension.kind == doc::DimKind::Vertical ? std::abs(d[1])
+                                                           : length(d);
+    }
+  }
+  if (geometry_out) *geometry_out = std::move(*geometry);
+  return v;
+}
+
+}  // namespace
+
+std::optional<ViewMap> view_map(const AppState& app, const doc::Drawing& drawing, const doc::Sheet& sheet,
+                                std::uint32_t id) {
+  const doc::DrawingView* view = doc::find_view(sheet, id);
+  if (!view) return std::nullopt;
+  auto request = io::view_projection_setup(sheet, id, third_angle(drawing));
+  if (!request) return std::nullopt;
+  auto at = doc::aligned_view_position(sheet, id);
+  if (!at) return std::nullopt;
+  ViewMap map;
+  map.at = *at;
+  map.scale = doc::effective_view_scale(sheet, id);
+  if (const auto* detail = std::get_if<doc::view_kind::Detail>(&view->kind)) {
+    map.anchor = detail->center;
+  } else if (app.drawing->model_centre) {
+    const auto& c = *app.drawing->model_centre;
+    const auto& f = request->frame.frame;
+    map.anchor = {c[0] * f.x[0] + c[1] * f.x[1] + c[2] * f.x[2], c[0] * f.y[0] + c[1] * f.y[1] + c[2] * f.y[2]};
+  } else if (const ViewProjection* p = projection_of(app, sheet, drawing, id)) {
+    map.anchor = mul(add(p->min, p->max), 0.5);
+  }
+  return map;
+}
+
+Vec2 view_to_sheet(const ViewMap& map, Vec2 p) { return add(mul(sub(p, map.anchor), map.scale), map.at); }
+
+void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& out) {
+  const Vec2 size = doc::sheet_size(*target.sheet);
+  const double W = size[0], H = size[1];
+  if (!target.plain) out.items.emplace_back(shape::Fill{{{1, -1}, {W + 1, -1}, {W + 1, H - 1}, {1, H - 1}}, Ink::Shadow});
+  out.items.emplace_back(shape::Fill{{{0, 0}, {W, 0}, {W, H}, {0, H}}, Ink::Paper});
+  rect(out, {10, 10}, {W - 10, H - 10}, Stroke::Heavy);
+  out.line({{W / 2, 0}, {W / 2, 10}}, Stroke::Heavy);
+  out.line({{W / 2, H - 10}, {W / 2, H}}, Stroke::Heavy);
+  out.line({{0, H / 2}, {10, H / 2}}, Stroke::Heavy);
+  out.line({{W - 10, H / 2}, {W, H / 2}}, Stroke::Heavy);
+  paint_title_block(app, target, out, W);
+  for (const auto& view : target.sheet->views) paint_view(app, target, view, out);
+}
+
+std::optional<DimensionValue> dimension_value(const AppState& app, const doc::Dimension& dimension) {
+  const doc::Sheet* sheet = sheet_of_dimension(app, dimension);
+  if (!sheet) return std::nullopt;
+  return value_on(app, *sheet, dimension, nullptr);
+}
+
+std::string dimension_text(const doc::Dimension& dimension, const DimensionValue& value) {
+  std::string number = value.orphan ? std::string("?") : i18n::format_number(value.value, dimension.precision);
+  if (dimension.kind == doc::DimKind::Radius) number = "R" + number;
+  if (dimension.kind == doc::DimKind::Diameter) number = "\u00D8" + number;
+  if (dimension.kind == doc::DimKind::Angle) number += "\u00B0";
+  if (dimension.tolerance) {
+    const auto& [lower, upper] = *dimension.tolerance;
+    auto signed_text = [&](double t) {
+      return (t >= 0 ? std::string("+") : std::string()) + i18n::format_number(t, dimension.precision);
+    };
+    number += " " + signed_text(upper) + "/" + signed_text(lower);
+  }
+  if (dimension.text.empty()) return number;
+  std::string out = dimension.text;
+  if (auto at = out.find("<>"); at != std::string::npos) out.replace(at, 2, number);
+  return out;
+}
+
+void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShapes& out) {
+  for (const doc::Dimension& dimension : target.sheet->dimensions) {
+    auto map = view_map(app, *target.drawing, *target.sheet, dimension.view);
+    if (!map) continue;
+    std::vector<RefGeometry> geometry;
+    auto value = value_on(app, *target.sheet, dimension, &geometry);
+    if (!value) continue;
+    Ink ink = value->orphan ? Ink::Danger : selected_ink(app.drawing->selection.dimension == dimension.id, target.plain);
+    const std::string text = dimension_text(dimension, *value);
+    const Vec2 at = view_to_sheet(*map, dimension.at);
+    if (dimension.kind == doc::DimKind::Radius || dimension.kind == doc::DimKind::Diameter ||
+        dimension.kind == doc::DimKind::Angle || value->orphan) {
+      std::optional<Vec2> target_point;
+      if (!geometry.empty()) target_point = ref_point(geometry.front());
+      if (target_point && dimension.kind != doc::DimKind::Angle) {
+        Vec2 centre = view_to_sheet(*map, *target_point);
+        Vec2 tip = centre;
+        if (const auto* c = std::get_if<ref_geometry::Circle>(&geometry.front()))
+          tip = add(centre, mul(unit(sub(at, centre)), c->radius * map->scale));
+        leader(out, at, tip, ink);
+      }
+      out.text(text, {at[0], at[1] + 1}, 3.5, TextAnchor::Centre, ink);
+      continue;
+    }
+    auto points = measured_points(geometry);
+    if (!points) continue;
+    const Vec2 p1 = view_to_sheet(*map, points->first), p2 = view_to_sheet(*map, points->second);
+    Vec2 d1, d2;  // the dimension line's ends
+    if (dimension.kind == doc::DimKind::Horizontal) {
+      d1 = {p1[0], at[1]};
+      d2 = {p2[0], at[1]};
+    } else if (dimension.kind == doc::DimKind::Vertical) {
+      d1 = {at[0], p1[1]};
+      d2 = {at[0], p2[1]};
+    } else {
+      const Vec2 u = unit(sub(p2, p1));
+      const Vec2 n{-u[1], u[0]};
+      const double offset = (at[0] - p1[0]) * n[0] + (at[1] - p1[1]) * n[1];
+      d1 = add(p1, mul(n, offset));
+      d2 = add(p2, mul(n, offset));
+    }
+    for (const auto& [p, d] : {std::pair{p1, d1}, std::pair{p2, d2}}) {
+      const Vec2 e = sub(d, p);
+      if (length(e) > 1e-9) out.line({add(p, mul(unit(e), 1.0)), add(d, mul(unit(e), 2.0))}, Stroke::Light, ink);
+    }
+    out.line({d1, d2}, Stroke::Light, ink);
+    if (length(sub(d2, d1)) > 1e-9) {
+      arrow(out, d1, sub(d1, d2), ink);
+      arrow(out, d2, sub(d2, d1), ink);
+    }
+    const Vec2 u = unit(sub(d2, d1));
+    double angle = std::atan2(u[1], u[0]);
+    if (angle > kPi / 2 + 1e-9) angle -= kPi;
+    if (angle < -kPi / 2 + 1e-9) angle += kPi;
+    const Vec2 mid = mul(add(d1, d2), 0.5);
+    const Vec2 up{-std::sin(angle), std::cos(angle)};
+    const double along = (at[0] - mid[0]) * std::cos(angle) + (at[1] - mid[1]) * std::sin(angle);
+    out.text(text, add(add(mid, mul({std::cos(angle), std::sin(angle)}, along)), mul(up, 1.0)), 3.5, TextAnchor::Centre,
+             ink, angle);
+  }
+}
+
+void paint_annotations(const AppState& app, const PaintTarget& target, SheetShapes& out) {
+  const auto rows = parts_list_rows(app, target.drawing->source,
+                                    target.sheet->tables.empty() ? nullptr : &target.sheet->tables.front());
+  for (const doc::Annotation& annotation : target.sheet->annotations) {
+    ViewMap map;  // the sheet itself
+    if (annotation.view != 0) {
+      auto m = view_map(app, *target.drawing, *target.sheet, annotation.view);
+      if (!m) continue;
+      map = *m;
+    }
+    auto S = [&](Vec2 p) { return view_to_sheet(map, p); };
+    const Ink ink = selected_ink(app.drawing->selection.annotation == annotation.id, target.plain);
+    std::visit(
+        [&](const auto& a) {
+          using A = std::decay_t<decltype(a)>;
+          if constexpr (std::is_same_v<A, doc::annotation_kind::CenterMark>) {
+            const Vec2 c = S(a.center);
+            const double r = a.radius * map.scale;
+            const double arm = r + 2.0;
+            out.line({{c[0] - arm - a.extra[0] * map.scale, c[1]}, {c[0] + arm + a.extra[1] * map.scale, c[1]}},
+                     Stroke::Light, ink, true);
+            out.line({{c[0], c[1] - arm - a.extra[2] * map.scale}, {c[0], c[1] + arm + a.extra[3] * map.scale}},
+                     Stroke::Light, ink, true);
+          } else if constexpr (std::is_same_v<A, doc::annotation_kind::CenterLine>) {
+            const Vec2 from = S(a.from), to = S(a.to);
+            const Vec2 d = unit(sub(to, from));
+            out.line({sub(from, mul(d, 2.0)), add(to, mul(d, 2.0))}, Stroke::Light, ink, true);
+          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Text>) {
+            out.text(a.text, S(a.at), a.height, TextAnchor::Left, ink);
+          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Leader>) {
+            leader(out, S(a.at), S(a.target), ink);
+            out.text(a.text, add(S(a.at), {1, 1}), 3.5, TextAnchor::Left, ink);
+          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Surface>) {
+            const Vec2 p = S(a.at);
+            leader(out, p, S(a.target), ink);
+            out.line({{p[0] - 3, p[1] + 4}, p, {p[0] + 6, p[1] + 10}}, Stroke::Light, ink);
+            if (a.process == doc::SurfaceProcess::Removal) out.line({{p[0] - 3, p[1] + 4}, {p[0] + 3, p[1] + 4}}, Stroke::Light, ink);
+            if (a.process == doc::SurfaceProcess::NoRemoval)
+              out.items.emplace_back(shape::Circle{{p[0], p[1] + 2.5}, 1.2, Stroke::Light, ink, false});
+            if (a.all_around) out.items.emplace_back(shape::Circle{{p[0] + 6, p[1] + 10}, 1.0, Stroke::Light, ink, false});
+            out.text(a.roughness, {p[0] + 7, p[1] + 10.5}, 2.5, TextAnchor::Left, ink);
+          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Tolerance>) {
+            const Vec2 p = S(a.at);
+            leader(out, p, S(a.target), ink);
+            static constexpr const char* symbols[] = {"\u23E4", "\u23E5", "\u25CB", "\u232D", "\u2312", "\u2313", "\u22A5",
+                                                      "\u2220", "\u2225", "\u2316", "\u25CE", "\u2336", "\u2197", "\u2330"};
+            std::vector<std::string> cells{symbols[static_cast<std::size_t>(a.symbol) % 14],
+                                           (a.diameter ? std::string("\u00D8") : std::string()) + a.value};
+            for (std::size_t i = 0; i < a.datums.size() && i < 3; ++i) cells.push_back(a.datums[i]);
+            double x = p[0];
+            for (const auto& cell : cells) {
+              const double w = std::max(8.0, 2.2 * static_cast<double>(cell.size()) + 3.0);
+              rect(out, {x, p[1] - 3.5}, {x + w, p[1] + 3.5}, Stroke::Light, ink);
+              out.text(cell, {x + w / 2, p[1] - 1.2}, 2.5, TextAnchor::Centre, ink);
+              x += w;
+            }
+          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Datum>) {
+            const Vec2 p = S(a.at), t = S(a.target);
+            out.line({p, t}, Stroke::Light, ink);
+            out.items.emplace_back(shape::Fill{{t, add(t, {-1.5, 2.6}), add(t, {1.5, 2.6})}, ink});
+            rect(out, {p[0] - 3.5, p[1] - 3.5}, {p[0] + 3.5, p[1] + 3.5}, Stroke::Light, ink);
+            out.text(a.letter, {p[0], p[1] - 1.2}, 3.5, TextAnchor::Centre, ink);
+          } else if constexpr (std::is_same_v<A, doc::annotation_kind::Balloon>) {
+            const Vec2 p = S(a.at), t = S(a.target);
+            const Vec2 d = unit(sub(t, p));
+            if (length(sub(t, p)) > 5.0) out.line({add(p, mul(d, 5.0)), t}, Stroke::Light, ink);
+            out.items.emplace_back(shape::Circle{t, 0.6, Stroke::Light, ink, true});
+            out.items.emplace_back(shape::Circle{p, 5.0, Stroke::Light, ink, false});
+            auto row = std::find_if(rows.begin(), rows.end(), [&](const PartsListRow& r) { return r.name == a.part; });
+            out.text(row != rows.end() ? std::to_string(row->number) : std::string("?"), {p[0], p[1] - 1.25}, 3.5,
+                     TextAnchor::Centre, ink);
+          }
+        },
+        annotation.kind);
+  }
+}
+
+void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShapes& out) {
+  for (const doc::PartsList& list : target.sheet->tables) {
+    const auto rows = parts_list_rows(app, target.drawing->source, &list);
+    const Ink ink = selected_ink(app.drawing->selection.parts_list == list.id, target.plain);
+    const double x = list.at[0], top = list.at[1];
+    const double bottom = top - 7.0 * static_cast<double>(rows.size() + 1);
+    rect(out, {x, bottom}, {x + 180, top}, Stroke::Heavy, ink);
+    for (double dx : {15.0, 30.0, 100.0, 145.0}) out.line({{x + dx, bottom}, {x + dx, top}}, Stroke::Light, ink);
+    for (std::size_t j = 1; j <= rows.size(); ++j)
+      out.line({{x, top - 7.0 * static_cast<double>(j)}, {x + 180, top - 7.0 * static_cast<double>(j)}},
+               j == 1 ? Stroke::Heavy : Stroke::Light, ink);
+    static constexpr double lefts[] = {0, 15, 30, 100, 145};
+    static constexpr double widths[] = {15, 15, 70, 45, 35};
+    auto cell = [&](std::size_t column, std::size_t row, std::string text) {
+      const double height = row == 0 ? 3.0 : 2.8;
+      const std::size_t limit =
+          static_cast<std::size_t>(std::max(std::floor((widths[column] - 2) / (0.62 * height)), 1.0));
+      // Characters, not bytes: count the UTF-8 lead bytes.
+      std::size_t count = 0, cut = std::string::npos;
+      for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+          if (count == limit - 1 && cut == std::string::npos) cut = i;
+          ++count;
+        }
+      if (count > limit && cut != std::string::npos) text = text.substr(0, cut) + "\u2026";
+      const double y = top - 7.0 * (static_cast<double>(row) + 0.5) - height / 2;
+      if (column < 2) out.text(std::move(text), {x + lefts[column] + widths[column] / 2, y}, height, TextAnchor::Centre, ink);
+      else out.text(std::move(text), {x + lefts[column] + 1.5, y}, height, TextAnchor::Left, ink);
+    };
+    cell(0, 0, std::string(i18n::ui("Rep.", "Item")));
+    cell(1, 0, std::string(i18n::ui("Qte", "Qty")));
+    cell(2, 0, std::string(i18n::ui("Designation", "Description")));
+    cell(3, 0, std::string(i18n::ui("Matiere", "Material")));
+    cell(4, 0, std::string(i18n::ui("Masse (kg)", "Mass (kg)")));
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const auto& row = rows[k];
+      cell(0, k + 1, std::to_string(row.number));
+      cell(1, k + 1, std::to_string(row.quantity));
+      cell(2, k + 1, row.name);
+      cell(3, k + 1, row.material);
+      cell(4, k + 1, row.mass ? i18n::format_number(*row.mass, 3) : std::string("-"));
+    }
+  }
+}
+
+SheetShapes paint_all(const AppState& app, const PaintTarget& target) {
+  SheetShapes out;
+  if (!target.drawing || !target.sheet) return out;
+  paint_sheet(app, target, out);
+  paint_dimensions(app, target, out);
+  paint_annotations(app, target, out);
+  paint_parts_lists(app, target, out);
+  return out;
+}
+
+}  // namespace vx::app

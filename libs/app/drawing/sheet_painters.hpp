@@ -1,0 +1,48 @@
+#pragma once
+// The four sheet painters, always run in this order: the sheet (paper, frame, title block, views and
+// their markers), the dimensions, the annotations and the parts lists. `plain` leaves out hover and
+// selection highlights, as the export wants.
+#include <cstdint>
+#include <optional>
+
+#include "app/drawing/sheet_shapes.hpp"
+
+namespace vx::app {
+
+struct AppState;
+
+// Where a view sits on the sheet: sheet point = scale · (view point − anchor) + at.
+struct ViewMap {
+  Vec2 at{};
+  double scale = 1.0;
+  Vec2 anchor{};
+  bool operator==(const ViewMap&) const = default;
+};
+std::optional<ViewMap> view_map(const AppState& app, const doc::Drawing& drawing, const doc::Sheet& sheet,
+                                std::uint32_t view);
+Vec2 view_to_sheet(const ViewMap& map, Vec2 p);
+
+struct PaintTarget {
+  const doc::Drawing* drawing = nullptr;
+  const doc::Sheet* sheet = nullptr;
+  std::uint64_t sheet_index = 0;
+  bool plain = false;
+};
+
+void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& out);
+void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShapes& out);
+void paint_annotations(const AppState& app, const PaintTarget& target, SheetShapes& out);
+void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShapes& out);
+// All four, in order.
+SheetShapes paint_all(const AppState& app, const PaintTarget& target);
+
+// A dimension's measured value in model units (degrees for an angle) and its painted text; none while
+// a reference is not resolved yet, orphan when one is gone from the model.
+struct DimensionValue {
+  double value = 0.0;
+  bool orphan = false;
+};
+std::optional<DimensionValue> dimension_value(const AppState& app, const doc::Dimension& dimension);
+std::string dimension_text(const doc::Dimension& dimension, const DimensionValue& value);
+
+}  // namespace vx::app

@@ -1,0 +1,70 @@
+#pragma once
+// What the four sheet painters emit: strokes, fills, circles and texts in sheet millimetres (origin at
+// the paper's lower-left corner, y up), each with a stroke weight and a colour role. The window's
+// adapter turns them into pixels at its zoom; the export turns them into plot items.
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "doc-model/records/drawing_records.hpp"
+
+namespace vx::app {
+
+using doc::Vec2;
+
+enum class Ink : std::uint8_t { Ink, Label, Accent, Hover, Danger, Paper, Shadow };
+enum class Stroke : std::uint8_t { Heavy, Light };
+enum class TextAnchor : std::uint8_t { Left, Centre };
+
+namespace shape {
+struct Line {
+  std::vector<Vec2> points;
+  Stroke stroke = Stroke::Heavy;
+  Ink ink = Ink::Ink;
+  bool dashed = false;
+  bool closed = false;
+};
+struct Fill {
+  std::vector<Vec2> points;
+  Ink ink = Ink::Ink;
+};
+struct Circle {
+  Vec2 centre{};
+  double radius = 0.0;
+  Stroke stroke = Stroke::Light;
+  Ink ink = Ink::Ink;
+  bool filled = false;
+};
+// `height` is the text's height in millimetres; the baseline sits `drop` below `at` when the anchor is
+// a top edge (titles of cells), else on `at`.
+struct Text {
+  std::string text;
+  Vec2 at{};
+  double height = 2.5;
+  TextAnchor anchor = TextAnchor::Left;
+  Ink ink = Ink::Ink;
+  double angle = 0.0;  // radians, counter-clockwise
+};
+}  // namespace shape
+
+using SheetShape = std::variant<shape::Line, shape::Fill, shape::Circle, shape::Text>;
+
+struct SheetShapes {
+  std::vector<SheetShape> items;
+  void line(std::vector<Vec2> points, Stroke stroke, Ink ink = Ink::Ink, bool dashed = false, bool closed = false) {
+    items.emplace_back(shape::Line{std::move(points), stroke, ink, dashed, closed});
+  }
+  void text(std::string text, Vec2 at, double height, TextAnchor anchor, Ink ink = Ink::Ink, double angle = 0.0) {
+    items.emplace_back(shape::Text{std::move(text), at, height, anchor, ink, angle});
+  }
+};
+
+// Heavy and light widths in pixels at a zoom of z pixels per millimetre.
+double heavy_width_px(double zoom);
+double light_width_px(double zoom);
+
+// The parts of a polyline inside a circle, split where it leaves and re-enters.
+std::vector<std::vector<Vec2>> clip_polyline_to_circle(const std::vector<Vec2>& points, Vec2 centre, double radius);
+
+}  // namespace vx::app

@@ -1,0 +1,210 @@
+// The drawing tools on a real part: a drawing made, dimensioned, annotated and exported, checked by the
+// outside readers (qpdf, poppler, ezdxf, librsvg), and the refusals of the tools.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/drawing/drawing_state.hpp"
+#include "app/drawing/sheet_painters.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
+#include "testing/temp_folder.hpp"
+#include "tools/tests/tool_test_support.hpp"
+
+namespace vx::tools {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The command's exit status and its output (standard error joined).
+std::pair<int, std::string> run(const std::string& command) {
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / ("vx-drawing-run-" + std::to_string(::getpid()));
+  const int status = std::system((command + " > '" + out.string() + "' 2>&1").c_str());
+  std::string text = read_file(out);
+  std::filesystem::remove(out);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+// The edge of the plate's model that runs along z at its smallest (or largest) x and smallest y.
+std::size_t vertical_edge(const app::AppState& app, bool largest_x) {
+  const auto& edges = app.evaluation->model->topology.edges;
+  double x = largest_x ? -1e300 : 1e300, y = 1e300;
+  for (const auto& e : edges)
+    for (const auto& p : e.points) {
+      x = largest_x ? std::max(x, p.x) : std::min(x, p.x);
+      y = std::min(y, p.y);
+    }
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const auto& p = edges[i].points;
+    if (p.size() >= 2 && std::abs(p.front().x - x) < 1e-6 && std::abs(p.back().x - x) < 1e-6 &&
+        std::abs(p.front().y - y) < 1e-6 && std::abs(p.back().y - y) < 1e-6 && std::abs(p.front().z - p.back().z) > 1)
+      return i;
+  }
+  ADD_FAILURE() << "no vertical edge at x = " << x;
+  return 0;
+}
+
+app::AppState plate_state() {
+  auto app = fresh_state();
+  ok(app, "set_parameter", R"({"name": "length", "expression": "80 mm"})");
+  ok(app, "primitive", R"({"shape": "box", "width": 80, "depth": 40, "height": 10})");
+  ok(app, "bind", R"({"feature": 1, "field": "width", "expression": "length"})");
+  return app;
+}
+
+TEST(DrawingTools, PlateDrawingFollowsTheModelAndExports) {
+  English lang(true);
+  auto app = plate_state();
+  const std::size_t steps = app.journal->done.size();
+  Json made = ok(app, "new_drawing", R"({"title": "plate"})");
+  EXPECT_EQ(made["name"], "MiseEnPlan1");
+  EXPECT_EQ(made["error"], Json());
+  ASSERT_EQ(made["sheets"][0]["views"].size(), 4u);
+  // The creation, its settings and the arrangement are one step.
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  const Json front = made["sheets"][0]["views"][0];
+  EXPECT_NE(front["at"], Json::array({210.0, 148.5})) << "the standard views were laid out";
+
+  // A section across the front view and a detail of it.
+  Json section = ok(app, "add_drawing_view", R"({"kind": "section", "parent": 1, "line": [[0, -20], [0, 20]]})");
+  EXPECT_EQ(section["sheets"][0]["views"][4]["kind"], "Section");
+  Json detail = ok(app, "add_drawing_view", R"({"kind": "detail", "parent": 1, "center": [40, 5], "radius": 8})");
+  EXPECT_EQ(detail["sheets"][0]["views"][5]["scale"], 2 * front["scale"].get<double>());
+
+  // The length of the plate, between its left and right edges in the front view.
+  const std::size_t left = vertical_edge(app, false), right = vertical_edge(app, true);
+  Json dimension = ok(app, "add_drawing_dimension",
+                      Json{{"view", 1}, {"kind", "horizontal"}, {"precision", 0}, {"at", Json::array({0, 30})},
+                           {"refs", Json::array({Json{{"edge", left}}, Json{{"edge", right}}})}});
+  EXPECT_EQ(dimension["refs"], json(R"(["ok", "ok"])"));
+  const doc::Dimension& stored = app.document->drawings[0].sheets[0].dimensions.front();
+  auto value = app::dimension_value(app, stored);
+  ASSERT_TRUE(value);
+  EXPECT_NEAR(value->value, 80.0, 1e-6);
+
+  ok(app, "add_drawing_annotation", R"({"view": 1, "annotation": {"Balloon": {"target": [0, 0], "at": [30, 30], "part": "Part1"}}})");
+  ok(app, "add_drawing_annotation", R"({"annotation": {"Text": {"at": [30, 250], "text": "Note", "height": 5}}})");
+  Json listed = ok(app, "drawing_command", R"({"command": "parts_list"})");
+  EXPECT_EQ(listed["sheets"][0]["tables"], 1);
+  EXPECT_EQ(app.document->drawings[0].sheets[0].tables.front().at[1], 78.0);
+
+  // The model edit reaches the dimension once the sheet is projected again.
+  ok(app, "set_parameter", R"({"name": "length", "expression": "120 mm"})");
+  ok(app, "drawing_info", "{}");
+  value = app::dimension_value(app, app.document->drawings[0].sheets[0].dimensions.front());
+  ASSERT_TRUE(value);
+  EXPECT_FALSE(value->orphan);
+  EXPECT_NEAR(value->value, 120.0, 1e-6);
+
+  testing::TempFolder dir;
+  const auto pdf = dir.path() / "plate.pdf", dxf = dir.path() / "plate.dxf", svg = dir.path() / "plate.SVG",
+             csv = dir.path() / "plate.csv";
+  EXPECT_EQ(ok(app, "export_drawing", Json{{"path", dxf.string()}})["format"], "dxf");
+  EXPECT_EQ(ok(app, "export_drawing", Json{{"path", svg.string()}})["format"], "svg");
+  ok(app, "drawing_command", R"({"command": "add_sheet"})");
+  Json pdf_answer = ok(app, "export_drawing", Json{{"path", pdf.string()}});
+  EXPECT_EQ(pdf_answer["format"], "pdf");
+  EXPECT_FALSE(pdf_answer.contains("complete")) << pdf_answer;
+  EXPECT_EQ(app.drawing->active_sheet, 1u) << "the export puts the shown sheet back";
+  Json parts = ok(app, "export_parts_csv", Json{{"path", csv.string()}});
+  EXPECT_EQ(parts["rows"], 1);
+  EXPECT_EQ(read_file(csv), "\xEF\xBB\xBFItem;Qty;Description;Material;Mass (kg)\r\n1;1;Part1;;\r\n");
+
+  auto [qpdf, qpdf_out] = run("qpdf --check '" + pdf.string() + "'");
+  EXPECT_EQ(qpdf, 0) << qpdf_out;
+  auto [pages, pages_out] = run("pdfinfo '" + pdf.string() + "' | grep Pages");
+  EXPECT_NE(pages_out.find("2"), std::string::npos) << pages_out;
+  auto [svg_status, svg_out] = run("rsvg-convert -o '" + (dir.path() / "plate.png").string() + "' '" + svg.string() + "'");
+  EXPECT_EQ(svg_status, 0) << svg_out;
+  const std::string audit = "import sys, ezdxf\n"
+                            "doc = ezdxf.readfile(sys.argv[1])\n"
+                            "auditor = doc.audit()\n"
+                            "texts = [e.dxf.text for e in doc.modelspace().query('TEXT')]\n"
+                            "print('errors', len(auditor.errors))\n"
+                            "print('has120', '120' in texts)\n"
+                            "print('note', 'Note' in texts)\n";
+  std::ofstream(dir.path() / "audit.py") << audit;
+  auto [dxf_status, dxf_out] = run("/usr/bin/python3 '" + (dir.path() / "audit.py").string() + "' '" + dxf.string() + "'");
+  EXPECT_EQ(dxf_status, 0) << dxf_out;
+  EXPECT_NE(dxf_out.find("errors 0"), std::string::npos) << dxf_out;
+  EXPECT_NE(dxf_out.find("has120 True"), std::string::npos) << dxf_out;
+  EXPECT_NE(dxf_out.find("note True"), std::string::npos) << dxf_out;
+}
+
+TEST(DrawingTools, SheetsViewsAndUndo) {
+  auto app = plate_state();
+  ok(app, "new_drawing", R"({"format": "a2", "portrait": true})");
+  Json added = ok(app, "drawing_command", R"({"command": "add_sheet"})");
+  EXPECT_EQ(added["sheet"], 1);
+  EXPECT_EQ(added["sheets"][1]["name"], "Feuille2");
+  EXPECT_EQ(added["sheets"][1]["format"], "A2");
+  EXPECT_EQ(added["sheets"][1]["portrait"], false);
+  Json removed = ok(app, "drawing_command", R"({"command": "remove_sheet", "sheet": 1})");
+  EXPECT_EQ(removed["sheet"], 0);
+  EXPECT_EQ(removed["sheets"].size(), 1u);
+
+  Json projected = ok(app, "add_drawing_view", R"({"kind": "projected", "parent": 1, "side": [2.5, -7]})");
+  const Json view = projected["sheets"][0]["views"].back();
+  EXPECT_EQ(projected["result"]["view"], view["id"]);
+  Json gone = ok(app, "remove_drawing_view", Json{{"view", view["id"]}});
+  EXPECT_EQ(gone["result"], Json::object({{"removed", view["id"]}}));
+  EXPECT_EQ(gone["sheets"][0]["views"].size(), 4u);
+
+  Json renamed = ok(app, "update_drawing", R"({"changes": {"name": "Plan"}})");
+  EXPECT_EQ(renamed["name"], "Plan");
+  EXPECT_EQ(ok(app, "get_drawing", R"({"drawing": "Plan"})")["sheets"][0]["format"], "A2");
+  Json deleted = ok(app, "remove_drawing", R"({"drawing": 0})");
+  EXPECT_EQ(deleted, json(R"({"removed": 0, "drawings": 0})"));
+  EXPECT_EQ(app.edit_mode, app::EditMode::Part);
+  ok(app, "undo", "{}");
+  EXPECT_EQ(app.document->drawings.size(), 1u);
+}
+
+TEST(DrawingTools, Refusals) {
+  auto app = plate_state();
+  const ErrorRow before[] = {
+      {"drawing_info", "{}", "argument manquant : drawing", "missing argument : drawing"},
+      {"remove_drawing", "{}", "argument manquant : drawing", "missing argument : drawing"},
+      {"export_drawing", R"({"path": "x.png"})", "format de mise en plan inconnu : png", "unknown drawing format : png"},
+  };
+  expect_errors(app, before);
+  ok(app, "new_drawing", "{}");
+  EXPECT_EQ(call(app, "new_drawing", R"({"standard": "ISO"})"), "error: norme inconnue : ISO");
+  const ErrorRow rows[] = {
+      {"drawing_info", R"({"drawing": -1})", "mise en plan introuvable : -1", nullptr},
+      {"drawing_info", R"({"drawing": "2"})", "mise en plan introuvable : \"2\"", nullptr},
+      {"drawing_command", R"({"command": "Standard_Views"})",
+       "commande inconnue : Standard_Views (standard_views, add_sheet, remove_sheet, parts_list, renumber, balloons)",
+       nullptr},
+      {"drawing_command", R"({"command": "remove_sheet"})", "la premiere feuille reste", "the first sheet stays"},
+      {"drawing_command", R"({"command": "add_sheet", "sheet": 5})", "feuille introuvable : 5", nullptr},
+      {"add_drawing_view", R"({"kind": "projected", "parent": 1, "side": [0, 0]})", "side : direction nulle", nullptr},
+      {"add_drawing_view", R"({"kind": "projected", "parent": "3"})", "argument manquant : parent (vue de reference)",
+       "missing argument : parent (vue de reference)"},
+      {"add_drawing_view", R"({"kind": "cut"})", "genre de vue inconnu : cut", nullptr},
+      {"remove_drawing_view", R"({"view": 0})", "vue introuvable : 0", "view not found : 0"},
+      {"add_drawing_dimension", R"({"view": 1, "kind": "angle", "refs": [{"annotation": 4}]})",
+       "refs : 1 reference(s) pour cette cote", nullptr},
+      {"add_drawing_dimension", R"({"view": 1, "refs": [{"edge": 0, "point": "Start"}]})", "point inconnu : Start",
+       nullptr},
+      {"add_drawing_annotation", R"({"annotation": [1]})", "annotation : string or map expected", nullptr},
+  };
+  expect_errors(app, rows);
+  // Refusals leave the drawing as it was: the creation was the only step.
+  EXPECT_EQ(app.document->drawings.size(), 2u);
+  EXPECT_EQ(app.document->drawings[1].sheets[0].views.size(), 4u);
+}
+
+}  // namespace
+}  // namespace vx::tools
