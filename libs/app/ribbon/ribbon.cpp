@@ -249,16 +249,16 @@ std::string_view ribbon_key(const AppState& app) {
   return app.part_workspace_tab == PartWorkspaceTab::Surface ? "Surface" : "Solid";
 }
 
-RibbonSpec ribbon_spec(const AppState& app) {
-  RibbonSpec spec{.key = ribbon_key(app)};
-  if (spec.key == "Solid")
-    spec.groups = {create_group(app), modify_group(),       construct_group(app),
+RibbonContent ribbon_content(const AppState& app) {
+  RibbonContent ribbon{.key = ribbon_key(app)};
+  if (ribbon.key == "Solid")
+    ribbon.groups = {create_group(app), modify_group(),       construct_group(app),
                    inspect_group(app), insert_group(), parameters_group(app)};
-  else if (spec.key == "Surface")
-    spec.groups = {surface_create_group(app), surface_modify_group(), construct_group(app)};
-  else if (spec.key == "Inspect")
-    spec.groups = {measure_group(app), analysis_group(app)};
-  return spec;
+  else if (ribbon.key == "Surface")
+    ribbon.groups = {surface_create_group(app), surface_modify_group(), construct_group(app)};
+  else if (ribbon.key == "Inspect")
+    ribbon.groups = {measure_group(app), analysis_group(app)};
+  return ribbon;
 }
 
 }  // namespace vx::app

@@ -49,13 +49,13 @@ struct RibbonGroup {
   std::vector<RibbonTool> tools{};
 };
 
-struct RibbonSpec {
+struct RibbonContent {
   std::string_view key{};
   std::vector<RibbonGroup> groups{};
 };
 
 // The ribbon of this frame. Only the Solid, Surface and Inspect tabs of a part have their groups so far;
 // the other ribbons come back with their key and no group.
-RibbonSpec ribbon_spec(const AppState& app);
+RibbonContent ribbon_content(const AppState& app);
 
 }  // namespace vx::app

@@ -24,8 +24,8 @@ void add_feature(AppState& app, std::uint32_t id, doc::FeatureKind kind) {
   *app.document = d;
 }
 
-const RibbonTool& find_tool(const RibbonSpec& spec, std::string_view label) {
-  for (const RibbonGroup& g : spec.groups)
+const RibbonTool& find_tool(const RibbonContent& ribbon, std::string_view label) {
+  for (const RibbonGroup& g : ribbon.groups)
     for (const RibbonTool& t : g.tools)
       if (t.label == label) return t;
   ADD_FAILURE() << "no tool " << label;
@@ -47,9 +47,9 @@ const RibbonMenu& menu_of(const RibbonTool& t) {
   return m ? *m : none;
 }
 
-std::vector<std::string> titles(const RibbonSpec& spec) {
+std::vector<std::string> titles(const RibbonContent& ribbon) {
   std::vector<std::string> out;
-  for (const RibbonGroup& g : spec.groups) out.push_back(g.title);
+  for (const RibbonGroup& g : ribbon.groups) out.push_back(g.title);
   return out;
 }
 
@@ -57,25 +57,25 @@ TEST(RibbonSolid, GroupsInBothLanguages) {
   AppState app = fresh();
   {
     i18n::LanguageScope english(true);
-    const RibbonSpec spec = ribbon_spec(app);
-    EXPECT_EQ(spec.key, "Solid");
-    EXPECT_EQ(titles(spec),
+    const RibbonContent ribbon = ribbon_content(app);
+    EXPECT_EQ(ribbon.key, "Solid");
+    EXPECT_EQ(titles(ribbon),
               (std::vector<std::string>{"Create", "Modify", "Construct", "Inspect", "Insert", "Parameters"}));
-    EXPECT_EQ(spec.groups[0].tools.size(), 17u);
-    EXPECT_EQ(spec.groups[1].tools.size(), 10u);
-    EXPECT_EQ(spec.groups[2].tools.size(), 4u);
+    EXPECT_EQ(ribbon.groups[0].tools.size(), 17u);
+    EXPECT_EQ(ribbon.groups[1].tools.size(), 10u);
+    EXPECT_EQ(ribbon.groups[2].tools.size(), 4u);
   }
   i18n::LanguageScope french(false);
-  const RibbonSpec spec = ribbon_spec(app);
-  EXPECT_EQ(titles(spec),
+  const RibbonContent ribbon = ribbon_content(app);
+  EXPECT_EQ(titles(ribbon),
             (std::vector<std::string>{"Creer", "Modifier", "Construire", "Inspecter", "Inserer", "Parametres"}));
-  EXPECT_EQ(find_tool(spec, "Balayage").hint, "Balayage : il faut une esquisse de profil et une esquisse de trajectoire");
+  EXPECT_EQ(find_tool(ribbon, "Balayage").hint, "Balayage : il faut une esquisse de profil et une esquisse de trajectoire");
 }
 
 TEST(RibbonSolid, WithoutSketchTheProfileToolsAreGreyed) {
   i18n::LanguageScope english(true);
   AppState app = fresh();
-  const RibbonSpec bare = ribbon_spec(app);
+  const RibbonContent bare = ribbon_content(app);
   for (std::string_view greyed : {"Extrude", "Revolve", "Sweep", "Rib", "Web", "Emboss"})
     EXPECT_FALSE(find_tool(bare, greyed).enabled) << greyed;
   for (std::string_view live : {"Sketch", "3D sketch", "Loft", "Pipe", "Coil", "Hole", "Thread", "Create form",
@@ -86,7 +86,7 @@ TEST(RibbonSolid, WithoutSketchTheProfileToolsAreGreyed) {
   EXPECT_EQ(find_tool(bare, "Rib").hint, "Rib: a body and an open sketch (line) are required");
 
   add_feature(app, 7, doc::feature_kind::Sketch{});
-  const RibbonSpec sketched = ribbon_spec(app);
+  const RibbonContent sketched = ribbon_content(app);
   for (const RibbonGroup& g : sketched.groups)
     for (const RibbonTool& t : g.tools) EXPECT_TRUE(t.enabled) << t.label;
   EXPECT_EQ(command_of(find_tool(sketched, "Extrude")), AppCommand{ac::Extrude{}});
@@ -95,21 +95,21 @@ TEST(RibbonSolid, WithoutSketchTheProfileToolsAreGreyed) {
 TEST(RibbonSolid, SketchGoesOnTheSelectedPlaneOrAsksForOne) {
   i18n::LanguageScope english(true);
   AppState app = fresh();
-  EXPECT_EQ(command_of(find_tool(ribbon_spec(app), "Sketch")), AppCommand{ac::PickSketchPlane{}});
+  EXPECT_EQ(command_of(find_tool(ribbon_content(app), "Sketch")), AppCommand{ac::PickSketchPlane{}});
 
   add_feature(app, 3, doc::feature_kind::Construction{doc::construction::CylinderAxis{}});
   add_feature(app, 4, doc::feature_kind::Construction{doc::construction::OffsetPlane{}});
   app.selected_feature = doc::FeatureId{3};
-  EXPECT_EQ(command_of(find_tool(ribbon_spec(app), "Sketch")), AppCommand{ac::PickSketchPlane{}}) << "an axis";
+  EXPECT_EQ(command_of(find_tool(ribbon_content(app), "Sketch")), AppCommand{ac::PickSketchPlane{}}) << "an axis";
   app.selected_feature = doc::FeatureId{4};
-  EXPECT_EQ(command_of(find_tool(ribbon_spec(app), "Sketch")), AppCommand{ac::NewSketch{}});
+  EXPECT_EQ(command_of(find_tool(ribbon_content(app), "Sketch")), AppCommand{ac::NewSketch{}});
 
   // An origin plane chosen for the next sketch, nothing selected.
   app.selected_feature.reset();
   app.commands.sketch_plane = doc::BasePlane::XZ;
-  const RibbonSpec spec = ribbon_spec(app);
-  EXPECT_EQ(command_of(find_tool(spec, "Sketch")), AppCommand{ac::NewSketch{}});
-  const RibbonMenu& planes = menu_of(find_tool(spec, "Plane"));
+  const RibbonContent ribbon = ribbon_content(app);
+  EXPECT_EQ(command_of(find_tool(ribbon, "Sketch")), AppCommand{ac::NewSketch{}});
+  const RibbonMenu& planes = menu_of(find_tool(ribbon, "Plane"));
   ASSERT_EQ(planes.rows.size(), 13u);
   EXPECT_EQ(planes.rows[0].command, AppCommand{ac::Construct{ConstructionTool::OffsetPlane}});
   EXPECT_EQ(planes.rows[8].kind, RibbonMenuRow::Kind::Separator);
@@ -118,34 +118,34 @@ TEST(RibbonSolid, SketchGoesOnTheSelectedPlaneOrAsksForOne) {
   EXPECT_EQ(planes.rows[11].icon, "check");
   EXPECT_EQ(planes.rows[11].command, AppCommand{ac::Plane{doc::BasePlane::XZ}});
   app.commands.sketch_plane.reset();
-  const RibbonSpec unchosen = ribbon_spec(app);
+  const RibbonContent unchosen = ribbon_content(app);
   for (const RibbonMenuRow& row : menu_of(find_tool(unchosen, "Plane")).rows) EXPECT_NE(row.icon, "check");
 }
 
 TEST(RibbonSolid, MenusAndHints) {
   i18n::LanguageScope english(true);
   AppState app = fresh();
-  const RibbonSpec spec = ribbon_spec(app);
-  EXPECT_EQ(find_tool(spec, "Coil").hint, "A body is required first");
-  EXPECT_TRUE(find_tool(spec, "Thicken").hint.empty());
-  for (const RibbonTool& t : spec.groups[1].tools)
+  const RibbonContent ribbon = ribbon_content(app);
+  EXPECT_EQ(find_tool(ribbon, "Coil").hint, "A body is required first");
+  EXPECT_TRUE(find_tool(ribbon, "Thicken").hint.empty());
+  for (const RibbonTool& t : ribbon.groups[1].tools)
     EXPECT_EQ(t.hint.empty(), t.label != "Delete face" && t.label != "Combine") << t.label;
-  EXPECT_TRUE(find_tool(spec, "3D sketch").badge_3d);
+  EXPECT_TRUE(find_tool(ribbon, "3D sketch").badge_3d);
 
-  const RibbonMenu& pattern = menu_of(find_tool(spec, "Pattern"));
+  const RibbonMenu& pattern = menu_of(find_tool(ribbon, "Pattern"));
   ASSERT_EQ(pattern.rows.size(), 4u);
   EXPECT_EQ(pattern.rows[2].label, "Pattern on path");
   EXPECT_EQ(pattern.rows[3].command, AppCommand{ac::Solid{FT::Mirror}});
-  const RibbonMenu& primitives = menu_of(find_tool(spec, "Primitive"));
+  const RibbonMenu& primitives = menu_of(find_tool(ribbon, "Primitive"));
   ASSERT_EQ(primitives.rows.size(), 5u);
   EXPECT_EQ(primitives.rows[4].label, "Torus");
   EXPECT_TRUE(std::holds_alternative<ac::Primitive>(*primitives.rows[0].command));
 
-  EXPECT_EQ(menu_of(find_tool(spec, "Axis")).rows.size(), 6u);
-  EXPECT_EQ(menu_of(find_tool(spec, "Point")).rows.back().command,
+  EXPECT_EQ(menu_of(find_tool(ribbon, "Axis")).rows.size(), 6u);
+  EXPECT_EQ(menu_of(find_tool(ribbon, "Point")).rows.back().command,
             AppCommand{ac::Construct{ConstructionTool::FacePoint}});
-  EXPECT_EQ(command_of(find_tool(spec, "Frame")), AppCommand{ac::Construct{ConstructionTool::CoordinateSystem}});
-  for (const RibbonGroup& g : spec.groups)
+  EXPECT_EQ(command_of(find_tool(ribbon, "Frame")), AppCommand{ac::Construct{ConstructionTool::CoordinateSystem}});
+  for (const RibbonGroup& g : ribbon.groups)
     for (const RibbonTool& t : g.tools) EXPECT_FALSE(t.chevron || t.active) << t.label;
 }
 
@@ -154,10 +154,10 @@ TEST(RibbonSolid, MeasureAndParametersShowTheirState) {
   AppState app = fresh();
   app.commands.measure_mode = true;
   app.commands.parameters_open = true;
-  EXPECT_TRUE(find_tool(ribbon_spec(app), "Measure").active);
-  EXPECT_FALSE(find_tool(ribbon_spec(app), "Parameters").active) << "open but not asked for";
+  EXPECT_TRUE(find_tool(ribbon_content(app), "Measure").active);
+  EXPECT_FALSE(find_tool(ribbon_content(app), "Parameters").active) << "open but not asked for";
   app.commands.parameters_requested = true;
-  EXPECT_TRUE(find_tool(ribbon_spec(app), "Parameters").active);
+  EXPECT_TRUE(find_tool(ribbon_content(app), "Parameters").active);
 }
 
 TEST(RibbonInspect, HighlightsFollowTheMeasureSectionAndAnalysis) {
@@ -166,15 +166,15 @@ TEST(RibbonInspect, HighlightsFollowTheMeasureSectionAndAnalysis) {
   app.inspect_workspace = true;
   const auto active = [&] {
     std::vector<std::string> out;
-    const RibbonSpec spec = ribbon_spec(app);
-    EXPECT_EQ(spec.key, "Inspect");
-    for (const RibbonGroup& g : spec.groups)
+    const RibbonContent ribbon = ribbon_content(app);
+    EXPECT_EQ(ribbon.key, "Inspect");
+    for (const RibbonGroup& g : ribbon.groups)
       for (const RibbonTool& t : g.tools)
         if (t.active) out.push_back(t.label);
     return out;
   };
   using L = std::vector<std::string>;
-  EXPECT_EQ(titles(ribbon_spec(app)), (L{"Measure", "Analysis"}));
+  EXPECT_EQ(titles(ribbon_content(app)), (L{"Measure", "Analysis"}));
   EXPECT_EQ(active(), (L{"Physical properties"}));
   app.commands.measure_mode = true;
   EXPECT_EQ(active(), (L{"Distance", "Physical properties"}));
@@ -184,47 +184,47 @@ TEST(RibbonInspect, HighlightsFollowTheMeasureSectionAndAnalysis) {
   app.surface_analysis->kind = AnalysisKind::Curvature;
   EXPECT_EQ(active(), (L{"Distance", "Point", "Physical properties", "Section", "Curvature"}));
   app.surface_analysis->kind = AnalysisKind::Draft;
-  EXPECT_EQ(command_of(find_tool(ribbon_spec(app), "Draft")), AppCommand{ac::Analysis{AnalysisKind::Draft}});
-  EXPECT_TRUE(find_tool(ribbon_spec(app), "Draft").active);
-  EXPECT_FALSE(find_tool(ribbon_spec(app), "Curvature").active);
+  EXPECT_EQ(command_of(find_tool(ribbon_content(app), "Draft")), AppCommand{ac::Analysis{AnalysisKind::Draft}});
+  EXPECT_TRUE(find_tool(ribbon_content(app), "Draft").active);
+  EXPECT_FALSE(find_tool(ribbon_content(app), "Curvature").active);
 
   i18n::LanguageScope french(false);
-  for (std::string_view same : {"Distance", "Point", "Section"}) EXPECT_TRUE(find_tool(ribbon_spec(app), same).enabled);
-  EXPECT_EQ(titles(ribbon_spec(app)), (L{"Mesurer", "Analyse"}));
+  for (std::string_view same : {"Distance", "Point", "Section"}) EXPECT_TRUE(find_tool(ribbon_content(app), same).enabled);
+  EXPECT_EQ(titles(ribbon_content(app)), (L{"Mesurer", "Analyse"}));
 }
 
 TEST(RibbonSurface, EveryToolEnabledTheNeedInItsHint) {
   i18n::LanguageScope english(true);
   AppState app = fresh();
   app.part_workspace_tab = PartWorkspaceTab::Surface;
-  const RibbonSpec spec = ribbon_spec(app);
-  EXPECT_EQ(spec.key, "Surface");
-  EXPECT_EQ(titles(spec), (std::vector<std::string>{"Create", "Modify", "Construct"}));
-  ASSERT_EQ(spec.groups[0].tools.size(), 10u);
-  ASSERT_EQ(spec.groups[1].tools.size(), 13u);
-  for (const RibbonGroup& g : spec.groups)
+  const RibbonContent ribbon = ribbon_content(app);
+  EXPECT_EQ(ribbon.key, "Surface");
+  EXPECT_EQ(titles(ribbon), (std::vector<std::string>{"Create", "Modify", "Construct"}));
+  ASSERT_EQ(ribbon.groups[0].tools.size(), 10u);
+  ASSERT_EQ(ribbon.groups[1].tools.size(), 13u);
+  for (const RibbonGroup& g : ribbon.groups)
     for (const RibbonTool& t : g.tools) EXPECT_TRUE(t.enabled && !t.active) << t.label;
-  const auto& modify = spec.groups[1].tools;
+  const auto& modify = ribbon.groups[1].tools;
   EXPECT_EQ(modify[0].label, "Extend edge");
   EXPECT_EQ(modify[1].label, "Remove");
   EXPECT_EQ(command_of(modify[9]), AppCommand{ac::Surface{doc::SurfaceTool::Reverse}});
-  const RibbonTool& extend = find_tool(spec, "Extend");
+  const RibbonTool& extend = find_tool(ribbon, "Extend");
   EXPECT_EQ(extend.icon, modify[0].icon);
   EXPECT_NE(extend.hint, modify[0].hint);
-  EXPECT_EQ(find_tool(spec, "Patch").hint.substr(0, 18), "Edges forming a lo");
-  EXPECT_TRUE(find_tool(spec, "Thicken").hint.empty());
-  EXPECT_EQ(command_of(find_tool(spec, "Sketch")), AppCommand{ac::PickSketchPlane{}});
+  EXPECT_EQ(find_tool(ribbon, "Patch").hint.substr(0, 18), "Edges forming a lo");
+  EXPECT_TRUE(find_tool(ribbon, "Thicken").hint.empty());
+  EXPECT_EQ(command_of(find_tool(ribbon, "Sketch")), AppCommand{ac::PickSketchPlane{}});
   app.commands.sketch_plane = doc::BasePlane::XY;
-  EXPECT_EQ(command_of(find_tool(ribbon_spec(app), "Sketch")), AppCommand{ac::NewSketch{}});
+  EXPECT_EQ(command_of(find_tool(ribbon_content(app), "Sketch")), AppCommand{ac::NewSketch{}});
 }
 
 TEST(RibbonSolid, OtherRibbonsHaveNoGroupsYet) {
   AppState app = fresh();
   app.inspect_workspace = true;
   app.render_workspace = true;
-  const RibbonSpec spec = ribbon_spec(app);
-  EXPECT_EQ(spec.key, "Render");
-  EXPECT_TRUE(spec.groups.empty());
+  const RibbonContent ribbon = ribbon_content(app);
+  EXPECT_EQ(ribbon.key, "Render");
+  EXPECT_TRUE(ribbon.groups.empty());
 }
 
 }  // namespace
