@@ -60,14 +60,21 @@ const std::vector<control::ToolSpec>& tool_catalog() {
   return catalog;
 }
 
+// The argument schemas a tool declares; none for an unknown tool or one without named arguments.
+const Json* declared_properties(std::string_view tool) {
+  const control::ToolSpec* entry = control::find_tool(tool_catalog(), tool);
+  if (!entry) return nullptr;
+  const auto properties = entry->input_schema.find("properties");
+  if (properties == entry->input_schema.end() || !properties->is_object()) return nullptr;
+  return &*properties;
+}
+
 }  // namespace
 
 std::optional<std::string> unknown_argument_error(std::string_view tool, const Json& args) {
   if (!args.is_object() || args.empty()) return std::nullopt;
-  const control::ToolSpec* spec = control::find_tool(tool_catalog(), tool);
-  if (!spec) return std::nullopt;
-  const auto properties = spec->input_schema.find("properties");
-  if (properties == spec->input_schema.end() || !properties->is_object()) return std::nullopt;
+  const Json* properties = declared_properties(tool);
+  if (!properties) return std::nullopt;
   for (const auto& [key, value] : args.items()) {
     if (properties->contains(key)) continue;
     std::vector<std::string> names;
@@ -169,10 +176,8 @@ std::optional<std::string> range_error_in(const Json& properties, const Json& ar
 
 std::optional<std::string> out_of_range_error(std::string_view tool, const Json& args) {
   if (!args.is_object() || args.empty()) return std::nullopt;
-  const control::ToolSpec* spec = control::find_tool(tool_catalog(), tool);
-  if (!spec) return std::nullopt;
-  const auto properties = spec->input_schema.find("properties");
-  if (properties == spec->input_schema.end() || !properties->is_object()) return std::nullopt;
+  const Json* properties = declared_properties(tool);
+  if (!properties) return std::nullopt;
   return range_error_in(*properties, args, "");
 }
 

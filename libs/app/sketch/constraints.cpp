@@ -12,6 +12,7 @@
 #include "sketch/model/constraint_info.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/solve/residuals.hpp"
+#include "sketch/geometry/plane_geometry.hpp"
 
 namespace vx::app {
 
@@ -51,7 +52,7 @@ constexpr Texts dimension_texts_table[] = {
      "A selected dimension: toggles driving / reference"},
 };
 
-double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using sketch::plane::distance;
 
 DVec2 at(const sketch::Sketch& s, sketch::PointId p) { return p.index < s.points.size() ? s.points[p.index].pos : DVec2{}; }
 
@@ -210,7 +211,7 @@ std::vector<sketch::Constraint> extended_constraint_rules(const SketchEditor& e,
         }
       }
       if (two_rounds) {
-        const double d = dist(rounds[0].center, rounds[1].center);
+        const double d = distance(rounds[0].center, rounds[1].center);
         const double r1 = rounds[0].radius, r2 = rounds[1].radius;
         const bool internal = std::abs(d - std::abs(r1 - r2)) < std::abs(d - (r1 + r2));
         out.push_back(k::TangentRounds{rounds[0].round, rounds[1].round, internal});
@@ -246,7 +247,7 @@ std::vector<sketch::Constraint> extended_constraint_rules(const SketchEditor& e,
         const sketch::Line& a = s.lines[others[0]];
         const sketch::Line& b = s.lines[others[1]];
         const bool crossed =
-            dist(at(s, a.a), at(s, b.b)) + dist(at(s, a.b), at(s, b.a)) < dist(at(s, a.a), at(s, b.a)) + dist(at(s, a.b), at(s, b.b));
+            distance(at(s, a.a), at(s, b.b)) + distance(at(s, a.b), at(s, b.a)) < distance(at(s, a.a), at(s, b.a)) + distance(at(s, a.b), at(s, b.b));
         out.push_back(k::Symmetric{a.a, crossed ? b.b : b.a, ln(*axis)});
         out.push_back(k::Symmetric{a.b, crossed ? b.a : b.b, ln(*axis)});
       } else if (others.empty() && n.points == 0 && rounds.size() == 2) {
@@ -327,7 +328,7 @@ std::optional<sketch::Constraint> dimension_from_selection(const SketchEditor& e
       if (n.lines != 2 || !only_lines || sel.lines[0] >= s.lines.size() || sel.lines[1] >= s.lines.size()) return std::nullopt;
       const auto unit = [&](std::uint64_t i) {
         const DVec2 a = at(s, s.lines[i].a), b = at(s, s.lines[i].b);
-        const double len = dist(a, b);
+        const double len = distance(a, b);
         return len > 0.0 ? DVec2{(b.x - a.x) / len, (b.y - a.y) / len} : DVec2{};
       };
       const DVec2 u1 = unit(sel.lines[0]), u2 = unit(sel.lines[1]);

@@ -8,6 +8,7 @@
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/tools/shapes.hpp"
+#include "sketch/geometry/plane_geometry.hpp"
 
 namespace vx::app {
 
@@ -18,7 +19,7 @@ using sketch::DVec2;
 constexpr double kTan2Degrees = 0.03492076949174773;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using sketch::plane::distance;
 
 // Snaps a click and keeps its record unless Ctrl is held or nothing was snapped.
 DVec2 snap_and_record(SketchEditor& e, DVec2 at, bool ctrl) {
@@ -84,7 +85,7 @@ void click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
       }
       const DVec2 c = e.clicked.front();
       const sketch::PointId center = point_at_or_new(e, c.x, c.y);
-      const sketch::CircleId circle = sketch::add_circle(e.sketch, center, std::max(dist(c, at), 0.001));
+      const sketch::CircleId circle = sketch::add_circle(e.sketch, center, std::max(distance(c, at), 0.001));
       add_diameter(e, circle);
       e.clicked.clear();
       commit_sketch_step(e);
@@ -93,11 +94,11 @@ void click_tool(SketchEditor& e, DVec2 at, bool ctrl) {
     case SketchTool::Arc: {
       if (e.clicked.size() < 2) {
         e.clicked.push_back(at);
-        if (e.clicked.size() == 2 && dist(e.clicked[0], e.clicked[1]) <= 1e-6) e.clicked.resize(1);
+        if (e.clicked.size() == 2 && distance(e.clicked[0], e.clicked[1]) <= 1e-6) e.clicked.resize(1);
         return;
       }
       const DVec2 c = e.clicked[0], start = e.clicked[1];
-      const double radius = dist(c, start);
+      const double radius = distance(c, start);
       const double a0 = std::atan2(start.y - c.y, start.x - c.x);
       double sweep = std::fmod(std::atan2(at.y - c.y, at.x - c.x) - a0, kTwoPi);
       if (sweep < 0.0) sweep += kTwoPi;
@@ -142,19 +143,19 @@ void build_slot(SketchEditor& e, const std::vector<DVec2>& k) {
     if (kind == SlotKind::CenterPoint) c1 = {2.0 * k[0].x - k[1].x, 2.0 * k[0].y - k[1].y};
     width = 2.0 * segment_distance(k[2], c1, c2);
     if (kind == SlotKind::Overall) {
-      const double len = dist(k[0], k[1]);
+      const double len = distance(k[0], k[1]);
       if (len <= 1e-9) return refuse();
       const DVec2 u{(k[1].x - k[0].x) / len, (k[1].y - k[0].y) / len};
       c1 = {k[0].x + width / 2.0 * u.x, k[0].y + width / 2.0 * u.y};
       c2 = {k[1].x - width / 2.0 * u.x, k[1].y - width / 2.0 * u.y};
-      if (dist(c1, c2) <= 1e-9) return refuse();
+      if (distance(c1, c2) <= 1e-9) return refuse();
     }
-    if (dist(c1, c2) <= 1e-9 || width <= 1e-9) return refuse();
+    if (distance(c1, c2) <= 1e-9 || width <= 1e-9) return refuse();
     const std::size_t lines_before = e.sketch.lines.size();
     auto slot = sketch::add_slot(e.sketch, c1, c2, width);
     if (!slot) return refuse();
     std::vector<sketch::Constraint> dims{
-        sketch::kind::Distance{e.sketch.arcs[slot->first.index].center, e.sketch.arcs[slot->second.index].center, dist(c1, c2)}};
+        sketch::kind::Distance{e.sketch.arcs[slot->first.index].center, e.sketch.arcs[slot->second.index].center, distance(c1, c2)}};
     if (e.sketch.lines.size() >= lines_before + 2)
       dims.push_back(sketch::kind::LineLineDistance{sketch::LineId{lines_before}, sketch::LineId{lines_before + 1}, width});
     add_auto_constraints(e, std::move(dims));
@@ -170,7 +171,7 @@ void build_slot(SketchEditor& e, const std::vector<DVec2>& k) {
     const double a2 = a.x * a.x + a.y * a.y, b2 = b.x * b.x + b.y * b.y, c2 = c.x * c.x + c.y * c.y;
     center = {(a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
               (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d};
-    radius = dist(center, a);
+    radius = distance(center, a);
     const auto angle = [&](DVec2 p) { return std::atan2(p.y - center.y, p.x - center.x); };
     const auto from_a = [&](DVec2 p) {
       double s = std::fmod(angle(p) - angle(a), kTwoPi);
@@ -181,12 +182,12 @@ void build_slot(SketchEditor& e, const std::vector<DVec2>& k) {
     end_dir = forward ? c : a;
   } else {
     center = k[0];
-    radius = dist(k[0], k[1]);
+    radius = distance(k[0], k[1]);
     if (radius <= 1e-9) return refuse();
     start = k[1];
     end_dir = k[2];
   }
-  const double width = 2.0 * std::abs(dist(k[3], center) - radius);
+  const double width = 2.0 * std::abs(distance(k[3], center) - radius);
   if (width <= 1e-9) return refuse();
   auto slot = sketch::add_arc_slot(e.sketch, center, start, end_dir, width);
   if (!slot) return refuse();
@@ -210,9 +211,9 @@ void build_shape(SketchEditor& e) {
     case SketchTool::MidLine: sketch::add_midpoint_line(s, k[0], k[1]); break;
     case SketchTool::Rect3:
       if (auto r = sketch::add_three_point_rectangle(s, k[0], k[1], k[2]))
-        add_auto_constraints(e, {sketch::kind::Distance{r->points[0], r->points[1], dist(k[0], k[1])},
+        add_auto_constraints(e, {sketch::kind::Distance{r->points[0], r->points[1], distance(k[0], k[1])},
                                  sketch::kind::Distance{r->points[1], r->points[2],
-                                                        dist(s.points[r->points[1].index].pos, s.points[r->points[2].index].pos)}});
+                                                        distance(s.points[r->points[1].index].pos, s.points[r->points[2].index].pos)}});
       break;
     case SketchTool::RectCenter:
       if (auto r = sketch::add_center_rectangle(s, k[0], k[1]))
@@ -233,7 +234,7 @@ void build_shape(SketchEditor& e) {
         const auto lines = sketch::add_polygon_on_edge(s, k[0], k[1], e.options.polygon_sides, k[2]);
         if (!lines.empty()) {
           const sketch::Line& first = s.lines[lines.front().index];
-          add_auto_constraints(e, {sketch::kind::Distance{first.a, first.b, dist(s.points[first.a.index].pos, s.points[first.b.index].pos)}});
+          add_auto_constraints(e, {sketch::kind::Distance{first.a, first.b, distance(s.points[first.a.index].pos, s.points[first.b.index].pos)}});
         }
       } else {
         const auto lines = sketch::add_polygon_at_center(s, k[0], k[1], e.options.polygon_sides,
@@ -246,19 +247,19 @@ void build_shape(SketchEditor& e) {
       DVec2 major = k[1], p = k[2];
       const DVec2 c = k[0];
       if (e.options.impose_major) {
-        const double d = dist(c, major);
+        const double d = distance(c, major);
         const DVec2 u = d > 0.0 ? DVec2{(major.x - c.x) / d, (major.y - c.y) / d} : DVec2{1, 0};
         major = {c.x + e.options.ellipse_major * u.x, c.y + e.options.ellipse_major * u.y};
       }
       if (e.options.impose_minor) {
-        const double d = dist(c, major);
+        const double d = distance(c, major);
         const DVec2 u = d > 0.0 ? DVec2{(major.x - c.x) / d, (major.y - c.y) / d} : DVec2{1, 0};
         DVec2 n{-u.y, u.x};
         if ((p.x - c.x) * n.x + (p.y - c.y) * n.y < 0.0) n = {-n.x, -n.y};
         p = {c.x + e.options.ellipse_minor * n.x, c.y + e.options.ellipse_minor * n.y};
       }
       if (auto el = sketch::add_center_ellipse(s, c, major, p))
-        add_auto_constraints(e, {sketch::kind::EllipseMajor{*el, dist(c, major)},
+        add_auto_constraints(e, {sketch::kind::EllipseMajor{*el, distance(c, major)},
                                  sketch::kind::EllipseMinor{*el, s.ellipses[el->index].minor}});
       break;
     }
@@ -316,7 +317,7 @@ void tangent_arc_click(SketchEditor& e, DVec2 at, std::optional<SketchItem> hit,
 sketch::PointId point_at_or_new(SketchEditor& e, double u, double v) {
   const sketch::Sketch& s = e.sketch;
   for (std::size_t i = 0; i < s.points.size(); ++i)
-    if (!sketch::is_axis_end(s, i) && dist(s.points[i].pos, {u, v}) < 1e-6) return sketch::PointId{i};
+    if (!sketch::is_axis_end(s, i) && distance(s.points[i].pos, {u, v}) < 1e-6) return sketch::PointId{i};
   return sketch::add_point(e.sketch, u, v);
 }
 

@@ -10,6 +10,7 @@
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
+#include "sketch/geometry/plane_geometry.hpp"
 
 namespace vx::app {
 
@@ -20,7 +21,7 @@ using sketch::DVec2;
 constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using sketch::plane::distance;
 
 bool is_axis(const sketch::Sketch& s, std::uint64_t line) {
   return line == s.axes.first.index || line == s.axes.second.index;
@@ -52,7 +53,7 @@ std::optional<SnapShape> snap_shape(const SketchEditor& e, int kind, std::uint64
       out.shape = 0;
       out.points = {*a, *b};
       if (is_axis(s, index)) {
-        const double len = dist(*a, *b);
+        const double len = distance(*a, *b);
         if (len > 0.0) {
           const double grow = 1000.0 * std::max(e.default_extent, 1.0) / len;
           const DVec2 d{b->x - a->x, b->y - a->y};
@@ -127,18 +128,18 @@ std::optional<DVec2> line_circle(DVec2 a, DVec2 b, DVec2 c, double r, DVec2 near
   const double root = std::sqrt(disc);
   const DVec2 p1{a.x + (-qb - root) / (2.0 * qa) * dx, a.y + (-qb - root) / (2.0 * qa) * dy};
   const DVec2 p2{a.x + (-qb + root) / (2.0 * qa) * dx, a.y + (-qb + root) / (2.0 * qa) * dy};
-  return dist(p1, near) <= dist(p2, near) ? p1 : p2;
+  return distance(p1, near) <= distance(p2, near) ? p1 : p2;
 }
 
 std::optional<DVec2> circle_circle(DVec2 c1, double r1, DVec2 c2, double r2, DVec2 near) {
-  const double d = dist(c1, c2);
+  const double d = distance(c1, c2);
   if (d < 1e-12 || d > r1 + r2 || d < std::abs(r1 - r2)) return std::nullopt;
   const double a = (r1 * r1 - r2 * r2 + d * d) / (2.0 * d);
   const double h = std::sqrt(std::max(r1 * r1 - a * a, 0.0));
   const DVec2 m{c1.x + a * (c2.x - c1.x) / d, c1.y + a * (c2.y - c1.y) / d};
   const DVec2 p1{m.x + h * (c2.y - c1.y) / d, m.y - h * (c2.x - c1.x) / d};
   const DVec2 p2{m.x - h * (c2.y - c1.y) / d, m.y + h * (c2.x - c1.x) / d};
-  return dist(p1, near) <= dist(p2, near) ? p1 : p2;
+  return distance(p1, near) <= distance(p2, near) ? p1 : p2;
 }
 
 struct Candidate {
@@ -156,7 +157,7 @@ std::optional<SnapResult> nearest_intersection(const SketchEditor& e, DVec2 at, 
       Candidate c;
       c.shape = std::move(*shape);
       for (std::size_t k = 0; k + 1 < c.shape.points.size(); ++k)
-        if (dist(at, foot(at, c.shape.points[k], c.shape.points[k + 1])) <= reach) c.segments.push_back(k);
+        if (distance(at, foot(at, c.shape.points[k], c.shape.points[k + 1])) <= reach) c.segments.push_back(k);
       if (!c.segments.empty()) candidates.push_back(std::move(c));
     }
   };
@@ -188,8 +189,8 @@ std::optional<SnapResult> nearest_intersection(const SketchEditor& e, DVec2 at, 
           else if (a.shape == 0 && b.shape == 1) refined = line_circle(a.points[0], a.points[1], b.center, b.radius, p);
           else if (a.shape == 1 && b.shape == 0) refined = line_circle(b.points[0], b.points[1], a.center, a.radius, p);
           else if (a.shape == 1 && b.shape == 1) refined = circle_circle(a.center, a.radius, b.center, b.radius, p);
-          if (refined && dist(*refined, p) <= reach) p = *refined;
-          const double d = dist(p, at);
+          if (refined && distance(*refined, p) <= reach) p = *refined;
+          const double d = distance(p, at);
           if (d <= reach && d < best_d) {
             best_d = d;
             best = SnapResult{p, SnapKind::Intersection, a.curve, b.curve, 0};
@@ -237,7 +238,7 @@ std::optional<DVec2> closest_point_on_curve(const SketchEditor& e, int kind, std
   auto shape = snap_shape(e, kind, index);
   if (!shape) return std::nullopt;
   if (shape->shape == 1) {
-    const double d = dist(at, shape->center);
+    const double d = distance(at, shape->center);
     if (!(d > 0.0)) return DVec2{shape->center.x + shape->radius, shape->center.y};
     return DVec2{shape->center.x + shape->radius * (at.x - shape->center.x) / d,
                  shape->center.y + shape->radius * (at.y - shape->center.y) / d};
@@ -246,7 +247,7 @@ std::optional<DVec2> closest_point_on_curve(const SketchEditor& e, int kind, std
   double best_d = std::numeric_limits<double>::infinity();
   for (std::size_t k = 0; k + 1 < shape->points.size(); ++k) {
     const DVec2 f = foot(at, shape->points[k], shape->points[k + 1]);
-    if (const double d = dist(f, at); d < best_d) best_d = d, best = f;
+    if (const double d = distance(f, at); d < best_d) best_d = d, best = f;
   }
   if (!best && !shape->points.empty()) best = shape->points.front();
   return best;
@@ -259,7 +260,7 @@ std::optional<QuadrantHit> nearest_quadrant(const SketchEditor& e, DVec2 at, dou
   const auto offer = [&](int kind, std::uint64_t index, DVec2 c, double r, std::uint32_t q) {
     const double theta = q * std::numbers::pi / 2.0;
     const DVec2 p{c.x + r * std::cos(theta), c.y + r * std::sin(theta)};
-    if (const double d = dist(p, at); d < best_d) best_d = d, best = QuadrantHit{kind, index, q, p};
+    if (const double d = distance(p, at); d < best_d) best_d = d, best = QuadrantHit{kind, index, q, p};
   };
   for (std::size_t i = 0; i < s.circles.size(); ++i)
     if (const DVec2* c = pos(s, s.circles[i].center))
@@ -291,7 +292,7 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
   double point_d = point_radius;
   for (std::size_t i = 0; i < s.points.size(); ++i) {
     if (sketch::is_axis_end(s, i)) continue;
-    if (const double d = dist(s.points[i].pos, at); d < point_d) point_d = d, point = i;
+    if (const double d = distance(s.points[i].pos, at); d < point_d) point_d = d, point = i;
   }
   if (point) return SnapResult{s.points[*point].pos, SnapKind::Point, {0, *point}, {}, 0};
   if (ctrl) return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
@@ -306,7 +307,7 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
     const DVec2* b = pos(s, s.lines[i].b);
     if (!a || !b) continue;
     const DVec2 m{(a->x + b->x) / 2.0, (a->y + b->y) / 2.0};
-    if (dist(m, at) < point_radius) return SnapResult{m, SnapKind::Midpoint, {1, i}, {}, 0};
+    if (distance(m, at) < point_radius) return SnapResult{m, SnapKind::Midpoint, {1, i}, {}, 0};
   }
 
   // 7. Quadrants.
@@ -363,7 +364,7 @@ void apply_snap_constraints(SketchEditor& e) {
     const double tolerance = (std::hypot(m.x, m.y) + 1.0) * 1e-6;
     std::vector<sketch::Constraint> added;
     for (std::size_t i = r.point_count; i < e.sketch.points.size(); ++i) {
-      if (sketch::is_axis_end(e.sketch, i) || dist(e.sketch.points[i].pos, m) > tolerance) continue;
+      if (sketch::is_axis_end(e.sketch, i) || distance(e.sketch.points[i].pos, m) > tolerance) continue;
       const sketch::PointId p{i};
       const auto on = [&](SnapCurve c) {
         if (auto k = snap_target_constraint(e, p, c)) added.push_back(std::move(*k));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "egl/headless.hpp"
+#include "render/tests/cube_fixture.hpp"
 #include "render/viewport.hpp"
 #include "tessellate/display_mesh.hpp"
 
@@ -34,33 +35,10 @@ inline std::shared_ptr<egl::HeadlessContext> context_or_skip(std::string& why) {
     GTEST_SKIP() << why_;                                              \
   }
 
-// [0, 1]^3, four vertices per face, face ids 0 -X, 1 +X, 2 -Y, 3 +Y, 4 -Z, 5 +Z; its 12 edges as
-// segments of the mesh.
+// The renderer's unit cube with its face sides as segments of the mesh; shared sides twice, which draws
+// the same pixels.
 inline tessellate::DisplayMesh unit_cube() {
-  tessellate::DisplayMesh m;
-  struct Face {
-    std::array<float, 3> n;
-    std::array<std::array<float, 3>, 4> p;
-  };
-  const Face faces[6] = {
-      {{-1, 0, 0}, {{{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}}},
-      {{1, 0, 0}, {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}}},
-      {{0, -1, 0}, {{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}}},
-      {{0, 1, 0}, {{{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}}},
-      {{0, 0, -1}, {{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}}},
-      {{0, 0, 1}, {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}}},
-  };
-  for (std::uint32_t f = 0; f < 6; ++f) {
-    const auto base = static_cast<std::uint32_t>(m.positions.size());
-    for (const auto& p : faces[f].p) {
-      m.positions.push_back(p);
-      m.normals.push_back(faces[f].n);
-    }
-    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.triangles.push_back(base + i);
-    m.triangle_faces.push_back(f);
-    m.triangle_faces.push_back(f);
-  }
-  // Each face's four sides; shared sides twice, which draws the same pixels.
+  tessellate::DisplayMesh m = render::test::unit_cube();
   for (std::uint32_t f = 0; f < 6; ++f)
     for (std::uint32_t k = 0; k < 4; ++k) m.edges.push_back({4 * f + k, 4 * f + (k + 1) % 4});
   return m;

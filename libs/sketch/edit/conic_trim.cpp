@@ -11,28 +11,29 @@
 #include "sketch/model/deletion.hpp"
 #include "sketch/edit/edit_primitives.hpp"
 #include "sketch/geometry/intersect.hpp"
+#include "sketch/geometry/plane_geometry.hpp"
 
 namespace vx::sketch {
 namespace {
 
-double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using plane::distance;
 
 std::vector<TrimCut> conic_cuts(const Sketch& s, ConicId id) {
   const ConicCurve k = conic_geometry(s, id);
-  const double tol = 1e-6 * std::max({1.0, dist(k.p1, k.p0), dist(k.p2, k.p1)});
+  const double tol = 1e-6 * std::max({1.0, distance(k.p1, k.p0), distance(k.p2, k.p1)});
   std::vector<TrimCut> cuts;
   auto param = [&](DVec2 p) { return conic_param(k, p.x, p.y); };
   for (std::size_t i = 0; i < s.lines.size(); ++i) {
     if (i == s.axes.first.index || i == s.axes.second.index) continue;
     const Line& l = s.lines[i];
     const DVec2 q = s.points[l.a.index].pos, r = s.points[l.b.index].pos;
-    const double eps = 1e-9 / std::max(dist(r, q), 1e-12);
+    const double eps = 1e-9 / std::max(distance(r, q), 1e-12);
     for (const auto& [sv, t] : conic_line_intersections(s, id, q, {r.x - q.x, r.y - q.y})) {
       if (!(sv >= -eps && sv <= 1 + eps)) continue;
       const DVec2 w{q.x + sv * (r.x - q.x), q.y + sv * (r.y - q.y)};
-      if (dist(q, w) <= tol)
+      if (distance(q, w) <= tol)
         cuts.push_back({t, CutKind::Point, l.a.index});
-      else if (dist(r, w) <= tol)
+      else if (distance(r, w) <= tol)
         cuts.push_back({t, CutKind::Point, l.b.index});
       else
         cuts.push_back({t, CutKind::Line, i});
@@ -63,7 +64,7 @@ std::vector<TrimCut> conic_cuts(const Sketch& s, ConicId id) {
     if (!held && box && (pos.x < box->x0 - tol || pos.x > box->x1 + tol || pos.y < box->y0 - tol || pos.y > box->y1 + tol))
       continue;
     const double t = param(pos);
-    if (dist(conic_point(k, t), pos) <= tol || held) cuts.push_back({t, CutKind::Point, p.index});
+    if (distance(conic_point(k, t), pos) <= tol || held) cuts.push_back({t, CutKind::Point, p.index});
   }
   std::erase_if(cuts, [](const TrimCut& t) { return !(t.param > 1e-7 && t.param < 0.9999999); });
   std::stable_sort(cuts.begin(), cuts.end(), [](const TrimCut& a, const TrimCut& b) {

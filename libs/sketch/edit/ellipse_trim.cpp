@@ -19,7 +19,7 @@ namespace {
 using plane::kTwoPi;
 using plane::turn;
 
-double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using plane::distance;
 
 bool sibling(const Sketch& s, EllipseId self, std::size_t other) {
   if (other == self.index) return false;
@@ -48,13 +48,13 @@ std::vector<Cut> ellipse_cuts(const Sketch& s, EllipseId id) {
     if (i == s.axes.first.index || i == s.axes.second.index) continue;
     const Line& l = s.lines[i];
     const DVec2 q = s.points[l.a.index].pos, r = s.points[l.b.index].pos;
-    const double eps = 1e-9 / std::max(dist(r, q), 1e-12);
+    const double eps = 1e-9 / std::max(distance(r, q), 1e-12);
     for (double sv : ellipse_line_intersections(s, id, q, {r.x - q.x, r.y - q.y})) {
       if (!(sv >= -eps && sv <= 1 + eps)) continue;
       const DVec2 w{q.x + sv * (r.x - q.x), q.y + sv * (r.y - q.y)};
-      if (dist(q, w) <= tol)
+      if (distance(q, w) <= tol)
         cuts.push_back({w, CutKind::Point, l.a.index});
-      else if (dist(r, w) <= tol)
+      else if (distance(r, w) <= tol)
         cuts.push_back({w, CutKind::Point, l.b.index});
       else
         cuts.push_back({w, CutKind::Line, i});

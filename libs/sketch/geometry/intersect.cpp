@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "sketch/geometry/curve_eval.hpp"
+#include "sketch/geometry/plane_geometry.hpp"
 
 namespace vx::sketch {
 namespace {
@@ -36,7 +37,7 @@ double diagonal(const std::vector<CurveSample>& s) {
   return std::max(std::hypot(x1 - x0, y1 - y0), 1e-9);
 }
 
-double dist(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using plane::distance;
 
 }  // namespace
 
@@ -125,8 +126,8 @@ std::vector<std::pair<double, double>> intersect_curves(const CurveGeometry& a, 
       const auto tb2 = param_on_curve(b, tb, tol_b);
       if (!tb2) continue;
       const DVec2 pa = curve_point(a, *ta2);
-      if (dist(pa, curve_point(b, *tb2)) > accept) continue;
-      if (std::any_of(found.begin(), found.end(), [&](DVec2 q) { return dist(q, pa) <= accept; })) continue;
+      if (distance(pa, curve_point(b, *tb2)) > accept) continue;
+      if (std::any_of(found.begin(), found.end(), [&](DVec2 q) { return distance(q, pa) <= accept; })) continue;
       found.push_back(pa);
       out.emplace_back(*ta2, *tb2);
     }

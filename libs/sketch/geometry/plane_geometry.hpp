@@ -1,6 +1,7 @@
 #pragma once
-// Small plane helpers shared by the sketch's own .cpp files: a point's stored position, dot and cross
-// products, lengths, angles brought into one turn and the axis lines. Not part of the interface.
+// Small plane helpers shared by the sketcher's .cpp files (here and the editor's in libs/app): a point's
+// stored position, dot and cross products, lengths and distances, angles brought into one turn and the
+// axis lines.
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -16,6 +17,7 @@ inline DVec2 pos(const Sketch& s, PointId p) { return s.points[p.index].pos; }
 inline double dot(DVec2 a, DVec2 b) { return a.x * b.x + a.y * b.y; }
 inline double cross(DVec2 a, DVec2 b) { return a.x * b.y - a.y * b.x; }
 inline double norm(DVec2 a) { return std::hypot(a.x, a.y); }
+inline double distance(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // Into [0, 2π) by the floating remainder; a tiny negative angle may give 2π itself.
 inline double turn(double a) {

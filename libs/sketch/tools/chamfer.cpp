@@ -25,7 +25,7 @@ double line_length(const Sketch& s, LineId l) {
   return std::hypot(b.x - a.x, b.y - a.y);
 }
 
-double distance(DVec2 a, DVec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using plane::distance;
 
 // Every Length of the line, in both lists, becomes a Distance from its far end to the corner.
 void lengths_to_corner(Sketch& s, LineId line, PointId far, PointId corner) {
