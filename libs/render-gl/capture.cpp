@@ -63,7 +63,7 @@ i18n::TextPair capture_failed() { return {"la capture a echoue", "the capture fa
 std::expected<OffscreenImage, i18n::TextPair> capture_offscreen(MeshRenderer& renderer,
                                                                  const render::ViewportDrawData& data,
                                                                  std::uint32_t width, std::uint32_t height,
-                                                                 std::array<double, 4> clear, bool read_back) {
+                                                                 std::array<double, 4> clear, ReadBack read_back) {
   width = std::max<std::uint32_t>(width, 1);
   height = std::max<std::uint32_t>(height, 1);
   while (glGetError() != GL_NO_ERROR) {
@@ -88,20 +88,20 @@ std::expected<OffscreenImage, i18n::TextPair> capture_offscreen(MeshRenderer& re
   if (fence) glDeleteSync(fence);
   if (waited != GL_ALREADY_SIGNALED && waited != GL_CONDITION_SATISFIED) return std::unexpected(capture_failed());
   OffscreenImage image;
-  if (read_back) {
+  if (read_back != ReadBack::None) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     image.pixels.resize(static_cast<std::size_t>(width) * height * 4);
-    image.depth_values.resize(static_cast<std::size_t>(width) * height);
     glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
+  }
+  if (read_back == ReadBack::ColourAndDepth) {
+    image.depth_values.resize(static_cast<std::size_t>(width) * height);
     glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_DEPTH_COMPONENT, GL_FLOAT,
                  image.depth_values.data());
   }
   if (glGetError() != GL_NO_ERROR) return std::unexpected(capture_failed());
-  if (read_back) {
-    flip_rows(image.pixels, static_cast<std::size_t>(width) * 4);
-    flip_rows(image.depth_values, width);
-  }
+  flip_rows(image.pixels, static_cast<std::size_t>(width) * 4);
+  flip_rows(image.depth_values, width);
   return image;
 }
 

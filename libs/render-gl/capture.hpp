@@ -16,13 +16,16 @@ struct OffscreenImage {
   std::vector<float> depth_values;   // width x height in 0..1, 1 where nothing was drawn
 };
 
+// What is read back: nothing (the work is still waited for), the colours, or the depths too.
+enum class ReadBack : std::uint8_t { None, Colour, ColourAndDepth };
+
 // On the context current on this thread; the bindings found are restored. Width and height at least
-// 1. A failed wait or read-back is an error ("la capture a echoue" / "the capture failed"); without
-// read-back both lists are empty but the work is still waited for.
+// 1. A failed wait or read-back is an error ("la capture a echoue" / "the capture failed"); a list not
+// read back is empty.
 std::expected<OffscreenImage, i18n::TextPair> capture_offscreen(MeshRenderer& renderer,
                                                                  const render::ViewportDrawData& data,
                                                                  std::uint32_t width, std::uint32_t height,
-                                                                 std::array<double, 4> clear, bool read_back);
+                                                                 std::array<double, 4> clear, ReadBack read_back);
 
 i18n::TextPair capture_failed();
 

@@ -40,7 +40,7 @@ class GlOffscreenRenderer final : public render::OffscreenRenderer {
       const auto start = std::chrono::steady_clock::now();
       const render::ViewportDrawData data = render::build_draw_data(
           viewport, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 1.0f, camera, colours);
-      auto image = capture_offscreen(*renderer_, data, w, h, clear, true);
+      auto image = capture_offscreen(*renderer_, data, w, h, clear, ReadBack::Colour);
       if (!image) {
         failure = image.error();
         break;

@@ -13,8 +13,20 @@ std::vector<MeshChunkData> build_mesh_chunks(const tessellate::DisplayMesh& mesh
   const std::size_t count = mesh.positions.size();
   std::vector<std::int32_t> remap(count, -1);
   std::vector<std::uint32_t> added;
+  added.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(vertex_max, count)));
+  const std::size_t triangles = mesh.triangles.size() / 3;
   std::vector<MeshChunkData> out;
   MeshChunkData chunk;
+  // Room for what the chunk starting at triangle `t` can hold, so that a large mesh is not copied over
+  // and over while its lists grow.
+  const auto reserve_from = [&](std::size_t t) {
+    const std::uint64_t corners = 3 * static_cast<std::uint64_t>(triangles - t);
+    const auto vertices = static_cast<std::size_t>(std::min({vertex_max, corners, std::uint64_t{count} + 1}));
+    chunk.vertices.reserve(vertices);
+    chunk.faces.reserve(vertices);
+    chunk.indices.reserve(static_cast<std::size_t>(std::min(index_max, corners)));
+  };
+  reserve_from(0);
 
   const auto flush = [&](std::uint32_t next_first) {
     for (std::uint32_t id : added) remap[id] = -1;
@@ -22,6 +34,7 @@ std::vector<MeshChunkData> build_mesh_chunks(const tessellate::DisplayMesh& mesh
     out.push_back(std::move(chunk));
     chunk = MeshChunkData{};
     chunk.first_index = next_first;
+    reserve_from(next_first / 3);
   };
   const auto add_vertex = [&](std::uint32_t id, std::int32_t face) {
     MeshVertex v;
@@ -34,7 +47,6 @@ std::vector<MeshChunkData> build_mesh_chunks(const tessellate::DisplayMesh& mesh
     added.push_back(id);
   };
 
-  const std::size_t triangles = mesh.triangles.size() / 3;
   for (std::size_t t = 0; t < triangles; ++t) {
     const std::uint32_t* ids = &mesh.triangles[3 * t];
     std::uint64_t fresh = 0;

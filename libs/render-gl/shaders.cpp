@@ -79,8 +79,9 @@ void main() {
   float diffuse = max(dot(n, l), 0.0);
   float specular = pow(max(dot(n, h), 0.0), 48.0) * 0.25;
   float shade = 0.34 + 0.72 * diffuse;
-  vec3 tint = u.tone.y > 0.5 ? encoded(v_color.rgb) : v_color.rgb;
-  vec3 albedo = mix(u.base_color.rgb, tint, v_color.a);
+  vec3 albedo = u.base_color.rgb;
+  // Most meshes carry no vertex colours: the encoding is skipped where there is none.
+  if (v_color.a > 0.0) albedo = mix(albedo, u.tone.y > 0.5 ? encoded(v_color.rgb) : v_color.rgb, v_color.a);
   frag = vec4(albedo * shade + vec3(specular), 1.0);
   gl_FragDepth = gl_FragCoord.z;
 }

@@ -40,7 +40,8 @@ struct Scene {
   OffscreenImage capture(std::uint32_t w = W, std::uint32_t h = H) {
     if (!renderer) return {};
     const auto bg = render::view_background(colours);
-    auto image = capture_offscreen(*renderer, data(w, h), w, h, {bg[0] / 255.0, bg[1] / 255.0, bg[2] / 255.0, 1}, true);
+    auto image = capture_offscreen(*renderer, data(w, h), w, h, {bg[0] / 255.0, bg[1] / 255.0, bg[2] / 255.0, 1},
+                                   ReadBack::ColourAndDepth);
     EXPECT_TRUE(image);
     return image ? *image : OffscreenImage{};
   }
