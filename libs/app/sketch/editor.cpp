@@ -155,6 +155,10 @@ void load_sketch(SketchEditor& e, sketch::Sketch sketch) {
   e.pick_memory.clear();
   e.selected_constraint.reset();
   e.entry_request.reset();
+  e.entry.reset();
+  e.focused_dimension.reset();
+  e.label_rects.clear();
+  e.label_drag.reset();
   e.scroll_constraints = false;
   clear_tool_input(e);
   e.spline_points.clear();

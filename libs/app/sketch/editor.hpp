@@ -64,6 +64,32 @@ struct SketchEditor;
 // the end, the oldest dropped past 16).
 void record_selection_click(SketchEditor& editor, SketchItem item, sketch::DVec2 at);
 
+// The value entry that opens next to a dimension's label: the text being typed, the dimension, where it
+// was opened (screen points) and whether the field should take the keyboard focus.
+struct DimensionEntry {
+  std::string text;
+  std::uint64_t constraint = 0;
+  std::array<float, 2> at{};
+  bool focus_request = true;
+  bool operator==(const DimensionEntry&) const = default;
+};
+
+// A dimension label drawn this frame: its constraint and its screen rectangle (min x, min y, max x,
+// max y).
+struct LabelRect {
+  std::uint64_t constraint = 0;
+  std::array<float, 4> rect{};
+  bool operator==(const LabelRect&) const = default;
+};
+
+// A label being dragged: the sketch point under the pointer at the press and the label's shift then.
+struct LabelDrag {
+  std::uint64_t constraint = 0;
+  sketch::DVec2 press;
+  sketch::DVec2 shift;
+  bool operator==(const LabelDrag&) const = default;
+};
+
 // One sketch-local undo entry.
 struct SketchSnapshot {
   sketch::Sketch sketch;
@@ -125,6 +151,11 @@ struct SketchEditor {
   std::vector<PickMemoryEntry> pick_memory;
   std::optional<std::uint64_t> selected_constraint;
   std::optional<std::uint64_t> entry_request;  // open this dimension's value entry at the next frame
+  std::optional<DimensionEntry> entry;
+  std::optional<std::uint64_t> focused_dimension;  // drawn highlighted: the one last given a value entry
+  // The labels of the frame's dimension pass, in drawing order; its hit tests read them.
+  std::vector<LabelRect> label_rects;
+  std::optional<LabelDrag> label_drag;
   bool scroll_constraints = false;             // the constraints panel brings the selected one into view
 
   // ---- status and solve

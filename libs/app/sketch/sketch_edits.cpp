@@ -75,8 +75,16 @@ void remap_dimension_expressions(SketchEditor& e, const sketch::ConstraintMap& m
     out.emplace_back(to, half ? fmt::format("({}) / 2", text) : text);
   }
   e.dimension_texts = std::move(out);
-  for (std::optional<std::uint64_t>* focus : {&e.selected_constraint, &e.entry_request})
+  for (std::optional<std::uint64_t>* focus : {&e.selected_constraint, &e.entry_request, &e.focused_dimension})
     if (*focus) *focus = **focus < map.size() ? map[**focus] : std::nullopt;
+  if (e.entry) {
+    const auto to = e.entry->constraint < map.size() ? map[e.entry->constraint] : std::nullopt;
+    if (to) e.entry->constraint = *to;
+    else e.entry.reset();
+  }
+  // The label rectangles are this frame's and name the old indices; the next pass redraws them.
+  e.label_rects.clear();
+  e.label_drag.reset();
 }
 
 void trim_click(SketchEditor& e, sketch::DVec2 at) {

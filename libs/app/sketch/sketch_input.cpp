@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -384,6 +385,7 @@ void sketch_viewport_input(SketchEditor& e, const ViewRect& rect, float x, float
     case SketchTool::CircleTan2:
     case SketchTool::CircleTan3: tangent_circle_click(e, at, pick_sketch_item(e, at.x, at.y)); return;
     case SketchTool::ArcTangent: tangent_arc_click(e, at, pick_sketch_item(e, at.x, at.y), ctrl); return;
+    case SketchTool::Dimension: dimension_tool_click(e, pick_sketch_item(e, at.x, at.y), x, y); return;
     case SketchTool::Trim: trim_click(e, at); return;
     case SketchTool::Extend: extend_click(e, at); return;
     case SketchTool::Break: break_click(e, at); return;

@@ -10,6 +10,7 @@
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/sketch/constraints.hpp"
+#include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/sketch_input.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_view.hpp"
@@ -431,14 +432,24 @@ TEST(SketchEditorSession, DrawConstrainDimensionTrimFinishAndReopen) {
   ASSERT_TRUE(run_app_command(app, app_command::Constrain{RelationKind::Fix}));
   select_add(e.selection, {SketchItemKind::Line, 5});
   ASSERT_TRUE(run_app_command(app, app_command::Constrain{RelationKind::HorizontalVertical}));
-  select_add(e.selection, {SketchItemKind::Line, 2});
-  ASSERT_TRUE(run_app_command(app, app_command::Dimension{DimensionTool::Length}));
-  ASSERT_TRUE(e.entry_request);
-  const std::uint64_t width = *e.entry_request;
-  ASSERT_TRUE(commit_dimension_entry(e, width, "w"));
-  select_add(e.selection, {SketchItemKind::Line, 3});
-  ASSERT_TRUE(run_app_command(app, app_command::Dimension{DimensionTool::Length}));
-  ASSERT_TRUE(commit_dimension_entry(e, *e.entry_request, "20"));
+  // The Dimension tool: a side then empty space, the other side clicked twice; each opens the value
+  // entry, where the typed text is committed with Enter.
+  ASSERT_TRUE(run_app_command(app, app_command::SketchTool{SketchTool::Dimension}));
+  const auto type = [&](std::string text) {
+    ASSERT_TRUE(e.entry);
+    e.entry->text = std::move(text);
+    commit_open_entry(e);
+    EXPECT_FALSE(e.entry);
+  };
+  click({30, 10});
+  click({30, -20});
+  ASSERT_TRUE(e.entry);
+  const std::uint64_t width = e.entry->constraint;
+  EXPECT_NEAR(std::stod(e.entry->text), 40.0, 1e-3);  // as measured: the clicks went through the screen
+  type("w");
+  click({60, 20});  // the width is 50 now: the fixed corner stayed
+  click({60, 20});
+  type("20");
   EXPECT_EQ(e.status_text, "Fully constrained (DOF 0)");
   EXPECT_NEAR(e.sketch.points[e.sketch.lines[2].b.index].pos.x, 60, 1e-6);
 
