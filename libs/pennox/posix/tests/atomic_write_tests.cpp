@@ -1,4 +1,4 @@
-#include "persist/atomic_write.hpp"
+#include "pennox/posix/atomic_write.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include "testing/temp_folder.hpp"
 
-namespace vx::persist {
+namespace vx::posix {
 namespace {
 
 using vx::testing::read_all;
@@ -163,9 +163,9 @@ TEST(AtomicWrite, FullDiskKeepsOldFile) {
 }
 
 }  // namespace
-}  // namespace vx::persist
+}  // namespace vx::posix
 
-namespace vx::persist {
+namespace vx::posix {
 namespace {
 
 TEST(AtomicWriteBy, WriterFillsATemporaryThatReplacesTheTarget) {
@@ -212,9 +212,9 @@ TEST(AtomicWriteBy, AFailedOrMisbehavingWriterLeavesTheTargetAndNoTemporary) {
 }
 
 }  // namespace
-}  // namespace vx::persist
+}  // namespace vx::posix
 
-namespace vx::persist {
+namespace vx::posix {
 namespace {
 
 namespace fs = std::filesystem;
@@ -244,9 +244,9 @@ TEST(WriteTarget, OnlyAbsentOrRegularTargetsAreWritten) {
     });
   };
   for (const fs::path& refused : {fifo, folder, to_fifo}) {
-    EXPECT_EQ(posix::check_write_target(refused).error(), posix::FileError::NotRegularFile) << refused;
-    EXPECT_EQ(write_file_atomically("new", refused).error(), posix::FileError::NotRegularFile) << refused;
-    EXPECT_EQ(by(refused).error(), posix::FileError::NotRegularFile) << refused;
+    EXPECT_EQ(check_write_target(refused).error(), FileError::NotRegularFile) << refused;
+    EXPECT_EQ(write_file_atomically("new", refused).error(), FileError::NotRegularFile) << refused;
+    EXPECT_EQ(by(refused).error(), FileError::NotRegularFile) << refused;
   }
   EXPECT_FALSE(writer_called);
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -254,7 +254,7 @@ TEST(WriteTarget, OnlyAbsentOrRegularTargetsAreWritten) {
   for (const auto& e : fs::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 
-  EXPECT_TRUE(posix::check_write_target(dir.path() / "absent.stl"));
+  EXPECT_TRUE(check_write_target(dir.path() / "absent.stl"));
   ASSERT_TRUE(write_file_atomically("new", to_real));
   EXPECT_TRUE(fs::is_symlink(to_real));
   EXPECT_EQ(vx::testing::read_all(real), "new");
@@ -263,4 +263,4 @@ TEST(WriteTarget, OnlyAbsentOrRegularTargetsAreWritten) {
 }
 
 }  // namespace
-}  // namespace vx::persist
+}  // namespace vx::posix

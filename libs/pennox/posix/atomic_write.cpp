@@ -1,4 +1,4 @@
-#include "persist/atomic_write.hpp"
+#include "pennox/posix/atomic_write.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +11,8 @@
 #include "pennox/posix/write_target.hpp"
 #include "pennox/posix/fd.hpp"
 
-namespace vx::persist {
+namespace vx::posix {
 namespace {
-
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -30,10 +29,8 @@ bool fails(const std::optional<Fault>& fault, AtomicWriteStep step, std::error_c
   return false;
 }
 
-using posix::Fd;
-
-std::error_code write_all(int fd, std::string_view text) {
-  const int err = posix::write_all(fd, text);
+std::error_code write_text(int fd, std::string_view text) {
+  const int err = ::vx::posix::write_all(fd, text);
   return err == 0 ? std::error_code() : std::error_code(err, std::generic_category());
 }
 
@@ -73,13 +70,13 @@ std::expected<void, std::error_code> sync_folder_of(const std::filesystem::path&
 }
 
 // Where a save lands: a symbolic link is followed, so the file it names is replaced and the link stays.
-std::filesystem::path save_target(const std::filesystem::path& target) { return posix::followed_link(target); }
+std::filesystem::path save_target(const std::filesystem::path& target) { return followed_link(target); }
 
 std::expected<void, std::error_code> write_atomically(std::string_view text,
                                                       const std::filesystem::path& requested,
                                                       const std::optional<Fault>& fault,
                                                       std::optional<unsigned> permissions = std::nullopt) {
-  if (auto checked = posix::check_write_target(requested); !checked) return checked;
+  if (auto checked = check_write_target(requested); !checked) return checked;
   const std::filesystem::path target = save_target(requested);
   // A fresh, exclusively created name beside the target: a link planted at a fixed name can't redirect it.
   std::string pattern = target.string() + ".tmp-XXXXXX";
@@ -96,7 +93,7 @@ std::expected<void, std::error_code> write_atomically(std::string_view text,
   tmp = pattern;
   set_replacement_mode(fd.get(), target, permissions);
 
-  if (fails(fault, AtomicWriteStep::Write, ec) || (ec = write_all(fd.get(), text))) {
+  if (fails(fault, AtomicWriteStep::Write, ec) || (ec = write_text(fd.get(), text))) {
     fd.close();
     drop_tmp();
     return std::unexpected(ec);
@@ -161,7 +158,7 @@ std::expected<void, std::error_code> write_file_atomically(std::string_view text
 
 std::expected<void, std::error_code> write_file_atomically_by(
     const std::filesystem::path& requested, const std::function<std::error_code(const std::filesystem::path&)>& write) {
-  if (auto checked = posix::check_write_target(requested); !checked) return checked;
+  if (auto checked = check_write_target(requested); !checked) return checked;
   const std::filesystem::path target = save_target(requested);
   std::string pattern = target.string() + ".tmp-XXXXXX";
   {
@@ -195,4 +192,4 @@ std::expected<void, std::error_code> write_file_atomically_failing(std::string_v
   return write_atomically(text, target, Fault{step, code});
 }
 
-}  // namespace vx::persist
+}  // namespace vx::posix

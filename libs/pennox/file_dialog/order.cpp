@@ -1,0 +1,128 @@
+#include "pennox/file_dialog/order.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include "pennox/i18n/natural_order.hpp"
+
+namespace vx::file_dialog {
+
+std::weak_ordering natural_name_order(std::string_view a, std::string_view b) {
+  const auto c = i18n::natural_name_cmp(a, b);
+  return c < 0 ? std::weak_ordering::less : c > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+}
+
+namespace {
+
+template <class T>
+std::weak_ordering absent_first(const std::optional<T>& a, const std::optional<T>& b) {
+  if (a && b) return *a < *b ? std::weak_ordering::less : *b < *a ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+  if (a.has_value() != b.has_value()) return a ? std::weak_ordering::greater : std::weak_ordering::less;
+  return std::weak_ordering::equivalent;
+}
+
+std::weak_ordering flip(std::weak_ordering c, bool descending) {
+  if (!descending) return c;
+  return c < 0 ? std::weak_ordering::greater : c > 0 ? std::weak_ordering::less : c;
+}
+
+}  // namespace
+
+std::weak_ordering compare_entries(const ListEntry& a, const ListEntry& b, SortKey key, bool descending) {
+  if (a.is_dir != b.is_dir) return a.is_dir ? std::weak_ordering::less : std::weak_ordering::greater;
+  std::weak_ordering c = std::weak_ordering::equivalent;
+  switch (key) {
+    case SortKey::Name: break;
+    case SortKey::Modified: c = absent_first(a.modified, b.modified); break;
+    case SortKey::Size: c = absent_first(a.size, b.size); break;
+    case SortKey::Type: {
+      const auto ea = name_extension(a.name), eb = name_extension(b.name);
+      if (ea && eb)
+        c = *ea < *eb ? std::weak_ordering::less : *eb < *ea ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+      else if (ea.has_value() != eb.has_value())
+        c = ea ? std::weak_ordering::greater : std::weak_ordering::less;
+      break;
+    }
+  }
+  if (c == 0) c = natural_name_order(a.name, b.name);
+  return flip(c, descending);
+}
+
+void sort_listing(std::vector<ListEntry>& entries, SortKey key, bool descending) {
+  RankedListing ranked = rank_listing(std::move(entries));
+  sort_ranked(ranked, key, descending);
+  entries = std::move(ranked.entries);
+}
+
+RankedListing rank_listing(std::vector<ListEntry> entries) {
+  const std::size_t n = entries.size();
+  RankedListing out;
+  out.keys.resize(n);
+  std::vector<std::uint32_t> idx(n);
+  std::iota(idx.begin(), idx.end(), 0u);
+  // Lower-casing once per name, then the natural order over the lowered texts.
+  std::vector<std::string> lowered(n);
+  for (std::size_t i = 0; i < n; ++i) lowered[i] = i18n::to_lower_utf8(entries[i].name);
+  std::sort(idx.begin(), idx.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return i18n::natural_name_cmp(lowered[a], lowered[b]) < 0;
+  });
+  std::uint32_t rank = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k > 0 && i18n::natural_name_cmp(lowered[idx[k - 1]], lowered[idx[k]]) != 0) ++rank;
+    out.keys[idx[k]].name_rank = rank;
+  }
+  std::vector<std::string> exts;
+  std::vector<std::optional<std::string>> ext_of(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ext_of[i] = name_extension(entries[i].name);
+    if (ext_of[i]) exts.push_back(*ext_of[i]);
+  }
+  std::sort(exts.begin(), exts.end());
+  exts.erase(std::unique(exts.begin(), exts.end()), exts.end());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (ext_of[i])
+      out.keys[i].ext_rank =
+          1 + static_cast<std::uint32_t>(std::lower_bound(exts.begin(), exts.end(), *ext_of[i]) - exts.begin());
+    out.keys[i].search = entries[i].drive ? i18n::to_lower_utf8(drive_text(*entries[i].drive)) : std::move(lowered[i]);
+  }
+  out.entries = std::move(entries);
+  return out;
+}
+
+void sort_ranked(RankedListing& listing, SortKey key, bool descending) {
+  const auto& e = listing.entries;
+  const auto& k = listing.keys;
+  std::vector<std::uint32_t> idx(e.size());
+  std::iota(idx.begin(), idx.end(), 0u);
+  auto less = [&](std::uint32_t a, std::uint32_t b) {
+    if (e[a].is_dir != e[b].is_dir) return e[a].is_dir;
+    int c = 0;
+    switch (key) {
+      case SortKey::Name: break;
+      case SortKey::Modified: {
+        const auto o = absent_first(e[a].modified, e[b].modified);
+        c = o < 0 ? -1 : o > 0 ? 1 : 0;
+        break;
+      }
+      case SortKey::Size: {
+        const auto o = absent_first(e[a].size, e[b].size);
+        c = o < 0 ? -1 : o > 0 ? 1 : 0;
+        break;
+      }
+      case SortKey::Type: c = k[a].ext_rank < k[b].ext_rank ? -1 : k[a].ext_rank > k[b].ext_rank ? 1 : 0; break;
+    }
+    if (c == 0) c = k[a].name_rank < k[b].name_rank ? -1 : k[a].name_rank > k[b].name_rank ? 1 : 0;
+    return descending ? c > 0 : c < 0;
+  };
+  std::stable_sort(idx.begin(), idx.end(), less);
+  RankedListing sorted;
+  sorted.entries.reserve(idx.size());
+  sorted.keys.reserve(idx.size());
+  for (const auto i : idx) {
+    sorted.entries.push_back(std::move(listing.entries[i]));
+    sorted.keys.push_back(std::move(listing.keys[i]));
+  }
+  listing = std::move(sorted);
+}
+
+}  // namespace vx::file_dialog

@@ -1,0 +1,221 @@
+#include "pennox/file_dialog/entry.hpp"
+
+#include <gtest/gtest.h>
+
+#include "pennox/file_dialog/order.hpp"
+#include "pennox/file_dialog/places.hpp"
+#include "pennox/i18n/text.hpp"
+#include "testing/temp_folder.hpp"
+
+namespace vx::file_dialog {
+namespace {
+
+ListEntry file(std::string name, std::optional<std::uint64_t> size = std::nullopt,
+               std::optional<FileTime> modified = std::nullopt) {
+  ListEntry e;
+  e.name = std::move(name);
+  e.size = size;
+  e.modified = modified;
+  return e;
+}
+
+ListEntry folder(std::string name) {
+  ListEntry e;
+  e.name = std::move(name);
+  e.is_dir = true;
+  return e;
+}
+
+TEST(EntryTexts, IconsAndTypesByExtension) {
+  struct Case {
+    const char* name;
+    const char* icon;
+    const char* fr;
+    const char* en;
+  };
+  const Case cases[] = {{".gitignore", "file-text", "Fichier", "File"},
+                        {"photo.JPG", "image", "Fichier JPG", "JPG file"},
+                        {"archive.tar.gz", "file-archive", "Fichier GZ", "GZ file"},
+                        {"model.quorlax", "file-cog", "Fichier QUORLAX", "QUORLAX file"},
+                        {"data.jsonl", "file-text", "Fichier JSONL", "JSONL file"},
+                        {"notes.", "file-text", "Fichier", "File"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(entry_icon(file(c.name)), c.icon) << c.name;
+    i18n::LanguageScope fr(false);
+    EXPECT_EQ(type_text(c.name, false), c.fr);
+    i18n::LanguageScope en(true);
+    EXPECT_EQ(type_text(c.name, false), c.en);
+  }
+  EXPECT_EQ(entry_icon(folder("x.png")), "folder");
+}
+
+TEST(EntryTexts, SizesInBothLanguages) {
+  struct Case {
+    std::uint64_t n;
+    const char* en;
+    const char* fr;
+  };
+  const Case cases[] = {{0, "0\u00a0bytes", "0\u00a0octets"},       {1023, "1023\u00a0bytes", "1023\u00a0octets"},
+                        {1024, "1.0\u00a0KB", "1,0\u00a0Ko"},        {1280, "1.2\u00a0KB", "1,2\u00a0Ko"},
+                        {1536, "1.5\u00a0KB", "1,5\u00a0Ko"},        {10u << 20, "10.0\u00a0MB", "10,0\u00a0Mo"},
+                        {150u << 20, "150\u00a0MB", "150\u00a0Mo"},  {1048575, "1024\u00a0KB", "1024\u00a0Ko"},
+                        {1ull << 50, "1024\u00a0TB", "1024\u00a0To"}};
+  for (const auto& c : cases) {
+    i18n::LanguageScope en(true);
+    EXPECT_EQ(size_text(c.n), c.en) << c.n;
+    i18n::LanguageScope fr(false);
+    EXPECT_EQ(size_text(c.n), c.fr) << c.n;
+  }
+}
+
+TEST(EntryTexts, DatesInLocalTime) {
+  testing::EnvScope tz("TZ", "UTC");
+  ::tzset();
+  const FileTime t = kUnixEpochTicks + FileTime{1709647620} * 10'000'000;  // 2024-03-05 14:07 UTC
+  {
+    i18n::LanguageScope fr(false);
+    EXPECT_EQ(date_text(t), "05/03/2024 14:07");
+  }
+  i18n::LanguageScope en(true);
+  EXPECT_EQ(date_text(t), "2024-03-05 14:07");
+  EXPECT_EQ(date_text(kUnixEpochTicks - 10'000'000), "1969-12-31 23:59");
+}
+
+TEST(NameRules, FirstBrokenRuleGivesItsMessage) {
+  i18n::LanguageScope en(true);
+  struct Case {
+    const char* name;
+    const char* message;  // none: accepted
+  };
+  const char* empty = "The name is empty.";
+  const char* chars = "A name cannot contain any of \\ / : * ? \" < > |.";
+  const char* end = "A name cannot end with a dot or a space.";
+  const char* reserved = "This name is reserved by the system.";
+  const Case cases[] = {{"   ", empty},   {"a:b", chars},       {"a/b", chars},       {"tab\there", chars},
+                        {"report.", end}, {"report ", end},     {"LPT1.txt", reserved}, {" nul .log", reserved},
+                        {"con.txt", reserved}, {"lpt10", nullptr}, {"COM0", nullptr},  {"CONSOLE", nullptr},
+                        {"part.vxtl", nullptr}};
+  for (const auto& c : cases) {
+    const auto got = validate_name(c.name);
+    if (c.message)
+      EXPECT_EQ(got, c.message) << c.name;
+    else
+      EXPECT_FALSE(got) << c.name;
+  }
+  i18n::LanguageScope fr(false);
+  EXPECT_EQ(validate_name("a*"), "Un nom ne peut pas contenir les caractères \\ / : * ? \" < > |.");
+  EXPECT_EQ(validate_name("aux"), "Ce nom est réservé par le système.");
+}
+
+TEST(NameRules, FreeNamesCountFromTwoIgnoringCase) {
+  EXPECT_EQ(unique_name("Nouveau dossier", {"nouveau dossier", "Nouveau dossier (2)"}), "Nouveau dossier (3)");
+  EXPECT_EQ(unique_name("New folder", {"other"}), "New folder");
+}
+
+TEST(Filters, MatchesExtensionsAndDefaultExtension) {
+  const FileFilter step{"STEP", {"*.step", "*.stp"}};
+  EXPECT_TRUE(filter_matches(step, "PART.STEP"));
+  EXPECT_TRUE(filter_matches(step, "part.stp"));
+  EXPECT_FALSE(filter_matches(step, "part.stl"));
+  EXPECT_TRUE(filter_matches({"q", {"a?c.*"}}, "abc.txt"));
+  EXPECT_TRUE(filter_matches({"all", {"*.*"}}, "README"));
+  EXPECT_FALSE(filter_matches({"none", {}}, "a"));
+  EXPECT_EQ(filter_default_extension(step), "step");
+  EXPECT_FALSE(filter_default_extension({"all", {"*.step", "*"}}));
+  EXPECT_EQ(with_filter_extension("part", {"S", {"*.STEP"}}), "part.STEP");
+  EXPECT_EQ(with_filter_extension("part.stp", step), "part.stp");
+  EXPECT_EQ(with_filter_extension("part", {"all", {"*.*"}}), "part");
+  EXPECT_EQ(filter_extensions({"*.stp", "*.step", "*", "*.*", "*.tar.gz", "*."}),
+            (std::vector<std::string>{"stp", "step", "tar.gz", ""}));
+}
+
+TEST(Preview, TextOnlyWhenFewReplacementsAndNoZeroByte) {
+  std::string text(99, 'a');
+  text += '\xff';
+  EXPECT_TRUE(text_of_bytes(text));
+  EXPECT_FALSE(text_of_bytes(std::string(10, 'a') + std::string(1, '\0')));
+  EXPECT_FALSE(text_of_bytes("ab\xff"));
+  EXPECT_EQ(text_of_bytes(""), "");
+  testing::TempFolder dir;
+  testing::write_all(dir.path() / "a.txt", "hello");
+  EXPECT_EQ(preview_text((dir.path() / "a.txt").string()), "hello");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(preview_text((dir.path() / "pipe").string()));  // answered at once, not waited on
+  EXPECT_FALSE(preview_text(dir.path().string()));
+}
+
+TEST(Order, FoldersFirstThenColumnThenNaturalName) {
+  using K = SortKey;
+  struct Case {
+    std::vector<ListEntry> in;
+    K key;
+    bool descending;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {{file("aaa"), folder("zzz")}, K::Name, false, {"zzz", "aaa"}},
+      {{file("aaa"), folder("zzz"), folder("b")}, K::Name, true, {"zzz", "b", "aaa"}},
+      {{file("IMG11.png"), file("img10.png"), file("img9.png")}, K::Name, false, {"img9.png", "img10.png", "IMG11.png"}},
+      {{file("report"), file("Report")}, K::Name, false, {"report", "Report"}},
+      {{file("ab"), file("a1"), file("")}, K::Name, false, {"", "a1", "ab"}},
+      {{file("a.txt"), file("b.c"), file("Makefile"), file(".bashrc")},
+       K::Type, false, {".bashrc", "Makefile", "b.c", "a.txt"}},
+      {{file("y.txt"), file("x.TXT")}, K::Type, false, {"x.TXT", "y.txt"}},
+      {{folder("backup.old"), folder("data")}, K::Type, false, {"data", "backup.old"}},
+      {{file("big", 10), file("none"), file("small", 1), folder("d")}, K::Size, false, {"d", "none", "small", "big"}},
+      {{file("big", 10), file("none"), file("small", 1), folder("d")}, K::Size, true, {"d", "big", "small", "none"}},
+      {{file("new", 0, 20), file("never"), file("old", 0, 10)}, K::Modified, false, {"never", "old", "new"}},
+      {{file("new", 0, 20), file("never"), file("old", 0, 10)}, K::Modified, true, {"new", "old", "never"}},
+  };
+  for (const auto& c : cases) {
+    for (bool ranked : {false, true}) {
+      std::vector<std::string> got;
+      if (ranked) {
+        auto listing = rank_listing(c.in);
+        sort_ranked(listing, c.key, c.descending);
+        for (const auto& e : listing.entries) got.push_back(e.name);
+      } else {
+        auto list = c.in;
+        sort_listing(list, c.key, c.descending);
+        for (const auto& e : list) got.push_back(e.name);
+      }
+      EXPECT_EQ(got, c.want) << "key " << int(c.key) << " desc " << c.descending << " ranked " << ranked;
+    }
+  }
+  EXPECT_EQ(natural_name_order("a007", "a7"), std::weak_ordering::equivalent);
+}
+
+TEST(Places, PathEqualityParentsChildrenAndShortNames) {
+  EXPECT_TRUE(places_equal(local_place("/data/"), local_place("/data")));
+  EXPECT_TRUE(places_equal(local_place("/data/./x"), local_place("//data/x")));
+  EXPECT_FALSE(places_equal(local_place("/Data"), local_place("/data")));
+  EXPECT_FALSE(places_equal(local_place("/data/../x"), local_place("/x")));
+  EXPECT_FALSE(places_equal(local_place("a\\b"), local_place("a/b")));
+  EXPECT_FALSE(places_equal(place::Remote{3, "/home"}, place::Remote{4, "/home"}));
+  EXPECT_FALSE(places_equal(place::Remote{3, "/home"}, place::Remote{3, "/home/"}));
+  EXPECT_TRUE(places_equal(computer_place(), computer_place()));
+
+  auto parent = [](const Place& p) { return place_parent(p); };
+  EXPECT_TRUE(places_equal(*parent(local_place("/data/parts")), local_place("/data")));
+  EXPECT_TRUE(places_equal(*parent(local_place("/data")), local_place("/")));
+  EXPECT_TRUE(is_computer(*parent(local_place("/"))));
+  EXPECT_FALSE(parent(computer_place()));
+  EXPECT_TRUE(places_equal(*parent(place::Remote{3, "/home/user/"}), place::Remote{3, "/home"}));
+  EXPECT_TRUE(places_equal(*parent(place::Remote{3, "/home"}), place::Remote{3, "/"}));
+  EXPECT_TRUE(places_equal(*parent(place::Remote{3, "docs"}), place::Remote{3, "/"}));
+  EXPECT_FALSE(parent(place::Remote{3, "//"}));
+
+  EXPECT_TRUE(places_equal(place_child(place::Remote{1, "/"}, "pub"), place::Remote{1, "/pub"}));
+  EXPECT_TRUE(places_equal(place_child(place::Remote{1, "/pub"}, "x"), place::Remote{1, "/pub/x"}));
+  EXPECT_TRUE(places_equal(place_child(computer_place(), "/media/usb"), local_place("/media/usb")));
+  EXPECT_TRUE(places_equal(place_child(local_place("/a"), "b"), local_place("/a/b")));
+
+  EXPECT_EQ(place_display_name(local_place("/")), "/");
+  EXPECT_EQ(place_display_name(local_place("/data/parts/")), "parts");
+  EXPECT_EQ(place_display_name(place::Remote{1, "/home/user/"}), "user");
+  EXPECT_FALSE(place_display_name(place::Remote{1, "/"}));
+  EXPECT_FALSE(place_display_name(computer_place()));
+}
+
+}  // namespace
+}  // namespace vx::file_dialog
