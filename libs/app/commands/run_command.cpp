@@ -12,6 +12,7 @@
 #include "app/base/status.hpp"
 #include "app/commands/construction.hpp"
 #include "app/commands/creation.hpp"
+#include "app/commands/new_sketch.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/open_documents.hpp"
@@ -23,6 +24,7 @@
 #include "app/sketch/constraints.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "app/sketch/sketch_transforms.hpp"
 #include "app/state/form_state.hpp"
 #include "app/state/render_state.hpp"
 #include "app/view/section_view.hpp"
@@ -376,6 +378,21 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                             shown = !shown;
                           });
                         },
+                        [&](const ac::NewSketch& c) -> Result {
+                          (void)new_sketch_command(app, c.value);
+                          return {};
+                        },
+                        [&](const ac::PickSketchPlane&) -> Result {
+                          pick_sketch_plane(app);
+                          return {};
+                        },
+                        [&](const ac::FormSketch&) -> Result {
+                          pick_plane_from_form(app);
+                          return {};
+                        },
+                        [&](const ac::SketchMirror&) {
+                          return in_sketch(app, id, [&](SketchEditor& e) { (void)mirror_selection(e); });
+                        },
                         [&](const ac::SketchLookAt&) {
                           return in_sketch(app, id, [&](SketchEditor& e) { e.camera_fitted = false; });
                         },
@@ -403,9 +420,8 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           app.form->display_dirty = true;
                           return {};
                         },
-                        // The 2D sketch's plane picking, mirror and imports, the feature dialogs, the Form's new
-                        // sketch, the 3D sketch, drawing, simulation and render workspaces run the others; the
-                        // file dialogs belong to the window.
+                        // The 2D sketch's section and drawing import, the feature dialogs, the 3D sketch, drawing,
+                        // simulation and render workspaces run the others; the file dialogs belong to the window.
                         [&](const auto&) { return unavailable(id); },
                     },
                     command);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -276,8 +277,9 @@ bool discard_new_sketch(AppState& app, doc::FeatureId id) {
   return true;
 }
 
-void close_sketch_edit(AppState& app, bool keep) {
-  restore_rollback_marker(app);
+namespace {
+
+void close_sketch(AppState& app, bool keep) {
   if (!app.editing_feature) {
     app.edit_mode = EditMode::Part;
     return;
@@ -288,6 +290,20 @@ void close_sketch_edit(AppState& app, bool keep) {
   if (empty && discard_new_sketch(app, id)) return;
   if (keep) write_sketch_back(app, id);
   finish_close(app, id);
+}
+
+}  // namespace
+
+void close_sketch_edit(AppState& app, bool keep) {
+  restore_rollback_marker(app);
+  close_sketch(app, keep);
+  // A sketch started from inside a Form returns to it, on the model the sketch now makes.
+  const std::optional<doc::FeatureId> form = std::exchange(app.sketch_editor->reopen_after_sketch, std::nullopt);
+  if (!form || app.edit_mode != EditMode::Part) return;
+  if (const doc::Feature* f = stored_feature(app, *form); f && kind_of<doc::feature_kind::Form>(f)) {
+    wait_for_rebuild(app);
+    edit_form_feature(app, *form);
+  }
 }
 
 void close_sketch3d_edit(AppState& app, bool keep) {

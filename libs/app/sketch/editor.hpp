@@ -173,6 +173,10 @@ struct SketchEditor {
   std::vector<doc::SketchLink> opened_links;
 
   std::uint8_t finish_request = 2;  // 2 none, 1 finish, 0 discard
+
+  // ---- around the editor
+  doc::BasePlane base_plane = doc::BasePlane::XY;      // a new sketch's plane when nothing else is chosen
+  std::optional<doc::FeatureId> reopen_after_sketch;   // the Form to reopen once the sketch closes
 };
 
 // The editor of a fresh application, loaded with the starter sketch.

@@ -6,6 +6,7 @@
 
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
+#include "app/sketch/sketch_transforms.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/tools/shapes.hpp"
@@ -386,6 +387,9 @@ void sketch_viewport_input(SketchEditor& e, const ViewRect& rect, float x, float
     case SketchTool::CircleTan3: tangent_circle_click(e, at, pick_sketch_item(e, at.x, at.y)); return;
     case SketchTool::ArcTangent: tangent_arc_click(e, at, pick_sketch_item(e, at.x, at.y), ctrl); return;
     case SketchTool::Dimension: dimension_tool_click(e, pick_sketch_item(e, at.x, at.y), x, y); return;
+    case SketchTool::Mirror: mirror_click(e, pick_sketch_item(e, at.x, at.y), at, ctrl); return;
+    case SketchTool::CircularPattern: circular_pattern_click(e, pick_sketch_item(e, at.x, at.y), at); return;
+    case SketchTool::Scale: scale_click(e, pick_sketch_item(e, at.x, at.y), at, ctrl); return;
     case SketchTool::Trim: trim_click(e, at); return;
     case SketchTool::Extend: extend_click(e, at); return;
     case SketchTool::Break: break_click(e, at); return;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/sketch/sketch_input.hpp"
+#include "app/sketch/sketch_transforms.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -109,6 +110,7 @@ void set_sketch_tool(SketchEditor& e, SketchTool tool) {
     set_editor_status(e, fmt::format("{} : {}", sketch_tool_display_name(e), sketch_tool_hint(tool)),
                       StatusKind::Neutral);
   if (auto family = sketch_tool_family(tool)) e.family[*family] = tool;
+  if (tool == SketchTool::Fillet || tool == SketchTool::Chamfer) apply_corner_tool(e);
 }
 
 void cancel_sketch_tool(SketchEditor& e) {

@@ -3,6 +3,7 @@
 // sketcher uses to put text along a curve.
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -52,6 +53,8 @@ struct SketchToolOptions {
   std::uint32_t polygon_sides = 0;
   double corner_size = 0.0;  // fillet radius and first chamfer distance
   bool move_copy = false;
+  bool mirror_line_stage = false;  // the Mirror tool waits for the mirror line
+  std::optional<sketch::DVec2> scale_base;
   bool operator==(const SketchToolOptions&) const = default;
 };
 

@@ -70,7 +70,7 @@ TEST(RunAppCommand, CommandsOfWorkspacesStillToComeAnswerNotAvailable) {
   AppState app = init_app_state(doc::Settings{}, document_with(plate()));
   const auto journal = app.journal->done.size();
   for (const AppCommand& c :
-       {AppCommand(ac::NewSketch{doc::BasePlane::XZ}), AppCommand(ac::SketchTool{}),
+       {AppCommand(ac::SketchSection{}), AppCommand(ac::SketchTool{}),
         AppCommand(ac::Simulation{simulation_command::Solve{}}), AppCommand(ac::Drawing{drawing_command::AddSheet{}}),
         AppCommand(ac::Form{}), AppCommand(ac::Render{RenderAction::Live}), AppCommand(ac::Tool3{})}) {
     const auto r = run_app_command(app, c);

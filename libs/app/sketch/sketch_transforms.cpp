@@ -1,0 +1,454 @@
+#include "app/sketch/sketch_transforms.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "app/sketch/dimension_tool.hpp"
+#include "app/sketch/sketch_edits.hpp"
+#include "app/sketch/snap.hpp"
+#include "pennox/i18n/text.hpp"
+#include "sketch/edit/corner.hpp"
+#include "sketch/edit/curve_fillet.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/tools/chamfer.hpp"
+#include "sketch/tools/copy.hpp"
+#include "sketch/tools/offset.hpp"
+#include "sketch/tools/select.hpp"
+
+namespace vx::app {
+
+namespace {
+
+using sketch::DVec2;
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+bool is_axis(const sketch::Sketch& s, std::uint64_t line) {
+  return line == s.axes.first.index || line == s.axes.second.index;
+}
+
+bool any_item(const sketch::SketchSelection& s) {
+  return !s.points.empty() || !s.lines.empty() || !s.circles.empty() || !s.arcs.empty() || !s.splines.empty() ||
+         !s.ellipses.empty() || !s.conics.empty() || !s.texts.empty();
+}
+
+void mirror_about(SketchEditor& e, std::uint64_t line) {
+  sketch::SketchSelection items = e.selection.items;
+  std::erase(items.lines, line);
+  e.options.mirror_line_stage = false;
+  if (!any_item(items)) {
+    set_tool_warning(e, i18n::ui("Cliquez d'abord les objets a copier", "Click the objects to copy first"));
+    return;
+  }
+  (void)sketch::mirror_items(e.sketch, items, sketch::LineId{line});
+  finish_tool_step(e);
+}
+
+bool is_curve(const sketch::Sketch& s, SketchItem item) {
+  switch (item.kind) {
+    case SketchItemKind::Line: return !is_axis(s, item.index);
+    case SketchItemKind::Circle:
+    case SketchItemKind::Arc:
+    case SketchItemKind::Spline:
+    case SketchItemKind::Ellipse:
+    case SketchItemKind::Conic: return true;
+    default: return false;
+  }
+}
+
+std::size_t lines_ending_at(const sketch::Sketch& s, sketch::PointId p) {
+  std::size_t n = 0;
+  for (const sketch::Line& l : s.lines) n += (l.a == p) + (l.b == p);
+  return n;
+}
+
+// The corner of the first two selected lines, or of a lone selected point, where exactly two lines end.
+std::optional<sketch::PointId> line_corner(const SketchEditor& e) {
+  const auto& sel = e.selection.items;
+  const sketch::Sketch& s = e.sketch;
+  if (sel.lines.size() >= 2) {
+    if (sel.lines[0] < s.lines.size() && sel.lines[1] < s.lines.size())
+      return sketch::corner_of_lines(s, sketch::LineId{sel.lines[0]}, sketch::LineId{sel.lines[1]});
+    return std::nullopt;
+  }
+  if (sel.lines.empty() && sel.points.size() == 1 && sel.points[0] < s.points.size() &&
+      sketch::lines_meeting_at(s, sketch::PointId{sel.points[0]}))
+    return sketch::PointId{sel.points[0]};
+  return std::nullopt;
+}
+
+// The end points of a curve that a corner can sit on.
+std::vector<sketch::PointId> curve_ends(const sketch::Sketch& s, SketchItem item) {
+  const auto i = item.index;
+  switch (item.kind) {
+    case SketchItemKind::Line:
+      if (i < s.lines.size()) return {s.lines[i].a, s.lines[i].b};
+      break;
+    case SketchItemKind::Arc: {
+      std::vector<sketch::PointId> out;
+      for (auto end : {sketch::ArcEnd::Start, sketch::ArcEnd::End})
+        if (auto p = sketch::arc_end_point(s, sketch::ArcId{i}, end)) out.push_back(*p);
+      return out;
+    }
+    case SketchItemKind::Spline:
+      if (i < s.splines.size() && !s.splines[i].points.empty()) return {s.splines[i].points.front(), s.splines[i].points.back()};
+      break;
+    case SketchItemKind::Conic:
+      if (i < s.conics.size()) return {s.conics[i].start, s.conics[i].end};
+      break;
+    case SketchItemKind::Ellipse:
+      if (i < s.ellipses.size() && s.ellipses[i].ends) return {s.ellipses[i].ends->first, s.ellipses[i].ends->second};
+      break;
+    default: break;
+  }
+  return {};
+}
+
+std::string_view corner_error_text(sketch::CornerError error) {
+  switch (error) {
+    case sketch::CornerError::NotACorner:
+      return i18n::ui("Ce sommet n'est pas partage par exactement deux segments", "This vertex is not shared by exactly two lines");
+    case sketch::CornerError::Degenerate:
+      return i18n::ui("Segments alignes ou nuls : pas de coin a traiter", "Aligned or empty lines: no corner to process");
+    case sketch::CornerError::TooLarge:
+      return i18n::ui("Valeur trop grande pour la longueur des segments", "Value too large for the line lengths");
+  }
+  return {};
+}
+
+std::optional<sketch::FilletKind> fillet_kind(const sketch::Sketch& s, SketchItem item) {
+  switch (item.kind) {
+    case SketchItemKind::Line:
+      if (is_axis(s, item.index)) return std::nullopt;
+      return sketch::FilletKind::Line;
+    case SketchItemKind::Circle: return sketch::FilletKind::Circle;
+    case SketchItemKind::Arc: return sketch::FilletKind::Arc;
+    case SketchItemKind::Ellipse: return sketch::FilletKind::Ellipse;
+    case SketchItemKind::Spline: return sketch::FilletKind::Spline;
+    default: return std::nullopt;
+  }
+}
+
+// Where a curve was clicked, from the pick memory.
+std::optional<DVec2> clicked_at(const SketchEditor& e, SketchItem item) {
+  for (auto m = e.pick_memory.rbegin(); m != e.pick_memory.rend(); ++m)
+    if (m->item == item) return m->at;
+  return std::nullopt;
+}
+
+// A point of the curve to start from without a click: a line's middle, a round's or an ellipse's
+// centre pushed onto it, a spline's first point.
+DVec2 reference_point(const SketchEditor& e, SketchItem item) {
+  const sketch::Sketch& s = e.sketch;
+  const auto at = [&](sketch::PointId p) { return p.index < s.points.size() ? s.points[p.index].pos : DVec2{}; };
+  const auto i = item.index;
+  switch (item.kind) {
+    case SketchItemKind::Line: {
+      const DVec2 a = at(s.lines[i].a), b = at(s.lines[i].b);
+      return {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
+    }
+    case SketchItemKind::Circle: {
+      const DVec2 c = at(s.circles[i].center);
+      return {c.x + s.circles[i].radius, c.y};
+    }
+    case SketchItemKind::Arc: {
+      const DVec2 c = at(s.arcs[i].center);
+      const double m = (s.arcs[i].start + s.arcs[i].end) / 2.0;
+      return {c.x + s.arcs[i].radius * std::cos(m), c.y + s.arcs[i].radius * std::sin(m)};
+    }
+    case SketchItemKind::Ellipse: return at(s.ellipses[i].major);
+    case SketchItemKind::Spline: return s.splines[i].points.empty() ? DVec2{} : at(s.splines[i].points.front());
+    default: return {};
+  }
+}
+
+bool round_like(SketchItemKind k) {
+  return k == SketchItemKind::Circle || k == SketchItemKind::Arc || k == SketchItemKind::Ellipse;
+}
+
+void fillet_two_curves(SketchEditor& e) {
+  std::vector<std::pair<SketchItem, sketch::FilletKind>> curves;
+  for (const SketchItem& p : e.selection.picks)
+    if (auto k = fillet_kind(e.sketch, p)) curves.emplace_back(p, *k);
+  if (curves.size() != 2) return;
+  const auto [a, ka] = curves[0];
+  const auto [b, kb] = curves[1];
+  const std::optional<DVec2> ca = clicked_at(e, a), cb = clicked_at(e, b);
+  DVec2 pa = ca.value_or(reference_point(e, a));
+  DVec2 pb = cb.value_or(reference_point(e, b));
+  if (!ca && round_like(a.kind))
+    if (auto q = closest_point_on_curve(e, static_cast<int>(a.kind), a.index, pb)) pa = *q;
+  if (!cb && round_like(b.kind))
+    if (auto q = closest_point_on_curve(e, static_cast<int>(b.kind), b.index, pa)) pb = *q;
+  const double r = e.options.corner_size;
+  const auto attempt = [&](double radius) {
+    return sketch::fillet_curves(e.sketch, {ka, a.index}, {kb, b.index}, pa, pb, radius).has_value();
+  };
+  std::optional<double> used;
+  if (attempt(r)) used = r;
+  for (int k = 1; k <= 40 && !used; ++k) {
+    const double step = std::pow(1.25, k);
+    if (attempt(r * step)) used = r * step;
+    else if (attempt(r / step)) used = r / step;
+  }
+  if (!used) {
+    set_tool_warning(e, i18n::ui("Ces courbes ne peuvent pas etre raccordees avec ce rayon",
+                                 "These curves cannot be joined with this radius"));
+    return;
+  }
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+  if (*used != r)
+    set_tool_warning(e, i18n::ui_english()
+                            ? fmt::format("Radius set to {} mm: the requested radius does not join these curves "
+                                          "(double-click the dimension to change it)",
+                                          format_trimmed(*used))
+                            : fmt::format("Rayon ajuste a {} mm : le rayon demande ne raccorde pas ces courbes "
+                                          "(double-clic sur la cote pour le changer)",
+                                          format_trimmed(*used)));
+}
+
+}  // namespace
+
+bool mirror_selection(SketchEditor& e) {
+  const sketch::Sketch& s = e.sketch;
+  std::optional<std::uint64_t> line;
+  for (std::uint64_t l : e.selection.items.lines)
+    if (l < s.lines.size() && (is_axis(s, l) || s.lines[l].construction)) {
+      line = l;
+      break;
+    }
+  if (line) {
+    sketch::SketchSelection items = e.selection.items;
+    std::erase(items.lines, *line);
+    if (any_item(items)) {
+      (void)sketch::mirror_items(e.sketch, items, sketch::LineId{*line});
+      e.clicked.clear();
+      e.tool_picks.clear();
+      clear_selection(e.selection);
+      commit_sketch_step(e);
+      return true;
+    }
+    e.tool = SketchTool::Mirror;
+    e.options.mirror_line_stage = false;
+    set_editor_status(e,
+                      i18n::ui("Symetrie : selectionnez les objets, puis cliquez la ligne de symetrie.",
+                               "Mirror: select the objects, then click the mirror line."),
+                      StatusKind::Info);
+    return false;
+  }
+  e.tool = SketchTool::Mirror;
+  e.options.mirror_line_stage = !selection_is_empty(e.selection);
+  set_editor_status(e,
+                    i18n::ui("Symetrie : cliquez la ligne de symetrie (les objets selectionnes seront copies).",
+                             "Mirror: click the mirror line (the selected objects will be copied)."),
+                    StatusKind::Info);
+  return false;
+}
+
+void mirror_click(SketchEditor& e, std::optional<SketchItem> hit, DVec2 at, bool ctrl) {
+  const bool stage = e.options.mirror_line_stage;
+  if (hit && hit->kind == SketchItemKind::Line && hit->index < e.sketch.lines.size()) {
+    const std::uint64_t l = hit->index;
+    if (is_axis(e.sketch, l)) return mirror_about(e, l);
+    const bool construction = e.sketch.lines[l].construction;
+    const bool direct = ctrl || stage;
+    if (construction && !selection_is_empty(e.selection)) {
+      if (is_selected(e.selection, *hit) && !direct) return record_selection_click(e, *hit, at);
+      return mirror_about(e, l);
+    }
+    if (!direct) return record_selection_click(e, *hit, at);
+    return mirror_about(e, l);
+  }
+  if (stage || !hit || hit->kind == SketchItemKind::Text) return;
+  record_selection_click(e, *hit, at);
+}
+
+void circular_pattern_click(SketchEditor& e, std::optional<SketchItem> hit, DVec2 at) {
+  const auto pattern = [&](sketch::SketchSelection items, sketch::PointId center) {
+    (void)sketch::circular_pattern(e.sketch, items, center, e.options.circular_count,
+                                   e.options.circular_angle * kDegree, e.options.circular_symmetric);
+    finish_tool_step(e);
+  };
+  if (!hit) {
+    if (std::hypot(at.x, at.y) < 9.0 / e.pixels_per_unit) pattern(e.selection.items, e.sketch.origin);
+    return;
+  }
+  if (hit->kind != SketchItemKind::Point) return;
+  sketch::SketchSelection items = e.selection.items;
+  std::erase(items.points, hit->index);
+  if (!any_item(items)) {
+    set_tool_warning(e, i18n::ui("Selectionnez d'abord les objets", "Select the objects first"));
+    return;
+  }
+  pattern(std::move(items), sketch::PointId{hit->index});
+}
+
+double scale_factor_from(const SketchEditor& e, DVec2 base, DVec2 q) {
+  double far = 0.0;
+  for (sketch::PointId p : sketch::selection_points(e.sketch, e.selection.items))
+    if (p.index < e.sketch.points.size()) {
+      const DVec2 at = e.sketch.points[p.index].pos;
+      far = std::max(far, std::hypot(at.x - base.x, at.y - base.y));
+    }
+  if (far < 1e-9) return e.options.scale_factor;
+  return std::max(std::round(100.0 * std::hypot(q.x - base.x, q.y - base.y) / far) / 100.0, 0.01);
+}
+
+void scale_click(SketchEditor& e, std::optional<SketchItem> hit, DVec2 at, bool ctrl) {
+  if (!ctrl && !e.options.scale_base && hit && is_curve(e.sketch, *hit)) return record_selection_click(e, *hit, at);
+  if (selection_is_empty(e.selection)) {
+    set_tool_warning(e, i18n::ui("Cliquez les courbes a mettre a l'echelle (double-clic : tout le trajet)",
+                                 "Click the curves to scale (double-click: the whole path)"));
+    return;
+  }
+  const DVec2 p = snap_sketch_point(e, at.x, at.y, true).at;
+  if (!e.options.scale_base) {
+    e.options.scale_base = p;
+    return;
+  }
+  const DVec2 base = *e.options.scale_base;
+  e.options.scale_base.reset();
+  e.options.scale_factor = scale_factor_from(e, base, p);
+  sketch::scale_items(e.sketch, e.selection.items, base.x, base.y, e.options.scale_factor);
+  finish_tool_step(e);
+}
+
+void apply_scale_factor(SketchEditor& e) {
+  const std::optional<DVec2> base = e.options.scale_base;
+  e.options.scale_base.reset();
+  if (!base) return;
+  sketch::scale_items(e.sketch, e.selection.items, base->x, base->y, e.options.scale_factor);
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+}
+
+void create_rectangular_pattern(SketchEditor& e) {
+  const SketchToolOptions& o = e.options;
+  (void)sketch::rectangular_pattern(e.sketch, e.selection.items,
+                                    {{1, 0}, o.rect_count_x, o.rect_extent_x, {0, 1}, o.rect_count_y, o.rect_extent_y},
+                                    o.rect_symmetric);
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+}
+
+void apply_move(SketchEditor& e) {
+  const sketch::SketchSelection items = e.selection.items;
+  const std::vector<sketch::PointId> moved = sketch::selection_points(e.sketch, items);
+  if (moved.empty()) return;
+  DVec2 c{};
+  for (sketch::PointId p : moved) {
+    c.x += e.sketch.points[p.index].pos.x;
+    c.y += e.sketch.points[p.index].pos.y;
+  }
+  c = {c.x / static_cast<double>(moved.size()), c.y / static_cast<double>(moved.size())};
+  const double a = e.options.move_rotation * kDegree;
+  const double cs = std::cos(a), sn = std::sin(a);
+  const DVec2 t{e.options.move_dx, e.options.move_dy};
+  const sketch::PointTransform transform = [=](DVec2 p) {
+    const double x = p.x - c.x, y = p.y - c.y;
+    return DVec2{c.x + cs * x - sn * y + t.x, c.y + sn * x + cs * y + t.y};
+  };
+  // The copy turns its arcs' angles with their points.
+  if (e.options.move_copy) {
+    (void)sketch::copy_with_transform(e.sketch, items, transform, sketch::copy_relation::Free{}, true);
+  } else {
+    sketch::transform_items(e.sketch, items, transform, a);
+  }
+  e.options.move_dx = e.options.move_dy = e.options.move_rotation = 0.0;
+  commit_sketch_step(e);
+}
+
+void apply_offset(SketchEditor& e) {
+  if (!sketch::offset_curves(e.sketch, e.selection.items, e.options.offset_distance)) {
+    set_tool_warning(e, i18n::ui("Decalage impossible : chaine ouverte ou ramifiee, ou rayon negatif",
+                                 "Offset impossible: broken chain or negative radius"));
+    return;
+  }
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+}
+
+std::optional<sketch::PointId> selected_corner(const SketchEditor& e) {
+  if (auto corner = line_corner(e)) return corner;
+  const sketch::Sketch& s = e.sketch;
+  std::vector<SketchItem> items;
+  for (const SketchItem& p : e.selection.picks) {
+    if (p.kind == SketchItemKind::Point && (p.index == s.origin.index || sketch::is_axis_end(s, p.index))) continue;
+    if (p.kind == SketchItemKind::Line && is_axis(s, p.index)) continue;
+    if (p.kind != SketchItemKind::Point) items.push_back(p);
+  }
+  const auto& points = e.selection.items.points;
+  if (points.empty() && items.size() == 2) {
+    const std::vector<sketch::PointId> second = curve_ends(s, items[1]);
+    for (sketch::PointId p : curve_ends(s, items[0]))
+      if (std::find(second.begin(), second.end(), p) != second.end()) return p;
+  }
+  if (points.size() == 1 && items.empty() && points[0] < s.points.size() &&
+      sketch::lines_meeting_at(s, sketch::PointId{points[0]}))
+    return sketch::PointId{points[0]};
+  return std::nullopt;
+}
+
+void fillet_selected_corner(SketchEditor& e) {
+  const std::optional<sketch::PointId> corner = line_corner(e);
+  if (!corner) return;
+  auto arc = sketch::fillet_corner(e.sketch, *corner, e.options.corner_size);
+  if (!arc) {
+    set_tool_warning(e, corner_error_text(arc.error()));
+    return;
+  }
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+}
+
+void apply_chamfer(SketchEditor& e) {
+  const std::optional<sketch::PointId> corner = selected_corner(e);
+  if (!corner) return;
+  const std::size_t n = lines_ending_at(e.sketch, *corner);
+  const SketchToolOptions& o = e.options;
+  const std::string_view failed =
+      i18n::ui("Chanfrein impossible : valeurs trop grandes ou coin invalide", "Chamfer impossible: values too large or invalid corner");
+  bool ok = false;
+  if (n == 2) {
+    switch (o.chamfer_mode) {
+      case ChamferMode::Equal: ok = sketch::chamfer_corner(e.sketch, *corner, o.corner_size).has_value(); break;
+      case ChamferMode::TwoDistances:
+        ok = sketch::chamfer_two_distances(e.sketch, *corner, o.corner_size, o.chamfer_distance2).has_value();
+        break;
+      case ChamferMode::DistanceAngle:
+        ok = sketch::chamfer_distance_angle(e.sketch, *corner, o.corner_size, o.chamfer_angle * kDegree).has_value();
+        break;
+    }
+  } else {
+    if (o.chamfer_mode == ChamferMode::DistanceAngle) {
+      set_tool_warning(e, i18n::ui("Distance et angle : seulement entre deux segments", "Distance and angle: only between two lines"));
+      return;
+    }
+    const double d2 = o.chamfer_mode == ChamferMode::Equal ? o.corner_size : o.chamfer_distance2;
+    if (auto cut = sketch::chamfer_curves(e.sketch, *corner, o.corner_size, d2)) {
+      remap_dimension_expressions(e, cut->constraints, {});
+      ok = true;
+    }
+  }
+  if (!ok) {
+    set_tool_warning(e, failed);
+    return;
+  }
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+}
+
+void apply_corner_tool(SketchEditor& e) {
+  if (e.tool == SketchTool::Chamfer) {
+    if (selected_corner(e)) apply_chamfer(e);
+    return;
+  }
+  if (e.tool != SketchTool::Fillet) return;
+  if (line_corner(e)) return fillet_selected_corner(e);
+  if (e.selection.items.points.empty()) fillet_two_curves(e);
+}
+
+}  // namespace vx::app

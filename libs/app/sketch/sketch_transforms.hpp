@@ -1,0 +1,40 @@
+#pragma once
+// The sketcher's operations on the current selection: mirror (the command and the Mirror tool's
+// clicks), circular pattern and scale clicks, the options panel's scale, rectangular pattern, move,
+// offset, fillet and chamfer, and the corner tools applied when Fillet or Chamfer is chosen.
+#include <optional>
+
+#include "app/sketch/editor.hpp"
+
+namespace vx::app {
+
+// The SketchMirror command: about the first selected axis or construction line when there is one and
+// something else is selected (true); otherwise the Mirror tool is armed with its prompt (false).
+bool mirror_selection(SketchEditor& editor);
+
+// The clicks of the Mirror, CircularPattern and Scale tools at the sketch point `at` (not snapped), with
+// the item there.
+void mirror_click(SketchEditor& editor, std::optional<SketchItem> hit, sketch::DVec2 at, bool ctrl);
+void circular_pattern_click(SketchEditor& editor, std::optional<SketchItem> hit, sketch::DVec2 at);
+void scale_click(SketchEditor& editor, std::optional<SketchItem> hit, sketch::DVec2 at, bool ctrl);
+
+// |q - base| over the selection's farthest point from the base, to two decimals and at least 0.01;
+// the current factor when every selected point sits on the base.
+double scale_factor_from(const SketchEditor& editor, sketch::DVec2 base, sketch::DVec2 q);
+
+// The options panel's buttons.
+void apply_scale_factor(SketchEditor& editor);
+void create_rectangular_pattern(SketchEditor& editor);
+void apply_move(SketchEditor& editor);
+void apply_offset(SketchEditor& editor);
+void apply_chamfer(SketchEditor& editor);
+void fillet_selected_corner(SketchEditor& editor);
+
+// The corner the selection designates for a fillet or chamfer.
+std::optional<sketch::PointId> selected_corner(const SketchEditor& editor);
+
+// Run when Fillet or Chamfer is chosen: the selected corner (or, for Fillet, two selected curves) is
+// treated at once.
+void apply_corner_tool(SketchEditor& editor);
+
+}  // namespace vx::app
