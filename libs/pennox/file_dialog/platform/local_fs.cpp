@@ -41,7 +41,8 @@ struct DirCloser {
 
 }  // namespace
 
-std::expected<std::vector<ListEntry>, std::string> list_directory(const std::string& folder) {
+std::expected<std::vector<ListEntry>, std::string> list_directory(
+    const std::string& folder, const std::function<void(const std::vector<ListEntry>&)>& progress) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(os_error_text(errno));
   DirCloser dir{::fdopendir(fd)};
@@ -75,6 +76,7 @@ std::expected<std::vector<ListEntry>, std::string> list_directory(const std::str
       e.size = static_cast<std::uint64_t>(st.st_size);
     }
     out.push_back(std::move(e));
+    if (progress && (out.size() & 1023) == 0) progress(out);
   }
   return out;
 }

@@ -1,0 +1,826 @@
+#include "pennox/file_dialog/dialog.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "jobs/thread.hpp"
+#include "pennox/i18n/natural_order.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::file_dialog {
+
+using i18n::ui;
+
+std::string no_network_text() {
+  return i18n::ui_english()
+             ? std::string("This application was built without network access (Pennox's \"remote\" feature).")
+             : std::string("Cette application a été compilée sans l'accès réseau (fonction « remote » de Pennox).");
+}
+
+FileDialog new_file_dialog(FileDialogMode mode) {
+  FileDialog d;
+  d.mode = mode;
+  return d;
+}
+
+std::string dialog_title(const FileDialog& d) {
+  if (d.title) return *d.title;
+  switch (d.mode) {
+    case FileDialogMode::SaveAs: return std::string(ui("Enregistrer sous", "Save as"));
+    case FileDialogMode::ChooseFolder: return std::string(ui("Choisir un dossier", "Choose a folder"));
+    default: break;
+  }
+  return std::string(ui("Ouvrir", "Open"));
+}
+
+std::string_view dialog_icon(FileDialogMode mode) {
+  switch (mode) {
+    case FileDialogMode::SaveAs: return "save";
+    case FileDialogMode::ChooseFolder: return "folder";
+    default: break;
+  }
+  return "folder-open";
+}
+
+void save_dialog_store(const FileDialog& d) {
+  if (d.store_file)
+    (void)save_store_to(d.store, *d.store_file);
+  else
+    save_store(d.store);
+}
+
+namespace {
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string trim(std::string_view s) {
+  const auto a = s.find_first_not_of(" \t\r\n\v\f");
+  if (a == std::string_view::npos) return {};
+  const auto b = s.find_last_not_of(" \t\r\n\v\f");
+  return std::string(s.substr(a, b - a + 1));
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void entries_changed(FileDialog& d) { ++d.entries_version; }
+
+void set_listing(FileDialog& d, RankedListing listing) {
+  d.entries = std::move(listing.entries);
+  d.entry_keys = std::move(listing.keys);
+  entries_changed(d);
+}
+
+// The place a folder entry opens: a drive's mount point, else the child of the current place.
+Place folder_target(const FileDialog& d, const ListEntry& e) {
+  if (e.drive) return local_place(e.drive->root);
+  return place_child(d.place, e.name);
+}
+
+}  // namespace
+
+void first_show(FileDialog& d) {
+  d.initialised = true;
+  if (d.filters.empty() && d.mode != FileDialogMode::ChooseFolder) d.filters.push_back(default_file_filter());
+  d.store = d.store_file ? load_store_from(*d.store_file) : load_store();
+  d.worker = std::make_unique<DialogWorker>();
+  d.worker->start_drives();
+  d.quick_access = quick_access_places(d.sources);
+  d.name_text = d.default_name;
+  d.focus_name_text = d.mode == FileDialogMode::SaveAs;
+  if (!d.default_name.empty()) d.pending_select = pending::Select{d.default_name};
+  std::optional<Place> start;
+  if (d.initial_folder) {
+    start = local_place(*d.initial_folder);
+  } else if (auto it = d.store.last_dirs.find(d.id); it != d.store.last_dirs.end()) {
+    if (const auto* l = as_local(it->second); l && is_folder(l->value))
+      start = it->second;
+    else if (as_remote(it->second) && d.allow_remote)
+      start = it->second;
+  }
+  if (!start) start = local_place(default_start_folder(d.sources));
+  navigate(d, *start, false);
+}
+
+std::optional<FileDialogResponse> begin_frame(FileDialog& d) {
+  if (d.response) {
+    auto r = std::move(*d.response);
+    d.response.reset();
+    return r;
+  }
+  if (!d.initialised) first_show(d);
+  apply_messages(d, d.worker->take_messages());
+  return std::nullopt;
+}
+
+FileDialogResponse end_frame(FileDialog& d) {
+  if (d.response) {
+    auto r = std::move(*d.response);
+    d.response.reset();
+    return r;
+  }
+  return response::Pending{};
+}
+
+void apply_messages(FileDialog& d, std::vector<DialogMessage> messages) {
+  for (auto& m : messages) {
+    if (auto* listing = std::get_if<message::Listing>(&m)) {
+      if (listing->serial != d.listing_serial || !places_equal(listing->place, d.place)) continue;
+      if (!listing->result) {
+        d.loading = false;
+        d.listing_error = std::move(listing->result.error());
+        continue;
+      }
+      RankedListing ranked = std::move(*listing->result);
+      if (listing->sorted_by != d.store.sort || listing->descending != d.store.sort_descending)
+        sort_ranked(ranked, d.store.sort, d.store.sort_descending);
+      set_listing(d, std::move(ranked));
+      if (listing->partial) continue;
+      d.loading = false;
+      auto select = std::move(d.pending_select);
+      d.pending_select.reset();
+      if (!select) continue;
+      if (const auto* r = std::get_if<pending::SelectAndRename>(&*select)) {
+        select_only(d, r->name);
+        d.rename = RenameEdit{r->name, r->name};
+        d.focus_rename = true;
+      } else if (const auto* s = std::get_if<pending::Select>(&*select)) {
+        if (find_entry(d, s->name)) select_only(d, s->name);
+      }
+    } else if (auto* done = std::get_if<message::OperationDone>(&m)) {
+      if (done->result) {
+        d.pending_select = std::move(done->select_after);
+      } else {
+        d.message = std::move(done->result.error());
+      }
+      refresh_listing(d);
+    } else if (auto* ended = std::get_if<message::ConnectionEnded>(&m)) {
+      if (d.connecting == ended->favourite) d.connecting.reset();
+      if (ended->result) {
+        auto target = std::move(d.pending_navigation);
+        d.pending_navigation.reset();
+        if (target && !places_equal(*target, d.place)) navigate(d, *target, true);
+      } else {
+        d.pending_navigation.reset();
+        const RemoteFavorite* f = find_remote(d.store, ended->favourite);
+        d.message = fmt::format("{} : {}", f ? remote_display_name(*f) : std::string(), ended->result.error());
+        if (const auto* r = as_remote(d.place); r && r->fav == ended->favourite) {
+          d.loading = false;
+          d.entries.clear();
+          d.entry_keys.clear();
+          entries_changed(d);
+        }
+      }
+    } else if (auto* key = std::get_if<message::HostKeyQuestion>(&m)) {
+      d.host_key_question = std::move(*key);
+    } else if (auto* drives = std::get_if<message::Drives>(&m)) {
+      d.drives = std::move(drives->drives);
+    } else if (auto* preview = std::get_if<message::Preview>(&m)) {
+      d.preview = PreviewState{std::move(preview->path), std::move(preview->text)};
+    }
+  }
+  if (d.loading || d.connecting) {
+    // Frames keep coming while an answer is awaited, even without input.
+    jobs::request_repaint();
+  }
+}
+
+void finish_dialog(FileDialog& d, std::vector<PickedItem> items) {
+  if (!is_computer(d.place)) d.store.last_dirs[d.id] = d.place;
+  save_dialog_store(d);
+  d.response = response::Picked{std::move(items)};
+}
+
+void cancel_dialog(FileDialog& d) {
+  save_dialog_store(d);
+  d.response = response::Cancelled{};
+}
+
+void refresh_listing(FileDialog& d) {
+  ++d.listing_serial;
+  d.loading = true;
+  d.listing_error.reset();
+  if (d.worker) d.worker->start_listing(d.listing_serial, d.place, d.store.sort, d.store.sort_descending);
+}
+
+void resort_entries(FileDialog& d) {
+  RankedListing listing{std::move(d.entries), std::move(d.entry_keys)};
+  if (listing.keys.size() != listing.entries.size()) listing = rank_listing(std::move(listing.entries));
+  sort_ranked(listing, d.store.sort, d.store.sort_descending);
+  set_listing(d, std::move(listing));
+}
+
+void refuse_remote_place(FileDialog& d) { d.message = no_network_text(); }
+
+void navigate(FileDialog& d, const Place& target, bool record_history) {
+  if (const auto* r = as_remote(target); r && !(d.worker && d.worker->connected(r->fav))) {
+    refuse_remote_place(d);
+    return;
+  }
+  const Place place = target;
+  if (record_history) {
+    d.back.push_back(d.place);
+    d.place = place;
+    d.forward.clear();
+  } else {
+    d.place = place;
+  }
+  add_recent(d.store, d.place);
+  set_selection(d, {});
+  d.anchor.reset();
+  d.focus.reset();
+  d.rename.reset();
+  d.address_edit.reset();
+  d.message.reset();
+  d.search_text.clear();
+  d.entries.clear();
+  d.entry_keys.clear();
+  entries_changed(d);
+  refresh_listing(d);
+}
+
+void go_back(FileDialog& d) {
+  if (d.back.empty()) return;
+  Place p = std::move(d.back.back());
+  d.back.pop_back();
+  d.forward.push_back(d.place);
+  navigate(d, p, false);
+}
+
+void go_forward(FileDialog& d) {
+  if (d.forward.empty()) return;
+  Place p = std::move(d.forward.back());
+  d.forward.pop_back();
+  d.back.push_back(d.place);
+  navigate(d, p, false);
+}
+
+void go_up(FileDialog& d) {
+  const auto parent = place_parent(d.place);
+  if (!parent) return;
+  const auto name = place_display_name(d.place);
+  if (!places_equal(*parent, d.place)) navigate(d, *parent, true);
+  if (name) d.pending_select = pending::Select{*name};
+}
+
+void go_to_place(FileDialog& d, const Place& place) {
+  if (places_equal(place, d.place)) return;
+  navigate(d, place, true);
+}
+
+void activate_entry(FileDialog& d, std::string_view name) {
+  const ListEntry* e = find_entry(d, name);
+  if (!e) return;
+  if (e->is_dir) {
+    const Place target = folder_target(d, *e);
+    if (!places_equal(target, d.place)) navigate(d, target, true);
+    return;
+  }
+  const std::string own(name);
+  select_only(d, own);
+  confirm_name(d);
+}
+
+void toggle_pin(FileDialog& d, const Place& place) {
+  auto it = std::find_if(d.store.pinned.begin(), d.store.pinned.end(),
+                         [&](const Place& p) { return places_equal(p, place); });
+  if (it != d.store.pinned.end())
+    d.store.pinned.erase(it);
+  else
+    d.store.pinned.push_back(place);
+  save_dialog_store(d);
+}
+
+std::string entry_path_text(const FileDialog& d, std::string_view name) {
+  const Place child = place_child(d.place, name);
+  if (const auto* l = as_local(child)) return l->value;
+  if (const auto* r = as_remote(child)) {
+    const RemoteFavorite* f = find_remote(d.store, r->fav);
+    if (!f) return r->path;
+    const std::string_view scheme = protocol_scheme(f->protocol, f->insecure_http);
+    if (f->port == default_port(f->protocol)) return fmt::format("{}://{}{}", scheme, f->host, r->path);
+    return fmt::format("{}://{}:{}{}", scheme, f->host, f->port, r->path);
+  }
+  return std::string(name);
+}
+
+std::optional<FileFilter> active_filter(const FileDialog& d) {
+  if (d.custom_filter) return d.custom_filter;
+  if (d.filter_index < d.filters.size()) return d.filters[d.filter_index];
+  return std::nullopt;
+}
+
+bool search_matches(std::string_view query, const ListEntry& entry) {
+  if (query.empty()) return true;
+  const std::string text = i18n::to_lower_utf8(entry.drive ? drive_text(*entry.drive) : entry.name);
+  return text.find(query) != std::string::npos;
+}
+
+const std::vector<std::uint32_t>& visible_entries(FileDialog& d) {
+  auto& c = d.visible_cache;
+  const std::string query = i18n::to_lower_utf8(trim(d.search_text));
+  const auto filter = d.mode == FileDialogMode::ChooseFolder ? std::nullopt : active_filter(d);
+  if (c.version == d.entries_version && c.search == query && c.show_hidden == d.store.show_hidden && c.filter == filter)
+    return c.rows;
+  c.version = d.entries_version;
+  c.search = query;
+  c.show_hidden = d.store.show_hidden;
+  c.filter = filter;
+  c.rows.clear();
+  const bool have_keys = d.entry_keys.size() == d.entries.size();
+  for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
+    const ListEntry& e = d.entries[i];
+    if (e.hidden && !d.store.show_hidden) continue;
+    if (!e.is_dir) {
+      if (d.mode == FileDialogMode::ChooseFolder) continue;
+      if (filter && !filter_matches(*filter, e.name)) continue;
+    }
+    if (!query.empty()) {
+      if (have_keys ? d.entry_keys[i].search.find(query) == std::string::npos : !search_matches(query, e)) continue;
+    }
+    c.rows.push_back(i);
+  }
+  return c.rows;
+}
+
+const ListEntry* find_entry(const FileDialog& d, std::string_view name) {
+  for (const auto& e : d.entries)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+bool is_selected(const FileDialog& d, std::string_view name) { return d.selected_set.contains(std::string(name)); }
+
+void set_selection(FileDialog& d, std::vector<std::string> names) {
+  d.selection = std::move(names);
+  d.selected_set = std::unordered_set<std::string>(d.selection.begin(), d.selection.end());
+}
+
+void select_only(FileDialog& d, std::string_view name) {
+  set_selection(d, {std::string(name)});
+  d.anchor = std::string(name);
+  d.focus = std::string(name);
+  d.scroll_to_focus = true;
+  sync_name_text(d);
+}
+
+void click_entry(FileDialog& d, std::string_view name, bool ctrl, bool shift) {
+  if (d.mode == FileDialogMode::OpenMany && ctrl) {
+    auto names = d.selection;
+    auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end())
+      names.erase(it);
+    else
+      names.emplace_back(name);
+    set_selection(d, std::move(names));
+    d.anchor = std::string(name);
+    d.focus = std::string(name);
+    sync_name_text(d);
+    return;
+  }
+  if (d.mode == FileDialogMode::OpenMany && shift && d.anchor) {
+    select_range(d, name);
+    return;
+  }
+  select_only(d, name);
+}
+
+void select_range(FileDialog& d, std::string_view name) {
+  const auto& rows = visible_entries(d);
+  std::size_t start = 0;
+  std::optional<std::size_t> end;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const auto& n = d.entries[rows[k]].name;
+    if (d.anchor && n == *d.anchor && start == 0) start = k;
+    if (n == name && !end) end = k;
+  }
+  if (!end) return;
+  const auto [lo, hi] = std::minmax(start, *end);
+  std::vector<std::string> names;
+  for (std::size_t k = lo; k <= hi; ++k) names.push_back(d.entries[rows[k]].name);
+  set_selection(d, std::move(names));
+  d.focus = std::string(name);
+  d.scroll_to_focus = true;
+  sync_name_text(d);
+}
+
+void select_all(FileDialog& d) {
+  if (d.mode != FileDialogMode::OpenMany) return;
+  std::vector<std::string> names;
+  for (const auto i : visible_entries(d)) names.push_back(d.entries[i].name);
+  set_selection(d, std::move(names));
+  sync_name_text(d);
+}
+
+void sync_name_text(FileDialog& d) {
+  std::vector<const ListEntry*> files;
+  for (const auto& n : d.selection)
+    if (const ListEntry* e = find_entry(d, n); e && !e->is_dir) files.push_back(e);
+  switch (d.mode) {
+    case FileDialogMode::Open:
+    case FileDialogMode::SaveAs:
+      if (files.size() == 1) d.name_text = files[0]->name;
+      break;
+    case FileDialogMode::OpenMany:
+      if (files.size() == 1) {
+        d.name_text = files[0]->name;
+      } else if (files.size() > 1) {
+        std::string text;
+        for (const auto* f : files) text += (text.empty() ? "" : " ") + fmt::format("\"{}\"", f->name);
+        d.name_text = std::move(text);
+      }
+      break;
+    case FileDialogMode::ChooseFolder:
+      if (d.selection.size() == 1)
+        if (const ListEntry* e = find_entry(d, d.selection[0]); e && e->is_dir) d.name_text = e->name;
+      break;
+  }
+  if (d.selection.size() != 1) return;
+  const auto* local = as_local(d.place);
+  if (!local || !d.store.show_preview) return;
+  const ListEntry* e = find_entry(d, d.selection[0]);
+  if (!e || e->is_dir || is_previewable_image(e->name)) return;
+  const std::string path = join_path(local->value, e->name);
+  if (d.preview && places_equal(local_place(d.preview->path), local_place(path))) return;
+  d.preview = PreviewState{path, std::nullopt};
+  if (d.worker) d.worker->start_preview(path);
+}
+
+std::vector<NamedItem> selected_items(const FileDialog& d) {
+  std::vector<NamedItem> out;
+  for (const auto& n : d.selection)
+    if (const ListEntry* e = find_entry(d, n)) out.push_back({e->name, e->is_dir});
+  return out;
+}
+
+void begin_rename(FileDialog& d) {
+  if (d.selection.size() != 1 || is_computer(d.place)) return;
+  d.rename = RenameEdit{d.selection[0], d.selection[0]};
+  d.focus_rename = true;
+}
+
+void commit_rename(FileDialog& d) {
+  if (!d.rename) return;
+  RenameEdit edit = std::move(*d.rename);
+  d.rename.reset();
+  const std::string name = trim(edit.text);
+  if (name.empty() || name == edit.old_name) return;
+  if (auto refused = validate_name(name)) {
+    d.message = std::move(*refused);
+    return;
+  }
+  if (d.worker)
+    d.worker->start_rename(place_child(d.place, edit.old_name), place_child(d.place, name), pending::Select{name});
+}
+
+void start_new_folder(FileDialog& d) {
+  if (is_computer(d.place)) return;
+  std::vector<std::string> names;
+  names.reserve(d.entries.size());
+  for (const auto& e : d.entries) names.push_back(e.name);
+  const std::string name = unique_name(ui("Nouveau dossier", "New folder"), names);
+  if (d.worker) d.worker->start_create_folder(place_child(d.place, name), pending::SelectAndRename{name});
+}
+
+void start_delete(FileDialog& d, const std::vector<NamedItem>& items) {
+  std::vector<DeleteItem> list;
+  for (const auto& item : items) list.push_back({place_child(d.place, item.name), item.is_dir});
+  if (d.worker) d.worker->start_delete_job(list);
+  set_selection(d, {});
+}
+
+void ask_delete(FileDialog& d) {
+  if (is_computer(d.place) || d.selection.empty()) return;
+  auto items = selected_items(d);
+  if (items.empty()) return;
+  d.question = question::ConfirmDelete{std::move(items)};
+}
+
+std::vector<std::string> split_quoted_names(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    const std::size_t j = std::min(text.find('"', i), text.size());
+    std::string piece = trim(text.substr(i, j - i));
+    if (!piece.empty()) out.push_back(std::move(piece));
+    i = j + 1;
+  }
+  return out;
+}
+
+std::optional<PickedItem> picked_item_for(const FileDialog& d, const Place& place) {
+  if (const auto* l = as_local(place)) return picked::LocalPath{l->value};
+  if (const auto* r = as_remote(place)) {
+    if (const RemoteFavorite* f = find_remote(d.store, r->fav)) return picked::RemotePath{*f, r->path};
+  }
+  return std::nullopt;
+}
+
+void confirm_save_target(FileDialog& d, const Place& target, bool exists) {
+  auto item = picked_item_for(d, target);
+  if (!item) return;
+  if (exists) {
+    d.question = question::ConfirmReplace{std::move(*item)};
+    return;
+  }
+  finish_dialog(d, {std::move(*item)});
+}
+
+std::string not_found_message(std::string_view typed) {
+  return i18n::ui_english() ? fmt::format("“{}” cannot be found. Check the name and try again.", typed)
+                            : fmt::format("« {} » est introuvable. Vérifiez le nom et réessayez.", typed);
+}
+
+namespace {
+
+std::optional<std::string> home_folder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home);
+  return std::nullopt;
+}
+
+// A typed path made absolute: "~" is the home folder, anything relative lies in the current folder.
+std::optional<std::string> typed_path(const FileDialog& d, const std::string& text) {
+  if (text == "~" || text.starts_with("~/")) {
+    const auto home = home_folder();
+    if (!home) return std::nullopt;
+    return text == "~" ? *home : join_path(*home, text.substr(2));
+  }
+  if (text.starts_with("/")) return text;
+  if (const auto* l = as_local(d.place)) return join_path(l->value, text);
+  return std::nullopt;
+}
+
+// Whether something is at the path, links not followed: a dangling link is there too.
+bool exists_at(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void confirm_path(FileDialog& d, const std::string& path, const std::string& typed) {
+  if (is_folder(path)) {
+    d.name_text.clear();
+    const Place target = local_place(path);
+    if (!places_equal(target, d.place)) navigate(d, target, true);
+    return;
+  }
+  if (d.mode == FileDialogMode::SaveAs) {
+    confirm_save_target(d, local_place(path), exists_at(path));
+    return;
+  }
+  if (is_file(path)) {
+    finish_dialog(d, {picked::LocalPath{path}});
+    return;
+  }
+  d.message = not_found_message(typed);
+}
+
+}  // namespace
+
+void confirm_name(FileDialog& d) {
+  d.message.reset();
+  const std::string t = trim(d.name_text);
+  if (d.mode == FileDialogMode::ChooseFolder) {
+    std::optional<Place> target;
+    if (!t.empty()) {
+      for (const auto& e : d.entries) {
+        if (e.is_dir && ascii_iequal(e.name, t)) {
+          target = folder_target(d, e);
+          break;
+        }
+      }
+    }
+    if (!target) target = d.place;
+    auto item = picked_item_for(d, *target);
+    if (!item) {
+      d.message = std::string(ui("Choisissez un dossier.", "Choose a folder."));
+      return;
+    }
+    finish_dialog(d, {std::move(*item)});
+    return;
+  }
+  if (d.mode == FileDialogMode::OpenMany && t.starts_with('"')) {
+    std::vector<PickedItem> items;
+    for (const auto& piece : split_quoted_names(t)) {
+      const ListEntry* e = find_entry(d, piece);
+      if (!e || e->is_dir) continue;
+      if (auto item = picked_item_for(d, place_child(d.place, piece))) items.push_back(std::move(*item));
+    }
+    if (!items.empty()) {
+      finish_dialog(d, std::move(items));
+      return;
+    }
+  }
+  if (t.empty()) {
+    if (d.selection.size() == 1) activate_entry(d, std::string(d.selection[0]));
+    return;
+  }
+  if (t.find_first_of("*?") != std::string::npos) {
+    d.custom_filter = FileFilter{t, {t}};
+    return;
+  }
+  const bool pathlike = t.starts_with("/") || t == "~" || t.starts_with("~/") || (t.find('/') != std::string::npos && as_local(d.place));
+  if (pathlike) {
+    if (const auto path = typed_path(d, t)) {
+      confirm_path(d, *path, t);
+      return;
+    }
+  }
+  for (const auto& e : d.entries) {
+    if (!ascii_iequal(e.name, t)) continue;
+    if (e.is_dir) {
+      d.name_text.clear();
+      activate_entry(d, std::string(e.name));
+      return;
+    }
+    const Place target = place_child(d.place, e.name);
+    if (d.mode == FileDialogMode::SaveAs) {
+      confirm_save_target(d, target, true);
+    } else if (auto item = picked_item_for(d, target)) {
+      finish_dialog(d, {std::move(*item)});
+    }
+    return;
+  }
+  if (d.mode == FileDialogMode::SaveAs) {
+    if (is_computer(d.place)) {
+      d.message = std::string(ui("Choisissez d'abord un dossier.", "Choose a folder first."));
+      return;
+    }
+    if (auto refused = validate_name(t)) {
+      d.message = std::move(*refused);
+      return;
+    }
+    const std::string n = d.filter_index < d.filters.size() ? with_filter_extension(t, d.filters[d.filter_index]) : t;
+    bool exists = std::any_of(d.entries.begin(), d.entries.end(), [&](const ListEntry& e) { return ascii_iequal(e.name, n); });
+    if (const auto* l = as_local(d.place); l && !exists) exists = exists_at(join_path(l->value, n));
+    confirm_save_target(d, place_child(d.place, n), exists);
+    return;
+  }
+  std::optional<FileFilter> filter = d.custom_filter;
+  if (!filter && d.filter_index < d.filters.size()) filter = d.filters[d.filter_index];
+  if (!filter) {
+    d.message = not_found_message(t);
+    return;
+  }
+  const std::string n = with_filter_extension(t, *filter);
+  for (const auto& e : d.entries) {
+    if (e.is_dir || !ascii_iequal(e.name, n)) continue;
+    if (auto item = picked_item_for(d, place_child(d.place, e.name))) finish_dialog(d, {std::move(*item)});
+    return;
+  }
+  d.message = not_found_message(t);
+}
+
+std::size_t move_target(std::size_t count, std::optional<std::size_t> c, MoveKey key, std::size_t step) {
+  const std::size_t last = count == 0 ? 0 : count - 1;
+  step = std::max<std::size_t>(step, 1);
+  if (!c) return key == MoveKey::End ? last : 0;
+  switch (key) {
+    case MoveKey::Down: return std::min(*c + step, last);
+    case MoveKey::Up: return *c < step ? 0 : *c - step;
+    case MoveKey::Right: return std::min(*c + 1, last);
+    case MoveKey::Left: return *c == 0 ? 0 : *c - 1;
+    case MoveKey::Home: return 0;
+    case MoveKey::End: return last;
+  }
+  return 0;
+}
+
+void move_selection(FileDialog& d, MoveKey key, bool extend) {
+  const auto& rows = visible_entries(d);
+  if (rows.empty()) return;
+  std::optional<std::size_t> current;
+  if (d.focus)
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      if (d.entries[rows[k]].name == *d.focus) {
+        current = k;
+        break;
+      }
+  const std::size_t step = d.store.view == ViewMode::Details ? 1 : d.grid_columns;
+  const std::size_t target = move_target(rows.size(), current, key, step);
+  if (target >= rows.size()) return;
+  const std::string name = d.entries[rows[target]].name;
+  if (extend && d.mode == FileDialogMode::OpenMany)
+    select_range(d, name);
+  else
+    select_only(d, name);
+}
+
+void type_to_select(FileDialog& d, std::string_view typed, double now) {
+  if (typed.empty()) return;
+  if (now - d.type_ahead_time > 1.0) d.type_ahead.clear();
+  d.type_ahead += i18n::to_lower_utf8(typed);
+  d.type_ahead_time = now;
+  for (const auto i : visible_entries(d)) {
+    const ListEntry& e = d.entries[i];
+    const std::string shown = i18n::to_lower_utf8(e.drive ? drive_text(*e.drive) : e.name);
+    if (shown.starts_with(d.type_ahead)) {
+      select_only(d, std::string(e.name));
+      return;
+    }
+  }
+}
+
+void answer_delete(FileDialog& d, bool confirmed) {
+  if (!d.question) return;
+  const auto* del = std::get_if<question::ConfirmDelete>(&*d.question);
+  if (!del) return;
+  const auto items = del->items;
+  d.question.reset();
+  if (confirmed) start_delete(d, items);
+}
+
+void answer_replace(FileDialog& d, bool replace) {
+  if (!d.question) return;
+  const auto* rep = std::get_if<question::ConfirmReplace>(&*d.question);
+  if (!rep) return;
+  PickedItem item = rep->item;
+  d.question.reset();
+  if (replace) finish_dialog(d, {std::move(item)});
+}
+
+std::uint16_t parse_port(std::string_view text, RemoteProtocol protocol) {
+  std::string t = trim(text);
+  if (t.starts_with('+')) t.erase(0, 1);
+  if (t.empty() || t.size() > 5 || t.find_first_not_of("0123456789") != std::string::npos) return default_port(protocol);
+  const unsigned long v = std::stoul(t);
+  return v > 65535 ? default_port(protocol) : static_cast<std::uint16_t>(v);
+}
+
+void submit_remote_form(FileDialog& d, question::RemoteForm form) {
+  RemoteFavorite f = std::move(form.favourite);
+  f.host = trim(f.host);
+  f.port = parse_port(form.port_text, f.protocol);
+  if (!f.root_path.starts_with('/')) f.root_path = "/" + f.root_path;
+  protect_password(f, form.remember && !form.password.empty() ? std::optional<std::string>(form.password) : std::nullopt);
+  f.entered_password = form.password.empty() ? std::nullopt : std::optional<std::string>(form.password);
+  if (!form.is_new && d.worker) d.worker->close_connection(f.id);
+  upsert_remote(d.store, std::move(f));
+  save_dialog_store(d);
+  refuse_remote_place(d);
+}
+
+void answer_password(FileDialog& d, const question::Password& prompt) {
+  for (auto& f : d.store.remotes) {
+    if (f.id != prompt.favourite) continue;
+    f.entered_password = prompt.password;
+    if (prompt.remember) protect_password(f, prompt.password);
+  }
+  save_dialog_store(d);
+  d.pending_navigation.reset();
+  refuse_remote_place(d);
+}
+
+void answer_remove_favorite(FileDialog& d, std::uint64_t id, bool confirmed) {
+  if (!confirmed) return;
+  if (d.worker) d.worker->close_connection(id);
+  if (const auto* r = as_remote(d.place); r && r->fav == id) navigate(d, computer_place(), true);
+  remove_remote(d.store, id);
+  save_dialog_store(d);
+}
+
+std::string item_display_name(const PickedItem& item) {
+  if (const auto* l = std::get_if<picked::LocalPath>(&item)) {
+    const auto slash = l->path.rfind('/');
+    return slash == std::string::npos ? l->path : l->path.substr(slash + 1);
+  }
+  const auto& r = std::get<picked::RemotePath>(item);
+  const auto slash = r.path.rfind('/');
+  return slash == std::string::npos ? r.path : r.path.substr(slash + 1);
+}
+
+void escape_pressed(FileDialog& d) {
+  if (d.host_key_question) {
+    d.host_key_question.reset();
+  } else if (d.question) {
+    d.question.reset();
+    d.pending_navigation.reset();
+  } else if (d.rename) {
+    d.rename.reset();
+  } else if (d.address_edit) {
+    d.address_edit.reset();
+  } else {
+    cancel_dialog(d);
+  }
+}
+
+}  // namespace vx::file_dialog

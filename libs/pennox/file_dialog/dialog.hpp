@@ -1,0 +1,242 @@
+#pragma once
+// One open file dialog: its mode and configuration, where it is and its history, the listing with its
+// order and the views' cache, the selection and the name box, the open question, the jobs, the settings
+// store and, at the end, the response. Drawn by pennox/file_dialog_view; everything here runs on the UI
+// thread and never touches ImGui.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "pennox/file_dialog/entry.hpp"
+#include "pennox/file_dialog/order.hpp"
+#include "pennox/file_dialog/places.hpp"
+#include "pennox/file_dialog/platform/known_places.hpp"
+#include "pennox/file_dialog/store.hpp"
+#include "pennox/file_dialog/worker.hpp"
+
+namespace vx::file_dialog {
+
+enum class FileDialogMode : std::uint8_t { Open = 0, OpenMany = 1, SaveAs = 2, ChooseFolder = 3 };
+
+namespace picked {
+struct LocalPath {
+  std::string path;
+  bool operator==(const LocalPath&) const = default;
+};
+struct RemotePath {
+  RemoteFavorite favourite;
+  std::string path;
+  bool operator==(const RemotePath&) const = default;
+};
+}  // namespace picked
+using PickedItem = std::variant<picked::LocalPath, picked::RemotePath>;
+
+namespace response {
+struct Pending {};
+struct Picked {
+  std::vector<PickedItem> items;
+};
+struct Cancelled {};
+}  // namespace response
+using FileDialogResponse = std::variant<response::Pending, response::Picked, response::Cancelled>;
+
+struct NamedItem {
+  std::string name;
+  bool is_dir = false;
+  bool operator==(const NamedItem&) const = default;
+};
+
+namespace question {
+struct ConfirmDelete {
+  std::vector<NamedItem> items;
+};
+struct ConfirmReplace {
+  PickedItem item;
+};
+// The network forms: built, though nothing in this system opens them.
+struct RemoteForm {
+  RemoteFavorite favourite;
+  std::string port_text;
+  std::string password;
+  bool remember = false;
+  bool is_new = true;
+};
+struct Password {
+  std::uint64_t favourite = 0;
+  std::string password;
+  bool remember = false;
+};
+struct RemoveFavorite {
+  std::uint64_t favourite = 0;
+};
+}  // namespace question
+using DialogQuestion = std::variant<question::ConfirmDelete, question::ConfirmReplace, question::RemoteForm,
+                                    question::Password, question::RemoveFavorite>;
+
+struct RenameEdit {
+  std::string old_name;
+  std::string text;
+};
+
+struct PreviewState {
+  std::string path;
+  std::optional<std::string> text;
+};
+
+struct FileDialog {
+  // Configuration, set by the caller before the first show.
+  FileDialogMode mode = FileDialogMode::Open;
+  std::optional<std::string> title;
+  std::vector<FileFilter> filters;
+  std::string default_name;
+  std::string id = "default";
+  std::optional<std::string> initial_folder;
+  bool allow_remote = true;
+  // Where the known folders and bookmarks are read (the environment's by default).
+  PlaceSources sources = PlaceSources::from_environment();
+
+  Place place = computer_place();
+  std::vector<Place> back;
+  std::vector<Place> forward;
+  std::optional<std::uint64_t> connecting;
+  std::optional<Place> pending_navigation;
+
+  std::vector<ListEntry> entries;
+  std::vector<EntryKeys> entry_keys;  // side by side with entries
+  std::uint64_t listing_serial = 0;
+  bool loading = false;
+  std::optional<std::string> listing_error;
+  std::vector<DriveInfo> drives;
+  std::vector<QuickAccessPlace> quick_access;
+
+  std::vector<std::string> selection;
+  std::optional<std::string> anchor;
+  std::optional<std::string> focus;
+  bool scroll_to_focus = false;
+  std::string name_text;
+  bool focus_name_text = false;
+  std::string search_text;
+  std::optional<FileFilter> custom_filter;
+  std::size_t filter_index = 0;
+  std::optional<PendingSelect> pending_select;
+
+  std::optional<RenameEdit> rename;
+  bool focus_rename = false;
+  std::optional<std::string> address_edit;
+  bool focus_address = false;
+  std::string type_ahead;
+  double type_ahead_time = 0;
+  std::size_t grid_columns = 1;
+
+  std::optional<PreviewState> preview;
+  std::optional<DialogQuestion> question;
+  std::optional<message::HostKeyQuestion> host_key_question;
+  std::optional<std::string> message;
+
+  std::unique_ptr<DialogWorker> worker;
+  Store store;
+  std::optional<FileDialogResponse> response;
+  bool initialised = false;
+  // Where the store is kept; none: the settings folder's file-dialog.json.
+  std::optional<std::string> store_file;
+
+  // Bumped on every change of `entries` (new listing, re-sort, navigation).
+  std::uint64_t entries_version = 0;
+  struct VisibleCache {
+    std::uint64_t version = ~0ull;
+    std::string search;
+    bool show_hidden = false;
+    std::optional<FileFilter> filter;
+    std::vector<std::uint32_t> rows;
+  };
+  VisibleCache visible_cache;
+  std::unordered_set<std::string> selected_set;  // the selection as a set, for the views' row tests
+};
+
+FileDialog new_file_dialog(FileDialogMode mode);
+
+// The title the view shows: `title`, else the mode's own.
+std::string dialog_title(const FileDialog& d);
+std::string_view dialog_icon(FileDialogMode mode);
+
+// One frame's logic before drawing: the response set between frames, the first show, the job messages.
+// Gives back a response the dialog already holds (then nothing is to be drawn).
+std::optional<FileDialogResponse> begin_frame(FileDialog& d);
+// After drawing: the response set during this frame, else Pending.
+FileDialogResponse end_frame(FileDialog& d);
+void first_show(FileDialog& d);
+void apply_messages(FileDialog& d, std::vector<DialogMessage> messages);
+
+void finish_dialog(FileDialog& d, std::vector<PickedItem> items);
+void cancel_dialog(FileDialog& d);
+void save_dialog_store(const FileDialog& d);
+
+void refresh_listing(FileDialog& d);
+void resort_entries(FileDialog& d);
+void navigate(FileDialog& d, const Place& place, bool record_history);
+void go_back(FileDialog& d);
+void go_forward(FileDialog& d);
+void go_up(FileDialog& d);
+void go_to_place(FileDialog& d, const Place& place);
+void activate_entry(FileDialog& d, std::string_view name);
+void refuse_remote_place(FileDialog& d);
+void toggle_pin(FileDialog& d, const Place& place);
+std::string entry_path_text(const FileDialog& d, std::string_view name);
+
+// Indices into `entries` of what the views show, in listing order; cached per listing, filter, search
+// and hidden switch.
+const std::vector<std::uint32_t>& visible_entries(FileDialog& d);
+std::optional<FileFilter> active_filter(const FileDialog& d);
+bool search_matches(std::string_view query, const ListEntry& entry);
+const ListEntry* find_entry(const FileDialog& d, std::string_view name);
+bool is_selected(const FileDialog& d, std::string_view name);
+void set_selection(FileDialog& d, std::vector<std::string> names);
+
+void click_entry(FileDialog& d, std::string_view name, bool ctrl, bool shift);
+void select_only(FileDialog& d, std::string_view name);
+void select_range(FileDialog& d, std::string_view name);
+void select_all(FileDialog& d);
+void sync_name_text(FileDialog& d);
+std::vector<NamedItem> selected_items(const FileDialog& d);
+void begin_rename(FileDialog& d);
+void commit_rename(FileDialog& d);
+void start_new_folder(FileDialog& d);
+void start_delete(FileDialog& d, const std::vector<NamedItem>& items);
+// The Delete key and command: the confirmation of the selected entries, never at This PC.
+void ask_delete(FileDialog& d);
+
+std::vector<std::string> split_quoted_names(std::string_view text);
+std::optional<PickedItem> picked_item_for(const FileDialog& d, const Place& place);
+void confirm_save_target(FileDialog& d, const Place& target, bool exists);
+std::string not_found_message(std::string_view typed);
+void confirm_name(FileDialog& d);
+
+// The list keys: the target index of an arrow, Home or End press over `count` visible entries.
+enum class MoveKey : std::uint8_t { Down, Up, Right, Left, Home, End };
+std::size_t move_target(std::size_t count, std::optional<std::size_t> current, MoveKey key, std::size_t step);
+void move_selection(FileDialog& d, MoveKey key, bool extend);
+// Typed characters at `now` (seconds): the first visible entry whose shown name begins with them.
+void type_to_select(FileDialog& d, std::string_view typed, double now);
+
+// The answers of the questions the view asks.
+void answer_delete(FileDialog& d, bool confirmed);
+void answer_replace(FileDialog& d, bool replace);
+void submit_remote_form(FileDialog& d, question::RemoteForm form);
+void answer_password(FileDialog& d, const question::Password& prompt);
+void answer_remove_favorite(FileDialog& d, std::uint64_t id, bool confirmed);
+// The port typed in the network form, or the protocol's default when it is not a port.
+std::uint16_t parse_port(std::string_view text, RemoteProtocol protocol);
+// The name the replace question shows.
+std::string item_display_name(const PickedItem& item);
+// Escape: closes the innermost open element, or cancels the dialog.
+void escape_pressed(FileDialog& d);
+
+// "Cette application a été compilée sans l'accès réseau ..." / "This application was built without ...".
+std::string no_network_text();
+
+}  // namespace vx::file_dialog

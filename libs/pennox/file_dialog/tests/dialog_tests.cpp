@@ -1,0 +1,455 @@
+#include "pennox/file_dialog/dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "pennox/i18n/text.hpp"
+#include "testing/temp_folder.hpp"
+
+namespace vx::file_dialog {
+namespace {
+
+using testing::EnvScope;
+using testing::read_all;
+using testing::TempFolder;
+using testing::write_all;
+namespace fs = std::filesystem;
+
+// A private home with a Documents folder and a parts folder of a few files.
+class DialogTest : public ::testing::Test {
+ protected:
+  DialogTest() : env_home_("HOME", home_.path().string()), env_data_("XDG_DATA_HOME", std::nullopt),
+                 english_(true) {
+    fs::create_directories(docs());
+    fs::create_directories(parts() / "sub");
+    write_all(parts() / "REPORT.STEP", "step");
+    write_all(parts() / "Part.vxtl", "{}");
+    write_all(parts() / "a.txt", "hello");
+    write_all(parts() / "b.txt", "world");
+    write_all(parts() / ".hidden", "");
+  }
+
+  fs::path docs() const { return home_.path() / "Documents"; }
+  fs::path parts() const { return home_.path() / "parts"; }
+
+  FileDialog open(FileDialogMode mode, std::optional<fs::path> folder = std::nullopt) {
+    FileDialog d = new_file_dialog(mode);
+    d.sources = PlaceSources{home_.path().string(), (home_.path() / ".config").string()};
+    if (folder) d.initial_folder = folder->string();
+    pump(d);
+    return d;
+  }
+
+  // Frames until the listing and the other answers are in.
+  static void pump(FileDialog& d) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    (void)begin_frame(d);
+    while ((d.loading || d.drives.empty()) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      (void)begin_frame(d);
+    }
+    ASSERT_FALSE(d.loading);
+  }
+
+  // Frames until the condition holds (a job's answer applied), then until its listing is in.
+  template <class F>
+  static void settle(FileDialog& d, F done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      (void)begin_frame(d);
+    }
+    ASSERT_TRUE(done());
+    pump(d);
+  }
+
+  static std::vector<std::string> visible_names(FileDialog& d) {
+    std::vector<std::string> out;
+    for (const auto i : visible_entries(d)) out.push_back(d.entries[i].name);
+    return out;
+  }
+
+  static std::vector<std::string> picked_paths(FileDialog& d) {
+    std::vector<std::string> out;
+    if (!d.response) return out;
+    if (const auto* p = std::get_if<response::Picked>(&*d.response))
+      for (const auto& item : p->items) out.push_back(std::get<picked::LocalPath>(item).path);
+    return out;
+  }
+
+  TempFolder home_;
+  EnvScope env_home_;
+  EnvScope env_data_;
+  i18n::LanguageScope english_;
+};
+
+TEST_F(DialogTest, FirstShowStartsInDocumentsWithOneDefaultFilterAndSortedListing) {
+  FileDialog d = open(FileDialogMode::Open);
+  EXPECT_TRUE(places_equal(d.place, local_place(docs().string())));
+  ASSERT_EQ(d.filters.size(), 1u);
+  EXPECT_EQ(d.filters[0].name, "All files");
+  EXPECT_FALSE(d.drives.empty());
+  EXPECT_FALSE(d.quick_access.empty());
+
+  navigate(d, local_place(parts().string()), true);
+  pump(d);
+  EXPECT_EQ(visible_names(d), (std::vector<std::string>{"sub", "a.txt", "b.txt", "Part.vxtl", "REPORT.STEP"}));
+  d.store.show_hidden = true;
+  EXPECT_EQ(visible_names(d).size(), 6u);
+  d.store.sort = SortKey::Size;
+  d.store.sort_descending = true;
+  resort_entries(d);
+  EXPECT_EQ(visible_names(d).front(), "sub");
+  // Equal sizes are in reversed name order too.
+  EXPECT_EQ(visible_names(d), (std::vector<std::string>{"sub", "b.txt", "a.txt", "REPORT.STEP", "Part.vxtl", ".hidden"}));
+
+  FileDialog folders = open(FileDialogMode::ChooseFolder, parts());
+  EXPECT_TRUE(folders.filters.empty());
+  EXPECT_EQ(visible_names(folders), (std::vector<std::string>{"sub"}));
+}
+
+TEST_F(DialogTest, SaveAsProposesItsNameFocusedAndSelectsTheListedFile) {
+  FileDialog d = new_file_dialog(FileDialogMode::SaveAs);
+  d.sources = PlaceSources{home_.path().string(), (home_.path() / ".config").string()};
+  d.default_name = "Part.vxtl";
+  d.initial_folder = parts().string();
+  pump(d);
+  EXPECT_TRUE(d.focus_name_text);
+  EXPECT_EQ(d.name_text, "Part.vxtl");
+  EXPECT_EQ(d.selection, std::vector<std::string>{"Part.vxtl"});
+}
+
+TEST_F(DialogTest, TheLastFolderOfADialogIsRememberedUnlessItWasDeleted) {
+  {
+    FileDialog d = open(FileDialogMode::Open, parts() / "sub");
+    d.id = "vextrel-document";
+    finish_dialog(d, {picked::LocalPath{"x"}});
+  }
+  FileDialog again = new_file_dialog(FileDialogMode::Open);
+  again.id = "vextrel-document";
+  again.sources = PlaceSources{home_.path().string(), (home_.path() / ".config").string()};
+  pump(again);
+  EXPECT_TRUE(places_equal(again.place, local_place((parts() / "sub").string())));
+  cancel_dialog(again);  // cancelling keeps the remembered folder as it was
+
+  fs::remove_all(parts() / "sub");
+  FileDialog gone = new_file_dialog(FileDialogMode::Open);
+  gone.id = "vextrel-document";
+  gone.sources = again.sources;
+  pump(gone);
+  EXPECT_TRUE(places_equal(gone.place, local_place(docs().string())));
+}
+
+TEST_F(DialogTest, OnlyTheLatestListingOfTheCurrentPlaceIsApplied) {
+  FileDialog d = open(FileDialogMode::Open, parts());
+  const Place a = local_place(parts().string());
+  const Place b = local_place(docs().string());
+  navigate(d, b, true);
+  navigate(d, a, true);
+  const auto serial = d.listing_serial;
+  // An answer for an older serial of the same place, and one for another place, are ignored.
+  ListEntry old;
+  old.name = "stale";
+  RankedListing stale = rank_listing({old});
+  apply_messages(d, {message::Listing{serial - 2, a, stale, SortKey::Name, false, false},
+                     message::Listing{serial, b, stale, SortKey::Name, false, false}});
+  EXPECT_TRUE(d.loading);
+  EXPECT_EQ(find_entry(d, "stale"), nullptr);
+  pump(d);
+  EXPECT_TRUE(find_entry(d, "a.txt"));
+
+  // A failed refresh keeps the entries shown.
+  refresh_listing(d);
+  apply_messages(d, {message::Listing{d.listing_serial, a, std::unexpected(std::string("gone")), SortKey::Name, false,
+                                      false}});
+  EXPECT_EQ(d.listing_error, "gone");
+  EXPECT_TRUE(find_entry(d, "a.txt"));
+}
+
+TEST_F(DialogTest, NavigationHistoryUpAndPins) {
+  FileDialog d = open(FileDialogMode::Open, home_.path());
+  const Place h = local_place(home_.path().string());
+  const Place p = local_place(parts().string());
+  const Place s = local_place((parts() / "sub").string());
+  activate_entry(d, "parts");
+  pump(d);
+  activate_entry(d, "sub");
+  pump(d);
+  go_back(d);
+  pump(d);
+  EXPECT_TRUE(places_equal(d.place, p));
+  ASSERT_EQ(d.forward.size(), 1u);
+  EXPECT_TRUE(places_equal(d.forward[0], s));
+  navigate(d, local_place(docs().string()), true);
+  EXPECT_TRUE(d.forward.empty());
+  pump(d);
+  go_back(d);
+  pump(d);
+  d.search_text = "sub";
+  d.name_text = "kept";
+  navigate(d, s, true);
+  EXPECT_TRUE(d.search_text.empty());
+  EXPECT_EQ(d.name_text, "kept");
+  pump(d);
+  go_up(d);
+  pump(d);
+  EXPECT_TRUE(places_equal(d.place, p));
+  EXPECT_EQ(d.selection, std::vector<std::string>{"sub"});
+  navigate(d, local_place("/"), true);
+  go_up(d);
+  EXPECT_TRUE(is_computer(d.place));
+  pump(d);
+  EXPECT_FALSE(d.entries.empty());
+  go_up(d);
+  EXPECT_TRUE(is_computer(d.place));
+
+  toggle_pin(d, h);
+  EXPECT_NE(read_all(home_.path() / ".config/Pennox/file-dialog.json").find(home_.path().string()), std::string::npos);
+  toggle_pin(d, local_place(home_.path().string() + "/"));
+  EXPECT_TRUE(d.store.pinned.empty());
+  EXPECT_EQ(entry_path_text(d, "/media/x"), "/media/x");
+
+  navigate(d, place::Remote{4, "/srv"}, true);
+  EXPECT_TRUE(is_computer(d.place));
+  EXPECT_EQ(d.message, "This application was built without network access (Pennox's \"remote\" feature).");
+}
+
+TEST_F(DialogTest, ConfirmationPicksOpensAsksOrExplains) {
+  const FileFilter step{"STEP", {"*.step", "*.stp"}};
+  {
+    FileDialog d = open(FileDialogMode::Open, parts());
+    d.filters = {step};
+    d.name_text = "report";
+    confirm_name(d);
+    EXPECT_EQ(picked_paths(d), (std::vector<std::string>{(parts() / "REPORT.STEP").string()}));
+  }
+  {
+    FileDialog d = open(FileDialogMode::Open, parts());
+    d.filters.clear();
+    d.name_text = "report";
+    confirm_name(d);
+    EXPECT_EQ(d.message, "“report” cannot be found. Check the name and try again.");
+    d.name_text = "*.txt";
+    confirm_name(d);
+    EXPECT_FALSE(d.response);
+    EXPECT_EQ(visible_names(d), (std::vector<std::string>{"sub", "a.txt", "b.txt"}));
+    d.name_text = "sub/../a.txt";  // relative paths lie in the current folder
+    confirm_name(d);
+    EXPECT_EQ(picked_paths(d), (std::vector<std::string>{(parts() / "sub/../a.txt").string()}));
+  }
+  {
+    FileDialog d = open(FileDialogMode::SaveAs, parts());
+    d.filters = {{"Vextrel", {"*.vxtl"}}};
+    d.name_text = "part";
+    confirm_name(d);
+    ASSERT_TRUE(d.question);
+    const auto& q = std::get<question::ConfirmReplace>(*d.question);
+    EXPECT_EQ(std::get<picked::LocalPath>(q.item).path, (parts() / "part.vxtl").string());
+    answer_replace(d, false);
+    EXPECT_FALSE(d.response);
+    d.name_text = "report.";
+    confirm_name(d);
+    EXPECT_EQ(d.message, "A name cannot end with a dot or a space.");
+    fs::create_symlink(parts() / "missing", parts() / "dangling.vxtl");
+    d.name_text = parts().string() + "/dangling.vxtl";  // a dangling link is something to replace
+    confirm_name(d);
+    EXPECT_TRUE(d.question);
+    d.question.reset();
+    d.name_text = "~/new";
+    confirm_name(d);
+    EXPECT_EQ(picked_paths(d), (std::vector<std::string>{(home_.path() / "new").string()}));
+  }
+  {
+    FileDialog d = open(FileDialogMode::SaveAs, parts());
+    d.name_text = parts().string() + "/sub";
+    confirm_name(d);
+    pump(d);
+    EXPECT_TRUE(places_equal(d.place, local_place((parts() / "sub").string())));
+    EXPECT_TRUE(d.name_text.empty());
+    navigate(d, computer_place(), true);
+    d.name_text = "x";
+    confirm_name(d);
+    EXPECT_EQ(d.message, "Choose a folder first.");
+  }
+  {
+    FileDialog d = open(FileDialogMode::ChooseFolder, parts());
+    d.name_text = "SUB";
+    confirm_name(d);
+    EXPECT_EQ(picked_paths(d), (std::vector<std::string>{(parts() / "sub").string()}));
+    FileDialog here = open(FileDialogMode::ChooseFolder, parts());
+    confirm_name(here);
+    EXPECT_EQ(picked_paths(here), (std::vector<std::string>{parts().string()}));
+    navigate(here, computer_place(), true);
+    confirm_name(here);
+    EXPECT_EQ(here.message, "Choose a folder.");
+  }
+  {
+    FileDialog d = open(FileDialogMode::OpenMany, parts());
+    d.name_text = "\"a.txt\" \"missing.txt\" \"sub\" \"b.txt\"";
+    confirm_name(d);
+    EXPECT_EQ(picked_paths(d),
+              (std::vector<std::string>{(parts() / "a.txt").string(), (parts() / "b.txt").string()}));
+  }
+  {
+    FileDialog d = open(FileDialogMode::Open, parts());
+    select_only(d, "sub");
+    d.name_text.clear();
+    confirm_name(d);
+    pump(d);
+    EXPECT_TRUE(places_equal(d.place, local_place((parts() / "sub").string())));
+  }
+}
+
+TEST_F(DialogTest, SelectionRulesByMode) {
+  FileDialog many = open(FileDialogMode::OpenMany, parts());
+  click_entry(many, "a.txt", false, false);
+  click_entry(many, "b.txt", true, false);
+  EXPECT_EQ(many.name_text, "\"a.txt\" \"b.txt\"");
+  click_entry(many, "a.txt", true, false);
+  EXPECT_EQ(many.name_text, "b.txt");
+  EXPECT_TRUE(is_selected(many, "b.txt"));
+  EXPECT_FALSE(is_selected(many, "a.txt"));
+  click_entry(many, "a.txt", false, false);
+  click_entry(many, "REPORT.STEP", false, true);
+  EXPECT_EQ(many.selection, (std::vector<std::string>{"a.txt", "b.txt", "Part.vxtl", "REPORT.STEP"}));
+  many.search_text = " .TXT ";
+  EXPECT_EQ(visible_names(many), (std::vector<std::string>{"a.txt", "b.txt"}));
+  many.search_text.clear();
+  select_all(many);
+  EXPECT_EQ(many.selection.size(), 5u);
+
+  FileDialog one = open(FileDialogMode::Open, parts());
+  click_entry(one, "a.txt", false, false);
+  click_entry(one, "b.txt", true, true);
+  EXPECT_EQ(one.selection, std::vector<std::string>{"b.txt"});
+  click_entry(one, "sub", false, false);
+  EXPECT_EQ(one.name_text, "b.txt");
+  select_all(one);
+  EXPECT_EQ(one.selection, std::vector<std::string>{"sub"});
+
+  FileDialog folder = open(FileDialogMode::ChooseFolder, parts());
+  click_entry(folder, "sub", false, false);
+  EXPECT_EQ(folder.name_text, "sub");
+}
+
+TEST_F(DialogTest, ShiftRangeFromAHiddenAnchorStartsAtTheFirstVisibleEntry) {
+  FileDialog d = open(FileDialogMode::OpenMany, parts());
+  click_entry(d, "sub", false, false);
+  d.search_text = ".txt";
+  click_entry(d, "b.txt", false, true);
+  EXPECT_EQ(d.selection, (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(DialogTest, KeyboardMovesAndTypeAhead) {
+  struct Case {
+    std::size_t count;
+    std::optional<std::size_t> current;
+    MoveKey key;
+    std::size_t step;
+    std::size_t want;
+  };
+  const Case cases[] = {{9, 7, MoveKey::Down, 5, 8}, {9, 7, MoveKey::Up, 5, 2}, {9, 7, MoveKey::Right, 5, 8},
+                        {9, 7, MoveKey::Left, 5, 6}, {9, 2, MoveKey::Up, 5, 0}, {9, std::nullopt, MoveKey::End, 1, 8},
+                        {9, std::nullopt, MoveKey::Down, 1, 0}, {0, std::nullopt, MoveKey::End, 1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(move_target(c.count, c.current, c.key, c.step), c.want);
+
+  FileDialog d = open(FileDialogMode::Open, parts());
+  move_selection(d, MoveKey::Down, false);
+  EXPECT_EQ(d.selection, std::vector<std::string>{"sub"});
+  move_selection(d, MoveKey::End, false);
+  EXPECT_EQ(d.selection, std::vector<std::string>{"REPORT.STEP"});
+  type_to_select(d, "p", 10.0);
+  type_to_select(d, "A", 10.5);
+  EXPECT_EQ(d.selection, std::vector<std::string>{"Part.vxtl"});
+  type_to_select(d, "b", 12.0);  // after a pause: "b" alone
+  EXPECT_EQ(d.selection, std::vector<std::string>{"b.txt"});
+}
+
+TEST_F(DialogTest, NewFoldersRenamesAndTheTrash) {
+  FileDialog d = open(FileDialogMode::Open, home_.path() / "Documents");
+  start_new_folder(d);
+  settle(d, [&] { return d.rename.has_value(); });
+  ASSERT_TRUE(d.rename);
+  EXPECT_EQ(d.rename->old_name, "New folder");
+  EXPECT_EQ(d.selection, std::vector<std::string>{"New folder"});
+  d.rename.reset();
+  start_new_folder(d);
+  settle(d, [&] { return d.rename.has_value(); });
+  EXPECT_TRUE(fs::is_directory(docs() / "New folder (2)"));
+  d.rename.reset();
+
+  begin_rename(d);
+  d.rename->text = "  New folder (2)  ";
+  commit_rename(d);  // unchanged once trimmed
+  EXPECT_FALSE(d.rename);
+  begin_rename(d);
+  d.rename->text = "New folder";
+  commit_rename(d);
+  settle(d, [&] { return d.message.has_value(); });
+  EXPECT_EQ(d.message, "An item with this name already exists.");
+  EXPECT_TRUE(d.selection.empty() || d.selection == std::vector<std::string>{"New folder (2)"});
+  select_only(d, "New folder (2)");
+  begin_rename(d);
+  d.rename->text = "a:b";
+  commit_rename(d);
+  EXPECT_EQ(d.message, "A name cannot contain any of \\ / : * ? \" < > |.");
+  begin_rename(d);
+  d.rename->text = "Renamed";
+  commit_rename(d);
+  settle(d, [&] { return find_entry(d, "Renamed") != nullptr; });
+  EXPECT_EQ(d.selection, std::vector<std::string>{"Renamed"});
+
+  ask_delete(d);
+  ASSERT_TRUE(d.question);
+  escape_pressed(d);  // closes the question only
+  EXPECT_FALSE(d.question);
+  EXPECT_FALSE(d.response);
+  ask_delete(d);
+  answer_delete(d, true);
+  EXPECT_TRUE(d.selection.empty());
+  settle(d, [&] { return find_entry(d, "Renamed") == nullptr; });
+  EXPECT_FALSE(fs::exists(docs() / "Renamed"));
+  const fs::path trash = home_.path() / ".local/share/Trash";
+  EXPECT_TRUE(fs::is_directory(trash / "files" / "Renamed"));
+  EXPECT_NE(read_all(trash / "info" / "Renamed.trashinfo").find("Path=" + (docs() / "Renamed").string()),
+            std::string::npos);
+  EXPECT_EQ(find_entry(d, "Renamed"), nullptr);
+
+  escape_pressed(d);
+  EXPECT_TRUE(d.response && std::holds_alternative<response::Cancelled>(*d.response));
+}
+
+TEST_F(DialogTest, PreviewStartsOncePerTextFileAndNeverForPictures) {
+  FileDialog d = open(FileDialogMode::Open, parts());
+  d.store.show_preview = true;
+  write_all(parts() / "pic.PNG", "\x89PNG");
+  refresh_listing(d);
+  pump(d);
+  select_only(d, "pic.PNG");
+  EXPECT_FALSE(d.preview);
+  select_only(d, "a.txt");
+  ASSERT_TRUE(d.preview);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!d.preview->text && std::chrono::steady_clock::now() < until) (void)begin_frame(d);
+  EXPECT_EQ(d.preview->text, "hello");
+  select_only(d, "a.txt");
+  EXPECT_EQ(d.preview->text, "hello");  // the same file: no new job, the text stays
+}
+
+TEST(DialogAnswers, NetworkFormPortsAndNames) {
+  EXPECT_EQ(parse_port(" +8022 ", RemoteProtocol::Sftp), 8022);
+  EXPECT_EQ(parse_port("", RemoteProtocol::Ftp), 21);
+  EXPECT_EQ(parse_port("65536", RemoteProtocol::WebDav), 443);
+  EXPECT_EQ(parse_port("-1", RemoteProtocol::Sftp), 22);
+  EXPECT_EQ(item_display_name(picked::LocalPath{"/a/b.vxtl"}), "b.vxtl");
+  EXPECT_EQ(split_quoted_names("\"\""), std::vector<std::string>{});
+  i18n::LanguageScope fr(false);
+  EXPECT_EQ(not_found_message("x"), "« x » est introuvable. Vérifiez le nom et réessayez.");
+  EXPECT_EQ(no_network_text(), "Cette application a été compilée sans l'accès réseau (fonction « remote » de Pennox).");
+}
+
+}  // namespace
+}  // namespace vx::file_dialog

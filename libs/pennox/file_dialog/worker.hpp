@@ -1,0 +1,103 @@
+#pragma once
+// The dialog's jobs: each listing, drives read, new folder, rename, trash move and preview runs on a
+// thread of its own and answers with one message (a slow listing also with sorted slices on the way)
+// on the queue the dialog drains at the start of every frame.
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "jobs/channel.hpp"
+#include "pennox/file_dialog/entry.hpp"
+#include "pennox/file_dialog/order.hpp"
+#include "pennox/file_dialog/places.hpp"
+#include "pennox/file_dialog/store.hpp"
+
+namespace vx::file_dialog {
+
+namespace pending {
+struct Nothing {};
+struct SelectAndRename {
+  std::string name;
+};
+struct Select {
+  std::string name;
+};
+}  // namespace pending
+using PendingSelect = std::variant<pending::Nothing, pending::SelectAndRename, pending::Select>;
+
+namespace message {
+struct Listing {
+  std::uint64_t serial = 0;
+  Place place;
+  std::expected<RankedListing, std::string> result;
+  SortKey sorted_by = SortKey::Name;
+  bool descending = false;
+  // A slice of a folder still being read: more follows under the same serial.
+  bool partial = false;
+};
+struct OperationDone {
+  PendingSelect select_after;
+  std::expected<void, std::string> result;
+};
+struct ConnectionEnded {
+  std::uint64_t favourite = 0;
+  std::expected<void, std::string> result;
+};
+// A server key question; no connection of this system ever asks one.
+struct HostKeyQuestion {
+  std::uint64_t favourite = 0;
+  std::string key_kind;
+  std::string fingerprint;
+  std::optional<std::string> old_fingerprint;
+};
+struct Drives {
+  std::vector<DriveInfo> drives;
+};
+struct Preview {
+  std::string path;
+  std::optional<std::string> text;
+};
+}  // namespace message
+
+using DialogMessage = std::variant<message::Listing, message::OperationDone, message::ConnectionEnded,
+                                   message::HostKeyQuestion, message::Drives, message::Preview>;
+
+struct DeleteItem {
+  Place place;
+  bool is_dir = false;
+};
+
+class DialogWorker {
+ public:
+  DialogWorker();
+  DialogWorker(DialogWorker&&) noexcept;
+  DialogWorker& operator=(DialogWorker&&) noexcept;
+  ~DialogWorker();
+
+  void start_drives();
+  // The entries come back ranked and sorted under the given order.
+  void start_listing(std::uint64_t serial, const Place& place, SortKey key, bool descending);
+  void start_create_folder(const Place& target, PendingSelect select_after);
+  void start_rename(const Place& from, const Place& to, PendingSelect select_after);
+  void start_delete_job(const std::vector<DeleteItem>& items);
+  void start_preview(const std::string& path);
+  // Every message waiting, in arrival order, without waiting.
+  std::vector<DialogMessage> take_messages();
+  // Whether a favourite has an open connection: never, in this system.
+  bool connected(std::uint64_t favourite) const;
+  void close_connection(std::uint64_t favourite);
+
+ private:
+  void lost_connection(std::uint64_t favourite);
+  jobs::Channel<DialogMessage> channel_;
+  std::map<std::uint64_t, int> connections_;
+};
+
+// "La connexion a été perdue." / "The connection was lost."
+std::string connection_lost_text();
+
+}  // namespace vx::file_dialog
