@@ -1,31 +1,10 @@
 #pragma once
-// Touch taps as shortcuts: two fingers down and up again within 0.35 s, none moving more than 14 points
-// from where it started, is Ctrl+Z; three fingers, Ctrl+Y. A cancelled touch ends the gesture unread.
-#include <array>
-#include <cstdint>
+// Touch taps as shortcuts: a tap of two fingers is Ctrl+Z, of three Ctrl+Y (the toolkit tells the
+// taps). Whether touch input was ever seen, for the application's own rules.
+#include <cstddef>
 #include <optional>
-#include <vector>
 
 namespace vx::app {
-
-enum class TouchPhase : std::uint8_t { Start, Move, End, Cancel };
-
-class TapTracker {
- public:
-  // The finger count of the tap that this event completed, if any.
-  std::optional<std::size_t> feed(std::uint64_t id, TouchPhase phase, float x, float y, double seconds);
-
- private:
-  struct Touch {
-    std::uint64_t id = 0;
-    float x = 0.0f, y = 0.0f;
-  };
-  std::vector<Touch> touches_;
-  std::size_t max_fingers_ = 0;
-  bool moved_ = false;
-  bool cancelled_ = false;
-  double started_ = 0.0;
-};
 
 struct TapKey {
   int key = 0;

@@ -459,24 +459,11 @@ TEST(FrameRibbon, OrderResetAndKeys) {
   EXPECT_EQ(ribbon_key(app), "Assembly");
 }
 
-TEST(FrameTaps, TwoAndThreeFingerTaps) {
-  const auto tap = [](std::size_t fingers, double duration, float moved, bool cancel) {
-    TapTracker tracker;
-    for (std::size_t i = 0; i < fingers; ++i) (void)tracker.feed(i, TouchPhase::Start, 100.0f + i, 100.0f, 1.0);
-    if (moved > 0.0f) (void)tracker.feed(0, TouchPhase::Move, 100.0f + moved, 100.0f, 1.0 + duration / 2);
-    if (cancel) (void)tracker.feed(0, TouchPhase::Cancel, 100.0f, 100.0f, 1.0 + duration / 2);
-    std::optional<std::size_t> done;
-    for (std::size_t i = cancel ? 1 : 0; i < fingers; ++i)
-      done = tracker.feed(i, TouchPhase::End, 100.0f + i, 100.0f, 1.0 + duration);
-    return done ? tap_shortcut(*done) : std::nullopt;
-  };
-  EXPECT_EQ(tap(2, 0.2, 0, false), (TapKey{keys::kZ, keys::kCtrl}));
-  EXPECT_EQ(tap(3, 0.34, 14.0f, false), (TapKey{keys::kY, keys::kCtrl}));
-  EXPECT_FALSE(tap(1, 0.1, 0, false));
-  EXPECT_FALSE(tap(4, 0.1, 0, false));
-  EXPECT_FALSE(tap(2, 0.36, 0, false));
-  EXPECT_FALSE(tap(2, 0.1, 15.0f, false));
-  EXPECT_FALSE(tap(2, 0.1, 0, true));
+TEST(FrameTaps, TwoAndThreeFingerTapsAreUndoAndRedo) {
+  EXPECT_EQ(tap_shortcut(2), (TapKey{keys::kZ, keys::kCtrl}));
+  EXPECT_EQ(tap_shortcut(3), (TapKey{keys::kY, keys::kCtrl}));
+  EXPECT_FALSE(tap_shortcut(1));
+  EXPECT_FALSE(tap_shortcut(4));
 }
 
 // Escape ends the first thing that is on: a plane pick, then (Part workspace, nothing selected) the

@@ -375,11 +375,15 @@ std::vector<pennox::Chord> frame_chords() {
   return chords;
 }
 
-void raw_input_hook(FrameState& frame, pennox::InputQueue& input, std::span<const TouchEvent> touches) {
-  if (!touches.empty()) app::note_touch_input();
+void raw_input_hook(pennox::InputQueue& input, std::span<const TouchEvent> touches) {
+  if (!touches.empty()) {
+    app::note_touch_input();
+    pennox::note_touch_seen();
+  }
   for (const TouchEvent& t : touches)
-    if (const auto fingers = frame.taps.feed(t.id, t.phase, t.x, t.y, t.seconds))
+    if (const auto fingers = pennox::track_touch(t.id, t.phase, t.x, t.y, t.seconds))
       if (const auto chord = app::tap_shortcut(*fingers)) input.inject_key(chord->key, chord->mods);
+  pennox::feed_injected_keys(input);
 }
 
 void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& root) {

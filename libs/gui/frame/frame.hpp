@@ -12,6 +12,7 @@
 #include "app/frame/taps.hpp"
 #include "app/frame/upkeep.hpp"
 #include "pennox/core/input.hpp"
+#include "pennox/core/touch.hpp"
 #include "app/state/app_state.hpp"
 #include "pennox/core/ui.hpp"
 
@@ -31,7 +32,7 @@ class WindowHost {
 // A touch event as a touch screen gives it (GLFW gives none: with it no touch ever arrives).
 struct TouchEvent {
   std::uint64_t id = 0;
-  app::TouchPhase phase = app::TouchPhase::Start;
+  pennox::TouchPhase phase = pennox::TouchPhase::Start;
   float x = 0.0f, y = 0.0f;
   double seconds = 0.0;
 };
@@ -45,12 +46,11 @@ struct FrameState {
   std::uint64_t frames = 0;
   std::string path_field;  // the file dialog's stand-in: the path being typed
   bool path_field_filled = false;
-  app::TapTracker taps;
 };
 
-// Before the frame's UI: touch events mark touch input as seen, and a tap of two or three fingers
-// queues the undo or redo chord.
-void raw_input_hook(FrameState& frame, pennox::InputQueue& input, std::span<const TouchEvent> touches);
+// Before the frame's UI: touch events mark touch input as seen, a tap of two or three fingers queues
+// the undo or redo chord, and the keys that touch layouts and menus asked for are queued.
+void raw_input_hook(pennox::InputQueue& input, std::span<const TouchEvent> touches);
 
 void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, pennox::Ui& root);
 

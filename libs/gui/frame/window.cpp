@@ -28,6 +28,7 @@
 #include "pennox/core/glfw_platform.hpp"
 #include "pennox/core/renderer.hpp"
 #include "pennox/core/texture_cache.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 #include "persist/config.hpp"
@@ -186,7 +187,8 @@ int gui_main(int argc, char** argv) {
     const bool close_asked = glfwWindowShouldClose(window) && !host.closing();
     if (!ctx->repaint().due(now) && !close_asked && !ctx->input().pending()) continue;
     answer_calls();
-    raw_input_hook(frame, ctx->input(), {});
+    raw_input_hook(ctx->input(), {});
+    pennox::apply_touch_sizing(*ctx);
     ctx->frame(now, [&](pennox::Ui& root) { draw_frame_ui(app, frame, host, root); });
     kit::paint_window_views(*ctx);
     int fw = 0, fh = 0;

@@ -59,6 +59,8 @@ class Context {
   RepaintScheduler& repaint() { return repaint_; }
 
   const Style& style() const { return dark_ ? dark_style_ : light_style_; }
+  const Style& dark_style() const { return dark_style_; }
+  const Style& light_style() const { return light_style_; }
   // Both styles; the current one is picked by set_dark.
   void set_styles(Style dark, Style light);
   void set_dark(bool dark);

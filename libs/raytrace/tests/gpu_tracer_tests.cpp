@@ -28,7 +28,7 @@ SharedGpuContext test_context() {
 
 #define REQUIRE_GPU()                                                   \
   SharedGpuContext ctx = test_context();                                \
-  if (!ctx) GTEST_SKIP() << "no EGL device with OpenGL 4.3 on this machine"
+  if (!ctx) VX_NO_GPU("no EGL device with OpenGL 4.3 on this machine")
 
 TEST(GpuContext, RefusedByTheEnvironmentVariableEvenWhenEmpty) {
   setenv("VEXTREL_NO_GPU", "", 1);

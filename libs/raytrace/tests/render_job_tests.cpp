@@ -99,7 +99,7 @@ TEST(RunRenderJob, ProcessorPathReportsEveryPassAndCancels) {
 
 TEST(RunRenderJob, GraphicsCardPathOnMesa) {
   auto gpu = gpu_context(GpuOptions{.allow_software = true});
-  if (!gpu) GTEST_SKIP() << "no EGL device: " << gpu.error();
+  if (!gpu) VX_NO_GPU("no EGL device: " << gpu.error());
   TraceSceneCache cache;
   PreparedScene p = prepare_trace_scene(cache, small_scene(), ComputeDevice::Auto, [&] { return *gpu; });
   ASSERT_TRUE(p.gpu_scene);
@@ -121,7 +121,7 @@ TEST(RunRenderJob, GraphicsCardPathOnMesa) {
 
 TEST(RunRenderJob, AGraphicsCardFailureFallsBackToTheProcessorAndSaysSo) {
   auto gpu = gpu_context(GpuOptions{.allow_software = true});
-  if (!gpu) GTEST_SKIP() << "no EGL device: " << gpu.error();
+  if (!gpu) VX_NO_GPU("no EGL device: " << gpu.error());
   TraceSceneCache cache;
   PreparedScene p = prepare_trace_scene(cache, small_scene(), ComputeDevice::Auto, [&] { return *gpu; });
   ASSERT_TRUE(p.gpu_scene);

@@ -144,7 +144,7 @@ TEST(PrepareTraceScene, CacheAndDevices) {
   EXPECT_EQ(cache.key, changed.key);
 
   auto gpu = gpu_context(GpuOptions{.allow_software = true});
-  if (!gpu) GTEST_SKIP() << "no EGL device: " << gpu.error();
+  if (!gpu) VX_NO_GPU("no EGL device: " << gpu.error());
   GpuSource llvmpipe = [&] { return *gpu; };
   PreparedScene d = prepare_trace_scene(cache, changed, ComputeDevice::Gpu, llvmpipe);
   ASSERT_TRUE(d.gpu_scene);

@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "raytrace/scene_build.hpp"
+
+// In a test that needs the graphics card and found none: skipped, or failed where `VEXTREL_REQUIRE_GPU`
+// is set (CI), so that a machine that lost its device does not pass in silence.
+#define VX_NO_GPU(why)                                     \
+  do {                                                     \
+    if (std::getenv("VEXTREL_REQUIRE_GPU")) FAIL() << why; \
+    GTEST_SKIP() << why;                                   \
+  } while (0)
 
 namespace vx::raytrace::testing {
 
@@ -64,7 +73,8 @@ inline RenderMaterial material(std::uint8_t finish, Vec3 color, float roughness 
 
 inline TraceScene scene_of(const SceneMesh& mesh, std::vector<RenderMaterial> materials) {
   std::vector<std::int32_t> slots;
-  for (std::size_t i = 0; i < std::max<std::size_t>(materials.size(), 1); ++i) slots.push_back(static_cast<std::int32_t>(i));
+  for (std::size_t i = 0; i < std::max<std::size_t>(materials.size(), 1); ++i)
+    slots.push_back(static_cast<std::int32_t>(i));
   return build_trace_scene(mesh, slots, std::move(materials), {});
 }
 

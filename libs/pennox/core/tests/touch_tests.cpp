@@ -1,0 +1,182 @@
+#include "pennox/core/touch.hpp"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <string>
+
+#include "pennox/core/context.hpp"
+#include "pennox/core/input.hpp"
+
+namespace vx::pennox {
+namespace {
+
+struct Event {
+  std::uint64_t id;
+  TouchPhase phase;
+  float x, y;
+  double time;
+};
+
+// The taps a run of events reports, in order.
+std::vector<std::uint64_t> taps(const std::vector<Event>& events) {
+  TapTracker tracker;
+  std::vector<std::uint64_t> out;
+  for (const Event& e : events)
+    if (const auto n = track_touch(tracker, e.id, e.phase, e.x, e.y, e.time)) out.push_back(*n);
+  return out;
+}
+
+TEST(TouchTaps, GesturesAndWhatSpoilsThem) {
+  using enum TouchPhase;
+  using Taps = std::vector<std::uint64_t>;
+  const struct Case {
+    std::string name;
+    std::vector<Event> events;
+    Taps expected;
+  } cases[] = {
+      {"one finger", {{1, Start, 10, 10, 0.0}, {1, End, 10, 10, 0.1}}, {}},
+      {"two fingers in 0.3 s",
+       {{1, Start, 10, 10, 1.0}, {2, Start, 50, 10, 1.05}, {1, End, 10, 10, 1.2}, {2, End, 50, 10, 1.3}},
+       {2}},
+      {"two fingers lifted after 0.36 s",
+       {{1, Start, 10, 10, 1.0}, {2, Start, 50, 10, 1.0}, {1, End, 10, 10, 1.2}, {2, End, 50, 10, 1.36}},
+       {}},
+      {"three fingers",
+       {{1, Start, 10, 10, 0},
+        {2, Start, 30, 10, 0},
+        {3, Start, 50, 10, 0.1},
+        {3, End, 50, 10, 0.2},
+        {2, End, 30, 10, 0.2},
+        {1, End, 10, 10, 0.25}},
+       {3}},
+      {"14 pixels away still taps",
+       {{1, Start, 10, 10, 0},
+        {2, Start, 50, 10, 0},
+        {1, Move, 10, 24, 0.1},
+        {1, End, 10, 24, 0.2},
+        {2, End, 50, 10, 0.2}},
+       {2}},
+      {"15 pixels away and back spoils it",
+       {{1, Start, 10, 10, 0},
+        {2, Start, 50, 10, 0},
+        {1, Move, 25, 10, 0.1},
+        {1, Move, 10, 10, 0.15},
+        {1, End, 10, 10, 0.2},
+        {2, End, 50, 10, 0.2}},
+       {}},
+      {"a cancelled touch spoils it",
+       {{1, Start, 10, 10, 0}, {2, Start, 50, 10, 0}, {1, Cancel, 10, 10, 0.1}, {2, End, 50, 10, 0.2}},
+       {}},
+      // Never three down at once: A and B, then B and C.
+      {"fingers that take turns",
+       {{1, Start, 10, 10, 0},
+        {2, Start, 30, 10, 0},
+        {1, End, 10, 10, 0.1},
+        {3, Start, 50, 10, 0.15},
+        {2, End, 30, 10, 0.2},
+        {3, End, 50, 10, 0.3}},
+       {2}},
+      // A second start of a finger that is down moves its starting point: 20 pixels from the first, 5 from
+      // the second.
+      {"a restarted finger starts afresh",
+       {{1, Start, 10, 10, 0},
+        {2, Start, 50, 10, 0},
+        {1, Start, 30, 10, 0.05},
+        {1, Move, 35, 10, 0.1},
+        {1, End, 35, 10, 0.2},
+        {2, End, 50, 10, 0.2}},
+       {2}},
+      // The spoiled gesture does not spoil the next one, and a repeated end reports nothing more.
+      {"a new gesture after a spoiled one",
+       {{1, Start, 10, 10, 0},
+        {2, Start, 50, 10, 0},
+        {1, Move, 90, 10, 0.1},
+        {1, End, 90, 10, 0.2},
+        {2, End, 50, 10, 0.2},
+        {1, Start, 10, 10, 5.0},
+        {2, Start, 50, 10, 5.0},
+        {1, End, 10, 10, 5.1},
+        {2, End, 50, 10, 5.1},
+        {2, End, 50, 10, 5.15}},
+       {2}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(taps(c.events), c.expected) << c.name;
+}
+
+TEST(TouchTaps, TheProcessTrackerKeepsItsGestureBetweenCalls) {
+  EXPECT_FALSE(track_touch(7, TouchPhase::Start, 0, 0, 2.0));
+  EXPECT_FALSE(track_touch(8, TouchPhase::Start, 9, 0, 2.0));
+  EXPECT_FALSE(track_touch(7, TouchPhase::End, 0, 0, 2.1));
+  EXPECT_EQ(track_touch(8, TouchPhase::End, 9, 0, 2.1), 2u);
+}
+
+// Each queued key reaches the toolkit as a press and then a release, the press seen in a frame of its own
+// before its release, in the order asked.
+TEST(InjectedKeys, APressAndAReleaseEachInTheNextFrames) {
+  (void)take_injected_keys();
+  inject_key(GLFW_KEY_DELETE);
+  inject_key(GLFW_KEY_ESCAPE);
+  InputQueue input;
+  feed_injected_keys(input);
+  EXPECT_TRUE(take_injected_keys().empty());
+  const FrameInput first = input.take_frame();
+  EXPECT_TRUE(first.pressed(GLFW_KEY_DELETE));
+  EXPECT_FALSE(first.pressed(GLFW_KEY_ESCAPE));
+  const FrameInput second = input.take_frame();
+  ASSERT_EQ(second.events().size(), 2u);
+  EXPECT_EQ(second.events()[0].key, GLFW_KEY_DELETE);
+  EXPECT_FALSE(second.events()[0].down);
+  EXPECT_TRUE(second.pressed(GLFW_KEY_ESCAPE));
+  EXPECT_EQ(second.events()[1].mods, 0);
+  const FrameInput third = input.take_frame();
+  ASSERT_EQ(third.events().size(), 1u);
+  EXPECT_FALSE(third.events()[0].down);
+  EXPECT_FALSE(input.pending());
+}
+
+// The flag is the process's: nothing changes before the first touch, and both styles after it.
+TEST(TouchSizing, ControlsGrowInBothStylesOnceTouchWasSeen) {
+  Context ctx;
+  Style dark, light;
+  dark.visuals.dark = true;
+  dark.spacing.interact_size = {40, 24};
+  dark.spacing.scroll_bar_width = 8;
+  light.spacing.interact_size = {40, 18};
+  light.spacing.scroll_bar_width = 16;
+  ctx.set_styles(dark, light);
+  ctx.set_dark(true);
+  const auto drag_threshold = [&] {
+    ImGui::SetCurrentContext(ctx.imgui());
+    return ImGui::GetIO().MouseDragThreshold;
+  };
+  const float untouched = drag_threshold();
+  ASSERT_LT(untouched, 14.0f);
+
+  ASSERT_FALSE(touch_seen()) << "no other test may mark touch input";
+  apply_touch_sizing(ctx);
+  EXPECT_EQ(ctx.dark_style(), dark);
+  EXPECT_EQ(drag_threshold(), untouched);
+
+  note_touch_seen();
+  apply_touch_sizing(ctx);
+  EXPECT_EQ(drag_threshold(), 14.0f);
+  EXPECT_EQ(ctx.dark_style().spacing.interact_size, (Vec2{40, 30}));
+  EXPECT_EQ(ctx.dark_style().spacing.scroll_bar_width, 12.0f);
+  EXPECT_EQ(ctx.light_style().spacing.interact_size, (Vec2{40, 30}));
+  EXPECT_EQ(ctx.light_style().spacing.scroll_bar_width, 16.0f);
+  EXPECT_TRUE(ctx.dark());
+  EXPECT_EQ(ImGui::GetStyle().ScrollbarSize, 12.0f) << "ImGui's own widgets follow";
+
+  // Sizes already large enough are left as they are.
+  Style large = dark;
+  large.spacing.interact_size.y = 34;
+  ctx.set_styles(large, light);
+  apply_touch_sizing(ctx);
+  EXPECT_EQ(ctx.dark_style(), large);
+  EXPECT_EQ(ctx.light_style(), light);
+}
+
+}  // namespace
+}  // namespace vx::pennox

@@ -1,0 +1,113 @@
+#include "pennox/core/touch.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+#include "pennox/core/context.hpp"
+#include "pennox/core/input.hpp"
+
+namespace vx::pennox {
+
+namespace {
+
+struct SharedTracker {
+  std::mutex lock;
+  TapTracker tracker;
+};
+SharedTracker& shared_tracker() {
+  static SharedTracker shared;
+  return shared;
+}
+
+struct KeyQueue {
+  std::mutex lock;
+  std::vector<int> keys;
+};
+KeyQueue& key_queue() {
+  static KeyQueue queue;
+  return queue;
+}
+
+std::atomic<bool> seen{false};
+
+constexpr float kTouchDragThreshold = 14.0f;
+constexpr float kTouchControlHeight = 30.0f;
+constexpr float kTouchScrollBar = 12.0f;
+
+}  // namespace
+
+std::optional<std::uint64_t> track_touch(TapTracker& t, std::uint64_t id, TouchPhase phase, float x, float y,
+                                         double time) {
+  const auto same = [id](const TapTracker::Touch& touch) { return touch.id == id; };
+  switch (phase) {
+    case TouchPhase::Start:
+      if (t.touches.empty()) {
+        t.max_touches = 0;
+        t.moved = false;
+        t.start_time = time;
+      }
+      std::erase_if(t.touches, same);
+      t.touches.push_back({id, x, y});
+      t.max_touches = std::max<std::uint64_t>(t.max_touches, t.touches.size());
+      return std::nullopt;
+    case TouchPhase::Move: {
+      const auto found = std::ranges::find_if(t.touches, same);
+      if (found != t.touches.end() && std::hypot(x - found->x, y - found->y) > kTapSlop) t.moved = true;
+      return std::nullopt;
+    }
+    case TouchPhase::Cancel: t.moved = true; break;
+    case TouchPhase::End: break;
+  }
+  // An end for a finger that is not down (a repeated event) completes nothing, so a tap is told once.
+  if (std::erase_if(t.touches, same) == 0) return std::nullopt;
+  if (!t.touches.empty() || t.moved || t.max_touches < 2 || time - t.start_time > kTapTime) return std::nullopt;
+  return t.max_touches;
+}
+
+std::optional<std::uint64_t> track_touch(std::uint64_t id, TouchPhase phase, float x, float y, double time) {
+  SharedTracker& shared = shared_tracker();
+  const std::lock_guard hold(shared.lock);
+  return track_touch(shared.tracker, id, phase, x, y, time);
+}
+
+void inject_key(int key) {
+  KeyQueue& queue = key_queue();
+  const std::lock_guard hold(queue.lock);
+  queue.keys.push_back(key);
+}
+
+std::vector<int> take_injected_keys() {
+  KeyQueue& queue = key_queue();
+  const std::lock_guard hold(queue.lock);
+  return std::exchange(queue.keys, {});
+}
+
+void feed_injected_keys(InputQueue& input) {
+  for (const int key : take_injected_keys()) input.inject_key(key, 0);
+}
+
+void note_touch_seen() { seen.store(true, std::memory_order_relaxed); }
+bool touch_seen() { return seen.load(std::memory_order_relaxed); }
+
+void apply_touch_sizing(Context& ctx) {
+  if (!touch_seen()) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.imgui());
+  ImGuiIO& io = ImGui::GetIO();
+  if (io.MouseDragThreshold < kTouchDragThreshold) io.MouseDragThreshold = kTouchDragThreshold;
+  ImGui::SetCurrentContext(previous);
+  if (ctx.style().spacing.interact_size.y >= kTouchControlHeight) return;
+  const auto enlarged = [](Style style) {
+    style.spacing.interact_size.y = kTouchControlHeight;
+    style.spacing.scroll_bar_width = std::max(style.spacing.scroll_bar_width, kTouchScrollBar);
+    return style;
+  };
+  ctx.set_styles(enlarged(ctx.dark_style()), enlarged(ctx.light_style()));
+}
+
+}  // namespace vx::pennox

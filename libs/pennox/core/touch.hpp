@@ -1,0 +1,57 @@
+#pragma once
+// Touch input served before a frame reads its input: taps of two or more fingers, the key presses that
+// touch layouts and menus ask for, and larger controls once touch has been seen. The tracker, the key
+// queue and the seen flag are process-wide, each behind its own lock.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vx::pennox {
+
+class Context;
+class InputQueue;
+
+enum class TouchPhase : std::uint8_t { Start, Move, End, Cancel };
+
+// One gesture: the fingers down with where each went down, the most down at once since it began, when
+// it began, and whether a finger strayed or a touch was cancelled.
+struct TapTracker {
+  struct Touch {
+    std::uint64_t id = 0;
+    float x = 0.0f, y = 0.0f;
+  };
+  std::vector<Touch> touches;
+  std::uint64_t max_touches = 0;
+  double start_time = 0.0;  // seconds
+  bool moved = false;
+};
+
+// A finger may stray this far (pixels) from where it went down; the last finger lifts this soon
+// (seconds) after the first went down.
+inline constexpr float kTapSlop = 14.0f;
+inline constexpr double kTapTime = 0.35;
+
+// The finger count of the tap this event completed: all fingers up, none strayed or cancelled, at least
+// two down at once, within the time.
+std::optional<std::uint64_t> track_touch(TapTracker& tracker, std::uint64_t id, TouchPhase phase, float x, float y,
+                                         double time);
+// On the process's tracker.
+std::optional<std::uint64_t> track_touch(std::uint64_t id, TouchPhase phase, float x, float y, double time);
+
+// Asks for a press and release of the key (a GLFW code) in the next frame's input.
+void inject_key(int key);
+// The keys asked for since the last call, in order; the queue is left empty.
+std::vector<int> take_injected_keys();
+// Appends each queued key to `input` as a press and a release, without modifiers.
+void feed_injected_keys(InputQueue& input);
+
+// Set by the first touch event, for the rest of the process.
+void note_touch_seen();
+bool touch_seen();
+
+// Sizes that a finger can hit, each frame once touch has been seen: a drag begins only beyond 14
+// pixels, and in both styles controls are 30 points high with scroll bars at least 12 wide. Does
+// nothing before the first touch.
+void apply_touch_sizing(Context& ctx);
+
+}  // namespace vx::pennox
