@@ -633,6 +633,109 @@ TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
   EXPECT_EQ(close(), 0);
 }
 
+// From the iso view the box shows its top and two sides meeting at the view's centre, the upright edge
+// between the sides running down from there.
+TEST_F(WindowTest, InTheViewAHoveredEdgeShowsShiftClicksAddAndShiftAndMiddleDragsPan) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  const auto view = settled_widget("panel", "vextrel-view");
+  ASSERT_TRUE(view);
+  const int cx = static_cast<int>(view->cx()), cy = static_cast<int>(view->cy());
+  const std::string win = std::to_string(*window_);
+  const auto state = [&] { return *call("get_ui_state", Json::object()); };
+  const auto faces = [&] { return state()["selection"]["faces"].size(); };
+  const auto move = [&](int x, int y) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(x), std::to_string(y)}));
+  };
+  // Orange: the hover and selection highlight over the grey model.
+  const auto orange = [](Rgb c) { return c.r > 150 && c.r > c.b + 80; };
+  const auto orange_near_edge = [&](const Picture& p) {
+    for (int x = cx - 3; x <= cx + 3; ++x)
+      if (orange(p.at(x, cy + 40))) return true;
+    return false;
+  };
+  const Rgb background = hex(0xF6F7FA);
+  for (int i = 0; i < 100 && (!picture() || picture()->at(cx, cy - 40) == background); ++i)
+    std::this_thread::sleep_for(50ms);
+
+  // The pointer resting on the upright edge turns it orange.
+  move(view->x0 + 20, view->y0 + 20);
+  std::this_thread::sleep_for(300ms);
+  auto before = picture();
+  ASSERT_TRUE(before);
+  ASSERT_FALSE(orange_near_edge(*before));
+  move(cx, cy + 40);
+  bool lit = false;
+  for (int i = 0; i < 100 && !lit; ++i) {
+    if (auto p = picture()) lit = orange_near_edge(*p);
+    if (!lit) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(lit) << "the hovered edge is not orange";
+  // The edge alone: the sides beside it keep their colour.
+  if (auto p = picture()) {
+    EXPECT_FALSE(orange(p->at(cx - 10, cy + 40))) << p->at(cx - 10, cy + 40);
+    EXPECT_FALSE(orange(p->at(cx + 10, cy + 40))) << p->at(cx + 10, cy + 40);
+  }
+
+  // A click on the top selects it alone; a Shift-click on a side adds the side.
+  click(cx, cy - 40);
+  for (int i = 0; i < 100 && faces() != 1; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(faces(), 1u);
+  move(cx + 40, cy + 40);
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"keydown", "shift"}));
+  ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
+  ASSERT_TRUE(xdotool(server_->display, {"keyup", "shift"}));
+  for (int i = 0; i < 100 && faces() != 2; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(faces(), 2u) << state()["selection"];
+
+  // A press and release of `button` with the pointer carried `dx` points in ten steps, `key` held.
+  const auto drag = [&](const std::string& button, int dx, const std::string& key) {
+    move(cx, cy);
+    std::this_thread::sleep_for(150ms);
+    if (!key.empty()) {
+      ASSERT_TRUE(xdotool(server_->display, {"keydown", key}));
+    }
+    ASSERT_TRUE(xdotool(server_->display, {"mousedown", button}));
+    for (int step = 1; step <= 10; ++step) {
+      std::this_thread::sleep_for(40ms);
+      move(cx + dx * step / 10, cy);
+    }
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(xdotool(server_->display, {"mouseup", button}));
+    if (!key.empty()) {
+      ASSERT_TRUE(xdotool(server_->display, {"keyup", key}));
+    }
+  };
+  const auto camera_after = [&](const Json& before_camera) {
+    Json now = state()["camera"];
+    for (int i = 0; i < 100 && now == before_camera; ++i) {
+      std::this_thread::sleep_for(50ms);
+      now = state()["camera"];
+    }
+    return now;
+  };
+
+  // A 2-point press is a click: the camera stays.
+  const Json still = state()["camera"];
+  drag("1", 2, "");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(state()["camera"], still);
+
+  // Shift with the primary button, and the middle button, move the target and keep the direction.
+  for (const auto& [button, key] : {std::pair<std::string, std::string>{"1", "shift"}, {"2", ""}}) {
+    const Json was = state()["camera"];
+    drag(button, 100, key);
+    const Json now = camera_after(was);
+    EXPECT_NE(now["target"], was["target"]) << "button " << button << " " << key;
+    EXPECT_EQ(now["yaw"], was["yaw"]) << "button " << button << " " << key;
+    EXPECT_EQ(now["pitch"], was["pitch"]) << "button " << button << " " << key;
+    EXPECT_EQ(now["distance"], was["distance"]) << "button " << button << " " << key;
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(WindowTest, WithoutADisplayOneErrorLineAndStatusOne) {
   Child app = spawn({VX_VEXTREL_EXE}, {"DISPLAY", "WAYLAND_DISPLAY", "HOME=" + home_.path().string()},
                     (home_.path() / "stderr.txt").string());

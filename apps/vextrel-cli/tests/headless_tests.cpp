@@ -124,10 +124,21 @@ TEST(CliHeadless, ScreenshotsAndPreviewsOnTheHeadlessRenderer) {
   const std::uint32_t centre = picture->pixels[512 * 1024 + 512];
   EXPECT_NE(centre & 0xFFFFFFu, 0xFAF7F6u);
   EXPECT_EQ(centre >> 24, 255u);
-  // The save carries a preview.
+  // The save carries a preview, which the file managers' thumbnailer opens: the box at its centre.
   auto saved = record::parse(testing::read_all(home.work() / "box.vxtl"));
   ASSERT_TRUE(saved);
   EXPECT_TRUE((*saved)["thumbnail"].is_string());
+  CliRun thumbnail = testing::run_program({VX_THUMBNAIL_EXE, "-s", "128", "box.vxtl", "thumb.png"}, home.work());
+  ASSERT_EQ(thumbnail.status, 0) << thumbnail.err;
+  const std::string thumb = testing::read_all(home.work() / "thumb.png");
+  ASSERT_GT(thumb.size(), 24u);
+  EXPECT_EQ(thumb.substr(1, 3), "PNG");
+  auto shown = materials::load_picture(home.work() / "thumb.png", false);
+  ASSERT_TRUE(shown) << shown.error();
+  const std::uint32_t middle = shown->pixels[512 * 1024 + 512];
+  EXPECT_EQ(middle >> 24, 255u);
+  EXPECT_NE(middle & 0xFFFFFFu, 0xFAF7F6u) << std::hex << middle;
+  EXPECT_NE(middle & 0xFFFFFFu, 0u) << "an empty picture";
 }
 
 TEST(CliScripts, VariablesPrintAndQuiet) {

@@ -18,6 +18,28 @@ InputEvent event(EventKind kind, int key = 0, bool down = false, int mods = 0) {
 
 bool is_transition(const InputEvent& e) { return e.kind == EventKind::Key || e.kind == EventKind::MouseButton; }
 
+// The modifier bit a key is, or 0.
+int modifier_of(int key) {
+  switch (key) {
+    case GLFW_KEY_LEFT_SHIFT:
+    case GLFW_KEY_RIGHT_SHIFT: return GLFW_MOD_SHIFT;
+    case GLFW_KEY_LEFT_CONTROL:
+    case GLFW_KEY_RIGHT_CONTROL: return GLFW_MOD_CONTROL;
+    case GLFW_KEY_LEFT_ALT:
+    case GLFW_KEY_RIGHT_ALT: return GLFW_MOD_ALT;
+    case GLFW_KEY_LEFT_SUPER:
+    case GLFW_KEY_RIGHT_SUPER: return GLFW_MOD_SUPER;
+    default: return 0;
+  }
+}
+
+void set_modifiers(ImGuiIO& io, int mods) {
+  io.KeyCtrl = (mods & GLFW_MOD_CONTROL) != 0;
+  io.KeyShift = (mods & GLFW_MOD_SHIFT) != 0;
+  io.KeyAlt = (mods & GLFW_MOD_ALT) != 0;
+  io.KeySuper = (mods & GLFW_MOD_SUPER) != 0;
+}
+
 }  // namespace
 
 bool FrameInput::consume(Chord chord) {
@@ -140,15 +162,18 @@ void feed_imgui(ImGuiIO& io, const FrameInput& input) {
       case EventKind::Key:
         if (e.shortcut) break;
         if (e.key >= 0 && e.key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[e.key] = e.down;
-        io.KeyCtrl = (e.mods & GLFW_MOD_CONTROL) != 0;
-        io.KeyShift = (e.mods & GLFW_MOD_SHIFT) != 0;
-        io.KeyAlt = (e.mods & GLFW_MOD_ALT) != 0;
-        io.KeySuper = (e.mods & GLFW_MOD_SUPER) != 0;
+        // X11 gives a modifier key's own press without its bit and its release with it: the key itself
+        // says whether it is held.
+        if (const int own = modifier_of(e.key))
+          set_modifiers(io, e.down ? (e.mods | own) : (e.mods & ~own));
+        else
+          set_modifiers(io, e.mods);
         break;
       case EventKind::Text: io.AddInputCharacter(e.codepoint); break;
       case EventKind::MouseMove: io.MousePos = {e.pos.x, e.pos.y}; break;
       case EventKind::MouseButton:
         if (e.key >= 0 && e.key < static_cast<int>(IM_ARRAYSIZE(io.MouseDown))) io.MouseDown[e.key] = e.down;
+        set_modifiers(io, e.mods);  // held when the button went, whoever had the focus when it was pressed
         break;
       case EventKind::Scroll:
         io.MouseWheelH += e.pos.x;

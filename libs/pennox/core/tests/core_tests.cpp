@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "pennox/core/harness.hpp"
@@ -53,6 +54,32 @@ TEST(InputQueue, ShortcutsAreTakenBeforeImGuiAndConsumedOnce) {
   feed_imgui(io, f);
   EXPECT_FALSE(io.KeysDown[GLFW_KEY_EQUAL]);
   EXPECT_TRUE(io.KeysDown[GLFW_KEY_B]);
+  ImGui::DestroyContext(g);
+}
+
+// A modifier key's own press comes without its bit (X11), its release with it; a button carries the
+// modifiers held. ImGui sees the modifier held from its press to its release.
+TEST(InputQueue, ModifiersFollowTheirOwnKeysAndTheButtons) {
+  ImGuiContext* g = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  const auto fed = [&](const std::function<void(InputQueue&)>& events) {
+    InputQueue q;
+    events(q);
+    while (q.pending()) feed_imgui(io, q.take_frame());
+  };
+  fed([](InputQueue& q) { q.key(GLFW_KEY_LEFT_SHIFT, true, 0); });
+  EXPECT_TRUE(io.KeyShift);
+  fed([](InputQueue& q) { q.mouse_button(0, true, GLFW_MOD_SHIFT); });
+  EXPECT_TRUE(io.KeyShift);
+  fed([](InputQueue& q) { q.key(GLFW_KEY_RIGHT_CONTROL, true, GLFW_MOD_SHIFT); });
+  EXPECT_TRUE(io.KeyShift && io.KeyCtrl);
+  fed([](InputQueue& q) { q.key(GLFW_KEY_LEFT_SHIFT, false, GLFW_MOD_SHIFT | GLFW_MOD_CONTROL); });
+  EXPECT_FALSE(io.KeyShift);
+  EXPECT_TRUE(io.KeyCtrl);
+  // A button pressed with Alt held while the window had no key focus.
+  fed([](InputQueue& q) { q.mouse_button(1, true, GLFW_MOD_ALT); });
+  EXPECT_TRUE(io.KeyAlt);
+  EXPECT_FALSE(io.KeyCtrl);
   ImGui::DestroyContext(g);
 }
 
