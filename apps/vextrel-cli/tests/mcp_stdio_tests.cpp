@@ -2,9 +2,13 @@
 // program as its server, and the line transport's own rules message by message.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "cli_run.hpp"
 #include "control/catalog.hpp"
+#include "materials/picture.hpp"
 #include "record/parser.hpp"
+#include "record/printer.hpp"
 
 namespace vx::cli {
 namespace {
@@ -92,6 +96,48 @@ TEST(CliMcp, MessagesSubscriptionsAndNotifications) {
   EXPECT_EQ(replies[6], json(R"({"id":4,"jsonrpc":"2.0","result":{}})"));
   // After the unsubscribe a change is answered and told to nobody: the replies end there.
   EXPECT_EQ(replies[7]["id"], 5);
+}
+
+std::string from_base64(std::string_view text) {
+  const std::string_view digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const auto at = digits.find(c);
+    if (at == std::string_view::npos) break;  // the padding
+    bits = (bits << 6) | static_cast<std::uint32_t>(at);
+    if ((count += 6) >= 8) out.push_back(static_cast<char>((bits >> (count -= 8)) & 0xFF));
+  }
+  return out;
+}
+
+// The view resource is the headless renderer's picture of the part: the box at its centre.
+TEST(CliMcp, TheViewResourceIsAPictureOfThePart) {
+  CliHome home;
+  const std::string input =
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"primitive","arguments":)"
+      R"({"shape":"box","width":10,"height":10,"depth":10}}})"
+      "\n"
+      R"({"jsonrpc":"2.0","id":2,"method":"resources/read","params":{"uri":"vextrel://view.png"}})"
+      "\n";
+  CliRun run = home.run({"mcp", "--headless"}, input);
+  EXPECT_EQ(run.status, 0) << run.err;
+  auto replies = lines_of(run.out);
+  ASSERT_EQ(replies.size(), 2u) << run.out;
+  const std::string answer = record::to_compact(replies[1]);
+  if (answer.find("aucun GPU") != std::string::npos && !std::getenv("VEXTREL_REQUIRE_GPU"))
+    GTEST_SKIP() << "no headless OpenGL context: " << answer;
+  const Json& content = replies[1]["result"]["contents"][0];
+  ASSERT_TRUE(content["blob"].is_string()) << answer;
+  EXPECT_EQ(content["mimeType"], "image/png");
+  testing::write_all(home.work() / "view.png", from_base64(content["blob"].get<std::string>()));
+  auto picture = materials::load_picture(home.work() / "view.png", false);
+  ASSERT_TRUE(picture) << picture.error();
+  const std::uint32_t centre = picture->pixels[512 * 1024 + 512];
+  EXPECT_EQ(centre >> 24, 255u);
+  EXPECT_NE(centre & 0xFFFFFFu, 0xFAF7F6u) << "the background at the centre";
+  EXPECT_NE(centre & 0xFFFFFFu, 0u) << "a blank picture";
 }
 
 // A repeated key makes nothing: the box is not made, the subscription not taken.
