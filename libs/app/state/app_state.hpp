@@ -231,6 +231,11 @@ struct AppState {
   bool log_panel_visible = true;
   float ribbon_scale = 1.0f;
   std::map<std::string, std::vector<std::string>> ribbon_order;
+  // The ribbon's tools show their labels; compact tools may stack two to a column; the desktop ribbon
+  // compacts its groups to the window's width (the tablet strip does not).
+  bool ribbon_labels = true;
+  bool ribbon_stacking = true;
+  bool ribbon_fit = true;
   std::map<std::string, std::vector<std::string>> tablet_pins;
   Box<persist::SpaceMouseAxes> spacemouse_axes;
   bool touch_layouts = false;
