@@ -24,11 +24,13 @@ struct RibbonMenuRow {
   std::string label{};
   std::string_view icon{};  // empty: none
   std::optional<AppCommand> command{};  // what choosing the row pushes (items only)
+  bool enabled = true;
   bool operator==(const RibbonMenuRow&) const = default;
 };
 
 struct RibbonMenu {
   std::vector<RibbonMenuRow> rows{};
+  float min_width = 200.0f;  // points
   bool operator==(const RibbonMenu&) const = default;
 };
 
@@ -42,10 +44,13 @@ struct RibbonTool {
   bool badge_3d = false;  // the "3D" badge over the icon
   // A click pushes the command, or opens (and the next click closes) the drop-down.
   std::variant<AppCommand, RibbonMenu> action{};
+  // A tool of a family: its chevron opens the family's other tools, the rest of it pushes the command.
+  std::optional<RibbonMenu> variants{};
 };
 
 struct RibbonGroup {
   std::string title{};
+  std::optional<RibbonMenu> menu{};  // opened from the title
   std::vector<RibbonTool> tools{};
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/commands/workspace_tabs.hpp"
 #include "app/document/titles.hpp"
+#include "app/commands/run_command.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
@@ -23,6 +24,8 @@
 #include "app/settings/settings.hpp"
 #include "app/settings/settings_menus.hpp"
 #include "app/state/open_document.hpp"
+#include "gui/chrome/ribbon_bar.hpp"
+#include "gui/chrome/ribbon_frame.hpp"
 #include "gui/kit/menus.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
@@ -287,21 +290,31 @@ void workspace_band(app::AppState& app, Ui& row) {
   if (chosen) app::switch_workspace(app, list[*chosen].first);
 }
 
-// The ribbon panel: its groups come with the ribbon content builder; its scale is published while it
-// is built.
+// The ribbon panel: the ribbon of the mode and tab, drawn at the ribbon scale published for the frame;
+// its commands run after it, in this pass (a repeated pass gets no new clicks).
 void ribbon(app::AppState& app, Ui& root) {
+  pennox::Context& ctx = root.ctx();
+  chrome::publish_ribbon_scale(ctx, chrome::ribbon_scale_id(), app.ribbon_scale);
+  const pennox::Margin margin{6, 6, 4, 2};
   pennox::PanelOptions setup;
   setup.name = "vextrel_ribbon";
   setup.edge = pennox::Edge::Top;
-  setup.default_size = setup.min_size = setup.max_size = 20.0f;
-  setup.margin = {6, 6, 4, 2};
+  setup.default_size = setup.min_size = setup.max_size =
+      chrome::ribbon_height(app.ribbon_scale, app.ribbon_labels) + margin.top + margin.bottom;
+  setup.margin = margin;
   setup.fill = theme::active_palette().panel();
-  const pennox::Id scale_id = pennox::hash_id(0, std::string_view("vextrel-ribbon-scale"));
-  root.ctx().memory().get<float>(scale_id, 1.0f) = app.ribbon_scale;
-  app::RibbonAnswers answers;
-  pennox::show_panel(root, setup, [](Ui&) {});
-  root.ctx().memory().remove<float>(scale_id);
-  app::apply_ribbon_answers(app, app::ribbon_key(app), answers);
+  const app::RibbonContent content = app::ribbon_content(app);
+  const auto order = app.ribbon_order.find(std::string(content.key));
+  chrome::RibbonBarSettings settings{.labelled = app.ribbon_labels, .fit = app.ribbon_fit,
+                                     .stacking = app.ribbon_stacking};
+  if (order != app.ribbon_order.end()) settings.order = order->second;
+  chrome::RibbonBarAnswer bar;
+  pennox::show_panel(root, setup, [&](Ui& panel) { bar = chrome::ribbon_bar(panel, content, settings); });
+  app::RibbonAnswers answers{.scale = bar.scale, .order = std::move(bar.order), .reset = bar.reset_order};
+  app::apply_ribbon_answers(app, content.key, answers);
+  for (const app::AppCommand& command : bar.commands) (void)app::run_app_command(app, command);
+  // The help sheets are not in this program yet: the request is dropped with the frame.
+  (void)chrome::take_help_request(ctx, chrome::help_request_id());
 }
 
 void status_bar(app::AppState& app, const FrameState& frame, pennox::Context& ctx, Ui& root) {

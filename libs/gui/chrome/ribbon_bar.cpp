@@ -1,0 +1,177 @@
+#include "gui/chrome/ribbon_bar.hpp"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <string>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "gui/chrome/ribbon_frame.hpp"
+#include "gui/chrome/ribbon_tool.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/popup.hpp"
+#include "pennox/widgets/ribbon.hpp"
+
+namespace vx::gui::chrome {
+
+namespace {
+
+using pennox::Rect;
+using pennox::Ui;
+using pennox::Vec2;
+
+constexpr float TITLE_ROW = 16.0f;
+constexpr float SCALE_STEP = 0.125f;
+constexpr float CHEVRON_SLACK = 3.0f;  // unscaled, around the chevron's square
+
+// The group container reports to the ribbon's record of the pass.
+void install_group_hooks() {
+  static const bool installed = [] {
+    widgets::RibbonHooks hooks;
+    hooks.scale = [](pennox::Context& ctx) { return ribbon_scale(ctx).value_or(1.0f); };
+    hooks.open_group = [](Ui& ui) { (void)begin_ribbon_group(ui.ctx()); };
+    hooks.close_group = [](Ui& ui, float tools, float title) { end_ribbon_group(ui.ctx(), tools, title); };
+    widgets::set_ribbon_hooks(std::move(hooks));
+    return true;
+  }();
+  (void)installed;
+}
+
+pennox::Id context_menu_id() { return pennox::hash_id(0, std::string_view("vextrel-ribbon-context")); }
+
+void menu_rows(Ui& menu, const app::RibbonMenu& m, std::vector<app::AppCommand>& out) {
+  const theme::Palette& p = theme::active_palette();
+  for (const app::RibbonMenuRow& row : m.rows) {
+    switch (row.kind) {
+      case app::RibbonMenuRow::Kind::Item:
+        if (menu_icon_item(menu, row.icon, row.label, row.enabled) && row.command) out.push_back(*row.command);
+        break;
+      case app::RibbonMenuRow::Kind::Separator: widgets::separator_line(menu); break;
+      case app::RibbonMenuRow::Kind::Heading:
+        menu.label(row.label, theme::font(menu.ctx(), theme::PROPORTIONAL, 11.0f), p.text_muted());
+        break;
+    }
+  }
+}
+
+Rect grown(Rect r, float d) { return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d}; }
+
+void group_tools(Ui& tools, const app::RibbonGroup& group, const RibbonBarSettings& settings,
+                 std::vector<app::AppCommand>& out, bool& hovered) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const Vec2 pressed_at{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+  for (const app::RibbonTool& tool : group.tools) {
+    const ToolLook look{.icon = tool.icon, .label = tool.label, .hint = tool.hint, .active = tool.active,
+                        .enabled = tool.enabled, .labelled = settings.labelled,
+                        .chevron = tool.chevron || tool.variants.has_value()};
+    const ToolButtonResult b = tool.badge_3d ? ToolButtonResult{.response = sketch3d_tool_button(tools, settings.labelled)}
+                                             : ribbon_tool_button(tools, look);
+    hovered = hovered || b.response.hovered;
+    const bool on_chevron =
+        b.response.clicked && b.chevron_shown && grown(b.chevron, CHEVRON_SLACK).contains(pressed_at);
+    if (tool.variants) {
+      pennox::Response anchor = b.response;
+      anchor.clicked = on_chevron;
+      (void)widgets::menu_below(tools, anchor, pennox::hash_id(b.response.id, std::string_view("variants")),
+                                tool.variants->min_width, [&](Ui& menu) { menu_rows(menu, *tool.variants, out); });
+    }
+    if (const auto* command = std::get_if<app::AppCommand>(&tool.action)) {
+      if (b.response.clicked && !on_chevron) out.push_back(*command);
+    } else {
+      const app::RibbonMenu& m = std::get<app::RibbonMenu>(tool.action);
+      (void)widgets::menu_below(tools, b.response, pennox::hash_id(b.response.id, std::string_view("menu")),
+                                m.min_width, [&](Ui& menu) { menu_rows(menu, m, out); });
+    }
+  }
+}
+
+}  // namespace
+
+float ribbon_height(float s, bool labelled) { return (labelled ? TOOL_HEIGHT : TOOL_ICON_ONLY) * s + TITLE_ROW * s; }
+
+RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const RibbonBarSettings& settings) {
+  install_group_hooks();
+  pennox::Context& ctx = ui.ctx();
+  const float s = ribbon_scale(ctx).value_or(1.0f);
+  RibbonBarAnswer answer;
+
+  Ui row = ui.child(pennox::Layout::row(pennox::Align::Min));
+  row.set_spacing({4.0f * s, 0.0f});
+  const Rect area = row.max_rect();
+  const std::string key(content.key);
+  RibbonPassInput input{.key = key,
+                        .order = {settings.order.begin(), settings.order.end()},
+                        .fit = settings.fit,
+                        .available = row.available_size().x,
+                        .tool_gap = 2.0f * s,
+                        .group_gap = row.spacing().x + 3.0f,
+                        .stacking = settings.stacking,
+                        .previous = ribbon_measures(ctx, key).value_or(std::vector<GroupMeasure>{})};
+  start_ribbon_pass(ctx, std::move(input));
+
+  bool tool_hovered = false;
+  for (const app::RibbonGroup& group : content.groups) {
+    const std::function<void(Ui&)> tools = [&](Ui& t) { group_tools(t, group, settings, answer.commands, tool_hovered); };
+    if (group.menu) {
+      const std::function<void(Ui&)> menu = [&](Ui& m) { menu_rows(m, *group.menu, answer.commands); };
+      widgets::ribbon_group(row, group.title, tools, &menu);
+    } else {
+      widgets::ribbon_group(row, group.title, tools);
+    }
+  }
+  ui.take(row);
+
+  if (std::optional<RibbonFrame> frame = take_ribbon_frame(ctx)) {
+    if (!ribbon_measures_equal(frame->measures, frame->input.previous)) {
+      ctx.request_pass();  // ribbon measured
+      answer.measured = true;
+    }
+    store_ribbon_measures(ctx, key, std::move(frame->measures));
+    answer.order = std::move(frame->pending_order);
+  }
+
+  // The background: the context menu on a secondary click, the ribbon size on Ctrl + wheel.
+  const ImGuiIO& io = ImGui::GetIO();
+  const Vec2 mouse{io.MousePos.x, io.MousePos.y};
+  const bool over = area.contains(mouse) && ImGui::IsMousePosValid(&io.MousePos);
+  if (over && io.KeyCtrl && io.MouseWheel != 0.0f) answer.scale = s + (io.MouseWheel > 0.0f ? SCALE_STEP : -SCALE_STEP);
+  Rect& anchor_rect = ctx.memory().get<Rect>(pennox::hash_id(context_menu_id(), std::string_view("at")));
+  pennox::Response anchor;
+  anchor.clicked = over && !tool_hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  if (anchor.clicked) anchor_rect = {mouse.x, mouse.y, mouse.x + 1.0f, mouse.y + 1.0f};
+  anchor.rect = anchor_rect;
+  bool close = false;
+  (void)widgets::menu_below(ui, anchor, context_menu_id(), 220.0f, [&](Ui& menu) {
+    const RibbonContextAnswer a = ribbon_context_menu(menu, s, !settings.order.empty());
+    if (a.scale) answer.scale = a.scale;
+    if (a.reset_order) answer.reset_order = true;
+    close = a.scale.has_value() || a.reset_order;
+  });
+  if (close) ctx.memory().get<bool>(context_menu_id()) = false;
+  return answer;
+}
+
+RibbonContextAnswer ribbon_context_menu(Ui& ui, float scale, bool custom_order) {
+  const theme::Palette& p = theme::active_palette();
+  RibbonContextAnswer out;
+  ui.label(fmt::format("{}{} %", i18n::ui("Taille du ruban : ", "Ribbon size: "), std::lround(scale * 100.0f)),
+           theme::font(ui.ctx(), theme::PROPORTIONAL, 11.0f), p.text_muted());
+  if (menu_icon_item(ui, "zoom-in", i18n::ui("Agrandir (Ctrl + molette)", "Larger (Ctrl + wheel)"), scale < 2.0f))
+    out.scale = scale + SCALE_STEP;
+  if (menu_icon_item(ui, "zoom-out", i18n::ui("Reduire (Ctrl + molette)", "Smaller (Ctrl + wheel)"), scale > 0.625f))
+    out.scale = scale - SCALE_STEP;
+  if (menu_icon_item(ui, "scan", i18n::ui("Taille normale", "Normal size"), std::abs(scale - 1.0f) > 0.0001f))
+    out.scale = 1.0f;
+  widgets::separator_line(ui);
+  if (menu_icon_item(ui, "rotate-ccw", i18n::ui("Ordre d'origine des outils", "Original tool order"), custom_order))
+    out.reset_order = true;
+  return out;
+}
+
+}  // namespace vx::gui::chrome

@@ -1,0 +1,187 @@
+#include "gui/chrome/ribbon_frame.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace vx::gui::chrome {
+
+namespace {
+
+using Frame = std::optional<RibbonFrame>;
+using Measures = std::vector<GroupMeasure>;
+
+pennox::Id frame_id() { return pennox::hash_id(0, std::string_view("vextrel-ribbon-frame")); }
+
+pennox::Id measures_id(std::string_view key) {
+  return pennox::hash_id(pennox::hash_id(0, std::string_view("vextrel-ribbon-measures")), key);
+}
+
+RibbonFrame* active(pennox::Context& ctx) {
+  Frame* f = ctx.memory().find<Frame>(frame_id());
+  return f != nullptr && f->has_value() ? &**f : nullptr;
+}
+
+}  // namespace
+
+void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input) {
+  RibbonFrame frame;
+  frame.input = std::move(input);
+  ctx.memory().get<Frame>(frame_id()) = std::move(frame);
+}
+
+std::optional<Measures> ribbon_measures(pennox::Context& ctx, std::string_view key) {
+  if (const Measures* m = ctx.memory().find<Measures>(measures_id(key))) return *m;
+  return std::nullopt;
+}
+
+void store_ribbon_measures(pennox::Context& ctx, std::string_view key, Measures measures) {
+  ctx.memory().get<Measures>(measures_id(key)) = std::move(measures);
+}
+
+std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx) {
+  Frame* f = ctx.memory().find<Frame>(frame_id());
+  if (f == nullptr || !f->has_value()) return std::nullopt;
+  Frame out = std::move(*f);
+  f->reset();
+  return out;
+}
+
+bool ribbon_pass_active(pennox::Context& ctx) { return active(ctx) != nullptr; }
+
+pennox::Id ribbon_scale_id() { return pennox::hash_id(0, std::string_view("vextrel-ribbon-scale")); }
+
+std::optional<float> ribbon_scale(pennox::Context& ctx) {
+  if (const float* s = ctx.memory().find<float>(ribbon_scale_id())) return *s;
+  return std::nullopt;
+}
+
+void publish_ribbon_scale(pennox::Context& ctx, pennox::Id id, float scale) { ctx.memory().get<float>(id) = scale; }
+
+bool begin_ribbon_group(pennox::Context& ctx) {
+  RibbonFrame* f = active(ctx);
+  if (f == nullptr) return false;
+  const RibbonPassInput& in = f->input;
+  const std::size_t index = f->measures.size();
+  std::vector<RunLayout> layouts;
+  if (index < in.previous.size()) {
+    const GroupMeasure& group = in.previous[index];
+    float allotted = 0.0f;
+    if (in.fit) allotted = fit_ribbon_group_widths(in.previous, in.available, in.tool_gap, in.group_gap)[index];
+    layouts = fit_ribbon_group(group, in.order, in.fit, allotted, in.tool_gap, in.stacking);
+  }
+  f->state = RibbonFrame::GroupState::Begun;
+  f->run = 0;
+  f->layouts = std::move(layouts);
+  f->runs.clear();
+  f->run_widths.clear();
+  f->run_origin = {};
+  f->after_last.reset();
+  f->run_space_taken = false;
+  return true;
+}
+
+void end_ribbon_group(pennox::Context& ctx, float contents_width, float title_width) {
+  RibbonFrame* f = active(ctx);
+  if (f == nullptr || f->state == RibbonFrame::GroupState::None) return;
+  float sum = 0.0f;
+  for (float w : f->run_widths) sum += w;
+  f->measures.push_back({std::move(f->runs), std::max(contents_width - sum, 0.0f), title_width});
+  f->state = RibbonFrame::GroupState::None;
+  f->layouts.clear();
+  f->runs.clear();
+  f->run_widths.clear();
+  f->after_last.reset();
+}
+
+std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::string_view name, pennox::Vec2 cursor,
+                                                     Size large, Size compact, bool late) {
+  RibbonFrame* f = active(ctx);
+  if (f == nullptr || f->state == RibbonFrame::GroupState::None) return std::nullopt;
+  const auto count = f->name_counts.try_emplace(std::string(name), 0).first;
+  std::string key = ribbon_tool_key(name, count->second++);
+  const bool continues = f->state == RibbonFrame::GroupState::RunOpen && f->after_last &&
+                         f->after_last->x == cursor.x && f->after_last->y == cursor.y;
+  if (!continues) {
+    f->run = f->state == RibbonFrame::GroupState::RunOpen ? f->run + 1 : 0;
+    f->state = RibbonFrame::GroupState::RunOpen;
+    f->run_origin = cursor;
+    f->run_space_taken = false;
+    f->runs.emplace_back();
+    f->run_widths.push_back(0.0f);
+  }
+  f->runs.back().push_back({key, large, compact, static_cast<std::uint8_t>(late ? 1 : 0)});
+  std::optional<ToolRegistration> out(std::in_place);
+  out->run = f->run;
+  out->run_origin = f->run_origin;
+  out->run_space_taken = f->run_space_taken;
+  out->run_size = large;
+  if (f->run < f->layouts.size()) {
+    const RunLayout& layout = f->layouts[f->run];
+    const auto it = std::ranges::find(layout.placements, key, &RibbonToolPlacement::key);
+    if (it != layout.placements.end()) {
+      out->placed = true;
+      out->placement = *it;
+      out->run_size = {layout.width, layout.height};
+    }
+  }
+  out->key = std::move(key);
+  return out;
+}
+
+void note_tool_allocation(pennox::Context& ctx, pennox::Vec2 after, bool took_space, float width_taken,
+                          std::size_t run, float item_spacing) {
+  RibbonFrame* f = active(ctx);
+  if (f == nullptr || f->state != RibbonFrame::GroupState::RunOpen) return;
+  f->after_last = after;
+  f->run_space_taken = true;
+  if (took_space && run < f->run_widths.size()) f->run_widths[run] += width_taken + item_spacing;
+}
+
+void note_run_origin(pennox::Context& ctx, pennox::Vec2 origin) {
+  if (RibbonFrame* f = active(ctx); f != nullptr && f->state == RibbonFrame::GroupState::RunOpen)
+    f->run_origin = origin;
+}
+
+std::optional<DropOrder> ribbon_drop_order(pennox::Context& ctx, std::string_view key, float pointer_x) {
+  RibbonFrame* f = active(ctx);
+  if (f == nullptr || f->state != RibbonFrame::GroupState::RunOpen || f->run >= f->layouts.size())
+    return std::nullopt;
+  const std::vector<RibbonToolPlacement>& placements = f->layouts[f->run].placements;
+  if (std::ranges::find(placements, key, &RibbonToolPlacement::key) == placements.end()) return std::nullopt;
+  const float x0 = f->run_origin.x;
+  std::vector<const RibbonToolPlacement*> others;
+  for (const RibbonToolPlacement& p : placements)
+    if (p.key != key) others.push_back(&p);
+  std::size_t index = 0;
+  for (const RibbonToolPlacement* p : others)
+    if (x0 + p->x + p->w * 0.5f < pointer_x) ++index;
+  DropOrder out;
+  for (std::size_t i = 0; i <= others.size(); ++i) {
+    if (i == index) out.order.emplace_back(key);
+    if (i < others.size()) out.order.push_back(others[i]->key);
+  }
+  if (index < others.size()) out.marker_x = x0 + others[index]->x - 1.0f;
+  else if (!others.empty()) out.marker_x = x0 + others.back()->x + others.back()->w + 1.0f;
+  else out.marker_x = pointer_x;
+  return out;
+}
+
+void set_pending_ribbon_order(pennox::Context& ctx, std::vector<std::string> order) {
+  if (RibbonFrame* f = active(ctx)) f->pending_order = std::move(order);
+}
+
+pennox::Id help_request_id() { return pennox::hash_id(0, std::string_view("vextrel-help-request")); }
+
+void help_request(pennox::Context& ctx, HelpRequest request) {
+  ctx.memory().get<std::optional<HelpRequest>>(help_request_id()) = std::move(request);
+}
+
+std::optional<HelpRequest> take_help_request(pennox::Context& ctx, pennox::Id id) {
+  auto* r = ctx.memory().find<std::optional<HelpRequest>>(id);
+  if (r == nullptr || !r->has_value()) return std::nullopt;
+  std::optional<HelpRequest> out = std::move(*r);
+  r->reset();
+  return out;
+}
+
+}  // namespace vx::gui::chrome

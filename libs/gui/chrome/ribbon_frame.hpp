@@ -1,0 +1,110 @@
+#pragma once
+// The ribbon's record of one pass, in the toolkit's memory: the ribbon is measured in one pass and laid
+// out in the next from those measures. Tools drawn back to back form a run; each group's runs are laid
+// out (compact tools, stacking, the user's order) when the group begins, from the measures of the last
+// finished pass of the same ribbon. Also kept there: the ribbon scale and the help request that a tool
+// posts for the help sheet.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/chrome/ribbon_fit.hpp"
+#include "pennox/core/context.hpp"
+
+namespace vx::gui::chrome {
+
+// A tool's measures: large and compact sizes; rank 0 (a disabled tool) turns compact before rank 1.
+using ToolMeasure = RibbonToolMeasure;
+// A group's measures: its runs; `extra_width` is the width of what is not a tool, `min_width` the width
+// of the title row (the group is never narrower).
+using GroupMeasure = RibbonGroupMeasure;
+using RunLayout = SectionLayout;
+
+struct HelpRequest {
+  std::string label{};
+  std::string icon{};
+  std::optional<std::string> extra{};  // none when a ribbon tool posts it
+  pennox::Rect rect{};
+  bool operator==(const HelpRequest&) const = default;
+};
+
+struct RibbonPassInput {
+  std::string key{};
+  std::vector<std::string> order{};  // the user's tool order of this ribbon
+  bool fit = true;                   // clear: no group is compacted
+  float available = 0.0f;            // points
+  float tool_gap = 2.0f;             // 2 × scale
+  float group_gap = 7.0f;            // the item spacing between groups + 3
+  bool stacking = true;
+  std::vector<GroupMeasure> previous{};
+};
+
+struct RibbonFrame {
+  enum class GroupState : std::uint8_t { None, Begun, RunOpen };
+  GroupState state = GroupState::None;
+  std::size_t run = 0;
+  std::vector<RunLayout> layouts{};
+  std::vector<RibbonSection> runs{};
+  std::vector<float> run_widths{};
+  pennox::Vec2 run_origin{};  // where the run's rectangle starts once it took its space
+  std::optional<pennox::Vec2> after_last{};
+  bool run_space_taken = false;
+  RibbonPassInput input{};
+  std::vector<GroupMeasure> measures{};
+  std::optional<std::vector<std::string>> pending_order{};
+  std::map<std::string, std::size_t, std::less<>> name_counts{};
+};
+
+void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input);
+std::optional<std::vector<GroupMeasure>> ribbon_measures(pennox::Context& ctx, std::string_view key);
+void store_ribbon_measures(pennox::Context& ctx, std::string_view key, std::vector<GroupMeasure> measures);
+// Moves the record out; none when no pass started since the last take.
+std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx);
+bool ribbon_pass_active(pennox::Context& ctx);
+
+// The published ribbon scale; callers use 1.0 without one.
+std::optional<float> ribbon_scale(pennox::Context& ctx);
+pennox::Id ribbon_scale_id();
+void publish_ribbon_scale(pennox::Context& ctx, pennox::Id id, float scale);
+
+// False outside a ribbon pass (and nothing changes then).
+bool begin_ribbon_group(pennox::Context& ctx);
+void end_ribbon_group(pennox::Context& ctx, float contents_width, float title_width);
+
+struct ToolRegistration {
+  std::string key{};
+  std::size_t run = 0;
+  pennox::Vec2 run_origin{};
+  bool run_space_taken = false;
+  Size run_size{};  // the run's layout size, or the tool's large size when the group has no layout
+  bool placed = false;  // the run's layout holds the tool
+  RibbonToolPlacement placement{};
+};
+
+// None outside a pass or a group. `late` is the tool's enabled flag: late tools turn compact last.
+std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::string_view name, pennox::Vec2 cursor,
+                                                     Size large, Size compact, bool late);
+// After the tool took its place: the cursor there, and the width it took when it took any.
+void note_tool_allocation(pennox::Context& ctx, pennox::Vec2 after, bool took_space, float width_taken,
+                          std::size_t run, float item_spacing);
+// The run's rectangle starts here (the first of its tools to be drawn took the run's space).
+void note_run_origin(pennox::Context& ctx, pennox::Vec2 origin);
+
+struct DropOrder {
+  std::vector<std::string> order{};  // the run's keys with the dragged one moved
+  float marker_x = 0.0f;
+  bool operator==(const DropOrder&) const = default;
+};
+// None without a pass, or when the dragged key is not placed in the current run.
+std::optional<DropOrder> ribbon_drop_order(pennox::Context& ctx, std::string_view key, float pointer_x);
+void set_pending_ribbon_order(pennox::Context& ctx, std::vector<std::string> order);
+
+void help_request(pennox::Context& ctx, HelpRequest request);
+pennox::Id help_request_id();
+std::optional<HelpRequest> take_help_request(pennox::Context& ctx, pennox::Id id);
+
+}  // namespace vx::gui::chrome

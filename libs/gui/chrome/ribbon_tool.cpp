@@ -1,0 +1,213 @@
+#include "gui/chrome/ribbon_tool.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "gui/kit/app_icons.hpp"
+#include "gui/kit/paint_icon.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/rows.hpp"
+
+namespace vx::gui::chrome {
+
+namespace {
+
+using pennox::Rect;
+using pennox::Vec2;
+
+constexpr float CORNER_RADIUS = 4.0f;  // unscaled
+constexpr float MARKER_WIDTH = 2.0f;   // unscaled
+
+float scale_of(pennox::Ui& ui) { return ribbon_scale(ui.ctx()).value_or(1.0f); }
+
+pennox::FontId label_font(pennox::Ui& ui, float s) {
+  return theme::font(ui.ctx(), theme::PROPORTIONAL, TOOL_LABEL_SIZE * s);
+}
+
+Rect square(Vec2 centre, float side) {
+  return {centre.x - side * 0.5f, centre.y - side * 0.5f, centre.x + side * 0.5f, centre.y + side * 0.5f};
+}
+
+void paint_text(pennox::Ui& ui, Vec2 top_left, std::string_view text, pennox::FontId font, pennox::Color colour) {
+  const Vec2 size = ui.text_size(font, text);
+  pennox::Shape shape;
+  shape.kind = pennox::ShapeKind::Text;
+  shape.rect = {top_left.x, top_left.y, top_left.x + size.x, top_left.y + size.y};
+  shape.color = colour;
+  shape.text = std::string(text);
+  shape.font = font;
+  ui.paint(std::move(shape));
+}
+
+// Dragging: the pointer left the press point while the tool is held; the flag lives until the release.
+struct DragState {
+  bool dragging = false;
+};
+
+}  // namespace
+
+float text_width(pennox::Ui& ui, std::string_view text, pennox::FontId font) {
+  return ui.ctx().fonts().measure(font, text).x;
+}
+
+Size large_tool_size(pennox::Ui& ui, const ToolLook& look, float s) {
+  if (!look.labelled) return {TOOL_ICON_ONLY * s, TOOL_ICON_ONLY * s};
+  const float label = text_width(ui, look.label, label_font(ui, s));
+  const float pad = look.chevron ? TOOL_CHEVRON_PAD * s : 0.0f;
+  return {std::max(label + pad + TOOL_LABEL_PAD * s, TOOL_MIN_WIDTH * s), TOOL_HEIGHT * s};
+}
+
+Size compact_tool_size(float s) { return {COMPACT_WIDTH * s, COMPACT_HEIGHT * s}; }
+
+std::optional<ToolPlace> place_ribbon_tool(pennox::Ui& ui, std::string_view name, Size large, Size compact, bool late) {
+  pennox::Context& ctx = ui.ctx();
+  auto reg = register_ribbon_tool(ctx, name, ui.cursor(), large, compact, late);
+  if (!reg) return std::nullopt;
+  ToolPlace out{.key = reg->key};
+  bool took = false;
+  float width = 0.0f;
+  if (reg->placed) {
+    Vec2 origin = reg->run_origin;
+    // The first tool of the run to be drawn takes the whole run's space, wherever it goes in it.
+    if (!reg->run_space_taken) {
+      const Rect run = ui.allocate({reg->run_size.w, reg->run_size.h});
+      origin = run.min();
+      note_run_origin(ctx, origin);
+      took = true;
+      width = reg->run_size.w;
+    }
+    const RibbonToolPlacement& p = reg->placement;
+    out.rect = {origin.x + p.x, origin.y + p.y, origin.x + p.x + p.w, origin.y + p.y + p.h};
+    out.compact = p.compact;
+    out.placed = true;
+  } else {
+    out.rect = ui.allocate({large.w, large.h});
+    took = true;
+    width = large.w;
+  }
+  note_tool_allocation(ctx, ui.cursor(), took, width, reg->run, ui.spacing().x);
+  return out;
+}
+
+ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
+  pennox::Context& ctx = ui.ctx();
+  const float s = scale_of(ui);
+  const theme::Palette& p = theme::active_palette();
+  const Size large = large_tool_size(ui, look, s);
+  const Size small = compact_tool_size(s);
+  ToolButtonResult out;
+
+  const std::optional<ToolPlace> place = place_ribbon_tool(ui, look.icon, large, small, look.enabled);
+  Rect rect;
+  pennox::Response& r = out.response;
+  pennox::Id id = 0;
+  bool placed = false;
+  if (place) {
+    rect = place->rect;
+    out.compact = place->compact;
+    placed = place->placed;
+    id = pennox::hash_id(pennox::hash_id(0, std::string_view("vextrel-ribbon-tool")), std::string_view(place->key));
+  } else {
+    rect = ui.allocate({large.w, large.h});
+    id = ctx.claim_id(pennox::hash_id(ui.id(), look.icon));
+  }
+  // A greyed tool still senses drags (it can be moved) and hovering (its hint says why it is greyed).
+  r = ui.interact(rect, id, look.enabled ? pennox::Sense::Click : pennox::Sense::Drag);
+  r.enabled = look.enabled && ui.enabled();
+
+  DragState& drag = ctx.memory().get<DragState>(id);
+  const bool was_dragging = drag.dragging;
+  if (placed && r.held && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) drag.dragging = true;
+  const bool drag_ended = was_dragging && !r.held;
+  if (!r.held) drag.dragging = false;
+  const bool dragged = drag.dragging || drag_ended;
+  // A drag is not a click, even when it ends over the tool.
+  if (dragged || !look.enabled) r.clicked = false;
+
+  const bool hovered = r.hovered && look.enabled;
+  if (look.active || dragged) ui.paint(pennox::Shape::filled(rect, p.accent_soft(), CORNER_RADIUS));
+  else if (hovered) ui.paint(pennox::Shape::filled(rect, p.hover_fill(), CORNER_RADIUS));
+
+  const pennox::Color tint = !look.enabled ? p.text_disabled() : look.active ? p.accent() : p.text();
+  const pennox::Color text_colour = !look.enabled ? p.text_disabled() : look.active ? p.accent() : p.text_secondary();
+  const Vec2 centre = rect.center();
+  const bool labelled = look.labelled && !out.compact;
+  const Vec2 icon_centre = labelled ? Vec2{centre.x, centre.y - 8.0f * s} : centre;
+  (void)kit::paint_icon(ui, square(icon_centre, (out.compact ? 18.0f : 20.0f) * s), look.icon, {}, tint, {});
+
+  if (out.compact) {
+    if (look.chevron) out.chevron = square({rect.x1 - 4.0f * s, rect.y1 - 4.0f * s}, 8.0f * s);
+  } else if (labelled) {
+    const pennox::FontId font = label_font(ui, s);
+    const float w = text_width(ui, look.label, font);
+    const float pad = look.chevron ? TOOL_CHEVRON_PAD * s : 0.0f;
+    const float left = centre.x - (w + pad) * 0.5f;
+    const float y = centre.y + 14.0f * s;
+    const float h = ui.text_size(font, look.label).y;
+    paint_text(ui, {left, y - h * 0.5f}, look.label, font, text_colour);
+    if (look.chevron) out.chevron = square({left + w + 7.0f * s, y}, 10.0f * s);
+  } else if (look.chevron) {
+    out.chevron = square({rect.x1 - 6.0f * s, rect.y1 - 6.0f * s}, 10.0f * s);
+  }
+  if (look.chevron) {
+    (void)kit::paint_icon(ui, out.chevron, "chevron-down", {}, p.text_muted(), {});
+    out.chevron_shown = true;
+  }
+
+  if (placed && (drag.dragging || drag_ended)) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+    const ImGuiIO& io = ImGui::GetIO();
+    if (ImGui::IsMousePosValid(&io.MousePos))
+      if (auto drop = ribbon_drop_order(ctx, place->key, io.MousePos.x)) {
+        ui.paint(pennox::Shape::filled({drop->marker_x - MARKER_WIDTH * 0.5f, rect.y0, drop->marker_x + MARKER_WIDTH * 0.5f,
+                                        rect.y1},
+                                       p.accent()));
+        if (drag_ended) set_pending_ribbon_order(ctx, std::move(drop->order));
+      }
+  }
+
+  // The help sheet of the tool, greyed or not.
+  if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+    help_request(ctx, {.label = std::string(look.label), .icon = std::string(look.icon), .rect = rect});
+  if (hovered && !dragged) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+
+  widgets::register_widget(ui, "ribbon-tool", look.label, r, look.active);
+  if (look.hint.empty()) kit::tooltip(ui, r, look.label);
+  else kit::tooltip(ui, r, std::string(look.label) + "\n" + std::string(look.hint));
+  return out;
+}
+
+pennox::Response sketch3d_tool_button(pennox::Ui& ui, bool labelled) {
+  const float s = scale_of(ui);
+  const theme::Palette& p = theme::active_palette();
+  const std::string label(i18n::ui("Esquisse 3D", "3D sketch"));
+  const std::string hint(i18n::ui("Esquisse 3D : points, lignes, arcs, splines et cercles dans l'espace",
+                                  "3D sketch: points, lines, arcs, splines and circles in space"));
+  const ToolButtonResult b =
+      ribbon_tool_button(ui, {.icon = "pencil-ruler", .label = label, .hint = hint, .labelled = labelled});
+  const Vec2 c = b.response.rect.center();
+  const Vec2 anchor{c.x + 11.0f * s, (labelled ? c.y - 8.0f * s : c.y) + 11.0f * s};
+  const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 8.0f * s);
+  const Vec2 text = ui.text_size(font, "3D");
+  const Rect box{anchor.x - (text.x + 2.0f * s) * 0.5f, anchor.y - text.y * 0.5f, anchor.x + (text.x + 2.0f * s) * 0.5f,
+                 anchor.y + text.y * 0.5f};
+  ui.paint(pennox::Shape::filled(box, p.window(), 2.0f));
+  paint_text(ui, {box.x0 + s, box.y0}, "3D", font, p.accent());
+  return b.response;
+}
+
+bool menu_icon_item(pennox::Ui& ui, std::string_view icon, std::string_view label, bool enabled) {
+  pennox::Ui scope = ui.child(pennox::Layout::column());
+  if (!enabled) scope.set_enabled(false);
+  const bool clicked = widgets::menu_item(scope, kit::menu_icon_alias(icon), label).clicked && enabled;
+  ui.take(scope);
+  return clicked;
+}
+
+}  // namespace vx::gui::chrome

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/records/settings_records.hpp"
+#include "gui/chrome/ribbon_bar.hpp"
+#include "gui/chrome/ribbon_frame.hpp"
+#include "pennox/assets/embedded.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::chrome {
+namespace {
+
+namespace ac = app::app_command;
+using pennox::Rect;
+using pennox::Ui;
+using pennox::Vec2;
+
+// The width of a one-line text in the embedded Geist Regular at `size` points, from FreeType's advances:
+// the toolkit bakes a size as the font's ascent-to-descent height, each advance snapped to a pixel.
+float geist_width(std::string_view text, float size) {
+  const auto bytes = assets::embedded_file("fonts/Geist-Regular.ttf");
+  EXPECT_TRUE(bytes.has_value());
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  EXPECT_EQ(FT_Init_FreeType(&library), 0);
+  EXPECT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes->data()),
+                               static_cast<FT_Long>(bytes->size()), 0, &face),
+            0);
+  const double scale = size / static_cast<double>(face->ascender - face->descender);
+  double width = 0.0;
+  for (unsigned char c : text) {
+    FT_Fixed advance = 0;
+    FT_Get_Advance(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE, &advance);
+    width += std::round(static_cast<double>(advance) * scale);
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return static_cast<float>(width);
+}
+
+app::RibbonTool tool(std::string_view icon, std::string_view label, bool enabled = true) {
+  return {.icon = icon, .label = std::string(label), .enabled = enabled, .action = app::AppCommand{ac::Fillet{}}};
+}
+
+app::RibbonContent ribbon_of(std::vector<app::RibbonGroup> groups, std::string_view key = "Test") {
+  return {.key = key, .groups = std::move(groups)};
+}
+
+// A ribbon drawn in a strip at the top of the harness's screen, frame after frame.
+struct Bar {
+  explicit Bar(float width = 1280.0f) : h({width, 400.0f}) {
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  }
+  pennox::Harness h;
+  RibbonBarSettings settings{};
+  float scale = 1.0f;
+  std::vector<app::AppCommand> pushed{};
+  std::optional<std::vector<std::string>> order{};
+  int measured = 0;  // passes that asked for another, in the last frame
+
+  void frame(const app::RibbonContent& content) {
+    measured = 0;
+    order.reset();
+    h.frame([&](Ui& root) {
+      publish_ribbon_scale(root.ctx(), ribbon_scale_id(), scale);
+      Ui strip = root.child({0.0f, 0.0f, root.max_rect().x1, ribbon_height(scale, settings.labelled)},
+                            pennox::Layout::column());
+      RibbonBarAnswer a = ribbon_bar(strip, content, settings);
+      pushed.insert(pushed.end(), a.commands.begin(), a.commands.end());
+      if (a.order) order = a.order;
+      measured += a.measured ? 1 : 0;
+    });
+  }
+  // Measured, then one frame as it shows.
+  void settle(const app::RibbonContent& content) {
+    app::RibbonContent warm = content;
+    warm.key = "warm-up";
+    frame(warm);  // the fonts are baked after their first use
+    frame(content);
+    frame(content);
+  }
+  Rect rect(std::string_view label) const {
+    const pennox::WidgetInfo* w = h.widget("ribbon-tool", label);
+    EXPECT_NE(w, nullptr) << label;
+    return w != nullptr ? w->rect : Rect{};
+  }
+  // A click's press and release reach the widgets in two frames.
+  void frames_until_released(const app::RibbonContent& content) {
+    frame(content);
+    frame(content);
+  }
+  void click(Vec2 at, int button = 0) {
+    h.move(at);
+    h.ctx().input().mouse_button(button, true, 0);
+    h.ctx().input().mouse_button(button, false, 0);
+  }
+};
+
+app::AppState part_state() { return app::init_app_state(doc::Settings{}, doc::new_document()); }
+
+// Every tool of the Solid ribbon is as wide as its label in Geist 11 plus 10, at least 54, and 54 high;
+// narrowed, the greyed tools turn 26 x 24 first and no two tools overlap.
+TEST(RibbonBar, ToolSizesFollowTheirLabels) {
+  i18n::LanguageScope english(true);
+  const app::AppState app = part_state();
+  const app::RibbonContent solid = app::ribbon_content(app);
+  Bar wide(2560.0f);
+  wide.settle(solid);
+  for (const app::RibbonGroup& g : solid.groups)
+    for (const app::RibbonTool& t : g.tools) {
+      const Rect r = wide.rect(t.label);
+      EXPECT_NEAR(r.width(), std::max(geist_width(t.label, 11.0f) + 10.0f, 54.0f), 1.0f) << t.label;
+      EXPECT_FLOAT_EQ(r.height(), 54.0f) << t.label;
+    }
+
+  for (const float width : {1280.0f, 800.0f}) {
+    Bar narrow(width);
+    narrow.settle(solid);
+    EXPECT_EQ(narrow.measured, 0) << "the frame after the measuring one asks no pass";
+    std::vector<Rect> rects;
+    bool greyed_large = false, enabled_compact = false;
+    for (const app::RibbonGroup& g : solid.groups) {
+      for (const app::RibbonTool& t : g.tools) {
+        const Rect r = narrow.rect(t.label);
+        const bool compact = r.height() < 30.0f;
+        if (compact) {
+          EXPECT_TRUE(r.width() == 26.0f && r.height() == 24.0f) << t.label;
+        }
+        if (!t.enabled && !compact) greyed_large = true;
+        if (t.enabled && compact) enabled_compact = true;
+        for (const Rect& o : rects) EXPECT_TRUE(r.intersect(o).empty()) << t.label << " overlaps at " << width;
+        rects.push_back(r);
+      }
+    }
+    EXPECT_TRUE(enabled_compact) << width;
+    EXPECT_FALSE(greyed_large) << "greyed tools turn compact before enabled ones, at " << width;
+  }
+}
+
+// The first frame of a ribbon measures it and is built again once; the next frame asks no pass. A
+// click released in a frame that is built twice pushes its command once.
+TEST(RibbonBar, MeasuredOnceAndClicksCountOnce) {
+  app::RibbonGroup g{.title = "Group", .tools = {tool("a", "Alpha"), tool("b", "Beta")}};
+  g.tools[1].action = app::AppCommand{ac::Measure{}};
+  Bar bar;
+  bar.frame(ribbon_of({g}, "warm-up"));
+  bar.frame(ribbon_of({g}));
+  EXPECT_EQ(bar.measured, 1);
+  EXPECT_EQ(bar.h.ctx().pass(), 1);
+  bar.frame(ribbon_of({g}));
+  EXPECT_EQ(bar.measured, 0);
+  EXPECT_EQ(bar.h.ctx().pass(), 0);
+
+  const Vec2 beta = bar.rect("Beta").center();
+  bar.h.move(beta);
+  bar.h.press();
+  bar.frame(ribbon_of({g}));
+  bar.h.release();
+  g.tools[0].label = "Alpha, longer now";  // the release frame measures anew
+  bar.frame(ribbon_of({g}));
+  EXPECT_EQ(bar.measured, 1);
+  EXPECT_EQ(bar.pushed, std::vector<app::AppCommand>{app::AppCommand{ac::Measure{}}});
+  bar.frame(ribbon_of({g}));
+  EXPECT_EQ(bar.pushed.size(), 1u);
+}
+
+// A greyed tool cannot be clicked, but it shows its hint, posts its help request on a secondary click
+// and can be dragged among its neighbours; the new order lays the run out anew.
+TEST(RibbonBar, GreyedToolDragsAndAsksForHelp) {
+  const app::RibbonContent ribbon =
+      ribbon_of({{.title = "Group", .tools = {tool("a", "Alpha"), tool("b", "Beta", false), tool("c", "Gamma")}}});
+  Bar bar;
+  bar.settle(ribbon);
+  const Rect beta = bar.rect("Beta");
+  bar.click(beta.center());
+  bar.frames_until_released(ribbon);
+  EXPECT_TRUE(bar.pushed.empty());
+
+  bar.click(beta.center(), 1);
+  bar.frame(ribbon);
+  const std::optional<HelpRequest> help = take_help_request(bar.h.ctx(), help_request_id());
+  ASSERT_TRUE(help.has_value());
+  EXPECT_EQ(help->label, "Beta");
+  EXPECT_EQ(help->icon, "b");
+  EXPECT_EQ(help->rect, beta);
+  EXPECT_FALSE(take_help_request(bar.h.ctx(), help_request_id()).has_value()) << "taken once";
+
+  const Rect gamma = bar.rect("Gamma");
+  bar.h.move(beta.center());
+  bar.h.press();
+  bar.frame(ribbon);
+  for (float x = beta.center().x; x < gamma.x1 + 4.0f; x += 8.0f) {
+    bar.h.move({x, beta.center().y});
+    bar.frame(ribbon);
+  }
+  bar.h.release();
+  bar.frame(ribbon);
+  ASSERT_TRUE(bar.order.has_value());
+  EXPECT_EQ(*bar.order, (std::vector<std::string>{"a#0", "c#0", "b#0"}));
+  EXPECT_TRUE(bar.pushed.empty()) << "a drag is no click";
+
+  const std::vector<std::string> order = *bar.order;
+  bar.settings.order = order;
+  bar.frame(ribbon);
+  bar.frame(ribbon);
+  EXPECT_GT(bar.rect("Beta").x0, bar.rect("Gamma").x0);
+}
+
+// A group's title opens its menu and the next click closes it; a chevron opens the tool's variants and
+// pushes nothing, the rest of the tool pushes its command.
+TEST(RibbonBar, TitleMenusAndVariantChevrons) {
+  app::RibbonMenu variants{.rows = {{.label = "Three points", .icon = "circle", .command = app::AppCommand{ac::Chamfer{}}}}};
+  app::RibbonGroup g{.title = "Shapes", .tools = {tool("circle", "Circle")}};
+  g.tools[0].variants = variants;
+  g.menu = app::RibbonMenu{.rows = {{.label = "Every shape", .icon = "shapes", .command = app::AppCommand{ac::Shell{}}}}};
+  Bar bar;
+  bar.settings.labelled = false;
+  bar.settle(ribbon_of({g}));
+
+  const auto menu_shown = [&](std::string_view row) { return bar.h.widget("menu_item", row) != nullptr; };
+  const Rect title = bar.h.widget("ribbon_group", "Shapes")->rect;
+  for (const bool open : {true, false}) {
+    bar.click(title.center());
+    bar.frames_until_released(ribbon_of({g}));
+    bar.frame(ribbon_of({g}));
+    EXPECT_EQ(menu_shown("Every shape"), open);
+  }
+  EXPECT_TRUE(bar.pushed.empty());
+
+  const Rect circle = bar.rect("Circle");
+  bar.click({circle.x1 - 6.0f, circle.y1 - 6.0f});
+  bar.frames_until_released(ribbon_of({g}));
+  bar.frame(ribbon_of({g}));
+  EXPECT_TRUE(menu_shown("Three points"));
+  EXPECT_TRUE(bar.pushed.empty()) << "the chevron only opens the variants";
+
+  bar.click({circle.x0 + 6.0f, circle.y0 + 6.0f});
+  bar.frames_until_released(ribbon_of({g}));
+  EXPECT_EQ(bar.pushed, std::vector<app::AppCommand>{app::AppCommand{ac::Fillet{}}});
+}
+
+}  // namespace
+}  // namespace vx::gui::chrome
+
+namespace vx::gui::chrome {
+namespace {
+
+// Keys count per name over the pass; a widget between two tools splits them into two runs; a drop
+// left of the run goes first with its marker 1 point left of the first tool, past the end 1 point right.
+TEST(RibbonFrame, KeysRunsAndDrops) {
+  pennox::Harness h;
+  pennox::Context& ctx = h.ctx();
+  const Size large{60.0f, 54.0f}, compact{26.0f, 24.0f};
+  GroupMeasure previous{.sections = {{{"line#0", large, compact, 1}, {"line#1", large, compact, 1}}}};
+  start_ribbon_pass(ctx, {.key = "K", .available = 1000.0f, .previous = {previous}});
+  EXPECT_FALSE(register_ribbon_tool(ctx, "line", {0, 0}, large, compact, true)) << "outside a group";
+  ASSERT_TRUE(begin_ribbon_group(ctx));
+  const auto first = register_ribbon_tool(ctx, "line", {10, 0}, large, compact, true);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->key, "line#0");
+  EXPECT_TRUE(first->placed);
+  EXPECT_EQ(first->run_size, (Size{122.0f, 54.0f}));
+  note_tool_allocation(ctx, {132, 0}, true, 122.0f, first->run, 2.0f);
+  const auto second = register_ribbon_tool(ctx, "line", {132, 0}, large, compact, true);
+  EXPECT_EQ(second->key, "line#1");
+  EXPECT_EQ(second->run, 0u);
+  EXPECT_TRUE(second->run_space_taken);
+  note_tool_allocation(ctx, {132, 0}, false, 0.0f, second->run, 2.0f);
+
+  const auto left = ribbon_drop_order(ctx, "line#1", 0.0f);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->order, (std::vector<std::string>{"line#1", "line#0"}));
+  EXPECT_FLOAT_EQ(left->marker_x, 9.0f);
+  const auto right = ribbon_drop_order(ctx, "line#0", 500.0f);
+  EXPECT_EQ(right->order, (std::vector<std::string>{"line#1", "line#0"}));
+  EXPECT_FLOAT_EQ(right->marker_x, 10.0f + 62.0f + 60.0f + 1.0f);
+  EXPECT_FALSE(ribbon_drop_order(ctx, "arc#0", 0.0f));
+
+  const auto third = register_ribbon_tool(ctx, "line", {150, 0}, large, compact, false);  // after a label
+  EXPECT_EQ(third->key, "line#2");
+  EXPECT_EQ(third->run, 1u);
+  EXPECT_FALSE(third->placed);
+  note_tool_allocation(ctx, {210, 0}, true, 60.0f, third->run, 2.0f);
+  end_ribbon_group(ctx, 300.0f, 40.0f);
+  const auto frame = take_ribbon_frame(ctx);
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->measures.size(), 1u);
+  EXPECT_EQ(frame->measures[0].sections.size(), 2u);
+  EXPECT_FLOAT_EQ(frame->measures[0].extra_width, 300.0f - 124.0f - 62.0f);
+  EXPECT_FLOAT_EQ(frame->measures[0].min_width, 40.0f);
+  EXPECT_EQ(frame->measures[0].sections[1][0].shrink_rank, 0) << "a greyed tool turns compact first";
+  EXPECT_FALSE(take_ribbon_frame(ctx)) << "taken";
+  EXPECT_FALSE(begin_ribbon_group(ctx)) << "no pass";
+}
+
+}  // namespace
+}  // namespace vx::gui::chrome
