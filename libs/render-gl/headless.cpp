@@ -37,6 +37,7 @@ class GlOffscreenRenderer final : public render::OffscreenRenderer {
     std::vector<render::RenderedView> views;
     std::optional<i18n::TextPair> failure;
     for (const auto& camera : cameras) {
+      renderer_->set_realistic_series(true, &camera == &cameras.front());
       const auto start = std::chrono::steady_clock::now();
       const render::ViewportDrawData data = render::build_draw_data(
           viewport, {0, 0, static_cast<float>(w), static_cast<float>(h)}, 1.0f, camera, colours);

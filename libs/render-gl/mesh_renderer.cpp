@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "render-gl/mesh_buffers.hpp"
+#include "render-gl/realistic/realistic_frame.hpp"
 #include "render-gl/shaders.hpp"
 #include "tessellate/display_mesh.hpp"
 
@@ -194,8 +195,12 @@ struct MeshRenderer::Impl {
   std::vector<GpuInstanceChunk> edge_chunks, silhouette_chunks;
   std::uint64_t edge_color_hash = ~0ull;
   RendererStats stats;
+  std::unique_ptr<RealisticRenderer> realistic;
+  bool realistic_unavailable = false;
+  bool realistic_series = false, realistic_restart = false;
 
   ~Impl() {
+    realistic.reset();
     release(mesh_chunks);
     release(edge_chunks);
     release(silhouette_chunks);
@@ -218,8 +223,11 @@ struct MeshRenderer::Impl {
       attribute(1, 3, sizeof(MeshVertex), 12, false);
       attribute(2, 4, sizeof(MeshVertex), 24, false);
       c.ibo = make_buffer(GL_ELEMENT_ARRAY_BUFFER, data.indices.data(), data.indices.size() * 4);
-      glBindVertexArray(0);
+      // The face ids at location 3 for the Realistic passes; -1 reads as 0xFFFFFFFF.
       c.faces = make_buffer(GL_ARRAY_BUFFER, data.faces.data(), data.faces.size() * 4);
+      glEnableVertexAttribArray(3);
+      glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, 4, nullptr);
+      glBindVertexArray(0);
       c.first_index = data.first_index;
       c.index_count = static_cast<std::uint32_t>(data.indices.size());
       mesh_chunks.push_back(c);
@@ -332,7 +340,7 @@ std::expected<std::unique_ptr<MeshRenderer>, std::string> MeshRenderer::create(b
   return std::unique_ptr<MeshRenderer>(new MeshRenderer(std::move(impl)));
 }
 
-void MeshRenderer::prepare(const render::ViewportDrawData& d, const ScreenInfo&) {
+void MeshRenderer::prepare(const render::ViewportDrawData& d, const ScreenInfo& screen) {
   Impl& r = *impl_;
   Uniforms u{};
   u.view_proj = d.view_proj;
@@ -375,10 +383,33 @@ void MeshRenderer::prepare(const render::ViewportDrawData& d, const ScreenInfo&)
   r.stats.mesh_chunks = r.mesh_chunks.size();
   r.stats.edge_chunks = r.edge_chunks.size();
   r.stats.silhouette_chunks = r.silhouette_chunks.size();
+
+  if (d.display_mode != DisplayMode::Realistic || !d.show_model || !d.mesh || r.realistic_unavailable) return;
+  const auto px = pixel_rect(d.viewport_rect, screen);
+  if (!px) return;
+  if (!r.realistic) {
+    r.realistic = RealisticRenderer::create();
+    r.realistic_unavailable = !r.realistic;
+    if (!r.realistic) return;
+  }
+  RealisticFrameInput in;
+  in.data = &d;
+  in.uniforms = r.uniforms;
+  in.width = static_cast<std::uint32_t>(px->w);
+  in.height = static_cast<std::uint32_t>(px->h);
+  in.series = r.realistic_series;
+  in.restart = r.realistic_restart;
+  for (const auto& c : r.mesh_chunks) in.chunks.push_back({c.vao, c.index_count});
+  r.realistic->frame(in);
+}
+
+void MeshRenderer::set_realistic_series(bool series, bool restart) {
+  impl_->realistic_series = series;
+  impl_->realistic_restart = restart;
 }
 
 void MeshRenderer::paint(const render::ViewportDrawData& d, const ScreenInfo& screen) {
-  const Impl& r = *impl_;
+  Impl& r = *impl_;
   const auto px = pixel_rect(d.viewport_rect, screen);
   if (!px) return;
   glViewport(px->x, px->y, px->w, px->h);
@@ -391,8 +422,14 @@ void MeshRenderer::paint(const render::ViewportDrawData& d, const ScreenInfo& sc
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
 
-  // No realistic passes yet: a Realistic frame draws what Shaded draws.
-  const DisplayMode mode = d.display_mode == DisplayMode::Realistic ? DisplayMode::Shaded : d.display_mode;
+  // Without the Realistic mode on this device a Realistic view draws what Shaded draws. With it, the
+  // finished image goes in first and writes its depth for the grid, axes and overlays.
+  const bool realistic = d.display_mode == DisplayMode::Realistic && r.realistic;
+  const DisplayMode mode = d.display_mode == DisplayMode::Realistic && !realistic ? DisplayMode::Shaded : d.display_mode;
+  if (realistic && d.show_model && d.mesh) {
+    r.realistic->composite(r.uniforms, px->x, px->y, px->w, px->h);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kMainBinding, r.uniforms);
+  }
   const auto lines_state = [] {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

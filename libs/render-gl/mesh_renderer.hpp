@@ -46,6 +46,10 @@ class MeshRenderer {
   // and silhouettes as the display mode asks. The rectangle is the draw record's, in points.
   void paint(const render::ViewportDrawData& data, const ScreenInfo& screen);
 
+  // The next prepare steps belong to an offscreen series (whole still frames of a Realistic view, n renders
+  // averaging n frames), `restart` on the series' first.
+  void set_realistic_series(bool series, bool restart);
+
   const RendererStats& stats() const;
   // The GL renderer string of the context the renderer was made on.
   const std::string& adapter() const;

@@ -231,7 +231,7 @@ RealisticPlan realistic_plan(const RealisticKept& kept, const RealisticInput& in
   std::vector<std::uint32_t> key = view_key(in);
   const bool same_view = kept.view_key && *kept.view_key == key && kept.view_snapshot &&
                          look_equal(*kept.view_snapshot, look);
-  std::uint32_t n = same_view && !in.restart ? kept.accumulated_frames : 0;
+  std::uint32_t n = same_view && !(in.series && in.restart) ? kept.accumulated_frames : 0;
   const bool moving = !in.series && n == 0 && w * h * s * s > kept.moving_pixel_budget;
 
   const auto composite_only = [&](bool refining) {
