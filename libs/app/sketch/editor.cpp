@@ -182,6 +182,7 @@ void load_sketch(SketchEditor& e, sketch::Sketch sketch) {
 
 void commit_sketch_step(SketchEditor& e) {
   apply_snap_constraints(e);
+  ++e.revision;
   publish_solve_status(e, sketch::solve_sketch(e.sketch, e.solve_options));
   if (e.gesture_open && e.current) return;
   SketchSnapshot next{e.sketch, e.dimension_texts};
@@ -208,6 +209,7 @@ void finish_tool_step(SketchEditor& e) {
 void restore_sketch_snapshot(SketchEditor& e, SketchSnapshot snapshot) {
   e.sketch = std::move(snapshot.sketch);
   e.dimension_texts = std::move(snapshot.dimension_texts);
+  ++e.revision;
   clear_selection(e.selection);
   clear_tool_input(e);
   e.selected_constraint.reset();

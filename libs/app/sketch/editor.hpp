@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -111,9 +112,15 @@ struct SketchSampling {
   double tolerance = 0.01;
 };
 
+struct SnapIndex;
+
 struct SketchEditor {
   // ---- working data
   sketch::Sketch sketch;
+  // Counts the changes of `sketch`: every commit, undo, drag frame and added point moves it, and a
+  // change made to the sketch by other means must too (the snapping index is built per revision).
+  std::uint64_t revision = 0;
+  mutable std::shared_ptr<const SnapIndex> snap_index;
   std::vector<doc::SketchLink> links;
   // (constraint index, expression) of each dimension whose value is a typed expression.
   std::vector<std::pair<std::uint64_t, std::string>> dimension_texts;

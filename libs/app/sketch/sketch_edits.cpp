@@ -211,6 +211,7 @@ void update_drag(SketchEditor& e, sketch::DVec2 p) {
   std::optional<sketch::SolveHint> hint;
   if (e.report) hint = sketch::SolveHint{e.drag_points, *e.report};
   publish_solve_status(e, sketch::solve_sketch(s, e.solve_options, hint ? &*hint : nullptr));
+  ++e.revision;
 }
 
 void end_drag(SketchEditor& e) {

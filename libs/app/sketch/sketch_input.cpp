@@ -320,6 +320,7 @@ sketch::PointId point_at_or_new(SketchEditor& e, double u, double v) {
   const sketch::Sketch& s = e.sketch;
   for (std::size_t i = 0; i < s.points.size(); ++i)
     if (!sketch::is_axis_end(s, i) && distance(s.points[i].pos, {u, v}) < 1e-6) return sketch::PointId{i};
+  ++e.revision;
   return sketch::add_point(e.sketch, u, v);
 }
 

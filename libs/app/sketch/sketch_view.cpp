@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "app/sketch/snap_detail.hpp"
 #include "render/camera_ops.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
 
@@ -82,6 +83,8 @@ sketch::DVec2 target_on_plane(const SketchEditor& e) {
   return {dot(d, f.u), dot(d, f.v)};
 }
 
+}  // namespace
+
 double distance_to_segment(sketch::DVec2 p, sketch::DVec2 a, sketch::DVec2 b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
@@ -89,6 +92,8 @@ double distance_to_segment(sketch::DVec2 p, sketch::DVec2 a, sketch::DVec2 b) {
   const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
+
+namespace {
 
 double distance_to_polyline(sketch::DVec2 p, const std::vector<sketch::DVec2>& points) {
   double best = std::numeric_limits<double>::infinity();
@@ -240,7 +245,7 @@ bool prepare_sketch_view(SketchEditor& e, const SketchPlaneFrame& plane, const V
   return true;
 }
 
-std::optional<SketchItem> pick_sketch_item(const SketchEditor& e, double u, double v) {
+std::optional<SketchItem> pick_sketch_item_scan(const SketchEditor& e, double u, double v) {
   const sketch::Sketch& s = e.sketch;
   const double unit = (e.touch_seen ? 2.0 : 1.0) / e.pixels_per_unit;
   const sketch::DVec2 at{u, v};

@@ -7,6 +7,7 @@
 
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_view.hpp"
+#include "app/sketch/snap_detail.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
@@ -31,14 +32,7 @@ const DVec2* pos(const sketch::Sketch& s, sketch::PointId p) {
   return p.index < s.points.size() ? &s.points[p.index].pos : nullptr;
 }
 
-// A curve for snapping: its polyline, and for lines and rounds the exact shape.
-struct SnapShape {
-  SnapCurve curve;
-  int shape = 2;  // 0 segment, 1 circle, 2 other
-  std::vector<DVec2> points;
-  DVec2 center;
-  double radius = 0.0;
-};
+}  // namespace
 
 std::optional<SnapShape> snap_shape(const SketchEditor& e, int kind, std::uint64_t index) {
   const sketch::Sketch& s = e.sketch;
@@ -99,7 +93,6 @@ std::optional<SnapShape> snap_shape(const SketchEditor& e, int kind, std::uint64
   return out;
 }
 
-// The foot of the perpendicular on the line through a and b; a when they coincide.
 DVec2 foot(DVec2 p, DVec2 a, DVec2 b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
@@ -107,6 +100,8 @@ DVec2 foot(DVec2 p, DVec2 a, DVec2 b) {
   const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2;
   return {a.x + t * dx, a.y + t * dy};
 }
+
+namespace {
 
 std::optional<DVec2> line_line(DVec2 a1, DVec2 a2, DVec2 b1, DVec2 b2) {
   const double d1x = a2.x - a1.x, d1y = a2.y - a1.y, d2x = b2.x - b1.x, d2y = b2.y - b1.y;
@@ -142,23 +137,24 @@ std::optional<DVec2> circle_circle(DVec2 c1, double r1, DVec2 c2, double r2, DVe
   return distance(p1, near) <= distance(p2, near) ? p1 : p2;
 }
 
-struct Candidate {
-  SnapShape shape;
-  std::vector<std::size_t> segments;  // first indices of the segments near the position
-};
+}  // namespace
+
+namespace {
 
 std::optional<SnapResult> nearest_intersection(const SketchEditor& e, DVec2 at, double reach) {
   const sketch::Sketch& s = e.sketch;
-  std::vector<Candidate> candidates;
+  std::vector<SnapShape> shapes;
+  std::vector<std::vector<std::size_t>> segments;
   const auto consider = [&](int kind, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       auto shape = snap_shape(e, kind, i);
       if (!shape || shape->points.size() < 2) continue;
-      Candidate c;
-      c.shape = std::move(*shape);
-      for (std::size_t k = 0; k + 1 < c.shape.points.size(); ++k)
-        if (distance(at, foot(at, c.shape.points[k], c.shape.points[k + 1])) <= reach) c.segments.push_back(k);
-      if (!c.segments.empty()) candidates.push_back(std::move(c));
+      std::vector<std::size_t> near;
+      for (std::size_t k = 0; k + 1 < shape->points.size(); ++k)
+        if (distance(at, foot(at, shape->points[k], shape->points[k + 1])) <= reach) near.push_back(k);
+      if (near.empty()) continue;
+      shapes.push_back(std::move(*shape));
+      segments.push_back(std::move(near));
     }
   };
   consider(1, s.lines.size());
@@ -167,13 +163,20 @@ std::optional<SnapResult> nearest_intersection(const SketchEditor& e, DVec2 at, 
   consider(4, s.splines.size());
   consider(5, s.ellipses.size());
   consider(6, s.conics.size());
+  std::vector<SnapCandidate> candidates;
+  for (std::size_t i = 0; i < shapes.size(); ++i) candidates.push_back({&shapes[i], std::move(segments[i])});
+  return intersection_among(candidates, at, reach);
+}
 
+}  // namespace
+
+std::optional<SnapResult> intersection_among(const std::vector<SnapCandidate>& candidates, DVec2 at, double reach) {
   std::optional<SnapResult> best;
   double best_d = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < candidates.size(); ++i)
     for (std::size_t j = i + 1; j < candidates.size(); ++j) {
-      const SnapShape& a = candidates[i].shape;
-      const SnapShape& b = candidates[j].shape;
+      const SnapShape& a = *candidates[i].shape;
+      const SnapShape& b = *candidates[j].shape;
       for (std::size_t ka : candidates[i].segments)
         for (std::size_t kb : candidates[j].segments) {
           const DVec2 a1 = a.points[ka], a2 = a.points[ka + 1], b1 = b.points[kb], b2 = b.points[kb + 1];
@@ -199,8 +202,6 @@ std::optional<SnapResult> nearest_intersection(const SketchEditor& e, DVec2 at, 
     }
   return best;
 }
-
-}  // namespace
 
 std::string_view snap_label(SnapKind kind) {
   switch (kind) {
@@ -280,7 +281,7 @@ std::optional<QuadrantHit> nearest_quadrant(const SketchEditor& e, DVec2 at, dou
   return best;
 }
 
-SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctrl) {
+SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, bool ctrl) {
   const sketch::Sketch& s = e.sketch;
   const DVec2 at{x, y};
   const double unit = 1.0 / e.pixels_per_unit;
@@ -315,7 +316,7 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
     return SnapResult{q->at, SnapKind::Quadrant, {q->kind, q->index}, {}, q->quadrant};
 
   // 8. The curve under the pointer.
-  if (auto item = pick_sketch_item(e, x, y)) {
+  if (auto item = pick_sketch_item_scan(e, x, y)) {
     const int kind = static_cast<int>(item->kind);
     if (kind >= 1 && kind <= 6)
       if (auto p = closest_point_on_curve(e, kind, item->index, at))
