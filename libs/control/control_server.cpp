@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "control/client.hpp"
 #include "control/connection_file.hpp"
 #include "control/mcp.hpp"
@@ -147,12 +149,22 @@ std::size_t ControlServer::drain(std::uint64_t stamp, const ToolDispatch& dispat
   if (!receiver_) return 0;
   std::optional<ToolCall> first = std::move(pending_);
   pending_.reset();
-  return drain_tool_calls(*receiver_, dispatch, std::move(first));
+  const std::size_t ran = drain_tool_calls(*receiver_, dispatch, std::move(first));
+  served_ = ran > 0;
+  return ran;
 }
 
 bool ControlServer::wait_for_calls(std::chrono::milliseconds timeout) {
   if (!receiver_) return false;
   if (pending_) return true;
+  // Calls come in bursts (a script, an agent's turn): the next one is usually queued within tens of
+  // microseconds of the last answer, so after a drain that ran calls the pump looks awake for a while
+  // before it sleeps.
+  const bool after_calls = std::exchange(served_, false);
+  if (auto early = after_calls ? poll_for(*receiver_, kCallSpin) : std::nullopt) {
+    pending_.emplace(std::move(*early));
+    return true;
+  }
   auto call = receiver_->recv_for(timeout);
   if (!call) return false;
   pending_.emplace(std::move(*call));

@@ -76,6 +76,7 @@ class ControlServer {
   std::expected<std::uint16_t, std::string> mcp_state_{std::unexpected(std::string())};
   std::uint16_t port_ = 0;
   std::optional<ToolCall> pending_;  // taken by a wait, run first by the next drain
+  bool served_ = false;              // the last drain ran calls
   std::shared_ptr<net::Connections> connections_;
   std::optional<jobs::Listener> listener_;
   std::shared_ptr<McpHttpEndpoint> mcp_;

@@ -3,6 +3,14 @@
 #include <vector>
 
 namespace vx::control {
+namespace {
+
+// A short call's answer comes back within tens of microseconds: waiting for it awake for a while spares
+// the server thread a sleep and a wake-up on the futex, a large share of a short call's cost over
+// loopback. A long call costs this much more processor time once.
+constexpr std::chrono::microseconds kReplySpin{200};
+
+}  // namespace
 
 std::size_t drain_tool_calls(ToolCallReceiver& calls, const ToolDispatch& dispatch,
                              std::optional<ToolCall> first) {
@@ -25,6 +33,9 @@ std::optional<ToolResult> queue_call(const ToolCallSender& calls, const UiWaker&
   auto reply = jobs::make_channel<ToolResult>();
   if (!calls.send(ToolCall{std::move(reply.sender), std::string(tool), std::move(args)})) return std::nullopt;
   if (wake) wake();
+  std::optional<jobs::RecvError> ended;
+  if (auto early = poll_for(reply.receiver, kReplySpin, &ended)) return std::move(*early);
+  if (ended) return ToolResult(std::unexpected(kControlStoppedText.text()));
   auto result = reply.receiver.recv();
   if (!result) return ToolResult(std::unexpected(kControlStoppedText.text()));
   return std::move(*result);
