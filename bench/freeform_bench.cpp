@@ -18,6 +18,7 @@
 #include "freeform/display_mesh.hpp"
 #include "freeform/primitives.hpp"
 #include "freeform/subdivide.hpp"
+#include "ratios.hpp"
 
 namespace {
 
@@ -161,3 +162,12 @@ BENCHMARK(OpenSubdivRefineAndLimit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 BENCHMARK(OpenSubdivStencilEvaluation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return vx::bench::run_with_ratios(argc, argv, {
+      {"Ours/0", "OpenSubdivRefineAndLimit/0"},
+      {"Ours/1", "OpenSubdivRefineAndLimit/1"},
+      {"OursWithoutDisplayMesh/0", "OpenSubdivRefineAndLimit/0"},
+      {"OursWithoutDisplayMesh/1", "OpenSubdivRefineAndLimit/1"},
+  });
+}

@@ -13,6 +13,7 @@
 #include "io/plot/dxf_writer.hpp"
 #include "io/plot/pdf_writer.hpp"
 #include "io/plot/svg_writer.hpp"
+#include "ratios.hpp"
 
 namespace {
 
@@ -103,3 +104,11 @@ BENCHMARK(BM_PlainWriteSvgBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDxfBack)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return vx::bench::run_with_ratios(argc, argv, {
+      {"BM_WriteDxf", "BM_PlainWriteDxfBytes"},
+      {"BM_WritePdf", "BM_PlainWritePdfBytes"},
+      {"BM_WriteSvg", "BM_PlainWriteSvgBytes"},
+  });
+}

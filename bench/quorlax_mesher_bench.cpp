@@ -28,6 +28,7 @@
 #include "quorlax/mesher/size_field.hpp"
 #include "quorlax/mesher/skin.hpp"
 #include "tessellate/discrete_brep.hpp"
+#include "ratios.hpp"
 
 namespace {
 
@@ -297,3 +298,26 @@ BENCHMARK(BM_TetGen)->Arg(30)->Arg(20)->Arg(13)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_GmshHxt)->Arg(30)->Arg(20)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return vx::bench::run_with_ratios(argc, argv, {
+      {"BM_Quorlax/30", "BM_TetGen/30"},
+      {"BM_Quorlax/30", "BM_TetGen/30", "tets_per_s_core"},
+      {"BM_Quorlax/30", "BM_TetGen/30", "tets"},
+      {"BM_Quorlax/30", "BM_GmshHxt/30"},
+      {"BM_Quorlax/30", "BM_GmshHxt/30", "tets_per_s_core"},
+      {"BM_Quorlax/30", "BM_GmshHxt/30", "tets"},
+      {"BM_Quorlax/20", "BM_TetGen/20"},
+      {"BM_Quorlax/20", "BM_TetGen/20", "tets_per_s_core"},
+      {"BM_Quorlax/20", "BM_TetGen/20", "tets"},
+      {"BM_Quorlax/20", "BM_GmshHxt/20"},
+      {"BM_Quorlax/20", "BM_GmshHxt/20", "tets_per_s_core"},
+      {"BM_Quorlax/20", "BM_GmshHxt/20", "tets"},
+      {"BM_Quorlax/13", "BM_TetGen/13"},
+      {"BM_Quorlax/13", "BM_TetGen/13", "tets_per_s_core"},
+      {"BM_Quorlax/13", "BM_TetGen/13", "tets"},
+      {"BM_Quorlax/13", "BM_GmshHxt/13"},
+      {"BM_Quorlax/13", "BM_GmshHxt/13", "tets_per_s_core"},
+      {"BM_Quorlax/13", "BM_GmshHxt/13", "tets"},
+  });
+}

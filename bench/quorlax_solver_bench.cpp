@@ -19,6 +19,7 @@
 #include "quorlax/solver/driver.hpp"
 #include "quorlax/solver/pcg.hpp"
 #include "quorlax/solver/solver_error.hpp"
+#include "ratios.hpp"
 
 namespace {
 
@@ -239,3 +240,18 @@ BENCHMARK(BM_CalculiX)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()-
 BENCHMARK(BM_PcgProductBandwidth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return vx::bench::run_with_ratios(argc, argv, {
+      {"BM_Direct/0", "BM_CalculiX/0"},
+      {"BM_Pcg/0", "BM_CalculiX/0"},
+      {"BM_Direct/0", "BM_Pcg/0"},
+      {"BM_Direct/0", "BM_CalculiX/0", "peak_MB"},
+      {"BM_Pcg/0", "BM_CalculiX/0", "peak_MB"},
+      {"BM_Direct/1", "BM_CalculiX/1"},
+      {"BM_Pcg/1", "BM_CalculiX/1"},
+      {"BM_Direct/1", "BM_Pcg/1"},
+      {"BM_Direct/1", "BM_CalculiX/1", "peak_MB"},
+      {"BM_Pcg/1", "BM_CalculiX/1", "peak_MB"},
+  });
+}

@@ -15,6 +15,7 @@
 #include "raytrace/gpu_tracer.hpp"
 #include "raytrace/path_model.hpp"
 #include "raytrace/scene_build.hpp"
+#include "ratios.hpp"
 
 namespace {
 
@@ -205,3 +206,10 @@ void BM_GpuRender512(benchmark::State& state) {
 BENCHMARK(BM_GpuRender512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return vx::bench::run_with_ratios(argc, argv, {
+      {"BM_OurBvhClosestHit", "BM_EmbreeIntersect1"},
+      {"BM_OurBvhClosestHit", "BM_EmbreeIntersect1", "hit_ratio"},
+  });
+}

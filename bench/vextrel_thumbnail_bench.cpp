@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "extract.hpp"
+#include "ratios.hpp"
 
 namespace {
 
@@ -96,3 +97,9 @@ void BM_libpng_decode(benchmark::State& state) {
 BENCHMARK(BM_libpng_decode)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return vx::bench::run_with_ratios(argc, argv, {
+      {"BM_extract_thumbnail", "BM_libpng_decode"},
+  });
+}
