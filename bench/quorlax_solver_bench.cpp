@@ -139,6 +139,13 @@ void solve(benchmark::State& state, SolveMethod method) {
     state.counters["pcg_iterations"] = static_cast<double>(r->statistics.pcg_iterations);
     state.counters["factor_s"] = r->statistics.factor_seconds;
     state.counters["solve_s"] = r->statistics.solve_seconds;
+    if (method == SolveMethod::Direct) {
+      const SolveStatistics& st = r->statistics;
+      state.counters["estimate_MB"] = static_cast<double>(st.direct_memory_estimate) / 1e6;
+      state.counters["cholmod_MB"] = static_cast<double>(st.direct_memory_used) / 1e6;
+      state.counters["estimate_ratio"] =
+          st.direct_memory_used > 0 ? static_cast<double>(st.direct_memory_estimate) / static_cast<double>(st.direct_memory_used) : 0;
+    }
   }
 }
 

@@ -120,12 +120,15 @@ std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh&
     const std::uint64_t need = direct_memory_need(k, **symbolic);
     const std::uint64_t budget = direct_memory_budget(options);
     if (need > budget) return std::unexpected(SolverError{SolverError::OutOfMemory{need, budget}});
+    stats.direct_memory_estimate = need;
+    const std::uint64_t analysis_bytes = (*symbolic)->held_bytes();
     auto factor = numeric_cholesky(std::move(*symbolic), k);
     if (!factor) {
       if (factor.error() == FactorError::NotPositiveDefinite)
         return std::unexpected(SolverError{SolverError::Mechanism{}});
       return std::unexpected(SolverError{SolverError::OutOfMemory{}});
     }
+    stats.direct_memory_used = 16 * static_cast<std::uint64_t>(k.row_idx.size()) + analysis_bytes + factor->peak_bytes();
     k = SparseMatrix();
     stats.factor_seconds = seconds_since(factor_start);
     if (!report(progress, 3, 0.0f)) return std::unexpected(cancelled());

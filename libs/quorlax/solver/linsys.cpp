@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace vx::quorlax {
 namespace {
@@ -14,12 +15,15 @@ namespace {
 // workspaces are not.
 class Common {
  public:
-  Common() {
+  explicit Common(int ordering = CHOLMOD_AMD) {
     cholmod_l_start(&c_);
     c_.print = 0;
     c_.error_handler = nullptr;
     c_.nmethods = 1;
-    c_.method[0].ordering = CHOLMOD_AMD;
+    c_.method[0].ordering = ordering;
+    // METIS ends the process when it runs out of memory: CHOLMOD first tries a block twice its usual
+    // need and reports an ordinary failure when that cannot be had.
+    c_.metis_memory = 2.0;
     c_.method[0].prune_dense = 10.0;
     c_.method[0].aggressive = 1;
     c_.postorder = 1;
@@ -73,16 +77,39 @@ std::uint64_t stored_entries(const cholmod_factor* f, double lnz) {
   return static_cast<std::uint64_t>(lnz);
 }
 
+// From this many equations the analysis also orders by nested dissection (METIS) and keeps whichever
+// factor stores fewer entries: on a 3D mesh of some size that factor is several times smaller than the
+// minimum degree one; on a small or slender system minimum degree does as well and is found sooner.
+constexpr std::uint64_t kNestedDissectionFrom = 50000;
+
+struct Analysis {
+  cholmod_factor* factor = nullptr;
+  std::uint64_t entries = 0;
+  std::uint64_t bytes = 0;  // what CHOLMOD holds for the symbolic factor
+};
+
+std::optional<Analysis> analyze(cholmod_sparse& a, int ordering) {
+  Common c(ordering);
+  cholmod_factor* f = cholmod_l_analyze(&a, c.get());
+  if (!f || c.get()->status < CHOLMOD_OK) {
+    if (f) cholmod_l_free_factor(&f, c.get());
+    return std::nullopt;
+  }
+  return Analysis{f, stored_entries(f, c.get()->lnz), static_cast<std::uint64_t>(c.get()->memory_inuse)};
+}
+
 }  // namespace
 
 struct SymbolicCholesky::Impl {
   cholmod_factor* factor = nullptr;
   std::uint64_t nonzeros = 0;
+  std::uint64_t bytes = 0;
   ~Impl() { free_factor(factor); }
 };
 
 struct CholeskyFactor::Impl {
   cholmod_factor* factor = nullptr;
+  std::uint64_t peak_bytes = 0;
   ~Impl() { free_factor(factor); }
 };
 
@@ -98,6 +125,7 @@ std::uint64_t SymbolicCholesky::workspace_bytes() const {
   if (f->is_super) bytes += 8 * static_cast<std::uint64_t>(f->maxcsize) + 8 * (5 * static_cast<std::uint64_t>(f->nsuper));
   return bytes;
 }
+std::uint64_t SymbolicCholesky::held_bytes() const { return impl_->bytes; }
 
 CholeskyFactor::CholeskyFactor(std::shared_ptr<const SymbolicCholesky> symbolic, std::unique_ptr<Impl> impl)
     : symbolic_(std::move(symbolic)), impl_(std::move(impl)) {}
@@ -105,18 +133,23 @@ CholeskyFactor::~CholeskyFactor() = default;
 CholeskyFactor::CholeskyFactor(CholeskyFactor&&) noexcept = default;
 CholeskyFactor& CholeskyFactor::operator=(CholeskyFactor&&) noexcept = default;
 std::uint64_t CholeskyFactor::order() const { return impl_->factor->n; }
+std::uint64_t CholeskyFactor::peak_bytes() const { return impl_->peak_bytes; }
 
 std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError> symbolic_cholesky(const SparseMatrix& matrix) {
-  Common c;
   cholmod_sparse a = view(matrix);
-  cholmod_factor* f = cholmod_l_analyze(&a, c.get());
-  if (!f || c.get()->status < CHOLMOD_OK) {
-    if (f) cholmod_l_free_factor(&f, c.get());
-    return std::unexpected(OutOfMemoryError{});
+  std::optional<Analysis> best = analyze(a, CHOLMOD_AMD);
+  if (!best) return std::unexpected(OutOfMemoryError{});
+  if (matrix.n >= kNestedDissectionFrom) {
+    // A failed nested dissection (METIS short of memory) leaves the minimum degree ordering.
+    if (std::optional<Analysis> nd = analyze(a, CHOLMOD_METIS)) {
+      if (nd->entries < best->entries) std::swap(*best, *nd);
+      free_factor(nd->factor);
+    }
   }
   auto impl = std::make_unique<SymbolicCholesky::Impl>();
-  impl->nonzeros = stored_entries(f, c.get()->lnz);
-  impl->factor = f;
+  impl->nonzeros = best->entries;
+  impl->bytes = best->bytes;
+  impl->factor = best->factor;
   return std::make_shared<const SymbolicCholesky>(std::move(impl));
 }
 
@@ -145,6 +178,7 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
   }
   auto impl = std::make_unique<CholeskyFactor::Impl>();
   impl->factor = f;
+  impl->peak_bytes = static_cast<std::uint64_t>(c.get()->memory_usage);
   return CholeskyFactor(std::move(symbolic), std::move(impl));
 }
 

@@ -29,6 +29,8 @@ class SymbolicCholesky {
   std::uint64_t factor_nonzeros() const;
   // Bytes the numeric factorisation needs beyond the factor itself (update matrices and index work).
   std::uint64_t workspace_bytes() const;
+  // Bytes CHOLMOD holds for this analysis.
+  std::uint64_t held_bytes() const;
 
   struct Impl;
   explicit SymbolicCholesky(std::unique_ptr<Impl> impl);
@@ -45,6 +47,9 @@ class CholeskyFactor {
   CholeskyFactor& operator=(CholeskyFactor&&) noexcept;
 
   std::uint64_t order() const;
+  // The most CHOLMOD held at once while factorising (the factor, its copy of the structure and the
+  // workspace), the analysis's own bytes aside.
+  std::uint64_t peak_bytes() const;
   const std::shared_ptr<const SymbolicCholesky>& symbolic() const { return symbolic_; }
 
   struct Impl;

@@ -62,6 +62,10 @@ struct SolveStatistics {
   std::uint64_t pcg_iterations = 0;
   std::uint64_t coarse_size = 0;
   std::uint64_t factor_nonzeros = 0;
+  // A direct solve's memory: what was asked of the budget beforehand, and what the matrix and CHOLMOD
+  // then held at most.
+  std::uint64_t direct_memory_estimate = 0;
+  std::uint64_t direct_memory_used = 0;
   double assembly_seconds = 0.0;
   double factor_seconds = 0.0;
   double solve_seconds = 0.0;
