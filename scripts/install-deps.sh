@@ -44,6 +44,8 @@ packages=(
   curl
   # real readers that check the drawing files the writers make (DXF, PDF, SVG)
   python3-ezdxf qpdf poppler-utils librsvg2-bin
+  # the real reader that checks the simulation's VTU result file
+  python3-meshio
   # the MCP client the control tests run against the endpoint (npm packages: tests/mcp)
   nodejs
 )

@@ -11,6 +11,11 @@ namespace vx::jobs {
 inline constexpr std::string_view kControlThread = "vextrel-control";
 inline constexpr std::string_view kDrawingThread = "vextrel-drawing";
 inline constexpr std::string_view kSessionThread = "vextrel-session";
+inline constexpr std::string_view kMeshThread = "vextrel-mesh";
+inline constexpr std::string_view kSolveThread = "vextrel-solve";
+inline constexpr std::string_view kTopologyThread = "vextrel-topopt";
+inline constexpr std::string_view kSmoothThread = "vextrel-smooth";
+inline constexpr std::string_view kContactThread = "vextrel-contact";
 inline constexpr std::string_view kSpaceMouseThread = "vextrel-spacemouse";
 
 enum class ThreadKind : std::uint8_t {

@@ -130,19 +130,15 @@ ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, Grap
     case T::AddDrawingAnnotation: return add_drawing_annotation_tool(app, args);
     case T::DrawingCommand: return drawing_command_tool(app, args);
     case T::ExportPartsCsv: return export_parts_csv_tool(app, args);
+    case T::SimulationInfo: return simulation_info_tool(app);
+    case T::SimulationSet: return simulation_set_tool(app, args);
+    case T::SimulationAdd: return simulation_add_tool(app, args);
+    case T::SimulationRemove: return simulation_remove_tool(app, args);
+    case T::SimulationRun: return simulation_run_tool(app, args);
+    case T::SimulationResults: return simulation_results_tool(app, args);
+    case T::SimulationReport: return simulation_report_tool(app, args, graphics);
+    case T::SimulationExportVtu: return simulation_export_vtu_tool(app, args);
     default: return Fail(unavailable_tool_error(tool_name_text(tool)));
-  }
-}
-
-// The simulation tools stand in the catalogue before their workspace: whatever their arguments, they
-// answer that they are not in this build.
-bool waits_for_its_workspace(ToolName tool) {
-  switch (tool) {
-    case T::SimulationInfo: case T::SimulationSet: case T::SimulationAdd: case T::SimulationRemove:
-    case T::SimulationRun: case T::SimulationResults: case T::SimulationReport: case T::SimulationExportVtu:
-      return true;
-    default:
-      return false;
   }
 }
 
@@ -160,7 +156,6 @@ control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, 
   app.status.report.reset();
   auto name = find_tool_name(tool);
   if (!name) return Fail(unknown_tool_error(tool));
-  if (waits_for_its_workspace(*name)) return Fail(unavailable_tool_error(tool));
   if (auto unknown = unknown_argument_error(tool, *checked)) return Fail(std::move(*unknown));
   if (auto range = out_of_range_error(tool, *checked)) return Fail(std::move(*range));
   ToolResult result;

@@ -154,4 +154,14 @@ ToolResult add_drawing_annotation_tool(app::AppState& app, const Json& args);
 ToolResult drawing_command_tool(app::AppState& app, const Json& args);
 ToolResult export_parts_csv_tool(app::AppState& app, const Json& args);
 
+// The simulation tools: the study shown, its computations, results, report and VTU file.
+ToolResult simulation_info_tool(app::AppState& app);
+ToolResult simulation_set_tool(app::AppState& app, const Json& args);
+ToolResult simulation_add_tool(app::AppState& app, const Json& args);
+ToolResult simulation_remove_tool(app::AppState& app, const Json& args);
+ToolResult simulation_run_tool(app::AppState& app, const Json& args);
+ToolResult simulation_results_tool(app::AppState& app, const Json& args);
+ToolResult simulation_report_tool(app::AppState& app, const Json& args, GraphicsHandles* graphics);
+ToolResult simulation_export_vtu_tool(app::AppState& app, const Json& args);
+
 }  // namespace vx::tools

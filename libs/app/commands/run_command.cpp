@@ -21,6 +21,7 @@
 #include "app/form/form_tools.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/selection/selection.hpp"
+#include "app/simulation/simulation_actions.hpp"
 #include "app/sketch/constraints.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_tools.hpp"
@@ -172,11 +173,39 @@ Result run_drawing_command(AppState& app, const DrawingCommand& command) {
   return unavailable(command_id(ac::Drawing{command}));
 }
 
+// The simulation commands through the workspace's one entry; the two exports open the window's file
+// dialog, which the command line has not.
+Result run_simulation_command(AppState& app, const SimulationCommand& command) {
+  namespace sc = simulation_command;
+  auto start = [&](SimAction action, std::uint8_t argument = 0) -> Result {
+    start_simulation_action(app, action, argument);
+    return {};
+  };
+  return std::visit(doc::overloaded{
+                        [&](const sc::Mesh&) { return start(SimAction::Mesh); },
+                        [&](const sc::Solve&) { return start(SimAction::Solve); },
+                        [&](const sc::Cancel&) { return start(SimAction::Cancel); },
+                        [&](const sc::DetectContacts&) { return start(SimAction::DetectContacts); },
+                        [&](const sc::Optimize&) { return start(SimAction::Optimize); },
+                        [&](const sc::ShapeToDesign&) { return start(SimAction::ShapeToDesign); },
+                        [&](const sc::ShowShape& c) { return start(SimAction::ShowShape, c.value ? 1 : 0); },
+                        [&](const sc::Elements&) { return start(SimAction::Elements); },
+                        [&](const sc::Add& c) { return start(SimAction::Add, static_cast<std::uint8_t>(c.value)); },
+                        [&](const sc::Quantity& c) { return start(SimAction::Quantity, static_cast<std::uint8_t>(c.value)); },
+                        [&](const sc::Deformation& c) {
+                          return start(SimAction::Deformation, static_cast<std::uint8_t>(c.value));
+                        },
+                        [&](const auto&) { return unavailable(command_id(ac::Simulation{command})); },
+                    },
+                    command);
+}
+
 Result run_app_command(AppState& app, const AppCommand& command) {
   const std::string id = command_id(command);
   log_operation(context_title(app), fmt::format("{} : {}", i18n::ui("Commande", "Command"), id));
   return std::visit(doc::overloaded{
                         [&](const ac::Drawing& c) { return run_drawing_command(app, c.value); },
+                        [&](const ac::Simulation& c) { return run_simulation_command(app, c.value); },
                         [&](const ac::Extrude&) { return extrude_or_revolve(app, false); },
                         [&](const ac::Revolve&) { return extrude_or_revolve(app, true); },
                         [&](const ac::Primitive& c) -> Result {

@@ -60,6 +60,24 @@ bool simulation_results_current(AppState& app) {
   return true;
 }
 
+bool simulation_busy(const SimulationState& state) {
+  return state.meshing_job || state.solve_job || state.optimisation_job || state.smoothing_job || state.contact_job ||
+         state.pending_action;
+}
+
+bool topology_results_current(AppState& app) {
+  const std::optional<StudyTopologyResult>& result = app.simulation->topology;
+  if (!result || !study_meshes_current(app)) return false;
+  if (topology_study_text(checked_study(app)) != result->topology_text) return false;
+  const std::vector<StudyBodyMesh>& meshes = app.simulation->meshes;
+  if (result->meshes.size() != meshes.size()) return false;
+  for (std::size_t i = 0; i < meshes.size(); ++i) {
+    const SharedFemMesh* mesh = mesh_of(meshes[i]);
+    if (!mesh || *mesh != result->meshes[i]) return false;
+  }
+  return true;
+}
+
 void refresh_body_mesh_handles(AppState& app) {
   const StudyScope scope = current_study_scope(app);
   for (StudyBodyMesh& entry : app.simulation->meshes) {

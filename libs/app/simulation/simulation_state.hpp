@@ -5,18 +5,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "app/simulation/simulation_jobs.hpp"
 #include "app/simulation/study_checks.hpp"
 #include "app/simulation/study_scope.hpp"
 #include "app/simulation/vtu_file.hpp"
-#include "quorlax/solver/results.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::app {
-
-// A body's mesh, or why it could not be made; a body waiting for the meshing job holds neither.
-using BodyMeshOutcome = std::variant<std::monostate, SharedFemMesh, std::string>;
 
 struct StudyBodyMesh {
   StudyBodyIdentity identity;
@@ -29,23 +28,126 @@ struct StudyBodyMesh {
   std::shared_ptr<const features::BodyData> differing;
 };
 
-struct SolveOutcome {
-  quorlax::StaticSolution solution;
-  std::vector<double> yield_strengths;  // per body, the `fy` of its material
-  std::vector<std::string> warnings;
-};
-
 struct StudyResults {
   std::string study_text;             // of the study when the solve started
   std::vector<SharedFemMesh> meshes;  // the ones the solve used
   std::shared_ptr<const SolveOutcome> outcome;
 };
 
+struct StudyTopologyResult {
+  std::vector<std::pair<double, double>> history;  // (compliance in mJ, volume fraction) per iteration
+  std::shared_ptr<const std::vector<double>> densities;
+  std::shared_ptr<const quorlax::IsoSurface> final_shape;
+  bool converged = false;
+  std::string topology_text;  // of the study when the optimisation started
+  std::vector<SharedFemMesh> meshes;
+  std::shared_ptr<const quorlax::IsoSurface> shown_shape;
+  double shown_threshold = 0.5;
+};
+
+// The job slots: each holds the receiving end of one running job and what its message needs.
+struct MeshingJob {
+  jobs::Receiver<MeshingMessage> receiver;
+  std::vector<StudyBodyMesh> meshes;      // reused current entries and placeholders, in scope order
+  std::vector<std::size_t> placeholders;  // positions in `meshes`, in the order of the job's outcomes
+  jobs::CancelFlag cancel;
+  jobs::JobProgressHandle progress;
+};
+
+struct SolveJob {
+  jobs::Receiver<SolveMessage> receiver;
+  std::string study_text;
+  std::vector<SharedFemMesh> meshes;
+  jobs::CancelFlag cancel;
+  jobs::JobProgressHandle progress;
+};
+
+struct OptimisationJob {
+  jobs::Receiver<TopologyMessage> receiver;
+  std::vector<std::pair<double, double>> history;  // one point per frame that found a new preview
+  std::string topology_text;
+  std::vector<SharedFemMesh> meshes;
+  jobs::CancelFlag cancel;
+  PreviewSlot preview;
+  std::optional<TopologyPreview> latest;
+  std::uint64_t iteration_limit = 1;
+};
+
+struct SmoothingJob {
+  jobs::Receiver<SmoothingMessage> receiver;
+  jobs::CancelFlag cancel;
+};
+
+struct ContactSearchJob {
+  jobs::Receiver<ContactMessage> receiver;
+  StudyScope scope;  // as it was when the search started
+};
+
+// The simulation actions by code, as the ribbon, the panel, the tools and the poll start them.
+enum class SimAction : std::uint8_t {
+  Mesh = 0,
+  Solve = 1,
+  Cancel = 2,
+  DetectContacts = 3,
+  Optimize = 4,
+  ShapeToDesign = 5,
+  ShowShape = 6,
+  Report = 7,
+  ExportVtu = 8,
+  Elements = 9,
+  Add = 10,
+  Quantity = 11,
+  Deformation = 12,
+};
+
+struct PendingAction {
+  SimAction action = SimAction::Mesh;
+  std::uint8_t argument = 0;
+  bool operator==(const PendingAction&) const = default;
+};
+
+// The condition of the study panel that picked faces go to.
+enum class ConditionKind : std::uint8_t { Support = 0, Load = 1, LocalSize = 2, Contact = 3, KeptFaces = 4 };
+struct SelectedCondition {
+  ConditionKind kind = ConditionKind::Support;
+  std::size_t index = 0;
+  bool operator==(const SelectedCondition&) const = default;
+};
+
+// The quantity the skin is coloured by, and how far it is moved by the displacements.
+enum class ShownQuantity : std::uint8_t { Displacement = 0, VonMises = 1, MaxPrincipal = 2, MinPrincipal = 3, Safety = 4 };
+enum class DeformationMode : std::uint8_t { None = 0, Scaled = 1, True = 2 };
+
 struct SimulationState {
   ScopeCache scope_cache;
   std::vector<StudyBodyMesh> meshes;  // in scope order once meshing has run; replaced only as a whole
   std::optional<StudyResults> results;
+  std::optional<StudyTopologyResult> topology;
+
+  std::optional<MeshingJob> meshing_job;
+  std::optional<SolveJob> solve_job;
+  std::optional<OptimisationJob> optimisation_job;
+  std::optional<SmoothingJob> smoothing_job;
+  std::optional<ContactSearchJob> contact_job;
+  std::optional<PendingAction> pending_action;        // waits for the part rebuild
+  std::optional<PendingAction> action_after_meshing;  // Solve or Optimize, once every mesh is current
+
+  std::optional<SelectedCondition> selected_condition;
+  bool contact_side_b = false;             // picks go to side B of the selected contact
+  std::vector<std::uint32_t> mesh_picks;   // faces picked in the study mesh view, global indices
+
+  bool show_element_edges = false;
+  bool show_optimised_shape = false;
+  ShownQuantity result_quantity = ShownQuantity::VonMises;
+  DeformationMode deformation_mode = DeformationMode::Scaled;
+  std::string result_display_key;
+  std::vector<std::shared_ptr<const void>> display_holds;  // what the key names by address
+  std::optional<std::pair<double, double>> result_display_range;
+  render::Viewport viewport = render::new_viewport();
 };
+
+// A job runs or an action waits.
+bool simulation_busy(const SimulationState& state);
 
 // The scope of the study, cached in `app`'s simulation state.
 StudyScope current_study_scope(AppState& app);
@@ -61,6 +163,9 @@ bool body_mesh_current(AppState& app, std::size_t index, const StudyBodyMesh& en
 bool study_meshes_current(AppState& app);
 // The stored solve was made from the current meshes of the current study.
 bool simulation_results_current(AppState& app);
+// The stored optimisation was made from the current meshes of the current study (its threshold and
+// patch size aside).
+bool topology_results_current(AppState& app);
 // A stored mesh whose body was rebuilt unchanged takes the new evaluated data, so it stays current.
 void refresh_body_mesh_handles(AppState& app);
 

@@ -23,6 +23,7 @@
 #include "app/frame/window_rules.hpp"
 #include "app/settings/settings.hpp"
 #include "app/settings/settings_menus.hpp"
+#include "app/simulation/simulation_actions.hpp"
 #include "app/state/open_document.hpp"
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
@@ -412,6 +413,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   app::derived_display_state(app);                                             // 10
   app::assembly_upkeep(app, frame.upkeep, now);                                // 12
   app::poll_document_job(app);
+  app::poll_simulation_jobs(app);
   if (app::jobs_running(app)) ctx.repaint().request_repaint(30ms);
   if (host.close_requested() && !app::answer_close_request(app)) host.cancel_close();  // 14
   if (app::close_confirmed(app)) host.close();                                 // 15

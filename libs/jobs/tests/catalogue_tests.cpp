@@ -10,7 +10,7 @@
 namespace vx::jobs {
 namespace {
 
-TEST(ThreadCatalogue, FourNamedThreadsAndOneRowPerBody) {
+TEST(ThreadCatalogue, NamedThreadsAndOneRowPerBody) {
   std::set<std::string> bodies;
   std::set<std::string> named;
   for (const ThreadRow& row : background_threads()) {
@@ -18,10 +18,15 @@ TEST(ThreadCatalogue, FourNamedThreadsAndOneRowPerBody) {
     if (!row.thread_name.empty()) named.insert(std::string(row.body) + "=" + std::string(row.thread_name));
   }
   EXPECT_EQ(bodies.size(), 38u);
-  EXPECT_EQ(named, (std::set<std::string>{"control_accept_loop=vextrel-control",
+  EXPECT_EQ(named, (std::set<std::string>{"contact_search_job=vextrel-contact",
+                                          "control_accept_loop=vextrel-control",
                                           "drawing_projection_thread=vextrel-drawing",
                                           "session_thread=vextrel-session",
-                                          "space_mouse_thread=vextrel-spacemouse"}));
+                                          "simulation_mesh_job=vextrel-mesh",
+                                          "smoothing_job=vextrel-smooth",
+                                          "space_mouse_thread=vextrel-spacemouse",
+                                          "static_solve_job=vextrel-solve",
+                                          "topology_job=vextrel-topopt"}));
   // Only the 3D mouse name is longer than the system keeps.
   EXPECT_EQ(os_thread_name(kSpaceMouseThread), "vextrel-spacemo");
 }
@@ -38,7 +43,7 @@ TEST(ThreadCatalogue, RowsSayWhatEachBodyDoesAroundItsWork) {
       {"open_document_job", ThreadKind::Job, ProgressKind::JobProgress, CancelKind::BetweenFiles, KernelSetup::Yes},
       {"export_part_job", ThreadKind::Job, ProgressKind::FirstTextOnly, CancelKind::No, KernelSetup::Yes},
       {"tessellation_worker", ThreadKind::Scoped, ProgressKind::None, CancelKind::No, KernelSetup::PerItem},
-      {"topology_job", ThreadKind::Job, ProgressKind::LatestRecord, CancelKind::Yes, KernelSetup::No},
+      {"topology_job", ThreadKind::Job, ProgressKind::LatestRecord, CancelKind::Yes, KernelSetup::Yes},
       {"control_accept_loop", ThreadKind::Service, ProgressKind::None, CancelKind::StopFlag, KernelSetup::No},
   };
   for (const Case& c : cases) {

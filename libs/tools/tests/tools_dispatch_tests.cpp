@@ -35,8 +35,6 @@ TEST(ToolDispatch, RefusalsComeBeforeTheLookup) {
       {"nope", "[]", "les arguments doivent former un objet JSON", "arguments must be a JSON object"},
       {"ping", "\"x\"", "les arguments doivent former un objet JSON", "arguments must be a JSON object"},
       {"ping", "5", "les arguments doivent former un objet JSON", "arguments must be a JSON object"},
-      {"simulation_run", "{}", "outil non disponible dans cette version : simulation_run",
-       "tool not available in this build: simulation_run"},
       // Names the catalogue's schema does not hold, before the handler reads anything.
       {"mirror", R"({"plane": "XY", "bdy": 0})", "argument inconnu : bdy (arguments de mirror : body, name, plane)",
        "unknown argument: bdy (mirror takes: body, name, plane)"},
@@ -151,11 +149,8 @@ TEST(ToolDispatch, NoCatalogueNameIsUnknownAndEveryCallIsLogged) {
     }
   }
   EXPECT_GE(app::operation_log_entries().size(), control::kToolCount);
-  // Only the simulation tools still wait for their workspace.
-  const std::vector<std::string> expected = {
-      "simulation_info",  "simulation_set",      "simulation_add",         "simulation_remove",
-      "simulation_run",   "simulation_results",  "simulation_report",      "simulation_export_vtu"};
-  EXPECT_EQ(waiting, expected);
+  // Every tool's workspace is built.
+  EXPECT_EQ(waiting, std::vector<std::string>{});
 }
 
 // Every tool refused in English says so in English: no French word in any refusal, whatever the tool.

@@ -414,21 +414,6 @@ TEST(WorkspaceTools, BuiltInAppearances) {
   EXPECT_EQ(app.document->parts[0].appearance, before);
 }
 
-TEST(WorkspaceTools, WaitingWorkspacesAnswerNotAvailable) {
-  auto app = fresh_state();
-  for (const char* tool :
-       {"simulation_info",       "simulation_set",         "simulation_add",    "simulation_remove",
-        "simulation_run",        "simulation_results",     "simulation_report", "simulation_export_vtu"})
-    for (bool en : {false, true}) {
-      English lang(en);
-      EXPECT_EQ(call(app, tool, R"({"path": "x.pdf", "feature": 1})"),
-                std::string(en ? "error: tool not available in this build: "
-                               : "error: outil non disponible dans "
-                                 "cette version : ") +
-                    tool);
-    }
-}
-
 TEST(WorkspaceTools, ThroughTheMcpHandler) {
   auto app = block_state();
   Json view = mcp_tool_call(app, "set_view", R"({"view": "iso"})");

@@ -1,0 +1,328 @@
+#include "app/simulation/study_edits.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/assembly_scene/assembly_state.hpp"
+#include "app/simulation/result_number.hpp"
+#include "app/simulation/simulation_state.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/document/resolve.hpp"
+#include "doc-model/document/study_fields.hpp"
+#include "doc-model/edits/study_helpers.hpp"
+#include "pennox/i18n/text.hpp"
+#include "quorlax/core/study.hpp"
+
+namespace vx::app {
+
+namespace {
+
+bool assembly_study(const AppState& app) {
+  return app.edit_mode == EditMode::Assembly && app.active_assembly < app.document->assemblies.size();
+}
+
+// The scope body whose global face range holds the face; none when it does not resolve.
+std::optional<std::size_t> body_of_face(const AppState& app, std::span<const ScopeBody> scope, const doc::SimFace& face,
+                                        std::uint64_t* global = nullptr) {
+  const std::optional<std::uint64_t> index = global_face_index(app, face);
+  if (!index) return std::nullopt;
+  for (std::size_t i = 0; i < scope.size(); ++i)
+    if (*index >= scope[i].face_start && *index < scope[i].face_end) {
+      if (global) *global = *index;
+      return i;
+    }
+  return std::nullopt;
+}
+
+bool all_meshes_current(AppState& app) {
+  const StudyScope scope = current_study_scope(app);
+  const std::vector<StudyBodyMesh>& meshes = app.simulation->meshes;
+  if (meshes.empty() || meshes.size() != scope->size()) return false;
+  for (std::size_t i = 0; i < meshes.size(); ++i)
+    if (!body_mesh_current(app, i, meshes[i])) return false;
+  return true;
+}
+
+void clear_picks(AppState& app) {
+  app.viewport.selection.picks.clear();
+  app.assembly_viewport.selection.picks.clear();
+  app.simulation->viewport.selection.picks.clear();
+}
+
+void toggle_faces(std::vector<doc::SimFace>& target, const std::vector<doc::SimFace>& picks) {
+  for (const doc::SimFace& pick : picks) {
+    const auto held = std::ranges::find(target, pick);
+    if (held != target.end()) target.erase(held);
+    else target.push_back(pick);
+  }
+}
+
+double first_mesh_size(const AppState& app) {
+  if (app.simulation->meshes.empty()) return 1.0;
+  return std::max(app.simulation->meshes.front().element_size / 4.0, 0.001);
+}
+
+}  // namespace
+
+std::vector<doc::SimFace> study_face_picks(AppState& app) {
+  const std::vector<tessellate::ModelPick>* picks = nullptr;
+  if (all_meshes_current(app)) picks = &app.simulation->viewport.selection.picks;
+  else if (app.edit_mode == EditMode::Assembly) picks = &app.assembly_viewport.selection.picks;
+  else picks = &app.viewport.selection.picks;
+  std::vector<doc::SimFace> faces;
+  for (const tessellate::ModelPick& pick : *picks) {
+    if (pick.kind != tessellate::kFacePick) continue;
+    if (auto face = sim_face_at(app, pick.index)) faces.push_back(std::move(*face));
+  }
+  return faces;
+}
+
+std::optional<doc::SimMaterial> study_material(const AppState& app) {
+  if (const auto& material = active_study(app).material) return *material;
+  std::vector<doc::SimMaterial> builtin = quorlax::builtin_sim_materials();
+  if (builtin.empty()) return std::nullopt;
+  return builtin.front();
+}
+
+void commit_study_change(AppState& app, doc::Simulation study, std::string_view label, bool merge) {
+  if (study == active_study(app)) return;
+  if (app.edit_mode == EditMode::Assembly) {
+    if (!assembly_study(app)) return;
+    doc::Assembly copy = app.document->assemblies[app.active_assembly];
+    copy.simulation = std::move(study);
+    auto edited = doc::edit_assembly(*app.journal, *app.document, app.active_assembly, copy, label, merge);
+    if (!edited) set_status_owned(app.status, doc::feature_order_error_text(edited.error()), StatusKind::Critical);
+    return;
+  }
+  const doc::Index index = active_part(app);
+  doc::Part copy = app.document->parts[index];
+  // A part-level binding of a number the study no longer has would bind nothing.
+  std::erase_if(copy.bindings, [&](const doc::Binding& b) {
+    return doc::id_number(b.feature) == 0 && !doc::study_parameter(study, b.field);
+  });
+  copy.simulation = std::move(study);
+  auto edited = doc::edit_part(*app.journal, *app.document, copy, label, merge);
+  if (!edited) {
+    set_status_owned(app.status, doc::feature_order_error_text(edited.error()), StatusKind::Critical);
+    return;
+  }
+  if (auto resolved = doc::resolve_part(*app.document, index)) {
+    *app.simulation_copy = resolved->part.simulation;
+    app.binding_messages = std::move(resolved->messages);
+  }
+}
+
+void add_study_item(AppState& app, std::uint8_t code) {
+  const std::vector<doc::SimFace> picks = study_face_picks(app);
+  doc::Simulation study = active_study(app);
+  const auto kind = static_cast<StudyItemKind>(code);
+  std::string name;
+  SelectedCondition selected;
+  bool needs_faces = true;
+  bool lacks_faces = picks.empty();
+  auto named = [&](std::string_view fr, std::string_view en) {
+    name = doc::unique_study_item_name(study, i18n::ui(fr, en));
+  };
+  switch (kind) {
+    case StudyItemKind::FixedSupport:
+    case StudyItemKind::SlidingSupport: {
+      const bool fixed = kind == StudyItemKind::FixedSupport;
+      fixed ? named("Encastrement", "Fixed") : named("Appui glissant", "Sliding");
+      selected = {ConditionKind::Support, study.supports.size()};
+      study.supports.push_back({name, picks, fixed ? doc::SupportType(doc::support_type::Fixed{})
+                                                    : doc::SupportType(doc::support_type::Normal{})});
+      break;
+    }
+    case StudyItemKind::Force:
+      named("Force", "Force");
+      selected = {ConditionKind::Load, study.loads.size()};
+      study.loads.push_back({name, picks, doc::load_type::Force{{0.0, 0.0, -1000.0}}});
+      break;
+    case StudyItemKind::Pressure:
+      named("Pression", "Pressure");
+      selected = {ConditionKind::Load, study.loads.size()};
+      study.loads.push_back({name, picks, doc::load_type::Pressure{1.0}});
+      break;
+    case StudyItemKind::LocalSize:
+      named("Taille", "Size");
+      selected = {ConditionKind::LocalSize, study.mesh.local.size()};
+      study.mesh.local.push_back({name, picks, first_mesh_size(app)});
+      break;
+    case StudyItemKind::Contact: {
+      named("Contact", "Contact");
+      selected = {ConditionKind::Contact, study.contacts.size()};
+      doc::SimContact contact{name, {}, {}, doc::ContactType::Bonded, 0.05};
+      const StudyScope scope = current_study_scope(app);
+      const std::optional<std::size_t> first = picks.empty() ? std::nullopt : body_of_face(app, *scope, picks.front());
+      for (const doc::SimFace& pick : picks)
+        (body_of_face(app, *scope, pick) == first ? contact.a : contact.b).push_back(pick);
+      lacks_faces = contact.a.empty() || contact.b.empty();
+      study.contacts.push_back(std::move(contact));
+      break;
+    }
+    case StudyItemKind::Gravity:
+    default:
+      named("Pesanteur", "Gravity");
+      selected = {ConditionKind::Load, study.loads.size()};
+      study.loads.push_back({name, {}, doc::load_type::Gravity{{0.0, 0.0, -9810.0}}});
+      needs_faces = false;
+      break;
+  }
+  const bool contact = kind == StudyItemKind::Contact;
+  const bool side_b = contact && !study.contacts.back().a.empty();
+  commit_study_change(app, std::move(study), fmt::format("{} {}", i18n::ui("Ajouter", "Add"), name), false);
+  SimulationState& state = *app.simulation;
+  state.selected_condition = selected;
+  state.contact_side_b = side_b;
+  clear_picks(app);
+  if (needs_faces && lacks_faces)
+    set_status(app.status, i18n::ui("Cliquez les faces de la condition dans la vue", "Click the faces of the condition in the view"),
+               StatusKind::Neutral);
+}
+
+void delete_study_item(AppState& app, const SelectedCondition& item) {
+  doc::Simulation study = active_study(app);
+  std::string name;
+  auto take = [&](auto& list) {
+    if (item.index >= list.size()) return false;
+    name = list[item.index].name;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(item.index));
+    return true;
+  };
+  bool found = true;
+  switch (item.kind) {
+    case ConditionKind::Support: found = take(study.supports); break;
+    case ConditionKind::Load: found = take(study.loads); break;
+    case ConditionKind::LocalSize: found = take(study.mesh.local); break;
+    case ConditionKind::Contact: found = take(study.contacts); break;
+    case ConditionKind::KeptFaces:
+      study.topology.kept_faces.clear();
+      name = i18n::ui("Faces conservees", "Kept faces");
+      break;
+  }
+  if (!found) return;
+  app.simulation->selected_condition.reset();
+  commit_study_change(app, std::move(study), fmt::format("{} {}", i18n::ui("Supprimer", "Delete"), name), false);
+}
+
+void toggle_condition_faces(AppState& app) {
+  const std::optional<SelectedCondition> selected = app.simulation->selected_condition;
+  if (!selected) return;
+  const std::vector<doc::SimFace> picks = study_face_picks(app);
+  if (picks.empty()) return;
+  clear_picks(app);
+  doc::Simulation study = active_study(app);
+  std::vector<doc::SimFace>* target = nullptr;
+  const std::size_t i = selected->index;
+  switch (selected->kind) {
+    case ConditionKind::Support:
+      if (i < study.supports.size()) target = &study.supports[i].faces;
+      break;
+    case ConditionKind::Load:
+      if (i < study.loads.size() && !std::holds_alternative<doc::load_type::Gravity>(study.loads[i].kind))
+        target = &study.loads[i].faces;
+      break;
+    case ConditionKind::LocalSize:
+      if (i < study.mesh.local.size()) target = &study.mesh.local[i].faces;
+      break;
+    case ConditionKind::Contact:
+      if (i < study.contacts.size()) {
+        doc::SimContact& c = study.contacts[i];
+        std::vector<doc::SimFace>& other = app.simulation->contact_side_b ? c.a : c.b;
+        std::erase_if(other, [&](const doc::SimFace& f) { return std::ranges::find(picks, f) != picks.end(); });
+        target = app.simulation->contact_side_b ? &c.b : &c.a;
+      }
+      break;
+    case ConditionKind::KeptFaces: target = &study.topology.kept_faces; break;
+  }
+  if (!target) return;
+  toggle_faces(*target, picks);
+  commit_study_change(app, std::move(study), i18n::ui("Faces de la condition", "Condition faces"), true);
+}
+
+std::expected<StudySnapshot, SnapshotError> build_study_snapshot(AppState& app) {
+  const doc::Simulation& study = checked_study(app);
+  const std::optional<doc::SimMaterial> material = study.material ? study.material : study_material(app);
+  if (!material) return std::unexpected(SnapshotError{std::string(i18n::ui("aucun materiau", "no material"))});
+  const StudyScope scope = current_study_scope(app);
+  StudySnapshot snapshot;
+  for (std::size_t i = 0; i < app.simulation->meshes.size(); ++i) {
+    const StudyBodyMesh& entry = app.simulation->meshes[i];
+    snapshot.body_names.push_back(entry.name);
+    const SharedFemMesh* mesh = std::get_if<SharedFemMesh>(&entry.outcome);
+    snapshot.meshes.push_back(mesh ? *mesh : nullptr);
+    const auto own = std::ranges::find_if(study.body_materials, [&](const doc::BodyMaterial& m) {
+      return m.path == entry.identity.path && m.body == entry.identity.body;
+    });
+    snapshot.materials.push_back(own != study.body_materials.end() ? own->material : *material);
+  }
+  auto resolve = [&](const std::string& condition,
+                     const std::vector<doc::SimFace>& faces) -> std::expected<std::vector<ResolvedFace>, SnapshotError> {
+    std::vector<ResolvedFace> out;
+    for (const doc::SimFace& face : faces) {
+      std::uint64_t global = 0;
+      const std::optional<std::size_t> body = body_of_face(app, *scope, face, &global);
+      if (!body)
+        return std::unexpected(SnapshotError{i18n::ui_english()
+                                                 ? fmt::format("{}: face {} not found", condition, face.face.name)
+                                                 : fmt::format("{} : face {} introuvable", condition, face.face.name)});
+      out.push_back({*body, static_cast<std::uint32_t>(global - (*scope)[*body].face_start)});
+    }
+    return out;
+  };
+  for (const doc::SimSupport& s : study.supports) {
+    auto faces = resolve(s.name, s.faces);
+    if (!faces) return std::unexpected(std::move(faces.error()));
+    snapshot.supports.push_back({s.name, s.kind, std::move(*faces)});
+  }
+  for (const doc::SimLoad& l : study.loads) {
+    auto faces = resolve(l.name, l.faces);
+    if (!faces) return std::unexpected(std::move(faces.error()));
+    snapshot.loads.push_back({l.name, l.kind, std::move(*faces)});
+  }
+  for (const doc::SimContact& c : study.contacts) {
+    if (c.a.empty() || c.b.empty())
+      return std::unexpected(SnapshotError{i18n::ui_english() ? fmt::format("{}: pick the faces of both sides", c.name)
+                                                              : fmt::format("{} : choisissez les faces des deux cotes", c.name)});
+    auto a = resolve(c.name, c.a);
+    if (!a) return std::unexpected(std::move(a.error()));
+    auto b = resolve(c.name, c.b);
+    if (!b) return std::unexpected(std::move(b.error()));
+    snapshot.contacts.push_back({c.name, std::move(*a), std::move(*b), c.kind, c.tolerance});
+  }
+  if (study.supports.empty())
+    return std::unexpected(SnapshotError{std::string(i18n::ui("Ajoutez au moins un appui (encastrement ou appui glissant)",
+                                                              "Add at least one support (fixed or sliding)")),
+                                         StatusKind::Warn});
+  return snapshot;
+}
+
+std::string results_summary_text(const AppState& app) {
+  const std::optional<StudyResults>& results = app.simulation->results;
+  if (!results || !results->outcome) return {};
+  double displacement = 0.0;
+  double von_mises = 0.0;
+  const quorlax::StaticSolution& solution = results->outcome->solution;
+  if (!solution.cases.empty()) {
+    const quorlax::LoadCaseResult& first = solution.cases.front();
+    auto largest = [&](quorlax::ResultQuantity q) {
+      double m = 0.0;
+      for (const double v : quorlax::nodal_result_field(first, q, solution.body_node_offsets, results->outcome->yield_strengths))
+        if (std::isfinite(v)) m = std::max(m, v);
+      return m;
+    };
+    displacement = largest(quorlax::ResultQuantity::Displacement);
+    von_mises = largest(quorlax::ResultQuantity::VonMises);
+  }
+  return i18n::ui_english()
+             ? fmt::format("Max. displacement {} mm · max. Von Mises {} MPa", format_result_number(displacement),
+                           format_result_number(von_mises))
+             : fmt::format("Deplacement max. {} mm · Von Mises max. {} MPa", format_result_number(displacement),
+                           format_result_number(von_mises));
+}
+
+}  // namespace vx::app

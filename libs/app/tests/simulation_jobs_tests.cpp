@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/simulation/result_display.hpp"
+#include "app/simulation/simulation_actions.hpp"
+#include "app/simulation/simulation_export.hpp"
+#include "app/simulation/simulation_state.hpp"
+#include "app/simulation/study_edits.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/i18n/text.hpp"
+#include "testing/temp_folder.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A 20 x 10 x 4 box meshed coarsely with 4-node elements: the jobs run in well under a second.
+AppState box_state() {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{20, 10, 4};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Box1";
+  feature.kind = doc::feature_kind::Primitive{std::move(box)};
+  EXPECT_TRUE(insert_feature(app, std::move(feature)));
+  wait_for_rebuild(app);
+  doc::Simulation study = active_study(app);
+  study.mesh.order = doc::ElementOrder::Linear;
+  study.mesh.size = 4.0;
+  commit_study_change(app, std::move(study), "setup", false);
+  return app;
+}
+
+doc::SimFace face(AppState& app, std::uint64_t index) { return *sim_face_at(app, index); }
+
+// A fixed face and a force on the opposite one.
+void hold_and_pull(AppState& app, double fz) {
+  doc::Simulation study = active_study(app);
+  study.supports = {{"Fixed1", {face(app, 0)}, doc::support_type::Fixed{}}};
+  study.loads = {{"Force1", {face(app, 1)}, doc::load_type::Force{{0.0, 0.0, fz}}}};
+  commit_study_change(app, std::move(study), "conditions", false);
+}
+
+void poll_until_idle(AppState& app) {
+  const auto start = std::chrono::steady_clock::now();
+  while (simulation_busy(*app.simulation) || app.simulation->action_after_meshing) {
+    ASSERT_LT(std::chrono::steady_clock::now() - start, 120s);
+    std::this_thread::sleep_for(5ms);
+    poll_simulation_jobs(app);
+  }
+}
+
+std::string status(const AppState& app) { return app.status.current ? app.status.current->text : std::string(); }
+
+TEST(SimulationJobs, SolveMeshesFirstRefusesASecondStartAndCancelKeepsTheResults) {
+  i18n::LanguageScope english(true);
+  AppState app = box_state();
+  hold_and_pull(app, -100.0);
+  start_simulation_action(app, SimAction::Solve);
+  ASSERT_TRUE(app.simulation->meshing_job);
+  EXPECT_EQ(app.simulation->action_after_meshing, (PendingAction{SimAction::Solve, 0}));
+  EXPECT_EQ(status(app), "Meshing...");
+
+  // A second start while the meshing runs is refused aloud and changes nothing.
+  start_simulation_action(app, SimAction::Optimize);
+  EXPECT_EQ(status(app), "a simulation is running");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  EXPECT_FALSE(app.simulation->optimisation_job);
+
+  poll_until_idle(app);
+  ASSERT_TRUE(simulation_results_current(app)) << status(app);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Ok);
+  EXPECT_TRUE(status(app).starts_with("Max. displacement ")) << status(app);
+  EXPECT_EQ(status(app), results_summary_text(app));
+  const auto range = result_range(app, ShownQuantity::Displacement);
+  ASSERT_TRUE(range);
+  EXPECT_GT(range->second, 0.0);
+
+  // A changed load makes the results stale; a cancelled solve leaves the earlier ones in place.
+  const std::shared_ptr<const SolveOutcome> before = app.simulation->results->outcome;
+  hold_and_pull(app, -200.0);
+  EXPECT_FALSE(simulation_results_current(app));
+  start_simulation_action(app, SimAction::Solve);
+  ASSERT_TRUE(app.simulation->solve_job);  // the meshes are still current: no meshing
+  start_simulation_action(app, SimAction::Cancel);
+  poll_until_idle(app);
+  EXPECT_EQ(status(app), "Solve cancelled");
+  EXPECT_EQ(app.simulation->results->outcome, before);
+
+  // The same for a meshing job: the stored meshes stay.
+  const std::vector<StudyBodyMesh> meshes = app.simulation->meshes;
+  doc::Simulation study = active_study(app);
+  study.mesh.size = 3.0;
+  commit_study_change(app, std::move(study), "finer", false);
+  start_simulation_action(app, SimAction::Mesh);
+  ASSERT_TRUE(app.simulation->meshing_job);
+  start_simulation_action(app, SimAction::Cancel);
+  poll_until_idle(app);
+  EXPECT_EQ(status(app), "Meshing cancelled");
+  ASSERT_EQ(app.simulation->meshes.size(), meshes.size());
+  EXPECT_EQ(std::get<SharedFemMesh>(app.simulation->meshes[0].outcome), std::get<SharedFemMesh>(meshes[0].outcome));
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(SimulationJobs, SnapshotRefusalsComeInOrderWithTheirKinds) {
+  AppState app = box_state();
+  start_simulation_action(app, SimAction::Mesh);
+  poll_until_idle(app);
+  ASSERT_TRUE(study_meshes_current(app));
+  struct Case {
+    const char* what;
+    std::function<void(doc::Simulation&)> edit;
+    const char* fr;
+    const char* en;
+    StatusKind kind;
+  };
+  const doc::SimFace gone{{}, {"F9/none", {0, 0, 0}}};
+  const Case cases[] = {
+      {"no support", [](doc::Simulation&) {}, "Ajoutez au moins un appui (encastrement ou appui glissant)",
+       "Add at least one support (fixed or sliding)", StatusKind::Warn},
+      {"a support without faces passes",
+       [&](doc::Simulation& s) { s.supports = {{"Fixed1", {}, doc::support_type::Fixed{}}}; }, nullptr, nullptr,
+       StatusKind::Ok},
+      {"a face that no longer resolves",
+       [&](doc::Simulation& s) { s.supports = {{"Fixed1", {gone}, doc::support_type::Fixed{}}}; },
+       "Fixed1 : face F9/none introuvable", "Fixed1: face F9/none not found", StatusKind::Critical},
+      {"a contact with one side",
+       [&](doc::Simulation& s) {
+         s.supports = {{"Fixed1", {}, doc::support_type::Fixed{}}};
+         s.contacts = {{"Contact1", {face(app, 0)}, {}, doc::ContactType::Bonded, 0.05}};
+       },
+       "Contact1 : choisissez les faces des deux cotes", "Contact1: pick the faces of both sides", StatusKind::Critical},
+  };
+  for (const Case& c : cases)
+    for (bool en : {false, true}) {
+      SCOPED_TRACE(c.what);
+      i18n::LanguageScope language(en);
+      doc::Simulation study = active_study(app);
+      study.supports.clear();
+      study.contacts.clear();
+      c.edit(study);
+      *app.simulation_copy = study;
+      auto snapshot = build_study_snapshot(app);
+      if (!c.fr) {
+        ASSERT_TRUE(snapshot);
+        EXPECT_EQ(snapshot->meshes.size(), 1u);
+        continue;
+      }
+      ASSERT_FALSE(snapshot);
+      EXPECT_EQ(snapshot.error().text, en ? c.en : c.fr);
+      EXPECT_EQ(snapshot.error().kind, c.kind);
+    }
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(SimulationJobs, AddedItemsAreNamedSelectedAndOneUndoStepEach) {
+  i18n::LanguageScope french(false);
+  AppState app = box_state();
+  const std::size_t steps = app.journal->done.size();
+  app.viewport.selection.picks = {render::face_pick(0)};
+  add_study_item(app, static_cast<std::uint8_t>(StudyItemKind::FixedSupport));
+  add_study_item(app, static_cast<std::uint8_t>(StudyItemKind::FixedSupport));
+  EXPECT_EQ(status(app), "Cliquez les faces de la condition dans la vue");  // the second had no picks left
+  add_study_item(app, 9);                                                  // any other code: gravity
+  const doc::Simulation& study = active_study(app);
+  ASSERT_EQ(study.supports.size(), 2u);
+  EXPECT_EQ(study.supports[0].name, "Encastrement1");
+  EXPECT_EQ(study.supports[0].faces, std::vector<doc::SimFace>{face(app, 0)});
+  EXPECT_EQ(study.supports[1].name, "Encastrement2");
+  ASSERT_EQ(study.loads.size(), 1u);
+  EXPECT_EQ(study.loads[0].name, "Pesanteur1");
+  EXPECT_EQ(app.simulation->selected_condition, (SelectedCondition{ConditionKind::Load, 0}));
+  EXPECT_EQ(app.journal->done.size(), steps + 3);
+
+  // Toggling faces merges into one step; an unchanged study records nothing.
+  app.simulation->selected_condition = SelectedCondition{ConditionKind::Support, 1};
+  for (int i = 0; i < 2; ++i) {
+    app.viewport.selection.picks = {render::face_pick(2)};
+    toggle_condition_faces(app);
+  }
+  EXPECT_TRUE(active_study(app).supports[1].faces.empty());
+  EXPECT_EQ(app.journal->done.size(), steps + 4);
+  commit_study_change(app, active_study(app), "same", false);
+  EXPECT_EQ(app.journal->done.size(), steps + 4);
+  delete_study_item(app, SelectedCondition{ConditionKind::Support, 0});
+  EXPECT_EQ(active_study(app).supports.size(), 1u);
+  EXPECT_FALSE(app.simulation->selected_condition);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(ResultDisplay, BandColoursOfTheScreenAndTheReport) {
+  const std::array<std::uint8_t, 3> screen[12] = {{23, 82, 218},  {19, 121, 223}, {14, 159, 227}, {19, 180, 201},
+                                                  {31, 184, 146}, {44, 189, 91},  {82, 193, 57},  {146, 197, 44},
+                                                  {210, 201, 31}, {238, 176, 25}, {229, 121, 25}, {221, 65, 25}};
+  const std::array<std::uint8_t, 3> report[12] = {{23, 83, 219},  {19, 121, 223}, {15, 159, 227}, {19, 181, 202},
+                                                  {32, 185, 147}, {45, 189, 91},  {83, 193, 57},  {147, 198, 45},
+                                                  {210, 202, 32}, {238, 176, 26}, {230, 121, 26}, {221, 66, 26}};
+  for (std::size_t k = 0; k < 12; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(screen_band_colour(k), screen[k]);
+    EXPECT_EQ(result_band_colour(k, ShownQuantity::VonMises), report[k]);
+    EXPECT_EQ(result_band_colour(k, ShownQuantity::Safety), report[11 - k]);  // low safety is red
+  }
+  struct Band {
+    double v, low, high;
+    ShownQuantity q;
+    std::size_t band;
+  };
+  const Band bands[] = {{5, 5, 5, ShownQuantity::VonMises, 6},       // all equal: the middle
+                        {5, 5, 5, ShownQuantity::Safety, 6},
+                        {0, 0, 10, ShownQuantity::VonMises, 0},      {10, 0, 10, ShownQuantity::VonMises, 11},
+                        {20, 0, 10, ShownQuantity::VonMises, 11},    {0, 0, 10, ShownQuantity::Safety, 11},
+                        {NAN, 0, 10, ShownQuantity::VonMises, 0}};
+  for (const Band& b : bands) EXPECT_EQ(value_band(b.v, b.low, b.high, b.q), b.band) << b.v << " " << b.high;
+  // A safety scale spans at most one decade above its lowest value.
+  EXPECT_EQ(colour_range({1.5, 1000}, ShownQuantity::Safety), std::pair(1.5, 15.0));
+  EXPECT_EQ(colour_range({1.5, 1000}, ShownQuantity::VonMises), std::pair(1.5, 1000.0));
+}
+
+// One tetrahedron's skin: four boundary triangles.
+quorlax::FemMesh tetra(bool quadratic) {
+  quorlax::FemMesh m;
+  m.nodes = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  m.quadratic = quadratic;
+  const std::array<std::array<std::uint32_t, 3>, 4> faces = {{{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}}};
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> mids;
+  auto mid = [&](std::uint32_t a, std::uint32_t b) {
+    const auto key = std::minmax(a, b);
+    if (auto it = mids.find(key); it != mids.end()) return it->second;
+    const auto& p = m.nodes[a];
+    const auto& q = m.nodes[b];
+    m.nodes.push_back({(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2});
+    return mids[key] = static_cast<std::uint32_t>(m.nodes.size() - 1);
+  };
+  for (std::uint32_t f = 0; f < 4; ++f) {
+    const auto [a, b, c] = faces[f];
+    quorlax::BoundaryTriangle t{a, b, c, 0, 0, 0, f};
+    if (quadratic) t = {a, b, c, mid(a, b), mid(b, c), mid(c, a), f};
+    m.boundary_triangles.push_back(t);
+  }
+  return m;
+}
+
+TEST(ResultDisplay, SkinCountsAndTheDeformation) {
+  for (bool quadratic : {false, true}) {
+    SCOPED_TRACE(quadratic);
+    const quorlax::FemMesh mesh = tetra(quadratic);
+    tessellate::DisplayMesh out;
+    std::vector<std::uint32_t> nodes;
+    const std::vector<quorlax::Vec3> moved(20, quorlax::Vec3{0, 0, 1});
+    result_surface_mesh(mesh, {moved, 2.0, 10, 100, true}, out, nodes);
+    EXPECT_EQ(out.positions.size(), quadratic ? 24u : 12u);
+    EXPECT_EQ(out.triangles.size() / 3, quadratic ? 16u : 4u);
+    EXPECT_EQ(out.triangle_faces.size(), quadratic ? 16u : 4u);
+    EXPECT_EQ(out.triangle_faces.front(), 100u);
+    EXPECT_EQ(out.edges.size(), quadratic ? 12u : 6u);  // six tetrahedron edges, each once
+    EXPECT_EQ(nodes.front(), 10u);                      // global numbers
+    EXPECT_FLOAT_EQ(out.positions.front()[2], 2.0f);    // moved by scale x displacement
+  }
+  // The scaled deformation draws the largest displacement at 5 % of the model's diagonal.
+  const std::vector<quorlax::Vec3> d = {{0, 0, 0.01}, {0, NAN, 0}};
+  tessellate::DisplayMesh model;
+  model.positions = {{0, 0, 0}, {200, 0, 0}};
+  EXPECT_NEAR(*deformation_scale(DeformationMode::Scaled, d, &model), 1000.0, 1e-6);
+  EXPECT_FALSE(deformation_scale(DeformationMode::Scaled, std::vector<quorlax::Vec3>{{0, 0, 0}}, &model));
+  EXPECT_EQ(*deformation_scale(DeformationMode::True, d, &model), 1.0);
+  EXPECT_FALSE(deformation_scale(DeformationMode::None, d, &model));
+}
+
+TEST(SimulationReport, WriterPieces) {
+  EXPECT_EQ(report_style().size(), 2054u);
+  EXPECT_EQ(escape_html("<a href=\"x\">R&D's</a>"), "&lt;a href=&quot;x&quot;&gt;R&amp;D's&lt;/a&gt;");
+  for (const char* yes : {"12", "\u22123,5000", "2.100e5", " 1\u202F000 ", "-0.5"}) EXPECT_TRUE(numeric_cell(yes)) << yes;
+  for (const char* no : {"1 / 2", "-", "T10", "NaN", "", "e5"}) EXPECT_FALSE(numeric_cell(no)) << no;
+  i18n::LanguageScope english(true);
+  const std::vector<std::string> labels = legend_band_labels(0, 12);
+  ASSERT_EQ(labels.size(), 13u);
+  EXPECT_EQ(labels.front(), "0.0000");
+  EXPECT_EQ(labels.back(), "12.0000");
+  EXPECT_EQ(format_result_vector({0, 0, -9810}), "(0.0000, 0.0000, \u22129810.0)");
+
+  SimulationReport report;
+  report.title = "Study of <P>";
+  report.bodies.headers = {"Body", "Elements"};
+  report.bodies.rows = {{"12", "12"}};
+  report.cases.push_back({"Case 1", {{"k", "v"}}, {}});
+  const std::string html = write_report_html(report);
+  EXPECT_TRUE(html.starts_with("<!doctype html><html lang=\"en\">"));
+  EXPECT_NE(html.find("<title>Study of &lt;P&gt;</title>"), std::string::npos);
+  EXPECT_EQ(html.find("<h2>Contacts</h2>"), std::string::npos);  // no contact, no section
+  EXPECT_NE(html.find("<h2>Supports</h2><p class=\"muted\">\u2014</p>\n<h2>Loads</h2>"), std::string::npos);
+  EXPECT_NE(html.find("<tr><td>12</td><td class=\"num\">12</td></tr>"), std::string::npos);  // first column: text
+  EXPECT_NE(html.find("<h2>Results \u2014 Case 1</h2><dl><dt>k</dt><dd>v</dd></dl>"), std::string::npos);
+  EXPECT_TRUE(html.ends_with("</footer></main></body></html>"));
+}
+
+TEST(SimulationReport, ExportsNeedCurrentResultsAndWriteWholeFiles) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  AppState app = box_state();
+  const std::string vtu = (folder.path() / "r.vtu").string();
+  const std::string html = (folder.path() / "r.html").string();
+  EXPECT_EQ(export_results_vtu(app, vtu).error(), "solve the study first (up-to-date results)");
+  EXPECT_EQ(export_report_html(app, html, nullptr).error(), "solve the study first (up-to-date results)");
+  hold_and_pull(app, -100.0);
+  start_simulation_action(app, SimAction::Solve);
+  poll_until_idle(app);
+  ASSERT_TRUE(simulation_results_current(app));
+  ASSERT_TRUE(export_results_vtu(app, vtu));
+  ASSERT_TRUE(export_report_html(app, html, nullptr));
+  std::stringstream page;
+  page << std::ifstream(html).rdbuf();
+  const std::string text = page.str();
+  EXPECT_NE(text.find("<h1>Study of Part1</h1>"), std::string::npos);
+  EXPECT_NE(text.find(std::string("<dt>Version</dt><dd>") + std::string(kVersion) + "</dd>"), std::string::npos);
+  EXPECT_NE(text.find("<h2>Results \u2014 Case 1</h2>"), std::string::npos);
+  EXPECT_NE(text.find("<dt>Von Mises max. (MPa)</dt>"), std::string::npos);
+  EXPECT_EQ(text.find("<figure>"), std::string::npos);  // no renderer, no image
+  std::stringstream grid;
+  grid << std::ifstream(vtu).rdbuf();
+  EXPECT_NE(grid.str().find("Name=\"U_Case_1\" NumberOfComponents=\"3\""), std::string::npos);
+
+  // A stale study keeps the earlier file whole.
+  hold_and_pull(app, -50.0);
+  EXPECT_FALSE(export_results_vtu(app, vtu));
+  std::stringstream again;
+  again << std::ifstream(vtu).rdbuf();
+  EXPECT_EQ(again.str(), grid.str());
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+}  // namespace
+}  // namespace vx::app

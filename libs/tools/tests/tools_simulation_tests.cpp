@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "app/simulation/simulation_state.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "jobs/thread.hpp"
+#include "testing/temp_folder.hpp"
+#include "tool_test_support.hpp"
+
+namespace vx::tools {
+namespace {
+
+using namespace std::chrono_literals;
+
+// An L bracket of two 60 x 40 x 5 plates: F2/L7 is the back of the upright, F2/L3 the tip of the foot.
+app::AppState bracket_state() {
+  app::AppState app = fresh_state();
+  ok(app, "create_sketch",
+     R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
+         "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})");
+  ok(app, "extrude", R"({"sketch": 1, "distance": 40})");
+  ok(app, "simulation_set", R"({"mesh": {"order": "T4", "size": 8}})");
+  return app;
+}
+
+std::string slurp(const std::string& path) {
+  std::stringstream s;
+  s << std::ifstream(path).rdbuf();
+  return s.str();
+}
+
+TEST(SimulationTools, AStudyOnNamedFacesSolvedReadAndWrittenInBothLanguages) {
+  for (bool en : {false, true}) {
+    SCOPED_TRACE(en);
+    English language(en);
+    app::AppState app = bracket_state();
+    testing::TempFolder folder;
+    Json info = ok(app, "simulation_info", "{}");
+    EXPECT_EQ(info["meshed"], false);
+    EXPECT_TRUE(info["results"].is_null());
+    EXPECT_EQ(info["bodies"][0]["faces"], 8);
+
+    EXPECT_EQ(ok(app, "simulation_add", R"({"kind": "fixed", "faces": "F2/L7"})")["added"], en ? "Fixed1" : "Encastrement1");
+    EXPECT_EQ(ok(app, "simulation_add", R"({"kind": "force", "faces": ["F2/L3"], "vector": [0, 0, -100]})")["added"],
+              "Force1");
+    const Json solved = ok(app, "simulation_run", R"({"action": "solve"})");
+    const Json& state = solved["simulation"];
+    EXPECT_EQ(state["solved"], true);
+    EXPECT_EQ(state["busy"], false);
+    EXPECT_GT(state["bodies"][0]["mesh"]["elements"].get<double>(), 0);
+    const std::string summary = solved["message"].get<std::string>();
+    EXPECT_TRUE(summary.starts_with(en ? "Max. displacement " : "Deplacement max. ")) << summary;
+
+    const Json results = ok(app, "simulation_results", "{}");
+    EXPECT_EQ(results["summary"], summary);
+    EXPECT_EQ(results["von_mises"]["unit"], "MPa");
+    EXPECT_GT(results["displacement"]["max"].get<double>(), 0.0);
+    EXPECT_EQ(results["safety"]["unit"], "");
+    const Json safety = ok(app, "simulation_results", R"({"quantity": "safety"})");
+    EXPECT_EQ(safety.size(), 2u);  // the quantity and the summary
+
+    const std::string vtu = (folder.path() / "r.vtu").string();
+    const std::string html = (folder.path() / "r.html").string();
+    EXPECT_EQ(ok(app, "simulation_export_vtu", Json::object({{"path", vtu}})), Json::object({{"path", vtu}}));
+    EXPECT_NE(slurp(vtu).find(en ? "Name=\"VonMises_Case_1\"" : "Name=\"VonMises_Cas_1\""), std::string::npos);
+    EXPECT_EQ(ok(app, "simulation_report", Json::object({{"path", html}})), Json::object({{"path", html}, {"images", false}}));
+    EXPECT_NE(slurp(html).find(en ? "<html lang=\"en\">" : "<html lang=\"fr\">"), std::string::npos);
+
+    // An edit makes the results stale for every reader.
+    ok(app, "simulation_set", R"({"mesh": {"size": 7}})");
+    EXPECT_EQ(call(app, "simulation_results", R"({"quantity": "nope"})"),
+              en ? "error: no up-to-date results: run simulation_run action=solve"
+                 : "error: pas de resultats a jour : lancez simulation_run action=solve");
+    EXPECT_EQ(call(app, "simulation_export_vtu", Json::object({{"path", vtu}})),
+              en ? "error: solve the study first (up-to-date results)"
+                 : "error: calculez d'abord l'etude (resultats a jour)");
+    EXPECT_TRUE(jobs::wait_for_threads(30s));
+  }
+}
+
+std::pair<int, std::string> run(const std::string& command, const std::filesystem::path& folder) {
+  const std::filesystem::path out = folder / "run.out";
+  const int status = std::system((command + " > '" + out.string() + "' 2>&1").c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out.string())};
+}
+
+// The VTU file as an outside reader sees it: ten-node tetrahedra, the arrays of the load case and the
+// body index of every cell.
+TEST(SimulationTools, MeshioReadsTheResultFile) {
+  English english(true);
+  app::AppState app = bracket_state();
+  testing::TempFolder folder;
+  ok(app, "simulation_set", R"({"mesh": {"order": "T10"}})");
+  ok(app, "simulation_add", R"({"kind": "fixed", "faces": "F2/L7"})");
+  ok(app, "simulation_add", R"({"kind": "force", "faces": "F2/L3", "vector": [1000, 0, 0]})");
+  const Json mesh = ok(app, "simulation_run", R"({"action": "solve"})")["simulation"]["bodies"][0]["mesh"];
+  const std::string vtu = (folder.path() / "bracket.vtu").string();
+  ok(app, "simulation_export_vtu", Json::object({{"path", vtu}}));
+  const std::string check = "import sys, meshio\n"
+                            "m = meshio.read(sys.argv[1])\n"
+                            "print('points', len(m.points))\n"
+                            "print('cells', ' '.join(f'{c.type}:{len(c.data)}' for c in m.cells))\n"
+                            "print('vm', m.point_data['VonMises_Case_1'].reshape(len(m.points), -1).shape[1])\n"
+                            "print('u', m.point_data['U_Case_1'].shape[1])\n"
+                            "print('bodies', sorted(set(int(v) for v in m.cell_data['Corps'][0].ravel())))\n";
+  std::ofstream(folder.path() / "check.py") << check;
+  auto [status, out] = run("/usr/bin/python3 '" + (folder.path() / "check.py").string() + "' '" + vtu + "'", folder.path());
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("points " + std::to_string(mesh["nodes"].get<std::uint64_t>()) + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("cells tetra10:" + std::to_string(mesh["elements"].get<std::uint64_t>()) + "\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("vm 1\nu 3\nbodies [0]\n"), std::string::npos) << out;
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(SimulationTools, RunFailsWhenItsGoalIsNotMet) {
+  app::AppState app = bracket_state();
+  const ErrorRow rows[] = {
+      {"simulation_run", R"({"action": "Solve"})", "action inconnue : Solve", nullptr},
+      {"simulation_run", "{}", "argument manquant : action", "missing argument : action"},
+      // No support: the workspace's warning is the tool's error, and nothing was solved.
+      {"simulation_run", R"({"action": "solve"})", "Ajoutez au moins un appui (encastrement ou appui glissant)",
+       "Add at least one support (fixed or sliding)"},
+  };
+  expect_errors(app, rows);
+  EXPECT_TRUE(app.simulation->meshes.empty() || !app::simulation_results_current(app));
+  // A contact search on one body succeeds with the warning as its message.
+  English english(true);
+  EXPECT_EQ(ok(app, "simulation_run", R"({"action": "detect_contacts"})")["message"],
+            "At least two bodies are needed to look for contacts");
+  // A start while another job runs is refused instead of waiting for that job.
+  app.simulation->pending_action = app::PendingAction{app::SimAction::Mesh, 0};
+  EXPECT_EQ(call(app, "simulation_run", R"({"action": "mesh"})"), "error: a simulation is running");
+  app.simulation->pending_action.reset();
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(SimulationTools, EditsAreCheckedInOrderAndEachIsOneStep) {
+  app::AppState app = bracket_state();
+  const ErrorRow rows[] = {
+      {"simulation_add", "{}", "argument manquant : kind", "missing argument : kind"},
+      {"simulation_add", R"({"kind": "nope", "faces": "F9/x"})", "face introuvable : F9/x", nullptr},
+      {"simulation_add", R"({"kind": "nope"})", "genre inconnu : nope", nullptr},
+      {"simulation_add", R"({"kind": "pressure", "value": "2"})", "value : nombre attendu", "value : number expected"},
+      {"simulation_add", R"({"kind": "pressure"})", "argument manquant : value", "missing argument : value"},
+      {"simulation_add", R"({"kind": "gravity", "vector": [0, 0]})", "vector : trois nombres attendus",
+       "vector : three numbers expected"},
+      {"simulation_add", R"({"kind": "contact", "contact": "Bonded"})", "contact inconnu : Bonded", nullptr},
+      {"simulation_set", R"({"mesh": {"order": "p2"}})", "ordre inconnu : P2 (T4 ou T10)", nullptr},
+      {"simulation_set", R"({"material": "Unobtainium"})", "materiau inconnu : Unobtainium", nullptr},
+      {"simulation_set", R"({"body_material": {"material": "x"}})", "argument manquant : body_material.body",
+       "missing argument : body_material.body"},
+      {"simulation_set", R"({"body_material": {"body": "Nobody"}})", "corps inconnu : Nobody", nullptr},
+      {"simulation_remove", R"({"name": "Fixed9"})", "condition introuvable : Fixed9", nullptr},
+  };
+  const std::size_t steps = app.journal->done.size();
+  expect_errors(app, rows);
+  EXPECT_EQ(app.journal->done.size(), steps);
+
+  ok(app, "simulation_set", "{}");
+  EXPECT_EQ(app.journal->done.size(), steps);  // nothing changed, nothing recorded
+  const Json set = ok(app, "simulation_set", R"({"mesh": {"order": "t10"}, "topology": {"max_iterations": 1e30}})");
+  EXPECT_EQ(set["study"]["mesh"]["order"], "Quadratic");
+  EXPECT_EQ(app::active_study(app).topology.max_iterations, std::numeric_limits<std::uint64_t>::max());
+  const Json gravity = ok(app, "simulation_add", R"({"kind": "gravity"})");
+  EXPECT_EQ(gravity["study"]["loads"][0]["kind"], json(R"({"Gravity": [0.0, 0.0, -9810.0]})"));
+  ok(app, "simulation_add", R"({"kind": "kept", "faces": "F2/L3"})");
+  EXPECT_EQ(ok(app, "simulation_add", R"({"kind": "kept", "faces": "F2/L3"})")["added"], "Faces conservees");
+  EXPECT_EQ(app::active_study(app).topology.kept_faces.size(), 1u);
+  EXPECT_EQ(app.journal->done.size(), steps + 3);
+  ok(app, "simulation_remove", R"({"name": "Pesanteur1"})");
+  EXPECT_TRUE(app::active_study(app).loads.empty());
+  ok(app, "undo", "{}");
+  EXPECT_EQ(app::active_study(app).loads.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vx::tools
