@@ -1,6 +1,7 @@
 #include "app/edit/open_edit.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -178,6 +179,26 @@ void write_sketch_back(AppState& app, doc::FeatureId id) {
   request_rebuild(app);
 }
 
+// What the sketcher's header calls the plane: a base plane with its signed offset, a face by its name,
+// a construction plane by its feature's name.
+std::string plane_label(const doc::Part* part, const doc::SketchPlane& plane) {
+  if (const auto* base = std::get_if<doc::sketch_plane::Base>(&plane)) {
+    std::string name;
+    switch (base->plane) {
+      case doc::BasePlane::XY: name = i18n::ui("Plan XY", "XY plane"); break;
+      case doc::BasePlane::XZ: name = i18n::ui("Plan XZ", "XZ plane"); break;
+      case doc::BasePlane::YZ: name = i18n::ui("Plan YZ", "YZ plane"); break;
+    }
+    if (std::abs(base->offset) > 1e-12) name += fmt::format(" {:+}", base->offset);
+    return name;
+  }
+  if (const auto* face = std::get_if<doc::sketch_plane::Face>(&plane))
+    return fmt::format("{} {}", i18n::ui("Face", "Face"), face->value.name);
+  const auto& datum = std::get<doc::sketch_plane::Datum>(plane);
+  const doc::Feature* f = part ? doc::find_feature(*part, datum.value) : nullptr;
+  return f ? f->name : std::string();
+}
+
 // The sketcher takes the sketch of `working` (as it is to be edited: bound values applied, links
 // followed), the stored feature's links and its bindings' dimension texts.
 void open_in_sketcher(AppState& app, const doc::Feature& working) {
@@ -189,6 +210,7 @@ void open_in_sketcher(AppState& app, const doc::Feature& working) {
       part < app.document->parts.size() ? dimension_texts_of(app.document->parts[part], working.id)
                                         : std::vector<std::pair<std::uint64_t, std::string>>{};
   set_sketch_plane(editor, sketch_plane_of(app, working));
+  editor.plane_name = plane_label(part < app.document->parts.size() ? &app.document->parts[part] : nullptr, sketch.plane);
   editor.parameter_values.clear();
   if (auto values = doc::part_parameter_values(*app.document, part)) editor.parameter_values = std::move(values->values);
   load_sketch(editor, sketch.sketch);

@@ -165,6 +165,7 @@ void load_sketch(SketchEditor& e, sketch::Sketch sketch) {
   e.snap_records.clear();
   e.drag_drawing = false;
   e.drag_points.clear();
+  e.box_start.reset();
   e.drag_circle.reset();
   e.gesture_open = false;
   e.undo.clear();

@@ -152,6 +152,8 @@ struct SketchEditor {
   std::vector<sketch::PointId> drag_points;
   std::optional<sketch::CircleId> drag_circle;
   sketch::DVec2 drag_last;
+  std::optional<std::array<float, 2>> box_start;  // a box selection's press corner, screen points
+  std::string plane_name;                          // what the header names the plane; may be empty
   bool gesture_open = false;  // commits solve and publish; the gesture's end records the step
   SketchToolOptions options = sketch_tool_options_default();
   SketchSelection selection;

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/sketch/dimension_tool.hpp"
+#include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_transforms.hpp"
 #include "pennox/i18n/text.hpp"
@@ -410,6 +411,9 @@ bool inside(const ViewRect& r, ScreenPoint p) { return p[0] >= r[0] && p[0] <= r
 }  // namespace
 
 void route_sketch_pointer(SketchEditor& e, const ViewRect& rect, const PointerFacts& pointer) {
+  // A label drag takes the pointer first; the selection tools have their own gestures.
+  if (label_drag_frame(e, rect, pointer.position, pointer.drag_started, pointer.press_position, pointer.primary_down)) return;
+  if (selection_tool(e.tool)) return route_select_pointer(e, rect, pointer);
   if (!pointer.position || !std::isfinite((*pointer.position)[0]) || !std::isfinite((*pointer.position)[1])) return;
   if (pointer.drag_started && press_drag_tool(e.tool) && pointer.press_position) {
     e.drag_drawing = true;

@@ -16,10 +16,13 @@ struct PointerFacts {
   bool clicked = false;                 // primary click released without dragging
   bool double_clicked = false;          // reported alone: a double click is not also a click
   bool drag_started = false;            // primary press began dragging this frame
+  bool dragging = false;                // the pointer moved with the primary button held
+  bool drag_stopped = false;            // the primary drag ended this frame
   std::optional<ScreenPoint> press_position = std::nullopt;
   bool primary_down = false;
   bool ctrl = false;
   bool shift = false;
+  bool multi_select = false;  // the touch layouts' "Multiple selection" toggle: boxes add
   float scroll = 0.0f;
   bool operator==(const PointerFacts&) const = default;
 };

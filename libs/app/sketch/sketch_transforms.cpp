@@ -79,8 +79,9 @@ std::optional<sketch::PointId> line_corner(const SketchEditor& e) {
   return std::nullopt;
 }
 
-// The end points of a curve that a corner can sit on.
-std::vector<sketch::PointId> curve_ends(const sketch::Sketch& s, SketchItem item) {
+}  // namespace
+
+std::vector<sketch::PointId> curve_end_points(const sketch::Sketch& s, SketchItem item) {
   const auto i = item.index;
   switch (item.kind) {
     case SketchItemKind::Line:
@@ -105,6 +106,8 @@ std::vector<sketch::PointId> curve_ends(const sketch::Sketch& s, SketchItem item
   }
   return {};
 }
+
+namespace {
 
 std::string_view corner_error_text(sketch::CornerError error) {
   switch (error) {
@@ -382,8 +385,8 @@ std::optional<sketch::PointId> selected_corner(const SketchEditor& e) {
   }
   const auto& points = e.selection.items.points;
   if (points.empty() && items.size() == 2) {
-    const std::vector<sketch::PointId> second = curve_ends(s, items[1]);
-    for (sketch::PointId p : curve_ends(s, items[0]))
+    const std::vector<sketch::PointId> second = curve_end_points(s, items[1]);
+    for (sketch::PointId p : curve_end_points(s, items[0]))
       if (std::find(second.begin(), second.end(), p) != second.end()) return p;
   }
   if (points.size() == 1 && items.empty() && points[0] < s.points.size() &&

@@ -3,6 +3,7 @@
 // clicks), circular pattern and scale clicks, the options panel's scale, rectangular pattern, move,
 // offset, fillet and chamfer, and the corner tools applied when Fillet or Chamfer is chosen.
 #include <optional>
+#include <vector>
 
 #include "app/sketch/editor.hpp"
 
@@ -29,6 +30,9 @@ void apply_move(SketchEditor& editor);
 void apply_offset(SketchEditor& editor);
 void apply_chamfer(SketchEditor& editor);
 void fillet_selected_corner(SketchEditor& editor);
+
+// The end points of a curve, where corners and paths join it (none for circles and full ellipses).
+std::vector<sketch::PointId> curve_end_points(const sketch::Sketch& sketch, SketchItem item);
 
 // The corner the selection designates for a fillet or chamfer.
 std::optional<sketch::PointId> selected_corner(const SketchEditor& editor);

@@ -56,6 +56,7 @@ TEST(NewSketch, OnTheChosenBasePlaneRememberedForTheNext) {
   EXPECT_EQ(edited_feature(app).plane, (doc::SketchPlane{doc::sketch_plane::Base{doc::BasePlane::XZ, 0.0}}));
   EXPECT_FALSE(app.commands.sketch_plane);
   EXPECT_TRUE(sketch_is_empty(app.sketch_editor->sketch));
+  EXPECT_EQ(app.sketch_editor->plane_name, "XZ plane");
   // Left empty, it goes with its step.
   close_sketch_edit(app, true);
   EXPECT_EQ(app.document->parts[0].features.size(), features);

@@ -1,0 +1,382 @@
+#include "app/sketch/select_tool.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/sketch/dimension_tool.hpp"
+#include "app/sketch/sketch_edits.hpp"
+#include "app/sketch/sketch_tools.hpp"
+#include "app/sketch/sketch_transforms.hpp"
+#include "pennox/i18n/text.hpp"
+#include "sketch/geometry/plane_geometry.hpp"
+#include "sketch/model/constraint_info.hpp"
+#include "sketch/model/deletion.hpp"
+#include "sketch/model/model.hpp"
+#include "sketch/model/splines.hpp"
+#include "sketch/polylines/curve_polylines.hpp"
+#include "sketch/tools/select.hpp"
+
+namespace vx::app {
+
+namespace {
+
+using sketch::DVec2;
+
+bool is_axis(const sketch::Sketch& s, std::uint64_t line) {
+  return line == s.axes.first.index || line == s.axes.second.index;
+}
+
+bool contains(const std::vector<std::uint64_t>& list, std::uint64_t v) {
+  return std::find(list.begin(), list.end(), v) != list.end();
+}
+
+void remember(SketchEditor& e, SketchItem item, DVec2 at) {
+  std::erase_if(e.pick_memory, [&](const PickMemoryEntry& m) { return m.item == item; });
+  e.pick_memory.push_back({item, at});
+  if (e.pick_memory.size() > pick_memory_size) e.pick_memory.erase(e.pick_memory.begin());
+}
+
+bool finite(ScreenPoint p) { return std::isfinite(p[0]) && std::isfinite(p[1]); }
+
+bool sized_circle(const sketch::Sketch& s, std::uint64_t circle) {
+  return std::any_of(s.constraints.begin(), s.constraints.end(), [&](const sketch::Constraint& c) {
+    if (const auto* r = std::get_if<sketch::kind::Radius>(&c)) return r->c.index == circle;
+    if (const auto* d = std::get_if<sketch::kind::Diameter>(&c)) return d->c.index == circle;
+    return false;
+  });
+}
+
+bool connected(const sketch::Sketch& s, const std::vector<sketch::PointId>& a, const std::vector<sketch::PointId>& b) {
+  for (sketch::PointId p : a)
+    for (sketch::PointId q : b)
+      if (p == q || (p.index < s.points.size() && q.index < s.points.size() &&
+                     sketch::plane::distance(s.points[p.index].pos, s.points[q.index].pos) < 1e-9))
+        return true;
+  return false;
+}
+
+}  // namespace
+
+bool selection_tool(SketchTool t) {
+  return t == SketchTool::Select || t == SketchTool::Fillet || t == SketchTool::Chamfer || t == SketchTool::Offset ||
+         t == SketchTool::Move || t == SketchTool::RectPattern;
+}
+
+void select_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
+  if (auto label = dimension_label_at(e, x, y, rect)) {
+    e.selected_constraint = label->constraint < e.sketch.constraints.size() ? std::optional(label->constraint) : std::nullopt;
+    if (e.selected_constraint) {
+      clear_selection(e.selection);
+      e.scroll_constraints = true;
+    }
+    return;
+  }
+  e.selected_constraint.reset();
+  const DVec2 at = pointer_sketch_point(e, x, y, rect);
+  if (auto item = pick_sketch_item(e, at.x, at.y)) record_selection_click(e, *item, at);
+  else clear_selection(e.selection);
+}
+
+bool select_connected_chain(SketchEditor& e, const ViewRect& rect, float x, float y) {
+  const DVec2 at = pointer_sketch_point(e, x, y, rect);
+  const auto item = pick_sketch_item(e, at.x, at.y);
+  if (!item || item->kind == SketchItemKind::Point || item->kind == SketchItemKind::Text) return false;
+  const sketch::Sketch& s = e.sketch;
+  if (item->kind == SketchItemKind::Line && is_axis(s, item->index)) return false;
+  std::vector<SketchItem> curves;
+  const auto add_all = [&](SketchItemKind kind, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (kind != SketchItemKind::Line || !is_axis(s, i)) curves.push_back({kind, i});
+  };
+  add_all(SketchItemKind::Line, s.lines.size());
+  add_all(SketchItemKind::Circle, s.circles.size());
+  add_all(SketchItemKind::Arc, s.arcs.size());
+  add_all(SketchItemKind::Spline, s.splines.size());
+  add_all(SketchItemKind::Ellipse, s.ellipses.size());
+  add_all(SketchItemKind::Conic, s.conics.size());
+  std::vector<SketchItem> path{*item};
+  std::vector<SketchItem> stack{*item};
+  while (!stack.empty()) {
+    const SketchItem taken = stack.back();
+    stack.pop_back();
+    const auto ends = curve_end_points(s, taken);
+    for (const SketchItem& c : curves)
+      if (std::find(path.begin(), path.end(), c) == path.end() && connected(s, ends, curve_end_points(s, c))) {
+        path.push_back(c);
+        stack.push_back(c);
+      }
+  }
+  for (const SketchItem& c : path) select_add(e.selection, c);
+  return true;
+}
+
+std::optional<SketchItem> pick_and_remember(SketchEditor& e, const ViewRect& rect, float x, float y) {
+  const DVec2 at = pointer_sketch_point(e, x, y, rect);
+  const auto item = pick_sketch_item(e, at.x, at.y);
+  if (!item) return std::nullopt;
+  select_add(e.selection, *item);
+  remember(e, *item, at);
+  return item;
+}
+
+void begin_item_drag(SketchEditor& e, const ViewRect& rect, std::optional<ScreenPoint> press) {
+  const sketch::Sketch& s = e.sketch;
+  std::vector<sketch::PointId> points;
+  std::optional<sketch::CircleId> radius;
+  DVec2 at{};
+  if (press && finite(*press)) {
+    at = pointer_sketch_point(e, (*press)[0], (*press)[1], rect);
+    if (auto item = pick_sketch_item(e, at.x, at.y)) {
+      const auto i = item->index;
+      const auto add = [&](sketch::PointId p) {
+        if (p.index < s.points.size() && !s.points[p.index].fixed) points.push_back(p);
+      };
+      switch (item->kind) {
+        case SketchItemKind::Point: add(sketch::PointId{i}); break;
+        case SketchItemKind::Line: add(s.lines[i].a), add(s.lines[i].b); break;
+        case SketchItemKind::Circle:
+          if (sized_circle(s, i)) add(s.circles[i].center);
+          else radius = sketch::CircleId{i};
+          break;
+        case SketchItemKind::Arc: add(s.arcs[i].center); break;
+        case SketchItemKind::Spline:
+          for (sketch::PointId p : s.splines[i].points) add(p);
+          break;
+        case SketchItemKind::Ellipse:
+          add(s.ellipses[i].center), add(s.ellipses[i].major);
+          if (s.ellipses[i].ends) add(s.ellipses[i].ends->first), add(s.ellipses[i].ends->second);
+          break;
+        case SketchItemKind::Conic: add(s.conics[i].start), add(s.conics[i].end), add(s.conics[i].apex); break;
+        case SketchItemKind::Text: add(s.texts[i].anchor); break;
+      }
+    }
+  }
+  // Tangent handles follow their spline points.
+  for (const sketch::Spline& sp : s.splines)
+    for (std::size_t k = 0; k < sp.points.size(); ++k) {
+      std::optional<sketch::PointId> handle;
+      if (k == 0) handle = sp.handles.first;
+      else if (k + 1 == sp.points.size()) handle = sp.handles.second;
+      else
+        for (const auto& [point, h] : sp.inner)
+          if (point == sp.points[k]) handle = h;
+      const auto in = [&](sketch::PointId p) { return std::find(points.begin(), points.end(), p) != points.end(); };
+      if (handle && in(sp.points[k]) && !in(*handle) && handle->index < s.points.size() && !s.points[handle->index].fixed)
+        points.push_back(*handle);
+    }
+  if (radius) begin_radius_drag(e, *radius, at);
+  else if (!points.empty()) begin_point_drag(e, std::move(points), at);
+  else {
+    e.drag_points.clear();
+    e.drag_circle.reset();
+  }
+}
+
+std::vector<DVec2> item_outline(const SketchEditor& e, SketchItemKind kind, std::uint64_t i) {
+  const sketch::Sketch& s = e.sketch;
+  const auto pos = [&](sketch::PointId p) { return p.index < s.points.size() ? s.points[p.index].pos : DVec2{}; };
+  const auto poly = [&](sketch::PathCurve c) {
+    auto p = sketch::curve_polyline(s, c);
+    return p ? std::move(p->points) : std::vector<DVec2>{};
+  };
+  switch (kind) {
+    case SketchItemKind::Point: return {pos(sketch::PointId{i})};
+    case SketchItemKind::Line: {
+      const DVec2 a = pos(s.lines[i].a), b = pos(s.lines[i].b);
+      if (!is_axis(s, i)) return {a, b};
+      const double len = sketch::plane::distance(a, b);
+      const double l = 4.0 * std::max(e.default_extent, 1.0);
+      const DVec2 d = len > 0.0 ? DVec2{(b.x - a.x) / len, (b.y - a.y) / len} : DVec2{};
+      return {{a.x - l * d.x, a.y - l * d.y}, {b.x + l * d.x, b.y + l * d.y}};
+    }
+    case SketchItemKind::Circle: return poly(sketch::path_curve::Circle{sketch::CircleId{i}});
+    case SketchItemKind::Arc: return poly(sketch::path_curve::Arc{sketch::ArcId{i}});
+    case SketchItemKind::Spline: return poly(sketch::path_curve::Spline{sketch::SplineId{i}});
+    case SketchItemKind::Ellipse: return poly(sketch::path_curve::Ellipse{sketch::EllipseId{i}});
+    case SketchItemKind::Conic: return poly(sketch::path_curve::Conic{sketch::ConicId{i}});
+    case SketchItemKind::Text:
+      if (auto b = sketch::text_bounds(s, i))
+        return {{b->min_x, b->min_y}, {b->max_x, b->min_y}, {b->max_x, b->max_y}, {b->min_x, b->max_y}, {b->min_x, b->min_y}};
+      return {pos(s.texts[i].anchor)};
+  }
+  return {};
+}
+
+void box_select(SketchEditor& e, const ViewRect& rect, ScreenPoint a, ScreenPoint b, bool additive) {
+  const sketch::Sketch& s = e.sketch;
+  const float x0 = std::min(a[0], b[0]), x1 = std::max(a[0], b[0]), y0 = std::min(a[1], b[1]), y1 = std::max(a[1], b[1]);
+  const bool crossing = a[0] > b[0];
+  const auto inside = [&](ScreenPoint p) { return p[0] >= x0 && p[0] <= x1 && p[1] >= y0 && p[1] <= y1; };
+  // Whether segment p q meets segment c d.
+  const auto cross = [](ScreenPoint p, ScreenPoint q, ScreenPoint c, ScreenPoint d) {
+    const auto side = [](ScreenPoint o, ScreenPoint u, ScreenPoint v) {
+      return (u[0] - o[0]) * (v[1] - o[1]) - (u[1] - o[1]) * (v[0] - o[0]);
+    };
+    const float s1 = side(p, q, c), s2 = side(p, q, d), s3 = side(c, d, p), s4 = side(c, d, q);
+    return ((s1 > 0) != (s2 > 0)) && ((s3 > 0) != (s4 > 0));
+  };
+  const ScreenPoint corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  const auto keeps = [&](SketchItemKind kind, std::uint64_t i) {
+    std::vector<ScreenPoint> screen;
+    for (const DVec2& p : item_outline(e, kind, i)) screen.push_back(sketch_to_screen(e, p.x, p.y, rect));
+    if (screen.empty()) return false;
+    if (!crossing) return std::all_of(screen.begin(), screen.end(), inside);
+    if (std::any_of(screen.begin(), screen.end(), inside)) return true;
+    for (std::size_t k = 0; k + 1 < screen.size(); ++k)
+      for (int side = 0; side < 4; ++side)
+        if (cross(screen[k], screen[k + 1], corners[side], corners[(side + 1) % 4])) return true;
+    return false;
+  };
+  if (!additive) clear_selection(e.selection);
+  e.selected_constraint.reset();
+  const auto offer = [&](SketchItemKind kind, std::uint64_t i) {
+    if (keeps(kind, i)) select_add(e.selection, {kind, i});
+  };
+  for (std::size_t i = 0; i < s.points.size(); ++i)
+    if (i != s.origin.index && !sketch::is_axis_end(s, i)) offer(SketchItemKind::Point, i);
+  const bool construction = e.show[static_cast<std::size_t>(SketchLayer::Construction)];
+  for (std::size_t i = 0; i < s.lines.size(); ++i)
+    if (!is_axis(s, i) && (construction || !s.lines[i].construction)) offer(SketchItemKind::Line, i);
+  for (std::size_t i = 0; i < s.circles.size(); ++i) offer(SketchItemKind::Circle, i);
+  for (std::size_t i = 0; i < s.arcs.size(); ++i) offer(SketchItemKind::Arc, i);
+  for (std::size_t i = 0; i < s.splines.size(); ++i) offer(SketchItemKind::Spline, i);
+  for (std::size_t i = 0; i < s.ellipses.size(); ++i) offer(SketchItemKind::Ellipse, i);
+  for (std::size_t i = 0; i < s.conics.size(); ++i) offer(SketchItemKind::Conic, i);
+  for (std::size_t i = 0; i < s.texts.size(); ++i) offer(SketchItemKind::Text, i);
+}
+
+void delete_selection(SketchEditor& e) {
+  if (selection_is_empty(e.selection)) return;
+  const sketch::SketchSelection& sel = e.selection.items;
+  const bool points_only = !sel.points.empty() && sel.lines.empty() && sel.circles.empty() && sel.arcs.empty() &&
+                           sel.splines.empty() && sel.ellipses.empty() && sel.conics.empty() && sel.texts.empty();
+  const auto spline_of = [&](std::uint64_t p) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < e.sketch.splines.size(); ++i) {
+      const auto& pts = e.sketch.splines[i].points;
+      if (std::find(pts.begin(), pts.end(), sketch::PointId{p}) != pts.end()) return i;
+    }
+    return std::nullopt;
+  };
+  if (points_only && std::all_of(sel.points.begin(), sel.points.end(), [&](std::uint64_t p) { return spline_of(p).has_value(); })) {
+    std::vector<std::uint64_t> points = sel.points;
+    std::sort(points.rbegin(), points.rend());
+    bool kept = false;
+    for (std::uint64_t p : points) {
+      const auto spline = spline_of(p);
+      if (!spline) continue;
+      if (auto map = sketch::remove_spline_point(e.sketch, sketch::PointId{p}, sketch::SplineId{*spline}))
+        remap_dimension_expressions(e, *map, {});
+      else kept = true;
+    }
+    clear_selection(e.selection);
+    commit_sketch_step(e);
+    if (kept)
+      set_tool_warning(e, i18n::ui("Point garde : la spline a deja le nombre minimal de points",
+                                   "Point kept: the spline already has the minimum number of points"));
+    return;
+  }
+  const sketch::SketchSelection items = sel;
+  remap_dimension_expressions(e, sketch::delete_points(e.sketch, items), {});
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+}
+
+bool constraint_touches_selection(const SketchEditor& e, const sketch::Constraint& c) {
+  const sketch::ConstraintEntities n = sketch::constraint_entities(c);
+  const sketch::SketchSelection& sel = e.selection.items;
+  const auto any = [](const std::vector<std::uint64_t>& named, const std::vector<std::uint64_t>& selected) {
+    return std::any_of(named.begin(), named.end(), [&](std::uint64_t i) { return contains(selected, i); });
+  };
+  return any(n.points, sel.points) || any(n.lines, sel.lines) || any(n.circles, sel.circles) || any(n.arcs, sel.arcs) ||
+         any(n.splines, sel.splines);
+}
+
+void route_select_pointer(SketchEditor& e, const ViewRect& rect, const PointerFacts& pointer) {
+  const std::optional<ScreenPoint> position =
+      pointer.position && finite(*pointer.position) ? pointer.position : std::nullopt;
+  if (pointer.drag_started && pointer.primary_down) {
+    const std::optional<ScreenPoint> press = pointer.press_position ? pointer.press_position : position;
+    if (!press || !finite(*press)) return;
+    // Empty canvas under a press of the select tool opens a box.
+    const bool on_label = dimension_label_at(e, (*press)[0], (*press)[1], rect).has_value();
+    const DVec2 at = pointer_sketch_point(e, (*press)[0], (*press)[1], rect);
+    if (e.tool == SketchTool::Select && !on_label && !pick_sketch_item(e, at.x, at.y)) {
+      e.box_start = *press;
+      return;
+    }
+    (void)pick_and_remember(e, rect, (*press)[0], (*press)[1]);
+    begin_item_drag(e, rect, press);
+    return;
+  }
+  if (e.box_start) {
+    if (pointer.drag_stopped || !pointer.primary_down) {
+      const ScreenPoint start = *e.box_start;
+      e.box_start.reset();
+      if (position) box_select(e, rect, start, *position, pointer.multi_select || pointer.shift || pointer.ctrl);
+    }
+    return;
+  }
+  const bool dragging_items = !e.drag_points.empty() || e.drag_circle;
+  if (dragging_items && pointer.dragging && pointer.primary_down && position)
+    update_drag(e, pointer_sketch_point(e, (*position)[0], (*position)[1], rect));
+  if (dragging_items && (pointer.drag_stopped || !pointer.primary_down)) {
+    end_drag(e);
+    return;
+  }
+  if (!position) return;
+  if (pointer.double_clicked) {
+    if (auto label = dimension_label_at(e, (*position)[0], (*position)[1], rect))
+      return open_dimension_entry(e, label->constraint, (*position)[0], (*position)[1]);
+    (void)select_connected_chain(e, rect, (*position)[0], (*position)[1]);
+    return;
+  }
+  if (pointer.clicked) {
+    select_click(e, rect, (*position)[0], (*position)[1]);
+    apply_corner_tool(e);
+  }
+}
+
+void sketch_keys(SketchEditor& e, const SketchKeys& keys) {
+  if (e.entry) {
+    if (keys.escape) cancel_open_entry(e);
+    return;
+  }
+  if (keys.escape) {
+    e.box_start.reset();
+    e.options.scale_base.reset();
+    e.options.mirror_line_stage = false;
+    cancel_sketch_tool(e);
+  }
+  if (keys.text_input) return;
+  if (keys.ctrl && keys.y) (void)sketch_redo(e);
+  else if (keys.ctrl && keys.z) (void)sketch_undo(e);
+  if (keys.del) {
+    const std::optional<std::uint64_t> focused = std::exchange(e.focused_dimension, std::nullopt);
+    if (focused && *focused < e.sketch.constraints.size()) {
+      sketch::ConstraintMap map;
+      for (std::uint64_t i = 0; i < e.sketch.constraints.size(); ++i)
+        map.push_back(i < *focused ? std::optional(i) : i > *focused ? std::optional(i - 1) : std::nullopt);
+      e.sketch.constraints.erase(e.sketch.constraints.begin() + static_cast<std::ptrdiff_t>(*focused));
+      remap_dimension_expressions(e, map, {});
+      commit_sketch_step(e);
+    } else {
+      delete_selection(e);
+    }
+  }
+  if (keys.enter) finish_spline(e, false);
+}
+
+std::pair<std::string, std::string> sketch_header_lines(const SketchEditor& e) {
+  std::string first = fmt::format("{} \u00b7 {}", i18n::ui("Esquisse", "Sketch"),
+                                  e.plane_name.empty() ? std::string(i18n::ui("Plan", "Plane")) : e.plane_name);
+  const std::size_t n = e.selection.picks.size();
+  std::string second = n == 0 ? std::string(sketch_tool_display_name(e))
+                              : fmt::format("{} {} \u00b7 {}", n, i18n::ui("selectionnee(s)", "selected"),
+                                            sketch_tool_display_name(e));
+  return {std::move(first), std::move(second)};
+}
+
+}  // namespace vx::app
