@@ -10,7 +10,9 @@
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/commands/creation_names.hpp"
 #include "app/documents/links.hpp"
+#include "app/form/tool_table.hpp"
 #include "app/selection/selection.hpp"
+#include "app/sketch/sketch_tools.hpp"
 #include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -54,7 +56,241 @@ ToolEntry& overlay(ToolEntry& entry, std::string_view icon) {
   return entry;
 }
 
+ToolEntry& add_sketch(std::vector<ToolEntry>& out, Sketch2dTool tool, std::uint8_t group);
+ToolEntry& add_form(std::vector<ToolEntry>& out, doc::FormTool tool, std::uint8_t group);
+ToolEntry& add_tool3(std::vector<ToolEntry>& out, doc::Sketch3dTool tool, std::uint8_t group);
+
 }  // namespace
+
+namespace {
+
+struct ToolText {
+  std::string_view icon, fr, en;
+};
+
+// The icon of each sketch tool and the glyph painted over it (empty when none).
+std::pair<std::string_view, std::string_view> sketch_icon(Sketch2dTool tool) {
+  using T = Sketch2dTool;
+  switch (tool) {
+    case T::Select: return {"crosshair", {}};
+    case T::Point: return {"crosshair", {}};
+    case T::Line: return {"line", {}};
+    case T::Polyline: return {"line", {}};
+    case T::MidLine: return {"line", {}};
+    case T::Rectangle: return {"square", {}};
+    case T::Rect3: return {"square", {}};
+    case T::RectCenter: return {"square", {}};
+    case T::Circle: return {"circle-dot", {}};
+    case T::Circle2: return {"circle-dot", {}};
+    case T::Circle3: return {"circle-dot", {}};
+    case T::CircleTan2: return {"circle-dot", {}};
+    case T::CircleTan3: return {"circle-dot", {}};
+    case T::Arc: return {"rotate-cw", {}};
+    case T::Arc3: return {"rotate-cw", {}};
+    case T::ArcTangent: return {"rotate-cw", {}};
+    case T::Polygon: return {"polygon", {}};
+    case T::Slot: return {"slot", {}};
+    case T::Ellipse: return {"ellipse", {}};
+    case T::Conic: return {"rotate-cw", {}};
+    case T::Spline: return {"waves", {}};
+    case T::ControlSpline: return {"waves", {}};
+    case T::Text: return {"type", {}};
+    case T::Dimension: return {"ruler", {}};
+    case T::Trim: return {"scissors", {}};
+    case T::Extend: return {"move-horizontal", {}};
+    case T::Break: return {"g/brk-a", "g/brk-b"};
+    case T::Project: return {"download", {}};
+    case T::Intersect: return {"merge", {}};
+    case T::Mirror: return {"align-center-horizontal", {}};
+    case T::CircularPattern: return {"rotate-ccw-square", {}};
+    case T::Scale: return {"zoom-in", {}};
+    case T::Blend: return {"g/blend-b", "g/blend-a"};
+    case T::Fillet: return {"fillet", {}};
+    case T::Chamfer: return {"chamfer", {}};
+    case T::Offset: return {"g/offset-b", "g/offset-a"};
+    case T::Move: return {"copy", {}};
+    case T::RectPattern: return {"layout-grid", {}};
+  }
+  return {"crosshair", {}};
+}
+
+ToolText sketch3d_text(doc::Sketch3dTool tool) {
+  using T = doc::Sketch3dTool;
+  switch (tool) {
+    case T::Select: return {"crosshair", "Selection", "Select"};
+    case T::Point: return {"circle-dot", "Point", "Point"};
+    case T::Line: return {"line", "Ligne", "Line"};
+    case T::Arc: return {"rotate-cw", "Arc 3 points", "3-point arc"};
+    case T::Spline: return {"waves", "Spline", "Spline"};
+    case T::Circle: return {"circle-dot", "Cercle centre", "Center circle"};
+    case T::Circle3: return {"circle-gauge", "Cercle 3 points", "3-point circle"};
+    case T::Rectangle: return {"square", "Rectangle 2 points", "2-point rectangle"};
+    case T::RectCenter: return {"frame", "Rectangle centre", "Center rectangle"};
+    case T::Rect3: return {"rectangle-vertical", "Rectangle 3 points", "3-point rectangle"};
+    case T::Helix: return {"coil", "Helice", "Helix"};
+    case T::Fillet: return {"fillet", "Conge", "Fillet"};
+    case T::Chamfer: return {"chamfer", "Chanfrein", "Chamfer"};
+    case T::Dimension: return {"ruler", "Cote", "Dimension"};
+    case T::Include: return {"arrow-down-to-line", "Inclure", "Include"};
+    case T::Project: return {"download", "Projeter", "Project"};
+    case T::Intersect: return {"merge", "Intersection", "Intersect"};
+    case T::Measure: return {"gauge", "Mesurer", "Measure"};
+  }
+  return {"crosshair", "Selection", "Select"};
+}
+
+std::pair<std::string_view, std::string_view> sketch3d_hint_text(doc::Sketch3dTool tool) {
+  using T = doc::Sketch3dTool;
+  switch (tool) {
+    case T::Select:
+      return {
+          "Cliquez un point ou une courbe (Ctrl : ajouter) ; glissez un point libre pour le deplacer ; glissez dans le "
+          "vide pour selectionner par rectangle (vers la droite : contenu, vers la gauche : touche) ; bouton droit : "
+          "tourner la vue.",
+          "Click a point or a curve (Ctrl: add); drag a free point to move it; drag in empty space to select with a "
+          "rectangle (rightwards: enclosed, leftwards: crossed); right button: rotate the view."};
+    case T::Point:
+      return {"Cliquez sur le plan de travail, un sommet, une arete, un point ou un axe de construction.",
+              "Click on the work plane, a vertex, an edge, a construction point or axis."};
+    case T::Line:
+      return {"Cliquez les points successifs ; Echap ou double-clic pour finir.",
+              "Click successive points; Esc or double-click to finish."};
+    case T::Arc:
+      return {"Cliquez le debut, la fin puis un point de passage.",
+              "Click the start, the end, then a point on the arc."};
+    case T::Spline:
+      return {"Cliquez les points de passage ; Entree, double-clic ou Echap pour finir.",
+              "Click the through points; Enter, double-click or Esc to finish."};
+    case T::Circle:
+      return {"Cliquez le centre puis un point du cercle (dans le plan de travail).",
+              "Click the center, then a point of the circle (in the work plane)."};
+    case T::Circle3: return {"Cliquez trois points du cercle.", "Click three points of the circle."};
+    case T::Rectangle:
+      return {
+          "Cliquez deux coins opposes : rectangle dans le plan de travail, ou debout s'ils ne sont pas a la meme "
+          "hauteur.",
+          "Click two opposite corners: a rectangle in the work plane, or standing if they are not at the same height."};
+    case T::RectCenter:
+      return {
+          "Cliquez le centre puis un coin : dans le plan de travail, ou debout s'ils ne sont pas a la meme hauteur.",
+          "Click the center, then a corner: in the work plane, or standing if they are not at the same height."};
+    case T::Rect3:
+      return {"Cliquez les deux extremites d'un cote, puis la hauteur.", "Click both ends of a side, then the height."};
+    case T::Helix:
+      return {
+          "Cliquez un axe : ligne de l'esquisse, arete droite ou axe de construction ; l'helice le suit depuis le bout "
+          "le plus proche du clic (pas = longueur / tours, diametre = 0,8 x longueur, comme la spire). Ailleurs : "
+          "centre de la base puis point de depart, axe selon la normale du plan de travail.",
+          "Click an axis: sketch line, straight edge or construction axis; the helix follows it from the end nearest "
+          "the click (pitch = length / turns, diameter = 0.8 x length, like the coil). Elsewhere: base center then "
+          "start point, axis along the work plane normal."};
+    case T::Fillet:
+      return {"Cliquez deux lignes (ou leur sommet commun) ; rayon / distance dans l'inspecteur.",
+              "Click two lines (or their shared vertex); radius / distance in the inspector."};
+    case T::Chamfer:
+      return {"Cliquez deux lignes (ou leur sommet commun) ; rayon / distance dans l'inspecteur.",
+              "Click two lines (or their shared vertex); radius / distance in the inspector."};
+    case T::Dimension:
+      return {
+          "Ligne : longueur (ou 2e ligne : angle, ou point : distance) ; deux points : distance ; arc / cercle : rayon "
+          "/ diametre.",
+          "Line: length (or 2nd line: angle, or point: distance); two points: distance; arc / circle: radius / "
+          "diameter."};
+    case T::Include:
+      return {
+          "Cliquez une arete du modele ou une courbe d'une autre esquisse : elle est copiee dans l'esquisse "
+          "(extremites liees aux sommets).",
+          "Click a model edge or a curve of another sketch: it is copied into the sketch (ends tied to the vertices)."};
+    case T::Project:
+      return {
+          "Fenetre Projection : cliquez la cible (face, plan ; le vide = plan de travail), puis les courbes a projeter "
+          "(double-clic : toute l'esquisse) ; direction au plus pres, normale au plan de travail ou selon une ligne. "
+          "Le resultat suit les elements.",
+          "Project window: click the target (face, plane; empty space = work plane), then the curves to project "
+          "(double-click: the whole sketch); closest, along the work plane normal or along a line. The result follows "
+          "the elements."};
+    case T::Intersect:
+      return {
+          "Fenetre Intersection : cliquez deux elements (faces, plans de construction ; le vide = plan de travail). "
+          "Les courbes communes suivent les elements quand ils changent.",
+          "Intersect window: click two elements (faces, construction planes; empty space = work plane). The common "
+          "curves follow the elements when they change."};
+    case T::Measure:
+      return {"Cliquez un ou deux elements : les mesures s'affichent dans l'inspecteur.",
+              "Click one or two items: measures are shown in the inspector."};
+  }
+  return {};
+}
+
+struct GlyphRow {
+  std::string_view code;
+  std::string_view title_fr, title_en, needs_fr, needs_en;
+};
+
+// By `RelationKind`.
+constexpr GlyphRow kRelationGlyphs[] = {
+    {"hv", "Horizontale / verticale", "Horizontal / vertical", "Une ligne ou deux points (selon l'orientation)",
+     "A line or two points (by orientation)"},
+    {"coi", "Coincidence", "Coincident", "Deux points, ou un point et une courbe",
+     "Two points, or a point and a curve"},
+    {"tan", "Tangente", "Tangent", "Un cercle et une ligne, ou deux cercles", "A circle and a line, or two circles"},
+    {"eq", "Egale", "Equal", "Deux lignes ou deux cercles", "Two lines or two circles"},
+    {"par", "Parallele", "Parallel", "Deux lignes", "Two lines"},
+    {"perp", "Perpendiculaire", "Perpendicular", "Deux lignes", "Two lines"},
+    {"fix", "Fixe / libre", "Fix / unfix", "Des points ou des lignes", "Points or lines"},
+    {"mid", "Milieu", "Midpoint", "Un point et une ligne", "A point and a line"},
+    {"conc", "Concentrique", "Concentric", "Deux cercles, ou un point et un cercle",
+     "Two circles, or a point and a circle"},
+    {"col", "Colineaire", "Collinear", "Deux lignes", "Two lines"},
+    {"sym", "Symetrie", "Symmetry", "Deux points et une ligne (axe)", "Two points and a line (axis)"},
+};
+
+// By `DimensionTool`.
+constexpr GlyphRow kDimensionGlyphs[] = {
+    {"len", "Longueur", "Length", "Un segment", "A line"},
+    {"dist", "Distance", "Distance", "Deux points", "Two points"},
+    {"ptl", "Distance point-droite", "Point-line distance", "Un point et un segment", "A point and a line"},
+    {"ll", "Distance entre droites", "Line-line distance", "Deux segments paralleles", "Two parallel lines"},
+    {"ang", "Angle", "Angle", "Deux segments, ou un segment (angle avec l'axe X)",
+     "Two lines, or one line (angle to the X axis)"},
+    {"rad", "Rayon", "Radius", "Un arc ou un cercle", "An arc or a circle"},
+    {"dia", "Diametre", "Diameter", "Un cercle", "A circle"},
+    {"ref", "Cote de reference", "Reference dimension", "Une cote selectionnee : bascule pilotante / reference",
+     "A selected dimension: toggles driving / reference"},
+};
+
+// The glyph layers of a row: "g/" code "-a" and "-b", names the icon table holds.
+constexpr std::string_view kGlyphNames[][2] = {
+    {"g/hv-a", "g/hv-b"},     {"g/coi-a", "g/coi-b"},   {"g/tan-a", "g/tan-b"}, {"g/eq-a", "g/eq-b"},
+    {"g/par-a", "g/par-b"},   {"g/perp-a", "g/perp-b"}, {"g/fix-a", "g/fix-b"}, {"g/mid-a", "g/mid-b"},
+    {"g/conc-a", "g/conc-b"}, {"g/col-a", "g/col-b"},   {"g/sym-a", "g/sym-b"}, {"g/len-a", "g/len-b"},
+    {"g/dist-a", "g/dist-b"}, {"g/ptl-a", "g/ptl-b"},   {"g/ll-a", "g/ll-b"},   {"g/ang-a", "g/ang-b"},
+    {"g/rad-a", "g/rad-b"},   {"g/dia-a", "g/dia-b"},   {"g/ref-a", "g/ref-b"},
+};
+
+GlyphText glyph_text(const GlyphRow& row, std::size_t names) {
+  return {kGlyphNames[names][0], kGlyphNames[names][1], {row.title_fr, row.title_en}, {row.needs_fr, row.needs_en}};
+}
+
+}  // namespace
+
+std::pair<std::string_view, std::string_view> sketch_tool_icon(Sketch2dTool tool) { return sketch_icon(tool); }
+std::string_view sketch3d_tool_icon(doc::Sketch3dTool tool) { return sketch3d_text(tool).icon; }
+std::string_view sketch3d_tool_name(doc::Sketch3dTool tool) {
+  const ToolText t = sketch3d_text(tool);
+  return i18n::ui(t.fr, t.en);
+}
+std::pair<std::string_view, std::string_view> sketch3d_tool_hint(doc::Sketch3dTool tool) {
+  return sketch3d_hint_text(tool);
+}
+GlyphText relation_glyph(RelationKind kind) {
+  const auto i = static_cast<std::size_t>(kind);
+  return glyph_text(kRelationGlyphs[i], i);
+}
+GlyphText dimension_glyph(DimensionTool kind) {
+  const auto i = static_cast<std::size_t>(kind);
+  return glyph_text(kDimensionGlyphs[i], std::size(kRelationGlyphs) + i);
+}
 
 std::string_view feature_tool_icon(FT tool) {
   switch (tool) {
@@ -435,66 +671,81 @@ std::optional<std::vector<ToolEntry>> workspace_commands(const AppState& app, Wo
   return std::nullopt;
 }
 
+namespace {
+
+ToolEntry& add_sketch(std::vector<ToolEntry>& out, Sketch2dTool tool, std::uint8_t group) {
+  const auto [icon, second] = sketch_tool_icon(tool);
+  ToolEntry& e = add_named(out, ac::SketchTool{tool}, icon, sketch_tool_name(tool), group);
+  if (!second.empty()) e.overlay = second;
+  return e;
+}
+
+ToolEntry& add_form(std::vector<ToolEntry>& out, FormTool tool, std::uint8_t group) {
+  return add_named(out, ac::Form{tool}, form_tool_icon(tool), form_tool_name(tool), group);
+}
+
+ToolEntry& add_tool3(std::vector<ToolEntry>& out, doc::Sketch3dTool tool, std::uint8_t group) {
+  const auto [fr, en] = sketch3d_tool_hint(tool);
+  return hint(add_named(out, ac::Tool3{tool}, sketch3d_tool_icon(tool), sketch3d_tool_name(tool), group), fr, en);
+}
+
+}  // namespace
+
 std::vector<ToolEntry> form_tool_entries() {
   std::vector<ToolEntry> out;
   add(out, ac::FormSketch{}, "pencil-ruler", "Esquisse", "Sketch", kCreate);
-  add(out, ac::Form{doc::FormTool::Box}, "f-box", "Boite", "Box", kCreate);
-  add(out, ac::Form{doc::FormTool::Plane}, "f-plane", "Plan", "Plane", kCreate);
-  add(out, ac::Form{doc::FormTool::Cylinder}, "f-cylinder", "Cylindre", "Cylinder", kCreate);
-  add(out, ac::Form{doc::FormTool::Sphere}, "f-sphere", "Sphere", "Sphere", kCreate);
-  add(out, ac::Form{doc::FormTool::Torus}, "f-torus", "Tore", "Torus", kCreate);
-  add(out, ac::Form{doc::FormTool::Quadball}, "f-quadball", "Quadsphere", "Quadball", kCreate);
-  add(out, ac::Form{doc::FormTool::Pipe}, "pipe", "Tuyau", "Pipe", kCreate);
-  add(out, ac::Form{doc::FormTool::Face}, "f-face", "Face", "Face", kCreate);
-  add(out, ac::Form{doc::FormTool::Extrude}, "arrow-up", "Extrusion", "Extrude", kCreate);
-  add(out, ac::Form{doc::FormTool::Revolve}, "rotate-cw", "Revolution", "Revolve", kCreate);
-  add(out, ac::Form{doc::FormTool::Sweep}, "sweep", "Balayage", "Sweep", kCreate);
-  add(out, ac::Form{doc::FormTool::Loft}, "loft", "Lissage", "Loft", kCreate);
-  add(out, ac::Form{doc::FormTool::EditForm}, "f-edit", "Modifier la forme", "Edit form", kModify);
-  add(out, ac::Form{doc::FormTool::InsertEdge}, "f-insert-edge", "Inserer une arete", "Insert edge", kModify);
-  add(out, ac::Form{doc::FormTool::Subdivide}, "f-subdivide", "Subdiviser", "Subdivide", kModify);
-  add(out, ac::Form{doc::FormTool::InsertPoint}, "f-insert-point", "Inserer un point", "Insert point", kModify);
-  add(out, ac::Form{doc::FormTool::MergeEdge}, "f-merge", "Fusionner les aretes", "Merge edge", kModify);
-  add(out, ac::Form{doc::FormTool::Bridge}, "f-bridge", "Pont", "Bridge", kModify);
-  add(out, ac::Form{doc::FormTool::FillHole}, "f-fill", "Remplir le trou", "Fill hole", kModify);
-  add(out, ac::Form{doc::FormTool::EraseAndFill}, "f-erase", "Effacer et remplir", "Erase and fill", kModify);
-  add(out, ac::Form{doc::FormTool::Weld}, "f-weld", "Souder les sommets", "Weld vertices", kModify);
-  add(out, ac::Form{doc::FormTool::Unweld}, "unstitch", "Dessouder les aretes", "Unweld edges", kModify);
-  add(out, ac::Form{doc::FormTool::Crease}, "f-crease", "Plisser", "Crease", kModify);
-  add(out, ac::Form{doc::FormTool::Uncrease}, "f-uncrease", "Deplisser", "Uncrease", kModify);
-  add(out, ac::Form{doc::FormTool::Bevel}, "chamfer", "Biseauter l'arete", "Bevel edge", kModify);
-  add(out, ac::Form{doc::FormTool::Slide}, "f-slide", "Glisser l'arete", "Slide edge", kModify);
-  add(out, ac::Form{doc::FormTool::Pull}, "f-pull", "Tirer", "Pull", kModify);
-  add(out, ac::Form{doc::FormTool::Flatten}, "f-flatten", "Aplatir", "Flatten", kModify);
-  add(out, ac::Form{doc::FormTool::Match}, "f-match", "Faire correspondre", "Match", kModify);
-  add(out, ac::Form{doc::FormTool::Interpolate}, "f-interpolate", "Interpoler", "Interpolate", kModify);
-  add(out, ac::Form{doc::FormTool::Thicken}, "thicken", "Epaissir", "Thicken", kModify);
-  add(out, ac::Form{doc::FormTool::Freeze}, "snowflake", "Geler", "Freeze", kModify);
-  add(out, ac::Form{doc::FormTool::Unfreeze}, "sun", "Degeler", "Unfreeze", kModify);
-  add(out, ac::Form{doc::FormTool::Delete}, "trash-2", "Supprimer", "Delete", kModify);
-  add(out, ac::Form{doc::FormTool::MirrorInternal}, "mirror", "Miroir - interne", "Mirror - internal", kConstruct);
-  add(out, ac::Form{doc::FormTool::CircularInternal}, "pattern-circ", "Circulaire - interne", "Circular - internal",
-      kConstruct);
-  add(out, ac::Form{doc::FormTool::MirrorDuplicate}, "mirror", "Miroir - dupliquer", "Mirror - duplicate", kConstruct);
-  add(out, ac::Form{doc::FormTool::CircularDuplicate}, "pattern-circ", "Circulaire - dupliquer", "Circular - duplicate",
-      kConstruct);
-  add(out, ac::Form{doc::FormTool::ClearSymmetry}, "eraser", "Effacer la symetrie", "Clear symmetry", kConstruct);
-  add(out, ac::Form{doc::FormTool::IsolateSymmetry}, "f-isolate", "Isoler la symetrie", "Isolate symmetry", kConstruct);
-  add(out, ac::Form{doc::FormTool::Repair}, "f-repair", "Reparer le corps", "Repair body", kInspect);
-  add(out, ac::Form{doc::FormTool::MakeUniform}, "f-uniform", "Rendre uniforme", "Make uniform", kInspect);
-  add(out, ac::Form{doc::FormTool::SelectLoop}, "f-loop", "Selectionner la boucle", "Select loop", kInspect);
-  add(out, ac::Form{doc::FormTool::SelectRing}, "f-ring", "Selectionner l'anneau", "Select ring", kInspect);
-  add(out, ac::Form{doc::FormTool::LoopGrow}, "f-loop", "Agrandir la boucle", "Loop grow", kInspect);
-  add(out, ac::Form{doc::FormTool::RingGrow}, "f-ring", "Agrandir l'anneau", "Ring grow", kInspect);
-  add(out, ac::Form{doc::FormTool::Grow}, "zoom-in", "Agrandir la selection", "Grow selection", kInspect);
-  add(out, ac::Form{doc::FormTool::Shrink}, "zoom-out", "Reduire la selection", "Shrink selection", kInspect);
-  add(out, ac::Form{doc::FormTool::SelectAll}, "layout-grid", "Tout selectionner", "Select all", kInspect);
-  add(out, ac::Form{doc::FormTool::SelectInvert}, "arrow-right-left", "Inverser la selection", "Invert selection",
-      kInspect);
-  add(out, ac::Form{doc::FormTool::SelectBoundary}, "square-dashed", "Selectionner les bords", "Select boundary",
-      kInspect);
-  add(out, ac::Form{doc::FormTool::SelectNonManifold}, "triangle-alert", "Selectionner le non-manifold",
-      "Select non-manifold", kInspect);
+  add_form(out, doc::FormTool::Box, kCreate);
+  add_form(out, doc::FormTool::Plane, kCreate);
+  add_form(out, doc::FormTool::Cylinder, kCreate);
+  add_form(out, doc::FormTool::Sphere, kCreate);
+  add_form(out, doc::FormTool::Torus, kCreate);
+  add_form(out, doc::FormTool::Quadball, kCreate);
+  add_form(out, doc::FormTool::Pipe, kCreate);
+  add_form(out, doc::FormTool::Face, kCreate);
+  add_form(out, doc::FormTool::Extrude, kCreate);
+  add_form(out, doc::FormTool::Revolve, kCreate);
+  add_form(out, doc::FormTool::Sweep, kCreate);
+  add_form(out, doc::FormTool::Loft, kCreate);
+  add_form(out, doc::FormTool::EditForm, kModify);
+  add_form(out, doc::FormTool::InsertEdge, kModify);
+  add_form(out, doc::FormTool::Subdivide, kModify);
+  add_form(out, doc::FormTool::InsertPoint, kModify);
+  add_form(out, doc::FormTool::MergeEdge, kModify);
+  add_form(out, doc::FormTool::Bridge, kModify);
+  add_form(out, doc::FormTool::FillHole, kModify);
+  add_form(out, doc::FormTool::EraseAndFill, kModify);
+  add_form(out, doc::FormTool::Weld, kModify);
+  add_form(out, doc::FormTool::Unweld, kModify);
+  add_form(out, doc::FormTool::Crease, kModify);
+  add_form(out, doc::FormTool::Uncrease, kModify);
+  add_form(out, doc::FormTool::Bevel, kModify);
+  add_form(out, doc::FormTool::Slide, kModify);
+  add_form(out, doc::FormTool::Pull, kModify);
+  add_form(out, doc::FormTool::Flatten, kModify);
+  add_form(out, doc::FormTool::Match, kModify);
+  add_form(out, doc::FormTool::Interpolate, kModify);
+  add_form(out, doc::FormTool::Thicken, kModify);
+  add_form(out, doc::FormTool::Freeze, kModify);
+  add_form(out, doc::FormTool::Unfreeze, kModify);
+  add_form(out, doc::FormTool::Delete, kModify);
+  add_form(out, doc::FormTool::MirrorInternal, kConstruct);
+  add_form(out, doc::FormTool::CircularInternal, kConstruct);
+  add_form(out, doc::FormTool::MirrorDuplicate, kConstruct);
+  add_form(out, doc::FormTool::CircularDuplicate, kConstruct);
+  add_form(out, doc::FormTool::ClearSymmetry, kConstruct);
+  add_form(out, doc::FormTool::IsolateSymmetry, kConstruct);
+  add_form(out, doc::FormTool::Repair, kInspect);
+  add_form(out, doc::FormTool::MakeUniform, kInspect);
+  add_form(out, doc::FormTool::SelectLoop, kInspect);
+  add_form(out, doc::FormTool::SelectRing, kInspect);
+  add_form(out, doc::FormTool::LoopGrow, kInspect);
+  add_form(out, doc::FormTool::RingGrow, kInspect);
+  add_form(out, doc::FormTool::Grow, kInspect);
+  add_form(out, doc::FormTool::Shrink, kInspect);
+  add_form(out, doc::FormTool::SelectAll, kInspect);
+  add_form(out, doc::FormTool::SelectInvert, kInspect);
+  add_form(out, doc::FormTool::SelectBoundary, kInspect);
+  add_form(out, doc::FormTool::SelectNonManifold, kInspect);
   shorten(add(out, ac::FormDisplay{doc::FormDisplayMode::Box}, "eye", "Mode boite", "Box mode", kInspect), "Boite",
           "Box");
   shorten(add(out, ac::FormDisplay{doc::FormDisplayMode::Frame}, "eye", "Cadre de controle", "Control frame", kInspect),
@@ -517,107 +768,55 @@ std::vector<ToolEntry> appearance_tool_entries() {
 
 std::vector<ToolEntry> sketch_tool_entries() {
   std::vector<ToolEntry> out;
-  add(out, ac::SketchTool{Sketch2dTool::Select}, "crosshair", "Selection", "Select", kCreate);
-  add(out, ac::SketchTool{Sketch2dTool::Polyline}, "line", "Ligne", "Line", kCreate);
-  add(out, ac::SketchTool{Sketch2dTool::Line}, "line", "Segment", "Segment", kCreate);
-  shorten(add(out, ac::SketchTool{Sketch2dTool::MidLine}, "line", "Ligne par le milieu", "Midpoint line", kCreate),
-          "Milieu", "Midpoint");
-  shorten(
-      add(out, ac::SketchTool{Sketch2dTool::Rectangle}, "square", "Rectangle 2 points", "2-point rectangle", kCreate),
-      "Rectangle", "Rectangle");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::Rect3}, "square", "Rectangle 3 points", "3-point rectangle", kCreate),
-          "Rectangle", "Rectangle");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::RectCenter}, "square", "Rectangle par le centre", "Center rectangle",
-              kCreate),
-          "Rectangle", "Rectangle");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::Circle}, "circle-dot", "Cercle centre-diametre",
-              "Center-diameter circle", kCreate),
-          "Cercle", "Circle");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::Circle2}, "circle-dot", "Cercle 2 points", "2-point circle", kCreate),
-          "Cercle", "Circle");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::Circle3}, "circle-dot", "Cercle 3 points", "3-point circle", kCreate),
-          "Cercle", "Circle");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::CircleTan2}, "circle-dot", "Cercle 2 tangentes", "2-tangent circle",
-              kCreate),
-          "Cercle", "Circle");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::CircleTan3}, "circle-dot", "Cercle 3 tangentes", "3-tangent circle",
-              kCreate),
-          "Cercle", "Circle");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::Arc3}, "rotate-cw", "Arc 3 points", "3-point arc", kCreate), "Arc",
-          "Arc");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::Arc}, "rotate-cw", "Arc par le centre", "Center arc", kCreate), "Arc",
-          "Arc");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::ArcTangent}, "rotate-cw", "Arc tangent", "Tangent arc", kCreate), "Arc",
-          "Arc");
-  add(out, ac::SketchTool{Sketch2dTool::Polygon}, "polygon", "Polygone", "Polygon", kCreate);
-  add(out, ac::SketchTool{Sketch2dTool::Slot}, "slot", "Rainure", "Slot", kCreate);
-  add(out, ac::SketchTool{Sketch2dTool::Spline}, "waves", "Spline", "Spline", kCreate);
-  shorten(add(out, ac::SketchTool{Sketch2dTool::ControlSpline}, "waves", "Spline de controle", "Control point spline",
-              kCreate),
-          "Spline ctrl", "Ctrl spline");
-  add(out, ac::SketchTool{Sketch2dTool::Ellipse}, "ellipse", "Ellipse", "Ellipse", kCreate);
-  shorten(add(out, ac::SketchTool{Sketch2dTool::Conic}, "rotate-cw", "Courbe conique", "Conic curve", kCreate),
-          "Conique", "Conic");
-  add(out, ac::SketchTool{Sketch2dTool::Point}, "crosshair", "Point", "Point", kCreate);
-  add(out, ac::SketchTool{Sketch2dTool::Text}, "type", "Texte", "Text", kCreate);
-  add(out, ac::SketchTool{Sketch2dTool::Fillet}, "fillet", "Conge", "Fillet", kModify);
-  add(out, ac::SketchTool{Sketch2dTool::Chamfer}, "chamfer", "Chanfrein", "Chamfer", kModify);
-  add(out, ac::SketchTool{Sketch2dTool::Trim}, "scissors", "Decouper", "Trim", kModify);
-  add(out, ac::SketchTool{Sketch2dTool::Extend}, "move-horizontal", "Prolonger", "Extend", kModify);
-  overlay(add(out, ac::SketchTool{Sketch2dTool::Break}, "g/brk-a", "Couper", "Break", kModify), "g/brk-b");
-  overlay(add(out, ac::SketchTool{Sketch2dTool::Offset}, "g/offset-b", "Decaler", "Offset", kModify), "g/offset-a");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::Move}, "copy", "Deplacer / copier", "Move / copy", kModify), "Deplacer",
-          "Move");
-  add(out, ac::SketchTool{Sketch2dTool::Scale}, "zoom-in", "Echelle", "Scale", kModify);
-  overlay(
-      shorten(add(out, ac::SketchTool{Sketch2dTool::Blend}, "g/blend-b", "Courbe de fusion", "Blend curve", kModify),
-              "Fusion", "Blend"),
-      "g/blend-a");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::CircularPattern}, "rotate-ccw-square", "Reseau circulaire",
-              "Circular pattern", kModify),
-          "Reseau circ.", "Circ. pattern");
-  shorten(add(out, ac::SketchTool{Sketch2dTool::RectPattern}, "layout-grid", "Reseau rectangulaire",
-              "Rectangular pattern", kModify),
-          "Reseau rect.", "Rect. pattern");
-  add(out, ac::SketchMirror{}, "align-center-horizontal", "Symetrie", "Mirror", kModify);
-  add(out, ac::SketchTool{Sketch2dTool::Dimension}, "ruler", "Cote", "Dimension", kConstruct);
+  add_sketch(out, Sketch2dTool::Select, kCreate);
+  add_sketch(out, Sketch2dTool::Polyline, kCreate);
+  add_sketch(out, Sketch2dTool::Line, kCreate);
+  shorten(add_sketch(out, Sketch2dTool::MidLine, kCreate), "Milieu", "Midpoint");
+  shorten(add_sketch(out, Sketch2dTool::Rectangle, kCreate), "Rectangle", "Rectangle");
+  shorten(add_sketch(out, Sketch2dTool::Rect3, kCreate), "Rectangle", "Rectangle");
+  shorten(add_sketch(out, Sketch2dTool::RectCenter, kCreate), "Rectangle", "Rectangle");
+  shorten(add_sketch(out, Sketch2dTool::Circle, kCreate), "Cercle", "Circle");
+  shorten(add_sketch(out, Sketch2dTool::Circle2, kCreate), "Cercle", "Circle");
+  shorten(add_sketch(out, Sketch2dTool::Circle3, kCreate), "Cercle", "Circle");
+  shorten(add_sketch(out, Sketch2dTool::CircleTan2, kCreate), "Cercle", "Circle");
+  shorten(add_sketch(out, Sketch2dTool::CircleTan3, kCreate), "Cercle", "Circle");
+  shorten(add_sketch(out, Sketch2dTool::Arc3, kCreate), "Arc", "Arc");
+  shorten(add_sketch(out, Sketch2dTool::Arc, kCreate), "Arc", "Arc");
+  shorten(add_sketch(out, Sketch2dTool::ArcTangent, kCreate), "Arc", "Arc");
+  add_sketch(out, Sketch2dTool::Polygon, kCreate);
+  add_sketch(out, Sketch2dTool::Slot, kCreate);
+  add_sketch(out, Sketch2dTool::Spline, kCreate);
+  shorten(add_sketch(out, Sketch2dTool::ControlSpline, kCreate), "Spline ctrl", "Ctrl spline");
+  add_sketch(out, Sketch2dTool::Ellipse, kCreate);
+  shorten(add_sketch(out, Sketch2dTool::Conic, kCreate), "Conique", "Conic");
+  add_sketch(out, Sketch2dTool::Point, kCreate);
+  add_sketch(out, Sketch2dTool::Text, kCreate);
+  add_sketch(out, Sketch2dTool::Fillet, kModify);
+  add_sketch(out, Sketch2dTool::Chamfer, kModify);
+  add_sketch(out, Sketch2dTool::Trim, kModify);
+  add_sketch(out, Sketch2dTool::Extend, kModify);
+  add_sketch(out, Sketch2dTool::Break, kModify);
+  add_sketch(out, Sketch2dTool::Offset, kModify);
+  shorten(add_sketch(out, Sketch2dTool::Move, kModify), "Deplacer", "Move");
+  add_sketch(out, Sketch2dTool::Scale, kModify);
+  overlay(shorten(add_sketch(out, Sketch2dTool::Blend, kModify), "Fusion", "Blend"), "g/blend-a");
+  shorten(add_sketch(out, Sketch2dTool::CircularPattern, kModify), "Reseau circ.", "Circ. pattern");
+  shorten(add_sketch(out, Sketch2dTool::RectPattern, kModify), "Reseau rect.", "Rect. pattern");
+  add_named(out, ac::SketchMirror{}, sketch_tool_icon(Sketch2dTool::Mirror).first,
+            sketch_tool_name(Sketch2dTool::Mirror), kModify);
+  add_sketch(out, Sketch2dTool::Dimension, kConstruct);
   overlay(add(out, ac::SketchFormat{SketchFormatKind::Construction}, "g/constr-a", "Construction", "Construction",
               kConstruct),
           "g/constr-b");
-  hint(overlay(add(out, ac::Constrain{RelationKind::HorizontalVertical}, "g/hv-a", "Horizontale / verticale",
-                   "Horizontal / vertical", kConstruct),
-               "g/hv-b"),
-       "Une ligne ou deux points (selon l'orientation)", "A line or two points (by orientation)");
-  hint(overlay(add(out, ac::Constrain{RelationKind::Coincident}, "g/coi-a", "Coincidence", "Coincident", kConstruct),
-               "g/coi-b"),
-       "Deux points, ou un point et une courbe", "Two points, or a point and a curve");
-  hint(overlay(add(out, ac::Constrain{RelationKind::Tangent}, "g/tan-a", "Tangente", "Tangent", kConstruct), "g/tan-b"),
-       "Un cercle et une ligne, ou deux cercles", "A circle and a line, or two circles");
-  hint(overlay(add(out, ac::Constrain{RelationKind::Equal}, "g/eq-a", "Egale", "Equal", kConstruct), "g/eq-b"),
-       "Deux lignes ou deux cercles", "Two lines or two circles");
-  hint(overlay(add(out, ac::Constrain{RelationKind::Parallel}, "g/par-a", "Parallele", "Parallel", kConstruct),
-               "g/par-b"),
-       "Deux lignes", "Two lines");
-  hint(overlay(add(out, ac::Constrain{RelationKind::Perpendicular}, "g/perp-a", "Perpendiculaire", "Perpendicular",
-                   kConstruct),
-               "g/perp-b"),
-       "Deux lignes", "Two lines");
-  hint(overlay(add(out, ac::Constrain{RelationKind::Collinear}, "g/col-a", "Colineaire", "Collinear", kConstruct),
-               "g/col-b"),
-       "Deux lignes", "Two lines");
-  hint(overlay(add(out, ac::Constrain{RelationKind::Midpoint}, "g/mid-a", "Milieu", "Midpoint", kConstruct), "g/mid-b"),
-       "Un point et une ligne", "A point and a line");
-  hint(overlay(add(out, ac::Constrain{RelationKind::Concentric}, "g/conc-a", "Concentrique", "Concentric", kConstruct),
-               "g/conc-b"),
-       "Deux cercles, ou un point et un cercle", "Two circles, or a point and a circle");
-  hint(overlay(add(out, ac::Constrain{RelationKind::Symmetric}, "g/sym-a", "Symetrie", "Symmetry", kConstruct),
-               "g/sym-b"),
-       "Deux points et une ligne (axe)", "Two points and a line (axis)");
-  hint(overlay(add(out, ac::Constrain{RelationKind::Fix}, "g/fix-a", "Fixe / libre", "Fix / unfix", kConstruct),
-               "g/fix-b"),
-       "Des points ou des lignes", "Points or lines");
-  add(out, ac::SketchTool{Sketch2dTool::Project}, "download", "Projeter", "Project", kInsert);
-  add(out, ac::SketchTool{Sketch2dTool::Intersect}, "merge", "Intersection", "Intersect", kInsert);
+  using RK = RelationKind;
+  for (RK kind : {RK::HorizontalVertical, RK::Coincident, RK::Tangent, RK::Equal, RK::Parallel, RK::Perpendicular,
+                  RK::Collinear, RK::Midpoint, RK::Concentric, RK::Symmetric, RK::Fix}) {
+    const GlyphText g = relation_glyph(kind);
+    hint(overlay(add(out, ac::Constrain{kind}, g.icon, g.title.first, g.title.second, kConstruct), g.overlay),
+         g.needs.first, g.needs.second);
+  }
+  add_sketch(out, Sketch2dTool::Project, kInsert);
+  add_sketch(out, Sketch2dTool::Intersect, kInsert);
   shorten(add(out, ac::SketchInsert{}, "folder-open", "Inserer un DXF / SVG", "Insert a DXF / SVG", kInsert),
           "DXF / SVG", "DXF / SVG");
   add(out, ac::SketchLookAt{}, "eye", "Vue normale", "Look at", kInspect);
@@ -626,55 +825,21 @@ std::vector<ToolEntry> sketch_tool_entries() {
 
 std::vector<ToolEntry> sketch3d_tool_entries() {
   std::vector<ToolEntry> out;
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Select}, "crosshair", "Selection", "Select", kCreate),
-       "Cliquez un point ou une courbe (Ctrl : ajouter) ; glissez un point libre pour le deplacer ; glissez dans le "
-       "vide pour selectionner par rectangle (vers la droite : contenu, vers la gauche : touche) ; bouton droit : "
-       "tourner la vue.",
-       "Click a point or a curve (Ctrl: add); drag a free point to move it; drag in empty space to select with a "
-       "rectangle (rightwards: enclosed, leftwards: crossed); right button: rotate the view.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Point}, "circle-dot", "Point", "Point", kCreate),
-       "Cliquez sur le plan de travail, un sommet, une arete, un point ou un axe de construction.",
-       "Click on the work plane, a vertex, an edge, a construction point or axis.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Line}, "line", "Ligne", "Line", kCreate),
-       "Cliquez les points successifs ; Echap ou double-clic pour finir.",
-       "Click successive points; Esc or double-click to finish.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Arc}, "rotate-cw", "Arc 3 points", "3-point arc", kCreate),
-       "Cliquez le debut, la fin puis un point de passage.", "Click the start, the end, then a point on the arc.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Spline}, "waves", "Spline", "Spline", kCreate),
-       "Cliquez les points de passage ; Entree, double-clic ou Echap pour finir.",
-       "Click the through points; Enter, double-click or Esc to finish.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Circle}, "circle-dot", "Cercle centre", "Center circle", kCreate),
-       "Cliquez le centre puis un point du cercle (dans le plan de travail).",
-       "Click the center, then a point of the circle (in the work plane).");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Circle3}, "circle-gauge", "Cercle 3 points", "3-point circle", kCreate),
-       "Cliquez trois points du cercle.", "Click three points of the circle.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Rectangle}, "square", "Rectangle 2 points", "2-point rectangle", kCreate),
-       "Cliquez deux coins opposes : rectangle dans le plan de travail, ou debout s'ils ne sont pas a la meme hauteur.",
-       "Click two opposite corners: a rectangle in the work plane, or standing if they are not at the same height.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::RectCenter}, "frame", "Rectangle centre", "Center rectangle", kCreate),
-       "Cliquez le centre puis un coin : dans le plan de travail, ou debout s'ils ne sont pas a la meme hauteur.",
-       "Click the center, then a corner: in the work plane, or standing if they are not at the same height.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Rect3}, "rectangle-vertical", "Rectangle 3 points", "3-point rectangle",
-           kCreate),
-       "Cliquez les deux extremites d'un cote, puis la hauteur.", "Click both ends of a side, then the height.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Helix}, "coil", "Helice", "Helix", kCreate),
-       "Cliquez un axe : ligne de l'esquisse, arete droite ou axe de construction ; l'helice le suit depuis le bout le "
-       "plus proche du clic (pas = longueur / tours, diametre = 0,8 x longueur, comme la spire). Ailleurs : centre de "
-       "la base puis point de depart, axe selon la normale du plan de travail.",
-       "Click an axis: sketch line, straight edge or construction axis; the helix follows it from the end nearest the "
-       "click (pitch = length / turns, diameter = 0.8 x length, like the coil). Elsewhere: base center then start "
-       "point, axis along the work plane normal.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Fillet}, "fillet", "Conge", "Fillet", kModify),
-       "Cliquez deux lignes (ou leur sommet commun) ; rayon / distance dans l'inspecteur.",
-       "Click two lines (or their shared vertex); radius / distance in the inspector.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Chamfer}, "chamfer", "Chanfrein", "Chamfer", kModify),
-       "Cliquez deux lignes (ou leur sommet commun) ; rayon / distance dans l'inspecteur.",
-       "Click two lines (or their shared vertex); radius / distance in the inspector.");
+  add_tool3(out, doc::Sketch3dTool::Select, kCreate);
+  add_tool3(out, doc::Sketch3dTool::Point, kCreate);
+  add_tool3(out, doc::Sketch3dTool::Line, kCreate);
+  add_tool3(out, doc::Sketch3dTool::Arc, kCreate);
+  add_tool3(out, doc::Sketch3dTool::Spline, kCreate);
+  add_tool3(out, doc::Sketch3dTool::Circle, kCreate);
+  add_tool3(out, doc::Sketch3dTool::Circle3, kCreate);
+  add_tool3(out, doc::Sketch3dTool::Rectangle, kCreate);
+  add_tool3(out, doc::Sketch3dTool::RectCenter, kCreate);
+  add_tool3(out, doc::Sketch3dTool::Rect3, kCreate);
+  add_tool3(out, doc::Sketch3dTool::Helix, kCreate);
+  add_tool3(out, doc::Sketch3dTool::Fillet, kModify);
+  add_tool3(out, doc::Sketch3dTool::Chamfer, kModify);
   add(out, ac::Sketch3dDelete{}, "trash-2", "Supprimer", "Delete", kModify);
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Dimension}, "ruler", "Cote", "Dimension", kConstruct),
-       "Ligne : longueur (ou 2e ligne : angle, ou point : distance) ; deux points : distance ; arc / cercle : rayon / "
-       "diametre.",
-       "Line: length (or 2nd line: angle, or point: distance); two points: distance; arc / circle: radius / diameter.");
+  add_tool3(out, doc::Sketch3dTool::Dimension, kConstruct);
   overlay(add(out, ac::Sketch3dConstruction{}, "g/constr-a", "Construction", "Construction", kConstruct), "g/constr-b");
   add(out, ac::Sketch3dFix{true}, "lock", "Fixer", "Fix", kConstruct);
   add(out, ac::Sketch3dFix{false}, "unlock", "Liberer", "Unfix", kConstruct);
@@ -685,25 +850,10 @@ std::vector<ToolEntry> sketch3d_tool_entries() {
           "Plan XZ", "XZ plane");
   shorten(add(out, ac::Sketch3dPlane{doc::BasePlane::YZ}, "square", "Plan de travail YZ", "YZ work plane", kConstruct),
           "Plan YZ", "YZ plane");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Include}, "arrow-down-to-line", "Inclure", "Include", kInsert),
-       "Cliquez une arete du modele ou une courbe d'une autre esquisse : elle est copiee dans l'esquisse (extremites "
-       "liees aux sommets).",
-       "Click a model edge or a curve of another sketch: it is copied into the sketch (ends tied to the vertices).");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Project}, "download", "Projeter", "Project", kInsert),
-       "Fenetre Projection : cliquez la cible (face, plan ; le vide = plan de travail), puis les courbes a projeter "
-       "(double-clic : toute l'esquisse) ; direction au plus pres, normale au plan de travail ou selon une ligne. Le "
-       "resultat suit les elements.",
-       "Project window: click the target (face, plane; empty space = work plane), then the curves to project "
-       "(double-click: the whole sketch); closest, along the work plane normal or along a line. The result follows the "
-       "elements.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Intersect}, "merge", "Intersection", "Intersect", kInsert),
-       "Fenetre Intersection : cliquez deux elements (faces, plans de construction ; le vide = plan de travail). Les "
-       "courbes communes suivent les elements quand ils changent.",
-       "Intersect window: click two elements (faces, construction planes; empty space = work plane). The common curves "
-       "follow the elements when they change.");
-  hint(add(out, ac::Tool3{doc::Sketch3dTool::Measure}, "gauge", "Mesurer", "Measure", kInspect),
-       "Cliquez un ou deux elements : les mesures s'affichent dans l'inspecteur.",
-       "Click one or two items: measures are shown in the inspector.");
+  add_tool3(out, doc::Sketch3dTool::Include, kInsert);
+  add_tool3(out, doc::Sketch3dTool::Project, kInsert);
+  add_tool3(out, doc::Sketch3dTool::Intersect, kInsert);
+  add_tool3(out, doc::Sketch3dTool::Measure, kInspect);
   return out;
 }
 

@@ -34,6 +34,22 @@ std::pair<std::string_view, std::string_view> feature_tool_hint(doc::FeatureTool
 std::string_view surface_op_icon(doc::SurfaceTool tool);
 std::pair<std::string_view, std::string_view> surface_op_hint(doc::SurfaceTool tool);
 
+// The per-tool texts that the lists and the ribbon share: names in the language of the moment, hints as
+// (French, English), icons with the second layer painted over them (empty when none). The sketch
+// and Form tools' names are their editors' own (`sketch_tool_name`, `form_tool_name`).
+std::pair<std::string_view, std::string_view> sketch_tool_icon(Sketch2dTool tool);
+std::string_view sketch3d_tool_icon(doc::Sketch3dTool tool);
+std::string_view sketch3d_tool_name(doc::Sketch3dTool tool);
+std::pair<std::string_view, std::string_view> sketch3d_tool_hint(doc::Sketch3dTool tool);
+
+// A constraint or dimension kind's glyph: its two layers, its name and what it must be given.
+struct GlyphText {
+  std::string_view icon, overlay;
+  std::pair<std::string_view, std::string_view> title, needs;
+};
+GlyphText relation_glyph(RelationKind kind);
+GlyphText dimension_glyph(DimensionTool kind);
+
 // The primitives that the Primitive commands make, with their default dimensions and names (French,
 // English).
 struct NamedPrimitive {

@@ -6,6 +6,9 @@
 
 #include "app/commands/creation_names.hpp"
 #include "app/commands/workspace_commands.hpp"
+#include "app/drawing/drawing_state.hpp"
+#include "app/ribbon/ribbon_workspaces.hpp"
+#include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -71,9 +74,39 @@ void sketch_tools(RibbonGroup& g, const AppState& app) {
        "3D sketch: points, lines, arcs, splines and circles in space");
 }
 
+// The Create group's title menu: where to start a sketch, then every creation tool.
+RibbonMenu part_create_menu() {
+  RibbonMenu menu = new_sketch_menu();
+  menu.rows.push_back(Row{.kind = Row::Kind::Separator});
+  menu.rows.push_back(item(i18n::ui("Extrusion", "Extrude"), "arrow-up", ac::Extrude{}));
+  menu.rows.push_back(item(i18n::ui("Revolution", "Revolve"), "rotate-cw", ac::Revolve{}));
+  for (FT t : {FT::Sweep, FT::Loft, FT::Pipe, FT::Coil, FT::Rib, FT::Web, FT::Emboss, FT::Hole, FT::Thread})
+    menu.rows.push_back(item(feature_tool_name(t), feature_tool_icon(t), ac::Solid{t}));
+  menu.rows.push_back(item(i18n::ui("Importer dans la piece...", "Import into the part..."), "download",
+                           ac::ImportFeature{}));
+  return menu;
+}
+
+RibbonMenu part_modify_menu() {
+  RibbonMenu menu;
+  for (FT t : {FT::PressPull, FT::Draft, FT::Split, FT::Move, FT::Mirror, FT::RectangularPattern, FT::CircularPattern,
+               FT::PathPattern, FT::Thicken, FT::Scale})
+    menu.rows.push_back(item(feature_tool_name(t), feature_tool_icon(t), ac::Solid{t}));
+  return menu;
+}
+
+RibbonMenu surface_modify_menu() {
+  RibbonMenu menu;
+  for (ST op : {ST::ExtendEdge, ST::Remove, ST::Split, ST::Mirror, ST::Trim, ST::Untrim, ST::Extend, ST::Stitch,
+                ST::Unstitch, ST::Reverse})
+    menu.rows.push_back(item(surface_op_name(op), surface_op_icon(op), ac::Surface{op}));
+  menu.rows.push_back(item(feature_tool_name(FT::Thicken), feature_tool_icon(FT::Thicken), ac::Solid{FT::Thicken}));
+  return menu;
+}
+
 RibbonGroup create_group(const AppState& app) {
   const bool sketch = active_part_has_sketch(app);
-  RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create"))};
+  RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create")), .menu = part_create_menu()};
   sketch_tools(g, app);
   g.tools.push_back(tool("arrow-up", "Extrusion", "Extrude", ac::Extrude{}));
   g.tools.back().enabled = sketch;
@@ -90,10 +123,11 @@ RibbonGroup create_group(const AppState& app) {
   g.tools.push_back(tool("f-form", "Creer une forme", "Create form", ac::NewForm{}));
   hint(g.tools.back(), "Atelier Forme : formes libres lissees (T-splines)",
        "Form workspace: smooth freeform shapes (T-splines)");
-  g.tools.push_back(menu_tool("pattern-rect", "Reseau", "Pattern",
-                              feature_menu({FT::RectangularPattern, FT::CircularPattern, FT::PathPattern, FT::Mirror})));
+  RibbonMenu patterns = feature_menu({FT::RectangularPattern, FT::CircularPattern, FT::PathPattern, FT::Mirror});
+  patterns.min_width = 180.0f;
+  g.tools.push_back(menu_tool("pattern-rect", "Reseau", "Pattern", std::move(patterns)));
   g.tools.push_back(tool("thicken", "Epaissir", "Thicken", ac::Solid{FT::Thicken}));
-  RibbonMenu primitives;
+  RibbonMenu primitives{.min_width = 160.0f};
   for (auto& [shape, fr, en] : default_primitives())
     primitives.rows.push_back(item(i18n::ui(fr, en), "shapes", ac::Primitive{std::move(shape)}));
   g.tools.push_back(menu_tool("shapes", "Primitive", "Primitive", std::move(primitives)));
@@ -101,7 +135,7 @@ RibbonGroup create_group(const AppState& app) {
 }
 
 RibbonGroup modify_group() {
-  RibbonGroup g{.title = std::string(i18n::ui("Modifier", "Modify"))};
+  RibbonGroup g{.title = std::string(i18n::ui("Modifier", "Modify")), .menu = part_modify_menu()};
   g.tools.push_back(tool("press-pull", "Appuyer/tirer", "Press pull", ac::Solid{FT::PressPull}));
   g.tools.push_back(tool("fillet", "Conge", "Fillet", ac::Fillet{}));
   g.tools.push_back(tool("chamfer", "Chanfrein", "Chamfer", ac::Chamfer{}));
@@ -117,8 +151,9 @@ RibbonGroup modify_group() {
 }
 
 RibbonGroup construct_group(const AppState& app) {
-  RibbonGroup g{.title = std::string(i18n::ui("Construire", "Construct"))};
+  RibbonGroup g{.title = std::string(i18n::ui("Construire", "Construct")), .menu = new_sketch_menu()};
   RibbonMenu planes = construction_menu(CT::OffsetPlane, CT::PathPlane, "square");
+  planes.min_width = 260.0f;
   planes.rows.push_back(Row{.kind = Row::Kind::Separator});
   planes.rows.push_back(
       Row{.kind = Row::Kind::Heading, .label = std::string(i18n::ui("Plan des nouvelles esquisses", "Plane of new sketches"))});
@@ -172,7 +207,7 @@ RibbonTool surface_tool(ST op) {
 }
 
 RibbonGroup surface_create_group(const AppState& app) {
-  RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create"))};
+  RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create")), .menu = surface_create_menu()};
   sketch_tools(g, app);
   for (ST op : {ST::Extrude, ST::Revolve, ST::Sweep, ST::Loft, ST::Patch, ST::Ruled, ST::Offset, ST::Extract})
     g.tools.push_back(surface_tool(op));
@@ -180,7 +215,7 @@ RibbonGroup surface_create_group(const AppState& app) {
 }
 
 RibbonGroup surface_modify_group() {
-  RibbonGroup g{.title = std::string(i18n::ui("Modifier", "Modify"))};
+  RibbonGroup g{.title = std::string(i18n::ui("Modifier", "Modify")), .menu = surface_modify_menu()};
   for (ST op : {ST::ExtendEdge, ST::Remove, ST::Split, ST::Mirror, ST::Trim, ST::Untrim, ST::Extend, ST::Stitch,
                 ST::Unstitch, ST::Reverse})
     g.tools.push_back(surface_tool(op));
@@ -251,13 +286,44 @@ std::string_view ribbon_key(const AppState& app) {
 
 RibbonContent ribbon_content(const AppState& app) {
   RibbonContent ribbon{.key = ribbon_key(app)};
-  if (ribbon.key == "Solid")
+  const std::string_view key = ribbon.key;
+  const doc::Document& document = *app.document;
+  if (key == "Solid") {
     ribbon.groups = {create_group(app), modify_group(),       construct_group(app),
-                   inspect_group(app), insert_group(), parameters_group(app)};
-  else if (ribbon.key == "Surface")
+                     inspect_group(app), insert_group(), parameters_group(app)};
+  } else if (key == "Surface") {
     ribbon.groups = {surface_create_group(app), surface_modify_group(), construct_group(app)};
-  else if (ribbon.key == "Inspect")
+  } else if (key == "Inspect") {
     ribbon.groups = {measure_group(app), analysis_group(app)};
+  } else if (key == "Sketch") {
+    ribbon.groups = sketch_ribbon({});
+  } else if (key == "Sketch3d") {
+    ribbon.groups = sketch3d_ribbon({});
+  } else if (key == "Form") {
+    ribbon.groups = form_ribbon();
+  } else if (key == "Simulation") {
+    ribbon.groups = simulation_ribbon({.part_context = app.edit_mode != EditMode::Assembly});
+  } else if (key == "Render") {
+    ribbon.groups = render_ribbon({});
+  } else if (key == "Drawing") {
+    DrawingRibbonInput in;
+    in.drawing_exists = app.active_drawing < document.drawings.size();
+    if (in.drawing_exists) {
+      const DrawingSelection& selected = app.drawing->selection;
+      const auto& sheets = document.drawings[app.active_drawing].sheets;
+      in.selected_view = selected.view;
+      in.annotation_selected = selected.annotation || selected.dimension;
+      in.sheet_deletable = app.drawing->active_sheet != 0;
+      in.sheet_has_table = app.drawing->active_sheet < sheets.size() && !sheets[app.drawing->active_sheet].tables.empty();
+    }
+    ribbon.groups = drawing_ribbon(in);
+  } else if (key == "Assembly") {
+    AssemblyRibbonInput in{.assembly_exists = app.active_assembly < document.assemblies.size()};
+    for (std::size_t i = 0; i < document.parts.size(); ++i) in.parts.push_back({.name = document.parts[i].name, .index = i});
+    for (std::size_t i = 0; i < document.assemblies.size(); ++i)
+      in.assemblies.push_back({.name = document.assemblies[i].name, .index = i});
+    ribbon.groups = assembly_ribbon(in);
+  }
   return ribbon;
 }
 

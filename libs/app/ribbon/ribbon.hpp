@@ -2,6 +2,8 @@
 // The ribbon without a window: which ribbon the current mode and tab show, and its groups of tools for
 // this frame (icons, labels in the language of the moment, hints, what the state allows, the command
 // or drop-down of each tool). The window's ribbon draws it; nothing here acts on the state.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,10 +50,27 @@ struct RibbonTool {
   std::optional<RibbonMenu> variants{};
 };
 
+// A small glyph button of a two-row block (sketch formats, constraints, display switches).
+struct RibbonGlyph {
+  std::string_view icon{};
+  std::string_view overlay{};  // painted over the icon in the accent colour; empty: none
+  std::string tooltip{};
+  bool enabled = true;
+  bool active = false;
+  AppCommand command{};
+};
+
+// Two rows of glyph buttons, drawn after the group's first `at` tools.
+struct RibbonRows {
+  std::array<std::vector<RibbonGlyph>, 2> rows{};
+  std::size_t at = 0;
+};
+
 struct RibbonGroup {
   std::string title{};
   std::optional<RibbonMenu> menu{};  // opened from the title
   std::vector<RibbonTool> tools{};
+  std::vector<RibbonRows> blocks{};
 };
 
 struct RibbonContent {
@@ -59,8 +78,7 @@ struct RibbonContent {
   std::vector<RibbonGroup> groups{};
 };
 
-// The ribbon of this frame. Only the Solid, Surface and Inspect tabs of a part have their groups so far;
-// the other ribbons come back with their key and no group.
+// The ribbon of this frame.
 RibbonContent ribbon_content(const AppState& app);
 
 }  // namespace vx::app

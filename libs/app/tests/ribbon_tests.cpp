@@ -218,13 +218,17 @@ TEST(RibbonSurface, EveryToolEnabledTheNeedInItsHint) {
   EXPECT_EQ(command_of(find_tool(ribbon_content(app), "Sketch")), AppCommand{ac::NewSketch{}});
 }
 
-TEST(RibbonSolid, OtherRibbonsHaveNoGroupsYet) {
+// Render wins over the inspect tab; its three groups come in their order.
+TEST(RibbonSolid, TheRenderTabWinsOverInspect) {
+  i18n::LanguageScope english(true);
   AppState app = fresh();
   app.inspect_workspace = true;
   app.render_workspace = true;
   const RibbonContent ribbon = ribbon_content(app);
   EXPECT_EQ(ribbon.key, "Render");
-  EXPECT_TRUE(ribbon.groups.empty());
+  ASSERT_EQ(ribbon.groups.size(), 3u);
+  EXPECT_EQ(ribbon.groups[0].title, "Setup");
+  EXPECT_EQ(ribbon.groups[2].title, "Render");
 }
 
 }  // namespace

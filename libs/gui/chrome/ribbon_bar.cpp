@@ -62,11 +62,33 @@ void menu_rows(Ui& menu, const app::RibbonMenu& m, std::vector<app::AppCommand>&
 
 Rect grown(Rect r, float d) { return {r.x0 - d, r.y0 - d, r.x1 + d, r.y1 + d}; }
 
+// Two rows of glyph buttons one under the other, 1 point apart across and 2 down.
+void two_row_block(Ui& ui, const app::RibbonRows& block, std::vector<app::AppCommand>& out) {
+  Ui column = ui.child(pennox::Layout::column());
+  column.set_spacing({1.0f, 2.0f});
+  const float h = ui.style().spacing.interact_size.y;
+  for (const std::vector<app::RibbonGlyph>& glyphs : block.rows) {
+    const Rect avail = column.available_rect();
+    Ui row = column.child({avail.x0, avail.y0, avail.x1, avail.y0 + h}, pennox::Layout::row());
+    for (const app::RibbonGlyph& g : glyphs)
+      if (glyph_button(row, g.icon, g.overlay, g.tooltip, g.enabled, g.active).clicked) out.push_back(g.command);
+    row.expand_min({0.0f, h});
+    column.take(row);
+  }
+  ui.take(column);
+}
+
 void group_tools(Ui& tools, const app::RibbonGroup& group, const RibbonBarSettings& settings,
                  std::vector<app::AppCommand>& out, bool& hovered) {
   const ImGuiIO& io = ImGui::GetIO();
   const Vec2 pressed_at{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
-  for (const app::RibbonTool& tool : group.tools) {
+  const auto blocks_at = [&](std::size_t at, bool rest) {
+    for (const app::RibbonRows& block : group.blocks)
+      if (block.at == at || (rest && block.at > at)) two_row_block(tools, block, out);
+  };
+  for (std::size_t index = 0; index < group.tools.size(); ++index) {
+    blocks_at(index, false);
+    const app::RibbonTool& tool = group.tools[index];
     const ToolLook look{.icon = tool.icon, .label = tool.label, .hint = tool.hint, .active = tool.active,
                         .enabled = tool.enabled, .labelled = settings.labelled,
                         .chevron = tool.chevron || tool.variants.has_value()};
@@ -89,6 +111,7 @@ void group_tools(Ui& tools, const app::RibbonGroup& group, const RibbonBarSettin
                                 m.min_width, [&](Ui& menu) { menu_rows(menu, m, out); });
     }
   }
+  blocks_at(group.tools.size(), true);
 }
 
 }  // namespace

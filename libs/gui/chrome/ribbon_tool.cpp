@@ -202,6 +202,32 @@ pennox::Response sketch3d_tool_button(pennox::Ui& ui, bool labelled) {
   return b.response;
 }
 
+pennox::Response glyph_button(pennox::Ui& ui, std::string_view icon, std::string_view overlay, std::string_view tooltip,
+                              bool enabled, bool active) {
+  pennox::Context& ctx = ui.ctx();
+  const float s = scale_of(ui);
+  const theme::Palette& p = theme::active_palette();
+  const Rect rect = ui.allocate({COMPACT_WIDTH * s, COMPACT_HEIGHT * s});
+  const pennox::Id id = ctx.claim_id(pennox::hash_id(ui.id(), tooltip));
+  pennox::Response r = ui.interact(rect, id, pennox::Sense::Click);
+  if (!enabled) r.clicked = false;
+  r.enabled = enabled && ui.enabled();
+  if (active) ui.paint(pennox::Shape::filled(rect, p.accent_soft(), CORNER_RADIUS));
+  else if (enabled && r.hovered) ui.paint(pennox::Shape::filled(rect, p.hover_fill(), CORNER_RADIUS));
+  const pennox::Color tint = !enabled ? p.text_disabled() : active ? p.accent() : p.text_secondary();
+  const pennox::Color second = !enabled ? p.text_disabled() : p.accent();
+  const Rect glyph{rect.x0 + 4.0f * s, rect.y0 + 3.0f * s, rect.x0 + 22.0f * s, rect.y0 + 21.0f * s};
+  (void)kit::paint_icon(ui, glyph, icon, overlay, tint, second);
+  if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+    const std::string_view title = tooltip.substr(0, tooltip.find(" \u2014 "));
+    help_request(ctx, {.label = std::string(title), .icon = std::string(icon), .rect = rect});
+  }
+  if (enabled && r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  widgets::register_widget(ui, "ribbon-glyph", tooltip, r, active);
+  kit::tooltip(ui, r, tooltip);
+  return r;
+}
+
 bool menu_icon_item(pennox::Ui& ui, std::string_view icon, std::string_view label, bool enabled) {
   pennox::Ui scope = ui.child(pennox::Layout::column());
   if (!enabled) scope.set_enabled(false);

@@ -62,6 +62,11 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look);
 // The "3D sketch" command's button with its "3D" badge.
 pennox::Response sketch3d_tool_button(pennox::Ui& ui, bool labelled);
 
+// A compact glyph button, 26 x 24 s, taking that size in the layout (it is no ribbon tool: it neither
+// turns compact nor moves). Greyed, it reports no click; its help request works either way.
+pennox::Response glyph_button(pennox::Ui& ui, std::string_view icon, std::string_view overlay, std::string_view tooltip,
+                              bool enabled, bool active);
+
 // One menu row with an icon; true when clicked (never when disabled).
 bool menu_icon_item(pennox::Ui& ui, std::string_view icon, std::string_view label, bool enabled);
 

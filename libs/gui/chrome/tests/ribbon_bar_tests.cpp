@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ribbon/ribbon_workspaces.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
@@ -250,6 +251,32 @@ TEST(RibbonBar, TitleMenusAndVariantChevrons) {
   bar.click({circle.x0 + 6.0f, circle.y0 + 6.0f});
   bar.frames_until_released(ribbon_of({g}));
   EXPECT_EQ(bar.pushed, std::vector<app::AppCommand>{app::AppCommand{ac::Fillet{}}});
+}
+
+// Glyph blocks stand in two rows after their group's tools; a greyed glyph pushes nothing, and the sketch
+// ribbon settles like any other.
+TEST(RibbonBar, GlyphRowsStackAndPushTheirCommands) {
+  i18n::LanguageScope english(true);
+  const app::RibbonContent sketch{.key = "Sketch", .groups = app::sketch_ribbon({})};
+  Bar bar;
+  bar.settle(sketch);
+  EXPECT_EQ(bar.measured, 0);
+  const pennox::WidgetInfo* grid = bar.h.widget("ribbon-glyph", "Grid");
+  const pennox::WidgetInfo* dims = bar.h.widget("ribbon-glyph", "Dimensions");
+  const pennox::WidgetInfo* fix = bar.h.widget("ribbon-glyph", "Fix");
+  ASSERT_TRUE(grid && dims && fix);
+  EXPECT_FLOAT_EQ(grid->rect.width(), 26.0f);
+  EXPECT_FLOAT_EQ(grid->rect.height(), 24.0f);
+  EXPECT_FLOAT_EQ(dims->rect.x0, grid->rect.x0) << "the second row starts under the first";
+  EXPECT_GE(dims->rect.y0, grid->rect.y1 + 2.0f);
+  const pennox::WidgetInfo* open_ends = bar.h.widget("ribbon-glyph", "Analyze: find the open ends");
+  ASSERT_TRUE(open_ends);
+  EXPECT_LT(bar.rect("Look at").x0 - open_ends->rect.x1, 30.0f) << "the block is as wide as its glyphs";
+  bar.click(grid->rect.center());
+  bar.frames_until_released(sketch);
+  bar.click(fix->rect.center());
+  bar.frames_until_released(sketch);
+  EXPECT_EQ(bar.pushed, std::vector<app::AppCommand>{app::AppCommand{ac::SketchShow{app::SketchDisplayItem::Grid}}});
 }
 
 }  // namespace
