@@ -1,7 +1,7 @@
 // The cost of the control layer on one call: a ping-sized request over the TCP line protocol (read,
 // token check, queue, drain on the "UI" thread, reply) and the same tool call as MCP over HTTP, each
 // against a bare 127.0.0.1 echo of the same bytes on one kept-open connection. The two ratios are printed
-// at the end.
+// at the end, and the HTTP request's answer made in process is timed beside them.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 
 #include "control/connection_file.hpp"
 #include "control/control_server.hpp"
+#include "control/mcp_http.hpp"
 #include "control/net.hpp"
 #include "jobs/listener.hpp"
 
@@ -166,6 +167,28 @@ void HttpEcho(benchmark::State& state) {
   }
 }
 
+// The MCP side of HttpCall alone: the same request answered in this thread, without sockets or the
+// hand-off to the pump, so that HttpCall's overhead can be told apart into work and waiting.
+struct PongCaller : ToolCaller {
+  ToolResult call(std::string_view, Json) override { return Json::object({{"pong", true}}); }
+};
+void HttpAnswerInProcess(benchmark::State& state) {
+  auto channel = jobs::make_channel<ToolCall>();
+  McpHttpEndpoint ep;
+  ep.control = std::make_shared<ControlShared>(channel.sender, nullptr, "abc");
+  HttpRequest r;
+  r.method = "POST";
+  r.target = "/mcp";
+  r.headers = {{"Host", "127.0.0.1"}, {"Authorization", "Bearer abc"}, {"Content-Type", "application/json"}};
+  r.body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ping","arguments":{}}})";
+  PongCaller caller;
+  for (auto _ : state) {
+    HttpResponse resp = answer_mcp_request(r, ep, caller);
+    std::string text = http_response_text(resp);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(HttpAnswerInProcess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TcpEcho)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(TcpCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(HttpEcho)->Unit(benchmark::kMicrosecond)->UseRealTime();

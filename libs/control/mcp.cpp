@@ -260,8 +260,12 @@ std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, 
 }
 
 std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, bool subscriptions) {
+  return mcp_handle_read(read_wire_request(text), caller, subscriptions);
+}
+
+std::vector<Json> mcp_handle_read(const std::expected<WireRequest, record::Error>& request, ToolCaller& caller,
+                                  bool subscriptions) {
   std::vector<Json> out;
-  auto request = read_wire_request(text);
   if (!request) {
     out.push_back(jsonrpc_error(Json(), -32700, std::string(i18n::ui("JSON invalide", "invalid JSON"))));
     return out;

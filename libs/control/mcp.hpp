@@ -12,6 +12,7 @@
 #include "control/fixed_text.hpp"
 #include "control/tool_result.hpp"
 #include "control/version.hpp"
+#include "control/wire.hpp"
 
 namespace vx::control {
 
@@ -22,6 +23,10 @@ bool is_known_protocol_version(std::string_view version);
 
 // One message text or a batch; the responses that are due, in order (possibly none).
 std::vector<Json> mcp_handle_line(std::string_view text, ToolCaller& caller, bool subscriptions);
+// The same for a text already read (read_wire_request's result), so that a transport that looks into
+// the message first reads it once.
+std::vector<Json> mcp_handle_read(const std::expected<WireRequest, record::Error>& request, ToolCaller& caller,
+                                  bool subscriptions);
 
 // One parsed message; nothing for a notification or a value that is not a request.
 std::optional<Json> handle_mcp_request(const Json& message, ToolCaller& caller, bool subscriptions);

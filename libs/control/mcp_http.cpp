@@ -104,11 +104,14 @@ std::optional<HttpResponse> refusal(const HttpRequest& request, const McpHttpEnd
 HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, ToolCaller& caller) {
   auto session = request.header("Mcp-Session-Id");
   if (session && !endpoint.sessions.touch(std::string(*session))) return status_only(404, "Not Found");
-  std::string text = replace_invalid_utf8(request.body);
-  auto read = read_wire_request(text);
-  // A message that repeats a key is no subscription nor a start: mcp_handle_line refuses it.
+  const bool valid = is_valid_utf8(request.body);
+  const std::string mended_body = valid ? std::string() : replace_invalid_utf8(request.body);
+  const std::string_view text = valid ? std::string_view(request.body) : std::string_view(mended_body);
+  const auto read = read_wire_request(text);
+  // A message that repeats a key is no subscription nor a start: mcp_handle_read refuses it.
   const bool clean = read && read->repeated_keys.empty();
-  const Json value = read ? std::move(read->value) : Json();
+  static const Json kNothing;
+  const Json& value = read ? read->value : kNothing;
   if (auto sub = clean ? parse_subscription(value) : std::nullopt) {
     Json id = value.contains("id") ? value["id"] : Json();
     if (!session)
@@ -118,7 +121,7 @@ HttpResponse answer_post(const HttpRequest& request, McpHttpEndpoint& endpoint, 
     endpoint.sessions.subscribe(std::string(*session), sub->second, sub->first);
     return json_response(jsonrpc_result(id, Json::object()));
   }
-  auto answers = mcp_handle_line(text, caller, true);
+  auto answers = mcp_handle_read(read, caller, true);
   if (answers.empty()) return status_only(202, "Accepted");
   HttpResponse r;
   if (answers.size() == 1 && !value.is_array()) {

@@ -49,6 +49,36 @@ record::Json mended(const record::Json& v) {
   }
 }
 
+// Members of every object of the tree.
+std::size_t member_count(const record::Json& v) {
+  std::size_t n = 0;
+  if (v.is_object()) {
+    n += v.size();
+    for (const auto& [k, e] : v.items()) n += member_count(e);
+  } else if (v.is_array()) {
+    for (const auto& e : v) n += member_count(e);
+  }
+  return n;
+}
+
+// Key occurrences in well-formed JSON text: each member has one colon outside strings.
+std::size_t key_count(std::string_view text) {
+  std::size_t n = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == ':') {
+      ++n;
+    }
+  }
+  return n;
+}
+
 std::string dotted(std::span<const std::string> path) {
   std::string text;
   for (const std::string& part : path) text += (text.empty() ? "" : ".") + part;
@@ -60,6 +90,9 @@ std::string dotted(std::span<const std::string> path) {
 std::expected<WireRequest, record::Error> read_wire_request(std::string_view text) {
   auto value = record::parse(text);
   if (!value) return std::unexpected(std::move(value.error()));
+  // The parsed tree keeps one member per key: when it holds as many as the text names, no key was
+  // repeated and the path-by-path search is spared.
+  if (member_count(*value) == key_count(text)) return WireRequest{std::move(*value), {}};
   return WireRequest{std::move(*value), record::repeated_keys(text)};
 }
 
@@ -139,7 +172,9 @@ std::vector<std::string_view> split_white_space(std::string_view text) {
 }
 
 std::string wire_json(const record::Json& value) {
-  return record::to_compact(tree_is_valid(value) ? value : mended(value));
+  // Two returns: one conditional expression would copy the valid tree before printing it.
+  if (tree_is_valid(value)) return record::to_compact(value);
+  return record::to_compact(mended(value));
 }
 
 }  // namespace vx::control

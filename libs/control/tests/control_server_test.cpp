@@ -160,6 +160,10 @@ TEST(ControlProtocol, LinesAndReplies) {
       {request(info, "echo", R"({"distance":50,"distance":60})"),
        R"({"error":"argument en double : distance","ok":false})"},
       {request(info, "echo", R"({"plane":{"o":1,"o":2}})"), R"({"error":"argument en double : plane.o","ok":false})"},
+      // Colons, quotes and backslashes inside strings are no keys, repeated or not.
+      {request(info, "echo", R"({"note":"a:\"b\":c\\","note":"d"})"),
+       R"({"error":"argument en double : note","ok":false})"},
+      {request(info, "echo", R"({"a":"x:y","b":"\\\":"})"), R"({"ok":true,"result":{"a":"x:y","b":"\\\":"}})"},
       {token + R"(,"tool":"fail","tool":"echo","args":{"a":1,"a":2}})" + "\n",
        R"({"error":"cle JSON en double : tool","ok":false})"},
       {R"({"token":"0123","tool":"ping","tool":"ping"})"
@@ -175,8 +179,8 @@ TEST(ControlProtocol, LinesAndReplies) {
   EXPECT_EQ(c.line(), R"({"ok":true,"result":{"n":1}})");
   EXPECT_EQ(c.line(), R"({"ok":true,"result":{"n":2}})");
   // Every request with a good token counts, refused ones do not.
-  EXPECT_EQ(host.server().requests(), 9u);
-  EXPECT_GE(host.wakes(), 9u);
+  EXPECT_EQ(host.server().requests(), 10u);
+  EXPECT_GE(host.wakes(), 10u);
 }
 
 TEST(ControlProtocol, BadBytesCloseTheConnection) {
