@@ -213,6 +213,7 @@ void open_in_sketcher(AppState& app, const doc::Feature& working) {
   editor.plane_name = plane_label(part < app.document->parts.size() ? &app.document->parts[part] : nullptr, sketch.plane);
   editor.parameter_values.clear();
   if (auto values = doc::part_parameter_values(*app.document, part)) editor.parameter_values = std::move(values->values);
+  editor.parameter_names = parameter_names(app);
   load_sketch(editor, sketch.sketch);
   // What leaving unchanged compares with: the stored sketch as the editor would have solved it.
   if (const auto* stored = kind_of<doc::feature_kind::Sketch>(stored_feature(app, working.id))) {
@@ -224,6 +225,17 @@ void open_in_sketcher(AppState& app, const doc::Feature& working) {
 }
 
 }  // namespace
+
+std::vector<std::string> parameter_names(const AppState& app) {
+  std::vector<std::string> names;
+  for (const doc::Parameter& p : app.document->parameters) names.push_back(p.name);
+  const std::size_t part = active_part(app);
+  if (part < app.document->parts.size())
+    for (const doc::Parameter& p : app.document->parts[part].parameters) names.push_back(p.name);
+  std::stable_sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
 
 bool open_feature_editor(AppState& app, doc::FeatureId id, bool wait) {
   const doc::Feature* stored = stored_feature(app, id);

@@ -4,6 +4,9 @@
 // their feature. Leaving with keep writes them back as one undo step when they changed (the sketch with
 // its "c…" bindings), leaving without drops them. A new sketch left empty
 // goes away with the step that added it, so an abandoned sketch leaves no trace in the history.
+#include <string>
+#include <vector>
+
 #include "app/state/app_state.hpp"
 
 namespace vx::doc {
@@ -29,6 +32,9 @@ void close_sketch3d_edit(AppState& app, bool keep);
 
 // Leaves whichever of the three editors is open, keeping its changes; nothing in the other modes.
 void leave_open_edit(AppState& app);
+
+// The document's global parameters and the active part's, by name, sorted, each once.
+std::vector<std::string> parameter_names(const AppState& app);
 
 // Opens the editor of a sketch, 3D sketch or Form feature of the active part, as the window's buttons
 // do: the editor open now closes with its changes kept, a sketch shows the model as it stood right

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sketch/sketch_edits.hpp"
 #include "expr/error.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/constraint_info.hpp"
@@ -353,9 +354,11 @@ std::optional<sketch::Constraint> dimension_from_selection(const SketchEditor& e
 }
 
 void drop_dimension_text(SketchEditor& e, std::size_t index) {
-  std::erase_if(e.dimension_texts, [&](const auto& t) { return t.first == index; });
-  for (auto& t : e.dimension_texts)
-    if (t.first > index) --t.first;
+  // Called once the constraint has left: the list held one more then.
+  sketch::ConstraintMap map;
+  for (std::uint64_t i = 0; i <= e.sketch.constraints.size(); ++i)
+    map.push_back(i < index ? std::optional(i) : i > index ? std::optional(i - 1) : std::nullopt);
+  remap_dimension_expressions(e, map, {});
 }
 
 std::pair<bool, std::size_t> add_dimension(SketchEditor& e, sketch::Constraint c) {

@@ -126,6 +126,7 @@ struct SketchEditor {
   std::vector<std::pair<std::uint64_t, std::string>> dimension_texts;
   SketchPlaneFrame plane = xy_plane_frame;
   expr::ValueMap parameter_values;  // the part's parameters, against which typed expressions evaluate
+  std::vector<std::string> parameter_names;  // what a typed expression may name, sorted
 
   // ---- view
   render::OrbitCamera camera;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sketch/curve_clicks.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_tools.hpp"
@@ -76,6 +77,7 @@ void select_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
   }
   e.selected_constraint.reset();
   const DVec2 at = pointer_sketch_point(e, x, y, rect);
+  if (tangent_handle_click(e, at)) return commit_sketch_step(e);
   if (auto item = pick_sketch_item(e, at.x, at.y)) record_selection_click(e, *item, at);
   else clear_selection(e.selection);
 }
@@ -300,14 +302,16 @@ void route_select_pointer(SketchEditor& e, const ViewRect& rect, const PointerFa
   if (pointer.drag_started && pointer.primary_down) {
     const std::optional<ScreenPoint> press = pointer.press_position ? pointer.press_position : position;
     if (!press || !finite(*press)) return;
-    // Empty canvas under a press of the select tool opens a box.
-    const bool on_label = dimension_label_at(e, (*press)[0], (*press)[1], rect).has_value();
+    // A handle marker takes the press first (the new handle is then dragged); empty canvas under a
+    // press of the select tool opens a box.
     const DVec2 at = pointer_sketch_point(e, (*press)[0], (*press)[1], rect);
-    if (e.tool == SketchTool::Select && !on_label && !pick_sketch_item(e, at.x, at.y)) {
+    const bool handle = tangent_handle_click(e, at);
+    const bool on_label = dimension_label_at(e, (*press)[0], (*press)[1], rect).has_value();
+    if (!handle && e.tool == SketchTool::Select && !on_label && !pick_sketch_item(e, at.x, at.y)) {
       e.box_start = *press;
       return;
     }
-    (void)pick_and_remember(e, rect, (*press)[0], (*press)[1]);
+    if (!handle) (void)pick_and_remember(e, rect, (*press)[0], (*press)[1]);
     begin_item_drag(e, rect, press);
     return;
   }
@@ -330,6 +334,7 @@ void route_select_pointer(SketchEditor& e, const ViewRect& rect, const PointerFa
   if (pointer.double_clicked) {
     if (auto label = dimension_label_at(e, (*position)[0], (*position)[1], rect))
       return open_dimension_entry(e, label->constraint, (*position)[0], (*position)[1]);
+    if (insert_point_on_spline_at(e, rect, (*position)[0], (*position)[1])) return;
     (void)select_connected_chain(e, rect, (*position)[0], (*position)[1]);
     return;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/sketch/curve_clicks.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
@@ -389,6 +390,8 @@ void sketch_viewport_input(SketchEditor& e, const ViewRect& rect, float x, float
     case SketchTool::CircleTan3: tangent_circle_click(e, at, pick_sketch_item(e, at.x, at.y)); return;
     case SketchTool::ArcTangent: tangent_arc_click(e, at, pick_sketch_item(e, at.x, at.y), ctrl); return;
     case SketchTool::Dimension: dimension_tool_click(e, pick_sketch_item(e, at.x, at.y), x, y); return;
+    case SketchTool::Blend: blend_click(e, pick_sketch_item(e, at.x, at.y)); return;
+    case SketchTool::Text: text_click(e, pick_sketch_item(e, at.x, at.y), at, ctrl); return;
     case SketchTool::Mirror: mirror_click(e, pick_sketch_item(e, at.x, at.y), at, ctrl); return;
     case SketchTool::CircularPattern: circular_pattern_click(e, pick_sketch_item(e, at.x, at.y), at); return;
     case SketchTool::Scale: scale_click(e, pick_sketch_item(e, at.x, at.y), at, ctrl); return;

@@ -24,6 +24,7 @@ struct SketchToolOptions {
   bool bold = false;
   bool italic = false;
   bool along_curve = false;
+  sketch::TextAlign text_align = sketch::TextAlign::Left;
   double conic_rho = 0.0;
   double ellipse_major = 0.0;
   double ellipse_minor = 0.0;
@@ -45,7 +46,7 @@ struct SketchToolOptions {
   double rect_extent_x = 0.0;
   double rect_extent_y = 0.0;
   bool rect_symmetric = false;
-  FilletContinuity fillet_continuity = FilletContinuity::Tangent;
+  FilletContinuity fillet_continuity = FilletContinuity::Tangent;  // also the blend curve's
   PolygonKind polygon_mode = PolygonKind::Circumscribed;
   SlotKind slot_mode = SlotKind::CenterToCenter;
   LineOrientation orientation = LineOrientation::Aligned;

@@ -416,6 +416,7 @@ TEST(SketchEditorSession, DrawConstrainDimensionTrimFinishAndReopen) {
   const doc::FeatureId id{3};
   ASSERT_TRUE(open_feature_editor(app, id, true));
   SketchEditor& e = *app.sketch_editor;
+  EXPECT_EQ(e.parameter_names, std::vector<std::string>{"w"});
   ASSERT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
   e.show[static_cast<std::size_t>(SketchLayer::Snap)] = false;
   const auto click = [&](DVec2 at, bool ctrl = false) {

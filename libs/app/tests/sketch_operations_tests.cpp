@@ -352,3 +352,16 @@ TEST(SketchOperations, TwoCirclesTakeTheNearestRadiusThatJoinsThem) {
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(NewSketch, ParameterNamesAreTheDocumentsAndThePartsSortedOnce) {
+  AppState app = plate_app();
+  app.document->parameters = {{"width", "5", doc::Unit::Length}, {"b", "1", doc::Unit::Length}};
+  app.document->parts[0].parameters = {{"a", "2", doc::Unit::Length}, {"width", "3", doc::Unit::Length}};
+  EXPECT_EQ(parameter_names(app), (std::vector<std::string>{"a", "b", "width"}));
+}
+
+}  // namespace
+}  // namespace vx::app
