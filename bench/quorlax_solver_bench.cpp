@@ -1,11 +1,13 @@
 // Cantilever blocks of quadratic tetrahedra: 0.5 M and 3 M degrees of freedom solved by the direct
-// and the iterative method of our driver and by ccx on the same deck (time and peak resident memory),
+// and the iterative method of our driver and by ccx on the same deck and as many threads (time, the
+// equations' own time, peak resident memory, ccx's displacements against ours node by node),
 // and the bandwidth of the PCG matrix product as a fraction of a STREAM triad on this machine.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quorlax/solver/driver.hpp"
@@ -118,6 +123,12 @@ const Block& cached(int size) {
   return blocks.emplace(size, size == 0 ? block(64, 16, 16) : block(120, 30, 30)).first->second;
 }
 
+// Our displacements of each block, the direct solve's when it ran, for the node-by-node comparison with ccx.
+std::map<int, std::vector<Vec3>>& our_displacements() {
+  static std::map<int, std::vector<Vec3>> by_size;
+  return by_size;
+}
+
 void solve(benchmark::State& state, SolveMethod method) {
   const Block& b = cached(static_cast<int>(state.range(0)));
   StaticSolveOptions o;
@@ -139,6 +150,10 @@ void solve(benchmark::State& state, SolveMethod method) {
     state.counters["pcg_iterations"] = static_cast<double>(r->statistics.pcg_iterations);
     state.counters["factor_s"] = r->statistics.factor_seconds;
     state.counters["solve_s"] = r->statistics.solve_seconds;
+    // Ordering, factorisation or iterations and the solves: the part ccx's own output lets us time.
+    state.counters["equations_s"] = r->statistics.factor_seconds + r->statistics.solve_seconds;
+    auto& kept = our_displacements()[static_cast<int>(state.range(0))];
+    if (method == SolveMethod::Direct || kept.empty()) kept = r->cases[0].displacements;
     if (method == SolveMethod::Direct) {
       const SolveStatistics& st = r->statistics;
       state.counters["estimate_MB"] = static_cast<double>(st.direct_memory_estimate) / 1e6;
@@ -152,7 +167,11 @@ void solve(benchmark::State& state, SolveMethod method) {
 void BM_Direct(benchmark::State& s) { solve(s, SolveMethod::Direct); }
 void BM_Pcg(benchmark::State& s) { solve(s, SolveMethod::PcgCpu); }
 
-// The same deck through ccx, as a child process; its peak memory from the child's resource usage.
+// The same deck through ccx, as a child process on as many threads as our solves use; its peak memory
+// from the child's resource usage. ccx prints no timings of its own: its equations are timed from the
+// line that starts the factorisation to the next one (the stresses), as they arrive on its output. Its
+// displacements are compared node by node with ours (the largest difference over the largest
+// displacement), as the validation test does.
 void BM_CalculiX(benchmark::State& state) {
   if (std::system("command -v ccx > /dev/null 2>&1") != 0) {
     state.SkipWithError("ccx is not installed");
@@ -185,13 +204,41 @@ void BM_CalculiX(benchmark::State& state) {
       if (b.cases[0].forces[n][2] != 0.0) inp << n + 1 << ",3," << b.cases[0].forces[n][2] << "\n";
     inp << "*NODE PRINT, NSET=NALL\nU\n*END STEP\n";
   }
+  const std::string threads = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
   for (auto _ : state) {
+    int out[2];
+    if (pipe(out) != 0) {
+      state.SkipWithError("pipe");
+      break;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(127);
-      std::freopen("ccx.log", "w", stdout);
-      execlp("ccx", "ccx", "-i", "deck", static_cast<char*>(nullptr));
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      for (const char* name : {"OMP_NUM_THREADS", "CCX_NPROC_EQUATION_SOLVER", "CCX_NPROC_STIFFNESS",
+                               "CCX_NPROC_RESULTS", "NUMBER_OF_CPUS"})
+        setenv(name, threads.c_str(), 1);
+      // Line by line, so that each line is timed when ccx writes it rather than when a buffer fills.
+      execlp("stdbuf", "stdbuf", "-oL", "ccx", "-i", "deck", static_cast<char*>(nullptr));
       _exit(127);
+    }
+    close(out[1]);
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> factoring, after;
+    {
+      FILE* from = fdopen(out[0], "r");
+      char line[4096];
+      while (from && std::fgets(line, sizeof line, from)) {
+        const std::string_view text(line);
+        if (!factoring && text.find("Factoring the system of equations") != std::string_view::npos)
+          factoring = Clock::now();
+        else if (factoring && !after && text.find("for the stress calculation") != std::string_view::npos)
+          after = Clock::now();
+      }
+      if (from) std::fclose(from);
+      else close(out[0]);
     }
     int status = 0;
     struct rusage usage {};
@@ -201,6 +248,42 @@ void BM_CalculiX(benchmark::State& state) {
       break;
     }
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;
+    state.counters["threads"] = std::stod(threads);
+    if (factoring && after) state.counters["equations_s"] = std::chrono::duration<double>(*after - *factoring).count();
+  }
+  // Their displacements from the printed block of deck.dat, beside ours.
+  const auto ours = our_displacements().find(static_cast<int>(state.range(0)));
+  if (ours != our_displacements().end()) {
+    std::vector<Vec3> theirs(b.mesh.node_count(), Vec3{NAN, NAN, NAN});
+    std::ifstream dat(dir / "deck.dat");
+    std::string text;
+    bool in_block = false;
+    while (std::getline(dat, text)) {
+      if (text.find("displacements") != std::string::npos) {
+        in_block = true;
+        continue;
+      }
+      if (!in_block) continue;
+      std::istringstream line(text);
+      std::size_t node = 0;
+      Vec3 u{};
+      if (line >> node >> u[0] >> u[1] >> u[2] && node >= 1 && node <= theirs.size()) theirs[node - 1] = u;
+    }
+    double umax = 0, diff = 0;
+    std::size_t compared = 0;
+    for (std::size_t n = 0; n < theirs.size() && n < ours->second.size(); ++n) {
+      if (std::isnan(theirs[n][0])) continue;
+      ++compared;
+      double d2 = 0, u2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        d2 += (ours->second[n][k] - theirs[n][k]) * (ours->second[n][k] - theirs[n][k]);
+        u2 += theirs[n][k] * theirs[n][k];
+      }
+      diff = std::max(diff, std::sqrt(d2));
+      umax = std::max(umax, std::sqrt(u2));
+    }
+    state.counters["nodes_compared"] = static_cast<double>(compared);
+    if (umax > 0) state.counters["max_difference_rel"] = diff / umax;
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -254,11 +337,15 @@ int main(int argc, char** argv) {
       {"BM_Pcg/0", "BM_CalculiX/0"},
       {"BM_Direct/0", "BM_Pcg/0"},
       {"BM_Direct/0", "BM_CalculiX/0", "peak_MB"},
+      {"BM_Direct/0", "BM_CalculiX/0", "equations_s"},
+      {"BM_Pcg/0", "BM_CalculiX/0", "equations_s"},
       {"BM_Pcg/0", "BM_CalculiX/0", "peak_MB"},
       {"BM_Direct/1", "BM_CalculiX/1"},
       {"BM_Pcg/1", "BM_CalculiX/1"},
       {"BM_Direct/1", "BM_Pcg/1"},
       {"BM_Direct/1", "BM_CalculiX/1", "peak_MB"},
+      {"BM_Direct/1", "BM_CalculiX/1", "equations_s"},
+      {"BM_Pcg/1", "BM_CalculiX/1", "equations_s"},
       {"BM_Pcg/1", "BM_CalculiX/1", "peak_MB"},
   });
 }
