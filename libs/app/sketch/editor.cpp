@@ -168,6 +168,7 @@ void load_sketch(SketchEditor& e, sketch::Sketch sketch) {
   e.box_start.reset();
   e.drag_circle.reset();
   e.gesture_open = false;
+  e.field_gesture = false;
   e.undo.clear();
   e.redo.clear();
   e.current.reset();

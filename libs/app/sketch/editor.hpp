@@ -156,6 +156,7 @@ struct SketchEditor {
   std::optional<std::array<float, 2>> box_start;  // a box selection's press corner, screen points
   std::string plane_name;                          // what the header names the plane; may be empty
   bool gesture_open = false;  // commits solve and publish; the gesture's end records the step
+  bool field_gesture = false;  // the open gesture is a panel field's edit
   SketchToolOptions options = sketch_tool_options_default();
   SketchSelection selection;
   std::vector<PickMemoryEntry> pick_memory;
