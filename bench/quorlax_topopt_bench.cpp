@@ -57,6 +57,7 @@ void run(benchmark::State& state) {
     state.SkipWithError("structure failed");
     return;
   }
+  SolveStatistics last;
   for (auto _ : state) {
     auto r = optimize_topology(c.problem, o, [&](const IterationRecord& rec, std::span<const double> rho) {
       std::vector<double> factors(rho.size());
@@ -74,9 +75,15 @@ void run(benchmark::State& state) {
       state.SkipWithError("optimisation failed");
       return;
     }
+    last = r->stats;
   }
   const double n = static_cast<double>(std::max<std::uint64_t>(done, 1));
   state.counters["elements"] = static_cast<double>(c.mesh.element_count());
+  // At these two sizes the driver solves the smaller system directly and the larger one by PCG, so the time
+  // per iteration need not grow with the mesh: the method and the system's size say which cost is which.
+  state.counters["equations"] = static_cast<double>(last.equations);
+  state.counters["direct"] = last.method == SolveMethod::Direct ? 1 : 0;
+  state.counters["pcg_iterations"] = static_cast<double>(last.pcg_iterations);
   state.counters["s_per_iteration"] = optimiser / n;
   state.counters["solver_s_per_iteration"] = solver / n;
   state.counters["overhead_pct"] = 100.0 * (optimiser - solver) / std::max(optimiser, 1e-300);
