@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -743,6 +744,173 @@ TEST_F(WindowTest, WithoutADisplayOneErrorLineAndStatusOne) {
   const std::string err = read_text(home_.path() / "stderr.txt");
   EXPECT_TRUE(err.starts_with("Error: ")) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+
+// The ribbon on a wide screen: a part with a closed sketch, "Extrude" clicked where the registry puts it;
+// the window narrowed, the tools turn compact and stack without overlapping, and come back large; a tool dragged along its run writes the new order, "Original tool order" takes it back.
+class RibbonWindowTest : public WindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    missing_.clear();
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (!find_program(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
+    if (!missing_.empty()) return;
+    server_ = start_xvfb(20s, "2560x900x24");
+  }
+
+  struct Tool {
+    Widget w;
+    bool enabled = true;
+  };
+  std::vector<Tool> tools() {
+    std::vector<Tool> out;
+    auto answer = call("ui_debug", {{"prefix", ""}});
+    if (!answer) return out;
+    for (const Json& w : (*answer)["widgets"]) {
+      if (w["role"].get<std::string>() != "ribbon-tool") continue;
+      const Json& r = w["rect"];
+      out.push_back({{"ribbon-tool", w["label"].get<std::string>(), r[0].get<float>(), r[1].get<float>(),
+                      r[2].get<float>(), r[3].get<float>(), w["selected"].get<bool>()},
+                     w["enabled"].get<bool>()});
+    }
+    return out;
+  }
+  // The tools once two readings agree (the ribbon is measured, then laid out from its measures).
+  std::vector<Tool> settled_tools() {
+    std::vector<Tool> last = tools();
+    for (int i = 0; i < 60; ++i) {
+      std::this_thread::sleep_for(150ms);
+      std::vector<Tool> now = tools();
+      const bool same = now.size() == last.size() && std::equal(now.begin(), now.end(), last.begin(), [](auto& a, auto& b) {
+                          return a.w.label == b.w.label && a.w.x0 == b.w.x0 && a.w.y0 == b.w.y0 && a.w.x1 == b.w.x1 &&
+                                 a.w.y1 == b.w.y1;
+                        });
+      if (same && !now.empty()) return now;
+      last = std::move(now);
+    }
+    return last;
+  }
+  void resize(int width, int height) {
+    ASSERT_TRUE(xdotool(server_->display,
+                        {"windowsize", "--sync", std::to_string(*window_), std::to_string(width), std::to_string(height)}));
+    for (int i = 0; i < 100; ++i) {
+      if (auto bar = widget("panel", "vextrel_ribbon"); bar && bar->x1 == static_cast<float>(width)) return;
+      std::this_thread::sleep_for(50ms);
+    }
+    FAIL() << "the ribbon did not follow the window to " << width;
+  }
+  std::string preferences() const { return read_text(config() / "preferences.json"); }
+};
+
+TEST_F(RibbonWindowTest, ExtrudeFromTheRibbonNarrowWindowsAndTheUsersOrder) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  resize(2560, 900);
+  ASSERT_TRUE(call("create_sketch", {{"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 10}])")}}));
+
+  const auto large_and_apart = [](const std::vector<Tool>& all) {
+    for (const Tool& t : all) EXPECT_FLOAT_EQ(t.w.y1 - t.w.y0, 54.0f) << t.w.label;
+  };
+  std::vector<Tool> wide;
+  for (int i = 0; i < 50; ++i) {
+    wide = settled_tools();
+    const auto extrude = std::ranges::find(wide, std::string("Extrude"), [](const Tool& t) { return t.w.label; });
+    if (extrude != wide.end() && extrude->enabled) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_GE(wide.size(), 30u);
+  large_and_apart(wide);
+  const auto extrude = std::ranges::find(wide, std::string("Extrude"), [](const Tool& t) { return t.w.label; });
+  ASSERT_NE(extrude, wide.end());
+  ASSERT_TRUE(extrude->enabled) << "the part has a sketch";
+  click(extrude->w);
+  bool extruded = false;
+  for (int i = 0; i < 100 && !extruded; ++i) {
+    const auto features = call("list_features", Json::object());
+    extruded = features && features->dump().find("xtru") != std::string::npos;
+    if (!extruded) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(extruded) << call("list_features", Json::object())->dump();
+  (void)call("close_dialog", Json::object());
+
+  for (const int width : {1280, 800}) {
+    resize(width, 900);
+    const std::vector<Tool> narrow = settled_tools();
+    ASSERT_EQ(narrow.size(), wide.size()) << width;
+    bool compact = false;
+    for (std::size_t i = 0; i < narrow.size(); ++i) {
+      const Widget& a = narrow[i].w;
+      if (a.y1 - a.y0 < 30.0f) {
+        compact = true;
+        EXPECT_FLOAT_EQ(a.x1 - a.x0, 26.0f) << a.label;
+        EXPECT_FLOAT_EQ(a.y1 - a.y0, 24.0f) << a.label;
+      }
+      for (std::size_t j = 0; j < i; ++j) {
+        const Widget& b = narrow[j].w;
+        EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) << a.label << " overlaps " << b.label;
+      }
+    }
+    EXPECT_TRUE(compact) << width;
+    bool stacked = false;
+    for (const Tool& a : narrow)
+      for (const Tool& b : narrow)
+        stacked = stacked || (a.w.x0 == b.w.x0 && a.w.y1 < b.w.y0 && a.w.y1 - a.w.y0 < 30.0f);
+    EXPECT_TRUE(stacked) << "compact pairs share a column at " << width;
+  }
+  resize(2560, 900);
+  large_and_apart(settled_tools());
+
+  // Fillet dragged past Chamfer: the order is written; the menu's "Original tool order" takes it back.
+  const std::vector<Tool> before = settled_tools();
+  const auto at = [&](const std::vector<Tool>& all, const char* label) {
+    return *std::ranges::find(all, std::string(label), [](const Tool& t) { return t.w.label; });
+  };
+  const Widget fillet = at(before, "Fillet").w, chamfer = at(before, "Chamfer").w;
+  const std::string win = std::to_string(*window_);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(fillet.cx())),
+                                         std::to_string(int(fillet.cy()))}));
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+  for (float x = fillet.cx(); x <= chamfer.x1 + 6.0f; x += 6.0f) {
+    ASSERT_TRUE(xdotool(server_->display,
+                        {"mousemove", "--window", win, std::to_string(int(x)), std::to_string(int(fillet.cy()))}));
+    std::this_thread::sleep_for(30ms);
+  }
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  std::string written;
+  for (int i = 0; i < 100 && written.find("ribbon_order") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    written = preferences();
+  }
+  EXPECT_NE(written.find("fillet#0"), std::string::npos) << written;
+  const std::vector<Tool> after = settled_tools();
+  EXPECT_GT(at(after, "Fillet").w.x0, at(after, "Chamfer").w.x0);
+
+  // The ribbon's background: right of the last group.
+  const auto bar = widget("panel", "vextrel_ribbon");
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(bar->x1) - 20),
+                                         std::to_string(int(bar->cy()))}));
+  const auto frame = picture();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->at(int(bar->x1) - 20, int(bar->cy())), hex(0xFDFCFA)) << "the ribbon's own background";
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"click", "3"}));
+  const auto reset = wait_widget("menu_item", "Original tool order");
+  ASSERT_TRUE(reset);
+  click(*reset);
+  for (int i = 0; i < 100 && at(tools(), "Fillet").w.x0 > at(tools(), "Chamfer").w.x0; ++i) std::this_thread::sleep_for(50ms);
+  const std::vector<Tool> restored = settled_tools();
+  EXPECT_LT(at(restored, "Fillet").w.x0, at(restored, "Chamfer").w.x0);
+  EXPECT_EQ(preferences().find("fillet#0"), std::string::npos) << preferences();
+
+  bool logged = false;
+  EXPECT_EQ(close(), 0);
+  for (const std::string& line : log_lines()) logged = logged || line.find("Command : Extrude") != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 }  // namespace

@@ -81,13 +81,13 @@ void kill_child(Child& child) {
   child.pid = -1;
 }
 
-std::optional<XServer> start_xvfb(std::chrono::milliseconds limit) {
+std::optional<XServer> start_xvfb(std::chrono::milliseconds limit, const std::string& screen) {
   const auto xvfb = find_program("Xvfb");
   if (!xvfb) return std::nullopt;
   int fds[2];
   if (::pipe(fds) != 0) return std::nullopt;
   XServer server;
-  server.child = spawn({*xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+  server.child = spawn({*xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
                        {}, {}, fds[1]);
   ::close(fds[1]);
   std::string number;

@@ -27,12 +27,12 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 std::optional<int> wait_exit(Child& child, std::chrono::milliseconds limit);
 void kill_child(Child& child);
 
-// Xvfb on a free display, 1280 × 800 × 24; its display name (":N").
+// Xvfb on a free display, 1280 × 800 × 24 unless told; its display name (":N").
 struct XServer {
   Child child;
   std::string display;
 };
-std::optional<XServer> start_xvfb(std::chrono::milliseconds limit);
+std::optional<XServer> start_xvfb(std::chrono::milliseconds limit, const std::string& screen = "1280x800x24");
 
 // Runs xdotool with the arguments on `display`; its standard output.
 std::optional<std::string> xdotool(const std::string& display, const std::vector<std::string>& args);

@@ -8,6 +8,7 @@
 #include "app/commands/workspace_commands.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
+#include "app/simulation/simulation_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -302,7 +303,8 @@ RibbonContent ribbon_content(const AppState& app) {
   } else if (key == "Form") {
     ribbon.groups = form_ribbon();
   } else if (key == "Simulation") {
-    ribbon.groups = simulation_ribbon({.part_context = app.edit_mode != EditMode::Assembly});
+    ribbon.groups = simulation_ribbon(
+        {.busy = simulation_busy(*app.simulation), .part_context = app.edit_mode != EditMode::Assembly});
   } else if (key == "Render") {
     ribbon.groups = render_ribbon({});
   } else if (key == "Drawing") {

@@ -135,7 +135,7 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
                         .tool_gap = 2.0f * s,
                         .group_gap = row.spacing().x + 3.0f,
                         .stacking = settings.stacking,
-                        .previous = ribbon_measures(ctx, key).value_or(std::vector<GroupMeasure>{})};
+                        .previous = take_ribbon_measures(ctx, key)};
   start_ribbon_pass(ctx, std::move(input));
 
   bool tool_hovered = false;

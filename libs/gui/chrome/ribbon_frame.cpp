@@ -34,6 +34,14 @@ std::optional<Measures> ribbon_measures(pennox::Context& ctx, std::string_view k
   return std::nullopt;
 }
 
+std::vector<GroupMeasure> take_ribbon_measures(pennox::Context& ctx, std::string_view key) {
+  Measures* m = ctx.memory().find<Measures>(measures_id(key));
+  if (m == nullptr) return {};
+  Measures out = std::move(*m);
+  ctx.memory().remove<Measures>(measures_id(key));
+  return out;
+}
+
 void store_ribbon_measures(pennox::Context& ctx, std::string_view key, Measures measures) {
   ctx.memory().get<Measures>(measures_id(key)) = std::move(measures);
 }
@@ -57,21 +65,44 @@ std::optional<float> ribbon_scale(pennox::Context& ctx) {
 
 void publish_ribbon_scale(pennox::Context& ctx, pennox::Id id, float scale) { ctx.memory().get<float>(id) = scale; }
 
+namespace {
+
+// The layouts of every group for one pass input: the same from frame to frame while nothing changes,
+// so they are fitted once and kept with the input they came from.
+struct FittedLayouts {
+  std::vector<std::string> order;
+  bool fit = true, stacking = true;
+  float available = 0.0f, tool_gap = 0.0f, group_gap = 0.0f;
+  std::vector<GroupMeasure> previous;
+  std::vector<std::vector<RunLayout>> groups;
+};
+
+const std::vector<std::vector<RunLayout>>& fitted_layouts(pennox::Context& ctx, const RibbonPassInput& in) {
+  FittedLayouts& kept =
+      ctx.memory().get<FittedLayouts>(pennox::hash_id(pennox::hash_id(0, std::string_view("vextrel-ribbon-fitted")),
+                                                      std::string_view(in.key)));
+  const bool same = kept.fit == in.fit && kept.stacking == in.stacking && kept.available == in.available &&
+                    kept.tool_gap == in.tool_gap && kept.group_gap == in.group_gap && kept.order == in.order &&
+                    kept.previous == in.previous && kept.groups.size() == in.previous.size();
+  if (same) return kept.groups;
+  kept = FittedLayouts{in.order, in.fit, in.stacking, in.available, in.tool_gap, in.group_gap, in.previous, {}};
+  std::vector<float> widths;
+  if (in.fit) widths = fit_ribbon_group_widths(in.previous, in.available, in.tool_gap, in.group_gap);
+  for (std::size_t g = 0; g < in.previous.size(); ++g)
+    kept.groups.push_back(
+        fit_ribbon_group(in.previous[g], in.order, in.fit, in.fit ? widths[g] : 0.0f, in.tool_gap, in.stacking));
+  return kept.groups;
+}
+
+}  // namespace
+
 bool begin_ribbon_group(pennox::Context& ctx) {
   RibbonFrame* f = active(ctx);
   if (f == nullptr) return false;
-  const RibbonPassInput& in = f->input;
   const std::size_t index = f->measures.size();
-  std::vector<RunLayout> layouts;
-  if (index < in.previous.size()) {
-    const GroupMeasure& group = in.previous[index];
-    float allotted = 0.0f;
-    if (in.fit) allotted = fit_ribbon_group_widths(in.previous, in.available, in.tool_gap, in.group_gap)[index];
-    layouts = fit_ribbon_group(group, in.order, in.fit, allotted, in.tool_gap, in.stacking);
-  }
+  f->layouts = index < f->input.previous.size() ? &fitted_layouts(ctx, f->input)[index] : nullptr;
   f->state = RibbonFrame::GroupState::Begun;
   f->run = 0;
-  f->layouts = std::move(layouts);
   f->runs.clear();
   f->run_widths.clear();
   f->run_origin = {};
@@ -87,7 +118,7 @@ void end_ribbon_group(pennox::Context& ctx, float contents_width, float title_wi
   for (float w : f->run_widths) sum += w;
   f->measures.push_back({std::move(f->runs), std::max(contents_width - sum, 0.0f), title_width});
   f->state = RibbonFrame::GroupState::None;
-  f->layouts.clear();
+  f->layouts = nullptr;
   f->runs.clear();
   f->run_widths.clear();
   f->after_last.reset();
@@ -97,7 +128,8 @@ std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::
                                                      Size large, Size compact, bool late) {
   RibbonFrame* f = active(ctx);
   if (f == nullptr || f->state == RibbonFrame::GroupState::None) return std::nullopt;
-  const auto count = f->name_counts.try_emplace(std::string(name), 0).first;
+  auto count = f->name_counts.find(name);
+  if (count == f->name_counts.end()) count = f->name_counts.emplace(std::string(name), 0).first;
   std::string key = ribbon_tool_key(name, count->second++);
   const bool continues = f->state == RibbonFrame::GroupState::RunOpen && f->after_last &&
                          f->after_last->x == cursor.x && f->after_last->y == cursor.y;
@@ -115,8 +147,8 @@ std::optional<ToolRegistration> register_ribbon_tool(pennox::Context& ctx, std::
   out->run_origin = f->run_origin;
   out->run_space_taken = f->run_space_taken;
   out->run_size = large;
-  if (f->run < f->layouts.size()) {
-    const RunLayout& layout = f->layouts[f->run];
+  if (f->layouts != nullptr && f->run < f->layouts->size()) {
+    const RunLayout& layout = (*f->layouts)[f->run];
     const auto it = std::ranges::find(layout.placements, key, &RibbonToolPlacement::key);
     if (it != layout.placements.end()) {
       out->placed = true;
@@ -144,9 +176,10 @@ void note_run_origin(pennox::Context& ctx, pennox::Vec2 origin) {
 
 std::optional<DropOrder> ribbon_drop_order(pennox::Context& ctx, std::string_view key, float pointer_x) {
   RibbonFrame* f = active(ctx);
-  if (f == nullptr || f->state != RibbonFrame::GroupState::RunOpen || f->run >= f->layouts.size())
+  if (f == nullptr || f->state != RibbonFrame::GroupState::RunOpen || f->layouts == nullptr ||
+      f->run >= f->layouts->size())
     return std::nullopt;
-  const std::vector<RibbonToolPlacement>& placements = f->layouts[f->run].placements;
+  const std::vector<RibbonToolPlacement>& placements = (*f->layouts)[f->run].placements;
   if (std::ranges::find(placements, key, &RibbonToolPlacement::key) == placements.end()) return std::nullopt;
   const float x0 = f->run_origin.x;
   std::vector<const RibbonToolPlacement*> others;

@@ -47,7 +47,7 @@ struct RibbonFrame {
   enum class GroupState : std::uint8_t { None, Begun, RunOpen };
   GroupState state = GroupState::None;
   std::size_t run = 0;
-  std::vector<RunLayout> layouts{};
+  const std::vector<RunLayout>* layouts = nullptr;  // the current group's, kept in the memory; none without
   std::vector<RibbonSection> runs{};
   std::vector<float> run_widths{};
   pennox::Vec2 run_origin{};  // where the run's rectangle starts once it took its space
@@ -61,6 +61,8 @@ struct RibbonFrame {
 
 void start_ribbon_pass(pennox::Context& ctx, RibbonPassInput input);
 std::optional<std::vector<GroupMeasure>> ribbon_measures(pennox::Context& ctx, std::string_view key);
+// The stored measures moved out for a pass that stores its own at its end (none left meanwhile).
+std::vector<GroupMeasure> take_ribbon_measures(pennox::Context& ctx, std::string_view key);
 void store_ribbon_measures(pennox::Context& ctx, std::string_view key, std::vector<GroupMeasure> measures);
 // Moves the record out; none when no pass started since the last take.
 std::optional<RibbonFrame> take_ribbon_frame(pennox::Context& ctx);

@@ -99,7 +99,11 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
   pennox::Context& ctx = ui.ctx();
   const float s = scale_of(ui);
   const theme::Palette& p = theme::active_palette();
-  const Size large = large_tool_size(ui, look, s);
+  const pennox::FontId font = label_font(ui, s);
+  const float label_w = look.labelled ? text_width(ui, look.label, font) : 0.0f;
+  const float pad = look.chevron ? TOOL_CHEVRON_PAD * s : 0.0f;
+  const Size large = look.labelled ? Size{std::max(label_w + pad + TOOL_LABEL_PAD * s, TOOL_MIN_WIDTH * s), TOOL_HEIGHT * s}
+                                   : Size{TOOL_ICON_ONLY * s, TOOL_ICON_ONLY * s};
   const Size small = compact_tool_size(s);
   ToolButtonResult out;
 
@@ -144,9 +148,7 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
   if (out.compact) {
     if (look.chevron) out.chevron = square({rect.x1 - 4.0f * s, rect.y1 - 4.0f * s}, 8.0f * s);
   } else if (labelled) {
-    const pennox::FontId font = label_font(ui, s);
-    const float w = text_width(ui, look.label, font);
-    const float pad = look.chevron ? TOOL_CHEVRON_PAD * s : 0.0f;
+    const float w = label_w;
     const float left = centre.x - (w + pad) * 0.5f;
     const float y = centre.y + 14.0f * s;
     const float h = ui.text_size(font, look.label).y;
@@ -178,8 +180,10 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
   if (hovered && !dragged) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 
   widgets::register_widget(ui, "ribbon-tool", look.label, r, look.active);
-  if (look.hint.empty()) kit::tooltip(ui, r, look.label);
-  else kit::tooltip(ui, r, std::string(look.label) + "\n" + std::string(look.hint));
+  if (r.hovered) {
+    if (look.hint.empty()) kit::tooltip(ui, r, look.label);
+    else kit::tooltip(ui, r, std::string(look.label) + "\n" + std::string(look.hint));
+  }
   return out;
 }
 
