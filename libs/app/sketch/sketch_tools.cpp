@@ -126,10 +126,24 @@ void cancel_sketch_tool(SketchEditor& e) {
 }
 
 void note_tool_change(SketchEditor& e) {
-  if (e.tool == e.previous_tool) return;
-  e.clicked.clear();
-  e.tool_picks.clear();
-  e.previous_tool = e.tool;
+  const auto spline_tool = [](SketchTool t) { return t == SketchTool::Spline || t == SketchTool::ControlSpline; };
+  if (e.tool != e.previous_tool) {
+    e.clicked.clear();
+    e.drag_drawing = false;
+    e.tool_picks.clear();
+    e.options.scale_base.reset();
+    e.options.mirror_line_stage = false;
+    // Points left by a spline tool make the spline it was drawing (one point alone is dropped).
+    if (!spline_tool(e.tool) && !e.spline_points.empty()) {
+      const SketchTool now = e.tool;
+      e.tool = spline_tool(e.previous_tool) ? e.previous_tool : SketchTool::Spline;
+      finish_spline(e, false);
+      e.tool = now;
+    }
+    e.previous_tool = e.tool;
+  }
+  if (!spline_tool(e.tool) && !e.spline_points.empty()) finish_spline(e, false);
+  if (e.clicked.empty() && e.tool_picks.empty() && e.spline_points.empty()) e.snap_records.clear();
 }
 
 std::string line_label(const sketch::Sketch& s, std::uint64_t line) {

@@ -24,7 +24,8 @@ void set_sketch_tool(SketchEditor& editor, SketchTool tool);
 // dropped, and Select chosen; on Select it clears the selection.
 void cancel_sketch_tool(SketchEditor& editor);
 
-// The per-frame housekeeping: a tool other than last frame's starts without gathered input.
+// The per-frame housekeeping: a tool other than last frame's starts without gathered input (a spline
+// being drawn is finished open, one point alone dropped), and snap records of nothing pending go.
 void note_tool_change(SketchEditor& editor);
 
 // "Axe X" / "X axis", "Axe Y" / "Y axis", else "L{n}" numbering the lines that are not axes.
