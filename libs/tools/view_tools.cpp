@@ -3,6 +3,7 @@
 
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/render/realistic_scene.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_commands.hpp"
 #include "pennox/i18n/text.hpp"
@@ -108,7 +109,7 @@ class SavedView {
  public:
   explicit SavedView(render::Viewport& v)
       : v_(v), camera_(v.camera), mode_(v.display_mode), selection_(std::move(v.selection)),
-        marked_(std::move(v.marked_faces)) {
+        marked_(std::move(v.marked_faces)), look_(v.look), scene_(v.realistic_scene) {
     v.selection = {};
     v.marked_faces.clear();
   }
@@ -117,6 +118,8 @@ class SavedView {
     v_.display_mode = mode_;
     v_.selection = std::move(selection_);
     v_.marked_faces = std::move(marked_);
+    v_.look = std::move(look_);
+    v_.realistic_scene = std::move(scene_);
   }
   SavedView(const SavedView&) = delete;
   SavedView& operator=(const SavedView&) = delete;
@@ -127,6 +130,8 @@ class SavedView {
   render::DisplayMode mode_;
   render::SelectionSet selection_;
   std::vector<std::uint32_t> marked_;
+  render::SharedLook look_;
+  std::shared_ptr<const void> scene_;
 };
 
 }  // namespace
@@ -153,6 +158,7 @@ ToolResult screenshot_tool(app::AppState& app, const Json& args, GraphicsHandles
     }
     if (read->camera)
       if (auto error = apply_camera_arg(viewport.camera, *read->camera)) return Fail(*error);
+    if (viewport.display_mode == render::DisplayMode::Realistic) app::refresh_realistic_scene(app);
     // The Realistic display refines over successive frames of one camera.
     const std::uint32_t frames = viewport.display_mode == render::DisplayMode::Realistic ? 16 : 1;
     pixels = render::render_instances_to_image(*renderer, viewport, viewport.camera, width, height, frames,

@@ -737,6 +737,73 @@ TEST_F(WindowTest, InTheViewAHoveredEdgeShowsShiftClicksAddAndShiftAndMiddleDrag
   EXPECT_EQ(close(), 0);
 }
 
+// A metal box in the Realistic view: after an orbit the image refines and then stands still, its lit
+// side brighter than the unlit one, and a screenshot in another display leaves the view as it was.
+TEST_F(WindowTest, TheRealisticViewRefinesAfterAnOrbitAndAScreenshotLeavesIt) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("set_appearance", {{"appearance",
+                                       {{"name", "Metal"}, {"finish", "Metal"}, {"color", {0.8, 0.8, 0.85}},
+                                        {"roughness", 0.3}}}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}, {"display", "realistic"}}));
+  const auto view = settled_widget("panel", "vextrel-view");
+  ASSERT_TRUE(view);
+  const int cx = static_cast<int>(view->cx()), cy = static_cast<int>(view->cy());
+
+  const std::string win = std::to_string(*window_);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(cx), std::to_string(cy)}));
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+  for (int step = 1; step <= 5; ++step) {
+    std::this_thread::sleep_for(40ms);
+    ASSERT_TRUE(
+        xdotool(server_->display, {"mousemove", "--window", win, std::to_string(cx - 4 * step), std::to_string(cy)}));
+  }
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  // The pointer leaves the view, so that no hover changes the picture.
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(view->x0) + 5), "5"}));
+
+  const auto view_pixels = [&](const Picture& p) {
+    std::vector<std::uint8_t> out;
+    for (int y = static_cast<int>(view->y0) + 2; y < static_cast<int>(view->y1) - 2; ++y)
+      for (int x = static_cast<int>(view->x0) + 2; x < static_cast<int>(view->x1) - 2; ++x) {
+        const Rgb c = p.at(x, y);
+        out.insert(out.end(), {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                               static_cast<std::uint8_t>(c.b)});
+      }
+    return out;
+  };
+  std::optional<Picture> still;
+  const auto start_wait = std::chrono::steady_clock::now();
+  while (!still && std::chrono::steady_clock::now() - start_wait < 20s) {
+    auto a = picture();
+    std::this_thread::sleep_for(1s);
+    auto b = picture();
+    if (a && b && view_pixels(*a) == view_pixels(*b)) still = b;
+  }
+  ASSERT_TRUE(still) << "the image went on changing";
+  const auto luma = [](Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; };
+  const float dx = 0.12f * (view->x1 - view->x0);
+  const Rgb left = still->at(static_cast<int>(view->cx() - dx), cy + static_cast<int>(0.6f * dx));
+  const Rgb right = still->at(static_cast<int>(view->cx() + dx), cy + static_cast<int>(0.6f * dx));
+  // The sky and the light stand above: the top is the lit side.
+  const Rgb top = still->at(cx, cy - static_cast<int>(0.15f * (view->y1 - view->y0)));
+  EXPECT_GT(luma(top), std::max(luma(left), luma(right)) + 10) << top << " " << left << " " << right;
+
+  const auto state = [&] { return *call("get_ui_state", Json::object()); };
+  const Json before = state();
+  ASSERT_TRUE(call("screenshot", {{"display", "shaded"}, {"width", 128}, {"height", 96}}));
+  const Json after = state();
+  EXPECT_EQ(after["camera"], before["camera"]);
+  EXPECT_EQ(after["display"], before["display"]);
+  std::this_thread::sleep_for(500ms);
+  auto later = picture();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(view_pixels(*later), view_pixels(*still));
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(WindowTest, WithoutADisplayOneErrorLineAndStatusOne) {
   Child app = spawn({VX_VEXTREL_EXE}, {"DISPLAY", "WAYLAND_DISPLAY", "HOME=" + home_.path().string()},
                     (home_.path() / "stderr.txt").string());

@@ -1,6 +1,7 @@
 // Tools run in the program's own engine (--headless): one call, scripts and the prompt, on real files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -139,6 +140,28 @@ TEST(CliHeadless, ScreenshotsAndPreviewsOnTheHeadlessRenderer) {
   EXPECT_EQ(middle >> 24, 255u);
   EXPECT_NE(middle & 0xFFFFFFu, 0xFAF7F6u) << std::hex << middle;
   EXPECT_NE(middle & 0xFFFFFFu, 0u) << "an empty picture";
+}
+
+TEST(CliHeadless, ARealisticScreenshotIsItsOwnPicture) {
+  CliHome home;
+  testing::write_all(home.work() / "real.txt",
+                     "primitive shape=box width=10 depth=10 height=10\n"
+                     "screenshot display=realistic width=128 height=96 path=real.png\n"
+                     "screenshot display=shaded width=128 height=96 path=shaded.png\n");
+  CliRun shot = home.run({"--headless", "run", "real.txt"});
+  if (shot.status != 0 && shot.err.find("aucun GPU") != std::string::npos && !std::getenv("VEXTREL_REQUIRE_GPU"))
+    GTEST_SKIP() << "no headless OpenGL context: " << shot.err;
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  auto realistic = materials::load_picture(home.work() / "real.png", false);
+  auto shaded = materials::load_picture(home.work() / "shaded.png", false);
+  ASSERT_TRUE(realistic) << realistic.error();
+  ASSERT_TRUE(shaded) << shaded.error();
+  EXPECT_NE(realistic->pixels, shaded->pixels);
+  // Lit by the sky everywhere: no pixel is black, the model's included.
+  EXPECT_EQ(std::count_if(realistic->pixels.begin(), realistic->pixels.end(),
+                          [](std::uint32_t p) { return (p & 0xFFFFFFu) == 0; }),
+            0);
+  EXPECT_EQ(realistic->pixels[512 * 1024 + 512] >> 24, 255u);
 }
 
 TEST(CliScripts, VariablesPrintAndQuiet) {

@@ -28,11 +28,16 @@ void put_u64(std::string& out, std::uint64_t v) {
 
 std::uint64_t identity(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
-// The first material id the scene lists none of.
+// The first material id the scene lists none of; a part's face ids all count, so that every face
+// shows the part's appearance.
 std::uint32_t first_free_material(const AppState& app, const render::Viewport& view) {
   if (app.edit_mode == EditMode::Assembly) return static_cast<std::uint32_t>(app.assembly_material_base);
-  if (view.mesh_ids.empty()) return 0;
-  return *std::max_element(view.mesh_ids.begin(), view.mesh_ids.end()) + 1;
+  std::uint32_t free = 0;
+  if (!view.mesh_ids.empty()) free = *std::max_element(view.mesh_ids.begin(), view.mesh_ids.end()) + 1;
+  if (view.mesh)
+    for (std::uint32_t face : view.mesh->triangle_faces)
+      if (face != 0xFFFFFFFFu) free = std::max(free, face + 1);
+  return free;
 }
 
 }  // namespace
@@ -72,7 +77,42 @@ void refresh_realistic_scene(AppState& app) {
         static_cast<std::uint8_t>(app.realistic_quality)));
     app.scene_fingerprint = fingerprint;
   }
-  view.realistic_scene = app.realistic_scene;
+  if (view.realistic_scene != app.realistic_scene) {
+    view.realistic_scene = app.realistic_scene;
+    view.look = std::make_shared<const render::LookSettings>(realistic_look(*app.realistic_scene));
+  }
+}
+
+render::LookSettings realistic_look(const raytrace::ViewportEnvironment& scene) {
+  render::LookSettings look;
+  for (const raytrace::RenderMaterial& m : scene.materials) {
+    render::RenderMaterial r;
+    r.texture = m.map_set;
+    r.color = {m.color.x, m.color.y, m.color.z};
+    r.roughness = m.roughness;
+    r.emission = m.emission;
+    r.tile = m.pattern_size;
+    r.finish = m.finish <= static_cast<std::uint8_t>(render::Finish::Wood) ? static_cast<render::Finish>(m.finish)
+                                                                          : render::Finish::Plastic;
+    look.materials.push_back(r);
+  }
+  if (scene.map_sets) look.textures = *scene.map_sets;
+  for (const auto& stop : scene.sky) look.sky.push_back({stop.x, stop.y, stop.z});
+  for (const raytrace::TraceLight& l : scene.lights)
+    look.lights.push_back({{l.direction.x, l.direction.y, l.direction.z}, l.cos_max, {l.radiance.x, l.radiance.y, l.radiance.z}});
+  if (scene.background_mode == 1)
+    look.background = render::Rgb{scene.background_color.x, scene.background_color.y, scene.background_color.z};
+  std::vector<std::uint32_t> faces;
+  faces.reserve(scene.slot_map.size());
+  for (std::int32_t slot : scene.slot_map) faces.push_back(slot < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(slot));
+  look.face_materials = std::make_shared<const std::vector<std::uint32_t>>(std::move(faces));
+  look.exposure = scene.exposure;
+  look.reflection = scene.reflection;
+  look.aperture = scene.aperture;
+  look.outdoor = scene.outdoor;
+  look.ground = scene.ground;
+  look.quality = scene.tag <= 3 ? static_cast<render::RealisticQuality>(scene.tag) : render::RealisticQuality::Auto;
+  return look;
 }
 
 }  // namespace vx::app

@@ -6,6 +6,11 @@
 #include <cstdint>
 
 #include "app/state/app_state.hpp"
+#include "render/look.hpp"
+
+namespace vx::raytrace {
+struct ViewportEnvironment;
+}
 
 namespace vx::app {
 
@@ -13,7 +18,12 @@ namespace vx::app {
 std::uint64_t realistic_scene_fingerprint(const AppState& app);
 
 // Does nothing unless the current view (the assembly's in the assembly, else the part's) is realistic
-// and shows a mesh; then rebuilds the scene when its inputs changed and gives the view a reference.
+// and shows a mesh; then rebuilds the scene when its inputs changed and gives the view a reference and
+// the look its renderer draws with.
 void refresh_realistic_scene(AppState& app);
+
+// The look of a scene: its materials and map sets, the 65 sky stops, lights, background, the material of
+// each face id (none for a hidden one), exposure, mirror, aperture, outdoor, ground and quality.
+render::LookSettings realistic_look(const raytrace::ViewportEnvironment& scene);
 
 }  // namespace vx::app

@@ -91,5 +91,40 @@ TEST(RealisticScene, RebuiltWhenAnInputChangesAndKeptWhenTheCameraMoves) {
   EXPECT_EQ(app.realistic_scene->materials.front().color.x, 1.0f);
 }
 
+TEST(RealisticScene, TheViewsLookFollowsTheScene) {
+  AppState app = realistic_plate();
+  refresh_realistic_scene(app);
+  ASSERT_NE(app.realistic_scene, nullptr);
+  const render::SharedLook look = app.viewport.look;
+  ASSERT_TRUE(look);
+  EXPECT_EQ(look->materials.size(), app.realistic_scene->materials.size());
+  EXPECT_EQ(look->sky.size(), 65u);
+  EXPECT_EQ(look->lights.size(), app.realistic_scene->lights.size());
+  ASSERT_TRUE(look->face_materials);
+  EXPECT_EQ(look->face_materials->size(), app.realistic_scene->slot_map.size());
+  // Moving the camera keeps the record, and so the renderer's accumulated image.
+  app.viewport.camera.yaw += 0.5f;
+  refresh_realistic_scene(app);
+  EXPECT_EQ(app.viewport.look, look);
+
+  raytrace::ViewportEnvironment scene = *app.realistic_scene;
+  scene.slot_map = {0, -1, 2};
+  scene.background_mode = 1;
+  scene.background_color = {0.1f, 0.2f, 0.3f};
+  scene.materials[0].finish = raytrace::Glass;
+  scene.materials[0].map_set = 0;
+  scene.ground = true;
+  scene.reflection = 0.4f;
+  scene.tag = 3;
+  const render::LookSettings built = realistic_look(scene);
+  EXPECT_EQ(*built.face_materials, (std::vector<std::uint32_t>{0, 0xFFFFFFFFu, 2}));
+  EXPECT_EQ(built.background, (render::Rgb{0.1f, 0.2f, 0.3f}));
+  EXPECT_EQ(built.materials[0].finish, render::Finish::Glass);
+  EXPECT_EQ(built.materials[0].texture, 0u);
+  EXPECT_TRUE(built.ground);
+  EXPECT_FLOAT_EQ(built.reflection, 0.4f);
+  EXPECT_EQ(built.quality, render::RealisticQuality::High);
+}
+
 }  // namespace
 }  // namespace vx::app

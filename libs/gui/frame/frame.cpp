@@ -21,6 +21,7 @@
 #include "app/frame/tabs.hpp"
 #include "app/frame/workspace_body.hpp"
 #include "app/frame/window_rules.hpp"
+#include "app/render/realistic_scene.hpp"
 #include "app/settings/settings.hpp"
 #include "app/settings/settings_menus.hpp"
 #include "app/simulation/simulation_actions.hpp"
@@ -43,6 +44,7 @@
 #include "pennox/widgets/dialog.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "render-gl/realistic/realistic_frame.hpp"
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/rows.hpp"
 #include "pennox/widgets/status.hpp"
@@ -411,6 +413,12 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   app::log_frame_changes(app, frame.log);                                      // 8
   app::session_upkeep(app);                                                    // 9
   app::derived_display_state(app);                                             // 10
+  app::refresh_realistic_scene(app);
+  // A Realistic view goes on refining its still image without input.
+  if (render_gl::realistic_refining() &&
+      (app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport : app.viewport).display_mode ==
+          render::DisplayMode::Realistic)
+    ctx.repaint().request_repaint(0ms);
   app::assembly_upkeep(app, frame.upkeep, now);                                // 12
   app::poll_document_job(app);
   app::poll_simulation_jobs(app);

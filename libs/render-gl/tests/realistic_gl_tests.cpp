@@ -170,5 +170,29 @@ TEST(RealisticGl, ADeviceBelowTheNeedsDrawsTheShadedImage) {
   EXPECT_EQ(realistic.pixels, shaded.pixels);
 }
 
+// The grid, the axes and the overlays drawn after the image test against the model's own depth.
+TEST(RealisticGl, TheImageWritesTheModelsDepth) {
+  VX_REQUIRE_GL(ctx);
+  RealisticScene s(test::unit_cube());
+  ASSERT_TRUE(s.renderer);
+  s.capture(1);
+  const auto depths = [&] {
+    const auto data = render::build_draw_data(s.view, {0, 0, float(S), float(S)}, 1.0f, s.view.camera, s.colours);
+    auto image = capture_offscreen(*s.renderer, data, S, S, {0, 0, 0, 1}, ReadBack::ColourAndDepth);
+    EXPECT_TRUE(image);
+    return image ? image->depth_values : std::vector<float>{};
+  };
+  const std::vector<float> realistic = depths();
+  s.view.display_mode = render::DisplayMode::Shaded;
+  const std::vector<float> shaded = depths();
+  ASSERT_EQ(realistic.size(), std::size_t{S} * S);
+  ASSERT_EQ(shaded.size(), realistic.size());
+  const auto p = s.pixel_of({0.5f, 0.0f, 0.5f});
+  const std::size_t at = static_cast<std::size_t>(p[1]) * S + static_cast<std::size_t>(p[0]);
+  EXPECT_LT(realistic[at], 1.0f);
+  EXPECT_NEAR(realistic[at], shaded[at], 1e-5f);
+  EXPECT_EQ(realistic[0], 1.0f);
+}
+
 }  // namespace
 }  // namespace vx::render_gl
