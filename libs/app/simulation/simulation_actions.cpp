@@ -15,6 +15,7 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/study_helpers.hpp"
+#include "features/bodies.hpp"
 #include "features/topology.hpp"
 #include "jobs/catalogue.hpp"
 #include "jobs/thread.hpp"
@@ -55,6 +56,19 @@ double box_diagonal(const kernel::bridge::ShapeHandle& shape) {
   const std::optional<kernel::bridge::KernelBox> box = kernel::bridge::kernel_bounding_box(shape);
   if (!box || box->is_void) return 0.0;
   return std::hypot(box->max.x - box->min.x, box->max.y - box->min.y, box->max.z - box->min.z);
+}
+
+// The body's own solid: the evaluated body of a part study, the part's body of an assembly component.
+const kernel::bridge::ShapeHandle* study_body_solid(const AppState& app, const ScopeBody& body) {
+  if (!body.ordinal) return body.shared && body.shared->shape ? &body.shared->shape : nullptr;
+  const AssemblyState& assembly = *app.assembly;
+  for (const SceneInstance& instance : assembly.instances) {
+    if (instance.path != body.path || instance.part >= assembly.part_bodies.size()) continue;
+    const features::BodyList& bodies = assembly.part_bodies[instance.part];
+    if (*body.ordinal >= bodies.size() || !bodies[*body.ordinal].data || !bodies[*body.ordinal].data->shape) return nullptr;
+    return &bodies[*body.ordinal].data->shape;
+  }
+  return nullptr;
 }
 
 std::vector<SharedFemMesh> snapshot_meshes(const StudySnapshot& snapshot) { return snapshot.meshes; }
@@ -444,15 +458,16 @@ void start_meshing(AppState& app) {
       meshes.back().name = body.name;
       continue;
     }
-    if (!body.shared || !body.shared->shape) {
+    const kernel::bridge::ShapeHandle* solid = study_body_solid(app, body);
+    if (!solid) {
       state.action_after_meshing.reset();
       set_status_owned(app.status, body.name + " : " + pair_text("solide introuvable", "solid not found"), StatusKind::Critical);
       return;
     }
     BodyMeshSettings settings = body_mesh_settings(app, checked_study(app), *scope, m);
-    const double size = settings.mesh.size > 0 ? settings.mesh.size : std::max(box_diagonal(body.shared->shape) / 20.0, 0.001);
+    const double size = settings.mesh.size > 0 ? settings.mesh.size : std::max(box_diagonal(*solid) / 20.0, 0.001);
     // The mesher tessellates its solid: a copy of its own keeps the shown one untouched.
-    requests.push_back({kernel::bridge::copy_shape(body.shared->shape), settings, size});
+    requests.push_back({kernel::bridge::copy_shape(*solid), settings, size, body.placement});
     placeholders.push_back(meshes.size());
     meshes.push_back({study_body_identity(body), body.name, body.shared, std::move(settings), size, std::monostate{}, nullptr});
   }
@@ -498,7 +513,8 @@ void start_contact_search(AppState& app) {
   std::vector<double> tolerances;
   for (const ScopeBody& body : *scope) {
     ranges.emplace_back(body.face_start, body.face_end);
-    const double d = body.shared ? box_diagonal(body.shared->shape) : 0.0;
+    const kernel::bridge::ShapeHandle* solid = study_body_solid(app, body);
+    const double d = solid ? box_diagonal(*solid) : 0.0;
     tolerances.push_back(std::isfinite(d) && d > 0 ? std::clamp(0.001 * d, 0.001, 50.0) : 0.01);
   }
   auto channel = jobs::make_channel<ContactMessage>();

@@ -114,6 +114,13 @@ quorlax::MeshOptions mesh_options(const BodyMeshRequest& request) {
   return options;
 }
 
+void place_mesh(quorlax::FemMesh& mesh, const std::array<double, 12>& m) {
+  for (quorlax::Point& p : mesh.nodes) {
+    const quorlax::Point q = p;
+    for (int r = 0; r < 3; ++r) p[r] = m[4 * r] * q[0] + m[4 * r + 1] * q[1] + m[4 * r + 2] * q[2] + m[4 * r + 3];
+  }
+}
+
 BodyMeshOutcome mesh_study_body(const BodyMeshRequest& request, const MeshingContext& context) {
   if (jobs::cancelled(context.cancel)) return std::string(i18n::model("annule", "cancelled"));
   auto points = quorlax::shape_vertex_points(request.solid);
@@ -126,6 +133,7 @@ BodyMeshOutcome mesh_study_body(const BodyMeshRequest& request, const MeshingCon
   if (context.progress)
     jobs::report_job_progress(*context.progress, {}, static_cast<float>(done) / static_cast<float>(context.total));
   if (!mesh) return std::string(mesh.error().model());
+  if (request.placement) place_mesh(*mesh, *request.placement);
   return SharedFemMesh(std::make_shared<const quorlax::FemMesh>(std::move(*mesh)));
 }
 

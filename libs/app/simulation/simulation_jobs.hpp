@@ -3,6 +3,7 @@
 // solve, the topology optimisation, the smoothing of the optimised shape and the contact search. A
 // body works on its own inputs (snapshots taken on the UI thread, meshes shared read-only), reads its
 // cancel flag, writes its progress and ends by sending exactly one message.
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -85,7 +86,11 @@ struct BodyMeshRequest {
   kernel::bridge::ShapeHandle solid;
   BodyMeshSettings settings;
   double element_size = 0.0;
+  std::optional<std::array<double, 12>> placement;  // assembly bodies: the mesh is moved to its place
 };
+
+// The mesh's nodes moved by a row-major [R | t].
+void place_mesh(quorlax::FemMesh& mesh, const std::array<double, 12>& placement);
 
 struct TopologyOutcome {
   std::vector<std::pair<double, double>> history;  // (compliance, volume fraction) per iteration

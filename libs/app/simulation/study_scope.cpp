@@ -1,13 +1,18 @@
 #include "app/simulation/study_scope.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include <fmt/format.h>
+
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::app {
 
@@ -23,6 +28,99 @@ const features::BodyTopology* part_naming(const AppState& app) {
 }
 
 std::uint64_t identity(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
+
+// The component names along the path from the active assembly down, joined by " / ".
+std::string component_path_text(const doc::Document& document, std::size_t assembly, const doc::ComponentPath& path) {
+  std::string text;
+  std::optional<std::size_t> current = assembly;
+  for (const doc::ComponentId id : path) {
+    const doc::Component* found = nullptr;
+    if (current && *current < document.assemblies.size())
+      for (const doc::Component& c : document.assemblies[*current].components)
+        if (c.id == id) found = &c;
+    if (!text.empty()) text += " / ";
+    if (!found) {
+      current.reset();
+      continue;
+    }
+    text += found->name;
+    const auto* sub = std::get_if<doc::component_source::Assembly>(&found->source);
+    current = sub ? std::optional<std::size_t>(sub->value) : std::nullopt;
+  }
+  return text;
+}
+
+std::array<double, 12> placement_of(const SceneInstance& instance) {
+  auto [x, y, z, w] = instance.rotation;
+  const double length = std::sqrt(x * x + y * y + z * z + w * w);
+  if (length > 0) {
+    x /= length;
+    y /= length;
+    z /= length;
+    w /= length;
+  }
+  const auto& t = instance.translation;
+  return {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),     t[0],
+          2 * (x * y + z * w),     1 - 2 * (x * x + z * z), 2 * (y * z - x * w),     t[1],
+          2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y), t[2]};
+}
+
+// The faces [first, end) of every evaluated body of a part, in the part's own numbering.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> body_face_ranges(const features::BodyList& bodies) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  std::uint64_t first = 0;
+  for (const features::EvaluatedBody& body : bodies) {
+    const std::uint64_t count = body.data ? body.data->topology.names.size() : 0;
+    ranges.emplace_back(first, first + count);
+    first += count;
+  }
+  return ranges;
+}
+
+StudyScope assembly_study_scope(const AppState& app) {
+  auto scope = std::make_shared<std::vector<ScopeBody>>();
+  const AssemblyState& assembly = *app.assembly;
+  const std::vector<SceneInstance>& instances = assembly.instances;
+  std::vector<std::optional<std::uint64_t>> offsets(instances.size());
+  const auto& faces = assembly.scene.face_map;
+  for (std::size_t g = 0; g < faces.size(); ++g) {
+    const auto [component, face] = faces[g];
+    if (face == 0 && component < instances.size() && !offsets[component]) offsets[component] = g;
+  }
+  const doc::Document& document = *app.document;
+  for (std::size_t c = 0; c < instances.size(); ++c) {
+    if (!offsets[c]) continue;
+    const SceneInstance& instance = instances[c];
+    const std::size_t part = instance.part;
+    if (part >= assembly.part_topologies.size() || !assembly.part_topologies[part] || part >= assembly.part_bodies.size())
+      continue;
+    const features::BodyList& bodies = assembly.part_bodies[part];
+    const auto ranges = body_face_ranges(bodies);
+    const std::string path_text = component_path_text(document, app.active_assembly, instance.path);
+    for (std::size_t n = 0; n < bodies.size(); ++n) {
+      ScopeBody entry;
+      entry.ordinal = n;
+      entry.placement = placement_of(instance);
+      entry.path = instance.path;
+      if (bodies.size() <= 1) {
+        entry.name = path_text;
+      } else {
+        std::string fallback = fmt::format("{}{}", i18n::ui("Corps", "Body"), n + 1);
+        const std::string body = part < document.parts.size()
+                                     ? doc::body_display_name(document.parts[part], bodies[n].id, fallback)
+                                     : fallback;
+        entry.name = path_text + " / " + body;
+      }
+      entry.shared = assembly.part_topologies[part];
+      entry.body = bodies[n].id;
+      entry.face_start = *offsets[c] + ranges[n].first;
+      entry.face_end = *offsets[c] + ranges[n].second;
+      entry.face_offset = *offsets[c];
+      scope->push_back(std::move(entry));
+    }
+  }
+  return scope;
+}
 
 }  // namespace
 
@@ -60,7 +158,15 @@ std::vector<std::uint64_t> study_scope_key(const AppState& app) {
   // reused; the stored-evaluation counter marks every evaluation the rebuild delivers.
   std::vector<std::uint64_t> key{app.journal->revision, app.document_key, active_part(app)};
   if (assembly_study(app)) {
+    const AssemblyState& assembly = *app.assembly;
     key.push_back(app.active_assembly + 1);
+    // The scene's update count marks every new face list and component list.
+    key.push_back(assembly.scene_updates);
+    key.push_back(assembly.scene.face_map.size());
+    key.push_back(assembly.instances.size());
+    for (const features::SharedBody& naming : assembly.part_topologies) key.push_back(identity(naming.get()));
+    for (const features::BodyList& bodies : assembly.part_bodies)
+      for (const features::EvaluatedBody& body : bodies) key.push_back(identity(body.data.get()));
     return key;
   }
   key.push_back(0);
@@ -78,18 +184,37 @@ std::vector<std::uint64_t> study_scope_key(const AppState& app) {
 StudyScope current_study_scope(const AppState& app, ScopeCache& cache) {
   std::vector<std::uint64_t> key = study_scope_key(app);
   if (cache.scope && cache.key == key) return cache.scope;
-  if (app.edit_mode == EditMode::Assembly) {
+  if (assembly_study(app)) {
+    cache.scope = assembly_study_scope(app);
+  } else if (app.edit_mode == EditMode::Assembly) {
     cache.scope = std::make_shared<const std::vector<ScopeBody>>();
   } else {
     cache.scope = part_study_scope(app.document->parts[active_part(app)], app.evaluation.get());
   }
   // Held with the key, so that no address in it can be reused while it is cached.
   cache.evaluation = app.edit_mode == EditMode::Assembly ? nullptr : app.evaluation;
+  cache.assembly_naming.clear();
+  if (app.edit_mode == EditMode::Assembly) {
+    for (const features::SharedBody& naming : app.assembly->part_topologies) cache.assembly_naming.push_back(naming);
+    for (const features::BodyList& bodies : app.assembly->part_bodies)
+      for (const features::EvaluatedBody& body : bodies) cache.assembly_naming.push_back(body.data);
+  }
   cache.key = std::move(key);
   return cache.scope;
 }
 
 std::optional<doc::SimFace> sim_face_at(const AppState& app, std::uint64_t global) {
+  if (assembly_study(app)) {
+    const AssemblyState& assembly = *app.assembly;
+    if (global >= assembly.scene.face_map.size()) return std::nullopt;
+    const auto [component, face] = assembly.scene.face_map[global];
+    if (component >= assembly.instances.size()) return std::nullopt;
+    const SceneInstance& instance = assembly.instances[component];
+    if (instance.part >= assembly.part_topologies.size() || !assembly.part_topologies[instance.part]) return std::nullopt;
+    std::optional<doc::FaceRef> ref = features::face_ref_of(assembly.part_topologies[instance.part]->topology, face);
+    if (!ref) return std::nullopt;
+    return doc::SimFace{instance.path, std::move(*ref)};
+  }
   const features::BodyTopology* naming = part_naming(app);
   if (!naming) return std::nullopt;
   std::optional<doc::FaceRef> face = features::face_ref_of(*naming, global);
@@ -98,6 +223,16 @@ std::optional<doc::SimFace> sim_face_at(const AppState& app, std::uint64_t globa
 }
 
 std::optional<std::uint64_t> global_face_index(const AppState& app, const doc::SimFace& face) {
+  if (assembly_study(app)) {
+    const StudyScope scope = assembly_study_scope(app);
+    const auto body = std::ranges::find_if(*scope, [&](const ScopeBody& b) { return b.path == face.path; });
+    if (body == scope->end() || !body->shared) return std::nullopt;
+    const features::BodyTopology& topology = body->shared->topology;
+    const auto first = std::ranges::find(topology.names, face.face.name);
+    if (first == topology.names.end()) return std::nullopt;
+    return body->face_offset +
+           features::nearest_face_with_name(topology, static_cast<std::size_t>(first - topology.names.begin()), face.face);
+  }
   const features::BodyTopology* naming = part_naming(app);
   if (!naming || !face.path.empty()) return std::nullopt;
   const auto first = std::ranges::find(naming->names, face.face.name);

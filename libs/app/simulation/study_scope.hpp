@@ -45,6 +45,7 @@ struct ScopeCache {
   std::vector<std::uint64_t> key;
   StudyScope scope;
   std::shared_ptr<const features::PartEvaluation> evaluation;  // kept alive while its address is in `key`
+  std::vector<std::shared_ptr<const features::BodyData>> assembly_naming;  // likewise, in the assembly
 };
 
 // The study being edited: the active assembly's in the assembly workspace (when that index is valid),
@@ -59,13 +60,13 @@ StudyScope part_study_scope(const doc::Part& part, const features::PartEvaluatio
 // switch, and new evaluation.
 std::vector<std::uint64_t> study_scope_key(const AppState& app);
 
-// The cached scope while the key is unchanged, else a fresh one that replaces the cache. Assembly
-// studies have no scope yet: their list is empty, so no face of theirs is picked or studied.
+// The cached scope while the key is unchanged, else a fresh one that replaces the cache. An assembly
+// study covers every body of every placed component with faces in the assembly's face list, placed.
 StudyScope current_study_scope(const AppState& app, ScopeCache& cache);
 
-// Part studies: the face at a global index of the latest evaluation, and back (the face bearing the
-// name whose centre lies nearest the hint, the earlier one on a tie). None without an evaluation, or
-// in the assembly workspace.
+// The face at a global index (of the latest evaluation, or of the assembly's face list), and back (the
+// face bearing the name whose centre lies nearest the hint, the earlier one on a tie; in an assembly,
+// within the component of the face's path). None without an evaluation.
 std::optional<doc::SimFace> sim_face_at(const AppState& app, std::uint64_t global);
 std::optional<std::uint64_t> global_face_index(const AppState& app, const doc::SimFace& face);
 

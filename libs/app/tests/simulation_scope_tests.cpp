@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/simulation/study_scope.hpp"
 #include "app/start/app_start.hpp"
@@ -12,6 +14,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::app {
 namespace {
@@ -148,6 +151,73 @@ TEST(StudyScope, ActiveStudyFollowsTheWorkspace) {
   EXPECT_EQ(active_study(app).mesh.size, 5.0);
   app.active_assembly = 1;  // no such assembly: the part's study
   EXPECT_EQ(active_study(std::as_const(app)).mesh.size, 2.0);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+// Bracket (a sub-assembly) holds Plate, a part of two bodies; Loose shows a part without evaluated data.
+AppState bracket_assembly() {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  doc::Document& d = *app.document;
+  d.parts.push_back(d.parts.front());
+  doc::Assembly top;
+  top.name = "Top";
+  top.components = {{doc::ComponentId{1}, "Bracket", doc::component_source::Assembly{1}, {}, true},
+                    {doc::ComponentId{3}, "Loose", doc::component_source::Part{1}, {}, false}};
+  doc::Assembly bracket;
+  bracket.name = "Bracket";
+  bracket.components = {{doc::ComponentId{2}, "Plate", doc::component_source::Part{0}, {}, true}};
+  d.assemblies = {top, bracket};
+  app.edit_mode = EditMode::Assembly;
+  app.active_assembly = 0;
+  AssemblyState& a = *app.assembly;
+  a.instances = {{{doc::ComponentId{3}}, 1, {0, 0, 0, 1}, {}},
+                 {{doc::ComponentId{1}, doc::ComponentId{2}}, 0, {0, 0, 0, 2}, {10, 0, 0}}};
+  a.scene.face_map = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {1, 3}};
+  a.part_topologies = {body_with({"F1/a", "F1/b", "F2/a", "F2/b"}, {0, 1, 2, 3}), nullptr};
+  a.part_bodies = {{{"Corps1", {}, body_with({"F1/a", "F1/b"}, {0, 1}), body_id(1)},
+                    {"Corps2", {}, body_with({"F2/a", "F2/b"}, {2, 3}), body_id(2)}},
+                   {}};
+  ++a.scene_updates;
+  return app;
+}
+
+TEST(AssemblyStudyScope, PlacedBodiesNamedByTheirPathWithTheirFaceRanges) {
+  i18n::LanguageScope french(false);
+  AppState app = bracket_assembly();
+  ScopeCache cache;
+  const StudyScope scope = current_study_scope(app, cache);
+  ASSERT_EQ(scope->size(), 2u);  // the loose component's part has no evaluated data
+  const ScopeBody& first = (*scope)[0];
+  EXPECT_EQ(first.name, "Bracket / Plate / Corps1");
+  EXPECT_EQ((*scope)[1].name, "Bracket / Plate / Corps2");
+  EXPECT_EQ(first.ordinal, 0u);
+  EXPECT_EQ(first.face_offset, 2u);
+  using Range = std::pair<std::uint64_t, std::uint64_t>;
+  EXPECT_EQ(Range(first.face_start, first.face_end), Range(2, 4));
+  EXPECT_EQ(Range((*scope)[1].face_start, (*scope)[1].face_end), Range(4, 6));
+  // The quaternion is normalised before it becomes the rotation; the translation stands last in its row.
+  EXPECT_EQ(*first.placement, (std::array<double, 12>{1, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(current_study_scope(app, cache), scope);  // unchanged key: the same list
+
+  // Faces convert both ways within the component of their path.
+  const doc::SimFace face = *sim_face_at(app, 5);
+  EXPECT_EQ(face.path, (doc::ComponentPath{doc::ComponentId{1}, doc::ComponentId{2}}));
+  EXPECT_EQ(face.face.name, "F2/b");
+  EXPECT_EQ(global_face_index(app, face), 5u);
+  EXPECT_FALSE(global_face_index(app, doc::SimFace{{doc::ComponentId{3}}, face.face}));
+  EXPECT_FALSE(sim_face_at(app, 0));  // the loose component's part has no naming data
+
+  // One body alone is named by the path only.
+  app.assembly->part_bodies[0].pop_back();
+  ++app.assembly->scene_updates;
+  const StudyScope single = current_study_scope(app, cache);
+  ASSERT_EQ(single->size(), 1u);
+  EXPECT_EQ((*single)[0].name, "Bracket / Plate");
 }
 
 }  // namespace

@@ -124,6 +124,28 @@ TEST(SimulationTools, MeshioReadsTheResultFile) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
+TEST(SimulationTools, OptimiseAndAddTheShapeToThePart) {
+  English english(true);
+  app::AppState app = bracket_state();
+  // Nothing to bring in yet: the warning is the answer's message, and the part keeps its features.
+  EXPECT_EQ(ok(app, "simulation_run", R"({"action": "to_design"})")["message"], "Optimize the current study first");
+  ok(app, "simulation_set", R"({"topology": {"max_iterations": 4}})");
+  ok(app, "simulation_add", R"({"kind": "fixed", "faces": "F2/L7"})");
+  ok(app, "simulation_add", R"({"kind": "force", "faces": "F2/L3", "vector": [0, 0, -100]})");
+  const Json optimised = ok(app, "simulation_run", R"({"action": "optimize"})");
+  const Json& result = optimised["simulation"]["optimization"];
+  EXPECT_EQ(result["iterations"], 4);
+  EXPECT_EQ(result["converged"], false);
+  EXPECT_TRUE(optimised["message"].get<std::string>().ends_with(" (iteration limit reached)")) << optimised["message"];
+  // Only the threshold moved: the optimisation stays current.
+  ok(app, "simulation_set", R"({"topology": {"threshold": 0.4}})");
+  ok(app, "simulation_run", R"({"action": "to_design"})");
+  const auto& features = app.document->parts[0].features;
+  ASSERT_EQ(features.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<doc::feature_kind::Form>(features.back().kind));
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
 TEST(SimulationTools, RunFailsWhenItsGoalIsNotMet) {
   app::AppState app = bracket_state();
   const ErrorRow rows[] = {
