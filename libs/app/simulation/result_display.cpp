@@ -303,6 +303,19 @@ void refresh_result_display(AppState& app) {
   }
   auto mesh = std::make_shared<tessellate::DisplayMesh>();
   std::vector<std::uint32_t> node_numbers;
+  std::size_t skin = 0;
+  bool quadratic = false;
+  for (const StudyBodyMesh& entry : state.meshes)
+    if (const auto* body = std::get_if<SharedFemMesh>(&entry.outcome); body && *body) {
+      skin += (*body)->boundary_triangles.size();
+      quadratic = quadratic || (*body)->quadratic;
+    }
+  const std::size_t vertices = skin * (quadratic ? 6 : 3);
+  mesh->positions.reserve(vertices);
+  mesh->normals.reserve(vertices);
+  node_numbers.reserve(vertices);
+  mesh->triangles.reserve(skin * (quadratic ? 12 : 3));
+  mesh->triangle_faces.reserve(skin * (quadratic ? 4 : 1));
   std::uint32_t node_offset = 0;
   for (std::size_t i = 0; i < state.meshes.size(); ++i) {
     const auto* body = std::get_if<SharedFemMesh>(&state.meshes[i].outcome);

@@ -308,14 +308,14 @@ void poll_solve(AppState& app) {
   state.solve_job.reset();
   if (jobs::cancelled(job.cancel))
     return set_status(app.status, i18n::ui("Calcul annule", "Solve cancelled"), StatusKind::Neutral);
-  SolveMessage message =
-      taken->value_or(SolveMessage(std::unexpected(pair_text("calcul interrompu", "solve interrupted"))));
-  if (!message) {
-    set_status_owned(app.status, fmt::format("{} : {}", i18n::ui("Calcul impossible", "Solve failed"), message.error()),
+  if (!*taken) (*taken) = SolveMessage{nullptr, pair_text("calcul interrompu", "solve interrupted")};
+  SolveMessage& message = **taken;
+  if (!message.outcome) {
+    set_status_owned(app.status, fmt::format("{} : {}", i18n::ui("Calcul impossible", "Solve failed"), message.error),
                      StatusKind::Critical);
     return;
   }
-  state.results = StudyResults{std::move(job.study_text), std::move(job.meshes), std::move(*message)};
+  state.results = StudyResults{std::move(job.study_text), std::move(job.meshes), std::move(message.outcome)};
   state.result_display_key.clear();
   std::string summary = results_summary_text(app);
   const std::vector<std::string>& warnings = state.results->outcome->warnings;
@@ -342,22 +342,22 @@ void poll_optimisation(AppState& app) {
   state.result_display_key.clear();
   if (jobs::cancelled(job.cancel))
     return set_status(app.status, i18n::ui("Optimisation arretee", "Optimization stopped"), StatusKind::Neutral);
-  TopologyMessage message = taken->value_or(
-      TopologyMessage(std::unexpected(pair_text("optimisation interrompue", "optimization interrupted"))));
-  if (!message) {
+  if (!*taken) (*taken) = TopologyMessage{std::nullopt, pair_text("optimisation interrompue", "optimization interrupted")};
+  TopologyMessage& message = **taken;
+  if (!message.outcome) {
     set_status_owned(app.status,
-                     fmt::format("{} : {}", i18n::ui("Optimisation impossible", "Optimization failed"), message.error()),
+                     fmt::format("{} : {}", i18n::ui("Optimisation impossible", "Optimization failed"), message.error),
                      StatusKind::Critical);
     return;
   }
   StudyTopologyResult result;
-  result.history = std::move(message->history);
-  result.densities = std::move(message->densities);
-  result.final_shape = message->shape;
-  result.converged = message->converged;
+  result.history = std::move(message.outcome->history);
+  result.densities = std::move(message.outcome->densities);
+  result.final_shape = message.outcome->shape;
+  result.converged = message.outcome->converged;
   result.topology_text = std::move(job.topology_text);
   result.meshes = std::move(job.meshes);
-  result.shown_shape = std::move(message->shape);
+  result.shown_shape = std::move(message.outcome->shape);
   result.shown_threshold = checked_study(app).topology.threshold;
   const auto [c, v] = result.history.empty() ? std::pair<double, double>{0.0, 0.0} : result.history.back();
   const bool converged = result.converged;

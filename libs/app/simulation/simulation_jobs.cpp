@@ -161,7 +161,7 @@ void run_solve_job(StudySnapshot snapshot, jobs::JobProgressHandle progress, job
                    jobs::Sender<SolveMessage> out) {
   kernel::bridge::init_kernel_thread();
   auto prepared = prepare_study_problem(snapshot);
-  if (!prepared) return send(out, SolveMessage(std::unexpected(std::move(prepared.error()))));
+  if (!prepared) return send(out, SolveMessage{nullptr, std::move(prepared.error())});
   const std::vector<quorlax::SolveBody> bodies = solve_bodies(snapshot);
   const std::vector<quorlax::LoadCase> cases = load_cases(prepared->problem);
   quorlax::StaticSolveOptions options;
@@ -173,12 +173,12 @@ void run_solve_job(StudySnapshot snapshot, jobs::JobProgressHandle progress, job
         if (progress) jobs::report_job_progress(*progress, {}, solve_progress_fraction(stage, fraction));
         return !jobs::cancelled(cancel);
       });
-  if (!solution) return send(out, SolveMessage(std::unexpected(quorlax::solver_error_text(solution.error()))));
+  if (!solution) return send(out, SolveMessage{nullptr, quorlax::solver_error_text(solution.error())});
   auto outcome = std::make_shared<SolveOutcome>();
   outcome->solution = std::move(*solution);
   for (const doc::SimMaterial& m : snapshot.materials) outcome->yield_strengths.push_back(m.fy);
   outcome->warnings = std::move(prepared->warnings);
-  send(out, SolveMessage(std::shared_ptr<const SolveOutcome>(std::move(outcome))));
+  send(out, SolveMessage{std::shared_ptr<const SolveOutcome>(std::move(outcome)), {}});
 }
 
 TopologyRun topology_run(const doc::Topology& topology, double mean_element_size) {
@@ -201,11 +201,11 @@ void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::Canc
   kernel::bridge::init_kernel_thread();
   for (const ResolvedContact& c : snapshot.study.contacts)
     if (c.kind == doc::ContactType::Unilateral)
-      return send(out, TopologyMessage(std::unexpected(std::string(
-                           i18n::model("un contact unilateral ne peut pas etre optimise (collé ou glissant seulement)",
-                                       "a unilateral contact cannot be optimized (bonded or sliding only)")))));
+      return send(out, TopologyMessage{std::nullopt, std::string(i18n::model(
+                                     "un contact unilateral ne peut pas etre optimise (collé ou glissant seulement)",
+                                     "a unilateral contact cannot be optimized (bonded or sliding only)"))});
   auto prepared = prepare_study_problem(snapshot.study);
-  if (!prepared) return send(out, TopologyMessage(std::unexpected(std::move(prepared.error()))));
+  if (!prepared) return send(out, TopologyMessage{std::nullopt, std::move(prepared.error())});
   const std::vector<const quorlax::FemMesh*> meshes = mesh_pointers(snapshot.study.meshes);
   const double w = quorlax::mean_element_size(meshes);
   const TopologyRun run = topology_run(snapshot.topology, w);
@@ -266,7 +266,7 @@ void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::Canc
       text = quorlax::solver_error_text(solver->error);
     else
       text = std::get<quorlax::TopologyError::Internal>(e.value).what;
-    return send(out, TopologyMessage(std::unexpected(std::move(text))));
+    return send(out, TopologyMessage{std::nullopt, std::move(text)});
   }
   TopologyOutcome outcome;
   for (const quorlax::IterationRecord& r : result->history) outcome.history.emplace_back(r.compliance, r.volume_fraction);
@@ -274,7 +274,7 @@ void run_topology_job(TopologySnapshot snapshot, PreviewSlot preview, jobs::Canc
       quorlax::extract_density_isosurface(meshes, result->densities, run.threshold, 10));
   outcome.densities = std::make_shared<const std::vector<double>>(std::move(result->densities));
   outcome.converged = result->converged;
-  send(out, TopologyMessage(std::move(outcome)));
+  send(out, TopologyMessage{std::move(outcome), {}});
 }
 
 void run_smoothing_job(std::shared_ptr<const quorlax::IsoSurface> shape, double patch_size, jobs::CancelFlag cancel,

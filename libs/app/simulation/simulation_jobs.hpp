@@ -116,8 +116,15 @@ struct ContactCandidate {
 };
 
 using MeshingMessage = std::vector<BodyMeshOutcome>;
-using SolveMessage = std::expected<std::shared_ptr<const SolveOutcome>, std::string>;
-using TopologyMessage = std::expected<TopologyOutcome, std::string>;
+// The outcome, or (none) the error text. Plain records: g++ 12 at -O3 mis-moves nested std::expected.
+struct SolveMessage {
+  std::shared_ptr<const SolveOutcome> outcome;
+  std::string error;
+};
+struct TopologyMessage {
+  std::optional<TopologyOutcome> outcome;
+  std::string error;
+};
 using SmoothingMessage = std::optional<doc::Cage>;
 using ContactMessage = std::vector<ContactCandidate>;
 
