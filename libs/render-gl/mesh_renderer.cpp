@@ -473,6 +473,7 @@ void MeshRenderer::paint(const render::ViewportDrawData& d, const ScreenInfo& sc
   glDepthMask(GL_TRUE);
 }
 
+RealisticRenderer* MeshRenderer::realistic() { return impl_->realistic.get(); }
 const RendererStats& MeshRenderer::stats() const { return impl_->stats; }
 const std::string& MeshRenderer::adapter() const { return impl_->adapter; }
 

@@ -13,6 +13,8 @@
 
 namespace vx::render_gl {
 
+class RealisticRenderer;
+
 struct ScreenInfo {
   std::uint32_t width = 1;  // pixels
   std::uint32_t height = 1;
@@ -49,6 +51,9 @@ class MeshRenderer {
   // The next prepare steps belong to an offscreen series (whole still frames of a Realistic view, n renders
   // averaging n frames), `restart` on the series' first.
   void set_realistic_series(bool series, bool restart);
+
+  // The Realistic mode's renderer once a Realistic view has been prepared on a capable device, else none.
+  RealisticRenderer* realistic();
 
   const RendererStats& stats() const;
   // The GL renderer string of the context the renderer was made on.

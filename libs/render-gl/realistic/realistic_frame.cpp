@@ -442,6 +442,11 @@ struct RealisticRenderer::Impl {
   }
 
   void run(const RealisticFrameInput& in);
+  void passes(const render::RealisticPlan& plan, Targets& t, const std::vector<RealisticChunk>& chunks);
+
+  render::RealisticPlan last_plan;
+  std::vector<RealisticChunk> last_chunks;
+  unsigned last_uniforms = 0;
 };
 
 RealisticRenderer::RealisticRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -524,6 +529,24 @@ std::unique_ptr<RealisticRenderer> RealisticRenderer::create() {
 }
 
 bool RealisticRenderer::composite_ready() const { return impl_->composite_ready; }
+
+void RealisticRenderer::draw_again() {
+  Impl& r = *impl_;
+  Targets* t = r.last_plan.moving ? r.moving.get() : r.still.get();
+  if (!t || r.last_plan.action != render::RealisticPlan::Action::Draw) return;
+  const SavedState saved;
+  glBindBufferBase(GL_UNIFORM_BUFFER, kMainBinding, r.last_uniforms);
+  glBindBufferBase(GL_UNIFORM_BUFFER, kLookBinding, r.look_buffer);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  r.bind_look();
+  r.passes(r.last_plan, *t, r.last_chunks);
+  Impl::unbind_units();
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glDepthMask(GL_TRUE);
+}
 
 void RealisticRenderer::frame(const RealisticFrameInput& in) {
   const SavedState saved;
@@ -668,6 +691,26 @@ void RealisticRenderer::Impl::run(const RealisticFrameInput& in) {
     refining_value.store(false);
     return;
   }
+  last_plan = plan;
+  last_chunks = in.chunks;
+  last_uniforms = in.uniforms;
+  passes(plan, t, in.chunks);
+  if (!plan.finish) {
+    kept = std::move(plan.next);
+    composite_ready = plan.composite_ready && (kept.last_moving ? moving != nullptr : still != nullptr);
+    fence = fence ? fence : glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    return;
+  }
+  kept = std::move(plan.next);
+  composite_ready = plan.composite_ready;
+  if (fence) glDeleteSync(fence);
+  fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+}
+
+// The passes of a planned frame into its target set, from the prepass to the running average.
+void RealisticRenderer::Impl::passes(const render::RealisticPlan& plan, Targets& t,
+                                     const std::vector<RealisticChunk>& chunks) {
   const render::Size2 full = t.sizes.full;
 
   if (plan.prepass) {
@@ -680,7 +723,7 @@ void RealisticRenderer::Impl::run(const RealisticFrameInput& in) {
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glUseProgram(prepass);
-    draw_chunks(in.chunks);
+    draw_chunks(chunks);
   }
   if (plan.occlusion_pass) {
     no_depth();
@@ -703,7 +746,7 @@ void RealisticRenderer::Impl::run(const RealisticFrameInput& in) {
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glUseProgram(mirror);
-    draw_chunks(in.chunks);
+    draw_chunks(chunks);
   }
   bind(kUnitMirror, GL_TEXTURE_2D, t.mirror);
   bind(kUnitScene, GL_TEXTURE_2D, t.scene);
@@ -727,15 +770,10 @@ void RealisticRenderer::Impl::run(const RealisticFrameInput& in) {
     screen_pass(background);
     glDepthFunc(GL_LEQUAL);
     glUseProgram(main);
-    draw_chunks(in.chunks);
+    draw_chunks(chunks);
     glDisable(GL_SCISSOR_TEST);
   }
-  if (!plan.finish) {
-    kept = std::move(plan.next);
-    composite_ready = plan.composite_ready && (kept.last_moving ? moving != nullptr : still != nullptr);
-    fence = fence ? fence : glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    return;
-  }
+  if (!plan.finish) return;
 
   if (plan.glass) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.main_fb);
@@ -748,7 +786,7 @@ void RealisticRenderer::Impl::run(const RealisticFrameInput& in) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glUseProgram(glass);
-    draw_chunks(in.chunks);
+    draw_chunks(chunks);
   }
 
   no_depth();
@@ -787,11 +825,6 @@ void RealisticRenderer::Impl::run(const RealisticFrameInput& in) {
   target(t.history_fb[h], full);
   screen_pass(accumulate);
 
-  kept = std::move(plan.next);
-  composite_ready = plan.composite_ready;
-  if (fence) glDeleteSync(fence);
-  fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  glFlush();
 }
 
 void RealisticRenderer::composite(unsigned uniforms, int x, int y, int width, int height) {

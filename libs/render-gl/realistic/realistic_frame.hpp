@@ -52,6 +52,9 @@ class RealisticRenderer {
 
   // Draws what this frame's plan asks into the mode's own targets; the GL bindings are put back.
   void frame(const RealisticFrameInput& input);
+  // The passes of the last drawn frame once more, into the same targets with the same inputs, without
+  // planning, uploads or shadow maps: the floor a frame's own work stands on, for measurements.
+  void draw_again();
   // Whether a finished image is there to composite.
   bool composite_ready() const;
   // Draws the image into the bound framebuffer over the view's pixel rectangle (GL's origin), with its
