@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "gl_fixture.hpp"
 #include "render-gl/capture.hpp"
@@ -192,6 +194,34 @@ TEST(RealisticGl, TheImageWritesTheModelsDepth) {
   EXPECT_LT(realistic[at], 1.0f);
   EXPECT_NEAR(realistic[at], shaded[at], 1e-5f);
   EXPECT_EQ(realistic[0], 1.0f);
+}
+
+// A view above the moving budget draws its first frame lighter, at reduced size, into the moving set;
+// after the pause the still image is drawn whole.
+TEST(RealisticGl, ALargeChangedViewFirstDrawsTheLighterMovingImage) {
+  VX_REQUIRE_GL(ctx);
+  RealisticScene s(test::unit_cube());
+  ASSERT_TRUE(s.renderer);
+  constexpr std::uint32_t w = 1320, h = 1000;
+  const auto capture = [&] {
+    const auto data = render::build_draw_data(s.view, {0, 0, float(w), float(h)}, 1.0f, s.view.camera, s.colours);
+    auto image = capture_offscreen(*s.renderer, data, w, h, {0, 0, 0, 1}, ReadBack::Colour);
+    EXPECT_TRUE(image);
+    return image ? image->pixels : std::vector<std::uint8_t>{};
+  };
+  const auto centre_luma = [&](const std::vector<std::uint8_t>& px) {
+    const std::size_t i = (std::size_t{h} / 2 * w + w / 2) * 4;
+    return 0.2126f * px[i] + 0.7152f * px[i + 1] + 0.0722f * px[i + 2];
+  };
+  const std::vector<std::uint8_t> moving = capture();
+  ASSERT_EQ(moving.size(), std::size_t{w} * h * 4);
+  EXPECT_TRUE(realistic_refining());
+  EXPECT_GT(centre_luma(moving), 20.0f);
+  EXPECT_NEAR(moving[(5 * w + 5) * 4], 214, 3);  // the sky through the tone curve
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  const std::vector<std::uint8_t> still = capture();
+  EXPECT_GT(centre_luma(still), 20.0f);
+  EXPECT_NEAR(centre_luma(still), centre_luma(moving), 12.0f);
 }
 
 }  // namespace
