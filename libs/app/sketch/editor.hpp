@@ -154,6 +154,14 @@ struct SketchEditor {
   std::optional<sketch::CircleId> drag_circle;
   sketch::DVec2 drag_last;
   std::optional<std::array<float, 2>> box_start;  // a box selection's press corner, screen points
+  // The Move / copy gizmo's or the Offset tool's drag: what was pressed and the values then.
+  struct ToolDrag {
+    std::uint8_t press = 2;      // 0 gizmo, 1 offset, 2 none
+    std::uint8_t handle = 255;   // the gizmo handle
+    sketch::DVec2 at;            // the press, sketch coordinates
+    SketchItem curve;            // the pressed curve of an offset
+    double dx = 0.0, dy = 0.0, rotation = 0.0;
+  } tool_drag;
   std::string plane_name;                          // what the header names the plane; may be empty
   bool gesture_open = false;  // commits solve and publish; the gesture's end records the step
   bool field_gesture = false;  // the open gesture is a panel field's edit

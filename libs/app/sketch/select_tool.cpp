@@ -11,6 +11,7 @@
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_transforms.hpp"
+#include "app/sketch/tool_drag.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/geometry/plane_geometry.hpp"
 #include "sketch/model/constraint_info.hpp"
@@ -299,9 +300,19 @@ bool constraint_touches_selection(const SketchEditor& e, const sketch::Constrain
 void route_select_pointer(SketchEditor& e, const ViewRect& rect, const PointerFacts& pointer) {
   const std::optional<ScreenPoint> position =
       pointer.position && finite(*pointer.position) ? pointer.position : std::nullopt;
+  // The gizmo's or the offset's drag holds the pointer until it ends.
+  if (e.tool_drag.press != 2) {
+    if (position) update_tool_drag(e, rect, (*position)[0], (*position)[1]);
+    if (pointer.drag_stopped || !pointer.primary_down) end_tool_drag(e);
+    return;
+  }
   if (pointer.drag_started && pointer.primary_down) {
     const std::optional<ScreenPoint> press = pointer.press_position ? pointer.press_position : position;
     if (!press || !finite(*press)) return;
+    if (begin_tool_drag(e, rect, (*press)[0], (*press)[1])) {
+      if (position) update_tool_drag(e, rect, (*position)[0], (*position)[1]);
+      return;
+    }
     // A handle marker takes the press first (the new handle is then dragged); empty canvas under a
     // press of the select tool opens a box.
     const DVec2 at = pointer_sketch_point(e, (*press)[0], (*press)[1], rect);
@@ -339,6 +350,7 @@ void route_select_pointer(SketchEditor& e, const ViewRect& rect, const PointerFa
     return;
   }
   if (pointer.clicked) {
+    if (move_gizmo_hit(e, rect, (*position)[0], (*position)[1])) return;
     select_click(e, rect, (*position)[0], (*position)[1]);
     apply_corner_tool(e);
   }
@@ -351,6 +363,7 @@ void sketch_keys(SketchEditor& e, const SketchKeys& keys) {
   }
   if (keys.escape) {
     e.box_start.reset();
+    e.tool_drag = {};
     e.options.scale_base.reset();
     e.options.mirror_line_stage = false;
     cancel_sketch_tool(e);

@@ -133,6 +133,7 @@ void note_tool_change(SketchEditor& e) {
     e.tool_picks.clear();
     e.options.scale_base.reset();
     e.options.mirror_line_stage = false;
+    e.tool_drag = {};
     // Points left by a spline tool make the spline it was drawing (one point alone is dropped).
     if (!spline_tool(e.tool) && !e.spline_points.empty()) {
       const SketchTool now = e.tool;
