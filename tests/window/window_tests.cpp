@@ -564,10 +564,10 @@ TEST_F(WindowTest, APaneDraggedKeepsItsWidthAcrossARestart) {
   EXPECT_EQ(close(), 0);
 }
 
-TEST_F(WindowTest, SaveAsThroughThePathField) {
+TEST_F(WindowTest, SaveAsThroughThePathTypedInTheFileDialog) {
   start();
   key("ctrl+shift+s");
-  ASSERT_TRUE(wait_widget("text-field", "vextrel-path"));
+  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
   std::this_thread::sleep_for(200ms);
   key("ctrl+a");
   const fs::path plate = home_.path() / "plate.vxtl";

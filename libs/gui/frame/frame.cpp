@@ -34,6 +34,8 @@
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/viewport.hpp"
 #include "kernel/model/base/kernel_version.hpp"
+#include "pennox/file_dialog/dialog.hpp"
+#include "pennox/file_dialog_view/view.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/backdrop.hpp"
@@ -50,6 +52,11 @@
 #include "pennox/widgets/status.hpp"
 
 namespace vx::gui {
+
+struct OpenFileDialog {
+  file_dialog::FileDialog dialog;
+  app::FileDialog request;
+};
 
 namespace {
 
@@ -132,50 +139,36 @@ void unsaved_prompt(app::AppState& app, pennox::Context& ctx) {
   app::answer_unsaved_prompt(app, choice, answer.close_requested);
 }
 
-// Step 19, until the file dialog lands: the pending dialog as a path field with OK and Cancel. OK carries
-// out the dialog's action with the path; Cancel or Escape drops the dialog and what waited for a save.
+// Step 19: the application's pending file choice in the file dialog. A picked local path carries out
+// the request's action; Cancel, Escape or the close button drop it and what waited for a save.
 void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
   auto& pending = app.files->dialog;
   if (!pending) {
-    frame.path_field_filled = false;
+    frame.file_dialog.reset();
     return;
   }
-  if (!frame.path_field_filled) {
-    frame.path_field = pending->proposed_name;
-    frame.path_field_filled = true;
+  if (!frame.file_dialog || frame.file_dialog->request != *pending) {
+    auto open = std::make_shared<OpenFileDialog>();
+    open->request = *pending;
+    auto& d = open->dialog;
+    d = file_dialog::new_file_dialog(pending->save ? file_dialog::FileDialogMode::SaveAs : file_dialog::FileDialogMode::Open);
+    d.title = pending->title;
+    for (const app::FileFilter& f : pending->filters) d.filters.push_back({f.name, f.patterns});
+    d.default_name = pending->proposed_name;
+    d.id = pending->id;
+    d.allow_remote = false;
+    frame.file_dialog = std::move(open);
   }
-  widgets::DialogOptions options;
-  const std::string title = pending->title;
-  options.title = title;
-  options.icon = pending->save ? "save" : "folder-open";
-  options.id = pennox::hash_id(0, std::string_view("vextrel-file-dialog"));
-  options.width = 420.0f;
-  options.modal = true;
-  options.centered = true;
-  bool ok = false, cancel = false;
-  const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
-    const pennox::Rect field = body.allocate({body.available_size().x, 24.0f});
-    ImGui::SetCursorScreenPos({field.x0, field.y0});
-    ImGui::SetNextItemWidth(field.width());
-    char buffer[4096];
-    const std::size_t n = std::min(frame.path_field.size(), sizeof buffer - 1);
-    std::copy_n(frame.path_field.data(), n, buffer);
-    buffer[n] = '\0';
-    if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    if (ImGui::InputText("##vextrel-path", buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue)) ok = true;
-    frame.path_field = buffer;
-    pennox::Response field_response;
-    field_response.rect = field;
-    widgets::register_widget(body, "text-field", "vextrel-path", field_response);
-    body.add_space(6.0f);
-    Ui row = body.child(pennox::Layout::rtl());
-    if (widgets::dialog_button(row, pending->save ? "save" : "folder-open", "OK").clicked) ok = true;
-    if (widgets::icon_text_button(row, "", i18n::ui("Annuler", "Cancel")).clicked) cancel = true;
-    body.take(row);
-  });
-  if (ok && !frame.path_field.empty()) {
-    app::confirm_file_dialog(app, std::filesystem::path(frame.path_field));
-  } else if (cancel || answer.close_requested) {
+  const file_dialog::FileDialogResponse response = file_dialog_view::show_file_dialog(frame.file_dialog->dialog, ctx);
+  if (const auto* picked = std::get_if<file_dialog::response::Picked>(&response)) {
+    frame.file_dialog.reset();
+    const auto* local = picked->items.empty() ? nullptr : std::get_if<file_dialog::picked::LocalPath>(&picked->items.front());
+    if (local)
+      app::confirm_file_dialog(app, std::filesystem::path(local->path));
+    else
+      pending.reset();
+  } else if (std::holds_alternative<file_dialog::response::Cancelled>(response)) {
+    frame.file_dialog.reset();
     if (pending->purpose == app::DialogPurpose::SaveAs) app.files->after_save.reset();
     pending.reset();
   }

@@ -3,6 +3,7 @@
 // window-level steps (close, title, shortcuts, prompt), the chrome from the top, the status bar, then the
 // side panes and last the central view, which takes what is left.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@
 #include "pennox/core/ui.hpp"
 
 namespace vx::gui {
+
+// The open file dialog with the application's request it was made for (frame.cpp).
+struct OpenFileDialog;
 
 // What the frame asks of the window it draws.
 class WindowHost {
@@ -44,8 +48,7 @@ struct FrameState {
   app::UpkeepMemory upkeep;
   std::string last_window_title;
   std::uint64_t frames = 0;
-  std::string path_field;  // the file dialog's stand-in: the path being typed
-  bool path_field_filled = false;
+  std::shared_ptr<OpenFileDialog> file_dialog;
 };
 
 // Before the frame's UI: touch events mark touch input as seen, a tap of two or three fingers queues

@@ -129,6 +129,7 @@ struct FileDialog {
   bool focus_rename = false;
   std::optional<std::string> address_edit;
   bool focus_address = false;
+  bool focus_search = false;
   std::string type_ahead;
   double type_ahead_time = 0;
   std::size_t grid_columns = 1;

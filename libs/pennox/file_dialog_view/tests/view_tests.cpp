@@ -1,0 +1,168 @@
+#include "pennox/file_dialog_view/view.hpp"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+#include "testing/temp_folder.hpp"
+
+namespace vx::file_dialog_view {
+namespace {
+
+using namespace vx::file_dialog;
+using pennox::Harness;
+using pennox::Vec2;
+using testing::EnvScope;
+using testing::TempFolder;
+using testing::write_all;
+namespace fs = std::filesystem;
+
+TEST(Geometry, WidthAndHeightFollowTheWindowWithinBounds) {
+  struct Case {
+    float w, h, W, H;
+  };
+  const Case cases[] = {{700, 500, 640, 380}, {1280, 800, 1080, 650}, {2000, 1200, 1080, 660}};
+  for (const auto& c : cases) {
+    const Geometry g = dialog_geometry(c.w, c.h);
+    EXPECT_EQ(g.width, c.W);
+    EXPECT_EQ(g.height, c.H);
+  }
+}
+
+// A window-sized harness with the real fonts, a private home and a parts folder.
+class ViewTest : public ::testing::Test {
+ protected:
+  ViewTest() : home_env_("HOME", home_.path().string()), english_(true) {
+    theme::apply_theme(h_.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    fs::create_directories(home_.path() / "Documents");
+    fs::create_directories(parts() / "fixtures");
+    write_all(parts() / "bracket.vxtl", std::string(300, 'b'));
+    write_all(parts() / "plate.vxtl", std::string(10, 'p'));
+    write_all(parts() / "notes.txt", "hello");
+    d_ = new_file_dialog(FileDialogMode::Open);
+    d_.sources = PlaceSources{home_.path().string(), (home_.path() / ".config").string()};
+    d_.initial_folder = parts().string();
+  }
+
+  fs::path parts() const { return home_.path() / "parts"; }
+
+  void frame() {
+    h_.frame([&](pennox::Ui&) {
+      auto r = show_file_dialog(d_, h_.ctx());
+      if (!std::holds_alternative<response::Pending>(r)) last_ = std::move(r);
+    });
+  }
+  // Frames until the listing is in and drawn.
+  void settle() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while ((!d_.initialised || d_.loading || d_.drives.empty()) && std::chrono::steady_clock::now() < until);
+    frame();
+    frame();
+  }
+  const pennox::WidgetInfo* row(std::string_view name) { return h_.widget("row", name); }
+  void click(const pennox::WidgetInfo* w) {
+    ASSERT_TRUE(w);
+    h_.click({(w->rect.x0 + w->rect.x1) / 2, (w->rect.y0 + w->rect.y1) / 2});
+    frames(3);
+  }
+  // A key's press and release reach the frames one transition at a time.
+  void key(int code, int mods = 0) {
+    h_.key(code, mods);
+    frames(2);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+
+  TempFolder home_;
+  EnvScope home_env_;
+  i18n::LanguageScope english_;
+  Harness h_{{1280, 800}};
+  FileDialog d_;
+  FileDialogResponse last_ = response::Pending{};
+};
+
+TEST_F(ViewTest, RowsSelectSortOpenAndTheSelectionIsFilledWithTheAccent) {
+  settle();
+  ASSERT_TRUE(h_.widget("text-field", "pennox_file_dialog_name"));
+  ASSERT_TRUE(row("fixtures"));
+  ASSERT_TRUE(row("bracket.vxtl"));
+  EXPECT_LT(row("fixtures")->rect.y0, row("bracket.vxtl")->rect.y0);  // folders first
+  EXPECT_LT(row("bracket.vxtl")->rect.y0, row("plate.vxtl")->rect.y0);
+
+  click(h_.widget("button", "pennox_sort:Size"));
+  EXPECT_EQ(d_.store.sort, SortKey::Size);
+  EXPECT_LT(row("plate.vxtl")->rect.y0, row("bracket.vxtl")->rect.y0);
+  click(h_.widget("button", "pennox_sort:Size"));
+  EXPECT_TRUE(d_.store.sort_descending);
+
+  click(row("bracket.vxtl"));
+  EXPECT_EQ(d_.selection, std::vector<std::string>{"bracket.vxtl"});
+  EXPECT_EQ(d_.name_text, "bracket.vxtl");
+  EXPECT_TRUE(row("bracket.vxtl")->selected);
+  const auto& r = row("bracket.vxtl")->rect;
+  bool filled = false;
+  for (const auto& s : h_.ctx().shapes())
+    if (s.kind == pennox::ShapeKind::Fill && s.color == theme::active_palette().accent_soft() && s.rect.y0 >= r.y0 &&
+        s.rect.y1 <= r.y1)
+      filled = true;
+  EXPECT_TRUE(filled);
+
+  click(h_.widget("button", "pennox_file_dialog_confirm"));
+  ASSERT_TRUE(std::holds_alternative<response::Picked>(last_));
+  EXPECT_EQ(std::get<picked::LocalPath>(std::get<response::Picked>(last_).items[0]).path,
+            (parts() / "bracket.vxtl").string());
+}
+
+TEST_F(ViewTest, KeysSearchRenameAndEscapeInTheirOrder) {
+  settle();
+  click(row("plate.vxtl"));
+  key(GLFW_KEY_F2);
+  EXPECT_TRUE(h_.widget("text-field", "pennox_file_dialog_rename"));
+  key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(d_.rename);
+  EXPECT_TRUE(std::holds_alternative<response::Pending>(last_));
+  d_.address_edit = parts().string();
+  key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(d_.address_edit);
+  EXPECT_TRUE(std::holds_alternative<response::Pending>(last_));
+  key(GLFW_KEY_F, GLFW_MOD_CONTROL);
+  EXPECT_TRUE(h_.widget("text-field", "pennox_file_dialog_search")->selected);
+  key(GLFW_KEY_LEFT_CONTROL);  // Ctrl let go: characters typed with it held are not text
+  h_.type("brack");
+  frames(8);
+  EXPECT_EQ(d_.search_text, "brack");
+  EXPECT_TRUE(row("bracket.vxtl"));
+  EXPECT_FALSE(row("plate.vxtl"));
+
+  h_.key(GLFW_KEY_ESCAPE);
+  frame();
+  EXPECT_TRUE(std::holds_alternative<response::Cancelled>(last_));
+}
+
+TEST_F(ViewTest, OnlyTheRowsInViewAreLaidOut) {
+  for (int i = 0; i < 3000; ++i) write_all(parts() / ("f" + std::to_string(i) + ".txt"), "");
+  settle();
+  std::size_t rows = 0;
+  for (const auto& w : h_.ctx().widgets())
+    if (w.role == "row") ++rows;
+  EXPECT_GT(rows, 5u);
+  EXPECT_LT(rows, 60u);
+  key(GLFW_KEY_END);
+  frames(2);
+  EXPECT_EQ(d_.selection, std::vector<std::string>{"plate.vxtl"});
+  EXPECT_TRUE(row("plate.vxtl"));  // scrolled into view
+}
+
+}  // namespace
+}  // namespace vx::file_dialog_view

@@ -1,0 +1,783 @@
+#include "pennox/file_dialog_view/view.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "pennox/core/context.hpp"
+#include "pennox/i18n/natural_order.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/dialog.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/rows.hpp"
+
+namespace vx::file_dialog_view {
+
+using namespace vx::file_dialog;
+using i18n::ui;
+using pennox::Color;
+using pennox::Layout;
+using pennox::Rect;
+using pennox::Response;
+using pennox::Ui;
+using pennox::Vec2;
+
+namespace {
+
+// GLFW's key codes and modifier bits.
+namespace key {
+constexpr int kShift = 0x1, kCtrl = 0x2, kAlt = 0x4;
+constexpr int A = 65, D = 68, F = 70, L = 76, N = 78;
+constexpr int Escape = 256, Enter = 257, Backspace = 259, Delete = 261, Right = 262, Left = 263, Down = 264, Up = 265;
+constexpr int Home = 268, End = 269, F2 = 291, F3 = 292, F4 = 293, F5 = 294, KeypadEnter = 335;
+}  // namespace key
+
+constexpr float kPlacesWidth = 210.0f;
+constexpr float kPreviewWidth = 240.0f;
+constexpr float kRowHeight = 26.0f;
+constexpr float kNameColumnMin = 160.0f;
+constexpr float kHeaderHeight = 24.0f;
+
+const theme::Palette& pal() { return theme::active_palette(); }
+
+// Presses of this frame that a chord takes: every modifier it lists held, Ctrl only when listed;
+// Shift and Alt may be held besides. Each press is taken once.
+class Keys {
+ public:
+  explicit Keys(pennox::Context& ctx) : events_(ctx.frame_input().events()), taken_(events_.size(), false) {}
+  bool take(int code, int mods = 0) {
+    for (std::size_t i = 0; i < events_.size(); ++i) {
+      const auto& e = events_[i];
+      if (taken_[i] || e.consumed || e.kind != pennox::EventKind::Key || !e.down || e.key != code) continue;
+      if ((e.mods & mods) != mods || ((e.mods & key::kCtrl) != 0) != ((mods & key::kCtrl) != 0)) continue;
+      taken_[i] = true;
+      return true;
+    }
+    return false;
+  }
+  bool shift_held_with(int code) const {
+    for (const auto& e : events_)
+      if (e.kind == pennox::EventKind::Key && e.down && e.key == code) return (e.mods & key::kShift) != 0;
+    return false;
+  }
+  std::string typed() const {
+    std::string out;
+    for (const auto& e : events_) {
+      if (e.kind != pennox::EventKind::Text || e.consumed) continue;
+      const char32_t c = e.codepoint;
+      if (c < 0x20) continue;
+      if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+      } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xc0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+      } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xe0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+      } else {
+        out.push_back(static_cast<char>(0xf0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+      }
+    }
+    return out;
+  }
+
+ private:
+  const std::vector<pennox::InputEvent>& events_;
+  std::vector<bool> taken_;
+};
+
+bool any_popup_open() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
+
+double seconds_now(pennox::Context& ctx) {
+  return std::chrono::duration<double>(ctx.now().time_since_epoch()).count();
+}
+
+// A one-line text field over ImGui, registered under its id; true when Enter was pressed in it.
+bool text_field(Ui& ui, std::string_view id, std::string& text, float width, bool& focus_request,
+                std::string_view hint = {}) {
+  const Rect r = ui.allocate({width, 24.0f});
+  ImGui::SetCursorScreenPos({r.x0, r.y0});
+  ImGui::SetNextItemWidth(r.width());
+  std::vector<char> buffer(std::max<std::size_t>(text.size() + 256, 1024), '\0');
+  std::memcpy(buffer.data(), text.data(), text.size());
+  if (focus_request) {
+    ImGui::SetKeyboardFocusHere();
+    focus_request = false;
+  }
+  const std::string label = "##" + std::string(id);
+  const std::string hint_text(hint);
+  // Without EnterReturnsTrue, so that the text follows every key (that flag keeps it until Enter).
+  (void)ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), buffer.data(), buffer.size());
+  const bool entered = (ImGui::IsItemDeactivated() || ImGui::IsItemActive()) &&
+                       (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
+  text = buffer.data();
+  Response field;
+  field.rect = r;
+  field.hovered = ImGui::IsItemHovered();
+  widgets::register_widget(ui, "text-field", id, field, ImGui::IsItemActive());
+  return entered;
+}
+
+Response tool_button(Ui& ui, std::string_view icon, std::string_view label, bool enabled = true) {
+  const Response r = widgets::icon_choice(ui, icon, enabled);
+  widgets::register_widget(ui, "button", label, r);
+  if (r.hovered) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(label.data(), label.data() + label.size());
+    ImGui::EndTooltip();
+  }
+  return r;
+}
+
+std::string shown_name(const ListEntry& e) { return e.drive ? drive_text(*e.drive) : e.name; }
+
+// -------- keys --------
+
+void list_keys(FileDialog& d, Keys& keys, pennox::Context& ctx) {
+  const bool icons = d.store.view != ViewMode::Details;
+  struct Move {
+    int code;
+    MoveKey key;
+  };
+  const Move moves[] = {{key::Down, MoveKey::Down}, {key::Up, MoveKey::Up},     {key::Right, MoveKey::Right},
+                        {key::Left, MoveKey::Left}, {key::Home, MoveKey::Home}, {key::End, MoveKey::End}};
+  std::optional<Move> last;
+  for (const auto& m : moves) {
+    if (!icons && (m.key == MoveKey::Right || m.key == MoveKey::Left)) continue;
+    if (keys.take(m.code)) last = m;
+  }
+  if (last) move_selection(d, last->key, keys.shift_held_with(last->code));
+  if (keys.take(key::Enter) || keys.take(key::KeypadEnter)) {
+    if (d.selection.size() == 1)
+      activate_entry(d, std::string(d.selection[0]));
+    else
+      confirm_name(d);
+  }
+  if (keys.take(key::Backspace)) go_up(d);
+  if (keys.take(key::F2)) begin_rename(d);
+  if (keys.take(key::Delete)) ask_delete(d);
+  if (keys.take(key::A, key::kCtrl)) select_all(d);
+  type_to_select(d, keys.typed(), seconds_now(ctx));
+}
+
+}  // namespace
+
+Geometry dialog_geometry(float w, float h) {
+  return {std::min(std::max(w - 80.0f, 640.0f), 1080.0f), std::min(std::max(h - 150.0f, 380.0f), 660.0f)};
+}
+
+void handle_keys(FileDialog& d, pennox::Context& ctx) {
+  Keys keys(ctx);
+  if (!any_popup_open() && keys.take(key::Escape)) {
+    escape_pressed(d);
+    return;
+  }
+  if (d.question || d.host_key_question || d.rename) return;
+  if (keys.take(key::Left, key::kAlt)) go_back(d);
+  if (keys.take(key::Right, key::kAlt)) go_forward(d);
+  if (keys.take(key::Up, key::kAlt)) go_up(d);
+  if (keys.take(key::F5)) refresh_listing(d);
+  if (keys.take(key::N, key::kCtrl | key::kShift)) start_new_folder(d);
+  if (keys.take(key::L, key::kCtrl) || keys.take(key::D, key::kAlt) || keys.take(key::F4)) {
+    d.address_edit = as_local(d.place) ? as_local(d.place)->value : std::string();
+    d.focus_address = true;
+  }
+  if (keys.take(key::F, key::kCtrl) || keys.take(key::F3)) d.focus_search = true;
+  if (ImGui::GetIO().WantTextInput) return;
+  list_keys(d, keys, ctx);
+}
+
+namespace {
+
+// -------- rows above the list --------
+
+void navigation_bar(FileDialog& d, Ui& body, float width) {
+  Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 28.0f},
+                      Layout::row());
+  if (tool_button(row, "arrow-left", ui("Précédent (Alt+←)", "Back (Alt+←)"), !d.back.empty()).clicked) go_back(d);
+  if (tool_button(row, "arrow-right", ui("Suivant (Alt+→)", "Forward (Alt+→)"), !d.forward.empty()).clicked) go_forward(d);
+  if (tool_button(row, "arrow-up", ui("Dossier parent (Alt+↑)", "Up (Alt+↑)"), place_parent(d.place).has_value()).clicked)
+    go_up(d);
+  if (tool_button(row, "rotate-cw", ui("Actualiser (F5)", "Refresh (F5)")).clicked) refresh_listing(d);
+  const float search_width = 200.0f;
+  const float address_width = std::max(row.available_size().x - search_width - 8.0f, 80.0f);
+  if (d.address_edit) {
+    bool focus = d.focus_address;
+    if (text_field(row, "pennox_file_dialog_address", *d.address_edit, address_width, focus)) {
+      std::string typed = *d.address_edit;
+      d.address_edit.reset();
+      if (!typed.empty()) {
+        if (typed.starts_with("~")) {
+          if (const char* home = std::getenv("HOME")) typed = std::string(home) + typed.substr(1);
+        }
+        if (!typed.starts_with("/") && as_local(d.place)) typed = join_path(as_local(d.place)->value, typed);
+        std::error_code ec;
+        if (std::filesystem::is_directory(typed, ec))
+          go_to_place(d, local_place(typed));
+        else
+          d.message = i18n::ui_english() ? fmt::format("Folder “{}” cannot be found.", typed)
+                                         : fmt::format("Le dossier « {} » est introuvable.", typed);
+      }
+    }
+    d.focus_address = focus;
+  } else {
+    const std::string text = is_computer(d.place) ? std::string(ui("Ce PC", "This PC"))
+                             : as_local(d.place)   ? as_local(d.place)->value
+                                                   : entry_path_text(d, "");
+    widgets::ButtonOptions b;
+    b.text = text;
+    b.text_color = pal().text();
+    b.icon = is_computer(d.place) ? "hard-drive" : "folder";
+    b.icon_tint = pal().text_muted();
+    b.min_size = {address_width, 24.0f};
+    const Response r = widgets::button(row, b);
+    widgets::register_widget(row, "button", "pennox_file_dialog_address", r);
+    if (r.clicked) {
+      d.address_edit = as_local(d.place) ? as_local(d.place)->value : std::string();
+      d.focus_address = true;
+    }
+  }
+  const std::string hint = fmt::format("{}{}", ui("Rechercher dans ", "Search "),
+                                       place_display_name(d.place).value_or(std::string(ui("Ce PC", "This PC"))));
+  bool focus = d.focus_search;
+  (void)text_field(row, "pennox_file_dialog_search", d.search_text, search_width, focus, hint);
+  d.focus_search = focus;
+  body.take(row);
+}
+
+void command_bar(FileDialog& d, Ui& body) {
+  Ui row = body.child(Layout::row());
+  const bool at_computer = is_computer(d.place);
+  if (tool_button(row, "folder-plus", ui("Nouveau dossier (Ctrl+Maj+N)", "New folder (Ctrl+Shift+N)"), !at_computer).clicked)
+    start_new_folder(d);
+  if (tool_button(row, "pencil", ui("Renommer (F2)", "Rename (F2)"), !at_computer && d.selection.size() == 1).clicked)
+    begin_rename(d);
+  if (tool_button(row, "trash-2", ui("Supprimer (Suppr)", "Delete (Del)"), !at_computer && !d.selection.empty()).clicked)
+    ask_delete(d);
+  const bool pinned = place_in_list(d.place, d.store.pinned);
+  if (tool_button(row, "pin",
+                  pinned ? ui("Retirer de l'accès rapide", "Unpin from Quick access")
+                         : ui("Épingler ce dossier à l'accès rapide", "Pin this folder to Quick access"),
+                  !at_computer)
+          .clicked)
+    toggle_pin(d, d.place);
+  widgets::vertical_separator(row);
+  struct ViewChoice {
+    ViewMode mode;
+    std::string_view icon;
+    std::string_view label;
+  };
+  const ViewChoice views[] = {{ViewMode::Details, "list", ui("Détails", "Details")},
+                              {ViewMode::Icons, "layout-grid", ui("Icônes", "Icons")},
+                              {ViewMode::LargeIcons, "grid-2x2", ui("Grandes icônes", "Large icons")}};
+  for (const auto& v : views) {
+    const Response r = widgets::icon_button(row, v.icon, d.store.view == v.mode);
+    widgets::register_widget(row, "button", v.label, r, d.store.view == v.mode);
+    if (r.clicked && d.store.view != v.mode) {
+      d.store.view = v.mode;
+      save_dialog_store(d);
+    }
+  }
+  widgets::vertical_separator(row);
+  const Response hidden = widgets::icon_button(row, "eye", d.store.show_hidden);
+  widgets::register_widget(row, "button", ui("Éléments masqués", "Hidden items"), hidden, d.store.show_hidden);
+  if (hidden.clicked) {
+    d.store.show_hidden = !d.store.show_hidden;
+    save_dialog_store(d);
+  }
+  const Response preview = widgets::icon_button(row, "panel-right", d.store.show_preview);
+  widgets::register_widget(row, "button", ui("Volet de visualisation", "Preview pane"), preview, d.store.show_preview);
+  if (preview.clicked) {
+    d.store.show_preview = !d.store.show_preview;
+    save_dialog_store(d);
+    sync_name_text(d);
+  }
+  body.take(row);
+}
+
+void error_banner(FileDialog& d, Ui& body) {
+  if (!d.message) return;
+  Ui row = body.child(Layout::row());
+  widgets::Frame frame{pal().danger().scaled(0.12f), 1.0f, pal().danger(), 6.0f, {12, 12, 10, 10}};
+  const std::string text = *d.message;
+  frame.show(row, Layout::row(), [&](Ui& inner) {
+    inner.label(text, inner.style().font("Body"), pal().danger());
+    if (widgets::small_icon_button(inner, "x", pal().text_muted()).clicked) d.message.reset();
+  });
+  body.take(row);
+  body.add_space(4.0f);
+}
+
+// -------- places pane --------
+
+void place_row(FileDialog& d, Ui& pane, std::string_view icon, const std::string& label, const Place& place) {
+  const bool current = places_equal(place, d.place);
+  const Response r = widgets::nav_item(pane, icon, label, current);
+  widgets::register_widget(pane, "nav", label, r, current);
+  if (r.clicked) go_to_place(d, place);
+}
+
+void places_pane(FileDialog& d, Ui& pane) {
+  widgets::small_caption(pane, ui("Accès rapide", "Quick access"));
+  for (const auto& q : d.quick_access) place_row(d, pane, q.icon, q.label, local_place(q.path));
+  if (!d.store.pinned.empty()) {
+    widgets::small_caption(pane, ui("Épinglés", "Pinned"));
+    for (const auto& p : d.store.pinned)
+      if (as_local(p)) place_row(d, pane, "pin", place_display_name(p).value_or(as_local(p)->value), p);
+  }
+  widgets::small_caption(pane, ui("Ce PC", "This PC"));
+  place_row(d, pane, "hard-drive", std::string(ui("Ce PC", "This PC")), computer_place());
+  for (const auto& drive : d.drives)
+    place_row(d, pane, drive.kind == DriveKind::NetworkDrive ? "globe" : "hard-drive", drive_text(drive),
+              local_place(drive.root));
+}
+
+// -------- content views --------
+
+struct Column {
+  SortKey key;
+  std::string_view title;
+  float width;
+};
+
+void sort_header(FileDialog& d, Ui& ui_, const Column& c, Rect r) {
+  const pennox::Id id = pennox::hash_id(ui_.id(), c.title);
+  const Response resp = ui_.interact(r, id, pennox::Sense::Click);
+  const bool active = d.store.sort == c.key;
+  pennox::Shape text;
+  text.kind = pennox::ShapeKind::Text;
+  text.font = widgets::font(ui_, theme::GEIST_MEDIUM, 11.5f);
+  text.text = std::string(c.title);
+  text.color = active ? pal().text() : pal().text_secondary();
+  const Vec2 size = ui_.text_size(text.font, text.text);
+  text.rect = {r.x0 + 8.0f, r.y0 + (r.height() - size.y) / 2, r.x0 + 8.0f + size.x, r.y0 + (r.height() + size.y) / 2};
+  ui_.paint(text);
+  if (active)
+    ui_.paint(widgets::icon_shape(ui_, d.store.sort_descending ? "chevron-down" : "chevron-up",
+                                  Rect::from_size({text.rect.x1 + 4.0f, r.y0 + (r.height() - 11.0f) / 2}, {11, 11}),
+                                  pal().text_muted()));
+  if (resp.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  widgets::register_widget(ui_, "button", fmt::format("pennox_sort:{}", c.title), resp, active);
+  if (resp.clicked) {
+    if (d.store.sort == c.key)
+      d.store.sort_descending = !d.store.sort_descending;
+    else {
+      d.store.sort = c.key;
+      d.store.sort_descending = false;
+    }
+    resort_entries(d);
+    save_dialog_store(d);
+  }
+}
+
+void paint_text(Ui& ui_, std::string_view s, pennox::FontId font, Color color, Rect cell, bool right = false) {
+  pennox::Shape t;
+  t.kind = pennox::ShapeKind::Text;
+  t.font = font;
+  t.text = std::string(s);
+  t.color = color;
+  Vec2 size = ui_.text_size(font, t.text);
+  // Long names are cut to their cell.
+  while (size.x > cell.width() - 12.0f && t.text.size() > 1) {
+    std::size_t cut = t.text.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(t.text[cut]) & 0xc0) == 0x80) --cut;
+    t.text = t.text.substr(0, cut);
+    size = ui_.text_size(font, t.text + "…");
+    if (size.x <= cell.width() - 12.0f) {
+      t.text += "…";
+      break;
+    }
+  }
+  const float x = right ? cell.x1 - 8.0f - size.x : cell.x0 + 6.0f;
+  t.rect = {x, cell.y0 + (cell.height() - size.y) / 2, x + size.x, cell.y0 + (cell.height() + size.y) / 2};
+  ui_.paint(t);
+}
+
+// A row or tile was used: select (by click), open (by double click).
+void entry_clicked(FileDialog& d, const std::string& name, bool double_click) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (double_click) {
+    activate_entry(d, name);
+    return;
+  }
+  click_entry(d, name, io.KeyCtrl, io.KeyShift);
+}
+
+void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
+  Ui box = ui_.child(cell, Layout::row());
+  bool focus = d.focus_rename;
+  const bool entered = text_field(box, "pennox_file_dialog_rename", d.rename->text, cell.width(), focus);
+  d.focus_rename = focus;
+  if (entered || (!ImGui::IsItemActive() && !focus && ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered()))
+    commit_rename(d);
+}
+
+void details_view(FileDialog& d, Ui& area, Rect rect) {
+  const float other = 150.0f + 130.0f + 90.0f;
+  const float name_width = std::max(rect.width() - other - 14.0f, kNameColumnMin);
+  const Column cols[] = {{SortKey::Name, ui("Nom", "Name"), name_width},
+                         {SortKey::Modified, ui("Date de modification", "Date modified"), 150.0f},
+                         {SortKey::Type, ui("Type", "Type"), 130.0f},
+                         {SortKey::Size, ui("Taille", "Size"), 90.0f}};
+  float x = rect.x0;
+  Ui head = area.child(Rect{rect.x0, rect.y0, rect.x1, rect.y0 + kHeaderHeight}, Layout::row());
+  for (const auto& c : cols) {
+    sort_header(d, head, c, Rect{x, rect.y0, x + c.width, rect.y0 + kHeaderHeight});
+    x += c.width;
+  }
+  area.paint(pennox::Shape::segment({rect.x0, rect.y0 + kHeaderHeight - 0.5f}, {rect.x1, rect.y0 + kHeaderHeight - 0.5f},
+                                    pal().separator()));
+  const Rect list{rect.x0, rect.y0 + kHeaderHeight, rect.x1, rect.y1};
+  ImGui::SetCursorScreenPos({list.x0, list.y0});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::BeginChild("pennox_file_dialog_table", ImVec2(list.width(), std::max(list.height(), 1.0f)), false,
+                    ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
+  const auto& rows = visible_entries(d);
+  const float total = static_cast<float>(rows.size()) * kRowHeight;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float scroll = ImGui::GetScrollY();
+  const float view_h = list.height();
+  if (d.scroll_to_focus && d.focus) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      if (d.entries[rows[k]].name != *d.focus) continue;
+      const float top = static_cast<float>(k) * kRowHeight;
+      if (top < scroll) ImGui::SetScrollY(top);
+      if (top + kRowHeight > scroll + view_h) ImGui::SetScrollY(top + kRowHeight - view_h);
+      break;
+    }
+    d.scroll_to_focus = false;
+  }
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  Ui body(area.ctx(), window, pennox::hash_id(area.id(), std::string_view("rows")),
+          Rect{origin.x, origin.y, origin.x + list.width(), origin.y + std::max(total, view_h)}, Layout::column());
+  const std::size_t first = static_cast<std::size_t>(std::max(scroll, 0.0f) / kRowHeight);
+  const std::size_t count = static_cast<std::size_t>(view_h / kRowHeight) + 2;
+  const pennox::FontId body_font = body.style().font("Body");
+  const pennox::FontId mono = widgets::font(body, theme::GEIST_MONO_MEDIUM, 12.0f);
+  const bool dbl = ImGui::IsMouseDoubleClicked(0);
+  std::optional<std::pair<std::string, bool>> used;
+  for (std::size_t k = first; k < std::min(rows.size(), first + count); ++k) {
+    const ListEntry& e = d.entries[rows[k]];
+    const float y = origin.y + static_cast<float>(k) * kRowHeight;
+    const Rect row{origin.x, y, origin.x + list.width(), y + kRowHeight};
+    const Response r = body.interact(row, pennox::hash_id(body.id(), e.name), pennox::Sense::Click);
+    const bool selected = is_selected(d, e.name);
+    if (selected)
+      body.paint(pennox::Shape::filled(row.shrink(2, 2, 1, 1), pal().accent_soft(), 4.0f));
+    else if (r.hovered)
+      body.paint(pennox::Shape::filled(row.shrink(2, 2, 1, 1), pal().hover_fill(), 4.0f));
+    widgets::register_widget(body, "row", e.name, r, selected);
+    float cx = row.x0;
+    body.paint(widgets::icon_shape(body, entry_icon(e), Rect::from_size({cx + 8.0f, y + 5.0f}, {16, 16}),
+                                   e.is_dir ? pal().accent() : pal().text_muted()));
+    const Rect name_cell{cx + 28.0f, y, cx + cols[0].width, y + kRowHeight};
+    if (d.rename && d.rename->old_name == e.name)
+      rename_box(d, body, name_cell.shrink(0, 6, 1, 1));
+    else
+      paint_text(body, shown_name(e), body_font, pal().text(), name_cell);
+    cx += cols[0].width;
+    if (e.modified) paint_text(body, date_text(*e.modified), mono, pal().text_muted(), {cx, y, cx + cols[1].width, y + kRowHeight});
+    cx += cols[1].width;
+    const std::string type = e.drive ? drive_text(*e.drive).substr(0, drive_text(*e.drive).find(" (")) : type_text(e.name, e.is_dir);
+    paint_text(body, type, body_font, pal().text_muted(), {cx, y, cx + cols[2].width, y + kRowHeight});
+    cx += cols[2].width;
+    if (e.size)
+      paint_text(body, size_text(*e.size), body_font, e.is_dir && !e.drive ? pal().text_secondary() : pal().text(),
+                 {cx, y, cx + cols[3].width, y + kRowHeight}, true);
+    if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
+  }
+  ImGui::Dummy(ImVec2(list.width(), total));
+  ImGui::EndChild();
+  if (rows.empty()) {
+    const std::string text = d.loading ? std::string(ui("Chargement…", "Loading…"))
+                             : d.listing_error ? *d.listing_error
+                                               : std::string(ui("Ce dossier est vide.", "This folder is empty."));
+    paint_text(area, text, area.style().font("Body"), d.listing_error ? pal().danger() : pal().text_muted(),
+               {list.x0, list.y0 + 20.0f, list.x1, list.y0 + 48.0f});
+  }
+  if (used) entry_clicked(d, used->first, used->second);
+}
+
+void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
+  const Vec2 tile = large ? Vec2{132.0f, 150.0f} : Vec2{96.0f, 84.0f};
+  const float icon_size = large ? 64.0f : 32.0f;
+  ImGui::SetCursorScreenPos({rect.x0, rect.y0});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::BeginChild("pennox_file_dialog_icons", ImVec2(rect.width(), std::max(rect.height(), 1.0f)), false,
+                    ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
+  const auto& rows = visible_entries(d);
+  const std::size_t columns = std::max<std::size_t>(1, static_cast<std::size_t>((rect.width() - 14.0f) / tile.x));
+  d.grid_columns = columns;
+  const std::size_t lines = (rows.size() + columns - 1) / columns;
+  const float total = static_cast<float>(lines) * tile.y;
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float scroll = ImGui::GetScrollY();
+  if (d.scroll_to_focus && d.focus) {
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      if (d.entries[rows[k]].name != *d.focus) continue;
+      const float top = static_cast<float>(k / columns) * tile.y;
+      if (top < scroll) ImGui::SetScrollY(top);
+      if (top + tile.y > scroll + rect.height()) ImGui::SetScrollY(top + tile.y - rect.height());
+      break;
+    }
+    d.scroll_to_focus = false;
+  }
+  Ui body(area.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id(area.id(), std::string_view("tiles")),
+          Rect{origin.x, origin.y, origin.x + rect.width(), origin.y + std::max(total, rect.height())}, Layout::column());
+  const std::size_t first_line = static_cast<std::size_t>(std::max(scroll, 0.0f) / tile.y);
+  const std::size_t visible_lines = static_cast<std::size_t>(rect.height() / tile.y) + 2;
+  const bool dbl = ImGui::IsMouseDoubleClicked(0);
+  const pennox::FontId font = body.style().font("Body");
+  std::optional<std::pair<std::string, bool>> used;
+  // Only the tiles of the lines in view are handled.
+  for (std::size_t k = first_line * columns; k < std::min(rows.size(), (first_line + visible_lines) * columns); ++k) {
+    const ListEntry& e = d.entries[rows[k]];
+    const float x = origin.x + static_cast<float>(k % columns) * tile.x;
+    const float y = origin.y + static_cast<float>(k / columns) * tile.y;
+    const Rect cell{x + 2, y + 2, x + tile.x - 2, y + tile.y - 2};
+    const Response r = body.interact(cell, pennox::hash_id(body.id(), e.name), pennox::Sense::Click);
+    const bool selected = is_selected(d, e.name);
+    if (selected || r.hovered) body.paint(pennox::Shape::filled(cell, selected ? pal().accent_soft() : pal().hover_fill(), 6.0f));
+    widgets::register_widget(body, "row", e.name, r, selected);
+    body.paint(widgets::icon_shape(body, entry_icon(e),
+                                   Rect::from_size({x + (tile.x - icon_size) / 2, y + 10.0f}, {icon_size, icon_size}),
+                                   e.is_dir ? pal().accent() : pal().text_muted()));
+    const Rect label{x + 2, y + 14.0f + icon_size, x + tile.x - 2, y + 34.0f + icon_size};
+    if (d.rename && d.rename->old_name == e.name)
+      rename_box(d, body, label);
+    else
+      paint_text(body, shown_name(e), font, pal().text(), label);
+    if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
+  }
+  ImGui::Dummy(ImVec2(rect.width(), total));
+  ImGui::EndChild();
+  if (used) entry_clicked(d, used->first, used->second);
+}
+
+void preview_pane(FileDialog& d, Ui& area, Rect rect) {
+  area.paint(pennox::Shape::segment({rect.x0 + 0.5f, rect.y0}, {rect.x0 + 0.5f, rect.y1}, pal().separator()));
+  Ui pane = area.child(rect.shrink(10, 6, 6, 6), Layout::column());
+  if (!d.preview) {
+    pane.label(ui("Sélectionnez un fichier", "Select a file"), pane.style().font("Body"), pal().text_muted());
+    return;
+  }
+  const std::string name = place_display_name(local_place(d.preview->path)).value_or(d.preview->path);
+  pane.label(name, pane.style().font("Body"), pal().text());
+  if (d.preview->text) {
+    ImGui::SetCursorScreenPos({pane.cursor().x, pane.cursor().y + 4.0f});
+    ImGui::BeginChild("pennox_file_dialog_preview_text", ImVec2(pane.available_size().x, std::max(pane.available_size().y - 8.0f, 1.0f)));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(d.preview->text->data(), d.preview->text->data() + d.preview->text->size());
+    ImGui::PopTextWrapPos();
+    ImGui::EndChild();
+  }
+}
+
+// -------- rows under the list --------
+
+void name_row(FileDialog& d, Ui& body, float width) {
+  Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 26.0f},
+                      Layout::row());
+  const std::string_view label = d.mode == FileDialogMode::ChooseFolder ? ui("Dossier :", "Folder:") : ui("Nom du fichier :", "File name:");
+  const Rect label_rect = row.allocate({120.0f, 24.0f});
+  paint_text(row, label, row.style().font("Body"), pal().text_secondary(), label_rect);
+  const float filter_width = d.mode == FileDialogMode::ChooseFolder ? 0.0f : 220.0f;
+  bool focus = d.focus_name_text;
+  if (text_field(row, "pennox_file_dialog_name", d.name_text, row.available_size().x - filter_width - 8.0f, focus))
+    confirm_name(d);
+  d.focus_name_text = focus;
+  if (filter_width > 0.0f) {
+    const Rect r = row.allocate({filter_width, 24.0f});
+    ImGui::SetCursorScreenPos({r.x0, r.y0});
+    ImGui::SetNextItemWidth(r.width());
+    const std::string current = d.custom_filter ? d.custom_filter->name
+                                : d.filter_index < d.filters.size() ? d.filters[d.filter_index].name
+                                                                    : std::string();
+    if (ImGui::BeginCombo("##pennox_file_dialog_filter", current.c_str())) {
+      for (std::size_t i = 0; i < d.filters.size(); ++i) {
+        const bool chosen = !d.custom_filter && i == d.filter_index;
+        if (ImGui::Selectable(d.filters[i].name.c_str(), chosen)) {
+          d.filter_index = i;
+          d.custom_filter.reset();
+        }
+      }
+      ImGui::EndCombo();
+    }
+    Response field;
+    field.rect = r;
+    widgets::register_widget(row, "combo", "pennox_file_dialog_filter", field);
+  }
+  body.take(row);
+}
+
+void status_row(FileDialog& d, Ui& body, float width) {
+  Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 30.0f},
+                      Layout::rtl());
+  const std::string_view confirm = d.mode == FileDialogMode::SaveAs         ? ui("Enregistrer", "Save")
+                                   : d.mode == FileDialogMode::ChooseFolder ? ui("Sélectionner le dossier", "Select folder")
+                                                                            : ui("Ouvrir", "Open");
+  const Response ok = widgets::dialog_button(row, dialog_icon(d.mode), confirm);
+  widgets::register_widget(row, "button", "pennox_file_dialog_confirm", ok);
+  if (ok.clicked) confirm_name(d);
+  const Response cancel = widgets::icon_text_button(row, "", ui("Annuler", "Cancel"));
+  widgets::register_widget(row, "button", "pennox_file_dialog_cancel", cancel);
+  if (cancel.clicked && !d.response) cancel_dialog(d);
+  const std::size_t total = visible_entries(d).size();
+  const std::string count =
+      d.selection.empty()
+          ? (i18n::ui_english() ? fmt::format("{} item(s)", total) : fmt::format("{} élément(s)", total))
+          : (i18n::ui_english() ? fmt::format("{} of {} item(s) selected", d.selection.size(), total)
+                                : fmt::format("{} élément(s) sélectionné(s) sur {}", d.selection.size(), total));
+  Ui left = row.child(row.available_rect(), Layout::row());
+  left.label(count, left.style().font("Body"), pal().text_muted());
+  row.take(left);
+  body.take(row);
+}
+
+void file_dialog_body(FileDialog& d, Ui& body, float w, float h) {
+  const float top = body.cursor().y;
+  navigation_bar(d, body, w);
+  body.add_space(4.0f);
+  command_bar(d, body);
+  body.add_space(4.0f);
+  error_banner(d, body);
+  const float used = body.cursor().y - top;
+  const float main_h = std::max(h - used - 92.0f, 160.0f);
+  const Rect main = body.allocate({w, main_h});
+  Ui area = body.child(main, Layout::row());
+  const Rect places{main.x0, main.y0, main.x0 + kPlacesWidth, main.y1};
+  const float preview_w = d.store.show_preview ? kPreviewWidth : 0.0f;
+  const Rect content{places.x1 + 4.0f, main.y0, main.x1 - preview_w, main.y1};
+  area.paint(pennox::Shape::filled(content, pal().field(), 6.0f));
+  {
+    Ui pane = area.child(places.shrink(0, 6, 0, 0), Layout::column());
+    places_pane(d, pane);
+  }
+  if (d.store.view == ViewMode::Details)
+    details_view(d, area, content);
+  else
+    icon_view(d, area, content, d.store.view == ViewMode::LargeIcons);
+  if (preview_w > 0.0f) preview_pane(d, area, {content.x1, main.y0, main.x1, main.y1});
+  widgets::separator_line(body);
+  name_row(d, body, w);
+  body.add_space(6.0f);
+  status_row(d, body, w);
+}
+
+// -------- prompts --------
+
+void show_prompts(FileDialog& d, pennox::Context& ctx) {
+  if (!d.question) return;
+  widgets::DialogOptions o;
+  o.modal = true;
+  o.centered = true;
+  if (auto* del = std::get_if<question::ConfirmDelete>(&*d.question)) {
+    const std::string title(ui("Mettre à la corbeille", "Move to Trash"));
+    o.title = title;
+    o.icon = "trash-2";
+    o.accent = pal().danger();
+    o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_delete"));
+    o.width = 380.0f;
+    const std::string subject = del->items.size() == 1
+                                    ? (i18n::ui_english() ? fmt::format("“{}”", del->items[0].name)
+                                                          : fmt::format("« {} »", del->items[0].name))
+                                    : (i18n::ui_english() ? fmt::format("these {} items", del->items.size())
+                                                          : fmt::format("ces {} éléments", del->items.size()));
+    const std::string text = i18n::ui_english()
+                                 ? fmt::format("Move {} to the Trash? You will be able to restore them from there.", subject)
+                                 : fmt::format("Mettre {} à la corbeille ? Vous pourrez les y retrouver.", subject);
+    int answer = 2;
+    const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
+      b.label(text, b.style().font("Body"), pal().text_secondary());
+      b.add_space(4.0f);
+      widgets::separator_line(b);
+      b.add_space(6.0f);
+      Ui row = b.child(Layout::rtl());
+      const Response yes = widgets::filled_icon_text_button(row, "trash-2", ui("Mettre à la corbeille", "Move to Trash"),
+                                                            pal().danger(), pal().on_accent());
+      widgets::register_widget(row, "button", "pennox_file_dialog_delete_confirm", yes);
+      if (yes.clicked) answer = 1;
+      if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) answer = 0;
+      b.take(row);
+    });
+    if (answer == 1)
+      answer_delete(d, true);
+    else if (answer == 0 || shown.close_requested)
+      answer_delete(d, false);
+  } else if (auto* rep = std::get_if<question::ConfirmReplace>(&*d.question)) {
+    const std::string title(ui("Confirmer l'enregistrement", "Confirm Save As"));
+    o.title = title;
+    o.icon = "triangle-alert";
+    o.accent = pal().warning();
+    o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_overwrite"));
+    o.width = 380.0f;
+    const std::string name = item_display_name(rep->item);
+    const std::string text = i18n::ui_english() ? fmt::format("“{}” already exists. Do you want to replace it?", name)
+                                                : fmt::format("« {} » existe déjà. Voulez-vous le remplacer ?", name);
+    int answer = 2;
+    const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
+      b.label(text, b.style().font("Body"), pal().text_secondary());
+      b.add_space(4.0f);
+      widgets::separator_line(b);
+      b.add_space(6.0f);
+      Ui row = b.child(Layout::rtl());
+      const Response yes =
+          widgets::filled_icon_text_button(row, "", ui("Remplacer", "Replace"), pal().danger(), pal().on_accent());
+      widgets::register_widget(row, "button", "pennox_file_dialog_replace", yes);
+      if (yes.clicked) answer = 1;
+      if (widgets::icon_text_button(row, "", ui("Non", "No")).clicked) answer = 0;
+      b.take(row);
+    });
+    if (answer == 1)
+      answer_replace(d, true);
+    else if (answer == 0 || shown.close_requested)
+      answer_replace(d, false);
+  } else {
+    // The network prompts: nothing in this system opens them; one that is there is dropped.
+    d.question.reset();
+  }
+}
+
+}  // namespace
+
+FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
+  if (auto held = begin_frame(d)) return *held;
+  handle_keys(d, ctx);
+  if (!d.response) {
+    const ImVec2 vp = ImGui::GetMainViewport()->Size;
+    const Geometry g = dialog_geometry(vp.x, vp.y);
+    const std::string title = dialog_title(d);
+    widgets::DialogOptions o;
+    o.title = title;
+    o.icon = dialog_icon(d.mode);
+    o.accent = pal().accent();
+    o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog"));
+    o.width = g.width;
+    o.modal = true;
+    o.centered = true;
+    const auto shown = widgets::dialog(ctx, o, [&](Ui& body) { file_dialog_body(d, body, g.width, g.height); });
+    // Escape was handled above; the close button alone ends the dialog here.
+    if (shown.close_requested && !d.response && !d.question && !ctx.frame_input().pressed(key::Escape))
+      cancel_dialog(d);
+    show_prompts(d, ctx);
+  }
+  return end_frame(d);
+}
+
+}  // namespace vx::file_dialog_view

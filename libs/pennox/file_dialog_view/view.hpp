@@ -1,0 +1,22 @@
+#pragma once
+// The file dialog's drawing: one call per frame while the dialog is open. Keys are read before anything
+// is drawn; the dialog is a modal window over the application's, sized from its viewport.
+#include "pennox/core/context.hpp"
+#include "pennox/file_dialog/dialog.hpp"
+
+namespace vx::file_dialog_view {
+
+// The frame of an open dialog: a response held from an earlier frame, else the job messages applied, the
+// keys, the window and its prompts; the response of this frame, else Pending.
+file_dialog::FileDialogResponse show_file_dialog(file_dialog::FileDialog& d, pennox::Context& ctx);
+
+struct Geometry {
+  float width = 0;   // W = min(max(w - 80, 640), 1080)
+  float height = 0;  // H = min(max(h - 150, 380), 660)
+};
+Geometry dialog_geometry(float viewport_width, float viewport_height);
+
+// The dialog's keys of this frame, before drawing (Escape first, then the shortcuts, then the list).
+void handle_keys(file_dialog::FileDialog& d, pennox::Context& ctx);
+
+}  // namespace vx::file_dialog_view
