@@ -578,6 +578,127 @@ TEST_F(WindowTest, SaveAsThroughThePathTypedInTheFileDialog) {
   EXPECT_EQ(close(), 0);
 }
 
+// The file dialog as a person uses it: into a folder by double clicks, the list sorted by size, a
+// search, a document opened; a folder made and entered and a copy saved there; a pin kept across a
+// restart; a file deleted into the trash.
+TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
+  const fs::path parts = home_.path() / "Documents" / "fixtures" / "parts";
+  fs::create_directories(parts);
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("save_document", {{"path", (parts / "bracket.vxtl").string()}}));
+  ASSERT_TRUE(call("save_document", {{"path", (parts / "plate.vxtl").string()}}));
+  ASSERT_TRUE(call("new_document", Json::object()));
+  const std::string win = std::to_string(*window_);
+  const auto double_click = [&](const Widget& w) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(w.cx())), std::to_string(int(w.cy()))}));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "60", "1"}));
+  };
+  const auto settled_row = [&](const std::string& name) { return settled_widget("row", name); };
+
+  key("ctrl+o");
+  auto fixtures = settled_row("fixtures");
+  ASSERT_TRUE(fixtures);
+  double_click(*fixtures);
+  auto into = settled_row("parts");
+  ASSERT_TRUE(into);
+  double_click(*into);
+  ASSERT_TRUE(settled_row("bracket.vxtl"));
+  const auto details = wait_widget("button", "Détails");
+  ASSERT_TRUE(details);
+  click(*details);
+  const auto size = wait_widget("button", "pennox_sort:Taille");
+  ASSERT_TRUE(size);
+  click(*size);
+  for (int i = 0; i < 100 && !(widget("button", "pennox_sort:Taille") && widget("button", "pennox_sort:Taille")->selected); ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(widget("button", "pennox_sort:Taille")->selected);
+  key("ctrl+f");
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(xdotool(server_->display, {"type", "brack"}));
+  for (int i = 0; i < 100 && widget("row", "plate.vxtl"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("row", "plate.vxtl"));
+  auto bracket = settled_row("bracket.vxtl");
+  ASSERT_TRUE(bracket);
+  const int px = int(bracket->x0) + 30, py = int(bracket->cy());
+  const Rgb plain = picture()->at(px, py);
+  click(*bracket);
+  for (int i = 0; i < 100 && !(bracket = widget("row", "bracket.vxtl"))->selected; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(bracket->selected);
+  Rgb fill;
+  for (int i = 0; i < 100 && (fill = picture()->at(px, py)) == plain; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_NE(fill, plain);
+  EXPECT_GT(fill.b, fill.r) << fill;  // the accent's tint
+  double_click(*bracket);
+  EXPECT_EQ(wait_title("bracket - Vextrel"), "bracket - Vextrel");
+  // The file keys wait while the opening job runs.
+  const auto busy = [&] {
+    const auto s = call("get_ui_state", Json::object());
+    return !s || !s->contains("busy") || (*s)["busy"].get<bool>();
+  };
+  for (int i = 0; i < 200 && busy(); ++i) std::this_thread::sleep_for(50ms);
+
+  // Save as: a new folder named at once, entered, and the copy's name typed.
+  key("ctrl+shift+s");
+  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
+  ASSERT_TRUE(settled_row("bracket.vxtl"));
+  key("ctrl+shift+n");
+  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_rename"));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(xdotool(server_->display, {"type", "exports"}));
+  key("Return");
+  auto exports = settled_row("exports");
+  ASSERT_TRUE(exports);
+  double_click(*exports);
+  for (int i = 0; i < 100 && widget("row", "bracket.vxtl"); ++i) std::this_thread::sleep_for(50ms);
+  const auto name = wait_widget("text-field", "pennox_file_dialog_name");
+  ASSERT_TRUE(name);
+  click(*name);
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "copy"}));
+  key("Return");
+  const fs::path copy = parts / "exports" / "copy.vxtl";
+  EXPECT_EQ(wait_title("copy - Vextrel"), "copy - Vextrel");
+  ASSERT_TRUE(fs::exists(copy));
+  Child cli = spawn({VX_VEXTREL_CLI_EXE, "--headless", "open_document", "path=" + copy.string()},
+                    {"HOME=" + home_.path().string(), "VEXTREL_NO_UPDATE=1", "VEXTREL_NO_GPU=1", "DISPLAY", "WAYLAND_DISPLAY"},
+                    (home_.path() / "cli.txt").string());
+  EXPECT_EQ(wait_exit(cli, 120s), 0) << read_text(home_.path() / "cli.txt");
+
+  // A pin, kept across a restart.
+  key("ctrl+o");
+  const auto pin = wait_widget("button", "Épingler ce dossier à l'accès rapide");
+  ASSERT_TRUE(pin);
+  click(*pin);
+  ASSERT_TRUE(wait_widget("nav", "exports"));
+  key("Escape");
+  for (int i = 0; i < 100 && widget("text-field", "pennox_file_dialog_name"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(close(), 0);
+  const fs::path store = home_.path() / ".config" / "Pennox" / "file-dialog.json";
+  EXPECT_NE(read_text(store).find((parts / "exports").string()), std::string::npos) << read_text(store);
+  start();
+  key("ctrl+o");
+  ASSERT_TRUE(wait_widget("nav", "exports"));
+
+  // A delete goes to the trash, with its information file.
+  auto victim = settled_row("copy.vxtl");
+  ASSERT_TRUE(victim);
+  click(*victim);
+  for (int i = 0; i < 100 && !widget("row", "copy.vxtl")->selected; ++i) std::this_thread::sleep_for(50ms);
+  key("Delete");
+  const auto confirm = wait_widget("button", "pennox_file_dialog_delete_confirm");
+  ASSERT_TRUE(confirm);
+  click(*confirm);
+  const fs::path trash = home_.path() / ".local" / "share" / "Trash";
+  for (int i = 0; i < 100 && !fs::exists(trash / "files" / "copy.vxtl"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(fs::exists(trash / "files" / "copy.vxtl"));
+  EXPECT_NE(read_text(trash / "info" / "copy.vxtl.trashinfo").find("Path=" + copy.string()), std::string::npos);
+  EXPECT_FALSE(fs::exists(copy));
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));

@@ -116,8 +116,10 @@ void escape(AppState& app) {
 ShortcutGate shortcut_gate(const AppState& app, bool text_focus) {
   if (app.file_task->has_value()) return {};
   const bool editor = editor_open(app);
+  // The file dialog is modal and reads its own keys (Delete, Ctrl+A, the arrows, Escape): none of them
+  // may reach the model behind it.
   return {.file = !editor && !app.files->pending_action && !app.files->dialog,
-          .edit = !editor && !text_focus};
+          .edit = !editor && !text_focus && !app.files->dialog};
 }
 
 render::Viewport& key_viewport(AppState& app) {

@@ -26,7 +26,7 @@ struct ShortcutGate {
 };
 // Nothing while an import, export or open job runs; file keys outside the sketch, Form and 3D sketch
 // editors with no prompt and no file dialog waiting; edit keys outside those editors while no text field
-// holds the keys.
+// holds the keys and no file dialog is open.
 ShortcutGate shortcut_gate(const AppState& app, bool text_focus);
 
 struct ShortcutInput {

@@ -325,7 +325,7 @@ TEST(FrameShortcuts, Gating) {
       {EditMode::Form, false, false, false, false, {false, false}},
       {EditMode::Sketch3d, false, false, false, false, {false, false}},
       {EditMode::Part, true, false, false, false, {false, true}},
-      {EditMode::Part, false, true, false, false, {false, true}},
+      {EditMode::Part, false, true, false, false, {false, false}},  // the file dialog keeps its keys
       {EditMode::Part, false, false, true, false, {true, false}},  // Ctrl+S still saves from a text field
       {EditMode::Part, false, false, false, true, {false, false}},
   };

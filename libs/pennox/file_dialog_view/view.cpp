@@ -107,7 +107,7 @@ double seconds_now(pennox::Context& ctx) {
 
 // A one-line text field over ImGui, registered under its id; true when Enter was pressed in it.
 bool text_field(Ui& ui, std::string_view id, std::string& text, float width, bool& focus_request,
-                std::string_view hint = {}) {
+                std::string_view hint = {}, bool select_all = false) {
   const Rect r = ui.allocate({width, 24.0f});
   ImGui::SetCursorScreenPos({r.x0, r.y0});
   ImGui::SetNextItemWidth(r.width());
@@ -120,7 +120,8 @@ bool text_field(Ui& ui, std::string_view id, std::string& text, float width, boo
   const std::string label = "##" + std::string(id);
   const std::string hint_text(hint);
   // Without EnterReturnsTrue, so that the text follows every key (that flag keeps it until Enter).
-  (void)ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), buffer.data(), buffer.size());
+  (void)ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), buffer.data(), buffer.size(),
+                                 select_all ? ImGuiInputTextFlags_AutoSelectAll : 0);
   const bool entered = (ImGui::IsItemDeactivated() || ImGui::IsItemActive()) &&
                        (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
@@ -420,7 +421,7 @@ void entry_clicked(FileDialog& d, const std::string& name, bool double_click) {
 void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
   Ui box = ui_.child(cell, Layout::row());
   bool focus = d.focus_rename;
-  const bool entered = text_field(box, "pennox_file_dialog_rename", d.rename->text, cell.width(), focus);
+  const bool entered = text_field(box, "pennox_file_dialog_rename", d.rename->text, cell.width(), focus, {}, true);
   d.focus_rename = focus;
   if (entered || (!ImGui::IsItemActive() && !focus && ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered()))
     commit_rename(d);
@@ -599,7 +600,8 @@ void name_row(FileDialog& d, Ui& body, float width) {
   paint_text(row, label, row.style().font("Body"), pal().text_secondary(), label_rect);
   const float filter_width = d.mode == FileDialogMode::ChooseFolder ? 0.0f : 220.0f;
   bool focus = d.focus_name_text;
-  if (text_field(row, "pennox_file_dialog_name", d.name_text, row.available_size().x - filter_width - 8.0f, focus))
+  if (text_field(row, "pennox_file_dialog_name", d.name_text, row.available_size().x - filter_width - 8.0f, focus, {},
+                 true))
     confirm_name(d);
   d.focus_name_text = focus;
   if (filter_width > 0.0f) {
