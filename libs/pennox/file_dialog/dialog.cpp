@@ -333,14 +333,18 @@ bool search_matches(std::string_view query, const ListEntry& entry) {
 
 const std::vector<std::uint32_t>& visible_entries(FileDialog& d) {
   auto& c = d.visible_cache;
-  const std::string query = i18n::to_lower_utf8(trim(d.search_text));
-  const auto filter = d.mode == FileDialogMode::ChooseFolder ? std::nullopt : active_filter(d);
-  if (c.version == d.entries_version && c.search == query && c.show_hidden == d.store.show_hidden && c.filter == filter)
+  // Asked several times a frame: the inputs are compared as they stand before anything is computed.
+  if (c.version == d.entries_version && c.search == d.search_text && c.show_hidden == d.store.show_hidden &&
+      c.filter_index == d.filter_index && c.filter_count == d.filters.size() && c.custom_filter == d.custom_filter)
     return c.rows;
   c.version = d.entries_version;
-  c.search = query;
+  c.search = d.search_text;
   c.show_hidden = d.store.show_hidden;
-  c.filter = filter;
+  c.filter_index = d.filter_index;
+  c.filter_count = d.filters.size();
+  c.custom_filter = d.custom_filter;
+  const std::string query = i18n::to_lower_utf8(trim(d.search_text));
+  const auto filter = d.mode == FileDialogMode::ChooseFolder ? std::nullopt : active_filter(d);
   c.rows.clear();
   const bool have_keys = d.entry_keys.size() == d.entries.size();
   for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
@@ -359,9 +363,14 @@ const std::vector<std::uint32_t>& visible_entries(FileDialog& d) {
 }
 
 const ListEntry* find_entry(const FileDialog& d, std::string_view name) {
-  for (const auto& e : d.entries)
-    if (e.name == name) return &e;
-  return nullptr;
+  if (d.name_index_version != d.entries_version || d.name_index.size() > d.entries.size()) {
+    d.name_index.clear();
+    d.name_index.reserve(d.entries.size());
+    for (std::uint32_t i = 0; i < d.entries.size(); ++i) d.name_index.emplace(d.entries[i].name, i);
+    d.name_index_version = d.entries_version;
+  }
+  const auto it = d.name_index.find(name);
+  return it == d.name_index.end() ? nullptr : &d.entries[it->second];
 }
 
 bool is_selected(const FileDialog& d, std::string_view name) { return d.selected_set.contains(std::string(name)); }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 #include <vector>
@@ -150,13 +151,26 @@ struct FileDialog {
   std::uint64_t entries_version = 0;
   struct VisibleCache {
     std::uint64_t version = ~0ull;
-    std::string search;
+    std::string search;  // as typed
     bool show_hidden = false;
-    std::optional<FileFilter> filter;
+    std::size_t filter_index = 0;
+    std::optional<FileFilter> custom_filter;
+    std::size_t filter_count = 0;
     std::vector<std::uint32_t> rows;
   };
   VisibleCache visible_cache;
   std::unordered_set<std::string> selected_set;  // the selection as a set, for the views' row tests
+  // Entries by name (the first of a name), for this listing: lookups stay constant-time on big folders.
+  mutable std::unordered_map<std::string_view, std::uint32_t> name_index;
+  mutable std::uint64_t name_index_version = ~0ull;
+  // The details cells' texts by entry, made when first shown, for this listing and language.
+  struct CellTexts {
+    std::string date, type, size;
+    bool made = false;
+  };
+  std::vector<CellTexts> cell_texts;
+  std::uint64_t cell_texts_version = ~0ull;
+  bool cell_texts_english = false;
 };
 
 FileDialog new_file_dialog(FileDialogMode mode);

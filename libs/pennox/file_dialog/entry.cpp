@@ -48,10 +48,21 @@ std::string drive_text(const DriveInfo& drive) {
   return label + " (" + root + ")";
 }
 
+std::string lower_text(std::string_view text) {
+  // Most names are ASCII: lower-cased here without the full Unicode mapping's cost.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  return i18n::to_lower_utf8(text);
+}
+
 std::optional<std::string> name_extension(std::string_view name) {
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::nullopt;
-  return i18n::to_lower_utf8(name.substr(dot + 1));
+  return lower_text(name.substr(dot + 1));
 }
 
 namespace {
@@ -61,6 +72,12 @@ bool in(std::string_view ext, std::initializer_list<std::string_view> list) {
 }
 
 std::string to_upper_utf8(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+  }
   auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   u.toUpper();
   std::string out;

@@ -42,6 +42,8 @@ std::string_view drive_kind_text(DriveKind kind);
 // "Disque local (/)", "Data (/media/data)".
 std::string drive_text(const DriveInfo& drive);
 
+// Full Unicode lower-casing, quick for ASCII.
+std::string lower_text(std::string_view text);
 // Lower-cased text after the last "." when that dot is neither the first nor the last character.
 std::optional<std::string> name_extension(std::string_view name);
 

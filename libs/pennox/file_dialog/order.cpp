@@ -26,6 +26,36 @@ std::weak_ordering flip(std::weak_ordering c, bool descending) {
   return c < 0 ? std::weak_ordering::greater : c > 0 ? std::weak_ordering::less : c;
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The natural order over texts already lower-cased: UTF-8 bytes compare as their code points do, and
+// runs of ASCII digits compare as numbers (leading zeros dropped).
+int natural_lowered(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (is_digit(a[i]) && is_digit(b[j])) {
+      std::size_t ie = i, je = j;
+      while (ie < a.size() && is_digit(a[ie])) ++ie;
+      while (je < b.size() && is_digit(b[je])) ++je;
+      std::size_t is = i, js = j;
+      while (is < ie && a[is] == '0') ++is;
+      while (js < je && b[js] == '0') ++js;
+      if (ie - is != je - js) return ie - is < je - js ? -1 : 1;
+      for (; is < ie; ++is, ++js)
+        if (a[is] != b[js]) return a[is] < b[js] ? -1 : 1;
+      i = ie;
+      j = je;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
 }  // namespace
 
 std::weak_ordering compare_entries(const ListEntry& a, const ListEntry& b, SortKey key, bool descending) {
@@ -62,13 +92,12 @@ RankedListing rank_listing(std::vector<ListEntry> entries) {
   std::iota(idx.begin(), idx.end(), 0u);
   // Lower-casing once per name, then the natural order over the lowered texts.
   std::vector<std::string> lowered(n);
-  for (std::size_t i = 0; i < n; ++i) lowered[i] = i18n::to_lower_utf8(entries[i].name);
-  std::sort(idx.begin(), idx.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return i18n::natural_name_cmp(lowered[a], lowered[b]) < 0;
-  });
+  for (std::size_t i = 0; i < n; ++i) lowered[i] = lower_text(entries[i].name);
+  std::sort(idx.begin(), idx.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return natural_lowered(lowered[a], lowered[b]) < 0; });
   std::uint32_t rank = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    if (k > 0 && i18n::natural_name_cmp(lowered[idx[k - 1]], lowered[idx[k]]) != 0) ++rank;
+    if (k > 0 && natural_lowered(lowered[idx[k - 1]], lowered[idx[k]]) != 0) ++rank;
     out.keys[idx[k]].name_rank = rank;
   }
   std::vector<std::string> exts;

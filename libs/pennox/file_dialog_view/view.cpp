@@ -111,7 +111,9 @@ bool text_field(Ui& ui, std::string_view id, std::string& text, float width, boo
   const Rect r = ui.allocate({width, 24.0f});
   ImGui::SetCursorScreenPos({r.x0, r.y0});
   ImGui::SetNextItemWidth(r.width());
-  std::vector<char> buffer(std::max<std::size_t>(text.size() + 256, 1024), '\0');
+  // One buffer for every field of the frame, grown when a text needs more.
+  static thread_local std::vector<char> buffer;
+  buffer.assign(std::max<std::size_t>(text.size() + 256, 1024), '\0');
   std::memcpy(buffer.data(), text.data(), text.size());
   if (focus_request) {
     ImGui::SetKeyboardFocusHere();
@@ -408,6 +410,18 @@ void paint_text(Ui& ui_, std::string_view s, pennox::FontId font, Color color, R
   ui_.paint(t);
 }
 
+// A short text left in its cell, not measured: the column is wide enough for what it holds.
+void paint_short_text(Ui& ui_, std::string_view s, pennox::FontId font, Color color, Rect cell) {
+  pennox::Shape t;
+  t.kind = pennox::ShapeKind::Text;
+  t.font = font;
+  t.text = std::string(s);
+  t.color = color;
+  const float h = font.size * 1.2f;
+  t.rect = {cell.x0 + 6.0f, cell.y0 + (cell.height() - h) / 2, cell.x1 - 6.0f, cell.y0 + (cell.height() + h) / 2};
+  ui_.paint(t);
+}
+
 // A row or tile was used: select (by click), open (by double click).
 void entry_clicked(FileDialog& d, const std::string& name, bool double_click) {
   const ImGuiIO& io = ImGui::GetIO();
@@ -425,6 +439,24 @@ void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
   d.focus_rename = focus;
   if (entered || (!ImGui::IsItemActive() && !focus && ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered()))
     commit_rename(d);
+}
+
+const FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
+  if (d.cell_texts_version != d.entries_version || d.cell_texts_english != i18n::ui_english() ||
+      d.cell_texts.size() != d.entries.size()) {
+    d.cell_texts.assign(d.entries.size(), {});
+    d.cell_texts_version = d.entries_version;
+    d.cell_texts_english = i18n::ui_english();
+  }
+  auto& t = d.cell_texts[index];
+  if (!t.made) {
+    const ListEntry& e = d.entries[index];
+    if (e.modified) t.date = date_text(*e.modified);
+    t.type = e.drive ? drive_text(*e.drive).substr(0, drive_text(*e.drive).find(" (")) : type_text(e.name, e.is_dir);
+    if (e.size) t.size = size_text(*e.size);
+    t.made = true;
+  }
+  return t;
 }
 
 void details_view(FileDialog& d, Ui& area, Rect rect) {
@@ -492,13 +524,13 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
     else
       paint_text(body, shown_name(e), body_font, pal().text(), name_cell);
     cx += cols[0].width;
-    if (e.modified) paint_text(body, date_text(*e.modified), mono, pal().text_muted(), {cx, y, cx + cols[1].width, y + kRowHeight});
+    const auto& texts = cell_texts(d, rows[k]);
+    if (e.modified) paint_short_text(body, texts.date, mono, pal().text_muted(), {cx, y, cx + cols[1].width, y + kRowHeight});
     cx += cols[1].width;
-    const std::string type = e.drive ? drive_text(*e.drive).substr(0, drive_text(*e.drive).find(" (")) : type_text(e.name, e.is_dir);
-    paint_text(body, type, body_font, pal().text_muted(), {cx, y, cx + cols[2].width, y + kRowHeight});
+    paint_short_text(body, texts.type, body_font, pal().text_muted(), {cx, y, cx + cols[2].width, y + kRowHeight});
     cx += cols[2].width;
     if (e.size)
-      paint_text(body, size_text(*e.size), body_font, e.is_dir && !e.drive ? pal().text_secondary() : pal().text(),
+      paint_text(body, texts.size, body_font, e.is_dir && !e.drive ? pal().text_secondary() : pal().text(),
                  {cx, y, cx + cols[3].width, y + kRowHeight}, true);
     if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
   }

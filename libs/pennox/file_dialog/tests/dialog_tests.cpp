@@ -453,3 +453,30 @@ TEST(DialogAnswers, NetworkFormPortsAndNames) {
 
 }  // namespace
 }  // namespace vx::file_dialog
+
+namespace vx::file_dialog {
+namespace {
+
+// Select-all, the name box and the selection tests over a big listing stay linear: a quadratic walk
+// of 100,000 names would never end here.
+TEST(BigListing, SelectAllAndLookupsOverAHundredThousandEntries) {
+  FileDialog d = new_file_dialog(FileDialogMode::OpenMany);
+  d.place = local_place("/big");
+  std::vector<ListEntry> entries(100000);
+  for (std::size_t i = 0; i < entries.size(); ++i) entries[i].name = "file " + std::to_string(i);
+  d.loading = true;
+  d.listing_serial = 1;
+  apply_messages(d, {message::Listing{1, d.place, rank_listing(std::move(entries)), SortKey::Size, false, false}});
+  ASSERT_EQ(d.entries.size(), 100000u);
+  EXPECT_EQ(d.entries[2].name, "file 2");  // re-sorted by name on arrival
+  select_all(d);
+  EXPECT_EQ(d.selection.size(), 100000u);
+  EXPECT_TRUE(is_selected(d, "file 99999"));
+  EXPECT_TRUE(d.name_text.starts_with("\"file 0\" \"file 1\""));
+  EXPECT_TRUE(find_entry(d, "file 54321"));
+  d.search_text = "file 9999";
+  EXPECT_EQ(visible_entries(d).size(), 11u);
+}
+
+}  // namespace
+}  // namespace vx::file_dialog
