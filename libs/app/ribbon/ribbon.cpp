@@ -9,6 +9,7 @@
 #include "app/drawing/drawing_state.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
 #include "app/simulation/simulation_state.hpp"
+#include "app/sketch/editor.hpp"
 #include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -297,7 +298,9 @@ RibbonContent ribbon_content(const AppState& app) {
   } else if (key == "Inspect") {
     ribbon.groups = {measure_group(app), analysis_group(app)};
   } else if (key == "Sketch") {
-    ribbon.groups = sketch_ribbon({});
+    const SketchEditor& editor = *app.sketch_editor;
+    ribbon.groups = sketch_ribbon({.tool = editor.tool, .remembered = editor.family,
+                                   .polygon = editor.options.polygon_mode, .slot = editor.options.slot_mode});
   } else if (key == "Sketch3d") {
     ribbon.groups = sketch3d_ribbon({});
   } else if (key == "Form") {

@@ -7,6 +7,7 @@
 #include "app/commands/workspace_commands.hpp"
 #include "app/form/tool_table.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
+#include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
@@ -234,6 +235,10 @@ TEST(RibbonWorkspaces, EveryModeHasItsGroups) {
     app.edit_mode = mode;
     EXPECT_EQ(ribbon_content(app).groups.size(), groups) << ribbon_key(app);
   }
+  app.edit_mode = EditMode::Sketch;
+  app.sketch_editor->tool = Sketch2dTool::Trim;
+  EXPECT_TRUE(find(ribbon_content(app).groups, "Trim").active) << "the editor's tool";
+  app.edit_mode = EditMode::Assembly;
   app.simulation_workspace = true;
   const RibbonContent sim = ribbon_content(app);
   EXPECT_EQ(sim.key, "Simulation");

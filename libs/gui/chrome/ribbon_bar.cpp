@@ -10,6 +10,7 @@
 
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/ribbon_tool.hpp"
+#include "gui/kit/app_icons.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -17,6 +18,7 @@
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/ribbon.hpp"
+#include "pennox/widgets/rows.hpp"
 
 namespace vx::gui::chrome {
 
@@ -192,8 +194,15 @@ RibbonContextAnswer ribbon_context_menu(Ui& ui, float scale, bool custom_order) 
   if (menu_icon_item(ui, "scan", i18n::ui("Taille normale", "Normal size"), std::abs(scale - 1.0f) > 0.0001f))
     out.scale = 1.0f;
   widgets::separator_line(ui);
-  if (menu_icon_item(ui, "rotate-ccw", i18n::ui("Ordre d'origine des outils", "Original tool order"), custom_order))
-    out.reset_order = true;
+  Ui scope = ui.child(pennox::Layout::column());
+  scope.set_enabled(custom_order);
+  const pennox::Response reset =
+      widgets::menu_item(scope, kit::menu_icon_alias("rotate-ccw"), i18n::ui("Ordre d'origine des outils", "Original tool order"));
+  ui.take(scope);
+  kit::tooltip(ui, reset,
+               i18n::ui("Glissez un outil a gauche ou a droite pour le deplacer parmi ses voisins",
+                        "Drag a tool left or right to move it among its neighbours"));
+  if (reset.clicked && custom_order) out.reset_order = true;
   return out;
 }
 

@@ -70,6 +70,8 @@ struct Bar {
   float scale = 1.0f;
   std::vector<app::AppCommand> pushed{};
   std::optional<std::vector<std::string>> order{};
+  std::optional<float> new_scale{};
+  bool reset = false;
   int measured = 0;  // passes that asked for another, in the last frame
 
   void frame(const app::RibbonContent& content) {
@@ -82,6 +84,8 @@ struct Bar {
       RibbonBarAnswer a = ribbon_bar(strip, content, settings);
       pushed.insert(pushed.end(), a.commands.begin(), a.commands.end());
       if (a.order) order = a.order;
+      if (a.scale) new_scale = a.scale;
+      reset = reset || a.reset_order;
       measured += a.measured ? 1 : 0;
     });
   }
@@ -251,6 +255,42 @@ TEST(RibbonBar, TitleMenusAndVariantChevrons) {
   bar.click({circle.x0 + 6.0f, circle.y0 + 6.0f});
   bar.frames_until_released(ribbon_of({g}));
   EXPECT_EQ(bar.pushed, std::vector<app::AppCommand>{app::AppCommand{ac::Fillet{}}});
+}
+
+// A secondary click on the ribbon's background opens its menu: a size picked closes it at once, and
+// "Original tool order" is greyed while the tools keep their first order.
+TEST(RibbonBar, BackgroundMenuSizesAndResets) {
+  i18n::LanguageScope english(true);
+  const app::RibbonContent ribbon = ribbon_of({{.title = "Group", .tools = {tool("a", "Alpha"), tool("b", "Beta")}}});
+  Bar bar;
+  bar.settle(ribbon);
+  const Vec2 background{1200.0f, 30.0f};
+  const auto open_menu = [&] {
+    bar.click(background, 1);
+    bar.frames_until_released(ribbon);
+    bar.frame(ribbon);
+  };
+  open_menu();
+  const pennox::WidgetInfo* reset = bar.h.widget("menu_item", "Original tool order");
+  ASSERT_TRUE(reset);
+  EXPECT_FALSE(reset->enabled);
+  const pennox::WidgetInfo* larger = bar.h.widget("menu_item", "Larger (Ctrl + wheel)");
+  ASSERT_TRUE(larger);
+  bar.click(larger->rect.center());
+  bar.frames_until_released(ribbon);
+  EXPECT_EQ(bar.new_scale, 1.125f);
+  bar.frame(ribbon);
+  EXPECT_EQ(bar.h.widget("menu_item", "Larger (Ctrl + wheel)"), nullptr) << "closed by the choice";
+
+  const std::vector<std::string> moved{"b#0", "a#0"};
+  bar.settings.order = moved;
+  open_menu();
+  reset = bar.h.widget("menu_item", "Original tool order");
+  ASSERT_TRUE(reset);
+  EXPECT_TRUE(reset->enabled);
+  bar.click(reset->rect.center());
+  bar.frames_until_released(ribbon);
+  EXPECT_TRUE(bar.reset);
 }
 
 // Glyph blocks stand in two rows after their group's tools; a greyed glyph pushes nothing, and the sketch
