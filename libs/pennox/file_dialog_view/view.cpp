@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -432,6 +433,53 @@ void entry_clicked(FileDialog& d, const std::string& name, bool double_click) {
   click_entry(d, name, io.KeyCtrl, io.KeyShift);
 }
 
+// The entry's menu, opened by a right click: a name not selected becomes the selection first.
+std::string& menu_entry() {
+  static std::string name;
+  return name;
+}
+bool& menu_requested() {
+  static bool requested = false;
+  return requested;
+}
+
+void open_entry_menu(FileDialog& d, const std::string& name) {
+  if (!is_selected(d, name)) select_only(d, name);
+  menu_entry() = name;
+  menu_requested() = true;
+}
+
+// Opened and drawn from the same window, so that both see the same popup id.
+void entry_menu(FileDialog& d, Ui& owner) {
+  if (std::exchange(menu_requested(), false)) ImGui::OpenPopup("pennox_file_dialog_entry_menu");
+  if (!ImGui::BeginPopup("pennox_file_dialog_entry_menu")) return;
+  Response menu;
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  menu.rect = {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+  widgets::register_widget(owner, "menu", "pennox_file_dialog_entry_menu", menu);
+  const std::string name = menu_entry();
+  const ListEntry* e = find_entry(d, name);
+  const bool local = !is_computer(d.place);
+  if (e && e->is_dir) {
+    if (ImGui::MenuItem(std::string(ui("Ouvrir", "Open")).c_str())) activate_entry(d, name);
+    const Place target = e->drive ? local_place(e->drive->root) : place_child(d.place, name);
+    const bool pinned = place_in_list(target, d.store.pinned);
+    if (ImGui::MenuItem(std::string(pinned ? ui("Retirer de l'accès rapide", "Unpin from Quick access")
+                                           : ui("Épingler à l'accès rapide", "Pin to Quick access"))
+                            .c_str()))
+      toggle_pin(d, target);
+  }
+  if (e && ImGui::MenuItem(std::string(ui("Copier le chemin", "Copy path")).c_str()))
+    ImGui::SetClipboardText(entry_path_text(d, name).c_str());
+  if (local && e) {
+    ImGui::Separator();
+    if (ImGui::MenuItem(std::string(ui("Renommer", "Rename")).c_str(), "F2", false, d.selection.size() == 1)) begin_rename(d);
+    if (ImGui::MenuItem(std::string(ui("Supprimer", "Delete")).c_str(), std::string(ui("Suppr", "Del")).c_str()))
+      ask_delete(d);
+  }
+  ImGui::EndPopup();
+}
+
 void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
   Ui box = ui_.child(cell, Layout::row());
   bool focus = d.focus_rename;
@@ -533,6 +581,7 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
       paint_text(body, texts.size, body_font, e.is_dir && !e.drive ? pal().text_secondary() : pal().text(),
                  {cx, y, cx + cols[3].width, y + kRowHeight}, true);
     if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
+    if (r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
   }
   ImGui::Dummy(ImVec2(list.width(), total));
   ImGui::EndChild();
@@ -544,6 +593,7 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
                {list.x0, list.y0 + 20.0f, list.x1, list.y0 + 48.0f});
   }
   if (used) entry_clicked(d, used->first, used->second);
+  entry_menu(d, area);
 }
 
 void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
@@ -597,10 +647,12 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
     else
       paint_text(body, shown_name(e), font, pal().text(), label);
     if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
+    if (r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
   }
   ImGui::Dummy(ImVec2(rect.width(), total));
   ImGui::EndChild();
   if (used) entry_clicked(d, used->first, used->second);
+  entry_menu(d, area);
 }
 
 void preview_pane(FileDialog& d, Ui& area, Rect rect) {

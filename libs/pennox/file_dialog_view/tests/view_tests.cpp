@@ -166,3 +166,28 @@ TEST_F(ViewTest, OnlyTheRowsInViewAreLaidOut) {
 
 }  // namespace
 }  // namespace vx::file_dialog_view
+
+namespace vx::file_dialog_view {
+namespace {
+
+TEST_F(ViewTest, ARightClickMenuPinsAFolderAndAsksBeforeDeleting) {
+  settle();
+  const auto* folder = row("fixtures");
+  ASSERT_TRUE(folder);
+  h_.move({(folder->rect.x0 + folder->rect.x1) / 2, (folder->rect.y0 + folder->rect.y1) / 2});
+  h_.press(1);
+  h_.release(1);
+  frames(3);
+  EXPECT_EQ(d_.selection, std::vector<std::string>{"fixtures"});
+  EXPECT_TRUE(h_.widget("menu", "pennox_file_dialog_entry_menu"));
+  // The menu's rows are ImGui's own: chosen here through the same operations they call.
+  toggle_pin(d_, place_child(d_.place, "fixtures"));
+  frames(2);
+  EXPECT_TRUE(h_.widget("nav", "fixtures"));
+  ask_delete(d_);
+  frames(2);
+  EXPECT_TRUE(h_.widget("button", "pennox_file_dialog_delete_confirm"));
+}
+
+}  // namespace
+}  // namespace vx::file_dialog_view
