@@ -374,6 +374,8 @@ void apply_offset(SketchEditor& e) {
   commit_sketch_step(e);
 }
 
+std::optional<sketch::PointId> fillet_corner(const SketchEditor& e) { return line_corner(e); }
+
 std::optional<sketch::PointId> selected_corner(const SketchEditor& e) {
   if (auto corner = line_corner(e)) return corner;
   const sketch::Sketch& s = e.sketch;
@@ -452,6 +454,25 @@ void apply_corner_tool(SketchEditor& e) {
   if (e.tool != SketchTool::Fillet) return;
   if (line_corner(e)) return fillet_selected_corner(e);
   if (e.selection.items.points.empty()) fillet_two_curves(e);
+}
+
+ToolOptionButtons tool_option_buttons(const SketchEditor& e) {
+  const bool any = !selection_is_empty(e.selection);
+  return {any && e.options.scale_base.has_value(), fillet_corner(e).has_value(), selected_corner(e).has_value(),
+          any, any, any, any};
+}
+
+std::string mirror_options_hint(const SketchEditor& e) {
+  if (const std::size_t n = e.selection.picks.size(); n > 0)
+    return fmt::format("{} {}", i18n::ui("Objets choisis :", "Objects chosen:"), n);
+  return std::string(i18n::ui("Cliquez les objets a copier dans la vue.", "Click the objects to copy in the view."));
+}
+
+std::string_view scale_options_hint(const SketchEditor& e) {
+  if (e.options.scale_base)
+    return i18n::ui("Point de base pose : le facteur suit le pointeur, un clic l'applique.",
+                    "Base point set: the factor follows the pointer, a click applies it.");
+  return i18n::ui("Cliquez le point de base dans la vue.", "Click the base point in the view.");
 }
 
 }  // namespace vx::app

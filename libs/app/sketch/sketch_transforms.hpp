@@ -3,6 +3,8 @@
 // clicks), circular pattern and scale clicks, the options panel's scale, rectangular pattern, move,
 // offset, fillet and chamfer, and the corner tools applied when Fillet or Chamfer is chosen.
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/sketch/editor.hpp"
@@ -34,8 +36,30 @@ void fillet_selected_corner(SketchEditor& editor);
 // The end points of a curve, where corners and paths join it (none for circles and full ellipses).
 std::vector<sketch::PointId> curve_end_points(const sketch::Sketch& sketch, SketchItem item);
 
+// The corner of the first two selected lines, or of a lone selected point, where exactly two lines end:
+// what the Fillet tool's button applies to.
+std::optional<sketch::PointId> fillet_corner(const SketchEditor& editor);
+
 // The corner the selection designates for a fillet or chamfer.
 std::optional<sketch::PointId> selected_corner(const SketchEditor& editor);
+
+// Which buttons of the tool options panel can act on the selection now.
+struct ToolOptionButtons {
+  bool apply_scale = false;  // a base point is set and something is selected
+  bool fillet = false;
+  bool chamfer = false;
+  bool offset = false;
+  bool move = false;
+  bool pattern = false;
+  bool mirror_line = false;  // the Mirror tool's "Mirror line" stage button
+  bool operator==(const ToolOptionButtons&) const = default;
+};
+ToolOptionButtons tool_option_buttons(const SketchEditor& editor);
+
+// The Mirror and Scale tools' hints in their options: "Objects chosen: 3", "Click the base point in the
+// view.", ...
+std::string mirror_options_hint(const SketchEditor& editor);
+std::string_view scale_options_hint(const SketchEditor& editor);
 
 // Run when Fillet or Chamfer is chosen: the selected corner (or, for Fillet, two selected curves) is
 // treated at once.

@@ -55,4 +55,21 @@ std::weak_ordering compare_segment_distance(sketch::DVec2 point, std::span<const
   return std::weak_order(da, db);
 }
 
+void clamp_tool_options(SketchToolOptions& o) {
+  // A NaN typed into a field falls to the lower bound.
+  const auto keep = [](double& v, double lo, double hi) { v = std::isnan(v) ? lo : std::clamp(v, lo, hi); };
+  o.polygon_sides = std::clamp<std::uint32_t>(o.polygon_sides, 3, 64);
+  keep(o.ellipse_major, 0.001, 1e6);
+  keep(o.ellipse_minor, 0.001, 1e6);
+  keep(o.conic_rho, 0.01, 0.99);
+  keep(o.line_spacing, 0.5, 10.0);
+  keep(o.text_height, 0.01, 1e4);
+  o.circular_count = std::clamp<std::uint32_t>(o.circular_count, 2, 360);
+  keep(o.circular_angle, 1.0, 360.0);
+  keep(o.scale_factor, 0.001, 1000.0);
+  keep(o.corner_size, 0.01, std::numeric_limits<double>::infinity());
+  o.rect_count_x = std::clamp<std::uint32_t>(o.rect_count_x, 1, 100);
+  o.rect_count_y = std::clamp<std::uint32_t>(o.rect_count_y, 1, 100);
+}
+
 }  // namespace vx::app

@@ -63,6 +63,11 @@ struct SketchToolOptions {
 // and scale 2.0, circular pattern 6 over 360°, rectangular pattern 3 × 1 over 40 × 20, degree 3, 6 polygon sides, corner size 5.0.
 SketchToolOptions sketch_tool_options_default();
 
+// The panel's ranges: polygon sides 3..64, ellipse radii 0.001..1e6, rho 0.01..0.99, line spacing 0.5..10,
+// text height 0.01..1e4, circular pattern 2..360 copies over 1..360 degrees, scale 0.001..1000, corner size
+// at least 0.01, rectangular pattern 1..100 each way.
+void clamp_tool_options(SketchToolOptions& options);
+
 // Orders two segments (their first two points) by their distance from `point`; a NaN distance comes
 // after every number. Both segments hold at least two points (callers keep to it).
 std::weak_ordering compare_segment_distance(sketch::DVec2 point, std::span<const sketch::DVec2> a,

@@ -365,3 +365,46 @@ TEST(NewSketch, ParameterNamesAreTheDocumentsAndThePartsSortedOnce) {
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(SketchToolOptions, RangesButtonsAndHints) {
+  i18n::LanguageScope english(true);
+  SketchToolOptions o = sketch_tool_options_default();
+  o.conic_rho = 1.5;
+  o.circular_angle = 0;
+  o.scale_factor = 0;
+  o.corner_size = std::nan("");
+  o.rect_count_x = 0;
+  clamp_tool_options(o);
+  EXPECT_EQ(o.conic_rho, 0.99);
+  EXPECT_EQ(o.circular_angle, 1.0);
+  EXPECT_EQ(o.scale_factor, 0.001);
+  EXPECT_EQ(o.corner_size, 0.01);
+  EXPECT_EQ(o.rect_count_x, 1u);
+  o.circular_angle = 400;
+  clamp_tool_options(o);
+  EXPECT_EQ(o.circular_angle, 360.0);
+
+  sketch::Sketch s = sketch::empty_sketch();
+  const auto c = sketch::add_point(s, 20, 20);
+  for (DVec2 end : {DVec2{50, 20}, DVec2{20, 50}, DVec2{0, 0}}) sketch::add_line(s, c, sketch::add_point(s, end.x, end.y));
+  Board b(std::move(s));
+  EXPECT_EQ(tool_option_buttons(b.e), ToolOptionButtons{});
+  EXPECT_EQ(mirror_options_hint(b.e), "Click the objects to copy in the view.");
+  // Three lines meet at the point: no fillet corner there.
+  select_add(b.e.selection, {SketchItemKind::Point, c.index});
+  EXPECT_FALSE(tool_option_buttons(b.e).fillet);
+  EXPECT_TRUE(tool_option_buttons(b.e).move);
+  EXPECT_FALSE(tool_option_buttons(b.e).apply_scale);
+  b.e.options.scale_base = DVec2{0, 0};
+  EXPECT_TRUE(tool_option_buttons(b.e).apply_scale);
+  EXPECT_EQ(scale_options_hint(b.e), "Base point set: the factor follows the pointer, a click applies it.");
+  select_add(b.e.selection, {SketchItemKind::Line, 2});
+  select_add(b.e.selection, {SketchItemKind::Line, 3});
+  EXPECT_EQ(mirror_options_hint(b.e), "Objects chosen: 3");
+}
+
+}  // namespace
+}  // namespace vx::app
