@@ -817,6 +817,24 @@ std::string item_display_name(const PickedItem& item) {
   return slash == std::string::npos ? r.path : r.path.substr(slash + 1);
 }
 
+std::vector<Crumb> breadcrumb(const Place& place) {
+  std::vector<Crumb> out;
+  std::optional<Place> p = place;
+  while (p && !is_computer(*p)) {
+    out.push_back({place_display_name(*p).value_or(std::string("/")), *p});
+    p = place_parent(*p);
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::pair<std::size_t, Crumb>> elide_breadcrumb(const std::vector<Crumb>& crumbs) {
+  std::vector<std::pair<std::size_t, Crumb>> out;
+  for (std::size_t i = 0; i < crumbs.size(); ++i)
+    if (crumbs.size() < 7 || i == 0 || i + 4 >= crumbs.size()) out.emplace_back(i, crumbs[i]);
+  return out;
+}
+
 void escape_pressed(FileDialog& d) {
   if (d.host_key_question) {
     d.host_key_question.reset();

@@ -251,6 +251,15 @@ std::string item_display_name(const PickedItem& item);
 // Escape: closes the innermost open element, or cancels the dialog.
 void escape_pressed(FileDialog& d);
 
+// The address bar's segments from the root down (label, place); with seven or more, only the first and
+// the last four stay, each with its position in the full list.
+struct Crumb {
+  std::string label;
+  Place place;
+};
+std::vector<Crumb> breadcrumb(const Place& place);
+std::vector<std::pair<std::size_t, Crumb>> elide_breadcrumb(const std::vector<Crumb>& crumbs);
+
 // "Cette application a été compilée sans l'accès réseau ..." / "This application was built without ...".
 std::string no_network_text();
 

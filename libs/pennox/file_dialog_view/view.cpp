@@ -239,21 +239,31 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     }
     d.focus_address = focus;
   } else {
-    const std::string text = is_computer(d.place) ? std::string(ui("Ce PC", "This PC"))
-                             : as_local(d.place)   ? as_local(d.place)->value
-                                                   : entry_path_text(d, "");
-    widgets::ButtonOptions b;
-    b.text = text;
-    b.text_color = pal().text();
-    b.icon = is_computer(d.place) ? "hard-drive" : "folder";
-    b.icon_tint = pal().text_muted();
-    b.min_size = {address_width, 24.0f};
-    const Response r = widgets::button(row, b);
-    widgets::register_widget(row, "button", "pennox_file_dialog_address", r);
-    if (r.clicked) {
+    // The breadcrumbs: each segment opens its folder; the space after them starts typing a path.
+    Ui crumbs = row.child(Rect{row.cursor().x, row.cursor().y, row.cursor().x + address_width, row.cursor().y + 28.0f},
+                          Layout::row());
+    const auto segments = elide_breadcrumb(breadcrumb(d.place));
+    const Response computer = widgets::flat_icon_text_button(crumbs, "hard-drive", ui("Ce PC", "This PC"));
+    widgets::register_widget(crumbs, "button", "pennox_file_dialog_crumb:/", computer);
+    if (computer.clicked) go_to_place(d, computer_place());
+    std::size_t last = 0;
+    for (const auto& [position, crumb] : segments) {
+      if (position > last + 1) crumbs.label("…", crumbs.style().font("Body"), pal().text_muted());
+      last = position;
+      crumbs.label("›", crumbs.style().font("Body"), pal().text_muted());
+      const Response r = widgets::flat_icon_text_button(crumbs, "", crumb.label);
+      widgets::register_widget(crumbs, "button", "pennox_file_dialog_crumb:" + crumb.label, r);
+      if (r.clicked) go_to_place(d, crumb.place);
+    }
+    const Rect rest = crumbs.available_rect();
+    const Response typing = crumbs.interact(rest, pennox::hash_id(crumbs.id(), std::string_view("address")), pennox::Sense::Click);
+    widgets::register_widget(crumbs, "button", "pennox_file_dialog_address", typing);
+    if (typing.clicked) {
       d.address_edit = as_local(d.place) ? as_local(d.place)->value : std::string();
       d.focus_address = true;
     }
+    crumbs.allocate_rect(rest);
+    row.take(crumbs);
   }
   const std::string hint = fmt::format("{}{}", ui("Rechercher dans ", "Search "),
                                        place_display_name(d.place).value_or(std::string(ui("Ce PC", "This PC"))));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pennox/file_dialog/dialog.hpp"
 #include "pennox/file_dialog/order.hpp"
 #include "pennox/file_dialog/places.hpp"
 #include "pennox/i18n/text.hpp"
@@ -215,6 +216,30 @@ TEST(Places, PathEqualityParentsChildrenAndShortNames) {
   EXPECT_EQ(place_display_name(place::Remote{1, "/home/user/"}), "user");
   EXPECT_FALSE(place_display_name(place::Remote{1, "/"}));
   EXPECT_FALSE(place_display_name(computer_place()));
+}
+
+}  // namespace
+}  // namespace vx::file_dialog
+
+namespace vx::file_dialog {
+namespace {
+
+TEST(Breadcrumb, SegmentsFromTheRootAndLongPathsShortened) {
+  const auto crumbs = breadcrumb(local_place("/home/u/parts"));
+  ASSERT_EQ(crumbs.size(), 4u);
+  EXPECT_EQ(crumbs[0].label, "/");
+  EXPECT_EQ(crumbs[3].label, "parts");
+  EXPECT_TRUE(places_equal(crumbs[1].place, local_place("/home")));
+  EXPECT_TRUE(breadcrumb(computer_place()).empty());
+  auto positions = [](std::size_t n) {
+    std::vector<Crumb> list(n, Crumb{"x", computer_place()});
+    std::vector<std::size_t> out;
+    for (const auto& [i, c] : elide_breadcrumb(list)) out.push_back(i);
+    return out;
+  };
+  EXPECT_EQ(positions(6), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(positions(7), (std::vector<std::size_t>{0, 3, 4, 5, 6}));
+  EXPECT_EQ(positions(8), (std::vector<std::size_t>{0, 4, 5, 6, 7}));
 }
 
 }  // namespace

@@ -191,3 +191,21 @@ TEST_F(ViewTest, ARightClickMenuPinsAFolderAndAsksBeforeDeleting) {
 
 }  // namespace
 }  // namespace vx::file_dialog_view
+
+namespace vx::file_dialog_view {
+namespace {
+
+TEST_F(ViewTest, ABreadcrumbOpensItsFolderAndThePlaceAfterThemTakesATypedPath) {
+  settle();
+  const std::string home = place_display_name(local_place(home_.path().string())).value();
+  click(h_.widget("button", "pennox_file_dialog_crumb:" + home));
+  settle();
+  EXPECT_TRUE(places_equal(d_.place, local_place(home_.path().string())));
+  EXPECT_TRUE(row("parts"));
+  click(h_.widget("button", "pennox_file_dialog_address"));
+  EXPECT_EQ(d_.address_edit, home_.path().string());
+  EXPECT_TRUE(h_.widget("text-field", "pennox_file_dialog_address"));
+}
+
+}  // namespace
+}  // namespace vx::file_dialog_view
