@@ -95,6 +95,12 @@ Point2f project_point(const OrbitCamera& camera, const ScreenRect& rect, Point3f
   return to_screen(transform(view_projection(camera, rect), {p[0], p[1], p[2], 1.0f}), rect);
 }
 
+std::optional<Point2f> visible_point(const OrbitCamera& camera, const ScreenRect& rect, Point3f p) {
+  const auto clip = transform(view_projection(camera, rect), {p[0], p[1], p[2], 1.0f});
+  if (!(clip[3] > 1e-6f)) return std::nullopt;
+  return to_screen(clip, rect);
+}
+
 std::optional<std::pair<Point2f, Point2f>> project_segment(const OrbitCamera& camera, const ScreenRect& rect,
                                                            Point3f a, Point3f b) {
   const Matrix4f vp = view_projection(camera, rect);

@@ -3,6 +3,7 @@
 // world vector under a drag, the screen runs of an edge polyline and dashed polylines clipped to a
 // rectangle. Screen points are in points with y down; shapes come back as data for a painter.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "render/camera_ops.hpp"
@@ -19,6 +20,9 @@ struct Ray {
 Ray screen_ray(const OrbitCamera& camera, const ScreenRect& rect, Point2f point);
 // Points behind the eye are not rejected: their clip w is clamped at 1e-6.
 Point2f project_point(const OrbitCamera& camera, const ScreenRect& rect, Point3f point);
+// The screen point of a point in front of the eye; none for one on or behind the camera plane (clip w at
+// most 1e-6), which would otherwise land mirrored, near the centre when it lies near the axis.
+std::optional<Point2f> visible_point(const OrbitCamera& camera, const ScreenRect& rect, Point3f point);
 // The world vector that moves a point on the plane through the target with a drag of (dx, dy).
 Point3f screen_delta_to_world(const Viewport& viewport, const ScreenRect& rect, Point2f delta);
 

@@ -12,8 +12,10 @@
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/simulation/result_display.hpp"
+#include "app/simulation/result_number.hpp"
 #include "app/simulation/simulation_actions.hpp"
 #include "app/simulation/simulation_export.hpp"
+#include "app/simulation/simulation_overlay.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/simulation/study_edits.hpp"
 #include "app/start/app_start.hpp"
@@ -343,6 +345,91 @@ TEST(SimulationReport, ExportsNeedCurrentResultsAndWriteWholeFiles) {
   again << std::ifstream(vtu).rdbuf();
   EXPECT_EQ(again.str(), grid.str());
   EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(SimulationOverlay, TitleLegendAndBanner) {
+  i18n::LanguageScope english(true);
+  AppState app = box_state();
+  EXPECT_EQ(simulation_title(app), "Part \u00B7 Simulation");
+  hold_and_pull(app, -100.0);
+  start_simulation_action(app, SimAction::Solve);
+  const std::optional<JobBanner> meshing = job_banner(app);
+  ASSERT_TRUE(meshing);
+  EXPECT_EQ(meshing->text, "Meshing...");
+  poll_until_idle(app);
+  EXPECT_FALSE(job_banner(app));
+  EXPECT_EQ(simulation_title(app), "Part \u00B7 Results");
+
+  const OverlayRect view{100, 50, 900, 650};
+  EXPECT_TRUE(result_legend(app, view).texts.empty());  // the skin has not been coloured yet
+  app.simulation->result_quantity = ShownQuantity::Safety;
+  refresh_result_display(app);
+  const OverlayShapes legend = result_legend(app, view);
+  ASSERT_EQ(legend.fills.size(), 12u);
+  ASSERT_EQ(legend.texts.size(), 14u);
+  EXPECT_EQ(legend.texts[0].text, "Safety factor");
+  // The bottom swatch of the safety factor is red, the top one blue; the lowest value stays at the bottom.
+  EXPECT_EQ(legend.fills.front().colour, screen_band_colour(11));
+  EXPECT_EQ(legend.fills.front().rect, (OverlayRect{114, 290, 132, 306}));
+  EXPECT_EQ(legend.fills.back().colour, screen_band_colour(0));
+  EXPECT_EQ(legend.texts[1].text, format_result_number(app.simulation->result_display_range->first));
+  EXPECT_EQ(legend.texts[1].y, 306.0f);
+  EXPECT_EQ(legend.texts[13].text, format_result_number(app.simulation->result_display_range->second));
+
+  // A stale study shows the outdated mesh and no legend.
+  doc::Simulation study = active_study(app);
+  study.mesh.size = 3.0;
+  commit_study_change(app, std::move(study), "finer", false);
+  EXPECT_EQ(simulation_title(app), "Part \u00B7 Outdated mesh (the design changed)");
+  EXPECT_TRUE(result_legend(app, view).fills.empty());
+
+  // An optimisation in its 15th of 60 iterations fills a quarter of the track.
+  const OverlayShapes banner = banner_shapes({"Iteration 15", 15.0f / 60.0f}, view);
+  ASSERT_EQ(banner.fills.size(), 2u);
+  EXPECT_EQ(banner.fills[0].rect, (OverlayRect{380, 610, 620, 616}));
+  EXPECT_EQ(banner.fills[1].rect, (OverlayRect{380, 610, 440, 616}));
+  EXPECT_EQ(banner.texts[0].y, 604.0f);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(SimulationOverlay, MarkersOnTheConditionsFaces) {
+  AppState app = box_state();
+  hold_and_pull(app, -100.0);
+  render::OrbitCamera camera;
+  camera.distance = 80;
+  const OverlayRect view{0, 0, 800, 600};
+  const MarkerPalette palette;
+  OverlayShapes markers = condition_markers(app, camera, view, palette);
+  // The support's triangle and ground line, the force's shaft and head.
+  ASSERT_EQ(markers.polygons.size(), 4u);
+  EXPECT_EQ(markers.polygons[0].outline, palette.accent);
+  EXPECT_EQ(markers.polygons[0].fill, colour_at(palette.accent, 35));
+  EXPECT_EQ(markers.polygons[2].outline, palette.error);
+  EXPECT_EQ(markers.polygons[3].fill, palette.error);  // the head is filled, not outlined
+  const auto shaft = markers.polygons[2].points;
+  EXPECT_NEAR(std::hypot(shaft[1][0] - shaft[0][0], shaft[1][1] - shaft[0][1]), 40.0f, 1e-3);
+
+  // The selected support turns orange; gravity has no marker; a pressure's arrow follows its sign.
+  app.simulation->selected_condition = SelectedCondition{ConditionKind::Support, 0};
+  doc::Simulation study = active_study(app);
+  study.loads = {{"Gravity1", {face(app, 1)}, doc::load_type::Gravity{{0, 0, -9810}}}};
+  commit_study_change(app, std::move(study), "gravity", false);
+  markers = condition_markers(app, camera, view, palette);
+  ASSERT_EQ(markers.polygons.size(), 2u);
+  EXPECT_EQ(markers.polygons[0].outline, kConditionHighlight);
+  std::array<float, 2> out_of_face{}, into_face{};
+  for (double p : {-2.0, 2.0}) {
+    doc::Simulation pressed = active_study(app);
+    pressed.loads = {{"Pressure1", {face(app, 1)}, doc::load_type::Pressure{p}}};
+    commit_study_change(app, std::move(pressed), "pressure", false);
+    const OverlayShapes arrow = condition_markers(app, camera, view, palette);
+    ASSERT_EQ(arrow.polygons.size(), 4u);
+    const auto& line = arrow.polygons[2].points;
+    (p < 0 ? out_of_face : into_face) = {line[1][0] - line[0][0], line[1][1] - line[0][1]};
+  }
+  EXPECT_NEAR(out_of_face[0], -into_face[0], 1e-3);
+  EXPECT_NEAR(out_of_face[1], -into_face[1], 1e-3);
+  EXPECT_EQ(colour_at({240, 140, 32, 255}, 25), (Rgba{60, 35, 8, 64}));
 }
 
 }  // namespace

@@ -38,6 +38,18 @@ TEST(Projection, RayAndPointAgreeAtTheCentreAndCorners) {
   EXPECT_NEAR(r.origin[2] + t * r.direction[2], p[2], 1e-3);
 }
 
+TEST(Projection, PointsBehindTheEyeHaveNoScreenPosition) {
+  const OrbitCamera c = front_camera();
+  const Point3f front{0.5f, 5.0f, 0.2f};
+  const auto seen = visible_point(c, kRect, front);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(*seen, project_point(c, kRect, front));
+  // Behind the eye on the axis, where the clamped divide could land anywhere, even inside the view.
+  EXPECT_FALSE(visible_point(c, kRect, {0.0f, -30.0f, 0.0f}));
+  EXPECT_FALSE(visible_point(c, kRect, {2.0f, -11.0f, 1.0f}));
+  EXPECT_FALSE(visible_point(c, kRect, {0.0f, -10.0f, 0.0f}));  // on the camera plane
+}
+
 TEST(Projection, SegmentsClipAtTheNearPlaneInPerspectiveOnly) {
   OrbitCamera c = front_camera();
   // Both ends behind the eye.
