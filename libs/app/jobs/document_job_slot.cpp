@@ -30,8 +30,10 @@ std::optional<DocumentJobCard> document_job_card(AppState& app, double now) {
 void cancel_document_job(AppState& app) {
   auto& slot = *app.file_task;
   if (!slot) return;
-  if (slot->cancel) slot->cancel->store(true);
+  // The receiver goes first: a job that sees the flag must find nobody left to send to.
+  const auto cancel = slot->cancel;
   slot.reset();
+  if (cancel) cancel->store(true);
   set_status_owned(app.status, std::string(i18n::ui("Operation annulee", "Operation cancelled")), StatusKind::Warn);
 }
 

@@ -18,8 +18,9 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
   if (app.update->download) app.update->download->cancel->store(true);
   // The document job stops at its next look at the flag; what it would still send goes nowhere.
   if (auto& slot = *app.file_task) {
-    if (slot->cancel) slot->cancel->store(true);
+    const auto cancel = slot->cancel;
     slot.reset();
+    if (cancel) cancel->store(true);
   }
   // The views' refinement workers wait for requests as long as their clients live: they are let go.
   display_refiner_stop(*app.display_refiner);
