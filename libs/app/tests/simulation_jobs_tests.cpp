@@ -18,6 +18,7 @@
 #include "app/simulation/simulation_overlay.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/simulation/study_edits.hpp"
+#include "app/simulation/study_panel_rules.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -430,6 +431,62 @@ TEST(SimulationOverlay, MarkersOnTheConditionsFaces) {
   EXPECT_NEAR(out_of_face[0], -into_face[0], 1e-3);
   EXPECT_NEAR(out_of_face[1], -into_face[1], 1e-3);
   EXPECT_EQ(colour_at({240, 140, 32, 255}, 25), (Rgba{60, 35, 8, 64}));
+}
+
+TEST(StudyPanel, SectionsStatusRowsAndOneStepPerDrag) {
+  i18n::LanguageScope english(true);
+  AppState app = box_state();
+  // A single-body study hides the per-body materials, the optimised bodies and the contacts.
+  EXPECT_EQ(panel_sections(app), (PanelSections{}));
+  EXPECT_EQ(study_status(app), (PanelStatus{"Not meshed yet", 0}));
+  doc::Simulation with_contact = active_study(app);
+  with_contact.contacts = {{"Contact1", {face(app, 0)}, {face(app, 1), face(app, 2)}, doc::ContactType::Sliding, 0.05}};
+  commit_study_change(app, with_contact, "contact", false);
+  EXPECT_TRUE(panel_sections(app).contacts);  // unless the study has contacts
+  EXPECT_EQ(contact_row_text(active_study(app).contacts[0]), "Contact1 \u00B7 1 / 2 face(s) \u00B7 sliding");
+
+  hold_and_pull(app, -100.0);
+  start_simulation_action(app, SimAction::Mesh);
+  EXPECT_EQ(study_status(app), (PanelStatus{"Working", 1}));
+  poll_until_idle(app);
+  EXPECT_EQ(study_status(app), (PanelStatus{"Mesh up to date, not solved yet", 0}));
+  EXPECT_TRUE(body_mesh_text(app, (*current_study_scope(app))[0]).ends_with(" nodes \u00B7 4.00 mm"));
+  EXPECT_EQ(support_row_text(active_study(app).supports[0]), "Fixed1 \u00B7 1 face(s)");
+
+  // A Growth drag over several frames leaves one undo step; the order change one of its own.
+  const std::size_t steps = app.journal->done.size();
+  for (double g : {0.35, 0.4, 0.45}) {
+    PanelSection mesh = begin_section(app);
+    mesh.study.mesh.grading = g;
+    mesh.change = combine(SectionChange::Unchanged, SectionChange::Mergeable);
+    finish_section(app, std::move(mesh), "Mesh settings");
+  }
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  EXPECT_EQ(active_study(app).mesh.grading, 0.45);
+  PanelSection order = begin_section(app);
+  order.study.mesh.order = doc::ElementOrder::Quadratic;
+  order.change = combine(SectionChange::Changed, SectionChange::Mergeable);
+  finish_section(app, std::move(order), "Mesh settings");
+  EXPECT_EQ(app.journal->done.size(), steps + 2);
+  EXPECT_EQ(study_status(app), (PanelStatus{"Outdated mesh: the design or the settings changed", 3}));
+
+  // Clicking a row selects it, clicking it again clears it; a deletion comes after the selection.
+  const SelectedCondition support{ConditionKind::Support, 0};
+  EXPECT_EQ(clicked_selection(std::nullopt, support), support);
+  EXPECT_EQ(clicked_selection(support, support), std::nullopt);
+  EXPECT_EQ(clicked_selection(support, SelectedCondition{ConditionKind::KeptFaces, 3}),
+            (SelectedCondition{ConditionKind::KeptFaces, 0}));
+  EXPECT_EQ(clicked_selection(SelectedCondition{ConditionKind::KeptFaces, 0}, SelectedCondition{ConditionKind::KeptFaces, 0}),
+            std::nullopt);
+  PanelSection conditions = begin_section(app);
+  conditions.clicked = support;
+  conditions.deleted = support;
+  bool acted = false;
+  finish_section(app, std::move(conditions), "Boundary conditions", [&] { acted = true; });
+  EXPECT_TRUE(active_study(app).supports.empty());
+  EXPECT_FALSE(app.simulation->selected_condition);
+  EXPECT_TRUE(acted);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
 }  // namespace
