@@ -14,6 +14,7 @@
 #include "app/commands/creation.hpp"
 #include "app/commands/new_sketch.hpp"
 #include "app/commands/workspace_tabs.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
@@ -422,6 +423,9 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                         [&](const ac::SketchMirror&) {
                           return in_sketch(app, id, [&](SketchEditor& e) { (void)mirror_selection(e); });
                         },
+                        [&](const ac::SketchInsert&) {
+                          return in_sketch(app, id, [&](SketchEditor&) { insert_drawing_dialog(app); });
+                        },
                         [&](const ac::SketchLookAt&) {
                           return in_sketch(app, id, [&](SketchEditor& e) { e.camera_fitted = false; });
                         },
@@ -449,7 +453,7 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           app.form->display_dirty = true;
                           return {};
                         },
-                        // The 2D sketch's section and drawing import, the feature dialogs, the 3D sketch, drawing,
+                        // The 2D sketch's section, the feature dialogs, the 3D sketch, drawing,
                         // simulation and render workspaces run the others; the file dialogs belong to the window.
                         [&](const auto&) { return unavailable(id); },
                     },

@@ -12,6 +12,7 @@
 #include "app/documents/session_state.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/session/pending_saves.hpp"
+#include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/state/open_document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -247,16 +248,13 @@ void confirm_file_dialog(AppState& app, const std::filesystem::path& path) {
   }
 }
 
-void insert_drawing_file(AppState& app, const std::filesystem::path&) {
+void insert_drawing_file(AppState& app, const std::filesystem::path& path) {
   if (app.edit_mode != EditMode::Sketch) {
     set_status(app.status, i18n::ui("Ouvrez d'abord une esquisse", "Open a sketch first"), StatusKind::Warn);
     return;
   }
-  // The drawing-import panel belongs to the sketch workspace's window.
-  set_status(app.status,
-             i18n::ui("Insertion de dessin : non disponible dans cette version",
-                      "Drawing insertion: not available in this build"),
-             StatusKind::Warn);
+  // The sketcher holds the drawing until its popup inserts or drops it.
+  (void)begin_drawing_import(*app.sketch_editor, path);
 }
 
 }  // namespace vx::app

@@ -169,6 +169,7 @@ void load_sketch(SketchEditor& e, sketch::Sketch sketch) {
   e.drag_circle.reset();
   e.gesture_open = false;
   e.field_gesture = false;
+  e.drawing_import.reset();
   e.undo.clear();
   e.redo.clear();
   e.current.reset();

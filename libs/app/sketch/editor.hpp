@@ -113,6 +113,7 @@ struct SketchSampling {
 };
 
 struct SnapIndex;
+struct PendingDrawingImport;
 
 struct SketchEditor {
   // ---- working data
@@ -196,6 +197,7 @@ struct SketchEditor {
   // ---- around the editor
   doc::BasePlane base_plane = doc::BasePlane::XY;      // a new sketch's plane when nothing else is chosen
   std::optional<doc::FeatureId> reopen_after_sketch;   // the Form to reopen once the sketch closes
+  std::shared_ptr<PendingDrawingImport> drawing_import;  // a drawing waiting to be inserted
 };
 
 // The editor of a fresh application, loaded with the starter sketch.

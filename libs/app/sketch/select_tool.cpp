@@ -8,6 +8,7 @@
 
 #include "app/sketch/curve_clicks.hpp"
 #include "app/sketch/dimension_tool.hpp"
+#include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_transforms.hpp"
@@ -361,6 +362,8 @@ void sketch_keys(SketchEditor& e, const SketchKeys& keys) {
     if (keys.escape) cancel_open_entry(e);
     return;
   }
+  // The drawing import's popup: Escape drops the drawing.
+  if (e.drawing_import && keys.escape) return cancel_drawing_import(e);
   if (keys.escape) {
     e.box_start.reset();
     e.tool_drag = {};

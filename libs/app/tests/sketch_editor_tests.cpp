@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/commands/run_command.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -382,6 +383,10 @@ TEST(SketchEditorSession, TheSketchRowsOfTheCommandSetRunInTheOpenSketch) {
   e.camera_fitted = true;
   EXPECT_TRUE(run_app_command(app, ac::SketchLookAt{}));
   EXPECT_FALSE(e.camera_fitted);
+  EXPECT_TRUE(run_app_command(app, ac::SketchInsert{}));  // the drawing file dialog
+  ASSERT_TRUE(app.files->dialog);
+  EXPECT_EQ(app.files->dialog->purpose, DialogPurpose::InsertDrawing);
+  app.files->dialog.reset();
 
   select_add(e.selection, {SketchItemKind::Line, 2});
   EXPECT_TRUE(run_app_command(app, ac::SketchFormat{SketchFormatKind::Construction}));
