@@ -274,7 +274,9 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
 }
 
 void command_bar(FileDialog& d, Ui& body) {
-  Ui row = body.child(Layout::row());
+  // A bounded row: a row centres across, and the rest of the body would put the buttons mid-dialog.
+  Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.available_rect().x1, body.cursor().y + 28.0f},
+                      Layout::row());
   const bool at_computer = is_computer(d.place);
   if (tool_button(row, "folder-plus", ui("Nouveau dossier (Ctrl+Maj+N)", "New folder (Ctrl+Shift+N)"), !at_computer).clicked)
     start_new_folder(d);
@@ -325,7 +327,7 @@ void command_bar(FileDialog& d, Ui& body) {
 
 void error_banner(FileDialog& d, Ui& body) {
   if (!d.message) return;
-  Ui row = body.child(Layout::row());
+  Ui row = body.child(Layout::row(pennox::Align::Min));
   widgets::Frame frame{pal().danger().scaled(0.12f), 1.0f, pal().danger(), 6.0f, {12, 12, 10, 10}};
   const std::string text = *d.message;
   frame.show(row, Layout::row(), [&](Ui& inner) {

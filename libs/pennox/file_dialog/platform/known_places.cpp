@@ -179,7 +179,8 @@ std::vector<QuickAccessPlace> quick_access_places(const PlaceSources& sources) {
 }
 
 std::string default_start_folder(const PlaceSources& sources) {
-  if (auto docs = known_folder_path(KnownFolder::Documents, sources)) return *docs;
+  // A fresh Linux home often has no Documents folder: starting there would only show a listing error.
+  if (auto docs = known_folder_path(KnownFolder::Documents, sources); docs && is_folder(*docs)) return *docs;
   if (!sources.home.empty()) return sources.home;
   std::error_code ec;
   const auto here = std::filesystem::current_path(ec);

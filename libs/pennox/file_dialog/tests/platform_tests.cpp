@@ -186,6 +186,8 @@ TEST(KnownPlaces, UserDirsAndBookmarksInOrderWithoutRepeats) {
 
   PlaceSources bare{h.string(), (h / "none").string()};
   EXPECT_EQ(default_start_folder(bare), (h / "Documents").string());  // usual names without the file
+  fs::remove(h / "Documents");
+  EXPECT_EQ(default_start_folder(bare), h.string());  // no Documents folder: the home folder
   PlaceSources nohome{"", ""};
   EXPECT_TRUE(fs::path(default_start_folder(nohome)).is_absolute());
 }

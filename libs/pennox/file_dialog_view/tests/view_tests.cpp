@@ -207,5 +207,15 @@ TEST_F(ViewTest, ABreadcrumbOpensItsFolderAndThePlaceAfterThemTakesATypedPath) {
   EXPECT_TRUE(h_.widget("text-field", "pennox_file_dialog_address"));
 }
 
+TEST_F(ViewTest, TheCommandBarSitsUnderTheAddressBarAndTheListUnderIt) {
+  settle();
+  const auto* address = h_.widget("button", "pennox_file_dialog_address");
+  const auto* details = h_.widget("button", "Details");
+  ASSERT_TRUE(address && details && row("bracket.vxtl"));
+  EXPECT_GT(details->rect.y0, address->rect.y1 - 1.0f);
+  EXPECT_LT(details->rect.y0, address->rect.y1 + 16.0f);
+  EXPECT_LT(row("bracket.vxtl")->rect.y0, details->rect.y1 + 80.0f);
+}
+
 }  // namespace
 }  // namespace vx::file_dialog_view
