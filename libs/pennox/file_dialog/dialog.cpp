@@ -192,6 +192,10 @@ void apply_messages(FileDialog& d, std::vector<DialogMessage> messages) {
       d.drives = std::move(drives->drives);
     } else if (auto* preview = std::get_if<message::Preview>(&m)) {
       d.preview = PreviewState{std::move(preview->path), std::move(preview->text)};
+    } else if (auto* picture = std::get_if<message::PicturePreview>(&m)) {
+      // Only the picture last asked for: an earlier job may answer late.
+      if (d.picture_preview && d.picture_preview->path == picture->path)
+        d.picture_preview = PicturePreviewState{std::move(picture->path), true, std::move(picture->picture)};
     }
   }
   if (d.loading || d.connecting) {
@@ -463,8 +467,14 @@ void sync_name_text(FileDialog& d) {
   const auto* local = as_local(d.place);
   if (!local || !d.store.show_preview) return;
   const ListEntry* e = find_entry(d, d.selection[0]);
-  if (!e || e->is_dir || is_previewable_image(e->name)) return;
+  if (!e || e->is_dir) return;
   const std::string path = join_path(local->value, e->name);
+  if (is_previewable_image(e->name)) {
+    if (d.picture_preview && places_equal(local_place(d.picture_preview->path), local_place(path))) return;
+    d.picture_preview = PicturePreviewState{path, false, nullptr};
+    if (d.worker) d.worker->start_picture_preview(path);
+    return;
+  }
   if (d.preview && places_equal(local_place(d.preview->path), local_place(path))) return;
   d.preview = PreviewState{path, std::nullopt};
   if (d.worker) d.worker->start_preview(path);

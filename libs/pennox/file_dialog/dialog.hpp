@@ -89,6 +89,12 @@ struct PreviewState {
   std::optional<std::string> text;
 };
 
+struct PicturePreviewState {
+  std::string path;
+  bool arrived = false;
+  std::shared_ptr<const Picture> picture;  // null until arrived, and when the file is no picture
+};
+
 struct FileDialog {
   // Configuration, set by the caller before the first show.
   FileDialogMode mode = FileDialogMode::Open;
@@ -136,6 +142,7 @@ struct FileDialog {
   std::size_t grid_columns = 1;
 
   std::optional<PreviewState> preview;
+  std::optional<PicturePreviewState> picture_preview;
   std::optional<DialogQuestion> question;
   std::optional<message::HostKeyQuestion> host_key_question;
   std::optional<std::string> message;

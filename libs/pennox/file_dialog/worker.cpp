@@ -115,6 +115,15 @@ void DialogWorker::start_preview(const std::string& path) {
   run_job([tx = channel_.sender, path] { answer(tx, message::Preview{path, preview_text(path)}); });
 }
 
+void DialogWorker::start_picture_preview(const std::string& path) {
+  run_job([tx = channel_.sender, path] {
+    auto picture = read_picture_preview(path);
+    std::shared_ptr<const Picture> shared;
+    if (picture) shared = std::make_shared<const Picture>(std::move(*picture));
+    answer(tx, message::PicturePreview{path, std::move(shared)});
+  });
+}
+
 std::vector<DialogMessage> DialogWorker::take_messages() {
   std::vector<DialogMessage> out;
   while (auto m = channel_.receiver.try_recv()) {

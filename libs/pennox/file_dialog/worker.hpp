@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "jobs/channel.hpp"
 #include "pennox/file_dialog/entry.hpp"
 #include "pennox/file_dialog/order.hpp"
+#include "pennox/file_dialog/picture.hpp"
 #include "pennox/file_dialog/places.hpp"
 #include "pennox/file_dialog/store.hpp"
 
@@ -61,10 +63,16 @@ struct Preview {
   std::string path;
   std::optional<std::string> text;
 };
+// Null when the file is no picture this program decodes, or too large.
+struct PicturePreview {
+  std::string path;
+  std::shared_ptr<const Picture> picture;
+};
 }  // namespace message
 
 using DialogMessage = std::variant<message::Listing, message::OperationDone, message::ConnectionEnded,
-                                   message::HostKeyQuestion, message::Drives, message::Preview>;
+                                   message::HostKeyQuestion, message::Drives, message::Preview,
+                                   message::PicturePreview>;
 
 struct DeleteItem {
   Place place;
@@ -85,6 +93,7 @@ class DialogWorker {
   void start_rename(const Place& from, const Place& to, PendingSelect select_after);
   void start_delete_job(const std::vector<DeleteItem>& items);
   void start_preview(const std::string& path);
+  void start_picture_preview(const std::string& path);
   // Every message waiting, in arrival order, without waiting.
   std::vector<DialogMessage> take_messages();
   // Whether a favourite has an open connection: never, in this system.

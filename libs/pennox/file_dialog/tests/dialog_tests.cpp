@@ -422,14 +422,19 @@ TEST_F(DialogTest, NewFoldersRenamesAndTheTrash) {
   EXPECT_TRUE(d.response && std::holds_alternative<response::Cancelled>(*d.response));
 }
 
-TEST_F(DialogTest, PreviewStartsOncePerTextFileAndNeverForPictures) {
+TEST_F(DialogTest, PreviewStartsOncePerTextFileAndPicturesGoToTheirOwnJob) {
   FileDialog d = open(FileDialogMode::Open, parts());
   d.store.show_preview = true;
   write_all(parts() / "pic.PNG", "\x89PNG");
   refresh_listing(d);
   pump(d);
   select_only(d, "pic.PNG");
-  EXPECT_FALSE(d.preview);
+  EXPECT_FALSE(d.preview);  // no text read for a picture
+  ASSERT_TRUE(d.picture_preview);
+  const auto wait = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!d.picture_preview->arrived && std::chrono::steady_clock::now() < wait) (void)begin_frame(d);
+  EXPECT_TRUE(d.picture_preview->arrived);
+  EXPECT_FALSE(d.picture_preview->picture);  // a signature alone is no picture
   select_only(d, "a.txt");
   ASSERT_TRUE(d.preview);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -1,0 +1,196 @@
+#include "pennox/file_dialog/picture.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <jpeglib.h>
+#include <png.h>
+
+#include "pennox/posix/fd.hpp"
+
+namespace vx::file_dialog {
+
+namespace {
+
+// A picture file bigger than this is not read at all (8192² pictures compress far below it).
+constexpr off_t kMaxPictureFileBytes = off_t{256} << 20;
+
+unsigned be16(std::string_view b, std::size_t at) {
+  return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
+}
+std::uint32_t be32(std::string_view b, std::size_t at) {
+  return (std::uint32_t{be16(b, at)} << 16) | be16(b, at + 2);
+}
+
+bool is_png(std::string_view b) { return b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8); }
+bool is_jpeg(std::string_view b) {
+  return b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xD8 &&
+         static_cast<unsigned char>(b[2]) == 0xFF;
+}
+
+std::optional<PictureSize> jpeg_size(std::string_view b) {
+  std::size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (static_cast<unsigned char>(b[at]) != 0xFF) return std::nullopt;
+    const unsigned marker = static_cast<unsigned char>(b[at + 1]);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a length
+      at += 2;
+      continue;
+    }
+    const unsigned length = be16(b, at + 2);
+    if (length < 2) return std::nullopt;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (at + 9 > b.size()) return std::nullopt;
+      return PictureSize{static_cast<int>(be16(b, at + 7)), static_cast<int>(be16(b, at + 5))};
+    }
+    if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // scan or end before any frame header
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// Nearest-pixel reduction: the pane shows at most a few hundred points of it.
+Picture fit_picture(Picture p, int fit) {
+  const int side = std::max(p.width, p.height);
+  if (fit <= 0 || side <= fit) return p;
+  const int w = std::max(1, static_cast<int>(static_cast<long long>(p.width) * fit / side));
+  const int h = std::max(1, static_cast<int>(static_cast<long long>(p.height) * fit / side));
+  Picture out{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+  for (int y = 0; y < h; ++y) {
+    const std::size_t sy = static_cast<std::size_t>(y) * p.height / h;
+    for (int x = 0; x < w; ++x) {
+      const std::size_t sx = static_cast<std::size_t>(x) * p.width / w;
+      std::memcpy(&out.rgba[(static_cast<std::size_t>(y) * w + x) * 4], &p.rgba[(sy * p.width + sx) * 4], 4);
+    }
+  }
+  return out;
+}
+
+std::expected<Picture, PictureError> decode_png(std::string_view bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::unexpected(PictureError::Undecodable);
+  if (image.width > kMaxPictureSide || image.height > kMaxPictureSide || image.width == 0 || image.height == 0) {
+    png_image_free(&image);
+    return std::unexpected(PictureError::TooLarge);
+  }
+  image.format = PNG_FORMAT_RGBA;
+  Picture p{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+  p.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::unexpected(PictureError::Undecodable);
+  }
+  return p;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void jpeg_fail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void jpeg_quiet(j_common_ptr, int) {}
+
+// Plain C state only between setjmp and longjmp: the picture's buffer is made before the jump point.
+bool decode_jpeg_into(std::string_view bytes, Picture& p) {
+  jpeg_decompress_struct info{};
+  JpegError err{};
+  info.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpeg_fail;
+  err.mgr.emit_message = jpeg_quiet;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxPictureSide ||
+      info.image_height > kMaxPictureSide) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  const std::size_t stride = static_cast<std::size_t>(info.output_width) * 4;
+  if (p.rgba.size() < stride * info.output_height) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  p.width = static_cast<int>(info.output_width);
+  p.height = static_cast<int>(info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = p.rgba.data() + stride * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+}  // namespace
+
+std::optional<PictureSize> picture_header_size(std::string_view b) {
+  if (is_png(b)) {
+    // The IHDR chunk always comes first: length, "IHDR", width, height.
+    if (b.size() < 24 || b.substr(12, 4) != "IHDR") return std::nullopt;
+    const std::uint32_t w = be32(b, 16), h = be32(b, 20);
+    const auto clamp = [](std::uint32_t v) { return static_cast<int>(std::min<std::uint32_t>(v, 0x7FFFFFFF)); };
+    return PictureSize{clamp(w), clamp(h)};
+  }
+  if (is_jpeg(b)) return jpeg_size(b);
+  return std::nullopt;
+}
+
+std::expected<Picture, PictureError> decode_picture(std::string_view bytes, int fit) {
+  const auto size = picture_header_size(bytes);
+  if (!size || size->width <= 0 || size->height <= 0) return std::unexpected(PictureError::Undecodable);
+  if (size->width > kMaxPictureSide || size->height > kMaxPictureSide) return std::unexpected(PictureError::TooLarge);
+  if (is_png(bytes)) {
+    auto p = decode_png(bytes);
+    if (!p) return p;
+    return fit_picture(std::move(*p), fit);
+  }
+  Picture p;
+  p.rgba.resize(static_cast<std::size_t>(size->width) * size->height * 4);
+  if (!decode_jpeg_into(bytes, p)) return std::unexpected(PictureError::Undecodable);
+  p.rgba.resize(static_cast<std::size_t>(p.width) * p.height * 4);
+  return fit_picture(std::move(p), fit);
+}
+
+std::expected<Picture, PictureError> read_picture_preview(const std::string& path, int fit) {
+  posix::Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return std::unexpected(PictureError::Unreadable);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(PictureError::Unreadable);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(PictureError::NotRegular);
+  if (st.st_size > kMaxPictureFileBytes) return std::unexpected(PictureError::TooLarge);
+  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(PictureError::Unreadable);
+    if (n == 0) break;  // shrank meanwhile
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return decode_picture(bytes, fit);
+}
+
+}  // namespace vx::file_dialog

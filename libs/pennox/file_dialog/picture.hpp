@@ -1,0 +1,47 @@
+#pragma once
+// Picture previews of the preview pane: PNG and JPEG files decoded on the preview job's thread, their
+// size judged by the header first so that a small file announcing a huge picture is never decoded.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::file_dialog {
+
+// Straight-alpha RGBA, 8 bits a channel, rows from the top.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// The largest side a header may announce; beyond it the picture is refused undecoded.
+inline constexpr int kMaxPictureSide = 8192;
+// The preview is reduced to at most this many pixels on its longer side.
+inline constexpr int kPreviewPictureSide = 512;
+
+enum class PictureError {
+  Unreadable,   // cannot be opened or read
+  NotRegular,   // a folder, FIFO, device or socket
+  TooLarge,     // the header announces more than kMaxPictureSide on a side, or the file is too big
+  Undecodable,  // not PNG or JPEG, or broken
+};
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PictureSize&) const = default;
+};
+
+// The size a PNG or JPEG header announces, without decoding; none for other bytes.
+std::optional<PictureSize> picture_header_size(std::string_view bytes);
+
+// Decodes PNG or JPEG bytes, refusing by the header first; reduced to at most `fit` on the longer side.
+std::expected<Picture, PictureError> decode_picture(std::string_view bytes, int fit = kPreviewPictureSide);
+
+// Reads a regular file (opened non-blocking, so a FIFO answers at once) and decodes it.
+std::expected<Picture, PictureError> read_picture_preview(const std::string& path, int fit = kPreviewPictureSide);
+
+}  // namespace vx::file_dialog
