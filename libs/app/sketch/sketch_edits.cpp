@@ -85,6 +85,8 @@ void remap_dimension_expressions(SketchEditor& e, const sketch::ConstraintMap& m
   // The label rectangles are this frame's and name the old indices; the next pass redraws them.
   e.label_rects.clear();
   e.label_drag.reset();
+  // Pending snaps name curves by their old numbers: kept, they could bind a point to another curve.
+  e.snap_records.clear();
 }
 
 void trim_click(SketchEditor& e, sketch::DVec2 at) {

@@ -9,8 +9,9 @@
 
 namespace vx::app {
 
-// `dimension_texts` and the selected constraint through a constraint renumbering; a text whose
-// dimension now means half of what it did becomes "({text}) / 2".
+// `dimension_texts`, the focused and selected constraints and the open value entry through a renumbering
+// of the sketch; a text whose dimension now means half of what it did becomes "({text}) / 2". Pending
+// snap records, which name curves by number, are dropped.
 void remap_dimension_expressions(SketchEditor& editor, const sketch::ConstraintMap& map,
                                  const std::vector<std::uint64_t>& halved);
 

@@ -405,9 +405,11 @@ TEST(SketchEdits, RenumberedDimensionsKeepTheirTexts) {
   SketchEditor e;
   e.dimension_texts = {{0, "a"}, {1, "b"}, {3, "w"}};
   e.selected_constraint = 1;
+  e.snap_records = {{SnapResult{{1, 1}, SnapKind::OnCurve, {1, 3}, {}, 0}, 4}};
   remap_dimension_expressions(e, {std::nullopt, 0, 1, 2}, {2});
   EXPECT_EQ(e.dimension_texts, (std::vector<std::pair<std::uint64_t, std::string>>{{0, "b"}, {2, "(w) / 2"}}));
   EXPECT_EQ(e.selected_constraint, 0u);
+  EXPECT_TRUE(e.snap_records.empty());
 }
 
 TEST(SketchEdits, ADragIsOneUndoStep) {
