@@ -667,9 +667,65 @@ void icon_view(FileDialog& d, Ui& area, Rect rect, bool large) {
   entry_menu(d, area);
 }
 
+// The one texture of the picture preview, uploaded once per decoded picture on the UI thread.
+struct PictureTexture {
+  pennox::TextureUploader* given = nullptr;
+  std::unique_ptr<pennox::TextureUploader> own;
+  pennox::TextureUploader* used = nullptr;  // the uploader that made `texture`
+  std::weak_ptr<const Picture> source;
+  const Picture* shown = nullptr;
+  pennox::Texture texture;
+};
+PictureTexture& picture_texture() {
+  static PictureTexture t;
+  return t;
+}
+
+pennox::TextureUploader* picture_uploader() {
+  PictureTexture& t = picture_texture();
+  if (t.given) return t.given;
+  if (!pennox::installed_texture_cache()) return nullptr;
+  if (!t.own) t.own = pennox::gl_texture_uploader();
+  return t.own.get();
+}
+
+std::uintptr_t picture_texture_of(const std::shared_ptr<const Picture>& picture) {
+  PictureTexture& t = picture_texture();
+  if (t.shown == picture.get() && !t.source.expired() && t.texture.id != 0) return t.texture.id;
+  pennox::TextureUploader* up = picture_uploader();
+  if (!up) return 0;
+  if (t.texture.id != 0 && t.used) t.used->release(t.texture);
+  t.texture = {};
+  t.used = up;
+  t.shown = picture.get();
+  t.source = picture;
+  if (auto texture = up->upload(pennox::Bitmap{picture->width, picture->height, picture->rgba})) t.texture = *texture;
+  return t.texture.id;
+}
+
+// The decoded picture of the one selected entry, when it has arrived.
+const PicturePreviewState* selected_picture(const FileDialog& d) {
+  if (d.selection.size() != 1 || !d.picture_preview || !d.picture_preview->picture) return nullptr;
+  const auto* local = as_local(d.place);
+  const ListEntry* e = local ? find_entry(d, d.selection[0]) : nullptr;
+  if (!e || e->is_dir || !is_previewable_image(e->name)) return nullptr;
+  if (!places_equal(local_place(d.picture_preview->path), local_place(join_path(local->value, e->name)))) return nullptr;
+  return &*d.picture_preview;
+}
+
 void preview_pane(FileDialog& d, Ui& area, Rect rect) {
   area.paint(pennox::Shape::segment({rect.x0 + 0.5f, rect.y0}, {rect.x0 + 0.5f, rect.y1}, pal().separator()));
   Ui pane = area.child(rect.shrink(10, 6, 6, 6), Layout::column());
+  if (const PicturePreviewState* shown = selected_picture(d)) {
+    const Picture& p = *shown->picture;
+    const std::uintptr_t texture = picture_texture_of(shown->picture);
+    const float fit = std::min(pane.available_size().x / static_cast<float>(p.width), 220.0f / static_cast<float>(p.height));
+    const Response r = pane.image(texture, {p.width * fit, p.height * fit}, pennox::kWhite, 4.0f);
+    const std::string name = place_display_name(local_place(shown->path)).value_or(shown->path);
+    widgets::register_widget(pane, "image", name, r, texture != 0);
+    pane.label(name, pane.style().font("Body"), pal().text());
+    return;
+  }
   if (!d.preview) {
     pane.label(ui("Sélectionnez un fichier", "Select a file"), pane.style().font("Body"), pal().text_muted());
     return;
@@ -876,6 +932,13 @@ FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
     show_prompts(d, ctx);
   }
   return end_frame(d);
+}
+
+void set_picture_uploader(pennox::TextureUploader* uploader) {
+  PictureTexture& t = picture_texture();
+  if (t.texture.id != 0 && t.used) t.used->release(t.texture);
+  t = PictureTexture{};
+  t.given = uploader;
 }
 
 }  // namespace vx::file_dialog_view

@@ -2,6 +2,7 @@
 // The file dialog's drawing: one call per frame while the dialog is open. Keys are read before anything
 // is drawn; the dialog is a modal window over the application's, sized from its viewport.
 #include "pennox/core/context.hpp"
+#include "pennox/core/texture_cache.hpp"
 #include "pennox/file_dialog/dialog.hpp"
 
 namespace vx::file_dialog_view {
@@ -18,5 +19,9 @@ Geometry dialog_geometry(float viewport_width, float viewport_height);
 
 // The dialog's keys of this frame, before drawing (Escape first, then the shortcuts, then the list).
 void handle_keys(file_dialog::FileDialog& d, pennox::Context& ctx);
+
+// Where picture previews are uploaded: by default the graphics card's, once the program installed its
+// texture cache (without one there is no graphics context and no picture is drawn); tests give their own.
+void set_picture_uploader(pennox::TextureUploader* uploader);
 
 }  // namespace vx::file_dialog_view

@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <png.h>
 
 #include <chrono>
 #include <filesystem>
@@ -122,6 +123,54 @@ TEST_F(ViewTest, RowsSelectSortOpenAndTheSelectionIsFilledWithTheAccent) {
   ASSERT_TRUE(std::holds_alternative<response::Picked>(last_));
   EXPECT_EQ(std::get<picked::LocalPath>(std::get<response::Picked>(last_).items[0]).path,
             (parts() / "bracket.vxtl").string());
+}
+
+// Counts uploads instead of touching a graphics card.
+class CountingUploader final : public pennox::TextureUploader {
+ public:
+  pennox::TextureResult upload(const pennox::Bitmap& b) override {
+    sizes.emplace_back(b.width, b.height);
+    return pennox::Texture{77, b.width, b.height};
+  }
+  void release(const pennox::Texture&) override { ++released; }
+  std::vector<std::pair<int, int>> sizes;
+  int released = 0;
+};
+
+TEST_F(ViewTest, ASelectedPictureIsDecodedOffTheFrameAndUploadedOnce) {
+  std::vector<std::uint8_t> rgba(6 * 4 * 4, 0x80);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 6;
+  image.height = 4;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, (parts() / "pic.png").c_str(), 0, rgba.data(), 0, nullptr));
+  CountingUploader uploader;
+  set_picture_uploader(&uploader);
+  settle();
+  d_.store.show_preview = true;
+  frame();
+  click(row("pic.png"));
+  ASSERT_TRUE(d_.picture_preview);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!d_.picture_preview->arrived && std::chrono::steady_clock::now() < until) frame();
+  frames(3);
+  ASSERT_EQ(uploader.sizes, (std::vector<std::pair<int, int>>{{6, 4}}));  // once, however many frames
+  const pennox::WidgetInfo* shown = h_.widget("image", "pic.png");
+  ASSERT_TRUE(shown);
+  EXPECT_GT(shown->rect.width(), 100.0f);  // fitted to the pane, aspect kept
+  EXPECT_NEAR(shown->rect.width() / shown->rect.height(), 1.5f, 0.01f);
+  bool painted = false;
+  for (const auto& s : h_.ctx().shapes()) painted = painted || (s.kind == pennox::ShapeKind::Image && s.texture == 77);
+  EXPECT_TRUE(painted);
+
+  click(row("notes.txt"));
+  EXPECT_FALSE(h_.widget("image", "pic.png"));
+  click(row("pic.png"));  // the same picture again: neither a new job nor a new upload
+  EXPECT_EQ(uploader.sizes.size(), 1u);
+  EXPECT_TRUE(h_.widget("image", "pic.png"));
+  set_picture_uploader(nullptr);
+  EXPECT_EQ(uploader.released, 1);
 }
 
 TEST_F(ViewTest, KeysSearchRenameAndEscapeInTheirOrder) {
