@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "render-gl/gl_program.hpp"
 #include "render-gl/mesh_buffers.hpp"
 #include "render-gl/realistic/realistic_frame.hpp"
 #include "render-gl/shaders.hpp"
@@ -40,52 +41,11 @@ static_assert(sizeof(OverlayUniforms) == 112);
 constexpr GLuint kMainBinding = 0;
 constexpr GLuint kOverlayBinding = 1;
 
-std::expected<GLuint, std::string> compile(GLenum kind, std::initializer_list<const char*> parts, const char* label) {
-  std::vector<const char*> texts{"#version 330 core\n"};
-  texts.insert(texts.end(), parts.begin(), parts.end());
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, static_cast<GLsizei>(texts.size()), texts.data(), nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    glDeleteShader(shader);
-    return std::unexpected(fmt::format("{} : {}", label, log));
-  }
-  return shader;
-}
-
+// GLSL 330 has no binding layout: blocks are bound once the program is linked.
 std::expected<GLuint, std::string> program(const char* label, std::initializer_list<const char*> vertex,
                                            std::initializer_list<const char*> fragment) {
-  auto vs = compile(GL_VERTEX_SHADER, vertex, label);
-  if (!vs) return std::unexpected(vs.error());
-  auto fs = compile(GL_FRAGMENT_SHADER, fragment, label);
-  if (!fs) {
-    glDeleteShader(*vs);
-    return std::unexpected(fs.error());
-  }
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, *vs);
-  glAttachShader(p, *fs);
-  glLinkProgram(p);
-  glDeleteShader(*vs);
-  glDeleteShader(*fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    glDeleteProgram(p);
-    return std::unexpected(fmt::format("{} : {}", label, log));
-  }
-  // GLSL 330 has no binding layout: blocks are bound once the program is linked.
-  if (GLuint block = glGetUniformBlockIndex(p, "Uniforms"); block != GL_INVALID_INDEX)
-    glUniformBlockBinding(p, block, kMainBinding);
-  if (GLuint block = glGetUniformBlockIndex(p, "OverlayUniforms"); block != GL_INVALID_INDEX)
-    glUniformBlockBinding(p, block, kOverlayBinding);
-  return p;
+  static constexpr NamedSlot kBlocks[] = {{"Uniforms", kMainBinding}, {"OverlayUniforms", kOverlayBinding}};
+  return link_program(label, vertex, fragment, kBlocks);
 }
 
 GLuint make_buffer(GLenum target, const void* data, std::size_t bytes) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "materials/texture_maps.hpp"
+#include "render-gl/gl_program.hpp"
 #include "render-gl/mesh_renderer.hpp"
 #include "render-gl/realistic/realistic_shaders.hpp"
 #include "render-gl/saved_state.hpp"
@@ -53,10 +54,7 @@ enum Unit : GLint {
   kUnitCount = 16,
 };
 
-constexpr struct {
-  const char* name;
-  Unit unit;
-} kSamplerNames[] = {
+constexpr NamedSlot kSamplerSlots[] = {
     {"u_sky", kUnitSky},        {"u_shadow_cmp", kUnitShadowCompare}, {"u_shadow_raw", kUnitShadowRaw},
     {"u_ground", kUnitGround},  {"u_maps", kUnitMaps},                {"u_materials", kUnitMaterials},
     {"u_face_materials", kUnitFaceMaterials}, {"u_ao", kUnitAo},      {"u_mirror", kUnitMirror},
@@ -65,55 +63,11 @@ constexpr struct {
     {"u_history", kUnitHistory},
 };
 
-std::expected<GLuint, std::string> compile(GLenum kind, std::initializer_list<const char*> parts) {
-  std::vector<const char*> texts{"#version 330 core\n"};
-  texts.insert(texts.end(), parts.begin(), parts.end());
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, static_cast<GLsizei>(texts.size()), texts.data(), nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    glDeleteShader(shader);
-    return std::unexpected(std::string(log));
-  }
-  return shader;
-}
-
 std::expected<GLuint, std::string> link(const char* label, std::initializer_list<const char*> vertex,
                                         std::initializer_list<const char*> fragment) {
-  auto vs = compile(GL_VERTEX_SHADER, vertex);
-  if (!vs) return std::unexpected(std::string(label) + " : " + vs.error());
-  auto fs = compile(GL_FRAGMENT_SHADER, fragment);
-  if (!fs) {
-    glDeleteShader(*vs);
-    return std::unexpected(std::string(label) + " : " + fs.error());
-  }
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, *vs);
-  glAttachShader(p, *fs);
-  glLinkProgram(p);
-  glDeleteShader(*vs);
-  glDeleteShader(*fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    glDeleteProgram(p);
-    return std::unexpected(std::string(label) + " : " + log);
-  }
-  for (const auto& [block, binding] : {std::pair{"Uniforms", kMainBinding}, std::pair{"Look", kLookBinding},
-                                       std::pair{"Caster", kCasterBinding}})
-    if (GLuint index = glGetUniformBlockIndex(p, block); index != GL_INVALID_INDEX)
-      glUniformBlockBinding(p, index, binding);
-  glUseProgram(p);
-  for (const auto& s : kSamplerNames)
-    if (GLint location = glGetUniformLocation(p, s.name); location >= 0) glUniform1i(location, s.unit);
-  glUseProgram(0);
-  return p;
+  static constexpr NamedSlot kBlocks[] = {
+      {"Uniforms", kMainBinding}, {"Look", kLookBinding}, {"Caster", kCasterBinding}};
+  return link_program(label, vertex, fragment, kBlocks, kSamplerSlots);
 }
 
 GLuint texture_2d(GLenum internal, GLenum format, GLenum type, std::uint32_t w, std::uint32_t h) {
