@@ -11,6 +11,7 @@
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
+#include "app/view/view_state.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 
@@ -95,6 +96,7 @@ void install_document(AppState& app, doc::Document document, doc::UndoJournal jo
   if (document.parts.empty()) document = doc::new_document();
   if (document.active >= document.parts.size()) document.active = 0;
   *app.document = std::move(document);
+  *app.tree_view = DocumentViewState{};
   app.part_states->clear();
   *app.part_state = PartState{};
   app.part_state_index = app.document->active;
@@ -143,6 +145,8 @@ void park_current_document(AppState& app) {
   record.key = app.document_key;
   record.part_state_index = app.part_state_index;
   if (app.viewport.mesh) record.camera = app.viewport.camera;
+  record.visibility = view_state_to_visibility(*app.tree_view);
+  *app.tree_view = DocumentViewState{};
   auto& parked = *app.background_documents;
   const std::size_t at = std::min(app.tab_slot, parked.size());
   parked.insert(parked.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
@@ -161,6 +165,7 @@ void swap_in_document(AppState& app, OpenDocument record) {
   *app.part_state = std::move(record.part_state);
   app.part_state_index = record.part_state_index;
   *app.part_states = std::move(record.part_states);
+  restore_visibility(*app.tree_view, record.visibility);
   if (record.camera) {
     app.viewport.camera = *record.camera;
     app.pending_camera = record.camera;

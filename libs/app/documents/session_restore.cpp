@@ -11,6 +11,7 @@
 #include "app/log/operation_log.hpp"
 #include "app/session/crash_report.hpp"
 #include "app/view/display_mode.hpp"
+#include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "persist/atomic_write.hpp"
 #include "persist/config.hpp"
@@ -60,6 +61,7 @@ bool apply_pending_view(AppState& app) {
   };
   if (view.part_camera) put_back(app.viewport.camera, *view.part_camera);
   if (view.assembly_camera) put_back(app.assembly_viewport.camera, *view.assembly_camera);
+  restore_visibility(*app.tree_view, view.visibility);
   const std::size_t part = active_part(app);
   if (view.workshop && app.edit_mode == EditMode::Part && part < app.document->parts.size()) {
     const bool form = std::holds_alternative<workshop::Form>(*view.workshop);

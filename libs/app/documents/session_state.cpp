@@ -8,6 +8,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/state/form_state.hpp"
 #include "app/view/display_mode.hpp"
+#include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
@@ -124,6 +125,7 @@ SessionFile current_session(const AppState& app, bool clean) {
   if (app.part_workspace_tab == PartWorkspaceTab::Surface) v.workspace = "surface";
   else if (app.render_workspace) v.workspace = "render";
   else if (app.simulation_workspace) v.workspace = "simulation";
+  v.visibility = view_state_to_visibility(*app.tree_view);
   return s;
 }
 

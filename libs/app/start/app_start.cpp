@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/browser/browser_action.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/document/root_item.hpp"
 #include "app/documents/document_job.hpp"
@@ -18,6 +19,7 @@
 #include "app/settings/material_library.hpp"
 #include "app/settings/settings.hpp"
 #include "app/simulation/simulation_state.hpp"
+#include "app/view/view_state.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/state/form_state.hpp"
 #include "app/state/open_document.hpp"

@@ -61,6 +61,8 @@ struct SpaceMouseAxes;
 namespace vx::app {
 
 struct AssemblyState;
+struct BrowserState;
+struct DocumentViewState;
 struct DrawingUiState;
 struct FormEditState;
 struct RebuildState;
@@ -178,6 +180,8 @@ struct AppState {
   Box<SketchEditor> sketch_editor;                       // the 2D sketcher, reused for every sketch
   Box<FormEditState> form;                               // the Form editor: its cage copy, undo, selection, tools, view
   CommandState commands;  // panel and tool flags the commands set
+  Box<DocumentViewState> tree_view;  // what is shown or hidden and which tree rows are opened; saved
+  Box<BrowserState> browser;         // the browser's tab, the row renamed in place, the origin's eye
 
   // ---- rebuild
   Box<PartState> part_state;

@@ -48,21 +48,6 @@ doc::ObjectKind construction_kind(const doc::Construction& c) {
       c);
 }
 
-std::optional<doc::ObjectKind> feature_object_kind(const doc::Feature& feature) {
-  if (std::holds_alternative<doc::feature_kind::Sketch>(feature.kind)) return doc::ObjectKind::Sketches;
-  if (std::holds_alternative<doc::feature_kind::Sketch3d>(feature.kind)) return doc::ObjectKind::Sketches3d;
-  if (const auto* c = std::get_if<doc::feature_kind::Construction>(&feature.kind)) return construction_kind(c->value);
-  return std::nullopt;
-}
-
-bool used_as_profile(const doc::Part& part, doc::FeatureId sketch) {
-  return std::any_of(part.features.begin(), part.features.end(), [&](const doc::Feature& f) {
-    if (const auto* e = std::get_if<doc::feature_kind::Extrude>(&f.kind)) return e->value.sketch == sketch;
-    if (const auto* r = std::get_if<doc::feature_kind::Revolve>(&f.kind)) return r->value.sketch == sketch;
-    return false;
-  });
-}
-
 template <class S, class T>
 void toggle_in(S& set, const T& value) {
   if (auto it = set.find(value); it != set.end()) set.erase(it);
@@ -70,6 +55,13 @@ void toggle_in(S& set, const T& value) {
 }
 
 }  // namespace
+
+std::optional<doc::ObjectKind> feature_object_kind(const doc::Feature& feature) {
+  if (std::holds_alternative<doc::feature_kind::Sketch>(feature.kind)) return doc::ObjectKind::Sketches;
+  if (std::holds_alternative<doc::feature_kind::Sketch3d>(feature.kind)) return doc::ObjectKind::Sketches3d;
+  if (const auto* c = std::get_if<doc::feature_kind::Construction>(&feature.kind)) return construction_kind(c->value);
+  return std::nullopt;
+}
 
 bool object_kind_visible(const DocumentViewState& state, doc::ObjectKind kind) {
   if (kind == doc::ObjectKind::BasePlanes) return !all_base_planes_hidden(state);
@@ -85,15 +77,34 @@ void toggle_object_kind(DocumentViewState& state, doc::ObjectKind kind) {
   toggle_in(state.objects, kind);
 }
 
+bool ProfileSketches::contains(doc::FeatureId id) const {
+  return std::binary_search(ids.begin(), ids.end(), id.value);
+}
+
+ProfileSketches profile_sketches(const doc::Part& part) {
+  ProfileSketches out;
+  for (const doc::Feature& f : part.features) {
+    if (const auto* e = std::get_if<doc::feature_kind::Extrude>(&f.kind)) out.ids.push_back(e->value.sketch.value);
+    else if (const auto* r = std::get_if<doc::feature_kind::Revolve>(&f.kind)) out.ids.push_back(r->value.sketch.value);
+  }
+  std::sort(out.ids.begin(), out.ids.end());
+  out.ids.erase(std::unique(out.ids.begin(), out.ids.end()), out.ids.end());
+  return out;
+}
+
+bool feature_visible(const DocumentViewState& state, const ProfileSketches& profiles, doc::Index part_index,
+                     const doc::Feature& feature) {
+  if (const auto kind = feature_object_kind(feature); kind && state.objects.contains(*kind)) return false;
+  bool visible = !(std::holds_alternative<doc::feature_kind::Sketch>(feature.kind) && profiles.contains(feature.id));
+  if (state.toggled.contains({part_index, feature.id.value})) visible = !visible;
+  return visible;
+}
+
 bool feature_visible(const DocumentViewState& state, doc::Index part_index, const doc::Part& part,
                      doc::FeatureId feature) {
-  bool visible = true;
-  if (const doc::Feature* f = doc::find_feature(part, feature)) {
-    if (const auto kind = feature_object_kind(*f); kind && state.objects.contains(*kind)) return false;
-    if (std::holds_alternative<doc::feature_kind::Sketch>(f->kind) && used_as_profile(part, feature)) visible = false;
-  }
-  if (state.toggled.contains({part_index, feature.value})) visible = !visible;
-  return visible;
+  if (const doc::Feature* f = doc::find_feature(part, feature))
+    return feature_visible(state, profile_sketches(part), part_index, *f);
+  return !state.toggled.contains({part_index, feature.value});
 }
 
 void toggle_component_flag(DocumentViewState& state, doc::Index assembly, const std::vector<doc::ComponentId>& path) {

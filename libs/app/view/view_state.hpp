@@ -1,6 +1,7 @@
 #pragma once
 // What the user has shown or hidden in a document and which tree nodes are opened against their
 // default; saved with each open document as a `Visibility` record.
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ struct DocumentViewState {
   bool operator==(const DocumentViewState&) const = default;
 };
 
+// The kind of object a sketch, 3D sketch or construction feature shows as; none for the other kinds.
+std::optional<doc::ObjectKind> feature_object_kind(const doc::Feature& feature);
+
 // Base planes count as hidden only when all three are.
 bool object_kind_visible(const DocumentViewState& state, doc::ObjectKind kind);
 // Base planes: all three hidden, or all three shown when they all were hidden.
@@ -38,6 +42,16 @@ void toggle_object_kind(DocumentViewState& state, doc::ObjectKind kind);
 // hidden), inverted when the user toggled the feature. An unknown feature id is visible.
 bool feature_visible(const DocumentViewState& state, doc::Index part_index, const doc::Part& part,
                      doc::FeatureId feature);
+// The sketches that an extrusion or a revolution of a part uses, gathered once a frame so that each
+// tree row tells its visibility without scanning the part again.
+struct ProfileSketches {
+  std::vector<std::uint32_t> ids;  // sorted, without repeats
+  bool contains(doc::FeatureId id) const;
+};
+ProfileSketches profile_sketches(const doc::Part& part);
+// The same rule for a feature of the part the table was gathered from.
+bool feature_visible(const DocumentViewState& state, const ProfileSketches& profiles, doc::Index part_index,
+                     const doc::Feature& feature);
 void toggle_component_flag(DocumentViewState& state, doc::Index assembly, const std::vector<doc::ComponentId>& path);
 void flip_tree_node(DocumentViewState& state, std::string_view key);
 // `remove` false puts the key in, true takes it out.

@@ -1,0 +1,343 @@
+#include "app/browser/browser_actions.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/commands/creation.hpp"
+#include "app/commands/new_sketch.hpp"
+#include "app/documents/open_documents.hpp"
+#include "app/edit/dialog_picks.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/selection/selection.hpp"
+#include "app/view/view_state.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
+#include "app/assembly_scene/scene_update.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/edit_error.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/edits/part_annotations.hpp"
+#include "features/evaluate.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace ba = browser_action;
+
+std::string_view trimmed(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+void name_used(AppState& app, std::string_view name) {
+  set_status_owned(app.status, fmt::format("{} : {}", name_used_text(), name), StatusKind::Warn);
+}
+
+void clear_model_selection(AppState& app) { app.viewport.selection.picks.clear(); }
+
+void select_feature(AppState& app, doc::FeatureId id) {
+  app.selected_feature = id;
+  app.body_selected = false;
+}
+
+// An open Combine dialog takes a clicked body as a tool, or gives it back; its target stays.
+bool toggle_combine_tool(AppState& app, const doc::BodyId& body) {
+  const doc::Part* part = active_part_record(app);
+  if (!part || !app.selected_feature) return false;
+  const doc::Feature* f = doc::find_feature(*part, *app.selected_feature);
+  if (!f) return false;
+  const auto* combine = std::get_if<doc::feature_kind::Combine>(&f->kind);
+  if (!combine) return false;
+  if (combine->value.target == body) return true;
+  doc::Feature edited = *f;
+  auto& tools = std::get<doc::feature_kind::Combine>(edited.kind).value.tools;
+  if (auto it = std::find(tools.begin(), tools.end(), body); it != tools.end()) tools.erase(it);
+  else tools.push_back(body);
+  commit_feature_edit(app, edited, true);
+  return true;
+}
+
+void select_solid(AppState& app, const doc::BodyId& body) {
+  if (feature_dialog_active(app)) {
+    (void)toggle_combine_tool(app, body);
+    return;
+  }
+  if (app.body_selected && app.selected_body == body) {
+    app.selected_body.reset();
+    app.body_selected = false;
+  } else {
+    app.selected_body = body;
+    app.body_selected = true;
+  }
+  app.selected_feature.reset();
+}
+
+void select(AppState& app, doc::FeatureId id) {
+  // With the section tool waiting for its plane, a construction plane of the tree is that plane.
+  if (app.commands.plane_pick && app.commands.plane_pick_for_section) {
+    if (const doc::Part* part = active_part_record(app))
+      if (const doc::Feature* f = doc::find_feature(*part, id))
+        if (const auto* c = std::get_if<doc::feature_kind::Construction>(&f->kind);
+            c && !std::holds_alternative<doc::construction::External>(c->value)) {
+          app.section.plane = doc::PlaneRef{doc::plane_ref::Datum{id}};
+          return;
+        }
+  }
+  select_feature(app, id);
+}
+
+void body_color(AppState& app, const ba::BodyColor& a) {
+  const std::size_t index = active_part(app);
+  if (index >= app.document->parts.size()) return;
+  doc::Part part = app.document->parts[index];
+  doc::set_body_color(part, a.target, a.color);
+  const auto result = doc::edit_part(*app.journal, *app.document, part,
+                                     i18n::ui("Couleur du corps", "Body color"), a.merge);
+  if (!result) {
+    set_status_owned(app.status, doc::feature_order_error_text(result.error()), StatusKind::Critical);
+    return;
+  }
+  request_rebuild(app);
+}
+
+bool feature_exists(const AppState& app, doc::FeatureId id) {
+  const doc::Part* part = active_part_record(app);
+  return part && doc::find_feature(*part, id);
+}
+
+void toggle_plane(DocumentViewState& state, doc::BasePlane plane) {
+  if (auto it = std::find(state.planes.begin(), state.planes.end(), plane); it != state.planes.end())
+    state.planes.erase(it);
+  else state.planes.push_back(plane);
+}
+
+template <class S, class T>
+void toggle_in(S& set, const T& value) {
+  if (auto it = set.find(value); it != set.end()) set.erase(it);
+  else set.insert(value);
+}
+
+std::expected<void, ActionNotAvailable> not_available(const BrowserAction& action) {
+  return std::unexpected(ActionNotAvailable{std::string(action_word(action))});
+}
+
+}  // namespace
+
+std::string_view name_used_text() { return i18n::ui("Nom deja utilise", "Name already used"); }
+
+void commit_rename(AppState& app) {
+  BrowserState& browser = *app.browser;
+  const std::optional<TreeItem> target = std::exchange(browser.rename, std::nullopt);
+  if (!target) return;
+  const std::string name(trimmed(browser.rename_text));
+  if (name.empty()) return;
+  doc::Document& d = *app.document;
+  using K = TreeItem::Kind;
+  const doc::FeatureId feature{target->id};
+  const doc::BodyId body{doc::FeatureId{static_cast<std::uint32_t>(target->key)}, target->sub};
+
+  // The current name, or nothing when the item is gone.
+  std::optional<std::string> current;
+  switch (target->kind) {
+    case K::Feature:
+      if (target->index < d.parts.size())
+        if (const doc::Feature* f = doc::find_feature(d.parts[target->index], feature)) current = f->name;
+      break;
+    case K::Solid:
+      if (target->index == active_part(app) && target->index < d.parts.size() && app.evaluation)
+        for (const features::EvaluatedBody& b : app.evaluation->bodies)
+          if (b.id == body) current = doc::body_display_name(d.parts[target->index], b.id, b.name);
+      break;
+    case K::Surface: break;  // the surfaces have no rows yet
+    case K::Part:
+      if (target->index < d.parts.size()) current = d.parts[target->index].name;
+      break;
+    case K::Assembly:
+      if (target->index < d.assemblies.size()) current = d.assemblies[target->index].name;
+      break;
+    case K::Component:
+      if (target->index < d.assemblies.size())
+        for (const doc::Component& c : d.assemblies[target->index].components)
+          if (c.id.value == target->id) current = c.name;
+      break;
+  }
+  if (!current || *current == name) return;
+
+  switch (target->kind) {
+    case K::Feature:
+      for (const doc::Feature& f : d.parts[target->index].features)
+        if (f.id != feature && f.name == name) return name_used(app, name);
+      break;
+    case K::Part:
+      for (std::size_t i = 0; i < d.parts.size(); ++i)
+        if (i != target->index && d.parts[i].name == name) return name_used(app, name);
+      break;
+    case K::Assembly:
+      for (std::size_t i = 0; i < d.assemblies.size(); ++i)
+        if (i != target->index && d.assemblies[i].name == name) return name_used(app, name);
+      break;
+    default: break;  // bodies and components may share names
+  }
+
+  if (target->kind == K::Feature && target->index == active_part(app)) {
+    doc::Feature edited = *doc::find_feature(d.parts[target->index], feature);
+    edited.name = name;
+    commit_feature_edit(app, edited, false);
+    return;
+  }
+  doc::Document copy = d;
+  switch (target->kind) {
+    case K::Feature: doc::find_feature(copy.parts[target->index], feature)->name = name; break;
+    case K::Solid: doc::set_body_name(copy.parts[target->index], body, name); break;
+    case K::Part: copy.parts[target->index].name = name; break;
+    case K::Assembly: copy.assemblies[target->index].name = name; break;
+    case K::Component:
+      for (doc::Component& c : copy.assemblies[target->index].components)
+        if (c.id.value == target->id) c.name = name;
+      break;
+    case K::Surface: return;
+  }
+  (void)replace_document(app, std::move(copy),
+                         fmt::format("{} {} -> {}", i18n::ui("Renommer", "Rename"), *current, name));
+}
+
+std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, const BrowserAction& action) {
+  if (action_logged(action))
+    log_operation(context_title(app), fmt::format("{} : {}", i18n::ui("Arbre", "Browser"), action_text(action)));
+  BrowserState& browser = *app.browser;
+  DocumentViewState& view = *app.tree_view;
+  return std::visit(
+      [&](const auto& a) -> std::expected<void, ActionNotAvailable> {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, ba::Flip>) {
+          flip_tree_node(view, a.row);
+        } else if constexpr (std::is_same_v<A, ba::StartRename>) {
+          browser.rename = a.item;
+          browser.rename_text = a.name;
+          browser.rename_focus = true;
+        } else if constexpr (std::is_same_v<A, ba::CommitRename>) {
+          commit_rename(app);
+        } else if constexpr (std::is_same_v<A, ba::CancelRename>) {
+          browser.rename.reset();
+        } else if constexpr (std::is_same_v<A, ba::Select>) {
+          if (feature_exists(app, a.feature)) select(app, a.feature);
+        } else if constexpr (std::is_same_v<A, ba::SelectSolid>) {
+          select_solid(app, a.body);
+        } else if constexpr (std::is_same_v<A, ba::ToggleSolid>) {
+          toggle_in(view.solids, std::pair{a.part, a.body});
+        } else if constexpr (std::is_same_v<A, ba::ToggleSurface>) {
+          toggle_in(view.surfaces, std::pair{a.part, static_cast<doc::Index>(a.key)});
+        } else if constexpr (std::is_same_v<A, ba::SelectSurface> || std::is_same_v<A, ba::RemoveSurface>) {
+          return not_available(action);  // the surface rows come with the surface body table
+        } else if constexpr (std::is_same_v<A, ba::RemoveBody>) {
+          const auto [selected, tree] = std::pair{app.selected_body, app.body_selected};
+          const auto feature = app.selected_feature;
+          app.selected_feature.reset();
+          app.selected_body = a.body;
+          app.body_selected = true;
+          if (!delete_selection(app)) {
+            app.selected_body = selected;
+            app.body_selected = tree;
+            app.selected_feature = feature;
+          }
+        } else if constexpr (std::is_same_v<A, ba::CombineFrom>) {
+          app.selected_body = a.body;
+          app.body_selected = true;
+          app.selected_feature.reset();
+          start_combine(app);
+        } else if constexpr (std::is_same_v<A, ba::BodyColor>) {
+          body_color(app, a);
+        } else if constexpr (std::is_same_v<A, ba::Coloring>) {
+          browser.coloring = true;
+        } else if constexpr (std::is_same_v<A, ba::Edit>) {
+          // Sketches, 3D sketches and Forms each open in their own editor.
+          if (feature_exists(app, a.feature)) {
+            select_feature(app, a.feature);
+            (void)open_feature_editor(app, a.feature, false);
+          }
+        } else if constexpr (std::is_same_v<A, ba::SketchOn>) {
+          if (feature_exists(app, a.feature)) {
+            select_feature(app, a.feature);
+            clear_model_selection(app);
+            (void)new_sketch(app);
+          }
+        } else if constexpr (std::is_same_v<A, ba::SketchOnBase>) {
+          app.commands.sketch_plane = a.plane;
+          app.selected_feature.reset();
+          clear_model_selection(app);
+          (void)new_sketch(app);
+        } else if constexpr (std::is_same_v<A, ba::ChoosePlane>) {
+          if (app.commands.plane_pick && app.commands.plane_pick_for_section && app.section.plane) {
+            app.section.plane = doc::PlaneRef{doc::plane_ref::Base{a.plane}};
+          } else {
+            app.commands.sketch_plane = a.plane;
+            browser.highlighted_plane = a.plane;
+            app.selected_feature.reset();
+            clear_model_selection(app);
+          }
+        } else if constexpr (std::is_same_v<A, ba::ToggleFeature>) {
+          toggle_in(view.toggled, std::pair{a.part, a.feature.value});
+        } else if constexpr (std::is_same_v<A, ba::ToggleBody>) {
+          toggle_in(view.bodies, a.part);
+          browser.assembly_refresh = true;
+        } else if constexpr (std::is_same_v<A, ba::ToggleAxes>) {
+          browser.origin_axes = !browser.origin_axes;
+        } else if constexpr (std::is_same_v<A, ba::TogglePlane>) {
+          toggle_plane(view, a.plane);
+        } else if constexpr (std::is_same_v<A, ba::Suppress>) {
+          if (feature_exists(app, a.feature)) {
+            select_feature(app, a.feature);
+            toggle_suppressed(app);
+          }
+        } else if constexpr (std::is_same_v<A, ba::Delete>) {
+          if (feature_exists(app, a.feature)) {
+            select_feature(app, a.feature);
+            (void)delete_selection(app);
+          }
+        } else if constexpr (std::is_same_v<A, ba::Parameters>) {
+          app.browser_visible = true;
+          browser.tab = BrowserTab::Parameters;
+        } else if constexpr (std::is_same_v<A, ba::OpenPart>) {
+          if (a.part < app.document->parts.size()) {
+            activate_document_item(app, doc::document_item::Part{a.part});
+            if (a.select && feature_exists(app, a.feature)) select_feature(app, a.feature);
+          }
+        } else if constexpr (std::is_same_v<A, ba::SelectPath>) {
+          if (!a.path.empty()) {
+            app.assembly->selected_component = a.path.front();
+            app.assembly->selected_path = a.path;
+          }
+        } else if constexpr (std::is_same_v<A, ba::Revealed>) {
+          app.assembly->reveal_selection = false;
+        } else if constexpr (std::is_same_v<A, ba::RevealedBody>) {
+          browser.revealed_body = a.body;
+        } else if constexpr (std::is_same_v<A, ba::ToggleComponent>) {
+          toggle_component_flag(view, app.active_assembly, a.path);
+          browser.assembly_refresh = true;
+        }
+        return {};
+      },
+      action);
+}
+
+void apply_browser_actions(AppState& app, std::span<const BrowserAction> actions) {
+  for (const BrowserAction& action : actions)
+    if (auto done = apply_browser_action(app, action); !done)
+      set_status_owned(app.status, fmt::format("{} : {}", i18n::ui("Non disponible", "Not available"), done.error().word),
+                       StatusKind::Warn);
+  BrowserState& browser = *app.browser;
+  const bool refresh = std::exchange(browser.assembly_refresh, false);
+  if (refresh && app.edit_mode == EditMode::Assembly && !app.assembly->assembly_job) {
+    app.assembly->scene_dirty = true;
+    update_assembly_scene(app, false);
+  }
+}
+
+}  // namespace vx::app

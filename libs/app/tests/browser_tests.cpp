@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/assembly_scene/assembly_state.hpp"
+#include "app/browser/browser_action.hpp"
+#include "app/browser/browser_actions.hpp"
+#include "app/browser/browser_texts.hpp"
+#include "app/browser/command_active.hpp"
+#include "app/documents/open_documents.hpp"
+#include "app/documents/session_state.hpp"
+#include "app/log/operation_log.hpp"
+#include "app/sketch/editor.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/form_state.hpp"
+#include "app/view/view_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/document/steps.hpp"
+#include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+namespace ba = browser_action;
+
+// A plate (Sketch1 used by Extrude2) and a second part.
+AppState plate_state() {
+  doc::Document d = doc::new_document();
+  d.parts[0] = plate();
+  d.parts[0].name = "Plate";
+  doc::Part other;
+  other.name = "Lid";
+  d.parts.push_back(std::move(other));
+  return init_app_state(doc::Settings{}, std::move(d));
+}
+
+const doc::Feature& feature(const AppState& app, std::uint32_t id) {
+  return *doc::find_feature(app.document->parts[0], doc::FeatureId{id});
+}
+
+std::string status_text(const AppState& app) { return app.status.current ? app.status.current->text : std::string(); }
+
+TEST(BrowserActions, WordsFollowTheVariantsAndTheFrameByFrameOnesStayOutOfTheLog) {
+  const std::vector<std::pair<BrowserAction, std::string>> cases = {
+      {ba::Flip{"p0"}, "Flip(p0)"},
+      {ba::Select{doc::FeatureId{3}}, "Select(3)"},
+      {ba::ToggleSolid{0, {doc::FeatureId{2}, 1}}, "ToggleSolid(0, 2:1)"},
+      {ba::TogglePlane{doc::BasePlane::XZ}, "TogglePlane(XZ)"},
+      {ba::SelectPath{{doc::ComponentId{4}, doc::ComponentId{7}}}, "SelectPath(4.7)"},
+      {ba::ToggleComponent{}, "ToggleComponent()"},
+      {ba::RevealedBody{}, "RevealedBody(none)"},
+  };
+  for (const auto& [action, text] : cases) EXPECT_EQ(action_text(action), text);
+  // Every variant has its own word, the last one included.
+  EXPECT_EQ(action_word(BrowserAction{ba::ToggleComponent{}}), "ToggleComponent");
+  EXPECT_EQ(action_word(BrowserAction{ba::OpenPart{}}), "OpenPart");
+  EXPECT_EQ(std::variant_size_v<BrowserAction>, 30u);
+  for (const BrowserAction& quiet : {BrowserAction{ba::Flip{}}, BrowserAction{ba::Coloring{}},
+                                     BrowserAction{ba::Revealed{}}, BrowserAction{ba::RevealedBody{}}})
+    EXPECT_FALSE(action_logged(quiet)) << action_word(quiet);
+  EXPECT_TRUE(action_logged(ba::Select{}));
+  EXPECT_TRUE(action_logged(ba::CommitRename{}));
+
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  const std::size_t before = operation_log_entries().size();
+  const std::vector<BrowserAction> list = {ba::Flip{"p0"}, ba::Select{doc::FeatureId{2}}, ba::Coloring{}};
+  apply_browser_actions(app, list);
+  const auto entries = operation_log_entries();
+  ASSERT_EQ(entries.size(), before + 1);
+  EXPECT_EQ(entries.back().text, "Browser : Select(2)");
+}
+
+TEST(BrowserActions, RowsAreTheSameByTheFieldsOfTheirKind) {
+  using K = TreeItem::Kind;
+  struct Case {
+    TreeItem a, b;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {{K::Feature, 3, 0, 9, 9}, {K::Feature, 3, 0, 1, 1}, true},  // key and sub do not name a feature
+      {{K::Feature, 3, 0}, {K::Feature, 3, 1}, false},
+      {{K::Solid, 1, 0, 2, 1}, {K::Solid, 9, 0, 2, 1}, true},  // a solid is named by its body id
+      {{K::Solid, 0, 0, 2, 1}, {K::Solid, 0, 0, 2, 0}, false},
+      {{K::Surface, 0, 0, 7, 3}, {K::Surface, 5, 0, 7, 0}, true},
+      {{K::Part, 1, 2}, {K::Part, 8, 2}, true},
+      {{K::Part, 1, 2}, {K::Assembly, 1, 2}, false},
+      {{K::Component, 4, 1}, {K::Component, 4, 0}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(same_row(c.a, c.b), c.same) << static_cast<int>(c.a.kind);
+}
+
+TEST(BrowserRename, CasesOfTheInPlaceRename) {
+  i18n::LanguageScope english(true);
+  using K = TreeItem::Kind;
+  struct Case {
+    const char* name;
+    TreeItem item;
+    std::string text;
+    std::size_t steps;
+    std::string status;
+    std::function<std::string(const AppState&)> result;
+  };
+  const auto sketch_name = [](const AppState& a) { return feature(a, 1).name; };
+  const auto part_name = [](const AppState& a) { return a.document->parts[0].name; };
+  const std::vector<Case> cases = {
+      {"a feature of the active part", {K::Feature, 1, 0}, "Profile", 1, "", sketch_name},
+      {"its own name with spaces around", {K::Feature, 1, 0}, "  Sketch1 \t", 0, "", sketch_name},
+      {"nothing but spaces", {K::Feature, 1, 0}, "   ", 0, "", sketch_name},
+      {"another feature's name", {K::Feature, 1, 0}, "Extrude2", 0, "Name already used : Extrude2", sketch_name},
+      {"a feature that is gone", {K::Feature, 42, 0}, "X", 0, "", sketch_name},
+      {"the part", {K::Part, 0, 0}, " Bracket ", 1, "", part_name},
+      {"the other part's name", {K::Part, 0, 0}, "Lid", 0, "Name already used : Lid", part_name},
+      {"a part that is gone", {K::Part, 0, 9}, "Bracket", 0, "", part_name},
+  };
+  const std::vector<std::string> expected = {"Profile", "Sketch1", "Sketch1", "Sketch1",
+                                             "Sketch1", "Bracket", "Plate",   "Plate"};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    AppState app = plate_state();
+    app.status = {};
+    apply_browser_actions(app, std::vector<BrowserAction>{ba::StartRename{"old", c.item}});
+    EXPECT_TRUE(app.browser->rename_focus) << c.name;
+    app.browser->rename_text = c.text;  // what the field typed
+    apply_browser_actions(app, std::vector<BrowserAction>{ba::CommitRename{}});
+    EXPECT_FALSE(app.browser->rename.has_value()) << c.name;  // idle again, refused or not
+    EXPECT_EQ(app.journal->done.size(), c.steps) << c.name;
+    EXPECT_EQ(status_text(app), c.status) << c.name;
+    EXPECT_EQ(c.result(app), expected[i]) << c.name;
+  }
+}
+
+TEST(BrowserRename, TheActivePartsFeatureIsAFeatureEditAndAnythingElseADocumentStep) {
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  *app.browser = {};
+  app.browser->rename = TreeItem{TreeItem::Kind::Feature, 2, 0};
+  app.browser->rename_text = "Body";
+  commit_rename(app);
+  ASSERT_EQ(app.journal->done.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<doc::step::ReplaceFeature>(app.journal->done.back()));
+
+  app.browser->rename = TreeItem{TreeItem::Kind::Part, 0, 1};
+  app.browser->rename_text = "Cover";
+  commit_rename(app);
+  ASSERT_EQ(app.journal->done.size(), 2u);
+  ASSERT_TRUE(std::holds_alternative<doc::step::ReplaceDocument>(app.journal->done.back()));
+  EXPECT_EQ(doc::step_label(app.journal->done.back()), "Rename Lid -> Cover");
+  EXPECT_EQ(app.document->parts[1].name, "Cover");
+
+  // A cancelled rename changes nothing, and a commit without a target neither.
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::StartRename{"Cover", {TreeItem::Kind::Part, 0, 1}},
+                                                         ba::CancelRename{}, ba::CommitRename{}});
+  EXPECT_EQ(app.journal->done.size(), 2u);
+}
+
+TEST(BrowserRename, FrenchRefusal) {
+  i18n::LanguageScope french(false);
+  AppState app = plate_state();
+  app.browser->rename = TreeItem{TreeItem::Kind::Feature, 2, 0};
+  app.browser->rename_text = "Sketch1";
+  commit_rename(app);
+  EXPECT_EQ(status_text(app), "Nom deja utilise : Sketch1");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+}
+
+TEST(BrowserActions, EachActionDoesItsOwnChange) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* name;
+    std::vector<BrowserAction> actions;
+    std::function<void(const AppState&)> check;
+  };
+  const doc::BodyId body{doc::FeatureId{2}, 0};
+  const std::vector<Case> cases = {
+      {"flip twice", {ba::Flip{"p0"}, ba::Flip{"p0/body"}, ba::Flip{"p0"}},
+       [](const AppState& a) { EXPECT_EQ(a.tree_view->flipped, (std::set<std::string, std::less<>>{"p0/body"})); }},
+      {"planes keep their order",
+       {ba::TogglePlane{doc::BasePlane::XY}, ba::TogglePlane{doc::BasePlane::YZ}, ba::TogglePlane{doc::BasePlane::XZ},
+        ba::TogglePlane{doc::BasePlane::XY}},
+       [](const AppState& a) {
+         EXPECT_EQ(a.tree_view->planes, (std::vector{doc::BasePlane::YZ, doc::BasePlane::XZ}));
+       }},
+      {"a used sketch's eye shows it",
+       {ba::ToggleFeature{0, doc::FeatureId{1}}},
+       [](const AppState& a) { EXPECT_TRUE(feature_visible(*a.tree_view, 0, a.document->parts[0], doc::FeatureId{1})); }},
+      {"solid and body eyes", {ba::ToggleSolid{0, body}, ba::ToggleBody{1}, ba::ToggleBody{1}},
+       [&](const AppState& a) {
+         EXPECT_TRUE(a.tree_view->solids.contains({0, body}));
+         EXPECT_TRUE(a.tree_view->bodies.empty());
+       }},
+      {"a solid clicked twice", {ba::SelectSolid{body}, ba::SelectSolid{body}},
+       [](const AppState& a) {
+         EXPECT_FALSE(a.selected_body.has_value());
+         EXPECT_FALSE(a.body_selected);
+       }},
+      {"a solid clicked once", {ba::Select{doc::FeatureId{1}}, ba::SelectSolid{body}},
+       [&](const AppState& a) {
+         EXPECT_EQ(a.selected_body, body);
+         EXPECT_TRUE(a.body_selected);
+         EXPECT_FALSE(a.selected_feature.has_value());
+       }},
+      {"select a feature that is gone", {ba::Select{doc::FeatureId{1}}, ba::Select{doc::FeatureId{77}}},
+       [](const AppState& a) { EXPECT_EQ(a.selected_feature, doc::FeatureId{1}); }},
+      {"suppress", {ba::Suppress{doc::FeatureId{2}}},
+       [](const AppState& a) {
+         EXPECT_TRUE(feature(a, 2).suppressed);
+         EXPECT_EQ(a.journal->done.size(), 1u);
+       }},
+      {"delete a used sketch is refused", {ba::Delete{doc::FeatureId{1}}},
+       [](const AppState& a) {
+         EXPECT_EQ(a.document->parts[0].features.size(), 2u);
+         EXPECT_EQ(status_text(a), "used by Extrude2");
+       }},
+      {"delete the extrusion", {ba::Delete{doc::FeatureId{2}}},
+       [](const AppState& a) { EXPECT_EQ(a.document->parts[0].features.size(), 1u); }},
+      {"parameters", {ba::Parameters{}},
+       [](const AppState& a) {
+         EXPECT_EQ(a.browser->tab, BrowserTab::Parameters);
+         EXPECT_TRUE(a.browser_visible);
+       }},
+      {"choose a plane for a sketch", {ba::Select{doc::FeatureId{2}}, ba::ChoosePlane{doc::BasePlane::YZ}},
+       [](const AppState& a) {
+         EXPECT_EQ(a.commands.sketch_plane, doc::BasePlane::YZ);
+         EXPECT_EQ(a.browser->highlighted_plane, doc::BasePlane::YZ);
+         EXPECT_FALSE(a.selected_feature.has_value());
+       }},
+      {"origin axes", {ba::ToggleAxes{}}, [](const AppState& a) { EXPECT_FALSE(a.browser->origin_axes); }},
+      {"colouring", {ba::Coloring{}}, [](const AppState& a) { EXPECT_TRUE(a.browser->coloring); }},
+      {"body colour, dragged", {ba::BodyColor{doc::color_target::Body{body}, doc::Color{1, 0, 0}, false},
+                                ba::BodyColor{doc::color_target::Body{body}, doc::Color{0, 1, 0}, true}},
+       [](const AppState& a) {
+         EXPECT_EQ(a.journal->done.size(), 1u);
+         ASSERT_EQ(a.document->parts[0].body_colors.size(), 1u);
+         EXPECT_EQ(a.document->parts[0].body_colors[0].color, (doc::Color{0, 1, 0}));
+       }},
+      {"surfaces are not available", {ba::SelectSurface{5}},
+       [](const AppState& a) { EXPECT_EQ(status_text(a), "Not available : SelectSurface"); }},
+      {"reveals", {ba::RevealedBody{doc::BodyId{doc::FeatureId{2}, 0}}},
+       [&](const AppState& a) { EXPECT_EQ(a.browser->revealed_body, body); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState app = plate_state();
+    app.status = {};
+    apply_browser_actions(app, c.actions);
+    c.check(app);
+  }
+}
+
+TEST(BrowserActions, ChoosingAPlaneWhileTheSectionPicksMovesTheSection) {
+  AppState app = plate_state();
+  app.commands.plane_pick = app.commands.plane_pick_for_section = true;
+  app.section.plane = doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XY}};
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::ChoosePlane{doc::BasePlane::XZ}});
+  EXPECT_EQ(app.section.plane, (doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}}));
+  EXPECT_FALSE(app.commands.sketch_plane.has_value());
+}
+
+TEST(BrowserActions, EditOpensTheFeaturesOwnEditorAndNothingForOtherKinds) {
+  AppState app = plate_state();
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::Edit{doc::FeatureId{2}}});
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::Edit{doc::FeatureId{1}}});
+  EXPECT_EQ(app.edit_mode, EditMode::Sketch);
+  EXPECT_EQ(app.editing_feature, doc::FeatureId{1});
+}
+
+TEST(TreeVisibility, TheFramesTableAgreesWithTheScan) {
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, rectangle(0, 0, 5, 5)));  // a sketch nothing uses
+  DocumentViewState state;
+  state.toggled.insert({0, 3});
+  const ProfileSketches table = profile_sketches(part);
+  for (const doc::Feature& f : part.features)
+    EXPECT_EQ(feature_visible(state, table, 0, f), feature_visible(state, 0, part, f.id)) << f.name;
+  EXPECT_FALSE(feature_visible(state, table, 0, part.features[0]));  // used by the extrusion
+  EXPECT_FALSE(feature_visible(state, table, 0, part.features[2]));  // shown by default, toggled off
+  state.objects.insert(doc::ObjectKind::Sketches);
+  EXPECT_FALSE(feature_visible(state, table, 0, part.features[2]));
+}
+
+TEST(TreeVisibility, TheTreeStateGoesWithTheSessionAndTheParkedDocument) {
+  AppState app = plate_state();
+  app.tree_view->flipped.insert("p0");
+  app.tree_view->planes = {doc::BasePlane::YZ};
+  const doc::Visibility saved = view_state_to_visibility(*app.tree_view);
+  EXPECT_EQ(current_session(app, false).view.visibility, saved);
+
+  park_current_document(app);
+  ASSERT_EQ(app.background_documents->size(), 1u);
+  EXPECT_EQ(app.background_documents->front().visibility, saved);
+  EXPECT_EQ(*app.tree_view, DocumentViewState{});
+  OpenDocument parked = std::move(app.background_documents->front());
+  app.background_documents->clear();
+  swap_in_document(app, std::move(parked));
+  EXPECT_EQ(view_state_to_visibility(*app.tree_view), saved);
+}
+
+TEST(CommandActive, OnlyToolAndModeCommandsShowActive) {
+  AppState app = plate_state();
+  namespace ac = app_command;
+  const AppCommand form_tool = ac::Form{doc::FormTool{}};
+  app.form->pending_tool = doc::FormTool{};
+  EXPECT_FALSE(is_command_active(app, form_tool));  // not in Part mode
+  app.edit_mode = EditMode::Form;
+  EXPECT_TRUE(is_command_active(app, form_tool));
+  app.form->pending_tool.reset();
+  EXPECT_FALSE(is_command_active(app, form_tool));  // no tool chosen
+
+  app.edit_mode = EditMode::Sketch;
+  app.sketch_editor->tool = Sketch2dTool::Circle;
+  EXPECT_TRUE(is_command_active(app, ac::SketchTool{Sketch2dTool::Circle}));
+  EXPECT_FALSE(is_command_active(app, ac::SketchTool{Sketch2dTool::Line}));
+  app.edit_mode = EditMode::Part;
+  EXPECT_FALSE(is_command_active(app, ac::SketchTool{Sketch2dTool::Circle}));
+
+  EXPECT_FALSE(is_command_active(app, ac::Measure{}));
+  app.commands.measure_mode = true;
+  EXPECT_TRUE(is_command_active(app, ac::Measure{}));
+  EXPECT_FALSE(is_command_active(app, ac::Section{}));
+  app.section.plane = doc::PlaneRef{doc::plane_ref::Base{}};
+  EXPECT_TRUE(is_command_active(app, ac::Section{}));
+  app.assembly->mating = true;
+  EXPECT_TRUE(is_command_active(app, ac::ToggleMating{}));
+  EXPECT_FALSE(is_command_active(app, ac::MoveComponent{}));
+  EXPECT_FALSE(is_command_active(app, ac::Extrude{}));
+}
+
+TEST(BrowserTexts, FixedValueText) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {10.0, "10"}, {2.5, "2.5"}, {-0.125, "-0.125"}, {1.0 / 3.0, "0.333333"}, {1e-9, "0"}, {-1e-9, "0"},
+      {1234567.0000004, "1234567"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(fixed_value_text(value), text) << value;
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(no_results_text(), "Aucun resultat");
+}
+
+}  // namespace
+}  // namespace vx::app
