@@ -32,6 +32,11 @@ void apply_browser_actions(AppState& app, std::span<const BrowserAction> actions
 // "Renommer {old} -> {new}" / "Rename {old} -> {new}".
 void commit_rename(AppState& app);
 
+struct ChipChoice;
+// A timeline chip's menu choice, done after the menu has drawn. A move whose place lies outside the
+// history does nothing; "Delete everything from here" cuts the history at the feature as one step.
+void apply_chip_choice(AppState& app, const ChipChoice& choice);
+
 // "Nom deja utilise" / "Name already used".
 std::string_view name_used_text();
 

@@ -1,0 +1,158 @@
+#include "app/browser/row_menus.hpp"
+
+#include <fmt/format.h>
+
+#include "app/view/view_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/edits/model_helpers.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace ba = browser_action;
+
+RowMenuEntry rename_row(const TreeItem& item, std::string_view name) {
+  return {"pencil", "Renommer", "Rename", "F2", false, ba::StartRename{std::string(name), item}, {}};
+}
+
+RowMenuEntry show_hide_row(bool visible, BrowserAction action) {
+  if (visible) return {"eye-off", "Masquer", "Hide", "", false, std::move(action), {}};
+  return {"eye", "Afficher", "Show", "", false, std::move(action), {}};
+}
+
+bool is_construction_plane(const doc::Feature& f) {
+  return std::holds_alternative<doc::feature_kind::Construction>(f.kind) &&
+         feature_object_kind(f) == doc::ObjectKind::Planes;
+}
+
+// A sketch, a 3D sketch or a Form: the kinds that open in an editor of their own.
+bool opens_in_editor(const doc::Feature& f) {
+  return std::holds_alternative<doc::feature_kind::Sketch>(f.kind) ||
+         std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind) ||
+         std::holds_alternative<doc::feature_kind::Form>(f.kind);
+}
+
+bool used_by_another(const doc::Document& document, doc::Index i) {
+  for (doc::Index j = 0; j < document.assemblies.size(); ++j) {
+    if (j == i) continue;
+    for (const doc::Component& c : document.assemblies[j].components)
+      if (doc::assembly_contains(document, i, c.source)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string_view RowMenuEntry::text() const { return i18n::ui(fr, en); }
+
+RowMenu rename_only_menu(const TreeItem& item, std::string_view name) { return {180, {rename_row(item, name)}}; }
+
+RowMenu solid_row_menu(const SolidRowFacts& f) {
+  RowMenu menu{200, {rename_row(f.item, f.name), show_hide_row(f.visible, ba::ToggleSolid{f.part, f.body})}};
+  if (f.solids >= 2) menu.rows.push_back({"merge", "Combiner...", "Combine...", "", false, ba::CombineFrom{f.body}, {}});
+  menu.rows.push_back({"palette", "Couleur", "Color", "", false, ColorEntry{doc::color_target::Body{f.body}}, {}});
+  menu.rows.push_back({"trash-2", "Supprimer le corps", "Delete body", "", true, ba::RemoveBody{f.body}, {}});
+  return menu;
+}
+
+RowMenu surface_row_menu(const SurfaceRowFacts& f) {
+  return {200,
+          {rename_row(f.item, f.name), show_hide_row(f.visible, ba::ToggleSurface{f.part, f.key}),
+           {"palette", "Couleur", "Color", "", false, ColorEntry{doc::color_target::Surface{f.text_key}}, {}},
+           {"trash-2", "Retirer le corps surfacique", "Remove surface body", "", true, ba::RemoveSurface{f.key}, {}}}};
+}
+
+RowMenu feature_row_menu(const FeatureRowFacts& f) {
+  RowMenu menu{200, {rename_row(f.item, f.name)}};
+  if (!f.feature) return menu;
+  const doc::FeatureId id = f.feature->id;
+  // The edit entry opens each of these kinds in its own editor, a 3D sketch included.
+  if (opens_in_editor(*f.feature))
+    menu.rows.push_back({"pencil", "Editer l'esquisse", "Edit sketch", "", false, ba::Edit{id}, {}});
+  if (is_construction_plane(*f.feature))
+    menu.rows.push_back(
+        {"pencil-ruler", "Nouvelle esquisse sur ce plan", "New sketch on this plane", "", false, ba::SketchOn{id}, {}});
+  if (f.visibility < 2) menu.rows.push_back(show_hide_row(f.visibility == 1, ba::ToggleFeature{f.part, id}));
+  if (f.feature->suppressed) menu.rows.push_back({"pause", "Reactiver", "Resume", "", false, ba::Suppress{id}, {}});
+  else menu.rows.push_back({"pause", "Suspendre", "Suppress", "", false, ba::Suppress{id}, {}});
+  menu.rows.push_back({"trash-2", "Supprimer", "Delete", "", true, ba::Delete{id}, {}});
+  return menu;
+}
+
+RowMenu feature_chip_menu(const doc::Feature& feature, std::size_t index, std::size_t count) {
+  using K = ChipChoice::Kind;
+  const doc::FeatureId id = feature.id;
+  RowMenu menu{200, {}};
+  if (std::holds_alternative<doc::feature_kind::Sketch>(feature.kind) ||
+      std::holds_alternative<doc::feature_kind::Sketch3d>(feature.kind))
+    menu.rows.push_back({"pencil-ruler", "Modifier l'esquisse", "Edit sketch", "", false, ChipChoice{K::Edit, id}, {}});
+  menu.rows.push_back({"history", "Placer le repere apres", "Place marker after", "", false,
+                       ChipChoice{K::Marker, id, 0, index + 1}, {}});
+  if (feature.suppressed)
+    menu.rows.push_back({"eye-off", "Reactiver", "Resume", "", false, ChipChoice{K::Suppress, id}, {}});
+  else menu.rows.push_back({"eye-off", "Suspendre", "Suppress", "", false, ChipChoice{K::Suppress, id}, {}});
+  menu.rows.push_back({"chevron-left", "Monter", "Move earlier", "", false, ChipChoice{K::Move, id, -1}, {}});
+  menu.rows.push_back({"chevron-right", "Descendre", "Move later", "", false, ChipChoice{K::Move, id, +1}, {}});
+  menu.rows.push_back({"trash-2", "Supprimer", "Delete", "", true, ChipChoice{K::Delete, id}, {}});
+  const std::size_t following = count > index ? count - index - 1 : 0;
+  menu.rows.push_back(
+      {"eraser", "Effacer tout a partir de cette case", "Delete everything from here", "", true,
+       ChipChoice{K::DeleteFrom, id},
+       i18n::ui_english()
+           ? fmt::format("Deletes {} and the {} following feature(s) (Ctrl Z: undo)", feature.name, following)
+           : fmt::format("Efface {} et les {} fonction(s) qui suivent (Ctrl Z : annuler)", feature.name, following)});
+  return menu;
+}
+
+namespace {
+
+struct KindEntry {
+  std::string_view icon, fr, en;
+};
+
+KindEntry kind_entry(doc::ObjectKind kind) {
+  switch (kind) {
+    case doc::ObjectKind::Sketches: return {"pencil", "Esquisses", "Sketches"};
+    case doc::ObjectKind::Sketches3d: return {"pencil-ruler", "Esquisses 3D", "3D sketches"};
+    case doc::ObjectKind::Axes: return {"minus", "Axes de construction", "Construction axes"};
+    case doc::ObjectKind::Points: return {"circle-dot", "Points de construction", "Construction points"};
+    case doc::ObjectKind::Planes: return {"square", "Plans de construction", "Construction planes"};
+    case doc::ObjectKind::Frames: return {"axis-3d", "Reperes de construction", "Coordinate systems"};
+    case doc::ObjectKind::BasePlanes: return {"square-dashed", "Plans de base (XY, XZ, YZ)", "Base planes (XY, XZ, YZ)"};
+    case doc::ObjectKind::Measures: return {"ruler", "Mesures epinglees", "Pinned measures"};
+  }
+  return {"eye", "", ""};
+}
+
+}  // namespace
+
+std::string_view object_kind_icon(doc::ObjectKind kind) { return kind_entry(kind).icon; }
+
+std::string_view object_kind_text(doc::ObjectKind kind) {
+  const KindEntry e = kind_entry(kind);
+  return i18n::ui(e.fr, e.en);
+}
+
+std::vector<VisibilityRow> visibility_menu(std::span<const std::pair<doc::ObjectKind, bool>> kinds) {
+  std::vector<VisibilityRow> rows;
+  for (const auto& [kind, shown] : kinds) {
+    const KindEntry e = kind_entry(kind);
+    rows.push_back({kind, e.icon, e.fr, e.en, shown});
+  }
+  return rows;
+}
+
+std::string_view document_icon(const doc::Document& document) {
+  for (doc::Index i = 0; i < document.assemblies.size(); ++i)
+    if (!used_by_another(document, i)) return "group";
+  return "shapes";
+}
+
+std::string_view item_kind_icon(const doc::DocumentItem& item) {
+  if (std::holds_alternative<doc::document_item::Assembly>(item)) return "group";
+  if (std::holds_alternative<doc::document_item::Drawing>(item)) return "file-text";
+  return "shapes";
+}
+
+}  // namespace vx::app

@@ -1,0 +1,110 @@
+#pragma once
+// The right-click menus of the browser as lists of rows, drawn by the window's menus and read by the
+// tests: each row carries its icon, its two texts and what choosing it asks for. A menu never changes
+// anything itself; its caller pushes or performs the choice after the menu is drawn.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/browser/browser_action.hpp"
+#include "doc-model/records/part_records.hpp"
+#include "doc-model/records/view_records.hpp"
+
+namespace vx::doc {
+struct Document;
+}
+
+namespace vx::app {
+
+struct OpenDocument;
+
+// The colour entry of a body row: the colour picker, which pushes BodyColor and Coloring itself.
+struct ColorEntry {
+  doc::ColorTarget target;
+  bool operator==(const ColorEntry&) const = default;
+};
+
+// What a timeline chip's menu asks of the bar.
+struct ChipChoice {
+  enum class Kind : std::uint8_t { Edit = 0, Suppress = 1, Move = 2, Delete = 3, DeleteFrom = 4, Marker = 5 };
+  Kind kind = Kind::Edit;
+  doc::FeatureId feature;
+  std::int64_t step = 0;       // Move: -1 earlier, +1 later
+  std::uint64_t marker = 0;    // Marker: the roll-back position
+  bool operator==(const ChipChoice&) const = default;
+};
+
+struct RowMenuEntry {
+  std::string_view icon;
+  std::string_view fr;
+  std::string_view en;
+  std::string_view shortcut;  // "" for none
+  bool danger = false;        // drawn in the palette's danger colour
+  std::variant<BrowserAction, ColorEntry, ChipChoice> choice;
+  std::string hover;          // "" for none
+  std::string_view text() const;
+};
+
+struct RowMenu {
+  float min_width = 0;
+  std::vector<RowMenuEntry> rows;
+};
+
+// The menu of rows that offer renaming alone (the part's root row, the assembly tree's rows).
+RowMenu rename_only_menu(const TreeItem& item, std::string_view name);
+
+struct SolidRowFacts {
+  TreeItem item;
+  std::string name;
+  bool visible = true;
+  doc::Index part = 0;
+  doc::BodyId body;
+  std::size_t solids = 1;  // the part's solid bodies
+};
+RowMenu solid_row_menu(const SolidRowFacts& facts);
+
+struct SurfaceRowFacts {
+  TreeItem item;
+  std::string name;
+  bool visible = true;
+  doc::Index part = 0;
+  std::uint64_t key = 0;
+  std::string text_key;
+};
+RowMenu surface_row_menu(const SurfaceRowFacts& facts);
+
+// A feature row's menu. Visibility: 0 hidden, 1 shown, 2 the row has no eye.
+struct FeatureRowFacts {
+  TreeItem item;
+  std::string name;
+  const doc::Feature* feature = nullptr;
+  doc::Index part = 0;
+  std::uint8_t visibility = 2;
+};
+RowMenu feature_row_menu(const FeatureRowFacts& facts);
+
+// The menu of a timeline chip: `index` of `count` features.
+RowMenu feature_chip_menu(const doc::Feature& feature, std::size_t index, std::size_t count);
+
+// The kinds of objects the view can hide, with their icons and texts, in display order.
+struct VisibilityRow {
+  doc::ObjectKind kind;
+  std::string_view icon;
+  std::string_view fr;
+  std::string_view en;
+  bool shown = true;
+};
+std::string_view object_kind_icon(doc::ObjectKind kind);
+std::string_view object_kind_text(doc::ObjectKind kind);
+std::vector<VisibilityRow> visibility_menu(std::span<const std::pair<doc::ObjectKind, bool>> kinds);
+
+// "group" for a document holding a top-level assembly (one no other assembly contains, however deep,
+// a damaged file's cycle included), else "shapes".
+std::string_view document_icon(const doc::Document& document);
+std::string_view item_kind_icon(const doc::DocumentItem& item);
+
+}  // namespace vx::app
