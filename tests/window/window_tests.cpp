@@ -699,6 +699,45 @@ TEST_F(WindowTest, TheFileDialogOpensSavesPinsAndDeletes) {
   EXPECT_EQ(close(), 0);
 }
 
+TEST_F(WindowTest, TheFileDialogsPreviewPaneShowsTheSelectedPicture) {
+  const fs::path docs = home_.path() / "Documents";
+  fs::create_directories(docs);
+  std::vector<std::uint8_t> red(64 * 64 * 4);
+  for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = 64;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, (docs / "red.png").c_str(), 0, red.data(), 0, nullptr));
+  start();
+  key("ctrl+o");
+  // The documents' filter hides pictures; a typed pattern shows them.
+  const auto name = wait_widget("text-field", "pennox_file_dialog_name");
+  ASSERT_TRUE(name);
+  click(*name);
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "*.png"}));
+  key("Return");
+  auto row = settled_widget("row", "red.png");
+  ASSERT_TRUE(row);
+  const auto pane = wait_widget("button", "Volet de visualisation");
+  ASSERT_TRUE(pane);
+  click(*pane);
+  click(*row);
+  const auto shown = wait_widget("image", "red.png");
+  ASSERT_TRUE(shown);
+  Rgb centre;
+  for (int i = 0; i < 100; ++i) {
+    centre = picture()->at(int(shown->cx()), int(shown->cy()));
+    if (centre.r > 200 && centre.g < 60 && centre.b < 60) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_GT(centre.r, 200) << centre;
+  EXPECT_LT(centre.g, 60) << centre;
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
