@@ -26,6 +26,7 @@
 #include "app/settings/settings_menus.hpp"
 #include "app/simulation/simulation_actions.hpp"
 #include "app/state/open_document.hpp"
+#include "gui/browser/feature_tree.hpp"
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/kit/menus.hpp"
@@ -348,7 +349,11 @@ void pane_slot(Ui& pane, app::PaneContent content) {
 // of their own until theirs land.
 void workspace_body(app::AppState& app, Ui& root) {
   const app::WorkspaceBody body = app::workspace_body(app);
-  if (app.browser_visible) widgets::pane(root, app::kLeftPaneWidth, [&](Ui& pane) { pane_slot(pane, body.left); });
+  if (app.browser_visible)
+    widgets::pane(root, app::kLeftPaneWidth, [&](Ui& pane) {
+      pane_slot(pane, body.left);
+      if (body.left == app::PaneContent::Browser) browser::feature_tree_view(app, pane);
+    });
   if (app.right_pane_visible)
     widgets::inspector(root, body.right_width, [&](Ui& pane) { pane_slot(pane, body.right); });
   if (body.view == app::ViewContent::Part) app::before_part_view(app);

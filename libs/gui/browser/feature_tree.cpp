@@ -1,0 +1,67 @@
+#include "gui/browser/feature_tree.hpp"
+
+#include <imgui.h>
+
+#include <string>
+
+#include "app/base/feature_icon.hpp"
+#include "app/browser/browser_actions.hpp"
+#include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "gui/kit/tree_row.hpp"
+
+namespace vx::browser {
+
+namespace ba = app::browser_action;
+
+std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, pennox::Ui& ui) {
+  std::vector<app::BrowserAction> actions;
+  const std::size_t index = app::active_part(app);
+  if (index >= app.document->parts.size()) return actions;
+  const doc::Part& part = app.document->parts[index];
+  const app::DocumentViewState& view = *app.tree_view;
+  ui.set_spacing({ui.spacing().x, 0.0f});  // rows touch: each is its own hit area
+  const std::string root = "p" + std::to_string(index);
+  const bool open = !view.flipped.contains(root);
+  kit::TreeRowSpec root_row;
+  root_row.id = root;
+  root_row.open = open;
+  root_row.icon = "shapes";
+  root_row.label = part.name;
+  const kit::TreeRowAnswer top = kit::tree_row(ui, root_row);
+  if (top.clicked || top.chevron) actions.push_back(ba::Flip{root});
+  if (!open) return actions;
+
+  // One table per frame: each row then tells its visibility without scanning the part.
+  const app::ProfileSketches profiles = app::profile_sketches(part);
+  const bool double_click = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  for (const doc::Feature& f : part.features) {
+    const std::string id = root + "/f" + std::to_string(f.id.value);
+    std::optional<bool> eye;
+    if (app::feature_object_kind(f)) eye = app::feature_visible(view, profiles, index, f);
+    kit::TreeRowSpec spec;
+    spec.id = id;
+    spec.depth = 1;
+    spec.eye = eye;
+    spec.icon = app::feature_icon(f.kind);
+    spec.label = f.name;
+    if (f.suppressed) spec.badge = "supp.";
+    spec.selected = app.selected_feature == f.id;
+    spec.muted = f.suppressed;
+    const kit::TreeRowAnswer row = kit::tree_row(ui, spec);
+    if (row.eye) actions.push_back(ba::ToggleFeature{index, f.id});
+    // A double click arrives as a click, then a click with the double: the row is selected first.
+    if (row.clicked) actions.push_back(ba::Select{f.id});
+    if (row.clicked && double_click && std::holds_alternative<doc::feature_kind::Sketch>(f.kind))
+      actions.push_back(ba::Edit{f.id});
+  }
+  return actions;
+}
+
+void feature_tree_view(app::AppState& app, pennox::Ui& ui) {
+  const std::vector<app::BrowserAction> actions = feature_tree_rows(app, ui);
+  app::apply_browser_actions(app, actions);
+}
+
+}  // namespace vx::browser

@@ -1,0 +1,112 @@
+#include "gui/kit/tree_row.hpp"
+
+#include <imgui.h>
+
+#include <string>
+
+#include "gui/kit/paint_icon.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/draw.hpp"
+
+namespace vx::kit {
+namespace {
+
+using pennox::Rect;
+using pennox::Shape;
+using pennox::Vec2;
+
+// The text cut at a character boundary so that it and "…" fit `width`.
+std::string fitted(const pennox::Ui& ui, pennox::FontId font, std::string_view text, float width) {
+  if (ui.text_size(font, text).x <= width) return std::string(text);
+  std::size_t n = text.size();
+  while (n > 0) {
+    --n;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::string cut = std::string(text.substr(0, n)) + "…";
+    if (ui.text_size(font, cut).x <= width) return cut;
+  }
+  return "…";
+}
+
+void paint_text(pennox::Ui& ui, Vec2 at, std::string text, pennox::FontId font, pennox::Color colour) {
+  Shape s;
+  s.kind = pennox::ShapeKind::Text;
+  const Vec2 size = ui.text_size(font, text);
+  s.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
+  s.text = std::move(text);
+  s.font = font;
+  s.color = colour;
+  ui.paint(std::move(s));
+}
+
+// A square hit area around a part of the row, grown by 3 points on each side.
+Rect hit_square(float x, float cy, float side) { return {x - 3.0f, cy - side / 2 - 3.0f, x + side + 3.0f, cy + side / 2 + 3.0f}; }
+
+}  // namespace
+
+TreeRowPlaces tree_row_places(float left, int depth) {
+  const float x0 = left + 4.0f + 14.0f * static_cast<float>(depth);
+  return {x0, x0 + 16.0f, x0 + 36.0f, x0 + 56.0f};
+}
+
+TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowSpec& spec) {
+  TreeRowAnswer answer;
+  const Rect r = ui.allocate({ui.available_size().x, kTreeRowHeight});
+  answer.rect = r;
+  const Rect clip = ui.clip();
+  if (r.y1 < clip.y0 || r.y0 > clip.y1) return answer;  // out of sight: its place only
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Id base = pennox::hash_id(pennox::hash_id(ui.id(), "vextrel-tree-row"), spec.id);
+  const TreeRowPlaces at = tree_row_places(r.x0, spec.depth);
+  const float cy = 0.5f * (r.y0 + r.y1);
+
+  std::optional<pennox::Response> chevron, eye;
+  if (spec.open) chevron = ui.interact(hit_square(at.chevron, cy, 12.0f), ui.ctx().claim_id(pennox::hash_id(base, "chevron")), pennox::Sense::Click);
+  if (spec.eye) eye = ui.interact(hit_square(at.eye, cy, 14.0f), ui.ctx().claim_id(pennox::hash_id(base, "eye")), pennox::Sense::Click);
+  const pennox::Response row = ui.interact(r, ui.ctx().claim_id(base), pennox::Sense::Click);
+  const bool on_part = (chevron && chevron->hovered) || (eye && eye->hovered);
+
+  if (spec.selected) ui.paint(Shape::filled(r, p.accent_soft(), 4.0f));
+  else if (row.hovered && !on_part) ui.paint(Shape::filled(r, p.hover_fill(), 4.0f));
+  const pennox::Color ink = spec.muted ? p.text_muted() : p.text();
+  if (chevron) {
+    const std::string_view icon = *spec.open ? "chevron-down" : "chevron-right";
+    paint_icon(ui, {at.chevron, cy - 6.0f, at.chevron + 12.0f, cy + 6.0f}, icon, {}, p.text_muted(), p.text_muted());
+    widgets::register_widget(ui, "tree-chevron", spec.id, *chevron, *spec.open);
+  }
+  if (eye) {
+    paint_icon(ui, {at.eye, cy - 7.0f, at.eye + 14.0f, cy + 7.0f}, *spec.eye ? "eye" : "eye-off", {}, p.text_muted(),
+               p.text_muted());
+    widgets::register_widget(ui, "tree-eye", spec.id, *eye, *spec.eye);
+  }
+  if (!spec.icon.empty())
+    paint_icon(ui, {at.icon, cy - 8.0f, at.icon + 16.0f, cy + 8.0f}, spec.icon, {}, p.text_secondary(), p.text_secondary());
+
+  const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 13.0f);
+  const pennox::FontId small = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
+  float right = r.x1 - 6.0f;
+  if (spec.warning) {
+    right -= 14.0f;
+    paint_icon(ui, {right, cy - 7.0f, right + 14.0f, cy + 7.0f}, "triangle-alert", {}, p.warning(), p.warning());
+    right -= 4.0f;
+  }
+  if (!spec.badge.empty()) {
+    const Vec2 size = ui.text_size(small, spec.badge);
+    right -= size.x;
+    paint_text(ui, {right, cy - size.y / 2}, std::string(spec.badge), small, p.text_muted());
+    right -= 6.0f;
+  }
+  std::string label = fitted(ui, font, spec.label, std::max(0.0f, right - at.label));
+  const float h = ui.text_size(font, label).y;
+  paint_text(ui, {at.label, cy - h / 2}, std::move(label), font, ink);
+  widgets::register_widget(ui, "tree-row", spec.id, row, spec.selected);
+
+  answer.chevron = chevron && chevron->clicked;
+  answer.eye = eye && eye->clicked;
+  answer.clicked = row.clicked && !answer.chevron && !answer.eye;
+  answer.secondary = row.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  return answer;
+}
+
+}  // namespace vx::kit
