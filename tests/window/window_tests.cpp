@@ -534,6 +534,51 @@ TEST_F(WindowTest, EscapeClearsTheSelection) {
   EXPECT_EQ(close(), 0);
 }
 
+// The browser pane's tree as a person uses it: a click on a feature row selects the feature and marks its
+// row, a click on the part's row closes the part and a click on its chevron opens it again.
+TEST_F(WindowTest, TheFeatureTreeSelectsAndClosesThePart) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  const auto state = [&] { return *call("get_ui_state", Json::object()); };
+  std::optional<Widget> row;
+  for (int i = 0; i < 100 && !row; ++i) {
+    for (const Widget& w : widgets("p0/f"))
+      if (w.role == "tree-row") row = w;
+    if (!row) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(row);
+  row = settled_widget("tree-row", row->label);
+  ASSERT_TRUE(row);
+  const std::uint64_t id = std::stoull(row->label.substr(4));
+  click(row->cx(), row->cy());
+  Json selected;
+  for (int i = 0; i < 100 && (selected = state()["selected_feature"]).is_null(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(selected.is_null());
+  EXPECT_EQ(selected["id"].get<std::uint64_t>(), id);
+  bool marked = false;
+  for (int i = 0; i < 100 && !marked; ++i) {
+    const auto now = widget("tree-row", row->label);
+    marked = now && now->selected;
+    if (!marked) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(marked);
+
+  const auto root = settled_widget("tree-row", "p0");
+  ASSERT_TRUE(root);
+  click(root->cx(), root->cy());
+  bool closed = false;
+  for (int i = 0; i < 100 && !closed; ++i) {
+    closed = !widget("tree-row", row->label);
+    if (!closed) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(closed);
+  const auto chevron = wait_widget("tree-chevron", "p0");
+  ASSERT_TRUE(chevron);
+  click(chevron->cx(), chevron->cy());
+  EXPECT_TRUE(wait_widget("tree-row", row->label));
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(WindowTest, APaneDraggedKeepsItsWidthAcrossARestart) {
   start();
   const auto pane = widget("panel", "pennox_pane");
