@@ -783,6 +783,24 @@ TEST_F(WindowTest, TheFileDialogsPreviewPaneShowsTheSelectedPicture) {
   EXPECT_EQ(close(), 0);
 }
 
+TEST_F(WindowTest, TheFileDialogsNameBoxSuggestsAndASuggestedFolderOpens) {
+  fs::create_directories(home_.path() / "Documents" / "fixtures" / "parts");
+  start();
+  key("ctrl+o");
+  ASSERT_TRUE(settled_widget("row", "fixtures"));
+  const auto name = wait_widget("text-field", "pennox_file_dialog_name");
+  ASSERT_TRUE(name);
+  click(*name);
+  key("ctrl+a");
+  ASSERT_TRUE(xdotool(server_->display, {"type", "fix"}));
+  const auto suggestion = wait_widget("suggestion", "fixtures");
+  ASSERT_TRUE(suggestion);
+  click(*suggestion);
+  EXPECT_TRUE(settled_widget("row", "parts"));
+  key("Escape");
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -478,6 +479,23 @@ void sync_name_text(FileDialog& d) {
   if (d.preview && places_equal(local_place(d.preview->path), local_place(path))) return;
   d.preview = PreviewState{path, std::nullopt};
   if (d.worker) d.worker->start_preview(path);
+}
+
+std::vector<std::string> name_suggestions(FileDialog& d) {
+  std::vector<std::string> out;
+  std::string_view typed = d.name_text;
+  while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.front()))) typed.remove_prefix(1);
+  while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.back()))) typed.remove_suffix(1);
+  if (typed.empty() || typed.front() == '"') return out;
+  const std::string query = lower_text(typed);
+  for (const std::uint32_t i : visible_entries(d)) {
+    const ListEntry& e = d.entries[i];
+    if (e.drive) continue;
+    const std::string name = lower_text(e.name);
+    if (name.size() > query.size() && name.starts_with(query)) out.push_back(e.name);
+    if (out.size() == 8) break;
+  }
+  return out;
 }
 
 std::vector<NamedItem> selected_items(const FileDialog& d) {

@@ -216,6 +216,9 @@ const std::vector<std::uint32_t>& visible_entries(FileDialog& d);
 std::optional<FileFilter> active_filter(const FileDialog& d);
 bool search_matches(std::string_view query, const ListEntry& entry);
 const ListEntry* find_entry(const FileDialog& d, std::string_view name);
+// The names the name box suggests for what is typed: at most 8 visible entries (never drives), in shown
+// order, whose lower-cased name begins with the trimmed, lower-cased text without being equal to it.
+std::vector<std::string> name_suggestions(FileDialog& d);
 bool is_selected(const FileDialog& d, std::string_view name);
 void set_selection(FileDialog& d, std::vector<std::string> names);
 

@@ -12,6 +12,7 @@
 
 #include "pennox/core/context.hpp"
 #include "pennox/i18n/natural_order.hpp"
+#include "pennox/icons/icon_texture.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -744,6 +745,62 @@ void preview_pane(FileDialog& d, Ui& area, Rect rect) {
 
 // -------- rows under the list --------
 
+// The suggestions under the name box: shown while the box has the focus, or while the pointer stays over
+// the list it showed (a click on a row first takes the focus from the box).
+void name_suggestion_list(FileDialog& d, Ui& owner, Rect field, bool field_active) {
+  static Rect last{};
+  static bool shown_before = false;
+  const ImVec2 mouse = ImGui::GetMousePos();
+  const bool over_last = shown_before && mouse.x >= last.x0 && mouse.x < last.x1 && mouse.y >= last.y0 && mouse.y < last.y1;
+  const std::vector<std::string> names = (field_active || over_last) ? name_suggestions(d) : std::vector<std::string>{};
+  shown_before = false;
+  if (names.empty()) return;
+  constexpr float kRow = 24.0f;
+  const float height = static_cast<float>(names.size()) * kRow + 8.0f;
+  // Under the box when the window leaves room for it, else above it.
+  const ImVec2 window_pos = ImGui::GetWindowPos(), window_size = ImGui::GetWindowSize();
+  const bool below = field.y1 + 2.0f + height <= window_pos.y + window_size.y;
+  const Rect area{field.x0, below ? field.y1 + 2.0f : field.y0 - 2.0f - height, field.x1, 0.0f};
+  const Rect list{area.x0, area.y0, area.x1, area.y0 + height};
+  ImGui::SetCursorScreenPos({list.x0, list.y0});
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, pal().panel().to_imgui());
+  ImGui::PushStyleColor(ImGuiCol_Border, pal().border().to_imgui());
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4.0f, 4.0f));
+  ImGui::BeginChild("pennox_file_dialog_name##suggestions", ImVec2(list.width(), list.height()), true,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysUseWindowPadding);
+  std::optional<std::string> picked;
+  for (const std::string& name : names) {
+    const ListEntry* e = find_entry(d, name);
+    const std::string_view icon = e ? entry_icon(*e) : std::string_view("file-text");
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const std::string id = "##pennox_suggestion:" + name;
+    if (ImGui::Selectable(id.c_str(), false, 0, ImVec2(list.width() - 8.0f, kRow - 4.0f))) picked = name;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const float px = ImGui::GetIO().DisplayFramebufferScale.x;
+    if (auto t = icons::icon_texture(icon, std::max(1, static_cast<int>(16.0f * px + 0.5f))))
+      draw->AddImage(reinterpret_cast<ImTextureID>(t->id), {at.x + 2.0f, at.y + 2.0f}, {at.x + 18.0f, at.y + 18.0f},
+                     ImVec2(0, 0), ImVec2(1, 1), pal().text_secondary().to_imgui());
+    draw->AddText({at.x + 24.0f, at.y + (kRow - 4.0f - ImGui::GetFontSize()) * 0.5f}, pal().text().to_imgui(),
+                  name.c_str(), name.c_str() + name.size());
+    Response r;
+    r.rect = {at.x, at.y, at.x + list.width() - 8.0f, at.y + kRow - 4.0f};
+    r.hovered = ImGui::IsItemHovered();
+    widgets::register_widget(owner, "suggestion", name, r);
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+  last = list;
+  shown_before = true;
+  if (!picked) return;
+  const ListEntry* e = find_entry(d, *picked);
+  const bool folder = e && e->is_dir;
+  d.name_text = *picked;
+  if (folder) confirm_name(d);
+}
+
 void name_row(FileDialog& d, Ui& body, float width) {
   Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 26.0f},
                       Layout::row());
@@ -752,10 +809,16 @@ void name_row(FileDialog& d, Ui& body, float width) {
   paint_text(row, label, row.style().font("Body"), pal().text_secondary(), label_rect);
   const float filter_width = d.mode == FileDialogMode::ChooseFolder ? 0.0f : 220.0f;
   bool focus = d.focus_name_text;
-  if (text_field(row, "pennox_file_dialog_name", d.name_text, row.available_size().x - filter_width - 8.0f, focus, {},
-                 true))
-    confirm_name(d);
+  const Rect field_rect{row.cursor().x, row.cursor().y, row.cursor().x + row.available_size().x - filter_width - 8.0f,
+                        row.cursor().y + 24.0f};
+  const bool entered =
+      text_field(row, "pennox_file_dialog_name", d.name_text, field_rect.width(), focus, {}, true);
+  const bool field_active = ImGui::IsItemActive();
   d.focus_name_text = focus;
+  if (entered)
+    confirm_name(d);
+  else
+    name_suggestion_list(d, row, field_rect, field_active);
   if (filter_width > 0.0f) {
     const Rect r = row.allocate({filter_width, 24.0f});
     ImGui::SetCursorScreenPos({r.x0, r.y0});

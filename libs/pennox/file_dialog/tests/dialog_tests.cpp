@@ -485,3 +485,45 @@ TEST(BigListing, SelectAllAndLookupsOverAHundredThousandEntries) {
 
 }  // namespace
 }  // namespace vx::file_dialog
+
+namespace vx::file_dialog {
+namespace {
+
+TEST(NameSuggestions, TypedStartsOfVisibleNamesAtMostEight) {
+  FileDialog d = new_file_dialog(FileDialogMode::SaveAs);
+  d.place = local_place("/s");
+  std::vector<ListEntry> entries;
+  const auto named = [](std::string n) {
+    ListEntry e;
+    e.name = std::move(n);
+    return e;
+  };
+  for (const char* n : {"Report.pdf", "rep.txt", "Notes.txt", "Rep", "réunion.txt"}) entries.push_back(named(n));
+  for (int i = 0; i < 12; ++i) entries.push_back(named("z" + std::to_string(i + 10)));
+  ListEntry drive = named("rescue");
+  drive.drive = DriveInfo{};
+  entries.push_back(drive);
+  d.loading = true;
+  d.listing_serial = 1;
+  apply_messages(d, {message::Listing{1, d.place, rank_listing(std::move(entries)), SortKey::Name, false, false}});
+  struct Case {
+    const char* typed;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"RE", {"Report.pdf", "rep.txt", "Rep"}},  // listed order, any case; never the drive
+      {"  rep  ", {"Report.pdf", "rep.txt"}},    // trimmed, and "Rep" equals the text
+      {"Rep.TXT", {}},
+      {"RÉ", {"réunion.txt"}},
+      {"   ", {}},
+      {"\"re", {}},
+      {"z", {"z10", "z11", "z12", "z13", "z14", "z15", "z16", "z17"}},
+  };
+  for (const auto& c : cases) {
+    d.name_text = c.typed;
+    EXPECT_EQ(name_suggestions(d), c.names) << c.typed;
+  }
+}
+
+}  // namespace
+}  // namespace vx::file_dialog

@@ -173,6 +173,36 @@ TEST_F(ViewTest, ASelectedPictureIsDecodedOffTheFrameAndUploadedOnce) {
   EXPECT_EQ(uploader.released, 1);
 }
 
+TEST_F(ViewTest, TheNameBoxSuggestsNamesAndASuggestedFolderOpens) {
+  for (int i = 0; i < 10; ++i) write_all(parts() / ("part" + std::to_string(i) + ".vxtl"), "x");
+  settle();
+  const auto type_in_name_box = [&](std::string_view text) {
+    click(h_.widget("text-field", "pennox_file_dialog_name"));
+    key(GLFW_KEY_A, GLFW_MOD_CONTROL);
+    key(GLFW_KEY_LEFT_CONTROL);  // Ctrl let go, so that the characters are text
+    h_.type(text);
+    frames(8);
+  };
+  type_in_name_box("PAR");
+  int shown = 0;
+  for (int i = 0; i < 10; ++i) shown += h_.widget("suggestion", "part" + std::to_string(i) + ".vxtl") != nullptr;
+  EXPECT_EQ(shown, 8);
+  EXPECT_FALSE(h_.widget("suggestion", "part8.vxtl"));
+
+  type_in_name_box("pl");
+  EXPECT_FALSE(h_.widget("suggestion", "part0.vxtl"));
+  click(h_.widget("suggestion", "plate.vxtl"));
+  EXPECT_EQ(d_.name_text, "plate.vxtl");  // a file only fills the box
+  EXPECT_TRUE(std::holds_alternative<response::Pending>(last_));
+  h_.move({5, 5});
+  frames(2);
+  EXPECT_FALSE(h_.widget("suggestion", "plate.vxtl"));  // neither focus nor pointer keeps it
+
+  type_in_name_box("fix");
+  click(h_.widget("suggestion", "fixtures"));
+  EXPECT_TRUE(places_equal(d_.place, local_place((parts() / "fixtures").string())));
+}
+
 TEST_F(ViewTest, KeysSearchRenameAndEscapeInTheirOrder) {
   settle();
   click(row("plate.vxtl"));
