@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/sketch/sketch_transforms.hpp"
 #include "sketch/geometry/curve_resolve.hpp"
 #include "sketch/tools/shapes.hpp"
 
@@ -19,18 +20,6 @@ bool on_label(const SketchEditor& e, ScreenPoint p) {
     if (p[0] >= r.rect[0] - 2.0f && p[0] <= r.rect[2] + 2.0f && p[1] >= r.rect[1] - 2.0f && p[1] <= r.rect[3] + 2.0f)
       return true;
   return false;
-}
-
-bool is_curve(const sketch::Sketch& s, SketchItem item) {
-  switch (item.kind) {
-    case SketchItemKind::Line: return item.index != s.axes.first.index && item.index != s.axes.second.index;
-    case SketchItemKind::Circle:
-    case SketchItemKind::Arc:
-    case SketchItemKind::Spline:
-    case SketchItemKind::Ellipse:
-    case SketchItemKind::Conic: return true;
-    default: return false;
-  }
 }
 
 }  // namespace
@@ -60,7 +49,7 @@ std::optional<SketchItem> hovered_item(const SketchEditor& e, const ViewRect& re
     case SketchTool::ArcTangent:
       shown = point && e.tool_picks.empty() && sketch::line_arc_end_direction(s, sketch::PointId{hit->index}).has_value();
       break;
-    case SketchTool::Text: shown = e.options.along_curve && is_curve(s, *hit); break;
+    case SketchTool::Text: shown = e.options.along_curve && is_sketch_curve(s, *hit); break;
     case SketchTool::Dimension: shown = hit->kind != SketchItemKind::Text; break;
     case SketchTool::Mirror:
       shown = e.options.mirror_line_stage ? hit->kind == SketchItemKind::Line : hit->kind != SketchItemKind::Text;

@@ -46,18 +46,6 @@ void mirror_about(SketchEditor& e, std::uint64_t line) {
   finish_tool_step(e);
 }
 
-bool is_curve(const sketch::Sketch& s, SketchItem item) {
-  switch (item.kind) {
-    case SketchItemKind::Line: return !is_axis(s, item.index);
-    case SketchItemKind::Circle:
-    case SketchItemKind::Arc:
-    case SketchItemKind::Spline:
-    case SketchItemKind::Ellipse:
-    case SketchItemKind::Conic: return true;
-    default: return false;
-  }
-}
-
 std::size_t lines_ending_at(const sketch::Sketch& s, sketch::PointId p) {
   std::size_t n = 0;
   for (const sketch::Line& l : s.lines) n += (l.a == p) + (l.b == p);
@@ -301,7 +289,7 @@ double scale_factor_from(const SketchEditor& e, DVec2 base, DVec2 q) {
 }
 
 void scale_click(SketchEditor& e, std::optional<SketchItem> hit, DVec2 at, bool ctrl) {
-  if (!ctrl && !e.options.scale_base && hit && is_curve(e.sketch, *hit)) return record_selection_click(e, *hit, at);
+  if (!ctrl && !e.options.scale_base && hit && is_sketch_curve(e.sketch, *hit)) return record_selection_click(e, *hit, at);
   if (selection_is_empty(e.selection)) {
     set_tool_warning(e, i18n::ui("Cliquez les courbes a mettre a l'echelle (double-clic : tout le trajet)",
                                  "Click the curves to scale (double-click: the whole path)"));
@@ -473,6 +461,18 @@ std::string_view scale_options_hint(const SketchEditor& e) {
     return i18n::ui("Point de base pose : le facteur suit le pointeur, un clic l'applique.",
                     "Base point set: the factor follows the pointer, a click applies it.");
   return i18n::ui("Cliquez le point de base dans la vue.", "Click the base point in the view.");
+}
+
+bool is_sketch_curve(const sketch::Sketch& s, SketchItem item) {
+  switch (item.kind) {
+    case SketchItemKind::Line: return !is_axis(s, item.index);
+    case SketchItemKind::Circle:
+    case SketchItemKind::Arc:
+    case SketchItemKind::Spline:
+    case SketchItemKind::Ellipse:
+    case SketchItemKind::Conic: return true;
+    default: return false;
+  }
 }
 
 }  // namespace vx::app

@@ -65,4 +65,7 @@ std::string_view scale_options_hint(const SketchEditor& editor);
 // treated at once.
 void apply_corner_tool(SketchEditor& editor);
 
+// A curve the tools act on: any line but the sketch's two axes, a circle, arc, spline, ellipse or conic.
+bool is_sketch_curve(const sketch::Sketch& sketch, SketchItem item);
+
 }  // namespace vx::app

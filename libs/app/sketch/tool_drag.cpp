@@ -42,18 +42,6 @@ double polyline_distance(DVec2 p, const std::vector<DVec2>& line) {
   return best;
 }
 
-bool offset_curve_kind(const sketch::Sketch& s, SketchItem item) {
-  switch (item.kind) {
-    case SketchItemKind::Line: return item.index != s.axes.first.index && item.index != s.axes.second.index;
-    case SketchItemKind::Circle:
-    case SketchItemKind::Arc:
-    case SketchItemKind::Spline:
-    case SketchItemKind::Ellipse:
-    case SketchItemKind::Conic: return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 std::optional<DVec2> selection_centroid(const SketchEditor& e) {
@@ -116,7 +104,7 @@ bool begin_tool_drag(SketchEditor& e, const ViewRect& rect, float x, float y) {
     }
   } else if (e.tool == SketchTool::Offset && !selection_is_empty(e.selection)) {
     const auto item = pick_sketch_item(e, s.x, s.y);
-    if (item && offset_curve_kind(e.sketch, *item) &&
+    if (item && is_sketch_curve(e.sketch, *item) &&
         std::find(e.selection.picks.begin(), e.selection.picks.end(), *item) != e.selection.picks.end()) {
       d.press = 1;
       d.curve = *item;
