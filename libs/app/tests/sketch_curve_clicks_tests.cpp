@@ -5,6 +5,7 @@
 
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "app/tests/sketch_editor_fixture.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
@@ -13,16 +14,10 @@ namespace vx::app {
 namespace {
 
 using sketch::DVec2;
+constexpr const ViewRect& kRect = sketch_fixture::kSketchRect;
 
-constexpr ViewRect kRect{0, 0, 800, 600};
-
-SketchEditor editor_on(sketch::Sketch s) {
-  SketchEditor e;
-  load_sketch(e, std::move(s));
-  EXPECT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
-  e.show[static_cast<std::size_t>(SketchLayer::Snap)] = false;
-  return e;
-}
+// The snap layer hidden: the screen shows only the sketch's own items.
+SketchEditor editor_on(sketch::Sketch s) { return sketch_fixture::editor_on(std::move(s), false); }
 
 sketch::LineId line(sketch::Sketch& s, DVec2 a, DVec2 b) {
   return sketch::add_line(s, sketch::add_point(s, a.x, a.y), sketch::add_point(s, b.x, b.y));

@@ -16,6 +16,7 @@
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/start/app_start.hpp"
+#include "app/tests/sketch_editor_fixture.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
@@ -27,16 +28,8 @@ namespace vx::app {
 namespace {
 
 using sketch::DVec2;
-
-constexpr ViewRect kRect{0, 0, 800, 600};
-
-// An editor on the XY plane looking at the sketch through an 800 × 600 viewport.
-SketchEditor editor_on(sketch::Sketch s) {
-  SketchEditor e;
-  load_sketch(e, std::move(s));
-  EXPECT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
-  return e;
-}
+using sketch_fixture::editor_on;
+constexpr const ViewRect& kRect = sketch_fixture::kSketchRect;
 
 TEST(SketchEditorHistory, EachChangeIsOneStepAndUndoRedoWalkThem) {
   SketchEditor e = editor_on(sketch::empty_sketch());

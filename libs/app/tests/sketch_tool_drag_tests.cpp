@@ -5,21 +5,15 @@
 
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "app/tests/sketch_editor_fixture.hpp"
 #include "sketch/model/model.hpp"
 
 namespace vx::app {
 namespace {
 
 using sketch::DVec2;
-
-constexpr ViewRect kRect{0, 0, 800, 600};
-
-SketchEditor editor_on(sketch::Sketch s) {
-  SketchEditor e;
-  load_sketch(e, std::move(s));
-  EXPECT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
-  return e;
-}
+using sketch_fixture::editor_on;
+constexpr const ViewRect& kRect = sketch_fixture::kSketchRect;
 
 TEST(SketchToolDrag, ValueStepsFollowTheZoom) {
   SketchEditor e;
