@@ -35,22 +35,6 @@ std::vector<std::string> phase_duration_texts(std::span<const PhaseDuration> pha
   return out;
 }
 
-std::vector<std::optional<features::FeatureStatus>> chip_feature_statuses(std::span<const doc::Feature> features,
-                                                                          const FeatureOutcomes* outcomes) {
-  std::vector<std::optional<features::FeatureStatus>> out;
-  for (const auto& f : features) {
-    std::optional<features::FeatureStatus> status;
-    if (outcomes)
-      for (const auto& [id, s] : *outcomes)
-        if (id == f.id) {
-          status = s;
-          break;
-        }
-    out.push_back(std::move(status));
-  }
-  return out;
-}
-
 std::vector<BasePlaneEntry> base_plane_entries(std::span<const doc::BasePlane> planes,
                                                std::optional<doc::BasePlane> current) {
   std::vector<BasePlaneEntry> out;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/timeline/chip_status.hpp"
 #include "tools/answers.hpp"
 
 namespace vx::tools {
@@ -33,9 +34,8 @@ struct PhaseDuration {
 // "<name> <ms> ms" per phase, the milliseconds cut, not rounded.
 std::vector<std::string> phase_duration_texts(std::span<const PhaseDuration> phases);
 
-// One status per feature from the last evaluation; none before any or for a feature it did not reach.
-std::vector<std::optional<features::FeatureStatus>> chip_feature_statuses(std::span<const doc::Feature> features,
-                                                                          const FeatureOutcomes* outcomes);
+// One status per feature from the last evaluation, as the timeline shows it.
+using app::chip_feature_statuses;
 
 struct BasePlaneEntry {
   std::string name;

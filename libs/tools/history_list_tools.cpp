@@ -2,6 +2,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
+#include "app/timeline/timeline.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "tools/handlers.hpp"
@@ -83,14 +84,8 @@ ToolResult set_rollback_tool(app::AppState& app, const Json& args) {
     if (index->get<std::uint64_t>() < n) asked = index->get<std::uint64_t>();
   }
   leave_open_edit(app);
-  auto& marker = app.rollback_marker;
-  if (asked && !(marker.active && marker.position == *asked)) {
-    marker = {true, *asked};
-    app::request_rebuild(app);
-  } else if (!asked && marker.active) {
-    marker = {};
-    app::request_rebuild(app);
-  }
+  (void)app::set_rollback_marker(app, asked ? *asked : n);
+  const auto& marker = app.rollback_marker;
   Json r = feature_status_report(app, std::nullopt);
   r["rollback"] = rollback_json(app);
   r["active_features"] = record::num_u(marker.active ? marker.position : n);

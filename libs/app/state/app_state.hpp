@@ -175,6 +175,7 @@ struct AppState {
   std::size_t edited_feature_journal = 0;
   RollbackMarker rollback_marker;
   std::optional<RollbackMarker> saved_rollback_marker;  // put back when the sketch editors close
+  std::optional<double> replay_next_step;               // a timeline replay's next step, on the input clock
   std::optional<doc::FeatureId> editing_feature;         // open in the sketcher, Form or 3D sketch editor
   Box<std::optional<doc::Feature>> edit_copy;            // the Form (as opened) or 3D sketch editor's working copy
   Box<SketchEditor> sketch_editor;                       // the 2D sketcher, reused for every sketch

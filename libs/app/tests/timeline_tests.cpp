@@ -1,0 +1,259 @@
+#include "app/timeline/timeline.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+
+AppState state_of(doc::Part part) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  return app;
+}
+
+// Five features: two blocks and a fifth sketch standing alone.
+doc::Part five_features() {
+  doc::Part p = two_blocks();
+  p.features.push_back(sketch_feature(5, rectangle(60, 0, 5, 5)));
+  p.next_id = 6;
+  return p;
+}
+
+bool rebuild_asked(const AppState& app) { return app.part_state->running() || app.part_state->rebuild_again; }
+std::string status_text(const AppState& app) { return app.status.current ? app.status.current->text : std::string(); }
+
+TimelineRequests marker_at(std::size_t p) {
+  TimelineRequests r;
+  r.marker = p;
+  return r;
+}
+TimelineRequests clicked(std::uint32_t id) {
+  TimelineRequests r;
+  r.clicked = doc::FeatureId{id};
+  return r;
+}
+TimelineRequests moved(std::uint32_t id, std::size_t target) {
+  TimelineRequests r;
+  r.move = TimelineChipMove{doc::FeatureId{id}, target};
+  return r;
+}
+TimelineRequests action(std::uint32_t id, TimelineAction a, int delta = 0) {
+  TimelineRequests r;
+  r.action = TimelineChipAction{doc::FeatureId{id}, a, delta};
+  return r;
+}
+
+struct Waker final : UiWaker {
+  int asked = 0;
+  std::chrono::milliseconds last{0};
+  void request_repaint(std::chrono::milliseconds after) override {
+    ++asked;
+    last = after;
+  }
+};
+
+TEST(Timeline, MarkerRequestsRollBackOrClearWithTheirStatusText) {
+  i18n::LanguageScope english(true);
+  AppState app = state_of(plate());
+  ASSERT_EQ(timeline_marker_position(app), 2u);
+
+  apply_timeline_requests(app, marker_at(1));
+  EXPECT_EQ(app.rollback_marker, (RollbackMarker{true, 1}));
+  EXPECT_TRUE(rebuild_asked(app));
+  EXPECT_EQ(status_text(app), "Marker placed after Sketch1");
+  wait_for_rebuild(app);
+  EXPECT_FALSE(app.mass_properties);  // only the sketch is evaluated
+
+  // The same position again changes nothing and asks nothing.
+  apply_timeline_requests(app, marker_at(1));
+  EXPECT_FALSE(rebuild_asked(app));
+
+  // Position 0 names the first feature.
+  apply_timeline_requests(app, marker_at(0));
+  EXPECT_EQ(status_text(app), "Marker placed after Sketch1");
+  EXPECT_EQ(timeline_marker_position(app), 0u);
+  wait_for_rebuild(app);
+
+  // At or past the end the roll-back is cleared, with no message of its own.
+  app.status.current.reset();
+  apply_timeline_requests(app, marker_at(2));
+  EXPECT_FALSE(app.rollback_marker.active);
+  EXPECT_TRUE(rebuild_asked(app));
+  EXPECT_EQ(status_text(app), "");
+  wait_for_rebuild(app);
+  ASSERT_TRUE(app.mass_properties);
+  EXPECT_NEAR(app.mass_properties->mass, 12000, 1e-6);
+
+  i18n::LanguageScope french(false);
+  apply_timeline_requests(app, marker_at(1));
+  EXPECT_EQ(status_text(app), "Repere place apres Sketch1");
+  wait_for_rebuild(app);
+}
+
+TEST(Timeline, AnEmptyHistoryClearsAnyRollBackOnMarkerZero) {
+  AppState app = state_of(doc::Part{});
+  app.rollback_marker = {true, 0};
+  app.replay_next_step = 3.0;
+  apply_timeline_requests(app, marker_at(0));
+  EXPECT_FALSE(app.rollback_marker.active);
+  EXPECT_FALSE(app.replay_next_step);
+  wait_for_rebuild(app);
+}
+
+TEST(Timeline, ReplayShowsOneMoreFeatureEachStepThenAll) {
+  AppState app = state_of(five_features());
+  auto waker = std::make_shared<Waker>();
+  app.ui = waker;
+  TimelineRequests replay = marker_at(0);
+  replay.replay = 10.0 + kReplayStepSeconds;
+  apply_timeline_requests(app, replay);
+  ASSERT_EQ(timeline_marker_position(app), 0u);
+  wait_for_rebuild(app);
+
+  // Before the step time nothing moves, but the repaint is asked for all the same.
+  EXPECT_TRUE(step_replay(app, 10.1));
+  EXPECT_EQ(timeline_marker_position(app), 0u);
+  EXPECT_EQ(waker->asked, 1);
+  EXPECT_EQ(waker->last, std::chrono::milliseconds(60));
+
+  std::vector<std::size_t> shown;
+  double t = 10.38;
+  while (step_replay(app, t)) {
+    shown.push_back(timeline_marker_position(app));
+    EXPECT_DOUBLE_EQ(*app.replay_next_step, t + kReplayStepSeconds);
+    t += kReplayStepSeconds;
+  }
+  EXPECT_EQ(shown, (std::vector<std::size_t>{1, 2, 3, 4}));
+  EXPECT_FALSE(app.rollback_marker.active);
+  EXPECT_FALSE(step_replay(app, t + 1.0));  // over: no more repaints
+  EXPECT_EQ(waker->asked, 6);
+  wait_for_rebuild(app);
+}
+
+TEST(Timeline, NextFeatureDuringAReplayKeepsItUnlessTheMarkerReachesTheEnd) {
+  AppState app = state_of(five_features());
+  app.rollback_marker = {true, 2};
+  app.replay_next_step = 5.0;
+  apply_timeline_requests(app, marker_at(3));
+  EXPECT_EQ(app.replay_next_step, 5.0);
+  apply_timeline_requests(app, marker_at(6));  // Next feature at the end: past the count
+  EXPECT_FALSE(app.replay_next_step);
+  EXPECT_FALSE(app.rollback_marker.active);
+  wait_for_rebuild(app);
+}
+
+TEST(Timeline, ChipRequestsSelectMoveAndDelete) {
+  i18n::LanguageScope english(true);
+  AppState app = state_of(two_blocks());
+  app.body_selected = true;
+
+  apply_timeline_requests(app, clicked(2));
+  EXPECT_EQ(app.selected_feature, doc::FeatureId{2});
+  EXPECT_FALSE(app.body_selected);
+
+  // Sketch3 may go before Extrude2: one step and its message.
+  apply_timeline_requests(app, moved(3, 1));
+  EXPECT_EQ(app.selected_feature, doc::FeatureId{3});
+  EXPECT_EQ(app.document->parts[0].features[1].id, doc::FeatureId{3});
+  EXPECT_EQ(status_text(app), "Sketch3 moved in the history (Ctrl Z: undo)");
+  EXPECT_EQ(app.journal->done.size(), 1u);
+  wait_for_rebuild(app);
+
+  // A refused move (an extrusion before its sketch) leaves no step and no message of the timeline.
+  app.status.current.reset();
+  apply_timeline_requests(app, moved(4, 0));
+  EXPECT_EQ(app.journal->done.size(), 1u);
+  EXPECT_EQ(status_text(app).find("moved"), std::string::npos);
+
+  // MoveBy outside the history is ignored; inside it is one move.
+  apply_timeline_requests(app, action(1, TimelineAction::MoveBy, -1));
+  EXPECT_EQ(app.journal->done.size(), 1u);
+  apply_timeline_requests(app, action(4, TimelineAction::MoveBy, +1));
+  EXPECT_EQ(app.journal->done.size(), 1u);
+  apply_timeline_requests(app, action(2, TimelineAction::MoveBy, +1));
+  EXPECT_EQ(app.journal->done.size(), 2u);
+  wait_for_rebuild(app);
+
+  // Delete from here: the feature and all after it, rolling back a marker that stood after them.
+  app.rollback_marker = {true, 3};
+  const std::size_t at = doc::feature_position(app.document->parts[0], doc::FeatureId{3});
+  apply_timeline_requests(app, action(3, TimelineAction::DeleteFromHere, 0));
+  EXPECT_EQ(app.document->parts[0].features.size(), at);
+  EXPECT_EQ(status_text(app), std::to_string(4 - at) + " feature(s) deleted (Ctrl Z: undo)");
+  EXPECT_FALSE(app.rollback_marker.active);
+  wait_for_rebuild(app);
+
+  apply_timeline_requests(app, action(9, TimelineAction::DeleteFromHere, 0));
+  EXPECT_EQ(status_text(app), "feature not found");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+  i18n::LanguageScope french(false);
+  apply_timeline_requests(app, action(9, TimelineAction::DeleteFromHere, 0));
+  EXPECT_EQ(status_text(app), "fonction introuvable");
+}
+
+TEST(Timeline, ChipsShowSelectionRollBackSuppressionAndErrors) {
+  i18n::LanguageScope english(true);
+  doc::Part part = plate();
+  part.features.push_back(extrude_feature(3, extrusion(99, 5)));  // its sketch does not exist: an error
+  part.features[1].suppressed = true;
+  part.next_id = 4;
+  AppState app = state_of(std::move(part));
+  app.selected_feature = doc::FeatureId{1};
+  app.rollback_marker = {true, 2};
+  const auto chips = timeline_chips(app);
+  ASSERT_EQ(chips.size(), 3u);
+  EXPECT_EQ(chips[0].look, ChipLook::Selected);
+  EXPECT_EQ(chips[1].look, ChipLook::Evaluated);
+  EXPECT_EQ(chips[2].look, ChipLook::RolledBack);
+  EXPECT_EQ(chips[0].tooltip, "Sketch1\nDrag to reorder");
+  EXPECT_EQ(chips[1].tooltip, "Extrude2 (suppressed)\nDrag to reorder");
+  ASSERT_TRUE(chips[2].error);
+  EXPECT_EQ(chips[2].tooltip, "Extrude3 - " + *chips[2].error + "\nDrag to reorder");
+  EXPECT_EQ(chips[0].icon, "pencil-ruler");
+}
+
+TEST(Timeline, ChipArithmeticOverTheCentres) {
+  const std::vector<float> c{10, 40, 70};
+  // Insertion line of chip 1 dragged: before all, between, after all; a lone chip keeps its own centre.
+  EXPECT_FLOAT_EQ(insertion_line_x(c, 1, 0), -6);
+  EXPECT_FLOAT_EQ(insertion_line_x(c, 1, 50), 40);
+  EXPECT_FLOAT_EQ(insertion_line_x(c, 1, 90), 86);
+  EXPECT_FLOAT_EQ(insertion_line_x(std::vector<float>{25}, 0, 90), 25);
+  // Dropping where it stands asks no move; a centre is "left of x" strictly.
+  EXPECT_EQ(chip_drop_target(c, 1, 45), std::nullopt);
+  EXPECT_EQ(chip_drop_target(c, 1, 75), 2u);
+  EXPECT_EQ(chip_drop_target(c, 2, 10), 0u);
+  EXPECT_EQ(chip_drop_target(c, 2, 10.5f), 1u);
+  // The marker over the previous frame's centres; none while it stays.
+  EXPECT_EQ(marker_drag_position(c, 25, 3), 1u);
+  EXPECT_EQ(marker_drag_position(c, 25, 1), std::nullopt);
+  EXPECT_EQ(marker_drag_position(c, 100, 1), 3u);
+  EXPECT_EQ(marker_drag_position({}, 100, 0), std::nullopt);
+}
+
+TEST(Timeline, PositionCounterAndMarkerTexts) {
+  {
+    i18n::LanguageScope english(true);
+    EXPECT_EQ(history_position_text(3, 12), "3 / 12 features");
+    EXPECT_EQ(marker_tooltip(), "Marker: drag to roll back");
+  }
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(history_position_text(1, 1), "1 / 1 fonctions");
+  EXPECT_EQ(history_position_text(0, 0), "0 / 0 fonctions");
+}
+
+}  // namespace
+}  // namespace vx::app

@@ -1,0 +1,217 @@
+#include "app/timeline/timeline.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "app/base/feature_icon.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/selection/selection.hpp"
+#include "app/timeline/chip_status.hpp"
+#include "doc-model/document/document.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+namespace {
+
+std::string name_at(const AppState& app, std::size_t index) {
+  const doc::Part* part = active_part_record(app);
+  return part && index < part->features.size() ? part->features[index].name : std::string();
+}
+
+std::string name_of(const AppState& app, doc::FeatureId id) {
+  const doc::Part* part = active_part_record(app);
+  const doc::Feature* f = part ? doc::find_feature(*part, id) : nullptr;
+  return f ? f->name : std::string();
+}
+
+// The timeline's selection means the feature, not one of its bodies.
+void select(AppState& app, doc::FeatureId id) {
+  app.selected_feature = id;
+  app.body_selected = false;
+}
+
+void apply_chip_action(AppState& app, const TimelineChipAction& a, std::size_t n) {
+  select(app, a.feature);
+  switch (a.action) {
+    case TimelineAction::EditSketch: (void)open_feature_editor(app, a.feature, false); break;
+    case TimelineAction::ToggleSuppression: toggle_suppressed(app); break;
+    case TimelineAction::MoveBy: {
+      const doc::Part* part = active_part_record(app);
+      if (!part) break;
+      const auto i = static_cast<std::int64_t>(doc::feature_position(*part, a.feature));
+      const std::int64_t target = i + a.delta;
+      if (i < static_cast<std::int64_t>(n) && target >= 0 && target < static_cast<std::int64_t>(n))
+        (void)move_feature(app, a.feature, static_cast<doc::Index>(target));
+      break;
+    }
+    case TimelineAction::Delete: (void)delete_selection(app); break;
+    case TimelineAction::DeleteFromHere: {
+      auto removed = remove_feature_by_id(app, a.feature);
+      if (removed)
+        set_status_owned(app.status,
+                         fmt::format("{} {}", *removed,
+                                     i18n::ui("fonction(s) effacee(s) (Ctrl Z : annuler)",
+                                              "feature(s) deleted (Ctrl Z: undo)")),
+                         StatusKind::Neutral);
+      else
+        set_status_owned(app.status, std::move(removed.error()), StatusKind::Critical);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t timeline_feature_count(const AppState& app) {
+  const doc::Part* part = active_part_record(app);
+  return part ? part->features.size() : 0;
+}
+
+std::size_t timeline_marker_position(const AppState& app) {
+  const std::size_t n = timeline_feature_count(app);
+  return app.rollback_marker.active ? std::min<std::size_t>(app.rollback_marker.position, n) : n;
+}
+
+bool set_rollback_marker(AppState& app, std::size_t position) {
+  const std::size_t n = timeline_feature_count(app);
+  RollbackMarker& marker = app.rollback_marker;
+  if (position >= n) {
+    app.replay_next_step.reset();
+    if (!marker.active) return false;
+    marker = {};
+  } else {
+    if (marker.active && marker.position == position) return false;
+    marker = {true, position};
+  }
+  request_rebuild(app);
+  return true;
+}
+
+void apply_timeline_requests(AppState& app, const TimelineRequests& r) {
+  const std::size_t n = timeline_feature_count(app);
+  if (r.replay) app.replay_next_step = *r.replay;
+  if (r.clicked) select(app, *r.clicked);
+  if (r.move) {
+    select(app, r.move->feature);
+    if (move_feature(app, r.move->feature, r.move->target))
+      set_status_owned(app.status,
+                       fmt::format("{} {}", name_of(app, r.move->feature),
+                                   i18n::ui("deplacee dans l'historique (Ctrl Z : annuler)",
+                                            "moved in the history (Ctrl Z: undo)")),
+                       StatusKind::Neutral);
+  }
+  if (r.marker) {
+    const std::size_t p = *r.marker;
+    (void)set_rollback_marker(app, p);
+    if (p < n)
+      set_status_owned(app.status,
+                       fmt::format("{} {}", i18n::ui("Repere place apres", "Marker placed after"),
+                                   name_at(app, p > 0 ? p - 1 : 0)),
+                       StatusKind::Neutral);
+  }
+  if (r.action) apply_chip_action(app, *r.action, n);
+}
+
+bool step_replay(AppState& app, double now) {
+  if (!app.replay_next_step) return false;
+  if (now >= *app.replay_next_step) {
+    const std::size_t n = timeline_feature_count(app);
+    const std::size_t m = timeline_marker_position(app);
+    if (m + 1 < n) {
+      app.replay_next_step = now + kReplayStepSeconds;
+      (void)set_rollback_marker(app, m + 1);
+    } else {
+      app.replay_next_step.reset();
+      (void)set_rollback_marker(app, n);
+    }
+  }
+  if (app.ui) app.ui->request_repaint(kReplayRepaint);
+  return app.replay_next_step.has_value();
+}
+
+std::vector<TimelineChip> timeline_chips(const AppState& app) {
+  std::vector<TimelineChip> chips;
+  const doc::Part* part = active_part_record(app);
+  if (!part) return chips;
+  const std::size_t m = timeline_marker_position(app);
+  const auto statuses = chip_feature_statuses(part->features, app.evaluation ? &app.evaluation->statuses : nullptr);
+  chips.reserve(part->features.size());
+  for (std::size_t i = 0; i < part->features.size(); ++i) {
+    const doc::Feature& f = part->features[i];
+    TimelineChip chip;
+    chip.feature = f.id;
+    chip.name = f.name;
+    chip.icon = std::string(feature_icon(f.kind));
+    chip.look = app.selected_feature == f.id ? ChipLook::Selected : i < m ? ChipLook::Evaluated : ChipLook::RolledBack;
+    chip.suppressed = f.suppressed;
+    if (statuses[i])
+      if (const auto* failed = std::get_if<features::feature_status::Failed>(&*statuses[i])) chip.error = failed->text;
+    std::string first = chip.error       ? fmt::format("{} - {}", f.name, *chip.error)
+                        : f.suppressed   ? fmt::format("{} {}", f.name, i18n::ui("(suspendue)", "(suppressed)"))
+                                         : f.name;
+    chip.tooltip = fmt::format("{}\n{}", first, i18n::ui("Glisser pour deplacer", "Drag to reorder"));
+    chips.push_back(std::move(chip));
+  }
+  return chips;
+}
+
+std::vector<std::optional<features::FeatureStatus>> chip_feature_statuses(std::span<const doc::Feature> features,
+                                                                          const FeatureOutcomes* outcomes) {
+  std::vector<std::optional<features::FeatureStatus>> out;
+  out.reserve(features.size());
+  for (const auto& f : features) {
+    std::optional<features::FeatureStatus> status;
+    if (outcomes)
+      for (const auto& [id, s] : *outcomes)
+        if (id == f.id) {
+          status = s;
+          break;
+        }
+    out.push_back(std::move(status));
+  }
+  return out;
+}
+
+std::size_t centres_left_of(std::span<const float> centres, float x, std::optional<std::size_t> skip) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < centres.size(); ++i)
+    if (i != skip && centres[i] < x) ++count;
+  return count;
+}
+
+float insertion_line_x(std::span<const float> centres, std::size_t dragged, float x) {
+  std::vector<float> others;
+  for (std::size_t i = 0; i < centres.size(); ++i)
+    if (i != dragged) others.push_back(centres[i]);
+  if (others.empty()) return dragged < centres.size() ? centres[dragged] : x;
+  const std::size_t t = centres_left_of(centres, x, dragged);
+  if (t == 0) return others.front() - 16.0f;
+  if (t == others.size()) return others.back() + 16.0f;
+  return 0.5f * (others[t - 1] + others[t]);
+}
+
+std::optional<std::size_t> chip_drop_target(std::span<const float> centres, std::size_t dropped, float x) {
+  const std::size_t t = centres_left_of(centres, x, dropped);
+  if (t == dropped) return std::nullopt;
+  return t;
+}
+
+std::optional<std::size_t> marker_drag_position(std::span<const float> previous_centres, float x, std::size_t m) {
+  const std::size_t p = centres_left_of(previous_centres, x);
+  if (p == m) return std::nullopt;
+  return p;
+}
+
+std::string history_position_text(std::size_t position, std::size_t count) {
+  return fmt::format("{} / {} {}", position, count, i18n::ui("fonctions", "features"));
+}
+
+std::string marker_tooltip() {
+  return std::string(i18n::ui("Repere : glisser pour revenir en arriere", "Marker: drag to roll back"));
+}
+
+}  // namespace vx::app
