@@ -154,29 +154,26 @@ void toggle_suppressed(AppState& app) {
   commit_feature_edit(app, flipped, false);
 }
 
-void undo(AppState& app) {
+void undo_redo(AppState& app, bool redo) {
   if (app.edit_mode == EditMode::Sketch) {
-    (void)sketch_undo(*app.sketch_editor);
+    (void)(redo ? sketch_redo(*app.sketch_editor) : sketch_undo(*app.sketch_editor));
     return;
   }
   // The Form editor holds its cage apart from the document: its own history goes first.
-  if (app.edit_mode == EditMode::Form) return void(undo_form_edit(*app.form));
-  auto label = doc::undo_history_step(*app.journal, *app.document);
-  if (!label) return;
-  request_rebuild(app);
-  set_status_owned(app.status, fmt::format("{} : {}", i18n::ui("Annule", "Undone"), *label), StatusKind::Neutral);
-}
-
-void redo(AppState& app) {
-  if (app.edit_mode == EditMode::Sketch) {
-    (void)sketch_redo(*app.sketch_editor);
+  if (app.edit_mode == EditMode::Form) {
+    (void)(redo ? redo_form_edit(*app.form) : undo_form_edit(*app.form));
     return;
   }
-  if (app.edit_mode == EditMode::Form) return void(redo_form_edit(*app.form));
-  auto label = doc::redo_history_step(*app.journal, *app.document);
+  auto label = redo ? doc::redo_history_step(*app.journal, *app.document)
+                    : doc::undo_history_step(*app.journal, *app.document);
   if (!label) return;
   request_rebuild(app);
-  set_status_owned(app.status, fmt::format("{} : {}", i18n::ui("Retabli", "Redone"), *label), StatusKind::Neutral);
+  set_status_owned(app.status,
+                   fmt::format("{} : {}", redo ? i18n::ui("Retabli", "Redone") : i18n::ui("Annule", "Undone"), *label),
+                   StatusKind::Neutral);
 }
+
+void undo(AppState& app) { undo_redo(app, false); }
+void redo(AppState& app) { undo_redo(app, true); }
 
 }  // namespace vx::app

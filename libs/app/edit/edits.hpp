@@ -40,8 +40,10 @@ bool replace_drawing(AppState& app, doc::Index index, doc::Drawing drawing, std:
 // Suspends or resumes the selected feature.
 void toggle_suppressed(AppState& app);
 
-// One journal entry back or forth, "Annule : {label}" / "Undone : {label}" on the status line; while
-// the sketcher is open, one step of the sketch's own history.
+// The editing mode's undo or redo: one journal entry back or forth, "Annule : {label}" / "Undone :
+// {label}" on the status line; in the sketcher and the Form editor, one step of their own history.
+// The command bar, the shortcuts and the taps all come here.
+void undo_redo(AppState& app, bool redo);
 void undo(AppState& app);
 void redo(AppState& app);
 

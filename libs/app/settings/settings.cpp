@@ -99,7 +99,7 @@ void apply_touch_layouts(AppState& app, bool on) {
   app.right_pane_visible = !on;
 }
 
-void set_touch_layouts(AppState& app, bool on) {
+void set_tablet_mode(AppState& app, bool on) {
   apply_touch_layouts(app, on);
   update_preference(app, [&](persist::Preferences& p) { p.tablet = on; });
 }

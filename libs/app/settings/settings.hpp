@@ -18,8 +18,9 @@ void update_preference(const AppState& app, const std::function<void(persist::Pr
 void set_language(AppState& app, bool english);
 void set_realistic_quality(AppState& app, RealisticQuality quality);
 void set_orthographic(AppState& app, bool orthographic);
-void set_touch_layouts(AppState& app, bool on);
-// The state change of `set_touch_layouts` without the preference write (start-up).
+// The tablet interface on or off, stored in the preferences; on hides the browser and the inspector.
+void set_tablet_mode(AppState& app, bool on);
+// The state change of `set_tablet_mode` without the preference write (start-up).
 void apply_touch_layouts(AppState& app, bool on);
 
 // Per frame: when `settings` differ from `stored_settings`, copies them and writes `appearance`.

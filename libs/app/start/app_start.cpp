@@ -24,6 +24,7 @@
 #include "app/state/form_state.hpp"
 #include "app/state/open_document.hpp"
 #include "app/state/render_state.hpp"
+#include "app/state/sketch_status_cache.hpp"
 #include "app/web/update_state.hpp"
 #include "control/control_server.hpp"
 #include "doc-model/document/document.hpp"

@@ -78,6 +78,7 @@ struct DocumentFiles;
 struct SessionStore;
 struct UpdateState;
 struct SketchEditor;
+struct SketchStatusCache;
 struct SimulationState;
 
 using control::kVersion;
@@ -183,6 +184,7 @@ struct AppState {
   CommandState commands;  // panel and tool flags the commands set
   Box<DocumentViewState> tree_view;  // what is shown or hidden and which tree rows are opened; saved
   Box<BrowserState> browser;         // the browser's tab, the row renamed in place, the origin's eye
+  Box<SketchStatusCache> sketch_status;  // the feature panel's last solved sketch
 
   // ---- rebuild
   Box<PartState> part_state;

@@ -148,7 +148,7 @@ TEST(BuildAppState, StoredPreferencesAreAppliedAndOnlyAWindowWrites) {
 
   // Windowless: the switches change the state only.
   set_orthographic(app, false);
-  set_touch_layouts(app, false);
+  set_tablet_mode(app, false);
   EXPECT_FALSE(app.viewport.camera.orthographic);
   EXPECT_TRUE(app.browser_visible);
   EXPECT_FALSE(std::filesystem::exists(home.preferences()));
@@ -207,7 +207,7 @@ TEST(UpdatePreference, AnUnreadableFileIsKeptAsideBeforeItIsReplaced) {
   persist::Preferences stored;
   stored.materials_dir = "/m";
   persist::write_preferences(home.preferences(), stored);
-  set_touch_layouts(app, true);
+  set_tablet_mode(app, true);
   const persist::Preferences now = persist::load_preferences_at(home.preferences());
   EXPECT_EQ(now.materials_dir, "/m");
   EXPECT_EQ(now.tablet, true);

@@ -244,6 +244,27 @@ TEST(Timeline, ChipArithmeticOverTheCentres) {
   EXPECT_EQ(marker_drag_position({}, 100, 0), std::nullopt);
 }
 
+TEST(Timeline, ChipMenuRowsAskWhatTheirEntriesSay) {
+  i18n::LanguageScope english(true);
+  const doc::Part part = plate();
+  std::vector<std::string> labels;
+  const auto sketch_rows = timeline_chip_menu_rows(part.features[0], 0, 2);
+  for (const auto& r : sketch_rows) labels.push_back(r.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Edit sketch", "Place marker after", "Suppress", "Move earlier", "Move later",
+                                              "Delete", "Delete everything from here"}));
+  EXPECT_EQ(sketch_rows[1].request, marker_at(1));
+  EXPECT_EQ(sketch_rows[3].request, action(1, TimelineAction::MoveBy, -1));
+  EXPECT_EQ(sketch_rows.back().hint, "Deletes Sketch1 and the 1 following feature(s) (Ctrl Z: undo)");
+  EXPECT_TRUE(sketch_rows.back().danger && sketch_rows[5].danger && !sketch_rows[4].danger);
+  // An extrusion offers no sketch edit; a suppressed one resumes.
+  doc::Feature extrude = part.features[1];
+  extrude.suppressed = true;
+  const auto rows = timeline_chip_menu_rows(extrude, 1, 2);
+  EXPECT_EQ(rows.front().label, "Place marker after");
+  EXPECT_EQ(rows[1].label, "Resume");
+  EXPECT_EQ(rows.back().request, action(2, TimelineAction::DeleteFromHere));
+}
+
 TEST(Timeline, PositionCounterAndMarkerTexts) {
   {
     i18n::LanguageScope english(true);

@@ -206,6 +206,36 @@ std::optional<std::size_t> marker_drag_position(std::span<const float> previous_
   return p;
 }
 
+std::vector<ChipMenuRow> timeline_chip_menu_rows(const doc::Feature& feature, std::size_t i, std::size_t n) {
+  std::vector<ChipMenuRow> rows;
+  const auto act = [&](TimelineAction a, int delta) {
+    TimelineRequests r;
+    r.action = TimelineChipAction{feature.id, a, delta};
+    return r;
+  };
+  if (std::holds_alternative<doc::feature_kind::Sketch>(feature.kind) ||
+      std::holds_alternative<doc::feature_kind::Sketch3d>(feature.kind))
+    rows.push_back({"pencil-ruler", std::string(i18n::ui("Modifier l'esquisse", "Edit sketch")), {}, false,
+                    act(TimelineAction::EditSketch, 0)});
+  TimelineRequests marker;
+  marker.marker = i + 1;
+  rows.push_back({"history", std::string(i18n::ui("Placer le repere apres", "Place marker after")), {}, false, marker});
+  rows.push_back({"eye-off",
+                  std::string(feature.suppressed ? i18n::ui("Reactiver", "Resume") : i18n::ui("Suspendre", "Suppress")),
+                  {}, false, act(TimelineAction::ToggleSuppression, 0)});
+  rows.push_back({"chevron-left", std::string(i18n::ui("Monter", "Move earlier")), {}, false, act(TimelineAction::MoveBy, -1)});
+  rows.push_back({"chevron-right", std::string(i18n::ui("Descendre", "Move later")), {}, false, act(TimelineAction::MoveBy, +1)});
+  rows.push_back({"trash-2", std::string(i18n::ui("Supprimer", "Delete")), {}, true, act(TimelineAction::Delete, 0)});
+  const std::size_t following = n > i ? n - i - 1 : 0;
+  rows.push_back({"eraser", std::string(i18n::ui("Effacer tout a partir de cette case", "Delete everything from here")),
+                  fmt::format("{} {} {} {}", i18n::ui("Efface", "Deletes"), feature.name,
+                              i18n::ui("et les", "and the"), following) +
+                      std::string(i18n::ui(" fonction(s) qui suivent (Ctrl Z : annuler)",
+                                           " following feature(s) (Ctrl Z: undo)")),
+                  true, act(TimelineAction::DeleteFromHere, 0)});
+  return rows;
+}
+
 std::string history_position_text(std::size_t position, std::size_t count) {
   return fmt::format("{} / {} {}", position, count, i18n::ui("fonctions", "features"));
 }

@@ -14,6 +14,10 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/records/reference_records.hpp"
 
+namespace vx::doc {
+struct Feature;
+}
+
 namespace vx::app {
 
 // Seconds between two steps of a replay, and the delay of the repaint that keeps it going.
@@ -86,6 +90,18 @@ float insertion_line_x(std::span<const float> centres, std::size_t dragged, floa
 std::optional<std::size_t> chip_drop_target(std::span<const float> centres, std::size_t dropped, float x);
 // The marker dragged to x over the previous frame's centres; none when it stays at m.
 std::optional<std::size_t> marker_drag_position(std::span<const float> previous_centres, float x, std::size_t m);
+
+// The context menu of the chip at position i of n: each row with its icon, label, hover text, whether it
+// is drawn in the danger colour, and what it asks. Sketches (2D or 3D) first offer "Edit sketch".
+struct ChipMenuRow {
+  std::string icon;
+  std::string label;
+  std::string hint;
+  bool danger = false;
+  TimelineRequests request;
+  bool operator==(const ChipMenuRow&) const = default;
+};
+std::vector<ChipMenuRow> timeline_chip_menu_rows(const doc::Feature& feature, std::size_t i, std::size_t n);
 
 // "3 / 12 fonctions" / "3 / 12 features".
 std::string history_position_text(std::size_t position, std::size_t count);

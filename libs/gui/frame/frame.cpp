@@ -29,6 +29,8 @@
 #include "gui/browser/feature_tree.hpp"
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
+#include "gui/chrome/command_bar.hpp"
+#include "gui/chrome/timeline_bar.hpp"
 #include "gui/kit/menus.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
@@ -320,11 +322,15 @@ void status_bar(app::AppState& app, const FrameState& frame, pennox::Context& ct
     row.set_spacing({4.0f, row.spacing().y});
     // The message in its kind's colour for its three seconds, then gone (the frame that drops it is asked
     // for by the message itself).
-    std::optional<widgets::StatusMessage> shown;
-    if (const auto& m = app.status.current)
-      shown = widgets::StatusMessage{m->text, static_cast<widgets::StatusKind>(m->kind), m->shown_at};
-    widgets::show_status_message(shown, row);
-    if (!shown) app.status.current.reset();
+    if (app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form) {
+      chrome::editor_status_text(app, row);
+    } else {
+      std::optional<widgets::StatusMessage> shown;
+      if (const auto& m = app.status.current)
+        shown = widgets::StatusMessage{m->text, static_cast<widgets::StatusKind>(m->kind), m->shown_at};
+      widgets::show_status_message(shown, row);
+      if (!shown) app.status.current.reset();
+    }
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
     std::optional<std::string> rate;
     if (app.show_frame_rate) rate = app::frame_rate_text(frame.upkeep.frame_times);
@@ -370,6 +376,7 @@ void workspace_body(app::AppState& app, Ui& root) {
   }
   pennox::show_central(root, "vextrel-view", {}, theme::active_palette().panel(), [&app](Ui& view) {
     app::poll_display_refiner(app);
+    chrome::timeline_bar(app, view, app.touch_layouts);
     (void)kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")));
     // While the view moves, frames keep coming so that it is refined once it stands still.
     if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
@@ -436,7 +443,10 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   unsaved_prompt(app, ctx);                                                    // 20
   const auto screen = ctx.screen_size();                                       // 21
   (void)app::follow_layout(app, frame.layout, screen.x, screen.y);
-  widgets::command_bar(root, [&](Ui& bar) { settings_buttons(app, bar); });
+  widgets::command_bar(root, [&](Ui& bar) {
+    chrome::command_bar(app, bar);
+    settings_buttons(app, bar);
+  });
   app::sync_item_tabs(app);
   app::TabsResult tabs;
   widgets::band(root, "document-tabs", [&](Ui& row) { tabs = document_tabs(app, row); });

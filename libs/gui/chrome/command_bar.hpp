@@ -1,0 +1,20 @@
+#pragma once
+// The command bar's left part (brand, File menu, the editing mode's undo and redo, what is edited, the
+// Form editor's finish buttons or the model commands) and the status bar's text of the editing mode.
+// Both act on the state at once.
+#include "app/state/app_state.hpp"
+#include "pennox/core/ui.hpp"
+
+namespace vx::gui::chrome {
+
+void command_bar(app::AppState& app, pennox::Ui& bar);
+
+// The editing mode's status text in its kind's colour (the Part, Assembly and Drawing modes show the
+// application's timed message instead, which the caller draws).
+void editor_status_text(const app::AppState& app, pennox::Ui& row);
+
+// The File menu's body: the rows of the File menu with their icons and shortcuts, then the recent files.
+// A chosen row is carried out.
+void file_menu_contents(app::AppState& app, pennox::Ui& menu);
+
+}  // namespace vx::gui::chrome

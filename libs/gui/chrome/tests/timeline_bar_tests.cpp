@@ -1,0 +1,169 @@
+#include "gui/chrome/timeline_bar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/tests/fixtures.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::chrome {
+namespace {
+
+using namespace features::testing;
+using pennox::Rect;
+using pennox::Ui;
+using pennox::Vec2;
+
+// The part view's room: the bar is carved from its bottom, frame after frame.
+struct View {
+  pennox::Harness h{{800.0f, 400.0f}};
+  app::AppState app;
+  explicit View(doc::Part part) : app(state_of(std::move(part))) {
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    frames(2);
+  }
+  static app::AppState state_of(doc::Part part) {
+    doc::Document d = doc::new_document();
+    d.parts[0] = std::move(part);
+    app::AppState a = app::init_app_state(doc::Settings{}, std::move(d));
+    app::wait_for_rebuild(a);
+    return a;
+  }
+  void frames(int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui view = root.child(root.max_rect(), pennox::Layout::column());
+      timeline_bar(app, view, false);
+    });
+  }
+  const pennox::WidgetInfo& chip(std::string_view name) const {
+    const auto* w = h.widget("timeline-chip", name);
+    EXPECT_TRUE(w) << name;
+    static const pennox::WidgetInfo none{};
+    return w ? *w : none;
+  }
+  Rect marker() const {
+    const auto* w = h.widget("timeline-marker", "marker");
+    return w ? w->rect : Rect{};
+  }
+  void drag(Vec2 from, Vec2 to, int steps = 6) {
+    h.move(from);
+    frames(1);
+    h.press();
+    frames(1);
+    for (int i = 1; i <= steps; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(steps);
+      h.move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      frames(1);
+    }
+    h.release();
+    frames(2);
+  }
+};
+
+TEST(TimelineBar, SizesAndTheMarkerAfterTheLastChip) {
+  i18n::LanguageScope english(true);
+  View v(plate());
+  const auto* panel = v.h.widget("panel", "vextrel_timeline");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->rect, (Rect{0, 400 - kTimelineHeight, 800, 400}));
+  const Rect sketch = v.chip("Sketch1").rect, extrude = v.chip("Extrude2").rect;
+  EXPECT_EQ(sketch.width(), 28.0f);
+  EXPECT_EQ(sketch.height(), 24.0f);
+  EXPECT_FLOAT_EQ(extrude.x0 - sketch.x1, 3.0f);
+  EXPECT_EQ(v.marker().width(), 6.0f);
+  EXPECT_GE(v.marker().x0, extrude.x1);
+  EXPECT_TRUE(v.h.widget("label", "2 / 2 features"));
+}
+
+TEST(TimelineBar, DraggingTheMarkerRollsBackChipByChipAndPastTheEndClears) {
+  i18n::LanguageScope english(true);
+  View v(plate());
+  const Rect sketch = v.chip("Sketch1").rect, extrude = v.chip("Extrude2").rect;
+  const float between = 0.5f * (sketch.center().x + extrude.center().x);
+  v.drag(v.marker().center(), {between, v.marker().center().y});
+  EXPECT_EQ(v.app.rollback_marker, (app::RollbackMarker{true, 1}));
+  ASSERT_TRUE(v.app.status.current);
+  EXPECT_EQ(v.app.status.current->text, "Marker placed after Sketch1");
+  app::wait_for_rebuild(v.app);
+  EXPECT_FALSE(v.app.mass_properties);
+  v.frames(1);
+  // The rolled-back extrusion is dashed: short segments in the border colour, no fill of its own.
+  const auto dashes = v.h.shapes(pennox::ShapeKind::Line, theme::palette(0).border());
+  EXPECT_GT(dashes.size(), 10u);
+  EXPECT_TRUE(v.h.widget("label", "1 / 2 features"));
+
+  // Past the last chip: the roll-back is cleared.
+  v.drag(v.marker().center(), {v.chip("Extrude2").rect.x1 + 40.0f, v.marker().center().y});
+  EXPECT_FALSE(v.app.rollback_marker.active);
+  app::wait_for_rebuild(v.app);
+  ASSERT_TRUE(v.app.mass_properties);
+}
+
+TEST(TimelineBar, ChipClickSelectsDoubleClickRollsBackAndADropMoves) {
+  i18n::LanguageScope english(true);
+  View v(two_blocks());
+  v.h.click(v.chip("Extrude2").rect.center());
+  v.frames(3);
+  EXPECT_EQ(v.app.selected_feature, doc::FeatureId{2});
+  EXPECT_TRUE(v.chip("Extrude2").selected);
+
+  // Sketch3 dropped before Extrude2 (between Sketch1 and Extrude2).
+  const Rect s1 = v.chip("Sketch1").rect, e2 = v.chip("Extrude2").rect;
+  v.drag(v.chip("Sketch3").rect.center(), {0.5f * (s1.center().x + e2.center().x), s1.center().y});
+  ASSERT_EQ(v.app.document->parts[0].features[1].id, doc::FeatureId{3});
+  EXPECT_EQ(v.app.status.current->text, "Sketch3 moved in the history (Ctrl Z: undo)");
+  app::wait_for_rebuild(v.app);
+
+  // A drop where it stands asks nothing.
+  const std::size_t steps = v.app.journal->done.size();
+  const Vec2 c = v.chip("Sketch3").rect.center();
+  v.drag(c, {c.x + 2.0f, c.y + 6.0f});
+  EXPECT_EQ(v.app.journal->done.size(), steps);
+
+  // A double click on the first chip rolls back to just after it.
+  const Vec2 first = v.chip("Sketch1").rect.center();
+  v.h.click(first);
+  v.frames(2);
+  v.h.click(first);
+  v.frames(3);
+  EXPECT_EQ(v.app.rollback_marker, (app::RollbackMarker{true, 1}));
+  app::wait_for_rebuild(v.app);
+}
+
+TEST(TimelineBar, ReplayButtonStartsFromNothingAndStepsOnTheInputClock) {
+  View v(two_blocks());
+  const auto* play = v.h.widget("button", "play");
+  ASSERT_TRUE(play);
+  v.h.click(play->rect.center());
+  v.frames(2);
+  ASSERT_TRUE(v.app.replay_next_step);
+  EXPECT_EQ(v.app.rollback_marker, (app::RollbackMarker{true, 0}));
+  std::vector<std::uint64_t> seen;
+  for (int i = 0; i < 6 && v.app.replay_next_step; ++i) {
+    v.h.advance(std::chrono::milliseconds(400));
+    v.frames(1);
+    seen.push_back(v.app.rollback_marker.active ? v.app.rollback_marker.position : 4);
+  }
+  EXPECT_EQ(seen, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+  EXPECT_FALSE(v.app.replay_next_step);
+  app::wait_for_rebuild(v.app);
+}
+
+TEST(TimelineBar, NoBarWithoutAnActivePart) {
+  View v(plate());
+  v.app.document->active = 7;
+  v.frames(1);
+  EXPECT_FALSE(v.h.widget("panel", "vextrel_timeline"));
+}
+
+}  // namespace
+}  // namespace vx::gui::chrome

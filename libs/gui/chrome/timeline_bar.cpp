@@ -1,0 +1,255 @@
+#include "gui/chrome/timeline_bar.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/selection/selection.hpp"
+#include "app/timeline/timeline.hpp"
+#include "doc-model/records/part_records.hpp"
+#include "gui/kit/paint_icon.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/popup.hpp"
+#include "pennox/widgets/rows.hpp"
+
+namespace vx::gui::chrome {
+
+namespace {
+
+using pennox::Rect;
+using pennox::Ui;
+using pennox::Vec2;
+using theme::Palette;
+
+Rect square(Vec2 c, float side) { return {c.x - side * 0.5f, c.y - side * 0.5f, c.x + side * 0.5f, c.y + side * 0.5f}; }
+
+double input_seconds(const pennox::Context& ctx) {
+  return std::chrono::duration<double>(ctx.now().time_since_epoch()).count();
+}
+
+pennox::Id marker_id() { return pennox::hash_id(0, std::string_view("vextrel-timeline-marker")); }
+pennox::Id centres_id() { return pennox::hash_id(0, std::string_view("vextrel-timeline-centres")); }
+pennox::Id chip_id(doc::FeatureId f) {
+  return pennox::hash_id(pennox::hash_id(0, std::string_view("vextrel-timeline-chip")), std::to_string(f.value));
+}
+
+// The dashed outline of a rolled-back chip: R inset by half a point, square corners, dashes of 3 and gaps
+// of 2 points running round it.
+void dashed_outline(Ui& ui, Rect r, pennox::Color colour) {
+  r = {r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f};
+  const Vec2 corners[] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}};
+  float phase = 0.0f;  // how far into the current dash-and-gap period the walk stands
+  for (int side = 0; side < 4; ++side) {
+    const Vec2 a = corners[side], b = corners[(side + 1) % 4];
+    const float length = std::abs(b.x - a.x) + std::abs(b.y - a.y);
+    const Vec2 dir{(b.x - a.x) / length, (b.y - a.y) / length};
+    float s = 0.0f;
+    while (s < length) {
+      const bool dash = phase < 3.0f;
+      const float step = std::min(length - s, dash ? 3.0f - phase : 5.0f - phase);
+      if (dash)
+        ui.paint(pennox::Shape::segment({a.x + dir.x * s, a.y + dir.y * s},
+                                        {a.x + dir.x * (s + step), a.y + dir.y * (s + step)}, colour, 1.0f));
+      s += step;
+      phase += step;
+      if (phase >= 5.0f) phase -= 5.0f;
+    }
+  }
+}
+
+// The marker: a bar in the accent colour; true while it is held.
+bool timeline_marker(Ui& row, bool large, const Palette& p) {
+  const Rect r = row.allocate(large ? Vec2{14.0f, 40.0f} : Vec2{6.0f, 28.0f});
+  const pennox::Response resp = row.interact(r, marker_id(), pennox::Sense::Drag);
+  const float half = (large ? 3.0f : 2.0f) * 0.5f;
+  const float cx = r.center().x;
+  row.paint(pennox::Shape::filled({cx - half, r.y0, cx + half, r.y1}, p.accent(), 1.0f));
+  if (resp.hovered || resp.held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  if (!resp.held) kit::tooltip(row, resp, app::marker_tooltip());
+  widgets::register_widget(row, "timeline-marker", "marker", resp);
+  return resp.held;
+}
+
+struct StripOutcome {
+  std::optional<std::size_t> dragged, dropped;
+  bool marker_held = false;
+};
+
+void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, const doc::Feature& feature, bool large,
+          const Palette& p, std::vector<float>& centres, StripOutcome& out, app::TimelineRequests& requests) {
+  pennox::Context& ctx = row.ctx();
+  const pennox::FontId label_font = theme::font(ctx, theme::GEIST_MEDIUM, 13.0f);
+  const float label_w = large ? row.text_size(label_font, c.name).x : 0.0f;
+  const Vec2 size = large ? Vec2{label_w + 46.0f, 36.0f} : Vec2{28.0f, 24.0f};
+  const float radius = large ? 8.0f : 4.0f;
+  const Rect r = row.allocate(size);
+  centres.push_back(r.center().x);
+  const pennox::Id id = chip_id(c.feature);
+  pennox::Response resp = row.interact(r, id, pennox::Sense::Click);
+
+  bool& dragging = ctx.memory().get<bool>(id, false);
+  const bool was_dragging = dragging;
+  if (resp.held && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) dragging = true;
+  if (!resp.held) dragging = false;
+  if (dragging) out.dragged = i;
+  if (was_dragging && !resp.held) out.dropped = i;
+  const bool drag_gesture = dragging || was_dragging;
+
+  pennox::Color fill{}, outline{}, tint{};
+  switch (c.look) {
+    case app::ChipLook::Selected: fill = p.accent_soft(), outline = p.accent(), tint = p.accent(); break;
+    case app::ChipLook::Evaluated:
+      fill = p.panel(), outline = c.error ? p.danger() : p.separator();
+      tint = c.suppressed ? p.text_disabled() : p.text_secondary();
+      break;
+    case app::ChipLook::RolledBack: outline = p.border(), tint = p.text_disabled(); break;
+  }
+  if (c.look != app::ChipLook::RolledBack) row.paint(pennox::Shape::filled(r, fill, radius));
+  if (c.look == app::ChipLook::RolledBack) dashed_outline(row, r, outline);
+  else row.paint(pennox::Shape::stroked(r, outline, 1.0f, radius));
+  if (large) {
+    (void)kit::paint_icon(row, square({r.x0 + 20.0f, r.center().y}, 16.0f), c.icon, {}, tint, {});
+    pennox::Shape text;
+    text.kind = pennox::ShapeKind::Text;
+    const Vec2 extent = row.text_size(label_font, c.name);
+    text.rect = {r.x0 + 34.0f, r.center().y - extent.y * 0.5f, r.x0 + 34.0f + extent.x, r.center().y + extent.y * 0.5f};
+    text.color = tint;
+    text.text = c.name;
+    text.font = label_font;
+    row.paint(std::move(text));
+  } else {
+    (void)kit::paint_icon(row, square(r.center(), 14.0f), c.icon, {}, tint, {});
+  }
+  if (dragging) row.paint(pennox::Shape::stroked(r, p.accent(), 2.0f, 4.0f));
+  if (!drag_gesture) kit::tooltip(row, resp, c.tooltip);
+
+  if (resp.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) requests.marker = i + 1;
+  else if (resp.clicked && !drag_gesture) requests.clicked = c.feature;
+
+  pennox::Response anchor = resp;
+  anchor.clicked = resp.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  (void)widgets::menu_below(row, anchor, pennox::hash_id(id, std::string_view("menu")), 220.0f, [&](Ui& menu) {
+    for (const app::ChipMenuRow& m : app::timeline_chip_menu_rows(feature, i, n)) {
+      const pennox::Response item =
+          widgets::menu_item(menu, m.icon, m.label, std::nullopt,
+                             m.danger ? std::optional<pennox::Color>(p.danger()) : std::nullopt);
+      if (!m.hint.empty()) kit::tooltip(menu, item, m.hint);
+      if (item.clicked) requests = m.request;
+    }
+  });
+  widgets::register_widget(row, "timeline-chip", c.name, resp, c.look == app::ChipLook::Selected);
+}
+
+void timeline_chips(Ui& row, const app::AppState& app, bool large, const Palette& p, app::TimelineRequests& requests) {
+  const doc::Part* part = app::active_part_record(app);
+  const std::vector<app::TimelineChip> chips = app::timeline_chips(app);
+  const std::size_t n = chips.size();
+  const std::size_t m = app::timeline_marker_position(app);
+  std::vector<float>& stored = row.ctx().memory().get<std::vector<float>>(centres_id());
+  const std::vector<float> previous = stored;
+  std::vector<float> centres;
+  StripOutcome out;
+  if (m == 0) out.marker_held = timeline_marker(row, large, p);
+  for (std::size_t i = 0; i < n; ++i) {
+    chip(row, chips[i], i, n, part->features[i], large, p, centres, out, requests);
+    if (i + 1 == m) out.marker_held = timeline_marker(row, large, p);
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  if (ImGui::IsMousePosValid(&io.MousePos)) {
+    const float x = io.MousePos.x;
+    if (out.dragged) {
+      const float line = app::insertion_line_x(centres, *out.dragged, x);
+      const float half = (large ? 36.0f : 24.0f) * 0.5f + 1.0f;
+      const float cy = row.max_rect().center().y;
+      row.paint(pennox::Shape::filled({line - 1.0f, cy - half, line + 1.0f, cy + half}, p.accent()));
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    }
+    if (out.dropped)
+      if (const auto target = app::chip_drop_target(centres, *out.dropped, x))
+        requests.move = app::TimelineChipMove{chips[*out.dropped].feature, *target};
+    if (out.marker_held)
+      if (const auto p_new = app::marker_drag_position(previous, x, m)) requests.marker = *p_new;
+  }
+  stored = std::move(centres);
+}
+
+// A selectable icon of the row, highlighted when its step makes sense; clickable either way.
+bool step_button(Ui& row, std::string_view icon, bool highlighted, std::string_view hover, const Palette& p) {
+  const Rect r = row.allocate({22.0f, 22.0f});
+  const pennox::Response resp = row.interact(r, pennox::hash_id(row.id(), icon), pennox::Sense::Click);
+  if (resp.hovered) row.paint(pennox::Shape::filled(r, p.hover_fill(), 4.0f));
+  (void)kit::paint_icon(row, square(r.center(), 16.0f), icon, {}, highlighted ? p.text() : p.text_muted(), {});
+  kit::tooltip(row, resp, hover);
+  widgets::register_widget(row, "button", icon, resp, highlighted);
+  return resp.clicked;
+}
+
+}  // namespace
+
+void timeline_bar(app::AppState& app, Ui& view, bool large) {
+  if (!app::active_part_record(app)) return;
+  pennox::Context& ctx = view.ctx();
+  const double now = input_seconds(ctx);
+  if (app::step_replay(app, now)) ctx.repaint().request_after(app::kReplayRepaint);
+
+  const Palette& p = theme::active_palette();
+  const Rect bar = view.carve(pennox::Edge::Bottom, large ? kTimelineLargeHeight : kTimelineHeight);
+  view.paint(pennox::Shape::filled(bar, large ? p.panel() : p.bar()));
+  if (large) view.paint(pennox::Shape::stroked(bar, p.separator(), 1.0f));
+  pennox::Response panel;
+  panel.rect = bar;
+  widgets::register_widget(view, "panel", large ? "tablet-timeline" : "vextrel_timeline", panel);
+  const float margin = large ? 12.0f : 10.0f;
+  Ui row = view.child({bar.x0 + margin, bar.y0, bar.x1 - margin, bar.y1}, pennox::Layout::row(),
+                      pennox::hash_id(0, std::string_view("vextrel_timeline")));
+
+  app::TimelineRequests requests;
+  const std::size_t n = app::timeline_feature_count(app);
+  const std::size_t position = app::timeline_marker_position(app);
+  row.set_spacing({2.0f, row.spacing().y});
+  if (large) {
+    row.label(i18n::ui("CHRONOLOGIE", "TIMELINE"), theme::font(ctx, theme::GEIST_SEMIBOLD, 10.0f), p.text_muted(), 0.8f);
+  } else {
+    const Rect r = row.allocate({14.0f, 14.0f});
+    (void)kit::paint_icon(row, r, "history", {}, p.text_muted(), {});
+  }
+  row.add_space(6.0f);
+  if (step_button(row, "chevron-left", position > 0, i18n::ui("Fonction precedente", "Previous feature"), p))
+    requests.marker = position > 0 ? position - 1 : 0;
+  if (step_button(row, "play", n > 0, i18n::ui("Rejouer la construction", "Replay the construction"), p)) {
+    requests.replay = now + app::kReplayStepSeconds;
+    requests.marker = 0;
+  }
+  if (step_button(row, "chevron-right", position < n, i18n::ui("Fonction suivante", "Next feature"), p))
+    requests.marker = position + 1;
+  row.add_space(6.0f);
+  const Rect line = row.allocate({1.0f, 20.0f});
+  row.paint(pennox::Shape::filled(line, p.border()));
+  row.add_space(8.0f);
+
+  // The counter stands at the right end; the chips take the room before it.
+  const std::string counter = app::history_position_text(position, n);
+  const pennox::FontId counter_font = theme::font(ctx, theme::PROPORTIONAL, 11.0f);
+  const float counter_w = row.text_size(counter_font, counter).x + 8.0f;
+  Rect strip_room = row.available_rect();
+  strip_room.x1 = std::max(strip_room.x0, strip_room.x1 - counter_w);
+  Ui strip = row.child(strip_room, pennox::Layout::row(), pennox::hash_id(0, std::string_view("vextrel-timeline-strip")));
+  strip.set_spacing({large ? 6.0f : 3.0f, strip.spacing().y});
+  timeline_chips(strip, app, large, p, requests);
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  const pennox::Response shown = right.label(counter, counter_font, p.text_muted());
+  widgets::register_widget(right, "label", counter, shown);
+  row.take(right);
+
+  app::apply_timeline_requests(app, requests);
+}
+
+}  // namespace vx::gui::chrome
