@@ -31,6 +31,8 @@
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/command_bar.hpp"
 #include "gui/chrome/timeline_bar.hpp"
+#include "gui/chrome/update_prompt.hpp"
+#include "gui/chrome/part_view.hpp"
 #include "gui/kit/menus.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
@@ -377,7 +379,11 @@ void workspace_body(app::AppState& app, Ui& root) {
   pennox::show_central(root, "vextrel-view", {}, theme::active_palette().panel(), [&app](Ui& view) {
     app::poll_display_refiner(app);
     chrome::timeline_bar(app, view, app.touch_layouts);
+    // The cube takes the pointer over it before the view does; it is painted over the view's image.
+    const pennox::Rect room = view.available_rect();
+    const chrome::CubeHover cube = chrome::part_view_cube(app, view, room);
     (void)kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")));
+    chrome::part_view_overlay(app, view, room, cube);
     // While the view moves, frames keep coming so that it is refined once it stands still.
     if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
       view.ctx().repaint().request_after(std::chrono::milliseconds(16));
@@ -441,6 +447,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   run_shortcuts(app, ctx, popup_open);                                         // 17
   file_dialog(app, frame, ctx);                                                // 19
   unsaved_prompt(app, ctx);                                                    // 20
+  chrome::update_prompt(app, ctx);                                             // 25
   const auto screen = ctx.screen_size();                                       // 21
   (void)app::follow_layout(app, frame.layout, screen.x, screen.y);
   widgets::command_bar(root, [&](Ui& bar) {

@@ -9,6 +9,7 @@
 #include "app/edit/undo_steps.hpp"
 #include "app/frame/window_rules.hpp"
 #include "app/start/app_start.hpp"
+#include "app/view/view_commands.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/records/settings_records.hpp"
@@ -147,6 +148,69 @@ TEST(Frame, PathFieldStandsInForTheFileDialog) {
   w.frames(3, build);
   ASSERT_TRUE(w.app.files->dialog);
   EXPECT_FALSE(w.app.files->dialog->save);
+}
+
+
+// The chrome around the part view: the cube turns the view, the band names it, the timeline shows the
+// history and the command bar's undo names the step it undoes.
+TEST(Frame, ViewCubeTimelineAndUndoAroundThePartView) {
+  i18n::LanguageScope english(true);
+  Window w;
+  const auto build = [&](pennox::Ui& root) { draw_frame_ui(w.app, w.state, w.host, root); };
+  const Rect view = w.panel("vextrel-view");
+  const auto* cube = w.widget("view-cube", "part");
+  ASSERT_TRUE(cube);
+  EXPECT_EQ(cube->rect, (Rect{view.x1 - 108, view.y0 + 10, view.x1 - 12, view.y0 + 106}));
+  EXPECT_TRUE(w.widget("label", "PART · SOLID"));
+
+  // At the home view the Top face's centre stands 20 points above the cube's centre.
+  w.click({view.x1 - 60, view.y0 + 38});
+  w.frames(3, build);
+  EXPECT_NEAR(w.app.viewport.camera.pitch, 1.5707964f, 1e-4);
+  EXPECT_NEAR(w.app.viewport.camera.yaw, -1.5707964f, 1e-4);
+  EXPECT_TRUE(w.widget("label", "View : Top"));
+
+  // A 50-point drag on the cube orbits by the pointer's motion, frame by frame, and the view's own drag
+  // does not add to it.
+  render::Viewport expected = w.app.viewport;
+  const render::OrbitCamera expected_start = expected.camera;
+  for (int i = 0; i < 5; ++i) (void)app::apply_view_command(expected, app::view_command::Orbit{10.0f, 0.0f});
+  w.move({view.x1 - 60, view.y0 + 58});
+  w.frames(1, build);
+  w.press();
+  w.frames(1, build);
+  for (int i = 1; i <= 5; ++i) {
+    w.move({view.x1 - 60 + 10.0f * i, view.y0 + 58});
+    w.frames(1, build);
+  }
+  w.release();
+  w.frames(2, build);
+  EXPECT_NEAR(w.app.viewport.camera.yaw, expected.camera.yaw, 1e-4);
+  EXPECT_NEAR(w.app.viewport.camera.pitch, expected.camera.pitch, 1e-4);
+  EXPECT_NEAR(w.app.viewport.camera.roll, expected.camera.roll, 1e-4);
+  EXPECT_NE(w.app.viewport.camera, expected_start);
+
+  // Home puts the isometric view back.
+  const auto* home = w.widget("button", "view-home-part");
+  ASSERT_TRUE(home);
+  w.click(home->rect.center());
+  w.frames(3, build);
+  EXPECT_NEAR(w.app.viewport.camera.pitch, 0.615f, 1e-4);
+
+  // The timeline sits at the view's bottom; undo names the last step.
+  const auto* bar = w.widget("panel", "vextrel_timeline");
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->rect.y1, view.y1);
+  EXPECT_EQ(bar->rect.height(), 38.0f);
+  touch(w.app);
+  w.frames(2, build);
+  const auto* undo = w.widget("button", "undo-2");
+  ASSERT_TRUE(undo);
+  EXPECT_TRUE(undo->enabled);
+  w.click(undo->rect.center());
+  w.frames(3, build);
+  EXPECT_TRUE(w.app.journal->done.empty());
+  EXPECT_FALSE(w.app.journal->undone.empty());
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "app/view/view_cube.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+namespace {
+
+float dot(const CubeVec& a, const CubeVec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+CubeVec cross(const CubeVec& a, const CubeVec& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+CubeVec unit_or_zero(const CubeVec& v) {
+  const float n = std::sqrt(dot(v, v));
+  if (!(n > 0.0f) || !std::isfinite(n)) return {0, 0, 0};
+  return {v[0] / n, v[1] / n, v[2] / n};
+}
+
+struct FaceRecord {
+  CubeVec normal, u, v;
+  std::array<CubeVec, 4> corners;
+  StandardView view;
+};
+
+const std::array<FaceRecord, kCubeFaces>& faces() {
+  static const std::array<FaceRecord, kCubeFaces> table{{
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {{{1, -1, 1}, {1, 1, 1}, {1, 1, -1}, {1, -1, -1}}}, StandardView::Right},
+      {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {{{-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1}}}, StandardView::Left},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {{{1, 1, 1}, {1, -1, 1}, {-1, -1, 1}, {-1, 1, 1}}}, StandardView::Top},
+      {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {{{1, 1, -1}, {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}}}, StandardView::Bottom},
+      {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {{{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}}}, StandardView::Front},
+      {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {{{1, 1, 1}, {-1, 1, 1}, {-1, 1, -1}, {1, 1, -1}}}, StandardView::Back},
+  }};
+  return table;
+}
+
+// The two faces that meet along each axis edge.
+constexpr std::array<std::array<std::uint8_t, 2>, 3> kAxisFaces{{{4, 3}, {1, 3}, {1, 4}}};
+
+}  // namespace
+
+CubeBasis view_cube_basis(const render::OrbitCamera& c) {
+  const float cp = std::cos(c.pitch), sp = std::sin(c.pitch), cy = std::cos(c.yaw), sy = std::sin(c.yaw);
+  const CubeVec offset{c.distance * cp * cy, c.distance * cp * sy, c.distance * sp};
+  CubeBasis b;
+  b.eye = unit_or_zero(offset);
+  const CubeVec up0{-sp * cy, -sp * sy, cp};
+  if (c.roll != 0.0f) {
+    const CubeVec f{cp * cy, cp * sy, sp};
+    const CubeVec fu = cross(f, up0);
+    const float cr = std::cos(c.roll), sr = std::sin(c.roll);
+    b.up = {up0[0] * cr + fu[0] * sr, up0[1] * cr + fu[1] * sr, up0[2] * cr + fu[2] * sr};
+  } else {
+    b.up = up0;
+  }
+  const CubeVec forward{-b.eye[0], -b.eye[1], -b.eye[2]};
+  b.right = unit_or_zero(cross(forward, b.up));
+  return b;
+}
+
+ViewCubeLayout view_cube_layout(const CubeRect& r, const render::OrbitCamera& camera) {
+  ViewCubeLayout out;
+  out.cube = {r.x1 - 108.0f, r.y0 + 10.0f, r.x1 - 12.0f, r.y0 + 106.0f};
+  out.home = {out.cube.x0 - 28.0f, r.y0 + 12.0f, out.cube.x0 - 4.0f, r.y0 + 36.0f};
+  out.centre = {r.x1 - 60.0f, r.y0 + 58.0f};
+  out.basis = view_cube_basis(camera);
+  std::array<float, kCubeFaces> facing{};
+  for (std::uint8_t i = 0; i < kCubeFaces; ++i) {
+    const FaceRecord& f = faces()[i];
+    facing[i] = dot(out.basis.eye, f.normal);
+    if (!(facing[i] > 0.001f)) continue;
+    CubeFace face;
+    face.face = i;
+    face.facing = facing[i];
+    for (std::size_t k = 0; k < 4; ++k) face.polygon[k] = view_cube_point(out, f.corners[k]);
+    face.labelled = facing[i] > 0.12f;
+    out.faces.push_back(face);
+  }
+  std::stable_sort(out.faces.begin(), out.faces.end(), [](const CubeFace& a, const CubeFace& b) {
+    return std::strong_order(a.facing, b.facing) < 0;
+  });
+  for (std::size_t a = 0; a < 3; ++a)
+    out.axis_edge[a] = facing[kAxisFaces[a][0]] > 0.001f || facing[kAxisFaces[a][1]] > 0.001f;
+  return out;
+}
+
+CubePoint view_cube_point(const ViewCubeLayout& layout, const CubeVec& p) {
+  return {layout.centre.x + 24.0f * dot(p, layout.basis.right), layout.centre.y - 24.0f * dot(p, layout.basis.up)};
+}
+
+bool polygon_contains(std::span<const CubePoint> polygon, CubePoint p) {
+  bool inside = false;
+  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const CubePoint a = polygon[j], b = polygon[i];
+    if ((a.y > p.y) != (b.y > p.y) && a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y) > p.x) inside = !inside;
+  }
+  return inside;
+}
+
+std::optional<std::uint8_t> view_cube_hovered(const ViewCubeLayout& layout, CubePoint pointer) {
+  for (auto it = layout.faces.rbegin(); it != layout.faces.rend(); ++it)
+    if (polygon_contains(it->polygon, pointer)) return it->face;
+  return std::nullopt;
+}
+
+std::string_view view_cube_face_label(std::uint8_t face) {
+  switch (face) {
+    case 0: return i18n::ui("Droite", "Right");
+    case 1: return i18n::ui("Gauche", "Left");
+    case 2: return i18n::ui("Dessus", "Top");
+    case 3: return i18n::ui("Dessous", "Bottom");
+    case 4: return i18n::ui("Face", "Front");
+    default: return i18n::ui("Arriere", "Back");
+  }
+}
+
+StandardView view_cube_face_view(std::uint8_t face) { return faces()[std::min<std::size_t>(face, 5)].view; }
+CubeVec view_cube_face_normal(std::uint8_t face) { return faces()[std::min<std::size_t>(face, 5)].normal; }
+
+float view_cube_label_scale(float w, float h) {
+  const float a = 0.42f / h, b = 1.7f / w;
+  if (std::isnan(b)) return a;
+  return std::min(a, b);
+}
+
+CubePoint view_cube_label_point(const ViewCubeLayout& layout, std::uint8_t face, float sigma, float x, float y, float w,
+                                float h) {
+  const FaceRecord& f = faces()[std::min<std::size_t>(face, 5)];
+  const float du = sigma * (x - 0.5f * w), dv = sigma * (0.5f * h - y);
+  return view_cube_point(layout, {f.normal[0] + du * f.u[0] + dv * f.v[0], f.normal[1] + du * f.u[1] + dv * f.v[1],
+                                  f.normal[2] + du * f.u[2] + dv * f.v[2]});
+}
+
+CubeVec view_cube_axis_point(std::uint8_t axis, float t) {
+  CubeVec p{-1, -1, -1};
+  p[std::min<std::size_t>(axis, 2)] += t;
+  return p;
+}
+
+std::string_view view_cube_tooltip() {
+  return i18n::ui("Cliquer une face pour s'y placer, glisser pour tourner la vue",
+                  "Click a face to look at it, drag to rotate the view");
+}
+
+std::string_view view_home_tooltip() { return i18n::ui("Vue d'accueil", "Home view"); }
+
+}  // namespace vx::app

@@ -1,0 +1,25 @@
+#include "gui/chrome/part_view.hpp"
+
+#include <string>
+
+#include "app/view/view_commands.hpp"
+#include "gui/chrome/view_cube.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::gui::chrome {
+
+CubeHover part_view_cube(app::AppState& app, pennox::Ui& view, pennox::Rect room) {
+  const CubeInput in = view_cube_input(view, room, app.viewport.camera, "part");
+  if (in.command)
+    if (const auto label = app::apply_view_command(app.viewport, *in.command)) app.view_name = std::string(*label);
+  return in.hover;
+}
+
+void part_view_overlay(app::AppState& app, pennox::Ui& view, pennox::Rect room, const CubeHover& hover) {
+  const bool surface = app.part_workspace_tab == app::PartWorkspaceTab::Surface;
+  view_titles(view, room, surface ? i18n::ui("Piece · Surface", "Part · Surface") : i18n::ui("Piece · Solide", "Part · Solid"),
+              app.view_name);
+  view_cube_paint(view, room, app.viewport.camera, hover);
+}
+
+}  // namespace vx::gui::chrome

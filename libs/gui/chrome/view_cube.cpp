@@ -1,0 +1,163 @@
+#include "gui/chrome/view_cube.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "app/view/view_cube.hpp"
+#include "gui/kit/paint_icon.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/core/fonts.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
+
+namespace vx::gui::chrome {
+
+namespace {
+
+using pennox::Rect;
+using pennox::Ui;
+
+ImVec2 im(app::CubePoint p) { return {p.x, p.y}; }
+
+// A face's label: the toolkit's own text mesh, its new vertices then moved onto the face.
+void face_label(Ui& ui, ImDrawList& list, const app::ViewCubeLayout& layout, std::uint8_t face, pennox::Color colour) {
+  const std::string_view text = app::view_cube_face_label(face);
+  const pennox::FontId id = theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 14.0f);
+  ImFont* font = ui.ctx().fonts().lookup(id);
+  if (font == nullptr) return;
+  const ImVec2 extent = font->CalcTextSizeA(id.size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  if (extent.x <= 0.0f || extent.y <= 0.0f) return;
+  const float sigma = app::view_cube_label_scale(extent.x, extent.y);
+  // Laid out inside the clip rectangle (glyphs outside it are dropped), then moved.
+  const ImVec4 clip = list._ClipRectStack.back();
+  const ImVec2 origin{clip.x, clip.y};
+  const int first = list.VtxBuffer.Size;
+  list.AddText(font, id.size, origin, colour.to_imgui(), text.data(), text.data() + text.size());
+  for (int i = first; i < list.VtxBuffer.Size; ++i) {
+    ImDrawVert& v = list.VtxBuffer[i];
+    const app::CubePoint p = app::view_cube_label_point(layout, face, sigma, v.pos.x - origin.x, v.pos.y - origin.y,
+                                                        extent.x, extent.y);
+    v.pos = {p.x, p.y};
+  }
+}
+
+pennox::Color axis_colour(std::uint8_t axis, const theme::Palette& p) {
+  return axis == 0 ? p.danger() : axis == 1 ? p.success() : p.accent();
+}
+
+}  // namespace
+
+CubeInput view_cube_input(Ui& ui, Rect view, const render::OrbitCamera& camera, std::string_view key) {
+  CubeInput in;
+  const app::ViewCubeLayout l = app::view_cube_layout({view.x0, view.y0, view.x1, view.y1}, camera);
+  const Rect visible = view.intersect(ui.clip());
+  const Rect cube = Rect{l.cube.x0, l.cube.y0, l.cube.x1, l.cube.y1}.intersect(visible);
+  const pennox::Id id = pennox::hash_id(ui.id(), fmt::format("view-cube-{}", key));
+  in.hover.cube = ui.interact(cube, id, pennox::Sense::Click);
+  bool& dragging = ui.ctx().memory().get<bool>(id, false);
+  const bool was_dragging = dragging;
+  if (in.hover.cube.held && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 3.0f)) dragging = true;
+  if (!in.hover.cube.held) dragging = false;
+  in.hover.dragging = dragging;
+  const ImGuiIO& io = ImGui::GetIO();
+  std::optional<std::uint8_t> hovered;
+  if (in.hover.cube.hovered && ImGui::IsMousePosValid(&io.MousePos))
+    hovered = app::view_cube_hovered(l, {io.MousePos.x, io.MousePos.y});
+  if (dragging && (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f)) {
+    in.command = app::view_command::Orbit{io.MouseDelta.x, io.MouseDelta.y};
+  } else if (in.hover.cube.clicked && !was_dragging && hovered) {
+    const app::StandardView v = app::view_cube_face_view(*hovered);
+    in.command = app::view_command::SetView{v, app::standard_view_label(v)};
+  }
+  const Rect home = Rect{l.home.x0, l.home.y0, l.home.x1, l.home.y1}.intersect(visible);
+  in.hover.home = ui.interact(home, pennox::hash_id(ui.id(), fmt::format("view-home-{}", key)), pennox::Sense::Click);
+  if (in.hover.home.clicked) in.command = app::view_command::Home{};
+  widgets::register_widget(ui, "view-cube", key, in.hover.cube);
+  widgets::register_widget(ui, "button", fmt::format("view-home-{}", key), in.hover.home);
+  return in;
+}
+
+void view_cube_paint(Ui& ui, Rect view, const render::OrbitCamera& camera, const CubeHover& hover) {
+  const theme::Palette& p = theme::active_palette();
+  const app::ViewCubeLayout l = app::view_cube_layout({view.x0, view.y0, view.x1, view.y1}, camera);
+  const Rect visible = view.intersect(ui.clip());
+  const ImGuiIO& io = ImGui::GetIO();
+  std::optional<std::uint8_t> hovered;
+  if (hover.cube.hovered && ImGui::IsMousePosValid(&io.MousePos))
+    hovered = app::view_cube_hovered(l, {io.MousePos.x, io.MousePos.y});
+
+  ImDrawList& list = ui.draw_list();
+  list.PushClipRect({visible.x0, visible.y0}, {visible.x1, visible.y1}, true);
+  for (std::uint8_t a = 0; a < 3; ++a)
+    if (!l.axis_edge[a])
+      list.AddLine(im(app::view_cube_point(l, app::view_cube_axis_point(a, 0.0f))),
+                   im(app::view_cube_point(l, app::view_cube_axis_point(a, 2.0f))), axis_colour(a, p).to_imgui(), 2.0f);
+  for (const app::CubeFace& f : l.faces) {
+    const bool hot = hovered == f.face;
+    ImVec2 pts[4];
+    for (std::size_t k = 0; k < 4; ++k) pts[k] = im(f.polygon[k]);
+    list.AddConvexPolyFilled(pts, 4, (hot ? p.accent_soft() : p.window()).to_imgui());
+    if (p.border().a != 0) list.AddPolyline(pts, 4, p.border().to_imgui(), ImDrawFlags_Closed, 1.0f);
+    if (f.labelled) face_label(ui, list, l, f.face, hot ? p.accent() : p.text_secondary());
+  }
+  const pennox::FontId letter = theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 11.0f);
+  static constexpr std::string_view letters[] = {"X", "Y", "Z"};
+  for (std::uint8_t a = 0; a < 3; ++a) {
+    const float t = l.axis_edge[a] ? 0.0f : 2.0f;
+    list.AddLine(im(app::view_cube_point(l, app::view_cube_axis_point(a, t))),
+                 im(app::view_cube_point(l, app::view_cube_axis_point(a, 2.35f))), axis_colour(a, p).to_imgui(), 2.0f);
+    const app::CubePoint at = app::view_cube_point(l, app::view_cube_axis_point(a, 2.6f));
+    const pennox::Vec2 size = ui.text_size(letter, letters[a]);
+    pennox::Shape s;
+    s.kind = pennox::ShapeKind::Text;
+    s.rect = {at.x - size.x * 0.5f, at.y - size.y * 0.5f, at.x + size.x * 0.5f, at.y + size.y * 0.5f};
+    s.color = axis_colour(a, p);
+    s.text = std::string(letters[a]);
+    s.font = letter;
+    ui.paint(std::move(s));
+  }
+  list.PopClipRect();
+  if (!hover.dragging) kit::tooltip(ui, hover.cube, app::view_cube_tooltip());
+
+  const Rect home{l.home.x0, l.home.y0, l.home.x1, l.home.y1};
+  if (hover.home.hovered) ui.paint(pennox::Shape::filled(home.intersect(visible), p.hover_fill(), 4.0f));
+  const pennox::Vec2 c = home.center();
+  (void)kit::paint_icon(ui, {c.x - 8.0f, c.y - 8.0f, c.x + 8.0f, c.y + 8.0f}, "house", {}, p.text_secondary(), {});
+  kit::tooltip(ui, hover.home, app::view_home_tooltip());
+}
+
+std::optional<app::ViewCommand> view_cube(Ui& ui, Rect view, const render::OrbitCamera& camera, std::string_view key) {
+  const CubeInput in = view_cube_input(ui, view, camera, key);
+  view_cube_paint(ui, view, camera, in.hover);
+  return in.command;
+}
+
+void view_titles(Ui& ui, Rect view, std::string_view title, std::string_view label) {
+  const theme::Palette& p = theme::active_palette();
+  const auto text = [&](pennox::Vec2 at, std::string s, pennox::FontId font, pennox::Color colour) {
+    const pennox::Vec2 size = ui.text_size(font, s);
+    pennox::Shape shape;
+    shape.kind = pennox::ShapeKind::Text;
+    shape.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
+    shape.color = colour;
+    shape.font = font;
+    pennox::Response r;
+    r.rect = shape.rect;
+    widgets::register_widget(ui, "label", s, r);
+    shape.text = std::move(s);
+    ui.paint(std::move(shape));
+  };
+  text({view.x0 + 14.0f, view.y0 + 12.0f}, widgets::upper_case(title),
+       theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 10.0f), p.text_muted());
+  text({view.x0 + 14.0f, view.y0 + 27.0f}, fmt::format("{} : {}", i18n::ui("Vue", "View"), label),
+       theme::font(ui.ctx(), theme::MONOSPACE, 11.0f), p.text_secondary());
+}
+
+}  // namespace vx::gui::chrome
