@@ -17,6 +17,11 @@ option(VX_WERROR "Treat warnings in our own code as errors" OFF)
 set(VX_WARNINGS -Wall -Wextra -Wpedantic)
 if(VX_WERROR)
   list(APPEND VX_WARNINGS -Werror)
+  # g++ 12 at -O3 warns of overlapping copies inside std::string it inlines (GCC bug 105329): still
+  # shown, never fatal, so that optimised builds for the benchmarks keep -Werror for the rest.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND VX_WARNINGS -Wno-error=restrict)
+  endif()
 endif()
 
 # Archives only name their objects and programs keep their debug sections compressed: a sanitizer build

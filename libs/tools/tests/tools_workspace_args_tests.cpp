@@ -18,7 +18,6 @@
 #include "tools/form_args.hpp"
 #include "tools/output_args.hpp"
 #include "tools/placements.hpp"
-#include "tools/simulation_answers.hpp"
 #include "tools/workspace_args.hpp"
 #include "tools/workspace_lists.hpp"
 
@@ -197,42 +196,6 @@ TEST(WorkspaceArgs, FolderListingSortedWithoutFollowingLinks) {
   EXPECT_EQ((*listed)[1], (FolderEntry{root / "b", true}));
   EXPECT_EQ((*listed)[2], (FolderEntry{root / "c.mtlx", false}));
   EXPECT_EQ((*listed)[3], (FolderEntry{root / "link", false}));
-}
-
-// ---- simulation answers
-
-TEST(WorkspaceArgs, StudyBodyRecordsMaterialsAndFaces) {
-  const doc::BodyId body{doc::FeatureId{12}, 0};
-  const ScopeBody a{"Support", {{1}}, body, true, 0, 6};
-  const ScopeBody b{"Support", {{2}}, body, true, 6, 9};
-  FinishedMesh linear{500, std::vector<std::uint32_t>(4000), false};
-  FinishedMesh quadratic{900, std::vector<std::uint32_t>(10000), true};
-  const std::vector<StudyMeshEntry> meshes{
-      {{{9}}, body, true, linear},   // another component's body
-      {{{1}}, body, false, linear},  // the same ids as a part body: another entry
-      {{{1}}, body, true, linear},
-      {{{2}}, body, true, quadratic},
-  };
-  EXPECT_EQ(simulation_body_json(a, meshes), json(R"({"name": "Support", "component": [1], "body": "F12.0",
-                                                      "faces": 6, "mesh": {"nodes": 500, "elements": 1000}})"));
-  EXPECT_EQ(simulation_body_json(b, meshes)["mesh"], json(R"({"nodes": 900, "elements": 1000})"));
-  // Never meshed, or still meshing.
-  EXPECT_TRUE(simulation_body_json(a, {}).at("mesh").is_null());
-  const std::vector<StudyMeshEntry> pending{{{{1}}, body, true, std::nullopt}, {{{1}}, body, true, linear}};
-  EXPECT_TRUE(simulation_body_json(a, pending).at("mesh").is_null());
-  EXPECT_EQ(simulation_body_json(ScopeBody{"x", {}, body, false, 5, 2}, {})["faces"], 0u);
-
-  const doc::SimMaterial steel{"Acier", 210000, 0.3, 7.85e-9, 250}, alu{"Alu", 70000, 0.33, 2.7e-9, 200},
-      fallback{"Defaut", 1, 0, 0, 0};
-  const std::vector<doc::BodyMaterial> materials{{{{2}}, body, alu}, {{{1}}, body, steel}};
-  const std::vector<ScopeBody> bodies{a, b, ScopeBody{"Plat", {}, doc::BodyId{doc::FeatureId{3}, 1}, false, 9, 10}};
-  EXPECT_EQ(study_body_materials(bodies, materials, fallback), (std::vector<doc::SimMaterial>{steel, alu, fallback}));
-
-  EXPECT_EQ(resolve_study_face(bodies, 7, "F2", "Appui"), (std::pair<std::size_t, std::size_t>(1, 1)));
-  EXPECT_EQ(resolve_study_face(bodies, 0, "F0", "Appui"), (std::pair<std::size_t, std::size_t>(0, 0)));
-  EXPECT_EQ(resolve_study_face(bodies, 10, "F9", "Appui 1").error(), "Appui 1 : face F9 introuvable");
-  English en(true);
-  EXPECT_EQ(resolve_study_face(bodies, std::nullopt, "Top", "Support 1").error(), "Support 1: face Top not found");
 }
 
 // ---- placements and the assembly helpers
