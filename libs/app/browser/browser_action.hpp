@@ -100,6 +100,7 @@ enum class BrowserTab : std::uint8_t { Tree = 0, Parameters = 1 };
 // The browser's own state across frames, beside the tree view state the session keeps.
 struct BrowserState {
   std::optional<TreeItem> rename;   // the row edited in place
+  std::uint64_t rename_document = 0;  // the document it belongs to: another document's row is never renamed
   std::string rename_text;          // edited in place by the rename field, read by the commit
   bool rename_focus = false;        // the rename field takes the keyboard focus on its next frame
   BrowserTab tab = BrowserTab::Tree;

@@ -136,7 +136,8 @@ std::string_view name_used_text() { return i18n::ui("Nom deja utilise", "Name al
 void commit_rename(AppState& app) {
   BrowserState& browser = *app.browser;
   const std::optional<TreeItem> target = std::exchange(browser.rename, std::nullopt);
-  if (!target) return;
+  // Rows are named by index: after a document switch the same index may be another item.
+  if (!target || browser.rename_document != app.document_key) return;
   const std::string name(trimmed(browser.rename_text));
   if (name.empty()) return;
   doc::Document& d = *app.document;
@@ -221,6 +222,7 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
           flip_tree_node(view, a.row);
         } else if constexpr (std::is_same_v<A, ba::StartRename>) {
           browser.rename = a.item;
+          browser.rename_document = app.document_key;
           browser.rename_text = a.name;
           browser.rename_focus = true;
         } else if constexpr (std::is_same_v<A, ba::CommitRename>) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/assembly_scene/part_bodies.hpp"
@@ -137,26 +136,11 @@ std::optional<StandardView> standard_view_key(const std::function<bool(int key)>
 }
 
 void set_standard_view(AppState& app, render::Camera& camera, StandardView view) {
-  constexpr float pi = std::numbers::pi_v<float>;
-  switch (view) {
-    case StandardView::Isometric:
-      camera.yaw = -pi / 4.0f, camera.pitch = 0.615f;
-      app.view_name = i18n::ui("Isometrique", "Isometric");
-      break;
-    case StandardView::Top:
-      camera.yaw = -pi / 2.0f, camera.pitch = pi / 2.0f;
-      app.view_name = i18n::ui("Dessus", "Top");
-      break;
-    case StandardView::Front:
-      camera.yaw = -pi / 2.0f, camera.pitch = 0.0f;
-      app.view_name = i18n::ui("Face", "Front");
-      break;
-    case StandardView::Right:
-      camera.yaw = 0.0f, camera.pitch = 0.0f;
-      app.view_name = i18n::ui("Droite", "Right");
-      break;
-  }
+  const StandardViewAngles angles = standard_view_angles(view);
+  camera.yaw = angles.yaw;
+  camera.pitch = angles.pitch;
   camera.roll = 0.0f;
+  app.view_name = standard_view_label(view);
 }
 
 void run_shortcuts(AppState& app, const ShortcutInput& input) {

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "app/state/app_state.hpp"
+#include "app/view/view_commands.hpp"
 #include "render/viewport.hpp"
 #include "tessellate/display_mesh.hpp"
 
@@ -47,7 +48,6 @@ std::optional<RenameTarget> rename_target(const AppState& app);
 // the assembly's selection, in the Assembly workspace; else the selection is cleared.
 void escape(AppState& app);
 
-enum class StandardView : std::uint8_t { Isometric, Top, Front, Right };
 // The first of the keys 1, 2, 3, 4 pressed, in that order.
 std::optional<StandardView> standard_view_key(const std::function<bool(int key)>& pressed_plain);
 // Yaw and pitch of the view, the third angle to 0, `view_name` in the interface language.

@@ -140,6 +140,7 @@ TEST(BrowserRename, TheActivePartsFeatureIsAFeatureEditAndAnythingElseADocumentS
   AppState app = plate_state();
   *app.browser = {};
   app.browser->rename = TreeItem{TreeItem::Kind::Feature, 2, 0};
+  app.browser->rename_document = app.document_key;
   app.browser->rename_text = "Body";
   commit_rename(app);
   ASSERT_EQ(app.journal->done.size(), 1u);
@@ -157,12 +158,22 @@ TEST(BrowserRename, TheActivePartsFeatureIsAFeatureEditAndAnythingElseADocumentS
   apply_browser_actions(app, std::vector<BrowserAction>{ba::StartRename{"Cover", {TreeItem::Kind::Part, 0, 1}},
                                                          ba::CancelRename{}, ba::CommitRename{}});
   EXPECT_EQ(app.journal->done.size(), 2u);
+
+  // A rename begun in one document and committed after a switch to another leaves the new one alone.
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::StartRename{"Cover", {TreeItem::Kind::Part, 0, 1}}});
+  app.browser->rename_text = "Lid 2";
+  app.document_key = next_document_key();
+  commit_rename(app);
+  EXPECT_EQ(app.journal->done.size(), 2u);
+  EXPECT_EQ(app.document->parts[1].name, "Cover");
+  EXPECT_FALSE(app.browser->rename.has_value());
 }
 
 TEST(BrowserRename, FrenchRefusal) {
   i18n::LanguageScope french(false);
   AppState app = plate_state();
   app.browser->rename = TreeItem{TreeItem::Kind::Feature, 2, 0};
+  app.browser->rename_document = app.document_key;
   app.browser->rename_text = "Sketch1";
   commit_rename(app);
   EXPECT_EQ(status_text(app), "Nom deja utilise : Sketch1");
