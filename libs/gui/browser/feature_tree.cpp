@@ -24,7 +24,7 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, penn
   ui.set_spacing({ui.spacing().x, 0.0f});  // rows touch: each is its own hit area
   const std::string root = "p" + std::to_string(index);
   const bool open = !view.flipped.contains(root);
-  kit::TreeRowSpec root_row;
+  kit::TreeRowContent root_row;
   root_row.id = root;
   root_row.open = open;
   root_row.icon = "shapes";
@@ -40,16 +40,16 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, penn
     const std::string id = root + "/f" + std::to_string(f.id.value);
     std::optional<bool> eye;
     if (app::feature_object_kind(f)) eye = app::feature_visible(view, profiles, index, f);
-    kit::TreeRowSpec spec;
-    spec.id = id;
-    spec.depth = 1;
-    spec.eye = eye;
-    spec.icon = app::feature_icon(f.kind);
-    spec.label = f.name;
-    if (f.suppressed) spec.badge = "supp.";
-    spec.selected = app.selected_feature == f.id;
-    spec.muted = f.suppressed;
-    const kit::TreeRowAnswer row = kit::tree_row(ui, spec);
+    kit::TreeRowContent content;
+    content.id = id;
+    content.depth = 1;
+    content.eye = eye;
+    content.icon = app::feature_icon(f.kind);
+    content.label = f.name;
+    if (f.suppressed) content.badge = "supp.";
+    content.selected = app.selected_feature == f.id;
+    content.muted = f.suppressed;
+    const kit::TreeRowAnswer row = kit::tree_row(ui, content);
     if (row.eye) actions.push_back(ba::ToggleFeature{index, f.id});
     // A double click arrives as a click, then a click with the double: the row is selected first.
     if (row.clicked) actions.push_back(ba::Select{f.id});

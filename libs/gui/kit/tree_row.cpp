@@ -50,57 +50,57 @@ TreeRowPlaces tree_row_places(float left, int depth) {
   return {x0, x0 + 16.0f, x0 + 36.0f, x0 + 56.0f};
 }
 
-TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowSpec& spec) {
+TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowContent& content) {
   TreeRowAnswer answer;
   const Rect r = ui.allocate({ui.available_size().x, kTreeRowHeight});
   answer.rect = r;
   const Rect clip = ui.clip();
   if (r.y1 < clip.y0 || r.y0 > clip.y1) return answer;  // out of sight: its place only
   const theme::Palette& p = theme::active_palette();
-  const pennox::Id base = pennox::hash_id(pennox::hash_id(ui.id(), "vextrel-tree-row"), spec.id);
-  const TreeRowPlaces at = tree_row_places(r.x0, spec.depth);
+  const pennox::Id base = pennox::hash_id(pennox::hash_id(ui.id(), "vextrel-tree-row"), content.id);
+  const TreeRowPlaces at = tree_row_places(r.x0, content.depth);
   const float cy = 0.5f * (r.y0 + r.y1);
 
   std::optional<pennox::Response> chevron, eye;
-  if (spec.open) chevron = ui.interact(hit_square(at.chevron, cy, 12.0f), ui.ctx().claim_id(pennox::hash_id(base, "chevron")), pennox::Sense::Click);
-  if (spec.eye) eye = ui.interact(hit_square(at.eye, cy, 14.0f), ui.ctx().claim_id(pennox::hash_id(base, "eye")), pennox::Sense::Click);
+  if (content.open) chevron = ui.interact(hit_square(at.chevron, cy, 12.0f), ui.ctx().claim_id(pennox::hash_id(base, "chevron")), pennox::Sense::Click);
+  if (content.eye) eye = ui.interact(hit_square(at.eye, cy, 14.0f), ui.ctx().claim_id(pennox::hash_id(base, "eye")), pennox::Sense::Click);
   const pennox::Response row = ui.interact(r, ui.ctx().claim_id(base), pennox::Sense::Click);
   const bool on_part = (chevron && chevron->hovered) || (eye && eye->hovered);
 
-  if (spec.selected) ui.paint(Shape::filled(r, p.accent_soft(), 4.0f));
+  if (content.selected) ui.paint(Shape::filled(r, p.accent_soft(), 4.0f));
   else if (row.hovered && !on_part) ui.paint(Shape::filled(r, p.hover_fill(), 4.0f));
-  const pennox::Color ink = spec.muted ? p.text_muted() : p.text();
+  const pennox::Color ink = content.muted ? p.text_muted() : p.text();
   if (chevron) {
-    const std::string_view icon = *spec.open ? "chevron-down" : "chevron-right";
+    const std::string_view icon = *content.open ? "chevron-down" : "chevron-right";
     paint_icon(ui, {at.chevron, cy - 6.0f, at.chevron + 12.0f, cy + 6.0f}, icon, {}, p.text_muted(), p.text_muted());
-    widgets::register_widget(ui, "tree-chevron", spec.id, *chevron, *spec.open);
+    widgets::register_widget(ui, "tree-chevron", content.id, *chevron, *content.open);
   }
   if (eye) {
-    paint_icon(ui, {at.eye, cy - 7.0f, at.eye + 14.0f, cy + 7.0f}, *spec.eye ? "eye" : "eye-off", {}, p.text_muted(),
+    paint_icon(ui, {at.eye, cy - 7.0f, at.eye + 14.0f, cy + 7.0f}, *content.eye ? "eye" : "eye-off", {}, p.text_muted(),
                p.text_muted());
-    widgets::register_widget(ui, "tree-eye", spec.id, *eye, *spec.eye);
+    widgets::register_widget(ui, "tree-eye", content.id, *eye, *content.eye);
   }
-  if (!spec.icon.empty())
-    paint_icon(ui, {at.icon, cy - 8.0f, at.icon + 16.0f, cy + 8.0f}, spec.icon, {}, p.text_secondary(), p.text_secondary());
+  if (!content.icon.empty())
+    paint_icon(ui, {at.icon, cy - 8.0f, at.icon + 16.0f, cy + 8.0f}, content.icon, {}, p.text_secondary(), p.text_secondary());
 
   const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 13.0f);
   const pennox::FontId small = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
   float right = r.x1 - 6.0f;
-  if (spec.warning) {
+  if (content.warning) {
     right -= 14.0f;
     paint_icon(ui, {right, cy - 7.0f, right + 14.0f, cy + 7.0f}, "triangle-alert", {}, p.warning(), p.warning());
     right -= 4.0f;
   }
-  if (!spec.badge.empty()) {
-    const Vec2 size = ui.text_size(small, spec.badge);
+  if (!content.badge.empty()) {
+    const Vec2 size = ui.text_size(small, content.badge);
     right -= size.x;
-    paint_text(ui, {right, cy - size.y / 2}, std::string(spec.badge), small, p.text_muted());
+    paint_text(ui, {right, cy - size.y / 2}, std::string(content.badge), small, p.text_muted());
     right -= 6.0f;
   }
-  std::string label = fitted(ui, font, spec.label, std::max(0.0f, right - at.label));
+  std::string label = fitted(ui, font, content.label, std::max(0.0f, right - at.label));
   const float h = ui.text_size(font, label).y;
   paint_text(ui, {at.label, cy - h / 2}, std::move(label), font, ink);
-  widgets::register_widget(ui, "tree-row", spec.id, row, spec.selected);
+  widgets::register_widget(ui, "tree-row", content.id, row, content.selected);
 
   answer.chevron = chevron && chevron->clicked;
   answer.eye = eye && eye->clicked;

@@ -17,7 +17,7 @@ struct TreeRowPlaces {
 };
 TreeRowPlaces tree_row_places(float left, int depth);
 
-struct TreeRowSpec {
+struct TreeRowContent {
   std::string_view id;       // the row id, which also names its widgets
   int depth = 0;
   std::optional<bool> open;  // a row that opens: whether it is open
@@ -38,6 +38,6 @@ struct TreeRowAnswer {
   pennox::Rect rect;
 };
 
-TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowSpec& spec);
+TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowContent& content);
 
 }  // namespace vx::kit
