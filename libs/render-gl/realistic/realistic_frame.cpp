@@ -48,7 +48,7 @@ enum Unit : GLint {
   kUnitNormals = 10,
   kUnitHdr = 11,
   kUnitDepth = 12,
-  kUnitSpec = 13,
+  kUnitSpecular = 13,
   kUnitSource = 14,
   kUnitHistory = 15,
   kUnitCount = 16,
@@ -59,7 +59,7 @@ constexpr NamedSlot kSamplerSlots[] = {
     {"u_ground", kUnitGround},  {"u_maps", kUnitMaps},                {"u_materials", kUnitMaterials},
     {"u_face_materials", kUnitFaceMaterials}, {"u_ao", kUnitAo},      {"u_mirror", kUnitMirror},
     {"u_scene", kUnitScene},    {"u_normals", kUnitNormals},          {"u_hdr", kUnitHdr},
-    {"u_depth", kUnitDepth},    {"u_spec", kUnitSpec},                {"u_src", kUnitSource},
+    {"u_depth", kUnitDepth},    {"u_specular", kUnitSpecular},                {"u_src", kUnitSource},
     {"u_history", kUnitHistory},
 };
 
@@ -114,7 +114,7 @@ GLuint framebuffer(std::initializer_list<GLuint> colours, GLuint depth, bool& co
 struct Targets {
   std::uint32_t width = 0, height = 0, divisor = 0;
   render::TargetSizes sizes;
-  GLuint hdr = 0, scene = 0, spec = 0, normals = 0, depth = 0, ao_raw = 0, ao = 0, mirror = 0, mirror_depth = 0,
+  GLuint hdr = 0, scene = 0, specular = 0, normals = 0, depth = 0, ao_raw = 0, ao = 0, mirror = 0, mirror_depth = 0,
          ldr = 0;
   std::array<GLuint, 2> history{};
   std::array<GLuint, 5> bloom{};
@@ -127,7 +127,7 @@ struct Targets {
     sizes = render::target_sizes(w, h, d);
     hdr = colour_target(GL_RGBA16F, sizes.full);
     scene = colour_target(GL_RGBA16F, sizes.full);
-    spec = colour_target(GL_RGBA16F, sizes.full);
+    specular = colour_target(GL_RGBA16F, sizes.full);
     normals = colour_target(GL_RGBA16F, sizes.full);
     depth = depth_target(sizes.full);
     ao_raw = colour_target(GL_RG16F, sizes.occlusion);
@@ -138,7 +138,7 @@ struct Targets {
     for (GLuint& t : history) t = colour_target(GL_RGBA16F, sizes.full);
     for (std::size_t k = 0; k < bloom.size(); ++k) bloom[k] = colour_target(GL_RGBA16F, sizes.bloom[k]);
     prepass_fb = framebuffer({normals}, depth, complete);
-    main_fb = framebuffer({hdr, spec}, depth, complete);
+    main_fb = framebuffer({hdr, specular}, depth, complete);
     scene_fb = framebuffer({scene}, 0, complete);
     ao_raw_fb = framebuffer({ao_raw}, 0, complete);
     ao_fb = framebuffer({ao}, 0, complete);
@@ -167,7 +167,7 @@ struct Targets {
     fbs.insert(fbs.end(), history_fb.begin(), history_fb.end());
     fbs.insert(fbs.end(), bloom_fb.begin(), bloom_fb.end());
     glDeleteFramebuffers(static_cast<GLsizei>(fbs.size()), fbs.data());
-    std::vector<GLuint> ts{hdr, scene, spec, normals, depth, ao_raw, ao, mirror, mirror_depth, ldr};
+    std::vector<GLuint> ts{hdr, scene, specular, normals, depth, ao_raw, ao, mirror, mirror_depth, ldr};
     ts.insert(ts.end(), history.begin(), history.end());
     ts.insert(ts.end(), bloom.begin(), bloom.end());
     glDeleteTextures(static_cast<GLsizei>(ts.size()), ts.data());
@@ -747,7 +747,7 @@ void RealisticRenderer::Impl::passes(const render::RealisticPlan& plan, Targets&
   bind(kUnitScene, GL_TEXTURE_2D, 0);
   bind(kUnitHdr, GL_TEXTURE_2D, t.hdr);
   bind(kUnitDepth, GL_TEXTURE_2D, t.depth);
-  bind(kUnitSpec, GL_TEXTURE_2D, t.spec);
+  bind(kUnitSpecular, GL_TEXTURE_2D, t.specular);
   target(t.scene_fb, full);
   screen_pass(resolve);
 

@@ -280,7 +280,7 @@ float soft_shadow(int i, vec3 p, vec3 n, vec2 f) {
   return lit / 4.0;
 }
 
-vec3 direct(vec3 p, vec3 n, vec3 v, float nv, float alpha, vec3 f0, vec3 diffuse, float spec, vec2 f) {
+vec3 direct(vec3 p, vec3 n, vec3 v, float nv, float alpha, vec3 f0, vec3 diffuse, float specular, vec2 f) {
   vec3 sum = vec3(0.0);
   int count = int(L.counts.x + 0.5);
   for (int i = 0; i < 4; ++i) {
@@ -299,7 +299,7 @@ vec3 direct(vec3 p, vec3 n, vec3 v, float nv, float alpha, vec3 f0, vec3 diffuse
     float D = a * a / (PI * dd * dd);
     float k = a * 0.5;
     float G = nl / (nl * (1.0 - k) + k) * nv / (nv * (1.0 - k) + k);
-    sum += e * (diffuse / PI * (1.0 - F * spec) + F * D * G / (4.0 * nl * nv) * spec);
+    sum += e * (diffuse / PI * (1.0 - F * specular) + F * D * G / (4.0 * nl * nv) * specular);
   }
   return sum;
 }
@@ -317,13 +317,13 @@ Shaded shade(Surface s, vec3 p, vec3 n, float o, vec2 f, vec4 eye) {
   float alpha = clamp(s.rough * 0.5, 0.02, 1.0);
   vec3 f0 = mix(vec3(0.04), albedo, s.metal);
   vec3 diffuse = s.kind == 3 ? vec3(0.0) : albedo * (1.0 - s.metal);
-  float spec = s.kind == 0 ? 0.0 : 1.0;
+  float specular = s.kind == 0 ? 0.0 : 1.0;
   float nv = max(dot(n, v), 1e-4);
   vec3 r = reflect(-v, n);
   vec4 k = sqrt(alpha) * vec4(-1.0, -0.0275, -0.572, 0.022) + vec4(1.0, 0.0425, 1.04, -0.04);
   float a = min(k.x * k.x, exp2(-9.28 * nv)) * k.x + k.y;
   vec2 ab = vec2(-1.04, 1.04) * a + k.zw;
-  vec3 env = (f0 * ab.x + ab.y) * spec;
+  vec3 env = (f0 * ab.x + ab.y) * specular;
   vec3 ga = 2.0404 * diffuse - 0.3324;
   vec3 gb = -4.7951 * diffuse + 0.6417;
   vec3 gc = 2.7552 * diffuse + 0.6903;
@@ -331,7 +331,7 @@ Shaded shade(Surface s, vec3 p, vec3 n, float o, vec2 f, vec4 eye) {
   float so = clamp(pow(nv + o, exp2(-16.0 * alpha - 1.0)) - 1.0 + o, 0.0, 1.0);
   vec3 radiance = diffuse * irradiance(n.z) * (1.0 - env) * bounce + env * so * blurred(r.z, alpha);
   if (s.kind == 3) radiance += (1.0 - env) * albedo * blurred(-v.z, alpha);
-  radiance += direct(p, n, v, nv, alpha, f0, diffuse, spec, f);
+  radiance += direct(p, n, v, nv, alpha, f0, diffuse, specular, f);
   return Shaded(radiance, env * so, alpha);
 }
 
@@ -700,7 +700,7 @@ const char* const kResolveFragment = R"(
 uniform sampler2D u_hdr;
 uniform sampler2D u_depth;
 uniform sampler2D u_normals;
-uniform sampler2D u_spec;
+uniform sampler2D u_specular;
 layout(location = 0) out vec4 out_scene;
 vec2 image_size() { return vec2(textureSize(u_hdr, 0)); }
 ivec2 texel_of(vec3 q) {
@@ -709,7 +709,7 @@ ivec2 texel_of(vec3 q) {
 }
 vec3 reflection(ivec2 px) {
   if (L.frame.w < 0.5) return vec3(0.0);
-  vec4 s = texelFetch(u_spec, px, 0);
+  vec4 s = texelFetch(u_specular, px, 0);
   float glossy = 1.0 - smoothstep(0.06, 0.2, s.a);
   float d = texelFetch(u_depth, px, 0).r;
   if (glossy <= 0.0 || max(s.r, max(s.g, s.b)) < 1e-3 || d >= 1.0) return vec3(0.0);
