@@ -1,0 +1,291 @@
+// The Form view's frame step without a window: keys, clicks and double clicks on what the pointer
+// picks (filters, Smooth occlusion), the gizmo press, drag and release, the Insert edge position, the
+// camera's zoom limits and the face sets handed to the viewport.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/form/display.hpp"
+#include "app/form/form_tools.hpp"
+#include "app/form/gizmo.hpp"
+#include "app/form/gizmo_layout.hpp"
+#include "app/form/view_step.hpp"
+#include "app/state/form_state.hpp"
+#include "freeform/tests/fixtures.hpp"
+
+namespace vx::app {
+namespace {
+
+using freeform::test::cube;
+using HK = GizmoHandleKind;
+constexpr ViewRect kView{0, 0, 800, 600};
+
+// The cube [0, 10]^3 seen from the default angle, its display built.
+FormEditState editing(Cage cage = cube(0, 10)) {
+  FormEditState s;
+  render::Camera camera;
+  camera.target = {5, 5, 5};
+  camera.distance = 60;
+  open_form_edit_state(s, cage, 3, nullptr, camera, {});
+  FormInput idle;
+  idle.rect = kView;
+  EXPECT_TRUE(form_view_step(s, idle));
+  return s;
+}
+
+ScreenPoint at(const FormEditState& s, const FormVec3& p) { return form_screen_point(s, kView, p); }
+
+FormInput hover_at(ScreenPoint p) {
+  FormInput in;
+  in.rect = kView;
+  in.pointer = p;
+  in.pointer_over = true;
+  return in;
+}
+
+FormInput click_at(ScreenPoint p, bool shift = false) {
+  FormInput in = hover_at(p);
+  in.primary_clicked = true;
+  in.shift = shift;
+  return in;
+}
+
+TEST(FormViewKeys, RedoFirstEscapeInTwoStepsAndDelete) {
+  FormEditState s = editing();
+  s.selection = {CageElement::vertex(7)};
+  FormInput in;
+  in.rect = kView;
+  in.delete_pressed = true;
+  ASSERT_TRUE(form_view_step(s, in));
+  EXPECT_EQ(s.cage.vertices.size(), 7u);
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+
+  // Ctrl+Shift+Z with nothing to redo leaves the deletion in place.
+  in = {};
+  in.rect = kView;
+  in.redo = true;
+  (void)form_view_step(s, in);
+  EXPECT_EQ(s.cage.vertices.size(), 7u);
+  in.redo = false;
+  in.undo = true;
+  (void)form_view_step(s, in);
+  EXPECT_EQ(s.cage.vertices.size(), 8u);
+  in.undo = false;
+  in.redo = true;
+  (void)form_view_step(s, in);
+  EXPECT_EQ(s.cage.vertices.size(), 7u);
+
+  s.selection = {CageElement::vertex(0)};
+  s.pending_tool = FormTool::Bevel;
+  in = {};
+  in.rect = kView;
+  in.escape_pressed = true;
+  (void)form_view_step(s, in);
+  EXPECT_FALSE(s.pending_tool);
+  EXPECT_EQ(s.selection.size(), 1u);
+  (void)form_view_step(s, in);
+  EXPECT_TRUE(s.selection.empty());
+}
+
+TEST(FormViewKeys, AViewBelowEightPixelsReadsNothing) {
+  FormEditState s = editing();
+  s.selection = {CageElement::vertex(7)};
+  FormInput in;
+  in.rect = {0, 0, 800, 7};
+  in.delete_pressed = true;
+  EXPECT_FALSE(form_view_step(s, in));
+  EXPECT_EQ(s.cage.vertices.size(), 8u);
+}
+
+TEST(FormViewClicks, PickReplaceAddAndKeepOnEmptySpace) {
+  FormEditState s = editing();
+  (void)form_view_step(s, click_at(at(s, s.cage.vertices[7])));
+  ASSERT_EQ(s.selection, std::vector{CageElement::vertex(7)});
+  // A shift-click on a selected vertex takes it off; on empty space it keeps the selection.
+  (void)form_view_step(s, click_at(at(s, s.cage.vertices[6]), true));
+  EXPECT_EQ(s.selection.size(), 2u);
+  (void)form_view_step(s, click_at(at(s, s.cage.vertices[6]), true));
+  EXPECT_EQ(s.selection, std::vector{CageElement::vertex(7)});
+  (void)form_view_step(s, click_at({5, 5}, true));
+  EXPECT_EQ(s.selection.size(), 1u);
+  (void)form_view_step(s, click_at({5, 5}));
+  EXPECT_TRUE(s.selection.empty());
+
+  // The second click of a double click on a vertex neither toggles it nor selects again.
+  (void)form_view_step(s, click_at(at(s, s.cage.vertices[7])));
+  FormInput twice = click_at(at(s, s.cage.vertices[7]), true);
+  twice.primary_double_clicked = true;
+  (void)form_view_step(s, twice);
+  EXPECT_EQ(s.selection, std::vector{CageElement::vertex(7)});
+
+  // A double click on an edge takes its loop in place of the selection, a shift held or not (on a cube,
+  // whose corners join three edges, the loop is the edge alone).
+  FormInput loop = click_at(at(s, {5, 0, 10}), true);
+  loop.primary_double_clicked = true;
+  (void)form_view_step(s, loop);
+  EXPECT_EQ(s.selection, std::vector{CageElement::edge(4, 5)});
+}
+
+TEST(FormViewPicking, FiltersDecideWhatLiesUnderThePointer) {
+  FormEditState s = editing();
+  // Vertex 5 is the corner nearest the camera; `near` lies 4 pixels from it inside the top face.
+  const ScreenPoint vertex = at(s, s.cage.vertices[5]);
+  const ScreenPoint centre = at(s, {7, 5, 10});
+  const float dx = centre[0] - vertex[0], dy = centre[1] - vertex[1], len = std::hypot(dx, dy);
+  const ScreenPoint near{vertex[0] + 4 * dx / len, vertex[1] + 4 * dy / len};
+  struct Case {
+    SelectionFilter filter;
+    ScreenPoint point;
+    std::optional<CageElement::Kind> kind;
+  };
+  const Case cases[] = {
+      {SelectionFilter::All, near, CageElement::Kind::Vertex},
+      {SelectionFilter::Edges, near, CageElement::Kind::Edge},
+      {SelectionFilter::Faces, near, CageElement::Kind::Face},
+      {SelectionFilter::Vertices, centre, std::nullopt},
+      {SelectionFilter::All, centre, CageElement::Kind::Face},
+      {SelectionFilter::All, {3, 3}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    s.selection_filter = c.filter;
+    const auto picked = pick_cage_element(s, kView, c.point, false);
+    ASSERT_EQ(picked.has_value(), c.kind.has_value()) << int(c.filter);
+    if (picked) {
+      EXPECT_EQ(picked->kind, *c.kind) << int(c.filter);
+    }
+  }
+  s.selection_filter = SelectionFilter::All;
+  EXPECT_EQ(pick_cage_element(s, kView, centre, false), CageElement::face(1));  // the top face
+  s.selection_filter = SelectionFilter::Faces;
+  EXPECT_EQ(pick_cage_element(s, kView, near, false), CageElement::face(1));
+}
+
+TEST(FormViewPicking, SmoothModeHidesVerticesBehindTheSurface) {
+  FormEditState s = editing();
+  s.display_mode = FormDisplayMode::Smooth;
+  rebuild_form_display(s);
+  ASSERT_EQ(s.vertex_surface_points.size(), s.cage.vertices.size());
+  // Vertex 7 faces the camera; vertex 0 lies behind the cube, seen through it near the same place as
+  // the middle of the view.
+  EXPECT_EQ(pick_cage_element(s, kView, at(s, s.vertex_surface_points[7]), false), CageElement::vertex(7));
+  const auto behind = pick_cage_element(s, kView, at(s, s.vertex_surface_points[0]), false);
+  EXPECT_NE(behind, CageElement::vertex(0));
+}
+
+TEST(FormViewGizmo, DragTheZArrowUpMovesTheFaceAndKeepsOneStep) {
+  FormEditState s = editing();
+  (void)form_view_step(s, click_at(at(s, {7, 5, 10})));
+  ASSERT_EQ(s.selection, std::vector{CageElement::face(1)});
+  const GizmoLayout layout = gizmo_layout(s, kView, gizmo_frame(s), std::nullopt);
+  const ScreenPoint a = layout.arrows[2][0], b = layout.arrows[2][1];
+  const ScreenPoint grip{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2};
+  ASSERT_EQ(gizmo_handle_at(s, kView, grip, false), (GizmoHandle{HK::MoveAxis, false, 2}));
+
+  // A press and release without motion leaves no step.
+  FormInput press = hover_at(grip);
+  press.press = grip;
+  press.primary_drag_started = true;
+  (void)form_view_step(s, press);
+  ASSERT_TRUE(s.drag);
+  EXPECT_EQ(s.hovered_element, std::nullopt);
+  FormInput release = hover_at(grip);
+  release.primary_drag_stopped = true;
+  (void)form_view_step(s, release);
+  EXPECT_FALSE(s.drag);
+  EXPECT_TRUE(s.undo_stack.empty());
+
+  // While the drag holds the cage, Ctrl+Z and Delete wait.
+  (void)form_view_step(s, press);
+  FormInput move = hover_at({grip[0], grip[1] - 60});
+  move.primary_dragging = true;
+  move.motion = {0, -60};
+  move.undo = true;
+  move.delete_pressed = true;
+  (void)form_view_step(s, move);
+  ASSERT_TRUE(s.drag);
+  EXPECT_EQ(s.cage.faces.size(), 6u);
+  EXPECT_GT(s.cage.vertices[7][2], 10.0);
+  EXPECT_DOUBLE_EQ(s.cage.vertices[0][2], 0.0);
+  (void)form_view_step(s, release);
+  EXPECT_FALSE(s.drag);
+  EXPECT_EQ(s.undo_stack.size(), 1u);
+  const std::string moved = s.status_text;
+  ASSERT_TRUE(moved.ends_with(" mm")) << moved;
+  EXPECT_GT(std::stod(moved.substr(moved.find(' ') + 1)), 0.0) << moved;
+
+  // Undo takes the whole drag back.
+  FormInput undo;
+  undo.rect = kView;
+  undo.undo = true;
+  (void)form_view_step(s, undo);
+  EXPECT_DOUBLE_EQ(s.cage.vertices[7][2], 10.0);
+}
+
+TEST(FormViewGizmo, AnEmptyDragOrbitsAndTheWheelKeepsTheDistanceInBounds) {
+  FormEditState s = editing();
+  const float yaw = s.viewport.camera.yaw;
+  FormInput in = hover_at({20, 20});
+  in.primary_drag_started = true;
+  in.press = ScreenPoint{20, 20};
+  in.primary_dragging = true;
+  in.motion = {30, 0};
+  (void)form_view_step(s, in);
+  EXPECT_FALSE(s.drag);
+  EXPECT_NE(s.viewport.camera.yaw, yaw);
+
+  FormInput wheel = hover_at({20, 20});
+  wheel.wheel = 1e6f;
+  (void)form_view_step(s, wheel);
+  EXPECT_FLOAT_EQ(s.viewport.camera.distance, 0.05f);
+  wheel.wheel = -1e12f;
+  (void)form_view_step(s, wheel);
+  EXPECT_FLOAT_EQ(s.viewport.camera.distance, 1e6f);
+}
+
+TEST(FormViewPreviews, InsertEdgePositionStopsShortOfTheEnds) {
+  FormEditState s = editing();
+  s.selection = {CageElement::edge(4, 5)};
+  s.pending_tool = FormTool::InsertEdge;
+  FormInput idle;
+  idle.rect = kView;
+  (void)form_view_step(s, idle);
+  ASSERT_FALSE(s.insert_edge_preview.empty());
+  const auto& [p, q] = s.insert_edge_preview.front();
+  const ScreenPoint grip = at(s, {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2});
+  FormInput press = hover_at(grip);
+  press.press = grip;
+  press.primary_drag_started = true;
+  (void)form_view_step(s, press);
+  EXPECT_TRUE(s.preview_dragging);
+  // Far beyond vertex 5's end of the edge.
+  const ScreenPoint a = at(s, s.cage.vertices[4]), b = at(s, s.cage.vertices[5]);
+  FormInput drag = hover_at({a[0] + 5 * (b[0] - a[0]), a[1] + 5 * (b[1] - a[1])});
+  drag.primary_dragging = true;
+  (void)form_view_step(s, drag);
+  EXPECT_DOUBLE_EQ(s.tool.edge_position, 0.99);
+  EXPECT_FALSE(s.drag);
+  FormInput release = hover_at(grip);
+  release.primary_drag_stopped = true;
+  (void)form_view_step(s, release);
+  EXPECT_FALSE(s.preview_dragging);
+  EXPECT_TRUE(s.undo_stack.empty());
+}
+
+TEST(FormViewFaces, SelectedAndHoveredFacesReachTheViewport) {
+  FormEditState s = editing();
+  s.selection = {CageElement::face(1)};
+  s.selection_filter = SelectionFilter::Body;
+  // Hovering the selected top face marks nothing more; any other face of the cube hovers the whole body.
+  (void)form_view_step(s, hover_at(at(s, {7, 5, 10})));
+  EXPECT_EQ(s.viewport.marked_faces, std::vector<std::uint32_t>{1});
+  EXPECT_TRUE(s.viewport.highlighted_faces.empty());
+  s.selection.clear();
+  (void)form_view_step(s, hover_at(at(s, {7, 5, 10})));
+  EXPECT_EQ(s.viewport.highlighted_faces.size(), 6u);
+  s.selection_filter = SelectionFilter::Faces;
+  (void)form_view_step(s, hover_at(at(s, {7, 5, 10})));
+  EXPECT_EQ(s.viewport.highlighted_faces, std::vector<std::uint32_t>{1});
+}
+
+}  // namespace
+}  // namespace vx::app
