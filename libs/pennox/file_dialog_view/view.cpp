@@ -19,6 +19,7 @@
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/dialog.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/rows.hpp"
 
@@ -107,34 +108,14 @@ double seconds_now(pennox::Context& ctx) {
   return std::chrono::duration<double>(ctx.now().time_since_epoch()).count();
 }
 
-// A one-line text field over ImGui, registered under its id; true when Enter was pressed in it.
+// The dialog's one-line field: true when Enter was pressed in it.
 bool text_field(Ui& ui, std::string_view id, std::string& text, float width, bool& focus_request,
                 std::string_view hint = {}, bool select_all = false) {
-  const Rect r = ui.allocate({width, 24.0f});
-  ImGui::SetCursorScreenPos({r.x0, r.y0});
-  ImGui::SetNextItemWidth(r.width());
-  // One buffer for every field of the frame, grown when a text needs more.
-  static thread_local std::vector<char> buffer;
-  buffer.assign(std::max<std::size_t>(text.size() + 256, 1024), '\0');
-  std::memcpy(buffer.data(), text.data(), text.size());
-  if (focus_request) {
-    ImGui::SetKeyboardFocusHere();
-    focus_request = false;
-  }
-  const std::string label = "##" + std::string(id);
-  const std::string hint_text(hint);
-  // Without EnterReturnsTrue, so that the text follows every key (that flag keeps it until Enter).
-  (void)ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), buffer.data(), buffer.size(),
-                                 select_all ? ImGuiInputTextFlags_AutoSelectAll : 0);
-  const bool entered = (ImGui::IsItemDeactivated() || ImGui::IsItemActive()) &&
-                       (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
-  text = buffer.data();
-  Response field;
-  field.rect = r;
-  field.hovered = ImGui::IsItemHovered();
-  widgets::register_widget(ui, "text-field", id, field, ImGui::IsItemActive());
-  return entered;
+  widgets::TextFieldOptions options;
+  options.hint = hint;
+  options.select_all = select_all;
+  options.focus_request = &focus_request;
+  return widgets::text_field(ui, id, text, width, options).entered;
 }
 
 Response tool_button(Ui& ui, std::string_view icon, std::string_view label, bool enabled = true) {

@@ -4,33 +4,36 @@
 
 #include <imgui.h>
 
+#include "pennox/core/context.hpp"
 #include "pennox/core/panels.hpp"
 
 namespace vx::widgets {
+namespace {
 
-bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width, const std::function<void(Ui&)>& content) {
-  pennox::Memory& memory = ui.ctx().memory();
-  bool& open = memory.get<bool>(id, false);
-  Rect& last = memory.get<Rect>(id, Rect{});
+// Kept in the id memory by type, so that callers can read and close a menu through its bool.
+struct MenuState {
+  bool& open;
+  Rect& last;  // the menu's rectangle as last shown
+  Vec2& at;    // a context menu's corner
+  MenuState(pennox::Memory& memory, pennox::Id id)
+      : open(memory.get<bool>(id, false)), last(memory.get<Rect>(id, Rect{})), at(memory.get<Vec2>(id, Vec2{})) {}
+};
+
+// The open menu at (x, y), kept on the screen: one that would leave at the right moves left, one that
+// would leave at the bottom opens upwards from `flip_y`. The size is the one measured last frame (the
+// sizing pass gives it at once).
+void show_menu(Ui& ui, pennox::Id id, MenuState& state, Vec2 at, float flip_y, float min_width,
+               const std::function<void(Ui&)>& content) {
   const ImGuiIO& io = ImGui::GetIO();
-  const Vec2 mouse{io.MousePos.x, io.MousePos.y};
-  if (anchor.clicked) {
-    open = !open;
-  } else if (open && io.MouseClicked[0] && !anchor.rect.contains(mouse) && !last.contains(mouse)) {
-    open = false;
-  }
-  if (!open) return false;
   const pennox::Visuals& vis = ui.style().visuals;
   pennox::AreaOptions area;
   area.id = id;
-  // Kept on the screen: a menu under a button at the right edge opens leftwards, one near the bottom
-  // opens above its anchor. The size is the one measured last frame (the sizing pass gives it at once).
-  const float width = std::max(min_width, last.width());
-  const float height = last.height();
-  float x = anchor.rect.x0;
+  const float width = std::max(min_width, state.last.width());
+  const float height = state.last.height();
+  float x = at.x;
   if (x + width > io.DisplaySize.x) x = std::max(0.0f, io.DisplaySize.x - width);
-  float y = anchor.rect.y1;
-  if (height > 0.0f && y + height > io.DisplaySize.y && anchor.rect.y0 - height >= 0.0f) y = anchor.rect.y0 - height;
+  float y = at.y;
+  if (height > 0.0f && y + height > io.DisplaySize.y && flip_y - height >= 0.0f) y = flip_y - height;
   area.rect = {x, y, x, y};
   area.layer = pennox::Layer::Popup;
   area.auto_size = true;
@@ -51,10 +54,46 @@ bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width, 
       content(inner);
     });
   });
-  last = shown.rect;
+  state.last = shown.rect;
+  const Vec2 mouse{io.MousePos.x, io.MousePos.y};
   // A click inside (a row chosen) closes the menu from the next frame on.
-  if (io.MouseReleased[0] && shown.rect.contains(mouse) && last.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y}))
-    open = false;
+  if (io.MouseReleased[0] && shown.rect.contains(mouse) &&
+      state.last.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y}))
+    state.open = false;
+}
+
+}  // namespace
+
+bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width,
+                const std::function<void(Ui&)>& content) {
+  MenuState state(ui.ctx().memory(), id);
+  const ImGuiIO& io = ImGui::GetIO();
+  const Vec2 mouse{io.MousePos.x, io.MousePos.y};
+  if (anchor.clicked) {
+    state.open = !state.open;
+  } else if (state.open && io.MouseClicked[0] && !anchor.rect.contains(mouse) && !state.last.contains(mouse)) {
+    state.open = false;
+  }
+  if (!state.open) return false;
+  show_menu(ui, id, state, {anchor.rect.x0, anchor.rect.y1}, anchor.rect.y0, min_width, content);
+  return true;
+}
+
+bool context_menu(Ui& ui, std::string_view id, const Response& target, const std::function<void(Ui&)>& content,
+                  float min_width) {
+  const pennox::Id key = pennox::hash_id(ui.id(), id);
+  MenuState state(ui.ctx().memory(), key);
+  const ImGuiIO& io = ImGui::GetIO();
+  const Vec2 mouse{io.MousePos.x, io.MousePos.y};
+  if (target.hovered && io.MouseClicked[1]) {
+    state.open = true;
+    state.at = mouse;
+    state.last = {};
+  } else if (state.open && (io.MouseClicked[0] || io.MouseClicked[1]) && !state.last.contains(mouse)) {
+    state.open = false;
+  }
+  if (!state.open) return false;
+  show_menu(ui, key, state, state.at, state.at.y, min_width, content);
   return true;
 }
 

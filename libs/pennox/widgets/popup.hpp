@@ -2,6 +2,7 @@
 // A drop-down menu under an anchor: a click on the anchor opens it when closed and closes it when open
 // (a press on the anchor never counts as a press outside), a press elsewhere or a click inside closes it.
 #include <functional>
+#include <string_view>
 
 #include "pennox/widgets/draw.hpp"
 
@@ -9,5 +10,10 @@ namespace vx::widgets {
 
 // Returns whether the menu is open after this frame's clicks.
 bool menu_below(Ui& ui, const Response& anchor, pennox::Id id, float min_width, const std::function<void(Ui&)>& content);
+
+// The right-click menu of `target`: a right click on it opens the menu at the pointer, a press elsewhere
+// or a click inside closes it. Returns whether it is open after this frame's clicks.
+bool context_menu(Ui& ui, std::string_view id, const Response& target, const std::function<void(Ui&)>& content,
+                  float min_width = 160.0f);
 
 }  // namespace vx::widgets

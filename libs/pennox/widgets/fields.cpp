@@ -1,0 +1,182 @@
+#include "pennox/widgets/fields.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "pennox/core/context.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/rows.hpp"
+
+namespace vx::widgets {
+namespace {
+
+const theme::Palette& pal() { return theme::active_palette(); }
+
+constexpr float kFieldHeight = 24.0f;
+constexpr float kBoxSize = 14.0f;
+constexpr float kBoxGap = 6.0f;
+
+// Lets ImGui grow the caller's string as the text grows, instead of a fixed buffer.
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+
+std::string label_of(std::string_view id) { return "##" + std::string(id); }
+
+}  // namespace
+
+FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float width, const TextFieldOptions& options) {
+  const int rows = std::max(1, options.rows);
+  const float height = rows == 1 ? kFieldHeight : rows * ImGui::GetTextLineHeight() + 8.0f;
+  const Rect r = ui.allocate({width, height});
+  ImGui::SetCursorScreenPos({r.x0, r.y0});
+  ImGui::SetNextItemWidth(r.width());
+  if (options.focus_request && *options.focus_request) {
+    ImGui::SetKeyboardFocusHere();
+    *options.focus_request = false;
+  }
+  const std::string label = label_of(id);
+  const std::string before = text;
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
+  if (options.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
+  if (options.read_only) flags |= ImGuiInputTextFlags_ReadOnly;
+  const bool disabled = !ui.enabled();
+  if (disabled) ImGui::BeginDisabled();
+  // Without EnterReturnsTrue, so that the text follows every key (that flag holds it back until Enter).
+  if (rows == 1) {
+    const std::string hint(options.hint);
+    (void)ImGui::InputTextWithHint(label.c_str(), hint.c_str(), text.data(), text.capacity() + 1, flags, grow_string,
+                                   &text);
+  } else {
+    (void)ImGui::InputTextMultiline(label.c_str(), text.data(), text.capacity() + 1, {r.width(), r.height()}, flags,
+                                    grow_string, &text);
+  }
+  if (disabled) ImGui::EndDisabled();
+  FieldResponse out;
+  out.id = ImGui::GetItemID();
+  out.rect = r;
+  out.hovered = ImGui::IsItemHovered();
+  out.enabled = !disabled;
+  out.active = ImGui::IsItemActive();
+  out.changed = text != before;
+  const bool left = ImGui::IsItemDeactivated();
+  const bool here = left || out.active;
+  out.cancelled = left && key_pressed(ImGuiKey_Escape);
+  out.entered = rows == 1 && here && (key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter));
+  out.committed = ImGui::IsItemDeactivatedAfterEdit() && !out.cancelled;
+  register_widget(ui, "text-field", id, out, out.active);
+  return out;
+}
+
+std::string trimmed_number(double value, int decimals) {
+  char buffer[64];
+  const int n = std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 12), value);
+  std::string s(buffer, n > 0 && n < static_cast<int>(sizeof buffer) ? static_cast<std::size_t>(n) : 0);
+  if (s.empty()) return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+FieldResponse number_field(Ui& ui, std::string_view id, double& value, float width, const NumberFieldOptions& options) {
+  // The typed text lives in the id memory while the field is being edited; otherwise the value shows.
+  const ImGuiID item = ImGui::GetID(label_of(id).c_str());
+  std::string& edit = ui.ctx().memory().get<std::string>(item, std::string{});
+  if (ImGui::GetActiveID() != item) edit = trimmed_number(value, options.decimals);
+  TextFieldOptions text_options;
+  text_options.focus_request = options.focus_request;
+  text_options.select_all = true;
+  FieldResponse out = text_field(ui, id, edit, width, text_options);
+  out.changed = false;
+  if (out.committed || out.entered) {
+    std::string typed;
+    for (char c : edit)
+      if (c != ' ') typed += c == ',' ? '.' : c;
+    if (!typed.empty() && typed.front() == '+') typed.erase(0, 1);
+    double parsed = 0.0;
+    const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), parsed);
+    if (error == std::errc{} && end == typed.data() + typed.size() && std::isfinite(parsed)) {
+      parsed = std::clamp(parsed, options.min, options.max);
+      out.changed = parsed != value;
+      value = parsed;
+    }
+    edit = trimmed_number(value, options.decimals);
+  }
+  register_widget(ui, "number-field", id, out, out.active);
+  return out;
+}
+
+bool check_box(Ui& ui, std::string_view id, std::string_view label, bool& value) {
+  const pennox::FontId font = ui.style().font("Body");
+  const Vec2 text = ui.text_size(font, label);
+  const float height = std::max({kBoxSize, text.y, ui.style().spacing.interact_size.y});
+  const Rect r = ui.allocate({kBoxSize + (label.empty() ? 0.0f : kBoxGap + text.x), height});
+  const Response resp = ui.interact(r, pennox::hash_id(ui.id(), id), pennox::Sense::Click);
+  const bool toggled = resp.clicked && resp.enabled;
+  if (toggled) value = !value;
+  const float y = r.center().y;
+  const Rect box{r.x0, y - 0.5f * kBoxSize, r.x0 + kBoxSize, y + 0.5f * kBoxSize};
+  const bool lit = resp.hovered && resp.enabled;
+  if (value) {
+    ui.paint(pennox::Shape::filled(box, resp.enabled ? pal().accent() : pal().text_disabled(), 3.0f));
+    const Color mark = pal().on_accent();
+    ui.paint(pennox::Shape::segment({box.x0 + 3.0f, y}, {box.x0 + 6.0f, y + 3.0f}, mark, 1.6f));
+    ui.paint(pennox::Shape::segment({box.x0 + 6.0f, y + 3.0f}, {box.x1 - 3.0f, y - 3.5f}, mark, 1.6f));
+  } else {
+    ui.paint(pennox::Shape::filled(box, pal().field(), 3.0f));
+    ui.paint(pennox::Shape::stroked(box, lit ? pal().border_hover() : pal().border(), 1.0f, 3.0f));
+  }
+  if (!label.empty()) {
+    Ui row = ui.child({box.x1 + kBoxGap, r.y0, r.x1, r.y1}, pennox::Layout::row());
+    (void)row.label(label, font, resp.enabled ? pal().text() : pal().text_disabled());
+  }
+  register_widget(ui, "check-box", id, resp, value);
+  return toggled;
+}
+
+bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width) {
+  const pennox::Id key = pennox::hash_id(ui.id(), id);
+  const Rect r = ui.allocate({width, kFieldHeight});
+  const Response resp = ui.interact(r, key, pennox::Sense::Click);
+  const bool lit = resp.hovered && resp.enabled;
+  ui.paint(pennox::Shape::filled(r, pal().field(), 4.0f));
+  ui.paint(pennox::Shape::stroked(r, lit ? pal().border_hover() : pal().border(), 1.0f, 4.0f));
+  const std::string_view shown = index < items.size() ? std::string_view(items[index]) : std::string_view{};
+  const pennox::FontId font = ui.style().font("Body");
+  {
+    Ui inside = ui.child({r.x0 + 8.0f, r.y0, r.x1 - 20.0f, r.y1}, pennox::Layout::row());
+    inside.set_clip(inside.max_rect().intersect(ui.clip()));
+    (void)inside.label(shown, font, resp.enabled ? pal().text() : pal().text_disabled());
+  }
+  const Color chevron = resp.enabled ? pal().text_secondary() : pal().text_disabled();
+  const Vec2 c{r.x1 - 11.0f, r.center().y};
+  ui.paint(pennox::Shape::segment({c.x - 4.0f, c.y - 2.0f}, {c.x, c.y + 2.0f}, chevron, 1.4f));
+  ui.paint(pennox::Shape::segment({c.x, c.y + 2.0f}, {c.x + 4.0f, c.y - 2.0f}, chevron, 1.4f));
+  register_widget(ui, "drop-down", id, resp);
+  bool chosen = false;
+  (void)menu_below(ui, resp, key, width, [&](Ui& menu) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (menu_check(menu, "", items[i], i == index).clicked && i != index) {
+        index = i;
+        chosen = true;
+      }
+  });
+  return chosen;
+}
+
+}  // namespace vx::widgets

@@ -1,0 +1,57 @@
+#pragma once
+// The input widgets: one-line and multi-line text, numbers, the check box and the drop-down list, each
+// registered under its id ("text-field", "number-field", "check-box", "drop-down"). Text editing is
+// ImGui's own; the right-click menu is in popup.hpp.
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/popup.hpp"
+
+namespace vx::widgets {
+
+struct FieldResponse : Response {
+  bool changed = false;    // the text or value differs from the one passed in
+  bool entered = false;    // Enter pressed in it
+  bool active = false;     // holds the keyboard focus after this frame
+  bool committed = false;  // the focus left (or Enter) after an edit since it was taken; not on Escape
+  bool cancelled = false;  // Escape: the text held when the focus was taken is back
+};
+
+struct TextFieldOptions {
+  std::string_view hint;          // shown while the text is empty
+  bool select_all = false;        // the whole text selected when the focus comes
+  bool* focus_request = nullptr;  // when it points at true: the field takes the focus and clears it
+  int rows = 1;                   // above 1: a box of that many lines, where Enter starts a new line
+  bool read_only = false;
+};
+
+FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float width,
+                         const TextFieldOptions& options = {});
+
+struct NumberFieldOptions {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  int decimals = 6;  // at most; trailing zeros are not shown
+  bool* focus_request = nullptr;
+};
+
+// The value shown trimmed; what is typed is read on Enter or when the focus leaves, with "," or "." as the
+// decimal point, and clamped to the range. A text that is no number leaves the value as it was.
+FieldResponse number_field(Ui& ui, std::string_view id, double& value, float width,
+                           const NumberFieldOptions& options = {});
+
+// True when a click toggled the value.
+bool check_box(Ui& ui, std::string_view id, std::string_view label, bool& value);
+
+// A button showing items[index] that opens the list under it; true when a click chose another index.
+// An index past the end shows an empty button.
+bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width);
+
+// The text of a number as the number field shows it: at most `decimals` decimals, no trailing zeros.
+std::string trimmed_number(double value, int decimals);
+
+}  // namespace vx::widgets
