@@ -15,6 +15,7 @@
 #include "app/commands/new_sketch.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/drawing/drawing_canvas.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
@@ -169,8 +170,8 @@ int clamped_step(std::int64_t step) {
 }  // namespace
 
 Result run_drawing_command(AppState& app, const DrawingCommand& command) {
-  (void)app;
-  // Placements, sheets, views and parts lists are the drawing workspace's.
+  // The exports through the file dialog and the marking tools are not in the workspace yet.
+  if (run_drawing_workspace_command(app, command)) return {};
   return unavailable(command_id(ac::Drawing{command}));
 }
 

@@ -330,7 +330,26 @@ std::uint64_t projection_fingerprint(const ProjectionJob& job) {
 
 namespace {
 
+// Another document shown: the caches, the selection, the tool and the fit belong to the old one. A new
+// drawing's arrangement, asked for since, is the new document's and stays.
+void forget_other_document(AppState& app) {
+  DrawingUiState& state = *app.drawing;
+  if (state.document_seen == app.document_key) return;
+  if (state.document_seen) {
+    const bool arranging = state.arrangement_pending;
+    const auto drawing = state.arrangement_drawing, sheet = state.arrangement_sheet;
+    const doc::StandardViews views = state.arrangement_views;
+    reset_drawing_state(app);
+    state.arrangement_pending = arranging;
+    state.arrangement_drawing = drawing;
+    state.arrangement_sheet = sheet;
+    state.arrangement_views = views;
+  }
+  state.document_seen = app.document_key;
+}
+
 void send_if_changed(AppState& app) {
+  forget_other_document(app);
   DrawingUiState& state = *app.drawing;
   while (state.worker) {
     auto result = state.worker->results.try_recv();

@@ -72,6 +72,75 @@ struct DrawingSelection {
   bool operator==(const DrawingSelection&) const = default;
 };
 
+// The running canvas tool with the points it has picked (view coordinates of its view).
+namespace drawing_tool {
+struct Base {
+  bool operator==(const Base&) const = default;
+};
+struct Projected {
+  std::uint32_t parent = 0;
+  bool operator==(const Projected&) const = default;
+};
+struct SectionLine {
+  std::uint32_t parent = 0;
+  std::optional<Vec2> start;
+  bool operator==(const SectionLine&) const = default;
+};
+struct Section {
+  std::uint32_t parent = 0;
+  std::array<Vec2, 2> line{};
+  bool operator==(const Section&) const = default;
+};
+struct DetailCenter {
+  std::uint32_t parent = 0;
+  bool operator==(const DetailCenter&) const = default;
+};
+struct DetailRadius {
+  std::uint32_t parent = 0;
+  Vec2 center{};
+  bool operator==(const DetailRadius&) const = default;
+};
+struct Detail {
+  std::uint32_t parent = 0;
+  Vec2 center{};
+  double radius = 0.0;
+  bool operator==(const Detail&) const = default;
+};
+struct Break {
+  std::uint32_t view = 0;
+  std::optional<Vec2> first;
+  bool operator==(const Break&) const = default;
+};
+}  // namespace drawing_tool
+using DrawingTool =
+    std::variant<drawing_tool::Base, drawing_tool::Projected, drawing_tool::SectionLine, drawing_tool::Section,
+                 drawing_tool::DetailCenter, drawing_tool::DetailRadius, drawing_tool::Detail, drawing_tool::Break>;
+
+enum class SheetElementKind : std::uint8_t { Dimension = 0, Annotation = 1, PartsList = 2, View = 3 };
+struct SheetElement {
+  SheetElementKind kind = SheetElementKind::View;
+  std::uint32_t id = 0;
+  bool operator==(const SheetElement&) const = default;
+};
+
+// What the primary button drags: the element, its position when the drag began (sheet mm for a view or
+// a parts list, view coordinates for a dimension), the press point and the travel in pixels so far.
+struct DrawingDrag {
+  SheetElement element;
+  Vec2 start{};
+  Vec2 press{};
+  std::array<float, 2> travel{};
+  bool first = true;
+};
+
+// The drawing, sheet and canvas size the sheet was last fitted for.
+struct CanvasFit {
+  std::uint64_t drawing = 0;
+  std::uint64_t sheet = 0;
+  std::array<float, 2> size{};
+  bool operator==(const CanvasFit&) const = default;
+};
+
 struct ProjectionWorker;
 
 struct DrawingUiState {
@@ -83,6 +152,16 @@ struct DrawingUiState {
   std::uint64_t active_sheet = 0;
   DrawingSelection selection;
   bool fit_requested = true;  // the canvas fits the sheet on its next frame
+
+  // The canvas: the sheet's origin in pixels from the canvas corner, pixels per millimetre, the fit.
+  std::optional<CanvasFit> fitted_for;
+  std::array<float, 2> pan{};
+  float zoom = 1.0f;
+  std::optional<DrawingTool> tool;
+  std::optional<SheetElement> hovered;
+  std::optional<DrawingDrag> drag;
+  doc::ViewOrientation base_orientation = doc::ViewOrientation::Front;
+  std::optional<std::uint64_t> document_seen;  // the document these caches belong to
 
   // The projections of the shown sheet's views by key, the model's box centre they share as anchor,
   // and the references the last result resolved.

@@ -1,0 +1,92 @@
+#pragma once
+// The drawing canvas without a window: the input of one frame (filled by the window, scripted by
+// tests), the fit, zoom and pan of the sheet, the hit tests, the drags (one undo step each), the tools'
+// clicks, the keys, the tool's preview and the status line's prompt.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/base/payloads.hpp"
+#include "app/drawing/drawing_state.hpp"
+#include "app/drawing/sheet_shapes.hpp"
+
+namespace vx::app {
+
+struct AppState;
+
+using ScreenPoint = std::array<float, 2>;
+
+// One drag of one button: `started` in its first frame, `delta` the pointer's move this frame (pixels),
+// `stopped` in the frame the button went up after dragging.
+struct CanvasDrag {
+  bool started = false;
+  bool active = false;
+  bool stopped = false;
+  ScreenPoint press{};
+  ScreenPoint delta{};
+};
+
+struct CanvasInput {
+  // The canvas rectangle in screen pixels: left, top, right, bottom, each rounded to 1/32.
+  std::array<float, 4> rect{};
+  std::optional<ScreenPoint> pointer;
+  bool hovered = false;          // the pointer is over the canvas
+  bool any_button_down = false;
+  bool primary_click = false;    // pressed and released without dragging
+  CanvasDrag primary;
+  CanvasDrag pan;                // the secondary or middle button
+  float scroll = 0.0f;           // pixels; positive zooms in
+  bool escape = false;
+  bool del = false;
+  bool keyboard_free = true;     // no text field holds the keyboard
+};
+
+// 1/32 pixel steps, so a canvas that moves by rounding noise keeps its fit.
+float round_to_32nd(float v);
+
+// Screen from sheet and back, with the canvas corner `corner`.
+ScreenPoint sheet_to_screen(const DrawingUiState& state, ScreenPoint corner, Vec2 p);
+Vec2 screen_to_sheet(const DrawingUiState& state, ScreenPoint corner, ScreenPoint s);
+
+// Fits the sheet (W × H mm) into a canvas of `size` unless it was fitted for this drawing, sheet and
+// size; a resize keeps the sheet centred and the zoom.
+void fit_canvas(DrawingUiState& state, std::uint64_t drawing, std::uint64_t sheet, Vec2 sheet_mm,
+                std::array<float, 2> size);
+// One scroll step around the pointer `q` (relative to the canvas corner).
+void zoom_canvas(DrawingUiState& state, float scroll, ScreenPoint q);
+
+// The view's frame on the sheet (lower-left, upper-right), 2 mm around its projection or a 30 × 20
+// placeholder; none when the view cannot be placed.
+std::optional<std::array<Vec2, 2>> view_frame_rect(const AppState& app, const doc::Drawing& drawing,
+                                                   const doc::Sheet& sheet, std::uint32_t view);
+// The topmost view whose frame holds the sheet point, bounds included.
+std::optional<std::uint32_t> hit_view(const AppState& app, Vec2 p);
+std::optional<std::uint32_t> hit_parts_list(const AppState& app, Vec2 p);
+
+// The side a click at `offset` from the parent's position picks: eight directions, y up.
+std::array<std::int8_t, 2> projected_side(Vec2 offset);
+// The first of the 1-2-5 series at least twice the scale.
+double detail_scale_step(double scale);
+
+// The running tool for a ribbon placement; none for the placements the canvas does not run.
+std::optional<DrawingTool> tool_for_placement(const PlacementMode& mode);
+
+// One frame of the canvas: fit, zoom, pan, hover, drags, the click, the keys. False when there is no
+// sheet to show (nothing was done).
+bool drawing_canvas_frame(AppState& app, const CanvasInput& input);
+
+// What the tool shows under the pointer, in sheet millimetres, painted over the sheet.
+SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input);
+
+// The running tool's prompt; none without a tool.
+std::optional<std::string> drawing_status_prompt(const AppState& app);
+
+// The ribbon's drawing commands that the workspace runs; false for those it does not (the exports
+// through the file dialog).
+bool run_drawing_workspace_command(AppState& app, const DrawingCommand& command);
+
+// Removes one selected element (parts list, else dimension, else annotation, else view) as one step.
+bool delete_drawing_selection(AppState& app);
+
+}  // namespace vx::app
