@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -15,6 +16,7 @@
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/edit/display_refiner.hpp"
+#include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/ribbon_answers.hpp"
 #include "app/frame/shortcuts.hpp"
@@ -33,6 +35,7 @@
 #include "gui/chrome/timeline_bar.hpp"
 #include "gui/chrome/update_prompt.hpp"
 #include "gui/chrome/part_view.hpp"
+#include "gui/sketch/sketch_workspace.hpp"
 #include "gui/kit/menus.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
@@ -365,6 +368,14 @@ void workspace_body(app::AppState& app, Ui& root) {
   if (app.right_pane_visible)
     widgets::inspector(root, body.right_width, [&](Ui& pane) { pane_slot(pane, body.right); });
   if (body.view == app::ViewContent::Part) app::before_part_view(app);
+  if (body.view == app::ViewContent::Sketch) {
+    pennox::show_central(root, "vextrel-sketch-view", {}, theme::active_palette().panel(),
+                         [&app](Ui& view) { sketch::sketch_workspace_ui(app, view); });
+    // The finish bar's choice closes the sketch once its view has run.
+    if (const std::uint8_t request = std::exchange(app.sketch_editor->finish_request, 2); request != 2)
+      app::close_sketch_edit(app, request == 1);
+    return;
+  }
   if (body.view != app::ViewContent::Part) {
     pennox::show_central(root, "vextrel-workspace-view", {}, theme::active_palette().panel(), [&](Ui& view) {
       pennox::ShapeList backdrop;

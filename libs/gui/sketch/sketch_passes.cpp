@@ -1,0 +1,904 @@
+#include "gui/sketch/sketch_passes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "app/sketch/clip_polygon.hpp"
+#include "app/sketch/dimension_tool.hpp"
+#include "app/sketch/hover_feedback.hpp"
+#include "app/sketch/select_tool.hpp"
+#include "app/sketch/sketch_helpers.hpp"
+#include "app/sketch/sketch_tools.hpp"
+#include "pennox/i18n/number.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+#include "sketch/model/constraint_info.hpp"
+#include "sketch/solve/residuals.hpp"
+#include "sketch/solve/solve.hpp"
+
+namespace vx::gui::sketch {
+
+namespace {
+
+using app::SketchEditor;
+using app::SketchItem;
+using app::SketchItemKind;
+using app::SketchLayer;
+using vx::sketch::DVec2;
+namespace k = vx::sketch::kind;
+
+const theme::Palette& palette() { return theme::active_palette(); }
+
+bool shown(const SketchEditor& e, SketchLayer layer) { return e.show[static_cast<std::size_t>(layer)]; }
+
+Vec2 screen(const SketchEditor& e, const Painter& p, DVec2 at) {
+  const auto s = app::sketch_to_screen(e, at.x, at.y, p.view());
+  return {s[0], s[1]};
+}
+
+std::vector<Vec2> screen_polyline(const SketchEditor& e, const Painter& p, const std::vector<DVec2>& pts) {
+  std::vector<Vec2> out;
+  out.reserve(pts.size());
+  for (const DVec2 q : pts) out.push_back(screen(e, p, q));
+  return out;
+}
+
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+float length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+Vec2 unit(Vec2 v) {
+  const float l = length(v);
+  return l > 0.0f && std::isfinite(l) ? Vec2{v.x / l, v.y / l} : Vec2{0, 0};
+}
+Vec2 add(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
+Vec2 sub(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+Vec2 mul(Vec2 a, float f) { return {a.x * f, a.y * f}; }
+float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+DVec2 point_pos(const vx::sketch::Sketch& s, vx::sketch::PointId id) {
+  return id.index < s.points.size() ? s.points[id.index].pos : DVec2{};
+}
+
+bool is_axis(const vx::sketch::Sketch& s, std::uint64_t line) {
+  return line == s.axes.first.index || line == s.axes.second.index;
+}
+bool is_axis_end(const vx::sketch::Sketch& s, std::uint64_t point) {
+  auto end = [&](vx::sketch::LineId l) { return l.index < s.lines.size() ? s.lines[l.index].b.index : UINT64_MAX; };
+  return point == end(s.axes.first) || point == end(s.axes.second);
+}
+
+bool selected_in(const std::vector<std::uint64_t>& list, std::uint64_t i) {
+  return std::find(list.begin(), list.end(), i) != list.end();
+}
+
+// The status of each item from the last solve: free flags per entity and the conflicting constraints'
+// entities.
+struct ItemStatus {
+  bool flags = false;
+  vx::sketch::EntityFreedom free;
+  vx::sketch::ConstraintEntities conflicts;
+
+  bool free_point(std::uint64_t i) const { return i < free.points.size() && free.points[i]; }
+  Color colour(bool conflicting, bool is_free) const {
+    if (conflicting) return palette().danger();
+    if (!flags) return palette().warning();
+    return is_free ? palette().warning() : palette().success();
+  }
+};
+
+ItemStatus item_status(const SketchEditor& e) {
+  ItemStatus st;
+  if (!e.report) return st;
+  st.flags = true;
+  st.free = vx::sketch::entity_freedom(e.sketch, e.report->free);
+  for (const std::size_t c : e.report->conflicting) {
+    if (c >= e.sketch.constraints.size()) continue;
+    const auto ents = vx::sketch::constraint_entities(e.sketch.constraints[c]);
+    auto append = [](std::vector<std::uint64_t>& to, const std::vector<std::uint64_t>& from) {
+      to.insert(to.end(), from.begin(), from.end());
+    };
+    append(st.conflicts.points, ents.points);
+    append(st.conflicts.lines, ents.lines);
+    append(st.conflicts.circles, ents.circles);
+    append(st.conflicts.arcs, ents.arcs);
+    append(st.conflicts.splines, ents.splines);
+    append(st.conflicts.ellipses, ents.ellipses);
+    append(st.conflicts.conics, ents.conics);
+  }
+  return st;
+}
+
+void register_item(Painter& p, std::string role, std::string label, Vec2 at, float half, bool selected) {
+  p.registry.push_back({std::move(role), std::move(label), {at.x - half, at.y - half, at.x + half, at.y + half}, selected});
+}
+
+void register_polyline(Painter& p, std::string role, std::string label, const std::vector<Vec2>& pts, bool selected) {
+  if (pts.empty()) return;
+  pennox::Rect r{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (const Vec2 q : pts) r = {std::min(r.x0, q.x), std::min(r.y0, q.y), std::max(r.x1, q.x), std::max(r.y1, q.y)};
+  p.registry.push_back({std::move(role), std::move(label), r, selected});
+}
+
+// The curve pass's stroke of one item: its colour and width by selection and status, dashed when
+// construction.
+void stroke_curve(Painter& p, const std::vector<Vec2>& pts, bool selected, Color status, bool construction) {
+  const Color c = selected ? kOrange : status;
+  const float w = selected ? 3.0f : 1.6f;
+  paint_sketch_path(p.shapes, p.rect, pts, c, w, construction ? 7.0f : 0.0f, construction ? 5.0f : 0.0f);
+}
+
+std::string point_label(std::uint64_t i) { return fmt::format("P{}", i); }
+
+}  // namespace
+
+double grid_step(float pixels_per_unit) {
+  const double s0 = 44.0 / std::max(static_cast<double>(pixels_per_unit), 1e-9);
+  const double b = std::pow(10.0, std::floor(std::log10(s0)));
+  const double r = s0 / b;
+  // The smallest step of the 1-2-5 series that keeps 44 points between lines.
+  return r <= 1.0 ? b : r <= 2.0 ? 2.0 * b : r <= 5.0 ? 5.0 * b : 10.0 * b;
+}
+
+std::vector<std::vector<DVec2>> profile_loops(const vx::sketch::Sketch& s) {
+  std::vector<std::vector<DVec2>> loops;
+  // Open curves as edges between clustered end points.
+  struct Edge {
+    std::vector<DVec2> pts;
+    std::size_t a = 0, b = 0;
+  };
+  std::vector<Edge> edges;
+  std::vector<DVec2> nodes;
+  auto node_of = [&](DVec2 q) {
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      if (std::abs(nodes[i].x - q.x) <= 1e-6 && std::abs(nodes[i].y - q.y) <= 1e-6) return i;
+    nodes.push_back(q);
+    return nodes.size() - 1;
+  };
+  auto open_edge = [&](std::vector<DVec2> pts) {
+    if (pts.size() < 2) return;
+    const std::size_t a = node_of(pts.front()), b = node_of(pts.back());
+    if (a == b) {
+      loops.push_back(std::move(pts));
+      return;
+    }
+    edges.push_back({std::move(pts), a, b});
+  };
+  for (std::size_t i = 0; i < s.lines.size(); ++i)
+    if (!is_axis(s, i) && !s.lines[i].construction && !s.lines[i].centerline)
+      open_edge(app::sketch_entity_polyline(s, 0, i));
+  for (std::size_t i = 0; i < s.circles.size(); ++i)
+    if (!s.circles[i].construction) loops.push_back(app::sketch_entity_polyline(s, 1, i));
+  for (std::size_t i = 0; i < s.arcs.size(); ++i)
+    if (!s.arcs[i].construction) open_edge(app::sketch_entity_polyline(s, 2, i));
+  for (std::size_t i = 0; i < s.splines.size(); ++i)
+    if (!s.splines[i].construction) {
+      auto pts = app::sketch_entity_polyline(s, 3, i);
+      if (s.splines[i].closed) loops.push_back(std::move(pts));
+      else open_edge(std::move(pts));
+    }
+  for (std::size_t i = 0; i < s.ellipses.size(); ++i)
+    if (!s.ellipses[i].construction) {
+      auto pts = app::sketch_entity_polyline(s, 4, i);
+      if (s.ellipses[i].ends) open_edge(std::move(pts));
+      else loops.push_back(std::move(pts));
+    }
+  for (std::size_t i = 0; i < s.conics.size(); ++i)
+    if (!s.conics[i].construction) open_edge(app::sketch_entity_polyline(s, 5, i));
+
+  // A component whose every node joins exactly two edges is one closed chain.
+  std::vector<std::vector<std::size_t>> at(nodes.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    at[edges[i].a].push_back(i);
+    at[edges[i].b].push_back(i);
+  }
+  std::vector<bool> used(edges.size(), false);
+  for (std::size_t start = 0; start < edges.size(); ++start) {
+    if (used[start]) continue;
+    std::vector<std::size_t> chain;
+    bool closed = true;
+    std::size_t edge = start, node = edges[start].a;
+    const std::size_t first_node = node;
+    std::vector<DVec2> pts;
+    while (true) {
+      if (at[node].size() != 2) closed = false;
+      used[edge] = true;
+      chain.push_back(edge);
+      const Edge& e = edges[edge];
+      const bool forward = e.a == node;
+      if (forward) pts.insert(pts.end(), e.pts.begin(), e.pts.end() - 1);
+      else pts.insert(pts.end(), e.pts.rbegin(), e.pts.rend() - 1);
+      node = forward ? e.b : e.a;
+      if (at[node].size() != 2) {
+        closed = false;
+        break;
+      }
+      if (node == first_node) break;
+      const std::size_t next = at[node][0] == edge ? at[node][1] : at[node][0];
+      if (used[next]) {
+        closed = false;
+        break;
+      }
+      edge = next;
+    }
+    if (closed && pts.size() >= 3) loops.push_back(std::move(pts));
+  }
+  return loops;
+}
+
+std::vector<Vec2> even_odd_triangles(const std::vector<std::vector<Vec2>>& polygons) {
+  struct E {
+    Vec2 a, b;  // a.y < b.y
+  };
+  std::vector<E> edges;
+  std::vector<float> ys;
+  for (const auto& poly : polygons)
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+      if (!finite(a) || !finite(b) || a.y == b.y) continue;
+      if (a.y > b.y) std::swap(a, b);
+      edges.push_back({a, b});
+      ys.push_back(a.y);
+      ys.push_back(b.y);
+    }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<Vec2> out;
+  std::vector<std::pair<float, const E*>> cross;
+  auto x_at = [](const E& e, float y) { return e.a.x + (e.b.x - e.a.x) * (y - e.a.y) / (e.b.y - e.a.y); };
+  for (std::size_t s = 0; s + 1 < ys.size(); ++s) {
+    const float y0 = ys[s], y1 = ys[s + 1], ym = 0.5f * (y0 + y1);
+    cross.clear();
+    for (const E& e : edges)
+      if (e.a.y <= y0 && e.b.y >= y1) cross.push_back({x_at(e, ym), &e});
+    std::sort(cross.begin(), cross.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    for (std::size_t i = 0; i + 1 < cross.size(); i += 2) {
+      const E& l = *cross[i].second;
+      const E& r = *cross[i + 1].second;
+      const Vec2 a{x_at(l, y0), y0}, b{x_at(r, y0), y0}, c{x_at(r, y1), y1}, d{x_at(l, y1), y1};
+      out.insert(out.end(), {a, b, c, a, c, d});
+    }
+  }
+  return out;
+}
+
+void underlay_pass(const SketchEditor& e, Painter& p) {
+  const theme::Palette& pal = palette();
+  const pennox::Rect r = p.rect;
+  const app::ViewRect view = p.view();
+  const float ppu = std::max(e.pixels_per_unit, 1e-6f);
+  // Grid.
+  if (shown(e, SketchLayer::Grid)) {
+    const double step = grid_step(ppu);
+    const auto centre_opt = app::screen_to_sketch(e, 0.5f * (r.x0 + r.x1), 0.5f * (r.y0 + r.y1), view);
+    const DVec2 c = centre_opt ? *centre_opt : app::pointer_sketch_point(e, 0.5f * (r.x0 + r.x1), 0.5f * (r.y0 + r.y1), view);
+    DVec2 lo{c.x, c.y}, hi{c.x, c.y};
+    bool all = true;
+    for (const auto corner : {Vec2{r.x0, r.y0}, Vec2{r.x1, r.y0}, Vec2{r.x0, r.y1}, Vec2{r.x1, r.y1}}) {
+      const auto q = app::screen_to_sketch(e, corner.x, corner.y, view);
+      if (!q) {
+        all = false;
+        break;
+      }
+      lo = {std::min(lo.x, q->x), std::min(lo.y, q->y)};
+      hi = {std::max(hi.x, q->x), std::max(hi.y, q->y)};
+    }
+    if (!all) {
+      const double half = std::max(r.width(), r.height()) / ppu;
+      lo = {c.x - half, c.y - half};
+      hi = {c.x + half, c.y + half};
+    }
+    const double limit = 200.0 * step;
+    lo = {std::max(lo.x, c.x - limit), std::max(lo.y, c.y - limit)};
+    hi = {std::min(hi.x, c.x + limit), std::min(hi.y, c.y + limit)};
+    for (int axis = 0; axis < 2; ++axis) {
+      const double from = axis == 0 ? lo.x : lo.y, to = axis == 0 ? hi.x : hi.y;
+      for (double k = std::floor(from / step); k * step <= to + step / 2; k += 1.0) {
+        const double at = k * step;
+        const bool origin = std::abs(at) < step / 2;
+        const DVec2 a = axis == 0 ? DVec2{at, lo.y} : DVec2{lo.x, at};
+        const DVec2 b = axis == 0 ? DVec2{at, hi.y} : DVec2{hi.x, at};
+        p.shapes.segment(screen(e, p, a), screen(e, p, b), origin ? pal.border() : pal.colors[14], origin ? 1.2f : 1.0f);
+      }
+    }
+  }
+  // Profile shading.
+  if (shown(e, SketchLayer::Profile)) {
+    const app::ClipRect clip{r.x0 - 2, r.y0 - 2, r.x1 + 2, r.y1 + 2};
+    std::vector<std::vector<Vec2>> polys;
+    for (const auto& loop : profile_loops(e.sketch)) {
+      std::vector<app::ClipPoint> poly;
+      for (const DVec2 q : loop) {
+        const Vec2 s = screen(e, p, q);
+        poly.push_back({s.x, s.y});
+      }
+      std::vector<Vec2> cut;
+      for (const auto& q : app::clip_polygon_to_rect(poly, clip))
+        cut.push_back({static_cast<float>(q[0]), static_cast<float>(q[1])});
+      if (cut.size() >= 3) polys.push_back(std::move(cut));
+    }
+    if (!polys.empty()) {
+      auto tris = even_odd_triangles(polys);
+      if (!tris.empty()) {
+        p.shapes.triangles(std::move(tris), pal.accent().scaled(0.16f));
+        p.registry.push_back({"sketch-profile", fmt::format("{}", polys.size()), r});
+      }
+    }
+  }
+  // Origin marker.
+  const Vec2 o = screen(e, p, {0, 0});
+  if (o.x >= r.x0 - 40 && o.x <= r.x1 + 40 && o.y >= r.y0 - 40 && o.y <= r.y1 + 40) {
+    const bool sel = selected_in(e.selection.items.points, e.sketch.origin.index);
+    const Color k = sel ? kOrange : pal.success();
+    if (sel) {
+      p.shapes.disc(o, 8, kOrange.scaled(0.35f));
+      p.shapes.circle(o, 8, kOrange, 2);
+    }
+    p.shapes.segment({o.x - 9, o.y}, {o.x + 9, o.y}, k, 1.6f);
+    p.shapes.segment({o.x, o.y - 9}, {o.x, o.y + 9}, k, 1.6f);
+    p.shapes.circle(o, 4, k, 1.6f);
+    const std::string label(i18n::ui("Origine", "Origin"));
+    const Vec2 size = p.measure ? p.measure(p.fonts.mono11, label) : Vec2{};
+    p.shapes.text({o.x + 9, o.y - 9 - size.y}, label, p.fonts.mono11, k);
+  }
+}
+
+void entity_pass(const SketchEditor& e, Painter& p) {
+  const vx::sketch::Sketch& s = e.sketch;
+  const ItemStatus st = item_status(e);
+  const auto& sel = e.selection.items;
+  const bool construction_shown = shown(e, SketchLayer::Construction);
+  const theme::Palette& pal = palette();
+  for (std::size_t i = 0; i < s.circles.size(); ++i) {
+    const bool free = i < st.free.circles.size() && st.free.circles[i];
+    stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 1, i)), selected_in(sel.circles, i),
+                 st.colour(selected_in(st.conflicts.circles, i), free), s.circles[i].construction);
+  }
+  for (std::size_t i = 0; i < s.arcs.size(); ++i) {
+    const bool free = i < st.free.arcs.size() && st.free.arcs[i];
+    stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 2, i)), selected_in(sel.arcs, i),
+                 st.colour(selected_in(st.conflicts.arcs, i), free), s.arcs[i].construction);
+  }
+  for (std::size_t i = 0; i < s.splines.size(); ++i) {
+    const auto& sp = s.splines[i];
+    if (sp.control && construction_shown && sp.points.size() >= 2) {
+      std::vector<DVec2> poly;
+      for (const auto id : sp.points) poly.push_back(point_pos(s, id));
+      paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, poly), pal.text_muted(), 1.0f, 4.0f, 4.0f);
+    }
+    bool free = false;
+    for (const auto id : sp.points) free = free || st.free_point(id.index);
+    stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 3, i)), selected_in(sel.splines, i),
+                 st.colour(selected_in(st.conflicts.splines, i), free), sp.construction);
+  }
+  for (std::size_t i = 0; i < s.ellipses.size(); ++i) {
+    const auto& el = s.ellipses[i];
+    const bool free = (i < st.free.ellipses.size() && st.free.ellipses[i]) || st.free_point(el.center.index) ||
+                      st.free_point(el.major.index);
+    stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 4, i)), selected_in(sel.ellipses, i),
+                 st.colour(selected_in(st.conflicts.ellipses, i), free), el.construction);
+    if (construction_shown) {
+      const DVec2 c = point_pos(s, el.center), m = point_pos(s, el.major);
+      paint_sketch_path(p.shapes, p.rect, {screen(e, p, {2 * c.x - m.x, 2 * c.y - m.y}), screen(e, p, m)},
+                        pal.text_muted(), 1.0f, 5.0f, 4.0f);
+    }
+  }
+  for (std::size_t i = 0; i < s.conics.size(); ++i) {
+    const auto& cn = s.conics[i];
+    const bool free = st.free_point(cn.start.index) || st.free_point(cn.end.index) || st.free_point(cn.apex.index);
+    stroke_curve(p, screen_polyline(e, p, app::sketch_entity_polyline(s, 5, i)), selected_in(sel.conics, i),
+                 st.colour(selected_in(st.conflicts.conics, i), free), cn.construction);
+    if (construction_shown)
+      paint_sketch_path(p.shapes, p.rect,
+                        screen_polyline(e, p, {point_pos(s, cn.start), point_pos(s, cn.apex), point_pos(s, cn.end)}),
+                        pal.text_muted(), 1.0f, 4.0f, 4.0f);
+  }
+  // Lines; the axes only while selected, as long dashes through the view.
+  std::size_t shown_lines = 0;
+  for (std::size_t i = 0; i < s.lines.size(); ++i) {
+    const auto& l = s.lines[i];
+    const bool selected = selected_in(sel.lines, i);
+    if (is_axis(s, i)) {
+      if (!selected) continue;
+      const app::ViewRect view = p.view();
+      const DVec2 c = app::pointer_sketch_point(e, 0.5f * (p.rect.x0 + p.rect.x1), 0.5f * (p.rect.y0 + p.rect.y1), view);
+      const double L = 2.0 * std::max(p.rect.width(), p.rect.height()) / std::max(e.pixels_per_unit, 1e-6f);
+      const bool x_axis = i == s.axes.first.index;
+      const DVec2 a = x_axis ? DVec2{c.x - L, 0} : DVec2{0, c.y - L};
+      const DVec2 b = x_axis ? DVec2{c.x + L, 0} : DVec2{0, c.y + L};
+      paint_sketch_path(p.shapes, p.rect, {screen(e, p, a), screen(e, p, b)}, kOrange, 2.0f, 9.0f, 5.0f);
+      continue;
+    }
+    ++shown_lines;
+    if (l.construction && !l.centerline && !selected && !construction_shown) continue;
+    const bool free = st.free_point(l.a.index) || st.free_point(l.b.index);
+    const Color c = selected ? kOrange : st.colour(selected_in(st.conflicts.lines, i), free);
+    const float w = selected ? 3.0f : 1.6f;
+    const std::vector<Vec2> pts{screen(e, p, point_pos(s, l.a)), screen(e, p, point_pos(s, l.b))};
+    if (l.centerline) paint_sketch_path(p.shapes, p.rect, pts, c, w, 14.0f, 4.0f);
+    else if (l.construction) paint_sketch_path(p.shapes, p.rect, pts, c, w, 7.0f, 5.0f);
+    else paint_sketch_path(p.shapes, p.rect, pts, c, w);
+    register_polyline(p, "sketch-line", app::line_label(s, i), pts, selected);
+  }
+  // Points.
+  for (std::size_t i = 0; i < s.points.size(); ++i) {
+    if (i == s.origin.index || is_axis_end(s, i)) continue;
+    const bool selected = selected_in(sel.points, i);
+    if (!shown(e, SketchLayer::Points) && !selected) continue;
+    const auto& pt = s.points[i];
+    const Vec2 q = screen(e, p, pt.pos);
+    if (!finite(q)) continue;
+    if (selected) {
+      p.shapes.disc(q, 8, kOrange.scaled(0.35f));
+      p.shapes.circle(q, 8, kOrange, 2);
+    } else if (pt.link) {
+      p.shapes.circle(q, 6, pal.accent(), 1.2f);
+    }
+    if (pt.fixed) {
+      const Color c = selected ? kOrange : pal.success();
+      p.shapes.disc(q, 3.5f, c);
+      p.shapes.segment({q.x - 5, q.y + 5}, {q.x + 5, q.y - 5}, c, 1.2f);
+    } else if (selected) {
+      p.shapes.disc(q, 4.5f, kOrange);
+    } else {
+      p.shapes.disc(q, 3.0f, st.colour(selected_in(st.conflicts.points, i), st.free_point(i)));
+    }
+    register_item(p, "sketch-point", point_label(i), q, 7.0f, selected);
+  }
+  (void)shown_lines;
+}
+
+std::string dimension_label_text(const vx::sketch::Constraint& c, double value) {
+  std::string_view prefix = "D";
+  switch (c.index()) {
+    case 5: prefix = "L"; break;                  // Length
+    case 7: prefix = "H"; break;                  // HorizontalDistance
+    case 8: prefix = "V"; break;                  // VerticalDistance
+    case 9: case 11: case 38: prefix = "R"; break;  // Radius, ArcRadius, EllipseMajor
+    case 10: prefix = "\xC3\x98"; break;          // Diameter
+    case 39: prefix = "r"; break;                 // EllipseMinor
+    case 17: return "A" + i18n::format_number(value, 1) + "\xC2\xB0";
+    default: break;
+  }
+  return std::string(prefix) + i18n::format_number(value, 1);
+}
+
+namespace {
+
+struct DimensionDraw {
+  const SketchEditor& e;
+  Painter& p;
+  Color colour;
+  std::string text;
+  DVec2 shift;
+
+  Vec2 shift_to_screen(DVec2 anchor) const {
+    if (shift.x == 0.0 && shift.y == 0.0) return {0, 0};
+    return sub(screen(e, p, {anchor.x + shift.x, anchor.y + shift.y}), screen(e, p, anchor));
+  }
+
+  pennox::Rect label_at(Vec2 t) {
+    const Vec2 size = p.measure ? p.measure(p.fonts.mono11, text) : Vec2{};
+    const Vec2 tl{t.x - size.x / 2, t.y - size.y / 2};
+    p.shapes.text(tl, text, p.fonts.mono11, colour);
+    return {tl.x, tl.y, tl.x + size.x, tl.y + size.y};
+  }
+
+  void arrow(Vec2 at, Vec2 m) {
+    constexpr float c = 0.921061f, s = 0.38941833f;
+    const Vec2 r1{m.x * c - m.y * s, m.x * s + m.y * c};
+    const Vec2 r2{m.x * c + m.y * s, -m.x * s + m.y * c};
+    p.shapes.segment(at, add(at, mul(r1, 9)), colour, 1);
+    p.shapes.segment(at, add(at, mul(r2, 9)), colour, 1);
+  }
+
+  std::optional<pennox::Rect> line(Vec2 a, Vec2 b, Vec2 E) {
+    const Vec2 h = sub(b, a);
+    const float L = length(h);
+    if (!(L >= 1.0f)) return std::nullopt;
+    const Vec2 m = mul(h, 1.0f / L);
+    p.shapes.segment(a, b, colour, 1);
+    arrow(a, m);
+    arrow(b, mul(m, -1));
+    const Vec2 mid = mul(add(a, b), 0.5f);
+    const Vec2 t = add(add(mid, mul(Vec2{-m.y, m.x}, 9)), E);
+    const float s = dot(E, m);
+    if (std::abs(s) > L / 2 + 4) {
+      const Vec2 from = s > 0 ? b : a;
+      p.shapes.segment(from, add(from, mul(m, (s > 0 ? 1.0f : -1.0f) * (std::abs(s) - L / 2))), colour, 1);
+    } else if (std::abs(s) < 1 && length(E) > 16) {
+      p.shapes.segment(mid, t, colour, 1);
+    }
+    return label_at(t);
+  }
+
+  std::optional<pennox::Rect> linear(DVec2 A, DVec2 B) {
+    const Vec2 P = screen(e, p, A), Q = screen(e, p, B);
+    const Vec2 d = sub(Q, P);
+    const float L = length(d);
+    if (!(L >= 1.0f)) return std::nullopt;
+    const Vec2 o = shift_to_screen({(A.x + B.x) / 2, (A.y + B.y) / 2});
+    const Vec2 n = mul(d, 1.0f / L), perp{-n.y, n.x};
+    const float h = dot(o, perp) + 18.0f;
+    p.shapes.segment(P, add(P, mul(perp, h)), colour, 1);
+    p.shapes.segment(Q, add(Q, mul(perp, h)), colour, 1);
+    return line(add(P, mul(perp, h)), add(Q, mul(perp, h)), mul(n, dot(o, n)));
+  }
+
+  std::optional<pennox::Rect> radial(DVec2 Z, double r) {
+    constexpr double k = 0.7071067811865476;
+    const DVec2 X{Z.x + k * r + shift.x, Z.y + k * r + shift.y};
+    DVec2 u{X.x - Z.x, X.y - Z.y};
+    const double ul = std::hypot(u.x, u.y);
+    u = ul > 0 && std::isfinite(ul) ? DVec2{u.x / ul, u.y / ul} : DVec2{k, k};
+    const Vec2 G = screen(e, p, {Z.x + r * u.x, Z.y + r * u.y}), K = screen(e, p, Z);
+    p.shapes.segment(K, G, colour, 1);
+    const Vec2 q = unit(sub(G, K));
+    arrow(G, mul(q, -1));
+    const Vec2 T = add(screen(e, p, X), mul(q, 12));
+    if (length(sub(T, G)) > 20) p.shapes.segment(G, sub(T, mul(unit(sub(T, G)), 10)), colour, 1);
+    return label_at(T);
+  }
+};
+
+std::optional<pennox::Rect> draw_dimension(const SketchEditor& e, DimensionDraw& d, const vx::sketch::Constraint& c) {
+  const vx::sketch::Sketch& s = e.sketch;
+  auto pos = [&](vx::sketch::PointId id) { return point_pos(s, id); };
+  auto line_ends = [&](vx::sketch::LineId l) {
+    return l.index < s.lines.size() ? std::pair{pos(s.lines[l.index].a), pos(s.lines[l.index].b)}
+                                    : std::pair{DVec2{}, DVec2{}};
+  };
+  auto round_of = [&](const vx::sketch::Round& r) -> std::tuple<DVec2, double, std::optional<double>> {
+    if (const auto* ci = std::get_if<vx::sketch::round_ref::Circle>(&r); ci && ci->value.index < s.circles.size())
+      return {pos(s.circles[ci->value.index].center), s.circles[ci->value.index].radius, std::nullopt};
+    if (const auto* ar = std::get_if<vx::sketch::round_ref::Arc>(&r); ar && ar->value.index < s.arcs.size()) {
+      const auto& a = s.arcs[ar->value.index];
+      return {pos(a.center), a.radius, (a.start + a.end) / 2};
+    }
+    return {DVec2{}, 0.0, std::nullopt};
+  };
+  if (const auto* x = std::get_if<k::Length>(&c)) {
+    const auto [a, b] = line_ends(x->l);
+    return d.linear(a, b);
+  }
+  if (const auto* x = std::get_if<k::Distance>(&c)) return d.linear(pos(x->p), pos(x->q));
+  if (c.index() == 7 || c.index() == 8) {
+    const auto [pa, pb] = c.index() == 7 ? std::pair{std::get<k::HorizontalDistance>(c).p, std::get<k::HorizontalDistance>(c).q}
+                                         : std::pair{std::get<k::VerticalDistance>(c).p, std::get<k::VerticalDistance>(c).q};
+    const DVec2 A = pos(pa), B = pos(pb);
+    const Vec2 P = screen(e, d.p, A), Q = screen(e, d.p, B);
+    const Vec2 o = d.shift_to_screen({(A.x + B.x) / 2, (A.y + B.y) / 2});
+    if (c.index() == 7) {
+      const float y = std::min(P.y, Q.y) - 18 + o.y;
+      d.p.shapes.segment(Q, {Q.x, y}, d.colour, 1);
+      d.p.shapes.segment(P, {P.x, y}, d.colour, 1);
+      return d.line({Q.x, y}, {P.x, y}, {o.x, 0});
+    }
+    const float xs = std::max(P.x, Q.x) + 18 + o.x;
+    d.p.shapes.segment(Q, {xs, Q.y}, d.colour, 1);
+    d.p.shapes.segment(P, {xs, P.y}, d.colour, 1);
+    return d.line({xs, Q.y}, {xs, P.y}, {0, o.y});
+  }
+  if (const auto* x = std::get_if<k::Radius>(&c); x && x->c.index < s.circles.size())
+    return d.radial(pos(s.circles[x->c.index].center), s.circles[x->c.index].radius);
+  if (const auto* x = std::get_if<k::ArcRadius>(&c); x && x->a.index < s.arcs.size())
+    return d.radial(pos(s.arcs[x->a.index].center), s.arcs[x->a.index].radius);
+  if (const auto* x = std::get_if<k::Diameter>(&c); x && x->c.index < s.circles.size()) {
+    const DVec2 Z = pos(s.circles[x->c.index].center);
+    const double r = s.circles[x->c.index].radius;
+    const double sl = std::hypot(d.shift.x, d.shift.y);
+    const DVec2 u = sl > 0 && std::isfinite(sl) ? DVec2{d.shift.x / sl, d.shift.y / sl}
+                                                : DVec2{0.7071067811865476, -0.7071067811865476};
+    const Vec2 o = d.shift_to_screen(Z);
+    return d.line(screen(e, d.p, {Z.x - r * u.x, Z.y - r * u.y}), screen(e, d.p, {Z.x + r * u.x, Z.y + r * u.y}), o);
+  }
+  if (c.index() == 17) {
+    const auto g = vx::sketch::angle_dimension_geometry(s, c);
+    if (!g) return std::nullopt;
+    const double mid = g->start + g->sweep / 2;
+    const DVec2 b{std::cos(mid), std::sin(mid)};
+    const Vec2 o = d.shift_to_screen(g->corner);
+    const Vec2 q = unit(sub(screen(e, d.p, {g->corner.x + b.x, g->corner.y + b.y}), screen(e, d.p, g->corner)));
+    const float R = std::max(28.0f + dot(o, q), 12.0f);
+    const double ru = R / std::max(e.pixels_per_unit, 1e-6f);
+    std::vector<Vec2> arc;
+    for (int i = 0; i <= 24; ++i) {
+      const double a = g->start + g->sweep * i / 24.0;
+      arc.push_back(screen(e, d.p, {g->corner.x + ru * std::cos(a), g->corner.y + ru * std::sin(a)}));
+    }
+    d.p.shapes.path(std::move(arc), d.colour, 1);
+    const double rt = (R + 16) / std::max(e.pixels_per_unit, 1e-6f);
+    return d.label_at(screen(e, d.p, {g->corner.x + rt * b.x, g->corner.y + rt * b.y}));
+  }
+  if (const auto* x = std::get_if<k::PointLineDistance>(&c)) {
+    const DVec2 P = pos(x->p);
+    const auto [A, B] = line_ends(x->l);
+    const double dx = B.x - A.x, dy = B.y - A.y, l2 = dx * dx + dy * dy;
+    const double t = l2 <= 2.220446049250313e-16 ? 0.0 : ((P.x - A.x) * dx + (P.y - A.y) * dy) / l2;
+    return d.linear(P, {A.x + t * dx, A.y + t * dy});
+  }
+  if (const auto* x = std::get_if<k::LineLineDistance>(&c)) {
+    const auto [A1, B1] = line_ends(x->l1);
+    const auto [A2, B2] = line_ends(x->l2);
+    const DVec2 M{(A1.x + B1.x) / 2, (A1.y + B1.y) / 2};
+    double ux = B2.x - A2.x, uy = B2.y - A2.y;
+    const double ul = std::hypot(ux, uy);
+    if (ul > 0) ux /= ul, uy /= ul;
+    const double t = (M.x - A2.x) * ux + (M.y - A2.y) * uy;
+    return d.linear(M, {A2.x + t * ux, A2.y + t * uy});
+  }
+  if (c.index() == 38 || c.index() == 39) {
+    const auto id = c.index() == 38 ? std::get<k::EllipseMajor>(c).e : std::get<k::EllipseMinor>(c).e;
+    if (id.index >= s.ellipses.size()) return std::nullopt;
+    const auto& el = s.ellipses[id.index];
+    const DVec2 Z = pos(el.center), M = pos(el.major);
+    const DVec2 dd{M.x - Z.x, M.y - Z.y};
+    const double l = std::max(std::hypot(dd.x, dd.y), 2.220446049250313e-16);
+    const DVec2 u{dd.x / l, dd.y / l};
+    if (c.index() == 38) return d.linear(Z, {Z.x + l * u.x, Z.y + l * u.y});
+    const double b = std::max(std::abs(el.minor), 2.220446049250313e-16);
+    return d.linear(Z, {Z.x - b * u.y, Z.y + b * u.x});
+  }
+  if (const auto* x = std::get_if<k::RadiusOffset>(&c)) {
+    const auto [Z, r1, mid] = round_of(x->r1);
+    const auto [Z2, r2, mid2] = round_of(x->r2);
+    (void)Z2, (void)mid2;
+    const DVec2 g = mid ? DVec2{std::cos(*mid), std::sin(*mid)} : DVec2{1, 0};
+    return d.linear({Z.x + r1 * g.x, Z.y + r1 * g.y}, {Z.x + r2 * g.x, Z.y + r2 * g.y});
+  }
+  return std::nullopt;
+}
+
+DVec2 label_shift(const vx::sketch::Sketch& s, const vx::sketch::Constraint& c) {
+  const auto key = vx::sketch::dimension_key(c);
+  if (!key) return {};
+  for (const auto& l : s.labels)
+    if (l.key == *key) return l.shift;
+  return {};
+}
+
+double shown_value(const vx::sketch::Sketch& s, const vx::sketch::Constraint& c) {
+  if (c.index() == 17) return app::shown_dimension_value(s, c);
+  return vx::sketch::dimension_value(c).value_or(0.0);
+}
+
+}  // namespace
+
+void dimension_pass(SketchEditor& e, Painter& p) {
+  e.label_rects.clear();
+  if (!shown(e, SketchLayer::Dimensions)) return;
+  const std::vector<std::size_t> conflicts = e.report ? e.report->conflicting : std::vector<std::size_t>{};
+  const theme::Palette& pal = palette();
+  auto walk = [&](const std::vector<vx::sketch::Constraint>& list, bool driven) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& c = list[i];
+      if (!vx::sketch::is_dimensional(c) || c.index() == 41) continue;  // a linear diameter is not drawn
+      const bool touches = app::constraint_touches_selection(e, c);
+      Color colour = pal.text_muted();
+      if (!driven && std::find(conflicts.begin(), conflicts.end(), i) != conflicts.end()) colour = pal.danger();
+      else if (!driven && e.focused_dimension == i) colour = kOrange;
+      else if (touches) colour = kOrange;
+      std::string text = dimension_label_text(c, shown_value(e.sketch, c));
+      if (driven) text = "(" + text + ")";
+      DimensionDraw d{e, p, colour, text, label_shift(e.sketch, c)};
+      const auto rect = draw_dimension(e, d, c);
+      if (!rect || driven) continue;
+      e.label_rects.push_back({i, {rect->x0, rect->y0, rect->x1, rect->y1}});
+      p.registry.push_back({"sketch-dimension", text, *rect, e.focused_dimension == i});
+    }
+  };
+  walk(e.sketch.constraints, false);
+  walk(e.sketch.driven, true);
+}
+
+namespace {
+
+struct Glyph {
+  std::string_view text;
+  DVec2 anchor;
+};
+
+std::optional<Glyph> glyph_of(const vx::sketch::Sketch& s, const vx::sketch::Constraint& c) {
+  auto pos = [&](vx::sketch::PointId id) { return point_pos(s, id); };
+  auto mid = [&](vx::sketch::LineId l) {
+    if (l.index >= s.lines.size()) return DVec2{};
+    const DVec2 a = pos(s.lines[l.index].a), b = pos(s.lines[l.index].b);
+    return DVec2{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  };
+  auto centre = [&](vx::sketch::CircleId ci) { return ci.index < s.circles.size() ? pos(s.circles[ci.index].center) : DVec2{}; };
+  auto round_centre = [&](const vx::sketch::Round& r) {
+    if (const auto* ci = std::get_if<vx::sketch::round_ref::Circle>(&r)) return centre(ci->value);
+    const auto& a = std::get<vx::sketch::round_ref::Arc>(r).value;
+    return a.index < s.arcs.size() ? pos(s.arcs[a.index].center) : DVec2{};
+  };
+  using G = std::optional<Glyph>;
+  return std::visit(
+      [&](const auto& x) -> G {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, k::Horizontal>) return is_axis(s, x.l.index) ? G{} : G{{"H", mid(x.l)}};
+        else if constexpr (std::is_same_v<T, k::Vertical>) return is_axis(s, x.l.index) ? G{} : G{{"V", mid(x.l)}};
+        else if constexpr (std::is_same_v<T, k::PointOnLine> || std::is_same_v<T, k::PointOnCircle> ||
+                           std::is_same_v<T, k::PointOnArc> || std::is_same_v<T, k::PointOnSpline> ||
+                           std::is_same_v<T, k::PointOnEllipse> || std::is_same_v<T, k::PointOnConic>)
+          return G{{"o", pos(x.p)}};
+        else if constexpr (std::is_same_v<T, k::Parallel>) return G{{"//", mid(x.l1)}};
+        else if constexpr (std::is_same_v<T, k::Perpendicular>) return G{{"_|_", mid(x.l1)}};
+        else if constexpr (std::is_same_v<T, k::EqualLength>) return G{{"=", mid(x.l1)}};
+        else if constexpr (std::is_same_v<T, k::EqualRadius>) return G{{"=", centre(x.c1)}};
+        else if constexpr (std::is_same_v<T, k::ConcentricCircles>) return G{{"(o)", centre(x.c1)}};
+        else if constexpr (std::is_same_v<T, k::Tangent> || std::is_same_v<T, k::ArcTangent> ||
+                           std::is_same_v<T, k::TangentRoundLine>)
+          return G{{"T", mid(x.l)}};
+        else if constexpr (std::is_same_v<T, k::Collinear>) return G{{"Col", mid(x.l1)}};
+        else if constexpr (std::is_same_v<T, k::Midpoint> || std::is_same_v<T, k::MidpointArc>) return G{{"M", pos(x.p)}};
+        else if constexpr (std::is_same_v<T, k::Symmetric>) return G{{"[]", pos(x.p)}};
+        else if constexpr (std::is_same_v<T, k::TangentCircles>) return G{{"T", centre(x.c1)}};
+        else if constexpr (std::is_same_v<T, k::TangentRounds>) return G{{"T", round_centre(x.r1)}};
+        else if constexpr (std::is_same_v<T, k::EqualRounds>) return G{{"=", round_centre(x.r1)}};
+        else if constexpr (std::is_same_v<T, k::ConcentricRounds>) return G{{"(o)", round_centre(x.r1)}};
+        else if constexpr (std::is_same_v<T, k::Rotated> || std::is_same_v<T, k::Translated>) return G{{"R", pos(x.q)}};
+        else if constexpr (std::is_same_v<T, k::SplineTangent> || std::is_same_v<T, k::SplineTangentRound>) {
+          if (x.s.index >= s.splines.size() || s.splines[x.s.index].points.empty()) return G{};
+          const auto& pts = s.splines[x.s.index].points;
+          return G{{"T", pos(pts[pts.size() / 2])}};
+        } else if constexpr (std::is_same_v<T, k::TangentAt> || std::is_same_v<T, k::TangentEllipseAt> ||
+                             std::is_same_v<T, k::TangentSplineAt>)
+          return G{{"T", pos(x.p)}};
+        else return G{};
+      },
+      c);
+}
+
+std::int32_t cell(float v) {
+  const float f = std::floor(v / 14.0f);
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483647.0f) return INT32_MAX;
+  if (f <= -2147483648.0f) return INT32_MIN;
+  return static_cast<std::int32_t>(f);
+}
+
+std::int32_t sat_add(std::int32_t a, int d) {
+  const std::int64_t r = static_cast<std::int64_t>(a) + d;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+void glyph_pass(SketchEditor& e, Painter& p) {
+  if (!shown(e, SketchLayer::Constraints)) return;
+  const theme::Palette& pal = palette();
+  std::map<std::pair<std::int32_t, std::int32_t>, std::vector<Vec2>> grid;
+  for (std::size_t i = 0; i < e.sketch.constraints.size(); ++i) {
+    const auto& c = e.sketch.constraints[i];
+    const auto g = glyph_of(e.sketch, c);
+    if (!g) continue;
+    const Vec2 a = screen(e, p, g->anchor);
+    if (!finite(a)) continue;
+    const std::int32_t cx = cell(a.x), cy = cell(a.y);
+    int n = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        const auto it = grid.find({sat_add(cx, dx), sat_add(cy, dy)});
+        if (it == grid.end()) continue;
+        for (const Vec2 q : it->second)
+          if (length(sub(q, a)) < 14.0f) ++n;
+      }
+    grid[{cx, cy}].push_back(a);
+    const Vec2 gp{a.x + 10.0f + 18.0f * static_cast<float>(n), a.y - 14.0f};
+    if (gp.x < p.rect.x0 || gp.x > p.rect.x1 || gp.y < p.rect.y0 || gp.y > p.rect.y1) continue;
+    const bool focused = e.focused_dimension == i;
+    const Color col = focused || app::constraint_touches_selection(e, c) ? kOrange : pal.text_muted();
+    const Vec2 size = p.measure ? p.measure(p.fonts.mono9, g->text) : Vec2{};
+    const pennox::Rect chip{gp.x, gp.y, gp.x + size.x + 6.0f, gp.y + size.y + 2.0f};
+    p.shapes.rect(chip, focused ? Color{60, 35, 8, 64} : pal.window().scaled(0.85f), 0.0f, 3.0f);
+    p.shapes.rect(chip, col, focused ? 1.6f : 0.8f, 3.0f);
+    e.label_rects.push_back({i, {chip.x0, chip.y0, chip.x1, chip.y1}});
+    p.shapes.text({gp.x + 3, gp.y + 1}, std::string(g->text), p.fonts.mono9, col);
+    p.registry.push_back({"sketch-chip", std::string(vx::sketch::constraint_label(c)) + " " + std::string(g->text), chip,
+                          focused});
+  }
+}
+
+void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenPoint> pointer, bool ctrl) {
+  const theme::Palette& pal = palette();
+  const app::ViewRect view = p.view();
+  const auto hover = app::hover_snap(e, view, pointer, ctrl);
+  // Snap marker.
+  if (hover && hover->snap && hover->snap->kind != app::SnapKind::None) {
+    const Vec2 s{hover->at[0], hover->at[1]};
+    if (hover->snap->kind == app::SnapKind::Intersection) {
+      p.shapes.segment({s.x - 6, s.y - 6}, {s.x + 6, s.y + 6}, kOrange, 2);
+      p.shapes.segment({s.x - 6, s.y + 6}, {s.x + 6, s.y - 6}, kOrange, 2);
+    } else {
+      p.shapes.circle(s, 6, kOrange, 2);
+    }
+    p.shapes.disc(s, 2, kOrange);
+    const std::string label(app::snap_label(hover->snap->kind));
+    const Vec2 size = p.measure ? p.measure(p.fonts.proportional11, label) : Vec2{};
+    p.shapes.text({s.x + 9, s.y - 9 - size.y}, label, p.fonts.proportional11, kOrange);
+    p.registry.push_back({"sketch-snap", label, {s.x - 6, s.y - 6, s.x + 6, s.y + 6}});
+  }
+  // Hovered item.
+  if (pointer) {
+    if (const auto item = app::hovered_item(e, view, *pointer)) {
+      const auto outline = app::item_outline(e, item->kind, item->index);
+      const Color c = kOrange.scaled(0.7f);
+      if (outline.size() >= 2) paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, outline), c, 4.0f);
+      else if (outline.size() == 1) p.shapes.circle(screen(e, p, outline[0]), 7, c, 2);
+    }
+  }
+  // Rubber bands from the placed clicks.
+  using T = app::SketchTool;
+  if (!e.clicked.empty() && hover) {
+    const Color c = pal.text_muted();
+    const DVec2 P = app::pointer_sketch_point(e, hover->at[0], hover->at[1], view);
+    const Vec2 ps{hover->at[0], hover->at[1]};
+    const DVec2 F = e.clicked.front();
+    switch (e.tool) {
+      case T::Rectangle:
+        paint_sketch_path(p.shapes, p.rect,
+                          screen_polyline(e, p, {F, {P.x, F.y}, P, {F.x, P.y}, F}), c, 1.2f);
+        break;
+      case T::Circle: {
+        const double r = std::hypot(P.x - F.x, P.y - F.y);
+        std::vector<DVec2> pts;
+        for (int i = 0; i <= 128; ++i) {
+          const double a = 2 * std::numbers::pi * i / 128.0;
+          pts.push_back({F.x + r * std::cos(a), F.y + r * std::sin(a)});
+        }
+        paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
+        break;
+      }
+      case T::Arc:
+        if (e.clicked.size() >= 2) {
+          const DVec2 S = e.clicked[1];
+          const double r = std::hypot(S.x - F.x, S.y - F.y), a0 = std::atan2(S.y - F.y, S.x - F.x);
+          double d = std::fmod(std::atan2(P.y - F.y, P.x - F.x) - a0, 2 * std::numbers::pi);
+          if (d < 0) d += 2 * std::numbers::pi;
+          std::vector<DVec2> pts;
+          for (int i = 0; i <= 64; ++i) {
+            const double a = a0 + d * i / 64.0;
+            pts.push_back({F.x + r * std::cos(a), F.y + r * std::sin(a)});
+          }
+          paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, pts), c, 1.2f);
+          p.shapes.segment(screen(e, p, F), screen(e, p, S), c, 1.2f);
+          break;
+        }
+        p.shapes.segment(screen(e, p, F), ps, c, 1.2f);
+        break;
+      default:
+        p.shapes.segment(screen(e, p, e.clicked.back()), ps, c, 1.2f);
+        break;
+    }
+    p.registry.push_back({"sketch-rubber-band", std::string(app::sketch_tool_name(e.tool)), p.rect});
+  }
+}
+
+void header_pass(const SketchEditor& e, Painter& p) {
+  const theme::Palette& pal = palette();
+  const auto [first, second] = app::sketch_header_lines(e);
+  const Vec2 a{p.rect.x0 + 14, p.rect.y0 + 12}, b{p.rect.x0 + 14, p.rect.y0 + 27};
+  p.shapes.text(a, first, p.fonts.semibold10, pal.text_muted());
+  p.shapes.text(b, second, p.fonts.mono11, pal.text_secondary());
+  const Vec2 sa = p.measure ? p.measure(p.fonts.semibold10, first) : Vec2{};
+  const Vec2 sb = p.measure ? p.measure(p.fonts.mono11, second) : Vec2{};
+  p.registry.push_back({"sketch-header", first, {a.x, a.y, a.x + sa.x, a.y + sa.y}});
+  p.registry.push_back({"sketch-header", second, {b.x, b.y, b.x + sb.x, b.y + sb.y}});
+}
+
+void box_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenPoint> pointer) {
+  if (!e.box_start || !pointer) return;
+  const Vec2 a{(*e.box_start)[0], (*e.box_start)[1]}, b{(*pointer)[0], (*pointer)[1]};
+  const pennox::Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  p.shapes.rect(r, Color{19, 11, 3, 20}, 0.0f, 0.0f);
+  const std::vector<Vec2> outline{{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}, {r.x0, r.y0}};
+  if (b.x < a.x) paint_sketch_path(p.shapes, p.rect, outline, kOrange, 1.2f, 6.0f, 4.0f);
+  else p.shapes.path(outline, kOrange, 1.2f);
+}
+
+}  // namespace vx::gui::sketch

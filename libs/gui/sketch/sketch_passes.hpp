@@ -1,0 +1,71 @@
+#pragma once
+// The sketch viewport's drawing passes over the editor, in screen points: the underlay (grid, profile
+// shading, origin), the entities in their status colours, the dimensions with their labels, the
+// constraint glyph chips, the pointer feedback (snap marker, hovered item, rubber bands), the header
+// and the box selection. The dimension and glyph passes rebuild the editor's label rectangles, which
+// the hit tests read; every pass also lists what the window's registry shows.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/sketch/sketch_view.hpp"
+#include "gui/sketch/sketch_shapes.hpp"
+
+namespace vx::gui::sketch {
+
+struct PassFonts {
+  FontId mono11{0, 11.0f};
+  FontId mono9{0, 9.5f};
+  FontId semibold10{0, 10.0f};
+  FontId proportional11{0, 11.0f};
+};
+
+// A registry entry of the frame: what it is, its name, where it is.
+struct Registered {
+  std::string role;
+  std::string label;
+  pennox::Rect rect;
+  bool selected = false;
+};
+
+struct Painter {
+  pennox::Rect rect;  // the sketch viewport
+  PassFonts fonts;
+  std::function<Vec2(FontId, std::string_view)> measure;
+  Shapes shapes;
+  std::vector<Registered> registry;
+  app::ViewRect view() const { return {rect.x0, rect.y0, rect.x1, rect.y1}; }
+};
+
+// The grid's step: 1, 2 or 5 times a power of ten, at least 44 points on screen.
+double grid_step(float pixels_per_unit);
+
+// The closed loops of the sketch's drawn curves (lines, arcs, open splines and conics chained end to
+// end, and the closed curves on their own), construction and axes left out, in sketch units.
+std::vector<std::vector<vx::sketch::DVec2>> profile_loops(const vx::sketch::Sketch& sketch);
+
+// Screen polygons filled together by the even-odd rule, as triangles (two per trapezoid of the
+// decomposition between the vertices' heights).
+std::vector<Vec2> even_odd_triangles(const std::vector<std::vector<Vec2>>& polygons);
+
+void underlay_pass(const app::SketchEditor& editor, Painter& painter);
+void entity_pass(const app::SketchEditor& editor, Painter& painter);
+
+// "L" + the value with one decimal ("Ø" for diameters, "A…°" for angles, "D" for the other kinds).
+std::string dimension_label_text(const vx::sketch::Constraint& c, double value);
+
+// Both empty the label rectangles first, whatever the layers shown, so that hidden or stale labels are
+// never hit; each then appends its own when its layer is shown.
+void dimension_pass(app::SketchEditor& editor, Painter& painter);
+void glyph_pass(app::SketchEditor& editor, Painter& painter);
+
+// The snapped pointer, its marker, the hovered item and the rubber bands of the drawing tools.
+void feedback_pass(const app::SketchEditor& editor, Painter& painter, std::optional<app::ScreenPoint> pointer,
+                   bool ctrl);
+
+void header_pass(const app::SketchEditor& editor, Painter& painter);
+void box_pass(const app::SketchEditor& editor, Painter& painter, std::optional<app::ScreenPoint> pointer);
+
+}  // namespace vx::gui::sketch

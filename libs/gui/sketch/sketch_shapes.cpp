@@ -1,0 +1,126 @@
+#include "gui/sketch/sketch_shapes.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "pennox/core/ui.hpp"
+#include "render/projection.hpp"
+
+namespace vx::gui::sketch {
+
+namespace {
+bool drawable(Color c, float width) { return width > 0.0f && !c.transparent(); }
+SketchShape make(ShapeKind kind, std::vector<Vec2> points, Color c, float width = 0.0f, float radius = 0.0f) {
+  SketchShape s;
+  s.kind = kind;
+  s.points = std::move(points);
+  s.color = c;
+  s.width = width;
+  s.radius = radius;
+  return s;
+}
+ImVec2 im(Vec2 p) { return {p.x, p.y}; }
+}  // namespace
+
+void Shapes::segment(Vec2 a, Vec2 b, Color c, float width) {
+  if (!drawable(c, width)) return;
+  list.push_back(make(ShapeKind::Segment, {a, b}, c, width));
+}
+
+void Shapes::path(std::vector<Vec2> points, Color c, float width, bool closed) {
+  if (!drawable(c, width) || points.size() < 2) return;
+  SketchShape s = make(ShapeKind::Path, std::move(points), c, width);
+  s.closed = closed;
+  list.push_back(std::move(s));
+}
+
+void Shapes::circle(Vec2 centre, float radius, Color c, float width) {
+  if (!drawable(c, width) || !(radius > 0.0f)) return;
+  list.push_back(make(ShapeKind::Circle, {centre}, c, width, radius));
+}
+
+void Shapes::disc(Vec2 centre, float radius, Color c) {
+  if (c.transparent() || !(radius > 0.0f)) return;
+  list.push_back(make(ShapeKind::Disc, {centre}, c, 0.0f, radius));
+}
+
+void Shapes::text(Vec2 top_left, std::string text, FontId font, Color c) {
+  if (text.empty() || c.transparent()) return;
+  SketchShape s = make(ShapeKind::Text, {top_left}, c);
+  s.text = std::move(text);
+  s.font = font;
+  list.push_back(std::move(s));
+}
+
+void Shapes::rect(pennox::Rect r, Color c, float width, float radius) {
+  if (c.transparent()) return;
+  list.push_back(make(ShapeKind::Rect, {{r.x0, r.y0}, {r.x1, r.y1}}, c, width, radius));
+}
+
+void Shapes::triangles(std::vector<Vec2> corners, Color c) {
+  if (c.transparent() || corners.size() < 3) return;
+  list.push_back(make(ShapeKind::Triangles, std::move(corners), c));
+}
+
+void paint_sketch_path(Shapes& out, pennox::Rect clip, const std::vector<Vec2>& points, Color c, float width,
+                       float dash, float gap) {
+  if (!drawable(c, width) || points.size() < 2) return;
+  constexpr float margin = 32.0f;
+  const render::ClipRect grown{{clip.x0 - margin, clip.y0 - margin}, {clip.x1 + margin, clip.y1 + margin}};
+  std::vector<render::Point2f> in;
+  in.reserve(points.size());
+  for (const Vec2 p : points) in.push_back({p.x, p.y});
+  std::vector<std::vector<render::Point2f>> runs;
+  render::clip_polyline_shapes(grown, in, dash > 0.0f && gap > 0.0f ? dash : 0.0f, gap, runs);
+  for (const auto& run : runs) {
+    std::vector<Vec2> pts;
+    pts.reserve(run.size());
+    for (const auto& p : run) pts.push_back({p[0], p[1]});
+    out.path(std::move(pts), c, width);
+  }
+}
+
+void paint_shapes(pennox::Ui& ui, const Shapes& shapes) {
+  if (ui.window() == nullptr) return;
+  ImDrawList& list = ui.draw_list();
+  const pennox::Rect clip = ui.clip();
+  list.PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
+  for (const SketchShape& s : shapes.list) {
+    const ImU32 col = s.color.to_imgui();
+    switch (s.kind) {
+      case ShapeKind::Segment:
+        list.AddLine(im(s.points[0]), im(s.points[1]), col, s.width);
+        break;
+      case ShapeKind::Path: {
+        std::vector<ImVec2> pts;
+        pts.reserve(s.points.size());
+        for (const Vec2 p : s.points) pts.push_back(im(p));
+        list.AddPolyline(pts.data(), static_cast<int>(pts.size()), col, s.closed ? ImDrawFlags_Closed : 0, s.width);
+        break;
+      }
+      case ShapeKind::Circle:
+        list.AddCircle(im(s.points[0]), s.radius, col, 0, s.width);
+        break;
+      case ShapeKind::Disc:
+        list.AddCircleFilled(im(s.points[0]), s.radius, col);
+        break;
+      case ShapeKind::Rect:
+        if (s.width > 0.0f)
+          list.AddRect(im(s.points[0]), im(s.points[1]), col, s.radius, 0, s.width);
+        else
+          list.AddRectFilled(im(s.points[0]), im(s.points[1]), col, s.radius);
+        break;
+      case ShapeKind::Triangles:
+        for (std::size_t i = 0; i + 2 < s.points.size(); i += 3)
+          list.AddTriangleFilled(im(s.points[i]), im(s.points[i + 1]), im(s.points[i + 2]), col);
+        break;
+      case ShapeKind::Text:
+        if (ImFont* font = ui.ctx().fonts().lookup(s.font))
+          list.AddText(font, s.font.size, im(s.points[0]), col, s.text.data(), s.text.data() + s.text.size());
+        break;
+    }
+  }
+  list.PopClipRect();
+}
+
+}  // namespace vx::gui::sketch

@@ -1,0 +1,250 @@
+#include "gui/sketch/sketch_workspace.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/sketch/dimension_tool.hpp"
+#include "app/sketch/select_tool.hpp"
+#include "app/sketch/sketch_tools.hpp"
+#include "app/sketch/sketch_view.hpp"
+#include "gui/kit/finish_bar.hpp"
+#include "gui/kit/viewport.hpp"
+#include "gui/sketch/sketch_passes.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "render/camera_ops.hpp"
+
+namespace vx::gui::sketch {
+
+namespace {
+
+using pennox::Rect;
+using pennox::Ui;
+
+constexpr int kKeyEscape = 256, kKeyEnter = 257, kKeyDelete = 261, kKeyPadEnter = 335;
+constexpr int kKeyY = 89, kKeyZ = 90;
+constexpr float kClickSlop = 6.0f;
+constexpr float kDragThreshold = 4.0f;
+constexpr float kPointsPerNotch = 50.0f;
+
+bool finite(app::ScreenPoint p) { return std::isfinite(p[0]) && std::isfinite(p[1]); }
+
+RawPointer read_pointer(Ui& ui, Rect room, pennox::Id id) {
+  const ImGuiIO& io = ImGui::GetIO();
+  RawPointer raw;
+  const Rect cut = room.intersect(ui.clip());
+  bool hovered = false, held = false, released = false;
+  if (ui.window() != nullptr && !cut.empty()) {
+    const ImRect bb(cut.x0, cut.y0, cut.x1, cut.y1);
+    if (ImGui::ItemAdd(bb, id)) {
+      released = ImGui::ButtonBehavior(bb, id, &hovered, &held,
+                                       static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_MouseButtonMask_) |
+                                           static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_PressedOnClickRelease));
+      if (GImGui->ActiveId == id) GImGui->ActiveIdIsAlive = id;
+    }
+  }
+  if (ImGui::IsMousePosValid(&io.MousePos)) raw.position = app::ScreenPoint{io.MousePos.x, io.MousePos.y};
+  raw.hovered = hovered;
+  raw.held = held;
+  raw.primary_down = io.MouseDown[0];
+  if (io.MouseDown[0]) raw.press = app::ScreenPoint{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+  raw.primary_dragging = held && io.MouseDown[0] && ImGui::IsMouseDragging(0, kDragThreshold);
+  raw.primary_released = released && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+  raw.primary_double = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  raw.small_motion = io.MouseDragMaxDistanceSqr[0] < kClickSlop * kClickSlop;
+  raw.ctrl = io.KeyCtrl;
+  raw.shift = io.KeyShift;
+  if (hovered) raw.scroll = io.MouseWheel * kPointsPerNotch;
+  return raw;
+}
+
+void register_shape(Ui& ui, const Registered& r) {
+  pennox::WidgetInfo info;
+  info.id = pennox::hash_id(ui.id(), std::string_view(r.role + "/" + r.label));
+  info.role = r.role;
+  info.label = r.label;
+  info.rect = r.rect;
+  info.selected = r.selected;
+  ui.ctx().register_widget(std::move(info));
+}
+
+// The camera's drags: middle pans (Shift: orbits), right orbits. True when one moved the camera, which
+// ends the frame's pointer handling.
+bool camera_drags(app::SketchEditor& e, const app::ViewRect& vr, bool held, bool shift) {
+  if (!held) return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  const float dx = io.MouseDelta.x, dy = io.MouseDelta.y;
+  const bool middle = io.MouseDown[2] && ImGui::IsMouseDragging(2, kDragThreshold);
+  const bool right = io.MouseDown[1] && ImGui::IsMouseDragging(1, kDragThreshold);
+  if (!middle && !right) return false;
+  if (middle && !shift) render::camera_pan(e.camera, dx, dy, vr[3] - vr[1]);
+  else render::camera_orbit(e.camera, -0.008f * dx, 0.008f * dy, 0.0f);
+  app::update_view_metrics(e, vr);
+  return true;
+}
+
+// The value field of a dimension's entry, in a foreground area beside its label.
+void dimension_entry(app::SketchEditor& e, Ui& ui, const app::ViewRect& vr, const RawPointer& raw) {
+  app::take_entry_request(e, vr);
+  if (!e.entry) return;
+  (void)ui;
+  (void)raw;
+}
+
+// The floating options area under the header: the active tool's hint with a close button.
+void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
+  if (e.drawing_import || e.tool == app::SketchTool::Select) return;
+  pennox::AreaOptions area;
+  area.name = "sketch-tool-options";
+  area.rect = {room.x0 + 14.0f, room.y0 + 48.0f, room.x0 + 264.0f, room.y0 + 48.0f};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  area.min_size = {250.0f, 0.0f};
+  bool close = false;
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Response shown = pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](Ui& box) {
+    const Rect r = box.max_rect();
+    box.paint(pennox::Shape::filled({r.x0, r.y0, r.x0 + 250.0f, r.y1}, p.panel(), 6.0f));
+    Ui row = box.child(pennox::Layout::row());
+    const pennox::Response x = widgets::small_icon_button(row, "x", p.text_secondary());
+    widgets::register_widget(row, "button", "sketch-tool-options-close", x);
+    close = x.clicked;
+    row.label(app::sketch_tool_name(e.tool), widgets::font(row, theme::GEIST_SEMIBOLD, 12.0f), p.text());
+    box.take(row);
+    box.label(app::sketch_tool_hint(e.tool), widgets::font(box, theme::PROPORTIONAL, 11.0f), p.text_secondary());
+  });
+  pennox::Response reg = shown;
+  widgets::register_widget(ui, "area", "sketch-tool-options", reg);
+  if (close) {
+    e.tool = app::SketchTool::Select;
+    app::set_editor_status(e, i18n::ui("Selection", "Select"), app::StatusKind::Neutral);
+  }
+}
+
+}  // namespace
+
+app::PointerFacts pointer_facts(PointerState& state, const RawPointer& raw) {
+  app::PointerFacts f;
+  f.position = raw.position && finite(*raw.position) ? raw.position : std::nullopt;
+  f.hovered = raw.hovered;
+  f.primary_down = raw.primary_down;
+  f.ctrl = raw.ctrl;
+  f.shift = raw.shift;
+  f.scroll = raw.scroll;
+  if (raw.press) state.press = raw.press;
+  f.press_position = state.press;
+  f.drag_started = raw.primary_dragging && !state.dragging;
+  f.dragging = raw.primary_dragging;
+  f.drag_stopped = state.dragging && !raw.primary_dragging;
+  state.dragging = raw.primary_dragging;
+  if (raw.primary_double) {
+    f.double_clicked = true;
+    state.double_pressed = true;
+  } else if (raw.primary_released) {
+    // The release of a double click's second press is not a click of its own.
+    f.clicked = raw.small_motion && !state.double_pressed && !f.drag_stopped;
+    state.double_pressed = false;
+  }
+  if (!raw.primary_down && !f.drag_stopped && !raw.primary_released) state.press.reset();
+  return f;
+}
+
+void zoom_at(app::SketchEditor& e, const app::ViewRect& vr, app::ScreenPoint at, float points) {
+  if (points == 0.0f || !finite(at)) return;
+  const vx::sketch::DVec2 s0 = app::pointer_sketch_point(e, at[0], at[1], vr);
+  e.camera.distance = std::clamp((1.0f - 0.0015f * points) * e.camera.distance, 0.001f, 1e6f);
+  e.camera.near = std::max(0.001f * e.camera.distance, 0.01f);
+  e.camera.far = 100.0f * e.camera.distance;
+  const vx::sketch::DVec2 s1 = app::pointer_sketch_point(e, at[0], at[1], vr);
+  const double du = s0.x - s1.x, dv = s0.y - s1.y;
+  for (int i = 0; i < 3; ++i)
+    e.camera.target[static_cast<std::size_t>(i)] +=
+        static_cast<float>(du * e.plane[3 + static_cast<std::size_t>(i)] + dv * e.plane[6 + static_cast<std::size_t>(i)]);
+  app::update_view_metrics(e, vr);
+}
+
+void sketch_workspace_ui(app::AppState& app, Ui& ui) {
+  app::SketchEditor& e = *app.sketch_editor;
+  pennox::Context& ctx = ui.ctx();
+  const Rect room = ui.available_rect();
+  if (room.width() < 8.0f || room.height() < 8.0f) return;
+  ui.allocate_rect(room);
+  const app::ViewRect vr{room.x0, room.y0, room.x1, room.y1};
+  if (!app::prepare_sketch_view(e, e.plane, vr)) return;
+
+  // The finish bar's buttons take the pointer before the viewport under them.
+  const kit::FinishBarInput bar = kit::finish_bar_input(ui, room);
+  const pennox::Id id = pennox::hash_id(ui.id(), std::string_view("sketch-viewport"));
+  const RawPointer raw = read_pointer(ui, room, id);
+  PointerState& kept = ctx.memory().get<PointerState>(id);
+
+  // The model as the editor's camera sees it, dimmed under a veil.
+  const Rect old_clip = ui.clip();
+  ui.set_clip(room.intersect(old_clip));
+  kit::paint_viewport(app.viewport, ui, pennox::hash_id(ui.id(), std::string_view("sketch-model")), room, e.camera, false);
+  const theme::Palette& pal = theme::active_palette();
+  ui.paint(pennox::Shape::filled(room, (pal.backdrop != 0 ? pal.backdrop_color() : pal.colors[11]).scaled(0.62f)));
+
+  Painter painter;
+  painter.rect = room;
+  painter.fonts = {widgets::font(ui, theme::MONOSPACE, 11.0f), widgets::font(ui, theme::MONOSPACE, 9.5f),
+                   widgets::font(ui, theme::GEIST_SEMIBOLD, 10.0f), widgets::font(ui, theme::PROPORTIONAL, 11.0f)};
+  painter.measure = [&ui](pennox::FontId f, std::string_view t) { return ui.text_size(f, t); };
+  const std::optional<app::ScreenPoint> over = raw.hovered ? raw.position : std::nullopt;
+  underlay_pass(e, painter);
+  entity_pass(e, painter);
+  dimension_pass(e, painter);
+  glyph_pass(e, painter);
+  feedback_pass(e, painter, over, raw.ctrl);
+  header_pass(e, painter);
+  app::note_tool_change(e);
+  box_pass(e, painter, raw.position);
+  paint_shapes(ui, painter.shapes);
+  ui.set_clip(old_clip);
+
+  // The registry: the viewport with its mapping, then what the passes drew.
+  const app::ScreenPoint origin = app::sketch_to_screen(e, 0.0, 0.0, vr);
+  pennox::Response view_response;
+  view_response.id = id;
+  view_response.rect = room;
+  view_response.hovered = raw.hovered;
+  widgets::register_widget(ui, "sketch-view", fmt::format("{:.3f} {:.3f} {:.6f}", origin[0], origin[1], e.pixels_per_unit),
+                           view_response);
+  for (const Registered& r : painter.registry) register_shape(ui, r);
+  register_shape(ui, {"sketch-status", e.status_text, room});
+
+  // Keys, while no other window holds them.
+  pennox::FrameInput& input = ctx.frame_input();
+  app::SketchKeys keys;
+  keys.escape = input.pressed(kKeyEscape);
+  keys.enter = input.pressed(kKeyEnter) || input.pressed(kKeyPadEnter);
+  keys.del = input.pressed(kKeyDelete);
+  keys.text_input = ImGui::GetIO().WantTextInput;
+  keys.ctrl = true;
+  keys.y = !e.entry && !keys.text_input && input.consume({kKeyY, 0x2});
+  keys.z = !keys.y && !e.entry && !keys.text_input && input.consume({kKeyZ, 0x2});
+  if (e.entry) keys.enter = keys.del = false;
+  app::sketch_keys(e, keys);
+
+  dimension_entry(e, ui, vr, raw);
+
+  // Camera gestures end the frame's pointer handling.
+  if (over && raw.scroll != 0.0f) zoom_at(e, vr, *over, raw.scroll);
+  const bool camera = camera_drags(e, vr, raw.held, raw.shift);
+  const app::PointerFacts facts = pointer_facts(kept, raw);
+  if (!camera) app::route_sketch_pointer(e, vr, facts);
+
+  tool_options(e, ui, room);
+  if (const std::optional<bool> choice = kit::paint_finish_bar(ui, room, bar)) e.finish_request = *choice ? 1 : 0;
+}
+
+}  // namespace vx::gui::sketch

@@ -1,0 +1,298 @@
+// The sketch passes as shape lists over a real editor: the dashed and clipped strokes, the grid step,
+// the status colours, the dimensions and glyph chips with the label rectangles they leave for the hit
+// tests, the profile fill and the header.
+#include "gui/sketch/sketch_passes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/sketch/editor.hpp"
+#include "app/sketch/sketch_tools.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+#include "sketch/model/constraint_info.hpp"
+
+namespace vx::gui::sketch {
+namespace {
+
+using pennox::Rect;
+namespace k = vx::sketch::kind;
+
+class Passes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    i18n::UI_ENGLISH.store(1);
+    theme::PALETTE_INDEX = 0;
+    editor = app::new_sketch_editor();  // the 30 × 20 starter rectangle, fully constrained
+    prepare();
+  }
+  void TearDown() override { i18n::UI_ENGLISH.store(0); }
+  void prepare() { ASSERT_TRUE(app::prepare_sketch_view(editor, editor.plane, {0, 0, 800, 600})); }
+  Painter painter() {
+    Painter p;
+    p.rect = {0, 0, 800, 600};
+    p.measure = [](FontId f, std::string_view t) { return Vec2{0.6f * f.size * static_cast<float>(t.size()), f.size}; };
+    return p;
+  }
+  std::vector<SketchShape> of(const Painter& p, ShapeKind kind) const {
+    std::vector<SketchShape> out;
+    for (const auto& s : p.shapes.list)
+      if (s.kind == kind) out.push_back(s);
+    return out;
+  }
+  Vec2 screen(double u, double v) const {
+    const auto s = app::sketch_to_screen(editor, u, v, {0, 0, 800, 600});
+    return {s[0], s[1]};
+  }
+  app::SketchEditor editor;
+};
+
+TEST(SketchPath, DashesClipsAndDrawsNothingWithoutInk) {
+  const Rect view{0, 0, 100, 100};
+  Shapes solid, dashed, none;
+  paint_sketch_path(solid, view, {{10, 50}, {70, 50}}, kOrange, 1.6f);
+  ASSERT_EQ(solid.list.size(), 1u);
+  EXPECT_EQ(solid.list[0].points.size(), 2u);
+  // 60 points in dashes of 7 with gaps of 5: five whole periods.
+  paint_sketch_path(dashed, view, {{10, 50}, {70, 50}}, kOrange, 1.6f, 7.0f, 5.0f);
+  ASSERT_EQ(dashed.list.size(), 5u);
+  EXPECT_NEAR(dashed.list[1].points.front().x - dashed.list[0].points.front().x, 12.0f, 1e-4f);
+  EXPECT_NEAR(dashed.list[0].points.back().x - dashed.list[0].points.front().x, 7.0f, 1e-4f);
+  // A line far off the view is cut at the 32-point margin.
+  Shapes cut;
+  paint_sketch_path(cut, view, {{-1000, 50}, {1000, 50}}, kOrange, 1.0f);
+  ASSERT_EQ(cut.list.size(), 1u);
+  EXPECT_NEAR(cut.list[0].points.front().x, -32.0f, 1e-3f);
+  EXPECT_NEAR(cut.list[0].points.back().x, 132.0f, 1e-3f);
+  paint_sketch_path(none, view, {{10, 50}, {70, 50}}, kOrange, 0.0f);
+  paint_sketch_path(none, view, {{10, 50}, {70, 50}}, pennox::kTransparent, 2.0f);
+  EXPECT_TRUE(none.list.empty());
+}
+
+TEST(Grid, StepsOneTwoFiveAtLeast44Points) {
+  struct Case {
+    double units_in_44;
+    double step;
+  };
+  for (const Case c : {Case{0.3, 0.5}, Case{0.15, 0.2}, Case{1.0, 1.0}, Case{44.0, 50.0}, Case{7.0, 10.0}}) {
+    const auto ppu = static_cast<float>(44.0 / c.units_in_44);
+    EXPECT_NEAR(grid_step(ppu), c.step, 1e-9) << c.units_in_44;
+    EXPECT_GE(grid_step(ppu) * ppu, 44.0 - 1e-3);
+  }
+}
+
+TEST_F(Passes, SolvedLinesInSuccessSelectedInOrangeUnsolvedInWarning) {
+  const theme::Palette& pal = theme::active_palette();
+  Painter p = painter();
+  entity_pass(editor, p);
+  auto paths = of(p, ShapeKind::Path);
+  ASSERT_EQ(paths.size(), 4u);  // the rectangle; the axes are not drawn unselected
+  for (const auto& s : paths) {
+    EXPECT_EQ(s.color, pal.success());
+    EXPECT_EQ(s.width, 1.6f);
+  }
+  app::select_add(editor.selection, {app::SketchItemKind::Line, 2});
+  Painter q = painter();
+  entity_pass(editor, q);
+  paths = of(q, ShapeKind::Path);
+  ASSERT_EQ(paths.size(), 4u);
+  EXPECT_EQ(paths[0].color, kOrange);
+  EXPECT_EQ(paths[0].width, 3.0f);
+  // Without a solve nothing is known: every item is in the warning colour.
+  app::clear_selection(editor.selection);
+  editor.report.reset();
+  Painter r = painter();
+  entity_pass(editor, r);
+  for (const auto& s : of(r, ShapeKind::Path)) EXPECT_EQ(s.color, pal.warning());
+  // The four corners are registered, the fixed one drawn as a success dot and a stroke.
+  int points = 0;
+  for (const auto& reg : r.registry) points += reg.role == "sketch-point";
+  EXPECT_EQ(points, 4);
+}
+
+TEST_F(Passes, ConstructionAndCenterlinesDashed) {
+  editor.sketch.lines[2].construction = true;
+  editor.sketch.lines[3].centerline = true;
+  editor.sketch.lines[3].construction = true;  // a centerline wins
+  Painter p = painter();
+  entity_pass(editor, p);
+  std::size_t whole = 0;
+  float construction_dash = 0, centre_dash = 0;
+  const Vec2 a = screen(editor.sketch.points[editor.sketch.lines[2].a.index].pos.x,
+                        editor.sketch.points[editor.sketch.lines[2].a.index].pos.y);
+  const Vec2 c = screen(editor.sketch.points[editor.sketch.lines[3].a.index].pos.x,
+                        editor.sketch.points[editor.sketch.lines[3].a.index].pos.y);
+  for (const auto& s : of(p, ShapeKind::Path)) {
+    const float len = std::hypot(s.points.back().x - s.points.front().x, s.points.back().y - s.points.front().y);
+    if (std::hypot(s.points.front().x - a.x, s.points.front().y - a.y) < 1e-3f) construction_dash = len;
+    else if (std::hypot(s.points.front().x - c.x, s.points.front().y - c.y) < 1e-3f) centre_dash = len;
+    else if (len > 20.0f) ++whole;
+  }
+  EXPECT_NEAR(construction_dash, 7.0f, 1e-3f);
+  EXPECT_NEAR(centre_dash, 14.0f, 1e-3f);
+  EXPECT_EQ(whole, 2u);
+  // With the Construction layer hidden the construction line goes; the centerline stays.
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Construction)] = false;
+  Painter q = painter();
+  entity_pass(editor, q);
+  bool construction_drawn = false;
+  for (const auto& s : of(q, ShapeKind::Path))
+    construction_drawn = construction_drawn || std::hypot(s.points.front().x - a.x, s.points.front().y - a.y) < 1e-3f;
+  EXPECT_FALSE(construction_drawn);
+}
+
+TEST(DimensionText, PrefixesDecimalsAndAngles) {
+  i18n::UI_ENGLISH.store(1);
+  struct Case {
+    vx::sketch::Constraint c;
+    double v;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {k::Length{}, 25.0, "L25.0"},        {k::HorizontalDistance{}, 30.0, "H30.0"},
+      {k::VerticalDistance{}, 20.04, "V20.0"}, {k::Diameter{}, 12.5, "\xC3\x98" "12.5"},
+      {k::Radius{}, 4.0, "R4.0"},           {k::EllipseMinor{}, 3.0, "r3.0"},
+      {k::Angle{}, 90.0, "A90.0\xC2\xB0"},  {k::PointLineDistance{}, 2.0, "D2.0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dimension_label_text(c.c, c.v), c.text);
+  i18n::UI_ENGLISH.store(0);
+  EXPECT_EQ(dimension_label_text(k::Length{}, 25.0), "L25,0");
+}
+
+TEST_F(Passes, DimensionsLeaveTheirLabelsAndReferenceOnesAreNotHit) {
+  Painter p = painter();
+  dimension_pass(editor, p);
+  // The starter's horizontal 30 and vertical 20.
+  ASSERT_EQ(editor.label_rects.size(), 2u);
+  std::vector<std::string> texts;
+  for (const auto& s : of(p, ShapeKind::Text)) texts.push_back(s.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"H30.0", "V20.0"}));
+  for (const auto& s : of(p, ShapeKind::Text)) EXPECT_EQ(s.font.size, 11.0f);
+  // A horizontal dimension line 18 points above the higher of its two points.
+  const Vec2 top = screen(10, 10);
+  bool found = false;
+  for (const auto& s : of(p, ShapeKind::Segment))
+    found = found || (std::abs(s.points[0].y - (top.y - 18.0f)) < 1e-3f && std::abs(s.points[1].y - s.points[0].y) < 1e-3f);
+  EXPECT_TRUE(found);
+
+  // A reference length is drawn in parentheses but leaves no label to click.
+  editor.sketch.driven.push_back(k::Length{vx::sketch::LineId{2}, 30.0});
+  Painter q = painter();
+  dimension_pass(editor, q);
+  EXPECT_EQ(editor.label_rects.size(), 2u);
+  bool driven = false;
+  for (const auto& s : of(q, ShapeKind::Text)) driven = driven || s.text == "(L30.0)";
+  EXPECT_TRUE(driven);
+}
+
+TEST_F(Passes, LabelRectanglesDoNotPileUpWithDimensionsHidden) {
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Dimensions)] = false;
+  std::size_t chips = 0;
+  for (int frame = 0; frame < 3; ++frame) {
+    Painter p = painter();
+    dimension_pass(editor, p);
+    glyph_pass(editor, p);
+    if (frame == 0) chips = editor.label_rects.size();
+    EXPECT_EQ(editor.label_rects.size(), chips) << frame;  // the chips alone, every frame
+    for (const auto& r : editor.label_rects) EXPECT_FALSE(vx::sketch::is_dimensional(editor.sketch.constraints[r.constraint]));
+  }
+  EXPECT_GT(chips, 0u);
+  editor.show[static_cast<std::size_t>(app::SketchLayer::Constraints)] = false;
+  Painter p = painter();
+  dimension_pass(editor, p);
+  glyph_pass(editor, p);
+  EXPECT_TRUE(editor.label_rects.empty());
+}
+
+TEST_F(Passes, GlyphsAtOnePlaceSpreadSideways) {
+  const vx::sketch::LineId side{2};
+  editor.sketch.constraints.clear();
+  editor.sketch.constraints.push_back(k::Horizontal{side});
+  editor.sketch.constraints.push_back(k::Parallel{side, vx::sketch::LineId{4}});
+  editor.sketch.constraints.push_back(k::EqualLength{side, vx::sketch::LineId{4}});
+  editor.sketch.constraints.push_back(k::Horizontal{editor.sketch.axes.first});  // the axes never
+  const auto& l = editor.sketch.lines[side.index];
+  const auto a = editor.sketch.points[l.a.index].pos, b = editor.sketch.points[l.b.index].pos;
+  const Vec2 anchor = screen((a.x + b.x) / 2, (a.y + b.y) / 2);
+  editor.label_rects.clear();
+  Painter p = painter();
+  glyph_pass(editor, p);
+  std::vector<std::pair<std::string, Vec2>> texts;
+  for (const auto& s : of(p, ShapeKind::Text)) texts.push_back({s.text, s.points[0]});
+  ASSERT_EQ(texts.size(), 3u);
+  const char* expected[] = {"H", "//", "="};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(texts[i].first, expected[i]);
+    EXPECT_NEAR(texts[i].second.x, anchor.x + 10.0f + 18.0f * static_cast<float>(i) + 3.0f, 1e-3f);
+    EXPECT_NEAR(texts[i].second.y, anchor.y - 14.0f + 1.0f, 1e-3f);
+    EXPECT_EQ(of(p, ShapeKind::Text)[i].font.size, 9.5f);
+  }
+  EXPECT_EQ(editor.label_rects.size(), 3u);
+}
+
+TEST(Profiles, ChainedLoopsAndEvenOddFill) {
+  const app::SketchEditor e = app::new_sketch_editor();
+  const auto loops = profile_loops(e.sketch);
+  ASSERT_EQ(loops.size(), 1u);
+  EXPECT_EQ(loops[0].size(), 4u);
+  // A square with a square hole: the fill covers the ring only.
+  auto area = [](const std::vector<Vec2>& tris) {
+    double a = 0;
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3)
+      a += std::abs((tris[i + 1].x - tris[i].x) * (tris[i + 2].y - tris[i].y) -
+                    (tris[i + 2].x - tris[i].x) * (tris[i + 1].y - tris[i].y)) / 2;
+    return a;
+  };
+  const std::vector<Vec2> outer{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, hole{{25, 25}, {75, 25}, {75, 75}, {25, 75}};
+  EXPECT_NEAR(area(even_odd_triangles({outer})), 10000.0, 1e-3);
+  EXPECT_NEAR(area(even_odd_triangles({outer, hole})), 7500.0, 1e-3);
+  // A triangle.
+  EXPECT_NEAR(area(even_odd_triangles({{{0, 0}, {100, 0}, {0, 50}}})), 2500.0, 1e-3);
+  // An open chain is no profile.
+  app::SketchEditor open = app::new_sketch_editor();
+  open.sketch.lines.pop_back();
+  EXPECT_TRUE(profile_loops(open.sketch).empty());
+}
+
+TEST_F(Passes, UnderlayShadesTheRectangleAndMarksTheOrigin) {
+  editor.camera.target = {0, 0, 0};
+  app::update_view_metrics(editor, {0, 0, 800, 600});
+  Painter p = painter();
+  underlay_pass(editor, p);
+  const auto tris = of(p, ShapeKind::Triangles);
+  ASSERT_EQ(tris.size(), 1u);
+  EXPECT_EQ(tris[0].color, theme::active_palette().accent().scaled(0.16f));
+  bool origin = false;
+  for (const auto& s : of(p, ShapeKind::Text)) origin = origin || s.text == "Origin";
+  EXPECT_TRUE(origin);
+  // Grid lines at least 44 points apart, never more than 401 per axis.
+  EXPECT_LE(of(p, ShapeKind::Segment).size(), 2u * 402u + 2u);
+}
+
+TEST_F(Passes, HeaderLinesAtTheirPlaces) {
+  editor.plane_name = "XY plane";
+  app::set_sketch_tool(editor, app::SketchTool::Line);
+  Painter p = painter();
+  header_pass(editor, p);
+  const auto texts = of(p, ShapeKind::Text);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, "Sketch \xC2\xB7 XY plane");
+  EXPECT_EQ(texts[0].points[0], (Vec2{14, 12}));
+  EXPECT_EQ(texts[0].font.size, 10.0f);
+  EXPECT_EQ(texts[1].points[0], (Vec2{14, 27}));
+  EXPECT_EQ(texts[1].font.size, 11.0f);
+}
+
+TEST_F(Passes, BoxOutlineDashedOnlyForACrossingBox) {
+  editor.box_start = app::ScreenPoint{300, 300};
+  Painter window = painter();
+  box_pass(editor, window, app::ScreenPoint{400, 350});
+  EXPECT_EQ(of(window, ShapeKind::Path).size(), 1u);
+  Painter crossing = painter();
+  box_pass(editor, crossing, app::ScreenPoint{200, 350});
+  EXPECT_GT(of(crossing, ShapeKind::Path).size(), 4u);
+}
+
+}  // namespace
+}  // namespace vx::gui::sketch

@@ -1,0 +1,141 @@
+// The sketch workspace in the widget harness: clicks of the Line tool through the viewport become
+// lines, Escape drops a pending click, the wheel zooms about the pointer, a middle drag pans without
+// touching the sketch, and the finish bar leaves its choice for the frame.
+#include "gui/sketch/sketch_workspace.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "app/sketch/sketch_tools.hpp"
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "gui/kit/finish_bar.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+#include "sketch/model/model.hpp"
+
+namespace vx::gui::sketch {
+namespace {
+
+using pennox::Ui;
+using pennox::Vec2;
+
+class Workspace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    i18n::UI_ENGLISH.store(1);
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    app::load_sketch(*app.sketch_editor, vx::sketch::empty_sketch());
+    frames(2);
+  }
+  void TearDown() override { i18n::UI_ENGLISH.store(0); }
+  void frames(int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui view = root.child(root.max_rect(), pennox::Layout::column());
+      sketch_workspace_ui(app, view);
+    });
+  }
+  // The screen point of a sketch point through the mapping the registry gives.
+  Vec2 at(double u, double v) const {
+    const auto* w = h.widget("sketch-view", label());
+    EXPECT_TRUE(w);
+    const auto s = app::sketch_to_screen(*app.sketch_editor, u, v, {0, 0, 800, 600});
+    return {s[0], s[1]};
+  }
+  std::string label() const {
+    for (const auto& w : h.ctx().widgets())
+      if (w.role == "sketch-view") return w.label;
+    return {};
+  }
+  void click(Vec2 p, int mods = 0) {
+    h.move(p);
+    frames(1);
+    if (mods) h.ctx().input().key(341, true, 0);  // left Ctrl
+    h.press();
+    frames(1);
+    h.release();
+    frames(2);
+    if (mods) h.ctx().input().key(341, false, 0);
+  }
+  app::SketchEditor& editor() { return *app.sketch_editor; }
+  pennox::Harness h{{800.0f, 600.0f}};
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+};
+
+TEST_F(Workspace, RegistersItsMappingAndDrawsClickedLines) {
+  // The origin pixel and the scale in the registry agree with the editor's own mapping.
+  std::istringstream in(label());
+  float ox = 0, oy = 0, ppu = 0;
+  in >> ox >> oy >> ppu;
+  const Vec2 origin = at(0, 0);
+  EXPECT_NEAR(ox, origin.x, 1e-2f);
+  EXPECT_NEAR(oy, origin.y, 1e-2f);
+  EXPECT_NEAR(ppu, editor().pixels_per_unit, 1e-4f);
+
+  app::set_sketch_tool(editor(), app::SketchTool::Line);
+  const std::size_t lines = editor().sketch.lines.size();
+  click(at(10, 10));
+  EXPECT_EQ(editor().clicked.size(), 1u);
+  h.move(at(20, 12));
+  frames(1);
+  EXPECT_TRUE(h.widget("sketch-rubber-band", "Segment"));
+  click(at(20, 12));
+  ASSERT_EQ(editor().sketch.lines.size(), lines + 1);
+  const auto& l = editor().sketch.lines.back();
+  EXPECT_NEAR(editor().sketch.points[l.b.index].pos.x, 20.0, 0.5);
+  bool registered = false;
+  for (const auto& w : h.ctx().widgets()) registered = registered || w.role == "sketch-line";
+  EXPECT_TRUE(registered);
+
+  // Escape drops a pending first click and returns to Select.
+  click(at(-10, 5));
+  h.key(256);
+  frames(2);
+  EXPECT_TRUE(editor().clicked.empty());
+  EXPECT_EQ(editor().tool, app::SketchTool::Select);
+  EXPECT_EQ(editor().sketch.lines.size(), lines + 1);
+}
+
+TEST_F(Workspace, WheelZoomsAboutThePointerAndMiddleDragPans) {
+  const Vec2 p = at(15, 5);
+  h.move(p);
+  frames(1);
+  const float distance = editor().camera.distance;
+  h.ctx().input().scroll({0, 1});
+  frames(1);
+  EXPECT_LT(editor().camera.distance, distance);
+  const Vec2 q = at(15, 5);
+  EXPECT_NEAR(q.x, p.x, 0.5f);
+  EXPECT_NEAR(q.y, p.y, 0.5f);
+
+  const auto target = editor().camera.target;
+  const auto sketch_before = editor().sketch;
+  h.press(2);
+  frames(1);
+  for (int i = 1; i <= 5; ++i) {
+    h.move({p.x + 10.0f * static_cast<float>(i), p.y});
+    frames(1);
+  }
+  h.release(2);
+  frames(2);
+  EXPECT_NE(editor().camera.target, target);
+  EXPECT_EQ(editor().sketch, sketch_before);
+}
+
+TEST_F(Workspace, TheFinishBarLeavesItsChoice) {
+  const pennox::Rect finish = kit::finish_button_rect({0, 0, 800, 600});
+  click({finish.x0 + 15, finish.y0 + 15});
+  EXPECT_EQ(editor().finish_request, 1);
+  editor().finish_request = 2;
+  const pennox::Rect discard = kit::discard_button_rect({0, 0, 800, 600});
+  click({discard.x0 + 15, discard.y0 + 15});
+  EXPECT_EQ(editor().finish_request, 0);
+  // The buttons took the clicks: no point was placed under them.
+  EXPECT_TRUE(editor().clicked.empty());
+}
+
+}  // namespace
+}  // namespace vx::gui::sketch
