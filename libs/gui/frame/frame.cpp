@@ -32,6 +32,7 @@
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/command_bar.hpp"
+#include "gui/chrome/log_panel.hpp"
 #include "gui/chrome/timeline_bar.hpp"
 #include "gui/chrome/update_prompt.hpp"
 #include "gui/chrome/part_view.hpp"
@@ -472,6 +473,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   widgets::band(root, "workspaces", [&](Ui& row) { workspace_band(app, row); });
   ribbon(app, root);
   status_bar(app, frame, ctx, root);                                           // 26
+  chrome::operation_log_panel(app, root);
   workspace_body(app, root);                                                   // 30, 31
   // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
   // tabs): one more frame shows it.

@@ -73,7 +73,9 @@ TEST(Frame, ChromeStacksInItsOrderWithItsSizes) {
   EXPECT_EQ(view.x0, 272.0f);
   EXPECT_EQ(view.x1, 1280.0f - 268.0f);
   EXPECT_EQ(view.y0, ribbon.y1);
-  EXPECT_EQ(view.y1, 774.0f);
+  // The operation log lies across the window above the status bar.
+  EXPECT_EQ(w.panel("vextrel-operation-log"), (Rect{0, 656, 1280, 774}));
+  EXPECT_EQ(view.y1, 656.0f);
   EXPECT_EQ(w.host.title, "Sans titre - Vextrel");
   const auto* solid = w.widget("workspace-tab", "Solide");
   ASSERT_TRUE(solid);

@@ -1,0 +1,154 @@
+#include "gui/chrome/log_panel.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/settings/settings.hpp"
+#include "app/state/app_state.hpp"
+#include "gui/kit/paint_icon.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "persist/config.hpp"
+#include "persist/preferences.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/draw.hpp"
+
+namespace vx::gui::chrome {
+
+namespace {
+
+using pennox::Rect;
+using pennox::Ui;
+
+// A text in a cell of `width` from the cursor (the rest of the row when 0), cut to it.
+void cell(Ui& row, std::string_view text, pennox::FontId font, pennox::Color colour, float width) {
+  const Rect room = row.available_rect();
+  const float w = width > 0.0f ? width : room.width();
+  const Rect r = row.allocate({w, room.height()});
+  pennox::Shape shape;
+  shape.kind = pennox::ShapeKind::Text;
+  const pennox::Vec2 extent = row.text_size(font, text);
+  shape.rect = {r.x0, r.center().y - extent.y * 0.5f, r.x0 + extent.x, r.center().y + extent.y * 0.5f};
+  shape.color = colour;
+  shape.text = std::string(text);
+  shape.font = font;
+  ImDrawList& list = row.draw_list();
+  list.PushClipRect({r.x0, r.y0}, {r.x1 - 4.0f, r.y1}, true);
+  row.paint(std::move(shape));
+  list.PopClipRect();
+}
+
+}  // namespace
+
+std::string log_row_text(const app::OperationLogEntry& entry) {
+  if (entry.count <= 1) return entry.text;
+  return entry.text + " (x" + std::to_string(entry.count) + ")";
+}
+
+void log_row(Ui& ui, const app::OperationLogEntry& entry) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::FontId mono = theme::font(ui.ctx(), theme::GEIST_MONO_MEDIUM, 11.0f);
+  const Rect r = ui.allocate({ui.available_size().x, kLogRowHeight});
+  Ui row = ui.child(r, pennox::Layout::row());
+  row.set_spacing({0.0f, 0.0f});
+  cell(row, entry.time, mono, p.text_muted(), 92.0f);
+  cell(row, entry.category, mono, p.text_secondary(), 230.0f);
+  const std::string text = log_row_text(entry);
+  cell(row, text, mono, p.text(), 0.0f);
+  pennox::Response response;
+  response.rect = r;
+  widgets::register_widget(ui, "log-row", text, response);
+}
+
+void log_header_buttons(Ui& ui, bool& hide) {
+  const pennox::Response close = widgets::icon_text_button_alt(ui, "x", "");
+  const std::string_view hide_text = i18n::ui("Masquer le journal", "Hide the log");
+  widgets::register_widget(ui, "button", hide_text, close);
+  kit::tooltip(ui, close, hide_text);
+  if (close.clicked) hide = true;
+  const pennox::Response erase = widgets::icon_text_button_alt(ui, "eraser", "");
+  const std::string_view clear_text = i18n::ui("Vider le cadre", "Clear the panel");
+  widgets::register_widget(ui, "button", clear_text, erase);
+  kit::tooltip(ui, erase, clear_text);
+  if (erase.clicked) app::clear_operation_log();
+}
+
+void log_header(Ui& ui, bool& hide) {
+  const theme::Palette& p = theme::active_palette();
+  const Rect line = ui.allocate({ui.available_size().x, 24.0f});
+  Ui row = ui.child(line, pennox::Layout::row());
+  row.set_spacing({6.0f, 0.0f});
+  const Rect icon = row.allocate({13.0f, 13.0f});
+  if (kit::paint_icon(row, icon, "list", {}, p.text_secondary(), {}) == 0)
+    (void)kit::paint_icon(row, icon, "circle-help", {}, p.text_secondary(), {});
+  const std::string_view title = i18n::ui("Journal des operations", "Operation log");
+  widgets::register_widget(row, "label", title,
+                           row.label(title, theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 12.0f), p.text_secondary()));
+  if (const auto path = app::operation_log_path()) {
+    const std::string text = persist::path_text(*path);
+    const pennox::Response r = row.label(text, theme::font(row.ctx(), theme::GEIST_MONO_MEDIUM, 10.5f), p.text_muted(),
+                                         0.0f, pennox::Sense::Click, pennox::hash_id(row.id(), std::string_view("path")));
+    widgets::register_widget(row, "log-path", text, r);
+    kit::tooltip(row, r, i18n::ui("Cliquer pour copier le chemin", "Click to copy the path"));
+    if (r.clicked) ImGui::SetClipboardText(text.c_str());
+  }
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  log_header_buttons(right, hide);
+  row.take(right);
+}
+
+void operation_log_panel(app::AppState& app, Ui& root) {
+  if (!app.log_panel_visible) return;
+  pennox::PanelOptions setup;
+  setup.name = "vextrel-operation-log";
+  setup.edge = pennox::Edge::Bottom;
+  setup.default_size = 118.0f;
+  setup.min_size = 52.0f;
+  setup.max_size = 600.0f;
+  setup.resizable = true;
+  setup.margin = {8, 8, 4, 4};
+  setup.fill = theme::active_palette().window();
+  bool hide = false;
+  pennox::show_panel(root, setup, [&](Ui& panel) {
+    log_header(panel, hide);
+    const Rect list = panel.available_rect();
+    if (list.height() < 1.0f) return;
+    ImGui::SetCursorScreenPos({list.x0, list.y0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::BeginChild("vextrel-operation-log-rows", ImVec2(list.width(), list.height()), false,
+                      ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();
+    // Read once a frame: entries keep arriving from other threads.
+    const std::size_t count = app::operation_log_count();
+    const float total = static_cast<float>(count) * kLogRowHeight;
+    const float scroll = ImGui::GetScrollY();
+    // Kept at the newest entry while the list was scrolled to its end.
+    const bool at_end = scroll >= ImGui::GetScrollMaxY() - 1.0f;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const std::size_t first = static_cast<std::size_t>(std::max(scroll, 0.0f) / kLogRowHeight);
+    const std::size_t last = std::min(count, first + static_cast<std::size_t>(list.height() / kLogRowHeight) + 2);
+    Ui rows(panel.ctx(), ImGui::GetCurrentWindow(), pennox::hash_id(panel.id(), std::string_view("rows")),
+            Rect{origin.x, origin.y + static_cast<float>(first) * kLogRowHeight, origin.x + list.width(),
+                 origin.y + std::max(total, list.height())},
+            pennox::Layout::column());
+    rows.set_spacing({0.0f, 0.0f});
+    if (first < last)
+      if (const auto entries = app::operation_log_range(first, last))
+        for (const app::OperationLogEntry& e : *entries) log_row(rows, e);
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy(ImVec2(list.width(), std::max(total, 1.0f)));
+    if (at_end) ImGui::SetScrollHereY(1.0f);
+    ImGui::EndChild();
+  });
+  if (!hide) return;
+  app.log_panel_visible = false;
+  app::update_preference(app, [](persist::Preferences& p) { p.log_panel = false; });
+}
+
+}  // namespace vx::gui::chrome

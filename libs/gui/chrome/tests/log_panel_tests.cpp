@@ -1,0 +1,92 @@
+#include "gui/chrome/log_panel.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/records/settings_records.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::chrome {
+namespace {
+
+using pennox::Ui;
+
+// The panel at the bottom of a window, over the process's one operation log, emptied first.
+struct LogPanel {
+  pennox::Harness h;
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  LogPanel() {
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    app::clear_operation_log();
+    draw(2);
+  }
+  void draw(int n = 1) {
+    h.frames(n, [&](Ui& root) { operation_log_panel(app, root); });
+  }
+  void click(std::string_view role, std::string_view label) {
+    const auto* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+    draw(3);
+  }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> out;
+    for (const pennox::WidgetInfo& w : h.ctx().widgets())
+      if (w.role == "log-row") out.push_back(w.label);
+    return out;
+  }
+};
+
+TEST(LogPanel, RowsCountRepeatsAndTheEraserEmptiesTheList) {
+  i18n::LanguageScope english(true);
+  LogPanel t;
+  EXPECT_TRUE(t.rows().empty());
+  app::log_operation("Browser", "Select(2)");
+  for (int i = 0; i < 3; ++i) app::log_operation("Browser", "Flip");
+  t.draw(2);
+  EXPECT_EQ(t.rows(), (std::vector<std::string>{"Select(2)", "Flip (x3)"}));
+  const auto* first = t.h.widget("log-row", "Select(2)");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->rect.height(), kLogRowHeight);
+  const auto* panel = t.h.widget("panel", "vextrel-operation-log");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->rect.height(), 118.0f);
+  EXPECT_EQ(panel->rect.y1, 800.0f);
+
+  // Emptied, then the same operation again: one entry, counted afresh.
+  t.click("button", "Clear the panel");
+  EXPECT_TRUE(t.rows().empty());
+  app::log_operation("Browser", "Flip");
+  t.draw(2);
+  EXPECT_EQ(t.rows(), (std::vector<std::string>{"Flip"}));
+}
+
+TEST(LogPanel, OnlyTheRowsInViewAreDrawnTheNewestShown) {
+  i18n::LanguageScope english(true);
+  LogPanel t;
+  for (int i = 0; i < 500; ++i) app::log_operation("Test", "entry " + std::to_string(i));
+  t.draw(3);
+  const std::vector<std::string> rows = t.rows();
+  EXPECT_LT(rows.size(), 12u);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), "entry 499");
+}
+
+TEST(LogPanel, HideButtonClosesThePanelAndNoFileShowsNoPath) {
+  i18n::LanguageScope french(false);
+  LogPanel t;
+  EXPECT_TRUE(t.h.widget("label", "Journal des operations"));
+  if (!app::operation_log_path()) {
+    for (const pennox::WidgetInfo& w : t.h.ctx().widgets()) EXPECT_NE(w.role, "log-path");
+  }
+  t.click("button", "Masquer le journal");
+  EXPECT_FALSE(t.app.log_panel_visible);
+  EXPECT_FALSE(t.h.widget("panel", "vextrel-operation-log"));
+}
+
+}  // namespace
+}  // namespace vx::gui::chrome
