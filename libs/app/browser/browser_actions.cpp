@@ -210,6 +210,33 @@ void commit_rename(AppState& app) {
                          fmt::format("{} {} -> {}", i18n::ui("Renommer", "Rename"), *current, name));
 }
 
+void drop_rename_of_other_document(AppState& app) {
+  BrowserState& browser = *app.browser;
+  if (browser.rename && browser.rename_document != app.document_key) {
+    browser.rename.reset();
+    browser.rename_focus = false;
+  }
+}
+
+std::optional<BrowserAction> take_rename_request(AppState& app) {
+  const std::optional<RenameTarget> target = std::exchange(app.commands.rename, std::nullopt);
+  if (!target) return std::nullopt;
+  TreeItem item;
+  switch (target->kind) {
+    case RenameTarget::Kind::Feature:
+      item = {TreeItem::Kind::Feature, target->feature.value, target->owner};
+      break;
+    case RenameTarget::Kind::Body:
+      item = {TreeItem::Kind::Solid, 0, target->owner, target->body.feature.value,
+              static_cast<std::uint32_t>(target->body.index)};
+      break;
+    case RenameTarget::Kind::Component:
+      item = {TreeItem::Kind::Component, target->component.value, target->owner};
+      break;
+  }
+  return ba::StartRename{target->name, item};
+}
+
 std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, const BrowserAction& action) {
   if (action_logged(action))
     log_operation(context_title(app), fmt::format("{} : {}", i18n::ui("Arbre", "Browser"), action_text(action)));

@@ -1,6 +1,7 @@
 #pragma once
 // Applying the browser's actions, in the order they were pushed, once the last row has drawn.
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,14 @@ void apply_browser_actions(AppState& app, std::span<const BrowserAction> actions
 // A feature of the active part becomes one feature edit; anything else one document step labelled
 // "Renommer {old} -> {new}" / "Rename {old} -> {new}".
 void commit_rename(AppState& app);
+
+// Before the tree draws: a rename begun in another document (the user switched documents meanwhile) is
+// dropped, so that its row index never puts the field on a row of this one.
+void drop_rename_of_other_document(AppState& app);
+
+// The rename key's request (a feature, a body or a component), taken: the StartRename that puts its row
+// in the rename field. None without a request.
+std::optional<BrowserAction> take_rename_request(AppState& app);
 
 struct ChipChoice;
 // A timeline chip's menu choice, done after the menu has drawn. A move whose place lies outside the

@@ -19,6 +19,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
+#include "doc-model/edits/part_annotations.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -167,6 +168,43 @@ TEST(BrowserRename, TheActivePartsFeatureIsAFeatureEditAndAnythingElseADocumentS
   EXPECT_EQ(app.journal->done.size(), 2u);
   EXPECT_EQ(app.document->parts[1].name, "Cover");
   EXPECT_FALSE(app.browser->rename.has_value());
+}
+
+TEST(BrowserRename, ARenameOfAnotherDocumentIsDroppedBeforeTheTreeDraws) {
+  AppState app = plate_state();
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::StartRename{"Extrude2", {TreeItem::Kind::Feature, 2, 0}}});
+  drop_rename_of_other_document(app);
+  ASSERT_TRUE(app.browser->rename.has_value());  // its own document: kept
+  // The user opens another document: the same row index names another feature there.
+  park_current_document(app);
+  install_document(app, doc::new_document(), doc::UndoJournal{}, std::nullopt);
+  app.document->parts[0] = plate();
+  drop_rename_of_other_document(app);
+  EXPECT_FALSE(app.browser->rename.has_value());
+  EXPECT_FALSE(app.browser->rename_focus);
+}
+
+TEST(BrowserRename, TheRenameKeyPutsItsItemInTheField) {
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  EXPECT_FALSE(take_rename_request(app));
+  const doc::BodyId body{doc::FeatureId{2}, 0};
+  app.commands.rename = RenameTarget{RenameTarget::Kind::Body, 0, {}, body, {}, "Body 1"};
+  const std::optional<BrowserAction> start = take_rename_request(app);
+  ASSERT_TRUE(start);
+  EXPECT_FALSE(app.commands.rename);  // taken once
+  apply_browser_actions(app, std::vector<BrowserAction>{*start});
+  ASSERT_TRUE(app.browser->rename.has_value());
+  EXPECT_EQ(app.browser->rename_text, "Body 1");
+  app.browser->rename_text = "Frame";
+  commit_rename(app);
+  EXPECT_EQ(doc::body_display_name(app.document->parts[0], body, ""), "Frame");
+
+  app.commands.rename = RenameTarget{RenameTarget::Kind::Feature, 0, doc::FeatureId{1}, {}, {}, "Sketch1"};
+  apply_browser_actions(app, std::vector<BrowserAction>{*take_rename_request(app)});
+  app.browser->rename_text = "Outline";
+  commit_rename(app);
+  EXPECT_EQ(feature(app, 1).name, "Outline");
 }
 
 TEST(BrowserRename, FrenchRefusal) {
