@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly/assembly_motion.hpp"
+#include "app/assembly/assembly_picking.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/interference.hpp"
 #include "app/assembly_scene/mass.hpp"
@@ -49,6 +51,17 @@ void end_mate_preview(AppState& app) {
 void solve_active_assembly(AppState& app, doc::Assembly edited, std::string_view label, bool merge) {
   AssemblyState& s = *app.assembly;
   if (!has_assembly(app)) return;
+  // A drive's placements and value were never recorded: the edit starts from what it restores.
+  if (s.joint_drive && s.joint_drive->assembly == app.active_assembly) {
+    const doc::Assembly& restore = s.joint_drive->restore;
+    for (doc::Component& c : edited.components)
+      if (const doc::Component* before = find_component(restore, c.id)) c.transform = before->transform;
+    for (doc::Mate& m : edited.mates)
+      if (m.id == s.joint_drive->mate)
+        for (const doc::Mate& r : restore.mates)
+          if (r.id == m.id) m.kind = r.kind;
+  }
+  commit_pending_assembly_pair(app);
   if (s.mate_preview) {
     for (doc::Component& c : edited.components)
       if (const doc::Component* before = find_component(s.mate_preview->before, c.id)) c.transform = before->transform;
@@ -200,6 +213,9 @@ void toggle_mating(AppState& app) {
   if (s.mating) {
     s.selected_component.reset();
     s.selected_path.clear();
+    assembly_draw_list(app);
+  } else {
+    clear_assembly_draw_list(app);
   }
 }
 
@@ -208,7 +224,14 @@ void toggle_probe(AppState& app) {
   if (s.mating) toggle_mating(app);
   s.component_move.reset();
   s.probing = !s.probing;
+  s.probe_point.reset();
   app.assembly_viewport.selection = {};
+  if (s.probing) {
+    app.right_pane_visible = true;
+    assembly_draw_list(app);
+  } else {
+    clear_assembly_draw_list(app);
+  }
 }
 
 void mate_with(AppState& app, doc::MateKind kind) {

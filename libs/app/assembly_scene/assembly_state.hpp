@@ -86,6 +86,14 @@ struct MatePreview {
   std::size_t assembly = 0;
 };
 
+// A gizmo handle of the component move: an arrow or a ring about a world axis.
+enum class GizmoKind : std::uint8_t { Arrow, Ring };
+struct GizmoHandleId {
+  GizmoKind kind = GizmoKind::Arrow;
+  std::uint8_t axis = 0;
+  bool operator==(const GizmoHandleId&) const = default;
+};
+
 struct ComponentMove {
   std::optional<doc::ComponentId> component;
   std::array<double, 4> rotation{0, 0, 0, 1};
@@ -94,6 +102,77 @@ struct ComponentMove {
   std::array<double, 6> offsets{};  // dx, dy, dz in mm, rx, ry, rz in degrees
   std::size_t undo_mark = 0;
   bool recorded = false;
+  // The handle under the pointer and the one being dragged, with the offsets and pointer at its press.
+  std::optional<GizmoHandleId> hovered;
+  std::optional<GizmoHandleId> active;
+  std::array<double, 6> drag_start{};
+  std::array<float, 2> press{};
+};
+
+// A Distance or Angle mate driven back and forth through its range; `restore` goes back when it ends.
+struct JointDrive {
+  doc::Assembly restore;
+  doc::Assembly driven;
+  std::chrono::steady_clock::time_point started;
+  std::size_t assembly = 0;
+  double low = 0.0, high = 0.0;
+  std::uint32_t mate = 0;
+};
+
+// An edge of a drawn instance that the view offers to picks, in the order of the overlay lines.
+struct SceneEdge {
+  std::size_t instance = 0;
+  std::size_t edge = 0;
+  bool operator==(const SceneEdge&) const = default;
+};
+// An end of a scene edge, in world coordinates.
+struct SceneVertex {
+  std::size_t instance = 0;
+  std::size_t edge = 0;
+  std::uint8_t end = 0;  // 0 its first point, 1 its last
+  std::array<float, 3> position{};
+  bool operator==(const SceneVertex&) const = default;
+};
+
+// Pickable construction geometry of the assembly view: an origin element of a component's (or the
+// assembly's own) frame, or a datum of a part, in world coordinates.
+namespace datum_shape {
+struct Quad {
+  std::array<std::array<float, 3>, 4> corners{};
+  bool operator==(const Quad&) const = default;
+};
+struct Segment {
+  std::array<std::array<float, 3>, 2> ends{};
+  bool operator==(const Segment&) const = default;
+};
+struct Point {
+  std::array<float, 3> at{};
+  bool operator==(const Point&) const = default;
+};
+// A coordinate system: its origin and the ends of its three axes.
+struct Axes {
+  std::array<float, 3> origin{};
+  std::array<std::array<float, 3>, 3> ends{};
+  bool operator==(const Axes&) const = default;
+};
+}  // namespace datum_shape
+using DatumShape = std::variant<datum_shape::Quad, datum_shape::Segment, datum_shape::Point, datum_shape::Axes>;
+
+// Drawn in the theme's colour of its kind: 0 frame axes and points, 1 frame planes, 2 part datums.
+struct FrameDatum {
+  std::vector<doc::ComponentId> path;  // empty: the assembly's own origin
+  doc::MateElement element;
+  std::optional<std::size_t> instance;
+  std::uint8_t kind = 0;
+  DatumShape shape;
+  bool operator==(const FrameDatum&) const = default;
+};
+
+// A probed position in assembly coordinates, with what it is ("C1:1 : vertex").
+struct ProbePoint {
+  std::string label;
+  std::array<double, 3> point{};
+  bool operator==(const ProbePoint&) const = default;
 };
 
 // Two scene instances whose bodies overlap, and the volume they share in mm³.
@@ -173,6 +252,21 @@ struct AssemblyState {
   std::optional<std::vector<InterferencePair>> interferences;
   // Recomputed with each scene rebuild once the job is done; none before.
   std::optional<AssemblyMassProperties> mass_properties;
+
+  // The components hidden in the view, by assembly and component path: everything below a hidden
+  // path is hidden too.
+  std::vector<std::pair<std::size_t, std::vector<doc::ComponentId>>> hidden_components;
+  // The Distance or Angle mate being driven through its range.
+  std::optional<JointDrive> joint_drive;
+  // The pickable elements of joints and probe modes, made for the scene update of `draw_list_of`.
+  std::vector<SceneEdge> scene_edges;
+  std::vector<SceneVertex> scene_vertices;
+  std::vector<FrameDatum> scene_datums;
+  std::optional<std::uint64_t> draw_list_of;
+  std::optional<MatePick> hover_pick;
+  std::vector<std::uint32_t> hover_key;
+  std::optional<ProbePoint> probe_point;
+  bool drag_moved = false;  // a Ctrl-drag of this press has recorded its step
 
   // A component's part edited inside the assembly; shown only while that part is the active one.
   std::optional<InPlaceEdit> in_place;

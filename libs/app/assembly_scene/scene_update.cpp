@@ -28,6 +28,21 @@ void write_placements(doc::Assembly& assembly, const assembly::MateSolveReport& 
 
 }  // namespace
 
+bool is_path_prefix_hidden(const AssemblyState& state, std::size_t assembly, const std::vector<doc::ComponentId>& path,
+                           std::size_t depth) {
+  if (depth == 0 || depth > path.size()) return false;
+  return std::any_of(state.hidden_components.begin(), state.hidden_components.end(), [&](const auto& hidden) {
+    return hidden.first == assembly && hidden.second.size() == depth &&
+           std::equal(hidden.second.begin(), hidden.second.end(), path.begin());
+  });
+}
+
+bool is_component_hidden(const AssemblyState& state, std::size_t assembly, const std::vector<doc::ComponentId>& path) {
+  for (std::size_t depth = 1; depth <= path.size(); ++depth)
+    if (is_path_prefix_hidden(state, assembly, path, depth)) return true;
+  return false;
+}
+
 assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& edited) {
   AssemblyState& s = *app.assembly;
   const std::size_t index = app.active_assembly;
@@ -71,7 +86,7 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
   std::vector<InstanceMesh> items;
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
     const SceneInstance& inst = s.instances[i];
-    if (inst.part >= s.part_meshes.size()) continue;
+    if (inst.part >= s.part_meshes.size() || is_component_hidden(s, app.active_assembly, inst.path)) continue;
     const std::optional<SrgbColor> color =
         inst.part < app.document->parts.size() ? app.document->parts[inst.part].color : std::nullopt;
     const KeyedMesh refined = refined_part_mesh(s, inst.part);

@@ -7,6 +7,12 @@ namespace vx::app {
 
 struct AppState;
 
+// Whether the first `depth` ids of `path` (1 up to its length) are a hidden component of `assembly`.
+bool is_path_prefix_hidden(const AssemblyState& state, std::size_t assembly, const std::vector<doc::ComponentId>& path,
+                           std::size_t depth);
+// Whether the component at `path` or one above it is hidden; an empty path never is.
+bool is_component_hidden(const AssemblyState& state, std::size_t assembly, const std::vector<doc::ComponentId>& path);
+
 // Solves `assembly` (the active one, edited) against the cached frames, as if it stood in the
 // document, and writes the placements into it unless the solve failed.
 assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& assembly);

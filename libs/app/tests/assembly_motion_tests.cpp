@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+#include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/assembly_motion.hpp"
+#include "app/assembly/assembly_picking.hpp"
+#include "app/assembly_scene/scene_update.hpp"
+#include "app/state/app_state.hpp"
+#include "app/tests/assembly_fixtures.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
+#include "render/projection.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+using testing::assembly_state;
+using testing::component;
+using testing::face;
+namespace mk = doc::mate_kind;
+namespace me = doc::mate_element;
+using Clock = std::chrono::steady_clock;
+
+doc::Transform pose(doc::Vec3 t, std::array<double, 4> q) { return doc::Transform{t, q}; }
+
+TEST(AssemblyMotion, PosesBlendAlongTheShorterArc) {
+  const double h = std::sin(std::numbers::pi / 4), c = std::cos(std::numbers::pi / 4);
+  const double e8s = std::sin(std::numbers::pi / 8), e8c = std::cos(std::numbers::pi / 8);
+  struct Case {
+    const char* name;
+    doc::Transform a, b;
+    double s;
+    doc::Transform expected;
+  };
+  const Case cases[] = {
+      {"eighth turn halfway to a quarter turn", pose({0, 0, 0}, {0, 0, 0, 1}), pose({10, 0, 0}, {0, 0, h, c}), 0.5,
+       pose({5, 0, 0}, {0, 0, e8s, e8c})},
+      {"the start", pose({1, 2, 3}, {0, 0, 0, 2}), pose({10, 0, 0}, {0, 0, h, c}), 0.0, pose({1, 2, 3}, {0, 0, 0, 1})},
+      {"equal rotations move only", pose({0, 0, 0}, {0, 0, h, c}), pose({0, 0, 8}, {0, 0, h, c}), 0.25,
+       pose({0, 0, 2}, {0, 0, h, c})},
+      {"q and -q do not turn", pose({0, 0, 0}, {0, 0, h, c}), pose({0, 0, 0}, {0, 0, -h, -c}), 0.5,
+       pose({0, 0, 0}, {0, 0, h, c})},
+      {"a zero rotation from a damaged file reads as the identity", pose({0, 0, 0}, {0, 0, 0, 0}),
+       pose({0, 0, 0}, {0, 0, 0, 1}), 0.5, pose({0, 0, 0}, {0, 0, 0, 1})},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const doc::Transform got = interpolate_pose(k.a, k.b, k.s);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got.rotation[i], k.expected.rotation[i], 1e-9) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got.translation[i], k.expected.translation[i], 1e-12) << i;
+  }
+}
+
+TEST(AssemblyMotion, EaseAndDriveCurves) {
+  EXPECT_DOUBLE_EQ(preview_ease(0.0), 0.0);
+  EXPECT_DOUBLE_EQ(preview_ease(0.3), 0.5);
+  EXPECT_DOUBLE_EQ(preview_ease(0.15), 0.15625);
+  EXPECT_DOUBLE_EQ(preview_ease(0.6), 1.0);
+  EXPECT_DOUBLE_EQ(preview_ease(5.0), 1.0);
+  EXPECT_NEAR(joint_drive_value(10, 30, 0), 10, 1e-12);
+  EXPECT_NEAR(joint_drive_value(10, 30, 1), 20, 1e-12);
+  EXPECT_NEAR(joint_drive_value(10, 30, 2), 30, 1e-12);
+  EXPECT_NEAR(joint_drive_value(10, 30, 4), 10, 1e-12);
+
+  doc::Mate m;
+  m.kind = mk::Angle{45};
+  EXPECT_EQ(joint_drive_range(m), (std::pair{0.0, 360.0}));
+  m.limits = doc::Vec2{0, 120};
+  EXPECT_EQ(joint_drive_range(m), (std::pair{0.0, 120.0}));
+  m.kind = mk::Distance{-3};
+  m.limits = doc::Vec2{-13, 7};
+  EXPECT_EQ(joint_drive_range(m), (std::pair{-13.0, 7.0}));
+  m.limits.reset();
+  EXPECT_EQ(joint_drive_range(m), (std::pair{-13.0, 7.0}));  // v ± max(|v|, 10)
+  m.kind = mk::Distance{25};
+  EXPECT_EQ(joint_drive_range(m), (std::pair{0.0, 50.0}));
+  m.kind = mk::Coincident{};
+  EXPECT_FALSE(joint_drive_range(m));
+}
+
+// A grounded plate and a second one 35 mm above it, held 25 mm apart by a Distance mate.
+doc::Document mated_plates() {
+  doc::Document d = doc::new_document();
+  d.parts = {plate()};
+  doc::Assembly a;
+  a.components = {component(1, doc::component_source::Part{0}, {}, true),
+                  component(2, doc::component_source::Part{0}, {0, 0, 35})};
+  a.next_component = 3;
+  doc::Mate m;
+  m.id = 1;
+  m.name = "Distance1";
+  m.kind = mk::Distance{25};
+  m.a = face(1, "F2/end");
+  m.b = face(2, "F2/start");
+  a.mates = {m};
+  a.next_mate = 2;
+  d.assemblies = {a, doc::Assembly{}};
+  return d;
+}
+
+double z_of(const AppState& app, std::size_t component) {
+  return app.document->assemblies[0].components[component].transform.translation[2];
+}
+
+TEST(AssemblyMotion, TheDriveSweepsTheMateAndPutsTheAssemblyBack) {
+  AppState app = assembly_state(mated_plates());
+  const doc::Assembly before = app.document->assemblies[0];
+  const std::size_t steps = app.journal->done.size();
+  ASSERT_TRUE(start_joint_drive(app, 1));
+  const auto t0 = app.assembly->joint_drive->started;
+  EXPECT_TRUE(step_assembly_motion(app, t0 + std::chrono::seconds(1)));  // 0 .. 50: 25 at 1 s
+  EXPECT_NEAR(z_of(app, 1), 35, 1e-6);
+  EXPECT_TRUE(step_assembly_motion(app, t0 + std::chrono::seconds(2)));
+  EXPECT_EQ(app.document->assemblies[0].mates[0].kind, (doc::MateKind{mk::Distance{50}}));
+  EXPECT_NEAR(z_of(app, 1), 60, 1e-6);
+  EXPECT_EQ(app.assembly->instances[1].translation[2], z_of(app, 1));  // the scene follows
+
+  // An edit during the drive starts from what the drive restores and records nothing animated.
+  doc::Assembly renamed = app.document->assemblies[0];
+  renamed.name = "Renamed";
+  solve_active_assembly(app, renamed, "Rename", false);
+  EXPECT_FALSE(app.assembly->joint_drive);
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  EXPECT_EQ(app.document->assemblies[0].mates[0].kind, (doc::MateKind{mk::Distance{25}}));
+  EXPECT_NEAR(z_of(app, 1), 35, 1e-6);
+
+  // Switching to another assembly ends the drive with the first put back.
+  ASSERT_TRUE(start_joint_drive(app, 1));
+  step_assembly_motion(app, app.assembly->joint_drive->started + std::chrono::seconds(2));
+  app.active_assembly = 1;
+  EXPECT_FALSE(step_assembly_motion(app, Clock::now()));
+  EXPECT_FALSE(app.assembly->joint_drive);
+  EXPECT_EQ(app.document->assemblies[0].components, before.components);
+  EXPECT_EQ(app.document->assemblies[0].mates, before.mates);
+  app.active_assembly = 0;
+
+  // A drive whose mate is gone ends in the next frame.
+  ASSERT_TRUE(start_joint_drive(app, 1));
+  app.assembly->joint_drive->driven.mates.clear();
+  EXPECT_FALSE(step_assembly_motion(app, Clock::now()));
+  EXPECT_FALSE(app.assembly->joint_drive);
+  EXPECT_FALSE(start_joint_drive(app, 7));  // no such mate
+}
+
+TEST(AssemblyMotion, ThePreviewEasesIntoPlaceAndEndingItRestoresEverything) {
+  AppState app = assembly_state(mated_plates());
+  app.document->assemblies[0].mates.clear();
+  update_assembly_scene(app, false);
+  toggle_mating(app);
+  MatePick top{{{doc::ComponentId{1}}, me::Face{{"F2/end", {20, 15, 10}}}, std::nullopt}, PickKind::Face,
+               std::uint32_t{0}, 0};
+  MatePick bottom{{{doc::ComponentId{2}}, me::Face{{"F2/start", {20, 15, 35}}}, std::nullopt}, PickKind::Face,
+                  std::uint32_t{0}, 1};
+  add_mate_pick(app.assembly->mate_picks, top);
+  add_mate_pick(app.assembly->mate_picks, bottom);
+  const std::size_t steps = app.journal->done.size();
+  preview_mate(app, mk::Coincident{});
+  ASSERT_TRUE(app.assembly->mate_preview);
+  const auto t0 = app.assembly->mate_preview->started;
+  EXPECT_TRUE(step_assembly_motion(app, t0 + std::chrono::milliseconds(300)));
+  EXPECT_NEAR(z_of(app, 1), 22.5, 1e-6);  // halfway from 35 to 10
+  EXPECT_FALSE(step_assembly_motion(app, t0 + std::chrono::milliseconds(600)));
+  EXPECT_NEAR(z_of(app, 1), 10, 1e-6);
+  EXPECT_TRUE(app.document->assemblies[0].mates.empty());  // only placements are animated
+  end_assembly_motion(app);
+  EXPECT_NEAR(z_of(app, 1), 35, 1e-9);
+  EXPECT_EQ(app.journal->done.size(), steps);
+  EXPECT_EQ(app.assembly->instances[1].translation[2], 35);
+}
+
+TEST(AssemblyPicking, PicksKeepOnePerComponentAndTheTwoNewest) {
+  const auto pick = [](std::uint32_t component, std::string face) {
+    return MatePick{{{doc::ComponentId{component}}, me::Face{{std::move(face), {}}}, std::nullopt}, PickKind::Face, std::uint32_t{0}, 0};
+  };
+  std::vector<MatePick> picks;
+  add_mate_pick(picks, pick(1, "a"));
+  add_mate_pick(picks, pick(1, "b"));  // the same component: replaced
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_EQ(picks[0].reference, pick(1, "b").reference);
+  add_mate_pick(picks, pick(2, "c"));
+  add_mate_pick(picks, pick(3, "d"));  // a third: the oldest goes
+  ASSERT_EQ(picks.size(), 2u);
+  EXPECT_EQ(picks[0].reference.path, (std::vector{doc::ComponentId{2}}));
+  EXPECT_EQ(picks[1].reference.path, (std::vector{doc::ComponentId{3}}));
+}
+
+// Plate A at the origin and plate B above it, shifted by 10 in x and y: seen from above, B hides
+// A's corner at (40, 30, 10) but not the one at (0, 0, 10).
+doc::Document stacked_plates() {
+  doc::Document d = doc::new_document();
+  d.parts = {drilled_plate()};
+  doc::Assembly a;
+  a.components = {component(1, doc::component_source::Part{0}, {}, true),
+                  component(2, doc::component_source::Part{0}, {10, 10, 35})};
+  a.next_component = 3;
+  d.assemblies = {a};
+  return d;
+}
+
+struct TopView {
+  AppState app;
+  render::ScreenRect rect{0, 0, 800, 600};
+  explicit TopView(doc::Document d) : app(assembly_state(std::move(d))) {
+    update_assembly_scene(app, false);
+    render::OrbitCamera& c = app.assembly_viewport.camera;
+    c.target = {25, 20, 20};
+    c.pitch = 1.5f;
+    c.yaw = -1.5707963f;
+    c.distance = 200;
+    toggle_probe_mode(app);
+  }
+  render::Point2f at(std::array<float, 3> p) const { return render::project_point(app.assembly_viewport.camera, rect, p); }
+};
+
+TEST(AssemblyPicking, VerticesBehindTheMeshGiveWayToTheFaceInFront) {
+  i18n::LanguageScope english(true);
+  TopView view(stacked_plates());
+  const AssemblyState& s = *view.app.assembly;
+  ASSERT_FALSE(s.scene_vertices.empty());
+  EXPECT_EQ(s.scene_edges.size() * 2, s.scene_vertices.size());
+  EXPECT_EQ(view.app.assembly_viewport.edge_polylines.size(), s.scene_edges.size());
+  // Seven datums per instance and the assembly's own frame; the parts have no datum.
+  EXPECT_EQ(s.scene_datums.size(), 3u * 7u);
+
+  const auto visible = pick_assembly_element(view.app, view.rect, view.at({0, 0, 10}));
+  ASSERT_TRUE(visible);
+  EXPECT_EQ(visible->kind, PickKind::Vertex);
+  EXPECT_EQ(visible->reference.path, (std::vector{doc::ComponentId{1}}));
+  ASSERT_TRUE(std::holds_alternative<me::Vertex>(*visible->reference.element));
+  const auto probed = probe_point_of(view.app, *visible);
+  ASSERT_TRUE(probed);
+  EXPECT_EQ(probed->label, "C1 : vertex");
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(probed->point[k], (std::array<double, 3>{0, 0, 10})[k], 1e-6);
+
+  const auto hidden = pick_assembly_element(view.app, view.rect, view.at({40, 30, 10}));
+  ASSERT_TRUE(hidden);
+  EXPECT_EQ(hidden->kind, PickKind::Face);
+  EXPECT_EQ(hidden->reference.path, (std::vector{doc::ComponentId{2}}));
+
+  // The hole's rim of B probes its centre in assembly coordinates; a flat face probes nothing.
+  const auto rim = pick_assembly_element(view.app, view.rect, view.at({30, 30, 45}));
+  ASSERT_TRUE(rim);
+  EXPECT_EQ(rim->kind, PickKind::Edge);
+  probe_click(view.app, rim);
+  ASSERT_TRUE(view.app.assembly->probe_point);
+  EXPECT_EQ(view.app.assembly->probe_point->label, "C2 : circle center");
+  EXPECT_NEAR(view.app.assembly->probe_point->point[0], 30, 1e-6);
+  EXPECT_NEAR(view.app.assembly->probe_point->point[1], 25, 1e-6);
+  probe_click(view.app, hidden);
+  EXPECT_FALSE(view.app.assembly->probe_point);
+  EXPECT_EQ(view.app.status.current->text, "Click a vertex, a construction point or a circular edge");
+  {
+    i18n::LanguageScope french(false);
+    probe_click(view.app, std::nullopt);
+    EXPECT_EQ(view.app.status.current->text, "Cliquez un sommet, un point de construction ou une arete circulaire");
+  }
+
+  // Off the plates, the assembly's own origin point.
+  const auto origin = pick_assembly_element(view.app, view.rect, view.at({-30, -30, 0}));
+  EXPECT_FALSE(origin);
+  toggle_probe_mode(view.app);
+  EXPECT_TRUE(view.app.assembly->scene_vertices.empty());
+  EXPECT_TRUE(view.app.assembly_viewport.edge_polylines.empty());
+}
+
+TEST(AssemblyPicking, HiddenPrefixesHideEverythingBelow) {
+  doc::Document d = stacked_plates();
+  doc::Assembly top;
+  top.components = {component(1, doc::component_source::Assembly{0}), component(2, doc::component_source::Part{0})};
+  d.assemblies.push_back(top);
+  AppState app = assembly_state(d, 1);
+  update_assembly_scene(app, false);
+  ASSERT_EQ(app.assembly->instances.size(), 3u);
+  const std::size_t all = app.assembly->scene.face_map.size();
+  AssemblyState& s = *app.assembly;
+  s.hidden_components = {{1, {doc::ComponentId{1}}}};
+  const std::vector<doc::ComponentId> nested{doc::ComponentId{1}, doc::ComponentId{2}};
+  EXPECT_FALSE(is_path_prefix_hidden(s, 1, nested, 2));
+  EXPECT_TRUE(is_path_prefix_hidden(s, 1, nested, 1));
+  EXPECT_TRUE(is_component_hidden(s, 1, nested));
+  EXPECT_FALSE(is_component_hidden(s, 0, nested));  // another assembly's set
+  EXPECT_FALSE(is_component_hidden(s, 1, {}));
+  update_assembly_scene(app, false);
+  EXPECT_EQ(s.scene.face_map.size() * 3, all);  // only the top-level plate is drawn
+  toggle_mating(app);
+  EXPECT_EQ(s.scene_datums.size(), 2u * 7u);  // its frame and the assembly's
+}
+
+}  // namespace
+}  // namespace vx::app
