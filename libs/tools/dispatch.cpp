@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/document/titles.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/edit/stamp.hpp"
@@ -158,6 +159,8 @@ control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, 
   if (!name) return Fail(unknown_tool_error(tool));
   if (auto unknown = unknown_argument_error(tool, *checked)) return Fail(std::move(*unknown));
   if (auto range = out_of_range_error(tool, *checked)) return Fail(std::move(*range));
+  // Animated assembly placements were never recorded: a tool reads or changes the document without them.
+  if (*name != ToolName::GetUiState && *name != ToolName::Screenshot) app::end_assembly_animations(app);
   ToolResult result;
   try {
     result = run_handler(*name, app, *checked, graphics);

@@ -146,15 +146,7 @@ void commit_pending_assembly_pair(AppState& app) {
   if (shown(app, d.assembly)) update_assembly_scene(app, false);
 }
 
-void end_assembly_motion(AppState& app) {
-  AssemblyState& s = *app.assembly;
-  if (s.mate_preview) {
-    const bool refresh = shown(app, s.mate_preview->assembly);
-    end_mate_preview(app);
-    if (refresh && has_active_assembly(app)) update_assembly_scene(app, false);
-  }
-  commit_pending_assembly_pair(app);
-}
+void end_assembly_motion(AppState& app) { end_assembly_animations(app); }
 
 bool step_assembly_motion(AppState& app, std::chrono::steady_clock::time_point now) {
   const bool driving = step_drive(app, now);

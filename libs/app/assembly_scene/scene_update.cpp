@@ -43,6 +43,27 @@ bool is_component_hidden(const AssemblyState& state, std::size_t assembly, const
   return false;
 }
 
+void end_assembly_animations(AppState& app) {
+  AssemblyState& s = *app.assembly;
+  bool refresh = false;
+  const auto put_back = [&](std::size_t index, doc::Assembly assembly) {
+    if (index >= app.document->assemblies.size()) return;
+    app.document->assemblies[index] = std::move(assembly);
+    refresh = refresh || (app.edit_mode == EditMode::Assembly && index == app.active_assembly);
+  };
+  if (s.mate_preview) {
+    MatePreview preview = std::move(*s.mate_preview);
+    s.mate_preview.reset();
+    put_back(preview.assembly, std::move(preview.before));
+  }
+  if (s.joint_drive) {
+    JointDrive drive = std::move(*s.joint_drive);
+    s.joint_drive.reset();
+    put_back(drive.assembly, std::move(drive.restore));
+  }
+  if (refresh) update_assembly_scene(app, false);
+}
+
 assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& edited) {
   AssemblyState& s = *app.assembly;
   const std::size_t index = app.active_assembly;

@@ -13,6 +13,10 @@ bool is_path_prefix_hidden(const AssemblyState& state, std::size_t assembly, con
 // Whether the component at `path` or one above it is hidden; an empty path never is.
 bool is_component_hidden(const AssemblyState& state, std::size_t assembly, const std::vector<doc::ComponentId>& path);
 
+// Ends the mate preview and the joint drive, the assemblies they animated put back as they were: their
+// placements (and a driven value) were never recorded, so nothing may store, export or undo them.
+void end_assembly_animations(AppState& app);
+
 // Solves `assembly` (the active one, edited) against the cached frames, as if it stood in the
 // document, and writes the placements into it unless the solve failed.
 assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& assembly);

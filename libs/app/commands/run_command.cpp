@@ -137,6 +137,7 @@ void measure(AppState& app, bool vertices) {
 }
 
 Result export_command(AppState& app, std::string_view id) {
+  end_assembly_animations(app);
   const bool solids = app.evaluation && app.evaluation->model;
   if (app.edit_mode != EditMode::Drawing && app.edit_mode != EditMode::Assembly && !solids) {
     set_status(app.status, i18n::ui("Aucun solide a exporter", "No solid to export"), StatusKind::Warn);

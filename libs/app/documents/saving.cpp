@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/document/document_files.hpp"
 #include "app/document/titles.hpp"
 #include "app/documents/file_actions.hpp"
@@ -91,6 +92,7 @@ void save_document_as(AppState& app) {
 }
 
 bool save_document_to(AppState& app, const std::filesystem::path& chosen) {
+  end_assembly_animations(app);
   const std::filesystem::path path = with_document_extension(chosen);
   // A FIFO, a device or a folder at the path is refused before the document or the file changes.
   if (auto checked = posix::check_write_target(path); !checked) return write_failed(app, path, checked.error());

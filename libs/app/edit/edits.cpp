@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/sketch/editor.hpp"
@@ -164,6 +165,7 @@ void undo_redo(AppState& app, bool redo) {
     (void)(redo ? redo_form_edit(*app.form) : undo_form_edit(*app.form));
     return;
   }
+  end_assembly_animations(app);
   auto label = redo ? doc::redo_history_step(*app.journal, *app.document)
                     : doc::undo_history_step(*app.journal, *app.document);
   if (!label) return;

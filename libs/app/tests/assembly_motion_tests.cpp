@@ -8,6 +8,7 @@
 #include "app/assembly/assembly_motion.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly_scene/scene_update.hpp"
+#include "app/edit/edits.hpp"
 #include "app/state/app_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
 #include "doc-model/document/journal.hpp"
@@ -167,7 +168,8 @@ TEST(AssemblyMotion, ThePreviewEasesIntoPlaceAndEndingItRestoresEverything) {
   EXPECT_FALSE(step_assembly_motion(app, t0 + std::chrono::milliseconds(600)));
   EXPECT_NEAR(z_of(app, 1), 10, 1e-6);
   EXPECT_TRUE(app.document->assemblies[0].mates.empty());  // only placements are animated
-  end_assembly_motion(app);
+  undo(app);  // an undo first ends the preview: nothing animated reaches the history
+  EXPECT_FALSE(app.assembly->mate_preview);
   EXPECT_NEAR(z_of(app, 1), 35, 1e-9);
   EXPECT_EQ(app.journal->done.size(), steps);
   EXPECT_EQ(app.assembly->instances[1].translation[2], 35);
