@@ -103,6 +103,7 @@ struct BrowserState {
   std::uint64_t rename_document = 0;  // the document it belongs to: another document's row is never renamed
   std::string rename_text;          // edited in place by the rename field, read by the commit
   bool rename_focus = false;        // the rename field takes the keyboard focus on its next frame
+  bool rename_held = false;         // the field has held the keyboard since: losing it ends the rename
   BrowserTab tab = BrowserTab::Tree;
   bool origin_axes = true;          // the origin row's eye
   std::optional<doc::BasePlane> highlighted_plane;

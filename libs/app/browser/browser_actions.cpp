@@ -252,6 +252,7 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
           browser.rename_document = app.document_key;
           browser.rename_text = a.name;
           browser.rename_focus = true;
+          browser.rename_held = false;
         } else if constexpr (std::is_same_v<A, ba::CommitRename>) {
           commit_rename(app);
         } else if constexpr (std::is_same_v<A, ba::CancelRename>) {

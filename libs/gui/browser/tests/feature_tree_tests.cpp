@@ -1,7 +1,9 @@
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/browser/browser_actions.hpp"
 #include "app/start/app_start.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -113,6 +115,92 @@ TEST(FeatureTree, SuppressedFeatureShowsItsBadgeAndALongNameIsCut) {
   }
   EXPECT_TRUE(badge);
   EXPECT_TRUE(cut);
+}
+
+void right_click(Tree& t, const pennox::WidgetInfo* w) {
+  ASSERT_TRUE(w);
+  t.h.move(w->rect.center());
+  t.h.press(1);
+  t.h.release(1);
+  for (int i = 0; i < 4; ++i) t.draw();  // the menu measures itself, then shows
+}
+
+std::vector<std::string> menu_rows(const Tree& t) {
+  std::vector<std::string> out;
+  for (const pennox::WidgetInfo& w : t.h.ctx().widgets())
+    if (w.role == "menu_item") out.push_back(w.label);
+  return out;
+}
+
+TEST(FeatureTree, RenameFromTheRowMenuTypesOverTheWholeNameAndEnterCommitsOneStep) {
+  i18n::LanguageScope english(true);
+  Tree t;
+  t.app.document->parts[0].features[1].name = "Extrusion é";
+  t.draw();
+  right_click(t, t.row("p0/f2"));
+  EXPECT_EQ(menu_rows(t), (std::vector<std::string>{"Rename", "Suppress", "Delete"}));
+  t.click(t.h.widget("menu_item", "Rename"));
+  t.draw();  // the field takes the keyboard the frame after it shows
+  EXPECT_TRUE(menu_rows(t).empty());
+  const auto* field = t.h.widget("text-field", "tree-rename");
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(field->selected);  // it holds the keyboard
+  EXPECT_FALSE(t.row("p0/f2"));  // in place of the row
+  EXPECT_EQ(field->rect.y0, t.row("p0/f1")->rect.y1);
+  // The whole name is selected, accented letter included: typing replaces it.
+  t.h.type("Boss");
+  t.draw();
+  t.h.key(GLFW_KEY_ENTER);
+  for (int i = 0; i < 3; ++i) t.draw();
+  EXPECT_EQ(t.app.document->parts[0].features[1].name, "Boss");
+  EXPECT_EQ(t.app.journal->done.size(), 1u);
+  EXPECT_FALSE(t.app.browser->rename.has_value());
+  EXPECT_TRUE(t.row("p0/f2"));
+}
+
+TEST(FeatureTree, EscapeCancelsTheRenameAndAClickElsewhereCommitsIt) {
+  i18n::LanguageScope english(true);
+  Tree t;
+  right_click(t, t.row("p0/f1"));
+  t.click(t.h.widget("menu_item", "Rename"));
+  t.draw();
+  t.h.type("Outline");
+  t.draw();
+  t.h.key(GLFW_KEY_ESCAPE);
+  for (int i = 0; i < 3; ++i) t.draw();
+  EXPECT_EQ(t.app.document->parts[0].features[0].name, "Sketch1");
+  EXPECT_FALSE(t.app.browser->rename.has_value());
+  EXPECT_TRUE(t.app.journal->done.empty());
+
+  right_click(t, t.row("p0/f1"));
+  t.click(t.h.widget("menu_item", "Rename"));
+  t.draw();
+  t.h.type("Outline");
+  t.draw();
+  t.click(t.row("p0"));  // the root row: the field loses the keyboard
+  EXPECT_EQ(t.app.document->parts[0].features[0].name, "Outline");
+  EXPECT_FALSE(t.app.browser->rename.has_value());
+}
+
+TEST(FeatureTree, TheRootRowOffersRenameAloneAndSuppressFromAFeaturesMenuShowsItsBadge) {
+  i18n::LanguageScope english(true);
+  Tree t;
+  right_click(t, t.row("p0"));
+  EXPECT_EQ(menu_rows(t), (std::vector<std::string>{"Rename"}));
+  t.click(t.h.widget("menu_item", "Rename"));
+  ASSERT_TRUE(t.h.widget("text-field", "tree-rename"));
+  EXPECT_EQ(t.app.browser->rename_text, "Plate");
+  t.h.key(GLFW_KEY_ESCAPE);
+  for (int i = 0; i < 3; ++i) t.draw();
+
+  right_click(t, t.row("p0/f2"));
+  t.click(t.h.widget("menu_item", "Suppress"));
+  EXPECT_TRUE(t.app.document->parts[0].features[1].suppressed);
+  bool badge = false;
+  for (const pennox::Shape& s : t.h.shapes(pennox::ShapeKind::Text)) badge = badge || s.text == "supp.";
+  EXPECT_TRUE(badge);
+  right_click(t, t.row("p0/f2"));
+  EXPECT_TRUE(t.h.widget("menu_item", "Resume"));
 }
 
 }  // namespace
