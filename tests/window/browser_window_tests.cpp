@@ -1,0 +1,106 @@
+// The browser pane and the operation log as a user meets them: a feature renamed and suppressed through
+// its row's right-click menu, the log panel hidden and kept hidden across a restart.
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class BrowserWindowTest : public WindowTest {
+ protected:
+  void right_click(const Widget& w) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                           std::to_string(int(w.cx())), std::to_string(int(w.cy()))}));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(xdotool(server_->display, {"click", "3"}));
+  }
+  void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
+  // The first feature row of the tree, once it stands still.
+  std::optional<Widget> feature_row() {
+    for (int i = 0; i < 100; ++i) {
+      for (const Widget& w : widgets("p0/f"))
+        if (w.role == "tree-row") return settled_widget("tree-row", w.label);
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+  Json first_feature() { return (*call("list_features", Json::object()))["features"][0]; }
+};
+
+TEST_F(BrowserWindowTest, AFeatureRenamedAndSuppressedFromItsRowMenu) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  auto row = feature_row();
+  ASSERT_TRUE(row);
+  right_click(*row);
+  const auto rename = settled_widget("menu_item", "Renommer");
+  ASSERT_TRUE(rename);
+  click(*rename);
+  const auto field = wait_widget("text-field", "tree-rename");
+  ASSERT_TRUE(field);
+  bool focused = false;
+  for (int i = 0; i < 100 && !focused; ++i) {
+    const auto now = widget("text-field", "tree-rename");
+    focused = now && now->selected;
+    if (!focused) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(focused);
+  type("Bloc");
+  key("Return");
+  std::string name;
+  for (int i = 0; i < 100 && (name = first_feature()["name"].get<std::string>()) != "Bloc"; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(name, "Bloc");
+  EXPECT_FALSE(widget("text-field", "tree-rename"));
+
+  row = feature_row();
+  ASSERT_TRUE(row);
+  right_click(*row);
+  const auto suppress = settled_widget("menu_item", "Suspendre");
+  ASSERT_TRUE(suppress);
+  click(*suppress);
+  bool suppressed = false;
+  for (int i = 0; i < 100 && !(suppressed = first_feature()["suppressed"].get<bool>()); ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(suppressed);
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(BrowserWindowTest, TheOperationLogHiddenStaysHiddenAfterARestart) {
+  start();
+  const auto panel = settled_widget("panel", "vextrel-operation-log");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->y1, 774.0f);
+  EXPECT_EQ(panel->y1 - panel->y0, 118.0f);
+  // The log lists what was done; the eraser empties it.
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  bool rows = false;
+  for (int i = 0; i < 100 && !rows; ++i) {
+    for (const Widget& w : widgets()) rows = rows || w.role == "log-row";
+    if (!rows) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(rows);
+  const auto eraser = wait_widget("button", "Vider le cadre");
+  ASSERT_TRUE(eraser);
+  click(*eraser);
+  for (int i = 0; i < 100 && rows; ++i) {
+    rows = false;
+    for (const Widget& w : widgets()) rows = rows || w.role == "log-row";
+    if (rows) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_FALSE(rows);
+
+  const auto hide = wait_widget("button", "Masquer le journal");
+  ASSERT_TRUE(hide);
+  click(*hide);
+  bool gone = false;
+  for (int i = 0; i < 100 && !(gone = !widget("panel", "vextrel-operation-log")); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(close(), 0);
+  start();
+  EXPECT_TRUE(wait_widget("panel", "pennox_status_bar"));
+  EXPECT_FALSE(widget("panel", "vextrel-operation-log"));
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
