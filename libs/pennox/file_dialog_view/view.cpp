@@ -792,9 +792,18 @@ void name_row(FileDialog& d, Ui& body, float width) {
   bool focus = d.focus_name_text;
   const Rect field_rect{row.cursor().x, row.cursor().y, row.cursor().x + row.available_size().x - filter_width - 8.0f,
                         row.cursor().y + 24.0f};
-  const bool entered =
-      text_field(row, "pennox_file_dialog_name", d.name_text, field_rect.width(), focus, {}, true);
-  const bool field_active = ImGui::IsItemActive();
+  widgets::TextFieldOptions options;
+  options.select_all = true;
+  options.focus_request = &focus;
+  // Tab puts the first suggestion into the box; with none it leaves the text.
+  options.complete = [&](std::string_view) {
+    const std::vector<std::string> names = name_suggestions(d);
+    return names.empty() ? std::string() : names.front();
+  };
+  const widgets::FieldResponse field =
+      widgets::text_field(row, "pennox_file_dialog_name", d.name_text, field_rect.width(), options);
+  const bool entered = field.entered;
+  const bool field_active = field.active;
   d.focus_name_text = focus;
   if (entered)
     confirm_name(d);

@@ -21,12 +21,25 @@ constexpr float kFieldHeight = 24.0f;
 constexpr float kBoxSize = 14.0f;
 constexpr float kBoxGap = 6.0f;
 
-// Lets ImGui grow the caller's string as the text grows, instead of a fixed buffer.
-int grow_string(ImGuiInputTextCallbackData* data) {
+struct Edit {
+  std::string* text;
+  const TextFieldOptions* options;
+};
+
+// Lets ImGui grow the caller's string as the text grows, instead of a fixed buffer, and completes on Tab.
+int edit_callback(ImGuiInputTextCallbackData* data) {
+  auto* edit = static_cast<Edit*>(data->UserData);
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = text->data();
+    edit->text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = edit->text->data();
+  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackCompletion && !ImGui::GetIO().KeyCtrl) {
+    const std::string done =
+        edit->options->complete(std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen)));
+    if (!done.empty()) {
+      data->DeleteChars(0, data->BufTextLen);
+      data->InsertChars(0, done.data(), done.data() + done.size());
+      data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+    }
   }
   return 0;
 }
@@ -52,16 +65,18 @@ FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float w
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
   if (options.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
   if (options.read_only) flags |= ImGuiInputTextFlags_ReadOnly;
+  if (options.complete && rows == 1) flags |= ImGuiInputTextFlags_CallbackCompletion;
+  Edit edit{&text, &options};
   const bool disabled = !ui.enabled();
   if (disabled) ImGui::BeginDisabled();
   // Without EnterReturnsTrue, so that the text follows every key (that flag holds it back until Enter).
   if (rows == 1) {
     const std::string hint(options.hint);
-    (void)ImGui::InputTextWithHint(label.c_str(), hint.c_str(), text.data(), text.capacity() + 1, flags, grow_string,
-                                   &text);
+    (void)ImGui::InputTextWithHint(label.c_str(), hint.c_str(), text.data(), text.capacity() + 1, flags, edit_callback,
+                                   &edit);
   } else {
     (void)ImGui::InputTextMultiline(label.c_str(), text.data(), text.capacity() + 1, {r.width(), r.height()}, flags,
-                                    grow_string, &text);
+                                    edit_callback, &edit);
   }
   if (disabled) ImGui::EndDisabled();
   FieldResponse out;

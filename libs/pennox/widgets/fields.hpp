@@ -3,6 +3,7 @@
 // registered under its id ("text-field", "number-field", "check-box", "drop-down"). Text editing is
 // ImGui's own; the right-click menu is in popup.hpp.
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string>
@@ -27,6 +28,8 @@ struct TextFieldOptions {
   bool* focus_request = nullptr;  // when it points at true: the field takes the focus and clears it
   int rows = 1;                   // above 1: a box of that many lines, where Enter starts a new line
   bool read_only = false;
+  // Asked on Tab (without Ctrl) with the text; an answer that is not empty replaces it, the cursor at its end.
+  std::function<std::string(std::string_view)> complete;
 };
 
 FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float width,

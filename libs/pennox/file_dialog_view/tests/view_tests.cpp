@@ -189,6 +189,13 @@ TEST_F(ViewTest, TheNameBoxSuggestsNamesAndASuggestedFolderOpens) {
   EXPECT_EQ(shown, 8);
   EXPECT_FALSE(h_.widget("suggestion", "part8.vxtl"));
 
+  key(GLFW_KEY_TAB);  // the first suggestion in display order
+  EXPECT_EQ(d_.name_text, "part0.vxtl");
+  EXPECT_TRUE(h_.widget("text-field", "pennox_file_dialog_name")->selected) << "Tab keeps the focus in the box";
+  type_in_name_box("zz");
+  key(GLFW_KEY_TAB);  // nothing to suggest: the text stays
+  EXPECT_EQ(d_.name_text, "zz");
+
   type_in_name_box("pl");
   EXPECT_FALSE(h_.widget("suggestion", "part0.vxtl"));
   click(h_.widget("suggestion", "plate.vxtl"));
