@@ -203,6 +203,12 @@ void Context::frame(Clock::time_point now, const std::function<void(Ui&)>& build
     std::stable_sort(layers_.begin(), layers_.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     for (const auto& [window, layer] : layers_)
       if (layer != Layer::Base) ImGui::BringWindowToDisplayFront(window);
+    // ImGui's own popups (menus and lists opened in a window) stay over the window that opened them, a
+    // modal dialog's included; only tooltips go above them.
+    for (const ImGuiPopupData& popup : imgui_->OpenPopupStack)
+      if (popup.Window != nullptr) ImGui::BringWindowToDisplayFront(popup.Window);
+    for (const auto& [window, layer] : layers_)
+      if (layer == Layer::Tooltip) ImGui::BringWindowToDisplayFront(window);
     // The root stays behind everything: ImGui puts each new window that does not come to the front on
     // focus behind all others, the root included.
     ImVector<ImGuiWindow*>& order = imgui_->Windows;

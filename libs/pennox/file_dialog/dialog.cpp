@@ -22,6 +22,35 @@ std::string no_network_text() {
              : std::string("Cette application a été compilée sans l'accès réseau (fonction « remote » de Pennox).");
 }
 
+std::string_view place_icon(const FileDialog& d, const Place& place) {
+  if (as_local(place)) {
+    const auto parent = place_parent(place);
+    return parent && !is_computer(*parent) ? "folder" : "hard-drive";
+  }
+  if (const auto* r = as_remote(place)) {
+    const RemoteFavorite* f = find_remote(d.store, r->fav);
+    if (!f) return "globe";
+    switch (f->protocol) {
+      case RemoteProtocol::Ftp: return "folder-git-2";
+      case RemoteProtocol::Sftp: return "terminal";
+      case RemoteProtocol::WebDav: break;
+    }
+    return "globe";
+  }
+  return "hard-drive";
+}
+
+std::string place_label(const FileDialog& d, const Place& place) {
+  if (as_local(place)) return place_display_name(place).value_or(std::string());
+  if (const auto* r = as_remote(place)) {
+    const RemoteFavorite* f = find_remote(d.store, r->fav);
+    const std::string server = f ? remote_display_name(*f) : std::string();
+    if (const auto name = place_display_name(place)) return *name + " (" + server + ")";
+    return server + r->path;
+  }
+  return std::string(ui("Ce PC", "This PC"));
+}
+
 FileDialog new_file_dialog(FileDialogMode mode) {
   FileDialog d;
   d.mode = mode;

@@ -151,6 +151,8 @@ struct FileDialog {
   Store store;
   std::optional<FileDialogResponse> response;
   bool initialised = false;
+  // Shows the places pane's Network section (which says that this build has no network access).
+  bool remote_enabled = true;
   // Where the store is kept; none: the settings folder's file-dialog.json.
   std::optional<std::string> store_file;
 
@@ -272,5 +274,9 @@ std::vector<std::pair<std::size_t, Crumb>> elide_breadcrumb(const std::vector<Cr
 
 // "Cette application a été compilée sans l'accès réseau ..." / "This application was built without ...".
 std::string no_network_text();
+
+// How menus and the places pane show a place: an icon of the icon set and a label.
+std::string_view place_icon(const FileDialog& d, const Place& place);
+std::string place_label(const FileDialog& d, const Place& place);
 
 }  // namespace vx::file_dialog

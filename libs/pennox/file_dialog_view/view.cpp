@@ -129,6 +129,32 @@ Response tool_button(Ui& ui, std::string_view icon, std::string_view label, bool
   return r;
 }
 
+// The pinned place whose menu is open.
+Place& pinned_menu_target() {
+  static Place target = computer_place();
+  return target;
+}
+
+// A row of an open ImGui popup with an icon before its text. The dialog is modal, so its menus are ImGui
+// popups: only its own popups take input over it.
+bool icon_menu_item(Ui& owner, std::string_view role, std::string_view icon, std::string_view text) {
+  const std::string label(text);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const bool chosen = ImGui::MenuItem(("      " + label + "##" + label).c_str());
+  const float px = ImGui::GetIO().DisplayFramebufferScale.x;
+  if (auto t = icons::icon_texture(icon, std::max(1, static_cast<int>(14.0f * px + 0.5f)))) {
+    const float y = at.y + (ImGui::GetItemRectSize().y - 14.0f) * 0.5f;
+    ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(t->id), {at.x, y}, {at.x + 14.0f, y + 14.0f},
+                                         ImVec2(0, 0), ImVec2(1, 1), pal().text_secondary().to_imgui());
+  }
+  Response r;
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  r.rect = {lo.x, lo.y, hi.x, hi.y};
+  r.hovered = ImGui::IsItemHovered();
+  widgets::register_widget(owner, role, label, r);
+  return chosen;
+}
+
 std::string shown_name(const ListEntry& e) { return e.drive ? drive_text(*e.drive) : e.name; }
 
 // -------- keys --------
@@ -196,6 +222,17 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
                       Layout::row());
   if (tool_button(row, "arrow-left", ui("Précédent (Alt+←)", "Back (Alt+←)"), !d.back.empty()).clicked) go_back(d);
   if (tool_button(row, "arrow-right", ui("Suivant (Alt+→)", "Forward (Alt+→)"), !d.forward.empty()).clicked) go_forward(d);
+  const Response recent = tool_button(row, "chevron-down", ui("Emplacements récents", "Recent locations"),
+                                      !d.store.recent.empty());
+  if (recent.clicked) ImGui::OpenPopup("pennox_file_dialog_recent");
+  ImGui::SetNextWindowPos({recent.rect.x0, recent.rect.y1});
+  if (ImGui::BeginPopup("pennox_file_dialog_recent")) {
+    // A copy: the move records the place, which reorders the list.
+    const std::vector<Place> places = d.store.recent;
+    for (const Place& place : places)
+      if (icon_menu_item(row, "recent", place_icon(d, place), place_label(d, place))) go_to_place(d, place);
+    ImGui::EndPopup();
+  }
   if (tool_button(row, "arrow-up", ui("Dossier parent (Alt+↑)", "Up (Alt+↑)"), place_parent(d.place).has_value()).clicked)
     go_up(d);
   if (tool_button(row, "rotate-cw", ui("Actualiser (F5)", "Refresh (F5)")).clicked) refresh_listing(d);
@@ -333,15 +370,42 @@ void places_pane(FileDialog& d, Ui& pane) {
   widgets::small_caption(pane, ui("Accès rapide", "Quick access"));
   for (const auto& q : d.quick_access) place_row(d, pane, q.icon, q.label, local_place(q.path));
   if (!d.store.pinned.empty()) {
+    pane.add_space(6.0f);
     widgets::small_caption(pane, ui("Épinglés", "Pinned"));
-    for (const auto& p : d.store.pinned)
-      if (as_local(p)) place_row(d, pane, "pin", place_display_name(p).value_or(as_local(p)->value), p);
+    std::optional<Place> unpin;
+    for (std::size_t i = 0; i < d.store.pinned.size(); ++i) {
+      const Place& p = d.store.pinned[i];
+      const bool current = places_equal(p, d.place);
+      const std::string label = place_label(d, p);
+      const Response r = widgets::nav_item(pane, place_icon(d, p), label, current);
+      widgets::register_widget(pane, "nav", label, r, current);
+      if (r.clicked) go_to_place(d, p);
+      if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+        pinned_menu_target() = p;
+        ImGui::OpenPopup("pennox_file_dialog_pinned_menu");
+      }
+    }
+    if (ImGui::BeginPopup("pennox_file_dialog_pinned_menu")) {
+      if (icon_menu_item(pane, "menu_item", "pin", ui("Retirer de l'accès rapide", "Unpin from Quick access")))
+        unpin = pinned_menu_target();
+      ImGui::EndPopup();
+    }
+    if (unpin && place_in_list(*unpin, d.store.pinned)) toggle_pin(d, *unpin);
   }
+  pane.add_space(6.0f);
   widgets::small_caption(pane, ui("Ce PC", "This PC"));
   place_row(d, pane, "hard-drive", std::string(ui("Ce PC", "This PC")), computer_place());
   for (const auto& drive : d.drives)
     place_row(d, pane, drive.kind == DriveKind::NetworkDrive ? "globe" : "hard-drive", drive_text(drive),
               local_place(drive.root));
+  if (d.remote_enabled) {
+    pane.add_space(6.0f);
+    widgets::small_caption(pane, ui("Réseau", "Network"));
+    Ui row = pane.child(pennox::Layout::row());
+    row.add_space(8.0f);
+    widgets::wrapped_label(row, no_network_text(), pal().text_muted());
+    pane.take(row);
+  }
 }
 
 // -------- content views --------

@@ -68,4 +68,36 @@ void property_row(Ui& ui, std::string_view key, std::string_view value) {
   ui.take(right);
 }
 
+std::vector<std::string> wrap_lines(const Ui& ui, pennox::FontId font, std::string_view text, float width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    const std::string_view word = text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
+    at = space == std::string_view::npos ? text.size() : space + 1;
+    if (word.empty()) continue;
+    const std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+    if (!line.empty() && ui.text_size(font, longer).x > width) {
+      lines.push_back(std::move(line));
+      line = std::string(word);
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+Response wrapped_label(Ui& ui, std::string_view text, Color color) {
+  const pennox::FontId body = ui.style().font("Body");
+  Ui column = ui.child(ui.available_rect(), pennox::Layout::column());
+  column.set_spacing({column.spacing().x, 0.0f});
+  for (const std::string& line : wrap_lines(ui, body, text, ui.available_size().x)) column.label(line, body, color);
+  ui.take(column);
+  Response r;
+  r.rect = column.min_rect();
+  return r;
+}
+
 }  // namespace vx::widgets

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pennox/widgets/draw.hpp"
 
@@ -20,6 +21,11 @@ void small_caption(Ui& ui, std::string_view text);
 // A picture is a texture (0: none), painted 19 × 19 with rounded corners.
 void panel_header(Ui& ui, std::optional<std::uintptr_t> picture, std::string_view title, std::string_view subtitle);
 void property_row(Ui& ui, std::string_view key, std::string_view value);
+// A text in the body font broken at spaces into lines no wider than the space left in the region (a word
+// wider than that stands alone on its line); the lines are laid out top-down.
+Response wrapped_label(Ui& ui, std::string_view text, Color color);
+// The lines `wrapped_label` would draw for that width.
+std::vector<std::string> wrap_lines(const Ui& ui, pennox::FontId font, std::string_view text, float width);
 // The product's name and version beside an optional picture.
 void brand_label(Ui& ui, std::optional<std::uintptr_t> picture, std::string_view product, std::string_view version);
 

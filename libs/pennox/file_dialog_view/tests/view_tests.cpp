@@ -210,6 +210,46 @@ TEST_F(ViewTest, TheNameBoxSuggestsNamesAndASuggestedFolderOpens) {
   EXPECT_TRUE(places_equal(d_.place, local_place((parts() / "fixtures").string())));
 }
 
+TEST_F(ViewTest, RecentLocationsPinnedRowsAndTheNetworkNote) {
+  settle();
+  const Place fixtures = local_place((parts() / "fixtures").string());
+  go_to_place(d_, fixtures);
+  settle();
+  click(h_.widget("button", "Recent locations"));
+  const auto* newest = h_.widget("recent", "fixtures");
+  const auto* older = h_.widget("recent", "parts");
+  ASSERT_TRUE(newest && older);
+  EXPECT_LT(newest->rect.y0, older->rect.y0) << "newest first";
+  click(older);
+  settle();
+  EXPECT_TRUE(places_equal(d_.place, local_place(parts().string())));
+  EXPECT_FALSE(h_.widget("recent", "parts")) << "the menu closes after a choice";
+  EXPECT_TRUE(places_equal(d_.store.recent.front(), d_.place));
+
+  const auto has_text = [&](std::string_view part) {
+    for (const pennox::Shape& t : h_.shapes(pennox::ShapeKind::Text))
+      if (t.text.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_FALSE(has_text("PINNED")) << "no pinned places, no heading";
+  toggle_pin(d_, fixtures);
+  frames(2);
+  const auto* pinned = h_.widget("nav", "fixtures");
+  ASSERT_TRUE(pinned);
+  EXPECT_TRUE(has_text("PINNED"));
+  h_.move({(pinned->rect.x0 + pinned->rect.x1) / 2, (pinned->rect.y0 + pinned->rect.y1) / 2});
+  h_.press(1);
+  h_.release(1);
+  frames(3);
+  click(h_.widget("menu_item", "Unpin from Quick access"));
+  EXPECT_TRUE(d_.store.pinned.empty());
+  EXPECT_FALSE(h_.widget("nav", "fixtures"));
+  EXPECT_FALSE(has_text("PINNED"));
+
+  EXPECT_TRUE(has_text("NETWORK"));
+  EXPECT_TRUE(has_text("This application was built")) << "the note wraps inside the pane";
+}
+
 TEST_F(ViewTest, KeysSearchRenameAndEscapeInTheirOrder) {
   settle();
   click(row("plate.vxtl"));
