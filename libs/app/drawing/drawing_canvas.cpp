@@ -380,6 +380,23 @@ std::optional<DrawingTool> tool_for_placement(const PlacementMode& mode) {
   return std::nullopt;
 }
 
+PlacementMode placement_of(const DrawingTool& tool) {
+  namespace pm = placement_mode;
+  return std::visit(
+      [](const auto& t) -> PlacementMode {
+        using T = std::decay_t<decltype(t)>;
+        if constexpr (std::is_same_v<T, dt::Base>) return pm::Base{};
+        else if constexpr (std::is_same_v<T, dt::Projected>) return pm::Projected{t.parent};
+        else if constexpr (std::is_same_v<T, dt::SectionLine>) return pm::SectionLine{t.parent, t.start};
+        else if constexpr (std::is_same_v<T, dt::Section>) return pm::Section{t.parent, t.line};
+        else if constexpr (std::is_same_v<T, dt::DetailCenter>) return pm::DetailCenter{t.parent};
+        else if constexpr (std::is_same_v<T, dt::DetailRadius>) return pm::DetailRadius{t.parent, t.center};
+        else if constexpr (std::is_same_v<T, dt::Detail>) return pm::Detail{t.parent, t.center, t.radius};
+        else return pm::Break{t.view, std::nullopt};
+      },
+      tool);
+}
+
 bool drawing_canvas_frame(AppState& app, const CanvasInput& input) {
   DrawingUiState& state = *app.drawing;
   const Shown s = shown(app);

@@ -72,6 +72,9 @@ double detail_scale_step(double scale);
 // The running tool for a ribbon placement; none for the placements the canvas does not run.
 std::optional<DrawingTool> tool_for_placement(const PlacementMode& mode);
 
+// The ribbon's pending placement for the running tool (its picks left out where the ribbon has none).
+PlacementMode placement_of(const DrawingTool& tool);
+
 // One frame of the canvas: fit, zoom, pan, hover, drags, the click, the keys. False when there is no
 // sheet to show (nothing was done).
 bool drawing_canvas_frame(AppState& app, const CanvasInput& input);

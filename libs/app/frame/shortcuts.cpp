@@ -10,6 +10,8 @@
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/saving.hpp"
+#include "app/drawing/drawing_canvas.hpp"
+#include "app/drawing/drawing_state.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
@@ -64,7 +66,10 @@ void run_edit_keys(AppState& app, const ShortcutInput& in) {
   }
   if (in.consume(kF2, 0))
     if (auto target = rename_target(app)) app.commands.rename = std::move(target);
-  if (in.consume(kDelete, 0)) delete_faces(app);
+  if (in.consume(kDelete, 0)) {
+    if (app.edit_mode == EditMode::Drawing) (void)delete_drawing_selection(app);
+    else delete_faces(app);
+  }
   if (!in.popup_open && in.consume(kEscape, 0)) escape(app);
 }
 
@@ -98,6 +103,11 @@ std::optional<RenameTarget> rename_target(const AppState& app) {
 
 void escape(AppState& app) {
   CommandState& c = app.commands;
+  // The drawing's tool ends; its selection stays.
+  if (app.edit_mode == EditMode::Drawing) {
+    app.drawing->tool.reset();
+    return;
+  }
   if (c.plane_pick) {
     c.plane_pick = false;
     c.plane_pick_for_section = false;

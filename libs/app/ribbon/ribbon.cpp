@@ -6,11 +6,13 @@
 
 #include "app/commands/creation_names.hpp"
 #include "app/commands/workspace_commands.hpp"
+#include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/sketch/editor.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/edits/drawing_frames.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -320,6 +322,12 @@ RibbonContent ribbon_content(const AppState& app) {
       in.annotation_selected = selected.annotation || selected.dimension;
       in.sheet_deletable = app.drawing->active_sheet != 0;
       in.sheet_has_table = app.drawing->active_sheet < sheets.size() && !sheets[app.drawing->active_sheet].tables.empty();
+      if (app.drawing->tool) in.placement = placement_of(*app.drawing->tool);
+      if (app.drawing->active_sheet < sheets.size() && selected.view)
+        if (const doc::DrawingView* v = doc::find_view(sheets[app.drawing->active_sheet], *selected.view)) {
+          in.section_allowed = !doc::view_is_pictorial(sheets[app.drawing->active_sheet], v->id);
+          in.break_allowed = !std::holds_alternative<doc::view_kind::Detail>(v->kind);
+        }
     }
     ribbon.groups = drawing_ribbon(in);
   } else if (key == "Assembly") {

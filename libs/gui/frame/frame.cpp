@@ -15,6 +15,8 @@
 #include "app/documents/document_job.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/drawing/drawing_canvas.hpp"
+#include "app/drawing/drawing_projection.hpp"
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -37,6 +39,7 @@
 #include "gui/chrome/update_prompt.hpp"
 #include "gui/chrome/part_view.hpp"
 #include "gui/sketch/sketch_workspace.hpp"
+#include "gui/drawing/drawing_view.hpp"
 #include "gui/kit/menus.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
@@ -330,6 +333,9 @@ void status_bar(app::AppState& app, const FrameState& frame, pennox::Context& ct
     // for by the message itself).
     if (app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form) {
       chrome::editor_status_text(app, row);
+    } else if (const auto prompt = app.edit_mode == app::EditMode::Drawing ? app::drawing_status_prompt(app) : std::nullopt) {
+      const pennox::Response shown = row.label(*prompt, row.style().font("Body"), theme::active_palette().text_secondary());
+      widgets::register_widget(row, "prompt", *prompt, shown);
     } else {
       std::optional<widgets::StatusMessage> shown;
       if (const auto& m = app.status.current)
@@ -365,9 +371,13 @@ void workspace_body(app::AppState& app, Ui& root) {
     widgets::pane(root, app::kLeftPaneWidth, [&](Ui& pane) {
       pane_slot(pane, body.left);
       if (body.left == app::PaneContent::Browser) browser::feature_tree_view(app, pane);
+      if (body.left == app::PaneContent::DrawingSheets) drawing::drawing_sheets_pane(app, pane);
     });
   if (app.right_pane_visible)
-    widgets::inspector(root, body.right_width, [&](Ui& pane) { pane_slot(pane, body.right); });
+    widgets::inspector(root, body.right_width, [&](Ui& pane) {
+      pane_slot(pane, body.right);
+      if (body.right == app::PaneContent::DrawingTools) drawing::drawing_side_panel(app, pane);
+    });
   if (body.view == app::ViewContent::Part) app::before_part_view(app);
   if (body.view == app::ViewContent::Sketch) {
     pennox::show_central(root, "vextrel-sketch-view", {}, theme::active_palette().panel(),
@@ -385,6 +395,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       pennox::Response slot;
       slot.rect = view.max_rect();
       widgets::register_widget(view, "slot", app::view_name(body.view), slot);
+      if (body.view == app::ViewContent::Drawing) drawing::drawing_workspace_view(app, view);
     });
     return;
   }
@@ -445,6 +456,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   app::assembly_upkeep(app, frame.upkeep, now);                                // 12
   app::poll_document_job(app);
   app::poll_simulation_jobs(app);
+  app::poll_drawing_projections(app);
   if (app::jobs_running(app)) ctx.repaint().request_repaint(30ms);
   if (host.close_requested() && !app::answer_close_request(app)) host.cancel_close();  // 14
   if (app::close_confirmed(app)) host.close();                                 // 15

@@ -1,0 +1,337 @@
+#include "gui/drawing/drawing_view.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/drawing/drawing_canvas.hpp"
+#include "app/drawing/drawing_commands.hpp"
+#include "app/drawing/drawing_state.hpp"
+#include "app/drawing/sheet_painters.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/edits/drawing_frames.hpp"
+#include "doc-model/edits/sheet_edits.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/backdrop.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/rows.hpp"
+
+namespace vx::gui::drawing {
+namespace {
+
+using app::Ink;
+using app::SheetShapes;
+using app::Stroke;
+using pennox::Color;
+using pennox::Rect;
+using pennox::Ui;
+
+constexpr float kClickSlop = 6.0f;
+constexpr float kDragThreshold = 4.0f;
+constexpr float kPointsPerNotch = 50.0f;
+
+// The sheet is paper whatever the palette: dark ink on white, the palette's accent for what is active.
+Color ink_colour(Ink ink) {
+  const theme::Palette& p = theme::active_palette();
+  switch (ink) {
+    case Ink::Ink: return Color::hex(0x1B1E23FF);
+    case Ink::Label: return Color::hex(0x5B6170FF);
+    case Ink::Accent: return p.accent();
+    case Ink::Hover: return p.accent_hover();
+    case Ink::Danger: return p.danger();
+    case Ink::Paper: return Color::hex(0xFFFFFFFF);
+    case Ink::Shadow: return Color::hex(0x00000040);
+  }
+  return Color::hex(0x000000FF);
+}
+
+struct Painter {
+  Ui& ui;
+  ImDrawList& list;
+  const app::DrawingUiState& state;
+  app::ScreenPoint corner;
+
+  ImVec2 at(app::Vec2 p) const {
+    const app::ScreenPoint s = app::sheet_to_screen(state, corner, p);
+    return {s[0], s[1]};
+  }
+
+  void polyline(const std::vector<app::Vec2>& points, ImU32 col, float width, bool closed) {
+    if (points.size() < 2) return;
+    std::vector<ImVec2> screen;
+    screen.reserve(points.size());
+    for (const auto& p : points) screen.push_back(at(p));
+    list.AddPolyline(screen.data(), static_cast<int>(screen.size()), col, closed ? ImDrawFlags_Closed : 0, width);
+  }
+
+  // Dashes of 6 and gaps of 4 pixels, carried on from one segment to the next.
+  void dashed(const std::vector<app::Vec2>& points, ImU32 col, float width, bool closed) {
+    std::vector<ImVec2> screen;
+    for (const auto& p : points) screen.push_back(at(p));
+    if (closed && !screen.empty()) screen.push_back(screen.front());
+    float phase = 0.0f;
+    for (std::size_t i = 1; i < screen.size(); ++i) {
+      const ImVec2 a = screen[i - 1], b = screen[i];
+      const float len = std::hypot(b.x - a.x, b.y - a.y);
+      float t = 0.0f;
+      while (t < len) {
+        const float in_cycle = std::fmod(phase + t, 10.0f);
+        const float step = in_cycle < 6.0f ? std::min(6.0f - in_cycle, len - t) : std::min(10.0f - in_cycle, len - t);
+        if (in_cycle < 6.0f) {
+          const float u0 = t / len, u1 = (t + step) / len;
+          list.AddLine({a.x + (b.x - a.x) * u0, a.y + (b.y - a.y) * u0}, {a.x + (b.x - a.x) * u1, a.y + (b.y - a.y) * u1},
+                       col, width);
+        }
+        t += std::max(step, 1e-3f);
+      }
+      phase += len;
+    }
+  }
+
+  void paint(const SheetShapes& shapes) {
+    const double zoom = state.zoom;
+    const auto width = [&](Stroke s) {
+      return static_cast<float>(s == Stroke::Heavy ? app::heavy_width_px(zoom) : app::light_width_px(zoom));
+    };
+    for (const app::SheetShape& item : shapes.items) {
+      if (const auto* line = std::get_if<app::shape::Line>(&item)) {
+        const ImU32 col = ink_colour(line->ink).to_imgui();
+        if (line->dashed) dashed(line->points, col, width(line->stroke), line->closed);
+        else polyline(line->points, col, width(line->stroke), line->closed);
+      } else if (const auto* fill = std::get_if<app::shape::Fill>(&item)) {
+        std::vector<ImVec2> screen;
+        for (const auto& p : fill->points) screen.push_back(at(p));
+        if (screen.size() >= 3)
+          list.AddConvexPolyFilled(screen.data(), static_cast<int>(screen.size()), ink_colour(fill->ink).to_imgui());
+      } else if (const auto* circle = std::get_if<app::shape::Circle>(&item)) {
+        const float r = static_cast<float>(circle->radius * zoom);
+        if (r <= 0.0f) continue;
+        const ImU32 col = ink_colour(circle->ink).to_imgui();
+        if (circle->filled) list.AddCircleFilled(at(circle->centre), r, col);
+        else list.AddCircle(at(circle->centre), r, col, 0, width(circle->stroke));
+      } else if (const auto* text = std::get_if<app::shape::Text>(&item)) {
+        // The text's height is its capitals' height: the font's size is about 1.4 of it.
+        const float px = std::round(static_cast<float>(text->height * zoom) * 1.4f * 2.0f) / 2.0f;
+        if (px < 4.0f || text->text.empty()) continue;
+        const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, std::min(px, 120.0f));
+        const pennox::Vec2 size = ui.text_size(font, text->text);
+        ImVec2 base = at(text->at);
+        float x = base.x;
+        if (text->anchor == app::TextAnchor::Centre) x -= size.x * 0.5f;
+        const float top = base.y - font.size * 0.8f;
+        pennox::Shape s;
+        s.kind = pennox::ShapeKind::Text;
+        s.rect = {x, top, x + size.x, top + size.y};
+        s.color = ink_colour(text->ink);
+        s.text = text->text;
+        s.font = font;
+        ui.paint(std::move(s));
+      }
+    }
+  }
+};
+
+struct DragMemory {
+  bool primary = false;
+  bool pan = false;
+};
+
+app::CanvasInput canvas_input(Ui& ui, Rect room, pennox::Id id) {
+  const ImGuiIO& io = ImGui::GetIO();
+  app::CanvasInput in;
+  in.rect = {app::round_to_32nd(room.x0), app::round_to_32nd(room.y0), app::round_to_32nd(room.x1),
+             app::round_to_32nd(room.y1)};
+  pennox::Response response;
+  response.id = id;
+  response.rect = room;
+  bool hovered = false, held = false, released = false;
+  const Rect cut = room.intersect(ui.clip());
+  if (ui.window() != nullptr && !cut.empty()) {
+    const ImRect bb(cut.x0, cut.y0, cut.x1, cut.y1);
+    if (ImGui::ItemAdd(bb, id)) {
+      released = ImGui::ButtonBehavior(bb, id, &hovered, &held,
+                                       static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_MouseButtonMask_) |
+                                           static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_PressedOnClickRelease));
+      if (GImGui->ActiveId == id) GImGui->ActiveIdIsAlive = id;
+    }
+  }
+  const bool clicked = released && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
+                       io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < kClickSlop * kClickSlop;
+  response.hovered = hovered;
+  response.held = held;
+  response.clicked = clicked;
+  ui.ctx().memory().record(response);
+  widgets::register_widget(ui, "canvas", "drawing-canvas", response);
+
+  in.hovered = hovered;
+  if (ImGui::IsMousePosValid(&io.MousePos)) in.pointer = app::ScreenPoint{io.MousePos.x, io.MousePos.y};
+  in.any_button_down = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
+  in.primary_click = clicked;
+  if (hovered) in.scroll = io.MouseWheel * kPointsPerNotch;
+  in.keyboard_free = !io.WantTextInput;
+
+  DragMemory& was = ui.ctx().memory().get<DragMemory>(id);
+  const bool primary = held && io.MouseDown[0] && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold);
+  in.primary.started = primary && !was.primary;
+  in.primary.active = primary;
+  in.primary.stopped = was.primary && !primary;
+  in.primary.press = {io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+  // The first frame carries the whole move since the press, so the element follows the pointer exactly.
+  if (in.primary.started)
+    in.primary.delta = {io.MousePos.x - io.MouseClickedPos[0].x, io.MousePos.y - io.MouseClickedPos[0].y};
+  else if (primary)
+    in.primary.delta = {io.MouseDelta.x, io.MouseDelta.y};
+  const bool pan = held && ((io.MouseDown[1] && ImGui::IsMouseDragging(ImGuiMouseButton_Right, kDragThreshold)) ||
+                            (io.MouseDown[2] && ImGui::IsMouseDragging(ImGuiMouseButton_Middle, kDragThreshold)));
+  in.pan.active = pan;
+  if (pan) in.pan.delta = {io.MouseDelta.x, io.MouseDelta.y};
+  was.primary = primary;
+  was.pan = pan;
+  return in;
+}
+
+void centred_text(Ui& ui, Rect room, std::string_view text, float size, Color colour) {
+  const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, size);
+  const pennox::Vec2 extent = ui.text_size(font, text);
+  const float x = (room.x0 + room.x1 - extent.x) * 0.5f, y = (room.y0 + room.y1 - extent.y) * 0.5f;
+  pennox::Shape s;
+  s.kind = pennox::ShapeKind::Text;
+  s.rect = {x, y, x + extent.x, y + extent.y};
+  s.color = colour;
+  s.text = std::string(text);
+  s.font = font;
+  ui.paint(std::move(s));
+}
+
+std::string view_kind_text(const doc::DrawingView& view) {
+  return std::visit(
+      [](const auto& k) -> std::string {
+        using T = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<T, doc::view_kind::Base>) return std::string(i18n::ui("Vue de base", "Base view"));
+        else if constexpr (std::is_same_v<T, doc::view_kind::Projected>)
+          return std::string(i18n::ui("Vue projetee", "Projected view"));
+        else if constexpr (std::is_same_v<T, doc::view_kind::Section>)
+          return std::string(i18n::ui("Vue en coupe", "Section view"));
+        else return std::string(i18n::ui("Vue de detail", "Detail view"));
+      },
+      view.kind);
+}
+
+}  // namespace
+
+void drawing_workspace_view(app::AppState& app, Ui& ui) {
+  const Rect room = ui.available_rect();
+  ui.allocate_rect(room);
+  const pennox::Id id = pennox::hash_id(ui.id(), std::string_view("drawing-canvas"));
+  const app::CanvasInput input = canvas_input(ui, room, id);
+  const theme::Palette& palette = theme::active_palette();
+
+  const Rect old_clip = ui.clip();
+  ui.set_clip(room.intersect(old_clip));
+  ImDrawList& list = ui.draw_list();
+  list.PushClipRect({ui.clip().x0, ui.clip().y0}, {ui.clip().x1, ui.clip().y1}, true);
+  pennox::ShapeList backdrop;
+  theme::paint_theme_backdrop(theme::PALETTE_INDEX, backdrop, room);
+  if (backdrop.shapes.empty()) ui.paint(pennox::Shape::filled(room, palette.panel()));
+  for (pennox::Shape& s : backdrop.shapes) ui.paint(std::move(s));
+
+  if (app.active_drawing >= app.document->drawings.size() || app.edit_mode != app::EditMode::Drawing) {
+    centred_text(ui, room, i18n::ui("Aucune mise en plan", "No drawing"), 13.0f, palette.text_secondary());
+  } else if (app::drawing_canvas_frame(app, input)) {
+    const app::PaintTarget target{app::shown_drawing(app), app::shown_sheet(app), app.drawing->active_sheet, false};
+    Painter painter{ui, list, *app.drawing, {input.rect[0], input.rect[1]}};
+    painter.paint(app::paint_all(app, target));
+    // The paper's place on the screen, for whoever maps sheet points to pixels from outside.
+    const app::Vec2 size = doc::sheet_size(*target.sheet);
+    const ImVec2 top_left = painter.at({0, size[1]}), bottom_right = painter.at({size[0], 0});
+    pennox::Response paper;
+    paper.rect = {top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+    widgets::register_widget(ui, "paper", target.sheet->name, paper);
+    painter.paint(app::drawing_tool_preview(app, input));
+    const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 12.0f);
+    std::optional<std::pair<std::string, Color>> overlay;
+    if (app.drawing->projection_pending) {
+      overlay.emplace(i18n::ui("Projection en cours...", "Projecting..."), palette.text_secondary());
+      ui.ctx().repaint().request_after(std::chrono::milliseconds(50));
+    } else if (app.drawing->projection_error) {
+      overlay.emplace(*app.drawing->projection_error, palette.danger());
+    }
+    if (overlay) {
+      pennox::Shape s;
+      s.kind = pennox::ShapeKind::Text;
+      const pennox::Vec2 extent = ui.text_size(font, overlay->first);
+      s.rect = {room.x0 + 12, room.y0 + 12, room.x0 + 12 + extent.x, room.y0 + 12 + extent.y};
+      s.color = overlay->second;
+      s.text = overlay->first;
+      s.font = font;
+      ui.paint(std::move(s));
+      pennox::Response label;
+      label.rect = s.rect;
+      widgets::register_widget(ui, "status", overlay->first, label);
+    }
+    if (input.hovered || input.primary.active || input.pan.active) ui.ctx().repaint().request_after(std::chrono::milliseconds(16));
+  }
+  list.PopClipRect();
+  ui.set_clip(old_clip);
+}
+
+void drawing_sheets_pane(app::AppState& app, Ui& ui) {
+  const doc::Drawing* drawing = app.active_drawing < app.document->drawings.size() && app.edit_mode == app::EditMode::Drawing
+                                    ? &app.document->drawings[app.active_drawing]
+                                    : nullptr;
+  if (!drawing) return;
+  Ui column = ui.child(pennox::Layout::column());
+  widgets::section_heading(column, drawing->name);
+  std::optional<std::uint64_t> chosen;
+  for (std::uint64_t i = 0; i < drawing->sheets.size(); ++i) {
+    const bool shown = i == app.drawing->active_sheet;
+    const pennox::Response row = widgets::nav_item(column, "file", drawing->sheets[i].name, shown);
+    widgets::register_widget(column, "sheet", drawing->sheets[i].name, row, shown);
+    if (row.clicked) chosen = i;
+  }
+  ui.take(column);
+  if (chosen && *chosen != app.drawing->active_sheet) {
+    app.drawing->active_sheet = *chosen;
+    app.drawing->selection = {};
+    app.drawing->tool.reset();
+  }
+}
+
+void drawing_side_panel(app::AppState& app, Ui& ui) {
+  const doc::Sheet* sheet = app::shown_sheet(app);
+  if (!sheet) return;
+  Ui column = ui.child(pennox::Layout::column());
+  const auto property = [&column](std::string_view key, const std::string& value) {
+    const Rect room = column.available_rect();
+    const Rect line{room.x0, room.y0, room.x1, room.y0 + 22.0f};
+    Ui row = column.child(line, pennox::Layout::row());
+    widgets::property_row(row, key, value);
+    column.allocate_rect(line);
+  };
+  const auto& selected = app.drawing->selection.view;
+  if (const doc::DrawingView* view = selected ? doc::find_view(*sheet, *selected) : nullptr) {
+    widgets::section_heading(column, i18n::ui("Vue", "View"));
+    property(i18n::ui("Genre", "Kind"), view_kind_text(*view));
+    property(i18n::ui("Echelle", "Scale"),
+                          doc::format_scale(doc::effective_view_scale(*sheet, view->id)));
+    property(i18n::ui("Position", "Position"),
+                          fmt::format("{} ; {}", i18n::format_number(view->at[0], 1), i18n::format_number(view->at[1], 1)));
+  } else {
+    widgets::section_heading(column, i18n::ui("Feuille", "Sheet"));
+    const app::Vec2 size = doc::sheet_size(*sheet);
+    property(i18n::ui("Format", "Format"),
+                          fmt::format("{} × {} mm", i18n::format_number(size[0], 0), i18n::format_number(size[1], 0)));
+    property(i18n::ui("Vues", "Views"), std::to_string(sheet->views.size()));
+  }
+  ui.take(column);
+}
+
+}  // namespace vx::gui::drawing

@@ -1,0 +1,140 @@
+// The drawing workspace in the real window: a drawing of a plate shown on its canvas, a base view placed
+// on a new sheet by the ribbon's tool and a click, a projected view by a click beside it, a section by
+// three clicks, checked by the document's sheet and by the pixels of the outline and the hatching.
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class DrawingWindowTest : public WindowTest {
+ protected:
+  // The sheet point's pixel on the paper the canvas registered (sheet millimetres, y up).
+  static std::pair<float, float> on_paper(const Widget& paper, double width_mm, double height_mm, double x, double y) {
+    return {paper.x0 + static_cast<float>(x / width_mm) * (paper.x1 - paper.x0),
+            paper.y1 - static_cast<float>(y / height_mm) * (paper.y1 - paper.y0)};
+  }
+
+  // The sheet's views once the tool's answer (which waits for the projections) has them.
+  Json sheet_views(std::size_t sheet, std::size_t count) {
+    Json views;
+    for (int i = 0; i < 100; ++i) {
+      auto drawing = call("get_drawing", Json::object());
+      if (drawing) views = (*drawing)["sheets"][sheet]["views"];
+      if (views.size() >= count) return views;
+      std::this_thread::sleep_for(50ms);
+    }
+    return views;
+  }
+
+  // Whether a pixel within `reach` of (x, y) is ink (dark, or the accent of the selected view) on the
+  // white paper.
+  static bool ink_near(const Picture& picture, float x, float y, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) {
+        const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
+        if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
+        const Rgb c = picture.at(px, py);
+        if (c.r + c.g + c.b < 3 * 170) return true;
+      }
+    return false;
+  }
+};
+
+TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  ASSERT_TRUE(call("set_parameter", {{"name", "length"}, {"expression", "80 mm"}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
+  ASSERT_TRUE(call("bind", {{"feature", 1}, {"field", "width"}, {"expression", "length"}}));
+  auto made = call("new_drawing", {{"title", "plate"}});
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ((*made)["sheets"][0]["views"].size(), 4u);
+  ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
+  ASSERT_TRUE(settled_widget("paper", "Feuille1"));
+
+  // A new sheet, empty, is shown; the base view tool prompts and a click on the paper places the view.
+  ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
+  const auto paper = settled_widget("paper", "Feuille2");
+  ASSERT_TRUE(paper);
+  EXPECT_NEAR((paper->x1 - paper->x0) / (paper->y1 - paper->y0), 420.0 / 297.0, 0.01) << "an A3 sheet, landscape";
+  const auto base_tool = settled_widget("ribbon-tool", "Base view");
+  ASSERT_TRUE(base_tool);
+  click(*base_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Click on the sheet to place the base view (Esc to finish)"));
+  const auto [bx, by] = on_paper(*paper, 420, 297, 150, 180);
+  click(bx, by);
+  Json views = sheet_views(1, 1);
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_NEAR(views[0]["at"][0].get<double>(), 150.0, 1.0);
+  EXPECT_NEAR(views[0]["at"][1].get<double>(), 180.0, 1.0);
+  EXPECT_EQ(views[0]["scale"].get<double>(), 1.0);
+  EXPECT_FALSE(widget("prompt", "Click on the sheet to place the base view (Esc to finish)")) << "the tool ended";
+
+  // The front view of the 80 × 10 plate once projected: ink on its left and right edges, paper within.
+  ASSERT_TRUE(call("drawing_info", Json::object()));
+  bool outline = false;
+  std::optional<Picture> shot;
+  for (int i = 0; i < 60 && !outline; ++i) {
+    shot = picture();
+    ASSERT_TRUE(shot);
+    const auto [lx, ly] = on_paper(*paper, 420, 297, 110, 180);
+    const auto [rx, ry] = on_paper(*paper, 420, 297, 190, 180);
+    outline = ink_near(*shot, lx, ly, 2) && ink_near(*shot, rx, ry, 2);
+    if (!outline) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(outline) << "no outline at the plate's ends";
+  const auto [mx, my] = on_paper(*paper, 420, 297, 150, 178);
+  EXPECT_FALSE(ink_near(*shot, mx, my, 1)) << "the view's inside is paper";
+  const auto [ex, ey] = on_paper(*paper, 420, 297, 150, 120);
+  EXPECT_EQ(shot->at(static_cast<int>(ex), static_cast<int>(ey)), hex(0xFFFFFF)) << "blank paper";
+
+  // The new view is selected: the projected tool places a view to its right, and Escape ends the tool.
+  const auto projected_tool = settled_widget("ribbon-tool", "Projected view");
+  ASSERT_TRUE(projected_tool);
+  click(*projected_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Click around the parent view to place projected views (Esc to finish)"));
+  const auto [px, py] = on_paper(*paper, 420, 297, 260, 182);
+  click(px, py);
+  views = sheet_views(1, 2);
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(views[1]["kind"]["Projected"]["side"], Json::array({1, 0})) << views[1].dump();
+  key("Escape");
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = !widget("prompt", "Click around the parent view to place projected views (Esc to finish)");
+    if (!ended) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(ended);
+
+  // A click on the base view selects it; the section tool takes two clicks across it and a third
+  // to its left, and the cut face is hatched.
+  click(bx, by);
+  const auto section_tool = settled_widget("ribbon-tool", "Section view");
+  ASSERT_TRUE(section_tool);
+  click(*section_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Section view: click the start of the cutting line in the view (Esc to cancel)"));
+  const auto [s1x, s1y] = on_paper(*paper, 420, 297, 150, 195);
+  const auto [s2x, s2y] = on_paper(*paper, 420, 297, 150, 165);
+  click(s1x, s1y);
+  ASSERT_TRUE(wait_widget("prompt", "Click the end of the cutting line (horizontal / vertical snap)"));
+  click(s2x, s2y);
+  ASSERT_TRUE(wait_widget("prompt", "Click to place the section view (the side sets the viewing direction)"));
+  const auto [cx, cy] = on_paper(*paper, 420, 297, 60, 180);
+  click(cx, cy);
+  views = sheet_views(1, 3);
+  ASSERT_EQ(views.size(), 3u);
+  EXPECT_EQ(views[2]["kind"]["Section"]["letter"], "A") << views[2].dump();
+  ASSERT_TRUE(call("drawing_info", Json::object()));
+  bool hatched = false;
+  for (int i = 0; i < 60 && !hatched; ++i) {
+    shot = picture();
+    ASSERT_TRUE(shot);
+    hatched = ink_near(*shot, cx, cy, 4);
+    if (!hatched) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(hatched) << "no hatching in the section's cut face";
+}
+
+}  // namespace
+}  // namespace vx::window_tests
