@@ -9,6 +9,7 @@
 #include "app/browser/browser_actions.hpp"
 #include "app/browser/browser_texts.hpp"
 #include "app/browser/command_active.hpp"
+#include "app/browser/parameter_rows.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/session_state.hpp"
 #include "app/log/operation_log.hpp"
@@ -205,6 +206,37 @@ TEST(BrowserRename, TheRenameKeyPutsItsItemInTheField) {
   app.browser->rename_text = "Outline";
   commit_rename(app);
   EXPECT_EQ(feature(app, 1).name, "Outline");
+}
+
+TEST(ParameterRows, NewNamesResultsAndOneStepPerFrame) {
+  // The smallest free pN, whether a name is global, the part's or in the list being edited.
+  const std::vector<std::string> names{"p1", "p3"};
+  EXPECT_EQ(new_parameter_name(names, {}), "p2");
+  const std::vector<doc::Parameter> list{{"p2", "0", doc::Unit::Length}};
+  EXPECT_EQ(new_parameter_name(names, list), "p4");
+  EXPECT_EQ(new_parameter_name({}, {}), "p1");
+
+  expr::ParameterValues values;
+  values.values["w"] = 30.0;
+  values.errors["bad"] = expr::ExprError::unknown_parameter("q");
+  EXPECT_EQ(parameter_result(values, "w"), 30.0);
+  EXPECT_EQ(parameter_result(values, "bad").error(), expr::ExprError::unknown_parameter("q"));
+  EXPECT_EQ(parameter_result(values, "none").error(), expr::ExprError::unknown_parameter("none"));
+
+  AppState app = plate_state();
+  std::vector<doc::Parameter> globals{{"p1", "0", doc::Unit::Length}};
+  commit_parameters(app, doc::Scope::Global, globals, ChangeResult::NewStep);
+  for (const char* typed : {"1", "12", "12*"}) {
+    globals[0].expression = typed;
+    commit_parameters(app, doc::Scope::Global, globals, ChangeResult::MergeStep);
+  }
+  EXPECT_EQ(app.journal->done.size(), 1u);
+  commit_parameters(app, doc::Scope::Global, globals, ChangeResult::Unchanged);
+  globals[0].unit = doc::Unit::Angle;
+  commit_parameters(app, doc::Scope::Global, globals, ChangeResult::NewStep);
+  EXPECT_EQ(app.journal->done.size(), 2u);
+  EXPECT_EQ(app.document->parameters, globals);
+  EXPECT_EQ(parameter_scope_view(app, doc::Scope::Global).values.errors.count("p1"), 1u);  // "12*" does not parse
 }
 
 TEST(BrowserRename, FrenchRefusal) {

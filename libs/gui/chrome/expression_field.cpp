@@ -51,7 +51,7 @@ void let_tab_move_focus(ImGuiWindow* window) {
 }  // namespace
 
 ExpressionFieldOutput expression_field(pennox::Ui& ui, pennox::Id id, std::string& text,
-                                       std::span<const std::string> names, float width) {
+                                       std::span<const std::string> names, float width, std::string_view name) {
   ExpressionFieldOutput out;
   const std::vector<std::string> before = expr::expression_completions(text, names);
   Completion completion{&before, false};
@@ -79,7 +79,7 @@ ExpressionFieldOutput expression_field(pennox::Ui& ui, pennox::Id id, std::strin
   response.id = id;
   response.rect = r;
   response.held = focused;
-  widgets::register_widget(ui, "text-field", "expr", response);
+  widgets::register_widget(ui, "text-field", name, response);
   return out;
 }
 

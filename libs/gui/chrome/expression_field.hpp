@@ -5,6 +5,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expr/error.hpp"
@@ -18,9 +19,11 @@ struct ExpressionFieldOutput {
 };
 
 // A one-line field on `text` under `id`. While names extend the one being typed at the end, Tab
-// replaces it by the first of them (the caret then at the end) instead of moving the focus.
+// replaces it by the first of them (the caret then at the end) instead of moving the focus. `name` is
+// its label in the widget registry.
 ExpressionFieldOutput expression_field(pennox::Ui& ui, pennox::Id id, std::string& text,
-                                       std::span<const std::string> names, float width);
+                                       std::span<const std::string> names, float width,
+                                       std::string_view name = "expr");
 
 // "Tab → " and the first five candidates joined by " · "; nothing without candidates.
 void completion_hint(pennox::Ui& ui, std::span<const std::string> candidates);

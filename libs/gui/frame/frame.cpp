@@ -31,6 +31,7 @@
 #include "app/simulation/simulation_actions.hpp"
 #include "app/state/open_document.hpp"
 #include "gui/browser/feature_tree.hpp"
+#include "gui/browser/parameters_tab.hpp"
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/command_bar.hpp"
@@ -370,7 +371,7 @@ void workspace_body(app::AppState& app, Ui& root) {
   if (app.browser_visible)
     widgets::pane(root, app::kLeftPaneWidth, [&](Ui& pane) {
       pane_slot(pane, body.left);
-      if (body.left == app::PaneContent::Browser) browser::feature_tree_view(app, pane);
+      if (body.left == app::PaneContent::Browser) browser::browser_pane_content(app, pane);
       if (body.left == app::PaneContent::DrawingSheets) drawing::drawing_sheets_pane(app, pane);
     });
   if (app.right_pane_visible)

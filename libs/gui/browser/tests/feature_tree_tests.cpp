@@ -11,6 +11,7 @@
 #include "doc-model/records/settings_records.hpp"
 #include "features/tests/fixtures.hpp"
 #include "gui/browser/feature_tree.hpp"
+#include "gui/browser/parameters_tab.hpp"
 #include "gui/kit/tree_row.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
@@ -201,6 +202,74 @@ TEST(FeatureTree, TheRootRowOffersRenameAloneAndSuppressFromAFeaturesMenuShowsIt
   EXPECT_TRUE(badge);
   right_click(t, t.row("p0/f2"));
   EXPECT_TRUE(t.h.widget("menu_item", "Resume"));
+}
+
+}  // namespace
+}  // namespace vx::browser
+
+namespace vx::browser {
+namespace {
+
+// The browser pane with its two tabs, over the same plate.
+struct Pane : Tree {
+  void show() {
+    h.frame([&](Ui& root) {
+      Ui pane_ui = root.child(pane, pennox::Layout::column());
+      browser_pane_content(app, pane_ui);
+    });
+  }
+  void shows(int n) {
+    for (int i = 0; i < n; ++i) show();
+  }
+  void press(const pennox::WidgetInfo* w) {
+    ASSERT_TRUE(w);
+    h.click(w->rect.center());
+    shows(3);
+  }
+};
+
+TEST(ParametersTab, AddTypeAndChooseAUnitAsTheirOwnStepsAndTheScopesKeepApart) {
+  i18n::LanguageScope english(true);
+  Pane t;
+  t.shows(2);
+  EXPECT_TRUE(t.row("p0/f1"));
+  t.press(t.h.widget("segment", "Parameters"));
+  EXPECT_FALSE(t.row("p0/f1"));
+  EXPECT_TRUE(t.h.widget("callout", "No parameter."));
+  EXPECT_FALSE(t.h.widget("callout", "Errors"));
+
+  t.press(t.h.widget("button", "add/global"));
+  ASSERT_EQ(t.app.document->parameters.size(), 1u);
+  EXPECT_EQ(t.app.document->parameters[0], (doc::Parameter{"p1", "0", doc::Unit::Length}));
+  EXPECT_TRUE(t.h.widget("label", "= 0.000"));
+  t.press(t.h.widget("button", "add/part"));
+  ASSERT_EQ(t.app.document->parts[0].parameters.size(), 1u);
+  EXPECT_EQ(t.app.document->parts[0].parameters[0].name, "p2");  // p1 is taken by the global one
+  ASSERT_EQ(t.app.journal->done.size(), 2u);
+
+  // Typed over several frames into the global row 0: one step, and the part's row 0 keeps its own text.
+  t.press(t.h.widget("text-field", "parameter/global/0"));
+  t.h.key(GLFW_KEY_END);
+  t.h.key(GLFW_KEY_BACKSPACE);
+  t.shows(2);
+  for (const char* c : {"3", "*", "4"}) {
+    t.h.type(c);
+    t.shows(2);
+  }
+  t.h.key(GLFW_KEY_ENTER);
+  t.shows(3);
+  EXPECT_EQ(t.app.document->parameters[0].expression, "3*4");
+  EXPECT_EQ(t.app.document->parts[0].parameters[0].expression, "0");
+  EXPECT_EQ(t.app.journal->done.size(), 3u);
+  EXPECT_TRUE(t.h.widget("label", "= 12.000"));
+
+  t.press(t.h.widget("drop-down", "unit/global/0"));
+  t.press(t.h.widget("menu_check", "deg"));
+  EXPECT_EQ(t.app.document->parameters[0].unit, doc::Unit::Angle);
+  EXPECT_EQ(t.app.journal->done.size(), 4u);
+  t.press(t.h.widget("button", "delete/part/0"));
+  EXPECT_TRUE(t.app.document->parts[0].parameters.empty());
+  EXPECT_EQ(t.app.journal->done.size(), 5u);
 }
 
 }  // namespace
