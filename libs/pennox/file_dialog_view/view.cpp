@@ -759,33 +759,103 @@ const PicturePreviewState* selected_picture(const FileDialog& d) {
   return &*d.picture_preview;
 }
 
+// The picture, the beginning of the text, or the entry's icon, for the one selected entry.
+void preview_box(FileDialog& d, Ui& box, const std::optional<std::string>& path, const ListEntry& e, float w) {
+  if (path && !e.is_dir) {
+    if (is_previewable_image(e.name)) {
+      if (const PicturePreviewState* shown = selected_picture(d)) {
+        const Picture& p = *shown->picture;
+        const std::uintptr_t texture = picture_texture_of(shown->picture);
+        const float fit = std::min(w / static_cast<float>(p.width), 220.0f / static_cast<float>(p.height));
+        const Response r = box.image(texture, {p.width * fit, p.height * fit}, pennox::kWhite, 4.0f);
+        widgets::register_widget(box, "image", e.name, r, texture != 0);
+        return;
+      }
+      // Until it is decoded, and when it is no picture after all, the icon stands for it.
+    } else if (d.preview && d.preview->text && places_equal(local_place(d.preview->path), local_place(*path))) {
+      widgets::Frame frame;
+      frame.fill = pal().panel();
+      frame.radius = 4.0f;
+      frame.margin = {6.0f, 6.0f, 4.0f, 4.0f};
+      frame.show(box, Layout::column(), [&](Ui& inner) {
+        const std::string& text = *d.preview->text;
+        const float width = w - 12.0f;
+        ImFont* mono = inner.ctx().fonts().lookup(widgets::font(inner, theme::MONOSPACE, 11.0f));
+        if (mono) ImGui::PushFont(mono);
+        const float wrapped = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false, width).y;
+        const Rect r = inner.allocate({width, std::min(220.0f, wrapped + 2.0f)});
+        ImGui::SetCursorScreenPos({r.x0, r.y0});
+        ImGui::BeginChild("pennox_file_dialog_preview_text", ImVec2(r.width(), r.height()));
+        ImGui::PushStyleColor(ImGuiCol_Text, pal().text_secondary().to_imgui());
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+        ImGui::PopTextWrapPos();
+        ImGui::PopStyleColor();
+        ImGui::EndChild();
+        if (mono) ImGui::PopFont();
+        Response shown;
+        shown.rect = r;
+        widgets::register_widget(inner, "text-preview", e.name, shown);
+      });
+      return;
+    }
+  }
+  box.add_space(16.0f);
+  const Response r = widgets::icon(box, entry_icon(e), 48.0f, e.is_dir ? pal().accent() : pal().text_muted());
+  widgets::register_widget(box, "preview-icon", entry_icon(e), r);
+  box.add_space(8.0f);
+}
+
+// The space above the summary and the hint: half the pane less 40, at least 12.
+void centred_space(Ui& pane) {
+  pane.add_space(std::round(std::max(12.0f, pane.available_size().y * 0.5f - 40.0f) * 32.0f) / 32.0f);
+}
+
 void preview_pane(FileDialog& d, Ui& area, Rect rect) {
   area.paint(pennox::Shape::segment({rect.x0 + 0.5f, rect.y0}, {rect.x0 + 0.5f, rect.y1}, pal().separator()));
   Ui pane = area.child(rect.shrink(10, 6, 6, 6), Layout::column());
-  if (const PicturePreviewState* shown = selected_picture(d)) {
-    const Picture& p = *shown->picture;
-    const std::uintptr_t texture = picture_texture_of(shown->picture);
-    const float fit = std::min(pane.available_size().x / static_cast<float>(p.width), 220.0f / static_cast<float>(p.height));
-    const Response r = pane.image(texture, {p.width * fit, p.height * fit}, pennox::kWhite, 4.0f);
-    const std::string name = place_display_name(local_place(shown->path)).value_or(shown->path);
-    widgets::register_widget(pane, "image", name, r, texture != 0);
-    pane.label(name, pane.style().font("Body"), pal().text());
+  pane.add_space(4.0f);
+  std::vector<const ListEntry*> selected;
+  for (const std::string& name : d.selection)
+    if (const ListEntry* e = find_entry(d, name)) selected.push_back(e);
+  if (selected.size() == 1) {
+    const ListEntry& e = *selected.front();
+    const auto* local = as_local(d.place);
+    const std::optional<std::string> path =
+        local ? std::optional<std::string>(join_path(local->value, e.name)) : std::nullopt;
+    Ui box = pane.child(pane.available_rect(), Layout::column(pennox::Align::Center));
+    preview_box(d, box, path, e, pane.available_size().x - 8.0f);
+    pane.take(box);
+    pane.add_space(8.0f);
+    widgets::wrapped_label(pane, shown_name(e), pal().text(), widgets::font(pane, theme::GEIST_SEMIBOLD, 13.0f));
+    pane.add_space(4.0f);
+    const auto row = [&](std::string_view key, const std::string& value) {
+      Ui line = pane.child(pane.available_rect(), Layout::row());
+      widgets::property_row(line, key, value);
+      pane.take(line);
+    };
+    row(ui("Type", "Type"), type_text(e.name, e.is_dir));
+    if (e.size) row(ui("Taille", "Size"), size_text(*e.size));
+    if (e.modified) row(ui("Modifié le", "Modified"), date_text(*e.modified));
     return;
   }
-  if (!d.preview) {
-    pane.label(ui("Sélectionnez un fichier", "Select a file"), pane.style().font("Body"), pal().text_muted());
-    return;
+  Ui centre = pane.child(pane.available_rect(), Layout::column(pennox::Align::Center));
+  centred_space(centre);
+  if (selected.size() >= 2) {
+    std::uint64_t total = 0;
+    for (const ListEntry* e : selected) total += e->size.value_or(0);
+    (void)widgets::icon(centre, "copy", 22.0f, pal().text_muted());
+    centre.add_space(6.0f);
+    const std::string count = fmt::format(fmt::runtime(ui("{} éléments sélectionnés", "{} items selected")), selected.size());
+    widgets::register_widget(centre, "label", count, centre.label(count, centre.style().font("Body"), pal().text_secondary()));
+    if (total != 0) centre.label(size_text(total), widgets::font(centre, theme::MONOSPACE, 12.0f), pal().text_muted());
+  } else {
+    (void)widgets::icon(centre, "eye", 22.0f, pal().text_muted());
+    centre.add_space(6.0f);
+    const std::string_view hint = ui("Sélectionnez un fichier pour en voir l'aperçu.", "Select a file to preview it.");
+    widgets::register_widget(centre, "label", hint, centre.label(hint, centre.style().font("Body"), pal().text_muted()));
   }
-  const std::string name = place_display_name(local_place(d.preview->path)).value_or(d.preview->path);
-  pane.label(name, pane.style().font("Body"), pal().text());
-  if (d.preview->text) {
-    ImGui::SetCursorScreenPos({pane.cursor().x, pane.cursor().y + 4.0f});
-    ImGui::BeginChild("pennox_file_dialog_preview_text", ImVec2(pane.available_size().x, std::max(pane.available_size().y - 8.0f, 1.0f)));
-    ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(d.preview->text->data(), d.preview->text->data() + d.preview->text->size());
-    ImGui::PopTextWrapPos();
-    ImGui::EndChild();
-  }
+  pane.take(centre);
 }
 
 // -------- rows under the list --------

@@ -91,7 +91,10 @@ std::vector<std::string> wrap_lines(const Ui& ui, pennox::FontId font, std::stri
 }
 
 Response wrapped_label(Ui& ui, std::string_view text, Color color) {
-  const pennox::FontId body = ui.style().font("Body");
+  return wrapped_label(ui, text, color, ui.style().font("Body"));
+}
+
+Response wrapped_label(Ui& ui, std::string_view text, Color color, pennox::FontId body) {
   Ui column = ui.child(ui.available_rect(), pennox::Layout::column());
   column.set_spacing({column.spacing().x, 0.0f});
   for (const std::string& line : wrap_lines(ui, body, text, ui.available_size().x)) column.label(line, body, color);

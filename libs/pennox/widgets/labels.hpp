@@ -24,6 +24,7 @@ void property_row(Ui& ui, std::string_view key, std::string_view value);
 // A text in the body font broken at spaces into lines no wider than the space left in the region (a word
 // wider than that stands alone on its line); the lines are laid out top-down.
 Response wrapped_label(Ui& ui, std::string_view text, Color color);
+Response wrapped_label(Ui& ui, std::string_view text, Color color, pennox::FontId font);
 // The lines `wrapped_label` would draw for that width.
 std::vector<std::string> wrap_lines(const Ui& ui, pennox::FontId font, std::string_view text, float width);
 // The product's name and version beside an optional picture.

@@ -173,6 +173,26 @@ TEST_F(ViewTest, ASelectedPictureIsDecodedOffTheFrameAndUploadedOnce) {
   EXPECT_EQ(uploader.released, 1);
 }
 
+TEST_F(ViewTest, ThePreviewPaneDescribesTheSelection) {
+  settle();
+  d_.store.show_preview = true;
+  frames(2);
+  EXPECT_TRUE(h_.widget("label", "Select a file to preview it."));
+  click(row("notes.txt"));
+  for (int i = 0; i < 200 && !h_.widget("text-preview", "notes.txt"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    frame();
+  }
+  EXPECT_TRUE(h_.widget("text-preview", "notes.txt")) << "the text arrives from the worker";
+  EXPECT_FALSE(h_.widget("preview-icon", "file-text"));
+  click(row("fixtures"));
+  EXPECT_TRUE(h_.widget("preview-icon", "folder")) << "a folder shows its icon";
+  EXPECT_FALSE(h_.widget("text-preview", "notes.txt"));
+  set_selection(d_, {"bracket.vxtl", "plate.vxtl", "fixtures"});
+  frames(2);
+  EXPECT_TRUE(h_.widget("label", "3 items selected"));
+}
+
 TEST_F(ViewTest, TheNameBoxSuggestsNamesAndASuggestedFolderOpens) {
   for (int i = 0; i < 10; ++i) write_all(parts() / ("part" + std::to_string(i) + ".vxtl"), "x");
   settle();
