@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <jpeglib.h>
 #include <png.h>
+#include <stb_image.h>
+#include <webp/decode.h>
 
 #include "pennox/posix/fd.hpp"
 
@@ -26,6 +29,56 @@ unsigned be16(std::string_view b, std::size_t at) {
 }
 std::uint32_t be32(std::string_view b, std::size_t at) {
   return (std::uint32_t{be16(b, at)} << 16) | be16(b, at + 2);
+}
+
+unsigned le16(std::string_view b, std::size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+std::int32_t le32(std::string_view b, std::size_t at) {
+  return static_cast<std::int32_t>(le16(b, at) | static_cast<std::uint32_t>(le16(b, at + 2)) << 16);
+}
+
+bool is_gif(std::string_view b) { return b.size() >= 10 && (b.starts_with("GIF87a") || b.starts_with("GIF89a")); }
+bool is_bmp(std::string_view b) { return b.size() >= 26 && b.starts_with("BM"); }
+bool is_webp(std::string_view b) { return b.size() >= 16 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP"; }
+
+std::optional<PictureSize> bmp_size(std::string_view b) {
+  const std::int32_t header = le32(b, 14);
+  // The old OS/2 header holds 16-bit sizes; the others 32-bit ones, a negative height for rows top-down.
+  if (header == 12) return PictureSize{static_cast<int>(le16(b, 18)), static_cast<int>(le16(b, 20))};
+  if (header < 40) return std::nullopt;
+  const std::int64_t w = le32(b, 18), h = le32(b, 22);
+  const auto side = [](std::int64_t v) { return static_cast<int>(std::min<std::int64_t>(v < 0 ? -v : v, 0x7FFFFFFF)); };
+  return PictureSize{side(w), side(h)};
+}
+
+// GIF (its first frame) and BMP through stb_image, WebP through libwebp.
+std::expected<Picture, PictureError> decode_other(std::string_view bytes, PictureSize size) {
+  Picture p;
+  if (is_webp(bytes)) {
+    int w = 0, h = 0;
+    std::uint8_t* rgba = WebPDecodeRGBA(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &w, &h);
+    if (!rgba) return std::unexpected(PictureError::Undecodable);
+    p.width = w;
+    p.height = h;
+    p.rgba.assign(rgba, rgba + static_cast<std::size_t>(w) * h * 4);
+    WebPFree(rgba);
+    return p;
+  }
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* rgba = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                        &w, &h, &channels, 4);
+  if (!rgba) return std::unexpected(PictureError::Undecodable);
+  // The decoder reads its own header: it must agree with the one judged before.
+  if (w != size.width || h != size.height) {
+    stbi_image_free(rgba);
+    return std::unexpected(PictureError::Undecodable);
+  }
+  p.width = w;
+  p.height = h;
+  p.rgba.assign(rgba, rgba + static_cast<std::size_t>(w) * h * 4);
+  stbi_image_free(rgba);
+  return p;
 }
 
 bool is_png(std::string_view b) { return b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8); }
@@ -154,6 +207,13 @@ std::optional<PictureSize> picture_header_size(std::string_view b) {
     return PictureSize{clamp(w), clamp(h)};
   }
   if (is_jpeg(b)) return jpeg_size(b);
+  if (is_gif(b)) return PictureSize{static_cast<int>(le16(b, 6)), static_cast<int>(le16(b, 8))};
+  if (is_bmp(b)) return bmp_size(b);
+  if (is_webp(b)) {
+    int w = 0, h = 0;
+    if (!WebPGetInfo(reinterpret_cast<const std::uint8_t*>(b.data()), b.size(), &w, &h)) return std::nullopt;
+    return PictureSize{w, h};
+  }
   return std::nullopt;
 }
 
@@ -163,6 +223,11 @@ std::expected<Picture, PictureError> decode_picture(std::string_view bytes, int 
   if (size->width > kMaxPictureSide || size->height > kMaxPictureSide) return std::unexpected(PictureError::TooLarge);
   if (is_png(bytes)) {
     auto p = decode_png(bytes);
+    if (!p) return p;
+    return fit_picture(std::move(*p), fit);
+  }
+  if (!is_jpeg(bytes)) {
+    auto p = decode_other(bytes, *size);
     if (!p) return p;
     return fit_picture(std::move(*p), fit);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Picture previews of the preview pane: PNG and JPEG files decoded on the preview job's thread, their
+// Picture previews of the preview pane: PNG, JPEG, GIF (its first frame), BMP and WebP files decoded on the preview job's thread, their
 // size judged by the header first so that a small file announcing a huge picture is never decoded.
 #include <cstdint>
 #include <expected>
@@ -26,7 +26,7 @@ enum class PictureError {
   Unreadable,   // cannot be opened or read
   NotRegular,   // a folder, FIFO, device or socket
   TooLarge,     // the header announces more than kMaxPictureSide on a side, or the file is too big
-  Undecodable,  // not PNG or JPEG, or broken
+  Undecodable,  // none of those formats, or broken
 };
 
 struct PictureSize {
@@ -35,10 +35,10 @@ struct PictureSize {
   bool operator==(const PictureSize&) const = default;
 };
 
-// The size a PNG or JPEG header announces, without decoding; none for other bytes.
+// The size the header of one of those formats announces, without decoding; none for other bytes.
 std::optional<PictureSize> picture_header_size(std::string_view bytes);
 
-// Decodes PNG or JPEG bytes, refusing by the header first; reduced to at most `fit` on the longer side.
+// Decodes the bytes of one of those formats, refusing by the header first; reduced to at most `fit` on the longer side.
 std::expected<Picture, PictureError> decode_picture(std::string_view bytes, int fit = kPreviewPictureSide);
 
 // Reads a regular file (opened non-blocking, so a FIFO answers at once) and decodes it.

@@ -8,6 +8,7 @@
 #include <fstream>
 // jpeglib.h needs FILE declared first.
 #include <jpeglib.h>
+#include <webp/encode.h>
 
 #include "testing/temp_folder.hpp"
 
@@ -77,7 +78,7 @@ std::string jpeg_header(unsigned w, unsigned h) {
 TEST(PicturePreview, HeaderSizeDecidesBeforeAnyDecoding) {
   EXPECT_EQ(picture_header_size(png_header(640, 480)), (PictureSize{640, 480}));
   EXPECT_EQ(picture_header_size(jpeg_header(1920, 1080)), (PictureSize{1920, 1080}));
-  EXPECT_FALSE(picture_header_size("GIF89a"));
+  EXPECT_FALSE(picture_header_size("GIF89a"));  // cut before its size
   EXPECT_FALSE(picture_header_size(png_header(1, 1).substr(0, 20)));
 
   struct Case {
@@ -100,6 +101,70 @@ TEST(PicturePreview, HeaderSizeDecidesBeforeAnyDecoding) {
     ASSERT_FALSE(got) << c.bytes.size();
     EXPECT_EQ(got.error(), c.error) << c.bytes.size();
   }
+}
+
+std::string le(std::uint32_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// A 24-bit BMP, bottom-up, each pixel (r, g, b) = (10 x, 20 y, 99).
+std::string bmp_bytes(int w, int h) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  std::string pixels;
+  for (int y = h - 1; y >= 0; --y) {
+    std::string line;
+    for (int x = 0; x < w; ++x) line += {char(99), char(20 * y), char(10 * x)};
+    line.resize(static_cast<std::size_t>(row), '\0');
+    pixels += line;
+  }
+  std::string b = "BM" + le(54 + static_cast<std::uint32_t>(pixels.size()), 4) + le(0, 4) + le(54, 4);
+  b += le(40, 4) + le(static_cast<std::uint32_t>(w), 4) + le(static_cast<std::uint32_t>(h), 4) + le(1, 2) + le(24, 2);
+  b += le(0, 4) + le(static_cast<std::uint32_t>(pixels.size()), 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4);
+  return b + pixels;
+}
+
+// One red pixel: the smallest GIF, its palette of two colours and one LZW block.
+const std::string kRedGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
+                          "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                          35);
+
+TEST(PicturePreview, GifBmpAndWebpDecodeTooAndAreJudgedByTheirHeaders) {
+  const auto gif = decode_picture(kRedGif);
+  ASSERT_TRUE(gif);
+  EXPECT_EQ((PictureSize{gif->width, gif->height}), (PictureSize{1, 1}));
+  EXPECT_EQ((std::vector<std::uint8_t>(gif->rgba.begin(), gif->rgba.end())), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+
+  const auto bmp = decode_picture(bmp_bytes(3, 2));
+  ASSERT_TRUE(bmp);
+  ASSERT_EQ((PictureSize{bmp->width, bmp->height}), (PictureSize{3, 2}));
+  // Row 1, column 2, read top-down whatever the file's row order.
+  const std::size_t at = (1 * 3 + 2) * 4;
+  EXPECT_EQ((std::vector<std::uint8_t>(bmp->rgba.begin() + at, bmp->rgba.begin() + at + 4)),
+            (std::vector<std::uint8_t>{20, 20, 99, 255}));
+
+  std::vector<std::uint8_t> rgba(5 * 4 * 4, 0);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i + 1] = 180, rgba[i + 3] = 255;
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size = WebPEncodeLosslessRGBA(rgba.data(), 5, 4, 5 * 4, &encoded);
+  ASSERT_GT(size, 0u);
+  const std::string webp(reinterpret_cast<const char*>(encoded), size);
+  WebPFree(encoded);
+  EXPECT_EQ(picture_header_size(webp), (PictureSize{5, 4}));
+  const auto decoded = decode_picture(webp);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->rgba, rgba);
+
+  std::string huge_gif = kRedGif;
+  huge_gif.replace(6, 2, le(9000, 2));
+  EXPECT_EQ(picture_header_size(huge_gif), (PictureSize{9000, 1}));
+  EXPECT_EQ(decode_picture(huge_gif).error(), PictureError::TooLarge);
+  std::string huge_bmp = bmp_bytes(2, 2);
+  huge_bmp.replace(22, 4, le(static_cast<std::uint32_t>(-9000), 4));  // top-down rows: a negative height
+  EXPECT_EQ(picture_header_size(huge_bmp), (PictureSize{2, 9000}));
+  EXPECT_EQ(decode_picture(huge_bmp).error(), PictureError::TooLarge);
+  EXPECT_EQ(decode_picture(webp.substr(0, 20)).error(), PictureError::Undecodable);
 }
 
 TEST(PicturePreview, SmallPngDecodesToItsSizeAndLargeOnesAreReduced) {
