@@ -1,6 +1,7 @@
 // The drawing workspace in the real window: a drawing of a plate shown on its canvas, a base view placed
 // on a new sheet by the ribbon's tool and a click, a projected view by a click beside it, a section by
-// three clicks, checked by the document's sheet and by the pixels of the outline and the hatching.
+// three clicks, checked by the document's sheet and by the pixels of the outline and the hatching; the
+// ribbon's PDF export through the save dialog.
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -134,6 +135,27 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
     if (!hatched) std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(hatched) << "no hatching in the section's cut face";
+
+  // The ribbon's PDF export through the save dialog: one page per sheet, a file qpdf accepts.
+  const auto pdf_tool = settled_widget("ribbon-tool", "PDF");
+  ASSERT_TRUE(pdf_tool);
+  click(*pdf_tool);
+  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
+  std::this_thread::sleep_for(200ms);
+  key("ctrl+a");
+  const fs::path pdf = home_.path() / "plate.pdf";
+  ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "plate").string()}));
+  key("Return");
+  for (int i = 0; i < 200 && !fs::exists(pdf); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(pdf)) << "the extension is added to the typed name";
+  EXPECT_EQ(std::system(("qpdf --check '" + pdf.string() + "' > /dev/null").c_str()), 0);
+  const fs::path info = home_.path() / "pdfinfo.txt";
+  ASSERT_EQ(std::system(("pdfinfo '" + pdf.string() + "' > '" + info.string() + "'").c_str()), 0);
+  std::istringstream lines(read_text(info));
+  std::string pages;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Pages:", 0) == 0) pages = line.substr(line.find_first_not_of(' ', 6));
+  EXPECT_EQ(pages, "2") << read_text(info);
 }
 
 }  // namespace

@@ -245,6 +245,8 @@ void confirm_file_dialog(AppState& app, const std::filesystem::path& path) {
     case DialogPurpose::ScriptExport: export_history_script(app, dialog->argument == 1, path); break;
     case DialogPurpose::SaveAs: save_document_to(app, path); break;
     case DialogPurpose::SavePart: save_part_to_file(app, static_cast<doc::Index>(dialog->argument), path); break;
+    case DialogPurpose::DrawingExport:
+    case DialogPurpose::PartsListExport: break;  // the drawing workspace's
   }
 }
 

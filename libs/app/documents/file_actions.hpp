@@ -49,6 +49,9 @@ enum class DialogPurpose : std::uint8_t {
   ScriptExport,
   SaveAs,
   SavePart,
+  // Answered by the drawing workspace (`confirm_drawing_dialog`); the argument is the export format.
+  DrawingExport,
+  PartsListExport,
 };
 
 // How the Import purpose reads its file.

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "app/base/status.hpp"
+#include "app/documents/saving.hpp"
 #include "app/drawing/drawing_commands.hpp"
+#include "app/drawing/drawing_export.hpp"
 #include "app/drawing/parts_list.hpp"
 #include "app/drawing/sheet_painters.hpp"
 #include "app/state/app_state.hpp"
@@ -553,6 +555,12 @@ bool run_drawing_workspace_command(AppState& app, const DrawingCommand& command)
   else if (std::holds_alternative<dc::Renumber>(command)) renumber_parts_list(app);
   else if (std::holds_alternative<dc::AutoBalloons>(command)) {
     if (state.selection.view) (void)add_automatic_balloons(app, *state.selection.view);
+  } else if (const auto* exported = std::get_if<dc::Export>(&command)) {
+    open_drawing_export_dialog(app, static_cast<DrawingExportFormat>(exported->value));
+  } else if (std::holds_alternative<dc::PartsCsv>(command)) {
+    open_parts_list_export_dialog(app);
+  } else if (std::holds_alternative<dc::Save>(command)) {
+    (void)save_document(app);
   } else return false;
   return true;
 }

@@ -85,8 +85,8 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input);
 // The running tool's prompt; none without a tool.
 std::optional<std::string> drawing_status_prompt(const AppState& app);
 
-// The ribbon's drawing commands that the workspace runs; false for those it does not (the exports
-// through the file dialog).
+// The ribbon's drawing commands that the workspace runs (the exports open their save dialogs); false for
+// the placements whose tools the canvas does not run yet.
 bool run_drawing_workspace_command(AppState& app, const DrawingCommand& command);
 
 // Removes one selected element (parts list, else dimension, else annotation, else view) as one step.

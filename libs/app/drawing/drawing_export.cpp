@@ -1,14 +1,17 @@
 #include "app/drawing/drawing_export.hpp"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "app/base/status.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/parts_list.hpp"
 #include "app/drawing/sheet_painters.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -233,6 +236,48 @@ void export_parts_list_to_path(AppState& app, const std::filesystem::path& chose
   set_status_owned(app.status,
                    std::string(i18n::ui("Nomenclature exportee", "Parts list exported")) + " : " + persist::path_text(path),
                    StatusKind::Neutral);
+}
+
+namespace {
+
+std::string shown_name(const AppState& app, std::string_view fallback) {
+  return app.active_drawing < app.document->drawings.size() ? app.document->drawings[app.active_drawing].name
+                                                             : std::string(fallback);
+}
+
+}  // namespace
+
+void open_drawing_export_dialog(AppState& app, DrawingExportFormat format) {
+  static constexpr std::string_view filter_names[] = {"PDF", "DXF", "SVG"};
+  const std::string_view extension = drawing_export_extension(format);
+  const FileFilter filter = make_file_filter(filter_names[static_cast<std::size_t>(format)], {extension});
+  app.files->dialog = FileDialog{.save = true,
+                                 .title = std::string(i18n::ui("Exporter la mise en plan", "Export the drawing")),
+                                 .filters = {filter},
+                                 .proposed_name = shown_name(app, "mise-en-plan") + "." + std::string(extension),
+                                 .id = "vextrel-drawing-export",
+                                 .purpose = DialogPurpose::DrawingExport,
+                                 .argument = static_cast<std::uint64_t>(format)};
+}
+
+void open_parts_list_export_dialog(AppState& app) {
+  app.files->dialog = FileDialog{.save = true,
+                                 .title = std::string(i18n::ui("Exporter la nomenclature", "Export the parts list")),
+                                 .filters = {make_file_filter("CSV", {"csv"})},
+                                 .proposed_name = shown_name(app, "nomenclature") + ".csv",
+                                 .id = "vextrel-csv",
+                                 .purpose = DialogPurpose::PartsListExport,
+                                 .argument = 0};
+}
+
+bool confirm_drawing_dialog(AppState& app, const std::filesystem::path& path) {
+  const auto& dialog = app.files->dialog;
+  if (!dialog || (dialog->purpose != DialogPurpose::DrawingExport && dialog->purpose != DialogPurpose::PartsListExport))
+    return false;
+  const FileDialog taken = *std::exchange(app.files->dialog, std::nullopt);
+  if (taken.purpose == DialogPurpose::PartsListExport) export_parts_list_to_path(app, path);
+  else export_drawing_to_path(app, static_cast<DrawingExportFormat>(std::min<std::uint64_t>(taken.argument, 2)), path);
+  return true;
 }
 
 }  // namespace vx::app

@@ -39,6 +39,13 @@ std::expected<void, std::error_code> write_file_replacing(const std::filesystem:
 // The path with ".<extension>" appended unless it already ends so (ASCII case ignored).
 std::filesystem::path with_extension(const std::filesystem::path& path, std::string_view extension);
 
+// The save dialogs "Exporter la mise en plan" (one filter of the format) and "Exporter la nomenclature",
+// made the application's file dialog; the frame hands the chosen path to `confirm_drawing_dialog`.
+void open_drawing_export_dialog(AppState& app, DrawingExportFormat format);
+void open_parts_list_export_dialog(AppState& app);
+// True when the open dialog was one of those two and its export ran with the path.
+bool confirm_drawing_dialog(AppState& app, const std::filesystem::path& path);
+
 // The save dialogs' write operations: build, write and report on the status line.
 void export_drawing_to_path(AppState& app, DrawingExportFormat format, const std::filesystem::path& path);
 void export_parts_list_to_path(AppState& app, const std::filesystem::path& path);

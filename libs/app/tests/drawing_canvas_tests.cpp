@@ -3,9 +3,13 @@
 // and the ribbon's commands; the caches forgotten when another document is shown.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/commands/run_command.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_commands.hpp"
+#include "app/drawing/drawing_export.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/start/app_start.hpp"
@@ -14,6 +18,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "pennox/i18n/text.hpp"
+#include "testing/temp_folder.hpp"
 
 namespace vx::app {
 namespace {
@@ -275,9 +280,35 @@ TEST(DrawingCanvas, RibbonCommandsStartAndEndTools) {
   EXPECT_FALSE(c.app.drawing->tool);
   ASSERT_TRUE(run_drawing_command(c.app, dc::AddSheet{}));
   EXPECT_EQ(c.app.document->drawings[0].sheets.size(), 2u);
-  // The marking tools and the exports through the dialog are not the canvas's yet.
+  // The marking tools are not the canvas's yet.
   EXPECT_FALSE(run_drawing_command(c.app, dc::Place{placement_mode::Dimension{}}));
-  EXPECT_FALSE(run_drawing_command(c.app, dc::Export{DrawingFormat::Pdf}));
+}
+
+TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  ASSERT_TRUE(run_drawing_command(c.app, drawing_command::Export{DrawingFormat::Dxf}));
+  ASSERT_TRUE(c.app.files->dialog);
+  EXPECT_TRUE(c.app.files->dialog->save);
+  EXPECT_EQ(c.app.files->dialog->title, "Export the drawing");
+  EXPECT_EQ(c.app.files->dialog->proposed_name, "MiseEnPlan1.dxf");
+  EXPECT_EQ(c.app.files->dialog->id, "vextrel-drawing-export");
+  ASSERT_EQ(c.app.files->dialog->filters.size(), 1u);
+  EXPECT_EQ(c.app.files->dialog->filters[0].name, "DXF");
+
+  testing::TempFolder folder;
+  ASSERT_TRUE(confirm_drawing_dialog(c.app, folder.path() / "plan"));
+  EXPECT_FALSE(c.app.files->dialog);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "plan.dxf"));
+  EXPECT_NE(c.app.status.current->text.find("plan.dxf"), std::string::npos) << c.app.status.current->text;
+
+  ASSERT_TRUE(run_drawing_command(c.app, drawing_command::PartsCsv{}));
+  EXPECT_EQ(c.app.files->dialog->id, "vextrel-csv");
+  EXPECT_EQ(c.app.files->dialog->proposed_name, "MiseEnPlan1.csv");
+  // A dialog of another purpose is left to the documents' answer.
+  c.app.files->dialog->purpose = DialogPurpose::SaveAs;
+  EXPECT_FALSE(confirm_drawing_dialog(c.app, folder.path() / "other"));
+  EXPECT_TRUE(c.app.files->dialog);
 }
 
 TEST(DrawingCanvas, AnotherDocumentForgetsTheCanvasState) {

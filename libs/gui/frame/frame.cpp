@@ -16,6 +16,7 @@
 #include "app/documents/file_actions.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/drawing/drawing_canvas.hpp"
+#include "app/drawing/drawing_export.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/open_edit.hpp"
@@ -176,10 +177,10 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
   if (const auto* picked = std::get_if<file_dialog::response::Picked>(&response)) {
     frame.file_dialog.reset();
     const auto* local = picked->items.empty() ? nullptr : std::get_if<file_dialog::picked::LocalPath>(&picked->items.front());
-    if (local)
-      app::confirm_file_dialog(app, std::filesystem::path(local->path));
-    else
+    if (!local)
       pending.reset();
+    else if (!app::confirm_drawing_dialog(app, std::filesystem::path(local->path)))
+      app::confirm_file_dialog(app, std::filesystem::path(local->path));
   } else if (std::holds_alternative<file_dialog::response::Cancelled>(response)) {
     frame.file_dialog.reset();
     if (pending->purpose == app::DialogPurpose::SaveAs) app.files->after_save.reset();
