@@ -9,9 +9,11 @@
 #include "app/form/form_tools.hpp"
 #include "app/form/gizmo.hpp"
 #include "app/form/gizmo_layout.hpp"
+#include "app/form/tool_rows.hpp"
 #include "app/form/view_step.hpp"
 #include "app/state/form_state.hpp"
 #include "freeform/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::app {
 namespace {
@@ -285,6 +287,77 @@ TEST(FormViewFaces, SelectedAndHoveredFacesReachTheViewport) {
   s.selection_filter = SelectionFilter::Faces;
   (void)form_view_step(s, hover_at(at(s, {7, 5, 10})));
   EXPECT_EQ(s.viewport.highlighted_faces, std::vector<std::uint32_t>{1});
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+using freeform::test::cube;
+
+TEST(FormToolRows, RowsClampWhatIsTypedToTheirRange) {
+  FormToolParameters p;
+  const auto row_of = [](FormTool tool, std::string_view en) {
+    for (const FormRow& r : form_tool_rows(tool))
+      if (r.en == en) return r;
+    ADD_FAILURE() << en;
+    return FormRow{};
+  };
+  struct Case {
+    FormTool tool;
+    std::string_view row;
+    double typed, kept;
+  };
+  const Case cases[] = {
+      {FormTool::Quadball, "Faces per side", 40, 16},   {FormTool::Quadball, "Faces per side", 0, 1},
+      {FormTool::CircularDuplicate, "Count", 1, 2},      {FormTool::CircularDuplicate, "Count", 7.6, 8},
+      {FormTool::Bevel, "Ratio", 0.9, 0.49},             {FormTool::Box, "Center Z", -2e6, -1e6},
+      {FormTool::Extrude, "Distance", -12.5, -12.5},     {FormTool::InsertEdge, "Position (0-1)", 1, 0.99},
+  };
+  for (const Case& c : cases) {
+    const FormRow row = row_of(c.tool, c.row);
+    set_row_value(p, row, c.typed);
+    EXPECT_DOUBLE_EQ(row_value(p, row), c.kept) << c.row << " " << c.typed;
+  }
+  // A value that is no number leaves the row as it was.
+  const FormRow ratio = row_of(FormTool::Bevel, "Ratio");
+  set_row_value(p, ratio, std::nan(""));
+  EXPECT_DOUBLE_EQ(p.bevel_ratio, 0.49);
+  // The sketch rows name their slots: Sweep's profile first, in slot 1.
+  const auto sweep = form_tool_rows(FormTool::Sweep);
+  ASSERT_GE(sweep.size(), 2u);
+  EXPECT_EQ(sweep[0].kind, FormRowKind::Sketch);
+  EXPECT_EQ(sweep[0].axis, 1);
+  EXPECT_EQ(sweep[1].axis, 0);
+  EXPECT_TRUE(form_tool_rows(FormTool::Subdivide).empty());
+}
+
+TEST(FormPanel, SummariesOfTheCageAndTheSelection) {
+  i18n::LanguageScope english(true);
+  FormEditState s;
+  EXPECT_EQ(form_panel_texts(s).cage, "0 faces · 0 vertices");
+  EXPECT_EQ(form_panel_texts(s).body, "empty");
+  s.cage = freeform::test::grid(1, 1);
+  EXPECT_EQ(form_panel_texts(s).body, "open: surface");
+  s.cage = cube(0, 10);
+  s.cage.symmetry = doc::symmetry::Circular{{0, 0, 0}, {0, 0, 1}, 6};
+  FormPanelTexts t = form_panel_texts(s);
+  EXPECT_EQ(t.cage, "6 faces · 8 vertices");
+  EXPECT_EQ(t.body, "closed: solid");
+  EXPECT_EQ(t.symmetry, "circular x6");
+  EXPECT_TRUE(t.symmetric);
+  // The Global / Local row waits for an edge or a face.
+  s.selection = {CageElement::vertex(0), CageElement::vertex(0)};
+  t = form_panel_texts(s);
+  EXPECT_EQ(t.elements, "2 vertices · 0 edges · 0 faces");
+  EXPECT_FALSE(t.frame_row);
+  s.selection.push_back(CageElement::face(1));
+  EXPECT_TRUE(form_panel_texts(s).frame_row);
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(form_panel_texts(s).elements, "2 sommets · 0 aretes · 1 faces");
+  EXPECT_EQ(form_panel_texts(s).symmetry, "circulaire x6");
 }
 
 }  // namespace

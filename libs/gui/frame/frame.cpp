@@ -39,6 +39,8 @@
 #include "gui/chrome/log_panel.hpp"
 #include "gui/chrome/timeline_bar.hpp"
 #include "gui/chrome/update_prompt.hpp"
+#include "gui/form/form_tool_window.hpp"
+#include "gui/form/form_view.hpp"
 #include "gui/chrome/part_view.hpp"
 #include "gui/sketch/sketch_workspace.hpp"
 #include "gui/drawing/drawing_view.hpp"
@@ -379,6 +381,7 @@ void workspace_body(app::AppState& app, Ui& root) {
     widgets::inspector(root, body.right_width, [&](Ui& pane) {
       pane_slot(pane, body.right);
       if (body.right == app::PaneContent::DrawingTools) drawing::drawing_side_panel(app, pane);
+      if (body.right == app::PaneContent::FormTools) form::form_side_panel(*app.form, pane);
     });
   if (body.view == app::ViewContent::Part) app::before_part_view(app);
   if (body.view == app::ViewContent::Sketch) {
@@ -387,6 +390,11 @@ void workspace_body(app::AppState& app, Ui& root) {
     // The finish bar's choice closes the sketch once its view has run.
     if (const std::uint8_t request = std::exchange(app.sketch_editor->finish_request, 2); request != 2)
       app::close_sketch_edit(app, request == 1);
+    return;
+  }
+  if (body.view == app::ViewContent::Form) {
+    pennox::show_central(root, "vextrel-workspace-view", {}, theme::active_palette().panel(),
+                         [&app](Ui& view) { form::form_workspace(app, view); });
     return;
   }
   if (body.view != app::ViewContent::Part) {

@@ -1,0 +1,269 @@
+#include "gui/form/form_tool_window.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "app/form/form_tools.hpp"
+#include "app/form/tool_rows.hpp"
+#include "app/form/tool_table.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
+
+namespace vx::gui::form {
+namespace {
+
+using app::FormRow;
+using app::FormRowKind;
+using pennox::Ui;
+namespace i18n = vx::i18n;
+
+constexpr float kWindowWidth = 300.0f;
+constexpr float kFieldWidth = 110.0f;
+
+pennox::FontId body_font(Ui& ui) { return widgets::font(ui, theme::PROPORTIONAL, 12.0f); }
+
+void text(Ui& ui, std::string_view s, pennox::Color c) { (void)ui.label(s, body_font(ui), c); }
+
+// One line of the window or panel, its items centred in its height.
+Ui line_of(Ui& ui, float height = 24.0f) {
+  const pennox::Rect a = ui.available_rect();
+  return ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + height)}, pennox::Layout::row());
+}
+
+void property(Ui& ui, std::string_view key, std::string_view value) {
+  Ui row = line_of(ui, 20.0f);
+  widgets::property_row(row, key, value);
+  ui.take(row);
+}
+
+// A label on the left, the control on the right.
+template <class Control>
+void labelled(Ui& ui, std::string_view label, Control&& control) {
+  Ui row = line_of(ui);
+  text(row, label, theme::active_palette().text_secondary());
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  control(right);
+  row.take(right);
+  ui.take(row);
+}
+
+template <class T>
+bool choice(Ui& ui, T& value, std::initializer_list<std::pair<T, std::string_view>> options) {
+  std::vector<std::pair<T, std::string>> items;
+  for (const auto& [v, label] : options) items.emplace_back(v, std::string(label));
+  return widgets::segmented_choice(ui, value, std::span<const std::pair<T, std::string>>(items));
+}
+
+void sketch_row(app::FormEditState& state, Ui& ui, const FormRow& row, std::size_t index) {
+  const std::size_t slot = row.axis;
+  std::vector<std::string> names;
+  std::size_t chosen = state.sketches.size();
+  for (std::size_t i = 0; i < state.sketches.size(); ++i) {
+    names.push_back(state.sketches[i].name);
+    if (state.sketch_slots[slot] && state.sketches[i].feature == *state.sketch_slots[slot]) chosen = i;
+  }
+  const bool two = state.pending_tool == app::FormTool::Sweep || state.pending_tool == app::FormTool::Loft;
+  Ui line = line_of(ui);
+  if (two) {
+    const bool active = state.active_sketch_slot == slot;
+    const pennox::Response r = widgets::icon_text_button(line, active ? "check" : "", row.label());
+    widgets::register_widget(line, "button", fmt::format("form-slot-{}", slot), r, active);
+    if (r.clicked) state.active_sketch_slot = static_cast<std::uint8_t>(slot);
+  } else {
+    text(line, row.label(), theme::active_palette().text_secondary());
+  }
+  Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
+  if (names.empty()) {
+    text(right, i18n::ui("aucune", "none"), theme::active_palette().text_muted());
+  } else if (widgets::drop_down(right, fmt::format("form-row-{}", index), chosen, names, 140.0f) &&
+             chosen < state.sketches.size()) {
+    state.sketch_slots[slot] = state.sketches[chosen].feature;
+  }
+  line.take(right);
+  ui.take(line);
+}
+
+}  // namespace
+
+void form_tool_parameters(app::FormEditState& state, Ui& ui, app::FormTool tool) {
+  app::FormToolParameters& p = state.tool;
+  const theme::Palette& palette = theme::active_palette();
+  const std::vector<FormRow> rows = app::form_tool_rows(tool);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const FormRow& row = rows[i];
+    const std::string id = fmt::format("form-row-{}", i);
+    switch (row.kind) {
+      case FormRowKind::Number:
+      case FormRowKind::Integer:
+      case FormRowKind::Coordinate:
+        labelled(ui, row.label(), [&](Ui& right) {
+          double value = app::row_value(p, row);
+          widgets::NumberFieldOptions options;
+          options.min = row.min;
+          options.max = row.max;
+          options.decimals = row.kind == FormRowKind::Integer ? 0 : 3;
+          if (widgets::number_field(right, id, value, kFieldWidth, options).changed) app::set_row_value(p, row, value);
+        });
+        break;
+      case FormRowKind::PlaneChoice:
+        if (tool == app::FormTool::Flatten && p.use_best_fit_plane) break;
+        (void)choice<app::WorkPlane>(ui, p.work_plane,
+                                     {{app::WorkPlane::XY, "XY"}, {app::WorkPlane::XZ, "XZ"}, {app::WorkPlane::YZ, "YZ"}});
+        break;
+      case FormRowKind::AxisChoice:
+        (void)choice<app::WorkAxis>(ui, p.work_axis,
+                                    {{app::WorkAxis::X, "X"}, {app::WorkAxis::Y, "Y"}, {app::WorkAxis::Z, "Z"}});
+        break;
+      case FormRowKind::RevolveAxis:
+        (void)choice<app::WorkAxis>(ui, p.work_axis, {{app::WorkAxis::X, i18n::ui("Axe X", "X axis")},
+                                                      {app::WorkAxis::Y, i18n::ui("Axe Y", "Y axis")}});
+        break;
+      case FormRowKind::FillChoice:
+        (void)choice<app::FillMode>(ui, p.fill_mode, {{app::FillMode::Star, i18n::ui("Etoile", "Star")},
+                                                      {app::FillMode::SingleFace, i18n::ui("Face unique", "Single face")}});
+        break;
+      case FormRowKind::Check: (void)widgets::check_box(ui, id, row.label(), p.*row.flag); break;
+      case FormRowKind::Sketch: sketch_row(state, ui, row, i); break;
+      case FormRowKind::FirstSide:
+        property(ui, i18n::ui("Premier cote", "First side"),
+                              fmt::format("{} {}", state.first_side.size(), i18n::ui("aretes", "edges")));
+        break;
+      case FormRowKind::StoreFirstSide: {
+        const pennox::Response r =
+            widgets::icon_text_button(ui, "", i18n::ui("Memoriser le premier cote", "Store the first side"));
+        widgets::register_widget(ui, "button", "form-store-first-side", r);
+        if (r.clicked) app::store_first_side(state);
+        break;
+      }
+      case FormRowKind::Options: form_options_panel(state, ui); break;
+      case FormRowKind::Separator: widgets::separator_line(ui); break;
+      case FormRowKind::Note: text(ui, row.label(), palette.text_secondary()); break;
+    }
+  }
+}
+
+void form_tool_window(app::FormEditState& state, pennox::Context& ctx) {
+  if (!state.pending_tool || !state.viewport_rect) return;
+  const auto& R = *state.viewport_rect;
+  const app::FormTool tool = *state.pending_tool;
+  pennox::AreaOptions area;
+  area.name = "form-tool";
+  area.id = pennox::hash_id(0, std::string_view("form-tool"));
+  const float x = std::max(R[2] - 12.0f - kWindowWidth, R[0] + 8.0f), y = R[1] + 10.0f;
+  area.rect = {x, y, x + kWindowWidth, y};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  area.min_size = {kWindowWidth, 0.0f};
+  enum class Answer { None, Accept, Discard } answer = Answer::None;
+  const pennox::Response window = pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
+    if (ui.sizing_pass()) ctx.request_pass();
+    const theme::Palette& p = theme::active_palette();
+    ui.paint(pennox::Shape::filled(ui.max_rect(), p.window(), 6.0f));
+    ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
+    Ui body = ui.child(ui.available_rect().shrink(8.0f, 8.0f, 8.0f, 0.0f), pennox::Layout::column());
+    Ui title = line_of(body, 28.0f);
+    (void)title.label(app::form_tool_name(tool), widgets::font(title, theme::PROPORTIONAL, 13.0f), p.text());
+    Ui buttons = title.child(title.available_rect(), pennox::Layout::rtl());
+    const pennox::Response discard = widgets::icon_button(buttons, "x", false);
+    const pennox::Response accept = widgets::icon_button(buttons, "check", false);
+    widgets::register_widget(buttons, "button", "form-tool-discard", discard);
+    widgets::register_widget(buttons, "button", "form-tool-accept", accept);
+    if (accept.clicked) answer = Answer::Accept;
+    if (discard.clicked) answer = Answer::Discard;
+    title.take(buttons);
+    body.take(title);
+    body.add_space(2.0f);
+    text(body, app::form_tool_hint(tool), p.text_secondary());
+    body.add_space(4.0f);
+    form_tool_parameters(state, body, tool);
+    ui.take(body);
+    ui.add_space(8.0f);
+    pennox::Response whole;
+    whole.rect = ui.max_rect();
+    widgets::register_widget(ui, "window", "form-tool", whole);
+  });
+  (void)window;
+  if (answer == Answer::Accept) (void)app::accept_pending_tool(state);
+  if (answer == Answer::Discard) app::discard_pending_tool(state);
+}
+
+void form_options_panel(app::FormEditState& state, Ui& ui) {
+  const theme::Palette& p = theme::active_palette();
+  text(ui, i18n::ui("Filtre de selection", "Selection filter"), p.text_secondary());
+  using F = app::SelectionFilter;
+  (void)choice<F>(ui, state.selection_filter,
+                  {{F::All, i18n::ui("Tout", "All")}, {F::Vertices, i18n::ui("Sommets", "Vertices")},
+                   {F::Edges, i18n::ui("Aretes", "Edges")}, {F::Faces, "Faces"}, {F::Body, i18n::ui("Corps", "Body")}});
+  text(ui, i18n::ui("Poignees", "Handles"), p.text_secondary());
+  using H = app::ShownHandles;
+  (void)choice<H>(ui, state.shown_handles,
+                  {{H::All, i18n::ui("Toutes", "Multi")}, {H::Move, i18n::ui("Deplacer", "Move")},
+                   {H::Rotate, i18n::ui("Pivoter", "Rotate")}, {H::Scale, i18n::ui("Echelle", "Scale")}});
+  (void)widgets::check_box(ui, "form-soft", i18n::ui("Modification douce", "Soft modification"), state.soft_enabled);
+  if (!state.soft_enabled) return;
+  labelled(ui, i18n::ui("Rayon (mm)", "Radius (mm)"), [&](Ui& right) {
+    widgets::NumberFieldOptions options;
+    options.min = 0.01;
+    options.max = 100000;
+    options.decimals = 2;
+    (void)widgets::number_field(right, "form-soft-radius", state.soft_radius, kFieldWidth, options);
+  });
+  using S = app::SoftFalloff;
+  (void)choice<S>(ui, state.soft_falloff, {{S::Smooth, i18n::ui("Douce", "Smooth")}, {S::Linear, i18n::ui("Lineaire", "Linear")}});
+}
+
+void form_side_panel(app::FormEditState& state, Ui& ui) {
+  const theme::Palette& p = theme::active_palette();
+  const app::FormPanelTexts texts = app::form_panel_texts(state);
+  widgets::section_heading(ui, i18n::ui("Forme", "Form"));
+  ui.add_space(4.0f);
+  property(ui, "Cage", texts.cage);
+  property(ui, i18n::ui("Corps", "Body"), texts.body);
+  property(ui, i18n::ui("Symetrie", "Symmetry"), texts.symmetry);
+  if (texts.symmetric) {
+    const pennox::Response r = widgets::icon_text_button(ui, "eraser", i18n::ui("Retirer la symetrie", "Remove symmetry"));
+    widgets::register_widget(ui, "button", "form-remove-symmetry", r);
+    if (r.clicked) app::apply_form_tool(state, app::FormTool::ClearSymmetry);
+  }
+  ui.add_space(4.0f);
+  labelled(ui, i18n::ui("Lissage", "Smoothness"), [&](Ui& right) {
+    double level = state.smoothness;
+    widgets::NumberFieldOptions options;
+    options.min = 1;
+    options.max = 4;
+    options.decimals = 0;
+    if (widgets::number_field(right, "form-smoothness", level, kFieldWidth, options).changed) {
+      state.smoothness = static_cast<std::uint32_t>(std::clamp(std::lround(level), 1L, 4L));
+      state.display_dirty = true;
+    }
+  });
+  using D = app::FormDisplayMode;
+  if (choice<D>(ui, state.display_mode,
+                {{D::Box, i18n::ui("Boite", "Box")}, {D::Frame, i18n::ui("Cadre", "Frame")}, {D::Smooth, i18n::ui("Lisse", "Smooth")}}))
+    state.display_dirty = true;
+  ui.add_space(8.0f);
+  widgets::section_heading(ui, "Selection");
+  ui.add_space(4.0f);
+  property(ui, "Elements", texts.elements);
+  if (texts.frame_row)
+    labelled(ui, i18n::ui("Repere", "Frame"),
+             [&](Ui& right) { (void)choice<bool>(right, state.local_axes, {{false, "Global"}, {true, "Local"}}); });
+  ui.add_space(6.0f);
+  form_options_panel(state, ui);
+  ui.add_space(6.0f);
+  text(ui,
+       i18n::ui("Clic : sommet, arete ou face ; Ctrl/Maj + clic : ajouter ; double-clic sur une arete : boucle.",
+                "Click: vertex, edge or face; Ctrl/Shift + click: add; double-click an edge: loop."),
+       p.text_muted());
+}
+
+}  // namespace vx::gui::form

@@ -1,0 +1,209 @@
+// The Form workspace as a user meets it: the Form tab opens a new Form, the ribbon's Box with the tool
+// window's ✓ makes its body, Finish writes it; the row and the Form tab reopen it, a click picks a face,
+// the gizmo's Z arrow drags it up (the surface is drawn higher), Ctrl+Z and Ctrl+Shift+Z take the move
+// back and again, Subdivide and Finish write one step, and an unchanged reopening writes none.
+#include <cmath>
+
+#include "render/projection.hpp"
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class FormWindowTest : public WindowTest {
+ protected:
+  Json ui_state() { return call("get_ui_state", Json::object()).value_or(Json::object()); }
+  Json form() { return ui_state()["form"]; }
+
+  std::string wait_mode(const std::string& mode) {
+    std::string seen;
+    for (int i = 0; i < 200 && (seen = ui_state()["mode"].get<std::string>()) != mode; ++i)
+      std::this_thread::sleep_for(50ms);
+    return seen;
+  }
+  // Waits until the editor's status line starts with `prefix`.
+  std::string wait_status(const std::string& prefix) {
+    std::string seen;
+    for (int i = 0; i < 100; ++i) {
+      const Json f = form();
+      if (f.is_object() && (seen = f["status"].get<std::string>()).starts_with(prefix)) return seen;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+  std::size_t history_length() { return (*call("get_history", Json::object()))["done"].size(); }
+  double volume() {
+    const auto r = call("mass_properties", Json::object());
+    return r && (*r).contains("volume_mm3") && (*r)["volume_mm3"].is_number() ? (*r)["volume_mm3"].get<double>() : 0.0;
+  }
+
+  // The screen point of a model point in the Form view, from the view's rectangle and the camera.
+  std::array<float, 2> project(const Widget& view, std::array<float, 3> p) {
+    const Json c = ui_state()["camera"];
+    render::OrbitCamera camera;
+    camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
+    camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
+    camera.distance = float(c["distance"].get<double>());
+    for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
+    camera.orthographic = c["orthographic"].get<bool>();
+    return render::project_point(camera, {view.x0, view.y0, view.x1 - view.x0, view.y1 - view.y0}, p);
+  }
+
+  // Clicks the Form's row in the tree until it is the selected feature; that feature.
+  Json select_form_row() {
+    Json selected;
+    for (int i = 0; i < 50 && !(selected = ui_state()["selected_feature"]).is_object(); ++i) {
+      for (const Widget& w : widgets())
+        if (w.role == "tree-row" && w.label.find("/f") != std::string::npos && !w.selected) click(w);
+      std::this_thread::sleep_for(100ms);
+    }
+    return selected;
+  }
+
+  void drag(float x, float y, float dx, float dy) {
+    const std::string window = std::to_string(*window_);
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", window, std::to_string(int(x)), std::to_string(int(y))}));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+    std::this_thread::sleep_for(100ms);
+    for (int i = 1; i <= 10; ++i) {
+      ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", window, std::to_string(int(x + dx * i / 10)),
+                                             std::to_string(int(y + dy * i / 10))}));
+      std::this_thread::sleep_for(40ms);
+    }
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  }
+};
+
+// The Form's surface: its blue tint, or the selection's colour on the picked face; the backdrop and its
+// grid are grey.
+bool blue(Rgb c) { return std::abs(c.b - c.r) > 40; }
+
+TEST_F(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
+  start();
+  const auto tab = settled_widget("workspace-tab", "Forme");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  ASSERT_EQ(wait_mode("form"), "form");
+  EXPECT_FALSE(wait_status("").empty());
+
+  // Box from the ribbon, accepted in its tool window.
+  const auto box = wait_widget("ribbon-tool", "Boite");
+  ASSERT_TRUE(box);
+  click(*box);
+  const auto accept = wait_widget("button", "form-tool-accept");
+  ASSERT_TRUE(accept) << "the tool window";
+  EXPECT_TRUE(widget("window", "form-tool"));
+  click(*accept);
+  EXPECT_NE(wait_status("Corps").find("24 faces"), std::string::npos) << form().dump();
+  EXPECT_FALSE(form()["pending_tool"].is_string()) << "the window closes once the body is made";
+
+  const auto finish = wait_widget("button", "finish-form");
+  ASSERT_TRUE(finish);
+  click(*finish);
+  ASSERT_EQ(wait_mode("part"), "part");
+  double v0 = 0;
+  for (int i = 0; i < 100 && (v0 = volume()) <= 0; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_GT(v0, 0.0);
+  const std::size_t steps = history_length();
+
+  // The Form row selected, the Form tab opens it.
+  const Json selected = select_form_row();
+  ASSERT_TRUE(selected.is_object()) << "the Form's row";
+  ASSERT_EQ(selected["type"], "Form");
+  const Json form_id = selected["id"];
+  click(*settled_widget("workspace-tab", "Forme"));
+  ASSERT_EQ(wait_mode("form"), "form");
+  EXPECT_EQ(form()["cage"]["face_count"], 24);
+
+  // A click on the centre of a top face picks it (off the view's middle line, where the cage's far
+  // edges show through the body).
+  const auto view = settled_widget("view", "form-view");
+  ASSERT_TRUE(view);
+  const auto face = project(*view, {10, 10, 20});
+  click(face[0], face[1]);
+  Json picked;
+  for (int i = 0; i < 100 && (picked = form()["selection"]).empty(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(picked.size(), 1u) << picked.dump();
+  ASSERT_TRUE(picked[0].contains("face")) << picked.dump();
+
+  // Where the top of the body ends above the face on screen, before the move, beside the gizmo.
+  const auto before = picture();
+  ASSERT_TRUE(before);
+  const int x = int(face[0]) - 30;
+  int top = int(face[1]);
+  while (top > int(view->y0) + 1 && blue(before->at(x, top - 1))) --top;
+  ASSERT_LT(top, int(face[1])) << "the face is drawn";
+  const int above = top - 6;
+  ASSERT_FALSE(blue(before->at(x, above)));
+
+  // The Z arrow dragged 60 points up moves the face.
+  const auto arrow = wait_widget("gizmo", "move-z");
+  ASSERT_TRUE(arrow);
+  drag(arrow->cx(), arrow->cy(), 0, -60);
+  const std::string moved = wait_status("Deplacement ");
+  ASSERT_TRUE(moved.starts_with("Deplacement ")) << moved;
+  const double d = std::stod(moved.substr(12));
+  EXPECT_GT(d, 0.0) << moved;
+  EXPECT_TRUE(moved.ends_with(" mm"));
+  EXPECT_EQ(form()["undo_depth"], 1);
+  const Rgb blue_seen = [&] {
+    Rgb c;
+    for (int i = 0; i < 100 && !blue(c); ++i) {
+      if (auto p = picture()) c = p->at(x, above);
+      std::this_thread::sleep_for(50ms);
+    }
+    return c;
+  }();
+  EXPECT_TRUE(blue(blue_seen)) << blue_seen;
+
+  const auto pixel_becomes = [&](bool want) {
+    for (int i = 0; i < 100; ++i) {
+      if (auto p = picture(); p && blue(p->at(x, above)) == want) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  key("ctrl+z");
+  EXPECT_TRUE(pixel_becomes(false)) << "undone";
+  EXPECT_EQ(form()["redo_depth"], 1);
+  key("ctrl+shift+z");
+  EXPECT_TRUE(pixel_becomes(true)) << "redone";
+  EXPECT_EQ(form()["undo_depth"], 1);
+
+  // The moved face picked again (its smooth surface lies below its cage) and subdivided.
+  for (const double t : {0.6, 0.4, 0.8, 0.2}) {
+    const auto raised = project(*view, {10, 10, float(20 + t * d)});
+    click(raised[0], raised[1]);
+    std::this_thread::sleep_for(300ms);
+    if (form()["selection"] == picked) break;
+  }
+  ASSERT_EQ(form()["selection"], picked);
+  const auto subdivide = wait_widget("ribbon-tool", "Subdiviser");
+  ASSERT_TRUE(subdivide);
+  click(*subdivide);
+  for (int i = 0; i < 100 && form()["cage"]["face_count"] != 27; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(form()["cage"]["face_count"], 27);
+
+  click(*wait_widget("button", "finish-form"));
+  ASSERT_EQ(wait_mode("part"), "part");
+  const auto info = call("form_info", {{"id", form_id}});
+  ASSERT_TRUE(info);
+  EXPECT_EQ((*info)["face_count"], 27);
+  EXPECT_EQ(history_length(), steps + 1) << (*call("get_history", Json::object())).dump();
+  double v1 = 0;
+  for (int i = 0; i < 100 && ((v1 = volume()) <= v0 * 1.0001); ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_GT(v1, v0);
+
+  // Reopened and finished unchanged: no step.
+  ASSERT_EQ(select_form_row(), selected);
+  click(*settled_widget("workspace-tab", "Forme"));
+  ASSERT_EQ(wait_mode("form"), "form");
+  click(*wait_widget("button", "finish-form"));
+  ASSERT_EQ(wait_mode("part"), "part");
+  EXPECT_EQ(history_length(), steps + 1);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
