@@ -2,16 +2,21 @@
 
 #include <imgui.h>
 
+#include <set>
 #include <string>
 
 #include "app/base/feature_icon.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/browser/row_menus.hpp"
 #include "app/state/app_state.hpp"
+#include "app/timeline/chip_status.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/edits/part_annotations.hpp"
 #include "gui/browser/rename_row.hpp"
+#include "gui/kit/tooltip.hpp"
 #include "gui/kit/tree_row.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::browser {
 
@@ -25,6 +30,160 @@ pennox::Response menu_target(const kit::TreeRowAnswer& row) {
   target.rect = row.rect;
   target.hovered = row.secondary;
   return target;
+}
+
+bool is_sketch(const doc::Feature& f) {
+  return std::holds_alternative<doc::feature_kind::Sketch>(f.kind) ||
+         std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind);
+}
+bool is_construction(const doc::Feature& f) { return std::holds_alternative<doc::feature_kind::Construction>(f.kind); }
+
+// What one frame's rows share: the part, the tables read once, the actions they push.
+struct TreeFrame {
+  const app::AppState& app;
+  app::BrowserState& browser;
+  pennox::Ui& ui;
+  std::vector<app::BrowserAction>& actions;
+  std::size_t index;
+  const doc::Part& part;
+  const app::DocumentViewState& view;
+  app::ProfileSketches profiles;
+  std::vector<std::optional<features::FeatureStatus>> statuses;
+  bool locked;              // an editor of its own is open: rows only answer their eyes
+  std::set<std::uint32_t> drawn;  // feature rows drawn this frame: a repeated one gets its parent's id
+
+  bool open(const std::string& id, bool by_default) const { return view.flipped.contains(id) != by_default; }
+};
+
+void feature_row(TreeFrame& t, int depth, std::size_t position, const std::string& parent) {
+  const doc::Feature& f = t.part.features[position];
+  const std::string root = "p" + std::to_string(t.index);
+  const std::string id = (t.drawn.insert(f.id.value).second ? root : parent) + "/f" + std::to_string(f.id.value);
+  const app::TreeItem item{app::TreeItem::Kind::Feature, f.id.value, t.index};
+  const std::string_view icon = app::feature_icon(f.kind);
+  if (!t.locked && rename_row(t.browser, item, t.ui, depth, icon, t.actions)) return;
+  std::optional<bool> eye;
+  if (app::feature_object_kind(f)) eye = app::feature_visible(t.view, t.profiles, t.index, f);
+  const features::feature_status::Failed* failed = nullptr;
+  if (position < t.statuses.size() && t.statuses[position])
+    failed = std::get_if<features::feature_status::Failed>(&*t.statuses[position]);
+  const bool edited = t.locked && t.app.editing_feature == f.id;
+  std::string label = f.name;
+  if (edited) label += std::string("  ") + std::string(i18n::ui("(en cours)", "(editing)"));
+  kit::TreeRowContent content;
+  content.id = id;
+  content.depth = depth;
+  content.eye = eye;
+  content.icon = icon;
+  content.label = label;
+  content.warning = failed != nullptr;
+  if (!failed && f.suppressed) content.badge = i18n::ui("susp.", "supp.");
+  content.selected = t.locked ? edited : t.app.selected_feature == f.id;
+  content.muted = f.suppressed || (t.app.rollback_marker.active && position >= t.app.rollback_marker.position);
+  const kit::TreeRowAnswer row = kit::tree_row(t.ui, content);
+  if (failed) {
+    const ImGuiIO& io = ImGui::GetIO();
+    pennox::Response hover;
+    hover.rect = row.rect;
+    hover.hovered = row.rect.contains({io.MousePos.x, io.MousePos.y});
+    kit::tooltip(t.ui, hover, failed->text);
+  }
+  if (row.eye) {
+    t.actions.push_back(ba::ToggleFeature{t.index, f.id});
+    return;
+  }
+  if (t.locked) {
+    // A Form tool that takes a profile gets the sketch clicked in the tree.
+    if (row.clicked && is_sketch(f) && t.app.edit_mode == app::EditMode::Form) t.actions.push_back(ba::Select{f.id});
+    return;
+  }
+  // A double click's first click has selected the row already.
+  if (row.double_clicked) {
+    if (is_sketch(f)) t.actions.push_back(ba::Edit{f.id});
+    else if (is_construction(f) && app::feature_object_kind(f) == doc::ObjectKind::Planes)
+      t.actions.push_back(ba::SketchOn{f.id});
+  } else if (row.clicked) {
+    t.actions.push_back(ba::Select{f.id});
+  }
+  const app::FeatureRowFacts facts{item, f.name, &f, t.index, static_cast<std::uint8_t>(eye ? (*eye ? 1 : 0) : 2)};
+  (void)row_menu(t.ui, id + "/menu", menu_target(row), app::feature_row_menu(facts), t.actions);
+}
+
+// The solids of the evaluated model, each open on the features that built it, then the sketches, the
+// construction features and the features no body lists.
+void body_section(TreeFrame& t, int depth, const std::string& section) {
+  std::set<std::uint32_t> listed;
+  const bool section_hidden = t.view.bodies.contains(t.index);
+  const std::size_t solids = t.app.evaluation ? t.app.evaluation->bodies.size() : 0;
+  for (std::size_t b = 0; b < solids; ++b) {
+    const features::EvaluatedBody& body = t.app.evaluation->bodies[b];
+    const std::string id = section + "/" + std::to_string(body.id.feature.value) + "." + std::to_string(body.id.index);
+    const std::string name = doc::body_display_name(t.part, body.id, body.name);
+    for (const doc::FeatureId f : body.features) listed.insert(f.value);
+    const app::TreeItem item{app::TreeItem::Kind::Solid, 0, t.index, body.id.feature.value,
+                             static_cast<std::uint32_t>(body.id.index)};
+    const bool open = t.open(id, true);
+    if (!rename_row(t.browser, item, t.ui, depth, "shapes", t.actions)) {
+      const bool visible = !t.view.solids.contains({t.index, body.id});
+      kit::TreeRowContent content;
+      content.id = id;
+      content.depth = depth;
+      content.open = open;
+      content.eye = visible;
+      content.icon = "shapes";
+      content.label = name;
+      content.selected = t.app.body_selected && t.app.selected_body == body.id;
+      content.muted = section_hidden;
+      const kit::TreeRowAnswer row = kit::tree_row(t.ui, content);
+      if (row.eye) t.actions.push_back(ba::ToggleSolid{t.index, body.id});
+      else if (row.chevron) t.actions.push_back(ba::Flip{id});
+      else if (row.double_clicked) t.actions.push_back(ba::StartRename{name, item});
+      else if (row.clicked) t.actions.push_back(ba::SelectSolid{body.id});
+      const app::SolidRowFacts facts{item, name, visible, t.index, body.id, solids};
+      (void)row_menu(t.ui, id + "/menu", menu_target(row), app::solid_row_menu(facts), t.actions);
+    }
+    if (!open) continue;
+    for (std::size_t i = 0; i < t.part.features.size(); ++i)
+      if (std::ranges::find(body.features, t.part.features[i].id) != body.features.end())
+        feature_row(t, depth + 1, i, id);
+  }
+
+  struct Group {
+    const char* key;
+    std::string_view icon, label;
+    bool open_by_default;
+    bool (*member)(const doc::Feature&, const std::set<std::uint32_t>&);
+  };
+  const Group groups[] = {
+      {"sketches", "pencil-ruler", i18n::ui("Esquisses", "Sketches"), true,
+       [](const doc::Feature& f, const std::set<std::uint32_t>&) { return is_sketch(f); }},
+      {"construction", "square", "Construction", false,
+       [](const doc::Feature& f, const std::set<std::uint32_t>&) { return is_construction(f); }},
+      {"others", "folder", i18n::ui("Autres fonctions", "Other features"), true,
+       [](const doc::Feature& f, const std::set<std::uint32_t>& done) {
+         return !is_sketch(f) && !is_construction(f) && !done.contains(f.id.value);
+       }},
+  };
+  for (const Group& g : groups) {
+    std::vector<std::size_t> members;
+    for (std::size_t i = 0; i < t.part.features.size(); ++i)
+      if (g.member(t.part.features[i], listed)) members.push_back(i);
+    if (members.empty()) continue;
+    const std::string id = section + "/" + g.key;
+    const bool open = t.open(id, g.open_by_default);
+    const std::string count = std::to_string(members.size());
+    kit::TreeRowContent content;
+    content.id = id;
+    content.depth = depth;
+    content.open = open;
+    content.icon = g.icon;
+    content.label = g.label;
+    content.badge = count;
+    const kit::TreeRowAnswer row = kit::tree_row(t.ui, content);
+    if (row.clicked || row.chevron) t.actions.push_back(ba::Flip{id});
+    if (open)
+      for (const std::size_t i : members) feature_row(t, depth + 1, i, id);
+  }
 }
 
 }  // namespace
@@ -52,34 +211,21 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
   }
   if (!open) return actions;
 
+  const bool locked = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
+                      app.edit_mode == app::EditMode::Sketch3d;
   // One table per frame: each row then tells its visibility without scanning the part.
-  const app::ProfileSketches profiles = app::profile_sketches(part);
-  const bool double_click = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
-  for (const doc::Feature& f : part.features) {
-    const std::string id = root + "/f" + std::to_string(f.id.value);
-    const app::TreeItem item{app::TreeItem::Kind::Feature, f.id.value, index};
-    if (rename_row(browser, item, ui, 1, app::feature_icon(f.kind), actions)) continue;
-    std::optional<bool> eye;
-    if (app::feature_object_kind(f)) eye = app::feature_visible(view, profiles, index, f);
-    kit::TreeRowContent content;
-    content.id = id;
-    content.depth = 1;
-    content.eye = eye;
-    content.icon = app::feature_icon(f.kind);
-    content.label = f.name;
-    if (f.suppressed) content.badge = "supp.";
-    content.selected = app.selected_feature == f.id;
-    content.muted = f.suppressed;
-    const kit::TreeRowAnswer row = kit::tree_row(ui, content);
-    if (row.eye) actions.push_back(ba::ToggleFeature{index, f.id});
-    // A double click arrives as a click, then a click with the double: the row is selected first.
-    if (row.clicked) actions.push_back(ba::Select{f.id});
-    if (row.clicked && double_click && std::holds_alternative<doc::feature_kind::Sketch>(f.kind))
-      actions.push_back(ba::Edit{f.id});
-    const app::FeatureRowFacts facts{item, f.name, &f, index,
-                                     static_cast<std::uint8_t>(eye ? (*eye ? 1 : 0) : 2)};
-    (void)row_menu(ui, id + "/menu", menu_target(row), app::feature_row_menu(facts), actions);
-  }
+  TreeFrame t{app,
+              browser,
+              ui,
+              actions,
+              index,
+              part,
+              view,
+              app::profile_sketches(part),
+              app::chip_feature_statuses(part.features, app.evaluation ? &app.evaluation->statuses : nullptr),
+              locked,
+              {}};
+  body_section(t, 1, root + "/body");
   return actions;
 }
 

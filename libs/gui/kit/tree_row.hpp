@@ -32,6 +32,9 @@ struct TreeRowContent {
 
 struct TreeRowAnswer {
   bool clicked = false;  // the row itself
+  // The click that ends a double click: ImGui counts clicks at the press, the row clicks at the release,
+  // which may come a frame later.
+  bool double_clicked = false;
   bool chevron = false;
   bool eye = false;
   bool secondary = false;  // a right click on the row

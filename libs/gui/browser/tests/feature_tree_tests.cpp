@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/browser/browser_actions.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "doc-model/edits/part_annotations.hpp"
 #include "app/start/app_start.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -38,6 +40,8 @@ struct Tree {
   Rect pane{20, 40, 292, 700};
   Tree() : app(make()) {
     theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    app::request_rebuild(app);  // the body section lists the evaluated solids
+    app::wait_for_rebuild(app);
     draw();
     draw();
   }
@@ -63,6 +67,21 @@ struct Tree {
   }
 };
 
+void right_click(Tree& t, const pennox::WidgetInfo* w) {
+  ASSERT_TRUE(w);
+  t.h.move(w->rect.center());
+  t.h.press(1);
+  t.h.release(1);
+  for (int i = 0; i < 4; ++i) t.draw();  // the menu measures itself, then shows
+}
+
+std::vector<std::string> menu_rows(const Tree& t) {
+  std::vector<std::string> out;
+  for (const pennox::WidgetInfo& w : t.h.ctx().widgets())
+    if (w.role == "menu_item") out.push_back(w.label);
+  return out;
+}
+
 TEST(FeatureTree, RowsClicksAndEyes) {
   i18n::LanguageScope english(true);
   Tree t;
@@ -70,16 +89,24 @@ TEST(FeatureTree, RowsClicksAndEyes) {
   ASSERT_TRUE(root);
   EXPECT_EQ(root->rect.x0, t.pane.x0);
   EXPECT_EQ(root->rect.height(), kit::kTreeRowHeight);
+  // Under the part: its solid, open on the extrusion that built it, then the sketches group.
+  const auto* solid = t.row("p0/body/2.0");
+  const auto* sketches = t.row("p0/body/sketches");
   const auto* sketch = t.row("p0/f1");
   const auto* extrude = t.row("p0/f2");
-  ASSERT_TRUE(sketch && extrude);
-  EXPECT_EQ(extrude->rect.y0, sketch->rect.y1);
+  ASSERT_TRUE(solid && sketches && sketch && extrude);
+  EXPECT_EQ(solid->rect.y0, root->rect.y1);
+  EXPECT_EQ(extrude->rect.y0, solid->rect.y1);
+  EXPECT_EQ(sketches->rect.y0, extrude->rect.y1);
+  EXPECT_EQ(sketch->rect.y0, sketches->rect.y1);
+  EXPECT_FALSE(t.row("p0/body/others"));        // every other feature is under its solid
+  EXPECT_FALSE(t.row("p0/body/construction"));  // no member: no group
   // The sketch has an eye, closed: the extrusion uses it; the extrusion has none.
   const auto* eye = t.h.widget("tree-eye", "p0/f1");
   ASSERT_TRUE(eye);
   EXPECT_FALSE(eye->selected);
   EXPECT_FALSE(t.h.widget("tree-eye", "p0/f2"));
-  EXPECT_EQ(eye->rect.x0, kit::tree_row_places(t.pane.x0, 1).eye - 3.0f);  // hit square grown by 3
+  EXPECT_EQ(eye->rect.x0, kit::tree_row_places(t.pane.x0, 2).eye - 3.0f);  // hit square grown by 3
 
   t.click(extrude);
   EXPECT_EQ(t.app.selected_feature, doc::FeatureId{2});
@@ -95,6 +122,54 @@ TEST(FeatureTree, RowsClicksAndEyes) {
   t.click(t.h.widget("tree-chevron", "p0"));
   EXPECT_TRUE(t.row("p0/f1"));
   EXPECT_TRUE(t.app.tree_view->flipped.empty());
+
+  // A double click on the sketch opens it in the sketcher, its press and release a frame apart.
+  const auto* again = t.row("p0/f1");
+  ASSERT_TRUE(again);
+  for (int i = 0; i < 2; ++i) {
+    t.h.move(again->rect.center());
+    t.h.press();
+    t.draw();
+    t.h.release();
+    t.draw();
+  }
+  t.draw();
+  EXPECT_EQ(t.app.edit_mode, app::EditMode::Sketch);
+  EXPECT_EQ(t.app.editing_feature, doc::FeatureId{1});
+}
+
+TEST(FeatureTree, ASolidRowSelectsHidesRenamesAndCloses) {
+  i18n::LanguageScope english(true);
+  Tree t;
+  const doc::BodyId body{doc::FeatureId{2}, 0};
+  t.click(t.row("p0/body/2.0"));
+  EXPECT_TRUE(t.app.body_selected);
+  EXPECT_EQ(t.app.selected_body, body);
+  EXPECT_TRUE(t.row("p0/body/2.0")->selected);
+  t.click(t.h.widget("tree-eye", "p0/body/2.0"));
+  EXPECT_TRUE(t.app.tree_view->solids.contains({0, body}));
+  t.click(t.h.widget("tree-chevron", "p0/body/2.0"));
+  EXPECT_FALSE(t.row("p0/f2"));
+  EXPECT_TRUE(t.app.tree_view->flipped.contains("p0/body/2.0"));  // open by default: flipped when closed
+
+  // Its menu: no Combine with a single solid; a double click puts it in the rename field.
+  right_click(t, t.row("p0/body/2.0"));
+  EXPECT_EQ(menu_rows(t), (std::vector<std::string>{"Rename", "Show", "Delete body"}));
+  t.h.key(GLFW_KEY_ESCAPE);
+  t.h.click({t.pane.x1 - 4, t.pane.y1 - 4});
+  for (int i = 0; i < 3; ++i) t.draw();
+  const auto* solid = t.row("p0/body/2.0");
+  ASSERT_TRUE(solid);
+  t.h.click(solid->rect.center());
+  t.h.click(solid->rect.center());
+  for (int i = 0; i < 6; ++i) t.draw();
+  ASSERT_TRUE(t.app.browser->rename.has_value());
+  EXPECT_EQ(t.app.browser->rename->kind, app::TreeItem::Kind::Solid);
+  t.h.type("Frame");
+  t.draw();
+  t.h.key(GLFW_KEY_ENTER);
+  for (int i = 0; i < 3; ++i) t.draw();
+  EXPECT_EQ(doc::body_display_name(t.app.document->parts[0], body, ""), "Frame");
 }
 
 TEST(FeatureTree, SuppressedFeatureShowsItsBadgeAndALongNameIsCut) {
@@ -118,21 +193,6 @@ TEST(FeatureTree, SuppressedFeatureShowsItsBadgeAndALongNameIsCut) {
   EXPECT_TRUE(cut);
 }
 
-void right_click(Tree& t, const pennox::WidgetInfo* w) {
-  ASSERT_TRUE(w);
-  t.h.move(w->rect.center());
-  t.h.press(1);
-  t.h.release(1);
-  for (int i = 0; i < 4; ++i) t.draw();  // the menu measures itself, then shows
-}
-
-std::vector<std::string> menu_rows(const Tree& t) {
-  std::vector<std::string> out;
-  for (const pennox::WidgetInfo& w : t.h.ctx().widgets())
-    if (w.role == "menu_item") out.push_back(w.label);
-  return out;
-}
-
 TEST(FeatureTree, RenameFromTheRowMenuTypesOverTheWholeNameAndEnterCommitsOneStep) {
   i18n::LanguageScope english(true);
   Tree t;
@@ -147,7 +207,7 @@ TEST(FeatureTree, RenameFromTheRowMenuTypesOverTheWholeNameAndEnterCommitsOneSte
   ASSERT_TRUE(field);
   EXPECT_TRUE(field->selected);  // it holds the keyboard
   EXPECT_FALSE(t.row("p0/f2"));  // in place of the row
-  EXPECT_EQ(field->rect.y0, t.row("p0/f1")->rect.y1);
+  EXPECT_EQ(field->rect.y0, t.row("p0/body/2.0")->rect.y1);
   // The whole name is selected, accented letter included: typing replaces it.
   t.h.type("Boss");
   t.draw();
