@@ -21,6 +21,7 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
 #include "render/camera_ops.hpp"
 
 namespace vx::gui::sketch {
@@ -93,11 +94,36 @@ bool camera_drags(app::SketchEditor& e, const app::ViewRect& vr, bool held, bool
 }
 
 // The value field of a dimension's entry, in a foreground area beside its label.
+// Enter commits even in the frame the field loses the focus; a focus lost elsewhere cancels, unless the
+// press was on the dimension's own label.
 void dimension_entry(app::SketchEditor& e, Ui& ui, const app::ViewRect& vr, const RawPointer& raw) {
   app::take_entry_request(e, vr);
-  if (!e.entry) return;
-  (void)ui;
-  (void)raw;
+  bool& was_active = ui.ctx().memory().get<bool>(pennox::hash_id(ui.id(), std::string_view("sketch-dimension-edit")));
+  if (!e.entry) {
+    was_active = false;
+    return;
+  }
+  const app::ScreenPoint at = app::dimension_entry_position(e, vr);
+  pennox::AreaOptions area;
+  area.name = "sketch-dimension-edit";
+  area.rect = {at[0], at[1], at[0] + 110.0f, at[1] + 30.0f};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  widgets::FieldResponse field;
+  const pennox::Response shown = pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](Ui& box) {
+    widgets::TextFieldOptions options;
+    options.focus_request = &e.entry->focus_request;
+    field = widgets::text_field(box, "sketch-dimension-edit", e.entry->text, 110.0f, options);
+  });
+  widgets::register_widget(ui, "area", "sketch-dimension-edit", shown);
+  const bool lost = was_active && !field.active;
+  was_active = field.active;
+  if (field.entered) return app::commit_open_entry(e);
+  if (field.cancelled) return app::cancel_open_entry(e);
+  if (lost) {
+    const std::optional<app::ScreenPoint> where = raw.primary_down && raw.press ? raw.press : raw.position;
+    app::entry_focus_lost(e, where.value_or(app::ScreenPoint{-1e9f, -1e9f}));
+  }
 }
 
 // The floating options area under the header: the active tool's hint with a close button.

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "sketch/model/constraint_info.hpp"
+#include "app/sketch/sketch_helpers.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/kit/finish_bar.hpp"
@@ -28,7 +31,7 @@ class Workspace : public ::testing::Test {
   void SetUp() override {
     i18n::UI_ENGLISH.store(1);
     theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
-    app::load_sketch(*app.sketch_editor, vx::sketch::empty_sketch());
+    app::load_sketch(*app.sketch_editor, start_with_rectangle ? app::starter_sketch() : vx::sketch::empty_sketch());
     frames(2);
   }
   void TearDown() override { i18n::UI_ENGLISH.store(0); }
@@ -61,6 +64,7 @@ class Workspace : public ::testing::Test {
     if (mods) h.ctx().input().key(341, false, 0);
   }
   app::SketchEditor& editor() { return *app.sketch_editor; }
+  bool start_with_rectangle = false;
   pennox::Harness h{{800.0f, 600.0f}};
   app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
 };
@@ -135,6 +139,81 @@ TEST_F(Workspace, TheFinishBarLeavesItsChoice) {
   EXPECT_EQ(editor().finish_request, 0);
   // The buttons took the clicks: no point was placed under them.
   EXPECT_TRUE(editor().clicked.empty());
+}
+
+// The starter rectangle with its two dimensions.
+class DimensionField : public Workspace {
+ protected:
+  void SetUp() override {
+    start_with_rectangle = true;
+    Workspace::SetUp();
+    for (std::size_t i = 0; i < editor().sketch.constraints.size(); ++i)
+      if (vx::sketch::is_dimensional(editor().sketch.constraints[i])) {
+        dimension = i;
+        break;
+      }
+  }
+  double value() const { return *vx::sketch::dimension_value(app.sketch_editor->sketch.constraints[dimension]); }
+  const pennox::WidgetInfo* label_widget() const {
+    for (const auto& w : h.ctx().widgets())
+      if (w.role == "sketch-dimension" && w.label.starts_with("H")) return &w;
+    return nullptr;
+  }
+  void open(std::string text) {
+    const auto* label = label_widget();
+    ASSERT_TRUE(label);
+    app::open_dimension_entry(editor(), dimension, label->rect.x1, label->rect.y1);
+    editor().entry->text = std::move(text);
+    frames(2);
+    const auto* field = h.widget("text-field", "sketch-dimension-edit");
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->selected);  // it took the keyboard focus
+  }
+  std::size_t dimension = 0;
+};
+
+TEST_F(DimensionField, EnterCommitsAClickElsewhereCancelsAPressOnItsLabelKeepsIt) {
+  const double before = value();
+  open("45");
+  h.key(257);
+  frames(2);
+  EXPECT_FALSE(editor().entry);
+  EXPECT_DOUBLE_EQ(value(), 45.0);
+
+  open("12");
+  click(at(-20, -20));
+  EXPECT_FALSE(editor().entry);
+  EXPECT_DOUBLE_EQ(value(), 45.0);
+
+  open("12");
+  const auto* label = label_widget();
+  ASSERT_TRUE(label);
+  click({(label->rect.x0 + label->rect.x1) / 2, (label->rect.y0 + label->rect.y1) / 2});
+  ASSERT_TRUE(editor().entry);
+  frames(2);
+  EXPECT_TRUE(h.widget("text-field", "sketch-dimension-edit")->selected);  // the focus is back
+  h.key(256);  // Escape cancels the entry alone: the tool and the sketch stay
+  frames(2);
+  EXPECT_FALSE(editor().entry);
+  EXPECT_DOUBLE_EQ(value(), 45.0);
+  (void)before;
+}
+
+TEST_F(DimensionField, UndoKeysWaitWhileTheEntryIsOpen) {
+  open("45");
+  h.key(257);
+  frames(2);
+  ASSERT_DOUBLE_EQ(value(), 45.0);
+  open("50");
+  h.key(90, 0x2);  // Ctrl+Z goes nowhere while the field is open
+  frames(2);
+  EXPECT_DOUBLE_EQ(value(), 45.0);
+  EXPECT_TRUE(editor().entry);
+  h.key(256);
+  frames(2);
+  h.key(90, 0x2);
+  frames(2);
+  EXPECT_NE(value(), 45.0);
 }
 
 }  // namespace
