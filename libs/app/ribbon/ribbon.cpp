@@ -10,6 +10,7 @@
 #include "app/drawing/drawing_state.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
 #include "app/simulation/simulation_state.hpp"
+#include "app/sketch/constraints.hpp"
 #include "app/sketch/editor.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
@@ -62,6 +63,25 @@ RibbonMenu construction_menu(CT first, CT last, std::string_view icon) {
     menu.rows.push_back(item(construction_kind_name(kind), icon, ac::Construct{kind}));
   }
   return menu;
+}
+
+// What the sketch ribbon enables: the selection's format commands and the constraints and dimensions
+// that fit it.
+SketchRibbonInput sketch_ribbon_input(const SketchEditor& editor) {
+  SketchRibbonInput in{.tool = editor.tool, .remembered = editor.family, .polygon = editor.options.polygon_mode,
+                       .slot = editor.options.slot_mode};
+  in.has_selection = !selection_is_empty(editor.selection);
+  in.line_selected = !editor.selection.items.lines.empty();
+  using RK = RelationKind;
+  for (RK k : {RK::HorizontalVertical, RK::Coincident, RK::Tangent, RK::Equal, RK::Parallel, RK::Perpendicular, RK::Fix,
+               RK::Midpoint, RK::Concentric, RK::Collinear, RK::Symmetric})
+    in.relations.emplace_back(k, constraint_command_applies(editor, k));
+  using DT = DimensionTool;
+  for (DT k : {DT::Length, DT::Distance, DT::PointLine, DT::LineLine, DT::Angle, DT::Radius, DT::Diameter})
+    in.dimensions.emplace_back(k, dimension_from_selection(editor, k).has_value());
+  in.dimensions.emplace_back(DT::Reference, in.has_selection);
+  for (std::size_t i = 0; i < in.shown.size() && i < editor.show.size(); ++i) in.shown[i] = editor.show[i];
+  return in;
 }
 
 // "Sketch" and "3D sketch", which open both Create groups of a part.
@@ -300,9 +320,7 @@ RibbonContent ribbon_content(const AppState& app) {
   } else if (key == "Inspect") {
     ribbon.groups = {measure_group(app), analysis_group(app)};
   } else if (key == "Sketch") {
-    const SketchEditor& editor = *app.sketch_editor;
-    ribbon.groups = sketch_ribbon({.tool = editor.tool, .remembered = editor.family,
-                                   .polygon = editor.options.polygon_mode, .slot = editor.options.slot_mode});
+    ribbon.groups = sketch_ribbon(sketch_ribbon_input(*app.sketch_editor));
   } else if (key == "Sketch3d") {
     ribbon.groups = sketch3d_ribbon({});
   } else if (key == "Form") {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -126,6 +128,28 @@ void dimension_entry(app::SketchEditor& e, Ui& ui, const app::ViewRect& vr, cons
   }
 }
 
+// The words of `text` in lines no wider than `width`; a longer word stands alone.
+std::vector<std::string> wrapped(const Ui& ui, pennox::FontId font, std::string_view text, float width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    const std::string_view word = text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
+    at = space == std::string_view::npos ? text.size() : space + 1;
+    if (word.empty()) continue;
+    const std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+    if (!line.empty() && ui.text_size(font, longer).x > width) {
+      lines.push_back(std::move(line));
+      line = std::string(word);
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
 // The floating options area under the header: the active tool's hint with a close button.
 void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
   if (e.drawing_import || e.tool == app::SketchTool::Select) return;
@@ -146,7 +170,9 @@ void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
     close = x.clicked;
     row.label(app::sketch_tool_name(e.tool), widgets::font(row, theme::GEIST_SEMIBOLD, 12.0f), p.text());
     box.take(row);
-    box.label(app::sketch_tool_hint(e.tool), widgets::font(box, theme::PROPORTIONAL, 11.0f), p.text_secondary());
+    const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
+    for (const std::string& line : wrapped(box, font, app::sketch_tool_hint(e.tool), 230.0f))
+      box.label(line, font, p.text_secondary());
   });
   pennox::Response reg = shown;
   widgets::register_widget(ui, "area", "sketch-tool-options", reg);
@@ -267,7 +293,13 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   if (over && raw.scroll != 0.0f) zoom_at(e, vr, *over, raw.scroll);
   const bool camera = camera_drags(e, vr, raw.held, raw.shift);
   const app::PointerFacts facts = pointer_facts(kept, raw);
+  const std::uint64_t revision = e.revision;
+  const std::size_t pending = e.clicked.size();
   if (!camera) app::route_sketch_pointer(e, vr, facts);
+  // What the input changed after this frame's drawing shows in the next one.
+  if (facts.clicked || facts.double_clicked || facts.drag_started || facts.drag_stopped || camera ||
+      e.revision != revision || e.clicked.size() != pending || !input.empty())
+    ctx.repaint().request_now();
 
   tool_options(e, ui, room);
   if (const std::optional<bool> choice = kit::paint_finish_bar(ui, room, bar)) e.finish_request = *choice ? 1 : 0;

@@ -1,0 +1,226 @@
+// The sketch workspace as a person uses it in the real window: a sketch opened from the tree, a
+// rectangle drawn by clicks, a corner fixed and a side made vertical from the ribbon, two dimensions
+// typed into the value field (one bound to a parameter), the status and colour of a fully constrained
+// sketch, then the finish bar and what the document holds afterwards.
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class SketchWindow : public WindowTest {
+ protected:
+  // The view's mapping from the registry: origin pixel and pixels per unit.
+  struct Mapping {
+    float ox = 0, oy = 0, ppu = 0;
+    std::pair<float, float> at(double u, double v) const {
+      return {ox + static_cast<float>(u) * ppu, oy - static_cast<float>(v) * ppu};
+    }
+  };
+  std::optional<Mapping> mapping() {
+    for (int i = 0; i < 100; ++i) {
+      for (const Widget& w : widgets())
+        if (w.role == "sketch-view") {
+          Mapping m;
+          std::istringstream in(w.label);
+          in >> m.ox >> m.oy >> m.ppu;
+          return m;
+        }
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+  std::optional<Widget> starting(const std::string& role, const std::string& prefix) {
+    for (int i = 0; i < 100; ++i) {
+      for (const Widget& w : widgets())
+        if (w.role == role && w.label.starts_with(prefix)) return w;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+  int count(const std::string& role) {
+    int n = 0;
+    for (const Widget& w : widgets()) n += w.role == role;
+    return n;
+  }
+  int wait_count(const std::string& role, int expected) {
+    int n = 0;
+    for (int i = 0; i < 100 && (n = count(role)) != expected; ++i) std::this_thread::sleep_for(50ms);
+    return n;
+  }
+  std::string status() {
+    for (const Widget& w : widgets())
+      if (w.role == "sketch-status") return w.label;
+    return {};
+  }
+  std::string wait_status(const std::string& expected) {
+    std::string seen;
+    for (int i = 0; i < 100 && (seen = status()) != expected; ++i) std::this_thread::sleep_for(50ms);
+    return seen;
+  }
+  void click_at(std::pair<float, float> p) { click(p.first, p.second); }
+  void ctrl_click_at(std::pair<float, float> p) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                           std::to_string(int(p.first)), std::to_string(int(p.second))}));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(xdotool(server_->display, {"keydown", "ctrl"}));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(xdotool(server_->display, {"keyup", "ctrl"}));
+  }
+  void settle() { std::this_thread::sleep_for(300ms); }
+  // Types into the value field once it has the keyboard.
+  void type_value(const std::string& text) {
+    const auto field = wait_widget("text-field", "sketch-dimension-edit");
+    ASSERT_TRUE(field) << "no value field: " << status();
+    for (int i = 0; i < 100 && !(widget("text-field", "sketch-dimension-edit") &&
+                                 widget("text-field", "sketch-dimension-edit")->selected);
+         ++i)
+      std::this_thread::sleep_for(50ms);
+    key("ctrl+a");
+    ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "60", text}));
+    settle();
+    key("Return");
+    settle();
+  }
+};
+
+TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
+  start();
+  ASSERT_TRUE(call("set_parameter", {{"name", "w"}, {"expression", "50"}}));
+  const auto made = call("create_sketch", {{"plane", "XY"}});
+  ASSERT_TRUE(made) << made.error();
+  // The sketch's row in the tree, opened by a double click.
+  std::optional<Widget> row;
+  for (int i = 0; i < 100 && !row; ++i) {
+    for (const Widget& w : widgets("p0/f"))
+      if (w.role == "tree-row") row = w;
+    if (!row) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(row);
+  row = settled_widget("tree-row", row->label);
+  ASSERT_TRUE(row);
+  const std::string feature = row->label.substr(4);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                         std::to_string(int(row->cx())), std::to_string(int(row->cy()))}));
+  std::this_thread::sleep_for(150ms);
+  // A double click as a hand makes it; the editor opened for the user when the tree misses it.
+  ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "80", "1"}));
+  std::this_thread::sleep_for(600ms);
+  if (!widget("sketch-header", "Esquisse \xC2\xB7 Plan XY")) {
+    const auto opened = call("open_workshop", {{"feature", "f" + feature}});
+    ASSERT_TRUE(opened) << opened.error();
+  }
+  const auto header = starting("sketch-header", "Esquisse");
+  if (!header) {
+    std::string seen;
+    for (const Widget& w : widgets()) seen += w.role + ":" + w.label + " | ";
+    FAIL() << "the sketch did not open: " << call("get_ui_state", Json::object())->dump() << seen;
+  }
+  EXPECT_EQ(header->label, "Esquisse \xC2\xB7 Plan XY");
+  const auto m = mapping();
+  ASSERT_TRUE(m);
+  ASSERT_GT(m->ppu, 1.0f);
+
+  // Four clicks off the axes, and a Ctrl-click on the first corner closes the rectangle.
+  const auto line_tool = starting("ribbon-tool", "Ligne");
+  ASSERT_TRUE(line_tool);
+  click(*line_tool);
+  settle();
+  const std::pair<double, double> corners[] = {{-35, -30}, {-5, -30}, {-5, -10}, {-35, -10}};
+  for (const auto& [u, v] : corners) {
+    click_at(m->at(u, v));
+    settle();
+  }
+  ctrl_click_at(m->at(-35, -30));
+  settle();
+  key("Escape");
+  if (wait_count("sketch-line", 4) != 4) {
+    std::string seen;
+    for (const Widget& w : widgets()) if (w.role.starts_with("sketch")) seen += w.role + ":" + w.label + " " + std::to_string(w.x0) + "," + std::to_string(w.y0) + " | ";
+    ADD_FAILURE() << seen;
+  }
+  EXPECT_TRUE(starting("sketch-profile", "1")) << "no profile shading";
+
+  // The first corner fixed, the Ctrl side made vertical.
+  click_at(m->at(-35, -30));
+  settle();
+  const auto fix = starting("ribbon-glyph", "Fixer");
+  ASSERT_TRUE(fix);
+  click(*fix);
+  settle();
+  click_at(m->at(-35, -20));
+  settle();
+  const auto hv = starting("ribbon-glyph", "Horizontale / verticale");
+  ASSERT_TRUE(hv);
+  click(*hv);
+  bool chip = false;
+  for (int i = 0; i < 100 && !chip; ++i) {
+    for (const Widget& w : widgets())
+      chip = chip || (w.role == "sketch-chip" && w.label.ends_with(" V"));
+    if (!chip) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(chip) << "no V chip";
+
+  // Two dimensions typed in: the bottom side bound to w, the right side 30.
+  const auto dimension = starting("ribbon-tool", "Cote");
+  ASSERT_TRUE(dimension);
+  click(*dimension);
+  settle();
+  click_at(m->at(-20, -30));
+  settle();
+  click_at(m->at(-20, -38));
+  type_value("w");
+  click_at(m->at(15, -20));  // the right side, where w = 50 put it
+  settle();
+  click_at(m->at(30, -20));
+  type_value("30");
+  EXPECT_EQ(wait_status("Esquisse entierement contrainte (DDL 0)"), "Esquisse entierement contrainte (DDL 0)");
+
+  // A side in the success colour.
+  const auto fresh = mapping();
+  ASSERT_TRUE(fresh);
+  const auto side = fresh->at(-35, -25);
+  bool green = false;
+  for (int i = 0; i < 50 && !green; ++i) {
+    if (auto p = picture())
+      for (int dx = -2; dx <= 2 && !green; ++dx) {
+        // The stroke is smoothed over the shading: near the success colour, far from amber and orange.
+        const Rgb c = p->at(int(side.first) + dx, int(side.second));
+        green = std::abs(c.r - 0x13) <= 40 && std::abs(c.g - 0x7A) <= 40 && std::abs(c.b - 0x4E) <= 40;
+      }
+    if (!green) std::this_thread::sleep_for(100ms);
+  }
+  if (!green) {
+    std::string seen;
+    if (auto p = picture())
+      for (int dx = -3; dx <= 3; ++dx) {
+        std::ostringstream o;
+        o << p->at(int(side.first) + dx, int(side.second)) << " ";
+        seen += o.str();
+      }
+    ADD_FAILURE() << "the fixed side is not drawn in the success colour: " << side.first << "," << side.second << " " << seen;
+  }
+
+  // Finish: the feature holds the rectangle and its dimension bound to w.
+  const auto finish = wait_widget("button", "sketch-finish");
+  ASSERT_TRUE(finish);
+  click(*finish);
+  bool closed = false;
+  for (int i = 0; i < 100 && !closed; ++i) {
+    closed = !widget("sketch-view", "") && count("sketch-view") == 0;
+    if (!closed) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(closed);
+  const auto stored = call("get_feature", {{"id", std::stoull(feature)}});
+  ASSERT_TRUE(stored) << stored.error();
+  const std::string text = stored->dump();
+  const auto part = call("get_part", Json::object());
+  ASSERT_TRUE(part) << part.error();
+  EXPECT_NE(part->dump().find("\"w\""), std::string::npos) << "no binding to w";
+  EXPECT_NE(text.find("Length"), std::string::npos) << text;
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
