@@ -17,6 +17,7 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/dialog.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
@@ -292,9 +293,9 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
   body.take(row);
 }
 
-void command_bar(FileDialog& d, Ui& body) {
+void command_bar(FileDialog& d, Ui& body, float width) {
   // A bounded row: a row centres across, and the rest of the body would put the buttons mid-dialog.
-  Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.available_rect().x1, body.cursor().y + 28.0f},
+  Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 28.0f},
                       Layout::row());
   const bool at_computer = is_computer(d.place);
   if (tool_button(row, "folder-plus", ui("Nouveau dossier (Ctrl+Maj+N)", "New folder (Ctrl+Shift+N)"), !at_computer).clicked)
@@ -340,6 +341,14 @@ void command_bar(FileDialog& d, Ui& body) {
     d.store.show_preview = !d.store.show_preview;
     save_dialog_store(d);
     sync_name_text(d);
+  }
+  // The temporary filter a typed wildcard set, with its clear button to the left.
+  if (d.custom_filter) {
+    Ui right = row.child(row.available_rect(), Layout::rtl());
+    const Response chip = widgets::status_chip(right, widgets::StatusKind::Info, "filter", d.custom_filter->name);
+    widgets::register_widget(right, "chip", "pennox_file_dialog_filter_chip", chip);
+    if (tool_button(right, "x", ui("Retirer ce filtre", "Clear this filter")).clicked) d.custom_filter.reset();
+    row.take(right);
   }
   body.take(row);
 }
@@ -565,6 +574,17 @@ const FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
   return t;
 }
 
+// What an empty list shows: loading, the listing's error, or an empty folder.
+void empty_listing(const FileDialog& d, Ui& area, Rect list) {
+  Ui block = area.child({list.x0, list.y0, list.x1, std::min(list.y1, list.y0 + 220.0f)}, Layout::column());
+  if (d.loading)
+    (void)widgets::empty_state(block, "loader-circle", std::nullopt, ui("Chargement…", "Loading…"));
+  else if (d.listing_error)
+    (void)widgets::empty_state(block, "triangle-alert", pal().danger(), *d.listing_error);
+  else
+    (void)widgets::empty_state(block, "folder-open", std::nullopt, ui("Ce dossier est vide.", "This folder is empty."));
+}
+
 void details_view(FileDialog& d, Ui& area, Rect rect) {
   const float other = 150.0f + 130.0f + 90.0f;
   const float name_width = std::max(rect.width() - other - 14.0f, kNameColumnMin);
@@ -643,13 +663,7 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   }
   ImGui::Dummy(ImVec2(list.width(), total));
   ImGui::EndChild();
-  if (rows.empty()) {
-    const std::string text = d.loading ? std::string(ui("Chargement…", "Loading…"))
-                             : d.listing_error ? *d.listing_error
-                                               : std::string(ui("Ce dossier est vide.", "This folder is empty."));
-    paint_text(area, text, area.style().font("Body"), d.listing_error ? pal().danger() : pal().text_muted(),
-               {list.x0, list.y0 + 20.0f, list.x1, list.y0 + 48.0f});
-  }
+  if (rows.empty()) empty_listing(d, area, list);
   if (used) entry_clicked(d, used->first, used->second);
   entry_menu(d, area);
 }
@@ -995,7 +1009,7 @@ void file_dialog_body(FileDialog& d, Ui& body, float w, float h) {
   const float top = body.cursor().y;
   navigation_bar(d, body, w);
   body.add_space(4.0f);
-  command_bar(d, body);
+  command_bar(d, body, w);
   body.add_space(4.0f);
   error_banner(d, body);
   const float used = body.cursor().y - top;

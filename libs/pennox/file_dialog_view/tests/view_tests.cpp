@@ -193,6 +193,29 @@ TEST_F(ViewTest, ThePreviewPaneDescribesTheSelection) {
   EXPECT_TRUE(h_.widget("label", "3 items selected"));
 }
 
+TEST_F(ViewTest, AnEmptyFolderSaysSoAndATypedWildcardShowsItsChip) {
+  settle();
+  go_to_place(d_, local_place((parts() / "fixtures").string()));
+  settle();
+  EXPECT_TRUE(h_.widget("label", "This folder is empty."));
+  go_to_place(d_, local_place(parts().string()));
+  settle();
+  d_.name_text = "*.txt";
+  confirm_name(d_);
+  frames(3);
+  EXPECT_TRUE(h_.widget("chip", "pennox_file_dialog_filter_chip"));
+  EXPECT_TRUE(row("notes.txt"));
+  EXPECT_FALSE(row("plate.vxtl"));
+  const auto* chip = h_.widget("chip", "pennox_file_dialog_filter_chip");
+  const auto* preview = h_.widget("button", "Preview pane");
+  ASSERT_TRUE(chip && preview);
+  EXPECT_GT(chip->rect.x0, preview->rect.x1 + 200.0f) << "at the bar's right end";
+  click(h_.widget("button", "Clear this filter"));
+  EXPECT_FALSE(d_.custom_filter);
+  EXPECT_FALSE(h_.widget("chip", "pennox_file_dialog_filter_chip"));
+  EXPECT_TRUE(row("plate.vxtl"));
+}
+
 TEST_F(ViewTest, TheNameBoxSuggestsNamesAndASuggestedFolderOpens) {
   for (int i = 0; i < 10; ++i) write_all(parts() / ("part" + std::to_string(i) + ".vxtl"), "x");
   settle();
