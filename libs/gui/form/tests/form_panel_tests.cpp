@@ -1,0 +1,115 @@
+// The Form tool window and side panel in the toolkit's harness: where the window floats, ✓ applying
+// the waiting tool and closing only when the cage changed, ✗ dropping it, the rows of a tool, and the
+// side panel's rows and remove-symmetry button by state.
+#include <gtest/gtest.h>
+
+#include "app/form/form_tools.hpp"
+#include "app/state/form_state.hpp"
+#include "freeform/tests/fixtures.hpp"
+#include "gui/form/form_tool_window.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::form {
+namespace {
+
+using pennox::Ui;
+
+struct Editor {
+  pennox::Harness h;
+  app::FormEditState state;
+  Editor() {
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    app::open_form_edit_state(state, freeform::test::cube(0, 10), 3, nullptr, render::Camera{}, {});
+    state.viewport_rect = std::array<float, 4>{272, 174, 1012, 774};
+  }
+  void window_frames(int n) {
+    h.frames(n, [&](Ui& root) { form_tool_window(state, root.ctx()); });
+  }
+  void panel_frames(int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui pane = root.child(pennox::Rect{1012, 174, 1280, 774}, pennox::Layout::column());
+      form_side_panel(state, pane);
+    });
+  }
+  bool shows(std::string_view text) const {
+    for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text))
+      if (shape.text == text) return true;
+    return false;
+  }
+  void click(const char* role, const char* label) {
+    const pennox::WidgetInfo* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+  }
+};
+
+TEST(FormToolWindow, FloatsAtTheViewsTopRightAndAcceptsOnlyAChange) {
+  i18n::LanguageScope french(false);
+  Editor e;
+  e.window_frames(2);
+  EXPECT_FALSE(e.h.widget("window", "form-tool")) << "no tool waits";
+
+  app::choose_form_tool(e.state, app::FormTool::Bevel);
+  e.window_frames(3);
+  const pennox::WidgetInfo* window = e.h.widget("window", "form-tool");
+  ASSERT_TRUE(window);
+  EXPECT_FLOAT_EQ(window->rect.x0, 1012 - 312);
+  EXPECT_FLOAT_EQ(window->rect.y0, 184);
+  EXPECT_FLOAT_EQ(window->rect.width(), 300);
+  EXPECT_TRUE(e.h.widget("number-field", "form-row-0")) << "the ratio row";
+
+  // Without edges ✓ leaves the window open with the hint as a warning.
+  e.click("button", "form-tool-accept");
+  e.window_frames(2);
+  EXPECT_EQ(e.state.pending_tool, app::FormTool::Bevel);
+  EXPECT_EQ(e.state.status_kind, app::StatusKind::Warn);
+  EXPECT_TRUE(e.state.undo_stack.empty());
+
+  // With an edge it bevels once and closes, even at the undo stack's cap.
+  e.state.undo_stack.assign(app::kFormUndoLimit, e.state.cage);
+  e.state.selection = {app::CageElement::edge(4, 5)};
+  e.click("button", "form-tool-accept");
+  e.window_frames(2);
+  EXPECT_FALSE(e.state.pending_tool);
+  EXPECT_EQ(e.state.undo_stack.size(), app::kFormUndoLimit);
+  EXPECT_GT(e.state.cage.vertices.size(), 8u);
+  e.window_frames(2);
+  EXPECT_FALSE(e.h.widget("window", "form-tool"));
+
+  // ✗ drops the waiting tool and changes nothing.
+  const app::Cage before = e.state.cage;
+  app::choose_form_tool(e.state, app::FormTool::Thicken);
+  e.window_frames(3);
+  e.click("button", "form-tool-discard");
+  e.window_frames(2);
+  EXPECT_FALSE(e.state.pending_tool);
+  EXPECT_EQ(e.state.cage, before);
+}
+
+TEST(FormSidePanel, RowsFollowTheCageAndTheSymmetryButtonClearsIt) {
+  i18n::LanguageScope french(false);
+  Editor e;
+  e.state.cage.symmetry = doc::symmetry::Circular{{0, 0, 0}, {0, 0, 1}, 6};
+  e.panel_frames(2);
+  EXPECT_TRUE(e.shows("6 faces · 8 sommets"));
+  EXPECT_TRUE(e.shows("fermee : solide"));
+  EXPECT_TRUE(e.shows("circulaire x6"));
+  EXPECT_TRUE(e.shows("0 sommets · 0 aretes · 0 faces"));
+  EXPECT_FALSE(e.shows("Repere")) << "only with an edge or a face";
+  e.click("button", "form-remove-symmetry");
+  e.panel_frames(3);
+  EXPECT_TRUE(std::holds_alternative<doc::symmetry::None>(e.state.cage.symmetry));
+  EXPECT_EQ(e.state.undo_stack.size(), 1u);
+  EXPECT_TRUE(e.shows("aucune"));
+  EXPECT_FALSE(e.h.widget("button", "form-remove-symmetry"));
+
+  e.state.selection = {app::CageElement::face(1)};
+  e.panel_frames(2);
+  EXPECT_TRUE(e.shows("Repere"));
+  EXPECT_TRUE(e.shows("0 sommets · 0 aretes · 1 faces"));
+}
+
+}  // namespace
+}  // namespace vx::gui::form
