@@ -1,7 +1,8 @@
 // The Form workspace as a user meets it: the Form tab opens a new Form, the ribbon's Box with the tool
 // window's ✓ makes its body, Finish writes it; the row and the Form tab reopen it, a click picks a face,
 // the gizmo's Z arrow drags it up (the surface is drawn higher), Ctrl+Z and Ctrl+Shift+Z take the move
-// back and again, Subdivide and Finish write one step, and an unchanged reopening writes none.
+// back and again, Subdivide and Finish write one step, and an unchanged reopening writes none; in French
+// and in English.
 #include <cmath>
 
 #include "render/projection.hpp"
@@ -10,8 +11,12 @@
 namespace vx::window_tests {
 namespace {
 
-class FormWindowTest : public WindowTest {
+// Run in French, then in English (the preferences' language set before the start).
+class FormWindowTest : public WindowTest, public ::testing::WithParamInterface<bool> {
  protected:
+  bool english() const { return GetParam(); }
+  std::string text(const char* fr, const char* en) const { return english() ? en : fr; }
+
   Json ui_state() { return call("get_ui_state", Json::object()).value_or(Json::object()); }
   Json form() { return ui_state()["form"]; }
 
@@ -80,23 +85,28 @@ class FormWindowTest : public WindowTest {
 // grid are grey.
 bool blue(Rgb c) { return std::abs(c.b - c.r) > 40; }
 
-TEST_F(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
+TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
+  if (english()) {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  }
   start();
-  const auto tab = settled_widget("workspace-tab", "Forme");
+  const std::string form_tab = text("Forme", "Form");
+  const auto tab = settled_widget("workspace-tab", form_tab);
   ASSERT_TRUE(tab);
   click(*tab);
   ASSERT_EQ(wait_mode("form"), "form");
   EXPECT_FALSE(wait_status("").empty());
 
   // Box from the ribbon, accepted in its tool window.
-  const auto box = wait_widget("ribbon-tool", "Boite");
+  const auto box = wait_widget("ribbon-tool", text("Boite", "Box"));
   ASSERT_TRUE(box);
   click(*box);
   const auto accept = wait_widget("button", "form-tool-accept");
   ASSERT_TRUE(accept) << "the tool window";
   EXPECT_TRUE(widget("window", "form-tool"));
   click(*accept);
-  EXPECT_NE(wait_status("Corps").find("24 faces"), std::string::npos) << form().dump();
+  EXPECT_NE(wait_status(text("Corps", "Body")).find("24 faces"), std::string::npos) << form().dump();
   EXPECT_FALSE(form()["pending_tool"].is_string()) << "the window closes once the body is made";
 
   const auto finish = wait_widget("button", "finish-form");
@@ -113,7 +123,7 @@ TEST_F(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   ASSERT_TRUE(selected.is_object()) << "the Form's row";
   ASSERT_EQ(selected["type"], "Form");
   const Json form_id = selected["id"];
-  click(*settled_widget("workspace-tab", "Forme"));
+  click(*settled_widget("workspace-tab", form_tab));
   ASSERT_EQ(wait_mode("form"), "form");
   EXPECT_EQ(form()["cage"]["face_count"], 24);
 
@@ -142,9 +152,10 @@ TEST_F(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   const auto arrow = wait_widget("gizmo", "move-z");
   ASSERT_TRUE(arrow);
   drag(arrow->cx(), arrow->cy(), 0, -60);
-  const std::string moved = wait_status("Deplacement ");
-  ASSERT_TRUE(moved.starts_with("Deplacement ")) << moved;
-  const double d = std::stod(moved.substr(12));
+  const std::string move_word = text("Deplacement ", "Move ");
+  const std::string moved = wait_status(move_word);
+  ASSERT_TRUE(moved.starts_with(move_word)) << moved;
+  const double d = std::stod(moved.substr(move_word.size()));
   EXPECT_GT(d, 0.0) << moved;
   EXPECT_TRUE(moved.ends_with(" mm"));
   EXPECT_EQ(form()["undo_depth"], 1);
@@ -180,7 +191,7 @@ TEST_F(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
     if (form()["selection"] == picked) break;
   }
   ASSERT_EQ(form()["selection"], picked);
-  const auto subdivide = wait_widget("ribbon-tool", "Subdiviser");
+  const auto subdivide = wait_widget("ribbon-tool", text("Subdiviser", "Subdivide"));
   ASSERT_TRUE(subdivide);
   click(*subdivide);
   for (int i = 0; i < 100 && form()["cage"]["face_count"] != 27; ++i) std::this_thread::sleep_for(50ms);
@@ -198,12 +209,15 @@ TEST_F(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
 
   // Reopened and finished unchanged: no step.
   ASSERT_EQ(select_form_row(), selected);
-  click(*settled_widget("workspace-tab", "Forme"));
+  click(*settled_widget("workspace-tab", form_tab));
   ASSERT_EQ(wait_mode("form"), "form");
   click(*wait_widget("button", "finish-form"));
   ASSERT_EQ(wait_mode("part"), "part");
   EXPECT_EQ(history_length(), steps + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, FormWindowTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "English" : "French"; });
 
 }  // namespace
 }  // namespace vx::window_tests
