@@ -22,6 +22,7 @@
 #include "app/edit/open_edit.hpp"
 #include "app/form/form_tools.hpp"
 #include "app/log/operation_log.hpp"
+#include "app/render/render_commands.hpp"
 #include "app/selection/selection.hpp"
 #include "app/simulation/simulation_actions.hpp"
 #include "app/sketch/constraints.hpp"
@@ -294,10 +295,10 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           return {};
                         },
                         [&](const ac::Render& c) -> Result {
-                          // The render windows and the in-view render belong to the window.
-                          if (c.value == RenderAction::Gallery) app.render->gallery_open = !app.render->gallery_open;
-                          else if (c.value == RenderAction::Scene) app.commands.side_panel_requested = true;
-                          else return unavailable(id);
+                          // The in-canvas render and the render windows live in the window.
+                          if (!app.window && c.value != RenderAction::Gallery && c.value != RenderAction::Scene)
+                            return unavailable(id);
+                          render_command(app, c.value);
                           return {};
                         },
                         [&](const ac::Plane& c) -> Result {

@@ -247,6 +247,9 @@ void confirm_file_dialog(AppState& app, const std::filesystem::path& path) {
     case DialogPurpose::SavePart: save_part_to_file(app, static_cast<doc::Index>(dialog->argument), path); break;
     case DialogPurpose::DrawingExport:
     case DialogPurpose::PartsListExport: break;  // the drawing workspace's
+    case DialogPurpose::SaveRender:
+    case DialogPurpose::SaveCapture:
+    case DialogPurpose::MaterialFolder: break;  // the render workspace's
   }
 }
 

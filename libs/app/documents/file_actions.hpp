@@ -52,6 +52,10 @@ enum class DialogPurpose : std::uint8_t {
   // Answered by the drawing workspace (`confirm_drawing_dialog`); the argument is the export format.
   DrawingExport,
   PartsListExport,
+  // Answered by the render workspace (`confirm_render_dialog`).
+  SaveRender,
+  SaveCapture,
+  MaterialFolder,
 };
 
 // How the Import purpose reads its file.
@@ -65,6 +69,8 @@ struct FileDialog {
   std::string id;
   DialogPurpose purpose = DialogPurpose::OpenDocument;
   std::uint64_t argument = 0;  // the script kind, the part to save, the import purpose
+  bool folder = false;         // chooses a folder
+  std::optional<std::string> start_folder = std::nullopt;  // where a folder choice starts
   bool operator==(const FileDialog&) const = default;
 };
 

@@ -16,6 +16,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/rebuild/rebuild.hpp"
+#include "app/render/render_panel_state.hpp"
 #include "app/settings/material_library.hpp"
 #include "app/settings/settings.hpp"
 #include "app/simulation/simulation_state.hpp"

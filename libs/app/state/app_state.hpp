@@ -69,6 +69,7 @@ struct RebuildState;
 struct DisplayRefiner;
 struct MaterialLibraryState;
 struct RenderState;
+struct RenderPanelState;
 // The rebuild state of one part: its caches, its running job and the rebuild flags.
 using PartState = RebuildState;
 using PartStates = std::unordered_map<std::uint64_t, PartState>;
@@ -228,6 +229,7 @@ struct AppState {
   std::shared_ptr<jobs::Guarded<materials::TextureLibrary>> textures;
   Box<MaterialLibraryState> material_library;
   Box<RenderState> render;  // the render cache, compute device and gallery
+  Box<RenderPanelState> render_panel;  // the Render workspace's panels, windows and in-canvas render
 
   // ---- settings and their mirror of the preferences
   doc::Settings settings;
