@@ -203,7 +203,24 @@ std::expected<std::size_t, std::string> download_package(const WebClient& client
     std::size_t at = e.rfind(" : ");
     return std::unexpected(at == std::string::npos ? e : e.substr(at + 3));
   }
-  return read_zip(*bytes, offer_folder(library, offer));
+  // Unpacked beside its place and moved in once whole: an archive that stops half-way leaves no folder
+  // that would show as installed.
+  const std::filesystem::path target = offer_folder(library, offer);
+  const std::filesystem::path partial =
+      target.parent_path() / (".partiel-" + std::to_string(::getpid()) + "-" + target.filename().string());
+  std::filesystem::remove_all(partial, ec);
+  auto unpacked = read_zip(*bytes, partial);
+  if (!unpacked) {
+    std::filesystem::remove_all(partial, ec);
+    return unpacked;
+  }
+  std::filesystem::remove_all(target, ec);
+  std::filesystem::rename(partial, target, ec);
+  if (ec) {
+    std::filesystem::remove_all(partial, ec);
+    return std::unexpected(path_message(target, ec.message()));
+  }
+  return unpacked;
 }
 
 }  // namespace vx::materials

@@ -227,5 +227,65 @@ TEST(Catalogue, DownloadStopsAtTheFirstPlain1kAndReportsFailures) {
   EXPECT_EQ(download_package(web.client, BASE, none, lib.path()).error(), "no package to download for this material");
 }
 
+// An archive of stored entries, in order.
+std::string zip_of(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string z, dir;
+  auto p16 = [](std::string& o, std::uint32_t v) { o += static_cast<char>(v & 0xff); o += static_cast<char>((v >> 8) & 0xff); };
+  auto p32 = [&](std::string& o, std::uint32_t v) { p16(o, v & 0xffff); p16(o, v >> 16); };
+  for (const auto& [name, data] : files) {
+    const auto local = static_cast<std::uint32_t>(z.size());
+    p32(z, 0x04034B50);
+    for (int i = 0; i < 11; ++i) p16(z, 0);
+    p16(z, static_cast<std::uint32_t>(name.size()));
+    p16(z, 0);
+    z += name + data;
+    p32(dir, 0x02014B50);
+    for (int i = 0; i < 6; ++i) p16(dir, 0);
+    p32(dir, 0);
+    p32(dir, static_cast<std::uint32_t>(data.size()));
+    p32(dir, static_cast<std::uint32_t>(data.size()));
+    p16(dir, static_cast<std::uint32_t>(name.size()));
+    for (int i = 0; i < 4; ++i) p16(dir, 0);
+    p32(dir, 0);
+    p32(dir, local);
+    dir += name;
+  }
+  const auto at = static_cast<std::uint32_t>(z.size());
+  z += dir;
+  p32(z, 0x06054B50);
+  p16(z, 0);
+  p16(z, 0);
+  p16(z, static_cast<std::uint32_t>(files.size()));
+  p16(z, static_cast<std::uint32_t>(files.size()));
+  p32(z, static_cast<std::uint32_t>(dir.size()));
+  p32(z, at);
+  p16(z, 0);
+  return z;
+}
+
+TEST(Catalogue, AnArchiveThatStopsHalfWayLeavesNoFolderAndAGoodOneReplacesTheOld) {
+  FakeWeb web;
+  TempFolder lib;
+  web.answer(BASE + "/packages/p/", R"({"label": "1K", "file_url": "https://cdn.test/p.zip"})");
+  // The first file is written before the second is refused.
+  web.answer("https://cdn.test/p.zip", zip_of({{"Oak.mtlx", "<materialx/>"}, {"../evil.png", "x"}}));
+  const MaterialOffer offer{"Oak", "Wood", "", {"p"}};
+  EXPECT_FALSE(download_package(web.client, BASE, offer, lib.path()));
+  ASSERT_TRUE(std::filesystem::exists(lib.path() / "Wood"));
+  EXPECT_TRUE(std::filesystem::is_empty(lib.path() / "Wood"));
+
+  std::filesystem::create_directories(lib.path() / "Wood" / "Oak");
+  write_text(lib.path() / "Wood" / "Oak" / "old.mtlx", "<materialx/>");
+  web.answer("https://cdn.test/p.zip", zip_of({{"Oak.mtlx", "<materialx/>"}, {"maps/Oak.png", "png"}}));
+  auto n = download_package(web.client, BASE, offer, lib.path());
+  ASSERT_TRUE(n) << n.error();
+  EXPECT_EQ(*n, 2u);
+  EXPECT_TRUE(std::filesystem::exists(lib.path() / "Wood" / "Oak" / "maps" / "Oak.png"));
+  EXPECT_FALSE(std::filesystem::exists(lib.path() / "Wood" / "Oak" / "old.mtlx"));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(lib.path() / "Wood")) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
 }  // namespace
 }  // namespace vx::materials
