@@ -42,6 +42,7 @@
 #include "gui/form/form_tool_window.hpp"
 #include "gui/form/form_view.hpp"
 #include "gui/chrome/part_view.hpp"
+#include "gui/sketch/sketch_panels.hpp"
 #include "gui/sketch/sketch_workspace.hpp"
 #include "gui/drawing/drawing_view.hpp"
 #include "gui/kit/menus.hpp"
@@ -382,6 +383,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       pane_slot(pane, body.right);
       if (body.right == app::PaneContent::DrawingTools) drawing::drawing_side_panel(app, pane);
       if (body.right == app::PaneContent::FormTools) form::form_side_panel(*app.form, pane);
+      if (body.right == app::PaneContent::SketchInspector) sketch::sketch_constraints_panel(*app.sketch_editor, pane);
     });
   if (body.view == app::ViewContent::Part) app::before_part_view(app);
   if (body.view == app::ViewContent::Sketch) {

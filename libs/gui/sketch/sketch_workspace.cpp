@@ -24,6 +24,7 @@
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
 #include "render/camera_ops.hpp"
 
 namespace vx::gui::sketch {
@@ -128,28 +129,6 @@ void dimension_entry(app::SketchEditor& e, Ui& ui, const app::ViewRect& vr, cons
   }
 }
 
-// The words of `text` in lines no wider than `width`; a longer word stands alone.
-std::vector<std::string> wrapped(const Ui& ui, pennox::FontId font, std::string_view text, float width) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t space = text.find(' ', at);
-    const std::string_view word = text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
-    at = space == std::string_view::npos ? text.size() : space + 1;
-    if (word.empty()) continue;
-    const std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
-    if (!line.empty() && ui.text_size(font, longer).x > width) {
-      lines.push_back(std::move(line));
-      line = std::string(word);
-    } else {
-      line = longer;
-    }
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
 // The floating options area under the header: the active tool's hint with a close button.
 void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
   if (e.drawing_import || e.tool == app::SketchTool::Select) return;
@@ -171,7 +150,7 @@ void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
     row.label(app::sketch_tool_name(e.tool), widgets::font(row, theme::GEIST_SEMIBOLD, 12.0f), p.text());
     box.take(row);
     const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
-    for (const std::string& line : wrapped(box, font, app::sketch_tool_hint(e.tool), 230.0f))
+    for (const std::string& line : widgets::wrap_lines(box, font, app::sketch_tool_hint(e.tool), 230.0f))
       box.label(line, font, p.text_secondary());
   });
   pennox::Response reg = shown;

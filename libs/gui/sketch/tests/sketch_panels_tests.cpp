@@ -1,0 +1,82 @@
+// The constraints panel in the widget harness over the starter rectangle: a row click selects its
+// constraint and a second one clears it, the value field sets a dimension, the remove button takes the
+// constraint out as one undo step, and the diagnostics follow the solve.
+#include "gui/sketch/sketch_panels.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/sketch/editor.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+#include "sketch/model/constraint_info.hpp"
+
+namespace vx::gui::sketch {
+namespace {
+
+using pennox::Ui;
+
+class Panel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    i18n::UI_ENGLISH.store(1);
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    frames(2);
+  }
+  void TearDown() override { i18n::UI_ENGLISH.store(0); }
+  void frames(int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui pane = root.child({0, 0, 300, 800}, pennox::Layout::column());
+      sketch_constraints_panel(editor, pane);
+    });
+  }
+  void click(const pennox::WidgetInfo* w) {
+    ASSERT_TRUE(w);
+    h.click({(w->rect.x0 + w->rect.x1) / 2, (w->rect.y0 + w->rect.y1) / 2});
+    frames(3);
+  }
+  std::size_t first_dimension() const {
+    for (std::size_t i = 0; i < editor.sketch.constraints.size(); ++i)
+      if (vx::sketch::is_dimensional(editor.sketch.constraints[i])) return i;
+    return 0;
+  }
+  const pennox::WidgetInfo* row(std::size_t i) const {
+    for (const auto& w : h.ctx().widgets())
+      if (w.role == "sketch-constraint-row" && w.label.ends_with("#" + std::to_string(i))) return &w;
+    return nullptr;
+  }
+  pennox::Harness h{{400.0f, 800.0f}};
+  app::SketchEditor editor = app::new_sketch_editor();
+};
+
+TEST_F(Panel, RowClicksSelectAndClearTheConstraint) {
+  click(row(0));
+  EXPECT_EQ(editor.selected_constraint, std::optional<std::uint64_t>(0));
+  click(row(0));
+  EXPECT_FALSE(editor.selected_constraint);
+  EXPECT_TRUE(h.widget("sketch-diagnostic", "Fully constrained sketch"));
+}
+
+TEST_F(Panel, TheValueFieldSetsADimensionAndRemoveTakesItOut) {
+  const std::size_t d = first_dimension();
+  const auto* field = h.widget("number-field", "sketch-value" + std::to_string(d));
+  ASSERT_TRUE(field);
+  h.click({(field->rect.x0 + field->rect.x1) / 2, (field->rect.y0 + field->rect.y1) / 2});
+  frames(2);
+  h.type("45");
+  frames(1);
+  h.key(257);
+  frames(3);
+  EXPECT_DOUBLE_EQ(*vx::sketch::dimension_value(editor.sketch.constraints[d]), 45.0);
+
+  const std::size_t before = editor.sketch.constraints.size();
+  const std::size_t steps = editor.undo.size();
+  click(h.widget("button", "sketch-remove-" + std::to_string(d)));
+  EXPECT_EQ(editor.sketch.constraints.size(), before - 1);
+  EXPECT_EQ(editor.undo.size(), steps + 1);
+  // The rectangle lost a dimension: it is free again.
+  EXPECT_TRUE(h.widget("sketch-diagnostic", "Under-constrained : 1 degree(s) of freedom"));
+}
+
+}  // namespace
+}  // namespace vx::gui::sketch
