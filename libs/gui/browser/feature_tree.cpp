@@ -109,6 +109,92 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
   (void)row_menu(t.ui, id + "/menu", menu_target(row), app::feature_row_menu(facts), t.actions);
 }
 
+kit::TreeRowAnswer plain_row(TreeFrame& t, const std::string& id, int depth, std::optional<bool> open,
+                             std::string_view icon, std::string_view label, std::string_view badge = {}) {
+  kit::TreeRowContent content;
+  content.id = id;
+  content.depth = depth;
+  content.open = open;
+  content.icon = icon;
+  content.label = label;
+  content.badge = badge;
+  return kit::tree_row(t.ui, content);
+}
+
+// The part's units, material and parameters, then the document's; a double click shows the Parameters tab.
+void parameters_node(TreeFrame& t, int depth, const std::string& id) {
+  const std::vector<doc::Parameter>& globals = t.app.document->parameters;
+  const bool open = t.open(id, false);
+  const std::string count = std::to_string(t.part.parameters.size() + globals.size());
+  const kit::TreeRowAnswer header = plain_row(t, id, depth, open, "settings-2", i18n::ui("Parametres", "Parameters"), count);
+  if (header.clicked || header.chevron) t.actions.push_back(ba::Flip{id});
+  if (header.double_clicked) t.actions.push_back(ba::Parameters{});
+  if (!open) return;
+  (void)plain_row(t, id + "/units", depth + 1, std::nullopt, "ruler", i18n::ui("Unites : mm, degres", "Units: mm, degrees"));
+  const std::string material = std::string(i18n::ui("Materiau", "Material")) + " : " +
+                               (t.part.material ? t.part.material->name : std::string(i18n::ui("aucun", "none")));
+  (void)plain_row(t, id + "/material", depth + 1, std::nullopt, "square-sigma", material);
+  for (std::size_t i = 0; i < t.part.parameters.size(); ++i) {
+    const doc::Parameter& p = t.part.parameters[i];
+    const kit::TreeRowAnswer row = plain_row(t, id + "/part/" + std::to_string(i), depth + 1, std::nullopt,
+                                             "square-function", p.name + " = " + p.expression);
+    if (row.double_clicked) t.actions.push_back(ba::Parameters{});
+  }
+  for (std::size_t i = 0; i < globals.size(); ++i)
+    (void)plain_row(t, id + "/doc/" + std::to_string(i), depth + 1, std::nullopt, "square-function",
+                    globals[i].name + " = " + globals[i].expression, "doc.");
+}
+
+// The origin with its point and axes, and the three base planes: a click chooses a plane for the next
+// sketch, a double click sketches on it.
+void datums_node(TreeFrame& t, int depth, const std::string& id) {
+  const bool open = t.open(id, true);
+  const kit::TreeRowAnswer header = plain_row(t, id, depth, open, "axis-3d", i18n::ui("Reperes", "Datums"));
+  if (header.clicked || header.chevron) t.actions.push_back(ba::Flip{id});
+  if (!open) return;
+  const std::string origin = id + "/origin";
+  const bool origin_open = t.open(origin, false);
+  kit::TreeRowContent content;
+  content.id = origin;
+  content.depth = depth + 1;
+  content.open = origin_open;
+  content.eye = t.browser.origin_axes;
+  content.icon = "crosshair";
+  content.label = i18n::ui("Origine", "Origin");
+  const kit::TreeRowAnswer row = kit::tree_row(t.ui, content);
+  if (row.eye) t.actions.push_back(ba::ToggleAxes{});
+  else if (row.clicked || row.chevron) t.actions.push_back(ba::Flip{origin});
+  if (!origin_open) return;
+  (void)plain_row(t, origin + "/point", depth + 2, std::nullopt, "crosshair", i18n::ui("Point d'origine", "Origin point"), "O");
+  (void)plain_row(t, origin + "/x", depth + 2, std::nullopt, "minus", i18n::ui("Axe X", "X axis"), "X");
+  (void)plain_row(t, origin + "/y", depth + 2, std::nullopt, "minus", i18n::ui("Axe Y", "Y axis"), "Y");
+  (void)plain_row(t, origin + "/z", depth + 2, std::nullopt, "minus", i18n::ui("Axe Z", "Z axis"), "Z");
+  const std::pair<doc::BasePlane, std::string_view> planes[] = {{doc::BasePlane::XY, i18n::ui("Plan XY", "XY plane")},
+                                                                {doc::BasePlane::XZ, i18n::ui("Plan XZ", "XZ plane")},
+                                                                {doc::BasePlane::YZ, i18n::ui("Plan YZ", "YZ plane")}};
+  for (const auto& [plane, label] : planes) {
+    kit::TreeRowContent plane_row;
+    const std::string plane_id = origin + "/" + std::to_string(static_cast<int>(plane));
+    plane_row.id = plane_id;
+    plane_row.depth = depth + 2;
+    plane_row.eye = std::ranges::find(t.view.planes, plane) == t.view.planes.end();
+    plane_row.icon = "square";
+    plane_row.label = label;
+    plane_row.selected = t.browser.highlighted_plane == plane;
+    const kit::TreeRowAnswer answer = kit::tree_row(t.ui, plane_row);
+    const ImGuiIO& io = ImGui::GetIO();
+    pennox::Response hover;
+    hover.rect = answer.rect;
+    hover.hovered = answer.rect.contains({io.MousePos.x, io.MousePos.y});
+    kit::tooltip(t.ui, hover,
+                 i18n::ui("Clic : selectionner (Esquisse le prend) ; double-clic : esquisser dessus",
+                          "Click: select (Sketch uses it); double-click: sketch on it"));
+    if (answer.eye) t.actions.push_back(ba::TogglePlane{plane});
+    else if (answer.double_clicked) t.actions.push_back(ba::SketchOnBase{plane});
+    else if (answer.clicked) t.actions.push_back(ba::ChoosePlane{plane});
+  }
+}
+
 // The solids of the evaluated model, each open on the features that built it, then the sketches, the
 // construction features and the features no body lists.
 void body_section(TreeFrame& t, int depth, const std::string& section) {
@@ -143,9 +229,10 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       (void)row_menu(t.ui, id + "/menu", menu_target(row), app::solid_row_menu(facts), t.actions);
     }
     if (!open) continue;
+    std::set<std::uint32_t> built;
+    for (const doc::FeatureId f : body.features) built.insert(f.value);
     for (std::size_t i = 0; i < t.part.features.size(); ++i)
-      if (std::ranges::find(body.features, t.part.features[i].id) != body.features.end())
-        feature_row(t, depth + 1, i, id);
+      if (built.contains(t.part.features[i].id.value)) feature_row(t, depth + 1, i, id);
   }
 
   struct Group {
@@ -225,6 +312,8 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
               app::chip_feature_statuses(part.features, app.evaluation ? &app.evaluation->statuses : nullptr),
               locked,
               {}};
+  parameters_node(t, 1, root + "/params");
+  datums_node(t, 1, root + "/datums");
   body_section(t, 1, root + "/body");
   return actions;
 }

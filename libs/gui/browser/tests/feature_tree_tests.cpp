@@ -95,7 +95,10 @@ TEST(FeatureTree, RowsClicksAndEyes) {
   const auto* sketch = t.row("p0/f1");
   const auto* extrude = t.row("p0/f2");
   ASSERT_TRUE(solid && sketches && sketch && extrude);
-  EXPECT_EQ(solid->rect.y0, root->rect.y1);
+  const auto* origin = t.row("p0/datums/origin");
+  ASSERT_TRUE(origin);
+  EXPECT_EQ(t.row("p0/params")->rect.y0, root->rect.y1);
+  EXPECT_EQ(solid->rect.y0, origin->rect.y1);  // the origin starts closed
   EXPECT_EQ(extrude->rect.y0, solid->rect.y1);
   EXPECT_EQ(sketches->rect.y0, extrude->rect.y1);
   EXPECT_EQ(sketch->rect.y0, sketches->rect.y1);
@@ -170,6 +173,57 @@ TEST(FeatureTree, ASolidRowSelectsHidesRenamesAndCloses) {
   t.h.key(GLFW_KEY_ENTER);
   for (int i = 0; i < 3; ++i) t.draw();
   EXPECT_EQ(doc::body_display_name(t.app.document->parts[0], body, ""), "Frame");
+}
+
+void double_click(Tree& t, const pennox::WidgetInfo* w) {
+  ASSERT_TRUE(w);
+  const pennox::Vec2 at = w->rect.center();
+  for (int i = 0; i < 2; ++i) {
+    t.h.move(at);
+    t.h.press();
+    t.draw();
+    t.h.release();
+    t.draw();
+  }
+  t.draw();
+}
+
+bool painted(const Tree& t, std::string_view text) {
+  for (const pennox::Shape& s : t.h.shapes(pennox::ShapeKind::Text))
+    if (s.text == text) return true;
+  return false;
+}
+
+TEST(FeatureTree, TheParametersAndDatumsNodes) {
+  i18n::LanguageScope english(true);
+  Tree t;
+  t.app.document->parts[0].parameters = {{"w", "20", doc::Unit::Length}, {"h", "w/2", doc::Unit::Length}};
+  t.app.document->parameters = {{"g", "3", doc::Unit::Scalar}};
+  t.draw();
+  EXPECT_TRUE(painted(t, "3"));  // the header's count: two of the part, one of the document
+  EXPECT_FALSE(t.row("p0/params/units"));
+  t.click(t.row("p0/params"));
+  EXPECT_TRUE(painted(t, "Material : none"));
+  EXPECT_TRUE(painted(t, "h = w/2"));
+  EXPECT_TRUE(painted(t, "doc."));
+  // A double click shows the Parameters tab and leaves the node as it was.
+  double_click(t, t.row("p0/params"));
+  EXPECT_EQ(t.app.browser->tab, app::BrowserTab::Parameters);
+  EXPECT_TRUE(t.row("p0/params/units"));
+
+  t.click(t.row("p0/datums/origin"));
+  for (const char* id : {"p0/datums/origin/point", "p0/datums/origin/x", "p0/datums/origin/0", "p0/datums/origin/2"})
+    EXPECT_TRUE(t.row(id)) << id;
+  t.click(t.row("p0/datums/origin/0"));
+  EXPECT_EQ(t.app.browser->highlighted_plane, doc::BasePlane::XY);
+  EXPECT_FALSE(t.app.selected_feature.has_value());
+  EXPECT_TRUE(t.row("p0/datums/origin/0")->selected);
+  t.click(t.h.widget("tree-eye", "p0/datums/origin/1"));
+  EXPECT_EQ(t.app.tree_view->planes, (std::vector{doc::BasePlane::XZ}));
+  t.click(t.h.widget("tree-eye", "p0/datums/origin"));
+  EXPECT_FALSE(t.app.browser->origin_axes);
+  double_click(t, t.row("p0/datums/origin/0"));
+  EXPECT_EQ(t.app.edit_mode, app::EditMode::Sketch);
 }
 
 TEST(FeatureTree, SuppressedFeatureShowsItsBadgeAndALongNameIsCut) {
