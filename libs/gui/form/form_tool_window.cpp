@@ -8,11 +8,14 @@
 #include "app/form/form_tools.hpp"
 #include "app/form/tool_rows.hpp"
 #include "app/form/tool_table.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "gui/kit/value_rows.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/choice.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
@@ -39,11 +42,7 @@ Ui line_of(Ui& ui, float height = 24.0f) {
   return ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + height)}, pennox::Layout::row());
 }
 
-void property(Ui& ui, std::string_view key, std::string_view value) {
-  Ui row = line_of(ui, 20.0f);
-  widgets::property_row(row, key, value);
-  ui.take(row);
-}
+void property(Ui& ui, std::string_view key, std::string_view value) { kit::caption_value_row(ui, key, value); }
 
 // A label on the left, the control on the right.
 template <class Control>
@@ -77,6 +76,9 @@ void sketch_row(app::FormEditState& state, Ui& ui, const FormRow& row, std::size
     const bool active = state.active_sketch_slot == slot;
     const pennox::Response r = widgets::icon_text_button(line, active ? "check" : "", row.label());
     widgets::register_widget(line, "button", fmt::format("form-slot-{}", slot), r, active);
+    kit::tooltip(line, r,
+                 i18n::ui("Champ rempli par un clic sur une esquisse (vue ou arbre)",
+                          "Field filled by clicking a sketch (view or tree)"));
     if (r.clicked) state.active_sketch_slot = static_cast<std::uint8_t>(slot);
   } else {
     text(line, row.label(), theme::active_palette().text_secondary());
@@ -182,7 +184,7 @@ void form_tool_window(app::FormEditState& state, pennox::Context& ctx) {
     title.take(buttons);
     body.take(title);
     body.add_space(2.0f);
-    text(body, app::form_tool_hint(tool), p.text_secondary());
+    (void)widgets::show_callout(body, widgets::StatusKind::Info, app::form_tool_hint(tool));
     body.add_space(4.0f);
     form_tool_parameters(state, body, tool);
     ui.take(body);
@@ -222,7 +224,6 @@ void form_options_panel(app::FormEditState& state, Ui& ui) {
 }
 
 void form_side_panel(app::FormEditState& state, Ui& ui) {
-  const theme::Palette& p = theme::active_palette();
   const app::FormPanelTexts texts = app::form_panel_texts(state);
   widgets::section_heading(ui, i18n::ui("Forme", "Form"));
   ui.add_space(4.0f);
@@ -260,10 +261,10 @@ void form_side_panel(app::FormEditState& state, Ui& ui) {
   ui.add_space(6.0f);
   form_options_panel(state, ui);
   ui.add_space(6.0f);
-  text(ui,
-       i18n::ui("Clic : sommet, arete ou face ; Ctrl/Maj + clic : ajouter ; double-clic sur une arete : boucle.",
-                "Click: vertex, edge or face; Ctrl/Shift + click: add; double-click an edge: loop."),
-       p.text_muted());
+  (void)widgets::show_callout(
+      ui, widgets::StatusKind::Info,
+      i18n::ui("Clic : sommet, arete ou face ; Ctrl/Maj + clic : ajouter ; double-clic sur une arete : boucle.",
+               "Click: vertex, edge or face; Ctrl/Shift + click: add; double-click an edge: loop."));
 }
 
 }  // namespace vx::gui::form

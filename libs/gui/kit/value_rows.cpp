@@ -1,0 +1,25 @@
+#include "gui/kit/value_rows.hpp"
+
+#include <algorithm>
+
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/draw.hpp"
+
+namespace vx::kit {
+
+pennox::Response value_label(pennox::Ui& ui, std::string_view value) {
+  return ui.label(value, widgets::font(ui, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
+}
+
+void caption_value_row(pennox::Ui& ui, std::string_view caption, std::string_view value, float height) {
+  const pennox::Rect a = ui.available_rect();
+  pennox::Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + height)}, pennox::Layout::row());
+  (void)row.label(caption, widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text_secondary());
+  pennox::Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  (void)value_label(right, value);
+  row.take(right);
+  ui.take(row);
+}
+
+}  // namespace vx::kit
