@@ -273,6 +273,58 @@ TEST(FormViewPreviews, InsertEdgePositionStopsShortOfTheEnds) {
   EXPECT_TRUE(s.undo_stack.empty());
 }
 
+// A square sketch of side 20 on the plane z = 0 beside the cube, its normal +Z.
+ReferenceSketch square_sketch(std::uint32_t id) {
+  ReferenceSketch s;
+  s.name = "Esquisse" + std::to_string(id);
+  s.polylines = {{{{20, 0, 0}, {40, 0, 0}, {40, 20, 0}, {20, 20, 0}}, true}};
+  s.x_axis = {1, 0, 0};
+  s.y_axis = {0, 1, 0};
+  s.normal = {0, 0, 1};
+  s.feature = doc::FeatureId{id};
+  return s;
+}
+
+TEST(FormViewSketches, ASketchClickFillsTheSlotAndTheDepthHandleSnapsTheDistance) {
+  FormEditState s;
+  render::Camera camera;
+  camera.target = {20, 10, 0};
+  camera.distance = 120;
+  open_form_edit_state(s, cube(0, 10), 3, nullptr, camera, {square_sketch(7)});
+  s.sketch_slots = {};
+  choose_form_tool(s, FormTool::Pipe);
+  // Near the middle of the sketch's closing edge (20, 20) to (20, 0).
+  const ScreenPoint edge = at(s, {20, 10, 0});
+  (void)form_view_step(s, click_at({edge[0] + 3, edge[1]}));
+  EXPECT_EQ(s.sketch_slots[0], doc::FeatureId{7});
+  EXPECT_TRUE(s.selection.empty()) << "the click went to the sketch";
+
+  choose_form_tool(s, FormTool::Extrude);
+  s.tool.extrude_distance = 20;
+  const auto handle = extrude_depth_handle(s);
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(handle->tip, (FormVec3{30, 10, 20}));
+  const ScreenPoint tip = at(s, handle->tip);
+  FormInput press = hover_at(tip);
+  press.press = tip;
+  press.primary_drag_started = true;
+  (void)form_view_step(s, press);
+  ASSERT_TRUE(s.depth_dragging);
+  EXPECT_FALSE(s.drag);
+  FormInput drag = hover_at(at(s, {30, 10, 35}));
+  drag.primary_dragging = true;
+  (void)form_view_step(s, drag);
+  // Snapped to a round step of a few pixels' length, near 35.
+  EXPECT_NEAR(s.tool.extrude_distance, 35, 1.0);
+  const double steps = s.tool.extrude_distance / 0.5;
+  EXPECT_NEAR(steps, std::round(steps), 1e-9);
+  FormInput release = hover_at(tip);
+  release.primary_drag_stopped = true;
+  (void)form_view_step(s, release);
+  EXPECT_FALSE(s.depth_dragging);
+  EXPECT_TRUE(s.undo_stack.empty());
+}
+
 TEST(FormViewFaces, SelectedAndHoveredFacesReachTheViewport) {
   FormEditState s = editing();
   s.selection = {CageElement::face(1)};
