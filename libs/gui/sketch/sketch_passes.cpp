@@ -153,12 +153,13 @@ std::vector<std::vector<DVec2>> profile_loops(const vx::sketch::Sketch& s) {
     std::size_t a = 0, b = 0;
   };
   std::vector<Edge> edges;
-  std::vector<DVec2> nodes;
+  // Ends meet when they fall in the same micro-unit cell.
+  std::size_t node_count = 0;
+  std::map<std::pair<long long, long long>, std::size_t> nodes;
   auto node_of = [&](DVec2 q) {
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      if (std::abs(nodes[i].x - q.x) <= 1e-6 && std::abs(nodes[i].y - q.y) <= 1e-6) return i;
-    nodes.push_back(q);
-    return nodes.size() - 1;
+    const auto [it, fresh] = nodes.try_emplace({std::llround(q.x * 1e6), std::llround(q.y * 1e6)}, node_count);
+    if (fresh) ++node_count;
+    return it->second;
   };
   auto open_edge = [&](std::vector<DVec2> pts) {
     if (pts.size() < 2) return;
@@ -192,7 +193,7 @@ std::vector<std::vector<DVec2>> profile_loops(const vx::sketch::Sketch& s) {
     if (!s.conics[i].construction) open_edge(app::sketch_entity_polyline(s, 5, i));
 
   // A component whose every node joins exactly two edges is one closed chain.
-  std::vector<std::vector<std::size_t>> at(nodes.size());
+  std::vector<std::vector<std::size_t>> at(node_count);
   for (std::size_t i = 0; i < edges.size(); ++i) {
     at[edges[i].a].push_back(i);
     at[edges[i].b].push_back(i);

@@ -3,6 +3,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <string>
+
+#include "pennox/core/panels.hpp"
 #include "pennox/core/ui.hpp"
 #include "render/projection.hpp"
 
@@ -80,47 +84,96 @@ void paint_sketch_path(Shapes& out, pennox::Rect clip, const std::vector<Vec2>& 
   }
 }
 
-void paint_shapes(pennox::Ui& ui, const Shapes& shapes) {
-  if (ui.window() == nullptr) return;
-  ImDrawList& list = ui.draw_list();
-  const pennox::Rect clip = ui.clip();
-  list.PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  for (const SketchShape& s : shapes.list) {
-    const ImU32 col = s.color.to_imgui();
-    switch (s.kind) {
-      case ShapeKind::Segment:
-        list.AddLine(im(s.points[0]), im(s.points[1]), col, s.width);
-        break;
-      case ShapeKind::Path: {
+namespace {
+
+void paint_one(ImDrawList& list, const SketchShape& s, pennox::FontCache& fonts) {
+  const ImU32 col = s.color.to_imgui();
+  switch (s.kind) {
+    case ShapeKind::Segment:
+      list.AddLine(im(s.points[0]), im(s.points[1]), col, s.width);
+      break;
+    case ShapeKind::Path: {
+      // In pieces, so that no one shape outgrows a draw list.
+      constexpr std::size_t piece = 2048;
+      for (std::size_t from = 0; from + 1 < s.points.size(); from += piece) {
+        const std::size_t to = std::min(s.points.size(), from + piece + 1);
         std::vector<ImVec2> pts;
-        pts.reserve(s.points.size());
-        for (const Vec2 p : s.points) pts.push_back(im(p));
-        list.AddPolyline(pts.data(), static_cast<int>(pts.size()), col, s.closed ? ImDrawFlags_Closed : 0, s.width);
-        break;
+        pts.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i) pts.push_back(im(s.points[i]));
+        const bool whole = from == 0 && to == s.points.size();
+        list.AddPolyline(pts.data(), static_cast<int>(pts.size()), col, s.closed && whole ? ImDrawFlags_Closed : 0,
+                         s.width);
       }
-      case ShapeKind::Circle:
-        list.AddCircle(im(s.points[0]), s.radius, col, 0, s.width);
-        break;
-      case ShapeKind::Disc:
-        list.AddCircleFilled(im(s.points[0]), s.radius, col);
-        break;
-      case ShapeKind::Rect:
-        if (s.width > 0.0f)
-          list.AddRect(im(s.points[0]), im(s.points[1]), col, s.radius, 0, s.width);
-        else
-          list.AddRectFilled(im(s.points[0]), im(s.points[1]), col, s.radius);
-        break;
-      case ShapeKind::Triangles:
-        for (std::size_t i = 0; i + 2 < s.points.size(); i += 3)
-          list.AddTriangleFilled(im(s.points[i]), im(s.points[i + 1]), im(s.points[i + 2]), col);
-        break;
-      case ShapeKind::Text:
-        if (ImFont* font = ui.ctx().fonts().lookup(s.font))
-          list.AddText(font, s.font.size, im(s.points[0]), col, s.text.data(), s.text.data() + s.text.size());
-        break;
+      break;
     }
+    case ShapeKind::Circle:
+      list.AddCircle(im(s.points[0]), s.radius, col, 0, s.width);
+      break;
+    case ShapeKind::Disc:
+      list.AddCircleFilled(im(s.points[0]), s.radius, col);
+      break;
+    case ShapeKind::Rect:
+      if (s.width > 0.0f)
+        list.AddRect(im(s.points[0]), im(s.points[1]), col, s.radius, 0, s.width);
+      else
+        list.AddRectFilled(im(s.points[0]), im(s.points[1]), col, s.radius);
+      break;
+    case ShapeKind::Triangles:
+      for (std::size_t i = 0; i + 2 < s.points.size(); i += 3)
+        list.AddTriangleFilled(im(s.points[i]), im(s.points[i + 1]), im(s.points[i + 2]), col);
+      break;
+    case ShapeKind::Text:
+      if (ImFont* font = fonts.lookup(s.font))
+        list.AddText(font, s.font.size, im(s.points[0]), col, s.text.data(), s.text.data() + s.text.size());
+      break;
+  }
+}
+
+// A draw list takes 16-bit indices and the renderer no vertex offsets: past this many vertices the
+// shapes go on in a draw list of their own.
+constexpr unsigned kVertexRoom = 50000;
+
+std::size_t paint_range(ImDrawList& list, pennox::Rect clip, const Shapes& shapes, std::size_t from,
+                        pennox::FontCache& fonts) {
+  list.PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
+  std::size_t i = from;
+  for (; i < shapes.list.size(); ++i) {
+    if (i > from && list._VtxCurrentIdx > kVertexRoom) break;
+    const SketchShape& s = shapes.list[i];
+    // Triangles in runs that each fit.
+    if (s.kind == ShapeKind::Triangles && s.points.size() > 3 * 4096) {
+      SketchShape run = s;
+      for (std::size_t t = 0; t < s.points.size(); t += 3 * 4096) {
+        run.points.assign(s.points.begin() + static_cast<std::ptrdiff_t>(t),
+                          s.points.begin() + static_cast<std::ptrdiff_t>(std::min(s.points.size(), t + 3 * 4096)));
+        paint_one(list, run, fonts);
+      }
+      continue;
+    }
+    paint_one(list, s, fonts);
   }
   list.PopClipRect();
+  return i;
+}
+
+}  // namespace
+
+void paint_shapes(pennox::Ui& ui, const Shapes& shapes) {
+  if (ui.window() == nullptr) return;
+  const pennox::Rect clip = ui.clip();
+  std::size_t next = paint_range(ui.draw_list(), clip, shapes, 0, ui.ctx().fonts());
+  // The rest over the view in windows that take no input, one draw list each.
+  for (int overflow = 0; next < shapes.list.size(); ++overflow) {
+    pennox::AreaOptions area;
+    const std::string name = "sketch-overflow-" + std::to_string(overflow);
+    area.name = name;
+    area.rect = clip;
+    area.layer = pennox::Layer::Floating;
+    area.inputs = false;
+    (void)pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](pennox::Ui& layer) {
+      next = paint_range(layer.draw_list(), clip, shapes, next, ui.ctx().fonts());
+    });
+  }
 }
 
 }  // namespace vx::gui::sketch

@@ -4,6 +4,7 @@
 #include "gui/sketch/sketch_workspace.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/kit/finish_bar.hpp"
+#include "gui/sketch/sketch_shapes.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -214,6 +216,30 @@ TEST_F(DimensionField, UndoKeysWaitWhileTheEntryIsOpen) {
   h.key(90, 0x2);
   frames(2);
   EXPECT_NE(value(), 45.0);
+}
+
+}  // namespace
+}  // namespace vx::gui::sketch
+
+namespace vx::gui::sketch {
+namespace {
+
+// More shapes than one draw list's 16-bit indices hold go on in further lists instead of overflowing.
+TEST(PaintShapes, ManyShapesSpillIntoFurtherDrawLists) {
+  pennox::Harness h({800.0f, 600.0f});
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  Shapes shapes;
+  for (int i = 0; i < 40000; ++i) shapes.circle({400, 300}, 5.0f + static_cast<float>(i % 50), kOrange, 1.6f);
+  std::size_t lists = 0;
+  h.frame([&](Ui& ui) { paint_shapes(ui, shapes); });
+  ImGui::SetCurrentContext(h.ctx().imgui());
+  const ImDrawData* data = ImGui::GetDrawData();
+  ASSERT_TRUE(data);
+  for (int i = 0; i < data->CmdListsCount; ++i) {
+    EXPECT_LT(data->CmdLists[i]->VtxBuffer.Size, 1 << 16);
+    lists += data->CmdLists[i]->VtxBuffer.Size > 0;
+  }
+  EXPECT_GT(lists, 2u);
 }
 
 }  // namespace
