@@ -60,6 +60,7 @@ std::vector<FilteredGroup> offer_groups(const std::vector<materials::MaterialOff
 }
 
 void open_material_downloads(AppState& app) {
+  log_operation(context_title(app), i18n::ui("Telecharger des materiaux", "Download materials"));
   MaterialDownloads& d = app.render_panel->downloads;
   d.open = true;
   if (!std::holds_alternative<catalogue_state::Idle>(d.catalogue) &&

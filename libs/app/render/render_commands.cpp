@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -16,6 +17,8 @@
 #include "doc-model/document/document.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/atomic_write.hpp"
+#include "jobs/thread.hpp"
+#include "raytrace/gpu_tracer.hpp"
 #include "raytrace/png_writer.hpp"
 #include "raytrace/render_job.hpp"
 #include "raytrace/render_scene.hpp"
@@ -38,7 +41,42 @@ void write_f32(record::Sip13& hash, float v) {
   write_u64(hash, bits);
 }
 
+struct GpuSearch {
+  std::mutex mutex;
+  bool started = false;
+  bool done = false;
+  std::optional<std::string> adapter;
+};
+GpuSearch& gpu_search() {
+  static GpuSearch search;
+  return search;
+}
+
 }  // namespace
+
+std::string gpu_status_text() {
+  GpuSearch& search = gpu_search();
+  std::unique_lock lock(search.mutex);
+  if (!search.started) {
+    search.started = true;
+    auto started = jobs::spawn_thread("vextrel-gpu-search", [] {
+      const raytrace::SharedGpuContext context = raytrace::shared_gpu_context();
+      GpuSearch& s = gpu_search();
+      std::lock_guard done(s.mutex);
+      if (context) s.adapter = raytrace::gpu_adapter_name(*context);
+      s.done = true;
+      jobs::request_repaint();
+    });
+    if (!started) search.done = true;
+  }
+  if (!search.done) return std::string(i18n::ui("Recherche du GPU...", "Looking for a GPU..."));
+  if (search.adapter) {
+    const raytrace::SharedGpuContext context = raytrace::shared_gpu_context();
+    if (context && !raytrace::gpu_lost(*context)) return "GPU : " + *search.adapter;
+  }
+  return std::string(
+      i18n::ui("Aucun GPU compatible : calcul sur le processeur", "No compatible GPU: rendering on the processor"));
+}
 
 bool in_render_workspace(const AppState& app) {
   return app.render_workspace && (app.edit_mode == EditMode::Part || app.edit_mode == EditMode::Assembly);

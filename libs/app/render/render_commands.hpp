@@ -94,6 +94,11 @@ RestartAnswer canvas_restart(CanvasRender& canvas, std::uint64_t key, double now
 // is there, else "Rendu en preparation..." / "Preparing the render...".
 std::string canvas_label(const CanvasRender& canvas, std::uint64_t key);
 
+// The graphics card for the renders, looked for once on a thread of its own so that the panel never
+// waits: "Recherche du GPU..." / "Looking for a GPU..." meanwhile, then "GPU : <adapter>" or "Aucun GPU
+// compatible : calcul sur le processeur" / "No compatible GPU: rendering on the processor".
+std::string gpu_status_text();
+
 // The "Passes" and "Image" rows of the panel: the in-canvas image's passes and description.
 std::optional<std::pair<std::uint32_t, std::string>> canvas_image_rows(const AppState& app);
 

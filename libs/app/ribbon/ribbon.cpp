@@ -8,10 +8,12 @@
 #include "app/commands/workspace_commands.hpp"
 #include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_state.hpp"
+#include "app/render/render_panel_state.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/sketch/constraints.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/state/render_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
 #include "pennox/i18n/text.hpp"
@@ -329,7 +331,12 @@ RibbonContent ribbon_content(const AppState& app) {
     ribbon.groups = simulation_ribbon(
         {.busy = simulation_busy(*app.simulation), .part_context = app.edit_mode != EditMode::Assembly});
   } else if (key == "Render") {
-    ribbon.groups = render_ribbon({});
+    const RenderPanelState& panel = *app.render_panel;
+    ribbon.groups = render_ribbon({.appearances_open = panel.library_open,
+                                   .live = panel.in_canvas,
+                                   .capture_possible = panel.canvas.image.has_value(),
+                                   .render_open = panel.dialog_open,
+                                   .gallery_open = app.render->gallery_open});
   } else if (key == "Drawing") {
     DrawingRibbonInput in;
     in.drawing_exists = app.active_drawing < document.drawings.size();

@@ -27,6 +27,7 @@
 #include "app/frame/workspace_body.hpp"
 #include "app/frame/window_rules.hpp"
 #include "app/render/realistic_scene.hpp"
+#include "app/render/render_commands.hpp"
 #include "app/settings/settings.hpp"
 #include "app/settings/settings_menus.hpp"
 #include "app/simulation/simulation_actions.hpp"
@@ -42,6 +43,8 @@
 #include "gui/form/form_tool_window.hpp"
 #include "gui/form/form_view.hpp"
 #include "gui/chrome/part_view.hpp"
+#include "gui/render/render_panel.hpp"
+#include "gui/render/render_view.hpp"
 #include "gui/sketch/sketch_panels.hpp"
 #include "gui/sketch/sketch_workspace.hpp"
 #include "gui/drawing/drawing_view.hpp"
@@ -168,10 +171,13 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
     auto open = std::make_shared<OpenFileDialog>();
     open->request = *pending;
     auto& d = open->dialog;
-    d = file_dialog::new_file_dialog(pending->save ? file_dialog::FileDialogMode::SaveAs : file_dialog::FileDialogMode::Open);
+    d = file_dialog::new_file_dialog(pending->folder ? file_dialog::FileDialogMode::ChooseFolder
+                                     : pending->save ? file_dialog::FileDialogMode::SaveAs
+                                                     : file_dialog::FileDialogMode::Open);
     d.title = pending->title;
     for (const app::FileFilter& f : pending->filters) d.filters.push_back({f.name, f.patterns});
     d.default_name = pending->proposed_name;
+    d.initial_folder = pending->start_folder;
     d.id = pending->id;
     d.allow_remote = false;
     frame.file_dialog = std::move(open);
@@ -182,7 +188,9 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
     const auto* local = picked->items.empty() ? nullptr : std::get_if<file_dialog::picked::LocalPath>(&picked->items.front());
     if (!local)
       pending.reset();
-    else if (!app::confirm_drawing_dialog(app, std::filesystem::path(local->path)))
+    // The drawing and render workspaces answer their own purposes.
+    else if (!app::confirm_drawing_dialog(app, std::filesystem::path(local->path)) &&
+             !app::confirm_render_dialog(app, std::filesystem::path(local->path)))
       app::confirm_file_dialog(app, std::filesystem::path(local->path));
   } else if (std::holds_alternative<file_dialog::response::Cancelled>(response)) {
     frame.file_dialog.reset();
@@ -384,6 +392,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       if (body.right == app::PaneContent::DrawingTools) drawing::drawing_side_panel(app, pane);
       if (body.right == app::PaneContent::FormTools) form::form_side_panel(*app.form, pane);
       if (body.right == app::PaneContent::SketchInspector) sketch::sketch_constraints_panel(*app.sketch_editor, pane);
+      if (body.right == app::PaneContent::RenderPanel) render_ui::show_appearance_panel(app, pane);
     });
   if (body.view == app::ViewContent::Part) app::before_part_view(app);
   if (body.view == app::ViewContent::Sketch) {
@@ -397,6 +406,11 @@ void workspace_body(app::AppState& app, Ui& root) {
   if (body.view == app::ViewContent::Form) {
     pennox::show_central(root, "vextrel-workspace-view", {}, theme::active_palette().panel(),
                          [&app](Ui& view) { form::form_workspace(app, view); });
+    return;
+  }
+  if (body.view == app::ViewContent::Render) {
+    pennox::show_central(root, "vextrel-render-view", {}, theme::active_palette().panel(),
+                         [&app](Ui& view) { render_ui::show_render_view(app, view); });
     return;
   }
   if (body.view != app::ViewContent::Part) {
@@ -499,6 +513,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   status_bar(app, frame, ctx, root);                                           // 26
   chrome::operation_log_panel(app, root);
   workspace_body(app, root);                                                   // 30, 31
+  render_ui::render_windows(app, ctx);
   // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
   // tabs): one more frame shows it.
   if (std::ranges::any_of(ctx.widgets(), [](const pennox::WidgetInfo& w) { return w.clicked; }))

@@ -1,0 +1,612 @@
+#include "gui/render/render_panel.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "app/render/appearance_edit.hpp"
+#include "app/render/material_downloads.hpp"
+#include "app/render/render_commands.hpp"
+#include "app/render/render_panel_state.hpp"
+#include "app/settings/material_library.hpp"
+#include "app/settings/settings.hpp"
+#include "app/state/render_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/tables/appearance_presets.hpp"
+#include "gui/render/render_widgets.hpp"
+#include "gui/render/swatch.hpp"
+#include "jobs/guarded.hpp"
+#include "materials/library_jobs.hpp"
+#include "materials/library_tools.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/dialog.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "persist/preferences.hpp"
+#include "raytrace/render_job.hpp"
+#include "raytrace/render_scene.hpp"
+
+namespace vx::gui::render_ui {
+namespace {
+
+using pennox::Ui;
+using app::AppState;
+
+constexpr std::string_view kDot = "  \u00b7  ";
+
+const theme::Palette& pal() { return theme::active_palette(); }
+std::string ui_text(std::string_view fr, std::string_view en) { return std::string(i18n::ui(fr, en)); }
+
+// ---- appearance section
+
+bool intensity_slider(Ui& ui, doc::Appearance& copy) {
+  if (copy.finish == doc::Finish::Emissive)
+    return labelled_slider(ui, i18n::ui("Intensite", "Intensity"), copy.emission, 0.1f, 50.0f, "", true);
+  return labelled_slider(ui, i18n::ui("Rugosite", "Roughness"), copy.roughness, 0.0f, 1.0f, "", false);
+}
+
+void texture_status_line(AppState& app, Ui& ui, const doc::AppearanceTexture& texture) {
+  const theme::Palette& p = pal();
+  if (!app.material_library->folder) {
+    wrapped_text(ui, i18n::ui("Textures absentes : choisir le dossier de materiaux dans la bibliotheque",
+                              "Textures missing: choose the material folder in the library"),
+                 p.danger());
+    return;
+  }
+  std::optional<materials::TextureEntry> entry;
+  if (app.textures)
+    if (auto lock = app.textures->lock()) {
+      const auto it = (*lock)->entries.find({texture.file, texture.material});
+      if (it != (*lock)->entries.end()) entry = it->second;
+    }
+  if (entry && std::holds_alternative<materials::texture_entry::Loaded>(*entry))
+    ui.label(i18n::ui("Textures chargees", "Textures loaded"), ui.style().font("Body"), p.text_secondary());
+  else if (const auto* failed = entry ? std::get_if<materials::texture_entry::Failed>(&*entry) : nullptr)
+    wrapped_text(ui, failed->text, p.danger());
+  else
+    ui.label(i18n::ui("Chargement des textures...", "Loading the textures..."), ui.style().font("Body"),
+             p.text_secondary());
+}
+
+bool texture_block(AppState& app, Ui& ui, doc::Appearance& copy) {
+  if (!copy.texture) return false;
+  bool changed = labelled_slider(ui, i18n::ui("Taille du motif", "Pattern size"), copy.texture->size, 1.0f, 5000.0f,
+                                 " mm", true);
+  texture_status_line(app, ui, *copy.texture);
+  if (widgets::icon_text_button(ui, "", i18n::ui("Retirer la texture", "Remove the texture")).clicked) {
+    copy.texture.reset();
+    changed = true;
+  }
+  return changed;
+}
+
+void header_row(Ui& ui, const doc::Appearance& copy, std::string_view title, bool with_name) {
+  Ui row = row_in(ui, 36.0f);
+  (void)appearance_swatch(row, copy, 34.0f, false);
+  Ui text = row.child(pennox::Layout::column());
+  text.label(title, text.style().font("Body"), pal().text());
+  const std::string sub = with_name ? fmt::format("{} \u00b7 {}", copy.name, app::finish_name(copy.finish))
+                                    : std::string(app::finish_name(copy.finish));
+  text.label(sub, widgets::font(text, theme::PROPORTIONAL, 11.0f), pal().text_secondary());
+  row.take(text);
+  ui.take(row);
+}
+
+void library_button(AppState& app, Ui& row) {
+  if (widgets::icon_text_button(row, "palette", i18n::ui("Bibliotheque...", "Library...")).clicked)
+    app.render_panel->library_open = true;
+}
+
+void own_appearances(AppState& app, Ui& ui) {
+  const doc::Part* part =
+      app::active_part(app) < app.document->parts.size() ? &app.document->parts[app::active_part(app)] : nullptr;
+  if (!part || part->appearances.empty()) return;
+  ui.add_space(8.0f);
+  ui.label(i18n::ui("Apparences propres", "Own appearances"), ui.style().font("Body"), pal().text());
+  std::optional<doc::AppearanceTarget> removed;
+  for (const doc::AppearanceOverride& o : part->appearances) {
+    Ui row = row_in(ui, 22.0f);
+    (void)appearance_swatch(row, o.appearance, 18.0f, false);
+    row.label(fmt::format("{}{}{}", app::target_text(app, o.target), kDot, o.appearance.name), row.style().font("Body"),
+              pal().text());
+    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+    const pennox::Response x = widgets::icon_button(right, "x", false);
+    widgets::register_widget(right, "button", "x", x);
+    if (x.clicked) removed = o.target;
+    row.take(right);
+    ui.take(row);
+  }
+  if (removed) app::apply_appearance(app, {*removed}, std::nullopt, false);
+}
+
+void appearance_section(AppState& app, Ui& ui) {
+  widgets::section_heading(ui, i18n::ui("Apparence", "Appearance"));
+  ui.add_space(4.0f);
+  const std::optional<std::size_t> part = app::current_appearance_part(app);
+  if (!part) {
+    callout(ui, i18n::ui("Aucune piece", "No part"));
+    return;
+  }
+  const bool assembly = app.edit_mode == app::EditMode::Assembly;
+  if (!assembly) {
+    ui.label(i18n::ui("Appliquer a", "Apply to"), ui.style().font("Body"), pal().text());
+    app::AppearanceScope scope = app::appearance_scope(app);
+    const std::pair<app::AppearanceScope, std::string> options[] = {
+        {app::AppearanceScope::Part, ui_text("Piece", "Part")},
+        {app::AppearanceScope::Bodies, ui_text("Corps", "Bodies")},
+        {app::AppearanceScope::Faces, ui_text("Faces", "Faces")}};
+    if (widgets::segmented_choice(ui, scope, std::span<const std::pair<app::AppearanceScope, std::string>>(options)))
+      app::set_appearance_scope(app, scope);
+    ui.add_space(6.0f);
+  }
+  if (!assembly && app::appearance_scope(app) != app::AppearanceScope::Part) {
+    const std::vector<doc::AppearanceTarget> targets = app::appearance_targets(app);
+    if (targets.empty()) {
+      callout(ui, app::appearance_scope(app) == app::AppearanceScope::Faces
+                      ? i18n::ui("Cliquer des faces dans la vue (Ctrl : plusieurs)", "Click faces in the view (Ctrl: several)")
+                      : i18n::ui("Cliquer un corps dans la vue (Ctrl : plusieurs)", "Click a body in the view (Ctrl: several)"));
+    } else {
+      doc::Appearance copy = app::effective_appearance(app, targets.front());
+      header_row(ui, copy, app::targets_description(app, targets), true);
+      bool changed = colour_row(ui, "appearance-color", i18n::ui("Couleur", "Color"), copy.color);
+      changed |= intensity_slider(ui, copy);
+      changed |= texture_block(app, ui, copy);
+      if (changed) app::apply_appearance(app, targets, copy, true);
+      Ui row = row_in(ui, 28.0f);
+      library_button(app, row);
+      const doc::Part& p = app.document->parts[app::active_part(app)];
+      const bool own = std::ranges::any_of(targets, [&](const doc::AppearanceTarget& t) {
+        return app::find_appearance_entry(p.appearances, t) != nullptr;
+      });
+      if (own && widgets::icon_text_button(row, "", i18n::ui("Heritee", "Inherited")).clicked)
+        app::apply_appearance(app, targets, std::nullopt, false);
+      ui.take(row);
+    }
+    own_appearances(app, ui);
+    return;
+  }
+  const std::vector<std::size_t> parts = app::render_parts(app);
+  if (parts.size() > 1) {
+    for (const std::size_t p : parts) {
+      const doc::Appearance a = raytrace::part_appearance(app.document->parts[p]);
+      Ui row = row_in(ui, 26.0f);
+      const bool edited = p == *part;
+      const pennox::Response s = appearance_swatch(row, a, 22.0f, edited);
+      const pennox::Response l = selectable(row, fmt::format("{}{}{}", app.document->parts[p].name, kDot, a.name), edited);
+      if (s.clicked || l.clicked) app.render_panel->appearance_part = p;
+      ui.take(row);
+    }
+    ui.add_space(6.0f);
+  }
+  const doc::Part& edited = app.document->parts[*part];
+  doc::Appearance copy = raytrace::part_appearance(edited);
+  header_row(ui, copy, copy.name, false);
+  bool changed = colour_row(ui, "appearance-color", i18n::ui("Couleur", "Color"), copy.color);
+  changed |= intensity_slider(ui, copy);
+  changed |= texture_block(app, ui, copy);
+  if (changed) app::set_part_appearance(app, *part, copy, true);
+  Ui row = row_in(ui, 28.0f);
+  library_button(app, row);
+  if (edited.appearance && widgets::icon_text_button(row, "", i18n::ui("Par defaut", "Default")).clicked)
+    app::set_part_appearance(app, *part, std::nullopt, false);
+  ui.take(row);
+}
+
+// ---- scene, camera, render, realistic view
+
+void scene_section(AppState& app, Ui& ui) {
+  widgets::section_heading(ui, "Scene");
+  ui.add_space(4.0f);
+  doc::RenderSettings s = app.document->render;
+  std::string label;
+  auto set = [&](std::string_view l) { label = std::string(l); };
+  ui.label(i18n::ui("Environnement", "Environment"), ui.style().font("Body"), pal().text());
+  const std::vector<std::string> environments = {ui_text("Studio photo", "Photo studio"),
+                                                 ui_text("Exterieur ensoleille", "Sunny outdoor"),
+                                                 ui_text("Ciel couvert", "Overcast sky"),
+                                                 ui_text("Gris neutre", "Neutral grey"),
+                                                 ui_text("Contraste sombre", "Dark contrast")};
+  std::size_t env = static_cast<std::size_t>(s.environment);
+  if (widgets::drop_down(ui, "render-environment", env, environments, ui.available_size().x)) {
+    s.environment = static_cast<doc::RenderEnvironment>(env);
+    set(i18n::ui("Environnement", "Environment"));
+  }
+  struct Slider {
+    std::string_view label;
+    float* value;
+    float lo, hi;
+    std::string_view suffix;
+    bool log;
+  };
+  for (const Slider& sl : {Slider{i18n::ui("Luminosite", "Brightness"), &s.brightness, 0.1f, 4.0f, "", true},
+                           Slider{i18n::ui("Rotation de l'environnement", "Environment rotation"), &s.rotation, -180.0f,
+                                  180.0f, "\u00b0", false},
+                           Slider{i18n::ui("Exposition", "Exposure"), &s.exposure, -4.0f, 4.0f, i18n::ui(" IL", " EV"), false}})
+    if (labelled_slider(ui, sl.label, *sl.value, sl.lo, sl.hi, sl.suffix, sl.log)) set(sl.label);
+  ui.label(i18n::ui("Fond", "Background"), ui.style().font("Body"), pal().text());
+  bool colour = std::holds_alternative<doc::render_background::Color>(s.background);
+  const std::pair<bool, std::string> backgrounds[] = {{false, ui_text("Environnement", "Environment")},
+                                                      {true, ui_text("Couleur unie", "Solid color")}};
+  if (widgets::segmented_choice(ui, colour, std::span<const std::pair<bool, std::string>>(backgrounds))) {
+    if (colour) s.background = doc::render_background::Color{{1.0f, 1.0f, 1.0f}};
+    else s.background = doc::render_background::Environment{};
+    set(i18n::ui("Fond", "Background"));
+  }
+  if (auto* c = std::get_if<doc::render_background::Color>(&s.background))
+    if (colour_row(ui, "background-color", i18n::ui("Couleur", "Color"), c->value))
+      set(i18n::ui("Couleur du fond", "Background color"));
+  if (widgets::check_box(ui, "render-ground", i18n::ui("Sol (ombres portees)", "Ground plane (shadows)"), s.ground))
+    set(i18n::ui("Sol", "Ground"));
+  if (labelled_slider(ui, i18n::ui("Reflets au sol", "Ground reflections"), s.reflection, 0.0f, 1.0f, "", false, s.ground))
+    set(i18n::ui("Reflets au sol", "Ground reflections"));
+  if (widgets::check_box(ui, "render-depth-of-field", i18n::ui("Profondeur de champ", "Depth of field"), s.depth_of_field))
+    set(i18n::ui("Profondeur de champ", "Depth of field"));
+  if (s.depth_of_field) {
+    if (labelled_slider(ui, i18n::ui("Ouverture", "Aperture"), s.aperture, 0.01f, 50.0f, " mm", true))
+      set(i18n::ui("Ouverture", "Aperture"));
+    callout(ui, i18n::ui("Mise au point sur le pivot de la vue (perspective seulement).",
+                         "Focus on the view pivot (perspective only)."));
+  }
+  if (!label.empty()) app::commit_render_settings(app, s, label);
+}
+
+void camera_section(AppState& app, Ui& ui) {
+  ui.add_space(4.0f);
+  ui.label("Camera", ui.style().font("Body"), pal().text());
+  bool ortho = app.orthographic;
+  const std::pair<bool, std::string> options[] = {{false, "Perspective"}, {true, ui_text("Orthogonale", "Orthographic")}};
+  if (widgets::segmented_choice(ui, ortho, std::span<const std::pair<bool, std::string>>(options))) {
+    app.orthographic = ortho;
+    app.viewport.camera.orthographic = ortho;
+    app.assembly_viewport.camera.orthographic = ortho;
+    app::update_preference(app, [ortho](persist::Preferences& p) { p.orthographic = ortho; });
+  }
+}
+
+void render_section(AppState& app, Ui& ui) {
+  widgets::section_heading(ui, i18n::ui("Rendu", "Render"));
+  ui.add_space(4.0f);
+  app::RenderPanelState& panel = *app.render_panel;
+  const bool on = panel.in_canvas;
+  if (widgets::icon_text_button(ui, on ? "pause" : "play",
+                                on ? i18n::ui("Arreter le rendu dans la vue", "Stop the in-canvas render")
+                                   : i18n::ui("Rendu dans la vue", "In-canvas render"))
+          .clicked)
+    app::set_in_canvas_render(app, !on);
+  const auto rows = app::canvas_image_rows(app);
+  if (rows) widgets::property_row(ui, "Passes", std::to_string(rows->first));
+  ui.add_space(4.0f);
+  ui.label(i18n::ui("Calcul", "Compute"), ui.style().font("Body"), pal().text());
+  raytrace::ComputeDevice device = app.render->device;
+  const std::pair<raytrace::ComputeDevice, std::string> devices[] = {
+      {raytrace::ComputeDevice::Auto, "Auto"},
+      {raytrace::ComputeDevice::Gpu, "GPU"},
+      {raytrace::ComputeDevice::Processor, ui_text("Processeur", "Processor")}};
+  if (widgets::segmented_choice(ui, device, std::span<const std::pair<raytrace::ComputeDevice, std::string>>(devices)))
+    app.render->device = device;
+  callout(ui, app::gpu_status_text());
+  if (rows) widgets::property_row(ui, "Image", rows->second);
+  ui.add_space(4.0f);
+  Ui buttons = row_in(ui, 28.0f);
+  if (widgets::icon_text_button(buttons, "image", i18n::ui("Capturer", "Capture")).clicked) app::capture_canvas(app);
+  if (widgets::icon_text_button(buttons, "sparkles", i18n::ui("Rendre...", "Render...")).clicked) panel.dialog_open = true;
+  ui.take(buttons);
+  if (widgets::icon_text_button(ui, "folder-open",
+                                fmt::format("{} ({})", i18n::ui("Galerie", "Gallery"), app.render->gallery.size()))
+          .clicked)
+    app.render->gallery_open = true;
+}
+
+std::string_view quality_description(app::RealisticQuality q) {
+  switch (q) {
+    case app::RealisticQuality::Low:
+      return i18n::ui("Ombres 2048, sans occlusion ni reflets ecran", "2048 shadows, no occlusion nor screen reflections");
+    case app::RealisticQuality::High:
+      return i18n::ui("Ombres 4096, surechantillonnage 1,5, reflets ecran", "4096 shadows, 1.5 supersampling, screen reflections");
+    default:
+      return i18n::ui("Ombres 2048 (4096 au soleil), occlusion ambiante", "2048 shadows (4096 in sunlight), ambient occlusion");
+  }
+}
+
+std::string_view quality_key(app::RealisticQuality q) {
+  switch (q) {
+    case app::RealisticQuality::Low: return "low";
+    case app::RealisticQuality::Medium: return "medium";
+    case app::RealisticQuality::High: return "high";
+    case app::RealisticQuality::Auto: break;
+  }
+  return "auto";
+}
+
+void realistic_section(AppState& app, Ui& ui) {
+  widgets::section_heading(ui, i18n::ui("Vue realiste", "Realistic view"));
+  ui.add_space(4.0f);
+  ui.label(i18n::ui("Qualite", "Quality"), ui.style().font("Body"), pal().text());
+  app::RealisticQuality q = app.realistic_quality;
+  const std::pair<app::RealisticQuality, std::string> levels[] = {{app::RealisticQuality::Auto, "Auto"},
+                                                                  {app::RealisticQuality::Low, ui_text("Basse", "Low")},
+                                                                  {app::RealisticQuality::Medium, ui_text("Moyenne", "Medium")},
+                                                                  {app::RealisticQuality::High, ui_text("Haute", "High")}};
+  if (widgets::segmented_choice(ui, q, std::span<const std::pair<app::RealisticQuality, std::string>>(levels))) {
+    app.realistic_quality = q;
+    app::update_preference(app, [q](persist::Preferences& p) { p.realistic_quality = std::string(quality_key(q)); });
+  }
+  // Auto settles on the medium level unless the device says otherwise.
+  callout(ui, q == app::RealisticQuality::Auto
+                  ? fmt::format("{} : {}", i18n::ui("Moyenne", "Medium"), quality_description(app::RealisticQuality::Medium))
+                  : std::string(quality_description(q)));
+  callout(ui, i18n::ui("En mouvement, image allegee (resolution reduite, ombres simplifiees) ; a l'arret, elle s'affine en 16 images.",
+                       "While moving, a lighter image (reduced resolution, simpler shadows); when still, it refines over 16 frames."));
+  bool rate = app.show_frame_rate;
+  if (widgets::check_box(ui, "render-frame-rate", i18n::ui("Images par seconde dans la barre d'etat", "Frame rate in the status bar"),
+                         rate)) {
+    app.show_frame_rate = rate;
+    app::update_preference(app, [rate](persist::Preferences& p) { p.frame_rate = rate; });
+  }
+}
+
+void separator(Ui& ui) {
+  ui.add_space(8.0f);
+  widgets::separator_line(ui);
+  ui.add_space(8.0f);
+}
+
+}  // namespace
+
+void show_appearance_panel(AppState& app, Ui& panel) {
+  appearance_section(app, panel);
+  separator(panel);
+  scene_section(app, panel);
+  camera_section(app, panel);
+  separator(panel);
+  render_section(app, panel);
+  separator(panel);
+  realistic_section(app, panel);
+}
+
+// ---- the Appearances window and the library
+
+void show_material_library(AppState& app, Ui& ui, const doc::Appearance& current, std::optional<doc::Appearance>& chosen) {
+  const theme::Palette& p = pal();
+  for (const doc::AppearanceCategory& group : doc::appearance_library()) {
+    widgets::section_heading(ui, group.name);
+    Ui row = row_in(ui, 40.0f);
+    row.set_spacing({4.0f, 4.0f});
+    float used = 0.0f;
+    const float width = ui.available_size().x;
+    for (const doc::AppearancePreset& preset : group.presets) {
+      if (used + 42.0f > width && used > 0.0f) {
+        ui.take(row);
+        ui.add_space(4.0f);
+        row = row_in(ui, 40.0f);
+        row.set_spacing({4.0f, 4.0f});
+        used = 0.0f;
+      }
+      doc::Appearance a{preset.name, static_cast<doc::Finish>(preset.finish), preset.color, preset.roughness,
+                        preset.emission, std::nullopt};
+      if (appearance_swatch(row, a, 38.0f, preset.name == current.name).clicked) chosen = a;
+      used += 42.0f;
+    }
+    ui.take(row);
+  }
+  ui.add_space(6.0f);
+  widgets::section_heading(ui, i18n::ui("Bibliotheque MaterialX", "MaterialX library"));
+  const auto& folder = app.material_library->folder;
+  Ui row = row_in(ui, 28.0f);
+  if (widgets::icon_text_button(row, "folder-open",
+                                folder ? i18n::ui("Changer de dossier...", "Change folder...")
+                                       : i18n::ui("Choisir le dossier...", "Choose the folder..."))
+          .clicked)
+    app::open_material_folder_dialog(app);
+  if (folder && widgets::icon_text_button(row, "rotate-cw", i18n::ui("Relire", "Reload")).clicked)
+    app::reload_material_library(app);
+  ui.take(row);
+  if (widgets::icon_text_button(ui, "download", i18n::ui("Telecharger (AMD GPUOpen)...", "Download (AMD GPUOpen)...")).clicked) {
+    app::open_material_downloads(app);
+  }
+  if (!folder) {
+    callout(ui, i18n::ui("Dossier de fichiers MaterialX (.mtlx) et de leurs images. Telecharger les materiaux AMD GPUOpen "
+                         "ici, ou choisir un dossier que vous remplissez (un sous-dossier par categorie si vous le souhaitez).",
+                         "Folder of MaterialX files (.mtlx) and their images. Download the AMD GPUOpen materials here, or "
+                         "choose a folder you fill yourself (one sub-folder per category if you wish)."));
+    return;
+  }
+  wrapped_text(ui, folder->string(), p.text_secondary(), 11.0f);
+  if (app::material_library_loading(app)) {
+    spinner_row(ui, i18n::ui("Lecture du dossier...", "Reading the folder..."));
+    return;
+  }
+  const materials::MaterialLibrary& entries = app.material_library->materials;
+  if (entries.empty()) {
+    callout(ui, i18n::ui("Aucun fichier .mtlx dans ce dossier", "No .mtlx file in this folder"));
+    return;
+  }
+  std::string& search = app.render_panel->library_search;
+  widgets::TextFieldOptions options;
+  options.hint = i18n::ui("Rechercher", "Search");
+  (void)widgets::text_field(ui, "library-search", search, ui.available_size().x, options);
+  const bool filtering = !app::search_filter(search).empty();
+  for (const app::FilteredGroup& category : app::library_categories(entries, search)) {
+    const std::string title = fmt::format("{} ({})", category.name, category.items.size());
+    if (!collapsing(ui, "materialx-category" + category.name, title, filtering)) continue;
+    for (const std::size_t i : category.items) {
+      const materials::LibraryEntry& e = entries[i];
+      const std::string text = e.material.textured ? e.name : fmt::format("{} \u00b7 {}", e.name, i18n::ui("uni", "plain"));
+      if (selectable(ui, text, false).clicked) chosen = materials::appearance_from_library(e);
+    }
+  }
+}
+
+void show_appearances_window(AppState& app, pennox::Context& ctx) {
+  app::RenderPanelState& panel = *app.render_panel;
+  if (!panel.library_open) return;
+  const std::optional<std::size_t> part = app::current_appearance_part(app);
+  if (!part) return;
+  const std::vector<doc::AppearanceTarget> targets = app::appearance_targets(app);
+  const doc::Appearance current =
+      targets.empty() ? raytrace::part_appearance(app.document->parts[*part]) : app::effective_appearance(app, targets[0]);
+  const std::string description = app::library_description(app, *part, targets);
+  widgets::DialogOptions options;
+  const std::string title = ui_text("Apparences", "Appearances");
+  options.title = title;
+  options.icon = "palette";
+  options.id = pennox::hash_id(0, std::string_view("render-library"));
+  options.width = 330.0f;
+  std::optional<doc::Appearance> chosen;
+  const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
+    body.label(description, body.style().font("Body"), pal().text());
+    body.add_space(4.0f);
+    show_material_library(app, body, current, chosen);
+  });
+  if (chosen) {
+    if (!targets.empty()) app::apply_appearance(app, targets, *chosen, false);
+    else app::set_part_appearance(app, *part, *chosen, false);
+  }
+  if (answer.close_requested) panel.library_open = false;
+}
+
+void show_download_window(AppState& app, pennox::Context& ctx) {
+  app::MaterialDownloads& d = app.render_panel->downloads;
+  if (!d.open) return;
+  const theme::Palette& p = pal();
+  widgets::DialogOptions options;
+  const std::string title = ui_text("Materiaux AMD GPUOpen MaterialX", "AMD GPUOpen MaterialX materials");
+  options.title = title;
+  options.icon = "download";
+  options.id = pennox::hash_id(0, std::string_view("render-material-downloads"));
+  options.width = 360.0f;
+  std::optional<materials::MaterialOffer> chosen;
+  const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
+    std::string host = d.base;
+    if (const auto at = host.find("://"); at != std::string::npos) host = host.substr(at + 3);
+    host = host.substr(0, host.find('/'));
+    wrapped_text(body,
+                 fmt::format("{}{}{}", i18n::ui("Telecharges depuis ", "Downloaded from "), host,
+                             i18n::ui(" (paquet 1k), dans le dossier de materiaux.", " (1k package), into the material folder.")),
+                 p.text_secondary(), 11.0f);
+    if (d.download)
+      spinner_row(body, fmt::format("{} : {}", i18n::ui("Telechargement", "Downloading"), d.download->title));
+    if (d.message) wrapped_text(body, *d.message, d.failed ? p.danger() : p.success());
+    if (const auto* loaded = std::get_if<app::catalogue_state::Loaded>(&d.catalogue)) {
+      widgets::TextFieldOptions field;
+      field.hint = i18n::ui("Rechercher", "Search");
+      (void)widgets::text_field(body, "offer-search", d.offer_search, body.available_size().x, field);
+      const bool filtering = !app::search_filter(d.offer_search).empty();
+      const bool blocked = app::download_running(app);
+      for (const app::FilteredGroup& group : app::offer_groups(loaded->offers, d.offer_search)) {
+        if (!collapsing(body, "material-offers" + group.name, fmt::format("{} ({})", group.name, group.items.size()), filtering))
+          continue;
+        for (const std::size_t i : group.items) {
+          const materials::MaterialOffer& offer = loaded->offers[i];
+          Ui row = row_in(body, 26.0f);
+          row.label(offer.title, row.style().font("Body"), p.text());
+          Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+          if (app::offer_installed(app, offer)) {
+            right.label(i18n::ui("installe", "installed"), right.style().font("Body"), p.text_muted());
+          } else {
+            right.set_enabled(!blocked);
+            const pennox::Response b = widgets::icon_text_button(right, "", i18n::ui("Telecharger", "Download"));
+            if (b.clicked && !blocked) chosen = offer;
+            right.set_enabled(true);
+          }
+          row.take(right);
+          body.take(row);
+        }
+      }
+    } else if (const auto* failed = std::get_if<app::catalogue_state::Failed>(&d.catalogue)) {
+      wrapped_text(body, failed->text, p.danger());
+    } else {
+      spinner_row(body, i18n::ui("Lecture du catalogue...", "Reading the catalogue..."));
+    }
+  });
+  if (chosen) app::choose_offer(app, *chosen);
+  if (answer.close_requested) d.open = false;
+}
+
+void show_render_dialog(AppState& app, pennox::Context& ctx) {
+  app::RenderPanelState& panel = *app.render_panel;
+  if (!panel.dialog_open) return;
+  doc::RenderSettings s = app.document->render;
+  widgets::DialogOptions options;
+  const std::string title = ui_text("Rendre une image", "Render an image");
+  options.title = title;
+  options.icon = "sparkles";
+  options.id = pennox::hash_id(0, std::string_view("render-file"));
+  options.width = 300.0f;
+  bool render = false;
+  const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
+    body.label(i18n::ui("Taille de l'image", "Image size"), body.style().font("Body"), pal().text());
+    const std::vector<app::SizeEntry> entries = app::render_size_entries(panel.view_ratio);
+    std::vector<std::string> labels;
+    std::size_t index = entries.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      labels.push_back(entries[i].label);
+      if (index == entries.size() && entries[i].width == s.width && entries[i].height == s.height) index = i;
+    }
+    // A size no entry has shows as itself.
+    labels.push_back(app::size_text(s.width, s.height));
+    std::size_t picked = index < entries.size() ? index : labels.size() - 1;
+    if (widgets::drop_down(body, "render-size", picked, labels, body.available_size().x) && picked < entries.size()) {
+      s.width = entries[picked].width;
+      s.height = entries[picked].height;
+    }
+    body.label(i18n::ui("Qualite", "Quality"), body.style().font("Body"), pal().text());
+    std::uint32_t passes = s.passes;
+    const auto presets = app::quality_presets();
+    if (widgets::segmented_choice(body, passes, std::span<const std::pair<std::uint32_t, std::string>>(presets)))
+      s.passes = passes;
+    (void)widgets::check_box(body, "render-transparent", i18n::ui("Fond transparent (PNG)", "Transparent background (PNG)"),
+                             s.transparent);
+    wrapped_text(body, i18n::ui("Cadrage de la vue courante, scene et apparences du document.",
+                                "Framing of the current view, scene and appearances of the document."),
+                 pal().text_secondary());
+    render = widgets::dialog_button(body, "sparkles", i18n::ui("Rendre...", "Render...")).clicked;
+  });
+  app::commit_render_settings(app, s, i18n::ui("Format du rendu", "Render format"));
+  if (answer.close_requested) panel.dialog_open = false;
+  if (render) app::open_render_save_dialog(app, false);
+}
+
+void show_gallery_window(AppState& app, pennox::Context& ctx) {
+  app::RenderState& render = *app.render;
+  if (!render.gallery_open) return;
+  widgets::DialogOptions options;
+  const std::string title = ui_text("Galerie de rendus", "Render gallery");
+  options.title = title;
+  options.icon = "folder-open";
+  options.id = pennox::hash_id(0, std::string_view("render-gallery"));
+  options.width = 300.0f;
+  const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
+    if (render.gallery.empty()) {
+      wrapped_text(body, i18n::ui("Aucun rendu dans cette session : Rendre... ou Capturer.",
+                                  "No render in this session yet: Render... or Capture."),
+                   pal().text_secondary());
+      return;
+    }
+    for (std::size_t i = render.gallery.size(); i-- > 0;) {
+      const raytrace::RenderShot& shot = *render.gallery[i];
+      const pennox::Response r = selectable(body, shot.info, false);
+      widgets::register_widget(body, "gallery-entry", fmt::format("render-shot-{}", i), r);
+      wrapped_text(body, shot.path, pal().text_muted(), 11.0f);
+    }
+  });
+  if (answer.close_requested) render.gallery_open = false;
+}
+
+void render_windows(AppState& app, pennox::Context& ctx) {
+  app::leave_render_workspace(app);
+  if (app::poll_downloads(app)) ctx.repaint().request_after(std::chrono::milliseconds(200));
+  if (!app::in_render_workspace(app)) return;
+  show_appearances_window(app, ctx);
+  show_download_window(app, ctx);
+  show_render_dialog(app, ctx);
+  show_gallery_window(app, ctx);
+}
+
+}  // namespace vx::gui::render_ui

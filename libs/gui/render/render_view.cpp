@@ -1,0 +1,124 @@
+#include "gui/render/render_view.hpp"
+
+#include <GL/gl.h>
+
+#include <chrono>
+
+#include "app/render/appearance_edit.hpp"
+#include "app/render/render_commands.hpp"
+#include "app/render/render_panel_state.hpp"
+#include "gui/kit/viewport.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/draw.hpp"
+
+namespace vx::gui::render_ui {
+namespace {
+
+using pennox::Rect;
+using pennox::Shape;
+using pennox::Vec2;
+
+// The in-canvas image on the graphics card: made for a new render, its pixels replaced for each new
+// image of the same one. Only with the window's GL context (none in the widget harness).
+struct CanvasTexture {
+  GLuint name = 0;
+  std::uint64_t width = 0, height = 0, key = 0, serial = 0;
+
+  std::uintptr_t show(const app::CanvasImage& image) {
+    if (!kit::window_views() || !image.pixels) return 0;
+    GLint bound = 0, alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const auto w = static_cast<GLsizei>(image.width), h = static_cast<GLsizei>(image.height);
+    if (name != 0 && key == image.key && width == image.width && height == image.height) {
+      if (serial != image.serial) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels->data());
+      }
+    } else {
+      if (name != 0) glDeleteTextures(1, &name);
+      glGenTextures(1, &name);
+      glBindTexture(GL_TEXTURE_2D, name);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels->data());
+      width = image.width;
+      height = image.height;
+      key = image.key;
+    }
+    serial = image.serial;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return name;
+  }
+};
+
+CanvasTexture& canvas_texture() {
+  static CanvasTexture texture;
+  return texture;
+}
+
+double seconds(pennox::Context& ctx) { return std::chrono::duration<double>(ctx.now().time_since_epoch()).count(); }
+
+}  // namespace
+
+Rect overlay_box(Rect view, Vec2 text_size) {
+  const float x = view.x0 + 12.0f, bottom = view.y1 - 40.0f;
+  return {x, bottom - text_size.y - 8.0f, x + text_size.x + 16.0f, bottom};
+}
+
+void show_render_view(app::AppState& app, pennox::Ui& view) {
+  const bool assembly = app.edit_mode == app::EditMode::Assembly;
+  render::Viewport& viewport = assembly ? app.assembly_viewport : app.viewport;
+  const pennox::Id id = pennox::hash_id(view.id(), std::string_view("vextrel-render-3d"));
+  const auto shown = kit::show_viewport(viewport, view, id, {.multi_select = false});
+  if (!shown) return;
+  // Picks matter only while the appearance section edits bodies or faces; faces alone are kept.
+  if (assembly || app::appearance_scope(app) == app::AppearanceScope::Part) {
+    viewport.selection.picks.clear();
+  } else {
+    std::erase_if(viewport.selection.picks, [](const tessellate::ModelPick& p) { return p.kind != tessellate::kFacePick; });
+  }
+  const Rect r = shown->rect;
+  app::RenderPanelState& panel = *app.render_panel;
+  panel.view_ratio = r.width() / std::max(1.0f, r.height());
+  if (!panel.in_canvas) return;
+  const app::CanvasStep step = app::canvas_render_frame(app, r.width(), r.height(), seconds(view.ctx()));
+  if (step.repaint) view.ctx().repaint().request_after(*step.repaint);
+  if (!step.scene) return;
+  const std::optional<app::CanvasImage>& image = panel.canvas.image;
+  if (image && image->key == step.key) {
+    Shape picture;
+    picture.kind = pennox::ShapeKind::Image;
+    picture.rect = r;
+    picture.color = pennox::kWhite;
+    picture.texture = canvas_texture().show(*image);
+    view.paint(std::move(picture));
+    pennox::Response resp;
+    resp.rect = r;
+    widgets::register_widget(view, "render-image", "in-canvas", resp);
+  }
+  const theme::Palette& p = theme::active_palette();
+  const std::string label = app::canvas_label(panel.canvas, step.key);
+  const pennox::FontId font = widgets::font(view, theme::PROPORTIONAL, 11.0f);
+  const Vec2 size = view.text_size(font, label);
+  const Rect box = overlay_box(r, size);
+  view.paint(Shape::filled(box, p.panel().scaled(0.92f), 4.0f));
+  view.paint(Shape::stroked(box, p.border(), 1.0f, 4.0f));
+  Shape text;
+  text.kind = pennox::ShapeKind::Text;
+  text.rect = Rect::from_size({box.x0 + 8.0f, box.y0 + 4.0f}, size);
+  text.color = p.text_secondary();
+  text.text = label;
+  text.font = font;
+  view.paint(std::move(text));
+  pennox::Response label_resp;
+  label_resp.rect = box;
+  widgets::register_widget(view, "label", label, label_resp);
+}
+
+}  // namespace vx::gui::render_ui

@@ -1,0 +1,16 @@
+#pragma once
+// The Render workspace's central view: the 3D view of the part or assembly and, while the in-canvas
+// render is on, its newest image over the whole view with a label of its passes, size and time. The
+// image is one texture, its pixels replaced in place while the render's key holds.
+#include "app/state/app_state.hpp"
+#include "pennox/core/ui.hpp"
+
+namespace vx::gui::render_ui {
+
+void show_render_view(app::AppState& app, pennox::Ui& view);
+
+// The label's box: 12 points right of the view's left edge, its bottom 40 points above the view's bottom,
+// the text's size plus (16, 8).
+pennox::Rect overlay_box(pennox::Rect view, pennox::Vec2 text_size);
+
+}  // namespace vx::gui::render_ui

@@ -1,0 +1,230 @@
+#include "gui/render/render_widgets.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+
+namespace vx::gui::render_ui {
+namespace {
+
+using pennox::Color;
+using pennox::Rect;
+using pennox::Shape;
+using pennox::Vec2;
+
+constexpr float kSmallest = 1e-6f;
+
+float log_floor(float v) { return std::max(v, kSmallest); }
+
+std::vector<std::string> wrap_lines(const pennox::Ui& ui, pennox::FontId font, std::string_view text, float width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t j = text.find(' ', i);
+    if (j == std::string_view::npos) j = text.size();
+    const std::string_view word = text.substr(i, j - i);
+    std::string tried = line.empty() ? std::string(word) : line + " " + std::string(word);
+    if (!line.empty() && ui.text_size(font, tried).x > width) {
+      lines.push_back(std::move(line));
+      line = std::string(word);
+    } else {
+      line = std::move(tried);
+    }
+    i = j + 1;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace
+
+pennox::Ui row_in(pennox::Ui& ui, float height) {
+  Rect r = ui.available_rect();
+  r.y1 = std::min(r.y1, r.y0 + height);
+  return ui.child(r, pennox::Layout::row());
+}
+
+float slider_fraction(float value, float lo, float hi, bool logarithmic) {
+  if (!(hi > lo)) return 0.0f;
+  float f = 0.0f;
+  if (logarithmic) {
+    const float a = std::log(log_floor(lo)), b = std::log(log_floor(hi));
+    f = b > a ? (std::log(log_floor(value)) - a) / (b - a) : 0.0f;
+  } else {
+    f = (value - lo) / (hi - lo);
+  }
+  return std::clamp(std::isfinite(f) ? f : 0.0f, 0.0f, 1.0f);
+}
+
+float slider_value(float fraction, float lo, float hi, bool logarithmic) {
+  const float f = std::clamp(fraction, 0.0f, 1.0f);
+  if (logarithmic) {
+    const float a = std::log(log_floor(lo)), b = std::log(log_floor(hi));
+    return std::clamp(std::exp(a + f * (b - a)), lo, hi);
+  }
+  return lo + f * (hi - lo);
+}
+
+bool labelled_slider(pennox::Ui& ui, std::string_view label, float& value, float lo, float hi, std::string_view suffix,
+                     bool logarithmic, bool enabled) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::FontId body = ui.style().font("Body");
+  ui.label(label, body, enabled ? p.text() : p.text_disabled());
+  const float width = ui.available_size().x;
+  const Rect r = ui.allocate({width, 20.0f});
+  const pennox::Id id = pennox::hash_id(ui.id(), label);
+  pennox::Response resp = ui.interact(r, id, enabled ? pennox::Sense::Drag : pennox::Sense::Hover);
+  resp.enabled = enabled;
+  bool changed = false;
+  if (enabled && resp.held) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float f = (io.MousePos.x - r.x0 - 6.0f) / std::max(1.0f, r.width() - 12.0f);
+    const float next = slider_value(f, lo, hi, logarithmic);
+    if (next != value) {
+      value = next;
+      changed = true;
+    }
+  }
+  const float f = slider_fraction(value, lo, hi, logarithmic);
+  const float mid = (r.y0 + r.y1) * 0.5f;
+  const float x = r.x0 + 6.0f + f * (r.width() - 12.0f);
+  const Color track = enabled ? p.border() : p.faint();
+  ui.paint(Shape::filled({r.x0 + 6.0f, mid - 2.0f, r.x1 - 6.0f, mid + 2.0f}, track, 2.0f));
+  ui.paint(Shape::filled({r.x0 + 6.0f, mid - 2.0f, x, mid + 2.0f}, enabled ? p.accent() : p.text_disabled(), 2.0f));
+  ui.paint(Shape::filled({x - 6.0f, mid - 6.0f, x + 6.0f, mid + 6.0f}, enabled ? p.accent() : p.text_disabled(), 6.0f));
+  const std::string number = fmt::format("{}{}", widgets::trimmed_number(value, std::abs(value) < 10.0f ? 2 : 1), suffix);
+  const pennox::FontId small = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
+  const Vec2 size = ui.text_size(small, number);
+  Shape text;
+  text.kind = pennox::ShapeKind::Text;
+  text.rect = Rect::from_size({r.x1 - size.x - 2.0f, r.y0 - size.y - 1.0f}, size);
+  text.color = p.text_secondary();
+  text.text = number;
+  text.font = small;
+  ui.paint(std::move(text));
+  widgets::register_widget(ui, "slider", label, resp);
+  return changed;
+}
+
+bool colour_row(pennox::Ui& ui, std::string_view id, std::string_view label, doc::Rgb& colour) {
+  const theme::Palette& p = theme::active_palette();
+  pennox::Ui row = row_in(ui, 22.0f);
+  row.label(label, row.style().font("Body"), p.text());
+  bool& open = ui.ctx().memory().get<bool>(pennox::hash_id(ui.id(), id), false);
+  const Rect r = row.allocate({44.0f, 18.0f});
+  const pennox::Response button = row.interact(r, pennox::hash_id(row.id(), id), pennox::Sense::Click);
+  auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+  row.paint(Shape::filled(r, Color{byte(colour[0]), byte(colour[1]), byte(colour[2]), 255}, 3.0f));
+  row.paint(Shape::stroked(r, button.hovered ? p.border_hover() : p.border(), 1.0f, 3.0f));
+  widgets::register_widget(row, "button", id, button, open);
+  ui.take(row);
+  if (button.clicked) open = !open;
+  if (!open) return false;
+  bool changed = false;
+  pennox::Ui fields = row_in(ui, 26.0f);
+  static constexpr std::string_view names[] = {"-r", "-g", "-b"};
+  for (std::size_t c = 0; c < 3; ++c) {
+    double v = std::round(std::clamp(colour[c], 0.0f, 1.0f) * 255.0f);
+    widgets::NumberFieldOptions options;
+    options.min = 0;
+    options.max = 255;
+    options.decimals = 0;
+    const std::string field = std::string(id) + std::string(names[c]);
+    if (widgets::number_field(fields, field, v, 56.0f, options).changed) {
+      colour[c] = static_cast<float>(std::clamp(v, 0.0, 255.0) / 255.0);
+      changed = true;
+    }
+  }
+  ui.take(fields);
+  return changed;
+}
+
+void wrapped_text(pennox::Ui& ui, std::string_view text, pennox::Color colour, float size) {
+  const pennox::FontId font = size > 0.0f ? widgets::font(ui, theme::PROPORTIONAL, size) : ui.style().font("Body");
+  const float width = std::max(40.0f, ui.available_size().x);
+  for (const std::string& line : wrap_lines(ui, font, text, width)) ui.label(line, font, colour);
+}
+
+void callout(pennox::Ui& ui, std::string_view text) {
+  const theme::Palette& p = theme::active_palette();
+  widgets::Frame frame;
+  frame.fill = p.accent_soft();
+  frame.stroke = p.border();
+  frame.stroke_width = 1.0f;
+  frame.radius = 4.0f;
+  frame.margin = {8, 8, 6, 6};
+  frame.show(ui, pennox::Layout::column(), [&](pennox::Ui& inner) {
+    inner.expand_min({inner.available_size().x, 0.0f});
+    wrapped_text(inner, text, p.text_secondary());
+  });
+}
+
+void spinner_row(pennox::Ui& ui, std::string_view text) {
+  const theme::Palette& p = theme::active_palette();
+  pennox::Ui row = row_in(ui, 18.0f);
+  const Rect r = row.allocate({14.0f, 14.0f});
+  const double t = std::chrono::duration<double>(ui.ctx().now().time_since_epoch()).count();
+  const float a = static_cast<float>(std::fmod(t * 6.0, 6.283185307179586));
+  const Vec2 c = r.center();
+  row.paint(Shape::segment(c, {c.x + 6.0f * std::cos(a), c.y + 6.0f * std::sin(a)}, p.accent(), 2.0f));
+  row.paint(Shape::stroked(r, p.border(), 1.0f, 7.0f));
+  row.label(text, row.style().font("Body"), p.text_secondary());
+  ui.take(row);
+  ui.ctx().repaint().request_after(std::chrono::milliseconds(50));
+}
+
+bool collapsing(pennox::Ui& ui, std::string_view id, std::string_view title, bool open_now) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Id key = pennox::hash_id(ui.id(), id);
+  bool& open = ui.ctx().memory().get<bool>(key, false);
+  if (open_now) open = true;
+  const pennox::FontId font = ui.style().font("Body");
+  const float h = ui.text_size(font, title).y + 6.0f;
+  const Rect r = ui.allocate({ui.available_size().x, h});
+  const pennox::Response resp = ui.interact(r, key, pennox::Sense::Click);
+  if (resp.clicked) open = !open;
+  if (resp.hovered) ui.paint(Shape::filled(r, p.hover_fill(), 3.0f));
+  ui.paint(widgets::icon_shape(ui, open ? "chevron-down" : "chevron-right", {r.x0 + 2, r.y0 + 3, r.x0 + 14, r.y0 + 15},
+                               p.text_secondary()));
+  Shape text;
+  text.kind = pennox::ShapeKind::Text;
+  const Vec2 size = ui.text_size(font, title);
+  text.rect = Rect::from_size({r.x0 + 18.0f, r.y0 + 3.0f}, size);
+  text.color = p.text();
+  text.text = std::string(title);
+  text.font = font;
+  ui.paint(std::move(text));
+  widgets::register_widget(ui, "section", title, resp, open);
+  return open;
+}
+
+pennox::Response selectable(pennox::Ui& ui, std::string_view text, bool selected) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::FontId font = ui.style().font("Body");
+  const Vec2 size = ui.text_size(font, text);
+  const Rect r = ui.allocate({ui.available_size().x, size.y + 4.0f});
+  const pennox::Response resp = ui.interact(r, ui.take_auto_id(), pennox::Sense::Click);
+  if (selected) ui.paint(Shape::filled(r, p.accent_soft(), 3.0f));
+  else if (resp.hovered) ui.paint(Shape::filled(r, p.hover_fill(), 3.0f));
+  Shape label;
+  label.kind = pennox::ShapeKind::Text;
+  label.rect = Rect::from_size({r.x0 + 4.0f, r.y0 + 2.0f}, size);
+  label.color = p.text();
+  label.text = std::string(text);
+  label.font = font;
+  ui.paint(std::move(label));
+  widgets::register_widget(ui, "selectable", text, resp, selected);
+  return resp;
+}
+
+}  // namespace vx::gui::render_ui

@@ -1,0 +1,42 @@
+#pragma once
+// The small widgets the Render workspace's panels share: the labelled slider (linear or logarithmic),
+// the colour row with its red, green and blue fields, the information callout, the spinner row, the
+// collapsing section and the selectable row.
+#include <string>
+#include <string_view>
+
+#include "doc-model/records/appearance_records.hpp"
+#include "pennox/core/ui.hpp"
+
+namespace vx::gui::render_ui {
+
+// A row band of `height` at the region's cursor: its items centred across it.
+pennox::Ui row_in(pennox::Ui& ui, float height);
+
+// The value's position along a slider of [lo, hi], 0 to 1; logarithmic sliders measure from 1e-6 at least.
+float slider_fraction(float value, float lo, float hi, bool logarithmic);
+float slider_value(float fraction, float lo, float hi, bool logarithmic);
+
+// A label line, then a slider over [lo, hi] with the number and the suffix; registered as a "slider"
+// under the label. True when a drag changed the value. A disabled slider is faded and does not move.
+bool labelled_slider(pennox::Ui& ui, std::string_view label, float& value, float lo, float hi, std::string_view suffix,
+                     bool logarithmic, bool enabled = true);
+
+// "Couleur" / "Color" (or `label`) and a button painted in the colour; a click shows or hides the red, green
+// and blue fields (0 to 255) under it, named "<id>-r", "<id>-g", "<id>-b". True when a field changed it.
+bool colour_row(pennox::Ui& ui, std::string_view id, std::string_view label, doc::Rgb& colour);
+
+// A framed hint text, wrapped to the width.
+void callout(pennox::Ui& ui, std::string_view text);
+// A turning mark and the text.
+void spinner_row(pennox::Ui& ui, std::string_view text);
+// A text wrapped to the width in the colour.
+void wrapped_text(pennox::Ui& ui, std::string_view text, pennox::Color colour, float size = 0.0f);
+
+// A header that opens and closes on a click, its state kept under `id`; `open_now` forces it open this
+// frame. True while open.
+bool collapsing(pennox::Ui& ui, std::string_view id, std::string_view title, bool open_now);
+// A row of text as wide as the region that highlights under the pointer; registered as "selectable".
+pennox::Response selectable(pennox::Ui& ui, std::string_view text, bool selected);
+
+}  // namespace vx::gui::render_ui

@@ -1,0 +1,199 @@
+// The Render workspace's window parts: the swatch's shapes per finish and ring, the slider's scales, the
+// panel in the widget harness over a real part (a colour typed in is one merged undo step, the scope's
+// choice, a Brightness drag over many frames is one step "Brightness"), the render dialog's commit, and
+// the overlay's box.
+#include "gui/render/render_panel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/render/appearance_edit.hpp"
+#include "app/render/render_panel_state.hpp"
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/tests/fixtures.hpp"
+#include "gui/render/render_view.hpp"
+#include "gui/render/render_widgets.hpp"
+#include "gui/render/swatch.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::render_ui {
+namespace {
+
+using pennox::Color;
+using pennox::Rect;
+using pennox::ShapeKind;
+using pennox::Ui;
+using pennox::Vec2;
+
+const SwatchColours kColours{{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}, {10, 11, 12, 255}};
+
+doc::Appearance of(doc::Finish finish) {
+  doc::Appearance a;
+  a.finish = finish;
+  a.color = {1.0f, 0.5f, 2.0f};  // blue beyond 1 is clamped
+  return a;
+}
+
+TEST(Swatch, EachFinishPaintsItsDiscsPremultipliedAndTheRingLast) {
+  const Rect square{0, 0, 100, 100};  // K = 42 about (50, 50)
+  struct Case {
+    doc::Finish finish;
+    std::size_t shapes;
+    Color first;
+  };
+  const Color full{255, 128, 255, 255};
+  const Case cases[] = {{doc::Finish::Matte, 2, full},
+                        {doc::Finish::Plastic, 3, full},
+                        {doc::Finish::Metal, 4, {179, 90, 179, 179}},
+                        {doc::Finish::Glass, 3, {70, 35, 70, 70}},
+                        {doc::Finish::Emissive, 3, {60, 30, 60, 60}},
+                        {doc::Finish::Wood, 6, full}};
+  for (const Case& c : cases) {
+    const auto list = swatch_shapes(square, of(c.finish), SwatchRing::Plain, kColours).shapes;
+    ASSERT_EQ(list.size(), c.shapes) << static_cast<int>(c.finish);
+    EXPECT_EQ(list.front().color, c.first) << static_cast<int>(c.finish);
+    EXPECT_EQ(list.front().kind, ShapeKind::Fill);
+    EXPECT_FLOAT_EQ(list.front().rect.width(), 84.0f);
+    EXPECT_FLOAT_EQ(list.front().radius, 42.0f);
+    EXPECT_EQ(list.back().kind, ShapeKind::Stroke);
+    EXPECT_EQ(list.back().color, kColours.border);
+    EXPECT_FLOAT_EQ(list.back().rect.width(), 86.0f);
+  }
+  // The metal's highlight: radius 0.22 K about C - 0.35 K, white at 170.
+  const auto metal = swatch_shapes(square, of(doc::Finish::Metal), SwatchRing::Plain, kColours).shapes;
+  EXPECT_NEAR(metal[2].rect.center().x, 50.0f - 0.35f * 42.0f, 1e-4f);
+  EXPECT_NEAR(metal[2].rect.width(), 2.0f * 0.22f * 42.0f, 1e-4f);
+  EXPECT_EQ(metal[2].color, (Color{170, 170, 170, 170}));
+  // The wood's grain rings about the lower left, halved colour, and the outline in the background colour.
+  const auto wood = swatch_shapes(square, of(doc::Finish::Wood), SwatchRing::Plain, kColours).shapes;
+  EXPECT_NEAR(wood[3].rect.center().x, 50.0f - 0.9f * 42.0f, 1e-4f);
+  EXPECT_NEAR(wood[3].rect.center().y, 50.0f + 0.9f * 42.0f, 1e-4f);
+  EXPECT_EQ(wood[1].color, (Color{127, 64, 127, 255}));
+  EXPECT_EQ(wood[4].color, kColours.background);
+  EXPECT_FLOAT_EQ(wood[4].width, 4.0f);
+
+  const auto selected = swatch_shapes(square, of(doc::Finish::Matte), SwatchRing::Selected, kColours).shapes;
+  EXPECT_EQ(selected.back().color, kColours.accent);
+  EXPECT_FLOAT_EQ(selected.back().width, 2.0f);
+  const auto hovered = swatch_shapes(square, of(doc::Finish::Matte), SwatchRing::Hovered, kColours).shapes;
+  EXPECT_EQ(hovered.back().color, kColours.secondary);
+  EXPECT_FLOAT_EQ(hovered.back().width, 1.5f);
+}
+
+TEST(Slider, LinearAndLogarithmicScalesRoundTrip) {
+  EXPECT_FLOAT_EQ(slider_fraction(0.5f, 0.0f, 1.0f, false), 0.5f);
+  EXPECT_NEAR(slider_fraction(1.0f, 0.1f, 10.0f, true), 0.5f, 1e-6f);
+  EXPECT_NEAR(slider_value(0.5f, 0.1f, 10.0f, true), 1.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(slider_fraction(-5.0f, 0.0f, 1.0f, false), 0.0f);
+  EXPECT_FLOAT_EQ(slider_value(2.0f, 1.0f, 5000.0f, true), 5000.0f);  // never past the range
+  EXPECT_FLOAT_EQ(slider_fraction(std::nanf(""), 0.0f, 1.0f, false), 0.0f);
+}
+
+TEST(Overlay, TheBoxSitsAboveTheViewsBottomLeft) {
+  const Rect box = overlay_box({100, 50, 900, 650}, {200, 14});
+  EXPECT_EQ(box, (Rect{112, 650 - 40 - 22, 112 + 216, 610}));
+}
+
+class Panel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    i18n::UI_ENGLISH.store(1);
+    i18n::MODEL_ENGLISH.store(1);
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    doc::Document d = doc::new_document();
+    d.parts[0] = features::testing::plate();
+    app = app::init_app_state(doc::Settings{}, std::move(d));
+    app.render_workspace = true;
+    frames(2);
+  }
+  void TearDown() override {
+    i18n::UI_ENGLISH.store(0);
+    i18n::MODEL_ENGLISH.store(0);
+  }
+  void frames(int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui pane = root.child(Rect{0, 0, 300, 1600}, pennox::Layout::column());
+      show_appearance_panel(app, pane);
+      render_windows(app, pane.ctx());
+    });
+  }
+  Vec2 centre(std::string_view role, std::string_view label) {
+    const auto* w = h.widget(role, label);
+    EXPECT_TRUE(w) << role << " " << label;
+    return w ? w->rect.center() : Vec2{};
+  }
+  void click(std::string_view role, std::string_view label) {
+    h.move(centre(role, label));
+    frames(1);
+    h.press();
+    frames(1);
+    h.release();
+    frames(2);
+  }
+  pennox::Harness h{{1000.0f, 1600.0f}};
+  app::AppState app;
+};
+
+TEST_F(Panel, ATypedColourIsTheEditedPartsAppearanceInOneStep) {
+  EXPECT_TRUE(h.widget("swatch", "Cast iron"));
+  click("button", "appearance-color");
+  for (const char* text : {"200", "10"}) {
+    click("number-field", "appearance-color-r");  // the whole text selected as the focus comes
+    h.type(text);
+    frames(1);
+    h.key(257);  // Enter
+    frames(2);
+  }
+  ASSERT_TRUE(app.document->parts[0].appearance);
+  EXPECT_NEAR(app.document->parts[0].appearance->color[0], 10.0f / 255.0f, 1e-6f);
+  EXPECT_EQ(app.journal->done.size(), 1u);  // both entries merged into one step
+  // "Default" is a step of its own and brings back the cast iron.
+  click("button", "Default");
+  EXPECT_FALSE(app.document->parts[0].appearance);
+  EXPECT_EQ(app.journal->done.size(), 2u);
+}
+
+TEST_F(Panel, FacesWithoutAPickAskForOne) {
+  click("segment", "Faces");
+  EXPECT_EQ(app::appearance_scope(app), app::AppearanceScope::Faces);
+  app.viewport.selection.picks = {{tessellate::kFacePick, 0}};
+  frames(2);
+  EXPECT_TRUE(h.widget("button", "Library..."));
+  EXPECT_FALSE(h.widget("button", "Inherited"));
+}
+
+TEST_F(Panel, ABrightnessDragIsOneUndoStep) {
+  const auto* slider = h.widget("slider", "Brightness");
+  ASSERT_TRUE(slider);
+  const Rect r = slider->rect;
+  h.move({r.x0 + 20.0f, r.center().y});
+  frames(1);
+  h.press();
+  for (int i = 0; i < 20; ++i) {
+    h.move({r.x0 + 20.0f + 8.0f * static_cast<float>(i), r.center().y});
+    frames(1);
+  }
+  h.release();
+  frames(2);
+  ASSERT_EQ(app.journal->done.size(), 1u);
+  EXPECT_EQ(doc::history_step_label(app.journal->done[0]), "Brightness");
+  EXPECT_GT(app.document->render.brightness, 0.1f);
+}
+
+TEST_F(Panel, TheRenderDialogCommitsItsChoicesAsRenderFormat) {
+  click("button", "Render...");
+  ASSERT_TRUE(app.render_panel->dialog_open);
+  frames(2);
+  click("segment", "Draft");
+  EXPECT_EQ(app.document->render.passes, 32u);
+  ASSERT_EQ(app.journal->done.size(), 1u);
+  EXPECT_EQ(doc::history_step_label(app.journal->done[0]), "Render format");
+}
+
+}  // namespace
+}  // namespace vx::gui::render_ui

@@ -1,0 +1,146 @@
+// The Render workspace as a person uses it: the appearance panel's colour reaches the document and the
+// realistic picture, a Brightness drag is one undo step, and the in-canvas render shows its image.
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class RenderWindowTest : public WindowTest {
+ protected:
+  void start_english() {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+    start();
+  }
+  void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
+  // Wheels the right pane down until the widget stands above the operation log and the status bar.
+  std::optional<Widget> scrolled_to(const std::string& role, const std::string& label) {
+    auto w = wait_widget(role, label);
+    const auto pane = widget("panel", "pennox_inspector");
+    const auto log = widget("panel", "vextrel-operation-log");
+    const float bottom = log ? log->y0 - 4.0f : 760.0f;
+    for (int i = 0; w && pane && i < 40 && w->y1 > bottom; ++i) {
+      (void)xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(pane->cx())),
+                                       std::to_string(int(pane->cy()))});
+      (void)xdotool(server_->display, {"click", "5"});
+      std::this_thread::sleep_for(100ms);
+      w = wait_widget(role, label);
+    }
+    return settled_widget(role, label);
+  }
+  Json done_steps() { return (*call("get_history", Json::object()))["done"]; }
+  // Types the value into the field and waits until the part's colour channel has it.
+  void enter_number(const std::string& field, int channel, int value) {
+    const auto w = settled_widget("number-field", field);
+    ASSERT_TRUE(w) << field;
+    click(*w);
+    std::this_thread::sleep_for(300ms);
+    key("ctrl+a");
+    type(std::to_string(value));
+    key("Return");
+    for (int i = 0; i < 50; ++i) {
+      const Json part = *call("get_part", Json::object());
+      if (part.contains("appearance") && part["appearance"].is_object() &&
+          std::abs(part["appearance"]["color"][channel].get<double>() - value / 255.0) < 1e-3)
+        return;
+      std::this_thread::sleep_for(100ms);
+    }
+    ADD_FAILURE() << field << " did not reach the part: " << call("get_part", Json::object())->dump();
+  }
+};
+
+TEST_F(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
+  start_english();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}, {"display", "realistic"}}));
+  const auto tab = wait_widget("workspace-tab", "Render");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  ASSERT_TRUE(wait_widget("swatch", "Cast iron")) << "the appearance panel in the right pane";
+  const auto view = settled_widget("panel", "vextrel-render-view");
+  ASSERT_TRUE(view);
+  const int cx = static_cast<int>(view->cx()), cy = static_cast<int>(view->cy());
+  // The pointer rests outside the view, so that no hover tints the part.
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), "5", "5"}));
+  const auto reddish = [](Rgb c) { return c.r - (c.g + c.b) / 2; };
+  auto before = picture();
+  ASSERT_TRUE(before);
+  const int start_red = reddish(before->at(cx, cy));
+
+  const auto colour = wait_widget("button", "appearance-color");
+  ASSERT_TRUE(colour);
+  click(*colour);
+  enter_number("appearance-color-r", 0, 230);
+  enter_number("appearance-color-g", 1, 20);
+  enter_number("appearance-color-b", 2, 20);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), "5", "5"}));
+
+  const Json part = *call("get_part", Json::object());
+  ASSERT_TRUE(part.contains("appearance")) << part.dump();
+  const Json& c = part["appearance"]["color"];
+  EXPECT_NEAR(c[0].get<double>(), 230.0 / 255.0, 1e-3);
+  EXPECT_NEAR(c[1].get<double>(), 20.0 / 255.0, 1e-3);
+  // The three entries are one merged step of the part's appearance.
+  const Json steps = done_steps();
+  ASSERT_FALSE(steps.empty());
+  const std::size_t after_colour = steps.size();
+
+  int red = start_red;
+  for (int i = 0; i < 100 && red < start_red + 40; ++i) {
+    std::this_thread::sleep_for(100ms);
+    if (auto p = picture()) red = reddish(p->at(cx, cy));
+  }
+  EXPECT_GE(red, start_red + 40) << "the part's pixels turn red";
+
+  // A drag of Brightness over many frames is one undo step named after it.
+  const auto slider = wait_widget("slider", "Brightness");
+  ASSERT_TRUE(slider);
+  const std::string win = std::to_string(*window_);
+  const int sy = static_cast<int>(slider->cy());
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(slider->x0) + 20), std::to_string(sy)}));
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+  for (int step = 1; step <= 20; ++step) {
+    std::this_thread::sleep_for(40ms);
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(slider->x0) + 20 + 6 * step),
+                                           std::to_string(sy)}));
+  }
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  std::this_thread::sleep_for(300ms);
+  const Json later = done_steps();
+  ASSERT_EQ(later.size(), after_colour + 1) << later.dump();
+  EXPECT_EQ(later.back(), "Brightness");
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) {
+  start_english();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  const auto tab = wait_widget("workspace-tab", "Render");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  const auto processor = scrolled_to("segment", "Processor");
+  ASSERT_TRUE(processor);
+  click(*processor);
+  const auto live = scrolled_to("button", "In-canvas render");
+  ASSERT_TRUE(live);
+  click(*live);
+  ASSERT_TRUE(wait_widget("button", "Stop the in-canvas render"));
+  std::optional<Widget> image;
+  for (int i = 0; i < 60 && !image; ++i) {
+    image = widget("render-image", "in-canvas");
+    if (!image) std::this_thread::sleep_for(500ms);
+  }
+  ASSERT_TRUE(image) << "an image of the in-canvas render";
+  ASSERT_TRUE(wait_widget("button", "Capture"));
+  const auto solid = wait_widget("workspace-tab", "Solid");
+  ASSERT_TRUE(solid);
+  click(*solid);
+  ASSERT_TRUE(wait_widget("panel", "vextrel-view"));
+  EXPECT_FALSE(widget("render-image", "in-canvas"));
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
