@@ -348,7 +348,11 @@ void form_workspace(app::AppState& app, pennox::Ui& view) {
   app::FormInput in;
   in.rect = rect;
   in.orthographic = app.viewport.camera.orthographic;
-  if (!app::form_view_step(state, in)) return;
+  // Too small a view reads no input: the step only keeps the display current.
+  if (room.width() < render::kMinViewSize || room.height() < render::kMinViewSize) {
+    (void)app::form_view_step(state, in);
+    return;
+  }
   const pennox::Id id = pennox::hash_id(view.id(), std::string_view("vextrel-form-view"));
   view.allocate_rect(room);
 

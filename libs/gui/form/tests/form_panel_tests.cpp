@@ -38,6 +38,11 @@ struct Editor {
       if (shape.text == text) return true;
     return false;
   }
+  void click_text(std::string_view text) {
+    for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text))
+      if (shape.text == text) return h.click(shape.rect.center());
+    ADD_FAILURE() << text;
+  }
   void click(const char* role, const char* label) {
     const pennox::WidgetInfo* w = h.widget(role, label);
     ASSERT_TRUE(w) << label;
@@ -109,6 +114,19 @@ TEST(FormSidePanel, RowsFollowTheCageAndTheSymmetryButtonClearsIt) {
   e.panel_frames(2);
   EXPECT_TRUE(e.shows("Repere"));
   EXPECT_TRUE(e.shows("0 sommets · 0 aretes · 1 faces"));
+
+  // The display mode's "Lisse" asks for the display to be rebuilt; soft modification shows its radius.
+  e.state.display_dirty = false;
+  e.click_text("Lisse");
+  e.panel_frames(3);
+  EXPECT_EQ(e.state.display_mode, app::FormDisplayMode::Smooth);
+  EXPECT_TRUE(e.state.display_dirty);
+  EXPECT_FALSE(e.shows("Rayon (mm)"));
+  e.click("check-box", "form-soft");
+  e.panel_frames(3);
+  EXPECT_TRUE(e.state.soft_enabled);
+  EXPECT_TRUE(e.shows("Rayon (mm)"));
+  EXPECT_TRUE(e.h.widget("number-field", "form-soft-radius"));
 }
 
 }  // namespace
