@@ -37,6 +37,7 @@
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/command_bar.hpp"
+#include "gui/chrome/job_panel.hpp"
 #include "gui/chrome/log_panel.hpp"
 #include "gui/chrome/timeline_bar.hpp"
 #include "gui/chrome/update_prompt.hpp"
@@ -498,6 +499,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   file_dialog(app, frame, ctx);                                                // 19
   unsaved_prompt(app, ctx);                                                    // 20
   chrome::update_prompt(app, ctx);                                             // 25
+  chrome::job_window(app, ctx);
   const auto screen = ctx.screen_size();                                       // 21
   (void)app::follow_layout(app, frame.layout, screen.x, screen.y);
   widgets::command_bar(root, [&](Ui& bar) {

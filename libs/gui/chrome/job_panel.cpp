@@ -1,0 +1,103 @@
+#include "gui/chrome/job_panel.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "app/jobs/document_job_slot.hpp"
+#include "app/state/app_state.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/bars.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/draw.hpp"
+
+namespace vx::gui::chrome {
+
+namespace {
+
+using pennox::Rect;
+using pennox::Ui;
+
+}  // namespace
+
+std::string elapsed_text(double seconds) { return fmt::format("{:.1f} s", std::max(0.0, seconds)); }
+
+bool job_progress_panel(Ui& ui, const JobPanelInput& input) {
+  const theme::Palette& p = theme::active_palette();
+  ui.expand_min({420.0f, 0.0f});
+  widgets::ButtonOptions header;
+  header.icon = "history";
+  header.icon_tint = p.accent();
+  header.text = input.label;
+  header.text_color = p.accent();
+  header.role = "job-cancel";
+  const pennox::Response cancel = widgets::button(ui, header);
+  const bool asked = cancel.clicked && input.cancellable;
+  if (!input.message.empty()) {
+    const pennox::Response m = ui.label(input.message, theme::font(ui.ctx(), theme::PROPORTIONAL, 12.0f), p.text_secondary());
+    widgets::register_widget(ui, "label", input.message, m);
+  }
+  ui.add_space(10.0f);
+  const float width = std::max(ui.available_size().x, 420.0f);
+  const Rect track = widgets::bar_area(ui, width, 4.0f);
+  widgets::paint_bar_part(ui, track, 2.0f, widgets::BarPart::Track);
+  Rect fill = track;
+  if (input.progress) {
+    fill.x1 = track.x0 + track.width() * std::clamp(*input.progress, 0.0f, 1.0f);
+  } else {
+    // A quarter of the track sweeping across and back, once every two seconds.
+    const float phase = static_cast<float>(std::fmod(input.elapsed, 2.0) / 2.0);
+    const float t = phase < 0.5f ? phase * 2.0f : 2.0f - phase * 2.0f;
+    const float span = track.width() * 0.25f;
+    fill.x0 = track.x0 + (track.width() - span) * t;
+    fill.x1 = fill.x0 + span;
+  }
+  if (fill.x1 > fill.x0) widgets::paint_bar_part(ui, fill, 2.0f, widgets::BarPart::Fill);
+  pennox::Response bar;
+  bar.rect = track;
+  widgets::register_widget(ui, "job-bar", input.progress ? "known" : "moving", bar);
+  ui.add_space(12.0f);
+  const std::string time = elapsed_text(input.elapsed);
+  widgets::register_widget(ui, "label", time,
+                           ui.label(time, theme::font(ui.ctx(), theme::GEIST_MONO_MEDIUM, 11.0f), p.text_muted()));
+  ui.add_space(6.0f);
+  return asked;
+}
+
+void job_window(app::AppState& app, pennox::Context& ctx) {
+  const double now = std::chrono::duration<double>(ctx.now().time_since_epoch()).count();
+  const auto card = app::document_job_card(app, now);
+  if (!card) return;
+  std::optional<float> fraction;
+  if (const auto& job = *app.file_task; job && job->progress)
+    if (auto state = job->progress->read()) fraction = state->fraction;
+  const JobPanelInput input{card->name, true, card->phase, fraction, card->elapsed};
+  const pennox::Vec2 screen = ctx.screen_size();
+  pennox::AreaOptions area;
+  area.name = "vextrel-job";
+  area.rect = {screen.x * 0.5f, screen.y - 160.0f, screen.x * 0.5f, screen.y - 160.0f};
+  area.pivot = {0.5f, 1.0f};
+  area.layer = pennox::Layer::Popup;
+  area.auto_size = true;
+  area.min_size = {436.0f, 0.0f};
+  bool cancel = false;
+  (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& body) {
+    if (body.sizing_pass()) ctx.request_pass();
+    const theme::Palette& p = theme::active_palette();
+    widgets::Frame frame;
+    frame.fill = p.window();
+    frame.stroke = p.border();
+    frame.stroke_width = 1.0f;
+    frame.radius = 6.0f;
+    frame.margin = pennox::Margin::same(8.0f);
+    frame.show(body, pennox::Layout::column(), [&](Ui& inner) { cancel = job_progress_panel(inner, input); });
+  });
+  ctx.repaint().request_after(std::chrono::milliseconds(100));
+  if (cancel) app::cancel_document_job(app);
+}
+
+}  // namespace vx::gui::chrome

@@ -1,0 +1,33 @@
+#pragma once
+// The floating window of the running background job: its label on a button that cancels it, its last
+// message, a progress bar (moving back and forth without a known fraction) and the elapsed time.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pennox/core/ui.hpp"
+
+namespace vx::app {
+struct AppState;
+}
+
+namespace vx::gui::chrome {
+
+struct JobPanelInput {
+  std::string_view label;
+  bool cancellable = true;
+  std::string_view message;       // "" draws no line
+  std::optional<float> progress;  // 0..1; none: not known
+  double elapsed = 0.0;           // seconds
+};
+
+// The content; true when the user asked to cancel (a click on the label while the job can still stop).
+bool job_progress_panel(pennox::Ui& ui, const JobPanelInput& input);
+
+// "12.3 s".
+std::string elapsed_text(double seconds);
+
+// The window "vextrel-job" while a document job runs; its cancel stops the job ("Operation cancelled").
+void job_window(app::AppState& app, pennox::Context& ctx);
+
+}  // namespace vx::gui::chrome

@@ -1,0 +1,60 @@
+#include "gui/chrome/job_panel.hpp"
+
+#include <gtest/gtest.h>
+
+#include "pennox/core/harness.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::chrome {
+namespace {
+
+using pennox::Ui;
+
+struct Panel {
+  pennox::Harness h{{800.0f, 400.0f}};
+  JobPanelInput input{"Import of bracket.step", true, "", std::nullopt, 0.0};
+  bool cancelled = false;
+  Panel() { theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper}); }
+  void draw(int n = 1) {
+    h.frames(n, [&](Ui& root) {
+      Ui column = root.child(root.max_rect(), pennox::Layout::column());
+      cancelled = cancelled || job_progress_panel(column, input);
+    });
+  }
+};
+
+TEST(JobPanel, AnUnknownFractionMovesTheBarAndTheTimeCountsToOneDecimal) {
+  Panel t;
+  t.input.elapsed = 3.26;
+  t.draw(2);
+  EXPECT_TRUE(t.h.widget("job-bar", "moving"));
+  EXPECT_TRUE(t.h.widget("label", "3.3 s"));
+  // No message: the bar follows the header with only its 10 points of space.
+  const auto* header = t.h.widget("job-cancel", "Import of bracket.step");
+  const auto* bar = t.h.widget("job-bar", "moving");
+  ASSERT_TRUE(header && bar);
+  EXPECT_NEAR(bar->rect.y0 - header->rect.y1, 10.0f, 2.0f);
+  EXPECT_GE(bar->rect.width(), 420.0f);
+
+  t.input.message = "Reading the file";
+  t.input.progress = 0.5f;
+  t.draw(2);
+  EXPECT_TRUE(t.h.widget("label", "Reading the file"));
+  EXPECT_TRUE(t.h.widget("job-bar", "known"));
+}
+
+TEST(JobPanel, TheHeaderCancelsOnlyWhileTheJobCanStop) {
+  Panel t;
+  t.input.cancellable = false;
+  t.draw(2);
+  t.h.click(t.h.widget("job-cancel", "Import of bracket.step")->rect.center());
+  t.draw(3);
+  EXPECT_FALSE(t.cancelled);
+  t.input.cancellable = true;
+  t.h.click(t.h.widget("job-cancel", "Import of bracket.step")->rect.center());
+  t.draw(3);
+  EXPECT_TRUE(t.cancelled);
+}
+
+}  // namespace
+}  // namespace vx::gui::chrome
