@@ -1,7 +1,8 @@
 // The drawing workspace in the real window: a drawing of a plate shown on its canvas, a base view placed
 // on a new sheet by the ribbon's tool and a click, a projected view by a click beside it, a section by
-// three clicks, checked by the document's sheet and by the pixels of the outline and the hatching; the
-// ribbon's PDF export through the save dialog.
+// three clicks, a dimension by two edges and a place that follows the plate's length, checked by the
+// document's sheet, the side panel and the pixels of the outline and the hatching; the ribbon's PDF
+// export through the save dialog.
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -135,6 +136,33 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
     if (!hatched) std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(hatched) << "no hatching in the section's cut face";
+
+  // Dimension: the base view's left edge, its right edge, a click above: the panel reads 80. The plate
+  // made 120 long, the value follows and the view widens by 20 at each end.
+  const auto dimension_tool = settled_widget("ribbon-tool", "Dimension");
+  ASSERT_TRUE(dimension_tool);
+  click(*dimension_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Dimension: click an edge, a vertex or a circle of a view (Esc to finish)"));
+  for (const auto& [x, y] : {std::pair{110.0, 181.0}, std::pair{190.0, 179.0}, std::pair{150.0, 200.0}}) {
+    const auto [sx, sy] = on_paper(*paper, 420, 297, x, y);
+    click(sx, sy);
+    std::this_thread::sleep_for(150ms);
+  }
+  EXPECT_TRUE(wait_widget("value", "80")) << "the side panel's value";
+  ASSERT_TRUE(call("set_parameter", {{"name", "length"}, {"expression", "120 mm"}}));
+  EXPECT_TRUE(wait_widget("value", "120"));
+  ASSERT_TRUE(call("drawing_info", Json::object()));
+  bool widened = false;
+  for (int i = 0; i < 60 && !widened; ++i) {
+    shot = picture();
+    ASSERT_TRUE(shot);
+    const auto [lx, ly] = on_paper(*paper, 420, 297, 90, 180);
+    const auto [rx, ry] = on_paper(*paper, 420, 297, 210, 180);
+    widened = ink_near(*shot, lx, ly, 2) && ink_near(*shot, rx, ry, 2);
+    if (!widened) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(widened) << "the outline at the widened plate's ends";
+  key("Escape");
 
   // The ribbon's PDF export through the save dialog: one page per sheet, a file qpdf accepts.
   const auto pdf_tool = settled_widget("ribbon-tool", "PDF");

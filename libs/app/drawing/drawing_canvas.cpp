@@ -12,6 +12,9 @@
 #include "app/drawing/sheet_painters.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
+#include "features/evaluate.hpp"
+#include "features/topology.hpp"
+#include "io/drawing_view/view_helpers.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -82,6 +85,8 @@ double first_base_scale(const doc::Sheet& sheet) {
   return 1.0;
 }
 
+void place_dimension_click(AppState& app, const Shown& s, Vec2 p);
+
 // The tool's click at sheet point p. The tool may end or move on to its next step.
 void tool_click(AppState& app, const Shown& s, Vec2 p) {
   DrawingUiState& state = *app.drawing;
@@ -148,6 +153,8 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
     state.tool.reset();
     add_view(app, doc::view_kind::Detail{done.parent, done.center, done.radius, doc::next_view_letter(sheet)}, p,
              detail_scale_step(doc::effective_view_scale(sheet, done.parent)), &flags);
+  } else if (std::holds_alternative<dt::Dimension>(tool)) {
+    place_dimension_click(app, s, p);
   } else if (auto* band = std::get_if<dt::Break>(&tool)) {
     auto v = view_point(band->view);
     if (!v) return;
@@ -176,6 +183,63 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
       if (w.id == id) w.breaks.push_back({vertical, lo, hi});
     (void)commit_drawing_change(app, std::move(copy), label("Rupture", "Break"), false);
   }
+}
+
+double distance_to_segment(Vec2 q, Vec2 a, Vec2 b) {
+  const Vec2 d = sub(b, a);
+  const double l2 = d[0] * d[0] + d[1] * d[1];
+  double t = l2 < 1e-24 ? 0.0 : ((q[0] - a[0]) * d[0] + (q[1] - a[1]) * d[1]) / l2;
+  t = std::clamp(t, 0.0, 1.0);
+  return length(sub(q, {a[0] + t * d[0], a[1] + t * d[1]}));
+}
+
+bool pictorial(const doc::Sheet& sheet, std::uint32_t view) { return doc::view_is_pictorial(sheet, view); }
+
+void place_dimension_click(AppState& app, const Shown& s, Vec2 p) {
+  DrawingUiState& state = *app.drawing;
+  std::optional<std::uint32_t> view = state.dimension_view;
+  if (!view) view = hit_view(app, p);
+  if (view && state.dimension_picks.empty() && pictorial(*s.sheet, *view)) {
+    warn(app, "Pas de cote dans une vue en perspective (isometrique) : cotez une vue orthogonale",
+         "No dimension in a perspective (isometric) view: dimension an orthographic view");
+    return;
+  }
+  if (state.dimension_picks.size() < 2)
+    if (auto candidate = dimension_candidate(app, p, state.dimension_view.has_value(), state.dimension_view.value_or(0))) {
+      state.dimension_picks.push_back(std::move(candidate->pick));
+      state.dimension_view = candidate->view;
+      return;
+    }
+  if (state.dimension_view && !state.dimension_picks.empty()) {
+    auto map = view_map(app, *s.drawing, *s.sheet, *state.dimension_view);
+    if (!map) return;
+    const Vec2 q = sheet_to_view(*map, p);
+    auto made = dimension_from_picks(state.dimension_picks, q);
+    const std::uint32_t in_view = *state.dimension_view;
+    state.dimension_picks.clear();
+    state.dimension_view.reset();
+    if (!made) {
+      warn(app, "Ces elements ne se cotent pas ensemble", "These elements cannot be dimensioned together");
+      return;
+    }
+    doc::Drawing copy = *s.drawing;
+    doc::Sheet& sheet = copy.sheets[state.active_sheet];
+    std::uint32_t id = 1;
+    for (const auto& d : sheet.dimensions) id = std::max(id, d.id + 1);
+    doc::Dimension dimension;
+    dimension.id = id;
+    dimension.view = in_view;
+    dimension.kind = made->first;
+    dimension.refs = std::move(made->second);
+    dimension.at = q;
+    sheet.dimensions.push_back(std::move(dimension));
+    (void)commit_drawing_change(app, std::move(copy), label("Cote", "Dimension"), false);
+    state.selection.dimension = id;
+    state.selection.view.reset();
+    state.selection.annotation.reset();
+    return;
+  }
+  warn(app, "Cliquez une arete, un sommet ou un cercle d'une vue", "Click an edge, a vertex or a circle of a view");
 }
 
 // A click without a tool: the dimension under it, else the parts list, else the view; paper clears.
@@ -369,6 +433,125 @@ double detail_scale_step(double scale) {
   return 2 * scale;
 }
 
+std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 p, bool locked, std::uint32_t id) {
+  const Shown s = shown(app);
+  if (!s.sheet) return std::nullopt;
+  std::optional<std::uint32_t> view = locked ? std::optional(id) : hit_view(app, p);
+  if (!view || pictorial(*s.sheet, *view)) return std::nullopt;
+  auto map = view_map(app, *s.drawing, *s.sheet, *view);
+  auto request = io::view_projection_setup(*s.sheet, *view, s.drawing->standard == doc::DrawingStandard::Asme);
+  if (!map || !request) return std::nullopt;
+  // The part's own edges: the drawing of the part being evaluated, never a section's cut faces.
+  const auto* part = std::get_if<doc::drawing_source::Part>(&s.drawing->source);
+  if (!part || part->value != app.document->active || !app.evaluation || !app.evaluation->model) return std::nullopt;
+  const features::BodyTopology& topology = app.evaluation->model->topology;
+  const doc::Frame& frame = request->frame.frame;
+  const auto in_view = [&](const kernel::adapter::Point3& q) {
+    return Vec2{q.x * frame.x[0] + q.y * frame.x[1] + q.z * frame.x[2], q.x * frame.y[0] + q.y * frame.y[1] + q.z * frame.y[2]};
+  };
+  const Vec2 q = sheet_to_view(*map, p);
+  const double per_mm = 1.0 / map->scale;
+  std::optional<DimensionPick> vertex, edge;
+  double vertex_d = 1.5 * per_mm, edge_d = 2.5 * per_mm;
+  for (std::size_t i = 0; i < topology.edges.size(); ++i) {
+    const auto& e = topology.edges[i];
+    if (e.degenerate || e.points.empty()) continue;
+    auto ref = features::edge_ref_of(topology, i);
+    if (!ref) continue;
+    const auto make = [&](doc::DimPoint point, RefGeometry g) {
+      return DimensionPick{doc::DimRef{{}, doc::dim_target::Edge{*ref, point}}, std::move(g)};
+    };
+    const Vec2 a = in_view(e.points.front()), b = in_view(e.points.back());
+    // A circle seen along its axis.
+    if (e.circle) {
+      const auto& n = e.circle->axis;
+      const double along = std::abs(n.x * frame.n[0] + n.y * frame.n[1] + n.z * frame.n[2]) /
+                           std::max(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1e-300);
+      if (along > 1 - 1e-9) {
+        const Vec2 c = in_view(e.circle->centre);
+        if (length(sub(q, c)) < vertex_d) vertex_d = length(sub(q, c)), vertex = make(doc::DimPoint::Center, ref_geometry::Point{c});
+        const double d = std::abs(length(sub(q, c)) - e.circle->radius);
+        if (d <= edge_d && (!edge || d < edge_d))
+          edge_d = d, edge = make(doc::DimPoint::Whole, ref_geometry::Circle{c, e.circle->radius});
+        continue;
+      }
+    }
+    for (const auto& [end, point] : {std::pair{a, doc::DimPoint::Start}, std::pair{b, doc::DimPoint::End}})
+      if (const double d = length(sub(q, end)); d < vertex_d) vertex_d = d, vertex = make(point, ref_geometry::Point{end});
+    // A straight edge that does not stand end-on.
+    const Vec2 chord = sub(b, a);
+    const double l = length(chord);
+    if (l < 1e-9) continue;
+    bool straight = true;
+    for (const auto& point : e.points) {
+      const Vec2 v = sub(in_view(point), a);
+      if (std::abs(v[0] * chord[1] - v[1] * chord[0]) / l > l * 1e-6 + 1e-9) straight = false;
+    }
+    if (!straight) continue;
+    if (const double d = distance_to_segment(q, a, b); d <= edge_d && (!edge || d < edge_d))
+      edge_d = d, edge = make(doc::DimPoint::Whole, ref_geometry::Segment{a, b});
+  }
+  if (vertex) return DimensionCandidate{std::move(*vertex), *view};
+  if (edge) return DimensionCandidate{std::move(*edge), *view};
+  return std::nullopt;
+}
+
+std::optional<std::pair<doc::DimKind, std::vector<doc::DimRef>>> dimension_from_picks(
+    const std::vector<DimensionPick>& picks, Vec2 q) {
+  using K = doc::DimKind;
+  if (picks.empty() || picks.size() > 2) return std::nullopt;
+  std::vector<doc::DimRef> refs;
+  std::vector<RefGeometry> g;
+  for (const auto& pick : picks) refs.push_back(pick.reference), g.push_back(pick.geometry);
+  const auto by_place = [&](Vec2 p1, Vec2 p2, bool parallel_segments) -> K {
+    const double dx = std::abs(p2[0] - p1[0]), dy = std::abs(p2[1] - p1[1]), tol = (dx + dy + 1) * 1e-6;
+    if (dy <= tol) return K::Horizontal;
+    if (dx <= tol) return K::Vertical;
+    if (parallel_segments) return K::Aligned;
+    const double x0 = std::min(p1[0], p2[0]), x1 = std::max(p1[0], p2[0]);
+    const double y0 = std::min(p1[1], p2[1]), y1 = std::max(p1[1], p2[1]);
+    if (x0 < q[0] && q[0] < x1 && (q[1] <= y0 || q[1] >= y1)) return K::Horizontal;
+    if (y0 < q[1] && q[1] < y1 && (q[0] <= x0 || q[0] >= x1)) return K::Vertical;
+    return K::Aligned;
+  };
+  if (g.size() == 1) {
+    if (std::holds_alternative<ref_geometry::Point>(g[0])) return std::nullopt;
+    if (std::holds_alternative<ref_geometry::Circle>(g[0])) return std::pair{K::Diameter, refs};
+    const auto& seg = std::get<ref_geometry::Segment>(g[0]);
+    return std::pair{by_place(seg.a, seg.b, false), refs};
+  }
+  const auto* s1 = std::get_if<ref_geometry::Segment>(&g[0]);
+  const auto* s2 = std::get_if<ref_geometry::Segment>(&g[1]);
+  if (s1 && s2) {
+    const auto u = [](const ref_geometry::Segment& s) {
+      const Vec2 d = sub(s.b, s.a);
+      const double l = std::max(length(d), 1e-300);
+      return Vec2{d[0] / l, d[1] / l};
+    };
+    const Vec2 u1 = u(*s1), u2 = u(*s2);
+    if (std::abs(u1[0] * u2[1] - u1[1] * u2[0]) >= 0.02) return std::pair{K::Angle, refs};
+  }
+  // Circles are measured from their centres; the painters measure between the elements' middles.
+  std::array<Vec2, 2> at{};
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (const auto* c = std::get_if<ref_geometry::Circle>(&g[i])) {
+      at[i] = c->centre;
+      if (auto* edge = std::get_if<doc::dim_target::Edge>(&refs[i].target)) edge->point = doc::DimPoint::Center;
+    } else if (const auto* seg = std::get_if<ref_geometry::Segment>(&g[i])) {
+      at[i] = {(seg->a[0] + seg->b[0]) / 2, (seg->a[1] + seg->b[1]) / 2};
+    } else {
+      at[i] = std::get<ref_geometry::Point>(g[i]).at;
+    }
+  }
+  return std::pair{by_place(at[0], at[1], s1 && s2), refs};
+}
+
+void end_drawing_tool(DrawingUiState& state) {
+  state.tool.reset();
+  state.dimension_picks.clear();
+  state.dimension_view.reset();
+}
+
 std::optional<DrawingTool> tool_for_placement(const PlacementMode& mode) {
   namespace pm = placement_mode;
   if (std::holds_alternative<pm::Base>(mode)) return dt::Base{};
@@ -379,6 +562,7 @@ std::optional<DrawingTool> tool_for_placement(const PlacementMode& mode) {
   if (const auto* m = std::get_if<pm::DetailRadius>(&mode)) return dt::DetailRadius{m->parent, m->center};
   if (const auto* m = std::get_if<pm::Detail>(&mode)) return dt::Detail{m->parent, m->center, m->radius};
   if (const auto* m = std::get_if<pm::Break>(&mode)) return dt::Break{m->view, std::nullopt};
+  if (std::holds_alternative<pm::Dimension>(mode)) return dt::Dimension{};
   return std::nullopt;
 }
 
@@ -394,7 +578,8 @@ PlacementMode placement_of(const DrawingTool& tool) {
         else if constexpr (std::is_same_v<T, dt::DetailCenter>) return pm::DetailCenter{t.parent};
         else if constexpr (std::is_same_v<T, dt::DetailRadius>) return pm::DetailRadius{t.parent, t.center};
         else if constexpr (std::is_same_v<T, dt::Detail>) return pm::Detail{t.parent, t.center, t.radius};
-        else return pm::Break{t.view, std::nullopt};
+        else if constexpr (std::is_same_v<T, dt::Break>) return pm::Break{t.view, std::nullopt};
+        else return pm::Dimension{};
       },
       tool);
 }
@@ -436,7 +621,7 @@ bool drawing_canvas_frame(AppState& app, const CanvasInput& input) {
   }
 
   if (input.hovered || input.keyboard_free) {
-    if (input.escape) state.tool.reset();
+    if (input.escape) end_drawing_tool(state);
     if (input.del && input.keyboard_free) (void)delete_drawing_selection(app);
   }
   return true;
@@ -474,6 +659,30 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
       out.line({*at, to}, Stroke::Light, Ink::Accent, true);
       view_box(out, to, state.zoom);
     }
+  } else if (std::holds_alternative<dt::Dimension>(tool)) {
+    // The picks and what a click would pick, in the picks' view.
+    std::vector<DimensionPick> shown_picks = state.dimension_picks;
+    std::optional<std::uint32_t> view = state.dimension_view;
+    if (shown_picks.size() < 2)
+      if (auto candidate = dimension_candidate(app, q, view.has_value(), view.value_or(0))) {
+        view = candidate->view;
+        shown_picks.push_back(std::move(candidate->pick));
+      }
+    if (!view) {
+      dot(q, 3);
+      return out;
+    }
+    auto map = view_map(app, *s.drawing, *s.sheet, *view);
+    if (!map) return out;
+    for (const DimensionPick& pick : shown_picks) {
+      if (const auto* point = std::get_if<ref_geometry::Point>(&pick.geometry))
+        dot(view_to_sheet(*map, point->at), 4);
+      else if (const auto* seg = std::get_if<ref_geometry::Segment>(&pick.geometry))
+        out.line({view_to_sheet(*map, seg->a), view_to_sheet(*map, seg->b)}, Stroke::Heavy, Ink::Accent);
+      else if (const auto* circle = std::get_if<ref_geometry::Circle>(&pick.geometry))
+        out.items.emplace_back(
+            shape::Circle{view_to_sheet(*map, circle->centre), circle->radius * map->scale, Stroke::Heavy, Ink::Accent, false});
+    }
   } else if (std::holds_alternative<dt::DetailCenter>(tool)) {
     out.items.emplace_back(shape::Circle{q, 6 * px, Stroke::Light, Ink::Accent, false});
   } else if (const auto* radius = std::get_if<dt::DetailRadius>(&tool)) {
@@ -502,8 +711,9 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
 std::optional<std::string> drawing_status_prompt(const AppState& app) {
   const auto& tool = app.drawing->tool;
   if (!tool) return std::nullopt;
+  const std::size_t picks = app.drawing->dimension_picks.size();
   return std::visit(
-      [](const auto& t) -> std::string {
+      [picks](const auto& t) -> std::string {
         using T = std::decay_t<decltype(t)>;
         if constexpr (std::is_same_v<T, dt::Base>)
           return label("Cliquez sur la feuille pour placer la vue de base (Echap pour terminer)",
@@ -526,6 +736,13 @@ std::optional<std::string> drawing_status_prompt(const AppState& app) {
           return label("Cliquez pour fixer le rayon du cercle de detail", "Click to set the detail circle radius");
         else if constexpr (std::is_same_v<T, dt::Detail>)
           return label("Cliquez pour placer la vue de detail", "Click to place the detail view");
+        else if constexpr (std::is_same_v<T, dt::Dimension>)
+          return picks == 0   ? label("Cote : cliquez une arete, un sommet ou un cercle d'une vue (Echap pour terminer)",
+                                      "Dimension: click an edge, a vertex or a circle of a view (Esc to finish)")
+                 : picks == 1 ? label("Cliquez un second element, ou un endroit libre pour placer la cote",
+                                      "Click a second element, or an empty spot to place the dimension")
+                              : label("Cliquez pour placer la cote (la position choisit horizontale / verticale / alignee)",
+                                      "Click to place the dimension (the position picks horizontal / vertical / aligned)");
         else
           return t.first ? label("Cliquez la fin de la bande (horizontale ou verticale selon le geste)",
                                  "Click the end of the band (horizontal or vertical from the gesture)")
@@ -542,11 +759,12 @@ bool run_drawing_workspace_command(AppState& app, const DrawingCommand& command)
     auto tool = tool_for_placement(place->value);
     if (!tool) return false;
     // The same tool with the same data again ends it.
-    if (state.tool == tool) state.tool.reset();
-    else state.tool = std::move(tool);
+    const bool same = state.tool == tool;
+    end_drawing_tool(state);
+    if (!same) state.tool = std::move(tool);
     return true;
   }
-  if (std::holds_alternative<dc::Cancel>(command)) state.tool.reset();
+  if (std::holds_alternative<dc::Cancel>(command)) end_drawing_tool(state);
   else if (std::holds_alternative<dc::Standard>(command)) add_standard_views(app);
   else if (std::holds_alternative<dc::AddSheet>(command)) add_sheet(app);
   else if (std::holds_alternative<dc::RemoveSheet>(command)) delete_sheet(app, state.active_sheet);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/base/payloads.hpp"
 #include "app/drawing/drawing_state.hpp"
@@ -68,6 +70,21 @@ std::optional<std::uint32_t> hit_parts_list(const AppState& app, Vec2 p);
 std::array<std::int8_t, 2> projected_side(Vec2 offset);
 // The first of the 1-2-5 series at least twice the scale.
 double detail_scale_step(double scale);
+
+// What a dimension click would pick in a view: the view's nearest model vertex within 1.5 mm on the
+// paper, else its nearest straight or circular edge within 2.5 mm, of the part the drawing shows.
+struct DimensionCandidate {
+  DimensionPick pick;
+  std::uint32_t view = 0;
+};
+std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 p, bool locked, std::uint32_t view);
+// The kind and references of a dimension of the picks placed at `q` (view coordinates); none when the
+// elements cannot be dimensioned together.
+std::optional<std::pair<doc::DimKind, std::vector<doc::DimRef>>> dimension_from_picks(
+    const std::vector<DimensionPick>& picks, Vec2 q);
+
+// Escape: no tool, no picks.
+void end_drawing_tool(DrawingUiState& state);
 
 // The running tool for a ribbon placement; none for the placements the canvas does not run.
 std::optional<DrawingTool> tool_for_placement(const PlacementMode& mode);

@@ -64,6 +64,13 @@ using ResolvedRefs = std::map<std::string, std::optional<RefGeometry>, std::less
 // "<view>:<reference in text form>": one reference measured in one view.
 std::string dimension_ref_key(std::uint32_t view, const doc::DimRef& ref);
 
+// One element the dimension tool picked: its model reference and its geometry in its view.
+struct DimensionPick {
+  doc::DimRef reference;
+  RefGeometry geometry;
+  bool operator==(const DimensionPick&) const = default;
+};
+
 struct DrawingSelection {
   std::optional<std::uint32_t> view;
   std::optional<std::uint32_t> annotation;
@@ -111,10 +118,15 @@ struct Break {
   std::optional<Vec2> first;
   bool operator==(const Break&) const = default;
 };
+// The picks are the state's `dimension_picks`.
+struct Dimension {
+  bool operator==(const Dimension&) const = default;
+};
 }  // namespace drawing_tool
 using DrawingTool =
     std::variant<drawing_tool::Base, drawing_tool::Projected, drawing_tool::SectionLine, drawing_tool::Section,
-                 drawing_tool::DetailCenter, drawing_tool::DetailRadius, drawing_tool::Detail, drawing_tool::Break>;
+                 drawing_tool::DetailCenter, drawing_tool::DetailRadius, drawing_tool::Detail, drawing_tool::Break,
+                 drawing_tool::Dimension>;
 
 enum class SheetElementKind : std::uint8_t { Dimension = 0, Annotation = 1, PartsList = 2, View = 3 };
 struct SheetElement {
@@ -158,6 +170,8 @@ struct DrawingUiState {
   std::array<float, 2> pan{};
   float zoom = 1.0f;
   std::optional<DrawingTool> tool;
+  std::vector<DimensionPick> dimension_picks;  // at most two, all in `dimension_view`
+  std::optional<std::uint32_t> dimension_view;
   std::optional<SheetElement> hovered;
   std::optional<DrawingDrag> drag;
   doc::ViewOrientation base_orientation = doc::ViewOrientation::Front;

@@ -414,21 +414,36 @@ std::optional<DimensionValue> dimension_value(const AppState& app, const doc::Di
   return value_on(app, *sheet, dimension, nullptr);
 }
 
+std::string trimmed_number(double value, int decimals) {
+  std::string text = i18n::format_number(value, decimals);
+  if (text.find_first_of(".,") == std::string::npos) return text;
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  while (!text.empty() && (text.back() == '.' || text.back() == ',')) text.pop_back();
+  return text;
+}
+
 std::string dimension_text(const doc::Dimension& dimension, const DimensionValue& value) {
-  std::string number = value.orphan ? std::string("?") : i18n::format_number(value.value, dimension.precision);
+  const int precision = dimension.precision;
+  std::string number = value.orphan ? std::string("?") : trimmed_number(value.value, precision);
   if (dimension.kind == doc::DimKind::Radius) number = "R" + number;
   if (dimension.kind == doc::DimKind::Diameter) number = "\u00D8" + number;
   if (dimension.kind == doc::DimKind::Angle) number += "\u00B0";
+  std::string out = number;
+  if (!dimension.text.empty()) {
+    out = dimension.text;
+    for (std::size_t at = out.find("<>"); at != std::string::npos; at = out.find("<>", at + number.size()))
+      out.replace(at, 2, number);
+  }
   if (dimension.tolerance) {
     const auto& [lower, upper] = *dimension.tolerance;
-    auto signed_text = [&](double t) {
-      return (t >= 0 ? std::string("+") : std::string()) + i18n::format_number(t, dimension.precision);
-    };
-    number += " " + signed_text(upper) + "/" + signed_text(lower);
+    const int k = precision + 1;
+    if (upper > 0 && std::abs(upper + lower) < 1e-12) {
+      out += " \u00B1" + trimmed_number(upper, k);
+    } else {
+      const auto sign = [](double t) { return std::string(t < 0 ? "-" : "+"); };
+      out += " " + sign(upper) + trimmed_number(std::abs(upper), k) + "/" + sign(lower) + trimmed_number(std::abs(lower), k);
+    }
   }
-  if (dimension.text.empty()) return number;
-  std::string out = dimension.text;
-  if (auto at = out.find("<>"); at != std::string::npos) out.replace(at, 2, number);
   return out;
 }
 

@@ -4,6 +4,7 @@
 // selection highlights, as the export wants.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "app/drawing/sheet_shapes.hpp"
 
@@ -43,6 +44,10 @@ struct DimensionValue {
   bool orphan = false;
 };
 std::optional<DimensionValue> dimension_value(const AppState& app, const doc::Dimension& dimension);
+// The value with that many decimals, its trailing zeros and separator dropped: 12.50 → 12.5, 10,00 → 10.
+std::string trimmed_number(double value, int decimals);
+// The painted text: the value trimmed to the precision, with R, Ø or ° by kind, put in place of every
+// "<>" of the dimension's own text, then its tolerance (± when symmetric) with one decimal more.
 std::string dimension_text(const doc::Dimension& dimension, const DimensionValue& value);
 
 }  // namespace vx::app

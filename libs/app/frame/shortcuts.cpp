@@ -105,7 +105,7 @@ void escape(AppState& app) {
   CommandState& c = app.commands;
   // The drawing's tool ends; its selection stays.
   if (app.edit_mode == EditMode::Drawing) {
-    app.drawing->tool.reset();
+    end_drawing_tool(*app.drawing);
     return;
   }
   if (c.plane_pick) {

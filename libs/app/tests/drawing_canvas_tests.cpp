@@ -3,7 +3,9 @@
 // and the ribbon's commands; the caches forgotten when another document is shown.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 
 #include "app/commands/run_command.hpp"
 #include "app/documents/file_actions.hpp"
@@ -12,6 +14,9 @@
 #include "app/drawing/drawing_export.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
+#include "app/drawing/sheet_painters.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -281,7 +286,7 @@ TEST(DrawingCanvas, RibbonCommandsStartAndEndTools) {
   ASSERT_TRUE(run_drawing_command(c.app, dc::AddSheet{}));
   EXPECT_EQ(c.app.document->drawings[0].sheets.size(), 2u);
   // The marking tools are not the canvas's yet.
-  EXPECT_FALSE(run_drawing_command(c.app, dc::Place{placement_mode::Dimension{}}));
+  EXPECT_FALSE(run_drawing_command(c.app, dc::Place{placement_mode::CenterMark{}}));
 }
 
 TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {
@@ -322,6 +327,133 @@ TEST(DrawingCanvas, AnotherDocumentForgetsTheCanvasState) {
   EXPECT_EQ(c.app.drawing->selection, DrawingSelection{});
   EXPECT_FALSE(c.app.drawing->fitted_for);
   reset_drawing_state(c.app);
+}
+
+TEST(DrawingDimensions, TextsByKindPrecisionAndTolerance) {
+  i18n::LanguageScope english(true);
+  const auto text = [](doc::DimKind kind, double value, std::uint8_t precision, std::optional<Vec2> tolerance = {},
+                       std::string own = {}) {
+    doc::Dimension d;
+    d.kind = kind;
+    d.precision = precision;
+    d.tolerance = tolerance;
+    d.text = std::move(own);
+    return dimension_text(d, DimensionValue{value, false});
+  };
+  using K = doc::DimKind;
+  EXPECT_EQ(text(K::Horizontal, 12.5, 2), "12.5");
+  EXPECT_EQ(text(K::Horizontal, 10, 2), "10");
+  EXPECT_EQ(text(K::Horizontal, 0.004, 2), "0");
+  EXPECT_EQ(text(K::Horizontal, 120, 0), "120");
+  EXPECT_EQ(text(K::Radius, 4, 2), "R4");
+  EXPECT_EQ(text(K::Diameter, 8.25, 1), "\u00D88.2");
+  EXPECT_EQ(text(K::Angle, 90, 2), "90\u00B0");
+  EXPECT_EQ(text(K::Horizontal, 80, 2, Vec2{-0.05, 0.05}), "80 \u00B10.05");
+  EXPECT_EQ(text(K::Horizontal, 80, 1, Vec2{-0.1, 0.2}), "80 +0.2/-0.1");
+  EXPECT_EQ(text(K::Horizontal, 80, 2, {}, "2 x <> / <>"), "2 x 80 / 80");
+  EXPECT_EQ(text(K::Horizontal, 80, 2, {}, "typed"), "typed");
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(text(K::Horizontal, 12.5, 2), "12,5");
+}
+
+TEST(DrawingDimensions, KindFromThePicksAndThePlace) {
+  using K = doc::DimKind;
+  const auto seg = [](Vec2 a, Vec2 b) { return DimensionPick{{}, ref_geometry::Segment{a, b}}; };
+  const auto kind = [](std::vector<DimensionPick> picks, Vec2 q) -> std::optional<K> {
+    auto made = dimension_from_picks(picks, q);
+    if (!made) return std::nullopt;
+    return made->first;
+  };
+  // A 30° edge: above its box horizontal, beside it vertical, on it or in a corner aligned.
+  const DimensionPick slanted = seg({0, 0}, {10, 5.7735});
+  const std::pair<Vec2, std::optional<K>> places[] = {
+      {{5, 9}, K::Horizontal}, {{14, 3}, K::Vertical}, {{5, 2.9}, K::Aligned}, {{14, 9}, K::Aligned}};
+  for (const auto& [q, expected] : places) EXPECT_EQ(kind({slanted}, q), expected) << q[0] << ", " << q[1];
+  EXPECT_EQ(kind({seg({0, 0}, {10, 0})}, {20, 20}), K::Horizontal);
+  // Parallel edges measure their distance; edges 2° apart an angle, 1° apart still parallel.
+  EXPECT_EQ(kind({seg({0, 0}, {10, 0}), seg({0, 5}, {10, 5})}, {20, 2}), K::Vertical);
+  EXPECT_EQ(kind({seg({-40, -5}, {-40, 5}), seg({40, -5}, {40, 5})}, {0, 20}), K::Horizontal);
+  const double r2 = 2 * std::numbers::pi / 180, r1 = std::numbers::pi / 180;
+  EXPECT_EQ(kind({seg({0, 0}, {10, 0}), seg({0, 5}, {10 * std::cos(r2), 5 + 10 * std::sin(r2)})}, {5, 9}), K::Angle);
+  EXPECT_EQ(kind({seg({0, 0}, {10, 0}), seg({0, 5}, {10 * std::cos(r1), 5 + 10 * std::sin(r1)})}, {5, 9}), K::Aligned);
+  // A point alone cannot be dimensioned; a circle alone gives its diameter; two circles their centres.
+  EXPECT_EQ(kind({DimensionPick{{}, ref_geometry::Point{{1, 1}}}}, {5, 5}), std::nullopt);
+  EXPECT_EQ(kind({DimensionPick{{}, ref_geometry::Circle{{0, 0}, 3}}}, {5, 5}), K::Diameter);
+  doc::DimRef edge{{}, doc::dim_target::Edge{}};
+  auto made = dimension_from_picks({DimensionPick{edge, ref_geometry::Circle{{0, 0}, 3}},
+                                    DimensionPick{edge, ref_geometry::Circle{{20, 0}, 3}}},
+                                   {10, 8});
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->first, K::Horizontal);
+  for (const auto& ref : made->second)
+    EXPECT_EQ(std::get<doc::dim_target::Edge>(ref.target).point, doc::DimPoint::Center);
+}
+
+// The plate 80 × 40 × 10 drawn: its front view's left and right edges picked, the dimension placed above
+// reads 80, and 120 once the plate is widened.
+TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{80, 40, 10};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Box1";
+  feature.kind = doc::feature_kind::Primitive{box};
+  ASSERT_TRUE(insert_feature(app, feature));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  CanvasInput input;
+  input.rect = {0, 0, 1200, 900};
+  input.hovered = true;
+  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
+  const std::uint32_t front = sheet.views[0].id;
+  auto map = view_map(app, app.document->drawings[0], sheet, front);
+  ASSERT_TRUE(map);
+  const auto click = [&](Vec2 view_point) {
+    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, view_to_sheet(*map, view_point));
+    input.primary_click = true;
+    ASSERT_TRUE(drawing_canvas_frame(app, input));
+    input.primary_click = false;
+  };
+  const Vec2 c = map->anchor;
+  app.drawing->tool = drawing_tool::Dimension{};
+  EXPECT_EQ(drawing_status_prompt(app), "Dimension: click an edge, a vertex or a circle of a view (Esc to finish)");
+  click({c[0] - 40, c[1] + 1});
+  ASSERT_EQ(app.drawing->dimension_picks.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<ref_geometry::Segment>(app.drawing->dimension_picks[0].geometry));
+  EXPECT_EQ(drawing_status_prompt(app), "Click a second element, or an empty spot to place the dimension");
+  click({c[0] + 40, c[1] - 1});
+  ASSERT_EQ(app.drawing->dimension_picks.size(), 2u);
+  click({c[0], c[1] + 15});
+  ASSERT_EQ(app.document->drawings[0].sheets[0].dimensions.size(), 1u);
+  const doc::Dimension placed = app.document->drawings[0].sheets[0].dimensions[0];
+  EXPECT_EQ(placed.kind, doc::DimKind::Horizontal);
+  EXPECT_EQ(placed.view, front);
+  EXPECT_EQ(app.drawing->selection.dimension, placed.id);
+  EXPECT_TRUE(app.drawing->dimension_picks.empty());
+  EXPECT_TRUE(app.drawing->tool) << "the tool stays";
+  wait_for_drawing_projections(app);
+  auto value = dimension_value(app, app.document->drawings[0].sheets[0].dimensions[0]);
+  ASSERT_TRUE(value);
+  EXPECT_NEAR(value->value, 80.0, 1e-6);
+
+  box.shape = doc::primitive::Box{120, 40, 10};
+  feature.kind = doc::feature_kind::Primitive{box};
+  commit_feature_edit(app, feature, false);
+  wait_for_rebuild(app);
+  wait_for_drawing_projections(app);
+  value = dimension_value(app, app.document->drawings[0].sheets[0].dimensions[0]);
+  ASSERT_TRUE(value);
+  EXPECT_FALSE(value->orphan);
+  EXPECT_NEAR(value->value, 120.0, 1e-6);
+
+  // Nothing under the pointer with no pick: the tool says what it wants.
+  click({c[0], c[1] + 60});
+  EXPECT_EQ(app.status.current->text, "Click an edge, a vertex or a circle of a view");
+  reset_drawing_state(app);
 }
 
 }  // namespace

@@ -317,7 +317,24 @@ void drawing_side_panel(app::AppState& app, Ui& ui) {
     column.allocate_rect(line);
   };
   const auto& selected = app.drawing->selection.view;
-  if (const doc::DrawingView* view = selected ? doc::find_view(*sheet, *selected) : nullptr) {
+  const auto& dimension_id = app.drawing->selection.dimension;
+  const auto dimension = std::ranges::find_if(sheet->dimensions, [&](const doc::Dimension& d) {
+    return dimension_id && d.id == *dimension_id;
+  });
+  if (dimension != sheet->dimensions.end()) {
+    widgets::section_heading(column, i18n::ui("Cote", "Dimension"));
+    const auto value = app::dimension_value(app, *dimension);
+    if (value && value->orphan) {
+      const std::string text(i18n::ui("Cote orpheline : l'element du modele n'existe plus",
+                                      "Orphan dimension: the model element no longer exists"));
+      column.label(text, column.style().font("Body"), theme::active_palette().danger());
+      widgets::register_widget(column, "callout", text, pennox::Response{});
+    } else {
+      const std::string text = value ? app::dimension_text(*dimension, *value) : std::string("...");
+      property(i18n::ui("Valeur", "Value"), text);
+      widgets::register_widget(column, "value", text, pennox::Response{});
+    }
+  } else if (const doc::DrawingView* view = selected ? doc::find_view(*sheet, *selected) : nullptr) {
     widgets::section_heading(column, i18n::ui("Vue", "View"));
     property(i18n::ui("Genre", "Kind"), view_kind_text(*view));
     property(i18n::ui("Echelle", "Scale"),
