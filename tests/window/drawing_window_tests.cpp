@@ -164,6 +164,18 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   EXPECT_TRUE(widened) << "the outline at the widened plate's ends";
   key("Escape");
 
+  // The base view selected, its scale chosen in the side panel: one step, the view at half size.
+  click(bx, by);
+  const std::string scale_id = "view-scale-" + std::to_string(views[0]["id"].get<std::uint64_t>());
+  const auto scale_box = settled_widget("drop-down", scale_id);
+  ASSERT_TRUE(scale_box) << "the base view's scale in the side panel";
+  click(*scale_box);
+  const auto half = wait_widget("menu_check", "1:2");
+  ASSERT_TRUE(half);
+  click(*half);
+  for (int i = 0; i < 100 && sheet_views(1, 3)[0]["scale"].get<double>() != 0.5; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(sheet_views(1, 3)[0]["scale"].get<double>(), 0.5);
+
   // The ribbon's PDF export through the save dialog: one page per sheet, a file qpdf accepts.
   const auto pdf_tool = settled_widget("ribbon-tool", "PDF");
   ASSERT_TRUE(pdf_tool);

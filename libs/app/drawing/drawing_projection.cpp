@@ -179,7 +179,7 @@ std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, c
 }  // namespace
 
 std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
-                                                   const std::function<bool()>& superseded) {
+                                                   const std::function<bool()>& superseded, ViewCache* views) {
   ProjectionResult result;
   result.generation = job.generation;
   const auto* part_source = std::get_if<doc::drawing_source::Part>(&job.source);
@@ -205,9 +205,21 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
   const doc::Part& part = job.document->parts[part_source->value];
   if (part.material) result.part_masses[part_source->value] = part.material->density * box.volume * 1e-9;
   const features::BodyTopology& naming = evaluation.snapshot ? evaluation.snapshot->topology : model->topology;
+  if (views) {
+    const std::uint64_t state = std::hash<std::string>{}(record::text_form(resolved->part) +
+                                                         record::text_form(job.document->parameters));
+    if (views->model != state) *views = ViewCache{state, {}};
+  }
   for (const auto& [key, request] : job.views) {
     if (superseded()) return std::nullopt;
-    SharedProjection view = project_one(model->shape, model->topology.faces.size(), request);
+    const auto slot = projection_slot(key);
+    SharedProjection view;
+    if (views)
+      if (auto found = views->views.find(slot); found != views->views.end()) view = found->second;
+    if (!view) {
+      view = project_one(model->shape, model->topology.faces.size(), request);
+      if (view && views) views->views[slot] = view;
+    }
     if (!view) result.error = projection_failed_text();
     result.views.emplace_back(key, std::move(view));
   }
@@ -235,6 +247,7 @@ void start_worker(DrawingUiState& state) {
                newest]() mutable {
     kernel::bridge::init_kernel_thread();
     features::EvaluationCache cache;
+    ViewCache views;
     while (true) {
       auto job = receiver.recv();
       if (!job) return;
@@ -242,7 +255,7 @@ void start_worker(DrawingUiState& state) {
       while (auto later = receiver.try_recv()) job = std::move(later);
       if (job->generation < newest->load()) continue;
       const std::uint64_t generation = job->generation;
-      auto result = run_projection_job(*job, cache, [&] { return newest->load() != generation; });
+      auto result = run_projection_job(*job, cache, [&] { return newest->load() != generation; }, &views);
       if (!result || newest->load() != generation) continue;
       if (!sender.send(std::move(*result))) return;
       jobs::request_repaint();

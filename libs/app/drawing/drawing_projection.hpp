@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,10 +47,18 @@ struct ProjectionResult {
   std::optional<std::string> error;  // the model could not be evaluated or projected
 };
 
-// Evaluates the drawn part and projects the job's views; none when `superseded` answers true between
-// two views. The kernel's per-thread state must be set up by the caller's thread.
+// The views the thread projected for one state of the drawn part: a superseded job's finished views
+// serve the next job of the same model.
+struct ViewCache {
+  std::uint64_t model = 0;
+  std::map<std::array<std::int64_t, 11>, SharedProjection> views;
+};
+
+// Evaluates the drawn part and projects the job's views (those of `views` reused when the model is the
+// same); none when `superseded` answers true between two views. The kernel's per-thread state must be
+// set up by the caller's thread.
 std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
-                                                   const std::function<bool()>& superseded);
+                                                   const std::function<bool()>& superseded, ViewCache* views = nullptr);
 
 // The job for the shown sheet, or none outside the Drawing mode or without a valid drawing and sheet.
 std::optional<ProjectionJob> shown_sheet_job(const AppState& app);

@@ -22,6 +22,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
+#include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
 #include "testing/temp_folder.hpp"
 
@@ -453,6 +454,52 @@ TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
   // Nothing under the pointer with no pick: the tool says what it wants.
   click({c[0], c[1] + 60});
   EXPECT_EQ(app.status.current->text, "Click an edge, a vertex or a circle of a view");
+  reset_drawing_state(app);
+}
+
+// A job superseded after its first view sends nothing, but that view serves the next job of the same
+// model; an edit of the model projects afresh.
+TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{80, 40, 10};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Box1";
+  feature.kind = doc::feature_kind::Primitive{box};
+  ASSERT_TRUE(insert_feature(app, feature));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  auto job = shown_sheet_job(app);
+  ASSERT_TRUE(job);
+  ASSERT_EQ(job->views.size(), 4u);
+
+  features::EvaluationCache evaluations;
+  ViewCache views;
+  int asked = 0;
+  // Asked once after the evaluation and once before each view: the second view finds the job stale.
+  const auto stale_after_one_view = [&] { return ++asked > 2; };
+  EXPECT_FALSE(run_projection_job(*job, evaluations, stale_after_one_view, &views));
+  ASSERT_EQ(views.views.size(), 1u);
+  const SharedProjection first = views.views.begin()->second;
+
+  auto result = run_projection_job(*job, evaluations, [] { return false; }, &views);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->views.size(), 4u);
+  EXPECT_EQ(result->views[0].second, first) << "the finished view is not projected again";
+  EXPECT_EQ(views.views.size(), 4u);
+
+  box.shape = doc::primitive::Box{120, 40, 10};
+  feature.kind = doc::feature_kind::Primitive{box};
+  commit_feature_edit(app, feature, false);
+  wait_for_rebuild(app);
+  auto wider = shown_sheet_job(app);
+  ASSERT_TRUE(wider);
+  result = run_projection_job(*wider, evaluations, [] { return false; }, &views);
+  ASSERT_TRUE(result);
+  EXPECT_NE(result->views[0].second, first);
+  EXPECT_NEAR(result->views[0].second->max[0] - result->views[0].second->min[0], 120.0, 1e-6);
   reset_drawing_state(app);
 }
 

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -21,6 +24,8 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/rows.hpp"
 
@@ -337,10 +342,58 @@ void drawing_side_panel(app::AppState& app, Ui& ui) {
   } else if (const doc::DrawingView* view = selected ? doc::find_view(*sheet, *selected) : nullptr) {
     widgets::section_heading(column, i18n::ui("Vue", "View"));
     property(i18n::ui("Genre", "Kind"), view_kind_text(*view));
-    property(i18n::ui("Echelle", "Scale"),
-                          doc::format_scale(doc::effective_view_scale(*sheet, view->id)));
-    property(i18n::ui("Position", "Position"),
-                          fmt::format("{} ; {}", i18n::format_number(view->at[0], 1), i18n::format_number(view->at[1], 1)));
+    doc::DrawingView edited = *view;
+    bool continuing = false;
+    const auto control = [&column](std::string_view key, const std::function<void(Ui&)>& body) {
+      const Rect room = column.available_rect();
+      const Rect line{room.x0, room.y0, room.x1, room.y0 + 28.0f};
+      Ui row = column.child(line, pennox::Layout::row());
+      row.label(key, row.style().font("Body"), theme::active_palette().text_secondary());
+      Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+      body(right);
+      row.take(right);
+      column.allocate_rect(line);
+    };
+    const bool own_scale = std::holds_alternative<doc::view_kind::Base>(view->kind) ||
+                           std::holds_alternative<doc::view_kind::Detail>(view->kind);
+    if (own_scale) {
+      static constexpr double scales[] = {20, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002};
+      std::vector<std::string> items;
+      for (double f : scales) items.push_back(doc::format_scale(f));
+      std::size_t index = std::ranges::find(scales, view->scale) - std::begin(scales);
+      control(i18n::ui("Echelle", "Scale"), [&](Ui& cell) {
+        const std::string id = fmt::format("{}-{}", std::holds_alternative<doc::view_kind::Base>(view->kind)
+                                                        ? "view-scale"
+                                                        : "detail-scale",
+                                           view->id);
+        if (widgets::drop_down(cell, id, index, items, 130.0f)) edited.scale = scales[index];
+      });
+    } else {
+      property(i18n::ui("Echelle", "Scale"), doc::format_scale(doc::effective_view_scale(*sheet, view->id)));
+    }
+    control(i18n::ui("Etiquette", "Label"), [&](Ui& cell) {
+      if (widgets::text_field(cell, fmt::format("view-label-{}", view->id), edited.label, 120.0f).changed)
+        continuing = true;
+    });
+    if (!(edited == *view)) {
+      // A fresh copy of the drawing, so that an earlier commit of this frame stays.
+      doc::Drawing copy = *app::shown_drawing(app);
+      for (auto& v : copy.sheets[app.drawing->active_sheet].views)
+        if (v.id == edited.id) v = edited;
+      (void)app::commit_drawing_change(app, std::move(copy),
+                                       continuing ? std::string(i18n::ui("Etiquette de vue", "View label"))
+                                                  : std::string(i18n::ui("Modifier la vue", "Edit view")),
+                                       continuing);
+    }
+    // The commit replaced the sheet: read the view again.
+    if (const doc::Sheet* now = app::shown_sheet(app); now && (view = doc::find_view(*now, edited.id)))
+      property(i18n::ui("Position", "Position"),
+               fmt::format("{} ; {}", i18n::format_number(view->at[0], 1), i18n::format_number(view->at[1], 1)));
+    column.add_space(6.0f);
+    Ui buttons = column.child(pennox::Layout::row());
+    if (widgets::icon_text_button(buttons, "trash-2", i18n::ui("Supprimer", "Delete")).clicked)
+      (void)app::delete_drawing_selection(app);
+    column.take(buttons);
   } else {
     widgets::section_heading(column, i18n::ui("Feuille", "Sheet"));
     const app::Vec2 size = doc::sheet_size(*sheet);
