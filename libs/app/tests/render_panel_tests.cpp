@@ -7,6 +7,7 @@
 #include "app/assembly_scene/part_bodies.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/render/appearance_edit.hpp"
+#include "app/render/dock_pages.hpp"
 #include "app/render/material_downloads.hpp"
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
@@ -437,6 +438,48 @@ TEST(MaterialDownloads, FailuresReachTheWindowAndTheQueryRetries) {
   EXPECT_TRUE(offer_installed(app, oak));
   std::filesystem::remove_all(lib);
   EXPECT_TRUE(jobs::wait_for_threads(60s));
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+struct Entry {
+  std::string id;
+  int n = 0;
+};
+
+TEST(DockPages, PinnedToolsInTheUsersOrderElseTheDefaults) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  struct Key {
+    std::uint8_t kind;
+    EditMode mode;
+    std::string_view key;
+  };
+  for (const Key k : {Key{0, EditMode::Part, "solid"}, Key{9, EditMode::Part, "solid"}, Key{200, EditMode::Part, "solid"},
+                      Key{3, EditMode::Sketch, "sketch"}, Key{3, EditMode::Sketch3d, "sketch3d"},
+                      Key{7, EditMode::Part, "render"}, Key{8, EditMode::Part, "simulation"}})
+    EXPECT_EQ(dock_workspace_key(k.kind, k.mode), k.key) << int(k.kind);
+
+  const auto defaults = [](std::string_view key) { return std::vector<std::string>{std::string(key) + "-default"}; };
+  EXPECT_EQ(dock_tool_ids(app, 7, defaults), std::vector<std::string>{"render-default"});
+  app.tablet_pins["render"] = {};
+  EXPECT_TRUE(dock_tool_ids(app, 7, defaults).empty());  // an empty choice is not the default one
+  app.tablet_pins["sketch"] = {"Line"};
+  app.tablet_pins["sketch3d"] = {"Spline"};
+  app.edit_mode = EditMode::Sketch3d;
+  EXPECT_EQ(dock_tool_ids(app, 3, defaults), std::vector<std::string>{"Spline"});
+
+  const std::optional<std::vector<Entry>> commands = std::vector<Entry>{{"A", 1}, {"B", 2}, {"A", 3}};
+  const auto page = dock_page(commands, {"B", "missing", "A", "B"});
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->size(), 3u);
+  EXPECT_EQ((*page)[0].n, 2);
+  EXPECT_EQ((*page)[1].n, 1);  // the first entry of that id
+  EXPECT_EQ((*page)[2].n, 2);
+  EXPECT_FALSE(dock_page(std::optional<std::vector<Entry>>{}, {"A"}));
 }
 
 }  // namespace

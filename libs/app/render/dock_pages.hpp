@@ -1,0 +1,40 @@
+#pragma once
+// The tools of one page of the touch dock: the commands the user pinned for that workspace's page, in
+// the user's order, or the workspace's default choice when nothing is pinned. The command list itself
+// belongs to the caller (the workspace's list), so this stays below the commands.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/state/app_state.hpp"
+
+namespace vx::app {
+
+// The key of a workspace kind's page: "solid" (0 and above 8), "surface", "form", "sketch3d" while the 3D
+// sketch is edited and "sketch" otherwise, "assembly", "inspect", "drawing", "render", "simulation".
+std::string_view dock_workspace_key(std::uint8_t kind, EditMode mode);
+
+// The pinned ids under the page's key (an empty pinned list stays empty), else the default choice.
+std::vector<std::string> dock_tool_ids(const AppState& app, std::uint8_t kind,
+                                       const std::function<std::vector<std::string>(std::string_view)>& defaults);
+
+// For each id in order, a copy of the first entry of `commands` with that id; ids the list does not hold
+// are dropped, an id given twice gives its entry twice. None without a command list.
+template <class Entry>
+std::optional<std::vector<Entry>> dock_page(const std::optional<std::vector<Entry>>& commands,
+                                            const std::vector<std::string>& ids) {
+  if (!commands) return std::nullopt;
+  std::vector<Entry> out;
+  for (const std::string& id : ids)
+    for (const Entry& e : *commands)
+      if (e.id == id) {
+        out.push_back(e);
+        break;
+      }
+  return out;
+}
+
+}  // namespace vx::app
