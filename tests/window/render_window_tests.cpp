@@ -142,5 +142,89 @@ TEST_F(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) 
   EXPECT_EQ(close(), 0);
 }
 
+TEST_F(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
+  start_english();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  click(*wait_widget("workspace-tab", "Render"));
+  const auto processor = scrolled_to("segment", "Processor");
+  ASSERT_TRUE(processor);
+  click(*processor);
+  const auto live = scrolled_to("button", "In-canvas render");
+  ASSERT_TRUE(live);
+  click(*live);
+  std::optional<Widget> image;
+  for (int i = 0; i < 60 && !image; ++i) {
+    image = widget("render-image", "in-canvas");
+    if (!image) std::this_thread::sleep_for(500ms);
+  }
+  ASSERT_TRUE(image);
+
+  // Capture: the save dialog, a typed path, a PNG that pngcheck accepts.
+  const auto capture = scrolled_to("button", "Capture");
+  ASSERT_TRUE(capture);
+  click(*capture);
+  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
+  std::this_thread::sleep_for(200ms);
+  key("ctrl+a");
+  const fs::path shot = home_.path() / "capture.png";
+  type(shot.string());
+  key("Return");
+  for (int i = 0; i < 100 && !fs::exists(shot); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(shot));
+  if (const auto pngcheck = find_program("pngcheck")) {
+    Child check = spawn({*pngcheck, "-q", shot.string()}, {}, (home_.path() / "pngcheck.txt").string());
+    EXPECT_EQ(wait_exit(check, 30s), 0) << read_text(home_.path() / "pngcheck.txt");
+  }
+  const auto picture_file = read_png(shot);
+  ASSERT_TRUE(picture_file);
+  EXPECT_GT(picture_file->width, 16);
+  ASSERT_TRUE(wait_widget("button", "Gallery (1)"));
+
+  // Render...: Draft at 800 × 600 to a file, which joins the gallery.
+  const auto render = scrolled_to("button", "Render...");
+  ASSERT_TRUE(render);
+  click(*render);
+  const auto size = settled_widget("drop-down", "render-size");
+  ASSERT_TRUE(size);
+  click(*size);
+  std::optional<Widget> entry;
+  for (int i = 0; i < 100 && !entry; ++i) {
+    for (const Widget& w : widgets("800 \u00d7 600"))
+      if (w.label == "800 \u00d7 600") entry = w;
+    if (!entry) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(entry);
+  click(*entry);
+  const auto draft = settled_widget("segment", "Draft");
+  ASSERT_TRUE(draft);
+  click(*draft);
+  // The dialog's own button: the one that is not the panel's.
+  std::optional<Widget> start;
+  for (const Widget& w : widgets("Render..."))
+    if (w.role == "button" && w.label == "Render..." && (w.x0 != render->x0 || w.y0 != render->y0)) start = w;
+  ASSERT_TRUE(start);
+  click(*start);
+  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
+  std::this_thread::sleep_for(200ms);
+  key("ctrl+a");
+  const fs::path output = home_.path() / "draft.png";
+  type(output.string());
+  key("Return");
+  // The render runs as the document job; once written it joins the gallery.
+  std::optional<Widget> gallery;
+  for (int i = 0; i < 360 && !gallery; ++i) {
+    gallery = widget("button", "Gallery (2)");
+    if (!gallery) std::this_thread::sleep_for(500ms);
+  }
+  EXPECT_TRUE(gallery) << "the render written joins the gallery";
+  ASSERT_TRUE(fs::exists(output));
+  const auto written = read_png(output);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->width, 800);
+  EXPECT_EQ(written->height, 600);
+  EXPECT_EQ(done_steps().back(), "Render format");
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -4,6 +4,8 @@
 #include "app/documents/document_job.hpp"
 #include "app/documents/session_state.hpp"
 #include "app/edit/display_refiner.hpp"
+#include "app/render/render_commands.hpp"
+#include "app/render/render_panel_state.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/web/update_state.hpp"
 #include "jobs/thread.hpp"
@@ -22,6 +24,8 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
     slot.reset();
     if (cancel) cancel->store(true);
   }
+  // The in-canvas render ends at its next image, which nobody receives any more.
+  stop_canvas_render(app.render_panel->canvas);
   // The views' refinement workers wait for requests as long as their clients live: they are let go.
   display_refiner_stop(*app.display_refiner);
   app.display_refiner->client.stop();

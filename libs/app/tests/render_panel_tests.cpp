@@ -12,6 +12,7 @@
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
 #include "app/settings/material_library.hpp"
+#include "app/start/app_exit.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/render_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -324,6 +325,17 @@ TEST(CanvasRender, RunsInTheRenderWorkspaceAndStopsWhenLeft) {
   EXPECT_FALSE(app.render_panel->canvas.image);
   EXPECT_FALSE(app.render_panel->canvas.pending);
   EXPECT_TRUE(jobs::wait_for_threads(60s));
+}
+
+TEST(CanvasRender, ClosingTheProgramStopsARunningRender) {
+  AppState app = plate_state();
+  app.render->device = raytrace::ComputeDevice::Processor;
+  set_in_canvas_render(app, true);
+  (void)canvas_render_frame(app, 320, 240, 0.0);
+  (void)canvas_render_frame(app, 320, 240, 1.0);
+  ASSERT_TRUE(app.render_panel->canvas.job);
+  // Left alone the render would trace its 2000 passes first.
+  EXPECT_TRUE(close_application(app, 10s));
 }
 
 TEST(RenderCommands, WindowsToggleAndCaptureNeedsAnImage) {
