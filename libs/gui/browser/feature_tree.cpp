@@ -57,9 +57,16 @@ struct TreeFrame {
 
 void feature_row(TreeFrame& t, int depth, std::size_t position, const std::string& parent) {
   const doc::Feature& f = t.part.features[position];
-  const std::string root = "p" + std::to_string(t.index);
-  const std::string id = (t.drawn.insert(f.id.value).second ? root : parent) + "/f" + std::to_string(f.id.value);
+  const bool first = t.drawn.insert(f.id.value).second;
   const app::TreeItem item{app::TreeItem::Kind::Feature, f.id.value, t.index};
+  // Out of sight (and not being renamed): its place only, as a long history scrolls.
+  const pennox::Rect clip = t.ui.clip();
+  const float y = t.ui.cursor().y;
+  if ((y > clip.y1 || y + kit::kTreeRowHeight < clip.y0) && !(t.browser.rename && app::same_row(*t.browser.rename, item))) {
+    t.ui.allocate({t.ui.available_size().x, kit::kTreeRowHeight});
+    return;
+  }
+  const std::string id = (first ? "p" + std::to_string(t.index) : parent) + "/f" + std::to_string(f.id.value);
   const std::string_view icon = app::feature_icon(f.kind);
   if (!t.locked && rename_row(t.browser, item, t.ui, depth, icon, t.actions)) return;
   std::optional<bool> eye;
@@ -105,8 +112,10 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
   } else if (row.clicked) {
     t.actions.push_back(ba::Select{f.id});
   }
-  const app::FeatureRowFacts facts{item, f.name, &f, t.index, static_cast<std::uint8_t>(eye ? (*eye ? 1 : 0) : 2)};
-  (void)row_menu(t.ui, id + "/menu", menu_target(row), app::feature_row_menu(facts), t.actions);
+  const std::uint8_t visibility = eye ? (*eye ? 1 : 0) : 2;
+  (void)row_menu(
+      t.ui, id + "/menu", menu_target(row),
+      [&] { return app::feature_row_menu({item, f.name, &f, t.index, visibility}); }, t.actions);
 }
 
 kit::TreeRowAnswer plain_row(TreeFrame& t, const std::string& id, int depth, std::optional<bool> open,
@@ -225,8 +234,9 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       else if (row.chevron) t.actions.push_back(ba::Flip{id});
       else if (row.double_clicked) t.actions.push_back(ba::StartRename{name, item});
       else if (row.clicked) t.actions.push_back(ba::SelectSolid{body.id});
-      const app::SolidRowFacts facts{item, name, visible, t.index, body.id, solids};
-      (void)row_menu(t.ui, id + "/menu", menu_target(row), app::solid_row_menu(facts), t.actions);
+      (void)row_menu(
+          t.ui, id + "/menu", menu_target(row),
+          [&] { return app::solid_row_menu({item, name, visible, t.index, body.id, solids}); }, t.actions);
     }
     if (!open) continue;
     std::set<std::uint32_t> built;
@@ -294,7 +304,8 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
     root_row.label = part.name;
     const kit::TreeRowAnswer top = kit::tree_row(ui, root_row);
     if (top.clicked || top.chevron) actions.push_back(ba::Flip{root});
-    (void)row_menu(ui, root + "/menu", menu_target(top), app::rename_only_menu(root_item, part.name), actions);
+    (void)row_menu(ui, root + "/menu", menu_target(top), [&] { return app::rename_only_menu(root_item, part.name); },
+                   actions);
   }
   if (!open) return actions;
 

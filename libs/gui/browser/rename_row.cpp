@@ -36,12 +36,17 @@ bool rename_row(app::BrowserState& browser, const app::TreeItem& row, pennox::Ui
 }
 
 std::optional<app::ChipChoice> row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& target,
-                                        const app::RowMenu& menu, std::vector<app::BrowserAction>& actions) {
+                                        const std::function<app::RowMenu()>& make,
+                                        std::vector<app::BrowserAction>& actions) {
   std::optional<app::ChipChoice> chip;
   const theme::Palette& p = theme::active_palette();
+  float min_width = 200.0f;
   (void)widgets::context_menu(
       ui, id, target,
       [&](pennox::Ui& list) {
+        const app::RowMenu menu = make();
+        min_width = menu.min_width;
+        list.expand_min({menu.min_width, 0.0f});
         for (const app::RowMenuEntry& entry : menu.rows) {
           // The colour entry is the body rows' colour picker, which those rows draw themselves.
           if (std::holds_alternative<app::ColorEntry>(entry.choice)) continue;
@@ -56,7 +61,7 @@ std::optional<app::ChipChoice> row_menu(pennox::Ui& ui, std::string_view id, con
           if (const auto* choice = std::get_if<app::ChipChoice>(&entry.choice)) chip = *choice;
         }
       },
-      menu.min_width);
+      min_width);
   return chip;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The row of the item being renamed: a text field in place of the row, and the right-click menus of the
 // tree's rows drawn from their lists of entries.
+#include <functional>
 #include <vector>
 
 #include "app/browser/browser_action.hpp"
@@ -17,8 +18,10 @@ bool rename_row(app::BrowserState& browser, const app::TreeItem& row, pennox::Ui
                 std::string_view icon, std::vector<app::BrowserAction>& actions);
 
 // The menu of a row, opened by a right click on it (`target`: the row's response with the right click as
-// its hover). A chosen browser action is pushed; a chip choice is returned for the caller.
+// its hover); `menu` makes its entries, only while it is open. A chosen browser action is pushed; a chip
+// choice is returned for the caller.
 std::optional<app::ChipChoice> row_menu(pennox::Ui& ui, std::string_view id, const pennox::Response& target,
-                                        const app::RowMenu& menu, std::vector<app::BrowserAction>& actions);
+                                        const std::function<app::RowMenu()>& menu,
+                                        std::vector<app::BrowserAction>& actions);
 
 }  // namespace vx::browser

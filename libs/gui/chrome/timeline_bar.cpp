@@ -93,6 +93,9 @@ void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, con
   const Rect r = row.allocate(size);
   centres.push_back(r.center().x);
   const pennox::Id id = chip_id(c.feature);
+  // Out of sight, unless held in a drag: its place and centre only, as a long history scrolls.
+  const Rect clip = row.clip();
+  if ((r.x1 < clip.x0 || r.x0 > clip.x1) && !ctx.memory().get<bool>(id, false)) return;
   pennox::Response resp = row.interact(r, id, pennox::Sense::Click);
 
   bool& dragging = ctx.memory().get<bool>(id, false);
