@@ -1,6 +1,6 @@
 // The drawing workspace in the real window: a drawing of a plate shown on its canvas, a base view placed
 // on a new sheet by the ribbon's tool and a click, a projected view by a click beside it, a section by
-// three clicks, a dimension by two edges and a place that follows the plate's length, checked by the
+// three clicks, a dimension by two edges and a place that follows the plate's length, a balloon, checked by the
 // document's sheet, the side panel and the pixels of the outline and the hatching; the ribbon's PDF
 // export through the save dialog.
 #include "window_fixture.hpp"
@@ -175,6 +175,25 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   click(*half);
   for (int i = 0; i < 100 && sheet_views(1, 3)[0]["scale"].get<double>() != 0.5; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(sheet_views(1, 3)[0]["scale"].get<double>(), 0.5);
+
+  // A balloon on the half-size view's left edge, placed beside it: it names the plate.
+  const auto balloon_tool = settled_widget("ribbon-tool", "Balloon");
+  ASSERT_TRUE(balloon_tool);
+  click(*balloon_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Balloon: click an edge of the part in a view (Esc to finish)"));
+  const auto [ex1, ey1] = on_paper(*paper, 420, 297, 120, 180);
+  click(ex1, ey1);
+  ASSERT_TRUE(wait_widget("prompt", "Click to place the balloon"));
+  const auto [ex2, ey2] = on_paper(*paper, 420, 297, 100, 215);
+  click(ex2, ey2);
+  Json annotations;
+  for (int i = 0; i < 100 && annotations.size() < 1; ++i) {
+    if (auto drawing = call("get_drawing", Json::object())) annotations = (*drawing)["sheets"][1]["annotations"];
+    if (annotations.size() < 1) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(annotations.size(), 1u);
+  EXPECT_NE(annotations[0].dump().find("Balloon"), std::string::npos) << annotations[0].dump();
+  key("Escape");
 
   // The ribbon's PDF export through the save dialog: one page per sheet, a file qpdf accepts.
   const auto pdf_tool = settled_widget("ribbon-tool", "PDF");

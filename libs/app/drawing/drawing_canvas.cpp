@@ -155,6 +155,35 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
              detail_scale_step(doc::effective_view_scale(sheet, done.parent)), &flags);
   } else if (std::holds_alternative<dt::Dimension>(tool)) {
     place_dimension_click(app, s, p);
+  } else if (std::holds_alternative<dt::CenterMark>(tool)) {
+    auto circle = pick_view_circle(app, p);
+    if (!circle) {
+      warn(app, "Aucun cercle sous le curseur", "No circle under the cursor");
+      return;
+    }
+    doc::Drawing copy = *s.drawing;
+    const std::uint32_t id = doc::add_sheet_annotation(copy.sheets[state.active_sheet], circle->view,
+                                                       doc::annotation_kind::CenterMark{circle->centre, circle->radius, {}});
+    (void)commit_drawing_change(app, std::move(copy), label("Repere de centre", "Center mark"), false);
+    state.selection.annotation = id;
+    state.selection.view.reset();
+  } else if (auto* balloon = std::get_if<dt::Balloon>(&tool)) {
+    if (!balloon->target) {
+      balloon->target = pick_part_edge(app, p);
+      if (!balloon->target) warn(app, "Cliquez une arete d'une piece dans une vue", "Click an edge of a part in a view");
+      return;
+    }
+    const dt::BalloonTarget target = *balloon->target;
+    auto map = view_map(app, *s.drawing, sheet, target.view);
+    if (!map || target.part >= app.document->parts.size()) return;
+    doc::Drawing copy = *s.drawing;
+    const std::uint32_t id = doc::add_sheet_annotation(
+        copy.sheets[state.active_sheet], target.view,
+        doc::annotation_kind::Balloon{target.at, sheet_to_view(*map, p), app.document->parts[target.part].name});
+    (void)commit_drawing_change(app, std::move(copy), label("Bulle", "Balloon"), false);
+    state.selection.annotation = id;
+    state.selection.view.reset();
+    state.tool = dt::Balloon{};
   } else if (auto* band = std::get_if<dt::Break>(&tool)) {
     auto v = view_point(band->view);
     if (!v) return;
@@ -433,6 +462,85 @@ double detail_scale_step(double scale) {
   return 2 * scale;
 }
 
+namespace {
+
+// The topmost view holding the sheet point, its map and its projection.
+struct ViewUnder {
+  std::uint32_t view = 0;
+  ViewMap map;
+  const ViewProjection* projection = nullptr;
+};
+std::optional<ViewUnder> view_under(const AppState& app, Vec2 p) {
+  const Shown s = shown(app);
+  if (!s.sheet) return std::nullopt;
+  auto view = hit_view(app, p);
+  if (!view) return std::nullopt;
+  auto map = view_map(app, *s.drawing, *s.sheet, *view);
+  auto request = io::view_projection_setup(*s.sheet, *view, s.drawing->standard == doc::DrawingStandard::Asme);
+  if (!map || !request) return std::nullopt;
+  auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*request)));
+  if (found == app.drawing->projections.end() || !found->second) return std::nullopt;
+  return ViewUnder{*view, *map, found->second.get()};
+}
+
+}  // namespace
+
+std::optional<ViewCircle> pick_view_circle(const AppState& app, Vec2 p) {
+  auto under = view_under(app, p);
+  if (!under) return std::nullopt;
+  const Vec2 v = sheet_to_view(under->map, p);
+  const double reach = 4.0 / under->map.scale;
+  std::optional<ViewCircle> best;
+  double best_d = reach;
+  for (const ProjectedLine& line : under->projection->lines) {
+    // A closed run of points all about as far from their middle: a circle seen end-on.
+    if (line.points.size() < 8 || length(sub(line.points.front(), line.points.back())) > 1e-6) continue;
+    Vec2 c{0, 0};
+    const std::size_t n = line.points.size() - 1;
+    for (std::size_t i = 0; i < n; ++i) c = add(c, line.points[i]);
+    c = {c[0] / static_cast<double>(n), c[1] / static_cast<double>(n)};
+    double r = 0, lo = 1e300, hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double d = length(sub(line.points[i], c));
+      r += d, lo = std::min(lo, d), hi = std::max(hi, d);
+    }
+    r /= static_cast<double>(n);
+    if (r <= 0 || hi - lo > 0.01 * r) continue;
+    const double d = std::abs(length(sub(v, c)) - r);
+    if (d <= best_d && (!best || d < best_d)) best_d = d, best = ViewCircle{under->view, c, r};
+  }
+  return best;
+}
+
+std::optional<drawing_tool::BalloonTarget> pick_part_edge(const AppState& app, Vec2 p) {
+  const Shown s = shown(app);
+  auto under = view_under(app, p);
+  if (!s.sheet || !under) return std::nullopt;
+  // Without line references only a drawing of one part tells which part an edge belongs to.
+  const auto occurrences = drawing_occurrences(*app.document, s.drawing->source);
+  if (occurrences.empty()) return std::nullopt;
+  const std::uint64_t part = occurrences.front().part;
+  for (const auto& o : occurrences)
+    if (o.part != part) return std::nullopt;
+  const Vec2 q = sheet_to_view(under->map, p);
+  std::optional<Vec2> best;
+  double best_d = 3.0 / under->map.scale;
+  for (const ProjectedLine& line : under->projection->lines)
+    for (std::size_t i = 1; i < line.points.size(); ++i) {
+      const Vec2 a = line.points[i - 1], b = line.points[i];
+      const double d = distance_to_segment(q, a, b);
+      if (d > best_d || (best && d >= best_d)) continue;
+      best_d = d;
+      const Vec2 ab = sub(b, a);
+      const double l2 = ab[0] * ab[0] + ab[1] * ab[1];
+      const double t = l2 < 1e-24 ? 0.0 : ((q[0] - a[0]) * ab[0] + (q[1] - a[1]) * ab[1]) / l2;
+      const Vec2 foot{a[0] + t * ab[0], a[1] + t * ab[1]};
+      best = t < -1e-9 || t > 1 + 1e-9 ? q : foot;
+    }
+  if (!best) return std::nullopt;
+  return drawing_tool::BalloonTarget{under->view, *best, part};
+}
+
 std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 p, bool locked, std::uint32_t id) {
   const Shown s = shown(app);
   if (!s.sheet) return std::nullopt;
@@ -563,6 +671,8 @@ std::optional<DrawingTool> tool_for_placement(const PlacementMode& mode) {
   if (const auto* m = std::get_if<pm::Detail>(&mode)) return dt::Detail{m->parent, m->center, m->radius};
   if (const auto* m = std::get_if<pm::Break>(&mode)) return dt::Break{m->view, std::nullopt};
   if (std::holds_alternative<pm::Dimension>(mode)) return dt::Dimension{};
+  if (std::holds_alternative<pm::CenterMark>(mode)) return dt::CenterMark{};
+  if (std::holds_alternative<pm::Balloon>(mode)) return dt::Balloon{};
   return std::nullopt;
 }
 
@@ -579,6 +689,8 @@ PlacementMode placement_of(const DrawingTool& tool) {
         else if constexpr (std::is_same_v<T, dt::DetailRadius>) return pm::DetailRadius{t.parent, t.center};
         else if constexpr (std::is_same_v<T, dt::Detail>) return pm::Detail{t.parent, t.center, t.radius};
         else if constexpr (std::is_same_v<T, dt::Break>) return pm::Break{t.view, std::nullopt};
+        else if constexpr (std::is_same_v<T, dt::CenterMark>) return pm::CenterMark{};
+        else if constexpr (std::is_same_v<T, dt::Balloon>) return pm::Balloon{};
         else return pm::Dimension{};
       },
       tool);
@@ -683,6 +795,26 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
         out.items.emplace_back(
             shape::Circle{view_to_sheet(*map, circle->centre), circle->radius * map->scale, Stroke::Heavy, Ink::Accent, false});
     }
+  } else if (std::holds_alternative<dt::CenterMark>(tool)) {
+    if (auto circle = pick_view_circle(app, q))
+      if (auto map = view_map(app, *s.drawing, *s.sheet, circle->view))
+        out.items.emplace_back(shape::Circle{view_to_sheet(*map, circle->centre), circle->radius * map->scale,
+                                             Stroke::Heavy, Ink::Accent, false});
+  } else if (const auto* balloon = std::get_if<dt::Balloon>(&tool)) {
+    if (balloon->target) {
+      if (auto map = view_map(app, *s.drawing, *s.sheet, balloon->target->view)) {
+        out.line({view_to_sheet(*map, balloon->target->at), q}, Stroke::Light, Ink::Accent);
+        out.items.emplace_back(shape::Circle{q, 5.0, Stroke::Light, Ink::Accent, false});
+      }
+    } else if (auto target = pick_part_edge(app, q)) {
+      if (auto map = view_map(app, *s.drawing, *s.sheet, target->view)) {
+        const Vec2 at = view_to_sheet(*map, target->at);
+        out.items.emplace_back(shape::Circle{at, 6 * px, Stroke::Heavy, Ink::Accent, false});
+        out.items.emplace_back(shape::Circle{at, 2.5 * px, Stroke::Light, Ink::Accent, true});
+      }
+    } else {
+      dot(q, 3);
+    }
   } else if (std::holds_alternative<dt::DetailCenter>(tool)) {
     out.items.emplace_back(shape::Circle{q, 6 * px, Stroke::Light, Ink::Accent, false});
   } else if (const auto* radius = std::get_if<dt::DetailRadius>(&tool)) {
@@ -743,6 +875,13 @@ std::optional<std::string> drawing_status_prompt(const AppState& app) {
                                       "Click a second element, or an empty spot to place the dimension")
                               : label("Cliquez pour placer la cote (la position choisit horizontale / verticale / alignee)",
                                       "Click to place the dimension (the position picks horizontal / vertical / aligned)");
+        else if constexpr (std::is_same_v<T, dt::CenterMark>)
+          return label("Repere de centre : cliquez un cercle d'une vue (Echap pour terminer)",
+                       "Center mark: click a circle in a view (Esc to finish)");
+        else if constexpr (std::is_same_v<T, dt::Balloon>)
+          return t.target ? label("Cliquez pour placer la bulle", "Click to place the balloon")
+                          : label("Bulle : cliquez une arete de la piece dans une vue (Echap pour terminer)",
+                                  "Balloon: click an edge of the part in a view (Esc to finish)");
         else
           return t.first ? label("Cliquez la fin de la bande (horizontale ou verticale selon le geste)",
                                  "Click the end of the band (horizontal or vertical from the gesture)")

@@ -83,6 +83,16 @@ std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 
 std::optional<std::pair<doc::DimKind, std::vector<doc::DimRef>>> dimension_from_picks(
     const std::vector<DimensionPick>& picks, Vec2 q);
 
+// The circle of a view's projected lines within 4 mm on the paper: view, centre, radius (view units).
+struct ViewCircle {
+  std::uint32_t view = 0;
+  Vec2 centre{};
+  double radius = 0.0;
+};
+std::optional<ViewCircle> pick_view_circle(const AppState& app, Vec2 p);
+// The projected edge within 3 mm of the sheet point in the topmost view holding it, with the drawn part.
+std::optional<drawing_tool::BalloonTarget> pick_part_edge(const AppState& app, Vec2 p);
+
 // Escape: no tool, no picks.
 void end_drawing_tool(DrawingUiState& state);
 

@@ -122,11 +122,25 @@ struct Break {
 struct Dimension {
   bool operator==(const Dimension&) const = default;
 };
+struct CenterMark {
+  bool operator==(const CenterMark&) const = default;
+};
+// The edge a balloon points at: its view, the point in view coordinates, the part's index.
+struct BalloonTarget {
+  std::uint32_t view = 0;
+  Vec2 at{};
+  std::uint64_t part = 0;
+  bool operator==(const BalloonTarget&) const = default;
+};
+struct Balloon {
+  std::optional<BalloonTarget> target;
+  bool operator==(const Balloon&) const = default;
+};
 }  // namespace drawing_tool
 using DrawingTool =
     std::variant<drawing_tool::Base, drawing_tool::Projected, drawing_tool::SectionLine, drawing_tool::Section,
                  drawing_tool::DetailCenter, drawing_tool::DetailRadius, drawing_tool::Detail, drawing_tool::Break,
-                 drawing_tool::Dimension>;
+                 drawing_tool::Dimension, drawing_tool::CenterMark, drawing_tool::Balloon>;
 
 enum class SheetElementKind : std::uint8_t { Dimension = 0, Annotation = 1, PartsList = 2, View = 3 };
 struct SheetElement {

@@ -31,6 +31,8 @@ namespace {
 
 namespace dt = drawing_tool;
 
+Vec2 add_points(Vec2 a, Vec2 b) { return {a[0] + b[0], a[1] + b[1]}; }
+
 TEST(DrawingCanvas, FitZoomAndResize) {
   DrawingUiState state;
   // A landscape A4 sheet in 440 × 250 pixels: zoom 1 and the sheet centred.
@@ -287,7 +289,7 @@ TEST(DrawingCanvas, RibbonCommandsStartAndEndTools) {
   ASSERT_TRUE(run_drawing_command(c.app, dc::AddSheet{}));
   EXPECT_EQ(c.app.document->drawings[0].sheets.size(), 2u);
   // The marking tools are not the canvas's yet.
-  EXPECT_FALSE(run_drawing_command(c.app, dc::Place{placement_mode::CenterMark{}}));
+  EXPECT_FALSE(run_drawing_command(c.app, dc::Place{placement_mode::CenterLine{}}));
 }
 
 TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {
@@ -454,6 +456,69 @@ TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
   // Nothing under the pointer with no pick: the tool says what it wants.
   click({c[0], c[1] + 60});
   EXPECT_EQ(app.status.current->text, "Click an edge, a vertex or a circle of a view");
+  reset_drawing_state(app);
+}
+
+// A cylinder standing on its base: the view looking down its axis takes a centre mark on its circle;
+// a balloon points at an edge of the side view and names the part.
+TEST(DrawingMarks, CenterMarkOnACircleAndABalloonOnAnEdge) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  doc::PrimitiveFeature cylinder;
+  cylinder.shape = doc::primitive::Cylinder{10, 20};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Cylinder1";
+  feature.kind = doc::feature_kind::Primitive{cylinder};
+  ASSERT_TRUE(insert_feature(app, feature));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  CanvasInput input;
+  input.rect = {0, 0, 1200, 900};
+  input.hovered = true;
+  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  const auto click = [&](std::uint32_t view, Vec2 offset) {
+    const doc::Sheet& sheet = app.document->drawings[0].sheets[0];
+    auto map = view_map(app, app.document->drawings[0], sheet, view);
+    ASSERT_TRUE(map);
+    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, view_to_sheet(*map, add_points(map->anchor, offset)));
+    input.primary_click = true;
+    ASSERT_TRUE(drawing_canvas_frame(app, input));
+    input.primary_click = false;
+  };
+
+  app.drawing->tool = drawing_tool::CenterMark{};
+  std::vector<std::uint32_t> ids;
+  for (const auto& view : app.document->drawings[0].sheets[0].views) ids.push_back(view.id);
+  std::size_t marks = 0;
+  for (std::uint32_t id : ids) {
+    click(id, {10.5, 0});
+    const auto& annotations = app.document->drawings[0].sheets[0].annotations;
+    if (annotations.size() == marks) continue;
+    ++marks;
+    const auto& mark = std::get<doc::annotation_kind::CenterMark>(annotations.back().kind);
+    EXPECT_NEAR(mark.radius, 10.0, 1e-3);
+    EXPECT_EQ(annotations.back().view, id);
+    EXPECT_EQ(app.drawing->selection.annotation, annotations.back().id);
+  }
+  EXPECT_EQ(marks, 1u) << "one standard view looks along the axis";
+  EXPECT_TRUE(app.drawing->tool) << "the tool stays";
+  click(ids[0], {60, 60});
+  EXPECT_EQ(app.status.current->text, "No circle under the cursor");
+
+  app.drawing->tool = drawing_tool::Balloon{};
+  EXPECT_EQ(drawing_status_prompt(app), "Balloon: click an edge of the part in a view (Esc to finish)");
+  click(ids[0], {-10, 0});
+  ASSERT_TRUE(std::get<drawing_tool::Balloon>(*app.drawing->tool).target);
+  EXPECT_EQ(drawing_status_prompt(app), "Click to place the balloon");
+  click(ids[0], {-30, 20});
+  const auto& placed = app.document->drawings[0].sheets[0].annotations.back();
+  const auto& balloon = std::get<doc::annotation_kind::Balloon>(placed.kind);
+  EXPECT_EQ(balloon.part, app.document->parts[0].name);
+  EXPECT_EQ(placed.view, ids[0]);
+  EXPECT_FALSE(std::get<drawing_tool::Balloon>(*app.drawing->tool).target) << "ready for the next balloon";
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Balloon");
   reset_drawing_state(app);
 }
 
