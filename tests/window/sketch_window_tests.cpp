@@ -1,7 +1,8 @@
 // The sketch workspace as a person uses it in the real window: a sketch opened from the tree, a
 // rectangle drawn by clicks, a corner fixed and a side made vertical from the ribbon, two dimensions
 // typed into the value field (one bound to a parameter), the status and colour of a fully constrained
-// sketch, then the finish bar and what the document holds afterwards.
+// sketch, a stray segment trimmed at a side and taken back with Ctrl Z, then the finish bar and what
+// the document holds afterwards.
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -118,21 +119,34 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
     FAIL() << "the sketch did not open: " << call("get_ui_state", Json::object())->dump() << seen;
   }
   EXPECT_EQ(header->label, "Esquisse \xC2\xB7 Plan XY");
+  const auto opened = mapping();
+  ASSERT_TRUE(opened);
+  // The wheel zooms out about the origin, which stays under the pointer.
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                         std::to_string(int(opened->ox)), std::to_string(int(opened->oy))}));
+  std::this_thread::sleep_for(150ms);
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
+    std::this_thread::sleep_for(60ms);
+  }
+  settle();
   const auto m = mapping();
   ASSERT_TRUE(m);
-  ASSERT_GT(m->ppu, 1.0f);
+  EXPECT_LT(m->ppu, 0.7f * opened->ppu);
+  EXPECT_NEAR(m->ox, opened->ox, 1.5f);
+  EXPECT_NEAR(m->oy, opened->oy, 1.5f);
 
   // Four clicks off the axes, and a Ctrl-click on the first corner closes the rectangle.
   const auto line_tool = starting("ribbon-tool", "Ligne");
   ASSERT_TRUE(line_tool);
   click(*line_tool);
   settle();
-  const std::pair<double, double> corners[] = {{-35, -30}, {-5, -30}, {-5, -10}, {-35, -10}};
+  const std::pair<double, double> corners[] = {{-40, -50}, {-10, -50}, {-10, -30}, {-40, -30}};
   for (const auto& [u, v] : corners) {
     click_at(m->at(u, v));
     settle();
   }
-  ctrl_click_at(m->at(-35, -30));
+  ctrl_click_at(m->at(-40, -50));
   settle();
   key("Escape");
   if (wait_count("sketch-line", 4) != 4) {
@@ -143,13 +157,13 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
   EXPECT_TRUE(starting("sketch-profile", "1")) << "no profile shading";
 
   // The first corner fixed, the Ctrl side made vertical.
-  click_at(m->at(-35, -30));
+  click_at(m->at(-40, -50));
   settle();
   const auto fix = starting("ribbon-glyph", "Fixer");
   ASSERT_TRUE(fix);
   click(*fix);
   settle();
-  click_at(m->at(-35, -20));
+  click_at(m->at(-40, -40));
   settle();
   const auto hv = starting("ribbon-glyph", "Horizontale / verticale");
   ASSERT_TRUE(hv);
@@ -167,20 +181,22 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
   ASSERT_TRUE(dimension);
   click(*dimension);
   settle();
-  click_at(m->at(-20, -30));
+  click_at(m->at(-25, -50));
   settle();
-  click_at(m->at(-20, -38));
+  click_at(m->at(-25, -60));
   type_value("w");
-  click_at(m->at(15, -20));  // the right side, where w = 50 put it
+  click_at(m->at(10, -40));  // the right side, where w = 50 put it
   settle();
-  click_at(m->at(30, -20));
+  click_at(m->at(25, -40));
   type_value("30");
   EXPECT_EQ(wait_status("Esquisse entierement contrainte (DDL 0)"), "Esquisse entierement contrainte (DDL 0)");
+  EXPECT_TRUE(wait_widget("sketch-dimension", "L50,0"));
+  EXPECT_TRUE(wait_widget("sketch-dimension", "L30,0"));
 
   // A side in the success colour.
   const auto fresh = mapping();
   ASSERT_TRUE(fresh);
-  const auto side = fresh->at(-35, -25);
+  const auto side = fresh->at(-40, -45);
   bool green = false;
   for (int i = 0; i < 50 && !green; ++i) {
     if (auto p = picture())
@@ -200,6 +216,42 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
         seen += o.str();
       }
     ADD_FAILURE() << "the fixed side is not drawn in the success colour: " << side.first << "," << side.second << " " << seen;
+  }
+
+  // A stray segment across the top side, its outer half trimmed, the rest deleted. The view may have
+  // changed size meanwhile: each step reads the mapping again.
+  click(*starting("ribbon-tool", "Ligne"));
+  settle();
+  auto now = mapping();
+  click_at(now->at(-20, -30));
+  settle();
+  click_at(now->at(-20, -10));
+  settle();
+  key("Escape");
+  EXPECT_EQ(wait_count("sketch-line", 5), 5);
+  const auto trim = starting("ribbon-tool", "Decouper");
+  ASSERT_TRUE(trim);
+  click(*trim);
+  settle();
+  now = mapping();
+  click_at(now->at(-20, -15));  // clear of both ends (a point within 14 px takes the click)
+  settle();
+  key("Escape");
+  settle();
+  // The trim cut the stray line at the top side: its outer end is gone. Ctrl Z twice takes back the
+  // trim and the stray line.
+  bool cut = true;
+  for (const Widget& w : widgets())
+    if (w.role == "sketch-line") cut = cut && w.y0 >= now->at(-20, -19).second;
+  EXPECT_TRUE(cut) << "a line still reaches above the top side";
+  key("ctrl+z");
+  settle();
+  key("ctrl+z");
+  EXPECT_EQ(wait_count("sketch-line", 4), 4);
+  EXPECT_EQ(wait_status("Esquisse entierement contrainte (DDL 0)"), "Esquisse entierement contrainte (DDL 0)");
+  if (HasFailure()) {
+    const auto lines = log_lines();
+    for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) std::cerr << lines[i] << "\n";
   }
 
   // Finish: the feature holds the rectangle and its dimension bound to w.

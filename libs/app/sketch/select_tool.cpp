@@ -80,8 +80,13 @@ void select_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
   e.selected_constraint.reset();
   const DVec2 at = pointer_sketch_point(e, x, y, rect);
   if (tangent_handle_click(e, at)) return commit_sketch_step(e);
-  if (auto item = pick_sketch_item(e, at.x, at.y)) record_selection_click(e, *item, at);
-  else clear_selection(e.selection);
+  if (auto item = pick_sketch_item(e, at.x, at.y)) {
+    // Geometry picked after a dimension had the focus: Delete now acts on what was picked.
+    e.focused_dimension.reset();
+    record_selection_click(e, *item, at);
+  } else {
+    clear_selection(e.selection);
+  }
 }
 
 bool select_connected_chain(SketchEditor& e, const ViewRect& rect, float x, float y) {

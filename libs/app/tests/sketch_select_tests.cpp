@@ -182,6 +182,18 @@ TEST(SketchKeys, EscapeEnterDeleteAndUndoInTheirOrder) {
   EXPECT_FALSE(selection_is_empty(e.selection));
   EXPECT_FALSE(e.focused_dimension);
 
+  // Geometry clicked after a dimension had the focus takes Delete: the line goes, not the dimension.
+  e.focused_dimension = d.width;
+  clear_selection(e.selection);
+  d.click({25, 30});
+  EXPECT_FALSE(e.focused_dimension);
+  const std::size_t lines = e.sketch.lines.size();
+  const std::size_t kept = e.sketch.constraints.size();
+  sketch_keys(e, {.del = true});
+  EXPECT_EQ(e.sketch.lines.size(), lines - 1);
+  EXPECT_LT(e.sketch.constraints.size(), kept + 1);
+  ASSERT_TRUE(sketch_undo(e));
+
   // With the value entry open only Escape acts, and only on the entry.
   const std::size_t steps = e.undo.size();
   open_dimension_entry(e, d.diameter - 1, 100, 100);

@@ -116,6 +116,7 @@ void dimension_entry(app::SketchEditor& e, Ui& ui, const app::ViewRect& vr, cons
   const pennox::Response shown = pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](Ui& box) {
     widgets::TextFieldOptions options;
     options.focus_request = &e.entry->focus_request;
+    options.select_all = true;  // typing replaces the value shown
     field = widgets::text_field(box, "sketch-dimension-edit", e.entry->text, 110.0f, options);
   });
   widgets::register_widget(ui, "area", "sketch-dimension-edit", shown);
