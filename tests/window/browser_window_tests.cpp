@@ -65,6 +65,35 @@ TEST_F(BrowserWindowTest, AFeatureRenamedAndSuppressedFromItsRowMenu) {
   EXPECT_EQ(close(), 0);
 }
 
+TEST_F(BrowserWindowTest, AParameterAddedAndTypedInTheParametersTab) {
+  start();
+  const auto tab = settled_widget("segment", "Parametres");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  const auto add = settled_widget("button", "add/part");
+  ASSERT_TRUE(add);
+  click(*add);
+  const auto field = settled_widget("text-field", "parameter/part/0");
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(wait_widget("label", "= 0,000"));
+  click(*field);
+  std::this_thread::sleep_for(200ms);
+  key("End");
+  key("BackSpace");
+  type("2*15");
+  key("Return");
+  std::string expression;
+  for (int i = 0; i < 100; ++i) {
+    const Json part = *call("get_part", Json::object());
+    const Json& list = part.contains("part") ? part["part"]["parameters"] : part["parameters"];
+    if (!list.empty() && (expression = list[0]["expression"].get<std::string>()) == "2*15") break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(expression, "2*15");
+  EXPECT_TRUE(wait_widget("label", "= 30,000"));
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(BrowserWindowTest, TheOperationLogHiddenStaysHiddenAfterARestart) {
   start();
   const auto panel = settled_widget("panel", "vextrel-operation-log");

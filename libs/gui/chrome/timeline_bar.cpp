@@ -38,7 +38,8 @@ double input_seconds(const pennox::Context& ctx) {
 pennox::Id marker_id() { return pennox::hash_id(0, std::string_view("vextrel-timeline-marker")); }
 pennox::Id centres_id() { return pennox::hash_id(0, std::string_view("vextrel-timeline-centres")); }
 pennox::Id chip_id(doc::FeatureId f) {
-  return pennox::hash_id(pennox::hash_id(0, std::string_view("vextrel-timeline-chip")), std::to_string(f.value));
+  static const pennox::Id chips = pennox::hash_id(0, std::string_view("vextrel-timeline-chip"));
+  return pennox::hash_id(chips, std::uint64_t{f.value});
 }
 
 // The dashed outline of a rolled-back chip: R inset by half a point, square corners, dashes of 3 and gaps
@@ -86,8 +87,9 @@ struct StripOutcome {
 void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, const doc::Feature& feature, bool large,
           const Palette& p, std::vector<float>& centres, StripOutcome& out, app::TimelineRequests& requests) {
   pennox::Context& ctx = row.ctx();
-  const pennox::FontId label_font = theme::font(ctx, theme::GEIST_MEDIUM, 13.0f);
-  const float label_w = large ? row.text_size(label_font, c.name).x : 0.0f;
+  const std::optional<pennox::FontId> label_font =
+      large ? std::optional(theme::font(ctx, theme::GEIST_MEDIUM, 13.0f)) : std::nullopt;
+  const float label_w = label_font ? row.text_size(*label_font, c.name).x : 0.0f;
   const Vec2 size = large ? Vec2{label_w + 46.0f, 36.0f} : Vec2{28.0f, 24.0f};
   const float radius = large ? 8.0f : 4.0f;
   const Rect r = row.allocate(size);
@@ -122,11 +124,11 @@ void chip(Ui& row, const app::TimelineChip& c, std::size_t i, std::size_t n, con
     (void)kit::paint_icon(row, square({r.x0 + 20.0f, r.center().y}, 16.0f), c.icon, {}, tint, {});
     pennox::Shape text;
     text.kind = pennox::ShapeKind::Text;
-    const Vec2 extent = row.text_size(label_font, c.name);
+    const Vec2 extent = row.text_size(*label_font, c.name);
     text.rect = {r.x0 + 34.0f, r.center().y - extent.y * 0.5f, r.x0 + 34.0f + extent.x, r.center().y + extent.y * 0.5f};
     text.color = tint;
     text.text = c.name;
-    text.font = label_font;
+    text.font = *label_font;
     row.paint(std::move(text));
   } else {
     (void)kit::paint_icon(row, square(r.center(), 14.0f), c.icon, {}, tint, {});
