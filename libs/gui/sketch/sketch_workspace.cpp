@@ -14,6 +14,8 @@
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_view.hpp"
+#include "app/view/view_commands.hpp"
+#include "gui/chrome/view_cube.hpp"
 #include "gui/kit/finish_bar.hpp"
 #include "gui/kit/viewport.hpp"
 #include "gui/sketch/sketch_passes.hpp"
@@ -162,6 +164,25 @@ void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
   }
 }
 
+// A face click looks along it, a drag on the cube orbits, home and fit refit the sketch.
+void apply_cube(app::SketchEditor& e, const app::ViewRect& vr, const app::ViewCommand& command) {
+  namespace vc = app::view_command;
+  if (const auto* set = std::get_if<vc::SetView>(&command)) {
+    const app::StandardViewAngles angles = app::standard_view_angles(set->view);
+    e.camera.yaw = angles.yaw;
+    e.camera.pitch = angles.pitch;
+    e.camera.roll = 0.0f;
+  } else if (const auto* orbit = std::get_if<vc::Orbit>(&command)) {
+    render::camera_orbit(e.camera, -0.008f * orbit->dx, 0.008f * orbit->dy, 0.0f);
+  } else if (std::holds_alternative<vc::Home>(command) || std::holds_alternative<vc::Fit>(command)) {
+    e.camera_fitted = false;
+    return;
+  } else {
+    return;
+  }
+  app::update_view_metrics(e, vr);
+}
+
 }  // namespace
 
 app::PointerFacts pointer_facts(PointerState& state, const RawPointer& raw) {
@@ -213,7 +234,8 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   const app::ViewRect vr{room.x0, room.y0, room.x1, room.y1};
   if (!app::prepare_sketch_view(e, e.plane, vr)) return;
 
-  // The finish bar's buttons take the pointer before the viewport under them.
+  // The view cube and the finish bar's buttons take the pointer before the viewport under them.
+  const chrome::CubeInput cube = chrome::view_cube_input(ui, room, e.camera, "sketch");
   const kit::FinishBarInput bar = kit::finish_bar_input(ui, room);
   const pennox::Id id = pennox::hash_id(ui.id(), std::string_view("sketch-viewport"));
   const RawPointer raw = read_pointer(ui, room, id);
@@ -282,6 +304,8 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
     ctx.repaint().request_now();
 
   tool_options(e, ui, room);
+  chrome::view_cube_paint(ui, room, e.camera, cube.hover);
+  if (cube.command) apply_cube(e, vr, *cube.command);
   if (const std::optional<bool> choice = kit::paint_finish_bar(ui, room, bar)) e.finish_request = *choice ? 1 : 0;
 }
 

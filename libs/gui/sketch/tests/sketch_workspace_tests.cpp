@@ -129,6 +129,14 @@ TEST_F(Workspace, WheelZoomsAboutThePointerAndMiddleDragPans) {
   frames(2);
   EXPECT_NE(editor().camera.target, target);
   EXPECT_EQ(editor().sketch, sketch_before);
+
+  // The cube's home button refits the view to the sketch: an empty one about the origin.
+  const auto* home = h.widget("button", "view-home-sketch");
+  ASSERT_TRUE(home);
+  h.click({(home->rect.x0 + home->rect.x1) / 2, (home->rect.y0 + home->rect.y1) / 2});
+  frames(3);
+  EXPECT_EQ(editor().camera.target, (std::array<float, 3>{0, 0, 0}));
+  EXPECT_TRUE(editor().clicked.empty());
 }
 
 TEST_F(Workspace, TheFinishBarLeavesItsChoice) {
