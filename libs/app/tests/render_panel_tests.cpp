@@ -398,6 +398,27 @@ TEST(RenderCommands, ACaptureIsWrittenBesideAndPutInPlace) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(MaterialDownloads, TheFolderDialogChoosesAFolderThatBecomesTheLibrarys) {
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  open_material_folder_dialog(app);
+  ASSERT_TRUE(app.files->dialog);
+  EXPECT_TRUE(app.files->dialog->folder);
+  EXPECT_EQ(app.files->dialog->id, "vextrel-materials");
+  EXPECT_FALSE(app.files->dialog->start_folder);
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vx-lib-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(confirm_render_dialog(app, folder));
+  EXPECT_EQ(app.material_library->folder, folder);
+  EXPECT_EQ(app.status.current->text, "Material folder: " + folder.string());
+  // The next choice starts there.
+  open_material_folder_dialog(app);
+  EXPECT_EQ(app.files->dialog->start_folder, folder.string());
+  (void)poll_material_library(app, true);
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(jobs::wait_for_threads(60s));
+}
+
 TEST(MaterialDownloads, GroupsAndCategoriesFilterByName) {
   const std::vector<materials::MaterialOffer> offers{
       {"Ash", "Wood", "", {}}, {"Dark oak", "Wood", "", {}}, {"Iron", "Metal", "", {}}, {"OAK veneer", "Paper", "", {}}};

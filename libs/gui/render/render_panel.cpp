@@ -462,7 +462,8 @@ void show_appearances_window(AppState& app, pennox::Context& ctx) {
   const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
     body.label(description, body.style().font("Body"), pal().text());
     body.add_space(4.0f);
-    show_material_library(app, body, current, chosen);
+    scroll_area(body, "render-library-scroll", 460.0f,
+                [&](Ui& area) { show_material_library(app, area, current, chosen); });
   });
   if (chosen) {
     if (!targets.empty()) app::apply_appearance(app, targets, *chosen, false);
@@ -499,6 +500,7 @@ void show_download_window(AppState& app, pennox::Context& ctx) {
       (void)widgets::text_field(body, "offer-search", d.offer_search, body.available_size().x, field);
       const bool filtering = !app::search_filter(d.offer_search).empty();
       const bool blocked = app::download_running(app);
+      scroll_area(body, "material-offers-scroll", 420.0f, [&](Ui& body) {
       for (const app::FilteredGroup& group : app::offer_groups(loaded->offers, d.offer_search)) {
         if (!collapsing(body, "material-offers" + group.name, fmt::format("{} ({})", group.name, group.items.size()), filtering))
           continue;
@@ -519,6 +521,7 @@ void show_download_window(AppState& app, pennox::Context& ctx) {
           body.take(row);
         }
       }
+      });
     } else if (const auto* failed = std::get_if<app::catalogue_state::Failed>(&d.catalogue)) {
       wrapped_text(body, failed->text, p.danger());
     } else {

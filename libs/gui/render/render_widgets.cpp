@@ -1,6 +1,7 @@
 #include "gui/render/render_widgets.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -183,6 +184,28 @@ void spinner_row(pennox::Ui& ui, std::string_view text) {
   ui.ctx().repaint().request_after(std::chrono::milliseconds(50));
 }
 
+void scroll_area(pennox::Ui& ui, std::string_view id, float max_height, const std::function<void(pennox::Ui&)>& content) {
+  const pennox::Id key = pennox::hash_id(ui.id(), id);
+  // The content's height as last measured: the area shrinks to it.
+  float& measured = ui.ctx().memory().get<float>(key, max_height);
+  const Rect room = ui.available_rect();
+  const float height = std::clamp(measured, 1.0f, max_height);
+  ImGui::SetCursorScreenPos(ImVec2(room.x0, room.y0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::BeginChild(static_cast<ImGuiID>(key), ImVec2(std::max(1.0f, room.width()), height), false,
+                    ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
+  ImGuiWindow* child = ImGui::GetCurrentWindow();
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+  pennox::Ui body(ui.ctx(), child, key, Rect{start.x, start.y, start.x + width, start.y + 1.0e6f}, pennox::Layout::column());
+  body.set_clip({room.x0, room.y0, room.x0 + room.width(), room.y0 + height});
+  content(body);
+  measured = std::max(1.0f, body.min_rect().y1 - start.y);
+  ImGui::EndChild();
+  ui.allocate_rect({room.x0, room.y0, room.x1, room.y0 + height});
+}
+
 bool collapsing(pennox::Ui& ui, std::string_view id, std::string_view title, bool open_now) {
   const theme::Palette& p = theme::active_palette();
   const pennox::Id key = pennox::hash_id(ui.id(), id);
@@ -213,7 +236,10 @@ pennox::Response selectable(pennox::Ui& ui, std::string_view text, bool selected
   const pennox::FontId font = ui.style().font("Body");
   const Vec2 size = ui.text_size(font, text);
   const Rect r = ui.allocate({ui.available_size().x, size.y + 4.0f});
-  const pennox::Response resp = ui.interact(r, ui.take_auto_id(), pennox::Sense::Click);
+  const pennox::Id id = ui.take_auto_id();
+  // A row scrolled out of sight only takes its place.
+  if (r.intersect(ui.clip()).empty()) return pennox::Response{id, r, false, false, false, true};
+  const pennox::Response resp = ui.interact(r, id, pennox::Sense::Click);
   if (selected) ui.paint(Shape::filled(r, p.accent_soft(), 3.0f));
   else if (resp.hovered) ui.paint(Shape::filled(r, p.hover_fill(), 3.0f));
   Shape label;

@@ -2,6 +2,7 @@
 // The small widgets the Render workspace's panels share: the labelled slider (linear or logarithmic),
 // the colour row with its red, green and blue fields, the information callout, the spinner row, the
 // collapsing section and the selectable row.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ void callout(pennox::Ui& ui, std::string_view text);
 void spinner_row(pennox::Ui& ui, std::string_view text);
 // A text wrapped to the width in the colour.
 void wrapped_text(pennox::Ui& ui, std::string_view text, pennox::Color colour, float size = 0.0f);
+
+// A vertical scroll area as wide as the region and as high as its content, at most `max_height`.
+void scroll_area(pennox::Ui& ui, std::string_view id, float max_height, const std::function<void(pennox::Ui&)>& content);
 
 // A header that opens and closes on a click, its state kept under `id`; `open_now` forces it open this
 // frame. True while open.

@@ -17,6 +17,8 @@
 #include "gui/render/render_view.hpp"
 #include "gui/render/render_widgets.hpp"
 #include "gui/render/swatch.hpp"
+#include "app/settings/material_library.hpp"
+#include "materials/library.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -193,6 +195,65 @@ TEST_F(Panel, TheRenderDialogCommitsItsChoicesAsRenderFormat) {
   EXPECT_EQ(app.document->render.passes, 32u);
   ASSERT_EQ(app.journal->done.size(), 1u);
   EXPECT_EQ(doc::history_step_label(app.journal->done[0]), "Render format");
+}
+
+}  // namespace
+}  // namespace vx::gui::render_ui
+
+namespace vx::gui::render_ui {
+namespace {
+
+class Library : public Panel {
+ protected:
+  void SetUp() override {
+    Panel::SetUp();
+    app.material_library->folder = std::filesystem::path("/nonexistent/materials");
+    for (const auto& [name, category] : {std::pair{"Dark oak", "Wood"}, {"Pine", "Wood"}, {"Steel", "Metal"}}) {
+      materials::LibraryEntry e;
+      e.name = name;
+      e.category = category;
+      e.path = std::string(category) + "/" + name + ".mtlx";
+      e.material.color = {0.5f, 0.3f, 0.1f, 0.6f};
+      app.material_library->materials.push_back(e);
+    }
+    app.render_panel->library_open = true;
+    frames(3);
+  }
+};
+
+TEST_F(Library, ASearchOpensTheMatchingCategoryAndEachPickIsAStep) {
+  EXPECT_TRUE(h.widget("section", "Wood (2)"));
+  EXPECT_FALSE(h.widget("selectable", "Dark oak \u00b7 plain"));  // categories start closed
+  // The library sits below the presets in the window's scroll area: the wheel brings it up.
+  const Vec2 field = centre("text-field", "library-search");
+  h.move({field.x, 300.0f});
+  frames(1);
+  for (int i = 0; i < 10; ++i) {
+    h.ctx().input().scroll({0.0f, -5.0f});
+    frames(1);
+  }
+  frames(2);
+  click("text-field", "library-search");
+  h.type(" OAK ");
+  frames(3);
+  EXPECT_TRUE(h.widget("section", "Wood (1)"));
+  EXPECT_FALSE(h.widget("section", "Metal (1)"));
+  click("selectable", "Dark oak \u00b7 plain");
+  ASSERT_TRUE(app.document->parts[0].appearance);
+  EXPECT_EQ(app.document->parts[0].appearance->name, "Dark oak");
+  EXPECT_EQ(app.journal->done.size(), 1u);
+  EXPECT_TRUE(app.render_panel->library_open);  // a pick leaves the window open
+  // A preset is a step of its own, and it shows selected by its name.
+  // The last preset swatch in sight, above the library's heading.
+  const float library_top = centre("text-field", "library-search").y - 80.0f;
+  const pennox::WidgetInfo* preset = nullptr;
+  for (const pennox::WidgetInfo& w : h.ctx().widgets())
+    if (w.role == "swatch" && w.rect.x0 >= 70.0f && w.rect.y0 > 130.0f && w.rect.y1 < library_top) preset = &w;
+  ASSERT_TRUE(preset);
+  const std::string name = preset->label;
+  click("swatch", name);
+  EXPECT_EQ(app.document->parts[0].appearance->name, name);
+  EXPECT_EQ(app.journal->done.size(), 2u);
 }
 
 }  // namespace
