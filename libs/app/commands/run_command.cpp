@@ -172,7 +172,7 @@ int clamped_step(std::int64_t step) {
 }  // namespace
 
 Result run_drawing_command(AppState& app, const DrawingCommand& command) {
-  // The centre lines and notes are not on the canvas yet.
+  // The notes are not on the canvas yet.
   if (run_drawing_workspace_command(app, command)) return {};
   return unavailable(command_id(ac::Drawing{command}));
 }

@@ -167,6 +167,30 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
     (void)commit_drawing_change(app, std::move(copy), label("Repere de centre", "Center mark"), false);
     state.selection.annotation = id;
     state.selection.view.reset();
+  } else if (auto* centre_line = std::get_if<dt::CenterLine>(&tool)) {
+    std::optional<std::uint32_t> in_view;
+    if (centre_line->first) in_view = centre_line->first->view;
+    auto edge = hit_straight_edge(app, p, in_view);
+    if (!edge) {
+      warn(app, "Aucune arete droite sous le curseur", "No straight edge under the cursor");
+      return;
+    }
+    if (!centre_line->first) {
+      centre_line->first = edge;
+      return;
+    }
+    auto line = center_line_between(*centre_line->first, *edge);
+    centre_line->first.reset();
+    if (!line) {
+      warn(app, "Les deux aretes doivent etre paralleles et distinctes", "Both edges must be parallel and distinct");
+      return;
+    }
+    doc::Drawing copy = *s.drawing;
+    const std::uint32_t id = doc::add_sheet_annotation(copy.sheets[state.active_sheet], edge->view,
+                                                       doc::annotation_kind::CenterLine{(*line)[0], (*line)[1]});
+    (void)commit_drawing_change(app, std::move(copy), label("Ligne d'axe", "Center line"), false);
+    state.selection.annotation = id;
+    state.selection.view.reset();
   } else if (auto* balloon = std::get_if<dt::Balloon>(&tool)) {
     if (!balloon->target) {
       balloon->target = pick_part_edge(app, p);
@@ -512,6 +536,57 @@ std::optional<ViewCircle> pick_view_circle(const AppState& app, Vec2 p) {
   return best;
 }
 
+std::optional<drawing_tool::StraightEdge> hit_straight_edge(const AppState& app, Vec2 p,
+                                                            std::optional<std::uint32_t> view) {
+  const Shown s = shown(app);
+  if (!s.sheet) return std::nullopt;
+  if (!view) view = hit_view(app, p);
+  if (!view) return std::nullopt;
+  auto map = view_map(app, *s.drawing, *s.sheet, *view);
+  auto request = io::view_projection_setup(*s.sheet, *view, s.drawing->standard == doc::DrawingStandard::Asme);
+  if (!map || !request) return std::nullopt;
+  auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*request)));
+  if (found == app.drawing->projections.end() || !found->second) return std::nullopt;
+  const Vec2 q = sheet_to_view(*map, p);
+  std::optional<drawing_tool::StraightEdge> best;
+  double best_d = 3.0 / map->scale;
+  for (const ProjectedLine& line : found->second->lines) {
+    if (line.points.empty()) continue;
+    const Vec2 a = line.points.front(), b = line.points.back();
+    const Vec2 c = sub(b, a);
+    const double l = length(c);
+    if (l < 1e-9) continue;
+    const bool straight = std::ranges::all_of(line.points, [&](Vec2 point) {
+      const Vec2 v = sub(point, a);
+      return std::abs(v[0] * c[1] - v[1] * c[0]) / l <= l * 1e-6 + 1e-9;
+    });
+    if (!straight) continue;
+    const double d = distance_to_segment(q, a, b);
+    if (d <= best_d && (!best || d < best_d)) best_d = d, best = drawing_tool::StraightEdge{*view, a, b};
+  }
+  return best;
+}
+
+std::optional<std::array<Vec2, 2>> center_line_between(const drawing_tool::StraightEdge& first,
+                                                       const drawing_tool::StraightEdge& second) {
+  const auto unit_of = [](Vec2 from, Vec2 to) {
+    const Vec2 d = sub(to, from);
+    const double l = std::max(length(d), 1e-300);
+    return Vec2{d[0] / l, d[1] / l};
+  };
+  const Vec2 u = unit_of(first.a, first.b), w = unit_of(second.a, second.b);
+  if (std::abs(u[0] * w[1] - u[1] * w[0]) > 0.02) return std::nullopt;
+  const Vec2 n{-u[1], u[0]};
+  const auto dot = [](Vec2 x, Vec2 y) { return x[0] * y[0] + x[1] * y[1]; };
+  const double o1 = dot(n, first.a), o2 = dot(n, second.a);
+  if (std::abs(o1 - o2) < 1e-9) return std::nullopt;
+  const double m = (o1 + o2) / 2;
+  const double along[] = {dot(u, first.a), dot(u, first.b), dot(u, second.a), dot(u, second.b)};
+  const double t0 = *std::ranges::min_element(along), t1 = *std::ranges::max_element(along);
+  return std::array<Vec2, 2>{Vec2{t0 * u[0] + m * n[0], t0 * u[1] + m * n[1]},
+                             Vec2{t1 * u[0] + m * n[0], t1 * u[1] + m * n[1]}};
+}
+
 std::optional<drawing_tool::BalloonTarget> pick_part_edge(const AppState& app, Vec2 p) {
   const Shown s = shown(app);
   auto under = view_under(app, p);
@@ -672,6 +747,7 @@ std::optional<DrawingTool> tool_for_placement(const PlacementMode& mode) {
   if (const auto* m = std::get_if<pm::Break>(&mode)) return dt::Break{m->view, std::nullopt};
   if (std::holds_alternative<pm::Dimension>(mode)) return dt::Dimension{};
   if (std::holds_alternative<pm::CenterMark>(mode)) return dt::CenterMark{};
+  if (std::holds_alternative<pm::CenterLine>(mode)) return dt::CenterLine{};
   if (std::holds_alternative<pm::Balloon>(mode)) return dt::Balloon{};
   return std::nullopt;
 }
@@ -690,6 +766,7 @@ PlacementMode placement_of(const DrawingTool& tool) {
         else if constexpr (std::is_same_v<T, dt::Detail>) return pm::Detail{t.parent, t.center, t.radius};
         else if constexpr (std::is_same_v<T, dt::Break>) return pm::Break{t.view, std::nullopt};
         else if constexpr (std::is_same_v<T, dt::CenterMark>) return pm::CenterMark{};
+        else if constexpr (std::is_same_v<T, dt::CenterLine>) return pm::CenterLine{};
         else if constexpr (std::is_same_v<T, dt::Balloon>) return pm::Balloon{};
         else return pm::Dimension{};
       },
@@ -800,6 +877,13 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
       if (auto map = view_map(app, *s.drawing, *s.sheet, circle->view))
         out.items.emplace_back(shape::Circle{view_to_sheet(*map, circle->centre), circle->radius * map->scale,
                                              Stroke::Heavy, Ink::Accent, false});
+  } else if (const auto* centre_line = std::get_if<dt::CenterLine>(&tool)) {
+    std::optional<std::uint32_t> in_view;
+    if (centre_line->first) in_view = centre_line->first->view;
+    for (const auto& edge : {centre_line->first, hit_straight_edge(app, q, in_view)})
+      if (edge)
+        if (auto map = view_map(app, *s.drawing, *s.sheet, edge->view))
+          out.line({view_to_sheet(*map, edge->a), view_to_sheet(*map, edge->b)}, Stroke::Heavy, Ink::Accent);
   } else if (const auto* balloon = std::get_if<dt::Balloon>(&tool)) {
     if (balloon->target) {
       if (auto map = view_map(app, *s.drawing, *s.sheet, balloon->target->view)) {
@@ -878,6 +962,10 @@ std::optional<std::string> drawing_status_prompt(const AppState& app) {
         else if constexpr (std::is_same_v<T, dt::CenterMark>)
           return label("Repere de centre : cliquez un cercle d'une vue (Echap pour terminer)",
                        "Center mark: click a circle in a view (Esc to finish)");
+        else if constexpr (std::is_same_v<T, dt::CenterLine>)
+          return t.first ? label("Cliquez l'arete parallele de la meme vue", "Click the parallel edge in the same view")
+                         : label("Ligne d'axe : cliquez une premiere arete droite (Echap pour terminer)",
+                                 "Center line: click a first straight edge (Esc to finish)");
         else if constexpr (std::is_same_v<T, dt::Balloon>)
           return t.target ? label("Cliquez pour placer la bulle", "Click to place the balloon")
                           : label("Bulle : cliquez une arete de la piece dans une vue (Echap pour terminer)",

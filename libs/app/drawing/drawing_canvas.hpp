@@ -93,6 +93,14 @@ std::optional<ViewCircle> pick_view_circle(const AppState& app, Vec2 p);
 // The projected edge within 3 mm of the sheet point in the topmost view holding it, with the drawn part.
 std::optional<drawing_tool::BalloonTarget> pick_part_edge(const AppState& app, Vec2 p);
 
+// The straight projected line nearest the sheet point within 3 mm on the paper, in the topmost view
+// holding it, or in `view` alone when given.
+std::optional<drawing_tool::StraightEdge> hit_straight_edge(const AppState& app, Vec2 p,
+                                                            std::optional<std::uint32_t> view = std::nullopt);
+// Midway between two parallel, distinct edges across the union of their extents; none otherwise.
+std::optional<std::array<Vec2, 2>> center_line_between(const drawing_tool::StraightEdge& first,
+                                                       const drawing_tool::StraightEdge& second);
+
 // Escape: no tool, no picks.
 void end_drawing_tool(DrawingUiState& state);
 

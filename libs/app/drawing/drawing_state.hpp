@@ -125,6 +125,16 @@ struct Dimension {
 struct CenterMark {
   bool operator==(const CenterMark&) const = default;
 };
+// A straight projected edge: its view and its two ends in view coordinates.
+struct StraightEdge {
+  std::uint32_t view = 0;
+  Vec2 a{}, b{};
+  bool operator==(const StraightEdge&) const = default;
+};
+struct CenterLine {
+  std::optional<StraightEdge> first;
+  bool operator==(const CenterLine&) const = default;
+};
 // The edge a balloon points at: its view, the point in view coordinates, the part's index.
 struct BalloonTarget {
   std::uint32_t view = 0;
@@ -140,7 +150,7 @@ struct Balloon {
 using DrawingTool =
     std::variant<drawing_tool::Base, drawing_tool::Projected, drawing_tool::SectionLine, drawing_tool::Section,
                  drawing_tool::DetailCenter, drawing_tool::DetailRadius, drawing_tool::Detail, drawing_tool::Break,
-                 drawing_tool::Dimension, drawing_tool::CenterMark, drawing_tool::Balloon>;
+                 drawing_tool::Dimension, drawing_tool::CenterMark, drawing_tool::CenterLine, drawing_tool::Balloon>;
 
 enum class SheetElementKind : std::uint8_t { Dimension = 0, Annotation = 1, PartsList = 2, View = 3 };
 struct SheetElement {

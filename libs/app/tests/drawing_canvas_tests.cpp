@@ -289,7 +289,7 @@ TEST(DrawingCanvas, RibbonCommandsStartAndEndTools) {
   ASSERT_TRUE(run_drawing_command(c.app, dc::AddSheet{}));
   EXPECT_EQ(c.app.document->drawings[0].sheets.size(), 2u);
   // The marking tools are not the canvas's yet.
-  EXPECT_FALSE(run_drawing_command(c.app, dc::Place{placement_mode::CenterLine{}}));
+  EXPECT_FALSE(run_drawing_command(c.app, dc::Place{placement_mode::Note{}}));
 }
 
 TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {
@@ -507,6 +507,20 @@ TEST(DrawingMarks, CenterMarkOnACircleAndABalloonOnAnEdge) {
   click(ids[0], {60, 60});
   EXPECT_EQ(app.status.current->text, "No circle under the cursor");
 
+  // The front view's two vertical sides: a centre line midway, along the axis.
+  app.drawing->tool = drawing_tool::CenterLine{};
+  EXPECT_EQ(drawing_status_prompt(app), "Center line: click a first straight edge (Esc to finish)");
+  click(ids[0], {-10, 1});
+  EXPECT_EQ(drawing_status_prompt(app), "Click the parallel edge in the same view");
+  click(ids[0], {10, -1});
+  const auto& line_mark = app.document->drawings[0].sheets[0].annotations.back();
+  ASSERT_TRUE(std::holds_alternative<doc::annotation_kind::CenterLine>(line_mark.kind));
+  const auto& axis = std::get<doc::annotation_kind::CenterLine>(line_mark.kind);
+  auto front_map = view_map(app, app.document->drawings[0], app.document->drawings[0].sheets[0], ids[0]);
+  EXPECT_NEAR(axis.from[0], front_map->anchor[0], 1e-6);
+  EXPECT_NEAR(std::abs(axis.to[1] - axis.from[1]), 20.0, 1e-6);
+  EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Center line");
+
   app.drawing->tool = drawing_tool::Balloon{};
   EXPECT_EQ(drawing_status_prompt(app), "Balloon: click an edge of the part in a view (Esc to finish)");
   click(ids[0], {-10, 0});
@@ -520,6 +534,19 @@ TEST(DrawingMarks, CenterMarkOnACircleAndABalloonOnAnEdge) {
   EXPECT_FALSE(std::get<drawing_tool::Balloon>(*app.drawing->tool).target) << "ready for the next balloon";
   EXPECT_EQ(doc::history_step_label(app.journal->done.back()), "Balloon");
   reset_drawing_state(app);
+}
+
+TEST(DrawingMarks, CenterLineBetweenParallelEdges) {
+  const auto edge = [](Vec2 a, Vec2 b) { return drawing_tool::StraightEdge{1, a, b}; };
+  auto line = center_line_between(edge({0, 0}, {20, 0}), edge({5, 10}, {30, 10}));
+  ASSERT_TRUE(line);
+  EXPECT_NEAR((*line)[0][0], 0, 1e-9);
+  EXPECT_NEAR((*line)[1][0], 30, 1e-9);
+  EXPECT_NEAR((*line)[0][1], 5, 1e-9);
+  EXPECT_NEAR((*line)[1][1], 5, 1e-9);
+  EXPECT_FALSE(center_line_between(edge({0, 0}, {20, 0}), edge({30, 0}, {40, 0}))) << "on one line";
+  EXPECT_FALSE(center_line_between(edge({0, 0}, {20, 0}), edge({0, 5}, {20, 6}))) << "about 3 degrees apart";
+  EXPECT_TRUE(center_line_between(edge({0, 0}, {20, 0}), edge({20, 5}, {0, 5.2}))) << "within 0.02, either way round";
 }
 
 // A job superseded after its first view sends nothing, but that view serves the next job of the same
