@@ -8,6 +8,16 @@
 namespace vx::window_tests {
 namespace {
 
+// The texts the scenario reads and clicks, in one interface language.
+struct Texts {
+  const char* language;
+  std::string header, header_word, line, fix, hv, dimension, trim, width, height, constrained;
+};
+const Texts kFrench{"fr", "Esquisse \xC2\xB7 Plan XY", "Esquisse", "Ligne", "Fixer", "Horizontale / verticale", "Cote",
+                    "Decouper", "L50,0", "L30,0", "Esquisse entierement contrainte (DDL 0)"};
+const Texts kEnglish{"en", "Sketch \xC2\xB7 XY plane", "Sketch", "Line", "Fix", "Horizontal / vertical", "Dimension",
+                     "Trim", "L50.0", "L30.0", "Fully constrained (DOF 0)"};
+
 class SketchWindow : public WindowTest {
  protected:
   // The view's mapping from the registry: origin pixel and pixels per unit.
@@ -70,6 +80,16 @@ class SketchWindow : public WindowTest {
     ASSERT_TRUE(xdotool(server_->display, {"keyup", "ctrl"}));
   }
   void settle() { std::this_thread::sleep_for(300ms); }
+  void scenario(const Texts& t);
+  // Clicks the ribbon tool and waits until the header names it as the active tool.
+  void choose(const std::string& tool) {
+    const auto button = starting("ribbon-tool", tool);
+    ASSERT_TRUE(button) << tool;
+    click(*button);
+    for (int i = 0; i < 100 && !widget("sketch-header", tool); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(widget("sketch-header", tool)) << tool << " is not the active tool";
+    settle();
+  }
   // Types into the value field once it has the keyboard.
   void type_value(const std::string& text) {
     const auto field = wait_widget("text-field", "sketch-dimension-edit");
@@ -86,8 +106,9 @@ class SketchWindow : public WindowTest {
   }
 };
 
-TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
+void SketchWindow::scenario(const Texts& t) {
   start();
+  ASSERT_TRUE(call("set_preferences", {{"language", t.language}}));
   ASSERT_TRUE(call("set_parameter", {{"name", "w"}, {"expression", "50"}}));
   const auto made = call("create_sketch", {{"plane", "XY"}});
   ASSERT_TRUE(made) << made.error();
@@ -108,17 +129,17 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
   // A double click as a hand makes it; the editor opened for the user when the tree misses it.
   ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "80", "1"}));
   std::this_thread::sleep_for(600ms);
-  if (!widget("sketch-header", "Esquisse \xC2\xB7 Plan XY")) {
+  if (!widget("sketch-header", t.header)) {
     const auto opened = call("open_workshop", {{"feature", "f" + feature}});
     ASSERT_TRUE(opened) << opened.error();
   }
-  const auto header = starting("sketch-header", "Esquisse");
+  const auto header = starting("sketch-header", t.header_word);
   if (!header) {
     std::string seen;
     for (const Widget& w : widgets()) seen += w.role + ":" + w.label + " | ";
     FAIL() << "the sketch did not open: " << call("get_ui_state", Json::object())->dump() << seen;
   }
-  EXPECT_EQ(header->label, "Esquisse \xC2\xB7 Plan XY");
+  EXPECT_EQ(header->label, t.header);
   const auto opened = mapping();
   ASSERT_TRUE(opened);
   // The wheel zooms out about the origin, which stays under the pointer.
@@ -137,10 +158,7 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
   EXPECT_NEAR(m->oy, opened->oy, 1.5f);
 
   // Four clicks off the axes, and a Ctrl-click on the first corner closes the rectangle.
-  const auto line_tool = starting("ribbon-tool", "Ligne");
-  ASSERT_TRUE(line_tool);
-  click(*line_tool);
-  settle();
+  choose(t.line);
   const std::pair<double, double> corners[] = {{-40, -50}, {-10, -50}, {-10, -30}, {-40, -30}};
   for (const auto& [u, v] : corners) {
     click_at(m->at(u, v));
@@ -159,13 +177,13 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
   // The first corner fixed, the Ctrl side made vertical.
   click_at(m->at(-40, -50));
   settle();
-  const auto fix = starting("ribbon-glyph", "Fixer");
+  const auto fix = starting("ribbon-glyph", t.fix);
   ASSERT_TRUE(fix);
   click(*fix);
   settle();
   click_at(m->at(-40, -40));
   settle();
-  const auto hv = starting("ribbon-glyph", "Horizontale / verticale");
+  const auto hv = starting("ribbon-glyph", t.hv);
   ASSERT_TRUE(hv);
   click(*hv);
   bool chip = false;
@@ -177,10 +195,7 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
   EXPECT_TRUE(chip) << "no V chip";
 
   // Two dimensions typed in: the bottom side bound to w, the right side 30.
-  const auto dimension = starting("ribbon-tool", "Cote");
-  ASSERT_TRUE(dimension);
-  click(*dimension);
-  settle();
+  choose(t.dimension);
   click_at(m->at(-25, -50));
   settle();
   click_at(m->at(-25, -60));
@@ -189,9 +204,9 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
   settle();
   click_at(m->at(25, -40));
   type_value("30");
-  EXPECT_EQ(wait_status("Esquisse entierement contrainte (DDL 0)"), "Esquisse entierement contrainte (DDL 0)");
-  EXPECT_TRUE(wait_widget("sketch-dimension", "L50,0"));
-  EXPECT_TRUE(wait_widget("sketch-dimension", "L30,0"));
+  EXPECT_EQ(wait_status(t.constrained), t.constrained);
+  EXPECT_TRUE(wait_widget("sketch-dimension", t.width));
+  EXPECT_TRUE(wait_widget("sketch-dimension", t.height));
 
   // A side in the success colour.
   const auto fresh = mapping();
@@ -220,8 +235,7 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
 
   // A stray segment across the top side, its outer half trimmed, the rest deleted. The view may have
   // changed size meanwhile: each step reads the mapping again.
-  click(*starting("ribbon-tool", "Ligne"));
-  settle();
+  choose(t.line);
   auto now = mapping();
   click_at(now->at(-20, -30));
   settle();
@@ -229,10 +243,7 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
   settle();
   key("Escape");
   EXPECT_EQ(wait_count("sketch-line", 5), 5);
-  const auto trim = starting("ribbon-tool", "Decouper");
-  ASSERT_TRUE(trim);
-  click(*trim);
-  settle();
+  choose(t.trim);
   now = mapping();
   click_at(now->at(-20, -15));  // clear of both ends (a point within 14 px takes the click)
   settle();
@@ -248,7 +259,7 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
   settle();
   key("ctrl+z");
   EXPECT_EQ(wait_count("sketch-line", 4), 4);
-  EXPECT_EQ(wait_status("Esquisse entierement contrainte (DDL 0)"), "Esquisse entierement contrainte (DDL 0)");
+  EXPECT_EQ(wait_status(t.constrained), t.constrained);
   if (HasFailure()) {
     const auto lines = log_lines();
     for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i) std::cerr << lines[i] << "\n";
@@ -273,6 +284,9 @@ TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) {
   EXPECT_NE(text.find("Length"), std::string::npos) << text;
   EXPECT_EQ(close(), 0);
 }
+
+TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinished) { scenario(kFrench); }
+TEST_F(SketchWindow, ARectangleDrawnDimensionedAndFinishedInEnglish) { scenario(kEnglish); }
 
 }  // namespace
 }  // namespace vx::window_tests
