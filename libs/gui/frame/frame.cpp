@@ -37,6 +37,7 @@
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/command_bar.hpp"
+#include "gui/chrome/interface_toggles.hpp"
 #include "gui/chrome/job_panel.hpp"
 #include "gui/chrome/log_panel.hpp"
 #include "gui/chrome/timeline_bar.hpp"
@@ -226,6 +227,7 @@ void settings_buttons(app::AppState& app, Ui& bar) {
                         if (const auto scale = kit::size_buttons(menu, app.ribbon_scale))
                           (void)app::set_ribbon_scale(app, *scale);
                       });
+  chrome::interface_toggles(right, app);
   bar.take(right);
 }
 

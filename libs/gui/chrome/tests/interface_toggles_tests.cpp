@@ -1,0 +1,50 @@
+#include "gui/chrome/interface_toggles.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/records/settings_records.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::chrome {
+namespace {
+
+using pennox::Ui;
+
+TEST(InterfaceToggles, ThePanelsHideApartAndTheTabletHidesBoth) {
+  pennox::Harness h{{800.0f, 60.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  const auto draw = [&](int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui right = root.child(root.max_rect(), pennox::Layout::rtl());
+      interface_toggles(right, app);
+    });
+  };
+  const auto press = [&](std::string_view icon) {
+    const auto* b = h.widget("toggle", icon);
+    ASSERT_TRUE(b) << icon;
+    h.click(b->rect.center());
+    draw(3);
+  };
+  draw(2);
+  // Right to left: tablet, inspector, browser.
+  EXPECT_GT(h.widget("toggle", "t-tablet")->rect.x0, h.widget("toggle", "panel-right")->rect.x0);
+  EXPECT_GT(h.widget("toggle", "panel-right")->rect.x0, h.widget("toggle", "panel-left")->rect.x0);
+  EXPECT_TRUE(h.widget("toggle", "panel-left")->selected);
+  press("panel-left");
+  EXPECT_FALSE(app.browser_visible);
+  EXPECT_TRUE(app.right_pane_visible);
+  EXPECT_FALSE(h.widget("toggle", "panel-left")->selected);
+  press("panel-left");
+  press("t-tablet");
+  EXPECT_TRUE(app.touch_layouts);
+  EXPECT_FALSE(app.browser_visible);
+  EXPECT_FALSE(app.right_pane_visible);
+}
+
+}  // namespace
+}  // namespace vx::gui::chrome
