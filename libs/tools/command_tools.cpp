@@ -9,6 +9,7 @@
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_commands.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/documents/links.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/state/form_state.hpp"
@@ -181,11 +182,10 @@ ToolResult run_command_tool(app::AppState& app, const Json& args) {
   app::wait_for_rebuild(app);
   app::wait_assembly_jobs(app);
   // A command that made a feature and selected it without opening its dialog leaves it open, as a click.
-  if (app.selected_feature && !among(before, *app.selected_feature) && !app.edited_feature &&
+  if (app.selected_feature && !among(before, *app.selected_feature) && !app::dialog_feature(app) &&
       app.edit_mode == app::EditMode::Part && doc::find_feature(active_part_of(app), *app.selected_feature)) {
-    app.edited_feature = app.selected_feature;
-    app.edited_feature_is_new = true;
-    app.edited_feature_journal = steps;
+    app::note_feature_added(app, *app.selected_feature, steps);
+    (void)app::open_feature_dialog(app, *app.selected_feature);
   }
   Json r = feature_status_report(app, std::nullopt);
   r["command"] = entry->command;
@@ -195,8 +195,8 @@ ToolResult run_command_tool(app::AppState& app, const Json& args) {
     if (!among(before, f.id)) created.push_back(created_feature_json(f));
   r["created"] = std::move(created);
   Json dialog = nullptr;
-  if (app.edited_feature)
-    if (const doc::Feature* f = doc::find_feature(active_part_of(app), *app.edited_feature)) {
+  if (const auto open = app::dialog_feature(app))
+    if (const doc::Feature* f = doc::find_feature(active_part_of(app), *open)) {
       dialog = Json::object();
       dialog["id"] = record::num_u(f->id.value);
       dialog["name"] = f->name;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dialogs/dialog_session.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
@@ -109,7 +110,7 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   r["workspace"] = std::string(workspace_name(app));
   r["busy"] = app.part_state->running();
   r["editing"] = feature_ref_value(app, app.editing_feature);
-  r["dialog"] = feature_ref_value(app, app.edited_feature);
+  r["dialog"] = feature_ref_value(app, app::dialog_feature(app));
   r["selected_feature"] = feature_ref_value(app, app.selected_feature);
   r["selection"] = selection_json(app);
   r["component"] = Json();

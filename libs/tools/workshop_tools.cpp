@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/status.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/log/operation_log.hpp"
@@ -22,52 +23,20 @@ bool json_true(const Json& args, std::string_view key) {
   return v && v->is_boolean() && v->get<bool>();
 }
 
-// A feature without an evaluated outcome, or whose evaluation failed, made nothing.
-bool creates_no_geometry(const app::AppState& app, doc::FeatureId id) {
-  if (!app.evaluation) return true;
-  const auto& statuses = app.evaluation->statuses;
-  auto it = std::find_if(statuses.begin(), statuses.end(), [&](const auto& s) { return s.first == id; });
-  return it == statuses.end() || std::holds_alternative<features::feature_status::Failed>(it->second);
-}
-
-// Closes the dialog keeping its work, except a feature it added that makes no geometry: the journal goes
-// back to where it stood when the dialog opened.
-void drop_empty_new_feature(app::AppState& app) {
-  const doc::FeatureId id = *app.edited_feature;
-  const bool added = std::exchange(app.edited_feature_is_new, false);
-  app.edited_feature.reset();
-  if (!added) return;
-  app::wait_for_rebuild(app);
-  const doc::Feature* f = doc::find_feature(active_part_of(app), id);
-  if (!f || !creates_no_geometry(app, id)) return;
-  const std::string name = f->name;
-  if (doc::rewind_history(*app.journal, *app.document, app.edited_feature_journal)) {
-    app::log_operation(
-        i18n::ui("Fonction", "Feature"),
-        name + std::string(i18n::ui(" retiree : elle ne cree aucune geometrie", " removed: it creates no geometry")));
-    app::request_rebuild(app);
-  }
-}
-
 }  // namespace
 
 ToolResult close_dialog_tool(app::AppState& app, const Json& args) {
-  if (!app.edited_feature)
-    return Fail(std::string(i18n::ui("aucune fenetre de fonction ouverte", "no feature dialog open")));
-  const doc::FeatureId id = *app.edited_feature;
+  const std::optional<doc::FeatureId> open = app::dialog_feature(app);
+  if (!open) return Fail(std::string(i18n::ui("aucune fenetre de fonction ouverte", "no feature dialog open")));
   const bool cancel = json_true(args, "cancel");
+  // The judgement of a new feature and the report both read the result covering the last edit.
+  app::wait_for_rebuild(app);
   bool discarded = false;
-  if (cancel) {
-    app.edited_feature_is_new = false;
-    app.edited_feature.reset();
-    discarded = doc::rewind_history(*app.journal, *app.document, app.edited_feature_journal);
-    if (discarded) app::request_rebuild(app);
-  } else {
-    drop_empty_new_feature(app);
-  }
-  app.selected_feature.reset();
-  const bool kept = !cancel && doc::find_feature(active_part_of(app), id);
-  Json report = feature_status_report(app, kept ? std::optional(id) : std::nullopt);
+  if (cancel) discarded = app::cancel_dialog(app);
+  else app::confirm_dialog(app);
+  app::wait_for_rebuild(app);
+  const bool kept = !cancel && doc::find_feature(active_part_of(app), *open);
+  Json report = feature_status_report(app, kept ? open : std::nullopt);
   // Shown once the rebuild has said its own word, so that the status line ends on it.
   if (discarded)
     app::set_status(app.status, i18n::ui("Modifications abandonnees", "Changes discarded"), app::StatusKind::Neutral);

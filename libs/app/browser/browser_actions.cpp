@@ -8,7 +8,7 @@
 #include "app/commands/creation.hpp"
 #include "app/commands/new_sketch.hpp"
 #include "app/documents/open_documents.hpp"
-#include "app/edit/dialog_picks.hpp"
+#include "app/dialogs/dialog_picks.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/base/status.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/surface_from_selection.hpp"
@@ -63,9 +64,8 @@ std::optional<doc::FeatureId> insert_feature_with_dialog(AppState& app, doc::Fea
   const doc::FeatureId id{highest_id(*active_part_record(app))};
   app.selected_feature = id;
   app.body_selected = false;
-  app.edited_feature = id;
-  app.edited_feature_is_new = true;
-  app.edited_feature_journal = before;
+  note_feature_added(app, id, before);
+  (void)open_feature_dialog(app, id);
   return id;
 }
 

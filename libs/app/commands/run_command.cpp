@@ -29,6 +29,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_transforms.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/state/form_state.hpp"
 #include "app/state/render_state.hpp"
 #include "app/view/section_view.hpp"
@@ -61,12 +62,17 @@ const doc::Part* active_part_of(const AppState& app) {
   return i < app.document->parts.size() ? &app.document->parts[i] : nullptr;
 }
 
-// A new feature of the active part under the next free name of its kind.
+// A new feature of the active part under the next free name of its kind, selected with its dialog open.
 bool add_feature(AppState& app, doc::FeatureKind kind) {
-  const doc::Part* part = active_part_of(app);
-  if (part == nullptr) return insert_feature(app, doc::Feature{{}, {}, false, std::move(kind), std::nullopt});
-  std::string name = doc::unique_feature_name(*part, doc::default_feature_name(kind));
-  return insert_feature(app, doc::Feature{{}, std::move(name), false, std::move(kind), std::nullopt});
+  if (active_part_of(app) == nullptr)
+    return insert_feature(app, doc::Feature{{}, {}, false, std::move(kind), std::nullopt});
+  return insert_feature_with_dialog(app, std::move(kind)).has_value();
+}
+
+void take_view_selection(AppState& app) {
+  app.viewport.selection.picks.clear();
+  app.saved_selection.clear();
+  if (app.dialog->feature) app.dialog->baseline = PickBaseline{*app.dialog->feature, {}};
 }
 
 bool has_sketch(const doc::Part* part) {
@@ -222,14 +228,16 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           doc::FinishFeature f;
                           f.edges = selected_edge_refs(app);
                           f.value = 1.0;
-                          add_feature(app, doc::feature_kind::Fillet{std::move(f)});
+                          // The edges taken, the next clicks add to them or take them out again.
+                          if (add_feature(app, doc::feature_kind::Fillet{std::move(f)})) take_view_selection(app);
                           return {};
                         },
                         [&](const ac::Chamfer&) -> Result {
                           doc::FinishFeature f;
                           f.edges = selected_edge_refs(app);
                           f.value = 1.0;
-                          add_feature(app, doc::feature_kind::Chamfer{std::move(f)});
+                          // The edges taken, the next clicks add to them or take them out again.
+                          if (add_feature(app, doc::feature_kind::Chamfer{std::move(f)})) take_view_selection(app);
                           return {};
                         },
                         [&](const ac::Shell&) -> Result {

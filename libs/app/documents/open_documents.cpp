@@ -11,6 +11,7 @@
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/view/view_state.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
@@ -80,6 +81,11 @@ bool document_modified(const OpenDocument& d) { return doc::unsaved_since(d.jour
 void mark_document_saved(AppState& app) {
   app.saved_revision = app.journal->revision;
   doc::mark_saved(*app.journal);
+  // What is saved stays: a discard of the open dialog goes back no further than the save.
+  if (DialogSession& d = *app.dialog; d.feature && d.mark < app.journal->done.size()) {
+    d.mark = app.journal->done.size();
+    d.is_new = false;
+  }
 }
 
 bool document_in_use(const AppState& app) {
@@ -312,7 +318,7 @@ std::string context_title(const AppState& app) {
       label = i18n::ui("Assemblage", "Assembly");
       break;
     case EditMode::Form:
-      name = feature_name(app.edited_feature);
+      name = feature_name(app.editing_feature);
       label = i18n::ui("Forme", "Form");
       break;
     case EditMode::Drawing:
@@ -321,7 +327,7 @@ std::string context_title(const AppState& app) {
       break;
     case EditMode::Sketch:
     case EditMode::Sketch3d:
-      name = feature_name(app.edited_feature);
+      name = feature_name(app.editing_feature);
       label = i18n::ui("Esquisse", "Sketch");
       break;
   }

@@ -112,9 +112,9 @@ SessionFile current_session(const AppState& app, bool clean) {
   }
   for (SessionDocument& d : reopen_entries(std::span(parked).subspan(before))) s.documents.push_back(std::move(d));
   ViewState& v = s.view;
-  if (editing && app.edited_feature) {
-    if (app.edit_mode == EditMode::Form) v.workshop = workshop::Form{*app.edited_feature};
-    else v.workshop = workshop::Sketch{*app.edited_feature};
+  if (editing && app.editing_feature) {
+    if (app.edit_mode == EditMode::Form) v.workshop = workshop::Form{*app.editing_feature};
+    else v.workshop = workshop::Sketch{*app.editing_feature};
   }
   if (app.rollback_marker.active) v.marker = app.rollback_marker.position;
   v.selected = app.selected_feature;

@@ -6,6 +6,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/state/form_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -169,6 +170,11 @@ void undo_redo(AppState& app, bool redo) {
   auto label = redo ? doc::redo_history_step(*app.journal, *app.document)
                     : doc::undo_history_step(*app.journal, *app.document);
   if (!label) return;
+  // Undone below the open dialog's mark: a discard must not keep what is done from here on.
+  if (DialogSession& d = *app.dialog; d.feature && app.journal->done.size() < d.mark) {
+    d.mark = app.journal->done.size();
+    d.is_new = false;
+  }
   request_rebuild(app);
   set_status_owned(app.status,
                    fmt::format("{} : {}", redo ? i18n::ui("Retabli", "Redone") : i18n::ui("Annule", "Undone"), *label),

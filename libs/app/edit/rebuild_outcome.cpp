@@ -13,6 +13,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/jobs/document_job_slot.hpp"
 #include "app/log/operation_log.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/selection_restore.hpp"
 #include "features/topology.hpp"
@@ -141,8 +142,8 @@ doc::BooleanOp* body_operation(doc::Feature& f) {
 // A newly added feature that cannot join the bodies before it becomes a new body once; if it fails as a
 // new body too, it goes back to joining, and stays so.
 void switch_join_to_new_body(AppState& app) {
-  if (app.part_state->rebuild_again || !app.edited_feature_is_new || !app.edited_feature || !app.evaluation) return;
-  const doc::FeatureId id = *app.edited_feature;
+  if (app.part_state->rebuild_again || !app.dialog->is_new || !app.dialog->feature || !app.evaluation) return;
+  const doc::FeatureId id = *app.dialog->feature;
   const features::PartEvaluation& evaluation = *app.evaluation;
   const auto status = std::find_if(evaluation.statuses.begin(), evaluation.statuses.end(),
                                    [&](const auto& entry) { return entry.first == id; });

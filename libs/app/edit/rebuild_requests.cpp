@@ -10,6 +10,7 @@
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/rebuild_outcome.hpp"
 #include "app/log/operation_log.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/resolve.hpp"
 #include "expr/parameters.hpp"
@@ -24,10 +25,10 @@ const doc::Part& active_document_part(const AppState& app) { return app.document
 
 // The feature open in its dialog and selected, in the part mode: the one whose rebuild may differ.
 const doc::Feature* feature_in_dialog(const AppState& app) {
-  if (!app.edited_feature || app.selected_feature != app.edited_feature || app.edit_mode != EditMode::Part)
+  if (!app.dialog->feature || app.selected_feature != app.dialog->feature || app.edit_mode != EditMode::Part)
     return nullptr;
   if (active_part(app) >= app.document->parts.size()) return nullptr;
-  return doc::find_feature(active_document_part(app), *app.edited_feature);
+  return doc::find_feature(active_document_part(app), *app.dialog->feature);
 }
 
 bool is_cut(const doc::Feature* f) {

@@ -16,6 +16,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/workspace_tools.hpp"
 #include "features/evaluate.hpp"
@@ -50,7 +51,7 @@ bool nothing_selected(const AppState& app) {
 }
 
 void delete_faces(AppState& app) {
-  if (app.edit_mode != EditMode::Part || app.edited_feature || app.editing_feature) return;
+  if (app.edit_mode != EditMode::Part || app.dialog->feature || app.editing_feature) return;
   if (picked_face_refs(app).empty()) return;
   start_surface_feature(app, doc::SurfaceTool::Remove);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
@@ -162,11 +163,11 @@ AxisSegment axis_segment(const AppState& app, const Vec3d& origin, const Vec3d& 
 
 ShapeList cut_preview_shapes(const AppState& app, Rgba danger) {
   ShapeList shapes;
-  if (!app.edited_feature || app.selected_feature != app.edited_feature || app.edit_mode != EditMode::Part)
+  if (!app.dialog->feature || app.selected_feature != app.dialog->feature || app.edit_mode != EditMode::Part)
     return shapes;
   const doc::Part* part = active_part_record(app);
-  if (!part || !is_cut(doc::find_feature(*part, *app.edited_feature))) return shapes;
-  if (app.cut_preview.feature != app.edited_feature->value || !app.cut_preview.geometry) return shapes;
+  if (!part || !is_cut(doc::find_feature(*part, *app.dialog->feature))) return shapes;
+  if (app.cut_preview.feature != app.dialog->feature->value || !app.cut_preview.geometry) return shapes;
   const tessellate::DisplayMesh& mesh = *app.cut_preview.geometry;
 
   // Column-major view-projection, as the GPU takes it; y grows downwards on the screen.

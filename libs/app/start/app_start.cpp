@@ -22,6 +22,7 @@
 #include "app/simulation/simulation_state.hpp"
 #include "app/view/view_state.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/state/form_state.hpp"
 #include "app/state/open_document.hpp"
 #include "app/state/render_state.hpp"

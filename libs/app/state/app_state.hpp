@@ -64,6 +64,7 @@ struct AssemblyState;
 struct BrowserState;
 struct DocumentViewState;
 struct DrawingUiState;
+struct DialogSession;
 struct FormEditState;
 struct RebuildState;
 struct DisplayRefiner;
@@ -171,10 +172,7 @@ struct AppState {
   std::optional<doc::FeatureId> selected_feature;
   std::optional<doc::BodyId> selected_body;
   bool body_selected = false;
-  std::optional<doc::FeatureId> edited_feature;
-  bool edited_feature_is_new = false;
-  // The journal's done steps when that dialog opened.
-  std::size_t edited_feature_journal = 0;
+  Box<DialogSession> dialog;  // the open feature dialog: its feature, undo mark and pick baseline
   RollbackMarker rollback_marker;
   std::optional<RollbackMarker> saved_rollback_marker;  // put back when the sketch editors close
   std::optional<double> replay_next_step;               // a timeline replay's next step, on the input clock

@@ -9,6 +9,7 @@
 #include "app/log/operation_log.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/start/app_start.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -290,8 +291,8 @@ TEST(AutoJoinSwitch, ANewFeatureThatFailsToJoinTriesANewBodyOnceThenGoesBack) {
   clear_operation_log();
   ASSERT_TRUE(insert_feature(app, sketch_feature(3, rectangle(50, 0, 10, 10))));
   doc::Feature flat = extrude_feature(4, extrusion(3, 0));  // no depth: fails whatever its operation
-  app.edited_feature = doc::FeatureId{4};
-  app.edited_feature_is_new = true;
+  app.dialog->feature = doc::FeatureId{4};
+  app.dialog->is_new = true;
   app.selected_feature = doc::FeatureId{4};
   ASSERT_TRUE(insert_feature(app, flat));
   wait_for_rebuild(app);

@@ -5,6 +5,7 @@
 #include "app/edit/stamp.hpp"
 #include "app/selection/selection.hpp"
 #include "app/start/app_start.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/state/open_document.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
@@ -134,7 +135,7 @@ TEST(CutPreview, TheOpenCutIsPaintedInTheDangerColourAndNothingElseIs) {
   app.viewport.view_projection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1};
   const Rgba danger{200, 100, 50, 255};
   EXPECT_TRUE(cut_preview_shapes(app, danger).meshes.empty());  // no dialog open
-  app.edited_feature = doc::FeatureId{4};
+  app.dialog->feature = doc::FeatureId{4};
   app.selected_feature = doc::FeatureId{4};
   const ShapeList shapes = cut_preview_shapes(app, danger);
   ASSERT_EQ(shapes.meshes.size(), 1u);
@@ -146,7 +147,7 @@ TEST(CutPreview, TheOpenCutIsPaintedInTheDangerColourAndNothingElseIs) {
   EXPECT_EQ(shapes.lines[0].width, 1.5f);
   EXPECT_EQ(shapes.lines[0].color, danger);
 
-  app.edited_feature = doc::FeatureId{2};  // a Union extrusion
+  app.dialog->feature = doc::FeatureId{2};  // a Union extrusion
   app.selected_feature = doc::FeatureId{2};
   EXPECT_TRUE(cut_preview_shapes(app, danger).meshes.empty());
 }

@@ -23,6 +23,7 @@
 #include "app/frame/window_rules.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/start/app_start.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/state/open_document.hpp"
 #include "app/web/update_state.hpp"
 #include "doc-model/document/journal.hpp"
@@ -545,7 +546,7 @@ TEST(FrameShortcuts, DeleteWithoutFacesDoesNothing) {
   Pressed del{{{keys::kDelete, 0}}};
   run_shortcuts(app, del.input());
   EXPECT_EQ(app.journal->revision, revision);
-  EXPECT_FALSE(app.edited_feature);
+  EXPECT_FALSE(app.dialog->feature);
 }
 
 TEST(FrameTabs, NewAssemblyIsOneStepAndNewDrawingIsNotAvailable) {

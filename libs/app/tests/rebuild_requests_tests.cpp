@@ -5,6 +5,7 @@
 #include "app/edit/edits.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/start/app_start.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -34,7 +35,7 @@ doc::Part combined_blocks() {
 }
 
 void open_dialog(AppState& app, std::uint32_t id) {
-  app.edited_feature = doc::FeatureId{id};
+  app.dialog->feature = doc::FeatureId{id};
   app.selected_feature = doc::FeatureId{id};
 }
 
@@ -65,7 +66,7 @@ TEST(RebuildRequests, AnOpenCombineStopsTheRebuildBeforeItAndClosingItBringsTheH
   poll_rebuild(app);  // nothing more while the situation stays
   EXPECT_FALSE(app.part_state->running());
 
-  app.edited_feature.reset();
+  app.dialog->feature.reset();
   poll_rebuild(app);
   EXPECT_TRUE(app.part_state->running());
   wait_for_rebuild(app);

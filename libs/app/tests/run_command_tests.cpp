@@ -14,6 +14,7 @@
 #include "app/log/operation_log.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/state/open_document.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -313,7 +314,7 @@ TEST(ContextTitleAndTabs, NamesOfTheEditingContext) {
   EXPECT_EQ(context_title(app), " - Assembly");
   app.edit_mode = EditMode::Sketch;
   EXPECT_EQ(context_title(app), " - Sketch");
-  app.edited_feature = part0(app).features[0].id;
+  app.editing_feature = part0(app).features[0].id;  // the sketch open in its editor names the title
   EXPECT_EQ(context_title(app), part0(app).features[0].name + " - Sketch");
   app.edit_mode = EditMode::Drawing;
   EXPECT_EQ(context_title(app), " - Drawing");
@@ -371,8 +372,8 @@ TEST(RunAppCommand, CombineBodiesNeedsTwoAndTargetsTheSelectedOne) {
   ASSERT_NE(combine, nullptr);
   EXPECT_EQ(combine->value.target, second);
   EXPECT_EQ(combine->value.tools, (std::vector<doc::BodyId>{first}));
-  EXPECT_EQ(app.edited_feature, added.id);  // its dialog, open as new
-  EXPECT_TRUE(app.edited_feature_is_new);
+  EXPECT_EQ(app.dialog->feature, added.id);  // its dialog, open as new
+  EXPECT_TRUE(app.dialog->is_new);
   EXPECT_EQ(app.journal->done.size(), 1u);
   wait_for_rebuild(app);
   EXPECT_TRUE(jobs::wait_for_threads(30s));

@@ -10,13 +10,14 @@
 #include "app/commands/construction.hpp"
 #include "app/commands/creation.hpp"
 #include "app/commands/run_command.hpp"
-#include "app/edit/dialog_picks.hpp"
+#include "app/dialogs/dialog_picks.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/selection/feature_from_selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "app/selection/surface_from_selection.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -104,7 +105,7 @@ TEST(CreateConstruction, ReferencesFromPicksAndTheTree) {
     ASSERT_EQ(features.size(), count + 1) << int(row.kind);
     const auto& made = std::get<fk::Construction>(features.back().kind).value;
     EXPECT_EQ(record::text_form(made), record::text_form(row.expected(app))) << int(row.kind);
-    EXPECT_EQ(app.edited_feature, features.back().id);
+    EXPECT_EQ(app.dialog->feature, features.back().id);
     EXPECT_TRUE(app.viewport.selection.picks.empty());
     settle(app);
   }
@@ -200,7 +201,7 @@ namespace vx::tools {
 namespace {
 
 void open_dialog_on(app::AppState& app, std::uint32_t id) {
-  app.edited_feature = doc::FeatureId{id};
+  app.dialog->feature = doc::FeatureId{id};
   app.selected_feature = doc::FeatureId{id};
 }
 
@@ -239,7 +240,7 @@ TEST(DialogPicks, WhichDialogsTakePicksAndPickedLimits) {
   // A pipe's limits take the pick its dialog waits for, none without one.
   app::create_from_selection(app, K::Pipe);
   const std::uint32_t pipe = app.document->parts[0].features.back().id.value;
-  ASSERT_EQ(app.edited_feature, doc::FeatureId{pipe});
+  ASSERT_EQ(app.dialog->feature, doc::FeatureId{pipe});
   EXPECT_TRUE(app::feature_dialog_active(app));
   EXPECT_FALSE(app::apply_picked_limit(app, face));
   app.commands.pipe_limit_pick = 2;

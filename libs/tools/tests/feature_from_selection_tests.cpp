@@ -10,13 +10,14 @@
 #include "app/commands/construction.hpp"
 #include "app/commands/creation.hpp"
 #include "app/commands/run_command.hpp"
-#include "app/edit/dialog_picks.hpp"
+#include "app/dialogs/dialog_picks.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/selection/feature_from_selection.hpp"
 #include "app/selection/selection_refs.hpp"
 #include "app/selection/surface_from_selection.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -191,9 +192,9 @@ TEST(CreateFromSelection, InsertsOpensTheDialogAndEmptiesTheSelection) {
   EXPECT_EQ(std::get<fk::Thicken>(added.kind).value.faces, std::vector{face_ref(app, box.top)});
   EXPECT_EQ(app.journal->done.size(), steps + 1);
   EXPECT_EQ(app.selected_feature, added.id);
-  EXPECT_EQ(app.edited_feature, added.id);
-  EXPECT_TRUE(app.edited_feature_is_new);
-  EXPECT_EQ(app.edited_feature_journal, steps);
+  EXPECT_EQ(app.dialog->feature, added.id);
+  EXPECT_TRUE(app.dialog->is_new);
+  EXPECT_EQ(app.dialog->mark, steps);
   app::wait_for_rebuild(app);
   EXPECT_TRUE(app.viewport.selection.picks.empty());
   EXPECT_TRUE(app.saved_selection.empty());
@@ -230,7 +231,7 @@ TEST(CreateFromSelection, AnUnfitSelectionShowsTheHintAndAddsNothing) {
   }
   EXPECT_TRUE(app.document->parts[0].features.empty());
   EXPECT_TRUE(app.journal->done.empty());
-  EXPECT_FALSE(app.edited_feature);
+  EXPECT_FALSE(app.dialog->feature);
 }
 
 TEST(SurfaceFromSelection, SheetToolsNeedSheetsOthersAlwaysGiveOne) {

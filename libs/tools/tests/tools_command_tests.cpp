@@ -248,7 +248,7 @@ TEST(CommandTools, RunCommandReportsWhatChanged) {
   EXPECT_EQ(extrude["command"], "Extrude");
   EXPECT_EQ(extrude["changed"], true);
   EXPECT_EQ(extrude["mode"], "part");
-  EXPECT_TRUE(extrude["dialog"].is_null());
+  EXPECT_EQ(extrude["dialog"], json(R"({"id": 2, "name": "Extrusion1"})"));  // the new feature's, open
   ASSERT_EQ(extrude["created"].size(), 1u);
   EXPECT_EQ(extrude["created"][0]["type"], "Extrude");
   EXPECT_EQ(extrude["created"][0]["id"], 2);

@@ -7,6 +7,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/state/app_state.hpp"
 #include "app/form/form_tools.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/state/form_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -20,9 +21,9 @@ namespace {
 
 // What a feature dialog on `id` records when it opens.
 void open_dialog(app::AppState& app, std::uint32_t id, bool is_new) {
-  app.edited_feature = doc::FeatureId{id};
-  app.edited_feature_is_new = is_new;
-  app.edited_feature_journal = app.journal->done.size();
+  app.dialog->feature = doc::FeatureId{id};
+  app.dialog->is_new = is_new;
+  app.dialog->mark = app.journal->done.size();
   app.selected_feature = doc::FeatureId{id};
 }
 
@@ -66,7 +67,7 @@ TEST(WorkshopTools, CancellingADialogCutsTheJournalBackToItsOpening) {
   EXPECT_EQ(app.journal->done.size(), 2u);
   EXPECT_TRUE(app.journal->undone.empty());
   EXPECT_EQ(status_text(app), "Changes discarded");
-  EXPECT_FALSE(app.edited_feature);
+  EXPECT_FALSE(app.dialog->feature);
   EXPECT_FALSE(app.selected_feature);
   EXPECT_EQ(ok(app, "mass_properties", "{}")["volume_mm3"].get<double>(), 12000.0);
 
@@ -75,7 +76,7 @@ TEST(WorkshopTools, CancellingADialogCutsTheJournalBackToItsOpening) {
   open_dialog(app, 2, false);
   EXPECT_EQ(ok(app, "close_dialog", R"({"cancel": true})")["cancelled"], true);
   EXPECT_FALSE(app.status.current);
-  EXPECT_FALSE(app.edited_feature);
+  EXPECT_FALSE(app.dialog->feature);
 }
 
 TEST(WorkshopTools, ClosingADialogKeepsItsWorkButNotAnEmptyNewFeature) {
@@ -93,11 +94,11 @@ TEST(WorkshopTools, ClosingADialogKeepsItsWorkButNotAnEmptyNewFeature) {
 
   // A new fillet too large to be made creates nothing: it goes again.
   const std::size_t before = app.journal->done.size();
-  app.edited_feature_journal = before;
+  app.dialog->mark = before;
   ok(app, "fillet", R"({"edges": "all", "radius": 500})");
   ASSERT_EQ(app.document->parts[0].features.size(), 3u);
-  app.edited_feature = app.document->parts[0].features[2].id;
-  app.edited_feature_is_new = true;
+  app.dialog->feature = app.document->parts[0].features[2].id;
+  app.dialog->is_new = true;
   Json dropped = ok(app, "close_dialog", "{}");
   EXPECT_EQ(dropped["cancelled"], false);
   EXPECT_FALSE(dropped.contains("id"));
@@ -106,9 +107,9 @@ TEST(WorkshopTools, ClosingADialogKeepsItsWorkButNotAnEmptyNewFeature) {
 
   // A new feature that makes its body stays.
   Json box = ok(app, "primitive", R"({"shape": "box", "width": 5, "depth": 5, "height": 5, "position": [100, 0, 0]})");
-  app.edited_feature = app.document->parts[0].features[2].id;
-  app.edited_feature_is_new = true;
-  app.edited_feature_journal = before;
+  app.dialog->feature = app.document->parts[0].features[2].id;
+  app.dialog->is_new = true;
+  app.dialog->mark = before;
   EXPECT_EQ(ok(app, "close_dialog", "{}")["id"], box["id"]);
   EXPECT_EQ(app.document->parts[0].features.size(), 3u);
 }

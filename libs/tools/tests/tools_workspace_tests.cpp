@@ -6,6 +6,7 @@
 
 #include "app/edit/rebuild_requests.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
@@ -305,12 +306,12 @@ TEST(WorkspaceTools, UiStateAndSelection) {
 
   // The feature open in an editor and the one whose dialog is open; ids no longer in the part read null.
   app.editing_feature = doc::FeatureId{1};
-  app.edited_feature = doc::FeatureId{8};
+  app.dialog->feature = doc::FeatureId{8};
   Json open = ok(app, "get_ui_state", "{}");
   EXPECT_EQ(open["editing"]["id"], 1u);
   EXPECT_TRUE(open["dialog"].is_null());
   app.editing_feature.reset();
-  app.edited_feature.reset();
+  app.dialog->feature.reset();
 
   ok(app, "select", R"({"feature": 1})");
   Json cleared = ok(app, "select", "{}");

@@ -1,6 +1,7 @@
-#include "app/edit/dialog_picks.hpp"
+#include "app/dialogs/dialog_picks.hpp"
 
 #include "app/edit/edits.hpp"
+#include "app/state/dialog_session.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/overloaded.hpp"
@@ -41,7 +42,7 @@ bool set_limit(std::optional<doc::PlaneRef>& limit, const doc::PlaneRef& target)
 }  // namespace
 
 bool feature_dialog_active(const AppState& app) {
-  const doc::Feature* f = feature_of(app, app.edited_feature);
+  const doc::Feature* f = feature_of(app, app.dialog->feature);
   if (!f) return false;
   const bool selected = app.selected_feature == f->id;
   if (const auto* e = std::get_if<fk::Extrude>(&f->kind))

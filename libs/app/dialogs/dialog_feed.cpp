@@ -1,0 +1,439 @@
+#include "app/dialogs/dialog_feed.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/dialogs/dialog_picks.hpp"
+#include "app/edit/edits.hpp"
+#include "app/selection/selection.hpp"
+#include "app/state/dialog_session.hpp"
+#include "doc-model/document/dependencies.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/topology.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace fk = doc::feature_kind;
+namespace so = doc::surface_op;
+
+const doc::Feature* feature_in_active_part(const AppState& app, doc::FeatureId id) {
+  const doc::Part* part = active_part_record(app);
+  return part ? doc::find_feature(*part, id) : nullptr;
+}
+
+bool unset_point(const doc::PointRef& p) {
+  const auto* d = std::get_if<doc::point_ref::Datum>(&p);
+  return d && d->value.value == 0;
+}
+
+std::size_t input_index(doc::InputKind kind) { return static_cast<std::size_t>(kind); }
+
+bool fills(const doc::FeatureInput& input, const PickedElement& e) {
+  if (e.index() != input_index(input.kind)) return false;
+  // A 3D sketch serves only as a path.
+  if (const auto* s = std::get_if<SketchPick>(&e)) return !s->sketch3d || input.path;
+  return true;
+}
+
+// The views feature_inputs gives point into the feature's own record; it is ours to write.
+void write_input(const doc::FeatureInput& input, const PickedElement& e) {
+  std::visit(
+      [&](auto* field) {
+        using T = std::remove_const_t<std::remove_pointer_t<decltype(field)>>;
+        if constexpr (std::is_same_v<T, doc::FeatureId>) *const_cast<T*>(field) = std::get<SketchPick>(e).id;
+        else *const_cast<T*>(field) = std::get<T>(e);
+      },
+      input.reference);
+}
+
+void clear_view_selection(AppState& app) {
+  app.viewport.selection.picks.clear();
+  app.saved_selection.clear();
+}
+
+const features::BodyTopology* current_topology(const AppState& app) { return topology_of(app); }
+
+std::optional<std::size_t> face_index(const AppState& app, const doc::FaceRef& ref) {
+  const features::BodyTopology* t = current_topology(app);
+  if (!t) return std::nullopt;
+  return features::find_face(*t, ref);
+}
+
+bool planar_face(const AppState& app, const doc::FaceRef& ref) {
+  const auto i = face_index(app, ref);
+  return i && features::surface_kind(current_topology(app)->faces[*i]) == features::SurfaceKind::Plane;
+}
+
+bool cylindrical_face(const AppState& app, const doc::FaceRef& ref) {
+  const auto i = face_index(app, ref);
+  return i && features::surface_kind(current_topology(app)->faces[*i]) == features::SurfaceKind::Cylinder;
+}
+
+// The length of the straight edge or sketch segment an axis designates; none for anything else.
+std::optional<double> reference_length(const AppState& app, const doc::AxisRef& axis) {
+  if (const auto* edge = std::get_if<doc::axis_ref::Edge>(&axis)) {
+    const features::BodyTopology* t = current_topology(app);
+    if (!t) return std::nullopt;
+    const auto i = features::find_edge(*t, edge->value);
+    if (!i) return std::nullopt;
+    const features::TopologyEdge& e = t->edges[*i];
+    if (e.circle || e.points.size() < 2) return std::nullopt;
+    const auto& a = e.points.front();
+    const auto& b = e.points.back();
+    const double chord = std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
+    if (chord < 1e-9 || std::abs(e.length - chord) > (e.length + 1.0) * 1e-6) return std::nullopt;
+    return chord;
+  }
+  if (const auto* line = std::get_if<doc::axis_ref::SketchLine>(&axis)) {
+    const doc::Feature* f = feature_in_active_part(app, line->sketch);
+    const doc::SketchFeature* sketch = f ? displayed_sketch(app, *f) : nullptr;
+    if (!sketch || line->curve.size() < 2 || line->curve.front() != 'L') return std::nullopt;
+    std::size_t index = 0;
+    for (const char c : std::string_view(line->curve).substr(1)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      index = index * 10 + static_cast<std::size_t>(c - '0');
+    }
+    const auto& s = sketch->sketch;
+    if (index >= s.lines.size()) return std::nullopt;
+    const auto& l = s.lines[index];
+    if (l.a.index >= s.points.size() || l.b.index >= s.points.size()) return std::nullopt;
+    const auto& p = s.points[l.a.index].pos;
+    const auto& q = s.points[l.b.index].pos;
+    const double length = std::hypot(q.x - p.x, q.y - p.y);
+    if (length < 1e-9) return std::nullopt;
+    return length;
+  }
+  return std::nullopt;
+}
+
+// Coordinate systems and scales take points and directions, committed as a step of their own.
+std::optional<bool> feed_points_and_directions(AppState& app, doc::Feature edited,
+                                               std::span<const PickedElement> elements) {
+  if (auto* c = std::get_if<fk::Construction>(&edited.kind)) {
+    auto* cs = std::get_if<doc::construction::CoordinateSystem>(&c->value);
+    if (!cs) return std::nullopt;
+    std::optional<doc::AxisRef> direction;
+    std::optional<doc::PointRef> point;
+    for (const PickedElement& e : elements) {
+      if (!direction) {
+        if (const auto* face = std::get_if<doc::FaceRef>(&e); face && planar_face(app, *face))
+          direction = doc::axis_ref::Face{*face};
+        else if (const auto* axis = std::get_if<doc::AxisRef>(&e)) direction = *axis;
+      }
+      if (!point)
+        if (const auto* p = std::get_if<doc::PointRef>(&e)) point = *p;
+    }
+    if (!direction && !point) return false;
+    if (!direction || (point && unset_point(cs->origin))) {
+      cs->origin = *point;
+    } else {
+      std::optional<doc::AxisRef>& slot = !cs->x ? cs->x : !cs->y ? cs->y : cs->z;
+      slot = *direction;
+    }
+  } else if (auto* scale = std::get_if<fk::Scale>(&edited.kind)) {
+    const auto p = std::ranges::find_if(elements, [](const PickedElement& e) {
+      return std::holds_alternative<doc::PointRef>(e);
+    });
+    if (p == elements.end()) return false;
+    scale->value.point = std::get<doc::PointRef>(*p);
+  } else {
+    return std::nullopt;
+  }
+  commit_feature_edit(app, edited, false);
+  clear_view_selection(app);
+  return true;
+}
+
+// A new sketch in a profile slot drops the closed profiles chosen on the old one.
+void forget_profiles_of_old_sketch(doc::Feature& edited, const doc::Feature& stored) {
+  if (auto* e = std::get_if<fk::Extrude>(&edited.kind)) {
+    if (e->value.sketch != std::get<fk::Extrude>(stored.kind).value.sketch) e->value.profiles.clear();
+  } else if (auto* r = std::get_if<fk::Revolve>(&edited.kind)) {
+    if (r->value.sketch != std::get<fk::Revolve>(stored.kind).value.sketch) r->value.profiles.clear();
+  }
+}
+
+// A coil given a straight axis takes the segment's length as its scale.
+void size_coil_to_axis(const AppState& app, doc::Feature& edited, const doc::Feature& stored) {
+  auto* coil = std::get_if<fk::Coil>(&edited.kind);
+  if (!coil || !app.evaluation || coil->value.axis == std::get<fk::Coil>(stored.kind).value.axis) return;
+  const auto length = reference_length(app, coil->value.axis);
+  if (!length) return;
+  const double l = *length;
+  coil->value.offset = 0.0;
+  coil->value.pitch = l / std::max(coil->value.turns, 0.01);
+  coil->value.diameter = 20.0 * l / 25.0;
+  coil->value.size = 2.0 * l / 25.0;
+}
+
+bool takes_face_lists(const doc::Feature& f) {
+  if (std::holds_alternative<fk::Thicken>(f.kind) || std::holds_alternative<fk::PressPull>(f.kind) ||
+      std::holds_alternative<fk::Draft>(f.kind))
+    return true;
+  const auto* s = std::get_if<fk::Surface>(&f.kind);
+  if (!s) return false;
+  const auto& op = s->value;
+  return std::holds_alternative<so::Ruled>(op) || std::holds_alternative<so::Offset>(op) ||
+         std::holds_alternative<so::Extract>(op) || std::holds_alternative<so::Untrim>(op) ||
+         std::holds_alternative<so::Extend>(op) || std::holds_alternative<so::Reverse>(op);
+}
+
+// Kinds whose face picks are lists of their own, never candidate references.
+bool faces_taken_directly(const doc::Feature& f) {
+  if (std::holds_alternative<fk::Extrude>(f.kind) || std::holds_alternative<fk::Thicken>(f.kind) ||
+      std::holds_alternative<fk::PressPull>(f.kind))
+    return true;
+  if (const auto* d = std::get_if<fk::Draft>(&f.kind)) {
+    const auto* datum = std::get_if<doc::plane_ref::Datum>(&d->value.plane);
+    return !(datum && datum->value.value == 0);
+  }
+  const auto* s = std::get_if<fk::Surface>(&f.kind);
+  if (!s) return false;
+  const auto& op = s->value;
+  return std::holds_alternative<so::Offset>(op) || std::holds_alternative<so::Extract>(op) ||
+         std::holds_alternative<so::Untrim>(op) || std::holds_alternative<so::Extend>(op) ||
+         std::holds_alternative<so::Split>(op) || std::holds_alternative<so::Mirror>(op) ||
+         std::holds_alternative<so::Reverse>(op);
+}
+
+bool straight_or_circular(const features::TopologyEdge& e) {
+  if (e.circle) return true;
+  if (e.points.size() < 2) return false;
+  const auto& a = e.points.front();
+  const auto& b = e.points.back();
+  const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+  const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
+  const double tolerance = (e.length + 1.0) * 1e-6;
+  if (chord < 1e-12) return false;
+  return std::ranges::all_of(e.points, [&](const auto& p) {
+    const double px = p.x - a.x, py = p.y - a.y, pz = p.z - a.z;
+    const double cx = py * dz - pz * dy, cy = pz * dx - px * dz, cz = px * dy - py * dx;
+    return std::sqrt(cx * cx + cy * cy + cz * cz) / chord <= tolerance;
+  });
+}
+
+// The references the selection stands for, the last pick first.
+std::vector<PickedElement> selection_candidates(const AppState& app, bool faces) {
+  std::vector<PickedElement> out;
+  const features::BodyTopology* t = current_topology(app);
+  if (!t) return out;
+  const auto& picks = app.viewport.selection.picks;
+  for (auto it = picks.rbegin(); it != picks.rend(); ++it) {
+    if (it->kind == tessellate::kEdgePick) {
+      if (it->index >= t->edges.size()) continue;
+      const auto ref = features::edge_ref_of(*t, it->index);
+      if (!ref) continue;
+      if (straight_or_circular(t->edges[it->index])) out.emplace_back(doc::AxisRef{doc::axis_ref::Edge{*ref}});
+      out.emplace_back(doc::PathRef{doc::path_ref::Edge{*ref}});
+      out.emplace_back(doc::PointRef{doc::point_ref::Start{*ref}});
+    } else if (faces && it->kind == tessellate::kFacePick) {
+      if (it->index >= t->faces.size()) continue;
+      const auto ref = features::face_ref_of(*t, it->index);
+      if (!ref) continue;
+      const features::TopologyFace& face = t->faces[it->index];
+      if (features::surface_kind(face) == features::SurfaceKind::Plane)
+        out.emplace_back(doc::PlaneRef{doc::plane_ref::Face{*ref}});
+      if (face.axis) out.emplace_back(doc::AxisRef{doc::axis_ref::Face{*ref}});
+      out.emplace_back(doc::PointRef{doc::point_ref::FaceCenter{*ref}});
+      out.emplace_back(*ref);
+    }
+  }
+  return out;
+}
+
+bool same_edge(const doc::EdgeRef& a, const doc::EdgeRef& b) {
+  return (a.faces[0] == b.faces[0] && a.faces[1] == b.faces[1]) ||
+         (a.faces[0] == b.faces[1] && a.faces[1] == b.faces[0]);
+}
+
+void remove_edge(std::vector<doc::EdgeRef>& list, const doc::EdgeRef& edge) {
+  std::erase_if(list, [&](const doc::EdgeRef& e) { return same_edge(e, edge); });
+}
+
+void remove_everywhere(doc::FinishFeature& f, const doc::EdgeRef& edge) {
+  remove_edge(f.edges, edge);
+  for (doc::EdgeSet& set : f.sets) remove_edge(set.edges, edge);
+}
+
+doc::EdgeRef edge_between(std::pair<std::string, std::string> faces) {
+  auto [a, b] = features::edge_key(faces.first, faces.second);
+  return doc::EdgeRef{{std::move(a), std::move(b)}, {}};
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Each pick acts once: an edge joins the current set (leaving any other), a second pick takes it out; an
+// edge or face of this feature's own blends takes the rounding off the edge that blend replaced.
+void apply_edges_to_finish(const AppState& app, doc::FinishFeature& f, doc::FeatureId id) {
+  const std::string prefix = "F" + std::to_string(id.value) + "/";
+  const std::size_t set = std::min(app.dialog->edge_set, f.sets.size());
+  for (const doc::EdgeRef& edge : selected_edge_refs(app)) {
+    std::vector<doc::EdgeRef>& target = set == 0 ? f.edges : f.sets[set - 1].edges;
+    if (starts_with(edge.faces[0], prefix) || starts_with(edge.faces[1], prefix)) {
+      for (const std::string& name : edge.faces)
+        if (auto split = split_blend_face_name(name, prefix)) remove_everywhere(f, edge_between(std::move(*split)));
+    } else if (std::ranges::any_of(target, [&](const doc::EdgeRef& e) { return same_edge(e, edge); })) {
+      remove_edge(target, edge);
+    } else {
+      remove_everywhere(f, edge);
+      target.push_back(edge);
+    }
+  }
+  for (const doc::FaceRef& face : picked_face_refs(app))
+    if (auto split = split_blend_face_name(face.name, prefix)) remove_everywhere(f, edge_between(std::move(*split)));
+}
+
+std::vector<doc::FaceRef> selected_faces_without(const AppState& app, std::string_view prefix) {
+  std::vector<doc::FaceRef> faces = picked_face_refs(app);
+  if (!prefix.empty()) std::erase_if(faces, [&](const doc::FaceRef& f) { return starts_with(f.name, prefix); });
+  return faces;
+}
+
+void replace_faces(std::vector<doc::FaceRef>& list, std::vector<doc::FaceRef> faces) {
+  if (list != faces) list = std::move(faces);
+}
+
+}  // namespace
+
+bool fill_feature_input(doc::Feature& feature, std::span<const PickedElement> elements) {
+  const std::vector<doc::FeatureInput> inputs = doc::feature_inputs(feature.kind);
+  if (inputs.empty() || elements.empty()) return false;
+  const auto filled_by = [&](const doc::FeatureInput& input) {
+    return std::ranges::any_of(elements, [&](const PickedElement& e) { return fills(input, e); });
+  };
+  const doc::FeatureInput* chosen = nullptr;
+  for (const doc::FeatureInput& input : inputs)
+    if (doc::input_is_unset(input) && filled_by(input)) {
+      chosen = &input;
+      break;
+    }
+  if (!chosen)
+    for (auto it = inputs.rbegin(); it != inputs.rend(); ++it)
+      if (filled_by(*it)) {
+        chosen = &*it;
+        break;
+      }
+  if (!chosen) return false;
+  const auto e = std::ranges::find_if(elements, [&](const PickedElement& el) { return fills(*chosen, el); });
+  write_input(*chosen, *e);
+  return true;
+}
+
+bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements) {
+  if (!app.selected_feature || !feature_dialog_active(app)) return false;
+  const doc::Feature* stored = feature_in_active_part(app, *app.selected_feature);
+  if (!stored) return false;
+  if (auto fed = feed_points_and_directions(app, *stored, elements)) return *fed;
+  if (doc::feature_inputs(stored->kind).empty()) return false;
+  doc::Feature edited = *stored;
+  std::vector<PickedElement> offered(elements.begin(), elements.end());
+  if (std::holds_alternative<fk::Thread>(edited.kind))
+    std::erase_if(offered, [&](const PickedElement& e) {
+      const auto* face = std::get_if<doc::FaceRef>(&e);
+      return !face || !cylindrical_face(app, *face);
+    });
+  if (std::holds_alternative<fk::Pipe>(edited.kind) &&
+      (app.commands.pipe_limit_pick == 1 || app.commands.pipe_limit_pick == 2))
+    return false;
+  const auto point = std::ranges::find_if(offered, [](const PickedElement& e) {
+    return std::holds_alternative<doc::PointRef>(e);
+  });
+  if (auto* hole = std::get_if<fk::Hole>(&edited.kind); hole && point != offered.end()) {
+    // A drilling point picked again is taken out.
+    auto& points = hole->value.points;
+    const doc::PointRef& p = std::get<doc::PointRef>(*point);
+    if (const auto same = std::ranges::find(points, p); same != points.end()) points.erase(same);
+    else points.push_back(p);
+  } else if (!fill_feature_input(edited, offered)) {
+    return false;
+  }
+  forget_profiles_of_old_sketch(edited, *stored);
+  size_coil_to_axis(app, edited, *stored);
+  commit_feature_edit(app, edited, true);
+  return true;
+}
+
+std::optional<std::pair<std::string, std::string>> split_blend_face_name(std::string_view name,
+                                                                         std::string_view prefix) {
+  constexpr std::string_view blend = "blend(";
+  if (!starts_with(name, prefix) || name.size() < prefix.size() + 6) return std::nullopt;
+  const std::string_view rest = name.substr(prefix.size());
+  if (!starts_with(rest, blend) || name.size() <= prefix.size() + blend.size() || name.back() != ')')
+    return std::nullopt;
+  const std::string_view inner = rest.substr(blend.size(), rest.size() - blend.size() - 1);
+  int depth = 0;
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    const char c = inner[i];
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (c == '|' && depth == 0) return std::pair{std::string(inner.substr(0, i)), std::string(inner.substr(i + 1))};
+  }
+  return std::nullopt;
+}
+
+void sync_selection_to_dialog(AppState& app, doc::FeatureId id) {
+  const doc::Feature* stored = feature_in_active_part(app, id);
+  if (!stored) return;
+  const std::vector<PickedElement> candidates = selection_candidates(app, !faces_taken_directly(*stored));
+  if (!candidates.empty() && feed_pick_to_dialog(app, candidates)) return;
+  stored = feature_in_active_part(app, id);
+  if (!stored) return;
+  doc::Feature edited = *stored;
+  const std::string own = "F" + std::to_string(id.value) + "/";
+  if (auto* e = std::get_if<fk::Extrude>(&edited.kind)) {
+    if (std::holds_alternative<doc::extrude_limit::To>(e->value.limit)) {
+      const auto faces = selected_faces_without(app, own);
+      if (!faces.empty()) e->value.limit = doc::extrude_limit::To{doc::plane_ref::Face{faces.front()}};
+    }
+  } else if (auto* fillet = std::get_if<fk::Fillet>(&edited.kind)) {
+    apply_edges_to_finish(app, fillet->value, id);
+  } else if (auto* chamfer = std::get_if<fk::Chamfer>(&edited.kind)) {
+    apply_edges_to_finish(app, chamfer->value, id);
+  } else if (auto* shell = std::get_if<fk::Shell>(&edited.kind)) {
+    replace_faces(shell->value.faces, selected_faces_without(app, own + "inner("));
+    std::erase_if(shell->value.walls, [&](const doc::FaceThickness& w) {
+      return std::ranges::any_of(shell->value.faces, [&](const doc::FaceRef& f) { return f.name == w.face.name; });
+    });
+  } else if (auto* del = std::get_if<fk::DeleteFace>(&edited.kind)) {
+    replace_faces(del->value.faces, picked_face_refs(app));
+  } else if (auto* thicken = std::get_if<fk::Thicken>(&edited.kind)) {
+    replace_faces(thicken->value.faces, picked_face_refs(app));
+  } else if (auto* press = std::get_if<fk::PressPull>(&edited.kind)) {
+    replace_faces(press->value.faces, picked_face_refs(app));
+  } else if (auto* draft = std::get_if<fk::Draft>(&edited.kind)) {
+    replace_faces(draft->value.faces, picked_face_refs(app));
+  }
+  commit_feature_edit(app, edited, false);
+}
+
+void feed_selection_changes(AppState& app) {
+  DialogSession& d = *app.dialog;
+  if (!d.feature || app.selected_feature != d.feature) return;
+  const doc::FeatureId id = *d.feature;
+  const std::vector<tessellate::ModelPick> current = app.viewport.selection.picks;
+  const std::optional<PickBaseline> previous = std::exchange(d.baseline, PickBaseline{id, current});
+  if (!previous || previous->feature != id || previous->picks == current) return;
+  const doc::Feature* f = feature_in_active_part(app, id);
+  // Lofts build their sections from picks of their own.
+  if (f && (std::holds_alternative<fk::Loft>(f->kind) ||
+            (std::holds_alternative<fk::Surface>(f->kind) &&
+             std::holds_alternative<so::Loft>(std::get<fk::Surface>(f->kind).value))))
+    return;
+  const bool active = feature_dialog_active(app);
+  const bool consumes = f && ((active && !doc::feature_inputs(f->kind).empty()) || takes_face_lists(*f));
+  if (current.empty()) return;
+  sync_selection_to_dialog(app, id);
+  f = feature_in_active_part(app, id);
+  const bool list_kind = f && (std::holds_alternative<fk::Fillet>(f->kind) || std::holds_alternative<fk::Chamfer>(f->kind) ||
+                               std::holds_alternative<fk::Shell>(f->kind) ||
+                               std::holds_alternative<fk::DeleteFace>(f->kind) ||
+                               std::holds_alternative<fk::Combine>(f->kind) || std::holds_alternative<fk::Pipe>(f->kind));
+  if (consumes || (active && list_kind)) {
+    clear_view_selection(app);
+    d.baseline = PickBaseline{id, {}};
+  }
+}
+
+}  // namespace vx::app

@@ -1,0 +1,51 @@
+#pragma once
+// Picks fed into the open feature dialog: the references a click stands for, the input they fill, the
+// view selection turned into the face and edge lists a kind keeps, and the frame's once-per-frame feed
+// that acts on each change of the selection exactly once.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/state/app_state.hpp"
+#include "doc-model/records/reference_records.hpp"
+
+namespace vx::doc {
+struct Feature;
+}  // namespace vx::doc
+
+namespace vx::app {
+
+struct SketchPick {
+  doc::FeatureId id{};
+  bool sketch3d = false;
+  bool operator==(const SketchPick&) const = default;
+};
+
+// One reference a click stands for; the alternatives stand in the order of the input kinds they fill.
+using PickedElement = std::variant<SketchPick, doc::PlaneRef, doc::AxisRef, doc::PointRef, doc::PathRef, doc::FaceRef>;
+
+// The first unset input an element fills, else the last input (set or not) one fills, takes the first
+// such element. True when an input was filled.
+bool fill_feature_input(doc::Feature& feature, std::span<const PickedElement> elements);
+
+// Hands picked references to the open dialog; true when it took them (even when nothing changed), false
+// when the caller may use the click otherwise.
+bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements);
+
+// "F4/blend(A|B)" with the prefix "F4/" gives (A, B), split at the first bar outside parentheses.
+std::optional<std::pair<std::string, std::string>> split_blend_face_name(std::string_view name,
+                                                                         std::string_view prefix);
+
+// The view selection written into the feature's inputs or face and edge lists: one commit at most,
+// only when the feature changed.
+void sync_selection_to_dialog(AppState& app, doc::FeatureId id);
+
+// Once per frame after the part view: a selection changed since the last frame reaches the open
+// dialog, and the picks it consumed are emptied so that each click acts once.
+void feed_selection_changes(AppState& app);
+
+}  // namespace vx::app

@@ -1,0 +1,151 @@
+#include "app/dialogs/dialog_session.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/base/status.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
+#include "app/selection/selection.hpp"
+#include "app/state/dialog_session.hpp"
+#include "doc-model/document/dependencies.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace fk = doc::feature_kind;
+
+bool in_part_workspace(const AppState& app) {
+  return app.edit_mode == EditMode::Part && !app.render_workspace && !app.simulation_workspace;
+}
+
+const doc::Feature* find_in_active_part(const AppState& app, doc::FeatureId id) {
+  const doc::Part* part = active_part_record(app);
+  return part ? doc::find_feature(*part, id) : nullptr;
+}
+
+bool rebuild_busy(const AppState& app) {
+  return app.part_state->rebuild_receiver.has_value() || app.part_state->rebuild_again;
+}
+
+// Kinds that stand for something even without a solid of their own.
+bool kept_without_geometry(const doc::Feature& f) {
+  if (f.suppressed) return true;
+  if (std::holds_alternative<fk::Sketch>(f.kind) || std::holds_alternative<fk::Sketch3d>(f.kind) ||
+      std::holds_alternative<fk::Construction>(f.kind))
+    return true;
+  const auto* thread = std::get_if<fk::Thread>(&f.kind);
+  return thread && thread->value.cosmetic;
+}
+
+// A feature still waiting for an input, one the installed result does not know, or one that failed, made
+// nothing.
+bool creates_no_geometry(const AppState& app, const doc::Feature& f) {
+  const doc::FeatureId id = f.id;
+  if (!app.evaluation || doc::feature_missing_input(f.kind)) return true;
+  const auto& statuses = app.evaluation->statuses;
+  const auto it = std::ranges::find_if(statuses, [&](const auto& s) { return s.first == id; });
+  return it == statuses.end() || std::holds_alternative<features::feature_status::Failed>(it->second);
+}
+
+// Only called with the result covering the feature's last edit installed.
+void judge_new_feature(AppState& app, doc::FeatureId id, std::size_t mark) {
+  const doc::Feature* f = find_in_active_part(app, id);
+  if (!f || kept_without_geometry(*f) || !creates_no_geometry(app, *f)) return;
+  const std::string name = f->name;
+  if (!doc::rewind_history(*app.journal, *app.document, mark)) return;
+  if (app.selected_feature == id) app.selected_feature.reset();
+  request_rebuild(app);
+  set_status_owned(app.status,
+                   name + std::string(i18n::ui(" retiree : elle ne cree aucune geometrie",
+                                               " removed: it creates no geometry")),
+                   StatusKind::Warn);
+}
+
+void close_session(AppState& app) {
+  DialogSession& d = *app.dialog;
+  d.feature.reset();
+  d.is_new = false;
+  d.baseline.reset();
+  d.kept_hole.reset();
+  d.edge_set = 0;
+}
+
+}  // namespace
+
+std::optional<doc::FeatureId> dialog_feature(const AppState& app) { return app.dialog->feature; }
+
+void note_feature_added(AppState& app, doc::FeatureId id, std::size_t steps_before) {
+  app.dialog->just_added = JustAdded{id, steps_before};
+}
+
+bool open_feature_dialog(AppState& app, doc::FeatureId id) {
+  if (!find_in_active_part(app, id)) return false;
+  DialogSession& d = *app.dialog;
+  if (d.feature == id) return true;
+  if (d.feature) drop_empty_new_feature(app);
+  // The judgement of another feature may have cut the history: this one must still be there.
+  if (!find_in_active_part(app, id)) return false;
+  const std::size_t length = app.journal->done.size();
+  const std::optional<JustAdded> added = std::exchange(d.just_added, std::nullopt);
+  d.feature = id;
+  d.mark = added && added->feature == id && added->before + 1 == length ? added->before : length;
+  d.is_new = d.mark < length;
+  d.baseline = PickBaseline{id, app.viewport.selection.picks};
+  d.kept_hole.reset();
+  d.edge_set = 0;
+  return true;
+}
+
+void follow_selected_feature(AppState& app) {
+  if (!in_part_workspace(app)) return;
+  if (!app.selected_feature || !find_in_active_part(app, *app.selected_feature)) {
+    if (app.dialog->feature) drop_empty_new_feature(app);
+    return;
+  }
+  if (app.dialog->feature != app.selected_feature) (void)open_feature_dialog(app, *app.selected_feature);
+}
+
+void drop_empty_new_feature(AppState& app) {
+  DialogSession& d = *app.dialog;
+  if (!d.feature) return;
+  const doc::FeatureId id = *d.feature;
+  const bool added = d.is_new;
+  const std::size_t mark = d.mark;
+  close_session(app);
+  if (!added) return;
+  if (rebuild_busy(app)) d.pending = PendingJudgement{id, mark, app.journal->done.size()};
+  else judge_new_feature(app, id, mark);
+}
+
+void judge_pending_feature(AppState& app) {
+  DialogSession& d = *app.dialog;
+  if (!d.pending || rebuild_busy(app)) return;
+  const PendingJudgement pending = *std::exchange(d.pending, std::nullopt);
+  // Steps recorded since it closed (another dialog, a tool) keep it: they may rely on it.
+  if (app.journal->done.size() != pending.steps) return;
+  judge_new_feature(app, pending.feature, pending.mark);
+}
+
+void confirm_dialog(AppState& app) {
+  drop_empty_new_feature(app);
+  app.selected_feature.reset();
+}
+
+bool cancel_dialog(AppState& app) {
+  DialogSession& d = *app.dialog;
+  const bool open = d.feature.has_value();
+  const std::size_t mark = d.mark;
+  close_session(app);
+  app.selected_feature.reset();
+  if (!open || !doc::rewind_history(*app.journal, *app.document, mark)) return false;
+  request_rebuild(app);
+  set_status(app.status, i18n::ui("Modifications abandonnees", "Changes discarded"), StatusKind::Neutral);
+  return true;
+}
+
+}  // namespace vx::app

@@ -1,0 +1,43 @@
+#pragma once
+// The life of a feature dialog, one for the window and the control tools: opened on the selected
+// feature with an undo mark, kept by OK (the undo steps of its edits stay as they were recorded),
+// discarded by cutting the journal back to the mark. A new feature that makes no geometry is dropped
+// again when its dialog closes, judged on the result that covers its last edit.
+#include <optional>
+
+#include "app/state/app_state.hpp"
+
+namespace vx::app {
+
+// The feature of the open dialog; none without one.
+std::optional<doc::FeatureId> dialog_feature(const AppState& app);
+
+// Records a feature just inserted, so that the dialog opening on it next covers its insertion.
+void note_feature_added(AppState& app, doc::FeatureId id, std::size_t steps_before);
+
+// Opens the dialog on a feature of the active part, closing another open one first (as OK does). The
+// mark lies before the insertion when the just-added record names this feature and the journal grew by
+// exactly that one step since; otherwise it is the journal's length now. False when the feature is not
+// in the active part.
+bool open_feature_dialog(AppState& app, doc::FeatureId id);
+
+// Each frame, before the panel: the dialog follows the selected feature (a selection gone or moved
+// elsewhere closes it as OK would; a newly selected feature opens its own). Part workspace only.
+void follow_selected_feature(AppState& app);
+
+// Closes the dialog keeping its work, then clears the selection. A new feature without geometry is
+// removed: at once when the installed result covers its last edit, else once the running rebuild is in.
+void confirm_dialog(AppState& app);
+
+// Cuts the journal back to the dialog's mark ("Modifications abandonnees" when that undid anything),
+// closes it and clears the selection. True when anything was undone.
+bool cancel_dialog(AppState& app);
+
+// Closes the dialog as OK does, without touching the selection.
+void drop_empty_new_feature(AppState& app);
+
+// Each frame after the rebuild poll: judges a new feature closed while its rebuild ran, once no rebuild
+// runs or is wanted any more.
+void judge_pending_feature(AppState& app);
+
+}  // namespace vx::app

@@ -1,0 +1,57 @@
+#pragma once
+// The open feature dialog, shared by the window and the control tools: which feature it edits, where the
+// undo journal stood when it opened, whether it covers the feature's own insertion, and what the frame
+// compares the view selection against.
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "doc-model/records/reference_records.hpp"
+#include "tessellate/model_pick.hpp"
+
+namespace vx::app {
+
+// Written by the insertion of a feature, taken by the dialog that opens on it.
+struct JustAdded {
+  doc::FeatureId feature{};
+  std::size_t before = 0;  // the journal's done steps before the insertion
+  bool operator==(const JustAdded&) const = default;
+};
+
+// The view selection at the end of the last frame for the dialog's feature.
+struct PickBaseline {
+  doc::FeatureId feature{};
+  std::vector<tessellate::ModelPick> picks;
+  bool operator==(const PickBaseline&) const = default;
+};
+
+// A new feature closed while its rebuild ran: judged once the result covering its last edit is in.
+struct PendingJudgement {
+  doc::FeatureId feature{};
+  std::size_t mark = 0;
+  std::size_t steps = 0;  // the journal's done steps when it closed
+  bool operator==(const PendingJudgement&) const = default;
+};
+
+// A hole's own dimensions, kept while a standard drives them, given back when it goes Free again.
+struct KeptHoleDimensions {
+  doc::FeatureId feature{};
+  double diameter = 0.0;
+  double head_diameter = 0.0;
+  double head_depth = 0.0;
+  double head_angle = 0.0;
+  bool operator==(const KeptHoleDimensions&) const = default;
+};
+
+struct DialogSession {
+  std::optional<doc::FeatureId> feature;  // the feature the open dialog edits; none: no dialog
+  std::size_t mark = 0;                   // the done steps a discard cuts the journal back to
+  bool is_new = false;                    // the mark lies before the feature's insertion
+  std::optional<JustAdded> just_added;
+  std::optional<PickBaseline> baseline;
+  std::optional<PendingJudgement> pending;
+  std::optional<KeptHoleDimensions> kept_hole;
+  std::size_t edge_set = 0;  // a fillet's or chamfer's set that picked edges join: 0 the main list
+};
+
+}  // namespace vx::app

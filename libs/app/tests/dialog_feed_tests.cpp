@@ -1,0 +1,264 @@
+#include "app/dialogs/dialog_feed.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "app/commands/app_command.hpp"
+#include "app/commands/run_command.hpp"
+#include "app/dialogs/dialog_session.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/dialog_session.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+#include "features/topology.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/i18n/text.hpp"
+#include "render/viewport.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+using namespace std::chrono_literals;
+namespace fk = doc::feature_kind;
+
+struct Finish {
+  ~Finish() { EXPECT_TRUE(jobs::wait_for_threads(30s)); }
+};
+
+AppState state_of(doc::Part part) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  return app;
+}
+
+doc::Part& part0(AppState& app) { return app.document->parts[0]; }
+
+// A new feature inserted as a tool does, its dialog open; its id.
+doc::FeatureId open_new(AppState& app, doc::FeatureKind kind) {
+  const std::size_t before = app.journal->done.size();
+  std::string name = doc::unique_feature_name(part0(app), doc::default_feature_name(kind));
+  EXPECT_TRUE(insert_feature(app, doc::Feature{{}, std::move(name), false, std::move(kind), std::nullopt}));
+  const doc::FeatureId id = part0(app).features.back().id;
+  note_feature_added(app, id, before);
+  app.selected_feature = id;
+  follow_selected_feature(app);
+  EXPECT_EQ(dialog_feature(app), id);
+  return id;
+}
+
+template <class K>
+const auto& record_of(AppState& app, doc::FeatureId id) {
+  return std::get<K>(doc::find_feature(part0(app), id)->kind).value;
+}
+
+const features::BodyTopology& topology(const AppState& app) { return app.evaluation->snapshot->topology; }
+
+std::uint32_t first_face(const AppState& app, features::SurfaceKind kind) {
+  const auto& t = topology(app);
+  for (std::uint32_t i = 0; i < t.faces.size(); ++i)
+    if (features::surface_kind(t.faces[i]) == kind) return i;
+  ADD_FAILURE() << "no such face";
+  return 0;
+}
+
+// Straight edges of the current model, not degenerate.
+std::vector<std::uint32_t> straight_edges(const AppState& app) {
+  std::vector<std::uint32_t> out;
+  const auto& t = topology(app);
+  for (std::uint32_t i = 0; i < t.edges.size(); ++i)
+    if (!t.edges[i].degenerate && !t.edges[i].circle && features::edge_ref_of(t, i)) out.push_back(i);
+  return out;
+}
+
+void click(AppState& app, std::vector<tessellate::ModelPick> picks) {
+  app.viewport.selection.picks = std::move(picks);
+  feed_selection_changes(app);
+}
+
+TEST(BlendFaceNames, SplitAtTheFirstBarOutsideParentheses) {
+  using Pair = std::optional<std::pair<std::string, std::string>>;
+  const struct {
+    const char* name;
+    const char* prefix;
+    Pair split;
+  } cases[] = {
+      {"F4/blend(F1/side|F2/top)", "F4/", Pair{{"F1/side", "F2/top"}}},
+      {"F4/blend(F1/blend(a|b)|c)", "F4/", Pair{{"F1/blend(a|b)", "c"}}},
+      {"F4/blend(|)", "F4/", Pair{{"", ""}}},
+      {"F4/blend(", "F4/", std::nullopt},
+      {"F4/blend()", "F4/", std::nullopt},
+      {"F4/blend(a|b", "F4/", std::nullopt},
+      {"F4/blend(ab)", "F4/", std::nullopt},
+      {"F5/blend(a|b)", "F4/", std::nullopt},
+      {"F4/end", "F4/", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(split_blend_face_name(c.name, c.prefix), c.split) << c.name;
+}
+
+TEST(FeatureInputs, APickFillsTheFirstEmptyInputElseReplacesTheLast) {
+  const auto sweep = [](std::uint32_t profile, std::uint32_t path) {
+    doc::SweepFeature s;
+    s.profile = doc::FeatureId{profile};
+    s.path = doc::FeatureId{path};
+    return doc::Feature{doc::FeatureId{9}, "Balayage1", false, fk::Sweep{s}, std::nullopt};
+  };
+  const struct {
+    const char* what;
+    doc::Feature feature;
+    PickedElement pick;
+    bool filled;
+    std::uint32_t profile, path;
+  } cases[] = {
+      {"profile set: the path", sweep(1, 0), SketchPick{doc::FeatureId{5}}, true, 1, 5},
+      {"both empty: the profile", sweep(0, 0), SketchPick{doc::FeatureId{5}}, true, 5, 0},
+      {"both set: the last", sweep(1, 2), SketchPick{doc::FeatureId{5}}, true, 1, 5},
+      {"a 3D sketch only as a path", sweep(0, 0), SketchPick{doc::FeatureId{5}, true}, true, 0, 5},
+      {"no sketch input for a plane", sweep(0, 0), doc::PlaneRef{doc::plane_ref::Base{}}, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    doc::Feature f = c.feature;
+    EXPECT_EQ(fill_feature_input(f, std::span(&c.pick, 1)), c.filled) << c.what;
+    const auto& s = std::get<fk::Sweep>(f.kind).value;
+    EXPECT_EQ(s.profile.value, c.profile) << c.what;
+    EXPECT_EQ(s.path.value, c.path) << c.what;
+  }
+}
+
+TEST(DialogPicks, CoordinateSystemTakesItsOriginThenDirectionsInOrder) {
+  Finish finish;
+  AppState app = state_of(drilled_plate());
+  doc::construction::CoordinateSystem cs;
+  cs.origin = doc::point_ref::Datum{doc::FeatureId{0}};
+  const doc::FeatureId id = open_new(app, fk::Construction{doc::Construction{cs}});
+  const auto system = [&] {
+    return std::get<doc::construction::CoordinateSystem>(record_of<fk::Construction>(app, id));
+  };
+  const std::vector<std::uint32_t> edges = straight_edges(app);
+  ASSERT_GE(edges.size(), 3u);
+  const auto edge = [&](std::size_t i) { return *features::edge_ref_of(topology(app), edges[i]); };
+
+  // A vertex (an edge's start) with the origin unset: the origin.
+  const PickedElement vertex = doc::PointRef{doc::point_ref::Start{edge(0)}};
+  EXPECT_TRUE(feed_pick_to_dialog(app, std::span(&vertex, 1)));
+  EXPECT_EQ(system().origin, std::get<doc::PointRef>(vertex));
+  EXPECT_TRUE(app.viewport.selection.picks.empty());
+
+  // A planar face: X takes its normal; a straight edge: Y; then Z, replaced each time.
+  const std::uint32_t top = first_face(app, features::SurfaceKind::Plane);
+  click(app, {render::face_pick(top)});
+  const doc::FaceRef top_ref = *features::face_ref_of(topology(app), top);
+  EXPECT_EQ(system().x, (doc::AxisRef{doc::axis_ref::Face{top_ref}}));
+  click(app, {render::edge_pick(edges[1])});
+  EXPECT_EQ(system().y, (doc::AxisRef{doc::axis_ref::Edge{edge(1)}}));
+  click(app, {render::edge_pick(edges[2])});
+  EXPECT_EQ(system().z, (doc::AxisRef{doc::axis_ref::Edge{edge(2)}}));
+  click(app, {render::edge_pick(edges[0])});
+  EXPECT_EQ(system().z, (doc::AxisRef{doc::axis_ref::Edge{edge(0)}}));
+  EXPECT_EQ(system().origin, std::get<doc::PointRef>(vertex));
+
+  // The hole's wall is not planar: no direction, not taken.
+  const std::uint32_t wall = first_face(app, features::SurfaceKind::Cylinder);
+  const PickedElement cylinder = *features::face_ref_of(topology(app), wall);
+  EXPECT_FALSE(feed_pick_to_dialog(app, std::span(&cylinder, 1)));
+  wait_for_rebuild(app);
+}
+
+TEST(DialogPicks, AHoleTogglesItsDrillingPointsAndACoilTakesItsSegmentsLength) {
+  Finish finish;
+  doc::Part part = plate();
+  part.features.push_back(sketch_feature(3, rectangle(0, 0, 50, 10)));
+  part.next_id = 4;
+  AppState app = state_of(std::move(part));
+
+  const doc::FeatureId hole = open_new(app, fk::Hole{doc::HoleFeature{}});
+  const PickedElement point = doc::PointRef{doc::point_ref::SketchPoint{doc::FeatureId{3}, 2}};
+  EXPECT_TRUE(feed_pick_to_dialog(app, std::span(&point, 1)));
+  EXPECT_EQ(record_of<fk::Hole>(app, hole).points, (std::vector{std::get<doc::PointRef>(point)}));
+  EXPECT_TRUE(feed_pick_to_dialog(app, std::span(&point, 1)));
+  EXPECT_TRUE(record_of<fk::Hole>(app, hole).points.empty());
+  wait_for_rebuild(app);
+
+  // The 50 mm side of sketch 3 as the axis of a ten-turn coil.
+  const auto& sketch = std::get<fk::Sketch>(doc::find_feature(part0(app), doc::FeatureId{3})->kind).value.sketch;
+  std::string key;
+  for (std::size_t i = 0; i < sketch.lines.size() && key.empty(); ++i) {
+    const auto& a = sketch.points[sketch.lines[i].a.index].pos;
+    const auto& b = sketch.points[sketch.lines[i].b.index].pos;
+    if (std::abs(std::hypot(b.x - a.x, b.y - a.y) - 50.0) < 1e-9) key = "L" + std::to_string(i);
+  }
+  ASSERT_FALSE(key.empty());
+  doc::CoilFeature coil;
+  coil.axis = doc::axis_ref::Datum{doc::FeatureId{0}};
+  coil.turns = 10;
+  coil.offset = 3;
+  const doc::FeatureId spring = open_new(app, fk::Coil{coil});
+  wait_for_rebuild(app);
+  const PickedElement segment = doc::AxisRef{doc::axis_ref::SketchLine{doc::FeatureId{3}, key}};
+  EXPECT_TRUE(feed_pick_to_dialog(app, std::span(&segment, 1)));
+  const doc::CoilFeature& sized = record_of<fk::Coil>(app, spring);
+  EXPECT_EQ(sized.axis, std::get<doc::AxisRef>(segment));
+  EXPECT_DOUBLE_EQ(sized.offset, 0.0);
+  EXPECT_DOUBLE_EQ(sized.pitch, 5.0);
+  EXPECT_DOUBLE_EQ(sized.diameter, 40.0);
+  EXPECT_DOUBLE_EQ(sized.size, 4.0);
+  wait_for_rebuild(app);
+}
+
+TEST(DialogPicks, FilletEdgesToggleOncePerClickAndABlendFaceTakesItsEdgeOff) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  AppState app = state_of(plate());
+  ASSERT_TRUE(run_app_command(app, app_command::Fillet{}));  // nothing selected: no edges yet
+  const doc::FeatureId id = *dialog_feature(app);
+  wait_for_rebuild(app);
+  const std::vector<std::uint32_t> edges = straight_edges(app);
+  ASSERT_GE(edges.size(), 2u);
+
+  click(app, {render::edge_pick(edges[0]), render::edge_pick(edges[1])});
+  EXPECT_EQ(record_of<fk::Fillet>(app, id).edges.size(), 2u);
+  EXPECT_TRUE(app.viewport.selection.picks.empty());  // each click acts once
+  const std::size_t steps = app.journal->done.size();
+  feed_selection_changes(app);  // an unchanged selection feeds nothing
+  EXPECT_EQ(app.journal->done.size(), steps);
+  click(app, {render::edge_pick(edges[0])});  // the same edge again: out
+  EXPECT_EQ(record_of<fk::Fillet>(app, id).edges,
+            (std::vector{*features::edge_ref_of(topology(app), edges[1])}));
+
+  // Once rounded, the edge is reached through the blend face laid along it.
+  wait_for_rebuild(app);
+  const auto& t = topology(app);
+  const std::string prefix = "F" + std::to_string(id.value) + "/";
+  std::optional<std::uint32_t> blend;
+  for (std::uint32_t i = 0; i < t.names.size() && !blend; ++i)
+    if (split_blend_face_name(t.names[i], prefix)) blend = i;
+  ASSERT_TRUE(blend);
+  click(app, {render::face_pick(*blend)});
+  EXPECT_TRUE(record_of<fk::Fillet>(app, id).edges.empty());
+  wait_for_rebuild(app);
+}
+
+TEST(DialogPicks, AnExtrusionUpToAPlaneTakesPicksButNotOnceItsSketchAndDistanceAreSet) {
+  Finish finish;
+  AppState app = state_of(plate());
+  app.selected_feature = doc::FeatureId{2};
+  follow_selected_feature(app);
+  const PickedElement sketch = SketchPick{doc::FeatureId{1}};
+  EXPECT_FALSE(feed_pick_to_dialog(app, std::span(&sketch, 1)));
+  const std::uint32_t top = first_face(app, features::SurfaceKind::Plane);
+  click(app, {render::face_pick(top)});
+  EXPECT_EQ(app.viewport.selection.picks.size(), 1u);  // not the dialog's: kept for the view
+  EXPECT_TRUE(app.journal->done.empty());
+  wait_for_rebuild(app);
+}
+
+}  // namespace
+}  // namespace vx::app

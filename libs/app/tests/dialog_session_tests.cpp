@@ -1,0 +1,189 @@
+#include "app/dialogs/dialog_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/commands/app_command.hpp"
+#include "app/commands/run_command.hpp"
+#include "app/dialogs/dialog_feed.hpp"
+#include "app/documents/open_documents.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/dialog_session.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/tests/fixtures.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+using namespace std::chrono_literals;
+namespace fk = doc::feature_kind;
+
+AppState plate_state() {
+  doc::Document d = doc::new_document();
+  d.parts[0] = plate();
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  wait_for_rebuild(app);
+  return app;
+}
+
+doc::Part& part0(AppState& app) { return app.document->parts[0]; }
+
+double depth_of(AppState& app, std::uint32_t id) {
+  return std::get<fk::Extrude>(doc::find_feature(part0(app), doc::FeatureId{id})->kind).value.depth;
+}
+
+void set_depth(AppState& app, std::uint32_t id, double depth, bool merge = false) {
+  doc::Feature f = *doc::find_feature(part0(app), doc::FeatureId{id});
+  std::get<fk::Extrude>(f.kind).value.depth = depth;
+  commit_feature_edit(app, f, merge);
+}
+
+std::string status_text(const AppState& app) { return app.status.current ? app.status.current->text : ""; }
+
+struct Finish {
+  ~Finish() { EXPECT_TRUE(jobs::wait_for_threads(30s)); }
+};
+
+TEST(FeatureDialog, TheRibbonToolOpensItsNewFeatureAndOkKeepsTheEditStepsAsRecorded) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  app.selected_feature = doc::FeatureId{1};
+  follow_selected_feature(app);  // the sketch's own dialog, open on an existing feature
+  ASSERT_EQ(dialog_feature(app), doc::FeatureId{1});
+  EXPECT_FALSE(app.dialog->is_new);
+
+  ASSERT_TRUE(run_app_command(app, app_command::Extrude{}));
+  const doc::FeatureId added = part0(app).features.back().id;
+  EXPECT_EQ(std::get<fk::Extrude>(part0(app).features.back().kind).value.sketch, doc::FeatureId{1});
+  EXPECT_EQ(app.selected_feature, added);
+  EXPECT_EQ(dialog_feature(app), added);
+  EXPECT_TRUE(app.dialog->is_new);
+  EXPECT_EQ(app.dialog->mark, 0u);  // before the insertion
+  EXPECT_FALSE(app.dialog->just_added);
+
+  // A drag is one step; a typed value another; OK adds none and folds none.
+  set_depth(app, added.value, 11, true);
+  set_depth(app, added.value, 12, true);
+  set_depth(app, added.value, 25, false);
+  wait_for_rebuild(app);
+  EXPECT_EQ(app.journal->done.size(), 3u);
+  confirm_dialog(app);
+  EXPECT_EQ(app.journal->done.size(), 3u);
+  EXPECT_EQ(depth_of(app, added.value), 25);
+  EXPECT_FALSE(dialog_feature(app));
+  EXPECT_FALSE(app.selected_feature);
+}
+
+TEST(FeatureDialog, DiscardCutsBackToTheMarkWhichFollowsUndoAndSaves) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  set_depth(app, 2, 15);  // before the dialog: not its to discard
+  app.selected_feature = doc::FeatureId{2};
+  follow_selected_feature(app);
+  ASSERT_EQ(app.dialog->mark, 1u);
+
+  // Undo inside the dialog steps back one edit, the mark stays.
+  set_depth(app, 2, 20);
+  set_depth(app, 2, 21);
+  undo(app);
+  EXPECT_EQ(depth_of(app, 2), 20);
+  EXPECT_EQ(app.dialog->mark, 1u);
+  // Undo below the mark lowers it: what is done from there on is the dialog's.
+  undo(app);
+  undo(app);
+  EXPECT_EQ(app.dialog->mark, 0u);
+  set_depth(app, 2, 30);
+  EXPECT_TRUE(cancel_dialog(app));
+  EXPECT_EQ(depth_of(app, 2), 10);
+  EXPECT_EQ(status_text(app), "Changes discarded");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Neutral);
+  EXPECT_FALSE(app.selected_feature);
+
+  // A save while it is open keeps what was saved.
+  app.selected_feature = doc::FeatureId{2};
+  follow_selected_feature(app);
+  set_depth(app, 2, 40);
+  mark_document_saved(app);
+  EXPECT_EQ(app.dialog->mark, app.journal->done.size());
+  app.status.current.reset();
+  EXPECT_FALSE(cancel_dialog(app));  // nothing since the save: nothing said
+  EXPECT_FALSE(app.status.current);
+  EXPECT_EQ(depth_of(app, 2), 40);
+  wait_for_rebuild(app);
+}
+
+TEST(FeatureDialog, ANewFeatureIsJudgedOnTheResultCoveringItsLastEdit) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  // Without a sketch the new extrusion makes nothing yet.
+  ASSERT_TRUE(run_app_command(app, app_command::Extrude{}));
+  const doc::FeatureId added = part0(app).features.back().id;
+  wait_for_rebuild(app);
+
+  // Its sketch chosen, OK while the rebuild still runs: the old failure must not remove it.
+  doc::Feature f = *doc::find_feature(part0(app), added);
+  std::get<fk::Extrude>(f.kind).value.sketch = doc::FeatureId{1};
+  std::get<fk::Extrude>(f.kind).value.depth = 5;
+  commit_feature_edit(app, f, false);
+  confirm_dialog(app);
+  ASSERT_TRUE(app.dialog->pending);
+  wait_for_rebuild(app);
+  judge_pending_feature(app);
+  EXPECT_FALSE(app.dialog->pending);
+  EXPECT_TRUE(doc::find_feature(part0(app), added));
+
+  // One that really makes nothing goes, with a warning in the current language.
+  ASSERT_TRUE(run_app_command(app, app_command::Extrude{}));
+  const doc::FeatureId empty = part0(app).features.back().id;
+  const std::size_t mark = app.dialog->mark;
+  confirm_dialog(app);
+  wait_for_rebuild(app);
+  judge_pending_feature(app);
+  EXPECT_FALSE(doc::find_feature(part0(app), empty));
+  EXPECT_EQ(app.journal->done.size(), mark);
+  EXPECT_EQ(status_text(app), "Extrusion2 removed: it creates no geometry");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+
+  // A step recorded after the close keeps the feature: it may rely on it.
+  ASSERT_TRUE(run_app_command(app, app_command::Extrude{}));
+  const doc::FeatureId kept = part0(app).features.back().id;
+  confirm_dialog(app);
+  ASSERT_TRUE(app.dialog->pending);
+  set_depth(app, 2, 12);
+  wait_for_rebuild(app);
+  judge_pending_feature(app);
+  EXPECT_TRUE(doc::find_feature(part0(app), kept));
+  wait_for_rebuild(app);
+}
+
+TEST(FeatureDialog, SelectingAnotherFeatureClosesTheFirstAsOkDoes) {
+  Finish finish;
+  i18n::LanguageScope english(true);
+  AppState app = plate_state();
+  ASSERT_TRUE(run_app_command(app, app_command::Extrude{}));  // no sketch: nothing made
+  const doc::FeatureId empty = part0(app).features.back().id;
+  wait_for_rebuild(app);
+  app.selected_feature = doc::FeatureId{2};
+  follow_selected_feature(app);
+  EXPECT_FALSE(doc::find_feature(part0(app), empty));
+  EXPECT_EQ(dialog_feature(app), doc::FeatureId{2});
+  EXPECT_FALSE(app.dialog->is_new);
+  app.selected_feature.reset();
+  follow_selected_feature(app);
+  EXPECT_FALSE(dialog_feature(app));
+  EXPECT_EQ(part0(app).features.size(), 2u);
+  wait_for_rebuild(app);
+}
+
+}  // namespace
+}  // namespace vx::app
