@@ -178,7 +178,6 @@ int clamped_step(std::int64_t step) {
 }  // namespace
 
 Result run_drawing_command(AppState& app, const DrawingCommand& command) {
-  // The notes are not on the canvas yet.
   if (run_drawing_workspace_command(app, command)) return {};
   return unavailable(command_id(ac::Drawing{command}));
 }

@@ -167,6 +167,35 @@ void tool_click(AppState& app, const Shown& s, Vec2 p) {
     (void)commit_drawing_change(app, std::move(copy), label("Repere de centre", "Center mark"), false);
     state.selection.annotation = id;
     state.selection.view.reset();
+  } else if (auto* note = std::get_if<dt::Note>(&tool)) {
+    if (note->kind != 0 && !note->target) {
+      note->target = pick_annotation_target(app, p);
+      return;
+    }
+    std::uint32_t view = 0;
+    Vec2 at = p, target{};
+    if (note->kind != 0 && note->target) {
+      view = note->target->view;
+      target = note->target->at;
+      if (view != 0)
+        if (auto map = view_map(app, *s.drawing, sheet, view)) at = sheet_to_view(*map, p);
+    }
+    namespace ak = doc::annotation_kind;
+    doc::AnnotationKind kind;
+    switch (note->kind) {
+      case 0: kind = ak::Text{p, label("Texte", "Text"), 3.5}; break;
+      case 1: kind = ak::Leader{target, at, "Note"}; break;
+      case 2: kind = ak::Surface{target, at, doc::SurfaceProcess::Removal, "Ra 3,2", false}; break;
+      case 3: kind = ak::Tolerance{target, at, doc::GdtSymbol::Position, "0,1", true, {"A"}}; break;
+      default: kind = ak::Datum{target, at, doc::next_datum_letter(sheet)}; break;
+    }
+    doc::Drawing copy = *s.drawing;
+    const std::uint32_t id = doc::add_sheet_annotation(copy.sheets[state.active_sheet], view, std::move(kind));
+    state.tool.reset();
+    (void)commit_drawing_change(app, std::move(copy), "Annotation", false);
+    state.selection.annotation = id;
+    state.selection.view.reset();
+    state.selection.dimension.reset();
   } else if (auto* centre_line = std::get_if<dt::CenterLine>(&tool)) {
     std::optional<std::uint32_t> in_view;
     if (centre_line->first) in_view = centre_line->first->view;
@@ -587,6 +616,32 @@ std::optional<std::array<Vec2, 2>> center_line_between(const drawing_tool::Strai
                              Vec2{t1 * u[0] + m * n[0], t1 * u[1] + m * n[1]}};
 }
 
+drawing_tool::NoteTarget pick_annotation_target(const AppState& app, Vec2 p) {
+  auto under = view_under(app, p);
+  if (!under) {
+    const Shown s = shown(app);
+    if (s.sheet)
+      if (auto view = hit_view(app, p))
+        if (auto map = view_map(app, *s.drawing, *s.sheet, *view)) return {*view, sheet_to_view(*map, p)};
+    return {0, p};
+  }
+  const Vec2 v = sheet_to_view(under->map, p);
+  std::optional<Vec2> best;
+  double best_d = 2.5 / under->map.scale;
+  for (const ProjectedLine& line : under->projection->lines)
+    for (std::size_t i = 1; i < line.points.size(); ++i) {
+      const Vec2 a = line.points[i - 1], b = line.points[i];
+      const Vec2 ab = sub(b, a);
+      const double l2 = ab[0] * ab[0] + ab[1] * ab[1];
+      const double t = l2 < 1e-24 ? 0.0 : ((v[0] - a[0]) * ab[0] + (v[1] - a[1]) * ab[1]) / l2;
+      Vec2 candidate{a[0] + t * ab[0], a[1] + t * ab[1]};
+      if (t < -1e-9 || t > 1 + 1e-9) candidate = length(sub(v, b)) > length(sub(v, a)) ? a : b;
+      const double d = length(sub(candidate, v));
+      if (d <= best_d && (!best || d < best_d)) best_d = d, best = candidate;
+    }
+  return {under->view, best.value_or(v)};
+}
+
 std::optional<drawing_tool::BalloonTarget> pick_part_edge(const AppState& app, Vec2 p) {
   const Shown s = shown(app);
   auto under = view_under(app, p);
@@ -749,6 +804,7 @@ std::optional<DrawingTool> tool_for_placement(const PlacementMode& mode) {
   if (std::holds_alternative<pm::CenterMark>(mode)) return dt::CenterMark{};
   if (std::holds_alternative<pm::CenterLine>(mode)) return dt::CenterLine{};
   if (std::holds_alternative<pm::Balloon>(mode)) return dt::Balloon{};
+  if (const auto* m = std::get_if<pm::Note>(&mode)) return dt::Note{static_cast<std::uint8_t>(m->kind), std::nullopt};
   return std::nullopt;
 }
 
@@ -768,6 +824,7 @@ PlacementMode placement_of(const DrawingTool& tool) {
         else if constexpr (std::is_same_v<T, dt::CenterMark>) return pm::CenterMark{};
         else if constexpr (std::is_same_v<T, dt::CenterLine>) return pm::CenterLine{};
         else if constexpr (std::is_same_v<T, dt::Balloon>) return pm::Balloon{};
+        else if constexpr (std::is_same_v<T, dt::Note>) return pm::Note{static_cast<NoteKind>(t.kind), std::nullopt};
         else return pm::Dimension{};
       },
       tool);
@@ -877,6 +934,27 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
       if (auto map = view_map(app, *s.drawing, *s.sheet, circle->view))
         out.items.emplace_back(shape::Circle{view_to_sheet(*map, circle->centre), circle->radius * map->scale,
                                              Stroke::Heavy, Ink::Accent, false});
+  } else if (const auto* note = std::get_if<dt::Note>(&tool)) {
+    if (note->target) {
+      Vec2 at = note->target->at;
+      if (note->target->view != 0)
+        if (auto map = view_map(app, *s.drawing, *s.sheet, note->target->view)) at = view_to_sheet(*map, at);
+      out.line({at, q}, Stroke::Light, Ink::Accent);
+      dot(at, 3);
+    } else if (note->kind != 0) {
+      const auto target = pick_annotation_target(app, q);
+      if (target.view != 0) {
+        if (auto map = view_map(app, *s.drawing, *s.sheet, target.view)) {
+          const Vec2 at = view_to_sheet(*map, target.at);
+          out.items.emplace_back(shape::Circle{at, 6 * px, Stroke::Heavy, Ink::Accent, false});
+          out.items.emplace_back(shape::Circle{at, 2.5 * px, Stroke::Light, Ink::Accent, true});
+        }
+      } else {
+        dot(q, 3);
+      }
+    } else {
+      dot(q, 3);
+    }
   } else if (const auto* centre_line = std::get_if<dt::CenterLine>(&tool)) {
     std::optional<std::uint32_t> in_view;
     if (centre_line->first) in_view = centre_line->first->view;
@@ -962,6 +1040,12 @@ std::optional<std::string> drawing_status_prompt(const AppState& app) {
         else if constexpr (std::is_same_v<T, dt::CenterMark>)
           return label("Repere de centre : cliquez un cercle d'une vue (Echap pour terminer)",
                        "Center mark: click a circle in a view (Esc to finish)");
+        else if constexpr (std::is_same_v<T, dt::Note>)
+          return t.kind == 0 ? label("Texte : cliquez sur la feuille pour le poser (Echap pour annuler)",
+                                     "Text: click on the sheet to place it (Esc to cancel)")
+                 : t.target  ? label("Cliquez pour placer le texte ou le symbole", "Click to place the text or symbol")
+                             : label("Cliquez l'element vise (arete d'une vue, ou la feuille)",
+                                     "Click the target (an edge of a view, or the sheet)");
         else if constexpr (std::is_same_v<T, dt::CenterLine>)
           return t.first ? label("Cliquez l'arete parallele de la meme vue", "Click the parallel edge in the same view")
                          : label("Ligne d'axe : cliquez une premiere arete droite (Echap pour terminer)",

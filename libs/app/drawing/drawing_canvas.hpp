@@ -101,6 +101,10 @@ std::optional<drawing_tool::StraightEdge> hit_straight_edge(const AppState& app,
 std::optional<std::array<Vec2, 2>> center_line_between(const drawing_tool::StraightEdge& first,
                                                        const drawing_tool::StraightEdge& second);
 
+// The point a note points at: the foot on the nearest projected segment within 2.5 mm of the view under
+// the sheet point (or the point itself in that view), or the sheet point on the sheet (view 0).
+drawing_tool::NoteTarget pick_annotation_target(const AppState& app, Vec2 p);
+
 // Escape: no tool, no picks.
 void end_drawing_tool(DrawingUiState& state);
 

@@ -146,11 +146,24 @@ struct Balloon {
   std::optional<BalloonTarget> target;
   bool operator==(const Balloon&) const = default;
 };
+// What a note points at: the view (0 for the sheet itself) and the point in its coordinates.
+struct NoteTarget {
+  std::uint32_t view = 0;
+  Vec2 at{};
+  bool operator==(const NoteTarget&) const = default;
+};
+// `kind`: 0 free text, 1 leader, 2 surface texture, 3 feature control frame, 4 datum.
+struct Note {
+  std::uint8_t kind = 0;
+  std::optional<NoteTarget> target;
+  bool operator==(const Note&) const = default;
+};
 }  // namespace drawing_tool
 using DrawingTool =
     std::variant<drawing_tool::Base, drawing_tool::Projected, drawing_tool::SectionLine, drawing_tool::Section,
                  drawing_tool::DetailCenter, drawing_tool::DetailRadius, drawing_tool::Detail, drawing_tool::Break,
-                 drawing_tool::Dimension, drawing_tool::CenterMark, drawing_tool::CenterLine, drawing_tool::Balloon>;
+                 drawing_tool::Dimension, drawing_tool::CenterMark, drawing_tool::CenterLine, drawing_tool::Balloon,
+                 drawing_tool::Note>;
 
 enum class SheetElementKind : std::uint8_t { Dimension = 0, Annotation = 1, PartsList = 2, View = 3 };
 struct SheetElement {

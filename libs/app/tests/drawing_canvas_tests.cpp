@@ -288,8 +288,43 @@ TEST(DrawingCanvas, RibbonCommandsStartAndEndTools) {
   EXPECT_FALSE(c.app.drawing->tool);
   ASSERT_TRUE(run_drawing_command(c.app, dc::AddSheet{}));
   EXPECT_EQ(c.app.document->drawings[0].sheets.size(), 2u);
-  // The marking tools are not the canvas's yet.
-  EXPECT_FALSE(run_drawing_command(c.app, dc::Place{placement_mode::Note{}}));
+  // Every placement of the ribbon starts its tool on the canvas.
+  namespace pm = placement_mode;
+  for (const PlacementMode& mode : {PlacementMode{pm::Dimension{}}, PlacementMode{pm::CenterMark{}},
+                                    PlacementMode{pm::CenterLine{}}, PlacementMode{pm::Balloon{}},
+                                    PlacementMode{pm::Note{NoteKind::Datum, std::nullopt}}}) {
+    ASSERT_TRUE(run_drawing_command(c.app, dc::Place{mode}));
+    ASSERT_TRUE(c.app.drawing->tool);
+    EXPECT_EQ(placement_of(*c.app.drawing->tool), mode);
+  }
+}
+
+TEST(DrawingCanvas, NotesOnTheSheetAndAtATarget) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  c.app.drawing->tool = dt::Note{0, std::nullopt};
+  EXPECT_EQ(drawing_status_prompt(c.app), "Text: click on the sheet to place it (Esc to cancel)");
+  c.click({50, 250});
+  ASSERT_EQ(c.sheet().annotations.size(), 1u);
+  const auto& text = std::get<doc::annotation_kind::Text>(c.sheet().annotations[0].kind);
+  EXPECT_EQ(text.text, "Text");
+  EXPECT_NEAR(text.at[0], 50, 1e-3);
+  EXPECT_EQ(c.sheet().annotations[0].view, 0u);
+  EXPECT_FALSE(c.app.drawing->tool);
+  EXPECT_EQ(c.app.drawing->selection.annotation, c.sheet().annotations[0].id);
+  EXPECT_EQ(c.last_step(), "Annotation");
+
+  // A datum: the target first (on the sheet, away from every view), then its place; the next letter.
+  c.app.drawing->tool = dt::Note{4, std::nullopt};
+  EXPECT_EQ(drawing_status_prompt(c.app), "Click the target (an edge of a view, or the sheet)");
+  c.click({60, 60});
+  EXPECT_EQ(drawing_status_prompt(c.app), "Click to place the text or symbol");
+  c.click({70, 80});
+  ASSERT_EQ(c.sheet().annotations.size(), 2u);
+  const auto& datum = std::get<doc::annotation_kind::Datum>(c.sheet().annotations[1].kind);
+  EXPECT_EQ(datum.letter, "A");
+  EXPECT_NEAR(datum.target[0], 60, 1e-3);
+  EXPECT_NEAR(datum.at[1], 80, 1e-3);
 }
 
 TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {

@@ -73,7 +73,6 @@ TEST(RunAppCommand, CommandsOfWorkspacesStillToComeAnswerNotAvailable) {
   for (const AppCommand& c :
        {AppCommand(ac::SketchSection{}), AppCommand(ac::SketchTool{}),
         AppCommand(ac::Simulation{simulation_command::Report{}}),
-        AppCommand(ac::Drawing{drawing_command::Place{placement_mode::Note{}}}),
         AppCommand(ac::Form{}), AppCommand(ac::Render{RenderAction::Live}), AppCommand(ac::Tool3{})}) {
     const auto r = run_app_command(app, c);
     ASSERT_FALSE(r) << command_id(c);

@@ -326,7 +326,46 @@ void drawing_side_panel(app::AppState& app, Ui& ui) {
   const auto dimension = std::ranges::find_if(sheet->dimensions, [&](const doc::Dimension& d) {
     return dimension_id && d.id == *dimension_id;
   });
-  if (dimension != sheet->dimensions.end()) {
+  const auto& annotation_id = app.drawing->selection.annotation;
+  const auto annotation = std::ranges::find_if(sheet->annotations, [&](const doc::Annotation& a) {
+    return annotation_id && a.id == *annotation_id;
+  });
+  if (dimension == sheet->dimensions.end() && annotation != sheet->annotations.end()) {
+    widgets::section_heading(column, i18n::ui("Annotation", "Annotation"));
+    doc::Annotation edited = *annotation;
+    bool continuing = false;
+    std::string* text = nullptr;
+    if (auto* t = std::get_if<doc::annotation_kind::Text>(&edited.kind)) text = &t->text;
+    if (auto* t = std::get_if<doc::annotation_kind::Leader>(&edited.kind)) text = &t->text;
+    if (auto* t = std::get_if<doc::annotation_kind::Datum>(&edited.kind)) text = &t->letter;
+    if (auto* t = std::get_if<doc::annotation_kind::Tolerance>(&edited.kind)) text = &t->value;
+    if (auto* t = std::get_if<doc::annotation_kind::Surface>(&edited.kind)) text = &t->roughness;
+    if (text) {
+      const Rect room = column.available_rect();
+      const Rect line{room.x0, room.y0, room.x1, room.y0 + 28.0f};
+      Ui row = column.child(line, pennox::Layout::row());
+      row.label(i18n::ui("Texte", "Text"), row.style().font("Body"), theme::active_palette().text_secondary());
+      Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+      if (widgets::text_field(right, fmt::format("annotation-text-{}", edited.id), *text, 150.0f).changed)
+        continuing = true;
+      row.take(right);
+      column.allocate_rect(line);
+    }
+    if (!(edited == *annotation)) {
+      doc::Drawing copy = *app::shown_drawing(app);
+      for (auto& a : copy.sheets[app.drawing->active_sheet].annotations)
+        if (a.id == edited.id) a = edited;
+      (void)app::commit_drawing_change(app, std::move(copy),
+                                       continuing ? std::string(i18n::ui("Texte d'annotation", "Annotation text"))
+                                                  : std::string(i18n::ui("Modifier l'annotation", "Edit annotation")),
+                                       continuing);
+    }
+    column.add_space(6.0f);
+    Ui buttons = column.child(pennox::Layout::row());
+    if (widgets::icon_text_button(buttons, "trash-2", i18n::ui("Supprimer", "Delete")).clicked)
+      (void)app::delete_drawing_selection(app);
+    column.take(buttons);
+  } else if (dimension != sheet->dimensions.end()) {
     widgets::section_heading(column, i18n::ui("Cote", "Dimension"));
     const auto value = app::dimension_value(app, *dimension);
     if (value && value->orphan) {
