@@ -1,6 +1,9 @@
-// The browser pane and the operation log as a user meets them: a feature renamed and suppressed through
-// its row's right-click menu, the log panel hidden and kept hidden across a restart.
+// The browser pane, the operation log and the View band as a user meets them: a feature renamed and
+// suppressed through its row's right-click menu, a parameter typed in the Parameters tab, the log panel
+// hidden and kept hidden across a restart, the standard views and the projection from the band.
 #include "window_fixture.hpp"
+
+#include <cmath>
 
 namespace vx::window_tests {
 namespace {
@@ -91,6 +94,33 @@ TEST_F(BrowserWindowTest, AParameterAddedAndTypedInTheParametersTab) {
   }
   EXPECT_EQ(expression, "2*15");
   EXPECT_TRUE(wait_widget("label", "= 30,000"));
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(BrowserWindowTest, TheViewBandTurnsTheCameraAndSwitchesTheProjection) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  const auto top = settled_widget("view-band", "top");
+  ASSERT_TRUE(top);
+  click(*top);
+  Json camera;
+  for (int i = 0; i < 100; ++i) {
+    camera = (*call("get_ui_state", Json::object()))["camera"];
+    if (std::abs(camera["pitch"].get<double>() - 90.0) < 0.5) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NEAR(camera["pitch"].get<double>(), 90.0, 0.5);
+  EXPECT_NEAR(camera["yaw"].get<double>(), -90.0, 0.5);
+  EXPECT_TRUE(wait_widget("label", "Vue : Dessus"));
+  const auto ortho = settled_widget("segment", "Orthogonale");
+  ASSERT_TRUE(ortho);
+  click(*ortho);
+  bool orthographic = false;
+  for (int i = 0; i < 100 && !orthographic; ++i) {
+    orthographic = (*call("get_ui_state", Json::object()))["camera"]["orthographic"].get<bool>();
+    if (!orthographic) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(orthographic);
   EXPECT_EQ(close(), 0);
 }
 

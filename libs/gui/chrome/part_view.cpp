@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/view/view_commands.hpp"
+#include "gui/chrome/view_band.hpp"
 #include "gui/chrome/view_cube.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -20,6 +21,7 @@ void part_view_overlay(app::AppState& app, pennox::Ui& view, pennox::Rect room, 
   view_titles(view, room, surface ? i18n::ui("Piece · Surface", "Part · Surface") : i18n::ui("Piece · Solide", "Part · Solid"),
               app.view_name);
   view_cube_paint(view, room, app.viewport.camera, hover);
+  part_view_band(app, view, room);
 }
 
 }  // namespace vx::gui::chrome

@@ -1,0 +1,142 @@
+#include "gui/chrome/view_band.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/browser/row_menus.hpp"
+#include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/popup.hpp"
+#include "pennox/widgets/rows.hpp"
+
+namespace vx::gui::chrome {
+
+namespace {
+
+using pennox::Ui;
+namespace vc = app::view_command;
+
+pennox::Response control(Ui& ui, std::string_view key, std::string_view icon, bool selected, std::string_view hover) {
+  const pennox::Response r = widgets::icon_button(ui, icon, selected);
+  widgets::register_widget(ui, "view-band", key, r, selected);
+  kit::tooltip(ui, r, hover);
+  return r;
+}
+
+}  // namespace
+
+std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
+  std::optional<app::ViewCommand> command;
+  if (control(ui, "orbit", "rotate-3d", !*in.drag_pans, i18n::ui("Orbite (bouton gauche)", "Orbit (left button)")).clicked)
+    *in.drag_pans = false;
+  if (control(ui, "pan", "move-horizontal", *in.drag_pans, i18n::ui("Panoramique (bouton gauche)", "Pan (left button)")).clicked)
+    *in.drag_pans = true;
+  widgets::vertical_separator(ui);
+  struct Standard {
+    const char* key;
+    std::string_view icon;
+    app::StandardView view;
+    std::string_view fr, en;
+  };
+  const Standard views[] = {{"isometric", "rotate-3d", app::StandardView::Isometric, "Isometrique (1)", "Isometric (1)"},
+                            {"top", "map", app::StandardView::Top, "Dessus (2)", "Top (2)"},
+                            {"front", "frame", app::StandardView::Front, "Face (3)", "Front (3)"},
+                            {"right", "panel-right", app::StandardView::Right, "Droite (4)", "Right (4)"}};
+  for (const Standard& s : views)
+    if (control(ui, s.key, s.icon, false, i18n::ui(s.fr, s.en)).clicked)
+      command = vc::SetView{s.view, app::standard_view_label(s.view)};
+  if (control(ui, "fit", "zoom-in", false, i18n::ui("Ajuster (F)", "Fit (F)")).clicked) command = vc::Fit{};
+  widgets::vertical_separator(ui);
+  using M = render::DisplayMode;
+  const std::array<std::pair<M, std::string>, 5> modes{
+      std::pair{M::Wireframe, std::string(i18n::ui("Filaire", "Wireframe"))},
+      std::pair{M::HiddenLine, std::string(i18n::ui("Lignes cachees", "Hidden lines"))},
+      std::pair{M::ShadedEdges, std::string(i18n::ui("Aretes", "Edges"))},
+      std::pair{M::Shaded, std::string(i18n::ui("Ombre", "Shaded"))},
+      std::pair{M::Realistic, std::string(i18n::ui("Realiste", "Realistic"))}};
+  (void)widgets::segmented_choice(ui, *in.display_mode, std::span<const std::pair<M, std::string>>(modes));
+  widgets::vertical_separator(ui);
+  bool ortho = in.orthographic;
+  const std::array<std::pair<bool, std::string>, 2> projections{
+      std::pair{false, std::string(i18n::ui("Perspective", "Perspective"))},
+      std::pair{true, std::string(i18n::ui("Orthogonale", "Orthographic"))}};
+  if (widgets::segmented_choice(ui, ortho, std::span<const std::pair<bool, std::string>>(projections)))
+    command = vc::SetOrthographic{ortho};
+  widgets::vertical_separator(ui);
+  if (control(ui, "grid", "grid-3x3", *in.grid, i18n::ui("Grille", "Grid")).clicked) *in.grid = !*in.grid;
+  if (!in.kinds.empty()) {
+    const bool hidden = std::ranges::any_of(in.kinds, [](const auto& k) { return !k.second; });
+    const pennox::Response eye =
+        control(ui, "visibility", hidden ? "eye-off" : "eye", hidden,
+                i18n::ui("Visibilite des objets : axes, points, plans et reperes de construction, plans de base",
+                         "Object visibility: construction axes, points, planes and coordinate systems, base planes"));
+    (void)widgets::menu_below(ui, eye, pennox::hash_id(eye.id, std::string_view("menu")), 260.0f, [&](Ui& menu) {
+      for (const auto& [kind, shown] : in.kinds) {
+        const auto k = static_cast<doc::ObjectKind>(kind);
+        if (widgets::menu_check(menu, app::object_kind_icon(k), app::object_kind_text(k), shown).clicked)
+          command = vc::ToggleVisibility{kind};
+      }
+    });
+  }
+  if (in.measure != 2 && control(ui, "measure", "ruler", in.measure == 1,
+                                 i18n::ui("Cote de mesure dans la vue", "Measure dimension in the view")).clicked)
+    command = vc::ToggleMeasure{};
+  if (in.section != 2 &&
+      control(ui, "section", "scissors", in.section == 1,
+              i18n::ui("Vue en coupe (plan de construction ou face plane selectionne, sinon XZ) ; la fleche deplace le plan",
+                       "Section view (selected construction plane or planar face, otherwise XZ); the arrow moves the plane"))
+          .clicked)
+    command = vc::SectionView{};
+  return command;
+}
+
+void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
+  render::Viewport& viewport = app.viewport;
+  ViewBandInputs in;
+  in.orthographic = viewport.camera.orthographic;
+  in.display_mode = &viewport.display_mode;
+  in.grid = &viewport.show_grid;
+  in.drag_pans = &viewport.primary_drag_pans;
+  for (const doc::ObjectKind kind : {doc::ObjectKind::Axes, doc::ObjectKind::Points, doc::ObjectKind::Planes,
+                                     doc::ObjectKind::Frames, doc::ObjectKind::BasePlanes})
+    in.kinds.emplace_back(static_cast<std::uint8_t>(kind), app::object_kind_visible(*app.tree_view, kind));
+  pennox::AreaOptions area;
+  area.name = "view-tools-part";
+  area.id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_floating")), std::string_view("view-tools-part"));
+  const float cx = 0.5f * (room.x0 + room.x1);
+  area.rect = {cx, room.y1 - 18.0f, cx, room.y1 - 18.0f};
+  area.pivot = {0.5f, 1.0f};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  std::optional<app::ViewCommand> command;
+  (void)pennox::show_area(view.ctx(), area, pennox::Layout::row(), [&](Ui& body) {
+    if (body.sizing_pass()) view.ctx().request_pass();
+    const theme::Palette& p = theme::active_palette();
+    widgets::Frame frame;
+    frame.fill = p.window();
+    frame.stroke = p.separator();
+    frame.stroke_width = 1.0f;
+    frame.radius = 6.0f;
+    frame.margin = pennox::Margin::same(4.0f);
+    frame.show(body, pennox::Layout::row(), [&](Ui& row) {
+      row.set_spacing({2.0f, 0.0f});
+      command = view_band_contents(row, in);
+    });
+  });
+  if (!command) return;
+  if (const auto* toggle = std::get_if<app::view_command::ToggleVisibility>(&*command)) {
+    app::toggle_object_kind(*app.tree_view, static_cast<doc::ObjectKind>(toggle->object));
+    return;
+  }
+  if (const auto label = app::apply_view_command(viewport, *command)) app.view_name = std::string(*label);
+}
+
+}  // namespace vx::gui::chrome

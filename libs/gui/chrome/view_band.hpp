@@ -1,0 +1,36 @@
+#pragma once
+// The floating View band at the bottom centre of a 3D view: orbit or pan for the left button, the
+// standard views and Fit, the display mode, the projection, the grid and the object visibility menu.
+// Mode, grid and drag are written in place; what moves the camera comes back as a command.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/view/view_commands.hpp"
+#include "pennox/core/ui.hpp"
+
+namespace vx::app {
+struct AppState;
+}
+
+namespace vx::gui::chrome {
+
+struct ViewBandInputs {
+  bool orthographic = false;  // read only: a change comes back as SetOrthographic
+  render::DisplayMode* display_mode = nullptr;
+  bool* grid = nullptr;
+  bool* drag_pans = nullptr;
+  std::vector<std::pair<std::uint8_t, bool>> kinds;  // (object kind, shown) for the visibility menu
+  std::uint8_t measure = 2;  // 0 off, 1 on, 2 no such tool
+  std::uint8_t section = 2;
+};
+
+// The row; at most one command a frame.
+std::optional<app::ViewCommand> view_band_contents(pennox::Ui& ui, ViewBandInputs& in);
+
+// The band over the part view's `room`, in its floating frame; its commands applied.
+void part_view_band(app::AppState& app, pennox::Ui& view, pennox::Rect room);
+
+}  // namespace vx::gui::chrome
