@@ -324,6 +324,31 @@ void place_dimension_click(AppState& app, const Shown& s, Vec2 p) {
   warn(app, "Cliquez une arete, un sommet ou un cercle d'une vue", "Click an edge, a vertex or a circle of a view");
 }
 
+// The anchor of a note or balloon (view coordinates of its view, sheet mm for view 0); none for marks.
+std::optional<Vec2> annotation_anchor(const doc::Annotation& a) {
+  return std::visit(
+      [](const auto& k) -> std::optional<Vec2> {
+        if constexpr (requires { k.at; }) return k.at;
+        else return std::nullopt;
+      },
+      a.kind);
+}
+
+std::optional<ViewMap> annotation_map(const AppState& app, const Shown& s, std::uint32_t view) {
+  if (view == 0) return ViewMap{};
+  return view_map(app, *s.drawing, *s.sheet, view);
+}
+
+// The topmost note or balloon whose anchor lies within 4 mm of the sheet point.
+std::optional<std::uint32_t> hit_annotation_anchor(const AppState& app, const Shown& s, Vec2 p) {
+  for (auto it = s.sheet->annotations.rbegin(); it != s.sheet->annotations.rend(); ++it) {
+    auto at = annotation_anchor(*it);
+    auto map = annotation_map(app, s, it->view);
+    if (at && map && length(sub(view_to_sheet(*map, *at), p)) <= 4.0) return it->id;
+  }
+  return std::nullopt;
+}
+
 // A click without a tool: the dimension under it, else the parts list, else the view; paper clears.
 void select_at(AppState& app, const Shown& s, Vec2 p) {
   DrawingSelection selection;
@@ -334,8 +359,9 @@ void select_at(AppState& app, const Shown& s, Vec2 p) {
       break;
     }
   }
-  if (!selection.dimension) selection.parts_list = hit_parts_list(app, p);
-  if (!selection.dimension && !selection.parts_list) selection.view = hit_view(app, p);
+  if (!selection.dimension) selection.annotation = hit_annotation_anchor(app, s, p);
+  if (!selection.dimension && !selection.annotation) selection.parts_list = hit_parts_list(app, p);
+  if (!selection.dimension && !selection.annotation && !selection.parts_list) selection.view = hit_view(app, p);
   app.drawing->selection = selection;
 }
 
@@ -344,6 +370,7 @@ std::optional<SheetElement> element_at(const AppState& app, const Shown& s, Vec2
     auto map = view_map(app, *s.drawing, *s.sheet, it->view);
     if (map && length(sub(view_to_sheet(*map, it->at), p)) <= 4.0) return SheetElement{SheetElementKind::Dimension, it->id};
   }
+  if (auto note = hit_annotation_anchor(app, s, p)) return SheetElement{SheetElementKind::Annotation, *note};
   if (auto list = hit_parts_list(app, p)) return SheetElement{SheetElementKind::PartsList, *list};
   if (auto view = hit_view(app, p)) return SheetElement{SheetElementKind::View, *view};
   return std::nullopt;
@@ -370,7 +397,12 @@ void start_drag(AppState& app, const Shown& s, Vec2 p) {
       if (const auto* view = doc::find_view(*s.sheet, element->id)) drag.start = view->at;
       selection.view = element->id;
       break;
-    case SheetElementKind::Annotation: return;
+    case SheetElementKind::Annotation:
+      for (const auto& a : s.sheet->annotations)
+        if (a.id == element->id)
+          if (auto at = annotation_anchor(a)) drag.start = *at;
+      selection.annotation = element->id;
+      break;
   }
   state.selection = selection;
   state.drag = drag;
@@ -408,7 +440,20 @@ void update_drag(AppState& app, const Shown& s, ScreenPoint delta) {
           }
       step = label("Deplacer la cote", "Move dimension");
       break;
-    case SheetElementKind::Annotation: break;
+    case SheetElementKind::Annotation:
+      for (auto& a : sheet.annotations)
+        if (a.id == drag.element.id)
+          if (auto map = annotation_map(app, s, a.view))
+            std::visit(
+                [&](auto& k) {
+                  if constexpr (requires { k.at; }) {
+                    k.at = sheet_to_view(*map, add(view_to_sheet(*map, drag.start), d));
+                    found = true;
+                  }
+                },
+                a.kind);
+      step = label("Deplacer l'annotation", "Move annotation");
+      break;
   }
   if (!found) return;
   drag.first = false;

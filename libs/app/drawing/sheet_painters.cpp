@@ -79,7 +79,13 @@ const ViewProjection* projection_of(const AppState& app, const doc::Sheet& sheet
   return found == app.drawing->projections.end() ? nullptr : found->second.get();
 }
 
-Ink selected_ink(bool selected, bool plain) { return selected && !plain ? Ink::Accent : Ink::Ink; }
+// Selected in the accent, else hovered in the hover colour; the export paints neither.
+Ink element_ink(const AppState& app, const PaintTarget& target, SheetElementKind kind, std::uint32_t id, bool selected) {
+  if (target.plain) return Ink::Ink;
+  if (selected) return Ink::Accent;
+  const auto& hovered = app.drawing->hovered;
+  return hovered && hovered->kind == kind && hovered->id == id ? Ink::Hover : Ink::Ink;
+}
 
 void arrow(SheetShapes& out, Vec2 tip, Vec2 direction, Ink ink) {
   const Vec2 d = unit(direction);
@@ -206,7 +212,7 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
   const doc::Sheet& sheet = *target.sheet;
   auto map = view_map(app, drawing, sheet, view.id);
   if (!map) return;
-  const Ink ink = selected_ink(app.drawing->selection.view == view.id, target.plain);
+  const Ink ink = element_ink(app, target, SheetElementKind::View, view.id, app.drawing->selection.view == view.id);
   const ViewProjection* projection = projection_of(app, sheet, drawing, view.id);
   const auto* detail = std::get_if<doc::view_kind::Detail>(&view.kind);
   if (projection) {
@@ -454,7 +460,9 @@ void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShape
     std::vector<RefGeometry> geometry;
     auto value = value_on(app, *target.sheet, dimension, &geometry);
     if (!value) continue;
-    Ink ink = value->orphan ? Ink::Danger : selected_ink(app.drawing->selection.dimension == dimension.id, target.plain);
+    Ink ink = value->orphan ? Ink::Danger
+                            : element_ink(app, target, SheetElementKind::Dimension, dimension.id,
+                                          app.drawing->selection.dimension == dimension.id);
     const std::string text = dimension_text(dimension, *value);
     const Vec2 at = view_to_sheet(*map, dimension.at);
     if (dimension.kind == doc::DimKind::Radius || dimension.kind == doc::DimKind::Diameter ||
@@ -520,7 +528,8 @@ void paint_annotations(const AppState& app, const PaintTarget& target, SheetShap
       map = *m;
     }
     auto S = [&](Vec2 p) { return view_to_sheet(map, p); };
-    const Ink ink = selected_ink(app.drawing->selection.annotation == annotation.id, target.plain);
+    const Ink ink = element_ink(app, target, SheetElementKind::Annotation, annotation.id,
+                                app.drawing->selection.annotation == annotation.id);
     std::visit(
         [&](const auto& a) {
           using A = std::decay_t<decltype(a)>;
@@ -589,7 +598,8 @@ void paint_annotations(const AppState& app, const PaintTarget& target, SheetShap
 void paint_parts_lists(const AppState& app, const PaintTarget& target, SheetShapes& out) {
   for (const doc::PartsList& list : target.sheet->tables) {
     const auto rows = parts_list_rows(app, target.drawing->source, &list);
-    const Ink ink = selected_ink(app.drawing->selection.parts_list == list.id, target.plain);
+    const Ink ink = element_ink(app, target, SheetElementKind::PartsList, list.id,
+                                app.drawing->selection.parts_list == list.id);
     const double x = list.at[0], top = list.at[1];
     const double bottom = top - 7.0 * static_cast<double>(rows.size() + 1);
     rect(out, {x, bottom}, {x + 180, top}, Stroke::Heavy, ink);

@@ -3,6 +3,7 @@
 // and the ribbon's commands; the caches forgotten when another document is shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -325,6 +326,38 @@ TEST(DrawingCanvas, NotesOnTheSheetAndAtATarget) {
   EXPECT_EQ(datum.letter, "A");
   EXPECT_NEAR(datum.target[0], 60, 1e-3);
   EXPECT_NEAR(datum.at[1], 80, 1e-3);
+
+  // The text is hovered (painted in the hover colour), selected by a click near its anchor and dragged
+  // in one step.
+  const std::uint32_t text_id = c.sheet().annotations[0].id;
+  c.click({20, 20});
+  c.input.pointer = c.screen({51, 250});
+  c.frame();
+  EXPECT_EQ(c.app.drawing->hovered, (SheetElement{SheetElementKind::Annotation, text_id}));
+  const PaintTarget target{shown_drawing(c.app), shown_sheet(c.app), 0, false};
+  SheetShapes shapes;
+  paint_annotations(c.app, target, shapes);
+  EXPECT_TRUE(std::ranges::any_of(shapes.items, [](const SheetShape& item) {
+    const auto* t = std::get_if<shape::Text>(&item);
+    return t && t->text == "Text" && t->ink == Ink::Hover;
+  }));
+  c.click({51, 250});
+  EXPECT_EQ(c.app.drawing->selection.annotation, text_id);
+  const std::size_t steps = c.app.journal->done.size();
+  c.input.any_button_down = true;
+  c.input.primary = {.started = true, .active = true, .press = *c.input.pointer};
+  for (int i = 0; i < 5; ++i) {
+    c.input.primary.delta = {0, -4};
+    c.input.primary.active = true;
+    c.frame();
+  }
+  c.input.primary = {.stopped = true};
+  c.input.any_button_down = false;
+  c.frame();
+  EXPECT_EQ(c.app.journal->done.size(), steps + 1);
+  EXPECT_EQ(c.last_step(), "Move annotation");
+  EXPECT_NEAR(std::get<doc::annotation_kind::Text>(c.sheet().annotations[0].kind).at[1], 250 + 20 / c.app.drawing->zoom,
+              1e-3);
 }
 
 TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {
