@@ -37,6 +37,7 @@ namespace {
 
 using pennox::Ui;
 using app::AppState;
+using pennox::Rect;
 
 constexpr std::string_view kDot = "  \u00b7  ";
 
@@ -432,13 +433,30 @@ void show_material_library(AppState& app, Ui& ui, const doc::Appearance& current
   options.hint = i18n::ui("Rechercher", "Search");
   (void)widgets::text_field(ui, "library-search", search, ui.available_size().x, options);
   const bool filtering = !app::search_filter(search).empty();
-  for (const app::FilteredGroup& category : app::library_categories(entries, search)) {
+  // The filtered categories, kept while the listing and the search stay the same.
+  struct Filtered {
+    std::uint64_t generation = ~std::uint64_t{0};
+    std::string search;
+    std::vector<app::FilteredGroup> groups;
+  };
+  Filtered& filtered = ui.ctx().memory().get<Filtered>(pennox::hash_id(0, std::string_view("materialx-filtered")));
+  if (filtered.generation != app::material_library_generation(app) || filtered.search != search) {
+    filtered.groups = app::library_categories(entries, search);
+    filtered.generation = app::material_library_generation(app);
+    filtered.search = search;
+  }
+  const float row_height = selectable_height(ui);
+  for (const app::FilteredGroup& category : filtered.groups) {
     const std::string title = fmt::format("{} ({})", category.name, category.items.size());
     if (!collapsing(ui, "materialx-category" + category.name, title, filtering)) continue;
     for (const std::size_t i : category.items) {
+      const Rect r = ui.allocate({ui.available_size().x, row_height});
+      if (r.intersect(ui.clip()).empty()) continue;  // out of sight: its place only
       const materials::LibraryEntry& e = entries[i];
       const std::string text = e.material.textured ? e.name : fmt::format("{} \u00b7 {}", e.name, i18n::ui("uni", "plain"));
-      if (selectable(ui, text, false).clicked) chosen = materials::appearance_from_library(e);
+      // Two entries of one name (two documents) stay two rows.
+      if (selectable_at(ui, r, text, false, pennox::hash_id(ui.id(), static_cast<std::uint64_t>(i))).clicked)
+        chosen = materials::appearance_from_library(e);
     }
   }
 }

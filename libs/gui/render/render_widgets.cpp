@@ -231,26 +231,31 @@ bool collapsing(pennox::Ui& ui, std::string_view id, std::string_view title, boo
   return open;
 }
 
-pennox::Response selectable(pennox::Ui& ui, std::string_view text, bool selected) {
+float selectable_height(const pennox::Ui& ui) { return ui.text_size(ui.style().font("Body"), "Ag").y + 4.0f; }
+
+pennox::Response selectable_at(pennox::Ui& ui, Rect r, std::string_view text, bool selected, pennox::Id id) {
   const theme::Palette& p = theme::active_palette();
   const pennox::FontId font = ui.style().font("Body");
-  const Vec2 size = ui.text_size(font, text);
-  const Rect r = ui.allocate({ui.available_size().x, size.y + 4.0f});
-  const pennox::Id id = ui.take_auto_id();
-  // A row scrolled out of sight only takes its place.
-  if (r.intersect(ui.clip()).empty()) return pennox::Response{id, r, false, false, false, true};
+  if (id == 0) id = pennox::hash_id(ui.id(), text);
   const pennox::Response resp = ui.interact(r, id, pennox::Sense::Click);
   if (selected) ui.paint(Shape::filled(r, p.accent_soft(), 3.0f));
   else if (resp.hovered) ui.paint(Shape::filled(r, p.hover_fill(), 3.0f));
   Shape label;
   label.kind = pennox::ShapeKind::Text;
-  label.rect = Rect::from_size({r.x0 + 4.0f, r.y0 + 2.0f}, size);
+  label.rect = Rect::from_size({r.x0 + 4.0f, r.y0 + 2.0f}, ui.text_size(font, text));
   label.color = p.text();
   label.text = std::string(text);
   label.font = font;
   ui.paint(std::move(label));
   widgets::register_widget(ui, "selectable", text, resp, selected);
   return resp;
+}
+
+pennox::Response selectable(pennox::Ui& ui, std::string_view text, bool selected) {
+  const Rect r = ui.allocate({ui.available_size().x, selectable_height(ui)});
+  // A row scrolled out of sight only takes its place.
+  if (r.intersect(ui.clip()).empty()) return pennox::Response{0, r, false, false, false, true};
+  return selectable_at(ui, r, text, selected);
 }
 
 }  // namespace vx::gui::render_ui

@@ -42,5 +42,9 @@ void scroll_area(pennox::Ui& ui, std::string_view id, float max_height, const st
 bool collapsing(pennox::Ui& ui, std::string_view id, std::string_view title, bool open_now);
 // A row of text as wide as the region that highlights under the pointer; registered as "selectable".
 pennox::Response selectable(pennox::Ui& ui, std::string_view text, bool selected);
+// The height of a selectable row.
+float selectable_height(const pennox::Ui& ui);
+// A selectable row over a rectangle already taken from the layout; `id` 0 is made from the text.
+pennox::Response selectable_at(pennox::Ui& ui, pennox::Rect r, std::string_view text, bool selected, pennox::Id id = 0);
 
 }  // namespace vx::gui::render_ui
