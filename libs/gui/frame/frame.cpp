@@ -47,6 +47,8 @@
 #include "gui/chrome/part_view.hpp"
 #include "gui/render/render_panel.hpp"
 #include "gui/render/render_view.hpp"
+#include "gui/simulation/simulation_view.hpp"
+#include "gui/simulation/study_panel.hpp"
 #include "gui/sketch/sketch_panels.hpp"
 #include "gui/sketch/sketch_workspace.hpp"
 #include "gui/drawing/drawing_view.hpp"
@@ -396,6 +398,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       if (body.right == app::PaneContent::FormTools) form::form_side_panel(*app.form, pane);
       if (body.right == app::PaneContent::SketchInspector) sketch::sketch_constraints_panel(*app.sketch_editor, pane);
       if (body.right == app::PaneContent::RenderPanel) render_ui::show_appearance_panel(app, pane);
+      if (body.right == app::PaneContent::SimulationStudy) simulation::study_panel(app, pane);
     });
   if (body.view == app::ViewContent::Part) app::before_part_view(app);
   if (body.view == app::ViewContent::Sketch) {
@@ -414,6 +417,11 @@ void workspace_body(app::AppState& app, Ui& root) {
   if (body.view == app::ViewContent::Render) {
     pennox::show_central(root, "vextrel-render-view", {}, theme::active_palette().panel(),
                          [&app](Ui& view) { render_ui::show_render_view(app, view); });
+    return;
+  }
+  if (body.view == app::ViewContent::Simulation) {
+    pennox::show_central(root, "vextrel-workspace-view", {}, theme::active_palette().panel(),
+                         [&app](Ui& view) { simulation::simulation_view(app, view); });
     return;
   }
   if (body.view != app::ViewContent::Part) {

@@ -1,0 +1,159 @@
+#include "gui/simulation/simulation_view.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "app/simulation/result_display.hpp"
+#include "app/simulation/simulation_state.hpp"
+#include "app/simulation/study_edits.hpp"
+#include "app/simulation/study_scope.hpp"
+#include "gui/kit/viewport.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/draw.hpp"
+
+namespace vx::gui::simulation {
+namespace {
+
+using pennox::Color;
+using pennox::Rect;
+using pennox::Vec2;
+
+Color to_colour(const app::Rgba& c) { return {c[0], c[1], c[2], c[3]}; }
+app::Rgba to_rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+Color ink_colour(app::OverlayInk ink, const std::array<std::uint8_t, 3>& band) {
+  const theme::Palette& p = theme::active_palette();
+  switch (ink) {
+    case app::OverlayInk::Band: return {band[0], band[1], band[2], 255};
+    case app::OverlayInk::Accent: return p.accent();
+    case app::OverlayInk::Raised: return p.border();
+    case app::OverlayInk::Text: return p.text();
+    case app::OverlayInk::SecondaryText: return p.text_secondary();
+  }
+  return p.text();
+}
+
+app::MarkerPalette marker_palette() {
+  const theme::Palette& p = theme::active_palette();
+  return {to_rgba(p.accent()), to_rgba(p.danger()), to_rgba(p.success()), to_rgba(p.warning())};
+}
+
+void add_faces(app::AppState& app, const std::vector<doc::SimFace>& faces, std::vector<std::uint32_t>& out) {
+  for (const doc::SimFace& f : faces)
+    if (const auto global = app::global_face_index(app, f)) out.push_back(static_cast<std::uint32_t>(*global));
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> selected_condition_faces(app::AppState& app) {
+  std::vector<std::uint32_t> out;
+  const auto& selected = app.simulation->selected_condition;
+  if (!selected) return out;
+  const doc::Simulation& study = app::active_study(app);
+  const std::size_t i = selected->index;
+  switch (selected->kind) {
+    case app::ConditionKind::Support:
+      if (i < study.supports.size()) add_faces(app, study.supports[i].faces, out);
+      break;
+    case app::ConditionKind::Load:
+      if (i < study.loads.size()) add_faces(app, study.loads[i].faces, out);
+      break;
+    case app::ConditionKind::LocalSize:
+      if (i < study.mesh.local.size()) add_faces(app, study.mesh.local[i].faces, out);
+      break;
+    case app::ConditionKind::Contact:
+      if (i < study.contacts.size()) {
+        add_faces(app, study.contacts[i].a, out);
+        add_faces(app, study.contacts[i].b, out);
+      }
+      break;
+    case app::ConditionKind::KeptFaces: add_faces(app, study.topology.kept_faces, out); break;
+  }
+  return out;
+}
+
+void paint_overlay(pennox::Ui& ui, const app::OverlayShapes& shapes, Rect clip) {
+  ImDrawList& draw = ui.draw_list();
+  draw.PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
+  for (const app::OverlayFill& f : shapes.fills)
+    ui.paint(
+        pennox::Shape::filled({f.rect.x0, f.rect.y0, f.rect.x1, f.rect.y1}, ink_colour(f.ink, f.colour), f.radius));
+  for (std::size_t i = 0; i < shapes.polygons.size(); ++i) {
+    const app::OverlayPolygon& poly = shapes.polygons[i];
+    const ImU32 fill = to_colour(poly.fill).to_imgui();
+    const ImU32 outline = to_colour(poly.outline).to_imgui();
+    if (poly.radius > 0.0f && !poly.points.empty()) {
+      const ImVec2 c{poly.points[0][0], poly.points[0][1]};
+      if (poly.fill[3] != 0) draw.AddCircleFilled(c, poly.radius, fill, 24);
+      if (poly.width > 0.0f && poly.outline[3] != 0) draw.AddCircle(c, poly.radius, outline, 24, poly.width);
+      continue;
+    }
+    std::vector<ImVec2> points;
+    points.reserve(poly.points.size());
+    for (const auto& p : poly.points) points.push_back({p[0], p[1]});
+    if (points.size() < 2) continue;
+    if (poly.closed && poly.fill[3] != 0 && points.size() >= 3)
+      draw.AddConvexPolyFilled(points.data(), static_cast<int>(points.size()), fill);
+    if (poly.width > 0.0f && poly.outline[3] != 0)
+      draw.AddPolyline(points.data(), static_cast<int>(points.size()), outline,
+                       poly.closed ? ImDrawFlags_Closed : ImDrawFlags_None, poly.width);
+  }
+  for (std::size_t i = 0; i < shapes.texts.size(); ++i) {
+    const app::OverlayText& t = shapes.texts[i];
+    const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, t.size);
+    const Vec2 size = ui.text_size(font, t.text);
+    Vec2 at{t.x, t.y};
+    if (t.anchor == app::OverlayAnchor::LeftMiddle) at.y -= size.y * 0.5f;
+    if (t.anchor == app::OverlayAnchor::BottomCentre) at = {t.x - size.x * 0.5f, t.y - size.y};
+    pennox::Shape text;
+    text.kind = pennox::ShapeKind::Text;
+    text.font = font;
+    text.text = t.text;
+    text.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
+    text.color = i < shapes.text_colours.size() ? to_colour(shapes.text_colours[i]) : ink_colour(t.ink, {});
+    ui.paint(std::move(text));
+  }
+  draw.PopClipRect();
+}
+
+void simulation_view(app::AppState& app, pennox::Ui& view) {
+  const std::vector<std::uint32_t> lit = selected_condition_faces(app);
+  const bool meshed = app::study_meshes_current(app);
+  if (meshed) app::refresh_result_display(app);
+  render::Viewport& shown = meshed                                     ? app.simulation->viewport
+                            : app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport
+                                                                       : app.viewport;
+  shown.highlighted_faces = lit;
+  const auto response =
+      kit::show_viewport(shown, view, pennox::hash_id(view.id(), std::string_view("vextrel-simulation-3d")));
+  if (!response) return;
+  // The view's face clicks go to the condition chosen in the panel.
+  app::toggle_condition_faces(app);
+  const Rect r = response->rect;
+  const app::OverlayRect room{r.x0, r.y0, r.x1, r.y1};
+  const Rect clip = r.intersect(view.clip());
+  app::OverlayShapes overlay = app::condition_markers(app, shown.camera, room, marker_palette());
+  paint_overlay(view, overlay, clip);
+  paint_overlay(view, app::result_legend(app, room), clip);
+  if (const auto banner = app::job_banner(app)) paint_overlay(view, app::banner_shapes(*banner, room), clip);
+
+  const std::string title = app::simulation_title(app);
+  const pennox::FontId font = theme::font(view.ctx(), theme::GEIST_MEDIUM, 11.0f);
+  pennox::Shape text;
+  text.kind = pennox::ShapeKind::Text;
+  text.font = font;
+  text.text = title;
+  const Vec2 size = view.text_size(font, title);
+  text.rect = {r.x0 + 12.0f, r.y0 + 14.0f, r.x0 + 12.0f + size.x, r.y0 + 14.0f + size.y};
+  text.color = theme::active_palette().text_secondary();
+  view.paint(text);
+  pennox::Response label;
+  label.rect = text.rect;
+  widgets::register_widget(view, "label", title, label);
+  // While a job runs its banner moves: frames keep coming.
+  if (app::simulation_busy(*app.simulation)) view.ctx().repaint().request_after(std::chrono::milliseconds(100));
+}
+
+}  // namespace vx::gui::simulation

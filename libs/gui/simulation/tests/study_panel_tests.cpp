@@ -1,0 +1,123 @@
+// The study panel and the simulation view in the toolkit's harness: the status and hints of an empty
+// study, a support's row selected and its kind changed, a typed growth as one undo step, the view's
+// highlighted faces following the selected condition.
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/simulation/simulation_state.hpp"
+#include "app/simulation/study_edits.hpp"
+#include "app/simulation/study_scope.hpp"
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "gui/simulation/simulation_view.hpp"
+#include "gui/simulation/study_panel.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::simulation {
+namespace {
+
+using pennox::Ui;
+
+app::AppState box_state() {
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{20, 10, 4};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Box1";
+  feature.kind = doc::feature_kind::Primitive{std::move(box)};
+  EXPECT_TRUE(app::insert_feature(app, std::move(feature)));
+  app::wait_for_rebuild(app);
+  return app;
+}
+
+struct Panel {
+  pennox::Harness h{{1280, 1600}};  // the whole panel, which the inspector scrolls
+  app::AppState app = box_state();
+  Panel() { theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper}); }
+  void frames(int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui pane = root.child(pennox::Rect{1000, 0, 1280, 1600}, pennox::Layout::column());
+      study_panel(app, pane);
+    });
+  }
+  bool shows(std::string_view text) const {
+    for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text))
+      if (shape.text == text) return true;
+    return false;
+  }
+  void click(std::string_view role, std::string_view label) {
+    const pennox::WidgetInfo* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+    frames(3);
+  }
+  std::size_t undo_steps() const { return app.journal->done.size(); }
+};
+
+TEST(StudyPanel, AnEmptyStudyShowsItsStatusAndHintsAndOneBodyHidesTheBodySections) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  p.frames(2);
+  EXPECT_TRUE(p.h.widget("callout", "Not meshed yet"));
+  EXPECT_TRUE(p.h.widget("callout", "Pick faces, then a support or a load from the ribbon."));
+  EXPECT_TRUE(p.h.widget("drop-down", "simulation-material"));
+  EXPECT_TRUE(p.shows("Young's modulus"));
+  EXPECT_FALSE(p.shows("Per body"));
+  EXPECT_FALSE(p.shows("Optimized bodies"));
+  EXPECT_FALSE(p.h.widget("button", "simulation-detect-contacts")) << "one body and no contact";
+  EXPECT_TRUE(p.shows("not meshed"));
+}
+
+TEST(StudyPanel, ARowSelectsEditsItsConditionAndTheViewLightsItsFaces) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  doc::Simulation study = app::active_study(p.app);
+  study.supports = {{"Fixed1", {*app::sim_face_at(p.app, 0), *app::sim_face_at(p.app, 1)}, doc::support_type::Fixed{}}};
+  app::commit_study_change(p.app, std::move(study), "setup", false);
+  p.frames(2);
+  p.click("nav_item", "Fixed1 · 2 face(s)");
+  ASSERT_EQ(p.app.simulation->selected_condition, (app::SelectedCondition{app::ConditionKind::Support, 0}));
+  EXPECT_EQ(selected_condition_faces(p.app), (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_TRUE(p.h.widget("callout", "Click faces in the view to add or remove them."));
+
+  const std::size_t before = p.undo_steps();
+  p.click("segment", "Sliding");
+  EXPECT_TRUE(std::holds_alternative<doc::support_type::Normal>(app::active_study(p.app).supports[0].kind));
+  EXPECT_EQ(p.undo_steps(), before + 1);
+
+  p.click("nav_item", "Fixed1 · 2 face(s)");
+  EXPECT_FALSE(p.app.simulation->selected_condition) << "a click on the selected row clears it";
+  EXPECT_TRUE(selected_condition_faces(p.app).empty());
+}
+
+TEST(StudyPanel, TypedMeshValuesAreOneStepEachAndAutomaticSizeGivesAConcreteOne) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  p.frames(2);
+  const std::size_t before = p.undo_steps();
+  p.click("number-field", "mesh.grading");
+  p.h.key(GLFW_KEY_A, GLFW_MOD_CONTROL);
+  p.h.key(GLFW_KEY_LEFT_CONTROL);
+  p.frames(2);
+  p.h.type("0.5");
+  p.frames(2);
+  p.h.key(GLFW_KEY_ENTER);
+  p.frames(3);
+  EXPECT_DOUBLE_EQ(app::active_study(p.app).mesh.grading, 0.5);
+  EXPECT_EQ(p.undo_steps(), before + 1);
+
+  EXPECT_TRUE(p.h.widget("check-box", "mesh.automatic")->selected);
+  EXPECT_FALSE(p.h.widget("number-field", "mesh.size"));
+  p.click("check-box", "mesh.automatic");
+  EXPECT_DOUBLE_EQ(app::active_study(p.app).mesh.size, 5.0) << "5 mm before any mesh";
+  EXPECT_TRUE(p.h.widget("number-field", "mesh.size"));
+}
+
+}  // namespace
+}  // namespace vx::gui::simulation
