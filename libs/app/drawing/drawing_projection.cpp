@@ -199,17 +199,23 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     result.error = projection_failed_text();
     return result;
   }
-  const auto box = kernel::adapter::measure_volume(model->shape);
-  result.model_centre = std::array<double, 3>{(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2,
-                                              (box.min.z + box.max.z) / 2};
-  const doc::Part& part = job.document->parts[part_source->value];
-  if (part.material) result.part_masses[part_source->value] = part.material->density * box.volume * 1e-9;
-  const features::BodyTopology& naming = evaluation.snapshot ? evaluation.snapshot->topology : model->topology;
   if (views) {
     const std::uint64_t state = std::hash<std::string>{}(record::text_form(resolved->part) +
                                                          record::text_form(job.document->parameters));
-    if (views->model != state) *views = ViewCache{state, {}};
+    if (views->model != state) *views = ViewCache{state, {}, std::nullopt};
   }
+  std::optional<std::pair<std::array<double, 3>, double>> measure = views ? views->measure : std::nullopt;
+  if (!measure) {
+    const auto box = kernel::adapter::measure_volume(model->shape);
+    measure.emplace(std::array<double, 3>{(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2,
+                                          (box.min.z + box.max.z) / 2},
+                    box.volume);
+    if (views) views->measure = measure;
+  }
+  result.model_centre = measure->first;
+  const doc::Part& part = job.document->parts[part_source->value];
+  if (part.material) result.part_masses[part_source->value] = part.material->density * measure->second * 1e-9;
+  const features::BodyTopology& naming = evaluation.snapshot ? evaluation.snapshot->topology : model->topology;
   for (const auto& [key, request] : job.views) {
     if (superseded()) return std::nullopt;
     const auto slot = projection_slot(key);

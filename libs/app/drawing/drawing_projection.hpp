@@ -52,6 +52,8 @@ struct ProjectionResult {
 struct ViewCache {
   std::uint64_t model = 0;
   std::map<std::array<std::int64_t, 11>, SharedProjection> views;
+  // The model's box centre and volume, measured once per state of the model.
+  std::optional<std::pair<std::array<double, 3>, double>> measure;
 };
 
 // Evaluates the drawn part and projects the job's views (those of `views` reused when the model is the
