@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/assembly_motion.hpp"
+#include "app/assembly/assembly_picking.hpp"
+#include "app/assembly/assembly_view.hpp"
+#include "app/assembly_scene/scene_update.hpp"
+#include "app/state/app_state.hpp"
+#include "app/tests/assembly_fixtures.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/document/steps.hpp"
+#include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
+#include "render/projection.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+using testing::assembly_state;
+using testing::component;
+namespace mk = doc::mate_kind;
+
+// Plate A grounded at the origin, plate B free 60 mm to the side, seen from above.
+struct View {
+  AppState app;
+  render::ScreenRect rect{0, 0, 800, 600};
+  View() : app(assembly_state(plates())) {
+    update_assembly_scene(app, false);
+    render::OrbitCamera& c = app.assembly_viewport.camera;
+    c.target = {50, 15, 5};
+    c.pitch = 1.5f;
+    c.yaw = -1.5707963f;
+    c.distance = 250;
+  }
+  static doc::Document plates() {
+    doc::Document d = doc::new_document();
+    d.parts = {plate()};
+    doc::Assembly a;
+    a.components = {component(1, doc::component_source::Part{0}, {}, true),
+                    component(2, doc::component_source::Part{0}, {60, 0, 0})};
+    a.next_component = 3;
+    d.assemblies = {a};
+    return d;
+  }
+  render::Point2f at(std::array<float, 3> p) const {
+    return render::project_point(app.assembly_viewport.camera, rect, p);
+  }
+  AssemblyInput idle() const {
+    AssemblyInput in;
+    in.rect = rect;
+    return in;
+  }
+  AssemblyInput click(std::array<float, 3> p) const {
+    AssemblyInput in = idle();
+    in.pointer = at(p);
+    in.clicked = true;
+    return in;
+  }
+  AssemblyInput escape() const {
+    AssemblyInput in = idle();
+    in.escape = true;
+    return in;
+  }
+  // A frame of a primary drag at `p`, moved by `delta` since the last one.
+  AssemblyInput drag(render::Point2f p, render::Point2f delta, bool ctrl) const {
+    AssemblyInput in = idle();
+    in.pointer = p;
+    in.dragging = true;
+    in.drag_delta = delta;
+    in.buttons_down = true;
+    in.ctrl = ctrl;
+    return in;
+  }
+};
+
+TEST(AssemblyView, JointsModeStepsBackOneStageAtATime) {
+  View v;
+  AssemblyState& s = *v.app.assembly;
+  toggle_mating(v.app);
+  assembly_view_step(v.app, v.click({20, 15, 10}));  // A's top face
+  assembly_view_step(v.app, v.click({75, 15, 10}));  // B's top face
+  ASSERT_EQ(s.mate_picks.size(), 2u);
+  EXPECT_EQ(v.app.assembly_viewport.selection.picks.size(), 2u);  // both faces shown selected
+  preview_mate(v.app, mk::Parallel{});
+  ASSERT_TRUE(s.mate_preview);
+  assembly_view_step(v.app, v.escape());
+  EXPECT_FALSE(s.mate_preview);
+  EXPECT_EQ(s.mate_picks.size(), 2u);
+  assembly_view_step(v.app, v.escape());
+  EXPECT_TRUE(s.mate_picks.empty());
+  EXPECT_TRUE(s.mating);
+  assembly_view_step(v.app, v.escape());
+  EXPECT_FALSE(s.mating);
+  EXPECT_TRUE(v.app.assembly_viewport.edge_polylines.empty());
+
+  // A kind chosen first previews on the second pick; the check mark adds it, the picks go.
+  mate_with(v.app, mk::Coincident{});
+  assembly_view_step(v.app, v.click({20, 15, 10}));
+  EXPECT_FALSE(s.mate_preview);
+  assembly_view_step(v.app, v.click({75, 15, 0.01f}));  // through B's top: still its top face
+  ASSERT_TRUE(s.mate_preview);
+  const std::size_t steps = v.app.journal->done.size();
+  confirm_mate_picker(v.app);
+  EXPECT_EQ(v.app.journal->done.size(), steps + 1);
+  EXPECT_EQ(v.app.document->assemblies[0].mates.size(), 1u);
+  EXPECT_TRUE(s.mate_picks.empty());
+  confirm_mate_picker(v.app);  // no preview: nothing
+  EXPECT_EQ(v.app.journal->done.size(), steps + 1);
+}
+
+TEST(AssemblyView, ProbeEscapeDropsThePointThenLeaves) {
+  View v;
+  AssemblyState& s = *v.app.assembly;
+  toggle_probe_mode(v.app);
+  assembly_view_step(v.app, v.click({60, 0, 10}));  // B's corner
+  ASSERT_TRUE(s.probe_point);
+  EXPECT_NEAR(s.probe_point->point[0], 60, 1e-6);
+  assembly_view_step(v.app, v.escape());
+  EXPECT_FALSE(s.probe_point);
+  EXPECT_TRUE(s.probing);
+  assembly_view_step(v.app, v.escape());
+  EXPECT_FALSE(s.probing);
+}
+
+TEST(AssemblyView, ClicksSelectAndCtrlDragMovesInOneStep) {
+  i18n::LanguageScope english(true);
+  View v;
+  AssemblyState& s = *v.app.assembly;
+  assembly_view_step(v.app, v.click({75, 15, 10}));
+  ASSERT_TRUE(s.selected_component);
+  EXPECT_EQ(s.selected_component->value, 2u);
+  EXPECT_FALSE(v.app.assembly_viewport.marked_faces.empty());
+  assembly_view_step(v.app, v.click({-50, -50, 0}));  // empty background keeps it
+  EXPECT_EQ(s.selected_component->value, 2u);
+
+  const std::size_t steps = v.app.journal->done.size();
+  for (int frame = 0; frame < 3; ++frame) {
+    assembly_view_step(v.app, v.drag(v.at({75, 15, 10}), {10, 0}, true));
+  }
+  assembly_view_step(v.app, v.idle());
+  EXPECT_EQ(v.app.journal->done.size(), steps + 1);
+  EXPECT_EQ(doc::step_label(v.app.journal->done.back()), "Move");
+  EXPECT_GT(v.app.document->assemblies[0].components[1].transform.translation[0], 60.5);
+
+  // The grounded plate does not move.
+  assembly_view_step(v.app, v.click({20, 15, 10}));
+  assembly_view_step(v.app, v.drag(v.at({20, 15, 10}), {10, 0}, true));
+  EXPECT_EQ(v.app.journal->done.size(), steps + 1);
+}
+
+TEST(AssemblyView, GizmoArrowsDragAlongTheirAxisAndCloseTakesItAllBack) {
+  i18n::LanguageScope english(true);
+  View v;
+  AssemblyState& s = *v.app.assembly;
+  assembly_view_step(v.app, v.click({75, 15, 10}));
+  const std::size_t steps = v.app.journal->done.size();
+  toggle_component_move(v.app);
+  ASSERT_TRUE(s.component_move && s.component_move->component);
+  const auto handles = move_gizmo_handles(v.app, v.rect);
+  // Seen from above the Z arrow is too short to show.
+  ASSERT_EQ(handles.size(), 5u);
+  EXPECT_EQ(handles[0].id, (GizmoHandleId{GizmoKind::Arrow, 0}));
+  EXPECT_EQ(handles[1].points.size(), 49u);
+  const render::Point2f base = handles[0].points[0], tip = handles[0].points[1];
+  const render::Point2f mid{(base[0] + tip[0]) / 2, (base[1] + tip[1]) / 2};
+  EXPECT_EQ(hit_move_gizmo(v.app, v.rect, mid), (GizmoHandleId{GizmoKind::Arrow, 0}));
+  EXPECT_FALSE(hit_move_gizmo(v.app, v.rect, {base[0] - 100, base[1] - 100}));
+
+  AssemblyInput press = v.drag(mid, {0, 0}, false);
+  press.drag_started = true;
+  press.press = mid;
+  assembly_view_step(v.app, press);
+  AssemblyInput drag = v.drag({mid[0] + 80, mid[1]}, {80, 0}, false);
+  drag.press = mid;
+  assembly_view_step(v.app, drag);
+  const doc::Vec3 moved = v.app.document->assemblies[0].components[1].transform.translation;
+  EXPECT_GT(moved[0], 61);
+  EXPECT_NEAR(moved[1], 0, 1e-9);
+  EXPECT_NEAR(moved[2], 0, 1e-9);
+  EXPECT_EQ(s.component_move->offsets[0], std::round(s.component_move->offsets[0] * 100) / 100);
+  EXPECT_EQ(v.app.journal->done.size(), steps + 1);
+
+  cancel_component_move(v.app);
+  EXPECT_FALSE(s.component_move);
+  EXPECT_EQ(v.app.journal->done.size(), steps);
+  EXPECT_EQ(v.app.document->assemblies[0].components[1].transform.translation, (doc::Vec3{60, 0, 0}));
+}
+
+}  // namespace
+}  // namespace vx::app
