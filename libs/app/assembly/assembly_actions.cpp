@@ -51,6 +51,8 @@ void end_mate_preview(AppState& app) {
 void solve_active_assembly(AppState& app, doc::Assembly edited, std::string_view label, bool merge) {
   AssemblyState& s = *app.assembly;
   if (!has_assembly(app)) return;
+  // Any other edit ends the move tool, keeping its moves: its close button must not take this one back.
+  if (!s.move_applying) s.component_move.reset();
   // A drive's placements and value were never recorded: the edit starts from what it restores.
   if (s.joint_drive && s.joint_drive->assembly == app.active_assembly) {
     const doc::Assembly& restore = s.joint_drive->restore;
@@ -329,7 +331,9 @@ void apply_component_move(AppState& app) {
   if (it->transform == moved && m.recorded) return;
   it->transform = moved;
   const bool merge = m.recorded;
+  s.move_applying = true;
   solve_active_assembly(app, std::move(copy), i18n::ui("Deplacer", "Move"), merge);
+  s.move_applying = false;
   if (s.component_move) s.component_move->recorded = true;
 }
 

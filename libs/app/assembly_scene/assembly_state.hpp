@@ -266,7 +266,8 @@ struct AssemblyState {
   std::optional<MatePick> hover_pick;
   std::vector<std::uint32_t> hover_key;
   std::optional<ProbePoint> probe_point;
-  bool drag_moved = false;  // a Ctrl-drag of this press has recorded its step
+  bool drag_moved = false;   // a Ctrl-drag of this press has recorded its step
+  bool move_applying = false;  // the move tool's own edit is being solved
 
   // A component's part edited inside the assembly; shown only while that part is the active one.
   std::optional<InPlaceEdit> in_place;

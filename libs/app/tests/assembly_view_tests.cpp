@@ -185,6 +185,18 @@ TEST(AssemblyView, GizmoArrowsDragAlongTheirAxisAndCloseTakesItAllBack) {
   EXPECT_FALSE(s.component_move);
   EXPECT_EQ(v.app.journal->done.size(), steps);
   EXPECT_EQ(v.app.document->assemblies[0].components[1].transform.translation, (doc::Vec3{60, 0, 0}));
+
+  // Another edit while the tool is on ends it keeping its moves; closing afterwards takes nothing back.
+  toggle_component_move(v.app);
+  assembly_view_step(v.app, press);
+  assembly_view_step(v.app, drag);
+  doc::Assembly renamed = v.app.document->assemblies[0];
+  renamed.name = "Renamed";
+  solve_active_assembly(v.app, renamed, "Rename", false);
+  EXPECT_FALSE(s.component_move);
+  cancel_component_move(v.app);
+  EXPECT_EQ(v.app.journal->done.size(), steps + 2);
+  EXPECT_GT(v.app.document->assemblies[0].components[1].transform.translation[0], 61);
 }
 
 }  // namespace
