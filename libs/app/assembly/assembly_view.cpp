@@ -140,21 +140,13 @@ void joint_frame(AppState& app, const AssemblyInput& in) {
       add_mate_pick(s.mate_picks, std::move(*pick));
       if (s.mate_kind && current_mate_refs(app).size() == 2) preview_mate(app, *s.mate_kind);
     }
-  if (in.escape) {
-    if (s.mate_preview) end_assembly_motion(app);
-    else if (!s.mate_picks.empty()) s.mate_picks.clear();
-    else toggle_mating(app);
-  }
+  if (in.escape) assembly_escape(app);
   if (s.mating) show_picks(app);
 }
 
 void probe_frame(AppState& app, const AssemblyInput& in) {
-  AssemblyState& s = *app.assembly;
   if (in.clicked && in.pointer) probe_click(app, pick_assembly_element(app, in.rect, *in.pointer));
-  if (in.escape) {
-    if (s.probe_point) s.probe_point.reset();
-    else toggle_probe_mode(app);
-  }
+  if (in.escape) assembly_escape(app);
 }
 
 // World size of one screen point at `at`.
@@ -343,13 +335,30 @@ AssemblyViewAnswer assembly_view_step(AppState& app, const AssemblyInput& in) {
       }
     }
     move_tool_frame(app, in);
-    if (in.escape && s.component_move) s.component_move.reset();
+    if (in.escape) assembly_escape(app);
     ctrl_drag(app, in);
   }
   if (s.mating || s.probing) update_hover(app, in);
   highlight(app);
   answer.repaint = s.mate_preview.has_value() || s.joint_drive.has_value();
   return answer;
+}
+
+void assembly_escape(AppState& app) {
+  AssemblyState& s = *app.assembly;
+  if (s.probing) {
+    if (s.probe_point) s.probe_point.reset();
+    else toggle_probe_mode(app);
+  } else if (s.mating) {
+    if (s.mate_preview) end_assembly_motion(app);
+    else if (!s.mate_picks.empty()) s.mate_picks.clear();
+    else toggle_mating(app);
+  } else if (s.component_move) {
+    s.component_move.reset();
+  } else {
+    s.selected_component.reset();
+    s.selected_path.clear();
+  }
 }
 
 std::vector<doc::MateKind> picker_mate_kinds() {

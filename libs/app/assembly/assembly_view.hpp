@@ -34,6 +34,10 @@ struct AssemblyViewAnswer {
 
 AssemblyViewAnswer assembly_view_step(AppState& app, const AssemblyInput& input);
 
+// Escape in the assembly view, one stage at a time: the probed point, then probe mode; the preview,
+// then the picks, then joints mode; the move tool; else the component selection.
+void assembly_escape(AppState& app);
+
 // A handle of the move gizmo on screen: two points for an arrow, 49 for a ring.
 struct GizmoHandle {
   GizmoHandleId id;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/assembly/assembly_view.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/assembly_scene/part_bodies.hpp"
 #include "app/commands/creation.hpp"
@@ -115,9 +116,7 @@ void escape(AppState& app) {
   } else if (app.edit_mode == EditMode::Part && c.measure_mode && nothing_selected(app)) {
     c.measure_mode = false;
   } else if (app.edit_mode == EditMode::Assembly) {
-    app.assembly->selected_component.reset();
-    app.assembly->selected_path.clear();
-    app.assembly->mate_picks.clear();
+    assembly_escape(app);
   } else {
     clear_selection(app);
   }

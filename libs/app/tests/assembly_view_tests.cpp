@@ -2,6 +2,7 @@
 
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_motion.hpp"
+#include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly/assembly_view.hpp"
 #include "app/assembly_scene/scene_update.hpp"
@@ -197,6 +198,40 @@ TEST(AssemblyView, GizmoArrowsDragAlongTheirAxisAndCloseTakesItAllBack) {
   cancel_component_move(v.app);
   EXPECT_EQ(v.app.journal->done.size(), steps + 2);
   EXPECT_GT(v.app.document->assemblies[0].components[1].transform.translation[0], 61);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(AssemblyPanes, InsertCandidatesNeverMakeACycleAndRowsNameTheFreedom) {
+  i18n::LanguageScope english(true);
+  doc::Document d = View::plates();
+  d.parts[0].name = "Plate";
+  d.assemblies[0].name = "Top";
+  doc::Assembly sub, other, looped;
+  sub.name = "Sub";
+  sub.components = {component(1, doc::component_source::Assembly{0})};  // holds the shown one
+  other.name = "Other";
+  looped.name = "Looped";  // a damaged file: it holds itself
+  looped.components = {component(1, doc::component_source::Assembly{3})};
+  d.assemblies.insert(d.assemblies.end(), {sub, other, looped});
+  AppState app = assembly_state(d);
+  EXPECT_TRUE(assembly_contains(d, 1, 0));
+  EXPECT_FALSE(assembly_contains(d, 3, 0));
+  std::vector<std::string> names;
+  for (const InsertCandidate& c : insert_candidates(app)) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Plate", "Other", "Looped"}));
+
+  // A plate lying on the grounded one: planar.
+  add_mate_and_solve(app, mk::Coincident{}, testing::face(1, "F2/end"), testing::face(2, "F2/start"), false);
+  const auto& components = app.document->assemblies[0].components;
+  EXPECT_EQ(component_row_detail(app, components[0]), "included · fixed");
+  EXPECT_EQ(component_row_detail(app, components[1]), "included · planar");
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(component_row_detail(app, components[0]), "inclus · fixe");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly/assembly_motion.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/document/titles.hpp"
 #include "app/commands/run_command.hpp"
@@ -50,6 +51,7 @@
 #include "gui/simulation/simulation_view.hpp"
 #include "gui/simulation/study_panel.hpp"
 #include "gui/sketch/sketch_panels.hpp"
+#include "gui/assembly/assembly_workspace.hpp"
 #include "gui/sketch/sketch_workspace.hpp"
 #include "gui/drawing/drawing_view.hpp"
 #include "gui/kit/menus.hpp"
@@ -390,6 +392,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       pane_slot(pane, body.left);
       if (body.left == app::PaneContent::Browser) browser::browser_pane_content(app, pane);
       if (body.left == app::PaneContent::DrawingSheets) drawing::drawing_sheets_pane(app, pane);
+      if (body.left == app::PaneContent::AssemblyPanel) assembly::assembly_panel(app, pane);
     });
   if (app.right_pane_visible)
     widgets::inspector(root, body.right_width, [&](Ui& pane) {
@@ -399,6 +402,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       if (body.right == app::PaneContent::SketchInspector) sketch::sketch_constraints_panel(*app.sketch_editor, pane);
       if (body.right == app::PaneContent::RenderPanel) render_ui::show_appearance_panel(app, pane);
       if (body.right == app::PaneContent::SimulationStudy) simulation::study_panel(app, pane);
+      if (body.right == app::PaneContent::AssemblyInspector) assembly::assembly_inspector(app, pane);
     });
   if (body.view == app::ViewContent::Part) app::before_part_view(app);
   if (body.view == app::ViewContent::Sketch) {
@@ -422,6 +426,11 @@ void workspace_body(app::AppState& app, Ui& root) {
   if (body.view == app::ViewContent::Simulation) {
     pennox::show_central(root, "vextrel-workspace-view", {}, theme::active_palette().panel(),
                          [&app](Ui& view) { simulation::simulation_view(app, view); });
+    return;
+  }
+  if (body.view == app::ViewContent::Assembly) {
+    pennox::show_central(root, "vextrel-assembly-view", {}, theme::active_palette().panel(),
+                         [&app](Ui& view) { assembly::assembly_view(app, view); });
     return;
   }
   if (body.view != app::ViewContent::Part) {
@@ -491,6 +500,8 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
           render::DisplayMode::Realistic)
     ctx.repaint().request_repaint(0ms);
   app::assembly_upkeep(app, frame.upkeep, now);                                // 12
+  if (app.edit_mode == app::EditMode::Assembly && app::step_assembly_motion(app, std::chrono::steady_clock::now()))
+    ctx.repaint().request_repaint(16ms);
   app::poll_document_job(app);
   app::poll_simulation_jobs(app);
   app::poll_drawing_projections(app);

@@ -1,0 +1,497 @@
+#include "gui/assembly/assembly_workspace.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/assembly_motion.hpp"
+#include "app/assembly/assembly_panes.hpp"
+#include "app/assembly/assembly_picking.hpp"
+#include "app/assembly/assembly_view.hpp"
+#include "app/state/app_state.hpp"
+#include "assembly/frame.hpp"
+#include "gui/kit/viewport.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/number.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/backdrop.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "render/projection.hpp"
+
+namespace vx::gui::assembly {
+
+namespace {
+
+using pennox::Color;
+using pennox::Rect;
+using pennox::Shape;
+using pennox::Ui;
+using pennox::Vec2;
+
+constexpr Color kHover{168, 98, 22, 179};
+constexpr Color kHandleHot{240, 140, 32, 255};
+
+struct Painter {
+  Ui& ui;
+  const render::OrbitCamera& camera;
+  render::ScreenRect rect;
+  Vec2 at(const std::array<float, 3>& p) const {
+    const render::Point2f s = render::project_point(camera, rect, p);
+    return {s[0], s[1]};
+  }
+  void line(Vec2 a, Vec2 b, Color c, float w) const { ui.paint(Shape::segment(a, b, c, w)); }
+  void ring(Vec2 c, float r, Color colour, float w) const {
+    ui.paint(Shape::stroked({c.x - r, c.y - r, c.x + r, c.y + r}, colour, w, r));
+  }
+  void dot(Vec2 c, float r, Color colour) const { ui.paint(Shape::filled({c.x - r, c.y - r, c.x + r, c.y + r}, colour, r)); }
+  void polyline(const std::vector<Vec2>& points, Color c, float w, bool closed) const {
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) line(points[i], points[i + 1], c, w);
+    if (closed && points.size() > 2) line(points.back(), points.front(), c, w);
+  }
+};
+
+Color theme_slot(std::size_t index) {
+  const theme::Palette& p = theme::palette(theme::PALETTE_INDEX <= 4 ? theme::PALETTE_INDEX : 0);
+  return p.colors[index];
+}
+
+// A datum glyph in its kind's colour, or the highlight's.
+void draw_datum_glyph(const Painter& painter, const app::FrameDatum& datum, bool highlighted) {
+  Color colour = theme_slot(23);
+  if (!highlighted) colour = !datum.instance ? theme_slot(21) : datum.kind == 0 ? theme_slot(29) : datum.kind == 1 ? theme_slot(33) : theme_slot(23);
+  const float width = highlighted ? 2.5f : 1.2f;
+  std::visit(
+      [&](const auto& shape) {
+        using T = std::decay_t<decltype(shape)>;
+        if constexpr (std::is_same_v<T, app::datum_shape::Quad>) {
+          std::vector<Vec2> q;
+          for (const auto& c : shape.corners) q.push_back(painter.at(c));
+          painter.polyline(q, colour, width, true);
+        } else if constexpr (std::is_same_v<T, app::datum_shape::Segment>) {
+          const Vec2 a = painter.at(shape.ends[0]), b = painter.at(shape.ends[1]);
+          if (datum.instance) {
+            painter.line(a, b, colour, width);
+          } else {  // the assembly's own axes, dashed 8 / 3
+            const float len = std::hypot(b.x - a.x, b.y - a.y);
+            for (float t = 0; t < len; t += 11.0f) {
+              const float e = std::min(t + 8.0f, len);
+              painter.line({a.x + (b.x - a.x) * t / len, a.y + (b.y - a.y) * t / len},
+                           {a.x + (b.x - a.x) * e / len, a.y + (b.y - a.y) * e / len}, colour, width);
+            }
+          }
+        } else if constexpr (std::is_same_v<T, app::datum_shape::Point>) {
+          painter.ring(painter.at(shape.at), 4.0f, colour, width);
+        } else {
+          const Vec2 o = painter.at(shape.origin);
+          const Color axes[] = {theme_slot(29), theme_slot(33), theme_slot(23)};
+          for (int k = 0; k < 3; ++k) painter.line(o, painter.at(shape.ends[k]), highlighted ? theme_slot(23) : axes[k], width);
+          painter.ring(o, 5.0f, colour, width);
+        }
+      },
+      datum.shape);
+}
+
+void draw_overlays(app::AppState& app, const Painter& painter) {
+  const app::AssemblyState& s = *app.assembly;
+  const theme::Palette& pal = theme::active_palette();
+  if (s.mating || s.probing || s.show_frames) {
+    for (std::size_t i = 0; i < s.scene_datums.size(); ++i) {
+      const bool picked = std::any_of(s.mate_picks.begin(), s.mate_picks.end(), [&](const app::MatePick& p) {
+        const auto* d = std::get_if<std::uint32_t>(&p.detail);
+        return p.kind == app::PickKind::Datum && d && *d == i;
+      });
+      draw_datum_glyph(painter, s.scene_datums[i], picked);
+    }
+  }
+  for (const app::MatePick& p : s.mate_picks)
+    if (const auto* at = std::get_if<std::array<float, 3>>(&p.detail)) painter.dot(painter.at(*at), 5.0f, pal.accent());
+  if ((s.mating || s.probing) && s.hover_pick) {
+    const app::MatePick& h = *s.hover_pick;
+    if (const auto* at = std::get_if<std::array<float, 3>>(&h.detail)) {
+      painter.ring(painter.at(*at), 7.0f, kHover, 2.0f);
+    } else if (const auto* index = std::get_if<std::uint32_t>(&h.detail)) {
+      if (h.kind == app::PickKind::Datum && *index < s.scene_datums.size()) {
+        draw_datum_glyph(painter, s.scene_datums[*index], true);
+      } else if (h.kind == app::PickKind::Edge) {
+        for (std::size_t e = 0; e < s.scene_edges.size(); ++e)
+          if (s.scene_edges[e].instance == h.instance && s.scene_edges[e].edge == *index &&
+              e < app.assembly_viewport.edge_polylines.size()) {
+            std::vector<Vec2> pts;
+            for (const auto& p : app.assembly_viewport.edge_polylines[e]) pts.push_back(painter.at(p));
+            painter.polyline(pts, kHover, 3.0f, false);
+          }
+      }
+    }
+  }
+  // The probe: the assembly's axes from its origin and the probed point with its coordinates.
+  if (s.probing && s.probe_point) {
+    const auto& p = s.probe_point->point;
+    const Vec2 at = painter.at({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
+    painter.dot(at, 4.0f, pal.accent());
+    const std::string text = fmt::format("X {}  Y {}  Z {}", i18n::format_number(p[0], 3), i18n::format_number(p[1], 3),
+                                         i18n::format_number(p[2], 3));
+    const pennox::FontId font = widgets::font(painter.ui, theme::MONOSPACE, 11.0f);
+    const Vec2 size = painter.ui.text_size(font, text);
+    const Rect box{at.x + 10, at.y - size.y - 10, at.x + 18 + size.x, at.y - 4};
+    painter.ui.paint(Shape::filled(box, pal.panel(), 4.0f));
+    Shape label;
+    label.kind = pennox::ShapeKind::Text;
+    label.rect = {box.x0 + 4, box.y0 + 3, box.x0 + 4 + size.x, box.y0 + 3 + size.y};
+    label.color = pal.text();
+    label.text = text;
+    label.font = font;
+    painter.ui.paint(label);
+    pennox::Response r;
+    r.rect = box;
+    widgets::register_widget(painter.ui, "probe-point", s.probe_point->label + " | " + text, r);
+  }
+  // The move gizmo.
+  if (s.component_move && s.component_move->component) {
+    const Color axis[] = {pal.danger(), pal.success(), pal.accent()};
+    for (const app::GizmoHandle& h : app::move_gizmo_handles(app, painter.rect)) {
+      const bool hot = s.component_move->hovered == h.id || s.component_move->active == h.id;
+      const Color c = hot ? kHandleHot : axis[h.id.axis];
+      const float w = hot ? 3.5f : 2.0f;
+      std::vector<Vec2> pts;
+      for (const auto& q : h.points) pts.push_back({q[0], q[1]});
+      if (h.id.kind == app::GizmoKind::Ring) {
+        painter.polyline(pts, c, w, false);
+      } else {
+        painter.line(pts[0], pts[1], c, w);
+        const float dx = pts[1].x - pts[0].x, dy = pts[1].y - pts[0].y, len = std::max(std::hypot(dx, dy), 1e-6f);
+        const Vec2 u{dx / len, dy / len}, n{-u.y, u.x};
+        const Vec2 tip{pts[1].x + 10 * u.x, pts[1].y + 10 * u.y};
+        painter.line({pts[1].x + 5 * n.x, pts[1].y + 5 * n.y}, tip, c, w);
+        painter.line({pts[1].x - 5 * n.x, pts[1].y - 5 * n.y}, tip, c, w);
+      }
+      pennox::Response r;
+      r.rect = {pts.front().x, pts.front().y, pts.back().x, pts.back().y};
+      if (h.id.kind == app::GizmoKind::Arrow)
+        r.rect = {std::min(pts[0].x, pts[1].x), std::min(pts[0].y, pts[1].y), std::max(pts[0].x, pts[1].x),
+                  std::max(pts[0].y, pts[1].y)};
+      const char* names[] = {"x", "y", "z"};
+      widgets::register_widget(painter.ui, "gizmo-handle",
+                               fmt::format("{}-{}", h.id.kind == app::GizmoKind::Arrow ? "arrow" : "ring", names[h.id.axis]), r,
+                               hot);
+    }
+    const auto c = app::move_gizmo_center(*s.component_move);
+    painter.dot(painter.at({static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2])}), 4.0f,
+                pal.text_secondary());
+  }
+}
+
+// Each drawn instance's screen box, named by its component path, for the registry.
+void register_instances(app::AppState& app, const Painter& painter) {
+  const app::AssemblyState& s = *app.assembly;
+  for (std::size_t i = 0; i < s.instances.size(); ++i) {
+    const app::SceneInstance& inst = s.instances[i];
+    if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part]) continue;
+    Rect box{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+             -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    for (const auto& edge : s.part_topologies[inst.part]->topology.edges)
+      for (const auto& p : edge.points) {
+        const auto w = vx::assembly::add(vx::assembly::rotate(vx::assembly::quat_normalized(inst.rotation), {p.x, p.y, p.z}),
+                                         inst.translation);
+        const Vec2 q = painter.at({static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])});
+        box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
+      }
+    if (!(box.x0 <= box.x1)) continue;
+    pennox::Response r;
+    r.rect = box;
+    widgets::register_widget(painter.ui, "assembly-instance", app::component_path_label(app, inst.path), r,
+                             !s.selected_path.empty() && inst.path.front() == s.selected_path.front());
+  }
+}
+
+// A floating window's frame: a title with its close and check buttons; 0 closed, 1 checked, 2 neither.
+int title_row(Ui& box, std::string_view title, std::string_view prefix) {
+  const theme::Palette& p = theme::active_palette();
+  Ui row = box.child(pennox::Layout::row());
+  const pennox::Response x = widgets::small_icon_button(row, "x", p.text_secondary());
+  widgets::register_widget(row, "button", fmt::format("{}-close", prefix), x);
+  row.label(title, widgets::font(row, theme::GEIST_SEMIBOLD, 12.0f), p.text());
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  const pennox::Response ok = widgets::small_icon_button(right, "check", p.accent());
+  widgets::register_widget(right, "button", fmt::format("{}-confirm", prefix), ok);
+  row.take(right);
+  box.take(row);
+  return x.clicked ? 0 : ok.clicked ? 1 : 2;
+}
+
+Rect floating(Ui& ui, Rect room, std::string_view name, Vec2 offset, float width,
+              const std::function<void(Ui&)>& content) {
+  pennox::AreaOptions area;
+  area.name = name;
+  area.rect = {room.x0 + offset.x, room.y0 + offset.y, room.x0 + offset.x + width, room.y0 + offset.y};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  area.min_size = {width, 0.0f};
+  const theme::Palette& p = theme::active_palette();
+  pennox::Response shown = pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](Ui& box) {
+    const Rect r = box.max_rect();
+    box.paint(Shape::filled({r.x0, r.y0, r.x0 + width, r.y1}, p.panel(), 6.0f));
+    content(box);
+  });
+  widgets::register_widget(ui, "area", name, shown);
+  return shown.rect;
+}
+
+void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
+  app::AssemblyState& s = *app.assembly;
+  int code = 2;
+  std::optional<doc::MateKind> clicked;
+  floating(ui, room, "mate-kind-picker", {12, 12}, 190, [&](Ui& box) {
+    code = title_row(box, i18n::ui("Contrainte", "Joint"), "mate-kind-picker");
+    widgets::small_caption(box, i18n::ui("Type de contrainte", "Joint type"));
+    for (const doc::MateKind& kind : app::picker_mate_kinds()) {
+      const bool selected = s.mate_preview && s.mate_preview->kind.index() == kind.index();
+      widgets::ButtonOptions b;
+      b.text = "";
+      const std::string name = app::mate_kind_name(kind);
+      b.text = name;
+      b.min_size = {170, 22};
+      if (selected) b.fill = theme::active_palette().accent_soft();
+      const pennox::Response r = widgets::button(box, b);
+      widgets::register_widget(box, "mate-kind", name, r, selected);
+      if (r.clicked) clicked = kind;
+    }
+    box.label(i18n::ui("Cliquez un type : apercu anime ; la coche l'ajoute.",
+                       "Click a type: animated preview; the check mark adds it."),
+              widgets::font(box, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_secondary());
+  });
+  if (clicked) app::preview_mate(app, *clicked);
+  if (code == 0) app::cancel_mate_picker(app);
+  if (code == 1) app::confirm_mate_picker(app);
+}
+
+void move_window(app::AppState& app, Ui& ui, Rect room) {
+  app::AssemblyState& s = *app.assembly;
+  int code = 2;
+  bool changed = false;
+  std::array<double, 6> values = s.component_move->offsets;
+  floating(ui, room, "assembly-move", {14, 48}, 250, [&](Ui& box) {
+    code = title_row(box, i18n::ui("Deplacer", "Move"), "assembly-move");
+    const theme::Palette& p = theme::active_palette();
+    const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
+    if (!s.component_move->component) {
+      box.label(i18n::ui("Cliquez le composant a deplacer.", "Click the component to move."), font, p.text_secondary());
+      return;
+    }
+    std::string name;
+    if (app.active_assembly < app.document->assemblies.size())
+      for (const doc::Component& c : app.document->assemblies[app.active_assembly].components)
+        if (c.id == *s.component_move->component) name = c.name;
+    widgets::property_row(box, i18n::ui("Composant", "Component"), name);
+    widgets::section_heading(box, "Translation (mm)");
+    const std::string labels[] = {"X", "Y", "Z", std::string(i18n::ui("Rotation X", "Rotation X")),
+                                  std::string(i18n::ui("Rotation Y", "Rotation Y")),
+                                  std::string(i18n::ui("Rotation Z", "Rotation Z"))};
+    for (int k = 0; k < 6; ++k) {
+      Ui row = box.child(pennox::Layout::row());
+      row.label(labels[k], font, p.text_secondary());
+      row.add_space(std::max(0.0f, 80.0f - row.text_size(font, labels[k]).x));
+      const auto r = widgets::number_field(row, fmt::format("assembly-move-{}", k), values[k], 110.0f);
+      changed = changed || r.committed;
+      row.label(k < 3 ? " mm" : " deg", font, p.text_secondary());
+      box.take(row);
+    }
+    box.label(i18n::ui("Ou tirez les fleches (translation) et les anneaux (rotation autour du centre du composant).",
+                       "Or drag the arrows (translation) and the rings (rotation about the component center)."),
+              font, p.text_secondary());
+    const pennox::Response reset = widgets::icon_text_button(box, "undo-2", i18n::ui("Remettre a zero", "Reset"));
+    widgets::register_widget(box, "button", "assembly-move-reset", reset);
+    if (reset.clicked) {
+      values = {};
+      changed = true;
+    }
+  });
+  if (changed && s.component_move) {
+    s.component_move->offsets = values;
+    app::apply_component_move(app);
+  }
+  if (code == 0) app::cancel_component_move(app);
+  if (code == 1) s.component_move.reset();
+}
+
+struct DragMemory {
+  bool dragging = false;
+};
+
+}  // namespace
+
+void assembly_view(app::AppState& app, Ui& view) {
+  app::AssemblyState& s = *app.assembly;
+  const theme::Palette& pal = theme::active_palette();
+  pennox::ShapeList backdrop;
+  theme::paint_theme_backdrop(theme::PALETTE_INDEX, backdrop, view.max_rect());
+  for (pennox::Shape& shape : backdrop.shapes) view.paint(std::move(shape));
+  if (!app.assembly_viewport.mesh) {
+    const bool computing = s.assembly_job.has_value();
+    const Rect r = view.max_rect();
+    Ui block = view.child({r.x0, r.y0 + r.height() * 0.4f, r.x1, r.y1}, pennox::Layout::column(pennox::Align::Center));
+    (void)widgets::icon(block, computing ? "history" : "group", 32.0f, pal.text_muted());
+    const std::string_view title =
+        computing ? i18n::ui("Calcul de l'assemblage...", "Computing the assembly...") : i18n::ui("Assemblage vide", "Empty assembly");
+    const pennox::Response t = block.label(title, widgets::font(block, theme::GEIST_SEMIBOLD, 14.0f), pal.text());
+    widgets::register_widget(block, "empty-state", title, t);
+    block.label(computing ? i18n::ui("Evaluation et maillage des pieces en arriere-plan",
+                                     "Parts are evaluated and meshed in the background")
+                          : i18n::ui("Creez un assemblage et inserez des pieces", "Create an assembly and insert parts"),
+                widgets::font(block, theme::PROPORTIONAL, 12.0f), pal.text_secondary());
+    if (computing) view.ctx().repaint().request_after(std::chrono::milliseconds(30));
+    return;
+  }
+  const bool gizmo_hot = s.component_move && (s.component_move->hovered || s.component_move->active);
+  app.assembly_viewport.primary_drag_reserved = gizmo_hot;
+  app.assembly_viewport.pick_edges = !(s.mating || s.probing);
+  const pennox::Id id = pennox::hash_id(view.id(), std::string_view("assembly-view-3d"));
+  const auto shown = kit::show_viewport(app.assembly_viewport, view, id);
+  if (!shown) return;
+  const Rect room = shown->rect;
+  const render::ScreenRect rect{room.x0, room.y0, room.width(), room.height()};
+
+  const ImGuiIO& io = ImGui::GetIO();
+  DragMemory& drag = view.ctx().memory().get<DragMemory>(id);
+  app::AssemblyInput in;
+  in.rect = rect;
+  if (shown->response.hovered && ImGui::IsMousePosValid(&io.MousePos)) in.pointer = render::Point2f{io.MousePos.x, io.MousePos.y};
+  in.clicked = shown->response.clicked;
+  in.buttons_down = io.MouseDown[0] || io.MouseDown[1] || io.MouseDown[2];
+  in.dragging = shown->response.held && io.MouseDown[0] && shown->dragged;
+  in.drag_started = in.dragging && !drag.dragging;
+  drag.dragging = in.dragging;
+  if (io.MouseDown[0]) in.press = render::Point2f{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+  if (in.dragging && ImGui::IsMousePosValid(&io.MousePos)) in.pointer = render::Point2f{io.MousePos.x, io.MousePos.y};
+  in.drag_delta = {io.MouseDelta.x, io.MouseDelta.y};
+  in.ctrl = io.KeyCtrl;
+  const app::AssemblyViewAnswer answer = app::assembly_view_step(app, in);
+  if (answer.repaint) view.ctx().repaint().request_after(std::chrono::milliseconds(16));
+
+  const Rect old_clip = view.clip();
+  view.set_clip(room.intersect(old_clip));
+  const Painter painter{view, app.assembly_viewport.camera, rect};
+  draw_overlays(app, painter);
+  register_instances(app, painter);
+  view.set_clip(old_clip);
+
+  const render::OrbitCamera& c = app.assembly_viewport.camera;
+  widgets::register_widget(view, "assembly-view",
+                           fmt::format("{:.3f} {:.3f} {:.3f} {:.4f} {:.4f} {:.3f}", c.target[0], c.target[1], c.target[2],
+                                       c.yaw, c.pitch, c.distance),
+                           shown->response);
+  if (s.mating && app::current_mate_refs(app).size() == 2) mate_kind_picker(app, view, room);
+  if (s.component_move) move_window(app, view, room);
+}
+
+void assembly_panel(app::AppState& app, Ui& pane) {
+  app::AssemblyState& s = *app.assembly;
+  const theme::Palette& p = theme::active_palette();
+  const doc::Document& d = *app.document;
+  if (app.active_assembly >= d.assemblies.size()) {
+    pane.label(i18n::ui("Aucun assemblage", "No assembly"), widgets::font(pane, theme::PROPORTIONAL, 12.0f), p.text_secondary());
+    return;
+  }
+  const doc::Assembly& a = d.assemblies[app.active_assembly];
+  widgets::section_heading(pane, a.name);
+  const pennox::FontId font = widgets::font(pane, theme::PROPORTIONAL, 12.0f);
+  const pennox::FontId small = widgets::font(pane, theme::PROPORTIONAL, 11.0f);
+
+  // Insert: a source and its button.
+  const std::vector<app::InsertCandidate> candidates = app::insert_candidates(app);
+  std::vector<std::string> names;
+  for (const auto& c : candidates) names.push_back(c.name);
+  std::size_t& chosen = pane.ctx().memory().get<std::size_t>(pennox::hash_id(pane.id(), std::string_view("insert-choice")));
+  if (chosen >= names.size()) chosen = 0;
+  std::optional<doc::ComponentSource> insert;
+  {
+    Ui row = pane.child(pennox::Layout::row());
+    (void)widgets::drop_down(row, "insert-choice", chosen, names, 150.0f);
+    const pennox::Response b = widgets::icon_text_button(row, "plus", i18n::ui("Inserer", "Insert"));
+    widgets::register_widget(row, "button", "assembly-insert", b);
+    if (b.clicked && chosen < candidates.size()) insert = candidates[chosen].source;
+    pane.take(row);
+  }
+  widgets::small_caption(pane, i18n::ui("Composants", "Components"));
+  std::optional<doc::ComponentId> select;
+  for (const doc::Component& c : a.components) {
+    const bool selected = s.selected_component == c.id;
+    widgets::ButtonOptions b;
+    const std::string detail = app::component_row_detail(app, c);
+    const std::string text = fmt::format("{}   {}", c.name, detail);
+    b.text = text;
+    b.frame = false;
+    b.min_size = {pane.available_size().x, 22};
+    if (selected) b.fill = p.accent_soft();
+    const pennox::Response r = widgets::button(pane, b);
+    widgets::register_widget(pane, "component-row", fmt::format("{} | {}", c.name, detail), r, selected);
+    if (r.clicked) select = c.id;
+  }
+  widgets::small_caption(pane, i18n::ui("Contraintes", "Joints"));
+  std::optional<std::uint32_t> drive;
+  bool stop = false;
+  for (const doc::Mate& m : a.mates) {
+    Ui row = pane.child(pennox::Layout::row());
+    std::string text = fmt::format("{}   {}", m.name, app::mate_kind_name(m.kind));
+    if (const auto* dist = std::get_if<doc::mate_kind::Distance>(&m.kind)) text += " " + i18n::format_number(dist->value, 2) + " mm";
+    if (const auto* ang = std::get_if<doc::mate_kind::Angle>(&m.kind)) text += " " + i18n::format_number(ang->value, 2) + " deg";
+    const pennox::Response label = row.label(text, small, m.suppressed ? p.text_disabled() : p.text());
+    widgets::register_widget(row, "mate-row", text, label);
+    if (app::joint_drive_range(m) && !m.suppressed) {
+      Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+      const bool running = s.joint_drive && s.joint_drive->mate == m.id;
+      const pennox::Response b = widgets::small_icon_button(right, running ? "x" : "play", p.text_secondary());
+      widgets::register_widget(right, "button", fmt::format("drive-{}", m.name), b, running);
+      if (b.clicked && running) stop = true;
+      if (b.clicked && !running) drive = m.id;
+      row.take(right);
+    }
+    pane.take(row);
+  }
+  (void)font;
+  if (select) app::select_component_path(app, {*select});
+  if (insert) app::insert_component(app, *insert);
+  if (stop) app::end_assembly_motion(app);
+  if (drive) app::start_joint_drive(app, *drive);
+}
+
+void assembly_inspector(app::AppState& app, Ui& pane) {
+  const app::AssemblyState& s = *app.assembly;
+  const theme::Palette& p = theme::active_palette();
+  const doc::Document& d = *app.document;
+  if (s.selected_component && app.active_assembly < d.assemblies.size())
+    for (const doc::Component& c : d.assemblies[app.active_assembly].components)
+      if (c.id == *s.selected_component) {
+        widgets::section_heading(pane, c.name);
+        const std::string joint = app::component_joint_text(app, c.id);
+        const std::string mobility = fmt::format("{} {}", i18n::ui("Mobilite", "Mobility"), joint);
+        const pennox::Response r =
+            pane.label(mobility, widgets::font(pane, theme::PROPORTIONAL, 12.0f), p.text());
+        widgets::register_widget(pane, "inspector-row", mobility, r);
+      }
+  if (s.probe_point) {
+    widgets::section_heading(pane, "Position");
+    const auto& q = s.probe_point->point;
+    const std::string text = fmt::format("{} : X {} mm  Y {} mm  Z {} mm", s.probe_point->label, i18n::format_number(q[0], 3),
+                                         i18n::format_number(q[1], 3), i18n::format_number(q[2], 3));
+    const pennox::Response r = pane.label(text, widgets::font(pane, theme::PROPORTIONAL, 11.0f), p.text());
+    widgets::register_widget(pane, "inspector-row", text, r);
+  }
+  if (s.last_solve) {
+    const auto [text, kind] = app::solve_status_text(*s.last_solve);
+    (void)kind;
+    const pennox::Response r = pane.label(text, widgets::font(pane, theme::PROPORTIONAL, 11.0f), p.text_secondary());
+    widgets::register_widget(pane, "inspector-row", text, r);
+  }
+}
+
+}  // namespace vx::gui::assembly

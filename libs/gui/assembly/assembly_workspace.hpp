@@ -1,0 +1,19 @@
+#pragma once
+// The assembly workspace's window: the central view, the component pane on the left and the
+// inspector on the right, each drawn from the application's assembly state every frame.
+#include "pennox/core/ui.hpp"
+
+namespace vx::app {
+struct AppState;
+}
+
+namespace vx::gui::assembly {
+
+// Empty states, the 3D view with its modes and overlays, the joint picker and the move window.
+void assembly_view(app::AppState& app, pennox::Ui& view);
+// The insert row, the component rows with their freedom, the mates with their drive buttons.
+void assembly_panel(app::AppState& app, pennox::Ui& pane);
+// The selected component's mobility and the probed position.
+void assembly_inspector(app::AppState& app, pennox::Ui& pane);
+
+}  // namespace vx::gui::assembly
