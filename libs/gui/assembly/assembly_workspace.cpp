@@ -193,6 +193,17 @@ void draw_overlays(app::AppState& app, const Painter& painter) {
 // Each drawn instance's screen box, named by its component path, for the registry.
 void register_instances(app::AppState& app, const Painter& painter) {
   const app::AssemblyState& s = *app.assembly;
+  // The pickable end points, while few enough to list.
+  if ((s.mating || s.probing) && s.scene_vertices.size() <= 400)
+    for (std::size_t i = 0; i < s.scene_vertices.size(); ++i) {
+      const app::SceneVertex& v = s.scene_vertices[i];
+      if (v.instance >= s.instances.size()) continue;
+      const Vec2 q = painter.at(v.position);
+      pennox::Response r;
+      r.rect = {q.x - 1, q.y - 1, q.x + 1, q.y + 1};
+      widgets::register_widget(painter.ui, "scene-vertex",
+                               fmt::format("{} {}", app::component_path_label(app, s.instances[v.instance].path), i), r);
+    }
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
     const app::SceneInstance& inst = s.instances[i];
     if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part]) continue;
@@ -389,6 +400,21 @@ void assembly_view(app::AppState& app, Ui& view) {
                            fmt::format("{:.3f} {:.3f} {:.3f} {:.4f} {:.4f} {:.3f}", c.target[0], c.target[1], c.target[2],
                                        c.yaw, c.pitch, c.distance),
                            shown->response);
+  // The picks and the hovered element, named by kind and component, for the registry.
+  static constexpr std::string_view kinds[] = {"face", "edge", "vertex", "datum"};
+  for (const app::MatePick& p : s.mate_picks) {
+    pennox::Response r;
+    r.rect = room;
+    widgets::register_widget(view, "mate-pick",
+                             fmt::format("{} {}", kinds[static_cast<int>(p.kind)], app::component_path_label(app, p.reference.path)), r);
+  }
+  if (s.hover_pick) {
+    pennox::Response r;
+    r.rect = room;
+    widgets::register_widget(
+        view, "assembly-hover",
+        fmt::format("{} {}", kinds[static_cast<int>(s.hover_pick->kind)], app::component_path_label(app, s.hover_pick->reference.path)), r);
+  }
   if (s.mating && app::current_mate_refs(app).size() == 2) mate_kind_picker(app, view, room);
   if (s.component_move) move_window(app, view, room);
 }

@@ -1,0 +1,159 @@
+// The assembly workspace in the real window: two box parts inserted from the pane, a joint added by
+// clicking a face on each and choosing its kind in the picker, the joined part moved by its gizmo arrow
+// and a corner probed, checked by the document, the pane's rows, the inspector and the view's pixels.
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class AssemblyWindowTest : public WindowTest {
+ protected:
+  Json assembly() { return *call("assembly_info", Json::object()); }
+  Json component(const std::string& name) {
+    const Json info = assembly();
+    for (const Json& c : info["components"])
+      if (c["name"].get<std::string>() == name) return c;
+    return Json();
+  }
+  std::optional<Widget> row_starting(const std::string& role, const std::string& start) {
+    for (int i = 0; i < 100; ++i) {
+      for (const Widget& w : widgets())
+        if (w.role == role && w.label.starts_with(start)) return w;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+  // A press at (x, y), a move in steps to (x + dx, y + dy), a release: as a hand drags.
+  void drag(float x, float y, float dx, float dy) {
+    const std::string win = std::to_string(*window_);
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(x)), std::to_string(int(y))}));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
+    for (int k = 1; k <= 8; ++k) {
+      std::this_thread::sleep_for(60ms);
+      ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(x + dx * k / 8)),
+                                             std::to_string(int(y + dy * k / 8))}));
+    }
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
+  }
+  // How many sampled pixels of the box differ between two pictures.
+  static int changed_pixels(const Picture& a, const Picture& b, const Widget& box) {
+    int n = 0;
+    for (int y = static_cast<int>(box.y0); y < static_cast<int>(box.y1); y += 2)
+      for (int x = static_cast<int>(box.x0); x < static_cast<int>(box.x1); x += 2)
+        if (x >= 0 && y >= 0 && x < a.width && y < a.height && !(a.at(x, y) == b.at(x, y))) ++n;
+    return n;
+  }
+};
+
+TEST_F(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
+  ASSERT_TRUE(call("create_part", {{"name", "B"}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
+
+  // "+" then New assembly: the active part is its first, grounded component.
+  click(*widget("button", "+"));
+  const auto new_assembly = wait_widget("menu_item", "New assembly");
+  ASSERT_TRUE(new_assembly);
+  click(*new_assembly);
+  ASSERT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
+
+  // B chosen in the pane's list and inserted.
+  const auto choice = wait_widget("drop-down", "insert-choice");
+  ASSERT_TRUE(choice);
+  click(*choice);
+  const auto b_item = wait_widget("menu_check", "B");
+  ASSERT_TRUE(b_item);
+  click(*b_item);
+  click(*wait_widget("button", "Insert"));
+  ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+  const auto a_row = row_starting("component-row", a_name + ":1 |");
+  ASSERT_TRUE(a_row);
+  EXPECT_EQ(a_row->label, a_name + ":1 | included · fixed");
+  ASSERT_EQ(assembly()["components"].size(), 2u);
+  // B aside, so that both are seen apart from below.
+  ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
+
+  // Joint mode: A's top face seen from above, then B's bottom face seen from below.
+  ASSERT_TRUE(call("run_command", {{"command", "ToggleMating"}}));
+  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  std::this_thread::sleep_for(300ms);
+  const auto a_box = settled_widget("assembly-instance", a_name + ":1");
+  ASSERT_TRUE(a_box);
+  // Off the middle, where the components' frames stand.
+  const auto off_middle = [](const Widget& w) {
+    return std::pair{w.x0 + 0.75f * (w.x1 - w.x0), w.y0 + 0.7f * (w.y1 - w.y0)};
+  };
+  click(off_middle(*a_box).first, off_middle(*a_box).second);
+  ASSERT_TRUE(call("set_view", {{"view", "bottom"}}));
+  std::this_thread::sleep_for(300ms);
+  const auto b_box = settled_widget("assembly-instance", "B:1");
+  ASSERT_TRUE(b_box);
+  click(off_middle(*b_box).first, off_middle(*b_box).second);
+  const auto coincident = wait_widget("mate-kind", "Coincident");
+  ASSERT_TRUE(coincident) << "the picker shows with two picks";
+  EXPECT_TRUE(widget("mate-pick", "face " + a_name + ":1"));
+  EXPECT_TRUE(widget("mate-pick", "face B:1"));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  std::this_thread::sleep_for(300ms);
+  const auto b_iso = settled_widget("assembly-instance", "B:1");
+  ASSERT_TRUE(b_iso);
+  const auto before = picture();
+  ASSERT_TRUE(before);
+  click(*widget("mate-kind", "Coincident"));
+  std::this_thread::sleep_for(350ms);
+  const auto during = picture();
+  ASSERT_TRUE(during);
+  EXPECT_GT(changed_pixels(*before, *during, *b_iso), 20) << "B moves within the preview's 0.6 s";
+  click(*wait_widget("button", "mate-kind-picker-confirm"));
+  for (int i = 0; i < 50 && assembly()["mates"].empty(); ++i) std::this_thread::sleep_for(50ms);
+  const Json info = assembly();
+  ASSERT_EQ(info["mates"].size(), 1u);
+  EXPECT_EQ(info["mates"][0]["name"].get<std::string>(), "Coincidence1");
+  EXPECT_NEAR(component("B:1")["translation"][2].get<double>(), 10.0, 1e-6) << "B stands on A's top";
+  const auto b_row = row_starting("component-row", "B:1 |");
+  ASSERT_TRUE(b_row);
+  EXPECT_EQ(b_row->label, "B:1 | included · planar");
+
+  // The move tool on B: its X arrow dragged 80 px makes x grow, z kept, one Move step.
+  key("Escape");  // leaves joints mode (no picks left)
+  ASSERT_TRUE(wait_widget("component-row", "B:1 | included · planar"));
+  click(*row_starting("component-row", "B:1 |"));
+  ASSERT_TRUE(wait_widget("inspector-row", "Mobility planar"));
+  ASSERT_TRUE(call("run_command", {{"command", "MoveComponent"}}));
+  const auto arrow = wait_widget("gizmo-handle", "arrow-x");
+  ASSERT_TRUE(arrow);
+  const double x0 = component("B:1")["translation"][0].get<double>();
+  const std::size_t steps = (*call("get_history", Json::object()))["done"].size();
+  const float ax = arrow->x0 + (arrow->x1 - arrow->x0) * 0.6f, ay = arrow->y0 + (arrow->y1 - arrow->y0) * 0.6f;
+  const float len = std::hypot(arrow->x1 - arrow->x0, arrow->y1 - arrow->y0);
+  const float ux = (arrow->x1 - arrow->x0) / len, uy = (arrow->y1 - arrow->y0) / len;
+  drag(ax, ay, 80 * ux, 80 * uy);
+  std::this_thread::sleep_for(200ms);
+  const Json moved = component("B:1");
+  EXPECT_GT(moved["translation"][0].get<double>(), x0 + 5);
+  EXPECT_NEAR(moved["translation"][2].get<double>(), 10.0, 1e-6);
+  const Json history = *call("get_history", Json::object());
+  EXPECT_EQ(history["done"].size(), steps + 1);
+  EXPECT_EQ(history["done"].back().get<std::string>(), "Move");
+  click(*wait_widget("button", "assembly-move-confirm"));
+
+  // Probe mode: a click on a vertex of B gives its position in millimetres.
+  ASSERT_TRUE(call("run_command", {{"command", "ToggleProbe"}}));
+  const auto corner = row_starting("scene-vertex", "B:1 ");
+  ASSERT_TRUE(corner);
+  click(corner->cx(), corner->cy());
+  const auto probed = row_starting("inspector-row", "B:1 : vertex : X ");
+  ASSERT_TRUE(probed) << "the inspector shows the probed vertex";
+  EXPECT_NE(probed->label.find(" mm"), std::string::npos);
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
