@@ -6,7 +6,27 @@
 namespace vx::window_tests {
 namespace {
 
-class AssemblyWindowTest : public WindowTest {
+// The texts the test reads, in the language it runs in.
+struct Language {
+  const char* name;
+  const char* code;
+  const char* new_assembly;
+  const char* insert;
+  const char* fixed;
+  const char* planar;
+  const char* mobility;
+  const char* coincident;
+  const char* move;
+  const char* vertex;
+};
+const Language kLanguages[] = {
+    {"English", "en", "New assembly", "Insert", "included · fixed", "included · planar", "Mobility planar", "Coincident",
+     "Move", "vertex"},
+    {"French", "fr", "Nouvel assemblage", "Inserer", "inclus · fixe", "inclus · appui plan", "Mobilite appui plan",
+     "Coincidence", "Deplacer", "sommet"},
+};
+
+class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterface<Language> {
  protected:
   Json assembly() { return *call("assembly_info", Json::object()); }
   Json component(const std::string& name) {
@@ -47,9 +67,10 @@ class AssemblyWindowTest : public WindowTest {
   }
 };
 
-TEST_F(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
+TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
+  const Language& t = GetParam();
   fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  std::ofstream(config() / "preferences.json") << "{\"language\": \"" << t.code << "\"}";
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
   ASSERT_TRUE(call("create_part", {{"name", "B"}}));
@@ -59,7 +80,7 @@ TEST_F(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
 
   // "+" then New assembly: the active part is its first, grounded component.
   click(*widget("button", "+"));
-  const auto new_assembly = wait_widget("menu_item", "New assembly");
+  const auto new_assembly = wait_widget("menu_item", t.new_assembly);
   ASSERT_TRUE(new_assembly);
   click(*new_assembly);
   ASSERT_TRUE(wait_widget("assembly-instance", a_name + ":1"));
@@ -71,11 +92,11 @@ TEST_F(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   const auto b_item = wait_widget("menu_check", "B");
   ASSERT_TRUE(b_item);
   click(*b_item);
-  click(*wait_widget("button", "Insert"));
+  click(*wait_widget("button", t.insert));
   ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
   const auto a_row = row_starting("component-row", a_name + ":1 |");
   ASSERT_TRUE(a_row);
-  EXPECT_EQ(a_row->label, a_name + ":1 | included · fixed");
+  EXPECT_EQ(a_row->label, a_name + ":1 | " + t.fixed);
   ASSERT_EQ(assembly()["components"].size(), 2u);
   // B aside, so that both are seen apart from below.
   ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
@@ -96,7 +117,7 @@ TEST_F(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   const auto b_box = settled_widget("assembly-instance", "B:1");
   ASSERT_TRUE(b_box);
   click(off_middle(*b_box).first, off_middle(*b_box).second);
-  const auto coincident = wait_widget("mate-kind", "Coincident");
+  const auto coincident = wait_widget("mate-kind", t.coincident);
   ASSERT_TRUE(coincident) << "the picker shows with two picks";
   EXPECT_TRUE(widget("mate-pick", "face " + a_name + ":1"));
   EXPECT_TRUE(widget("mate-pick", "face B:1"));
@@ -106,7 +127,7 @@ TEST_F(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   ASSERT_TRUE(b_iso);
   const auto before = picture();
   ASSERT_TRUE(before);
-  click(*widget("mate-kind", "Coincident"));
+  click(*widget("mate-kind", t.coincident));
   std::this_thread::sleep_for(350ms);
   const auto during = picture();
   ASSERT_TRUE(during);
@@ -119,13 +140,13 @@ TEST_F(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   EXPECT_NEAR(component("B:1")["translation"][2].get<double>(), 10.0, 1e-6) << "B stands on A's top";
   const auto b_row = row_starting("component-row", "B:1 |");
   ASSERT_TRUE(b_row);
-  EXPECT_EQ(b_row->label, "B:1 | included · planar");
+  EXPECT_EQ(b_row->label, std::string("B:1 | ") + t.planar);
 
   // The move tool on B: its X arrow dragged 80 px makes x grow, z kept, one Move step.
   key("Escape");  // leaves joints mode (no picks left)
-  ASSERT_TRUE(wait_widget("component-row", "B:1 | included · planar"));
+  ASSERT_TRUE(wait_widget("component-row", std::string("B:1 | ") + t.planar));
   click(*row_starting("component-row", "B:1 |"));
-  ASSERT_TRUE(wait_widget("inspector-row", "Mobility planar"));
+  ASSERT_TRUE(wait_widget("inspector-row", t.mobility));
   ASSERT_TRUE(call("run_command", {{"command", "MoveComponent"}}));
   const auto arrow = wait_widget("gizmo-handle", "arrow-x");
   ASSERT_TRUE(arrow);
@@ -141,7 +162,7 @@ TEST_F(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   EXPECT_NEAR(moved["translation"][2].get<double>(), 10.0, 1e-6);
   const Json history = *call("get_history", Json::object());
   EXPECT_EQ(history["done"].size(), steps + 1);
-  EXPECT_EQ(history["done"].back().get<std::string>(), "Move");
+  EXPECT_EQ(history["done"].back().get<std::string>(), t.move);
   click(*wait_widget("button", "assembly-move-confirm"));
 
   // Probe mode: a click on a vertex of B gives its position in millimetres.
@@ -149,11 +170,14 @@ TEST_F(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   const auto corner = row_starting("scene-vertex", "B:1 ");
   ASSERT_TRUE(corner);
   click(corner->cx(), corner->cy());
-  const auto probed = row_starting("inspector-row", "B:1 : vertex : X ");
+  const auto probed = row_starting("inspector-row", std::string("B:1 : ") + t.vertex + " : X ");
   ASSERT_TRUE(probed) << "the inspector shows the probed vertex";
   EXPECT_NE(probed->label.find(" mm"), std::string::npos);
   EXPECT_EQ(close(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, AssemblyWindowTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vx::window_tests
