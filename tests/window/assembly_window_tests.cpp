@@ -1,6 +1,7 @@
 // The assembly workspace in the real window: two box parts inserted from the pane, a joint added by
 // clicking a face on each and choosing its kind in the picker, the joined part moved by its gizmo arrow
-// and a corner probed, checked by the document, the pane's rows, the inspector and the view's pixels.
+// and a corner probed; checked by the document, the pane's rows, the inspector and the view's pixels,
+// in English and in French.
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -173,6 +174,7 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   const auto probed = row_starting("inspector-row", std::string("B:1 : ") + t.vertex + " : X ");
   ASSERT_TRUE(probed) << "the inspector shows the probed vertex";
   EXPECT_NE(probed->label.find(" mm"), std::string::npos);
+
   EXPECT_EQ(close(), 0);
 }
 

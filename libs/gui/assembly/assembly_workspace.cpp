@@ -13,6 +13,8 @@
 #include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly/assembly_view.hpp"
+#include "app/assembly/in_place.hpp"
+#include "app/base/status.hpp"
 #include "app/state/app_state.hpp"
 #include "assembly/frame.hpp"
 #include "gui/kit/viewport.hpp"
@@ -488,6 +490,45 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   if (insert) app::insert_component(app, *insert);
   if (stop) app::end_assembly_motion(app);
   if (drive) app::start_joint_drive(app, *drive);
+}
+
+void in_place_bar(app::AppState& app, Ui& view, Rect room) {
+  const app::AssemblyState& s = *app.assembly;
+  if (!s.in_place) return;
+  std::string component;
+  if (s.in_place->assembly < app.document->assemblies.size()) {
+    const std::size_t shown = app.active_assembly;
+    app.active_assembly = s.in_place->assembly;
+    component = app::component_path_label(app, s.in_place->host_path);
+    app.active_assembly = shown;
+  }
+  const std::string title = fmt::format("{} · {}", i18n::ui("Edition dans l'assemblage", "Editing in the assembly"), component);
+  bool update = false, finish = false;
+  pennox::AreaOptions area;
+  area.name = "in-place-bar";
+  area.rect = {room.x0 + 12, room.y0 + 10, room.x0 + 12, room.y0 + 10};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  const theme::Palette& p = theme::active_palette();
+  pennox::Response shown = pennox::show_area(view.ctx(), area, pennox::Layout::row(), [&](Ui& bar) {
+    const Rect r = bar.max_rect();
+    bar.paint(Shape::filled(r, p.panel(), 8.0f));
+    bar.paint(Shape::stroked(r, p.border(), 1.0f, 8.0f));
+    bar.add_space(6);
+    const pennox::Response t = bar.label(title, widgets::font(bar, theme::PROPORTIONAL, 12.0f), p.text());
+    widgets::register_widget(bar, "label", title, t);
+    widgets::vertical_separator(bar);
+    update = widgets::flat_icon_text_button(bar, "rotate-cw", i18n::ui("Mettre a jour", "Update")).clicked;
+    finish = widgets::flat_icon_text_button(bar, "check", i18n::ui("Terminer", "Finish")).clicked;
+    bar.add_space(6);
+  });
+  widgets::register_widget(view, "area", "in-place-bar", shown);
+  if (update) {
+    const std::size_t n = app::update_in_place_references(app, s.in_place->assembly);
+    app::set_status_owned(app.status, fmt::format("{} ({})", i18n::ui("References mises a jour", "References updated"), n),
+                          app::StatusKind::Neutral);
+  }
+  if (finish) app::finish_in_place(app);
 }
 
 void assembly_inspector(app::AppState& app, Ui& pane) {

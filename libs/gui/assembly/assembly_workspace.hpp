@@ -13,6 +13,9 @@ namespace vx::gui::assembly {
 void assembly_view(app::AppState& app, pennox::Ui& view);
 // The insert row, the component rows with their freedom, the mates with their drive buttons.
 void assembly_panel(app::AppState& app, pennox::Ui& pane);
+// The bar over the part view while a component's part is edited in its assembly: what is edited, then
+// Update (the other components and the references reread) and Finish. Nothing without an in-place edit.
+void in_place_bar(app::AppState& app, pennox::Ui& view, pennox::Rect room);
 // The selected component's mobility and the probed position.
 void assembly_inspector(app::AppState& app, pennox::Ui& pane);
 

@@ -453,6 +453,7 @@ void workspace_body(app::AppState& app, Ui& root) {
     const chrome::CubeHover cube = chrome::part_view_cube(app, view, room);
     (void)kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")));
     chrome::part_view_overlay(app, view, room, cube);
+    assembly::in_place_bar(app, view, room);
     // While the view moves, frames keep coming so that it is refined once it stands still.
     if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
       view.ctx().repaint().request_after(std::chrono::milliseconds(16));
