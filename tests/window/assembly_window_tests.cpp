@@ -134,7 +134,8 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   ASSERT_TRUE(during);
   EXPECT_GT(changed_pixels(*before, *during, *b_iso), 20) << "B moves within the preview's 0.6 s";
   click(*wait_widget("button", "mate-kind-picker-confirm"));
-  for (int i = 0; i < 50 && assembly()["mates"].empty(); ++i) std::this_thread::sleep_for(50ms);
+  // The picker goes once the check mark is taken; a control call before that would end the preview.
+  for (int i = 0; i < 100 && widget("mate-kind", t.coincident); ++i) std::this_thread::sleep_for(50ms);
   const Json info = assembly();
   ASSERT_EQ(info["mates"].size(), 1u);
   EXPECT_EQ(info["mates"][0]["name"].get<std::string>(), "Coincidence1");
