@@ -36,7 +36,6 @@ using pennox::Vec2;
 using Kind = CageElement::Kind;
 
 constexpr Color kOrange{240, 140, 32, 255};
-constexpr float kClickSlop = 6.0f;
 constexpr float kPointsPerNotch = 50.0f;
 
 // What the view remembers between frames of one press.
@@ -357,17 +356,8 @@ void form_workspace(app::AppState& app, pennox::Ui& view) {
   view.allocate_rect(room);
 
   const ImGuiIO& io = ImGui::GetIO();
-  const pennox::Rect cut = room.intersect(view.clip());
-  bool hovered = false, held = false, released = false;
-  if (view.window() != nullptr && !cut.empty()) {
-    const ImRect bb(cut.x0, cut.y0, cut.x1, cut.y1);
-    if (ImGui::ItemAdd(bb, id)) {
-      released = ImGui::ButtonBehavior(bb, id, &hovered, &held,
-                                       static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_MouseButtonMask_) |
-                                           static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_PressedOnClickRelease));
-      if (GImGui->ActiveId == id) GImGui->ActiveIdIsAlive = id;
-    }
-  }
+  const kit::CanvasPress press = kit::canvas_press(view, room, id);
+  const bool hovered = press.hovered, held = press.held;
   PressMemory& memory = view.ctx().memory().get<PressMemory>(id);
   if (ImGui::IsMousePosValid(&io.MousePos)) in.pointer = ScreenPoint{io.MousePos.x, io.MousePos.y};
   in.pointer_over = hovered;
@@ -386,9 +376,7 @@ void form_workspace(app::AppState& app, pennox::Ui& view) {
     in.primary_double_clicked = true;
     memory.double_pending = true;
   }
-  const bool clicked = released && ImGui::IsMouseReleased(0) &&
-                       io.MouseDragMaxDistanceSqr[0] < kClickSlop * kClickSlop;
-  if (clicked && !memory.double_pending) in.primary_clicked = true;
+  if (press.clicked && !memory.double_pending) in.primary_clicked = true;
   if (ImGui::IsMouseReleased(0)) memory.double_pending = false;
   in.pan_dragging = held && ((io.MouseDown[1] && ImGui::IsMouseDragging(1, render::kDragThreshold)) ||
                              (io.MouseDown[2] && ImGui::IsMouseDragging(2, render::kDragThreshold)));

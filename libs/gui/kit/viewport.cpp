@@ -40,8 +40,8 @@ std::uint64_t pass_key(const pennox::Context& ctx) {
   return (ticks << 2) ^ static_cast<std::uint64_t>(ctx.pass());
 }
 
-void stroke_edge(pennox::Ui& ui, const render::Viewport& viewport, const render::OrbitCamera& camera,
-                 pennox::Rect rect, std::uint32_t edge, render::Rgba8 colour, float width) {
+void stroke_edge(pennox::Ui& ui, const render::Viewport& viewport, const render::OrbitCamera& camera, pennox::Rect rect,
+                 std::uint32_t edge, render::Rgba8 colour, float width) {
   for (const auto& run : render::edge_polyline_runs(viewport, camera, screen_rect(rect), edge))
     for (std::size_t i = 1; i < run.size(); ++i)
       ui.paint(pennox::Shape::segment({run[i - 1][0], run[i - 1][1]}, {run[i][0], run[i][1]}, color(colour), width));
@@ -75,9 +75,29 @@ render::ViewColours theme_view_colours() {
 
 std::pair<std::uint32_t, std::uint32_t> view_pixels(pennox::Rect rect, float pixels_per_point) {
   const auto side = [&](float a, float b) {
-    return static_cast<std::uint32_t>(std::max(0L, std::lround(b * pixels_per_point) - std::lround(a * pixels_per_point)));
+    return static_cast<std::uint32_t>(
+        std::max(0L, std::lround(b * pixels_per_point) - std::lround(a * pixels_per_point)));
   };
   return {side(rect.x0, rect.x1), side(rect.y0, rect.y1)};
+}
+
+CanvasPress canvas_press(pennox::Ui& ui, pennox::Rect room, pennox::Id id) {
+  CanvasPress out;
+  const pennox::Rect cut = room.intersect(ui.clip());
+  if (ui.window() != nullptr && !cut.empty()) {
+    const ImRect bb(cut.x0, cut.y0, cut.x1, cut.y1);
+    if (ImGui::ItemAdd(bb, id)) {
+      out.released = ImGui::ButtonBehavior(bb, id, &out.hovered, &out.held,
+                                           static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_MouseButtonMask_) |
+                                               static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_PressedOnClickRelease));
+      // Kept active through frames where the press is not seen again (a pass without input).
+      if (GImGui->ActiveId == id) GImGui->ActiveIdIsAlive = id;
+    }
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  out.clicked = out.released && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
+                io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < kClickSlop * kClickSlop;
+  return out;
 }
 
 std::optional<ViewportResponse> show_viewport(render::Viewport& viewport, pennox::Ui& ui, pennox::Id id,
@@ -93,19 +113,7 @@ std::optional<ViewportResponse> show_viewport(render::Viewport& viewport, pennox
   out.rect = room;
   out.response.id = id;
   out.response.rect = room;
-  const pennox::Rect cut = room.intersect(ui.clip());
-  bool hovered = false, held = false, released = false;
-  if (ui.window() != nullptr && !cut.empty()) {
-    const ImRect bb(cut.x0, cut.y0, cut.x1, cut.y1);
-    if (ImGui::ItemAdd(bb, id)) {
-      released = ImGui::ButtonBehavior(bb, id, &hovered, &held,
-                                       static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_MouseButtonMask_) |
-                                           static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_PressedOnClickRelease));
-      if (GImGui->ActiveId == id) GImGui->ActiveIdIsAlive = id;
-    }
-  }
-  const bool clicked = released && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
-                       io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < kClickSlop * kClickSlop;
+  const auto [hovered, held, released, clicked] = canvas_press(ui, room, id);
   bool dragged = false;
   for (int b = 0; b < 3; ++b) dragged = dragged || (held && ImGui::IsMouseDragging(b, render::kDragThreshold));
   out.response.hovered = hovered;

@@ -24,6 +24,16 @@ void paint_window_views(const pennox::Context& ctx);
 // The view colours of the active theme palette.
 render::ViewColours theme_view_colours();
 
+// A canvas's press over `room` under `id`, as the views share it: any mouse button pressed on it holds
+// it; `clicked` is a primary release over it that moved less than 6 points since the press.
+struct CanvasPress {
+  bool hovered = false;
+  bool held = false;
+  bool released = false;  // a button released over it after a press on it
+  bool clicked = false;
+};
+CanvasPress canvas_press(pennox::Ui& ui, pennox::Rect room, pennox::Id id);
+
 struct ViewportOptions {
   bool multi_select = false;  // clicks add to and take from the selection without a modifier
 };

@@ -47,17 +47,7 @@ bool finite(app::ScreenPoint p) { return std::isfinite(p[0]) && std::isfinite(p[
 RawPointer read_pointer(Ui& ui, Rect room, pennox::Id id) {
   const ImGuiIO& io = ImGui::GetIO();
   RawPointer raw;
-  const Rect cut = room.intersect(ui.clip());
-  bool hovered = false, held = false, released = false;
-  if (ui.window() != nullptr && !cut.empty()) {
-    const ImRect bb(cut.x0, cut.y0, cut.x1, cut.y1);
-    if (ImGui::ItemAdd(bb, id)) {
-      released = ImGui::ButtonBehavior(bb, id, &hovered, &held,
-                                       static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_MouseButtonMask_) |
-                                           static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_PressedOnClickRelease));
-      if (GImGui->ActiveId == id) GImGui->ActiveIdIsAlive = id;
-    }
-  }
+  const auto [hovered, held, released, clicked] = kit::canvas_press(ui, room, id);
   if (ImGui::IsMousePosValid(&io.MousePos)) raw.position = app::ScreenPoint{io.MousePos.x, io.MousePos.y};
   raw.hovered = hovered;
   raw.held = held;
