@@ -20,6 +20,7 @@
 #include "pennox/file_dialog/platform/local_fs.hpp"
 #include "pennox/file_dialog_view/view.hpp"
 #include "pennox/theme/theme.hpp"
+#include "no_upload.hpp"
 
 namespace {
 
@@ -98,12 +99,7 @@ void BM_ResortBySize(benchmark::State& state) {
 }
 BENCHMARK(BM_ResortBySize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
-// Textures without a graphics card: the cache's keying and bounds, no upload.
-struct NoUpload : pennox::TextureUploader {
-  std::uintptr_t next = 1;
-  pennox::TextureResult upload(const pennox::Bitmap& b) override { return pennox::Texture{next++, b.width, b.height}; }
-  void release(const pennox::Texture&) override {}
-};
+using bench::NoUpload;
 
 void BM_DetailsFrameMidList(benchmark::State& state) {
   NoUpload uploader;

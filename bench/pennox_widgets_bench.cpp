@@ -12,17 +12,13 @@
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/rows.hpp"
+#include "no_upload.hpp"
 
 namespace {
 
 using namespace vx;
 
-// Textures without a graphics card: the cache's keying and bounds, no upload.
-struct NoUpload : pennox::TextureUploader {
-  std::uintptr_t next = 1;
-  pennox::TextureResult upload(const pennox::Bitmap& b) override { return pennox::Texture{next++, b.width, b.height}; }
-  void release(const pennox::Texture&) override {}
-};
+using bench::NoUpload;
 
 constexpr int kWidgets = 500;
 const char* const kIcons[] = {"save", "folder-open", "copy", "trash-2", "settings"};

@@ -18,16 +18,13 @@
 #include "pennox/core/texture_cache.hpp"
 #include "pennox/core/ui.hpp"
 #include "pennox/theme/theme.hpp"
+#include "no_upload.hpp"
 
 namespace {
 
 using namespace vx;
 
-struct NoUpload : pennox::TextureUploader {
-  std::uintptr_t next = 1;
-  pennox::TextureResult upload(const pennox::Bitmap& b) override { return pennox::Texture{next++, b.width, b.height}; }
-  void release(const pennox::Texture&) override {}
-};
+using bench::NoUpload;
 
 constexpr std::size_t kEntries = 2000;
 constexpr std::size_t kCategories = 20;

@@ -22,16 +22,13 @@
 #include "pennox/icons/icon_texture.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
+#include "no_upload.hpp"
 
 namespace {
 
 using namespace vx;
 
-struct NoUpload : pennox::TextureUploader {
-  std::uintptr_t next = 1;
-  pennox::TextureResult upload(const pennox::Bitmap& b) override { return pennox::Texture{next++, b.width, b.height}; }
-  void release(const pennox::Texture&) override {}
-};
+using bench::NoUpload;
 
 void BM_SolidRibbon(benchmark::State& state) {
   i18n::LanguageScope english(true);

@@ -19,6 +19,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
+#include "gui/kit/viewport.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/backdrop.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -39,7 +40,6 @@ using pennox::Color;
 using pennox::Rect;
 using pennox::Ui;
 
-constexpr float kClickSlop = 6.0f;
 constexpr float kDragThreshold = 4.0f;
 constexpr float kPointsPerNotch = 50.0f;
 
@@ -157,19 +157,7 @@ app::CanvasInput canvas_input(Ui& ui, Rect room, pennox::Id id) {
   pennox::Response response;
   response.id = id;
   response.rect = room;
-  bool hovered = false, held = false, released = false;
-  const Rect cut = room.intersect(ui.clip());
-  if (ui.window() != nullptr && !cut.empty()) {
-    const ImRect bb(cut.x0, cut.y0, cut.x1, cut.y1);
-    if (ImGui::ItemAdd(bb, id)) {
-      released = ImGui::ButtonBehavior(bb, id, &hovered, &held,
-                                       static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_MouseButtonMask_) |
-                                           static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_PressedOnClickRelease));
-      if (GImGui->ActiveId == id) GImGui->ActiveIdIsAlive = id;
-    }
-  }
-  const bool clicked = released && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
-                       io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < kClickSlop * kClickSlop;
+  const auto [hovered, held, released, clicked] = kit::canvas_press(ui, room, id);
   response.hovered = hovered;
   response.held = held;
   response.clicked = clicked;
