@@ -52,6 +52,7 @@ struct DialogSession {
   std::optional<PendingJudgement> pending;
   std::optional<KeptHoleDimensions> kept_hole;
   std::size_t edge_set = 0;  // a fillet's or chamfer's set that picked edges join: 0 the main list
+  float window_height = 0.0f;  // the floating window's height in the last frame that showed it
 };
 
 }  // namespace vx::app

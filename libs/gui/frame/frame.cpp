@@ -11,6 +11,8 @@
 
 #include "app/assembly/assembly_motion.hpp"
 #include "app/commands/workspace_tabs.hpp"
+#include "app/dialogs/dialog_feed.hpp"
+#include "app/dialogs/dialog_session.hpp"
 #include "app/document/titles.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/documents/document_job.hpp"
@@ -43,6 +45,7 @@
 #include "gui/chrome/log_panel.hpp"
 #include "gui/chrome/timeline_bar.hpp"
 #include "gui/chrome/update_prompt.hpp"
+#include "gui/dialogs/feature_panel.hpp"
 #include "gui/form/form_tool_window.hpp"
 #include "gui/form/form_view.hpp"
 #include "gui/chrome/part_view.hpp"
@@ -404,7 +407,10 @@ void workspace_body(app::AppState& app, Ui& root) {
       if (body.right == app::PaneContent::SimulationStudy) simulation::study_panel(app, pane);
       if (body.right == app::PaneContent::AssemblyInspector) assembly::assembly_inspector(app, pane);
     });
-  if (body.view == app::ViewContent::Part) app::before_part_view(app);
+  if (body.view == app::ViewContent::Part) {
+    app::before_part_view(app);
+    app::follow_selected_feature(app);  // the dialog of the feature the tree or a tool selected
+  }
   if (body.view == app::ViewContent::Sketch) {
     pennox::show_central(root, "vextrel-sketch-view", {}, theme::active_palette().panel(),
                          [&app](Ui& view) { sketch::sketch_workspace_ui(app, view); });
@@ -454,6 +460,9 @@ void workspace_body(app::AppState& app, Ui& root) {
     (void)kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")));
     chrome::part_view_overlay(app, view, room, cube);
     assembly::in_place_bar(app, view, room);
+    // The view's picks reach the open dialog before it draws them.
+    app::feed_selection_changes(app);
+    dialogs::feature_window(app, view.ctx(), room);
     // While the view moves, frames keep coming so that it is refined once it stands still.
     if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
       view.ctx().repaint().request_after(std::chrono::milliseconds(16));
@@ -491,6 +500,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   i18n::MODEL_ENGLISH.store(i18n::UI_ENGLISH.load());                         // 2
   (void)app::note_frame_time(frame.upkeep, app.show_frame_rate, now);          // 5
   app::poll_rebuild(app);                                                      // 6
+  app::judge_pending_feature(app);
   app::log_frame_changes(app, frame.log);                                      // 8
   app::session_upkeep(app);                                                    // 9
   app::derived_display_state(app);                                             // 10

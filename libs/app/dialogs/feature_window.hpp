@@ -1,0 +1,35 @@
+#pragma once
+// What the floating feature window shows and where, without a window: its place at the part view's top
+// right, the texts of its rows, and what its OK and discard answers do.
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "app/state/app_state.hpp"
+
+namespace vx::app {
+
+struct FeatureWindowPlace {
+  float x = 0.0f, y = 0.0f;  // the top left corner
+  float width = 300.0f;
+  bool below_band = true;  // under the view's top band (the cube), else beside it
+  bool operator==(const FeatureWindowPlace&) const = default;
+};
+
+// Under the view's top band, 12 from the right edge, when the room there holds the window (at least 220
+// high); otherwise at the top, clear of the cube. `view` is {x0, y0, x1, y1}; `height` the window's last
+// measured height.
+FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float height, float width = 300.0f);
+
+enum class DialogAnswer : std::uint8_t { Discard = 0, Confirm = 1, None = 2 };
+
+// OK closes keeping the work, discard cuts back to the mark; both clear the selection.
+void apply_dialog_answer(AppState& app, DialogAnswer answer);
+
+// "aucune arete" / "no edge", "1 arete" / "1 edge", "{n} aretes" / "{n} edges".
+std::string edge_count_text(std::size_t n);
+
+// The installed result's error for the feature, in the language it was made in; empty when none.
+std::string feature_error_text(const AppState& app, doc::FeatureId id);
+
+}  // namespace vx::app

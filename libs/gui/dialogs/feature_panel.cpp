@@ -1,0 +1,209 @@
+#include "gui/dialogs/feature_panel.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/dialogs/dialog_session.hpp"
+#include "app/dialogs/feature_window.hpp"
+#include "app/edit/edits.hpp"
+#include "app/selection/selection.hpp"
+#include "app/state/dialog_session.hpp"
+#include "doc-model/document/document.hpp"
+#include "gui/kit/dialog_rows.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+
+namespace vx::gui::dialogs {
+namespace {
+
+using pennox::Ui;
+namespace fk = doc::feature_kind;
+namespace i18n = vx::i18n;
+
+template <class T>
+bool choice(Ui& ui, T& value, std::initializer_list<std::pair<T, std::string_view>> options) {
+  std::vector<std::pair<T, std::string>> items;
+  for (const auto& [v, label] : options) items.emplace_back(v, std::string(label));
+  return widgets::segmented_choice(ui, value, std::span<const std::pair<T, std::string>>(items));
+}
+
+bool side_choice(Ui& ui, doc::Extent& extent) {
+  using E = doc::Extent;
+  return choice<E>(ui, extent, {{E::OneSide, i18n::ui("Un cote", "One side")},
+                                {E::Reversed, i18n::ui("Inverse", "Reversed")},
+                                {E::Symmetric, "Sym."},
+                                {E::TwoSides, i18n::ui("2 cotes", "2 sides")}});
+}
+
+bool operation_choice(Ui& ui, doc::BooleanOp& op) {
+  using B = doc::BooleanOp;
+  ui.add_space(4.0f);
+  return choice<B>(ui, op, {{B::Union, "Union"},
+                            {B::Difference, i18n::ui("Coupe", "Cut")},
+                            {B::Intersection, "Inter."},
+                            {B::NewBody, i18n::ui("Nouveau", "New")}});
+}
+
+// The part's sketches before the feature; an unset sketch shows "(a choisir)" first.
+bool sketch_row(const app::AppState& app, Ui& ui, doc::FeatureId& sketch, doc::FeatureId self) {
+  const doc::Part* part = app::active_part_record(app);
+  if (!part) return false;
+  std::vector<std::string> names;
+  std::vector<doc::FeatureId> ids;
+  if (sketch.value == 0) {
+    names.emplace_back(i18n::ui("(a choisir)", "(to pick)"));
+    ids.push_back({});
+  }
+  for (const doc::Feature& f : part->features) {
+    if (f.id == self) break;
+    if (!std::holds_alternative<fk::Sketch>(f.kind)) continue;
+    names.push_back(f.name);
+    ids.push_back(f.id);
+  }
+  std::size_t index = std::ranges::find(ids, sketch) - ids.begin();
+  bool changed = false;
+  kit::labelled_row(ui, i18n::ui("Esquisse", "Sketch"), [&](Ui& right) {
+    if (widgets::drop_down(right, "sketch", index, names, 150.0f) && index < ids.size() && ids[index].value != 0 &&
+        ids[index] != sketch) {
+      sketch = ids[index];
+      changed = true;
+    }
+  });
+  return changed;
+}
+
+bool edges_row(const app::AppState& app, Ui& ui, std::vector<doc::EdgeRef>& edges) {
+  bool changed = false;
+  kit::labelled_row(ui, i18n::ui("Aretes", "Edges"), [&](Ui& right) {
+    const std::vector<doc::EdgeRef> selected = app::selected_edge_refs(app);
+    const bool was = right.enabled();
+    right.set_enabled(!selected.empty());
+    const pennox::Response take = widgets::icon_text_button(right, "", i18n::ui("Aretes selectionnees", "Selected edges"));
+    widgets::register_widget(right, "button", "feature-selected-edges", take);
+    right.set_enabled(was);
+    if (take.clicked && !selected.empty()) {
+      edges = selected;
+      changed = true;
+    }
+    (void)right.label(app::edge_count_text(edges.size()), widgets::font(right, theme::PROPORTIONAL, 12.0f),
+                      theme::active_palette().text());
+  });
+  return changed;
+}
+
+}  // namespace
+
+bool feature_rows(const app::AppState& app, Ui& ui, doc::Feature& feature) {
+  bool changed = false;
+  if (auto* e = std::get_if<fk::Extrude>(&feature.kind)) {
+    doc::ExtrudeFeature& x = e->value;
+    if (sketch_row(app, ui, x.sketch, feature.id)) {
+      x.profiles.clear();
+      changed = true;
+    }
+    const bool two = x.extent == doc::Extent::TwoSides;
+    changed |= kit::number_row(ui, "depth", two ? i18n::ui("Cote 1", "Side 1") : std::string_view("Distance"),
+                               x.depth, two ? 0.0 : 0.001);
+    if (two) changed |= kit::number_row(ui, "depth2", i18n::ui("Cote 2", "Side 2"), x.depth2, 0.0);
+    if (side_choice(ui, x.extent)) {
+      if (x.extent == doc::Extent::TwoSides && x.depth2 <= 0.0) x.depth2 = x.depth;
+      changed = true;
+    }
+    changed |= operation_choice(ui, x.op);
+  } else if (auto* r = std::get_if<fk::Revolve>(&feature.kind)) {
+    doc::RevolveFeature& v = r->value;
+    if (sketch_row(app, ui, v.sketch, feature.id)) {
+      v.profiles.clear();
+      changed = true;
+    }
+    changed |= kit::number_row(ui, "angle", "Angle (deg)", v.angle, 0.001);
+    changed |= operation_choice(ui, v.op);
+  } else if (auto* f = std::get_if<fk::Fillet>(&feature.kind)) {
+    changed |= edges_row(app, ui, f->value.edges);
+    changed |= kit::number_row(ui, "value", i18n::ui("Rayon", "Radius"), f->value.value, 0.001);
+  } else if (auto* c = std::get_if<fk::Chamfer>(&feature.kind)) {
+    changed |= edges_row(app, ui, c->value.edges);
+    changed |= kit::number_row(ui, "value", "Distance", c->value.value, 0.001);
+  }
+  return changed;
+}
+
+void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view) {
+  const std::optional<doc::FeatureId> open = app::dialog_feature(app);
+  if (!open || app.selected_feature != open) return;
+  const doc::Part* part = app::active_part_record(app);
+  const doc::Feature* stored = part ? doc::find_feature(*part, *open) : nullptr;
+  if (!stored) return;
+  doc::Feature copy = *stored;
+  const app::FeatureWindowPlace place =
+      app::feature_window_place({view.x0, view.y0, view.x1, view.y1}, app.dialog->window_height);
+  pennox::AreaOptions area;
+  area.name = "feature-properties";
+  area.id = pennox::hash_id(0, std::string_view("feature-properties"));
+  area.rect = {place.x, place.y, place.x + place.width, place.y};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  area.min_size = {place.width, 0.0f};
+  app::DialogAnswer answer = app::DialogAnswer::None;
+  bool changed = false;
+  const pennox::Response window = pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
+    if (ui.sizing_pass()) ctx.request_pass();
+    const theme::Palette& p = theme::active_palette();
+    ui.paint(pennox::Shape::filled(ui.max_rect(), p.window(), 6.0f));
+    ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
+    Ui body = ui.child(ui.available_rect().shrink(10.0f, 8.0f, 10.0f, 0.0f), pennox::Layout::column());
+    {
+      const pennox::Rect a = body.available_rect();
+      Ui title = body.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 28.0f}, pennox::Layout::row());
+      (void)title.label(copy.name, widgets::font(title, theme::PROPORTIONAL, 14.0f), p.text());
+      Ui buttons = title.child(title.available_rect(), pennox::Layout::rtl());
+      const pennox::Response discard = widgets::icon_button(buttons, "x", false);
+      widgets::register_widget(buttons, "button", "feature-discard", discard);
+      kit::tooltip(buttons, discard,
+                   i18n::ui("Annuler les modifications de la fonction", "Discard the changes to the feature"));
+      if (discard.clicked) answer = app::DialogAnswer::Discard;
+      title.take(buttons);
+      body.take(title);
+    }
+    body.add_space(4.0f);
+    changed = feature_rows(app, body, copy);
+    if (const std::string error = app::feature_error_text(app, copy.id); !error.empty()) {
+      body.add_space(4.0f);
+      const pennox::Response callout = widgets::show_callout(body, widgets::StatusKind::Critical, error);
+      widgets::register_widget(body, "callout", "feature-error", callout);
+    }
+    body.add_space(8.0f);
+    {
+      const pennox::Rect a = body.available_rect();
+      Ui row = body.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 30.0f}, pennox::Layout::rtl());
+      const pennox::Response ok = widgets::dialog_button(row, "check", i18n::ui("Valider", "OK"));
+      widgets::register_widget(row, "button", "feature-ok", ok);
+      // Both in one frame: the discard wins, tested last.
+      if (ok.clicked && answer == app::DialogAnswer::None) answer = app::DialogAnswer::Confirm;
+      body.take(row);
+    }
+    ui.take(body);
+    ui.add_space(8.0f);
+    pennox::Response whole;
+    whole.rect = ui.max_rect();
+    widgets::register_widget(ui, "window", "feature-properties", whole);
+  });
+  const float height = window.rect.y1 - window.rect.y0;
+  if (std::abs(height - app.dialog->window_height) > 0.5f) {
+    app.dialog->window_height = height;
+    ctx.repaint().request_now();
+  }
+  if (changed && answer == app::DialogAnswer::None) app::commit_feature_edit(app, copy, false);
+  app::apply_dialog_answer(app, answer);
+}
+
+}  // namespace vx::gui::dialogs

@@ -1,0 +1,17 @@
+#pragma once
+// The open feature dialog in the window: floating at the part view's top right, titled with the
+// feature's name, its parameter rows, the feature's error, OK and discard. The rows edit a copy of the
+// feature that is written back as one undo step per finished edit, each rebuilding the preview.
+#include "app/state/app_state.hpp"
+#include "doc-model/records/part_records.hpp"
+#include "pennox/core/ui.hpp"
+
+namespace vx::gui::dialogs {
+
+// Nothing unless a dialog is open on the selected feature of the active part. `view` is the part view.
+void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view);
+
+// The rows of the feature's own parameters; true when they changed the copy.
+bool feature_rows(const app::AppState& app, pennox::Ui& ui, doc::Feature& feature);
+
+}  // namespace vx::gui::dialogs

@@ -1,0 +1,22 @@
+#pragma once
+// The rows the feature dialogs share: a label at the left with its editor against the row's right end,
+// and the number row keyed by the record field it edits.
+#include <functional>
+#include <string_view>
+
+#include "pennox/core/ui.hpp"
+
+namespace vx::kit {
+
+inline constexpr float kDialogRowHeight = 26.0f;
+inline constexpr float kDialogFieldWidth = 110.0f;
+
+// The label in the secondary text colour, the editor laid out right to left.
+void labelled_row(pennox::Ui& ui, std::string_view label, const std::function<void(pennox::Ui&)>& editor);
+
+// A number typed in, read on Enter or when the focus leaves, clamped to `min`; its field is registered
+// under `key`. True when the value changed.
+bool number_row(pennox::Ui& ui, std::string_view key, std::string_view label, double& value, double min,
+                int decimals = 3);
+
+}  // namespace vx::kit

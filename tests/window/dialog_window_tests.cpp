@@ -1,0 +1,113 @@
+// The feature dialog as a user meets it: a sketch picked in the tree, Extrude on the ribbon, a distance
+// typed into its dialog, the side reversed, OK; the extrusion opened again, changed and discarded.
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class DialogWindowTest : public WindowTest {
+ protected:
+  void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
+  Json history() { return call("get_history", Json::object()).value_or(Json::object()); }
+  Json extrusion() {
+    const auto got = call("get_feature", {{"id", 2}});
+    return got ? (*got)["feature"]["kind"]["Extrude"] : Json();
+  }
+  // Waits until the extrusion's field reads as wanted.
+  Json wait_extrusion(const std::string& key, const Json& value) {
+    Json seen;
+    for (int i = 0; i < 100; ++i) {
+      seen = extrusion();
+      if (seen.is_object() && seen[key] == value) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+  // The number typed into a field of the dialog: the field focused, its text replaced, Enter.
+  void type_into(const std::string& key, const std::string& text) {
+    const auto field = settled_widget("number-field", key);
+    ASSERT_TRUE(field) << key;
+    click(*field);
+    key_chord("ctrl+a");
+    type(text);
+    key_chord("Return");
+  }
+  void key_chord(const std::string& chord) { key(chord); }
+  // Pixels of the part view that differ between two frames.
+  static int changed_pixels(const Picture& a, const Picture& b, const Widget& view) {
+    int n = 0;
+    for (int y = int(view.y0); y < int(view.y1); y += 4)
+      for (int x = int(view.x0); x < int(view.x1); x += 4) n += a.at(x, y) == b.at(x, y) ? 0 : 1;
+    return n;
+  }
+};
+
+TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                   "width": 40, "height": 30}])")}}));
+  const auto sketch_row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(sketch_row);
+  click(*sketch_row);
+  std::optional<Widget> tool;
+  for (int i = 0; i < 100 && !tool; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "ribbon-tool" && w.label == "Extrusion") tool = w;
+    if (!tool) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  EXPECT_EQ(extrusion()["sketch"], 1);
+  const std::size_t done = history()["done"].size();
+
+  type_into("depth", "25");
+  EXPECT_EQ(wait_extrusion("depth", 25.0)["depth"], 25.0);
+  const auto view = widget("panel", "vextrel-view");
+  ASSERT_TRUE(view);
+  std::this_thread::sleep_for(500ms);  // the rebuilt mesh installed and drawn
+  const auto above = picture();
+  ASSERT_TRUE(above);
+  const auto reversed = settled_widget("segment", "Inverse");
+  ASSERT_TRUE(reversed);
+  click(*reversed);
+  EXPECT_EQ(wait_extrusion("extent", "Reversed")["extent"], "Reversed");
+  std::this_thread::sleep_for(500ms);
+  const auto below = picture();
+  ASSERT_TRUE(below);
+  EXPECT_GT(changed_pixels(*above, *below, *view), 20) << "the preview follows the side";
+  const auto box = call("mass_properties", Json::object());
+  ASSERT_TRUE(box);
+  EXPECT_NEAR((*box)["volume_mm3"].get<double>(), 40.0 * 30.0 * 25.0, 1e-6);
+
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("window", "feature-properties"));
+  const Json kept = history();
+  EXPECT_EQ(kept["done"].size(), done + 2) << kept.dump();  // the two edits; OK adds none
+  EXPECT_NE(kept.dump().find("Extrusion1"), std::string::npos) << kept.dump();
+  const Json part = *call("list_features", Json::object());
+
+  // Opened again from its row, changed, discarded: the part and the history as they were.
+  const auto row = settled_widget("tree-row", "p0/f2");
+  ASSERT_TRUE(row);
+  click(*row);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  type_into("depth", "30");
+  EXPECT_EQ(wait_extrusion("depth", 30.0)["depth"], 30.0);
+  const auto discard = settled_widget("button", "feature-discard");
+  ASSERT_TRUE(discard);
+  click(*discard);
+  EXPECT_EQ(wait_extrusion("depth", 25.0)["depth"], 25.0);
+  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("window", "feature-properties"));
+  EXPECT_EQ(*call("list_features", Json::object()), part);
+  EXPECT_EQ(history()["done"], kept["done"]);
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
