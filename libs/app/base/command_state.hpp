@@ -9,7 +9,8 @@
 
 namespace vx::app {
 
-enum class MeasurePickKind : std::uint8_t { Any = 0, Vertices = 1 };
+// What the measure tool's clicks may choose.
+enum class MeasureFilter : std::uint8_t { All = 0, Face = 1, Edge = 2, Vertex = 3, Body = 4 };
 
 // What the rename key asked to rename: a feature of a part, a body of the active part or a component of
 // an assembly, with its name then; the field itself is the browser's.
@@ -27,8 +28,8 @@ struct RenameTarget {
 struct CommandState {
   bool parameters_open = false;
   bool parameters_requested = false;
-  bool measure_mode = false;
-  MeasurePickKind measure_pick = MeasurePickKind::Any;
+  bool measure_mode = false;  // the measure tool is open
+  MeasureFilter measure_pick = MeasureFilter::All;
   bool side_panel_requested = false;
   bool measure_section_requested = false;  // opened once by the window, which clears it
   std::optional<doc::BasePlane> sketch_plane;

@@ -21,6 +21,7 @@
 #include "app/edit/edits.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/form/form_tools.hpp"
+#include "app/interaction/measure_items.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/render/render_commands.hpp"
 #include "app/selection/selection.hpp"
@@ -117,11 +118,6 @@ Result extrude_or_revolve(AppState& app, bool revolve) {
   return {};
 }
 
-void clear_selection(AppState& app) {
-  app.viewport.selection.picks.clear();
-  app.selected_feature.reset();
-}
-
 void measure(AppState& app, bool vertices) {
   CommandState& c = app.commands;
   if (app.edit_mode != EditMode::Part) {
@@ -130,12 +126,11 @@ void measure(AppState& app, bool vertices) {
   }
   if (vertices) {
     if (!c.measure_mode) c.measure_mode = true;
-    c.measure_pick = MeasurePickKind::Vertices;
+    c.measure_pick = MeasureFilter::Vertex;
     return;
   }
-  c.measure_mode = !c.measure_mode;
+  toggle_measure_tool(app);
   if (c.measure_mode) {
-    clear_selection(app);
     set_status(app.status,
                i18n::ui("Mesurer : cliquez deux elements (face, arete, sommet, point)",
                         "Measure: click two items (face, edge, vertex, point)"),

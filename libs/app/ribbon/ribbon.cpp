@@ -266,7 +266,7 @@ RibbonGroup measure_group(const AppState& app) {
   g.tools.push_back(tool("crosshair", "Point", "Point", ac::MeasureVertices{}));
   hint(g.tools.back(), "Mesurer entre sommets et points (coordonnees, distance)",
        "Measure between vertices and points (coordinates, distance)");
-  g.tools.back().active = measuring && app.commands.measure_pick == MeasurePickKind::Vertices;
+  g.tools.back().active = measuring && app.commands.measure_pick == MeasureFilter::Vertex;
   return g;
 }
 

@@ -14,6 +14,7 @@
 #include "app/documents/session_state.hpp"
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/render/render_panel_state.hpp"

@@ -66,6 +66,7 @@ struct DocumentViewState;
 struct DrawingUiState;
 struct DialogSession;
 struct FormEditState;
+struct InteractionState;
 struct RebuildState;
 struct DisplayRefiner;
 struct MaterialLibraryState;
@@ -181,6 +182,7 @@ struct AppState {
   Box<SketchEditor> sketch_editor;                       // the 2D sketcher, reused for every sketch
   Box<FormEditState> form;                               // the Form editor: its cage copy, undo, selection, tools, view
   CommandState commands;  // panel and tool flags the commands set
+  Box<InteractionState> interaction;  // picked references, the measure tool's items and caches
   Box<DocumentViewState> tree_view;  // what is shown or hidden and which tree rows are opened; saved
   Box<BrowserState> browser;         // the browser's tab, the row renamed in place, the origin's eye
   Box<SketchStatusCache> sketch_status;  // the feature panel's last solved sketch

@@ -178,7 +178,7 @@ TEST(RibbonInspect, HighlightsFollowTheMeasureSectionAndAnalysis) {
   EXPECT_EQ(active(), (L{"Physical properties"}));
   app.commands.measure_mode = true;
   EXPECT_EQ(active(), (L{"Distance", "Physical properties"}));
-  app.commands.measure_pick = MeasurePickKind::Vertices;
+  app.commands.measure_pick = MeasureFilter::Vertex;
   app.section.plane = doc::plane_ref::Base{doc::BasePlane::XZ};
   app.surface_analysis = SurfaceAnalysis{};
   app.surface_analysis->kind = AnalysisKind::Curvature;

@@ -193,7 +193,7 @@ TEST(RunAppCommand, MeasurePropertiesAndExport) {
 
   EXPECT_TRUE(run_app_command(app, ac::MeasureVertices{}));
   EXPECT_TRUE(app.commands.measure_mode);
-  EXPECT_EQ(app.commands.measure_pick, MeasurePickKind::Vertices);
+  EXPECT_EQ(app.commands.measure_pick, MeasureFilter::Vertex);
   EXPECT_TRUE(run_app_command(app, ac::MeasureVertices{}));
   EXPECT_TRUE(app.commands.measure_mode);  // stays on
 

@@ -1,0 +1,138 @@
+#pragma once
+// What the part view's interaction keeps between frames: the picked references (sketch points and
+// lines, model vertices), the frame measured coordinates are expressed in, the measure tool's items,
+// precision and overlay switch, and the caches of the measurement report and the pinned measures.
+// Boxed in AppState; nothing of it is saved with the document.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "doc-model/records/reference_records.hpp"
+#include "tessellate/model_pick.hpp"
+
+namespace vx::app {
+
+// One picked reference. Points: sketch and 3D-sketch points, model vertices; axes: sketch lines; curves:
+// sketch splines and the 3D-sketch curves that are not lines.
+namespace element_ref {
+struct Point {
+  doc::PointRef value;
+  bool operator==(const Point&) const = default;
+};
+struct Axis {
+  doc::AxisRef value;
+  bool operator==(const Axis&) const = default;
+};
+struct Curve {
+  doc::FeatureId sketch{};
+  std::string curve;
+  bool operator==(const Curve&) const = default;
+};
+}  // namespace element_ref
+using ElementRef = std::variant<element_ref::Point, element_ref::Axis, element_ref::Curve>;
+
+// Same variant and same payload; hint coordinates compare as numbers, so a NaN makes two unequal.
+inline bool point_ref_eq(const doc::PointRef& a, const doc::PointRef& b) { return a == b; }
+inline bool axis_ref_eq(const doc::AxisRef& a, const doc::AxisRef& b) { return a == b; }
+inline bool element_ref_eq(const ElementRef& a, const ElementRef& b) { return a == b; }
+
+// A named frame for measured coordinates: the origin of the part (or assembly), a coordinate system of
+// the part, a placed component's origin or a coordinate system inside one.
+namespace point_target_key {
+struct Origin {
+  bool operator==(const Origin&) const = default;
+};
+struct Datum {
+  doc::FeatureId feature{};
+  bool operator==(const Datum&) const = default;
+};
+struct Component {
+  std::vector<std::uint32_t> path;
+  bool operator==(const Component&) const = default;
+};
+struct ComponentDatum {
+  std::vector<std::uint32_t> path;
+  doc::FeatureId feature{};
+  bool operator==(const ComponentDatum&) const = default;
+};
+}  // namespace point_target_key
+using PointTargetKey = std::variant<point_target_key::Origin, point_target_key::Datum, point_target_key::Component,
+                                    point_target_key::ComponentDatum>;
+
+// One item of the measure tool.
+namespace measure_item {
+struct Pick {
+  tessellate::ModelPick pick;
+  bool operator==(const Pick&) const = default;
+};
+struct Point {
+  doc::PointRef value;
+  bool operator==(const Point&) const = default;
+};
+struct Body {
+  std::uint32_t index = 0;
+  bool operator==(const Body&) const = default;
+};
+}  // namespace measure_item
+using MeasureItem = std::variant<measure_item::Pick, measure_item::Point, measure_item::Body>;
+
+using MeasurePoint = std::array<double, 3>;
+
+// The measured distance drawn in the view: its length and its two end points (world, mm).
+struct MeasureLine {
+  double distance = 0;
+  MeasurePoint a{};
+  MeasurePoint b{};
+  bool operator==(const MeasureLine&) const = default;
+};
+
+// Everything a report depends on besides the evaluated model.
+struct MeasureInputs {
+  std::vector<tessellate::ModelPick> selection;
+  std::vector<ElementRef> points;
+  PointTargetKey point_pick;
+  std::uint64_t model_generation = 0;
+  std::uint32_t decimals = 2;
+  bool operator==(const MeasureInputs&) const = default;
+};
+
+struct MeasureCenter {
+  MeasurePoint world{};
+  MeasurePoint frame{};
+  bool operator==(const MeasureCenter&) const = default;
+};
+
+// Rows in the UI language of the moment they were made; `keys` are the French labels, one per row.
+struct MeasureReport {
+  std::optional<MeasureLine> line;
+  MeasureInputs inputs;
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::vector<std::string> keys;
+  std::vector<MeasureCenter> centers;
+  std::optional<std::string> note;
+};
+
+// One pinned measure as the view and the panel show it.
+struct PinnedMeasureView {
+  std::optional<MeasureLine> line;
+  std::optional<MeasurePoint> anchor;
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> rows;
+};
+
+struct InteractionState {
+  std::vector<ElementRef> reference_picks;
+  PointTargetKey point_pick = point_target_key::Origin{};
+  bool measure_overlay_shown = true;
+  std::uint32_t measure_decimals = 2;  // 0 to 6
+  std::vector<MeasureItem> measure_items;
+  // The last report and the inputs it was made from (an absent report is kept too).
+  std::optional<std::pair<MeasureInputs, std::optional<MeasureReport>>> report_cache;
+  std::optional<std::pair<std::string, std::vector<PinnedMeasureView>>> pinned_cache;
+};
+
+}  // namespace vx::app

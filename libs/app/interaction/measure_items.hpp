@@ -1,0 +1,30 @@
+#pragma once
+// The measure tool's items: what a click in the part view adds to or removes from the measurement
+// (two items at most, a third click starts over, an item clicked again is removed), checked against the
+// pick filter, and written back to the selection and the picked references that the report reads.
+#include <string>
+#include <vector>
+
+#include "app/interaction/interaction_state.hpp"
+
+namespace vx::app {
+
+struct AppState;
+
+// x removed when the list holds it; else appended to a list of one; else the list becomes [x].
+void toggle_measure_item(std::vector<MeasureItem>& items, const MeasureItem& x);
+
+// The "Measure" command: on, it starts an empty measurement with the overlay shown.
+void toggle_measure_tool(AppState& app);
+
+// After the view's own picking of a click, with the selection and the references from before it.
+void measure_after_pick(AppState& app, const std::vector<tessellate::ModelPick>& previous_selection,
+                        const std::vector<ElementRef>& previous_references);
+
+// The measured items with what was selected elsewhere joined and what was deselected elsewhere left out.
+std::vector<MeasureItem> current_measure_items(const AppState& app);
+
+// "Face (plan)", "Arete circulaire" / "Circular edge", "Sommet" / "Vertex", "Corps Corps2", ...
+std::string measure_item_label(const AppState& app, const MeasureItem& item);
+
+}  // namespace vx::app

@@ -1,0 +1,65 @@
+#pragma once
+// The measurement report: what the picked faces, edges and points measure, as rows of label and value
+// texts with their language-free keys, the measured distance as a line for the view, and the centres of
+// picked circles. Computed on the UI thread from the last applied rebuild; never starts one.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/interaction/interaction_state.hpp"
+#include "features/topology.hpp"
+
+namespace vx::tessellate {
+struct DisplayMesh;
+}
+
+namespace vx::app {
+
+struct AppState;
+
+// The straight-line character of one pick; `point` is unused for a direction.
+struct MeasureDirection {
+  enum class Kind : std::uint8_t { None, Plane, Axis, Direction };
+  Kind kind = Kind::None;
+  features::Point3 point{};
+  features::Point3 direction{};  // unit
+};
+
+// A pick whose normal or direction cannot be normalised is None: it has no gap, axis distance or angle.
+MeasureDirection measure_direction_of(const features::BodyTopology& topology, std::uint32_t kind, std::uint32_t index);
+std::optional<features::Point3> circle_center_of(const features::BodyTopology& topology, std::uint32_t kind,
+                                                 std::uint32_t index);
+// (point on the plane, unit normal or zero).
+std::pair<features::Point3, features::Point3> face_plane(const features::TopologyFace& face);
+// The nearest point of the face's display triangles; none when no triangle belongs to it.
+std::optional<features::Point3> closest_point_on_face_mesh(features::Point3 p, const tessellate::DisplayMesh& mesh,
+                                                           std::uint32_t face);
+std::optional<features::Point3> closest_point_on_polyline(features::Point3 p, std::span<const features::Point3> points);
+// The angle in degrees: two planes 0 to 180, two axes or directions 0 to 90, a plane and a line 90 minus
+// the angle to the normal; none when either side is None.
+std::optional<double> measure_angle(const MeasureDirection& a, const MeasureDirection& b);
+
+// "plan" / "plane", "cylindre" / "cylinder", ... "autre" / "other".
+std::string_view surface_kind_name(features::SurfaceKind kind);
+
+using ReportRows = std::vector<std::pair<std::string, std::string>>;
+void push_report_row(std::vector<std::string>& keys, ReportRows& rows, std::string_view french,
+                     std::string_view english, std::string value);
+void add_report_row(MeasureReport& report, std::string_view french, std::string_view english, std::string value);
+
+// The inputs of the current measurement: the model selection, the picked references, the frame, the
+// model generation and the precision.
+MeasureInputs current_measure_inputs(const AppState& app);
+// None when there is nothing to show.
+std::optional<MeasureReport> measure_report(const AppState& app, const MeasureInputs& inputs);
+// The report of the current inputs, computed again only when they changed and no rebuild or assembly
+// job runs (the kept one is answered meanwhile).
+const MeasureReport* measure_selection(AppState& app);
+// A rebuild or an assembly job is running.
+bool model_jobs_running(const AppState& app);
+
+}  // namespace vx::app
