@@ -4,6 +4,8 @@
 
 #include "app/dialogs/dialog_session.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/interaction/measure_items.hpp"
+#include "app/interaction/measure_report.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/form_state.hpp"
@@ -101,6 +103,27 @@ void add_pick(render::SelectionSet& selection, std::uint32_t kind, std::uint32_t
     selection.picks.push_back(pick);
 }
 
+// The measure tool: open or not, its filter, the items as the panel names them, and the current report.
+Json measure_state_json(app::AppState& app) {
+  static constexpr const char* kFilters[] = {"all", "face", "edge", "vertex", "body"};
+  Json m = Json::object();
+  m["open"] = app.commands.measure_mode;
+  m["filter"] = kFilters[std::min<std::size_t>(static_cast<std::size_t>(app.commands.measure_pick), 4)];
+  m["decimals"] = record::num_u(app.interaction->measure_decimals);
+  m["overlay"] = app.interaction->measure_overlay_shown;
+  Json items = Json::array();
+  for (const app::MeasureItem& item : app::current_measure_items(app)) items.push_back(app::measure_item_label(app, item));
+  m["items"] = std::move(items);
+  Json rows = Json::array(), keys = Json::array();
+  if (const app::MeasureReport* report = app::measure_selection(app)) {
+    for (const auto& [label, value] : report->rows) rows.push_back(Json::array({label, value}));
+    for (const std::string& key : report->keys) keys.push_back(key);
+  }
+  m["rows"] = std::move(rows);
+  m["keys"] = std::move(keys);
+  return m;
+}
+
 }  // namespace
 
 ToolResult get_ui_state_tool(app::AppState& app) {
@@ -121,6 +144,8 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   r["can_undo"] = !app.journal->done.empty();
   r["can_redo"] = !app.journal->undone.empty();
   r["form"] = app.edit_mode == app::EditMode::Form ? form_state_json(*app.form) : Json();
+  r["measure"] = measure_state_json(app);
+  r["reference_picks"] = record::num_u(app.interaction->reference_picks.size());
   return r;
 }
 

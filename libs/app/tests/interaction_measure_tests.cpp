@@ -8,6 +8,7 @@
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/measure_items.hpp"
+#include "app/interaction/measure_panel_state.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "app/interaction/pinned_measures.hpp"
 #include "app/interaction/point_targets.hpp"
@@ -498,6 +499,52 @@ TEST(PinnedMeasures, FollowTheModelThroughARebuild) {
   const auto views = pinned_measure_views(app);
   EXPECT_EQ(views[0].rows, (ReportRows{{"Min distance", "25.00 mm"}}));
   EXPECT_NEAR((*views[0].anchor)[2], 12.5, 1e-6);
+}
+
+TEST(MeasurePanelState, PinsRestartsAndCloses) {
+  i18n::LanguageScope english(true);
+  AppState app = state_of(plate());
+  toggle_measure_tool(app);
+  MeasurePanelState panel = measure_panel_state(app);
+  EXPECT_TRUE(panel.item_labels.empty());
+  EXPECT_TRUE(panel.rows.empty());
+
+  const ModelPick top = plane_face(app, {0, 0, 1}, 10), bottom = plane_face(app, {0, 0, -1}, 0);
+  click(app, {top});
+  click(app, {top, bottom});
+  panel = measure_panel_state(app);
+  EXPECT_EQ(panel.item_labels, (std::vector<std::string>{"Face (plane)", "Face (plane)"}));
+  EXPECT_EQ(panel.rows.front(), (std::pair<std::string, std::string>{"Min distance", "10.00 mm"}));
+  EXPECT_EQ(panel.keys.size(), panel.rows.size());
+  panel.decimals = 3;
+  panel.pin_request = "Distance mini";
+  apply_measure_panel(app, panel);
+  ASSERT_EQ(measures(app).size(), 1u);
+  panel = measure_panel_state(app);
+  EXPECT_EQ(panel.rows.front().second, "10.000 mm");
+  EXPECT_EQ(panel.pinned_keys, std::vector<std::string>{"Distance mini"});
+  ASSERT_EQ(panel.views.size(), 1u);
+  EXPECT_EQ(panel.views[0].name, "Mesure1");
+
+  // Closing keeps the items; a new filter empties the measurement.
+  panel.close = true;
+  apply_measure_panel(app, panel);
+  EXPECT_FALSE(app.commands.measure_mode);
+  EXPECT_EQ(app.interaction->measure_items.size(), 2u);
+  panel = measure_panel_state(app);
+  panel.filter = MeasureFilter::Edge;
+  apply_measure_panel(app, panel);
+  EXPECT_EQ(app.commands.measure_pick, MeasureFilter::Edge);
+  EXPECT_TRUE(app.interaction->measure_items.empty());
+  EXPECT_TRUE(app.viewport.selection.picks.empty());
+
+  // The Body filter lists each body's volume and area, with nothing to tick.
+  app.commands.measure_pick = MeasureFilter::Body;
+  click(app, {top});
+  panel = measure_panel_state(app);
+  ASSERT_EQ(panel.rows.size(), 2u);
+  EXPECT_EQ(panel.rows[0].second, "12000.00 mm3");
+  EXPECT_TRUE(panel.keys.empty());
 }
 
 }  // namespace

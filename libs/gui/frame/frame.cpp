@@ -49,6 +49,7 @@
 #include "gui/form/form_tool_window.hpp"
 #include "gui/form/form_view.hpp"
 #include "gui/chrome/part_view.hpp"
+#include "gui/interaction/part_view_measures.hpp"
 #include "gui/render/render_panel.hpp"
 #include "gui/render/render_view.hpp"
 #include "gui/simulation/simulation_view.hpp"
@@ -457,7 +458,9 @@ void workspace_body(app::AppState& app, Ui& root) {
     // The cube takes the pointer over it before the view does; it is painted over the view's image.
     const pennox::Rect room = view.available_rect();
     const chrome::CubeHover cube = chrome::part_view_cube(app, view, room);
-    (void)kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")));
+    const interaction::BeforeViewClick before = interaction::before_view_click(app);
+    const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")));
+    if (shown) interaction::after_part_view(app, view, before, shown->rect, shown->response.clicked && !shown->dragged);
     chrome::part_view_overlay(app, view, room, cube);
     assembly::in_place_bar(app, view, room);
     // The view's picks reach the open dialog before it draws them.

@@ -1,0 +1,26 @@
+#pragma once
+// The measure tool's share of the part view's frame: the selection and picked references from before
+// the view handled the pointer, the click handed to the measure tool, the dimension and pinned measures
+// drawn over the view, and the tool's window.
+#include <vector>
+
+#include "app/interaction/interaction_state.hpp"
+#include "pennox/core/ui.hpp"
+
+namespace vx::app {
+struct AppState;
+}
+
+namespace vx::gui::interaction {
+
+struct BeforeViewClick {
+  std::vector<tessellate::ModelPick> selection;
+  std::vector<app::ElementRef> references;
+};
+BeforeViewClick before_view_click(const app::AppState& app);
+
+// After the view's widget: `clicked` is a click (not a drag) in it this frame.
+void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick& before, pennox::Rect rect,
+                     bool clicked);
+
+}  // namespace vx::gui::interaction

@@ -1,0 +1,166 @@
+// The measure tool's window in the widget harness, and the measurement overlays as shape lists.
+#include "gui/interaction/measure_panel.hpp"
+
+#include <gtest/gtest.h>
+
+#include "gui/interaction/measure_overlay.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+#include "render/camera_ops.hpp"
+#include "render/projection.hpp"
+
+namespace vx::gui::interaction {
+namespace {
+
+using pennox::Ui;
+
+struct Panel {
+  pennox::Harness h;
+  app::MeasurePanelState state;
+  app::MeasurePanelState shown;  // what the last frame asked
+  Panel() { theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper}); }
+  void draw(int n = 2) {
+    h.frames(n, [&](Ui& root) {
+      app::MeasurePanelState frame = state;
+      Ui column = root.child({10, 10, 10 + kMeasurePanelWidth, 790}, pennox::Layout::column());
+      measure_panel(column, frame);
+      // What any frame of the click asked.
+      if (frame.pin_request) shown.pin_request = frame.pin_request;
+      if (frame.remove_request) shown.remove_request = frame.remove_request;
+      shown.close = shown.close || frame.close;
+      if (frame.decimals != state.decimals) shown.decimals = frame.decimals;
+    });
+  }
+  std::vector<std::string> labels(std::string_view role) const {
+    std::vector<std::string> out;
+    for (const pennox::WidgetInfo& w : h.ctx().widgets())
+      if (w.role == role) out.push_back(w.label);
+    return out;
+  }
+  void click(std::string_view role, std::string_view label) {
+    const auto* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+    draw(2);
+  }
+};
+
+TEST(MeasurePanel, ItemsResultsPinsAndRemovals) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  p.draw();
+  EXPECT_EQ(p.labels("measure-item"), (std::vector<std::string>{"to pick", "to pick"}));
+  EXPECT_TRUE(p.labels("measure-row").empty());
+
+  p.state.item_labels = {"Face (plane)", "Face (plane)", "Edge"};  // a third is measured, not named
+  p.state.rows = {{"Min distance", "10.000 mm"}, {"Angle", "180.000 deg"}};
+  p.state.keys = {"Distance mini", "Angle"};
+  p.state.pinned_keys = {"Angle"};
+  p.state.views = {{std::nullopt, std::nullopt, "Mesure1", {}}, {std::nullopt, std::nullopt, "Mesure2", {{"Angle", "90.0 deg"}}}};
+  p.draw();
+  EXPECT_EQ(p.labels("measure-item"), (std::vector<std::string>{"Face (plane)", "Face (plane)"}));
+  EXPECT_EQ(p.labels("measure-row"), (std::vector<std::string>{"Min distance: 10.000 mm", "Angle: 180.000 deg"}));
+  ASSERT_TRUE(p.h.widget("check-box", "measure-pin:Angle"));
+  EXPECT_TRUE(p.h.widget("check-box", "measure-pin:Angle")->selected);
+  EXPECT_FALSE(p.h.widget("check-box", "measure-pin:Distance mini")->selected);
+  EXPECT_EQ(p.labels("measure-pinned"), (std::vector<std::string>{"Mesure1 : not found", "Mesure2 : Angle 90.0 deg"}));
+
+  p.click("check-box", "measure-pin:Distance mini");
+  EXPECT_EQ(p.shown.pin_request, "Distance mini");
+  p.click("button", "measure-remove:1");
+  EXPECT_EQ(p.shown.remove_request, 1u);
+  p.click("button", "measure-tool-close");
+  EXPECT_TRUE(p.shown.close);
+
+  // The Body filter's rows have nothing to tick.
+  p.state.keys.clear();
+  p.draw();
+  EXPECT_FALSE(p.h.widget("check-box", "measure-pin:Distance mini"));
+  EXPECT_EQ(p.labels("measure-row").size(), 2u);
+}
+
+TEST(MeasurePanel, PrecisionEntriesFollowTheLanguage) {
+  Panel p;
+  for (const bool english : {true, false}) {
+    i18n::LanguageScope language(english);
+    p.state.decimals = 4;
+    p.draw();
+    p.click("drop-down", "measure-precision");
+    // The open list shows 0 to six decimals; the fifth entry reads 0.0000 (0,0000 in French).
+    bool found = false;
+    for (const pennox::WidgetInfo& w : p.h.ctx().widgets())
+      if (w.label == (english ? "0.0000" : "0,0000")) found = true;
+    EXPECT_TRUE(found) << english;
+    const pennox::WidgetInfo* three = nullptr;
+    for (const pennox::WidgetInfo& w : p.h.ctx().widgets())
+      if (w.label == (english ? "0.000" : "0,000")) three = &w;
+    ASSERT_TRUE(three);
+    p.h.click(three->rect.center());
+    p.draw(2);
+    EXPECT_EQ(p.shown.decimals, 3u);
+  }
+}
+
+pennox::Vec2 measure_text(pennox::FontId f, std::string_view t) { return {0.5f * f.size * float(t.size()), f.size}; }
+
+std::vector<pennox::Shape> of_kind(const std::vector<pennox::Shape>& shapes, pennox::ShapeKind kind) {
+  std::vector<pennox::Shape> out;
+  for (const auto& s : shapes)
+    if (s.kind == kind) out.push_back(s);
+  return out;
+}
+
+TEST(MeasureOverlay, DimensionLineDotsAndLabel) {
+  i18n::LanguageScope french(false);
+  theme::PALETTE_INDEX = 0;
+  const render::OrbitCamera camera;
+  const render::ScreenRect rect{0, 0, 800, 600};
+  const OverlayFonts fonts{{1, 12.0f}, {0, 11.0f}};
+  app::MeasureReport report;
+  report.line = app::MeasureLine{12.5, {0, 0, 0}, {12.5, 0, 0}};
+  const auto shapes = measurement_shapes(camera, rect, report, 3, fonts, measure_text);
+  ASSERT_EQ(of_kind(shapes, pennox::ShapeKind::Line).size(), 1u);
+  const auto texts = of_kind(shapes, pennox::ShapeKind::Text);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "12,500 mm");
+  EXPECT_EQ(of_kind(shapes, pennox::ShapeKind::Fill).size(), 3u);  // two dots and the label's box
+
+  report.line->distance = 0;
+  EXPECT_TRUE(measurement_shapes(camera, rect, report, 3, fonts, measure_text).empty());
+
+  // An end behind the eye: the segment is clipped at the near plane, that end gets no dot, and nothing
+  // lands mirrored across the view.
+  const auto eye = render::camera_eye(camera);
+  const auto d = render::camera_direction(camera);
+  report.line = app::MeasureLine{100, {0, 0, 0}, {eye[0] + 40 * d[0], eye[1] + 40 * d[1], eye[2] + 40 * d[2]}};
+  const auto behind = measurement_shapes(camera, rect, report, 3, fonts, measure_text);
+  EXPECT_EQ(of_kind(behind, pennox::ShapeKind::Fill).size(), 2u);
+}
+
+TEST(MeasureOverlay, PinnedLabels) {
+  i18n::LanguageScope english(true);
+  const render::OrbitCamera camera;
+  const render::ScreenRect rect{0, 0, 800, 600};
+  const OverlayFonts fonts{{1, 12.0f}, {0, 11.0f}};
+  std::vector<app::PinnedMeasureView> views = {
+      {std::nullopt, app::MeasurePoint{0, 0, 0}, "Mesure1", {{"Radius", "5.00 mm"}}},
+      {app::MeasureLine{10, {0, 0, 0}, {10, 0, 0}}, app::MeasurePoint{5, 0, 0}, "Mesure2", {{"Min distance", "10.00 mm"}}},
+      {app::MeasureLine{0, {1, 1, 1}, {1, 1, 1}}, app::MeasurePoint{1, 1, 1}, "Mesure3",
+       {{"Distance", "0.00 mm"}, {"dX ; dY ; dZ", "0.0 ; 0.0 ; 0.0"}}},
+      {std::nullopt, std::nullopt, "Lost", {}},
+  };
+  const auto shapes = pinned_measure_shapes(camera, rect, views, fonts, measure_text);
+  std::vector<std::string> texts;
+  for (const auto& s : of_kind(shapes, pennox::ShapeKind::Text)) texts.push_back(s.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Mesure1 - Radius : 5.00 mm", "Mesure2 : 10.00 mm",
+                                             "Mesure3\nDistance : 0.00 mm\ndX ; dY ; dZ : 0.0 ; 0.0 ; 0.0"}));
+  EXPECT_EQ(of_kind(shapes, pennox::ShapeKind::Line).size(), 1u);  // the zero distance draws no segment
+  // The one-row label without a line sits above its dot.
+  const auto anchor = render::project_point(camera, rect, {0, 0, 0});
+  const auto first = of_kind(shapes, pennox::ShapeKind::Text)[0];
+  EXPECT_LT(first.rect.y1, anchor[1]);
+}
+
+}  // namespace
+}  // namespace vx::gui::interaction
