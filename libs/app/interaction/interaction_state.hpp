@@ -5,6 +5,7 @@
 // Boxed in AppState; nothing of it is saved with the document.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -124,15 +125,24 @@ struct PinnedMeasureView {
   std::vector<std::pair<std::string, std::string>> rows;
 };
 
+// A vertex of the evaluated model, named as the end of the first edge that reaches it.
+struct ModelVertex {
+  std::array<double, 3> position{};
+  doc::PointRef point;
+};
+
 struct InteractionState {
   std::vector<ElementRef> reference_picks;
   PointTargetKey point_pick = point_target_key::Origin{};
+  bool touch_seen = false;  // set by the window once touch input arrived: pick reaches double
   bool measure_overlay_shown = true;
   std::uint32_t measure_decimals = 2;  // 0 to 6
   std::vector<MeasureItem> measure_items;
   // The last report and the inputs it was made from (an absent report is kept too).
   std::optional<std::pair<MeasureInputs, std::optional<MeasureReport>>> report_cache;
   std::optional<std::pair<std::string, std::vector<PinnedMeasureView>>> pinned_cache;
+  // The model's vertices and the evaluated model they were read from (compared by identity only).
+  mutable std::pair<const void*, std::shared_ptr<const std::vector<ModelVertex>>> vertex_cache{};
 };
 
 }  // namespace vx::app

@@ -1,0 +1,268 @@
+#include "app/interaction/reference_picks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <tuple>
+
+#include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/profile_curves.hpp"
+#include "render/projection.hpp"
+#include "sketch/model/splines.hpp"
+
+namespace vx::app {
+namespace {
+
+using features::Point3;
+
+float touch_scale(const AppState& app) { return app.interaction->touch_seen ? 2.0f : 1.0f; }
+
+render::Point3f float3(Point3 p) {
+  return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+
+const doc::Part* active_part_of(const AppState& app) {
+  const std::size_t index = active_part(app);
+  return index < app.document->parts.size() ? &app.document->parts[index] : nullptr;
+}
+
+// The features that count: before the roll-back marker.
+std::size_t counted_features(const AppState& app, const doc::Part& part) {
+  return app.rollback_marker.active ? std::min<std::size_t>(app.rollback_marker.position, part.features.size())
+                                    : part.features.size();
+}
+
+bool bodies_shown(const AppState& app) { return !app.tree_view->bodies.contains(active_part(app)); }
+
+// A 3D polyline on the screen: the points behind the eye are left out, never mirrored into view.
+std::vector<ScreenPoint> screen_polyline(const render::OrbitCamera& camera, const render::ScreenRect& rect,
+                                         const std::vector<Point3>& points) {
+  std::vector<ScreenPoint> out;
+  out.reserve(points.size());
+  for (const Point3& p : points)
+    if (auto s = render::visible_point(camera, rect, float3(p))) out.push_back(*s);
+  return out;
+}
+
+const sketch::Sketch& solved_sketch(const features::PartEvaluation& e, const doc::Feature& f,
+                                    const doc::SketchFeature& stored) {
+  if (auto it = e.linked_sketches.find(f.id); it != e.linked_sketches.end() && it->second) return it->second->sketch;
+  return stored.sketch;
+}
+
+bool is_axis_line(const sketch::Sketch& s, std::size_t line) {
+  return line == s.axes.first.index || line == s.axes.second.index;
+}
+
+}  // namespace
+
+float polyline_distance(const std::vector<ScreenPoint>& polyline, ScreenPoint p) {
+  if (polyline.empty()) return std::numeric_limits<float>::infinity();
+  if (polyline.size() == 1) return std::hypot(p[0] - polyline[0][0], p[1] - polyline[0][1]);
+  float best = std::numeric_limits<float>::infinity();
+  for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
+    const ScreenPoint a = polyline[i], b = polyline[i + 1];
+    const float dx = b[0] - a[0], dy = b[1] - a[1];
+    const float t = std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / std::max(dx * dx + dy * dy, 1e-6f), 0.0f, 1.0f);
+    best = std::min(best, std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy)));
+  }
+  return best;
+}
+
+ModelVertices model_vertex_points(const AppState& app) {
+  auto& cache = app.interaction->vertex_cache;
+  const void* source = app.evaluation && app.evaluation->model ? app.evaluation->model.get() : nullptr;
+  if (cache.second && cache.first == source) return cache.second;
+  auto out = std::make_shared<std::vector<ModelVertex>>();
+  if (source) {
+    const features::BodyTopology& t = app.evaluation->model->topology;
+    std::set<std::tuple<std::int64_t, std::int64_t, std::int64_t>> seen;
+    auto key = [](double v) -> std::int64_t {
+      const double scaled = std::round(v * 1e6);
+      if (std::isnan(scaled)) return 0;
+      return static_cast<std::int64_t>(std::clamp(scaled, -9.2e18, 9.2e18));
+    };
+    for (const features::TopologyEdge& e : t.edges) {
+      if (e.points.empty() || e.degenerate || !e.face_a || *e.face_a >= t.names.size()) continue;
+      const std::uint64_t second = e.face_b && *e.face_b < t.names.size() ? *e.face_b : *e.face_a;
+      auto [a, b] = features::edge_key(t.names[*e.face_a], t.names[second]);
+      if (a.empty() && b.empty()) continue;
+      const doc::EdgeRef ref{{std::move(a), std::move(b)}, {e.mid_point.x, e.mid_point.y, e.mid_point.z}};
+      for (const bool end : {false, true}) {
+        const Point3 p = end ? e.points.back() : e.points.front();
+        if (!seen.insert({key(p.x), key(p.y), key(p.z)}).second) continue;
+        doc::PointRef point = end ? doc::PointRef{doc::point_ref::End{ref}} : doc::PointRef{doc::point_ref::Start{ref}};
+        out->push_back({{p.x, p.y, p.z}, std::move(point)});
+      }
+    }
+  }
+  cache = {source, out};
+  return out;
+}
+
+std::vector<ScreenCandidate> reference_candidates(const AppState& app, const render::ScreenRect& rect,
+                                                  bool include_vertices) {
+  std::vector<ScreenCandidate> out;
+  const doc::Part* part = active_part_of(app);
+  if (!app.evaluation || !part) return out;
+  const features::PartEvaluation& e = *app.evaluation;
+  const render::OrbitCamera& camera = app.viewport.camera;
+  const std::size_t count = counted_features(app, *part);
+  for (std::size_t i = 0; i < count; ++i) {
+    const doc::Feature& f = part->features[i];
+    if (f.suppressed) continue;
+    if (app.selected_feature != f.id && !feature_visible(*app.tree_view, active_part(app), *part, f.id)) continue;
+    if (const auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {
+      const auto frame = e.sketch_frames.find(f.id);
+      if (frame == e.sketch_frames.end()) continue;
+      const sketch::Sketch& sk = solved_sketch(e, f, s->value);
+      auto place = [&](sketch::DVec2 p) { return features::place_on_frame(frame->second, {p.x, p.y}); };
+      std::set<std::uint64_t> axis_ends;
+      for (std::size_t l = 0; l < sk.lines.size(); ++l)
+        if (is_axis_line(sk, l)) axis_ends.insert(sk.lines[l].b.index);
+      for (std::size_t p = 0; p < sk.points.size(); ++p) {
+        if (axis_ends.contains(p)) continue;
+        auto at = screen_polyline(camera, rect, {place(sk.points[p].pos)});
+        if (at.empty()) continue;
+        out.push_back({std::move(at), element_ref::Point{doc::point_ref::SketchPoint{f.id, p}}});
+      }
+      for (std::size_t l = 0; l < sk.lines.size(); ++l) {
+        if (is_axis_line(sk, l)) continue;
+        const auto& line = sk.lines[l];
+        if (line.a.index >= sk.points.size() || line.b.index >= sk.points.size()) continue;
+        const Point3 a = place(sk.points[line.a.index].pos), b = place(sk.points[line.b.index].pos);
+        const auto seg = render::project_segment(camera, rect, float3(a), float3(b));
+        if (!seg) continue;
+        out.push_back({{seg->first, seg->second}, element_ref::Axis{doc::axis_ref::SketchLine{f.id, "L" + std::to_string(l)}}});
+      }
+      for (std::size_t k = 0; k < sk.splines.size(); ++k) {
+        if (sk.splines[k].points.size() < 2) continue;
+        std::vector<Point3> points;
+        for (const sketch::DVec2& p : sketch::spline_curve(sk, sketch::SplineId{k}, 12)) points.push_back(place(p));
+        out.push_back({screen_polyline(camera, rect, points), element_ref::Curve{f.id, "S" + std::to_string(k)}});
+      }
+    } else if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) {
+      const auto found = e.sketches3d.find(f.id);
+      if (found == e.sketches3d.end() || !found->second) continue;
+      const features::SolvedSketch3d& s3 = *found->second;
+      for (std::size_t p = 0; p < s3.points.size(); ++p) {
+        auto at = screen_polyline(camera, rect, {s3.points[p]});
+        if (at.empty()) continue;
+        out.push_back({std::move(at), element_ref::Point{doc::point_ref::SketchPoint{f.id, p}}});
+      }
+      for (const features::NamedCurve3d& c : s3.curves) {
+        if (const auto* line = std::get_if<kernel::traits::space::Line>(&c.geometry)) {
+          const auto seg = render::project_segment(camera, rect, float3(line->start), float3(line->end));
+          if (!seg) continue;
+          out.push_back({{seg->first, seg->second}, element_ref::Axis{doc::axis_ref::SketchLine{f.id, c.name}}});
+        } else {
+          out.push_back({screen_polyline(camera, rect, features::sample_curve3d(c.geometry)), element_ref::Curve{f.id, c.name}});
+        }
+      }
+    }
+  }
+  if (include_vertices && bodies_shown(app)) {
+    const float grow = 8.0f;
+    for (const ModelVertex& v : *model_vertex_points(app)) {
+      const auto at = render::visible_point(camera, rect, {float(v.position[0]), float(v.position[1]), float(v.position[2])});
+      if (!at || (*at)[0] < rect.x - grow || (*at)[0] > rect.x + rect.width + grow || (*at)[1] < rect.y - grow ||
+          (*at)[1] > rect.y + rect.height + grow)
+        continue;
+      out.push_back({{*at}, element_ref::Point{v.point}});
+    }
+  }
+  return out;
+}
+
+std::optional<ElementRef> nearest_candidate(const std::vector<ScreenCandidate>& candidates, bool points_only,
+                                            ScreenPoint pointer, float tolerance) {
+  const ScreenCandidate* best = nullptr;
+  float best_distance = 0;
+  for (const ScreenCandidate& c : candidates) {
+    if (c.polyline.empty() || std::holds_alternative<element_ref::Point>(c.element) != points_only) continue;
+    const float d = polyline_distance(c.polyline, pointer);
+    if (!std::isfinite(d) || d > tolerance) continue;
+    if (!best || d < best_distance) {
+      best = &c;
+      best_distance = d;
+    }
+  }
+  if (!best) return std::nullopt;
+  return best->element;
+}
+
+std::optional<ElementRef> reference_under_pointer(const AppState& app, const render::ScreenRect& rect,
+                                                  ScreenPoint pointer) {
+  const float s = touch_scale(app);
+  const std::vector<ScreenCandidate> candidates = reference_candidates(app, rect, true);
+  if (auto point = nearest_candidate(candidates, true, pointer, 8.0f * s)) return point;
+  return nearest_candidate(candidates, false, pointer, 6.0f * s);
+}
+
+bool click_reference(AppState& app, const render::ScreenRect& rect, ScreenPoint pointer,
+                     const std::vector<tessellate::ModelPick>& kept_selection, bool toggle) {
+  const auto hit = reference_under_pointer(app, rect, pointer);
+  auto& picks = app.interaction->reference_picks;
+  if (!hit) {
+    if (!toggle) picks.clear();
+    return false;
+  }
+  if (toggle) {
+    app.viewport.selection.picks = kept_selection;
+    const auto found = std::find_if(picks.begin(), picks.end(), [&](const ElementRef& e) { return element_ref_eq(e, *hit); });
+    if (found != picks.end()) picks.erase(found);
+    else picks.push_back(*hit);
+  } else {
+    app.viewport.selection.picks.clear();
+    picks = {*hit};
+  }
+  app.body_selected = false;
+  return true;
+}
+
+std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
+  const doc::Part* part = active_part_of(app);
+  if (!app.evaluation || !part) return std::nullopt;
+  const features::PartEvaluation& e = *app.evaluation;
+  const float tolerance = 7.0f * touch_scale(app);
+  std::optional<doc::FeatureId> answer;
+  float answer_distance = 0;
+  const std::size_t count = counted_features(app, *part);
+  for (std::size_t i = 0; i < count; ++i) {
+    const doc::Feature& f = part->features[i];
+    if (app.selected_feature != f.id &&
+        (f.suppressed || !feature_visible(*app.tree_view, active_part(app), *part, f.id)))
+      continue;
+    std::vector<std::vector<Point3>> polylines;
+    if (const auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {
+      const auto frame = e.sketch_frames.find(f.id);
+      if (frame == e.sketch_frames.end()) continue;
+      for (features::PlacedCurve& c : features::placed_sketch_curves(solved_sketch(e, f, s->value), frame->second))
+        if (!c.construction) polylines.push_back(std::move(c.points));
+    } else if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) {
+      const auto found = e.sketches3d.find(f.id);
+      if (found == e.sketches3d.end() || !found->second) continue;
+      for (const features::NamedCurve3d& c : found->second->curves) polylines.push_back(features::sample_curve3d(c.geometry));
+    } else {
+      continue;
+    }
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const auto& poly : polylines) {
+      if (poly.size() < 2) continue;
+      const auto screen = screen_polyline(app.viewport.camera, rect, poly);
+      if (screen.size() < 2) continue;
+      nearest = std::min(nearest, polyline_distance(screen, pointer));
+    }
+    if (std::isfinite(nearest) && nearest <= tolerance && (!answer || nearest < answer_distance)) {
+      answer = f.id;
+      answer_distance = nearest;
+    }
+  }
+  return answer;
+}
+
+}  // namespace vx::app

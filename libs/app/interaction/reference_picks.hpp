@@ -1,0 +1,53 @@
+#pragma once
+// Picking what the part view draws besides the bodies: sketch points, lines and splines, 3D-sketch
+// points and curves, and the model's vertices, kept as `ElementRef`s in `reference_picks` apart from the
+// model selection; and the sketch whose curves pass under the pointer. Tolerances in view points,
+// doubled once touch input was seen; a point wins over a curve that passes nearer while it is within
+// its own reach.
+#include <array>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/interaction/interaction_state.hpp"
+#include "render/viewport.hpp"
+
+namespace vx::app {
+
+struct AppState;
+
+using ScreenPoint = std::array<float, 2>;
+
+struct ScreenCandidate {
+  std::vector<ScreenPoint> polyline;  // one point for a point candidate
+  ElementRef element;
+};
+
+using ModelVertices = std::shared_ptr<const std::vector<ModelVertex>>;
+
+// Each vertex of the model once (positions met again on 1e-6 units are left out), named Start or End of
+// the first edge that reaches it; kept until the evaluated model changes.
+ModelVertices model_vertex_points(const AppState& app);
+
+// In history order before the roll-back marker, visible sketches (the selected one even when hidden):
+// points but the axis lines' ends, lines but the axis lines, splines; 3D-sketch points and curves; then,
+// when asked and the bodies are shown, the vertices inside the view grown by 8.
+std::vector<ScreenCandidate> reference_candidates(const AppState& app, const render::ScreenRect& rect,
+                                                  bool include_vertices);
+// The nearest candidate of one class within `tolerance`; the earlier of equal ones.
+std::optional<ElementRef> nearest_candidate(const std::vector<ScreenCandidate>& candidates, bool points_only,
+                                            ScreenPoint pointer, float tolerance);
+std::optional<ElementRef> reference_under_pointer(const AppState& app, const render::ScreenRect& rect,
+                                                  ScreenPoint pointer);
+// A click: toggled in or out of `reference_picks` (the model selection kept), or replacing both; true
+// when a candidate was hit. A plain click beside every candidate empties `reference_picks`.
+bool click_reference(AppState& app, const render::ScreenRect& rect, ScreenPoint pointer,
+                     const std::vector<tessellate::ModelPick>& kept_selection, bool toggle);
+// The sketch or 3D sketch whose drawn curves pass within 7 points of the pointer, nearest first.
+std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer);
+
+// The distance from a point to a screen polyline (to the point itself for one point).
+float polyline_distance(const std::vector<ScreenPoint>& polyline, ScreenPoint p);
+
+}  // namespace vx::app

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/interaction/reference_picks.hpp"
+#include "app/start/app_start.hpp"
+#include "app/view/view_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+#include "render/projection.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+
+const render::ScreenRect kRect{0, 0, 800, 600};
+
+struct Plate {
+  AppState app;
+  Plate() {
+    doc::Document d = doc::new_document();
+    d.parts[0] = plate();
+    app = init_app_state(doc::Settings{}, std::move(d));
+    app.viewport.camera.target = {20, 15, 5};
+  }
+  ScreenPoint at(double x, double y, double z) const {
+    return *render::visible_point(app.viewport.camera, kRect, {float(x), float(y), float(z)});
+  }
+};
+
+// The pointer `along` points from the corner (0, 0) along the rectangle's bottom line and 1 point off it.
+ScreenPoint beside_line(const Plate& p, float along) {
+  const ScreenPoint a = p.at(0, 0, 0), b = p.at(40, 0, 0);
+  const float dx = b[0] - a[0], dy = b[1] - a[1], n = std::hypot(dx, dy);
+  const float ux = dx / n, uy = dy / n;
+  return {a[0] + along * ux - uy, a[1] + along * uy + ux};
+}
+
+bool is_sketch_point(const std::optional<ElementRef>& e) {
+  return e && std::holds_alternative<element_ref::Point>(*e) &&
+         std::holds_alternative<doc::point_ref::SketchPoint>(std::get<element_ref::Point>(*e).value);
+}
+bool is_sketch_line(const std::optional<ElementRef>& e) {
+  return e && std::holds_alternative<element_ref::Axis>(*e) &&
+         std::holds_alternative<doc::axis_ref::SketchLine>(std::get<element_ref::Axis>(*e).value);
+}
+
+TEST(ReferencePicks, APointWinsWithinItsReachThenTheLine) {
+  Plate p;
+  // The sketch an extrusion uses is hidden: only the model's vertices are candidates.
+  EXPECT_FALSE(is_sketch_point(reference_under_pointer(p.app, kRect, beside_line(p, 7.9f))));
+  p.app.selected_feature = doc::FeatureId{1};
+  EXPECT_TRUE(is_sketch_point(reference_under_pointer(p.app, kRect, beside_line(p, 7.9f))));
+  EXPECT_TRUE(is_sketch_line(reference_under_pointer(p.app, kRect, beside_line(p, 8.1f))));
+  EXPECT_FALSE(reference_under_pointer(p.app, kRect, {p.at(20, 15, 0)[0], p.at(20, 15, 0)[1]}));
+}
+
+TEST(ReferencePicks, ClicksToggleOrReplace) {
+  Plate p;
+  p.app.selected_feature = doc::FeatureId{1};
+  const ScreenPoint on = beside_line(p, 20.0f);
+  const std::vector<tessellate::ModelPick> kept{render::face_pick(3)};
+  p.app.viewport.selection.picks = kept;
+  EXPECT_TRUE(click_reference(p.app, kRect, on, kept, false));
+  EXPECT_TRUE(p.app.viewport.selection.picks.empty());
+  ASSERT_EQ(p.app.interaction->reference_picks.size(), 1u);
+  EXPECT_TRUE(click_reference(p.app, kRect, beside_line(p, 0.5f), kept, true));  // the corner point joins
+  EXPECT_EQ(p.app.interaction->reference_picks.size(), 2u);
+  EXPECT_EQ(p.app.viewport.selection.picks, kept);
+  EXPECT_TRUE(click_reference(p.app, kRect, on, kept, true));  // the line again: removed
+  ASSERT_EQ(p.app.interaction->reference_picks.size(), 1u);
+  EXPECT_TRUE(is_sketch_point(p.app.interaction->reference_picks[0]));
+  const ScreenPoint empty{p.at(20, 15, 0)[0], p.at(20, 15, 0)[1]};
+  EXPECT_FALSE(click_reference(p.app, kRect, empty, kept, true));
+  EXPECT_EQ(p.app.interaction->reference_picks.size(), 1u);
+  EXPECT_FALSE(click_reference(p.app, kRect, empty, kept, false));
+  EXPECT_TRUE(p.app.interaction->reference_picks.empty());
+}
+
+TEST(ReferencePicks, ModelVerticesOnceEachAndOnlyWhileTheBodiesShow) {
+  Plate p;
+  const ModelVertices vertices = model_vertex_points(p.app);
+  EXPECT_EQ(vertices->size(), 8u);
+  EXPECT_EQ(model_vertex_points(p.app), vertices);  // kept while the model stays
+  auto count_vertices = [&] {
+    std::size_t n = 0;
+    for (const ScreenCandidate& c : reference_candidates(p.app, kRect, true))
+      if (const auto* point = std::get_if<element_ref::Point>(&c.element);
+          point && !std::holds_alternative<doc::point_ref::SketchPoint>(point->value))
+        ++n;
+    return n;
+  };
+  EXPECT_EQ(count_vertices(), 8u);
+  p.app.tree_view->bodies.insert(0);
+  EXPECT_EQ(count_vertices(), 0u);
+}
+
+TEST(ReferencePicks, PickSketchAtFindsTheSelectedSketchEvenSuppressed) {
+  Plate p;
+  const ScreenPoint near = beside_line(p, 20.0f);
+  EXPECT_FALSE(pick_sketch_at(p.app, kRect, near));  // hidden: used by the extrusion
+  p.app.selected_feature = doc::FeatureId{1};
+  EXPECT_EQ(pick_sketch_at(p.app, kRect, near), doc::FeatureId{1});
+  p.app.document->parts[0].features[0].suppressed = true;
+  EXPECT_EQ(pick_sketch_at(p.app, kRect, near), doc::FeatureId{1});
+  const ScreenPoint far{near[0] + 30, near[1] + 30};
+  EXPECT_FALSE(pick_sketch_at(p.app, kRect, far));
+}
+
+TEST(ReferencePicks, PolylineDistance) {
+  EXPECT_TRUE(std::isinf(polyline_distance({}, {0, 0})));
+  EXPECT_FLOAT_EQ(polyline_distance({{3, 4}}, {0, 0}), 5.0f);
+  EXPECT_FLOAT_EQ(polyline_distance({{0, 0}, {10, 0}}, {5, 2}), 2.0f);
+  EXPECT_FLOAT_EQ(polyline_distance({{0, 0}, {10, 0}}, {13, 4}), 5.0f);
+  EXPECT_FLOAT_EQ(polyline_distance({{2, 2}, {2, 2}}, {2, 5}), 3.0f);  // a segment of no length
+}
+
+}  // namespace
+}  // namespace vx::app
