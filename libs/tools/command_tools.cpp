@@ -15,6 +15,7 @@
 #include "app/state/form_state.hpp"
 #include "app/state/app_state.hpp"
 #include "control/commands.hpp"
+#include "tools/sketch3d_edit_answers.hpp"
 #include "control/feature_kinds.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/records/app_values.hpp"
@@ -100,6 +101,23 @@ CommandList control_command_list(const app::AppState& app) {
   if (app.edit_mode == app::EditMode::Part)
     for (WorkspaceTab tab : {WorkspaceTab::Solid, WorkspaceTab::Surface, WorkspaceTab::Inspect}) add_tab(tab);
   if (app.edit_mode == app::EditMode::Form) add_tab(WorkspaceTab::Form);
+  if (app.edit_mode == app::EditMode::Sketch3d) {
+    add_tab(WorkspaceTab::Sketch);
+    // The ribbon's relation and dimension rows act on the 3D sketch's selection.
+    const auto add_row = [&](app::AppCommand command, const app::GlyphText& glyph) {
+      std::string id = app::command_id(command);
+      list.add(std::move(command), std::move(id), std::string(i18n::ui(glyph.title.first, glyph.title.second)), true,
+               WorkspaceTab::Sketch);
+    };
+    for (auto k = 0u; k <= static_cast<unsigned>(app::RelationKind::Symmetric); ++k) {
+      const auto kind = static_cast<app::RelationKind>(k);
+      add_row(ac::Sketch3dGeo{kind}, app::relation_glyph(kind));
+    }
+    for (auto k = 0u; k <= static_cast<unsigned>(app::DimensionTool::Reference); ++k) {
+      const auto kind = static_cast<app::DimensionTool>(k);
+      add_row(ac::Sketch3dDim{kind}, app::dimension_glyph(kind));
+    }
+  }
   add_assembly_commands(app, list);
   return list;
 }
@@ -204,6 +222,7 @@ ToolResult run_command_tool(app::AppState& app, const Json& args) {
   r["dialog"] = std::move(dialog);
   r["mode"] = std::string(app::edit_mode_name(app.edit_mode));
   if (app.edit_mode == app::EditMode::Form) r["form"] = form_state_json(*app.form);
+  if (app.edit_mode == app::EditMode::Sketch3d) r["sketch3d"] = sketch3d_state_json(app);
   return r;
 }
 

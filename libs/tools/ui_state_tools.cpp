@@ -16,6 +16,7 @@
 #include "tessellate/display_mesh.hpp"
 #include "tools/form_answers.hpp"
 #include "tools/handlers.hpp"
+#include "tools/sketch3d_edit_answers.hpp"
 #include "tools/view_answers.hpp"
 
 namespace vx::tools {
@@ -146,6 +147,7 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   r["form"] = app.edit_mode == app::EditMode::Form ? form_state_json(*app.form) : Json();
   r["measure"] = measure_state_json(app);
   r["reference_picks"] = record::num_u(app.interaction->reference_picks.size());
+  r["sketch3d"] = sketch3d_state_json(app);
   return r;
 }
 

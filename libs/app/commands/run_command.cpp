@@ -13,6 +13,7 @@
 #include "app/commands/construction.hpp"
 #include "app/commands/creation.hpp"
 #include "app/commands/new_sketch.hpp"
+#include "app/commands/workspace_commands.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/drawing/drawing_canvas.hpp"
@@ -26,6 +27,8 @@
 #include "app/render/render_commands.hpp"
 #include "app/selection/selection.hpp"
 #include "app/simulation/simulation_actions.hpp"
+#include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_session.hpp"
 #include "app/sketch/constraints.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_tools.hpp"
@@ -56,6 +59,32 @@ Result in_sketch(AppState& app, std::string_view id, F&& act) {
   if (app.edit_mode != EditMode::Sketch || !app.editing_feature) return unavailable(id);
   act(*app.sketch_editor);
   return {};
+}
+
+// A command of the 3D sketch editor: it acts on the open edit, and is not available otherwise.
+template <class F>
+Result in_sketch3d(AppState& app, std::string_view id, F&& act) {
+  Sketch3dEditState* edit = open_sketch3d_state(app);
+  if (!edit) return unavailable(id);
+  act(*edit);
+  sync_sketch3d_state(app);
+  return {};
+}
+
+// The 3D sketch tools whose clicks the editor handles so far.
+bool sketch3d_tool_built(doc::Sketch3dTool tool) {
+  using T = doc::Sketch3dTool;
+  switch (tool) {
+    case T::Select:
+    case T::Point:
+    case T::Line:
+    case T::Arc:
+    case T::Spline:
+    case T::Circle3:
+    case T::Dimension:
+    case T::Measure: return true;
+    default: return false;
+  }
 }
 
 const doc::Part* active_part_of(const AppState& app) {
@@ -458,7 +487,33 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           app.form->display_dirty = true;
                           return {};
                         },
-                        // The 2D sketch's section, the feature dialogs, the 3D sketch, drawing,
+                        [&](const ac::Tool3& c) -> Result {
+                          if (!sketch3d_tool_built(c.value)) return unavailable(id);
+                          return in_sketch3d(app, id, [&](Sketch3dEditState& e) {
+                            const auto [fr, en] = sketch3d_tool_hint(c.value);
+                            set_sketch3d_tool(e, c.value, i18n::ui(fr, en));
+                          });
+                        },
+                        [&](const ac::Sketch3dDelete&) {
+                          return in_sketch3d(app, id, [](Sketch3dEditState& e) { delete_sketch3d_selection(e); });
+                        },
+                        [&](const ac::Sketch3dFix& c) {
+                          return in_sketch3d(app, id, [&](Sketch3dEditState& e) { fix_points(e, c.value); });
+                        },
+                        [&](const ac::Sketch3dGeo& c) {
+                          return in_sketch3d(app, id, [&](Sketch3dEditState& e) { apply_geo_relation(e, c.value); });
+                        },
+                        [&](const ac::Sketch3dDim& c) {
+                          return in_sketch3d(app, id, [&](Sketch3dEditState& e) { apply_dimension_command(e, c.value); });
+                        },
+                        [&](const ac::Sketch3dPlane& c) {
+                          return in_sketch3d(app, id, [&](Sketch3dEditState& e) {
+                            WorkPlane3d plane;
+                            plane.base = c.value;
+                            set_work_plane(e, plane);
+                          });
+                        },
+                        // The 2D sketch's section, the feature dialogs, the 3D sketch's other rows, drawing,
                         // simulation and render workspaces run the others; the file dialogs belong to the window.
                         [&](const auto&) { return unavailable(id); },
                     },

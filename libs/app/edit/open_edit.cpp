@@ -280,6 +280,7 @@ bool open_feature_editor(AppState& app, doc::FeatureId id, bool wait) {
 }
 
 void begin_open_edit(AppState& app, EditMode mode, doc::Feature working) {
+  ++app.edit_openings;
   app.editing_feature = working.id;
   app.selected_feature = working.id;
   if (mode == EditMode::Sketch && kind_of<doc::feature_kind::Sketch>(&working)) {

@@ -21,6 +21,7 @@
 #include "app/settings/material_library.hpp"
 #include "app/settings/settings.hpp"
 #include "app/simulation/simulation_state.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "app/view/view_state.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/state/dialog_session.hpp"

@@ -67,6 +67,7 @@ struct DrawingUiState;
 struct DialogSession;
 struct FormEditState;
 struct InteractionState;
+struct Sketch3dEditState;
 struct RebuildState;
 struct DisplayRefiner;
 struct MaterialLibraryState;
@@ -179,6 +180,8 @@ struct AppState {
   std::optional<double> replay_next_step;               // a timeline replay's next step, on the input clock
   std::optional<doc::FeatureId> editing_feature;         // open in the sketcher, Form or 3D sketch editor
   Box<std::optional<doc::Feature>> edit_copy;            // the Form (as opened) or 3D sketch editor's working copy
+  Box<Sketch3dEditState> sketch3d;                       // the 3D sketch editor: its working sketch, undo, tool, selection
+  std::uint64_t edit_openings = 0;                       // counts the openings of an editor
   Box<SketchEditor> sketch_editor;                       // the 2D sketcher, reused for every sketch
   Box<FormEditState> form;                               // the Form editor: its cage copy, undo, selection, tools, view
   CommandState commands;  // panel and tool flags the commands set

@@ -302,10 +302,10 @@ TEST(CommandTools, NewSketch3dOpensItsEditor) {
   EXPECT_EQ(sketch["created"][0]["name"], "Esquisse3D1");
   ASSERT_TRUE(app.editing_feature);
   EXPECT_EQ(app.editing_feature->value, sketch["created"][0]["id"].get<std::uint32_t>());
-  // Outside the part mode only the assembly commands are listed, none of them usable here.
+  // The 3D sketch's rows (its 26 tools, 11 relations and 8 dimensions) and the assembly's 13.
   Json listed = ok(app, "list_commands", "{}");
   EXPECT_EQ(listed["mode"], "sketch3d");
-  EXPECT_EQ(listed["commands"].size(), 13u);
+  EXPECT_EQ(listed["commands"].size(), 26u + 11u + 8u + 13u);
   EXPECT_EQ(call(app, "run_command", R"({"command": "Extrude"})"),
             "error: commande inconnue ou absente du mode sketch3d : Extrude (list_commands)");
 }

@@ -1,0 +1,742 @@
+#include "app/sketch3d/sketch3d_edit.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <utility>
+
+#include "doc-model/edits/sketch3d_edit.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+using doc::Vec3;
+namespace c3 = doc::constraint3d;
+
+Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec3 scale(const Vec3& a, double k) { return {a[0] * k, a[1] * k, a[2] * k}; }
+double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double length(const Vec3& a) { return std::sqrt(dot(a, a)); }
+Vec3 unit(const Vec3& a) {
+  const double l = length(a);
+  return l > 0.0 ? scale(a, 1.0 / l) : Vec3{};
+}
+
+bool valid_point(const Sketch3dEditState& s, std::size_t i) { return i < s.sketch.points.size(); }
+const doc::Curve3d* curve_at(const Sketch3dEditState& s, std::size_t i) {
+  return i < s.sketch.curves.size() ? &s.sketch.curves[i] : nullptr;
+}
+bool is_kind(const Sketch3dEditState& s, std::size_t i, doc::Curve3dKind kind) {
+  const doc::Curve3d* c = curve_at(s, i);
+  return c && c->kind == kind;
+}
+bool is_fixed_anchor(const doc::Point3d& p) {
+  return p.anchor && !std::holds_alternative<doc::point_ref::OnEdge>(*p.anchor);
+}
+
+// Drops the newest snapshot; with `restore` it becomes the sketch again.
+void pop_snapshot(Sketch3dEditState& s, bool restore) {
+  if (s.undo.empty()) return;
+  if (restore) s.sketch = std::move(s.undo.back());
+  s.undo.pop_back();
+}
+
+void warn(Sketch3dEditState& s, std::string_view fr, std::string_view en) {
+  set_sketch_status(s, i18n::ui(fr, en), StatusKind::Warn);
+}
+void inform(Sketch3dEditState& s, std::string_view fr, std::string_view en) {
+  set_sketch_status(s, i18n::ui(fr, en), StatusKind::Neutral);
+}
+
+bool conflict(const Sketch3dEditState& s) {
+  return s.solve_report && s.solve_report->status == solver::SolveStatus::OverConstrained;
+}
+
+void add_relation_unique(Sketch3dEditState& s, const doc::Constraint3d& constraint) {
+  for (const doc::Relation3d& r : s.sketch.relations)
+    if (r.constraint == constraint) return;
+  doc::add_relation3d(s.sketch, constraint);
+}
+
+// The points a relation moves: those it names, then those of the curves it names.
+std::vector<std::size_t> relation_points(const doc::Sketch3dFeature& sketch, const doc::Constraint3d& constraint) {
+  const doc::ElementRefs refs = doc::sketch3d_element_refs(constraint);
+  std::vector<std::size_t> out(refs.points.begin(), refs.points.end());
+  for (doc::Index c : refs.curves)
+    if (c < sketch.curves.size())
+      out.insert(out.end(), sketch.curves[c].points.begin(), sketch.curves[c].points.end());
+  return out;
+}
+
+void classify_conflict(Sketch3dEditState& s) {
+  const doc::Sketch3dFeature& sk = s.sketch;
+  auto pinned = [&](std::size_t p) {
+    if (p >= sk.points.size()) return false;
+    if (is_fixed_anchor(sk.points[p])) return true;
+    return std::any_of(sk.relations.begin(), sk.relations.end(), [&](const doc::Relation3d& r) {
+      const auto* f = std::get_if<c3::Fixed>(&r.constraint);
+      return f && f->point == p;
+    });
+  };
+  for (std::size_t index : s.solve_report->unsatisfied) {
+    if (index >= sk.relations.size()) continue;
+    const std::vector<std::size_t> points = relation_points(sk, sk.relations[index].constraint);
+    if (points.empty()) continue;
+    if (std::all_of(points.begin(), points.end(), pinned)) {
+      set_sketch_status(s,
+                        i18n::ui("Conflit : la cote ne porte que sur des points accroches au modele ou fixes (pleins) ; "
+                                 "detachez-en un pour qu'il puisse bouger",
+                                 "Conflict: the dimension only involves points attached to the model or fixed "
+                                 "(filled); detach one so it can move"),
+                        StatusKind::Critical);
+      return;
+    }
+  }
+  set_sketch_status(s, i18n::ui("Cotes ou relations en conflit (en rouge)", "Conflicting dimensions or relations (in red)"),
+                    StatusKind::Critical);
+}
+
+void toggle_selected(Sketch3dEditState& s, const SketchSel& item, bool ctrl) {
+  auto it = std::find(s.selection.begin(), s.selection.end(), item);
+  if (!ctrl) s.selection = {item};
+  else if (it != s.selection.end()) s.selection.erase(it);
+  else s.selection.push_back(item);
+}
+
+// The selection item a pick names, when it names an element of the sketch.
+std::optional<SketchSel> selection_item(const Sketch3dEditState& s, const std::optional<SketchHit>& hit) {
+  if (!hit) return std::nullopt;
+  switch (hit->kind) {
+    case SketchHitKind::SketchPoint:
+      if (valid_point(s, hit->index)) return SketchSel{SketchSelKind::Point, hit->index};
+      break;
+    case SketchHitKind::SketchCurve:
+      if (curve_at(s, hit->index)) return SketchSel{SketchSelKind::Curve, hit->index};
+      break;
+    case SketchHitKind::RelationLabel:
+      if (hit->index < s.sketch.relations.size()) return SketchSel{SketchSelKind::Relation, hit->index};
+      break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+void select_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  const auto item = selection_item(s, click.hit);
+  if (!item) {
+    if (!click.ctrl) s.selection.clear();
+    return;
+  }
+  toggle_selected(s, *item, click.ctrl);
+}
+
+void measure_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  const auto item = selection_item(s, click.hit);
+  if (!item) {
+    s.selection.clear();
+    return;
+  }
+  if (auto it = std::find(s.selection.begin(), s.selection.end(), *item); it != s.selection.end()) {
+    s.selection.erase(it);
+    return;
+  }
+  if (s.selection.size() == 1) s.selection.push_back(*item);
+  else s.selection = {*item};
+}
+
+void point_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  push_undo_snapshot(s);
+  const std::size_t before = s.sketch.points.size();
+  const auto p = point_for_click(s, click);
+  if (!p || *p < before) {
+    pop_snapshot(s, false);
+    return;
+  }
+  s.selection = {{SketchSelKind::Point, *p}};
+  solve_and_report(s);
+}
+
+// Opens a chain's snapshot on its first click; a first click that gives no point takes it back.
+bool begin_chain_click(Sketch3dEditState& s) {
+  if (!s.chain.empty()) return false;
+  push_undo_snapshot(s);
+  s.chain_start_curves = s.sketch.curves.size();
+  return true;
+}
+
+void line_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  const bool opened = begin_chain_click(s);
+  const bool guide = click.hit && click.hit->kind == SketchHitKind::GuidePoint;
+  const auto p = point_for_click(s, click);
+  if (!p) {
+    if (opened) pop_snapshot(s, false);
+    return;
+  }
+  if (s.chain.empty()) {
+    s.chain.push_back(*p);
+    solve_and_report(s);
+    return;
+  }
+  if (*p == s.chain.back()) {
+    finish_chain(s);
+    return;
+  }
+  const doc::Index line = doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {s.chain.back(), *p});
+  if (guide) doc::add_relation3d(s.sketch, c3::AlongAxis{line, click.hit->axis});
+  if (*p == s.chain.front()) s.chain.clear();
+  else s.chain.push_back(*p);
+  solve_and_report(s);
+}
+
+void spline_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  const bool opened = begin_chain_click(s);
+  const auto p = point_for_click(s, click);
+  if (!p) {
+    if (opened) pop_snapshot(s, false);
+    return;
+  }
+  if (s.chain.empty() || s.chain.back() != *p) s.chain.push_back(*p);
+}
+
+// Arc (start, end, then a point on it) and the circle through three points.
+void three_point_click(Sketch3dEditState& s, const Sketch3dClick& click, bool arc) {
+  const bool opened = begin_chain_click(s);
+  const auto p = point_for_click(s, click);
+  if (!p) {
+    if (opened) pop_snapshot(s, false);
+    return;
+  }
+  if (std::find(s.chain.begin(), s.chain.end(), *p) != s.chain.end()) return;
+  s.chain.push_back(*p);
+  if (s.chain.size() < 3) return;
+  const auto& pts = s.sketch.points;
+  if (std::any_of(s.chain.begin(), s.chain.end(), [&](std::size_t i) { return i >= pts.size(); })) {
+    s.chain.pop_back();
+    return;
+  }
+  const Vec3 a = pts[s.chain[0]].position, b = pts[s.chain[1]].position, c = pts[s.chain[2]].position;
+  const Vec3 n = cross(sub(b, a), sub(c, a));
+  if (dot(n, n) < 1e-18) {
+    warn(s, "Les trois points sont alignes", "The three points are collinear");
+    s.chain.pop_back();
+    return;
+  }
+  if (arc) doc::add_curve3d(s.sketch, doc::Curve3dKind::Arc, {s.chain[0], s.chain[2], s.chain[1]});
+  else doc::add_curve3d(s.sketch, doc::Curve3dKind::Circle, {s.chain[0], s.chain[1], s.chain[2]});
+  s.chain.clear();
+  solve_and_report(s);
+}
+
+void dimension_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  enum class Picked { Nothing, Point, Line, Arc, Circle, Other, Label };
+  auto classify = [&](const std::optional<SketchHit>& hit) {
+    if (!hit) return Picked::Nothing;
+    if (hit->kind == SketchHitKind::SketchPoint && valid_point(s, hit->index)) return Picked::Point;
+    if (hit->kind == SketchHitKind::RelationLabel && hit->index < s.sketch.relations.size()) return Picked::Label;
+    if (hit->kind == SketchHitKind::SketchCurve)
+      if (const doc::Curve3d* c = curve_at(s, hit->index)) switch (c->kind) {
+          case doc::Curve3dKind::Line: return Picked::Line;
+          case doc::Curve3dKind::Arc: return Picked::Arc;
+          case doc::Curve3dKind::Circle: return Picked::Circle;
+          default: return Picked::Other;
+        }
+    return Picked::Nothing;
+  };
+  const Picked now = classify(click.hit);
+  if (now == Picked::Label) {
+    s.pending_pick.reset();
+    s.selection = {{SketchSelKind::Relation, click.hit->index}};
+    return;
+  }
+  const Picked before = classify(s.pending_pick);
+  if (before != Picked::Point && before != Picked::Line) {
+    s.pending_pick.reset();
+    switch (now) {
+      case Picked::Point: s.pending_pick = click.hit; return;
+      case Picked::Line:
+        s.pending_pick = click.hit;
+        inform(s, "Cliquez une 2e ligne (angle), un point (distance), ou le vide / la meme ligne (longueur)",
+               "Click a 2nd line (angle), a point (distance), or empty space / the same line (length)");
+        return;
+      case Picked::Arc: return add_dimension(s, c3::Radius{click.hit->index, 0.0});
+      case Picked::Circle: return add_dimension(s, c3::Diameter{click.hit->index, 0.0});
+      case Picked::Other: return warn(s, "Cette courbe n'est pas cotable", "This curve cannot be dimensioned");
+      default: return;
+    }
+  }
+  const std::size_t first = s.pending_pick->index;
+  s.pending_pick.reset();
+  if (before == Picked::Point) {
+    if (now == Picked::Point && click.hit->index != first) add_dimension(s, c3::Distance{first, click.hit->index, 0.0});
+    else if (now == Picked::Line) add_dimension(s, c3::PointLine{first, click.hit->index, 0.0});
+    return;
+  }
+  if (now == Picked::Nothing || (now == Picked::Line && click.hit->index == first))
+    add_dimension(s, c3::Length{first, 0.0});
+  else if (now == Picked::Point) add_dimension(s, c3::PointLine{click.hit->index, first, 0.0});
+  else if (now == Picked::Line) {
+    if (lines_parallel(s, first, click.hit->index)) add_dimension(s, c3::LineLine{first, click.hit->index, 0.0});
+    else add_dimension(s, c3::Angle{first, click.hit->index, 0.0});
+  }
+}
+
+// The unset value of a dimension constraint, when it is one.
+double* dimension_value(doc::Constraint3d& c) {
+  return std::visit(
+      [](auto& v) -> double* {
+        if constexpr (requires { v.value; }) {
+          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(v.value)>, double>) return &v.value;
+        }
+        return nullptr;
+      },
+      c);
+}
+
+}  // namespace
+
+WorkPlaneFrame work_plane_frame(const WorkPlane3d& plane, double offset) {
+  WorkPlaneFrame f;
+  if (plane.kind == WorkPlane3d::Kind::Base) {
+    switch (plane.base) {
+      case doc::BasePlane::XY: f.x_axis = {1, 0, 0}, f.y_axis = {0, 1, 0}; break;
+      case doc::BasePlane::XZ: f.x_axis = {1, 0, 0}, f.y_axis = {0, 0, 1}; break;
+      case doc::BasePlane::YZ: f.x_axis = {0, 1, 0}, f.y_axis = {0, 0, 1}; break;
+    }
+  } else {
+    f.origin = plane.origin;
+    f.x_axis = plane.x_axis;
+    f.y_axis = plane.y_axis;
+  }
+  f.normal = unit(cross(f.x_axis, f.y_axis));
+  f.origin = add(f.origin, scale(f.normal, offset));
+  return f;
+}
+
+Sketch3dEditState init_sketch3d_edit_state(const Sketch3dEditState& previous, doc::Sketch3dFeature sketch,
+                                           std::vector<PlaneChoice> planes, std::vector<PointTarget3d> targets,
+                                           std::vector<CurveElement> curves, double model_size) {
+  Sketch3dEditState s;
+  s.sketch = std::move(sketch);
+  s.planes = std::move(planes);
+  s.point_targets = std::move(targets);
+  s.curve_elements = std::move(curves);
+  s.model_size = model_size;
+  s.snap = previous.snap;
+  s.corner_size = previous.corner_size;
+  s.helix_defaults = previous.helix_defaults;
+  const WorkPlane3d& wp = previous.work_plane;
+  const bool survives = wp.kind == WorkPlane3d::Kind::Base ||
+                        (wp.kind == WorkPlane3d::Kind::Construction &&
+                         std::any_of(s.planes.begin(), s.planes.end(),
+                                     [&](const PlaneChoice& p) { return wp.feature && p.feature == *wp.feature; }));
+  if (survives) {
+    s.work_plane = wp;
+    s.plane_offset = previous.plane_offset;
+  }
+  return s;
+}
+
+void set_sketch_status(Sketch3dEditState& s, std::string_view text, StatusKind kind) {
+  s.status = std::string(text);
+  s.status_kind = kind;
+}
+
+void push_undo_snapshot(Sketch3dEditState& s) {
+  s.undo.push_back(s.sketch);
+  s.redo.clear();
+}
+
+void reset_transient_inputs(Sketch3dEditState& s) {
+  s.chain.clear();
+  s.selection.clear();
+  s.hover.reset();
+  s.pending_center.reset();
+  s.pending_pick.reset();
+}
+
+bool sketch3d_undo(Sketch3dEditState& s) {
+  if (s.undo.empty()) return false;
+  s.redo.push_back(std::move(s.sketch));
+  s.sketch = std::move(s.undo.back());
+  s.undo.pop_back();
+  reset_transient_inputs(s);
+  solve_and_report(s);
+  return true;
+}
+
+bool sketch3d_redo(Sketch3dEditState& s) {
+  if (s.redo.empty()) return false;
+  s.undo.push_back(std::move(s.sketch));
+  s.sketch = std::move(s.redo.back());
+  s.redo.pop_back();
+  reset_transient_inputs(s);
+  solve_and_report(s);
+  return true;
+}
+
+void solve_and_report(Sketch3dEditState& s, std::optional<std::size_t> held) {
+  doc::Sketch3dFeature& sk = s.sketch;
+  const std::size_t n = sk.points.size();
+  std::vector<bool> pinned(n, false);
+  for (const doc::Link3d& link : sk.links)
+    for (doc::Index c : link.curves)
+      if (c < sk.curves.size())
+        for (doc::Index p : sk.curves[c].points)
+          if (p < n) pinned[p] = true;
+  std::vector<std::optional<std::vector<features::Point3>>> slides(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const doc::Point3d& p = sk.points[i];
+    if (p.anchor || (held && *held == i)) pinned[i] = true;
+    const auto* on_edge = p.anchor ? std::get_if<doc::point_ref::OnEdge>(&*p.anchor) : nullptr;
+    if (!on_edge || (held && *held == i)) continue;
+    for (const CurveElement& e : s.curve_elements)
+      if (e.edge && e.edge->faces == on_edge->edge.faces && e.edge->hint == on_edge->edge.hint) {
+        std::vector<features::Point3> line;
+        for (const Vec3& v : e.polyline) line.push_back({v[0], v[1], v[2]});
+        slides[i] = std::move(line);
+        break;
+      }
+  }
+  s.solve_report = features::solve_sketch3d_points(sk, pinned, slides);
+  if (conflict(s)) classify_conflict(s);
+}
+
+void finish_chain(Sketch3dEditState& s) {
+  if (!s.chain.empty()) {
+    const bool valid = std::all_of(s.chain.begin(), s.chain.end(), [&](std::size_t i) { return valid_point(s, i); });
+    if (s.tool == Tool3::Spline && s.chain.size() >= 2 && valid) {
+      doc::add_curve3d(s.sketch, doc::Curve3dKind::Spline, {s.chain.begin(), s.chain.end()});
+      solve_and_report(s);
+    } else if (s.sketch.curves.size() == s.chain_start_curves) {
+      pop_snapshot(s, true);
+    }
+  }
+  s.chain.clear();
+  s.pending_center.reset();
+  s.pending_pick.reset();
+}
+
+void set_sketch3d_tool(Sketch3dEditState& s, Tool3 tool, std::string_view hint) {
+  finish_chain(s);
+  s.tool = tool;
+  set_sketch_status(s, hint, StatusKind::Neutral);
+}
+
+std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  doc::Sketch3dFeature& sk = s.sketch;
+  if (click.hit) {
+    const SketchHit& hit = *click.hit;
+    switch (hit.kind) {
+      case SketchHitKind::SketchPoint:
+        if (valid_point(s, hit.index)) return hit.index;
+        return std::nullopt;
+      case SketchHitKind::TargetPoint: {
+        if (hit.index >= s.point_targets.size()) return std::nullopt;
+        const PointTarget3d& t = s.point_targets[hit.index];
+        for (std::size_t i = 0; i < sk.points.size(); ++i)
+          if (sk.points[i].anchor == t.anchor) return i;
+        return doc::add_point3d(sk, t.position, t.anchor);
+      }
+      case SketchHitKind::CurvePoint: {
+        const doc::Index p = doc::add_point3d(sk, hit.position);
+        const doc::Curve3d* c = curve_at(s, hit.index);
+        if (c && (c->kind == doc::Curve3dKind::Line || c->kind == doc::Curve3dKind::Arc ||
+                  c->kind == doc::Curve3dKind::Circle))
+          add_relation_unique(s, c3::PointOnCurve{p, hit.index});
+        return p;
+      }
+      case SketchHitKind::LineMidpoint: {
+        const doc::Index p = doc::add_point3d(sk, hit.position);
+        if (is_kind(s, hit.index, doc::Curve3dKind::Line)) add_relation_unique(s, c3::Midpoint{p, hit.index});
+        return p;
+      }
+      case SketchHitKind::GuidePoint:
+      case SketchHitKind::ModelFace: return doc::add_point3d(sk, hit.position);
+      case SketchHitKind::SketchCurve:
+      case SketchHitKind::RelationLabel: break;
+    }
+  }
+  if (!click.on_plane) return std::nullopt;
+  return doc::add_point3d(sk, *click.on_plane);
+}
+
+void sketch3d_tool_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  switch (s.tool) {
+    case Tool3::Select: return select_click(s, click);
+    case Tool3::Point: return point_click(s, click);
+    case Tool3::Line: return line_click(s, click);
+    case Tool3::Spline: return spline_click(s, click);
+    case Tool3::Arc: return three_point_click(s, click, true);
+    case Tool3::Circle3: return three_point_click(s, click, false);
+    case Tool3::Dimension: return dimension_click(s, click);
+    case Tool3::Measure: return measure_click(s, click);
+    default: return;  // the other tools are refused when chosen
+  }
+}
+
+SelectionSummary selection_summary(const Sketch3dEditState& s) {
+  SelectionSummary out;
+  for (const SketchSel& item : s.selection) {
+    if (item.kind == SketchSelKind::Point && valid_point(s, item.index)) out.points.push_back(item.index);
+    else if (item.kind == SketchSelKind::Curve && is_kind(s, item.index, doc::Curve3dKind::Line))
+      out.lines.push_back(item.index);
+    else if (item.kind == SketchSelKind::Curve &&
+             (is_kind(s, item.index, doc::Curve3dKind::Arc) || is_kind(s, item.index, doc::Curve3dKind::Circle)))
+      out.circular.push_back(item.index);
+    else ++out.others;
+  }
+  return out;
+}
+
+namespace {
+
+struct GeoText {
+  std::string_view hint_fr, hint_en, name_fr, name_en;
+};
+
+GeoText geo_text(RelationKind kind) {
+  switch (kind) {
+    case RelationKind::HorizontalVertical:
+      return {"Une ligne ou deux points (selon l'orientation)", "A line or two points (by orientation)",
+              "Horizontale / verticale", "Horizontal / vertical"};
+    case RelationKind::Coincident:
+      return {"Deux points, ou un point et une courbe", "Two points, or a point and a curve", "Coincidence", "Coincident"};
+    case RelationKind::Tangent:
+      return {"Un cercle et une ligne, ou deux cercles", "A circle and a line, or two circles", "Tangente", "Tangent"};
+    case RelationKind::Equal: return {"Deux lignes ou deux cercles", "Two lines or two circles", "Egale", "Equal"};
+    case RelationKind::Parallel: return {"Deux lignes", "Two lines", "Parallele", "Parallel"};
+    case RelationKind::Perpendicular: return {"Deux lignes", "Two lines", "Perpendiculaire", "Perpendicular"};
+    case RelationKind::Fix: return {"Des points ou des lignes", "Points or lines", "Fixe / libre", "Fix / unfix"};
+    case RelationKind::Midpoint: return {"Un point et une ligne", "A point and a line", "Milieu", "Midpoint"};
+    case RelationKind::Concentric:
+      return {"Deux cercles, ou un point et un cercle", "Two circles, or a point and a circle", "Concentrique",
+              "Concentric"};
+    case RelationKind::Collinear: return {"Deux lignes", "Two lines", "Colineaire", "Collinear"};
+    case RelationKind::Symmetric:
+      return {"Deux points et une ligne (axe)", "Two points and a line (axis)", "Symetrie", "Symmetry"};
+  }
+  return {};
+}
+
+}  // namespace
+
+bool geo_selection_fits(const Sketch3dEditState& s, RelationKind kind) {
+  const SelectionSummary sel = selection_summary(s);
+  if (sel.others != 0) return false;
+  const std::size_t p = sel.points.size(), l = sel.lines.size(), r = sel.circular.size();
+  switch (kind) {
+    case RelationKind::HorizontalVertical: return l >= 1 && p == 0 && r == 0;
+    case RelationKind::Coincident: return (p == 2 && l == 0 && r == 0) || (p == 1 && l + r == 1);
+    case RelationKind::Tangent: return p == 0 && ((l == 1 && r == 1) || (l == 0 && r == 2));
+    case RelationKind::Equal: return p == 0 && ((l == 2 && r == 0) || (l == 0 && r == 2));
+    case RelationKind::Parallel:
+    case RelationKind::Perpendicular:
+    case RelationKind::Collinear: return l == 2 && p == 0 && r == 0;
+    case RelationKind::Fix: return p >= 1 && l == 0 && r == 0;
+    case RelationKind::Midpoint: return p == 1 && l == 1 && r == 0;
+    case RelationKind::Concentric: return (r == 2 && p == 0 && l == 0) || (p == 1 && r == 1 && l == 0);
+    case RelationKind::Symmetric: return p == 2 && l == 1 && r == 0;
+  }
+  return false;
+}
+
+void apply_geo_relation(Sketch3dEditState& s, RelationKind kind) {
+  const GeoText text = geo_text(kind);
+  if (!geo_selection_fits(s, kind)) return warn(s, text.hint_fr, text.hint_en);
+  const SelectionSummary sel = selection_summary(s);
+  push_undo_snapshot(s);
+  auto& rel = s.sketch.relations;
+  switch (kind) {
+    case RelationKind::HorizontalVertical:
+      for (std::size_t line : sel.lines) {
+        const doc::Curve3d& c = s.sketch.curves[line];
+        if (c.points.size() != 2 || !valid_point(s, c.points[0]) || !valid_point(s, c.points[1])) continue;
+        const Vec3 d = unit(sub(s.sketch.points[c.points[1]].position, s.sketch.points[c.points[0]].position));
+        std::uint8_t axis = 2;
+        if (length(d) > 0.0) {
+          axis = 0;
+          for (std::uint8_t k = 1; k < 3; ++k)
+            if (std::abs(d[k]) >= std::abs(d[axis])) axis = k;
+        }
+        add_relation_unique(s, c3::AlongAxis{line, axis});
+      }
+      break;
+    case RelationKind::Coincident:
+      if (sel.points.size() == 2) add_relation_unique(s, c3::Coincident{sel.points[0], sel.points[1]});
+      else add_relation_unique(s, c3::PointOnCurve{sel.points[0], sel.lines.empty() ? sel.circular[0] : sel.lines[0]});
+      break;
+    case RelationKind::Tangent:
+    case RelationKind::Equal: {
+      std::vector<std::size_t> list = sel.lines;
+      list.insert(list.end(), sel.circular.begin(), sel.circular.end());
+      if (kind == RelationKind::Tangent) add_relation_unique(s, c3::Tangent{list[0], list[1]});
+      else add_relation_unique(s, c3::Equal{list[0], list[1]});
+      break;
+    }
+    case RelationKind::Parallel: add_relation_unique(s, c3::Parallel{sel.lines[0], sel.lines[1]}); break;
+    case RelationKind::Perpendicular: add_relation_unique(s, c3::Perpendicular{sel.lines[0], sel.lines[1]}); break;
+    case RelationKind::Collinear: add_relation_unique(s, c3::Collinear{sel.lines[0], sel.lines[1]}); break;
+    case RelationKind::Fix: {
+      auto fixed_by = [&](std::size_t p) {
+        return std::any_of(rel.begin(), rel.end(), [&](const doc::Relation3d& r) {
+          const auto* f = std::get_if<c3::Fixed>(&r.constraint);
+          return f && f->point == p;
+        });
+      };
+      std::vector<std::size_t> already;
+      for (std::size_t p : sel.points)
+        if (fixed_by(p)) already.push_back(p);
+      if (already.size() == sel.points.size()) {
+        std::erase_if(rel, [&](const doc::Relation3d& r) {
+          const auto* f = std::get_if<c3::Fixed>(&r.constraint);
+          return f && std::find(already.begin(), already.end(), f->point) != already.end();
+        });
+      } else {
+        for (std::size_t p : sel.points)
+          if (std::find(already.begin(), already.end(), p) == already.end())
+            doc::add_relation3d(s.sketch, c3::Fixed{p, s.sketch.points[p].position});
+      }
+      break;
+    }
+    case RelationKind::Midpoint: add_relation_unique(s, c3::Midpoint{sel.points[0], sel.lines[0]}); break;
+    case RelationKind::Concentric:
+      if (sel.points.size() == 1) add_relation_unique(s, c3::AtCenter{sel.points[0], sel.circular[0]});
+      else add_relation_unique(s, c3::Concentric{sel.circular[0], sel.circular[1]});
+      break;
+    case RelationKind::Symmetric:
+      add_relation_unique(s, c3::Symmetric{sel.points[0], sel.points[1], sel.lines[0]});
+      break;
+  }
+  solve_and_report(s);
+  if (!conflict(s)) inform(s, text.name_fr, text.name_en);
+}
+
+void fix_points(Sketch3dEditState& s, bool fix) {
+  std::vector<std::size_t> points;
+  for (std::size_t p : selection_summary(s).points)
+    if (!s.sketch.points[p].anchor) points.push_back(p);
+  if (points.empty()) return;
+  push_undo_snapshot(s);
+  std::erase_if(s.sketch.relations, [&](const doc::Relation3d& r) {
+    const auto* f = std::get_if<c3::Fixed>(&r.constraint);
+    return f && std::find(points.begin(), points.end(), f->point) != points.end();
+  });
+  if (fix)
+    for (std::size_t p : points) doc::add_relation3d(s.sketch, c3::Fixed{p, s.sketch.points[p].position});
+  solve_and_report(s);
+}
+
+bool lines_parallel(const Sketch3dEditState& s, std::size_t a, std::size_t b) {
+  auto direction = [&](std::size_t i) -> std::optional<Vec3> {
+    const doc::Curve3d* c = curve_at(s, i);
+    if (!c || c->kind != doc::Curve3dKind::Line || c->points.size() != 2 || !valid_point(s, c->points[0]) ||
+        !valid_point(s, c->points[1]))
+      return std::nullopt;
+    return unit(sub(s.sketch.points[c->points[1]].position, s.sketch.points[c->points[0]].position));
+  };
+  const auto da = direction(a), db = direction(b);
+  return da && db && length(cross(*da, *db)) < 0.001;
+}
+
+std::optional<doc::Constraint3d> dimension_from_selection(const Sketch3dEditState& s, DimensionTool kind) {
+  const SelectionSummary sel = selection_summary(s);
+  if (sel.others != 0) return std::nullopt;
+  const std::size_t p = sel.points.size(), l = sel.lines.size(), r = sel.circular.size();
+  switch (kind) {
+    case DimensionTool::Length:
+      if (l == 1 && p == 0 && r == 0) return c3::Length{sel.lines[0], 0.0};
+      break;
+    case DimensionTool::Distance:
+      if (p == 2 && l == 0 && r == 0) return c3::Distance{sel.points[0], sel.points[1], 0.0};
+      break;
+    case DimensionTool::PointLine:
+      if (p == 1 && l == 1 && r == 0) return c3::PointLine{sel.points[0], sel.lines[0], 0.0};
+      break;
+    case DimensionTool::LineLine:
+      if (l == 2 && p == 0 && r == 0 && lines_parallel(s, sel.lines[0], sel.lines[1]))
+        return c3::LineLine{sel.lines[0], sel.lines[1], 0.0};
+      break;
+    case DimensionTool::Angle:
+      if (l == 2 && p == 0 && r == 0) return c3::Angle{sel.lines[0], sel.lines[1], 0.0};
+      if (l == 1 && p == 0 && r == 0) return c3::AngleTo{sel.lines[0], work_plane_frame(s.work_plane, 0.0).x_axis, 0.0};
+      break;
+    case DimensionTool::Radius:
+      if (r == 1 && p == 0 && l == 0) return c3::Radius{sel.circular[0], 0.0};
+      break;
+    case DimensionTool::Diameter:
+      if (r == 1 && p == 0 && l == 0) return c3::Diameter{sel.circular[0], 0.0};
+      break;
+    case DimensionTool::Reference: break;
+  }
+  return std::nullopt;
+}
+
+void add_dimension(Sketch3dEditState& s, doc::Constraint3d constraint) {
+  const auto measured = features::measure_relation3d(s.sketch, constraint);
+  double* value = dimension_value(constraint);
+  if (!measured || !value) return;
+  *value = *measured;
+  push_undo_snapshot(s);
+  doc::add_relation3d(s.sketch, constraint);
+  s.selection = {{SketchSelKind::Relation, s.sketch.relations.size() - 1}};
+  s.pending_pick.reset();
+  solve_and_report(s);
+  inform(s, "Cote ajoutee : modifiez sa valeur dans l'inspecteur", "Dimension added: edit its value in the inspector");
+}
+
+void apply_dimension_command(Sketch3dEditState& s, DimensionTool kind) {
+  if (kind == DimensionTool::Reference) {
+    const bool one = s.selection.size() == 1 && s.selection[0].kind == SketchSelKind::Relation &&
+                     s.selection[0].index < s.sketch.relations.size();
+    if (!one || !dimension_value(s.sketch.relations[s.selection[0].index].constraint))
+      return warn(s, "Une cote selectionnee : bascule pilotante / reference",
+                  "A selected dimension: toggles driving / reference");
+    push_undo_snapshot(s);
+    doc::Relation3d& r = s.sketch.relations[s.selection[0].index];
+    const auto measured = features::measure_relation3d(s.sketch, r.constraint);
+    const bool was_reference = r.driven;
+    r.driven = !r.driven;
+    if (was_reference && measured) *dimension_value(r.constraint) = *measured;
+    solve_and_report(s);
+    return;
+  }
+  if (auto constraint = dimension_from_selection(s, kind)) return add_dimension(s, std::move(*constraint));
+  switch (kind) {
+    case DimensionTool::Length: return warn(s, "Un segment", "A line");
+    case DimensionTool::Distance: return warn(s, "Deux points", "Two points");
+    case DimensionTool::PointLine: return warn(s, "Un point et un segment", "A point and a line");
+    case DimensionTool::LineLine: return warn(s, "Deux segments paralleles", "Two parallel lines");
+    case DimensionTool::Angle:
+      return warn(s, "Deux segments, ou un segment (angle avec l'axe X)", "Two lines, or one line (angle to the X axis)");
+    case DimensionTool::Radius: return warn(s, "Un arc ou un cercle", "An arc or a circle");
+    case DimensionTool::Diameter: return warn(s, "Un cercle", "A circle");
+    case DimensionTool::Reference: return;
+  }
+}
+
+void delete_sketch3d_selection(Sketch3dEditState& s) {
+  std::vector<doc::Index> points, curves, relations;
+  for (const SketchSel& item : s.selection) switch (item.kind) {
+      case SketchSelKind::Point: points.push_back(item.index); break;
+      case SketchSelKind::Curve: curves.push_back(item.index); break;
+      case SketchSelKind::Relation: relations.push_back(item.index); break;
+    }
+  if (points.empty() && curves.empty() && relations.empty()) return;
+  push_undo_snapshot(s);
+  doc::delete_sketch3d_elements(s.sketch, curves, points, relations);
+  reset_transient_inputs(s);
+  solve_and_report(s);
+}
+
+void set_work_plane(Sketch3dEditState& s, const WorkPlane3d& plane) {
+  s.work_plane = plane;
+  s.plane_offset = 0.0;
+  s.picking_plane = false;
+}
+
+}  // namespace vx::app

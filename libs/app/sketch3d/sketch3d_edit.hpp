@@ -1,0 +1,68 @@
+#pragma once
+// The operations of an open 3D sketch edit on its record: setting it up, in-edit undo and redo, tools
+// and their clicks, relations and dimensions from the selection, and the solve after every change. Each
+// change pushes one snapshot first, then changes the sketch, then solves and reports.
+#include <optional>
+#include <string_view>
+
+#include "app/base/payloads.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
+
+namespace vx::app {
+
+// A fresh record for `sketch`, keeping the snapping, the corner size, the helix defaults and, when it
+// is still offered, the work plane with its offset of `previous`.
+Sketch3dEditState init_sketch3d_edit_state(const Sketch3dEditState& previous, doc::Sketch3dFeature sketch,
+                                           std::vector<PlaneChoice> planes, std::vector<PointTarget3d> targets,
+                                           std::vector<CurveElement> curves, double model_size);
+
+void set_sketch_status(Sketch3dEditState& s, std::string_view text, StatusKind kind);
+
+void push_undo_snapshot(Sketch3dEditState& s);
+// False, changing nothing, on an empty stack.
+bool sketch3d_undo(Sketch3dEditState& s);
+bool sketch3d_redo(Sketch3dEditState& s);
+void reset_transient_inputs(Sketch3dEditState& s);
+
+// Solves the working sketch in place (points with an anchor, linked points and `held` stay) and sets
+// the status from a conflict.
+void solve_and_report(Sketch3dEditState& s, std::optional<std::size_t> held = std::nullopt);
+
+// Ends the chain of the current tool: a spline of two or more points is added; a chain that added no
+// curve gives back its snapshot (and the points it made).
+void finish_chain(Sketch3dEditState& s);
+// `hint` is the new tool's usage hint, shown as the status.
+void set_sketch3d_tool(Sketch3dEditState& s, Tool3 tool, std::string_view hint);
+
+// A click of the current tool: `hit` is what lies under the pointer, `on_plane` where the pointer ray
+// meets the offset work plane (none when it misses it).
+struct Sketch3dClick {
+  std::optional<SketchHit> hit;
+  std::optional<doc::Vec3> on_plane;
+  bool ctrl = false;
+};
+void sketch3d_tool_click(Sketch3dEditState& s, const Sketch3dClick& click);
+// The sketch point a click gives: an existing point, a model target's point, or a new one.
+std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dClick& click);
+
+struct SelectionSummary {
+  std::vector<std::size_t> points;
+  std::vector<std::size_t> lines;
+  std::vector<std::size_t> circular;
+  std::size_t others = 0;
+};
+SelectionSummary selection_summary(const Sketch3dEditState& s);
+bool geo_selection_fits(const Sketch3dEditState& s, RelationKind kind);
+void apply_geo_relation(Sketch3dEditState& s, RelationKind kind);
+void fix_points(Sketch3dEditState& s, bool fix);
+
+bool lines_parallel(const Sketch3dEditState& s, std::size_t a, std::size_t b);
+std::optional<doc::Constraint3d> dimension_from_selection(const Sketch3dEditState& s, DimensionTool kind);
+void add_dimension(Sketch3dEditState& s, doc::Constraint3d constraint);
+void apply_dimension_command(Sketch3dEditState& s, DimensionTool kind);
+
+// Deletes the selected points, curves and relations with what depended on them.
+void delete_sketch3d_selection(Sketch3dEditState& s);
+void set_work_plane(Sketch3dEditState& s, const WorkPlane3d& plane);
+
+}  // namespace vx::app

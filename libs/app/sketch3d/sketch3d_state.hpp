@@ -1,0 +1,151 @@
+#pragma once
+// The record of an open 3D sketch edit: the working sketch with its in-edit undo and redo, the model
+// references gathered when it opened, the tool and its unfinished inputs, the selection, the work plane
+// and the status line. Nothing in it is saved; the document sees the sketch only when the edit closes.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/base/status.hpp"
+#include "doc-model/edits/workspace_tools.hpp"
+#include "doc-model/records/sketch3d_records.hpp"
+#include "features/sketch3d/solve3d.hpp"
+
+namespace vx::app {
+
+using Tool3 = doc::Sketch3dTool;
+
+// A construction plane of the part offered as a work plane.
+struct PlaneChoice {
+  std::string name;
+  doc::Vec3 origin{};
+  doc::Vec3 x_axis{1.0, 0.0, 0.0};
+  doc::Vec3 y_axis{0.0, 1.0, 0.0};
+  doc::FeatureId feature{};
+  bool operator==(const PlaneChoice&) const = default;
+};
+
+// A named model point that sketch points snap and anchor to.
+struct PointTarget3d {
+  std::string label;
+  doc::PointRef anchor;
+  doc::Vec3 position{};
+  bool operator==(const PointTarget3d&) const = default;
+};
+
+// A model curve shown as a reference: a construction axis, a curve of another sketch or a model edge.
+struct CurveElement {
+  std::vector<doc::Vec3> polyline;
+  std::string name;
+  std::optional<doc::EdgeRef> edge;
+  std::optional<doc::Index> sketch_curve;  // the curve of another sketch it is
+  doc::FeatureId feature{};
+  bool construction_axis = false;
+  bool operator==(const CurveElement&) const = default;
+};
+
+// The plane points go on when nothing is snapped: a base plane, a construction plane or a planar face
+// (the last two with their own origin and axes).
+struct WorkPlane3d {
+  enum class Kind : std::uint8_t { Base, Construction, Face };
+  Kind kind = Kind::Base;
+  doc::BasePlane base = doc::BasePlane::XY;
+  std::string name;  // the construction plane's or face's name
+  std::optional<doc::FeatureId> feature;
+  doc::Vec3 origin{};
+  doc::Vec3 x_axis{1.0, 0.0, 0.0};
+  doc::Vec3 y_axis{0.0, 1.0, 0.0};
+  bool operator==(const WorkPlane3d&) const = default;
+};
+
+// Origin, in-plane axes and unit normal (x × y) of a work plane moved by an offset along its normal.
+struct WorkPlaneFrame {
+  doc::Vec3 origin{};
+  doc::Vec3 x_axis{};
+  doc::Vec3 y_axis{};
+  doc::Vec3 normal{};
+};
+WorkPlaneFrame work_plane_frame(const WorkPlane3d& plane, double offset);
+
+enum class SketchSelKind : std::uint8_t { Point, Curve, Relation };
+struct SketchSel {
+  SketchSelKind kind = SketchSelKind::Point;
+  std::size_t index = 0;
+  bool operator==(const SketchSel&) const = default;
+};
+
+// What lies under the pointer: an element of the sketch, a model point target, an axis guide, a point on
+// a sketch curve or at its midpoint, or a bare spot on the model. `index` names the point, curve,
+// relation or target; `position` is where the hit is.
+enum class SketchHitKind : std::uint8_t {
+  SketchPoint,
+  SketchCurve,
+  RelationLabel,
+  TargetPoint,
+  GuidePoint,
+  CurvePoint,
+  LineMidpoint,
+  ModelFace
+};
+struct SketchHit {
+  SketchHitKind kind = SketchHitKind::SketchPoint;
+  std::size_t index = 0;
+  doc::Vec3 position{};
+  std::uint8_t axis = 0;  // a guide's axis: 0 X, 1 Y, 2 Z
+  bool operator==(const SketchHit&) const = default;
+};
+
+enum class CloseRequest : std::uint8_t { None, Discard, Keep };
+
+struct Sketch3dEditState {
+  // ---- the working document
+  doc::Sketch3dFeature sketch;
+  std::vector<doc::Sketch3dFeature> undo;  // newest last
+  std::vector<doc::Sketch3dFeature> redo;  // newest last
+  std::optional<features::Sketch3dSolveReport> solve_report;
+
+  // ---- model references, filled when the edit opens
+  std::vector<PlaneChoice> planes;
+  std::vector<PointTarget3d> point_targets;
+  std::vector<CurveElement> curve_elements;
+  std::set<std::uint32_t> hidden_curve_ids;
+  double model_size = 60.0;
+
+  // ---- the tool and its unfinished inputs
+  Tool3 tool = Tool3::Line;
+  std::vector<std::size_t> chain;
+  std::size_t chain_start_curves = 0;
+  std::optional<doc::Vec3> pending_center;
+  std::optional<SketchHit> pending_pick;
+  doc::Helix3d helix_defaults{{0.0, 0.0, 1.0}, 5.0, 4.0, 0.0, false, std::nullopt, false};
+  double corner_size = 2.0;
+  doc::Vec3 coordinate_point{};
+
+  // ---- the work plane
+  WorkPlane3d work_plane;
+  double plane_offset = 0.0;
+  bool picking_plane = false;
+
+  // ---- this frame's pointer
+  std::optional<SketchHit> hover;
+  std::optional<doc::Vec3> cursor;
+  bool double_click = false;
+
+  // ---- selection and messages
+  std::vector<SketchSel> selection;
+  std::string status;
+  StatusKind status_kind = StatusKind::Neutral;
+  CloseRequest close_request = CloseRequest::None;
+  bool snap = true;
+
+  // Which opening of an editor this record was set up for (the application's count of openings).
+  std::uint64_t opened = 0;
+  std::optional<doc::FeatureId> feature;
+
+  bool operator==(const Sketch3dEditState&) const = default;
+};
+
+}  // namespace vx::app

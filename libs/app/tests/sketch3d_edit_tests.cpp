@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/commands/run_command.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_session.hpp"
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/edits/sketch3d_edit.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace c3 = doc::constraint3d;
+namespace ac = app_command;
+using doc::Vec3;
+
+Sketch3dClick at(Vec3 p) { return {std::nullopt, p, false}; }
+Sketch3dClick on(SketchHitKind kind, std::size_t index, Vec3 position = {}) {
+  return {SketchHit{kind, index, position, 0}, std::nullopt, false};
+}
+
+Sketch3dEditState with_tool(Tool3 tool) {
+  Sketch3dEditState s;
+  s.tool = tool;
+  return s;
+}
+
+// Two lines (0,0,0)-(10,0,0) and (10,0,0)-(10,10,5), drawn with the Line tool.
+Sketch3dEditState two_lines() {
+  Sketch3dEditState s = with_tool(Tool3::Line);
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{10, 0, 0}, Vec3{10, 10, 5}}) sketch3d_tool_click(s, at(p));
+  return s;
+}
+
+double dot_of_lines(const Sketch3dEditState& s, std::size_t a, std::size_t b) {
+  auto dir = [&](std::size_t i) {
+    const auto& c = s.sketch.curves[i];
+    const Vec3 p = s.sketch.points[c.points[0]].position, q = s.sketch.points[c.points[1]].position;
+    const Vec3 d{q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    return Vec3{d[0] / l, d[1] / l, d[2] / l};
+  };
+  const Vec3 u = dir(a), v = dir(b);
+  return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+}
+
+TEST(Sketch3dUndo, StacksAndTheResetRule) {
+  Sketch3dEditState s = two_lines();
+  s.selection = {{SketchSelKind::Curve, 1}};
+  // Nothing to redo: nothing changes, not even the selection or the chain.
+  const Sketch3dEditState before = s;
+  EXPECT_FALSE(sketch3d_redo(s));
+  EXPECT_EQ(s, before);
+
+  ASSERT_EQ(s.undo.size(), 1u);  // one chain, one snapshot
+  ASSERT_TRUE(sketch3d_undo(s));
+  EXPECT_TRUE(s.sketch.points.empty());
+  EXPECT_TRUE(s.chain.empty());
+  EXPECT_TRUE(s.selection.empty());
+  EXPECT_FALSE(sketch3d_undo(s));
+  ASSERT_TRUE(sketch3d_redo(s));
+  EXPECT_EQ(s.sketch.curves.size(), 2u);
+
+  // A new edit after an undo: the undone state cannot come back.
+  ASSERT_TRUE(sketch3d_undo(s));
+  sketch3d_tool_click(s, at({1, 2, 0}));
+  EXPECT_TRUE(s.redo.empty());
+  EXPECT_FALSE(sketch3d_redo(s));
+}
+
+TEST(Sketch3dLineTool, ChainsClosesAndEnds) {
+  {  // Each click after the first adds a segment from the last point; the chain goes on.
+    Sketch3dEditState s = two_lines();
+    ASSERT_EQ(s.sketch.curves.size(), 2u);
+    EXPECT_EQ(s.sketch.curves[1].points, (std::vector<doc::Index>{1, 2}));
+    EXPECT_EQ(s.chain, (std::vector<std::size_t>{0, 1, 2}));
+    // The last point again: the chain ends without a zero-length segment.
+    sketch3d_tool_click(s, on(SketchHitKind::SketchPoint, 2));
+    EXPECT_EQ(s.sketch.curves.size(), 2u);
+    EXPECT_TRUE(s.chain.empty());
+  }
+  {  // The first point again closes the polyline.
+    Sketch3dEditState s = two_lines();
+    sketch3d_tool_click(s, on(SketchHitKind::SketchPoint, 0));
+    ASSERT_EQ(s.sketch.curves.size(), 3u);
+    EXPECT_EQ(s.sketch.curves[2].points, (std::vector<doc::Index>{2, 0}));
+    EXPECT_TRUE(s.chain.empty());
+    EXPECT_EQ(s.sketch.points.size(), 3u);
+  }
+  {  // A click off the work plane gives no point and leaves no undo step.
+    Sketch3dEditState s = with_tool(Tool3::Line);
+    sketch3d_tool_click(s, {});
+    EXPECT_TRUE(s.undo.empty());
+    EXPECT_TRUE(s.chain.empty());
+  }
+  {  // A chain that added no curve takes its point back when another tool is chosen.
+    Sketch3dEditState s = with_tool(Tool3::Line);
+    sketch3d_tool_click(s, at({1, 1, 0}));
+    ASSERT_EQ(s.sketch.points.size(), 1u);
+    set_sketch3d_tool(s, Tool3::Select, "hint");
+    EXPECT_TRUE(s.sketch.points.empty());
+    EXPECT_TRUE(s.undo.empty());
+    EXPECT_EQ(s.status, "hint");
+  }
+  {  // Along an axis guide the segment is tied to that axis.
+    Sketch3dEditState s = with_tool(Tool3::Line);
+    sketch3d_tool_click(s, at({0, 0, 0}));
+    Sketch3dClick guide{SketchHit{SketchHitKind::GuidePoint, 0, {0, 0, 7}, 2}, std::nullopt, false};
+    sketch3d_tool_click(s, guide);
+    ASSERT_EQ(s.sketch.relations.size(), 1u);
+    EXPECT_EQ(s.sketch.relations[0].constraint, doc::Constraint3d(c3::AlongAxis{0, 2}));
+  }
+}
+
+TEST(Sketch3dClicks, PointsArcsSplinesAndSnaps) {
+  {  // The Point tool on an existing point changes nothing and leaves no undo step.
+    Sketch3dEditState s = with_tool(Tool3::Point);
+    sketch3d_tool_click(s, at({1, 0, 0}));
+    ASSERT_EQ(s.undo.size(), 1u);
+    EXPECT_EQ(s.selection, (std::vector<SketchSel>{{SketchSelKind::Point, 0}}));
+    sketch3d_tool_click(s, on(SketchHitKind::SketchPoint, 0));
+    EXPECT_EQ(s.undo.size(), 1u);
+    EXPECT_EQ(s.sketch.points.size(), 1u);
+  }
+  {  // Arc: start, end, then a point on it; collinear points are refused and the third retried.
+    i18n::LanguageScope english(true);
+    Sketch3dEditState s = with_tool(Tool3::Arc);
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{10, 0, 0}, Vec3{5, 0, 0}}) sketch3d_tool_click(s, at(p));
+    EXPECT_TRUE(s.sketch.curves.empty());
+    EXPECT_EQ(s.status, "The three points are collinear");
+    EXPECT_EQ(s.status_kind, StatusKind::Warn);
+    EXPECT_EQ(s.chain.size(), 2u);
+    sketch3d_tool_click(s, at({5, 5, 0}));
+    ASSERT_EQ(s.sketch.curves.size(), 1u);
+    EXPECT_EQ(s.sketch.curves[0].kind, doc::Curve3dKind::Arc);
+    EXPECT_EQ(s.sketch.curves[0].points, (std::vector<doc::Index>{0, 3, 1}));
+    EXPECT_TRUE(s.chain.empty());
+  }
+  {  // A spline is added when its chain ends, through the points in click order.
+    Sketch3dEditState s = with_tool(Tool3::Spline);
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{3, 1, 0}, Vec3{6, 0, 2}}) sketch3d_tool_click(s, at(p));
+    EXPECT_TRUE(s.sketch.curves.empty());
+    set_sketch3d_tool(s, Tool3::Line, "");
+    ASSERT_EQ(s.sketch.curves.size(), 1u);
+    EXPECT_EQ(s.sketch.curves[0].kind, doc::Curve3dKind::Spline);
+    EXPECT_EQ(s.sketch.curves[0].points, (std::vector<doc::Index>{0, 1, 2}));
+  }
+  {  // A model target is reused by a second click; a point on a line is tied to it.
+    Sketch3dEditState s = two_lines();
+    s.point_targets = {{"Origin", doc::point_ref::Origin{}, {0, 0, 0}}};
+    set_sketch3d_tool(s, Tool3::Point, "");
+    sketch3d_tool_click(s, on(SketchHitKind::TargetPoint, 0));
+    sketch3d_tool_click(s, on(SketchHitKind::TargetPoint, 0));
+    ASSERT_EQ(s.sketch.points.size(), 4u);
+    EXPECT_EQ(s.sketch.points[3].anchor, doc::PointRef(doc::point_ref::Origin{}));
+    sketch3d_tool_click(s, on(SketchHitKind::CurvePoint, 0, {4, 0, 0}));
+    sketch3d_tool_click(s, on(SketchHitKind::LineMidpoint, 1, {10, 5, 2.5}));
+    ASSERT_EQ(s.sketch.relations.size(), 2u);
+    EXPECT_EQ(s.sketch.relations[0].constraint, doc::Constraint3d(c3::PointOnCurve{4, 0}));
+    EXPECT_EQ(s.sketch.relations[1].constraint, doc::Constraint3d(c3::Midpoint{5, 1}));
+  }
+}
+
+TEST(Sketch3dSelection, SelectAndMeasureClicks) {
+  Sketch3dEditState s = two_lines();
+  set_sketch3d_tool(s, Tool3::Select, "");
+  sketch3d_tool_click(s, on(SketchHitKind::SketchCurve, 0));
+  Sketch3dClick ctrl = on(SketchHitKind::SketchCurve, 1);
+  ctrl.ctrl = true;
+  sketch3d_tool_click(s, ctrl);
+  EXPECT_EQ(s.selection, (std::vector<SketchSel>{{SketchSelKind::Curve, 0}, {SketchSelKind::Curve, 1}}));
+  sketch3d_tool_click(s, ctrl);  // ctrl on a selected item takes it out
+  EXPECT_EQ(s.selection, (std::vector<SketchSel>{{SketchSelKind::Curve, 0}}));
+  sketch3d_tool_click(s, {});
+  EXPECT_TRUE(s.selection.empty());
+
+  set_sketch3d_tool(s, Tool3::Measure, "");
+  for (std::size_t p : {0u, 1u, 2u}) sketch3d_tool_click(s, on(SketchHitKind::SketchPoint, p));
+  EXPECT_EQ(s.selection, (std::vector<SketchSel>{{SketchSelKind::Point, 2}}));
+}
+
+TEST(Sketch3dRelations, GeoCommandsSolveAndReport) {
+  i18n::LanguageScope english(true);
+  Sketch3dEditState s = two_lines();
+  finish_chain(s);
+  const std::size_t steps = s.undo.size();
+  // The wrong selection: its hint, and no undo step.
+  s.selection = {{SketchSelKind::Curve, 0}};
+  apply_geo_relation(s, RelationKind::Perpendicular);
+  EXPECT_EQ(s.status, "Two lines");
+  EXPECT_EQ(s.status_kind, StatusKind::Warn);
+  EXPECT_EQ(s.undo.size(), steps);
+
+  s.selection = {{SketchSelKind::Curve, 0}, {SketchSelKind::Curve, 1}};
+  EXPECT_GT(std::abs(dot_of_lines(s, 0, 1)), 1e-3);
+  apply_geo_relation(s, RelationKind::Parallel);
+  EXPECT_EQ(s.status, "Parallel");
+  EXPECT_NEAR(std::abs(dot_of_lines(s, 0, 1)), 1.0, 1e-6);
+  ASSERT_TRUE(sketch3d_undo(s));
+  s.selection = {{SketchSelKind::Curve, 0}, {SketchSelKind::Curve, 1}};
+  apply_geo_relation(s, RelationKind::Perpendicular);
+  apply_geo_relation(s, RelationKind::Perpendicular);  // the same relation is not added twice
+  ASSERT_EQ(s.sketch.relations.size(), 1u);
+  EXPECT_EQ(s.sketch.relations[0].constraint, doc::Constraint3d(c3::Perpendicular{0, 1}));
+  EXPECT_NEAR(dot_of_lines(s, 0, 1), 0.0, 1e-6);
+  EXPECT_EQ(s.status, "Perpendicular");
+  EXPECT_EQ(s.status_kind, StatusKind::Neutral);
+
+  // Fix toggles: every selected point fixed, then freed again.
+  s.selection = {{SketchSelKind::Point, 0}, {SketchSelKind::Point, 2}};
+  apply_geo_relation(s, RelationKind::Fix);
+  EXPECT_EQ(s.sketch.relations.size(), 3u);
+  apply_geo_relation(s, RelationKind::Fix);
+  EXPECT_EQ(s.sketch.relations.size(), 1u);
+}
+
+TEST(Sketch3dRelations, ConflictTexts) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* name;
+    bool fixed_by_relation;
+    const char* text;
+  };
+  for (const Case& c : {Case{"fixed points", true, "Conflict: the dimension only involves points attached to the model "
+                                                   "or fixed (filled); detach one so it can move"},
+                        Case{"free points", false, nullptr}}) {
+    SCOPED_TRACE(c.name);
+    Sketch3dEditState s;
+    doc::add_point3d(s.sketch, {0, 0, 0});
+    doc::add_point3d(s.sketch, {10, 0, 0});
+    if (c.fixed_by_relation) {
+      doc::add_relation3d(s.sketch, c3::Fixed{0, {0, 0, 0}});
+      doc::add_relation3d(s.sketch, c3::Fixed{1, {10, 0, 0}});
+    }
+    doc::add_relation3d(s.sketch, c3::Distance{0, 1, 25.0});
+    solve_and_report(s);
+    ASSERT_TRUE(s.solve_report);
+    if (c.text) {
+      EXPECT_EQ(s.status, c.text);
+      EXPECT_EQ(s.status_kind, StatusKind::Critical);
+    } else {
+      EXPECT_TRUE(s.status.empty());
+      const Vec3 b = s.sketch.points[1].position, a = s.sketch.points[0].position;
+      EXPECT_NEAR(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]), 25.0, 1e-6);
+    }
+  }
+}
+
+TEST(Sketch3dDimensions, CommandsAndTheDimensionTool) {
+  i18n::LanguageScope english(true);
+  Sketch3dEditState s = with_tool(Tool3::Line);
+  // Two parallel lines 12.5 long and a third crossing them.
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{12.5, 0, 0}, Vec3{12.5, 4, 0}, Vec3{0, 4, 0}}) sketch3d_tool_click(s, at(p));
+  finish_chain(s);
+  s.selection = {{SketchSelKind::Curve, 0}};
+  apply_dimension_command(s, DimensionTool::Length);
+  ASSERT_EQ(s.sketch.relations.size(), 1u);
+  EXPECT_EQ(s.sketch.relations[0].constraint, doc::Constraint3d(c3::Length{0, 12.5}));
+  EXPECT_EQ(s.selection, (std::vector<SketchSel>{{SketchSelKind::Relation, 0}}));
+  EXPECT_EQ(s.status, "Dimension added: edit its value in the inspector");
+
+  s.selection = {{SketchSelKind::Curve, 0}, {SketchSelKind::Curve, 1}};
+  apply_dimension_command(s, DimensionTool::LineLine);
+  EXPECT_EQ(s.status, "Two parallel lines");
+  EXPECT_EQ(s.sketch.relations.size(), 1u);
+
+  // Reference flips driving and back, then measures again.
+  s.selection = {{SketchSelKind::Relation, 0}};
+  apply_dimension_command(s, DimensionTool::Reference);
+  EXPECT_TRUE(s.sketch.relations[0].driven);
+
+  struct Case {
+    const char* name;
+    std::vector<Sketch3dClick> clicks;
+    doc::Constraint3d made;
+  };
+  const std::vector<Case> cases{
+      {"line then empty space", {on(SketchHitKind::SketchCurve, 1), {}}, c3::Length{1, 4.0}},
+      {"the same line twice", {on(SketchHitKind::SketchCurve, 1), on(SketchHitKind::SketchCurve, 1)}, c3::Length{1, 4.0}},
+      {"parallel lines", {on(SketchHitKind::SketchCurve, 0), on(SketchHitKind::SketchCurve, 2)}, c3::LineLine{0, 2, 4.0}},
+      {"crossing lines", {on(SketchHitKind::SketchCurve, 0), on(SketchHitKind::SketchCurve, 1)}, c3::Angle{0, 1, 90.0}},
+      {"two points", {on(SketchHitKind::SketchPoint, 0), on(SketchHitKind::SketchPoint, 2)},
+       c3::Distance{0, 2, std::hypot(12.5, 4.0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sketch3dEditState t = s;
+    set_sketch3d_tool(t, Tool3::Dimension, "");
+    sketch3d_tool_click(t, {});  // empty space first does nothing
+    for (const Sketch3dClick& click : c.clicks) sketch3d_tool_click(t, click);
+    ASSERT_EQ(t.sketch.relations.size(), 2u);
+    const auto& made = t.sketch.relations[1].constraint;
+    ASSERT_EQ(made.index(), c.made.index());
+    EXPECT_EQ(doc::sketch3d_element_refs(made), doc::sketch3d_element_refs(c.made));
+    EXPECT_NEAR(*features::measure_relation3d(t.sketch, made), *features::measure_relation3d(t.sketch, c.made), 1e-9);
+    EXPECT_FALSE(t.pending_pick);
+  }
+}
+
+TEST(Sketch3dEdit, DeleteAndWorkPlanes) {
+  Sketch3dEditState s = two_lines();
+  finish_chain(s);
+  s.selection = {{SketchSelKind::Point, 1}};
+  delete_sketch3d_selection(s);
+  EXPECT_TRUE(s.sketch.curves.empty());  // both lines used the point
+  EXPECT_TRUE(s.selection.empty());
+
+  WorkPlane3d xz;
+  xz.base = doc::BasePlane::XZ;
+  s.plane_offset = 3.0;
+  set_work_plane(s, xz);
+  EXPECT_EQ(s.plane_offset, 0.0);
+  const WorkPlaneFrame f = work_plane_frame(s.work_plane, 2.0);
+  EXPECT_EQ(f.normal, (Vec3{0, -1, 0}));
+  EXPECT_EQ(f.origin, (Vec3{0, -2, 0}));
+
+  // Set-up carries snapping, the corner size and a base work plane with its offset over.
+  s.snap = false;
+  s.corner_size = 3.5;
+  s.plane_offset = 1.5;
+  const Sketch3dEditState next = init_sketch3d_edit_state(s, {}, {}, {}, {}, 80.0);
+  EXPECT_FALSE(next.snap);
+  EXPECT_EQ(next.corner_size, 3.5);
+  EXPECT_EQ(next.work_plane, xz);
+  EXPECT_EQ(next.plane_offset, 1.5);
+  EXPECT_TRUE(next.undo.empty());
+  // A construction plane that the part no longer offers is not kept.
+  s.work_plane = {WorkPlane3d::Kind::Construction, doc::BasePlane::XY, "Plan1", doc::FeatureId{9}, {}, {1, 0, 0}, {0, 1, 0}};
+  EXPECT_EQ(init_sketch3d_edit_state(s, {}, {}, {}, {}, 80.0).work_plane, WorkPlane3d{});
+}
+
+TEST(Sketch3dEdit, RunCommandRowsAndFinish) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  i18n::LanguageScope english(true);
+  // Outside the editor the rows are not available.
+  EXPECT_FALSE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Line}));
+  ASSERT_TRUE(run_app_command(app, ac::NewSketch3d{}));
+  ASSERT_EQ(app.edit_mode, EditMode::Sketch3d);
+  const std::size_t steps = app.journal->done.size();
+  ASSERT_TRUE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Line}));
+  // A tool whose clicks are not handled yet answers "not available".
+  EXPECT_FALSE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Helix}));
+  Sketch3dEditState* s = open_sketch3d_state(app);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->tool, Tool3::Line);
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{30, 0, 0}, Vec3{30, 0, 25}}) sketch3d_tool_click(*s, at(p));
+  finish_chain(*s);
+  s->selection = {{SketchSelKind::Curve, 0}, {SketchSelKind::Curve, 1}};
+  ASSERT_TRUE(run_app_command(app, ac::Sketch3dGeo{RelationKind::Perpendicular}));
+  s->selection = {{SketchSelKind::Curve, 1}};
+  ASSERT_TRUE(run_app_command(app, ac::Sketch3dDim{DimensionTool::Length}));
+  ASSERT_TRUE(app.status.current);
+  EXPECT_EQ(app.status.current->text, "Dimension added: edit its value in the inspector");
+  {
+    i18n::LanguageScope french(false);
+    s->selection.clear();
+    ASSERT_TRUE(run_app_command(app, ac::Sketch3dGeo{RelationKind::Parallel}));
+    EXPECT_EQ(app.status.current->text, "Deux lignes");
+  }
+  EXPECT_EQ(app.journal->done.size(), steps);  // nothing reaches the document while editing
+
+  finish_sketch3d_edit(app, true);
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  const doc::Feature& f = app.document->parts[0].features.back();
+  const auto& sketch = std::get<doc::feature_kind::Sketch3d>(f.kind).value;
+  EXPECT_EQ(sketch.curves.size(), 2u);
+  EXPECT_EQ(sketch.relations.size(), 2u);
+
+  // Opened again, the record starts afresh from the stored sketch.
+  ASSERT_TRUE(open_feature_editor(app, f.id, true));
+  s = open_sketch3d_state(app);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->undo.empty());
+  EXPECT_EQ(s->sketch.curves.size(), 2u);
+  EXPECT_TRUE(run_app_command(app, ac::Sketch3dPlane{doc::BasePlane::YZ}));
+  EXPECT_EQ(s->work_plane.base, doc::BasePlane::YZ);
+  finish_sketch3d_edit(app, false);
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+}
+
+}  // namespace
+}  // namespace vx::app

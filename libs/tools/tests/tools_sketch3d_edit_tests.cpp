@@ -1,0 +1,48 @@
+// The 3D sketch editor through run_command and get_ui_state.
+#include <gtest/gtest.h>
+
+#include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_session.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/journal.hpp"
+#include "tool_test_support.hpp"
+#include "tools/dispatch.hpp"
+
+namespace vx::tools {
+namespace {
+
+TEST(Sketch3dEditTools, RunCommandRowsAndUiState) {
+  English en(true);
+  auto app = fresh_state();
+  EXPECT_TRUE(ok(app, "get_ui_state", "{}")["sketch3d"].is_null());
+  ok(app, "run_command", R"({"command": "NewSketch3d"})");
+  ASSERT_EQ(app.edit_mode, app::EditMode::Sketch3d);
+
+  Json line = ok(app, "run_command", R"({"command": "Tool3(Line)"})");
+  EXPECT_EQ(line["sketch3d"]["tool"], "Line");
+  app::Sketch3dEditState* s = app::open_sketch3d_state(app);
+  ASSERT_NE(s, nullptr);
+  for (doc::Vec3 p : {doc::Vec3{0, 0, 0}, doc::Vec3{30, 0, 0}, doc::Vec3{30, 0, 25}})
+    app::sketch3d_tool_click(*s, {std::nullopt, p, false});
+  app::finish_chain(*s);
+  s->selection = {{app::SketchSelKind::Curve, 0}, {app::SketchSelKind::Curve, 1}};
+  ok(app, "run_command", R"({"command": "Sketch3dGeo(Perpendicular)"})");
+  s->selection = {{app::SketchSelKind::Curve, 1}};
+  ok(app, "run_command", R"({"command": "Sketch3dDim(Length)"})");
+
+  Json state = ok(app, "get_ui_state", "{}");
+  const Json& sk = state["sketch3d"];
+  EXPECT_EQ(sk["counts"]["curves"], 2);
+  EXPECT_EQ(sk["counts"]["relations"], 2);
+  EXPECT_EQ(sk["selection"], Json::array({Json::object({{"relation", 1}})}));
+  EXPECT_EQ(sk["status"], "Dimension added: edit its value in the inspector");
+  EXPECT_FALSE(sk["solve"].is_null());
+  EXPECT_EQ(sk["undo_depth"], 3);
+
+  // A tool whose clicks the editor does not handle yet is refused, not pretended.
+  EXPECT_EQ(call(app, "run_command", R"({"command": "Tool3(Helix)"})"), "error: command not available: Tool3(Helix)");
+  EXPECT_EQ(ok(app, "get_ui_state", "{}")["sketch3d"]["tool"], "Line");
+}
+
+}  // namespace
+}  // namespace vx::tools
