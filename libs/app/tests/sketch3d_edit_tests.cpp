@@ -31,10 +31,10 @@ Sketch3dEditState with_tool(Tool3 tool) {
   return s;
 }
 
-// Two lines (0,0,0)-(10,0,0) and (10,0,0)-(10,10,5), drawn with the Line tool.
+// Two lines (0,0,0)-(10,0,0) and (10,0,0)-(15,10,5), drawn with the Line tool.
 Sketch3dEditState two_lines() {
   Sketch3dEditState s = with_tool(Tool3::Line);
-  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{10, 0, 0}, Vec3{10, 10, 5}}) sketch3d_tool_click(s, at(p));
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{10, 0, 0}, Vec3{15, 10, 5}}) sketch3d_tool_click(s, at(p));
   return s;
 }
 
