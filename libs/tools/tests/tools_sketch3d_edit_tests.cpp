@@ -15,10 +15,10 @@ TEST(Sketch3dEditTools, RunCommandRowsAndUiState) {
   English en(true);
   auto app = fresh_state();
   EXPECT_TRUE(ok(app, "get_ui_state", "{}")["sketch3d"].is_null());
-  ok(app, "run_command", R"({"command": "NewSketch3d"})");
+  ok(app, "run_command", R"x({"command": "NewSketch3d"})x");
   ASSERT_EQ(app.edit_mode, app::EditMode::Sketch3d);
 
-  Json line = ok(app, "run_command", R"({"command": "Tool3(Line)"})");
+  Json line = ok(app, "run_command", R"x({"command": "Tool3(Line)"})x");
   EXPECT_EQ(line["sketch3d"]["tool"], "Line");
   app::Sketch3dEditState* s = app::open_sketch3d_state(app);
   ASSERT_NE(s, nullptr);
@@ -26,9 +26,9 @@ TEST(Sketch3dEditTools, RunCommandRowsAndUiState) {
     app::sketch3d_tool_click(*s, {std::nullopt, p, false});
   app::finish_chain(*s);
   s->selection = {{app::SketchSelKind::Curve, 0}, {app::SketchSelKind::Curve, 1}};
-  ok(app, "run_command", R"({"command": "Sketch3dGeo(Perpendicular)"})");
+  ok(app, "run_command", R"x({"command": "Sketch3dGeo(Perpendicular)"})x");
   s->selection = {{app::SketchSelKind::Curve, 1}};
-  ok(app, "run_command", R"({"command": "Sketch3dDim(Length)"})");
+  ok(app, "run_command", R"x({"command": "Sketch3dDim(Length)"})x");
 
   Json state = ok(app, "get_ui_state", "{}");
   const Json& sk = state["sketch3d"];
@@ -40,7 +40,7 @@ TEST(Sketch3dEditTools, RunCommandRowsAndUiState) {
   EXPECT_EQ(sk["undo_depth"], 3);
 
   // A tool whose clicks the editor does not handle yet is refused, not pretended.
-  EXPECT_EQ(call(app, "run_command", R"({"command": "Tool3(Helix)"})"), "error: command not available: Tool3(Helix)");
+  EXPECT_EQ(call(app, "run_command", R"x({"command": "Tool3(Helix)"})x"), "error: command not available: Tool3(Helix)");
   EXPECT_EQ(ok(app, "get_ui_state", "{}")["sketch3d"]["tool"], "Line");
 }
 
