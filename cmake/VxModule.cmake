@@ -76,7 +76,7 @@ function(vx_test)
   if(NOT VX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS;HEAVY_TESTS;HEAVY_UNITS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "NAME" "SOURCES;DEPS;HEAVY_TESTS;HEAVY_UNITS" ${ARGN})
   set(light ${ARG_SOURCES})
   vx_heavy_units(light heavy ${ARG_NAME} ${ARG_HEAVY_UNITS})
   add_executable(${ARG_NAME} ${light})
@@ -91,7 +91,13 @@ function(vx_test)
     target_sources(${ARG_NAME} PRIVATE $<TARGET_OBJECTS:${ARG_NAME}_heavy>)
   endif()
   # Sanitizer options come from scripts/test.sh, which sets them for the whole run.
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # SERIAL: each case runs with nothing beside it (the window tests time a real program's frames, which a
+  # loaded machine slows past their waits).
+  if(ARG_SERIAL)
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
   # Each case above runs in a process of its own, which hides what one case leaves behind for the next
   # (a freed block still referenced, a global changed). This entry runs every case but the heavy ones in
   # one process, in the program's order; it carries the label "whole", which scripts/test.sh runs apart.
