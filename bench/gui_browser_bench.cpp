@@ -19,6 +19,7 @@
 #include "pennox/core/ui.hpp"
 #include "pennox/theme/theme.hpp"
 #include "no_upload.hpp"
+#include "plate_history.hpp"
 
 namespace {
 
@@ -28,23 +29,6 @@ using bench::NoUpload;
 
 constexpr std::uint32_t kFeatures = 2000;
 
-// A thousand sketch and extrusion pairs, copied from the plate with fresh ids.
-doc::Document big_part() {
-  doc::Document d = doc::new_document();
-  const doc::Part plate = features::testing::plate();
-  doc::Part& part = d.parts[0];
-  part = plate;
-  part.features.clear();
-  for (std::uint32_t i = 0; i < kFeatures; ++i) {
-    doc::Feature f = plate.features[i % 2];
-    f.id = doc::FeatureId{i + 1};
-    f.name = (i % 2 ? "Extrusion" : "Esquisse") + std::to_string(i + 1);
-    part.features.push_back(std::move(f));
-  }
-  part.next_id = kFeatures + 1;
-  return d;
-}
-
 void BM_BrowserTreeFrame(benchmark::State& state) {
   NoUpload uploader;
   pennox::TextureCache cache(uploader);
@@ -52,7 +36,7 @@ void BM_BrowserTreeFrame(benchmark::State& state) {
   // The rows only, without an evaluation running beside them.
   app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
   app::wait_for_rebuild(app);
-  *app.document = big_part();
+  *app.document = bench::plate_history(kFeatures);
   const doc::Part& part = app.document->parts[0];
   pennox::Context ours, stock;
   for (pennox::Context* c : {&ours, &stock}) {
