@@ -67,6 +67,11 @@ jobs::ChildProcess start_child(const fs::path& home, const char* role) {
   EnvScope child_home("HOME", home.string());
   EnvScope child_role(kChildRole, std::string(role));
   EnvScope no_update("VEXTREL_NO_UPDATE", std::string("1"));
+  // A sharded run hands its shard to the child too, which would then skip the one test it must run.
+  EnvScope no_shard_index("GTEST_SHARD_INDEX", std::nullopt);
+  EnvScope no_shard_total("GTEST_TOTAL_SHARDS", std::nullopt);
+  EnvScope no_shard_status("GTEST_SHARD_STATUS_FILE", std::nullopt);
+  EnvScope no_output("GTEST_OUTPUT", std::nullopt);
   auto child =
       jobs::ChildProcess::start({fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=SessionChild.Role"},
                                 jobs::ChildStream::Capture, jobs::ChildStream::Capture);
