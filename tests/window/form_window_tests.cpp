@@ -207,10 +207,12 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   for (int i = 0; i < 100 && ((v1 = volume()) <= v0 * 1.0001); ++i) std::this_thread::sleep_for(100ms);
   EXPECT_GT(v1, v0);
 
-  // Reopened and finished unchanged: no step.
-  ASSERT_EQ(select_form_row(), selected);
+  // The finished Form stays selected: the Form tab right after reopens it (not a new empty Form), and
+  // finishing it unchanged writes no step.
+  EXPECT_EQ(ui_state()["selected_feature"], selected);
   click(*settled_widget("workspace-tab", form_tab));
   ASSERT_EQ(wait_mode("form"), "form");
+  EXPECT_EQ(form()["cage"]["face_count"], 27);
   click(*wait_widget("button", "finish-form"));
   ASSERT_EQ(wait_mode("part"), "part");
   EXPECT_EQ(history_length(), steps + 1);

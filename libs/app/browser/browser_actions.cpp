@@ -13,6 +13,8 @@
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
+#include "app/form/form_tools.hpp"
+#include "app/state/form_state.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/selection/selection.hpp"
 #include "app/view/view_state.hpp"
@@ -81,6 +83,14 @@ void select_solid(AppState& app, const doc::BodyId& body) {
 }
 
 void select(AppState& app, doc::FeatureId id) {
+  // A Form tool waiting for its sketches takes the one clicked in the tree.
+  if (app.edit_mode == EditMode::Form && app.form->pending_tool && form_tool_takes_sketches(*app.form->pending_tool))
+    if (const doc::Part* part = active_part_record(app))
+      if (const doc::Feature* f = doc::find_feature(*part, id);
+          f && std::holds_alternative<doc::feature_kind::Sketch>(f->kind)) {
+        (void)assign_clicked_sketch(*app.form, id);
+        return;
+      }
   // With the section tool waiting for its plane, a construction plane of the tree is that plane.
   if (app.commands.plane_pick && app.commands.plane_pick_for_section) {
     if (const doc::Part* part = active_part_record(app))

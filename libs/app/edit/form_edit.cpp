@@ -156,7 +156,7 @@ void close_form_edit(AppState& app, bool keep) {
         commit_feature_edit(app, updated, false);
       }
     }
-    if (app.selected_feature == id) app.selected_feature.reset();
+    // The finished Form stays selected, so that the Form tab reopens it rather than adding a new one.
   }
   app.editing_feature.reset();
   app.edit_copy->reset();

@@ -589,11 +589,15 @@ void store_first_side(FormEditState& state) {
   state.selection.clear();
 }
 
+bool form_tool_takes_sketches(FormTool tool) {
+  using T = FormTool;
+  return tool == T::Pipe || tool == T::Extrude || tool == T::Revolve || tool == T::Sweep || tool == T::Loft;
+}
+
 bool assign_clicked_sketch(FormEditState& state, doc::FeatureId sketch) {
   using T = FormTool;
-  if (!state.pending_tool) return false;
+  if (!state.pending_tool || !form_tool_takes_sketches(*state.pending_tool)) return false;
   const T tool = *state.pending_tool;
-  if (tool != T::Pipe && tool != T::Extrude && tool != T::Revolve && tool != T::Sweep && tool != T::Loft) return false;
   const bool listed = std::any_of(state.sketches.begin(), state.sketches.end(),
                                   [&](const ReferenceSketch& s) { return s.feature == sketch; });
   if (!listed) {

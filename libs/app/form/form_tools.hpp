@@ -26,6 +26,8 @@ bool accept_pending_tool(FormEditState& state);
 void discard_pending_tool(FormEditState& state);
 // Merge edge and Bridge: the selected edges become the first side and the selection is emptied.
 void store_first_side(FormEditState& state);
+// Pipe, Extrude, Revolve, Sweep and Loft: the tools whose slots a click on a sketch fills.
+bool form_tool_takes_sketches(FormTool tool);
 // A sketch clicked in the view or the tree while a sketch-based tool waits: fills its slot.
 bool assign_clicked_sketch(FormEditState& state, doc::FeatureId sketch);
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "app/browser/browser_actions.hpp"
+#include "app/commands/workspace_tabs.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/form_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -104,7 +106,7 @@ TEST(FormEntry, LeavingWritesOneStepOnlyForAChangedCageKept) {
     const Cage edited = app.form->cage;
     close_form_edit(app, c.keep);
     EXPECT_EQ(app.edit_mode, EditMode::Part);
-    EXPECT_FALSE(app.selected_feature);
+    EXPECT_EQ(app.selected_feature, doc::FeatureId{1});
     ASSERT_EQ(app.journal->done.size(), c.steps);
     if (c.steps) {
       EXPECT_EQ(stored_form(app, 1).smoothness, app.form->smoothness);
@@ -112,6 +114,22 @@ TEST(FormEntry, LeavingWritesOneStepOnlyForAChangedCageKept) {
     if (c.steps && !std::isnan(edited.vertices[0][0])) {
       EXPECT_EQ(stored_form(app, 1).cage, edited);
     }
+  }
+}
+
+TEST(FormEntry, TheFormTabAfterFinishReopensTheFinishedForm) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "finished" : "discarded");
+    AppState app = form_app();
+    edit_form_feature(app, doc::FeatureId{2});
+    app.form->cage.vertices[0][2] += 1.0;
+    close_form_edit(app, keep);
+    const std::size_t count = app.document->parts[0].features.size();
+    switch_workspace(app, WorkspaceTab::Form);
+    EXPECT_EQ(app.edit_mode, EditMode::Form);
+    EXPECT_EQ(app.editing_feature, doc::FeatureId{2});
+    EXPECT_EQ(app.document->parts[0].features.size(), count) << "no new empty Form";
+    EXPECT_EQ(app.form->cage.vertices[0][2], grid(2, 1).vertices[0][2] + (keep ? 1.0 : 0.0));
   }
 }
 
@@ -177,6 +195,37 @@ TEST(FormEntry, TheEvaluatedPartGivesTheContextAndTheReferenceSketches) {
   for (const auto& t : s.pull_targets)
     for (const auto& p : t) EXPECT_LT(p[0], 50);
   EXPECT_FALSE(s.pull_targets.empty());
+}
+
+TEST(FormToolChoice, ATreeClickOnASketchFillsTheWaitingToolsSlot) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = features::testing::plate();  // sketch 1 extruded by feature 2
+  d.parts[0].features.push_back(form_feature(3, cube(60, 70)));
+  d.parts[0].next_id = 4;
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  edit_form_feature(app, doc::FeatureId{3});
+  FormEditState& s = *app.form;
+  ASSERT_EQ(s.sketches.size(), 1u);
+  s.sketch_slots = {std::nullopt, std::nullopt};
+
+  // No tool waiting: the click selects the row as anywhere else.
+  ASSERT_TRUE(apply_browser_action(app, browser_action::Select{doc::FeatureId{1}}));
+  EXPECT_EQ(app.selected_feature, doc::FeatureId{1});
+  app.selected_feature = doc::FeatureId{3};
+
+  choose_form_tool(s, FormTool::Sweep);
+  ASSERT_TRUE(apply_browser_action(app, browser_action::Select{doc::FeatureId{1}}));
+  EXPECT_EQ(s.sketch_slots[1], doc::FeatureId{1}) << "the profile first";
+  EXPECT_EQ(s.active_sketch_slot, 0);
+  EXPECT_EQ(app.selected_feature, doc::FeatureId{3}) << "the edited Form stays selected";
+  ASSERT_TRUE(apply_browser_action(app, browser_action::Select{doc::FeatureId{1}}));
+  EXPECT_EQ(s.sketch_slots[0], doc::FeatureId{1}) << "then the path";
+  // A row that is no sketch is not offered to the tool.
+  ASSERT_TRUE(apply_browser_action(app, browser_action::Select{doc::FeatureId{2}}));
+  EXPECT_EQ(app.selected_feature, doc::FeatureId{2});
+  EXPECT_EQ(s.active_sketch_slot, 1);
 }
 
 TEST(FormEntry, TheSketchSlotsTakeTheLastTwoSketches) {
