@@ -20,6 +20,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/scroll.hpp"
 
 namespace vx::gui::form {
 namespace {
@@ -186,7 +187,8 @@ void form_tool_window(app::FormEditState& state, pennox::Context& ctx) {
     body.add_space(2.0f);
     (void)widgets::show_callout(body, widgets::StatusKind::Info, app::form_tool_hint(tool));
     body.add_space(4.0f);
-    form_tool_parameters(state, body, tool);
+    widgets::scroll_area(body, "form-tool-rows", std::max(R[3] - R[1] - 90.0f, 80.0f),
+                         [&](Ui& rows) { form_tool_parameters(state, rows, tool); });
     ui.take(body);
     ui.add_space(8.0f);
     pennox::Response whole;

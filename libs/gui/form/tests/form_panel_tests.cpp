@@ -93,6 +93,34 @@ TEST(FormToolWindow, FloatsAtTheViewsTopRightAndAcceptsOnlyAChange) {
   EXPECT_EQ(e.state.cage, before);
 }
 
+TEST(FormToolWindow, TheRowsScrollInAViewTooShortForThem) {
+  i18n::LanguageScope french(false);
+  Editor e;
+  app::choose_form_tool(e.state, app::FormTool::Box);
+  e.window_frames(4);
+  const pennox::WidgetInfo* tall = e.h.widget("window", "form-tool");
+  ASSERT_TRUE(tall);
+  const float full = tall->rect.height();
+  const pennox::WidgetInfo* last = e.h.widget("number-field", "form-row-9");
+  ASSERT_TRUE(last) << "Centre Z";
+  EXPECT_LE(last->rect.y1, tall->rect.y1) << "a tall view shows every row";
+
+  // 200 high: the rows get max(200 - 90, 80) = 110 and scroll.
+  e.state.viewport_rect = std::array<float, 4>{272, 174, 1012, 374};
+  e.window_frames(4);
+  const pennox::Rect window = e.h.widget("window", "form-tool")->rect;
+  EXPECT_LT(window.height(), full);
+  EXPECT_LE(window.height(), full - 110.0f) << "rows at most 110 high under the title and hint";
+  const float hidden = e.h.widget("number-field", "form-row-9")->rect.y0;
+  EXPECT_GT(hidden, window.y1) << "Centre Z is below the window";
+  e.h.move(window.center());
+  e.h.ctx().input().scroll({0.0f, -20.0f});
+  e.window_frames(4);
+  const pennox::Rect shown = e.h.widget("number-field", "form-row-9")->rect;
+  EXPECT_LT(shown.y0, hidden);
+  EXPECT_LE(shown.y1, window.y1) << "scrolled into view";
+}
+
 TEST(FormSidePanel, RowsFollowTheCageAndTheSymmetryButtonClearsIt) {
   i18n::LanguageScope french(false);
   Editor e;
