@@ -19,6 +19,7 @@
 #include "control/mcp_http.hpp"
 #include "control/net.hpp"
 #include "jobs/listener.hpp"
+#include "ratios.hpp"
 
 namespace {
 
@@ -194,30 +195,10 @@ BENCHMARK(TcpCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(HttpEcho)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(HttpCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      // Keyed by the function's name: the run names carry suffixes such as "/real_time".
-      if (r.run_type == Run::RT_Iteration)
-        seconds[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Collect reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& s = reporter.seconds;
-  auto ratio = [&](const char* a, const char* b) {
-    if (s.count(a) && s.count(b)) std::printf("%-9s / %-9s = %.2f\n", a, b, s[a] / s[b]);
-  };
-  ratio("TcpCall", "TcpEcho");
-  ratio("HttpCall", "HttpEcho");
-  benchmark::Shutdown();
-  return 0;
+  return vx::bench::run_with_ratios(argc, argv,
+                                   {{"TcpCall", "TcpEcho"},
+                                    {"HttpCall", "HttpEcho"}});
 }

@@ -210,23 +210,6 @@ void EngineStream(benchmark::State& state) {
   set_bytes(state);
 }
 
-// The time of each benchmark by its plain name: the run itself, or with repetitions the median (the only
-// runs left with --benchmark_report_aggregates_only), so that the ratios are printed either way.
-class Collect : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.repetitions <= 1) {
-        seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-      } else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(NlohmannParse)->Unit(benchmark::kMillisecond);
@@ -238,22 +221,17 @@ BENCHMARK(EngineWriteText)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineStream)->Unit(benchmark::kMillisecond);
 
+// After the record descriptions: its vx::bench would shadow this file's ::bench inside them.
+#include "ratios.hpp"
+
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   std::printf("document text: %zu bytes; direct text equals the tree's: %s\n", data().text.size(),
               data().same ? "yes" : "NO");
-  Collect reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& s = reporter.seconds;
-  auto ratio = [&](const char* a, const char* b) {
-    if (s.count(a) && s.count(b)) std::printf("%-20s / %-14s = %.2f\n", a, b, s[a] / s[b]);
-  };
-  ratio("EngineParseAndRead", "NlohmannParse");
-  ratio("EngineParse", "NlohmannParse");
-  ratio("EngineWriteText", "NlohmannDump");
-  ratio("EngineWrite", "NlohmannDump");
-  ratio("EnginePrint", "NlohmannDump");
-  ratio("EngineStream", "NlohmannDump");
-  benchmark::Shutdown();
-  return 0;
+  return vx::bench::run_with_ratios(argc, argv,
+                                    {{"EngineParseAndRead", "NlohmannParse"},
+                                     {"EngineParse", "NlohmannParse"},
+                                     {"EngineWriteText", "NlohmannDump"},
+                                     {"EngineWrite", "NlohmannDump"},
+                                     {"EnginePrint", "NlohmannDump"},
+                                     {"EngineStream", "NlohmannDump"}});
 }

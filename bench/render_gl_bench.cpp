@@ -1,7 +1,5 @@
 // Viewport drawing speed on OpenGL: our renderer's Shaded frame and offscreen image beside the bare GL
 // calls that draw the same triangles with the same lighting, in alternated pairs (bench/paired.hpp).
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "egl/headless.hpp"
+#include "gl_fixture.hpp"
 #include "paired.hpp"
 #include "render-gl/headless.hpp"
 #include "render-gl/mesh_buffers.hpp"
@@ -28,39 +26,11 @@ using vx::render_gl::MeshVertex;
 
 // A bumpy sphere of about a million triangles with smooth normals.
 std::shared_ptr<const vx::tessellate::DisplayMesh> million_triangles() {
-  static const auto mesh = [] {
-    auto m = std::make_shared<vx::tessellate::DisplayMesh>();
-    const int rings = 500, segments = 1000;
-    const float pi = 3.14159265f;
-    for (int i = 0; i <= rings; ++i) {
-      const float th = pi * float(i) / float(rings);
-      for (int j = 0; j < segments; ++j) {
-        const float ph = 2 * pi * float(j) / float(segments);
-        const float r = 1.0f + 0.05f * std::sin(9 * th) * std::cos(13 * ph);
-        const std::array<float, 3> n{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
-        m->positions.push_back({r * n[0], r * n[1], r * n[2]});
-        m->normals.push_back(n);
-      }
-    }
-    const auto at = [&](int i, int j) { return static_cast<std::uint32_t>(i * segments + j % segments); };
-    for (int i = 0; i < rings; ++i)
-      for (int j = 0; j < segments; ++j) {
-        m->triangles.insert(m->triangles.end(), {at(i, j), at(i + 1, j), at(i, j + 1)});
-        m->triangles.insert(m->triangles.end(), {at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
-        m->triangle_faces.insert(m->triangle_faces.end(), {0u, 0u});
-      }
-    return std::shared_ptr<const vx::tessellate::DisplayMesh>(std::move(m));
-  }();
+  static const auto mesh = vx::bench::bumpy_sphere_mesh(500, 1000);
   return mesh;
 }
 
-std::shared_ptr<vx::egl::HeadlessContext> context() {
-  static auto c = [] {
-    auto opened = vx::egl::open_headless_context(3, 3);
-    return opened ? *opened : nullptr;
-  }();
-  return c;
-}
+std::shared_ptr<vx::egl::HeadlessContext> context() { return vx::bench::gl_context(); }
 
 GLuint shader(GLenum kind, const char* text) {
   const GLuint s = glCreateShader(kind);
@@ -178,26 +148,7 @@ std::optional<std::string> same_picture(const std::vector<std::uint8_t>& a, cons
   return std::nullopt;
 }
 
-// A colour and depth framebuffer of the given size, bound while it lives.
-struct Target {
-  GLuint fbo = 0, rb[2] = {};
-  Target(int w, int h) {
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenRenderbuffers(2, rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
-  }
-  ~Target() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(2, rb);
-    glDeleteFramebuffers(1, &fbo);
-  }
-};
+using Target = vx::bench::GlTarget;
 
 vx::render::Viewport shaded_view() {
   vx::render::Viewport v = vx::render::new_viewport();

@@ -23,6 +23,7 @@
 #include "control/mcp.hpp"
 #include "doc-model/document/document.hpp"
 #include "tools/dispatch.hpp"
+#include "ratios.hpp"
 
 extern char** environ;
 
@@ -148,30 +149,11 @@ void BM_McpHandleLineInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_McpHandleLineInProcess)->Unit(benchmark::kMicrosecond);
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        seconds[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Collect reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& s = reporter.seconds;
-  auto ratio = [&](const char* a, const char* b) {
-    if (s.count(a) && s.count(b)) std::printf("%-20s / %-20s = %.2f\n", a, b, s[a] / s[b]);
-  };
-  ratio("BM_CliVersion", "BM_BarePrintLine");
-  ratio("BM_CliHeadlessPing", "BM_BarePrintLine");
-  ratio("BM_McpStdioRoundTrip", "BM_McpHandleLineInProcess");
-  benchmark::Shutdown();
-  return 0;
+  return vx::bench::run_with_ratios(argc, argv,
+                                   {{"BM_CliVersion", "BM_BarePrintLine"},
+                                    {"BM_CliHeadlessPing", "BM_BarePrintLine"},
+                                    {"BM_McpStdioRoundTrip", "BM_McpHandleLineInProcess"}});
 }

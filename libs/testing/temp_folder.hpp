@@ -52,6 +52,21 @@ class EnvScope {
   std::optional<std::string> old_;
 };
 
+// A temporary home, so that nothing of the user's configuration is read or written.
+struct TempHome {
+  TempFolder folder;
+  EnvScope home{"HOME", folder.path().string()};
+  EnvScope appdata{"APPDATA", std::nullopt};
+  std::filesystem::path config() const { return folder.path() / ".config" / "vextrel"; }
+  std::filesystem::path preferences() const { return config() / "preferences.json"; }
+};
+
+// A temporary home from which the program reaches no web page and takes no fixed control port.
+struct OfflineHome : TempHome {
+  EnvScope mcp_port{"VEXTREL_MCP_PORT", "0"};
+  EnvScope no_update{"VEXTREL_NO_UPDATE", "1"};
+};
+
 inline std::string read_all(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

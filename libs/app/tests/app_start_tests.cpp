@@ -30,15 +30,7 @@ using namespace std::chrono_literals;
 using vx::testing::EnvScope;
 using vx::testing::TempFolder;
 
-// A temporary home; no test reaches a real web page or a fixed port.
-struct TempHome {
-  TempFolder folder;
-  EnvScope home{"HOME", folder.path().string()};
-  EnvScope appdata{"APPDATA", std::nullopt};
-  EnvScope mcp_port{"VEXTREL_MCP_PORT", "0"};
-  EnvScope no_update{"VEXTREL_NO_UPDATE", "1"};
-  fs::path preferences() const { return folder.path() / ".config" / "vextrel" / "preferences.json"; }
-};
+using TempHome = vx::testing::OfflineHome;
 
 void finish_document_job(AppState& app) {
   const auto until = std::chrono::steady_clock::now() + 60s;

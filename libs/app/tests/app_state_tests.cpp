@@ -35,14 +35,7 @@ doc::Document document_with(doc::Part part) {
   return d;
 }
 
-// A temporary home, so that nothing of the user's configuration is read or written.
-struct TempHome {
-  TempFolder folder;
-  EnvScope home{"HOME", folder.path().string()};
-  EnvScope appdata{"APPDATA", std::nullopt};
-  std::filesystem::path config() const { return folder.path() / ".config" / "vextrel"; }
-  std::filesystem::path preferences() const { return config() / "preferences.json"; }
-};
+using vx::testing::TempHome;
 
 TEST(InitAppState, TheStateComesBackEvaluatedAndIndependentOfAnyOther) {
   i18n::LanguageScope english(true);

@@ -23,14 +23,7 @@ using namespace std::chrono_literals;
 using vx::testing::EnvScope;
 using vx::testing::TempFolder;
 
-// A temporary home; no test reaches a real web page or a fixed port.
-struct TempHome {
-  TempFolder folder;
-  EnvScope home{"HOME", folder.path().string()};
-  EnvScope appdata{"APPDATA", std::nullopt};
-  EnvScope mcp_port{"VEXTREL_MCP_PORT", "0"};
-  EnvScope no_update{"VEXTREL_NO_UPDATE", "1"};
-};
+using TempHome = vx::testing::OfflineHome;
 
 TEST(ControlServerAtStart, StartsUnlessTurnedOffAnswersThroughTheDrainAndStopsAtExit) {
   TempHome home;
