@@ -190,18 +190,23 @@ TEST_F(WindowTest, NewAssemblyFromThePlusMenuAndItsWorkspace) {
   EXPECT_TRUE(wait_widget("slot", "assembly-panel")) << "the Assembly workspace's left pane";
   EXPECT_TRUE(wait_widget("workspace-tab", "Assemblage"));
 
-  // New drawing: not in this program yet, the document stays as it is.
+  // New drawing: a drawing of the shown assembly in a tab of its own, shown by the Drawing workspace.
   click(*widget("button", "+"));
   const auto drawing = wait_widget("menu_item", "Nouvelle mise en plan");
   ASSERT_TRUE(drawing);
   click(*drawing);
-  std::this_thread::sleep_for(300ms);
-  std::size_t tabs = 0;
-  for (const Widget& w : widgets())
-    if (w.role == "document-tab") ++tabs;
-  EXPECT_EQ(tabs, 2u);
+  const auto drawing_tab = wait_widget("document-tab", "MiseEnPlan1 *");
+  ASSERT_TRUE(drawing_tab) << "the drawing's tab";
+  EXPECT_TRUE(drawing_tab->selected);
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["mode"].get<std::string>(), "drawing");
+  EXPECT_TRUE(wait_widget("canvas", "drawing-canvas"));
+  // Its views laid out, the drawing is one step.
+  ASSERT_TRUE(call("drawing_info", Json::object()));
 
-  // Ctrl+Z takes the assembly back in one step: the title is clean again.
+  // Ctrl+Z takes the drawing back, then the assembly, one step each: the title is clean again.
+  key("ctrl+z");
+  for (int i = 0; i < 100 && widget("document-tab", "MiseEnPlan1 *"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("document-tab", "MiseEnPlan1 *"));
   key("ctrl+z");
   EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
   EXPECT_EQ(close(), 0);

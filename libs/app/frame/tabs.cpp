@@ -6,6 +6,7 @@
 
 #include "app/base/status.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/drawing/drawing_commands.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/edit/edits.hpp"
@@ -79,13 +80,7 @@ std::vector<doc::DocumentItem> items_without_tab(const AppState& app) {
   return out;
 }
 
-void new_drawing_item(AppState& app) {
-  // The drawing workspace is not part of this program yet: say so, change nothing.
-  set_status_owned(app.status,
-                   fmt::format("{} : {}", i18n::ui("commande non disponible", "command not available"),
-                               i18n::ui("Nouvelle mise en plan", "New drawing")),
-                   StatusKind::Warn);
-}
+void new_drawing_item(AppState& app) { new_drawing(app); }
 
 void apply_tabs_result(AppState& app, const TabsResult& result) {
   if (result.close_current) {

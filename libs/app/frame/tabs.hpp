@@ -39,7 +39,8 @@ void new_part_tab(AppState& app);
 void new_assembly_item(AppState& app);
 // The current document's items that have no tab: its parts, then its assemblies, then its drawings.
 std::vector<doc::DocumentItem> items_without_tab(const AppState& app);
-// Not available in this program yet: a warning on the status line.
+// A drawing of the shown item in the current document, one undo step once its views are laid out; the
+// Drawing workspace then shows it.
 void new_drawing_item(AppState& app);
 
 }  // namespace vx::app

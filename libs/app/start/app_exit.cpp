@@ -3,6 +3,7 @@
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/session_state.hpp"
+#include "app/drawing/drawing_projection.hpp"
 #include "app/edit/display_refiner.hpp"
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
@@ -30,6 +31,8 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
   display_refiner_stop(*app.display_refiner);
   app.display_refiner->client.stop();
   app.assembly->refinement.stop();
+  // The projection thread waits for jobs as long as its channel lives.
+  reset_drawing_state(app);
   if (auto& store = *app.session) {
     close_session(app, *store);
     store.reset();  // the writer's channel closes: its thread ends

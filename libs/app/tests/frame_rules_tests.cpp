@@ -549,7 +549,7 @@ TEST(FrameShortcuts, DeleteWithoutFacesDoesNothing) {
   EXPECT_FALSE(app.dialog->feature);
 }
 
-TEST(FrameTabs, NewAssemblyIsOneStepAndNewDrawingIsNotAvailable) {
+TEST(FrameTabs, NewAssemblyAndNewDrawingAreOneStepEach) {
   i18n::LanguageScope english(true);
   AppState app = fresh();
   sync_item_tabs(app);
@@ -565,14 +565,20 @@ TEST(FrameTabs, NewAssemblyIsOneStepAndNewDrawingIsNotAvailable) {
   undo(app);
   EXPECT_TRUE(app.document->assemblies.empty()) << "one step";
 
-  const doc::Document before = *app.document;
+  // Shown from the assembly, the new drawing draws it, and its own tab follows.
+  apply_tabs_result(app, result);
   TabsResult drawing;
   drawing.new_drawing = true;
   apply_tabs_result(app, drawing);
-  EXPECT_EQ(*app.document, before);
-  ASSERT_TRUE(app.status.current);
-  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
-  EXPECT_EQ(app.status.current->text, "command not available : New drawing");
+  ASSERT_EQ(app.document->drawings.size(), 1u);
+  EXPECT_EQ(app.edit_mode, EditMode::Drawing);
+  EXPECT_EQ(app.active_drawing, 0u);
+  EXPECT_EQ(app.document->drawings[0].source, doc::DrawingSource{doc::drawing_source::Assembly{0}});
+  EXPECT_EQ(app.document->drawings[0].sheets[0].views.size(), 4u);
+  EXPECT_EQ(app.item_tabs.back(), doc::DocumentItem{doc::document_item::Drawing{0}});
+  undo(app);
+  EXPECT_TRUE(app.document->drawings.empty()) << "one step";
+  EXPECT_EQ(app.document->assemblies.size(), 1u);
 }
 
 TEST(FrameTabs, ItemsWithoutATabPartsFirst) {
