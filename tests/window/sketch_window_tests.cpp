@@ -157,14 +157,15 @@ void SketchWindow::scenario(const Texts& t) {
   EXPECT_NEAR(m->ox, opened->ox, 1.5f);
   EXPECT_NEAR(m->oy, opened->oy, 1.5f);
 
-  // Four clicks off the axes, and a Ctrl-click on the first corner closes the rectangle.
+  // Four clicks off the axes, and a Ctrl-click on the first corner close the rectangle. The corners lie
+  // on the drawn grid (its step is 10 or 20 units at this zoom), where the clicks snap.
   choose(t.line);
-  const std::pair<double, double> corners[] = {{-40, -50}, {-10, -50}, {-10, -30}, {-40, -30}};
+  const std::pair<double, double> corners[] = {{-60, -60}, {-20, -60}, {-20, -40}, {-60, -40}};
   for (const auto& [u, v] : corners) {
     click_at(m->at(u, v));
     settle();
   }
-  ctrl_click_at(m->at(-40, -50));
+  ctrl_click_at(m->at(-60, -60));
   settle();
   key("Escape");
   if (wait_count("sketch-line", 4) != 4) {
@@ -175,13 +176,13 @@ void SketchWindow::scenario(const Texts& t) {
   EXPECT_TRUE(starting("sketch-profile", "1")) << "no profile shading";
 
   // The first corner fixed, the Ctrl side made vertical.
-  click_at(m->at(-40, -50));
+  click_at(m->at(-60, -60));
   settle();
   const auto fix = starting("ribbon-glyph", t.fix);
   ASSERT_TRUE(fix);
   click(*fix);
   settle();
-  click_at(m->at(-40, -40));
+  click_at(m->at(-60, -50));
   settle();
   const auto hv = starting("ribbon-glyph", t.hv);
   ASSERT_TRUE(hv);
@@ -196,13 +197,13 @@ void SketchWindow::scenario(const Texts& t) {
 
   // Two dimensions typed in: the bottom side bound to w, the right side 30.
   choose(t.dimension);
-  click_at(m->at(-25, -50));
+  click_at(m->at(-35, -60));
   settle();
-  click_at(m->at(-25, -60));
+  click_at(m->at(-35, -72));
   type_value("w");
-  click_at(m->at(10, -40));  // the right side, where w = 50 put it
+  click_at(m->at(-10, -50));  // the right side, where w = 50 put it
   settle();
-  click_at(m->at(25, -40));
+  click_at(m->at(5, -50));
   type_value("30");
   EXPECT_EQ(wait_status(t.constrained), t.constrained);
   EXPECT_TRUE(wait_widget("sketch-dimension", t.width));
@@ -211,7 +212,7 @@ void SketchWindow::scenario(const Texts& t) {
   // A side in the success colour.
   const auto fresh = mapping();
   ASSERT_TRUE(fresh);
-  const auto side = fresh->at(-40, -45);
+  const auto side = fresh->at(-60, -55);
   bool green = false;
   for (int i = 0; i < 50 && !green; ++i) {
     if (auto p = picture())
@@ -237,15 +238,15 @@ void SketchWindow::scenario(const Texts& t) {
   // changed size meanwhile: each step reads the mapping again.
   choose(t.line);
   auto now = mapping();
-  click_at(now->at(-20, -30));
+  click_at(now->at(-40, -40));
   settle();
-  click_at(now->at(-20, -10));
+  click_at(now->at(-40, -20));
   settle();
   key("Escape");
   EXPECT_EQ(wait_count("sketch-line", 5), 5);
   choose(t.trim);
   now = mapping();
-  click_at(now->at(-20, -15));  // clear of both ends (a point within 14 px takes the click)
+  click_at(now->at(-40, -25));  // clear of both ends (a point within 14 px takes the click)
   settle();
   key("Escape");
   settle();
@@ -253,7 +254,7 @@ void SketchWindow::scenario(const Texts& t) {
   // trim and the stray line.
   bool cut = true;
   for (const Widget& w : widgets())
-    if (w.role == "sketch-line") cut = cut && w.y0 >= now->at(-20, -19).second;
+    if (w.role == "sketch-line") cut = cut && w.y0 >= now->at(-40, -29).second;
   EXPECT_TRUE(cut) << "a line still reaches above the top side";
   key("ctrl+z");
   settle();

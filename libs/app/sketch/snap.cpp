@@ -217,13 +217,17 @@ std::string_view snap_label(SnapKind kind) {
   return {};
 }
 
+double grid_step(double pixels_per_unit) {
+  const double s0 = 44.0 / std::max(pixels_per_unit, 1e-9);
+  const double b = std::pow(10.0, std::floor(std::log10(s0)));
+  const double r = s0 / b;
+  return r <= 1.0 ? b : r <= 2.0 ? 2.0 * b : r <= 5.0 ? 5.0 * b : 10.0 * b;
+}
+
 DVec2 grid_snap(const SketchEditor& e, DVec2 at) {
   if (!e.show[static_cast<std::size_t>(SketchLayer::Snap)]) return at;
-  const double t = 44.0 / e.pixels_per_unit;
-  if (!(t > 0.0) || !std::isfinite(t)) return at;
-  const double p = std::pow(10.0, std::floor(std::log10(t)));
-  const double f = t / p;
-  const double g = f < 2.0 ? p : f < 5.0 ? 2.0 * p : 5.0 * p;
+  const double g = grid_step(e.pixels_per_unit);
+  if (!(g > 0.0) || !std::isfinite(g)) return at;
   return {std::round(at.x / g) * g, std::round(at.y / g) * g};
 }
 

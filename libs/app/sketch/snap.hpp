@@ -54,7 +54,11 @@ std::string_view snap_label(SnapKind kind);
 // the first line whose midpoint is near, quadrants, the curve under the pointer, else the grid.
 SnapResult snap_sketch_point(const SketchEditor& editor, double x, double y, bool ctrl);
 
-// The largest 1-2-5 step not above 44 pixels, while the Snap layer is shown; else the position.
+// The grid's step, drawn and snapped to alike: the smallest of 1, 2 or 5 times a power of ten that keeps
+// grid lines at least 44 points apart.
+double grid_step(double pixels_per_unit);
+
+// The position rounded to the grid, while the Snap layer is shown; else the position.
 sketch::DVec2 grid_snap(const SketchEditor& editor, sketch::DVec2 at);
 
 // The point of a curve nearest to `at` (lines and circles as unbounded curves); none for points and texts.

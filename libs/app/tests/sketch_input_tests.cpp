@@ -168,7 +168,7 @@ TEST(SketchSnap, OrderAndTies) {
       {{-40.3, -30.2}, SnapKind::Quadrant, {-40, -30}},  // the arc's 90° point
       {{-30.2, -40.1}, SnapKind::None, {-30, -40}},      // its 0° point lies outside the arc: the grid (step 5)
       {{10, 20.4}, SnapKind::OnCurve, {10, 20}},
-      {{62.4, 67.6}, SnapKind::None, {62, 68}},  // the grid, step 2
+      {{62.4, 67.6}, SnapKind::None, {60, 70}},  // the grid, step 5
   };
   for (const Case& q : cases) {
     SCOPED_TRACE(testing::Message() << q.at.x << ", " << q.at.y);
@@ -181,9 +181,25 @@ TEST(SketchSnap, OrderAndTies) {
   EXPECT_EQ(snap_sketch_point(e, 20.2, 20.5, true).kind, SnapKind::None);
   EXPECT_EQ(snap_sketch_point(e, 40.5, 20.3, true).kind, SnapKind::Point);
 
-  // At 7 pixels per unit the grid step is 5.
+}
+
+// Points snap to the grid that is drawn: 1, 2 or 5 times a power of ten, lines at least 44 points apart.
+TEST(SketchSnap, GridSnapUsesTheDrawnStep) {
+  struct Case {
+    double units_in_44;
+    double step;
+  };
+  for (const Case c : {Case{0.3, 0.5}, Case{0.15, 0.2}, Case{1.0, 1.0}, Case{44.0, 50.0}, Case{44.0 / 7.0, 10.0}}) {
+    const double ppu = 44.0 / c.units_in_44;
+    EXPECT_NEAR(grid_step(ppu), c.step, 1e-9) << c.units_in_44;
+    EXPECT_GE(grid_step(ppu) * ppu, 44.0 - 1e-3);
+  }
+  SketchEditor e = new_sketch_editor();
   e.pixels_per_unit = 7.0f;
-  EXPECT_EQ(grid_snap(e, {12.4, -7.6}), (DVec2{10, -10}));
+  EXPECT_EQ(grid_snap(e, {13.0, -7.6}), (DVec2{10, -10}));
+  EXPECT_EQ(snap_sketch_point(e, 13.0, -7.6, true).at, (DVec2{10, -10}));
+  e.show[static_cast<std::size_t>(SketchLayer::Snap)] = false;
+  EXPECT_EQ(grid_snap(e, {13.0, -7.6}), (DVec2{13.0, -7.6}));
 }
 
 TEST(SketchSnap, CrossingsNameBothCurvesAndBecomeConstraints) {

@@ -15,6 +15,7 @@
 #include "app/sketch/hover_feedback.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_helpers.hpp"
+#include "app/sketch/snap.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
@@ -136,14 +137,6 @@ void stroke_curve(Painter& p, const std::vector<Vec2>& pts, bool selected, Color
 std::string point_label(std::uint64_t i) { return fmt::format("P{}", i); }
 
 }  // namespace
-
-double grid_step(float pixels_per_unit) {
-  const double s0 = 44.0 / std::max(static_cast<double>(pixels_per_unit), 1e-9);
-  const double b = std::pow(10.0, std::floor(std::log10(s0)));
-  const double r = s0 / b;
-  // The smallest step of the 1-2-5 series that keeps 44 points between lines.
-  return r <= 1.0 ? b : r <= 2.0 ? 2.0 * b : r <= 5.0 ? 5.0 * b : 10.0 * b;
-}
 
 std::vector<std::vector<DVec2>> profile_loops(const vx::sketch::Sketch& s) {
   std::vector<std::vector<DVec2>> loops;
@@ -275,7 +268,7 @@ void underlay_pass(const SketchEditor& e, Painter& p) {
   const float ppu = std::max(e.pixels_per_unit, 1e-6f);
   // Grid.
   if (shown(e, SketchLayer::Grid)) {
-    const double step = grid_step(ppu);
+    const double step = app::grid_step(ppu);
     const auto centre_opt = app::screen_to_sketch(e, 0.5f * (r.x0 + r.x1), 0.5f * (r.y0 + r.y1), view);
     const DVec2 c = centre_opt ? *centre_opt : app::pointer_sketch_point(e, 0.5f * (r.x0 + r.x1), 0.5f * (r.y0 + r.y1), view);
     DVec2 lo{c.x, c.y}, hi{c.x, c.y};

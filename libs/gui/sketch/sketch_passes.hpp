@@ -39,9 +39,6 @@ struct Painter {
   app::ViewRect view() const { return {rect.x0, rect.y0, rect.x1, rect.y1}; }
 };
 
-// The grid's step: 1, 2 or 5 times a power of ten, at least 44 points on screen.
-double grid_step(float pixels_per_unit);
-
 // The closed loops of the sketch's drawn curves (lines, arcs, open splines and conics chained end to
 // end, and the closed curves on their own), construction and axes left out, in sketch units.
 std::vector<std::vector<vx::sketch::DVec2>> profile_loops(const vx::sketch::Sketch& sketch);

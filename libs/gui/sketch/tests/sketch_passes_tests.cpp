@@ -70,18 +70,6 @@ TEST(SketchPath, DashesClipsAndDrawsNothingWithoutInk) {
   EXPECT_TRUE(none.list.empty());
 }
 
-TEST(Grid, StepsOneTwoFiveAtLeast44Points) {
-  struct Case {
-    double units_in_44;
-    double step;
-  };
-  for (const Case c : {Case{0.3, 0.5}, Case{0.15, 0.2}, Case{1.0, 1.0}, Case{44.0, 50.0}, Case{7.0, 10.0}}) {
-    const auto ppu = static_cast<float>(44.0 / c.units_in_44);
-    EXPECT_NEAR(grid_step(ppu), c.step, 1e-9) << c.units_in_44;
-    EXPECT_GE(grid_step(ppu) * ppu, 44.0 - 1e-3);
-  }
-}
-
 TEST_F(Passes, SolvedLinesInSuccessSelectedInOrangeUnsolvedInWarning) {
   const theme::Palette& pal = theme::active_palette();
   Painter p = painter();
