@@ -16,15 +16,15 @@ using P = FormToolParameters;
 using K = FormRowKind;
 using T = FormTool;
 
-FormRow number(std::string_view fr, std::string_view en, double P::*field, double lo, double hi) {
+FormRow number(std::string_view fr, std::string_view en, double P::*field, double lo, double hi, double speed) {
   FormRow r;
-  r.kind = K::Number, r.fr = fr, r.en = en, r.number = field, r.min = lo, r.max = hi;
+  r.kind = K::Number, r.fr = fr, r.en = en, r.number = field, r.min = lo, r.max = hi, r.speed = speed;
   return r;
 }
-FormRow length(std::string_view fr, std::string_view en, double P::*field) { return number(fr, en, field, 0.01, 1e6); }
+FormRow length(std::string_view fr, std::string_view en, double P::*field) { return number(fr, en, field, 0.01, 1e6, 0.5); }
 FormRow integer(std::string_view fr, std::string_view en, std::uint32_t P::*field, double lo, double hi) {
   FormRow r;
-  r.kind = K::Integer, r.fr = fr, r.en = en, r.integer = field, r.min = lo, r.max = hi;
+  r.kind = K::Integer, r.fr = fr, r.en = en, r.integer = field, r.min = lo, r.max = hi, r.speed = 0.1;
   return r;
 }
 FormRow plain(K kind, std::string_view fr = {}, std::string_view en = {}) {
@@ -44,7 +44,7 @@ FormRow check(std::string_view fr, std::string_view en, bool P::*field) {
 }
 FormRow coordinate(std::string_view fr, std::string_view en, FormVec3 P::*field, std::uint8_t axis) {
   FormRow r = plain(K::Coordinate, fr, en);
-  r.vector = field, r.axis = axis, r.min = -1e6, r.max = 1e6;
+  r.vector = field, r.axis = axis, r.min = -1e6, r.max = 1e6, r.speed = 0.5;
   return r;
 }
 
@@ -111,11 +111,11 @@ std::vector<FormRow> form_tool_rows(FormTool tool) {
       break;
     case T::Pipe: rows = {sketch("Esquisse", "Sketch", 0), diameter(), section_faces(), faces_along()}; break;
     case T::Extrude:
-      rows = {sketch("Esquisse", "Sketch", 0), number("Distance", "Distance", &P::extrude_distance, -1e6, 1e6),
+      rows = {sketch("Esquisse", "Sketch", 0), number("Distance", "Distance", &P::extrude_distance, -1e6, 1e6, 0.5),
               faces_along()};
       break;
     case T::Revolve:
-      rows = {sketch("Esquisse", "Sketch", 0), number("Angle (deg)", "Angle (deg)", &P::revolve_angle, 1, 360),
+      rows = {sketch("Esquisse", "Sketch", 0), number("Angle (deg)", "Angle (deg)", &P::revolve_angle, 1, 360, 1),
               integer("Faces autour", "Around faces", &P::section_faces, 3, 64), plain(K::RevolveAxis), faces_along()};
       break;
     case T::Sweep:
@@ -127,27 +127,27 @@ std::vector<FormRow> form_tool_rows(FormTool tool) {
     case T::EditForm:
       rows = {plain(K::Options), plain(K::Separator), coordinate("X", "X", &P::move_delta, 0),
               coordinate("Y", "Y", &P::move_delta, 1), coordinate("Z", "Z", &P::move_delta, 2), plain(K::AxisChoice),
-              number("Rotation (deg)", "Rotation (deg)", &P::rotation_angle, -360, 360),
-              number("Echelle", "Scale", &P::scale_factor, 0.001, 1000)};
+              number("Rotation (deg)", "Rotation (deg)", &P::rotation_angle, -360, 360, 1),
+              number("Echelle", "Scale", &P::scale_factor, 0.001, 1000, 0.01)};
       break;
     case T::InsertEdge:
     case T::InsertPoint:
-      rows = {number("Position (0-1)", "Position (0-1)", &P::edge_position, 0.01, 0.99)};
+      rows = {number("Position (0-1)", "Position (0-1)", &P::edge_position, 0.01, 0.99, 0.01)};
       break;
     case T::MergeEdge: rows = {plain(K::FirstSide), plain(K::StoreFirstSide)}; break;
     case T::Bridge:
       rows = {plain(K::FirstSide), plain(K::StoreFirstSide), integer("Faces", "Faces", &P::along_faces, 1, 64)};
       break;
     case T::FillHole: rows = {plain(K::FillChoice)}; break;
-    case T::Weld: rows = {number("Tolerance", "Tolerance", &P::weld_tolerance, 0, 1000)}; break;
-    case T::Bevel: rows = {number("Rapport", "Ratio", &P::bevel_ratio, 0.01, 0.49)}; break;
-    case T::Slide: rows = {number("Glissement (-1..1)", "Slide (-1..1)", &P::slide_amount, -0.95, 0.95)}; break;
+    case T::Weld: rows = {number("Tolerance", "Tolerance", &P::weld_tolerance, 0, 1000, 0.01)}; break;
+    case T::Bevel: rows = {number("Rapport", "Ratio", &P::bevel_ratio, 0.01, 0.49, 0.01)}; break;
+    case T::Slide: rows = {number("Glissement (-1..1)", "Slide (-1..1)", &P::slide_amount, -0.95, 0.95, 0.01)}; break;
     case T::Flatten: rows = {check("Plan moyen", "Best-fit plane", &P::use_best_fit_plane), plain(K::PlaneChoice)}; break;
     case T::Match: rows = {sketch("Courbe cible", "Target curve", 0)}; break;
     case T::Interpolate:
     case T::MakeUniform: rows = {integer("Iterations", "Iterations", &P::iterations, 1, 100)}; break;
     case T::Thicken:
-      rows = {number("Epaisseur", "Thickness", &P::thickness, -1000, 1000),
+      rows = {number("Epaisseur", "Thickness", &P::thickness, -1000, 1000, 0.1),
               check("Bords vifs", "Sharp edges", &P::sharp_rims)};
       break;
     case T::MirrorInternal:

@@ -37,6 +37,7 @@ struct FormRow {
   bool FormToolParameters::*flag = nullptr;
   std::uint8_t axis = 0;
   double min = 0.0, max = 0.0;
+  double speed = 0.0;  // value change per point dragged on the row's label
   std::string_view label() const;
 };
 

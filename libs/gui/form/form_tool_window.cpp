@@ -1,7 +1,10 @@
 #include "gui/form/form_tool_window.hpp"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -95,6 +98,41 @@ void sketch_row(app::FormEditState& state, Ui& ui, const FormRow& row, std::size
   ui.take(line);
 }
 
+// Where a drag on a row's label began: the value then and the pointer's x.
+struct LabelDrag {
+  bool on = false;
+  double start = 0.0;
+  float x = 0.0f;
+};
+
+// A value row: its label drags the value sideways, `speed` per point from where the press began (the
+// row clamps it), and the field beside it takes a typed value.
+void number_row(Ui& ui, app::FormToolParameters& p, const FormRow& row, const std::string& id) {
+  Ui line = line_of(ui);
+  const pennox::Id key = pennox::hash_id(ui.id(), std::string_view(id + "-drag"));
+  const pennox::Response grip =
+      line.label(row.label(), body_font(line), theme::active_palette().text_secondary(), 0.0f, pennox::Sense::Drag, key);
+  LabelDrag& drag = line.ctx().memory().get<LabelDrag>(key);
+  const float x = ImGui::GetIO().MousePos.x;
+  if (grip.held && row.speed > 0.0) {
+    if (!drag.on) drag = {true, app::row_value(p, row), x};
+    else if (std::isfinite(x)) app::set_row_value(p, row, drag.start + double(x - drag.x) * row.speed);
+  } else {
+    drag.on = false;
+  }
+  if (row.speed > 0.0 && (grip.hovered || grip.held)) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  widgets::register_widget(line, "drag-label", id, grip, grip.held);
+  Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
+  double value = app::row_value(p, row);
+  widgets::NumberFieldOptions options;
+  options.min = row.min;
+  options.max = row.max;
+  options.decimals = row.kind == FormRowKind::Integer ? 0 : 3;
+  if (widgets::number_field(right, id, value, kFieldWidth, options).changed) app::set_row_value(p, row, value);
+  line.take(right);
+  ui.take(line);
+}
+
 }  // namespace
 
 void form_tool_parameters(app::FormEditState& state, Ui& ui, app::FormTool tool) {
@@ -107,16 +145,7 @@ void form_tool_parameters(app::FormEditState& state, Ui& ui, app::FormTool tool)
     switch (row.kind) {
       case FormRowKind::Number:
       case FormRowKind::Integer:
-      case FormRowKind::Coordinate:
-        labelled(ui, row.label(), [&](Ui& right) {
-          double value = app::row_value(p, row);
-          widgets::NumberFieldOptions options;
-          options.min = row.min;
-          options.max = row.max;
-          options.decimals = row.kind == FormRowKind::Integer ? 0 : 3;
-          if (widgets::number_field(right, id, value, kFieldWidth, options).changed) app::set_row_value(p, row, value);
-        });
-        break;
+      case FormRowKind::Coordinate: number_row(ui, p, row, id); break;
       case FormRowKind::PlaneChoice:
         if (tool == app::FormTool::Flatten && p.use_best_fit_plane) break;
         (void)choice<app::WorkPlane>(ui, p.work_plane,

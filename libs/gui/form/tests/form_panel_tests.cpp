@@ -3,6 +3,8 @@
 // side panel's rows and remove-symmetry button by state.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/form/form_tools.hpp"
 #include "app/state/form_state.hpp"
 #include "freeform/tests/fixtures.hpp"
@@ -119,6 +121,46 @@ TEST(FormToolWindow, TheRowsScrollInAViewTooShortForThem) {
   const pennox::Rect shown = e.h.widget("number-field", "form-row-9")->rect;
   EXPECT_LT(shown.y0, hidden);
   EXPECT_LE(shown.y1, window.y1) << "scrolled into view";
+}
+
+TEST(FormToolWindow, ARowsLabelDragsItsValueWithinTheRange) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* name;
+    app::FormTool tool;
+    const char* row;
+    float dx;
+    std::function<double(const app::FormToolParameters&)> value;
+    double expected;
+  };
+  const double length = app::FormToolParameters{}.length;
+  const std::vector<Case> cases = {
+      {"a length, half a millimetre a point", app::FormTool::Box, "form-row-1", 20,
+       [](const app::FormToolParameters& p) { return p.length; }, length + 10},
+      {"faces per side up to 16", app::FormTool::Quadball, "form-row-2", 300,
+       [](const app::FormToolParameters& p) { return double(p.length_faces); }, 16},
+      {"faces per side down to 1", app::FormTool::Quadball, "form-row-2", -300,
+       [](const app::FormToolParameters& p) { return double(p.length_faces); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e;
+    app::choose_form_tool(e.state, c.tool);
+    e.window_frames(4);
+    const pennox::WidgetInfo* label = e.h.widget("drag-label", c.row);
+    ASSERT_TRUE(label);
+    const pennox::Vec2 from = label->rect.center();
+    e.h.move(from);
+    e.h.press();
+    e.window_frames(2);
+    for (int i = 1; i <= 4; ++i) {
+      e.h.move({from.x + c.dx * float(i) / 4.0f, from.y + 3.0f});
+      e.window_frames(1);
+    }
+    e.h.release();
+    e.window_frames(2);
+    EXPECT_DOUBLE_EQ(c.value(e.state.tool), c.expected);
+  }
 }
 
 TEST(FormSidePanel, RowsFollowTheCageAndTheSymmetryButtonClearsIt) {
