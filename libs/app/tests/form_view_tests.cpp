@@ -244,6 +244,33 @@ TEST(FormViewGizmo, AnEmptyDragOrbitsAndTheWheelKeepsTheDistanceInBounds) {
   EXPECT_FLOAT_EQ(s.viewport.camera.distance, 1e6f);
 }
 
+TEST(FormViewGizmo, ATwoFingerGesturePansAndPinchesInsteadOfOrbiting) {
+  FormEditState s = editing();
+  const render::Camera start = s.viewport.camera;
+  FormInput in = hover_at({20, 20});
+  in.primary_drag_started = true;
+  in.press = ScreenPoint{20, 20};
+  in.primary_dragging = true;
+  in.motion = {30, 0};
+  in.gesture = FormTouchGesture{{0, 0}, 2.0f};
+  (void)form_view_step(s, in);
+  EXPECT_FLOAT_EQ(s.viewport.camera.yaw, start.yaw) << "no orbit under a gesture";
+  EXPECT_FLOAT_EQ(s.viewport.camera.distance, start.distance / 2);
+  EXPECT_EQ(s.viewport.camera.target, start.target);
+
+  in.gesture = FormTouchGesture{{40, 0}, 1.0f};
+  (void)form_view_step(s, in);
+  EXPECT_NE(s.viewport.camera.target, start.target) << "panned";
+  EXPECT_FLOAT_EQ(s.viewport.camera.distance, start.distance / 2);
+
+  for (const float zoom : {1e9f, 0.0f, -2.0f, std::nanf("")}) {
+    const float before = s.viewport.camera.distance;
+    in.gesture = FormTouchGesture{{0, 0}, zoom};
+    (void)form_view_step(s, in);
+    EXPECT_FLOAT_EQ(s.viewport.camera.distance, zoom > 0 ? 0.05f : before) << zoom;
+  }
+}
+
 TEST(FormViewPreviews, InsertEdgePositionStopsShortOfTheEnds) {
   FormEditState s = editing();
   s.selection = {CageElement::edge(4, 5)};

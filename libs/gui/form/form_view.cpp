@@ -394,6 +394,8 @@ void form_workspace(app::AppState& app, pennox::Ui& view) {
     in.escape_pressed = pressed_plain(keys, kEscape);
   }
   in.touch_seen = pennox::touch_seen();
+  if (const auto g = pennox::frame_touch_gesture(); g && room.contains({g->x, g->y}))
+    in.gesture = app::FormTouchGesture{{g->dx, g->dy}, g->zoom};
   (void)app::form_view_step(state, in);
 
   pennox::Response response;

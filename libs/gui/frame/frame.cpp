@@ -489,9 +489,13 @@ void raw_input_hook(pennox::InputQueue& input, std::span<const TouchEvent> touch
     app::note_touch_input();
     pennox::note_touch_seen();
   }
-  for (const TouchEvent& t : touches)
+  std::vector<pennox::TouchSample> samples;
+  for (const TouchEvent& t : touches) {
+    samples.push_back({t.id, t.phase, t.x, t.y});
     if (const auto fingers = pennox::track_touch(t.id, t.phase, t.x, t.y, t.seconds))
       if (const auto chord = app::tap_shortcut(*fingers)) input.inject_key(chord->key, chord->mods);
+  }
+  pennox::track_frame_gesture(samples);
   pennox::feed_injected_keys(input);
 }
 

@@ -35,6 +35,30 @@ KeyQueue& key_queue() {
 
 std::atomic<bool> seen{false};
 
+struct SharedGesture {
+  std::mutex lock;
+  GestureTracker tracker;
+  std::optional<TouchGesture> frame;
+};
+SharedGesture& shared_gesture() {
+  static SharedGesture shared;
+  return shared;
+}
+
+struct Spread {
+  float x = 0.0f, y = 0.0f, radius = 0.0f;
+};
+// The centre of the fingers and their mean distance from it.
+template <class Points>
+Spread spread_of(const Points& points) {
+  Spread s;
+  for (const auto& p : points) s.x += p.x, s.y += p.y;
+  const float n = static_cast<float>(points.size());
+  s.x /= n, s.y /= n;
+  for (const auto& p : points) s.radius += std::hypot(p.x - s.x, p.y - s.y) / n;
+  return s;
+}
+
 constexpr float kTouchDragThreshold = 14.0f;
 constexpr float kTouchControlHeight = 30.0f;
 constexpr float kTouchScrollBar = 12.0f;
@@ -73,6 +97,48 @@ std::optional<std::uint64_t> track_touch(std::uint64_t id, TouchPhase phase, flo
   SharedTracker& shared = shared_tracker();
   const std::lock_guard hold(shared.lock);
   return track_touch(shared.tracker, id, phase, x, y, time);
+}
+
+std::optional<TouchGesture> track_gesture(GestureTracker& t, std::span<const TouchSample> events) {
+  const std::vector<TapTracker::Touch> before = t.touches;
+  for (const TouchSample& e : events) {
+    const auto found = std::ranges::find_if(t.touches, [&](const TapTracker::Touch& touch) { return touch.id == e.id; });
+    switch (e.phase) {
+      case TouchPhase::Start:
+      case TouchPhase::Move:
+        if (found != t.touches.end()) found->x = e.x, found->y = e.y;
+        else if (e.phase == TouchPhase::Start) t.touches.push_back({e.id, e.x, e.y});
+        break;
+      case TouchPhase::End:
+      case TouchPhase::Cancel:
+        if (found != t.touches.end()) t.touches.erase(found);
+        break;
+    }
+  }
+  // A finger that came or went this frame would move the centre by itself: only those that stayed count.
+  std::vector<TapTracker::Touch> then, now;
+  for (const TapTracker::Touch& a : before)
+    for (const TapTracker::Touch& b : t.touches)
+      if (a.id == b.id) then.push_back(a), now.push_back(b);
+  if (now.size() < 2) return std::nullopt;
+  const Spread s0 = spread_of(then), s1 = spread_of(now);
+  TouchGesture g;
+  g.dx = s1.x - s0.x, g.dy = s1.y - s0.y;
+  g.x = s1.x, g.y = s1.y;
+  if (s0.radius > 0.5f && std::isfinite(s1.radius / s0.radius)) g.zoom = s1.radius / s0.radius;
+  return g;
+}
+
+void track_frame_gesture(std::span<const TouchSample> events) {
+  SharedGesture& shared = shared_gesture();
+  const std::lock_guard hold(shared.lock);
+  shared.frame = track_gesture(shared.tracker, events);
+}
+
+std::optional<TouchGesture> frame_touch_gesture() {
+  SharedGesture& shared = shared_gesture();
+  const std::lock_guard hold(shared.lock);
+  return shared.frame;
 }
 
 void inject_key(int key) {

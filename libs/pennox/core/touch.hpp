@@ -4,6 +4,7 @@
 // queue and the seen flag are process-wide, each behind its own lock.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vx::pennox {
@@ -37,6 +38,32 @@ std::optional<std::uint64_t> track_touch(TapTracker& tracker, std::uint64_t id, 
                                          double time);
 // On the process's tracker.
 std::optional<std::uint64_t> track_touch(std::uint64_t id, TouchPhase phase, float x, float y, double time);
+
+// One touch event of a frame.
+struct TouchSample {
+  std::uint64_t id = 0;
+  TouchPhase phase = TouchPhase::Start;
+  float x = 0.0f, y = 0.0f;
+};
+
+// Where each finger down is, between frames.
+struct GestureTracker {
+  std::vector<TapTracker::Touch> touches;
+};
+
+// A frame of a gesture of two fingers or more, measured on the fingers down both before and after the
+// frame's events: how far their centre moved, how much their spread grew (1 when it did not change or
+// had none), and where their centre is now. Reported every frame while they stay down, motion or not.
+struct TouchGesture {
+  float dx = 0.0f, dy = 0.0f;
+  float zoom = 1.0f;
+  float x = 0.0f, y = 0.0f;
+};
+std::optional<TouchGesture> track_gesture(GestureTracker& tracker, std::span<const TouchSample> events);
+// On the process's tracker, once a frame before its UI; what it found is the frame's gesture, which any
+// widget may read.
+void track_frame_gesture(std::span<const TouchSample> events);
+std::optional<TouchGesture> frame_touch_gesture();
 
 // Asks for a press and release of the key (a GLFW code) in the next frame's input.
 void inject_key(int key);

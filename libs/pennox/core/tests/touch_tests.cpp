@@ -112,6 +112,48 @@ TEST(TouchTaps, TheProcessTrackerKeepsItsGestureBetweenCalls) {
   EXPECT_EQ(track_touch(8, TouchPhase::End, 9, 0, 2.1), 2u);
 }
 
+TEST(TouchGestures, CentreMotionAndSpreadOfTheFingersThatStayed) {
+  using enum TouchPhase;
+  using Frame = std::vector<TouchSample>;
+  const struct Case {
+    std::string name;
+    Frame down;   // the frame that puts the fingers down
+    Frame frame;  // the frame measured
+    std::optional<TouchGesture> expected;
+  } cases[] = {
+      {"one finger", {{1, Start, 10, 10}}, {{1, Move, 30, 10}}, std::nullopt},
+      {"two fingers held still", {{1, Start, 10, 10}, {2, Start, 30, 10}}, {}, TouchGesture{0, 0, 1, 20, 10}},
+      {"two fingers moved together",
+       {{1, Start, 10, 10}, {2, Start, 30, 10}},
+       {{1, Move, 20, 15}, {2, Move, 40, 15}},
+       TouchGesture{10, 5, 1, 30, 15}},
+      {"pinched apart to twice the spread",
+       {{1, Start, 10, 10}, {2, Start, 30, 10}},
+       {{1, Move, 0, 10}, {2, Move, 40, 10}},
+       TouchGesture{0, 0, 2, 20, 10}},
+      {"a third finger arriving moves nothing",
+       {{1, Start, 10, 10}, {2, Start, 30, 10}},
+       {{3, Start, 200, 200}},
+       TouchGesture{0, 0, 1, 20, 10}},
+      {"one of two lifted", {{1, Start, 10, 10}, {2, Start, 30, 10}}, {{2, End, 30, 10}}, std::nullopt},
+      {"two fingers on one point", {{1, Start, 10, 10}, {2, Start, 10, 10}}, {{2, Move, 30, 10}},
+       TouchGesture{10, 0, 1, 20, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GestureTracker tracker;
+    (void)track_gesture(tracker, c.down);
+    const auto g = track_gesture(tracker, c.frame);
+    ASSERT_EQ(g.has_value(), c.expected.has_value());
+    if (!g) continue;
+    EXPECT_FLOAT_EQ(g->dx, c.expected->dx);
+    EXPECT_FLOAT_EQ(g->dy, c.expected->dy);
+    EXPECT_FLOAT_EQ(g->zoom, c.expected->zoom);
+    EXPECT_FLOAT_EQ(g->x, c.expected->x);
+    EXPECT_FLOAT_EQ(g->y, c.expected->y);
+  }
+}
+
 // Each queued key reaches the toolkit as a press and then a release, the press seen in a frame of its own
 // before its release, in the order asked.
 TEST(InjectedKeys, APressAndAReleaseEachInTheNextFrames) {
