@@ -13,6 +13,7 @@
 #include "app/commands/construction.hpp"
 #include "app/commands/creation.hpp"
 #include "app/commands/new_sketch.hpp"
+#include "app/commands/section_command.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/documents/file_actions.hpp"
@@ -301,6 +302,10 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                         },
                         [&](const ac::Measure&) -> Result {
                           measure(app, false);
+                          return {};
+                        },
+                        [&](const ac::Section&) -> Result {
+                          section_command(app);
                           return {};
                         },
                         [&](const ac::MeasureVertices&) -> Result {

@@ -15,6 +15,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
+#include "app/view/section_view.hpp"
 #include "features/evaluate.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
@@ -68,6 +69,7 @@ std::vector<std::uint32_t> selected_feature_faces(const AppState& app) {
 
 void derived_display_state(AppState& app) {
   app.viewport.face_highlight = selected_feature_faces(app);
+  sync_view_tools(app);
   if (app.edit_mode != EditMode::Part) {
     app.commands.plane_pick = false;
     app.commands.plane_pick_for_section = false;

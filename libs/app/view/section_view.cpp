@@ -4,12 +4,16 @@
 
 #include "app/state/app_state.hpp"
 #include "features/modify/queries.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::app {
 
-std::optional<SectionPlane> section_plane(const AppState& app) {
-  if (!app.section.plane || !app.evaluation) return std::nullopt;
-  auto frame = features::plane_at_end(*app.evaluation, *app.section.plane);
+namespace {
+
+// The plane's unit normal and its distance from the origin along it, on the evaluated part.
+std::optional<SectionPlane> resolved_plane(const AppState& app, const doc::PlaneRef& plane) {
+  if (!app.evaluation) return std::nullopt;
+  auto frame = features::plane_at_end(*app.evaluation, plane);
   if (!frame) return std::nullopt;
   const auto& a = frame->x_axis;
   const auto& b = frame->y_axis;
@@ -18,7 +22,17 @@ std::optional<SectionPlane> section_plane(const AppState& app) {
   if (!(length > 0.0) || !std::isfinite(length)) return std::nullopt;
   for (double& c : n) c /= length;
   const auto& o = frame->origin;
-  double distance = n[0] * o.x + n[1] * o.y + n[2] * o.z + app.section.offset;
+  return SectionPlane{n, n[0] * o.x + n[1] * o.y + n[2] * o.z};
+}
+
+}  // namespace
+
+std::optional<SectionPlane> section_plane(const AppState& app) {
+  if (!app.section.plane) return std::nullopt;
+  const auto resolved = resolved_plane(app, *app.section.plane);
+  if (!resolved) return std::nullopt;
+  std::array<double, 3> n = resolved->normal;
+  double distance = resolved->distance + app.section.offset;
   if (app.section.flip) {
     for (double& c : n) c = -c;
     distance = -distance;
@@ -36,6 +50,28 @@ void toggle_surface_analysis(AppState& app, AnalysisKind kind) {
     app.surface_analysis->colouring.reset();
   }
   if (app.ui) app.ui->request_repaint(std::chrono::milliseconds(0));
+}
+
+void sync_view_tools(AppState& app) {
+  render::Viewport& view = app.viewport;
+  view.clip_plane.reset();
+  if (const auto cut = section_plane(app))
+    view.clip_plane = render::SectionPlane{
+        {static_cast<float>(cut->normal[0]), static_cast<float>(cut->normal[1]), static_cast<float>(cut->normal[2])},
+        static_cast<float>(cut->distance)};
+  std::optional<render::AnalysisMode> analysis;
+  if (app.surface_analysis && app.evaluation) {
+    if (app.surface_analysis->kind == AnalysisKind::Curvature) {
+      analysis = render::CurvatureAnalysis{};
+    } else if (const auto pull = resolved_plane(app, app.surface_analysis->reference)) {
+      // The draft's smallest angle, in degrees, before a face counts as drafted.
+      constexpr float kMinDraftAngle = 1.0f;
+      analysis = render::DraftAnalysis{{static_cast<float>(pull->normal[0]), static_cast<float>(pull->normal[1]),
+                                        static_cast<float>(pull->normal[2])},
+                                       kMinDraftAngle};
+    }
+  }
+  view.analysis = std::move(analysis);
 }
 
 }  // namespace vx::app

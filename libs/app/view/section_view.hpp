@@ -25,4 +25,9 @@ std::optional<SectionPlane> section_plane(const AppState& app);
 // other kind on switches the kind and keeps the reference.
 void toggle_surface_analysis(AppState& app, AnalysisKind kind);
 
+// Each frame, before the part view draws: its clip plane from the section, its colouring from the surface
+// analysis (the draft's pull along the reference plane's normal). Either is off when its plane does not
+// resolve.
+void sync_view_tools(AppState& app);
+
 }  // namespace vx::app

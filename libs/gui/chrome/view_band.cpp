@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/browser/row_menus.hpp"
+#include "app/commands/run_command.hpp"
+#include "app/commands/section_command.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -108,6 +110,8 @@ void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
   for (const doc::ObjectKind kind : {doc::ObjectKind::Axes, doc::ObjectKind::Points, doc::ObjectKind::Planes,
                                      doc::ObjectKind::Frames, doc::ObjectKind::BasePlanes})
     in.kinds.emplace_back(static_cast<std::uint8_t>(kind), app::object_kind_visible(*app.tree_view, kind));
+  in.measure = app.commands.measure_mode ? 1 : 0;
+  in.section = app.section.plane ? 1 : 0;
   pennox::AreaOptions area;
   area.name = "view-tools-part";
   area.id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_floating")), std::string_view("view-tools-part"));
@@ -134,6 +138,14 @@ void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
   if (!command) return;
   if (const auto* toggle = std::get_if<app::view_command::ToggleVisibility>(&*command)) {
     app::toggle_object_kind(*app.tree_view, static_cast<doc::ObjectKind>(toggle->object));
+    return;
+  }
+  if (std::holds_alternative<app::view_command::ToggleMeasure>(*command)) {
+    (void)app::run_app_command(app, app::app_command::Measure{});
+    return;
+  }
+  if (std::holds_alternative<app::view_command::SectionView>(*command)) {
+    app::section_command(app);
     return;
   }
   if (const auto label = app::apply_view_command(viewport, *command)) app.view_name = std::string(*label);

@@ -1,5 +1,6 @@
 #include "gui/interaction/part_view_measures.hpp"
 
+#include "app/commands/section_command.hpp"
 #include "app/interaction/measure_items.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "app/interaction/pinned_measures.hpp"
@@ -18,7 +19,9 @@ BeforeViewClick before_view_click(const app::AppState& app) {
 
 void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick& before, pennox::Rect rect,
                      bool clicked) {
-  if (clicked && app.commands.measure_mode) app::measure_after_pick(app, before.selection, before.references);
+  // A click that ended a plane pick chose a plane; it measures nothing.
+  const bool plane_chosen = clicked && app::plane_pick_after_click(app);
+  if (clicked && !plane_chosen && app.commands.measure_mode) app::measure_after_pick(app, before.selection, before.references);
   const render::ScreenRect screen{rect.x0, rect.y0, rect.width(), rect.height()};
   const OverlayFonts fonts{widgets::font(view, theme::GEIST_MONO_MEDIUM, 12.0f),
                            widgets::font(view, theme::PROPORTIONAL, 11.0f)};

@@ -1,0 +1,75 @@
+#include "app/commands/section_command.hpp"
+
+#include "app/base/status.hpp"
+#include "app/commands/new_sketch.hpp"
+#include "app/selection/selection.hpp"
+#include "app/view/section_view.hpp"
+#include "doc-model/document/document.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+namespace {
+
+void end_plane_pick(AppState& app) {
+  app.commands.plane_pick = false;
+  app.commands.plane_pick_for_section = false;
+}
+
+// The plane the selection designates for a section: a construction plane chosen in the tree, else a
+// planar face of the view.
+std::optional<doc::PlaneRef> selected_section_plane(const AppState& app) {
+  if (app.selected_feature)
+    if (const doc::Part* part = active_part_record(app))
+      if (const doc::Feature* f = doc::find_feature(*part, *app.selected_feature);
+          f && std::holds_alternative<doc::feature_kind::Construction>(f->kind))
+        return doc::PlaneRef{doc::plane_ref::Datum{f->id}};
+  if (auto face = selected_planar_face(app)) return doc::PlaneRef{doc::plane_ref::Face{std::move(*face)}};
+  return std::nullopt;
+}
+
+// Takes the plane when it resolves on the evaluated part (a construction axis or point does not).
+bool set_section(AppState& app, doc::PlaneRef plane) {
+  const SectionState before = app.section;
+  app.section = SectionState{std::move(plane), 0.0, false};
+  if (section_plane(app)) return true;
+  app.section = before;
+  return false;
+}
+
+}  // namespace
+
+void section_command(AppState& app) {
+  if (auto chosen = selected_section_plane(app); chosen && set_section(app, std::move(*chosen))) {
+    end_plane_pick(app);
+    return;
+  }
+  if (app.section.plane) {
+    app.section = SectionState{};
+    end_plane_pick(app);
+    return;
+  }
+  if (!app.section.plane) app.section = SectionState{doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}}, 0.0, false};
+  app.commands.plane_pick = true;
+  app.commands.plane_pick_for_section = true;
+  set_status(app.status,
+             i18n::ui("Coupe : cliquez un plan ou une face plane, dans la vue ou l'arbre (Echap pour garder le plan)",
+                      "Section: click a plane or a planar face, in the view or the tree (Esc to keep the plane)"),
+             StatusKind::Neutral);
+}
+
+bool plane_pick_after_click(AppState& app) {
+  if (!app.commands.plane_pick) return false;
+  auto face = selected_planar_face(app);
+  if (!face) return false;
+  if (!app.commands.plane_pick_for_section) return finish_plane_pick(app);
+  const bool taken = set_section(app, doc::PlaneRef{doc::plane_ref::Face{std::move(*face)}});
+  if (taken) {
+    end_plane_pick(app);
+    // The click chose the plane; it selects nothing.
+    app.viewport.selection.picks.clear();
+  }
+  return taken;
+}
+
+}  // namespace vx::app

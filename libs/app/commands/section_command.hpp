@@ -1,0 +1,18 @@
+#pragma once
+// The Section command of the part view (the View band's scissors and the Inspect tool), and the click of
+// a plane pick in the part view, which ends either the section's or a new sketch's wait for a plane.
+#include "app/state/app_state.hpp"
+
+namespace vx::app {
+
+// The selected construction plane or planar face becomes the section plane (offset 0, not flipped).
+// With neither, a section that is on goes off, and one that is off starts on XZ while a click in the view
+// or the tree picks another plane (Esc keeps XZ).
+void section_command(AppState& app);
+
+// After the part view has put a clicked face in the selection: while a plane is awaited, a planar face
+// becomes the section plane or the new sketch's plane. With no planar face the wait goes on. True when
+// the click was taken.
+bool plane_pick_after_click(AppState& app);
+
+}  // namespace vx::app
