@@ -233,11 +233,18 @@ TEST(CommandTools, RunCommandRefusals) {
       {R"({"command": "extrude"})", "commande indisponible : Extrusion (selection ou esquisse manquante)"},
       {R"({"command": "InsertNewPart"})",
        "commande indisponible : Nouvelle piece dans l'assemblage (selection ou esquisse manquante)"},
-      // Found, but its workspace is not in this program yet.
-      {R"({"command": "section"})", "commande non disponible : Section"},
   };
   for (const Case& c : cases) EXPECT_EQ(call(app, "run_command", c.args), "error: " + c.error) << c.args;
   EXPECT_TRUE(app.journal->done.empty());
+}
+
+TEST(CommandTools, RunCommandSectionStartsOnXzAndWaitsForAPlane) {
+  auto app = fresh_state();
+  (void)ok(app, "run_command", R"({"command": "section"})");
+  EXPECT_EQ(app.section.plane, (doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}}));
+  EXPECT_TRUE(app.commands.plane_pick_for_section);
+  (void)ok(app, "run_command", R"({"command": "section"})");
+  EXPECT_FALSE(app.section.plane);
 }
 
 TEST(CommandTools, RunCommandReportsWhatChanged) {
