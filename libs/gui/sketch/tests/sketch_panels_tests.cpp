@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/sketch/editor.hpp"
+#include "app/sketch/sketch_tools.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -76,6 +77,56 @@ TEST_F(Panel, TheValueFieldSetsADimensionAndRemoveTakesItOut) {
   EXPECT_EQ(editor.undo.size(), steps + 1);
   // The rectangle lost a dimension: it is free again.
   EXPECT_TRUE(h.widget("sketch-diagnostic", "Under-constrained : 1 degree(s) of freedom"));
+}
+
+// The selection block names what is picked, and its Delete button deletes it as one step.
+TEST_F(Panel, TheInspectorDescribesAndDeletesTheSelection) {
+  EXPECT_TRUE(h.widget("sketch-inspector-title", "Nothing selected"));
+  std::uint64_t line = 0;
+  while (line == editor.sketch.axes.first.index || line == editor.sketch.axes.second.index) ++line;
+  app::select_add(editor.selection, {app::SketchItemKind::Line, line});
+  frames(2);
+  EXPECT_TRUE(h.widget("sketch-inspector-title", "Line L1"));
+  const std::size_t lines = editor.sketch.lines.size(), steps = editor.undo.size();
+  click(h.widget("button", "sketch-inspector-delete"));
+  EXPECT_EQ(editor.sketch.lines.size(), lines - 1);
+  EXPECT_EQ(editor.undo.size(), steps + 1);
+  EXPECT_TRUE(h.widget("sketch-inspector-title", "Nothing selected"));
+}
+
+// Typing into a selected text is one step, recorded once the field lets the keyboard go.
+TEST_F(Panel, TypingIntoTheSelectedTextIsOneStep) {
+  vx::sketch::Text t;
+  t.anchor = vx::sketch::PointId{0};
+  t.height = 5;
+  t.content = "a";
+  editor.sketch.texts.push_back(t);
+  app::commit_sketch_step(editor);
+  app::select_add(editor.selection, {app::SketchItemKind::Text, 0});
+  frames(2);
+  const std::size_t steps = editor.undo.size();
+  const auto* field = h.widget("text-field", "selected-text");
+  ASSERT_TRUE(field);
+  h.click({field->rect.x1 - 4, (field->rect.y0 + field->rect.y1) / 2});
+  frames(2);
+  h.type("bc");
+  frames(2);
+  EXPECT_EQ(editor.sketch.texts[0].content.substr(0, 1), "a");
+  EXPECT_EQ(editor.sketch.texts[0].content.size(), 3u);
+  EXPECT_EQ(editor.undo.size(), steps);
+  h.click({390, 790});  // elsewhere: the field lets go
+  frames(3);
+  EXPECT_EQ(editor.undo.size(), steps + 1);
+}
+
+// The spline tools' form switches between the two spline tools.
+TEST_F(Panel, TheSplineFormSwitchesTheSplineTool) {
+  app::set_sketch_tool(editor, app::SketchTool::Spline);
+  frames(2);
+  click(h.widget("sketch-choice", "spline-type/Control"));
+  EXPECT_EQ(editor.tool, app::SketchTool::ControlSpline);
+  click(h.widget("sketch-choice", "spline-degree/5"));
+  EXPECT_EQ(editor.options.spline_degree, 5u);
 }
 
 }  // namespace
