@@ -207,8 +207,7 @@ Result run_drawing_command(AppState& app, const DrawingCommand& command) {
   return unavailable(command_id(ac::Drawing{command}));
 }
 
-// The simulation commands through the workspace's one entry; the two exports open the window's file
-// dialog, which the command line has not.
+// The simulation commands through the workspace's one entry; the two exports open the save dialog.
 Result run_simulation_command(AppState& app, const SimulationCommand& command) {
   namespace sc = simulation_command;
   auto start = [&](SimAction action, std::uint8_t argument = 0) -> Result {
@@ -229,7 +228,8 @@ Result run_simulation_command(AppState& app, const SimulationCommand& command) {
                         [&](const sc::Deformation& c) {
                           return start(SimAction::Deformation, static_cast<std::uint8_t>(c.value));
                         },
-                        [&](const auto&) { return unavailable(command_id(ac::Simulation{command})); },
+                        [&](const sc::Report&) { return start(SimAction::Report); },
+                        [&](const sc::ExportVtu&) { return start(SimAction::ExportVtu); },
                     },
                     command);
 }

@@ -250,6 +250,7 @@ void confirm_file_dialog(AppState& app, const std::filesystem::path& path) {
     case DialogPurpose::SaveRender:
     case DialogPurpose::SaveCapture:
     case DialogPurpose::MaterialFolder: break;  // the render workspace's
+    case DialogPurpose::StudyExport: break;     // the simulation workspace's
   }
 }
 

@@ -56,6 +56,8 @@ enum class DialogPurpose : std::uint8_t {
   SaveRender,
   SaveCapture,
   MaterialFolder,
+  // Answered by the simulation workspace (`confirm_simulation_dialog`); the argument is the export.
+  StudyExport,
 };
 
 // How the Import purpose reads its file.

@@ -11,6 +11,7 @@
 #include "app/rebuild/rebuild.hpp"
 #include "app/simulation/result_display.hpp"
 #include "app/simulation/result_number.hpp"
+#include "app/simulation/simulation_export.hpp"
 #include "app/simulation/study_edits.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -422,12 +423,8 @@ void start_simulation_action(AppState& app, SimAction action, std::uint8_t argum
     case SimAction::Deformation:
       state.deformation_mode = static_cast<DeformationMode>(std::min<std::uint8_t>(argument, 2));
       return;
-    case SimAction::Report:
-    case SimAction::ExportVtu:
-      // The export dialog belongs to the window; without current results it does not open.
-      if (!simulation_results_current(app))
-        set_status(app.status, i18n::ui("Calculez d'abord l'etude", "Solve the study first"), StatusKind::Warn);
-      return;
+    case SimAction::Report: return open_study_export_dialog(app, StudyExport::Report);
+    case SimAction::ExportVtu: return open_study_export_dialog(app, StudyExport::Vtu);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/document/titles.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/simulation/result_display.hpp"
 #include "app/simulation/result_number.hpp"
 #include "app/simulation/simulation_rules.hpp"
@@ -203,6 +204,41 @@ std::expected<void, std::string> export_results_vtu(AppState& app, const std::st
   auto bytes = results_to_vtu(results.meshes, results.outcome->solution);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   return write_result_file(path, *bytes);
+}
+
+void open_study_export_dialog(AppState& app, StudyExport what) {
+  if (!simulation_results_current(app)) {
+    set_status(app.status, i18n::ui("Calculez d'abord l'etude", "Solve the study first"), StatusKind::Warn);
+    return;
+  }
+  const bool report = what == StudyExport::Report;
+  const std::string extension = report ? "html" : "vtu";
+  FileDialog dialog;
+  dialog.save = true;
+  dialog.title = i18n::ui("Exporter l'etude", "Export the study");
+  dialog.filters = {FileFilter{report ? "HTML" : "VTU", {extension}}};
+  dialog.proposed_name = document_title(app) + "." + extension;
+  dialog.id = "vextrel-simulation";
+  dialog.purpose = DialogPurpose::StudyExport;
+  dialog.argument = static_cast<std::uint64_t>(what);
+  app.files->dialog = std::move(dialog);
+}
+
+bool confirm_simulation_dialog(AppState& app, const std::filesystem::path& path) {
+  auto& dialog = app.files->dialog;
+  if (!dialog || dialog->purpose != DialogPurpose::StudyExport) return false;
+  const auto what = static_cast<StudyExport>(dialog->argument);
+  dialog.reset();
+  if (what == StudyExport::Report) {
+    app.simulation->pending_report_path = path.string();
+    return true;
+  }
+  if (auto written = export_results_vtu(app, path.string()); !written)
+    set_status_owned(app.status, std::move(written.error()), StatusKind::Critical);
+  else
+    set_status_owned(app.status, i18n::ui_english() ? "Results written: " + path.string() : "Resultats ecrits : " + path.string(),
+                     StatusKind::Ok);
+  return true;
 }
 
 std::string escape_html(std::string_view text) {
@@ -464,6 +500,16 @@ std::expected<void, std::string> export_report_html(AppState& app, const std::st
   auto report = build_simulation_report(app, renderer);
   if (!report) return std::unexpected(std::move(report.error()));
   return write_result_file(path, write_report_html(*report));
+}
+
+void write_pending_report(AppState& app) {
+  std::optional<std::string> path = std::exchange(app.simulation->pending_report_path, std::nullopt);
+  if (!path) return;
+  if (auto written = export_report_html(app, *path, app.offscreen.get()); !written)
+    set_status_owned(app.status, std::move(written.error()), StatusKind::Critical);
+  else
+    set_status_owned(app.status, i18n::ui_english() ? "Report written: " + *path : "Rapport ecrit : " + *path,
+                     StatusKind::Ok);
 }
 
 }  // namespace vx::app

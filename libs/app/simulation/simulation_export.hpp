@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,17 @@ struct AppState;
 std::string stale_results_text();
 
 std::expected<void, std::string> export_results_vtu(AppState& app, const std::string& path);
+
+// The save dialog both study exports share ("vextrel-simulation", one filter, "{title}.{ext}"); without
+// current results only the status line's "Solve the study first" (Warn). A newer request replaces it.
+enum class StudyExport : std::uint8_t { Report = 0, Vtu = 1 };
+void open_study_export_dialog(AppState& app, StudyExport what);
+// The frame's answer to a confirmed study export dialog: the VTU file is written at once, the report
+// waits in `pending_report_path` for the next frame update. False for another purpose.
+bool confirm_simulation_dialog(AppState& app, const std::filesystem::path& path);
+// At the frame update, before the interface: a waiting report written with the window's renderer
+// (none: no images), its outcome on the status line.
+void write_pending_report(AppState& app);
 
 struct ReportTable {
   std::vector<std::string> headers;

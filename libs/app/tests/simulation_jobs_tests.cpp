@@ -9,6 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "app/commands/app_command.hpp"
+#include "app/commands/run_command.hpp"
+#include "app/document/titles.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/simulation/result_display.hpp"
@@ -31,6 +35,7 @@ namespace vx::app {
 namespace {
 
 using namespace std::chrono_literals;
+namespace ac = app_command;
 
 // A 20 x 10 x 4 box meshed coarsely with 4-node elements: the jobs run in well under a second.
 AppState box_state() {
@@ -345,6 +350,66 @@ TEST(SimulationReport, ExportsNeedCurrentResultsAndWriteWholeFiles) {
   std::stringstream again;
   again << std::ifstream(vtu).rdbuf();
   EXPECT_EQ(again.str(), grid.str());
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+// The ribbon's exports go through the save dialog: the VTU file at once, the report at the next frame.
+TEST(SimulationReport, ExportDialogsWriteTheirFilesOnConfirmation) {
+  i18n::LanguageScope english(true);
+  testing::TempFolder folder;
+  AppState app = box_state();
+  hold_and_pull(app, -100.0);
+  ASSERT_TRUE(run_app_command(app, ac::Simulation{simulation_command::ExportVtu{}}));
+  EXPECT_FALSE(app.files->dialog);  // no results yet
+  EXPECT_EQ(status(app), "Solve the study first");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  start_simulation_action(app, SimAction::Solve);
+  poll_until_idle(app);
+  ASSERT_TRUE(simulation_results_current(app));
+
+  ASSERT_TRUE(run_app_command(app, ac::Simulation{simulation_command::ExportVtu{}}));
+  ASSERT_TRUE(app.files->dialog);
+  const FileDialog vtu_dialog = *app.files->dialog;
+  EXPECT_TRUE(vtu_dialog.save);
+  EXPECT_EQ(vtu_dialog.title, "Export the study");
+  EXPECT_EQ(vtu_dialog.id, "vextrel-simulation");
+  EXPECT_EQ(vtu_dialog.filters, (std::vector<FileFilter>{{"VTU", {"vtu"}}}));
+  EXPECT_EQ(vtu_dialog.proposed_name, document_title(app) + ".vtu");
+  // Another purpose's confirmation is not this workspace's.
+  app.files->dialog->purpose = DialogPurpose::SaveRender;
+  EXPECT_FALSE(confirm_simulation_dialog(app, folder.path() / "x.vtu"));
+  app.files->dialog = vtu_dialog;
+  const std::filesystem::path vtu = folder.path() / "r.vtu";
+  ASSERT_TRUE(confirm_simulation_dialog(app, vtu));
+  EXPECT_FALSE(app.files->dialog);
+  EXPECT_EQ(status(app), "Results written: " + vtu.string());
+  EXPECT_EQ(app.status.current->kind, StatusKind::Ok);
+  EXPECT_GT(std::filesystem::file_size(vtu), 0u);
+
+  // A report asked twice keeps the later dialog; its path waits for the frame.
+  ASSERT_TRUE(run_app_command(app, ac::Simulation{simulation_command::ExportVtu{}}));
+  ASSERT_TRUE(run_app_command(app, ac::Simulation{simulation_command::Report{}}));
+  ASSERT_TRUE(app.files->dialog);
+  EXPECT_EQ(app.files->dialog->filters, (std::vector<FileFilter>{{"HTML", {"html"}}}));
+  EXPECT_EQ(app.files->dialog->proposed_name, document_title(app) + ".html");
+  const std::filesystem::path html = folder.path() / "r.html";
+  ASSERT_TRUE(confirm_simulation_dialog(app, html));
+  EXPECT_EQ(app.simulation->pending_report_path, html.string());
+  EXPECT_FALSE(std::filesystem::exists(html));
+  write_pending_report(app);
+  EXPECT_FALSE(app.simulation->pending_report_path);
+  EXPECT_EQ(status(app), "Report written: " + html.string());
+  EXPECT_TRUE(std::filesystem::exists(html));
+
+  // A path that cannot be written names itself, as an error.
+  i18n::LanguageScope french(false);
+  ASSERT_TRUE(run_app_command(app, ac::Simulation{simulation_command::ExportVtu{}}));
+  ASSERT_TRUE(confirm_simulation_dialog(app, folder.path() / "missing" / "r.vtu"));
+  EXPECT_TRUE(status(app).starts_with((folder.path() / "missing" / "r.vtu").string() + " : ")) << status(app);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
+  app.simulation->pending_report_path = (folder.path() / "missing" / "r.html").string();
+  write_pending_report(app);
+  EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 

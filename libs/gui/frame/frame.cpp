@@ -34,6 +34,7 @@
 #include "app/settings/settings.hpp"
 #include "app/settings/settings_menus.hpp"
 #include "app/simulation/simulation_actions.hpp"
+#include "app/simulation/simulation_export.hpp"
 #include "app/state/open_document.hpp"
 #include "gui/browser/feature_tree.hpp"
 #include "gui/browser/parameters_tab.hpp"
@@ -198,9 +199,10 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
     const auto* local = picked->items.empty() ? nullptr : std::get_if<file_dialog::picked::LocalPath>(&picked->items.front());
     if (!local)
       pending.reset();
-    // The drawing and render workspaces answer their own purposes.
+    // The drawing, render and simulation workspaces answer their own purposes.
     else if (!app::confirm_drawing_dialog(app, std::filesystem::path(local->path)) &&
-             !app::confirm_render_dialog(app, std::filesystem::path(local->path)))
+             !app::confirm_render_dialog(app, std::filesystem::path(local->path)) &&
+             !app::confirm_simulation_dialog(app, std::filesystem::path(local->path)))
       app::confirm_file_dialog(app, std::filesystem::path(local->path));
   } else if (std::holds_alternative<file_dialog::response::Cancelled>(response)) {
     frame.file_dialog.reset();
@@ -522,6 +524,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
     ctx.repaint().request_repaint(16ms);
   app::poll_document_job(app);
   app::poll_simulation_jobs(app);
+  app::write_pending_report(app);
   app::poll_drawing_projections(app);
   if (app::jobs_running(app)) ctx.repaint().request_repaint(30ms);
   if (host.close_requested() && !app::answer_close_request(app)) host.cancel_close();  // 14
