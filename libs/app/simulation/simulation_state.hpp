@@ -144,6 +144,7 @@ struct SimulationState {
   std::vector<std::shared_ptr<const void>> display_holds;  // what the key names by address
   std::optional<std::pair<double, double>> result_display_range;
   render::Viewport viewport = render::new_viewport();
+  std::string view_label;  // what the study view's band last named, as "Top"
   // A report confirmed in the save dialog, written by the next frame update where the renderer is.
   std::optional<std::string> pending_report_path;
 };

@@ -100,21 +100,12 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
   return command;
 }
 
-void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
-  render::Viewport& viewport = app.viewport;
-  ViewBandInputs in;
-  in.orthographic = viewport.camera.orthographic;
-  in.display_mode = &viewport.display_mode;
-  in.grid = &viewport.show_grid;
-  in.drag_pans = &viewport.primary_drag_pans;
-  for (const doc::ObjectKind kind : {doc::ObjectKind::Axes, doc::ObjectKind::Points, doc::ObjectKind::Planes,
-                                     doc::ObjectKind::Frames, doc::ObjectKind::BasePlanes})
-    in.kinds.emplace_back(static_cast<std::uint8_t>(kind), app::object_kind_visible(*app.tree_view, kind));
-  in.measure = app.commands.measure_mode ? 1 : 0;
-  in.section = app.section.plane ? 1 : 0;
+std::optional<app::ViewCommand> floating_view_band(Ui& view, pennox::Rect room, std::string_view name,
+                                                  ViewBandInputs& in) {
+  const std::string area_name = "view-tools-" + std::string(name);
   pennox::AreaOptions area;
-  area.name = "view-tools-part";
-  area.id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_floating")), std::string_view("view-tools-part"));
+  area.name = area_name;
+  area.id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_floating")), std::string_view(area_name));
   const float cx = 0.5f * (room.x0 + room.x1);
   area.rect = {cx, room.y1 - 18.0f, cx, room.y1 - 18.0f};
   area.pivot = {0.5f, 1.0f};
@@ -135,6 +126,22 @@ void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
       command = view_band_contents(row, in);
     });
   });
+  return command;
+}
+
+void part_view_band(app::AppState& app, Ui& view, pennox::Rect room) {
+  render::Viewport& viewport = app.viewport;
+  ViewBandInputs in;
+  in.orthographic = viewport.camera.orthographic;
+  in.display_mode = &viewport.display_mode;
+  in.grid = &viewport.show_grid;
+  in.drag_pans = &viewport.primary_drag_pans;
+  for (const doc::ObjectKind kind : {doc::ObjectKind::Axes, doc::ObjectKind::Points, doc::ObjectKind::Planes,
+                                     doc::ObjectKind::Frames, doc::ObjectKind::BasePlanes})
+    in.kinds.emplace_back(static_cast<std::uint8_t>(kind), app::object_kind_visible(*app.tree_view, kind));
+  in.measure = app.commands.measure_mode ? 1 : 0;
+  in.section = app.section.plane ? 1 : 0;
+  const std::optional<app::ViewCommand> command = floating_view_band(view, room, "part", in);
   if (!command) return;
   if (const auto* toggle = std::get_if<app::view_command::ToggleVisibility>(&*command)) {
     app::toggle_object_kind(*app.tree_view, static_cast<doc::ObjectKind>(toggle->object));

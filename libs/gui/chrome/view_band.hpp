@@ -30,7 +30,10 @@ struct ViewBandInputs {
 // The row; at most one command a frame.
 std::optional<app::ViewCommand> view_band_contents(pennox::Ui& ui, ViewBandInputs& in);
 
-// The band over the part view's `room`, in its floating frame; its commands applied.
+// The band in its floating frame at the bottom centre of `room`, the area "view-tools-{name}".
+std::optional<app::ViewCommand> floating_view_band(pennox::Ui& view, pennox::Rect room, std::string_view name,
+                                                  ViewBandInputs& in);
+// The band over the part view's `room`; its commands applied.
 void part_view_band(app::AppState& app, pennox::Ui& view, pennox::Rect room);
 
 }  // namespace vx::gui::chrome

@@ -8,6 +8,10 @@
 #include "app/simulation/simulation_state.hpp"
 #include "app/simulation/study_edits.hpp"
 #include "app/simulation/study_scope.hpp"
+#include "app/settings/settings.hpp"
+#include "app/state/app_state.hpp"
+#include "app/view/view_commands.hpp"
+#include "gui/chrome/view_band.hpp"
 #include "gui/kit/viewport.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -43,6 +47,21 @@ app::MarkerPalette marker_palette() {
 void add_faces(app::AppState& app, const std::vector<doc::SimFace>& faces, std::vector<std::uint32_t>& out) {
   for (const doc::SimFace& f : faces)
     if (const auto global = app::global_face_index(app, f)) out.push_back(static_cast<std::uint32_t>(*global));
+}
+
+// The band over the shown view. The projection is the application's setting: the part and assembly
+// views follow it, and the preferences keep it.
+void study_view_band(app::AppState& app, pennox::Ui& view, Rect room, render::Viewport& shown) {
+  chrome::ViewBandInputs in;
+  in.orthographic = shown.camera.orthographic;
+  in.display_mode = &shown.display_mode;
+  in.grid = &shown.show_grid;
+  in.drag_pans = &shown.primary_drag_pans;
+  const std::optional<app::ViewCommand> command = chrome::floating_view_band(view, room, "simulation", in);
+  if (!command) return;
+  if (const auto* ortho = std::get_if<app::view_command::SetOrthographic>(&*command))
+    app::set_orthographic(app, ortho->orthographic);
+  if (const auto label = app::apply_view_command(shown, *command)) app.simulation->view_label = std::string(*label);
 }
 
 }  // namespace
@@ -152,6 +171,14 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
   pennox::Response label;
   label.rect = text.rect;
   widgets::register_widget(view, "label", title, label);
+  if (!app.simulation->view_label.empty()) {
+    pennox::Shape name = text;
+    name.text = app.simulation->view_label;
+    const Vec2 extent = view.text_size(font, name.text);
+    name.rect = {text.rect.x0, text.rect.y1 + 2.0f, text.rect.x0 + extent.x, text.rect.y1 + 2.0f + extent.y};
+    view.paint(std::move(name));
+  }
+  study_view_band(app, view, r, shown);
   // While a job runs its banner moves: frames keep coming.
   if (app::simulation_busy(*app.simulation)) view.ctx().repaint().request_after(std::chrono::milliseconds(100));
 }

@@ -16,6 +16,7 @@
 #include "app/simulation/study_edits.hpp"
 #include "app/simulation/study_panel_rules.hpp"
 #include "app/simulation/study_scope.hpp"
+#include "gui/simulation/convergence_chart.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
@@ -379,7 +380,17 @@ void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::S
       s.change = app::combine(s.change, SectionChange::Changed);
     }
   }
-  if (app::topology_results_current(app)) {
+  // The running optimisation's history, else the stored one while it is current.
+  const bool current = app::topology_results_current(app);
+  const std::vector<std::pair<double, double>>* history =
+      app.simulation->optimisation_job         ? &app.simulation->optimisation_job->history
+      : current && app.simulation->topology ? &app.simulation->topology->history
+                                             : nullptr;
+  if (history && history->size() >= 2) {
+    pane.add_space(4.0f);
+    convergence_chart(pane, *history);
+  }
+  if (current) {
     pane.add_space(4.0f);
     s.change = app::combine(s.change, number_row(pane, ui("Seuil de densite", "Density threshold"),
                                                  "topology.threshold", t.threshold, 0.05, 0.95));

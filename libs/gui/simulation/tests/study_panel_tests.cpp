@@ -1,6 +1,6 @@
 // The study panel and the simulation view in the toolkit's harness: the status and hints of an empty
 // study, a support's row selected and its kind changed, a typed growth as one undo step, the view's
-// highlighted faces following the selected condition.
+// highlighted faces following the selected condition, the running optimisation's chart.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -14,8 +14,10 @@
 #include "doc-model/document/journal.hpp"
 #include "gui/simulation/simulation_view.hpp"
 #include "gui/simulation/study_panel.hpp"
+#include "jobs/channel.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
 
 namespace vx::gui::simulation {
@@ -117,6 +119,66 @@ TEST(StudyPanel, TypedMeshValuesAreOneStepEachAndAutomaticSizeGivesAConcreteOne)
   p.click("check-box", "mesh.automatic");
   EXPECT_DOUBLE_EQ(app::active_study(p.app).mesh.size, 5.0) << "5 mm before any mesh";
   EXPECT_TRUE(p.h.widget("number-field", "mesh.size"));
+}
+
+TEST(StudyPanel, ARunningOptimisationChartsItsHistoryFromTheSecondIteration) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  auto channel = jobs::make_channel<app::TopologyMessage>();
+  p.app.simulation->optimisation_job.emplace(
+      app::OptimisationJob{std::move(channel.receiver), {}, {}, {}, {}, {}, std::nullopt, 60});
+  auto& history = p.app.simulation->optimisation_job->history;
+  history = {{40.0, 0.9}};
+  p.frames(2);
+  EXPECT_TRUE(p.h.widget("callout", "Working"));
+  EXPECT_FALSE(p.h.widget("button", "simulation-convergence")) << "one iteration draws no chart";
+
+  history = {{40.0, 0.9}, {30.0, 0.6}, {std::nan(""), 0.5}, {20.0, 0.4}};
+  p.frames(2);
+  const pennox::WidgetInfo* caption = p.h.widget("button", "simulation-convergence");
+  ASSERT_TRUE(caption);
+  EXPECT_TRUE(caption->selected);
+  EXPECT_TRUE(p.shows("4 iterations \u00b7 compliance 20.0000 mJ"));
+  const theme::Palette& palette = theme::active_palette();
+  const auto lines = [&](pennox::Color c) { return p.h.shapes(pennox::ShapeKind::Line, c).size(); };
+  // Three volume segments, and the compliance curve broken around its missing value.
+  EXPECT_EQ(lines(palette.success()), 3u);
+  EXPECT_EQ(lines(palette.accent()), 1u);
+  p.click("button", "simulation-convergence");
+  EXPECT_EQ(lines(palette.success()) + lines(palette.accent()), 0u) << "the caption folds the chart away";
+  EXPECT_FALSE(p.h.widget("button", "simulation-convergence")->selected);
+}
+
+// The study view's band: the projection is the application's, so the part and assembly views follow it.
+TEST(SimulationView, TheBandsProjectionIsTheApplicationsAndAStandardViewIsNamed) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{1000, 700}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = box_state();
+  const auto draw = [&](int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui view = root.child(pennox::Rect{0, 0, 1000, 700}, pennox::Layout::column());
+      simulation_view(app, view);
+    });
+  };
+  const auto press = [&](std::string_view role, std::string_view label) {
+    const pennox::WidgetInfo* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+    draw(3);
+  };
+  draw(3);
+  EXPECT_TRUE(h.widget("label", "Part \u00b7 Simulation"));
+  ASSERT_FALSE(app.orthographic);
+  press("segment", "Orthographic");
+  EXPECT_TRUE(app.orthographic);
+  EXPECT_TRUE(app.viewport.camera.orthographic);
+  EXPECT_TRUE(app.assembly_viewport.camera.orthographic);
+  press("view-band", "top");
+  EXPECT_EQ(app.simulation->view_label, "Top");
+  bool named = false;
+  for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text)) named = named || shape.text == "Top";
+  EXPECT_TRUE(named);
 }
 
 }  // namespace
