@@ -71,9 +71,7 @@ TEST(RunAppCommand, CommandsOfWorkspacesStillToComeAnswerNotAvailable) {
   AppState app = init_app_state(doc::Settings{}, document_with(plate()));
   const auto journal = app.journal->done.size();
   for (const AppCommand& c :
-       {AppCommand(ac::SketchSection{}), AppCommand(ac::SketchTool{}),
-        AppCommand(ac::Simulation{simulation_command::Report{}}),
-        AppCommand(ac::Form{}), AppCommand(ac::Render{RenderAction::Live}), AppCommand(ac::Tool3{})}) {
+       {AppCommand(ac::SketchSection{}), AppCommand(ac::SketchTool{}), AppCommand(ac::Form{}), AppCommand(ac::Render{RenderAction::Live}), AppCommand(ac::Tool3{})}) {
     const auto r = run_app_command(app, c);
     ASSERT_FALSE(r) << command_id(c);
     EXPECT_EQ(r.error().text.en, "command not available: " + command_id(c));

@@ -16,7 +16,12 @@
 #include "app/simulation/study_edits.hpp"
 #include "app/simulation/study_panel_rules.hpp"
 #include "app/simulation/study_scope.hpp"
+#include "app/edit/open_edit.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "expr/parameters.hpp"
 #include "gui/simulation/convergence_chart.hpp"
+#include "gui/simulation/pick_list_field.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
@@ -120,6 +125,24 @@ bool is_selected(const app::AppState& app, ConditionKind kind, std::size_t index
   return app.simulation->selected_condition == SelectedCondition{kind, index};
 }
 
+// The number fields of one section: their binding changes go to the section's list.
+struct Fields {
+  BindingFieldContext context;
+  Fields(app::AppState& app, app::PanelSection& section, std::span<const std::string> names) {
+    const std::size_t part = app::active_part(app);
+    if (part < app.document->parts.size()) context.bindings = app.document->parts[part].bindings;
+    context.values = &app.parameter_values->values;
+    context.names = names;
+    context.edits = &section.bindings;
+    context.expressions_disabled = app.edit_mode == app::EditMode::Assembly;
+  }
+  // A bound number of the section: its key is the study's binding key.
+  void number(Ui& pane, app::PanelSection& s, std::string_view label, std::string_view key, double& value,
+              double minimum) {
+    s.change = app::combine(s.change, field_change(pick_list_field(context, pane, label, key, value, minimum)));
+  }
+};
+
 template <class T>
 SectionChange choice_row(Ui& pane, T& value, std::span<const std::pair<T, std::string>> options) {
   bool changed = false;
@@ -129,7 +152,7 @@ SectionChange choice_row(Ui& pane, T& value, std::span<const std::pair<T, std::s
 
 const std::array<char, 3> kAxes{'x', 'y', 'z'};
 
-void support_editor(Ui& pane, app::PanelSection& s, doc::SimSupport& support, std::size_t index) {
+void support_editor(Ui& pane, app::PanelSection& s, Fields& fields, doc::SimSupport& support, std::size_t index) {
   enum class Kind : std::uint8_t { Fixed, Sliding, Imposed };
   Kind kind = std::holds_alternative<doc::support_type::Fixed>(support.kind)    ? Kind::Fixed
               : std::holds_alternative<doc::support_type::Normal>(support.kind) ? Kind::Sliding
@@ -153,8 +176,8 @@ void support_editor(Ui& pane, app::PanelSection& s, doc::SimSupport& support, st
       }
       if (d->value[axis]) {
         double v = *d->value[axis];
-        s.change = app::combine(s.change, number_row(pane, fmt::format("U{} (mm)", kAxes[axis]),
-                                                     fmt::format("support-{}-u{}", index, axis), v, -1e6, 1e6));
+        fields.number(pane, s, fmt::format("U{} (mm)", kAxes[axis]), fmt::format("{}.{}", support.name, kAxes[axis]), v,
+                      -1e6);
         d->value[axis] = v;
       }
     }
@@ -163,18 +186,17 @@ void support_editor(Ui& pane, app::PanelSection& s, doc::SimSupport& support, st
                 "Click faces in the view to add or remove them."));
 }
 
-void load_editor(Ui& pane, app::PanelSection& s, doc::SimLoad& load, std::size_t index) {
+void load_editor(Ui& pane, app::PanelSection& s, Fields& fields, doc::SimLoad& load) {
   const auto vector_fields = [&](doc::Vec3& v, std::string_view prefix, std::string_view unit) {
-    std::array<double*, 3> parts{&v[0], &v[1], &v[2]};
     for (std::size_t axis = 0; axis < 3; ++axis)
-      s.change = app::combine(s.change, number_row(pane, fmt::format("{}{} ({})", prefix, kAxes[axis], unit),
-                                                   fmt::format("load-{}-{}", index, axis), *parts[axis], -1e6, 1e6));
+      fields.number(pane, s, fmt::format("{}{} ({})", prefix, kAxes[axis], unit),
+                    fmt::format("{}.{}", load.name, kAxes[axis]), v[axis], -1e6);
   };
   if (auto* f = std::get_if<doc::load_type::Force>(&load.kind)) vector_fields(f->value, "F", "N");
   if (auto* g = std::get_if<doc::load_type::Gravity>(&load.kind)) vector_fields(g->value, "g", "mm/s\u00b2");
   if (auto* p = std::get_if<doc::load_type::Pressure>(&load.kind))
-    s.change = app::combine(s.change, number_row(pane, fmt::format("{} (MPa)", ui("Pression", "Pressure")),
-                                                 fmt::format("load-{}-p", index), p->value, -1e4, 1e4));
+    fields.number(pane, s, fmt::format("{} (MPa)", ui("Pression", "Pressure")), fmt::format("{}.p", load.name), p->value,
+                  -1e4);
   if (!std::holds_alternative<doc::load_type::Gravity>(load.kind))
     hint(pane, ui("Cliquez des faces dans la vue pour les ajouter ou les retirer.",
                   "Click faces in the view to add or remove them."));
@@ -247,28 +269,30 @@ void per_body_section(app::AppState& app, Ui& pane, const std::vector<app::Scope
   }
 }
 
-void conditions_section(app::AppState& app, Ui& pane) {
+void conditions_section(app::AppState& app, Ui& pane, std::span<const std::string> names) {
   heading(pane, ui("Conditions aux limites", "Boundary conditions"), 8.0f);
   app::PanelSection s = app::begin_section(app);
+  Fields fields(app, s, names);
   if (s.study.supports.empty() && s.study.loads.empty())
     hint(pane, ui("Choisissez des faces, puis un appui ou une charge du ruban.",
                   "Pick faces, then a support or a load from the ribbon."));
   for (std::size_t i = 0; i < s.study.supports.size(); ++i) {
     const bool selected = is_selected(app, ConditionKind::Support, i);
     condition_row(pane, s, {ConditionKind::Support, i}, app::support_row_text(s.study.supports[i]), selected);
-    if (selected) support_editor(pane, s, s.study.supports[i], i);
+    if (selected) support_editor(pane, s, fields, s.study.supports[i], i);
   }
   for (std::size_t i = 0; i < s.study.loads.size(); ++i) {
     const bool selected = is_selected(app, ConditionKind::Load, i);
     condition_row(pane, s, {ConditionKind::Load, i}, app::load_row_text(s.study.loads[i]), selected);
-    if (selected) load_editor(pane, s, s.study.loads[i], i);
+    if (selected) load_editor(pane, s, fields, s.study.loads[i]);
   }
   app::finish_section(app, std::move(s), ui("Conditions aux limites", "Boundary conditions"));
 }
 
-void contacts_section(app::AppState& app, Ui& pane) {
+void contacts_section(app::AppState& app, Ui& pane, std::span<const std::string> names) {
   heading(pane, "Contacts", 8.0f);
   app::PanelSection s = app::begin_section(app);
+  Fields fields(app, s, names);
   bool detect = false;
   row(pane, [&](Ui& line) {
     const pennox::Response b = widgets::icon_text_button_alt(line, "search", ui("Detecter", "Detect"));
@@ -298,8 +322,7 @@ void contacts_section(app::AppState& app, Ui& pane) {
       (void)widgets::segmented_choice(line, side_b, std::span<const std::pair<bool, std::string>>(sides));
     });
     app.simulation->contact_side_b = side_b;
-    s.change = app::combine(
-        s.change, number_row(pane, "Tolerance (mm)", fmt::format("contact-{}-tolerance", i), c.tolerance, 0.0, 1e6));
+    fields.number(pane, s, "Tolerance (mm)", fmt::format("{}.tolerance", c.name), c.tolerance, 0.0);
     hint(pane, ui("Cliquez des faces dans la vue : elles vont au cote choisi.",
                   "Click faces in the view: they go to the chosen side."));
   }
@@ -337,15 +360,16 @@ void results_section(app::AppState& app, Ui& pane) {
   }
 }
 
-void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::ScopeBody>& scope) {
+void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::ScopeBody>& scope,
+                          std::span<const std::string> names) {
   heading(pane, ui("Optimisation", "Optimization"), 8.0f);
   app::PanelSection s = app::begin_section(app);
+  Fields fields(app, s, names);
   doc::Topology& t = s.study.topology;
-  s.change = app::combine(s.change, number_row(pane, ui("Volume garde (0 a 1)", "Kept volume (0 to 1)"),
-                                               "topology.volume_fraction", t.volume_fraction, 0.01, 1.0));
-  s.change = app::combine(
-      s.change, number_row(pane, fmt::format("{} (mm, 0 = auto)", ui("Epaisseur minimale", "Minimum thickness")),
-                           "topology.filter_radius", t.filter_radius, 0.0, 1e6));
+  fields.number(pane, s, ui("Volume garde (0 a 1)", "Kept volume (0 to 1)"), "topology.volume_fraction",
+                t.volume_fraction, 0.01);
+  fields.number(pane, s, fmt::format("{} (mm, 0 = auto)", ui("Epaisseur minimale", "Minimum thickness")),
+                "topology.filter_radius", t.filter_radius, 0.0);
   double iterations = static_cast<double>(t.max_iterations);
   if (number_row(pane, ui("Iterations max.", "Max. iterations"), "topology.max_iterations", iterations, 1, 1000, 0) !=
       SectionChange::Unchanged) {
@@ -409,9 +433,10 @@ void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::S
   app::finish_section(app, std::move(s), ui("Optimisation", "Optimization"));
 }
 
-void mesh_section(app::AppState& app, Ui& pane) {
+void mesh_section(app::AppState& app, Ui& pane, std::span<const std::string> names) {
   heading(pane, ui("Maillage", "Mesh"), 8.0f);
   app::PanelSection s = app::begin_section(app);
+  Fields fields(app, s, names);
   doc::SimMesh& m = s.study.mesh;
   const std::array<std::pair<doc::ElementOrder, std::string>, 2> orders{
       {{doc::ElementOrder::Quadratic, std::string(ui("T10 (courbes)", "T10 (curved)"))},
@@ -419,11 +444,16 @@ void mesh_section(app::AppState& app, Ui& pane) {
   s.change = app::combine(
       s.change, choice_row(pane, m.order, std::span<const std::pair<doc::ElementOrder, std::string>>(orders)));
   pane.add_space(4.0f);
-  bool automatic = m.size <= 0.0;
+  // A size that a binding drives is not automatic, whatever the stored number.
+  const bool bound = std::ranges::any_of(fields.context.bindings, [](const doc::Binding& b) {
+    return doc::id_number(b.feature) == 0 && b.field == "mesh.size";
+  }) && !fields.context.expressions_disabled;
+  bool automatic = m.size <= 0.0 && !bound;
   if (check_row(pane, "mesh.automatic", ui("Taille automatique", "Automatic size"), automatic) !=
       SectionChange::Unchanged) {
     if (automatic) {
       m.size = 0.0;
+      if (bound) s.bindings.push_back({"mesh.size", std::nullopt, false});
     } else {
       m.size = 5.0;
       for (const app::StudyBodyMesh& entry : app.simulation->meshes)
@@ -434,9 +464,7 @@ void mesh_section(app::AppState& app, Ui& pane) {
     }
     s.change = app::combine(s.change, SectionChange::Changed);
   }
-  if (!automatic)
-    s.change = app::combine(
-        s.change, number_row(pane, fmt::format("{} (mm)", ui("Taille", "Size")), "mesh.size", m.size, 0.01, 1e6));
+  if (!automatic) fields.number(pane, s, fmt::format("{} (mm)", ui("Taille", "Size")), "mesh.size", m.size, 0.01);
   s.change =
       app::combine(s.change, number_row(pane, ui("Progression", "Growth"), "mesh.grading", m.grading, 0.05, 1.0));
   s.change = app::combine(s.change, number_row(pane, ui("Elements par rayon", "Elements per radius"), "mesh.curvature",
@@ -451,8 +479,8 @@ void mesh_section(app::AppState& app, Ui& pane) {
     condition_row(pane, s, {ConditionKind::LocalSize, i}, app::local_size_row_text(m.local[i], m.local[i].size),
                   selected);
     if (!selected) continue;
-    s.change = app::combine(s.change, number_row(pane, fmt::format("{} (mm)", ui("Taille", "Size")),
-                                                 fmt::format("local-{}-size", i), m.local[i].size, 0.001, 1e6));
+    fields.number(pane, s, fmt::format("{} (mm)", ui("Taille", "Size")), fmt::format("{}.size", m.local[i].name),
+                  m.local[i].size, 0.001);
     hint(pane, ui("Cliquez des faces dans la vue pour les ajouter ou les retirer.",
                   "Click faces in the view to add or remove them."));
   }
@@ -480,14 +508,15 @@ void study_panel(app::AppState& app, Ui& pane) {
   const std::vector<app::ScopeBody> scope = scope_ptr ? *scope_ptr : std::vector<app::ScopeBody>{};
   const std::vector<doc::SimMaterial> builtin = quorlax::builtin_sim_materials();
   const app::PanelSections sections = app::panel_sections(app);
+  const std::vector<std::string> names = app::parameter_names(app);
   status_section(app, pane);
   material_section(app, pane, builtin);
   if (sections.per_body_materials) per_body_section(app, pane, scope, builtin);
-  conditions_section(app, pane);
-  if (sections.contacts) contacts_section(app, pane);
+  conditions_section(app, pane, names);
+  if (sections.contacts) contacts_section(app, pane, names);
   results_section(app, pane);
-  optimisation_section(app, pane, scope);
-  mesh_section(app, pane);
+  optimisation_section(app, pane, scope, names);
+  mesh_section(app, pane, names);
   bodies_section(app, pane, scope);
 }
 

@@ -1,6 +1,7 @@
 // The study panel and the simulation view in the toolkit's harness: the status and hints of an empty
 // study, a support's row selected and its kind changed, a typed growth as one undo step, the view's
-// highlighted faces following the selected condition, the running optimisation's chart.
+// highlighted faces following the selected condition, the running optimisation's chart, numbers driven
+// by expressions, and the study view's band.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -179,6 +180,69 @@ TEST(SimulationView, TheBandsProjectionIsTheApplicationsAndAStandardViewIsNamed)
   bool named = false;
   for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text)) named = named || shape.text == "Top";
   EXPECT_TRUE(named);
+}
+
+// A load's number driven by an expression: switched on from its value, typed, evaluated, and switched
+// off again keeping the last value. The bindings are the part's, by the study's keys.
+TEST(StudyPanel, AnExpressionDrivesALoadComponentUntilItIsSwitchedOff) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  doc::Simulation study = app::active_study(p.app);
+  study.loads = {{"Force1", {*app::sim_face_at(p.app, 1)}, doc::load_type::Force{{0.0, 0.0, -1000.0}}}};
+  app::commit_study_change(p.app, std::move(study), "setup", false);
+  p.app.simulation->selected_condition = app::SelectedCondition{app::ConditionKind::Load, 0};
+  p.frames(2);
+  const auto bindings = [&] { return p.app.document->parts[0].bindings; };
+  const std::size_t before = p.undo_steps();
+  p.click("button", "\u0192x:Force1.z");
+  ASSERT_EQ(bindings(), (std::vector<doc::Binding>{{doc::FeatureId{}, "Force1.z", "-1000"}}));
+  EXPECT_EQ(p.undo_steps(), before + 1);
+  EXPECT_TRUE(p.h.widget("button", "\u0192x:Force1.z")->selected);
+  EXPECT_FALSE(p.h.widget("number-field", "Force1.z")) << "the expression replaces the value";
+  EXPECT_TRUE(p.h.widget("number-field", "Force1.x"));
+
+  p.click("text-field", "Force1.z");
+  p.h.key(GLFW_KEY_A, GLFW_MOD_CONTROL);
+  p.h.key(GLFW_KEY_LEFT_CONTROL);
+  p.frames(2);
+  p.h.type("-2*250");
+  p.frames(4);
+  ASSERT_EQ(bindings(), (std::vector<doc::Binding>{{doc::FeatureId{}, "Force1.z", "-2*250"}}));
+  EXPECT_EQ(p.undo_steps(), before + 1) << "the typed characters merge into the switch's step";
+  EXPECT_TRUE(p.h.widget("label", "= \u2212500.000"));
+  app::wait_for_rebuild(p.app);
+  const auto* force = std::get_if<doc::load_type::Force>(&p.app.simulation_copy->loads[0].kind);
+  ASSERT_TRUE(force);
+  EXPECT_DOUBLE_EQ(force->value[2], -500.0);
+
+  // Switched off, the study keeps the expression's value; the binding goes in the same frame.
+  p.h.key(GLFW_KEY_ENTER);
+  p.frames(2);
+  p.click("button", "\u0192x:Force1.z");
+  EXPECT_TRUE(bindings().empty());
+  const auto* kept = std::get_if<doc::load_type::Force>(&app::active_study(p.app).loads[0].kind);
+  ASSERT_TRUE(kept);
+  EXPECT_DOUBLE_EQ(kept->value[2], -500.0);
+  EXPECT_EQ(p.undo_steps(), before + 3) << "the study, then the bindings";
+  EXPECT_TRUE(p.h.widget("number-field", "Force1.z"));
+}
+
+// A size driven by a binding is not automatic; ticking the box drops the binding too, a step each.
+TEST(StudyPanel, AutomaticSizeRemovesTheBindingThatDroveTheSize) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  doc::Part part = p.app.document->parts[0];
+  part.bindings = {{doc::FeatureId{}, "mesh.size", "3"}};
+  ASSERT_TRUE(doc::edit_part(*p.app.journal, *p.app.document, part, "bind", false));
+  p.frames(2);
+  EXPECT_FALSE(p.h.widget("check-box", "mesh.automatic")->selected) << "stored 0, but a binding drives it";
+  EXPECT_TRUE(p.h.widget("label", "= 3.000"));
+  const std::size_t before = p.undo_steps();
+  p.click("check-box", "mesh.automatic");
+  EXPECT_TRUE(p.app.document->parts[0].bindings.empty());
+  EXPECT_DOUBLE_EQ(app::active_study(p.app).mesh.size, 0.0);
+  EXPECT_EQ(p.undo_steps(), before + 1) << "the stored size was already 0: the bindings' step alone";
+  EXPECT_TRUE(p.h.widget("check-box", "mesh.automatic")->selected);
 }
 
 }  // namespace
