@@ -864,6 +864,59 @@ void answer_remove_favorite(FileDialog& d, std::uint64_t id, bool confirmed) {
   save_dialog_store(d);
 }
 
+void answer_host_key(FileDialog& d, bool trust) {
+  if (!d.host_key_question) return;
+  const std::uint64_t favourite = d.host_key_question->favourite;
+  d.host_key_question.reset();
+  if (!trust) {
+    if (d.worker) d.worker->close_connection(favourite);
+    d.pending_navigation.reset();
+    d.connecting.reset();
+  }
+}
+
+question::RemoteForm new_remote_form() {
+  question::RemoteForm form;
+  form.favourite.protocol = RemoteProtocol::Sftp;
+  form.favourite.root_path = "/";
+  form.port_text = std::to_string(default_port(form.favourite.protocol));
+  return form;
+}
+
+question::RemoteForm edit_remote_form(const RemoteFavorite& favourite) {
+  question::RemoteForm form;
+  form.favourite = favourite;
+  form.port_text = std::to_string(favourite.port);
+  form.password = favourite.entered_password.value_or(std::string());
+  form.remember = favourite.password_protected.has_value();
+  form.is_new = false;
+  return form;
+}
+
+bool remote_form_valid(const question::RemoteForm& form) {
+  if (trim(form.favourite.host).empty()) return false;
+  std::string port = trim(form.port_text);
+  if (port.starts_with('+')) port.erase(0, 1);
+  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+  return std::stoul(port) <= 65535;
+}
+
+void remote_protocol_changed(question::RemoteForm& form, RemoteProtocol before) {
+  if (form.port_text == std::to_string(default_port(before)))
+    form.port_text = std::to_string(default_port(form.favourite.protocol));
+}
+
+void open_remote_favorite(FileDialog& d, std::uint64_t id) {
+  const RemoteFavorite* f = find_remote(d.store, id);
+  if (!f) return;
+  if (!f->username.empty() && !f->entered_password && !f->password_protected) {
+    d.pending_navigation = Place{place::Remote{id, f->root_path.empty() ? std::string("/") : f->root_path}};
+    d.question = question::Password{id, {}, false};
+    return;
+  }
+  refuse_remote_place(d);
+}
+
 std::string item_display_name(const PickedItem& item) {
   if (const auto* l = std::get_if<picked::LocalPath>(&item)) {
     const auto slash = l->path.rfind('/');
@@ -894,7 +947,7 @@ std::vector<std::pair<std::size_t, Crumb>> elide_breadcrumb(const std::vector<Cr
 
 void escape_pressed(FileDialog& d) {
   if (d.host_key_question) {
-    d.host_key_question.reset();
+    answer_host_key(d, false);
   } else if (d.question) {
     d.question.reset();
     d.pending_navigation.reset();

@@ -59,7 +59,8 @@ struct ConfirmDelete {
 struct ConfirmReplace {
   PickedItem item;
 };
-// The network forms: built, though nothing in this system opens them.
+// The network forms. This build has no network access: a saved location opens to that message, after
+// the password prompt when it needs a password.
 struct RemoteForm {
   RemoteFavorite favourite;
   std::string port_text;
@@ -256,6 +257,19 @@ void answer_replace(FileDialog& d, bool replace);
 void submit_remote_form(FileDialog& d, question::RemoteForm form);
 void answer_password(FileDialog& d, const question::Password& prompt);
 void answer_remove_favorite(FileDialog& d, std::uint64_t id, bool confirmed);
+// The server key question: taken out either way; a rejected key ends that location's connection.
+void answer_host_key(FileDialog& d, bool trust);
+// The network location form: a new location (SFTP on its default port), or a stored one to edit.
+question::RemoteForm new_remote_form();
+question::RemoteForm edit_remote_form(const RemoteFavorite& favourite);
+// Save is offered once the host is not blank and the port text reads as 0 to 65535 (one optional "+").
+bool remote_form_valid(const question::RemoteForm& form);
+// After the protocol changed from `before`: a port text still at that protocol's default takes the new
+// one's; a port the user typed stays.
+void remote_protocol_changed(question::RemoteForm& form, RemoteProtocol before);
+// A saved location clicked: the password prompt when it has a user name and no password is known, else
+// the no-network message.
+void open_remote_favorite(FileDialog& d, std::uint64_t id);
 // The port typed in the network form, or the protocol's default when it is not a port.
 std::uint16_t parse_port(std::string_view text, RemoteProtocol protocol);
 // The name the replace question shows.

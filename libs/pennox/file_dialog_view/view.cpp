@@ -18,6 +18,7 @@
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/choice.hpp"
 #include "pennox/widgets/dialog.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
@@ -133,6 +134,11 @@ Response tool_button(Ui& ui, std::string_view icon, std::string_view label, bool
 // The pinned place whose menu is open.
 Place& pinned_menu_target() {
   static Place target = computer_place();
+  return target;
+}
+
+std::uint64_t& favorite_menu_target() {
+  static std::uint64_t target = 0;
   return target;
 }
 
@@ -414,6 +420,31 @@ void places_pane(FileDialog& d, Ui& pane) {
     row.add_space(8.0f);
     widgets::wrapped_label(row, no_network_text(), pal().text_muted());
     pane.take(row);
+    // The saved locations still open (to the password prompt or the message above), and can be edited
+    // or removed.
+    for (const RemoteFavorite& f : d.store.remotes) {
+      const std::string label = remote_display_name(f);
+      const Place root{place::Remote{f.id, f.root_path.empty() ? std::string("/") : f.root_path}};
+      const bool current = places_equal(root, d.place);
+      const Response r = widgets::nav_item(pane, "globe", label, current);
+      widgets::register_widget(pane, "nav", label, r, current);
+      if (r.clicked) open_remote_favorite(d, f.id);
+      if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+        favorite_menu_target() = f.id;
+        ImGui::OpenPopup("pennox_file_dialog_favorite_menu");
+      }
+    }
+    if (ImGui::BeginPopup("pennox_file_dialog_favorite_menu")) {
+      const std::uint64_t id = favorite_menu_target();
+      if (icon_menu_item(pane, "menu_item", "pencil", ui("Modifier l'emplacement réseau", "Edit network location")))
+        if (const RemoteFavorite* f = find_remote(d.store, id)) d.question = edit_remote_form(*f);
+      if (icon_menu_item(pane, "menu_item", "trash-2", ui("Supprimer le favori", "Remove favorite")))
+        d.question = question::RemoveFavorite{id};
+      ImGui::EndPopup();
+    }
+    const Response add = widgets::nav_item(pane, "plus", ui("Ajouter un emplacement réseau", "Add a network location"), false);
+    widgets::register_widget(pane, "nav", "pennox_file_dialog_add_favorite", add);
+    if (add.clicked) d.question = new_remote_form();
   }
 }
 
@@ -1037,8 +1068,271 @@ void file_dialog_body(FileDialog& d, Ui& body, float w, float h) {
 
 // -------- prompts --------
 
+// A row of the network form: the label right-aligned in a cell 130 wide, then the field.
+template <class Field>
+void form_row(Ui& b, std::string_view label, Field&& field) {
+  const Rect a = b.available_rect();
+  Ui row = b.child(Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, Layout::row());
+  const Rect cell = row.allocate({130.0f, 24.0f});
+  Ui label_cell = row.child(cell, Layout::rtl());
+  if (!label.empty()) (void)label_cell.label(label, b.style().font("Body"), pal().text_secondary());
+  row.add_space(8.0f);
+  field(row);
+  b.take(row);
+}
+
+// The prompt's buttons, right to left.
+template <class Buttons>
+void prompt_buttons(Ui& b, Buttons&& buttons) {
+  b.add_space(4.0f);
+  widgets::separator_line(b);
+  b.add_space(6.0f);
+  Ui row = b.child(Layout::rtl());
+  buttons(row);
+  b.take(row);
+}
+
+constexpr float kFormField = 280.0f;
+
+void remote_form_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOptions o, question::RemoteForm& form) {
+  const std::string title(form.is_new ? ui("Ajouter un emplacement réseau", "Add a network location")
+                                      : ui("Modifier l'emplacement réseau", "Edit network location"));
+  o.title = title;
+  o.icon = "globe";
+  o.accent = pal().accent();
+  o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_favorite"));
+  o.width = 460.0f;
+  bool submit = false, cancel = false;
+  const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
+    RemoteFavorite& f = form.favourite;
+    form_row(b, ui("Protocole", "Protocol"), [&](Ui& row) {
+      const RemoteProtocol before = f.protocol;
+      const std::vector<std::pair<RemoteProtocol, std::string>> protocols = {
+          {RemoteProtocol::Ftp, "FTP"}, {RemoteProtocol::Sftp, "SFTP"}, {RemoteProtocol::WebDav, "WebDAV"}};
+      if (widgets::segmented_choice(row, f.protocol, std::span<const std::pair<RemoteProtocol, std::string>>(protocols)))
+        remote_protocol_changed(form, before);
+    });
+    form_row(b, ui("Nom (facultatif)", "Name (optional)"), [&](Ui& row) {
+      widgets::TextFieldOptions t;
+      t.hint = ui("Serveur de l'équipe", "Team server");
+      (void)widgets::text_field(row, "pennox_file_dialog_favorite_label", f.label, kFormField, t);
+    });
+    form_row(b, ui("Serveur", "Server"), [&](Ui& row) {
+      widgets::TextFieldOptions t;
+      t.hint = "files.example.com";
+      (void)widgets::text_field(row, "pennox_file_dialog_favorite_host", f.host, kFormField - 76.0f, t);
+      (void)row.label(":", row.style().font("Body"), pal().text_muted());
+      (void)widgets::text_field(row, "pennox_file_dialog_favorite_port", form.port_text, 56.0f);
+    });
+    form_row(b, ui("Utilisateur", "User name"), [&](Ui& row) {
+      (void)widgets::text_field(row, "pennox_file_dialog_favorite_user", f.username, kFormField);
+    });
+    form_row(b, ui("Mot de passe", "Password"), [&](Ui& row) {
+      widgets::TextFieldOptions t;
+      t.password = true;
+      (void)widgets::text_field(row, "pennox_file_dialog_favorite_password", form.password, kFormField, t);
+    });
+    form_row(b, "", [&](Ui& row) {
+      (void)widgets::check_box(row, "pennox_file_dialog_favorite_remember",
+                               ui("Mémoriser (chiffré pour votre compte)", "Remember (encrypted for your account)"),
+                               form.remember);
+    });
+    form_row(b, ui("Dossier de départ", "Start folder"), [&](Ui& row) {
+      (void)widgets::text_field(row, "pennox_file_dialog_favorite_root", f.root_path, kFormField);
+    });
+    if (f.protocol == RemoteProtocol::WebDav)
+      form_row(b, "", [&](Ui& row) {
+        (void)widgets::check_box(row, "pennox_file_dialog_favorite_http",
+                                 ui("HTTP sans chiffrement (déconseillé)", "Unencrypted HTTP (not recommended)"),
+                                 f.insecure_http);
+      });
+    if (f.protocol == RemoteProtocol::Ftp) {
+      b.add_space(4.0f);
+      (void)widgets::show_callout(b, widgets::StatusKind::Warn,
+                                  ui("FTP transmet le mot de passe et les fichiers en clair. Préférez SFTP quand le "
+                                     "serveur le permet.",
+                                     "FTP sends the password and files unencrypted. Prefer SFTP when the server allows it."));
+    }
+    const bool valid = remote_form_valid(form);
+    prompt_buttons(b, [&](Ui& row) {
+      row.set_enabled(valid);
+      const Response save = widgets::dialog_button(row, "plug", ui("Enregistrer et se connecter", "Save and connect"));
+      widgets::register_widget(row, "button", "pennox_file_dialog_favorite_save", save);
+      row.set_enabled(true);
+      if (save.clicked && valid) submit = true;
+      if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) cancel = true;
+    });
+  });
+  if (submit) {
+    question::RemoteForm saved = std::move(form);
+    d.question.reset();
+    submit_remote_form(d, std::move(saved));
+  } else if (cancel || shown.close_requested) {
+    d.question.reset();
+  }
+}
+
+void password_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOptions o, question::Password& prompt) {
+  const std::string title(ui("Mot de passe", "Password"));
+  o.title = title;
+  o.icon = "key-round";
+  o.accent = pal().accent();
+  o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_password"));
+  o.width = 360.0f;
+  const RemoteFavorite* f = find_remote(d.store, prompt.favourite);
+  const std::string user = f ? f->username : std::string();
+  const std::string label = f ? remote_display_name(*f) : std::string();
+  bool ok = false, cancel = false;
+  const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
+    (void)widgets::wrapped_label(b,
+                                 i18n::ui_english() ? fmt::format("Password for {} on {}:", user, label)
+                                                    : fmt::format("Mot de passe de {} sur {} :", user, label),
+                                 pal().text_secondary());
+    b.add_space(4.0f);
+    // The field keeps the keyboard: it asks for it back whenever it has not got it.
+    const ImGuiID field = ImGui::GetID("##pennox_file_dialog_password_text");
+    bool focus = ImGui::GetActiveID() != field;
+    widgets::TextFieldOptions t;
+    t.password = true;
+    t.focus_request = &focus;
+    const auto typed =
+        widgets::text_field(b, "pennox_file_dialog_password_text", prompt.password, b.available_size().x, t);
+    if (typed.entered) ok = true;
+    (void)widgets::check_box(b, "pennox_file_dialog_password_remember",
+                             ui("Mémoriser (chiffré pour votre compte)", "Remember (encrypted for your account)"),
+                             prompt.remember);
+    prompt_buttons(b, [&](Ui& row) {
+      const Response connect = widgets::dialog_button(row, "", ui("Se connecter", "Connect"));
+      widgets::register_widget(row, "button", "pennox_file_dialog_password_connect", connect);
+      if (connect.clicked) ok = true;
+      if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) cancel = true;
+    });
+  });
+  if (ok && !prompt.password.empty()) {
+    const question::Password answered = std::move(prompt);
+    d.question.reset();
+    answer_password(d, answered);
+  } else if (!ok && (cancel || shown.close_requested)) {
+    d.question.reset();
+    d.pending_navigation.reset();
+  }
+}
+
+void remove_favorite_prompt(FileDialog& d, pennox::Context& ctx, widgets::DialogOptions o, std::uint64_t id) {
+  const std::string title(ui("Supprimer le favori", "Remove favorite"));
+  o.title = title;
+  o.icon = "trash-2";
+  o.accent = pal().danger();
+  o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_remove_fav"));
+  o.width = 360.0f;
+  const RemoteFavorite* f = find_remote(d.store, id);
+  const std::string label = f ? remote_display_name(*f) : std::string();
+  int answer = 2;
+  const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
+    (void)widgets::wrapped_label(
+        b,
+        i18n::ui_english()
+            ? fmt::format("Remove “{}” from network locations? Files on the server are not affected.", label)
+            : fmt::format("Retirer « {} » des emplacements réseau ? Les fichiers du serveur ne sont pas touchés.", label),
+        pal().text_secondary());
+    prompt_buttons(b, [&](Ui& row) {
+      const Response yes =
+          widgets::filled_icon_text_button(row, "", ui("Supprimer", "Remove"), pal().danger(), pal().on_accent());
+      widgets::register_widget(row, "button", "pennox_file_dialog_remove_fav_confirm", yes);
+      if (yes.clicked) answer = 1;
+      if (widgets::icon_text_button(row, "", ui("Annuler", "Cancel")).clicked) answer = 0;
+    });
+  });
+  if (answer == 2 && !shown.close_requested) return;
+  d.question.reset();
+  answer_remove_favorite(d, id, answer == 1);
+}
+
+// The server key question comes before any other prompt.
+void host_key_prompt(FileDialog& d, pennox::Context& ctx) {
+  const message::HostKeyQuestion& q = *d.host_key_question;
+  const bool changed = q.old_fingerprint.has_value();
+  widgets::DialogOptions o;
+  o.modal = true;
+  o.centered = true;
+  const std::string title(changed ? ui("La clé du serveur a changé", "The server key has changed")
+                                  : ui("Nouveau serveur", "New server"));
+  o.title = title;
+  o.icon = "shield-alert";
+  o.accent = changed ? pal().danger() : pal().accent();
+  o.id = pennox::hash_id(0, std::string_view("pennox_file_dialog_host_key"));
+  o.width = 460.0f;
+  const RemoteFavorite* f = find_remote(d.store, q.favourite);
+  const std::string label = f ? remote_display_name(*f) : std::string();
+  const bool english = i18n::ui_english();
+  int answer = 2;
+  const auto shown = widgets::dialog(ctx, o, [&](Ui& b) {
+    if (changed) {
+      (void)widgets::show_callout(
+          b, widgets::StatusKind::Critical,
+          english ? fmt::format("{} presents a different key than the one accepted before. This may indicate the "
+                                "connection is being intercepted. Only accept if the administrator announced this "
+                                "change.",
+                                label)
+                  : fmt::format("{} présente une autre clé que celle déjà acceptée. Cela peut signaler une "
+                                "interception de la connexion. N'acceptez que si l'administrateur vous a annoncé ce "
+                                "changement.",
+                                label));
+    } else {
+      (void)widgets::wrapped_label(
+          b,
+          english ? fmt::format("First connection to {}. Check with its administrator that this is its fingerprint "
+                                "before trusting it:",
+                                label)
+                  : fmt::format("Première connexion à {}. Vérifiez auprès de son administrateur que son empreinte est "
+                                "bien celle-ci avant de lui faire confiance :",
+                                label),
+          pal().text_secondary());
+    }
+    b.add_space(6.0f);
+    const Rect a = b.available_rect();
+    Ui box = b.child(a.shrink(10.0f, 10.0f, 8.0f, 0.0f), Layout::column());
+    const pennox::FontId mono = widgets::font(box, theme::GEIST_MONO_MEDIUM, 12.0f);
+    if (changed) {
+      (void)box.label(ui("Ancienne empreinte", "Previous fingerprint"), box.style().font("Body"), pal().text_muted());
+      (void)widgets::wrapped_label(box, *q.old_fingerprint, pal().text(), widgets::font(box, theme::PROPORTIONAL, 12.0f));
+      box.add_space(4.0f);
+      (void)box.label(fmt::format("{} ({})", ui("Nouvelle empreinte", "New fingerprint"), q.key_kind),
+                      box.style().font("Body"), pal().text_muted());
+    } else {
+      (void)box.label(q.key_kind, widgets::font(box, theme::PROPORTIONAL, 11.0f), pal().text_muted());
+    }
+    (void)widgets::wrapped_label(box, q.fingerprint, pal().text(), mono);
+    const Rect framed{a.x0, a.y0, a.x1, box.min_rect().y1 + 8.0f};
+    b.paint(pennox::Shape::stroked(framed, pal().border(), 1.0f, 6.0f));
+    b.allocate_rect(framed);
+    prompt_buttons(b, [&](Ui& row) {
+      if (changed) {
+        const Response reject = widgets::dialog_button(row, "", ui("Refuser", "Reject"));
+        widgets::register_widget(row, "button", "pennox_file_dialog_host_key_reject", reject);
+        if (reject.clicked) answer = 0;
+        const Response accept = widgets::filled_icon_text_button(
+            row, "", ui("Accepter la nouvelle clé", "Accept the new key"), pal().danger(), pal().on_accent());
+        widgets::register_widget(row, "button", "pennox_file_dialog_host_key_trust", accept);
+        if (accept.clicked) answer = 1;
+      } else {
+        const Response trust = widgets::dialog_button(row, "shield-check", ui("Faire confiance", "Trust"));
+        widgets::register_widget(row, "button", "pennox_file_dialog_host_key_trust", trust);
+        if (trust.clicked) answer = 1;
+        const Response cancel = widgets::icon_text_button(row, "", ui("Annuler", "Cancel"));
+        widgets::register_widget(row, "button", "pennox_file_dialog_host_key_reject", cancel);
+        if (cancel.clicked) answer = 0;
+      }
+    });
+  });
+  if (answer == 2 && shown.close_requested) answer = 0;
+  if (answer != 2) answer_host_key(d, answer == 1);
+}
+
 void show_prompts(FileDialog& d, pennox::Context& ctx) {
-  if (!d.question) return;
+  if (d.host_key_question) return host_key_prompt(d, ctx);
+  // Escape closed the innermost element before drawing; the prompt under it waits for the next frame.
+  if (!d.question || ctx.frame_input().pressed(key::Escape)) return;
   widgets::DialogOptions o;
   o.modal = true;
   o.centered = true;
@@ -1103,9 +1397,12 @@ void show_prompts(FileDialog& d, pennox::Context& ctx) {
       answer_replace(d, true);
     else if (answer == 0 || shown.close_requested)
       answer_replace(d, false);
-  } else {
-    // The network prompts: nothing in this system opens them; one that is there is dropped.
-    d.question.reset();
+  } else if (auto* form = std::get_if<question::RemoteForm>(&*d.question)) {
+    remote_form_prompt(d, ctx, o, *form);
+  } else if (auto* password = std::get_if<question::Password>(&*d.question)) {
+    password_prompt(d, ctx, o, *password);
+  } else if (auto* remove = std::get_if<question::RemoveFavorite>(&*d.question)) {
+    remove_favorite_prompt(d, ctx, o, remove->favourite);
   }
 }
 
@@ -1128,7 +1425,8 @@ FileDialogResponse show_file_dialog(FileDialog& d, pennox::Context& ctx) {
     o.centered = true;
     const auto shown = widgets::dialog(ctx, o, [&](Ui& body) { file_dialog_body(d, body, g.width, g.height); });
     // Escape was handled above; the close button alone ends the dialog here.
-    if (shown.close_requested && !d.response && !d.question && !ctx.frame_input().pressed(key::Escape))
+    if (shown.close_requested && !d.response && !d.question && !d.host_key_question &&
+        !ctx.frame_input().pressed(key::Escape))
       cancel_dialog(d);
     show_prompts(d, ctx);
   }

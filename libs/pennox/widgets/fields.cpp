@@ -65,6 +65,7 @@ FieldResponse text_field(Ui& ui, std::string_view id, std::string& text, float w
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize;
   if (options.select_all) flags |= ImGuiInputTextFlags_AutoSelectAll;
   if (options.read_only) flags |= ImGuiInputTextFlags_ReadOnly;
+  if (options.password && rows == 1) flags |= ImGuiInputTextFlags_Password;
   if (options.complete && rows == 1) flags |= ImGuiInputTextFlags_CallbackCompletion;
   Edit edit{&text, &options};
   const bool disabled = !ui.enabled();

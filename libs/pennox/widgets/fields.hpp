@@ -28,6 +28,7 @@ struct TextFieldOptions {
   bool* focus_request = nullptr;  // when it points at true: the field takes the focus and clears it
   int rows = 1;                   // above 1: a box of that many lines, where Enter starts a new line
   bool read_only = false;
+  bool password = false;  // shown masked
   // Asked on Tab (without Ctrl) with the text; an answer that is not empty replaces it, the cursor at its end.
   std::function<std::string(std::string_view)> complete;
 };

@@ -444,6 +444,82 @@ TEST_F(DialogTest, PreviewStartsOncePerTextFileAndPicturesGoToTheirOwnJob) {
   EXPECT_EQ(d.preview->text, "hello");  // the same file: no new job, the text stays
 }
 
+TEST(DialogAnswers, TheNetworkFormIsValidOnlyWithAHostAndAPortNumber) {
+  const struct Case {
+    const char* host;
+    const char* port;
+    bool valid;
+  } cases[] = {{"files.example.org", "22", true}, {"   ", "22", false}, {"h", "+21", true}, {"h", " 8080 ", true},
+               {"h", "-21", false}, {"h", "65536", false}, {"h", "2a", false}, {"h", "", false}, {"h", "+", false},
+               {"h", "0", true}, {"h", "65535", true}};
+  for (const Case& c : cases) {
+    question::RemoteForm form = new_remote_form();
+    form.favourite.host = c.host;
+    form.port_text = c.port;
+    EXPECT_EQ(remote_form_valid(form), c.valid) << "'" << c.host << "' '" << c.port << "'";
+  }
+
+  // A default port follows the protocol; a typed one stays.
+  question::RemoteForm form = new_remote_form();
+  EXPECT_EQ(form.port_text, "22");
+  form.favourite.protocol = RemoteProtocol::Ftp;
+  remote_protocol_changed(form, RemoteProtocol::Sftp);
+  EXPECT_EQ(form.port_text, "21");
+  form.favourite.protocol = RemoteProtocol::Sftp;
+  remote_protocol_changed(form, RemoteProtocol::Ftp);
+  EXPECT_EQ(form.port_text, "22");
+  form.port_text = "2222";
+  form.favourite.protocol = RemoteProtocol::Ftp;
+  remote_protocol_changed(form, RemoteProtocol::Sftp);
+  EXPECT_EQ(form.port_text, "2222");
+}
+
+TEST_F(DialogTest, SavedNetworkLocationsSaveAskForAPasswordAndGo) {
+  FileDialog d = open(FileDialogMode::Open);
+  question::RemoteForm form = new_remote_form();
+  form.favourite.host = " files.example.org ";
+  form.favourite.username = "ana";
+  form.favourite.root_path = "data";
+  form.port_text = " +8022 ";
+  submit_remote_form(d, form);
+  ASSERT_EQ(d.store.remotes.size(), 1u);
+  const RemoteFavorite& f = d.store.remotes[0];
+  EXPECT_EQ(f.host, "files.example.org");
+  EXPECT_EQ(f.port, 8022);
+  EXPECT_EQ(f.root_path, "/data");
+  EXPECT_FALSE(f.password_protected);
+  EXPECT_EQ(d.message, no_network_text());
+  const std::uint64_t id = f.id;
+  EXPECT_NE(read_all(home_.path() / ".config" / "Pennox" / "file-dialog.json").find("files.example.org"),
+            std::string::npos)
+      << "saved";
+
+  // Without a known password the location asks for one; the answer keeps it for the run and opens it.
+  d.message.reset();
+  open_remote_favorite(d, id);
+  ASSERT_TRUE(d.question && std::holds_alternative<question::Password>(*d.question));
+  EXPECT_TRUE(d.pending_navigation);
+  EXPECT_FALSE(d.message);
+  d.question.reset();
+  answer_password(d, question::Password{id, "secret", false});
+  EXPECT_EQ(d.store.remotes[0].entered_password, "secret");
+  EXPECT_FALSE(d.pending_navigation);
+  EXPECT_EQ(d.message, no_network_text());
+  d.message.reset();
+  open_remote_favorite(d, id);
+  EXPECT_FALSE(d.question) << "the password is known now";
+  EXPECT_EQ(d.message, no_network_text());
+
+  // Removing it takes its pins with it.
+  toggle_pin(d, Place{place::Remote{id, "/data"}});
+  ASSERT_EQ(d.store.pinned.size(), 1u);
+  answer_remove_favorite(d, id, false);
+  EXPECT_EQ(d.store.remotes.size(), 1u);
+  answer_remove_favorite(d, id, true);
+  EXPECT_TRUE(d.store.remotes.empty());
+  EXPECT_TRUE(d.store.pinned.empty());
+}
+
 TEST(DialogAnswers, NetworkFormPortsAndNames) {
   EXPECT_EQ(parse_port(" +8022 ", RemoteProtocol::Sftp), 8022);
   EXPECT_EQ(parse_port("", RemoteProtocol::Ftp), 21);

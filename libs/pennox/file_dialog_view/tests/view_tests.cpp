@@ -388,3 +388,88 @@ TEST_F(ViewTest, TheCommandBarSitsUnderTheAddressBarAndTheListUnderIt) {
 
 }  // namespace
 }  // namespace vx::file_dialog_view
+
+namespace vx::file_dialog_view {
+namespace {
+
+TEST_F(ViewTest, ANetworkLocationIsAddedOpenedThroughItsPasswordAndRemoved) {
+  settle();
+  click(h_.widget("nav", "pennox_file_dialog_add_favorite"));
+  ASSERT_TRUE(d_.question && std::holds_alternative<question::RemoteForm>(*d_.question));
+  const auto* save = h_.widget("button", "pennox_file_dialog_favorite_save");
+  ASSERT_TRUE(save);
+  EXPECT_FALSE(save->enabled) << "no host yet";
+  click(save);
+  EXPECT_TRUE(d_.store.remotes.empty());
+
+  click(h_.widget("text-field", "pennox_file_dialog_favorite_host"));
+  h_.type("  files.example.org ");
+  frames(2);
+  click(h_.widget("text-field", "pennox_file_dialog_favorite_user"));
+  h_.type("ana");
+  frames(2);
+  ASSERT_TRUE(h_.widget("button", "pennox_file_dialog_favorite_save")->enabled);
+  click(h_.widget("button", "pennox_file_dialog_favorite_save"));
+  ASSERT_EQ(d_.store.remotes.size(), 1u);
+  EXPECT_FALSE(d_.question);
+  const RemoteFavorite saved = d_.store.remotes[0];
+  EXPECT_EQ(saved.host, "files.example.org");
+  EXPECT_EQ(saved.port, 22);
+  EXPECT_EQ(saved.username, "ana");
+  EXPECT_EQ(d_.message, no_network_text());
+
+  // The saved location asks for its password, then says there is no network.
+  d_.message.reset();
+  frames(2);
+  const std::string label = remote_display_name(saved);
+  click(h_.widget("nav", label));
+  ASSERT_TRUE(h_.widget("button", "pennox_file_dialog_password_connect"));
+  h_.type("secret");
+  frames(2);
+  key(GLFW_KEY_ENTER);
+  EXPECT_FALSE(d_.question) << "Enter connects";
+  EXPECT_EQ(d_.store.remotes[0].entered_password, "secret");
+  EXPECT_EQ(d_.message, no_network_text());
+
+  const auto* favourite = h_.widget("nav", label);
+  ASSERT_TRUE(favourite);
+  h_.move({(favourite->rect.x0 + favourite->rect.x1) / 2, (favourite->rect.y0 + favourite->rect.y1) / 2});
+  h_.press(1);
+  h_.release(1);
+  frames(3);
+  click(h_.widget("menu_item", "Remove favorite"));
+  click(h_.widget("button", "pennox_file_dialog_remove_fav_confirm"));
+  EXPECT_TRUE(d_.store.remotes.empty());
+  EXPECT_FALSE(h_.widget("nav", label));
+}
+
+TEST_F(ViewTest, TheServerKeyQuestionComesFirstAndEscapeRejectsIt) {
+  settle();
+  const auto has_text = [&](std::string_view part) {
+    for (const pennox::Shape& t : h_.shapes(pennox::ShapeKind::Text))
+      if (t.text.find(part) != std::string::npos) return true;
+    return false;
+  };
+  d_.question = question::RemoveFavorite{7};
+  d_.host_key_question = message::HostKeyQuestion{7, "ssh-ed25519", "SHA256:first", std::nullopt};
+  frames(2);
+  EXPECT_TRUE(has_text("New server"));
+  EXPECT_TRUE(has_text("SHA256:first"));
+  EXPECT_FALSE(h_.widget("button", "pennox_file_dialog_remove_fav_confirm")) << "one prompt at a time";
+  key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(d_.host_key_question);
+  EXPECT_TRUE(d_.question) << "Escape took back only the key question";
+
+  d_.question.reset();
+  d_.host_key_question = message::HostKeyQuestion{7, "ssh-ed25519", "SHA256:new", "SHA256:old"};
+  frames(2);
+  EXPECT_TRUE(has_text("The server key has changed"));
+  EXPECT_TRUE(has_text("Previous fingerprint"));
+  EXPECT_TRUE(h_.widget("button", "pennox_file_dialog_host_key_trust"));
+  click(h_.widget("button", "pennox_file_dialog_host_key_reject"));
+  EXPECT_FALSE(d_.host_key_question);
+  EXPECT_TRUE(std::holds_alternative<response::Pending>(last_)) << "the dialog stays open";
+}
+
+}  // namespace
+}  // namespace vx::file_dialog_view
