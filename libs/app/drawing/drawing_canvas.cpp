@@ -34,10 +34,6 @@ double length(Vec2 a) { return std::hypot(a[0], a[1]); }
 
 std::string label(std::string_view fr, std::string_view en) { return std::string(i18n::ui(fr, en)); }
 
-Vec2 sheet_to_view(const ViewMap& map, Vec2 q) {
-  return {(q[0] - map.at[0]) / map.scale + map.anchor[0], (q[1] - map.at[1]) / map.scale + map.anchor[1]};
-}
-
 bool inside(const std::array<Vec2, 2>& r, Vec2 p) {
   return p[0] >= r[0][0] && p[0] <= r[1][0] && p[1] >= r[0][1] && p[1] <= r[1][1];
 }

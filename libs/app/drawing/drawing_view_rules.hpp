@@ -28,6 +28,7 @@ struct ViewPlacement {
 
 struct CropCircle {
   double centre_x = 0.0, centre_y = 0.0, radius = 0.0;
+  bool operator==(const CropCircle&) const = default;
 };
 
 // Between `start` and `end` the view is cut away; everything at or beyond `end` moves back by `gap`.
@@ -36,11 +37,13 @@ struct PreparedBreak {
   double start = 0.0;
   double end = 0.0;
   double gap = 0.0;
+  bool operator==(const PreparedBreak&) const = default;
 };
 
 struct ViewClip {
   std::optional<CropCircle> circle;
   std::vector<PreparedBreak> breaks;
+  bool operator==(const ViewClip&) const = default;
 };
 
 // The model rectangle a shaded view's picture covers.

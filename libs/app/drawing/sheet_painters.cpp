@@ -71,6 +71,18 @@ Vec2 unit(Vec2 a) {
   return {a[0] / l, a[1] / l};
 }
 
+// A point moved by the bands it lies beyond; inside a band it lands on the band's start.
+Vec2 shift_by_breaks(const ViewClip& clip, Vec2 p) {
+  for (const PreparedBreak& b : clip.breaks) {
+    double& c = p[b.axis];
+    if (c >= b.end) c -= b.gap;
+    else if (c > b.start) c = b.start;
+  }
+  return p;
+}
+
+Vec2 place(const ViewMap& map, Vec2 p) { return add(mul(sub(p, map.anchor), map.scale), map.at); }
+
 const ViewProjection* projection_of(const AppState& app, const doc::Sheet& sheet, const doc::Drawing& drawing,
                                     std::uint32_t view) {
   auto request = io::view_projection_setup(sheet, view, third_angle(drawing));
@@ -102,37 +114,6 @@ void leader(SheetShapes& out, Vec2 from, Vec2 to, Ink ink) {
 
 void rect(SheetShapes& out, Vec2 a, Vec2 b, Stroke stroke, Ink ink = Ink::Ink) {
   out.line({a, {b[0], a[1]}, b, {a[0], b[1]}}, stroke, ink, false, true);
-}
-
-// Hatching at 45 degrees, 3 mm apart, inside the outlines (even-odd over all their segments).
-void hatch(SheetShapes& out, const std::vector<std::vector<Vec2>>& outlines, Ink ink) {
-  std::vector<std::pair<Vec2, Vec2>> segments;
-  double lo = 1e300, hi = -1e300;
-  for (const auto& chain : outlines)
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-      segments.emplace_back(chain[i - 1], chain[i]);
-      for (const Vec2& p : {chain[i - 1], chain[i]}) {
-        lo = std::min(lo, p[1] - p[0]);
-        hi = std::max(hi, p[1] - p[0]);
-      }
-    }
-  if (segments.empty() || hi - lo > 1e5) return;
-  // Lines y − x = k; u = x + y runs along them.
-  for (double k = std::floor(lo / 3.0) * 3.0 + 1.5; k < hi; k += 3.0) {
-    std::vector<double> us;
-    for (const auto& [a, b] : segments) {
-      const double ka = a[1] - a[0], kb = b[1] - b[0];
-      if ((ka < k) == (kb < k)) continue;
-      const double t = (k - ka) / (kb - ka);
-      const Vec2 p = add(a, mul(sub(b, a), t));
-      us.push_back(p[0] + p[1]);
-    }
-    std::sort(us.begin(), us.end());
-    for (std::size_t i = 0; i + 1 < us.size(); i += 2) {
-      auto at = [&](double u) { return Vec2{(u - k) / 2, (u + k) / 2}; };
-      out.line({at(us[i]), at(us[i + 1])}, Stroke::Light, ink);
-    }
-  }
 }
 
 std::string dash_if_empty(const std::string& text) { return text.empty() ? std::string("-") : text; }
@@ -216,23 +197,39 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
   const ViewProjection* projection = projection_of(app, sheet, drawing, view.id);
   const auto* detail = std::get_if<doc::view_kind::Detail>(&view.kind);
   if (projection) {
-    for (const ProjectedLine& line : projection->lines) {
-      if (!line.visible && !view.hidden) continue;
-      if (line.kind == 1 && !view.tangent) continue;
-      std::vector<std::vector<Vec2>> parts;
-      if (detail) parts = clip_polyline_to_circle(line.points, detail->center, detail->radius);
-      else parts.push_back(line.points);
-      for (auto& part : parts) {
-        for (Vec2& p : part) p = view_to_sheet(*map, p);
-        out.line(std::move(part), line.visible ? Stroke::Heavy : Stroke::Light, ink, !line.visible);
+    if (!projection->section_outlines.empty()) {
+      for (const auto& segment : hatch_lines(projection->section_outlines, 2.5 / map->scale))
+        for (auto& piece : map_view_polyline(*map, {segment[0], segment[1]}))
+          out.line({piece.front(), piece.back()}, Stroke::Light, ink);
+      for (const auto& chain : projection->section_outlines) {
+        std::vector<Vec2> closed = chain;
+        if (!closed.empty()) closed.push_back(closed.front());
+        for (auto& piece : map_view_polyline(*map, closed)) out.line(std::move(piece), Stroke::Heavy, ink);
       }
     }
-    if (!projection->section_outlines.empty()) {
-      std::vector<std::vector<Vec2>> outlines = projection->section_outlines;
-      for (auto& chain : outlines)
-        for (Vec2& p : chain) p = view_to_sheet(*map, p);
-      hatch(out, outlines, ink);
-      for (auto& chain : outlines) out.line(std::move(chain), Stroke::Heavy, ink);
+    // Hidden edges first: where one lies under a visible edge, the visible one stays on top.
+    for (const bool visible : {false, true})
+      for (const ProjectedLine& line : projection->lines) {
+        if (line.visible != visible || (!visible && !view.hidden)) continue;
+        if (line.kind == 1 && !view.tangent) continue;
+        const Stroke stroke = visible && line.kind != 1 ? Stroke::Heavy : Stroke::Light;
+        for (auto& piece : map_view_polyline(*map, line.points)) out.line(std::move(piece), stroke, ink, !visible);
+      }
+    // Each break's two lines across the view, 3 mm past its box, with a zigzag at their middle.
+    const double beyond = 3.0 / map->scale;
+    for (const doc::ViewBreak& b : view.breaks) {
+      if (b.end <= b.start || detail) continue;
+      const std::size_t along = b.vertical ? 0 : 1;
+      for (const double at : {b.start, b.end}) {
+        Vec2 a{}, z{};
+        a[along] = projection->min[along] - beyond;
+        z[along] = projection->max[along] + beyond;
+        a[1 - along] = z[1 - along] = at;
+        const Vec2 sa = view_to_sheet(*map, a), sz = view_to_sheet(*map, z);
+        const Vec2 m = mul(add(sa, sz), 0.5), u = unit(sub(sz, sa));
+        const Vec2 v = mul(Vec2{-u[1], u[0]}, 1.5);
+        out.line({sa, sub(m, mul(u, 2)), add(sub(m, u), v), sub(add(m, u), v), add(m, mul(u, 2)), sz}, Stroke::Light, ink);
+      }
     }
   }
   // The view's name under it: its own label, "A-A" for a section, "B (2:1)" for a detail.
@@ -241,10 +238,10 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
     name = section->letter + "-" + section->letter;
   if (detail && name.empty()) name = detail->letter + " (" + doc::format_scale(map->scale) + ")";
   if (!name.empty()) {
-    double below = 15.0;
-    if (projection) below = (map->anchor[1] - projection->min[1]) * map->scale + 8.0;
-    if (detail) below = detail->radius * map->scale + 8.0;
-    out.text(name, {map->at[0], map->at[1] - below}, 3.5, TextAnchor::Centre, ink);
+    double y = map->at[1] - 15.0;
+    if (projection) y = view_to_sheet(*map, projection->min)[1] - 8.0;
+    if (detail) y = map->at[1] - detail->radius * map->scale - 8.0;
+    out.text(name, {map->at[0], y}, 3.5, TextAnchor::Centre, ink);
   }
   // Markers on the parent: the cutting line of a section, the circle of a detail.
   std::uint32_t parent = 0;
@@ -395,10 +392,120 @@ std::optional<ViewMap> view_map(const AppState& app, const doc::Drawing& drawing
   } else if (const ViewProjection* p = projection_of(app, sheet, drawing, id)) {
     map.anchor = mul(add(p->min, p->max), 0.5);
   }
+  const io::ViewBreakLayout layout = io::view_break_layout(*view, map.scale);
+  if (layout.detail) map.clip.circle = CropCircle{layout.centre[0], layout.centre[1], layout.radius};
+  for (const io::BreakSpan& b : layout.breaks) map.clip.breaks.push_back({b.vertical ? 1u : 0u, b.start, b.end, b.removed});
   return map;
 }
 
-Vec2 view_to_sheet(const ViewMap& map, Vec2 p) { return add(mul(sub(p, map.anchor), map.scale), map.at); }
+Vec2 view_to_sheet(const ViewMap& map, Vec2 p) { return place(map, shift_by_breaks(map.clip, p)); }
+
+Vec2 sheet_to_view(const ViewMap& map, Vec2 q) {
+  Vec2 p = add(mul(sub(q, map.at), 1.0 / map.scale), map.anchor);
+  for (auto b = map.clip.breaks.rbegin(); b != map.clip.breaks.rend(); ++b)
+    if (p[b->axis] > b->start) p[b->axis] += b->gap;
+  return p;
+}
+
+std::vector<std::vector<Vec2>> map_view_polyline(const ViewMap& map, const std::vector<Vec2>& points) {
+  std::vector<std::vector<Vec2>> pieces;
+  if (points.size() >= 2) pieces.push_back(points);
+  for (const PreparedBreak& band : map.clip.breaks) {
+    const std::size_t a = band.axis;
+    std::vector<std::vector<Vec2>> next;
+    for (const auto& piece : pieces) {
+      std::vector<Vec2> run;
+      bool far = false;
+      auto close_run = [&] {
+        if (run.size() >= 2) {
+          if (far)
+            for (Vec2& p : run) p[a] -= band.gap;
+          next.push_back(std::move(run));
+        }
+        run.clear();
+      };
+      for (std::size_t i = 1; i < piece.size(); ++i) {
+        const Vec2 p = piece[i - 1], q = piece[i];
+        auto at = [&](double t) { return Vec2{p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t}; };
+        // The kept intervals of the segment: where the coordinate is at or below the start, and where it
+        // is at or beyond the end, in the order the segment runs.
+        std::array<std::pair<std::array<double, 2>, bool>, 2> kept{};
+        std::size_t n = 0;
+        for (const bool beyond : {false, true}) {
+          const double value = beyond ? band.end : band.start;
+          const auto side = [&](double c) { return beyond ? c >= value : c <= value; };
+          const bool sp = side(p[a]), sq = side(q[a]);
+          if (!sp && !sq) continue;
+          double t0 = 0, t1 = 1;
+          if (sp != sq) {
+            const double t = std::clamp((value - p[a]) / (q[a] - p[a]), 0.0, 1.0);
+            (sp ? t1 : t0) = t;
+          }
+          if (t1 - t0 > 1e-12) kept[n++] = {{t0, t1}, beyond};
+        }
+        if (n == 2 && kept[0].first[0] > kept[1].first[0]) std::swap(kept[0], kept[1]);
+        bool open = false;
+        for (std::size_t k = 0; k < n; ++k) {
+          const auto [t, beyond] = kept[k];
+          if (run.empty() || t[0] > 1e-12 || beyond != far) {
+            close_run();
+            far = beyond;
+            run.push_back(at(t[0]));
+          }
+          run.push_back(at(t[1]));
+          open = t[1] >= 0.999999999999;
+          if (!open) close_run();
+        }
+        if (!open) close_run();
+      }
+      close_run();
+    }
+    pieces = std::move(next);
+  }
+  if (map.clip.circle) {
+    std::vector<std::vector<Vec2>> clipped;
+    const CropCircle& c = *map.clip.circle;
+    for (const auto& piece : pieces)
+      for (auto& part : clip_polyline_to_circle(piece, {c.centre_x, c.centre_y}, c.radius)) clipped.push_back(std::move(part));
+    pieces = std::move(clipped);
+  }
+  for (auto& piece : pieces)
+    for (Vec2& p : piece) p = place(map, p);
+  return pieces;
+}
+
+std::vector<std::array<Vec2, 2>> hatch_lines(const std::vector<std::vector<Vec2>>& loops, double spacing) {
+  std::vector<std::array<Vec2, 2>> out;
+  constexpr double h = std::numbers::sqrt2 / 2;
+  std::vector<std::array<Vec2, 2>> edges;
+  for (const auto& loop : loops)
+    for (std::size_t i = 0; i < loop.size() && loop.size() >= 2; ++i) {
+      const Vec2 a = loop[i], b = loop[(i + 1) % loop.size()];
+      edges.push_back({Vec2{(a[0] + a[1]) * h, (a[1] - a[0]) * h}, Vec2{(b[0] + b[1]) * h, (b[1] - b[0]) * h}});
+    }
+  if (spacing <= 0 || edges.empty()) return out;
+  double lo = 1e300, hi = -1e300;
+  for (const auto& e : edges)
+    for (const Vec2& p : e) {
+      lo = std::min(lo, p[1]);
+      hi = std::max(hi, p[1]);
+    }
+  if (lo >= hi || (hi - lo) / spacing > 4000) return out;
+  std::vector<double> xs;
+  for (double y = (std::floor(lo / spacing) + 0.5) * spacing; y <= hi; y += spacing) {
+    xs.clear();
+    for (const auto& [a, b] : edges) {
+      if ((a[1] >= y) == (b[1] >= y)) continue;
+      xs.push_back(a[0] + (b[0] - a[0]) * (y - a[1]) / (b[1] - a[1]));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+      auto back = [&](double x) { return Vec2{(x - y) * h, (x + y) * h}; };
+      out.push_back({back(xs[i]), back(xs[i + 1])});
+    }
+  }
+  return out;
+}
 
 void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& out) {
   const Vec2 size = doc::sheet_size(*target.sheet);

@@ -2,26 +2,39 @@
 // The four sheet painters, always run in this order: the sheet (paper, frame, title block, views and
 // their markers), the dimensions, the annotations and the parts lists. `plain` leaves out hover and
 // selection highlights, as the export wants.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/drawing/drawing_view_rules.hpp"
 #include "app/drawing/sheet_shapes.hpp"
 
 namespace vx::app {
 
 struct AppState;
 
-// Where a view sits on the sheet: sheet point = scale · (view point − anchor) + at.
+// Where a view sits on the sheet: the break bands taken out (their far sides moved back, largest start
+// first), then sheet point = scale · (view point − anchor) + at. A detail view keeps what its circle holds.
 struct ViewMap {
   Vec2 at{};
   double scale = 1.0;
   Vec2 anchor{};
+  ViewClip clip;
   bool operator==(const ViewMap&) const = default;
 };
 std::optional<ViewMap> view_map(const AppState& app, const doc::Drawing& drawing, const doc::Sheet& sheet,
                                 std::uint32_t view);
+// A point inside a removed band lands on the band's start.
 Vec2 view_to_sheet(const ViewMap& map, Vec2 p);
+Vec2 sheet_to_view(const ViewMap& map, Vec2 q);
+// One polyline of view coordinates as sheet polylines: cut at the break bands, the far sides moved back,
+// clipped to the detail circle.
+std::vector<std::vector<Vec2>> map_view_polyline(const ViewMap& map, const std::vector<Vec2>& points);
+// Hatching segments at 45 degrees, `spacing` apart, inside the closed loops (even-odd); none past 4000
+// scan lines.
+std::vector<std::array<Vec2, 2>> hatch_lines(const std::vector<std::vector<Vec2>>& loops, double spacing);
 
 struct PaintTarget {
   const doc::Drawing* drawing = nullptr;

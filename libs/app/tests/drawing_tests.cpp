@@ -1,5 +1,6 @@
 // The drawing workspace's rules without a model: parts-list rows and numbers, the CSV text, the
-// commands' sheets and steps, the polyline clip of detail views, and the export's file writing.
+// commands' sheets and steps, the polyline clip of detail views, break bands and hatching, the painting
+// order of hidden edges, and the export's file writing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/model_helpers.hpp"
+#include "io/drawing_view/view_helpers.hpp"
 #include "pennox/i18n/text.hpp"
 #include "testing/temp_folder.hpp"
 
@@ -146,6 +148,139 @@ TEST(DrawingPainters, PolylineClippedToCircle) {
   EXPECT_EQ(twice.size(), 2u);
   EXPECT_TRUE(clip_polyline_to_circle({{10, 10}, {20, 10}}, {0, 0}, 5).empty());
   EXPECT_EQ(clip_polyline_to_circle({{0, 0}, {1, 1}}, {0, 0}, 5).size(), 1u);
+}
+
+// A drawing of the default part whose only view, a front view at (200, 150) with the given scale and
+// breaks, is projected as `projection` (no kernel: the projection stands in the workspace's results).
+struct OneView {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  std::uint32_t id = 0;
+
+  OneView(double scale, std::vector<doc::ViewBreak> breaks, std::optional<ViewProjection> projection) {
+    new_drawing(app);
+    app.drawing->arrangement_pending = false;
+    doc::Drawing copy = app.document->drawings[0];
+    doc::Sheet& sheet = copy.sheets[0];
+    sheet.views.resize(1);
+    doc::DrawingView& view = sheet.views[0];
+    id = view.id;
+    view.kind = doc::view_kind::Base{doc::ViewOrientation::Front};
+    view.at = {200, 150};
+    view.scale = scale;
+    view.hidden = true;
+    view.breaks = std::move(breaks);
+    EXPECT_TRUE(commit_drawing_change(app, copy, "view", false));
+    app.drawing->model_centre.reset();
+    if (projection) {
+      auto setup = io::view_projection_setup(app.document->drawings[0].sheets[0], id, false);
+      EXPECT_TRUE(setup);
+      app.drawing->projections[projection_slot(io::projection_setup_key(*setup))] =
+          std::make_shared<const ViewProjection>(std::move(*projection));
+    }
+  }
+  ViewMap map() const {
+    const doc::Drawing& drawing = app.document->drawings[0];
+    return *view_map(app, drawing, drawing.sheets[0], id);
+  }
+  std::vector<shape::Line> lines() const {
+    const doc::Drawing& drawing = app.document->drawings[0];
+    PaintTarget target{&drawing, &drawing.sheets[0], 0, true};
+    SheetShapes shapes;
+    paint_sheet(app, target, shapes);
+    std::vector<shape::Line> out;
+    for (const SheetShape& item : shapes.items)
+      if (const auto* line = std::get_if<shape::Line>(&item)) out.push_back(*line);
+    return out;
+  }
+};
+
+void expect_near(Vec2 a, Vec2 b, const char* what) {
+  EXPECT_NEAR(a[0], b[0], 1e-9) << what;
+  EXPECT_NEAR(a[1], b[1], 1e-9) << what;
+}
+
+TEST(DrawingPainters, BreakBandsMoveAndCutTheView) {
+  // A band from 10 to 50 at scale 2 leaves 8 mm of sheet: everything beyond it moves back by 36.
+  OneView one(2.0, {{false, 10, 50}, {false, 30, 20}}, std::nullopt);
+  const ViewMap map = one.map();
+  ASSERT_EQ(map.clip.breaks.size(), 1u) << "a band whose end is not past its start is ignored";
+  EXPECT_DOUBLE_EQ(map.clip.breaks[0].gap, 36.0);
+  expect_near(view_to_sheet(map, {60, 5}), {248, 160}, "beyond the band, placed as if at 24");
+  expect_near(view_to_sheet(map, {30, 5}), {220, 160}, "inside the band, on its start");
+  expect_near(sheet_to_view(map, view_to_sheet(map, {60, 5})), {60, 5}, "back to the view");
+  expect_near(sheet_to_view(map, {210, 150}), {5, 0}, "before the band");
+
+  // A line across the band ends at its start and goes on from its end, moved back.
+  const auto pieces = map_view_polyline(map, {{0, 0}, {60, 0}});
+  ASSERT_EQ(pieces.size(), 2u);
+  expect_near(pieces[0].front(), {200, 150}, "first piece");
+  expect_near(pieces[0].back(), {220, 150}, "first piece");
+  expect_near(pieces[1].front(), {228, 150}, "second piece");
+  expect_near(pieces[1].back(), {248, 150}, "second piece");
+  EXPECT_TRUE(map_view_polyline(map, {{20, -5}, {40, 5}}).empty()) << "inside the band";
+  // A polyline that goes in and comes back stays in two pieces, the far one moved as a whole.
+  const auto bent = map_view_polyline(map, {{0, 0}, {60, 0}, {60, 10}, {0, 10}});
+  ASSERT_EQ(bent.size(), 3u);
+  EXPECT_EQ(bent[1].size(), 4u);
+  expect_near(bent[1][1], {248, 150}, "the corner beyond the band");
+
+  // Two bands on one axis: the larger start applies first, so both far sides move by the right amounts.
+  OneView two(1.0, {{false, 10, 30}, {false, 50, 70}}, std::nullopt);
+  const ViewMap both = two.map();
+  ASSERT_EQ(both.clip.breaks.size(), 2u);
+  EXPECT_EQ(both.clip.breaks[0].start, 50.0);
+  expect_near(view_to_sheet(both, {80, 0}), {200 + 80 - 24, 150}, "beyond both bands");
+  expect_near(sheet_to_view(both, view_to_sheet(both, {80, 0})), {80, 0}, "back through both");
+}
+
+TEST(DrawingPainters, HatchingSpacingAndLimit) {
+  // A 10 × 10 square, 1 apart: every segment at 45 degrees, neighbours 1 apart across the hatching.
+  const std::vector<std::vector<Vec2>> square{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
+  const auto lines = hatch_lines(square, 1.0);
+  ASSERT_GE(lines.size(), 10u);
+  for (const auto& [a, b] : lines) EXPECT_NEAR(b[0] - a[0], b[1] - a[1], 1e-9);
+  const auto offset = [](const std::array<Vec2, 2>& l) { return (l[0][1] - l[0][0]) * std::numbers::sqrt2 / 2; };
+  EXPECT_NEAR(std::abs(offset(lines[1]) - offset(lines[0])), 1.0, 1e-9);
+  EXPECT_TRUE(hatch_lines(square, 0.0).empty());
+  // About 10,000 across the hatching at 2.5 is the limit of 4000 scan lines: just under it is hatched,
+  // just over it is not.
+  const auto band = [](double across) {
+    const double d = across / std::numbers::sqrt2;
+    return std::vector<std::vector<Vec2>>{{{0, 0}, {d, -d}, {d + 1, -d}, {1, 0}}};
+  };
+  EXPECT_FALSE(hatch_lines(band(9999), 2.5).empty());
+  EXPECT_TRUE(hatch_lines(band(10001), 2.5).empty());
+}
+
+// A hidden edge behind a visible one: the hidden dashes are painted first, so the visible edge stays on
+// top; cleared `hidden`, they are not painted. A break draws its two zigzag lines.
+TEST(DrawingPainters, HiddenEdgesUnderVisibleOnesAndBreakLines) {
+  ViewProjection projection;
+  projection.lines = {{{{-20, 0}, {20, 0}}, true, 0}, {{{-20, 0}, {20, 0}}, false, 0}, {{{-20, 5}, {20, 5}}, true, 1}};
+  projection.min = {-20, -5};
+  projection.max = {20, 5};
+  OneView one(1.0, {{false, -5, 5}}, projection);
+  const auto lines = one.lines();
+  std::vector<const shape::Line*> on_axis;
+  std::size_t zigzags = 0;
+  for (const auto& line : lines) {
+    if (line.points.size() == 6) ++zigzags;
+    if (line.points.size() == 2 && line.points[0][1] == 150 && line.points[1][1] == 150) on_axis.push_back(&line);
+  }
+  ASSERT_EQ(on_axis.size(), 4u) << "visible and hidden, each cut in two by the band";
+  EXPECT_TRUE(on_axis[0]->dashed);
+  EXPECT_TRUE(on_axis[1]->dashed);
+  EXPECT_FALSE(on_axis[2]->dashed);
+  EXPECT_EQ(on_axis[2]->stroke, Stroke::Heavy);
+  EXPECT_EQ(zigzags, 2u);
+  // The band's two sides meet 8 mm apart: the pieces end at 195 and start again at 203.
+  EXPECT_NEAR(on_axis[2]->points[1][0], 195, 1e-9);
+  EXPECT_NEAR(on_axis[3]->points[0][0], 203, 1e-9);
+  // The tangent edge is light.
+  bool light_tangent = false;
+  for (const auto& line : lines)
+    if (line.points.size() == 2 && line.points[0][1] == 155) light_tangent = line.stroke == Stroke::Light;
+  EXPECT_TRUE(light_tangent);
 }
 
 TEST(DrawingExport, ExtensionsAndReplacingWrites) {
