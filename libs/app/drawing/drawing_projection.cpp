@@ -95,8 +95,40 @@ std::vector<std::vector<Vec2>> section_outlines(const kernel::adapter::ShapeHand
     for (const auto& p : edge.points) chain.push_back(in_view(frame.frame, p));
     out.push_back(std::move(chain));
   }
-  return out;
+  return join_outline_edges(std::move(out), 1e-5);
 }
+
+}  // namespace
+
+std::vector<std::vector<Vec2>> join_outline_edges(std::vector<std::vector<Vec2>> edges, double tolerance) {
+  const auto near = [&](Vec2 a, Vec2 b) { return std::abs(a[0] - b[0]) <= tolerance && std::abs(a[1] - b[1]) <= tolerance; };
+  std::vector<std::vector<Vec2>> loops;
+  std::vector<bool> used(edges.size(), false);
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (used[i] || edges[i].size() < 2) continue;
+    used[i] = true;
+    std::vector<Vec2> loop = std::move(edges[i]);
+    for (bool grown = true; grown && !near(loop.front(), loop.back());) {
+      grown = false;
+      for (std::size_t j = 0; j < edges.size(); ++j) {
+        if (used[j] || edges[j].size() < 2) continue;
+        const bool forward = near(edges[j].front(), loop.back());
+        if (!forward && !near(edges[j].back(), loop.back())) continue;
+        if (!forward) std::reverse(edges[j].begin(), edges[j].end());
+        loop.insert(loop.end(), edges[j].begin() + 1, edges[j].end());
+        used[j] = true;
+        grown = true;
+        break;
+      }
+    }
+    // The closing point is the first one again: the hatching closes each loop itself.
+    if (loop.size() > 2 && near(loop.front(), loop.back())) loop.pop_back();
+    loops.push_back(std::move(loop));
+  }
+  return loops;
+}
+
+namespace {
 
 SharedProjection project_one(const kernel::adapter::ShapeHandle& model, std::size_t faces, const ViewRequest& request) {
   auto view = std::make_shared<ViewProjection>();

@@ -68,6 +68,10 @@ std::optional<ProjectionJob> shown_sheet_job(const AppState& app);
 // input of the sheet's views and dimension references.
 std::uint64_t projection_fingerprint(const ProjectionJob& job);
 
+// The cut faces' edges joined end to end into loops (an edge may run either way); a chain that does not
+// close stays open.
+std::vector<std::vector<Vec2>> join_outline_edges(std::vector<std::vector<Vec2>> edges, double tolerance);
+
 void poll_drawing_projections(AppState& app);
 // Polls every 10 ms until no projection is awaited and no arrangement pending, at most `limit`.
 void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit = std::chrono::seconds(120));

@@ -9,6 +9,7 @@
 
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
+#include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/drawing/parts_list.hpp"
 #include "app/drawing/sheet_painters.hpp"
@@ -242,6 +243,11 @@ TEST(DrawingPainters, HatchingSpacingAndLimit) {
   const auto offset = [](const std::array<Vec2, 2>& l) { return (l[0][1] - l[0][0]) * std::numbers::sqrt2 / 2; };
   EXPECT_NEAR(std::abs(offset(lines[1]) - offset(lines[0])), 1.0, 1e-9);
   EXPECT_TRUE(hatch_lines(square, 0.0).empty());
+  // The section's cut edges come one by one, some backwards: joined, they make the square's loop again.
+  const auto joined = join_outline_edges({{{0, 0}, {10, 0}}, {{0, 10}, {10, 10}}, {{10, 0}, {10, 5}, {10, 10}}, {{0, 0}, {0, 10}}}, 1e-5);
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].size(), 5u);
+  EXPECT_EQ(hatch_lines(joined, 1.0), lines);
   // About 10,000 across the hatching at 2.5 is the limit of 4000 scan lines: just under it is hatched,
   // just over it is not.
   const auto band = [](double across) {
