@@ -72,6 +72,8 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   EXPECT_NEAR(views[0]["at"][1].get<double>(), 180.0, 1.0);
   EXPECT_EQ(views[0]["scale"].get<double>(), 1.0);
   EXPECT_FALSE(widget("prompt", "Click on the sheet to place the base view (Esc to finish)")) << "the tool ended";
+  // The browser lists the shown sheet's views under its row.
+  EXPECT_TRUE(wait_widget("view-row", "View Front"));
 
   // The front view of the 80 × 10 plate once projected: ink on its left and right edges, paper within.
   ASSERT_TRUE(call("drawing_info", Json::object()));

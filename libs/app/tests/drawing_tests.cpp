@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/drawing/drawing_browser.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
 #include "app/drawing/drawing_projection.hpp"
@@ -287,6 +288,87 @@ TEST(DrawingPainters, HiddenEdgesUnderVisibleOnesAndBreakLines) {
   for (const auto& line : lines)
     if (line.points.size() == 2 && line.points[0][1] == 155) light_tangent = line.stroke == Stroke::Light;
   EXPECT_TRUE(light_tangent);
+}
+
+TEST(DrawingBrowser, ViewNamesInBothLanguages) {
+  doc::Sheet sheet;
+  const auto view = [](std::uint32_t id, doc::ViewKind kind, double scale = 1.0) {
+    doc::DrawingView v;
+    v.id = id;
+    v.kind = std::move(kind);
+    v.scale = scale;
+    return v;
+  };
+  sheet.views = {view(1, doc::view_kind::Base{doc::ViewOrientation::Front}),
+                 view(4, doc::view_kind::Projected{1, {1, 0}}),
+                 view(5, doc::view_kind::Projected{9, {1, 0}}),
+                 view(6, doc::view_kind::Section{1, {{{0, 0}, {1, 0}}}, 1, "A"}),
+                 view(7, doc::view_kind::Detail{1, {0, 0}, 5, "B"}, 2.0)};
+  const std::pair<std::size_t, std::pair<const char*, const char*>> cases[] = {
+      {0, {"Vue Face", "View Front"}},
+      {1, {"Vue projetee 4 (Vue Face)", "Projected view 4 (View Front)"}},
+      {2, {"Vue projetee 5 ()", "Projected view 5 ()"}},
+      {3, {"Coupe A-A", "Section A-A"}},
+      {4, {"Detail B (2:1)", "Detail B (2:1)"}}};
+  for (const auto& [index, names] : cases) {
+    for (const bool english : {false, true}) {
+      i18n::LanguageScope language(english);
+      EXPECT_EQ(view_display_name(sheet, sheet.views[index]), english ? names.second : names.first);
+    }
+  }
+  // A label names the view everywhere, also in the names of the views derived from it.
+  sheet.views[0].label = "Main";
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(view_display_name(sheet, sheet.views[1]), "Projected view 4 (Main)");
+  // Projected views whose parents go round in a circle still get a name.
+  sheet.views[1].kind = doc::view_kind::Projected{5, {1, 0}};
+  sheet.views[2].kind = doc::view_kind::Projected{4, {1, 0}};
+  EXPECT_FALSE(view_display_name(sheet, sheet.views[1]).empty());
+}
+
+TEST(DrawingBrowser, SheetAndViewRowsAndDeletions) {
+  // One request at a time, as one frame's clicks give them.
+  const auto request = [](auto set) {
+    DrawingBrowserRequests r;
+    set(r);
+    return r;
+  };
+  AppState app = assembly_state();
+  new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  add_sheet(app);
+  add_sheet(app);
+  ASSERT_EQ(app.document->drawings[0].sheets.size(), 3u);
+  EXPECT_EQ(app.drawing->active_sheet, 2u);
+
+  // Another sheet: shown, refitted, no view selected; the shown one again only clears the view.
+  app.drawing->fitted_for = CanvasFit{};
+  app.drawing->selection.view = 1;
+  apply_drawing_browser(app, request([](auto& r) { r.sheet = 0; }));
+  EXPECT_EQ(app.drawing->active_sheet, 0u);
+  EXPECT_FALSE(app.drawing->fitted_for);
+  EXPECT_FALSE(app.drawing->selection.view);
+  app.drawing->fitted_for = CanvasFit{};
+  apply_drawing_browser(app, request([](auto& r) {
+    r.sheet = 0;
+    r.view = 3;
+  }));
+  EXPECT_TRUE(app.drawing->fitted_for);
+  EXPECT_EQ(app.drawing->selection.view, 3u) << "the view row's click comes after the sheet's";
+
+  // A sheet row's menu deletes that sheet; the button deletes the shown one; the first sheet stays.
+  const std::size_t steps = app.journal->done.size();
+  apply_drawing_browser(app, request([](auto& r) { r.delete_sheet = 1; }));
+  ASSERT_EQ(app.document->drawings[0].sheets.size(), 2u);
+  EXPECT_EQ(app.document->drawings[0].sheets[1].name, "Feuille3");
+  apply_drawing_browser(app, request([](auto& r) { r.delete_active_sheet = true; }));
+  EXPECT_EQ(app.document->drawings[0].sheets.size(), 2u) << "the first sheet is never deleted";
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+
+  // Deleting the drawing leaves the drawing workspace.
+  apply_drawing_browser(app, request([](auto& r) { r.delete_drawing = true; }));
+  EXPECT_TRUE(app.document->drawings.empty());
+  EXPECT_NE(app.edit_mode, EditMode::Drawing);
 }
 
 TEST(DrawingExport, ExtensionsAndReplacingWrites) {

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "app/drawing/drawing_browser.hpp"
 #include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_state.hpp"
@@ -26,6 +27,8 @@
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/rows.hpp"
@@ -277,25 +280,82 @@ void drawing_workspace_view(app::AppState& app, Ui& ui) {
 }
 
 void drawing_sheets_pane(app::AppState& app, Ui& ui) {
-  const doc::Drawing* drawing = app.active_drawing < app.document->drawings.size() && app.edit_mode == app::EditMode::Drawing
-                                    ? &app.document->drawings[app.active_drawing]
-                                    : nullptr;
-  if (!drawing) return;
+  if (app.edit_mode != app::EditMode::Drawing) return;
   Ui column = ui.child(pennox::Layout::column());
-  widgets::section_heading(column, drawing->name);
-  std::optional<std::uint64_t> chosen;
-  for (std::uint64_t i = 0; i < drawing->sheets.size(); ++i) {
-    const bool shown = i == app.drawing->active_sheet;
-    const pennox::Response row = widgets::nav_item(column, "file", drawing->sheets[i].name, shown);
-    widgets::register_widget(column, "sheet", drawing->sheets[i].name, row, shown);
-    if (row.clicked) chosen = i;
+  if (app.active_drawing >= app.document->drawings.size()) {
+    widgets::show_callout(column, widgets::StatusKind::Info, i18n::ui("Aucune mise en plan.", "No drawing."));
+    ui.take(column);
+    return;
   }
+  const doc::Drawing drawing = app.document->drawings[app.active_drawing];
+  widgets::section_heading(column, drawing.name);
+  column.add_space(4.0f);
+  std::string model = "?";
+  if (const auto* part = std::get_if<doc::drawing_source::Part>(&drawing.source); part && part->value < app.document->parts.size())
+    model = app.document->parts[part->value].name;
+  if (const auto* assembly = std::get_if<doc::drawing_source::Assembly>(&drawing.source);
+      assembly && assembly->value < app.document->assemblies.size())
+    model = app.document->assemblies[assembly->value].name;
+  {
+    const Rect room = column.available_rect();
+    const Rect line{room.x0, room.y0, room.x1, room.y0 + 22.0f};
+    Ui row = column.child(line, pennox::Layout::row());
+    widgets::property_row(row, i18n::ui("Modele", "Model"), model);
+    column.allocate_rect(line);
+  }
+  column.add_space(10.0f);
+  widgets::section_heading(column, i18n::ui("Feuilles", "Sheets"));
+  column.add_space(4.0f);
+
+  app::DrawingBrowserRequests requests;
+  const app::DrawingUiState& state = *app.drawing;
+  for (std::uint64_t i = 0; i < drawing.sheets.size(); ++i) {
+    const doc::Sheet& sheet = drawing.sheets[i];
+    const bool shown = i == state.active_sheet;
+    const pennox::Response row = widgets::nav_item(column, "file-text", sheet.name, shown && !state.selection.view);
+    widgets::register_widget(column, "sheet", sheet.name, row, shown);
+    if (row.clicked) requests.sheet = i;
+    // The first sheet stays: it has no menu.
+    if (i > 0)
+      widgets::context_menu(column, fmt::format("drawing-sheet-menu-{}", i), row, [&](Ui& menu) {
+        if (widgets::menu_item(menu, "trash-2", i18n::ui("Supprimer la feuille", "Delete sheet")).clicked)
+          requests.delete_sheet = i;
+      });
+    if (!shown) continue;
+    const Rect room = column.available_rect();
+    Ui views = column.child(Rect{room.x0 + 18.0f, room.y0, room.x1, room.y1}, pennox::Layout::column());
+    for (const doc::DrawingView& view : sheet.views) {
+      const char* icon = std::visit(
+          [](const auto& k) {
+            using T = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<T, doc::view_kind::Base>) return "square";
+            else if constexpr (std::is_same_v<T, doc::view_kind::Projected>) return "grid-2x2";
+            else if constexpr (std::is_same_v<T, doc::view_kind::Section>) return "scissors";
+            else return "zoom-in";
+          },
+          view.kind);
+      const std::string name = app::view_display_name(sheet, view);
+      const bool selected = state.selection.view == view.id;
+      const pennox::Response view_row = widgets::nav_item(views, icon, name, selected);
+      widgets::register_widget(views, "view-row", name, view_row, selected);
+      if (view_row.clicked) requests.view = view.id;
+    }
+    column.take(views);
+  }
+  if (state.active_sheet != 0) {
+    column.add_space(6.0f);
+    Ui buttons = column.child(pennox::Layout::row());
+    if (widgets::icon_text_button(buttons, "trash-2", i18n::ui("Supprimer cette feuille", "Delete this sheet")).clicked)
+      requests.delete_active_sheet = true;
+    column.take(buttons);
+  }
+  column.add_space(14.0f);
+  Ui buttons = column.child(pennox::Layout::row());
+  if (widgets::icon_text_button(buttons, "trash-2", i18n::ui("Supprimer la mise en plan", "Delete drawing")).clicked)
+    requests.delete_drawing = true;
+  column.take(buttons);
   ui.take(column);
-  if (chosen && *chosen != app.drawing->active_sheet) {
-    app.drawing->active_sheet = *chosen;
-    app.drawing->selection = {};
-    app.drawing->tool.reset();
-  }
+  app::apply_drawing_browser(app, requests);
 }
 
 void drawing_side_panel(app::AppState& app, Ui& ui) {
