@@ -10,6 +10,11 @@
 #include "app/selection/selection.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
+#include "app/dialogs/param_rules.hpp"
+#include "app/dialogs/reference_labels.hpp"
+#include "gui/chrome/expression_field.hpp"
+#include "gui/dialogs/feature_params.hpp"
+#include "gui/dialogs/feature_rows.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/core/panels.hpp"
@@ -29,56 +34,12 @@ using pennox::Ui;
 namespace fk = doc::feature_kind;
 namespace i18n = vx::i18n;
 
-template <class T>
-bool choice(Ui& ui, T& value, std::initializer_list<std::pair<T, std::string_view>> options) {
-  std::vector<std::pair<T, std::string>> items;
-  for (const auto& [v, label] : options) items.emplace_back(v, std::string(label));
-  return widgets::segmented_choice(ui, value, std::span<const std::pair<T, std::string>>(items));
-}
-
 bool side_choice(Ui& ui, doc::Extent& extent) {
   using E = doc::Extent;
-  return choice<E>(ui, extent, {{E::OneSide, i18n::ui("Un cote", "One side")},
+  return choice_of<E>(ui, extent, {{E::OneSide, i18n::ui("Un cote", "One side")},
                                 {E::Reversed, i18n::ui("Inverse", "Reversed")},
                                 {E::Symmetric, "Sym."},
                                 {E::TwoSides, i18n::ui("2 cotes", "2 sides")}});
-}
-
-bool operation_choice(Ui& ui, doc::BooleanOp& op) {
-  using B = doc::BooleanOp;
-  ui.add_space(4.0f);
-  return choice<B>(ui, op, {{B::Union, "Union"},
-                            {B::Difference, i18n::ui("Coupe", "Cut")},
-                            {B::Intersection, "Inter."},
-                            {B::NewBody, i18n::ui("Nouveau", "New")}});
-}
-
-// The part's sketches before the feature; an unset sketch shows "(a choisir)" first.
-bool sketch_row(const app::AppState& app, Ui& ui, doc::FeatureId& sketch, doc::FeatureId self) {
-  const doc::Part* part = app::active_part_record(app);
-  if (!part) return false;
-  std::vector<std::string> names;
-  std::vector<doc::FeatureId> ids;
-  if (sketch.value == 0) {
-    names.emplace_back(i18n::ui("(a choisir)", "(to pick)"));
-    ids.push_back({});
-  }
-  for (const doc::Feature& f : part->features) {
-    if (f.id == self) break;
-    if (!std::holds_alternative<fk::Sketch>(f.kind)) continue;
-    names.push_back(f.name);
-    ids.push_back(f.id);
-  }
-  std::size_t index = std::ranges::find(ids, sketch) - ids.begin();
-  bool changed = false;
-  kit::labelled_row(ui, i18n::ui("Esquisse", "Sketch"), [&](Ui& right) {
-    if (widgets::drop_down(right, "sketch", index, names, 150.0f) && index < ids.size() && ids[index].value != 0 &&
-        ids[index] != sketch) {
-      sketch = ids[index];
-      changed = true;
-    }
-  });
-  return changed;
 }
 
 bool edges_row(const app::AppState& app, Ui& ui, std::vector<doc::EdgeRef>& edges) {
@@ -102,39 +63,45 @@ bool edges_row(const app::AppState& app, Ui& ui, std::vector<doc::EdgeRef>& edge
 
 }  // namespace
 
-bool feature_rows(const app::AppState& app, Ui& ui, doc::Feature& feature) {
-  bool changed = false;
+RowOutcome feature_rows(app::AppState& app, Ui& ui, doc::Feature& feature, BindingContext& bind) {
+  RowOutcome outcome = RowOutcome::Unchanged;
+  const auto number = [&](std::string_view label, std::string_view key, double& value, double min) {
+    outcome = later(outcome, bound_value_row(bind, ui, label, key, value, 0.1, min));
+  };
+  const auto sketch = [&](doc::FeatureId& id) {
+    const app::DialogChoices choices = app::dialog_choices(app, feature.id);
+    const bool changed = feature_choice_row(ui, "sketch", i18n::ui("Esquisse", "Sketch"), id, choices.sketches, id.value == 0);
+    outcome = edited_if(outcome, changed);
+    return changed;
+  };
   if (auto* e = std::get_if<fk::Extrude>(&feature.kind)) {
     doc::ExtrudeFeature& x = e->value;
-    if (sketch_row(app, ui, x.sketch, feature.id)) {
-      x.profiles.clear();
-      changed = true;
-    }
+    if (sketch(x.sketch)) x.profiles.clear();
     const bool two = x.extent == doc::Extent::TwoSides;
-    changed |= kit::number_row(ui, "depth", two ? i18n::ui("Cote 1", "Side 1") : std::string_view("Distance"),
-                               x.depth, two ? 0.0 : 0.001);
-    if (two) changed |= kit::number_row(ui, "depth2", i18n::ui("Cote 2", "Side 2"), x.depth2, 0.0);
+    number(two ? i18n::ui("Cote 1", "Side 1") : std::string_view("Distance"), "depth", x.depth, two ? 0.0 : 0.001);
+    if (two) number(i18n::ui("Cote 2", "Side 2"), "depth2", x.depth2, 0.0);
     if (side_choice(ui, x.extent)) {
       if (x.extent == doc::Extent::TwoSides && x.depth2 <= 0.0) x.depth2 = x.depth;
-      changed = true;
+      outcome = RowOutcome::Edited;
     }
-    changed |= operation_choice(ui, x.op);
+    outcome = edited_if(outcome, operation_choice(ui, x.op));
   } else if (auto* r = std::get_if<fk::Revolve>(&feature.kind)) {
     doc::RevolveFeature& v = r->value;
-    if (sketch_row(app, ui, v.sketch, feature.id)) {
-      v.profiles.clear();
-      changed = true;
-    }
-    changed |= kit::number_row(ui, "angle", "Angle (deg)", v.angle, 0.001);
-    changed |= operation_choice(ui, v.op);
+    if (sketch(v.sketch)) v.profiles.clear();
+    number("Angle (deg)", "angle", v.angle, 0.001);
+    outcome = edited_if(outcome, operation_choice(ui, v.op));
   } else if (auto* f = std::get_if<fk::Fillet>(&feature.kind)) {
-    changed |= edges_row(app, ui, f->value.edges);
-    changed |= kit::number_row(ui, "value", i18n::ui("Rayon", "Radius"), f->value.value, 0.001);
+    outcome = edited_if(outcome, edges_row(app, ui, f->value.edges));
+    number(i18n::ui("Rayon", "Radius"), "value", f->value.value, 0.001);
   } else if (auto* c = std::get_if<fk::Chamfer>(&feature.kind)) {
-    changed |= edges_row(app, ui, c->value.edges);
-    changed |= kit::number_row(ui, "value", "Distance", c->value.value, 0.001);
+    outcome = edited_if(outcome, edges_row(app, ui, c->value.edges));
+    number("Distance", "value", c->value.value, 0.001);
+  } else {
+    outcome = feature_params_section(app, ui, feature.id, feature.kind, app::picked_face_refs(app),
+                                     app::selected_edge_refs(app), bind);
   }
-  return changed;
+  chrome::completion_hint(ui, bind.candidates);
+  return outcome;
 }
 
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view) {
@@ -154,7 +121,8 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   area.auto_size = true;
   area.min_size = {place.width, 0.0f};
   app::DialogAnswer answer = app::DialogAnswer::None;
-  bool changed = false;
+  RowOutcome outcome = RowOutcome::Unchanged;
+  BindingContext bind = binding_context(app, copy.id);
   const pennox::Response window = pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
     if (ui.sizing_pass()) ctx.request_pass();
     const theme::Palette& p = theme::active_palette();
@@ -175,7 +143,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
       body.take(title);
     }
     body.add_space(4.0f);
-    changed = feature_rows(app, body, copy);
+    outcome = feature_rows(app, body, copy, bind);
     if (const std::string error = app::feature_error_text(app, copy.id); !error.empty()) {
       body.add_space(4.0f);
       const pennox::Response callout = widgets::show_callout(body, widgets::StatusKind::Critical, error);
@@ -202,7 +170,8 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
     app.dialog->window_height = height;
     ctx.repaint().request_now();
   }
-  if (changed && answer == app::DialogAnswer::None) app::commit_feature_edit(app, copy, false);
+  if ((outcome != RowOutcome::Unchanged || !bind.changes.empty()) && answer == app::DialogAnswer::None)
+    app::commit_dialog_edit(app, copy, bind.changes, outcome == RowOutcome::Editing);
   app::apply_dialog_answer(app, answer);
 }
 

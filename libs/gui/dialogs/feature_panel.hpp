@@ -4,6 +4,7 @@
 // feature that is written back as one undo step per finished edit, each rebuilding the preview.
 #include "app/state/app_state.hpp"
 #include "doc-model/records/part_records.hpp"
+#include "gui/dialogs/bound_value_row.hpp"
 #include "pennox/core/ui.hpp"
 
 namespace vx::gui::dialogs {
@@ -11,7 +12,7 @@ namespace vx::gui::dialogs {
 // Nothing unless a dialog is open on the selected feature of the active part. `view` is the part view.
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view);
 
-// The rows of the feature's own parameters; true when they changed the copy.
-bool feature_rows(const app::AppState& app, pennox::Ui& ui, doc::Feature& feature);
+// The rows of the feature's own parameters, and what they did to the copy; binding changes go to `bind`.
+RowOutcome feature_rows(app::AppState& app, pennox::Ui& ui, doc::Feature& feature, BindingContext& bind);
 
 }  // namespace vx::gui::dialogs

@@ -12,6 +12,7 @@
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
 #include "gui/dialogs/feature_panel.hpp"
+#include "gui/dialogs/tests/window_harness.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
@@ -21,43 +22,8 @@
 namespace vx::gui::dialogs {
 namespace {
 
-using namespace std::chrono_literals;
-using pennox::Ui;
+using testing::Window;
 namespace fk = doc::feature_kind;
-
-struct Window {
-  pennox::Harness h;
-  app::AppState app;
-  pennox::Rect view{272, 174, 1012, 774};
-  explicit Window(doc::Part part) : app(make(std::move(part))) {
-    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
-  }
-  ~Window() {
-    app::wait_for_rebuild(app);
-    EXPECT_TRUE(jobs::wait_for_threads(30s));
-  }
-  static app::AppState make(doc::Part part) {
-    doc::Document d = doc::new_document();
-    d.parts[0] = std::move(part);
-    app::AppState app = app::init_app_state(doc::Settings{}, std::move(d));
-    app::wait_for_rebuild(app);
-    return app;
-  }
-  void open(std::uint32_t id) {
-    app.selected_feature = doc::FeatureId{id};
-    app::follow_selected_feature(app);
-  }
-  void frames(int n) {
-    h.frames(n, [&](Ui& root) { feature_window(app, root.ctx(), view); });
-  }
-  void click(const char* role, const char* label) {
-    const pennox::WidgetInfo* w = h.widget(role, label);
-    ASSERT_TRUE(w) << label;
-    h.click(w->rect.center());
-    frames(2);
-  }
-  const doc::Feature& feature(std::uint32_t id) { return *doc::find_feature(app.document->parts[0], doc::FeatureId{id}); }
-};
 
 TEST(FeatureWindow, FloatsUnderTheViewsTopBandOrBesideTheCube) {
   i18n::LanguageScope french(false);

@@ -1,0 +1,113 @@
+#include "gui/dialogs/bound_value_row.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/edit/open_edit.hpp"
+#include "app/selection/selection.hpp"
+#include "gui/chrome/expression_field.hpp"
+#include "gui/kit/dialog_rows.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+
+namespace vx::gui::dialogs {
+
+namespace {
+
+using pennox::Ui;
+
+// The typed text, kept while the field holds the keyboard; otherwise the value shows.
+struct NumberEdit {
+  std::string text;
+  bool active = false;
+};
+
+std::optional<double> plain_number(std::string_view text) {
+  std::string typed;
+  for (char c : text)
+    if (c != ' ') typed += c == ',' ? '.' : c;
+  if (!typed.empty() && typed.front() == '+') typed.erase(0, 1);
+  double parsed = 0.0;
+  const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), parsed);
+  if (typed.empty() || error != std::errc{} || end != typed.data() + typed.size() || !std::isfinite(parsed))
+    return std::nullopt;
+  return parsed;
+}
+
+}  // namespace
+
+BindingContext binding_context(const app::AppState& app, doc::FeatureId feature) {
+  BindingContext context;
+  context.app = &app;
+  context.feature = feature;
+  context.names = app::parameter_names(app);
+  return context;
+}
+
+RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view label, std::string_view key, double& value,
+                           double step, double min) {
+  (void)step;  // typed, not dragged
+  const doc::Part* part = context.app ? app::active_part_record(*context.app) : nullptr;
+  const doc::Binding* binding =
+      part && !context.plain_numbers_only ? app::find_binding(*part, context.feature, key) : nullptr;
+  RowOutcome outcome = RowOutcome::Unchanged;
+  const auto clamp = [&](double v) { return std::clamp(v, min, kMaxValue); };
+  kit::labelled_row(ui, label, [&](Ui& right) {
+    const pennox::Response toggle = chrome::expression_toggle_button(right, binding != nullptr);
+    widgets::register_widget(right, "button", "bind/" + std::string(key), toggle, binding != nullptr);
+    if (binding) {
+      std::string text = binding->expression;
+      const pennox::Id id = pennox::hash_id(right.id(), key);
+      const chrome::ExpressionFieldOutput out = chrome::expression_field(right, id, text, context.names, 90.0f, key);
+      if (!out.candidates.empty()) context.candidates = out.candidates;
+      if (toggle.clicked) {
+        context.changes.push_back({std::string(key), std::nullopt});
+        outcome = RowOutcome::Edited;
+        return;
+      }
+      // The first change since the field took the keyboard makes a step, the rest of the typing joins it.
+      bool& stepped = right.ctx().memory().get<bool>(id, false);
+      const pennox::Response* before = right.ctx().memory().previous(id);
+      if (!before || !before->held) stepped = false;
+      if (!out.changed) return;
+      context.changes.push_back({std::string(key), text});
+      if (const auto v = app::evaluate_in_part(*context.app, text)) value = clamp(*v);
+      outcome = stepped ? RowOutcome::Editing : RowOutcome::Edited;
+      stepped = true;
+      return;
+    }
+    const pennox::Id memory_id = pennox::hash_id(right.id(), std::string("number/") + std::string(key));
+    NumberEdit& edit = right.ctx().memory().get<NumberEdit>(memory_id, NumberEdit{});
+    if (!edit.active) edit.text = widgets::trimmed_number(value, 3);
+    widgets::TextFieldOptions options;
+    options.select_all = true;
+    widgets::FieldResponse field = widgets::text_field(right, key, edit.text, kit::kDialogFieldWidth, options);
+    edit.active = field.active;
+    field.changed = false;
+    if (field.committed || field.entered) {
+      if (const auto number = plain_number(edit.text)) {
+        const double v = clamp(*number);
+        field.changed = v != value;
+        value = v;
+      } else if (context.app) {
+        // An expression typed where a number stood: it binds the field when it evaluates.
+        if (const auto v = app::evaluate_in_part(*context.app, edit.text)) {
+          value = clamp(*v);
+          context.changes.push_back({std::string(key), edit.text});
+          field.changed = true;
+        }
+      }
+      edit.text = widgets::trimmed_number(value, 3);
+      if (field.changed) outcome = RowOutcome::Edited;
+    }
+    if (toggle.clicked) {
+      context.changes.push_back({std::string(key), widgets::trimmed_number(value, 6)});
+      outcome = RowOutcome::Edited;
+    }
+    widgets::register_widget(right, "number-field", key, field, field.active);
+  });
+  return outcome;
+}
+
+}  // namespace vx::gui::dialogs

@@ -1,0 +1,40 @@
+#pragma once
+// A number of a feature that a parameter expression may drive: a typed number, or the binding's
+// expression when the part holds one for the feature and field. Typing an expression where a number
+// stood binds the field; "ƒx" turns a number into an expression and back. Binding changes go to the
+// context, which the dialog stores with the edit of the same frame.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/dialogs/param_rules.hpp"
+#include "app/state/app_state.hpp"
+#include "pennox/core/ui.hpp"
+
+namespace vx::gui::dialogs {
+
+// What a row did this frame: a finished change, a change still being typed, or nothing.
+enum class RowOutcome : std::uint8_t { Edited = 0, Editing = 1, Unchanged = 2 };
+// The later row's outcome when it did anything.
+inline RowOutcome later(RowOutcome now, RowOutcome row) { return row == RowOutcome::Unchanged ? now : row; }
+inline RowOutcome edited_if(RowOutcome now, bool changed) { return changed ? RowOutcome::Edited : now; }
+
+struct BindingContext {
+  const app::AppState* app = nullptr;
+  doc::FeatureId feature{};
+  bool plain_numbers_only = false;
+  std::vector<std::string> names;            // parameter names, for completion
+  std::vector<app::BindingChange> changes;   // this frame's, in order
+  std::vector<std::string> candidates;       // of the expression being typed, for the hint line
+};
+BindingContext binding_context(const app::AppState& app, doc::FeatureId feature);
+
+inline constexpr double kMaxValue = 1'000'000.0;
+
+// The label, then the number (clamped to [min, 1 000 000]) or the expression, then "ƒx". Registered as
+// the "number-field" (number) or "text-field" (expression) `key`, and the "button" "bind/{key}".
+RowOutcome bound_value_row(BindingContext& context, pennox::Ui& ui, std::string_view label, std::string_view key,
+                           double& value, double step, double min);
+
+}  // namespace vx::gui::dialogs

@@ -1,0 +1,190 @@
+// The parameter rows of the other feature kinds in the floating window, in the toolkit's harness: a typed
+// expression binding a number, the accent on the input waiting for a pick, the hole's standard, the rows
+// that come and go with a coil's spiral or a pattern's second direction, a thread read on a real shaft.
+#include <gtest/gtest.h>
+
+#include "app/selection/selection.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/tests/fixtures.hpp"
+#include "features/topology.hpp"
+#include "gui/dialogs/feature_params.hpp"
+#include "gui/dialogs/tests/window_harness.hpp"
+#include "pennox/i18n/number.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::gui::dialogs {
+namespace {
+
+using testing::add_feature;
+using testing::Window;
+namespace fk = doc::feature_kind;
+
+TEST(FeatureParams, ATypedExpressionBindsTheNumberAndFxFreesIt) {
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  part.parameters.push_back({"p", "12", doc::Unit::Length});
+  Window w(std::move(part));
+  w.open(2);
+  w.frames(4);
+  w.type_into("number-field", "depth", "p*2");
+  EXPECT_EQ(std::get<fk::Extrude>(w.feature(2).kind).value.depth, 24.0);
+  ASSERT_EQ(w.app.document->parts[0].bindings.size(), 1u);
+  EXPECT_EQ(w.app.document->parts[0].bindings[0], (doc::Binding{doc::FeatureId{2}, "depth", "p*2"}));
+  EXPECT_EQ(w.app.journal->done.size(), 1u) << "the value and its expression: one step";
+  EXPECT_TRUE(w.h.widget("text-field", "depth")) << "a bound number shows its expression";
+  EXPECT_FALSE(w.h.widget("number-field", "depth"));
+
+  w.click("button", "bind/depth");
+  EXPECT_TRUE(w.app.document->parts[0].bindings.empty());
+  EXPECT_EQ(std::get<fk::Extrude>(w.feature(2).kind).value.depth, 24.0);
+  EXPECT_EQ(w.app.journal->done.size(), 2u);
+  w.frames(2);
+  EXPECT_TRUE(w.h.widget("number-field", "depth"));
+
+  w.type_into("number-field", "depth", "nothing+1");  // evaluates to nothing: no binding, no change
+  EXPECT_TRUE(w.app.document->parts[0].bindings.empty());
+  EXPECT_EQ(w.app.journal->done.size(), 2u);
+}
+
+TEST(FeatureParams, TheInputWaitingForAPickWearsTheAccent) {
+  i18n::LanguageScope french(false);
+  struct Case {
+    const char* name;
+    doc::FeatureKind kind;
+    const char* waiting;  // nullptr: none
+  };
+  doc::RibFeature rib_unset;
+  doc::RibFeature rib_set;
+  rib_set.sketch = doc::FeatureId{1};
+  doc::SweepFeature sweep;
+  sweep.profile = doc::FeatureId{1};
+  const Case cases[] = {
+      {"rib without sketch", fk::Rib{rib_unset}, "rib"},
+      {"rib on its sketch", fk::Rib{rib_set}, nullptr},
+      {"sweep without path", fk::Sweep{sweep}, "path"},
+  };
+  for (const Case& c : cases) {
+    doc::Part part = features::testing::plate();
+    const doc::FeatureId id = add_feature(part, "F", c.kind);
+    Window w(std::move(part));
+    w.open(id.value);
+    w.frames(4);
+    for (const char* salt : {"rib", "profile", "path"})
+      EXPECT_EQ(w.h.widget("to-pick", salt) != nullptr, c.waiting && std::string_view(c.waiting) == salt)
+          << c.name << ": " << salt;
+  }
+}
+
+TEST(FeatureParams, AHoleGoesTappedWithItsSizeListAndBackToItsOwnDiameter) {
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  doc::HoleFeature hole;
+  hole.diameter = 4.5;
+  hole.depth = 5.0;
+  const doc::FeatureId id = add_feature(part, "Percage1", fk::Hole{hole});
+  Window w(std::move(part));
+  w.open(id.value);
+  w.frames(4);
+  EXPECT_TRUE(w.h.widget("number-field", "diameter"));
+  EXPECT_FALSE(w.h.widget("drop-down", "hole-size"));
+  w.click("segment", "Taraude");
+  w.frames(3);
+  const auto& stored = std::get<fk::Hole>(w.feature(id.value).kind).value;
+  ASSERT_TRUE(stored.standard);
+  EXPECT_EQ(stored.standard->diameter, 6.0);
+  EXPECT_EQ(stored.standard->pitch, 1.0);
+  const pennox::WidgetInfo* sizes = w.h.widget("drop-down", "hole-size");
+  ASSERT_TRUE(sizes);
+  EXPECT_FLOAT_EQ(sizes->rect.width(), 320.0f);
+  EXPECT_FALSE(w.h.widget("number-field", "diameter"));
+  EXPECT_TRUE(w.h.widget("check-box", "modeled"));
+
+  w.click("segment", "Libre");
+  EXPECT_FALSE(std::get<fk::Hole>(w.feature(id.value).kind).value.standard);
+  EXPECT_EQ(std::get<fk::Hole>(w.feature(id.value).kind).value.diameter, 4.5);
+  EXPECT_EQ(w.app.journal->done.size(), 2u);
+}
+
+TEST(FeatureParams, RowsFollowACoilsSpiralAndAPatternsSecondDirection) {
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  doc::CoilFeature coil;
+  coil.diameter = 20.0;
+  coil.pitch = 5.0;
+  coil.turns = 4.0;
+  coil.size = 2.0;
+  const doc::FeatureId coil_id = add_feature(part, "Spire1", fk::Coil{coil});
+  part.features.back().suppressed = true;  // its rows, without a sweep along a helix at each change
+  doc::PatternFeature rect;
+  rect.first = {doc::axis_ref::Base{doc::BaseAxis::X}, 3, 15.0};
+  const doc::FeatureId rect_id = add_feature(part, "Reseau1", fk::Pattern{rect});
+  doc::PatternFeature circ = rect;
+  circ.circular = true;
+  const doc::FeatureId circ_id = add_feature(part, "Reseau2", fk::Pattern{circ});
+  Window w(std::move(part));
+
+  w.open(coil_id.value);
+  w.frames(4);
+  EXPECT_TRUE(w.h.widget("number-field", "taper"));
+  w.click("check-box", "spiral");
+  w.frames(2);
+  EXPECT_TRUE(std::get<fk::Coil>(w.feature(coil_id.value).kind).value.spiral);
+  EXPECT_FALSE(w.h.widget("number-field", "taper"));
+
+  w.open(rect_id.value);
+  w.frames(4);
+  EXPECT_FALSE(w.h.widget("number-field", "spacing2"));
+  w.click("check-box", "second-direction");
+  w.frames(2);
+  const auto& second = std::get<fk::Pattern>(w.feature(rect_id.value).kind).value.second;
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, (doc::PatternDirection{doc::axis_ref::Base{doc::BaseAxis::Y}, 2, 20.0}));
+  EXPECT_TRUE(w.h.widget("number-field", "spacing2"));
+
+  w.open(circ_id.value);
+  w.frames(4);
+  EXPECT_TRUE(w.h.widget("number-field", "spacing"));
+  EXPECT_FALSE(w.h.widget("check-box", "second-direction"));
+}
+
+TEST(FeatureParams, AThreadReadsItsSizeOnTheShaft) {
+  i18n::LanguageScope french(false);
+  doc::FaceRef side;
+  {
+    Window probe(features::testing::shaft());
+    const features::BodyTopology* topology = app::topology_of(probe.app);
+    ASSERT_TRUE(topology);
+    for (std::size_t i = 0; i < topology->faces.size(); ++i)
+      if (topology->faces[i].axis) side = *features::face_ref_of(*topology, i);
+  }
+  ASSERT_FALSE(side.name.empty());
+  doc::Part part = features::testing::shaft();
+  doc::ThreadFeature thread;
+  thread.face = side;
+  const doc::FeatureId id = add_feature(part, "Filetage1", fk::Thread{thread});
+  part.features.back().suppressed = true;  // read on the shaft before it, without modelling it
+  Window w(std::move(part));
+  w.open(id.value);
+  w.frames(4);
+  EXPECT_TRUE(w.h.widget("label", "M10 x 1.5"));
+  EXPECT_TRUE(w.h.widget("label", i18n::format_number(10.0 - 17.0 / 12.0 * 0.8660254 * 1.5, 3))) << "a bolt: d3";
+  EXPECT_FALSE(w.h.widget("check-box", "entry-chamfer")) << "outside threads have none";
+  const pennox::WidgetInfo* sizes = w.h.widget("drop-down", "thread-size");
+  ASSERT_TRUE(sizes);
+  EXPECT_FLOAT_EQ(sizes->rect.width(), 320.0f);
+  w.click("button", "feature-selected-face");  // nothing selected: disabled
+  EXPECT_TRUE(w.app.journal->done.empty());
+}
+
+TEST(FeatureParams, AKindWithoutRowsDrawsNothing) {
+  Window w(features::testing::plate());
+  doc::FeatureKind kind = w.feature(2).kind;
+  RowOutcome outcome = RowOutcome::Edited;
+  BindingContext bind = binding_context(w.app, doc::FeatureId{2});
+  w.h.frame([&](pennox::Ui& root) { outcome = feature_params_section(w.app, root, doc::FeatureId{2}, kind, {}, {}, bind); });
+  EXPECT_EQ(outcome, RowOutcome::Unchanged);
+  EXPECT_FALSE(w.h.widget("number-field", "depth"));
+}
+
+}  // namespace
+}  // namespace vx::gui::dialogs
