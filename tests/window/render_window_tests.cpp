@@ -1,12 +1,71 @@
 // The Render workspace as a person uses it: the appearance panel's colour reaches the document and the
-// realistic picture, a Brightness drag is one undo step, and the in-canvas render shows its image.
+// realistic picture, a Brightness drag is one undo step, a library material from a folder chosen in the
+// file dialog dresses the clicked face, and the in-canvas render shows its image.
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
 namespace {
 
+// A PNG of one colour, as a material package carries its maps.
+void write_flat_png(const fs::path& path, int side, std::uint8_t grey) {
+  fs::create_directories(path.parent_path());
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(side);
+  image.height = static_cast<png_uint_32>(side);
+  image.format = PNG_FORMAT_GRAY;
+  const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side) * side, grey);
+  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr));
+}
+
+// A package of two materials in one document: "Oak", orange with a roughness map, and a plain "Zinc".
+void write_two_material_package(const fs::path& folder) {
+  write_flat_png(folder / "textures" / "oak_rough.png", 16, 140);
+  fs::create_directories(folder);
+  std::ofstream(folder / "pack.mtlx") << R"(<?xml version="1.0"?>
+<materialx version="1.38">
+  <image name="oak_roughness" type="float"><input name="file" type="filename" value="textures/oak_rough.png"/></image>
+  <standard_surface name="Oak" type="surfaceshader">
+    <input name="base" type="float" value="1"/>
+    <input name="base_color" type="color3" value="0.8, 0.3, 0.05"/>
+    <input name="specular_roughness" type="float" nodename="oak_roughness"/>
+  </standard_surface>
+  <standard_surface name="Zinc" type="surfaceshader">
+    <input name="base_color" type="color3" value="0.6, 0.6, 0.65"/>
+    <input name="metalness" type="float" value="1"/>
+  </standard_surface>
+</materialx>
+)";
+}
+
+int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
 class RenderWindowTest : public WindowTest {
  protected:
+  // Wheels over a point until the widget shows above `bottom` (a list draws only the rows in sight).
+  std::optional<Widget> wheeled_to(const std::string& role, const std::string& label, float x, float y, float bottom) {
+    auto w = wait_widget(role, label);
+    for (int i = 0; i < 40 && (!w || w->y1 > bottom); ++i) {
+      (void)xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
+                                       std::to_string(int(y))});
+      (void)xdotool(server_->display, {"click", "5"});
+      std::this_thread::sleep_for(100ms);
+      w = widget(role, label);
+    }
+    return settled_widget(role, label);
+  }
+  void rest_pointer() {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), "5", "5"}));
+    std::this_thread::sleep_for(200ms);
+  }
+  std::optional<Widget> labelled(const std::string& prefix) {
+    for (int i = 0; i < 100; ++i) {
+      for (const Widget& w : widgets(prefix))
+        if (w.role == "label" && w.label.starts_with(prefix)) return w;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
   void start_english() {
     fs::create_directories(config());
     std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
@@ -111,6 +170,87 @@ TEST_F(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
   const Json later = done_steps();
   ASSERT_EQ(later.size(), after_colour + 1) << later.dump();
   EXPECT_EQ(later.back(), "Brightness");
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace) {
+  const fs::path library = home_.path() / "materials";
+  write_two_material_package(library / "Wood" / "oak_pack");
+  start_english();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}, {"display", "realistic"}}));
+  click(*wait_widget("workspace-tab", "Render"));
+  ASSERT_TRUE(wait_widget("label", "PART \u00b7 RENDER")) << "the render view's title";
+  ASSERT_TRUE(wait_widget("view-band", "fit")) << "the View band over the render view";
+  const auto view = settled_widget("panel", "vextrel-render-view");
+  ASSERT_TRUE(view);
+  // The top face of the box seen from the iso corner.
+  const float fx = view->cx(), fy = view->cy() - 0.14f * (view->y1 - view->y0);
+
+  // While the whole part is edited the view takes no pick: Faces afterwards still asks for one.
+  click(fx, fy);
+  std::this_thread::sleep_for(300ms);
+  click(*wait_widget("segment", "Faces"));
+  EXPECT_TRUE(wait_widget("callout", "Click faces in the view (Ctrl: several)"));
+  click(fx, fy);
+  const auto face = labelled("Face ");
+  ASSERT_TRUE(face) << "the panel names the clicked face";
+  rest_pointer();
+  const auto before = picture();
+  ASSERT_TRUE(before);
+  const Rgb start = before->at(int(fx), int(fy));
+
+  // Library..., then the folder chosen in the file dialog by its typed path.
+  click(*wait_widget("button", "Library..."));
+  const auto area = settled_widget("scroll-area", "render-library-scroll");
+  ASSERT_TRUE(area) << "the Appearances window";
+  const auto reachable = wheeled_to("button", "Choose the folder...", area->cx(), area->cy(), area->y1 - 4.0f);
+  ASSERT_TRUE(reachable);
+  click(*reachable);
+  const auto address = wait_widget("button", "pennox_file_dialog_address");
+  ASSERT_TRUE(address) << "the folder dialog";
+  click(*address);
+  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_address"));
+  std::this_thread::sleep_for(200ms);
+  key("ctrl+a");
+  type(library.string());
+  key("Return");
+  ASSERT_TRUE(wait_widget("button", "pennox_file_dialog_crumb:materials")) << "the dialog in the typed folder";
+  click(*settled_widget("button", "pennox_file_dialog_confirm"));
+  // The listing arrives on its thread; its category starts closed.
+  std::optional<Widget> category;
+  for (int i = 0; i < 100 && !category; ++i) {
+    category = widget("section", "Wood (2)");
+    if (!category) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(category) << "the package's category";
+  category = wheeled_to("section", "Wood (2)", area->cx(), area->cy(), area->y1 - 4.0f);
+  ASSERT_TRUE(category);
+  click(*category);
+  const auto oak = wheeled_to("selectable", "Oak", area->cx(), area->cy(), area->y1 - 4.0f);
+  ASSERT_TRUE(oak);
+  EXPECT_TRUE(widget("selectable", "Zinc \u00b7 plain"));
+  click(*oak);
+
+  Json part;
+  for (int i = 0; i < 50; ++i) {
+    part = *call("get_part", Json::object());
+    if (part.contains("appearances") && part["appearances"].size() == 1) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(part.contains("appearances") && part["appearances"].size() == 1) << part.dump();
+  EXPECT_NE(part["appearances"][0].dump().find("Oak"), std::string::npos) << part.dump();
+  EXPECT_FALSE(part.contains("appearance") && part["appearance"].is_object()) << "the part's own appearance stays";
+
+  // The face's pixels move toward the material's orange.
+  rest_pointer();
+  const Rgb orange{231, 149, 63};
+  int now = distance(start, orange);
+  for (int i = 0; i < 100 && now > distance(start, orange) - 60; ++i) {
+    std::this_thread::sleep_for(100ms);
+    if (auto p = picture()) now = distance(p->at(int(fx), int(fy)), orange);
+  }
+  EXPECT_LE(now, distance(start, orange) - 60) << "from " << start;
   EXPECT_EQ(close(), 0);
 }
 

@@ -151,13 +151,6 @@ void reload_material_library(AppState& app) {
   const auto folder = app.material_library->folder;
   if (!folder) return;
   log_operation(context_title(app), i18n::ui("Relire les materiaux", "Reload the materials"));
-  if (app.textures)
-    if (auto lock = app.textures->lock()) {
-      (*lock)->entries.clear();
-      ++(*lock)->generation;
-    }
-  app.material_library->materials.clear();
-  ++app.material_library->generation;
   start_material_library_load(app, *folder);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/render/render_collect.hpp"
 #include "app/settings/material_library.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -66,12 +67,21 @@ void refresh_realistic_scene(AppState& app) {
   const std::uint64_t fingerprint = realistic_scene_fingerprint(app);
   if (fingerprint != app.scene_fingerprint || !app.realistic_scene) {
     const std::uint32_t base = first_free_material(app, view);
-    // Every material id of the scene shows the active part's appearance.
     std::vector<doc::Appearance> appearances;
-    if (active_part(app) < app.document->parts.size())
-      appearances.push_back(raytrace::part_appearance(app.document->parts[active_part(app)]));
-    raytrace::RenderMaterials materials = raytrace::build_render_materials(appearances, texture_map_lookup(app));
     std::vector<std::int32_t> slots(std::max<std::uint32_t>(base, 1), 0);
+    if (app.edit_mode != EditMode::Assembly && active_part(app) < app.document->parts.size()) {
+      // Each face wears what the photoreal render gives it: its override, its body's, else the part's.
+      AppearanceTable table = collect_part_appearances(app, slots.size());
+      std::size_t own = 0;
+      for (std::size_t p = 0; p < active_part(app); ++p) own += 1 + app.document->parts[p].appearances.size();
+      for (std::size_t f = 0; f < slots.size(); ++f)
+        slots[f] = table.slots[f] < 0 ? static_cast<std::int32_t>(own) : table.slots[f];
+      appearances = std::move(table.appearances);
+    } else if (active_part(app) < app.document->parts.size()) {
+      // In the assembly every material id of the scene shows the active part's appearance.
+      appearances.push_back(raytrace::part_appearance(app.document->parts[active_part(app)]));
+    }
+    raytrace::RenderMaterials materials = raytrace::build_render_materials(appearances, texture_map_lookup(app));
     app.realistic_scene = std::make_shared<const raytrace::ViewportEnvironment>(raytrace::build_viewport_environment(
         app.document->render, std::move(slots), std::move(materials.materials), std::move(materials.map_sets),
         static_cast<std::uint8_t>(app.realistic_quality)));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -101,6 +102,8 @@ void leave_render_workspace(AppState& app) {
   if (in_render_workspace(app)) return;
   CanvasRender& canvas = app.render_panel->canvas;
   if (canvas.job || canvas.image || canvas.pending) stop_canvas_render(canvas);
+  // The bodies the render view lit share the part view's viewport: they go with the workspace.
+  if (std::exchange(app.render_panel->lit_faces, false)) app.viewport.highlighted_faces.clear();
 }
 
 void render_command(AppState& app, RenderAction action) {

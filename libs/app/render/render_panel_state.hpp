@@ -96,6 +96,7 @@ struct RenderPanelState {
   bool in_canvas = false;  // the in-canvas render is on
   bool dialog_open = false;  // the render dialog
   float view_ratio = 0.0f;   // width / height of the render view last drawn; 0 before
+  bool lit_faces = false;    // the render view set the part view's highlighted faces
   std::optional<PendingCapture> capture;
   CanvasRender canvas;
   MaterialDownloads downloads;

@@ -11,9 +11,29 @@
 
 namespace vx::app {
 
+namespace {
+
+// Every map loaded so far belongs to the folder being left; a load still running finds its entry gone
+// and drops its work.
+void forget_texture_maps(AppState& app) {
+  if (!app.textures) return;
+  if (auto lock = app.textures->lock()) {
+    (*lock)->entries.clear();
+    ++(*lock)->generation;
+  }
+}
+
+}  // namespace
+
 void start_material_library_load(AppState& app, std::filesystem::path folder) {
   MaterialLibraryState& library = *app.material_library;
   library.folder = folder;
+  // The old listing goes at once: until the scan answers, the library is empty, not the previous folder.
+  library.scan.reset();
+  library.materials.clear();
+  ++library.generation;
+  forget_texture_maps(app);
+  if (!app.textures) app.textures = materials::new_texture_library();
   auto scan = materials::start_library_scan(std::move(folder), app.textures);
   if (scan) library.scan = std::move(*scan);
 }
@@ -46,15 +66,11 @@ std::function<materials::SharedMapSet(const doc::AppearanceTexture&)> texture_ma
 }
 
 void set_material_folder(AppState& app, std::optional<std::filesystem::path> folder) {
-  if (app.textures)
-    if (auto lock = app.textures->lock()) {
-      (*lock)->entries.clear();
-      ++(*lock)->generation;
-    }
   MaterialLibraryState& library = *app.material_library;
   if (folder) {
     start_material_library_load(app, *folder);
   } else {
+    forget_texture_maps(app);
     library.folder.reset();
     library.scan.reset();
     library.materials.clear();

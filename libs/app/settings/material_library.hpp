@@ -23,8 +23,9 @@ struct MaterialLibraryState {
   std::uint64_t generation = 0;
 };
 
-// (Re)loads the library from the folder on a thread of its own; the state is loading until a poll takes
-// the listing. A thread that cannot start leaves the previous listing.
+// (Re)loads the library from the folder on a thread of its own: the listing and the texture maps loaded
+// so far are dropped at once (both raise their generation), and the state is loading until a poll takes
+// the new listing. A thread that cannot start leaves the library empty.
 void start_material_library_load(AppState& app, std::filesystem::path folder);
 // Takes a finished listing without waiting; true when it did. `wait` blocks until the scan has ended.
 bool poll_material_library(AppState& app, bool wait = false);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "doc-model/document/document.hpp"
+#include "materials/library_jobs.hpp"
 #include "persist/preferences.hpp"
 #include "testing/temp_folder.hpp"
 
@@ -26,14 +27,51 @@ TEST(MaterialLibrary, ALoadListsTheFolderOnItsThreadAndEachListingRaisesTheGener
   EXPECT_FALSE(material_library_loading(app));
   ASSERT_EQ(app.material_library->materials.size(), 1u);
   EXPECT_EQ(app.material_library->materials[0].name, "Oak");
-  EXPECT_EQ(material_library_generation(app), 1u);
+  const std::uint64_t listed = material_library_generation(app);
 
   write_material(folder.path() / "Metal" / "zinc.mtlx", "Zinc");
   start_material_library_load(app, folder.path());
   ASSERT_TRUE(poll_material_library(app, true));
   EXPECT_EQ(app.material_library->materials.size(), 2u);
-  EXPECT_EQ(material_library_generation(app), 2u);
+  EXPECT_GT(material_library_generation(app), listed);
   EXPECT_EQ(app.material_library->folder, folder.path());
+}
+
+TEST(MaterialLibrary, ALoadDropsThePreviousListingAndTextureMapsAtOnce) {
+  vx::testing::TempFolder first, second;
+  write_material(first.path() / "Wood" / "oak.mtlx", "Oak");
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  start_material_library_load(app, first.path());
+  ASSERT_TRUE(poll_material_library(app, true));
+  ASSERT_EQ(app.material_library->materials.size(), 1u);
+  // A map of the first folder, settled or still loading, must not be served for the second one.
+  const materials::TextureKey oak{"Wood/oak.mtlx", "Oak"};
+  const materials::TextureKey other{"Wood/pine.mtlx", "Pine"};
+  std::uint64_t textures_before = 0;
+  {
+    auto lock = app.textures->lock();
+    ASSERT_TRUE(lock);
+    (*lock)->entries.emplace(oak, materials::texture_entry::Failed{"image introuvable"});
+    (*lock)->entries.emplace(other, materials::texture_entry::Pending{});
+    textures_before = (*lock)->generation;
+  }
+  const std::uint64_t listing_before = material_library_generation(app);
+
+  start_material_library_load(app, second.path());
+  EXPECT_TRUE(app.material_library->materials.empty()) << "the first folder's listing is gone before the scan answers";
+  EXPECT_GT(material_library_generation(app), listing_before);
+  {
+    auto lock = app.textures->lock();
+    ASSERT_TRUE(lock);
+    EXPECT_TRUE((*lock)->entries.empty());
+    EXPECT_EQ((*lock)->generation, textures_before + 1);
+  }
+  // The pending load of the first folder ends on a key that is no longer there and changes nothing.
+  materials::texture_library_job(first.path(), other, app.textures);
+  EXPECT_TRUE((*app.textures->lock())->entries.empty());
+  ASSERT_TRUE(poll_material_library(app, true));
+  EXPECT_TRUE(app.material_library->materials.empty());
+  EXPECT_EQ(app.material_library->folder, second.path());
 }
 
 TEST(MaterialLibrary, TheStoredFolderIsLoadedAtStartUp) {

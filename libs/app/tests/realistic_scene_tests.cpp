@@ -8,7 +8,9 @@
 #include "app/settings/settings.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/topology.hpp"
 #include "materials/library_jobs.hpp"
 #include "raytrace/render_scene.hpp"
 
@@ -43,6 +45,28 @@ TEST(RealisticScene, OnlyARealisticViewWithAMeshGetsAScene) {
   other.edit_mode = EditMode::Assembly;
   refresh_realistic_scene(other);
   EXPECT_EQ(other.realistic_scene, nullptr);
+}
+
+TEST(RealisticScene, AFaceOverrideShowsOnItsFaceAlone) {
+  AppState app = realistic_plate();
+  ASSERT_TRUE(app.evaluation && app.evaluation->snapshot);
+  const auto ref = features::face_ref_of(app.evaluation->snapshot->topology, 1);
+  ASSERT_TRUE(ref);
+  doc::Appearance red;
+  red.name = "Red";
+  red.color = {1, 0, 0};
+  app.document->parts[0].appearances.push_back(doc::AppearanceOverride{doc::appearance_target::Face{*ref}, red});
+  refresh_realistic_scene(app);
+  ASSERT_NE(app.realistic_scene, nullptr);
+  const auto& slots = app.realistic_scene->slot_map;
+  ASSERT_GT(slots.size(), 2u);
+  ASSERT_NE(slots[1], slots[0]);
+  EXPECT_EQ(slots[2], slots[0]);
+  const auto& face = app.realistic_scene->materials.at(static_cast<std::size_t>(slots[1]));
+  const auto& rest = app.realistic_scene->materials.at(static_cast<std::size_t>(slots[0]));
+  EXPECT_GT(face.color.x, 0.9f);
+  EXPECT_LT(face.color.y, 0.05f);
+  EXPECT_LT(rest.color.x, 0.5f);  // the cast iron's grey
 }
 
 TEST(RealisticScene, RebuiltWhenAnInputChangesAndKeptWhenTheCameraMoves) {

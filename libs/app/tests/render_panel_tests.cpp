@@ -11,6 +11,7 @@
 #include "app/render/material_downloads.hpp"
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
+#include "app/render/render_view_rules.hpp"
 #include "app/settings/material_library.hpp"
 #include "app/start/app_exit.hpp"
 #include "app/start/app_start.hpp"
@@ -325,6 +326,69 @@ TEST(CanvasRender, RunsInTheRenderWorkspaceAndStopsWhenLeft) {
   EXPECT_FALSE(app.render_panel->canvas.image);
   EXPECT_FALSE(app.render_panel->canvas.pending);
   EXPECT_TRUE(jobs::wait_for_threads(60s));
+}
+
+TEST(RenderView, PicksAndHighlightFollowTheAppearanceScope) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = two_blocks();
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  app.render_workspace = true;
+  ASSERT_TRUE(app.evaluation);
+  const SharedBodyRows rows = list_part_bodies(part0(app), *app.evaluation);
+  ASSERT_TRUE(rows && rows->rows.size() == 2 && rows->rows[1].faces);
+  const std::vector<std::size_t>& second = *rows->rows[1].faces;
+  const auto face = static_cast<std::uint32_t>(second.front());
+  const std::vector<tessellate::ModelPick> picked{{tessellate::kEdgePick, 0}, {tessellate::kFacePick, face}};
+  struct Case {
+    AppearanceScope scope;
+    bool faces_hovered;
+    std::vector<tessellate::ModelPick> kept;
+    bool lit;  // every face of the second block, and nothing else
+  };
+  const Case cases[] = {
+      {AppearanceScope::Part, false, {}, false},
+      {AppearanceScope::Bodies, true, {{tessellate::kFacePick, face}}, true},
+      {AppearanceScope::Faces, true, {{tessellate::kFacePick, face}}, false},
+  };
+  for (const Case& c : cases) {
+    set_appearance_scope(app, c.scope);
+    app.viewport.selection.picks = picked;
+    app.viewport.hover_key = std::vector<std::uint32_t>{1, 2};
+    const RenderViewPicking saved = before_render_view(app);
+    EXPECT_FALSE(app.viewport.pick_edges);
+    EXPECT_EQ(app.viewport.pick_faces, c.faces_hovered);
+    EXPECT_FALSE(app.viewport.hover_key) << "picked again under the view's own rules";
+    std::vector<std::uint32_t> lit;
+    if (c.lit)
+      for (const std::size_t f : second) lit.push_back(static_cast<std::uint32_t>(f));
+    EXPECT_EQ(app.viewport.highlighted_faces, lit);
+    after_render_view(app, saved);
+    EXPECT_EQ(app.viewport.selection.picks, c.kept);
+    // The part view finds its own switches again.
+    EXPECT_TRUE(app.viewport.pick_edges && app.viewport.pick_faces);
+  }
+
+  // The lit bodies go with the workspace; in the Solid view nothing stays lit.
+  set_appearance_scope(app, AppearanceScope::Bodies);
+  app.viewport.selection.picks = picked;
+  after_render_view(app, before_render_view(app));
+  ASSERT_FALSE(app.viewport.highlighted_faces.empty());
+  app.render_workspace = false;
+  leave_render_workspace(app);
+  EXPECT_TRUE(app.viewport.highlighted_faces.empty());
+
+  // The assembly view keeps no pick at all, whatever the scope.
+  app.render_workspace = true;
+  app.edit_mode = EditMode::Assembly;
+  app.assembly_viewport.selection.picks = picked;
+  const RenderViewPicking saved = before_render_view(app);
+  EXPECT_FALSE(app.assembly_viewport.pick_faces);
+  after_render_view(app, saved);
+  EXPECT_TRUE(app.assembly_viewport.selection.picks.empty());
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(render_view_title(app), "Assembly \u00b7 Render");
+  app.edit_mode = EditMode::Part;
+  EXPECT_EQ(render_view_title(app), "Part \u00b7 Render");
 }
 
 TEST(CanvasRender, ClosingTheProgramStopsARunningRender) {

@@ -91,7 +91,7 @@ void header_row(Ui& ui, const doc::Appearance& copy, std::string_view title, boo
   Ui row = row_in(ui, 36.0f);
   (void)appearance_swatch(row, copy, 34.0f, false);
   Ui text = row.child(pennox::Layout::column());
-  text.label(title, text.style().font("Body"), pal().text());
+  widgets::register_widget(text, "label", title, text.label(title, text.style().font("Body"), pal().text()));
   const std::string sub = with_name ? fmt::format("{} \u00b7 {}", copy.name, app::finish_name(copy.finish))
                                     : std::string(app::finish_name(copy.finish));
   text.label(sub, widgets::font(text, theme::PROPORTIONAL, 11.0f), pal().text_secondary());
@@ -621,6 +621,9 @@ void show_gallery_window(AppState& app, pennox::Context& ctx) {
 }
 
 void render_windows(AppState& app, pennox::Context& ctx) {
+  // The library's listing is taken wherever the window stands: the realistic view and the control tools
+  // read it too, and the scan thread's repaint brings the frame that takes it.
+  (void)app::poll_material_library(app);
   app::leave_render_workspace(app);
   if (app::poll_downloads(app)) ctx.repaint().request_after(std::chrono::milliseconds(200));
   if (!app::in_render_workspace(app)) return;

@@ -22,8 +22,8 @@ void show_download_window(app::AppState& app, pennox::Context& ctx);
 void show_render_dialog(app::AppState& app, pennox::Context& ctx);
 void show_gallery_window(app::AppState& app, pennox::Context& ctx);
 
-// The render workspace's windows, the downloads' poll and the in-canvas render's stop outside it; once a
-// frame, after the panels.
+// The render workspace's windows, the material library's and the downloads' polls and the in-canvas
+// render's stop outside it; once a frame, after the panels.
 void render_windows(app::AppState& app, pennox::Context& ctx);
 
 }  // namespace vx::gui::render_ui

@@ -7,6 +7,10 @@
 #include "app/render/appearance_edit.hpp"
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
+#include "app/render/render_view_rules.hpp"
+#include "app/view/view_commands.hpp"
+#include "gui/chrome/view_band.hpp"
+#include "gui/chrome/view_cube.hpp"
 #include "gui/kit/viewport.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -71,22 +75,21 @@ Rect overlay_box(Rect view, Vec2 text_size) {
   return {x, bottom - text_size.y - 8.0f, x + text_size.x + 16.0f, bottom};
 }
 
-void show_render_view(app::AppState& app, pennox::Ui& view) {
-  const bool assembly = app.edit_mode == app::EditMode::Assembly;
-  render::Viewport& viewport = assembly ? app.assembly_viewport : app.viewport;
-  const pennox::Id id = pennox::hash_id(view.id(), std::string_view("vextrel-render-3d"));
-  const auto shown = kit::show_viewport(viewport, view, id, {.multi_select = false});
-  if (!shown) return;
-  // Picks matter only while the appearance section edits bodies or faces; faces alone are kept.
-  if (assembly || app::appearance_scope(app) == app::AppearanceScope::Part) {
-    viewport.selection.picks.clear();
-  } else {
-    std::erase_if(viewport.selection.picks, [](const tessellate::ModelPick& p) { return p.kind != tessellate::kFacePick; });
-  }
-  const Rect r = shown->rect;
+namespace {
+
+void render_band(app::AppState& app, pennox::Ui& view, render::Viewport& viewport, Rect r) {
+  chrome::view_titles(view, r, app::render_view_title(app), app.view_name);
+  chrome::ViewBandInputs in;
+  in.orthographic = viewport.camera.orthographic;
+  in.display_mode = &viewport.display_mode;
+  in.grid = &viewport.show_grid;
+  in.drag_pans = &viewport.primary_drag_pans;
+  if (const auto command = chrome::floating_view_band(view, r, "render", in))
+    if (const auto label = app::apply_view_command(viewport, *command)) app.view_name = std::string(*label);
+}
+
+void canvas_overlay(app::AppState& app, pennox::Ui& view, Rect r) {
   app::RenderPanelState& panel = *app.render_panel;
-  panel.view_ratio = r.width() / std::max(1.0f, r.height());
-  if (!panel.in_canvas) return;
   const app::CanvasStep step = app::canvas_render_frame(app, r.width(), r.height(), seconds(view.ctx()));
   if (step.repaint) view.ctx().repaint().request_after(*step.repaint);
   if (!step.scene) return;
@@ -119,6 +122,23 @@ void show_render_view(app::AppState& app, pennox::Ui& view) {
   pennox::Response label_resp;
   label_resp.rect = box;
   widgets::register_widget(view, "label", label, label_resp);
+}
+
+}  // namespace
+
+void show_render_view(app::AppState& app, pennox::Ui& view) {
+  const bool assembly = app.edit_mode == app::EditMode::Assembly;
+  render::Viewport& viewport = assembly ? app.assembly_viewport : app.viewport;
+  const pennox::Id id = pennox::hash_id(view.id(), std::string_view("vextrel-render-3d"));
+  const app::RenderViewPicking saved = app::before_render_view(app);
+  const auto shown = kit::show_viewport(viewport, view, id, {.multi_select = false});
+  app::after_render_view(app, saved);
+  if (!shown) return;
+  const Rect r = shown->rect;
+  app::RenderPanelState& panel = *app.render_panel;
+  panel.view_ratio = r.width() / std::max(1.0f, r.height());
+  if (panel.in_canvas) canvas_overlay(app, view, r);
+  render_band(app, view, viewport, r);
 }
 
 }  // namespace vx::gui::render_ui

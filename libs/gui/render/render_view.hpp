@@ -1,7 +1,8 @@
 #pragma once
-// The Render workspace's central view: the 3D view of the part or assembly and, while the in-canvas
-// render is on, its newest image over the whole view with a label of its passes, size and time. The
-// image is one texture, its pixels replaced in place while the render's key holds.
+// The Render workspace's central view: the 3D view of the part or assembly under its title and View
+// band and, while the in-canvas render is on, its newest image over the whole view with a label of its
+// passes, size and time. The image is one texture, its pixels replaced in place while the render's key
+// holds. Only faces are picked, and only while the appearance panel edits bodies or faces.
 #include "app/state/app_state.hpp"
 #include "pennox/core/ui.hpp"
 

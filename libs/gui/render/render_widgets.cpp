@@ -164,10 +164,12 @@ void callout(pennox::Ui& ui, std::string_view text) {
   frame.stroke_width = 1.0f;
   frame.radius = 4.0f;
   frame.margin = {8, 8, 6, 6};
-  frame.show(ui, pennox::Layout::column(), [&](pennox::Ui& inner) {
+  pennox::Response box;
+  box.rect = frame.show(ui, pennox::Layout::column(), [&](pennox::Ui& inner) {
     inner.expand_min({inner.available_size().x, 0.0f});
     wrapped_text(inner, text, p.text_secondary());
   });
+  widgets::register_widget(ui, "callout", text, box);
 }
 
 void spinner_row(pennox::Ui& ui, std::string_view text) {
@@ -203,7 +205,10 @@ void scroll_area(pennox::Ui& ui, std::string_view id, float max_height, const st
   content(body);
   measured = std::max(1.0f, body.min_rect().y1 - start.y);
   ImGui::EndChild();
-  ui.allocate_rect({room.x0, room.y0, room.x1, room.y0 + height});
+  pennox::Response area;
+  area.rect = {room.x0, room.y0, room.x1, room.y0 + height};
+  ui.allocate_rect(area.rect);
+  widgets::register_widget(ui, "scroll-area", id, area);
 }
 
 bool collapsing(pennox::Ui& ui, std::string_view id, std::string_view title, bool open_now) {
