@@ -16,6 +16,11 @@ void end_plane_pick(AppState& app) {
   app.commands.plane_pick_for_section = false;
 }
 
+// The view is drawn before the click is read: one more frame shows the new cut.
+void repaint(const AppState& app) {
+  if (app.ui) app.ui->request_repaint(std::chrono::milliseconds(0));
+}
+
 // The plane the selection designates for a section: a construction plane chosen in the tree, else a
 // planar face of the view.
 std::optional<doc::PlaneRef> selected_section_plane(const AppState& app) {
@@ -40,6 +45,7 @@ bool set_section(AppState& app, doc::PlaneRef plane) {
 }  // namespace
 
 void section_command(AppState& app) {
+  repaint(app);
   if (auto chosen = selected_section_plane(app); chosen && set_section(app, std::move(*chosen))) {
     end_plane_pick(app);
     return;
@@ -66,6 +72,7 @@ bool plane_pick_after_click(AppState& app) {
   const bool taken = set_section(app, doc::PlaneRef{doc::plane_ref::Face{std::move(*face)}});
   if (taken) {
     end_plane_pick(app);
+    repaint(app);
     // The click chose the plane; it selects nothing.
     app.viewport.selection.picks.clear();
   }
