@@ -218,10 +218,10 @@ TEST(Timeline, ChipsShowSelectionRollBackSuppressionAndErrors) {
   EXPECT_EQ(chips[0].look, ChipLook::Selected);
   EXPECT_EQ(chips[1].look, ChipLook::Evaluated);
   EXPECT_EQ(chips[2].look, ChipLook::RolledBack);
-  EXPECT_EQ(chips[0].tooltip, "Sketch1\nDrag to reorder");
-  EXPECT_EQ(chips[1].tooltip, "Extrude2 (suppressed)\nDrag to reorder");
+  EXPECT_EQ(chip_tooltip(chips[0]), "Sketch1\nDrag to reorder");
+  EXPECT_EQ(chip_tooltip(chips[1]), "Extrude2 (suppressed)\nDrag to reorder");
   ASSERT_TRUE(chips[2].error);
-  EXPECT_EQ(chips[2].tooltip, "Extrude3 - " + *chips[2].error + "\nDrag to reorder");
+  EXPECT_EQ(chip_tooltip(chips[2]), "Extrude3 - " + *chips[2].error + "\nDrag to reorder");
   EXPECT_EQ(chips[0].icon, "pencil-ruler");
 }
 

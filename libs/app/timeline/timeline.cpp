@@ -145,18 +145,21 @@ std::vector<TimelineChip> timeline_chips(const AppState& app) {
     TimelineChip chip;
     chip.feature = f.id;
     chip.name = f.name;
-    chip.icon = std::string(feature_icon(f.kind));
+    chip.icon = feature_icon(f.kind);
     chip.look = app.selected_feature == f.id ? ChipLook::Selected : i < m ? ChipLook::Evaluated : ChipLook::RolledBack;
     chip.suppressed = f.suppressed;
     if (statuses[i])
       if (const auto* failed = std::get_if<features::feature_status::Failed>(&*statuses[i])) chip.error = failed->text;
-    std::string first = chip.error       ? fmt::format("{} - {}", f.name, *chip.error)
-                        : f.suppressed   ? fmt::format("{} {}", f.name, i18n::ui("(suspendue)", "(suppressed)"))
-                                         : f.name;
-    chip.tooltip = fmt::format("{}\n{}", first, i18n::ui("Glisser pour deplacer", "Drag to reorder"));
     chips.push_back(std::move(chip));
   }
   return chips;
+}
+
+std::string chip_tooltip(const TimelineChip& chip) {
+  const std::string first = chip.error       ? fmt::format("{} - {}", chip.name, *chip.error)
+                            : chip.suppressed ? fmt::format("{} {}", chip.name, i18n::ui("(suspendue)", "(suppressed)"))
+                                              : chip.name;
+  return fmt::format("{}\n{}", first, i18n::ui("Glisser pour deplacer", "Drag to reorder"));
 }
 
 std::vector<std::optional<features::FeatureStatus>> chip_feature_statuses(std::span<const doc::Feature> features,

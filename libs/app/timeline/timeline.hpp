@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/state/app_state.hpp"
@@ -72,14 +73,16 @@ enum class ChipLook : std::uint8_t { Selected, Evaluated, RolledBack };
 struct TimelineChip {
   doc::FeatureId feature{};
   std::string name;
-  std::string icon;
+  std::string_view icon;  // a name of the icon set, never freed
   ChipLook look = ChipLook::Evaluated;
   bool suppressed = false;
   std::optional<std::string> error;  // what the last evaluation reported against it
-  std::string tooltip;
   bool operator==(const TimelineChip&) const = default;
 };
 std::vector<TimelineChip> timeline_chips(const AppState& app);
+// The chip's hover text: its name with the error or "(suppressed)", then "Drag to reorder". Made only for
+// the chip under the pointer, so that a long history does not format one per chip every frame.
+std::string chip_tooltip(const TimelineChip& chip);
 
 // The chips' arithmetic over their horizontal centres, left to right.
 // How many centres, leaving out `skip`, stand strictly left of x.
