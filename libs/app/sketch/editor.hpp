@@ -113,6 +113,7 @@ struct SketchSampling {
 };
 
 struct SnapIndex;
+struct SketchProfiles;
 struct PendingDrawingImport;
 
 struct SketchEditor {
@@ -122,6 +123,7 @@ struct SketchEditor {
   // change made to the sketch by other means must too (the snapping index is built per revision).
   std::uint64_t revision = 0;
   mutable std::shared_ptr<const SnapIndex> snap_index;
+  mutable std::shared_ptr<const SketchProfiles> profiles;  // the shaded loops of one revision
   std::vector<doc::SketchLink> links;
   // (constraint index, expression) of each dimension whose value is a typed expression.
   std::vector<std::pair<std::uint64_t, std::string>> dimension_texts;

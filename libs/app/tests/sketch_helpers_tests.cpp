@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/document/record_builders.hpp"
+#include "app/sketch/profiles.hpp"
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/tool_options.hpp"
 #include "pennox/i18n/text.hpp"
@@ -205,6 +206,21 @@ TEST(RecordBuilders, ViewProjectionRecords) {
     EXPECT_EQ(records[1].key.numbers[7], -1000000);
     EXPECT_EQ(records[1].key.numbers[9], -2500000);
   }
+}
+
+// The shaded profiles are chained once per revision: the same loops until the sketch changes.
+TEST(SketchProfiles, KeptPerRevision) {
+  SketchEditor e = new_sketch_editor();
+  const auto* first = &sketch_profiles(e);
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_EQ(&sketch_profiles(e), first);
+  e.sketch.lines.pop_back();  // the rectangle opens
+  commit_sketch_step(e);
+  EXPECT_TRUE(sketch_profiles(e).empty());
+  // A copy of the editor chains its own sketch.
+  SketchEditor copy = e;
+  copy.sketch = new_sketch_editor().sketch;
+  EXPECT_EQ(sketch_profiles(copy).size(), 1u);
 }
 
 }  // namespace

@@ -39,10 +39,6 @@ struct Painter {
   app::ViewRect view() const { return {rect.x0, rect.y0, rect.x1, rect.y1}; }
 };
 
-// The closed loops of the sketch's drawn curves (lines, arcs, open splines and conics chained end to
-// end, and the closed curves on their own), construction and axes left out, in sketch units.
-std::vector<std::vector<vx::sketch::DVec2>> profile_loops(const vx::sketch::Sketch& sketch);
-
 // Screen polygons filled together by the even-odd rule, as triangles (two per trapezoid of the
 // decomposition between the vertices' heights).
 std::vector<Vec2> even_odd_triangles(const std::vector<std::vector<Vec2>>& polygons);

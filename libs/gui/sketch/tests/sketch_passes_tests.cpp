@@ -1,5 +1,5 @@
-// The sketch passes as shape lists over a real editor: the dashed and clipped strokes, the grid step,
-// the status colours, the dimensions and glyph chips with the label rectangles they leave for the hit
+// The sketch passes as shape lists over a real editor: the dashed and clipped strokes, the
+// status colours, the dimensions and glyph chips with the label rectangles they leave for the hit
 // tests, the profile fill and the header.
 #include "gui/sketch/sketch_passes.hpp"
 
@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/sketch/editor.hpp"
+#include "app/sketch/profiles.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -221,7 +222,7 @@ TEST_F(Passes, GlyphsAtOnePlaceSpreadSideways) {
 
 TEST(Profiles, ChainedLoopsAndEvenOddFill) {
   const app::SketchEditor e = app::new_sketch_editor();
-  const auto loops = profile_loops(e.sketch);
+  const auto loops = app::profile_loops(e.sketch);
   ASSERT_EQ(loops.size(), 1u);
   EXPECT_EQ(loops[0].size(), 4u);
   // A square with a square hole: the fill covers the ring only.
@@ -240,7 +241,7 @@ TEST(Profiles, ChainedLoopsAndEvenOddFill) {
   // An open chain is no profile.
   app::SketchEditor open = app::new_sketch_editor();
   open.sketch.lines.pop_back();
-  EXPECT_TRUE(profile_loops(open.sketch).empty());
+  EXPECT_TRUE(app::profile_loops(open.sketch).empty());
 }
 
 TEST_F(Passes, UnderlayShadesTheRectangleAndMarksTheOrigin) {

@@ -1,0 +1,108 @@
+#include "app/sketch/profiles.hpp"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "app/sketch/sketch_helpers.hpp"
+
+namespace vx::app {
+
+using sketch::DVec2;
+
+std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
+  std::vector<std::vector<DVec2>> loops;
+  // Open curves as edges between clustered end points.
+  struct Edge {
+    std::vector<DVec2> pts;
+    std::size_t a = 0, b = 0;
+  };
+  std::vector<Edge> edges;
+  // Ends meet when they fall in the same micro-unit cell.
+  std::size_t node_count = 0;
+  std::map<std::pair<long long, long long>, std::size_t> nodes;
+  auto node_of = [&](DVec2 q) {
+    const auto [it, fresh] = nodes.try_emplace({std::llround(q.x * 1e6), std::llround(q.y * 1e6)}, node_count);
+    if (fresh) ++node_count;
+    return it->second;
+  };
+  auto open_edge = [&](std::vector<DVec2> pts) {
+    if (pts.size() < 2) return;
+    const std::size_t a = node_of(pts.front()), b = node_of(pts.back());
+    if (a == b) {
+      loops.push_back(std::move(pts));
+      return;
+    }
+    edges.push_back({std::move(pts), a, b});
+  };
+  for (std::size_t i = 0; i < s.lines.size(); ++i)
+    if (i != s.axes.first.index && i != s.axes.second.index && !s.lines[i].construction && !s.lines[i].centerline)
+      open_edge(sketch_entity_polyline(s, 0, i));
+  for (std::size_t i = 0; i < s.circles.size(); ++i)
+    if (!s.circles[i].construction) loops.push_back(sketch_entity_polyline(s, 1, i));
+  for (std::size_t i = 0; i < s.arcs.size(); ++i)
+    if (!s.arcs[i].construction) open_edge(sketch_entity_polyline(s, 2, i));
+  for (std::size_t i = 0; i < s.splines.size(); ++i)
+    if (!s.splines[i].construction) {
+      auto pts = sketch_entity_polyline(s, 3, i);
+      if (s.splines[i].closed) loops.push_back(std::move(pts));
+      else open_edge(std::move(pts));
+    }
+  for (std::size_t i = 0; i < s.ellipses.size(); ++i)
+    if (!s.ellipses[i].construction) {
+      auto pts = sketch_entity_polyline(s, 4, i);
+      if (s.ellipses[i].ends) open_edge(std::move(pts));
+      else loops.push_back(std::move(pts));
+    }
+  for (std::size_t i = 0; i < s.conics.size(); ++i)
+    if (!s.conics[i].construction) open_edge(sketch_entity_polyline(s, 5, i));
+
+  // A component whose every node joins exactly two edges is one closed chain.
+  std::vector<std::vector<std::size_t>> at(node_count);
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    at[edges[i].a].push_back(i);
+    at[edges[i].b].push_back(i);
+  }
+  std::vector<bool> used(edges.size(), false);
+  for (std::size_t start = 0; start < edges.size(); ++start) {
+    if (used[start]) continue;
+    std::vector<std::size_t> chain;
+    bool closed = true;
+    std::size_t edge = start, node = edges[start].a;
+    const std::size_t first_node = node;
+    std::vector<DVec2> pts;
+    while (true) {
+      if (at[node].size() != 2) closed = false;
+      used[edge] = true;
+      chain.push_back(edge);
+      const Edge& e = edges[edge];
+      const bool forward = e.a == node;
+      if (forward) pts.insert(pts.end(), e.pts.begin(), e.pts.end() - 1);
+      else pts.insert(pts.end(), e.pts.rbegin(), e.pts.rend() - 1);
+      node = forward ? e.b : e.a;
+      if (at[node].size() != 2) {
+        closed = false;
+        break;
+      }
+      if (node == first_node) break;
+      const std::size_t next = at[node][0] == edge ? at[node][1] : at[node][0];
+      if (used[next]) {
+        closed = false;
+        break;
+      }
+      edge = next;
+    }
+    if (closed && pts.size() >= 3) loops.push_back(std::move(pts));
+  }
+  return loops;
+}
+
+const std::vector<std::vector<DVec2>>& sketch_profiles(const SketchEditor& e) {
+  const std::shared_ptr<const SketchProfiles>& cached = e.profiles;
+  if (!cached || cached->revision != e.revision || cached->source != &e.sketch)
+    e.profiles = std::make_shared<const SketchProfiles>(SketchProfiles{e.revision, &e.sketch, profile_loops(e.sketch)});
+  return e.profiles->loops;
+}
+
+}  // namespace vx::app

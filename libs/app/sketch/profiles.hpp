@@ -1,0 +1,24 @@
+#pragma once
+// The closed profiles of a sketch, which the Profile layer shades: found by chaining the drawn curves,
+// once per sketch revision rather than every frame.
+#include <cstdint>
+#include <vector>
+
+#include "app/sketch/editor.hpp"
+
+namespace vx::app {
+
+// The closed loops of the sketch's drawn curves (lines, arcs, open splines and conics chained end to
+// end, and the closed curves on their own), construction and axes left out, in sketch units.
+std::vector<std::vector<sketch::DVec2>> profile_loops(const sketch::Sketch& sketch);
+
+struct SketchProfiles {
+  std::uint64_t revision = 0;
+  const sketch::Sketch* source = nullptr;  // a copied editor holds its own sketch: not this one's loops
+  std::vector<std::vector<sketch::DVec2>> loops;
+};
+
+// `profile_loops` of the editor's sketch, kept for its revision.
+const std::vector<std::vector<sketch::DVec2>>& sketch_profiles(const SketchEditor& editor);
+
+}  // namespace vx::app
