@@ -38,6 +38,82 @@ void write_two_material_package(const fs::path& folder) {
 )";
 }
 
+// An archive of stored entries, as a catalogue's package is.
+std::string stored_zip(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string z, dir;
+  auto p16 = [](std::string& o, std::uint32_t v) {
+    o += static_cast<char>(v & 0xff);
+    o += static_cast<char>((v >> 8) & 0xff);
+  };
+  auto p32 = [&](std::string& o, std::uint32_t v) {
+    p16(o, v & 0xffff);
+    p16(o, v >> 16);
+  };
+  for (const auto& [name, data] : files) {
+    const auto local = static_cast<std::uint32_t>(z.size());
+    const auto size = static_cast<std::uint32_t>(data.size());
+    p32(z, 0x04034B50);
+    for (int i = 0; i < 5; ++i) p16(z, 0);
+    p32(z, 0);  // crc
+    p32(z, size);
+    p32(z, size);
+    p16(z, static_cast<std::uint32_t>(name.size()));
+    p16(z, 0);
+    z += name + data;
+    p32(dir, 0x02014B50);
+    for (int i = 0; i < 6; ++i) p16(dir, 0);
+    p32(dir, 0);
+    p32(dir, size);
+    p32(dir, size);
+    p16(dir, static_cast<std::uint32_t>(name.size()));
+    for (int i = 0; i < 4; ++i) p16(dir, 0);
+    p32(dir, 0);
+    p32(dir, local);
+    dir += name;
+  }
+  const auto at = static_cast<std::uint32_t>(z.size());
+  z += dir;
+  p32(z, 0x06054B50);
+  p16(z, 0);
+  p16(z, 0);
+  p16(z, static_cast<std::uint32_t>(files.size()));
+  p16(z, static_cast<std::uint32_t>(files.size()));
+  p32(z, static_cast<std::uint32_t>(dir.size()));
+  p32(z, at);
+  p16(z, 0);
+  return z;
+}
+
+// A stand-in for curl: each address is answered from a file of canned answers, nothing leaves the machine.
+class CannedWeb {
+ public:
+  explicit CannedWeb(const fs::path& dir) : dir_(dir) {
+    fs::create_directories(dir_ / "answers");
+    std::ofstream(script()) << "#!/bin/sh\n"
+                               "out=''; url=''\n"
+                               "while [ $# -gt 0 ]; do case \"$1\" in\n"
+                               "  --output) out=\"$2\"; shift 2;;\n"
+                               "  --max-time|--connect-timeout|--user-agent|--proto|--proto-redir|--max-filesize) shift 2;;\n"
+                               "  --*) shift;;\n"
+                               "  *) url=\"$1\"; shift;;\n"
+                               "esac; done\n"
+                               "key=$(printf '%s' \"$url\" | tr -c 'A-Za-z0-9' '_')\n"
+                               "f='" + (dir_ / "answers").string() + "'/$key\n"
+                               "if [ ! -f \"$f\" ]; then echo 'curl: (22) error: 404' >&2; exit 22; fi\n"
+                               "if [ -n \"$out\" ]; then cp \"$f\" \"$out\"; else cat \"$f\"; fi\n";
+    fs::permissions(script(), fs::perms::owner_all);
+  }
+  fs::path script() const { return dir_ / "curl"; }
+  void answer(const std::string& url, const std::string& body) const {
+    std::string key;
+    for (char c : url) key += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    std::ofstream(dir_ / "answers" / key, std::ios::binary) << body;
+  }
+
+ private:
+  fs::path dir_;
+};
+
 int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
 class RenderWindowTest : public WindowTest {
@@ -251,6 +327,84 @@ TEST_F(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
     if (auto p = picture()) now = distance(p->at(int(fx), int(fy)), orange);
   }
   EXPECT_LE(now, distance(start, orange) - 60) << "from " << start;
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) {
+  const CannedWeb web(home_.path() / "web");
+  const std::string base = "https://api.matlib.gpuopen.com/api";
+  web.answer(base + "/categories/?limit=200", R"({"results": [{"id": "w", "title": "Wood"}, {"id": "m", "title": "Metal"}]})");
+  web.answer(base + "/materials/?limit=100&offset=0",
+             R"({"next": null, "results": [{"title": "Oak Floor", "category": "w", "packages": ["oak1k"]},
+                                            {"title": "Cut Steel", "category": "m", "packages": ["steel1k"]}]})");
+  web.answer(base + "/packages/oak1k/", R"({"label": "1K PNG", "file_url": "https://cdn.test/oak.zip"})");
+  web.answer(base + "/packages/steel1k/", R"({"label": "1K PNG", "file_url": "https://cdn.test/steel.zip"})");
+  web.answer("https://cdn.test/oak.zip",
+             stored_zip({{"Oak.mtlx", R"(<materialx><standard_surface name="Oak Floor"><input name="base_color" value="0.7, 0.4, 0.2"/></standard_surface></materialx>)"}}));
+  const std::string whole = stored_zip({{"Steel.mtlx", "<materialx><standard_surface name=\"Steel\"/></materialx>"}});
+  web.answer("https://cdn.test/steel.zip", whole.substr(0, whole.size() / 2));
+  vx::testing::EnvScope curl("VEXTREL_CURL", web.script().string());
+  start_english();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  click(*wait_widget("workspace-tab", "Render"));
+  click(*wait_widget("button", "Library..."));
+  const auto area = settled_widget("scroll-area", "render-library-scroll");
+  ASSERT_TRUE(area);
+  const auto download = wheeled_to("button", "Download (AMD GPUOpen)...", area->cx(), area->cy(), area->y1 - 4.0f);
+  ASSERT_TRUE(download);
+  click(*download);
+
+  // The catalogue in its groups, each closed until opened.
+  std::optional<Widget> wood, metal;
+  for (int i = 0; i < 100 && !(wood && metal); ++i) {
+    wood = widget("section", "Wood (1)");
+    metal = widget("section", "Metal (1)");
+    if (!(wood && metal)) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(wood && metal) << "the catalogue's groups";
+  click(*wood);
+  ASSERT_TRUE(wait_widget("offer", "Oak Floor"));
+  click(*settled_widget("button", "Download"));
+  std::optional<Widget> done;
+  for (int i = 0; i < 100 && !done; ++i) {
+    done = widget("message", "Oak Floor: downloaded");
+    if (!done) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(done) << "the download's outcome";
+  const auto oak = wait_widget("offer", "Oak Floor");
+  ASSERT_TRUE(oak);
+  EXPECT_TRUE(oak->selected) << "the row reads installed";
+  const fs::path library = config() / "materials";
+  EXPECT_TRUE(fs::exists(library / "Wood" / "Oak Floor" / "Oak.mtlx"));
+  // The library was read again with the new material.
+  std::string listing;
+  for (int i = 0; i < 50 && listing.find("Oak Floor") == std::string::npos; ++i) {
+    if (auto answer = call("material_library", Json::object())) listing = answer->dump();
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_NE(listing.find("Oak Floor"), std::string::npos) << listing;
+
+  // A cut archive: its text, the row still offers the download, and no folder is left behind.
+  click(*settled_widget("section", "Metal (1)"));
+  ASSERT_TRUE(wait_widget("offer", "Cut Steel"));
+  std::optional<Widget> steel_button;
+  for (const Widget& w : widgets("Download"))
+    if (w.role == "button" && w.label == "Download") steel_button = w;
+  ASSERT_TRUE(steel_button);
+  click(*steel_button);
+  std::optional<Widget> failed;
+  for (int i = 0; i < 100 && !failed; ++i) {
+    for (const Widget& w : widgets("Cut Steel : "))
+      if (w.role == "message") failed = w;
+    if (!failed) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(failed) << "the failure's text";
+  EXPECT_FALSE(wait_widget("offer", "Cut Steel")->selected);
+  EXPECT_FALSE(fs::exists(library / "Metal" / "Cut Steel"));
+  if (fs::exists(library / "Metal"))
+    for (const auto& e : fs::directory_iterator(library / "Metal")) ADD_FAILURE() << "left behind: " << e.path();
+  for (const auto& e : fs::directory_iterator(library))
+    EXPECT_TRUE(e.path().filename() == "Wood" || e.path().filename() == "Metal") << "left behind: " << e.path();
   EXPECT_EQ(close(), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "app/render/material_downloads.hpp"
 
+#include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -63,6 +64,8 @@ void open_material_downloads(AppState& app) {
   log_operation(context_title(app), i18n::ui("Telecharger des materiaux", "Download materials"));
   MaterialDownloads& d = app.render_panel->downloads;
   d.open = true;
+  // Another curl than the system's, for a machine that keeps it elsewhere and for tests' stand-ins.
+  if (const char* curl = std::getenv("VEXTREL_CURL"); curl && *curl) d.client.curl = curl;
   if (!std::holds_alternative<catalogue_state::Idle>(d.catalogue) &&
       !std::holds_alternative<catalogue_state::Failed>(d.catalogue))
     return;

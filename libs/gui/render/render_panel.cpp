@@ -511,7 +511,13 @@ void show_download_window(AppState& app, pennox::Context& ctx) {
                  p.text_secondary(), 11.0f);
     if (d.download)
       spinner_row(body, fmt::format("{} : {}", i18n::ui("Telechargement", "Downloading"), d.download->title));
-    if (d.message) wrapped_text(body, *d.message, d.failed ? p.danger() : p.success());
+    if (d.message) {
+      const float top = body.cursor().y;
+      wrapped_text(body, *d.message, d.failed ? p.danger() : p.success());
+      pennox::Response shown;
+      shown.rect = {body.max_rect().x0, top, body.max_rect().x1, body.cursor().y};
+      widgets::register_widget(body, "message", *d.message, shown);
+    }
     if (const auto* loaded = std::get_if<app::catalogue_state::Loaded>(&d.catalogue)) {
       widgets::TextFieldOptions field;
       field.hint = i18n::ui("Rechercher", "Search");
@@ -525,9 +531,11 @@ void show_download_window(AppState& app, pennox::Context& ctx) {
         for (const std::size_t i : group.items) {
           const materials::MaterialOffer& offer = loaded->offers[i];
           Ui row = row_in(body, 26.0f);
-          row.label(offer.title, row.style().font("Body"), p.text());
+          const pennox::Response title = row.label(offer.title, row.style().font("Body"), p.text());
+          const bool installed = app::offer_installed(app, offer);
+          widgets::register_widget(row, "offer", offer.title, title, installed);
           Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-          if (app::offer_installed(app, offer)) {
+          if (installed) {
             right.label(i18n::ui("installe", "installed"), right.style().font("Body"), p.text_muted());
           } else {
             right.set_enabled(!blocked);
