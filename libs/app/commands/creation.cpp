@@ -1,6 +1,7 @@
 #include "app/commands/creation.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 #include "app/base/status.hpp"
 #include "app/dialogs/dialog_session.hpp"
@@ -76,6 +77,44 @@ void create_from_selection(AppState& app, CreationKind kind) {
     return;
   }
   if (insert_feature_with_dialog(app, std::move(*record))) clear_view_selection(app);
+}
+
+namespace {
+
+bool owner_takes_face(const doc::FeatureKind& kind, std::string_view suffix) {
+  namespace fk = doc::feature_kind;
+  const bool end = suffix == "end" || suffix == "start";
+  if (const auto* e = std::get_if<fk::Extrude>(&kind))
+    return end && std::holds_alternative<doc::extrude_limit::Distance>(e->value.limit);
+  if (std::holds_alternative<fk::Revolve>(kind)) return end;
+  if (std::holds_alternative<fk::Fillet>(kind) || std::holds_alternative<fk::Chamfer>(kind))
+    return suffix.starts_with("blend(");
+  if (std::holds_alternative<fk::Shell>(kind)) return suffix.starts_with("inner(");
+  return std::holds_alternative<fk::Primitive>(kind) || std::holds_alternative<fk::Rib>(kind) ||
+         std::holds_alternative<fk::Pipe>(kind) || std::holds_alternative<fk::Coil>(kind) ||
+         std::holds_alternative<fk::Hole>(kind) || std::holds_alternative<fk::Thicken>(kind);
+}
+
+}  // namespace
+
+bool press_pull_edits_owner(AppState& app) {
+  const doc::Part* part = active_part_record(app);
+  if (!app.evaluation || !part) return false;
+  for (const doc::FaceRef& face : picked_face_refs(app)) {
+    const std::size_t slash = face.name.find('/');
+    if (slash == std::string::npos || slash < 2 || face.name[0] != 'F') continue;
+    std::uint32_t id = 0;
+    const char* first = face.name.data() + 1;
+    const char* last = face.name.data() + slash;
+    if (auto [end, error] = std::from_chars(first, last, id); error != std::errc{} || end != last) continue;
+    const doc::Feature* owner = doc::find_feature(*part, doc::FeatureId{id});
+    if (!owner || owner->suppressed || !owner_takes_face(owner->kind, std::string_view(face.name).substr(slash + 1)))
+      continue;
+    clear_view_selection(app);
+    app.selected_feature = owner->id;
+    return true;
+  }
+  return false;
 }
 
 void start_surface_feature(AppState& app, doc::SurfaceTool tool) {

@@ -18,6 +18,12 @@ std::optional<doc::FeatureId> insert_feature_with_dialog(AppState& app, doc::Fea
 // empties the view's selection and the selection kept over rebuilds.
 void create_from_selection(AppState& app, CreationKind kind);
 
+// Press pull on a face its feature owns (an extrusion's end or start at a distance, a revolution's end or
+// start, a fillet's or chamfer's blend, a shell's inner face, any face of a primitive, rib, pipe, coil, hole
+// or thicken): that feature is selected, for its own dialog, and the selection emptied. The first
+// selected face that qualifies wins; none: false, nothing changed.
+bool press_pull_edits_owner(AppState& app);
+
 // The same for a surface tool: the tools on surface bodies say what they need when there is none. An
 // Unstitch of a body belongs to that body.
 void start_surface_feature(AppState& app, doc::SurfaceTool tool);

@@ -37,6 +37,7 @@
 #include "app/state/dialog_session.hpp"
 #include "app/state/form_state.hpp"
 #include "app/state/render_state.hpp"
+#include "render/viewport.hpp"
 #include "app/view/section_view.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/overloaded.hpp"
@@ -283,6 +284,15 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                           return {};
                         },
                         [&](const ac::Solid& c) -> Result {
+                          if (c.value == doc::FeatureTool::PressPull) {
+                            // Press pull edits what made the face, fillets the edges or extrudes the sketch.
+                            if (press_pull_edits_owner(app)) return {};
+                            if (std::ranges::any_of(app.viewport.selection.picks, [](const render::ModelPick& pick) {
+                                  return pick.kind == render::kEdgePick;
+                                }))
+                              return run_app_command(app, ac::Fillet{});
+                            if (selected_sketch(app)) return run_app_command(app, ac::Extrude{});
+                          }
                           create_from_selection(app, c.value);
                           return {};
                         },

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "app/dialogs/input_chips.hpp"
 #include "app/dialogs/reference_labels.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -195,6 +196,40 @@ TEST(DialogBindings, AnExpressionIsStoredWithItsValueAsOneStep) {
   EXPECT_TRUE(app.document->parts[0].bindings.empty());
   EXPECT_EQ(std::get<fk::Extrude>(app.document->parts[0].features[1].kind).value.depth, 10.0);
   wait_for_rebuild(app);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(InputChips, TheFirstUnsetInputOrElseTheCollectedKindIsActive) {
+  i18n::LanguageScope english(true);
+  Finish finish;
+  AppState app = state_of(features::testing::plate());
+  const auto feature = [](doc::FeatureKind kind) { return doc::Feature{doc::FeatureId{9}, "F", false, std::move(kind), {}}; };
+  doc::SweepFeature sweep;
+  sweep.profile = doc::FeatureId{1};
+  doc::FinishFeature fillet;
+  doc::FinishFeature filleted;
+  filleted.edges.resize(2);
+  doc::ExtrudeFeature gone;
+  gone.sketch = doc::FeatureId{42};
+  struct Case {
+    const char* name;
+    doc::Feature feature;
+    std::vector<InputChip> chips;
+  };
+  const Case cases[] = {
+      {"sweep without path", feature(fk::Sweep{sweep}),
+       {{"Sketch", "Sketch1", false, false, {}, 0}, {"Sketch", std::nullopt, true, false, {}, 0}}},
+      {"fillet without edges", feature(fk::Fillet{fillet}), {{"Edges", std::nullopt, true, true, "Edge", 0}}},
+      {"fillet with two", feature(fk::Fillet{filleted}), {{"Edges", std::nullopt, false, true, "Edge", 2}}},
+      {"extrusion of a deleted sketch", feature(fk::Extrude{gone}), {{"Sketch", "?", false, false, {}, 0}}},
+      {"mirror", feature(fk::Mirror{}), {{"Plane", "XY plane", false, false, {}, 0}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(feature_input_chips(app, c.feature), c.chips) << c.name;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/feature_window.hpp"
+#include "app/dialogs/input_chips.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/dialog_session.hpp"
@@ -104,13 +105,117 @@ RowOutcome feature_rows(app::AppState& app, Ui& ui, doc::Feature& feature, Bindi
   return outcome;
 }
 
-void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view) {
+namespace {
+
+// The open dialog's feature, when it is the selected one of the active part.
+const doc::Feature* open_feature(const app::AppState& app) {
   const std::optional<doc::FeatureId> open = app::dialog_feature(app);
-  if (!open || app.selected_feature != open) return;
+  if (!open || app.selected_feature != open) return nullptr;
   const doc::Part* part = app::active_part_record(app);
-  const doc::Feature* stored = part ? doc::find_feature(*part, *open) : nullptr;
+  return part ? doc::find_feature(*part, *open) : nullptr;
+}
+
+// The title with discard, the rows, the error and OK, on a copy written back after the frame.
+struct PanelFrame {
+  doc::Feature copy;
+  BindingContext bind;
+  RowOutcome outcome = RowOutcome::Unchanged;
+  app::DialogAnswer answer = app::DialogAnswer::None;
+};
+
+void panel_body(app::AppState& app, Ui& body, PanelFrame& f) {
+  const theme::Palette& p = theme::active_palette();
+  {
+    const pennox::Rect a = body.available_rect();
+    Ui title = body.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 28.0f}, pennox::Layout::row());
+    (void)title.label(f.copy.name, widgets::font(title, theme::PROPORTIONAL, 14.0f), p.text());
+    Ui buttons = title.child(title.available_rect(), pennox::Layout::rtl());
+    const pennox::Response discard = widgets::icon_button(buttons, "x", false);
+    widgets::register_widget(buttons, "button", "feature-discard", discard);
+    kit::tooltip(buttons, discard, i18n::ui("Annuler les modifications de la fonction", "Discard the changes to the feature"));
+    if (discard.clicked) f.answer = app::DialogAnswer::Discard;
+    title.take(buttons);
+    body.take(title);
+  }
+  body.add_space(4.0f);
+  f.outcome = feature_rows(app, body, f.copy, f.bind);
+  if (const std::string error = app::feature_error_text(app, f.copy.id); !error.empty()) {
+    body.add_space(4.0f);
+    const pennox::Response callout = widgets::show_callout(body, widgets::StatusKind::Critical, error);
+    widgets::register_widget(body, "callout", "feature-error", callout);
+  }
+  body.add_space(8.0f);
+  {
+    const pennox::Rect a = body.available_rect();
+    Ui row = body.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 30.0f}, pennox::Layout::rtl());
+    const pennox::Response ok = widgets::dialog_button(row, "check", i18n::ui("Valider", "OK"));
+    widgets::register_widget(row, "button", "feature-ok", ok);
+    // Both in one frame: the discard wins, tested last.
+    if (ok.clicked && f.answer == app::DialogAnswer::None) f.answer = app::DialogAnswer::Confirm;
+    body.take(row);
+  }
+}
+
+void finish_panel(app::AppState& app, PanelFrame& f) {
+  if ((f.outcome != RowOutcome::Unchanged || !f.bind.changes.empty()) && f.answer == app::DialogAnswer::None)
+    app::commit_dialog_edit(app, f.copy, f.bind.changes, f.outcome == RowOutcome::Editing);
+  app::apply_dialog_answer(app, f.answer);
+}
+
+}  // namespace
+
+void input_chips(Ui& ui, const std::vector<app::InputChip>& chips) {
+  if (chips.empty()) return;
+  const theme::Palette& p = theme::active_palette();
+  const pennox::FontId label_font = widgets::font(ui, theme::PROPORTIONAL, 12.0f);
+  const pennox::FontId value_font = widgets::font(ui, theme::PROPORTIONAL, 10.5f);
+  const pennox::Rect a = ui.available_rect();
+  Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 34.0f)}, pennox::Layout::row());
+  for (const app::InputChip& chip : chips) {
+    const std::string label =
+        chip.trailing ? std::to_string(chip.picked) + " " + (chip.picked == 1 ? chip.singular : chip.label) : chip.label;
+    const std::string value = chip.trailing ? std::string(i18n::ui("Toucher dans la vue", "Tap in the view"))
+                                            : chip.value.value_or(std::string(i18n::ui("(a choisir)", "(to pick)")));
+    const float width = std::max(row.text_size(label_font, label).x, row.text_size(value_font, value).x) + 44.0f;
+    const pennox::Rect r = row.allocate({width, 34.0f});
+    row.paint(pennox::Shape::filled(r, chip.active ? p.accent_soft() : p.field(), 6.0f));
+    row.paint(pennox::Shape::stroked(r, chip.active ? p.accent() : p.border(), chip.active ? 1.5f : 1.0f, 6.0f));
+    Ui inside = row.child(r.shrink(22.0f, 3.0f, 22.0f, 3.0f), pennox::Layout::column());
+    (void)inside.label(label, label_font, p.text());
+    (void)inside.label(value, value_font, p.text_muted());
+    pennox::Response response;
+    response.rect = r;
+    widgets::register_widget(row, "chip", chip.trailing ? std::string("trailing") : chip.label, response, chip.active);
+    row.add_space(8.0f);
+  }
+  ui.take(row);
+  ui.add_space(8.0f);
+}
+
+void touch_feature_panel(app::AppState& app, Ui& ui) {
+  const doc::Feature* stored = open_feature(app);
   if (!stored) return;
-  doc::Feature copy = *stored;
+  PanelFrame f{*stored, binding_context(app, stored->id)};
+  input_chips(ui, app::feature_input_chips(app, f.copy));
+  panel_body(app, ui, f);
+  ui.add_space(12.0f);
+  {
+    const theme::Palette& p = theme::active_palette();
+    const pennox::Rect a = ui.available_rect();
+    Ui help = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 22.0f)}, pennox::Layout::row());
+    (void)widgets::icon(help, "circle-help", 16.0f, p.text_muted());
+    help.add_space(6.0f);
+    (void)help.label(i18n::ui("Appui long sur un outil : fiche d'aide animee", "Long press on a tool: animated help sheet"),
+                     widgets::font(help, theme::PROPORTIONAL, 12.0f), p.text_muted());
+    ui.take(help);
+  }
+  finish_panel(app, f);
+}
+
+void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view) {
+  const doc::Feature* stored = open_feature(app);
+  if (!stored) return;
+  PanelFrame f{*stored, binding_context(app, stored->id)};
   const app::FeatureWindowPlace place =
       app::feature_window_place({view.x0, view.y0, view.x1, view.y1}, app.dialog->window_height);
   pennox::AreaOptions area;
@@ -120,45 +225,13 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
   area.min_size = {place.width, 0.0f};
-  app::DialogAnswer answer = app::DialogAnswer::None;
-  RowOutcome outcome = RowOutcome::Unchanged;
-  BindingContext bind = binding_context(app, copy.id);
   const pennox::Response window = pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
     if (ui.sizing_pass()) ctx.request_pass();
     const theme::Palette& p = theme::active_palette();
     ui.paint(pennox::Shape::filled(ui.max_rect(), p.window(), 6.0f));
     ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
     Ui body = ui.child(ui.available_rect().shrink(10.0f, 8.0f, 10.0f, 0.0f), pennox::Layout::column());
-    {
-      const pennox::Rect a = body.available_rect();
-      Ui title = body.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 28.0f}, pennox::Layout::row());
-      (void)title.label(copy.name, widgets::font(title, theme::PROPORTIONAL, 14.0f), p.text());
-      Ui buttons = title.child(title.available_rect(), pennox::Layout::rtl());
-      const pennox::Response discard = widgets::icon_button(buttons, "x", false);
-      widgets::register_widget(buttons, "button", "feature-discard", discard);
-      kit::tooltip(buttons, discard,
-                   i18n::ui("Annuler les modifications de la fonction", "Discard the changes to the feature"));
-      if (discard.clicked) answer = app::DialogAnswer::Discard;
-      title.take(buttons);
-      body.take(title);
-    }
-    body.add_space(4.0f);
-    outcome = feature_rows(app, body, copy, bind);
-    if (const std::string error = app::feature_error_text(app, copy.id); !error.empty()) {
-      body.add_space(4.0f);
-      const pennox::Response callout = widgets::show_callout(body, widgets::StatusKind::Critical, error);
-      widgets::register_widget(body, "callout", "feature-error", callout);
-    }
-    body.add_space(8.0f);
-    {
-      const pennox::Rect a = body.available_rect();
-      Ui row = body.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 30.0f}, pennox::Layout::rtl());
-      const pennox::Response ok = widgets::dialog_button(row, "check", i18n::ui("Valider", "OK"));
-      widgets::register_widget(row, "button", "feature-ok", ok);
-      // Both in one frame: the discard wins, tested last.
-      if (ok.clicked && answer == app::DialogAnswer::None) answer = app::DialogAnswer::Confirm;
-      body.take(row);
-    }
+    panel_body(app, body, f);
     ui.take(body);
     ui.add_space(8.0f);
     pennox::Response whole;
@@ -170,9 +243,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
     app.dialog->window_height = height;
     ctx.repaint().request_now();
   }
-  if ((outcome != RowOutcome::Unchanged || !bind.changes.empty()) && answer == app::DialogAnswer::None)
-    app::commit_dialog_edit(app, copy, bind.changes, outcome == RowOutcome::Editing);
-  app::apply_dialog_answer(app, answer);
+  finish_panel(app, f);
 }
 
 }  // namespace vx::gui::dialogs

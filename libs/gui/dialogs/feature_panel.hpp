@@ -2,6 +2,9 @@
 // The open feature dialog in the window: floating at the part view's top right, titled with the
 // feature's name, its parameter rows, the feature's error, OK and discard. The rows edit a copy of the
 // feature that is written back as one undo step per finished edit, each rebuilding the preview.
+#include <vector>
+
+#include "app/dialogs/input_chips.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/records/part_records.hpp"
 #include "gui/dialogs/bound_value_row.hpp"
@@ -11,6 +14,14 @@ namespace vx::gui::dialogs {
 
 // Nothing unless a dialog is open on the selected feature of the active part. `view` is the part view.
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view);
+
+// The touch layout's side panel of the open dialog: the input chips, the title, rows, error and OK, then
+// the help line. Drawn into the caller's scroll area.
+void touch_feature_panel(app::AppState& app, pennox::Ui& ui);
+
+// The feature's inputs as chips of (text + 44) x 34, registered as "chip" by label ("trailing" for the
+// faces or edges chip), selected while active.
+void input_chips(pennox::Ui& ui, const std::vector<app::InputChip>& chips);
 
 // The rows of the feature's own parameters, and what they did to the copy; binding changes go to `bind`.
 RowOutcome feature_rows(app::AppState& app, pennox::Ui& ui, doc::Feature& feature, BindingContext& bind);

@@ -188,3 +188,26 @@ TEST(FeatureParams, AKindWithoutRowsDrawsNothing) {
 
 }  // namespace
 }  // namespace vx::gui::dialogs
+
+namespace vx::gui::dialogs {
+namespace {
+
+TEST(TouchPanel, ChipsAboveTheRowsTheWaitingOneSelected) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::plate();
+  const doc::FeatureId id = add_feature(part, "Fillet1", fk::Fillet{doc::FinishFeature{}});
+  testing::Window w(std::move(part));
+  w.open(id.value);
+  w.h.frames(3, [&](pennox::Ui& root) { touch_feature_panel(w.app, root); });
+  const pennox::WidgetInfo* chip = w.h.widget("chip", "trailing");
+  ASSERT_TRUE(chip);
+  EXPECT_TRUE(chip->selected);
+  EXPECT_FLOAT_EQ(chip->rect.height(), 34.0f);
+  const pennox::WidgetInfo* ok = w.h.widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  EXPECT_GT(ok->rect.y0, chip->rect.y1) << "the rows and OK under the chips";
+  EXPECT_TRUE(w.h.widget("button", "feature-selected-edges"));
+}
+
+}  // namespace
+}  // namespace vx::gui::dialogs

@@ -1,0 +1,37 @@
+#pragma once
+// What the touch feature panel shows above the feature's rows: one chip per input of the feature with its
+// label and value, the input the next tap fills highlighted, and for the kinds that collect faces or
+// edges a trailing chip with their count.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/state/app_state.hpp"
+#include "doc-model/document/dependencies.hpp"
+
+namespace vx::app {
+
+struct InputRowLabel {
+  std::string label;
+  std::optional<std::string> value;  // none while the input is unset
+  bool operator==(const InputRowLabel&) const = default;
+};
+// "Esquisse" / "Sketch", "Plan" / "Plane", ...; a sketch's name ("?" when it is gone), a reference's
+// label, a face's name.
+InputRowLabel input_row_label(const AppState& app, const doc::FeatureInput& input);
+
+struct InputChip {
+  std::string label;
+  std::optional<std::string> value;
+  bool active = false;
+  bool trailing = false;  // the faces or edges chip: `label` plural, `singular`, `picked`, "Toucher dans la vue"
+  std::string singular;
+  std::size_t picked = 0;
+  bool operator==(const InputChip&) const = default;
+};
+// The inputs in order, the first unset one active, then the trailing chip of the face and edge kinds,
+// active while no input is unset and nothing is picked yet. Empty for a kind with neither.
+std::vector<InputChip> feature_input_chips(const AppState& app, const doc::Feature& feature);
+
+}  // namespace vx::app
