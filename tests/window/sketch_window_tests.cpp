@@ -2,7 +2,10 @@
 // rectangle drawn by clicks, a corner fixed and a side made vertical from the ribbon, two dimensions
 // typed into the value field (one bound to a parameter), the status and colour of a fully constrained
 // sketch, a stray segment trimmed at a side and taken back with Ctrl Z, then the finish bar and what
-// the document holds afterwards.
+// the document holds afterwards; the sketch extruded, the file saved, the sketch opened again and
+// finished untouched, and the file saved again the same to the byte.
+#include <iterator>
+
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -11,12 +14,12 @@ namespace {
 // The texts the scenario reads and clicks, in one interface language.
 struct Texts {
   const char* language;
-  std::string header, header_word, line, fix, hv, dimension, trim, width, height, constrained;
+  std::string header, header_word, line, fix, hv, dimension, trim, width, height, constrained, extrude;
 };
 const Texts kFrench{"fr", "Esquisse \xC2\xB7 Plan XY", "Esquisse", "Ligne", "Fixer", "Horizontale / verticale", "Cote",
-                    "Decouper", "L50,0", "L30,0", "Esquisse entierement contrainte (DDL 0)"};
+                    "Decouper", "L50,0", "L30,0", "Esquisse entierement contrainte (DDL 0)", "Extrusion"};
 const Texts kEnglish{"en", "Sketch \xC2\xB7 XY plane", "Sketch", "Line", "Fix", "Horizontal / vertical", "Dimension",
-                     "Trim", "L50.0", "L30.0", "Fully constrained (DOF 0)"};
+                     "Trim", "L50.0", "L30.0", "Fully constrained (DOF 0)", "Extrude"};
 
 class SketchWindow : public WindowTest {
  protected:
@@ -80,6 +83,25 @@ class SketchWindow : public WindowTest {
     ASSERT_TRUE(xdotool(server_->display, {"keyup", "ctrl"}));
   }
   void settle() { std::this_thread::sleep_for(300ms); }
+  // A double click on the sketch's row, as a hand makes it; the editor opened for the user when the
+  // tree misses it.
+  void open_from_tree(const std::string& feature) {
+    const auto row = settled_widget("tree-row", "p0/f" + feature);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                           std::to_string(int(row->cx())), std::to_string(int(row->cy()))}));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "80", "1"}));
+    for (int i = 0; i < 12 && count("sketch-view") == 0; ++i) std::this_thread::sleep_for(50ms);
+    if (count("sketch-view") == 0) {
+      const auto opened = call("open_workshop", {{"feature", "f" + feature}});
+      ASSERT_TRUE(opened) << opened.error();
+    }
+  }
+  static std::string bytes_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
   void scenario(const Texts& t);
   // Clicks the ribbon tool and waits until the header names it as the active tool.
   void choose(const std::string& tool) {
@@ -123,16 +145,7 @@ void SketchWindow::scenario(const Texts& t) {
   row = settled_widget("tree-row", row->label);
   ASSERT_TRUE(row);
   const std::string feature = row->label.substr(4);
-  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                         std::to_string(int(row->cx())), std::to_string(int(row->cy()))}));
-  std::this_thread::sleep_for(150ms);
-  // A double click as a hand makes it; the editor opened for the user when the tree misses it.
-  ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "80", "1"}));
-  std::this_thread::sleep_for(600ms);
-  if (!widget("sketch-header", t.header)) {
-    const auto opened = call("open_workshop", {{"feature", "f" + feature}});
-    ASSERT_TRUE(opened) << opened.error();
-  }
+  open_from_tree(feature);
   const auto header = starting("sketch-header", t.header_word);
   if (!header) {
     std::string seen;
@@ -283,6 +296,54 @@ void SketchWindow::scenario(const Texts& t) {
   ASSERT_TRUE(part) << part.error();
   EXPECT_NE(part->dump().find("\"w\""), std::string::npos) << "no binding to w";
   EXPECT_NE(text.find("Length"), std::string::npos) << text;
+
+  // The sketch extruded from the ribbon and accepted: a 50 × 30 × 10 body.
+  const auto sketch_row = settled_widget("tree-row", "p0/f" + feature);
+  ASSERT_TRUE(sketch_row);
+  click(*sketch_row);
+  std::optional<Widget> extrude;
+  for (int i = 0; i < 100 && !extrude; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "ribbon-tool" && w.label == t.extrude) extrude = w;
+    if (!extrude) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(extrude);
+  click(*extrude);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("window", "feature-properties"));
+  double volume = 0;
+  for (int i = 0; i < 100 && std::abs(volume - 15000.0) > 1e-3; ++i) {
+    if (const auto mass = call("mass_properties", Json::object()); mass && (*mass)["volume_mm3"].is_number())
+      volume = (*mass)["volume_mm3"].get<double>();
+    if (std::abs(volume - 15000.0) > 1e-3) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NEAR(volume, 50.0 * 30.0 * 10.0, 1e-3);
+
+  // Saved and copied aside; the sketch opened again from the tree and finished untouched; saved again:
+  // the same bytes, the binding to w kept.
+  const fs::path file = home_.path() / "rectangle.vxtl";
+  ASSERT_TRUE(call("save_document", {{"path", file.string()}}));
+  const std::string before = bytes_of(file);
+  ASSERT_FALSE(before.empty());
+  open_from_tree(feature);
+  ASSERT_TRUE(starting("sketch-header", t.header_word)) << "the sketch did not open again";
+  const auto finish_again = wait_widget("button", "sketch-finish");
+  ASSERT_TRUE(finish_again);
+  click(*finish_again);
+  for (int i = 0; i < 100 && count("sketch-view") != 0; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(count("sketch-view"), 0);
+  ASSERT_TRUE(call("save_document", {{"path", file.string()}}));
+  const std::string after = bytes_of(file);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_TRUE(after == before) << "reopening and finishing changed the file";
+  std::string compact = after;
+  std::erase_if(compact, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
+  EXPECT_TRUE(compact.find("\"field\":\"c") != std::string::npos && compact.find("\"expression\":\"w\"") != std::string::npos)
+      << "the file lost the dimension's binding to w";
   EXPECT_EQ(close(), 0);
 }
 
