@@ -6,6 +6,7 @@
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
+#include "app/selection/surface_from_selection.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
@@ -295,6 +296,113 @@ void replace_faces(std::vector<doc::FaceRef>& list, std::vector<doc::FaceRef> fa
   if (list != faces) list = std::move(faces);
 }
 
+// The picked faces of solids, then those of surface bodies, each in selection order.
+std::pair<std::vector<doc::FaceRef>, std::vector<doc::FaceRef>> picked_faces_by_body_kind(const AppState& app) {
+  std::pair<std::vector<doc::FaceRef>, std::vector<doc::FaceRef>> out;
+  const features::BodyTopology* t = current_topology(app);
+  if (!t) return out;
+  for (const auto& pick : app.viewport.selection.picks) {
+    if (pick.kind != tessellate::kFacePick || pick.index >= t->faces.size()) continue;
+    auto ref = features::face_ref_of(*t, pick.index);
+    if (!ref) continue;
+    (t->faces[pick.index].solid ? out.first : out.second).push_back(std::move(*ref));
+  }
+  return out;
+}
+
+bool on_own_face(const doc::EdgeRef& e, std::string_view own) {
+  return starts_with(e.faces[0], own) || starts_with(e.faces[1], own);
+}
+
+std::vector<doc::EdgeRef> edges_off_own_faces(const AppState& app, std::string_view own) {
+  std::vector<doc::EdgeRef> edges = selected_edge_refs(app);
+  std::erase_if(edges, [&](const doc::EdgeRef& e) { return on_own_face(e, own); });
+  return edges;
+}
+
+void toggle_edge(std::vector<doc::EdgeRef>& list, const doc::EdgeRef& edge) {
+  const auto before = list.size();
+  remove_edge(list, edge);
+  if (list.size() == before) list.push_back(edge);
+}
+
+// Solid faces first, then surface faces: the first that is not the feature's own.
+std::optional<doc::FaceRef> first_foreign_face(const AppState& app, std::string_view own) {
+  auto [solid, sheet] = picked_faces_by_body_kind(app);
+  for (auto* list : {&solid, &sheet})
+    for (doc::FaceRef& f : *list)
+      if (!starts_with(f.name, own)) return std::move(f);
+  return std::nullopt;
+}
+
+void pipe_from_selection(const AppState& app, doc::PipeFeature& pipe, std::string_view own) {
+  const std::uint8_t target = app.commands.pipe_limit_pick;
+  if (target == 1 || target == 2) {
+    if (auto face = first_foreign_face(app, own)) {
+      std::optional<doc::PlaneRef>& limit = target == 1 ? pipe.start_limit : pipe.end_limit;
+      limit = doc::PlaneRef{doc::plane_ref::Face{std::move(*face)}};
+    }
+    return;
+  }
+  const std::vector<doc::EdgeRef> before = pipe.edges;
+  for (const doc::EdgeRef& e : edges_off_own_faces(app, own)) toggle_edge(pipe.edges, e);
+  if (pipe.edges != before && !pipe.edges.empty()) {
+    // Body edges make the path now.
+    pipe.path = doc::FeatureId{};
+    pipe.path_curves.clear();
+  }
+}
+
+void surface_from_selection(const AppState& app, doc::Feature& feature, doc::SurfaceOp& op, std::string_view own) {
+  auto [solid, sheet] = picked_faces_by_body_kind(app);
+  const auto replace_if_any = [](std::vector<doc::FaceRef>& list, std::vector<doc::FaceRef> faces) {
+    if (!faces.empty()) replace_faces(list, std::move(faces));
+  };
+  if (auto* patch = std::get_if<so::Patch>(&op)) {
+    std::vector<doc::EdgeRef> edges = edges_off_own_faces(app, own);
+    if (!edges.empty() && (edges != patch->edges || patch->sketch)) {
+      patch->edges = std::move(edges);
+      patch->sketch.reset();
+    }
+  } else if (auto* extend = std::get_if<so::ExtendEdges>(&op)) {
+    std::vector<doc::EdgeRef> edges = edges_off_own_faces(app, own);
+    if (!edges.empty() && edges != extend->edges) extend->edges = std::move(edges);
+  } else if (auto* ruled = std::get_if<so::Ruled>(&op)) {
+    for (const doc::EdgeRef& e : selected_edge_refs(app)) {
+      const auto same = std::ranges::find(ruled->edges, e);
+      if (same != ruled->edges.end()) ruled->edges.erase(same);
+      else ruled->edges.push_back(e);
+    }
+  } else if (auto* stitch = std::get_if<so::Stitch>(&op)) {
+    replace_if_any(stitch->faces, std::move(sheet));
+  } else if (auto* split = std::get_if<so::Split>(&op)) {
+    replace_if_any(split->faces, std::move(sheet));
+  } else if (auto* mirror = std::get_if<so::Mirror>(&op)) {
+    replace_if_any(mirror->faces, std::move(sheet));
+  } else if (std::holds_alternative<so::Unstitch>(op) || std::holds_alternative<so::UnstitchSurfaces>(op)) {
+    if (!sheet.empty() && solid.empty()) {
+      op = so::UnstitchSurfaces{std::move(sheet)};
+      feature.body.reset();
+    } else if (const auto body = selected_face_body(app)) {
+      op = so::Unstitch{};
+      feature.body = body;
+    }
+  } else if (auto* remove = std::get_if<so::Remove>(&op)) {
+    for (doc::FaceRef& f : sheet)
+      if (std::ranges::find(remove->faces, f) == remove->faces.end()) remove->faces.push_back(std::move(f));
+  } else {
+    std::visit(
+        [&](auto& o) {
+          using O = std::decay_t<decltype(o)>;
+          if constexpr (std::is_same_v<O, so::Offset> || std::is_same_v<O, so::Extract> ||
+                        std::is_same_v<O, so::Untrim> || std::is_same_v<O, so::Extend> ||
+                        std::is_same_v<O, so::Reverse>)
+            replace_faces(o.faces, picked_face_refs(app));
+        },
+        op);
+  }
+}
+
 }  // namespace
 
 bool fill_feature_input(doc::Feature& feature, std::span<const PickedElement> elements) {
@@ -337,6 +445,15 @@ bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements)
   if (std::holds_alternative<fk::Pipe>(edited.kind) &&
       (app.commands.pipe_limit_pick == 1 || app.commands.pipe_limit_pick == 2))
     return false;
+  if (const auto* move = std::get_if<fk::Move>(&edited.kind); move && move->value.mode == doc::MoveMode::Align) {
+    // A planar face aligns by its normal: its axis goes first, in the order of the planes.
+    std::vector<PickedElement> axes;
+    for (const PickedElement& e : offered)
+      if (const auto* plane = std::get_if<doc::PlaneRef>(&e))
+        if (const auto* face = std::get_if<doc::plane_ref::Face>(plane))
+          axes.emplace_back(doc::AxisRef{doc::axis_ref::Face{face->value}});
+    offered.insert(offered.begin(), axes.begin(), axes.end());
+  }
   const auto point = std::ranges::find_if(offered, [](const PickedElement& e) {
     return std::holds_alternative<doc::PointRef>(e);
   });
@@ -404,6 +521,10 @@ void sync_selection_to_dialog(AppState& app, doc::FeatureId id) {
     replace_faces(press->value.faces, picked_face_refs(app));
   } else if (auto* draft = std::get_if<fk::Draft>(&edited.kind)) {
     replace_faces(draft->value.faces, picked_face_refs(app));
+  } else if (auto* pipe = std::get_if<fk::Pipe>(&edited.kind)) {
+    pipe_from_selection(app, pipe->value, own);
+  } else if (auto* surface = std::get_if<fk::Surface>(&edited.kind)) {
+    surface_from_selection(app, edited, surface->value, own);
   }
   commit_feature_edit(app, edited, false);
 }

@@ -262,3 +262,77 @@ TEST(DialogPicks, AnExtrusionUpToAPlaneTakesPicksButNotOnceItsSketchAndDistanceA
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+namespace fk = doc::feature_kind;
+
+// The plate with a feature after it, its dialog open; suppressed, so that its rows and picks are
+// exercised without building it.
+doc::FeatureId open_after_plate(AppState& app, doc::FeatureKind kind) {
+  doc::Part& part = app.document->parts[0];
+  const doc::FeatureId id{part.next_id++};
+  part.features.push_back(doc::Feature{id, "F", true, std::move(kind), std::nullopt});
+  app.selected_feature = id;
+  follow_selected_feature(app);
+  EXPECT_EQ(dialog_feature(app), id);
+  return id;
+}
+
+doc::FaceRef face_of(const AppState& app, std::uint32_t index) { return *features::face_ref_of(topology(app), index); }
+
+TEST(SelectionTransfer, APipeTogglesBodyEdgesIntoItsPathAndTakesAFaceAsItsLimit) {
+  Finish finish;
+  AppState app = state_of(plate());
+  doc::PipeFeature pipe;
+  pipe.path = doc::FeatureId{1};
+  pipe.path_curves = {"L0"};
+  pipe.size = 1.0;
+  const doc::FeatureId id = open_after_plate(app, fk::Pipe{pipe});
+  const std::vector<std::uint32_t> edges = straight_edges(app);
+  ASSERT_GE(edges.size(), 2u);
+
+  click(app, {render::edge_pick(edges[0]), render::edge_pick(edges[1])});
+  EXPECT_EQ(record_of<fk::Pipe>(app, id).edges.size(), 2u);
+  EXPECT_EQ(record_of<fk::Pipe>(app, id).path, doc::FeatureId{}) << "the edges are the path now";
+  EXPECT_TRUE(record_of<fk::Pipe>(app, id).path_curves.empty());
+  click(app, {render::edge_pick(edges[0])});
+  EXPECT_EQ(record_of<fk::Pipe>(app, id).edges, (std::vector{*features::edge_ref_of(topology(app), edges[1])}));
+
+  app.commands.pipe_limit_pick = 1;
+  const std::uint32_t face = first_face(app, features::SurfaceKind::Plane);
+  click(app, {render::face_pick(face)});
+  const auto& limit = record_of<fk::Pipe>(app, id).start_limit;
+  ASSERT_TRUE(limit);
+  EXPECT_EQ(*limit, doc::PlaneRef{doc::plane_ref::Face{face_of(app, face)}});
+  EXPECT_EQ(record_of<fk::Pipe>(app, id).edges.size(), 1u) << "a limit pick leaves the path alone";
+}
+
+TEST(SelectionTransfer, AMoveAlignsAPlanarFaceByItsNormal) {
+  Finish finish;
+  AppState app = state_of(plate());
+  doc::MoveBodyFeature move;
+  move.mode = doc::MoveMode::Align;
+  const doc::FeatureId id = open_after_plate(app, fk::Move{move});
+  const std::uint32_t face = first_face(app, features::SurfaceKind::Plane);
+  click(app, {render::face_pick(face)});
+  EXPECT_EQ(record_of<fk::Move>(app, id).align_from, doc::AxisRef{doc::axis_ref::Face{face_of(app, face)}});
+}
+
+TEST(SelectionTransfer, ASurfaceOffsetTakesThePickedFacesOnce) {
+  Finish finish;
+  AppState app = state_of(plate());
+  const doc::FeatureId id = open_after_plate(app, fk::Surface{doc::surface_op::Offset{{}, 1.0}});
+  click(app, {render::face_pick(0), render::face_pick(1)});
+  const auto& offset = std::get<doc::surface_op::Offset>(record_of<fk::Surface>(app, id));
+  EXPECT_EQ(offset.faces, (std::vector{face_of(app, 0), face_of(app, 1)}));
+  EXPECT_TRUE(app.viewport.selection.picks.empty()) << "each click acts once";
+  const std::size_t steps = app.journal->done.size();
+  click(app, {render::face_pick(0), render::face_pick(1)});  // the same faces again: no step
+  EXPECT_EQ(app.journal->done.size(), steps);
+}
+
+}  // namespace
+}  // namespace vx::app
