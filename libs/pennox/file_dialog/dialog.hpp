@@ -174,8 +174,19 @@ struct FileDialog {
   mutable std::unordered_map<std::string_view, std::uint32_t> name_index;
   mutable std::uint64_t name_index_version = ~0ull;
   // The details cells' texts by entry, made when first shown, for this listing and language.
+  // A text fitted to its cell as last drawn: cut with an ellipsis to the cell's width, and its size.
+  struct FittedText {
+    std::uint32_t kept = 0;  // bytes of the text kept, an ellipsis after them when `cut`
+    bool cut = false;
+    float width = 0.0f, height = 0.0f;
+    float cell_width = -1.0f;  // the cell it was fitted to; another width fits it again
+    int font_family = -1;
+    float font_size = 0.0f;
+  };
   struct CellTexts {
     std::string date, type, size;
+    std::string_view icon;
+    FittedText name_fit, size_fit;
     bool made = false;
   };
   std::vector<CellTexts> cell_texts;

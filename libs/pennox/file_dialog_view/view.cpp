@@ -509,6 +509,38 @@ void paint_text(Ui& ui_, std::string_view s, pennox::FontId font, Color color, R
   ui_.paint(t);
 }
 
+// As paint_text, the cut and the measure kept for the next frames while the cell and the font stay.
+void paint_fitted(Ui& ui_, FileDialog::FittedText& fit, std::string_view s, pennox::FontId font, Color color, Rect cell,
+                  bool right = false) {
+  if (fit.cell_width != cell.width() || fit.font_family != font.family || fit.font_size != font.size) {
+    std::string text(s);
+    Vec2 size = ui_.text_size(font, text);
+    fit.cut = false;
+    while (size.x > cell.width() - 12.0f && text.size() > 1) {
+      std::size_t cut = text.size() - 1;
+      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+      text.resize(cut);
+      size = ui_.text_size(font, text + "…");
+      if (size.x <= cell.width() - 12.0f) {
+        fit.cut = true;
+        break;
+      }
+    }
+    fit.kept = static_cast<std::uint32_t>(text.size());
+    fit.width = size.x, fit.height = size.y;
+    fit.cell_width = cell.width(), fit.font_family = font.family, fit.font_size = font.size;
+  }
+  pennox::Shape t;
+  t.kind = pennox::ShapeKind::Text;
+  t.font = font;
+  t.text = s.substr(0, fit.kept);
+  if (fit.cut) t.text += "…";
+  t.color = color;
+  const float x = right ? cell.x1 - 8.0f - fit.width : cell.x0 + 6.0f;
+  t.rect = {x, cell.y0 + (cell.height() - fit.height) / 2, x + fit.width, cell.y0 + (cell.height() + fit.height) / 2};
+  ui_.paint(std::move(t));
+}
+
 // A short text left in its cell, not measured: the column is wide enough for what it holds.
 void paint_short_text(Ui& ui_, std::string_view s, pennox::FontId font, Color color, Rect cell) {
   pennox::Shape t;
@@ -587,7 +619,7 @@ void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
     commit_rename(d);
 }
 
-const FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
+FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
   if (d.cell_texts_version != d.entries_version || d.cell_texts_english != i18n::ui_english() ||
       d.cell_texts.size() != d.entries.size()) {
     d.cell_texts.assign(d.entries.size(), {});
@@ -600,6 +632,7 @@ const FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
     if (e.modified) t.date = date_text(*e.modified);
     t.type = e.drive ? drive_text(*e.drive).substr(0, drive_text(*e.drive).find(" (")) : type_text(e.name, e.is_dir);
     if (e.size) t.size = size_text(*e.size);
+    t.icon = entry_icon(e);
     t.made = true;
   }
   return t;
@@ -673,22 +706,22 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
       body.paint(pennox::Shape::filled(row.shrink(2, 2, 1, 1), pal().hover_fill(), 4.0f));
     widgets::register_widget(body, "row", e.name, r, selected);
     float cx = row.x0;
-    body.paint(widgets::icon_shape(body, entry_icon(e), Rect::from_size({cx + 8.0f, y + 5.0f}, {16, 16}),
+    auto& texts = cell_texts(d, rows[k]);
+    body.paint(widgets::icon_shape(body, texts.icon, Rect::from_size({cx + 8.0f, y + 5.0f}, {16, 16}),
                                    e.is_dir ? pal().accent() : pal().text_muted()));
     const Rect name_cell{cx + 28.0f, y, cx + cols[0].width, y + kRowHeight};
     if (d.rename && d.rename->old_name == e.name)
       rename_box(d, body, name_cell.shrink(0, 6, 1, 1));
     else
-      paint_text(body, shown_name(e), body_font, pal().text(), name_cell);
+      paint_fitted(body, texts.name_fit, shown_name(e), body_font, pal().text(), name_cell);
     cx += cols[0].width;
-    const auto& texts = cell_texts(d, rows[k]);
     if (e.modified) paint_short_text(body, texts.date, mono, pal().text_muted(), {cx, y, cx + cols[1].width, y + kRowHeight});
     cx += cols[1].width;
     paint_short_text(body, texts.type, body_font, pal().text_muted(), {cx, y, cx + cols[2].width, y + kRowHeight});
     cx += cols[2].width;
     if (e.size)
-      paint_text(body, texts.size, body_font, e.is_dir && !e.drive ? pal().text_secondary() : pal().text(),
-                 {cx, y, cx + cols[3].width, y + kRowHeight}, true);
+      paint_fitted(body, texts.size_fit, texts.size, body_font, e.is_dir && !e.drive ? pal().text_secondary() : pal().text(),
+                   {cx, y, cx + cols[3].width, y + kRowHeight}, true);
     if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
     if (r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
   }

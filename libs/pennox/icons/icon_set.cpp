@@ -1,5 +1,6 @@
 #include "pennox/icons/icon_set.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -56,8 +57,6 @@ struct Row {
 
 struct Table {
   std::array<Row, ICON_COUNT> rows;
-  // For each byte length, the indices of the names of that length, in list order.
-  std::array<std::vector<std::size_t>, ICON_NAME_MAX + 1> by_length;
 };
 
 const Table& table() {
@@ -66,19 +65,18 @@ const Table& table() {
     for (std::size_t i = 0; i < NAMES.size(); ++i) {
       const std::string name(NAMES[i]);
       out.rows[i] = {"bytes://lucide/" + name + ".svg", assets::embedded_file("icons/lucide/" + name + ".svg")};
-      out.by_length[NAMES[i].size()].push_back(i);
     }
     return out;
   }();
   return t;
 }
 
+// The names are sorted (checked above): a binary search, as every icon drawn asks each frame.
 std::optional<std::size_t> index_of(std::string_view name) {
   if (name.empty() || name.size() > ICON_NAME_MAX) return std::nullopt;
-  for (const std::size_t i : table().by_length[name.size()]) {
-    if (NAMES[i] == name) return i;
-  }
-  return std::nullopt;
+  const auto it = std::lower_bound(NAMES.begin(), NAMES.end(), name);
+  if (it == NAMES.end() || *it != name) return std::nullopt;
+  return static_cast<std::size_t>(it - NAMES.begin());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "pennox/core/context.hpp"
 #include "pennox/theme/fonts.hpp"
 
 namespace vx::widgets {
@@ -46,7 +47,13 @@ void section_heading(Ui& ui, std::string_view text) {
 }
 
 void small_caption(Ui& ui, std::string_view text) {
-  ui.label(upper_case(text), font(ui, theme::GEIST_MONO_MEDIUM, 10.5f), pal().text_muted());
+  // Captions are a handful of fixed texts: each is upper-cased once, not every frame.
+  struct Upper {
+    std::string text, upper;
+  };
+  Upper& memo = ui.ctx().memory().get<Upper>(pennox::hash_id(0x5ca9u, text));
+  if (memo.text != text || memo.upper.empty()) memo = {std::string(text), upper_case(text)};
+  ui.label(memo.upper, font(ui, theme::GEIST_MONO_MEDIUM, 10.5f), pal().text_muted());
 }
 
 void panel_header(Ui& ui, std::optional<std::uintptr_t> texture, std::string_view title, std::string_view subtitle) {
@@ -94,10 +101,28 @@ Response wrapped_label(Ui& ui, std::string_view text, Color color) {
   return wrapped_label(ui, text, color, ui.style().font("Body"));
 }
 
+namespace {
+// The lines of the last wrap at one place of the layout, kept while the text, width and font stay.
+struct WrapMemo {
+  std::string text;
+  float width = -1.0f;
+  pennox::FontId font{-1, 0.0f};
+  std::vector<std::string> lines;
+};
+}  // namespace
+
 Response wrapped_label(Ui& ui, std::string_view text, Color color, pennox::FontId body) {
+  const float width = ui.available_size().x;
+  WrapMemo& memo = ui.ctx().memory().get<WrapMemo>(pennox::hash_id(ui.next_auto_id(), std::string_view("wrapped")));
+  if (memo.width != width || !(memo.font == body) || memo.text != text) {
+    memo.text = std::string(text);
+    memo.width = width;
+    memo.font = body;
+    memo.lines = wrap_lines(ui, body, text, width);
+  }
   Ui column = ui.child(ui.available_rect(), pennox::Layout::column());
   column.set_spacing({column.spacing().x, 0.0f});
-  for (const std::string& line : wrap_lines(ui, body, text, ui.available_size().x)) column.label(line, body, color);
+  for (const std::string& line : memo.lines) column.label(line, body, color);
   ui.take(column);
   Response r;
   r.rect = column.min_rect();

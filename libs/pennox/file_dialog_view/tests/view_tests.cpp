@@ -473,3 +473,30 @@ TEST_F(ViewTest, TheServerKeyQuestionComesFirstAndEscapeRejectsIt) {
 
 }  // namespace
 }  // namespace vx::file_dialog_view
+
+namespace vx::file_dialog_view {
+namespace {
+
+// A name too long for its cell is cut with an ellipsis, and cut again when the window narrows.
+TEST_F(ViewTest, ALongNameIsCutToItsCellAndRecutWhenTheCellNarrows) {
+  const std::string name = std::string(120, 'w') + ".vxtl";
+  write_all(parts() / name, "x");
+  settle();
+  const auto shown = [&] {
+    std::string cut;
+    for (const pennox::Shape& t : h_.shapes(pennox::ShapeKind::Text))
+      if (t.text.starts_with("wwww")) cut = t.text;
+    return cut;
+  };
+  const std::string wide = shown();
+  ASSERT_TRUE(wide.ends_with("…")) << wide;
+  EXPECT_LT(wide.size(), name.size());
+  h_.ctx().set_window({900, 800});
+  frames(3);
+  const std::string narrow = shown();
+  ASSERT_TRUE(narrow.ends_with("…")) << narrow;
+  EXPECT_LT(narrow.size(), wide.size());
+}
+
+}  // namespace
+}  // namespace vx::file_dialog_view
