@@ -1,13 +1,29 @@
-// One front view of a 200 x 100 x 10 plate with 200 holes of diameter 4: through run_projection_job
-// (the part's evaluation and its measure cached, as on the projection thread after the first job; the
-// view projected every time)
-// against kernel::adapter::project_view of the evaluated body with the same request, in alternated
-// pairs. The counter ratio is ours / plain.
+// Two pairs, in alternated runs; the counter ratio is ours / plain.
+// - One front view of a 200 x 100 x 10 plate with 200 holes of diameter 4: through run_projection_job
+//   (the part's evaluation and its measure cached, as on the projection thread after the first job; the
+//   view projected every time) against kernel::adapter::project_view of the evaluated body with the same
+//   request.
+// - A steady frame of the drawing canvas holding 1,000 dimensions (between centre marks on the sheet, so
+//   no model is needed), with the pointer over one of them: the canvas input, hover, the four sheet
+//   painters and the adapter onto the ImGui draw list in the widget harness, against the same dimensions'
+//   lines, arrowheads and texts put straight into a draw list, in screen points computed beforehand.
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <imgui.h>
 
+#include <memory>
+#include <variant>
+
+#include "app/drawing/drawing_canvas.hpp"
+#include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_projection.hpp"
+#include "app/drawing/drawing_state.hpp"
+#include "app/drawing/sheet_painters.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "gui/drawing/drawing_view.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/theme/theme.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "features/evaluate.hpp"
@@ -82,6 +98,88 @@ void BM_FrontViewThroughTheJobBesideTheKernel(benchmark::State& state) {
       [&] { measured.views.clear(); });
 }
 
+// 40 centre marks along the sheet and 1,000 horizontal dimensions between neighbouring marks, stacked
+// in rows 4 mm apart.
+app::AppState dimensions_state() {
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  app::new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  doc::Drawing copy = app.document->drawings[0];
+  doc::Sheet& sheet = copy.sheets[0];
+  sheet.views.clear();
+  for (std::uint32_t i = 0; i < 40; ++i)
+    sheet.annotations.push_back({i + 1, 0, doc::annotation_kind::CenterMark{{20.0 + 10.0 * i, 30}, 2.0, {}}});
+  for (std::uint32_t i = 0; i < 1000; ++i) {
+    doc::Dimension d;
+    d.id = i + 1;
+    d.kind = doc::DimKind::Horizontal;
+    const std::uint32_t a = i % 39 + 1;
+    d.refs = {doc::DimRef{{}, doc::dim_target::Annotation{a}}, doc::DimRef{{}, doc::dim_target::Annotation{a + 1}}};
+    d.at = {25.0 + 10.0 * (i % 39), 36.0 + 4.0 * static_cast<double>(i / 39)};
+    sheet.dimensions.push_back(std::move(d));
+  }
+  (void)app::commit_drawing_change(app, std::move(copy), "dimensions", false);
+  return app;
+}
+
+void BM_DimensionFrameBesideABareDrawList(benchmark::State& state) {
+  app::AppState app = dimensions_state();
+  pennox::Harness harness({1280.0f, 800.0f});
+  theme::apply_theme(harness.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  const auto ours = [&] { harness.frame([&](pennox::Ui& ui) { gui::drawing::drawing_workspace_view(app, ui); }); };
+  ours();  // fits the sheet
+  // The pointer rests on the first dimension's line, so every frame looks for the hovered element.
+  const app::ScreenPoint hover = app::sheet_to_screen(*app.drawing, {0, 0}, {25.0, 36.0});
+  harness.move({hover[0], hover[1]});
+  ours();
+
+  // The same dimensions' items in screen points: polylines, filled arrowheads and texts.
+  struct Item {
+    std::vector<ImVec2> points;
+    bool fill = false;
+    std::string text;
+    float size = 0;
+  };
+  std::vector<Item> items;
+  {
+    const doc::Drawing& drawing = app.document->drawings[0];
+    app::SheetShapes shapes;
+    app::paint_dimensions(app, app::PaintTarget{&drawing, &drawing.sheets[0], 0, false}, shapes);
+    const auto screen = [&](app::Vec2 p) {
+      const app::ScreenPoint q = app::sheet_to_screen(*app.drawing, {0, 0}, p);
+      return ImVec2{q[0], q[1]};
+    };
+    for (const app::SheetShape& shape : shapes.items) {
+      Item item;
+      if (const auto* line = std::get_if<app::shape::Line>(&shape)) {
+        for (const app::Vec2& p : line->points) item.points.push_back(screen(p));
+      } else if (const auto* fill = std::get_if<app::shape::Fill>(&shape)) {
+        for (const app::Vec2& p : fill->points) item.points.push_back(screen(p));
+        item.fill = true;
+      } else if (const auto* text = std::get_if<app::shape::Text>(&shape)) {
+        item.points.push_back(screen(text->at));
+        item.text = text->text;
+        item.size = static_cast<float>(text->height / 0.7 * app.drawing->zoom);
+      }
+      items.push_back(std::move(item));
+    }
+  }
+  state.counters["items"] = double(items.size());
+  const auto plain = [&] {
+    harness.frame([&](pennox::Ui& ui) {
+      ImDrawList& list = ui.draw_list();
+      const ImU32 ink = IM_COL32(27, 30, 35, 255);
+      for (const Item& item : items) {
+        if (!item.text.empty()) list.AddText(ImGui::GetFont(), item.size, item.points[0], ink, item.text.c_str());
+        else if (item.fill) list.AddConvexPolyFilled(item.points.data(), static_cast<int>(item.points.size()), ink);
+        else list.AddPolyline(item.points.data(), static_cast<int>(item.points.size()), ink, 0, 1.0f);
+      }
+    });
+  };
+  bench::alternate(state, ours, plain, [] {});
+}
+
 }  // namespace
 
+BENCHMARK(BM_DimensionFrameBesideABareDrawList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_FrontViewThroughTheJobBesideTheKernel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
