@@ -2,7 +2,7 @@
 // on a new sheet by the ribbon's tool and a click, a projected view by a click beside it, a section by
 // three clicks, a dimension by two edges and a place that follows the plate's length, a balloon, checked by the
 // document's sheet, the side panel and the pixels of the outline and the hatching; the ribbon's PDF
-// export through the save dialog.
+// export through the save dialog; the sheet turned upright from the side panel.
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -217,6 +217,26 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("Pages:", 0) == 0) pages = line.substr(line.find_first_not_of(' ', 6));
   EXPECT_EQ(pages, "2") << read_text(info);
+
+  // The side panel's sheet section: Portrait turns the shown sheet upright, one step, and the canvas fits
+  // the upright paper.
+  const auto portrait = settled_widget("check-box", "sheet-portrait");
+  ASSERT_TRUE(portrait) << "the sheet's Portrait box in the side panel";
+  click(*portrait);
+  bool upright = false;
+  for (int i = 0; i < 100 && !upright; ++i) {
+    if (auto drawing = call("get_drawing", Json::object())) upright = (*drawing)["sheets"][1]["portrait"] == true;
+    if (!upright) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(upright);
+  for (int i = 0; i < 100; ++i) {
+    const auto now = widget("paper", "Feuille2");
+    if (now && now->y1 - now->y0 > now->x1 - now->x0) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  const auto tall = widget("paper", "Feuille2");
+  ASSERT_TRUE(tall);
+  EXPECT_NEAR((tall->x1 - tall->x0) / (tall->y1 - tall->y0), 297.0 / 420.0, 0.01);
 }
 
 }  // namespace

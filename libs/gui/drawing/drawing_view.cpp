@@ -207,20 +207,6 @@ void centred_text(Ui& ui, Rect room, std::string_view text, float size, Color co
   ui.paint(std::move(s));
 }
 
-std::string view_kind_text(const doc::DrawingView& view) {
-  return std::visit(
-      [](const auto& k) -> std::string {
-        using T = std::decay_t<decltype(k)>;
-        if constexpr (std::is_same_v<T, doc::view_kind::Base>) return std::string(i18n::ui("Vue de base", "Base view"));
-        else if constexpr (std::is_same_v<T, doc::view_kind::Projected>)
-          return std::string(i18n::ui("Vue projetee", "Projected view"));
-        else if constexpr (std::is_same_v<T, doc::view_kind::Section>)
-          return std::string(i18n::ui("Vue en coupe", "Section view"));
-        else return std::string(i18n::ui("Vue de detail", "Detail view"));
-      },
-      view.kind);
-}
-
 }  // namespace
 
 void drawing_workspace_view(app::AppState& app, Ui& ui) {
@@ -344,151 +330,18 @@ void drawing_sheets_pane(app::AppState& app, Ui& ui) {
   }
   if (state.active_sheet != 0) {
     column.add_space(6.0f);
-    Ui buttons = column.child(pennox::Layout::row());
+    Ui buttons = panel_row(column);
     if (widgets::icon_text_button(buttons, "trash-2", i18n::ui("Supprimer cette feuille", "Delete this sheet")).clicked)
       requests.delete_active_sheet = true;
     column.take(buttons);
   }
   column.add_space(14.0f);
-  Ui buttons = column.child(pennox::Layout::row());
+  Ui buttons = panel_row(column);
   if (widgets::icon_text_button(buttons, "trash-2", i18n::ui("Supprimer la mise en plan", "Delete drawing")).clicked)
     requests.delete_drawing = true;
   column.take(buttons);
   ui.take(column);
   app::apply_drawing_browser(app, requests);
-}
-
-void drawing_side_panel(app::AppState& app, Ui& ui) {
-  const doc::Sheet* sheet = app::shown_sheet(app);
-  if (!sheet) return;
-  Ui column = ui.child(pennox::Layout::column());
-  const auto property = [&column](std::string_view key, const std::string& value) {
-    const Rect room = column.available_rect();
-    const Rect line{room.x0, room.y0, room.x1, room.y0 + 22.0f};
-    Ui row = column.child(line, pennox::Layout::row());
-    widgets::property_row(row, key, value);
-    column.allocate_rect(line);
-  };
-  const auto& selected = app.drawing->selection.view;
-  const auto& dimension_id = app.drawing->selection.dimension;
-  const auto dimension = std::ranges::find_if(sheet->dimensions, [&](const doc::Dimension& d) {
-    return dimension_id && d.id == *dimension_id;
-  });
-  const auto& annotation_id = app.drawing->selection.annotation;
-  const auto annotation = std::ranges::find_if(sheet->annotations, [&](const doc::Annotation& a) {
-    return annotation_id && a.id == *annotation_id;
-  });
-  if (dimension == sheet->dimensions.end() && annotation != sheet->annotations.end()) {
-    widgets::section_heading(column, i18n::ui("Annotation", "Annotation"));
-    doc::Annotation edited = *annotation;
-    bool continuing = false;
-    std::string* text = nullptr;
-    if (auto* t = std::get_if<doc::annotation_kind::Text>(&edited.kind)) text = &t->text;
-    if (auto* t = std::get_if<doc::annotation_kind::Leader>(&edited.kind)) text = &t->text;
-    if (auto* t = std::get_if<doc::annotation_kind::Datum>(&edited.kind)) text = &t->letter;
-    if (auto* t = std::get_if<doc::annotation_kind::Tolerance>(&edited.kind)) text = &t->value;
-    if (auto* t = std::get_if<doc::annotation_kind::Surface>(&edited.kind)) text = &t->roughness;
-    if (text) {
-      const Rect room = column.available_rect();
-      const Rect line{room.x0, room.y0, room.x1, room.y0 + 28.0f};
-      Ui row = column.child(line, pennox::Layout::row());
-      row.label(i18n::ui("Texte", "Text"), row.style().font("Body"), theme::active_palette().text_secondary());
-      Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-      if (widgets::text_field(right, fmt::format("annotation-text-{}", edited.id), *text, 150.0f).changed)
-        continuing = true;
-      row.take(right);
-      column.allocate_rect(line);
-    }
-    if (!(edited == *annotation)) {
-      doc::Drawing copy = *app::shown_drawing(app);
-      for (auto& a : copy.sheets[app.drawing->active_sheet].annotations)
-        if (a.id == edited.id) a = edited;
-      (void)app::commit_drawing_change(app, std::move(copy),
-                                       continuing ? std::string(i18n::ui("Texte d'annotation", "Annotation text"))
-                                                  : std::string(i18n::ui("Modifier l'annotation", "Edit annotation")),
-                                       continuing);
-    }
-    column.add_space(6.0f);
-    Ui buttons = column.child(pennox::Layout::row());
-    if (widgets::icon_text_button(buttons, "trash-2", i18n::ui("Supprimer", "Delete")).clicked)
-      (void)app::delete_drawing_selection(app);
-    column.take(buttons);
-  } else if (dimension != sheet->dimensions.end()) {
-    widgets::section_heading(column, i18n::ui("Cote", "Dimension"));
-    const auto value = app::dimension_value(app, *dimension);
-    if (value && value->orphan) {
-      const std::string text(i18n::ui("Cote orpheline : l'element du modele n'existe plus",
-                                      "Orphan dimension: the model element no longer exists"));
-      column.label(text, column.style().font("Body"), theme::active_palette().danger());
-      widgets::register_widget(column, "callout", text, pennox::Response{});
-    } else {
-      const std::string text = value ? app::dimension_text(*dimension, *value) : std::string("...");
-      property(i18n::ui("Valeur", "Value"), text);
-      widgets::register_widget(column, "value", text, pennox::Response{});
-    }
-  } else if (const doc::DrawingView* view = selected ? doc::find_view(*sheet, *selected) : nullptr) {
-    widgets::section_heading(column, i18n::ui("Vue", "View"));
-    property(i18n::ui("Genre", "Kind"), view_kind_text(*view));
-    doc::DrawingView edited = *view;
-    bool continuing = false;
-    const auto control = [&column](std::string_view key, const std::function<void(Ui&)>& body) {
-      const Rect room = column.available_rect();
-      const Rect line{room.x0, room.y0, room.x1, room.y0 + 28.0f};
-      Ui row = column.child(line, pennox::Layout::row());
-      row.label(key, row.style().font("Body"), theme::active_palette().text_secondary());
-      Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-      body(right);
-      row.take(right);
-      column.allocate_rect(line);
-    };
-    const bool own_scale = std::holds_alternative<doc::view_kind::Base>(view->kind) ||
-                           std::holds_alternative<doc::view_kind::Detail>(view->kind);
-    if (own_scale) {
-      static constexpr double scales[] = {20, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002};
-      std::vector<std::string> items;
-      for (double f : scales) items.push_back(doc::format_scale(f));
-      std::size_t index = std::ranges::find(scales, view->scale) - std::begin(scales);
-      control(i18n::ui("Echelle", "Scale"), [&](Ui& cell) {
-        const std::string id = fmt::format("{}-{}", std::holds_alternative<doc::view_kind::Base>(view->kind)
-                                                        ? "view-scale"
-                                                        : "detail-scale",
-                                           view->id);
-        if (widgets::drop_down(cell, id, index, items, 130.0f)) edited.scale = scales[index];
-      });
-    } else {
-      property(i18n::ui("Echelle", "Scale"), doc::format_scale(doc::effective_view_scale(*sheet, view->id)));
-    }
-    control(i18n::ui("Etiquette", "Label"), [&](Ui& cell) {
-      if (widgets::text_field(cell, fmt::format("view-label-{}", view->id), edited.label, 120.0f).changed)
-        continuing = true;
-    });
-    if (!(edited == *view)) {
-      // A fresh copy of the drawing, so that an earlier commit of this frame stays.
-      doc::Drawing copy = *app::shown_drawing(app);
-      for (auto& v : copy.sheets[app.drawing->active_sheet].views)
-        if (v.id == edited.id) v = edited;
-      (void)app::commit_drawing_change(app, std::move(copy),
-                                       continuing ? std::string(i18n::ui("Etiquette de vue", "View label"))
-                                                  : std::string(i18n::ui("Modifier la vue", "Edit view")),
-                                       continuing);
-    }
-    // The commit replaced the sheet: read the view again.
-    if (const doc::Sheet* now = app::shown_sheet(app); now && (view = doc::find_view(*now, edited.id)))
-      property(i18n::ui("Position", "Position"),
-               fmt::format("{} ; {}", i18n::format_number(view->at[0], 1), i18n::format_number(view->at[1], 1)));
-    column.add_space(6.0f);
-    Ui buttons = column.child(pennox::Layout::row());
-    if (widgets::icon_text_button(buttons, "trash-2", i18n::ui("Supprimer", "Delete")).clicked)
-      (void)app::delete_drawing_selection(app);
-    column.take(buttons);
-  } else {
-    widgets::section_heading(column, i18n::ui("Feuille", "Sheet"));
-    const app::Vec2 size = doc::sheet_size(*sheet);
-    property(i18n::ui("Format", "Format"),
-                          fmt::format("{} × {} mm", i18n::format_number(size[0], 0), i18n::format_number(size[1], 0)));
-    property(i18n::ui("Vues", "Views"), std::to_string(sheet->views.size()));
-  }
-  ui.take(column);
 }
 
 }  // namespace vx::gui::drawing

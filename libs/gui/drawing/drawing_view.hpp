@@ -9,9 +9,14 @@ namespace vx::gui::drawing {
 
 // Takes all the room it is given. Registered as "canvas" / "drawing-canvas".
 void drawing_workspace_view(app::AppState& app, pennox::Ui& ui);
-// The shown drawing's sheets, one row each ("sheet" / the sheet's name); a click shows that sheet.
+// The drawing browser: the drawing's name and model, its sheets ("sheet" / the sheet's name) with the shown
+// sheet's views under it ("view-row" / the view's name), a sheet's Delete menu, the delete buttons.
 void drawing_sheets_pane(app::AppState& app, pennox::Ui& ui);
-// The selected view's kind, scale and position, read-only, or the sheet's format when nothing is selected.
+// The selected parts list, dimension, annotation and view, then the drawing's standard, the sheet's size
+// and its title block, each edit one step (typing merges into one).
 void drawing_side_panel(app::AppState& app, pennox::Ui& ui);
+// A row of the panes `height` high, at the top of what `column` has left (a row centres its items across
+// its height).
+pennox::Ui panel_row(pennox::Ui& column, float height = 28.0f);
 
 }  // namespace vx::gui::drawing

@@ -1,0 +1,425 @@
+// The drawing side panel: the selected parts list, dimension, annotation or view, then the drawing's
+// standard, the sheet's size and its title block. Each section edits a copy and stores it, when it
+// differs, as one step through commit_drawing_change on a fresh copy of the drawing.
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/drawing/drawing_browser.hpp"
+#include "app/drawing/drawing_canvas.hpp"
+#include "app/drawing/drawing_commands.hpp"
+#include "app/drawing/drawing_state.hpp"
+#include "app/drawing/parts_list.hpp"
+#include "app/drawing/sheet_painters.hpp"
+#include "doc-model/edits/sheet_edits.hpp"
+#include "gui/drawing/drawing_view.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/i18n/number.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/rows.hpp"
+#include "pennox/widgets/scroll.hpp"
+
+namespace vx::gui::drawing {
+namespace {
+
+using pennox::Rect;
+using pennox::Ui;
+
+std::string text(std::string_view fr, std::string_view en) { return std::string(i18n::ui(fr, en)); }
+
+// One line: the label on the left, the control right-aligned in a cell 26 points high.
+void control_row(Ui& column, std::string_view key, const std::function<void(Ui&)>& body) {
+  const Rect room = column.available_rect();
+  const Rect line{room.x0, room.y0, room.x1, room.y0 + 28.0f};
+  Ui row = column.child(line, pennox::Layout::row());
+  row.label(key, row.style().font("Body"), theme::active_palette().text_secondary());
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  body(right);
+  row.take(right);
+  column.allocate_rect(line);
+}
+
+pennox::Response value_row(Ui& column, std::string_view key, std::string_view value) {
+  const Rect room = column.available_rect();
+  const Rect line{room.x0, room.y0, room.x1, room.y0 + 22.0f};
+  Ui row = column.child(line, pennox::Layout::row());
+  widgets::property_row(row, key, value);
+  column.allocate_rect(line);
+  pennox::Response response;
+  response.rect = line;
+  return response;
+}
+
+bool delete_button(Ui& column, std::string_view label) {
+  column.add_space(6.0f);
+  Ui buttons = panel_row(column);
+  const bool clicked = widgets::icon_text_button(buttons, "trash-2", label).clicked;
+  column.take(buttons);
+  return clicked;
+}
+
+// Replaces the element of the shown sheet that has the edited one's id, in a fresh copy of the drawing.
+template <class Element>
+void commit_element(app::AppState& app, std::vector<Element> doc::Sheet::*list, const Element& edited,
+                    std::string label, bool merge) {
+  const doc::Drawing* shown = app::shown_drawing(app);
+  if (!shown || app.drawing->active_sheet >= shown->sheets.size()) return;
+  doc::Drawing copy = *shown;
+  for (Element& e : copy.sheets[app.drawing->active_sheet].*list)
+    if (e.id == edited.id) e = edited;
+  (void)app::commit_drawing_change(app, std::move(copy), std::move(label), merge);
+}
+
+// A drop-down over (value, text) pairs; true when another value was chosen.
+template <class T>
+bool choice_field(Ui& cell, const std::string& id, T& value, const std::vector<std::pair<T, std::string>>& options,
+                  float width) {
+  std::vector<std::string> items;
+  std::size_t index = options.size();
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    items.push_back(options[i].second);
+    if (options[i].first == value) index = i;
+  }
+  if (!widgets::drop_down(cell, id, index, items, width) || index >= options.size()) return false;
+  value = options[index].first;
+  return true;
+}
+
+constexpr std::array<double, 13> kScales{20, 10, 5, 2, 1, 0.5, 0.2, 0.1, 0.05, 0.02, 0.01, 0.005, 0.002};
+
+// The scale's drop-down: an item is current only when exactly equal; the closed box names any scale.
+bool scale_field(Ui& cell, const std::string& id, double& scale) {
+  std::vector<std::string> items;
+  for (double f : kScales) items.push_back(doc::format_scale(f));
+  std::size_t index = static_cast<std::size_t>(std::ranges::find(kScales, scale) - kScales.begin());
+  if (index == kScales.size()) items.push_back(doc::format_scale(scale));
+  if (!widgets::drop_down(cell, id, index, items, 130.0f) || index >= kScales.size()) return false;
+  scale = kScales[index];
+  return true;
+}
+
+std::vector<std::pair<doc::ViewOrientation, std::string>> orientations() {
+  using O = doc::ViewOrientation;
+  return {{O::Front, text("Face", "Front")},         {O::Back, text("Arriere", "Back")},
+          {O::Top, text("Dessus", "Top")},           {O::Bottom, text("Dessous", "Bottom")},
+          {O::Left, text("Gauche", "Left")},         {O::Right, text("Droite", "Right")},
+          {O::Iso, text("Isometrique", "Isometric")}};
+}
+
+void parts_list_section(app::AppState& app, Ui& column, const doc::Drawing& drawing, const doc::PartsList& list) {
+  widgets::section_heading(column, i18n::ui("Nomenclature", "Parts list"));
+  column.add_space(4.0f);
+  for (const app::PartsListRow& row : app::parts_list_rows(app, drawing.source, &list))
+    value_row(column, fmt::format("{}  \u00D7{}", row.number, row.quantity), row.name);
+  column.add_space(6.0f);
+  Ui buttons = panel_row(column);
+  if (widgets::icon_text_button(buttons, "list-ordered", i18n::ui("Renumeroter", "Renumber")).clicked)
+    app::renumber_parts_list(app);
+  if (widgets::icon_text_button(buttons, "sheet", "CSV").clicked)
+    (void)app::run_drawing_workspace_command(app, app::drawing_command::PartsCsv{});
+  column.take(buttons);
+  if (delete_button(column, i18n::ui("Supprimer", "Delete"))) (void)app::delete_drawing_selection(app);
+}
+
+void dimension_section(app::AppState& app, Ui& column, const doc::Dimension& dimension) {
+  widgets::section_heading(column, i18n::ui("Cote", "Dimension"));
+  column.add_space(4.0f);
+  // The value is measured on the document's own dimension, which knows its sheet.
+  std::optional<app::DimensionValue> value;
+  if (const doc::Sheet* live = app::shown_sheet(app))
+    for (const doc::Dimension& d : live->dimensions)
+      if (d.id == dimension.id) value = app::dimension_value(app, d);
+  if (value && value->orphan) {
+    const std::string orphan = text("Cote orpheline : l'element du modele n'existe plus",
+                                    "Orphan dimension: the model element no longer exists");
+    widgets::register_widget(column, "callout", orphan,
+                             widgets::show_callout(column, widgets::StatusKind::Critical, orphan));
+  } else {
+    const std::string shown = value ? app::dimension_text(dimension, *value) : std::string("...");
+    widgets::register_widget(column, "value", shown, value_row(column, i18n::ui("Valeur", "Value"), shown));
+  }
+  doc::Dimension edited = dimension;
+  bool continuing = false;
+  using K = doc::DimKind;
+  std::vector<std::pair<K, std::string>> kinds;
+  if (dimension.kind == K::Radius || dimension.kind == K::Diameter)
+    kinds = {{K::Radius, text("Rayon", "Radius")}, {K::Diameter, text("Diametre", "Diameter")}};
+  else if (dimension.kind == K::Angle) kinds = {{K::Angle, "Angle"}};
+  else
+    kinds = {{K::Horizontal, text("Horizontale", "Horizontal")},
+             {K::Vertical, text("Verticale", "Vertical")},
+             {K::Aligned, text("Alignee", "Aligned")}};
+  control_row(column, "Type", [&](Ui& cell) {
+    (void)choice_field(cell, fmt::format("dimension-kind-{}", dimension.id), edited.kind, kinds, 130.0f);
+  });
+  control_row(column, i18n::ui("Decimales", "Decimals"), [&](Ui& cell) {
+    double decimals = edited.precision;
+    if (widgets::number_field(cell, fmt::format("dimension-decimals-{}", dimension.id), decimals, 70.0f,
+                              {.min = 0, .max = 4, .decimals = 0})
+            .changed)
+      edited.precision = static_cast<std::uint8_t>(std::clamp(std::lround(decimals), 0L, 4L));
+  });
+  bool toleranced = edited.tolerance.has_value();
+  {
+    Ui row = panel_row(column);
+    if (widgets::check_box(row, fmt::format("dimension-tolerance-{}", dimension.id), "Tolerance", toleranced))
+      edited.tolerance = toleranced ? std::optional<doc::Vec2>(doc::Vec2{0.1, -0.1}) : std::nullopt;
+    column.take(row);
+  }
+  if (edited.tolerance) {
+    // Typed deviations are read once, on Enter or when the field is left: one step each.
+    for (const auto& [index, label] :
+         {std::pair{0, text("Ecart superieur", "Upper")}, std::pair{1, text("Ecart inferieur", "Lower")}})
+      control_row(column, label, [&](Ui& cell) {
+        (void)widgets::number_field(cell, fmt::format("dimension-deviation-{}-{}", index, dimension.id),
+                                    (*edited.tolerance)[static_cast<std::size_t>(index)], 90.0f, {.decimals = 4});
+      });
+  }
+  control_row(column, i18n::ui("Texte", "Text"), [&](Ui& cell) {
+    widgets::TextFieldOptions options;
+    options.hint = "<>";
+    if (widgets::text_field(cell, fmt::format("dimension-text-{}", dimension.id), edited.text, 130.0f, options).changed)
+      continuing = true;
+  });
+  if (!(edited == dimension))
+    commit_element(app, &doc::Sheet::dimensions, edited,
+                   continuing ? text("Texte de cote", "Dimension text") : text("Modifier la cote", "Edit dimension"),
+                   continuing);
+  if (delete_button(column, i18n::ui("Supprimer", "Delete"))) {
+    app.drawing->selection.annotation.reset();
+    (void)app::delete_drawing_selection(app);
+  }
+}
+
+void annotation_section(app::AppState& app, Ui& column, const doc::Annotation& annotation) {
+  widgets::section_heading(column, i18n::ui("Annotation", "Annotation"));
+  column.add_space(4.0f);
+  doc::Annotation edited = annotation;
+  bool continuing = false;
+  std::string* field = nullptr;
+  if (auto* t = std::get_if<doc::annotation_kind::Text>(&edited.kind)) field = &t->text;
+  if (auto* t = std::get_if<doc::annotation_kind::Leader>(&edited.kind)) field = &t->text;
+  if (auto* t = std::get_if<doc::annotation_kind::Datum>(&edited.kind)) field = &t->letter;
+  if (auto* t = std::get_if<doc::annotation_kind::Tolerance>(&edited.kind)) field = &t->value;
+  if (auto* t = std::get_if<doc::annotation_kind::Surface>(&edited.kind)) field = &t->roughness;
+  if (field)
+    control_row(column, i18n::ui("Texte", "Text"), [&](Ui& cell) {
+      if (widgets::text_field(cell, fmt::format("annotation-text-{}", edited.id), *field, 150.0f).changed)
+        continuing = true;
+    });
+  if (!(edited == annotation))
+    commit_element(
+        app, &doc::Sheet::annotations, edited,
+        continuing ? text("Texte d'annotation", "Annotation text") : text("Modifier l'annotation", "Edit annotation"),
+        continuing);
+  if (delete_button(column, i18n::ui("Supprimer", "Delete"))) (void)app::delete_drawing_selection(app);
+}
+
+void view_section(app::AppState& app, Ui& column, const doc::Sheet& sheet, const doc::DrawingView& view) {
+  widgets::section_heading(column, i18n::ui("Vue", "View"));
+  column.add_space(4.0f);
+  doc::DrawingView edited = view;
+  bool continuing = false;
+  const auto parent_row = [&](std::uint32_t parent) {
+    const doc::DrawingView* p = doc::find_view(sheet, parent);
+    value_row(column, i18n::ui("Parente", "Parent"), p ? app::view_display_name(sheet, *p) : std::string());
+  };
+  const auto letter_row = [&](std::string& letter) {
+    control_row(column, i18n::ui("Lettre", "Letter"), [&](Ui& cell) {
+      if (widgets::text_field(cell, fmt::format("view-letter-{}", view.id), letter, 60.0f).changed) continuing = true;
+    });
+  };
+  if (auto* base = std::get_if<doc::view_kind::Base>(&edited.kind)) {
+    control_row(column, "Orientation", [&](Ui& cell) {
+      (void)choice_field(cell, fmt::format("view-orientation-{}", view.id), base->orientation, orientations(), 130.0f);
+    });
+    control_row(column, i18n::ui("Echelle", "Scale"),
+                [&](Ui& cell) { (void)scale_field(cell, fmt::format("view-scale-{}", view.id), edited.scale); });
+  } else if (auto* projected = std::get_if<doc::view_kind::Projected>(&edited.kind)) {
+    parent_row(projected->parent);
+    value_row(column, i18n::ui("Echelle", "Scale"), doc::format_scale(doc::effective_view_scale(sheet, view.id)));
+  } else if (auto* section = std::get_if<doc::view_kind::Section>(&edited.kind)) {
+    parent_row(section->parent);
+    value_row(column, i18n::ui("Echelle", "Scale"), doc::format_scale(doc::effective_view_scale(sheet, view.id)));
+    letter_row(section->letter);
+    Ui row = panel_row(column);
+    if (widgets::icon_text_button(row, "repeat", i18n::ui("Inverser le sens de vue", "Flip viewing direction")).clicked)
+      section->look = static_cast<std::int8_t>(-section->look);
+    column.take(row);
+  } else if (auto* detail = std::get_if<doc::view_kind::Detail>(&edited.kind)) {
+    parent_row(detail->parent);
+    control_row(column, i18n::ui("Echelle", "Scale"),
+                [&](Ui& cell) { (void)scale_field(cell, fmt::format("detail-scale-{}", view.id), edited.scale); });
+    // Typed, read once: a new radius is one step "Edit view".
+    control_row(column, i18n::ui("Rayon", "Radius"), [&](Ui& cell) {
+      (void)widgets::number_field(cell, fmt::format("detail-radius-{}", view.id), detail->radius, 90.0f,
+                                  {.min = 0.1, .max = 100000, .decimals = 2});
+    });
+    letter_row(detail->letter);
+  }
+  if (!std::holds_alternative<doc::view_kind::Detail>(view.kind) && !view.breaks.empty()) {
+    column.add_space(4.0f);
+    std::optional<std::size_t> removed;
+    for (std::size_t i = 0; i < view.breaks.size(); ++i) {
+      const doc::ViewBreak& b = view.breaks[i];
+      const std::string label = fmt::format(
+          "{} {} \u2192 {}",
+          b.vertical ? text("Rupture verticale", "Vertical break") : text("Rupture horizontale", "Horizontal break"),
+          i18n::format_number(b.start, 1), i18n::format_number(b.end, 1));
+      control_row(column, label, [&](Ui& cell) {
+        const pennox::Response remove = widgets::small_icon_button(cell, "x", theme::active_palette().text_muted());
+        kit::tooltip(cell, remove, i18n::ui("Retirer la rupture", "Remove the break"));
+        widgets::register_widget(cell, "remove-break", label, remove);
+        if (remove.clicked) removed = i;
+      });
+    }
+    if (removed) edited.breaks.erase(edited.breaks.begin() + static_cast<std::ptrdiff_t>(*removed));
+  }
+  const std::vector<std::pair<std::pair<bool, bool>, std::string>> styles{
+      {{false, false}, text("Aretes visibles", "Visible edges")},
+      {{true, false}, text("Aretes visibles et cachees", "Visible and hidden edges")},
+      {{false, true}, text("Ombre", "Shaded")},
+      {{true, true}, text("Ombre avec aretes cachees", "Shaded with hidden edges")}};
+  control_row(column, "Style", [&](Ui& cell) {
+    std::pair<bool, bool> style{edited.hidden, edited.shaded};
+    if (choice_field(cell, fmt::format("view-style-{}", view.id), style, styles, 170.0f))
+      std::tie(edited.hidden, edited.shaded) = style;
+  });
+  {
+    Ui row = column.child(pennox::Layout::column());
+    (void)widgets::check_box(row, fmt::format("view-tangent-{}", view.id),
+                             i18n::ui("Aretes tangentes", "Tangent edges"), edited.tangent);
+    (void)widgets::check_box(row, fmt::format("view-centers-{}", view.id),
+                             i18n::ui("Reperes de centre et axes", "Center marks and lines"), edited.centers);
+    column.take(row);
+  }
+  control_row(column, i18n::ui("Etiquette", "Label"), [&](Ui& cell) {
+    if (widgets::text_field(cell, fmt::format("view-label-{}", view.id), edited.label, 120.0f).changed)
+      continuing = true;
+  });
+  if (!(edited == view))
+    commit_element(app, &doc::Sheet::views, edited,
+                   continuing ? text("Etiquette de vue", "View label") : text("Modifier la vue", "Edit view"),
+                   continuing);
+  if (delete_button(column, i18n::ui("Supprimer la vue", "Delete view"))) (void)app::delete_drawing_selection(app);
+}
+
+void drawing_sections(app::AppState& app, Ui& column, const doc::Drawing drawing, const doc::Sheet sheet) {
+  widgets::section_heading(column, i18n::ui("Mise en plan", "Drawing"));
+  column.add_space(4.0f);
+  doc::DrawingStandard standard = drawing.standard;
+  const std::array<std::pair<doc::DrawingStandard, std::string>, 2> standards{
+      std::pair{doc::DrawingStandard::Iso, text("ISO (1er diedre)", "ISO (1st angle)")},
+      std::pair{doc::DrawingStandard::Asme, text("ASME (3e diedre)", "ASME (3rd angle)")}};
+  {
+    Ui row = panel_row(column);
+    if (widgets::segmented_choice(row, standard,
+                                  std::span<const std::pair<doc::DrawingStandard, std::string>>(standards))) {
+      doc::Drawing copy = *app::shown_drawing(app);
+      copy.standard = standard;
+      (void)app::commit_drawing_change(app, std::move(copy), text("Norme", "Standard"), false);
+    }
+    column.take(row);
+  }
+  column.add_space(14.0f);
+
+  widgets::section_heading(column, i18n::ui("Feuille", "Sheet"));
+  column.add_space(4.0f);
+  doc::SheetFormat format = sheet.format;
+  bool portrait = sheet.portrait;
+  using F = doc::SheetFormat;
+  control_row(column, i18n::ui("Format", "Size"), [&](Ui& cell) {
+    (void)choice_field(cell, "sheet-size", format,
+                       {{F::A4, "A4"}, {F::A3, "A3"}, {F::A2, "A2"}, {F::A1, "A1"}, {F::A0, "A0"}}, 90.0f);
+  });
+  {
+    Ui row = panel_row(column);
+    (void)widgets::check_box(row, "sheet-portrait", "Portrait", portrait);
+    column.take(row);
+  }
+  if (format != sheet.format || portrait != sheet.portrait) {
+    app.drawing->fitted_for.reset();
+    doc::Drawing copy = *app::shown_drawing(app);
+    copy.sheets[app.drawing->active_sheet].format = format;
+    copy.sheets[app.drawing->active_sheet].portrait = portrait;
+    (void)app::commit_drawing_change(app, std::move(copy), text("Format de feuille", "Sheet size"), false);
+  }
+  column.add_space(14.0f);
+
+  widgets::section_heading(column, i18n::ui("Cartouche", "Title block"));
+  column.add_space(4.0f);
+  doc::TitleBlock title = sheet.title;
+  bool changed = false;
+  const std::pair<std::string, std::string*> fields[] = {{text("Titre", "Title"), &title.title},
+                                                         {text("Numero", "Number"), &title.number},
+                                                         {text("Auteur", "Author"), &title.author},
+                                                         {"Date", &title.date},
+                                                         {"Revision", &title.revision},
+                                                         {text("Societe", "Company"), &title.company}};
+  for (std::size_t i = 0; i < std::size(fields); ++i)
+    control_row(column, fields[i].first, [&](Ui& cell) {
+      if (widgets::text_field(cell, fmt::format("title-block-{}", i), *fields[i].second, 150.0f).changed)
+        changed = true;
+    });
+  if (changed && !(title == sheet.title)) {
+    doc::Drawing copy = *app::shown_drawing(app);
+    copy.sheets[app.drawing->active_sheet].title = title;
+    (void)app::commit_drawing_change(app, std::move(copy), text("Cartouche", "Title block"), true);
+  }
+}
+
+}  // namespace
+
+Ui panel_row(Ui& column, float height) {
+  const Rect room = column.available_rect();
+  return column.child(Rect{room.x0, room.y0, room.x1, room.y0 + height}, pennox::Layout::row());
+}
+
+void drawing_side_panel(app::AppState& app, Ui& ui) {
+  const doc::Drawing* shown = app::shown_drawing(app);
+  if (!shown || app.drawing->active_sheet >= shown->sheets.size()) return;
+  // Copies: a section's commit replaces the document's drawing within the frame.
+  const doc::Drawing drawing = *shown;
+  const doc::Sheet sheet = drawing.sheets[app.drawing->active_sheet];
+  const app::DrawingSelection selection = app.drawing->selection;
+  const auto find = [](const auto& list, const std::optional<std::uint32_t>& id) {
+    const auto it = std::ranges::find_if(list, [&](const auto& e) { return id && e.id == *id; });
+    return it == list.end() ? nullptr : &*it;
+  };
+  widgets::scroll_area(ui, "drawing-side-panel", ui.available_rect().height(), [&](Ui& column) {
+    if (const auto* list = find(sheet.tables, selection.parts_list)) {
+      parts_list_section(app, column, drawing, *list);
+      column.add_space(14.0f);
+    }
+    if (const auto* dimension = find(sheet.dimensions, selection.dimension)) {
+      dimension_section(app, column, *dimension);
+      column.add_space(14.0f);
+    }
+    if (const auto* annotation = find(sheet.annotations, selection.annotation)) {
+      annotation_section(app, column, *annotation);
+      column.add_space(14.0f);
+    }
+    if (const auto* view = find(sheet.views, selection.view)) {
+      view_section(app, column, sheet, *view);
+      column.add_space(14.0f);
+    }
+    if (app::shown_drawing(app) && app.drawing->active_sheet < app::shown_drawing(app)->sheets.size())
+      drawing_sections(app, column, *app::shown_drawing(app),
+                       app::shown_drawing(app)->sheets[app.drawing->active_sheet]);
+  });
+}
+
+}  // namespace vx::gui::drawing
