@@ -1,0 +1,76 @@
+// A depth typed into the open extrusion dialog on a part of 20 separate blocks, from the commit to the
+// installed mesh, beside the warm evaluation of the same edit by features::evaluate_part, in alternated
+// pairs. The dialog's share is what it adds to the bare evaluation: the step, the rebuild job and the
+// display of its result.
+#include <benchmark/benchmark.h>
+
+#include "app/dialogs/dialog_session.hpp"
+#include "app/dialogs/param_rules.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+#include "kernel/bridge/shape.hpp"
+#include "paired.hpp"
+
+namespace {
+
+namespace app = vx::app;
+namespace doc = vx::doc;
+namespace features = vx::features;
+using namespace features::testing;
+
+constexpr int kBlocks = 20;
+
+doc::Part blocks() {
+  std::vector<doc::Feature> list;
+  for (int i = 0; i < kBlocks; ++i) {
+    const auto sketch = static_cast<std::uint32_t>(2 * i + 1);
+    list.push_back(sketch_feature(sketch, rectangle(20.0 * i, 0, 10, 10)));
+    list.push_back(extrude_feature(sketch + 1, extrusion(sketch, 10)));
+  }
+  return part_of(std::move(list));
+}
+
+doc::Feature with_depth(doc::Feature f, double depth) {
+  std::get<doc::feature_kind::Extrude>(f.kind).value.depth = depth;
+  return f;
+}
+
+void BM_DepthCommitToInstalledMeshBesideEvaluation(benchmark::State& state) {
+  vx::kernel::bridge::init_kernel_thread();
+  doc::Document d = doc::new_document();
+  d.parts[0] = blocks();
+  app::AppState a = app::init_app_state(doc::Settings{}, std::move(d));
+  app::wait_for_rebuild(a);
+  const doc::FeatureId last = a.document->parts[0].features.back().id;
+  a.selected_feature = last;
+  app::follow_selected_feature(a);
+
+  features::EvaluationCache cache;
+  doc::Part plain_part = blocks();
+  (void)features::evaluate_part(cache, plain_part, {});
+
+  double depth = 10;
+  double plain_depth = 10;
+  const auto ours = [&] {
+    depth = depth == 10 ? 11 : 10;
+    const doc::Feature edited = with_depth(a.document->parts[0].features.back(), depth);
+    app::commit_dialog_edit(a, edited, {}, false);
+    const std::uint64_t before = a.results_applied;
+    app::wait_for_rebuild(a);
+    if (a.results_applied == before) state.SkipWithError("the rebuilt mesh was not installed");
+  };
+  const auto plain = [&] {
+    plain_depth = plain_depth == 10 ? 11 : 10;
+    plain_part.features.back() = with_depth(plain_part.features.back(), plain_depth);
+    auto evaluation = features::evaluate_part(cache, plain_part, {});
+    benchmark::DoNotOptimize(evaluation);
+  };
+  vx::bench::pair_counters(state, vx::bench::time_pairs(state, ours, plain, [] {}), "evaluate");
+}
+
+}  // namespace
+
+BENCHMARK(BM_DepthCommitToInstalledMeshBesideEvaluation)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
