@@ -1,0 +1,116 @@
+// The chrome around the part view, as a person uses it: the timeline's roll-back marker dragged between
+// and past the chips, the view cube's Top face, a drag on the cube and its home button, and the undo
+// button.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class ChromeWindowTest : public WindowTest {
+ protected:
+  std::vector<Widget> chips() {
+    std::vector<Widget> out;
+    for (const Widget& w : widgets())
+      if (w.role == "timeline-chip") out.push_back(w);
+    std::ranges::sort(out, {}, &Widget::x0);
+    return out;
+  }
+  Json rollback() { return (*call("list_features", Json::object()))["rollback"]; }
+  bool has_solid() {
+    const auto mass = call("mass_properties", Json::object());
+    return mass && mass->contains("volume_mm3") && (*mass)["volume_mm3"].get<double>() > 0;
+  }
+  Json camera() { return (*call("get_ui_state", Json::object()))["camera"]; }
+  // Waits until `ready` holds, a few seconds at most.
+  template <class F>
+  bool eventually(F ready) {
+    for (int i = 0; i < 100; ++i) {
+      if (ready()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+};
+
+TEST_F(ChromeWindowTest, TheMarkerRollsBackTheCubeTurnsTheViewAndUndoTakesTheExtrusionBack) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-20, -15],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 20}}));
+  ASSERT_TRUE(eventually([&] { return chips().size() == 2; }));
+  ASSERT_TRUE(eventually([&] { return has_solid(); }));
+
+  // The marker between the two chips: the extrusion is rolled back and its solid goes from the view.
+  const auto marker = settled_widget("timeline-marker", "marker");
+  const auto cube = settled_widget("view-cube", "part");
+  const auto bar = settled_widget("panel", "vextrel_timeline");
+  ASSERT_TRUE(marker && cube && bar);
+  // The home view fits the part about the view's centre: the view spans the bar's width, from 58 points
+  // above the cube's centre down to the bar.
+  const int cx = static_cast<int>(bar->cx()), cy = static_cast<int>(0.5f * (cube->cy() - 58 + bar->y0));
+  const auto before = picture();
+  ASSERT_TRUE(before);
+  std::vector<Widget> c = chips();
+  const float between = 0.5f * (c[0].cx() + c[1].cx());
+  drag(marker->cx(), marker->cy(), between - marker->cx(), 0);
+  ASSERT_TRUE(eventually([&] { return rollback() == Json(1); })) << rollback();
+  EXPECT_TRUE(eventually([&] { return !has_solid(); }));
+  EXPECT_TRUE(eventually([&] {
+    const auto now = picture();
+    return now && !(now->at(cx, cy) == before->at(cx, cy));
+  })) << before->at(cx, cy);
+  // Past the last chip: no roll-back any more.
+  const auto moved = settled_widget("timeline-marker", "marker");
+  ASSERT_TRUE(moved);
+  c = chips();
+  drag(moved->cx(), moved->cy(), c[1].x1 + 20 - moved->cx(), 0);
+  ASSERT_TRUE(eventually([&] { return rollback().is_null(); })) << rollback();
+  EXPECT_TRUE(eventually([&] { return has_solid(); }));
+
+  // The cube's Top face, 20 points above the cube's centre at the home view.
+  click(cube->cx(), cube->cy() - 20);
+  ASSERT_TRUE(eventually([&] { return std::abs(camera()["pitch"].get<double>() - 90.0) < 0.5; })) << camera();
+  EXPECT_NEAR(camera()["yaw"].get<double>(), -90.0, 0.5);
+  EXPECT_TRUE(wait_widget("label", "Vue : Dessus"));
+  // A 50-point drag on the cube turns the view by 0.4 rad about the screen's up axis (at the top view,
+  // a tilt towards the horizon), and is no click on a face.
+  const auto direction = [&] {
+    const Json c = camera();
+    const double y = c["yaw"].get<double>() * 3.14159265358979 / 180.0;
+    const double p = c["pitch"].get<double>() * 3.14159265358979 / 180.0;
+    return std::array<double, 3>{std::cos(p) * std::cos(y), std::cos(p) * std::sin(y), std::sin(p)};
+  };
+  const auto turned = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::acos(std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], -1.0, 1.0));
+  };
+  const auto top = direction();
+  drag(cube->cx(), cube->cy(), 50, 0);
+  EXPECT_TRUE(eventually([&] { return turned(top, direction()) > 0.1; })) << camera();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_NEAR(turned(top, direction()), 0.4, 0.02) << camera();
+
+  // Home: the isometric view back.
+  const auto home = wait_widget("button", "view-home-part");
+  ASSERT_TRUE(home);
+  click(*home);
+  EXPECT_TRUE(eventually([&] { return std::abs(camera()["yaw"].get<double>() + 45.0) < 0.5; })) << camera();
+  EXPECT_NEAR(camera()["pitch"].get<double>(), 35.26, 0.5);
+
+  // The undo button takes the extrusion back.
+  const auto undo = wait_widget("button", "undo-2");
+  ASSERT_TRUE(undo);
+  click(*undo);
+  EXPECT_TRUE(eventually([&] { return chips().size() == 1; }));
+
+  // The window's title marks the change; the save prompt itself is WindowTest's.
+  EXPECT_EQ(wait_title("Sans titre * - Vextrel"), "Sans titre * - Vextrel");
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
