@@ -16,7 +16,8 @@ pennox::Shape icon_shape(Ui& ui, std::string_view name, Rect rect, Color tint) {
   s.kind = pennox::ShapeKind::Image;
   s.rect = rect;
   s.color = ui.enabled() ? tint : tint.scaled(ui.style().visuals.disabled_alpha);
-  s.text = std::string(source.uri);
+  // The name is for the shapes a test records; painting needs only the texture.
+  if (ui.ctx().record_shapes()) s.text = std::string(source.uri);
   // Without a texture cache (the harness) the icon keeps its place and paints nothing.
   if (auto texture = icons::icon_texture(source, px)) s.texture = texture->id;
   return s;
