@@ -1,6 +1,8 @@
 // The simulation workspace as a user meets it: its tab shows the study panel beside the model, a
 // material chosen in the panel's list reaches the document, and a support's row selected in the panel
-// lights its faces in the view.
+// lights its faces in the view; a solved study's report and VTU file written through the save dialog.
+#include <fstream>
+
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -9,7 +11,67 @@ namespace {
 class SimulationWindowTest : public WindowTest {
  protected:
   Json study() { return (*call("simulation_info", Json::object())); }
+
+  // The ribbon's export tool, then the path typed into the save dialog; waits for the file.
+  void export_through_dialog(const std::string& tool, const fs::path& file) {
+    const auto button = settled_widget("ribbon-tool", tool);
+    ASSERT_TRUE(button) << tool;
+    click(*button);
+    ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
+    std::this_thread::sleep_for(200ms);
+    key("ctrl+a");
+    ASSERT_TRUE(xdotool(server_->display, {"type", file.string()}));
+    key("Return");
+    for (int i = 0; i < 400 && !fs::exists(file); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fs::exists(file)) << tool << "\n" << read_text(home_.path() / "stderr.txt");
+  }
+
+  // Runs a check script on a file; its standard output is the answer.
+  std::string python(const std::string& script, const fs::path& file) {
+    const fs::path code = home_.path() / "check.py", out = home_.path() / "check.txt";
+    std::ofstream(code) << script;
+    const std::string command = "python3 '" + code.string() + "' '" + file.string() + "' > '" + out.string() + "' 2>&1";
+    return std::system(command.c_str()) == 0 ? read_text(out) : "failed: " + read_text(out);
+  }
 };
+
+// The page's language, its headings in order, and every embedded picture checked by pngcheck.
+constexpr const char* kReportCheck = R"(import base64, html.parser, os, subprocess, sys
+class Page(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.lang, self.headings, self.pictures, self.inside = None, [], [], None
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == 'html': self.lang = a.get('lang')
+        if tag in ('h1', 'h2'): self.inside = tag; self.headings.append('')
+        if tag == 'img' and a.get('src', '').startswith('data:image/png;base64,'):
+            self.pictures.append(base64.b64decode(a['src'].split(',', 1)[1]))
+    def handle_endtag(self, tag):
+        if tag == self.inside: self.inside = None
+    def handle_data(self, data):
+        if self.inside: self.headings[-1] += data
+page = Page()
+page.feed(open(sys.argv[1], encoding='utf-8').read())
+good = 0
+for i, png in enumerate(page.pictures):
+    path = sys.argv[1] + '.%d.png' % i
+    open(path, 'wb').write(png)
+    good += subprocess.run(['pngcheck', '-q', path]).returncode == 0
+print(page.lang, len(page.pictures), good)
+print('|'.join(page.headings))
+)";
+
+// The piece's counts, the point arrays with their components, and the cells' body indices.
+constexpr const char* kVtuCheck = R"(import base64, struct, sys, xml.etree.ElementTree as et
+piece = et.parse(sys.argv[1]).getroot().find('UnstructuredGrid/Piece')
+arrays = {a.get('Name'): a for a in piece.iter('DataArray')}
+bodies = base64.b64decode(arrays['Corps'].text)
+count = struct.unpack('<Q', bodies[:8])[0] // 4
+values = struct.unpack('<%di' % count, bodies[8:8 + 4 * count])
+print(piece.get('NumberOfPoints'), piece.get('NumberOfCells'), arrays['VonMises_Case_1'].get('NumberOfComponents'),
+      arrays['U_Case_1'].get('NumberOfComponents'), count, sorted(set(values)))
+)";
 
 TEST_F(SimulationWindowTest, ThePanelChoosesAMaterialAndSelectsASupport) {
   start();
@@ -44,6 +106,56 @@ TEST_F(SimulationWindowTest, ThePanelChoosesAMaterialAndSelectsASupport) {
   click(*support);
   ASSERT_TRUE(wait_widget("segment", "Encastre"));
   EXPECT_TRUE(wait_widget("callout", "Cliquez des faces dans la vue pour les ajouter ou les retirer."));
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(SimulationWindowTest, ASolvedStudysReportAndVtuFileThroughTheSaveDialog) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  // An L bracket of two 60 x 40 x 5 plates: F2/L7 is the back of the upright, F2/L3 the tip of the foot.
+  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
+                 "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})")));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 40}}));
+  const auto tab = settled_widget("workspace-tab", "Simulation");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  ASSERT_TRUE(wait_widget("callout", "Not meshed yet"));
+  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T4", "size": 8}})")));
+
+  // Without results the export only says so.
+  const auto vtu_tool = settled_widget("ribbon-tool", "VTU");
+  ASSERT_TRUE(vtu_tool);
+  click(*vtu_tool);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(widget("text-field", "pennox_file_dialog_name")) << "no dialog without current results";
+
+  ASSERT_TRUE(call("simulation_add", {{"kind", "fixed"}, {"faces", "F2/L7"}}));
+  ASSERT_TRUE(call("simulation_add", {{"kind", "force"}, {"faces", "F2/L3"}, {"vector", Json::array({1000, 0, 0})}}));
+  const auto solved = call("simulation_run", {{"action", "solve"}});
+  ASSERT_TRUE(solved && (*solved)["simulation"]["solved"].get<bool>()) << (solved ? solved->dump() : solved.error());
+  ASSERT_TRUE(wait_widget("callout", "Results up to date"));
+  const Json mesh = study()["bodies"][0]["mesh"];
+
+  const fs::path html = home_.path() / "bracket.html";
+  export_through_dialog("Report", html);
+  // The report is written beside its name and renamed: once it is there, it is whole.
+  const std::string report = python(kReportCheck, html);
+  std::istringstream lines(report);
+  std::string counts, headings;
+  std::getline(lines, counts);
+  std::getline(lines, headings);
+  EXPECT_EQ(counts, "en 3 3") << report;
+  EXPECT_TRUE(headings.starts_with("Study of ")) << headings;
+  EXPECT_LT(headings.find("Results"), headings.size()) << headings;
+
+  const fs::path vtu = home_.path() / "bracket.vtu";
+  export_through_dialog("VTU", vtu);
+  const std::string grid = python(kVtuCheck, vtu);
+  EXPECT_EQ(grid, std::to_string(mesh["nodes"].get<std::uint64_t>()) + " " +
+                      std::to_string(mesh["elements"].get<std::uint64_t>()) + " 1 3 " +
+                      std::to_string(mesh["elements"].get<std::uint64_t>()) + " [0]\n")
+      << mesh.dump();
   EXPECT_EQ(close(), 0);
 }
 

@@ -290,6 +290,25 @@ RibbonGroup analysis_group(const AppState& app) {
   return g;
 }
 
+// What the simulation ribbon enables: the study's checks only fill the scope cache, so they are asked
+// of the state the ribbon is drawn from.
+static_assert(static_cast<int>(ShownQuantity::Safety) == static_cast<int>(ResultQuantity::Safety) &&
+              static_cast<int>(DeformationMode::True) == static_cast<int>(DeformationView::True));
+SimulationRibbonInput simulation_ribbon_input(const AppState& shown) {
+  AppState& app = const_cast<AppState&>(shown);
+  const SimulationState& state = *app.simulation;
+  const StudyScope scope = current_study_scope(app);
+  return {.has_bodies = scope && !scope->empty(),
+          .busy = simulation_busy(state) || state.action_after_meshing.has_value(),
+          .results_current = simulation_results_current(app),
+          .optimisation_current = state.topology.has_value() && topology_results_current(app),
+          .shape_shown = state.show_optimised_shape,
+          .part_context = app.edit_mode != EditMode::Assembly,
+          .quantity = static_cast<ResultQuantity>(state.result_quantity),
+          .deformation = static_cast<DeformationView>(state.deformation_mode),
+          .elements = state.show_element_edges};
+}
+
 }  // namespace
 
 std::string_view ribbon_key(const AppState& app) {
@@ -328,8 +347,7 @@ RibbonContent ribbon_content(const AppState& app) {
   } else if (key == "Form") {
     ribbon.groups = form_ribbon();
   } else if (key == "Simulation") {
-    ribbon.groups = simulation_ribbon(
-        {.busy = simulation_busy(*app.simulation), .part_context = app.edit_mode != EditMode::Assembly});
+    ribbon.groups = simulation_ribbon(simulation_ribbon_input(app));
   } else if (key == "Render") {
     const RenderPanelState& panel = *app.render_panel;
     ribbon.groups = render_ribbon({.appearances_open = panel.library_open,

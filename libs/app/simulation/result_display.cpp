@@ -53,6 +53,11 @@ void result_surface_mesh(const quorlax::FemMesh& mesh, const SkinContext& contex
     }
     return F3{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
   };
+  auto flat_normal = [](const F3& p0, const F3& p1, const F3& p2) {
+    const F3 n = cross(sub(p1, p0), sub(p2, p0));
+    const float length = std::max(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1e-20f);
+    return F3{n[0] / length, n[1] / length, n[2] / length};
+  };
   for (const quorlax::BoundaryTriangle& t : mesh.boundary_triangles) {
     std::array<std::array<std::uint32_t, 3>, 4> subs{};
     std::size_t count = 1;
@@ -62,7 +67,8 @@ void result_surface_mesh(const quorlax::FemMesh& mesh, const SkinContext& contex
     } else {
       subs[0] = {t.corner0, t.corner1, t.corner2};
     }
-    // Vertices are shared within one boundary triangle only: each keeps its flat normal and face id.
+    // Vertices are shared within one boundary triangle only: each keeps the flat normal of the first
+    // sub-triangle that uses it, and its face id.
     std::array<std::pair<std::uint32_t, std::uint32_t>, 6> local{};
     std::size_t local_count = 0;
     auto vertex_of = [&](std::uint32_t node) -> std::optional<std::uint32_t> {
@@ -70,27 +76,58 @@ void result_surface_mesh(const quorlax::FemMesh& mesh, const SkinContext& contex
         if (local[i].first == node) return local[i].second;
       return std::nullopt;
     };
-    for (std::size_t s = 0; s < count; ++s) {
-      const F3 p0 = position(subs[s][0]);
-      const F3 p1 = position(subs[s][1]);
-      const F3 p2 = position(subs[s][2]);
-      const F3 n = cross(sub(p1, p0), sub(p2, p0));
-      const float length = std::max(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1e-20f);
-      const F3 normal{n[0] / length, n[1] / length, n[2] / length};
-      const F3 corners[3] = {p0, p1, p2};
-      for (int c = 0; c < 3; ++c) {
-        const std::uint32_t node = subs[s][c];
-        std::optional<std::uint32_t> v = vertex_of(node);
-        if (!v) {
-          v = static_cast<std::uint32_t>(out.positions.size());
-          out.positions.push_back(corners[c]);
-          out.normals.push_back(normal);
-          node_numbers.push_back(node + context.node_offset);
-          if (local_count < local.size()) local[local_count++] = {node, *v};
-        }
-        out.triangles.push_back(*v);
+    const std::uint32_t face = t.face + context.face_offset;
+    const auto first = static_cast<std::uint32_t>(out.positions.size());
+    // The usual triangle has distinct nodes: its vertices in the order the sub-triangles first use them.
+    const std::array<std::uint32_t, 6> order = mesh.quadratic
+                                                   ? std::array<std::uint32_t, 6>{t.corner0, t.mid01, t.mid20, t.corner1, t.mid12, t.corner2}
+                                                   : std::array<std::uint32_t, 6>{t.corner0, t.corner1, t.corner2, 0, 0, 0};
+    const std::size_t n = mesh.quadratic ? 6 : 3;
+    bool distinct = true;
+    for (std::size_t i = 0; i < n && distinct; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) distinct = distinct && order[i] != order[j];
+    if (distinct) {
+      std::array<F3, 6> p{};
+      for (std::size_t i = 0; i < n; ++i) p[i] = position(order[i]);
+      std::array<F3, 6> normals{};
+      if (mesh.quadratic) {
+        const F3 n0 = flat_normal(p[0], p[1], p[2]), n1 = flat_normal(p[1], p[3], p[4]), n2 = flat_normal(p[2], p[4], p[5]);
+        normals = {n0, n0, n0, n1, n1, n2};
+      } else {
+        normals[0] = normals[1] = normals[2] = flat_normal(p[0], p[1], p[2]);
       }
-      out.triangle_faces.push_back(t.face + context.face_offset);
+      for (std::size_t i = 0; i < n; ++i) {
+        out.positions.push_back(p[i]);
+        out.normals.push_back(normals[i]);
+        node_numbers.push_back(order[i] + context.node_offset);
+        local[local_count++] = {order[i], first + static_cast<std::uint32_t>(i)};
+      }
+      if (mesh.quadratic) {
+        out.triangles.insert(out.triangles.end(), {first, first + 1, first + 2, first + 1, first + 3, first + 4, first + 2,
+                                                   first + 4, first + 5, first + 1, first + 4, first + 2});
+        out.triangle_faces.insert(out.triangle_faces.end(), {face, face, face, face});
+      } else {
+        out.triangles.insert(out.triangles.end(), {first, first + 1, first + 2});
+        out.triangle_faces.push_back(face);
+      }
+    } else {
+      for (std::size_t s = 0; s < count; ++s) {
+        const F3 corners[3] = {position(subs[s][0]), position(subs[s][1]), position(subs[s][2])};
+        const F3 normal = flat_normal(corners[0], corners[1], corners[2]);
+        for (int c = 0; c < 3; ++c) {
+          const std::uint32_t node = subs[s][c];
+          std::optional<std::uint32_t> v = vertex_of(node);
+          if (!v) {
+            v = static_cast<std::uint32_t>(out.positions.size());
+            out.positions.push_back(corners[c]);
+            out.normals.push_back(normal);
+            node_numbers.push_back(node + context.node_offset);
+            if (local_count < local.size()) local[local_count++] = {node, *v};
+          }
+          out.triangles.push_back(*v);
+        }
+        out.triangle_faces.push_back(face);
+      }
     }
     if (!context.edges) continue;
     const std::array<std::array<std::uint32_t, 3>, 3> sides = {
@@ -225,11 +262,13 @@ std::optional<double> deformation_scale(DeformationMode mode, std::span<const qu
     case DeformationMode::True: return 1.0;
     case DeformationMode::Scaled: break;
   }
-  double u = 0.0;
+  // The largest length from the largest square: one root.
+  double squared = 0.0;
   for (const quorlax::Vec3& d : displacements) {
-    const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (!std::isnan(n)) u = std::max(u, n);
+    const double n = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (n > squared) squared = n;
   }
+  const double u = std::sqrt(squared);
   double s = 5.0;
   if (model && !model->positions.empty()) {
     F3 lo{INFINITY, INFINITY, INFINITY};
@@ -333,7 +372,15 @@ void refresh_result_display(AppState& app) {
   }
   state.result_display_range.reset();
   if (outcome) {
-    const std::vector<double> values = quantity_values(*outcome, state.result_quantity);
+    // Von Mises stresses are coloured straight from the solution; the other quantities are derived.
+    std::vector<double> derived;
+    std::span<const double> values;
+    if (state.result_quantity == ShownQuantity::VonMises && !outcome->solution.cases.empty()) {
+      values = outcome->solution.cases.front().von_mises;
+    } else {
+      derived = quantity_values(*outcome, state.result_quantity);
+      values = derived;
+    }
     if (const auto range = finite_range(values)) {
       const auto [low, high] = colour_range(*range, state.result_quantity);
       const auto& bands = linear_bands();

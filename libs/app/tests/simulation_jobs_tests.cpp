@@ -14,6 +14,7 @@
 #include "app/document/titles.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/edit/edits.hpp"
+#include "app/ribbon/ribbon.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/simulation/result_display.hpp"
 #include "app/simulation/result_number.hpp"
@@ -75,6 +76,16 @@ void poll_until_idle(AppState& app) {
 }
 
 std::string status(const AppState& app) { return app.status.current ? app.status.current->text : std::string(); }
+
+// Whether the simulation ribbon's tool of that label can be clicked.
+bool ribbon_enabled(AppState& app, std::string_view label) {
+  app.simulation_workspace = true;
+  for (const RibbonGroup& group : ribbon_content(app).groups)
+    for (const RibbonTool& tool : group.tools)
+      if (tool.label == label) return tool.enabled;
+  ADD_FAILURE() << "no ribbon tool " << label;
+  return false;
+}
 
 TEST(SimulationJobs, SolveMeshesFirstRefusesASecondStartAndCancelKeepsTheResults) {
   i18n::LanguageScope english(true);
@@ -359,13 +370,19 @@ TEST(SimulationReport, ExportDialogsWriteTheirFilesOnConfirmation) {
   testing::TempFolder folder;
   AppState app = box_state();
   hold_and_pull(app, -100.0);
+  EXPECT_TRUE(ribbon_enabled(app, "Solve"));
+  EXPECT_FALSE(ribbon_enabled(app, "Report"));
   ASSERT_TRUE(run_app_command(app, ac::Simulation{simulation_command::ExportVtu{}}));
   EXPECT_FALSE(app.files->dialog);  // no results yet
   EXPECT_EQ(status(app), "Solve the study first");
   EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
   start_simulation_action(app, SimAction::Solve);
+  EXPECT_FALSE(ribbon_enabled(app, "Mesh")) << "while a job runs";
+  EXPECT_TRUE(ribbon_enabled(app, "Stop"));
   poll_until_idle(app);
   ASSERT_TRUE(simulation_results_current(app));
+  EXPECT_TRUE(ribbon_enabled(app, "Report"));
+  EXPECT_TRUE(ribbon_enabled(app, "VTU"));
 
   ASSERT_TRUE(run_app_command(app, ac::Simulation{simulation_command::ExportVtu{}}));
   ASSERT_TRUE(app.files->dialog);
