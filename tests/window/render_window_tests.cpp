@@ -134,6 +134,31 @@ class RenderWindowTest : public WindowTest {
     ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), "5", "5"}));
     std::this_thread::sleep_for(200ms);
   }
+  // The in-canvas render's label once its image has at least `passes` passes; none after 60 s.
+  std::optional<std::string> render_label(int passes) {
+    for (int i = 0; i < 600; ++i) {
+      for (const Widget& w : widgets("Render \u00b7 "))
+        if (w.role == "label" && w.label.starts_with("Render \u00b7 ") &&
+            std::atoi(w.label.c_str() + std::string("Render \u00b7 ").size()) >= passes)
+          return w.label;
+      std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+  }
+  // Capture, and the file typed in the save dialog.
+  std::optional<Picture> capture_to(const fs::path& file) {
+    const auto capture = scrolled_to("button", "Capture");
+    if (!capture) return std::nullopt;
+    click(*capture);
+    if (!wait_widget("text-field", "pennox_file_dialog_name")) return std::nullopt;
+    std::this_thread::sleep_for(200ms);
+    key("ctrl+a");
+    type(file.string());
+    key("Return");
+    for (int i = 0; i < 100 && !fs::exists(file); ++i) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);
+    return read_png(file);
+  }
   std::optional<Widget> labelled(const std::string& prefix) {
     for (int i = 0; i < 100; ++i) {
       for (const Widget& w : widgets(prefix))
@@ -433,6 +458,54 @@ TEST_F(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) 
   click(*solid);
   ASSERT_TRUE(wait_widget("panel", "vextrel-view"));
   EXPECT_FALSE(widget("render-image", "in-canvas"));
+  EXPECT_EQ(close(), 0);
+}
+
+// Each channel's mean over the picture, in 0..255.
+std::array<double, 3> channel_means(const Picture& p) {
+  std::array<double, 3> sum{};
+  for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+    for (int c = 0; c < 3; ++c) sum[c] += p.rgb[i + c];
+  const double n = std::max<double>(1.0, static_cast<double>(p.rgb.size() / 3));
+  return {sum[0] / n, sum[1] / n, sum[2] / n};
+}
+
+TEST_F(RenderWindowTest, TheGraphicsCardChoiceRestartsTheRenderAndMatchesTheProcessors) {
+  start_english();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  click(*wait_widget("workspace-tab", "Render"));
+  click(*scrolled_to("segment", "Processor"));
+  click(*scrolled_to("button", "In-canvas render"));
+  const auto cpu_label = render_label(8);
+  ASSERT_TRUE(cpu_label) << "the processor's render";
+  const auto cpu = capture_to(home_.path() / "cpu.png");
+  ASSERT_TRUE(cpu);
+
+  // The only OpenGL here is a software rasteriser, which the graphics-card engine refuses: the choice
+  // says so, and its render, started afresh, is the processor's.
+  click(*scrolled_to("segment", "GPU"));
+  std::optional<Widget> status;
+  for (int i = 0; i < 100 && !status; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "callout" && (w.label.starts_with("GPU : ") || w.label == "No compatible GPU: rendering on the processor"))
+        status = w;
+    if (!status) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(status) << "the graphics card's status";
+  ASSERT_TRUE(wait_widget("label", "Preparing the render...")) << "the render restarts for the other device";
+  const auto gpu_label = render_label(8);
+  ASSERT_TRUE(gpu_label);
+  if (status->label.starts_with("GPU : ")) {
+    EXPECT_NE(gpu_label->find("GPU"), std::string::npos) << *gpu_label;
+  } else {
+    EXPECT_NE(gpu_label->find("CPU"), std::string::npos) << *gpu_label;
+  }
+  const auto gpu = capture_to(home_.path() / "gpu.png");
+  ASSERT_TRUE(gpu);
+  ASSERT_EQ(gpu->width, cpu->width);
+  ASSERT_EQ(gpu->height, cpu->height);
+  const auto a = channel_means(*cpu), b = channel_means(*gpu);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 3.0) << "channel " << c << " after " << *cpu_label << " and " << *gpu_label;
   EXPECT_EQ(close(), 0);
 }
 
