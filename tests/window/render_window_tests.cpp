@@ -590,6 +590,26 @@ TEST_F(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
   EXPECT_EQ(written->width, 800);
   EXPECT_EQ(written->height, 600);
   EXPECT_EQ(done_steps().back(), "Render format");
+
+  // The gallery shows both, newest first, each over its thumbnail; deleting the capture keeps the render.
+  click(*gallery);
+  const auto newest = settled_widget("gallery-entry", "render-shot-1");
+  const auto oldest = settled_widget("gallery-entry", "render-shot-0");
+  ASSERT_TRUE(newest && oldest);
+  EXPECT_LT(newest->y0, oldest->y0);
+  if (const auto p = picture()) {
+    // The thumbnail is a picture, not a plain fill.
+    std::vector<Rgb> seen;
+    for (int k = 1; k < 8; ++k) {
+      const Rgb c = p->at(int(newest->x0 + (newest->x1 - newest->x0) * k / 8.0f), int(newest->y0 + 40));
+      if (std::ranges::find(seen, c) == seen.end()) seen.push_back(c);
+    }
+    EXPECT_GE(seen.size(), 2u) << "the render's thumbnail";
+  }
+  click(*settled_widget("button", "delete-render-shot-0"));
+  ASSERT_TRUE(wait_widget("button", "Gallery (1)"));
+  EXPECT_TRUE(wait_widget("gallery-entry", "render-shot-0"));
+  EXPECT_FALSE(widget("gallery-entry", "render-shot-1"));
   EXPECT_EQ(close(), 0);
 }
 

@@ -302,6 +302,11 @@ CanvasStep canvas_render_frame(AppState& app, float view_width, float view_heigh
   return step;
 }
 
+void delete_gallery_shot(AppState& app, std::size_t index) {
+  auto& gallery = app.render->gallery;
+  if (index < gallery.size()) gallery.erase(gallery.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 std::string canvas_label(const CanvasRender& canvas, std::uint64_t key) {
   if (!canvas.image || canvas.image->key != key)
     return std::string(i18n::ui("Rendu en preparation...", "Preparing the render..."));

@@ -46,6 +46,9 @@ void open_render_save_dialog(AppState& app, bool capture);
 // Writes the capture as PNG beside the path, then puts it in place (an earlier file survives a failed
 // write), adds it to the gallery and says "Ecrit : <path>" / "Written: <path>".
 void save_capture(AppState& app, const std::filesystem::path& path);
+// The gallery window's delete answer: that entry goes (and its picture with it once nothing shows it),
+// the later ones move up; an index past the end does nothing.
+void delete_gallery_shot(AppState& app, std::size_t index);
 // The frame's file dialog answered: a final render's file starts the render, a capture's is written, a
 // folder becomes the material library's. False, the dialog left alone, for the other purposes.
 bool confirm_render_dialog(AppState& app, const std::filesystem::path& path);

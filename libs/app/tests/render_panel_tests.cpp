@@ -450,11 +450,25 @@ TEST(RenderCommands, ACaptureIsWrittenBesideAndPutInPlace) {
   // Nothing beside it is left over.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 
+  // Deleting the first of three entries leaves the other two in their order; a stale index does nothing.
+  for (const char* info : {"b", "c"}) {
+    auto shot = std::make_shared<raytrace::RenderShot>();
+    shot->info = info;
+    app.render->gallery.push_back(std::move(shot));
+  }
+  const std::weak_ptr<const raytrace::RenderShot> first = app.render->gallery[0];
+  delete_gallery_shot(app, 0);
+  delete_gallery_shot(app, 7);
+  ASSERT_EQ(app.render->gallery.size(), 2u);
+  EXPECT_EQ(app.render->gallery[0]->info, "b");
+  EXPECT_EQ(app.render->gallery[1]->info, "c");
+  EXPECT_TRUE(first.expired()) << "its picture is released";
+
   // A folder that does not exist: the system's text, nothing added.
   capture_canvas(app);
   ASSERT_TRUE(confirm_render_dialog(app, dir / "missing" / "x.png"));
   EXPECT_EQ(app.status.current->kind, StatusKind::Critical);
-  EXPECT_EQ(app.render->gallery.size(), 1u);
+  EXPECT_EQ(app.render->gallery.size(), 2u);
   // Other purposes are not the render's.
   app.files->dialog = FileDialog{};
   EXPECT_FALSE(confirm_render_dialog(app, file));

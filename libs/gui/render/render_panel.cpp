@@ -14,6 +14,7 @@
 #include "app/state/render_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/tables/appearance_presets.hpp"
+#include "gui/render/render_view.hpp"
 #include "gui/render/render_widgets.hpp"
 #include "gui/render/swatch.hpp"
 #include "jobs/guarded.hpp"
@@ -38,6 +39,7 @@ namespace {
 using pennox::Ui;
 using app::AppState;
 using pennox::Rect;
+using pennox::Shape;
 
 constexpr std::string_view kDot = "  \u00b7  ";
 
@@ -611,6 +613,7 @@ void show_gallery_window(AppState& app, pennox::Context& ctx) {
   options.icon = "folder-open";
   options.id = pennox::hash_id(0, std::string_view("render-gallery"));
   options.width = 300.0f;
+  std::optional<std::size_t> removed;
   const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
     if (render.gallery.empty()) {
       wrapped_text(body, i18n::ui("Aucun rendu dans cette session : Rendre... ou Capturer.",
@@ -618,13 +621,39 @@ void show_gallery_window(AppState& app, pennox::Context& ctx) {
                    pal().text_secondary());
       return;
     }
-    for (std::size_t i = render.gallery.size(); i-- > 0;) {
-      const raytrace::RenderShot& shot = *render.gallery[i];
-      const pennox::Response r = selectable(body, shot.info, false);
-      widgets::register_widget(body, "gallery-entry", fmt::format("render-shot-{}", i), r);
-      wrapped_text(body, shot.path, pal().text_muted(), 11.0f);
-    }
+    scroll_area(body, "render-gallery-scroll", 520.0f, [&](Ui& list) {
+      for (std::size_t i = render.gallery.size(); i-- > 0;) {
+        const raytrace::RenderShot& shot = *render.gallery[i];
+        const std::string key = fmt::format("render-shot-{}", i);
+        const float top = list.cursor().y;
+        if (shot.thumbnail_width > 0 && shot.thumbnail_height > 0) {
+          const float width = list.available_size().x;
+          const float height = width * static_cast<float>(shot.thumbnail_height) / static_cast<float>(shot.thumbnail_width);
+          Shape picture;
+          picture.kind = pennox::ShapeKind::Image;
+          picture.rect = list.allocate({width, height});
+          picture.color = pennox::kWhite;
+          picture.texture = shot_texture(render.gallery[i]);
+          if (picture.texture != 0) list.paint(std::move(picture));
+          else list.paint(Shape::filled(picture.rect, pal().panel(), 4.0f));
+        }
+        Ui row = row_in(list, 26.0f);
+        row.label(shot.info, row.style().font("Body"), pal().text());
+        Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+        const pennox::Response x = widgets::icon_button(right, "trash-2", false);
+        widgets::register_widget(right, "button", "delete-" + key, x);
+        if (x.clicked) removed = i;
+        row.take(right);
+        list.take(row);
+        wrapped_text(list, shot.path, pal().text_muted(), 11.0f);
+        pennox::Response entry;
+        entry.rect = {list.max_rect().x0, top, list.max_rect().x1, list.cursor().y};
+        widgets::register_widget(list, "gallery-entry", key, entry);
+        list.add_space(8.0f);
+      }
+    });
   });
+  if (removed) app::delete_gallery_shot(app, *removed);
   if (answer.close_requested) render.gallery_open = false;
 }
 

@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "app/render/appearance_edit.hpp"
 #include "app/render/render_commands.hpp"
@@ -12,6 +14,7 @@
 #include "gui/chrome/view_band.hpp"
 #include "gui/chrome/view_cube.hpp"
 #include "gui/kit/viewport.hpp"
+#include "raytrace/render_job.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/draw.hpp"
@@ -61,6 +64,46 @@ struct CanvasTexture {
   }
 };
 
+// The gallery's thumbnails on the graphics card, one texture per entry while the entry lives.
+struct ThumbnailTextures {
+  struct Entry {
+    std::weak_ptr<const raytrace::RenderShot> shot;
+    GLuint name = 0;
+  };
+  std::vector<Entry> entries;
+
+  std::uintptr_t show(const std::shared_ptr<const raytrace::RenderShot>& shot) {
+    if (!kit::window_views() || !shot || shot->thumbnail_width == 0 || shot->thumbnail_height == 0 ||
+        shot->thumbnail.size() < std::size_t{4} * shot->thumbnail_width * shot->thumbnail_height)
+      return 0;
+    // Deleted entries give their texture back.
+    std::erase_if(entries, [](const Entry& e) {
+      if (!e.shot.expired()) return false;
+      glDeleteTextures(1, &e.name);
+      return true;
+    });
+    for (const Entry& e : entries)
+      if (e.shot.lock() == shot) return e.name;
+    GLint bound = 0, alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    Entry e{shot, 0};
+    glGenTextures(1, &e.name);
+    glBindTexture(GL_TEXTURE_2D, e.name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(shot->thumbnail_width),
+                 static_cast<GLsizei>(shot->thumbnail_height), 0, GL_RGBA, GL_UNSIGNED_BYTE, shot->thumbnail.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    entries.push_back(e);
+    return e.name;
+  }
+};
+
 CanvasTexture& canvas_texture() {
   static CanvasTexture texture;
   return texture;
@@ -69,6 +112,11 @@ CanvasTexture& canvas_texture() {
 double seconds(pennox::Context& ctx) { return std::chrono::duration<double>(ctx.now().time_since_epoch()).count(); }
 
 }  // namespace
+
+std::uintptr_t shot_texture(const std::shared_ptr<const raytrace::RenderShot>& shot) {
+  static ThumbnailTextures textures;
+  return textures.show(shot);
+}
 
 Rect overlay_box(Rect view, Vec2 text_size) {
   const float x = view.x0 + 12.0f, bottom = view.y1 - 40.0f;
