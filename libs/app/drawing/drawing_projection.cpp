@@ -100,6 +100,56 @@ std::vector<std::vector<Vec2>> section_outlines(const kernel::adapter::ShapeHand
 
 }  // namespace
 
+void drop_hidden_under_visible(std::vector<ProjectedLine>& lines, double tolerance) {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  bool any_hidden = false;
+  for (const ProjectedLine& line : lines) {
+    any_hidden = any_hidden || !line.visible;
+    for (const Vec2& p : line.points) {
+      x0 = std::min(x0, p[0]);
+      y0 = std::min(y0, p[1]);
+      x1 = std::max(x1, p[0]);
+      y1 = std::max(y1, p[1]);
+    }
+  }
+  if (!any_hidden || x0 > x1) return;
+  // The visible segments in a grid of at most 256 × 256 cells, each listed in every cell its box
+  // (grown by the tolerance) touches.
+  const double cell = std::max({(x1 - x0) / 256, (y1 - y0) / 256, 4 * tolerance, 1e-9});
+  const auto nx = static_cast<std::int64_t>((x1 - x0) / cell) + 1, ny = static_cast<std::int64_t>((y1 - y0) / cell) + 1;
+  const auto index = [&](double v, double lo, std::int64_t n) {
+    return std::clamp(static_cast<std::int64_t>(std::floor((v - lo) / cell)), std::int64_t{0}, n - 1);
+  };
+  std::vector<std::vector<std::pair<Vec2, Vec2>>> grid(static_cast<std::size_t>(nx * ny));
+  for (const ProjectedLine& line : lines) {
+    if (!line.visible) continue;
+    for (std::size_t i = 1; i < line.points.size(); ++i) {
+      const Vec2 a = line.points[i - 1], b = line.points[i];
+      for (auto gx = index(std::min(a[0], b[0]) - tolerance, x0, nx); gx <= index(std::max(a[0], b[0]) + tolerance, x0, nx); ++gx)
+        for (auto gy = index(std::min(a[1], b[1]) - tolerance, y0, ny); gy <= index(std::max(a[1], b[1]) + tolerance, y0, ny); ++gy)
+          grid[static_cast<std::size_t>(gx * ny + gy)].emplace_back(a, b);
+    }
+  }
+  const auto on_visible = [&](Vec2 p) {
+    for (const auto& [a, b] : grid[static_cast<std::size_t>(index(p[0], x0, nx) * ny + index(p[1], y0, ny))]) {
+      const double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+      const double t = l2 > 0 ? std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+      if (std::hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy) <= tolerance) return true;
+    }
+    return false;
+  };
+  // A hidden line every point and every segment middle of which lies on a visible one is not drawn.
+  std::erase_if(lines, [&](const ProjectedLine& line) {
+    if (line.visible || line.points.empty()) return false;
+    for (std::size_t i = 0; i < line.points.size(); ++i) {
+      if (!on_visible(line.points[i])) return false;
+      if (i > 0 && !on_visible({(line.points[i - 1][0] + line.points[i][0]) / 2, (line.points[i - 1][1] + line.points[i][1]) / 2}))
+        return false;
+    }
+    return true;
+  });
+}
+
 std::vector<std::vector<Vec2>> join_outline_edges(std::vector<std::vector<Vec2>> edges, double tolerance) {
   const auto near = [&](Vec2 a, Vec2 b) { return std::abs(a[0] - b[0]) <= tolerance && std::abs(a[1] - b[1]) <= tolerance; };
   std::vector<std::vector<Vec2>> loops;
@@ -163,6 +213,8 @@ SharedProjection project_one(const kernel::adapter::ShapeHandle& model, std::siz
   const io::ViewGeometry bounds = io::polyline_bounds(std::move(all), {});
   view->min = bounds.lower;
   view->max = bounds.upper;
+  const double extent = std::max(bounds.upper[0] - bounds.lower[0], bounds.upper[1] - bounds.lower[1]);
+  drop_hidden_under_visible(view->lines, 1e-5 * extent + 1e-6);
   return view;
 }
 

@@ -68,6 +68,9 @@ std::optional<ProjectionJob> shown_sheet_job(const AppState& app);
 // input of the sheet's views and dimension references.
 std::uint64_t projection_fingerprint(const ProjectionJob& job);
 
+// Drops the hidden lines that lie wholly under visible ones (within `tolerance`): an edge seen straight
+// on hides the one behind it.
+void drop_hidden_under_visible(std::vector<ProjectedLine>& lines, double tolerance);
 // The cut faces' edges joined end to end into loops (an edge may run either way); a chain that does not
 // close stays open.
 std::vector<std::vector<Vec2>> join_outline_edges(std::vector<std::vector<Vec2>> edges, double tolerance);

@@ -290,6 +290,22 @@ TEST(DrawingPainters, HiddenEdgesUnderVisibleOnesAndBreakLines) {
   EXPECT_TRUE(light_tangent);
 }
 
+// A box seen from the front: its back edges lie under the front ones and are not drawn; a hidden hole
+// inside, half of a hidden edge under a visible one, and a hidden edge beyond a visible one's end stay.
+TEST(DrawingProjection, HiddenEdgesUnderVisibleOnesAreDropped) {
+  const auto line = [](std::vector<Vec2> points, bool visible) { return ProjectedLine{std::move(points), visible, 0}; };
+  std::vector<ProjectedLine> lines{line({{0, 0}, {80, 0}}, true),     line({{80, 0}, {80, 10}}, true),
+                                   line({{0, 10}, {80, 10}}, true),   line({{0, 0}, {0, 10}}, true),
+                                   line({{80, 0}, {0, 0}}, false),    line({{0, 10}, {40, 10}, {80, 10}}, false),
+                                   line({{40, 2}, {40, 8}}, false),   line({{0, 0}, {0, 5}, {-5, 5}}, false),
+                                   line({{60, 0}, {90, 0}}, false)};
+  drop_hidden_under_visible(lines, 1e-4);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[4].points, (std::vector<Vec2>{{40, 2}, {40, 8}}));
+  EXPECT_EQ(lines[5].points.back(), (Vec2{-5, 5}));
+  EXPECT_EQ(lines[6].points.back(), (Vec2{90, 0}));
+}
+
 TEST(DrawingBrowser, ViewNamesInBothLanguages) {
   doc::Sheet sheet;
   const auto view = [](std::uint32_t id, doc::ViewKind kind, double scale = 1.0) {
