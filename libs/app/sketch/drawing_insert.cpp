@@ -1,10 +1,12 @@
 #include "app/sketch/drawing_insert.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "features/profile_curves.hpp"
+#include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/tools/shapes.hpp"
@@ -70,6 +72,8 @@ bool begin_drawing_import(SketchEditor& e, const std::filesystem::path& path) {
   }
   auto pending = std::make_shared<PendingDrawingImport>();
   pending->layers.assign(drawing->layers.size(), true);
+  pending->file_name = path.filename().string();
+  pending->unit_factor = drawing->unit_to_mm;
   pending->drawing = std::move(*drawing);
   e.drawing_import = std::move(pending);
   return true;
@@ -79,12 +83,60 @@ void insert_drawing_import(SketchEditor& e) {
   const std::shared_ptr<PendingDrawingImport> pending = std::move(e.drawing_import);
   e.drawing_import.reset();
   if (!pending) return;
-  const double factor = pending->drawing.unit_to_mm * pending->scale;
   std::size_t n = 0;
-  for (const io::ProfileCurve& c : io::curves_on_layers(pending->drawing.curves, pending->layers, factor))
-    n += add_profile_curve(e, c);
+  for (const io::ProfileCurve& c : drawing_import_curves(*pending)) n += add_profile_curve(e, c);
   commit_sketch_step(e);
-  e.status_text = fmt::format("{} {} \u00b7 {}", n, i18n::ui("element(s) insere(s)", "element(s) inserted"), e.status_text);
+  e.status_text = fmt::format("{} {} \u00b7 {}", n, i18n::ui("element(s) insere(s)", "element(s) inserted"), pending->file_name);
+}
+
+std::span<const ImportUnit> import_units() {
+  static constexpr ImportUnit units[] = {{"mm", "mm", 1.0},
+                                         {"cm", "cm", 10.0},
+                                         {"m", "m", 1000.0},
+                                         {"pouce", "inch", 25.4},
+                                         {"pied", "foot", 304.8},
+                                         {"pt (1/72 po)", "pt (1/72 in)", 0.35277777777777775},
+                                         {"px (96 ppp)", "px (96 dpi)", 0.26458333333333334}};
+  return units;
+}
+
+std::string import_unit_text(double factor) {
+  for (const ImportUnit& u : import_units())
+    if (std::abs(u.mm - factor) <= std::max(factor, 1.0) * 1e-9) return std::string(i18n::ui(u.fr, u.en));
+  return fmt::format("{} mm", i18n::format_number(factor, 4));
+}
+
+std::string import_unit_entry(const ImportUnit& u, double file_factor) {
+  const std::string name(i18n::ui(u.fr, u.en));
+  if (std::abs(u.mm - file_factor) <= u.mm * 1e-9) return fmt::format("{} ({})", name, i18n::ui("lue", "read"));
+  return name;
+}
+
+std::vector<io::ProfileCurve> drawing_import_curves(const PendingDrawingImport& p) {
+  return io::curves_on_layers(p.drawing.curves, p.layers, p.unit_factor * p.scale);
+}
+
+std::vector<std::vector<DVec2>> drawing_import_preview(const PendingDrawingImport& p) {
+  std::vector<std::vector<DVec2>> out;
+  for (const io::ProfileCurve& c : drawing_import_curves(p)) {
+    std::vector<DVec2> line;
+    for (const io::Point2 q : features::sample_profile_curve(c)) line.push_back(at(q));
+    if (line.size() >= 2) out.push_back(std::move(line));
+  }
+  return out;
+}
+
+std::string drawing_import_size_text(const PendingDrawingImport& p) {
+  bool any = false;
+  DVec2 lo{}, hi{};
+  for (const auto& line : drawing_import_preview(p))
+    for (const DVec2 q : line) {
+      lo = any ? DVec2{std::min(lo.x, q.x), std::min(lo.y, q.y)} : q;
+      hi = any ? DVec2{std::max(hi.x, q.x), std::max(hi.y, q.y)} : q;
+      any = true;
+    }
+  if (!any) return std::string(i18n::ui("aucune courbe", "no curve"));
+  return fmt::format("{} \u00d7 {} mm", i18n::format_number(hi.x - lo.x, 2), i18n::format_number(hi.y - lo.y, 2));
 }
 
 void cancel_drawing_import(SketchEditor& e) { e.drawing_import.reset(); }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "app/sketch/editor.hpp"
@@ -18,7 +20,27 @@ struct PendingDrawingImport {
   io::DrawingImport drawing;
   std::vector<bool> layers;
   double scale = 1.0;
+  std::string file_name;
+  double unit_factor = 1.0;  // millimetres per drawing unit as chosen; the file's own is `drawing.unit_to_mm`
 };
+
+// The units a drawing can be read in, with their millimetres per unit.
+struct ImportUnit {
+  std::string_view fr, en;
+  double mm;
+};
+std::span<const ImportUnit> import_units();
+// The chosen unit's name, else "{factor, 4 decimals} mm".
+std::string import_unit_text(double unit_factor);
+// A unit's entry in the list: its name, "(lue)" / "(read)" added for the unit the file declares.
+std::string import_unit_entry(const ImportUnit& unit, double file_factor);
+
+// The curves the pending import would insert, at its unit and scale.
+std::vector<io::ProfileCurve> drawing_import_curves(const PendingDrawingImport& pending);
+// The same as sampled polylines, for the preview.
+std::vector<std::vector<sketch::DVec2>> drawing_import_preview(const PendingDrawingImport& pending);
+// "120.00 × 80.50 mm", or "aucune courbe" / "no curve".
+std::string drawing_import_size_text(const PendingDrawingImport& pending);
 
 // Adds the curve (its ends shared with points already there) and returns the number of items added;
 // commits nothing.
@@ -26,7 +48,7 @@ std::size_t add_profile_curve(SketchEditor& editor, const io::ProfileCurve& curv
 
 // Reads the file into the pending import (all layers on, scale 1); a failure says why on the status line.
 bool begin_drawing_import(SketchEditor& editor, const std::filesystem::path& path);
-// Inserts the pending import's curves at its scale as one step: "{n} element(s) inserted · {status}".
+// Inserts the pending import's curves at its unit and scale as one step: "{n} element(s) inserted · {file}".
 void insert_drawing_import(SketchEditor& editor);
 void cancel_drawing_import(SketchEditor& editor);
 

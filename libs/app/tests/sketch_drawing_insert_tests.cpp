@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/sketch/select_tool.hpp"
@@ -62,8 +63,41 @@ TEST(SketchDrawingInsert, ADrawingWaitsThenGoesInAsOneStepOrIsDropped) {
   const std::size_t items = s.lines.size() - 2 + s.circles.size() + s.arcs.size() + s.splines.size() + s.ellipses.size();
   EXPECT_GE(items, 2u);
   EXPECT_EQ(e.undo.size(), steps + 1);
-  EXPECT_TRUE(e.status_text.starts_with(std::to_string(items) + " element(s) inserted \u00b7 ")) << e.status_text;
+  EXPECT_EQ(e.status_text, std::to_string(items) + " element(s) inserted \u00b7 plate.svg");
+
+  // The popup's unit and scale size the preview; without a layer on there is nothing to insert.
+  ASSERT_TRUE(begin_drawing_import(e, file));
+  PendingDrawingImport& p = *e.drawing_import;
+  const auto width = [&] {
+    double lo = 1e300, hi = -1e300;
+    for (const auto& line : drawing_import_preview(p))
+      for (const auto q : line) lo = std::min(lo, q.x), hi = std::max(hi, q.x);
+    return hi - lo;
+  };
+  const double one = width();
+  p.unit_factor = 10.0;
+  p.scale = 2.0;
+  EXPECT_NEAR(width(), one / p.drawing.unit_to_mm * 20.0, 1e-6);
+  EXPECT_EQ(drawing_import_size_text(p).substr(drawing_import_size_text(p).size() - 3), " mm");
+  if (!p.layers.empty()) {
+    std::fill(p.layers.begin(), p.layers.end(), false);
+    if (!p.drawing.curves.empty() && p.drawing.curves[0].first < p.layers.size()) {
+      EXPECT_EQ(drawing_import_size_text(p), "no curve");
+    }
+  }
+  cancel_drawing_import(e);
   std::filesystem::remove_all(dir);
+}
+
+TEST(SketchDrawingInsert, UnitNames) {
+  const auto& inch = import_units()[3];
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    EXPECT_EQ(import_unit_text(25.4), english ? "inch" : "pouce");
+    EXPECT_EQ(import_unit_text(2.5), english ? "2.5000 mm" : "2,5000 mm");
+    EXPECT_EQ(import_unit_entry(inch, 25.4), english ? "inch (read)" : "pouce (lue)");
+    EXPECT_EQ(import_unit_entry(inch, 1.0), english ? "inch" : "pouce");
+  }
 }
 
 }  // namespace

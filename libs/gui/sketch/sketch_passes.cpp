@@ -12,6 +12,7 @@
 
 #include "app/sketch/clip_polygon.hpp"
 #include "app/sketch/dimension_tool.hpp"
+#include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/hover_feedback.hpp"
 #include "app/sketch/profiles.hpp"
 #include "app/sketch/select_tool.hpp"
@@ -807,6 +808,16 @@ void box_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenPoint>
   const std::vector<Vec2> outline{{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}, {r.x0, r.y0}};
   if (b.x < a.x) paint_sketch_path(p.shapes, p.rect, outline, kOrange, 1.2f, 6.0f, 4.0f);
   else p.shapes.path(outline, kOrange, 1.2f);
+}
+
+void import_preview_pass(const SketchEditor& e, Painter& p) {
+  if (!e.drawing_import) return;
+  for (const auto& line : app::drawing_import_preview(*e.drawing_import)) {
+    std::vector<Vec2> pts;
+    pts.reserve(line.size());
+    for (const DVec2 q : line) pts.push_back(screen(e, p, q));
+    paint_sketch_path(p.shapes, p.rect, pts, kOrange.scaled(0.8f), 1.2f, 6.0f, 4.0f);
+  }
 }
 
 }  // namespace vx::gui::sketch

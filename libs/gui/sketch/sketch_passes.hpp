@@ -59,6 +59,8 @@ void feedback_pass(const app::SketchEditor& editor, Painter& painter, std::optio
                    bool ctrl);
 
 void header_pass(const app::SketchEditor& editor, Painter& painter);
+// The pending drawing import's curves, dashed where the insert would put them.
+void import_preview_pass(const app::SketchEditor& editor, Painter& painter);
 void box_pass(const app::SketchEditor& editor, Painter& painter, std::optional<app::ScreenPoint> pointer);
 
 }  // namespace vx::gui::sketch

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/sketch/dimension_tool.hpp"
+#include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_view.hpp"
@@ -154,6 +155,87 @@ void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
   }
 }
 
+// The pending drawing's popup: its unit, scale, layers and size, then Insert or Cancel, applied after it.
+void drawing_import_popup(app::SketchEditor& e, Ui& ui, Rect room) {
+  if (!e.drawing_import) return;
+  app::PendingDrawingImport& pending = *e.drawing_import;
+  pennox::AreaOptions area;
+  area.name = "sketch-drawing-import";
+  area.rect = {room.x0 + 14.0f, room.y0 + 48.0f, room.x0 + 294.0f, room.y0 + 48.0f};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  area.min_size = {280.0f, 0.0f};
+  bool insert = false, cancel = false;
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Response shown = pennox::show_area(ui.ctx(), area, pennox::Layout::column(), [&](Ui& box) {
+    const Rect r = box.max_rect();
+    box.paint(pennox::Shape::filled({r.x0, r.y0, r.x0 + 280.0f, r.y1}, p.panel(), 6.0f));
+    const pennox::FontId small = widgets::font(box, theme::PROPORTIONAL, 11.0f);
+    box.label(fmt::format("{} \u00b7 {}", i18n::ui("Inserer un dessin", "Insert a drawing"), pending.file_name),
+              widgets::font(box, theme::GEIST_SEMIBOLD, 12.0f), p.text());
+    box.add_space(4.0f);
+    const auto row = [&](std::string_view caption, std::string_view id) {
+      const Rect place = box.allocate({280.0f, 26.0f});
+      Ui line = box.child(place, pennox::Layout::row(), pennox::hash_id(box.id(), id));
+      line.label(caption, small, p.text_secondary());
+      return line;
+    };
+    {
+      Ui line = row(i18n::ui("Unite du fichier", "File unit"), "unit");
+      Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
+      std::vector<std::string> entries;
+      std::size_t chosen = entries.size() + 100;
+      for (const app::ImportUnit& u : app::import_units()) {
+        if (std::abs(u.mm - pending.unit_factor) <= std::max(pending.unit_factor, 1.0) * 1e-9 && chosen > entries.size())
+          chosen = entries.size();
+        entries.push_back(app::import_unit_entry(u, pending.drawing.unit_to_mm));
+      }
+      if (widgets::drop_down(right, "drawing-import-unit", chosen, entries, 140.0f) && chosen < entries.size())
+        pending.unit_factor = app::import_units()[chosen].mm;
+      line.take(right);
+    }
+    {
+      Ui line = row(i18n::ui("Echelle", "Scale"), "scale");
+      Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
+      widgets::NumberFieldOptions options;
+      options.min = 0.0001;
+      options.max = 10000.0;
+      options.decimals = 4;
+      widgets::number_field(right, "drawing-import-scale", pending.scale, 96.0f, options);
+      line.take(right);
+    }
+    if (!pending.drawing.layers.empty()) {
+      box.label(i18n::ui("Calques", "Layers"), small, p.text_secondary());
+      pending.layers.resize(pending.drawing.layers.size(), true);
+      for (std::size_t i = 0; i < pending.drawing.layers.size(); ++i) {
+        bool keep = pending.layers[i];
+        widgets::check_box(box, fmt::format("drawing-import-layer{}", i), pending.drawing.layers[i], keep);
+        pending.layers[i] = keep;
+      }
+    }
+    box.add_space(4.0f);
+    {
+      Ui line = row(i18n::ui("Taille", "Size"), "size");
+      Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
+      right.label(app::drawing_import_size_text(pending), widgets::font(right, theme::PROPORTIONAL, 12.0f), p.text());
+      line.take(right);
+    }
+    box.add_space(6.0f);
+    const Rect place = box.allocate({280.0f, 28.0f});
+    Ui buttons = box.child(place, pennox::Layout::row(), pennox::hash_id(box.id(), std::string_view("buttons")));
+    const pennox::Response in = widgets::dialog_button(buttons, "download", i18n::ui("Inserer", "Insert"));
+    widgets::register_widget(buttons, "button", "drawing-import-insert", in);
+    const pennox::Response out = widgets::icon_text_button(buttons, "", i18n::ui("Annuler", "Cancel"));
+    widgets::register_widget(buttons, "button", "drawing-import-cancel", out);
+    insert = in.clicked;
+    cancel = out.clicked;
+  });
+  pennox::Response reg = shown;
+  widgets::register_widget(ui, "area", "sketch-drawing-import", reg);
+  if (insert) app::insert_drawing_import(e);
+  else if (cancel) app::cancel_drawing_import(e);
+}
+
 // A face click looks along it, a drag on the cube orbits, home and fit refit the sketch.
 void apply_cube(app::SketchEditor& e, const app::ViewRect& vr, const app::ViewCommand& command) {
   namespace vc = app::view_command;
@@ -249,6 +331,7 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   dimension_pass(e, painter);
   glyph_pass(e, painter);
   feedback_pass(e, painter, over, raw.ctrl);
+  import_preview_pass(e, painter);
   header_pass(e, painter);
   app::note_tool_change(e);
   box_pass(e, painter, raw.position);
@@ -294,6 +377,7 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
     ctx.repaint().request_now();
 
   tool_options(e, ui, room);
+  drawing_import_popup(e, ui, room);
   chrome::view_cube_paint(ui, room, e.camera, cube.hover);
   if (cube.command) apply_cube(e, vr, *cube.command);
   if (const std::optional<bool> choice = kit::paint_finish_bar(ui, room, bar)) e.finish_request = *choice ? 1 : 0;

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/sketch/dimension_tool.hpp"
+#include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "app/sketch/sketch_helpers.hpp"
@@ -137,6 +142,33 @@ TEST_F(Workspace, WheelZoomsAboutThePointerAndMiddleDragPans) {
   frames(3);
   EXPECT_EQ(editor().camera.target, (std::array<float, 3>{0, 0, 0}));
   EXPECT_TRUE(editor().clicked.empty());
+}
+
+// A drawing waiting to be inserted shows its popup over the view; a click on the view does not insert
+// it, Insert does, as one step.
+TEST_F(Workspace, TheDrawingImportPopupInsertsOnItsButton) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vx-sketch-import-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "bar.svg";
+  std::ofstream(file) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"20\">"
+                         "<line x1=\"0\" y1=\"0\" x2=\"30\" y2=\"0\"/></svg>";
+  ASSERT_TRUE(app::begin_drawing_import(editor(), file));
+  frames(3);
+  ASSERT_TRUE(h.widget("area", "sketch-drawing-import"));
+  EXPECT_FALSE(h.widget("area", "sketch-tool-options"));
+  const std::size_t lines = editor().sketch.lines.size(), steps = editor().undo.size();
+  click({600, 400});
+  EXPECT_TRUE(editor().drawing_import);
+  const auto* insert = h.widget("button", "drawing-import-insert");
+  ASSERT_TRUE(insert);
+  click({(insert->rect.x0 + insert->rect.x1) / 2, (insert->rect.y0 + insert->rect.y1) / 2});
+  EXPECT_FALSE(editor().drawing_import);
+  EXPECT_EQ(editor().sketch.lines.size(), lines + 1);
+  EXPECT_EQ(editor().undo.size(), steps + 1);
+  EXPECT_EQ(editor().status_text, "1 element(s) inserted \u00b7 bar.svg");
+  frames(2);
+  EXPECT_FALSE(h.widget("area", "sketch-drawing-import"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Workspace, TheFinishBarLeavesItsChoice) {
