@@ -6,6 +6,7 @@
 
 #include "app/edit/open_edit.hpp"
 #include "app/selection/selection.hpp"
+#include "expr/completion.hpp"
 #include "gui/chrome/expression_field.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "pennox/widgets/draw.hpp"
@@ -82,8 +83,16 @@ RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view lab
     if (!edit.active) edit.text = widgets::trimmed_number(value, 3);
     widgets::TextFieldOptions options;
     options.select_all = true;
+    // A parameter name begun where a number stood: Tab completes it, as in the expression field.
+    options.complete = [&](std::string_view text) {
+      const std::vector<std::string> found = expr::expression_completions(text, context.names);
+      return found.empty() ? std::string() : expr::apply_completion(text, found.front());
+    };
     widgets::FieldResponse field = widgets::text_field(right, key, edit.text, kit::kDialogFieldWidth, options);
     edit.active = field.active;
+    if (field.active && !plain_number(edit.text))
+      if (auto found = expr::expression_completions(edit.text, context.names); !found.empty())
+        context.candidates = std::move(found);
     field.changed = false;
     if (field.committed || field.entered) {
       if (const auto number = plain_number(edit.text)) {

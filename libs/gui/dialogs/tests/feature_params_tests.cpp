@@ -46,6 +46,27 @@ TEST(FeatureParams, ATypedExpressionBindsTheNumberAndFxFreesIt) {
   EXPECT_EQ(w.app.journal->done.size(), 2u);
 }
 
+TEST(FeatureParams, ANameBegunWhereANumberStoodOffersItsCandidatesAndTabTakesTheFirst) {
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  part.parameters.push_back({"width_b", "20", doc::Unit::Length});
+  part.parameters.push_back({"width_a", "15", doc::Unit::Length});
+  Window w(std::move(part));
+  w.open(2);
+  w.frames(4);
+  w.click("number-field", "depth");
+  w.h.type("wid");
+  w.frames(2);
+  EXPECT_TRUE(w.h.widget("label", "Tab \u2192 width_a \u00b7 width_b"));
+  w.h.key(GLFW_KEY_TAB);
+  w.frames(2);
+  w.h.key(GLFW_KEY_ENTER);
+  w.frames(3);
+  EXPECT_EQ(std::get<fk::Extrude>(w.feature(2).kind).value.depth, 15.0);
+  ASSERT_EQ(w.app.document->parts[0].bindings.size(), 1u);
+  EXPECT_EQ(w.app.document->parts[0].bindings[0].expression, "width_a");
+}
+
 TEST(FeatureParams, TheInputWaitingForAPickWearsTheAccent) {
   i18n::LanguageScope french(false);
   struct Case {
