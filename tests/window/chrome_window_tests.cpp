@@ -5,6 +5,10 @@
 #include <array>
 #include <cmath>
 
+#include <sys/utsname.h>
+
+#include "app/tests/loopback_http.hpp"
+#include "persist/embedded_files.hpp"
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -109,6 +113,44 @@ TEST_F(ChromeWindowTest, TheMarkerRollsBackTheCubeTurnsTheViewAndUndoTakesTheExt
 
   // The window's title marks the change; the save prompt itself is WindowTest's.
   EXPECT_EQ(wait_title("Sans titre * - Vextrel"), "Sans titre * - Vextrel");
+  EXPECT_EQ(close(), 0);
+}
+
+// The update prompt against a page on the loopback address: "Check for updates..." from the File menu
+// finds a newer installer, downloads and verifies it, and offers its path; the file is never run or made
+// executable.
+TEST_F(ChromeWindowTest, AnUpdateFoundFromTheFileMenuIsDownloadedVerifiedAndNeverRun) {
+  app::test::LoopbackHttp server;
+  const std::string installer = "MZ" + std::string(5000, '\x90');
+  utsname machine{};
+  const bool arm = ::uname(&machine) == 0 && std::string_view(machine.machine) == "aarch64";
+  const std::string name = std::string("vextrel-99.0.0-") + (arm ? "arm64" : "x64") + "-setup.exe";
+  server.set("/vextrel.html", {200, "<html><body><p><a href=\"" + name + "\">x</a> SHA-256: " +
+                                        persist::sha256_hex(installer) + "</p></body></html>"});
+  server.set("/" + name, {200, installer});
+  const fs::path temp = home_.path() / "tmp";
+  fs::create_directories(temp);
+  extra_env_ = {"VEXTREL_UPDATE_URL=" + server.url("/vextrel.html"), "TMPDIR=" + temp.string()};
+  start();
+  const auto file = wait_widget("button", "file-menu");
+  ASSERT_TRUE(file);
+  click(*file);
+  const auto check = wait_widget("menu_item", "Rechercher une mise a jour...");
+  ASSERT_TRUE(check);
+  click(*check);
+  const auto download = settled_widget("button", "Telecharger et installer");
+  ASSERT_TRUE(download);
+  click(*download);
+  const fs::path saved = temp / "Vextrel" / "updates" / name;
+  const std::string done = "Telechargement termine et verifie : " + saved.string() +
+                           ". Vextrel ne lance pas les programmes d'installation.";
+  EXPECT_TRUE(eventually([&] { return widget("label", done).has_value(); }));
+  const auto copy = settled_widget("button", "Copier le chemin");
+  ASSERT_TRUE(copy);
+  click(*copy);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(read_text(saved), installer);
+  EXPECT_EQ(fs::status(saved).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_EQ(close(), 0);
 }
 

@@ -124,13 +124,15 @@ class WindowTest : public ::testing::Test {
   fs::path config() const { return home_.path() / ".config" / "vextrel"; }
 
   std::vector<std::string> env() const {
-    return {"DISPLAY=" + server_->display,
-            "HOME=" + home_.path().string(),
-            "LIBGL_ALWAYS_SOFTWARE=1",
-            "VEXTREL_NO_UPDATE=1",
-            "VEXTREL_MCP_PORT=" + test_port(),
-            "VEXTREL_UI_DEBUG=1",
-            "WAYLAND_DISPLAY"};
+    std::vector<std::string> out{"DISPLAY=" + server_->display,
+                                 "HOME=" + home_.path().string(),
+                                 "LIBGL_ALWAYS_SOFTWARE=1",
+                                 "VEXTREL_NO_UPDATE=1",
+                                 "VEXTREL_MCP_PORT=" + test_port(),
+                                 "VEXTREL_UI_DEBUG=1",
+                                 "WAYLAND_DISPLAY"};
+    out.insert(out.end(), extra_env_.begin(), extra_env_.end());
+    return out;
   }
 
   // Starts the program and waits until it answers and has drawn its first frames.
@@ -272,6 +274,7 @@ class WindowTest : public ::testing::Test {
   static inline std::string missing_;
   static inline std::optional<XServer> server_;
   testing::TempFolder home_;
+  std::vector<std::string> extra_env_;  // more NAME=value entries for the program, set before start()
   Child app_;
   std::optional<unsigned long> window_;
 };
