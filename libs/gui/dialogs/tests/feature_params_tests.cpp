@@ -3,7 +3,9 @@
 // that come and go with a coil's spiral or a pattern's second direction, a thread read on a real shaft.
 #include <gtest/gtest.h>
 
+#include "app/dialogs/feature_window.hpp"
 #include "app/selection/selection.hpp"
+#include "app/settings/settings.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
@@ -11,6 +13,7 @@
 #include "gui/dialogs/tests/window_harness.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/viewport.hpp"
 
 namespace vx::gui::dialogs {
 namespace {
@@ -228,6 +231,45 @@ TEST(TouchPanel, ChipsAboveTheRowsTheWaitingOneSelected) {
   ASSERT_TRUE(ok);
   EXPECT_GT(ok->rect.y0, chip->rect.y1) << "the rows and OK under the chips";
   EXPECT_TRUE(w.h.widget("button", "feature-selected-edges"));
+}
+
+}  // namespace
+}  // namespace vx::gui::dialogs
+
+namespace vx::gui::dialogs {
+namespace {
+
+TEST(FeatureWindowErrors, ARadiusTooLargeShowsTheErrorInTheCurrentLanguage) {
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  doc::FinishFeature fillet;
+  fillet.value = 1.0;
+  const doc::FeatureId id = add_feature(part, "Conge1", fk::Fillet{fillet});
+  testing::Window w(std::move(part));
+  w.open(id.value);
+  w.frames(4);
+  w.app.viewport.selection.picks = {render::edge_pick(0), render::edge_pick(1)};
+  w.frames(2);
+  w.click("button", "feature-selected-edges");
+  app::wait_for_rebuild(w.app);
+  w.frames(3);
+  EXPECT_FALSE(w.h.widget("callout", "feature-error"));
+
+  w.type_into("number-field", "value", "50");
+  app::wait_for_rebuild(w.app);
+  w.frames(3);
+  EXPECT_TRUE(w.h.widget("callout", "feature-error"));
+  const std::string french_text = app::feature_error_text(w.app, id);
+  ASSERT_FALSE(french_text.empty());
+
+  app::set_language(w.app, true);
+  app::wait_for_rebuild(w.app);
+  w.frames(3);
+  EXPECT_TRUE(w.h.widget("callout", "feature-error"));
+  const std::string english_text = app::feature_error_text(w.app, id);
+  EXPECT_FALSE(english_text.empty());
+  EXPECT_NE(english_text, french_text) << "made again in English";
+  app::set_language(w.app, false);
 }
 
 }  // namespace
