@@ -1,6 +1,7 @@
 // The simulation workspace as a user meets it: its tab shows the study panel beside the model, a
 // material chosen in the panel's list reaches the document, and a support's row selected in the panel
-// lights its faces in the view; a solved study's report and VTU file written through the save dialog.
+// lights its faces in the view; a study set up from the ribbon and solved, its report and VTU file
+// written through the save dialog.
 #include <fstream>
 
 #include "window_fixture.hpp"
@@ -109,7 +110,7 @@ TEST_F(SimulationWindowTest, ThePanelChoosesAMaterialAndSelectsASupport) {
   EXPECT_EQ(close(), 0);
 }
 
-TEST_F(SimulationWindowTest, ASolvedStudysReportAndVtuFileThroughTheSaveDialog) {
+TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFileThroughTheSaveDialog) {
   fs::create_directories(config());
   std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
   start();
@@ -130,11 +131,50 @@ TEST_F(SimulationWindowTest, ASolvedStudysReportAndVtuFileThroughTheSaveDialog) 
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(widget("text-field", "pennox_file_dialog_name")) << "no dialog without current results";
 
-  ASSERT_TRUE(call("simulation_add", {{"kind", "fixed"}, {"faces", "F2/L7"}}));
-  ASSERT_TRUE(call("simulation_add", {{"kind", "force"}, {"faces", "F2/L3"}, {"vector", Json::array({1000, 0, 0})}}));
-  const auto solved = call("simulation_run", {{"action", "solve"}});
-  ASSERT_TRUE(solved && (*solved)["simulation"]["solved"].get<bool>()) << (solved ? solved->dump() : solved.error());
-  ASSERT_TRUE(wait_widget("callout", "Results up to date"));
+  // The faces picked, then the ribbon's support and force; the force's components typed in its editor.
+  ASSERT_TRUE(call("select", {{"faces", Json::array({"F2/L7"})}}));
+  const auto fixed = settled_widget("ribbon-tool", "Fixed");
+  ASSERT_TRUE(fixed);
+  click(*fixed);
+  // The new support is selected, so that picks would go to it: a click on its row lets go of it.
+  const auto support = settled_widget("nav_item", "Fixed1 · 1 face(s)");
+  ASSERT_TRUE(support);
+  click(*support);
+  for (int i = 0; i < 100 && widget("segment", "Fixed"); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(widget("segment", "Fixed")) << "the support's editor closed";
+  ASSERT_TRUE(call("select", {{"faces", Json::array({"F2/L3"})}}));
+  const auto force = settled_widget("ribbon-tool", "Force");
+  ASSERT_TRUE(force);
+  click(*force);
+  ASSERT_TRUE(wait_widget("nav_item", "Force1 · 1 face(s)"));
+  for (const auto& [field, value] : {std::pair{"Force1.z", "0"}, std::pair{"Force1.x", "1000"}}) {
+    const auto number = settled_widget("number-field", field);
+    ASSERT_TRUE(number) << field;
+    click(*number);
+    std::this_thread::sleep_for(200ms);
+    key("ctrl+a");
+    ASSERT_TRUE(xdotool(server_->display, {"type", value}));
+    key("Return");
+    std::this_thread::sleep_for(300ms);
+  }
+  std::string loads;
+  for (int i = 0; i < 100; ++i) {
+    loads = study()["study"]["loads"].dump();
+    if (loads.find("1000") != std::string::npos && loads.find("-1000") == std::string::npos) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NE(loads.find("1000"), std::string::npos) << loads;
+  EXPECT_EQ(loads.find("-1000"), std::string::npos) << loads;
+
+  const auto solve = settled_widget("ribbon-tool", "Solve");
+  ASSERT_TRUE(solve);
+  click(*solve);
+  bool solved = false;
+  for (int i = 0; i < 1200 && !solved; ++i) {
+    solved = widget("callout", "Results up to date").has_value();
+    if (!solved) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(solved) << study().dump();
   const Json mesh = study()["bodies"][0]["mesh"];
 
   const fs::path html = home_.path() / "bracket.html";
