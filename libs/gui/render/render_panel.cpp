@@ -15,6 +15,9 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/tables/appearance_presets.hpp"
 #include "gui/render/render_view.hpp"
+#include "render-gl/mesh_renderer.hpp"
+#include "render-gl/realistic/realistic_frame.hpp"
+#include "render/realistic_plan.hpp"
 #include "gui/render/render_widgets.hpp"
 #include "gui/render/swatch.hpp"
 #include "jobs/guarded.hpp"
@@ -327,6 +330,22 @@ std::string_view quality_key(app::RealisticQuality q) {
   return "auto";
 }
 
+}  // namespace
+
+std::string auto_quality_text(std::uint8_t card) {
+  // The level the view itself takes for this class of graphics card.
+  const render::QualityProfile level = render::quality_profile(render::RealisticQuality::Auto, card);
+  const app::RealisticQuality q = level.reflections ? app::RealisticQuality::High
+                                  : level.occlusion ? app::RealisticQuality::Medium
+                                                    : app::RealisticQuality::Low;
+  const std::string_view name = q == app::RealisticQuality::High     ? i18n::ui("Haute", "High")
+                                : q == app::RealisticQuality::Medium ? i18n::ui("Moyenne", "Medium")
+                                                                     : i18n::ui("Basse", "Low");
+  return fmt::format("{} : {}", name, quality_description(q));
+}
+
+namespace {
+
 void realistic_section(AppState& app, Ui& ui) {
   widgets::section_heading(ui, i18n::ui("Vue realiste", "Realistic view"));
   ui.add_space(4.0f);
@@ -340,12 +359,13 @@ void realistic_section(AppState& app, Ui& ui) {
     app.realistic_quality = q;
     app::update_preference(app, [q](persist::Preferences& p) { p.realistic_quality = std::string(quality_key(q)); });
   }
-  // Auto settles on the medium level unless the device says otherwise.
-  callout(ui, q == app::RealisticQuality::Auto
-                  ? fmt::format("{} : {}", i18n::ui("Moyenne", "Medium"), quality_description(app::RealisticQuality::Medium))
-                  : std::string(quality_description(q)));
+  callout(ui, q == app::RealisticQuality::Auto ? auto_quality_text(render_gl::gpu_class())
+                                               : std::string(quality_description(q)));
   callout(ui, i18n::ui("En mouvement, image allegee (resolution reduite, ombres simplifiees) ; a l'arret, elle s'affine en 16 images.",
                        "While moving, a lighter image (reduced resolution, simpler shadows); when still, it refines over 16 frames."));
+  if (render_gl::realistic_status() == 2)
+    callout(ui, i18n::ui("Vue realiste indisponible sur ce GPU : affichage ombre",
+                         "Realistic view unavailable on this GPU: shaded display"));
   bool rate = app.show_frame_rate;
   if (widgets::check_box(ui, "render-frame-rate", i18n::ui("Images par seconde dans la barre d'etat", "Frame rate in the status bar"),
                          rate)) {

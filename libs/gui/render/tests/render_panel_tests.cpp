@@ -187,6 +187,16 @@ TEST_F(Panel, ABrightnessDragIsOneUndoStep) {
   EXPECT_GT(app.document->render.brightness, 0.1f);
 }
 
+TEST(RealisticCallout, AutoNamesTheLevelTheViewTakesForTheCard) {
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(auto_quality_text(3), "High : 4096 shadows, 1.5 supersampling, screen reflections");
+  EXPECT_EQ(auto_quality_text(2), "Medium : 2048 shadows (4096 in sunlight), ambient occlusion");
+  for (const std::uint8_t software_or_unknown : {std::uint8_t{0}, std::uint8_t{1}})
+    EXPECT_EQ(auto_quality_text(software_or_unknown), "Low : 2048 shadows, no occlusion nor screen reflections");
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(auto_quality_text(2), "Moyenne : Ombres 2048 (4096 au soleil), occlusion ambiante");
+}
+
 TEST_F(Panel, TheRenderDialogCommitsItsChoicesAsRenderFormat) {
   click("button", "Render...");
   ASSERT_TRUE(app.render_panel->dialog_open);
