@@ -17,9 +17,14 @@ namespace vx::app {
 // sketch is edited and "sketch" otherwise, "assembly", "inspect", "drawing", "render", "simulation".
 std::string_view dock_workspace_key(std::uint8_t kind, EditMode mode);
 
-// The pinned ids under the page's key (an empty pinned list stays empty), else the default choice.
+// The default tools of a page by its key, as command ids (and "sketch", the new-sketch entry of the solid
+// and surface lists); none for "drawing" and any key the table does not hold.
+std::vector<std::string> default_dock_tools(std::string_view key);
+
+// The pinned ids under the page's key (an empty pinned list stays empty), else the default choice:
+// `defaults` when given, else `default_dock_tools`.
 std::vector<std::string> dock_tool_ids(const AppState& app, std::uint8_t kind,
-                                       const std::function<std::vector<std::string>(std::string_view)>& defaults);
+                                       const std::function<std::vector<std::string>(std::string_view)>& defaults = {});
 
 // For each id in order, a copy of the first entry of `commands` with that id; ids the list does not hold
 // are dropped, an id given twice gives its entry twice. None without a command list.

@@ -6,6 +6,7 @@
 
 #include "app/assembly_scene/part_bodies.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/commands/workspace_commands.hpp"
 #include "app/render/appearance_edit.hpp"
 #include "app/render/dock_pages.hpp"
 #include "app/render/material_downloads.hpp"
@@ -582,6 +583,27 @@ TEST(DockPages, PinnedToolsInTheUsersOrderElseTheDefaults) {
   app.tablet_pins["sketch3d"] = {"Spline"};
   app.edit_mode = EditMode::Sketch3d;
   EXPECT_EQ(dock_tool_ids(app, 3, defaults), std::vector<std::string>{"Spline"});
+
+  // Without a choice of the caller's, the default table: the render page in its order; none for drawings.
+  app.tablet_pins.clear();
+  app.edit_mode = EditMode::Part;
+  EXPECT_EQ(dock_tool_ids(app, 7), (std::vector<std::string>{"Render(Appearances)", "Render(Scene)", "Render(Live)",
+                                                              "Render(Render)", "Render(Capture)", "Render(Gallery)"}));
+  EXPECT_TRUE(dock_tool_ids(app, 6).empty());
+  EXPECT_EQ(default_dock_tools("sketch").back(), "SketchFormat(Construction)");
+  EXPECT_EQ(default_dock_tools("simulation").size(), 8u);
+  EXPECT_TRUE(default_dock_tools("Solid").empty()) << "keys match byte for byte";
+  // The defaults name tools the workspaces really offer: a page of a plain part loses none of them.
+  for (const WorkspaceTab tab : {WorkspaceTab::Solid, WorkspaceTab::Inspect}) {
+    const auto kind = static_cast<std::uint8_t>(tab);
+    const std::optional<std::vector<ToolEntry>> list = workspace_commands(app, tab);
+    ASSERT_TRUE(list) << int(kind);
+    const std::vector<std::string> ids = dock_tool_ids(app, kind);
+    std::vector<std::string> found;
+    for (const ToolEntry& offered : *list)
+      if (std::ranges::find(ids, offered.id) != ids.end()) found.push_back(offered.id);
+    for (const std::string& id : ids) EXPECT_NE(std::ranges::find(found, id), found.end()) << int(kind) << " " << id;
+  }
 
   const std::optional<std::vector<Entry>> commands = std::vector<Entry>{{"A", 1}, {"B", 2}, {"A", 3}};
   const auto page = dock_page(commands, {"B", "missing", "A", "B"});
