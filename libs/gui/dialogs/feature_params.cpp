@@ -17,6 +17,7 @@
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
 
 namespace vx::gui::dialogs {
 
@@ -171,13 +172,11 @@ void rib_rows(Section& s, doc::RibFeature& r) {
 
 void hole_rows(Section& s, doc::HoleFeature& h) {
   s.sketch("points", "Points", h.sketch);
-  {
-    const pennox::Response r = s.ui.label(
-        ui("Points de construction, sommets ou points d'esquisse : cliquez-les dans la vue (un second clic les retire).",
-           "Construction points, vertices or sketch points: click them in the view (click again to remove)."),
-        widgets::font(s.ui, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_muted());
-    (void)r;
-  }
+  (void)widgets::wrapped_label(
+      s.ui,
+      ui("Points de construction, sommets ou points d'esquisse : cliquez-les dans la vue (un second clic les retire).",
+         "Construction points, vertices or sketch points: click them in the view (click again to remove)."),
+      theme::active_palette().text_muted(), widgets::font(s.ui, theme::PROPORTIONAL, 11.0f));
   std::optional<std::size_t> removed;
   for (std::size_t i = 0; i < h.points.size(); ++i)
     if (drill_point_row(s.ui, i, app::point_ref_label(s.app, h.points[i]))) removed = i;
