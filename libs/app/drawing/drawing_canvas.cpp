@@ -31,6 +31,8 @@ constexpr double kTan5 = 0.08748866352592401;
 Vec2 add(Vec2 a, Vec2 b) { return {a[0] + b[0], a[1] + b[1]}; }
 Vec2 sub(Vec2 a, Vec2 b) { return {a[0] - b[0], a[1] - b[1]}; }
 double length(Vec2 a) { return std::hypot(a[0], a[1]); }
+Vec2 scaled(Vec2 a, double k) { return {a[0] * k, a[1] * k}; }
+Vec2 unit(Vec2 a) { return scaled(a, 1.0 / std::max(length(a), 1e-300)); }
 
 std::string label(std::string_view fr, std::string_view en) { return std::string(i18n::ui(fr, en)); }
 
@@ -374,9 +376,17 @@ std::optional<SheetElement> element_at(const AppState& app, const Shown& s, Vec2
 
 void start_drag(AppState& app, const Shown& s, Vec2 p) {
   DrawingUiState& state = *app.drawing;
+  // A handle comes before the element under it, and leaves the selection as it is.
+  if (auto handle = hit_handle(app, p)) {
+    DrawingDrag drag;
+    drag.handle = handle;
+    drag.press = p;
+    state.drag = drag;
+    return;
+  }
   auto element = element_at(app, s, p);
   if (!element) return;
-  DrawingDrag drag{.element = *element, .start = {}, .press = p};
+  DrawingDrag drag{.handle = std::nullopt, .element = *element, .start = {}, .press = p};
   DrawingSelection selection;
   switch (element->kind) {
     case SheetElementKind::Dimension:
@@ -412,6 +422,12 @@ void update_drag(AppState& app, const Shown& s, ScreenPoint delta) {
   drag.travel[1] += delta[1];
   const Vec2 d{drag.travel[0] / state.zoom, -drag.travel[1] / state.zoom};
   const bool merge = !drag.first;
+  if (drag.handle) {
+    const DrawingHandle handle = *drag.handle;
+    drag.first = false;
+    stretch_center_handle(app, handle, add(drag.press, d), merge);
+    return;
+  }
   doc::Drawing copy = *s.drawing;
   doc::Sheet& sheet = copy.sheets[state.active_sheet];
   std::string step;
@@ -891,7 +907,8 @@ bool drawing_canvas_frame(AppState& app, const CanvasInput& input) {
   const auto sheet_point = [&](ScreenPoint q) { return screen_to_sheet(state, corner, q); };
 
   state.hovered.reset();
-  if (!state.tool && !state.drag && !input.any_button_down && input.hovered && input.pointer)
+  if (!state.tool && !state.drag && !input.any_button_down && input.hovered && input.pointer &&
+      !hit_handle(app, sheet_point(*input.pointer)))
     state.hovered = element_at(app, s, sheet_point(*input.pointer));
 
   if (input.primary.started && !state.tool) start_drag(app, s, sheet_point(input.primary.press));
@@ -918,9 +935,16 @@ SheetShapes drawing_tool_preview(const AppState& app, const CanvasInput& input) 
   SheetShapes out;
   const DrawingUiState& state = *app.drawing;
   const Shown s = shown(app);
-  if (!s.sheet || !state.tool || !input.hovered || !input.pointer) return out;
+  if (!s.sheet || !input.hovered || !input.pointer) return out;
   const Vec2 q = screen_to_sheet(state, corner_of(input), *input.pointer);
   const double px = 1.0 / state.zoom;
+  if (!state.tool) {
+    // The handle under the pointer, or the one dragged: a ring at the arm's or line's end.
+    std::optional<DrawingHandle> handle = state.drag ? state.drag->handle : std::nullopt;
+    if (!state.drag) handle = hit_handle(app, q);
+    if (handle) out.items.emplace_back(shape::Circle{handle->position, 4.0 * px, Stroke::Light, Ink::Accent, false});
+    return out;
+  }
   const auto dot = [&](Vec2 at, double r) {
     out.items.emplace_back(shape::Circle{at, r * px, Stroke::Light, Ink::Accent, true});
   };
@@ -1133,6 +1157,69 @@ bool run_drawing_workspace_command(AppState& app, const DrawingCommand& command)
     (void)save_document(app);
   } else return false;
   return true;
+}
+
+std::optional<DrawingHandle> hit_handle(const AppState& app, Vec2 p) {
+  const Shown s = shown(app);
+  if (!s.sheet) return std::nullopt;
+  for (auto view = s.sheet->views.rbegin(); view != s.sheet->views.rend(); ++view) {
+    auto map = view_map(app, *s.drawing, *s.sheet, view->id);
+    if (!map) continue;
+    const double o = 3.0 / map->scale;
+    const auto near = [&](Vec2 at) { return length(sub(view_to_sheet(*map, at), p)) <= 2.0; };
+    for (const doc::Annotation& a : s.sheet->annotations) {
+      const auto* mark = a.view == view->id ? std::get_if<doc::annotation_kind::CenterMark>(&a.kind) : nullptr;
+      if (!mark) continue;
+      for (std::uint64_t end = 0; end < 4; ++end) {
+        const double reach = mark->radius + o + mark->extra[end];
+        const Vec2 at = end < 2 ? Vec2{mark->center[0] + (end == 0 ? -reach : reach), mark->center[1]}
+                                : Vec2{mark->center[0], mark->center[1] + (end == 2 ? -reach : reach)};
+        if (near(at)) return DrawingHandle{std::nullopt, a.id, end, view_to_sheet(*map, at), view->id, true};
+      }
+    }
+    for (const doc::Annotation& a : s.sheet->annotations) {
+      const auto* line = a.view == view->id ? std::get_if<doc::annotation_kind::CenterLine>(&a.kind) : nullptr;
+      if (!line || length(sub(line->to, line->from)) <= 0) continue;
+      const Vec2 d = unit(sub(line->to, line->from));
+      const Vec2 ends[] = {sub(line->from, scaled(d, o)), add(line->to, scaled(d, o))};
+      for (std::uint64_t end = 0; end < 2; ++end)
+        if (near(ends[end])) return DrawingHandle{std::nullopt, a.id, end, view_to_sheet(*map, ends[end]), view->id, false};
+    }
+  }
+  return std::nullopt;
+}
+
+void stretch_center_handle(AppState& app, const DrawingHandle& handle, Vec2 p, bool merge) {
+  const Shown s = shown(app);
+  if (!s.sheet || !handle.annotation) return;
+  auto map = view_map(app, *s.drawing, *s.sheet, handle.view);
+  if (!map) return;
+  const Vec2 q = sheet_to_view(*map, p);
+  const double o = 3.0 / map->scale, u = 1.0 / map->scale;
+  doc::Drawing copy = *s.drawing;
+  doc::Annotation* found = nullptr;
+  for (doc::Annotation& a : copy.sheets[app.drawing->active_sheet].annotations)
+    if (a.id == *handle.annotation) found = &a;
+  if (!found) return;
+  if (!handle.mark) {
+    auto* line = std::get_if<doc::annotation_kind::CenterLine>(&found->kind);
+    if (!line) return;
+    const Vec2 S = line->from, R = line->to;
+    const Vec2 d = scaled(sub(R, S), 1.0 / std::max(length(sub(R, S)), 1e-300));
+    const auto dot = [](Vec2 a, Vec2 b) { return a[0] * b[0] + a[1] * b[1]; };
+    if (handle.end == 0) line->from = sub(R, scaled(d, std::max(dot(sub(R, q), d) - o, u)));
+    else line->to = add(S, scaled(d, std::max(dot(sub(q, S), d) - o, u)));
+    (void)commit_drawing_change(app, std::move(copy), label("Etirer la ligne d'axe", "Stretch center line"), merge);
+    return;
+  }
+  auto* mark = std::get_if<doc::annotation_kind::CenterMark>(&found->kind);
+  if (!mark || handle.end > 3) return;
+  static constexpr Vec2 arms[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  const Vec2 a = arms[handle.end];
+  const Vec2 from_centre = sub(q, mark->center);
+  mark->extra[handle.end] =
+      std::max(a[0] * from_centre[0] + a[1] * from_centre[1] - mark->radius - o, u - o - mark->radius);
+  (void)commit_drawing_change(app, std::move(copy), label("Etirer le repere de centre", "Stretch center mark"), merge);
 }
 
 bool delete_drawing_selection(AppState& app) {

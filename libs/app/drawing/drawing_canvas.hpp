@@ -105,6 +105,12 @@ std::optional<std::array<Vec2, 2>> center_line_between(const drawing_tool::Strai
 // the sheet point (or the point itself in that view), or the sheet point on the sheet (view 0).
 drawing_tool::NoteTarget pick_annotation_target(const AppState& app, Vec2 p);
 
+// The handle of a centre mark's arm or a centre line's end within 2 mm of the sheet point: views from the
+// last, marks before lines, the first in order.
+std::optional<DrawingHandle> hit_handle(const AppState& app, Vec2 p);
+// One drag frame: the arm or end follows the sheet point, keeping 1 mm; `merge` after the first frame.
+void stretch_center_handle(AppState& app, const DrawingHandle& handle, Vec2 p, bool merge);
+
 // Escape: no tool, no picks.
 void end_drawing_tool(DrawingUiState& state);
 

@@ -172,9 +172,24 @@ struct SheetElement {
   bool operator==(const SheetElement&) const = default;
 };
 
-// What the primary button drags: the element, its position when the drag began (sheet mm for a view or
-// a parts list, view coordinates for a dimension), the press point and the travel in pixels so far.
+// A centre mark's arm end or a centre line's end that a drag stretches: a manual one by its annotation;
+// `end` 0 to 3 for the arms left, right, down and up, 0 and 1 for a line's start and finish; `position`
+// is where the arm or line is drawn to end, on the sheet.
+struct DrawingHandle {
+  std::optional<std::array<std::int64_t, 2>> key;  // an automatic mark or line
+  std::optional<std::uint32_t> annotation;
+  std::uint64_t end = 0;
+  Vec2 position{};
+  std::uint32_t view = 0;
+  bool mark = false;
+  bool operator==(const DrawingHandle&) const = default;
+};
+
+// What the primary button drags: a handle, or the element, its position when the drag began (sheet mm
+// for a view or a parts list, view coordinates for a dimension), the press point and the travel in pixels
+// so far.
 struct DrawingDrag {
+  std::optional<DrawingHandle> handle;
   SheetElement element;
   Vec2 start{};
   Vec2 press{};

@@ -643,7 +643,7 @@ void paint_annotations(const AppState& app, const PaintTarget& target, SheetShap
           if constexpr (std::is_same_v<A, doc::annotation_kind::CenterMark>) {
             const Vec2 c = S(a.center);
             const double r = a.radius * map.scale;
-            const double arm = r + 2.0;
+            const double arm = r + 3.0;
             out.line({{c[0] - arm - a.extra[0] * map.scale, c[1]}, {c[0] + arm + a.extra[1] * map.scale, c[1]}},
                      Stroke::Light, ink, true);
             out.line({{c[0], c[1] - arm - a.extra[2] * map.scale}, {c[0], c[1] + arm + a.extra[3] * map.scale}},
@@ -651,7 +651,7 @@ void paint_annotations(const AppState& app, const PaintTarget& target, SheetShap
           } else if constexpr (std::is_same_v<A, doc::annotation_kind::CenterLine>) {
             const Vec2 from = S(a.from), to = S(a.to);
             const Vec2 d = unit(sub(to, from));
-            out.line({sub(from, mul(d, 2.0)), add(to, mul(d, 2.0))}, Stroke::Light, ink, true);
+            out.line({sub(from, mul(d, 3.0)), add(to, mul(d, 3.0))}, Stroke::Light, ink, true);
           } else if constexpr (std::is_same_v<A, doc::annotation_kind::Text>) {
             out.text(a.text, S(a.at), a.height, TextAnchor::Left, ink);
           } else if constexpr (std::is_same_v<A, doc::annotation_kind::Leader>) {

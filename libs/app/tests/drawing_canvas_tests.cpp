@@ -277,6 +277,69 @@ TEST(DrawingCanvas, ADragIsOneStepAndClicksSelect) {
   EXPECT_EQ(c.last_step(), "Delete view");
 }
 
+// A manual centre mark of radius 5 and a centre line on a base view at scale 1 (not projected: view
+// point (x, y) sits at sheet (200 + x, 150 + y)). Their handles are 3 mm beyond the mark's circle and the
+// line's ends; a drag stretches one arm or end in one step and never below 1 mm.
+TEST(DrawingCanvas, CenterMarkAndLineHandlesStretch) {
+  i18n::LanguageScope english(true);
+  Canvas c;
+  c.app.drawing->tool = dt::Base{};
+  c.click({200, 150});
+  const std::uint32_t view = c.sheet().views[0].id;
+  doc::Drawing copy = c.app.document->drawings[0];
+  copy.sheets[0].annotations.push_back({1, view, doc::annotation_kind::CenterMark{{0, 0}, 5, {}}});
+  copy.sheets[0].annotations.push_back({2, view, doc::annotation_kind::CenterLine{{0, 40}, {30, 40}}});
+  ASSERT_TRUE(commit_drawing_change(c.app, copy, "marks", false));
+  c.app.drawing->selection = {};
+
+  // The right arm's end at 8 mm: found from 1.9 mm away, not from 2.1 mm; the left arm and the line's ends.
+  auto right = hit_handle(c.app, {209.9, 150});
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->annotation, 1u);
+  EXPECT_EQ(right->end, 1u);
+  EXPECT_TRUE(right->mark);
+  EXPECT_NEAR(right->position[0], 208, 1e-3);
+  EXPECT_FALSE(hit_handle(c.app, {210.1, 150}));
+  EXPECT_EQ(hit_handle(c.app, {192, 150})->end, 0u);
+  const auto finish = hit_handle(c.app, {233, 190});
+  ASSERT_TRUE(finish);
+  EXPECT_FALSE(finish->mark);
+  EXPECT_EQ(finish->end, 1u);
+
+  // Dragging the right arm out to 20 mm from the centre over ten frames: extra 12, one step.
+  const std::size_t steps = c.app.journal->done.size();
+  const auto drag = [&](Vec2 from, Vec2 to) {
+    c.input.pointer = c.screen(from);
+    c.input.any_button_down = true;
+    c.input.primary = {.started = true, .active = true, .press = *c.input.pointer};
+    const ScreenPoint a = c.screen(from), b = c.screen(to);
+    for (int i = 0; i < 10; ++i) {
+      c.input.primary.delta = {(b[0] - a[0]) / 10, (b[1] - a[1]) / 10};
+      c.input.primary.active = true;
+      c.frame();
+    }
+    c.input.primary = {.stopped = true};
+    c.input.any_button_down = false;
+    c.frame();
+  };
+  drag({208, 150}, {220, 150});
+  const auto mark = [&] { return std::get<doc::annotation_kind::CenterMark>(c.sheet().annotations[0].kind); };
+  EXPECT_NEAR(mark().extra[1], 12, 1e-3);
+  EXPECT_EQ(c.app.journal->done.size(), steps + 1);
+  EXPECT_EQ(c.last_step(), "Stretch center mark");
+  EXPECT_EQ(c.app.drawing->selection, DrawingSelection{}) << "a handle's drag selects nothing";
+  // Pulled into the circle, the arm keeps 1 mm: 1 − 3 − 5.
+  drag({220, 150}, {199, 150});
+  EXPECT_NEAR(mark().extra[1], -7, 1e-9);
+
+  // The line's finish dragged 10 mm further: its end moves to 3 mm short of the pointer.
+  drag({233, 190}, {243, 190});
+  const auto line = std::get<doc::annotation_kind::CenterLine>(c.sheet().annotations[1].kind);
+  EXPECT_NEAR(line.to[0], 40, 1e-3);
+  EXPECT_EQ(line.from, (Vec2{0, 40}));
+  EXPECT_EQ(c.last_step(), "Stretch center line");
+}
+
 TEST(DrawingCanvas, RibbonCommandsStartAndEndTools) {
   Canvas c;
   namespace dc = drawing_command;
