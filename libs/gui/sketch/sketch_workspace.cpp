@@ -13,6 +13,7 @@
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/select_tool.hpp"
+#include "app/sketch/sketch_camera.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/view/view_commands.hpp"
@@ -74,19 +75,18 @@ void register_shape(Ui& ui, const Registered& r) {
   ui.ctx().register_widget(std::move(info));
 }
 
-// The camera's drags: middle pans (Shift: orbits), right orbits. True when one moved the camera, which
-// ends the frame's pointer handling.
-bool camera_drags(app::SketchEditor& e, const app::ViewRect& vr, bool held, bool shift) {
-  if (!held) return false;
+// The camera's buttons of this frame, for the editor's camera input.
+app::CameraFacts camera_facts(const RawPointer& raw) {
   const ImGuiIO& io = ImGui::GetIO();
-  const float dx = io.MouseDelta.x, dy = io.MouseDelta.y;
-  const bool middle = io.MouseDown[2] && ImGui::IsMouseDragging(2, kDragThreshold);
-  const bool right = io.MouseDown[1] && ImGui::IsMouseDragging(1, kDragThreshold);
-  if (!middle && !right) return false;
-  if (middle && !shift) render::camera_pan(e.camera, dx, dy, vr[3] - vr[1]);
-  else render::camera_orbit(e.camera, -0.008f * dx, 0.008f * dy, 0.0f);
-  app::update_view_metrics(e, vr);
-  return true;
+  app::CameraFacts f;
+  if (raw.hovered) f.position = raw.position;
+  f.scroll = raw.scroll;
+  f.middle_drag = raw.held && io.MouseDown[2] && ImGui::IsMouseDragging(2, kDragThreshold);
+  f.right_drag = raw.held && io.MouseDown[1] && ImGui::IsMouseDragging(1, kDragThreshold);
+  f.shift = raw.shift;
+  f.dx = io.MouseDelta.x;
+  f.dy = io.MouseDelta.y;
+  return f;
 }
 
 // The value field of a dimension's entry, in a foreground area beside its label.
@@ -283,20 +283,6 @@ app::PointerFacts pointer_facts(PointerState& state, const RawPointer& raw) {
   return f;
 }
 
-void zoom_at(app::SketchEditor& e, const app::ViewRect& vr, app::ScreenPoint at, float points) {
-  if (points == 0.0f || !finite(at)) return;
-  const vx::sketch::DVec2 s0 = app::pointer_sketch_point(e, at[0], at[1], vr);
-  e.camera.distance = std::clamp((1.0f - 0.0015f * points) * e.camera.distance, 0.001f, 1e6f);
-  e.camera.near = std::max(0.001f * e.camera.distance, 0.01f);
-  e.camera.far = 100.0f * e.camera.distance;
-  const vx::sketch::DVec2 s1 = app::pointer_sketch_point(e, at[0], at[1], vr);
-  const double du = s0.x - s1.x, dv = s0.y - s1.y;
-  for (int i = 0; i < 3; ++i)
-    e.camera.target[static_cast<std::size_t>(i)] +=
-        static_cast<float>(du * e.plane[3 + static_cast<std::size_t>(i)] + dv * e.plane[6 + static_cast<std::size_t>(i)]);
-  app::update_view_metrics(e, vr);
-}
-
 void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   app::SketchEditor& e = *app.sketch_editor;
   pennox::Context& ctx = ui.ctx();
@@ -365,8 +351,7 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   dimension_entry(e, ui, vr, raw);
 
   // Camera gestures end the frame's pointer handling.
-  if (over && raw.scroll != 0.0f) zoom_at(e, vr, *over, raw.scroll);
-  const bool camera = camera_drags(e, vr, raw.held, raw.shift);
+  const bool camera = app::sketch_camera_input(e, vr, camera_facts(raw));
   const app::PointerFacts facts = pointer_facts(kept, raw);
   const std::uint64_t revision = e.revision;
   const std::size_t pending = e.clicked.size();

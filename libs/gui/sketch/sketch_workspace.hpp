@@ -38,7 +38,4 @@ app::PointerFacts pointer_facts(PointerState& state, const RawPointer& raw);
 
 void sketch_workspace_ui(app::AppState& app, pennox::Ui& view);
 
-// Zoom towards the pointer by a scroll of `points`: the sketch point under the pointer stays there.
-void zoom_at(app::SketchEditor& editor, const app::ViewRect& rect, app::ScreenPoint at, float points);
-
 }  // namespace vx::gui::sketch
