@@ -296,20 +296,6 @@ void replace_faces(std::vector<doc::FaceRef>& list, std::vector<doc::FaceRef> fa
   if (list != faces) list = std::move(faces);
 }
 
-// The picked faces of solids, then those of surface bodies, each in selection order.
-std::pair<std::vector<doc::FaceRef>, std::vector<doc::FaceRef>> picked_faces_by_body_kind(const AppState& app) {
-  std::pair<std::vector<doc::FaceRef>, std::vector<doc::FaceRef>> out;
-  const features::BodyTopology* t = current_topology(app);
-  if (!t) return out;
-  for (const auto& pick : app.viewport.selection.picks) {
-    if (pick.kind != tessellate::kFacePick || pick.index >= t->faces.size()) continue;
-    auto ref = features::face_ref_of(*t, pick.index);
-    if (!ref) continue;
-    (t->faces[pick.index].solid ? out.first : out.second).push_back(std::move(*ref));
-  }
-  return out;
-}
-
 bool on_own_face(const doc::EdgeRef& e, std::string_view own) {
   return starts_with(e.faces[0], own) || starts_with(e.faces[1], own);
 }
@@ -328,8 +314,8 @@ void toggle_edge(std::vector<doc::EdgeRef>& list, const doc::EdgeRef& edge) {
 
 // Solid faces first, then surface faces: the first that is not the feature's own.
 std::optional<doc::FaceRef> first_foreign_face(const AppState& app, std::string_view own) {
-  auto [solid, sheet] = picked_faces_by_body_kind(app);
-  for (auto* list : {&solid, &sheet})
+  PickedFaces picked = faces_at_feature(app);
+  for (auto* list : {&picked.solid, &picked.sheet})
     for (doc::FaceRef& f : *list)
       if (!starts_with(f.name, own)) return std::move(f);
   return std::nullopt;
@@ -354,7 +340,7 @@ void pipe_from_selection(const AppState& app, doc::PipeFeature& pipe, std::strin
 }
 
 void surface_from_selection(const AppState& app, doc::Feature& feature, doc::SurfaceOp& op, std::string_view own) {
-  auto [solid, sheet] = picked_faces_by_body_kind(app);
+  auto [solid, sheet] = faces_at_feature(app);
   const auto replace_if_any = [](std::vector<doc::FaceRef>& list, std::vector<doc::FaceRef> faces) {
     if (!faces.empty()) replace_faces(list, std::move(faces));
   };
@@ -388,8 +374,10 @@ void surface_from_selection(const AppState& app, doc::Feature& feature, doc::Sur
       feature.body = body;
     }
   } else if (auto* remove = std::get_if<so::Remove>(&op)) {
+    if (sheet.empty()) return;
     for (doc::FaceRef& f : sheet)
       if (std::ranges::find(remove->faces, f) == remove->faces.end()) remove->faces.push_back(std::move(f));
+    if (selection_covers_whole_bodies(app)) remove->whole = true;  // never cleared here
   } else {
     std::visit(
         [&](auto& o) {
@@ -490,9 +478,52 @@ std::optional<std::pair<std::string, std::string>> split_blend_face_name(std::st
   return std::nullopt;
 }
 
+std::optional<doc::BodyId> picked_body(const AppState& app) {
+  const features::BodyTopology* t = current_topology(app);
+  if (!app.evaluation || !t) return std::nullopt;
+  std::optional<std::size_t> face;
+  for (const auto& pick : app.viewport.selection.picks)
+    if (pick.kind == tessellate::kFacePick && pick.index < t->faces.size()) {
+      face = pick.index;
+      break;
+    }
+  if (!face)
+    for (const auto& pick : app.viewport.selection.picks)
+      if (pick.kind == tessellate::kEdgePick && pick.index < t->edges.size()) {
+        const auto& edge = t->edges[pick.index];
+        if (edge.face_a) face = static_cast<std::size_t>(*edge.face_a);
+        else if (edge.face_b) face = static_cast<std::size_t>(*edge.face_b);
+        break;  // the first edge only
+      }
+  if (!face) return std::nullopt;
+  const features::PartEvaluation& e = *app.evaluation;
+  for (std::size_t b = 0; b < e.bodies.size() && b < e.body_face_ranges.size(); ++b) {
+    const auto [first, end] = e.body_face_ranges[b];
+    if (*face >= first && *face < end) return e.bodies[b].id;
+  }
+  return std::nullopt;
+}
+
+bool toggle_combine_tool(AppState& app, doc::BodyId body) {
+  if (!app.dialog->feature) return false;
+  const doc::Feature* stored = feature_in_active_part(app, *app.dialog->feature);
+  if (!stored || !std::holds_alternative<fk::Combine>(stored->kind)) return false;
+  doc::Feature edited = *stored;
+  doc::CombineFeature& c = std::get<fk::Combine>(edited.kind).value;
+  if (c.target == body) return true;
+  // Every occurrence goes, as the tool's check box takes it out: a body listed twice is no tool after.
+  if (std::erase(c.tools, body) == 0) c.tools.push_back(body);
+  commit_feature_edit(app, edited, true);
+  return true;
+}
+
 void sync_selection_to_dialog(AppState& app, doc::FeatureId id) {
   const doc::Feature* stored = feature_in_active_part(app, id);
   if (!stored) return;
+  if (std::holds_alternative<fk::Combine>(stored->kind)) {
+    if (const auto body = picked_body(app)) (void)toggle_combine_tool(app, *body);
+    return;
+  }
   const std::vector<PickedElement> candidates = selection_candidates(app, !faces_taken_directly(*stored));
   if (!candidates.empty() && feed_pick_to_dialog(app, candidates)) return;
   stored = feature_in_active_part(app, id);

@@ -40,6 +40,13 @@ bool feed_pick_to_dialog(AppState& app, std::span<const PickedElement> elements)
 std::optional<std::pair<std::string, std::string>> split_blend_face_name(std::string_view name,
                                                                          std::string_view prefix);
 
+// The body the selection designates: the first picked face's, else the first picked edge's first face's.
+std::optional<doc::BodyId> picked_body(const AppState& app);
+
+// A body picked while a Combine's dialog is open: a tool joins or leaves (every time it is listed); the
+// target stays. True when an open Combine took the pick.
+bool toggle_combine_tool(AppState& app, doc::BodyId body);
+
 // The view selection written into the feature's inputs or face and edge lists: one commit at most,
 // only when the feature changed.
 void sync_selection_to_dialog(AppState& app, doc::FeatureId id);

@@ -336,3 +336,39 @@ TEST(SelectionTransfer, ASurfaceOffsetTakesThePickedFacesOnce) {
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+namespace fk = doc::feature_kind;
+
+TEST(SelectionTransfer, ACombineTogglesThePickedBodyAmongItsTools) {
+  Finish finish;
+  AppState app = state_of(two_blocks());
+  ASSERT_EQ(app.evaluation->bodies.size(), 2u);
+  const doc::BodyId target = app.evaluation->bodies[0].id;
+  const doc::BodyId other = app.evaluation->bodies[1].id;
+  doc::CombineFeature combine;
+  combine.target = target;
+  combine.tools = {other, other};  // listed twice, as an older file may hold it
+  const doc::FeatureId id = open_after_plate(app, fk::Combine{combine});
+  const auto face_of_body = [&](std::size_t b) {
+    return render::face_pick(static_cast<std::uint32_t>(app.evaluation->body_face_ranges[b].first));
+  };
+  EXPECT_EQ(picked_body(app), std::nullopt);
+
+  click(app, {face_of_body(1)});
+  EXPECT_TRUE(record_of<fk::Combine>(app, id).tools.empty()) << "every listing of the body goes";
+  EXPECT_TRUE(app.viewport.selection.picks.empty());
+  click(app, {face_of_body(1)});
+  EXPECT_EQ(record_of<fk::Combine>(app, id).tools, (std::vector{other}));
+  const std::size_t steps = app.journal->done.size();
+  click(app, {face_of_body(0)});  // the target stays the target
+  EXPECT_EQ(record_of<fk::Combine>(app, id).target, target);
+  EXPECT_EQ(record_of<fk::Combine>(app, id).tools, (std::vector{other}));
+  EXPECT_EQ(app.journal->done.size(), steps);
+}
+
+}  // namespace
+}  // namespace vx::app
