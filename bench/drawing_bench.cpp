@@ -3,8 +3,8 @@
 //   (the part's evaluation and its measure cached, as on the projection thread after the first job; the
 //   view projected every time) against kernel::adapter::project_view of the evaluated body with the same
 //   request.
-// - A steady frame of the drawing canvas holding 1,000 dimensions (between centre marks on the sheet, so
-//   no model is needed), with the pointer over one of them: the canvas input, hover, the four sheet
+// - A steady frame of the drawing canvas holding 1,000 dimensions (between centre marks of a view, so no
+//   model is needed), with the pointer over one of them: the canvas input, hover, the four sheet
 //   painters and the adapter onto the ImGui draw list in the widget harness, against the same dimensions'
 //   lines, arrowheads and texts put straight into a draw list, in screen points computed beforehand.
 #include <benchmark/benchmark.h>
@@ -98,20 +98,23 @@ void BM_FrontViewThroughTheJobBesideTheKernel(benchmark::State& state) {
       [&] { measured.views.clear(); });
 }
 
-// 40 centre marks along the sheet and 1,000 horizontal dimensions between neighbouring marks, stacked
-// in rows 4 mm apart.
+// 40 centre marks along a view and 1,000 horizontal dimensions between neighbouring marks, stacked in
+// rows 4 mm apart.
 app::AppState dimensions_state() {
   app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
   app::new_drawing(app);
   app.drawing->arrangement_pending = false;
   doc::Drawing copy = app.document->drawings[0];
   doc::Sheet& sheet = copy.sheets[0];
+  // One base view, not projected: its view point (x, y) sits at sheet point (10 + x, 20 + y).
   sheet.views.clear();
+  const std::uint32_t view = doc::add_sheet_view(sheet, doc::view_kind::Base{doc::ViewOrientation::Front}, {10, 20}, 1);
   for (std::uint32_t i = 0; i < 40; ++i)
-    sheet.annotations.push_back({i + 1, 0, doc::annotation_kind::CenterMark{{20.0 + 10.0 * i, 30}, 2.0, {}}});
+    sheet.annotations.push_back({i + 1, view, doc::annotation_kind::CenterMark{{20.0 + 10.0 * i, 30}, 2.0, {}}});
   for (std::uint32_t i = 0; i < 1000; ++i) {
     doc::Dimension d;
     d.id = i + 1;
+    d.view = view;
     d.kind = doc::DimKind::Horizontal;
     const std::uint32_t a = i % 39 + 1;
     d.refs = {doc::DimRef{{}, doc::dim_target::Annotation{a}}, doc::DimRef{{}, doc::dim_target::Annotation{a + 1}}};
@@ -129,7 +132,7 @@ void BM_DimensionFrameBesideABareDrawList(benchmark::State& state) {
   const auto ours = [&] { harness.frame([&](pennox::Ui& ui) { gui::drawing::drawing_workspace_view(app, ui); }); };
   ours();  // fits the sheet
   // The pointer rests on the first dimension's line, so every frame looks for the hovered element.
-  const app::ScreenPoint hover = app::sheet_to_screen(*app.drawing, {0, 0}, {25.0, 36.0});
+  const app::ScreenPoint hover = app::sheet_to_screen(*app.drawing, {0, 0}, {35.0, 56.0});
   harness.move({hover[0], hover[1]});
   ours();
 
