@@ -19,12 +19,17 @@ struct Language {
   const char* coincident;
   const char* move;
   const char* vertex;
+  const char* finish;
+  const char* export_item;
+  const char* unit;
+  const char* choose_file;
 };
 const Language kLanguages[] = {
     {"English", "en", "New assembly", "Insert", "included · fixed", "included · planar", "Mobility planar", "Coincident",
-     "Move", "vertex"},
+     "Move", "vertex", "Finish", "Export...", "Unit", "Choose file..."},
     {"French", "fr", "Nouvel assemblage", "Inserer", "inclus · fixe", "inclus · appui plan", "Mobilite appui plan",
-     "Coincidence", "Deplacer", "sommet"},
+     "Coincidence", "Deplacer", "sommet", "Terminer", "Exporter...", "Unite",
+     "Choisir le fichier..."},
 };
 
 class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterface<Language> {
@@ -176,6 +181,83 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   ASSERT_TRUE(probed) << "the inspector shows the probed vertex";
   EXPECT_NE(probed->label.find(" mm"), std::string::npos);
 
+  EXPECT_EQ(close(), 0);
+}
+
+// In-place editing: B's part opens inside the assembly and stays open, frame after frame, with its bar;
+// the bar's Finish goes back to the assembly.
+TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceStaysOpenUntilFinish) {
+  const Language& t = GetParam();
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << "{\"language\": \"" << t.code << "\"}";
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
+  ASSERT_TRUE(call("create_part", {{"name", "B"}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  click(*widget("button", "+"));
+  click(*wait_widget("menu_item", t.new_assembly));
+  click(*wait_widget("drop-down", "insert-choice"));
+  click(*wait_widget("menu_check", "B"));
+  click(*wait_widget("button", t.insert));
+  ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+  // B chosen in the pane, then Edit in place as the ribbon runs it.
+  click(*row_starting("component-row", "B:1 |"));
+  ASSERT_TRUE(call("run_command", {{"command", "EditInPlace"}}));
+  ASSERT_TRUE(wait_widget("area", "in-place-bar")) << "the bar shows over B's part";
+  std::this_thread::sleep_for(600ms);
+  EXPECT_TRUE(widget("area", "in-place-bar")) << "the edit is still open frames later";
+  const Json ui = *call("get_ui_state", Json::object());
+  EXPECT_EQ(ui["mode"].get<std::string>(), "part") << ui.dump();
+
+  click(*wait_widget("button", t.finish));
+  ASSERT_TRUE(wait_widget("assembly-instance", "B:1")) << "Finish shows the assembly again";
+  EXPECT_FALSE(widget("area", "in-place-bar"));
+  EXPECT_EQ(close(), 0);
+}
+
+// File, then Export: the Export window of the assembly writes STEP AP214 through the save dialog, and the
+// file reads back as the two parts with B standing on A.
+TEST_P(AssemblyWindowTest, AssemblyExportedToStepThroughTheExportWindow) {
+  const Language& t = GetParam();
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << "{\"language\": \"" << t.code << "\"}";
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
+  ASSERT_TRUE(call("create_part", {{"name", "B"}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
+  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  ASSERT_TRUE(call("new_assembly", Json::object()));
+  ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", Json::array({10, 10, 10})}}));
+  ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
+
+  click(*wait_widget("button", "file-menu"));
+  click(*wait_widget("menu_item", t.export_item));
+  const auto format = wait_widget("drop-down", "Format");
+  ASSERT_TRUE(format) << "the Export window opens";
+  EXPECT_TRUE(widget("drop-down", t.unit));
+  const auto choose = settled_widget("button", t.choose_file);
+  ASSERT_TRUE(choose);
+  click(*choose);
+  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
+  std::this_thread::sleep_for(200ms);
+  key("ctrl+a");
+  const fs::path step = home_.path() / "stack.step";
+  ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "stack").string()}));
+  key("Return");
+  for (int i = 0; i < 200 && !fs::exists(step); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(step)) << "the format's extension is added to the typed name";
+  std::this_thread::sleep_for(300ms);
+
+  ASSERT_TRUE(call("new_document", Json::object()));
+  const auto imported = call("import_document", {{"path", step.string()}});
+  ASSERT_TRUE(imported);
+  EXPECT_EQ((*imported)["new_parts"].get<std::size_t>(), 2u) << imported->dump();
+  const Json info = assembly();
+  ASSERT_EQ(info["components"].size(), 2u) << info.dump();
+  const double z0 = info["components"][0]["translation"][2].get<double>();
+  const double z1 = info["components"][1]["translation"][2].get<double>();
+  EXPECT_NEAR(std::abs(z1 - z0), 10.0, 1e-6) << "B stands on A: the stack is 20 mm tall";
   EXPECT_EQ(close(), 0);
 }
 

@@ -1,9 +1,13 @@
 #include "app/assembly/assembly_panes.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/assembly_picking.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/state/app_state.hpp"
+#include "assembly/frame.hpp"
 #include "assembly/joints.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -53,6 +57,174 @@ std::string component_row_detail(const AppState& app, const doc::Component& comp
   const std::string joint = component_joint_text(app, component.id);
   if (!joint.empty()) out += " · " + joint;
   return out;
+}
+
+namespace {
+
+namespace mk = doc::mate_kind;
+
+doc::Mate* find_mate(doc::Assembly& assembly, std::uint32_t id) {
+  for (doc::Mate& m : assembly.mates)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+
+double* mate_value(doc::Mate& mate) {
+  if (auto* d = std::get_if<mk::Distance>(&mate.kind)) return &d->value;
+  if (auto* a = std::get_if<mk::Angle>(&mate.kind)) return &a->value;
+  return nullptr;
+}
+
+double clamp_into(double v, const doc::Vec2& limits) {
+  return std::clamp(v, std::min(limits[0], limits[1]), std::max(limits[0], limits[1]));
+}
+
+}  // namespace
+
+std::string mate_button_label(const doc::MateKind& kind) {
+  if (std::holds_alternative<mk::Perpendicular>(kind)) return std::string(i18n::ui("Perpend.", "Perp."));
+  return mate_kind_name(kind);
+}
+
+bool mate_picks_ready(const std::vector<doc::MateRef>& refs) {
+  if (refs.size() != 2) return false;
+  const auto& a = refs[0].path;
+  const auto& b = refs[1].path;
+  if (a.empty() || b.empty()) return !(a.empty() && b.empty());
+  return a.front() != b.front();
+}
+
+std::optional<doc::Vec2> default_mate_limits(const doc::Mate& mate) {
+  if (const auto* a = std::get_if<mk::Angle>(&mate.kind)) return doc::Vec2{std::min(a->value, 0.0), std::max(a->value, 90.0)};
+  if (const auto* d = std::get_if<mk::Distance>(&mate.kind)) return doc::Vec2{d->value - 10.0, d->value + 10.0};
+  return std::nullopt;
+}
+
+doc::Assembly without_mate(doc::Assembly assembly, std::uint32_t id) {
+  std::erase_if(assembly.mates, [&](const doc::Mate& m) { return m.id == id; });
+  return assembly;
+}
+
+doc::Assembly with_mate_suppressed_flipped(doc::Assembly assembly, std::uint32_t id) {
+  if (doc::Mate* m = find_mate(assembly, id)) m->suppressed = !m->suppressed;
+  return assembly;
+}
+
+doc::Assembly with_mate_value(doc::Assembly assembly, std::uint32_t id, double value) {
+  doc::Mate* m = find_mate(assembly, id);
+  if (!m || !std::isfinite(value)) return assembly;
+  if (double* v = mate_value(*m)) *v = m->limits ? clamp_into(value, *m->limits) : value;
+  return assembly;
+}
+
+doc::Assembly with_mate_limits(doc::Assembly assembly, std::uint32_t id, std::optional<doc::Vec2> limits) {
+  doc::Mate* m = find_mate(assembly, id);
+  if (!m) return assembly;
+  m->limits = limits;
+  if (double* v = mate_value(*m); v && limits) *v = clamp_into(*v, *limits);
+  return assembly;
+}
+
+std::array<double, 3> euler_xyz_degrees(const std::array<double, 4>& rotation) {
+  constexpr double deg = 57.29577951308232;
+  const assembly::Quat q = assembly::quat_normalized(rotation);
+  const double x = q[0], y = q[1], z = q[2], w = q[3];
+  // The matrix of Rx · Ry · Rz: r02 = sin(ry), r12 = −sin(rx) cos(ry), r22 = cos(rx) cos(ry),
+  // r01 = −cos(ry) sin(rz), r00 = cos(ry) cos(rz).
+  const double r02 = 2 * (x * z + w * y);
+  const double r12 = 2 * (y * z - w * x);
+  const double r22 = 1 - 2 * (x * x + y * y);
+  const double r01 = 2 * (x * y - w * z);
+  const double r00 = 1 - 2 * (y * y + z * z);
+  const double ry = std::asin(std::clamp(r02, -1.0, 1.0));
+  if (std::abs(r02) > 1.0 - 1e-12) {
+    // Gimbal lock: the first and third angles turn about one axis; all of it goes to the first.
+    const double r21 = 2 * (y * z + w * x), r11 = 1 - 2 * (x * x + z * z);
+    return {std::atan2(r21, r11) * deg, ry * deg, 0.0};
+  }
+  return {std::atan2(-r12, r22) * deg, ry * deg, std::atan2(-r01, r00) * deg};
+}
+
+std::array<double, 4> rotation_from_euler_xyz_degrees(const std::array<double, 3>& angles) {
+  constexpr double rad = 0.017453292519943295;
+  const auto half = [&](int axis) {
+    std::array<double, 4> q{0, 0, 0, std::cos(angles[axis] * rad / 2)};
+    q[axis] = std::sin(angles[axis] * rad / 2);
+    return q;
+  };
+  const assembly::Quat q = assembly::quat_mul(assembly::quat_mul(half(0), half(1)), half(2));
+  return assembly::quat_normalized(q);
+}
+
+std::optional<doc::Assembly> with_component_placement(const AppState& app, doc::ComponentId id,
+                                                      const std::array<double, 6>& values) {
+  if (app.active_assembly >= app.document->assemblies.size()) return std::nullopt;
+  doc::Assembly copy = app.document->assemblies[app.active_assembly];
+  for (doc::Component& c : copy.components)
+    if (c.id == id) {
+      c.transform.translation = {values[0], values[1], values[2]};
+      c.transform.rotation = rotation_from_euler_xyz_degrees({values[3], values[4], values[5]});
+      return copy;
+    }
+  return std::nullopt;
+}
+
+namespace {
+
+TargetFrame placed_frame(const TargetFrame& f, const SceneInstance& inst) {
+  const assembly::Quat q = assembly::quat_normalized(inst.rotation);
+  const auto point = [&](const kernel::traits::Point3& p) {
+    const auto w = assembly::add(assembly::rotate(q, {p.x, p.y, p.z}), inst.translation);
+    return kernel::traits::Point3{w[0], w[1], w[2]};
+  };
+  const auto dir = [&](const kernel::traits::Point3& p) {
+    const auto w = assembly::rotate(q, {p.x, p.y, p.z});
+    return kernel::traits::Point3{w[0], w[1], w[2]};
+  };
+  return {point(f.origin), dir(f.x_dir), dir(f.y_dir), dir(f.z_dir)};
+}
+
+std::vector<std::uint32_t> ids_of(const std::vector<doc::ComponentId>& path) {
+  std::vector<std::uint32_t> out;
+  for (const doc::ComponentId& id : path) out.push_back(id.value);
+  return out;
+}
+
+}  // namespace
+
+std::vector<PointTarget> assembly_point_targets(const AppState& app) {
+  std::vector<PointTarget> out;
+  out.push_back({std::string(i18n::ui("Origine de l'assemblage", "Assembly origin")), point_target_key::Origin{},
+                 identity_frame()});
+  const AssemblyState& s = *app.assembly;
+  for (const SceneInstance& inst : s.instances) {
+    const std::string path = component_path_label(app, inst.path);
+    out.push_back({path + " : " + std::string(i18n::ui("origine", "origin")), point_target_key::Component{ids_of(inst.path)},
+                   placed_frame(identity_frame(), inst)});
+    if (inst.part >= app.document->parts.size() || inst.part >= s.part_datums.size() || !s.part_datums[inst.part]) continue;
+    const features::ConstructionMap& made = *s.part_datums[inst.part];
+    for (const doc::Feature& f : app.document->parts[inst.part].features) {
+      if (f.suppressed) continue;
+      const auto* construction = std::get_if<doc::feature_kind::Construction>(&f.kind);
+      if (!construction || !std::holds_alternative<doc::construction::CoordinateSystem>(construction->value)) continue;
+      const auto found = made.find(f.id);
+      if (found == made.end()) continue;
+      const auto* frame = std::get_if<features::construction_value::Frame>(&found->second);
+      if (!frame) continue;
+      out.push_back({path + " : " + f.name, point_target_key::ComponentDatum{ids_of(inst.path), f.id},
+                     placed_frame(*frame, inst)});
+    }
+  }
+  return out;
+}
+
+std::optional<std::array<double, 3>> probe_point_in_frame(const AppState& app) {
+  const auto& probe = app.assembly->probe_point;
+  if (!probe) return std::nullopt;
+  const TargetFrame f = find_point_target(app.assembly->panes->probe_frame, assembly_point_targets(app));
+  const assembly::Vec3 d = assembly::sub(probe->point, {f.origin.x, f.origin.y, f.origin.z});
+  const auto along = [&](const kernel::traits::Point3& axis) { return assembly::dot(d, {axis.x, axis.y, axis.z}); };
+  return std::array<double, 3>{along(f.x_dir), along(f.y_dir), along(f.z_dir)};
 }
 
 }  // namespace vx::app

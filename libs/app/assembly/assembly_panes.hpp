@@ -1,15 +1,30 @@
 #pragma once
 // What the assembly pane and inspector show, without drawing: the sources a component can be made of,
-// each component's row and its remaining freedom.
+// each component's row and its remaining freedom, the edits of the mate rows and of the placement, and
+// the frames the probe reads its point in.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/interaction/interaction_state.hpp"
+#include "app/interaction/point_targets.hpp"
 #include "doc-model/document/document.hpp"
 
 namespace vx::app {
 
 struct AppState;
+
+// Kept between frames by the pane and the inspector.
+struct AssemblyPaneState {
+  PointTargetKey probe_frame = point_target_key::Origin{};  // the frame the probed point is read in
+};
+
+// "Origine de l'assemblage" / "Assembly origin", then each placed instance's origin ("C1:1 : origine")
+// and the coordinate systems of its part, placed with it.
+std::vector<PointTarget> assembly_point_targets(const AppState& app);
+// The probed point in the chosen frame: its offset from the frame's origin along the frame's axes.
+std::optional<std::array<double, 3>> probe_point_in_frame(const AppState& app);
 
 // Whether assembly `outer` is `inner` or holds it at any depth; a cycle in a damaged file ends the walk.
 bool assembly_contains(const doc::Document& document, std::size_t outer, std::size_t inner);
@@ -26,5 +41,36 @@ std::vector<InsertCandidate> insert_candidates(const AppState& app);
 std::string component_joint_text(const AppState& app, doc::ComponentId id);
 // "inclus" / "included" (or "lie" / "linked" for a part from a file), " · " and the joint text.
 std::string component_row_detail(const AppState& app, const doc::Component& component);
+
+// The pane's mate buttons: the kinds' names, "Perpend." / "Perp." for Perpendicular.
+std::string mate_button_label(const doc::MateKind& kind);
+
+// The one edit a frame of the pane applies: a later control of the same frame replaces an earlier one.
+struct PendingAssemblyEdit {
+  doc::Assembly assembly;
+  bool merge = false;
+  std::string label;
+};
+
+// Two picks ready for a mate: exactly two, on different components (the assembly's own elements, an
+// empty path, differ from any component's, but two of them do not).
+bool mate_picks_ready(const std::vector<doc::MateRef>& refs);
+
+// The limits a mate's Limits box gives when ticked: (min(v, 0), max(v, 90)) for an Angle of v,
+// (v - 10, v + 10) for a Distance; none for other kinds.
+std::optional<doc::Vec2> default_mate_limits(const doc::Mate& mate);
+// The copy with the mate `id` removed, suspended or enabled, valued (kept within its limits), or
+// limited to (low, high) as typed with its value clamped into them.
+doc::Assembly without_mate(doc::Assembly assembly, std::uint32_t id);
+doc::Assembly with_mate_suppressed_flipped(doc::Assembly assembly, std::uint32_t id);
+doc::Assembly with_mate_value(doc::Assembly assembly, std::uint32_t id, double value);
+doc::Assembly with_mate_limits(doc::Assembly assembly, std::uint32_t id, std::optional<doc::Vec2> limits);
+
+// A unit rotation (normalised first) as intrinsic X-Y-Z angles in degrees, rotation = Rx · Ry · Rz, and back.
+std::array<double, 3> euler_xyz_degrees(const std::array<double, 4>& rotation);
+std::array<double, 4> rotation_from_euler_xyz_degrees(const std::array<double, 3>& angles);
+// The copy of the active assembly with component `id` placed at X, Y, Z (mm) and Rx, Ry, Rz (degrees).
+std::optional<doc::Assembly> with_component_placement(const AppState& app, doc::ComponentId id,
+                                                      const std::array<double, 6>& values);
 
 }  // namespace vx::app

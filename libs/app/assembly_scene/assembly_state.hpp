@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/assembly_scene/part_bodies.hpp"
+#include "app/base/box.hpp"
 #include "app/assembly_scene/scene.hpp"
 #include "app/rebuild/refinement.hpp"
 #include "assembly/element_frames.hpp"
@@ -216,6 +217,8 @@ struct InPlaceEdit {
 // one here to reach the job's failure path.
 using PartEvaluator = std::function<features::PartEvaluation(features::EvaluationCache&, const doc::Part&)>;
 
+struct AssemblyPaneState;  // app/assembly/assembly_panes.hpp
+
 struct AssemblyState {
   // The background job and its caches.
   PartEvaluator part_evaluator;
@@ -271,6 +274,7 @@ struct AssemblyState {
 
   // A component's part edited inside the assembly; shown only while that part is the active one.
   std::optional<InPlaceEdit> in_place;
+  Box<AssemblyPaneState> panes;  // what the pane and the inspector keep between frames
 
   // The scene.
   std::vector<SceneInstance> instances;

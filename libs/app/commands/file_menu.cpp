@@ -1,5 +1,6 @@
 #include "app/commands/file_menu.hpp"
 
+#include "app/assembly/export_window.hpp"
 #include "app/base/status.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/documents/saving.hpp"
@@ -83,6 +84,10 @@ std::expected<void, CommandUnavailable> apply_file_menu_entry(AppState& app, con
           app.edit_mode == EditMode::Drawing, app.edit_mode == EditMode::Assembly, solids, ExportFormat::StepAp214);
       if (choice.action == ExportMenuAction::NoSolid) {
         set_status(app.status, no_solid_to_export_text().ui(), StatusKind::Warn);
+        break;
+      }
+      if (choice.action == ExportMenuAction::ExportPanel) {
+        open_export_window(app);
         break;
       }
       return std::unexpected(CommandUnavailable{{"commande non disponible : Export", "command not available: Export"}});

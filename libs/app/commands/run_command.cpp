@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/export_window.hpp"
 #include "app/assembly/in_place.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/base/status.hpp"
@@ -171,13 +172,10 @@ void measure(AppState& app, bool vertices) {
 
 Result export_command(AppState& app, std::string_view id) {
   end_assembly_animations(app);
-  const bool solids = app.evaluation && app.evaluation->model;
-  if (app.edit_mode != EditMode::Drawing && app.edit_mode != EditMode::Assembly && !solids) {
-    set_status(app.status, i18n::ui("Aucun solide a exporter", "No solid to export"), StatusKind::Warn);
-    return {};
-  }
-  // The export dialogs belong to the window and the drawing workspace.
-  return unavailable(id);
+  // The drawing's export dialog belongs to the drawing workspace.
+  if (app.edit_mode == EditMode::Drawing) return unavailable(id);
+  open_export_window(app);
+  return {};
 }
 
 // A new 3D sketch, opened in its editor (the one open before closes, keeping its changes).

@@ -251,6 +251,7 @@ void confirm_file_dialog(AppState& app, const std::filesystem::path& path) {
     case DialogPurpose::SaveCapture:
     case DialogPurpose::MaterialFolder: break;  // the render workspace's
     case DialogPurpose::StudyExport: break;     // the simulation workspace's
+    case DialogPurpose::ModelExport: break;     // the Export window's
   }
 }
 

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/base/box.hpp"
 #include "app/base/status.hpp"
 #include "app/state/app_state.hpp"
 
@@ -58,6 +59,8 @@ enum class DialogPurpose : std::uint8_t {
   MaterialFolder,
   // Answered by the simulation workspace (`confirm_simulation_dialog`); the argument is the export.
   StudyExport,
+  // Answered by the Export window (`confirm_export_dialog`).
+  ModelExport,
 };
 
 // How the Import purpose reads its file.
@@ -83,12 +86,15 @@ struct LinkStamp {
   bool operator==(const LinkStamp&) const = default;
 };
 
+struct ExportWindowState;  // app/assembly/export_window.hpp
+
 struct DocumentFiles {
   std::optional<FileAction> pending_action;  // waits for the unsaved-changes prompt
   std::optional<FileAction> after_save;      // runs once a save succeeds
   std::optional<FileDialog> dialog;
   bool close_confirmed = false;
   std::map<std::string, LinkStamp> link_stamps;  // by the link's path text
+  Box<ExportWindowState> export_window;          // the Export window's working copy and last used options
 };
 
 // Runs the action at once, or keeps it for the prompt when it would lose unsaved work.

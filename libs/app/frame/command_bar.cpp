@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly/export_window.hpp"
 #include "app/commands/file_menu.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -86,7 +87,9 @@ bool export_from_command_bar(AppState& app) {
     set_status(app.status, no_solid_to_export_text().ui(), StatusKind::Warn);
     return true;
   }
-  return false;
+  if (choice.action != ExportMenuAction::ExportPanel) return false;
+  open_export_window(app);
+  return true;
 }
 
 StatusTone status_tone(StatusKind kind) {

@@ -38,8 +38,8 @@ bool export_enabled(const AppState& app);
 void rebuild_everything(AppState& app);
 // Import: the import dialog for a new document.
 void import_from_command_bar(AppState& app);
-// Export: "Aucun solide a exporter" / "No solid to export" (Warn) without one; the export panels
-// themselves belong to the window and are not built yet: false then.
+// Export: "Aucun solide a exporter" / "No solid to export" (Warn) without one, else the Export window;
+// false in the drawing workspace, whose export dialog is its own.
 bool export_from_command_bar(AppState& app);
 
 // The status bar's text colour for a message of that kind: warning, danger, or muted.

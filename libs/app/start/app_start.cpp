@@ -18,6 +18,8 @@
 #include "app/log/operation_log.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/render/render_panel_state.hpp"
+#include "app/assembly/assembly_panes.hpp"
+#include "app/assembly/export_window.hpp"
 #include "app/settings/material_library.hpp"
 #include "app/settings/settings.hpp"
 #include "app/simulation/simulation_state.hpp"

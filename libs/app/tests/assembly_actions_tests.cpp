@@ -25,7 +25,6 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
 #include "doc-model/edits/part_annotations.hpp"
-#include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "testing/temp_folder.hpp"
@@ -33,23 +32,10 @@
 namespace vx::app {
 namespace {
 
-using namespace features::testing;
-using testing::assembly_state;
-using testing::component;
-using testing::face;
-namespace mk = doc::mate_kind;
-namespace me = doc::mate_element;
+using namespace testing;
 
 // A grounded plate and a second one 35 mm above it, unmated.
-doc::Document two_plates() {
-  doc::Document d = doc::new_document();
-  d.parts = {plate()};
-  doc::Assembly a;
-  a.components = {component(1, doc::component_source::Part{0}, {}, true),
-                  component(2, doc::component_source::Part{0}, {0, 0, 35})};
-  d.assemblies = {a};
-  return d;
-}
+doc::Document two_plates() { return two_copies(plate(), {0, 0, 35}); }
 
 TEST(AssemblyActions, MatesAreMeasuredNamedRecordedAndKeptWhenTheyConflict) {
   i18n::LanguageScope english(true);

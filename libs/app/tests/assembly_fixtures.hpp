@@ -8,8 +8,14 @@
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/tests/fixtures.hpp"
 
+// The assembly tests take these with `using namespace testing;`.
 namespace vx::app::testing {
+
+using namespace features::testing;
+namespace mk = doc::mate_kind;
+namespace me = doc::mate_element;
 
 // "C<id>" at a point, unturned.
 inline doc::Component component(std::uint32_t id, doc::ComponentSource source, doc::Vec3 at = {},
@@ -19,6 +25,18 @@ inline doc::Component component(std::uint32_t id, doc::ComponentSource source, d
 
 inline doc::MateRef face(std::uint32_t component, std::string name, doc::Vec3 hint = {}) {
   return {{doc::ComponentId{component}}, doc::mate_element::Face{{std::move(name), hint}}};
+}
+
+// One assembly of two copies of `part`: C1 grounded at the origin, C2 free at `second`.
+inline doc::Document two_copies(doc::Part part, doc::Vec3 second) {
+  doc::Document d = doc::new_document();
+  d.parts = {std::move(part)};
+  doc::Assembly a;
+  a.components = {component(1, doc::component_source::Part{0}, {}, true),
+                  component(2, doc::component_source::Part{0}, second)};
+  a.next_component = 3;
+  d.assemblies = {a};
+  return d;
 }
 
 // A state showing the given assembly with its parts evaluated.

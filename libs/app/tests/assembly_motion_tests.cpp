@@ -12,19 +12,13 @@
 #include "app/state/app_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
 #include "doc-model/document/journal.hpp"
-#include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/projection.hpp"
 
 namespace vx::app {
 namespace {
 
-using namespace features::testing;
-using testing::assembly_state;
-using testing::component;
-using testing::face;
-namespace mk = doc::mate_kind;
-namespace me = doc::mate_element;
+using namespace testing;
 using Clock = std::chrono::steady_clock;
 
 doc::Transform pose(doc::Vec3 t, std::array<double, 4> q) { return doc::Transform{t, q}; }
@@ -86,12 +80,8 @@ TEST(AssemblyMotion, EaseAndDriveCurves) {
 
 // A grounded plate and a second one 35 mm above it, held 25 mm apart by a Distance mate.
 doc::Document mated_plates() {
-  doc::Document d = doc::new_document();
-  d.parts = {plate()};
-  doc::Assembly a;
-  a.components = {component(1, doc::component_source::Part{0}, {}, true),
-                  component(2, doc::component_source::Part{0}, {0, 0, 35})};
-  a.next_component = 3;
+  doc::Document d = two_copies(plate(), {0, 0, 35});
+  doc::Assembly& a = d.assemblies[0];
   doc::Mate m;
   m.id = 1;
   m.name = "Distance1";
@@ -100,7 +90,7 @@ doc::Document mated_plates() {
   m.b = face(2, "F2/start");
   a.mates = {m};
   a.next_mate = 2;
-  d.assemblies = {a, doc::Assembly{}};
+  d.assemblies.push_back(doc::Assembly{});
   return d;
 }
 
@@ -193,16 +183,7 @@ TEST(AssemblyPicking, PicksKeepOnePerComponentAndTheTwoNewest) {
 
 // Plate A at the origin and plate B above it, shifted by 10 in x and y: seen from above, B hides
 // A's corner at (40, 30, 10) but not the one at (0, 0, 10).
-doc::Document stacked_plates() {
-  doc::Document d = doc::new_document();
-  d.parts = {drilled_plate()};
-  doc::Assembly a;
-  a.components = {component(1, doc::component_source::Part{0}, {}, true),
-                  component(2, doc::component_source::Part{0}, {10, 10, 35})};
-  a.next_component = 3;
-  d.assemblies = {a};
-  return d;
-}
+doc::Document stacked_plates() { return two_copies(drilled_plate(), {10, 10, 35}); }
 
 struct TopView {
   AppState app;

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/demo_assembly.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/scene.hpp"
@@ -26,7 +27,6 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
 #include "doc-model/edits/part_annotations.hpp"
-#include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
 #include "testing/temp_folder.hpp"
@@ -34,12 +34,7 @@
 namespace vx::app {
 namespace {
 
-using namespace features::testing;
-using testing::assembly_state;
-using testing::component;
-using testing::face;
-namespace mk = doc::mate_kind;
-namespace me = doc::mate_element;
+using namespace testing;
 
 // The demo part's shape: a 50 × 40 × 10 plate with a hole of radius 4 at (25, 20): faces "F2/start"
 // (its bottom) and "F4/C0" (the hole).

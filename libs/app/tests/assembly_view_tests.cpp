@@ -34,16 +34,7 @@ struct View {
     c.yaw = -1.5707963f;
     c.distance = 250;
   }
-  static doc::Document plates() {
-    doc::Document d = doc::new_document();
-    d.parts = {plate()};
-    doc::Assembly a;
-    a.components = {component(1, doc::component_source::Part{0}, {}, true),
-                    component(2, doc::component_source::Part{0}, {60, 0, 0})};
-    a.next_component = 3;
-    d.assemblies = {a};
-    return d;
-  }
+  static doc::Document plates() { return testing::two_copies(plate(), {60, 0, 0}); }
   render::Point2f at(std::array<float, 3> p) const {
     return render::project_point(app.assembly_viewport.camera, rect, p);
   }

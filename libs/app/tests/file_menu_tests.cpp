@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/assembly/export_window.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
@@ -102,14 +103,13 @@ TEST(FileMenu, EachRowHandsOverToItsAction) {
   ASSERT_TRUE(app.files->pending_action);
   EXPECT_EQ(std::get<file_action::OpenFile>(*app.files->pending_action).path, "/nowhere/bracket.vxtl");
 
-  // The demo part has a solid; exporting it needs the window's export panel.
+  // The demo part has a solid: Export opens the Export window.
   app.files->pending_action.reset();
   ASSERT_TRUE(apply_file_menu_entry(app, row_of(rows, E::DemoPart)));
   wait_for_rebuild(app);
   ASSERT_TRUE(app.evaluation && app.evaluation->model);
-  const auto exported = apply_file_menu_entry(app, row_of(rows, E::Export));
-  ASSERT_FALSE(exported);
-  EXPECT_EQ(exported.error().text.en, "command not available: Export");
+  ASSERT_TRUE(apply_file_menu_entry(app, row_of(rows, E::Export)));
+  EXPECT_TRUE(app.files->export_window->open);
   EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
 }
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include "app/assembly/export_window.hpp"
+#include "app/documents/file_actions.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/document/titles.hpp"
@@ -200,8 +202,9 @@ TEST(RunAppCommand, MeasurePropertiesAndExport) {
   EXPECT_TRUE(app.commands.side_panel_requested);
   EXPECT_TRUE(app.inspect_workspace);
 
-  // Solids to export: the dialog is the window's; none: a warning.
-  EXPECT_FALSE(run_app_command(app, ac::Export{}));
+  // Solids to export: the Export window opens; none: a warning.
+  EXPECT_TRUE(run_app_command(app, ac::Export{}));
+  EXPECT_TRUE(app.files->export_window->open);
   AppState empty = init_app_state(doc::Settings{}, doc::new_document());
   EXPECT_TRUE(run_app_command(empty, ac::Export{}));
   EXPECT_EQ(status_text(empty), "No solid to export");

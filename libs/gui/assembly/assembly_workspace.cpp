@@ -17,14 +17,19 @@
 #include "app/base/status.hpp"
 #include "app/state/app_state.hpp"
 #include "assembly/frame.hpp"
+#include "doc-model/edits/model_helpers.hpp"
+#include "gui/kit/tooltip.hpp"
 #include "gui/kit/viewport.hpp"
 #include "pennox/core/panels.hpp"
+#include "assembly/joints.hpp"
 #include "pennox/i18n/number.hpp"
+#include "pennox/i18n/quantity.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/backdrop.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
 #include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -42,6 +47,12 @@ using pennox::Vec2;
 
 constexpr Color kHover{168, 98, 22, 179};
 constexpr Color kHandleHot{240, 140, 32, 255};
+
+// A row of the given height at the top of what is left: its items centre across that height only.
+Ui bounded_row(Ui& ui, float height = 26.0f) {
+  const Rect a = ui.available_rect();
+  return ui.child(Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + height)}, pennox::Layout::row());
+}
 
 struct Painter {
   Ui& ui;
@@ -136,12 +147,27 @@ void draw_overlays(app::AppState& app, const Painter& painter) {
     }
   }
   // The probe: the assembly's axes from its origin and the probed point with its coordinates.
+  // The chosen frame's axes, unless it is the assembly's own.
+  if (s.probing && !std::holds_alternative<app::point_target_key::Origin>(app.assembly->panes->probe_frame)) {
+    const app::TargetFrame f = app::find_point_target(app.assembly->panes->probe_frame, app::assembly_point_targets(app));
+    const double length = 0.12 * app.assembly_viewport.camera.distance;
+    const Color colours[] = {pal.danger(), pal.success(), pal.accent()};
+    const kernel::traits::Point3 axes[] = {f.x_dir, f.y_dir, f.z_dir};
+    const Vec2 o = painter.at({static_cast<float>(f.origin.x), static_cast<float>(f.origin.y), static_cast<float>(f.origin.z)});
+    for (int k = 0; k < 3; ++k) {
+      const Vec2 e = painter.at({static_cast<float>(f.origin.x + axes[k].x * length),
+                                 static_cast<float>(f.origin.y + axes[k].y * length),
+                                 static_cast<float>(f.origin.z + axes[k].z * length)});
+      painter.line(o, e, colours[k], 2.0f);
+    }
+  }
   if (s.probing && s.probe_point) {
     const auto& p = s.probe_point->point;
+    const auto q = app::probe_point_in_frame(app).value_or(p);
     const Vec2 at = painter.at({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
     painter.dot(at, 4.0f, pal.accent());
-    const std::string text = fmt::format("X {}  Y {}  Z {}", i18n::format_number(p[0], 3), i18n::format_number(p[1], 3),
-                                         i18n::format_number(p[2], 3));
+    const std::string text = fmt::format("X {}  Y {}  Z {}", i18n::format_number(q[0], 3), i18n::format_number(q[1], 3),
+                                         i18n::format_number(q[2], 3));
     const pennox::FontId font = widgets::font(painter.ui, theme::MONOSPACE, 11.0f);
     const Vec2 size = painter.ui.text_size(font, text);
     const Rect box{at.x + 10, at.y - size.y - 10, at.x + 18 + size.x, at.y - 4};
@@ -229,7 +255,7 @@ void register_instances(app::AppState& app, const Painter& painter) {
 // A floating window's frame: a title with its close and check buttons; 0 closed, 1 checked, 2 neither.
 int title_row(Ui& box, std::string_view title, std::string_view prefix) {
   const theme::Palette& p = theme::active_palette();
-  Ui row = box.child(pennox::Layout::row());
+  Ui row = bounded_row(box);
   const pennox::Response x = widgets::small_icon_button(row, "x", p.text_secondary());
   widgets::register_widget(row, "button", fmt::format("{}-close", prefix), x);
   row.label(title, widgets::font(row, theme::GEIST_SEMIBOLD, 12.0f), p.text());
@@ -259,34 +285,6 @@ Rect floating(Ui& ui, Rect room, std::string_view name, Vec2 offset, float width
   return shown.rect;
 }
 
-void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
-  app::AssemblyState& s = *app.assembly;
-  int code = 2;
-  std::optional<doc::MateKind> clicked;
-  floating(ui, room, "mate-kind-picker", {12, 12}, 190, [&](Ui& box) {
-    code = title_row(box, i18n::ui("Contrainte", "Joint"), "mate-kind-picker");
-    widgets::small_caption(box, i18n::ui("Type de contrainte", "Joint type"));
-    for (const doc::MateKind& kind : app::picker_mate_kinds()) {
-      const bool selected = s.mate_preview && s.mate_preview->kind.index() == kind.index();
-      widgets::ButtonOptions b;
-      b.text = "";
-      const std::string name = app::mate_kind_name(kind);
-      b.text = name;
-      b.min_size = {170, 22};
-      if (selected) b.fill = theme::active_palette().accent_soft();
-      const pennox::Response r = widgets::button(box, b);
-      widgets::register_widget(box, "mate-kind", name, r, selected);
-      if (r.clicked) clicked = kind;
-    }
-    box.label(i18n::ui("Cliquez un type : apercu anime ; la coche l'ajoute.",
-                       "Click a type: animated preview; the check mark adds it."),
-              widgets::font(box, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_secondary());
-  });
-  if (clicked) app::preview_mate(app, *clicked);
-  if (code == 0) app::cancel_mate_picker(app);
-  if (code == 1) app::confirm_mate_picker(app);
-}
-
 void move_window(app::AppState& app, Ui& ui, Rect room) {
   app::AssemblyState& s = *app.assembly;
   int code = 2;
@@ -310,7 +308,7 @@ void move_window(app::AppState& app, Ui& ui, Rect room) {
                                   std::string(i18n::ui("Rotation Y", "Rotation Y")),
                                   std::string(i18n::ui("Rotation Z", "Rotation Z"))};
     for (int k = 0; k < 6; ++k) {
-      Ui row = box.child(pennox::Layout::row());
+      Ui row = bounded_row(box);
       row.label(labels[k], font, p.text_secondary());
       row.add_space(std::max(0.0f, 80.0f - row.text_size(font, labels[k]).x));
       const auto r = widgets::number_field(row, fmt::format("assembly-move-{}", k), values[k], 110.0f);
@@ -341,6 +339,39 @@ struct DragMemory {
 };
 
 }  // namespace
+
+void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
+  app::AssemblyState& s = *app.assembly;
+  int code = 2;
+  std::optional<doc::MateKind> clicked;
+  floating(ui, room, "mate-kind-picker", {12, 12}, 190, [&](Ui& box) {
+    code = title_row(box, i18n::ui("Contrainte", "Joint"), "mate-kind-picker");
+    widgets::small_caption(box, i18n::ui("Type de contrainte", "Joint type"));
+    for (const doc::MateKind& kind : app::picker_mate_kinds()) {
+      const bool selected = s.mate_preview && s.mate_preview->kind.index() == kind.index();
+      widgets::ButtonOptions b;
+      b.text = "";
+      const std::string name = app::mate_kind_name(kind);
+      b.text = name;
+      b.min_size = {170, 22};
+      if (selected) b.fill = theme::active_palette().accent_soft();
+      const pennox::Response r = widgets::button(box, b);
+      widgets::register_widget(box, "mate-kind", name, r, selected);
+      if (r.clicked) clicked = kind;
+    }
+    Ui hint = box.child(Rect{box.available_rect().x0, box.available_rect().y0, box.available_rect().x0 + 170.0f,
+                             box.available_rect().y1},
+                        pennox::Layout::column());
+    widgets::wrapped_label(hint,
+                           i18n::ui("Cliquez un type : apercu anime ; la coche l'ajoute.",
+                                    "Click a type: animated preview; the check mark adds it."),
+                           theme::active_palette().text_secondary(), widgets::font(box, theme::PROPORTIONAL, 11.0f));
+    box.take(hint);
+  });
+  if (clicked) app::preview_mate(app, *clicked);
+  if (code == 0) app::cancel_mate_picker(app);
+  if (code == 1) app::confirm_mate_picker(app);
+}
 
 void assembly_view(app::AppState& app, Ui& view) {
   app::AssemblyState& s = *app.assembly;
@@ -442,7 +473,7 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   if (chosen >= names.size()) chosen = 0;
   std::optional<doc::ComponentSource> insert;
   {
-    Ui row = pane.child(pennox::Layout::row());
+    Ui row = bounded_row(pane);
     (void)widgets::drop_down(row, "insert-choice", chosen, names, 150.0f);
     const pennox::Response b = widgets::icon_text_button(row, "plus", i18n::ui("Inserer", "Insert"));
     widgets::register_widget(row, "button", "assembly-insert", b);
@@ -464,32 +495,138 @@ void assembly_panel(app::AppState& app, Ui& pane) {
     widgets::register_widget(pane, "component-row", fmt::format("{} | {}", c.name, detail), r, selected);
     if (r.clicked) select = c.id;
   }
-  widgets::small_caption(pane, i18n::ui("Contraintes", "Joints"));
+  // The selected component's actions, applied at once.
+  {
+    const doc::Component* chosen = nullptr;
+    for (const doc::Component& c : a.components)
+      if (s.selected_component == c.id) chosen = &c;
+    pane.add_space(6.0f);
+    Ui row = bounded_row(pane);
+    row.set_enabled(chosen != nullptr);
+    const std::string_view ground = chosen && chosen->grounded ? i18n::ui("Liberer", "Unground") : i18n::ui("Ancrer", "Ground");
+    const bool flip = widgets::icon_text_button(row, "anchor", ground).clicked && chosen;
+    const bool remove = widgets::icon_text_button(row, "trash-2", i18n::ui("Retirer", "Remove")).clicked && chosen;
+    pane.take(row);
+    if (flip || remove) {
+      doc::Assembly copy = a;
+      const doc::ComponentId id = chosen->id;
+      if (flip)
+        for (doc::Component& c : copy.components)
+          if (c.id == id) c.grounded = !c.grounded;
+      if (remove) {
+        doc::remove_component(copy, id);
+        s.selected_component.reset();
+        s.selected_path.clear();
+      }
+      const std::string label(remove ? i18n::ui("Retirer un composant", "Remove component") : ground);
+      if (select && *select == id) select.reset();
+      app::solve_active_assembly(app, std::move(copy), label, false);
+      return;
+    }
+  }
+
+  pane.add_space(12.0f);
+  widgets::section_heading(pane, i18n::ui("Contraintes", "Mates"));
+  pane.add_space(4.0f);
+  const doc::Assembly& shown = d.assemblies[app.active_assembly];
+  const bool ready = app::mate_picks_ready(app::current_mate_refs(app));
+  {
+    const std::string_view hint = ready ? i18n::ui("Deux faces selectionnees.", "Two faces selected.")
+                                        : i18n::ui("Selectionnez deux faces de composants differents (Ctrl + clic).",
+                                                   "Select two faces on different components (Ctrl + click).");
+    const pennox::Response r = pane.label(hint, small, p.text_secondary());
+    widgets::register_widget(pane, "mate-hint", hint, r);
+  }
+  std::optional<doc::MateKind> create;
+  {
+    const std::vector<doc::MateKind> all = app::picker_mate_kinds();
+    for (std::size_t first = 0; first < all.size(); first += 4) {
+      Ui kinds = bounded_row(pane);
+      kinds.set_enabled(ready);
+      for (std::size_t k = first; k < std::min(first + 4, all.size()); ++k) {
+        const std::string name = app::mate_button_label(all[k]);
+        const pennox::Response b = widgets::icon_text_button(kinds, "", name);
+        widgets::register_widget(kinds, "mate-create", name, b, false);
+        if (b.clicked && ready) create = all[k];
+      }
+      pane.take(kinds);
+    }
+  }
+  pane.add_space(8.0f);
+  std::optional<app::PendingAssemblyEdit> pending;
   std::optional<std::uint32_t> drive;
   bool stop = false;
-  for (const doc::Mate& m : a.mates) {
-    Ui row = pane.child(pennox::Layout::row());
+  for (const doc::Mate& m : shown.mates) {
+    const bool conflicting = s.last_solve && std::ranges::find(s.last_solve->conflicting, m.id) != s.last_solve->conflicting.end();
+    std::string message;
+    if (s.last_solve)
+      for (const auto& [id, text] : s.last_solve->errors)
+        if (id == m.id) message = text;
+    const Color colour = conflicting || !message.empty() ? p.danger() : m.suppressed ? p.text_secondary() : p.text();
+    Ui row = bounded_row(pane);
     std::string text = fmt::format("{}   {}", m.name, app::mate_kind_name(m.kind));
-    if (const auto* dist = std::get_if<doc::mate_kind::Distance>(&m.kind)) text += " " + i18n::format_number(dist->value, 2) + " mm";
-    if (const auto* ang = std::get_if<doc::mate_kind::Angle>(&m.kind)) text += " " + i18n::format_number(ang->value, 2) + " deg";
-    const pennox::Response label = row.label(text, small, m.suppressed ? p.text_disabled() : p.text());
+    const pennox::Response label = row.label(m.name, small, colour);
     widgets::register_widget(row, "mate-row", text, label);
-    if (app::joint_drive_range(m) && !m.suppressed) {
-      Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+    if (!message.empty()) kit::tooltip(row, label, message);
+    else if (conflicting) kit::tooltip(row, label, i18n::ui("En conflit", "Conflicting"));
+    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+    const pennox::Response x = widgets::icon_text_button(right, "", "x");
+    widgets::register_widget(right, "button", fmt::format("remove-{}", m.name), x);
+    if (x.clicked) pending = {app::without_mate(shown, m.id), false, std::string(i18n::ui("Supprimer une contrainte", "Remove mate"))};
+    const std::string_view suspend = m.suppressed ? i18n::ui("Activer", "Enable") : std::string_view("Susp.");
+    const pennox::Response sus = widgets::icon_text_button(right, "", suspend);
+    widgets::register_widget(right, "button", fmt::format("suspend-{}", m.name), sus);
+    if (sus.clicked) pending = {app::with_mate_suppressed_flipped(shown, m.id), false, std::string(suspend)};
+    if (app::joint_drive_range(m)) {
+      double value = 0;
+      if (const auto* dist = std::get_if<doc::mate_kind::Distance>(&m.kind)) value = dist->value;
+      if (const auto* ang = std::get_if<doc::mate_kind::Angle>(&m.kind)) value = ang->value;
+      widgets::NumberFieldOptions range;
+      range.decimals = 3;
+      if (m.limits) {
+        range.min = std::min((*m.limits)[0], (*m.limits)[1]);
+        range.max = std::max((*m.limits)[0], (*m.limits)[1]);
+      }
+      const auto field = widgets::number_field(right, fmt::format("mate-value-{}", m.id), value, 64.0f, range);
+      if (field.committed) pending = {app::with_mate_value(shown, m.id, value), false, m.name};
       const bool running = s.joint_drive && s.joint_drive->mate == m.id;
-      const pennox::Response b = widgets::small_icon_button(right, running ? "x" : "play", p.text_secondary());
+      const pennox::Response b = widgets::small_icon_button(right, running ? "square" : "play", p.accent());
       widgets::register_widget(right, "button", fmt::format("drive-{}", m.name), b, running);
+      kit::tooltip(right, b, running ? i18n::ui("Arreter l'animation", "Stop the animation")
+                                     : i18n::ui("Animer la liaison sur sa course (limites)",
+                                                "Animate the joint over its range (limits)"));
       if (b.clicked && running) stop = true;
       if (b.clicked && !running) drive = m.id;
-      row.take(right);
     }
+    row.take(right);
     pane.take(row);
+    if (app::joint_drive_range(m)) {
+      Ui limits = bounded_row(pane);
+      bool on = m.limits.has_value();
+      if (widgets::check_box(limits, fmt::format("mate-limits-{}", m.id), i18n::ui("Limites", "Limits"), on))
+        pending = {app::with_mate_limits(shown, m.id, on ? app::default_mate_limits(m) : std::nullopt), false,
+                   std::string(i18n::ui("Limites de la liaison", "Joint limits"))};
+      if (m.limits) {
+        double low = (*m.limits)[0], high = (*m.limits)[1];
+        const auto lo = widgets::number_field(limits, fmt::format("mate-low-{}", m.id), low, 56.0f);
+        limits.label("..", small, p.text_secondary());
+        const auto hi = widgets::number_field(limits, fmt::format("mate-high-{}", m.id), high, 56.0f);
+        if (lo.committed || hi.committed)
+          pending = {app::with_mate_limits(shown, m.id, doc::Vec2{low, high}), true,
+                     std::string(i18n::ui("Limites de la liaison", "Joint limits"))};
+      }
+      pane.take(limits);
+    }
   }
+  if (shown.mates.empty()) widgets::show_callout(pane, widgets::StatusKind::Info, i18n::ui("Aucune contrainte.", "No mate."));
   (void)font;
   if (select) app::select_component_path(app, {*select});
   if (insert) app::insert_component(app, *insert);
-  if (stop) app::end_assembly_motion(app);
+  if (create) app::create_mate(app, *create);
+  // An edit made in the frame a drive starts or stops is applied after the drive ended.
+  if (stop) app::commit_pending_assembly_pair(app);
   if (drive) app::start_joint_drive(app, *drive);
+  if (pending) app::solve_active_assembly(app, std::move(pending->assembly), pending->label, pending->merge);
 }
 
 void in_place_bar(app::AppState& app, Ui& view, Rect room) {
@@ -532,33 +669,158 @@ void in_place_bar(app::AppState& app, Ui& view, Rect room) {
 }
 
 void assembly_inspector(app::AppState& app, Ui& pane) {
-  const app::AssemblyState& s = *app.assembly;
+  app::AssemblyState& s = *app.assembly;
   const theme::Palette& p = theme::active_palette();
   const doc::Document& d = *app.document;
+  const auto row_text = [&](std::string_view label, const std::string& value) {
+    widgets::property_row(pane, label, value);
+    pennox::Response r;
+    r.rect = pane.max_rect();
+    widgets::register_widget(pane, "inspector-value", fmt::format("{} {}", label, value), r);
+  };
+  const auto mm = [](double v, int decimals) { return fmt::format("{} mm", i18n::format_number(v, decimals)); };
+
+  if (s.probing) {
+    widgets::section_heading(pane, "Position");
+    pane.add_space(4.0f);
+    const std::vector<app::PointTarget> targets = app::assembly_point_targets(app);
+    std::vector<std::string> names;
+    std::size_t chosen = targets.size();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      names.push_back(targets[i].label);
+      if (targets[i].key == app.assembly->panes->probe_frame && chosen == targets.size()) chosen = i;
+    }
+    if (chosen == targets.size()) chosen = 0;  // a frame that went away reads as the assembly's origin
+    if (widgets::drop_down(pane, "assembly-probe-frame", chosen, names, 220.0f) && chosen < targets.size())
+      app.assembly->panes->probe_frame = targets[chosen].key;
+    if (!s.probe_point) {
+      widgets::show_callout(pane, widgets::StatusKind::Info,
+                            i18n::ui("Cliquez un sommet, un point de construction ou un cercle (son centre).",
+                                     "Click a vertex, a construction point or a circle (its center)."));
+    } else if (const auto q = app::probe_point_in_frame(app)) {
+      row_text("Element", s.probe_point->label);
+      row_text("X", mm((*q)[0], 3));
+      row_text("Y", mm((*q)[1], 3));
+      row_text("Z", mm((*q)[2], 3));
+      const std::string text = fmt::format("{} : X {}  Y {}  Z {}", s.probe_point->label, mm((*q)[0], 3), mm((*q)[1], 3),
+                                           mm((*q)[2], 3));
+      pennox::Response r;
+      r.rect = pane.max_rect();
+      widgets::register_widget(pane, "inspector-row", text, r);
+    }
+    pane.add_space(14.0f);
+  }
+
+  if (s.interferences) {
+    widgets::section_heading(pane, i18n::ui("Interferences", "Interference"));
+    pane.add_space(4.0f);
+    if (s.interferences->empty())
+      widgets::show_callout(pane, widgets::StatusKind::Info,
+                            i18n::ui("Aucun volume commun entre les composants.", "No common volume between components."));
+    const auto path_of = [&](std::size_t i) {
+      return i < s.instances.size() ? app::component_path_label(app, s.instances[i].path) : std::string();
+    };
+    for (const app::InterferencePair& pair : *s.interferences)
+      row_text(fmt::format("{} \u2194 {}", path_of(pair.a), path_of(pair.b)),
+               fmt::format("{} mm3", i18n::format_number(pair.volume, 2)));
+    pane.add_space(4.0f);
+    if (widgets::icon_text_button(pane, "x", i18n::ui("Effacer", "Clear")).clicked) s.interferences.reset();
+    pane.add_space(10.0f);
+    widgets::separator_line(pane);
+    pane.add_space(8.0f);
+  }
+
+  widgets::section_heading(pane, i18n::ui("Resolution", "Solve"));
+  pane.add_space(4.0f);
+  if (!s.last_solve) {
+    widgets::show_callout(pane, widgets::StatusKind::Info, i18n::ui("Aucun assemblage.", "No assembly."));
+  } else {
+    const auto [text, kind] = app::solve_status_text(*s.last_solve);
+    const pennox::Response r = widgets::show_callout(pane, static_cast<widgets::StatusKind>(kind), text);
+    widgets::register_widget(pane, "inspector-row", text, r);
+    row_text(i18n::ui("DDL", "DOF"), fmt::format("{}", s.last_solve->dof));
+    row_text(i18n::ui("Residu max", "Max residual"), fmt::format("{:.2e}", s.last_solve->max_residual));
+    row_text("Iterations", fmt::format("{}", s.last_solve->iterations));
+  }
+  pane.add_space(14.0f);
+
+  widgets::section_heading(pane, i18n::ui("Proprietes physiques", "Physical properties"));
+  pane.add_space(4.0f);
+  if (!s.mass_properties) {
+    widgets::show_callout(pane, widgets::StatusKind::Info, i18n::ui("Aucun assemblage.", "No assembly."));
+  } else {
+    const app::AssemblyMassProperties& m = *s.mass_properties;
+    row_text(i18n::ui("Masse totale", "Total mass"), i18n::format_mass(m.mass));
+    row_text(i18n::ui("Composants peses", "Weighed components"), fmt::format("{} / {}", m.weighed_count, m.instance_count));
+    if (m.mass > 0) {
+      row_text(i18n::ui("Centre de gravite", "Center of mass"),
+               i18n::format_vec3(m.center_of_mass[0], m.center_of_mass[1], m.center_of_mass[2], 2));
+      row_text("Ixx ; Iyy ; Izz", fmt::format("{} ; {} ; {}", i18n::format_number(m.inertia[0], 1),
+                                               i18n::format_number(m.inertia[4], 1), i18n::format_number(m.inertia[8], 1)));
+    }
+    if (!m.unweighed_parts.empty()) {
+      std::string names;
+      for (const std::string& n : m.unweighed_parts) names += (names.empty() ? "" : ", ") + n;
+      widgets::show_callout(pane, widgets::StatusKind::Info,
+                            fmt::format("{} : {}", i18n::ui("Sans materiau (non pesees)", "No material (not weighed)"), names));
+    }
+  }
+  pane.add_space(14.0f);
+
+  widgets::section_heading(pane, i18n::ui("Composant", "Component"));
+  pane.add_space(4.0f);
+  const doc::Component* component = nullptr;
   if (s.selected_component && app.active_assembly < d.assemblies.size())
     for (const doc::Component& c : d.assemblies[app.active_assembly].components)
-      if (c.id == *s.selected_component) {
-        widgets::section_heading(pane, c.name);
-        const std::string joint = app::component_joint_text(app, c.id);
-        const std::string mobility = fmt::format("{} {}", i18n::ui("Mobilite", "Mobility"), joint);
-        const pennox::Response r =
-            pane.label(mobility, widgets::font(pane, theme::PROPORTIONAL, 12.0f), p.text());
-        widgets::register_widget(pane, "inspector-row", mobility, r);
-      }
-  if (s.probe_point) {
-    widgets::section_heading(pane, "Position");
-    const auto& q = s.probe_point->point;
-    const std::string text = fmt::format("{} : X {} mm  Y {} mm  Z {} mm", s.probe_point->label, i18n::format_number(q[0], 3),
-                                         i18n::format_number(q[1], 3), i18n::format_number(q[2], 3));
-    const pennox::Response r = pane.label(text, widgets::font(pane, theme::PROPORTIONAL, 11.0f), p.text());
-    widgets::register_widget(pane, "inspector-row", text, r);
+      if (c.id == *s.selected_component) component = &c;
+  if (!component) {
+    widgets::show_callout(pane, widgets::StatusKind::Info,
+                          i18n::ui("Selectionnez un composant (liste ou clic sur une face). Ctrl + glisser : deplacer.",
+                                   "Select a component (list or face click). Ctrl + drag: move."));
+    return;
   }
-  if (s.last_solve) {
-    const auto [text, kind] = app::solve_status_text(*s.last_solve);
-    (void)kind;
-    const pennox::Response r = pane.label(text, widgets::font(pane, theme::PROPORTIONAL, 11.0f), p.text_secondary());
-    widgets::register_widget(pane, "inspector-row", text, r);
+  row_text(i18n::ui("Nom", "Name"), component->name);
+  std::string source;
+  if (const auto* part = std::get_if<doc::component_source::Part>(&component->source))
+    source = part->value < d.parts.size() ? d.parts[part->value].name : "";
+  else if (const auto* sub = std::get_if<doc::component_source::Assembly>(&component->source))
+    source = sub->value < d.assemblies.size()
+                 ? fmt::format("{} {}", i18n::ui("assemblage", "assembly"), d.assemblies[sub->value].name)
+                 : "";
+  row_text("Source", source);
+  std::string joint;
+  if (s.last_solve)
+    for (const auto& [id, kind] : s.last_solve->joints)
+      if (id == component->id) joint = vx::assembly::joint_label(kind);
+  row_text(i18n::ui("Mobilite", "Mobility"), joint);
+  {
+    const std::string mobility = fmt::format("{} {}", i18n::ui("Mobilite", "Mobility"), joint);
+    pennox::Response r;
+    r.rect = pane.max_rect();
+    widgets::register_widget(pane, "inspector-row", mobility, r);
   }
+  pane.add_space(6.0f);
+  const doc::Transform& t = component->transform;
+  const std::array<double, 3> angles = app::euler_xyz_degrees(t.rotation);
+  std::array<double, 6> values{t.translation[0], t.translation[1], t.translation[2], angles[0], angles[1], angles[2]};
+  static constexpr std::string_view labels[] = {"X", "Y", "Z", "Rx (deg)", "Ry (deg)", "Rz (deg)"};
+  bool changed = false;
+  const pennox::FontId font = widgets::font(pane, theme::PROPORTIONAL, 12.0f);
+  for (int k = 0; k < 6; ++k) {
+    Ui row = bounded_row(pane);
+    row.label(labels[k], font, p.text_secondary());
+    row.add_space(std::max(0.0f, 70.0f - row.text_size(font, labels[k]).x));
+    widgets::NumberFieldOptions decimals;
+    decimals.decimals = 3;
+    changed = widgets::number_field(row, fmt::format("assembly-placement-{}", k), values[k], 110.0f, decimals).committed ||
+              changed;
+    pane.take(row);
+  }
+  if (changed)
+    if (auto copy = app::with_component_placement(app, component->id, values)) {
+      const std::string name = component->name;
+      app::solve_active_assembly(app, std::move(*copy), name, false);
+    }
 }
 
 }  // namespace vx::gui::assembly

@@ -11,6 +11,9 @@ namespace vx::gui::assembly {
 
 // Empty states, the 3D view with its modes and overlays, the joint picker and the move window.
 void assembly_view(app::AppState& app, pennox::Ui& view);
+// The joint picker at the view's corner: a kind's button previews it, the check mark adds it, the
+// cross drops the preview and the picks.
+void mate_kind_picker(app::AppState& app, pennox::Ui& ui, pennox::Rect room);
 // The insert row, the component rows with their freedom, the mates with their drive buttons.
 void assembly_panel(app::AppState& app, pennox::Ui& pane);
 // The bar over the part view while a component's part is edited in its assembly: what is edited, then

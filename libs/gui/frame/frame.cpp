@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly/assembly_motion.hpp"
+#include "app/assembly/export_window.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_session.hpp"
@@ -57,6 +58,7 @@
 #include "gui/simulation/study_panel.hpp"
 #include "gui/sketch/sketch_panels.hpp"
 #include "gui/assembly/assembly_workspace.hpp"
+#include "gui/assembly/export_window.hpp"
 #include "gui/sketch/sketch_workspace.hpp"
 #include "gui/drawing/drawing_view.hpp"
 #include "gui/kit/menus.hpp"
@@ -202,7 +204,8 @@ void file_dialog(app::AppState& app, FrameState& frame, pennox::Context& ctx) {
     // The drawing, render and simulation workspaces answer their own purposes.
     else if (!app::confirm_drawing_dialog(app, std::filesystem::path(local->path)) &&
              !app::confirm_render_dialog(app, std::filesystem::path(local->path)) &&
-             !app::confirm_simulation_dialog(app, std::filesystem::path(local->path)))
+             !app::confirm_simulation_dialog(app, std::filesystem::path(local->path)) &&
+             !app::confirm_export_dialog(app, std::filesystem::path(local->path)))
       app::confirm_file_dialog(app, std::filesystem::path(local->path));
   } else if (std::holds_alternative<file_dialog::response::Cancelled>(response)) {
     frame.file_dialog.reset();
@@ -558,6 +561,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   chrome::operation_log_panel(app, root);
   workspace_body(app, root);                                                   // 30, 31
   render_ui::render_windows(app, ctx);
+  assembly::export_window(app, ctx);
   // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
   // tabs): one more frame shows it.
   if (std::ranges::any_of(ctx.widgets(), [](const pennox::WidgetInfo& w) { return w.clicked; }))

@@ -1,0 +1,64 @@
+#include "app/frame/workspace_texts.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/document/titles.hpp"
+#include "app/edit/undo_steps.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "app/tests/assembly_fixtures.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace testing;
+
+TEST(WorkspaceTexts, SummaryAndHeaderFollowTheModeAndTheSave) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  for (const bool english : {true, false}) {
+    i18n::LanguageScope language(english);
+    EXPECT_EQ(workspace_summary(app), english ? "Part · 0 bodies · saved" : "Piece · 0 corps · enregistre")
+        << "no evaluation yet";
+  }
+  i18n::LanguageScope english(true);
+  doc::Document copy = *app.document;
+  copy.assemblies.push_back(doc::Assembly{});
+  ASSERT_TRUE(record_replace_document(*app.journal, *app.document, std::move(copy), "touch"));
+  EXPECT_EQ(workspace_summary(app), "Part · 0 bodies · modified");
+  app.saved_revision = app.journal->revision;
+  EXPECT_EQ(workspace_summary(app), "Part · 0 bodies · saved");
+
+  app.saved_revision.reset();
+  app.edit_mode = EditMode::Assembly;
+  const auto [label, detail] = compact_header_texts(app);
+  EXPECT_EQ(label, "Assembly");
+  EXPECT_EQ(detail, document_title(app) + ".vxtl * · Assembly");
+  {
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(compact_header_texts(app).second, document_title(app) + ".vxtl * · Assemblage");
+    EXPECT_EQ(workspace_summary(app), "Assemblage · 0 composants");
+  }
+
+  app.edit_mode = EditMode::Sketch;
+  EXPECT_EQ(compact_header_texts(app), (std::pair<std::string, std::string>{"", "Editing sketch"}));
+  EXPECT_EQ(workspace_summary(app), "Editing sketch");
+  app.edit_mode = EditMode::Form;
+  EXPECT_EQ(workspace_summary(app), "Editing form");
+  app.edit_mode = EditMode::Drawing;
+  EXPECT_EQ(workspace_summary(app), "Drawing");
+}
+
+// Two placed instances count as two components; an edited feature names the header.
+TEST(WorkspaceTexts, AssemblyCountsItsInstancesAndEditorsNameTheirFeature) {
+  i18n::LanguageScope english(true);
+  AppState app = assembly_state(two_copies(plate(), {60, 0, 0}));
+  EXPECT_EQ(workspace_summary(app), "Assembly · 2 components");
+  app.edit_mode = EditMode::Sketch3d;
+  const doc::Feature& first = app.document->parts[0].features.front();
+  app.editing_feature = first.id;
+  EXPECT_EQ(compact_header_texts(app), (std::pair<std::string, std::string>{first.name, "Editing 3D sketch"}));
+}
+
+}  // namespace
+}  // namespace vx::app

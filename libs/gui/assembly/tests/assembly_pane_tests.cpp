@@ -1,0 +1,145 @@
+#include "gui/assembly/assembly_workspace.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/assembly_picking.hpp"
+#include "app/assembly_scene/scene_update.hpp"
+#include "app/state/app_state.hpp"
+#include "app/tests/assembly_fixtures.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/document/steps.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::assembly {
+namespace {
+
+using namespace app::testing;
+using pennox::Ui;
+
+struct Pane {
+  pennox::Harness h{{360.0f, 800.0f}};
+  app::AppState app;
+  explicit Pane(doc::Document d) : app(assembly_state(std::move(d))) {
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    app::update_assembly_scene(app, false);
+  }
+  void draw(int n = 2) {
+    h.frames(n, [&](Ui& root) { assembly_panel(app, root); });
+  }
+  void click(std::string_view role, std::string_view label) {
+    const auto* w = h.widget(role, label);
+    ASSERT_TRUE(w) << role << " " << label;
+    h.click(w->rect.center());
+    draw(3);
+  }
+  const doc::Assembly& assembly() const { return app.document->assemblies[0]; }
+};
+
+doc::Document distance_pair() {
+  doc::Document d = two_copies(plate(), {0, 0, 35});
+  doc::Mate m{1, "Distance1", mk::Distance{25}, face(1, "F2/end"), face(2, "F2/start"), false, std::nullopt};
+  d.assemblies[0].mates = {m};
+  d.assemblies[0].next_mate = 2;
+  return d;
+}
+
+TEST(AssemblyPaneHarness, ComponentRowsAndTheEmptyMateList) {
+  i18n::LanguageScope english(true);
+  Pane pane(two_copies(plate(), {60, 0, 0}));
+  pane.draw();
+  EXPECT_TRUE(pane.h.widget("component-row", "C1 | included · fixed"));
+  EXPECT_TRUE(pane.h.widget("mate-hint", "Select two faces on different components (Ctrl + click)."));
+  const auto* coincident = pane.h.widget("mate-create", "Coincident");
+  ASSERT_TRUE(coincident);
+  EXPECT_FALSE(coincident->enabled) << "no two picks yet";
+  EXPECT_TRUE(pane.h.widget("mate-create", "Perp."));
+  EXPECT_TRUE(pane.h.widget("callout", "No mate."));
+
+  // Ground, then Remove, on the selected second plate: each applied at once, one step each.
+  const auto* c2 = pane.h.widget("component-row", "C2 | included · free");
+  ASSERT_TRUE(c2) << "C2 free after its solve";
+  pane.h.click(c2->rect.center());
+  pane.draw(3);
+  ASSERT_EQ(pane.app.assembly->selected_component, doc::ComponentId{2});
+  const std::size_t steps = pane.app.journal->done.size();
+  pane.click("button", "Ground");
+  EXPECT_TRUE(pane.assembly().components[1].grounded);
+  EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Ground");
+  pane.click("button", "Remove");
+  EXPECT_EQ(pane.assembly().components.size(), 1u);
+  EXPECT_EQ(pane.app.journal->done.size(), steps + 2);
+  EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Remove component");
+}
+
+TEST(AssemblyPaneHarness, MateRowControls) {
+  i18n::LanguageScope english(true);
+  Pane pane(distance_pair());
+  pane.draw();
+  EXPECT_TRUE(pane.h.widget("button", "drive-Distance1"));
+  EXPECT_TRUE(pane.h.widget("check-box", "mate-limits-1"));
+  EXPECT_FALSE(pane.h.widget("callout", "No mate."));
+
+  // Limits on: 25 ± 10, one "Joint limits" step.
+  pane.click("check-box", "mate-limits-1");
+  ASSERT_TRUE(pane.assembly().mates[0].limits);
+  EXPECT_EQ(*pane.assembly().mates[0].limits, (doc::Vec2{15, 35}));
+  EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Joint limits");
+  EXPECT_TRUE(pane.h.widget("number-field", "mate-low-1"));
+
+  pane.click("button", "suspend-Distance1");
+  EXPECT_TRUE(pane.assembly().mates[0].suppressed);
+  EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Susp.");
+  EXPECT_TRUE(pane.h.widget("button", "suspend-Distance1"));
+
+  pane.click("button", "remove-Distance1");
+  EXPECT_TRUE(pane.assembly().mates.empty());
+  EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Remove mate");
+  EXPECT_TRUE(pane.h.widget("callout", "No mate."));
+}
+
+// Two picks in joints mode: the picker at the view's corner previews the clicked kind, and its check
+// mark adds that joint.
+TEST(AssemblyPickerHarness, KindPreviewedThenAdded) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{800.0f, 600.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = assembly_state(two_copies(plate(), {0, 0, 35}));
+  app::update_assembly_scene(app, false);
+  app::toggle_mating(app);
+  const auto pick = [](std::uint32_t component, const char* name) {
+    const doc::MateRef ref = face(component, name);
+    app::MatePick p;
+    p.reference = doc::MateRefData{ref.path, ref.element, std::nullopt};
+    return p;
+  };
+  app.assembly->mate_picks = {pick(1, "F2/end"), pick(2, "F2/start")};
+  const pennox::Rect room{100, 50, 700, 550};
+  const auto draw = [&](int n) { h.frames(n, [&](Ui& root) { mate_kind_picker(app, root, room); }); };
+  draw(2);
+  const auto* area = h.widget("area", "mate-kind-picker");
+  ASSERT_TRUE(area);
+  EXPECT_FLOAT_EQ(area->rect.x0, 112.0f);
+  EXPECT_FLOAT_EQ(area->rect.y0, 62.0f);
+  EXPECT_NEAR(area->rect.width(), 190.0f, 0.5f);
+  for (const char* kind : {"Coincident", "Align", "Coaxial", "Distance", "Angle", "Parallel", "Perpendicular", "Tangent"})
+    EXPECT_TRUE(h.widget("mate-kind", kind)) << kind;
+
+  h.click(h.widget("mate-kind", "Coincident")->rect.center());
+  draw(3);
+  ASSERT_TRUE(app.assembly->mate_preview) << (app.status.current ? app.status.current->text : std::string("no status"));
+  EXPECT_TRUE(std::holds_alternative<mk::Coincident>(app.assembly->mate_preview->kind));
+  EXPECT_TRUE(h.widget("mate-kind", "Coincident")->selected);
+  EXPECT_TRUE(app.document->assemblies[0].mates.empty()) << "a preview adds nothing";
+
+  h.click(h.widget("button", "mate-kind-picker-confirm")->rect.center());
+  draw(3);
+  ASSERT_EQ(app.document->assemblies[0].mates.size(), 1u);
+  EXPECT_EQ(app.document->assemblies[0].mates[0].name, "Coincidence1");
+  EXPECT_FALSE(app.assembly->mate_preview);
+}
+
+}  // namespace
+}  // namespace vx::gui::assembly
