@@ -34,6 +34,16 @@ const Language kLanguages[] = {
 
 class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterface<Language> {
  protected:
+  // The program in the test's language with part A (a 40 × 40 × 10 box) active and part B (20 × 20 × 10).
+  void start_with_boxes(const Language& t) {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << "{\"language\": \"" << t.code << "\"}";
+    start();
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
+    ASSERT_TRUE(call("create_part", {{"name", "B"}}));
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
+    ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  }
   Json assembly() { return *call("assembly_info", Json::object()); }
   Json component(const std::string& name) {
     const Json info = assembly();
@@ -75,13 +85,7 @@ class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterfa
 
 TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   const Language& t = GetParam();
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << "{\"language\": \"" << t.code << "\"}";
-  start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
-  ASSERT_TRUE(call("create_part", {{"name", "B"}}));
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
-  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
   const std::string a_name = (*call("get_part", Json::object()))["name"].get<std::string>();
 
   // "+" then New assembly: the active part is its first, grounded component.
@@ -188,13 +192,7 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
 // the bar's Finish goes back to the assembly.
 TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceStaysOpenUntilFinish) {
   const Language& t = GetParam();
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << "{\"language\": \"" << t.code << "\"}";
-  start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
-  ASSERT_TRUE(call("create_part", {{"name", "B"}}));
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
-  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
   click(*widget("button", "+"));
   click(*wait_widget("menu_item", t.new_assembly));
   click(*wait_widget("drop-down", "insert-choice"));
@@ -220,13 +218,7 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceStaysOpenUntilFinish) {
 // file reads back as the two parts with B standing on A.
 TEST_P(AssemblyWindowTest, AssemblyExportedToStepThroughTheExportWindow) {
   const Language& t = GetParam();
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << "{\"language\": \"" << t.code << "\"}";
-  start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 40}, {"height", 10}}));
-  ASSERT_TRUE(call("create_part", {{"name", "B"}}));
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 10}}));
-  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
   ASSERT_TRUE(call("new_assembly", Json::object()));
   ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", Json::array({10, 10, 10})}}));
   ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
