@@ -64,21 +64,6 @@ class FormWindowTest : public WindowTest, public ::testing::WithParamInterface<b
     }
     return selected;
   }
-
-  void drag(float x, float y, float dx, float dy) {
-    const std::string window = std::to_string(*window_);
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", window, std::to_string(int(x)), std::to_string(int(y))}));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
-    std::this_thread::sleep_for(100ms);
-    for (int i = 1; i <= 10; ++i) {
-      ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", window, std::to_string(int(x + dx * i / 10)),
-                                             std::to_string(int(y + dy * i / 10))}));
-      std::this_thread::sleep_for(40ms);
-    }
-    std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
-  }
 };
 
 // The Form's surface: its blue tint, or the selection's colour on the picked face; the backdrop and its
