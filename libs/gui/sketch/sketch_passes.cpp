@@ -18,6 +18,7 @@
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/snap.hpp"
+#include "app/sketch/tool_drag.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
@@ -817,6 +818,84 @@ void import_preview_pass(const SketchEditor& e, Painter& p) {
     pts.reserve(line.size());
     for (const DVec2 q : line) pts.push_back(screen(e, p, q));
     paint_sketch_path(p.shapes, p.rect, pts, kOrange.scaled(0.8f), 1.2f, 6.0f, 4.0f);
+  }
+}
+
+namespace {
+
+// Orange dashes 6 / 4 at 1.6 points: what a transform would make.
+void preview_polylines(const SketchEditor& e, Painter& p, const std::vector<std::vector<DVec2>>& lines) {
+  for (const auto& line : lines) {
+    std::vector<Vec2> pts;
+    pts.reserve(line.size());
+    for (const DVec2 q : line) pts.push_back(screen(e, p, q));
+    paint_sketch_path(p.shapes, p.rect, pts, kOrange, 1.6f, 6.0f, 4.0f);
+  }
+}
+
+// The selected curves' outlines, sketch units.
+std::vector<std::vector<DVec2>> selected_outlines(const SketchEditor& e) {
+  std::vector<std::vector<DVec2>> out;
+  for (const app::SketchItem& it : e.selection.picks)
+    if (it.kind != app::SketchItemKind::Point) {
+      auto line = app::item_outline(e, it.kind, it.index);
+      if (line.size() >= 2) out.push_back(std::move(line));
+    }
+  return out;
+}
+
+}  // namespace
+
+void transform_overlay_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenPoint> pointer) {
+  const theme::Palette& pal = palette();
+  const app::ViewRect view = p.view();
+  if (const std::optional<app::MoveGizmo> g = app::move_gizmo_layout(e, view)) {
+    const app::SketchToolOptions& o = e.options;
+    const std::optional<DVec2> c = app::selection_centroid(e);
+    if (c && (o.move_rotation != 0.0 || o.move_dx != 0.0 || o.move_dy != 0.0)) {
+      const double a = o.move_rotation * std::numbers::pi / 180.0, cs = std::cos(a), sn = std::sin(a);
+      auto lines = selected_outlines(e);
+      for (auto& line : lines)
+        for (DVec2& q : line) {
+          const double x = q.x - c->x, y = q.y - c->y;
+          q = {c->x + cs * x - sn * y + o.move_dx, c->y + sn * x + cs * y + o.move_dy};
+        }
+      preview_polylines(e, p, lines);
+    }
+    const std::optional<app::GizmoHandle> hot =
+        pointer ? app::move_gizmo_hit(e, view, (*pointer)[0], (*pointer)[1]) : std::nullopt;
+    const Vec2 centre{g->centre_px[0], g->centre_px[1]};
+    const auto arrow = [&](app::ScreenPoint tip_px, Color colour, app::GizmoHandle handle) {
+      const Vec2 tip{tip_px[0], tip_px[1]};
+      p.shapes.segment(centre, tip, colour, hot == handle ? 3.5f : 2.0f);
+      const float len = std::max(std::hypot(tip.x - centre.x, tip.y - centre.y), 1e-6f);
+      const Vec2 d{(tip.x - centre.x) / len, (tip.y - centre.y) / len}, n{-d.y, d.x};
+      p.shapes.triangles({{tip.x + 10 * d.x, tip.y + 10 * d.y}, {tip.x + 5 * n.x, tip.y + 5 * n.y}, {tip.x - 5 * n.x, tip.y - 5 * n.y}},
+                         colour);
+    };
+    arrow(g->x_tip, pal.danger(), app::GizmoHandle::XArrow);
+    arrow(g->y_tip, pal.success(), app::GizmoHandle::YArrow);
+    std::vector<Vec2> ring;
+    for (int i = 0; i <= 64; ++i) {
+      const double t = 2.0 * std::numbers::pi * i / 64.0;
+      ring.push_back({centre.x + 46.0f * static_cast<float>(std::cos(t)), centre.y + 46.0f * static_cast<float>(std::sin(t))});
+    }
+    p.shapes.path(std::move(ring), pal.accent(), hot == app::GizmoHandle::Rotate ? 3.0f : 1.5f);
+    p.shapes.disc({g->knob[0], g->knob[1]}, 5.5f, pal.accent());
+    p.shapes.rect({centre.x - 5, centre.y - 5, centre.x + 5, centre.y + 5},
+                  hot == app::GizmoHandle::Centre ? kOrange : pal.text_secondary(), 0.0f, 2.0f);
+    p.registry.push_back({"sketch-gizmo", hot ? std::to_string(static_cast<int>(*hot)) : "", {centre.x - 46, centre.y - 46, centre.x + 46, centre.y + 46}});
+    if (e.tool_drag.press == 0)
+      p.shapes.text({centre.x + 16, centre.y + 16},
+                    fmt::format("dX {}  dY {}  {}\u00b0", i18n::format_number(o.move_dx, 2), i18n::format_number(o.move_dy, 2),
+                                i18n::format_number(o.move_rotation, 0)),
+                    p.fonts.mono11, kOrange);
+  }
+  if (e.tool_drag.press == 1) {
+    if (auto lines = app::offset_preview(e, e.options.offset_distance)) preview_polylines(e, p, *lines);
+    if (pointer)
+      p.shapes.text({(*pointer)[0] + 14, (*pointer)[1] + 14}, i18n::format_number(std::abs(e.options.offset_distance), 2),
+                    p.fonts.mono11, kOrange);
   }
 }
 

@@ -317,6 +317,7 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   dimension_pass(e, painter);
   glyph_pass(e, painter);
   feedback_pass(e, painter, over, raw.ctrl);
+  transform_overlay_pass(e, painter, over);
   import_preview_pass(e, painter);
   header_pass(e, painter);
   app::note_tool_change(e);

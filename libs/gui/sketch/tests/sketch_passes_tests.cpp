@@ -10,6 +10,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/sketch/profiles.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "app/sketch/tool_drag.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 #include "sketch/model/constraint_info.hpp"
@@ -218,6 +219,47 @@ TEST_F(Passes, GlyphsAtOnePlaceSpreadSideways) {
     EXPECT_EQ(of(p, ShapeKind::Text)[i].font.size, 9.5f);
   }
   EXPECT_EQ(editor.label_rects.size(), 3u);
+}
+
+// The Move tool's gizmo over a selection: its arrows thicken under the pointer, a ghost only once the
+// move is not zero, the readout only while dragged.
+TEST_F(Passes, TheMoveGizmoItsHoverGhostAndReadout) {
+  std::uint64_t line = 0;
+  while (line == editor.sketch.axes.first.index || line == editor.sketch.axes.second.index) ++line;
+  app::select_add(editor.selection, {app::SketchItemKind::Line, line});
+  editor.tool = app::SketchTool::Move;
+  const auto g = app::move_gizmo_layout(editor, {0, 0, 800, 600});
+  ASSERT_TRUE(g);
+  const auto widths = [&](const Painter& p, Color c) {
+    std::vector<float> out;
+    for (const auto& s : of(p, ShapeKind::Segment))
+      if (s.color == c) out.push_back(s.width);
+    return out;
+  };
+  const theme::Palette& pal = theme::active_palette();
+  Painter still = painter();
+  transform_overlay_pass(editor, still, std::nullopt);
+  EXPECT_EQ(widths(still, pal.danger()), std::vector<float>{2.0f});
+  std::size_t dashed = 0;
+  for (const auto& s : still.shapes.list) dashed += s.color == kOrange && s.kind == ShapeKind::Path;
+  EXPECT_EQ(dashed, 0u);  // no ghost of a zero move
+  EXPECT_TRUE(of(still, ShapeKind::Text).empty());
+
+  Painter hovered = painter();
+  const app::ScreenPoint on_x{(g->centre_px[0] + g->x_tip[0]) / 2, (g->centre_px[1] + g->x_tip[1]) / 2};
+  transform_overlay_pass(editor, hovered, on_x);
+  EXPECT_EQ(widths(hovered, pal.danger()), std::vector<float>{3.5f});
+
+  editor.options.move_dx = 5.0;
+  editor.tool_drag.press = 0;
+  Painter moved = painter();
+  transform_overlay_pass(editor, moved, std::nullopt);
+  dashed = 0;
+  for (const auto& s : moved.shapes.list) dashed += s.color == kOrange && s.kind == ShapeKind::Path;
+  EXPECT_GT(dashed, 0u);
+  const auto texts = of(moved, ShapeKind::Text);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "dX 5.00  dY 0.00  0\u00b0");
 }
 
 TEST(Profiles, ChainedLoopsAndEvenOddFill) {
