@@ -350,8 +350,9 @@ std::optional<std::uint32_t> hit_annotation_anchor(const AppState& app, const Sh
 // A click without a tool: the dimension under it, else the parts list, else the view; paper clears.
 void select_at(AppState& app, const Shown& s, Vec2 p) {
   DrawingSelection selection;
+  ViewMaps maps(app, *s.drawing, *s.sheet);
   for (auto it = s.sheet->dimensions.rbegin(); it != s.sheet->dimensions.rend(); ++it) {
-    auto map = view_map(app, *s.drawing, *s.sheet, it->view);
+    const std::optional<ViewMap>& map = maps(it->view);
     if (map && length(sub(view_to_sheet(*map, it->at), p)) <= 4.0) {
       selection.dimension = it->id;
       break;
@@ -364,8 +365,9 @@ void select_at(AppState& app, const Shown& s, Vec2 p) {
 }
 
 std::optional<SheetElement> element_at(const AppState& app, const Shown& s, Vec2 p) {
+  ViewMaps maps(app, *s.drawing, *s.sheet);
   for (auto it = s.sheet->dimensions.rbegin(); it != s.sheet->dimensions.rend(); ++it) {
-    auto map = view_map(app, *s.drawing, *s.sheet, it->view);
+    const std::optional<ViewMap>& map = maps(it->view);
     if (map && length(sub(view_to_sheet(*map, it->at), p)) <= 4.0) return SheetElement{SheetElementKind::Dimension, it->id};
   }
   if (auto note = hit_annotation_anchor(app, s, p)) return SheetElement{SheetElementKind::Annotation, *note};

@@ -398,6 +398,13 @@ std::optional<ViewMap> view_map(const AppState& app, const doc::Drawing& drawing
   return map;
 }
 
+const std::optional<ViewMap>& ViewMaps::operator()(std::uint32_t view) {
+  for (const auto& [id, map] : seen_)
+    if (id == view) return map;
+  seen_.emplace_back(view, view_map(app_, drawing_, sheet_, view));
+  return seen_.back().second;
+}
+
 Vec2 view_to_sheet(const ViewMap& map, Vec2 p) { return place(map, shift_by_breaks(map.clip, p)); }
 
 Vec2 sheet_to_view(const ViewMap& map, Vec2 q) {
@@ -561,8 +568,9 @@ std::string dimension_text(const doc::Dimension& dimension, const DimensionValue
 }
 
 void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShapes& out) {
+  ViewMaps maps(app, *target.drawing, *target.sheet);
   for (const doc::Dimension& dimension : target.sheet->dimensions) {
-    auto map = view_map(app, *target.drawing, *target.sheet, dimension.view);
+    const std::optional<ViewMap>& map = maps(dimension.view);
     if (!map) continue;
     std::vector<RefGeometry> geometry;
     auto value = value_on(app, *target.sheet, dimension, &geometry);

@@ -4,8 +4,10 @@
 // selection highlights, as the export wants.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/drawing/drawing_view_rules.hpp"
@@ -26,6 +28,19 @@ struct ViewMap {
 };
 std::optional<ViewMap> view_map(const AppState& app, const doc::Drawing& drawing, const doc::Sheet& sheet,
                                 std::uint32_t view);
+// The view maps of one sheet, each made once: a frame asks for the same view's map once per dimension.
+class ViewMaps {
+ public:
+  ViewMaps(const AppState& app, const doc::Drawing& drawing, const doc::Sheet& sheet)
+      : app_(app), drawing_(drawing), sheet_(sheet) {}
+  const std::optional<ViewMap>& operator()(std::uint32_t view);
+
+ private:
+  const AppState& app_;
+  const doc::Drawing& drawing_;
+  const doc::Sheet& sheet_;
+  std::deque<std::pair<std::uint32_t, std::optional<ViewMap>>> seen_;  // stays put as it grows
+};
 // A point inside a removed band lands on the band's start.
 Vec2 view_to_sheet(const ViewMap& map, Vec2 p);
 Vec2 sheet_to_view(const ViewMap& map, Vec2 q);
