@@ -17,6 +17,7 @@
 #include "app/sketch/profiles.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_helpers.hpp"
+#include "app/sketch/sketch_transforms.hpp"
 #include "app/sketch/snap.hpp"
 #include "app/sketch/tool_drag.hpp"
 #include "app/sketch/sketch_tools.hpp"
@@ -890,6 +891,19 @@ void transform_overlay_pass(const SketchEditor& e, Painter& p, std::optional<app
                     fmt::format("dX {}  dY {}  {}\u00b0", i18n::format_number(o.move_dx, 2), i18n::format_number(o.move_dy, 2),
                                 i18n::format_number(o.move_rotation, 0)),
                     p.fonts.mono11, kOrange);
+  }
+  if (e.tool == app::SketchTool::Scale && e.options.scale_base && pointer) {
+    const DVec2 b = *e.options.scale_base;
+    const DVec2 q = app::pointer_sketch_point(e, (*pointer)[0], (*pointer)[1], view);
+    const double f = app::scale_factor_from(e, b, q);
+    auto lines = selected_outlines(e);
+    for (auto& line : lines)
+      for (DVec2& v : line) v = {b.x + f * (v.x - b.x), b.y + f * (v.y - b.y)};
+    preview_polylines(e, p, lines);
+    const Vec2 base = screen(e, p, b);
+    p.shapes.circle(base, 5.0f, kOrange, 1.5f);
+    paint_sketch_path(p.shapes, p.rect, {base, {(*pointer)[0], (*pointer)[1]}}, pal.text_muted(), 1.0f, 4.0f, 4.0f);
+    p.shapes.text({(*pointer)[0] + 14, (*pointer)[1] + 14}, "\u00d7 " + i18n::format_number(f, 2), p.fonts.mono11, kOrange);
   }
   if (e.tool_drag.press == 1) {
     if (auto lines = app::offset_preview(e, e.options.offset_distance)) preview_polylines(e, p, *lines);

@@ -60,7 +60,7 @@ void feedback_pass(const app::SketchEditor& editor, Painter& painter, std::optio
 
 void header_pass(const app::SketchEditor& editor, Painter& painter);
 // The Move / copy gizmo with the ghost of the moved selection and its readout while dragged, and the
-// Offset tool's ghost while its press is under way.
+// Offset tool's ghost while its press is under way, and the Scale tool's from its base to the pointer.
 void transform_overlay_pass(const app::SketchEditor& editor, Painter& painter, std::optional<app::ScreenPoint> pointer);
 // The pending drawing import's curves, dashed where the insert would put them.
 void import_preview_pass(const app::SketchEditor& editor, Painter& painter);

@@ -10,7 +10,9 @@
 #include "app/sketch/editor.hpp"
 #include "app/sketch/profiles.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "app/sketch/sketch_transforms.hpp"
 #include "app/sketch/tool_drag.hpp"
+#include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 #include "sketch/model/constraint_info.hpp"
@@ -260,6 +262,25 @@ TEST_F(Passes, TheMoveGizmoItsHoverGhostAndReadout) {
   const auto texts = of(moved, ShapeKind::Text);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, "dX 5.00  dY 0.00  0\u00b0");
+}
+
+// The Scale tool, once its base is set, shows the scaled selection and its factor at the pointer.
+TEST_F(Passes, TheScaleGhostShowsItsFactor) {
+  std::uint64_t line = 0;
+  while (line == editor.sketch.axes.first.index || line == editor.sketch.axes.second.index) ++line;
+  app::select_add(editor.selection, {app::SketchItemKind::Line, line});
+  editor.tool = app::SketchTool::Scale;
+  Painter none = painter();
+  transform_overlay_pass(editor, none, app::ScreenPoint{500, 300});
+  EXPECT_TRUE(none.shapes.list.empty());  // no base yet
+  editor.options.scale_base = vx::sketch::DVec2{0, 0};
+  const Vec2 at = screen(10, 0);
+  Painter p = painter();
+  transform_overlay_pass(editor, p, app::ScreenPoint{at.x, at.y});
+  const auto texts = of(p, ShapeKind::Text);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "\u00d7 " + i18n::format_number(app::scale_factor_from(editor, {0, 0}, {10, 0}), 2));
+  EXPECT_EQ(of(p, ShapeKind::Circle).size(), 1u);
 }
 
 TEST(Profiles, ChainedLoopsAndEvenOddFill) {
