@@ -1,7 +1,8 @@
 // The assembly workspace in the real window: two box parts inserted from the pane, a joint added by
 // clicking a face on each and choosing its kind in the picker, the joined part moved by its gizmo arrow
-// and a corner probed; checked by the document, the pane's rows, the inspector and the view's pixels,
-// in English and in French.
+// and a corner probed; a component's part edited in place with a reference to the other; the assembly
+// exported through the Export window and read back; checked by the document, the pane's rows, the
+// inspector and the view's pixels, in English and in French.
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -20,15 +21,16 @@ struct Language {
   const char* move;
   const char* vertex;
   const char* finish;
+  const char* reference;
   const char* export_item;
   const char* unit;
   const char* choose_file;
 };
 const Language kLanguages[] = {
     {"English", "en", "New assembly", "Insert", "included · fixed", "included · planar", "Mobility planar", "Coincident",
-     "Move", "vertex", "Finish", "Export...", "Unit", "Choose file..."},
+     "Move", "vertex", "Finish", "Reference", "Export...", "Unit", "Choose file..."},
     {"French", "fr", "Nouvel assemblage", "Inserer", "inclus · fixe", "inclus · appui plan", "Mobilite appui plan",
-     "Coincidence", "Deplacer", "sommet", "Terminer", "Exporter...", "Unite",
+     "Coincidence", "Deplacer", "sommet", "Terminer", "Referencer", "Exporter...", "Unite",
      "Choisir le fichier..."},
 };
 
@@ -189,8 +191,9 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
 }
 
 // In-place editing: B's part opens inside the assembly and stays open, frame after frame, with its bar;
-// the bar's Finish goes back to the assembly.
-TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceStaysOpenUntilFinish) {
+// A shows around it, a click on A is the bar's pick and Reference links a construction of B's part to
+// it; the bar's Finish goes back to the assembly.
+TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent) {
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
   click(*widget("button", "+"));
@@ -199,7 +202,10 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceStaysOpenUntilFinish) {
   click(*wait_widget("menu_check", "B"));
   click(*wait_widget("button", t.insert));
   ASSERT_TRUE(wait_widget("assembly-instance", "B:1"));
-  // B chosen in the pane, then Edit in place as the ribbon runs it.
+  const std::string a_name = (*call("assembly_info", Json::object()))["components"][0]["name"].get<std::string>();
+  ASSERT_TRUE(a_name.ends_with(":1"));
+  // B stands on A, then is chosen in the pane and edited in place as the ribbon runs it.
+  ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({0, 0, 10})}, {"absolute", true}}));
   click(*row_starting("component-row", "B:1 |"));
   ASSERT_TRUE(call("run_command", {{"command", "EditInPlace"}}));
   ASSERT_TRUE(wait_widget("area", "in-place-bar")) << "the bar shows over B's part";
@@ -207,6 +213,25 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceStaysOpenUntilFinish) {
   EXPECT_TRUE(widget("area", "in-place-bar")) << "the edit is still open frames later";
   const Json ui = *call("get_ui_state", Json::object());
   EXPECT_EQ(ui["mode"].get<std::string>(), "part") << ui.dump();
+
+  // A seen from below, in front of B: a click on it is the bar's pick, and Reference makes B's part a
+  // construction linked to A's face.
+  const auto bar = settled_widget("area", "in-place-bar");
+  const auto cube = settled_widget("view-cube", "part");
+  ASSERT_TRUE(bar && cube);
+  ASSERT_TRUE(call("set_view", {{"view", "bottom"}}));
+  std::this_thread::sleep_for(400ms);
+  click(0.5f * (bar->x0 - 12 + cube->x1), cube->y1 + 200);
+  const auto pick = wait_widget("in-place-pick", a_name + " · face");
+  ASSERT_TRUE(pick) << "A's face picked through the part view";
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["selection"]["faces"].size(), 0u) << "the part's selection is kept";
+  const std::size_t features = (*call("list_features", Json::object()))["features"].size();
+  click(*wait_widget("button", t.reference));
+  for (int i = 0; i < 100 && (*call("list_features", Json::object()))["features"].size() == features; ++i)
+    std::this_thread::sleep_for(50ms);
+  const Json listed = *call("list_features", Json::object());
+  ASSERT_EQ(listed["features"].size(), features + 1);
+  EXPECT_NE(listed["features"].back().dump().find("Construction"), std::string::npos) << listed.dump();
 
   click(*wait_widget("button", t.finish));
   ASSERT_TRUE(wait_widget("assembly-instance", "B:1")) << "Finish shows the assembly again";

@@ -3,6 +3,7 @@
 // each component's row and its remaining freedom, the edits of the mate rows and of the placement, and
 // the frames the probe reads its point in.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,14 +11,29 @@
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/point_targets.hpp"
 #include "doc-model/document/document.hpp"
+#include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
 
 struct AppState;
 
 // Kept between frames by the pane and the inspector.
+// The element of another component clicked last while a part is edited in its assembly: what it gives
+// in the part's coordinates, how it is found again, its name and its outline (part coordinates).
+struct InPlacePick {
+  std::optional<doc::ExternalGeometry> geometry;
+  doc::MateRef source;
+  std::string label;
+  std::vector<std::vector<std::array<double, 3>>> highlight;
+};
+
+// Kept between frames by the pane, the inspector and the in-place edit's part view.
 struct AssemblyPaneState {
   PointTargetKey probe_frame = point_target_key::Origin{};  // the frame the probed point is read in
+  std::optional<InPlacePick> in_place_pick;
+  // The part view's mesh with the other components merged into it, and the part's own face count.
+  std::shared_ptr<const tessellate::DisplayMesh> in_place_view;
+  std::size_t in_place_own_faces = 0;
 };
 
 // "Origine de l'assemblage" / "Assembly origin", then each placed instance's origin ("C1:1 : origine")

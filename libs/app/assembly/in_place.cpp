@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/assembly/assembly_panes.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
+#include "app/document/in_place_edges.hpp"
 #include "app/base/status.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
 #include "assembly/element_frames.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/topology.hpp"
+#include "fmt/format.h"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -213,6 +217,8 @@ void enter_in_place(AppState& app, const std::vector<doc::ComponentId>& path) {
   }
   const std::size_t part = edit->part;
   app.assembly->in_place = std::move(*edit);
+  app.assembly->panes->in_place_pick.reset();
+  app.assembly->panes->in_place_view.reset();
   update_in_place_references(app, app.active_assembly);
   activate_document_item(app, doc::document_item::Part{part});
   switch_part_state(app);
@@ -274,11 +280,112 @@ void finish_in_place(AppState& app) {
   if (!s.in_place) return;
   const std::size_t assembly = s.in_place->assembly;
   s.in_place.reset();
+  s.panes->in_place_pick.reset();
+  s.panes->in_place_view.reset();
   // Sketch, Form and 3D sketch edits close keeping what they hold.
   leave_open_edit(app);
   activate_document_item(app, doc::document_item::Assembly{assembly});
   update_in_place_references(app, assembly);
   start_assembly_jobs(app);
+}
+
+bool in_place_shown(const AppState& app) {
+  const auto& edit = app.assembly->in_place;
+  return edit && app.edit_mode != EditMode::Assembly && app.edit_mode != EditMode::Drawing &&
+         edit->part == active_part(app);
+}
+
+void in_place_display(AppState& app) {
+  if (!in_place_shown(app)) return;
+  AssemblyPaneState& panes = *app.assembly->panes;
+  const auto& mesh = app.viewport.mesh;
+  const InPlaceEdit& edit = *app.assembly->in_place;
+  if (!mesh || mesh == panes.in_place_view || edit.context_mesh.positions.empty()) return;
+  std::uint32_t own = 0;
+  for (const std::uint32_t f : mesh->triangle_faces) own = std::max(own, f + 1);
+  tessellate::DisplayMesh merged = *mesh;
+  const std::size_t first = merged.positions.size();
+  append_moved_mesh(merged, edit.context_mesh, doc::Transform{}, own);
+  // The other components in one neutral grey when the part's own vertices carry colours.
+  if (!merged.colors.empty()) merged.colors.resize(merged.positions.size(), {0.58f, 0.60f, 0.64f, 1.0f});
+  (void)first;
+  panes.in_place_own_faces = own;
+  panes.in_place_view = std::make_shared<const tessellate::DisplayMesh>(std::move(merged));
+  render::set_scene_mesh(app.viewport, panes.in_place_view);
+}
+
+void in_place_pick(AppState& app, const render::SelectionSet& before) {
+  if (!in_place_shown(app)) return;
+  AssemblyState& s = *app.assembly;
+  AssemblyPaneState& panes = *s.panes;
+  if (!panes.in_place_view || app.viewport.mesh != panes.in_place_view) return;
+  const auto picked = std::find_if(app.viewport.selection.picks.begin(), app.viewport.selection.picks.end(),
+                                   [&](const render::ModelPick& p) {
+                                     return p.kind == render::kFacePick && p.index >= panes.in_place_own_faces;
+                                   });
+  if (picked == app.viewport.selection.picks.end()) return;
+  const std::size_t f = picked->index - panes.in_place_own_faces;
+  // A click on another component never stays in the part's selection.
+  app.viewport.selection = before;
+  const InPlaceEdit& edit = *s.in_place;
+  if (f >= edit.context_faces.size()) return;
+  const ContextElement& c = edit.context_faces[f];
+  if (c.part >= s.part_topologies.size() || !s.part_topologies[c.part]) return;
+  const auto face = features::face_ref_of(s.part_topologies[c.part]->topology, c.index);
+  if (!face) return;
+  InPlacePick pick;
+  pick.source = doc::MateRef{c.path, doc::mate_element::Face{*face}};
+  pick.label = fmt::format("{} \u00b7 face", in_place_component_name(app.document->assemblies, edit.assembly, c.path));
+  for (std::size_t e = 0; e < edit.context_edges.size() && e < edit.context_edge_lines.size(); ++e) {
+    if (edit.context_edges[e].path != c.path) continue;
+    const features::TopologyEdge& line = edit.context_edge_lines[e];
+    if (line.face_a != c.index && line.face_b != c.index) continue;
+    std::vector<std::array<double, 3>> points;
+    for (const auto& p : line.points) points.push_back({p.x, p.y, p.z});
+    pick.highlight.push_back(std::move(points));
+  }
+  if (auto frame = assembly::element_world_frame(*app.document, s.part_topologies, s.part_datums, edit.assembly,
+                                                 pick.source))
+    pick.geometry =
+        external_geometry_of(assembly::place_element_frame(*frame, edit.to_part.rotation, edit.to_part.translation));
+  panes.in_place_pick = std::move(pick);
+}
+
+void reference_in_place_pick(AppState& app) {
+  AssemblyState& s = *app.assembly;
+  auto pick = std::exchange(s.panes->in_place_pick, std::nullopt);
+  if (!pick || !s.in_place) return;
+  if (!pick->geometry) {
+    set_status(app.status,
+               i18n::ui("Cet element ne donne ni plan, ni axe, ni point", "This element gives no plane, axis or point"),
+               StatusKind::Warn);
+    return;
+  }
+  const InPlaceEdit& edit = *s.in_place;
+  if (edit.assembly >= app.document->assemblies.size() || edit.part >= app.document->parts.size()) return;
+  doc::ExternalRef ref{app.document->assemblies[edit.assembly].name, edit.host_path, pick->source, pick->label,
+                       *pick->geometry};
+  std::string name = doc::unique_feature_name(app.document->parts[edit.part], i18n::model("Reference", "Reference"));
+  (void)insert_feature(app, doc::Feature{{}, std::move(name), false,
+                                         doc::feature_kind::Construction{doc::construction::External{std::move(ref)}},
+                                         std::nullopt});
+}
+
+std::size_t refresh_in_place(AppState& app) {
+  AssemblyState& s = *app.assembly;
+  if (!s.in_place) return 0;
+  InPlaceEdit edit = std::move(*s.in_place);
+  s.in_place.reset();
+  s.panes->in_place_pick.reset();
+  s.panes->in_place_view.reset();
+  wait_assembly_jobs(app);
+  const std::size_t changed = update_in_place_references(app, edit.assembly);
+  if (auto again = build_in_place_edit(app, edit.assembly, edit.host_path)) s.in_place = std::move(*again);
+  switch_part_state(app);
+  request_rebuild(app);
+  set_status_owned(app.status, fmt::format("{} ({})", i18n::ui("References mises a jour", "References updated"), changed),
+                   StatusKind::Neutral);
+  return changed;
 }
 
 }  // namespace vx::app

@@ -631,16 +631,28 @@ void assembly_panel(app::AppState& app, Ui& pane) {
 
 void in_place_bar(app::AppState& app, Ui& view, Rect room) {
   const app::AssemblyState& s = *app.assembly;
-  if (!s.in_place) return;
-  std::string component;
-  if (s.in_place->assembly < app.document->assemblies.size()) {
-    const std::size_t shown = app.active_assembly;
-    app.active_assembly = s.in_place->assembly;
-    component = app::component_path_label(app, s.in_place->host_path);
-    app.active_assembly = shown;
+  if (!app::in_place_shown(app)) return;
+  const app::InPlaceEdit& edit = *s.in_place;
+  const auto& pick = s.panes->in_place_pick;
+  // The picked element's outline, where its points project.
+  if (pick) {
+    const render::ScreenRect rect{room.x0, room.y0, room.width(), room.height()};
+    const Rect old_clip = view.clip();
+    view.set_clip(room.intersect(old_clip));
+    for (const auto& line : pick->highlight)
+      for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+        const auto a = render::project_point(app.viewport.camera, rect,
+                                             {float(line[k][0]), float(line[k][1]), float(line[k][2])});
+        const auto b = render::project_point(app.viewport.camera, rect,
+                                             {float(line[k + 1][0]), float(line[k + 1][1]), float(line[k + 1][2])});
+        if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(b[0]) || !std::isfinite(b[1])) continue;
+        view.paint(Shape::segment({a[0], a[1]}, {b[0], b[1]}, kHandleHot, 3.0f));
+      }
+    view.set_clip(old_clip);
   }
-  const std::string title = fmt::format("{} · {}", i18n::ui("Edition dans l'assemblage", "Editing in the assembly"), component);
-  bool update = false, finish = false;
+  const std::string name = edit.assembly < app.document->assemblies.size() ? app.document->assemblies[edit.assembly].name : "";
+  const std::string title = fmt::format("{} · {}", i18n::ui("Edition dans l'assemblage", "Editing in the assembly"), name);
+  bool reference = false, update = false, finish = false;
   pennox::AreaOptions area;
   area.name = "in-place-bar";
   area.rect = {room.x0 + 12, room.y0 + 10, room.x0 + 12, room.y0 + 10};
@@ -652,19 +664,32 @@ void in_place_bar(app::AppState& app, Ui& view, Rect room) {
     bar.paint(Shape::filled(r, p.panel(), 8.0f));
     bar.paint(Shape::stroked(r, p.border(), 1.0f, 8.0f));
     bar.add_space(6);
-    const pennox::Response t = bar.label(title, widgets::font(bar, theme::PROPORTIONAL, 12.0f), p.text());
+    const pennox::FontId font = widgets::font(bar, theme::PROPORTIONAL, 12.0f);
+    const pennox::Response t = bar.label(title, font, p.text());
     widgets::register_widget(bar, "label", title, t);
+    if (pick) {
+      widgets::vertical_separator(bar);
+      const pennox::Response l = bar.label(pick->label, font, p.text_secondary());
+      widgets::register_widget(bar, "in-place-pick", pick->label, l);
+      const bool enabled = bar.enabled();
+      bar.set_enabled(pick->geometry.has_value());
+      const pennox::Response b = widgets::flat_icon_text_button(bar, "link", i18n::ui("Referencer", "Reference"));
+      bar.set_enabled(enabled);
+      kit::tooltip(bar, b, i18n::ui("Cree dans la piece un plan, un axe ou un point lie a cet element",
+                                    "Creates a plane, axis or point linked to this element in the part"));
+      reference = b.clicked && pick->geometry.has_value();
+    }
     widgets::vertical_separator(bar);
-    update = widgets::flat_icon_text_button(bar, "rotate-cw", i18n::ui("Mettre a jour", "Update")).clicked;
+    const pennox::Response u = widgets::flat_icon_text_button(bar, "rotate-cw", i18n::ui("Mettre a jour", "Update"));
+    kit::tooltip(bar, u, i18n::ui("Relit la position des autres composants et les references",
+                                  "Reloads the other components' position and the references"));
+    update = u.clicked;
     finish = widgets::flat_icon_text_button(bar, "check", i18n::ui("Terminer", "Finish")).clicked;
     bar.add_space(6);
   });
   widgets::register_widget(view, "area", "in-place-bar", shown);
-  if (update) {
-    const std::size_t n = app::update_in_place_references(app, s.in_place->assembly);
-    app::set_status_owned(app.status, fmt::format("{} ({})", i18n::ui("References mises a jour", "References updated"), n),
-                          app::StatusKind::Neutral);
-  }
+  if (reference) app::reference_in_place_pick(app);
+  if (update) (void)app::refresh_in_place(app);
   if (finish) app::finish_in_place(app);
 }
 

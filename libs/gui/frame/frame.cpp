@@ -11,6 +11,7 @@
 
 #include "app/assembly/assembly_motion.hpp"
 #include "app/assembly/export_window.hpp"
+#include "app/assembly/in_place.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_session.hpp"
@@ -464,8 +465,11 @@ void workspace_body(app::AppState& app, Ui& root) {
     const pennox::Rect room = view.available_rect();
     const chrome::CubeHover cube = chrome::part_view_cube(app, view, room);
     const interaction::BeforeViewClick before = interaction::before_view_click(app);
+    app::in_place_display(app);
+    const render::SelectionSet picked_before = app.viewport.selection;
     const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")));
     if (shown) interaction::after_part_view(app, view, before, shown->rect, shown->response.clicked && !shown->dragged);
+    app::in_place_pick(app, picked_before);
     chrome::part_view_overlay(app, view, room, cube);
     assembly::in_place_bar(app, view, room);
     // The view's picks reach the open dialog before it draws them.

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "app/assembly/assembly_panes.hpp"
+#include "app/assembly/in_place.hpp"
+#include "app/assembly_scene/scene_update.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
+#include "app/state/app_state.hpp"
+#include "app/tests/assembly_fixtures.hpp"
+#include "doc-model/document/journal.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace testing;
+
+// C2's part edited in place beside the grounded C1: C1 shows in the part view, a click on its top face
+// becomes the pick without touching the part's selection, and Reference makes the External plane.
+TEST(InPlaceEdit, AContextFaceIsPickedAndReferenced) {
+  i18n::LanguageScope english(true);
+  doc::Document d = two_copies(plate(), {60, 0, 0});
+  d.parts.push_back(plate());
+  d.parts[1].name = "Other";
+  d.assemblies[0].components[1].source = doc::component_source::Part{1};
+  AppState app = assembly_state(std::move(d));
+  update_assembly_scene(app, false);
+  enter_in_place(app, {doc::ComponentId{2}});
+  ASSERT_TRUE(app.assembly->in_place);
+  ASSERT_TRUE(in_place_shown(app));
+  wait_for_rebuild(app);
+  poll_rebuild(app);
+  ASSERT_TRUE(app.viewport.mesh);
+  const std::size_t own_triangles = app.viewport.mesh->triangles.size();
+  in_place_display(app);
+  const AssemblyPaneState& panes = *app.assembly->panes;
+  ASSERT_TRUE(panes.in_place_view);
+  EXPECT_EQ(app.viewport.mesh, panes.in_place_view);
+  EXPECT_GT(app.viewport.mesh->triangles.size(), own_triangles) << "C1 is merged into the part view";
+  in_place_display(app);
+  EXPECT_EQ(app.viewport.mesh, panes.in_place_view) << "merged once per new view mesh";
+
+  // C1's faces come after the part's own; its top is "F2/end".
+  const InPlaceEdit& edit = *app.assembly->in_place;
+  std::optional<std::size_t> top;
+  for (std::size_t f = 0; f < edit.context_faces.size(); ++f) {
+    const ContextElement& c = edit.context_faces[f];
+    const auto& names = app.assembly->part_topologies[c.part]->topology.names;
+    if (c.index < names.size() && names[c.index] == "F2/end") top = f;
+  }
+  ASSERT_TRUE(top);
+  const render::SelectionSet before{{render::ModelPick{render::kFacePick, 0}}};
+  app.viewport.selection.picks = {render::ModelPick{render::kFacePick,
+                                                    static_cast<std::uint32_t>(panes.in_place_own_faces + *top)}};
+  in_place_pick(app, before);
+  EXPECT_EQ(app.viewport.selection, before) << "the part's selection is put back";
+  ASSERT_TRUE(panes.in_place_pick);
+  EXPECT_EQ(panes.in_place_pick->label, "C1 · face");
+  EXPECT_FALSE(panes.in_place_pick->highlight.empty());
+  ASSERT_TRUE(panes.in_place_pick->geometry);
+  // C2 stands 60 mm along x: C1's top plane, at z = 10, reads the same in C2's coordinates.
+  const auto* plane = std::get_if<doc::external_geometry::Plane>(&*panes.in_place_pick->geometry);
+  ASSERT_TRUE(plane);
+  EXPECT_NEAR(plane->origin[2], 10.0, 1e-9);
+
+  // A click on the part itself is no pick.
+  app.viewport.selection.picks = {render::ModelPick{render::kFacePick, 0}};
+  in_place_pick(app, {});
+  EXPECT_EQ(app.viewport.selection.picks.size(), 1u);
+
+  const std::size_t steps = app.journal->done.size();
+  reference_in_place_pick(app);
+  EXPECT_FALSE(panes.in_place_pick);
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  const doc::Feature& made = app.document->parts[1].features.back();
+  const auto* c = std::get_if<doc::feature_kind::Construction>(&made.kind);
+  ASSERT_TRUE(c);
+  const auto* external = std::get_if<doc::construction::External>(&c->value);
+  ASSERT_TRUE(external);
+  EXPECT_EQ(external->value.assembly, app.document->assemblies[0].name);
+  EXPECT_EQ(external->value.host, (std::vector{doc::ComponentId{2}}));
+  EXPECT_EQ(external->value.label, "C1 · face");
+  wait_for_rebuild(app);
+}
+
+}  // namespace
+}  // namespace vx::app
