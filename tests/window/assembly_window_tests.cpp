@@ -61,20 +61,6 @@ class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterfa
     }
     return std::nullopt;
   }
-  // A press at (x, y), a move in steps to (x + dx, y + dy), a release: as a hand drags.
-  void drag(float x, float y, float dx, float dy) {
-    const std::string win = std::to_string(*window_);
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(x)), std::to_string(int(y))}));
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(xdotool(server_->display, {"mousedown", "1"}));
-    for (int k = 1; k <= 8; ++k) {
-      std::this_thread::sleep_for(60ms);
-      ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(x + dx * k / 8)),
-                                             std::to_string(int(y + dy * k / 8))}));
-    }
-    std::this_thread::sleep_for(200ms);
-    ASSERT_TRUE(xdotool(server_->display, {"mouseup", "1"}));
-  }
   // How many sampled pixels of the box differ between two pictures.
   static int changed_pixels(const Picture& a, const Picture& b, const Widget& box) {
     int n = 0;

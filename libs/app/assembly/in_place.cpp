@@ -304,11 +304,9 @@ void in_place_display(AppState& app) {
   std::uint32_t own = 0;
   for (const std::uint32_t f : mesh->triangle_faces) own = std::max(own, f + 1);
   tessellate::DisplayMesh merged = *mesh;
-  const std::size_t first = merged.positions.size();
   append_moved_mesh(merged, edit.context_mesh, doc::Transform{}, own);
   // The other components in one neutral grey when the part's own vertices carry colours.
   if (!merged.colors.empty()) merged.colors.resize(merged.positions.size(), {0.58f, 0.60f, 0.64f, 1.0f});
-  (void)first;
   panes.in_place_own_faces = own;
   panes.in_place_view = std::make_shared<const tessellate::DisplayMesh>(std::move(merged));
   render::set_scene_mesh(app.viewport, panes.in_place_view);
