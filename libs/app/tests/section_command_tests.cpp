@@ -62,6 +62,11 @@ TEST(SectionCommand, WithNothingSelectedItStartsOnXzAndAClickedPlanarFaceMovesIt
   EXPECT_NEAR(std::abs(app.viewport.clip_plane->normal[2]), 1.0f, 1e-6f);
   EXPECT_NEAR(std::abs(app.viewport.clip_plane->offset), 10.0f, 1e-5f);
 
+  app.render_workspace = true;  // the render view shares the viewport and shows no cut
+  sync_view_tools(app);
+  EXPECT_FALSE(app.viewport.clip_plane);
+  app.render_workspace = false;
+
   section_command(app);  // on with nothing selected: off
   EXPECT_FALSE(app.section.plane);
   sync_view_tools(app);

@@ -55,7 +55,9 @@ void toggle_surface_analysis(AppState& app, AnalysisKind kind) {
 void sync_view_tools(AppState& app) {
   render::Viewport& view = app.viewport;
   view.clip_plane.reset();
-  if (const auto cut = section_plane(app))
+  // The render view draws through the same viewport; the cut belongs to the part view alone.
+  const bool part_view = app.edit_mode == EditMode::Part && !app.render_workspace && !app.simulation_workspace;
+  if (const auto cut = part_view ? section_plane(app) : std::nullopt)
     view.clip_plane = render::SectionPlane{
         {static_cast<float>(cut->normal[0]), static_cast<float>(cut->normal[1]), static_cast<float>(cut->normal[2])},
         static_cast<float>(cut->distance)};
