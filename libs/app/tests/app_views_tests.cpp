@@ -7,6 +7,7 @@
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/state/open_document.hpp"
+#include "app/tests/part_state.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
@@ -17,11 +18,7 @@ namespace {
 
 using namespace features::testing;
 
-AppState state_of(doc::Part part) {
-  doc::Document d = doc::new_document();
-  d.parts[0] = std::move(part);
-  return init_app_state(doc::Settings{}, std::move(d));
-}
+using test::state_of;
 
 const features::BodyTopology& topology(const AppState& app) { return app.evaluation->snapshot->topology; }
 

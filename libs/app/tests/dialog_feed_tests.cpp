@@ -12,6 +12,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -32,13 +33,7 @@ struct Finish {
   ~Finish() { EXPECT_TRUE(jobs::wait_for_threads(30s)); }
 };
 
-AppState state_of(doc::Part part) {
-  doc::Document d = doc::new_document();
-  d.parts[0] = std::move(part);
-  AppState app = init_app_state(doc::Settings{}, std::move(d));
-  wait_for_rebuild(app);
-  return app;
-}
+using test::state_of;
 
 doc::Part& part0(AppState& app) { return app.document->parts[0]; }
 

@@ -12,6 +12,7 @@
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
+#include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
@@ -24,13 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fk = doc::feature_kind;
 
-AppState state_of(doc::Part part) {
-  doc::Document d = doc::new_document();
-  d.parts[0] = std::move(part);
-  AppState app = init_app_state(doc::Settings{}, std::move(d));
-  wait_for_rebuild(app);
-  return app;
-}
+using test::state_of;
 
 struct Finish {
   ~Finish() { EXPECT_TRUE(jobs::wait_for_threads(30s)); }

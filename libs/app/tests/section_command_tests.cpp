@@ -8,6 +8,7 @@
 #include "app/commands/section_command.hpp"
 #include "app/start/app_start.hpp"
 #include "app/view/section_view.hpp"
+#include "app/tests/part_state.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
@@ -19,11 +20,7 @@ namespace {
 
 using namespace features::testing;
 
-AppState state_of(doc::Part part) {
-  doc::Document d = doc::new_document();
-  d.parts[0] = std::move(part);
-  return init_app_state(doc::Settings{}, std::move(d));
-}
+using test::state_of;
 
 // The face whose centre has the largest z, or the first of the given kind.
 std::uint32_t face_where(const AppState& app, bool (*better)(const features::TopologyFace&, const features::TopologyFace&)) {

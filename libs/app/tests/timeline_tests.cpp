@@ -5,6 +5,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/start/app_start.hpp"
+#include "app/tests/part_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
@@ -16,13 +17,7 @@ namespace {
 
 using namespace features::testing;
 
-AppState state_of(doc::Part part) {
-  doc::Document d = doc::new_document();
-  d.parts[0] = std::move(part);
-  AppState app = init_app_state(doc::Settings{}, std::move(d));
-  wait_for_rebuild(app);
-  return app;
-}
+using test::state_of;
 
 // Five features: two blocks and a fifth sketch standing alone.
 doc::Part five_features() {

@@ -32,6 +32,7 @@
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/scroll.hpp"
 #include "persist/preferences.hpp"
 #include "raytrace/render_job.hpp"
 #include "raytrace/render_scene.hpp"
@@ -502,7 +503,7 @@ void show_appearances_window(AppState& app, pennox::Context& ctx) {
   const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
     body.label(description, body.style().font("Body"), pal().text());
     body.add_space(4.0f);
-    scroll_area(body, "render-library-scroll", 460.0f,
+    widgets::scroll_area(body, "render-library-scroll", 460.0f,
                 [&](Ui& area) { show_material_library(app, area, current, chosen); });
   });
   if (chosen) {
@@ -546,7 +547,7 @@ void show_download_window(AppState& app, pennox::Context& ctx) {
       (void)widgets::text_field(body, "offer-search", d.offer_search, body.available_size().x, field);
       const bool filtering = !app::search_filter(d.offer_search).empty();
       const bool blocked = app::download_running(app);
-      scroll_area(body, "material-offers-scroll", 420.0f, [&](Ui& body) {
+      widgets::scroll_area(body, "material-offers-scroll", 420.0f, [&](Ui& body) {
       for (const app::FilteredGroup& group : app::offer_groups(loaded->offers, d.offer_search)) {
         if (!collapsing(body, "material-offers" + group.name, fmt::format("{} ({})", group.name, group.items.size()), filtering))
           continue;
@@ -641,7 +642,7 @@ void show_gallery_window(AppState& app, pennox::Context& ctx) {
                    pal().text_secondary());
       return;
     }
-    scroll_area(body, "render-gallery-scroll", 520.0f, [&](Ui& list) {
+    widgets::scroll_area(body, "render-gallery-scroll", 520.0f, [&](Ui& list) {
       for (std::size_t i = render.gallery.size(); i-- > 0;) {
         const raytrace::RenderShot& shot = *render.gallery[i];
         const std::string key = fmt::format("render-shot-{}", i);

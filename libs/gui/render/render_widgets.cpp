@@ -186,31 +186,6 @@ void spinner_row(pennox::Ui& ui, std::string_view text) {
   ui.ctx().repaint().request_after(std::chrono::milliseconds(50));
 }
 
-void scroll_area(pennox::Ui& ui, std::string_view id, float max_height, const std::function<void(pennox::Ui&)>& content) {
-  const pennox::Id key = pennox::hash_id(ui.id(), id);
-  // The content's height as last measured: the area shrinks to it.
-  float& measured = ui.ctx().memory().get<float>(key, max_height);
-  const Rect room = ui.available_rect();
-  const float height = std::clamp(measured, 1.0f, max_height);
-  ImGui::SetCursorScreenPos(ImVec2(room.x0, room.y0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::BeginChild(static_cast<ImGuiID>(key), ImVec2(std::max(1.0f, room.width()), height), false,
-                    ImGuiWindowFlags_NoBackground);
-  ImGui::PopStyleVar();
-  ImGuiWindow* child = ImGui::GetCurrentWindow();
-  const ImVec2 start = ImGui::GetCursorScreenPos();
-  const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
-  pennox::Ui body(ui.ctx(), child, key, Rect{start.x, start.y, start.x + width, start.y + 1.0e6f}, pennox::Layout::column());
-  body.set_clip({room.x0, room.y0, room.x0 + room.width(), room.y0 + height});
-  content(body);
-  measured = std::max(1.0f, body.min_rect().y1 - start.y);
-  ImGui::EndChild();
-  pennox::Response area;
-  area.rect = {room.x0, room.y0, room.x1, room.y0 + height};
-  ui.allocate_rect(area.rect);
-  widgets::register_widget(ui, "scroll-area", id, area);
-}
-
 bool collapsing(pennox::Ui& ui, std::string_view id, std::string_view title, bool open_now) {
   const theme::Palette& p = theme::active_palette();
   const pennox::Id key = pennox::hash_id(ui.id(), id);

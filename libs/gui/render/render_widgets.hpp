@@ -34,9 +34,6 @@ void spinner_row(pennox::Ui& ui, std::string_view text);
 // A text wrapped to the width in the colour.
 void wrapped_text(pennox::Ui& ui, std::string_view text, pennox::Color colour, float size = 0.0f);
 
-// A vertical scroll area as wide as the region and as high as its content, at most `max_height`.
-void scroll_area(pennox::Ui& ui, std::string_view id, float max_height, const std::function<void(pennox::Ui&)>& content);
-
 // A header that opens and closes on a click, its state kept under `id`; `open_now` forces it open this
 // frame. True while open.
 bool collapsing(pennox::Ui& ui, std::string_view id, std::string_view title, bool open_now);

@@ -28,7 +28,10 @@ void scroll_area(Ui& ui, std::string_view id, float max_height, const std::funct
   content(body);
   measured = std::max(1.0f, body.min_rect().y1 - start.y);
   ImGui::EndChild();
-  ui.allocate_rect({room.x0, room.y0, room.x1, room.y0 + height});
+  pennox::Response area;
+  area.rect = {room.x0, room.y0, room.x1, room.y0 + height};
+  ui.allocate_rect(area.rect);
+  register_widget(ui, "scroll-area", id, area);
 }
 
 }  // namespace vx::widgets
