@@ -8,6 +8,7 @@
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
 #include "app/log/operation_log.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/web/update_state.hpp"
 #include "jobs/thread.hpp"
 #include "pennox/i18n/text.hpp"
@@ -37,6 +38,8 @@ bool close_application(AppState& app, std::chrono::milliseconds limit) {
     close_session(app, *store);
     store.reset();  // the writer's channel closes: its thread ends
   }
+  // The 3D mouse reader ends within one read time-out once its handle is gone.
+  app.menus->space_mouse.reset();
   // The rebuild and assembly jobs have no stop: they end with their evaluation.
   const bool ended = jobs::wait_for_threads(limit);
   if (!ended)

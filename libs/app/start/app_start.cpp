@@ -28,6 +28,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/state/form_state.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/state/open_document.hpp"
 #include "app/state/render_state.hpp"
 #include "app/state/sketch_status_cache.hpp"

@@ -73,6 +73,7 @@ struct DisplayRefiner;
 struct MaterialLibraryState;
 struct RenderState;
 struct RenderPanelState;
+struct InterfaceState;
 // The rebuild state of one part: its caches, its running job and the rebuild flags.
 using PartState = RebuildState;
 using PartStates = std::unordered_map<std::uint64_t, PartState>;
@@ -256,6 +257,7 @@ struct AppState {
   std::array<std::uint8_t, 2> touch_menu{0, 0};
   std::optional<std::uint8_t> touch_panel;
   std::optional<std::uint8_t> touch_side_panel;
+  Box<InterfaceState> menus;  // menus, touch sheets, help sheet, 3D mouse
 
   // ---- services
   StatusLine status;

@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+#include "app/frame/space_mouse_step.hpp"
 #include "app/settings/settings.hpp"
 #include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/widgets/buttons.hpp"
@@ -23,6 +25,12 @@ pennox::Response toggle(pennox::Ui& ui, std::string_view icon, bool selected, st
 }  // namespace
 
 void interface_toggles(pennox::Ui& right, app::AppState& app) {
+  // The 3D mouse's settings only while one is plugged in.
+  if (app::space_mouse_connected(app) &&
+      toggle(right, "rotate-3d", app.menus->space_mouse_preview.has_value(),
+             i18n::ui("Reglages de la SpaceMouse", "SpaceMouse settings"))
+          .clicked)
+    app::toggle_space_mouse_settings(app);
   if (toggle(right, "t-tablet", false, i18n::ui("Interface tablette", "Tablet interface")).clicked)
     app::set_tablet_mode(app, true);
   if (toggle(right, "panel-right", app.right_pane_visible, i18n::ui("Inspecteur", "Inspector")).clicked)

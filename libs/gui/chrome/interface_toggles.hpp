@@ -1,6 +1,7 @@
 #pragma once
 // The buttons at the right end of the command bar that change the interface rather than the model: the
-// tablet interface, the inspector and the browser, laid right to left after the theme and language.
+// 3D mouse settings (while a device is plugged in), the tablet interface, the inspector and the browser,
+// laid right to left after the theme and language.
 #include "pennox/core/ui.hpp"
 
 namespace vx::app {

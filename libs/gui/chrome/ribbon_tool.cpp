@@ -213,8 +213,8 @@ pennox::Response glyph_button(pennox::Ui& ui, std::string_view icon, std::string
   const theme::Palette& p = theme::active_palette();
   const Rect rect = ui.allocate({COMPACT_WIDTH * s, COMPACT_HEIGHT * s});
   const pennox::Id id = ctx.claim_id(pennox::hash_id(ui.id(), tooltip));
+  // Greyed, it still reports its clicks: its command then says what it lacks.
   pennox::Response r = ui.interact(rect, id, pennox::Sense::Click);
-  if (!enabled) r.clicked = false;
   r.enabled = enabled && ui.enabled();
   if (active) ui.paint(pennox::Shape::filled(rect, p.accent_soft(), CORNER_RADIUS));
   else if (enabled && r.hovered) ui.paint(pennox::Shape::filled(rect, p.hover_fill(), CORNER_RADIUS));

@@ -63,7 +63,8 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look);
 pennox::Response sketch3d_tool_button(pennox::Ui& ui, bool labelled);
 
 // A compact glyph button, 26 x 24 s, taking that size in the layout (it is no ribbon tool: it neither
-// turns compact nor moves). Greyed, it reports no click; its help request works either way.
+// turns compact nor moves). Greyed, it loses its hover look and pointing hand but still reports clicks,
+// so that its command can say what it lacks; its help request works either way.
 pennox::Response glyph_button(pennox::Ui& ui, std::string_view icon, std::string_view overlay, std::string_view tooltip,
                               bool enabled, bool active);
 

@@ -28,6 +28,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/ribbon_answers.hpp"
 #include "app/frame/shortcuts.hpp"
+#include "app/frame/space_mouse_step.hpp"
 #include "app/frame/tabs.hpp"
 #include "app/frame/workspace_body.hpp"
 #include "app/frame/window_rules.hpp"
@@ -37,6 +38,7 @@
 #include "app/settings/settings_menus.hpp"
 #include "app/simulation/simulation_actions.hpp"
 #include "app/simulation/simulation_export.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/state/open_document.hpp"
 #include "gui/browser/feature_tree.hpp"
 #include "gui/browser/parameters_tab.hpp"
@@ -63,6 +65,8 @@
 #include "gui/sketch/sketch_workspace.hpp"
 #include "gui/drawing/drawing_view.hpp"
 #include "gui/kit/menus.hpp"
+#include "gui/menus/help_sheet.hpp"
+#include "gui/menus/space_mouse_window.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -351,8 +355,6 @@ void ribbon(app::AppState& app, Ui& root) {
   app::RibbonAnswers answers{.scale = bar.scale, .order = std::move(bar.order), .reset = bar.reset_order};
   app::apply_ribbon_answers(app, content.key, answers);
   for (const app::AppCommand& command : bar.commands) (void)app::run_app_command(app, command);
-  // The help sheets are not in this program yet: the request is dropped with the frame.
-  (void)chrome::take_help_request(ctx, chrome::help_request_id());
 }
 
 void status_bar(app::AppState& app, const FrameState& frame, pennox::Context& ctx, Ui& root) {
@@ -526,6 +528,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
       (app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport : app.viewport).display_mode ==
           render::DisplayMode::Realistic)
     ctx.repaint().request_repaint(0ms);
+  if (app::space_mouse_step(app, std::chrono::steady_clock::now())) ctx.repaint().request_now();
   app::assembly_upkeep(app, frame.upkeep, now);                                // 12
   if (app.edit_mode == app::EditMode::Assembly && app::step_assembly_motion(app, std::chrono::steady_clock::now()))
     ctx.repaint().request_repaint(16ms);
@@ -543,11 +546,13 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   // Escape belongs to an open menu or dialog first; hover texts keep off an open menu.
   const bool menu_open = any_menu_open(ctx);
   kit::set_menu_open(ctx, menu_open);
-  const bool popup_open = menu_open || app::unsaved_prompt_pending(app) || app.files->dialog.has_value();
+  const bool popup_open = menu_open || app::unsaved_prompt_pending(app) || app.files->dialog.has_value() ||
+                          app.menus->help_sheet.has_value();
   run_shortcuts(app, ctx, popup_open);                                         // 17
   file_dialog(app, frame, ctx);                                                // 19
   unsaved_prompt(app, ctx);                                                    // 20
-  chrome::update_prompt(app, ctx);                                             // 25
+  menus::space_mouse_window(app, ctx);                                         // 25
+  chrome::update_prompt(app, ctx);
   chrome::job_window(app, ctx);
   const auto screen = ctx.screen_size();                                       // 21
   (void)app::follow_layout(app, frame.layout, screen.x, screen.y);
@@ -566,6 +571,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   workspace_body(app, root);                                                   // 30, 31
   render_ui::render_windows(app, ctx);
   assembly::export_window(app, ctx);
+  menus::help_sheet_step(app, ctx);  // after every button that may ask for a sheet
   // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
   // tabs): one more frame shows it.
   if (std::ranges::any_of(ctx.widgets(), [](const pennox::WidgetInfo& w) { return w.clicked; }))

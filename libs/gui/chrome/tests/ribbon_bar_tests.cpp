@@ -293,8 +293,8 @@ TEST(RibbonBar, BackgroundMenuSizesAndResets) {
   EXPECT_TRUE(bar.reset);
 }
 
-// Glyph blocks stand in two rows after their group's tools; a greyed glyph pushes nothing, and the sketch
-// ribbon settles like any other.
+// Glyph blocks stand in two rows after their group's tools; a greyed glyph still pushes its command (which
+// then says what it lacks), and the sketch ribbon settles like any other.
 TEST(RibbonBar, GlyphRowsStackAndPushTheirCommands) {
   i18n::LanguageScope english(true);
   const app::RibbonContent sketch{.key = "Sketch", .groups = app::sketch_ribbon({})};
@@ -316,7 +316,9 @@ TEST(RibbonBar, GlyphRowsStackAndPushTheirCommands) {
   bar.frames_until_released(sketch);
   bar.click(fix->rect.center());
   bar.frames_until_released(sketch);
-  EXPECT_EQ(bar.pushed, std::vector<app::AppCommand>{app::AppCommand{ac::SketchShow{app::SketchDisplayItem::Grid}}});
+  EXPECT_FALSE(fix->enabled) << "nothing is selected";
+  EXPECT_EQ(bar.pushed, (std::vector<app::AppCommand>{app::AppCommand{ac::SketchShow{app::SketchDisplayItem::Grid}},
+                                                       app::AppCommand{ac::SketchFormat{app::SketchFormatKind::Fix}}}));
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// What the window's menus, touch layouts, help sheets and 3D mouse keep between frames, boxed in
+// `AppState` as `menus`.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/help/help_window.hpp"
+#include "app/spacemouse/space_mouse_reader.hpp"
+#include "render/viewport.hpp"
+
+namespace vx::app {
+
+struct InterfaceState {
+  std::optional<OpenHelpSheet> help_sheet;
+  // Started by the window once (with the preferences saved); kept for the state's life.
+  std::optional<SpaceMouseReader> space_mouse;
+  // Present exactly while the 3D mouse settings window is open: the camera of its preview box.
+  std::optional<render::Camera> space_mouse_preview;
+
+  // Touch layouts.
+  bool tool_sheet_open = false;
+  bool main_menu_open = false;
+  std::uint8_t tool_category = 255;  // 255: none
+  std::string tool_search;            // the tool sheet's and the phone search's one text
+  bool focus_tool_search = false;
+  std::uint8_t search_scope = 0;      // 0 all workspaces, 1 this workspace, 2 the part's features
+  std::optional<std::uint8_t> phone_sheet;
+  std::uint8_t sketch_page = 0;
+  bool timeline_visible = true;
+};
+
+// The preview camera the settings window opens with.
+render::Camera space_mouse_preview_camera();
+
+}  // namespace vx::app

@@ -1,0 +1,126 @@
+// The menus and help as a user meets them in the real window: a right click on a ribbon tool opens its
+// help sheet under it, Escape closes it; a replayed 3D mouse shows the "rotate-3d" button, its settings
+// window's preview box turns with the recorded push, and a ticked axis is kept in preferences.json for
+// the next run.
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class MenusWindowTest : public WindowTest {
+ protected:
+  // As start() does, with the 3D mouse's reports replayed from `replay`.
+  void start_with_device(const fs::path& replay) {
+    std::vector<std::string> environment = env();
+    environment.push_back("VEXTREL_HID_REPLAY=" + replay.string());
+    app_ = spawn({VX_VEXTREL_EXE}, environment, (home_.path() / "stderr.txt").string());
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (auto answer = call("ui_debug", Json::object()); answer && (*answer)["frame"].get<std::uint64_t>() >= 2)
+        if ((window_ = find_window())) {
+          (void)xdotool(server_->display, {"windowfocus", "--sync", std::to_string(*window_)});
+          return;
+        }
+      ASSERT_FALSE(wait_exit(app_, 0ms)) << read_text(home_.path() / "stderr.txt");
+      std::this_thread::sleep_for(200ms);
+    }
+    FAIL() << "the window program did not answer within 120 s";
+  }
+  void right_click(const Widget& w) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                           std::to_string(int(w.cx())), std::to_string(int(w.cy()))}));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(xdotool(server_->display, {"click", "3"}));
+  }
+  std::optional<Widget> help_text() {
+    for (const Widget& w : widgets())
+      if (w.role == "help-text") return w;
+    return std::nullopt;
+  }
+  bool gone(const std::string& role, const std::string& label) {
+    for (int i = 0; i < 100; ++i) {
+      if (!widget(role, label)) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+};
+
+TEST_F(MenusWindowTest, ARightClickOnARibbonToolOpensItsHelpSheetUnderItAndEscapeClosesIt) {
+  start();
+  const auto extrude = settled_widget("ribbon-tool", "Extrusion");
+  ASSERT_TRUE(extrude);
+  right_click(*extrude);
+  const auto sheet = settled_widget("window", "vextrel-help");
+  ASSERT_TRUE(sheet);
+  EXPECT_NEAR(sheet->y0, extrude->y1 + 6.0f, 2.0f) << "under its button";
+  EXPECT_NEAR(sheet->x0, extrude->x0, 2.0f);
+  const auto text = help_text();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->label.rfind("Donne une epaisseur a un profil d'esquisse", 0), 0u) << text->label;
+  key("Escape");
+  EXPECT_TRUE(gone("window", "vextrel-help"));
+
+  // Still there after a left click inside it; a click elsewhere closes it.
+  right_click(*extrude);
+  const auto again = settled_widget("window", "vextrel-help");
+  ASSERT_TRUE(again);
+  std::this_thread::sleep_for(400ms);
+  click(again->cx(), again->y1 - 6.0f);
+  std::this_thread::sleep_for(400ms);
+  EXPECT_TRUE(widget("window", "vextrel-help"));
+  click(640.0f, 700.0f);
+  EXPECT_TRUE(gone("window", "vextrel-help"));
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(MenusWindowTest, AReplayedSpaceMouseTurnsThePreviewAndItsAxesOutliveTheRun) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  const fs::path replay = home_.path() / "push.hid";
+  // Connected at once; after a pause the cap is twisted and held.
+  std::ofstream(replay) << "# a 3D mouse at rest, then twisted about its vertical axis and held\n"
+                           "wait 3000\n"
+                           "02 00 00 00 00 5e 01\n";
+  start_with_device(replay);
+  const auto button = wait_widget("toggle", "rotate-3d");
+  ASSERT_TRUE(button) << "the device is connected";
+  click(*button);
+  const auto preview = settled_widget("spacemouse-preview", "box");
+  ASSERT_TRUE(preview);
+  const auto zoom = wait_widget("check-box", "spacemouse-zoom");
+  ASSERT_TRUE(zoom);
+  EXPECT_FALSE(zoom->selected);
+  click(*zoom);
+  for (int i = 0; i < 100 && read_text(config() / "preferences.json").find("\"zoom\": true") == std::string::npos; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(read_text(config() / "preferences.json").find("\"zoom\": true"), std::string::npos)
+      << read_text(config() / "preferences.json");
+
+  // The held twist turns the box: its pixels change from one picture to the next.
+  std::this_thread::sleep_for(3500ms);
+  const auto first = picture();
+  std::this_thread::sleep_for(600ms);
+  const auto second = picture();
+  ASSERT_TRUE(first && second);
+  int changed = 0;
+  for (int y = int(preview->y0) + 4; y < int(preview->y1) - 4; y += 4)
+    for (int x = int(preview->x0) + 4; x < int(preview->x1) - 4; x += 4)
+      if (first->at(x, y) != second->at(x, y)) ++changed;
+  EXPECT_GT(changed, 20) << "the box turns";
+  EXPECT_EQ(close(), 0);
+
+  start_with_device(replay);
+  EXPECT_TRUE(wait_widget("toggle", "rotate-3d"));
+  const std::string saved = read_text(config() / "preferences.json");
+  EXPECT_NE(saved.find("\"language\": \"en\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"zoom\": true"), std::string::npos) << saved;
+  click(*wait_widget("toggle", "rotate-3d"));
+  const auto kept = wait_widget("check-box", "spacemouse-zoom");
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->selected);
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
