@@ -1,9 +1,14 @@
 #include "gui/kit/dialog_rows.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 
@@ -30,6 +35,22 @@ bool number_row(Ui& ui, std::string_view key, std::string_view label, double& va
     changed = widgets::number_field(right, key, value, kDialogFieldWidth, options).changed;
   });
   return changed;
+}
+
+void loft_list_row(pennox::Ui& ui, std::size_t index, std::string_view name, std::optional<std::size_t> selected,
+                   std::optional<std::size_t>& select, std::optional<std::string_view> detail) {
+  const theme::Palette& p = theme::active_palette();
+  const std::string label = fmt::format("{}  {}", index + 1, name);
+  const bool on = selected == index;
+  widgets::ButtonOptions row;
+  row.text = label;
+  row.text_color = p.text();
+  row.fill = on ? p.accent_soft() : pennox::kTransparent;
+  row.no_stroke = true;
+  row.radius = 4.0f;
+  row.role = "loft-row";
+  if (widgets::button(ui, row).clicked) select = index;
+  if (detail) (void)ui.label(*detail, widgets::font(ui, theme::PROPORTIONAL, 11.0f), p.warning());
 }
 
 }  // namespace vx::kit

@@ -1,7 +1,9 @@
 #pragma once
 // The rows the feature dialogs share: a label at the left with its editor against the row's right end,
 // and the number row keyed by the record field it edits.
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "pennox/core/ui.hpp"
@@ -18,5 +20,11 @@ void labelled_row(pennox::Ui& ui, std::string_view label, const std::function<vo
 // under `key`. True when the value changed.
 bool number_row(pennox::Ui& ui, std::string_view key, std::string_view label, double& value, double min,
                 int decimals = 3);
+
+// One row of the loft dialog's profile or guide list: "{n}  {name}" as a selectable label, shown selected
+// when it is the list's selected row; a click asks, through `select`, for this row to be selected once the
+// list is drawn. The detail (a profile's problem) follows in the warning colour.
+void loft_list_row(pennox::Ui& ui, std::size_t index, std::string_view name, std::optional<std::size_t> selected,
+                   std::optional<std::size_t>& select, std::optional<std::string_view> detail = std::nullopt);
 
 }  // namespace vx::kit
