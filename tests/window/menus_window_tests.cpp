@@ -122,5 +122,86 @@ TEST_F(MenusWindowTest, AReplayedSpaceMouseTurnsThePreviewAndItsAxesOutliveTheRu
   EXPECT_EQ(close(), 0);
 }
 
+// The tablet interface from the title row: the dock of the solid tools with Sketch on the accent, "More"
+// opening the 568-point sheet, a search run by Enter, and a starred tool kept at the dock's end for the
+// next run.
+TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun) {
+  start();
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  const auto dock = settled_widget("panel", "tablet-dock");
+  ASSERT_TRUE(dock);
+  EXPECT_FLOAT_EQ(dock->y1 - dock->y0, 96.0f);
+  EXPECT_FALSE(widget("panel", "vextrel_ribbon")) << "the ribbon gives way";
+  const auto dock_tools = [&] {
+    std::vector<Widget> out;
+    for (const Widget& w : widgets())
+      if (w.role == "dock-tool" && w.label != "more") out.push_back(w);
+    return out;
+  };
+  std::vector<Widget> tools = dock_tools();
+  ASSERT_EQ(tools.size(), 12u);
+  EXPECT_EQ(tools.front().label, "sketch");
+  EXPECT_TRUE(tools.front().selected) << "emphasised";
+  // The emphasised button stands on the accent, its neighbour on the dock's own colour.
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  const Rgb sketch = shot->at(int(tools[0].x0) + 5, int(tools[0].cy()));
+  const Rgb next = shot->at(int(tools[1].x0) + 5, int(tools[1].cy()));
+  EXPECT_NE(sketch, next);
+  EXPECT_GT(std::max({sketch.r, sketch.g, sketch.b}) - std::min({sketch.r, sketch.g, sketch.b}), 60) << sketch;
+
+  const auto more = widget("dock-tool", "more");
+  ASSERT_TRUE(more);
+  click(*more);
+  const auto sheet = settled_widget("sheet", "tablet-sheet");
+  ASSERT_TRUE(sheet);
+  EXPECT_FLOAT_EQ(sheet->y1 - sheet->y0, 568.0f);
+  const auto search = wait_widget("text-field", "tablet-search");
+  ASSERT_TRUE(search);
+  click(*search);
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "40", "cong"}));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(wait_widget("tool-card", "Fillet")) << "the search lists the fillet";
+  key("Return");
+  EXPECT_TRUE(settled_widget("window", "feature-properties")) << "Enter runs the first tool: the fillet's dialog";
+  EXPECT_TRUE(gone("sheet", "tablet-sheet"));
+  (void)call("close_dialog", Json::object());
+
+  // Starred in the sheet (Create, opened again): the dock ends with it, in this run and the next.
+  click(*more);
+  ASSERT_TRUE(settled_widget("sheet", "tablet-sheet"));
+  // It reopens on the search left typed; a category clears it.
+  const auto create = wait_widget("tool-category", "Creer");
+  ASSERT_TRUE(create);
+  click(*create);
+  std::optional<Widget> star;
+  for (int i = 0; i < 100 && !star; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "tool-pin" && !w.selected) {
+        star = w;
+        break;
+      }
+    if (!star) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(star);
+  click(*star);
+  for (int i = 0; i < 100 && read_text(config() / "preferences.json").find(star->label) == std::string::npos; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(read_text(config() / "preferences.json").find("\"tablet_pins\""), std::string::npos);
+  EXPECT_NE(read_text(config() / "preferences.json").find(star->label), std::string::npos)
+      << star->label << " " << read_text(config() / "preferences.json");
+  EXPECT_EQ(close(), 0);
+
+  start();
+  ASSERT_TRUE(settled_widget("panel", "tablet-dock")) << "the tablet interface is kept";
+  tools = dock_tools();
+  ASSERT_EQ(tools.size(), 13u);
+  EXPECT_EQ(tools.back().label, star->label);
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

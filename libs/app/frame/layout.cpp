@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/state/interface_state.hpp"
+
 namespace vx::app {
 
 bool phone_layout(LayoutMode mode) { return mode == LayoutMode::PhonePortrait || mode == LayoutMode::PhoneLandscape; }
@@ -20,6 +22,8 @@ std::optional<LayoutMode> follow_layout(AppState& app, LayoutMemory& memory, flo
     memory.mode = *layout;
     memory.phone_sheet = -1;
     memory.tablet_sheet_open = false;
+    app.menus->tool_sheet_open = false;
+    app.menus->phone_sheet.reset();
     if (phone_layout(*layout)) app.right_pane_visible = false;
   }
   if (phone_layout(*layout)) app.browser_visible = false;

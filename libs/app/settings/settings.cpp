@@ -8,6 +8,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/jobs/document_job_slot.hpp"
 #include "app/rebuild/rebuild.hpp"
+#include "app/state/interface_state.hpp"
 #include "app/state/open_document.hpp"
 #include "persist/preferences.hpp"
 
@@ -95,6 +96,9 @@ void apply_touch_layouts(AppState& app, bool on) {
   app.touch_menu = {0, 0};
   app.touch_panel.reset();
   app.touch_side_panel.reset();
+  app.menus->main_menu_open = false;
+  app.menus->tool_sheet_open = false;
+  app.menus->phone_sheet.reset();
   app.browser_visible = !on;
   app.right_pane_visible = !on;
 }

@@ -26,6 +26,7 @@
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/layout.hpp"
 #include "app/frame/ribbon_answers.hpp"
 #include "app/frame/shortcuts.hpp"
 #include "app/frame/space_mouse_step.hpp"
@@ -67,6 +68,7 @@
 #include "gui/kit/menus.hpp"
 #include "gui/menus/help_sheet.hpp"
 #include "gui/menus/space_mouse_window.hpp"
+#include "gui/menus/tablet.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -555,22 +557,28 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   chrome::update_prompt(app, ctx);
   chrome::job_window(app, ctx);
   const auto screen = ctx.screen_size();                                       // 21
-  (void)app::follow_layout(app, frame.layout, screen.x, screen.y);
-  widgets::command_bar(root, [&](Ui& bar) {
-    chrome::command_bar(app, bar);
-    settings_buttons(app, bar);
-  });
-  app::sync_item_tabs(app);
-  app::TabsResult tabs;
-  widgets::band(root, "document-tabs", [&](Ui& row) { tabs = document_tabs(app, row); });
-  app::apply_tabs_result(app, tabs);
-  widgets::band(root, "workspaces", [&](Ui& row) { workspace_band(app, row); });
-  ribbon(app, root);
+  const auto layout = app::follow_layout(app, frame.layout, screen.x, screen.y);
+  if (layout) {
+    // The touch chrome in place of the ribbon and its bars (the phone layouts use the tablet's for now).
+    menus::tablet_panels(app, root, *layout == app::LayoutMode::TabletPortrait || *layout == app::LayoutMode::PhonePortrait);
+  } else {
+    widgets::command_bar(root, [&](Ui& bar) {
+      chrome::command_bar(app, bar);
+      settings_buttons(app, bar);
+    });
+    app::sync_item_tabs(app);
+    app::TabsResult tabs;
+    widgets::band(root, "document-tabs", [&](Ui& row) { tabs = document_tabs(app, row); });
+    app::apply_tabs_result(app, tabs);
+    widgets::band(root, "workspaces", [&](Ui& row) { workspace_band(app, row); });
+    ribbon(app, root);
+  }
   status_bar(app, frame, ctx, root);                                           // 26
   chrome::operation_log_panel(app, root);
   workspace_body(app, root);                                                   // 30, 31
   render_ui::render_windows(app, ctx);
   assembly::export_window(app, ctx);
+  if (layout) menus::tablet_overlays(app, ctx);
   menus::help_sheet_step(app, ctx);  // after every button that may ask for a sheet
   // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
   // tabs): one more frame shows it.

@@ -1,0 +1,75 @@
+#include "app/touch/tool_sheet.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "app/commands/workspace_commands.hpp"
+#include "app/commands/workspace_tabs.hpp"
+#include "app/render/dock_pages.hpp"
+#include "app/settings/settings.hpp"
+#include "persist/preferences.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+std::uint8_t dock_workspace(const AppState& app) { return static_cast<std::uint8_t>(current_workspace_tab(app)); }
+
+std::vector<std::string> dock_pins(const AppState& app, std::uint8_t code) {
+  return dock_tool_ids(app, code);
+}
+
+std::optional<DockEntries> dock_entries(const AppState& app, std::uint8_t code) {
+  auto all = workspace_commands(app, static_cast<WorkspaceTab>(code > 8 ? 0 : code));
+  if (!all) return std::nullopt;
+  DockEntries out;
+  out.pinned = *dock_page(all, dock_pins(app, code));
+  out.all = std::move(*all);
+  return out;
+}
+
+void toggle_dock_pin(AppState& app, std::uint8_t code, std::string_view id) {
+  std::vector<std::string> list = dock_pins(app, code);
+  if (const auto at = std::ranges::find(list, id); at != list.end()) list.erase(at);
+  else list.emplace_back(id);
+  app.tablet_pins[std::string(dock_workspace_key(code, app.edit_mode))] = std::move(list);
+  update_preference(app, [&](persist::Preferences& p) { p.tablet_pins = app.tablet_pins; });
+}
+
+std::string_view tool_category_label(std::uint8_t category) {
+  switch (category) {
+    case 0: return i18n::ui("Creer", "Create");
+    case 1: return i18n::ui("Modifier", "Modify");
+    case 2: return i18n::ui("Construire", "Construct");
+    case 3: return i18n::ui("Inserer", "Insert");
+    default: return i18n::ui("Inspecter", "Inspect");
+  }
+}
+
+std::string tool_query(std::string_view search) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!search.empty() && blank(search.front())) search.remove_prefix(1);
+  while (!search.empty() && blank(search.back())) search.remove_suffix(1);
+  std::string out(search);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<ToolEntry> tool_sheet_entries(const std::vector<ToolEntry>& all, std::string_view search,
+                                          std::uint8_t category) {
+  const std::string query = tool_query(search);
+  const std::optional<std::uint8_t> chosen = category == 255 ? std::nullopt : std::optional<std::uint8_t>(category);
+  std::vector<ToolEntry> out;
+  for (const ToolEntry& e : all)
+    if (command_matches_query(e, query, chosen)) out.push_back(e);
+  return out;
+}
+
+float tool_sheet_height(float height) { return std::clamp(height - 96.0f, 240.0f, 568.0f); }
+
+CardGrid tool_card_grid(float width) {
+  const int columns = std::max(1, static_cast<int>(std::floor((width - 24.0f) / 220.0f)));
+  return {columns, (width - 24.0f - static_cast<float>(columns - 1) * 12.0f) / static_cast<float>(columns)};
+}
+
+}  // namespace vx::app

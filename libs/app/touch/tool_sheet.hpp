@@ -1,0 +1,53 @@
+#pragma once
+// The tablet dock and its tool sheet without a window: the workspace a dock shows, its default tools,
+// the user's pins kept per workspace in the preferences, and what the sheet lists for a category or a
+// search, with its size and card grid.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commands/app_command.hpp"
+#include "app/state/app_state.hpp"
+
+namespace vx::app {
+
+// The dock's workspace code (a `WorkspaceTab` value, 0 to 8).
+std::uint8_t dock_workspace(const AppState& app);
+
+// The ids the dock shows for the code: the user's pins, else the defaults.
+std::vector<std::string> dock_pins(const AppState& app, std::uint8_t code);
+
+// The workspace's command list (none without one), and its pinned entries in pin order, ids without an
+// entry dropped.
+struct DockEntries {
+  std::vector<ToolEntry> all;
+  std::vector<ToolEntry> pinned;
+};
+std::optional<DockEntries> dock_entries(const AppState& app, std::uint8_t code);
+
+// Removes the id's first occurrence from the code's pins (the defaults when none are stored), or appends
+// it; stores the whole list and writes `tablet_pins` when the state saves its preferences.
+void toggle_dock_pin(AppState& app, std::uint8_t code, std::string_view id);
+
+// "Creer" / "Create" ... "Inspecter" / "Inspect" for 0 to 4.
+std::string_view tool_category_label(std::uint8_t category);
+
+// The entries the sheet shows: with an empty search those of the chosen category (none when none is
+// chosen), else those whose name holds the search, lower-cased and trimmed, whatever their category.
+std::vector<ToolEntry> tool_sheet_entries(const std::vector<ToolEntry>& all, std::string_view search,
+                                          std::uint8_t category);
+// The search as the lists compare it: trimmed, lower-cased.
+std::string tool_query(std::string_view search);
+
+// The sheet's height in a content area `height` high: that less 96, kept within 240 and 568.
+float tool_sheet_height(float height);
+// The grid's columns and card width in an area `width` wide.
+struct CardGrid {
+  int columns = 1;
+  float card_width = 0.0f;
+};
+CardGrid tool_card_grid(float width);
+
+}  // namespace vx::app

@@ -1,0 +1,468 @@
+#include "gui/menus/tablet.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/browser/command_active.hpp"
+#include "app/commands/run_command.hpp"
+#include "app/commands/workspace_tabs.hpp"
+#include "app/document/titles.hpp"
+#include "app/edit/edits.hpp"
+#include "app/frame/command_bar.hpp"
+#include "app/frame/window_rules.hpp"
+#include "app/settings/settings.hpp"
+#include "app/settings/settings_menus.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
+#include "app/touch/tool_sheet.hpp"
+#include "gui/chrome/command_bar.hpp"
+#include "gui/chrome/ribbon_frame.hpp"
+#include "gui/kit/menus.hpp"
+#include "gui/kit/paint_icon.hpp"
+#include "gui/kit/tabs.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "gui/kit/touch_widgets.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/scroll.hpp"
+
+namespace vx::gui::menus {
+
+namespace {
+
+using pennox::Rect;
+using pennox::Ui;
+using pennox::Vec2;
+
+constexpr float kTopBar = 56.0f;
+constexpr float kDock = 96.0f;
+
+Ui line_of(Ui& ui, float height) {
+  const Rect a = ui.available_rect();
+  return ui.child(Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + height)}, pennox::Layout::row());
+}
+
+void paint_text(Ui& ui, Vec2 at, std::string_view text, pennox::FontId font, pennox::Color colour) {
+  const Vec2 size = ui.text_size(font, text);
+  pennox::Shape s;
+  s.kind = pennox::ShapeKind::Text;
+  s.font = font;
+  s.text = std::string(text);
+  s.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
+  s.color = colour;
+  ui.paint(std::move(s));
+}
+
+// The workspace pills; the tab chosen.
+std::optional<app::WorkspaceTab> workspace_pills(app::AppState& app, Ui& row) {
+  const auto list = app::workspace_list(app);
+  const app::WorkspaceTab current = app::current_workspace_tab(app);
+  std::vector<std::string_view> labels;
+  std::size_t current_index = list.size();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    labels.push_back(list[i].second);
+    if (list[i].first == current) current_index = i;
+  }
+  if (const auto chosen = kit::workspace_tabs(row, labels, current_index)) return list[*chosen].first;
+  return std::nullopt;
+}
+
+void top_row(app::AppState& app, Ui& row, bool show_workspaces, std::optional<app::WorkspaceTab>& chosen) {
+  app::InterfaceState& menus = *app.menus;
+  const theme::Palette& p = theme::active_palette();
+  row.set_spacing({6.0f, row.spacing().y});
+  const pennox::Response menu = dock_icon_button(row, "t-menu", menus.main_menu_open, true);
+  widgets::register_widget(row, "dock-button", "t-menu", menu);
+  kit::tooltip(row, menu, i18n::ui("Menu principal", "Main menu"));
+  if (menu.clicked) menus.main_menu_open = !menus.main_menu_open;
+
+  const std::string title = app::document_title(app) + ".vxtl" + (app::document_unsaved(app) ? " *" : "");
+  const pennox::FontId title_font = theme::font(row.ctx(), theme::GEIST_MEDIUM, 14.0f);
+  const float width = std::min(row.text_size(title_font, title).x, 260.0f) + 16.0f;
+  const Rect block = row.allocate({width, 48.0f});
+  paint_text(row, {block.x0 + 8.0f, block.center().y - 8.0f - row.text_size(title_font, title).y * 0.5f}, title,
+             title_font, p.text());
+  const std::string subtitle = app::editing_label(app);
+  if (!subtitle.empty()) {
+    const pennox::FontId small = theme::font(row.ctx(), theme::PROPORTIONAL, 11.0f);
+    paint_text(row, {block.x0 + 8.0f, block.center().y + 10.0f - row.text_size(small, subtitle).y * 0.5f}, subtitle,
+               small, p.text_muted());
+  }
+
+  if (show_workspaces) {
+    float estimate = 8.0f;
+    for (const auto& [tab, label] : app::workspace_list(app)) estimate += row.text_size(title_font, label).x + 30.0f;
+    if (const float free = row.available_size().x - 328.0f - estimate; free > 0.0f)
+      row.add_space(std::round(free * 0.5f * 32.0f) / 32.0f);
+    if (const auto tab = workspace_pills(app, row)) chosen = tab;
+  }
+
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  right.set_spacing({4.0f, right.spacing().y});
+  const auto action = [&](std::string_view icon, bool selected, bool enabled, std::string_view hover) {
+    const pennox::Response r = dock_icon_button(right, icon, selected, enabled);
+    widgets::register_widget(right, "dock-button", icon, r, selected);
+    kit::tooltip(right, r, hover);
+    return r.clicked && enabled;
+  };
+  if (action("t-sliders", app.right_pane_visible, true, i18n::ui("Proprietes", "Properties")))
+    app.right_pane_visible = !app.right_pane_visible;
+  if (action("t-layers", app.browser_visible, true, i18n::ui("Navigateur", "Browser")))
+    app.browser_visible = !app.browser_visible;
+  const Rect gap = right.allocate({9.0f, 32.0f});
+  right.paint(pennox::Shape::segment({gap.center().x, gap.y0}, {gap.center().x, gap.y1}, p.border(), 1.0f));
+  const app::UndoButton undo = app::undo_button(app, false), redo = app::undo_button(app, true);
+  if (action("redo-2", false, redo.enabled, i18n::ui("Retablir", "Redo"))) app::undo_redo(app, true);
+  if (action("undo-2", false, undo.enabled, i18n::ui("Annuler", "Undo"))) app::undo_redo(app, false);
+  row.take(right);
+}
+
+// The pinned tools, then "More"; the tapped commands in tap order.
+void dock_row(app::AppState& app, Ui& row, const app::DockEntries& entries, std::vector<app::AppCommand>& tapped,
+              bool& more) {
+  const theme::Palette& p = theme::active_palette();
+  row.set_spacing({2.0f, row.spacing().y});
+  const Rect all = row.available_rect();
+  Ui tools = row.child(Rect{all.x0, all.y0, std::max(all.x0, all.x1 - 90.0f), all.y1}, pennox::Layout::row());
+  for (std::size_t i = 0; i < entries.pinned.size(); ++i) {
+    const app::ToolEntry& e = entries.pinned[i];
+    if (i > 0 && entries.pinned[i - 1].category != e.category) {
+      const Rect gap = tools.allocate({13.0f, 56.0f});
+      tools.paint(pennox::Shape::segment({gap.center().x, gap.y0}, {gap.center().x, gap.y1}, p.border(), 1.0f));
+    }
+    const bool emphasised = i == 0 && e.id == "sketch";
+    const pennox::Response r = tool_button(tools, {.icon = e.icon, .overlay = e.overlay, .label = e.label,
+                                                   .emphasised = emphasised,
+                                                   .selected = app::is_command_active(app, e.command),
+                                                   .enabled = e.enabled});
+    widgets::register_widget(tools, "dock-tool", e.id, r, emphasised);
+    kit::tooltip(tools, r, e.description.empty() ? std::string_view(e.name) : e.description);
+    if (r.clicked && e.enabled) tapped.push_back(e.command);
+  }
+  row.take(tools);
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  const pennox::Response r = tool_button(right, {.icon = "ellipsis", .label = i18n::ui("Plus", "More"),
+                                                 .selected = app.menus->tool_sheet_open});
+  widgets::register_widget(right, "dock-tool", "more", r, app.menus->tool_sheet_open);
+  if (r.clicked) more = true;
+  row.take(right);
+}
+
+void tablet_dock(app::AppState& app, Ui& root) {
+  const std::uint8_t code = app::dock_workspace(app);
+  const auto entries = app::dock_entries(app, code);
+  pennox::PanelOptions setup;
+  setup.name = "tablet-dock";
+  setup.edge = pennox::Edge::Bottom;
+  setup.default_size = setup.min_size = setup.max_size = kDock;
+  setup.margin = {8.0f, 8.0f, 6.0f, 6.0f};
+  setup.fill = theme::active_palette().window();
+  std::vector<app::AppCommand> tapped;
+  bool more = false;
+  (void)pennox::show_panel(root, setup, [&](Ui& panel) {
+    Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
+    if (entries) dock_row(app, row, *entries, tapped, more);
+    panel.take(row);
+  });
+  if (more) {
+    app.menus->tool_sheet_open = !app.menus->tool_sheet_open;
+    if (app.menus->tool_category == 255) app.menus->tool_category = 0;
+    app.menus->focus_tool_search = app.menus->tool_sheet_open;
+  }
+  for (const app::AppCommand& c : tapped) (void)app::run_app_command(app, c);
+}
+
+// A scrim over the window below the top bar; true when tapped.
+bool scrim(pennox::Context& ctx, std::string_view name) {
+  const Vec2 screen = ctx.screen_size();
+  pennox::AreaOptions area;
+  area.name = name;
+  area.rect = {0.0f, kTopBar, screen.x, screen.y};
+  area.layer = pennox::Layer::Scrim;
+  bool tapped = false;
+  (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
+    ui.paint(pennox::Shape::filled(ui.max_rect(), {0, 0, 0, 96}));
+    const pennox::Response r = ui.interact(ui.max_rect(), pennox::hash_id(0, name), pennox::Sense::Click);
+    if (r.clicked) tapped = true;
+  });
+  return tapped;
+}
+
+void category_list(Ui& column, app::InterfaceState& menus, const std::vector<app::ToolEntry>& all) {
+  const theme::Palette& p = theme::active_palette();
+  const bool searching = !app::tool_query(menus.tool_search).empty();
+  for (std::uint8_t c = 0; c < 5; ++c) {
+    const auto count = std::ranges::count_if(all, [c](const app::ToolEntry& e) { return e.category == c; });
+    const bool selected = !searching && menus.tool_category == c;
+    const Rect cell = column.allocate({column.available_size().x - 12.0f, 52.0f});
+    const pennox::Response r =
+        column.interact(cell, pennox::hash_id(pennox::hash_id(0, std::string_view("tablet-category")), std::uint64_t{c}),
+                        pennox::Sense::Click);
+    if (selected) column.paint(pennox::Shape::filled(cell, p.accent_soft(), 8.0f));
+    else if (r.hovered) column.paint(pennox::Shape::filled(cell, p.hover_fill(), 8.0f));
+    const std::string_view label = app::tool_category_label(c);
+    const pennox::FontId font = theme::font(column.ctx(), selected ? theme::GEIST_SEMIBOLD : theme::GEIST_MEDIUM, 15.0f);
+    paint_text(column, {cell.x0 + 14.0f, cell.center().y - column.text_size(font, label).y * 0.5f}, label, font,
+               selected ? p.accent() : p.text_secondary());
+    const std::string n = std::to_string(count);
+    const pennox::FontId mono = theme::font(column.ctx(), theme::MONOSPACE, 12.0f);
+    const Vec2 size = column.text_size(mono, n);
+    paint_text(column, {cell.x1 - 12.0f - size.x, cell.center().y - size.y * 0.5f}, n, mono, p.text_muted());
+    widgets::register_widget(column, "tool-category", label, r, selected);
+    if (r.clicked) {
+      menus.tool_category = c;
+      menus.tool_search.clear();
+    }
+  }
+}
+
+// One card; the star's and the card's clicks.
+void tool_card(Ui& row, const app::ToolEntry& e, bool pinned, float width, std::optional<std::string>& pin,
+               std::optional<app::AppCommand>& run) {
+  const theme::Palette& p = theme::active_palette();
+  const Rect card = row.allocate({width, 84.0f});
+  // The star first: over the card, it takes the pointer before the card does.
+  const Vec2 star{card.x1 - 18.0f, card.y0 + 18.0f};
+  const Rect target{star.x - 14.0f, star.y - 14.0f, star.x + 14.0f, star.y + 14.0f};
+  const pennox::Response s = row.interact(target, pennox::hash_id(pennox::hash_id(0, std::string_view("tablet-pin")), e.id),
+                                          pennox::Sense::Click);
+  const pennox::Response r = row.interact(card, pennox::hash_id(pennox::hash_id(0, std::string_view("tablet-card")), e.id),
+                                          e.enabled ? pennox::Sense::Click : pennox::Sense::Hover);
+  row.paint(pennox::Shape::filled(card, r.hovered ? p.hover_fill() : pinned ? p.accent_soft() : p.window(), 10.0f));
+  row.paint(pennox::Shape::stroked(card, p.border(), 1.0f, 10.0f));
+  const float cy = card.center().y;
+  const Rect tile{card.x0 + 12.0f, cy - 24.0f, card.x0 + 60.0f, cy + 24.0f};
+  row.paint(pennox::Shape::filled(tile, p.slot(10), 8.0f));
+  const pennox::Color g = !e.enabled ? p.text_disabled() : pinned ? p.accent() : p.text();
+  (void)kit::paint_icon(row, {tile.center().x - 14.0f, cy - 14.0f, tile.center().x + 14.0f, cy + 14.0f}, e.icon,
+                        e.overlay.value_or(std::string_view{}), g, p.accent());
+  const pennox::FontId name_font = theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 14.0f);
+  const float name_h = row.text_size(name_font, e.name).y;
+  paint_text(row, {card.x0 + 72.0f, cy - name_h * 0.5f - 7.0f}, e.name, name_font, g);
+  if (!e.description.empty())
+    paint_text(row, {card.x0 + 72.0f, cy + name_h * 0.5f - 4.0f}, e.description,
+               theme::font(row.ctx(), theme::PROPORTIONAL, 11.0f), p.text_muted());
+  (void)kit::paint_icon(row, {star.x - 9.0f, star.y - 9.0f, star.x + 9.0f, star.y + 9.0f}, "star", {},
+                        pinned ? p.accent() : p.text_muted(), p.accent());
+  widgets::register_widget(row, "tool-card", e.id, r, pinned);
+  widgets::register_widget(row, "tool-pin", e.id, s, pinned);
+  if (s.clicked) pin = e.id;
+  else if (r.clicked && e.enabled) run = e.command;
+}
+
+void tool_sheet(app::AppState& app, pennox::Context& ctx) {
+  app::InterfaceState& menus = *app.menus;
+  if (!menus.tool_sheet_open) return;
+  const std::uint8_t code = app::dock_workspace(app);
+  const auto entries = app::dock_entries(app, code);
+  if (!entries) {
+    menus.tool_sheet_open = false;
+    return;
+  }
+  if (scrim(ctx, "tablet-sheet-scrim")) {
+    menus.tool_sheet_open = false;
+    return;
+  }
+  const std::vector<std::string> pins = app::dock_pins(app, code);
+  const Vec2 screen = ctx.screen_size();
+  const float height = app::tool_sheet_height(screen.y);
+  pennox::AreaOptions area;
+  area.name = "tablet-sheet";
+  area.rect = {0.0f, screen.y - height, screen.x, screen.y};
+  area.layer = pennox::Layer::Modal;
+  std::optional<std::string> pin;
+  std::optional<app::AppCommand> run;
+  bool close = false, entered = false;
+  const std::vector<app::ToolEntry> shown = app::tool_sheet_entries(entries->all, menus.tool_search, menus.tool_category);
+  (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
+    const theme::Palette& p = theme::active_palette();
+    kit::sheet_backdrop(ui, ui.max_rect());
+    pennox::Response whole;
+    whole.rect = ui.max_rect();
+    widgets::register_widget(ui, "sheet", "tablet-sheet", whole);
+    ui.add_space(20.0f);
+    Ui header = line_of(ui, 44.0f);
+    header.add_space(20.0f);
+    (void)header.label(i18n::ui("Tous les outils", "All tools"), theme::font(ctx, theme::GEIST_SEMIBOLD, 20.0f), p.text());
+    header.add_space(8.0f);
+    std::string_view workspace;
+    for (const auto& [tab, label] : app::workspace_list(app))
+      if (static_cast<std::uint8_t>(tab) == code) workspace = label;
+    (void)header.label(workspace, header.style().font("Body"), p.text_muted());
+    Ui right = header.child(header.available_rect(), pennox::Layout::rtl());
+    right.add_space(16.0f);
+    const pennox::Response x = dock_icon_button(right, "x", false, true);
+    widgets::register_widget(right, "dock-button", "tablet-sheet-close", x);
+    kit::tooltip(right, x, i18n::ui("Fermer", "Close"));
+    if (x.clicked) close = true;
+    widgets::TextFieldOptions options;
+    options.hint = i18n::ui("Rechercher un outil", "Search a tool");
+    options.focus_request = &menus.focus_tool_search;
+    const widgets::FieldResponse field = widgets::text_field(right, "tablet-search", menus.tool_search, 300.0f, options);
+    if (field.entered) entered = true;
+    header.take(right);
+    ui.take(header);
+    ui.add_space(8.0f);
+    widgets::separator_line(ui);
+    const Rect rest = ui.available_rect();
+    Ui body = ui.child(rest, pennox::Layout::row(pennox::Align::Min));
+    Ui categories = body.child(Rect{rest.x0, rest.y0, rest.x0 + 220.0f, rest.y1}, pennox::Layout::column());
+    categories.add_space(12.0f);
+    category_list(categories, menus, entries->all);
+    body.take(categories);
+    Ui grid_area = body.child(body.available_rect(), pennox::Layout::column());
+    const app::CardGrid grid = app::tool_card_grid(grid_area.available_size().x);
+    widgets::scroll_area(grid_area, "tablet-sheet-scroll", grid_area.available_size().y, [&](Ui& grid_ui) {
+      grid_ui.add_space(12.0f);
+      for (std::size_t i = 0; i < shown.size(); i += static_cast<std::size_t>(grid.columns)) {
+        Ui row = line_of(grid_ui, 84.0f);
+        row.set_spacing({12.0f, 0.0f});
+        row.add_space(12.0f);
+        for (std::size_t k = i; k < std::min(shown.size(), i + static_cast<std::size_t>(grid.columns)); ++k)
+          tool_card(row, shown[k], std::ranges::find(pins, shown[k].id) != pins.end(), grid.card_width, pin, run);
+        grid_ui.take(row);
+        grid_ui.add_space(12.0f);
+      }
+      (void)widgets::wrapped_label(grid_ui, i18n::ui("Touchez l'etoile pour epingler un outil dans le dock du bas.",
+                                                     "Tap the star to pin a tool to the bottom dock."),
+                                   p.text_muted(), theme::font(ctx, theme::PROPORTIONAL, 12.0f));
+    });
+    body.take(grid_area);
+    ui.take(body);
+  });
+  // Enter runs the first tool listed.
+  if (entered && !run && !shown.empty()) run = shown.front().command;
+  if (pin) app::toggle_dock_pin(app, code, *pin);
+  if (close) menus.tool_sheet_open = false;
+  if (run) {
+    menus.tool_sheet_open = false;
+    (void)app::run_app_command(app, *run);
+  }
+}
+
+void main_menu(app::AppState& app, pennox::Context& ctx) {
+  app::InterfaceState& menus = *app.menus;
+  if (!menus.main_menu_open) return;
+  if (scrim(ctx, "tablet-menu-scrim")) {
+    menus.main_menu_open = false;
+    return;
+  }
+  const Vec2 screen = ctx.screen_size();
+  pennox::AreaOptions area;
+  area.name = "tablet-menu";
+  area.rect = {0.0f, kTopBar, std::min(screen.x, 380.0f), screen.y};
+  area.layer = pennox::Layer::Modal;
+  bool leave = false;
+  std::optional<std::size_t> language;
+  (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
+    const theme::Palette& p = theme::active_palette();
+    ui.paint(pennox::Shape::filled(ui.max_rect(), p.window()));
+    pennox::Response whole;
+    whole.rect = ui.max_rect();
+    widgets::register_widget(ui, "sheet", "tablet-menu", whole);
+    Ui body = ui.child(ui.available_rect().shrink(12.0f, 12.0f, 12.0f, 12.0f), pennox::Layout::column());
+    widgets::scroll_area(body, "tablet-menu-scroll", body.available_size().y, [&](Ui& list) {
+      chrome::file_menu_contents(app, list);
+      widgets::separator_line(list);
+      std::vector<kit::CheckRow> rows;
+      for (const app::MenuRow& r : app::language_menu_rows()) rows.push_back({r.icon, r.text, r.checked});
+      language = kit::check_menu(list, rows);
+      widgets::separator_line(list);
+      bool tablet = true;
+      if (widgets::check_box(list, "tablet-interface", i18n::ui("Interface tablette", "Tablet interface"), tablet))
+        leave = !tablet;
+    });
+    ui.take(body);
+  });
+  if (language) app::choose_language_row(app, *language);
+  if (leave) app::set_tablet_mode(app, false);
+}
+
+}  // namespace
+
+pennox::Response dock_icon_button(Ui& ui, std::string_view icon, bool selected, bool enabled) {
+  const theme::Palette& p = theme::active_palette();
+  const Rect rect = ui.allocate({48.0f, 48.0f});
+  const pennox::Response r = ui.interact(rect, pennox::hash_id(ui.id(), icon), enabled ? pennox::Sense::Click : pennox::Sense::Hover);
+  if (selected) ui.paint(pennox::Shape::filled(rect, p.accent_soft(), 8.0f));
+  else if (enabled && r.hovered) ui.paint(pennox::Shape::filled(rect, p.hover_fill(), 8.0f));
+  const pennox::Color tint = !enabled ? p.text_disabled() : selected ? p.accent() : p.text();
+  const Vec2 c = rect.center();
+  (void)kit::paint_icon(ui, {c.x - 12.0f, c.y - 12.0f, c.x + 12.0f, c.y + 12.0f}, icon, {}, tint, tint);
+  return r;
+}
+
+pennox::Response tool_button(Ui& ui, const ToolButton& b) {
+  const theme::Palette& p = theme::active_palette();
+  const Rect rect = ui.allocate({b.width, b.height});
+  const pennox::Id id = ui.ctx().claim_id(pennox::hash_id(ui.id(), b.label));
+  pennox::Response r = ui.interact(rect, id, b.enabled ? pennox::Sense::Click : pennox::Sense::Hover);
+  if (b.emphasised) ui.paint(pennox::Shape::filled(rect, p.accent(), 10.0f));
+  else if (b.selected) ui.paint(pennox::Shape::filled(rect, p.accent_soft(), 10.0f));
+  else if (b.enabled && r.hovered) ui.paint(pennox::Shape::filled(rect, p.hover_fill(), 10.0f));
+  const pennox::Color c = b.emphasised ? p.window() : !b.enabled ? p.text_disabled() : b.selected ? p.accent() : p.text();
+  const float s = b.height < 70.0f ? 24.0f : 28.0f;
+  const Vec2 centre{rect.center().x, rect.center().y - 0.4f * s};
+  const Rect icon{centre.x - s * 0.5f, centre.y - s * 0.5f, centre.x + s * 0.5f, centre.y + s * 0.5f};
+  (void)kit::paint_icon(ui, icon, b.icon, b.overlay.value_or(std::string_view{}), c,
+                        b.enabled && !b.emphasised ? p.accent() : c);
+  if (!b.label.empty()) {
+    const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, b.width < 76.0f ? 11.0f : 12.0f);
+    const Vec2 size = ui.text_size(font, b.label);
+    ImDrawList& draw = ui.draw_list();
+    draw.PushClipRect({rect.x0, rect.y0}, {rect.x1, rect.y1}, true);
+    paint_text(ui, {rect.center().x - std::min(size.x, b.width - 4.0f) * 0.5f, icon.y1 + 3.0f}, b.label, font, c);
+    draw.PopClipRect();
+  }
+  // The help sheet, greyed or not; a secondary click stands for a long press.
+  if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+    chrome::help_request(ui.ctx(), {.label = std::string(b.label), .icon = std::string(b.icon), .rect = rect});
+  if (!b.enabled) r.clicked = false;
+  return r;
+}
+
+void tablet_panels(app::AppState& app, Ui& root, bool portrait) {
+  std::optional<app::WorkspaceTab> chosen;
+  pennox::PanelOptions top;
+  top.name = "tablet-top";
+  top.edge = pennox::Edge::Top;
+  top.default_size = top.min_size = top.max_size = kTopBar;
+  top.margin = {8.0f, 8.0f, 4.0f, 4.0f};
+  top.fill = theme::active_palette().window();
+  pennox::show_panel(root, top, [&](Ui& panel) {
+    Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
+    top_row(app, row, !portrait, chosen);
+    panel.take(row);
+  });
+  if (chosen) app::switch_workspace(app, *chosen);
+  chosen.reset();
+  if (portrait) {
+    pennox::PanelOptions strip;
+    strip.name = "tablet-workspaces";
+    strip.edge = pennox::Edge::Top;
+    strip.default_size = strip.min_size = strip.max_size = 52.0f;
+    strip.margin = {10.0f, 10.0f, 4.0f, 4.0f};
+    strip.fill = theme::active_palette().window();
+    pennox::show_panel(root, strip, [&](Ui& panel) {
+      Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
+      chosen = workspace_pills(app, row);
+      panel.take(row);
+    });
+    if (chosen) app::switch_workspace(app, *chosen);
+  }
+  tablet_dock(app, root);
+}
+
+void tablet_overlays(app::AppState& app, pennox::Context& ctx) {
+  tool_sheet(app, ctx);
+  main_menu(app, ctx);
+}
+
+}  // namespace vx::gui::menus

@@ -1,0 +1,40 @@
+#pragma once
+// The tablet layouts: the top bar (main menu, document, workspace pills, undo and redo, panels), the
+// portrait workspace strip, the dock of pinned tools with its "More" button, the "All tools" sheet with
+// its categories, search and pins, and the main menu.
+#include <optional>
+#include <string_view>
+
+#include "pennox/core/ui.hpp"
+
+namespace vx::app {
+struct AppState;
+}
+
+namespace vx::gui::menus {
+
+// The panels of the tablet chrome, carved before the workspace body; `portrait` moves the workspace
+// pills to a strip of their own.
+void tablet_panels(app::AppState& app, pennox::Ui& root, bool portrait);
+
+// After the workspace body: the tool sheet and the main menu, over everything but the top bar.
+void tablet_overlays(app::AppState& app, pennox::Context& ctx);
+
+// A 48 × 48 icon button.
+pennox::Response dock_icon_button(pennox::Ui& ui, std::string_view icon, bool selected, bool enabled);
+
+// A square touch button: icon over its caption. Emphasised: on the accent. A secondary click asks for
+// the tool's help sheet.
+struct ToolButton {
+  std::string_view icon{};
+  std::optional<std::string_view> overlay{};
+  std::string_view label{};
+  bool emphasised = false;
+  bool selected = false;
+  bool enabled = true;
+  float width = 80.0f;
+  float height = 84.0f;
+};
+pennox::Response tool_button(pennox::Ui& ui, const ToolButton& button);
+
+}  // namespace vx::gui::menus
