@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "app/dialogs/dialog_picks.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -222,6 +223,21 @@ bool click_reference(AppState& app, const render::ScreenRect& rect, ScreenPoint 
   }
   app.body_selected = false;
   return true;
+}
+
+bool part_view_reference_click(AppState& app, const render::ScreenRect& rect, ScreenPoint click,
+                               const std::vector<tessellate::ModelPick>& selection_before, bool additive) {
+  if (!std::isfinite(click[0]) || !std::isfinite(click[1])) return false;
+  if (!feature_dialog_active(app))
+    if (const auto sketch = pick_sketch_at(app, rect, click)) {
+      if (!click_reference(app, rect, click, selection_before, additive))
+        app.viewport.selection.picks =
+            additive && !selection_before.empty() ? selection_before : std::vector<tessellate::ModelPick>{};
+      app.selected_feature = *sketch;
+      app.body_selected = false;
+      return true;
+    }
+  return click_reference(app, rect, click, selection_before, additive);
 }
 
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {

@@ -44,6 +44,13 @@ std::optional<ElementRef> reference_under_pointer(const AppState& app, const ren
 // when a candidate was hit. A plain click beside every candidate empties `reference_picks`.
 bool click_reference(AppState& app, const render::ScreenRect& rect, ScreenPoint pointer,
                      const std::vector<tessellate::ModelPick>& kept_selection, bool toggle);
+// A primary click in the part view once the view has put what it hit into the selection. Outside a
+// feature dialog that takes references, a visible sketch whose curves pass under the click becomes the
+// selected feature, its point, line or spline under the click going into `reference_picks` (else the
+// selection is `selection_before` when adding to it, empty otherwise). Any other click goes to
+// `click_reference`. True when the click was taken; a click at a NaN position takes nothing.
+bool part_view_reference_click(AppState& app, const render::ScreenRect& rect, ScreenPoint click,
+                               const std::vector<tessellate::ModelPick>& selection_before, bool additive);
 // The sketch or 3D sketch whose drawn curves pass within 7 points of the pointer, nearest first.
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "app/interaction/reference_picks.hpp"
 #include "app/start/app_start.hpp"
@@ -77,6 +79,58 @@ TEST(ReferencePicks, ClicksToggleOrReplace) {
   EXPECT_EQ(p.app.interaction->reference_picks.size(), 1u);
   EXPECT_FALSE(click_reference(p.app, kRect, empty, kept, false));
   EXPECT_TRUE(p.app.interaction->reference_picks.empty());
+}
+
+// The plate with a free circle sketch of radius 10 on its top face: the circle gives no reference, its
+// centre one point.
+struct PlateWithRing : Plate {
+  PlateWithRing() {
+    doc::Document d = doc::new_document();
+    d.parts[0] = plate();
+    d.parts[0].features.push_back(sketch_feature(3, circle(20, 15, 10), doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+    d.parts[0].next_id = 4;
+    app = init_app_state(doc::Settings{}, std::move(d));
+    app.viewport.camera.target = {20, 15, 5};
+  }
+};
+
+TEST(ReferencePicks, AViewClickSelectsTheSketchUnderItOrPicksAReference) {
+  const std::vector<tessellate::ModelPick> face{render::face_pick(3)};
+  struct Case {
+    const char* name;
+    std::array<double, 3> at;
+    bool additive;
+    bool taken;
+    std::optional<doc::FeatureId> selected;
+    std::vector<tessellate::ModelPick> selection;
+    bool vertex_picked;
+  };
+  const Case cases[] = {
+      {"on the ring", {30, 15, 10}, false, true, doc::FeatureId{3}, {}, false},
+      {"on the ring, adding", {30, 15, 10}, true, true, doc::FeatureId{3}, face, false},
+      {"on a corner of the top", {40, 30, 10}, false, true, std::nullopt, {}, true},
+      {"on a corner, adding", {40, 30, 10}, true, true, std::nullopt, face, true},
+      {"inside the ring", {20, 20, 10}, false, false, std::nullopt, face, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlateWithRing p;
+    p.app.interaction->reference_picks = {element_ref::Point{doc::point_ref::SketchPoint{doc::FeatureId{3}, 0}}};
+    p.app.viewport.selection.picks = face;  // what the view put there
+    const ScreenPoint click = p.at(c.at[0], c.at[1], c.at[2]);
+    EXPECT_EQ(part_view_reference_click(p.app, kRect, click, face, c.additive), c.taken);
+    EXPECT_EQ(p.app.selected_feature, c.selected);
+    EXPECT_EQ(p.app.viewport.selection.picks, c.selection);
+    const auto& picks = p.app.interaction->reference_picks;
+    const bool vertex = !picks.empty() && std::holds_alternative<element_ref::Point>(picks.back()) &&
+                        !std::holds_alternative<doc::point_ref::SketchPoint>(std::get<element_ref::Point>(picks.back()).value);
+    EXPECT_EQ(vertex, c.vertex_picked);
+    // A plain click replaces the picks; one that adds keeps the earlier pick.
+    EXPECT_EQ(picks.size(), c.additive ? 1u + c.vertex_picked : c.vertex_picked ? 1u : 0u);
+  }
+  PlateWithRing p;
+  EXPECT_FALSE(part_view_reference_click(p.app, kRect, {std::nanf(""), 10}, face, false));
+  EXPECT_FALSE(p.app.selected_feature);
 }
 
 TEST(ReferencePicks, ModelVerticesOnceEachAndOnlyWhileTheBodiesShow) {
