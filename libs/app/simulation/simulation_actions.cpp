@@ -135,7 +135,7 @@ void start_optimisation(AppState& app) {
   auto channel = jobs::make_channel<TopologyMessage>();
   OptimisationJob job{std::move(channel.receiver),
                       {},
-                      topology_study_text(study),
+                      study_fingerprint(study),
                       topology.study.meshes,
                       jobs::new_cancel_flag(),
                       std::make_shared<jobs::Guarded<std::optional<TopologyPreview>>>(),

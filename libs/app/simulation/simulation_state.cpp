@@ -68,7 +68,7 @@ bool simulation_busy(const SimulationState& state) {
 bool topology_results_current(AppState& app) {
   const std::optional<StudyTopologyResult>& result = app.simulation->topology;
   if (!result || !study_meshes_current(app)) return false;
-  if (topology_study_text(checked_study(app)) != result->topology_text) return false;
+  if (study_fingerprint(checked_study(app)) != result->topology_text) return false;
   const std::vector<StudyBodyMesh>& meshes = app.simulation->meshes;
   if (result->meshes.size() != meshes.size()) return false;
   for (std::size_t i = 0; i < meshes.size(); ++i) {

@@ -45,7 +45,7 @@ std::string study_text(const doc::Simulation& study) {
   return record::text_form(copy);
 }
 
-std::string topology_study_text(const doc::Simulation& study) {
+std::string study_fingerprint(const doc::Simulation& study) {
   doc::Simulation copy = study;
   copy.topology.threshold = 0.0;
   copy.topology.patch_size = 0.0;

@@ -37,7 +37,7 @@ bool same_body_geometry(const features::BodyData& a, const features::BodyData& b
 // only those change.
 std::string study_text(const doc::Simulation& study);
 // The full text form with the threshold and patch size at 0, which only shape the displayed result.
-std::string topology_study_text(const doc::Simulation& study);
+std::string study_fingerprint(const doc::Simulation& study);
 
 // The study's mesh settings with one body's own local sizes: (face index within the body, size),
 // ascending, the smallest size where a face is named twice.

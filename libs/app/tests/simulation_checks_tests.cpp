@@ -72,17 +72,17 @@ TEST(StudyChecks, StudyTextsIgnoreWhatTheirResultsDoNotDependOn) {
   iterations.topology.max_iterations = 10;
   iterations.topology.volume_fraction = 0.5;
   EXPECT_EQ(study_text(iterations), study_text(base));
-  EXPECT_NE(topology_study_text(iterations), topology_study_text(base));
+  EXPECT_NE(study_fingerprint(iterations), study_fingerprint(base));
 
   doc::Simulation display = base;
   display.topology.threshold = 0.7;
   display.topology.patch_size = 3.0;
-  EXPECT_EQ(topology_study_text(display), topology_study_text(base));
+  EXPECT_EQ(study_fingerprint(display), study_fingerprint(base));
 
   doc::Simulation sized = base;
   sized.mesh.grading = 0.4;
   EXPECT_NE(study_text(sized), study_text(base));
-  EXPECT_NE(topology_study_text(sized), topology_study_text(base));
+  EXPECT_NE(study_fingerprint(sized), study_fingerprint(base));
   doc::Simulation material = base;
   material.material = doc::SimMaterial{"Steel", 210000, 0.3, 7.85e-9, 250};
   EXPECT_NE(study_text(material), study_text(base));

@@ -20,7 +20,7 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "expr/parameters.hpp"
-#include "gui/simulation/convergence_chart.hpp"
+#include "gui/simulation/topology_history_chart.hpp"
 #include "gui/simulation/pick_list_field.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
@@ -412,7 +412,7 @@ void optimisation_section(app::AppState& app, Ui& pane, const std::vector<app::S
                                              : nullptr;
   if (history && history->size() >= 2) {
     pane.add_space(4.0f);
-    convergence_chart(pane, *history);
+    topology_history_chart(pane, *history);
   }
   if (current) {
     pane.add_space(4.0f);

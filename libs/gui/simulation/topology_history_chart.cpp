@@ -1,4 +1,4 @@
-#include "gui/simulation/convergence_chart.hpp"
+#include "gui/simulation/topology_history_chart.hpp"
 
 #include <cmath>
 #include <string>
@@ -29,7 +29,7 @@ void paint_series(Ui& ui, std::span<const double> values, const app::ChartBox& b
 
 }  // namespace
 
-void convergence_chart(Ui& pane, std::span<const std::pair<double, double>> history) {
+void topology_history_chart(Ui& pane, std::span<const std::pair<double, double>> history) {
   const theme::Palette& p = theme::active_palette();
   const pennox::Id id = pennox::hash_id(pane.id(), std::string_view("simulation-convergence"));
   bool& folded = pane.ctx().memory().get<bool>(id, false);

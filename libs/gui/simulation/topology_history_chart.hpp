@@ -9,6 +9,6 @@
 namespace vx::gui::simulation {
 
 // `history` holds (compliance in mJ, volume fraction) per iteration; the chart is 56 points high.
-void convergence_chart(pennox::Ui& pane, std::span<const std::pair<double, double>> history);
+void topology_history_chart(pennox::Ui& pane, std::span<const std::pair<double, double>> history);
 
 }  // namespace vx::gui::simulation
