@@ -7,7 +7,7 @@
 
 #include "app/sketch/constraints_panel.hpp"
 #include "app/sketch/dimension_tool.hpp"
-#include "app/sketch/inspector.hpp"
+#include "app/sketch/selection_details.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "gui/sketch/sketch_passes.hpp"
@@ -160,7 +160,7 @@ bool selection_inspector(app::SketchEditor& e, Ui& pane) {
   }
   const pennox::Response title = pane.label(sum.title, title_font, p.text());
   widgets::register_widget(pane, "sketch-inspector-title", sum.title, title);
-  for (const app::InspectorRow& row : sum.rows) property(pane, row.label, row.value);
+  for (const app::DetailRow& row : sum.rows) property(pane, row.label, row.value);
   if (!sum.names.empty()) widgets::wrapped_label(pane, sum.names, p.text_secondary());
   if (!sum.deletable) return false;
   pane.add_space(6.0f);

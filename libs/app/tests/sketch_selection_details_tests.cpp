@@ -1,4 +1,4 @@
-#include "app/sketch/inspector.hpp"
+#include "app/sketch/selection_details.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ SketchEditor selecting(sketch::Sketch s, std::vector<SketchItem> picks) {
   return e;
 }
 
-TEST(SketchInspector, LabelsSkipTheOriginAndAxesAndTitlesNameTheItems) {
+TEST(SketchSelectionDetails, LabelsSkipTheOriginAndAxesAndTitlesNameTheItems) {
   i18n::LanguageScope english(true);
   sketch::Sketch s = sketch::empty_sketch();
   const auto a = sketch::add_point(s, 0, 0.5);
@@ -44,7 +44,7 @@ TEST(SketchInspector, LabelsSkipTheOriginAndAxesAndTitlesNameTheItems) {
   EXPECT_EQ(point_label(e, e.sketch.origin.index), "Origine");
 }
 
-TEST(SketchInspector, OneItemShowsItsRowsInBothLanguages) {
+TEST(SketchSelectionDetails, OneItemShowsItsRowsInBothLanguages) {
   sketch::Sketch s = sketch::empty_sketch();
   const auto a = sketch::add_point(s, 20, 5);
   const auto b = sketch::add_point(s, -1.5, 5);  // drawn right to left
@@ -55,7 +55,7 @@ TEST(SketchInspector, OneItemShowsItsRowsInBothLanguages) {
     bool english;
     SketchItem item;
     std::string title;
-    std::vector<InspectorRow> rows;
+    std::vector<DetailRow> rows;
   };
   const Case cases[] = {
       {true, {SketchItemKind::Line, l.index}, "Line L1",
@@ -79,7 +79,7 @@ TEST(SketchInspector, OneItemShowsItsRowsInBothLanguages) {
   EXPECT_EQ(selection_summary(origin).title, "Point Origin");
 }
 
-TEST(SketchInspector, GroupsConstraintsNothingAndSections) {
+TEST(SketchSelectionDetails, GroupsConstraintsNothingAndSections) {
   i18n::LanguageScope english(true);
   sketch::Sketch s = sketch::empty_sketch();
   const auto p = sketch::add_point(s, 1, 1);
@@ -107,11 +107,11 @@ TEST(SketchInspector, GroupsConstraintsNothingAndSections) {
   SketchEditor dim = selecting(s, {});
   dim.selected_constraint = 0;
   SelectionSummary sum = selection_summary(dim);
-  EXPECT_EQ(sum.rows, (std::vector<InspectorRow>{{"Type", "Driving dimension"}}));
+  EXPECT_EQ(sum.rows, (std::vector<DetailRow>{{"Type", "Driving dimension"}}));
   EXPECT_EQ(sum.title.substr(sum.title.find('(')), "(L1, L2)");
   EXPECT_FALSE(sum.deletable);
   dim.selected_constraint = 1;
-  EXPECT_EQ(selection_summary(dim).rows, (std::vector<InspectorRow>{{"Type", "Geometric"}}));
+  EXPECT_EQ(selection_summary(dim).rows, (std::vector<DetailRow>{{"Type", "Geometric"}}));
   dim.selected_constraint.reset();
   sum = selection_summary(dim);
   EXPECT_TRUE(sum.nothing);
@@ -125,7 +125,7 @@ TEST(SketchInspector, GroupsConstraintsNothingAndSections) {
     EXPECT_EQ(conic_type_text(r.rho), r.text) << r.rho;
 }
 
-TEST(SketchInspector, ExplodedTextSharesItsJointsAndIsOneStep) {
+TEST(SketchSelectionDetails, ExplodedTextSharesItsJointsAndIsOneStep) {
   sketch::Sketch s = sketch::empty_sketch();
   sketch::Text t;
   t.anchor = sketch::add_point(s, 0, 0);
@@ -159,7 +159,7 @@ TEST(SketchInspector, ExplodedTextSharesItsJointsAndIsOneStep) {
   EXPECT_EQ(e.sketch.texts.size(), 1u);
 }
 
-TEST(SketchInspector, TypingIntoTheTextIsOneStep) {
+TEST(SketchSelectionDetails, TypingIntoTheTextIsOneStep) {
   sketch::Sketch s = sketch::empty_sketch();
   sketch::Text t;
   t.anchor = sketch::add_point(s, 0, 0);

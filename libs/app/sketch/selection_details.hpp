@@ -1,5 +1,5 @@
 #pragma once
-// The sketch inspector without drawing: the names of sketch items and constraints as every list shows
+// Selection details without drawing: the names of sketch items and constraints as every list shows
 // them, what the selection block reads for the current selection (title, property rows, the sections
 // that edit one text, conic or ellipse), the exploding of a text into lines and splines, and the edits
 // of the spline options block.
@@ -20,10 +20,10 @@ std::string item_label(const SketchEditor& editor, SketchItem item);
 // The kind's name with the labels of the items it names: "Horizontal (L2)".
 std::string constraint_title(const SketchEditor& editor, std::uint64_t constraint);
 
-struct InspectorRow {
+struct DetailRow {
   std::string label;
   std::string value;
-  bool operator==(const InspectorRow&) const = default;
+  bool operator==(const DetailRow&) const = default;
 };
 
 // What the selection block shows this frame.
@@ -31,7 +31,7 @@ struct SelectionSummary {
   bool spline_hint = false;   // a spline or one of its points is selected
   bool nothing = false;       // no entity and no constraint: "Nothing selected" alone
   std::string title;
-  std::vector<InspectorRow> rows;
+  std::vector<DetailRow> rows;
   std::string names;          // several entities: their labels in pick order
   // The editing sections: the one text, conic or ellipse of its kind in the selection.
   std::optional<std::uint64_t> text, conic, ellipse;

@@ -1,4 +1,4 @@
-#include "app/sketch/inspector.hpp"
+#include "app/sketch/selection_details.hpp"
 
 #include <algorithm>
 #include <cmath>
