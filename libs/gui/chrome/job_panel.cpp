@@ -8,6 +8,7 @@
 
 #include "app/jobs/document_job_slot.hpp"
 #include "app/state/app_state.hpp"
+#include "gui/kit/text_styles.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -63,7 +64,7 @@ bool job_progress_panel(Ui& ui, const JobPanelInput& input) {
   ui.add_space(12.0f);
   const std::string time = elapsed_text(input.elapsed);
   widgets::register_widget(ui, "label", time,
-                           ui.label(time, theme::font(ui.ctx(), theme::GEIST_MONO_MEDIUM, 11.0f), p.text_muted()));
+                           kit::styled_label(ui, kit::mono_text(time, p.text_muted())));
   ui.add_space(6.0f);
   return asked;
 }

@@ -9,6 +9,7 @@
 #include "app/settings/settings.hpp"
 #include "app/state/app_state.hpp"
 #include "gui/kit/paint_icon.hpp"
+#include "gui/kit/text_styles.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "persist/config.hpp"
 #include "persist/preferences.hpp"
@@ -27,7 +28,9 @@ using pennox::Rect;
 using pennox::Ui;
 
 // A text in a cell of `width` from the cursor (the rest of the row when 0), cut to it.
-void cell(Ui& row, std::string_view text, pennox::FontId font, pennox::Color colour, float width) {
+void cell(Ui& row, const kit::StyledText& styled, float width) {
+  const std::string_view text = styled.text;
+  const pennox::FontId font = kit::font_of(row, styled);
   const Rect room = row.available_rect();
   const float w = width > 0.0f ? width : room.width();
   const Rect r = row.allocate({w, room.height()});
@@ -35,7 +38,7 @@ void cell(Ui& row, std::string_view text, pennox::FontId font, pennox::Color col
   shape.kind = pennox::ShapeKind::Text;
   const pennox::Vec2 extent = row.text_size(font, text);
   shape.rect = {r.x0, r.center().y - extent.y * 0.5f, r.x0 + extent.x, r.center().y + extent.y * 0.5f};
-  shape.color = colour;
+  shape.color = styled.colour;
   shape.text = std::string(text);
   shape.font = font;
   ImDrawList& list = row.draw_list();
@@ -53,14 +56,13 @@ std::string log_row_text(const app::OperationLogEntry& entry) {
 
 void log_row(Ui& ui, const app::OperationLogEntry& entry) {
   const theme::Palette& p = theme::active_palette();
-  const pennox::FontId mono = theme::font(ui.ctx(), theme::GEIST_MONO_MEDIUM, 11.0f);
   const Rect r = ui.allocate({ui.available_size().x, kLogRowHeight});
   Ui row = ui.child(r, pennox::Layout::row());
   row.set_spacing({0.0f, 0.0f});
-  cell(row, entry.time, mono, p.text_muted(), 92.0f);
-  cell(row, entry.category, mono, p.text_secondary(), 230.0f);
+  cell(row, kit::mono_text(entry.time, p.text_muted()), 92.0f);
+  cell(row, kit::mono_text(entry.category, p.text_secondary()), 230.0f);
   const std::string text = log_row_text(entry);
-  cell(row, text, mono, p.text(), 0.0f);
+  cell(row, kit::mono_text(text, p.text()), 0.0f);
   pennox::Response response;
   response.rect = r;
   widgets::register_widget(ui, "log-row", text, response);

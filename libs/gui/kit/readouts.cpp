@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "gui/kit/text_styles.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -33,11 +34,11 @@ ReadoutAnswer status_readouts(pennox::Ui& ui, float zoom, std::optional<std::str
     ui.label(*frame_rate, mono, p.text_secondary());
     ui.add_space(10.0f);
   }
-  const pennox::Response k = ui.label(kernel, mono, p.text_muted());
+  const pennox::Response k = styled_label(ui, mono_text(kernel, p.text_muted()));
   widgets::register_widget(ui, "label", kernel, k);
   ui.add_space(10.0f);
   const std::string_view units = i18n::ui("mm · Z haut", "mm · Z up");
-  const pennox::Response u = ui.label(units, mono, p.text_muted());
+  const pennox::Response u = styled_label(ui, mono_text(units, p.text_muted()));
   widgets::register_widget(ui, "label", units, u);
   return answer;
 }
