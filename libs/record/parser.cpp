@@ -1,5 +1,6 @@
 #include "record/parser.hpp"
 
+#include "pennox/i18n/utf8.hpp"
 #include "record/ascii_scan.hpp"
 
 #include <charconv>
@@ -173,23 +174,6 @@ int hex_value(char c) {
   return -1;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Length of a valid UTF-8 sequence at s, or 0.
 std::size_t utf8_length(std::string_view s) {
@@ -296,7 +280,7 @@ bool Scanner::parse_string(std::string& out, std::string& err) {
           }
           u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(out, u);
+        i18n::append_utf8(out, u);
         break;
       }
       default: err = error("invalid escape"); return false;

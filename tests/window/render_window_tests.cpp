@@ -1,6 +1,7 @@
 // The Render workspace as a person uses it: the appearance panel's colour reaches the document and the
 // realistic picture, a Brightness drag is one undo step, a library material from a folder chosen in the
 // file dialog dresses the clicked face, and the in-canvas render shows its image.
+#include "testing/stored_zip.hpp"
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -36,52 +37,6 @@ void write_two_material_package(const fs::path& folder) {
   </standard_surface>
 </materialx>
 )";
-}
-
-// An archive of stored entries, as a catalogue's package is.
-std::string stored_zip(const std::vector<std::pair<std::string, std::string>>& files) {
-  std::string z, dir;
-  auto p16 = [](std::string& o, std::uint32_t v) {
-    o += static_cast<char>(v & 0xff);
-    o += static_cast<char>((v >> 8) & 0xff);
-  };
-  auto p32 = [&](std::string& o, std::uint32_t v) {
-    p16(o, v & 0xffff);
-    p16(o, v >> 16);
-  };
-  for (const auto& [name, data] : files) {
-    const auto local = static_cast<std::uint32_t>(z.size());
-    const auto size = static_cast<std::uint32_t>(data.size());
-    p32(z, 0x04034B50);
-    for (int i = 0; i < 5; ++i) p16(z, 0);
-    p32(z, 0);  // crc
-    p32(z, size);
-    p32(z, size);
-    p16(z, static_cast<std::uint32_t>(name.size()));
-    p16(z, 0);
-    z += name + data;
-    p32(dir, 0x02014B50);
-    for (int i = 0; i < 6; ++i) p16(dir, 0);
-    p32(dir, 0);
-    p32(dir, size);
-    p32(dir, size);
-    p16(dir, static_cast<std::uint32_t>(name.size()));
-    for (int i = 0; i < 4; ++i) p16(dir, 0);
-    p32(dir, 0);
-    p32(dir, local);
-    dir += name;
-  }
-  const auto at = static_cast<std::uint32_t>(z.size());
-  z += dir;
-  p32(z, 0x06054B50);
-  p16(z, 0);
-  p16(z, 0);
-  p16(z, static_cast<std::uint32_t>(files.size()));
-  p16(z, static_cast<std::uint32_t>(files.size()));
-  p32(z, static_cast<std::uint32_t>(dir.size()));
-  p32(z, at);
-  p16(z, 0);
-  return z;
 }
 
 // A stand-in for curl: each address is answered from a file of canned answers, nothing leaves the machine.
@@ -365,8 +320,8 @@ TEST_F(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) 
   web.answer(base + "/packages/oak1k/", R"({"label": "1K PNG", "file_url": "https://cdn.test/oak.zip"})");
   web.answer(base + "/packages/steel1k/", R"({"label": "1K PNG", "file_url": "https://cdn.test/steel.zip"})");
   web.answer("https://cdn.test/oak.zip",
-             stored_zip({{"Oak.mtlx", R"(<materialx><standard_surface name="Oak Floor"><input name="base_color" value="0.7, 0.4, 0.2"/></standard_surface></materialx>)"}}));
-  const std::string whole = stored_zip({{"Steel.mtlx", "<materialx><standard_surface name=\"Steel\"/></materialx>"}});
+             testing::stored_zip({{"Oak.mtlx", R"(<materialx><standard_surface name="Oak Floor"><input name="base_color" value="0.7, 0.4, 0.2"/></standard_surface></materialx>)"}}));
+  const std::string whole = testing::stored_zip({{"Steel.mtlx", "<materialx><standard_surface name=\"Steel\"/></materialx>"}});
   web.answer("https://cdn.test/steel.zip", whole.substr(0, whole.size() / 2));
   vx::testing::EnvScope curl("VEXTREL_CURL", web.script().string());
   start_english();

@@ -9,6 +9,7 @@
 #include "fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
+#include "testing/stored_zip.hpp"
 
 namespace vx::materials {
 namespace {
@@ -151,41 +152,6 @@ TEST(Catalogue, RequestsAreHttpsOnlyAndFailuresAreTexts) {
   EXPECT_EQ(curl_command(none)[0], "/nonexistent/curl");
 }
 
-// A one-file ZIP archive made by hand (stored entry).
-std::string tiny_zip(const std::string& name, const std::string& data) {
-  std::string z;
-  auto p16 = [&](std::uint32_t v) { z += static_cast<char>(v & 0xff); z += static_cast<char>((v >> 8) & 0xff); };
-  auto p32 = [&](std::uint32_t v) { p16(v & 0xffff); p16(v >> 16); };
-  p32(0x04034B50);
-  for (int i = 0; i < 11; ++i) p16(0);
-  p16(static_cast<std::uint32_t>(name.size()));
-  p16(0);
-  z += name + data;
-  std::uint32_t dir = static_cast<std::uint32_t>(z.size());
-  p32(0x02014B50);
-  for (int i = 0; i < 4; ++i) p16(0);
-  p16(0);
-  p16(0);
-  p32(0);
-  p32(static_cast<std::uint32_t>(data.size()));
-  p32(static_cast<std::uint32_t>(data.size()));
-  p16(static_cast<std::uint32_t>(name.size()));
-  for (int i = 0; i < 4; ++i) p16(0);
-  p32(0);
-  p32(0);
-  z += name;
-  std::uint32_t dir_size = static_cast<std::uint32_t>(z.size()) - dir;
-  p32(0x06054B50);
-  p16(0);
-  p16(0);
-  p16(1);
-  p16(1);
-  p32(dir_size);
-  p32(dir);
-  p16(0);
-  return z;
-}
-
 TEST(Catalogue, DownloadTakesTheSmallestPackageAndUnpacksIt) {
   FakeWeb web;
   TempFolder lib;
@@ -193,7 +159,7 @@ TEST(Catalogue, DownloadTakesTheSmallestPackageAndUnpacksIt) {
   web.answer(BASE + "/packages/p1/", R"({"label": "1K PNG 16b", "file_url": "https://cdn.test/p1.zip"})");
   web.answer(BASE + "/packages/p2/", R"({"label": "2K JPG", "file_url": "https://cdn.test/p2.zip"})");
   web.answer(BASE + "/packages/plain/", R"({"label": "1K plain", "file_url": "http://cdn.test/plain.zip"})");
-  web.answer("https://cdn.test/p1.zip", tiny_zip("Oak.mtlx", "<materialx/>"));
+  web.answer("https://cdn.test/p1.zip", vx::testing::stored_zip({{"Oak.mtlx", "<materialx/>"}}));
   MaterialOffer offer{"Oak: grain", "Wood", "", {"p4", "../evil", "p1", "plain", "p2"}};
   auto n = download_package(web.client, BASE, offer, lib.path() / "materials");
   ASSERT_TRUE(n) << n.error();
@@ -227,48 +193,12 @@ TEST(Catalogue, DownloadStopsAtTheFirstPlain1kAndReportsFailures) {
   EXPECT_EQ(download_package(web.client, BASE, none, lib.path()).error(), "no package to download for this material");
 }
 
-// An archive of stored entries, in order.
-std::string zip_of(const std::vector<std::pair<std::string, std::string>>& files) {
-  std::string z, dir;
-  auto p16 = [](std::string& o, std::uint32_t v) { o += static_cast<char>(v & 0xff); o += static_cast<char>((v >> 8) & 0xff); };
-  auto p32 = [&](std::string& o, std::uint32_t v) { p16(o, v & 0xffff); p16(o, v >> 16); };
-  for (const auto& [name, data] : files) {
-    const auto local = static_cast<std::uint32_t>(z.size());
-    p32(z, 0x04034B50);
-    for (int i = 0; i < 11; ++i) p16(z, 0);
-    p16(z, static_cast<std::uint32_t>(name.size()));
-    p16(z, 0);
-    z += name + data;
-    p32(dir, 0x02014B50);
-    for (int i = 0; i < 6; ++i) p16(dir, 0);
-    p32(dir, 0);
-    p32(dir, static_cast<std::uint32_t>(data.size()));
-    p32(dir, static_cast<std::uint32_t>(data.size()));
-    p16(dir, static_cast<std::uint32_t>(name.size()));
-    for (int i = 0; i < 4; ++i) p16(dir, 0);
-    p32(dir, 0);
-    p32(dir, local);
-    dir += name;
-  }
-  const auto at = static_cast<std::uint32_t>(z.size());
-  z += dir;
-  p32(z, 0x06054B50);
-  p16(z, 0);
-  p16(z, 0);
-  p16(z, static_cast<std::uint32_t>(files.size()));
-  p16(z, static_cast<std::uint32_t>(files.size()));
-  p32(z, static_cast<std::uint32_t>(dir.size()));
-  p32(z, at);
-  p16(z, 0);
-  return z;
-}
-
 TEST(Catalogue, AnArchiveThatStopsHalfWayLeavesNoFolderAndAGoodOneReplacesTheOld) {
   FakeWeb web;
   TempFolder lib;
   web.answer(BASE + "/packages/p/", R"({"label": "1K", "file_url": "https://cdn.test/p.zip"})");
   // The first file is written before the second is refused.
-  web.answer("https://cdn.test/p.zip", zip_of({{"Oak.mtlx", "<materialx/>"}, {"../evil.png", "x"}}));
+  web.answer("https://cdn.test/p.zip", vx::testing::stored_zip({{"Oak.mtlx", "<materialx/>"}, {"../evil.png", "x"}}));
   const MaterialOffer offer{"Oak", "Wood", "", {"p"}};
   EXPECT_FALSE(download_package(web.client, BASE, offer, lib.path()));
   ASSERT_TRUE(std::filesystem::exists(lib.path() / "Wood"));
@@ -276,7 +206,7 @@ TEST(Catalogue, AnArchiveThatStopsHalfWayLeavesNoFolderAndAGoodOneReplacesTheOld
 
   std::filesystem::create_directories(lib.path() / "Wood" / "Oak");
   write_text(lib.path() / "Wood" / "Oak" / "old.mtlx", "<materialx/>");
-  web.answer("https://cdn.test/p.zip", zip_of({{"Oak.mtlx", "<materialx/>"}, {"maps/Oak.png", "png"}}));
+  web.answer("https://cdn.test/p.zip", vx::testing::stored_zip({{"Oak.mtlx", "<materialx/>"}, {"maps/Oak.png", "png"}}));
   auto n = download_package(web.client, BASE, offer, lib.path());
   ASSERT_TRUE(n) << n.error();
   EXPECT_EQ(*n, 2u);

@@ -15,6 +15,7 @@
 
 #include "pennox/i18n/natural_order.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/i18n/utf8.hpp"
 #include "pennox/posix/fd.hpp"
 
 namespace vx::file_dialog {
@@ -225,23 +226,6 @@ std::u32string decode_utf8(std::string_view s) {
   return out;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xe0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-  } else {
-    out.push_back(static_cast<char>(0xf0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-  }
-}
 
 std::string_view trim_unicode(std::string_view s) {
   const std::u32string cps = decode_utf8(s);
@@ -252,12 +236,12 @@ std::string_view trim_unicode(std::string_view s) {
   std::size_t begin = 0, end = s.size();
   for (std::size_t k = 0; k < first; ++k) {
     std::string tmp;
-    append_utf8(tmp, cps[k]);
+    i18n::append_utf8(tmp, cps[k]);
     begin += tmp.size();
   }
   for (std::size_t k = cps.size(); k > last; --k) {
     std::string tmp;
-    append_utf8(tmp, cps[k - 1]);
+    i18n::append_utf8(tmp, cps[k - 1]);
     end -= tmp.size();
   }
   return s.substr(begin, end - begin);
@@ -383,7 +367,7 @@ std::optional<std::string> text_of_bytes(std::string_view bytes) {
   if (20 * replaced >= std::max<std::size_t>(cps.size(), 1)) return std::nullopt;
   std::string out;
   out.reserve(bytes.size());
-  for (const char32_t c : cps) append_utf8(out, c);
+  for (const char32_t c : cps) i18n::append_utf8(out, c);
   return out;
 }
 

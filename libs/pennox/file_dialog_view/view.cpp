@@ -14,6 +14,7 @@
 #include "pennox/i18n/natural_order.hpp"
 #include "pennox/icons/icon_texture.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/i18n/utf8.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
@@ -80,21 +81,7 @@ class Keys {
       if (e.kind != pennox::EventKind::Text || e.consumed) continue;
       const char32_t c = e.codepoint;
       if (c < 0x20) continue;
-      if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-      } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-      } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xe0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-      } else {
-        out.push_back(static_cast<char>(0xf0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-      }
+      i18n::append_utf8(out, c);
     }
     return out;
   }
