@@ -1,6 +1,7 @@
 // The Render workspace as a person uses it: the appearance panel's colour reaches the document and the
 // realistic picture, a Brightness drag is one undo step, a library material from a folder chosen in the
 // file dialog dresses the clicked face, and the in-canvas render shows its image.
+#include "testing/canned_curl.hpp"
 #include "testing/stored_zip.hpp"
 #include "window_fixture.hpp"
 
@@ -38,36 +39,6 @@ void write_two_material_package(const fs::path& folder) {
 </materialx>
 )";
 }
-
-// A stand-in for curl: each address is answered from a file of canned answers, nothing leaves the machine.
-class CannedWeb {
- public:
-  explicit CannedWeb(const fs::path& dir) : dir_(dir) {
-    fs::create_directories(dir_ / "answers");
-    std::ofstream(script()) << "#!/bin/sh\n"
-                               "out=''; url=''\n"
-                               "while [ $# -gt 0 ]; do case \"$1\" in\n"
-                               "  --output) out=\"$2\"; shift 2;;\n"
-                               "  --max-time|--connect-timeout|--user-agent|--proto|--proto-redir|--max-filesize) shift 2;;\n"
-                               "  --*) shift;;\n"
-                               "  *) url=\"$1\"; shift;;\n"
-                               "esac; done\n"
-                               "key=$(printf '%s' \"$url\" | tr -c 'A-Za-z0-9' '_')\n"
-                               "f='" + (dir_ / "answers").string() + "'/$key\n"
-                               "if [ ! -f \"$f\" ]; then echo 'curl: (22) error: 404' >&2; exit 22; fi\n"
-                               "if [ -n \"$out\" ]; then cp \"$f\" \"$out\"; else cat \"$f\"; fi\n";
-    fs::permissions(script(), fs::perms::owner_all);
-  }
-  fs::path script() const { return dir_ / "curl"; }
-  void answer(const std::string& url, const std::string& body) const {
-    std::string key;
-    for (char c : url) key += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    std::ofstream(dir_ / "answers" / key, std::ios::binary) << body;
-  }
-
- private:
-  fs::path dir_;
-};
 
 int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
@@ -311,7 +282,7 @@ TEST_F(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
 }
 
 TEST_F(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) {
-  const CannedWeb web(home_.path() / "web");
+  const testing::CannedCurl web(home_.path() / "web");
   const std::string base = "https://api.matlib.gpuopen.com/api";
   web.answer(base + "/categories/?limit=200", R"({"results": [{"id": "w", "title": "Wood"}, {"id": "m", "title": "Metal"}]})");
   web.answer(base + "/materials/?limit=100&offset=0",

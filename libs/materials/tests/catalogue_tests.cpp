@@ -9,6 +9,7 @@
 #include "fixtures.hpp"
 #include "pennox/i18n/text.hpp"
 #include "record/parser.hpp"
+#include "testing/canned_curl.hpp"
 #include "testing/stored_zip.hpp"
 
 namespace vx::materials {
@@ -65,43 +66,15 @@ TEST(Catalogue, FolderNames) {
 }
 
 // A stand-in for curl that answers each address from a file of canned answers and logs the requests.
-class FakeWeb {
+// The catalogue's web client over a stand-in curl in a scratch folder (a base, so that it exists before the
+// stand-in writes into it).
+struct WebFolder {
+  TempFolder folder;
+};
+class FakeWeb : private WebFolder, public vx::testing::CannedCurl {
  public:
-  FakeWeb() {
-    std::filesystem::create_directories(dir_.path() / "answers");
-    script_ = dir_.path() / "curl";
-    write_text(script_, "#!/bin/sh\n"
-                        "out=''; url=''\n"
-                        "while [ $# -gt 0 ]; do case \"$1\" in\n"
-                        "  --output) out=\"$2\"; shift 2;;\n"
-                        "  --max-time|--connect-timeout|--user-agent|--proto|--proto-redir|--max-filesize) shift 2;;\n"
-                        "  --*) shift;;\n"
-                        "  *) url=\"$1\"; shift;;\n"
-                        "esac; done\n"
-                        "echo \"$url\" >> '" + (dir_.path() / "requests").string() + "'\n"
-                        "key=$(printf '%s' \"$url\" | tr -c 'A-Za-z0-9' '_')\n"
-                        "f='" + (dir_.path() / "answers").string() + "'/$key\n"
-                        "if [ ! -f \"$f\" ]; then echo '  curl: (22) error: 404  ' >&2; exit 22; fi\n"
-                        "if [ -n \"$out\" ]; then cp \"$f\" \"$out\"; else cat \"$f\"; fi\n");
-    ::chmod(script_.c_str(), 0755);
-    client.curl = script_;
-  }
-  void answer(const std::string& url, const std::string& body) {
-    std::string key;
-    for (char c : url) key += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    write_text(dir_.path() / "answers" / key, body);
-  }
-  std::vector<std::string> requests() const {
-    std::ifstream in(dir_.path() / "requests");
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
+  FakeWeb() : CannedCurl(folder.path(), "  curl: (22) error: 404  ") { client.curl = script(); }
   WebClient client;
-
- private:
-  TempFolder dir_;
-  std::filesystem::path script_;
 };
 
 const std::string BASE = "https://library.test/api";
