@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/browser/row_clicks.hpp"
 #include "doc-model/records/part_records.hpp"
 #include "doc-model/records/reference_records.hpp"
 
@@ -110,6 +111,7 @@ struct BrowserState {
   bool coloring = false;            // a colour is being chosen this frame
   std::optional<doc::BodyId> revealed_body;
   bool assembly_refresh = false;    // set by actions that change what the assembly scene shows
+  RowClicks clicks;                 // the rows' double clicks, told by frames as well
 };
 
 }  // namespace vx::app

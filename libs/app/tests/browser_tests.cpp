@@ -10,6 +10,7 @@
 #include "app/browser/browser_texts.hpp"
 #include "app/browser/command_active.hpp"
 #include "app/browser/parameter_rows.hpp"
+#include "app/browser/row_clicks.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/session_state.hpp"
 #include "app/log/operation_log.hpp"
@@ -420,6 +421,43 @@ TEST(BrowserTexts, FixedValueText) {
   for (const auto& [value, text] : cases) EXPECT_EQ(fixed_value_text(value), text) << value;
   i18n::LanguageScope french(false);
   EXPECT_EQ(no_results_text(), "Aucun resultat");
+}
+
+TEST(RowClicks, ASecondPressOnTheHeelsOfAClickMakesADoubleClick) {
+  // Each case: the frames after the first click (on "a") at which "b" or "a" is pressed and clicked.
+  struct Case {
+    std::uint64_t wait;     // tree frames between the first click and the second press
+    std::string pressed;    // the row pressed second
+    bool clock;             // ImGui's own count said double
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {1, "a", false, true},   // queued behind a slow frame: the next frame has it
+      {2, "a", false, true},   // a repaint frame between
+      {3, "a", false, false},  // a slow second click, by frames and by the clock
+      {9, "a", true, true},    // fast by the clock
+      {1, "b", false, false},  // another row
+  };
+  for (const Case& c : cases) {
+    RowClicks clicks;
+    next_tree_frame(clicks);
+    note_row_press(clicks, "a");
+    next_tree_frame(clicks);
+    EXPECT_FALSE(row_click_is_double(clicks, "a", false));
+    for (std::uint64_t i = 0; i < c.wait; ++i) next_tree_frame(clicks);
+    note_row_press(clicks, c.pressed);
+    next_tree_frame(clicks);
+    EXPECT_EQ(row_click_is_double(clicks, c.pressed, c.clock), c.expected) << c.wait << c.pressed;
+  }
+  // A third quick click starts a new double click rather than ending another one.
+  RowClicks clicks;
+  (void)row_click_is_double(clicks, "a", false);
+  next_tree_frame(clicks);
+  note_row_press(clicks, "a");
+  EXPECT_TRUE(row_click_is_double(clicks, "a", false));
+  next_tree_frame(clicks);
+  note_row_press(clicks, "a");
+  EXPECT_FALSE(row_click_is_double(clicks, "a", false));
 }
 
 }  // namespace

@@ -32,6 +32,17 @@ pennox::Response menu_target(const kit::TreeRowAnswer& row) {
   return target;
 }
 
+// The row drawn; its double click told by ImGui's clock or by a press on the heels of its click.
+kit::TreeRowAnswer tree_row(app::BrowserState& browser, pennox::Ui& ui, const kit::TreeRowContent& content) {
+  kit::TreeRowAnswer row = kit::tree_row(ui, content);
+  const ImGuiIO& io = ImGui::GetIO();
+  const pennox::Vec2 at{io.MousePos.x, io.MousePos.y};
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && row.rect.contains(at) && ui.clip().contains(at))
+    app::note_row_press(browser.clicks, content.id);
+  if (row.clicked) row.double_clicked = app::row_click_is_double(browser.clicks, content.id, row.double_clicked);
+  return row;
+}
+
 bool is_sketch(const doc::Feature& f) {
   return std::holds_alternative<doc::feature_kind::Sketch>(f.kind) ||
          std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind);
@@ -87,7 +98,7 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
   if (!failed && f.suppressed) content.badge = i18n::ui("susp.", "supp.");
   content.selected = t.locked ? edited : t.app.selected_feature == f.id;
   content.muted = f.suppressed || (t.app.rollback_marker.active && position >= t.app.rollback_marker.position);
-  const kit::TreeRowAnswer row = kit::tree_row(t.ui, content);
+  const kit::TreeRowAnswer row = tree_row(t.browser, t.ui, content);
   if (failed) {
     const ImGuiIO& io = ImGui::GetIO();
     pennox::Response hover;
@@ -127,7 +138,7 @@ kit::TreeRowAnswer plain_row(TreeFrame& t, const std::string& id, int depth, std
   content.icon = icon;
   content.label = label;
   content.badge = badge;
-  return kit::tree_row(t.ui, content);
+  return tree_row(t.browser, t.ui, content);
 }
 
 // The part's units, material and parameters, then the document's; a double click shows the Parameters tab.
@@ -170,7 +181,7 @@ void datums_node(TreeFrame& t, int depth, const std::string& id) {
   content.eye = t.browser.origin_axes;
   content.icon = "crosshair";
   content.label = i18n::ui("Origine", "Origin");
-  const kit::TreeRowAnswer row = kit::tree_row(t.ui, content);
+  const kit::TreeRowAnswer row = tree_row(t.browser, t.ui, content);
   if (row.eye) t.actions.push_back(ba::ToggleAxes{});
   else if (row.clicked || row.chevron) t.actions.push_back(ba::Flip{origin});
   if (!origin_open) return;
@@ -190,7 +201,7 @@ void datums_node(TreeFrame& t, int depth, const std::string& id) {
     plane_row.icon = "square";
     plane_row.label = label;
     plane_row.selected = t.browser.highlighted_plane == plane;
-    const kit::TreeRowAnswer answer = kit::tree_row(t.ui, plane_row);
+    const kit::TreeRowAnswer answer = tree_row(t.browser, t.ui, plane_row);
     const ImGuiIO& io = ImGui::GetIO();
     pennox::Response hover;
     hover.rect = answer.rect;
@@ -229,7 +240,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       content.label = name;
       content.selected = t.app.body_selected && t.app.selected_body == body.id;
       content.muted = section_hidden;
-      const kit::TreeRowAnswer row = kit::tree_row(t.ui, content);
+      const kit::TreeRowAnswer row = tree_row(t.browser, t.ui, content);
       if (row.eye) t.actions.push_back(ba::ToggleSolid{t.index, body.id});
       else if (row.chevron) t.actions.push_back(ba::Flip{id});
       else if (row.double_clicked) t.actions.push_back(ba::StartRename{name, item});
@@ -276,7 +287,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
     content.icon = g.icon;
     content.label = g.label;
     content.badge = count;
-    const kit::TreeRowAnswer row = kit::tree_row(t.ui, content);
+    const kit::TreeRowAnswer row = tree_row(t.browser, t.ui, content);
     if (row.clicked || row.chevron) t.actions.push_back(ba::Flip{id});
     if (open)
       for (const std::size_t i : members) feature_row(t, depth + 1, i, id);
@@ -288,6 +299,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
 std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app::BrowserState& browser,
                                                   pennox::Ui& ui) {
   std::vector<app::BrowserAction> actions;
+  if (ui.ctx().pass() == 0) app::next_tree_frame(browser.clicks);
   const std::size_t index = app::active_part(app);
   if (index >= app.document->parts.size()) return actions;
   const doc::Part& part = app.document->parts[index];
@@ -302,7 +314,7 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
     root_row.open = open;
     root_row.icon = "shapes";
     root_row.label = part.name;
-    const kit::TreeRowAnswer top = kit::tree_row(ui, root_row);
+    const kit::TreeRowAnswer top = tree_row(browser, ui, root_row);
     if (top.clicked || top.chevron) actions.push_back(ba::Flip{root});
     (void)row_menu(ui, root + "/menu", menu_target(top), [&] { return app::rename_only_menu(root_item, part.name); },
                    actions);

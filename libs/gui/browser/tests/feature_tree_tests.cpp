@@ -1,6 +1,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "app/browser/browser_actions.hpp"
@@ -139,6 +140,44 @@ TEST(FeatureTree, RowsClicksAndEyes) {
   t.draw();
   EXPECT_EQ(t.app.edit_mode, app::EditMode::Sketch);
   EXPECT_EQ(t.app.editing_feature, doc::FeatureId{1});
+}
+
+TEST(FeatureTree, AFastDoubleClickBehindASlowFrameStillOpensTheSketch) {
+  i18n::LanguageScope english(true);
+  Tree t;
+  const auto* sketch = t.row("p0/f1");
+  ASSERT_TRUE(sketch);
+  const pennox::Vec2 at = sketch->rect.center();
+  // The first click selects; the frame that follows takes 0.4 s, so ImGui's clock no longer counts the
+  // queued second press as part of a double click.
+  t.h.move(at);
+  t.h.press();
+  t.draw();
+  t.h.release();
+  t.draw();
+  EXPECT_EQ(t.app.selected_feature, doc::FeatureId{1});
+  t.h.advance(std::chrono::milliseconds(400));
+  t.h.press();
+  t.draw();
+  t.h.release();
+  t.draw();
+  t.draw();
+  EXPECT_EQ(t.app.edit_mode, app::EditMode::Sketch);
+  EXPECT_EQ(t.app.editing_feature, doc::FeatureId{1});
+}
+
+TEST(FeatureTree, TwoSlowClicksStaySingleClicks) {
+  i18n::LanguageScope english(true);
+  Tree t;
+  const auto* sketch = t.row("p0/f1");
+  ASSERT_TRUE(sketch);
+  for (int i = 0; i < 2; ++i) {
+    t.click(sketch);
+    t.h.advance(std::chrono::milliseconds(400));
+    for (int k = 0; k < 3; ++k) t.draw();
+  }
+  EXPECT_EQ(t.app.edit_mode, app::EditMode::Part);
+  EXPECT_EQ(t.app.selected_feature, doc::FeatureId{1});
 }
 
 TEST(FeatureTree, ASolidRowSelectsHidesRenamesAndCloses) {
