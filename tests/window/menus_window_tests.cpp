@@ -37,6 +37,16 @@ class MenusWindowTest : public WindowTest {
       if (w.role == "help-text") return w;
     return std::nullopt;
   }
+  void resize(int width, int height) {
+    ASSERT_TRUE(xdotool(server_->display,
+                        {"windowsize", "--sync", std::to_string(*window_), std::to_string(width), std::to_string(height)}));
+  }
+  std::vector<Widget> all(const std::string& role) {
+    std::vector<Widget> out;
+    for (const Widget& w : widgets())
+      if (w.role == role) out.push_back(w);
+    return out;
+  }
   bool gone(const std::string& role, const std::string& label) {
     for (int i = 0; i < 100; ++i) {
       if (!widget(role, label)) return true;
@@ -200,6 +210,53 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
   tools = dock_tools();
   ASSERT_EQ(tools.size(), 13u);
   EXPECT_EQ(tools.back().label, star->label);
+  EXPECT_EQ(close(), 0);
+}
+
+// A phone: the tablet interface in a window 400 wide turns into the phone's bars, five equal cells at the
+// bottom; "Chercher" opens the search sheet, "extru" lists the extrusion first and a tap on it runs it.
+TEST_F(MenusWindowTest, OnAPhoneTheSearchSheetFindsAndRunsACommand) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 10}])")}}));
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  ASSERT_TRUE(settled_widget("panel", "tablet-dock"));
+  resize(400, 800);
+  const auto nav = settled_widget("panel", "phone-nav");
+  ASSERT_TRUE(nav) << "the phone's bars in place of the tablet's";
+  EXPECT_FLOAT_EQ(nav->y1 - nav->y0, 68.0f);
+  EXPECT_FALSE(widget("panel", "tablet-dock"));
+  ASSERT_TRUE(settled_widget("panel", "phone-quick"));
+  const std::vector<Widget> cells = all("phone-nav");
+  ASSERT_EQ(cells.size(), 5u);
+  for (const Widget& c : cells) EXPECT_NEAR(c.x1 - c.x0, (400.0f - 8.0f) / 5.0f, 0.5f) << c.label;
+  EXPECT_EQ(cells[3].label, "Chercher");
+
+  click(cells[3]);
+  ASSERT_TRUE(settled_widget("sheet", "phone-sheet"));
+  ASSERT_TRUE(wait_widget("text-field", "phone-search"));
+  std::this_thread::sleep_for(300ms);
+  // The field has the keyboard as the sheet opens.
+  ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "40", "extru"}));
+  const auto first = [&]() -> std::optional<Widget> {
+    for (int i = 0; i < 100; ++i) {
+      if (const std::vector<Widget> found = all("search-result"); !found.empty()) return found.front();
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }();
+  ASSERT_TRUE(first) << "the search lists something";
+  EXPECT_EQ(first->label, "Extrude");
+  const std::size_t before = (*call("list_features", Json::object()))["features"].size();
+  click(*first);
+  EXPECT_TRUE(gone("sheet", "phone-sheet"));
+  std::size_t after = before;
+  for (int i = 0; i < 100 && after == before; ++i) {
+    std::this_thread::sleep_for(50ms);
+    after = (*call("list_features", Json::object()))["features"].size();
+  }
+  EXPECT_EQ(after, before + 1) << "the extrusion is made";
   EXPECT_EQ(close(), 0);
 }
 

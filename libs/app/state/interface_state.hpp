@@ -26,7 +26,7 @@ struct InterfaceState {
   bool focus_tool_search = false;
   std::uint8_t search_scope = 0;      // 0 all workspaces, 1 this workspace, 2 the part's features
   std::optional<std::uint8_t> phone_sheet;
-  std::uint8_t sketch_page = 0;
+  std::optional<std::uint8_t> sketch_page;  // the phone's group of sketch tools: 0 draw, 1 modify, 2 constraints
   bool timeline_visible = true;
 };
 

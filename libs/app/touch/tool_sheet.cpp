@@ -36,6 +36,12 @@ void toggle_dock_pin(AppState& app, std::uint8_t code, std::string_view id) {
   update_preference(app, [&](persist::Preferences& p) { p.tablet_pins = app.tablet_pins; });
 }
 
+std::string_view workspace_icon(std::uint8_t code) {
+  constexpr std::string_view icons[] = {"shapes", "sheet",     "f-form",   "pencil-ruler", "group",
+                                        "ruler",  "file-text", "sparkles", "activity"};
+  return code < 9 ? icons[code] : icons[0];
+}
+
 std::string_view tool_category_label(std::uint8_t category) {
   switch (category) {
     case 0: return i18n::ui("Creer", "Create");

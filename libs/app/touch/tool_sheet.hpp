@@ -31,6 +31,10 @@ std::optional<DockEntries> dock_entries(const AppState& app, std::uint8_t code);
 // it; stores the whole list and writes `tablet_pins` when the state saves its preferences.
 void toggle_dock_pin(AppState& app, std::uint8_t code, std::string_view id);
 
+// The workspace's icon: "shapes" for the solid workspace (and any code past 8) ... "activity" for the
+// simulation.
+std::string_view workspace_icon(std::uint8_t code);
+
 // "Creer" / "Create" ... "Inspecter" / "Inspect" for 0 to 4.
 std::string_view tool_category_label(std::uint8_t category);
 

@@ -68,6 +68,7 @@
 #include "gui/kit/menus.hpp"
 #include "gui/menus/help_sheet.hpp"
 #include "gui/menus/space_mouse_window.hpp"
+#include "gui/menus/phone.hpp"
 #include "gui/menus/tablet.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
@@ -312,15 +313,7 @@ app::TabsResult document_tabs(app::AppState& app, Ui& row) {
 
 // Step 21, the workspace band: the tabs, and the document's file name at the right end.
 void workspace_band(app::AppState& app, Ui& row) {
-  const auto list = app::workspace_list(app);
-  const app::WorkspaceTab current = app::current_workspace_tab(app);
-  std::vector<std::string_view> labels;
-  std::size_t current_index = list.size();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    labels.push_back(list[i].second);
-    if (list[i].first == current) current_index = i;
-  }
-  const auto chosen = kit::workspace_tabs(row, labels, current_index);
+  const auto chosen = menus::workspace_pills(app, row);
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   const theme::Palette& p = theme::active_palette();
   right.add_space(8.0f);
@@ -331,7 +324,7 @@ void workspace_band(app::AppState& app, Ui& row) {
   const pennox::Response name = right.label(file, font, p.text_muted());
   if (app.document_path) kit::tooltip(right, name, app.document_path->string());
   row.take(right);
-  if (chosen) app::switch_workspace(app, list[*chosen].first);
+  if (chosen) app::switch_workspace(app, *chosen);
 }
 
 // The ribbon panel: the ribbon of the mode and tab, drawn at the ribbon scale published for the frame;
@@ -558,9 +551,11 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   chrome::job_window(app, ctx);
   const auto screen = ctx.screen_size();                                       // 21
   const auto layout = app::follow_layout(app, frame.layout, screen.x, screen.y);
-  if (layout) {
-    // The touch chrome in place of the ribbon and its bars (the phone layouts use the tablet's for now).
-    menus::tablet_panels(app, root, *layout == app::LayoutMode::TabletPortrait || *layout == app::LayoutMode::PhonePortrait);
+  const bool phone = layout && app::phone_layout(*layout);
+  if (phone) {
+    menus::phone_panels(app, root, *layout == app::LayoutMode::PhoneLandscape);
+  } else if (layout) {
+    menus::tablet_panels(app, root, *layout == app::LayoutMode::TabletPortrait);
   } else {
     widgets::command_bar(root, [&](Ui& bar) {
       chrome::command_bar(app, bar);
@@ -578,7 +573,8 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   workspace_body(app, root);                                                   // 30, 31
   render_ui::render_windows(app, ctx);
   assembly::export_window(app, ctx);
-  if (layout) menus::tablet_overlays(app, ctx);
+  if (phone) menus::phone_overlays(app, ctx, *layout == app::LayoutMode::PhoneLandscape);
+  else if (layout) menus::tablet_overlays(app, ctx);
   menus::help_sheet_step(app, ctx);  // after every button that may ask for a sheet
   // A click acts inside the frame that saw it, after the steps that show its outcome (the title, the
   // tabs): one more frame shows it.

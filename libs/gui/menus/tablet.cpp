@@ -60,19 +60,6 @@ void paint_text(Ui& ui, Vec2 at, std::string_view text, pennox::FontId font, pen
   ui.paint(std::move(s));
 }
 
-// The workspace pills; the tab chosen.
-std::optional<app::WorkspaceTab> workspace_pills(app::AppState& app, Ui& row) {
-  const auto list = app::workspace_list(app);
-  const app::WorkspaceTab current = app::current_workspace_tab(app);
-  std::vector<std::string_view> labels;
-  std::size_t current_index = list.size();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    labels.push_back(list[i].second);
-    if (list[i].first == current) current_index = i;
-  }
-  if (const auto chosen = kit::workspace_tabs(row, labels, current_index)) return list[*chosen].first;
-  return std::nullopt;
-}
 
 void top_row(app::AppState& app, Ui& row, bool show_workspaces, std::optional<app::WorkspaceTab>& chosen) {
   app::InterfaceState& menus = *app.menus;
@@ -386,6 +373,19 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
 }
 
 }  // namespace
+
+std::optional<app::WorkspaceTab> workspace_pills(app::AppState& app, Ui& row) {
+  const auto list = app::workspace_list(app);
+  const app::WorkspaceTab current = app::current_workspace_tab(app);
+  std::vector<std::string_view> labels;
+  std::size_t current_index = list.size();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    labels.push_back(list[i].second);
+    if (list[i].first == current) current_index = i;
+  }
+  if (const auto chosen = kit::workspace_tabs(row, labels, current_index)) return list[*chosen].first;
+  return std::nullopt;
+}
 
 pennox::Response dock_icon_button(Ui& ui, std::string_view icon, bool selected, bool enabled) {
   const theme::Palette& p = theme::active_palette();

@@ -2,6 +2,7 @@
 // The tablet layouts: the top bar (main menu, document, workspace pills, undo and redo, panels), the
 // portrait workspace strip, the dock of pinned tools with its "More" button, the "All tools" sheet with
 // its categories, search and pins, and the main menu.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 
 namespace vx::app {
 struct AppState;
+enum class WorkspaceTab : std::uint8_t;
 }
 
 namespace vx::gui::menus {
@@ -19,6 +21,10 @@ void tablet_panels(app::AppState& app, pennox::Ui& root, bool portrait);
 
 // After the workspace body: the tool sheet and the main menu, over everything but the top bar.
 void tablet_overlays(app::AppState& app, pennox::Context& ctx);
+
+// The document's workspace tabs as pills, the current one marked; the tab chosen. The desktop's band and
+// the tablet's top bar both show them.
+std::optional<app::WorkspaceTab> workspace_pills(app::AppState& app, pennox::Ui& row);
 
 // A 48 × 48 icon button.
 pennox::Response dock_icon_button(pennox::Ui& ui, std::string_view icon, bool selected, bool enabled);

@@ -1,0 +1,73 @@
+#include "gui/menus/display_menu.hpp"
+
+#include <array>
+#include <optional>
+
+#include "app/drawing/drawing_export.hpp"
+#include "app/frame/command_bar.hpp"
+#include "app/state/app_state.hpp"
+#include "app/view/view_commands.hpp"
+#include "app/view/view_state.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/rows.hpp"
+
+namespace vx::gui::menus {
+
+namespace {
+
+struct ShownRow {
+  doc::ObjectKind kind;
+  std::string_view icon, fr, en;
+};
+
+constexpr std::array<ShownRow, 8> kShown{{
+    {doc::ObjectKind::Sketches, "pencil", "Esquisses", "Sketches"},
+    {doc::ObjectKind::Sketches3d, "pencil-ruler", "Esquisses 3D", "3D sketches"},
+    {doc::ObjectKind::Axes, "minus", "Axes de construction", "Construction axes"},
+    {doc::ObjectKind::Points, "circle-dot", "Points de construction", "Construction points"},
+    {doc::ObjectKind::Planes, "square", "Plans de construction", "Construction planes"},
+    {doc::ObjectKind::Frames, "axis-3d", "Reperes de construction", "Coordinate systems"},
+    {doc::ObjectKind::BasePlanes, "square-dashed", "Plans de base (XY, XZ, YZ)", "Base planes (XY, XZ, YZ)"},
+    {doc::ObjectKind::Measures, "ruler", "Mesures epinglees", "Pinned measures"},
+}};
+
+}  // namespace
+
+void display_menu(app::AppState& app, pennox::Ui& ui) {
+  using M = render::DisplayMode;
+  render::Viewport& view = app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport : app.viewport;
+  widgets::menu_caption(ui, i18n::ui("AFFICHAGE", "DISPLAY"));
+  constexpr std::array<std::pair<M, std::array<std::string_view, 2>>, 5> modes{{
+      {M::Shaded, {"Ombre", "Shaded"}},
+      {M::ShadedEdges, {"Aretes", "Edges"}},
+      {M::Wireframe, {"Filaire", "Wireframe"}},
+      {M::HiddenLine, {"Lignes cachees", "Hidden lines"}},
+      {M::Realistic, {"Realiste", "Realistic"}},
+  }};
+  for (const auto& [mode, text] : modes) {
+    const pennox::Response r = widgets::menu_check(ui, "eye", i18n::ui(text[0], text[1]), view.display_mode == mode);
+    widgets::register_widget(ui, "display-mode", text[1], r, view.display_mode == mode);
+    if (r.clicked) view.display_mode = mode;
+  }
+  const pennox::Response fit = widgets::menu_item(ui, "t-fit", i18n::ui("Ajuster la vue", "Fit the view"));
+  widgets::register_widget(ui, "menu-row", "fit-view", fit);
+  if (fit.clicked) (void)app::apply_view_command(view, app::view_command::Fit{});
+  if (app.edit_mode == app::EditMode::Part && !app.render_workspace && !app.simulation_workspace) {
+    widgets::menu_caption(ui, i18n::ui("AFFICHER DANS LA VUE", "SHOW IN THE VIEW"));
+    for (const ShownRow& row : kShown) {
+      const bool shown = app::object_kind_visible(*app.tree_view, row.kind);
+      const pennox::Response r = widgets::menu_check(ui, row.icon, i18n::ui(row.fr, row.en), shown);
+      widgets::register_widget(ui, "shown-kind", row.en, r, shown);
+      if (r.clicked) app::toggle_object_kind(*app.tree_view, row.kind);
+    }
+  }
+  widgets::separator_line(ui);
+  const pennox::Response exporting = widgets::menu_item(ui, "file-down", i18n::ui("Exporter...", "Export..."));
+  widgets::register_widget(ui, "menu-row", "export", exporting);
+  if (exporting.clicked && !app::export_from_command_bar(app))
+    app::open_drawing_export_dialog(app, app::DrawingExportFormat::Pdf);
+}
+
+}  // namespace vx::gui::menus

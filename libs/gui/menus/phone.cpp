@@ -1,0 +1,496 @@
+#include "gui/menus/phone.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "app/browser/command_active.hpp"
+#include "app/commands/run_command.hpp"
+#include "app/commands/workspace_tabs.hpp"
+#include "app/document/titles.hpp"
+#include "app/edit/edits.hpp"
+#include "app/frame/command_bar.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/interface_state.hpp"
+#include "app/touch/phone.hpp"
+#include "app/touch/tool_sheet.hpp"
+#include "gui/browser/parameters_tab.hpp"
+#include "gui/kit/paint_icon.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "gui/kit/touch_widgets.hpp"
+#include "gui/menus/display_menu.hpp"
+#include "gui/menus/tablet.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/choice.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
+#include "pennox/widgets/popup.hpp"
+#include "pennox/widgets/scroll.hpp"
+
+namespace vx::gui::menus {
+
+namespace {
+
+using pennox::Rect;
+using pennox::Ui;
+using pennox::Vec2;
+
+constexpr float kPhoneTop = 56.0f;
+constexpr float kPhoneNav = 68.0f;
+
+bool editing(app::EditMode mode) {
+  return mode == app::EditMode::Sketch || mode == app::EditMode::Form || mode == app::EditMode::Sketch3d;
+}
+
+void paint_text(Ui& ui, Vec2 at, std::string_view text, pennox::FontId font, pennox::Color colour) {
+  const Vec2 size = ui.text_size(font, text);
+  pennox::Shape s;
+  s.kind = pennox::ShapeKind::Text;
+  s.font = font;
+  s.text = std::string(text);
+  s.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
+  s.color = colour;
+  ui.paint(std::move(s));
+}
+
+// A row `height` high at the top of what is left: rows centre their items across their height.
+Ui line_of(Ui& ui, float height) {
+  const Rect a = ui.available_rect();
+  return ui.child(Rect{a.x0, a.y0, a.x1, a.y0 + height}, pennox::Layout::row());
+}
+
+pennox::PanelOptions bar(std::string_view name, pennox::Edge edge, float size, pennox::Margin margin) {
+  pennox::PanelOptions o;
+  o.name = name;
+  o.edge = edge;
+  o.default_size = o.min_size = o.max_size = size;
+  o.margin = margin;
+  o.fill = theme::active_palette().window();
+  return o;
+}
+
+bool icon_action(Ui& ui, std::string_view icon, bool selected, bool enabled, std::string_view hover) {
+  const pennox::Response r = dock_icon_button(ui, icon, selected, enabled);
+  widgets::register_widget(ui, "dock-button", icon, r, selected);
+  kit::tooltip(ui, r, hover);
+  return r.clicked && enabled;
+}
+
+// The display menu under (or over) its anchor.
+void display_popup(app::AppState& app, Ui& ui, const pennox::Response& anchor, std::string_view key) {
+  (void)widgets::menu_below(ui, anchor, pennox::hash_id(0, key), DISPLAY_MENU_WIDTH,
+                            [&](Ui& menu) { display_menu(app, menu); });
+}
+
+struct TopRequests {
+  std::optional<bool> finish;  // keep
+  std::optional<bool> undo;    // redo
+  bool title = false;
+};
+
+void phone_top_row(app::AppState& app, Ui& row, TopRequests& out) {
+  const theme::Palette& p = theme::active_palette();
+  const bool edit = editing(app.edit_mode);
+  row.set_spacing({2.0f, row.spacing().y});
+  if (edit) {
+    if (icon_action(row, "x", false, true, i18n::ui("Abandonner", "Discard"))) out.finish = false;
+  } else if (icon_action(row, "t-menu", app.menus->main_menu_open, true, i18n::ui("Menu principal", "Main menu"))) {
+    app.menus->main_menu_open = !app.menus->main_menu_open;
+  }
+  const app::PhoneTitles titles = app::phone_titles(app);
+  const Rect cell = row.allocate({std::max(row.available_size().x - 150.0f, 60.0f), 48.0f});
+  const pennox::Response r = row.interact(cell, pennox::hash_id(row.id(), std::string_view("phone-title")),
+                                          edit ? pennox::Sense::Hover : pennox::Sense::Click);
+  if (!edit && r.hovered) row.paint(pennox::Shape::filled(cell, p.hover_fill(), 8.0f));
+  const pennox::FontId title_font = theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 15.0f);
+  const Vec2 title_size = row.text_size(title_font, titles.title);
+  const float title_y = cell.center().y - (titles.subtitle.empty() ? 0.0f : 8.0f);
+  paint_text(row, {cell.x0 + 6.0f, title_y - title_size.y * 0.5f}, titles.title, title_font, p.text());
+  if (!edit) {
+    const float x = cell.x0 + 6.0f + title_size.x + 12.0f;
+    (void)kit::paint_icon(row, {x - 8.0f, title_y - 8.0f, x + 8.0f, title_y + 8.0f}, "chevron-down", {},
+                          p.text_secondary(), p.text_secondary());
+  }
+  if (!titles.subtitle.empty()) {
+    const pennox::FontId small = theme::font(row.ctx(), theme::PROPORTIONAL, 11.0f);
+    paint_text(row, {cell.x0 + 6.0f, cell.center().y + 10.0f - row.text_size(small, titles.subtitle).y * 0.5f},
+               titles.subtitle, small, p.text_muted());
+  }
+  widgets::register_widget(row, "phone-title", titles.title, r);
+  if (!edit && r.clicked) out.title = true;
+  const app::UndoButton undo = app::undo_button(app, false), redo = app::undo_button(app, true);
+  if (icon_action(row, "undo-2", false, undo.enabled, i18n::ui("Annuler", "Undo"))) out.undo = false;
+  if (edit) {
+    const pennox::Response finish = kit::finish_button(row);
+    widgets::register_widget(row, "button", "finish", finish);
+    if (finish.clicked) out.finish = true;
+    return;
+  }
+  if (icon_action(row, "redo-2", false, redo.enabled, i18n::ui("Retablir", "Redo"))) out.undo = true;
+  const pennox::Response more = dock_icon_button(row, "ellipsis", false, true);
+  widgets::register_widget(row, "dock-button", "display-export", more);
+  kit::tooltip(row, more, i18n::ui("Affichage, export", "Display, export"));
+  display_popup(app, row, more, "phone-display-top");
+}
+
+void phone_nav_row(app::AppState& app, Ui& row, const std::vector<app::NavEntry>& entries,
+                   std::optional<app::NavEntry>& chosen) {
+  const theme::Palette& p = theme::active_palette();
+  row.set_spacing({0.0f, 0.0f});
+  const float width = row.available_size().x / static_cast<float>(entries.size());
+  for (const app::NavEntry& e : entries) {
+    const Rect cell = row.allocate({width, 60.0f});
+    const pennox::Response r = row.interact(cell, pennox::hash_id(pennox::hash_id(0, std::string_view("phone-nav")), e.icon),
+                                            pennox::Sense::Click);
+    const Vec2 c{cell.center().x, cell.y0 + 19.0f};
+    const Rect pill{c.x - 28.0f, c.y - 15.0f, c.x + 28.0f, c.y + 15.0f};
+    if (e.selected) row.paint(pennox::Shape::filled(pill, p.accent_soft(), 15.0f));
+    else if (r.hovered) row.paint(pennox::Shape::filled(pill, p.hover_fill(), 15.0f));
+    const pennox::Color tint = e.selected ? p.accent() : p.text_secondary();
+    (void)kit::paint_icon(row, {c.x - 11.0f, c.y - 11.0f, c.x + 11.0f, c.y + 11.0f}, e.icon, {}, tint, tint);
+    const pennox::FontId font = theme::font(row.ctx(), e.selected ? theme::GEIST_SEMIBOLD : theme::GEIST_MEDIUM, 11.0f);
+    const Vec2 size = row.text_size(font, e.label);
+    paint_text(row, {c.x - size.x * 0.5f, pill.y1 + 10.0f - size.y * 0.5f}, e.label, font, tint);
+    widgets::register_widget(row, "phone-nav", e.label, r, e.selected);
+    if (e.action == app::NavAction::Display) display_popup(app, row, r, "phone-display-nav");
+    else if (r.clicked) chosen = e;
+  }
+}
+
+// One 72 × 62 button per tool; the tapped commands in order.
+void strip_buttons(app::AppState& app, Ui& ui, const std::vector<app::ToolEntry>& tools,
+                   std::vector<app::AppCommand>& tapped) {
+  for (std::size_t i = 0; i < tools.size(); ++i) {
+    const app::ToolEntry& e = tools[i];
+    const bool emphasised = i == 0 && e.id == "sketch";
+    const pennox::Response r = tool_button(ui, {.icon = e.icon, .overlay = e.overlay, .label = e.label,
+                                                .emphasised = emphasised,
+                                                .selected = app::is_command_active(app, e.command),
+                                                .enabled = e.enabled, .width = 72.0f, .height = 62.0f});
+    widgets::register_widget(ui, "dock-tool", e.id, r, emphasised);
+    kit::tooltip(ui, r, e.name);
+    if (r.clicked) tapped.push_back(e.command);
+  }
+}
+
+void run_all(app::AppState& app, const std::vector<app::AppCommand>& commands) {
+  for (const app::AppCommand& c : commands) (void)app::run_app_command(app, c);
+}
+
+void portrait_bars(app::AppState& app, Ui& root) {
+  TopRequests top;
+  (void)pennox::show_panel(root, bar("phone-top", pennox::Edge::Top, kPhoneTop, pennox::Margin::same(4.0f)), [&](Ui& panel) {
+    Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
+    phone_top_row(app, row, top);
+    panel.take(row);
+  });
+  if (top.title) app::toggle_tools_sheet(app);
+  if (top.undo) app::undo_redo(app, *top.undo);
+  if (top.finish) app::finish_phone_edit(app, *top.finish);
+
+  const std::vector<app::NavEntry> entries = app::phone_nav_entries(app);
+  std::optional<app::NavEntry> chosen;
+  (void)pennox::show_panel(root, bar("phone-nav", pennox::Edge::Bottom, kPhoneNav, pennox::Margin::same(4.0f)), [&](Ui& panel) {
+    Ui row = panel.child(panel.available_rect(), pennox::Layout::row(pennox::Align::Min));
+    phone_nav_row(app, row, entries, chosen);
+    panel.take(row);
+  });
+  if (chosen) app::apply_nav_entry(app, chosen->action, chosen->arg);
+
+  const std::vector<app::ToolEntry> tools = app::phone_strip_entries(app);
+  std::vector<app::AppCommand> tapped;
+  (void)pennox::show_panel(root, bar("phone-quick", pennox::Edge::Bottom, 76.0f, pennox::Margin::same(6.0f)), [&](Ui& panel) {
+    Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
+    row.set_spacing({2.0f, 0.0f});
+    strip_buttons(app, row, tools, tapped);
+    panel.take(row);
+  });
+  run_all(app, tapped);
+}
+
+void landscape_rail(app::AppState& app, Ui& root) {
+  const std::vector<app::ToolEntry> tools = app::phone_strip_entries(app);
+  std::vector<app::AppCommand> tapped;
+  bool more = false;
+  (void)pennox::show_panel(root, bar("phone-rail", pennox::Edge::Left, 84.0f, {4.0f, 4.0f, 6.0f, 6.0f}), [&](Ui& panel) {
+    Ui column = panel.child(panel.available_rect(), pennox::Layout::column());
+    column.set_spacing({0.0f, 2.0f});
+    if (icon_action(column, "t-menu", app.menus->main_menu_open, true, i18n::ui("Menu principal", "Main menu")))
+      app.menus->main_menu_open = !app.menus->main_menu_open;
+    widgets::scroll_area(column, "phone-rail-scroll", std::max(column.available_size().y - 66.0f, 62.0f),
+                         [&](Ui& list) {
+                           list.set_spacing({0.0f, 2.0f});
+                           strip_buttons(app, list, tools, tapped);
+                         });
+    const bool open = app.menus->phone_sheet == app::kToolsSheet;
+    const pennox::Response r = tool_button(column, {.icon = "ellipsis", .label = i18n::ui("Plus", "More"),
+                                                    .selected = open, .width = 72.0f, .height = 62.0f});
+    widgets::register_widget(column, "dock-tool", "more", r, open);
+    if (r.clicked) more = true;
+    panel.take(column);
+  });
+  run_all(app, tapped);
+  if (more) app::toggle_tools_sheet(app);
+}
+
+// --- the sheets
+
+void workspace_cards(app::AppState& app, Ui& ui, int columns, float cell, std::optional<app::WorkspaceTab>& chosen) {
+  const auto list = app::workspace_list(app);
+  const app::WorkspaceTab current = app::current_workspace_tab(app);
+  for (std::size_t i = 0; i < list.size(); i += static_cast<std::size_t>(columns)) {
+    Ui row = line_of(ui, 64.0f);
+    row.set_spacing({8.0f, 0.0f});
+    for (std::size_t k = i; k < std::min(list.size(), i + static_cast<std::size_t>(columns)); ++k) {
+      const pennox::Response r =
+          kit::touch_tile(row, {.width = cell, .height = 64.0f, .icon = app::workspace_icon(static_cast<std::uint8_t>(list[k].first)), .overlay = {},
+                                .label = list[k].second, .active = list[k].first == current});
+      widgets::register_widget(row, "workspace-card", list[k].second, r, list[k].first == current);
+      if (r.clicked) chosen = list[k].first;
+    }
+    ui.take(row);
+  }
+}
+
+void category_chips(Ui& ui, const std::vector<std::uint8_t>& categories, std::uint8_t& selected) {
+  const theme::Palette& p = theme::active_palette();
+  Ui row = line_of(ui, 32.0f);
+  row.set_spacing({6.0f, 6.0f});
+  const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, 13.0f);
+  for (const std::uint8_t c : categories) {
+    const std::string_view label = app::tool_category_label(c);
+    const Rect chip = row.allocate({row.text_size(font, label).x + 28.0f, 32.0f});
+    const pennox::Response r = row.interact(
+        chip, pennox::hash_id(pennox::hash_id(0, std::string_view("phone-chip")), std::uint64_t{c}), pennox::Sense::Click);
+    const bool on = selected == c;
+    row.paint(pennox::Shape::filled(chip, on ? p.accent_soft() : r.hovered ? p.hover_fill() : p.slot(10), 16.0f));
+    const Vec2 size = row.text_size(font, label);
+    paint_text(row, {chip.center().x - size.x * 0.5f, chip.center().y - size.y * 0.5f}, label, font,
+               on ? p.accent() : p.text());
+    widgets::register_widget(row, "tool-category", label, r, on);
+    if (r.clicked) selected = on ? 255 : c;
+  }
+  ui.take(row);
+}
+
+void tool_cards_row(Ui& ui, const std::vector<const app::ToolEntry*>& row_entries, const std::vector<std::string>& pins,
+                    float cell, std::optional<std::string>& pin, std::optional<app::AppCommand>& run) {
+  const theme::Palette& p = theme::active_palette();
+  Ui row = line_of(ui, 76.0f);
+  row.set_spacing({8.0f, 0.0f});
+  for (const app::ToolEntry* e : row_entries) {
+    const bool pinned = std::ranges::find(pins, e->id) != pins.end();
+    const Rect card = row.allocate({cell, 76.0f});
+    // The star first: over the card, it takes the pointer before the card does.
+    const Vec2 star{card.x1 - 13.0f, card.y0 + 13.0f};
+    const pennox::Response s = row.interact({star.x - 12.0f, star.y - 12.0f, star.x + 12.0f, star.y + 12.0f},
+                                            pennox::hash_id(pennox::hash_id(0, std::string_view("phone-pin")), e->id),
+                                            pennox::Sense::Click);
+    Ui inside = row.child(card, pennox::Layout::column());
+    const pennox::Response r = kit::touch_tile(inside, {.width = cell, .height = 76.0f, .icon = e->icon,
+                                                       .overlay = e->overlay.value_or(std::string_view{}),
+                                                       .label = e->name, .active = pinned, .enabled = e->enabled});
+    (void)kit::paint_icon(row, {star.x - 7.0f, star.y - 7.0f, star.x + 7.0f, star.y + 7.0f}, "star", {},
+                          pinned ? p.accent() : p.text_muted(), p.accent());
+    widgets::register_widget(row, "tool-card", e->id, r, pinned);
+    widgets::register_widget(row, "tool-pin", e->id, s, pinned);
+    if (s.clicked) pin = e->id;
+    else if (r.clicked) run = e->command;
+  }
+  ui.take(row);
+}
+
+// The tools sheet's body; true when a command ran (the sheet then closes).
+bool tools_page(app::AppState& app, Ui& ui) {
+  const theme::Palette& p = theme::active_palette();
+  app::InterfaceState& menus = *app.menus;
+  const std::uint8_t code = app::dock_workspace(app);
+  const auto entries = app::dock_entries(app, code);
+  const std::vector<std::string> pins = app::dock_pins(app, code);
+  constexpr int kColumns = 4;
+  std::optional<app::WorkspaceTab> chosen;
+  std::optional<std::string> pin;
+  std::optional<app::AppCommand> run;
+  widgets::scroll_area(ui, "phone-tools-scroll", ui.available_size().y, [&](Ui& body) {
+    body.set_spacing({8.0f, 8.0f});
+    const float cell = std::floor((body.available_size().x - 24.0f) / kColumns);
+    workspace_cards(app, body, kColumns, cell, chosen);
+    if (!entries) return;
+    body.add_space(4.0f);
+    widgets::separator_line(body);
+    std::vector<std::uint8_t> categories;
+    for (std::uint8_t c = 0; c < 5; ++c)
+      if (std::ranges::any_of(entries->all, [c](const app::ToolEntry& e) { return e.category == c; }))
+        categories.push_back(c);
+    category_chips(body, categories, menus.tool_category);
+    for (const std::uint8_t c : categories) {
+      if (menus.tool_category != 255 && menus.tool_category != c) continue;
+      (void)body.label(app::tool_category_label(c), theme::font(ui.ctx(), theme::GEIST_SEMIBOLD, 10.0f), p.text_muted());
+      std::vector<const app::ToolEntry*> in;
+      for (const app::ToolEntry& e : entries->all)
+        if (e.category == c) in.push_back(&e);
+      for (std::size_t i = 0; i < in.size(); i += kColumns)
+        tool_cards_row(body, {in.begin() + static_cast<std::ptrdiff_t>(i),
+                              in.begin() + static_cast<std::ptrdiff_t>(std::min(in.size(), i + kColumns))},
+                       pins, cell, pin, run);
+    }
+    (void)widgets::wrapped_label(body, i18n::ui("L'etoile epingle un outil dans la bande du bas.",
+                                                "The star pins a tool to the bottom strip."),
+                                 p.text_muted(), theme::font(ui.ctx(), theme::PROPORTIONAL, 12.0f));
+  });
+  if (pin) app::toggle_dock_pin(app, code, *pin);
+  if (chosen) {
+    menus.tool_category = 255;
+    menus.sketch_page.reset();
+    app::switch_workspace(app, *chosen);
+    return false;
+  }
+  if (run) {
+    (void)app::run_app_command(app, *run);
+    return true;
+  }
+  return false;
+}
+
+// The search sheet's body; true when a result was opened.
+bool search_page(app::AppState& app, Ui& ui) {
+  const theme::Palette& p = theme::active_palette();
+  app::InterfaceState& menus = *app.menus;
+  widgets::TextFieldOptions options;
+  options.hint = i18n::ui("Commande ou fonction", "Command or feature");
+  options.focus_request = &menus.focus_tool_search;
+  const widgets::FieldResponse field =
+      widgets::text_field(ui, "phone-search", menus.tool_search, ui.available_size().x, options);
+  ui.add_space(6.0f);
+  const std::array<std::pair<std::uint8_t, std::string>, 3> scopes{
+      std::pair{std::uint8_t{0}, std::string(i18n::ui("Tous les ateliers", "All workspaces"))},
+      std::pair{std::uint8_t{1}, std::string(i18n::ui("Cet atelier", "This workspace"))},
+      std::pair{std::uint8_t{2}, std::string(i18n::ui("Dans la piece", "In the part"))}};
+  (void)widgets::segmented_choice(ui, menus.search_scope, std::span<const std::pair<std::uint8_t, std::string>>(scopes));
+  ui.add_space(6.0f);
+  const std::vector<app::SearchResult> results = app::phone_search_results(app);
+  std::optional<std::size_t> tapped;
+  // Enter opens the first result.
+  if (field.entered && !results.empty()) tapped = 0;
+  widgets::scroll_area(ui, "phone-search-scroll", ui.available_size().y, [&](Ui& list) {
+    const pennox::FontId name_font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, 15.0f);
+    const pennox::FontId small = theme::font(ui.ctx(), theme::PROPORTIONAL, 11.0f);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      std::string_view icon, name, where, key;
+      if (const auto* c = std::get_if<app::CommandResult>(&results[i])) {
+        icon = c->entry.icon;
+        name = c->entry.name;
+        key = c->entry.id;
+        for (const auto& [tab, label] : app::workspace_list(app))
+          if (static_cast<std::uint8_t>(tab) == c->workspace) where = label;
+        if (where.empty()) where = app::workspace_tab_label(static_cast<app::WorkspaceTab>(c->workspace));
+      } else {
+        const auto& f = std::get<app::FeatureResult>(results[i]);
+        icon = f.icon;
+        name = key = f.name;
+        where = i18n::ui("Fonction", "Feature");
+      }
+      const Rect row = list.allocate({list.available_size().x, 52.0f});
+      const pennox::Response r = list.interact(
+          row, pennox::hash_id(pennox::hash_id(0, std::string_view("phone-result")), std::uint64_t{i}), pennox::Sense::Click);
+      if (r.hovered) list.paint(pennox::Shape::filled(row, p.hover_fill(), 8.0f));
+      const float cy = row.center().y;
+      (void)kit::paint_icon(list, {row.x0 + 12.0f, cy - 12.0f, row.x0 + 36.0f, cy + 12.0f}, icon, {}, p.text(), p.accent());
+      paint_text(list, {row.x0 + 50.0f, cy - 4.0f - list.text_size(name_font, name).y}, name, name_font, p.text());
+      paint_text(list, {row.x0 + 50.0f, cy + 2.0f}, where, small, p.text_muted());
+      widgets::register_widget(list, "search-result", key, r);
+      if (r.clicked) tapped = i;
+    }
+  });
+  if (!tapped) return false;
+  app::open_search_result(app, results[*tapped]);
+  return true;
+}
+
+void phone_sheet(app::AppState& app, pennox::Context& ctx, bool landscape) {
+  app::InterfaceState& menus = *app.menus;
+  if (!menus.phone_sheet) return;
+  const std::uint8_t sheet = *menus.phone_sheet;
+  const Vec2 screen = ctx.screen_size();
+  // In portrait the navigation cells stay clear of the sheet and its scrim, so that a second tap on the
+  // open sheet's cell closes it and another cell changes sheet.
+  const float bottom = landscape ? screen.y : std::max(screen.y - kPhoneNav, 0.0f);
+  {
+    pennox::AreaOptions area;
+    area.name = "phone-sheet-scrim";
+    area.rect = {0.0f, 0.0f, screen.x, bottom};
+    area.layer = pennox::Layer::Scrim;
+    bool tapped = false;
+    (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
+      ui.paint(pennox::Shape::filled(ui.max_rect(), {0, 0, 0, 96}));
+      if (ui.interact(ui.max_rect(), pennox::hash_id(0, area.name), pennox::Sense::Click).clicked) tapped = true;
+    });
+    if (tapped) {
+      menus.phone_sheet.reset();
+      return;
+    }
+  }
+  pennox::AreaOptions area;
+  area.name = "phone-sheet";
+  if (landscape) {
+    const float width = std::min(screen.x, 560.0f);
+    const float x = std::max(screen.x - 560.0f, 0.0f) * 0.5f;
+    area.rect = {x, 12.0f, x + width, bottom};
+  } else {
+    area.rect = {0.0f, 40.0f, screen.x, bottom};
+  }
+  area.layer = pennox::Layer::Modal;
+  bool close = false, done = false;
+  (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
+    const theme::Palette& p = theme::active_palette();
+    kit::sheet_backdrop(ui, ui.max_rect());
+    pennox::Response whole;
+    whole.rect = ui.max_rect();
+    widgets::register_widget(ui, "sheet", "phone-sheet", whole);
+    Ui inner = ui.child(ui.available_rect().shrink(12.0f, 12.0f, 0.0f, 8.0f), pennox::Layout::column());
+    inner.add_space(16.0f);
+    const Rect head = inner.available_rect();
+    Ui header = inner.child(Rect{head.x0, head.y0, head.x1, std::min(head.y1, head.y0 + 48.0f)}, pennox::Layout::row());
+    const std::string title = sheet == app::kToolsSheet ? std::string(i18n::ui("Ateliers et outils", "Workspaces and tools"))
+                              : sheet == app::kTreeSheet ? app::document_title(app)
+                                                         : std::string(i18n::ui("Chercher", "Search"));
+    (void)header.label(title, theme::font(ctx, theme::GEIST_SEMIBOLD, 17.0f), p.text());
+    Ui right = header.child(header.available_rect(), pennox::Layout::rtl());
+    right.add_space(8.0f);
+    if (icon_action(right, "x", false, true, i18n::ui("Fermer", "Close"))) close = true;
+    if (sheet == app::kToolsSheet &&
+        icon_action(right, "search", false, true, i18n::ui("Rechercher une commande", "Search a command"))) {
+      menus.phone_sheet = app::kSearchSheet;
+      menus.tool_search.clear();
+      menus.focus_tool_search = true;
+    }
+    header.take(right);
+    inner.take(header);
+    inner.add_space(8.0f);
+    if (sheet == app::kToolsSheet) done = tools_page(app, inner);
+    else if (sheet == app::kTreeSheet) browser::browser_pane_content(app, inner);
+    else done = search_page(app, inner);
+    ui.take(inner);
+  });
+  if (close || done) menus.phone_sheet.reset();
+}
+
+}  // namespace
+
+void phone_panels(app::AppState& app, Ui& root, bool landscape) {
+  if (landscape) landscape_rail(app, root);
+  else portrait_bars(app, root);
+}
+
+void phone_overlays(app::AppState& app, pennox::Context& ctx, bool landscape) {
+  phone_sheet(app, ctx, landscape);
+  tablet_overlays(app, ctx);
+}
+
+}  // namespace vx::gui::menus
