@@ -66,6 +66,26 @@ Json feature_ref_value(const app::AppState& app, std::optional<doc::FeatureId> i
   return r;
 }
 
+// What the part view lights under the pointer: null, or its kind with the feature or the base plane.
+Json hover_target_json(const app::AppState& app) {
+  const app::HoverTarget& t = app.interaction->hover_target;
+  Json r = Json::object();
+  if (const auto* s = std::get_if<app::hover_target::Sketch>(&t)) {
+    r["kind"] = "sketch";
+    r["feature"] = feature_ref_value(app, s->feature);
+  } else if (const auto* c = std::get_if<app::hover_target::Construction>(&t)) {
+    r["kind"] = "construction";
+    r["feature"] = feature_ref_value(app, c->feature);
+  } else if (const auto* b = std::get_if<app::hover_target::BasePlane>(&t)) {
+    static constexpr const char* kPlanes[] = {"XY", "XZ", "YZ"};
+    r["kind"] = "base_plane";
+    r["plane"] = b->plane < 3 ? kPlanes[b->plane] : "";
+  } else {
+    return Json();
+  }
+  return r;
+}
+
 const features::BodyTopology* evaluated_topology(const app::AppState& app) {
   return app.evaluation && app.evaluation->model ? &app.evaluation->model->topology : nullptr;
 }
@@ -147,6 +167,7 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   r["form"] = app.edit_mode == app::EditMode::Form ? form_state_json(*app.form) : Json();
   r["measure"] = measure_state_json(app);
   r["reference_picks"] = record::num_u(app.interaction->reference_picks.size());
+  r["hover_target"] = hover_target_json(app);
   r["sketch3d"] = sketch3d_state_json(app);
   return r;
 }

@@ -1,6 +1,7 @@
 // The measure tool in the real window: two faces clicked in the view are measured in the tool's window,
 // the precision changes the value shown, and a tick pins the dimension into the part; a click beside a
-// corner of the model takes its vertex rather than the face under it.
+// corner of the model takes its vertex rather than the face under it; the base plane under the pointer
+// is lit.
 #include <cstdlib>
 
 #include "window_fixture.hpp"
@@ -8,16 +9,66 @@
 namespace vx::window_tests {
 namespace {
 
-TEST_F(WindowTest, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
-  start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
-  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
-  ASSERT_TRUE(call("run_command", {{"command", "Measure"}}));
-  ASSERT_TRUE(wait_widget("measure-item", "to pick"));
-  const auto view = settled_widget("panel", "vextrel-view");
-  ASSERT_TRUE(view);
+int colour_gap(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+bool orange(const Rgb& c) { return c.r > 150 && c.r > c.b + 80; }
+
+// The program in English with a 20 x 10 x 5 box about the part origin seen from the front: the origin
+// shows at the middle of the front face.
+class InteractionWindow : public WindowTest {
+ protected:
+  void open_box(bool measure) {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+    start();
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
+    ASSERT_TRUE(call("set_view", {{"view", "front"}}));
+    if (measure) {
+      ASSERT_TRUE(call("run_command", {{"command", "Measure"}}));
+      ASSERT_TRUE(wait_widget("measure-item", "to pick"));
+    }
+    view_ = settled_widget("panel", "vextrel-view");
+    ASSERT_TRUE(view_);
+    std::this_thread::sleep_for(300ms);
+  }
+  // The front face on the screen, found from inside it outwards: its right, top, left and bottom.
+  struct Face {
+    int right = 0, top = 0, left = 0, bottom = 0;
+  };
+  Face front_face() {
+    const auto shot = picture();
+    EXPECT_TRUE(shot);
+    if (!shot) return {};
+    const int y = static_cast<int>(view_->cy()), x0 = static_cast<int>(view_->cx()) + 20;
+    const Rgb face = shot->at(x0, y);
+    const auto same = [&](int x, int yy) { return colour_gap(shot->at(x, yy), face) < 40; };
+    Face f{x0, y, x0, y};
+    while (f.right + 1 < static_cast<int>(view_->x1) && same(f.right + 1, y)) ++f.right;
+    while (f.left - 1 > static_cast<int>(view_->x0) && same(f.left - 1, y)) --f.left;
+    const int inside = f.right - 4;
+    while (f.top - 1 > static_cast<int>(view_->y0) && same(inside, f.top - 1)) --f.top;
+    while (f.bottom + 1 < static_cast<int>(view_->y1) && same(inside, f.bottom + 1)) ++f.bottom;
+    return f;
+  }
+  void move_to(float x, float y) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
+                                           std::to_string(int(y))}));
+  }
+  // The hover target once it is `kind` (null: none), or what it was last.
+  Json wait_hover(const Json& kind) {
+    Json seen;
+    for (int i = 0; i < 100; ++i) {
+      seen = (*call("get_ui_state", Json::object()))["hover_target"];
+      if (kind.is_null() ? seen.is_null() : (seen.is_object() && seen["kind"] == kind)) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+  std::optional<Widget> view_;
+};
+
+TEST_F(InteractionWindow, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) {
+  open_box(true);
+  const auto& view = view_;
 
   // The front face, then the back face seen from behind: 10 mm apart.
   click(view->cx() + 60, view->cy());
@@ -55,33 +106,14 @@ TEST_F(WindowTest, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) {
   EXPECT_EQ(close(), 0);
 }
 
-int colour_gap(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
-
-TEST_F(WindowTest, AClickBesideACornerPicksItsVertex) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
-  start();
-  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
-  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
-  ASSERT_TRUE(call("run_command", {{"command", "Measure"}}));
-  ASSERT_TRUE(wait_widget("measure-item", "to pick"));
-  const auto view = settled_widget("panel", "vextrel-view");
-  ASSERT_TRUE(view);
-  std::this_thread::sleep_for(300ms);
-
-  // The front face's top right corner, found on the screen: right from inside the face to its edge,
-  // then up along it.
-  const auto shot = picture();
-  ASSERT_TRUE(shot);
-  const int y = static_cast<int>(view->cy());
-  int x = static_cast<int>(view->cx()) + 20;
-  const Rgb face = shot->at(x, y);
-  while (x + 1 < static_cast<int>(view->x1) && colour_gap(shot->at(x + 1, y), face) < 40) ++x;
-  const int inside = x - 4;
-  int top = y;
-  while (top - 1 > static_cast<int>(view->y0) && colour_gap(shot->at(inside, top - 1), face) < 40) --top;
+TEST_F(InteractionWindow, AClickBesideACornerPicksItsVertex) {
+  open_box(true);
+  const auto& view = view_;
+  // The front face's top right corner.
+  const Face f = front_face();
+  const int x = f.right, top = f.top;
   ASSERT_GT(x, static_cast<int>(view->cx()) + 25);
-  ASSERT_LT(top, y - 5);
+  ASSERT_LT(top, static_cast<int>(view->cy()) - 5);
 
   // Inside the face, a few points from the corner: the vertex, not the face.
   click(static_cast<float>(x - 3), static_cast<float>(top + 3));
@@ -89,6 +121,34 @@ TEST_F(WindowTest, AClickBesideACornerPicksItsVertex) {
   // Well inside the face: the face again.
   click(view->cx() + 20, view->cy());
   EXPECT_TRUE(wait_widget("measure-item", "Face (plane)"));
+  EXPECT_EQ(close(), 0);
+}
+
+// Over empty space beside the origin the base plane facing the eye is lit in orange; over the face the
+// model's own hover takes it, and nothing else is lit.
+TEST_F(InteractionWindow, TheBasePlaneUnderThePointerIsLit) {
+  open_box(false);
+  const Face f = front_face();
+  ASSERT_GT(f.right - f.left, 40);
+  ASSERT_GT(f.bottom - f.top, 10);
+  const int cx = (f.left + f.right) / 2, cy = (f.top + f.bottom) / 2;
+  ASSERT_LT(f.bottom, cy + 45);
+  // Below the face, inside the square that reaches 55 points each side of the origin.
+  move_to(static_cast<float>(cx - 20), static_cast<float>(f.bottom + 18));
+  const Json plane = wait_hover("base_plane");
+  ASSERT_TRUE(plane.is_object()) << plane.dump();
+  EXPECT_EQ(plane["plane"], "XZ");
+  // Its left side, below the face.
+  bool lit = false;
+  for (int i = 0; i < 60 && !lit; ++i) {
+    if (auto shot = picture())
+      for (int x = cx - 60; x <= cx - 50 && !lit; ++x) lit = orange(shot->at(x, (f.bottom + cy + 55) / 2));
+    if (!lit) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(lit) << "no lit square about the origin";
+
+  move_to(static_cast<float>((f.left + f.right) / 2), static_cast<float>((f.top + f.bottom) / 2));
+  EXPECT_TRUE(wait_hover(Json()).is_null());
   EXPECT_EQ(close(), 0);
 }
 

@@ -1,12 +1,22 @@
 #include "app/interaction/hover_targets.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <variant>
 
+#include "app/dialogs/dialog_feed.hpp"
+#include "app/dialogs/dialog_picks.hpp"
+#include "app/interaction/reference_picks.hpp"
+#include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
+#include "app/view/axis_hover.hpp"
+#include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/profile_curves.hpp"
 #include "render/projection.hpp"
 
 namespace vx::app {
@@ -27,6 +37,85 @@ bool point_on_face_dialog(const AppState& app) {
   return c && std::holds_alternative<doc::construction::FacePoint>(c->value);
 }
 
+using features::Point3;
+namespace cv = features::construction_value;
+using Segments = std::vector<std::pair<ScreenPoint, ScreenPoint>>;
+
+// o + a·s + b·t
+Point3 along(const Point3& o, const Point3& a, double s, const Point3& b = {}, double t = 0) {
+  return {o.x + a.x * s + b.x * t, o.y + a.y * s + b.y * t, o.z + a.z * s + b.z * t};
+}
+
+render::Point3f float3(const std::array<double, 3>& p) { return {float(p[0]), float(p[1]), float(p[2])}; }
+render::Point3f float3(const Point3& p) { return {float(p.x), float(p.y), float(p.z)}; }
+std::array<double, 3> array3(const Point3& p) { return {p.x, p.y, p.z}; }
+
+// The construction features that may be hovered or picked, in history order, with their geometry.
+std::vector<std::pair<doc::FeatureId, const features::ConstructionGeometry*>> shown_constructions(const AppState& app) {
+  std::vector<std::pair<doc::FeatureId, const features::ConstructionGeometry*>> out;
+  const doc::Part* part = active_part_record(app);
+  if (!app.evaluation || !part) return out;
+  const std::size_t count = app.rollback_marker.active
+                                ? std::min<std::size_t>(app.rollback_marker.position, part->features.size())
+                                : part->features.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const doc::Feature& f = part->features[i];
+    if (f.suppressed || !std::holds_alternative<doc::feature_kind::Construction>(f.kind)) continue;
+    if (!feature_visible(*app.tree_view, active_part(app), *part, f.id)) continue;
+    const auto found = app.evaluation->construction.find(f.id);
+    if (found != app.evaluation->construction.end()) out.emplace_back(f.id, &found->second);
+  }
+  return out;
+}
+
+// A coordinate system's axes are drawn this long: 0.12 of the model's size (at least 20), 7.2 without a
+// model.
+double frame_axis_length(const AppState& app) {
+  if (!app.model_bounds) return 7.2;
+  const ModelBox& b = *app.model_bounds;
+  const double d = std::hypot(b.max[0] - b.min[0], b.max[1] - b.min[1], b.max[2] - b.min[2]);
+  return 0.12 * std::max(std::isfinite(d) ? d : 0.0, 20.0);
+}
+
+std::array<render::Point3f, 4> plane_corners(const AppState& app, doc::FeatureId id, const cv::Plane& plane) {
+  const PlanePlacement placement{array3(plane.origin), array3(plane.x_dir), array3(plane.y_dir)};
+  const PlaneFrame f = plane_frame(app, id.value, placement);
+  std::array<render::Point3f, 4> out{};
+  static constexpr std::array<std::array<double, 2>, 4> kSigns{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double u = f.u + kSigns[i][0] * f.half_width, v = f.v + kSigns[i][1] * f.half_height;
+    out[i] = float3(along(plane.origin, plane.x_dir, u, plane.y_dir, v));
+  }
+  return out;
+}
+
+// The projected corners, none when one lies behind the eye.
+std::optional<std::array<ScreenPoint, 4>> projected(const AppState& app, const render::ScreenRect& rect,
+                                                    const std::array<render::Point3f, 4>& corners) {
+  std::array<ScreenPoint, 4> out{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto s = render::visible_point(app.viewport.camera, rect, corners[i]);
+    if (!s) return std::nullopt;
+    out[i] = *s;
+  }
+  return out;
+}
+
+float segment_distance(const AppState& app, const render::ScreenRect& rect, render::Point3f a, render::Point3f b,
+                       ScreenPoint p) {
+  const auto seg = render::project_segment(app.viewport.camera, rect, a, b);
+  if (!seg) return std::numeric_limits<float>::infinity();
+  return polyline_distance({seg->first, seg->second}, p);
+}
+
+// A point being placed on its plane in the view: the pointer belongs to the placement.
+bool point_on_plane_placement(const AppState& app) {
+  const doc::Feature* f = dialog_feature(app);
+  const auto* c = f ? std::get_if<doc::feature_kind::Construction>(&f->kind) : nullptr;
+  const auto* p = c ? std::get_if<doc::construction::PlanePoint>(&c->value) : nullptr;
+  return p && app.commands.point_placement == f->id;
+}
+
 // The model length that shows `pixels` long at the part origin.
 double length_at_origin(const render::OrbitCamera& camera, float view_height, double pixels) {
   const render::Point3f eye = render::camera_eye(camera), d = render::camera_direction(camera);
@@ -39,6 +128,7 @@ double length_at_origin(const render::OrbitCamera& camera, float view_height, do
 
 HoverPermissions hover_permissions(const AppState& app) {
   if (app.commands.plane_pick) return {false, false};
+  if (point_on_plane_placement(app)) return {false, false};
   if (point_on_face_dialog(app)) return {false, true};
   if (!app.commands.measure_mode) return {true, true};
   const unsigned m = static_cast<unsigned>(app.commands.measure_pick);
@@ -69,7 +159,9 @@ std::uint8_t pick_base_plane_at(const AppState& app, const render::ScreenRect& r
   const double h = length_at_origin(app.viewport.camera, height, 55.0);
   if (!std::isfinite(h)) return kNoBasePlane;
   static constexpr std::array<std::array<double, 2>, 4> kSigns{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+  const auto& hidden = app.tree_view->planes;
   for (std::uint8_t k = 0; k < 3; ++k) {
+    if (std::ranges::find(hidden, static_cast<doc::BasePlane>(k)) != hidden.end()) continue;
     const auto& [u, v] = kPlanes[k];
     std::array<ScreenPoint, 4> corners{};
     bool seen = true;
@@ -84,6 +176,230 @@ std::uint8_t pick_base_plane_at(const AppState& app, const render::ScreenRect& r
     if (seen && inside_quadrilateral(corners, pointer)) return k;
   }
   return kNoBasePlane;
+}
+
+namespace {
+
+// The base plane's square, h being the length that looks 55 points at the origin.
+std::optional<std::array<render::Point3f, 4>> base_plane_corners(const AppState& app, const render::ScreenRect& rect,
+                                                                 std::uint8_t k) {
+  using V = std::array<double, 3>;
+  static constexpr std::array<std::array<V, 2>, 3> kPlanes{{{V{1, 0, 0}, V{0, 1, 0}},
+                                                           {V{1, 0, 0}, V{0, 0, 1}},
+                                                           {V{0, 1, 0}, V{0, 0, 1}}}};
+  if (k > 2) return std::nullopt;
+  const double h = length_at_origin(app.viewport.camera, rect.height > 0 ? rect.height : 800.0f, 55.0);
+  if (!std::isfinite(h)) return std::nullopt;
+  static constexpr std::array<std::array<double, 2>, 4> kSigns{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+  const auto& [u, v] = kPlanes[k];
+  std::array<render::Point3f, 4> out{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto [su, sv] = kSigns[i];
+    out[i] = {float(h * (su * u[0] + sv * v[0])), float(h * (su * u[1] + sv * v[1])), float(h * (su * u[2] + sv * v[2]))};
+  }
+  return out;
+}
+
+// The score of a construction feature under the pointer (lower is nearer), none when out of reach.
+std::optional<float> construction_score(const AppState& app, const render::ScreenRect& rect,
+                                        const features::ConstructionGeometry& g, ScreenPoint p) {
+  if (const auto* axis = std::get_if<cv::Axis>(&g)) {
+    const AxisSegment seg = axis_segment(app, array3(axis->origin), array3(axis->direction));
+    const float d = segment_distance(app, rect, float3(seg.start), float3(seg.end), p);
+    if (std::isfinite(d) && d <= 6.0f) return d + 1.0f;
+  } else if (const auto* point = std::get_if<cv::Point>(&g)) {
+    const auto s = render::visible_point(app.viewport.camera, rect, float3(point->position));
+    const float d = s ? polyline_distance({*s}, p) : std::numeric_limits<float>::infinity();
+    if (std::isfinite(d) && d <= 8.0f) return d;
+  } else if (const auto* frame = std::get_if<cv::Frame>(&g)) {
+    const double length = frame_axis_length(app);
+    const auto origin = render::visible_point(app.viewport.camera, rect, float3(frame->origin));
+    float score = origin ? polyline_distance({*origin}, p) : std::numeric_limits<float>::infinity();
+    for (const Point3& dir : {frame->x_dir, frame->y_dir, frame->z_dir})
+      score = std::min(score, segment_distance(app, rect, float3(frame->origin), float3(along(frame->origin, dir, length)), p) + 1.0f);
+    if (std::isfinite(score) && score <= 8.0f) return score;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<doc::FeatureId> pick_construction_at(const AppState& app, const render::ScreenRect& rect,
+                                                   ScreenPoint pointer, bool no_planes) {
+  if (!std::isfinite(pointer[0]) || !std::isfinite(pointer[1])) return std::nullopt;
+  const auto candidates = shown_constructions(app);
+  std::optional<doc::FeatureId> best;
+  float best_score = 0;
+  for (const auto& [id, geometry] : candidates) {
+    const auto score = construction_score(app, rect, *geometry, pointer);
+    if (score && (!best || *score < best_score)) {
+      best = id;
+      best_score = *score;
+    }
+  }
+  if (best || no_planes) return best;
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+    if (const auto* plane = std::get_if<cv::Plane>(it->second))
+      if (const auto corners = projected(app, rect, plane_corners(app, it->first, *plane)))
+        if (inside_quadrilateral(*corners, pointer)) return it->first;
+  return std::nullopt;
+}
+
+std::uint8_t origin_axis_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer,
+                            bool axes_shown) {
+  if (!axes_shown) return kNoOriginAxis;
+  const float reach = app.interaction->touch_seen ? 14.0f : 7.0f;
+  std::optional<std::pair<int, float>> best;
+  for (int axis = 0; axis < 3; ++axis)
+    if (const auto hit = axis_hover_hit(axis, app.viewport.camera, rect, pointer, reach))
+      if (!best || hit->second < best->second) best = hit;
+  return best ? static_cast<std::uint8_t>(best->first) : kNoOriginAxis;
+}
+
+void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<ScreenPoint> pointer) {
+  InteractionState& state = *app.interaction;
+  if (!pointer || !std::isfinite((*pointer)[0]) || !std::isfinite((*pointer)[1]) ||
+      hover_permissions(app) == HoverPermissions{false, false}) {
+    state.hover_target = std::monostate{};
+    state.hover_key.clear();
+    return;
+  }
+  const bool model_under = app.viewport.hover.has_value();
+  const bool dialog = feature_dialog_active(app);
+  // A reference under the pointer follows from the rest of the key, so it is looked for only once the
+  // key changed.
+  std::vector<double> key;
+  key.reserve(26);
+  const render::Matrix4f m = render::projection_matrix(app.viewport.camera, rect.width / std::max(rect.height, 1.0f));
+  key.insert(key.end(), m.begin(), m.end());
+  key.insert(key.end(), {(*pointer)[0], (*pointer)[1], rect.width, rect.height, double(app.results_applied),
+                         app.selected_feature ? double(app.selected_feature->value) : -1.0,
+                         app.rollback_marker.active ? double(app.rollback_marker.position) : -1.0,
+                         model_under ? 1.0 : 0.0, dialog ? 1.0 : 0.0});
+  if (key == state.hover_key) return;
+  const bool reference_under = reference_under_pointer(app, rect, *pointer).has_value();
+  HoverTarget target = std::monostate{};
+  const auto construction_step = [&]() -> HoverTarget {
+    if (const auto c = pick_construction_at(app, rect, *pointer, model_under)) return hover_target::Construction{*c};
+    if (!model_under)
+      if (const std::uint8_t k = pick_base_plane_at(app, rect, *pointer); k != kNoBasePlane) return hover_target::BasePlane{k};
+    return std::monostate{};
+  };
+  if (dialog) {
+    if (!reference_under) {
+      if (const auto s = pick_sketch_at(app, rect, *pointer)) target = hover_target::Sketch{*s};
+      else target = construction_step();
+    }
+  } else if (const auto s = pick_sketch_at(app, rect, *pointer)) {
+    target = hover_target::Sketch{*s};
+  } else if (!reference_under) {
+    target = construction_step();
+  }
+  state.hover_target = target;
+  state.hover_key = std::move(key);
+}
+
+std::vector<std::pair<ScreenPoint, ScreenPoint>> hover_outline(const AppState& app, const render::ScreenRect& rect) {
+  Segments out;
+  const render::OrbitCamera& camera = app.viewport.camera;
+  const auto segment = [&](render::Point3f a, render::Point3f b) {
+    if (const auto s = render::project_segment(camera, rect, a, b)) out.emplace_back(s->first, s->second);
+  };
+  const auto loop = [&](const std::array<render::Point3f, 4>& c) {
+    for (std::size_t i = 0; i < 4; ++i) segment(c[i], c[(i + 1) % 4]);
+  };
+  const HoverTarget& target = app.interaction->hover_target;
+  if (const auto* base = std::get_if<hover_target::BasePlane>(&target)) {
+    if (const auto corners = base_plane_corners(app, rect, base->plane)) loop(*corners);
+  } else if (const auto* sketch = std::get_if<hover_target::Sketch>(&target)) {
+    const doc::Part* part = active_part_record(app);
+    const doc::Feature* f = part && app.evaluation ? doc::find_feature(*part, sketch->feature) : nullptr;
+    if (!f) return out;
+    std::vector<std::vector<Point3>> polylines;
+    if (std::holds_alternative<doc::feature_kind::Sketch>(f->kind)) {
+      const auto frame = app.evaluation->sketch_frames.find(f->id);
+      const doc::SketchFeature* shown = displayed_sketch(app, *f);
+      if (frame != app.evaluation->sketch_frames.end() && shown)
+        for (features::PlacedCurve& c : features::placed_sketch_curves(shown->sketch, frame->second))
+          if (!c.construction) polylines.push_back(std::move(c.points));
+    } else if (const auto found = app.evaluation->sketches3d.find(f->id);
+               found != app.evaluation->sketches3d.end() && found->second) {
+      for (const features::NamedCurve3d& c : found->second->curves) polylines.push_back(features::sample_curve3d(c.geometry));
+    }
+    for (const auto& poly : polylines)
+      for (std::size_t i = 0; i + 1 < poly.size(); ++i) segment(float3(poly[i]), float3(poly[i + 1]));
+  } else if (const auto* c = std::get_if<hover_target::Construction>(&target)) {
+    if (!app.evaluation) return out;
+    const auto found = app.evaluation->construction.find(c->feature);
+    if (found == app.evaluation->construction.end()) return out;
+    const features::ConstructionGeometry& g = found->second;
+    if (const auto* axis = std::get_if<cv::Axis>(&g)) {
+      const AxisSegment seg = axis_segment(app, array3(axis->origin), array3(axis->direction));
+      segment(float3(seg.start), float3(seg.end));
+    } else if (const auto* point = std::get_if<cv::Point>(&g)) {
+      if (const auto s = render::visible_point(camera, rect, float3(point->position))) {
+        const ScreenPoint q = *s;
+        out.push_back({{q[0] - 6, q[1]}, {q[0] + 6, q[1]}});
+        out.push_back({{q[0], q[1] - 6}, {q[0], q[1] + 6}});
+      }
+    } else if (const auto* frame = std::get_if<cv::Frame>(&g)) {
+      const double length = frame_axis_length(app);
+      for (const Point3& dir : {frame->x_dir, frame->y_dir, frame->z_dir})
+        segment(float3(frame->origin), float3(along(frame->origin, dir, length)));
+    } else if (const auto* plane = std::get_if<cv::Plane>(&g)) {
+      loop(plane_corners(app, c->feature, *plane));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// What the open dialog may take of a construction feature, in the order of the inputs it fills.
+std::vector<PickedElement> construction_elements(const features::ConstructionGeometry& g, doc::FeatureId id) {
+  if (std::holds_alternative<cv::Plane>(g)) return {doc::PlaneRef{doc::plane_ref::Datum{id}}};
+  if (std::holds_alternative<cv::Axis>(g)) return {doc::AxisRef{doc::axis_ref::Datum{id}}};
+  if (std::holds_alternative<cv::Point>(g)) return {doc::PointRef{doc::point_ref::Datum{id}}};
+  return {doc::PlaneRef{doc::plane_ref::Datum{id}}, doc::PointRef{doc::point_ref::Datum{id}}};
+}
+
+}  // namespace
+
+bool part_view_construction_click(AppState& app, const render::ScreenRect& rect, ScreenPoint click,
+                                  bool origin_axes_shown) {
+  if (!std::isfinite(click[0]) || !std::isfinite(click[1])) return false;
+  const bool model_under = app.viewport.hover.has_value();
+  const auto construction = pick_construction_at(app, rect, click, model_under);
+  const std::uint8_t axis = model_under ? kNoOriginAxis : origin_axis_at(app, rect, click, origin_axes_shown);
+  const std::uint8_t plane = model_under ? kNoBasePlane : pick_base_plane_at(app, rect, click);
+  if (construction && app.evaluation) {
+    const auto found = app.evaluation->construction.find(*construction);
+    if (found != app.evaluation->construction.end() &&
+        feed_pick_to_dialog(app, construction_elements(found->second, *construction)))
+      return true;
+  }
+  if (axis != kNoOriginAxis) {
+    const PickedElement element = doc::AxisRef{doc::axis_ref::Base{static_cast<doc::BaseAxis>(axis)}};
+    if (feed_pick_to_dialog(app, {&element, 1})) return true;
+  }
+  if (plane != kNoBasePlane) {
+    const PickedElement element = doc::PlaneRef{doc::plane_ref::Base{static_cast<doc::BasePlane>(plane)}};
+    if (feed_pick_to_dialog(app, {&element, 1})) return true;
+  }
+  if (construction) {
+    app.viewport.selection.picks.clear();
+    app.body_selected = false;
+    app.selected_feature = *construction;
+    return true;
+  }
+  if (plane != kNoBasePlane) {
+    app.viewport.selection.picks.clear();
+    app.body_selected = false;
+    app.selected_feature.reset();
+    app.commands.sketch_plane = static_cast<doc::BasePlane>(plane);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace vx::app

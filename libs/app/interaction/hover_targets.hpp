@@ -4,6 +4,11 @@
 // part origin that look 110 points wide there.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "doc-model/records/reference_records.hpp"
 
 #include "render/viewport.hpp"
 
@@ -31,5 +36,36 @@ inline constexpr std::uint8_t kNoBasePlane = 255;
 // The first of XY, XZ, YZ whose square holds the pointer, or kNoBasePlane. A square with a corner behind
 // the eye is not picked.
 std::uint8_t pick_base_plane_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer);
+
+// The construction feature under the pointer: axes within 6 points (scored one more), points and
+// coordinate systems within 8, the lowest score first and the earlier in history on a tie; then, unless
+// `no_planes`, the planes from the last in history to the first, whose rectangle holds the pointer.
+// Suppressed, hidden and rolled-back features and those without geometry are never picked.
+std::optional<doc::FeatureId> pick_construction_at(const AppState& app, const render::ScreenRect& rect,
+                                                   ScreenPoint pointer, bool no_planes);
+
+inline constexpr std::uint8_t kNoOriginAxis = 255;
+// The origin axis (0 X, 1 Y, 2 Z; each 18 units from the origin) within 7 points of the pointer, 14 once
+// touch input was seen, the nearest and the earlier on a tie; kNoOriginAxis when the origin's axes are
+// hidden (`axes_shown` false) or none is near.
+std::uint8_t origin_axis_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer,
+                            bool axes_shown);
+
+// Decides `hover_target` for the pointer (none: the pointer is off the view), only when what it
+// depends on changed since the last decision: a sketch under the pointer first (while a dialog takes
+// picks, only when no reference is under it), then a construction feature (no plane behind a model
+// face or edge), then a base plane over empty space.
+void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<ScreenPoint> pointer);
+
+// The hovered item as the screen segments that light it: a sketch's curves, a construction axis, point
+// cross, frame or plane rectangle, a base plane's square. Segments behind the eye are clipped.
+std::vector<std::pair<ScreenPoint, ScreenPoint>> hover_outline(const AppState& app, const render::ScreenRect& rect);
+
+// A click the view's other pickers left: a construction feature, an origin axis or a base plane under
+// it goes to the open dialog as a reference; else the construction feature or base plane becomes the
+// selection. Axes and base planes are passed over while a model element lies under the pointer. True
+// when the click was taken.
+bool part_view_construction_click(AppState& app, const render::ScreenRect& rect, ScreenPoint click,
+                                  bool origin_axes_shown);
 
 }  // namespace vx::app

@@ -125,6 +125,24 @@ struct PinnedMeasureView {
   std::vector<std::pair<std::string, std::string>> rows;
 };
 
+// What the part view lights under the pointer besides the model's faces and edges: a sketch, a
+// construction feature, or a base plane (0 XY, 1 XZ, 2 YZ).
+namespace hover_target {
+struct Sketch {
+  doc::FeatureId feature{};
+  bool operator==(const Sketch&) const = default;
+};
+struct Construction {
+  doc::FeatureId feature{};
+  bool operator==(const Construction&) const = default;
+};
+struct BasePlane {
+  std::uint8_t plane = 0;
+  bool operator==(const BasePlane&) const = default;
+};
+}  // namespace hover_target
+using HoverTarget = std::variant<std::monostate, hover_target::Sketch, hover_target::Construction, hover_target::BasePlane>;
+
 // A vertex of the evaluated model, named as the end of the first edge that reaches it.
 struct ModelVertex {
   std::array<double, 3> position{};
@@ -143,6 +161,10 @@ struct InteractionState {
   std::optional<std::pair<std::string, std::vector<PinnedMeasureView>>> pinned_cache;
   // The model's vertices and the evaluated model they were read from (compared by identity only).
   mutable std::pair<const void*, std::shared_ptr<const std::vector<ModelVertex>>> vertex_cache{};
+  HoverTarget hover_target;
+  // What the hover was last decided for (camera, pointer, view, model, selection, roll-back, what the
+  // viewport and a dialog saw); empty when no hover was computed.
+  std::vector<double> hover_key;
 };
 
 }  // namespace vx::app

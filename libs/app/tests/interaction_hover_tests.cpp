@@ -4,6 +4,11 @@
 #include <numbers>
 
 #include "app/interaction/hover_targets.hpp"
+#include "app/interaction/interaction_state.hpp"
+#include "app/view/view_state.hpp"
+#include "features/evaluate.hpp"
+#include "render/projection.hpp"
+#include "render/picking.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
@@ -77,6 +82,215 @@ TEST(HoverTargets, BasePlanesAre55PointsEachSideOfTheOrigin) {
   app.viewport.camera.target = {0, 0, 100};
   app.viewport.camera.distance = 10;
   EXPECT_EQ(pick_base_plane_at(app, rect, {400, 300}), kNoBasePlane);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+namespace dc = doc::construction;
+
+const render::ScreenRect kView{0, 0, 800, 600};
+
+doc::Feature construction(std::uint32_t id, doc::Construction c) {
+  return doc::Feature{doc::FeatureId{id}, "C" + std::to_string(id), false, doc::feature_kind::Construction{std::move(c)},
+                      std::nullopt};
+}
+
+// Construction features alone (no body: display sizes from the 60-unit default), seen from the front in
+// an orthographic view so that screen distances scale evenly: 1 the Z axis, 2 a point at (x, 0, 10), 3
+// and 4 planes parallel to XZ through the origin and 5 behind it, 7 a point at (-20, 0, -20) and 5 a
+// coordinate system there. The base planes' squares are about 4.5 each side of the origin.
+struct Constructions {
+  AppState app;
+  explicit Constructions(double point_x = 100) {
+    doc::Document d = doc::new_document();
+    d.parts[0] = part_of({
+        construction(1, dc::TwoPlanesAxis{doc::plane_ref::Base{doc::BasePlane::XZ}, doc::plane_ref::Base{doc::BasePlane::YZ}}),
+        construction(2, dc::CoordinatesPoint{point_x, 0, 10}),
+        construction(3, dc::OffsetPlane{doc::plane_ref::Base{doc::BasePlane::XZ}, 0}),
+        construction(4, dc::OffsetPlane{doc::plane_ref::Base{doc::BasePlane::XZ}, -5}),
+        construction(7, dc::CoordinatesPoint{-20, 0, -20}),
+        construction(5, dc::CoordinateSystem{doc::point_ref::Datum{doc::FeatureId{7}}, {}, {}, {}, {}, {}, {}}),
+    });
+    app = init_app_state(doc::Settings{}, std::move(d));
+    app.viewport.camera.target = {0, 0, 0};
+    app.viewport.camera.yaw = -std::numbers::pi_v<float> / 2;
+    app.viewport.camera.pitch = 0;
+    app.viewport.camera.orthographic = true;
+  }
+  ScreenPoint at(double x, double y, double z) const {
+    return *render::visible_point(app.viewport.camera, kView, {float(x), float(y), float(z)});
+  }
+  float points_per_mm() const { return at(1, 0, 0)[0] - at(0, 0, 0)[0]; }
+  void toggle(std::uint32_t id) { app.tree_view->toggled.insert({0, id}); }
+};
+
+std::optional<std::uint32_t> picked(const Constructions& c, ScreenPoint p, bool no_planes = false) {
+  const auto id = pick_construction_at(c.app, kView, p, no_planes);
+  return id ? std::optional<std::uint32_t>(id->value) : std::nullopt;
+}
+
+TEST(ConstructionPicks, AxesScoreOneMoreThanPointsAndTheNearestWins) {
+  {
+    Constructions c;
+    ASSERT_TRUE(c.app.evaluation);
+    ASSERT_GT(c.points_per_mm(), 0.5f);
+    const ScreenPoint axis = c.at(0, 0, 10);
+    EXPECT_EQ(picked(c, {axis[0] + 6.5f, axis[1]}, true), std::nullopt);
+    EXPECT_EQ(picked(c, {axis[0] + 5.5f, axis[1]}, true), 1u);
+  }
+  // A point 6 points from the pointer (score 6) beats the axis 5.5 points from it (score 6.5).
+  Constructions base;
+  Constructions c((5.5 + 6.0) / base.points_per_mm());
+  const ScreenPoint axis = c.at(0, 0, 10);
+  const ScreenPoint pointer{axis[0] + 5.5f, axis[1]};
+  EXPECT_NEAR(c.at((5.5 + 6.0) / base.points_per_mm(), 0, 10)[0] - pointer[0], 6.0f, 0.01f);
+  EXPECT_EQ(picked(c, pointer, true), 2u);
+  // Suppressed, hidden or rolled back: never a candidate.
+  c.app.document->parts[0].features[1].suppressed = true;
+  EXPECT_EQ(picked(c, pointer, true), 1u);
+  c.app.document->parts[0].features[1].suppressed = false;
+  c.toggle(2);
+  EXPECT_EQ(picked(c, pointer, true), 1u);
+}
+
+TEST(ConstructionPicks, FramesByOriginOrAxesAndPlanesLastInHistoryFirst) {
+  Constructions c;
+  // The frame's X axis runs 7.2 from its origin: a point on it, off every other candidate.
+  const ScreenPoint on_x = c.at(-16, 0, -20);
+  EXPECT_EQ(picked(c, {on_x[0], on_x[1] + 3}, true), 5u);
+  EXPECT_EQ(picked(c, {on_x[0], on_x[1] + 8}, true), std::nullopt);  // 8 + 1 is out of reach
+  // Over the planes (21 each side of the origin) away from the axis: the later plane of the two.
+  const ScreenPoint inside = c.at(15, 0, 5);
+  EXPECT_EQ(picked(c, inside), 4u);
+  EXPECT_EQ(picked(c, inside, true), std::nullopt);  // a model element under the pointer hides them
+  c.toggle(4);
+  EXPECT_EQ(picked(c, inside), 3u);
+  const ScreenPoint outside = c.at(25, 0, 5);
+  EXPECT_EQ(picked(c, outside), std::nullopt);
+  EXPECT_EQ(picked(c, {std::nanf(""), 5}), std::nullopt);
+}
+
+TEST(ConstructionPicks, OriginAxesWithinSevenPointsUnlessHidden) {
+  Constructions c;
+  c.app.document->parts[0].features.clear();
+  const ScreenPoint x_axis = c.at(9, 0, 0);
+  EXPECT_EQ(origin_axis_at(c.app, kView, {x_axis[0], x_axis[1] + 7}, true), 0);
+  EXPECT_EQ(origin_axis_at(c.app, kView, {x_axis[0], x_axis[1] + 7.5f}, true), kNoOriginAxis);
+  EXPECT_EQ(origin_axis_at(c.app, kView, {x_axis[0], x_axis[1] + 7}, false), kNoOriginAxis);
+  c.app.interaction->touch_seen = true;
+  EXPECT_EQ(origin_axis_at(c.app, kView, {x_axis[0], x_axis[1] + 13}, true), 0);
+  const ScreenPoint z_axis = c.at(0, 0, 9);
+  EXPECT_EQ(origin_axis_at(c.app, kView, {z_axis[0] + 3, z_axis[1]}, true), 2);
+}
+
+bool hovers(const AppState& app, HoverTarget expected) { return app.interaction->hover_target == expected; }
+
+TEST(HoverPass, SketchThenConstructionThenBasePlane) {
+  Constructions c;
+  auto& features = c.app.document->parts[0].features;
+  // A sketch on XZ: its rectangle from (30, 0, 30) to (50, 0, 40) seen from the front.
+  features.push_back(sketch_feature(9, rectangle(30, 30, 20, 10), doc::sketch_plane::Base{doc::BasePlane::XZ}));
+  c.app = init_app_state(doc::Settings{}, *c.app.document);
+  c.app.viewport.camera = Constructions{}.app.viewport.camera;
+  ASSERT_TRUE(c.app.evaluation->sketch_frames.contains(doc::FeatureId{9}));
+
+  const ScreenPoint edge = c.at(40, 0, 30);
+  update_hover(c.app, kView, ScreenPoint{edge[0], edge[1] + 2});
+  EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+  // The same key keeps the decision without looking again.
+  c.app.interaction->hover_target = std::monostate{};
+  update_hover(c.app, kView, ScreenPoint{edge[0], edge[1] + 2});
+  EXPECT_TRUE(hovers(c.app, std::monostate{}));
+  // The camera moving under a still pointer decides again.
+  c.app.viewport.camera.distance *= 1.01f;
+  update_hover(c.app, kView, c.at(40, 0, 30));
+  EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+
+  update_hover(c.app, kView, c.at(15, 0, 5));
+  EXPECT_TRUE(hovers(c.app, hover_target::Construction{doc::FeatureId{4}}));
+  // Constructions hidden: over empty space near the origin, the base plane facing the eye (XZ).
+  for (std::uint32_t id : {1u, 2u, 3u, 4u, 5u, 7u}) c.toggle(id);
+  update_hover(c.app, kView, c.at(2, 0, 1));
+  EXPECT_TRUE(hovers(c.app, hover_target::BasePlane{1}));
+  // Not with a model face under the pointer, nor once hidden in the tree.
+  c.app.viewport.hover = render::face_pick(0);
+  update_hover(c.app, kView, c.at(2, 0, 1.5));
+  EXPECT_TRUE(hovers(c.app, std::monostate{}));
+  c.app.viewport.hover.reset();
+  c.app.tree_view->planes = {doc::BasePlane::XZ};
+  update_hover(c.app, kView, c.at(2, 0, 2));
+  EXPECT_TRUE(hovers(c.app, std::monostate{}));
+  // Off the view, or hovering nothing at all: none, and the key is forgotten.
+  c.app.tree_view->planes.clear();
+  update_hover(c.app, kView, c.at(2, 0, 2.5));
+  EXPECT_TRUE(hovers(c.app, hover_target::BasePlane{1}));
+  update_hover(c.app, kView, std::nullopt);
+  EXPECT_TRUE(hovers(c.app, std::monostate{}));
+  EXPECT_TRUE(c.app.interaction->hover_key.empty());
+  c.app.commands.measure_mode = true;
+  c.app.commands.measure_pick = MeasureFilter::Vertex;
+  update_hover(c.app, kView, c.at(2, 0, 2));
+  EXPECT_TRUE(hovers(c.app, std::monostate{}));
+}
+
+TEST(HoverPass, OutlinesOfWhatIsLit) {
+  Constructions c;
+  const std::pair<HoverTarget, std::size_t> cases[] = {
+      {std::monostate{}, 0},
+      {hover_target::BasePlane{1}, 4},
+      {hover_target::Construction{doc::FeatureId{1}}, 1},
+      {hover_target::Construction{doc::FeatureId{2}}, 2},
+      {hover_target::Construction{doc::FeatureId{3}}, 4},
+      {hover_target::Construction{doc::FeatureId{5}}, 3},
+      {hover_target::Construction{doc::FeatureId{99}}, 0},
+      {hover_target::Sketch{doc::FeatureId{99}}, 0},
+  };
+  for (const auto& [target, segments] : cases) {
+    c.app.interaction->hover_target = target;
+    EXPECT_EQ(hover_outline(c.app, kView).size(), segments) << target.index();
+  }
+  // The plane's rectangle runs 21 each side of the origin.
+  c.app.interaction->hover_target = hover_target::Construction{doc::FeatureId{3}};
+  float left = 1e9f;
+  for (const auto& [a, b] : hover_outline(c.app, kView)) left = std::min({left, a[0], b[0]});
+  EXPECT_NEAR(left, c.at(-21, 0, 0)[0], 0.5f);
+}
+
+TEST(ConstructionClicks, SelectOrFeedTheOpenDialog) {
+  Constructions c;
+  const ScreenPoint point = c.at(100, 0, 10);
+  EXPECT_TRUE(part_view_construction_click(c.app, kView, point, true));
+  EXPECT_EQ(c.app.selected_feature, doc::FeatureId{2});
+
+  // Over empty space near the origin, constructions hidden: the base plane is chosen, nothing selected.
+  for (std::uint32_t id : {1u, 2u, 3u, 4u, 5u, 7u}) c.toggle(id);
+  c.app.viewport.selection.picks = {render::face_pick(0)};
+  EXPECT_TRUE(part_view_construction_click(c.app, kView, c.at(2, 0, 1), true));
+  EXPECT_FALSE(c.app.selected_feature);
+  EXPECT_TRUE(c.app.viewport.selection.picks.empty());
+  EXPECT_EQ(c.app.commands.sketch_plane, doc::BasePlane::XZ);
+  // A model element under the click: neither base plane nor origin axis.
+  c.app.commands.sketch_plane.reset();
+  c.app.viewport.hover = render::face_pick(0);
+  EXPECT_FALSE(part_view_construction_click(c.app, kView, c.at(2, 0, 1), true));
+  EXPECT_FALSE(c.app.commands.sketch_plane);
+  c.app.viewport.hover.reset();
+
+  // An angled plane's dialog takes the origin's Z axis as its axis.
+  auto& features = c.app.document->parts[0].features;
+  features.push_back(construction(8, dc::AnglePlane{{}, doc::plane_ref::Base{doc::BasePlane::XZ}, 30}));
+  c.app.selected_feature = doc::FeatureId{8};
+  c.app.dialog->feature = doc::FeatureId{8};
+  const ScreenPoint z_axis = c.at(0, 0, 9);
+  EXPECT_TRUE(part_view_construction_click(c.app, kView, {z_axis[0] + 2, z_axis[1]}, true));
+  const auto& angle = std::get<dc::AnglePlane>(
+      std::get<doc::feature_kind::Construction>(doc::find_feature(c.app.document->parts[0], doc::FeatureId{8})->kind).value);
+  EXPECT_EQ(angle.axis, doc::AxisRef{doc::axis_ref::Base{doc::BaseAxis::Z}});
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <imgui.h>
 
+#include "app/browser/browser_action.hpp"
 #include "app/commands/section_command.hpp"
+#include "app/interaction/hover_targets.hpp"
 #include "app/interaction/measure_items.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "app/interaction/pinned_measures.hpp"
@@ -17,7 +19,11 @@
 
 namespace vx::gui::interaction {
 
-BeforeViewClick before_view_click(const app::AppState& app) {
+BeforeViewClick before_view_click(app::AppState& app) {
+  const app::HoverPermissions allowed = app::hover_permissions(app);
+  app.viewport.pick_edges = allowed.edges;
+  app.viewport.pick_faces = allowed.faces;
+  app.viewport.hover_highlight_off = !std::holds_alternative<std::monostate>(app.interaction->hover_target);
   return {app.viewport.selection.picks, app.interaction->reference_picks};
 }
 
@@ -29,11 +35,18 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   // While a plane is awaited clicks pick planes only; a click that ended the wait measures nothing.
   const bool awaiting_plane = app.commands.plane_pick;
   const bool plane_chosen = clicked && app::plane_pick_after_click(app);
-  if (clicked && !awaiting_plane) {
-    const ImGuiIO& io = ImGui::GetIO();
-    if (ImGui::IsMousePosValid(&io.MousePos))
-      (void)app::part_view_reference_click(app, screen, {io.MousePos.x, io.MousePos.y}, before.selection,
-                                           io.KeyShift || io.KeyCtrl);
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool pointer_known = ImGui::IsMousePosValid(&io.MousePos);
+  const bool origin_axes = app.browser->origin_axes;
+  if (clicked && !awaiting_plane && pointer_known) {
+    const app::ScreenPoint at{io.MousePos.x, io.MousePos.y};
+    if (!app::part_view_reference_click(app, screen, at, before.selection, io.KeyShift || io.KeyCtrl))
+      (void)app::part_view_construction_click(app, screen, at, origin_axes);
+  }
+  // While a button is held (an orbit, a drag) the lit item stays as it was.
+  if (!ImGui::IsAnyMouseDown()) {
+    const bool over = pointer_known && rect.contains({io.MousePos.x, io.MousePos.y});
+    app::update_hover(app, screen, over ? std::optional<app::ScreenPoint>{{io.MousePos.x, io.MousePos.y}} : std::nullopt);
   }
   if (clicked && !plane_chosen && app.commands.measure_mode) app::measure_after_pick(app, before.selection, before.references);
   const OverlayFonts fonts{widgets::font(view, theme::GEIST_MONO_MEDIUM, 12.0f),
@@ -49,6 +62,9 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
     for (pennox::Shape& s : pinned_measure_shapes(app.viewport.camera, screen, views, fonts, measure))
       view.paint(std::move(s));
   }
+  // Hovered, not picked: the pick orange at 60 %.
+  const pennox::Color lit = pennox::Color{240, 140, 32, 255}.scaled(0.6f);
+  for (const auto& [a, b] : app::hover_outline(app, screen)) view.paint(pennox::Shape::segment({a[0], a[1]}, {b[0], b[1]}, lit, 2.0f));
   if (app.commands.measure_mode && app.edit_mode == app::EditMode::Part) measure_tool_window(app, view.ctx(), rect);
 }
 

@@ -17,9 +17,12 @@ struct BeforeViewClick {
   std::vector<tessellate::ModelPick> selection;
   std::vector<app::ElementRef> references;
 };
-BeforeViewClick before_view_click(const app::AppState& app);
+// Also tells the viewport what it may hover this frame, and keeps its own hover outline off while a
+// sketch, construction feature or base plane is lit.
+BeforeViewClick before_view_click(app::AppState& app);
 
-// After the view's widget: `clicked` is a click (not a drag) in it this frame.
+// After the view's widget: `clicked` is a click (not a drag) in it this frame. The hover follows the
+// pointer while no button is held; the hovered item is lit over the view.
 void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick& before, pennox::Rect rect,
                      bool clicked);
 

@@ -255,13 +255,14 @@ TEST(WorkspaceTools, UiStateAndSelection) {
 
   auto app = block_state();
   Json state = ok(app, "get_ui_state", "{}");
-  EXPECT_EQ(state.size(), 16u) << state;
+  EXPECT_EQ(state.size(), 17u) << state;
   for (const char* key : {"mode", "workspace", "busy", "editing", "dialog", "selected_feature", "selection",
                           "component", "camera", "display", "can_undo", "can_redo", "form", "measure",
-                          "reference_picks", "sketch3d"})
+                          "reference_picks", "hover_target", "sketch3d"})
     EXPECT_TRUE(state.contains(key)) << key;
   EXPECT_TRUE(state["form"].is_null());  // outside the Form editor
   EXPECT_TRUE(state["sketch3d"].is_null());
+  EXPECT_TRUE(state["hover_target"].is_null());  // no pointer over the view
   EXPECT_EQ(state["measure"]["open"], false);
   EXPECT_EQ(state["measure"]["filter"], "all");
   EXPECT_EQ(state["workspace"], "solid");
