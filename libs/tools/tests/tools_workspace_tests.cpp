@@ -431,7 +431,7 @@ TEST(WorkspaceTools, ThroughTheMcpHandler) {
   Json shot = mcp_tool_call(app, "screenshot", "{}");
   EXPECT_EQ(shot["content"][0]["text"], "aucun GPU disponible pour la capture");
   Json state = mcp_tool_call(app, "get_ui_state", "{}");
-  EXPECT_EQ(state["structuredContent"].size(), 16u);
+  EXPECT_EQ(state["structuredContent"].size(), 17u);
   Json made = mcp_tool_call(app, "create_sketch3d",
                             R"({"points": [[0,0,0],[1,0,0]], "curves": [{"type": "line", "points": [0, 1]}]})");
   EXPECT_EQ(made["structuredContent"]["status"], "ok") << made;
