@@ -14,7 +14,7 @@ bool orange(const Rgb& c) { return c.r > 150 && c.r > c.b + 80; }
 
 // The program in English with a 20 x 10 x 5 box about the part origin seen from the front: the origin
 // shows at the middle of the front face.
-class InteractionWindow : public WindowTest {
+class InteractionWindowTest : public WindowTest {
  protected:
   void open_box(bool measure) {
     fs::create_directories(config());
@@ -66,7 +66,7 @@ class InteractionWindow : public WindowTest {
   std::optional<Widget> view_;
 };
 
-TEST_F(InteractionWindow, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) {
+TEST_F(InteractionWindowTest, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) {
   open_box(true);
   const auto& view = view_;
 
@@ -106,7 +106,7 @@ TEST_F(InteractionWindow, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) {
   EXPECT_EQ(close(), 0);
 }
 
-TEST_F(InteractionWindow, AClickBesideACornerPicksItsVertex) {
+TEST_F(InteractionWindowTest, AClickBesideACornerPicksItsVertex) {
   open_box(true);
   const auto& view = view_;
   // The front face's top right corner.
@@ -126,7 +126,7 @@ TEST_F(InteractionWindow, AClickBesideACornerPicksItsVertex) {
 
 // Over empty space beside the origin the base plane facing the eye is lit in orange; over the face the
 // model's own hover takes it, and nothing else is lit.
-TEST_F(InteractionWindow, TheBasePlaneUnderThePointerIsLit) {
+TEST_F(InteractionWindowTest, TheBasePlaneUnderThePointerIsLit) {
   open_box(false);
   const Face f = front_face();
   ASSERT_GT(f.right - f.left, 40);
