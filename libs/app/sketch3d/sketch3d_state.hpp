@@ -2,6 +2,7 @@
 // The record of an open 3D sketch edit: the working sketch with its in-edit undo and redo, the model
 // references gathered when it opened, the tool and its unfinished inputs, the selection, the work plane
 // and the status line. Nothing in it is saved; the document sees the sketch only when the edit closes.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -100,6 +101,14 @@ struct SketchHit {
 
 enum class CloseRequest : std::uint8_t { None, Discard, Keep };
 
+// The pointer's hit on the part's display mesh, with the pointer position it was computed for.
+struct ModelHit3d {
+  std::array<float, 2> pointer{};
+  std::uint32_t face = 0;
+  doc::Vec3 point{};
+  bool operator==(const ModelHit3d&) const = default;
+};
+
 struct Sketch3dEditState {
   // ---- the working document
   doc::Sketch3dFeature sketch;
@@ -133,6 +142,15 @@ struct Sketch3dEditState {
   std::optional<SketchHit> hover;
   std::optional<doc::Vec3> cursor;
   bool double_click = false;
+  std::optional<std::array<float, 2>> last_pointer;
+  std::optional<std::array<float, 4>> view_rect;  // left, top, right, bottom of the last frame
+  std::optional<ModelHit3d> model_hit;
+  std::vector<float> model_hit_key;  // the view-projection, the pointer and the view width it was taken for
+  bool touch = false;                // a touch event was seen: the pick radii double
+
+  // ---- gestures, from the press that starts them to the release
+  std::optional<std::size_t> point_drag;
+  std::optional<std::array<float, 2>> box_select_start;
 
   // ---- selection and messages
   std::vector<SketchSel> selection;

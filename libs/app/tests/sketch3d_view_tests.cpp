@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_view.hpp"
+#include "doc-model/edits/sketch3d_edit.hpp"
+#include "render/projection.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace c3 = doc::constraint3d;
+using doc::Vec3;
+
+constexpr ViewRect kRect{0, 0, 800, 600};
+
+// Looking down at the XY plane from above, the target at the origin.
+render::OrbitCamera top_camera() {
+  render::OrbitCamera c;
+  c.yaw = -1.5707963f;
+  c.pitch = 1.2f;
+  c.distance = 80.0f;
+  return c;
+}
+// Level, 5 above the XY plane: the plane is seen edge-on through the centre of the view.
+render::OrbitCamera level_camera() {
+  render::OrbitCamera c;
+  c.yaw = -1.5707963f;
+  c.pitch = 0.0f;
+  c.distance = 80.0f;
+  c.target = {0.0f, 0.0f, 5.0f};
+  return c;
+}
+
+WorkPlaneFrame xy_frame(double offset = 0.0) { return work_plane_frame(WorkPlane3d{}, offset); }
+
+double gap(const Vec3& a, const Vec3& b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+TEST(Sketch3dRays, PlaneHitsAndMisses) {
+  const render::OrbitCamera top = top_camera(), level = level_camera();
+  // The pointer over a point of the plane finds it again, with and without an offset.
+  for (const Vec3 p : {Vec3{10, 5, 0}, Vec3{-20, 7, 0}, Vec3{3, -4, 6}}) {
+    const auto hit = pointer_on_plane(top, kRect, sketch3d_screen_point(top, kRect, p), xy_frame(p[2]), 60.0);
+    ASSERT_TRUE(hit) << p[0];
+    EXPECT_LT(gap(*hit, p), 0.02) << p[0];
+  }
+  struct Miss {
+    const char* what;
+    render::OrbitCamera camera;
+    ScreenPoint pointer;
+    double model_size;
+  };
+  const Miss misses[] = {
+      {"edge-on", level, {400, 300}, 60.0},
+      {"behind the eye: the ray climbs away from the plane", level, {400, 100}, 60.0},
+      {"farther than 100 × the model size", level, {400, 300.5f}, 60.0},
+  };
+  for (const Miss& m : misses) EXPECT_FALSE(pointer_on_plane(m.camera, kRect, m.pointer, xy_frame(), m.model_size)) << m.what;
+  // The ray limit grows with the model, never below 100 × 10.
+  const ScreenPoint shallow{400, 303};
+  const auto hit = pointer_on_plane(level, kRect, shallow, xy_frame(), 1e6);
+  ASSERT_TRUE(hit);
+  const double reach = gap(*hit, {0, 0, 0});
+  EXPECT_GT(reach, 1000.0);
+  EXPECT_FALSE(pointer_on_plane(level, kRect, shallow, xy_frame(), 3.0));
+}
+
+TEST(Sketch3dRays, SegmentParameters) {
+  const render::OrbitCamera top = top_camera();
+  const Vec3 a{-10, 0, 0}, b{10, 0, 0};
+  const auto t = pointer_segment_param(top, kRect, sketch3d_screen_point(top, kRect, {5, 0, 0}), a, b);
+  ASSERT_TRUE(t);
+  EXPECT_NEAR(*t, 0.75, 1e-3);
+  // Past the end: clamped.
+  EXPECT_EQ(pointer_segment_param(top, kRect, sketch3d_screen_point(top, kRect, {30, 0, 0}), a, b), 1.0);
+  // Along the ray itself: no answer.
+  const render::Ray ray = render::screen_ray(top, {0, 0, 800, 600}, {300, 200});
+  const Vec3 o{ray.origin[0], ray.origin[1], ray.origin[2]};
+  const Vec3 far{o[0] + 10.0 * ray.direction[0], o[1] + 10.0 * ray.direction[1], o[2] + 10.0 * ray.direction[2]};
+  EXPECT_FALSE(pointer_segment_param(top, kRect, {300, 200}, o, far));
+}
+
+// Points (0,0,0), (20,0,0), (20,20,0) and the lines 0-1, 1-2.
+Sketch3dEditState corner(Tool3 tool) {
+  Sketch3dEditState s;
+  s.tool = tool;
+  for (const Vec3 p : {Vec3{0, 0, 0}, Vec3{20, 0, 0}, Vec3{20, 20, 0}}) doc::add_point3d(s.sketch, p);
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, 1});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {1, 2});
+  return s;
+}
+
+ScreenPoint moved(ScreenPoint p, float dx, float dy) { return {p[0] + dx, p[1] + dy}; }
+
+TEST(Sketch3dPick, RadiiTiesAndOrder) {
+  const render::OrbitCamera cam = top_camera();
+  auto screen = [&](Vec3 p) { return sketch3d_screen_point(cam, kRect, p); };
+  struct Case {
+    const char* what;
+    Tool3 tool;
+    bool touch;
+    std::optional<std::size_t> dragged;
+    ScreenPoint pointer;
+    std::optional<SketchHitKind> kind;
+    std::size_t index;
+  };
+  const ScreenPoint p1 = screen({20, 0, 0}), mid = screen({10, 0, 0});
+  const Case cases[] = {
+      {"a point under the pointer", Tool3::Line, false, {}, moved(p1, 3, 0), SketchHitKind::SketchPoint, 1},
+      {"a point 12 away: too far with a mouse", Tool3::Select, false, {}, moved(p1, 0, 12), std::nullopt, 0},
+      {"the same after a touch: radius 16", Tool3::Select, true, {}, moved(p1, 0, 12), SketchHitKind::SketchPoint, 1},
+      {"a midpoint", Tool3::Line, false, {}, moved(mid, 0, 2), SketchHitKind::LineMidpoint, 0},
+      {"no midpoint for a selection tool: the curve", Tool3::Select, false, {}, moved(mid, 0, 2), SketchHitKind::SketchCurve, 0},
+      {"a creation tool takes a point on the curve", Tool3::Line, false, {}, moved(screen({20, 14, 0}), 3, 0),
+       SketchHitKind::CurvePoint, 1},
+      {"the dragged point is left out, and its curves", Tool3::Select, false, 1, moved(p1, 1, 0), std::nullopt, 0},
+      {"nothing near", Tool3::Select, false, {}, {20, 20}, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    Sketch3dEditState s = corner(c.tool);
+    s.touch = c.touch;
+    s.point_drag = c.dragged;
+    const auto hit = pick_sketch3d(s, cam, kRect, c.pointer);
+    ASSERT_EQ(hit.has_value(), c.kind.has_value()) << c.what;
+    if (!hit) continue;
+    EXPECT_EQ(hit->kind, *c.kind) << c.what;
+    EXPECT_EQ(hit->index, c.index) << c.what;
+  }
+}
+
+TEST(Sketch3dPick, APointBeatsAMidpointAsNear) {
+  const render::OrbitCamera cam = top_camera();
+  Sketch3dEditState s;
+  doc::add_point3d(s.sketch, {0, 0, 0});
+  doc::add_point3d(s.sketch, {1, 0, 0});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, 1});
+  const ScreenPoint a = sketch3d_screen_point(cam, kRect, {0, 0, 0}), m = sketch3d_screen_point(cam, kRect, {0.5, 0, 0});
+  const auto hit = pick_sketch3d(s, cam, kRect, {0.5f * (a[0] + m[0]), 0.5f * (a[1] + m[1]) - 3.0f});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->kind, SketchHitKind::SketchPoint);
+  EXPECT_EQ(hit->index, 0u);
+}
+
+TEST(Sketch3dPick, AxisGuidesOfAChain) {
+  const render::OrbitCamera cam = top_camera();
+  Sketch3dEditState s = corner(Tool3::Line);
+  s.model_size = 60.0;
+  EXPECT_TRUE(axis_guides(s).empty()) << "no chain";
+  s.chain = {2};
+  const std::vector<AxisGuide> guides = axis_guides(s);
+  ASSERT_EQ(guides.size(), 3u);
+  EXPECT_EQ(guides[0].start, (Vec3{-100, 20, 0}));
+  EXPECT_EQ(guides[0].end, (Vec3{140, 20, 0}));
+  // Along X from the chain's end, away from every point and curve: a guide point on X.
+  const auto hit = pick_sketch3d(s, cam, kRect, moved(sketch3d_screen_point(cam, kRect, {60, 20, 0}), 0, 4));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->kind, SketchHitKind::GuidePoint);
+  EXPECT_EQ(hit->axis, 0);
+  EXPECT_NEAR(hit->position[1], 20.0, 1e-6);
+  EXPECT_NEAR(hit->position[0], 60.0, 2.0);
+  s.snap = false;
+  EXPECT_TRUE(axis_guides(s).empty());
+  s.snap = true;
+  s.tool = Tool3::Select;
+  EXPECT_TRUE(axis_guides(s).empty());
+}
+
+// A frame with the pointer over the view at `p`.
+Sketch3dInput over(ScreenPoint p) {
+  Sketch3dInput in;
+  in.rect = kRect;
+  in.pointer = p;
+  in.pointer_over = true;
+  return in;
+}
+Sketch3dInput clicked(ScreenPoint p, bool twice = false) {
+  Sketch3dInput in = over(p);
+  (twice ? in.primary_double_clicked : in.primary_clicked) = true;
+  return in;
+}
+
+struct ViewFixture {
+  Sketch3dEditState s;
+  render::Viewport view = render::new_viewport();
+  ViewFixture() { view.camera = top_camera(); }
+  ScreenPoint at(Vec3 p) const { return sketch3d_screen_point(view.camera, kRect, p); }
+  Sketch3dStepAnswer step(const Sketch3dInput& in) { return sketch3d_view_step(s, view, in); }
+};
+
+TEST(Sketch3dViewStep, ClicksDrawALineOnTheWorkPlaneAndTrackTheCursor) {
+  ViewFixture f;
+  f.step(over(f.at({5, 5, 0})));
+  ASSERT_TRUE(f.s.cursor) << "the Line tool follows the work plane";
+  EXPECT_LT(gap(*f.s.cursor, {5, 5, 0}), 0.02);
+  f.step(clicked(f.at({0, 0, 0})));
+  f.step(clicked(f.at({30, 0, 0})));
+  ASSERT_EQ(f.s.sketch.curves.size(), 1u);
+  EXPECT_LT(gap(f.s.sketch.points[1].position, {30, 0, 0}), 0.02);
+  // A double click ends the chain without another segment.
+  f.step(clicked(f.at({30, 20, 0}), true));
+  EXPECT_TRUE(f.s.chain.empty());
+  EXPECT_EQ(f.s.sketch.curves.size(), 1u);
+
+  // The XZ plane: a click on the screen point of (10, 0, 25) puts the point there.
+  Sketch3dEditState s;
+  render::Viewport view = render::new_viewport();
+  WorkPlane3d xz;
+  xz.base = doc::BasePlane::XZ;
+  set_work_plane(s, xz);
+  (void)sketch3d_view_step(s, view, clicked(sketch3d_screen_point(view.camera, kRect, {10, 0, 25})));
+  ASSERT_EQ(s.sketch.points.size(), 1u);
+  EXPECT_LT(gap(s.sketch.points[0].position, {10, 0, 25}), 0.02);
+
+  // With Select over nothing: no cursor.
+  f.s.tool = Tool3::Select;
+  f.step(over({30, 30}));
+  EXPECT_FALSE(f.s.cursor);
+}
+
+TEST(Sketch3dViewStep, KeysInTheirOrder) {
+  ViewFixture f;
+  f.step(clicked(f.at({0, 0, 0})));
+  f.step(clicked(f.at({10, 0, 0})));
+  Sketch3dInput enter = over({1, 1});
+  enter.enter_pressed = true;
+  f.step(enter);
+  EXPECT_TRUE(f.s.chain.empty());
+  const doc::Sketch3dFeature drawn = f.s.sketch;
+
+  Sketch3dInput both = over({1, 1});
+  both.undo = both.redo = true;  // redo wins: nothing to redo, so nothing changes
+  f.step(both);
+  EXPECT_EQ(f.s.sketch, drawn);
+  Sketch3dInput undo = over({1, 1});
+  undo.undo = true;
+  f.step(undo);
+  EXPECT_TRUE(f.s.sketch.points.empty());
+  Sketch3dInput redo = over({1, 1});
+  redo.redo = true;
+  f.step(redo);
+  EXPECT_EQ(f.s.sketch, drawn);
+
+  // A chain of one point ended by Escape leaves nothing behind.
+  f.step(clicked(f.at({40, 40, 0})));
+  const std::size_t depth = f.s.undo.size();
+  Sketch3dInput escape = over({1, 1});
+  escape.escape_pressed = true;
+  EXPECT_FALSE(f.step(escape).switch_tool);
+  EXPECT_EQ(f.s.sketch, drawn);
+  EXPECT_EQ(f.s.undo.size(), depth - 1);
+  // Then Escape leaves the tool; with Select it clears the selection.
+  EXPECT_EQ(f.step(escape).switch_tool, Tool3::Select);
+  f.s.tool = Tool3::Select;
+  f.s.selection = {{SketchSelKind::Curve, 0}};
+  f.step(escape);
+  EXPECT_TRUE(f.s.selection.empty());
+  // Plane picking is left first, with the tool's hint.
+  f.s.picking_plane = true;
+  EXPECT_TRUE(f.step(escape).show_tool_hint);
+  EXPECT_FALSE(f.s.picking_plane);
+
+  f.s.selection = {{SketchSelKind::Curve, 0}};
+  Sketch3dInput del = over({1, 1});
+  del.delete_pressed = true;
+  f.step(del);
+  EXPECT_TRUE(f.s.sketch.curves.empty());
+}
+
+TEST(Sketch3dViewStep, CameraWheelAndTinyViews) {
+  ViewFixture f;
+  Sketch3dInput wheel = over({100, 100});
+  wheel.wheel = 1e6f;
+  f.step(wheel);
+  EXPECT_EQ(f.view.camera.distance, 0.05f);
+  wheel.wheel = -1e9f;
+  for (int i = 0; i < 3; ++i) f.step(wheel);
+  EXPECT_EQ(f.view.camera.distance, 1e6f);
+
+  ViewFixture g;
+  Sketch3dInput tiny = clicked({2, 2});
+  tiny.rect = {0, 0, 7, 600};
+  g.step(tiny);
+  EXPECT_TRUE(g.s.sketch.points.empty());
+  EXPECT_FALSE(g.s.view_rect);
+}
+
+Sketch3dInput drag_frame(ScreenPoint press, ScreenPoint now, bool started, bool going) {
+  Sketch3dInput in = over(now);
+  if (started) in.press = press, in.primary_drag_started = true;
+  in.primary_dragging = going;
+  in.primary_drag_stopped = !going;
+  return in;
+}
+
+TEST(Sketch3dViewStep, RubberBandCrossingLeftwards) {
+  // A band over the middle of the first line only: drawn rightwards it holds no whole curve, drawn
+  // leftwards it takes the line it crosses.
+  for (const bool leftwards : {false, true}) {
+    ViewFixture f;
+    f.s = corner(Tool3::Select);
+    const ScreenPoint a = moved(f.at({6, 0, 0}), 0, -10), b = moved(f.at({14, 0, 0}), 0, 10);
+    const ScreenPoint from = leftwards ? ScreenPoint{b[0], a[1]} : a, to = leftwards ? ScreenPoint{a[0], b[1]} : b;
+    f.step(drag_frame(from, to, true, true));
+    ASSERT_TRUE(f.s.box_select_start);
+    f.step(drag_frame(from, to, false, false));
+    EXPECT_FALSE(f.s.box_select_start);
+    const std::vector<SketchSel> expected =
+        leftwards ? std::vector<SketchSel>{{SketchSelKind::Curve, 0}} : std::vector<SketchSel>{};
+    EXPECT_EQ(f.s.selection, expected) << leftwards;
+  }
+  // A band around a whole line takes it and its points, once each even when added again.
+  ViewFixture f;
+  f.s = corner(Tool3::Select);
+  const ScreenPoint from = moved(f.at({-2, 0, 0}), 0, -10), to = moved(f.at({22, 0, 0}), 0, 10);
+  for (int pass = 0; pass < 2; ++pass) {
+    Sketch3dInput start = drag_frame(from, to, true, true), stop = drag_frame(from, to, false, false);
+    start.additive = stop.additive = pass == 1;
+    f.step(start);
+    f.step(stop);
+  }
+  EXPECT_EQ(f.s.selection, (std::vector<SketchSel>{{SketchSelKind::Point, 0}, {SketchSelKind::Point, 1}, {SketchSelKind::Curve, 0}}));
+}
+
+TEST(Sketch3dViewStep, DraggedPointDropsOntoAnotherOnce) {
+  ViewFixture f;
+  f.s = corner(Tool3::Select);
+  doc::add_point3d(f.s.sketch, {0, 30, 0});  // a free point, 3
+  const ScreenPoint from = f.at(f.s.sketch.points[3].position), to = f.at({20, 20, 0});
+  f.step(drag_frame(from, from, true, true));
+  ASSERT_EQ(f.s.point_drag, 3u);
+  f.step(drag_frame(from, to, false, true));
+  f.step(drag_frame(from, to, false, false));
+  EXPECT_FALSE(f.s.point_drag);
+  // Dropped there again: no second relation.
+  f.s.point_drag = 3;
+  f.step(drag_frame(from, to, false, false));
+  std::size_t coincident = 0;
+  for (const doc::Relation3d& r : f.s.sketch.relations)
+    if (const auto* c = std::get_if<c3::Coincident>(&r.constraint)) coincident += c->a == 3 && c->b == 2;
+  EXPECT_EQ(coincident, 1u);
+  EXPECT_EQ(f.s.sketch.relations.size(), 1u);
+  EXPECT_LT(gap(f.s.sketch.points[3].position, {20, 20, 0}), 0.02);
+  // The whole drag is one undo step.
+  ASSERT_EQ(f.s.undo.size(), 1u);
+  EXPECT_EQ(f.s.undo.back().points[3].position, (Vec3{0, 30, 0}));
+
+  // Onto empty space it just stays where it was moved.
+  ViewFixture g;
+  g.s = corner(Tool3::Select);
+  const ScreenPoint start = g.at({20, 20, 0}), end = g.at({35, 35, 0});
+  g.step(drag_frame(start, start, true, true));
+  g.step(drag_frame(start, end, false, true));
+  g.step(drag_frame(start, end, false, false));
+  EXPECT_LT(gap(g.s.sketch.points[2].position, {35, 35, 0}), 0.02);
+  EXPECT_TRUE(g.s.sketch.relations.empty());
+}
+
+}  // namespace
+}  // namespace vx::app
