@@ -510,6 +510,12 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                         [&](const ac::Sketch3dDelete&) {
                           return in_sketch3d(app, id, [](Sketch3dEditState& e) { delete_sketch3d_selection(e); });
                         },
+                        [&](const ac::Sketch3dConstruction&) {
+                          return in_sketch3d(app, id, [](Sketch3dEditState& e) { toggle_construction(e); });
+                        },
+                        [&](const ac::Sketch3dUnlink&) {
+                          return in_sketch3d(app, id, [](Sketch3dEditState& e) { detach_selection(e); });
+                        },
                         [&](const ac::Sketch3dFix& c) {
                           return in_sketch3d(app, id, [&](Sketch3dEditState& e) { fix_points(e, c.value); });
                         },

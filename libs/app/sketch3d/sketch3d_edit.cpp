@@ -719,6 +719,70 @@ void apply_dimension_command(Sketch3dEditState& s, DimensionTool kind) {
   }
 }
 
+std::vector<std::size_t> selected_points(const Sketch3dEditState& s) {
+  std::vector<std::size_t> out;
+  auto add_once = [&](std::size_t p) {
+    if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+  };
+  for (const SketchSel& item : s.selection) {
+    if (item.kind == SketchSelKind::Point) add_once(item.index);
+    else if (const doc::Curve3d* c = item.kind == SketchSelKind::Curve ? curve_at(s, item.index) : nullptr)
+      for (doc::Index p : c->points) add_once(p);
+  }
+  return out;
+}
+
+void toggle_construction(Sketch3dEditState& s) {
+  std::vector<std::size_t> curves;
+  for (const SketchSel& item : s.selection)
+    if (item.kind == SketchSelKind::Curve) curves.push_back(item.index);
+  if (curves.empty()) return;
+  push_undo_snapshot(s);
+  const bool all = std::all_of(curves.begin(), curves.end(), [&](std::size_t c) {
+    const doc::Curve3d* curve = curve_at(s, c);
+    return curve && curve->construction;
+  });
+  for (std::size_t c : curves)
+    if (c < s.sketch.curves.size()) s.sketch.curves[c].construction = !all;
+}
+
+namespace {
+
+struct Detachable {
+  std::vector<std::size_t> points;
+  std::vector<std::size_t> links;  // ascending
+};
+Detachable detachable(const Sketch3dEditState& s) {
+  Detachable d;
+  for (std::size_t p : selected_points(s))
+    if (valid_point(s, p) && s.sketch.points[p].anchor) d.points.push_back(p);
+  for (std::size_t l = 0; l < s.sketch.links.size(); ++l) {
+    const std::vector<doc::Index>& made = s.sketch.links[l].curves;
+    const bool picked = std::any_of(s.selection.begin(), s.selection.end(), [&](const SketchSel& item) {
+      return item.kind == SketchSelKind::Curve && std::find(made.begin(), made.end(), item.index) != made.end();
+    });
+    if (picked) d.links.push_back(l);
+  }
+  return d;
+}
+
+}  // namespace
+
+bool can_detach(const Sketch3dEditState& s) {
+  const Detachable d = detachable(s);
+  return !d.points.empty() || !d.links.empty();
+}
+
+void detach_selection(Sketch3dEditState& s) {
+  const Detachable d = detachable(s);
+  if (d.points.empty() && d.links.empty()) return;
+  push_undo_snapshot(s);
+  for (std::size_t p : d.points) s.sketch.points[p].anchor.reset();
+  for (auto l = d.links.rbegin(); l != d.links.rend(); ++l)
+    s.sketch.links.erase(s.sketch.links.begin() + static_cast<std::ptrdiff_t>(*l));
+  solve_and_report(s);
+}
+
 void delete_sketch3d_selection(Sketch3dEditState& s) {
   std::vector<doc::Index> points, curves, relations;
   for (const SketchSel& item : s.selection) switch (item.kind) {

@@ -61,6 +61,15 @@ std::optional<doc::Constraint3d> dimension_from_selection(const Sketch3dEditStat
 void add_dimension(Sketch3dEditState& s, doc::Constraint3d constraint);
 void apply_dimension_command(Sketch3dEditState& s, DimensionTool kind);
 
+// The selection's points: points, then the points of selected curves, each once, in selection order.
+std::vector<std::size_t> selected_points(const Sketch3dEditState& s);
+// Construction on for the selected curves, or off when all of them are construction already.
+void toggle_construction(Sketch3dEditState& s);
+// The selected points leave their model anchors where they stand, and the links that made selected
+// curves go (the curves keep their shape).
+void detach_selection(Sketch3dEditState& s);
+bool can_detach(const Sketch3dEditState& s);
+
 // Deletes the selected points, curves and relations with what depended on them.
 void delete_sketch3d_selection(Sketch3dEditState& s);
 void set_work_plane(Sketch3dEditState& s, const WorkPlane3d& plane);

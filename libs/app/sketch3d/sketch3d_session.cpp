@@ -1,5 +1,7 @@
 #include "app/sketch3d/sketch3d_session.hpp"
 
+#include <utility>
+
 #include "app/base/status.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
@@ -46,6 +48,12 @@ void finish_sketch3d_edit(AppState& app, bool keep) {
     sync_sketch3d_state(app);
   }
   close_sketch3d_edit(app, keep);
+}
+
+void take_sketch3d_close_request(AppState& app) {
+  const CloseRequest request = std::exchange(app.sketch3d->close_request, CloseRequest::None);
+  if (request != CloseRequest::None && app.edit_mode == EditMode::Sketch3d)
+    finish_sketch3d_edit(app, request == CloseRequest::Keep);
 }
 
 }  // namespace vx::app

@@ -20,4 +20,8 @@ void sync_sketch3d_state(AppState& app);
 // without it the document is left as it stood.
 void finish_sketch3d_edit(AppState& app, bool keep);
 
+// After the workspace has run for the frame: the finish bar's request, when one came, closes the edit
+// (leaving no request behind).
+void take_sketch3d_close_request(AppState& app);
+
 }  // namespace vx::app

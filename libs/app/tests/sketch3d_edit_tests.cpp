@@ -387,3 +387,55 @@ TEST(Sketch3dEdit, RunCommandRowsAndFinish) {
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(Sketch3dElements, ConstructionAndDetachRows) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_TRUE(run_app_command(app, ac::NewSketch3d{}));
+  Sketch3dEditState* s = open_sketch3d_state(app);
+  ASSERT_NE(s, nullptr);
+  s->tool = Tool3::Line;
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{10, 0, 0}, Vec3{10, 10, 0}}) sketch3d_tool_click(*s, at(p));
+  finish_chain(*s);
+  s->sketch.curves[0].construction = true;
+  // A mixed selection becomes construction, then all of it plain again; each is one undo step.
+  s->selection = {{SketchSelKind::Curve, 0}, {SketchSelKind::Curve, 1}};
+  const std::size_t depth = s->undo.size();
+  ASSERT_TRUE(run_app_command(app, ac::Sketch3dConstruction{}));
+  EXPECT_TRUE(s->sketch.curves[0].construction && s->sketch.curves[1].construction);
+  ASSERT_TRUE(run_app_command(app, ac::Sketch3dConstruction{}));
+  EXPECT_FALSE(s->sketch.curves[0].construction || s->sketch.curves[1].construction);
+  EXPECT_EQ(s->undo.size(), depth + 2);
+  s->selection.clear();
+  ASSERT_TRUE(run_app_command(app, ac::Sketch3dConstruction{}));
+  EXPECT_EQ(s->undo.size(), depth + 2) << "nothing selected: nothing done";
+
+  // The selection's points, each once: a curve brings its points.
+  s->selection = {{SketchSelKind::Point, 1}, {SketchSelKind::Curve, 1}, {SketchSelKind::Relation, 0}};
+  EXPECT_EQ(selected_points(*s), (std::vector<std::size_t>{1, 2}));
+
+  // Detach: an anchored point keeps its place; a linked curve loses its link and keeps its shape.
+  s->sketch.points[2].anchor = doc::PointRef{doc::point_ref::Origin{}};
+  s->sketch.links.push_back(doc::Link3d{doc::LinkOp3d{}, {0}});
+  const Vec3 kept = s->sketch.points[2].position;
+  const auto shape = s->sketch.curves;
+  s->selection = {{SketchSelKind::Point, 2}};
+  EXPECT_TRUE(can_detach(*s));
+  ASSERT_TRUE(run_app_command(app, ac::Sketch3dUnlink{}));
+  EXPECT_FALSE(s->sketch.points[2].anchor);
+  EXPECT_EQ(s->sketch.points[2].position, kept);
+  EXPECT_EQ(s->sketch.links.size(), 1u) << "the link of an unselected curve stays";
+  s->selection = {{SketchSelKind::Curve, 0}};
+  ASSERT_TRUE(run_app_command(app, ac::Sketch3dUnlink{}));
+  EXPECT_TRUE(s->sketch.links.empty());
+  EXPECT_EQ(s->sketch.curves, shape);
+  EXPECT_FALSE(can_detach(*s));
+  const std::size_t before = s->undo.size();
+  ASSERT_TRUE(run_app_command(app, ac::Sketch3dUnlink{}));
+  EXPECT_EQ(s->undo.size(), before) << "nothing to detach: nothing done";
+}
+
+}  // namespace
+}  // namespace vx::app

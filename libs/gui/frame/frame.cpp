@@ -39,6 +39,7 @@
 #include "app/settings/settings_menus.hpp"
 #include "app/simulation/simulation_actions.hpp"
 #include "app/simulation/simulation_export.hpp"
+#include "app/sketch3d/sketch3d_session.hpp"
 #include "app/state/interface_state.hpp"
 #include "app/state/open_document.hpp"
 #include "gui/browser/feature_tree.hpp"
@@ -64,6 +65,7 @@
 #include "gui/assembly/assembly_workspace.hpp"
 #include "gui/assembly/export_window.hpp"
 #include "gui/sketch/sketch_workspace.hpp"
+#include "gui/sketch3d/sketch3d_workspace.hpp"
 #include "gui/drawing/drawing_view.hpp"
 #include "gui/kit/menus.hpp"
 #include "gui/menus/help_sheet.hpp"
@@ -407,6 +409,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       if (body.right == app::PaneContent::DrawingTools) drawing::drawing_side_panel(app, pane);
       if (body.right == app::PaneContent::FormTools) form::form_side_panel(*app.form, pane);
       if (body.right == app::PaneContent::SketchInspector) sketch::sketch_constraints_panel(*app.sketch_editor, pane);
+      if (body.right == app::PaneContent::Sketch3dTools) sketch3d::sketch3d_side_panel(app, pane);
       if (body.right == app::PaneContent::RenderPanel) render_ui::show_appearance_panel(app, pane);
       if (body.right == app::PaneContent::SimulationStudy) simulation::study_panel(app, pane);
       if (body.right == app::PaneContent::AssemblyInspector) assembly::assembly_inspector(app, pane);
@@ -421,6 +424,12 @@ void workspace_body(app::AppState& app, Ui& root) {
     // The finish bar's choice closes the sketch once its view has run.
     if (const std::uint8_t request = std::exchange(app.sketch_editor->finish_request, 2); request != 2)
       app::close_sketch_edit(app, request == 1);
+    return;
+  }
+  if (body.view == app::ViewContent::Sketch3d) {
+    pennox::show_central(root, "vextrel-sketch3d-view", {}, theme::active_palette().panel(),
+                         [&app](Ui& view) { sketch3d::sketch3d_workspace(app, view); });
+    app::take_sketch3d_close_request(app);
     return;
   }
   if (body.view == app::ViewContent::Form) {

@@ -1,0 +1,282 @@
+#include "gui/sketch3d/sketch3d_overlay.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "doc-model/edits/sketch3d_edit.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
+#include "render/camera_ops.hpp"
+#include "render/projection.hpp"
+
+namespace vx::gui::sketch3d {
+namespace {
+
+using app::ScreenPoint;
+using app::SketchHitKind;
+using doc::Vec3;
+using pennox::Color;
+using pennox::Shape;
+
+Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec3 scale(const Vec3& a, double k) { return {a[0] * k, a[1] * k, a[2] * k}; }
+render::Point3f narrowed(const Vec3& p) { return {float(p[0]), float(p[1]), float(p[2])}; }
+
+struct Painter {
+  const app::Sketch3dEditState& s;
+  const render::OrbitCamera& camera;
+  app::ViewRect rect;
+  const OverlayText& text;
+  std::vector<Shape> out;
+  const theme::Palette& p = theme::active_palette();
+
+  render::ScreenRect screen() const { return {rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]}; }
+  ScreenPoint at(const Vec3& q) const { return app::sketch3d_screen_point(camera, rect, q); }
+
+  void line(ScreenPoint a, ScreenPoint b, Color c, float w) { out.push_back(Shape::segment({a[0], a[1]}, {b[0], b[1]}, c, w)); }
+  void dot(ScreenPoint c, float r, Color fill) { out.push_back(Shape::filled({c[0] - r, c[1] - r, c[0] + r, c[1] + r}, fill, r)); }
+  void ring(ScreenPoint c, float r, Color colour, float w) {
+    out.push_back(Shape::stroked({c[0] - r, c[1] - r, c[0] + r, c[1] + r}, colour, w, r));
+  }
+  void label(ScreenPoint at, std::string_view words, Color c) {
+    Shape t;
+    t.kind = pennox::ShapeKind::Text;
+    const pennox::Vec2 size = text.measure ? text.measure(words) : pennox::Vec2{0, 0};
+    t.rect = {at[0], at[1] - 0.5f * size.y, at[0] + size.x, at[1] + 0.5f * size.y};
+    t.color = c;
+    t.text = std::string(words);
+    t.font = text.font;
+    out.push_back(std::move(t));
+  }
+  // A 3D polyline, cut at the near plane, solid or dashed.
+  void polyline(const std::vector<Vec3>& points, Color c, float w, float dash = 0.0f, float gap = 0.0f) {
+    if (dash <= 0.0f) {
+      for (std::size_t i = 1; i < points.size(); ++i)
+        if (const auto seg = render::project_segment(camera, screen(), narrowed(points[i - 1]), narrowed(points[i])))
+          line(seg->first, seg->second, c, w);
+      return;
+    }
+    std::vector<render::Point2f> shown;
+    for (const Vec3& q : points) shown.push_back(at(q));
+    std::vector<std::vector<render::Point2f>> strips;
+    render::clip_polyline_shapes({{rect[0] - 32, rect[1] - 32}, {rect[2] + 32, rect[3] + 32}}, shown, dash, gap, strips);
+    for (const auto& strip : strips)
+      for (std::size_t i = 1; i < strip.size(); ++i) line(strip[i - 1], strip[i], c, w);
+  }
+};
+
+Color axis_colour(const theme::Palette& p, std::uint8_t axis) {
+  return axis == 0 ? p.danger() : axis == 1 ? p.success() : p.accent();
+}
+
+bool selected(const app::Sketch3dEditState& s, app::SketchSelKind kind, std::size_t i) {
+  return std::find(s.selection.begin(), s.selection.end(), app::SketchSel{kind, i}) != s.selection.end();
+}
+bool hovered(const app::Sketch3dEditState& s, SketchHitKind kind, std::size_t i) {
+  return s.hover && s.hover->kind == kind && s.hover->index == i;
+}
+
+void grid(Painter& g) {
+  if (!app::sketch3d_creation_tool(g.s.tool)) return;
+  const double size = std::max(g.s.model_size, 10.0), step = grid_step(g.s.model_size);
+  const int n = static_cast<int>(std::ceil(size / step));
+  const app::WorkPlaneFrame f = app::work_plane_frame(g.s.work_plane, g.s.plane_offset);
+  const Color c = g.p.text().scaled(0.25f);
+  const double reach = n * step;
+  for (int i = -n; i <= n; ++i) {
+    const Vec3 u = add(f.origin, scale(f.y_axis, i * step)), v = add(f.origin, scale(f.x_axis, i * step));
+    g.polyline({add(u, scale(f.x_axis, -reach)), add(u, scale(f.x_axis, reach))}, c, 1.0f);
+    g.polyline({add(v, scale(f.y_axis, -reach)), add(v, scale(f.y_axis, reach))}, c, 1.0f);
+  }
+}
+
+void guides(Painter& g) {
+  const std::vector<app::AxisGuide> list = app::axis_guides(g.s);
+  for (const app::AxisGuide& guide : list) {
+    const bool hot = g.s.hover && g.s.hover->kind == SketchHitKind::GuidePoint && g.s.hover->axis == guide.axis;
+    const Color c = axis_colour(g.p, guide.axis);
+    if (hot) g.polyline({guide.start, guide.end}, c, 2.0f, 12.0f, 3.0f);
+    else g.polyline({guide.start, guide.end}, c.scaled(0.7f), 1.2f, 6.0f, 5.0f);
+  }
+  if (list.empty()) return;
+  // The triad at the chain's end: its longest axis 56 points long.
+  const Vec3 origin = g.s.sketch.points[g.s.chain.back()].position;
+  const double l = std::max(g.s.model_size, 10.0) * 0.01;
+  const ScreenPoint o = g.at(origin);
+  std::array<std::array<float, 2>, 3> v{};
+  float longest = 0.0f;
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    Vec3 e{};
+    e[i] = l;
+    const ScreenPoint tip = g.at(add(origin, e));
+    v[i] = {tip[0] - o[0], tip[1] - o[1]};
+    longest = std::max(longest, std::hypot(v[i][0], v[i][1]));
+  }
+  if (longest < 0.001f) return;
+  const float arrow = g.s.touch ? 112.0f : 56.0f;
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    const float len = std::hypot(v[i][0], v[i][1]);
+    if (len < 0.05f * longest) continue;
+    const float ux = v[i][0] / len, uy = v[i][1] / len, shown = len * arrow / longest;
+    const ScreenPoint tip{o[0] + ux * shown, o[1] + uy * shown};
+    const bool hot = g.s.hover && g.s.hover->kind == SketchHitKind::GuidePoint && g.s.hover->axis == i;
+    const Color c = axis_colour(g.p, i);
+    g.line(o, tip, c, hot ? 3.5f : 2.0f);
+    g.line(tip, {tip[0] + 9 * ux, tip[1] + 9 * uy}, c, 4.5f);
+    static constexpr const char* letters[] = {"X", "Y", "Z"};
+    g.label({tip[0] + 18 * ux, tip[1] + 18 * uy}, letters[i], c);
+  }
+  g.dot(o, 4.0f, g.p.panel());
+  g.ring(o, 4.0f, g.p.text(), 1.5f);
+}
+
+void plane_squares(Painter& g) {
+  const double half = 0.35 * std::max(g.s.model_size, 10.0);
+  for (const app::PlaneChoice& plane : g.s.planes) {
+    const auto corner = [&](double a, double b) {
+      return add(plane.origin, add(scale(plane.x_axis, a * half), scale(plane.y_axis, b * half)));
+    };
+    g.polyline({corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1), corner(-1, -1)},
+               g.s.picking_plane ? kHighlight.scaled(0.8f) : g.p.text_muted(), 1.0f);
+  }
+}
+
+void curves(Painter& g) {
+  const doc::Sketch3dFeature& sk = g.s.sketch;
+  for (std::size_t c = 0; c < sk.curves.size(); ++c) {
+    const std::vector<Vec3> line = app::sketch3d_curve_polyline(sk, c);
+    if (line.size() < 2) continue;
+    const bool pending = g.s.pending_pick && g.s.pending_pick->kind == SketchHitKind::SketchCurve && g.s.pending_pick->index == c;
+    const bool linked = doc::link_of_curve3d(sk, c).has_value();
+    const bool construction = sk.curves[c].construction;
+    float w = 2.0f;
+    Color colour = construction ? g.p.text_muted() : linked ? g.p.success() : g.p.accent();
+    if (selected(g.s, app::SketchSelKind::Curve, c) || pending) w = 3.0f, colour = kHighlight;
+    else if (hovered(g.s, SketchHitKind::SketchCurve, c)) colour = kHighlight;
+    if (construction) g.polyline(line, colour, w, 7.0f, 4.0f);
+    else g.polyline(line, colour, w);
+  }
+}
+
+void points(Painter& g) {
+  const doc::Sketch3dFeature& sk = g.s.sketch;
+  std::vector<bool> linked(sk.points.size(), false);
+  for (const doc::Link3d& link : sk.links)
+    for (doc::Index c : link.curves)
+      if (c < sk.curves.size())
+        for (doc::Index p : sk.curves[c].points)
+          if (p < linked.size()) linked[p] = true;
+  for (std::size_t i = 0; i < sk.points.size(); ++i) {
+    const ScreenPoint at = g.at(sk.points[i].position);
+    const bool tied = sk.points[i].anchor.has_value() || linked[i];
+    const bool pending = g.s.pending_pick && g.s.pending_pick->kind == SketchHitKind::SketchPoint && g.s.pending_pick->index == i;
+    const bool lit = selected(g.s, app::SketchSelKind::Point, i) || pending || hovered(g.s, SketchHitKind::SketchPoint, i) ||
+                     std::find(g.s.chain.begin(), g.s.chain.end(), i) != g.s.chain.end();
+    if (lit) {
+      g.dot(at, 4.5f, tied ? kHighlight : g.p.text());
+      g.ring(at, 4.5f, kHighlight, 1.5f);
+    } else if (tied) {
+      g.dot(at, 3.5f, g.p.success());
+      g.ring(at, 3.5f, g.p.success(), 1.5f);
+    } else {
+      g.dot(at, 3.5f, g.p.text());
+      g.ring(at, 3.5f, g.p.accent(), 1.5f);
+    }
+  }
+}
+
+void targets(Painter& g) {
+  if (!app::sketch3d_creation_tool(g.s.tool) || !g.s.snap || !g.s.last_pointer) return;
+  const ScreenPoint pointer = *g.s.last_pointer;
+  for (std::size_t i = 0; i < g.s.point_targets.size(); ++i) {
+    const ScreenPoint at = g.at(g.s.point_targets[i].position);
+    const bool inside = at[0] >= g.rect[0] && at[0] <= g.rect[2] && at[1] >= g.rect[1] && at[1] <= g.rect[3];
+    if (!inside || std::hypot(at[0] - pointer[0], at[1] - pointer[1]) > 90.0f) continue;
+    const bool hot = hovered(g.s, SketchHitKind::TargetPoint, i);
+    const float r = hot ? 5.0f : 3.0f;
+    const Color c = hot ? kHighlight : g.p.warning();
+    const ScreenPoint corners[4] = {{at[0], at[1] - r}, {at[0] + r, at[1]}, {at[0], at[1] + r}, {at[0] - r, at[1]}};
+    for (int k = 0; k < 4; ++k) g.line(corners[k], corners[(k + 1) % 4], c, 1.2f);
+    g.dot(at, r * 0.6f, c);
+    if (hot) g.label({at[0] + 8 + r, at[1]}, g.s.point_targets[i].label, kHighlight);
+  }
+}
+
+void preview(Painter& g) {
+  if (!g.s.cursor) return;
+  const doc::Sketch3dFeature& sk = g.s.sketch;
+  if (!g.s.chain.empty() && g.s.chain.back() < sk.points.size())
+    g.polyline({sk.points[g.s.chain.back()].position, *g.s.cursor}, kHighlight, 1.5f, 6.0f, 4.0f);
+}
+
+void snap_feedback(Painter& g) {
+  if (!g.s.hover) return;
+  const app::SketchHit& h = *g.s.hover;
+  std::string words;
+  switch (h.kind) {
+    case SketchHitKind::CurvePoint: words = i18n::ui("Sur la courbe", "On curve"); break;
+    case SketchHitKind::LineMidpoint: words = i18n::ui("Milieu", "Midpoint"); break;
+    case SketchHitKind::GuidePoint: words = h.axis == 0 ? "X" : h.axis == 1 ? "Y" : "Z"; break;
+    case SketchHitKind::ModelFace: words = i18n::ui("Sur la face", "On face"); break;
+    default: return;
+  }
+  const ScreenPoint at = g.at(h.position);
+  if (h.kind == SketchHitKind::LineMidpoint) {
+    const ScreenPoint apex{at[0], at[1] - 5}, left{at[0] - 4.5f, at[1] + 3.5f}, right{at[0] + 4.5f, at[1] + 3.5f};
+    g.line(apex, left, kHighlight, 1.6f);
+    g.line(left, right, kHighlight, 1.6f);
+    g.line(right, apex, kHighlight, 1.6f);
+  }
+  g.ring(at, 4.0f, kHighlight, 1.5f);
+  g.label({at[0] + 8, at[1]}, words, kHighlight);
+}
+
+void cursor(Painter& g) {
+  if (!app::sketch3d_creation_tool(g.s.tool) || !g.s.cursor) return;
+  if (g.s.hover && g.s.hover->kind != SketchHitKind::SketchPoint && g.s.hover->kind != SketchHitKind::SketchCurve &&
+      g.s.hover->kind != SketchHitKind::RelationLabel)
+    return;
+  g.ring(g.at(*g.s.cursor), 3.0f, kHighlight, 1.0f);
+}
+
+void rubber_band(Painter& g) {
+  if (!g.s.box_select_start || !g.s.last_pointer) return;
+  const ScreenPoint a = *g.s.box_select_start, b = *g.s.last_pointer;
+  const pennox::Rect r{std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[0], b[0]), std::max(a[1], b[1])};
+  g.out.push_back(Shape::filled(r, kHighlight.scaled(0.15f)));
+  const std::vector<render::Point2f> outline{{r.x0, r.y0}, {r.x1, r.y0}, {r.x1, r.y1}, {r.x0, r.y1}, {r.x0, r.y0}};
+  const bool crossing = b[0] < a[0];
+  std::vector<std::vector<render::Point2f>> strips;
+  render::clip_polyline_shapes({{g.rect[0] - 1e5f, g.rect[1] - 1e5f}, {g.rect[2] + 1e5f, g.rect[3] + 1e5f}}, outline,
+                               crossing ? 6.0f : 0.0f, crossing ? 4.0f : 0.0f, strips);
+  for (const auto& strip : strips)
+    for (std::size_t i = 1; i < strip.size(); ++i) g.line(strip[i - 1], strip[i], kHighlight, 1.2f);
+}
+
+}  // namespace
+
+double grid_step(double model_size) {
+  const double target = std::max(model_size, 10.0) / 6.0;
+  const double r = std::pow(10.0, std::floor(std::log10(target)));
+  for (const double k : {1.0, 2.0, 5.0, 10.0})
+    if (k * r >= target * (1.0 - 1e-12)) return k * r;
+  return target;
+}
+
+std::vector<Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                    const app::ViewRect& rect, const OverlayText& text) {
+  Painter g{s, camera, rect, text, {}};
+  grid(g);
+  plane_squares(g);
+  guides(g);
+  curves(g);
+  targets(g);
+  points(g);
+  preview(g);
+  snap_feedback(g);
+  cursor(g);
+  rubber_band(g);
+  return std::move(g.out);
+}
+
+}  // namespace vx::gui::sketch3d

@@ -1,0 +1,29 @@
+#pragma once
+// What the 3D sketch view paints over the part's image, as shapes in screen points: the work plane's
+// grid, the axis guides and the triad of a chain, the construction planes, the sketch's curves and
+// points in their states, the tool's rubber band to the cursor, what the pointer snaps to, the cursor
+// and the rubber-band selection. Read from the edit's record only.
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "app/sketch3d/sketch3d_view.hpp"
+#include "pennox/core/shapes.hpp"
+
+namespace vx::gui::sketch3d {
+
+inline constexpr pennox::Color kHighlight{240, 140, 32, 255};
+
+// The grid's spacing: the smallest of R, 2R, 5R and 10R (R = 10^floor(log10(S / 6))) not below S / 6,
+// S = max(model size, 10).
+double grid_step(double model_size);
+
+struct OverlayText {
+  pennox::FontId font;
+  std::function<pennox::Vec2(std::string_view)> measure;  // the text's size in `font`
+};
+
+std::vector<pennox::Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                            const app::ViewRect& rect, const OverlayText& text);
+
+}  // namespace vx::gui::sketch3d

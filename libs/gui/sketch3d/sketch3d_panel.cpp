@@ -1,0 +1,307 @@
+// The 3D sketch's side panel. Rows gather what was asked and the edit applies it once the panel is
+// drawn, so that no row sees a sketch changed under it within a frame.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <functional>
+#include <variant>
+
+#include "app/commands/workspace_commands.hpp"
+#include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
+#include "doc-model/edits/sketch3d_edit.hpp"
+#include "gui/kit/value_rows.hpp"
+#include "gui/sketch3d/sketch3d_workspace.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
+
+namespace vx::gui::sketch3d {
+namespace {
+
+using app::Sketch3dEditState;
+using app::SketchSelKind;
+using app::WorkPlane3d;
+using pennox::Ui;
+using doc::Vec3;
+
+constexpr float kRowHeight = 26.0f;
+constexpr float kFieldWidth = 70.0f;
+
+Ui line_of(Ui& ui, float height = kRowHeight) {
+  const pennox::Rect a = ui.available_rect();
+  return ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + height)}, pennox::Layout::row());
+}
+
+// A caption on the left, the controls against the right end.
+void labelled(Ui& ui, std::string_view caption, const std::function<void(Ui&)>& controls) {
+  Ui row = line_of(ui);
+  (void)row.label(caption, widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text_secondary());
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  controls(right);
+  row.take(right);
+  ui.take(row);
+}
+
+bool button(Ui& ui, std::string_view id, std::string_view icon, std::string_view text) {
+  Ui row = line_of(ui);
+  const pennox::Response r = widgets::icon_text_button(row, icon, text);
+  widgets::register_widget(row, "button", id, r);
+  ui.take(row);
+  return r.clicked;
+}
+
+std::string work_plane_name(const WorkPlane3d& plane) {
+  switch (plane.kind) {
+    case WorkPlane3d::Kind::Base:
+      switch (plane.base) {
+        case doc::BasePlane::XY: return std::string(i18n::ui("Plan XY", "XY plane"));
+        case doc::BasePlane::XZ: return std::string(i18n::ui("Plan XZ", "XZ plane"));
+        case doc::BasePlane::YZ: return std::string(i18n::ui("Plan YZ", "YZ plane"));
+      }
+      break;
+    case WorkPlane3d::Kind::Construction: return plane.name;
+    case WorkPlane3d::Kind::Face: return "Face " + plane.name;
+  }
+  return plane.name;
+}
+
+std::string_view curve_kind_name(doc::Curve3dKind kind) {
+  switch (kind) {
+    case doc::Curve3dKind::Line: return i18n::ui("Ligne", "Line");
+    case doc::Curve3dKind::Arc: return "Arc";
+    case doc::Curve3dKind::Spline: return "Spline";
+    case doc::Curve3dKind::Circle: return i18n::ui("Cercle", "Circle");
+    case doc::Curve3dKind::Helix: return i18n::ui("Helice", "Helix");
+  }
+  return "";
+}
+
+std::string coordinates(const Vec3& p) { return fmt::format("{:.3f}  {:.3f}  {:.3f}", p[0], p[1], p[2]); }
+
+// What the rows asked for; applied in this order after the last row.
+struct Requests {
+  std::optional<WorkPlane3d> plane;
+  bool toggle_picking = false;
+  std::optional<double> offset;
+  bool add_point = false;
+  std::optional<std::pair<std::size_t, Vec3>> move_point;
+  bool construction = false;
+  bool detach = false;
+  bool remove = false;
+  std::optional<std::size_t> remove_relation;
+};
+
+void work_plane_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
+  widgets::section_heading(ui, i18n::ui("Plan de travail", "Work plane"));
+  std::vector<WorkPlane3d> planes;
+  for (const doc::BasePlane base : {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ}) {
+    WorkPlane3d p;
+    p.base = base;
+    planes.push_back(p);
+  }
+  for (const app::PlaneChoice& c : s.planes) {
+    WorkPlane3d p;
+    p.kind = WorkPlane3d::Kind::Construction;
+    p.name = c.name;
+    p.feature = c.feature;
+    p.origin = c.origin;
+    p.x_axis = c.x_axis;
+    p.y_axis = c.y_axis;
+    planes.push_back(p);
+  }
+  // A plane picked on a face stays listed while it is the work plane.
+  if (std::find(planes.begin(), planes.end(), s.work_plane) == planes.end()) planes.push_back(s.work_plane);
+  std::vector<std::string> names;
+  for (const WorkPlane3d& p : planes) names.push_back(work_plane_name(p));
+  std::size_t index = static_cast<std::size_t>(std::find(planes.begin(), planes.end(), s.work_plane) - planes.begin());
+  {
+    Ui row = line_of(ui);
+    if (widgets::drop_down(row, "vextrel_work_plane", index, names, 180.0f) && index < planes.size()) out.plane = planes[index];
+    ui.take(row);
+  }
+  if (button(ui, "sketch3d-pick-plane", s.picking_plane ? "x" : "mouse-pointer", i18n::ui("Choisir dans la vue", "Pick in the view")))
+    out.toggle_picking = true;
+  labelled(ui, i18n::ui("Decalage", "Offset"), [&](Ui& right) {
+    double offset = s.plane_offset;
+    if (widgets::number_field(right, "sketch3d-plane-offset", offset, kFieldWidth).changed) out.offset = offset;
+  });
+  {
+    Ui row = line_of(ui);
+    (void)widgets::check_box(row, "sketch3d-snap",
+                             i18n::ui("Magnetisme : sommets, milieux, aretes, courbes", "Snapping: vertices, midpoints, edges, curves"),
+                             s.snap);
+    ui.take(row);
+  }
+}
+
+void coordinate_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
+  widgets::section_heading(ui, i18n::ui("Point par coordonnees", "Point by coordinates"));
+  Ui row = line_of(ui);
+  static constexpr const char* ids[] = {"sketch3d-coordinate-x", "sketch3d-coordinate-y", "sketch3d-coordinate-z"};
+  for (int k = 0; k < 3; ++k) (void)widgets::number_field(row, ids[k], s.coordinate_point[k], 56.0f);
+  ui.take(row);
+  if (button(ui, "sketch3d-add-point", "plus", i18n::ui("Ajouter le point", "Add point"))) out.add_point = true;
+}
+
+void selection_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
+  widgets::section_heading(ui, "Selection");
+  const doc::Sketch3dFeature& sk = s.sketch;
+  if (s.selection.empty()) {
+    (void)widgets::show_callout(ui, widgets::StatusKind::Info,
+                                i18n::ui("Rien de selectionne (outil Selection).", "Nothing selected (Select tool)."));
+    return;
+  }
+  const app::SketchSel one = s.selection.front();
+  if (s.selection.size() > 1 || one.kind == SketchSelKind::Relation) {
+    kit::caption_value_row(ui, i18n::ui("Elements", "Items"), std::to_string(s.selection.size()));
+  } else if (one.kind == SketchSelKind::Point && one.index < sk.points.size()) {
+    const doc::Point3d& p = sk.points[one.index];
+    kit::caption_value_row(ui, "Point", std::to_string(one.index + 1));
+    if (!p.anchor) {
+      static constexpr const char* axes[] = {"X", "Y", "Z"};
+      static constexpr const char* ids[] = {"sketch3d-point-x", "sketch3d-point-y", "sketch3d-point-z"};
+      for (int k = 0; k < 3; ++k)
+        labelled(ui, axes[k], [&](Ui& right) {
+          Vec3 moved = p.position;
+          if (widgets::number_field(right, ids[k], moved[k], kFieldWidth).changed) out.move_point = {one.index, moved};
+        });
+    } else {
+      std::string attached(i18n::ui("reference du modele", "model reference"));
+      for (const app::PointTarget3d& t : s.point_targets)
+        if (t.anchor == *p.anchor) {
+          attached = t.label;
+          break;
+        }
+      kit::caption_value_row(ui, i18n::ui("Accroche a", "Attached to"), attached);
+      kit::caption_value_row(ui, "X Y Z", coordinates(p.position));
+      if (button(ui, "sketch3d-detach", "unplug", i18n::ui("Detacher", "Detach"))) out.detach = true;
+    }
+  } else if (one.kind == SketchSelKind::Curve && one.index < sk.curves.size()) {
+    const doc::Curve3d& c = sk.curves[one.index];
+    kit::caption_value_row(ui, i18n::ui("Courbe", "Curve"), fmt::format("{} {}", curve_kind_name(c.kind), one.index + 1));
+    {
+      Ui row = line_of(ui);
+      bool construction = c.construction;
+      if (widgets::check_box(row, "sketch3d-construction", "Construction", construction)) out.construction = true;
+      ui.take(row);
+    }
+    if (const auto link = doc::link_of_curve3d(sk, one.index)) {
+      const bool intersection = std::holds_alternative<doc::link_op3d::Intersect>(sk.links[*link].op);
+      kit::caption_value_row(ui, i18n::ui("Suit", "Follows"), intersection ? "Intersection" : "Projection");
+      if (button(ui, "sketch3d-unlink", "unplug", i18n::ui("Detacher", "Detach"))) out.detach = true;
+    }
+  }
+  if (button(ui, "sketch3d-delete", "trash-2", i18n::ui("Supprimer", "Delete"))) out.remove = true;
+}
+
+std::string relation_name(const doc::Constraint3d& c) {
+  namespace c3 = doc::constraint3d;
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, c3::Coincident>) return std::string(i18n::ui("Coincidence", "Coincident"));
+        else if constexpr (std::is_same_v<T, c3::Perpendicular>) return std::string(i18n::ui("Perpendiculaire", "Perpendicular"));
+        else if constexpr (std::is_same_v<T, c3::Parallel>) return std::string(i18n::ui("Parallele", "Parallel"));
+        else if constexpr (std::is_same_v<T, c3::Length>) return fmt::format("{} {}", i18n::ui("Longueur", "Length"), v.line + 1);
+        else if constexpr (std::is_same_v<T, c3::Distance>) return std::string("Distance");
+        else if constexpr (std::is_same_v<T, c3::Fixed>) return std::string(i18n::ui("Fixe", "Fixed"));
+        else if constexpr (std::is_same_v<T, c3::AlongAxis>) return std::string(i18n::ui("Selon un axe", "Along an axis"));
+        else return std::string("Relation");
+      },
+      c);
+}
+
+void relation_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
+  if (s.sketch.relations.empty()) return;
+  widgets::section_heading(ui, i18n::ui("Cotes et relations", "Dimensions and relations"));
+  for (std::size_t i = 0; i < s.sketch.relations.size(); ++i) {
+    const doc::Relation3d& r = s.sketch.relations[i];
+    const bool red = s.solve_report &&
+                     std::find(s.solve_report->unsatisfied.begin(), s.solve_report->unsatisfied.end(), i) !=
+                         s.solve_report->unsatisfied.end();
+    Ui row = line_of(ui, 24.0f);
+    const theme::Palette& p = theme::active_palette();
+    std::string text = relation_name(r.constraint);
+    std::visit(
+        [&](const auto& v) {
+          if constexpr (requires { v.value; }) text += fmt::format(" : {:.3f}", double(v.value));
+        },
+        r.constraint);
+    const pennox::Response shown = row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), red ? p.danger() : p.text());
+    widgets::register_widget(row, "sketch3d-relation", text, shown);
+    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+    const pennox::Response remove = widgets::small_icon_button(right, "x", p.text_secondary());
+    widgets::register_widget(right, "button", fmt::format("sketch3d-remove-relation:{}", i), remove);
+    if (remove.clicked) out.remove_relation = i;
+    row.take(right);
+    ui.take(row);
+  }
+}
+
+void apply(Sketch3dEditState& s, const Requests& r) {
+  if (r.plane) app::set_work_plane(s, *r.plane);
+  if (r.toggle_picking) {
+    s.picking_plane = !s.picking_plane;
+    if (s.picking_plane)
+      app::set_sketch_status(s,
+                             i18n::ui("Cliquez un plan de construction ou une face plane (Echap : annuler).",
+                                      "Click a construction plane or a planar face (Esc: cancel)."),
+                             app::StatusKind::Neutral);
+    else {
+      const auto [fr, en] = app::sketch3d_tool_hint(s.tool);
+      app::set_sketch_status(s, i18n::ui(fr, en), app::StatusKind::Neutral);
+    }
+  }
+  if (r.offset) s.plane_offset = *r.offset;
+  if (r.add_point) {
+    app::push_undo_snapshot(s);
+    const doc::Index p = doc::add_point3d(s.sketch, s.coordinate_point);
+    s.selection = {{SketchSelKind::Point, p}};
+    app::solve_and_report(s);
+  }
+  if (r.move_point && r.move_point->first < s.sketch.points.size()) {
+    app::push_undo_snapshot(s);
+    s.sketch.points[r.move_point->first].position = r.move_point->second;
+    app::solve_and_report(s, r.move_point->first);
+  }
+  if (r.construction) app::toggle_construction(s);
+  if (r.detach) app::detach_selection(s);
+  if (r.remove_relation && *r.remove_relation < s.sketch.relations.size()) {
+    s.selection = {{SketchSelKind::Relation, *r.remove_relation}};
+    app::delete_sketch3d_selection(s);
+  } else if (r.remove) {
+    app::delete_sketch3d_selection(s);
+  }
+}
+
+}  // namespace
+
+void sketch3d_panel(Sketch3dEditState& s, Ui& ui) {
+  Requests requests;
+  widgets::section_heading(ui, i18n::ui("Esquisse 3D", "3D sketch"));
+  kit::caption_value_row(ui, i18n::ui("Outil", "Tool"), app::sketch3d_tool_name(s.tool));
+  const auto [fr, en] = app::sketch3d_tool_hint(s.tool);
+  (void)widgets::show_callout(ui, widgets::StatusKind::Info, i18n::ui(fr, en));
+  ui.add_space(6.0f);
+  work_plane_rows(s, ui, requests);
+  ui.add_space(6.0f);
+  coordinate_rows(s, ui, requests);
+  ui.add_space(6.0f);
+  selection_rows(s, ui, requests);
+  ui.add_space(6.0f);
+  relation_rows(s, ui, requests);
+  if (s.solve_report)
+    kit::caption_value_row(ui, i18n::ui("Degres de liberte", "Degrees of freedom"),
+                           std::to_string(s.solve_report->degrees_of_freedom));
+  kit::caption_value_row(ui, "Points", std::to_string(s.sketch.points.size()));
+  kit::caption_value_row(ui, i18n::ui("Courbes", "Curves"), std::to_string(s.sketch.curves.size()));
+  apply(s, requests);
+}
+
+}  // namespace vx::gui::sketch3d

@@ -1,0 +1,199 @@
+// The 3D sketch's side panel in the toolkit's harness: its rows for each kind of selection and what they
+// change (one undo step each), the work plane's list, and the point by coordinates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
+#include "doc-model/edits/sketch3d_edit.hpp"
+#include "gui/sketch3d/sketch3d_overlay.hpp"
+#include "gui/sketch3d/sketch3d_workspace.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::sketch3d {
+namespace {
+
+using app::SketchSelKind;
+
+constexpr int kEnter = 257;  // the window's key code
+using doc::Vec3;
+
+struct Panel {
+  pennox::Harness h;
+  app::Sketch3dEditState state;
+  Panel() {
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    doc::add_point3d(state.sketch, {0, 0, 0});
+    doc::add_point3d(state.sketch, {10, 0, 0});
+    doc::add_point3d(state.sketch, {10, 5, 2}, doc::PointRef{doc::point_ref::Origin{}});
+    doc::add_curve3d(state.sketch, doc::Curve3dKind::Line, {0, 1});
+    doc::add_curve3d(state.sketch, doc::Curve3dKind::Line, {1, 2});
+    state.point_targets.push_back({"Origine", doc::PointRef{doc::point_ref::Origin{}}, {0, 0, 0}});
+  }
+  void frames(int n = 2) {
+    h.frames(n, [&](pennox::Ui& root) {
+      pennox::Ui pane = root.child(pennox::Rect{980, 80, 1280, 1600}, pennox::Layout::column());
+      sketch3d_panel(state, pane);
+    });
+  }
+  bool shows(std::string_view text) const {
+    for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text))
+      if (shape.text == text) return true;
+    return false;
+  }
+  void press(const char* role, std::string_view label) {
+    const pennox::WidgetInfo* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+    frames();
+  }
+  void type_into(const char* id, const char* text) {
+    press("number-field", id);  // the whole text selected as the focus comes
+    h.type(text);
+    frames(1);
+    h.key(kEnter);
+    frames(2);
+  }
+};
+
+TEST(Sketch3dPanel, RowsBySelection) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* what;
+    std::vector<app::SketchSel> selection;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+  };
+  const Case cases[] = {
+      {"nothing", {}, {"Nothing selected (Select tool).", "XY plane"}, {"Delete"}},
+      {"a free point: its coordinates", {{SketchSelKind::Point, 1}}, {"Point", "2", "X", "Y", "Z", "Delete"}, {"Attached to"}},
+      {"an anchored point: where it is held", {{SketchSelKind::Point, 2}}, {"Attached to", "Origine", "10.000  5.000  2.000", "Detach"}, {"X"}},
+      {"a curve: its kind and number", {{SketchSelKind::Curve, 1}}, {"Curve", "Line 2", "Construction"}, {"Follows"}},
+      {"two items: their count", {{SketchSelKind::Curve, 0}, {SketchSelKind::Point, 2}}, {"Items", "2"}, {"Construction"}},
+  };
+  for (const Case& c : cases) {
+    Panel p;
+    p.state.selection = c.selection;
+    p.frames();
+    for (const char* text : c.shown) EXPECT_TRUE(p.shows(text)) << c.what << ": " << text;
+    for (const char* text : c.absent) EXPECT_FALSE(p.shows(text)) << c.what << ": " << text;
+  }
+  // A curve a link made follows it, and can be detached from it.
+  Panel p;
+  p.state.sketch.links.push_back(doc::Link3d{doc::link_op3d::Project{}, {1}});
+  p.state.selection = {{SketchSelKind::Curve, 1}};
+  p.frames();
+  EXPECT_TRUE(p.shows("Follows"));
+  EXPECT_TRUE(p.shows("Projection"));
+  const auto curves = p.state.sketch.curves;
+  p.press("button", "sketch3d-unlink");
+  EXPECT_TRUE(p.state.sketch.links.empty());
+  EXPECT_EQ(p.state.sketch.curves, curves);
+  EXPECT_EQ(p.state.undo.size(), 1u);
+}
+
+TEST(Sketch3dPanel, EditsAreUndoSteps) {
+  i18n::LanguageScope french(false);
+  Panel p;
+  // Construction from the check box, back with the in-edit undo.
+  p.state.selection = {{SketchSelKind::Curve, 0}};
+  p.frames();
+  p.press("check-box", "sketch3d-construction");
+  EXPECT_TRUE(p.state.sketch.curves[0].construction);
+  ASSERT_TRUE(app::sketch3d_undo(p.state));
+  EXPECT_FALSE(p.state.sketch.curves[0].construction);
+
+  // A free point's X typed: moved once, and undone to where it was.
+  p.state.selection = {{SketchSelKind::Point, 0}};
+  p.frames();
+  const std::size_t depth = p.state.undo.size();
+  p.type_into("sketch3d-point-x", "12.5");
+  EXPECT_DOUBLE_EQ(p.state.sketch.points[0].position[0], 12.5);
+  EXPECT_EQ(p.state.undo.size(), depth + 1);
+  ASSERT_TRUE(app::sketch3d_undo(p.state));
+  EXPECT_DOUBLE_EQ(p.state.sketch.points[0].position[0], 0.0);
+
+  // Detach keeps the anchored point where it stands.
+  p.state.selection = {{SketchSelKind::Point, 2}};
+  p.frames();
+  EXPECT_TRUE(p.shows("Accroche a"));
+  p.press("button", "sketch3d-detach");
+  EXPECT_FALSE(p.state.sketch.points[2].anchor);
+  EXPECT_EQ(p.state.sketch.points[2].position, (Vec3{10, 5, 2}));
+
+  // Add point with the default coordinates: a free point at the origin, selected alone.
+  const std::size_t n = p.state.sketch.points.size();
+  p.press("button", "sketch3d-add-point");
+  ASSERT_EQ(p.state.sketch.points.size(), n + 1);
+  EXPECT_EQ(p.state.sketch.points.back().position, (Vec3{0, 0, 0}));
+  EXPECT_FALSE(p.state.sketch.points.back().anchor);
+  EXPECT_EQ(p.state.selection, (std::vector<app::SketchSel>{{SketchSelKind::Point, n}}));
+
+  // Delete takes the selection away.
+  p.press("button", "sketch3d-delete");
+  EXPECT_EQ(p.state.sketch.points.size(), n);
+}
+
+TEST(Sketch3dPanel, TheWorkPlaneListAndItsPick) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  p.state.planes.push_back({"Plane1", {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{4}});
+  app::WorkPlane3d face;
+  face.kind = app::WorkPlane3d::Kind::Face;
+  face.name = "F3";
+  face.origin = {0, 0, 20};
+  app::set_work_plane(p.state, face);
+  p.frames();
+  EXPECT_TRUE(p.shows("Face F3"));
+  p.press("drop-down", "vextrel_work_plane");
+  for (const char* entry : {"XY plane", "XZ plane", "YZ plane", "Plane1", "Face F3"})
+    EXPECT_TRUE(p.h.widget("menu_check", entry)) << entry;
+  p.press("menu_check", "Plane1");
+  EXPECT_EQ(p.state.work_plane.kind, app::WorkPlane3d::Kind::Construction);
+  EXPECT_EQ(p.state.work_plane.name, "Plane1");
+  p.press("drop-down", "vextrel_work_plane");
+  EXPECT_FALSE(p.h.widget("menu_check", "Face F3")) << "the face's plane is gone once left";
+  p.press("menu_check", "XZ plane");
+  EXPECT_EQ(p.state.work_plane.base, doc::BasePlane::XZ);
+
+  // Pick in the view on, then off: the tool's hint comes back.
+  p.frames(3);
+  p.press("button", "sketch3d-pick-plane");
+  EXPECT_TRUE(p.state.picking_plane);
+  EXPECT_EQ(p.state.status, "Click a construction plane or a planar face (Esc: cancel).");
+  p.press("button", "sketch3d-pick-plane");
+  EXPECT_FALSE(p.state.picking_plane);
+  EXPECT_EQ(p.state.status, "Click successive points; Esc or double-click to finish.");
+}
+
+TEST(Sketch3dOverlay, GridStepsAndPointStates) {
+  struct Step {
+    double size, step;
+  };
+  for (const Step s : {Step{0, 2}, Step{10, 2}, Step{60, 10}, Step{240, 50}, Step{1000, 200}, Step{7, 2}})
+    EXPECT_DOUBLE_EQ(grid_step(s.size), s.step) << s.size;
+
+  app::Sketch3dEditState s;
+  doc::add_point3d(s.sketch, {0, 0, 0});
+  doc::add_point3d(s.sketch, {10, 0, 0}, doc::PointRef{doc::point_ref::Origin{}});
+  s.selection = {{SketchSelKind::Point, 0}};
+  s.tool = app::Tool3::Select;
+  const render::OrbitCamera camera;
+  const std::vector<pennox::Shape> shapes = sketch3d_overlay(s, camera, {0, 0, 800, 600}, {});
+  // No grid with Select: the two points only, a selected one 4.5 in the highlight colour, the other 3.5.
+  std::vector<float> radii;
+  for (const pennox::Shape& shape : shapes)
+    if (shape.kind == pennox::ShapeKind::Stroke) radii.push_back(shape.radius);
+  EXPECT_EQ(radii, (std::vector<float>{4.5f, 3.5f}));
+  EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [](const pennox::Shape& shape) {
+    return shape.kind == pennox::ShapeKind::Stroke && shape.color == kHighlight;
+  }));
+  s.tool = app::Tool3::Line;
+  EXPECT_GT(sketch3d_overlay(s, camera, {0, 0, 800, 600}, {}).size(), shapes.size() + 10) << "the grid";
+}
+
+}  // namespace
+}  // namespace vx::gui::sketch3d

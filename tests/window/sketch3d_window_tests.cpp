@@ -1,0 +1,127 @@
+// The 3D sketch workspace as a person uses it in the real window: the ribbon's 3D sketch opens the
+// editor, two clicks on the XY plane draw a line (its end point painted where it was clicked), Enter
+// ends the chain, Ctrl+Z and Ctrl+Shift+Z take the line back and again, Escape leaves the Line tool,
+// and the finish bar writes the sketch with its two points where they were clicked; in French and in
+// English.
+#include <cmath>
+
+#include "render/projection.hpp"
+#include "window_fixture.hpp"
+
+namespace vx::window_tests {
+namespace {
+
+class Sketch3dWindowTest : public WindowTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool english() const { return GetParam(); }
+  std::string text(const char* fr, const char* en) const { return english() ? en : fr; }
+
+  Json ui_state() { return call("get_ui_state", Json::object()).value_or(Json::object()); }
+  Json sketch3d() { return ui_state()["sketch3d"]; }
+
+  std::string wait_mode(const std::string& mode) {
+    std::string seen;
+    for (int i = 0; i < 200 && (seen = ui_state()["mode"].get<std::string>()) != mode; ++i)
+      std::this_thread::sleep_for(50ms);
+    return seen;
+  }
+  // Waits until the edit holds `curves` curves; the count seen.
+  std::size_t wait_curves(std::size_t curves) {
+    std::size_t seen = 0;
+    for (int i = 0; i < 100; ++i) {
+      const Json s = sketch3d();
+      if (s.is_object() && (seen = s["counts"]["curves"].get<std::size_t>()) == curves) return seen;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+  std::string wait_tool(const std::string& tool) {
+    std::string seen;
+    for (int i = 0; i < 100; ++i) {
+      const Json s = sketch3d();
+      if (s.is_object() && (seen = s["tool"].get<std::string>()) == tool) return seen;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  }
+
+  // The screen point of a model point in the view, from its rectangle and the part view's camera.
+  std::array<float, 2> project(const Widget& view, std::array<float, 3> p) {
+    const Json c = ui_state()["camera"];
+    render::OrbitCamera camera;
+    camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
+    camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
+    camera.distance = float(c["distance"].get<double>());
+    for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
+    camera.orthographic = c["orthographic"].get<bool>();
+    return render::project_point(camera, {view.x0, view.y0, view.x1 - view.x0, view.y1 - view.y0}, p);
+  }
+};
+
+TEST_P(Sketch3dWindowTest, DrawALineByClicksAndFinish) {
+  if (english()) {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  }
+  start();
+  const auto open = settled_widget("ribbon-tool", text("Esquisse 3D", "3D sketch"));
+  ASSERT_TRUE(open);
+  click(*open);
+  ASSERT_EQ(wait_mode("sketch3d"), "sketch3d");
+  const Json editing = ui_state()["editing"];
+  ASSERT_TRUE(editing.is_object());
+  EXPECT_EQ(wait_tool("Line"), "Line");
+
+  const auto view = settled_widget("view", "sketch3d-view");
+  ASSERT_TRUE(view);
+  const auto a = project(*view, {0, 0, 0}), b = project(*view, {30, 0, 0});
+  ASSERT_GT(std::hypot(b[0] - a[0], b[1] - a[1]), 40.0f) << "the two ends apart on screen";
+  const auto before = picture();
+  ASSERT_TRUE(before);
+
+  click(a[0], a[1]);
+  click(b[0], b[1]);
+  ASSERT_EQ(wait_curves(1), 1u) << sketch3d().dump();
+  const auto end = wait_widget("sketch3d-point", "P2");
+  ASSERT_TRUE(end);
+  EXPECT_NEAR(end->cx(), b[0], 1.5f);
+  EXPECT_NEAR(end->cy(), b[1], 1.5f);
+  // The end point is painted where it was clicked.
+  Rgb seen;
+  for (int i = 0; i < 50 && (seen = picture()->at(int(b[0]), int(b[1]))) == before->at(int(b[0]), int(b[1])); ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(seen, before->at(int(b[0]), int(b[1])));
+
+  key("Return");
+  for (int i = 0; i < 50 && !sketch3d()["chain"].empty(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(sketch3d()["chain"].empty());
+  EXPECT_EQ(sketch3d()["counts"]["points"], 2);
+
+  // The in-edit undo and redo.
+  key("ctrl+z");
+  EXPECT_EQ(wait_curves(0), 0u);
+  key("ctrl+shift+z");
+  EXPECT_EQ(wait_curves(1), 1u);
+
+  key("Escape");
+  EXPECT_EQ(wait_tool("Select"), "Select");
+
+  const auto finish = wait_widget("button", "sketch-finish");
+  ASSERT_TRUE(finish);
+  click(*finish);
+  ASSERT_EQ(wait_mode("part"), "part");
+  const auto info = call("sketch3d_info", {{"sketch", editing["id"]}});
+  ASSERT_TRUE(info) << info.error();
+  ASSERT_EQ((*info)["curves"].size(), 1u) << info->dump();
+  ASSERT_EQ((*info)["points"].size(), 2u) << info->dump();
+  const std::array<std::array<double, 3>, 2> expected{{{0, 0, 0}, {30, 0, 0}}};
+  for (std::size_t i = 0; i < 2; ++i)
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR((*info)["points"][i]["at"][k].get<double>(), expected[i][k], 0.3) << info->dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Sketch3dWindowTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "English" : "French"; });
+
+}  // namespace
+}  // namespace vx::window_tests
