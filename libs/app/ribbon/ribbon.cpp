@@ -1,5 +1,6 @@
 #include "app/ribbon/ribbon.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "app/simulation/simulation_state.hpp"
 #include "app/sketch/constraints.hpp"
 #include "app/sketch/editor.hpp"
+#include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_state.hpp"
 #include "app/state/render_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
@@ -83,6 +86,25 @@ SketchRibbonInput sketch_ribbon_input(const SketchEditor& editor) {
     in.dimensions.emplace_back(k, dimension_from_selection(editor, k).has_value());
   in.dimensions.emplace_back(DT::Reference, in.has_selection);
   for (std::size_t i = 0; i < in.shown.size() && i < editor.show.size(); ++i) in.shown[i] = editor.show[i];
+  return in;
+}
+
+// The 3D sketch ribbon's active tool and work plane, and what the selection enables.
+Sketch3dRibbonInput sketch3d_ribbon_input(const Sketch3dEditState& s) {
+  Sketch3dRibbonInput in{.tool = s.tool};
+  in.has_selection = !s.selection.empty();
+  in.curve_selected = std::any_of(s.selection.begin(), s.selection.end(),
+                                  [](const SketchSel& item) { return item.kind == SketchSelKind::Curve; });
+  in.linked_to_model = can_detach(s);
+  using RK = RelationKind;
+  for (RK k : {RK::HorizontalVertical, RK::Coincident, RK::Tangent, RK::Equal, RK::Parallel, RK::Perpendicular,
+               RK::Collinear, RK::Midpoint, RK::Concentric, RK::Symmetric, RK::Fix})
+    in.relations.emplace_back(k, geo_selection_fits(s, k));
+  using DT = DimensionTool;
+  for (DT k : {DT::Length, DT::Distance, DT::PointLine, DT::LineLine, DT::Angle, DT::Radius, DT::Diameter})
+    in.dimensions.emplace_back(k, dimension_from_selection(s, k).has_value());
+  in.dimensions.emplace_back(DT::Reference, in.has_selection);
+  in.work_plane = s.work_plane.kind == WorkPlane3d::Kind::Base ? std::optional(s.work_plane.base) : std::nullopt;
   return in;
 }
 
@@ -343,7 +365,7 @@ RibbonContent ribbon_content(const AppState& app) {
   } else if (key == "Sketch") {
     ribbon.groups = sketch_ribbon(sketch_ribbon_input(*app.sketch_editor));
   } else if (key == "Sketch3d") {
-    ribbon.groups = sketch3d_ribbon({});
+    ribbon.groups = sketch3d_ribbon(sketch3d_ribbon_input(*app.sketch3d));
   } else if (key == "Form") {
     ribbon.groups = form_ribbon();
   } else if (key == "Simulation") {

@@ -5,6 +5,7 @@
 
 #include "app/commands/run_command.hpp"
 #include "app/edit/open_edit.hpp"
+#include "app/ribbon/ribbon.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_session.hpp"
 #include "app/start/app_start.hpp"
@@ -435,6 +436,41 @@ TEST(Sketch3dElements, ConstructionAndDetachRows) {
   const std::size_t before = s->undo.size();
   ASSERT_TRUE(run_app_command(app, ac::Sketch3dUnlink{}));
   EXPECT_EQ(s->undo.size(), before) << "nothing to detach: nothing done";
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+// The ribbon shows the edit's own tool and enables the rows the selection fits.
+TEST(Sketch3dElements, TheRibbonFollowsTheEdit) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  ASSERT_TRUE(run_app_command(app, ac::NewSketch3d{}));
+  Sketch3dEditState* s = open_sketch3d_state(app);
+  ASSERT_NE(s, nullptr);
+  auto find = [&](std::string_view label) -> const RibbonTool* {
+    static RibbonContent content;
+    content = ribbon_content(app);
+    for (const RibbonGroup& g : content.groups)
+      for (const RibbonTool& t : g.tools)
+        if (t.label == label) return &t;
+    return nullptr;
+  };
+  ASSERT_TRUE(find("Line"));
+  EXPECT_TRUE(find("Line")->active);
+  EXPECT_FALSE(find("Select")->active);
+  EXPECT_FALSE(find("Delete")->enabled);
+  for (Vec3 p : {Vec3{0, 0, 0}, Vec3{10, 0, 0}}) sketch3d_tool_click(*s, at(p));
+  s->selection = {{SketchSelKind::Curve, 0}};
+  EXPECT_TRUE(find("Delete")->enabled);
+  WorkPlane3d yz;
+  yz.base = doc::BasePlane::YZ;
+  set_work_plane(*s, yz);
+  EXPECT_TRUE(find("YZ")->active);
+  EXPECT_FALSE(find("XY")->active);
 }
 
 }  // namespace
