@@ -176,9 +176,27 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(wait_widget("tool-card", "Fillet")) << "the search lists the fillet";
   key("Return");
-  EXPECT_TRUE(settled_widget("window", "feature-properties")) << "Enter runs the first tool: the fillet's dialog";
+  const auto side = settled_widget("panel", "tablet-feature");
+  ASSERT_TRUE(side) << "Enter runs the first tool: the fillet's dialog, at the side";
+  EXPECT_FLOAT_EQ(side->x1 - side->x0, 380.0f);
+  EXPECT_FALSE(widget("window", "feature-properties")) << "not floating as well";
   EXPECT_TRUE(gone("sheet", "tablet-sheet"));
-  (void)call("close_dialog", Json::object());
+  // The touch bar keeps clear of the side panel; the part view offers Fit, not Delete.
+  const auto bar = settled_widget("touch-bar", "touch-bar");
+  ASSERT_TRUE(bar);
+  EXPECT_NEAR(bar->x1, side->x0 - 12.0f, 1.0f);
+  EXPECT_TRUE(widget("touch-button", "fit"));
+  EXPECT_FALSE(widget("touch-button", "delete"));
+  const auto multi = widget("touch-button", "multi");
+  ASSERT_TRUE(multi);
+  click(*multi);
+  for (int i = 0; i < 50 && !widget("touch-button", "multi")->selected; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(widget("touch-button", "multi")->selected);
+  // The panel's discard closes the dialog.
+  const auto discard = widget("button", "feature-discard");
+  ASSERT_TRUE(discard);
+  click(*discard);
+  EXPECT_TRUE(gone("panel", "tablet-feature"));
 
   // Starred in the sheet (Create, opened again): the dock ends with it, in this run and the next.
   click(*more);

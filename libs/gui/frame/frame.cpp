@@ -27,6 +27,7 @@
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/frame/layout.hpp"
+#include "app/touch/touch_bar.hpp"
 #include "app/frame/ribbon_answers.hpp"
 #include "app/frame/shortcuts.hpp"
 #include "app/frame/space_mouse_step.hpp"
@@ -72,6 +73,7 @@
 #include "gui/menus/space_mouse_window.hpp"
 #include "gui/menus/phone.hpp"
 #include "gui/menus/tablet.hpp"
+#include "gui/menus/touch_bar.hpp"
 #include "gui/kit/readouts.hpp"
 #include "gui/kit/tabs.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -403,7 +405,8 @@ void workspace_body(app::AppState& app, Ui& root) {
       if (body.left == app::PaneContent::DrawingSheets) drawing::drawing_sheets_pane(app, pane);
       if (body.left == app::PaneContent::AssemblyPanel) assembly::assembly_panel(app, pane);
     });
-  if (app.right_pane_visible)
+  const bool feature_panel = body.view == app::ViewContent::Part && menus::tablet_feature_panel(app, root);
+  if (app.right_pane_visible && !feature_panel)
     widgets::inspector(root, body.right_width, [&](Ui& pane) {
       pane_slot(pane, body.right);
       if (body.right == app::PaneContent::DrawingTools) drawing::drawing_side_panel(app, pane);
@@ -414,6 +417,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       if (body.right == app::PaneContent::SimulationStudy) simulation::study_panel(app, pane);
       if (body.right == app::PaneContent::AssemblyInspector) assembly::assembly_inspector(app, pane);
     });
+  menus::touch_bar(app, root.ctx(), root.available_rect());
   if (body.view == app::ViewContent::Part) {
     app::before_part_view(app);
     app::follow_selected_feature(app);  // the dialog of the feature the tree or a tool selected
@@ -473,14 +477,15 @@ void workspace_body(app::AppState& app, Ui& root) {
     const interaction::BeforeViewClick before = interaction::before_view_click(app);
     app::in_place_display(app);
     const render::SelectionSet picked_before = app.viewport.selection;
-    const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")));
+    const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")),
+                                          {.multi_select = app::touch_multi_select()});
     if (shown) interaction::after_part_view(app, view, before, shown->rect, shown->response.clicked && !shown->dragged);
     app::in_place_pick(app, picked_before);
     chrome::part_view_overlay(app, view, room, cube);
     assembly::in_place_bar(app, view, room);
     // The view's picks reach the open dialog before it draws them.
     app::feed_selection_changes(app);
-    dialogs::feature_window(app, view.ctx(), room);
+    if (!app.touch_layouts) dialogs::feature_window(app, view.ctx(), room);
     // While the view moves, frames keep coming so that it is refined once it stands still.
     if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
       view.ctx().repaint().request_after(std::chrono::milliseconds(16));

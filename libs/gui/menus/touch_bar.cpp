@@ -1,0 +1,129 @@
+#include "gui/menus/touch_bar.hpp"
+
+#include <cmath>
+
+#include "app/dialogs/dialog_session.hpp"
+#include "app/frame/shortcuts.hpp"
+#include "app/selection/selection.hpp"
+#include "app/state/app_state.hpp"
+#include "app/touch/touch_bar.hpp"
+#include "app/view/view_commands.hpp"
+#include "doc-model/document/document.hpp"
+#include "gui/dialogs/feature_panel.hpp"
+#include "gui/kit/paint_icon.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/core/touch.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/scroll.hpp"
+
+namespace vx::gui::menus {
+
+namespace {
+
+using pennox::Rect;
+using pennox::Ui;
+using pennox::Vec2;
+
+pennox::Response bar_button(Ui& ui, std::string_view key, std::string_view icon, std::string_view label, bool selected) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::FontId font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, 12.0f);
+  const Vec2 text = ui.text_size(font, label);
+  const Rect r = ui.allocate({std::max(44.0f, text.x + 18.0f + 6.0f + 20.0f), 40.0f});
+  const pennox::Response response = ui.interact(r, pennox::hash_id(ui.id(), key), pennox::Sense::Click);
+  if (selected) ui.paint(pennox::Shape::filled(r, p.accent_soft(), 6.0f));
+  else if (response.hovered) ui.paint(pennox::Shape::filled(r, p.hover_fill(), 6.0f));
+  const pennox::Color tint = selected ? p.accent() : p.text();
+  const float x = r.x0 + 10.0f, cy = r.center().y;
+  (void)kit::paint_icon(ui, {x, cy - 9.0f, x + 18.0f, cy + 9.0f}, icon, {}, tint, tint);
+  pennox::Shape s;
+  s.kind = pennox::ShapeKind::Text;
+  s.font = font;
+  s.text = std::string(label);
+  s.rect = {x + 24.0f, cy - text.y * 0.5f, x + 24.0f + text.x, cy + text.y * 0.5f};
+  s.color = tint;
+  ui.paint(std::move(s));
+  widgets::register_widget(ui, "touch-button", key, response, selected);
+  return response;
+}
+
+// The open dialog's feature while the touch layouts show the part view.
+const doc::Feature* panel_feature(const app::AppState& app) {
+  if (!app.touch_layouts || app.edit_mode != app::EditMode::Part || app.render_workspace || app.simulation_workspace)
+    return nullptr;
+  const std::optional<doc::FeatureId> open = app::dialog_feature(app);
+  if (!open || app.selected_feature != open) return nullptr;
+  const doc::Part* part = app::active_part_record(app);
+  return part ? doc::find_feature(*part, *open) : nullptr;
+}
+
+}  // namespace
+
+void touch_bar(app::AppState& app, pennox::Context& ctx, Rect room) {
+  const std::optional<app::TouchBarButtons> buttons = app::touch_bar_buttons(app, pennox::touch_seen());
+  if (!buttons) return;
+  const app::TouchBarPlace place = app::touch_bar_place({room.x0, room.y0, room.x1, room.y1}, app.touch_layouts);
+  pennox::AreaOptions area;
+  area.name = "touch-bar";
+  area.id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_floating")), std::string_view("touch-bar"));
+  area.rect = {place.at[0], place.at[1], place.at[0], place.at[1]};
+  area.pivot = {place.pivot[0], place.pivot[1]};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  bool fit = false;
+  (void)pennox::show_area(ctx, area, pennox::Layout::row(), [&](Ui& body) {
+    if (body.sizing_pass()) ctx.request_pass();
+    const theme::Palette& p = theme::active_palette();
+    widgets::Frame frame;
+    frame.fill = p.window();
+    frame.stroke = p.border();
+    frame.stroke_width = 1.0f;
+    frame.radius = 6.0f;
+    frame.margin = {12.0f, 12.0f, 8.0f, 8.0f};
+    const Rect shown = frame.show(body, pennox::Layout::row(), [&](Ui& row) {
+      row.set_spacing({4.0f, 4.0f});
+      if (buttons->fit && bar_button(row, "fit", "t-fit", i18n::ui("Ajuster", "Fit"), false).clicked) fit = true;
+      const std::string_view multi =
+          buttons->compact ? std::string_view("Multi") : i18n::ui("Selection multiple", "Multiple selection");
+      if (bar_button(row, "multi", "plus", multi, app::touch_multi_select()).clicked) app::toggle_touch_multi_select();
+      if (buttons->move && bar_button(row, "move", "move-up-right", i18n::ui("Deplacer", "Move"), app::touch_move()).clicked)
+        app::set_touch_move(!app::touch_move());
+      if (buttons->remove && bar_button(row, "delete", "trash-2", i18n::ui("Supprimer", "Delete"), false).clicked)
+        pennox::inject_key(app::keys::kDelete);
+      if (bar_button(row, "escape", "x", i18n::ui("Echap", "Esc"), false).clicked) pennox::inject_key(app::keys::kEscape);
+    });
+    pennox::Response whole;
+    whole.rect = shown;
+    widgets::register_widget(body, "touch-bar", "touch-bar", whole);
+  });
+  if (fit)
+    (void)app::apply_view_command(app.edit_mode == app::EditMode::Assembly ? app.assembly_viewport : app.viewport,
+                                  app::view_command::Fit{});
+}
+
+bool tablet_feature_panel(app::AppState& app, Ui& root) {
+  const doc::Feature* feature = panel_feature(app);
+  if (!feature) return false;
+  const float width = std::round(std::min(root.available_size().x * 0.5f, 380.0f));
+  pennox::PanelOptions setup;
+  setup.name = "tablet-feature";
+  setup.edge = pennox::Edge::Right;
+  setup.default_size = setup.min_size = setup.max_size = width;
+  setup.fill = theme::active_palette().panel();
+  // The dialog's own title row, discard and OK stay the panel's only ones: a second pair of buttons
+  // would answer the same edit twice.
+  (void)pennox::show_panel(root, setup, [&](Ui& panel) {
+    widgets::scroll_area(panel, "tablet-feature-scroll", panel.available_size().y, [&](Ui& body) {
+      const Rect b = body.available_rect();
+      Ui inner = body.child(Rect{b.x0 + 14.0f, b.y0 + 14.0f, b.x1 - 14.0f, b.y1}, pennox::Layout::column());
+      dialogs::touch_feature_panel(app, inner);
+      inner.add_space(14.0f);
+      body.take(inner);
+    });
+  });
+  return true;
+}
+
+}  // namespace vx::gui::menus
