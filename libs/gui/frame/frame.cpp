@@ -62,6 +62,7 @@
 #include "gui/render/render_view.hpp"
 #include "gui/simulation/simulation_view.hpp"
 #include "gui/simulation/study_panel.hpp"
+#include "gui/sketch/sketch_overlay.hpp"
 #include "gui/sketch/sketch_panels.hpp"
 #include "gui/assembly/assembly_workspace.hpp"
 #include "gui/assembly/export_window.hpp"
@@ -481,6 +482,7 @@ void workspace_body(app::AppState& app, Ui& root) {
                                           {.multi_select = app::touch_multi_select()});
     if (shown) interaction::after_part_view(app, view, before, shown->rect, shown->response.clicked && !shown->dragged);
     app::in_place_pick(app, picked_before);
+    if (shown) sketch::draw_sketch_overlays(app, view, shown->rect);
     chrome::part_view_overlay(app, view, room, cube);
     assembly::in_place_bar(app, view, room);
     // The view's picks reach the open dialog before it draws them.

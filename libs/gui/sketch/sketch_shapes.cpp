@@ -158,6 +158,47 @@ std::size_t paint_range(ImDrawList& list, pennox::Rect clip, const Shapes& shape
 
 }  // namespace
 
+static_assert(sizeof(ImDrawIdx) == sizeof(std::uint16_t));
+
+ShapeMesh tessellate_shapes(pennox::Ui& ui, const Shapes& shapes) {
+  ShapeMesh mesh;
+  if (ui.window() == nullptr || shapes.list.empty()) return mesh;
+  const ImDrawList& target = ui.draw_list();
+  ImDrawList scratch(ImGui::GetDrawListSharedData());
+  scratch._ResetForNewFrame();
+  scratch.Flags = target.Flags;
+  scratch._FringeScale = target._FringeScale;
+  scratch.PushTextureID(ImGui::GetIO().Fonts->TexID);
+  const pennox::Rect clip = ui.clip();
+  scratch.PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1});
+  for (const SketchShape& s : shapes.list) {
+    if (scratch._VtxCurrentIdx > kVertexRoom) return {};
+    paint_one(scratch, s, ui.ctx().fonts());
+  }
+  mesh.vertices.reserve(static_cast<std::size_t>(scratch.VtxBuffer.Size));
+  for (const ImDrawVert& v : scratch.VtxBuffer) mesh.vertices.push_back({v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col});
+  mesh.indices.assign(scratch.IdxBuffer.Data, scratch.IdxBuffer.Data + scratch.IdxBuffer.Size);
+  return mesh;
+}
+
+bool paint_mesh(pennox::Ui& ui, const ShapeMesh& mesh) {
+  if (ui.window() == nullptr || mesh.vertices.empty()) return false;
+  ImDrawList& list = ui.draw_list();
+  if (list._VtxCurrentIdx + mesh.vertices.size() > 65535u) return false;
+  const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+  list.PrimReserve(static_cast<int>(mesh.indices.size()), static_cast<int>(mesh.vertices.size()));
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const ShapeMesh::Vertex& v = mesh.vertices[i];
+    list._VtxWritePtr[i] = ImDrawVert{{v.x, v.y}, {v.u, v.v}, v.colour};
+  }
+  for (std::size_t i = 0; i < mesh.indices.size(); ++i)
+    list._IdxWritePtr[i] = static_cast<ImDrawIdx>(base + mesh.indices[i]);
+  list._VtxWritePtr += mesh.vertices.size();
+  list._IdxWritePtr += mesh.indices.size();
+  list._VtxCurrentIdx += static_cast<unsigned>(mesh.vertices.size());
+  return true;
+}
+
 void paint_shapes(pennox::Ui& ui, const Shapes& shapes) {
   if (ui.window() == nullptr) return;
   const pennox::Rect clip = ui.clip();

@@ -1,6 +1,7 @@
 #pragma once
 // What the sketch passes draw, as data in screen points: segments, open and closed paths, circles and
 // discs, filled triangles and texts. Tests read the lists; one adapter paints them into ImGui.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,20 @@ void paint_sketch_path(Shapes& out, pennox::Rect clip, const std::vector<Vec2>& 
 
 // The adapter: the shapes into the region's draw list, clipped to the region's clip rectangle.
 void paint_shapes(pennox::Ui& ui, const Shapes& shapes);
+
+// Shapes tessellated once by the draw list's own tessellator, at the region's pixels per point, to be
+// painted again as they are. Empty when the shapes outgrow one draw list's 16-bit indices (then paint
+// the shapes) or when no window takes them.
+struct ShapeMesh {
+  struct Vertex {
+    float x = 0, y = 0, u = 0, v = 0;
+    std::uint32_t colour = 0;
+  };
+  std::vector<Vertex> vertices;
+  std::vector<std::uint16_t> indices;
+};
+ShapeMesh tessellate_shapes(pennox::Ui& ui, const Shapes& shapes);
+// False when the mesh is empty or the region's draw list has no room left for it.
+bool paint_mesh(pennox::Ui& ui, const ShapeMesh& mesh);
 
 }  // namespace vx::gui::sketch
