@@ -21,6 +21,7 @@
 #include "gui/kit/finish_bar.hpp"
 #include "gui/kit/viewport.hpp"
 #include "gui/sketch/sketch_passes.hpp"
+#include "gui/sketch/tool_options_panel.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -146,6 +147,7 @@ void tool_options(app::SketchEditor& e, Ui& ui, Rect room) {
     const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
     for (const std::string& line : widgets::wrap_lines(box, font, app::sketch_tool_hint(e.tool), 230.0f))
       box.label(line, font, p.text_secondary());
+    show_tool_options(e, box);
   });
   pennox::Response reg = shown;
   widgets::register_widget(ui, "area", "sketch-tool-options", reg);
