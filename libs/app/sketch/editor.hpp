@@ -114,6 +114,7 @@ struct SketchSampling {
 
 struct SnapIndex;
 struct SketchProfiles;
+struct TrimPreview;
 struct PendingDrawingImport;
 
 struct SketchEditor {
@@ -124,6 +125,7 @@ struct SketchEditor {
   std::uint64_t revision = 0;
   mutable std::shared_ptr<const SnapIndex> snap_index;
   mutable std::shared_ptr<const SketchProfiles> profiles;  // the shaded loops of one revision
+  mutable std::shared_ptr<const TrimPreview> trim_preview;  // the Trim or Extend hover of one revision
   std::vector<doc::SketchLink> links;
   // (constraint index, expression) of each dimension whose value is a typed expression.
   std::vector<std::pair<std::uint64_t, std::string>> dimension_texts;

@@ -1,7 +1,9 @@
 #include "app/sketch/sketch_edits.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -16,6 +18,8 @@
 #include "sketch/edit/line_edit.hpp"
 #include "sketch/edit/spline_trim.hpp"
 #include "sketch/model/deletion.hpp"
+#include "sketch/polylines/curve_polylines.hpp"
+#include "sketch/polylines/uncovered_runs.hpp"
 #include "sketch/tools/select.hpp"
 
 namespace vx::app {
@@ -89,41 +93,125 @@ void remap_dimension_expressions(SketchEditor& e, const sketch::ConstraintMap& m
   e.snap_records.clear();
 }
 
+namespace {
+
+struct TrimMaps {
+  std::optional<sketch::ConstraintMap> map;
+  std::vector<std::uint64_t> halved;
+};
+
+// The sketch-model trim of a curve at a point; none when there is nothing to cut it at.
+std::optional<TrimMaps> trim_at(sketch::Sketch& s, SketchItem hit, sketch::DVec2 at) {
+  switch (hit.kind) {
+    case SketchItemKind::Line:
+      if (sketch::trim_line(s, sketch::LineId{hit.index}, at.x, at.y)) return TrimMaps{};
+      return std::nullopt;
+    case SketchItemKind::Circle:
+      if (auto r = sketch::trim_circle_with_map(s, sketch::CircleId{hit.index}, at.x, at.y))
+        return TrimMaps{std::move(r->map), std::move(r->changed)};
+      return std::nullopt;
+    case SketchItemKind::Arc:
+      if (auto m = sketch::trim_arc(s, sketch::ArcId{hit.index}, at.x, at.y)) return TrimMaps{std::move(*m), {}};
+      return std::nullopt;
+    case SketchItemKind::Spline:
+      if (auto m = sketch::trim_spline(s, sketch::SplineId{hit.index}, at.x, at.y)) return TrimMaps{std::move(*m), {}};
+      return std::nullopt;
+    case SketchItemKind::Ellipse:
+      if (sketch::trim_ellipse(s, sketch::EllipseId{hit.index}, at.x, at.y)) return TrimMaps{};
+      return std::nullopt;
+    case SketchItemKind::Conic:
+      if (auto m = sketch::trim_conic(s, sketch::ConicId{hit.index}, at.x, at.y)) return TrimMaps{std::move(*m), {}};
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+bool extend_at(sketch::Sketch& s, SketchItem hit, sketch::DVec2 at) {
+  if (hit.kind == SketchItemKind::Line) return sketch::extend_line(s, sketch::LineId{hit.index}, at.x, at.y);
+  if (hit.kind == SketchItemKind::Arc) return sketch::extend_arc(s, sketch::ArcId{hit.index}, at.x, at.y);
+  return false;
+}
+
+std::optional<sketch::PathCurve> path_of(SketchItem item) {
+  switch (item.kind) {
+    case SketchItemKind::Line: return sketch::path_curve::Line{sketch::LineId{item.index}};
+    case SketchItemKind::Circle: return sketch::path_curve::Circle{sketch::CircleId{item.index}};
+    case SketchItemKind::Arc: return sketch::path_curve::Arc{sketch::ArcId{item.index}};
+    case SketchItemKind::Spline: return sketch::path_curve::Spline{sketch::SplineId{item.index}};
+    case SketchItemKind::Ellipse: return sketch::path_curve::Ellipse{sketch::EllipseId{item.index}};
+    case SketchItemKind::Conic: return sketch::path_curve::Conic{sketch::ConicId{item.index}};
+    default: return std::nullopt;
+  }
+}
+
+std::vector<sketch::Polyline2> entity_polylines(const sketch::Sketch& s, SketchItem item) {
+  std::vector<sketch::Polyline2> out;
+  if (const auto curve = path_of(item))
+    if (auto poly = sketch::curve_polyline(s, *curve)) out.push_back(std::move(poly->points));
+  return out;
+}
+
+std::vector<sketch::Polyline2> all_polylines(const sketch::Sketch& s) {
+  std::vector<sketch::Polyline2> out;
+  const auto add = [&](SketchItemKind kind, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+      for (auto& p : entity_polylines(s, {kind, i})) out.push_back(std::move(p));
+  };
+  add(SketchItemKind::Line, s.lines.size());
+  add(SketchItemKind::Circle, s.circles.size());
+  add(SketchItemKind::Arc, s.arcs.size());
+  add(SketchItemKind::Spline, s.splines.size());
+  add(SketchItemKind::Ellipse, s.ellipses.size());
+  add(SketchItemKind::Conic, s.conics.size());
+  return out;
+}
+
+}  // namespace
+
+// The preview of one hovered curve at one pointer cell of one sketch revision.
+struct TrimPreview {
+  SketchTool tool = SketchTool::Select;
+  SketchItem item;
+  std::array<long long, 2> cell{};
+  std::uint64_t revision = 0;
+  float pixels_per_unit = 0.0f;
+  std::vector<sketch::Polyline2> runs;
+};
+
+std::vector<sketch::Polyline2> trim_extend_preview(const SketchEditor& e, sketch::DVec2 at) {
+  if (e.tool != SketchTool::Trim && e.tool != SketchTool::Extend) return {};
+  const auto hit = pick_sketch_item(e, at.x, at.y);
+  if (!hit || !path_of(*hit)) return {};
+  const double ppu = std::max<double>(e.pixels_per_unit, 1e-6);
+  const std::array<long long, 2> cell{static_cast<long long>(std::floor(at.x * ppu)),
+                                      static_cast<long long>(std::floor(at.y * ppu))};
+  if (const auto& c = e.trim_preview;
+      c && c->tool == e.tool && c->item == *hit && c->cell == cell && c->revision == e.revision &&
+      c->pixels_per_unit == e.pixels_per_unit)
+    return c->runs;
+  auto made = std::make_shared<TrimPreview>();
+  made->tool = e.tool;
+  made->item = *hit;
+  made->cell = cell;
+  made->revision = e.revision;
+  made->pixels_per_unit = e.pixels_per_unit;
+  sketch::Sketch copy = e.sketch;
+  const double tolerance = 1.5 / ppu;
+  if (e.tool == SketchTool::Trim) {
+    if (trim_at(copy, *hit, at)) made->runs = sketch::uncovered_runs(entity_polylines(e.sketch, *hit), all_polylines(copy), tolerance);
+  } else if (extend_at(copy, *hit, at)) {
+    made->runs = sketch::uncovered_runs(entity_polylines(copy, *hit), all_polylines(e.sketch), tolerance);
+  }
+  e.trim_preview = made;
+  return made->runs;
+}
+
 void trim_click(SketchEditor& e, sketch::DVec2 at) {
   const auto hit = pick_sketch_item(e, at.x, at.y);
   if (!hit || hit->kind == SketchItemKind::Point) return;
-  sketch::Sketch& s = e.sketch;
-  bool trimmed = false;
-  switch (hit->kind) {
-    case SketchItemKind::Line: trimmed = sketch::trim_line(s, sketch::LineId{hit->index}, at.x, at.y); break;
-    case SketchItemKind::Circle:
-      if (auto r = sketch::trim_circle_with_map(s, sketch::CircleId{hit->index}, at.x, at.y)) {
-        remap_dimension_expressions(e, r->map, r->changed);
-        trimmed = true;
-      }
-      break;
-    case SketchItemKind::Arc:
-      if (auto m = sketch::trim_arc(s, sketch::ArcId{hit->index}, at.x, at.y)) {
-        remap_dimension_expressions(e, *m, {});
-        trimmed = true;
-      }
-      break;
-    case SketchItemKind::Spline:
-      if (auto m = sketch::trim_spline(s, sketch::SplineId{hit->index}, at.x, at.y)) {
-        remap_dimension_expressions(e, *m, {});
-        trimmed = true;
-      }
-      break;
-    case SketchItemKind::Ellipse: trimmed = sketch::trim_ellipse(s, sketch::EllipseId{hit->index}, at.x, at.y); break;
-    case SketchItemKind::Conic:
-      if (auto m = sketch::trim_conic(s, sketch::ConicId{hit->index}, at.x, at.y)) {
-        remap_dimension_expressions(e, *m, {});
-        trimmed = true;
-      }
-      break;
-    default: break;
-  }
+  auto trimmed = trim_at(e.sketch, *hit, at);
   if (!trimmed) return remove_whole(e, *hit);
+  if (trimmed->map) remap_dimension_expressions(e, *trimmed->map, trimmed->halved);
   clear_selection(e.selection);
   commit_sketch_step(e);
 }
@@ -131,10 +219,7 @@ void trim_click(SketchEditor& e, sketch::DVec2 at) {
 void extend_click(SketchEditor& e, sketch::DVec2 at) {
   const auto hit = pick_sketch_item(e, at.x, at.y);
   if (!hit) return;
-  bool changed = false;
-  if (hit->kind == SketchItemKind::Line) changed = sketch::extend_line(e.sketch, sketch::LineId{hit->index}, at.x, at.y);
-  if (hit->kind == SketchItemKind::Arc) changed = sketch::extend_arc(e.sketch, sketch::ArcId{hit->index}, at.x, at.y);
-  if (changed) commit_sketch_step(e);
+  if (extend_at(e.sketch, *hit, at)) commit_sketch_step(e);
 }
 
 void break_click(SketchEditor& e, sketch::DVec2 at) {

@@ -18,6 +18,10 @@ void remap_dimension_expressions(SketchEditor& editor, const sketch::ConstraintM
 // The click of the Trim, Extend and Break tools at a sketch point (not snapped).
 void trim_click(SketchEditor& editor, sketch::DVec2 at);
 void extend_click(SketchEditor& editor, sketch::DVec2 at);
+// While Trim or Extend is the tool: what a click at `at` would remove or add, as runs in sketch
+// coordinates; nothing over a point or text, or where the click would cut nothing (it would delete the
+// curve or make it construction). Kept for the hovered curve, pointer pixel and sketch revision.
+std::vector<std::vector<sketch::DVec2>> trim_extend_preview(const SketchEditor& editor, sketch::DVec2 at);
 void break_click(SketchEditor& editor, sketch::DVec2 at);
 
 // A gesture: the commits inside it solve and publish but record nothing; its end records one step.

@@ -417,6 +417,45 @@ TEST(SketchEdits, TrimCutsAtCrossingsAndKeepsConstraintsOfALoneCurve) {
   EXPECT_EQ(c.e.status_text, "No intersection: nothing to break");
 }
 
+// The hover preview shows what the click would do, on a copy: the piece a Trim removes, the piece an
+// Extend adds, nothing where the click would cut nothing; the sketch itself never changes.
+TEST(SketchEdits, TrimAndExtendPreviewsShowThePieceAndLeaveTheSketch) {
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_line(s, sketch::add_point(s, 10, 10), sketch::add_point(s, 40, 10));  // line 2
+  sketch::add_line(s, sketch::add_point(s, 20, 0), sketch::add_point(s, 20, 30));   // line 3, crossing it
+  sketch::add_line(s, sketch::add_point(s, 30, 20), sketch::add_point(s, 50, 20));  // line 4, short of line 5
+  sketch::add_line(s, sketch::add_point(s, 60, 0), sketch::add_point(s, 60, 40));   // line 5
+  sketch::add_line(s, sketch::add_point(s, 10, 50), sketch::add_point(s, 40, 50));  // alone
+  Canvas c(std::move(s));
+  const sketch::Sketch before = c.e.sketch;
+  const auto span = [](const std::vector<std::vector<DVec2>>& runs) {
+    double lo = 1e9, hi = -1e9;
+    for (const auto& run : runs)
+      for (const DVec2 p : run) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    return std::pair{lo, hi};
+  };
+  EXPECT_TRUE(trim_extend_preview(c.e, {14, 10}).empty());  // not the tool
+
+  set_sketch_tool(c.e, SketchTool::Trim);
+  const auto removed = trim_extend_preview(c.e, {14, 10});
+  ASSERT_FALSE(removed.empty());
+  const auto [lo, hi] = span(removed);
+  EXPECT_NEAR(lo, 10, 0.2);
+  EXPECT_NEAR(hi, 20, 0.5);  // up to the crossing, less the coverage tolerance
+  EXPECT_EQ(trim_extend_preview(c.e, {14.01, 10}), removed);  // the same pixel: the kept preview
+  EXPECT_TRUE(trim_extend_preview(c.e, {25, 50}).empty());    // the click would delete the lone line
+  EXPECT_TRUE(trim_extend_preview(c.e, {0, -30}).empty());    // nothing under the pointer
+
+  set_sketch_tool(c.e, SketchTool::Extend);
+  const auto added = trim_extend_preview(c.e, {48, 20});
+  ASSERT_FALSE(added.empty());
+  const auto [from, to] = span(added);
+  EXPECT_NEAR(from, 50, 0.5);
+  EXPECT_NEAR(to, 60, 0.5);
+  EXPECT_EQ(c.e.sketch, before);
+  EXPECT_EQ(c.e.undo.size(), 0u);
+}
+
 TEST(SketchEdits, RenumberedDimensionsKeepTheirTexts) {
   SketchEditor e;
   e.dimension_texts = {{0, "a"}, {1, "b"}, {3, "w"}};

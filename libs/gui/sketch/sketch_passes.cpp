@@ -16,6 +16,7 @@
 #include "app/sketch/hover_feedback.hpp"
 #include "app/sketch/profiles.hpp"
 #include "app/sketch/select_tool.hpp"
+#include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/sketch_transforms.hpp"
 #include "app/sketch/snap.hpp"
@@ -741,6 +742,17 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
       const Color c = kOrange.scaled(0.7f);
       if (outline.size() >= 2) paint_sketch_path(p.shapes, p.rect, screen_polyline(e, p, outline), c, 4.0f);
       else if (outline.size() == 1) p.shapes.circle(screen(e, p, outline[0]), 7, c, 2);
+    }
+  }
+  // What a Trim click would take away or an Extend click add.
+  if (pointer && (e.tool == app::SketchTool::Trim || e.tool == app::SketchTool::Extend)) {
+    const DVec2 at = app::pointer_sketch_point(e, (*pointer)[0], (*pointer)[1], view);
+    for (const auto& run : app::trim_extend_preview(e, at)) {
+      const std::vector<Vec2> points = screen_polyline(e, p, run);
+      paint_sketch_path(p.shapes, p.rect, points, kOrange, 3.0f);
+      if (!points.empty())
+        p.registry.push_back({"sketch-trim-preview", e.tool == app::SketchTool::Trim ? "trim" : "extend",
+                              {points.front().x - 2, points.front().y - 2, points.front().x + 2, points.front().y + 2}});
     }
   }
   // Rubber bands from the placed clicks.
