@@ -58,26 +58,30 @@ void Frame(benchmark::State& state) {
   sk::DVec2 at = e.sketch.points[last.index].pos;
   app::begin_point_drag(e, {last}, at);
   double step = 0.5;
+  const auto passes = [&](vx::pennox::Ui& ui) {
+    gs::Painter p;
+    p.rect = {0, 0, 1280, 800};
+    p.fonts = {vx::widgets::font(ui, vx::theme::MONOSPACE, 11.0f), vx::widgets::font(ui, vx::theme::MONOSPACE, 9.5f),
+               vx::widgets::font(ui, vx::theme::GEIST_SEMIBOLD, 10.0f),
+               vx::widgets::font(ui, vx::theme::PROPORTIONAL, 11.0f)};
+    p.measure = [&ui](vx::pennox::FontId f, std::string_view t) { return ui.text_size(f, t); };
+    gs::underlay_pass(e, p);
+    gs::entity_pass(e, p);
+    gs::dimension_pass(e, p);
+    gs::glyph_pass(e, p);
+    gs::feedback_pass(e, p, app::ScreenPoint{640, 400}, false);
+    gs::header_pass(e, p);
+    gs::paint_shapes(ui, p.shapes);
+  };
+  // The first frame bakes the fonts the passes ask for, which no later frame does again.
+  harness.frame(passes);
+  harness.frame(passes);
   for (auto _ : state) {
     at.x += step;
     at.y += 0.5 * step;
     step = -step;
     app::update_drag(e, at);
-    harness.frame([&](vx::pennox::Ui& ui) {
-      gs::Painter p;
-      p.rect = {0, 0, 1280, 800};
-      p.fonts = {vx::widgets::font(ui, vx::theme::MONOSPACE, 11.0f), vx::widgets::font(ui, vx::theme::MONOSPACE, 9.5f),
-                 vx::widgets::font(ui, vx::theme::GEIST_SEMIBOLD, 10.0f),
-                 vx::widgets::font(ui, vx::theme::PROPORTIONAL, 11.0f)};
-      p.measure = [&ui](vx::pennox::FontId f, std::string_view t) { return ui.text_size(f, t); };
-      gs::underlay_pass(e, p);
-      gs::entity_pass(e, p);
-      gs::dimension_pass(e, p);
-      gs::glyph_pass(e, p);
-      gs::feedback_pass(e, p, app::ScreenPoint{640, 400}, false);
-      gs::header_pass(e, p);
-      gs::paint_shapes(ui, p.shapes);
-    });
+    harness.frame(passes);
   }
   app::end_drag(e);
 }
