@@ -1,14 +1,12 @@
 #include "gui/sketch/sketch_overlay.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <array>
 #include <map>
 #include <set>
 #include <string_view>
 
-#include "app/interaction/reference_picks.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -191,13 +189,9 @@ void draw_sketch_overlays(app::AppState& app, pennox::Ui& view, pennox::Rect rec
   const features::PartEvaluation& evaluation = *app.evaluation;
   const render::OrbitCamera& camera = app.viewport.camera;
 
-  // The sketch under the pointer is drawn hovered, the one a click there would select.
+  // The sketch the view's hover rests on is drawn hovered.
   std::optional<doc::FeatureId> hovered;
-  if (ImGui::GetCurrentContext() != nullptr) {
-    const ImVec2 mouse = ImGui::GetIO().MousePos;
-    if (ImGui::IsMousePosValid(&mouse) && rect.contains({mouse.x, mouse.y}))
-      hovered = app::pick_sketch_at(app, {rect.x0, rect.y0, rect.width(), rect.height()}, {mouse.x, mouse.y});
-  }
+  if (const auto* h = std::get_if<app::hover_target::Sketch>(&app.interaction->hover_target)) hovered = h->feature;
 
   const pennox::Rect old_clip = view.clip();
   view.set_clip(rect.intersect(old_clip));

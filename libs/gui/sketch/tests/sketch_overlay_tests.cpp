@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/interaction/interaction_state.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/tests/fixtures.hpp"
@@ -99,6 +100,11 @@ TEST_F(Overlay, AStillViewReusesItsMeshAndAnyChangeRenewsIt) {
   render::camera_orbit(app.viewport.camera, 0.1f, 0.0f, 0.0f);
   EXPECT_EQ(frame().built, 1u);
   EXPECT_EQ(frame().built, 0u);
+  // The view's hover on the circle sketch draws it in the hover style.
+  app.interaction->hover_target = app::hover_target::Sketch{doc::FeatureId{3}};
+  EXPECT_EQ(frame().built, 1u);
+  app.interaction->hover_target = {};
+  EXPECT_EQ(frame().built, 1u);
   // Selecting the profile sketch shows it too.
   app.selected_feature = doc::FeatureId{1};
   c = frame();
