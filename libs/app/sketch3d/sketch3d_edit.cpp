@@ -455,6 +455,12 @@ std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dC
         if (is_kind(s, hit.index, doc::Curve3dKind::Line)) add_relation_unique(s, c3::Midpoint{p, hit.index});
         return p;
       }
+      case SketchHitKind::EdgePoint: {
+        // On a model edge the point stays on it; on an axis or another sketch's curve it is free.
+        const CurveElement* e = hit.index < s.curve_elements.size() ? &s.curve_elements[hit.index] : nullptr;
+        if (e && e->edge) return doc::add_point3d(sk, hit.position, doc::point_ref::OnEdge{*e->edge, hit.ratio});
+        return doc::add_point3d(sk, hit.position);
+      }
       case SketchHitKind::GuidePoint:
       case SketchHitKind::ModelFace: return doc::add_point3d(sk, hit.position);
       case SketchHitKind::SketchCurve:

@@ -5,6 +5,7 @@
 #include "app/base/status.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_references.hpp"
 #include "doc-model/document/document.hpp"
 
 namespace vx::app {
@@ -25,7 +26,10 @@ Sketch3dEditState* open_sketch3d_state(AppState& app) {
   if (!working) return nullptr;
   Sketch3dEditState& s = *app.sketch3d;
   if (s.opened != app.edit_openings || s.feature != app.editing_feature) {
-    s = init_sketch3d_edit_state(s, *working, {}, {}, {}, 60.0);
+    // The model as evaluated up to the sketch: the open step has rolled the history back to it.
+    ModelReferences3d refs = gather_model_references(app, *app.editing_feature);
+    s = init_sketch3d_edit_state(s, *working, std::move(refs.planes), std::move(refs.point_targets),
+                                 std::move(refs.curve_elements), refs.model_size);
     s.opened = app.edit_openings;
     s.feature = app.editing_feature;
     solve_and_report(s);

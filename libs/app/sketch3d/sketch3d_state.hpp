@@ -79,8 +79,9 @@ struct SketchSel {
 };
 
 // What lies under the pointer: an element of the sketch, a model point target, an axis guide, a point on
-// a sketch curve or at its midpoint, or a bare spot on the model. `index` names the point, curve,
-// relation or target; `position` is where the hit is.
+// a sketch curve or at its midpoint, a bare spot on the model, or a point on a reference curve. `index`
+// names the point, curve, relation, target, face or reference curve; `position` is where the hit is,
+// `ratio` how far along a reference curve's length.
 enum class SketchHitKind : std::uint8_t {
   SketchPoint,
   SketchCurve,
@@ -89,13 +90,15 @@ enum class SketchHitKind : std::uint8_t {
   GuidePoint,
   CurvePoint,
   LineMidpoint,
-  ModelFace
+  ModelFace,
+  EdgePoint
 };
 struct SketchHit {
   SketchHitKind kind = SketchHitKind::SketchPoint;
   std::size_t index = 0;
   doc::Vec3 position{};
   std::uint8_t axis = 0;  // a guide's axis: 0 X, 1 Y, 2 Z
+  double ratio = 0.0;
   bool operator==(const SketchHit&) const = default;
 };
 

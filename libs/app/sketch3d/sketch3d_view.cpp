@@ -148,6 +148,12 @@ void drop_point(Sketch3dEditState& s, const render::OrbitCamera& camera, const V
       if (hit->index >= s.sketch.curves.size() || uses_point(s.sketch.curves[hit->index], p)) return;
       add_relation_once(s, c3::Midpoint{p, hit->index});
       break;
+    case SketchHitKind::EdgePoint: {
+      if (hit->index >= s.curve_elements.size() || !s.curve_elements[hit->index].edge) return;
+      s.sketch.points[p].anchor = doc::point_ref::OnEdge{*s.curve_elements[hit->index].edge, hit->ratio};
+      s.sketch.points[p].position = hit->position;
+      break;
+    }
     default: return;
   }
   solve_and_report(s);
@@ -424,6 +430,12 @@ std::optional<SketchHit> pick_sketch3d(const Sketch3dEditState& s, const render:
       const auto hit = nearest_on_polyline(camera, rect, pointer, sketch3d_curve_polyline(sk, c));
       if (hit && hit->distance <= on_curve) offer(on, {SketchHitKind::CurvePoint, c, hit->position}, hit->distance);
     }
+    if (s.snap)
+      for (std::size_t e = 0; e < s.curve_elements.size(); ++e) {
+        const auto hit = nearest_on_polyline(camera, rect, pointer, s.curve_elements[e].polyline);
+        if (!hit || hit->distance > on_curve || (on && hit->distance >= on->score)) continue;
+        on = Candidate{{SketchHitKind::EdgePoint, e, hit->position, 0, hit->ratio}, hit->distance};
+      }
     if (on) offer(best, on->hit, on->score);
   }
   if (best && best->score <= radius) return best->hit;

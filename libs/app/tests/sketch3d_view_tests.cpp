@@ -2,9 +2,14 @@
 
 #include <cmath>
 
+#include "app/edit/open_edit.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_session.hpp"
 #include "app/sketch3d/sketch3d_view.hpp"
+#include "app/tests/part_state.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
+#include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
 #include "render/projection.hpp"
 
 namespace vx::app {
@@ -356,6 +361,93 @@ TEST(Sketch3dViewStep, DraggedPointDropsOntoAnotherOnce) {
   g.step(drag_frame(start, end, false, false));
   EXPECT_LT(gap(g.s.sketch.points[2].position, {35, 35, 0}), 0.02);
   EXPECT_TRUE(g.s.sketch.relations.empty());
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+namespace fk = doc::feature_kind;
+
+// The 40 × 30 × 10 plate, a plane, the 3D sketch, and a plane after it.
+AppState plate_with_sketch() {
+  doc::Part part = features::testing::plate();
+  const auto plane = [](std::uint32_t id, const char* name, double at) {
+    return doc::Feature{doc::FeatureId{id}, name, false,
+                        fk::Construction{doc::construction::OffsetPlane{doc::plane_ref::Base{}, at}}, std::nullopt};
+  };
+  part.features.push_back(plane(3, "Plane1", 5.0));
+  part.features.push_back(doc::Feature{doc::FeatureId{4}, "Sketch3D1", false, fk::Sketch3d{}, std::nullopt});
+  part.features.push_back(plane(5, "Plane2", 8.0));
+  part.next_id = 6;
+  return test::state_of(std::move(part));
+}
+
+TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
+  i18n::LanguageScope english(true);
+  AppState app = plate_with_sketch();
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{4}, true));
+  const Sketch3dEditState* s = open_sketch3d_state(app);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->planes.size(), 1u) << "the plane after the sketch is not offered";
+  EXPECT_EQ(s->planes[0].name, "Plane1");
+  EXPECT_EQ(s->planes[0].origin, (Vec3{0, 0, 5}));
+  EXPECT_DOUBLE_EQ(s->model_size, 40.0);
+  ASSERT_FALSE(s->point_targets.empty());
+  EXPECT_EQ(s->point_targets[0].label, "Origin");
+  // Twelve straight edges: each a reference curve with its two vertices and its midpoint.
+  ASSERT_EQ(s->curve_elements.size(), 12u);
+  EXPECT_EQ(s->point_targets.size(), 1u + 12u * 3u);
+  std::size_t midpoints = 0, corners = 0;
+  for (const PointTarget3d& t : s->point_targets) {
+    midpoints += std::holds_alternative<doc::point_ref::OnEdge>(t.anchor);
+    corners += t.label == "Vertex";
+    if (const auto* on = std::get_if<doc::point_ref::OnEdge>(&t.anchor)) {
+      EXPECT_EQ(on->ratio, 0.5);
+    }
+  }
+  EXPECT_EQ(midpoints, 12u);
+  EXPECT_EQ(corners, 24u);
+  for (const CurveElement& e : s->curve_elements) {
+    EXPECT_TRUE(e.edge);
+    EXPECT_EQ(e.name, "On edge");
+  }
+}
+
+TEST(Sketch3dReferences, ClicksSnapToTheModel) {
+  AppState app = plate_with_sketch();
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{4}, true));
+  Sketch3dEditState& s = *open_sketch3d_state(app);
+  s.tool = Tool3::Point;
+  render::Viewport view = render::new_viewport();
+  view.camera = top_camera();
+  // A quarter along the plate's front top edge: a point held on the edge; on a corner: the vertex.
+  std::size_t front = s.curve_elements.size();
+  for (std::size_t e = 0; e < s.curve_elements.size(); ++e) {
+    const auto& line = s.curve_elements[e].polyline;
+    if (line.front()[1] == 0 && line.back()[1] == 0 && line.front()[2] == 10 && line.back()[2] == 10) front = e;
+  }
+  ASSERT_LT(front, s.curve_elements.size());
+  const ScreenPoint quarter = sketch3d_screen_point(view.camera, kRect, {10, 0, 10});
+  (void)sketch3d_view_step(s, view, clicked({quarter[0], quarter[1] + 2}));
+  ASSERT_EQ(s.sketch.points.size(), 1u);
+  const auto* on = s.sketch.points[0].anchor ? std::get_if<doc::point_ref::OnEdge>(&*s.sketch.points[0].anchor) : nullptr;
+  ASSERT_TRUE(on) << "held on the edge";
+  EXPECT_EQ(on->edge, *s.curve_elements[front].edge);
+  const double along = s.sketch.points[0].position[0];
+  EXPECT_NEAR(on->ratio, s.curve_elements[front].polyline.front()[0] == 0 ? along / 40.0 : 1.0 - along / 40.0, 1e-6);
+  EXPECT_NEAR(s.sketch.points[0].position[2], 10.0, 1e-6);
+
+  const ScreenPoint corner = sketch3d_screen_point(view.camera, kRect, {40, 30, 10});
+  (void)sketch3d_view_step(s, view, clicked({corner[0] + 2, corner[1]}));
+  ASSERT_EQ(s.sketch.points.size(), 2u);
+  EXPECT_EQ(s.sketch.points[1].position, (Vec3{40, 30, 10}));
+  ASSERT_TRUE(s.sketch.points[1].anchor);
+  EXPECT_TRUE((std::holds_alternative<doc::point_ref::Start>(*s.sketch.points[1].anchor) ||
+               std::holds_alternative<doc::point_ref::End>(*s.sketch.points[1].anchor)));
+  finish_sketch3d_edit(app, false);
 }
 
 }  // namespace

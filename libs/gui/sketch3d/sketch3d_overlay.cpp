@@ -130,6 +130,31 @@ void guides(Painter& g) {
   g.ring(o, 4.0f, g.p.text(), 1.5f);
 }
 
+// What the renderer does not draw of the model: other sketches' curves and points, construction axes and
+// points; and the reference curve under the pointer.
+void references(Painter& g) {
+  const Color reference = g.p.text_secondary(), construction = g.p.warning();
+  const auto hidden = [&](doc::FeatureId f) { return g.s.hidden_curve_ids.contains(f.value); };
+  for (const app::CurveElement& e : g.s.curve_elements) {
+    if (e.polyline.size() < 2 || hidden(e.feature)) continue;
+    if (e.construction_axis) g.polyline(e.polyline, construction, 1.2f, 9.0f, 5.0f);
+    else if (!e.edge) g.polyline(e.polyline, reference, 1.4f);
+  }
+  for (const app::PointTarget3d& t : g.s.point_targets) {
+    const ScreenPoint at = g.at(t.position);
+    if (at[0] < g.rect[0] || at[0] > g.rect[2] || at[1] < g.rect[1] || at[1] > g.rect[3]) continue;
+    if (const auto* p = std::get_if<doc::point_ref::SketchPoint>(&t.anchor); p && !hidden(p->sketch)) {
+      g.dot(at, 2.5f, reference);
+    } else if (std::holds_alternative<doc::point_ref::Datum>(t.anchor)) {
+      const ScreenPoint c[4] = {{at[0], at[1] - 5}, {at[0] + 5, at[1]}, {at[0], at[1] + 5}, {at[0] - 5, at[1]}};
+      for (int k = 0; k < 4; ++k) g.line(c[k], c[(k + 1) % 4], construction, 1.5f);
+      g.dot(at, 2.5f, construction);
+    }
+  }
+  if (g.s.hover && g.s.hover->kind == SketchHitKind::EdgePoint && g.s.hover->index < g.s.curve_elements.size())
+    g.polyline(g.s.curve_elements[g.s.hover->index].polyline, kHighlight, 3.0f);
+}
+
 void plane_squares(Painter& g) {
   const double half = 0.35 * std::max(g.s.model_size, 10.0);
   for (const app::PlaneChoice& plane : g.s.planes) {
@@ -214,7 +239,8 @@ void snap_feedback(Painter& g) {
   const app::SketchHit& h = *g.s.hover;
   std::string words;
   switch (h.kind) {
-    case SketchHitKind::CurvePoint: words = i18n::ui("Sur la courbe", "On curve"); break;
+    case SketchHitKind::CurvePoint:
+    case SketchHitKind::EdgePoint: words = i18n::ui("Sur la courbe", "On curve"); break;
     case SketchHitKind::LineMidpoint: words = i18n::ui("Milieu", "Midpoint"); break;
     case SketchHitKind::GuidePoint: words = h.axis == 0 ? "X" : h.axis == 1 ? "Y" : "Z"; break;
     case SketchHitKind::ModelFace: words = i18n::ui("Sur la face", "On face"); break;
@@ -267,6 +293,7 @@ std::vector<Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const rende
                                     const app::ViewRect& rect, const OverlayText& text) {
   Painter g{s, camera, rect, text, {}};
   grid(g);
+  references(g);
   plane_squares(g);
   guides(g);
   curves(g);
