@@ -132,6 +132,7 @@ ControlServer::~ControlServer() {
     remove_connection_file_if_owned(connection_file_, static_cast<std::uint64_t>(::getpid()));
   // Queued calls lose their replies and are answered "pilotage arrete" by their threads.
   pending_.reset();
+  parked_ = PendingReplies();
   receiver_.reset();
   // Readers blocked on idle clients are woken; answers still being written go out.
   connections_->stop();
@@ -149,7 +150,7 @@ std::size_t ControlServer::drain(std::uint64_t stamp, const ToolDispatch& dispat
   if (!receiver_) return 0;
   std::optional<ToolCall> first = std::move(pending_);
   pending_.reset();
-  const std::size_t ran = drain_tool_calls(*receiver_, dispatch, std::move(first));
+  const std::size_t ran = drain_tool_calls(*receiver_, dispatch, parked_, std::move(first));
   served_ = ran > 0;
   return ran;
 }
@@ -173,6 +174,7 @@ bool ControlServer::wait_for_calls(std::chrono::milliseconds timeout) {
 
 void ControlServer::close_calls() {
   pending_.reset();
+  parked_ = PendingReplies();
   receiver_.reset();
 }
 

@@ -2,7 +2,8 @@
 // The local control server: a token-checked line protocol on 127.0.0.1 ({token, tool, args} in,
 // {ok, result} or {ok, error} out), the MCP endpoint over HTTP beside it, and control.json that tells
 // clients where both are. Every call is queued for the UI thread, which drains the queue before each
-// frame (a headless pump calls the same drain).
+// frame (a headless pump calls the same drain). A call that starts long work may be parked: its reply
+// waits across frames in the server's table and a later drain sends it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -59,7 +60,10 @@ class ControlServer {
 
   // Publishes the UI state stamp, then runs every call queued at this moment in arrival order and
   // answers each. Returns the number of calls run. UI thread only.
+  // A call the dispatch parks is answered by a later drain, once its work has ended.
   std::size_t drain(std::uint64_t stamp, const ToolDispatch& dispatch);
+  // Calls parked and not answered yet: the window keeps drawing frames while there are any.
+  std::size_t parked() const { return parked_.size(); }
   // Blocks until a call is queued or the time has passed (a headless pump's wait).
   bool wait_for_calls(std::chrono::milliseconds timeout);
   // At exit: closes the queue, so later calls learn that the UI is gone.
@@ -76,6 +80,7 @@ class ControlServer {
   std::expected<std::uint16_t, std::string> mcp_state_{std::unexpected(std::string())};
   std::uint16_t port_ = 0;
   std::optional<ToolCall> pending_;  // taken by a wait, run first by the next drain
+  PendingReplies parked_;
   bool served_ = false;              // the last drain ran calls
   std::shared_ptr<net::Connections> connections_;
   std::optional<jobs::Listener> listener_;

@@ -3,10 +3,13 @@
 // reply; the UI thread (or a headless pump) drains the queue in arrival order before each frame.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "control/fixed_text.hpp"
 #include "control/tool_result.hpp"
@@ -27,13 +30,44 @@ struct ToolCall {
 using ToolCallSender = jobs::Sender<ToolCall>;
 using ToolCallReceiver = jobs::Receiver<ToolCall>;
 
-// Runs one tool on the UI thread: the application's control_dispatch.
-using ToolDispatch = std::function<ToolResult(std::string_view tool, const Json& args)>;
+// A call whose work goes on after its handler returned (a simulation, a projection): asked once per drain
+// on the UI thread, it gives the answer once the work has ended, and nothing before.
+using LaterAnswer = std::function<std::optional<ToolResult>()>;
 
-// Takes every call queued at this moment (after `first`, when a wait already took one), runs each through
-// `dispatch` in arrival order and answers it; an answer nobody waits for any more is dropped. Calls that
-// come in meanwhile wait for the next drain. Returns the number of calls run.
-std::size_t drain_tool_calls(ToolCallReceiver& calls, const ToolDispatch& dispatch,
+// What a handler gives back: its answer now, or how to answer later.
+using ToolOutcome = std::variant<ToolResult, LaterAnswer>;
+
+// Runs one tool on the UI thread: the application's control_dispatch.
+using ToolDispatch = std::function<ToolOutcome(std::string_view tool, const Json& args)>;
+
+// The calls parked across frames, by request number in the order parked. UI thread only.
+class PendingReplies {
+ public:
+  // Keeps the call; asks `later` at once, so work that is already over answers in the same drain.
+  // The request number, or nothing when it answered at once.
+  std::optional<std::uint64_t> park(jobs::Sender<ToolResult> reply, LaterAnswer later);
+  // Asks every parked call, answers those whose work has ended, in whatever order they end; a call whose
+  // client went away is dropped unasked. Returns the number answered or dropped.
+  std::size_t answer_ready();
+  std::size_t size() const { return entries_.size(); }
+  // The parked request numbers, oldest first.
+  std::vector<std::uint64_t> requests() const;
+
+ private:
+  struct Entry {
+    std::uint64_t request = 0;
+    jobs::Sender<ToolResult> reply;
+    LaterAnswer later;
+  };
+  std::vector<Entry> entries_;
+  std::uint64_t next_request_ = 1;
+};
+
+// Answers the parked calls whose work has ended, then takes every call queued at this moment (after
+// `first`, when a wait already took one), runs each through `dispatch` in arrival order and answers it or
+// parks it in `parked`; an answer nobody waits for any more is dropped. Calls that come in meanwhile wait
+// for the next drain. Returns the number of calls run.
+std::size_t drain_tool_calls(ToolCallReceiver& calls, const ToolDispatch& dispatch, PendingReplies& parked,
                              std::optional<ToolCall> first = std::nullopt);
 
 // Looks for a message without sleeping for at most `spin`: the message, or nothing when none came in

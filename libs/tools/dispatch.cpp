@@ -1,6 +1,7 @@
 #include "tools/dispatch.hpp"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "app/assembly_scene/scene_update.hpp"
@@ -14,6 +15,7 @@
 #include "pennox/i18n/text.hpp"
 #include "tools/dispatch_text.hpp"
 #include "tools/handlers.hpp"
+#include "tools/parked_tools.hpp"
 #include "tools/tool_names.hpp"
 
 namespace vx::tools {
@@ -147,33 +149,79 @@ ToolResult run_handler(ToolName tool, app::AppState& app, const Json& args, Grap
 
 render::OffscreenRenderer* AppGraphics::offscreen() { return app_.offscreen.get(); }
 
-control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,
-                                     GraphicsHandles* graphics) {
+namespace {
+
+// The checks every call passes before its handler runs: the tool's name, or the refusal.
+std::expected<ToolName, std::string> admit_call(app::AppState& app, std::string_view tool, const Json& args,
+                                                Json& checked_args) {
   app::log_operation(app::document_title_of(app.document_path), dispatch_log_line(tool, args));
   auto checked = checked_arguments(args);
-  if (!checked) return Fail(checked.error());
+  if (!checked) return std::unexpected(checked.error());
   // A final render is no file task: the tools go on meanwhile and render_image stops it.
-  if (app.file_task->has_value() && !app::final_render_running(app)) return Fail(busy_error());
+  if (app.file_task->has_value() && !app::final_render_running(app)) return std::unexpected(busy_error());
   app.status.report.reset();
   auto name = find_tool_name(tool);
-  if (!name) return Fail(unknown_tool_error(tool));
-  if (auto unknown = unknown_argument_error(tool, *checked)) return Fail(std::move(*unknown));
-  if (auto range = out_of_range_error(tool, *checked)) return Fail(std::move(*range));
+  if (!name) return std::unexpected(unknown_tool_error(tool));
+  if (auto unknown = unknown_argument_error(tool, *checked)) return std::unexpected(std::move(*unknown));
+  if (auto range = out_of_range_error(tool, *checked)) return std::unexpected(std::move(*range));
   // Animated assembly placements were never recorded: a tool reads or changes the document without them.
   if (*name != ToolName::GetUiState && *name != ToolName::Screenshot) app::end_assembly_animations(app);
-  ToolResult result;
+  checked_args = std::move(*checked);
+  return *name;
+}
+
+// A fault inside a handler answers as an error; it never reaches the transport.
+template <class Run>
+auto guarded(Run&& run) -> decltype(run()) {
   try {
-    result = run_handler(*name, app, *checked, graphics);
+    return run();
   } catch (const std::exception& e) {
-    // A fault inside a handler answers as an error; it never reaches the transport.
-    result = Fail(std::string(i18n::ui("erreur interne : ", "internal error: ")) + e.what());
+    return ToolResult(Fail(std::string(i18n::ui("erreur interne : ", "internal error: ")) + e.what()));
   }
+}
+
+// The warning the handler's status message left, added to its answer.
+ToolResult with_status_warning(app::AppState& app, ToolResult result) {
   if (!result) return result;
   auto message = std::exchange(app.status.report, std::nullopt);
   if (message && (message->kind == app::StatusKind::Warn || message->kind == app::StatusKind::Critical) &&
       result->is_object())
     (*result)["warning"] = message->text;
   return result;
+}
+
+}  // namespace
+
+control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,
+                                     GraphicsHandles* graphics) {
+  Json checked;
+  auto name = admit_call(app, tool, args, checked);
+  if (!name) return Fail(name.error());
+  return with_status_warning(app, guarded([&] { return run_handler(*name, app, checked, graphics); }));
+}
+
+control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, const Json& args,
+                                     GraphicsHandles* graphics) {
+  auto checked = std::make_shared<Json>();
+  auto name = admit_call(app, tool, args, *checked);
+  if (!name) return ToolResult(Fail(name.error()));
+  control::ToolOutcome outcome;
+  if (*name == ToolName::SimulationRun) {
+    outcome = guarded([&]() -> control::ToolOutcome { return simulation_run_start(app, *checked); });
+  } else if (waits_for_projections(*name)) {
+    outcome = drawing_tool_start(app, *name, [&app, name = *name, checked, graphics] {
+      return run_handler(name, app, *checked, graphics);
+    });
+  } else {
+    outcome = guarded([&] { return run_handler(*name, app, *checked, graphics); });
+  }
+  auto* later = std::get_if<control::LaterAnswer>(&outcome);
+  if (!later) return with_status_warning(app, std::move(std::get<ToolResult>(outcome)));
+  return control::LaterAnswer([&app, later = std::move(*later)]() -> std::optional<ToolResult> {
+    std::optional<ToolResult> answer = guarded([&] { return later(); });
+    if (!answer) return std::nullopt;
+    return with_status_warning(app, std::move(*answer));
+  });
 }
 
 std::size_t drain_control_calls(app::AppState& app) {

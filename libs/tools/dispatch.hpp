@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "control/tool_result.hpp"
+#include "control/tool_call.hpp"
 #include "tools/args.hpp"
 
 namespace vx::app {
@@ -37,6 +37,11 @@ class AppGraphics final : public GraphicsHandles {
 };
 
 control::ToolResult control_dispatch(app::AppState& app, std::string_view tool, const Json& args,
+                                     GraphicsHandles* graphics = nullptr);
+// The window's dispatch: a tool that starts long work (`simulation_run`, the drawing tools waiting on
+// projections) makes its change and answers later, from a frame after its work has ended, so that the
+// frames go on meanwhile. Every other tool answers as control_dispatch does.
+control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, const Json& args,
                                      GraphicsHandles* graphics = nullptr);
 
 // Runs the control calls waiting for the UI thread, as the window does before each frame; the number run.

@@ -2,7 +2,9 @@
 // dimensions and annotations, run the sheet commands and export the parts list, all through the
 // drawing workspace's own operations and its projection wait.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
@@ -22,6 +24,8 @@
 #include "tools/dispatch.hpp"
 #include "tools/handler_helpers.hpp"
 #include "tools/handlers.hpp"
+#include "tools/parked_tools.hpp"
+#include "tools/tool_names.hpp"
 #include "tools/selectors.hpp"
 #include "tools/workspace_args.hpp"
 
@@ -584,6 +588,79 @@ ToolResult export_parts_csv_tool(app::AppState& app, const Json& args) {
   // The list's rows, not the text's lines: a quoted line feed stays inside one row.
   const auto rows = app::parts_list_rows(app, drawing.source, sheet.tables.empty() ? nullptr : &sheet.tables.front());
   return Json::object({{"path", path}, {"rows", record::num_u(rows.size())}, {"csv", *csv}});
+}
+
+bool waits_for_projections(ToolName tool) {
+  using T = ToolName;
+  switch (tool) {
+    case T::NewDrawing:
+    case T::DrawingInfo:
+    case T::GetDrawing:
+    case T::UpdateDrawing:
+    case T::ExportDrawing:
+    case T::AddDrawingView:
+    case T::RemoveDrawingView:
+    case T::AddDrawingDimension:
+    case T::AddDrawingAnnotation:
+    case T::DrawingCommand:
+    case T::ExportPartsCsv: return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+// The drawing's description read again once its projections have ended, keeping what the tool added.
+ToolResult with_fresh_description(app::AppState& app, ToolResult answer) {
+  if (!answer || !answer->is_object()) return answer;
+  const auto index = answer->find("index");
+  if (index == answer->end() || !answer->contains("sheets") || kind_of(*index) != Kind::Unsigned) return answer;
+  const std::uint64_t i = index->get<std::uint64_t>();
+  if (i >= app.document->drawings.size()) return answer;
+  Json fresh = drawing_info_json(app, static_cast<std::size_t>(i));
+  for (auto it = fresh.begin(); it != fresh.end(); ++it) (*answer)[it.key()] = *it;
+  return answer;
+}
+
+struct ParkedDrawingCall {
+  std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+  std::optional<ToolResult> changed;  // the handler's answer, once it ran
+};
+
+}  // namespace
+
+control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, std::function<ToolResult()> run) {
+  // The longest a call waits for projections, before its change and again after it.
+  const auto limit = tool == ToolName::ExportDrawing ? std::chrono::seconds(60) : std::chrono::seconds(120);
+  auto call = std::make_shared<ParkedDrawingCall>();
+  return control::LaterAnswer([&app, tool, run = std::move(run), call, limit]() -> std::optional<ToolResult> {
+    app::poll_drawing_projections(app);
+    const bool timed_out = std::chrono::steady_clock::now() - call->since > limit;
+    if (app::drawing_projections_busy(app) && !timed_out) return std::nullopt;
+    if (!call->changed) {
+      // An export paints sheet after sheet: each waits for its own projection inside the handler. A call
+      // kept waiting past its limit runs as the command line runs it.
+      if (tool == ToolName::ExportDrawing || timed_out) return run();
+      app.drawing->parked_call_from = app.drawing->changes_stored;
+      try {
+        call->changed = run();
+      } catch (const app::ProjectionsUnderWay&) {
+        // The handler showed another drawing or sheet before changing anything: it runs again once
+        // that one is projected.
+        app.drawing->parked_call_from.reset();
+        return std::nullopt;
+      } catch (...) {
+        app.drawing->parked_call_from.reset();
+        throw;
+      }
+      app.drawing->parked_call_from.reset();
+      if (!*call->changed) return std::move(*call->changed);
+      call->since = std::chrono::steady_clock::now();
+      app::poll_drawing_projections(app);
+      if (app::drawing_projections_busy(app)) return std::nullopt;
+    }
+    return with_fresh_description(app, std::move(*call->changed));
+  });
 }
 
 }  // namespace vx::tools

@@ -12,6 +12,7 @@
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "app/simulation/result_display.hpp"
 #include "app/simulation/simulation_actions.hpp"
 #include "app/simulation/simulation_export.hpp"
@@ -28,6 +29,7 @@
 #include "tools/dispatch.hpp"
 #include "tools/handler_helpers.hpp"
 #include "tools/handlers.hpp"
+#include "tools/parked_tools.hpp"
 #include "tools/workspace_args.hpp"
 
 namespace vx::tools {
@@ -360,42 +362,56 @@ ToolResult simulation_remove_tool(app::AppState& app, const Json& args) {
   return simulation_state_json(app);
 }
 
-ToolResult simulation_run_tool(app::AppState& app, const Json& args) {
-  if (auto error = require_simulation_context(app)) return Fail(std::move(*error));
+control::ToolOutcome simulation_run_start(app::AppState& app, const Json& args) {
+  if (auto error = require_simulation_context(app)) return ToolResult(Fail(std::move(*error)));
   const std::optional<std::string> text = arg_str(args, "action");
-  if (!text) return Fail(missing_argument_error("action"));
+  if (!text) return ToolResult(Fail(missing_argument_error("action")));
   const std::optional<app::SimAction> action = action_of(*text);
-  if (!action) return Fail("action inconnue : " + *text);
+  if (!action) return ToolResult(Fail("action inconnue : " + *text));
   // Another job's outcome must not answer for this call.
   if (app::simulation_busy(*app.simulation) || app.simulation->action_after_meshing)
-    return Fail(app::simulation_running_text());
+    return ToolResult(Fail(app::simulation_running_text()));
   app.status.report.reset();
   app::start_simulation_action(app, *action);
   const auto start = std::chrono::steady_clock::now();
-  while (app::simulation_busy(*app.simulation) || app.simulation->action_after_meshing) {
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 3600.0) {
+  // The answer: asked after each round of job polls, by the frame or by the loop below.
+  return control::LaterAnswer([&app, action = *action, start]() -> std::optional<ToolResult> {
+    if (app::simulation_busy(*app.simulation) || app.simulation->action_after_meshing) {
+      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <= 3600.0)
+        return std::nullopt;
       app::start_simulation_action(app, app::SimAction::Cancel);
-      return Fail(pair_text("delai depasse", "timed out"));
+      return ToolResult(Fail(pair_text("delai depasse", "timed out")));
     }
+    // A result added to the part rebuilds it: the answer describes the part once rebuilt.
+    if (app.part_state->rebuild_receiver || app.part_state->rebuild_again) return std::nullopt;
+    const std::optional<app::StatusReport> message = std::exchange(app.status.report, std::nullopt);
+    const bool goal = action_goal_reached(app, action);
+    if (!goal && (action == app::SimAction::Mesh || action == app::SimAction::Solve || action == app::SimAction::Optimize)) {
+      // A goal not met is a failure, even when the last word was no warning (a cancelled job says so
+      // neutrally).
+      if (message) return ToolResult(Fail(message->text));
+      return ToolResult(Fail(i18n::ui_english() ? fmt::format("{}: no result", action_word(action))
+                                                : fmt::format("{} : sans resultat", action_word(action))));
+    }
+    Json r = feature_status_report(app, std::nullopt);
+    r["simulation"] = simulation_state_json(app);
+    if (message) r["message"] = message->text;
+    return ToolResult(std::move(r));
+  });
+}
+
+ToolResult simulation_run_tool(app::AppState& app, const Json& args) {
+  control::ToolOutcome started = simulation_run_start(app, args);
+  if (auto* now = std::get_if<ToolResult>(&started)) return std::move(*now);
+  const control::LaterAnswer& later = std::get<control::LaterAnswer>(started);
+  // Without a frame loop, the jobs are polled here.
+  for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     app::poll_rebuild(app);
     if (app.edit_mode == app::EditMode::Assembly) app::poll_assembly_jobs(app);
     app::poll_simulation_jobs(app);
+    if (auto answer = later()) return std::move(*answer);
   }
-  app::wait_for_rebuild(app);
-  const std::optional<app::StatusReport> message = std::exchange(app.status.report, std::nullopt);
-  const bool goal = action_goal_reached(app, *action);
-  if (!goal && (*action == app::SimAction::Mesh || *action == app::SimAction::Solve || *action == app::SimAction::Optimize)) {
-    // A goal not met is a failure, even when the last word was no warning (a cancelled job says so
-    // neutrally).
-    if (message) return Fail(message->text);
-    return Fail(i18n::ui_english() ? fmt::format("{}: no result", action_word(*action))
-                                   : fmt::format("{} : sans resultat", action_word(*action)));
-  }
-  Json r = feature_status_report(app, std::nullopt);
-  r["simulation"] = simulation_state_json(app);
-  if (message) r["message"] = message->text;
-  return r;
 }
 
 ToolResult simulation_results_tool(app::AppState& app, const Json& args) {

@@ -2,7 +2,9 @@
 // material chosen in the panel's list reaches the document, and a support's row selected in the panel
 // lights its faces in the view; a study set up from the ribbon and solved, its report and VTU file
 // written through the save dialog.
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "window_fixture.hpp"
 
@@ -197,6 +199,44 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
                       std::to_string(mesh["elements"].get<std::uint64_t>()) + " [0]\n")
       << mesh.dump();
   EXPECT_EQ(close(), 0);
+}
+
+// simulation_run called from outside: the window goes on drawing frames while the study solves, other
+// calls are answered meanwhile, and the run's reply comes once the solve has ended.
+TEST_F(SimulationWindowTest, ARunCalledFromOutsideLeavesTheWindowLive) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
+                 "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})")));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 40}}));
+  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T10", "size": 4}})")));
+  ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "fixed", "faces": "F2/L7"})")));
+  ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "force", "faces": "F2/L3", "vector": [1000, 0, 0]})")));
+
+  std::atomic<bool> done = false;
+  std::expected<Json, std::string> run = std::unexpected(std::string("not answered"));
+  std::thread caller([&] {
+    run = call("simulation_run", {{"action", "solve"}});
+    done = true;
+  });
+  // Frames drawn and calls answered while the run's reply is still awaited.
+  std::vector<std::uint64_t> frames;
+  bool busy_seen = false;
+  while (!done.load()) {
+    if (auto answer = call("ui_debug", Json::object()); answer && !done.load())
+      frames.push_back((*answer)["frame"].get<std::uint64_t>());
+    if (auto info = call("simulation_info", Json::object()); info && !done.load() && (*info)["busy"] == true)
+      busy_seen = true;
+    std::this_thread::sleep_for(50ms);
+  }
+  caller.join();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ((*run)["simulation"]["solved"], true);
+  EXPECT_TRUE((*run)["message"].get<std::string>().starts_with("Max. displacement")) << (*run)["message"];
+  EXPECT_TRUE(busy_seen) << "no call was answered while the study solved";
+  ASSERT_GE(frames.size(), 2u) << "no ui call was answered before the run's reply";
+  EXPECT_GT(frames.back(), frames.front()) << "the frames stopped while the study solved";
 }
 
 }  // namespace

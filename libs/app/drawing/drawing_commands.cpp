@@ -58,6 +58,7 @@ const doc::Sheet* shown_sheet(const AppState& app) {
 bool commit_drawing_change(AppState& app, doc::Drawing drawing, std::string label, bool merge) {
   if (refused(app, doc::edit_drawing(*app.journal, *app.document, app.active_drawing, drawing, label, merge)))
     return false;
+  ++app.drawing->changes_stored;
   request_rebuild(app);
   return true;
 }

@@ -505,7 +505,16 @@ void poll_drawing_projections(AppState& app) {
   complete_view_arrangement(app);
 }
 
+bool drawing_projections_busy(const AppState& app) {
+  return app.drawing->projection_pending || app.drawing->arrangement_pending;
+}
+
 void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit) {
+  if (const std::optional<std::uint64_t> from = app.drawing->parked_call_from) {
+    poll_drawing_projections(app);
+    if (drawing_projections_busy(app) && app.drawing->changes_stored == *from) throw ProjectionsUnderWay{};
+    return;
+  }
   const auto start = std::chrono::steady_clock::now();
   while (true) {
     poll_drawing_projections(app);
@@ -517,7 +526,12 @@ void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit
 
 void reset_drawing_state(AppState& app) {
   if (app.drawing->worker) app.drawing->worker->newest->store(~std::uint64_t{0});
+  // A tool call under way keeps its count: the reset is no change of its own.
+  const std::uint64_t changes = app.drawing->changes_stored;
+  const std::optional<std::uint64_t> parked = app.drawing->parked_call_from;
   *app.drawing = DrawingUiState();
+  app.drawing->changes_stored = changes;
+  app.drawing->parked_call_from = parked;
 }
 
 }  // namespace vx::app

@@ -76,7 +76,14 @@ void drop_hidden_under_visible(std::vector<ProjectedLine>& lines, double toleran
 std::vector<std::vector<Vec2>> join_outline_edges(std::vector<std::vector<Vec2>> edges, double tolerance);
 
 void poll_drawing_projections(AppState& app);
-// Polls every 10 ms until no projection is awaited and no arrangement pending, at most `limit`.
+// True while a projection is awaited or an arrangement pending.
+bool drawing_projections_busy(const AppState& app);
+// Thrown by a wait inside a parked tool call that has changed nothing yet while projections are under
+// way: the call is run again once they have ended.
+struct ProjectionsUnderWay {};
+// Polls every 10 ms until no projection is awaited and no arrangement pending, at most `limit`. Inside a
+// parked tool call it polls once and never sleeps: before the call's first change it throws
+// ProjectionsUnderWay while projections are under way, after it the call's answer waits for them.
 void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit = std::chrono::seconds(120));
 
 // Shuts the projection thread down (it ends after its current view) and forgets every result.

@@ -250,6 +250,11 @@ struct DrawingUiState {
   doc::StandardViews arrangement_views;
 
   std::unique_ptr<ProjectionWorker> worker;  // started with the first job
+
+  // Drawing changes stored so far, and while a parked tool call runs, the count when it began: its
+  // waits then never hold the frame (see `wait_for_drawing_projections`).
+  std::uint64_t changes_stored = 0;
+  std::optional<std::uint64_t> parked_call_from;
 };
 
 // The projections map's key of a view key.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <thread>
 
 namespace vx::control {
@@ -22,7 +24,8 @@ TEST(ToolCallQueue, DrainsInArrivalOrderAndLeavesLateCallsForTheNextDrain) {
   }
   std::vector<std::string> order;
   std::optional<jobs::Receiver<ToolResult>> late;
-  std::size_t n = drain_tool_calls(calls.receiver, [&](std::string_view tool, const Json& args) {
+  PendingReplies parked;
+  std::size_t n = drain_tool_calls(calls.receiver, [&](std::string_view tool, const Json& args) -> ToolOutcome {
     order.emplace_back(tool);
     if (!late) {
       // A call pushed while this drain runs waits for the next one.
@@ -31,11 +34,11 @@ TEST(ToolCallQueue, DrainsInArrivalOrderAndLeavesLateCallsForTheNextDrain) {
       late.emplace(std::move(reply.receiver));
     }
     return name_of(tool, args);
-  });
+  }, parked);
   EXPECT_EQ(n, 3u);
   EXPECT_EQ(order, (std::vector<std::string>{"t0", "t1", "t2"}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(*replies[i].recv(), ToolResult(Json("t" + std::to_string(i))));
-  EXPECT_EQ(drain_tool_calls(calls.receiver, name_of), 1u);
+  EXPECT_EQ(drain_tool_calls(calls.receiver, name_of, parked), 1u);
   EXPECT_EQ(*late->recv(), ToolResult(Json("late")));
 }
 
@@ -48,10 +51,11 @@ TEST(ToolCallQueue, AClientThatGaveUp) {
   auto reply = jobs::make_channel<ToolResult>();
   (void)calls.sender.send(ToolCall{std::move(reply.sender), "kept", Json::object()});
   std::vector<std::string> ran;
-  drain_tool_calls(calls.receiver, [&](std::string_view tool, const Json& args) {
+  PendingReplies parked;
+  drain_tool_calls(calls.receiver, [&](std::string_view tool, const Json& args) -> ToolOutcome {
     ran.emplace_back(tool);
     return name_of(tool, args);
-  });
+  }, parked);
   EXPECT_EQ(ran, (std::vector<std::string>{"gone", "kept"}));
   EXPECT_EQ(*reply.receiver.recv(), ToolResult(Json("kept")));
 }
@@ -83,8 +87,9 @@ TEST(ToolCallQueue, WakesTheUiForEachCall) {
   std::thread ui([&] {
     auto first = calls.receiver.recv();
     ASSERT_TRUE(first);
+    PendingReplies parked;
     drain_tool_calls(
-        calls.receiver, [](std::string_view, const Json& args) -> ToolResult { return args; },
+        calls.receiver, [](std::string_view, const Json& args) -> ToolOutcome { return ToolResult(args); }, parked,
         std::move(*first));
   });
   auto r = queue_call(
@@ -93,6 +98,147 @@ TEST(ToolCallQueue, WakesTheUiForEachCall) {
   EXPECT_EQ(wakes.load(), 1);
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, ToolResult(Json::object({{"a", 1}})));
+}
+
+// A fake of long work: each parked call ends when the test says so.
+struct LongWork {
+  std::map<std::string, bool> ended;
+  std::map<std::string, int> asked;
+
+  ToolOutcome dispatch(std::string_view tool, const Json&) {
+    const std::string name(tool);
+    if (!name.starts_with("long")) return ToolResult(Json(name));
+    ended[name] = false;
+    return LaterAnswer([this, name]() -> std::optional<ToolResult> {
+      ++asked[name];
+      if (!ended[name]) return std::nullopt;
+      return ToolResult(Json(name + " done"));
+    });
+  }
+};
+
+struct Queued {
+  jobs::Receiver<ToolResult> reply;
+};
+Queued send_call(const ToolCallSender& calls, std::string tool) {
+  auto reply = jobs::make_channel<ToolResult>();
+  EXPECT_TRUE(calls.send(ToolCall{std::move(reply.sender), std::move(tool), Json::object()}));
+  return Queued{std::move(reply.receiver)};
+}
+
+TEST(ParkedCalls, AnsweredByTheDrainAfterTheWorkEndsWhileLaterCallsGoOn) {
+  auto calls = jobs::make_channel<ToolCall>();
+  LongWork work;
+  PendingReplies parked;
+  const ToolDispatch dispatch = [&](std::string_view tool, const Json& args) { return work.dispatch(tool, args); };
+  Queued run = send_call(calls.sender, "long run");
+  EXPECT_EQ(drain_tool_calls(calls.receiver, dispatch, parked), 1u);
+  EXPECT_EQ(parked.size(), 1u);
+  EXPECT_EQ(run.reply.try_recv().error(), jobs::RecvError::Empty);
+
+  // Frame 1: the work goes on, and a call made meanwhile is answered at once.
+  Queued ui = send_call(calls.sender, "ui");
+  EXPECT_EQ(drain_tool_calls(calls.receiver, dispatch, parked), 1u);
+  EXPECT_EQ(*ui.reply.try_recv(), ToolResult(Json("ui")));
+  EXPECT_EQ(run.reply.try_recv().error(), jobs::RecvError::Empty);
+
+  // Frame 2: the work has ended; the drain sends the reply without any new call.
+  work.ended["long run"] = true;
+  EXPECT_EQ(drain_tool_calls(calls.receiver, dispatch, parked), 0u);
+  EXPECT_EQ(*run.reply.try_recv(), ToolResult(Json("long run done")));
+  EXPECT_EQ(parked.size(), 0u);
+  EXPECT_EQ(work.asked["long run"], 3);  // when parked, then once per drain
+}
+
+TEST(ParkedCalls, SeveralEndInTheirOwnOrderAndWorkAlreadyOverAnswersAtOnce) {
+  auto calls = jobs::make_channel<ToolCall>();
+  LongWork work;
+  PendingReplies parked;
+  const ToolDispatch dispatch = [&](std::string_view tool, const Json& args) { return work.dispatch(tool, args); };
+  Queued a = send_call(calls.sender, "long a");
+  Queued b = send_call(calls.sender, "long b");
+  Queued c = send_call(calls.sender, "long c");
+  drain_tool_calls(calls.receiver, dispatch, parked);
+  const std::vector<std::uint64_t> requests = parked.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_TRUE(requests[0] < requests[1] && requests[1] < requests[2]);
+
+  work.ended["long c"] = true;
+  drain_tool_calls(calls.receiver, dispatch, parked);
+  EXPECT_EQ(*c.reply.try_recv(), ToolResult(Json("long c done")));
+  EXPECT_EQ(parked.requests(), (std::vector<std::uint64_t>{requests[0], requests[1]}));
+  work.ended["long a"] = true;
+  drain_tool_calls(calls.receiver, dispatch, parked);
+  EXPECT_EQ(*a.reply.try_recv(), ToolResult(Json("long a done")));
+  EXPECT_EQ(b.reply.try_recv().error(), jobs::RecvError::Empty);
+  work.ended["long b"] = true;
+  drain_tool_calls(calls.receiver, dispatch, parked);
+  EXPECT_EQ(*b.reply.try_recv(), ToolResult(Json("long b done")));
+
+  // Work that is over by the time it is parked never waits for the next frame.
+  auto reply = jobs::make_channel<ToolResult>();
+  EXPECT_FALSE(parked.park(std::move(reply.sender), [] { return std::optional<ToolResult>(Json("now")); }));
+  EXPECT_EQ(*reply.receiver.try_recv(), ToolResult(Json("now")));
+  EXPECT_EQ(parked.size(), 0u);
+}
+
+TEST(ParkedCalls, AClientGoneBeforeTheAnswerIsDroppedUnasked) {
+  auto calls = jobs::make_channel<ToolCall>();
+  LongWork work;
+  PendingReplies parked;
+  const ToolDispatch dispatch = [&](std::string_view tool, const Json& args) { return work.dispatch(tool, args); };
+  std::optional<Queued> gone = send_call(calls.sender, "long gone");
+  Queued kept = send_call(calls.sender, "long kept");
+  drain_tool_calls(calls.receiver, dispatch, parked);
+  ASSERT_EQ(parked.size(), 2u);
+  gone.reset();  // the client disconnected
+  EXPECT_EQ(parked.answer_ready(), 1u);
+  EXPECT_EQ(parked.size(), 1u);
+  EXPECT_EQ(work.asked["long gone"], 1);
+  work.ended["long kept"] = true;
+  EXPECT_EQ(parked.answer_ready(), 1u);
+  EXPECT_EQ(*kept.reply.try_recv(), ToolResult(Json("long kept done")));
+}
+
+TEST(ParkedCalls, TheServerAnswersAParkedCallTwoFramesLaterOverTheWire) {
+  // The waiting side as a transport thread meets it: queue_call blocks until the frame that answers.
+  auto calls = jobs::make_channel<ToolCall>();
+  LongWork work;
+  PendingReplies parked;
+  const ToolDispatch dispatch = [&](std::string_view tool, const Json& args) { return work.dispatch(tool, args); };
+  std::atomic<bool> answered = false;
+  std::optional<ToolResult> result;
+  std::thread client([&] {
+    result = queue_call(calls.sender, nullptr, "long wire", Json::object());
+    answered = true;
+  });
+  auto first = calls.receiver.recv();
+  ASSERT_TRUE(first);
+  drain_tool_calls(calls.receiver, dispatch, parked, std::move(*first));
+  drain_tool_calls(calls.receiver, dispatch, parked);
+  EXPECT_FALSE(answered.load());
+  work.ended["long wire"] = true;
+  drain_tool_calls(calls.receiver, dispatch, parked);
+  client.join();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, ToolResult(Json("long wire done")));
+}
+
+TEST(ParkedCalls, DroppingTheTableAnswersItsClientsAsStopped) {
+  auto calls = jobs::make_channel<ToolCall>();
+  LongWork work;
+  std::optional<PendingReplies> parked(std::in_place);
+  std::optional<ToolResult> result;
+  std::thread client([&] { result = queue_call(calls.sender, nullptr, "long exit", Json::object()); });
+  auto first = calls.receiver.recv();
+  ASSERT_TRUE(first);
+  drain_tool_calls(
+      calls.receiver, [&](std::string_view tool, const Json& args) { return work.dispatch(tool, args); }, *parked,
+      std::move(*first));
+  parked.reset();  // the window closes with the call parked
+  client.join();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, ToolResult(std::unexpected(std::string("pilotage arrete"))));
 }
 
 }  // namespace

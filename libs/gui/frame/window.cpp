@@ -173,11 +173,14 @@ int gui_main(int argc, char** argv) {
   // The queued control calls, before the frame: the window's own tool, then the application's.
   const auto answer_calls = [&] {
     if (!app.control_server) return;
-    app.control_server->drain(app::state_stamp(app), [&](std::string_view tool, const control::Json& args) {
+    const auto dispatch = [&](std::string_view tool, const control::Json& args) -> control::ToolOutcome {
       if (debug && tool == "ui_debug") return ui_debug_answer(*ctx, frame.frames, capture, args);
       app.view_colours = kit::theme_view_colours();
-      return tools::control_dispatch(app, tool, args, &graphics);
-    });
+      return tools::window_dispatch(app, tool, args, &graphics);
+    };
+    app.control_server->drain(app::state_stamp(app), dispatch);
+    // A parked call is answered by a later frame: the frames go on until it is.
+    if (app.control_server->parked() > 0) ctx->repaint().request_repaint(std::chrono::milliseconds(30));
   };
   ctx->repaint().request_frames(2);
   while (!(host.closing() && glfwWindowShouldClose(window))) {

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <variant>
 
+#include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/drawing/sheet_painters.hpp"
 #include "app/state/app_state.hpp"
@@ -15,6 +18,7 @@
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "testing/temp_folder.hpp"
+#include "tools/dispatch.hpp"
 #include "tools/tests/tool_test_support.hpp"
 
 namespace vx::tools {
@@ -169,6 +173,75 @@ TEST(DrawingTools, SheetsViewsAndUndo) {
   EXPECT_EQ(app.edit_mode, app::EditMode::Part);
   ok(app, "undo", "{}");
   EXPECT_EQ(app.document->drawings.size(), 1u);
+}
+
+// The window's frames as far as parked drawing calls see them: the projection thread's results are
+// taken and each parked answer is asked, oldest first. The answers in the order they came.
+std::vector<Json> frames_until_answered(app::AppState& app, std::vector<control::LaterAnswer> parked) {
+  std::vector<Json> answers;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!parked.empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app::poll_drawing_projections(app);
+    std::erase_if(parked, [&](const control::LaterAnswer& later) {
+      std::optional<control::ToolResult> answer = later();
+      if (!answer) return false;
+      EXPECT_TRUE(*answer) << answer->error();
+      answers.push_back(answer->value_or(Json()));
+      return true;
+    });
+  }
+  EXPECT_TRUE(parked.empty()) << "a parked call was never answered";
+  return answers;
+}
+
+control::LaterAnswer parked_call(app::AppState& app, std::string_view tool, const Json& args) {
+  control::ToolOutcome outcome = window_dispatch(app, tool, args);
+  auto* later = std::get_if<control::LaterAnswer>(&outcome);
+  if (!later) {
+    ADD_FAILURE() << tool << " answered at once: " << record::text_form(std::get<control::ToolResult>(outcome).value_or(Json()));
+    return [] { return std::optional<control::ToolResult>(Json()); };
+  }
+  return std::move(*later);
+}
+
+TEST(DrawingTools, InTheWindowTheCallsWaitForProjectionsWithoutHoldingTheFrame) {
+  English lang(true);
+  auto app = plate_state();
+  const std::size_t steps = app.journal->done.size();
+  // Asked once when parked, the call makes its change; its answer waits for the projection and the
+  // arrangement.
+  control::LaterAnswer made = parked_call(app, "new_drawing", Json{{"title", "plate"}});
+  EXPECT_FALSE(made());
+  EXPECT_EQ(app.document->drawings.size(), 1u);
+  EXPECT_TRUE(app::drawing_projections_busy(app));
+  // A call made meanwhile waits before its change, so it sees the arranged views.
+  control::LaterAnswer projected =
+      parked_call(app, "add_drawing_view", Json{{"kind", "projected"}, {"parent", 1}, {"side", Json::array({1, 1})}});
+  EXPECT_FALSE(projected());
+  EXPECT_EQ(app.document->drawings[0].sheets[0].views.size(), 4u);
+  const std::vector<Json> answers = frames_until_answered(app, {std::move(made), std::move(projected)});
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0]["error"], Json());
+  EXPECT_EQ(answers[0]["sheets"][0]["views"].size(), 4u);
+  EXPECT_NE(answers[0]["sheets"][0]["views"][0]["at"], Json::array({210.0, 148.5})) << "answered before the arrangement";
+  EXPECT_EQ(answers[1]["sheets"][0]["views"].size(), 5u);
+  Json described = ok(app, "drawing_info", "{}");
+  described["result"] = answers[1]["result"];
+  EXPECT_EQ(answers[1], described) << "the answer describes the projected drawing";
+  EXPECT_EQ(app.journal->done.size(), steps + 2);
+
+  // A call that shows another sheet before changing it runs again once that sheet is projected, and
+  // makes its change once.
+  ok(app, "drawing_command", R"({"command": "add_sheet"})");
+  ok(app, "add_drawing_view", R"({"kind": "base", "orientation": "front", "at": [100, 100], "sheet": 1})");
+  control::LaterAnswer other = parked_call(
+      app, "add_drawing_view", Json{{"kind", "base"}, {"orientation", "top"}, {"at", Json::array({250, 100})}, {"sheet", 0}});
+  const std::vector<Json> later = frames_until_answered(app, {std::move(other)});
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0]["sheets"][0]["views"].size(), 6u);
+  EXPECT_EQ(app.document->drawings[0].sheets[0].views.size(), 6u);
+  EXPECT_FALSE(app.drawing->parked_call_from);
 }
 
 TEST(DrawingTools, Refusals) {

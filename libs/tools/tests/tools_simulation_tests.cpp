@@ -9,7 +9,11 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <variant>
 
+#include "app/edit/rebuild_requests.hpp"
+#include "app/simulation/simulation_actions.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -17,6 +21,7 @@
 #include "jobs/thread.hpp"
 #include "testing/temp_folder.hpp"
 #include "tool_test_support.hpp"
+#include "tools/dispatch.hpp"
 
 namespace vx::tools {
 namespace {
@@ -144,6 +149,39 @@ TEST(SimulationTools, OptimiseAndAddTheShapeToThePart) {
   ASSERT_EQ(features.size(), 3u);
   EXPECT_TRUE(std::holds_alternative<doc::feature_kind::Form>(features.back().kind));
   EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+TEST(SimulationTools, InTheWindowARunIsAnsweredByAFrameAfterItsJobEnds) {
+  English language(true);
+  app::AppState app = bracket_state();
+  ok(app, "simulation_add", R"({"kind": "fixed", "faces": "F2/L7"})");
+  ok(app, "simulation_add", R"({"kind": "force", "faces": "F2/L3", "vector": [0, 0, -100]})");
+  control::ToolOutcome started = window_dispatch(app, "simulation_run", Json{{"action", "solve"}});
+  auto* later = std::get_if<control::LaterAnswer>(&started);
+  ASSERT_TRUE(later) << "the run answered before its job ran";
+  EXPECT_FALSE((*later)());
+  // Meanwhile the other tools answer at once, and another run is refused.
+  control::ToolOutcome info = window_dispatch(app, "simulation_info", Json::object());
+  ASSERT_TRUE(std::holds_alternative<control::ToolResult>(info));
+  EXPECT_EQ(std::get<control::ToolResult>(info).value()["busy"], true);
+  control::ToolOutcome second = window_dispatch(app, "simulation_run", Json{{"action", "mesh"}});
+  ASSERT_TRUE(std::holds_alternative<control::ToolResult>(second));
+  EXPECT_EQ(std::get<control::ToolResult>(second), control::ToolResult(std::unexpected(std::string("a simulation is running"))));
+
+  // The frames poll the jobs; the parked answer comes from the first one after the end.
+  std::optional<control::ToolResult> answer;
+  const auto until = std::chrono::steady_clock::now() + 300s;
+  while (!answer && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(10ms);
+    app::poll_rebuild(app);
+    app::poll_simulation_jobs(app);
+    answer = (*later)();
+  }
+  ASSERT_TRUE(answer);
+  ASSERT_TRUE(*answer) << answer->error();
+  EXPECT_EQ((**answer)["simulation"]["solved"], true);
+  EXPECT_EQ((**answer)["simulation"]["busy"], false);
+  EXPECT_TRUE((**answer)["message"].get<std::string>().starts_with("Max. displacement")) << (**answer)["message"];
 }
 
 TEST(SimulationTools, RunFailsWhenItsGoalIsNotMet) {
