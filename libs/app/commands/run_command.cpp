@@ -84,6 +84,10 @@ bool sketch3d_tool_built(doc::Sketch3dTool tool) {
     case T::Arc:
     case T::Spline:
     case T::Circle3:
+    case T::Circle:
+    case T::Rectangle:
+    case T::RectCenter:
+    case T::Rect3:
     case T::Dimension:
     case T::Measure: return true;
     default: return false;

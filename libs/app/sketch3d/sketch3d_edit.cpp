@@ -1,7 +1,9 @@
 #include "app/sketch3d/sketch3d_edit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <type_traits>
 #include <utility>
 
@@ -228,6 +230,142 @@ void three_point_click(Sketch3dEditState& s, const Sketch3dClick& click, bool ar
   }
   if (arc) doc::add_curve3d(s.sketch, doc::Curve3dKind::Arc, {s.chain[0], s.chain[2], s.chain[1]});
   else doc::add_curve3d(s.sketch, doc::Curve3dKind::Circle, {s.chain[0], s.chain[1], s.chain[2]});
+  s.chain.clear();
+  solve_and_report(s);
+}
+
+// Where a click lands: the picked element's position, else the pointer on the offset work plane.
+std::optional<Vec3> click_position(const Sketch3dEditState& s, const Sketch3dClick& click) {
+  if (click.hit) switch (click.hit->kind) {
+      case SketchHitKind::SketchPoint:
+        if (valid_point(s, click.hit->index)) return s.sketch.points[click.hit->index].position;
+        return std::nullopt;
+      case SketchHitKind::TargetPoint:
+        if (click.hit->index < s.point_targets.size()) return s.point_targets[click.hit->index].position;
+        return std::nullopt;
+      case SketchHitKind::SketchCurve:
+      case SketchHitKind::RelationLabel: break;
+      default: return click.hit->position;
+    }
+  return click.on_plane;
+}
+
+Vec3 in_plane(const Vec3& d, const Vec3& n) { return sub(d, scale(n, dot(d, n))); }
+
+// The vector turned about the unit axis by `angle` (Rodrigues).
+Vec3 turned(const Vec3& v, const Vec3& axis, double angle) {
+  const double c = std::cos(angle), sn = std::sin(angle);
+  return add(add(scale(v, c), scale(cross(axis, v), sn)), scale(axis, dot(axis, v) * (1.0 - c)));
+}
+
+void add_rectangle(Sketch3dEditState& s, const std::array<std::size_t, 4>& corners) {
+  std::array<doc::Index, 4> sides{};
+  for (std::size_t i = 0; i < 4; ++i)
+    sides[i] = doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {corners[i], corners[(i + 1) % 4]});
+  for (std::size_t i = 0; i < 4; ++i) doc::add_relation3d(s.sketch, c3::Perpendicular{sides[i], sides[(i + 1) % 4]});
+}
+
+void flat_rectangle(Sketch3dEditState& s) { warn(s, "Rectangle plat", "Flat rectangle"); }
+
+// The two sides from a corner to the other: in the work plane along its axes when both lie at one
+// height, else standing on the in-plane diagonal.
+std::pair<Vec3, Vec3> rectangle_sides(const Sketch3dEditState& s, const Vec3& d) {
+  const WorkPlaneFrame f = work_plane_frame(s.work_plane, s.plane_offset);
+  const double h = dot(d, f.normal);
+  if (std::abs(h) < 1e-6) return {scale(f.x_axis, dot(d, f.x_axis)), scale(f.y_axis, dot(d, f.y_axis))};
+  return {in_plane(d, f.normal), scale(f.normal, h)};
+}
+
+void circle_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  if (!s.pending_center) {
+    s.pending_center = click_position(s, click);
+    return;
+  }
+  push_undo_snapshot(s);
+  const auto p = point_for_click(s, click);
+  if (!p) return pop_snapshot(s, true);
+  const Vec3 c = *s.pending_center;
+  const Vec3 n = work_plane_frame(s.work_plane, s.plane_offset).normal;
+  const Vec3 d = sub(s.sketch.points[*p].position, c);
+  if (length(in_plane(d, n)) < 1e-6) {
+    pop_snapshot(s, true);
+    return warn(s, "Rayon nul", "Zero radius");
+  }
+  const doc::Index b = doc::add_point3d(s.sketch, add(c, turned(d, n, 2.0 * std::numbers::pi / 3.0)));
+  const doc::Index e = doc::add_point3d(s.sketch, add(c, turned(d, n, 4.0 * std::numbers::pi / 3.0)));
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Circle, {*p, b, e});
+  s.pending_center.reset();
+  solve_and_report(s);
+}
+
+void rectangle_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  if (s.chain.empty()) {
+    const bool opened = begin_chain_click(s);
+    const auto p = point_for_click(s, click);
+    if (!p) {
+      if (opened) pop_snapshot(s, true);
+      return;
+    }
+    s.chain.push_back(*p);
+    return;
+  }
+  if (!valid_point(s, s.chain[0])) return;
+  const auto to = click_position(s, click);
+  if (!to) return;
+  const Vec3 a = s.sketch.points[s.chain[0]].position;
+  const auto [s1, s2] = rectangle_sides(s, sub(*to, a));
+  if (length(s1) < 1e-6 || length(s2) < 1e-6) return flat_rectangle(s);
+  const doc::Index b = doc::add_point3d(s.sketch, add(a, s1));
+  const auto opposite = point_for_click(s, click);
+  const doc::Index c = opposite ? *opposite : doc::add_point3d(s.sketch, add(add(a, s1), s2));
+  const doc::Index d = doc::add_point3d(s.sketch, add(a, s2));
+  add_rectangle(s, {s.chain[0], b, c, d});
+  s.chain.clear();
+  solve_and_report(s);
+}
+
+void center_rectangle_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  if (!s.pending_center) {
+    s.pending_center = click_position(s, click);
+    return;
+  }
+  const auto to = click_position(s, click);
+  if (!to) return;
+  const Vec3 c = *s.pending_center;
+  const auto [s1, s2] = rectangle_sides(s, sub(*to, c));
+  if (length(s1) < 1e-6 || length(s2) < 1e-6) return flat_rectangle(s);
+  push_undo_snapshot(s);
+  std::array<std::size_t, 4> corners{};
+  const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (std::size_t i = 0; i < 4; ++i)
+    corners[i] = doc::add_point3d(s.sketch, add(c, add(scale(s1, signs[i][0]), scale(s2, signs[i][1]))));
+  add_rectangle(s, corners);
+  s.pending_center.reset();
+  solve_and_report(s);
+}
+
+void three_point_rectangle_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  if (s.chain.size() < 2) {
+    const bool opened = begin_chain_click(s);
+    const auto p = point_for_click(s, click);
+    if (!p) {
+      if (opened) pop_snapshot(s, true);
+      return;
+    }
+    if (std::find(s.chain.begin(), s.chain.end(), *p) == s.chain.end()) s.chain.push_back(*p);
+    return;
+  }
+  if (!valid_point(s, s.chain[0]) || !valid_point(s, s.chain[1])) return;
+  const auto to = click_position(s, click);
+  if (!to) return;
+  const Vec3 a = s.sketch.points[s.chain[0]].position, b = s.sketch.points[s.chain[1]].position;
+  const Vec3 w = unit(sub(b, a));
+  const Vec3 cb = sub(*to, b);
+  const Vec3 v = sub(cb, scale(w, dot(cb, w)));
+  if (length(v) < 1e-6 || length(w) == 0.0) return flat_rectangle(s);
+  const doc::Index c = doc::add_point3d(s.sketch, add(b, v));
+  const doc::Index d = doc::add_point3d(s.sketch, add(a, v));
+  add_rectangle(s, {s.chain[0], s.chain[1], c, d});
   s.chain.clear();
   solve_and_report(s);
 }
@@ -479,6 +617,10 @@ void sketch3d_tool_click(Sketch3dEditState& s, const Sketch3dClick& click) {
     case Tool3::Spline: return spline_click(s, click);
     case Tool3::Arc: return three_point_click(s, click, true);
     case Tool3::Circle3: return three_point_click(s, click, false);
+    case Tool3::Circle: return circle_click(s, click);
+    case Tool3::Rectangle: return rectangle_click(s, click);
+    case Tool3::RectCenter: return center_rectangle_click(s, click);
+    case Tool3::Rect3: return three_point_rectangle_click(s, click);
     case Tool3::Dimension: return dimension_click(s, click);
     case Tool3::Measure: return measure_click(s, click);
     default: return;  // the other tools are refused when chosen

@@ -475,3 +475,81 @@ TEST(Sketch3dElements, TheRibbonFollowsTheEdit) {
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+double apart(const Vec3& a, const Vec3& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+
+std::size_t perpendiculars(const Sketch3dEditState& s) {
+  std::size_t n = 0;
+  for (const doc::Relation3d& r : s.sketch.relations) n += std::holds_alternative<c3::Perpendicular>(r.constraint);
+  return n;
+}
+
+TEST(Sketch3dShapes, CirclesAndRectangles) {
+  i18n::LanguageScope english(true);
+  // Centre circle: the centre is no point; three points 120° apart, the clicked one first.
+  Sketch3dEditState c = with_tool(Tool3::Circle);
+  sketch3d_tool_click(c, at({1, 2, 0}));
+  EXPECT_TRUE(c.sketch.points.empty());
+  sketch3d_tool_click(c, at({6, 2, 0}));
+  ASSERT_EQ(c.sketch.curves.size(), 1u);
+  EXPECT_EQ(c.sketch.curves[0].kind, doc::Curve3dKind::Circle);
+  ASSERT_EQ(c.sketch.points.size(), 3u);
+  EXPECT_EQ(c.sketch.points[c.sketch.curves[0].points[0]].position, (Vec3{6, 2, 0}));
+  for (const doc::Point3d& p : c.sketch.points) EXPECT_NEAR(apart(p.position, {1, 2, 0}), 5.0, 1e-9);
+  EXPECT_NEAR(c.sketch.points[1].position[0], 1.0 - 2.5, 1e-9);
+  EXPECT_NEAR(c.sketch.points[1].position[1], 2.0 + 5.0 * std::sqrt(3.0) / 2.0, 1e-9);
+  EXPECT_FALSE(c.pending_center);
+  EXPECT_EQ(c.undo.size(), 1u);
+  // A zero radius: refused, nothing left behind.
+  sketch3d_tool_click(c, at({0, 0, 0}));
+  sketch3d_tool_click(c, at({0, 0, 4}));
+  EXPECT_EQ(c.status, "Zero radius");
+  EXPECT_EQ(c.sketch.points.size(), 3u);
+  EXPECT_EQ(c.undo.size(), 1u);
+
+  struct Rect {
+    const char* what;
+    Tool3 tool;
+    std::vector<Vec3> clicks;
+    std::vector<Vec3> corners;  // in the order of the sides
+  };
+  const Rect rects[] = {
+      {"two corners at one height: in the work plane", Tool3::Rectangle, {{0, 0, 0}, {4, 3, 0}},
+       {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}}},
+      {"two corners at two heights: standing on the diagonal", Tool3::Rectangle, {{0, 0, 0}, {4, 0, 5}},
+       {{0, 0, 0}, {4, 0, 0}, {4, 0, 5}, {0, 0, 5}}},
+      {"from its centre: four new corners (-,-), (+,-), (+,+), (-,+)", Tool3::RectCenter, {{1, 1, 0}, {3, 2, 0}},
+       {{-1, 0, 0}, {3, 0, 0}, {3, 2, 0}, {-1, 2, 0}}},
+      {"three points: a side, then the height", Tool3::Rect3, {{0, 0, 0}, {4, 0, 0}, {9, 0, 2}},
+       {{0, 0, 0}, {4, 0, 0}, {4, 0, 2}, {0, 0, 2}}},
+  };
+  for (const Rect& r : rects) {
+    Sketch3dEditState s = with_tool(r.tool);
+    for (const Vec3& p : r.clicks) sketch3d_tool_click(s, at(p));
+    ASSERT_EQ(s.sketch.curves.size(), 4u) << r.what;
+    EXPECT_EQ(perpendiculars(s), 4u) << r.what;
+    EXPECT_TRUE(s.chain.empty()) << r.what;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const doc::Curve3d& side = s.sketch.curves[i];
+      EXPECT_LT(apart(s.sketch.points[side.points[0]].position, r.corners[i]), 1e-9) << r.what << " " << i;
+      EXPECT_EQ(side.points[1], s.sketch.curves[(i + 1) % 4].points[0]) << r.what;
+    }
+    EXPECT_EQ(s.undo.size(), 1u) << r.what << ": one step";
+  }
+  // Flat: refused with a warning.
+  Sketch3dEditState flat = with_tool(Tool3::Rectangle);
+  sketch3d_tool_click(flat, at({0, 0, 0}));
+  sketch3d_tool_click(flat, at({4, 0, 0}));
+  EXPECT_EQ(flat.status, "Flat rectangle");
+  EXPECT_TRUE(flat.sketch.curves.empty());
+  // A first corner then Escape: the corner goes with its snapshot.
+  finish_chain(flat);
+  EXPECT_TRUE(flat.sketch.points.empty());
+  EXPECT_TRUE(flat.undo.empty());
+}
+
+}  // namespace
+}  // namespace vx::app

@@ -227,11 +227,51 @@ void targets(Painter& g) {
   }
 }
 
+Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The outline a click at the cursor would make, from a corner (or a centre) and the work plane.
+std::vector<Vec3> rectangle_outline(const app::Sketch3dEditState& s, const Vec3& from, const Vec3& cursor, bool centred) {
+  const app::WorkPlaneFrame f = app::work_plane_frame(s.work_plane, s.plane_offset);
+  const Vec3 d = sub(cursor, from);
+  const double h = dot(d, f.normal);
+  Vec3 s1, s2;
+  if (std::abs(h) < 1e-6) s1 = scale(f.x_axis, dot(d, f.x_axis)), s2 = scale(f.y_axis, dot(d, f.y_axis));
+  else s1 = sub(d, scale(f.normal, h)), s2 = scale(f.normal, h);
+  if (std::sqrt(dot(s1, s1)) < 1e-6 || std::sqrt(dot(s2, s2)) < 1e-6) return {};
+  const Vec3 a = centred ? sub(sub(from, s1), s2) : from;
+  const double k = centred ? 2.0 : 1.0;
+  const Vec3 b = add(a, scale(s1, k)), c = add(b, scale(s2, k)), e = add(a, scale(s2, k));
+  return {a, b, c, e, a};
+}
+
+std::vector<Vec3> circle_outline(const app::Sketch3dEditState& s, const Vec3& centre, const Vec3& cursor) {
+  const app::WorkPlaneFrame f = app::work_plane_frame(s.work_plane, s.plane_offset);
+  const Vec3 d = sub(cursor, centre), r = sub(d, scale(f.normal, dot(d, f.normal)));
+  const double radius = std::sqrt(dot(r, r));
+  if (radius < 1e-6) return {};
+  const Vec3 u = scale(r, 1.0 / radius);
+  const Vec3 v{f.normal[1] * u[2] - f.normal[2] * u[1], f.normal[2] * u[0] - f.normal[0] * u[2],
+               f.normal[0] * u[1] - f.normal[1] * u[0]};
+  std::vector<Vec3> out;
+  for (int i = 0; i <= 64; ++i) {
+    const double t = 2.0 * 3.14159265358979 * i / 64.0;
+    out.push_back(add(add(centre, scale(u, radius * std::cos(t))), scale(v, radius * std::sin(t))));
+  }
+  return out;
+}
+
 void preview(Painter& g) {
   if (!g.s.cursor) return;
   const doc::Sketch3dFeature& sk = g.s.sketch;
-  if (!g.s.chain.empty() && g.s.chain.back() < sk.points.size())
-    g.polyline({sk.points[g.s.chain.back()].position, *g.s.cursor}, kHighlight, 1.5f, 6.0f, 4.0f);
+  const Vec3 cursor = *g.s.cursor;
+  const auto dashed = [&](const std::vector<Vec3>& line) { g.polyline(line, kHighlight, 1.5f, 6.0f, 4.0f); };
+  const bool chain = !g.s.chain.empty() && g.s.chain.back() < sk.points.size();
+  using T = app::Tool3;
+  if (g.s.tool == T::Rectangle && chain) return dashed(rectangle_outline(g.s, sk.points[g.s.chain[0]].position, cursor, false));
+  if (chain) dashed({sk.points[g.s.chain.back()].position, cursor});
+  if (g.s.pending_center && g.s.tool == T::Circle) dashed(circle_outline(g.s, *g.s.pending_center, cursor));
+  if (g.s.pending_center && g.s.tool == T::RectCenter) dashed(rectangle_outline(g.s, *g.s.pending_center, cursor, true));
 }
 
 void snap_feedback(Painter& g) {
