@@ -221,6 +221,29 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
   EXPECT_NE(read_text(config() / "preferences.json").find("\"tablet_pins\""), std::string::npos);
   EXPECT_NE(read_text(config() / "preferences.json").find(star->label), std::string::npos)
       << star->label << " " << read_text(config() / "preferences.json");
+
+  // The main menu's projection is kept in the preferences, the menu left open to show it.
+  click(*wait_widget("dock-button", "t-menu"));
+  const auto menu = settled_widget("sheet", "tablet-menu");
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(gone("sheet", "tablet-sheet")) << "the menu closes the tool sheet";
+  // Its last section, scrolled into view; the view band has a segment of that name too.
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                         std::to_string(int(menu->cx())), std::to_string(int(menu->cy()))}));
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
+  std::optional<Widget> ortho;
+  for (int i = 0; i < 100 && !ortho; ++i) {
+    for (const Widget& w : all("segment"))
+      if (w.label == "Orthogonale" && w.x1 <= menu->x1 && w.y1 <= menu->y1) ortho = w;
+    if (!ortho) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(ortho);
+  EXPECT_FALSE(ortho->selected);
+  click(*ortho);
+  for (int i = 0; i < 100 && read_text(config() / "preferences.json").find("\"orthographic\": true") == std::string::npos; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(read_text(config() / "preferences.json").find("\"orthographic\": true"), std::string::npos);
+  EXPECT_TRUE(widget("sheet", "tablet-menu"));
   EXPECT_EQ(close(), 0);
 
   start();

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/browser/command_active.hpp"
@@ -28,6 +29,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/choice.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
@@ -68,7 +70,10 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, std::optional<ap
   const pennox::Response menu = dock_icon_button(row, "t-menu", menus.main_menu_open, true);
   widgets::register_widget(row, "dock-button", "t-menu", menu);
   kit::tooltip(row, menu, i18n::ui("Menu principal", "Main menu"));
-  if (menu.clicked) menus.main_menu_open = !menus.main_menu_open;
+  if (menu.clicked) {
+    menus.main_menu_open = !menus.main_menu_open;
+    if (menus.main_menu_open) menus.tool_sheet_open = false;
+  }
 
   const std::string title = app::document_title(app) + ".vxtl" + (app::document_unsaved(app) ? " *" : "");
   const pennox::FontId title_font = theme::font(row.ctx(), theme::GEIST_MEDIUM, 14.0f);
@@ -334,6 +339,19 @@ void tool_sheet(app::AppState& app, pennox::Context& ctx) {
   }
 }
 
+// A section's heading: its icon and title, indented 14.
+void section(Ui& list, std::string_view icon, std::string_view title) {
+  widgets::separator_line(list);
+  const theme::Palette& p = theme::active_palette();
+  Ui row = line_of(list, 34.0f);
+  row.add_space(14.0f);
+  const Rect mark = row.allocate({22.0f, 22.0f});
+  (void)kit::paint_icon(row, mark, icon, {}, p.text(), p.text());
+  row.add_space(8.0f);
+  (void)row.label(title, theme::font(row.ctx(), theme::GEIST_MEDIUM, 15.0f), p.text());
+  list.take(row);
+}
+
 void main_menu(app::AppState& app, pennox::Context& ctx) {
   app::InterfaceState& menus = *app.menus;
   if (!menus.main_menu_open) return;
@@ -347,7 +365,9 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
   area.rect = {0.0f, kTopBar, std::min(screen.x, 380.0f), screen.y};
   area.layer = pennox::Layer::Modal;
   bool leave = false;
-  std::optional<std::size_t> language;
+  std::optional<std::size_t> language, theme_row;
+  app::RealisticQuality quality = app.realistic_quality;
+  bool orthographic = app.orthographic;
   (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
     const theme::Palette& p = theme::active_palette();
     ui.paint(pennox::Shape::filled(ui.max_rect(), p.window()));
@@ -356,19 +376,53 @@ void main_menu(app::AppState& app, pennox::Context& ctx) {
     widgets::register_widget(ui, "sheet", "tablet-menu", whole);
     Ui body = ui.child(ui.available_rect().shrink(12.0f, 12.0f, 12.0f, 12.0f), pennox::Layout::column());
     widgets::scroll_area(body, "tablet-menu-scroll", body.available_size().y, [&](Ui& list) {
+      Ui head = line_of(list, 32.0f);
+      head.add_space(12.0f);
+      (void)head.label("Vextrel", theme::font(ctx, theme::GEIST_SEMIBOLD, 17.0f), p.text());
+      head.add_space(6.0f);
+      (void)head.label(app::kVersion, theme::font(ctx, theme::PROPORTIONAL, 11.0f), p.text_muted());
+      list.take(head);
+      list.add_space(8.0f);
       chrome::file_menu_contents(app, list);
-      widgets::separator_line(list);
-      std::vector<kit::CheckRow> rows;
-      for (const app::MenuRow& r : app::language_menu_rows()) rows.push_back({r.icon, r.text, r.checked});
-      language = kit::check_menu(list, rows);
       widgets::separator_line(list);
       bool tablet = true;
       if (widgets::check_box(list, "tablet-interface", i18n::ui("Interface tablette", "Tablet interface"), tablet))
         leave = !tablet;
+      section(list, "globe", i18n::ui("Langue", "Language"));
+      std::vector<kit::CheckRow> rows;
+      for (const app::MenuRow& r : app::language_menu_rows()) rows.push_back({r.icon, r.text, r.checked});
+      language = kit::check_menu(list, rows);
+      section(list, "palette", "Theme");
+      rows.clear();
+      for (const app::MenuRow& r : app::theme_menu_rows(app)) rows.push_back({r.icon, r.text, r.checked});
+      theme_row = kit::check_menu(list, rows);
+      section(list, "gauge", i18n::ui("Qualite realiste", "Realistic quality"));
+      using Q = app::RealisticQuality;
+      const std::array<std::pair<Q, std::string>, 4> qualities{
+          std::pair{Q::Auto, std::string("Auto")}, std::pair{Q::Low, std::string(i18n::ui("Basse", "Low"))},
+          std::pair{Q::Medium, std::string(i18n::ui("Moyenne", "Medium"))},
+          std::pair{Q::High, std::string(i18n::ui("Haute", "High"))}};
+      Ui q = line_of(list, 30.0f);
+      q.add_space(14.0f);
+      (void)widgets::segmented_choice(q, quality, std::span<const std::pair<Q, std::string>>(qualities));
+      list.take(q);
+      section(list, "axis-3d", "Projection");
+      const std::array<std::pair<bool, std::string>, 2> projections{
+          std::pair{false, std::string("Perspective")},
+          std::pair{true, std::string(i18n::ui("Orthogonale", "Orthographic"))}};
+      Ui o = line_of(list, 30.0f);
+      o.add_space(14.0f);
+      (void)widgets::segmented_choice(o, orthographic, std::span<const std::pair<bool, std::string>>(projections));
+      list.take(o);
+      list.add_space(12.0f);
     });
     ui.take(body);
   });
+  // Language, theme, quality and projection leave the menu open so that their effect shows.
   if (language) app::choose_language_row(app, *language);
+  if (theme_row) app::choose_theme_row(app, *theme_row);
+  if (quality != app.realistic_quality) app::set_realistic_quality(app, quality);
+  if (orthographic != app.orthographic) app::set_orthographic(app, orthographic);
   if (leave) app::set_tablet_mode(app, false);
 }
 
