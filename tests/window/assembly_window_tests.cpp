@@ -25,13 +25,14 @@ struct Language {
   const char* export_item;
   const char* unit;
   const char* choose_file;
+  const char* edge;
 };
 const Language kLanguages[] = {
     {"English", "en", "New assembly", "Insert", "included · fixed", "included · planar", "Mobility planar", "Coincident",
-     "Move", "vertex", "Finish", "Reference", "Export...", "Unit", "Choose file..."},
+     "Move", "vertex", "Finish", "Reference", "Export...", "Unit", "Choose file...", "edge"},
     {"French", "fr", "Nouvel assemblage", "Inserer", "inclus · fixe", "inclus · appui plan", "Mobilite appui plan",
      "Coincidence", "Deplacer", "sommet", "Terminer", "Referencer", "Exporter...", "Unite",
-     "Choisir le fichier..."},
+     "Choisir le fichier...", "arete"},
 };
 
 class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterface<Language> {
@@ -177,8 +178,8 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
 }
 
 // In-place editing: B's part opens inside the assembly and stays open, frame after frame, with its bar;
-// A shows around it, a click on A is the bar's pick and Reference links a construction of B's part to
-// it; the bar's Finish goes back to the assembly.
+// A shows around it with its outline, a click on A's face or edge is the bar's pick and Reference links a
+// construction of B's part to it; the bar's Finish goes back to the assembly.
 TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent) {
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
@@ -207,7 +208,8 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
   ASSERT_TRUE(bar && cube);
   ASSERT_TRUE(call("set_view", {{"view", "bottom"}}));
   std::this_thread::sleep_for(400ms);
-  click(0.5f * (bar->x0 - 12 + cube->x1), cube->y1 + 200);
+  const float fx = 0.5f * (bar->x0 - 12 + cube->x1), fy = cube->y1 + 200;
+  click(fx, fy);
   const auto pick = wait_widget("in-place-pick", a_name + " · face");
   ASSERT_TRUE(pick) << "A's face picked through the part view";
   EXPECT_EQ((*call("get_ui_state", Json::object()))["selection"]["faces"].size(), 0u) << "the part's selection is kept";
@@ -219,9 +221,47 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
   ASSERT_EQ(listed["features"].size(), features + 1);
   EXPECT_NE(listed["features"].back().dump().find("Construction"), std::string::npos) << listed.dump();
 
+  // A's outline is drawn around it, and a click on its edge is an edge of A, not of the part.
+  const auto seen = picture();
+  ASSERT_TRUE(seen);
+  int ex = static_cast<int>(fx);
+  const auto dark = [](Rgb c) { return c.r + c.g + c.b < 200; };
+  while (ex > static_cast<int>(fx) - 300 && ex > 0 && !dark(seen->at(ex, static_cast<int>(fy)))) --ex;
+  ASSERT_TRUE(dark(seen->at(ex, static_cast<int>(fy)))) << "A's outline left of the click";
+  click(static_cast<float>(ex) + 0.5f, fy);
+  EXPECT_TRUE(wait_widget("in-place-pick", a_name + " · " + t.edge)) << "A's edge picked at x " << ex;
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["selection"]["edges"].size(), 0u) << "never the part's own edge";
+
   click(*wait_widget("button", t.finish));
   ASSERT_TRUE(wait_widget("assembly-instance", "B:1")) << "Finish shows the assembly again";
   EXPECT_FALSE(widget("area", "in-place-bar"));
+  EXPECT_EQ(close(), 0);
+}
+
+// The tree's eye on B: B leaves the view (its pixels and its box go), and the eye again brings it back.
+TEST_P(AssemblyWindowTest, ComponentEyeHidesItInTheView) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  ASSERT_TRUE(call("new_assembly", Json::object()));
+  ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", Json::array({70, 0, 0})}}));
+  const auto b_box = settled_widget("assembly-instance", "B:1");
+  ASSERT_TRUE(b_box);
+  std::optional<Widget> eye;
+  for (const Widget& w : widgets())
+    if (w.role == "tree-eye" && w.label.ends_with("/2")) eye = w;
+  ASSERT_TRUE(eye) << "B's row has its eye";
+  const auto shown = picture();
+  ASSERT_TRUE(shown);
+  click(*eye);
+  for (int i = 0; i < 100 && widget("assembly-instance", "B:1"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("assembly-instance", "B:1"));
+  std::this_thread::sleep_for(200ms);
+  const auto hidden = picture();
+  ASSERT_TRUE(hidden);
+  EXPECT_GT(changed_pixels(*shown, *hidden, *b_box), 20) << "B's pixels go";
+  EXPECT_EQ(assembly()["components"].size(), 2u) << "hiding changes no document";
+  click(*eye);
+  EXPECT_TRUE(wait_widget("assembly-instance", "B:1"));
   EXPECT_EQ(close(), 0);
 }
 

@@ -17,6 +17,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/edit/undo_steps.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/overloaded.hpp"
 #include "doc-model/edits/model_helpers.hpp"
@@ -198,6 +199,8 @@ void select_component_path(AppState& app, std::vector<doc::ComponentId> path) {
   AssemblyState& s = *app.assembly;
   s.selected_component = path.front();
   s.reveal_selection = true;
+  // The tree opens down to the component.
+  reveal_component_node(*app.tree_view, app.active_assembly, path);
   s.selected_path = std::move(path);
   if (s.component_move && s.component_move->component != s.selected_component)
     start_component_move(app, *s.selected_component);

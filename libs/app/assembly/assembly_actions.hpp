@@ -33,6 +33,8 @@ void end_mate_preview(AppState& app);
 // Adds a component of the source to the active assembly beside the others, selects it, evaluates the
 // parts it needs and solves ("Inserer" / "Insert" and the source's name).
 void insert_component(AppState& app, doc::ComponentSource source);
+// The component at `path` selected (its first id the selected component), the tree opened down to it
+// and asked to show it; a move under way turns to it. An empty path changes nothing.
 void select_component_path(AppState& app, std::vector<doc::ComponentId> path);
 
 // Joints mode on or off: the preview, the chosen kind, the probe, a move, the picks and the view's

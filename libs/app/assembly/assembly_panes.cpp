@@ -6,9 +6,12 @@
 #include "app/assembly/assembly_actions.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
 #include "assembly/frame.hpp"
 #include "assembly/joints.hpp"
+#include "fmt/format.h"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -49,13 +52,82 @@ std::string component_joint_text(const AppState& app, doc::ComponentId id) {
   return {};
 }
 
-std::string component_row_detail(const AppState& app, const doc::Component& component) {
+namespace {
+
+struct SourceLook {
+  std::string icon, hover;
   bool linked = false;
-  if (const auto* part = std::get_if<doc::component_source::Part>(&component.source))
-    linked = part->value < app.document->parts.size() && app.document->parts[part->value].link.has_value();
-  std::string out(linked ? i18n::ui("lie", "linked") : i18n::ui("inclus", "included"));
-  const std::string joint = component_joint_text(app, component.id);
-  if (!joint.empty()) out += " · " + joint;
+};
+
+SourceLook source_look(const doc::Document& d, const doc::ComponentSource& source) {
+  if (const auto* sub = std::get_if<doc::component_source::Assembly>(&source)) {
+    if (sub->value < d.assemblies.size() && d.assemblies[sub->value].link)
+      return {"link", fmt::format(fmt::runtime(i18n::ui("Assemblage lie au fichier {}", "Assembly linked to the file {}")),
+                                  d.assemblies[sub->value].link->path),
+              true};
+    return {"group", std::string(i18n::ui("Sous-assemblage inclus dans le document", "Sub-assembly included in the document"))};
+  }
+  const std::size_t p = std::get<doc::component_source::Part>(source).value;
+  if (p < d.parts.size() && d.parts[p].link)
+    return {"link", fmt::format(fmt::runtime(i18n::ui("Piece liee au fichier {}", "Part linked to the file {}")),
+                                d.parts[p].link->path),
+            true};
+  return {"shapes",
+          std::string(i18n::ui("Piece incluse dans l'assemblage (enregistree avec lui)", "Part included in the assembly (saved with it)"))};
+}
+
+std::string tag_of(const SourceLook& look, const std::string& freedom) {
+  std::string out(look.linked ? i18n::ui("lie", "linked") : i18n::ui("inclus", "included"));
+  if (!freedom.empty()) out += " · " + freedom;
+  return out;
+}
+
+void tree_rows_of(const AppState& app, std::size_t index, const std::vector<doc::ComponentId>& above, int depth,
+                  std::vector<ComponentTreeRow>& out) {
+  const doc::Document& d = *app.document;
+  if (index >= d.assemblies.size() || depth > 10) return;
+  const std::size_t root = app.active_assembly;
+  const DocumentViewState& view = *app.tree_view;
+  for (const doc::Component& c : d.assemblies[index].components) {
+    ComponentTreeRow row;
+    row.path = above;
+    row.path.push_back(c.id);
+    row.id = fmt::format("a{}/", root);
+    for (std::size_t k = 0; k < row.path.size(); ++k) row.id += fmt::format("{}{}", k ? "." : "", row.path[k].value);
+    row.depth = depth;
+    row.name = c.name;
+    const SourceLook look = source_look(d, c.source);
+    row.icon = look.icon;
+    row.hover = look.hover;
+    // The last solve knows the freedom of the edited assembly's own components only.
+    row.tag = tag_of(look, c.grounded ? std::string(i18n::ui("fixe", "fixed"))
+                           : index == root ? component_joint_text(app, c.id)
+                                           : std::string());
+    row.hidden = is_component_hidden(view, root, row.path);
+    row.selected = row.path == app.assembly->selected_path;
+    std::optional<std::size_t> sub;
+    if (const auto* a = std::get_if<doc::component_source::Assembly>(&c.source)) {
+      if (a->value < d.assemblies.size()) sub = a->value;
+    } else if (const std::size_t p = std::get<doc::component_source::Part>(c.source).value; p < d.parts.size()) {
+      row.part = p;
+    }
+    if (sub) row.open = view.flipped.contains(row.id);
+    const bool open = row.open.value_or(false);
+    const std::vector<doc::ComponentId> path = row.path;
+    out.push_back(std::move(row));
+    if (open) tree_rows_of(app, *sub, path, depth + 1, out);
+  }
+}
+
+}  // namespace
+
+std::string component_row_detail(const AppState& app, const doc::Component& component) {
+  return tag_of(source_look(*app.document, component.source), component_joint_text(app, component.id));
+}
+
+std::vector<ComponentTreeRow> component_tree_rows(const AppState& app) {
+  std::vector<ComponentTreeRow> out;
+  tree_rows_of(app, app.active_assembly, {}, 2, out);
   return out;
 }
 

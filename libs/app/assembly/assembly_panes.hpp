@@ -31,9 +31,12 @@ struct InPlacePick {
 struct AssemblyPaneState {
   PointTargetKey probe_frame = point_target_key::Origin{};  // the frame the probed point is read in
   std::optional<InPlacePick> in_place_pick;
-  // The part view's mesh with the other components merged into it, and the part's own face count.
+  // The part view's mesh with the other components merged into it, and the part's own face count;
+  // the view's edge lines with the other components' after the part's own, and the part's own count.
   std::shared_ptr<const tessellate::DisplayMesh> in_place_view;
   std::size_t in_place_own_faces = 0;
+  std::size_t in_place_own_edges = 0;
+  std::size_t in_place_edge_lines = 0;  // the lines' count once the context's were added
 };
 
 // "Origine de l'assemblage" / "Assembly origin", then each placed instance's origin ("C1:1 : origine")
@@ -55,8 +58,27 @@ std::vector<InsertCandidate> insert_candidates(const AppState& app);
 // "fixe" / "fixed" for a grounded component, else the joint its freedom names after the last solve
 // ("plan" / "planar", ...); empty when no solve knows it.
 std::string component_joint_text(const AppState& app, doc::ComponentId id);
-// "inclus" / "included" (or "lie" / "linked" for a part from a file), " · " and the joint text.
+// "inclus" / "included" (or "lie" / "linked" for a part or assembly from a file), " · " and the joint
+// text.
 std::string component_row_detail(const AppState& app, const doc::Component& component);
+
+// One row of the pane's component tree, under its Components row.
+struct ComponentTreeRow {
+  std::vector<doc::ComponentId> path;  // from the edited assembly down to the component
+  std::string id;                      // "a<root>/<ids joined by .>", also its open state's key
+  int depth = 2;
+  std::string name;
+  std::string icon;   // "group" for a sub-assembly, "shapes" for a part, "link" for either from a file
+  std::string hover;  // where it comes from
+  std::string tag;    // "inclus" / "included" or "lie" / "linked", then " · " and the freedom when known
+  bool hidden = false;  // by its own eye or one above it; its eye shows closed then
+  bool selected = false;
+  std::optional<bool> open;         // a sub-assembly that exists: whether its components show
+  std::optional<std::size_t> part;  // a part that exists: opened by a double click
+};
+// The rows of the edited assembly's components, each followed by those of its sub-assembly when that
+// row is open (rows start closed), at most nine levels deep (which also ends a damaged file's cycle).
+std::vector<ComponentTreeRow> component_tree_rows(const AppState& app);
 
 // The pane's mate buttons: the kinds' names, "Perpend." / "Perp." for Perpendicular.
 std::string mate_button_label(const doc::MateKind& kind);

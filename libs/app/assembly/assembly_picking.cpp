@@ -120,7 +120,7 @@ void assembly_draw_list(AppState& app) {
   double largest = 0.0;
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
     const SceneInstance& inst = s.instances[i];
-    if (is_component_hidden(s, app.active_assembly, inst.path)) continue;
+    if (is_instance_hidden(app, inst)) continue;
     const double size = instance_size(s, inst, 10.0);
     largest = std::max(largest, size);
     push_frame_datums(frames, i, inst.path, inst.rotation, inst.translation, size);

@@ -5,6 +5,7 @@
 
 #include "app/assembly/assembly_panes.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/document/in_place_edges.hpp"
 #include "app/base/status.hpp"
 #include "app/documents/open_documents.hpp"
@@ -178,7 +179,7 @@ std::optional<InPlaceEdit> build_in_place_edit(const AppState& app, std::size_t 
   edit.part = host->part;
   edit.to_part = inverse_of(*host);
   for (const SceneInstance& inst : s.instances) {
-    if (inst.path == host->path || inst.part == host->part) continue;
+    if (inst.path == host->path || inst.part == host->part || is_instance_hidden(app, inst)) continue;
     const bool meshed = inst.part < s.part_meshes.size() && s.part_meshes[inst.part];
     const bool named = inst.part < s.part_topologies.size() && s.part_topologies[inst.part];
     if (!meshed || !named) continue;
@@ -295,8 +296,38 @@ bool in_place_shown(const AppState& app) {
          edit->part == active_part(app);
 }
 
+namespace {
+
+render::Polyline view_line(const features::TopologyEdge& edge) {
+  render::Polyline line;
+  line.reserve(edge.points.size());
+  for (const auto& p : edge.points)
+    line.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+  return line;
+}
+
+// The other components' edges offered for picking after the part's own, once per set of lines the
+// part's rebuild gives the view (a refined mesh keeps the lines it had).
+void offer_context_edges(AppState& app) {
+  AssemblyPaneState& panes = *app.assembly->panes;
+  const InPlaceEdit& edit = *app.assembly->in_place;
+  std::vector<render::Polyline>& lines = app.viewport.edge_polylines;
+  if (edit.context_edge_lines.empty()) return;
+  const bool offered = lines.size() == panes.in_place_edge_lines && lines.size() > panes.in_place_own_edges &&
+                       lines.back() == view_line(edit.context_edge_lines.back());
+  if (offered) return;
+  std::vector<render::Polyline> merged = lines;
+  panes.in_place_own_edges = merged.size();
+  for (const features::TopologyEdge& edge : edit.context_edge_lines) merged.push_back(view_line(edge));
+  panes.in_place_edge_lines = merged.size();
+  render::set_edge_polylines(app.viewport, std::move(merged));
+}
+
+}  // namespace
+
 void in_place_display(AppState& app) {
   if (!in_place_shown(app)) return;
+  offer_context_edges(app);
   AssemblyPaneState& panes = *app.assembly->panes;
   const auto& mesh = app.viewport.mesh;
   const InPlaceEdit& edit = *app.assembly->in_place;
@@ -317,30 +348,48 @@ void in_place_pick(AppState& app, const render::SelectionSet& before) {
   AssemblyState& s = *app.assembly;
   AssemblyPaneState& panes = *s.panes;
   if (!panes.in_place_view || app.viewport.mesh != panes.in_place_view) return;
+  const bool edges_offered = app.viewport.edge_polylines.size() == panes.in_place_edge_lines;
   const auto picked = std::find_if(app.viewport.selection.picks.begin(), app.viewport.selection.picks.end(),
                                    [&](const render::ModelPick& p) {
-                                     return p.kind == render::kFacePick && p.index >= panes.in_place_own_faces;
+                                     if (p.kind == render::kFacePick) return p.index >= panes.in_place_own_faces;
+                                     return p.kind == render::kEdgePick && edges_offered &&
+                                            p.index >= panes.in_place_own_edges;
                                    });
   if (picked == app.viewport.selection.picks.end()) return;
-  const std::size_t f = picked->index - panes.in_place_own_faces;
+  const bool is_edge = picked->kind == render::kEdgePick;
+  const std::size_t k = picked->index - (is_edge ? panes.in_place_own_edges : panes.in_place_own_faces);
   // A click on another component never stays in the part's selection.
   app.viewport.selection = before;
   const InPlaceEdit& edit = *s.in_place;
-  if (f >= edit.context_faces.size()) return;
-  const ContextElement& c = edit.context_faces[f];
+  const std::vector<ContextElement>& elements = is_edge ? edit.context_edges : edit.context_faces;
+  if (k >= elements.size() || (is_edge && k >= edit.context_edge_lines.size())) return;
+  const ContextElement& c = elements[k];
   if (c.part >= s.part_topologies.size() || !s.part_topologies[c.part]) return;
-  const auto face = features::face_ref_of(s.part_topologies[c.part]->topology, c.index);
-  if (!face) return;
+  const features::BodyTopology& topology = s.part_topologies[c.part]->topology;
   InPlacePick pick;
-  pick.source = doc::MateRef{c.path, doc::mate_element::Face{*face}};
-  pick.label = fmt::format("{} \u00b7 face", in_place_component_name(app.document->assemblies, edit.assembly, c.path));
-  for (std::size_t e = 0; e < edit.context_edges.size() && e < edit.context_edge_lines.size(); ++e) {
-    if (edit.context_edges[e].path != c.path) continue;
-    const features::TopologyEdge& line = edit.context_edge_lines[e];
-    if (line.face_a != c.index && line.face_b != c.index) continue;
+  const std::string name = in_place_component_name(app.document->assemblies, edit.assembly, c.path);
+  const auto points_of = [](const features::TopologyEdge& line) {
     std::vector<std::array<double, 3>> points;
     for (const auto& p : line.points) points.push_back({p.x, p.y, p.z});
-    pick.highlight.push_back(std::move(points));
+    return points;
+  };
+  if (is_edge) {
+    const auto edge = features::edge_ref_of(topology, c.index);
+    if (!edge) return;
+    pick.source = doc::MateRef{c.path, doc::mate_element::Edge{*edge}};
+    pick.label = fmt::format("{} \u00b7 {}", name, i18n::ui("arete", "edge"));
+    pick.highlight.push_back(points_of(edit.context_edge_lines[k]));
+  } else {
+    const auto face = features::face_ref_of(topology, c.index);
+    if (!face) return;
+    pick.source = doc::MateRef{c.path, doc::mate_element::Face{*face}};
+    pick.label = fmt::format("{} \u00b7 face", name);
+    for (std::size_t e = 0; e < edit.context_edges.size() && e < edit.context_edge_lines.size(); ++e) {
+      if (edit.context_edges[e].path != c.path) continue;
+      const features::TopologyEdge& line = edit.context_edge_lines[e];
+      if (line.face_a != c.index && line.face_b != c.index) continue;
+      pick.highlight.push_back(points_of(line));
+    }
   }
   if (auto frame = assembly::element_world_frame(*app.document, s.part_topologies, s.part_datums, edit.assembly,
                                                  pick.source))

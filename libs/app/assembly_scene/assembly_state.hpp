@@ -256,9 +256,6 @@ struct AssemblyState {
   // Recomputed with each scene rebuild once the job is done; none before.
   std::optional<AssemblyMassProperties> mass_properties;
 
-  // The components hidden in the view, by assembly and component path: everything below a hidden
-  // path is hidden too.
-  std::vector<std::pair<std::size_t, std::vector<doc::ComponentId>>> hidden_components;
   // The Distance or Angle mate being driven through its range.
   std::optional<JointDrive> joint_drive;
   // The pickable elements of joints and probe modes, made for the scene update of `draw_list_of`.

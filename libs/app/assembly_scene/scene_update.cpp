@@ -10,6 +10,7 @@
 #include "app/assembly_scene/scene.hpp"
 #include "app/assembly_scene/scene_refine.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
 
 namespace vx::app {
 
@@ -28,19 +29,23 @@ void write_placements(doc::Assembly& assembly, const assembly::MateSolveReport& 
 
 }  // namespace
 
-bool is_path_prefix_hidden(const AssemblyState& state, std::size_t assembly, const std::vector<doc::ComponentId>& path,
+bool is_path_prefix_hidden(const DocumentViewState& view, std::size_t assembly, const std::vector<doc::ComponentId>& path,
                            std::size_t depth) {
-  if (depth == 0 || depth > path.size()) return false;
-  return std::any_of(state.hidden_components.begin(), state.hidden_components.end(), [&](const auto& hidden) {
-    return hidden.first == assembly && hidden.second.size() == depth &&
-           std::equal(hidden.second.begin(), hidden.second.end(), path.begin());
-  });
+  if (depth == 0 || depth > path.size() || view.components.empty()) return false;
+  const auto end = path.begin() + static_cast<std::ptrdiff_t>(depth);
+  return view.components.contains(std::pair{static_cast<doc::Index>(assembly), std::vector(path.begin(), end)});
 }
 
-bool is_component_hidden(const AssemblyState& state, std::size_t assembly, const std::vector<doc::ComponentId>& path) {
+bool is_component_hidden(const DocumentViewState& view, std::size_t assembly, const std::vector<doc::ComponentId>& path) {
   for (std::size_t depth = 1; depth <= path.size(); ++depth)
-    if (is_path_prefix_hidden(state, assembly, path, depth)) return true;
+    if (is_path_prefix_hidden(view, assembly, path, depth)) return true;
   return false;
+}
+
+bool is_instance_hidden(const AppState& app, const SceneInstance& instance) {
+  const DocumentViewState& view = *app.tree_view;
+  return view.bodies.contains(static_cast<doc::Index>(instance.part)) ||
+         is_component_hidden(view, app.active_assembly, instance.path);
 }
 
 void end_assembly_animations(AppState& app) {
@@ -107,7 +112,7 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
   std::vector<InstanceMesh> items;
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
     const SceneInstance& inst = s.instances[i];
-    if (inst.part >= s.part_meshes.size() || is_component_hidden(s, app.active_assembly, inst.path)) continue;
+    if (inst.part >= s.part_meshes.size() || is_instance_hidden(app, inst)) continue;
     const std::optional<SrgbColor> color =
         inst.part < app.document->parts.size() ? app.document->parts[inst.part].color : std::nullopt;
     const KeyedMesh refined = refined_part_mesh(s, inst.part);

@@ -6,12 +6,17 @@
 namespace vx::app {
 
 struct AppState;
+struct DocumentViewState;
 
-// Whether the first `depth` ids of `path` (1 up to its length) are a hidden component of `assembly`.
-bool is_path_prefix_hidden(const AssemblyState& state, std::size_t assembly, const std::vector<doc::ComponentId>& path,
+// Whether the first `depth` ids of `path` are a component of `assembly` hidden from the tree. Only the
+// path's own prefixes are asked: a depth of 0 or past the path's end is no prefix and is not hidden.
+bool is_path_prefix_hidden(const DocumentViewState& view, std::size_t assembly, const std::vector<doc::ComponentId>& path,
                            std::size_t depth);
 // Whether the component at `path` or one above it is hidden; an empty path never is.
-bool is_component_hidden(const AssemblyState& state, std::size_t assembly, const std::vector<doc::ComponentId>& path);
+bool is_component_hidden(const DocumentViewState& view, std::size_t assembly, const std::vector<doc::ComponentId>& path);
+// An instance of the active assembly the view, its picks and the in-place context leave out: its
+// component or one above it hidden, or its part's bodies hidden from the tree.
+bool is_instance_hidden(const AppState& app, const SceneInstance& instance);
 
 // Ends the mate preview and the joint drive, the assemblies they animated put back as they were: their
 // placements (and a driven value) were never recorded, so nothing may store, export or undo them.

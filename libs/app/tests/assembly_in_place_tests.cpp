@@ -6,6 +6,7 @@
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
@@ -63,11 +64,42 @@ TEST(InPlaceEdit, AContextFaceIsPickedAndReferenced) {
   ASSERT_TRUE(plane);
   EXPECT_NEAR(plane->origin[2], 10.0, 1e-9);
 
+  // C1's edges are offered after the part's own, once, even as a refined mesh of the part comes; a click
+  // on one is an edge pick of C1 with that edge's outline, never the part's own.
+  const std::size_t own_edges = panes.in_place_own_edges;
+  const std::size_t lines = app.viewport.edge_polylines.size();
+  EXPECT_EQ(lines, own_edges + edit.context_edge_lines.size());
+  EXPECT_GT(own_edges, 0u);
+  render::set_scene_mesh(app.viewport, std::make_shared<const tessellate::DisplayMesh>(*app.viewport.mesh));
+  in_place_display(app);
+  in_place_display(app);
+  EXPECT_EQ(app.viewport.edge_polylines.size(), lines);
+  ASSERT_FALSE(edit.context_edges.empty());
+  app.viewport.selection.picks = {render::ModelPick{render::kEdgePick, static_cast<std::uint32_t>(own_edges)}};
+  in_place_pick(app, before);
+  EXPECT_EQ(app.viewport.selection, before);
+  ASSERT_TRUE(panes.in_place_pick);
+  EXPECT_EQ(panes.in_place_pick->label, "C1 · edge");
+  ASSERT_EQ(panes.in_place_pick->highlight.size(), 1u);
+  EXPECT_EQ(panes.in_place_pick->highlight[0].size(), edit.context_edge_lines[0].points.size());
+  EXPECT_TRUE(std::holds_alternative<doc::mate_element::Edge>(panes.in_place_pick->source.element));
+  ASSERT_TRUE(panes.in_place_pick->geometry);
+  EXPECT_TRUE(std::holds_alternative<doc::external_geometry::Axis>(*panes.in_place_pick->geometry)) << "a straight edge";
+  // The part's own last edge stays the part's.
+  app.viewport.selection.picks = {render::ModelPick{render::kEdgePick, static_cast<std::uint32_t>(own_edges - 1)}};
+  app.assembly->panes->in_place_pick.reset();
+  in_place_pick(app, before);
+  EXPECT_FALSE(panes.in_place_pick);
+  EXPECT_EQ(app.viewport.selection.picks.size(), 1u);
+
   // A click on the part itself is no pick.
   app.viewport.selection.picks = {render::ModelPick{render::kFacePick, 0}};
   in_place_pick(app, {});
   EXPECT_EQ(app.viewport.selection.picks.size(), 1u);
 
+  app.viewport.selection.picks = {render::ModelPick{render::kFacePick,
+                                                    static_cast<std::uint32_t>(panes.in_place_own_faces + *top)}};
+  in_place_pick(app, before);
   const std::size_t steps = app.journal->done.size();
   reference_in_place_pick(app);
   EXPECT_FALSE(panes.in_place_pick);
@@ -81,6 +113,26 @@ TEST(InPlaceEdit, AContextFaceIsPickedAndReferenced) {
   EXPECT_EQ(external->value.host, (std::vector{doc::ComponentId{2}}));
   EXPECT_EQ(external->value.label, "C1 · face");
   wait_for_rebuild(app);
+}
+
+// A component hidden in the tree, or one whose part's bodies are hidden, gives no context.
+TEST(InPlaceEdit, HiddenComponentsAreNoContext) {
+  doc::Document d = two_copies(plate(), {60, 0, 0});
+  d.parts.push_back(plate());
+  d.assemblies[0].components[1].source = doc::component_source::Part{1};
+  AppState app = assembly_state(std::move(d));
+  update_assembly_scene(app, false);
+  const std::vector host{doc::ComponentId{2}};
+  const auto context_of = [&] { return build_in_place_edit(app, 0, host)->context_faces.size(); };
+  const std::size_t shown = context_of();
+  ASSERT_GT(shown, 0u);
+  app.tree_view->components.insert({0, {doc::ComponentId{1}}});
+  EXPECT_EQ(context_of(), 0u);
+  app.tree_view->components.clear();
+  app.tree_view->bodies.insert(0);
+  EXPECT_EQ(context_of(), 0u);
+  app.tree_view->bodies.clear();
+  EXPECT_EQ(context_of(), shown);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "app/assembly/assembly_motion.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly_scene/scene_update.hpp"
+#include "app/browser/browser_actions.hpp"
+#include "app/view/view_state.hpp"
 #include "app/edit/edits.hpp"
 #include "app/state/app_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
@@ -251,6 +253,8 @@ TEST(AssemblyPicking, VerticesBehindTheMeshGiveWayToTheFaceInFront) {
   EXPECT_TRUE(view.app.assembly_viewport.edge_polylines.empty());
 }
 
+// The tree's eyes: hiding the sub-assembly C1 hides both plates below it, in the scene and among the
+// pickable elements; showing it again while its C2 stays hidden leaves only that plate out.
 TEST(AssemblyPicking, HiddenPrefixesHideEverythingBelow) {
   doc::Document d = stacked_plates();
   doc::Assembly top;
@@ -258,20 +262,37 @@ TEST(AssemblyPicking, HiddenPrefixesHideEverythingBelow) {
   d.assemblies.push_back(top);
   AppState app = assembly_state(d, 1);
   update_assembly_scene(app, false);
-  ASSERT_EQ(app.assembly->instances.size(), 3u);
-  const std::size_t all = app.assembly->scene.face_map.size();
   AssemblyState& s = *app.assembly;
-  s.hidden_components = {{1, {doc::ComponentId{1}}}};
-  const std::vector<doc::ComponentId> nested{doc::ComponentId{1}, doc::ComponentId{2}};
-  EXPECT_FALSE(is_path_prefix_hidden(s, 1, nested, 2));
-  EXPECT_TRUE(is_path_prefix_hidden(s, 1, nested, 1));
-  EXPECT_TRUE(is_component_hidden(s, 1, nested));
-  EXPECT_FALSE(is_component_hidden(s, 0, nested));  // another assembly's set
-  EXPECT_FALSE(is_component_hidden(s, 1, {}));
-  update_assembly_scene(app, false);
-  EXPECT_EQ(s.scene.face_map.size() * 3, all);  // only the top-level plate is drawn
+  ASSERT_EQ(s.instances.size(), 3u);
+  const std::size_t all = s.scene.face_map.size();
   toggle_mating(app);
-  EXPECT_EQ(s.scene_datums.size(), 2u * 7u);  // its frame and the assembly's
+  ASSERT_EQ(s.scene_datums.size(), 4u * 7u);
+  const auto eye = [&](std::vector<std::uint32_t> ids) {
+    std::vector<doc::ComponentId> path;
+    for (std::uint32_t id : ids) path.push_back(doc::ComponentId{id});
+    apply_browser_actions(app, std::vector<BrowserAction>{browser_action::ToggleComponent{path}});
+    refresh_assembly_draw_list(app);
+  };
+  const std::vector nested{doc::ComponentId{1}, doc::ComponentId{2}};
+
+  eye({1});
+  const DocumentViewState& view = *app.tree_view;
+  EXPECT_TRUE(is_path_prefix_hidden(view, 1, nested, 1));
+  EXPECT_FALSE(is_path_prefix_hidden(view, 1, nested, 2));
+  EXPECT_FALSE(is_path_prefix_hidden(view, 1, {doc::ComponentId{1}}, 2)) << "past the path: no prefix of it";
+  EXPECT_FALSE(is_path_prefix_hidden(view, 1, nested, 0));
+  EXPECT_TRUE(is_component_hidden(view, 1, nested));
+  EXPECT_FALSE(is_component_hidden(view, 0, nested)) << "the same path in another assembly";
+  EXPECT_FALSE(is_component_hidden(view, 1, {}));
+  EXPECT_EQ(s.scene.face_map.size() * 3, all) << "only the top-level plate is drawn";
+  EXPECT_EQ(s.scene_datums.size(), 2u * 7u) << "its frame and the assembly's";
+
+  eye({1, 2});
+  eye({1});
+  EXPECT_TRUE(is_component_hidden(view, 1, nested));
+  EXPECT_FALSE(is_component_hidden(view, 1, {doc::ComponentId{1}, doc::ComponentId{1}}));
+  EXPECT_EQ(s.scene.face_map.size() * 3, all * 2);
+  EXPECT_EQ(s.scene_datums.size(), 3u * 7u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/assembly/assembly_view.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
@@ -223,6 +224,62 @@ TEST(AssemblyPanes, InsertCandidatesNeverMakeACycleAndRowsNameTheFreedom) {
   EXPECT_EQ(component_row_detail(app, components[1]), "included · planar");
   i18n::LanguageScope french(false);
   EXPECT_EQ(component_row_detail(app, components[0]), "inclus · fixe");
+}
+
+// The tree under the Components row: a sub-assembly's components follow it once it is open, each row
+// keyed by its path, hidden by its own eye or one above it; the freedom is the edited assembly's only.
+TEST(AssemblyPanes, ComponentTreeNestsSubAssembliesToNineLevels) {
+  i18n::LanguageScope english(true);
+  doc::Document d = View::plates();
+  d.parts[0].link = doc::Link{"/tmp/plate.vxp", ""};
+  doc::Assembly top;
+  top.name = "Top";
+  top.components = {component(4, doc::component_source::Assembly{0}, {}, true),
+                    component(5, doc::component_source::Part{0})};
+  d.assemblies.push_back(top);
+  AppState app = assembly_state(d, 1);
+  const auto rows = [&] { return component_tree_rows(app); };
+  ASSERT_EQ(rows().size(), 2u) << "the sub-assembly starts closed";
+  const ComponentTreeRow sub = rows()[0];
+  EXPECT_EQ(sub.id, "a1/4");
+  EXPECT_EQ(sub.icon, "group");
+  EXPECT_EQ(sub.hover, "Sub-assembly included in the document");
+  EXPECT_EQ(sub.tag, "included · fixed");
+  EXPECT_EQ(sub.open, std::optional(false));
+  EXPECT_FALSE(sub.part);
+  EXPECT_EQ(rows()[1].icon, "link");
+  EXPECT_EQ(rows()[1].hover, "Part linked to the file /tmp/plate.vxp");
+  EXPECT_EQ(rows()[1].part, std::optional<std::size_t>(0));
+
+  // Selecting a nested component (as a click in the view does) opens the tree down to it.
+  select_component_path(app, {doc::ComponentId{4}, doc::ComponentId{2}});
+  app.tree_view->components.insert({1, {doc::ComponentId{4}}});
+  const std::vector<ComponentTreeRow> open = rows();
+  ASSERT_EQ(open.size(), 4u);
+  EXPECT_EQ(open[1].id, "a1/4.1");
+  EXPECT_EQ(open[2].id, "a1/4.2");
+  EXPECT_EQ(open[2].depth, 3);
+  EXPECT_EQ(open[2].path, (std::vector{doc::ComponentId{4}, doc::ComponentId{2}}));
+  EXPECT_TRUE(open[2].selected);
+  EXPECT_FALSE(open[1].selected);
+  EXPECT_EQ(open[1].tag, "linked · fixed") << "grounded in its own assembly";
+  EXPECT_EQ(open[2].tag, "linked") << "no solve of the sub-assembly names its freedom";
+  EXPECT_TRUE(open[0].hidden && open[1].hidden && open[2].hidden);
+  EXPECT_FALSE(open[3].hidden);
+
+  // A chain of twelve assemblies, every row open: rows stop at depth 10.
+  doc::Document chain = View::plates();
+  chain.assemblies.resize(12);
+  for (std::size_t k = 0; k + 1 < chain.assemblies.size(); ++k)
+    chain.assemblies[k].components = {component(1, doc::component_source::Assembly{k + 1})};
+  chain.assemblies.back().components = {component(1, doc::component_source::Part{0})};
+  AppState deep = assembly_state(chain);
+  std::string id = "a0/1";
+  for (int k = 0; k < 12; ++k, id += ".1") deep.tree_view->flipped.insert(id);
+  const std::vector<ComponentTreeRow> chained = component_tree_rows(deep);
+  ASSERT_EQ(chained.size(), 9u);
+  EXPECT_EQ(chained.back().depth, 10);
+  EXPECT_EQ(chained.back().path.size(), 9u);
 }
 
 }  // namespace

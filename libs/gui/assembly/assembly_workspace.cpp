@@ -14,11 +14,15 @@
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly/assembly_view.hpp"
 #include "app/assembly/in_place.hpp"
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/base/status.hpp"
+#include "app/browser/browser_actions.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
 #include "assembly/frame.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "gui/kit/tree_row.hpp"
 #include "gui/kit/viewport.hpp"
 #include "pennox/core/panels.hpp"
 #include "assembly/joints.hpp"
@@ -234,7 +238,8 @@ void register_instances(app::AppState& app, const Painter& painter) {
     }
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
     const app::SceneInstance& inst = s.instances[i];
-    if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part]) continue;
+    if (inst.part >= s.part_topologies.size() || !s.part_topologies[inst.part] || app::is_instance_hidden(app, inst))
+      continue;
     Rect box{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
              -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
     for (const auto& edge : s.part_topologies[inst.part]->topology.edges)
@@ -337,6 +342,73 @@ void move_window(app::AppState& app, Ui& ui, Rect room) {
 struct DragMemory {
   bool dragging = false;
 };
+
+// The hover text of a row drawn by `kit::tree_row`, which answers no hover of its own.
+void row_tooltip(Ui& ui, const kit::TreeRowAnswer& row, std::string_view text) {
+  if (text.empty()) return;
+  const ImGuiIO& io = ImGui::GetIO();
+  pennox::Response hover;
+  hover.rect = row.rect;
+  hover.hovered = ImGui::IsMousePosValid(&io.MousePos) && row.rect.contains({io.MousePos.x, io.MousePos.y});
+  kit::tooltip(ui, hover, text);
+}
+
+// The assembly row, its Components row and the components nested through the open sub-assemblies, each
+// with its eye; what the rows are clicked for goes to `actions`.
+void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction>& actions) {
+  namespace ba = app::browser_action;
+  const doc::Assembly& a = app.document->assemblies[app.active_assembly];
+  const app::DocumentViewState& view = *app.tree_view;
+  const pennox::Vec2 spacing = pane.spacing();
+  pane.set_spacing({spacing.x, 0.0f});  // rows touch: each is its own hit area
+  const std::string root = fmt::format("a{}", app.active_assembly);
+  const bool open = !view.flipped.contains(root);
+  kit::TreeRowContent top;
+  top.id = root;
+  top.open = open;
+  top.icon = "group";
+  top.label = a.name;
+  const kit::TreeRowAnswer top_row = kit::tree_row(pane, top);
+  if (top_row.clicked || top_row.chevron) actions.push_back(ba::Flip{root});
+  if (open) {
+    const std::string list = root + "/components";
+    const bool listed = !view.flipped.contains(list);
+    const std::string count = std::to_string(a.components.size());
+    kit::TreeRowContent components;
+    components.id = list;
+    components.depth = 1;
+    components.open = listed;
+    components.icon = "folder";
+    components.label = i18n::ui("Composants", "Components");
+    components.badge = count;
+    const kit::TreeRowAnswer list_row = kit::tree_row(pane, components);
+    if (list_row.clicked || list_row.chevron) actions.push_back(ba::Flip{list});
+    if (listed)
+      for (const app::ComponentTreeRow& row : app::component_tree_rows(app)) {
+        kit::TreeRowContent content;
+        content.id = row.id;
+        content.depth = row.depth;
+        content.open = row.open;
+        content.eye = !row.hidden;
+        content.icon = row.icon;
+        content.label = row.name;
+        content.badge = row.tag;
+        content.selected = row.selected;
+        content.muted = row.hidden;
+        const kit::TreeRowAnswer answer = kit::tree_row(pane, content);
+        row_tooltip(pane, answer, row.hover);
+        pennox::Response named;
+        named.rect = answer.rect;
+        widgets::register_widget(pane, "component-row", fmt::format("{} | {}", row.name, row.tag), named, row.selected);
+        if (row.selected && app.assembly->reveal_selection) actions.push_back(ba::Revealed{});
+        if (answer.eye) actions.push_back(ba::ToggleComponent{row.path});
+        else if (answer.chevron) actions.push_back(ba::Flip{row.id});
+        else if (answer.double_clicked && row.part) actions.push_back(ba::OpenPart{false, {}, *row.part});
+        else if (answer.clicked && !answer.double_clicked) actions.push_back(ba::SelectPath{row.path});
+      }
+  }
+  pane.set_spacing(spacing);
+}
 
 }  // namespace
 
@@ -457,44 +529,23 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   const theme::Palette& p = theme::active_palette();
   const doc::Document& d = *app.document;
   if (app.active_assembly >= d.assemblies.size()) {
-    pane.label(i18n::ui("Aucun assemblage", "No assembly"), widgets::font(pane, theme::PROPORTIONAL, 12.0f), p.text_secondary());
+    pane.add_space(6.0f);
+    widgets::show_callout(pane, widgets::StatusKind::Info,
+                          i18n::ui("Aucun assemblage : onglet + puis Nouvel assemblage.", "No assembly: tab + then New assembly."));
     return;
   }
   const doc::Assembly& a = d.assemblies[app.active_assembly];
-  widgets::section_heading(pane, a.name);
   const pennox::FontId font = widgets::font(pane, theme::PROPORTIONAL, 12.0f);
   const pennox::FontId small = widgets::font(pane, theme::PROPORTIONAL, 11.0f);
 
-  // Insert: a source and its button.
-  const std::vector<app::InsertCandidate> candidates = app::insert_candidates(app);
-  std::vector<std::string> names;
-  for (const auto& c : candidates) names.push_back(c.name);
-  std::size_t& chosen = pane.ctx().memory().get<std::size_t>(pennox::hash_id(pane.id(), std::string_view("insert-choice")));
-  if (chosen >= names.size()) chosen = 0;
-  std::optional<doc::ComponentSource> insert;
-  {
-    Ui row = bounded_row(pane);
-    (void)widgets::drop_down(row, "insert-choice", chosen, names, 150.0f);
-    const pennox::Response b = widgets::icon_text_button(row, "plus", i18n::ui("Inserer", "Insert"));
-    widgets::register_widget(row, "button", "assembly-insert", b);
-    if (b.clicked && chosen < candidates.size()) insert = candidates[chosen].source;
-    pane.take(row);
+  // The tree: its clicks are applied once its last row is drawn.
+  std::vector<app::BrowserAction> tree_actions;
+  component_tree(app, pane, tree_actions);
+  if (!tree_actions.empty()) {
+    app::apply_browser_actions(app, tree_actions);
+    if (app.edit_mode != app::EditMode::Assembly || app.active_assembly >= d.assemblies.size()) return;
   }
-  widgets::small_caption(pane, i18n::ui("Composants", "Components"));
-  std::optional<doc::ComponentId> select;
-  for (const doc::Component& c : a.components) {
-    const bool selected = s.selected_component == c.id;
-    widgets::ButtonOptions b;
-    const std::string detail = app::component_row_detail(app, c);
-    const std::string text = fmt::format("{}   {}", c.name, detail);
-    b.text = text;
-    b.frame = false;
-    b.min_size = {pane.available_size().x, 22};
-    if (selected) b.fill = p.accent_soft();
-    const pennox::Response r = widgets::button(pane, b);
-    widgets::register_widget(pane, "component-row", fmt::format("{} | {}", c.name, detail), r, selected);
-    if (r.clicked) select = c.id;
-  }
+
   // The selected component's actions, applied at once.
   {
     const doc::Component* chosen = nullptr;
@@ -519,10 +570,26 @@ void assembly_panel(app::AppState& app, Ui& pane) {
         s.selected_path.clear();
       }
       const std::string label(remove ? i18n::ui("Retirer un composant", "Remove component") : ground);
-      if (select && *select == id) select.reset();
       app::solve_active_assembly(app, std::move(copy), label, false);
       return;
     }
+  }
+
+  // Insert: a source and its button.
+  pane.add_space(8.0f);
+  const std::vector<app::InsertCandidate> candidates = app::insert_candidates(app);
+  std::vector<std::string> names;
+  for (const auto& c : candidates) names.push_back(c.name);
+  std::size_t& chosen = pane.ctx().memory().get<std::size_t>(pennox::hash_id(pane.id(), std::string_view("insert-choice")));
+  if (chosen >= names.size()) chosen = 0;
+  std::optional<doc::ComponentSource> insert;
+  {
+    Ui row = bounded_row(pane);
+    (void)widgets::drop_down(row, "insert-choice", chosen, names, 150.0f);
+    const pennox::Response b = widgets::icon_text_button(row, "plus", i18n::ui("Inserer", "Insert"));
+    widgets::register_widget(row, "button", "assembly-insert", b);
+    if (b.clicked && chosen < candidates.size()) insert = candidates[chosen].source;
+    pane.take(row);
   }
 
   pane.add_space(12.0f);
@@ -620,7 +687,6 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   }
   if (shown.mates.empty()) widgets::show_callout(pane, widgets::StatusKind::Info, i18n::ui("Aucune contrainte.", "No mate."));
   (void)font;
-  if (select) app::select_component_path(app, {*select});
   if (insert) app::insert_component(app, *insert);
   if (create) app::create_mate(app, *create);
   // An edit made in the frame a drive starts or stops is applied after the drive ended.

@@ -74,6 +74,45 @@ TEST(AssemblyPaneHarness, ComponentRowsAndTheEmptyMateList) {
   EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Remove component");
 }
 
+// A sub-assembly's row opens onto its components; its eye hides it with everything below it, in the
+// rows and in the scene, and a click on a nested row selects that component's path.
+TEST(AssemblyPaneHarness, NestedRowsAndTheirEyes) {
+  i18n::LanguageScope english(true);
+  doc::Document d = two_copies(plate(), {60, 0, 0});
+  doc::Assembly top;
+  top.name = "Top";
+  top.components = {component(4, doc::component_source::Assembly{0}, {}, true),
+                    component(5, doc::component_source::Part{0}, {0, 80, 0})};
+  d.assemblies.push_back(top);
+  Pane pane(std::move(d));
+  pane.app.active_assembly = 1;
+  app::update_assembly_scene(pane.app, false);
+  const std::size_t all = pane.app.assembly->scene.face_map.size();
+  pane.draw();
+  EXPECT_TRUE(pane.h.widget("tree-row", "a1"));
+  EXPECT_TRUE(pane.h.widget("tree-row", "a1/components"));
+  ASSERT_TRUE(pane.h.widget("component-row", "C4 | included · fixed"));
+  EXPECT_FALSE(pane.h.widget("tree-row", "a1/4.1")) << "a sub-assembly starts closed";
+
+  pane.click("tree-chevron", "a1/4");
+  ASSERT_TRUE(pane.h.widget("tree-row", "a1/4.2"));
+  pane.click("tree-row", "a1/4.2");
+  EXPECT_EQ(pane.app.assembly->selected_path, (std::vector{doc::ComponentId{4}, doc::ComponentId{2}}));
+  EXPECT_EQ(pane.app.assembly->selected_component, doc::ComponentId{4});
+  EXPECT_TRUE(pane.h.widget("tree-row", "a1/4.2")->selected);
+
+  pane.click("tree-eye", "a1/4");
+  EXPECT_EQ(pane.app.assembly->scene.face_map.size() * 3, all) << "only C5 is drawn";
+  for (const char* id : {"a1/4", "a1/4.1", "a1/4.2"}) {
+    const auto* eye = pane.h.widget("tree-eye", id);
+    ASSERT_TRUE(eye) << id;
+    EXPECT_FALSE(eye->selected) << id << " shows hidden";
+  }
+  EXPECT_TRUE(pane.h.widget("tree-eye", "a1/5")->selected);
+  pane.click("tree-eye", "a1/4");
+  EXPECT_EQ(pane.app.assembly->scene.face_map.size(), all);
+}
+
 TEST(AssemblyPaneHarness, MateRowControls) {
   i18n::LanguageScope english(true);
   Pane pane(distance_pair());
