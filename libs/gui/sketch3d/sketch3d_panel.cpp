@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <variant>
 
 #include "app/commands/workspace_commands.hpp"
@@ -95,6 +96,7 @@ struct Requests {
   bool detach = false;
   bool remove = false;
   std::optional<std::size_t> remove_relation;
+  std::optional<std::pair<std::size_t, double>> relation_value;
 };
 
 void work_plane_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
@@ -228,17 +230,28 @@ void relation_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
     Ui row = line_of(ui, 24.0f);
     const theme::Palette& p = theme::active_palette();
     std::string text = relation_name(r.constraint);
+    std::optional<double> value;
     std::visit(
         [&](const auto& v) {
-          if constexpr (requires { v.value; }) text += fmt::format(" : {:.3f}", double(v.value));
+          if constexpr (requires { v.value; })
+            if constexpr (std::is_same_v<std::decay_t<decltype(v.value)>, double>) value = v.value;
         },
         r.constraint);
+    // A reference dimension shows what it measures; a driving one takes a typed value.
+    if (value && r.driven) text += fmt::format(" : {:.3f}", *value);
     const pennox::Response shown = row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), red ? p.danger() : p.text());
     widgets::register_widget(row, "sketch3d-relation", text, shown);
     Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
     const pennox::Response remove = widgets::small_icon_button(right, "x", p.text_secondary());
     widgets::register_widget(right, "button", fmt::format("sketch3d-remove-relation:{}", i), remove);
     if (remove.clicked) out.remove_relation = i;
+    if (value && !r.driven) {
+      double typed = *value;
+      widgets::NumberFieldOptions options;
+      options.decimals = 3;
+      if (widgets::number_field(right, fmt::format("sketch3d-relation-value:{}", i), typed, kFieldWidth, options).changed)
+        out.relation_value = {i, typed};
+    }
     row.take(right);
     ui.take(row);
   }
@@ -269,6 +282,16 @@ void apply(Sketch3dEditState& s, const Requests& r) {
     app::push_undo_snapshot(s);
     s.sketch.points[r.move_point->first].position = r.move_point->second;
     app::solve_and_report(s, r.move_point->first);
+  }
+  if (r.relation_value && r.relation_value->first < s.sketch.relations.size()) {
+    app::push_undo_snapshot(s);
+    std::visit(
+        [&](auto& v) {
+          if constexpr (requires { v.value; })
+            if constexpr (std::is_same_v<std::decay_t<decltype(v.value)>, double>) v.value = r.relation_value->second;
+        },
+        s.sketch.relations[r.relation_value->first].constraint);
+    app::solve_and_report(s);
   }
   if (r.construction) app::toggle_construction(s);
   if (r.detach) app::detach_selection(s);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
@@ -135,6 +136,23 @@ TEST(Sketch3dPanel, EditsAreUndoSteps) {
   // Delete takes the selection away.
   p.press("button", "sketch3d-delete");
   EXPECT_EQ(p.state.sketch.points.size(), n);
+}
+
+TEST(Sketch3dPanel, ADimensionsTypedValueSolvesAsOneStep) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  app::add_dimension(p.state, doc::constraint3d::Length{0, 0.0});
+  ASSERT_EQ(p.state.sketch.relations.size(), 1u);
+  p.frames();
+  EXPECT_TRUE(p.shows("Length 1"));
+  const std::size_t depth = p.state.undo.size();
+  p.type_into("sketch3d-relation-value:0", "25");
+  const Vec3 a = p.state.sketch.points[0].position, b = p.state.sketch.points[1].position;
+  EXPECT_NEAR(std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]), 25.0, 1e-6);
+  EXPECT_EQ(p.state.undo.size(), depth + 1);
+  // Removed from its row's button.
+  p.press("button", "sketch3d-remove-relation:0");
+  EXPECT_TRUE(p.state.sketch.relations.empty());
 }
 
 TEST(Sketch3dPanel, TheWorkPlaneListAndItsPick) {
