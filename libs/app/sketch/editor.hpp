@@ -23,6 +23,10 @@
 #include "sketch/records/sketch_records.hpp"
 #include "sketch/solve/solve.hpp"
 
+namespace vx::features {
+struct BodyData;
+}
+
 namespace vx::app {
 
 using SketchTool = Sketch2dTool;
@@ -168,6 +172,8 @@ struct SketchEditor {
     double dx = 0.0, dy = 0.0, rotation = 0.0;
   } tool_drag;
   std::string plane_name;                          // what the header names the plane; may be empty
+  // The body at the sketch's place in the history, whose edges Project and Intersect bring in.
+  std::shared_ptr<const features::BodyData> model;
   bool gesture_open = false;  // commits solve and publish; the gesture's end records the step
   bool field_gesture = false;  // the open gesture is a panel field's edit
   SketchToolOptions options = sketch_tool_options_default();

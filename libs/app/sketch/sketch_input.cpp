@@ -7,6 +7,7 @@
 #include "app/sketch/curve_clicks.hpp"
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/select_tool.hpp"
+#include "app/sketch/projection.hpp"
 #include "app/sketch/sketch_edits.hpp"
 #include "app/sketch/sketch_transforms.hpp"
 #include "pennox/i18n/text.hpp"
@@ -398,6 +399,8 @@ void sketch_viewport_input(SketchEditor& e, const ViewRect& rect, float x, float
     case SketchTool::Trim: trim_click(e, at); return;
     case SketchTool::Extend: extend_click(e, at); return;
     case SketchTool::Break: break_click(e, at); return;
+    case SketchTool::Project: project_click(e, rect, x, y); return;
+    case SketchTool::Intersect: intersect_click(e, rect, x, y); return;
     default: return;
   }
 }

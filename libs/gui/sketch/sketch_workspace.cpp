@@ -17,6 +17,7 @@
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/view/view_commands.hpp"
+#include "features/evaluate.hpp"
 #include "gui/chrome/view_cube.hpp"
 #include "gui/kit/finish_bar.hpp"
 #include "gui/kit/viewport.hpp"
@@ -287,6 +288,8 @@ app::PointerFacts pointer_facts(PointerState& state, const RawPointer& raw) {
 
 void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   app::SketchEditor& e = *app.sketch_editor;
+  // The rebuild while the sketch is open stops at it: its body is the one under the sketch.
+  e.model = app.evaluation ? app.evaluation->model : nullptr;
   pennox::Context& ctx = ui.ctx();
   const Rect room = ui.available_rect();
   if (room.width() < 8.0f || room.height() < 8.0f) return;

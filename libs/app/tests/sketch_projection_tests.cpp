@@ -1,0 +1,101 @@
+// The Project and Intersect tools over a 40 × 30 × 10 plate: a body edge comes in as a fixed line linked
+// to the edge, a corner as one fixed linked point however often it is projected, a slanted plane gets the
+// point where an edge crosses it, and a click on nothing says so without a step.
+#include "app/sketch/projection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/sketch/sketch_tools.hpp"
+#include "app/sketch/sketch_view.hpp"
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+constexpr ViewRect kRect{0, 0, 800, 600};
+
+struct PlateSketch {
+  AppState app;
+  SketchEditor e;
+  explicit PlateSketch(SketchPlaneFrame plane = xy_plane_frame) {
+    doc::Document d = doc::new_document();
+    d.parts[0] = features::testing::plate();
+    app = init_app_state(doc::Settings{}, std::move(d));
+    load_sketch(e, sketch::empty_sketch());
+    EXPECT_TRUE(prepare_sketch_view(e, plane, kRect));
+    e.model = app.evaluation ? app.evaluation->model : nullptr;
+  }
+  ScreenPoint at(double u, double v) const { return sketch_to_screen(e, u, v, kRect); }
+  bool has_point(double u, double v) const {
+    for (const sketch::Point& p : e.sketch.points)
+      if (std::hypot(p.pos.x - u, p.pos.y - v) < 1e-6) return true;
+    return false;
+  }
+};
+
+TEST(SketchProjection, AnEdgeComesInFixedAndLinkedToIt) {
+  i18n::LanguageScope english(true);
+  PlateSketch p;
+  ASSERT_TRUE(p.e.model);
+  set_sketch_tool(p.e, SketchTool::Project);
+  const std::size_t lines = p.e.sketch.lines.size();
+  const ScreenPoint mid = p.at(20, 0);
+  project_click(p.e, kRect, mid[0], mid[1]);
+  ASSERT_EQ(p.e.sketch.lines.size(), lines + 1);
+  const sketch::Line& l = p.e.sketch.lines.back();
+  const sketch::Point& a = p.e.sketch.points[l.a.index];
+  const sketch::Point& b = p.e.sketch.points[l.b.index];
+  EXPECT_NEAR(std::abs(a.pos.x - b.pos.x), 40.0, 1e-6);
+  EXPECT_TRUE(a.fixed && b.fixed);
+  ASSERT_EQ(p.e.links.size(), 1u);
+  EXPECT_EQ(p.e.links[0].shape, doc::LinkShape::Segment);
+  EXPECT_TRUE(std::holds_alternative<doc::link_source::Edge>(p.e.links[0].source));
+  EXPECT_TRUE(b.link && b.link->source == 0);
+  EXPECT_EQ(p.e.undo.size(), 1u);
+
+  // A corner twice: one fixed point, one link of its own.
+  const std::size_t points = p.e.sketch.points.size();
+  for (int i = 0; i < 2; ++i) {
+    const ScreenPoint corner = p.at(40, 30);
+    project_click(p.e, kRect, corner[0], corner[1]);
+  }
+  EXPECT_EQ(p.e.sketch.points.size(), points + 1);
+  EXPECT_TRUE(p.has_point(40, 30));
+  ASSERT_EQ(p.e.links.size(), 2u);
+  EXPECT_EQ(p.e.links[1].shape, doc::LinkShape::Point);
+
+  // Nothing under the pointer: the tool says so and records nothing.
+  const std::size_t steps = p.e.undo.size();
+  const ScreenPoint empty = p.at(-25, -25);
+  project_click(p.e, kRect, empty[0], empty[1]);
+  EXPECT_EQ(p.e.status_text, "Nothing to project");
+  EXPECT_EQ(p.e.undo.size(), steps);
+}
+
+TEST(SketchProjection, IntersectAddsWhereAnEdgeCrossesTheSlantedPlane) {
+  i18n::LanguageScope english(true);
+  // Through (0, 15, 10), tilted 45 degrees about X: z = y - 5.
+  const double s = std::sqrt(0.5);
+  PlateSketch p({0, 15, 10, 1, 0, 0, 0, s, s});
+  set_sketch_tool(p.e, SketchTool::Intersect);
+  // The top edge along Y at x = 40 crosses it at (40, 15, 10), the sketch point (40, 0).
+  const ScreenPoint crossing = p.at(40, 0);
+  intersect_click(p.e, kRect, crossing[0], crossing[1]);
+  ASSERT_TRUE(p.has_point(40, 0));
+  ASSERT_EQ(p.e.links.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<doc::link_source::Crossing>(p.e.links[0].source));
+  EXPECT_EQ(p.e.links[0].shape, doc::LinkShape::Point);
+
+  const ScreenPoint empty = p.at(-30, 25);
+  intersect_click(p.e, kRect, empty[0], empty[1]);
+  EXPECT_EQ(p.e.status_text, "No intersection with the sketch plane");
+}
+
+}  // namespace
+}  // namespace vx::app
