@@ -11,9 +11,7 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-struct P3 {
-  float x = 0.0f, y = 0.0f, z = 0.0f;
-};
+using P3 = HelpPoint3;
 P3 operator+(P3 a, P3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 P3 operator-(P3 a, P3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 P3 operator*(P3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
@@ -32,19 +30,13 @@ struct Canvas {
   HelpRgba faint;
   HelpRgba line_colour, accent_colour, muted_colour;
 
-  HelpPoint project(P3 p) const {
-    if (flat) return {origin.x + p.x * scale, origin.y - p.y * scale};
-    return {origin.x + 0.866f * (p.x - p.y) * scale, origin.y + (0.5f * (p.x + p.y) - p.z) * scale};
-  }
+  HelpPoint project(P3 p) const { return illustration_points(std::span<const P3>(&p, 1), flat, scale, origin).front(); }
   void screen_path(std::vector<HelpPoint> pts, bool closed, Stroke s) {
     if (pts.size() < 2 || s.width <= 0.0f || s.colour.a == 0) return;
     out.push_back({.points = std::move(pts), .closed = closed, .width = s.width, .stroke = s.colour});
   }
   void polyline(const std::vector<P3>& pts, bool closed, Stroke s) {
-    std::vector<HelpPoint> screen;
-    screen.reserve(pts.size());
-    for (const P3& p : pts) screen.push_back(project(p));
-    screen_path(std::move(screen), closed, s);
+    screen_path(illustration_points(pts, flat, scale, origin), closed, s);
   }
   void segment(P3 a, P3 b, Stroke s) { polyline({a, b}, false, s); }
   void fill(std::array<P3, 4> q, HelpRgba colour) {
@@ -521,6 +513,16 @@ HelpRgba scale_colour(HelpRgba c, float k) {
     return static_cast<std::uint8_t>(std::clamp(std::floor(static_cast<float>(v) * k + 0.5f), 0.0f, 255.0f));
   };
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+std::vector<HelpPoint> illustration_points(std::span<const HelpPoint3> points, bool flat, float scale,
+                                           HelpPoint origin) {
+  std::vector<HelpPoint> out;
+  out.reserve(points.size());
+  for (const HelpPoint3& p : points)
+    out.push_back(flat ? HelpPoint{origin.x + p.x * scale, origin.y - p.y * scale}
+                       : HelpPoint{origin.x + 0.866f * (p.x - p.y) * scale, origin.y + (0.5f * (p.x + p.y) - p.z) * scale});
+  return out;
 }
 
 std::vector<HelpShape> draw_help_illustration(HelpRect rect, HelpIllustration id, float phase,

@@ -2,6 +2,7 @@
 // The help sheets' animated line drawings as shape lists in screen pixels, for the window's painter
 // (which clips them to the rectangle). Ids 26 to 35 are flat sketches, the others isometric scenes.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,15 @@ struct HelpPoint {
   float x = 0.0f, y = 0.0f;
   bool operator==(const HelpPoint&) const = default;
 };
+
+struct HelpPoint3 {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// A drawing's points on the sheet, at `scale` about `origin`: flat, (ox + s·x, oy − s·y); else
+// isometric, (ox + s·0.866·(x − y), oy + s·(0.5·(x + y) − z)).
+std::vector<HelpPoint> illustration_points(std::span<const HelpPoint3> points, bool flat, float scale,
+                                           HelpPoint origin);
 
 struct HelpShape {
   enum class Kind : std::uint8_t { Path, Circle, Text };

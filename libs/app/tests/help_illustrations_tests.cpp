@@ -146,5 +146,21 @@ TEST(HelpIllustrations, TheFaintFillIs28PercentOfTheAccentAlphaIncluded) {
   EXPECT_EQ(extrude[0].fill, scale_colour(night.accent, 0.12f));
 }
 
+TEST(HelpIllustrations, PointsGoFlatOrIsometricAboutTheOrigin) {
+  const std::vector<HelpPoint3> points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, -1, 0.5f}};
+  const HelpPoint origin{100, 50};
+  EXPECT_EQ(illustration_points(points, true, 10, origin),
+            (std::vector<HelpPoint>{{100, 50}, {110, 50}, {100, 40}, {100, 50}, {120, 60}}))
+      << "flat: y up, z ignored";
+  const std::vector<HelpPoint> iso = illustration_points(points, false, 10, origin);
+  ASSERT_EQ(iso.size(), points.size());
+  const HelpPoint expected[] = {{100, 50}, {108.66f, 55}, {91.34f, 55}, {100, 40}, {100 + 25.98f, 50}};
+  for (std::size_t i = 0; i < iso.size(); ++i) {
+    EXPECT_NEAR(iso[i].x, expected[i].x, 1e-3f) << i;
+    EXPECT_NEAR(iso[i].y, expected[i].y, 1e-3f) << i;
+  }
+  EXPECT_TRUE(illustration_points({}, false, 10, origin).empty());
+}
+
 }  // namespace
 }  // namespace vx::app
