@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "features/space_curves.hpp"
 #include "pennox/i18n/text.hpp"
@@ -406,6 +407,12 @@ std::optional<SketchHit> pick_sketch3d(const Sketch3dEditState& s, const render:
       const Vec3 mid = scale(add(sk.points[curve.points[0]].position, sk.points[curve.points[1]].position), 0.5);
       offer(best, {SketchHitKind::LineMidpoint, c, mid}, screen_distance(at(mid), pointer));
     }
+  if (sketch3d_selection_tool(s.tool))
+    for (std::size_t r = 0; r < sk.relations.size(); ++r)
+      if (const auto glyph = relation_glyph(s, r)) {
+        const ScreenPoint label = at(glyph->label);
+        offer(best, {SketchHitKind::RelationLabel, r, glyph->label}, screen_distance({label[0], label[1] - 10.0f}, pointer) - 4.0f);
+      }
   const bool near = best && best->score <= radius;
 
   if (creation && !near) {

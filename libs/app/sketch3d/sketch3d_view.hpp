@@ -57,7 +57,8 @@ bool sketch3d_selection_tool(Tool3 tool);
 bool sketch3d_creation_tool(Tool3 tool);
 
 // What lies under the pointer, by score in screen points (the first found keeps a tie): the sketch's
-// points (scored 1 nearer), model targets and line midpoints, then for the creation tools an axis guide,
+// points (scored 1 nearer), model targets and line midpoints, the labels of relations for the selection
+// tools (scored 4 nearer, 10 above their anchor), then for the creation tools an axis guide,
 // then points on the sketch's curves, then for the selection tools whole curves, then the model's face
 // under the pointer. Radii 8 (guides 9, points on curves 6), doubled after a touch. A dragged point and
 // the curves that use it are left out.

@@ -4,6 +4,7 @@
 
 #include "app/edit/open_edit.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "app/sketch3d/sketch3d_session.hpp"
 #include "app/sketch3d/sketch3d_view.hpp"
 #include "app/tests/part_state.hpp"
@@ -448,6 +449,75 @@ TEST(Sketch3dReferences, ClicksSnapToTheModel) {
   EXPECT_TRUE((std::holds_alternative<doc::point_ref::Start>(*s.sketch.points[1].anchor) ||
                std::holds_alternative<doc::point_ref::End>(*s.sketch.points[1].anchor)));
   finish_sketch3d_edit(app, false);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(Sketch3dGlyphs, LabelTextsAndAnchors) {
+  Sketch3dEditState s = corner(Tool3::Select);  // lines (0,0,0)-(20,0,0) and (20,0,0)-(20,20,0)
+  doc::add_point3d(s.sketch, {0, 0, 0});
+  doc::add_point3d(s.sketch, {3, 0, 0});
+  doc::add_point3d(s.sketch, {0, 3, 0});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Circle, {3, 4, 5});  // curve 2: centre (1.5, 1.5), r √4.5
+  struct Case {
+    doc::Constraint3d constraint;
+    bool driven;
+    const char* english;
+    const char* french;
+  };
+  const Case cases[] = {
+      {c3::Length{0, 12.5}, false, "12.50", "12,50"},
+      {c3::Length{0, 12.5}, true, "(20.00)", "(20,00)"},
+      {c3::Angle{0, 1, 45.0}, false, "45.0°", "45,0°"},
+      {c3::Radius{2, 3.0}, false, "R 3.00", "R 3,00"},
+      {c3::Diameter{2, 6.0}, false, "Ø 6.00", "Ø 6,00"},
+      {c3::Perpendicular{0, 1}, false, "⊥", "⊥"},
+      {c3::Parallel{0, 1}, false, "∥", "∥"},
+      {c3::AlongAxis{1, 1}, false, "Y", "Y"},
+      {c3::Coincident{0, 3}, false, "", ""},
+      {c3::Length{9, 1.0}, true, "(?)", "(?)"},
+  };
+  for (const Case& c : cases) {
+    s.sketch.relations = {doc::Relation3d{c.constraint, c.driven, {}}};
+    {
+      i18n::LanguageScope english(true);
+      EXPECT_EQ(relation_label_text(s, 0), c.english);
+    }
+    i18n::LanguageScope french(false);
+    EXPECT_EQ(relation_label_text(s, 0), c.french);
+  }
+  // A length: its line as the dimension line, the label at its middle moved by the shift.
+  s.sketch.relations = {doc::Relation3d{c3::Length{0, 20.0}, false, {0, 0, 4}}};
+  auto glyph = relation_glyph(s, 0);
+  ASSERT_TRUE(glyph);
+  EXPECT_TRUE(glyph->dimension_line);
+  EXPECT_EQ(glyph->label, (Vec3{10, 0, 4}));
+  // Two lines meeting at (20,0,0): a quarter of the shorter length along the bisector, away from the corner.
+  s.sketch.relations = {doc::Relation3d{c3::Perpendicular{0, 1}, false, {}}};
+  glyph = relation_glyph(s, 0);
+  ASSERT_TRUE(glyph);
+  EXPECT_FALSE(glyph->dimension_line);
+  EXPECT_NEAR(glyph->label[0], 20.0 - 5.0 / std::sqrt(2.0), 1e-9);
+  EXPECT_NEAR(glyph->label[1], 5.0 / std::sqrt(2.0), 1e-9);
+  // A relation naming a curve that is not a line, or nothing at all: no glyph.
+  s.sketch.relations = {doc::Relation3d{c3::Length{2, 1.0}, false, {}}, doc::Relation3d{c3::Distance{0, 99, 1.0}, false, {}}};
+  EXPECT_FALSE(relation_glyph(s, 0));
+  EXPECT_FALSE(relation_glyph(s, 1));
+
+  // With a selection tool the label is picked 10 above its anchor, before the line under it.
+  s.sketch.relations = {doc::Relation3d{c3::Length{0, 20.0}, false, {}}};
+  const render::OrbitCamera cam = top_camera();
+  const ScreenPoint label = sketch3d_screen_point(cam, kRect, {10, 0, 0});
+  const auto hit = pick_sketch3d(s, cam, kRect, {label[0], label[1] - 8});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->kind, SketchHitKind::RelationLabel);
+  s.tool = Tool3::Line;
+  const auto drawing = pick_sketch3d(s, cam, kRect, {label[0], label[1] - 8});
+  EXPECT_TRUE(!drawing || drawing->kind != SketchHitKind::RelationLabel) << "not while drawing";
 }
 
 }  // namespace

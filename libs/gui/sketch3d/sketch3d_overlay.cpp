@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
@@ -210,6 +211,31 @@ void points(Painter& g) {
   }
 }
 
+// Each relation's label in a box 10 above its anchor (dimensions with their line), in the highlight
+// colour when selected or hovered, red when in conflict.
+void relations(Painter& g) {
+  const doc::Sketch3dFeature& sk = g.s.sketch;
+  for (std::size_t r = 0; r < sk.relations.size(); ++r) {
+    const auto glyph = app::relation_glyph(g.s, r);
+    if (!glyph) continue;
+    const bool lit = selected(g.s, app::SketchSelKind::Relation, r) || hovered(g.s, SketchHitKind::RelationLabel, r);
+    const bool red = g.s.solve_report && std::find(g.s.solve_report->unsatisfied.begin(), g.s.solve_report->unsatisfied.end(),
+                                                   r) != g.s.solve_report->unsatisfied.end();
+    const Color c = lit ? kHighlight : red ? g.p.danger() : sk.relations[r].driven ? g.p.text_muted() : g.p.accent();
+    if (glyph->dimension_line) g.polyline({glyph->start, glyph->end}, c, 1.0f);
+    const ScreenPoint anchor = g.at(glyph->label);
+    const ScreenPoint at{anchor[0], anchor[1] - 10.0f};
+    if (at[0] < g.rect[0] - 40 || at[0] > g.rect[2] + 40 || at[1] < g.rect[1] - 40 || at[1] > g.rect[3] + 40) continue;
+    const std::string words = app::relation_label_text(g.s, r);
+    const pennox::Vec2 size = words.empty() || !g.text.measure ? pennox::Vec2{14, 14} : g.text.measure(words);
+    const pennox::Rect box{at[0] - 0.5f * size.x - 3, at[1] - 0.5f * size.y - 1, at[0] + 0.5f * size.x + 3,
+                           at[1] + 0.5f * size.y + 1};
+    g.out.push_back(Shape::filled(box, g.p.panel().scaled(0.85f), 3.0f));
+    g.out.push_back(Shape::stroked(box, c, 1.0f, 3.0f));
+    if (!words.empty()) g.label({box.x0 + 3, at[1]}, words, c);
+  }
+}
+
 void targets(Painter& g) {
   if (!app::sketch3d_creation_tool(g.s.tool) || !g.s.snap || !g.s.last_pointer) return;
   const ScreenPoint pointer = *g.s.last_pointer;
@@ -337,6 +363,7 @@ std::vector<Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const rende
   plane_squares(g);
   guides(g);
   curves(g);
+  relations(g);
   targets(g);
   points(g);
   preview(g);

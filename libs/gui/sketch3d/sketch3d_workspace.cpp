@@ -21,6 +21,7 @@
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/scroll.hpp"
 #include "render/widget_input.hpp"
 
 namespace vx::gui::sketch3d {
@@ -172,7 +173,8 @@ void sketch3d_workspace(app::AppState& app, Ui& view) {
 void sketch3d_side_panel(app::AppState& app, Ui& pane) {
   app::Sketch3dEditState* state = app::open_sketch3d_state(app);
   if (!state) return;
-  sketch3d_panel(*state, pane);
+  // Taller than the pane with a long list of relations: it scrolls.
+  widgets::scroll_area(pane, "sketch3d-panel", pane.available_rect().height(), [&](Ui& rows) { sketch3d_panel(*state, rows); });
   app::sync_sketch3d_state(app);
 }
 
