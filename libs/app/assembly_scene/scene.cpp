@@ -198,13 +198,22 @@ MergedSceneMesh merge_instance_meshes(const std::vector<InstanceMesh>& instances
 
 tessellate::DisplayMesh scene_display_mesh(const MergedSceneMesh& scene) {
   tessellate::DisplayMesh out;
-  out.positions = scene.positions;
-  out.normals = scene.normals;
-  out.triangles = scene.triangles;
-  out.triangle_faces = scene.face_ids;
-  out.edges = scene.segments;
-  out.silhouettes = scene.quads;
-  out.colors = scene.colours;
+  // A joint drive copies the whole scene every frame: the large lists side by side.
+  const auto copy = [&](auto& to, const auto& from) { to.assign(from.begin(), from.end()); };
+  if (scene.triangles.size() < 300000) {
+    copy(out.positions, scene.positions);
+    copy(out.normals, scene.normals);
+    copy(out.triangles, scene.triangles);
+    copy(out.colors, scene.colours);
+  } else {
+    std::jthread positions([&] { copy(out.positions, scene.positions); });
+    std::jthread normals([&] { copy(out.normals, scene.normals); });
+    std::jthread colours([&] { copy(out.colors, scene.colours); });
+    copy(out.triangles, scene.triangles);
+  }
+  copy(out.triangle_faces, scene.face_ids);
+  copy(out.edges, scene.segments);
+  copy(out.silhouettes, scene.quads);
   return out;
 }
 

@@ -110,6 +110,8 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
   auto paired = pair_scene_components(entries, s.scene_entries);
   std::vector<SceneEntry> kept;
   std::vector<InstanceMesh> items;
+  // The same components drawn with the same meshes in the same order: the faces of the last update, moved.
+  bool same_faces = true;
   for (std::size_t i = 0; i < s.instances.size(); ++i) {
     const SceneInstance& inst = s.instances[i];
     if (inst.part >= s.part_meshes.size() || is_instance_hidden(app, inst)) continue;
@@ -129,11 +131,13 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
     auto item =
         assembly_draw_item(inst, static_cast<std::uint32_t>(i), s.part_meshes[inst.part], refined, color, face_colors);
     if (!item) continue;
+    same_faces = same_faces && paired[i].previous == items.size() && cached.mesh == item->mesh;
     if (reuse) item->face_colors = std::move(cached.face_colors);
     kept.push_back(SceneEntry{inst.path, items.size(), ComponentDisplay{rows, item->mesh, color, item->face_colors}});
     items.push_back(std::move(*item));
   }
   // What is left in the kept list belongs to components that are gone.
+  same_faces = same_faces && s.scene_entries.empty();
   s.scene_entries = std::move(kept);
   s.scene = merge_instance_meshes(items);
   ++s.scene_updates;
@@ -145,7 +149,13 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
   render::Viewport& view = app.assembly_viewport;
   if (!s.scene.positions.empty()) {
     auto mesh = std::make_shared<const tessellate::DisplayMesh>(scene_display_mesh(s.scene));
-    if (s.view_fitted && view.mesh) {
+    if (transforms_only && same_faces && s.view_fitted && view.mesh &&
+        view.face_areas.size() == s.scene.face_map.size()) {
+      // The same faces moved rigidly: their areas stand, only the mesh and its generation are new.
+      view.mesh = std::move(mesh);
+      view.mesh_generation = render::next_generation();
+      view.last_click_hit = render::MeshHit{};
+    } else if (s.view_fitted && view.mesh) {
       render::set_scene_mesh(view, std::move(mesh));
     } else {
       render::set_scene_mesh_fitted(view, std::move(mesh));

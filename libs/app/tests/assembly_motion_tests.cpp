@@ -16,6 +16,7 @@
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/projection.hpp"
+#include "tessellate/display_mesh.hpp"
 
 namespace vx::app {
 namespace {
@@ -112,6 +113,17 @@ TEST(AssemblyMotion, TheDriveSweepsTheMateAndPutsTheAssemblyBack) {
   EXPECT_EQ(app.document->assemblies[0].mates[0].kind, (doc::MateKind{mk::Distance{50}}));
   EXPECT_NEAR(z_of(app, 1), 60, 1e-6);
   EXPECT_EQ(app.assembly->instances[1].translation[2], z_of(app, 1));  // the scene follows
+  // Each frame installs a new view mesh, whose faces keep the areas they had.
+  const render::Viewport& view = app.assembly_viewport;
+  ASSERT_TRUE(view.mesh);
+  const std::uint64_t generation = view.mesh_generation;
+  const auto* mesh = view.mesh.get();
+  EXPECT_TRUE(step_assembly_motion(app, t0 + std::chrono::milliseconds(2500)));
+  EXPECT_NE(view.mesh_generation, generation);
+  EXPECT_NE(view.mesh.get(), mesh);
+  const std::vector<float> areas = tessellate::face_areas(*view.mesh);
+  ASSERT_EQ(view.face_areas.size(), areas.size());
+  for (std::size_t f = 0; f < areas.size(); ++f) EXPECT_NEAR(view.face_areas[f], areas[f], 1e-3f * areas[f] + 1e-6f);
 
   // An edit during the drive starts from what the drive restores and records nothing animated.
   doc::Assembly renamed = app.document->assemblies[0];
