@@ -298,6 +298,25 @@ TEST_F(MenusWindowTest, OnAPhoneTheSearchSheetFindsAndRunsACommand) {
     after = (*call("list_features", Json::object()))["features"].size();
   }
   EXPECT_EQ(after, before + 1) << "the extrusion is made";
+
+  // Turned to landscape: the rail on the left and the pill beside it, which opens the search again.
+  resize(800, 400);
+  const auto rail = settled_widget("panel", "phone-rail");
+  ASSERT_TRUE(rail);
+  EXPECT_FLOAT_EQ(rail->x1 - rail->x0, 84.0f);
+  EXPECT_FALSE(widget("panel", "phone-nav"));
+  const auto pill = settled_widget("phone-pill", "phone-pill");
+  ASSERT_TRUE(pill);
+  EXPECT_NEAR(pill->x0, 92.0f, 1.0f);
+  std::optional<Widget> search;
+  for (const Widget& w : all("dock-button"))
+    if (w.label == "search" && w.x0 >= pill->x0 && w.x1 <= pill->x1) search = w;
+  ASSERT_TRUE(search);
+  click(*search);
+  const auto sheet = settled_widget("sheet", "phone-sheet");
+  ASSERT_TRUE(sheet);
+  EXPECT_FLOAT_EQ(sheet->x1 - sheet->x0, 560.0f) << "at most 560 wide, centred";
+  EXPECT_NEAR(sheet->x0, 120.0f, 1.0f);
   EXPECT_EQ(close(), 0);
 }
 

@@ -239,6 +239,62 @@ void landscape_rail(app::AppState& app, Ui& root) {
   if (more) app::toggle_tools_sheet(app);
 }
 
+// Landscape's floating pill beside the rail: discard or the titles' workspace, undo, finish or redo, the
+// tree, the search and the right pane.
+void phone_pill(app::AppState& app, pennox::Context& ctx) {
+  const bool edit = editing(app.edit_mode);
+  pennox::AreaOptions area;
+  area.name = "phone-pill";
+  area.id = pennox::hash_id(pennox::hash_id(0, std::string_view("pennox_floating")), std::string_view("phone-pill"));
+  area.rect = {92.0f, 8.0f, 92.0f, 8.0f};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  TopRequests out;
+  std::optional<std::uint8_t> sheet;
+  bool pane = false;
+  (void)pennox::show_area(ctx, area, pennox::Layout::row(), [&](Ui& body) {
+    if (body.sizing_pass()) ctx.request_pass();
+    const theme::Palette& p = theme::active_palette();
+    widgets::Frame frame;
+    frame.fill = p.window();
+    frame.stroke = p.border();
+    frame.stroke_width = 1.0f;
+    frame.radius = 28.0f;
+    frame.margin = {8.0f, 8.0f, 4.0f, 4.0f};
+    const Rect shown = frame.show(body, pennox::Layout::row(), [&](Ui& row) {
+      row.set_spacing({2.0f, 0.0f});
+      if (edit && icon_action(row, "x", false, true, i18n::ui("Abandonner", "Discard"))) out.finish = false;
+      const app::PhoneTitles titles = app::phone_titles(app);
+      row.add_space(6.0f);
+      (void)row.label(titles.title, theme::font(ctx, theme::GEIST_SEMIBOLD, 15.0f), p.text());
+      row.add_space(6.0f);
+      const app::UndoButton undo = app::undo_button(app, false), redo = app::undo_button(app, true);
+      if (icon_action(row, "undo-2", false, undo.enabled, i18n::ui("Annuler", "Undo"))) out.undo = false;
+      if (edit) {
+        const pennox::Response finish = kit::finish_button(row);
+        widgets::register_widget(row, "button", "finish", finish);
+        if (finish.clicked) out.finish = true;
+      } else if (icon_action(row, "redo-2", false, redo.enabled, i18n::ui("Retablir", "Redo"))) {
+        out.undo = true;
+      }
+      if (!edit && icon_action(row, "t-layers", app.menus->phone_sheet == app::kTreeSheet, true, i18n::ui("Arbre", "Tree")))
+        sheet = app::kTreeSheet;
+      if (icon_action(row, "search", app.menus->phone_sheet == app::kSearchSheet, true, i18n::ui("Chercher", "Search")))
+        sheet = app::kSearchSheet;
+      if (!edit && icon_action(row, "t-sliders", app.right_pane_visible, true, i18n::ui("Proprietes", "Properties")))
+        pane = true;
+    });
+    pennox::Response whole;
+    whole.rect = shown;
+    widgets::register_widget(body, "phone-pill", "phone-pill", whole);
+  });
+  // In the pill's order: the sheet, the right pane, undo, then the editor's end.
+  if (sheet) app::apply_nav_entry(app, app::NavAction::OpenSheet, *sheet);
+  if (pane) app.right_pane_visible = !app.right_pane_visible;
+  if (out.undo) app::undo_redo(app, *out.undo);
+  if (out.finish) app::finish_phone_edit(app, *out.finish);
+}
+
 // --- the sheets
 
 void workspace_cards(app::AppState& app, Ui& ui, int columns, float cell, std::optional<app::WorkspaceTab>& chosen) {
@@ -489,6 +545,7 @@ void phone_panels(app::AppState& app, Ui& root, bool landscape) {
 }
 
 void phone_overlays(app::AppState& app, pennox::Context& ctx, bool landscape) {
+  if (landscape) phone_pill(app, ctx);
   phone_sheet(app, ctx, landscape);
   tablet_overlays(app, ctx);
 }

@@ -13,7 +13,8 @@ namespace vx::gui::menus {
 // The bars, carved before the workspace body.
 void phone_panels(app::AppState& app, pennox::Ui& root, bool landscape);
 
-// After the workspace body: the open sheet, then the main menu.
+// After the workspace body: in landscape the floating pill beside the rail (titles, undo, finish or redo,
+// tree, search, right pane), then the open sheet, then the main menu.
 void phone_overlays(app::AppState& app, pennox::Context& ctx, bool landscape);
 
 }  // namespace vx::gui::menus
