@@ -88,6 +88,7 @@ bool sketch3d_tool_built(doc::Sketch3dTool tool) {
     case T::Rectangle:
     case T::RectCenter:
     case T::Rect3:
+    case T::Include:
     case T::Dimension:
     case T::Measure: return true;
     default: return false;

@@ -867,6 +867,67 @@ void apply_dimension_command(Sketch3dEditState& s, DimensionTool kind) {
   }
 }
 
+std::size_t include_model_curve(Sketch3dEditState& s, const CurveElement& element) {
+  const std::vector<Vec3>& p = element.polyline;
+  const std::size_t n = p.size();
+  const auto round = [](double x) { return static_cast<std::size_t>(std::llround(x)); };
+  std::vector<double> along(n, 0.0);
+  for (std::size_t k = 1; k < n; ++k) along[k] = along[k - 1] + length(sub(p[k], p[k - 1]));
+  const double total = n ? std::max(along[n - 1], 1e-12) : 1e-12;
+  const bool closed = n > 2 && length(sub(p[0], p[n - 1])) < 1e-6;
+  struct Sample {
+    Vec3 position;
+    double t;
+  };
+  std::vector<Sample> samples;
+  const auto at = [&](std::size_t k) { return Sample{p[k], along[k] / total}; };
+  doc::Curve3dKind kind = doc::Curve3dKind::Spline;
+  const double chord = n ? length(sub(p[n - 1], p[0])) : 0.0;
+  const bool straight = n >= 2 && chord > 1e-9 && std::all_of(p.begin(), p.end(), [&](const Vec3& q) {
+                          return length(cross(sub(q, p[0]), sub(p[n - 1], p[0]))) / chord <= std::max(chord, 1.0) * 1e-6;
+                        });
+  if (n == 0) return doc::add_curve3d(s.sketch, kind, {});
+  if (element.circular && !closed && n >= 3) {
+    kind = doc::Curve3dKind::Arc;
+    samples = {at(0), at(round((n - 1) / 2.0)), at(n - 1)};
+  } else if (element.circular && closed) {
+    kind = doc::Curve3dKind::Circle;
+    samples = {at(0), at(round((n - 1) / 3.0)), at(round(2.0 * (n - 1) / 3.0))};
+  } else if (!element.circular && straight) {
+    kind = doc::Curve3dKind::Line;
+    samples = {{p[0], 0.0}, {p[n - 1], 1.0}};
+  } else {
+    const std::size_t m = std::min<std::size_t>(n, 12);
+    for (std::size_t i = 0; i < m; ++i) {
+      const Sample next = at(m == 1 ? 0 : round(double(n - 1) * double(i) / double(m - 1)));
+      if (!closed && !samples.empty() && length(sub(next.position, samples.back().position)) < 1e-9) continue;
+      samples.push_back(next);
+    }
+  }
+  const bool loop = kind == doc::Curve3dKind::Circle ||
+                    (kind == doc::Curve3dKind::Spline && samples.size() >= 3 &&
+                     length(sub(samples.front().position, samples.back().position)) < 1e-9);
+  std::vector<doc::Index> points;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (loop && kind == doc::Curve3dKind::Spline && i + 1 == samples.size() && !points.empty()) {
+      points.push_back(points.front());
+      continue;
+    }
+    std::optional<doc::PointRef> anchor;
+    if (element.edge) {
+      if (!loop && i == 0) anchor = doc::point_ref::Start{*element.edge};
+      else if (!loop && i + 1 == samples.size()) anchor = doc::point_ref::End{*element.edge};
+      else anchor = doc::point_ref::OnEdge{*element.edge, samples[i].t};
+    }
+    std::optional<doc::Index> reused;
+    if (anchor)
+      for (std::size_t q = 0; q < s.sketch.points.size() && !reused; ++q)
+        if (s.sketch.points[q].anchor == anchor) reused = q;
+    points.push_back(reused ? *reused : doc::add_point3d(s.sketch, samples[i].position, anchor));
+  }
+  return doc::add_curve3d(s.sketch, kind, std::move(points));
+}
+
 std::vector<std::size_t> selected_points(const Sketch3dEditState& s) {
   std::vector<std::size_t> out;
   auto add_once = [&](std::size_t p) {

@@ -70,6 +70,11 @@ void toggle_construction(Sketch3dEditState& s);
 void detach_selection(Sketch3dEditState& s);
 bool can_detach(const Sketch3dEditState& s);
 
+// A reference curve copied into the sketch: an arc or circle through three of its points, a line between
+// its ends, or a spline through at most 12; on a model edge the points stay held to it (its ends to its
+// vertices), reusing points already held there. The new curve's index.
+std::size_t include_model_curve(Sketch3dEditState& s, const CurveElement& element);
+
 // Deletes the selected points, curves and relations with what depended on them.
 void delete_sketch3d_selection(Sketch3dEditState& s);
 void set_work_plane(Sketch3dEditState& s, const WorkPlane3d& plane);

@@ -90,6 +90,7 @@ void edge_references(const features::BodyTopology& topology, ModelReferences3d& 
     e.polyline = std::move(line);
     e.name = i18n::ui("Sur l'arete", "On edge");
     e.edge = *ref;
+    e.circular = edge.circle.has_value();
     out.curve_elements.push_back(std::move(e));
   }
 }

@@ -45,6 +45,7 @@ struct CurveElement {
   std::optional<doc::Index> sketch_curve;  // the curve of another sketch it is
   doc::FeatureId feature{};
   bool construction_axis = false;
+  bool circular = false;  // a circle's edge or arc, which Include copies as an arc or a circle
   bool operator==(const CurveElement&) const = default;
 };
 

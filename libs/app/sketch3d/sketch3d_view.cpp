@@ -250,6 +250,26 @@ void orbit(render::OrbitCamera& camera, std::array<float, 2> motion) {
   camera.pitch = std::clamp(camera.pitch + 0.008f * motion[1], -half_turn, half_turn);
 }
 
+// The reference curve nearest the pointer within 6 points (12 after a touch), copied into the sketch.
+void include_click(Sketch3dEditState& s, const render::OrbitCamera& camera, const ViewRect& rect, ScreenPoint pointer) {
+  const auto nearest = nearest_curve_element(s, camera, rect, pointer);
+  if (!nearest) {
+    set_sketch_status(s,
+                      i18n::ui("Cliquez une arete du modele ou une courbe d'une autre esquisse : elle est copiee dans "
+                               "l'esquisse (extremites liees aux sommets).",
+                               "Click a model edge or a curve of another sketch: it is copied into the sketch (ends "
+                               "tied to the vertices)."),
+                      StatusKind::Warn);
+    return;
+  }
+  push_undo_snapshot(s);
+  const CurveElement element = s.curve_elements[*nearest];
+  const std::size_t curve = include_model_curve(s, element);
+  s.selection = {{SketchSelKind::Curve, curve}};
+  solve_and_report(s);
+  set_sketch_status(s, std::string(i18n::ui("Courbe incluse", "Curve included")) + " : " + element.name, StatusKind::Neutral);
+}
+
 void click_step(Sketch3dEditState& s, const render::OrbitCamera& camera, const Sketch3dInput& in,
                 Sketch3dStepAnswer& answer) {
   if (!in.pointer || !(in.primary_clicked || in.primary_double_clicked)) return;
@@ -279,6 +299,7 @@ void click_step(Sketch3dEditState& s, const render::OrbitCamera& camera, const S
     finish_chain(s);
     return;
   }
+  if (s.tool == Tool3::Include) return include_click(s, camera, in.rect, at);
   Sketch3dClick click;
   click.hit = pick_sketch3d(s, camera, in.rect, at);
   click.on_plane = pointer_on_plane(camera, in.rect, at, work_plane_frame(s.work_plane, s.plane_offset), s.model_size);
@@ -372,6 +393,20 @@ std::vector<AxisGuide> axis_guides(const Sketch3dEditState& s) {
     out.push_back({sub(p, e), add(p, e), axis});
   }
   return out;
+}
+
+std::optional<std::size_t> nearest_curve_element(const Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                                 const ViewRect& rect, ScreenPoint pointer) {
+  const float radius = s.touch ? 12.0f : 6.0f;
+  std::optional<std::size_t> nearest;
+  float best = radius;
+  for (std::size_t e = 0; e < s.curve_elements.size(); ++e)
+    if (const auto hit = nearest_on_polyline(camera, rect, pointer, s.curve_elements[e].polyline);
+        hit && hit->distance <= radius && (!nearest || hit->distance < best)) {
+      nearest = e;
+      best = hit->distance;
+    }
+  return nearest;
 }
 
 bool sketch3d_selection_tool(Tool3 tool) {

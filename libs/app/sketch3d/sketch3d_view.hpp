@@ -52,6 +52,10 @@ struct AxisGuide {
 };
 std::vector<AxisGuide> axis_guides(const Sketch3dEditState& s);
 
+// The reference curve nearest the pointer within 6 points (12 after a touch), the first on a tie.
+std::optional<std::size_t> nearest_curve_element(const Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                                 const ViewRect& rect, ScreenPoint pointer);
+
 // Select, Fillet, Chamfer, Dimension and Measure pick elements; the other tools create points.
 bool sketch3d_selection_tool(Tool3 tool);
 bool sketch3d_creation_tool(Tool3 tool);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "app/commands/run_command.hpp"
@@ -549,6 +550,75 @@ TEST(Sketch3dShapes, CirclesAndRectangles) {
   finish_chain(flat);
   EXPECT_TRUE(flat.sketch.points.empty());
   EXPECT_TRUE(flat.undo.empty());
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+CurveElement element(std::vector<Vec3> polyline, bool edge, bool circular = false) {
+  CurveElement e;
+  e.polyline = std::move(polyline);
+  e.name = "On edge";
+  if (edge) e.edge = doc::EdgeRef{{"F1", "F2"}, {1, 2, 3}};
+  e.circular = circular;
+  return e;
+}
+
+TEST(Sketch3dInclude, TheCurveAndItsPointsByShape) {
+  const doc::EdgeRef edge{{"F1", "F2"}, {1, 2, 3}};
+  // A straight edge of 20 points: a line held to the edge's two vertices; again: the same two points.
+  std::vector<Vec3> straight;
+  for (int i = 0; i < 20; ++i) straight.push_back({double(i), 0, 0});
+  Sketch3dEditState s;
+  const std::size_t line = include_model_curve(s, element(straight, true));
+  ASSERT_EQ(s.sketch.curves[line].kind, doc::Curve3dKind::Line);
+  ASSERT_EQ(s.sketch.points.size(), 2u);
+  EXPECT_EQ(s.sketch.points[0].anchor, doc::PointRef{doc::point_ref::Start{edge}});
+  EXPECT_EQ(s.sketch.points[1].anchor, doc::PointRef{doc::point_ref::End{edge}});
+  EXPECT_EQ(s.sketch.points[1].position, (Vec3{19, 0, 0}));
+  include_model_curve(s, element(straight, true));
+  EXPECT_EQ(s.sketch.points.size(), 2u);
+  EXPECT_EQ(s.sketch.curves[1].points, s.sketch.curves[0].points);
+
+  // A full circle: three points held on the edge at about 0, 1/3 and 2/3; a half circle: an arc.
+  std::vector<Vec3> ring, half;
+  for (int i = 0; i <= 60; ++i) {
+    const double a = 2 * std::numbers::pi * i / 60;
+    ring.push_back({5 * std::cos(a), 5 * std::sin(a), 0});
+    if (i <= 30) half.push_back({5 * std::cos(a), 5 * std::sin(a), 0});
+  }
+  Sketch3dEditState c;
+  const std::size_t circle = include_model_curve(c, element(ring, true, true));
+  ASSERT_EQ(c.sketch.curves[circle].kind, doc::Curve3dKind::Circle);
+  ASSERT_EQ(c.sketch.points.size(), 3u);
+  const double ratios[] = {0.0, 1.0 / 3.0, 2.0 / 3.0};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto* on = std::get_if<doc::point_ref::OnEdge>(&*c.sketch.points[k].anchor);
+    ASSERT_TRUE(on) << k;
+    EXPECT_NEAR(on->ratio, ratios[k], 1e-9) << k;
+  }
+  const std::size_t arc = include_model_curve(c, element(half, true, true));
+  EXPECT_EQ(c.sketch.curves[arc].kind, doc::Curve3dKind::Arc);
+  EXPECT_EQ(c.sketch.points[c.sketch.curves[arc].points[1]].position, half[15]);
+
+  // A closed free-form curve: a spline of at most 12 points ending on its first; an axis: free points.
+  std::vector<Vec3> loop;
+  for (int i = 0; i <= 40; ++i) {
+    const double a = 2 * std::numbers::pi * i / 40;
+    loop.push_back({4 * std::cos(a), 2 * std::sin(a), std::sin(3 * a)});
+  }
+  Sketch3dEditState f;
+  const std::size_t spline = include_model_curve(f, element(loop, true));
+  ASSERT_EQ(f.sketch.curves[spline].kind, doc::Curve3dKind::Spline);
+  EXPECT_EQ(f.sketch.curves[spline].points.size(), 12u);
+  EXPECT_EQ(f.sketch.curves[spline].points.back(), f.sketch.curves[spline].points.front());
+  Sketch3dEditState axis;
+  include_model_curve(axis, element({{0, 0, -120}, {0, 0, 120}}, false));
+  ASSERT_EQ(axis.sketch.points.size(), 2u);
+  EXPECT_FALSE(axis.sketch.points[0].anchor || axis.sketch.points[1].anchor);
 }
 
 }  // namespace

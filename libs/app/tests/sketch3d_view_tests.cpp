@@ -522,3 +522,35 @@ TEST(Sketch3dGlyphs, LabelTextsAndAnchors) {
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(Sketch3dReferences, IncludeAModelEdgeByAClick) {
+  i18n::LanguageScope english(true);
+  AppState app = plate_with_sketch();
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{4}, true));
+  Sketch3dEditState& s = *open_sketch3d_state(app);
+  s.tool = Tool3::Include;
+  render::Viewport view = render::new_viewport();
+  view.camera = top_camera();
+  // Nothing near: the tool's hint as a warning, nothing added.
+  (void)sketch3d_view_step(s, view, clicked({5, 5}));
+  EXPECT_EQ(s.status_kind, StatusKind::Warn);
+  EXPECT_TRUE(s.sketch.curves.empty());
+  const ScreenPoint quarter = sketch3d_screen_point(view.camera, kRect, {10, 0, 10});
+  (void)sketch3d_view_step(s, view, clicked({quarter[0], quarter[1] + 2}));
+  ASSERT_EQ(s.sketch.curves.size(), 1u);
+  EXPECT_EQ(s.sketch.curves[0].kind, doc::Curve3dKind::Line);
+  EXPECT_EQ(s.status, "Curve included : On edge");
+  EXPECT_EQ(s.selection, (std::vector<SketchSel>{{SketchSelKind::Curve, 0}}));
+  ASSERT_EQ(s.undo.size(), 1u);
+  for (const doc::Point3d& p : s.sketch.points) {
+    EXPECT_TRUE(p.anchor);
+    EXPECT_NEAR(p.position[2], 10.0, 1e-9);
+  }
+  finish_sketch3d_edit(app, false);
+}
+
+}  // namespace
+}  // namespace vx::app

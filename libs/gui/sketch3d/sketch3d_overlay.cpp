@@ -154,6 +154,9 @@ void references(Painter& g) {
   }
   if (g.s.hover && g.s.hover->kind == SketchHitKind::EdgePoint && g.s.hover->index < g.s.curve_elements.size())
     g.polyline(g.s.curve_elements[g.s.hover->index].polyline, kHighlight, 3.0f);
+  if (g.s.tool == app::Tool3::Include && g.s.last_pointer)
+    if (const auto e = app::nearest_curve_element(g.s, g.camera, g.rect, *g.s.last_pointer))
+      g.polyline(g.s.curve_elements[*e].polyline, kHighlight, 3.0f);
 }
 
 void plane_squares(Painter& g) {
