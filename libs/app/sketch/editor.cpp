@@ -163,6 +163,7 @@ void load_sketch(SketchEditor& e, sketch::Sketch sketch) {
   clear_tool_input(e);
   e.spline_points.clear();
   e.snap_records.clear();
+  e.snap_projections.clear();
   e.drag_drawing = false;
   e.drag_points.clear();
   e.box_start.reset();

@@ -117,6 +117,7 @@ struct SketchSampling {
 };
 
 struct SnapIndex;
+struct ModelSnapTargets;
 struct SketchProfiles;
 struct TrimPreview;
 struct PendingDrawingImport;
@@ -157,6 +158,9 @@ struct SketchEditor {
   std::vector<SketchItem> tool_picks;
   std::vector<sketch::PointId> spline_points;
   std::vector<SnapRecord> snap_records;  // of the clicks since the last commit
+  // Model edges that snaps brought in as construction curves; dropped when the curves renumber.
+  std::vector<SnapProjection> snap_projections;
+  mutable std::shared_ptr<const ModelSnapTargets> model_targets;  // of the plane and body they were made for
   bool drag_drawing = false;             // a drawing tool follows a press-drag-release
   // The select tool's drag: the points that follow the pointer, or the circle whose radius does.
   std::vector<sketch::PointId> drag_points;

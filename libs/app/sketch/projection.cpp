@@ -240,6 +240,37 @@ sketch::PointId fixed_point_at_or_new(SketchEditor& e, DVec2 at) {
   return sketch::PointId{s.points.size() - 1};
 }
 
+std::optional<doc::LinkSource> model_point_reference(const SketchEditor& e, int kind, std::size_t edge) {
+  const auto ref = edge_ref(e, edge);
+  if (!ref) return std::nullopt;
+  switch (kind) {
+    case 1: return doc::link_source::Point{doc::point_ref::Start{*ref}};
+    case 2: return doc::link_source::Point{doc::point_ref::End{*ref}};
+    case 5: return doc::link_source::Point{doc::point_ref::Center{*ref}};
+    case 6: return doc::link_source::Point{doc::point_ref::OnEdge{*ref, 0.5}};
+    default: return std::nullopt;
+  }
+}
+
+void link_point(SketchEditor& e, sketch::PointId point, const doc::LinkSource& source) {
+  if (point.index >= e.sketch.points.size() || e.sketch.points[point.index].link) return;
+  e.sketch.points[point.index].link = sketch::Link{link_index(e, source, doc::LinkShape::Point), 0};
+}
+
+std::optional<SnapCurve> project_edge_as_construction(SketchEditor& e, std::size_t edge) {
+  const features::BodyTopology* t = topology_of(e);
+  if (!t || edge >= t->edges.size()) return std::nullopt;
+  const std::vector<features::ProfileCurve> curves = features::project_edges_to_sketch({t->edges[edge]}, plane_of(e));
+  sketch::Sketch& s = e.sketch;
+  const std::size_t lines = s.lines.size(), circles = s.circles.size(), arcs = s.arcs.size(), splines = s.splines.size();
+  if (add_projected_curves(e, curves, stable_edge_reference(e, edge)) == 0) return std::nullopt;
+  if (s.lines.size() > lines) return s.lines[lines].construction = true, SnapCurve{1, lines};
+  if (s.circles.size() > circles) return s.circles[circles].construction = true, SnapCurve{2, circles};
+  if (s.arcs.size() > arcs) return s.arcs[arcs].construction = true, SnapCurve{3, arcs};
+  if (s.splines.size() > splines) return s.splines[splines].construction = true, SnapCurve{4, splines};
+  return std::nullopt;
+}
+
 void project_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
   const SketchModelPick pick = model_pick_at(e, rect, x, y);
   bool added = false, frozen = false;

@@ -36,6 +36,15 @@ std::optional<doc::LinkSource> stable_edge_reference(const SketchEditor& editor,
 // A point within 1e-6 (never an axis's far end) made fixed, else a new fixed point.
 sketch::PointId fixed_point_at_or_new(SketchEditor& editor, sketch::DVec2 at);
 
+// The reference of a model point that snapping offers: an edge's start (kind 1) or end (2), the centre
+// of a circular edge (5) or its midpoint (6); none when the edge gives no stable reference.
+std::optional<doc::LinkSource> model_point_reference(const SketchEditor& editor, int kind, std::size_t edge);
+// Links the point to that source (one link per source, of the Point shape) unless it has a link.
+void link_point(SketchEditor& editor, sketch::PointId point, const doc::LinkSource& source);
+// The body edge projected into the sketch as one construction curve, linked to the edge when it can be;
+// its kind and index, none when the projection gives nothing.
+std::optional<SnapCurve> project_edge_as_construction(SketchEditor& editor, std::size_t edge);
+
 // The clicks of the Project and Intersect tools, in view points; each click that adds something is one
 // undo step, one that adds nothing says so.
 void project_click(SketchEditor& editor, const ViewRect& rect, float x, float y);

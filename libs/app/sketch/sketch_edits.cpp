@@ -91,6 +91,8 @@ void remap_dimension_expressions(SketchEditor& e, const sketch::ConstraintMap& m
   e.label_drag.reset();
   // Pending snaps name curves by their old numbers: kept, they could bind a point to another curve.
   e.snap_records.clear();
+  // So do the curves that stand for snapped model edges.
+  e.snap_projections.clear();
 }
 
 namespace {

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <set>
 
 #include "app/sketch/editor.hpp"
+#include "app/sketch/projection.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/sketch/snap_detail.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
 #include "sketch/polylines/curve_polylines.hpp"
 #include "sketch/geometry/plane_geometry.hpp"
+#include "features/topology.hpp"
 
 namespace vx::app {
 
@@ -141,7 +144,8 @@ std::optional<DVec2> circle_circle(DVec2 c1, double r1, DVec2 c2, double r2, DVe
 
 namespace {
 
-std::optional<SnapResult> nearest_intersection(const SketchEditor& e, DVec2 at, double reach) {
+std::optional<SnapResult> nearest_intersection(const SketchEditor& e, const ModelSnapTargets* model, DVec2 at,
+                                               double reach) {
   const sketch::Sketch& s = e.sketch;
   std::vector<SnapShape> shapes;
   std::vector<std::vector<std::size_t>> segments;
@@ -165,6 +169,7 @@ std::optional<SnapResult> nearest_intersection(const SketchEditor& e, DVec2 at, 
   consider(6, s.conics.size());
   std::vector<SnapCandidate> candidates;
   for (std::size_t i = 0; i < shapes.size(); ++i) candidates.push_back({&shapes[i], std::move(segments[i])});
+  if (model) add_model_candidates(*model, at, reach, candidates);
   return intersection_among(candidates, at, reach);
 }
 
@@ -201,6 +206,130 @@ std::optional<SnapResult> intersection_among(const std::vector<SnapCandidate>& c
         }
     }
   return best;
+}
+
+std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& e) {
+  if (!e.model) return nullptr;
+  if (const auto& kept = e.model_targets;
+      kept && kept->plane == e.plane && kept->model == e.model.get() && kept->extent == e.default_extent)
+    return kept;
+  auto t = std::make_shared<ModelSnapTargets>();
+  t->plane = e.plane;
+  t->model = e.model.get();
+  t->extent = e.default_extent;
+  using features::operator-;
+  const SketchPlaneFrame& f = e.plane;
+  const features::Point3 o{f[0], f[1], f[2]}, ux{f[3], f[4], f[5]}, uy{f[6], f[7], f[8]};
+  const features::Point3 n = features::normalize_or_zero(features::cross(ux, uy));
+  const double tolerance = (std::abs(e.default_extent) + 1.0) * 1e-6;
+  const auto in_plane = [&](features::Point3 p) { return std::abs(features::dot(p - o, n)) <= tolerance; };
+  const auto flat = [&](features::Point3 p) { return DVec2{features::dot(p - o, ux), features::dot(p - o, uy)}; };
+  std::set<std::pair<long long, long long>> seen;
+  const auto key = [](double c) {
+    const double v = std::clamp(c * 1e6, -9.0e18, 9.0e18);
+    return std::isfinite(v) ? std::llround(v) : 0LL;
+  };
+  const auto add_point = [&](int kind, std::size_t source, features::Point3 p) {
+    if (!in_plane(p)) return;
+    const DVec2 q = flat(p);
+    if (seen.insert({key(q.x), key(q.y)}).second) t->points.push_back({kind, source, q});
+  };
+  const auto& edges = e.model->topology.edges;
+  for (std::size_t i = 0; i < edges.size(); ++i)
+    if (!edges[i].degenerate && !edges[i].points.empty()) {
+      add_point(1, i, edges[i].points.front());
+      add_point(2, i, edges[i].points.back());
+    }
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const features::TopologyEdge& edge = edges[i];
+    if (edge.degenerate || edge.points.empty()) continue;
+    bool round = false;
+    if (edge.circle && in_plane(edge.circle->centre) &&
+        features::length(features::cross(features::normalize_or_zero(edge.circle->axis), n)) < 1e-6) {
+      round = true;
+      add_point(5, i, edge.circle->centre);
+    }
+    if (!in_plane(edge.points.front()) || !in_plane(edge.points.back()) || !in_plane(edge.mid_point)) continue;
+    add_point(6, i, edge.mid_point);
+    if (edge.points.size() < 2 ||
+        !std::all_of(edge.points.begin(), edge.points.end(), [&](const features::Point3& q) { return in_plane(q); }))
+      continue;
+    SnapShape shape;
+    shape.curve = {-1, t->edges.size()};
+    for (const features::Point3& p : edge.points) shape.points.push_back(flat(p));
+    shape.shape = shape.points.size() == 2 ? 0 : 2;
+    if (round) {
+      shape.shape = 1;
+      shape.center = flat(edge.circle->centre);
+      shape.radius = edge.circle->radius;
+    }
+    t->edges.push_back(std::move(shape));
+    t->edge_sources.push_back(i);
+  }
+  e.model_targets = t;
+  return t;
+}
+
+std::optional<std::pair<std::size_t, double>> nearest_model_point(const ModelSnapTargets& t, DVec2 at, double reach,
+                                                                  bool midpoints) {
+  std::optional<std::pair<std::size_t, double>> best;
+  for (std::size_t i = 0; i < t.points.size(); ++i) {
+    if ((t.points[i].kind == 6) != midpoints) continue;
+    const double d = distance(t.points[i].at, at);
+    if (d < reach && (!best || d < best->second)) best = std::pair{i, d};
+  }
+  return best;
+}
+
+SnapResult model_point_result(const ModelSnapTargets& t, std::size_t i) {
+  return SnapResult{t.points[i].at, SnapKind::ModelPoint, {-1, i}, {}, static_cast<std::uint32_t>(t.points[i].kind)};
+}
+
+void add_model_candidates(const ModelSnapTargets& t, DVec2 at, double reach, std::vector<SnapCandidate>& candidates) {
+  for (const SnapShape& shape : t.edges) {
+    SnapCandidate c{&shape, {}};
+    for (std::size_t k = 0; k + 1 < shape.points.size(); ++k)
+      if (distance(at, foot(at, shape.points[k], shape.points[k + 1])) <= reach) c.segments.push_back(k);
+    if (!c.segments.empty()) candidates.push_back(std::move(c));
+  }
+}
+
+std::optional<SnapResult> model_edge_snap(const ModelSnapTargets& t, DVec2 at, double reach) {
+  std::optional<SnapResult> best;
+  double best_d = reach;
+  for (std::size_t i = 0; i < t.edges.size(); ++i) {
+    const SnapShape& shape = t.edges[i];
+    std::optional<DVec2> near;
+    double near_d = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k + 1 < shape.points.size(); ++k) {
+      const DVec2 f = foot(at, shape.points[k], shape.points[k + 1]);
+      if (const double d = distance(f, at); d < near_d) near_d = d, near = f;
+    }
+    if (!near) continue;
+    if (shape.shape == 1) {
+      const double r = distance(*near, shape.center);
+      if (r > 0.0)
+        near = DVec2{shape.center.x + shape.radius * (near->x - shape.center.x) / r,
+                     shape.center.y + shape.radius * (near->y - shape.center.y) / r};
+    }
+    if (const double d = distance(*near, at); d < best_d) {
+      best_d = d;
+      best = SnapResult{*near, SnapKind::ModelEdge, {-1, i}, {}, 0};
+    }
+  }
+  return best;
+}
+
+std::string_view snap_label(const SnapResult& snap) {
+  if (snap.kind != SnapKind::ModelPoint) return snap_label(snap.kind);
+  switch (snap.detail) {
+    case 5: return i18n::ui("Centre", "Center");
+    case 6: return i18n::ui("Milieu d'arete", "Edge midpoint");
+    case 4: return i18n::ui("Point de construction", "Construction point");
+    case 0:
+    case 3: return i18n::ui("Point d'esquisse", "Sketch point");
+    default: return i18n::ui("Sommet", "Vertex");
+  }
 }
 
 std::string_view snap_label(SnapKind kind) {
@@ -299,11 +428,18 @@ SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, boo
     if (sketch::is_axis_end(s, i)) continue;
     if (const double d = distance(s.points[i].pos, at); d < point_d) point_d = d, point = i;
   }
+  if (ctrl) {
+    if (point) return SnapResult{s.points[*point].pos, SnapKind::Point, {0, *point}, {}, 0};
+    return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
+  }
+  // 3. A model point strictly nearer than the sketch point.
+  const std::shared_ptr<const ModelSnapTargets> model = model_snap_targets(e);
+  const auto model_point = model ? nearest_model_point(*model, at, reach, false) : std::nullopt;
+  if (model_point && (!point || model_point->second < point_d)) return model_point_result(*model, model_point->first);
   if (point) return SnapResult{s.points[*point].pos, SnapKind::Point, {0, *point}, {}, 0};
-  if (ctrl) return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
 
-  // 4. Crossings.
-  if (auto crossing = nearest_intersection(e, at, reach)) return *crossing;
+  // 4. Crossings, of the model's edges too.
+  if (auto crossing = nearest_intersection(e, model.get(), at, reach)) return *crossing;
 
   // 5. The first line whose midpoint is near (the first, not the nearest).
   for (std::size_t i = 0; i < s.lines.size(); ++i) {
@@ -314,6 +450,10 @@ SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, boo
     const DVec2 m{(a->x + b->x) / 2.0, (a->y + b->y) / 2.0};
     if (distance(m, at) < point_radius) return SnapResult{m, SnapKind::Midpoint, {1, i}, {}, 0};
   }
+
+  // 6. Model edge midpoints.
+  if (model)
+    if (const auto mid = nearest_model_point(*model, at, reach, true)) return model_point_result(*model, mid->first);
 
   // 7. Quadrants.
   if (auto q = nearest_quadrant(e, at, point_radius))
@@ -326,6 +466,9 @@ SnapResult snap_sketch_point_scan(const SketchEditor& e, double x, double y, boo
       if (auto p = closest_point_on_curve(e, kind, item->index, at))
         return SnapResult{*p, SnapKind::OnCurve, {kind, item->index}, {}, 0};
   }
+  // 9. A model edge.
+  if (model)
+    if (auto edge = model_edge_snap(*model, at, reach)) return *edge;
   return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
 }
 
@@ -357,9 +500,38 @@ std::optional<sketch::Constraint> snap_target_constraint(const SketchEditor& e, 
     case 6:
       if (i >= s.conics.size() || s.conics[i].start == p || s.conics[i].end == p) return std::nullopt;
       return sketch::kind::PointOnConic{p, sketch::ConicId{i}};
-    default: return std::nullopt;  // model edge targets are not offered yet
+    default: return std::nullopt;  // a model edge is resolved to its sketch curve first
   }
 }
+
+namespace {
+
+std::size_t curve_count(const sketch::Sketch& s, int kind) {
+  switch (kind) {
+    case 1: return s.lines.size();
+    case 2: return s.circles.size();
+    case 3: return s.arcs.size();
+    case 4: return s.splines.size();
+    case 5: return s.ellipses.size();
+    case 6: return s.conics.size();
+    default: return 0;
+  }
+}
+
+// The sketch curve standing for a model edge target: the one an earlier snap brought in, else the edge
+// projected now as construction geometry.
+std::optional<SnapCurve> model_edge_curve(SketchEditor& e, std::size_t target) {
+  const std::shared_ptr<const ModelSnapTargets> model = model_snap_targets(e);
+  if (!model || target >= model->edges.size()) return std::nullopt;
+  const std::size_t source = model->edge_sources[target];
+  for (const SnapProjection& p : e.snap_projections)
+    if (p.kind == 6 && p.source == source && p.curve.index < curve_count(e.sketch, p.curve.kind)) return p.curve;
+  const std::optional<SnapCurve> made = project_edge_as_construction(e, source);
+  if (made) e.snap_projections.push_back({6, source, *made});
+  return made;
+}
+
+}  // namespace
 
 void apply_snap_constraints(SketchEditor& e) {
   std::vector<SnapRecord> records = std::move(e.snap_records);
@@ -368,10 +540,17 @@ void apply_snap_constraints(SketchEditor& e) {
     const DVec2 m = r.snap.at;
     const double tolerance = (std::hypot(m.x, m.y) + 1.0) * 1e-6;
     std::vector<sketch::Constraint> added;
-    for (std::size_t i = r.point_count; i < e.sketch.points.size(); ++i) {
+    // Points that bringing a model edge in adds are not the click's.
+    const std::size_t created = e.sketch.points.size();
+    for (std::size_t i = r.point_count; i < created; ++i) {
       if (sketch::is_axis_end(e.sketch, i) || distance(e.sketch.points[i].pos, m) > tolerance) continue;
       const sketch::PointId p{i};
       const auto on = [&](SnapCurve c) {
+        if (c.kind == -1) {
+          const std::optional<SnapCurve> curve = model_edge_curve(e, c.index);
+          if (!curve) return;
+          c = *curve;
+        }
         if (auto k = snap_target_constraint(e, p, c)) added.push_back(std::move(*k));
       };
       switch (r.snap.kind) {
@@ -402,7 +581,16 @@ void apply_snap_constraints(SketchEditor& e) {
           break;
         case SnapKind::OnCurve:
         case SnapKind::ModelEdge: on(r.snap.first); break;
-        case SnapKind::ModelPoint:
+        case SnapKind::ModelPoint: {
+          const std::shared_ptr<const ModelSnapTargets> model = model_snap_targets(e);
+          e.sketch.points[i].pos = m;
+          e.sketch.points[i].fixed = true;
+          if (model && r.snap.first.index < model->points.size()) {
+            const ModelSnapTargets::Point& target = model->points[r.snap.first.index];
+            if (auto source = model_point_reference(e, target.kind, target.source)) link_point(e, p, *source);
+          }
+          break;
+        }
         case SnapKind::None: break;
       }
     }

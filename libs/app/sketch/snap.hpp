@@ -34,10 +34,20 @@ struct SnapCurve {
 struct SnapResult {
   sketch::DVec2 at;
   SnapKind kind = SnapKind::None;
-  SnapCurve first;   // Point: the point (kind 0); Midpoint: the line; Quadrant, OnCurve: the curve
+  SnapCurve first;   // Point: the point (kind 0); Midpoint: the line; Quadrant, OnCurve: the curve;
+                     // ModelPoint, ModelEdge: the model target (kind -1) by its index
   SnapCurve second;  // Intersection: the other curve
-  std::uint32_t detail = 0;  // Quadrant: its number 0 to 3
+  std::uint32_t detail = 0;  // Quadrant: its number 0 to 3; ModelPoint: the point target's kind
   bool operator==(const SnapResult&) const = default;
+};
+
+// A body edge that snapping brought into the sketch as construction geometry: the target kind (6 a
+// body edge), its source index, and the sketch curve standing for it.
+struct SnapProjection {
+  int kind = 6;
+  std::size_t source = 0;
+  SnapCurve curve;
+  bool operator==(const SnapProjection&) const = default;
 };
 
 // One snapped click, kept until the next commit turns it into constraints.
@@ -47,11 +57,14 @@ struct SnapRecord {
   bool operator==(const SnapRecord&) const = default;
 };
 
-// The label shown by the marker, in the interface language; empty for None.
+// The label shown by the marker, in the interface language; empty for None. A model point's names its
+// kind ("Vertex", "Center", "Edge midpoint").
 std::string_view snap_label(SnapKind kind);
+std::string_view snap_label(const SnapResult& snap);
 
-// In order: the nearest sketch point (9 px), with Ctrl only that or the grid; crossings of curves,
-// the first line whose midpoint is near, quadrants, the curve under the pointer, else the grid.
+// In order: the nearest sketch point (9 px), with Ctrl only that or the grid; a nearer end or centre of
+// a model edge in the plane; crossings of curves and model edges, the first line whose midpoint is
+// near, a model edge's midpoint, quadrants, the curve under the pointer, a model edge, else the grid.
 SnapResult snap_sketch_point(const SketchEditor& editor, double x, double y, bool ctrl);
 
 // The grid's step, drawn and snapped to alike: the smallest of 1, 2 or 5 times a power of ten that keeps

@@ -2,7 +2,9 @@
 // What the plain snapping scan and its grid-indexed twin share: a curve's snap shape and the crossing
 // search among the curves that pass near the pointer.
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/sketch/editor.hpp"
@@ -19,6 +21,40 @@ struct SnapShape {
   double radius = 0.0;
 };
 
+struct SnapCandidate {
+  const SnapShape* shape = nullptr;
+  std::vector<std::size_t> segments;  // first indices of the segments whose line passes near the position
+};
+
+// What the model under the sketch offers to snapping, in sketch coordinates, for one plane and body:
+// the ends (kinds 1, 2), circle centres (5) and midpoints (6) of body edges lying in the plane, and the
+// edges lying in it whole (target kind 6), as snap shapes of curve kind -1 by their index here.
+struct ModelSnapTargets {
+  struct Point {
+    int kind = 0;
+    std::size_t source = 0;  // the body edge
+    sketch::DVec2 at;
+  };
+  std::vector<Point> points;
+  std::vector<SnapShape> edges;
+  std::vector<std::size_t> edge_sources;  // the body edge of each
+  SketchPlaneFrame plane{};
+  const void* model = nullptr;
+  double extent = 0.0;
+};
+// Built once per plane, body and extent and kept in the editor; null without a body.
+std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& editor);
+
+// The nearest point target within reach, edge midpoints only or all but them.
+std::optional<std::pair<std::size_t, double>> nearest_model_point(const ModelSnapTargets& targets, sketch::DVec2 at,
+                                                                  double reach, bool midpoints);
+SnapResult model_point_result(const ModelSnapTargets& targets, std::size_t index);
+// The edge targets whose segments pass within reach, after `candidates`, for the crossing search.
+void add_model_candidates(const ModelSnapTargets& targets, sketch::DVec2 at, double reach,
+                          std::vector<SnapCandidate>& candidates);
+// The nearest model edge within reach, at its closest point.
+std::optional<SnapResult> model_edge_snap(const ModelSnapTargets& targets, sketch::DVec2 at, double reach);
+
 // Kinds 1 line ... 6 conic; the axes lengthened far past the drawing. None for a kind without a curve.
 std::optional<SnapShape> snap_shape(const SketchEditor& editor, int kind, std::uint64_t index);
 
@@ -28,10 +64,6 @@ sketch::DVec2 foot(sketch::DVec2 p, sketch::DVec2 a, sketch::DVec2 b);
 // The distance to the segment a b (to a when they nearly coincide).
 double distance_to_segment(sketch::DVec2 p, sketch::DVec2 a, sketch::DVec2 b);
 
-struct SnapCandidate {
-  const SnapShape* shape = nullptr;
-  std::vector<std::size_t> segments;  // first indices of the segments whose line passes near the position
-};
 
 // The nearest crossing within reach among the candidates, taken in pairs in list order.
 std::optional<SnapResult> intersection_among(const std::vector<SnapCandidate>& candidates, sketch::DVec2 at, double reach);

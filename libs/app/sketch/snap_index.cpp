@@ -218,8 +218,15 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
   double point_d = point_radius;
   for (std::uint32_t i : index_query(g, SnapIndex::Points, at, point_radius))
     if (const double d = distance(g.points[i].at, at); d < point_d) point_d = d, point = &g.points[i];
+  if (ctrl) {
+    if (point) return SnapResult{point->at, SnapKind::Point, {0, point->id}, {}, 0};
+    return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
+  }
+  // 3. A model point strictly nearer than the sketch point.
+  const std::shared_ptr<const ModelSnapTargets> model = model_snap_targets(e);
+  const auto model_point = model ? nearest_model_point(*model, at, reach, false) : std::nullopt;
+  if (model_point && (!point || model_point->second < point_d)) return model_point_result(*model, model_point->first);
   if (point) return SnapResult{point->at, SnapKind::Point, {0, point->id}, {}, 0};
-  if (ctrl) return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
 
   // 4. Crossings: a crossing within reach lies on two segments that pass within twice the reach.
   {
@@ -237,6 +244,7 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
       if (candidates.empty() || candidates.back().shape != &shape) candidates.push_back({&shape, {}});
       candidates.back().segments.push_back(k);
     }
+    if (model) add_model_candidates(*model, at, reach, candidates);
     if (auto crossing = intersection_among(candidates, at, reach)) return *crossing;
   }
 
@@ -244,6 +252,10 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
   for (std::uint32_t i : index_query(g, SnapIndex::Midpoints, at, point_radius))
     if (distance(g.midpoints[i].at, at) < point_radius)
       return SnapResult{g.midpoints[i].at, SnapKind::Midpoint, {1, g.midpoints[i].id}, {}, 0};
+
+  // 6. Model edge midpoints.
+  if (model)
+    if (const auto mid = nearest_model_point(*model, at, reach, true)) return model_point_result(*model, mid->first);
 
   // 7. Quadrants.
   {
@@ -261,6 +273,9 @@ SnapResult snap_sketch_point(const SketchEditor& e, double x, double y, bool ctr
       if (auto p = closest_point_on_curve(e, kind, item->index, at))
         return SnapResult{*p, SnapKind::OnCurve, {kind, item->index}, {}, 0};
   }
+  // 9. A model edge.
+  if (model)
+    if (auto edge = model_edge_snap(*model, at, reach)) return *edge;
   return SnapResult{grid_snap(e, at), SnapKind::None, {}, {}, 0};
 }
 

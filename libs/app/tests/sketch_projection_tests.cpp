@@ -7,7 +7,9 @@
 
 #include <cmath>
 
+#include "app/sketch/sketch_input.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "app/sketch/snap_detail.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
@@ -19,6 +21,7 @@ namespace vx::app {
 namespace {
 
 constexpr ViewRect kRect{0, 0, 800, 600};
+using sketch::DVec2;
 
 struct PlateSketch {
   AppState app;
@@ -95,6 +98,56 @@ TEST(SketchProjection, IntersectAddsWhereAnEdgeCrossesTheSlantedPlane) {
   const ScreenPoint empty = p.at(-30, 25);
   intersect_click(p.e, kRect, empty[0], empty[1]);
   EXPECT_EQ(p.e.status_text, "No intersection with the sketch plane");
+}
+
+// Snapping on the plate's bottom face: its corners and edge midpoints, then the edges themselves; the
+// indexed search answers as the plain scan does. A click keeps the snap: a fixed point linked to the
+// corner, or a point held on the edge brought in once as construction.
+TEST(SketchProjection, PointsSnapToTheModelAndKeepIt) {
+  i18n::LanguageScope english(true);
+  PlateSketch p;
+  struct Case {
+    DVec2 at;
+    SnapKind kind;
+    DVec2 snapped;
+    std::string_view label;
+  };
+  const Case cases[] = {
+      {{40.05, 30.05}, SnapKind::ModelPoint, {40, 30}, "Vertex"},
+      {{20.05, 30.05}, SnapKind::ModelPoint, {20, 30}, "Edge midpoint"},
+      {{10, 30.05}, SnapKind::ModelEdge, {10, 30}, "On edge"},
+  };
+  for (const Case& c : cases) {
+    const SnapResult r = snap_sketch_point(p.e, c.at.x, c.at.y, false);
+    EXPECT_EQ(r, snap_sketch_point_scan(p.e, c.at.x, c.at.y, false));
+    EXPECT_EQ(r.kind, c.kind) << c.label;
+    EXPECT_NEAR(r.at.x, c.snapped.x, 1e-9);
+    EXPECT_NEAR(r.at.y, c.snapped.y, 1e-9);
+    EXPECT_EQ(snap_label(r), c.label);
+  }
+  EXPECT_EQ(snap_sketch_point(p.e, 40.05, 30.05, true).kind, SnapKind::None);  // Ctrl: sketch points only
+
+  set_sketch_tool(p.e, SketchTool::Point);
+  const auto click = [&](DVec2 at) {
+    const ScreenPoint s = p.at(at.x, at.y);
+    sketch_viewport_input(p.e, kRect, s[0], s[1], false);
+  };
+  click({40.05, 30.05});
+  const sketch::Point& corner = p.e.sketch.points.back();
+  EXPECT_EQ(corner.pos.x, 40.0);
+  EXPECT_TRUE(corner.fixed);
+  ASSERT_TRUE(corner.link);
+  EXPECT_EQ(p.e.links.at(corner.link->source).shape, doc::LinkShape::Point);
+
+  const std::size_t lines = p.e.sketch.lines.size();
+  click({10, 30.05});
+  click({30, 30.05});
+  ASSERT_EQ(p.e.sketch.lines.size(), lines + 1);  // the edge, brought in once
+  EXPECT_TRUE(p.e.sketch.lines.back().construction);
+  EXPECT_EQ(p.e.snap_projections.size(), 1u);
+  std::size_t on_line = 0;
+  for (const sketch::Constraint& c : p.e.sketch.constraints) on_line += std::holds_alternative<sketch::kind::PointOnLine>(c);
+  EXPECT_EQ(on_line, 2u);
 }
 
 }  // namespace

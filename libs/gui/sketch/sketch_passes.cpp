@@ -730,7 +730,7 @@ void feedback_pass(const SketchEditor& e, Painter& p, std::optional<app::ScreenP
       p.shapes.circle(s, 6, kOrange, 2);
     }
     p.shapes.disc(s, 2, kOrange);
-    const std::string label(app::snap_label(hover->snap->kind));
+    const std::string label(app::snap_label(*hover->snap));
     const Vec2 size = p.measure ? p.measure(p.fonts.proportional11, label) : Vec2{};
     p.shapes.text({s.x + 9, s.y - 9 - size.y}, label, p.fonts.proportional11, kOrange);
     p.registry.push_back({"sketch-snap", label, {s.x - 6, s.y - 6, s.x + 6, s.y + 6}});
