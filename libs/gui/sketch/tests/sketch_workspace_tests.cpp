@@ -171,6 +171,23 @@ TEST_F(Workspace, TheDrawingImportPopupInsertsOnItsButton) {
   std::filesystem::remove_all(dir);
 }
 
+// Trim shows the piece its click would take under the pointer, and only over a curve it can cut.
+TEST_F(Workspace, TrimShowsThePieceItWouldRemove) {
+  vx::sketch::Sketch& s = editor().sketch;
+  vx::sketch::add_line(s, vx::sketch::add_point(s, 10, 10), vx::sketch::add_point(s, 40, 10));
+  vx::sketch::add_line(s, vx::sketch::add_point(s, 20, 0), vx::sketch::add_point(s, 20, 30));
+  ++editor().revision;
+  app::commit_sketch_step(editor());
+  app::set_sketch_tool(editor(), app::SketchTool::Trim);
+  h.move(at(14, 10));
+  frames(2);
+  EXPECT_TRUE(h.widget("sketch-trim-preview", "trim"));
+  h.move(at(-20, -20));
+  frames(2);
+  EXPECT_FALSE(h.widget("sketch-trim-preview", "trim"));
+  EXPECT_EQ(editor().sketch.lines.size(), 4u);  // the preview cut nothing
+}
+
 TEST_F(Workspace, TheFinishBarLeavesItsChoice) {
   const pennox::Rect finish = kit::finish_button_rect({0, 0, 800, 600});
   click({finish.x0 + 15, finish.y0 + 15});
