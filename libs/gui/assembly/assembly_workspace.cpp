@@ -290,55 +290,6 @@ Rect floating(Ui& ui, Rect room, std::string_view name, Vec2 offset, float width
   return shown.rect;
 }
 
-void move_window(app::AppState& app, Ui& ui, Rect room) {
-  app::AssemblyState& s = *app.assembly;
-  int code = 2;
-  bool changed = false;
-  std::array<double, 6> values = s.component_move->offsets;
-  floating(ui, room, "assembly-move", {14, 48}, 250, [&](Ui& box) {
-    code = title_row(box, i18n::ui("Deplacer", "Move"), "assembly-move");
-    const theme::Palette& p = theme::active_palette();
-    const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
-    if (!s.component_move->component) {
-      box.label(i18n::ui("Cliquez le composant a deplacer.", "Click the component to move."), font, p.text_secondary());
-      return;
-    }
-    std::string name;
-    if (app.active_assembly < app.document->assemblies.size())
-      for (const doc::Component& c : app.document->assemblies[app.active_assembly].components)
-        if (c.id == *s.component_move->component) name = c.name;
-    widgets::property_row(box, i18n::ui("Composant", "Component"), name);
-    widgets::section_heading(box, "Translation (mm)");
-    const std::string labels[] = {"X", "Y", "Z", std::string(i18n::ui("Rotation X", "Rotation X")),
-                                  std::string(i18n::ui("Rotation Y", "Rotation Y")),
-                                  std::string(i18n::ui("Rotation Z", "Rotation Z"))};
-    for (int k = 0; k < 6; ++k) {
-      Ui row = bounded_row(box);
-      row.label(labels[k], font, p.text_secondary());
-      row.add_space(std::max(0.0f, 80.0f - row.text_size(font, labels[k]).x));
-      const auto r = widgets::number_field(row, fmt::format("assembly-move-{}", k), values[k], 110.0f);
-      changed = changed || r.committed;
-      row.label(k < 3 ? " mm" : " deg", font, p.text_secondary());
-      box.take(row);
-    }
-    box.label(i18n::ui("Ou tirez les fleches (translation) et les anneaux (rotation autour du centre du composant).",
-                       "Or drag the arrows (translation) and the rings (rotation about the component center)."),
-              font, p.text_secondary());
-    const pennox::Response reset = widgets::icon_text_button(box, "undo-2", i18n::ui("Remettre a zero", "Reset"));
-    widgets::register_widget(box, "button", "assembly-move-reset", reset);
-    if (reset.clicked) {
-      values = {};
-      changed = true;
-    }
-  });
-  if (changed && s.component_move) {
-    s.component_move->offsets = values;
-    app::apply_component_move(app);
-  }
-  if (code == 0) app::cancel_component_move(app);
-  if (code == 1) s.component_move.reset();
-}
-
 struct DragMemory {
   bool dragging = false;
 };
@@ -411,6 +362,60 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
 }
 
 }  // namespace
+
+void move_component_window(app::AppState& app, Ui& ui, Rect room) {
+  app::AssemblyState& s = *app.assembly;
+  int code = 2;
+  bool changed = false;
+  std::array<double, 6> values = s.component_move->offsets;
+  floating(ui, room, "assembly-move", {14, 48}, 250, [&](Ui& box) {
+    code = title_row(box, i18n::ui("Deplacer", "Move"), "assembly-move");
+    const theme::Palette& p = theme::active_palette();
+    const pennox::FontId font = widgets::font(box, theme::PROPORTIONAL, 11.0f);
+    if (!s.component_move->component) {
+      box.label(i18n::ui("Cliquez le composant a deplacer.", "Click the component to move."), font, p.text_secondary());
+      return;
+    }
+    std::string name;
+    if (app.active_assembly < app.document->assemblies.size())
+      for (const doc::Component& c : app.document->assemblies[app.active_assembly].components)
+        if (c.id == *s.component_move->component) name = c.name;
+    widgets::property_row(box, i18n::ui("Composant", "Component"), name);
+    widgets::section_heading(box, "Translation (mm)");
+    const std::string labels[] = {"X", "Y", "Z", std::string(i18n::ui("Rotation X", "Rotation X")),
+                                  std::string(i18n::ui("Rotation Y", "Rotation Y")),
+                                  std::string(i18n::ui("Rotation Z", "Rotation Z"))};
+    for (int k = 0; k < 6; ++k) {
+      Ui row = bounded_row(box);
+      row.label(labels[k], font, p.text_secondary());
+      row.add_space(std::max(0.0f, 80.0f - row.text_size(font, labels[k]).x));
+      const auto r = widgets::number_field(row, fmt::format("assembly-move-{}", k), values[k], 110.0f);
+      changed = changed || r.committed;
+      row.label(k < 3 ? " mm" : " deg", font, p.text_secondary());
+      box.take(row);
+    }
+    // Wrapped within the window's width, which the hint would otherwise widen.
+    const Rect a = box.available_rect();
+    Ui hint = box.child(Rect{a.x0, a.y0, a.x0 + 230.0f, a.y1}, pennox::Layout::column());
+    widgets::wrapped_label(hint,
+                           i18n::ui("Ou tirez les fleches (translation) et les anneaux (rotation autour du centre du composant).",
+                                    "Or drag the arrows (translation) and the rings (rotation about the component center)."),
+                           p.text_secondary(), font);
+    box.take(hint);
+    const pennox::Response reset = widgets::icon_text_button(box, "undo-2", i18n::ui("Remettre a zero", "Reset"));
+    widgets::register_widget(box, "button", "assembly-move-reset", reset);
+    if (reset.clicked) {
+      values = {};
+      changed = true;
+    }
+  });
+  if (changed && s.component_move) {
+    s.component_move->offsets = values;
+    app::apply_component_move(app);
+  }
+  if (code == 0) app::cancel_component_move(app);
+  if (code == 1) s.component_move.reset();
+}
 
 void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
   app::AssemblyState& s = *app.assembly;
@@ -521,7 +526,7 @@ void assembly_view(app::AppState& app, Ui& view) {
         fmt::format("{} {}", kinds[static_cast<int>(s.hover_pick->kind)], app::component_path_label(app, s.hover_pick->reference.path)), r);
   }
   if (s.mating && app::current_mate_refs(app).size() == 2) mate_kind_picker(app, view, room);
-  if (s.component_move) move_window(app, view, room);
+  if (s.component_move) move_component_window(app, view, room);
 }
 
 void assembly_panel(app::AppState& app, Ui& pane) {

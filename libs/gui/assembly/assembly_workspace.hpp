@@ -14,7 +14,11 @@ void assembly_view(app::AppState& app, pennox::Ui& view);
 // The joint picker at the view's corner: a kind's button previews it, the check mark adds it, the
 // cross drops the preview and the picks.
 void mate_kind_picker(app::AppState& app, pennox::Ui& ui, pennox::Rect room);
-// The insert row, the component rows with their freedom, the mates with their drive buttons.
+// The Move tool's window at the view's corner: the six values applied as they are typed, Reset, the check
+// mark keeping the moves and the cross taking them all back.
+void move_component_window(app::AppState& app, pennox::Ui& ui, pennox::Rect room);
+// The component tree with its eyes, the selected component's actions, the insert row, the mates with
+// their drive buttons.
 void assembly_panel(app::AppState& app, pennox::Ui& pane);
 // The bar over the part view while a component's part is edited in its assembly: what is edited, then
 // Update (the other components and the references reread) and Finish. Nothing without an in-place edit.

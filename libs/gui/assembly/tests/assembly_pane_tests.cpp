@@ -1,5 +1,6 @@
 #include "gui/assembly/assembly_workspace.hpp"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "app/assembly/assembly_actions.hpp"
@@ -137,6 +138,46 @@ TEST(AssemblyPaneHarness, MateRowControls) {
   EXPECT_TRUE(pane.assembly().mates.empty());
   EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Remove mate");
   EXPECT_TRUE(pane.h.widget("callout", "No mate."));
+}
+
+// The Move tool's window at the view's corner on C2: a typed X moves it as one Move step, Reset puts it
+// back, and the cross rewinds every step the tool made.
+TEST(AssemblyMoveHarness, TypedValuesMoveAndTheCrossTakesThemBack) {
+  i18n::LanguageScope english(true);
+  Pane pane(two_copies(plate(), {60, 0, 0}));
+  app::select_component_path(pane.app, {doc::ComponentId{2}});
+  app::toggle_component_move(pane.app);
+  ASSERT_TRUE(pane.app.assembly->component_move && pane.app.assembly->component_move->component);
+  const pennox::Rect room{20, 10, 340, 780};
+  const auto draw = [&](int n) { pane.h.frames(n, [&](Ui& root) { move_component_window(pane.app, root, room); }); };
+  draw(12);  // the window's height settles as it measures its rows
+  const auto* area = pane.h.widget("area", "assembly-move");
+  ASSERT_TRUE(area);
+  EXPECT_FLOAT_EQ(area->rect.x0, 34.0f);
+  EXPECT_FLOAT_EQ(area->rect.y0, 58.0f);
+  EXPECT_NEAR(area->rect.width(), 250.0f, 0.5f);
+  const std::size_t steps = pane.app.journal->done.size();
+  const auto* x = pane.h.widget("number-field", "assembly-move-0");
+  ASSERT_TRUE(x);
+  pane.h.click(x->rect.center());
+  draw(2);
+  pane.h.type("5");
+  draw(1);
+  pane.h.key(GLFW_KEY_ENTER);
+  draw(3);
+  const auto x_of = [&] { return pane.assembly().components[1].transform.translation[0]; };
+  EXPECT_NEAR(x_of(), 65.0, 1e-6);
+  ASSERT_EQ(pane.app.journal->done.size(), steps + 1);
+  EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Move");
+  pane.h.click(pane.h.widget("button", "assembly-move-reset")->rect.center());
+  draw(3);
+  EXPECT_NEAR(x_of(), 60.0, 1e-6);
+  EXPECT_EQ(pane.app.journal->done.size(), steps + 1) << "the tool's moves merge into one step";
+  pane.h.click(pane.h.widget("button", "assembly-move-close")->rect.center());
+  draw(3);
+  EXPECT_FALSE(pane.app.assembly->component_move);
+  EXPECT_EQ(pane.app.journal->done.size(), steps) << "the cross takes the tool's step back";
+  EXPECT_NEAR(x_of(), 60.0, 1e-6);
 }
 
 // Two picks in joints mode: the picker at the view's corner previews the clicked kind, and its check
