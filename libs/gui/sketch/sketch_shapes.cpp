@@ -185,6 +185,9 @@ bool paint_mesh(pennox::Ui& ui, const ShapeMesh& mesh) {
   if (ui.window() == nullptr || mesh.vertices.empty()) return false;
   ImDrawList& list = ui.draw_list();
   if (list._VtxCurrentIdx + mesh.vertices.size() > 65535u) return false;
+  // Clipped to the region like the shapes it was made from.
+  const pennox::Rect clip = ui.clip();
+  list.PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
   const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
   list.PrimReserve(static_cast<int>(mesh.indices.size()), static_cast<int>(mesh.vertices.size()));
   for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
@@ -196,6 +199,7 @@ bool paint_mesh(pennox::Ui& ui, const ShapeMesh& mesh) {
   list._VtxWritePtr += mesh.vertices.size();
   list._IdxWritePtr += mesh.indices.size();
   list._VtxCurrentIdx += static_cast<unsigned>(mesh.vertices.size());
+  list.PopClipRect();
   return true;
 }
 
