@@ -89,6 +89,8 @@ bool sketch3d_tool_built(doc::Sketch3dTool tool) {
     case T::RectCenter:
     case T::Rect3:
     case T::Include:
+    case T::Fillet:
+    case T::Chamfer:
     case T::Dimension:
     case T::Measure: return true;
     default: return false;

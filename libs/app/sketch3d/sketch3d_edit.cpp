@@ -370,6 +370,27 @@ void three_point_rectangle_click(Sketch3dEditState& s, const Sketch3dClick& clic
   solve_and_report(s);
 }
 
+void corner_click(Sketch3dEditState& s, const Sketch3dClick& click, bool fillet) {
+  const auto& hit = click.hit;
+  if (hit && hit->kind == SketchHitKind::SketchPoint && valid_point(s, hit->index)) {
+    s.pending_pick.reset();
+    return corner_at_vertex(s, hit->index, fillet);
+  }
+  if (hit && hit->kind == SketchHitKind::SketchCurve && curve_at(s, hit->index)) {
+    if (s.pending_pick && s.pending_pick->kind == SketchHitKind::SketchCurve && s.pending_pick->index != hit->index) {
+      const std::size_t first = s.pending_pick->index;
+      s.pending_pick.reset();
+      return corner_between_lines(s, first, hit->index, fillet);
+    }
+    if (is_kind(s, hit->index, doc::Curve3dKind::Line)) {
+      s.pending_pick = hit;
+      return inform(s, "Cliquez la seconde ligne", "Click the second line");
+    }
+  }
+  s.pending_pick.reset();
+  warn(s, "Cliquez deux lignes, ou leur sommet commun", "Click two lines, or their shared vertex");
+}
+
 void dimension_click(Sketch3dEditState& s, const Sketch3dClick& click) {
   enum class Picked { Nothing, Point, Line, Arc, Circle, Other, Label };
   auto classify = [&](const std::optional<SketchHit>& hit) {
@@ -618,6 +639,8 @@ void sketch3d_tool_click(Sketch3dEditState& s, const Sketch3dClick& click) {
     case Tool3::Arc: return three_point_click(s, click, true);
     case Tool3::Circle3: return three_point_click(s, click, false);
     case Tool3::Circle: return circle_click(s, click);
+    case Tool3::Fillet: return corner_click(s, click, true);
+    case Tool3::Chamfer: return corner_click(s, click, false);
     case Tool3::Rectangle: return rectangle_click(s, click);
     case Tool3::RectCenter: return center_rectangle_click(s, click);
     case Tool3::Rect3: return three_point_rectangle_click(s, click);
@@ -865,6 +888,102 @@ void apply_dimension_command(Sketch3dEditState& s, DimensionTool kind) {
     case DimensionTool::Diameter: return warn(s, "Un cercle", "A circle");
     case DimensionTool::Reference: return;
   }
+}
+
+void corner_at_vertex(Sketch3dEditState& s, std::size_t vertex, bool fillet) {
+  struct AtVertex {
+    std::size_t curve, slot, other;
+  };
+  std::vector<AtVertex> lines;
+  for (std::size_t c = 0; c < s.sketch.curves.size(); ++c) {
+    const doc::Curve3d& curve = s.sketch.curves[c];
+    if (curve.kind != doc::Curve3dKind::Line || curve.points.size() != 2) continue;
+    if (curve.points[0] == vertex) lines.push_back({c, 0, curve.points[1]});
+    else if (curve.points[1] == vertex) lines.push_back({c, 1, curve.points[0]});
+  }
+  if (lines.size() != 2 || !valid_point(s, vertex) || !valid_point(s, lines[0].other) || !valid_point(s, lines[1].other))
+    return warn(s, "Le sommet doit relier exactement deux lignes", "The vertex must join exactly two lines");
+  const Vec3 v = s.sketch.points[vertex].position;
+  const Vec3 a = sub(s.sketch.points[lines[0].other].position, v), b = sub(s.sketch.points[lines[1].other].position, v);
+  const double la = length(a), lb = length(b);
+  const Vec3 ua = unit(a), ub = unit(b);
+  const double theta = std::acos(std::clamp(dot(ua, ub), -1.0, 1.0));
+  if (theta < 0.001 || theta > 3.1405926535897932) return warn(s, "Lignes alignees", "Collinear lines");
+  const double size = std::max(s.corner_size, 1e-9);
+  const double back = fillet ? size / std::tan(theta / 2.0) : size;
+  if (!(la > back && lb > back))
+    return warn(s, "Valeur trop grande pour ces lignes", "Value too large for these lines");
+  push_undo_snapshot(s);
+  const doc::Index j = doc::add_point3d(s.sketch, add(v, scale(ua, back)));
+  const doc::Index m = doc::add_point3d(s.sketch, add(v, scale(ub, back)));
+  s.sketch.curves[lines[0].curve].points[lines[0].slot] = j;
+  s.sketch.curves[lines[1].curve].points[lines[1].slot] = m;
+  if (fillet) {
+    const Vec3 w = unit(add(ua, ub));
+    const doc::Index mid = doc::add_point3d(s.sketch, sub(add(v, scale(w, size / std::sin(theta / 2.0))), scale(w, size)));
+    const doc::Index arc = doc::add_curve3d(s.sketch, doc::Curve3dKind::Arc, {j, mid, m});
+    doc::add_relation3d(s.sketch, c3::Tangent{lines[0].curve, arc});
+    doc::add_relation3d(s.sketch, c3::Tangent{lines[1].curve, arc});
+    doc::add_relation3d(s.sketch, c3::Radius{arc, size});
+    const bool used = std::any_of(s.sketch.curves.begin(), s.sketch.curves.end(), [&](const doc::Curve3d& c) {
+      return std::find(c.points.begin(), c.points.end(), vertex) != c.points.end();
+    });
+    if (!used) doc::delete_sketch3d_elements(s.sketch, {}, {vertex}, {});
+  } else {
+    doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {j, m});
+    doc::add_relation3d(s.sketch, c3::PointOnCurve{vertex, lines[0].curve});
+    doc::add_relation3d(s.sketch, c3::Distance{vertex, j, size});
+    doc::add_relation3d(s.sketch, c3::PointOnCurve{vertex, lines[1].curve});
+    doc::add_relation3d(s.sketch, c3::Distance{vertex, m, size});
+  }
+  s.selection.clear();
+  solve_and_report(s);
+}
+
+void corner_between_lines(Sketch3dEditState& s, std::size_t first, std::size_t second, bool fillet) {
+  if (first >= s.sketch.curves.size() || second >= s.sketch.curves.size()) return;
+  const doc::Curve3d& f = s.sketch.curves[first];
+  const doc::Curve3d& g = s.sketch.curves[second];
+  if (f.kind != doc::Curve3dKind::Line || g.kind != doc::Curve3dKind::Line)
+    return warn(s, "Deux lignes attendues", "Two lines expected");
+  for (doc::Index p : f.points)
+    if (std::find(g.points.begin(), g.points.end(), p) != g.points.end()) return corner_at_vertex(s, p, fillet);
+  if (f.points.size() != 2 || g.points.size() != 2) return;
+  for (doc::Index p : {f.points[0], f.points[1], g.points[0], g.points[1]})
+    if (!valid_point(s, p)) return;
+  const auto& pts = s.sketch.points;
+  const Vec3 p0 = pts[f.points[0]].position, p1 = pts[f.points[1]].position;
+  const Vec3 q0 = pts[g.points[0]].position, q1 = pts[g.points[1]].position;
+  const Vec3 d1 = sub(p1, p0), d2 = sub(q1, q0), n = cross(d1, d2);
+  const double l = std::max(length(d1), length(d2));
+  if (length(n) < 1e-9 * l * l) return warn(s, "Lignes paralleles", "Parallel lines");
+  const double u = dot(cross(sub(q0, p0), d2), n) / dot(n, n);
+  const Vec3 x = add(p0, scale(d1, u));
+  const double off = length(cross(sub(x, q0), d2)) / std::max(length(d2), 1e-300);
+  if (off > std::max(l, 1.0) * 1e-6)
+    return warn(s, "Les lignes ne se coupent pas (non coplanaires)", "The lines do not intersect (not coplanar)");
+  const doc::Index d = length(sub(p1, x)) < length(sub(p0, x)) ? f.points[1] : f.points[0];
+  const doc::Index e = length(sub(q1, x)) < length(sub(q0, x)) ? g.points[1] : g.points[0];
+  if (pts[d].anchor || pts[e].anchor)
+    return warn(s, "Extremite accrochee au modele : detachez-la d'abord", "End attached to the model: detach it first");
+  push_undo_snapshot(s);
+  const std::size_t depth = s.undo.size();
+  s.sketch.points[d].position = x;
+  for (doc::Curve3d& c : s.sketch.curves)
+    for (doc::Index& p : c.points)
+      if (p == e) p = d;
+  for (doc::Relation3d& r : s.sketch.relations)
+    if (auto* c = std::get_if<c3::Coincident>(&r.constraint)) {
+      if (c->a == e) c->a = d;
+      if (c->b == e) c->b = d;
+    }
+  std::erase_if(s.sketch.relations, [](const doc::Relation3d& r) {
+    const auto* c = std::get_if<c3::Coincident>(&r.constraint);
+    return c && c->a == c->b;
+  });
+  doc::delete_sketch3d_elements(s.sketch, {}, {e}, {});
+  corner_at_vertex(s, e < d ? d - 1 : d, fillet);
+  if (s.undo.size() > depth) s.undo.pop_back();
 }
 
 std::size_t include_model_curve(Sketch3dEditState& s, const CurveElement& element) {

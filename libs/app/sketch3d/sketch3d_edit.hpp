@@ -75,6 +75,14 @@ bool can_detach(const Sketch3dEditState& s);
 // vertices), reusing points already held there. The new curve's index.
 std::size_t include_model_curve(Sketch3dEditState& s, const CurveElement& element);
 
+// The corner of the two lines at `vertex` replaced by an arc of radius `corner_size` (tangent to both, its
+// radius a dimension; the vertex goes when nothing uses it) or, as a chamfer, by a line `corner_size` from
+// the vertex along each (which stays as the corner the distances keep). Refusals are warnings.
+void corner_at_vertex(Sketch3dEditState& s, std::size_t vertex, bool fillet);
+// Two lines: at their shared point, or with their nearest ends merged where their carriers cross, as one
+// undo step with the corner.
+void corner_between_lines(Sketch3dEditState& s, std::size_t first, std::size_t second, bool fillet);
+
 // Deletes the selected points, curves and relations with what depended on them.
 void delete_sketch3d_selection(Sketch3dEditState& s);
 void set_work_plane(Sketch3dEditState& s, const WorkPlane3d& plane);

@@ -623,3 +623,117 @@ TEST(Sketch3dInclude, TheCurveAndItsPointsByShape) {
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+// Lines from the vertex 0 to each of `ends`, the corner size given.
+Sketch3dEditState star(std::vector<Vec3> ends, double size, Vec3 vertex = {0, 0, 0}) {
+  Sketch3dEditState s;
+  s.corner_size = size;
+  doc::add_point3d(s.sketch, vertex);
+  for (const Vec3& e : ends) {
+    const doc::Index p = doc::add_point3d(s.sketch, e);
+    doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, p});
+  }
+  return s;
+}
+
+template <class T>
+std::size_t count_of(const Sketch3dEditState& s) {
+  std::size_t n = 0;
+  for (const doc::Relation3d& r : s.sketch.relations) n += std::holds_alternative<T>(r.constraint);
+  return n;
+}
+
+TEST(Sketch3dCorners, FilletsChamfersAndRefusals) {
+  i18n::LanguageScope english(true);
+  // A right angle, size 2: set back 2, the arc's middle at (2 - √2, 2 - √2, 0), the vertex gone.
+  Sketch3dEditState f = star({{10, 0, 0}, {0, 10, 0}}, 2.0);
+  corner_at_vertex(f, 0, true);
+  ASSERT_EQ(f.sketch.curves.size(), 3u);
+  const doc::Curve3d& arc = f.sketch.curves[2];
+  ASSERT_EQ(arc.kind, doc::Curve3dKind::Arc);
+  EXPECT_LT(apart(f.sketch.points[arc.points[0]].position, {2, 0, 0}), 1e-9);
+  EXPECT_LT(apart(f.sketch.points[arc.points[1]].position, {2 - std::sqrt(2.0), 2 - std::sqrt(2.0), 0}), 1e-9);
+  EXPECT_LT(apart(f.sketch.points[arc.points[2]].position, {0, 2, 0}), 1e-9);
+  EXPECT_EQ(count_of<c3::Tangent>(f), 2u);
+  ASSERT_EQ(count_of<c3::Radius>(f), 1u);
+  EXPECT_EQ(f.sketch.points.size(), 5u) << "the vertex is gone";
+  EXPECT_EQ(f.undo.size(), 1u);
+
+  // The same as a chamfer: a line across, four relations, the vertex kept.
+  Sketch3dEditState c = star({{10, 0, 0}, {0, 10, 0}}, 2.0);
+  corner_at_vertex(c, 0, false);
+  ASSERT_EQ(c.sketch.curves.size(), 3u);
+  EXPECT_EQ(c.sketch.curves[2].kind, doc::Curve3dKind::Line);
+  EXPECT_EQ(count_of<c3::PointOnCurve>(c), 2u);
+  EXPECT_EQ(count_of<c3::Distance>(c), 2u);
+  EXPECT_EQ(c.sketch.points.size(), 5u);
+  EXPECT_EQ(c.sketch.points[0].position, (Vec3{0, 0, 0}));
+
+  struct Refusal {
+    const char* what;
+    Sketch3dEditState s;
+    bool fillet;
+    const char* status;
+  };
+  const double r60 = 60.0 * std::numbers::pi / 180.0;
+  Refusal refusals[] = {
+      {"60° with size 5 on lines of 8: 8.66 > 8", star({{8, 0, 0}, {8 * std::cos(r60), 8 * std::sin(r60), 0}}, 5.0), true,
+       "Value too large for these lines"},
+      {"nearly straight", star({{10, 0, 0}, {-10, 10 * std::tan(0.0005), 0}}, 1.0), true, "Collinear lines"},
+      {"three lines at the vertex", star({{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}, 1.0), true,
+       "The vertex must join exactly two lines"},
+  };
+  for (Refusal& r : refusals) {
+    const doc::Sketch3dFeature before = r.s.sketch;
+    corner_at_vertex(r.s, 0, r.fillet);
+    EXPECT_EQ(r.s.status, r.status) << r.what;
+    EXPECT_EQ(r.s.sketch, before) << r.what;
+    EXPECT_TRUE(r.s.undo.empty()) << r.what;
+  }
+  // The chamfer of the 60° corner fits.
+  Sketch3dEditState chamfer = star({{8, 0, 0}, {8 * std::cos(r60), 8 * std::sin(r60), 0}}, 5.0);
+  corner_at_vertex(chamfer, 0, false);
+  EXPECT_EQ(chamfer.sketch.curves.size(), 3u);
+}
+
+TEST(Sketch3dCorners, TwoLinesThatDoNotTouch) {
+  i18n::LanguageScope english(true);
+  // Crossing carriers: the near ends merged at (0, 0, 0), then filleted, as one undo step.
+  Sketch3dEditState s;
+  s.corner_size = 1.0;
+  for (const Vec3 p : {Vec3{1, 0, 0}, Vec3{10, 0, 0}, Vec3{0, 2, 0}, Vec3{0, 10, 0}}) doc::add_point3d(s.sketch, p);
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, 1});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {2, 3});
+  const doc::Sketch3dFeature before = s.sketch;
+  corner_between_lines(s, 0, 1, true);
+  ASSERT_EQ(s.sketch.curves.size(), 3u);
+  EXPECT_EQ(s.sketch.curves[2].kind, doc::Curve3dKind::Arc);
+  EXPECT_LT(apart(s.sketch.points[s.sketch.curves[2].points[0]].position, {1, 0, 0}), 1e-9);
+  ASSERT_EQ(s.undo.size(), 1u);
+  EXPECT_EQ(s.undo.back(), before);
+
+  // Skew lines: refused.
+  Sketch3dEditState k;
+  for (const Vec3 p : {Vec3{1, 0, 0}, Vec3{10, 0, 0}, Vec3{0, 2, 5}, Vec3{0, 10, 5}}) doc::add_point3d(k.sketch, p);
+  doc::add_curve3d(k.sketch, doc::Curve3dKind::Line, {0, 1});
+  doc::add_curve3d(k.sketch, doc::Curve3dKind::Line, {2, 3});
+  corner_between_lines(k, 0, 1, true);
+  EXPECT_EQ(k.status, "The lines do not intersect (not coplanar)");
+  EXPECT_EQ(k.sketch.curves.size(), 2u);
+
+  // With the tool: a line, then the other.
+  Sketch3dEditState t = star({{10, 0, 0}, {0, 10, 0}}, 2.0);
+  t.tool = Tool3::Chamfer;
+  sketch3d_tool_click(t, on(SketchHitKind::SketchCurve, 0));
+  EXPECT_EQ(t.status, "Click the second line");
+  sketch3d_tool_click(t, on(SketchHitKind::SketchCurve, 1));
+  EXPECT_EQ(t.sketch.curves.size(), 3u);
+  sketch3d_tool_click(t, {});
+  EXPECT_EQ(t.status, "Click two lines, or their shared vertex");
+}
+
+}  // namespace
+}  // namespace vx::app

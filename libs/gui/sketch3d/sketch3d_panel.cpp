@@ -316,6 +316,14 @@ void sketch3d_panel(Sketch3dEditState& s, Ui& ui) {
   ui.add_space(6.0f);
   coordinate_rows(s, ui, requests);
   ui.add_space(6.0f);
+  if (s.tool == app::Tool3::Fillet || s.tool == app::Tool3::Chamfer) {
+    labelled(ui, s.tool == app::Tool3::Fillet ? i18n::ui("Rayon", "Radius") : "Distance", [&](Ui& right) {
+      widgets::NumberFieldOptions options;
+      options.min = 0.0;
+      (void)widgets::number_field(right, "sketch3d-corner-size", s.corner_size, kFieldWidth, options);
+    });
+    ui.add_space(6.0f);
+  }
   selection_rows(s, ui, requests);
   ui.add_space(6.0f);
   relation_rows(s, ui, requests);
