@@ -280,12 +280,17 @@ TEST_F(MenusWindowTest, OnAPhoneTheSearchSheetFindsAndRunsACommand) {
   std::this_thread::sleep_for(300ms);
   // The field has the keyboard as the sheet opens.
   ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "40", "extru"}));
+  // The list follows each typed letter: wait for the one of the whole word, not the first one shown.
   const auto first = [&]() -> std::optional<Widget> {
+    std::optional<Widget> shown;
     for (int i = 0; i < 100; ++i) {
-      if (const std::vector<Widget> found = all("search-result"); !found.empty()) return found.front();
+      if (const std::vector<Widget> found = all("search-result"); !found.empty()) {
+        shown = found.front();
+        if (shown->label == "Extrude") break;
+      }
       std::this_thread::sleep_for(50ms);
     }
-    return std::nullopt;
+    return shown;
   }();
   ASSERT_TRUE(first) << "the search lists something";
   EXPECT_EQ(first->label, "Extrude");
