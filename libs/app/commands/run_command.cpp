@@ -89,6 +89,7 @@ bool sketch3d_tool_built(doc::Sketch3dTool tool) {
     case T::RectCenter:
     case T::Rect3:
     case T::Include:
+    case T::Helix:
     case T::Fillet:
     case T::Chamfer:
     case T::Dimension:

@@ -370,6 +370,32 @@ void three_point_rectangle_click(Sketch3dEditState& s, const Sketch3dClick& clic
   solve_and_report(s);
 }
 
+// The axis's base, then the start point: a helix about the work plane's normal with the defaults'
+// pitch, turns, taper and hand.
+void helix_click(Sketch3dEditState& s, const Sketch3dClick& click) {
+  if (!s.pending_center) {
+    s.pending_center = click_position(s, click);
+    return;
+  }
+  push_undo_snapshot(s);
+  const auto start = point_for_click(s, click);
+  if (!start) return pop_snapshot(s, true);
+  const Vec3 c = *s.pending_center;
+  const Vec3 n = work_plane_frame(s.work_plane, s.plane_offset).normal;
+  if (length(in_plane(sub(s.sketch.points[*start].position, c), n)) < 1e-6) {
+    pop_snapshot(s, true);
+    return warn(s, "Rayon nul", "Zero radius");
+  }
+  const doc::Index base = doc::add_point3d(s.sketch, c);
+  doc::Helix3d helix = s.helix_defaults;
+  helix.axis = n;
+  helix.along.reset();
+  helix.reversed = false;
+  doc::add_helix3d(s.sketch, base, *start, helix);
+  s.pending_center.reset();
+  solve_and_report(s);
+}
+
 void corner_click(Sketch3dEditState& s, const Sketch3dClick& click, bool fillet) {
   const auto& hit = click.hit;
   if (hit && hit->kind == SketchHitKind::SketchPoint && valid_point(s, hit->index)) {
@@ -639,6 +665,7 @@ void sketch3d_tool_click(Sketch3dEditState& s, const Sketch3dClick& click) {
     case Tool3::Arc: return three_point_click(s, click, true);
     case Tool3::Circle3: return three_point_click(s, click, false);
     case Tool3::Circle: return circle_click(s, click);
+    case Tool3::Helix: return helix_click(s, click);
     case Tool3::Fillet: return corner_click(s, click, true);
     case Tool3::Chamfer: return corner_click(s, click, false);
     case Tool3::Rectangle: return rectangle_click(s, click);

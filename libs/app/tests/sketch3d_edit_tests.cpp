@@ -347,7 +347,7 @@ TEST(Sketch3dEdit, RunCommandRowsAndFinish) {
   const std::size_t steps = app.journal->done.size();
   ASSERT_TRUE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Line}));
   // A tool whose clicks are not handled yet answers "not available".
-  EXPECT_FALSE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Helix}));
+  EXPECT_FALSE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Project}));
   Sketch3dEditState* s = open_sketch3d_state(app);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->tool, Tool3::Line);
@@ -733,6 +733,39 @@ TEST(Sketch3dCorners, TwoLinesThatDoNotTouch) {
   EXPECT_EQ(t.sketch.curves.size(), 3u);
   sketch3d_tool_click(t, {});
   EXPECT_EQ(t.status, "Click two lines, or their shared vertex");
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(Sketch3dShapes, AHelixFromItsBaseAndStart) {
+  i18n::LanguageScope english(true);
+  Sketch3dEditState s = with_tool(Tool3::Helix);
+  s.helix_defaults.pitch = 3.0;
+  s.helix_defaults.turns = 2.0;
+  sketch3d_tool_click(s, at({1, 1, 0}));
+  EXPECT_TRUE(s.sketch.points.empty()) << "the base waits for the start";
+  sketch3d_tool_click(s, at({4, 1, 0}));
+  ASSERT_EQ(s.sketch.curves.size(), 1u);
+  const doc::Curve3d& h = s.sketch.curves[0];
+  ASSERT_EQ(h.kind, doc::Curve3dKind::Helix);
+  ASSERT_TRUE(h.helix);
+  EXPECT_EQ(h.helix->axis, (Vec3{0, 0, 1}));
+  EXPECT_EQ(h.helix->pitch, 3.0);
+  EXPECT_EQ(h.helix->turns, 2.0);
+  ASSERT_EQ(h.points.size(), 2u);
+  EXPECT_EQ(s.sketch.points[h.points[0]].position, (Vec3{1, 1, 0}));
+  EXPECT_EQ(s.sketch.points[h.points[1]].position, (Vec3{4, 1, 0}));
+  EXPECT_EQ(s.undo.size(), 1u);
+  // On the axis itself: no radius.
+  sketch3d_tool_click(s, at({0, 0, 0}));
+  sketch3d_tool_click(s, at({0, 0, 5}));
+  EXPECT_EQ(s.status, "Zero radius");
+  EXPECT_EQ(s.sketch.curves.size(), 1u);
+  EXPECT_EQ(s.undo.size(), 1u);
 }
 
 }  // namespace

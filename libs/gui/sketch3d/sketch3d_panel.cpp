@@ -13,6 +13,7 @@
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "gui/kit/value_rows.hpp"
 #include "gui/sketch3d/sketch3d_workspace.hpp"
+#include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -316,6 +317,26 @@ void sketch3d_panel(Sketch3dEditState& s, Ui& ui) {
   ui.add_space(6.0f);
   coordinate_rows(s, ui, requests);
   ui.add_space(6.0f);
+  if (s.tool == app::Tool3::Helix) {
+    widgets::NumberFieldOptions options;
+    options.min = 0.001;
+    options.max = 1000000.0;
+    options.decimals = 3;
+    labelled(ui, i18n::ui("Pas", "Pitch"), [&](Ui& right) {
+      (void)widgets::number_field(right, "sketch3d-helix-pitch", s.helix_defaults.pitch, kFieldWidth, options);
+    });
+    labelled(ui, i18n::ui("Tours", "Turns"), [&](Ui& right) {
+      (void)widgets::number_field(right, "sketch3d-helix-turns", s.helix_defaults.turns, kFieldWidth, options);
+    });
+    {
+      Ui row = line_of(ui);
+      (void)widgets::check_box(row, "sketch3d-helix-clockwise", i18n::ui("Sens horaire", "Clockwise"), s.helix_defaults.clockwise);
+      ui.take(row);
+    }
+    kit::caption_value_row(ui, i18n::ui("Hauteur", "Height"),
+                           fmt::format("{} mm", i18n::format_number(s.helix_defaults.pitch * s.helix_defaults.turns, 2)));
+    ui.add_space(6.0f);
+  }
   if (s.tool == app::Tool3::Fillet || s.tool == app::Tool3::Chamfer) {
     labelled(ui, s.tool == app::Tool3::Fillet ? i18n::ui("Rayon", "Radius") : "Distance", [&](Ui& right) {
       widgets::NumberFieldOptions options;
