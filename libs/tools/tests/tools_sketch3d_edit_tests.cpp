@@ -40,7 +40,7 @@ TEST(Sketch3dEditTools, RunCommandRowsAndUiState) {
   EXPECT_EQ(sk["undo_depth"], 3);
 
   // A tool whose clicks the editor does not handle yet is refused, not pretended.
-  EXPECT_EQ(call(app, "run_command", R"x({"command": "Tool3(Helix)"})x"), "error: command not available: Tool3(Helix)");
+  EXPECT_EQ(call(app, "run_command", R"x({"command": "Tool3(Project)"})x"), "error: command not available: Tool3(Project)");
   EXPECT_EQ(ok(app, "get_ui_state", "{}")["sketch3d"]["tool"], "Line");
 }
 
