@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -165,6 +166,9 @@ struct InteractionState {
   // What the hover was last decided for (camera, pointer, view, model, selection, roll-back, what the
   // viewport and a dialog saw); empty when no hover was computed.
   std::vector<double> hover_key;
+  // The snap marker's last search: its key and the point found (label, point, screen position).
+  std::vector<double> snap_key;
+  std::optional<std::tuple<std::string, doc::PointRef, std::array<float, 2>>> snap_found;
 };
 
 }  // namespace vx::app

@@ -5,6 +5,7 @@
 #include "app/browser/browser_action.hpp"
 #include "app/commands/section_command.hpp"
 #include "app/interaction/hover_targets.hpp"
+#include "app/interaction/point_snap.hpp"
 #include "app/interaction/measure_items.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "app/interaction/pinned_measures.hpp"
@@ -19,11 +20,31 @@
 
 namespace vx::gui::interaction {
 
+std::vector<pennox::Shape> snap_marker_shapes(const app::SnapTarget& snap, app::ScreenPoint pointer, pennox::FontId font,
+                                              const MeasureText& measure) {
+  const pennox::Color orange{240, 140, 32, 255};
+  const Vec2 c{snap.at[0], snap.at[1]};
+  std::vector<pennox::Shape> out;
+  out.push_back(pennox::Shape::segment({pointer[0], pointer[1]}, c, pennox::Color{120, 70, 16, 128}, 1.0f));
+  out.push_back(pennox::Shape::stroked({c.x - 6.5f, c.y - 6.5f, c.x + 6.5f, c.y + 6.5f}, orange, 1.8f, 6.5f));
+  out.push_back(pennox::Shape::filled({c.x - 2.5f, c.y - 2.5f, c.x + 2.5f, c.y + 2.5f}, orange, 2.5f));
+  const Vec2 size = measure(font, snap.label);
+  pennox::Shape label;
+  label.kind = pennox::ShapeKind::Text;
+  label.rect = {c.x + 10.0f, c.y - 10.0f - size.y, c.x + 10.0f + size.x, c.y - 10.0f};
+  label.color = theme::active_palette().text();
+  label.text = snap.label;
+  label.font = font;
+  out.push_back(std::move(label));
+  return out;
+}
+
 BeforeViewClick before_view_click(app::AppState& app) {
   const app::HoverPermissions allowed = app::hover_permissions(app);
   app.viewport.pick_edges = allowed.edges;
   app.viewport.pick_faces = allowed.faces;
-  app.viewport.hover_highlight_off = !std::holds_alternative<std::monostate>(app.interaction->hover_target);
+  app.viewport.hover_highlight_off = !std::holds_alternative<std::monostate>(app.interaction->hover_target) ||
+                                     (app::point_pick_feature(app) && app.interaction->snap_found);
   return {app.viewport.selection.picks, app.interaction->reference_picks};
 }
 
@@ -40,7 +61,9 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const bool origin_axes = app.browser->origin_axes;
   if (clicked && !awaiting_plane && pointer_known) {
     const app::ScreenPoint at{io.MousePos.x, io.MousePos.y};
-    if (!app::part_view_reference_click(app, screen, at, before.selection, io.KeyShift || io.KeyCtrl))
+    // A point snapped for the open dialog takes the click; what the view picked under it is dropped.
+    if (app::click_snap_point(app, screen, at)) app.viewport.selection.picks = before.selection;
+    else if (!app::part_view_reference_click(app, screen, at, before.selection, io.KeyShift || io.KeyCtrl))
       (void)app::part_view_construction_click(app, screen, at, origin_axes);
   }
   // While a button is held (an orbit, a drag) the lit item stays as it was.
@@ -65,6 +88,11 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   // Hovered, not picked: the pick orange at 60 %.
   const pennox::Color lit = pennox::Color{240, 140, 32, 255}.scaled(0.6f);
   for (const auto& [a, b] : app::hover_outline(app, screen)) view.paint(pennox::Shape::segment({a[0], a[1]}, {b[0], b[1]}, lit, 2.0f));
+  if (pointer_known && rect.contains({io.MousePos.x, io.MousePos.y}))
+    if (const auto snap = app::snap_hover(app, screen, {io.MousePos.x, io.MousePos.y}))
+      for (pennox::Shape& s : snap_marker_shapes(*snap, {io.MousePos.x, io.MousePos.y},
+                                                 widgets::font(view, theme::PROPORTIONAL, 12.0f), measure))
+        view.paint(std::move(s));
   if (app.commands.measure_mode && app.edit_mode == app::EditMode::Part) measure_tool_window(app, view.ctx(), rect);
 }
 

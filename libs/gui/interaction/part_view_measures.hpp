@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/interaction/interaction_state.hpp"
+#include "app/interaction/point_snap.hpp"
+#include "gui/interaction/measure_overlay.hpp"
 #include "pennox/core/ui.hpp"
 
 namespace vx::app {
@@ -20,6 +22,11 @@ struct BeforeViewClick {
 // Also tells the viewport what it may hover this frame, and keeps its own hover outline off while a
 // sketch, construction feature or base plane is lit.
 BeforeViewClick before_view_click(app::AppState& app);
+
+// The snap marker: a ring and a dot in orange at the snapped point, a faint line to it from the
+// pointer, its label above right.
+std::vector<pennox::Shape> snap_marker_shapes(const app::SnapTarget& snap, app::ScreenPoint pointer, pennox::FontId font,
+                                              const MeasureText& measure);
 
 // After the view's widget: `clicked` is a click (not a drag) in it this frame. The hover follows the
 // pointer while no button is held; the hovered item is lit over the view.

@@ -1,0 +1,143 @@
+#include "app/interaction/point_snap.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/dialogs/dialog_feed.hpp"
+#include "app/dialogs/dialog_picks.hpp"
+#include "app/interaction/reference_picks.hpp"
+#include "app/selection/selection.hpp"
+#include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
+#include "doc-model/document/dependencies.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "pennox/i18n/text.hpp"
+#include "render/projection.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace cv = features::construction_value;
+
+render::Point3f float3(const features::Point3& p) { return {float(p.x), float(p.y), float(p.z)}; }
+
+bool unset_point(const doc::FeatureInput& input) {
+  const auto* p = std::get_if<const doc::PointRef*>(&input.reference);
+  if (!p || !*p) return false;
+  const auto* datum = std::get_if<doc::point_ref::Datum>(*p);
+  return datum && datum->value.value == 0;
+}
+
+// Keeps the nearest candidate within reach; the first of equal ones.
+struct Nearest {
+  ScreenPoint pointer;
+  float reach;
+  std::optional<SnapTarget> best;
+  float distance = 0;
+  void offer(ScreenPoint at, const std::string& label, const doc::PointRef& point) {
+    const float d = std::hypot(at[0] - pointer[0], at[1] - pointer[1]);
+    if (!std::isfinite(d) || d > reach || (best && !(d < distance))) return;
+    best = SnapTarget{label, point, at};
+    distance = d;
+  }
+};
+
+}  // namespace
+
+std::optional<doc::FeatureId> point_pick_feature(const AppState& app) {
+  if (!app.selected_feature || !feature_dialog_active(app)) return std::nullopt;
+  const doc::Part* part = active_part_record(app);
+  const doc::Feature* f = part ? doc::find_feature(*part, *app.selected_feature) : nullptr;
+  if (!f) return std::nullopt;
+  if (std::holds_alternative<doc::feature_kind::Hole>(f->kind)) return f->id;
+  if (const auto* scale = std::get_if<doc::feature_kind::Scale>(&f->kind)) {
+    if (!scale->value.point) return f->id;
+    return std::nullopt;
+  }
+  for (const doc::FeatureInput& input : doc::feature_inputs(f->kind))
+    if (input.kind == doc::InputKind::Point && unset_point(input)) return f->id;
+  return std::nullopt;
+}
+
+std::optional<SnapTarget> snap_target_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
+  const auto feature = point_pick_feature(app);
+  if (!feature || !app.evaluation || !std::isfinite(pointer[0]) || !std::isfinite(pointer[1])) return std::nullopt;
+  const doc::Part& part = *active_part_record(app);
+  const float reach = app.interaction->touch_seen ? 28.0f : 14.0f;
+  const std::size_t edited = std::size_t(std::ranges::find(part.features, *feature, &doc::Feature::id) - part.features.begin());
+  const std::size_t counted = app.rollback_marker.active
+                                  ? std::min<std::size_t>(app.rollback_marker.position, part.features.size())
+                                  : part.features.size();
+  const render::OrbitCamera& camera = app.viewport.camera;
+
+  Nearest stage{pointer, reach, {}, 0};
+  for (std::size_t i = 0; i < std::min(edited, counted); ++i) {
+    const doc::Feature& f = part.features[i];
+    if (f.suppressed || !std::holds_alternative<doc::feature_kind::Construction>(f.kind)) continue;
+    if (!feature_visible(*app.tree_view, active_part(app), part, f.id)) continue;
+    const auto found = app.evaluation->construction.find(f.id);
+    if (found == app.evaluation->construction.end()) continue;
+    std::optional<features::Point3> at;
+    if (const auto* p = std::get_if<cv::Point>(&found->second)) at = p->position;
+    if (const auto* frame = std::get_if<cv::Frame>(&found->second)) at = frame->origin;
+    if (!at) continue;
+    if (const auto s = render::visible_point(camera, rect, float3(*at))) stage.offer(*s, f.name, doc::point_ref::Datum{f.id});
+  }
+  if (stage.best) return stage.best;
+
+  if (!app.tree_view->bodies.contains(active_part(app))) {
+    const std::string vertex(i18n::ui("Sommet", "Vertex"));
+    for (const ModelVertex& v : *model_vertex_points(app)) {
+      const auto s = render::visible_point(camera, rect, {float(v.position[0]), float(v.position[1]), float(v.position[2])});
+      if (!s || (*s)[0] < rect.x - reach || (*s)[0] > rect.x + rect.width + reach || (*s)[1] < rect.y - reach ||
+          (*s)[1] > rect.y + rect.height + reach)
+        continue;
+      stage.offer(*s, vertex, v.point);
+    }
+    if (stage.best) return stage.best;
+  }
+
+  for (const ScreenCandidate& c : reference_candidates(app, rect, false)) {
+    const auto* point = std::get_if<element_ref::Point>(&c.element);
+    const auto* sketch_point = point ? std::get_if<doc::point_ref::SketchPoint>(&point->value) : nullptr;
+    if (!sketch_point || c.polyline.empty()) continue;
+    const auto at = std::ranges::find(part.features, sketch_point->sketch, &doc::Feature::id);
+    if (at == part.features.end() || std::size_t(at - part.features.begin()) >= edited) continue;
+    stage.offer(c.polyline.front(), at->name, point->value);
+  }
+  return stage.best;
+}
+
+bool click_snap_point(AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
+  const auto snap = snap_target_at(app, rect, pointer);
+  if (!snap) return false;
+  const PickedElement element = snap->point;
+  if (!feed_pick_to_dialog(app, {&element, 1})) return false;
+  app.interaction->reference_picks.clear();
+  return true;
+}
+
+std::optional<SnapTarget> snap_hover(AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
+  InteractionState& state = *app.interaction;
+  if (!point_pick_feature(app)) return std::nullopt;
+  std::vector<double> key;
+  key.reserve(23);
+  const render::Matrix4f m = render::projection_matrix(app.viewport.camera, rect.width / std::max(rect.height, 1.0f));
+  key.insert(key.end(), m.begin(), m.end());
+  key.insert(key.end(), {pointer[0], pointer[1], rect.width, rect.height, double(app.results_applied),
+                         app.selected_feature ? double(app.selected_feature->value) : -1.0,
+                         app.rollback_marker.active ? double(app.rollback_marker.position) : -1.0});
+  if (key != state.snap_key) {
+    const auto found = snap_target_at(app, rect, pointer);
+    state.snap_found.reset();
+    if (found) state.snap_found.emplace(found->label, found->point, found->at);
+    state.snap_key = std::move(key);
+  }
+  if (!state.snap_found) return std::nullopt;
+  const auto& [label, point, at] = *state.snap_found;
+  return SnapTarget{label, point, at};
+}
+
+}  // namespace vx::app
