@@ -168,6 +168,14 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   r["measure"] = measure_state_json(app);
   r["reference_picks"] = record::num_u(app.interaction->reference_picks.size());
   r["hover_target"] = hover_target_json(app);
+  if (app.section.plane) {
+    Json section = Json::object();
+    section["offset"] = app.section.offset;
+    section["flip"] = app.section.flip;
+    r["section"] = std::move(section);
+  } else {
+    r["section"] = Json();
+  }
   r["sketch3d"] = sketch3d_state_json(app);
   return r;
 }

@@ -2,6 +2,7 @@
 // the precision changes the value shown, and a tick pins the dimension into the part; a click beside a
 // corner of the model takes its vertex rather than the face under it; the base plane under the pointer
 // is lit.
+#include <cmath>
 #include <cstdlib>
 
 #include "window_fixture.hpp"
@@ -149,6 +150,40 @@ TEST_F(InteractionWindowTest, TheBasePlaneUnderThePointerIsLit) {
 
   move_to(static_cast<float>((f.left + f.right) / 2), static_cast<float>((f.top + f.bottom) / 2));
   EXPECT_TRUE(wait_hover(Json()).is_null());
+  EXPECT_EQ(close(), 0);
+}
+
+// The View band's scissors cut the box by XZ; Escape keeps the cut. Pulling the cut's arrow 60 points
+// moves the cut by whole steps, the camera staying where it was.
+TEST_F(InteractionWindowTest, PullingTheSectionArrowMovesTheCut) {
+  open_box(false);
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  const auto scissors = wait_widget("view-band", "section");
+  ASSERT_TRUE(scissors);
+  click(*scissors);
+  key("Escape");
+  const auto arrow = wait_widget("drag-handle", "section");
+  const auto tip = wait_widget("drag-handle-tip", "section");
+  ASSERT_TRUE(arrow && tip);
+  const Json before = *call("get_ui_state", Json::object());
+  ASSERT_TRUE(before["section"].is_object()) << before.dump();
+  const double start = before["section"]["offset"].get<double>();
+  // From the middle of the shaft toward the tip.
+  const float x = arrow->cx(), y = arrow->cy();
+  const float dx = tip->cx() - x, dy = tip->cy() - y, n = std::hypot(dx, dy);
+  ASSERT_GT(n, 10.0f);
+  drag(x, y, 60 * dx / n, 60 * dy / n);
+  Json after;
+  for (int i = 0; i < 60; ++i) {
+    after = *call("get_ui_state", Json::object());
+    if (after["section"].is_object() && after["section"]["offset"].get<double>() != start) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  const double moved = after["section"]["offset"].get<double>() - start;
+  EXPECT_GT(moved, 0.5) << after.dump();
+  // Whole steps of a power of ten times 1, 2 or 5, at least a tenth of a millimetre here.
+  EXPECT_NEAR(std::remainder(moved, 0.1), 0.0, 1e-6) << moved;
+  EXPECT_EQ(after["camera"], before["camera"]);
   EXPECT_EQ(close(), 0);
 }
 

@@ -150,6 +150,8 @@ struct ModelVertex {
   doc::PointRef point;
 };
 
+struct HandleDrag;
+
 struct InteractionState {
   std::vector<ElementRef> reference_picks;
   PointTargetKey point_pick = point_target_key::Origin{};
@@ -169,6 +171,11 @@ struct InteractionState {
   // The snap marker's last search: its key and the point found (label, point, screen position).
   std::vector<double> snap_key;
   std::optional<std::tuple<std::string, doc::PointRef, std::array<float, 2>>> snap_found;
+  // The arrow being pulled, kept whole as it was at the press; none when idle.
+  std::shared_ptr<const HandleDrag> handle_drag;
+  bool pointer_over_handle = false;
+  // The model's extent along the section normal, with the model and plane it was measured for.
+  mutable std::optional<std::tuple<const void*, std::array<double, 6>, std::optional<std::pair<double, double>>>> section_extent_cache;
 };
 
 }  // namespace vx::app

@@ -12,6 +12,7 @@
 #include "app/interaction/reference_picks.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
+#include "gui/interaction/feature_handles.hpp"
 #include "gui/interaction/measure_overlay.hpp"
 #include "gui/interaction/measure_panel.hpp"
 #include "pennox/core/touch.hpp"
@@ -43,6 +44,8 @@ BeforeViewClick before_view_click(app::AppState& app) {
   const app::HoverPermissions allowed = app::hover_permissions(app);
   app.viewport.pick_edges = allowed.edges;
   app.viewport.pick_faces = allowed.faces;
+  // An arrow under the pointer, or one being pulled, keeps the camera still.
+  app.viewport.primary_drag_reserved = handle_pointer_prepass(app);
   app.viewport.hover_highlight_off = !std::holds_alternative<std::monostate>(app.interaction->hover_target) ||
                                      (app::point_pick_feature(app) && app.interaction->snap_found);
   return {app.viewport.selection.picks, app.interaction->reference_picks};
@@ -55,6 +58,10 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const render::ScreenRect screen{rect.x0, rect.y0, rect.width(), rect.height()};
   // While a plane is awaited clicks pick planes only; a click that ended the wait measures nothing.
   const bool awaiting_plane = app.commands.plane_pick;
+  // The arrows take the pointer first: a drag on one, or a click on one, picks nothing.
+  const bool handled = show_feature_handles(app, view, rect, clicked);
+  if (handled) app.viewport.selection.picks = before.selection;
+  clicked = clicked && !handled;
   const bool plane_chosen = clicked && app::plane_pick_after_click(app);
   const ImGuiIO& io = ImGui::GetIO();
   const bool pointer_known = ImGui::IsMousePosValid(&io.MousePos);

@@ -1,0 +1,394 @@
+#include "app/interaction/drag_handles.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/edit/edits.hpp"
+#include "app/interaction/interaction_state.hpp"
+#include "app/interaction/reference_picks.hpp"
+#include "app/selection/selection.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/modify/queries.hpp"
+#include "features/topology.hpp"
+#include "render/projection.hpp"
+
+namespace vx::app {
+namespace {
+
+namespace fk = doc::feature_kind;
+namespace cv = features::construction_value;
+using V = HandleVec;
+
+V vec(const features::Point3& p) { return {p.x, p.y, p.z}; }
+V add(V a, V b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+V sub(V a, V b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+V mul(V a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+double dot(V a, V b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V cross(V a, V b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+V unit(V v) {
+  const double inverse = 1.0 / std::sqrt(dot(v, v));
+  return std::isfinite(inverse) && inverse > 0 ? mul(v, inverse) : V{};
+}
+
+const doc::Feature* stored_feature(const AppState& app, std::int64_t id) {
+  const doc::Part* part = active_part_record(app);
+  if (!part || id < 0) return nullptr;
+  return doc::find_feature(*part, doc::FeatureId{static_cast<std::uint32_t>(id)});
+}
+
+// The sketch's plane and the centre of its points' box on it.
+std::optional<std::pair<V, V>> sketch_centre_and_normal(const AppState& app, doc::FeatureId sketch) {
+  const auto frame = app.evaluation->sketch_frames.find(sketch);
+  if (frame == app.evaluation->sketch_frames.end()) return std::nullopt;
+  const V o = vec(frame->second.origin), x = vec(frame->second.x_axis), y = vec(frame->second.y_axis);
+  double cx = 0, cy = 0;
+  const doc::Part* part = active_part_record(app);
+  const doc::Feature* f = part ? doc::find_feature(*part, sketch) : nullptr;
+  if (const doc::SketchFeature* s = f ? displayed_sketch(app, *f) : nullptr; s && !s->sketch.points.empty()) {
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const auto& p : s->sketch.points) {
+      x0 = std::min(x0, p.pos.x), x1 = std::max(x1, p.pos.x), y0 = std::min(y0, p.pos.y), y1 = std::max(y1, p.pos.y);
+    }
+    cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  }
+  return std::pair{add(o, add(mul(x, cx), mul(y, cy))), unit(cross(x, y))};
+}
+
+void extrude_handles(const AppState& app, doc::FeatureId id, const doc::ExtrudeFeature& e, std::vector<DragHandle>& out) {
+  const auto placed = sketch_centre_and_normal(app, e.sketch);
+  if (!placed) return;
+  const auto [c, n] = *placed;
+  if (!is_field_bound(app, id, "depth")) {
+    const double u = e.extent == doc::Extent::Symmetric ? 0.5 : 1.0;
+    const V d = e.extent == doc::Extent::Reversed ? mul(n, -1) : n;
+    DragHandle h;
+    h.kind = HandleKind::ExtrudeDepth;
+    h.anchor = add(c, mul(d, u * e.depth));
+    h.direction = d;
+    h.value = e.depth;
+    h.scale = u;
+    h.feature = id.value;
+    h.positive_only = true;
+    h.captures_side = e.extent == doc::Extent::OneSide || e.extent == doc::Extent::Reversed;
+    out.push_back(h);
+  }
+  if (e.extent == doc::Extent::TwoSides && !is_field_bound(app, id, "depth2")) {
+    DragHandle h;
+    h.kind = HandleKind::ExtrudeDepth2;
+    h.anchor = sub(c, mul(n, e.depth2));
+    h.direction = mul(n, -1);
+    h.value = e.depth2;
+    h.feature = id.value;
+    h.positive_only = true;
+    out.push_back(h);
+  }
+}
+
+// The model as the feature found it.
+features::FeatureSnapshot state_before(const AppState& app, const doc::Feature& f) {
+  return features::snapshot_at_feature(*app.evaluation, *active_part_record(app), f.id);
+}
+
+V face_normal(const features::TopologyFace& face) { return unit(vec(face.normal)); }
+
+void edge_size_handle(const AppState& app, const doc::Feature& f, const doc::FinishFeature& finish, bool fillet,
+                      std::vector<DragHandle>& out) {
+  if (finish.edges.empty() || is_field_bound(app, f.id, "value")) return;
+  const features::FeatureSnapshot before = state_before(app, f);
+  const features::BodyTopology* t = before ? &before->topology : nullptr;
+  if (!t) return;
+  const auto edge = features::find_edge(*t, finish.edges.front());
+  if (!edge || *edge >= t->edges.size()) return;
+  const features::TopologyEdge& e = t->edges[*edge];
+  V s{};
+  std::optional<V> first;
+  for (const auto& face : {e.face_a, e.face_b})
+    if (face && *face < t->faces.size()) {
+      const V n = face_normal(t->faces[*face]);
+      if (!first) first = n;
+      s = add(s, n);
+    }
+  const double length = std::sqrt(dot(s, s));
+  const V d = length > 1e-6 ? mul(s, -1.0 / length) : first ? mul(*first, -1) : V{0, 0, -1};
+  const double factor = fillet ? 0.41421356237309515 : 0.7071067811865476;
+  DragHandle h;
+  h.kind = HandleKind::EdgeSize;
+  h.anchor = add(vec(e.mid_point), mul(d, factor * finish.value));
+  h.direction = d;
+  h.value = finish.value;
+  h.scale = factor;
+  h.feature = f.id.value;
+  h.positive_only = true;
+  out.push_back(h);
+}
+
+void feature_handles_of(const AppState& app, const doc::Feature& f, std::vector<DragHandle>& out) {
+  if (const auto* e = std::get_if<fk::Extrude>(&f.kind)) {
+    if (std::holds_alternative<doc::extrude_limit::Distance>(e->value.limit)) extrude_handles(app, f.id, e->value, out);
+  } else if (const auto* fillet = std::get_if<fk::Fillet>(&f.kind)) {
+    edge_size_handle(app, f, fillet->value, true, out);
+  } else if (const auto* chamfer = std::get_if<fk::Chamfer>(&f.kind)) {
+    if (chamfer->value.style == doc::BlendStyle::Equal) edge_size_handle(app, f, chamfer->value, false, out);
+  } else if (const auto* pull = std::get_if<fk::PressPull>(&f.kind)) {
+    if (pull->value.faces.empty() || is_field_bound(app, f.id, "distance")) return;
+    const features::FeatureSnapshot before = state_before(app, f);
+    const features::BodyTopology* t = before ? &before->topology : nullptr;
+    const auto face = t ? features::find_face(*t, pull->value.faces.front()) : std::nullopt;
+    if (!face || *face >= t->faces.size()) return;
+    const features::TopologyFace& rec = t->faces[*face];
+    const V n = face_normal(rec);
+    const V p = features::surface_kind(rec) == features::SurfaceKind::Plane ? vec(rec.centroid) : vec(rec.mid_point);
+    DragHandle h;
+    h.kind = HandleKind::OffsetDistance;
+    h.anchor = add(p, mul(n, pull->value.distance));
+    h.direction = n;
+    h.value = pull->value.distance;
+    h.feature = f.id.value;
+    out.push_back(h);
+  } else if (const auto* c = std::get_if<fk::Construction>(&f.kind)) {
+    const auto found = app.evaluation->construction.find(f.id);
+    if (found == app.evaluation->construction.end()) return;
+    if (const auto* offset = std::get_if<doc::construction::OffsetPlane>(&c->value)) {
+      const auto* plane = std::get_if<cv::Plane>(&found->second);
+      if (!plane || is_field_bound(app, f.id, "distance")) return;
+      const V o = vec(plane->origin), x = vec(plane->x_dir), y = vec(plane->y_dir);
+      const PlaneFrame frame = plane_frame(app, f.id.value, {o, x, y});
+      DragHandle h;
+      h.kind = HandleKind::OffsetDistance;
+      h.anchor = add(o, add(mul(x, frame.u), mul(y, frame.v)));
+      h.direction = unit(cross(x, y));
+      h.value = offset->distance;
+      h.feature = f.id.value;
+      out.push_back(h);
+    } else if (const auto* system = std::get_if<doc::construction::CoordinateSystem>(&c->value)) {
+      const auto* frame = std::get_if<cv::Frame>(&found->second);
+      if (!frame) return;
+      const V axes[] = {vec(frame->x_dir), vec(frame->y_dir), vec(frame->z_dir)};
+      static constexpr std::string_view kKeys[] = {"dx", "dy", "dz"};
+      for (std::uint32_t j = 0; j < 3; ++j) {
+        if (is_field_bound(app, f.id, kKeys[j])) continue;
+        DragHandle h;
+        h.kind = HandleKind::AxisOffset;
+        h.sub = j;
+        h.anchor = vec(frame->origin);
+        h.direction = unit(axes[j]);
+        h.value = system->offset[j];
+        h.feature = f.id.value;
+        out.push_back(h);
+      }
+    }
+  }
+}
+
+std::optional<std::pair<V, V>> section_plane_of(const AppState& app) {
+  if (!app.section.plane || !app.evaluation) return std::nullopt;
+  const auto plane = features::plane_at_end(*app.evaluation, *app.section.plane);
+  if (!plane) return std::nullopt;
+  const V n = unit(cross(vec(plane->x_axis), vec(plane->y_axis)));
+  if (dot(n, n) == 0) return std::nullopt;
+  return std::pair{vec(plane->origin), n};
+}
+
+void section_handle(const AppState& app, std::vector<DragHandle>& out) {
+  const auto plane = section_plane_of(app);
+  if (!plane) return;
+  const auto [o, n] = *plane;
+  V g = o;
+  if (app.evaluation->model && !app.evaluation->model->topology.faces.empty()) {
+    g = {};
+    for (const auto& face : app.evaluation->model->topology.faces) g = add(g, vec(face.centroid));
+    g = mul(g, 1.0 / double(app.evaluation->model->topology.faces.size()));
+  }
+  const bool flip = app.section.flip;
+  DragHandle h;
+  h.kind = HandleKind::SectionOffset;
+  h.anchor = add(sub(g, mul(n, dot(sub(g, o), n))), mul(n, app.section.offset));
+  h.direction = flip ? mul(n, -1) : n;
+  h.value = flip ? -app.section.offset : app.section.offset;
+  if (const auto extent = section_extent(app)) h.range = flip ? std::pair{-extent->second, -extent->first} : *extent;
+  out.push_back(h);
+}
+
+// The nearest multiple of the step, halves away from zero.
+double round_to_step(double v, double step) { return std::round(v / step) * step; }
+
+std::uint8_t extent_of(const doc::Feature& f) {
+  if (const auto* e = std::get_if<fk::Extrude>(&f.kind)) return static_cast<std::uint8_t>(e->value.extent);
+  return 255;
+}
+
+void write_back(AppState& app, const HandleDrag& drag, double v, double step) {
+  if (!std::isfinite(v)) return;
+  if (drag.kind == HandleKind::SectionOffset) {
+    if (app.section.plane) app.section.offset = app.section.flip ? -v : v;
+    return;
+  }
+  const doc::Feature* stored = stored_feature(app, drag.feature);
+  if (!stored) return;
+  doc::Feature copy = *stored;
+  bool written = true;
+  if (auto* e = std::get_if<fk::Extrude>(&copy.kind)) {
+    if (drag.kind == HandleKind::ExtrudeDepth) {
+      if (drag.side == 255) {
+        e->value.depth = v;
+      } else {
+        const auto side = static_cast<doc::Extent>(drag.side);
+        const auto other = side == doc::Extent::OneSide ? doc::Extent::Reversed : doc::Extent::OneSide;
+        e->value.depth = std::max(std::abs(v), step);
+        e->value.extent = v >= 0 ? side : other;
+      }
+    } else if (drag.kind == HandleKind::ExtrudeDepth2) {
+      e->value.depth2 = v;
+    } else {
+      written = false;
+    }
+  } else if (auto* fillet = std::get_if<fk::Fillet>(&copy.kind); fillet && drag.kind == HandleKind::EdgeSize) {
+    fillet->value.value = v;
+  } else if (auto* chamfer = std::get_if<fk::Chamfer>(&copy.kind); chamfer && drag.kind == HandleKind::EdgeSize) {
+    chamfer->value.value = v;
+  } else if (auto* pull = std::get_if<fk::PressPull>(&copy.kind); pull && drag.kind == HandleKind::OffsetDistance) {
+    pull->value.distance = v;
+  } else if (auto* c = std::get_if<fk::Construction>(&copy.kind)) {
+    if (auto* offset = std::get_if<doc::construction::OffsetPlane>(&c->value); offset && drag.kind == HandleKind::OffsetDistance)
+      offset->distance = v;
+    else if (auto* system = std::get_if<doc::construction::CoordinateSystem>(&c->value);
+             system && drag.kind == HandleKind::AxisOffset && drag.sub < 3)
+      system->offset[drag.sub] = v;
+    else
+      written = false;
+  } else {
+    written = false;
+  }
+  if (written && copy != *stored) commit_feature_edit(app, copy, true);
+}
+
+}  // namespace
+
+bool is_field_bound(const AppState& app, doc::FeatureId feature, std::string_view key) {
+  const doc::Part* part = active_part_record(app);
+  if (!part) return false;
+  return std::ranges::any_of(part->bindings, [&](const doc::Binding& b) { return b.feature == feature && b.field == key; });
+}
+
+std::optional<std::pair<double, double>> section_extent(const AppState& app) {
+  const auto plane = section_plane_of(app);
+  if (!plane || !app.evaluation->model) return std::nullopt;
+  const auto [o, n] = *plane;
+  const void* model = app.evaluation->model.get();
+  const std::array<double, 6> key{o[0], o[1], o[2], n[0], n[1], n[2]};
+  auto& cache = app.interaction->section_extent_cache;
+  if (cache && std::get<0>(*cache) == model && std::get<1>(*cache) == key) return std::get<2>(*cache);
+  std::optional<std::pair<double, double>> out;
+  for (const auto& e : app.evaluation->model->topology.edges)
+    for (const auto& q : e.points) {
+      const double d = dot(sub(vec(q), o), n);
+      if (!std::isfinite(d)) continue;
+      out = out ? std::pair{std::min(out->first, d), std::max(out->second, d)} : std::pair{d, d};
+    }
+  cache.emplace(model, key, out);
+  return out;
+}
+
+std::vector<DragHandle> feature_handles(const AppState& app) {
+  std::vector<DragHandle> out;
+  if (app.edit_mode != EditMode::Part || !app.evaluation) return out;
+  if (app.commands.plane_pick && !app.commands.plane_pick_for_section) return out;
+  if (!app.commands.plane_pick && app.selected_feature)
+    if (const doc::Feature* f = stored_feature(app, app.selected_feature->value)) feature_handles_of(app, *f, out);
+  section_handle(app, out);
+  return out;
+}
+
+std::optional<ProjectedHandle> project_handle(const AppState& app, const DragHandle& handle, const render::ScreenRect& rect) {
+  const render::OrbitCamera& camera = app.viewport.camera;
+  const render::Point3f eye = render::camera_eye(camera);
+  const V a = handle.anchor;
+  const double depth = camera.orthographic ? camera.distance : std::sqrt(dot(sub(a, {eye[0], eye[1], eye[2]}), sub(a, {eye[0], eye[1], eye[2]})));
+  const float height = std::max(rect.height, 1.0f);
+  const double g = std::max(std::tan(camera.fov_y / 2.0) * 2.0 * depth / height, 1e-9);
+  const V probe = add(a, mul(handle.direction, 10.0 * g));
+  // Both ends in front of the eye: an arrow reaching behind it would show mirrored.
+  const auto s = render::visible_point(camera, rect, {float(a[0]), float(a[1]), float(a[2])});
+  const auto t = render::visible_point(camera, rect, {float(probe[0]), float(probe[1]), float(probe[2])});
+  if (!s || !t) return std::nullopt;
+  const float vx = (*t)[0] - (*s)[0], vy = (*t)[1] - (*s)[1], length = std::hypot(vx, vy);
+  if (!(length >= 2.0f) || !std::isfinite((*s)[0]) || !std::isfinite(length)) return std::nullopt;
+  const ScreenPoint e{vx / length, vy / length};
+  const float ppu = float(handle.scale * length / (10.0 * g));
+  if (!std::isfinite(ppu)) return std::nullopt;
+  return ProjectedHandle{*s, {(*s)[0] + 56 * e[0], (*s)[1] + 56 * e[1]}, e, ppu};
+}
+
+std::optional<std::size_t> hit_test_handles(const AppState& app, const std::vector<DragHandle>& handles,
+                                            const render::ScreenRect& rect, ScreenPoint pointer) {
+  const float reach = app.interaction->touch_seen ? 18.0f : 9.0f;
+  std::optional<std::size_t> best;
+  float best_distance = 0;
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    const auto p = project_handle(app, handles[i], rect);
+    if (!p) continue;
+    const float d = polyline_distance({p->anchor, p->tip}, pointer);
+    if (!std::isfinite(d) || d > reach || (best && !(d < best_distance))) continue;
+    best = i;
+    best_distance = d;
+  }
+  return best;
+}
+
+double handle_step(double pixels_per_unit) {
+  const double t = 4.0 / std::max(pixels_per_unit, 0.000001);
+  if (t == 0 || !std::isfinite(t)) return 0.01;
+  const double b = std::pow(10.0, std::floor(std::log10(t)));
+  const double r = t / b;
+  return b * (r < 1.5 ? 1 : r < 3.5 ? 2 : r < 7.5 ? 5 : 10);
+}
+
+bool start_handle_drag(AppState& app, const render::ScreenRect& rect, ScreenPoint press) {
+  const std::vector<DragHandle> handles = feature_handles(app);
+  const auto hit = hit_test_handles(app, handles, rect, press);
+  if (!hit) return false;
+  const DragHandle& h = handles[*hit];
+  const auto p = project_handle(app, h, rect);
+  if (!p) return false;
+  auto drag = std::make_shared<HandleDrag>();
+  drag->range = h.range;
+  drag->kind = h.kind;
+  drag->sub = h.sub;
+  drag->press = press;
+  drag->start = h.value;
+  drag->screen_direction = p->direction;
+  drag->feature = h.feature;
+  drag->pixels_per_unit = p->pixels_per_unit;
+  drag->positive_only = h.positive_only;
+  if (h.captures_side)
+    if (const doc::Feature* f = stored_feature(app, h.feature)) drag->side = extent_of(*f);
+  app.interaction->handle_drag = std::move(drag);
+  return true;
+}
+
+bool drag_handle_to(AppState& app, ScreenPoint pointer) {
+  const std::shared_ptr<const HandleDrag> drag = app.interaction->handle_drag;
+  if (!drag) return false;
+  const std::vector<DragHandle> handles = feature_handles(app);
+  const bool present = std::ranges::any_of(handles, [&](const DragHandle& h) {
+    return h.feature == drag->feature && h.kind == drag->kind && (h.kind != HandleKind::AxisOffset || h.sub == drag->sub);
+  });
+  if (!present) {
+    app.interaction->handle_drag.reset();
+    return false;
+  }
+  const double px = std::max(double(drag->pixels_per_unit), 0.000001);
+  const double delta = (double(pointer[0]) - drag->press[0]) * drag->screen_direction[0] +
+                       (double(pointer[1]) - drag->press[1]) * drag->screen_direction[1];
+  const double step = handle_step(px);
+  double v = round_to_step(drag->start + delta / px, step);
+  if (drag->positive_only && drag->side == 255) v = std::max(v, step);
+  if (drag->range) v = std::clamp(v, drag->range->first, std::max(drag->range->first, drag->range->second));
+  write_back(app, *drag, v, step);
+  return true;
+}
+
+}  // namespace vx::app

@@ -1,0 +1,128 @@
+#include "gui/interaction/feature_handles.hpp"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/interaction/drag_handles.hpp"
+#include "app/interaction/interaction_state.hpp"
+#include "app/state/app_state.hpp"
+#include "pennox/i18n/number.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "render/viewport.hpp"
+#include "render/widget_input.hpp"
+
+namespace vx::gui::interaction {
+namespace {
+
+using pennox::Shape;
+using pennox::Vec2;
+
+std::string_view handle_name(const app::DragHandle& h) {
+  switch (h.kind) {
+    case app::HandleKind::ExtrudeDepth: return "depth";
+    case app::HandleKind::ExtrudeDepth2: return "depth2";
+    case app::HandleKind::OffsetDistance: return "distance";
+    case app::HandleKind::EdgeSize: return "value";
+    case app::HandleKind::EdgeSize2: return "value2";
+    case app::HandleKind::AxisOffset: return h.sub == 0 ? "x" : h.sub == 1 ? "y" : "z";
+    case app::HandleKind::SectionOffset: return "section";
+  }
+  return "";
+}
+
+render::ScreenRect screen_of(pennox::Rect r) { return {r.x0, r.y0, r.width(), r.height()}; }
+
+void paint_handle(pennox::Ui& view, const app::ProjectedHandle& p, pennox::Color colour, float width) {
+  const Vec2 a{p.anchor[0], p.anchor[1]}, tip{p.tip[0], p.tip[1]}, e{p.direction[0], p.direction[1]};
+  const Vec2 q{-e.y, e.x};
+  const Vec2 base{tip.x - 14 * e.x, tip.y - 14 * e.y};
+  view.paint(Shape::segment(a, base, colour, width));
+  // The head, filled by lines from its point to its base.
+  for (int k = -7; k <= 7; ++k)
+    view.paint(Shape::segment(tip, {base.x + float(k) * q.x, base.y + float(k) * q.y}, colour, 1.6f));
+  const theme::Palette& palette = theme::active_palette();
+  view.paint(Shape::filled({a.x - 4, a.y - 4, a.x + 4, a.y + 4}, palette.window(), 4.0f));
+  view.paint(Shape::stroked({a.x - 4, a.y - 4, a.x + 4, a.y + 4}, colour, 1.5f, 4.0f));
+}
+
+std::string value_text(const app::DragHandle& h) {
+  return i18n::format_number(h.value, 2) + " mm";
+}
+
+}  // namespace
+
+bool handle_pointer_prepass(app::AppState& app) {
+  bool over = false;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (app.viewport.rect.width > 0 && ImGui::IsMousePosValid(&io.MousePos)) {
+    const ImVec2 at = io.MouseDown[0] ? io.MouseClickedPos[0] : io.MousePos;
+    over = app::hit_test_handles(app, app::feature_handles(app), app.viewport.rect, {at.x, at.y}).has_value();
+  }
+  app.interaction->pointer_over_handle = over;
+  return over || app.interaction->handle_drag != nullptr;
+}
+
+bool show_feature_handles(app::AppState& app, pennox::Ui& view, pennox::Rect rect, bool clicked) {
+  const render::ScreenRect screen = screen_of(rect);
+  if (app::feature_handles(app).empty()) {
+    app.interaction->handle_drag.reset();
+    return false;
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool pointer_known = ImGui::IsMousePosValid(&io.MousePos);
+  const app::ScreenPoint pointer{io.MousePos.x, io.MousePos.y};
+  if (!app.interaction->handle_drag && io.MouseDown[0] && ImGui::IsMouseDragging(0, render::kDragThreshold) &&
+      rect.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y}))
+    (void)app::start_handle_drag(app, screen, {io.MouseClickedPos[0].x, io.MouseClickedPos[0].y});
+  if (app.interaction->handle_drag && pointer_known) (void)app::drag_handle_to(app, pointer);
+  const bool dragging = app.interaction->handle_drag != nullptr;
+  if (!io.MouseDown[0]) app.interaction->handle_drag.reset();
+
+  const std::vector<app::DragHandle> handles = app::feature_handles(app);
+  const auto hovered = pointer_known ? app::hit_test_handles(app, handles, screen, pointer) : std::nullopt;
+  const auto& drag = app.interaction->handle_drag;
+  const theme::Palette& palette = theme::active_palette();
+  const pennox::Rect old_clip = view.clip();
+  view.set_clip(rect.intersect(old_clip));
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    const app::DragHandle& h = handles[i];
+    const auto p = app::project_handle(app, h, screen);
+    if (!p) continue;
+    const bool lit = drag ? drag->kind == h.kind && (h.kind != app::HandleKind::AxisOffset || drag->sub == h.sub)
+                          : hovered == i;
+    pennox::Color colour = palette.accent();
+    if (h.kind == app::HandleKind::AxisOffset && h.sub == 0) colour = palette.danger();
+    if (h.kind == app::HandleKind::AxisOffset && h.sub == 1) colour = palette.success();
+    if (lit) colour = pennox::Color{240, 140, 32, 255};
+    paint_handle(view, *p, colour, lit ? 3.0f : 2.0f);
+    if (lit) {
+      const std::string text = value_text(h);
+      const pennox::FontId font = widgets::font(view, theme::GEIST_SEMIBOLD, 12.0f);
+      const Vec2 size = view.text_size(font, text);
+      const Vec2 at{p->tip[0] + 12 * p->direction[0] + 8, p->tip[1] + 12 * p->direction[1] - 8};
+      Shape label;
+      label.kind = pennox::ShapeKind::Text;
+      label.rect = {at.x, at.y - size.y, at.x + size.x, at.y};
+      label.color = colour;
+      label.text = text;
+      label.font = font;
+      view.paint(std::move(label));
+    }
+    pennox::Response r;
+    r.rect = {std::min(p->anchor[0], p->tip[0]) - 4, std::min(p->anchor[1], p->tip[1]) - 4,
+              std::max(p->anchor[0], p->tip[0]) + 4, std::max(p->anchor[1], p->tip[1]) + 4};
+    r.hovered = lit;
+    widgets::register_widget(view, "drag-handle", handle_name(h), r, lit);
+    pennox::Response tip;
+    tip.rect = {p->tip[0] - 4, p->tip[1] - 4, p->tip[0] + 4, p->tip[1] + 4};
+    widgets::register_widget(view, "drag-handle-tip", handle_name(h), tip, lit);
+  }
+  view.set_clip(old_clip);
+  return dragging || (clicked && hovered.has_value());
+}
+
+}  // namespace vx::gui::interaction
