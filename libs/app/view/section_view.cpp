@@ -66,11 +66,10 @@ void sync_view_tools(AppState& app) {
     if (app.surface_analysis->kind == AnalysisKind::Curvature) {
       analysis = render::CurvatureAnalysis{};
     } else if (const auto pull = resolved_plane(app, app.surface_analysis->reference)) {
-      // The draft's smallest angle, in degrees, before a face counts as drafted.
-      constexpr float kMinDraftAngle = 1.0f;
+      // `scale` holds the draft's smallest angle, in degrees, before a face counts as drafted.
       analysis = render::DraftAnalysis{{static_cast<float>(pull->normal[0]), static_cast<float>(pull->normal[1]),
                                         static_cast<float>(pull->normal[2])},
-                                       kMinDraftAngle};
+                                       static_cast<float>(app.surface_analysis->scale)};
     }
   }
   view.analysis = std::move(analysis);

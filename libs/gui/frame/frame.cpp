@@ -57,6 +57,7 @@
 #include "gui/form/form_tool_window.hpp"
 #include "gui/form/form_view.hpp"
 #include "gui/chrome/part_view.hpp"
+#include "gui/interaction/analysis_panel.hpp"
 #include "gui/interaction/part_view_measures.hpp"
 #include "gui/render/render_panel.hpp"
 #include "gui/render/render_view.hpp"
@@ -417,6 +418,7 @@ void workspace_body(app::AppState& app, Ui& root) {
       if (body.right == app::PaneContent::RenderPanel) render_ui::show_appearance_panel(app, pane);
       if (body.right == app::PaneContent::SimulationStudy) simulation::study_panel(app, pane);
       if (body.right == app::PaneContent::AssemblyInspector) assembly::assembly_inspector(app, pane);
+      if (body.right == app::PaneContent::Analysis) interaction::analysis_panel(app, pane);
     });
   menus::touch_bar(app, root.ctx(), root.available_rect());
   if (body.view == app::ViewContent::Part) {

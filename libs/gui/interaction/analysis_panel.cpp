@@ -1,0 +1,175 @@
+#include "gui/interaction/analysis_panel.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/interaction/analysis_state.hpp"
+#include "app/state/app_state.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/i18n/number.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/labels.hpp"
+
+namespace vx::gui::interaction {
+namespace {
+
+using pennox::Ui;
+
+constexpr float kRowHeight = 26.0f;
+
+Ui row_of(Ui& ui) {
+  const pennox::Rect a = ui.available_rect();
+  return ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kRowHeight)}, pennox::Layout::row());
+}
+
+void muted(Ui& row, std::string_view text) {
+  (void)row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text_muted());
+  row.add_space(6);
+}
+
+// A swatch and its label; colours in 0..1.
+void legend_row(Ui& ui, float r, float g, float b, std::string_view text) {
+  Ui row = row_of(ui);
+  const pennox::Rect a = row.available_rect();
+  const float y = (a.y0 + a.y1) / 2;
+  const pennox::Color c{static_cast<std::uint8_t>(r * 255 + 0.5f), static_cast<std::uint8_t>(g * 255 + 0.5f),
+                        static_cast<std::uint8_t>(b * 255 + 0.5f), 255};
+  const pennox::Rect swatch{a.x0, y - 6, a.x0 + 12, y + 6};
+  row.allocate_rect(swatch);
+  row.paint(pennox::Shape::filled(swatch, c, 2.0f));
+  row.add_space(8);
+  const pennox::Response label = row.label(text, widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
+  widgets::register_widget(row, "legend", text, label);
+  ui.take(row);
+}
+
+// The plane choices in a drop-down; the chosen plane, or none when the choice stayed.
+std::optional<doc::PlaneRef> plane_drop_down(app::AppState& app, Ui& ui, std::string_view id, std::string_view caption,
+                                             const doc::PlaneRef& current) {
+  const std::vector<app::PlaneChoiceItem> items = app::plane_choice_items(app, current);
+  std::vector<std::string> labels;
+  std::size_t index = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    labels.push_back(items[i].label);
+    if (items[i].plane == current) index = i;
+  }
+  Ui row = row_of(ui);
+  muted(row, caption);
+  const bool chosen = widgets::drop_down(row, id, index, labels, std::max(120.0f, row.available_rect().width()));
+  ui.take(row);
+  if (chosen && index < items.size()) return items[index].plane;
+  return std::nullopt;
+}
+
+void block_end(Ui& ui) {
+  ui.add_space(10);
+  widgets::separator_line(ui);
+  ui.add_space(8);
+}
+
+void section_block(app::AppState& app, Ui& ui) {
+  widgets::section_heading(ui, i18n::ui("Analyse de section", "Section analysis"));
+  ui.add_space(4);
+  const auto chosen = plane_drop_down(app, ui, "section-plane", i18n::ui("Plan", "Plane"), *app.section.plane);
+
+  const bool pick_on = app::section_pick_on(app);
+  bool ask_pick = pick_on;
+  {
+    Ui row = row_of(ui);
+    const pennox::Response r = widgets::icon_button(row, "crosshair", pick_on);
+    widgets::register_widget(row, "section-pick", pick_on ? "on" : "off", r, pick_on);
+    kit::tooltip(row, r, i18n::ui("Choisir le plan par un clic dans la vue ou l'arbre",
+                                  "Choose the plane by a click in the view or the tree"));
+    if (r.clicked) ask_pick = !pick_on;
+    row.add_space(6);
+    (void)row.label(pick_on ? i18n::ui("Cliquez un plan ou une face plane", "Click a plane or a planar face")
+                            : i18n::ui("Choisir dans la vue", "Pick in the view"),
+                    widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
+    ui.take(row);
+  }
+
+  double offset = app.section.offset;
+  const auto [lo, hi] = app::section_offset_range(app);
+  {
+    Ui row = row_of(ui);
+    muted(row, i18n::ui("Decalage", "Offset"));
+    (void)widgets::number_field(row, "section-offset", offset, 90.0f, {.decimals = 3});
+    row.add_space(4);
+    muted(row, i18n::ui("mm", "mm"));
+    ui.take(row);
+  }
+  (void)lo, (void)hi;
+  bool flip = app.section.flip;
+  (void)widgets::check_box(ui, "section-flip", i18n::ui("Inverser le cote", "Flip side"), flip);
+  if (!app::section_plane_found(app))
+    (void)widgets::show_callout(ui, widgets::StatusKind::Info,
+                                i18n::ui("Plan introuvable dans le modele courant", "Plane not found in the current model"));
+  ui.add_space(4);
+  const pennox::Response close = widgets::icon_text_button(ui, "x", i18n::ui("Fermer la coupe", "Close section"));
+  widgets::register_widget(ui, "button", "section-close", close);
+  if (close.clicked) {
+    app::close_section(app);
+  } else {
+    if (chosen) app::choose_section_plane(app, *chosen);
+    else if (std::isfinite(offset)) app.section.offset = offset;
+    app.section.flip = flip;
+    if (ask_pick != pick_on) app::set_section_pick(app, ask_pick);
+  }
+  block_end(ui);
+}
+
+void surface_block(app::AppState& app, Ui& ui) {
+  app::SurfaceAnalysis& analysis = *app.surface_analysis;
+  if (analysis.kind == app::AnalysisKind::Curvature) {
+    widgets::section_heading(ui, i18n::ui("Analyse de courbure", "Curvature analysis"));
+    ui.add_space(4);
+    legend_row(ui, 0.15f, 0.30f, 0.85f, i18n::ui("Plan", "Flat"));
+    legend_row(ui, 0.30f, 0.75f, 0.25f, i18n::ui("Courbe", "Curved"));
+    legend_row(ui, 0.90f, 0.20f, 0.15f, i18n::ui("Tres courbe", "Strongly curved"));
+  } else {
+    widgets::section_heading(ui, i18n::ui("Analyse de depouille", "Draft analysis"));
+    ui.add_space(4);
+    if (const auto pull = plane_drop_down(app, ui, "draft-pull", i18n::ui("Normale de", "Normal of"), analysis.reference)) {
+      analysis.reference = *pull;
+      analysis.colouring.reset();
+    }
+    double angle = analysis.scale;
+    {
+      Ui row = row_of(ui);
+      muted(row, i18n::ui("Angle mini (deg)", "Min angle (deg)"));
+      (void)widgets::number_field(row, "draft-min-angle", angle, 70.0f, {.min = 0, .max = 89, .decimals = 1});
+      ui.take(row);
+    }
+    app::set_draft_min_angle(app, angle);
+    const std::string a = i18n::format_number(app.surface_analysis->scale, 1) + "\u00B0";
+    const std::string word(i18n::ui("Depouille", "Draft"));
+    legend_row(ui, 0.20f, 0.62f, 0.25f, word + " \u2265 " + a);
+    legend_row(ui, 0.95f, 0.78f, 0.10f, word + " < " + a);
+    legend_row(ui, 0.80f, 0.16f, 0.14f, i18n::ui("Contre-depouille", "Undercut"));
+  }
+  if (!app::analysis_direction_found(app))
+    (void)widgets::show_callout(
+        ui, widgets::StatusKind::Info, i18n::ui("Direction introuvable dans le modele courant", "Direction not found in the current model"));
+  ui.add_space(4);
+  const pennox::Response close = widgets::icon_text_button(ui, "x", i18n::ui("Fermer l'analyse", "Close analysis"));
+  widgets::register_widget(ui, "button", "analysis-close", close);
+  if (close.clicked) app.surface_analysis.reset();
+  block_end(ui);
+}
+
+}  // namespace
+
+void analysis_panel(app::AppState& app, Ui& ui) {
+  if (app.section.plane) section_block(app, ui);
+  if (app.surface_analysis) surface_block(app, ui);
+}
+
+}  // namespace vx::gui::interaction

@@ -1,0 +1,87 @@
+#include "gui/interaction/analysis_panel.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/interaction/analysis_state.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::interaction {
+namespace {
+
+using pennox::Ui;
+
+struct Panel {
+  pennox::Harness h{{320.0f, 700.0f}};
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  Panel() {
+    i18n::UI_ENGLISH.store(1);
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  }
+  ~Panel() { i18n::UI_ENGLISH.store(0); }
+  void draw(int n = 2) {
+    h.frames(n, [&](Ui& root) {
+      Ui column = root.child(root.max_rect(), pennox::Layout::column());
+      analysis_panel(app, column);
+    });
+  }
+  void click(std::string_view role, std::string_view label) {
+    draw();
+    const auto* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click({w->rect.x0 + 4, (w->rect.y0 + w->rect.y1) / 2});
+    draw(3);
+  }
+};
+
+TEST(AnalysisPanel, TheSectionBlockPicksInTheViewAndCloses) {
+  Panel t;
+  t.draw();
+  EXPECT_FALSE(t.h.widget("button", "section-close"));  // no section, no block
+  t.app.section.plane = doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}};
+  t.app.section.offset = 3;
+  t.draw();
+  EXPECT_TRUE(t.h.widget("drop-down", "section-plane"));
+  EXPECT_TRUE(t.h.widget("section-pick", "off"));
+  // Without a model the plane resolves all the same: no callout.
+  t.click("section-pick", "off");
+  EXPECT_TRUE(t.app.commands.plane_pick && t.app.commands.plane_pick_for_section);
+  EXPECT_TRUE(t.h.widget("section-pick", "on"));
+  EXPECT_EQ(t.app.section.offset, 3);
+  // Closing while the pick is on ends the pick too.
+  t.click("button", "section-close");
+  EXPECT_FALSE(t.app.section.plane);
+  EXPECT_FALSE(t.app.commands.plane_pick || t.app.commands.plane_pick_for_section);
+  t.draw();
+  EXPECT_FALSE(t.h.widget("button", "section-close"));
+}
+
+TEST(AnalysisPanel, CurvatureLegendAndTheDraftsAngleAndDirection) {
+  Panel t;
+  t.app.surface_analysis = app::SurfaceAnalysis{app::AnalysisKind::Curvature, doc::plane_ref::Base{doc::BasePlane::XY}, 1.0, nullptr};
+  t.draw();
+  EXPECT_TRUE(t.h.widget("legend", "Flat"));
+  EXPECT_TRUE(t.h.widget("legend", "Strongly curved"));
+  t.app.surface_analysis->kind = app::AnalysisKind::Draft;
+  t.draw();
+  EXPECT_TRUE(t.h.widget("drop-down", "draft-pull"));
+  EXPECT_TRUE(t.h.widget("legend", "Draft \u2265 1.0\u00B0"));
+  EXPECT_TRUE(t.h.widget("legend", "Undercut"));
+  EXPECT_TRUE(app::analysis_direction_found(t.app));
+  // A pull plane gone from the part: not found.
+  t.app.surface_analysis->reference = doc::plane_ref::Datum{doc::FeatureId{99}};
+  EXPECT_FALSE(app::analysis_direction_found(t.app));
+  app::set_draft_min_angle(t.app, 120);
+  EXPECT_EQ(t.app.surface_analysis->scale, 89);
+  app::set_draft_min_angle(t.app, -3);
+  EXPECT_EQ(t.app.surface_analysis->scale, 0);
+  t.click("button", "analysis-close");
+  EXPECT_FALSE(t.app.surface_analysis);
+}
+
+}  // namespace
+}  // namespace vx::gui::interaction
