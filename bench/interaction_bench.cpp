@@ -1,0 +1,155 @@
+// Pick and hover speed in the part view: the viewport's ray pick at the pointer plus the hover pass
+// (sketches, construction features, base planes), the pointer moving one point per step across a part of
+// about a million triangles, beside Embree 3's rtcIntersect1 on the same triangles and the same rays; and
+// the first pick once a new mesh is installed.
+#include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "app/interaction/hover_targets.hpp"
+#include "app/interaction/interaction_state.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "ratios.hpp"
+#include "render/picking.hpp"
+#include "render/projection.hpp"
+#include "tessellate/display_mesh.hpp"
+
+namespace {
+
+using namespace vx;
+
+const render::ScreenRect kRect{0, 0, 1200, 800};
+
+// A bumpy sphere of about a million triangles, one face per triangle ring band.
+std::shared_ptr<const tessellate::DisplayMesh> million_triangles() {
+  static const auto mesh = [] {
+    auto m = std::make_shared<tessellate::DisplayMesh>();
+    const int rings = 500, segments = 1000;
+    const float pi = 3.14159265f;
+    for (int i = 0; i <= rings; ++i) {
+      const float th = pi * static_cast<float>(i) / rings;
+      for (int j = 0; j < segments; ++j) {
+        const float ph = 2 * pi * static_cast<float>(j) / segments;
+        const float r = 10.0f + 0.8f * std::sin(9 * th) * std::cos(13 * ph);
+        m->positions.push_back({r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th)});
+      }
+    }
+    const auto at = [&](int i, int j) { return static_cast<std::uint32_t>(i * segments + j % segments); };
+    for (int i = 0; i < rings; ++i)
+      for (int j = 0; j < segments; ++j) {
+        m->triangles.insert(m->triangles.end(), {at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        m->triangle_faces.insert(m->triangle_faces.end(), {std::uint32_t(i / 50), std::uint32_t(i / 50)});
+      }
+    m->normals = m->positions;
+    return std::shared_ptr<const tessellate::DisplayMesh>(std::move(m));
+  }();
+  return mesh;
+}
+
+struct View {
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  View() {
+    render::set_scene_mesh_fitted(app.viewport, million_triangles());
+    app.viewport.rect = kRect;
+  }
+};
+
+// The pointer sweeping a row across the middle of the view, one point per step.
+render::Point2f pointer_at(std::size_t step) { return {300.0f + static_cast<float>(step % 600), 400.0f}; }
+
+void BM_PartViewPickAndHover(benchmark::State& state) {
+  static View view;
+  std::size_t step = 0, hits = 0;
+  for (auto _ : state) {
+    const render::Point2f p = pointer_at(step++);
+    const render::MeshHit hit = render::pick_at(view.app.viewport, view.app.viewport.camera, kRect, p);
+    hits += hit.found;
+    view.app.viewport.hover = hit.found ? std::optional(render::face_pick(hit.face)) : std::nullopt;
+    app::update_hover(view.app, kRect, app::ScreenPoint{p[0], p[1]});
+    benchmark::DoNotOptimize(hit);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PartViewPickAndHover)->Unit(benchmark::kMicrosecond);
+
+struct EmbreeScene {
+  RTCDevice device = nullptr;
+  RTCScene scene = nullptr;
+  EmbreeScene() {
+    const auto& m = *million_triangles();
+    device = rtcNewDevice(nullptr);
+    scene = rtcNewScene(device);
+    RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                          3 * sizeof(float), m.positions.size()));
+    for (std::size_t i = 0; i < m.positions.size(); ++i)
+      for (int k = 0; k < 3; ++k) v[3 * i + k] = m.positions[i][k];
+    auto* ix = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                                              3 * sizeof(unsigned), m.triangles.size() / 3));
+    for (std::size_t i = 0; i < m.triangles.size(); ++i) ix[i] = m.triangles[i];
+    rtcCommitGeometry(g);
+    rtcAttachGeometry(scene, g);
+    rtcReleaseGeometry(g);
+    rtcCommitScene(scene);
+  }
+  ~EmbreeScene() {
+    rtcReleaseScene(scene);
+    rtcReleaseDevice(device);
+  }
+};
+
+// The same rays: through the same pointer positions of the same camera.
+void BM_EmbreeIntersect1(benchmark::State& state) {
+  static View view;
+  static EmbreeScene embree;
+  RTCIntersectContext ctx;
+  rtcInitIntersectContext(&ctx);
+  std::size_t step = 0, hits = 0;
+  for (auto _ : state) {
+    const render::Ray r = render::screen_ray(view.app.viewport.camera, kRect, pointer_at(step++));
+    RTCRayHit rh{};
+    rh.ray.org_x = r.origin[0];
+    rh.ray.org_y = r.origin[1];
+    rh.ray.org_z = r.origin[2];
+    rh.ray.dir_x = r.direction[0];
+    rh.ray.dir_y = r.direction[1];
+    rh.ray.dir_z = r.direction[2];
+    rh.ray.tnear = 0;
+    rh.ray.tfar = INFINITY;
+    rh.ray.mask = 0xffffffffu;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(embree.scene, &ctx, &rh);
+    hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+    benchmark::DoNotOptimize(rh);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EmbreeIntersect1)->Unit(benchmark::kMicrosecond);
+
+// A rebuild installs a new mesh: the first pick builds whatever the pick keeps for it.
+void BM_FirstPickAfterNewMesh(benchmark::State& state) {
+  static View view;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto copy = std::make_shared<const tessellate::DisplayMesh>(*million_triangles());
+    render::set_scene_mesh(view.app.viewport, std::move(copy));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(render::pick_at(view.app.viewport, view.app.viewport.camera, kRect, pointer_at(0)));
+  }
+}
+BENCHMARK(BM_FirstPickAfterNewMesh)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return vx::bench::run_with_ratios(argc, argv, {
+      {"BM_PartViewPickAndHover", "BM_EmbreeIntersect1"},
+  });
+}
