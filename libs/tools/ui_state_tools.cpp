@@ -176,6 +176,15 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   } else {
     r["section"] = Json();
   }
+  if (app.surface_analysis) {
+    Json analysis = Json::object();
+    const bool curvature = app.surface_analysis->kind == app::AnalysisKind::Curvature;
+    analysis["kind"] = curvature ? "curvature" : "draft";
+    if (!curvature) analysis["min_angle"] = app.surface_analysis->scale;
+    r["analysis"] = std::move(analysis);
+  } else {
+    r["analysis"] = Json();
+  }
   r["sketch3d"] = sketch3d_state_json(app);
   return r;
 }

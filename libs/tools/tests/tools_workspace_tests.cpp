@@ -255,15 +255,16 @@ TEST(WorkspaceTools, UiStateAndSelection) {
 
   auto app = block_state();
   Json state = ok(app, "get_ui_state", "{}");
-  EXPECT_EQ(state.size(), 18u) << state;
+  EXPECT_EQ(state.size(), 19u) << state;
   for (const char* key : {"mode", "workspace", "busy", "editing", "dialog", "selected_feature", "selection",
                           "component", "camera", "display", "can_undo", "can_redo", "form", "measure",
-                          "reference_picks", "hover_target", "section", "sketch3d"})
+                          "reference_picks", "hover_target", "section", "analysis", "sketch3d"})
     EXPECT_TRUE(state.contains(key)) << key;
   EXPECT_TRUE(state["form"].is_null());  // outside the Form editor
   EXPECT_TRUE(state["sketch3d"].is_null());
   EXPECT_TRUE(state["hover_target"].is_null());  // no pointer over the view
   EXPECT_TRUE(state["section"].is_null());
+  EXPECT_TRUE(state["analysis"].is_null());
   EXPECT_EQ(state["measure"]["open"], false);
   EXPECT_EQ(state["measure"]["filter"], "all");
   EXPECT_EQ(state["workspace"], "solid");
@@ -432,7 +433,7 @@ TEST(WorkspaceTools, ThroughTheMcpHandler) {
   Json shot = mcp_tool_call(app, "screenshot", "{}");
   EXPECT_EQ(shot["content"][0]["text"], "aucun GPU disponible pour la capture");
   Json state = mcp_tool_call(app, "get_ui_state", "{}");
-  EXPECT_EQ(state["structuredContent"].size(), 18u);
+  EXPECT_EQ(state["structuredContent"].size(), 19u);
   Json made = mcp_tool_call(app, "create_sketch3d",
                             R"({"points": [[0,0,0],[1,0,0]], "curves": [{"type": "line", "points": [0, 1]}]})");
   EXPECT_EQ(made["structuredContent"]["status"], "ok") << made;
