@@ -187,5 +187,27 @@ TEST_F(InteractionWindowTest, PullingTheSectionArrowMovesTheCut) {
   EXPECT_EQ(close(), 0);
 }
 
+// The curvature analysis colours the box's flat faces blue; the Inspect pane shows its legend.
+TEST_F(InteractionWindowTest, CurvatureColoursFlatFacesBlue) {
+  open_box(false);
+  const Face f = front_face();
+  const int cx = (f.left + f.right) / 2, cy = (f.top + f.bottom) / 2;
+  // The pointer off the view, so that no hover tints the face.
+  move_to(view_->x0 - 40, view_->cy());
+  ASSERT_TRUE(call("run_command", {{"command", "Analysis(Curvature)"}}));
+  Rgb seen;
+  for (int i = 0; i < 100; ++i) {
+    if (auto shot = picture()) seen = shot->at(cx, cy);
+    if (seen.b > seen.r + 40 && seen.b > seen.g) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_GT(seen.b, seen.r + 40) << seen;
+  EXPECT_GT(seen.b, seen.g) << seen;
+  const Json state = *call("get_ui_state", Json::object());
+  EXPECT_EQ(state["analysis"]["kind"], "curvature") << state.dump();
+  EXPECT_TRUE(wait_widget("legend", "Flat"));
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests
