@@ -71,6 +71,8 @@ TEST_P(Sketch3dWindowTest, DrawALineByClicksAndFinish) {
   const Json editing = ui_state()["editing"];
   ASSERT_TRUE(editing.is_object());
   EXPECT_EQ(wait_tool("Line"), "Line");
+  EXPECT_EQ(sketch3d()["status"], text("Cliquez les points successifs ; Echap ou double-clic pour finir.",
+                                        "Click successive points; Esc or double-click to finish."));
 
   const auto view = settled_widget("view", "sketch3d-view");
   ASSERT_TRUE(view);
