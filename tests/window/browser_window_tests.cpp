@@ -1,6 +1,7 @@
 // The browser pane, the operation log and the View band as a user meets them: a feature renamed and
-// suppressed through its row's right-click menu, a parameter typed in the Parameters tab, the log panel
-// hidden and kept hidden across a restart, the standard views and the projection from the band.
+// suppressed through its row's right-click menu, a box's sizes, name and suppression edited in the feature
+// window's property panel, a parameter typed in the Parameters tab, the log panel hidden and kept hidden
+// across a restart, the standard views and the projection from the band.
 #include "window_fixture.hpp"
 
 #include <cmath>
@@ -65,6 +66,64 @@ TEST_F(BrowserWindowTest, AFeatureRenamedAndSuppressedFromItsRowMenu) {
   for (int i = 0; i < 100 && !(suppressed = first_feature()["suppressed"].get<bool>()); ++i)
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(suppressed);
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(BrowserWindowTest, TheFeatureWindowEditsTheSelectedBoxsSizesNameAndSuppression) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  const auto volume = [&] {
+    const auto r = call("mass_properties", Json::object());
+    return r && (*r).contains("volume_mm3") && (*r)["volume_mm3"].is_number() ? (*r)["volume_mm3"].get<double>() : 0.0;
+  };
+  for (int i = 0; i < 100 && std::abs(volume() - 8000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  auto row = feature_row();
+  ASSERT_TRUE(row);
+  click(*row);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const std::uint32_t id = first_feature()["id"].get<std::uint32_t>();
+  EXPECT_TRUE(wait_widget("label", "feature-type"));
+
+  // A width typed in: the body grows.
+  const auto width = settled_widget("number-field", "width");
+  ASSERT_TRUE(width);
+  click(*width);
+  key("ctrl+a");
+  type("30");
+  key("Return");
+  double v = 0;
+  for (int i = 0; i < 100 && std::abs((v = volume()) - 12000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_NEAR(v, 30.0 * 20.0 * 20.0, 1e-6);
+
+  // The name field: the whole name replaced, one feature renamed.
+  const auto name = settled_widget("text-field", "feature-name:" + std::to_string(id));
+  ASSERT_TRUE(name);
+  click(*name);
+  std::this_thread::sleep_for(200ms);
+  type("Bloc");
+  key("Return");
+  std::string named;
+  for (int i = 0; i < 100 && (named = first_feature()["name"].get<std::string>()) != "Bloc"; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(named, "Bloc");
+
+  // Suppress from the action bar: the panel says so once the rebuild is in.
+  const auto suppress = settled_widget("button", "feature-suppress");
+  ASSERT_TRUE(suppress);
+  click(*suppress);
+  bool suppressed = false;
+  for (int i = 0; i < 100 && !(suppressed = first_feature()["suppressed"].get<bool>()); ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(suppressed);
+  EXPECT_TRUE(wait_widget("callout", "feature-suppressed"));
+
+  // OK closes the window with the work kept.
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("window", "feature-properties"));
+  EXPECT_EQ(first_feature()["name"], "Bloc");
   EXPECT_EQ(close(), 0);
 }
 

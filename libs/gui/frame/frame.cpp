@@ -44,6 +44,7 @@
 #include "app/state/interface_state.hpp"
 #include "app/state/open_document.hpp"
 #include "gui/browser/feature_tree.hpp"
+#include "gui/browser/feature_window.hpp"
 #include "gui/browser/parameters_tab.hpp"
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
@@ -53,7 +54,6 @@
 #include "gui/chrome/log_panel.hpp"
 #include "gui/chrome/timeline_bar.hpp"
 #include "gui/chrome/update_prompt.hpp"
-#include "gui/dialogs/feature_panel.hpp"
 #include "gui/form/form_tool_window.hpp"
 #include "gui/form/form_view.hpp"
 #include "gui/chrome/part_view.hpp"
@@ -489,7 +489,7 @@ void workspace_body(app::AppState& app, Ui& root) {
     assembly::in_place_bar(app, view, room);
     // The view's picks reach the open dialog before it draws them.
     app::feed_selection_changes(app);
-    if (!app.touch_layouts) dialogs::feature_window(app, view.ctx(), room);
+    if (!app.touch_layouts) browser::feature_window(app, view.ctx(), room);
     // While the view moves, frames keep coming so that it is refined once it stands still.
     if (app::refine_view_tick(*app.display_refiner, app.viewport, view.ctx().now()))
       view.ctx().repaint().request_after(std::chrono::milliseconds(16));

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/browser/property_panel.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+namespace fk = doc::feature_kind;
+
+AppState evaluated(doc::Part part) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  return app;
+}
+
+doc::Feature& feature(AppState& app, std::uint32_t id) {
+  return *doc::find_feature(app.document->parts[0], doc::FeatureId{id});
+}
+
+TEST(PropertyPanel, KindNamesInBothLanguages) {
+  doc::RibFeature web;
+  web.web = true;
+  doc::PatternFeature circular;
+  circular.circular = true;
+  const std::vector<std::tuple<doc::FeatureKind, std::string, std::string>> cases = {
+      {fk::Fillet{}, "Conge", "Fillet"},
+      {fk::Rib{}, "Nervure", "Rib"},
+      {fk::Rib{web}, "Ame", "Web"},
+      {fk::Pattern{}, "Reseau rectangulaire", "Rectangular pattern"},
+      {fk::Pattern{circular}, "Reseau circulaire", "Circular pattern"},
+      {fk::Construction{doc::construction::OffsetPlane{}}, "Plan de construction", "Construction plane"},
+      {fk::Construction{doc::construction::EdgeAxis{}}, "Axe de construction", "Construction axis"},
+      {fk::Construction{doc::construction::CoordinatesPoint{}}, "Point de construction", "Construction point"},
+      {fk::Solid{}, "Solide (lien coupe)", "Solid (unlinked)"},
+      {fk::Primitive{}, "Primitive", "Primitive"},
+      {fk::Move{}, "Deplacer/copier", "Move/copy"},
+      {fk::Sketch3d{}, "Esquisse 3D", "3D sketch"},
+  };
+  for (const auto& [kind, fr, en] : cases) {
+    {
+      i18n::LanguageScope french(false);
+      EXPECT_EQ(feature_kind_name(kind), fr);
+    }
+    i18n::LanguageScope english(true);
+    EXPECT_EQ(feature_kind_name(kind), en);
+  }
+}
+
+TEST(PropertyPanel, TheStatusFollowsTheInstalledResult) {
+  AppState app = evaluated(plate());
+  EXPECT_EQ(property_status(app, doc::FeatureId{2}).kind, PanelStatus::Kind::Ok);
+  EXPECT_EQ(property_status(app, doc::FeatureId{99}).kind, PanelStatus::Kind::None);
+  feature(app, 2).suppressed = true;
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  EXPECT_EQ(property_status(app, doc::FeatureId{2}).kind, PanelStatus::Kind::Suppressed);
+
+  doc::Part broken = plate();
+  std::get<fk::Extrude>(broken.features[1].kind).value.sketch = doc::FeatureId{42};
+  AppState failed = evaluated(std::move(broken));
+  const PanelStatus status = property_status(failed, doc::FeatureId{2});
+  EXPECT_EQ(status.kind, PanelStatus::Kind::Failed);
+  EXPECT_FALSE(status.text.empty());
+}
+
+TEST(PropertyPanel, ANameOfBlanksIsNotKept) {
+  const std::vector<std::pair<std::string, ChangeResult>> cases = {
+      {"Plate", ChangeResult::MergeStep},      {"  a ", ChangeResult::MergeStep},
+      {"", ChangeResult::Unchanged},           {"   \t", ChangeResult::Unchanged},
+      {"\u00a0\u2003", ChangeResult::Unchanged}, {"\u00e9", ChangeResult::MergeStep},
+  };
+  for (const auto& [typed, result] : cases) EXPECT_EQ(name_edit_result(typed), result) << typed;
+}
+
+TEST(PropertyPanel, LabelsOfFeaturesItemsAndBodies) {
+  i18n::LanguageScope french(false);
+  const doc::Part part = plate();
+  EXPECT_EQ(feature_name_by_id(part.features, doc::FeatureId{2}), "Extrude2");
+  EXPECT_EQ(feature_name_by_id(part.features, doc::FeatureId{9}), "9");
+  const std::vector<std::string> items = {"a", "b", "c"};
+  EXPECT_EQ(import_item_label(items, std::nullopt), "Tout le fichier");
+  EXPECT_EQ(import_item_label(items, 1), "b");
+  EXPECT_EQ(import_item_label(items, 5), "#5");
+  const doc::BodyId one{doc::FeatureId{2}, 0};
+  const std::vector<BodyOption> options = {{"Automatique", std::nullopt}, {"Corps1", one}};
+  EXPECT_EQ(body_option_label(options, one), "Corps1");
+  EXPECT_EQ(body_option_label(options, std::nullopt), "Automatique");
+  EXPECT_EQ(body_option_label(std::span(options).subspan(1), std::nullopt), "");  // no option without a body
+  EXPECT_EQ(body_option_label(options, doc::BodyId{doc::FeatureId{7}, 2}), "");
+}
+
+TEST(PropertyPanel, TheBodyRowListsTheBodiesAndKeepsAMissingTarget) {
+  i18n::LanguageScope english(true);
+  AppState app = evaluated(two_blocks());
+  EXPECT_TRUE(body_target_options(app, feature(app, 1)).empty());  // a sketch works on no body
+  doc::Feature fillet{doc::FeatureId{5}, "Fillet5", false, fk::Fillet{}};
+  std::vector<BodyOption> options = body_target_options(app, fillet);
+  ASSERT_EQ(options.size(), 3u);
+  EXPECT_EQ(options[0], (BodyOption{"Automatic", std::nullopt}));
+  EXPECT_EQ(options[1].body, (doc::BodyId{doc::FeatureId{2}, 0}));
+  EXPECT_EQ(options[2].body, (doc::BodyId{doc::FeatureId{4}, 0}));
+  // A target the last rebuild no longer makes stays an entry, named by its feature and index.
+  fillet.body = doc::BodyId{doc::FeatureId{7}, 2};
+  options = body_target_options(app, fillet);
+  ASSERT_EQ(options.size(), 4u);
+  EXPECT_EQ(options[3], (BodyOption{"7.2", fillet.body}));
+  EXPECT_EQ(find_body(app, doc::BodyId{doc::FeatureId{2}, 0}), options[1].label);
+  // An extrusion making a new body has no target to choose.
+  doc::Feature new_body = feature(app, 4);
+  std::get<fk::Extrude>(new_body.kind).value.op = doc::BooleanOp::NewBody;
+  EXPECT_TRUE(body_target_options(app, new_body).empty());
+  EXPECT_EQ(body_target_options(app, feature(app, 4)).size(), 3u);
+}
+
+TEST(PropertyPanel, TheKindSectionsRules) {
+  doc::FinishFeature finish;
+  finish.value = 2;
+  choose_finish_style(finish, doc::BlendStyle::Variable);
+  EXPECT_EQ(finish.value2, 2);  // unset: the radius
+  finish.value2 = 7;
+  choose_finish_style(finish, doc::BlendStyle::DistanceAngle);
+  EXPECT_EQ(finish.value2, 45);  // whatever it was
+  choose_finish_style(finish, doc::BlendStyle::TwoDistances);
+  EXPECT_EQ(finish.value2, 45);
+
+  std::size_t active = 0;
+  for (int i = 0; i < 3; ++i) add_edge_set(finish, active);
+  EXPECT_EQ(active, 3u);
+  EXPECT_EQ(finish.sets[2].value, 2);
+  remove_edge_set(finish, 1, active);  // set 2 goes while set 3 is active
+  EXPECT_EQ(finish.sets.size(), 2u);
+  EXPECT_EQ(active, 0u);
+
+  doc::ExtrudeFeature extrude = extrusion(1, 10);
+  choose_extrude_limit(extrude, 2);
+  const auto* to = std::get_if<doc::extrude_limit::To>(&extrude.limit);
+  ASSERT_TRUE(to);
+  EXPECT_EQ(to->value, (doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XY}}));
+  EXPECT_EQ(extrude_limit_option(extrude.limit), 2u);
+  choose_extrude_side(extrude, doc::Extent::TwoSides);
+  EXPECT_EQ(extrude.depth2, 10);
+  extrude.depth2 = 4;
+  choose_extrude_side(extrude, doc::Extent::OneSide);
+  choose_extrude_side(extrude, doc::Extent::TwoSides);
+  EXPECT_EQ(extrude.depth2, 4);  // kept
+}
+
+TEST(PropertyPanel, SectionTexts) {
+  i18n::LanguageScope french(false);
+  doc::Part part = plate();
+  EXPECT_EQ(sketch_plane_text(part, doc::sketch_plane::Base{doc::BasePlane::XZ}), "XZ");
+  EXPECT_EQ(sketch_plane_text(part, doc::sketch_plane::Datum{doc::FeatureId{2}}), "Extrude2");
+  EXPECT_EQ(sketch_plane_text(part, doc::sketch_plane::Datum{doc::FeatureId{8}}), "F8");
+  doc::FormFeature form;
+  EXPECT_EQ(form_body_text(form), "vide");
+  form.cage.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  form.cage.faces = {{0, 1, 2, 3}};
+  EXPECT_EQ(form_cage_text(form), "4 sommets · 1 faces");
+  EXPECT_EQ(form_body_text(form), "surface");
+  doc::SolidFeature solid;
+  solid.brep.bytes = std::make_shared<const doc::Bytes>(doc::Bytes(5000));
+  EXPECT_EQ(solid_data_text(solid), "BRep texte, 4 Ko");
+  solid.brep.binary = true;
+  i18n::LanguageScope english(true);
+  EXPECT_EQ(solid_data_text(solid), "BRep binary, 4 Ko");
+}
+
+TEST(PropertyPanel, DeferredActionsRunAfterTheCommit) {
+  AppState app = evaluated(plate());
+  PropertyDeferred deferred;
+  EXPECT_FALSE(deferred.any());
+  run_property_deferred(app, doc::FeatureId{1}, deferred);
+  EXPECT_EQ(app.edit_mode, EditMode::Part);
+  deferred.edit_sketch = true;
+  run_property_deferred(app, doc::FeatureId{1}, deferred);
+  EXPECT_EQ(app.edit_mode, EditMode::Sketch);
+  EXPECT_EQ(app.editing_feature, doc::FeatureId{1});
+}
+
+}  // namespace
+}  // namespace vx::app

@@ -1,0 +1,589 @@
+#include "gui/browser/feature_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/base/feature_icon.hpp"
+#include "app/dialogs/dialog_session.hpp"
+#include "app/dialogs/feature_window.hpp"
+#include "app/dialogs/param_rules.hpp"
+#include "app/edit/edits.hpp"
+#include "app/selection/selection.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
+#include "app/view/view_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "gui/chrome/expression_field.hpp"
+#include "gui/dialogs/feature_panel.hpp"
+#include "gui/dialogs/feature_params.hpp"
+#include "gui/dialogs/feature_rows.hpp"
+#include "gui/kit/dialog_rows.hpp"
+#include "gui/kit/paint_icon.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/core/panels.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/scroll.hpp"
+
+namespace vx::browser {
+namespace {
+
+using pennox::Ui;
+using gui::dialogs::RowOutcome;
+namespace fk = doc::feature_kind;
+namespace dlg = gui::dialogs;
+std::string_view tr(std::string_view fr, std::string_view en) { return i18n::ui(fr, en); }
+
+// A bounded row of the window, laid out left to right.
+Ui bounded_row(Ui& ui, float height, pennox::Layout layout = pennox::Layout::row()) {
+  const pennox::Rect a = ui.available_rect();
+  return ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + height)}, layout);
+}
+
+// A row's "x": true when clicked.
+bool delete_button(Ui& ui, std::string_view id) {
+  const pennox::Response r = widgets::small_icon_button(ui, "x", theme::active_palette().text_muted());
+  widgets::register_widget(ui, "button", id, r);
+  return r.clicked;
+}
+
+// An icon-and-text button on a row of its own, registered under `id`.
+bool action_button(Ui& ui, std::string_view id, std::string_view icon, std::string_view text) {
+  Ui row = bounded_row(ui, 30.0f);
+  const pennox::Response r = widgets::icon_text_button(row, icon, text);
+  widgets::register_widget(row, "button", id, r);
+  ui.take(row);
+  return r.clicked;
+}
+
+struct Section {
+  app::AppState& app;
+  Ui& ui;
+  PropertyFrame& f;
+  void number(std::string_view label, std::string_view key, double& value, double min, double speed = 0.1) {
+    f.outcome = dlg::later(f.outcome, dlg::bound_value_row(f.bind, ui, label, key, value, speed, min));
+  }
+  void edited(bool changed) { f.outcome = dlg::edited_if(f.outcome, changed); }
+  void space(float points) { ui.add_space(points); }
+  void hint(std::string_view text) { dlg::info_callout(ui, text); }
+  void value(std::string_view label, std::string_view text) { dlg::header_value_row(ui, label, text); }
+};
+
+void sketch_section(Section& s, doc::SketchFeature& sketch) {
+  const doc::Part* part = app::active_part_record(s.app);
+  s.value(tr("Plan", "Plane"), part ? app::sketch_plane_text(*part, sketch.plane) : std::string());
+  if (auto* base = std::get_if<doc::sketch_plane::Base>(&sketch.plane))
+    s.number(tr("Decalage", "Offset"), "offset", base->offset, -dlg::kMaxValue);
+  s.value(tr("Contraintes", "Constraints"), std::to_string(sketch.sketch.constraints.size()));
+  s.space(6.0f);
+  if (action_button(s.ui, "property-edit-sketch", "pencil", tr("Editer l'esquisse", "Edit sketch")))
+    s.f.deferred.edit_sketch = true;
+}
+
+void primitive_section(Section& s, doc::PrimitiveFeature& p) {
+  namespace pr = doc::primitive;
+  const std::string_view height = tr("Hauteur", "Height"), radius = tr("Rayon", "Radius");
+  if (auto* box = std::get_if<pr::Box>(&p.shape)) {
+    s.number(tr("Largeur", "Width"), "width", box->width, 0.001);
+    s.number(tr("Profondeur", "Depth"), "depth", box->depth, 0.001);
+    s.number(height, "height", box->height, 0.001);
+  } else if (auto* cylinder = std::get_if<pr::Cylinder>(&p.shape)) {
+    s.number(radius, "radius", cylinder->radius, 0.001);
+    s.number(height, "height", cylinder->height, 0.001);
+  } else if (auto* sphere = std::get_if<pr::Sphere>(&p.shape)) {
+    s.number(radius, "radius", sphere->radius, 0.001);
+  } else if (auto* cone = std::get_if<pr::Cone>(&p.shape)) {
+    s.number(tr("Rayon bas", "Bottom r."), "bottom_radius", cone->bottom_radius, 0.0);
+    s.number(tr("Rayon haut", "Top r."), "top_radius", cone->top_radius, 0.0);
+    s.number(height, "height", cone->height, 0.001);
+  } else if (auto* torus = std::get_if<pr::Torus>(&p.shape)) {
+    s.number(tr("Grand rayon", "Major r."), "major_radius", torus->major_radius, 0.001);
+    s.number(tr("Petit rayon", "Minor r."), "minor_radius", torus->minor_radius, 0.001);
+  }
+  s.number("X", "x", p.translation[0], -dlg::kMaxValue);
+  s.number("Y", "y", p.translation[1], -dlg::kMaxValue);
+  s.number("Z", "z", p.translation[2], -dlg::kMaxValue);
+  s.edited(dlg::operation_choice(s.ui, p.op));
+}
+
+// A selectable list button: the main list or an edge set, lit while it is the active one.
+bool set_button(Ui& ui, std::string_view id, const std::string& text, bool on) {
+  const theme::Palette& p = theme::active_palette();
+  widgets::ButtonOptions b;
+  b.text = text;
+  b.text_color = p.text();
+  b.fill = on ? p.accent_soft() : pennox::kTransparent;
+  b.no_stroke = true;
+  b.radius = 4.0f;
+  const pennox::Response r = widgets::button(ui, b);
+  widgets::register_widget(ui, "button", id, r, on);
+  return r.clicked;
+}
+
+void finish_section(Section& s, doc::FinishFeature& finish, bool chamfer) {
+  using B = doc::BlendStyle;
+  B style = finish.style;
+  const bool changed = chamfer ? dlg::choice_of<B>(s.ui, style,
+                                                   {{B::Equal, tr("Egale", "Equal")},
+                                                    {B::TwoDistances, tr("2 distances", "Two distances")},
+                                                    {B::DistanceAngle, "Dist. + angle"}})
+                               : dlg::choice_of<B>(s.ui, style, {{B::Equal, "Constant"}, {B::Variable, "Variable"}});
+  if (changed) {
+    app::choose_finish_style(finish, style);
+    s.f.outcome = RowOutcome::Edited;
+  }
+  std::string_view first = "Distance", second;
+  if (finish.style == B::Variable) first = tr("Rayon de debut", "Start radius");
+  else if (finish.style == B::TwoDistances) first = "Distance 1";
+  else if (!chamfer) first = tr("Rayon", "Radius");
+  s.number(first, "value", finish.value, 0.001, 0.05);
+  if (finish.style == B::Variable) second = tr("Rayon de fin", "End radius");
+  else if (finish.style == B::TwoDistances) second = "Distance 2";
+  else if (finish.style == B::DistanceAngle) second = "Angle (deg)";
+  if (!second.empty()) {
+    s.number(second, "value2", finish.value2, 0.001, finish.style == B::DistanceAngle ? 0.5 : 0.05);
+    if (finish.style == B::DistanceAngle) finish.value2 = std::min(finish.value2, 89.0);
+    s.edited(dlg::checkbox_row(s.ui, "finish-flip", tr("Inverser le cote", "Flip side"), finish.flip));
+  }
+  s.value(tr("Aretes", "Edges"), finish.edges.empty() ? std::string(tr("toutes", "all")) : std::to_string(finish.edges.size()));
+  s.space(4.0f);
+  {
+    const std::vector<doc::EdgeRef> selected = app::selected_edge_refs(s.app);
+    Ui row = bounded_row(s.ui, 30.0f);
+    row.set_enabled(!selected.empty());
+    const pennox::Response take = widgets::icon_text_button(row, "", tr("Aretes selectionnees", "Selected edges"));
+    widgets::register_widget(row, "button", "feature-selected-edges", take);
+    if (take.clicked && !selected.empty()) {
+      finish.edges = selected;
+      s.f.outcome = RowOutcome::Edited;
+    }
+    s.ui.take(row);
+  }
+  s.space(6.0f);
+  (void)s.ui.label(tr("Groupes d'aretes (valeur propre)", "Edge sets (own value)"),
+                   widgets::font(s.ui, theme::PROPORTIONAL, 12.0f), theme::active_palette().text_secondary());
+  std::size_t& active_set = s.app.dialog->edge_set;
+  const std::size_t active = std::min(active_set, finish.sets.size());  // shown clamped, not written back
+  {
+    Ui row = bounded_row(s.ui, kit::kDialogRowHeight);
+    const std::string text = fmt::format("{} {} : {}", tr("Principal", "Main"), widgets::trimmed_number(finish.value, 6),
+                                         app::edge_count_text(finish.edges.size()));
+    if (set_button(row, "edge-set:0", text, active == 0)) active_set = 0;
+    s.ui.take(row);
+  }
+  std::optional<std::size_t> drop;
+  for (std::size_t k = 0; k < finish.sets.size(); ++k) {
+    Ui row = bounded_row(s.ui, kit::kDialogRowHeight);
+    const std::string text =
+        fmt::format("{} {} : {}", tr("Groupe", "Set"), k + 1, app::edge_count_text(finish.sets[k].edges.size()));
+    if (set_button(row, fmt::format("edge-set:{}", k + 1), text, active == k + 1)) active_set = k + 1;
+    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+    const pennox::Response remove = widgets::small_icon_button(right, "x", theme::active_palette().text_muted());
+    widgets::register_widget(right, "button", fmt::format("edge-set-remove:{}", k + 1), remove);
+    kit::tooltip(right, remove, tr("Retirer le groupe", "Remove the set"));
+    if (remove.clicked) drop = k;
+    widgets::NumberFieldOptions range;
+    range.min = 0.001;
+    range.max = dlg::kMaxValue;
+    const widgets::FieldResponse field =
+        widgets::number_field(right, fmt::format("edge-set-value:{}", k + 1), finish.sets[k].value, 80.0f, range);
+    s.edited(field.changed);
+    row.take(right);
+    s.ui.take(row);
+  }
+  if (drop) {
+    app::remove_edge_set(finish, *drop, active_set);
+    s.f.outcome = RowOutcome::Edited;
+  }
+  {
+    Ui row = bounded_row(s.ui, 30.0f);
+    const pennox::Response add = widgets::icon_text_button(row, "", tr("+ Groupe a valeur propre", "+ Set with its own value"));
+    widgets::register_widget(row, "button", "edge-set-add", add);
+    if (add.clicked) {
+      app::add_edge_set(finish, active_set);
+      s.f.outcome = RowOutcome::Edited;
+    }
+    s.ui.take(row);
+  }
+  if (!finish.sets.empty())
+    s.hint(tr("Les clics dans la vue ajoutent l'arete au groupe actif (et la retirent des autres). Les groupes sont "
+              "arrondis l'un apres l'autre, du plus grand au plus petit (pas de conge en coin).",
+              "Clicks in the view add the edge to the active set (and remove it from the others). The sets are "
+              "rounded one after the other, largest first (no corner setback)."));
+}
+
+void shell_section(Section& s, doc::ShellFeature& shell) {
+  s.number(tr("Epaisseur", "Thickness"), "thickness", shell.thickness, 0.001, 0.05);
+  s.edited(dlg::choice_of<bool>(s.ui, shell.outward,
+                                {{false, tr("Vers l'interieur", "Inside")}, {true, tr("Vers l'exterieur", "Outside")}}));
+  std::optional<std::size_t> drop_wall;
+  for (std::size_t i = 0; i < shell.walls.size(); ++i) {
+    Ui row = bounded_row(s.ui, kit::kDialogRowHeight);
+    if (delete_button(row, fmt::format("shell-wall-remove:{}", i))) drop_wall = i;
+    (void)row.label(shell.walls[i].face.name, widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
+    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+    widgets::NumberFieldOptions range;
+    range.min = 0.001;
+    range.max = dlg::kMaxValue;
+    const widgets::FieldResponse field =
+        widgets::number_field(right, fmt::format("shell-wall:{}", i), shell.walls[i].thickness, kit::kDialogFieldWidth, range);
+    s.edited(field.changed);
+    row.take(right);
+    s.ui.take(row);
+  }
+  if (drop_wall) {
+    shell.walls.erase(shell.walls.begin() + static_cast<std::ptrdiff_t>(*drop_wall));
+    s.f.outcome = RowOutcome::Edited;
+  }
+  if (shell.outward)
+    s.hint(tr("Vers l'exterieur : les aretes exterieures sont arrondies du rayon de l'epaisseur.",
+              "Outside: the outer edges are rounded by the thickness."));
+  s.hint(tr("Cliquer les faces a ouvrir dans la vue (un clic ajoute ou retire une face). Sans face, la coque est "
+            "sans effet, sauf si un corps est vise : il est alors evide sans ouverture.",
+            "Click the faces to open in the view (a click adds or removes a face). Without a face the shell has no "
+            "effect, unless a body is targeted: it is then hollowed without opening."));
+  std::optional<std::size_t> drop;
+  for (std::size_t i = 0; i < shell.faces.size(); ++i) {
+    Ui row = bounded_row(s.ui, kit::kDialogRowHeight);
+    if (delete_button(row, fmt::format("shell-face-remove:{}", i))) drop = i;
+    (void)row.label(fmt::format("{} {}  ·  {}", tr("Face ouverte", "Open face"), i + 1, shell.faces[i].name),
+                    widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
+    s.ui.take(row);
+  }
+  if (drop) {
+    shell.faces.erase(shell.faces.begin() + static_cast<std::ptrdiff_t>(*drop));
+    s.f.outcome = RowOutcome::Edited;
+  }
+}
+
+void delete_face_section(Section& s, doc::DeleteFaceFeature& d) {
+  s.hint(tr("Cliquer les faces a supprimer dans la vue (un clic ajoute une face) ; la croix d'une ligne la rend. "
+            "Sans face, la fonction est sans effet.",
+            "Click the faces to delete in the view (a click adds a face); the cross of a line gives it back. "
+            "Without a face the feature has no effect."));
+  std::optional<std::size_t> drop;
+  for (std::size_t i = 0; i < d.faces.size(); ++i) {
+    Ui row = bounded_row(s.ui, kit::kDialogRowHeight);
+    if (delete_button(row, fmt::format("delete-face-remove:{}", i))) drop = i;
+    (void)row.label(fmt::format("Face {}  ·  {}", i + 1, d.faces[i].name), widgets::font(row, theme::PROPORTIONAL, 12.0f),
+                    theme::active_palette().text());
+    s.ui.take(row);
+  }
+  if (drop) {
+    d.faces.erase(d.faces.begin() + static_cast<std::ptrdiff_t>(*drop));
+    s.f.outcome = RowOutcome::Edited;
+  }
+}
+
+void import_section(Section& s, doc::ImportFeature& import) {
+  {
+    const std::string name = std::filesystem::path(import.path).filename().string();
+    Ui row = bounded_row(s.ui, kit::kDialogRowHeight);
+    (void)row.label(tr("Fichier", "File"), widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text_secondary());
+    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+    const pennox::Response label =
+        right.label(name, widgets::font(right, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
+    kit::tooltip(right, label, import.path);
+    row.take(right);
+    s.ui.take(row);
+  }
+  const std::string_view formats[] = {"STEP", "IGES", "STL"};
+  s.value("Format", formats[std::min<std::size_t>(static_cast<std::size_t>(import.format), 2)]);
+  s.edited(dlg::checkbox_row(s.ui, "import-heal", tr("Reparer la geometrie (ShapeFix)", "Heal geometry (ShapeFix)"),
+                             import.options.heal));
+  kit::labelled_row(s.ui, "Tolerance", [&](Ui& right) {
+    widgets::NumberFieldOptions range;
+    range.min = 1e-9;
+    range.max = 1.0;
+    range.decimals = 9;
+    s.edited(widgets::number_field(right, "import-tolerance", import.options.tolerance, kit::kDialogFieldWidth, range).changed);
+  });
+  s.edited(dlg::operation_choice(s.ui, import.op));
+  s.hint(tr("Fichier modifie sur le disque : Reconstruire (Ctrl G) le relit.",
+            "File changed on disk: Rebuild (Ctrl G) reloads it."));
+  s.space(6.0f);
+  {
+    Ui row = bounded_row(s.ui, 30.0f);
+    const pennox::Response r =
+        widgets::icon_text_button(row, "scissors", tr("Couper le lien vers le fichier", "Break the link to the file"));
+    widgets::register_widget(row, "button", "property-break-link", r);
+    kit::tooltip(row, r,
+                 tr("Remplace l'import par un solide stocke dans le document : il ne depend plus du fichier",
+                    "Replaces the import by a solid stored in the document: it no longer depends on the file"));
+    if (r.clicked) s.f.deferred.break_link = true;
+    s.ui.take(row);
+  }
+  {
+    Ui row = bounded_row(s.ui, 26.0f);
+    const pennox::Response r = widgets::flat_icon_text_button(
+        row, "", tr("Couper les liens de tous les imports", "Break the links of every import"));
+    widgets::register_widget(row, "button", "property-break-all-links", r);
+    if (r.clicked) s.f.deferred.break_all_links = true;
+    s.ui.take(row);
+  }
+}
+
+void solid_section(Section& s, doc::SolidFeature& solid) {
+  if (!solid.source.empty()) s.value(tr("Origine", "Origin"), solid.source);
+  s.value(tr("Donnees", "Data"), app::solid_data_text(solid));
+  s.edited(dlg::operation_choice(s.ui, solid.op));
+  s.hint(tr("Solide stocke dans le document : il ne depend plus d'aucun fichier.",
+            "Solid stored in the document: it no longer depends on any file."));
+}
+
+void form_section(Section& s, doc::FormFeature& form) {
+  s.value("Cage", app::form_cage_text(form));
+  s.value(tr("Corps", "Body"), app::form_body_text(form));
+  kit::labelled_row(s.ui, tr("Lissage", "Smoothness"), [&](Ui& right) {
+    std::uint32_t level = std::clamp<std::uint32_t>(form.smoothness, 1, 4);
+    const std::vector<std::pair<std::uint32_t, std::string>> levels = {{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}};
+    if (widgets::segmented_choice(right, level, std::span<const std::pair<std::uint32_t, std::string>>(levels))) {
+      form.smoothness = level;
+      s.f.outcome = RowOutcome::Edited;
+    }
+  });
+  s.edited(dlg::operation_choice(s.ui, form.op));
+  s.space(6.0f);
+  if (action_button(s.ui, "property-edit-form", "pencil", tr("Modifier la forme", "Edit form"))) s.f.deferred.edit_form = true;
+}
+
+void sketch3d_section(Section& s, const doc::Sketch3dFeature& sketch) {
+  const auto attached = std::ranges::count_if(sketch.points, [](const doc::Point3d& p) { return p.anchor.has_value(); });
+  s.value("Points", std::to_string(sketch.points.size()));
+  s.value(tr("Courbes", "Curves"), std::to_string(sketch.curves.size()));
+  s.value(tr("Points accroches", "Attached points"), std::to_string(attached));
+  s.space(6.0f);
+  if (action_button(s.ui, "property-edit-sketch3d", "pencil", tr("Editer l'esquisse 3D", "Edit 3D sketch")))
+    s.f.deferred.edit_sketch3d = true;
+}
+
+void construction_section(Section& s) {
+  if (app::feature_object_kind(s.f.copy) != doc::ObjectKind::Planes) return;
+  s.space(6.0f);
+  if (action_button(s.ui, "property-sketch-on-plane", "pencil-ruler", tr("Esquisser sur ce plan", "Sketch on this plane")))
+    s.f.deferred.sketch_on_plane = true;
+}
+
+// The kinds whose rows the feature dialogs already draw: the extrusion, the revolve and the parameter kinds.
+bool dialog_rows_kind(const doc::FeatureKind& kind) {
+  return std::holds_alternative<fk::Extrude>(kind) || std::holds_alternative<fk::Revolve>(kind) ||
+         dlg::has_params_section(kind);
+}
+
+void kind_section(app::AppState& app, Ui& ui, PropertyFrame& f) {
+  if (dialog_rows_kind(f.copy.kind)) {
+    f.outcome = dlg::later(f.outcome, dlg::feature_rows(app, ui, f.copy, f.bind));
+    return;
+  }
+  Section s{app, ui, f};
+  doc::FeatureKind& kind = f.copy.kind;
+  if (auto* k = std::get_if<fk::Sketch>(&kind)) sketch_section(s, k->value);
+  else if (auto* p = std::get_if<fk::Primitive>(&kind)) primitive_section(s, p->value);
+  else if (auto* fi = std::get_if<fk::Fillet>(&kind)) finish_section(s, fi->value, false);
+  else if (auto* ch = std::get_if<fk::Chamfer>(&kind)) finish_section(s, ch->value, true);
+  else if (auto* sh = std::get_if<fk::Shell>(&kind)) shell_section(s, sh->value);
+  else if (auto* d = std::get_if<fk::DeleteFace>(&kind)) delete_face_section(s, d->value);
+  else if (auto* i = std::get_if<fk::Import>(&kind)) import_section(s, i->value);
+  else if (auto* so = std::get_if<fk::Solid>(&kind)) solid_section(s, so->value);
+  else if (auto* fo = std::get_if<fk::Form>(&kind)) form_section(s, fo->value);
+  else if (auto* k3 = std::get_if<fk::Sketch3d>(&kind)) sketch3d_section(s, k3->value);
+  else if (std::holds_alternative<fk::Construction>(kind)) construction_section(s);
+  gui::chrome::completion_hint(ui, f.bind.candidates);
+}
+
+// Narrow enough to leave the middle of the view in sight.
+constexpr float kWindowWidth = 260.0f;
+
+// The open dialog's feature, when it is the selected one of the active part.
+const doc::Feature* open_feature(const app::AppState& app) {
+  const std::optional<doc::FeatureId> open = app::dialog_feature(app);
+  if (!open || app.selected_feature != open) return nullptr;
+  const doc::Part* part = app::active_part_record(app);
+  return part ? doc::find_feature(*part, *open) : nullptr;
+}
+
+}  // namespace
+
+std::uint8_t panel_title(Ui& ui, std::string_view title) {
+  const theme::Palette& p = theme::active_palette();
+  Ui row = bounded_row(ui, 28.0f);
+  (void)row.label(title, widgets::font(row, theme::GEIST_SEMIBOLD, 14.0f), p.text());
+  Ui buttons = row.child(row.available_rect(), pennox::Layout::rtl());
+  // Laid out right to left: the discard button is the rightmost.
+  const pennox::Response discard = widgets::small_icon_button(buttons, "x", p.danger());
+  widgets::register_widget(buttons, "button", "feature-discard", discard);
+  kit::tooltip(buttons, discard, tr("Annuler les modifications de la fonction", "Discard the changes to the feature"));
+  const pennox::Response ok = widgets::small_icon_button(buttons, "check", p.success());
+  widgets::register_widget(buttons, "button", "feature-ok", ok);
+  kit::tooltip(buttons, ok, tr("Valider", "OK"));
+  row.take(buttons);
+  ui.take(row);
+  std::uint8_t answer = 2;
+  if (ok.clicked) answer = 1;
+  if (discard.clicked) answer = 0;  // tested last: both in one frame discard
+  return answer;
+}
+
+void feature_header(Ui& ui, const doc::Feature& feature) {
+  const theme::Palette& p = theme::active_palette();
+  Ui row = bounded_row(ui, 24.0f);
+  const pennox::Rect at = row.allocate({16.0f, 16.0f});
+  (void)kit::paint_icon(row, at, app::feature_icon(feature.kind), {}, p.accent(), p.accent());
+  row.add_space(6.0f);
+  (void)row.label(feature.name, widgets::font(row, theme::GEIST_SEMIBOLD, 14.0f), p.text());
+  // The trailing part: the kind's name, as the Type.
+  Ui trailing = row.child(row.available_rect(), pennox::Layout::rtl());
+  const pennox::Response type =
+      trailing.label(app::feature_kind_name(feature.kind), widgets::font(trailing, theme::PROPORTIONAL, 12.0f), p.text_secondary());
+  widgets::register_widget(trailing, "label", "feature-type", type);
+  row.take(trailing);
+  ui.take(row);
+}
+
+void feature_property_rows(app::AppState& app, Ui& ui, PropertyFrame& f) {
+  // Name: typing merges into one step; a name of blanks is not kept.
+  kit::labelled_row(ui, tr("Nom", "Name"), [&](Ui& right) {
+    const std::string stored = f.copy.name;
+    widgets::TextFieldOptions options;
+    options.select_all = true;
+    const widgets::FieldResponse field =
+        widgets::text_field(right, fmt::format("feature-name:{}", f.copy.id.value), f.copy.name, 150.0f, options);
+    if (!field.changed) return;
+    if (app::name_edit_result(f.copy.name) == app::ChangeResult::MergeStep) f.outcome = RowOutcome::Editing;
+    else f.copy.name = stored;
+  });
+  const app::PanelStatus status = app::property_status(app, f.copy.id);
+  if (status.kind != app::PanelStatus::Kind::None) ui.add_space(4.0f);
+  if (status.kind == app::PanelStatus::Kind::Suppressed) {
+    const pennox::Response callout =
+        widgets::show_callout(ui, widgets::StatusKind::Info, tr("Fonction suspendue.", "Feature suppressed."));
+    widgets::register_widget(ui, "callout", "feature-suppressed", callout);
+  } else if (status.kind == app::PanelStatus::Kind::Failed) {
+    const pennox::Response callout = widgets::show_callout(ui, widgets::StatusKind::Critical, status.text);
+    widgets::register_widget(ui, "callout", "feature-error", callout);
+  }
+  ui.add_space(6.0f);
+  if (const std::vector<app::BodyOption> options = app::body_target_options(app, f.copy); !options.empty()) {
+    std::vector<std::string> labels;
+    std::size_t index = options.size();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      labels.push_back(options[i].label);
+      if (options[i].body == f.copy.body) index = i;
+    }
+    kit::labelled_row(ui, tr("Corps", "Body"), [&](Ui& right) {
+      if (widgets::drop_down(right, fmt::format("body-target{}", f.copy.id.value), index, labels, 150.0f) &&
+          index < options.size()) {
+        f.copy.body = options[index].body;
+        f.outcome = RowOutcome::Edited;
+      }
+    });
+  }
+  kind_section(app, ui, f);
+}
+
+FeatureAction feature_action_bar(Ui& ui, bool suppressed) {
+  FeatureAction action = FeatureAction::None;
+  Ui row = bounded_row(ui, 28.0f);
+  const auto button = [&](std::string_view id, std::string_view icon, std::string_view text, FeatureAction a) {
+    const pennox::Response r = widgets::icon_button(row, icon, false);
+    widgets::register_widget(row, "button", id, r);
+    kit::tooltip(row, r, text);
+    if (r.clicked) action = a;
+    row.add_space(4.0f);
+  };
+  button("feature-suppress", "eye-off", suppressed ? tr("Reactiver", "Resume") : tr("Suspendre", "Suppress"),
+         FeatureAction::Suppress);
+  button("feature-up", "chevron-left", tr("Monter", "Up"), FeatureAction::Up);
+  button("feature-down", "chevron-right", tr("Descendre", "Down"), FeatureAction::Down);
+  button("feature-delete", "trash-2", tr("Supprimer", "Delete"), FeatureAction::Delete);
+  ui.take(row);
+  return action;
+}
+
+void apply_feature_action(app::AppState& app, FeatureAction action) {
+  if (action == FeatureAction::None || !app.selected_feature) return;
+  const doc::Part* part = app::active_part_record(app);
+  if (!part) return;
+  const auto it = std::ranges::find_if(part->features, [&](const doc::Feature& f) { return f.id == app.selected_feature; });
+  if (it == part->features.end()) return;
+  const auto position = static_cast<doc::Index>(it - part->features.begin());
+  switch (action) {
+    case FeatureAction::Suppress: app::toggle_suppressed(app); break;
+    case FeatureAction::Up:
+      if (position > 0) (void)app::move_feature(app, *app.selected_feature, position - 1);
+      break;
+    case FeatureAction::Down:
+      if (position + 1 < part->features.size()) (void)app::move_feature(app, *app.selected_feature, position + 1);
+      break;
+    case FeatureAction::Delete: (void)app::delete_selection(app); break;
+    case FeatureAction::None: break;
+  }
+}
+
+void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view) {
+  const doc::Feature* stored = open_feature(app);
+  if (!stored) return;
+  PropertyFrame f{*stored, dlg::binding_context(app, stored->id), RowOutcome::Unchanged, {}};
+  std::uint8_t answer = 2;
+  FeatureAction action = FeatureAction::None;
+  const app::FeatureWindowPlace place =
+      app::feature_window_place({view.x0, view.y0, view.x1, view.y1}, app.dialog->window_height, kWindowWidth);
+  pennox::AreaOptions area;
+  area.name = "feature-properties";
+  area.id = pennox::hash_id(0, std::string_view("feature-properties"));
+  area.rect = {place.x, place.y, place.x + place.width, place.y};
+  area.layer = pennox::Layer::Floating;
+  area.auto_size = true;
+  area.min_size = {place.width, 0.0f};
+  const pennox::Response window = pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
+    if (ui.sizing_pass()) ctx.request_pass();
+    const theme::Palette& p = theme::active_palette();
+    ui.paint(pennox::Shape::filled(ui.max_rect(), p.window(), 6.0f));
+    ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
+    Ui body = ui.child(ui.available_rect().shrink(10.0f, 8.0f, 10.0f, 0.0f), pennox::Layout::column());
+    answer = panel_title(body, f.copy.name);
+    body.add_space(2.0f);
+    // The body scrolls before the window reaches the View band at the bottom of the view; the action bar
+    // stays in sight under it.
+    const float room = std::max(120.0f, view.y1 - place.y - 150.0f);
+    widgets::scroll_area(body, "feature-properties-body", room, [&](Ui& inside) {
+      feature_header(inside, f.copy);
+      inside.add_space(4.0f);
+      feature_property_rows(app, inside, f);
+    });
+    body.add_space(8.0f);
+    action = feature_action_bar(body, stored->suppressed);
+    ui.take(body);
+    ui.add_space(8.0f);
+    pennox::Response whole;
+    whole.rect = ui.max_rect();
+    widgets::register_widget(ui, "window", "feature-properties", whole);
+  });
+  const float height = window.rect.y1 - window.rect.y0;
+  if (std::abs(height - app.dialog->window_height) > 0.5f) {
+    app.dialog->window_height = height;
+    ctx.repaint().request_now();
+  }
+  const auto close = static_cast<app::DialogAnswer>(answer);
+  const doc::FeatureId id = f.copy.id;
+  if (close == app::DialogAnswer::None) {
+    if (f.outcome != RowOutcome::Unchanged || !f.bind.changes.empty())
+      app::commit_dialog_edit(app, f.copy, f.bind.changes, f.outcome == RowOutcome::Editing);
+    if (f.deferred.any()) app::run_property_deferred(app, id, f.deferred);
+    else apply_feature_action(app, action);
+    return;
+  }
+  app::apply_dialog_answer(app, close);
+}
+
+}  // namespace vx::browser

@@ -1,0 +1,216 @@
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/dialogs/dialog_session.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/tests/fixtures.hpp"
+#include "gui/browser/feature_window.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::browser {
+namespace {
+
+using namespace std::chrono_literals;
+using pennox::Ui;
+namespace fk = doc::feature_kind;
+
+// A tall screen: the window's rows all in sight without scrolling.
+struct Window {
+  pennox::Harness h{{1280.0f, 1400.0f}};
+  app::AppState app;
+  pennox::Rect view{272, 174, 1012, 1374};
+  explicit Window(doc::Part part) : app(make(std::move(part))) {
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  }
+  ~Window() {
+    app::wait_for_rebuild(app);
+    EXPECT_TRUE(jobs::wait_for_threads(30s));
+  }
+  static app::AppState make(doc::Part part) {
+    doc::Document d = doc::new_document();
+    d.parts[0] = std::move(part);
+    app::AppState app = app::init_app_state(doc::Settings{}, std::move(d));
+    app::request_rebuild(app);
+    app::wait_for_rebuild(app);
+    return app;
+  }
+  void open(std::uint32_t id) {
+    app.selected_feature = doc::FeatureId{id};
+    app::follow_selected_feature(app);
+    frames(4);
+  }
+  void frames(int n) {
+    h.frames(n, [&](Ui& root) {
+      app::follow_selected_feature(app);
+      feature_window(app, root.ctx(), view);
+    });
+  }
+  void click(const char* role, std::string_view label) {
+    const pennox::WidgetInfo* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+    frames(3);
+  }
+  bool painted(std::string_view text) const {
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text))
+      if (s.text == text) return true;
+    return false;
+  }
+  const doc::Feature& feature(std::uint32_t id) { return *doc::find_feature(app.document->parts[0], doc::FeatureId{id}); }
+  std::size_t steps() const { return app.journal->done.size(); }
+};
+
+TEST(FeatureWindow, HeaderRowsAndANameTypedOverFramesIsOneStep) {
+  i18n::LanguageScope french(false);
+  Window w(features::testing::plate());
+  w.open(2);
+  EXPECT_TRUE(w.painted("Extrusion"));  // the header's type
+  EXPECT_TRUE(w.h.widget("drop-down", "body-target2"));  // a union works on a body
+  EXPECT_TRUE(w.h.widget("number-field", "depth"));      // the extrusion's own rows
+  EXPECT_TRUE(w.h.widget("button", "feature-suppress"));
+
+  w.click("text-field", "feature-name:2");
+  for (const char* part : {"Pl", "at", "e"}) {
+    w.h.type(part);
+    w.frames(1);
+  }
+  w.h.key(GLFW_KEY_ENTER);
+  w.frames(3);
+  EXPECT_EQ(w.feature(2).name, "Plate");
+  EXPECT_EQ(w.steps(), 1u);
+
+  // Only blanks: the stored name stays and no step is made.
+  w.click("text-field", "feature-name:2");
+  w.h.type("   ");
+  w.frames(1);
+  w.h.key(GLFW_KEY_ENTER);
+  w.frames(3);
+  EXPECT_EQ(w.feature(2).name, "Plate");
+  EXPECT_EQ(w.steps(), 1u);
+}
+
+TEST(FeatureWindow, ASketchShowsItsPlaneAndOpensFromItsButton) {
+  i18n::LanguageScope english(true);
+  Window w(features::testing::plate());
+  w.open(1);
+  EXPECT_TRUE(w.painted("Sketch"));
+  EXPECT_TRUE(w.painted("XY"));
+  EXPECT_TRUE(w.painted("Constraints"));
+  EXPECT_FALSE(w.h.widget("drop-down", "body-target1"));  // a sketch works on no body
+  EXPECT_TRUE(w.h.widget("number-field", "offset"));
+  w.click("button", "property-edit-sketch");
+  EXPECT_EQ(w.app.edit_mode, app::EditMode::Sketch);
+  EXPECT_EQ(w.app.editing_feature, doc::FeatureId{1});
+}
+
+TEST(FeatureWindow, ABoxsSizesAndTheActionBar) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::plate();
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{10, 10, 10};
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Box3", false, fk::Primitive{box}, std::nullopt});
+  part.next_id = 4;
+  Window w(std::move(part));
+  w.open(3);
+  ASSERT_TRUE(w.h.widget("number-field", "width"));
+  EXPECT_TRUE(w.h.widget("number-field", "height"));
+  EXPECT_TRUE(w.h.widget("number-field", "z"));
+  w.click("number-field", "width");
+  w.h.type("25");
+  w.frames(1);
+  w.h.key(GLFW_KEY_ENTER);
+  w.frames(3);
+  EXPECT_EQ(std::get<doc::primitive::Box>(std::get<fk::Primitive>(w.feature(3).kind).value.shape).width, 25);
+  EXPECT_EQ(w.steps(), 1u);
+
+  // Down on the last feature does nothing; Up moves it before the extrusion as one step.
+  w.click("button", "feature-down");
+  EXPECT_EQ(w.steps(), 1u);
+  w.click("button", "feature-up");
+  EXPECT_EQ(w.app.document->parts[0].features[1].id, doc::FeatureId{3});
+  EXPECT_EQ(w.steps(), 2u);
+  w.click("button", "feature-suppress");
+  EXPECT_TRUE(w.feature(3).suppressed);
+  app::wait_for_rebuild(w.app);
+  w.frames(3);
+  EXPECT_TRUE(w.h.widget("callout", "feature-suppressed"));
+}
+
+TEST(FeatureWindow, AMoveTheHistoryRefusesLeavesItAsItWas) {
+  i18n::LanguageScope english(true);
+  Window w(features::testing::plate());
+  w.open(1);
+  w.click("button", "feature-down");  // the extrusion uses the sketch
+  EXPECT_EQ(w.app.document->parts[0].features[0].id, doc::FeatureId{1});
+  EXPECT_EQ(w.steps(), 0u);
+  ASSERT_TRUE(w.app.status.current);
+  EXPECT_NE(w.app.status.current->text.find(" must come after "), std::string::npos) << w.app.status.current->text;
+}
+
+TEST(FeatureWindow, OkKeepsTheWorkAndDiscardTakesItBack) {
+  i18n::LanguageScope english(true);
+  Window w(features::testing::plate());
+  w.open(2);
+  w.click("button", "feature-suppress");
+  EXPECT_TRUE(w.feature(2).suppressed);
+  w.click("button", "feature-ok");
+  EXPECT_TRUE(w.feature(2).suppressed);
+  EXPECT_FALSE(app::dialog_feature(w.app));
+  EXPECT_FALSE(w.app.selected_feature);
+
+  w.open(2);
+  w.click("button", "feature-suppress");
+  EXPECT_FALSE(w.feature(2).suppressed);
+  w.click("button", "feature-discard");
+  EXPECT_TRUE(w.feature(2).suppressed);  // back to where the window opened
+  EXPECT_EQ(w.steps(), 1u);
+}
+
+TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  doc::FinishFeature fillet;
+  fillet.value = 2.0;
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Conge3", false, fk::Fillet{fillet}, std::nullopt});
+  part.next_id = 4;
+  Window w(std::move(part));
+  w.open(3);
+  EXPECT_TRUE(w.painted("toutes"));  // an empty list rounds every edge
+  EXPECT_TRUE(w.painted("Principal 2 : aucune arete"));
+  EXPECT_FALSE(w.h.widget("number-field", "value2"));
+  w.click("segment", "Variable");
+  const auto finish = [&] { return std::get<fk::Fillet>(w.feature(3).kind).value; };
+  EXPECT_EQ(finish().value2, 2.0);  // the end radius starts at the radius
+  w.frames(3);
+  EXPECT_TRUE(w.h.widget("number-field", "value2"));
+
+  for (int i = 0; i < 3; ++i) {
+    w.click("button", "edge-set-add");
+    w.frames(2);
+  }
+  EXPECT_EQ(finish().sets.size(), 3u);
+  EXPECT_EQ(w.app.dialog->edge_set, 3u);
+  ASSERT_TRUE(w.h.widget("button", "edge-set:3"));
+  EXPECT_TRUE(w.h.widget("button", "edge-set:3")->selected);
+  // Removing set 2 while set 3 is active makes the main list the active one.
+  w.click("button", "edge-set-remove:2");
+  w.frames(2);
+  EXPECT_EQ(finish().sets.size(), 2u);
+  EXPECT_EQ(w.app.dialog->edge_set, 0u);
+  EXPECT_TRUE(w.h.widget("button", "edge-set:0")->selected);
+  EXPECT_EQ(w.steps(), 5u);  // the style, three sets added, one removed
+}
+
+
+}  // namespace
+}  // namespace vx::browser
