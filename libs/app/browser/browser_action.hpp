@@ -112,6 +112,8 @@ struct BrowserState {
   std::optional<doc::BodyId> revealed_body;
   bool assembly_refresh = false;    // set by actions that change what the assembly scene shows
   RowClicks clicks;                 // the rows' double clicks, told by frames as well
+  std::optional<doc::ColorTarget> color_target;  // the body whose colour window is open
+  std::optional<doc::FeatureId> properties_for;  // the feature last chosen in the tree: its property panel
 };
 
 }  // namespace vx::app

@@ -1,5 +1,8 @@
 #include "app/browser/row_menus.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "app/view/view_state.hpp"
@@ -153,6 +156,20 @@ std::string_view item_kind_icon(const doc::DocumentItem& item) {
   if (std::holds_alternative<doc::document_item::Assembly>(item)) return "group";
   if (std::holds_alternative<doc::document_item::Drawing>(item)) return "file-text";
   return "shapes";
+}
+
+doc::Color body_color_of(const doc::Part& part, const doc::ColorTarget& target) {
+  for (const doc::BodyColor& entry : part.body_colors)
+    if (entry.target == target) return entry.color;
+  return part.color.value_or(doc::Color{0.72f, 0.75f, 0.80f});
+}
+
+bool has_own_body_color(const doc::Part& part, const doc::ColorTarget& target) {
+  return std::ranges::any_of(part.body_colors, [&](const doc::BodyColor& e) { return e.target == target; });
+}
+
+std::uint8_t color_byte(float channel) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
 
 }  // namespace vx::app

@@ -28,6 +28,14 @@ struct ColorEntry {
   bool operator==(const ColorEntry&) const = default;
 };
 
+// The colour a body shows: the first colour entry of its own, else the part's colour, else the default
+// body colour (0.72, 0.75, 0.80).
+doc::Color body_color_of(const doc::Part& part, const doc::ColorTarget& target);
+// Whether the body has a colour entry of its own ("Couleur de la piece" / "Part color" then gives it back).
+bool has_own_body_color(const doc::Part& part, const doc::ColorTarget& target);
+// A colour channel as the colour button holds it: round(clamp(c, 0, 1) × 255).
+std::uint8_t color_byte(float channel);
+
 // What a timeline chip's menu asks of the bar.
 struct ChipChoice {
   enum class Kind : std::uint8_t { Edit = 0, Suppress = 1, Move = 2, Delete = 3, DeleteFrom = 4, Marker = 5 };

@@ -11,6 +11,7 @@
 #include "app/browser/command_active.hpp"
 #include "app/browser/parameter_rows.hpp"
 #include "app/browser/row_clicks.hpp"
+#include "app/browser/row_menus.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/session_state.hpp"
 #include "app/log/operation_log.hpp"
@@ -458,6 +459,23 @@ TEST(RowClicks, ASecondPressOnTheHeelsOfAClickMakesADoubleClick) {
   next_tree_frame(clicks);
   note_row_press(clicks, "a");
   EXPECT_FALSE(row_click_is_double(clicks, "a", false));
+}
+
+TEST(BodyColor, OwnEntryThenPartColourThenTheDefault) {
+  doc::Part part = plate();
+  const doc::ColorTarget body = doc::color_target::Body{doc::BodyId{doc::FeatureId{2}, 0}};
+  const doc::ColorTarget other = doc::color_target::Body{doc::BodyId{doc::FeatureId{2}, 1}};
+  EXPECT_EQ(body_color_of(part, body), (doc::Color{0.72f, 0.75f, 0.80f}));
+  EXPECT_EQ((std::array{color_byte(0.72f), color_byte(0.75f), color_byte(0.80f)}),
+            (std::array<std::uint8_t, 3>{184, 191, 204}));
+  EXPECT_EQ(color_byte(-1.0f), 0);
+  EXPECT_EQ(color_byte(2.0f), 255);
+  part.color = doc::Color{0.1f, 0.2f, 0.3f};
+  EXPECT_EQ(body_color_of(part, body), (doc::Color{0.1f, 0.2f, 0.3f}));
+  part.body_colors = {{other, {0, 0, 1}}, {body, {1, 0, 0}}, {body, {0, 1, 0}}};
+  EXPECT_EQ(body_color_of(part, body), (doc::Color{1, 0, 0}));  // the first entry of its own
+  EXPECT_TRUE(has_own_body_color(part, body));
+  EXPECT_FALSE(has_own_body_color(part, doc::color_target::Surface{"S1"}));
 }
 
 }  // namespace

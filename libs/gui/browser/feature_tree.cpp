@@ -247,7 +247,8 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       else if (row.clicked) t.actions.push_back(ba::SelectSolid{body.id});
       (void)row_menu(
           t.ui, id + "/menu", menu_target(row),
-          [&] { return app::solid_row_menu({item, name, visible, t.index, body.id, solids}); }, t.actions);
+          [&] { return app::solid_row_menu({item, name, visible, t.index, body.id, solids}); }, t.actions,
+          &t.browser.color_target, &t.part);
     }
     if (!open) continue;
     std::set<std::uint32_t> built;
@@ -338,6 +339,7 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
   parameters_node(t, 1, root + "/params");
   datums_node(t, 1, root + "/datums");
   body_section(t, 1, root + "/body");
+  body_color_window(ui, part, browser, actions);
   return actions;
 }
 
@@ -345,6 +347,7 @@ void feature_tree_view(app::AppState& app, pennox::Ui& ui) {
   app::drop_rename_of_other_document(app);
   if (const auto start = app::take_rename_request(app)) app::apply_browser_actions(app, std::vector{*start});
   const std::vector<app::BrowserAction> actions = feature_tree_rows(app, *app.browser, ui);
+  app.browser->coloring = false;  // this frame's: set again while the colour window is open
   app::apply_browser_actions(app, actions);
 }
 

@@ -533,6 +533,11 @@ void apply_feature_action(app::AppState& app, FeatureAction action) {
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view) {
   const doc::Feature* stored = open_feature(app);
   if (!stored) return;
+  // A feature a tool made or picked keeps its creation dialog's rows.
+  if (app.browser->properties_for != stored->id) {
+    dlg::feature_window(app, ctx, view);
+    return;
+  }
   PropertyFrame f{*stored, dlg::binding_context(app, stored->id), RowOutcome::Unchanged, {}};
   std::uint8_t answer = 2;
   FeatureAction action = FeatureAction::None;

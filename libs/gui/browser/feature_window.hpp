@@ -40,7 +40,8 @@ enum class FeatureAction : std::uint8_t { None, Suppress, Up, Down, Delete };
 FeatureAction feature_action_bar(pennox::Ui& ui, bool suppressed);
 void apply_feature_action(app::AppState& app, FeatureAction action);
 
-// The window, while the open dialog's feature is the selected one.
+// The window, while the open dialog's feature is the selected one: the property panel for a feature chosen
+// in the tree, the creation dialog's window (gui/dialogs) for one a tool made or picked.
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view);
 
 }  // namespace vx::browser

@@ -214,6 +214,46 @@ TEST(FeatureTree, ASolidRowSelectsHidesRenamesAndCloses) {
   EXPECT_EQ(doc::body_display_name(t.app.document->parts[0], body, ""), "Frame");
 }
 
+TEST(FeatureTree, TheBodyMenusColourLineOpensTheBodysColourWindow) {
+  i18n::LanguageScope english(true);
+  Tree t;
+  const doc::ColorTarget target = doc::color_target::Body{doc::BodyId{doc::FeatureId{2}, 0}};
+  right_click(t, t.row("p0/body/2.0"));
+  const auto* line = t.h.widget("button", "body-color");
+  ASSERT_TRUE(line);
+  t.h.click(line->rect.center());
+  for (int i = 0; i < 4; ++i) t.draw();
+  EXPECT_TRUE(t.h.widget("window", "body-color"));
+  EXPECT_TRUE(t.app.browser->coloring);  // in the frames the window is open
+  EXPECT_FALSE(t.h.widget("button", "body-color-part"));  // no colour of its own yet
+  const auto* red = t.h.widget("number-field", "body-color-r");
+  ASSERT_TRUE(red);
+  t.h.click(red->rect.center());
+  for (int i = 0; i < 2; ++i) t.draw();
+  t.h.type("255");
+  t.draw();
+  t.h.key(GLFW_KEY_ENTER);
+  for (int i = 0; i < 3; ++i) t.draw();
+  const doc::Part& part = t.app.document->parts[0];
+  ASSERT_EQ(part.body_colors.size(), 1u);
+  EXPECT_EQ(part.body_colors[0].target, target);
+  EXPECT_FLOAT_EQ(part.body_colors[0].color[0], 1.0f);
+  EXPECT_FLOAT_EQ(part.body_colors[0].color[1], 0.75f);  // the others as they were
+  // With a colour of its own the body offers the part's colour back.
+  const auto* back = t.h.widget("button", "body-color-part");
+  ASSERT_TRUE(back);
+  t.h.click(back->rect.center());
+  for (int i = 0; i < 3; ++i) t.draw();
+  EXPECT_TRUE(t.app.document->parts[0].body_colors.empty());
+  const auto* close = t.h.widget("button", "body-color-close");
+  ASSERT_TRUE(close);
+  t.h.click(close->rect.center());
+  for (int i = 0; i < 3; ++i) t.draw();
+  EXPECT_FALSE(t.h.widget("window", "body-color"));
+  EXPECT_FALSE(t.app.browser->color_target);
+  EXPECT_FALSE(t.app.browser->coloring);
+}
+
 void double_click(Tree& t, const pennox::WidgetInfo* w) {
   ASSERT_TRUE(w);
   const pennox::Vec2 at = w->rect.center();

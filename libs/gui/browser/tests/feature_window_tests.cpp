@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 
+#include "app/browser/browser_action.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
@@ -44,8 +45,10 @@ struct Window {
     app::wait_for_rebuild(app);
     return app;
   }
+  // As a click in the tree does.
   void open(std::uint32_t id) {
     app.selected_feature = doc::FeatureId{id};
+    app.browser->properties_for = doc::FeatureId{id};
     app::follow_selected_feature(app);
     frames(4);
   }
@@ -211,6 +214,18 @@ TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
   EXPECT_EQ(w.steps(), 5u);  // the style, three sets added, one removed
 }
 
+
+TEST(FeatureWindow, AFeatureAToolMadeKeepsItsCreationDialog) {
+  i18n::LanguageScope english(true);
+  Window w(features::testing::plate());
+  w.app.selected_feature = doc::FeatureId{2};  // selected by a tool, not in the tree
+  w.frames(4);
+  EXPECT_TRUE(w.h.widget("window", "feature-properties"));
+  EXPECT_TRUE(w.h.widget("number-field", "depth"));
+  EXPECT_FALSE(w.h.widget("label", "feature-type"));
+  w.open(2);
+  EXPECT_TRUE(w.h.widget("label", "feature-type"));
+}
 
 }  // namespace
 }  // namespace vx::browser
