@@ -108,6 +108,11 @@ function(vx_test)
   endif()
   add_test(NAME ${ARG_NAME}.whole COMMAND ${ARG_NAME} --gtest_filter=${whole_filter})
   set_tests_properties(${ARG_NAME}.whole PROPERTIES LABELS whole TIMEOUT 3600)
+  # A serial program's cases in one run have the machine to themselves too: beside the other whole runs,
+  # their waits on a real program's frames are what a loaded machine breaks.
+  if(ARG_SERIAL)
+    set_tests_properties(${ARG_NAME}.whole PROPERTIES RUN_SERIAL TRUE)
+  endif()
   # A parallel ctest starts the tests by falling COST, and the others by their time in the last run (none on
   # a fresh clone): the cases that take minutes get a cost above any measured time, so that none of them
   # starts last, alone, near the timeout. The cases are known only once discovered, at test time: this file
