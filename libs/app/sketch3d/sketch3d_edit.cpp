@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "doc-model/edits/sketch3d_edit.hpp"
+#include "doc-model/records/vec3_ops.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -16,14 +17,12 @@ namespace {
 using doc::Vec3;
 namespace c3 = doc::constraint3d;
 
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 scale(const Vec3& a, double k) { return {a[0] * k, a[1] * k, a[2] * k}; }
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-double length(const Vec3& a) { return std::sqrt(dot(a, a)); }
+using doc::vec3::sub;
+using doc::vec3::add;
+using doc::vec3::scale;
+using doc::vec3::dot;
+using doc::vec3::cross;
+using doc::vec3::length;
 Vec3 unit(const Vec3& a) {
   const double l = length(a);
   return l > 0.0 ? scale(a, 1.0 / l) : Vec3{};

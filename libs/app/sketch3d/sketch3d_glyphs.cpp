@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "doc-model/records/vec3_ops.hpp"
 #include "features/sketch3d/solve3d.hpp"
 #include "features/space_curves.hpp"
 #include "pennox/i18n/number.hpp"
@@ -13,12 +14,12 @@ namespace {
 using doc::Vec3;
 namespace c3 = doc::constraint3d;
 
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 scale(const Vec3& a, double k) { return {a[0] * k, a[1] * k, a[2] * k}; }
-Vec3 mid(const Vec3& a, const Vec3& b) { return scale(add(a, b), 0.5); }
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double length(const Vec3& a) { return std::sqrt(dot(a, a)); }
+using doc::vec3::sub;
+using doc::vec3::add;
+using doc::vec3::scale;
+using doc::vec3::mid;
+using doc::vec3::dot;
+using doc::vec3::length;
 
 struct Glyphs {
   const doc::Sketch3dFeature& sk;

@@ -7,6 +7,7 @@
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
+#include "doc-model/records/vec3_ops.hpp"
 #include "features/space_curves.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/camera_ops.hpp"
@@ -19,11 +20,11 @@ namespace {
 using doc::Vec3;
 namespace c3 = doc::constraint3d;
 
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 scale(const Vec3& a, double k) { return {a[0] * k, a[1] * k, a[2] * k}; }
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-bool finite(const Vec3& a) { return std::isfinite(a[0]) && std::isfinite(a[1]) && std::isfinite(a[2]); }
+using doc::vec3::sub;
+using doc::vec3::add;
+using doc::vec3::scale;
+using doc::vec3::dot;
+using doc::vec3::finite;
 
 render::ScreenRect screen_rect(const ViewRect& r) { return {r[0], r[1], r[2] - r[0], r[3] - r[1]}; }
 render::Point3f narrowed(const Vec3& p) { return {float(p[0]), float(p[1]), float(p[2])}; }

@@ -5,6 +5,7 @@
 
 #include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
+#include "doc-model/records/vec3_ops.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "render/camera_ops.hpp"
@@ -19,8 +20,10 @@ using doc::Vec3;
 using pennox::Color;
 using pennox::Shape;
 
-Vec3 add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
-Vec3 scale(const Vec3& a, double k) { return {a[0] * k, a[1] * k, a[2] * k}; }
+using doc::vec3::add;
+using doc::vec3::scale;
+using doc::vec3::sub;
+using doc::vec3::dot;
 render::Point3f narrowed(const Vec3& p) { return {float(p[0]), float(p[1]), float(p[2])}; }
 
 struct Painter {
@@ -256,8 +259,6 @@ void targets(Painter& g) {
   }
 }
 
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The outline a click at the cursor would make, from a corner (or a centre) and the work plane.
 std::vector<Vec3> rectangle_outline(const app::Sketch3dEditState& s, const Vec3& from, const Vec3& cursor, bool centred) {
