@@ -10,6 +10,7 @@
 #include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/render/render_panel_state.hpp"
+#include "app/selection/selection.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
 #include "app/simulation/simulation_state.hpp"
 #include "app/sketch/constraints.hpp"
@@ -122,24 +123,44 @@ void sketch_tools(RibbonGroup& g, const AppState& app) {
        "3D sketch: points, lines, arcs, splines and circles in space");
 }
 
-// The Create group's title menu: where to start a sketch, then every creation tool.
-RibbonMenu part_create_menu() {
+// The Create group's title menu: where to start a sketch, then every creation tool, the import and the
+// primitives. Extrude and Revolve need a sketch of the active part.
+RibbonMenu part_create_menu(bool sketch) {
   RibbonMenu menu = new_sketch_menu();
   menu.rows.push_back(Row{.kind = Row::Kind::Separator});
   menu.rows.push_back(item(i18n::ui("Extrusion", "Extrude"), "arrow-up", ac::Extrude{}));
+  menu.rows.back().enabled = sketch;
   menu.rows.push_back(item(i18n::ui("Revolution", "Revolve"), "rotate-cw", ac::Revolve{}));
-  for (FT t : {FT::Sweep, FT::Loft, FT::Pipe, FT::Coil, FT::Rib, FT::Web, FT::Emboss, FT::Hole, FT::Thread})
+  menu.rows.back().enabled = sketch;
+  for (FT t : {FT::Sweep, FT::Loft, FT::Pipe, FT::Coil, FT::Rib, FT::Web, FT::Emboss, FT::Hole, FT::Thread, FT::Thicken,
+               FT::RectangularPattern, FT::CircularPattern, FT::PathPattern, FT::Mirror})
     menu.rows.push_back(item(feature_tool_name(t), feature_tool_icon(t), ac::Solid{t}));
+  menu.rows.push_back(Row{.kind = Row::Kind::Separator});
   menu.rows.push_back(item(i18n::ui("Importer dans la piece...", "Import into the part..."), "download",
                            ac::ImportFeature{}));
+  menu.rows.push_back(Row{.kind = Row::Kind::Separator});
+  for (auto& [shape, fr, en] : default_primitives())
+    menu.rows.push_back(item(i18n::ui(fr, en), "shapes", ac::Primitive{std::move(shape)}));
   return menu;
 }
 
-RibbonMenu part_modify_menu() {
+// The Modify group's title menu: the modifying tools, then the selected feature's history entries.
+RibbonMenu part_modify_menu(const AppState& app) {
   RibbonMenu menu;
-  for (FT t : {FT::PressPull, FT::Draft, FT::Split, FT::Move, FT::Mirror, FT::RectangularPattern, FT::CircularPattern,
-               FT::PathPattern, FT::Thicken, FT::Scale})
+  for (FT t : {FT::PressPull, FT::Thicken, FT::Draft, FT::Scale, FT::Split, FT::Move})
     menu.rows.push_back(item(feature_tool_name(t), feature_tool_icon(t), ac::Solid{t}));
+  menu.rows.push_back(Row{.kind = Row::Kind::Separator});
+  const doc::Part* part = active_part_record(app);
+  const doc::Feature* selected =
+      part && app.selected_feature ? doc::find_feature(*part, *app.selected_feature) : nullptr;
+  const bool suppressed = selected && selected->suppressed;
+  menu.rows.push_back(item(suppressed ? i18n::ui("Reactiver la fonction", "Resume feature")
+                                      : i18n::ui("Suspendre la fonction", "Suppress feature"),
+                           "eye-off", ac::Suppress{}));
+  menu.rows.push_back(item(i18n::ui("Monter", "Move up"), "chevron-left", ac::Move{-1}));
+  menu.rows.push_back(item(i18n::ui("Descendre", "Move down"), "chevron-right", ac::Move{1}));
+  menu.rows.push_back(item(i18n::ui("Supprimer la fonction", "Delete feature"), "trash-2", ac::Remove{}));
+  for (std::size_t i = menu.rows.size() - 4; i < menu.rows.size(); ++i) menu.rows[i].enabled = selected != nullptr;
   return menu;
 }
 
@@ -154,7 +175,7 @@ RibbonMenu surface_modify_menu() {
 
 RibbonGroup create_group(const AppState& app) {
   const bool sketch = active_part_has_sketch(app);
-  RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create")), .menu = part_create_menu()};
+  RibbonGroup g{.title = std::string(i18n::ui("Creer", "Create")), .menu = part_create_menu(sketch)};
   sketch_tools(g, app);
   g.tools.push_back(tool("arrow-up", "Extrusion", "Extrude", ac::Extrude{}));
   g.tools.back().enabled = sketch;
@@ -182,8 +203,8 @@ RibbonGroup create_group(const AppState& app) {
   return g;
 }
 
-RibbonGroup modify_group() {
-  RibbonGroup g{.title = std::string(i18n::ui("Modifier", "Modify")), .menu = part_modify_menu()};
+RibbonGroup modify_group(const AppState& app) {
+  RibbonGroup g{.title = std::string(i18n::ui("Modifier", "Modify")), .menu = part_modify_menu(app)};
   g.tools.push_back(tool("press-pull", "Appuyer/tirer", "Press pull", ac::Solid{FT::PressPull}));
   g.tools.push_back(tool("fillet", "Conge", "Fillet", ac::Fillet{}));
   g.tools.push_back(tool("chamfer", "Chanfrein", "Chamfer", ac::Chamfer{}));
@@ -356,7 +377,7 @@ RibbonContent ribbon_content(const AppState& app) {
   const std::string_view key = ribbon.key;
   const doc::Document& document = *app.document;
   if (key == "Solid") {
-    ribbon.groups = {create_group(app), modify_group(),       construct_group(app),
+    ribbon.groups = {create_group(app), modify_group(app),       construct_group(app),
                      inspect_group(app), insert_group(), parameters_group(app)};
   } else if (key == "Surface") {
     ribbon.groups = {surface_create_group(app), surface_modify_group(), construct_group(app)};

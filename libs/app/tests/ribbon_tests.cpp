@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/ribbon/ribbon.hpp"
+#include "app/ribbon/ribbon_workspaces.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/records/settings_records.hpp"
@@ -147,6 +148,56 @@ TEST(RibbonSolid, MenusAndHints) {
   EXPECT_EQ(command_of(find_tool(ribbon, "Frame")), AppCommand{ac::Construct{ConstructionTool::CoordinateSystem}});
   for (const RibbonGroup& g : ribbon.groups)
     for (const RibbonTool& t : g.tools) EXPECT_FALSE(t.chevron || t.active) << t.label;
+}
+
+// The labels, icons and commands of a title menu's items, separators as "-".
+std::vector<std::string> menu_items(const RibbonMenu& menu) {
+  std::vector<std::string> out;
+  for (const RibbonMenuRow& row : menu.rows)
+    out.push_back(row.kind == RibbonMenuRow::Kind::Separator ? "-" : std::string(row.icon) + " " + row.label);
+  return out;
+}
+
+TEST(RibbonSolid, TheCreateAndModifyTitleMenusFollowTheSketchAndTheSelectedFeature) {
+  i18n::LanguageScope english(true);
+  AppState app = fresh();
+  const RibbonMenu create = *ribbon_content(app).groups[0].menu;
+  const std::vector<std::string> items = menu_items(create);
+  const std::vector<std::string> after_sketches(items.begin() + static_cast<std::ptrdiff_t>(new_sketch_menu().rows.size()),
+                                                items.end());
+  EXPECT_EQ(after_sketches,
+            (std::vector<std::string>{"-", "arrow-up Extrude", "rotate-cw Revolve", "sweep Sweep", "loft Loft",
+                                      "pipe Pipe", "coil Coil", "thicken Rib", "grid-3x3 Web", "type Emboss",
+                                      "hole Hole", "coil Thread", "thicken Thicken",
+                                      "pattern-rect Rectangular pattern", "pattern-circ Circular pattern",
+                                      "waypoints Pattern on path", "mirror Mirror", "-",
+                                      "download Import into the part...", "-", "shapes Box", "shapes Cylinder",
+                                      "shapes Sphere", "shapes Cone", "shapes Torus"}));
+  for (const RibbonMenuRow& row : create.rows) {
+    if (row.kind != RibbonMenuRow::Kind::Item) continue;
+    const bool profile = row.label == "Extrude" || row.label == "Revolve";
+    EXPECT_EQ(row.enabled, !profile) << row.label;
+  }
+  add_feature(app, 7, doc::feature_kind::Sketch{});
+  const RibbonMenu sketched = *ribbon_content(app).groups[0].menu;
+  for (const RibbonMenuRow& row : sketched.rows) EXPECT_TRUE(row.enabled) << row.label;
+
+  const auto modify = [&] { return *ribbon_content(app).groups[1].menu; };
+  EXPECT_EQ(menu_items(modify()),
+            (std::vector<std::string>{"press-pull Press pull", "thicken Thicken", "draft Draft", "scale Scale",
+                                      "split Split body", "move Move/copy", "-", "eye-off Suppress feature",
+                                      "chevron-left Move up", "chevron-right Move down", "trash-2 Delete feature"}));
+  EXPECT_EQ(modify().rows[8].command, AppCommand{ac::Move{-1}});
+  EXPECT_EQ(modify().rows[9].command, AppCommand{ac::Move{1}});
+  for (std::size_t i = 0; i < 11; ++i) EXPECT_EQ(modify().rows[i].enabled, i < 7) << i;  // nothing selected
+  app.selected_feature = doc::FeatureId{7};
+  const RibbonMenu selected = modify();
+  for (const RibbonMenuRow& row : selected.rows) EXPECT_TRUE(row.enabled) << row.label;
+  doc::Document d = *app.document;
+  d.parts[0].features.back().suppressed = true;
+  *app.document = d;
+  EXPECT_EQ(modify().rows[7].label, "Resume feature");
+  EXPECT_EQ(modify().rows[7].command, AppCommand{ac::Suppress{}});
 }
 
 TEST(RibbonSolid, MeasureAndParametersShowTheirState) {
