@@ -497,6 +497,8 @@ void rebuild_worker(RebuildRequest request) {
 
   const std::optional<std::vector<SharedBody>> pieces = split_display_pieces(evaluation);
   (void)request.sender.send(RebuildEvaluated{stats, std::move(evaluation), std::move(outcome), std::move(preview)});
+  // The window sleeps until input or a repaint request: wake it for the new mesh.
+  jobs::request_repaint();
 
   // Mass properties.
   start = Clock::now();
@@ -514,6 +516,7 @@ void rebuild_worker(RebuildRequest request) {
 
   (void)request.sender.send(RebuildFinished{std::move(display), std::move(keep), std::move(request.cache),
                                             std::move(reuse), stats});
+  jobs::request_repaint();
 }
 
 std::expected<bool, i18n::TextPair> launch_rebuild(RebuildState& state, doc::Part part,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "app/log/operation_log.hpp"
@@ -136,6 +137,18 @@ TEST(LaunchRebuild, APartWithoutBodySendsBothMessages) {
   EXPECT_TRUE(std::holds_alternative<scene_outcome::NoScene>(shown.evaluated.scene));
   EXPECT_EQ(shown.analysis.status, AnalysisStatus::NoBody);
   EXPECT_FALSE(shown.analysis.seed);
+}
+
+// The window sleeps between inputs: each of the worker's two messages must wake it (the log may too).
+TEST(LaunchRebuild, EachMessageAsksTheWindowForARepaint) {
+  std::atomic<int> repaints{0};
+  jobs::set_repaint_callback([&] { ++repaints; });
+  RebuildState state;
+  ASSERT_EQ(launch(state, part_of({sketch_feature(1, rectangle(0, 0, 4, 4))})), true);
+  wait_for(state);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+  jobs::set_repaint_callback(nullptr);
+  EXPECT_GE(repaints.load(), 2);
 }
 
 TEST(LaunchRebuild, ProgressAndTheTimingLineInTheLog) {
