@@ -48,13 +48,12 @@ BindingContext binding_context(const app::AppState& app, doc::FeatureId feature)
 
 RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view label, std::string_view key, double& value,
                            double step, double min) {
-  (void)step;  // typed, not dragged
   const doc::Part* part = context.app ? app::active_part_record(*context.app) : nullptr;
   const doc::Binding* binding =
       part && !context.plain_numbers_only ? app::find_binding(*part, context.feature, key) : nullptr;
   RowOutcome outcome = RowOutcome::Unchanged;
   const auto clamp = [&](double v) { return std::clamp(v, min, kMaxValue); };
-  kit::labelled_row(ui, label, [&](Ui& right) {
+  const auto editor = [&](Ui& right) {
     const pennox::Response toggle = chrome::expression_toggle_button(right, binding != nullptr);
     widgets::register_widget(right, "button", "bind/" + std::string(key), toggle, binding != nullptr);
     if (binding) {
@@ -115,7 +114,15 @@ RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view lab
       outcome = RowOutcome::Edited;
     }
     widgets::register_widget(right, "number-field", key, field, field.active);
-  });
+  };
+  if (binding) {
+    kit::labelled_row(ui, label, editor);
+    return outcome;
+  }
+  // A number stands alone: its label drags it, the drag's first change a step and the rest joining it.
+  const kit::DraggedRow drag = kit::dragged_row(ui, label, key, value, step, min, kMaxValue, editor);
+  if (drag.changed && outcome == RowOutcome::Unchanged)
+    outcome = drag.first_move ? RowOutcome::Edited : RowOutcome::Editing;
   return outcome;
 }
 

@@ -32,7 +32,8 @@ BindingContext binding_context(const app::AppState& app, doc::FeatureId feature)
 
 inline constexpr double kMaxValue = 1'000'000.0;
 
-// The label, then the number (clamped to [min, 1 000 000]) or the expression, then "ƒx". Registered as
+// The label, then the number (clamped to [min, 1 000 000]; the label drags it by `step` per point) or the
+// expression, then "ƒx". Registered as
 // the "number-field" (number) or "text-field" (expression) `key`, and the "button" "bind/{key}".
 RowOutcome bound_value_row(BindingContext& context, pennox::Ui& ui, std::string_view label, std::string_view key,
                            double& value, double step, double min);

@@ -1,7 +1,5 @@
 #include "gui/form/form_tool_window.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include "app/form/form_tools.hpp"
 #include "app/form/tool_rows.hpp"
 #include "app/form/tool_table.hpp"
+#include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/value_rows.hpp"
 #include "pennox/core/panels.hpp"
@@ -98,30 +97,12 @@ void sketch_row(app::FormEditState& state, Ui& ui, const FormRow& row, std::size
   ui.take(line);
 }
 
-// Where a drag on a row's label began: the value then and the pointer's x.
-struct LabelDrag {
-  bool on = false;
-  double start = 0.0;
-  float x = 0.0f;
-};
-
 // A value row: its label drags the value sideways, `speed` per point from where the press began (the
 // row clamps it), and the field beside it takes a typed value.
 void number_row(Ui& ui, app::FormToolParameters& p, const FormRow& row, const std::string& id) {
   Ui line = line_of(ui);
-  const pennox::Id key = pennox::hash_id(ui.id(), std::string_view(id + "-drag"));
-  const pennox::Response grip =
-      line.label(row.label(), body_font(line), theme::active_palette().text_secondary(), 0.0f, pennox::Sense::Drag, key);
-  LabelDrag& drag = line.ctx().memory().get<LabelDrag>(key);
-  const float x = ImGui::GetIO().MousePos.x;
-  if (grip.held && row.speed > 0.0) {
-    if (!drag.on) drag = {true, app::row_value(p, row), x};
-    else if (std::isfinite(x)) app::set_row_value(p, row, drag.start + double(x - drag.x) * row.speed);
-  } else {
-    drag.on = false;
-  }
-  if (row.speed > 0.0 && (grip.hovered || grip.held)) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-  widgets::register_widget(line, "drag-label", id, grip, grip.held);
+  const kit::LabelDrag drag = kit::drag_label(line, row.label(), id, app::row_value(p, row), row.speed, row.min, row.max);
+  if (drag.value) app::set_row_value(p, row, *drag.value);
   Ui right = line.child(line.available_rect(), pennox::Layout::rtl());
   double value = app::row_value(p, row);
   widgets::NumberFieldOptions options;

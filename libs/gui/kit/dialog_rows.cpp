@@ -1,7 +1,10 @@
 #include "gui/kit/dialog_rows.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+
+#include <imgui.h>
 
 #include <fmt/format.h>
 
@@ -24,6 +27,55 @@ void labelled_row(Ui& ui, std::string_view label, const std::function<void(Ui&)>
   editor(right);
   row.take(right);
   ui.take(row);
+}
+
+LabelDrag drag_label(Ui& row, std::string_view label, std::string_view key, double value, double speed, double min,
+                     double max) {
+  // Where the drag began: the value then and the pointer's x.
+  struct Start {
+    bool on = false;
+    bool moved = false;
+    double value = 0.0;
+    float x = 0.0f;
+  };
+  const pennox::Id id = pennox::hash_id(pennox::hash_id(0, std::string_view("drag-label")), key);
+  const pennox::Response grip = row.label(label, widgets::font(row, theme::PROPORTIONAL, 12.0f),
+                                          theme::active_palette().text_secondary(), 0.0f, pennox::Sense::Drag, id);
+  Start& start = row.ctx().memory().get<Start>(id);
+  const float x = ImGui::GetIO().MousePos.x;
+  LabelDrag out;
+  if (grip.held && speed > 0.0) {
+    if (!start.on) {
+      start = {true, false, value, x};
+    } else if (std::isfinite(x)) {
+      out.value = std::clamp(start.value + double(x - start.x) * speed, min, max);
+      out.first_move = !start.moved && *out.value != start.value;
+      start.moved = start.moved || out.first_move;
+    }
+  } else {
+    start.on = false;
+  }
+  if (speed > 0.0 && (grip.hovered || grip.held)) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  widgets::register_widget(row, "drag-label", key, grip, grip.held);
+  return out;
+}
+
+DraggedRow dragged_row(Ui& ui, std::string_view label, std::string_view key, double& value, double speed, double min,
+                       double max, const std::function<void(Ui&)>& editor) {
+  const pennox::Rect a = ui.available_rect();
+  Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kDialogRowHeight)}, pennox::Layout::row());
+  const LabelDrag drag = drag_label(row, label, key, value, speed, min, max);
+  DraggedRow out;
+  if (drag.value && *drag.value != value) {
+    value = *drag.value;
+    out.changed = true;
+  }
+  out.first_move = drag.first_move;
+  Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  editor(right);
+  row.take(right);
+  ui.take(row);
+  return out;
 }
 
 bool number_row(Ui& ui, std::string_view key, std::string_view label, double& value, double min, int decimals) {

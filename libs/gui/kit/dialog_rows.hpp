@@ -16,6 +16,26 @@ inline constexpr float kDialogFieldWidth = 110.0f;
 // The label in the secondary text colour, the editor laid out right to left.
 void labelled_row(pennox::Ui& ui, std::string_view label, const std::function<void(pennox::Ui&)>& editor);
 
+// A row label that drags its value sideways: while the pointer holds it, the value at the press plus
+// `speed` per point moved since, clamped to [min, max]. Registered "drag-label" under `key`; the cursor
+// shows the sideways arrows over it. `value` is the dragged value while held; `first_move` on the first
+// frame it differs from the value at the press (a new step; the frames after it merge into it).
+struct LabelDrag {
+  std::optional<double> value;
+  bool first_move = false;
+};
+LabelDrag drag_label(pennox::Ui& row, std::string_view label, std::string_view key, double value, double speed,
+                     double min, double max);
+
+// `labelled_row` whose label drags `value` by `drag_label`: `changed` on the frames the drag changed it,
+// `first_move` as `drag_label` gives it.
+struct DraggedRow {
+  bool changed = false;
+  bool first_move = false;
+};
+DraggedRow dragged_row(pennox::Ui& ui, std::string_view label, std::string_view key, double& value, double speed,
+                       double min, double max, const std::function<void(pennox::Ui&)>& editor);
+
 // A number typed in, read on Enter or when the focus leaves, clamped to `min`; its field is registered
 // under `key`. True when the value changed.
 bool number_row(pennox::Ui& ui, std::string_view key, std::string_view label, double& value, double min,

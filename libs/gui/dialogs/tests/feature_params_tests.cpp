@@ -49,6 +49,43 @@ TEST(FeatureParams, ATypedExpressionBindsTheNumberAndFxFreesIt) {
   EXPECT_EQ(w.app.journal->done.size(), 2u);
 }
 
+// The depth row's label drags it 0.1 mm per point, the whole drag one undo step; a bound number has no
+// drag, its expression drives it.
+TEST(FeatureParams, ANumbersLabelDragsItAsOneStepDownToItsMinimum) {
+  struct Case {
+    const char* name;
+    float dx;
+    double depth;
+  };
+  for (const Case& c : {Case{"100 points right", 100.0f, 20.0}, Case{"far left, held at the minimum", -500.0f, 0.001}}) {
+    SCOPED_TRACE(c.name);
+    Window w(features::testing::plate());
+    w.open(2);
+    w.frames(4);
+    const pennox::WidgetInfo* label = w.h.widget("drag-label", "depth");
+    ASSERT_TRUE(label);
+    const pennox::Vec2 from = label->rect.center();
+    w.h.move(from);
+    w.h.press();
+    w.frames(2);
+    for (int i = 1; i <= 4; ++i) {
+      w.h.move({from.x + c.dx * float(i) / 4.0f, from.y + 2.0f});
+      w.frames(1);
+    }
+    w.h.release();
+    w.frames(2);
+    EXPECT_NEAR(std::get<fk::Extrude>(w.feature(2).kind).value.depth, c.depth, 1e-9);
+    EXPECT_EQ(w.app.journal->done.size(), 1u);
+  }
+  doc::Part bound = features::testing::plate();
+  bound.parameters.push_back({"p", "12", doc::Unit::Length});
+  bound.bindings.push_back({doc::FeatureId{2}, "depth", "p"});
+  Window w(std::move(bound));
+  w.open(2);
+  w.frames(4);
+  EXPECT_FALSE(w.h.widget("drag-label", "depth"));
+}
+
 TEST(FeatureParams, ANameBegunWhereANumberStoodOffersItsCandidatesAndTabTakesTheFirst) {
   i18n::LanguageScope french(false);
   doc::Part part = features::testing::plate();
