@@ -154,6 +154,8 @@ void apply_appearance(AppState& app, const std::vector<doc::AppearanceTarget>& t
     if (std::ranges::find(targets, o.target) == targets.end()) overrides.push_back(o);
   if (appearance)
     for (const doc::AppearanceTarget& t : targets) overrides.push_back({t, *appearance});
+  // A clear of targets without overrides, or the same appearance again, is no edit.
+  if (overrides == part->appearances) return;
   const bool faces = std::holds_alternative<doc::appearance_target::Face>(targets.front());
   const std::string_view label =
       faces ? i18n::ui("Apparence des faces", "Face appearance") : i18n::ui("Apparence des corps", "Body appearance");

@@ -52,8 +52,8 @@ std::string_view finish_name(doc::Finish finish);
 
 // Replaces the active part's overrides of the targets by `appearance` (none removes them) as one
 // "Apparence des faces" / "Face appearance" step when the first target is a face, else "Apparence des
-// corps" / "Body appearance"; `merge` folds it into the last step of that kind, part and label. A
-// refused edit is a Critical status message.
+// corps" / "Body appearance"; `merge` folds it into the last step of that kind, part and label. One that
+// leaves the overrides as they were records nothing. A refused edit is a Critical status message.
 void apply_appearance(AppState& app, const std::vector<doc::AppearanceTarget>& targets,
                       const std::optional<doc::Appearance>& appearance, bool merge);
 // The part's own appearance (none: back to the default one) as one step; `merge` as above.

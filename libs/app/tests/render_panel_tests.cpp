@@ -148,6 +148,8 @@ TEST(AppearanceEdits, ARunOfChangesIsOneStepAndButtonsAddTheirOwn) {
   EXPECT_EQ(part0(app).appearances[0].target, targets[1]);
   EXPECT_EQ(part0(app).appearances[1].target, doc::AppearanceTarget(at::Body{first_body(app)}));
   EXPECT_EQ(app.journal->done.size(), 3u);
+  apply_appearance(app, {targets[0]}, std::nullopt, false);  // nothing of its own left to clear
+  EXPECT_EQ(app.journal->done.size(), 3u);
 
   // The part's own appearance: merged while dragging, "Default" a step of its own.
   set_part_appearance(app, 0, named("Steel", {0.5f, 0.5f, 0.5f}), true);
