@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/base/status.hpp"
+#include "app/dialogs/loft_picking.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
@@ -98,6 +99,7 @@ bool open_feature_dialog(AppState& app, doc::FeatureId id) {
   d.baseline = PickBaseline{id, app.viewport.selection.picks};
   d.kept_hole.reset();
   d.edge_set = 0;
+  reset_loft_panel(loft_panel(app));
   return true;
 }
 

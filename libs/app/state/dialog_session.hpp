@@ -3,6 +3,7 @@
 // undo journal stood when it opened, whether it covers the feature's own insertion, and what the frame
 // compares the view selection against.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct KeptHoleDimensions {
   bool operator==(const KeptHoleDimensions&) const = default;
 };
 
+// The dialogs' caches of what the view's picking reads every frame, kept from dialog to dialog; each entry
+// carries the key it was made for.
+struct DialogCaches;
+
 struct DialogSession {
   std::optional<doc::FeatureId> feature;  // the feature the open dialog edits; none: no dialog
   std::size_t mark = 0;                   // the done steps a discard cuts the journal back to
@@ -53,6 +58,7 @@ struct DialogSession {
   std::optional<KeptHoleDimensions> kept_hole;
   std::size_t edge_set = 0;  // a fillet's or chamfer's set that picked edges join: 0 the main list
   float window_height = 0.0f;  // the floating window's height in the last frame that showed it
+  mutable std::shared_ptr<DialogCaches> caches;  // made at the first lookup
 };
 
 }  // namespace vx::app

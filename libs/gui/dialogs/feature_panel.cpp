@@ -1,5 +1,7 @@
 #include "gui/dialogs/feature_panel.hpp"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -7,6 +9,9 @@
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/input_chips.hpp"
+#include "app/dialogs/loft_picking.hpp"
+#include "app/dialogs/point_placement.hpp"
+#include "app/dialogs/profile_picking.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/dialog_session.hpp"
@@ -210,6 +215,18 @@ void touch_feature_panel(app::AppState& app, Ui& ui) {
     ui.take(help);
   }
   finish_panel(app, f);
+}
+
+bool dialog_view_click(app::AppState& app, const pennox::Rect& view) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!ImGui::IsMousePosValid(&io.MousePos)) return false;
+  const render::ScreenRect screen{view.x0, view.y0, view.width(), view.height()};
+  if (app::place_plane_point(app, screen, io.MousePos.x, io.MousePos.y)) return true;
+  const bool twice = io.MouseClickedLastCount[0] >= 2;
+  if (app::loft_section_click(app, screen, io.MousePos.x, io.MousePos.y, {io.KeyShift, io.KeyCtrl, twice}))
+    return true;
+  return app::profile_choice_click(app, screen, io.MousePos.x, io.MousePos.y, io.KeyShift || io.KeyCtrl,
+                                   twice);
 }
 
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view) {

@@ -15,6 +15,12 @@ namespace vx::gui::dialogs {
 // Nothing unless a dialog is open on the selected feature of the active part. `view` is the part view.
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view);
 
+// A primary click in the part view `view` offered to the dialogs before the view's own picks: a point
+// being placed on its plane, then the open dialog's profile choice, with the toolkit's pointer, modifiers
+// (Shift or Ctrl adds) and click count (a double click takes a chain of curves). True when one took it;
+// the view's picks are then left as they were before it.
+bool dialog_view_click(app::AppState& app, const pennox::Rect& view);
+
 // The touch layout's side panel of the open dialog: the input chips, the title, rows, error and OK, then
 // the help line. Drawn into the caller's scroll area.
 void touch_feature_panel(app::AppState& app, pennox::Ui& ui);

@@ -10,6 +10,7 @@
 #include "doc-model/tables/hole_sizes.hpp"
 #include "doc-model/tables/iso_threads.hpp"
 #include "gui/dialogs/feature_rows.hpp"
+#include "gui/dialogs/loft_panel.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -284,15 +285,8 @@ void sweep_rows(Section& s, doc::SweepFeature& w) {
 }
 
 void loft_rows(Section& s, doc::LoftFeature& l) {
-  header_value_row(s.ui, ui("Contours", "Profiles"), std::to_string(l.sections.size()));
-  if (l.sections.size() < 2) {
-    const pennox::Response r = s.ui.label(ui("Il faut au moins deux contours", "At least two profiles are needed"),
-                                          widgets::font(s.ui, theme::PROPORTIONAL, 12.0f), theme::active_palette().warning());
-    widgets::register_widget(s.ui, "label", "loft-needs-two", r);
-  }
-  s.check("closed", ui("Ferme", "Closed"), l.closed);
-  s.check("ruled", ui("Regle (droit)", "Ruled"), l.ruled);
-  info_callout(s.ui, ui("Lissage de volume : chaque contour doit etre ferme.", "Solid loft: every profile must be closed."));
+  s.outcome = later(s.outcome, loft_sections_panel(s.app, s.ui, l.sections, l.rails, l.centerline, l.ruled, l.closed,
+                                                   s.choices.path_sketches, true));
   s.op(l.op);
 }
 

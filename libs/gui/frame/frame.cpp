@@ -482,7 +482,11 @@ void workspace_body(app::AppState& app, Ui& root) {
     const render::SelectionSet picked_before = app.viewport.selection;
     const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")),
                                           {.multi_select = app::touch_multi_select()});
-    if (shown) interaction::after_part_view(app, view, before, shown->rect, shown->response.clicked && !shown->dragged);
+    const bool view_click = shown && shown->response.clicked && !shown->dragged;
+    // A click that places a point or changes the open dialog's profile choice picks nothing else.
+    const bool dialog_click = view_click && dialogs::dialog_view_click(app, shown->rect);
+    if (dialog_click) app.viewport.selection = picked_before;
+    if (shown) interaction::after_part_view(app, view, before, shown->rect, view_click && !dialog_click);
     app::in_place_pick(app, picked_before);
     if (shown) sketch::draw_sketch_overlays(app, view, shown->rect);
     chrome::part_view_overlay(app, view, room, cube);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dialogs/feature_window.hpp"
+#include "app/dialogs/loft_picking.hpp"
 #include "app/selection/selection.hpp"
 #include "app/settings/settings.hpp"
 #include "doc-model/document/journal.hpp"
@@ -84,6 +85,43 @@ TEST(FeatureParams, ANumbersLabelDragsItAsOneStepDownToItsMinimum) {
   w.open(2);
   w.frames(4);
   EXPECT_FALSE(w.h.widget("drag-label", "depth"));
+}
+
+// The loft's profile list: a row chosen and removed, the warning back with one profile left; Move up
+// keeps the moved row chosen; the guide type switched to a centerline drops the rails.
+TEST(LoftPanel, ListActionsAndTheGuideTypeEditTheLoft) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::part_of(
+      {features::testing::sketch_feature(1, features::testing::rectangle(0, 0, 20, 20)),
+       features::testing::sketch_feature(2, features::testing::circle(10, 10, 5),
+                                         doc::sketch_plane::Base{doc::BasePlane::XY, 30})});
+  doc::LoftFeature loft;
+  loft.sections = {doc::loft_section::Sketch{doc::FeatureId{1}}, doc::loft_section::Sketch{doc::FeatureId{2}}};
+  loft.rails = {doc::path_ref::Sketch{doc::FeatureId{1}, {"L2"}}};
+  add_feature(part, "Loft3", fk::Loft{loft});
+  Window w(std::move(part));
+  w.open(3);
+  w.frames(4);
+  const auto sections = [&] { return std::get<fk::Loft>(w.feature(3).kind).value.sections; };
+  EXPECT_FALSE(w.h.widget("label", "loft-needs-two"));
+  ASSERT_TRUE(w.h.widget("loft-row", "2  Sketch2"));
+  w.click("loft-row", "2  Sketch2");
+  w.click("button", "loft-profiles:up");
+  ASSERT_EQ(sections().size(), 2u);
+  EXPECT_EQ(sections()[0], doc::LoftSection{doc::loft_section::Sketch{doc::FeatureId{2}}});
+  w.click("button", "loft-profiles:up");  // the moved row stays chosen: on the first row, nothing moves
+  EXPECT_EQ(sections()[0], doc::LoftSection{doc::loft_section::Sketch{doc::FeatureId{2}}});
+  w.click("button", "loft-profiles:remove");
+  ASSERT_EQ(sections().size(), 1u);
+  EXPECT_EQ(sections()[0], doc::LoftSection{doc::loft_section::Sketch{doc::FeatureId{1}}});
+  EXPECT_TRUE(w.h.widget("label", "loft-needs-two"));
+  EXPECT_EQ(w.app.journal->done.size(), 2u);
+
+  w.frames(4);  // the window grown to the warning line
+  w.click("button", "loft-guide-centerline");
+  EXPECT_TRUE(std::get<fk::Loft>(w.feature(3).kind).value.rails.empty());
+  EXPECT_EQ(w.app.journal->done.size(), 3u);
+  EXPECT_EQ(app::loft_panel(w.app).target, app::LoftPickTarget::Profiles) << "picking profiles still";
 }
 
 TEST(FeatureParams, ANameBegunWhereANumberStoodOffersItsCandidatesAndTabTakesTheFirst) {

@@ -1,0 +1,35 @@
+#pragma once
+// What the dialogs keep from frame to frame beside their session: the closed regions of one sketch,
+// valid for the document revision, evaluation, active part and sketch they were made for, and the loft
+// panel's state.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/dialogs/loft_picking.hpp"
+#include "app/dialogs/profile_picking.hpp"
+#include "app/state/dialog_session.hpp"
+#include "features/evaluate.hpp"
+
+namespace vx::app {
+
+struct SketchRegionKey {
+  std::uint64_t revision = 0;
+  // Compared by identity; an evaluation that is gone never matches, so a later one at the same address
+  // cannot pass for it.
+  std::weak_ptr<const features::PartEvaluation> evaluation;
+  std::size_t part = 0;
+  doc::FeatureId sketch{};
+};
+
+struct DialogCaches {
+  std::optional<SketchRegionKey> region_key;
+  SketchRegionList regions;
+  LoftPanelState loft;
+};
+
+// The session's caches, made at the first call.
+DialogCaches& dialog_caches(const DialogSession& session);
+
+}  // namespace vx::app

@@ -1,0 +1,307 @@
+#include "app/dialogs/loft_picking.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/base/status.hpp"
+#include "app/dialogs/dialog_caches.hpp"
+#include "app/dialogs/dialog_picks.hpp"
+#include "app/dialogs/profile_picking.hpp"
+#include "app/edit/edits.hpp"
+#include "app/selection/selection.hpp"
+#include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
+#include "doc-model/document/dependencies.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/topology.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+
+namespace {
+
+namespace fk = doc::feature_kind;
+using Names = std::vector<std::string>;
+using Ends = std::vector<std::pair<features::Point3, features::Point3>>;
+
+constexpr double kJoin = 1e-4;
+
+// The three lists of a solid or a surface loft, pointing into its record.
+struct LoftLists {
+  std::vector<doc::LoftSection>* sections = nullptr;
+  std::vector<doc::PathRef>* rails = nullptr;
+  std::optional<doc::PathRef>* centerline = nullptr;
+  bool solid = false;
+};
+std::optional<LoftLists> loft_lists(doc::FeatureKind& kind) {
+  if (auto* l = std::get_if<fk::Loft>(&kind)) return LoftLists{&l->value.sections, &l->value.rails, &l->value.centerline, true};
+  if (auto* s = std::get_if<fk::Surface>(&kind))
+    if (auto* l = std::get_if<doc::surface_op::Loft>(&s->value))
+      return LoftLists{&l->sections, &l->rails, &l->centerline, false};
+  return std::nullopt;
+}
+
+bool has(const Names& list, const std::string& name) { return std::ranges::find(list, name) != list.end(); }
+
+// Every picked name chosen already: they all go; else the missing ones are appended in order.
+void toggle_names(Names& list, const Names& picked) {
+  if (std::ranges::all_of(picked, [&](const std::string& n) { return has(list, n); })) {
+    std::erase_if(list, [&](const std::string& n) { return has(picked, n); });
+    return;
+  }
+  for (const std::string& n : picked)
+    if (!has(list, n)) list.push_back(n);
+}
+
+bool same_names(const Names& a, const Names& b) {
+  return a.size() == b.size() && std::ranges::all_of(b, [&](const std::string& n) { return has(a, n); });
+}
+
+struct Pick {
+  doc::FeatureId sketch{};
+  Names names;
+  bool from_profile = false;  // the outer contour of a closed profile clicked inside
+};
+
+// Whether the pick changes the entry in progress rather than an entry of its own.
+bool continues_current(const AppState& app, const Names& current, const Pick& pick, bool whole, LoftClick click) {
+  if (whole || pick.from_profile || click.new_contour) return false;
+  if (click.extend) return true;
+  if (std::ranges::any_of(pick.names, [&](const std::string& n) { return has(current, n); })) return true;
+  const std::vector<CurveEnds> ends = sketch_curve_ends(app, pick.sketch);
+  std::vector<features::Point3> current_ends, picked_ends;
+  for (const CurveEnds& e : ends) {
+    if (has(current, e.key)) current_ends.insert(current_ends.end(), {e.first, e.last});
+    if (has(pick.names, e.key)) picked_ends.insert(picked_ends.end(), {e.first, e.last});
+  }
+  for (const features::Point3& a : picked_ends)
+    for (const features::Point3& b : current_ends)
+      if (features::distance(a, b) <= kJoin) return true;
+  return false;
+}
+
+// The loft and every feature built on it, which a click may not take from.
+std::set<std::uint32_t> built_on(const doc::Part& part, doc::FeatureId loft) {
+  std::set<std::uint32_t> out{loft.value};
+  bool after = false;
+  for (const doc::Feature& f : part.features) {
+    if (f.id == loft) {
+      after = true;
+      continue;
+    }
+    if (!after) continue;
+    for (const doc::FeatureId used : doc::referenced_feature_ids(f))
+      if (out.contains(used.value)) {
+        out.insert(f.id.value);
+        break;
+      }
+  }
+  return out;
+}
+
+std::optional<std::size_t> index_of(const doc::Part& part, doc::FeatureId id) {
+  for (std::size_t i = 0; i < part.features.size(); ++i)
+    if (part.features[i].id == id) return i;
+  return std::nullopt;
+}
+
+// The sketch path of a rail or centerline on the sketch.
+doc::path_ref::Sketch* on_sketch(doc::PathRef& path, doc::FeatureId sketch) {
+  auto* s = std::get_if<doc::path_ref::Sketch>(&path);
+  return s && s->sketch == sketch ? s : nullptr;
+}
+
+// Profiles and rails: the last entry on the picked sketch extended, shrunk or replaced, else an entry of
+// the same names removed, else a new one appended.
+template <class Entry, class NamesOf>
+void edit_list(const AppState& app, std::vector<Entry>& list, const Pick& pick, bool whole, LoftClick click,
+               NamesOf names_of, Entry fresh) {
+  Names* last = list.empty() ? nullptr : names_of(list.back());
+  if (last && click.double_click && std::ranges::all_of(*last, [&](const std::string& n) { return has(pick.names, n); })) {
+    *last = pick.names;
+    return;
+  }
+  if (last && continues_current(app, *last, pick, whole, click)) {
+    toggle_names(*last, pick.names);
+    if (last->empty()) list.pop_back();
+    return;
+  }
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (Names* n = names_of(*it); n && same_names(*n, pick.names)) {
+      list.erase(it);
+      return;
+    }
+  list.push_back(std::move(fresh));
+}
+
+std::string sketch_label(doc::FeatureId id, const std::vector<FeatureChoice>& sketches) {
+  for (const FeatureChoice& s : sketches)
+    if (s.id == id) return s.name;
+  return "F" + std::to_string(id.value);
+}
+
+std::string joined(const Names& keys) {
+  std::string out;
+  for (const std::string& k : keys) out += (out.empty() ? "" : ", ") + k;
+  return out;
+}
+
+}  // namespace
+
+std::vector<LoftRow> section_row_labels(const AppState& app, const std::vector<doc::LoftSection>& sections,
+                                        const std::vector<FeatureChoice>& sketches, bool solid) {
+  std::vector<LoftRow> out;
+  for (const doc::LoftSection& section : sections) {
+    LoftRow row;
+    if (const auto* s = std::get_if<doc::loft_section::Sketch>(&section)) row.label = sketch_label(s->value, sketches);
+    if (const auto* e = std::get_if<doc::loft_section::Edges>(&section))
+      row.label = std::to_string(e->value.size()) + std::string(i18n::ui(" arete(s)", " edge(s)"));
+    if (const auto* c = std::get_if<doc::loft_section::Curves>(&section))
+      row.label = sketch_label(c->sketch, sketches) + " : " + joined(c->curves);
+    if (solid && profile_closed_state(app, section) == ClosedState::Open) row.detail = std::string(i18n::ui("ouvert", "open"));
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::string path_row_label(const doc::PathRef& path, const std::vector<FeatureChoice>& sketches) {
+  const auto* s = std::get_if<doc::path_ref::Sketch>(&path);
+  if (!s) return std::string(i18n::ui("arete", "edge"));
+  return sketch_label(s->sketch, sketches) + (s->curves.empty() ? "" : " : " + joined(s->curves));
+}
+
+LoftPanelState& loft_panel(const AppState& app) { return dialog_caches(*app.dialog).loft; }
+
+void reset_loft_panel(LoftPanelState& state) {
+  const bool chain = state.chain;
+  state = LoftPanelState{};
+  state.chain = chain;
+}
+
+bool is_closed_chain(const Ends& ends) {
+  if (ends.empty()) return false;
+  std::vector<features::Point3> points;
+  for (const auto& [a, b] : ends) points.insert(points.end(), {a, b});
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    std::size_t near = 0;
+    for (std::size_t j = 0; j < points.size(); ++j)
+      if (j != i && features::distance(points[i], points[j]) <= kJoin) ++near;
+    if (near != 1) return false;
+  }
+  return true;
+}
+
+ClosedState profile_closed_state(const AppState& app, const doc::LoftSection& section) {
+  Ends ends;
+  if (std::holds_alternative<doc::loft_section::Sketch>(section)) return ClosedState::Undetermined;
+  if (const auto* edges = std::get_if<doc::loft_section::Edges>(&section)) {
+    const features::BodyTopology* topology = topology_of(app);
+    if (!topology) return ClosedState::Undetermined;
+    for (const doc::EdgeRef& ref : edges->value)
+      if (const auto i = features::find_edge(*topology, ref); i && !topology->edges[*i].points.empty())
+        ends.emplace_back(topology->edges[*i].points.front(), topology->edges[*i].points.back());
+  } else if (const auto* curves = std::get_if<doc::loft_section::Curves>(&section)) {
+    for (const CurveEnds& e : sketch_curve_ends(app, curves->sketch))
+      if (has(curves->curves, e.key)) ends.emplace_back(e.first, e.last);
+  }
+  return is_closed_chain(ends) ? ClosedState::Closed : ClosedState::Open;
+}
+
+bool loft_section_click(AppState& app, const render::ScreenRect& rect, float x, float y, LoftClick click) {
+  if (std::isnan(x) || std::isnan(y) || !app.dialog->feature || !feature_dialog_active(app) || !app.evaluation)
+    return false;
+  const std::size_t part_index = active_part(app);
+  if (part_index >= app.document->parts.size()) return false;
+  const doc::Part& part = app.document->parts[part_index];
+  const doc::FeatureId loft_id = *app.dialog->feature;
+  const doc::Feature* loft = doc::find_feature(part, loft_id);
+  if (!loft) return false;
+  doc::Feature edited = *loft;
+  std::optional<LoftLists> lists = loft_lists(edited.kind);
+  if (!lists) return false;
+  LoftPanelState& panel = loft_panel(app);
+  const bool whole = panel.chain || click.double_click;
+
+  // Sketches before or after the loft, shown or already used, but nothing built on the loft.
+  const std::set<std::uint32_t> excluded = built_on(part, loft_id);
+  std::set<std::uint32_t> used;
+  for (const doc::LoftSection& s : *lists->sections) {
+    if (const auto* sk = std::get_if<doc::loft_section::Sketch>(&s)) used.insert(sk->value.value);
+    if (const auto* c = std::get_if<doc::loft_section::Curves>(&s)) used.insert(c->sketch.value);
+  }
+  std::vector<doc::FeatureId> candidates;
+  for (const doc::Feature& f : part.features) {
+    if (excluded.contains(f.id.value) || f.suppressed) continue;
+    if (!std::holds_alternative<fk::Sketch>(f.kind) && !std::holds_alternative<fk::Sketch3d>(f.kind)) continue;
+    if (used.contains(f.id.value) || feature_visible(*app.tree_view, part_index, part, f.id)) candidates.push_back(f.id);
+  }
+
+  std::optional<Pick> pick;
+  if (auto hit = pick_sketch_curves(app, candidates, rect, x, y, whole)) pick = Pick{hit->sketch, std::move(hit->keys), false};
+  if (!pick && panel.target == LoftPickTarget::Profiles)
+    for (const doc::FeatureId sketch : candidates) {
+      const auto inside = pick_closed_profile(app, sketch, rect, x, y);
+      if (!inside) continue;
+      Pick outer{sketch, {}, true};
+      for (const features::NamedCurve& c : inside->region.outer)
+        if (!has(outer.names, c.name)) outer.names.push_back(c.name);
+      pick = std::move(outer);
+      break;
+    }
+  if (!pick) return false;
+
+  if (lists->solid && panel.target == LoftPickTarget::Profiles && !pick->from_profile && whole &&
+      profile_closed_state(app, doc::loft_section::Curves{pick->sketch, pick->names}) == ClosedState::Open) {
+    set_status(app.status,
+               i18n::ui("Contour ouvert : un lissage de volume demande des contours fermes",
+                        "Open contour: a solid loft needs closed profiles"),
+               StatusKind::Warn);
+    return true;
+  }
+
+  // The sketch must come before the loft: moved to the loft's place, or else the loft after it.
+  const std::optional<std::size_t> sketch_at = index_of(part, pick->sketch), loft_at = index_of(part, loft_id);
+  if (sketch_at && loft_at && *sketch_at > *loft_at && !move_feature(app, pick->sketch, *loft_at))
+    (void)move_feature(app, loft_id, *sketch_at);
+
+  switch (panel.target) {
+    case LoftPickTarget::Profiles:
+      edit_list(app, *lists->sections, *pick, whole, click,
+                [&](doc::LoftSection& s) -> Names* {
+                  auto* c = std::get_if<doc::loft_section::Curves>(&s);
+                  return c && c->sketch == pick->sketch ? &c->curves : nullptr;
+                },
+                doc::LoftSection{doc::loft_section::Curves{pick->sketch, pick->names}});
+      break;
+    case LoftPickTarget::Rails:
+      edit_list(app, *lists->rails, *pick, whole, click,
+                [&](doc::PathRef& r) -> Names* {
+                  auto* s = on_sketch(r, pick->sketch);
+                  return s ? &s->curves : nullptr;
+                },
+                doc::PathRef{doc::path_ref::Sketch{pick->sketch, pick->names}});
+      break;
+    case LoftPickTarget::Centerline: {
+      std::optional<doc::PathRef>& line = *lists->centerline;
+      doc::path_ref::Sketch* current = line ? on_sketch(*line, pick->sketch) : nullptr;
+      if (current && continues_current(app, current->curves, *pick, whole, click)) {
+        toggle_names(current->curves, pick->names);
+        if (current->curves.empty()) line.reset();
+      } else if (current && same_names(current->curves, pick->names)) {
+        line.reset();
+      } else {
+        line = doc::path_ref::Sketch{pick->sketch, pick->names};
+      }
+      break;
+    }
+  }
+  panel.focus = LoftListFocus::None;
+  panel.row = 0;
+  commit_feature_edit(app, edited, false);
+  return true;
+}
+
+}  // namespace vx::app

@@ -1,0 +1,264 @@
+#include "app/dialogs/profile_picking.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/dialogs/dialog_caches.hpp"
+#include "app/dialogs/profile_choice.hpp"
+#include "app/edit/edits.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/regions.hpp"
+#include "features/space_curves.hpp"
+#include "features/vec.hpp"
+#include "render/camera_ops.hpp"
+#include "render/picking.hpp"
+#include "render/projection.hpp"
+
+namespace vx::app {
+
+namespace {
+
+namespace fk = doc::feature_kind;
+using features::Point3;
+using features::operator+;
+using features::operator-;
+using features::operator*;
+
+// A sketch curve's name and its polyline on the sketch's plane, in model space.
+struct CurvePolyline {
+  std::string key;
+  std::vector<Point3> points;
+};
+
+const doc::Part* active_part_of(const AppState& app) {
+  const std::size_t index = active_part(app);
+  return index < app.document->parts.size() ? &app.document->parts[index] : nullptr;
+}
+
+const doc::Feature* active_feature(const AppState& app, doc::FeatureId id) {
+  const doc::Part* part = active_part_of(app);
+  return part ? doc::find_feature(*part, id) : nullptr;
+}
+
+// The sketch the evaluation solved (a linked sketch follows the model), else its record.
+const sketch::Sketch& solved_sketch(const features::PartEvaluation& e, const doc::Feature& f,
+                                    const doc::SketchFeature& stored) {
+  if (auto it = e.linked_sketches.find(f.id); it != e.linked_sketches.end() && it->second) return it->second->sketch;
+  return stored.sketch;
+}
+
+// The named curves of a 2D or 3D sketch the evaluation placed, construction curves left out.
+std::vector<CurvePolyline> sketch_curve_polylines(const AppState& app, doc::FeatureId id) {
+  std::vector<CurvePolyline> out;
+  const doc::Feature* f = active_feature(app, id);
+  if (!app.evaluation || !f) return out;
+  const features::PartEvaluation& e = *app.evaluation;
+  if (const auto* s = std::get_if<fk::Sketch>(&f->kind)) {
+    const auto frame = e.sketch_frames.find(id);
+    if (frame == e.sketch_frames.end()) return out;
+    for (const features::NamedCurve& c : features::sketch_named_curves(solved_sketch(e, *f, s->value))) {
+      CurvePolyline line{c.name, {}};
+      std::vector<features::Point2> flat = features::sample_profile_curve(c.curve);
+      if (const auto end = features::closing_point(c.curve)) flat.push_back(*end);
+      for (const features::Point2& p : flat) line.points.push_back(features::place_on_frame(frame->second, p));
+      out.push_back(std::move(line));
+    }
+  } else if (std::holds_alternative<fk::Sketch3d>(f->kind)) {
+    const auto found = e.sketches3d.find(id);
+    if (found == e.sketches3d.end() || !found->second) return out;
+    for (const features::NamedCurve3d& c : found->second->curves)
+      if (!c.construction) out.push_back({c.name, features::sample_curve3d(c.geometry)});
+  }
+  return out;
+}
+
+render::Point3f float3(Point3 p) { return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}; }
+
+// The distance from P to the segment A-B on the screen.
+float segment_distance(render::Point2f p, render::Point2f a, render::Point2f b) {
+  const float dx = b[0] - a[0], dy = b[1] - a[1];
+  const float t = std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / std::max(dx * dx + dy * dy, 1e-6f), 0.0f, 1.0f);
+  return std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy));
+}
+
+std::vector<CurveEnds> curve_ends(const std::vector<CurvePolyline>& curves) {
+  std::vector<CurveEnds> out;
+  for (const CurvePolyline& c : curves)
+    if (!c.points.empty()) out.push_back({c.key, c.points.front(), c.points.back()});
+  return out;
+}
+
+// The edited feature, while a dialog is open on a feature of the active part.
+std::optional<doc::Feature> edited_feature(const AppState& app) {
+  if (!app.dialog->feature) return std::nullopt;
+  const doc::Feature* f = active_feature(app, *app.dialog->feature);
+  if (!f) return std::nullopt;
+  return *f;
+}
+
+}  // namespace
+
+DialogCaches& dialog_caches(const DialogSession& session) {
+  if (!session.caches) session.caches = std::make_shared<DialogCaches>();
+  return *session.caches;
+}
+
+SketchRegionList cached_sketch_regions(const AppState& app, doc::FeatureId sketch) {
+  DialogCaches& caches = dialog_caches(*app.dialog);
+  const std::uint64_t revision = app.journal->revision;
+  const std::size_t part = active_part(app);
+  if (const auto& key = caches.region_key;
+      key && caches.regions && key->revision == revision && key->part == part && key->sketch == sketch &&
+      !key->evaluation.expired() && key->evaluation.lock() == app.evaluation)
+    return caches.regions;
+  auto regions = std::make_shared<std::vector<features::ProfileRegion>>();
+  const doc::Feature* f = active_feature(app, sketch);
+  const auto* s = f ? std::get_if<fk::Sketch>(&f->kind) : nullptr;
+  if (app.evaluation && s) {
+    const auto frame = app.evaluation->sketch_frames.find(sketch);
+    if (frame != app.evaluation->sketch_frames.end())
+      if (auto found = features::closed_regions(solved_sketch(*app.evaluation, *f, s->value), frame->second, true))
+        *regions = std::move(found->regions);
+  }
+  caches.region_key = SketchRegionKey{revision, app.evaluation, part, sketch};
+  caches.regions = std::move(regions);
+  return caches.regions;
+}
+
+std::optional<doc::Vec2> click_to_sketch_point(const AppState& app, const features::SketchFrame& plane,
+                                               const render::ScreenRect& rect, float x, float y) {
+  const render::Ray ray = render::screen_ray(app.viewport.camera, rect, {x, y});
+  if (!ray.valid) return std::nullopt;
+  const Point3 start{ray.origin[0], ray.origin[1], ray.origin[2]};
+  const Point3 direction{ray.direction[0], ray.direction[1], ray.direction[2]};
+  const Point3 normal = features::normalize_or_zero(features::cross(plane.x_axis, plane.y_axis));
+  const double along = features::dot(direction, normal);
+  if (!(std::abs(along) >= 1e-9)) return std::nullopt;
+  const double t = features::dot(normal, plane.origin - start) / along;
+  const Point3 offset = start + direction * t - plane.origin;
+  const doc::Vec2 out{features::dot(offset, plane.x_axis), features::dot(offset, plane.y_axis)};
+  if (!std::isfinite(out[0]) || !std::isfinite(out[1])) return std::nullopt;
+  return out;
+}
+
+std::optional<SketchCurveHit> nearest_sketch_curve(const AppState& app, const std::vector<doc::FeatureId>& sketches,
+                                                   const render::ScreenRect& rect, float x, float y) {
+  const float radius = render::TOUCH_INPUT_SEEN.load(std::memory_order_relaxed) ? 12.0f : 6.0f;
+  std::optional<SketchCurveHit> best;
+  float best_distance = 0.0f;
+  for (const doc::FeatureId sketch : sketches) {
+    for (const CurvePolyline& c : sketch_curve_polylines(app, sketch)) {
+      for (std::size_t i = 0; i + 1 < c.points.size(); ++i) {
+        const auto seg = render::project_segment(app.viewport.camera, rect, float3(c.points[i]), float3(c.points[i + 1]));
+        if (!seg) continue;
+        const float d = segment_distance({x, y}, seg->first, seg->second);
+        if (d <= radius && (!best || d < best_distance)) {
+          best = SketchCurveHit{sketch, c.key};
+          best_distance = d;
+        }
+      }
+    }
+  }
+  return best;
+}
+
+std::vector<CurveEnds> sketch_curve_ends(const AppState& app, doc::FeatureId sketch) {
+  return curve_ends(sketch_curve_polylines(app, sketch));
+}
+
+std::vector<std::size_t> curves_at_point(const std::vector<CurveEnds>& ends, Point3 point) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < ends.size(); ++i)
+    if (features::distance(ends[i].first, point) <= 1e-4 || features::distance(ends[i].last, point) <= 1e-4)
+      out.push_back(i);
+  return out;
+}
+
+std::vector<std::size_t> walk_curve_chain(const std::vector<CurveEnds>& ends, std::size_t start) {
+  std::vector<std::size_t> walk{start};
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    const CurveEnds& entry = ends[walk[i]];
+    for (const Point3& end : {entry.first, entry.last}) {
+      const std::vector<std::size_t> meeting = curves_at_point(ends, end);
+      // A free end or a branching joint stops the walk there.
+      if (meeting.size() != 2) continue;
+      for (const std::size_t next : meeting)
+        if (std::ranges::find(walk, next) == walk.end()) walk.push_back(next);
+    }
+  }
+  std::ranges::sort(walk);
+  return walk;
+}
+
+std::optional<SketchCurvesHit> pick_sketch_curves(const AppState& app, const std::vector<doc::FeatureId>& sketches,
+                                                  const render::ScreenRect& rect, float x, float y, bool chain) {
+  const auto hit = nearest_sketch_curve(app, sketches, rect, x, y);
+  if (!hit) return std::nullopt;
+  if (!chain) return SketchCurvesHit{hit->sketch, {hit->key}};
+  const std::vector<CurveEnds> ends = sketch_curve_ends(app, hit->sketch);
+  const auto found = std::ranges::find_if(ends, [&](const CurveEnds& e) { return e.key == hit->key; });
+  if (found == ends.end()) return SketchCurvesHit{hit->sketch, {hit->key}};
+  SketchCurvesHit out{hit->sketch, {}};
+  for (const std::size_t i : walk_curve_chain(ends, static_cast<std::size_t>(found - ends.begin())))
+    out.keys.push_back(ends[i].key);
+  return out;
+}
+
+std::optional<ClosedProfileHit> pick_closed_profile(const AppState& app, doc::FeatureId sketch,
+                                                    const render::ScreenRect& rect, float x, float y) {
+  if (!app.evaluation) return std::nullopt;
+  const auto frame = app.evaluation->sketch_frames.find(sketch);
+  if (frame == app.evaluation->sketch_frames.end()) return std::nullopt;
+  const auto point = click_to_sketch_point(app, frame->second, rect, x, y);
+  if (!point) return std::nullopt;
+  const SketchRegionList regions = cached_sketch_regions(app, sketch);
+  for (const features::ProfileRegion& region : *regions)
+    if (region_holds(region, *point)) return ClosedProfileHit{region, *point};
+  return std::nullopt;
+}
+
+bool profile_choice_click(AppState& app, const render::ScreenRect& rect, float x, float y, bool add,
+                          bool double_click) {
+  if (std::isnan(x) || std::isnan(y)) return false;
+  std::optional<doc::Feature> feature = edited_feature(app);
+  if (!feature) return false;
+  if (std::holds_alternative<fk::Pipe>(feature->kind) && app.commands.pipe_limit_pick != 0) return false;
+  if (const auto* e = std::get_if<fk::Extrude>(&feature->kind))
+    if (std::holds_alternative<doc::extrude_limit::To>(e->value.limit) || e->value.sketch.value == 0) return false;
+  std::vector<ProfileSlot> slots = profile_slots(feature->kind);
+  bool changed = false;
+
+  std::vector<doc::FeatureId> curve_sketches;
+  for (const ProfileSlot& slot : slots)
+    if (slot.kind == ProfileSlotKind::CurveKeys && slot.sketch.value != 0) curve_sketches.push_back(slot.sketch);
+  bool found = false;
+  if (!curve_sketches.empty())
+    if (auto hit = pick_sketch_curves(app, curve_sketches, rect, x, y, double_click)) {
+      for (ProfileSlot& slot : slots)
+        if (slot.kind == ProfileSlotKind::CurveKeys && slot.sketch == hit->sketch) {
+          const std::vector<std::string> before = *slot.keys;
+          apply_curve_pick(*slot.keys, std::move(hit->keys), add, double_click);
+          changed = *slot.keys != before;
+          found = true;
+          break;
+        }
+    }
+  if (!found)
+    for (ProfileSlot& slot : slots) {
+      if (slot.kind != ProfileSlotKind::ClosedProfiles || slot.sketch.value == 0) continue;
+      if (const auto hit = pick_closed_profile(app, slot.sketch, rect, x, y)) {
+        toggle_closed_profile(*slot.points, hit->region, hit->point);
+        changed = true;
+        found = true;
+        break;
+      }
+    }
+  if (!found) return false;
+  // Clicks on the same feature merge into one step.
+  if (changed) commit_feature_edit(app, *feature, true);
+  return true;
+}
+
+}  // namespace vx::app

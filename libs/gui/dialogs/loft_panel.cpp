@@ -1,0 +1,223 @@
+#include "gui/dialogs/loft_panel.hpp"
+
+#include <array>
+#include <string>
+
+#include "gui/dialogs/feature_rows.hpp"
+#include "gui/kit/dialog_rows.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/buttons.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+
+namespace vx::gui::dialogs {
+
+namespace {
+
+using pennox::Ui;
+using app::ListAction;
+using app::LoftPickTarget;
+using i18n::ui;
+
+// A button that shows selected while its choice is the one in effect.
+bool selectable(Ui& u, std::string_view role_label, std::string_view text, bool on) {
+  const theme::Palette& p = theme::active_palette();
+  widgets::ButtonOptions b;
+  b.text = text;
+  b.text_color = on ? p.accent() : p.text();
+  b.fill = on ? p.accent_soft() : pennox::kTransparent;
+  b.radius = 4.0f;
+  const pennox::Response r = widgets::button(u, b);
+  widgets::register_widget(u, "button", role_label, r, on);
+  return r.clicked;
+}
+
+// The list's rows, then its Add, Remove, Move up and Move down buttons; the one action asked for.
+struct ListAsk {
+  ListAction action = ListAction::Deselect;
+  std::size_t row = 0;
+  bool add = false;
+  bool asked = false;
+};
+ListAsk list_widget(Ui& u, std::string_view id, const std::vector<app::LoftRow>& rows,
+                    std::optional<std::size_t> selected) {
+  ListAsk ask;
+  std::optional<std::size_t> select;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const pennox::Rect a = u.available_rect();
+    Ui line = u.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kit::kDialogRowHeight)}, pennox::Layout::row());
+    kit::loft_list_row(line, i, rows[i].label, selected, select,
+                       rows[i].detail ? std::optional<std::string_view>(*rows[i].detail) : std::nullopt);
+    u.take(line);
+  }
+  if (select) ask = {ListAction::Select, *select, false, true};
+  const pennox::Rect a = u.available_rect();
+  Ui bar = u.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kit::kDialogRowHeight)}, pennox::Layout::row());
+  const theme::Palette& p = theme::active_palette();
+  const std::array<std::tuple<std::string_view, std::string_view, std::string_view>, 4> buttons{{
+      {"plus", "add", ui("Ajouter (choisir dans la vue)", "Add (pick in the view)")},
+      {"x", "remove", ui("Retirer la ligne choisie (sinon la derniere)", "Remove the chosen row (else the last)")},
+      {"chevron-up", "up", ui("Monter", "Move up")},
+      {"chevron-down", "down", ui("Descendre", "Move down")},
+  }};
+  for (std::size_t k = 0; k < buttons.size(); ++k) {
+    const auto& [icon, name, hint] = buttons[k];
+    widgets::ButtonOptions b;
+    b.icon = icon;
+    b.icon_tint = p.text_secondary();
+    b.min_size = {22.0f, 22.0f};
+    b.radius = 4.0f;
+    const pennox::Response r = widgets::button(bar, b);
+    widgets::register_widget(bar, "button", std::string(id) + ":" + std::string(name), r);
+    kit::tooltip(bar, r, hint);
+    if (!r.clicked) continue;
+    if (k == 0) ask = {ListAction::Deselect, 0, true, true};
+    else ask = {k == 1 ? ListAction::Remove : k == 2 ? ListAction::MoveUp : ListAction::MoveDown, 0, false, true};
+  }
+  u.take(bar);
+  return ask;
+}
+
+// The list edit of an asked action, with the panel's focus and row following it.
+template <class T>
+bool act(app::LoftPanelState& panel, app::LoftListFocus focus, std::vector<T>& list, const ListAsk& ask) {
+  const std::optional<std::size_t> selected = panel.focus == focus ? std::optional(panel.row) : std::nullopt;
+  const app::ListActionResult r = app::apply_list_action(list, ask.action, ask.row, selected);
+  panel.focus = r.selected ? focus : app::LoftListFocus::None;
+  panel.row = r.row;
+  return r.changed;
+}
+
+}  // namespace
+
+RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftSection>& sections,
+                               std::vector<doc::PathRef>& rails, std::optional<doc::PathRef>& centerline, bool& ruled,
+                               bool& closed, const std::vector<app::FeatureChoice>& sketches, bool solid) {
+  app::LoftPanelState& panel = app::loft_panel(app);
+  const LoftPickTarget began = panel.target;
+  bool changed = false;
+  using G = app::LoftGuideType;
+  G guide = centerline ? G::Centerline : !rails.empty() ? G::Rails : panel.guide;
+  const theme::Palette& p = theme::active_palette();
+
+  kit::labelled_row(u, ui("Contours", "Profiles"), [&](Ui& right) {
+    if (selectable(right, "loft-pick-profiles", ui("Choisir les contours dans la vue", "Pick the profiles in the view"),
+                   panel.target == LoftPickTarget::Profiles))
+      panel.target = LoftPickTarget::Profiles;
+  });
+  const std::optional<std::size_t> profile_row =
+      panel.focus == app::LoftListFocus::Profiles ? std::optional(panel.row) : std::nullopt;
+  const ListAsk profiles = list_widget(u, "loft-profiles", app::section_row_labels(app, sections, sketches, solid), profile_row);
+  if (profiles.asked) {
+    if (profiles.add) panel.target = LoftPickTarget::Profiles;
+    changed = act(panel, app::LoftListFocus::Profiles, sections, profiles) || changed;
+  }
+  if (sections.size() < 2) {
+    const pennox::Response r = u.label(ui("Il faut au moins deux contours", "At least two profiles are needed"),
+                                       widgets::font(u, theme::PROPORTIONAL, 12.0f), p.warning());
+    widgets::register_widget(u, "label", "loft-needs-two", r);
+  }
+
+  kit::labelled_row(u, ui("Type de guidage", "Guide type"), [&](Ui& right) {
+    const std::array<std::tuple<G, std::string_view, std::string_view>, 2> kinds{{
+        {G::Centerline, "waypoints",
+         ui("Ligne mediane : courbe qui passe dans les contours", "Centerline: curve passing through the profiles")},
+        {G::Rails, "route", ui("Rails : courbes qui touchent chaque contour", "Rails: curves touching every profile")},
+    }};
+    for (const auto& [kind, icon, hint] : kinds) {
+      const pennox::Response r = widgets::icon_button(right, icon, guide == kind);
+      widgets::register_widget(right, "button", kind == G::Rails ? "loft-guide-rails" : "loft-guide-centerline", r,
+                               guide == kind);
+      kit::tooltip(right, r, hint);
+      if (!r.clicked || kind == guide) continue;
+      panel.guide = kind;
+      if (kind == G::Rails && centerline) {
+        centerline.reset();
+        changed = true;
+      }
+      if (kind == G::Centerline && !rails.empty()) {
+        rails.clear();
+        changed = true;
+      }
+      if (began != LoftPickTarget::Profiles) panel.target = static_cast<LoftPickTarget>(kind);
+      panel.focus = app::LoftListFocus::None;
+      panel.row = 0;
+      guide = kind;
+    }
+  });
+  const auto guide_target = static_cast<LoftPickTarget>(guide);
+  kit::labelled_row(u, guide == G::Rails ? std::string_view("Rails") : ui("Ligne mediane", "Centerline"), [&](Ui& right) {
+    if (selectable(right, "loft-pick-guides", ui("Choisir dans la vue", "Pick in the view"), panel.target == guide_target))
+      panel.target = guide_target;
+  });
+  std::vector<app::LoftRow> guide_rows;
+  if (guide == G::Rails)
+    for (const doc::PathRef& r : rails) guide_rows.push_back({app::path_row_label(r, sketches), std::nullopt});
+  else if (centerline)
+    guide_rows.push_back({app::path_row_label(*centerline, sketches), std::nullopt});
+  const std::optional<std::size_t> guide_row =
+      panel.focus == app::LoftListFocus::Guides ? std::optional(panel.row) : std::nullopt;
+  const ListAsk guides = list_widget(u, "loft-guides", guide_rows, guide_row);
+  if (guides.asked) {
+    if (guides.add) panel.target = guide_target;
+    if (guide == G::Rails) {
+      changed = act(panel, app::LoftListFocus::Guides, rails, guides) || changed;
+    } else {
+      std::vector<doc::PathRef> one;
+      if (centerline) one.push_back(*centerline);
+      if (act(panel, app::LoftListFocus::Guides, one, guides)) {
+        centerline = one.empty() ? std::nullopt : std::optional(one.back());
+        changed = true;
+      }
+    }
+  }
+
+  const auto check = [&](std::string_view id, std::string_view label, bool& value) {
+    const pennox::Rect a = u.available_rect();
+    Ui row = u.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kit::kDialogRowHeight)}, pennox::Layout::row());
+    const bool toggled = widgets::check_box(row, id, label, value);
+    u.take(row);
+    return toggled;
+  };
+  (void)check("loft-chain", ui("Selection en chaine", "Chain selection"), panel.chain);
+  changed = check("closed", ui("Ferme", "Closed"), closed) || changed;
+  changed = check("ruled", ui("Regle (droit)", "Ruled"), ruled) || changed;
+
+  switch (panel.target) {
+    case LoftPickTarget::Centerline:
+      info_callout(u, ui("Ligne mediane : courbe qui passe dans les contours (leurs centres par exemple) ; les contours "
+                         "sont transportes le long de cette ligne.",
+                         "Centerline: a curve passing through the profiles (their centers, for example); the profiles "
+                         "are carried along it."));
+      break;
+    case LoftPickTarget::Rails:
+      info_callout(u, ui("Rails : courbes d'esquisse (2D ou 3D) ou aretes qui touchent chaque contour ; un segment qui "
+                         "touche le rail en cours le prolonge.",
+                         "Rails: sketch curves (2D or 3D) or edges touching every profile; a segment touching the "
+                         "current rail extends it."));
+      break;
+    case LoftPickTarget::Profiles:
+      info_callout(u, panel.chain
+                          ? ui("Contours : un clic sur un segment d'esquisse ou une arete prend tout le contour adjacent ; "
+                               "clic dans un profil ferme ou sur une face = son contour exterieur. Un contour deja choisi "
+                               "se retire par un nouveau clic.",
+                               "Profiles: one click on a sketch segment or an edge takes the whole adjacent contour; a "
+                               "click inside a closed profile or on a face = its outer contour. Click a chosen contour "
+                               "again to remove it.")
+                          : ui("Contours : chaque segment qui touche le contour en cours le prolonge (un segment deja pris "
+                               "s'en retire), un autre commence un nouveau contour ; Ctrl + clic commence toujours un "
+                               "nouveau contour, double clic prend la chaine. Clic dans un profil ferme ou sur une face = "
+                               "son contour exterieur.",
+                               "Profiles: each segment touching the current contour extends it (a chosen segment is "
+                               "removed), another starts a new contour; Ctrl + click always starts a new one, double "
+                               "click takes the chain. A click inside a closed profile or on a face = its outer contour."));
+      break;
+  }
+  if (solid) info_callout(u, ui("Lissage de volume : chaque contour doit etre ferme.", "Solid loft: every profile must be closed."));
+  return changed ? RowOutcome::Edited : RowOutcome::Unchanged;
+}
+
+}  // namespace vx::gui::dialogs

@@ -1,0 +1,20 @@
+#pragma once
+// The loft dialog's sections and guides: the profile list "loft-profiles", the guide type, the rails or
+// centerline list "loft-guides", the chain selection, Closed and Ruled, and what a click in the view adds.
+#include <optional>
+#include <vector>
+
+#include "app/dialogs/loft_picking.hpp"
+#include "app/state/app_state.hpp"
+#include "gui/dialogs/bound_value_row.hpp"
+#include "pennox/core/ui.hpp"
+
+namespace vx::gui::dialogs {
+
+// `solid` for a solid loft, whose open profiles are marked and refused. Edited when the sections, the
+// guides, Closed or Ruled changed.
+RowOutcome loft_sections_panel(app::AppState& app, pennox::Ui& ui, std::vector<doc::LoftSection>& sections,
+                               std::vector<doc::PathRef>& rails, std::optional<doc::PathRef>& centerline, bool& ruled,
+                               bool& closed, const std::vector<app::FeatureChoice>& sketches, bool solid);
+
+}  // namespace vx::gui::dialogs
