@@ -1,5 +1,7 @@
 // The feature dialog as a user meets it: a sketch picked in the tree, Extrude on the ribbon, a distance
-// typed into its dialog, the side reversed, OK; the extrusion opened again, changed and discarded.
+// typed into its dialog, the side reversed, OK; the extrusion opened again, changed and discarded. A
+// fillet started with nothing selected takes an edge clicked in the view and lets it go when clicked
+// again, and shows the error of a radius too large in the window's language.
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -106,6 +108,79 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   EXPECT_FALSE(widget("window", "feature-properties"));
   EXPECT_EQ(*call("list_features", Json::object()), part);
   EXPECT_EQ(history()["done"], kept["done"]);
+  EXPECT_EQ(close(), 0);
+}
+
+int colour_gap(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInTheLanguage) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 30}}));
+  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
+  const auto view = settled_widget("panel", "vextrel-view");
+  ASSERT_TRUE(view);
+  std::optional<Widget> tool;
+  for (int i = 0; i < 100 && !tool; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "ribbon-tool" && w.label == "Conge") tool = w;
+    if (!tool) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto edges = [&] {
+    const auto got = call("get_feature", {{"id", 2}});
+    return got ? (*got)["feature"]["kind"]["Fillet"]["edges"] : Json();
+  };
+  const auto wait_edges = [&](std::size_t n) {
+    Json seen;
+    for (int i = 0; i < 100; ++i) {
+      seen = edges();
+      if (seen.is_array() && seen.size() == n) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  };
+  EXPECT_TRUE(wait_edges(0).empty());
+
+  // The front face's top side, found on the screen from inside the face.
+  std::this_thread::sleep_for(300ms);
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  const int cy = static_cast<int>(view->cy()), cx = static_cast<int>(view->cx());
+  const Rgb face = shot->at(cx, cy);
+  int top = cy;
+  while (top - 1 > static_cast<int>(view->y0) && colour_gap(shot->at(cx, top - 1), face) < 40) --top;
+  ASSERT_LT(top, cy - 20);
+  click(static_cast<float>(cx), static_cast<float>(top));
+  EXPECT_EQ(wait_edges(1).size(), 1u);
+
+  // A radius too large for the box: the error callout, made again in English after the switch.
+  type_into("value", "50");
+  const auto error_text = [&]() -> std::string {
+    for (int i = 0; i < 100; ++i) {
+      for (const Widget& w : widgets())
+        if (w.role == "callout" && w.label != "feature-error" && !w.label.empty()) return w.label;
+      std::this_thread::sleep_for(50ms);
+    }
+    return {};
+  };
+  const std::string french = error_text();
+  ASSERT_FALSE(french.empty());
+  EXPECT_NE(call("list_features", Json::object())->dump().find(french.substr(0, 20)), std::string::npos)
+      << "the same text as the tools give";
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+  std::string english;
+  for (int i = 0; i < 100 && (english.empty() || english == french); ++i) {
+    english = error_text();
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NE(english, french);
+  EXPECT_FALSE(english.empty());
+
+  // The failed fillet leaves the edge as it was: clicked again, it leaves the fillet.
+  click(static_cast<float>(cx), static_cast<float>(top));
+  EXPECT_EQ(wait_edges(0).size(), 0u);
   EXPECT_EQ(close(), 0);
 }
 
