@@ -46,6 +46,7 @@
 #include "gui/browser/feature_tree.hpp"
 #include "gui/browser/feature_window.hpp"
 #include "gui/browser/parameters_tab.hpp"
+#include "gui/dialogs/feature_panel.hpp"
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/command_bar.hpp"
