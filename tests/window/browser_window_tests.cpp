@@ -1,7 +1,7 @@
 // The browser pane, the operation log and the View band as a user meets them: a feature renamed and
 // suppressed through its row's right-click menu, a box's sizes, name and suppression edited in the feature
 // window's property panel, a parameter typed in the Parameters tab, the log panel hidden and kept hidden
-// across a restart, the standard views and the projection from the band.
+// across a restart, the standard views and the projection from the band, the phone's timeline.
 #include "window_fixture.hpp"
 
 #include <cmath>
@@ -217,6 +217,73 @@ TEST_F(BrowserWindowTest, TheOperationLogHiddenStaysHiddenAfterARestart) {
   start();
   EXPECT_TRUE(wait_widget("panel", "pennox_status_bar"));
   EXPECT_FALSE(widget("panel", "vextrel-operation-log"));
+  EXPECT_EQ(close(), 0);
+}
+
+// A phone: the tree sheet's Timeline tab lists the history in large rows; the arrow of the first row rolls
+// the rebuild back after it, the red bar rebuilds everything again, and a tapped row selects its feature
+// and closes the sheet.
+TEST_F(BrowserWindowTest, OnAPhoneTheTimelineRollsBackAndSelects) {
+  start();
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10 + i}, {"depth", 10}, {"height", 10}}));
+  const Json features = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(features.size(), 3u);
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "400", "800"}));
+  std::optional<Widget> tree;
+  for (int i = 0; i < 100 && !tree; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "phone-nav" && w.label == "Arbre") tree = w;
+    if (!tree) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(tree) << "the phone's Tree cell";
+  tree = settled_widget("phone-nav", "Arbre");
+  click(*tree);
+  const auto tab = settled_widget("segment", "Chronologie");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  const std::string first = features[0]["name"].get<std::string>(), second = features[1]["name"].get<std::string>();
+  ASSERT_TRUE(settled_widget("timeline-row", second));
+  const auto rollback = [&] { return (*call("get_history", Json::object()))["rollback"]; };
+
+  const auto arrow = wait_widget("button", "phone-rollback/" + std::to_string(features[0]["id"].get<int>()));
+  ASSERT_TRUE(arrow);
+  click(*arrow);
+  Json at;
+  for (int i = 0; i < 100 && (at = rollback()).is_null(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(at, 1);
+  // The marker now stands between the first two rows.
+  std::optional<Widget> marker, second_row;
+  for (int i = 0; i < 100; ++i) {
+    marker = widget("rollback-marker", "Reconstruit jusqu'ici");
+    second_row = widget("timeline-row", second);
+    if (marker && second_row && std::abs(marker->y1 - second_row->y0) < 0.5f) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(marker && second_row);
+  EXPECT_NEAR(marker->y1, second_row->y0, 0.5f);
+  click(*marker);
+  for (int i = 0; i < 100 && !(at = rollback()).is_null(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(at.is_null()) << "the whole history rebuilt";
+
+  click(*settled_widget("timeline-row", second));
+  std::string selected;
+  for (int i = 0; i < 100; ++i) {
+    const Json state = *call("get_ui_state", Json::object());
+    if (state["selected_feature"].is_object()) selected = state["selected_feature"]["name"].get<std::string>();
+    if (selected == second) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(selected, second);
+  bool closed = false;
+  for (int i = 0; i < 100 && !closed; ++i) {
+    closed = !widget("sheet", "phone-sheet");
+    if (!closed) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(closed) << "a tapped row closes the sheet";
   EXPECT_EQ(close(), 0);
 }
 

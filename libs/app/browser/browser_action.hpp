@@ -106,6 +106,7 @@ struct BrowserState {
   bool rename_focus = false;        // the rename field takes the keyboard focus on its next frame
   bool rename_held = false;         // the field has held the keyboard since: losing it ends the rename
   BrowserTab tab = BrowserTab::Tree;
+  std::uint8_t phone_tab = 0;       // the phone sheet's: 0 tree, 1 timeline, 2 parameters
   bool origin_axes = true;          // the origin row's eye
   std::optional<doc::BasePlane> highlighted_plane;
   bool coloring = false;            // a colour is being chosen this frame

@@ -16,6 +16,6 @@ std::string fixed_value_text(double value) {
   return text;
 }
 
-std::string_view no_results_text() { return i18n::ui("Aucun resultat", "No results"); }
+std::string_view no_results_text() { return i18n::ui("Aucun resultat", "No result"); }
 
 }  // namespace vx::app

@@ -9,7 +9,7 @@ namespace vx::app {
 // zeros and a trailing point cut ("10", "2.5", "-0.125"); a value that rounds to zero gives "0".
 std::string fixed_value_text(double value);
 
-// "Aucun resultat" / "No results": a search that found nothing.
+// "Aucun resultat" / "No result": a search that found nothing.
 std::string_view no_results_text();
 
 }  // namespace vx::app

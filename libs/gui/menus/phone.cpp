@@ -17,6 +17,7 @@
 #include "app/touch/phone.hpp"
 #include "app/touch/tool_sheet.hpp"
 #include "gui/browser/parameters_tab.hpp"
+#include "gui/browser/phone_browser.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/touch_widgets.hpp"
@@ -416,7 +417,6 @@ bool tools_page(app::AppState& app, Ui& ui) {
 
 // The search sheet's body; true when a result was opened.
 bool search_page(app::AppState& app, Ui& ui) {
-  const theme::Palette& p = theme::active_palette();
   app::InterfaceState& menus = *app.menus;
   widgets::TextFieldOptions options;
   options.hint = i18n::ui("Commande ou fonction", "Command or feature");
@@ -431,42 +431,24 @@ bool search_page(app::AppState& app, Ui& ui) {
   (void)widgets::segmented_choice(ui, menus.search_scope, std::span<const std::pair<std::uint8_t, std::string>>(scopes));
   ui.add_space(6.0f);
   const std::vector<app::SearchResult> results = app::phone_search_results(app);
-  std::optional<std::size_t> tapped;
+  std::vector<std::pair<std::uint8_t, std::string>> workspaces;
+  for (const auto& [tab, label] : app::workspace_list(app)) workspaces.emplace_back(static_cast<std::uint8_t>(tab), label);
+  for (const app::SearchResult& r : results)
+    if (const auto* c = std::get_if<app::CommandResult>(&r);
+        c && std::ranges::none_of(workspaces, [&](const auto& w) { return w.first == c->workspace; }))
+      workspaces.emplace_back(c->workspace, app::workspace_tab_label(static_cast<app::WorkspaceTab>(c->workspace)));
+  const browser::SearchInputs inputs{results, menus.tool_search, workspaces, app::dock_workspace(app)};
+  browser::SearchChoice choice;
+  widgets::scroll_area(ui, "phone-search-scroll", ui.available_size().y,
+                       [&](Ui& list) { browser::phone_search_results(list, inputs, choice); });
   // Enter opens the first result.
-  if (field.entered && !results.empty()) tapped = 0;
-  widgets::scroll_area(ui, "phone-search-scroll", ui.available_size().y, [&](Ui& list) {
-    const pennox::FontId name_font = theme::font(ui.ctx(), theme::GEIST_MEDIUM, 15.0f);
-    const pennox::FontId small = theme::font(ui.ctx(), theme::PROPORTIONAL, 11.0f);
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      std::string_view icon, name, where, key;
-      if (const auto* c = std::get_if<app::CommandResult>(&results[i])) {
-        icon = c->entry.icon;
-        name = c->entry.name;
-        key = c->entry.id;
-        for (const auto& [tab, label] : app::workspace_list(app))
-          if (static_cast<std::uint8_t>(tab) == c->workspace) where = label;
-        if (where.empty()) where = app::workspace_tab_label(static_cast<app::WorkspaceTab>(c->workspace));
-      } else {
-        const auto& f = std::get<app::FeatureResult>(results[i]);
-        icon = f.icon;
-        name = key = f.name;
-        where = i18n::ui("Fonction", "Feature");
-      }
-      const Rect row = list.allocate({list.available_size().x, 52.0f});
-      const pennox::Response r = list.interact(
-          row, pennox::hash_id(pennox::hash_id(0, std::string_view("phone-result")), std::uint64_t{i}), pennox::Sense::Click);
-      if (r.hovered) list.paint(pennox::Shape::filled(row, p.hover_fill(), 8.0f));
-      const float cy = row.center().y;
-      (void)kit::paint_icon(list, {row.x0 + 12.0f, cy - 12.0f, row.x0 + 36.0f, cy + 12.0f}, icon, {}, p.text(), p.accent());
-      paint_text(list, {row.x0 + 50.0f, cy - 4.0f - list.text_size(name_font, name).y}, name, name_font, p.text());
-      paint_text(list, {row.x0 + 50.0f, cy + 2.0f}, where, small, p.text_muted());
-      widgets::register_widget(list, "search-result", key, r);
-      if (r.clicked) tapped = i;
-    }
-  });
-  if (!tapped) return false;
-  app::open_search_result(app, results[*tapped]);
-  return true;
+  if (field.entered && !results.empty() && !choice.command && !choice.feature) {
+    app::open_search_result(app, results.front());
+    return true;
+  }
+  if (choice.command) app::open_search_result(app, results[choice.command->position]);
+  else if (choice.feature) app::open_search_result(app, app::FeatureResult{{}, {}, *choice.feature});
+  return choice.command || choice.feature;
 }
 
 void phone_sheet(app::AppState& app, pennox::Context& ctx, bool landscape) {
@@ -530,7 +512,7 @@ void phone_sheet(app::AppState& app, pennox::Context& ctx, bool landscape) {
     inner.take(header);
     inner.add_space(8.0f);
     if (sheet == app::kToolsSheet) done = tools_page(app, inner);
-    else if (sheet == app::kTreeSheet) browser::browser_pane_content(app, inner);
+    else if (sheet == app::kTreeSheet) done = browser::phone_browser_sheet(app, inner);
     else done = search_page(app, inner);
     ui.take(inner);
   });
