@@ -21,6 +21,7 @@
 #include "app/view/view_state.hpp"
 #include "assembly/frame.hpp"
 #include "doc-model/edits/model_helpers.hpp"
+#include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/tree_row.hpp"
 #include "gui/kit/viewport.hpp"
@@ -50,6 +51,7 @@ using pennox::Ui;
 using pennox::Vec2;
 
 constexpr Color kHover{168, 98, 22, 179};
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 constexpr Color kHandleHot{240, 140, 32, 255};
 
 // A row of the given height at the top of what is left: its items centre across that height only.
@@ -380,7 +382,11 @@ void move_component_window(app::AppState& app, Ui& ui, Rect room) {
     if (app.active_assembly < app.document->assemblies.size())
       for (const doc::Component& c : app.document->assemblies[app.active_assembly].components)
         if (c.id == *s.component_move->component) name = c.name;
-    widgets::property_row(box, i18n::ui("Composant", "Component"), name);
+    {
+      Ui row = bounded_row(box, 22.0f);
+      widgets::property_row(row, i18n::ui("Composant", "Component"), name);
+      box.take(row);
+    }
     widgets::section_heading(box, "Translation (mm)");
     const std::string labels[] = {"X", "Y", "Z", std::string(i18n::ui("Rotation X", "Rotation X")),
                                   std::string(i18n::ui("Rotation Y", "Rotation Y")),
@@ -659,8 +665,14 @@ void assembly_panel(app::AppState& app, Ui& pane) {
         range.min = std::min((*m.limits)[0], (*m.limits)[1]);
         range.max = std::max((*m.limits)[0], (*m.limits)[1]);
       }
-      const auto field = widgets::number_field(right, fmt::format("mate-value-{}", m.id), value, 64.0f, range);
+      const std::string key = fmt::format("mate-value-{}", m.id);
+      const auto field = widgets::number_field(right, key, value, 64.0f, range);
       if (field.committed) pending = {app::with_mate_value(shown, m.id, value), false, m.name};
+      // The unit beside the field drags the value, one step per drag.
+      const bool distance = std::holds_alternative<doc::mate_kind::Distance>(m.kind);
+      const kit::LabelDrag drag = kit::drag_label(right, distance ? "mm" : "deg", key, value, 0.1, range.min, range.max);
+      if (drag.value && *drag.value != value)
+        pending = {app::with_mate_value(shown, m.id, *drag.value), !drag.first_move, m.name};
       const bool running = s.joint_drive && s.joint_drive->mate == m.id;
       const pennox::Response b = widgets::small_icon_button(right, running ? "square" : "play", p.accent());
       widgets::register_widget(right, "button", fmt::format("drive-{}", m.name), b, running);
@@ -766,12 +778,14 @@ void in_place_bar(app::AppState& app, Ui& view, Rect room) {
 
 void assembly_inspector(app::AppState& app, Ui& pane) {
   app::AssemblyState& s = *app.assembly;
-  const theme::Palette& p = theme::active_palette();
   const doc::Document& d = *app.document;
+  // Each in a row of its own height: laid out on the pane, the value's side would take what is left of it.
   const auto row_text = [&](std::string_view label, const std::string& value) {
-    widgets::property_row(pane, label, value);
+    Ui row = bounded_row(pane, 22.0f);
+    widgets::property_row(row, label, value);
     pennox::Response r;
-    r.rect = pane.max_rect();
+    r.rect = row.max_rect();
+    pane.take(row);
     widgets::register_widget(pane, "inspector-value", fmt::format("{} {}", label, value), r);
   };
   const auto mm = [](double v, int decimals) { return fmt::format("{} mm", i18n::format_number(v, decimals)); };
@@ -900,22 +914,25 @@ void assembly_inspector(app::AppState& app, Ui& pane) {
   const std::array<double, 3> angles = app::euler_xyz_degrees(t.rotation);
   std::array<double, 6> values{t.translation[0], t.translation[1], t.translation[2], angles[0], angles[1], angles[2]};
   static constexpr std::string_view labels[] = {"X", "Y", "Z", "Rx (deg)", "Ry (deg)", "Rz (deg)"};
-  bool changed = false;
-  const pennox::FontId font = widgets::font(pane, theme::PROPORTIONAL, 12.0f);
+  static constexpr double speeds[] = {0.2, 0.2, 0.2, 1.0, 1.0, 1.0};
+  // A typed value is a step of its own; a drag's first change is one, the rest merge into it.
+  bool changed = false, merge = false;
   for (int k = 0; k < 6; ++k) {
-    Ui row = bounded_row(pane);
-    row.label(labels[k], font, p.text_secondary());
-    row.add_space(std::max(0.0f, 70.0f - row.text_size(font, labels[k]).x));
-    widgets::NumberFieldOptions decimals;
-    decimals.decimals = 3;
-    changed = widgets::number_field(row, fmt::format("assembly-placement-{}", k), values[k], 110.0f, decimals).committed ||
-              changed;
-    pane.take(row);
+    const std::string key = fmt::format("assembly-placement-{}", k);
+    bool typed = false;
+    const kit::DraggedRow drag =
+        kit::dragged_row(pane, labels[k], key, values[k], speeds[k], -kUnbounded, kUnbounded, [&](Ui& right) {
+          widgets::NumberFieldOptions decimals;
+          decimals.decimals = 3;
+          typed = widgets::number_field(right, key, values[k], 110.0f, decimals).committed;
+        });
+    changed = changed || typed || drag.changed;
+    merge = merge || (drag.changed && !drag.first_move);
   }
   if (changed)
     if (auto copy = app::with_component_placement(app, component->id, values)) {
       const std::string name = component->name;
-      app::solve_active_assembly(app, std::move(*copy), name, false);
+      app::solve_active_assembly(app, std::move(*copy), name, merge);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/assembly/assembly_actions.hpp"
+#include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/state/app_state.hpp"
@@ -13,6 +14,7 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
+#include "pennox/widgets/containers.hpp"
 
 namespace vx::gui::assembly {
 namespace {
@@ -37,6 +39,28 @@ struct Pane {
     draw(3);
   }
   const doc::Assembly& assembly() const { return app.document->assemblies[0]; }
+  // The inspector in the window's right pane, which scrolls it.
+  void inspect(Ui& root) {
+    widgets::inspector(root, 340.0f, [&](Ui& pane) { assembly_inspector(app, pane); });
+  }
+  // The drag label `key` held and moved `dx` points in `steps` frames, then let go.
+  void drag(std::string_view key, float dx, int steps, bool inspector = false) {
+    const auto* label = h.widget("drag-label", key);
+    ASSERT_TRUE(label) << key;
+    const pennox::Vec2 from = label->rect.center();
+    const auto frame = [&](int n) {
+      h.frames(n, [&](Ui& root) { inspector ? inspect(root) : assembly_panel(app, root); });
+    };
+    h.move(from);
+    h.press();
+    frame(2);
+    for (int i = 1; i <= steps; ++i) {
+      h.move({from.x + dx * float(i) / float(steps), from.y + 1.0f});
+      frame(1);
+    }
+    h.release();
+    frame(2);
+  }
 };
 
 doc::Document distance_pair() {
@@ -178,6 +202,43 @@ TEST(AssemblyMoveHarness, TypedValuesMoveAndTheCrossTakesThemBack) {
   EXPECT_FALSE(pane.app.assembly->component_move);
   EXPECT_EQ(pane.app.journal->done.size(), steps) << "the cross takes the tool's step back";
   EXPECT_NEAR(x_of(), 60.0, 1e-6);
+}
+
+// The value of a Distance mate dragged by its unit, 0.1 mm a point, over 40 frames: one step named after
+// the mate, the value held within the limits.
+TEST(AssemblyPaneHarness, MateValueDraggedAsOneStep) {
+  i18n::LanguageScope english(true);
+  doc::Document d = distance_pair();
+  d.assemblies[0].mates[0].limits = doc::Vec2{40, 20};
+  Pane pane(std::move(d));
+  pane.draw(3);
+  const std::size_t steps = pane.app.journal->done.size();
+  pane.drag("mate-value-1", 40.0f, 40);
+  const auto value = [&] { return std::get<mk::Distance>(pane.assembly().mates[0].kind).value; };
+  EXPECT_NEAR(value(), 29.0, 1e-9);
+  ASSERT_EQ(pane.app.journal->done.size(), steps + 1);
+  EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "Distance1");
+  pane.drag("mate-value-1", 400.0f, 4);
+  EXPECT_NEAR(value(), 40.0, 1e-9) << "held at the higher limit";
+  EXPECT_EQ(pane.app.journal->done.size(), steps + 2);
+}
+
+// The inspector's placement rows drag from their labels: X at 0.2 mm a point, one step per drag, named
+// after the component.
+TEST(AssemblyPaneHarness, PlacementDraggedFromItsLabel) {
+  i18n::LanguageScope english(true);
+  Pane pane(two_copies(plate(), {60, 0, 0}));
+  app::select_component_path(pane.app, {doc::ComponentId{2}});
+  const auto inspector = [&](int n) { pane.h.frames(n, [&](Ui& root) { pane.inspect(root); }); };
+  inspector(3);
+  const std::size_t steps = pane.app.journal->done.size();
+  pane.drag("assembly-placement-0", 10.0f, 5, true);
+  EXPECT_NEAR(pane.assembly().components[1].transform.translation[0], 62.0, 1e-6);
+  ASSERT_EQ(pane.app.journal->done.size(), steps + 1);
+  EXPECT_EQ(doc::step_label(pane.app.journal->done.back()), "C2");
+  pane.drag("assembly-placement-4", -30.0f, 3, true);
+  EXPECT_NEAR(app::euler_xyz_degrees(pane.assembly().components[1].transform.rotation)[1], -30.0, 1e-6);
+  EXPECT_EQ(pane.app.journal->done.size(), steps + 2);
 }
 
 // Two picks in joints mode: the picker at the view's corner previews the clicked kind, and its check
