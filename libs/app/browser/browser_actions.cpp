@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/browser/row_menus.hpp"
+#include "app/browser/surface_table.hpp"
 #include "app/commands/creation.hpp"
 #include "app/commands/new_sketch.hpp"
 #include "app/documents/open_documents.hpp"
@@ -25,6 +26,7 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
+#include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -65,6 +67,43 @@ bool toggle_combine_tool(AppState& app, const doc::BodyId& body) {
   else tools.push_back(body);
   commit_feature_edit(app, edited, true);
   return true;
+}
+
+// The surface's faces as face picks. With a dialog taking picks, they are added (those already there
+// moved to the end), or all taken away when every one was there; otherwise they are the selection.
+void select_surface(AppState& app, std::uint64_t key) {
+  const bool dialog = feature_dialog_active(app);
+  const std::vector<features::SurfaceBodyRow> rows = surface_table(app);
+  if (const features::SurfaceBodyRow* row = find_surface(rows, key)) {
+    std::vector<render::ModelPick> picks;
+    for (const std::size_t f : row->faces) picks.push_back({tessellate::kFacePick, static_cast<std::uint32_t>(f)});
+    std::vector<render::ModelPick>& selection = app.viewport.selection.picks;
+    if (dialog) {
+      const auto chosen = [&](const render::ModelPick& p) { return std::ranges::find(picks, p) != picks.end(); };
+      const bool every = std::ranges::all_of(picks, [&](const render::ModelPick& p) {
+        return std::ranges::find(selection, p) != selection.end();
+      });
+      std::erase_if(selection, chosen);
+      if (!every) selection.insert(selection.end(), picks.begin(), picks.end());
+    } else {
+      selection = std::move(picks);
+    }
+  }
+  app.body_selected = false;
+  if (!dialog) app.selected_feature.reset();
+}
+
+// A Surface feature removing the whole surface body, named by its first face.
+void remove_surface(AppState& app, std::uint64_t key) {
+  const doc::Part* part = active_part_record(app);
+  const std::vector<features::SurfaceBodyRow> rows = surface_table(app);
+  const features::SurfaceBodyRow* row = find_surface(rows, key);
+  if (!part || !row || row->faces.empty() || !app.evaluation || !app.evaluation->snapshot) return;
+  const std::optional<doc::FaceRef> face = features::face_ref_of(app.evaluation->snapshot->topology, row->faces.front());
+  if (!face) return;
+  doc::FeatureKind kind = doc::feature_kind::Surface{doc::SurfaceOp{doc::surface_op::Remove{{*face}, true}}};
+  std::string name = doc::unique_feature_name(*part, doc::default_feature_name(kind));
+  (void)insert_feature(app, doc::Feature{{}, std::move(name), false, std::move(kind), std::nullopt});
 }
 
 void select_solid(AppState& app, const doc::BodyId& body) {
@@ -136,10 +175,6 @@ void toggle_in(S& set, const T& value) {
   else set.insert(value);
 }
 
-std::expected<void, ActionNotAvailable> not_available(const BrowserAction& action) {
-  return std::unexpected(ActionNotAvailable{std::string(action_word(action))});
-}
-
 }  // namespace
 
 std::string_view name_used_text() { return i18n::ui("Nom deja utilise", "Name already used"); }
@@ -168,7 +203,12 @@ void commit_rename(AppState& app) {
         for (const features::EvaluatedBody& b : app.evaluation->bodies)
           if (b.id == body) current = doc::body_display_name(d.parts[target->index], b.id, b.name);
       break;
-    case K::Surface: break;  // the surfaces have no rows yet
+    case K::Surface:
+      if (target->index == active_part(app)) {
+        const std::vector<features::SurfaceBodyRow> rows = surface_table(app);
+        if (const features::SurfaceBodyRow* row = find_surface(rows, target->key)) current = row->name;
+      }
+      break;
     case K::Part:
       if (target->index < d.parts.size()) current = d.parts[target->index].name;
       break;
@@ -215,7 +255,13 @@ void commit_rename(AppState& app) {
       for (doc::Component& c : copy.assemblies[target->index].components)
         if (c.id.value == target->id) c.name = name;
       break;
-    case K::Surface: return;
+    case K::Surface: {
+      const std::vector<features::SurfaceBodyRow> rows = surface_table(app);
+      const features::SurfaceBodyRow* row = find_surface(rows, target->key);
+      if (!row) return;
+      doc::set_surface_name(copy.parts[target->index], row->key, name);
+      break;
+    }
   }
   (void)replace_document(app, std::move(copy),
                          fmt::format("{} {} -> {}", i18n::ui("Renommer", "Rename"), *current, name));
@@ -276,8 +322,10 @@ std::expected<void, ActionNotAvailable> apply_browser_action(AppState& app, cons
           toggle_in(view.solids, std::pair{a.part, a.body});
         } else if constexpr (std::is_same_v<A, ba::ToggleSurface>) {
           toggle_in(view.surfaces, std::pair{a.part, static_cast<doc::Index>(a.key)});
-        } else if constexpr (std::is_same_v<A, ba::SelectSurface> || std::is_same_v<A, ba::RemoveSurface>) {
-          return not_available(action);  // the surface rows come with the surface body table
+        } else if constexpr (std::is_same_v<A, ba::SelectSurface>) {
+          select_surface(app, a.key);
+        } else if constexpr (std::is_same_v<A, ba::RemoveSurface>) {
+          remove_surface(app, a.key);
         } else if constexpr (std::is_same_v<A, ba::RemoveBody>) {
           const auto [selected, tree] = std::pair{app.selected_body, app.body_selected};
           const auto feature = app.selected_feature;

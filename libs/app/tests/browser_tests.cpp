@@ -12,6 +12,8 @@
 #include "app/browser/parameter_rows.hpp"
 #include "app/browser/row_clicks.hpp"
 #include "app/browser/row_menus.hpp"
+#include "app/browser/surface_table.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/session_state.hpp"
 #include "app/log/operation_log.hpp"
@@ -322,8 +324,12 @@ TEST(BrowserActions, EachActionDoesItsOwnChange) {
          ASSERT_EQ(a.document->parts[0].body_colors.size(), 1u);
          EXPECT_EQ(a.document->parts[0].body_colors[0].color, (doc::Color{0, 1, 0}));
        }},
-      {"surfaces are not available", {ba::SelectSurface{5}},
-       [](const AppState& a) { EXPECT_EQ(status_text(a), "Not available : SelectSurface"); }},
+      {"a surface that is not there only ends the tree's body choice", {ba::SelectSolid{body}, ba::SelectSurface{5}},
+       [](const AppState& a) {
+         EXPECT_FALSE(a.body_selected);
+         EXPECT_TRUE(a.viewport.selection.picks.empty());
+         EXPECT_EQ(status_text(a), "");
+       }},
       {"reveals", {ba::RevealedBody{doc::BodyId{doc::FeatureId{2}, 0}}},
        [&](const AppState& a) { EXPECT_EQ(a.browser->revealed_body, body); }},
   };
@@ -334,6 +340,76 @@ TEST(BrowserActions, EachActionDoesItsOwnChange) {
     apply_browser_actions(app, c.actions);
     c.check(app);
   }
+}
+
+// The plate and two sheets beside it: an open line extruded as a surface, twice apart.
+AppState sheets_state() {
+  doc::Document d = doc::new_document();
+  doc::Part part = plate();
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    sketch::Sketch s = sketch::empty_sketch();
+    const double x = 60.0 + 30.0 * k;
+    sketch::add_line(s, sketch::add_point(s, x, 0), sketch::add_point(s, x + 10, 0));
+    part.features.push_back(sketch_feature(3 + 2 * k, std::move(s)));
+    part.features.push_back(doc::Feature{doc::FeatureId{4 + 2 * k}, "Sheet" + std::to_string(k + 1), false,
+                                         doc::feature_kind::Surface{doc::SurfaceOp{doc::surface_op::Extrude{
+                                             doc::FeatureId{3 + 2 * k}, 5.0, doc::Extent::OneSide, 0.0, {}}}},
+                                         std::nullopt});
+  }
+  part.next_id = 7;
+  d.parts[0] = std::move(part);
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  request_rebuild(app);
+  wait_for_rebuild(app);
+  return app;
+}
+
+TEST(BrowserSurfaces, RowsSelectRenameAndRemove) {
+  i18n::LanguageScope english(true);
+  AppState app = sheets_state();
+  const std::vector<features::SurfaceBodyRow> rows = surface_table(app);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].name, "Surface1");
+  EXPECT_EQ(rows[1].name, "Surface2");
+  ASSERT_EQ(rows[0].sources.size(), 1u);
+  EXPECT_EQ(rows[0].sources[0].second, doc::FeatureId{4});
+  EXPECT_EQ(rows[1].sources[0].second, doc::FeatureId{6});
+  // The sheets' faces come after the plate's six.
+  ASSERT_EQ(rows[0].faces.size(), 1u);
+  EXPECT_GE(rows[0].faces[0], 6u);
+  EXPECT_NE(rows[0].faces, rows[1].faces);
+
+  // A click makes the selection exactly its faces, and the selected feature goes.
+  app.selected_feature = doc::FeatureId{2};
+  app.viewport.selection.picks = {{tessellate::kEdgePick, 3}};
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::SelectSurface{rows[1].key_hash}});
+  EXPECT_EQ(app.viewport.selection.picks,
+            (std::vector<render::ModelPick>{{tessellate::kFacePick, static_cast<std::uint32_t>(rows[1].faces[0])}}));
+  EXPECT_FALSE(app.selected_feature);
+
+  // Renamed in place: the name is kept by the surface's key, one undo step.
+  const std::size_t steps = app.journal->done.size();
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::StartRename{rows[0].name, TreeItem{TreeItem::Kind::Surface, 0, 0, rows[0].key_hash}}});
+  app.browser->rename_text = "Skin";
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::CommitRename{}});
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  EXPECT_EQ(app.document->parts[0].surface_names,
+            (std::vector<std::pair<std::string, std::string>>{{rows[0].key, "Skin"}}));
+  EXPECT_EQ(surface_table(app)[0].name, "Skin");
+
+  // Removed: a new Surface feature takes the whole first sheet away.
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::RemoveSurface{rows[0].key_hash}});
+  const doc::Feature& removal = app.document->parts[0].features.back();
+  const auto* op = std::get_if<doc::feature_kind::Surface>(&removal.kind);
+  ASSERT_TRUE(op);
+  const auto* remove = std::get_if<doc::surface_op::Remove>(&op->value);
+  ASSERT_TRUE(remove);
+  EXPECT_TRUE(remove->whole);
+  EXPECT_EQ(remove->faces.size(), 1u);
+  wait_for_rebuild(app);
+  EXPECT_EQ(surface_table(app).size(), 1u) << "one sheet is left";
+  apply_browser_actions(app, std::vector<BrowserAction>{ba::RemoveSurface{12345}});
+  EXPECT_EQ(app.document->parts[0].features.size(), 7u) << "an unknown surface adds nothing";
 }
 
 TEST(BrowserActions, ChoosingAPlaneWhileTheSectionPicksMovesTheSection) {

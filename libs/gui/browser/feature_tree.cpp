@@ -2,12 +2,14 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "app/base/feature_icon.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/browser/row_menus.hpp"
+#include "app/browser/surface_table.hpp"
 #include "app/state/app_state.hpp"
 #include "app/timeline/chip_status.hpp"
 #include "app/view/view_state.hpp"
@@ -215,8 +217,8 @@ void datums_node(TreeFrame& t, int depth, const std::string& id) {
   }
 }
 
-// The solids of the evaluated model, each open on the features that built it, then the sketches, the
-// construction features and the features no body lists.
+// The solids of the evaluated model, each open on the features that built it, the surface bodies, then the
+// sketches, the construction features and the features no body lists.
 void body_section(TreeFrame& t, int depth, const std::string& section) {
   std::set<std::uint32_t> listed;
   const bool section_hidden = t.view.bodies.contains(t.index);
@@ -253,6 +255,54 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
     if (!open) continue;
     std::set<std::uint32_t> built;
     for (const doc::FeatureId f : body.features) built.insert(f.value);
+    for (std::size_t i = 0; i < t.part.features.size(); ++i)
+      if (built.contains(t.part.features[i].id.value)) feature_row(t, depth + 1, i, id);
+  }
+
+  // The surface bodies, closed by default; a closed one out of sight only takes its place.
+  const std::vector<features::SurfaceBodyRow> surfaces = app::surface_table(t.app);
+  std::vector<std::uint32_t> picked_faces;
+  for (const render::ModelPick& pick : t.app.viewport.selection.picks)
+    if (pick.kind != tessellate::kEdgePick) picked_faces.push_back(pick.index);
+  for (const features::SurfaceBodyRow& surface : surfaces) {
+    const std::string id = section + "/surface/" + std::to_string(surface.key_hash);
+    for (const auto& source : surface.sources) listed.insert(source.second.value);
+    const bool open = t.open(id, false);
+    const pennox::Rect clip = t.ui.clip();
+    const float y = t.ui.cursor().y;
+    const app::TreeItem item{app::TreeItem::Kind::Surface, 0, t.index, surface.key_hash};
+    if (!open && (y > clip.y1 || y + kit::kTreeRowHeight < clip.y0) &&
+        !(t.browser.rename && app::same_row(*t.browser.rename, item))) {
+      t.ui.allocate({t.ui.available_size().x, kit::kTreeRowHeight});
+      continue;
+    }
+    if (!rename_row(t.browser, item, t.ui, depth, "sheet", t.actions)) {
+      const bool visible = !t.view.surfaces.contains({t.index, static_cast<doc::Index>(surface.key_hash)});
+      kit::TreeRowContent content;
+      content.id = id;
+      content.depth = depth;
+      content.open = open;
+      content.eye = visible;
+      content.icon = "sheet";
+      content.label = surface.name;
+      content.selected = picked_faces.size() == surface.faces.size() && !picked_faces.empty() &&
+                         std::ranges::all_of(surface.faces, [&](std::size_t f) {
+                           return std::ranges::find(picked_faces, static_cast<std::uint32_t>(f)) != picked_faces.end();
+                         });
+      content.muted = section_hidden;
+      const kit::TreeRowAnswer row = tree_row(t.browser, t.ui, content);
+      if (row.eye) t.actions.push_back(ba::ToggleSurface{t.index, surface.key_hash});
+      else if (row.chevron) t.actions.push_back(ba::Flip{id});
+      else if (row.double_clicked) t.actions.push_back(ba::StartRename{surface.name, item});
+      else if (row.clicked) t.actions.push_back(ba::SelectSurface{surface.key_hash});
+      (void)row_menu(
+          t.ui, id + "/menu", menu_target(row),
+          [&] { return app::surface_row_menu({item, surface.name, visible, t.index, surface.key_hash, surface.key}); },
+          t.actions, &t.browser.color_target, &t.part);
+    }
+    if (!open) continue;
+    std::set<std::uint32_t> built;
+    for (const auto& source : surface.sources) built.insert(source.second.value);
     for (std::size_t i = 0; i < t.part.features.size(); ++i)
       if (built.contains(t.part.features[i].id.value)) feature_row(t, depth + 1, i, id);
   }

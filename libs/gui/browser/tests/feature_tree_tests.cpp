@@ -39,16 +39,16 @@ struct Tree {
   pennox::Harness h;
   app::AppState app;
   Rect pane{20, 40, 292, 700};
-  Tree() : app(make()) {
+  explicit Tree(doc::Part part = features::testing::plate()) : app(make(std::move(part))) {
     theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
     app::request_rebuild(app);  // the body section lists the evaluated solids
     app::wait_for_rebuild(app);
     draw();
     draw();
   }
-  static app::AppState make() {
+  static app::AppState make(doc::Part part) {
     doc::Document d = doc::new_document();
-    d.parts[0] = features::testing::plate();
+    d.parts[0] = std::move(part);
     d.parts[0].name = "Plate";
     return app::init_app_state(doc::Settings{}, std::move(d));
   }
@@ -212,6 +212,46 @@ TEST(FeatureTree, ASolidRowSelectsHidesRenamesAndCloses) {
   t.h.key(GLFW_KEY_ENTER);
   for (int i = 0; i < 3; ++i) t.draw();
   EXPECT_EQ(doc::body_display_name(t.app.document->parts[0], body, ""), "Frame");
+}
+
+// The plate and a sheet beside it: an open line extruded as a surface.
+doc::Part plate_and_sheet() {
+  doc::Part part = features::testing::plate();
+  sketch::Sketch s = sketch::empty_sketch();
+  sketch::add_line(s, sketch::add_point(s, 60, 0), sketch::add_point(s, 70, 0));
+  part.features.push_back(features::testing::sketch_feature(3, std::move(s)));
+  part.features.push_back(doc::Feature{doc::FeatureId{4}, "Sheet", false,
+                                       doc::feature_kind::Surface{doc::SurfaceOp{
+                                           doc::surface_op::Extrude{doc::FeatureId{3}, 5.0, doc::Extent::OneSide, 0.0, {}}}},
+                                       std::nullopt});
+  part.next_id = 5;
+  return part;
+}
+
+TEST(FeatureTree, ASurfaceRowStartsClosedUnderTheSolidsAndSelectsHidesAndOpens) {
+  i18n::LanguageScope english(true);
+  Tree t(plate_and_sheet());
+  const pennox::WidgetInfo* surface = nullptr;
+  for (const pennox::WidgetInfo& w : t.h.ctx().widgets())
+    if (w.role == "tree-row" && w.label.starts_with("p0/body/surface/")) surface = &w;
+  ASSERT_TRUE(surface);
+  const std::string id = surface->label;
+  EXPECT_EQ(surface->rect.y0, t.row("p0/f2")->rect.y1) << "after the solid and its features";
+  EXPECT_FALSE(t.row("p0/f4")) << "closed: the sheet's feature is not listed";
+  EXPECT_FALSE(t.row("p0/body/others")) << "the surface lists its own feature";
+
+  t.click(surface);
+  ASSERT_EQ(t.app.viewport.selection.picks.size(), 1u);
+  EXPECT_EQ(t.app.viewport.selection.picks[0].kind, tessellate::kFacePick);
+  EXPECT_TRUE(t.row(id)->selected) << "its faces are the selection";
+  t.click(t.h.widget("tree-eye", id));
+  EXPECT_EQ(t.app.tree_view->surfaces.size(), 1u);
+  EXPECT_FALSE(t.h.widget("tree-eye", id)->selected);
+  t.click(t.h.widget("tree-chevron", id));
+  ASSERT_TRUE(t.row("p0/f4"));
+  EXPECT_TRUE(t.app.tree_view->flipped.contains(id));
+  right_click(t, t.row(id));
+  EXPECT_EQ(menu_rows(t), (std::vector<std::string>{"Rename", "Show", "Remove surface body"}));
 }
 
 TEST(FeatureTree, TheBodyMenusColourLineOpensTheBodysColourWindow) {

@@ -1,0 +1,19 @@
+#pragma once
+// The active part's surface bodies, each a connected set of the evaluated sheets' faces: its key, its
+// name, its faces in the model's numbering and the features that built it.
+#include <cstdint>
+#include <vector>
+
+#include "features/body_rules.hpp"
+
+namespace vx::app {
+
+struct AppState;
+
+// In the order of their smallest face; empty without an evaluation or without sheets.
+std::vector<features::SurfaceBodyRow> surface_table(const AppState& app);
+
+// The row whose key hashes to `key`, or null.
+const features::SurfaceBodyRow* find_surface(const std::vector<features::SurfaceBodyRow>& rows, std::uint64_t key);
+
+}  // namespace vx::app
