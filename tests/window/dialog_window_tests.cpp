@@ -184,5 +184,61 @@ TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInThe
   EXPECT_EQ(close(), 0);
 }
 
+// A primitive box's faces all bear one name. A click on the top side close to its corner takes the edge,
+// not the corner's vertex; a second edge joins the first; clicked again it leaves, the first stays.
+TEST_F(DialogWindowTest, AFilletTakesTwoEdgesOfABoxOneNearItsCornerAndLetsOneGo) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 30}}));
+  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
+  const auto view = settled_widget("panel", "vextrel-view");
+  ASSERT_TRUE(view);
+  std::optional<Widget> tool;
+  for (int i = 0; i < 100 && !tool; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "ribbon-tool" && w.label == "Conge") tool = w;
+    if (!tool) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto wait_edges = [&](std::size_t n) {
+    Json seen;
+    for (int i = 0; i < 100; ++i) {
+      const auto got = call("get_feature", {{"id", 2}});
+      seen = got ? (*got)["feature"]["kind"]["Fillet"]["edges"] : Json();
+      if (seen.is_array() && seen.size() == n) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  };
+  std::this_thread::sleep_for(300ms);
+  const auto shot = picture();
+  ASSERT_TRUE(shot);
+  const int cy = static_cast<int>(view->cy()), cx = static_cast<int>(view->cx());
+  const Rgb face = shot->at(cx, cy);
+  int top = cy, left = cx;
+  while (top - 1 > static_cast<int>(view->y0) && colour_gap(shot->at(cx, top - 1), face) < 40) --top;
+  while (left - 1 > static_cast<int>(view->x0) && colour_gap(shot->at(left - 1, cy), face) < 40) --left;
+  ASSERT_LT(top, cy - 20);
+  ASSERT_LT(left, cx - 20);
+
+  click(static_cast<float>(left + 5), static_cast<float>(top));  // 5 px from the corner
+  const Json one = wait_edges(1);
+  ASSERT_EQ(one.size(), 1u) << one.dump();
+  const auto ui = [&] { return call("get_ui_state", Json::object()).value_or(Json::object()); };
+  EXPECT_EQ(ui()["reference_picks"], 0) << "the vertex took nothing";
+  click(static_cast<float>(left), static_cast<float>(cy));
+  const Json two = wait_edges(2);
+  EXPECT_EQ(two.size(), 2u) << two.dump();
+  EXPECT_TRUE(ui()["selection"]["edges"].empty()) << "each click acts once";
+
+  std::this_thread::sleep_for(800ms);  // the preview rounds the side: the click lands on its blend
+  click(static_cast<float>(left), static_cast<float>(cy));
+  const Json back = wait_edges(1);
+  ASSERT_EQ(back.size(), 1u) << back.dump();
+  EXPECT_EQ(back[0], one[0]);
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

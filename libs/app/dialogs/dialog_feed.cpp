@@ -244,46 +244,128 @@ std::vector<PickedElement> selection_candidates(const AppState& app, bool faces)
   return out;
 }
 
-bool same_edge(const doc::EdgeRef& a, const doc::EdgeRef& b) {
+bool same_faces(const doc::EdgeRef& a, const doc::EdgeRef& b) {
   return (a.faces[0] == b.faces[0] && a.faces[1] == b.faces[1]) ||
          (a.faces[0] == b.faces[1] && a.faces[1] == b.faces[0]);
 }
 
-void remove_edge(std::vector<doc::EdgeRef>& list, const doc::EdgeRef& edge) {
-  std::erase_if(list, [&](const doc::EdgeRef& e) { return same_edge(e, edge); });
+double hint_distance(const doc::EdgeRef& a, const doc::EdgeRef& b) {
+  const double dx = a.hint[0] - b.hint[0], dy = a.hint[1] - b.hint[1], dz = a.hint[2] - b.hint[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-void remove_everywhere(doc::FinishFeature& f, const doc::EdgeRef& edge) {
+// A picked edge as the finish lists compare it. Its two face names are enough while no other edge of the
+// model has them; faces of one name (a primitive's all are "F1/new") make many edges alike, and then a
+// listed edge is this one only when its hint lies within half the edge's length of its midpoint.
+struct PickedEdge {
+  doc::EdgeRef ref;
+  std::optional<double> reach;  // set when the names are ambiguous
+  bool matches(const doc::EdgeRef& listed) const {
+    return same_faces(listed, ref) && (!reach || hint_distance(listed, ref) <= *reach);
+  }
+};
+
+PickedEdge picked_edge(const features::BodyTopology* t, doc::EdgeRef ref) {
+  PickedEdge out{std::move(ref), std::nullopt};
+  if (!t) return out;
+  std::size_t alike = 0;
+  double length = 0.0;
+  for (std::size_t i = 0; i < t->edges.size(); ++i) {
+    const auto other = features::edge_ref_of(*t, i);
+    if (!other || !same_faces(*other, out.ref)) continue;
+    ++alike;
+    if (hint_distance(*other, out.ref) < 1e-9) length = t->edges[i].length;
+  }
+  if (alike > 1) out.reach = 0.5 * length;
+  return out;
+}
+
+void remove_edge(std::vector<doc::EdgeRef>& list, const PickedEdge& edge) {
+  std::erase_if(list, [&](const doc::EdgeRef& e) { return edge.matches(e); });
+}
+
+void remove_everywhere(doc::FinishFeature& f, const PickedEdge& edge) {
   remove_edge(f.edges, edge);
   for (doc::EdgeSet& set : f.sets) remove_edge(set.edges, edge);
 }
 
-doc::EdgeRef edge_between(std::pair<std::string, std::string> faces) {
+// The rounding comes off the edge a blend replaced. Where several listed edges bear those two names, only
+// the one nearest the blend picked (its face's centre or its edge's midpoint) is meant.
+void remove_blended(doc::FinishFeature& f, std::pair<std::string, std::string> faces, const doc::Vec3& at) {
   auto [a, b] = features::edge_key(faces.first, faces.second);
-  return doc::EdgeRef{{std::move(a), std::move(b)}, {}};
+  const doc::EdgeRef named{{std::move(a), std::move(b)}, at};
+  std::vector<doc::EdgeRef*> alike;
+  for (doc::EdgeRef& e : f.edges)
+    if (same_faces(e, named)) alike.push_back(&e);
+  for (doc::EdgeSet& set : f.sets)
+    for (doc::EdgeRef& e : set.edges)
+      if (same_faces(e, named)) alike.push_back(&e);
+  if (alike.size() <= 1) {
+    remove_everywhere(f, PickedEdge{named, std::nullopt});
+    return;
+  }
+  const doc::EdgeRef* nearest = *std::ranges::min_element(
+      alike, [&](const doc::EdgeRef* x, const doc::EdgeRef* y) { return hint_distance(*x, named) < hint_distance(*y, named); });
+  const doc::EdgeRef gone = *nearest;
+  const auto drop = [&](std::vector<doc::EdgeRef>& list) {
+    const auto it = std::ranges::find(list, gone);
+    if (it != list.end()) list.erase(it);
+  };
+  drop(f.edges);
+  for (doc::EdgeSet& set : f.sets) drop(set.edges);
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The picked edges, then the edges around each picked face; a face of this feature's own blends stands for
+// the edge it replaced alone, not for the blends it touches.
+std::vector<doc::EdgeRef> finish_edge_refs(const AppState& app, std::string_view prefix) {
+  std::vector<doc::EdgeRef> refs;
+  const features::BodyTopology* t = current_topology(app);
+  if (!t) return refs;
+  std::vector<std::size_t> indices;
+  const auto& picks = app.viewport.selection.picks;
+  for (const tessellate::ModelPick& pick : picks)
+    if (pick.kind == tessellate::kEdgePick && pick.index < t->edges.size()) indices.push_back(pick.index);
+  for (const tessellate::ModelPick& pick : picks) {
+    if (pick.kind != tessellate::kFacePick || pick.index >= t->faces.size() ||
+        starts_with(t->names[pick.index], prefix))
+      continue;
+    for (std::size_t e = 0; e < t->edges.size(); ++e) {
+      const features::TopologyEdge& edge = t->edges[e];
+      if ((edge.face_a == pick.index || edge.face_b == pick.index) && std::ranges::find(indices, e) == indices.end())
+        indices.push_back(e);
+    }
+  }
+  for (const std::size_t i : indices)
+    if (!t->edges[i].degenerate)
+      if (auto ref = features::edge_ref_of(*t, i)) refs.push_back(std::move(*ref));
+  return refs;
+}
 
 // Each pick acts once: an edge joins the current set (leaving any other), a second pick takes it out; an
 // edge or face of this feature's own blends takes the rounding off the edge that blend replaced.
 void apply_edges_to_finish(const AppState& app, doc::FinishFeature& f, doc::FeatureId id) {
   const std::string prefix = "F" + std::to_string(id.value) + "/";
   const std::size_t set = std::min(app.dialog->edge_set, f.sets.size());
-  for (const doc::EdgeRef& edge : selected_edge_refs(app)) {
+  const features::BodyTopology* t = current_topology(app);
+  for (doc::EdgeRef& ref : finish_edge_refs(app, prefix)) {
     std::vector<doc::EdgeRef>& target = set == 0 ? f.edges : f.sets[set - 1].edges;
-    if (starts_with(edge.faces[0], prefix) || starts_with(edge.faces[1], prefix)) {
-      for (const std::string& name : edge.faces)
-        if (auto split = split_blend_face_name(name, prefix)) remove_everywhere(f, edge_between(std::move(*split)));
-    } else if (std::ranges::any_of(target, [&](const doc::EdgeRef& e) { return same_edge(e, edge); })) {
+    if (starts_with(ref.faces[0], prefix) || starts_with(ref.faces[1], prefix)) {
+      for (const std::string& name : ref.faces)
+        if (auto split = split_blend_face_name(name, prefix)) remove_blended(f, std::move(*split), ref.hint);
+      continue;
+    }
+    const PickedEdge edge = picked_edge(t, std::move(ref));
+    if (std::ranges::any_of(target, [&](const doc::EdgeRef& e) { return edge.matches(e); })) {
       remove_edge(target, edge);
     } else {
       remove_everywhere(f, edge);
-      target.push_back(edge);
+      target.push_back(edge.ref);
     }
   }
   for (const doc::FaceRef& face : picked_face_refs(app))
-    if (auto split = split_blend_face_name(face.name, prefix)) remove_everywhere(f, edge_between(std::move(*split)));
+    if (auto split = split_blend_face_name(face.name, prefix)) remove_blended(f, std::move(*split), face.hint);
 }
 
 std::vector<doc::FaceRef> selected_faces_without(const AppState& app, std::string_view prefix) {
@@ -306,10 +388,10 @@ std::vector<doc::EdgeRef> edges_off_own_faces(const AppState& app, std::string_v
   return edges;
 }
 
-void toggle_edge(std::vector<doc::EdgeRef>& list, const doc::EdgeRef& edge) {
+void toggle_edge(std::vector<doc::EdgeRef>& list, const PickedEdge& edge) {
   const auto before = list.size();
   remove_edge(list, edge);
-  if (list.size() == before) list.push_back(edge);
+  if (list.size() == before) list.push_back(edge.ref);
 }
 
 // Solid faces first, then surface faces: the first that is not the feature's own.
@@ -331,7 +413,7 @@ void pipe_from_selection(const AppState& app, doc::PipeFeature& pipe, std::strin
     return;
   }
   const std::vector<doc::EdgeRef> before = pipe.edges;
-  for (const doc::EdgeRef& e : edges_off_own_faces(app, own)) toggle_edge(pipe.edges, e);
+  for (doc::EdgeRef& e : edges_off_own_faces(app, own)) toggle_edge(pipe.edges, picked_edge(current_topology(app), std::move(e)));
   if (pipe.edges != before && !pipe.edges.empty()) {
     // Body edges make the path now.
     pipe.path = doc::FeatureId{};
@@ -558,6 +640,30 @@ void sync_selection_to_dialog(AppState& app, doc::FeatureId id) {
     surface_from_selection(app, edited, surface->value, own);
   }
   commit_feature_edit(app, edited, false);
+}
+
+namespace {
+
+bool keeps_model_lists_only(const doc::Feature& f) {
+  return std::holds_alternative<fk::Fillet>(f.kind) || std::holds_alternative<fk::Chamfer>(f.kind) ||
+         std::holds_alternative<fk::Shell>(f.kind) || std::holds_alternative<fk::DeleteFace>(f.kind) ||
+         std::holds_alternative<fk::Combine>(f.kind) || std::holds_alternative<fk::Pipe>(f.kind);
+}
+
+}  // namespace
+
+bool take_model_click(AppState& app) {
+  DialogSession& d = *app.dialog;
+  if (!d.feature || app.selected_feature != d.feature || app.viewport.selection.picks.empty()) return false;
+  const doc::FeatureId id = *d.feature;
+  const doc::Feature* f = feature_in_active_part(app, id);
+  if (!f || !keeps_model_lists_only(*f)) return false;
+  if (!d.baseline || d.baseline->feature != id || d.baseline->picks == app.viewport.selection.picks) return false;
+  std::vector<tessellate::ModelPick> before = d.baseline->picks;
+  feed_selection_changes(app);
+  // The caller puts back the selection from before the click: no new pick for the next feed.
+  d.baseline = PickBaseline{id, std::move(before)};
+  return true;
 }
 
 void feed_selection_changes(AppState& app) {

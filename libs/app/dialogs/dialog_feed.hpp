@@ -51,6 +51,11 @@ bool toggle_combine_tool(AppState& app, doc::BodyId body);
 // only when the feature changed.
 void sync_selection_to_dialog(AppState& app, doc::FeatureId id);
 
+// A click in the view while a dialog that keeps edge, face or body lists and takes no point is open: the
+// model element the view picked goes to the dialog at once, before a vertex or sketch point near it can
+// take the click as a reference such a dialog has no use for. True when the click was taken.
+bool take_model_click(AppState& app);
+
 // Once per frame after the part view: a selection changed since the last frame reaches the open
 // dialog, and the picks it consumed are emptied so that each click acts once.
 void feed_selection_changes(AppState& app);

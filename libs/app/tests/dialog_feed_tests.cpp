@@ -241,6 +241,78 @@ TEST(DialogPicks, FilletEdgesToggleOncePerClickAndABlendFaceTakesItsEdgeOff) {
   wait_for_rebuild(app);
 }
 
+// Every face of a primitive box is named alike, so its edges differ only by where they lie.
+TEST(DialogPicks, EdgesOfABoxWhoseFacesShareOneNameStayApart) {
+  Finish finish;
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{20, 20, 30};
+  AppState app = state_of(part_of({doc::Feature{doc::FeatureId{1}, "Boite", false, fk::Primitive{box}, std::nullopt}}));
+  ASSERT_TRUE(run_app_command(app, app_command::Fillet{}));
+  const doc::FeatureId id = *dialog_feature(app);
+  wait_for_rebuild(app);
+  const std::vector<std::uint32_t> edges = straight_edges(app);
+  ASSERT_GE(edges.size(), 3u);
+  const auto ref = [&](std::uint32_t e) { return *features::edge_ref_of(topology(app), e); };
+  ASSERT_EQ(ref(edges[0]).faces, ref(edges[1]).faces);
+  const doc::EdgeRef first = ref(edges[0]), second = ref(edges[1]), third = ref(edges[2]);
+
+  click(app, {render::edge_pick(edges[0])});
+  click(app, {render::edge_pick(edges[1])});
+  EXPECT_EQ(record_of<fk::Fillet>(app, id).edges, (std::vector{first, second}));
+  click(app, {render::edge_pick(edges[0])});  // again: only that one leaves
+  EXPECT_EQ(record_of<fk::Fillet>(app, id).edges, (std::vector{second}));
+  click(app, {render::edge_pick(edges[2])});
+  EXPECT_EQ(record_of<fk::Fillet>(app, id).edges, (std::vector{second, third}));
+
+  // Rounded, each edge is reached through its own blend face: the other stays.
+  wait_for_rebuild(app);
+  const auto& t = topology(app);
+  const std::string prefix = "F" + std::to_string(id.value) + "/";
+  std::optional<std::uint32_t> blend;
+  for (std::uint32_t i = 0; i < t.names.size(); ++i) {
+    if (!split_blend_face_name(t.names[i], prefix)) continue;
+    const auto c = t.faces[i].centroid;
+    const double near_second = std::hypot(c.x - second.hint[0], c.y - second.hint[1], c.z - second.hint[2]);
+    const double near_third = std::hypot(c.x - third.hint[0], c.y - third.hint[1], c.z - third.hint[2]);
+    if (near_third < near_second) blend = i;
+  }
+  ASSERT_TRUE(blend);
+  click(app, {render::face_pick(*blend)});
+  EXPECT_EQ(record_of<fk::Fillet>(app, id).edges, (std::vector{second}));
+  wait_for_rebuild(app);
+}
+
+// A click near a corner would pick the vertex, which a fillet cannot use: the edge picked under it goes
+// to the dialog first. A dialog that takes points leaves the click to the vertex.
+TEST(DialogPicks, AnEdgeListDialogTakesTheViewsPickBeforeAVertexCould) {
+  Finish finish;
+  AppState app = state_of(plate());
+  ASSERT_TRUE(run_app_command(app, app_command::Fillet{}));
+  const doc::FeatureId id = *dialog_feature(app);
+  wait_for_rebuild(app);
+  feed_selection_changes(app);
+  const std::vector<std::uint32_t> edges = straight_edges(app);
+  ASSERT_GE(edges.size(), 1u);
+  EXPECT_FALSE(take_model_click(app)) << "nothing picked";
+  app.viewport.selection.picks = {render::edge_pick(edges[0])};
+  EXPECT_TRUE(take_model_click(app));
+  EXPECT_EQ(record_of<fk::Fillet>(app, id).edges.size(), 1u);
+  // The frame puts the selection from before the click back; the next feed sees no new pick.
+  app.viewport.selection.picks.clear();
+  feed_selection_changes(app);
+  EXPECT_EQ(record_of<fk::Fillet>(app, id).edges.size(), 1u);
+  confirm_dialog(app);
+  wait_for_rebuild(app);
+
+  app.selected_feature = doc::FeatureId{2};
+  follow_selected_feature(app);
+  ASSERT_TRUE(dialog_feature(app));
+  feed_selection_changes(app);
+  app.viewport.selection.picks = {render::face_pick(0)};
+  EXPECT_FALSE(take_model_click(app)) << "an extrusion's dialog leaves the click to the view's own picks";
+  wait_for_rebuild(app);
+}
+
 TEST(DialogPicks, AnExtrusionUpToAPlaneTakesPicksButNotOnceItsSketchAndDistanceAreSet) {
   Finish finish;
   AppState app = state_of(plate());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/input_chips.hpp"
@@ -225,8 +226,9 @@ bool dialog_view_click(app::AppState& app, const pennox::Rect& view) {
   const bool twice = io.MouseClickedLastCount[0] >= 2;
   if (app::loft_section_click(app, screen, io.MousePos.x, io.MousePos.y, {io.KeyShift, io.KeyCtrl, twice}))
     return true;
-  return app::profile_choice_click(app, screen, io.MousePos.x, io.MousePos.y, io.KeyShift || io.KeyCtrl,
-                                   twice);
+  if (app::profile_choice_click(app, screen, io.MousePos.x, io.MousePos.y, io.KeyShift || io.KeyCtrl, twice))
+    return true;
+  return app::take_model_click(app);
 }
 
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view) {
