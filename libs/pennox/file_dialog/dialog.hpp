@@ -96,6 +96,11 @@ struct PicturePreviewState {
   std::shared_ptr<const Picture> picture;  // null until arrived, and when the file is no picture
 };
 
+struct Crumb {
+  std::string label;
+  Place place;
+};
+
 struct FileDialog {
   // Configuration, set by the caller before the first show.
   FileDialogMode mode = FileDialogMode::Open;
@@ -185,11 +190,21 @@ struct FileDialog {
   };
   struct CellTexts {
     std::string date, type, size;
+    std::string shown;  // a drive's name and size; other entries show their own name
     std::string_view icon;
+    std::uint32_t row_seed = 0, row_id = 0;  // the row's widget id under the list's id
     FittedText name_fit, size_fit;
     bool made = false;
   };
   std::vector<CellTexts> cell_texts;
+  // The address bar's segments and the search field's hint, for the place and language they were made for.
+  struct AddressTexts {
+    std::optional<Place> place;
+    bool english = false;
+    std::vector<std::pair<std::size_t, Crumb>> crumbs;
+    std::string search_hint;
+  };
+  AddressTexts address_texts;
   std::uint64_t cell_texts_version = ~0ull;
   bool cell_texts_english = false;
 };
@@ -290,10 +305,6 @@ void escape_pressed(FileDialog& d);
 
 // The address bar's segments from the root down (label, place); with seven or more, only the first and
 // the last four stay, each with its position in the full list.
-struct Crumb {
-  std::string label;
-  Place place;
-};
 std::vector<Crumb> breadcrumb(const Place& place);
 std::vector<std::pair<std::size_t, Crumb>> elide_breadcrumb(const std::vector<Crumb>& crumbs);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cstring>
 #include <utility>
 
@@ -211,6 +212,18 @@ namespace {
 
 // -------- rows above the list --------
 
+const FileDialog::AddressTexts& address_texts(FileDialog& d) {
+  auto& a = d.address_texts;
+  if (a.place != d.place || a.english != i18n::ui_english()) {
+    a.place = d.place;
+    a.english = i18n::ui_english();
+    a.crumbs = elide_breadcrumb(breadcrumb(d.place));
+    a.search_hint = fmt::format("{}{}", ui("Rechercher dans ", "Search "),
+                                place_display_name(d.place).value_or(std::string(ui("Ce PC", "This PC"))));
+  }
+  return a;
+}
+
 void navigation_bar(FileDialog& d, Ui& body, float width) {
   Ui row = body.child(Rect{body.cursor().x, body.cursor().y, body.cursor().x + width, body.cursor().y + 28.0f},
                       Layout::row());
@@ -255,7 +268,7 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     // The breadcrumbs: each segment opens its folder; the space after them starts typing a path.
     Ui crumbs = row.child(Rect{row.cursor().x, row.cursor().y, row.cursor().x + address_width, row.cursor().y + 28.0f},
                           Layout::row());
-    const auto segments = elide_breadcrumb(breadcrumb(d.place));
+    const auto& segments = address_texts(d).crumbs;
     const Response computer = widgets::flat_icon_text_button(crumbs, "hard-drive", ui("Ce PC", "This PC"));
     widgets::register_widget(crumbs, "button", "pennox_file_dialog_crumb:/", computer);
     if (computer.clicked) go_to_place(d, computer_place());
@@ -278,8 +291,7 @@ void navigation_bar(FileDialog& d, Ui& body, float width) {
     crumbs.allocate_rect(rest);
     row.take(crumbs);
   }
-  const std::string hint = fmt::format("{}{}", ui("Rechercher dans ", "Search "),
-                                       place_display_name(d.place).value_or(std::string(ui("Ce PC", "This PC"))));
+  const std::string& hint = address_texts(d).search_hint;
   bool focus = d.focus_search;
   (void)text_field(row, "pennox_file_dialog_search", d.search_text, search_width, focus, hint);
   d.focus_search = focus;
@@ -496,9 +508,79 @@ void paint_text(Ui& ui_, std::string_view s, pennox::FontId font, Color color, R
   ui_.paint(t);
 }
 
+// The details rows' texts and icons. A frame shows some thirty rows of four cells; a shape per cell
+// would copy its text and look its font and icon up again each time. Painted straight into the list's
+// draw list, with each font and icon looked up once a frame; as shapes when shapes are recorded.
+class RowPainter {
+ public:
+  explicit RowPainter(Ui& ui) : ui_(ui), direct_(ui.window() != nullptr && !ui.ctx().record_shapes()) {}
+
+  // `s` at `at` (its top left), `size` tall and wide, when it meets the clip rectangle.
+  void text(std::string_view s, pennox::FontId font, Color color, Vec2 at, Vec2 size, std::string_view suffix = {}) {
+    if (!direct_) {
+      pennox::Shape t;
+      t.kind = pennox::ShapeKind::Text;
+      t.font = font;
+      t.text.reserve(s.size() + suffix.size());
+      t.text.append(s).append(suffix);
+      t.color = color;
+      t.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
+      ui_.paint(std::move(t));
+      return;
+    }
+    if (s.empty() && suffix.empty()) return;
+    if (!meets_clip({at.x, at.y, at.x + size.x, at.y + size.y})) return;
+    ImFont* f = font_of(font);
+    if (f == nullptr) return;
+    ImDrawList& list = ui_.draw_list();
+    const ImU32 col = color.to_imgui();
+    list.AddText(f, font.size, {at.x, at.y}, col, s.data(), s.data() + s.size());
+    if (!suffix.empty()) {
+      const float w = f->CalcTextSizeA(font.size, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x;
+      list.AddText(f, font.size, {at.x + w, at.y}, col, suffix.data(), suffix.data() + suffix.size());
+    }
+  }
+
+  void icon(std::string_view name, Rect r, Color tint) {
+    if (!direct_) {
+      ui_.paint(widgets::icon_shape(ui_, name, r, tint));
+      return;
+    }
+    std::uintptr_t texture = 0;
+    auto it = std::find_if(icons_.begin(), icons_.end(), [&](const auto& c) { return c.first == name; });
+    if (it != icons_.end()) {
+      texture = it->second;
+    } else {
+      texture = widgets::icon_shape(ui_, name, r, tint).texture;
+      icons_.emplace_back(name, texture);
+    }
+    if (texture == 0 || !meets_clip(r)) return;
+    ui_.draw_list().AddImage(reinterpret_cast<ImTextureID>(texture), {r.x0, r.y0}, {r.x1, r.y1}, ImVec2(0, 0),
+                             ImVec2(1, 1), (ui_.enabled() ? tint : tint.scaled(ui_.style().visuals.disabled_alpha)).to_imgui());
+  }
+
+ private:
+  bool meets_clip(Rect r) const {
+    const Rect c = ui_.clip();
+    return r.x1 >= c.x0 && r.x0 <= c.x1 && r.y1 >= c.y0 && r.y0 <= c.y1;
+  }
+  ImFont* font_of(pennox::FontId font) {
+    for (const auto& [id, f] : fonts_)
+      if (id.family == font.family && id.size == font.size) return f;
+    ImFont* f = ui_.ctx().fonts().lookup(font);
+    fonts_.emplace_back(font, f);
+    return f;
+  }
+
+  Ui& ui_;
+  bool direct_;
+  std::vector<std::pair<pennox::FontId, ImFont*>> fonts_;
+  std::vector<std::pair<std::string_view, std::uintptr_t>> icons_;
+};
+
 // As paint_text, the cut and the measure kept for the next frames while the cell and the font stay.
-void paint_fitted(Ui& ui_, FileDialog::FittedText& fit, std::string_view s, pennox::FontId font, Color color, Rect cell,
-                  bool right = false) {
+void row_fitted(RowPainter& painter, Ui& ui_, FileDialog::FittedText& fit, std::string_view s, pennox::FontId font,
+                Color color, Rect cell, bool right = false) {
   if (fit.cell_width != cell.width() || fit.font_family != font.family || fit.font_size != font.size) {
     std::string text(s);
     Vec2 size = ui_.text_size(font, text);
@@ -517,27 +599,15 @@ void paint_fitted(Ui& ui_, FileDialog::FittedText& fit, std::string_view s, penn
     fit.width = size.x, fit.height = size.y;
     fit.cell_width = cell.width(), fit.font_family = font.family, fit.font_size = font.size;
   }
-  pennox::Shape t;
-  t.kind = pennox::ShapeKind::Text;
-  t.font = font;
-  t.text = s.substr(0, fit.kept);
-  if (fit.cut) t.text += "…";
-  t.color = color;
   const float x = right ? cell.x1 - 8.0f - fit.width : cell.x0 + 6.0f;
-  t.rect = {x, cell.y0 + (cell.height() - fit.height) / 2, x + fit.width, cell.y0 + (cell.height() + fit.height) / 2};
-  ui_.paint(std::move(t));
+  painter.text(s.substr(0, fit.kept), font, color, {x, cell.y0 + (cell.height() - fit.height) / 2},
+               {fit.width, fit.height}, fit.cut ? std::string_view("…") : std::string_view());
 }
 
 // A short text left in its cell, not measured: the column is wide enough for what it holds.
-void paint_short_text(Ui& ui_, std::string_view s, pennox::FontId font, Color color, Rect cell) {
-  pennox::Shape t;
-  t.kind = pennox::ShapeKind::Text;
-  t.font = font;
-  t.text = std::string(s);
-  t.color = color;
+void row_short_text(RowPainter& painter, std::string_view s, pennox::FontId font, Color color, Rect cell) {
   const float h = font.size * 1.2f;
-  t.rect = {cell.x0 + 6.0f, cell.y0 + (cell.height() - h) / 2, cell.x1 - 6.0f, cell.y0 + (cell.height() + h) / 2};
-  ui_.paint(t);
+  painter.text(s, font, color, {cell.x0 + 6.0f, cell.y0 + (cell.height() - h) / 2}, {cell.width() - 12.0f, h});
 }
 
 // A row or tile was used: select (by click), open (by double click).
@@ -619,6 +689,7 @@ FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
     if (e.modified) t.date = date_text(*e.modified);
     t.type = e.drive ? drive_text(*e.drive).substr(0, drive_text(*e.drive).find(" (")) : type_text(e.name, e.is_dir);
     if (e.size) t.size = size_text(*e.size);
+    if (e.drive) t.shown = drive_text(*e.drive);
     t.icon = entry_icon(e);
     t.made = true;
   }
@@ -680,35 +751,39 @@ void details_view(FileDialog& d, Ui& area, Rect rect) {
   const pennox::FontId body_font = body.style().font("Body");
   const pennox::FontId mono = widgets::font(body, theme::GEIST_MONO_MEDIUM, 12.0f);
   const bool dbl = ImGui::IsMouseDoubleClicked(0);
+  const Color accent = pal().accent(), muted = pal().text_muted(), text_colour = pal().text(),
+              secondary = pal().text_secondary(), selected_fill = pal().accent_soft(), hover_fill = pal().hover_fill();
+  RowPainter painter(body);
   std::optional<std::pair<std::string, bool>> used;
   for (std::size_t k = first; k < std::min(rows.size(), first + count); ++k) {
     const ListEntry& e = d.entries[rows[k]];
     const float y = origin.y + static_cast<float>(k) * kRowHeight;
     const Rect row{origin.x, y, origin.x + list.width(), y + kRowHeight};
-    const Response r = body.interact(row, pennox::hash_id(body.id(), e.name), pennox::Sense::Click);
+    auto& texts = cell_texts(d, rows[k]);
+    if (texts.row_seed != body.id() || texts.row_id == 0) texts.row_seed = body.id(), texts.row_id = pennox::hash_id(body.id(), e.name);
+    const Response r = body.interact(row, texts.row_id, pennox::Sense::Click);
     const bool selected = is_selected(d, e.name);
     if (selected)
-      body.paint(pennox::Shape::filled(row.shrink(2, 2, 1, 1), pal().accent_soft(), 4.0f));
+      body.paint(pennox::Shape::filled(row.shrink(2, 2, 1, 1), selected_fill, 4.0f));
     else if (r.hovered)
-      body.paint(pennox::Shape::filled(row.shrink(2, 2, 1, 1), pal().hover_fill(), 4.0f));
+      body.paint(pennox::Shape::filled(row.shrink(2, 2, 1, 1), hover_fill, 4.0f));
     widgets::register_widget(body, "row", e.name, r, selected);
     float cx = row.x0;
-    auto& texts = cell_texts(d, rows[k]);
-    body.paint(widgets::icon_shape(body, texts.icon, Rect::from_size({cx + 8.0f, y + 5.0f}, {16, 16}),
-                                   e.is_dir ? pal().accent() : pal().text_muted()));
+    painter.icon(texts.icon, Rect::from_size({cx + 8.0f, y + 5.0f}, {16, 16}), e.is_dir ? accent : muted);
     const Rect name_cell{cx + 28.0f, y, cx + cols[0].width, y + kRowHeight};
     if (d.rename && d.rename->old_name == e.name)
       rename_box(d, body, name_cell.shrink(0, 6, 1, 1));
     else
-      paint_fitted(body, texts.name_fit, shown_name(e), body_font, pal().text(), name_cell);
+      row_fitted(painter, body, texts.name_fit, e.drive ? std::string_view(texts.shown) : std::string_view(e.name),
+                 body_font, text_colour, name_cell);
     cx += cols[0].width;
-    if (e.modified) paint_short_text(body, texts.date, mono, pal().text_muted(), {cx, y, cx + cols[1].width, y + kRowHeight});
+    if (e.modified) row_short_text(painter, texts.date, mono, muted, {cx, y, cx + cols[1].width, y + kRowHeight});
     cx += cols[1].width;
-    paint_short_text(body, texts.type, body_font, pal().text_muted(), {cx, y, cx + cols[2].width, y + kRowHeight});
+    row_short_text(painter, texts.type, body_font, muted, {cx, y, cx + cols[2].width, y + kRowHeight});
     cx += cols[2].width;
     if (e.size)
-      paint_fitted(body, texts.size_fit, texts.size, body_font, e.is_dir && !e.drive ? pal().text_secondary() : pal().text(),
-                   {cx, y, cx + cols[3].width, y + kRowHeight}, true);
+      row_fitted(painter, body, texts.size_fit, texts.size, body_font, e.is_dir && !e.drive ? secondary : text_colour,
+                 {cx, y, cx + cols[3].width, y + kRowHeight}, true);
     if (r.clicked || (dbl && r.hovered)) used = {e.name, dbl && r.hovered};
     if (r.hovered && ImGui::IsMouseClicked(1)) open_entry_menu(d, e.name);
   }
