@@ -8,6 +8,7 @@
 #include "gui/kit/app_icons.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -174,8 +175,8 @@ ToolButtonResult ribbon_tool_button(pennox::Ui& ui, const ToolLook& look) {
       }
   }
 
-  // The help sheet of the tool, greyed or not.
-  if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+  // The help sheet of the tool, greyed or not: a secondary click or a long press.
+  if ((r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) || pennox::long_pressed(rect))
     help_request(ctx, {.label = std::string(look.label), .icon = std::string(look.icon), .rect = rect});
   if (hovered && !dragged) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 
@@ -222,7 +223,7 @@ pennox::Response glyph_button(pennox::Ui& ui, std::string_view icon, std::string
   const pennox::Color second = !enabled ? p.text_disabled() : p.accent();
   const Rect glyph{rect.x0 + 4.0f * s, rect.y0 + 3.0f * s, rect.x0 + 22.0f * s, rect.y0 + 21.0f * s};
   (void)kit::paint_icon(ui, glyph, icon, overlay, tint, second);
-  if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+  if ((r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) || pennox::long_pressed(rect)) {
     const std::string_view title = tooltip.substr(0, tooltip.find(" \u2014 "));
     help_request(ctx, {.label = std::string(title), .icon = std::string(icon), .rect = rect});
   }

@@ -513,7 +513,7 @@ std::vector<pennox::Chord> frame_chords() {
   return chords;
 }
 
-void raw_input_hook(pennox::InputQueue& input, std::span<const TouchEvent> touches) {
+void raw_input_hook(pennox::InputQueue& input, std::span<const TouchEvent> touches, double seconds) {
   if (!touches.empty()) {
     app::note_touch_input();
     pennox::note_touch_seen();
@@ -525,6 +525,7 @@ void raw_input_hook(pennox::InputQueue& input, std::span<const TouchEvent> touch
       if (const auto chord = app::tap_shortcut(*fingers)) input.inject_key(chord->key, chord->mods);
   }
   pennox::track_frame_gesture(samples);
+  pennox::track_frame_long_press(samples, seconds);
   pennox::feed_injected_keys(input);
 }
 

@@ -52,8 +52,9 @@ struct FrameState {
 };
 
 // Before the frame's UI: touch events mark touch input as seen, a tap of two or three fingers queues
-// the undo or redo chord, and the keys that touch layouts and menus asked for are queued.
-void raw_input_hook(pennox::InputQueue& input, std::span<const TouchEvent> touches);
+// the undo or redo chord, a finger held still becomes the frame's long press, and the keys that touch
+// layouts and menus asked for are queued. `seconds`: now, on the touch events' clock.
+void raw_input_hook(pennox::InputQueue& input, std::span<const TouchEvent> touches, double seconds);
 
 void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, pennox::Ui& root);
 

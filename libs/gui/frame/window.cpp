@@ -190,7 +190,11 @@ int gui_main(int argc, char** argv) {
     const bool close_asked = glfwWindowShouldClose(window) && !host.closing();
     if (!ctx->repaint().due(now) && !close_asked && !ctx->input().pending()) continue;
     answer_calls();
-    raw_input_hook(ctx->input(), {});
+    const double seconds = std::chrono::duration<double>(now.time_since_epoch()).count();
+    raw_input_hook(ctx->input(), {}, seconds);
+    // A finger held still becomes a long press without any new event: a frame is due then.
+    if (const auto due = pennox::frame_long_press_due_in(seconds))
+      ctx->repaint().request_after(std::chrono::milliseconds(static_cast<int>(*due * 1000.0) + 1));
     pennox::apply_touch_sizing(*ctx);
     ctx->frame(now, [&](pennox::Ui& root) { draw_frame_ui(app, frame, host, root); });
     kit::paint_window_views(*ctx);

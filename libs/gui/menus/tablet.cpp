@@ -26,6 +26,7 @@
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/touch_widgets.hpp"
 #include "pennox/core/panels.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -475,8 +476,8 @@ pennox::Response tool_button(Ui& ui, const ToolButton& b) {
     paint_text(ui, {rect.center().x - std::min(size.x, b.width - 4.0f) * 0.5f, icon.y1 + 3.0f}, b.label, font, c);
     draw.PopClipRect();
   }
-  // The help sheet, greyed or not; a secondary click stands for a long press.
-  if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+  // The help sheet, greyed or not: a long press, or a secondary click.
+  if ((r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) || pennox::long_pressed(rect))
     chrome::help_request(ui.ctx(), {.label = std::string(b.label), .icon = std::string(b.icon), .rect = rect});
   if (!b.enabled) r.clicked = false;
   return r;

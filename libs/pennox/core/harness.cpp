@@ -7,8 +7,17 @@ Harness::Harness(Vec2 screen) : now_(Context::Clock::time_point{} + std::chrono:
   ctx_.set_record_shapes(true);
 }
 
+Harness::~Harness() {
+  if (touched_) reset_frame_touch();
+}
+
 void Harness::frame(const std::function<void(Ui&)>& build) {
   now_ += std::chrono::microseconds(16667);
+  if (touched_) {
+    track_frame_gesture(touches_);
+    track_frame_long_press(touches_, std::chrono::duration<double>(now_.time_since_epoch()).count());
+    touches_.clear();
+  }
   ctx_.frame(now_, build);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pennox/core/context.hpp"
+#include "pennox/core/touch.hpp"
 #include "pennox/core/ui.hpp"
 
 namespace vx::pennox {
@@ -14,6 +15,9 @@ namespace vx::pennox {
 class Harness {
  public:
   explicit Harness(Vec2 screen = {1280.0f, 800.0f});
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
   Context& ctx() { return ctx_; }
   const Context& ctx() const { return ctx_; }
 
@@ -29,6 +33,12 @@ class Harness {
   }
   void key(int key, int mods = 0) { ctx_.input().inject_key(key, mods); }
   void type(std::string_view text) { ctx_.input().inject_text(text); }
+  // A touch for the next frame. From the first one on, each frame feeds the touches given since the last
+  // to the process's gesture and long-press trackers first, at the frame's time, as the window does.
+  void touch(std::uint64_t id, TouchPhase phase, Vec2 p) {
+    touches_.push_back({id, phase, p.x, p.y});
+    touched_ = true;
+  }
 
   // One frame, 1/60 s after the previous one.
   void frame(const std::function<void(Ui&)>& build);
@@ -46,6 +56,8 @@ class Harness {
  private:
   Context ctx_;
   Context::Clock::time_point now_;
+  std::vector<TouchSample> touches_;
+  bool touched_ = false;
 };
 
 }  // namespace vx::pennox

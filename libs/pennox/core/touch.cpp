@@ -45,6 +45,16 @@ SharedGesture& shared_gesture() {
   return shared;
 }
 
+struct SharedLongPress {
+  std::mutex lock;
+  LongPressTracker tracker;
+  std::optional<LongPress> frame;
+};
+SharedLongPress& shared_long_press() {
+  static SharedLongPress shared;
+  return shared;
+}
+
 struct Spread {
   float x = 0.0f, y = 0.0f, radius = 0.0f;
 };
@@ -139,6 +149,79 @@ std::optional<TouchGesture> frame_touch_gesture() {
   SharedGesture& shared = shared_gesture();
   const std::lock_guard hold(shared.lock);
   return shared.frame;
+}
+
+std::optional<LongPress> track_long_press(LongPressTracker& t, std::span<const TouchSample> events, double time) {
+  for (const TouchSample& e : events) {
+    const bool known = std::ranges::find(t.down, e.id) != t.down.end();
+    switch (e.phase) {
+      case TouchPhase::Start:
+        if (known) break;
+        if (t.down.empty()) {
+          t.first = {e.id, e.x, e.y};
+          t.start_time = time;
+          t.spent = false;
+        } else {
+          t.spent = true;  // two fingers make a gesture, not a press
+        }
+        t.down.push_back(e.id);
+        break;
+      case TouchPhase::Move:
+        if (known && e.id == t.first.id && std::hypot(e.x - t.first.x, e.y - t.first.y) > kTapSlop) t.spent = true;
+        break;
+      case TouchPhase::Cancel:
+      case TouchPhase::End:
+        // A finger lifted before its time is a tap; a cancelled one is nothing.
+        if (known && (e.phase == TouchPhase::Cancel || e.id == t.first.id)) t.spent = true;
+        std::erase(t.down, e.id);
+        break;
+    }
+  }
+  if (t.spent || t.down.size() != 1 || t.down.front() != t.first.id || time - t.start_time < kLongPressTime)
+    return std::nullopt;
+  t.spent = true;
+  return LongPress{t.first.x, t.first.y};
+}
+
+std::optional<double> long_press_due_in(const LongPressTracker& t, double time) {
+  if (t.spent || t.down.size() != 1) return std::nullopt;
+  return std::max(0.0, t.start_time + kLongPressTime - time);
+}
+
+void track_frame_long_press(std::span<const TouchSample> events, double time) {
+  SharedLongPress& shared = shared_long_press();
+  const std::lock_guard hold(shared.lock);
+  shared.frame = track_long_press(shared.tracker, events, time);
+}
+
+std::optional<LongPress> frame_long_press() {
+  SharedLongPress& shared = shared_long_press();
+  const std::lock_guard hold(shared.lock);
+  return shared.frame;
+}
+
+std::optional<double> frame_long_press_due_in(double time) {
+  SharedLongPress& shared = shared_long_press();
+  const std::lock_guard hold(shared.lock);
+  return long_press_due_in(shared.tracker, time);
+}
+
+bool long_pressed(Rect r) {
+  const auto press = frame_long_press();
+  return press && r.contains({press->x, press->y});
+}
+
+void reset_frame_touch() {
+  {
+    SharedGesture& shared = shared_gesture();
+    const std::lock_guard hold(shared.lock);
+    shared.tracker = {};
+    shared.frame.reset();
+  }
+  SharedLongPress& shared = shared_long_press();
+  const std::lock_guard hold(shared.lock);
+  shared.tracker = {};
+  shared.frame.reset();
 }
 
 void inject_key(int key) {

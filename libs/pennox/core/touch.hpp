@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "pennox/core/geometry.hpp"
+
 namespace vx::pennox {
 
 class Context;
@@ -64,6 +66,35 @@ std::optional<TouchGesture> track_gesture(GestureTracker& tracker, std::span<con
 // widget may read.
 void track_frame_gesture(std::span<const TouchSample> events);
 std::optional<TouchGesture> frame_touch_gesture();
+
+// A long press: one finger alone on the screen, held this long (seconds) without straying beyond
+// kTapSlop from where it went down. It counts as a secondary click where the finger is.
+inline constexpr double kLongPressTime = 0.8;
+
+struct LongPressTracker {
+  std::vector<std::uint64_t> down;  // the fingers down
+  TapTracker::Touch first;          // the finger that began the gesture, where it went down
+  double start_time = 0.0;
+  bool spent = false;  // strayed, joined by another finger, cancelled or already told
+};
+struct LongPress {
+  float x = 0.0f, y = 0.0f;
+};
+// Feeds a frame's events (all at `time`, seconds) and reports the long press once, in the first frame
+// the finger has been held long enough; a frame without events still counts the time.
+std::optional<LongPress> track_long_press(LongPressTracker& tracker, std::span<const TouchSample> events, double time);
+// How long (seconds) after `time` a finger held as it is would become a long press; none when no finger
+// could: the window keeps frames coming until then.
+std::optional<double> long_press_due_in(const LongPressTracker& tracker, double time);
+// On the process's tracker, once a frame before its UI, as the gesture; what it found is the frame's long
+// press, which any widget may read.
+void track_frame_long_press(std::span<const TouchSample> events, double time);
+std::optional<LongPress> frame_long_press();
+std::optional<double> frame_long_press_due_in(double time);
+// The frame's long press landed inside `r`: the widget there takes it as its secondary click.
+bool long_pressed(Rect r);
+// Forgets the fingers down and the frame's gesture and long press (a scripted run ends).
+void reset_frame_touch();
 
 // Asks for a press and release of the key (a GLFW code) in the next frame's input.
 void inject_key(int key);

@@ -5,6 +5,7 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -180,6 +181,39 @@ TEST(RibbonBar, MeasuredOnceAndClicksCountOnce) {
   EXPECT_EQ(bar.pushed, std::vector<app::AppCommand>{app::AppCommand{ac::Measure{}}});
   bar.frame(ribbon_of({g}));
   EXPECT_EQ(bar.pushed.size(), 1u);
+}
+
+// A finger held still on a tool, greyed or not, asks for its sheet as a secondary click does, once; a
+// finger lifted sooner asks nothing, and neither runs the tool.
+TEST(RibbonBar, LongPressOnAToolAsksForItsHelp) {
+  using enum pennox::TouchPhase;
+  const app::RibbonContent ribbon = ribbon_of({{.title = "Group", .tools = {tool("a", "Alpha"), tool("b", "Beta", false)}}});
+  Bar bar;
+  bar.settle(ribbon);
+  for (const std::string label : {"Alpha", "Beta"}) {
+    SCOPED_TRACE(label);
+    const Rect r = bar.rect(label);
+    bar.h.touch(1, Start, r.center());
+    bar.frame(ribbon);
+    bar.h.advance(std::chrono::milliseconds(400));
+    bar.h.touch(1, End, r.center());
+    bar.frame(ribbon);
+    EXPECT_FALSE(take_help_request(bar.h.ctx(), help_request_id()).has_value()) << "a short touch";
+
+    bar.h.touch(2, Start, r.center());
+    bar.frame(ribbon);
+    bar.h.advance(std::chrono::milliseconds(800));
+    bar.frame(ribbon);
+    const std::optional<HelpRequest> help = take_help_request(bar.h.ctx(), help_request_id());
+    ASSERT_TRUE(help.has_value());
+    EXPECT_EQ(help->label, label);
+    EXPECT_EQ(help->rect, r);
+    bar.frame(ribbon);
+    bar.h.touch(2, End, r.center());
+    bar.frame(ribbon);
+    EXPECT_FALSE(take_help_request(bar.h.ctx(), help_request_id()).has_value()) << "told once";
+  }
+  EXPECT_TRUE(bar.pushed.empty());
 }
 
 // A greyed tool cannot be clicked, but it shows its hint, posts its help request on a secondary click

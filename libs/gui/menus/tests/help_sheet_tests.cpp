@@ -2,6 +2,7 @@
 // in the context of the workspace, its drawing moves, and it closes by Escape, its button or a press
 // elsewhere once the opening press is over.
 #include "gui/menus/help_sheet.hpp"
+#include "gui/menus/tablet.hpp"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,36 @@ TEST(HelpSheet, ADockToolsSheetOpensAboveItAndANewRequestReplacesTheOpenOne) {
   s.h.click(close->rect.center());
   s.frames(3);  // pressed, released (the click), then a frame without the sheet
   EXPECT_FALSE(s.window());
+}
+
+// A finger held on a dock tool opens its sheet above the dock, as a secondary click does; lifting the
+// finger leaves it open.
+TEST(HelpSheet, ALongPressOnADockToolOpensItsSheet) {
+  using enum pennox::TouchPhase;
+  i18n::LanguageScope english(true);
+  Sheet s;
+  pennox::Rect tool;
+  const auto frames = [&](int n) {
+    s.h.frames(n, [&](Ui& root) {
+      Ui dock = root.child({300, 700, 380, 784}, pennox::Layout::row());
+      tool = tool_button(dock, {.icon = "box", .label = "Extrude"}).rect;
+      help_sheet_step(s.app, root.ctx());
+    });
+  };
+  frames(2);
+  s.h.touch(1, Start, tool.center());
+  frames(1);
+  s.h.advance(400ms);
+  frames(1);
+  EXPECT_FALSE(s.window()) << "not held long enough yet";
+  s.h.advance(400ms);
+  frames(3);
+  ASSERT_TRUE(s.window());
+  EXPECT_EQ(s.app.menus->help_sheet->request.name, "Extrude");
+  EXPECT_NEAR(s.window()->rect.y1, tool.y0 - 6.0f, 1.0f);
+  s.h.touch(1, End, tool.center());
+  frames(2);
+  EXPECT_TRUE(s.window());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <tuple>
 
 #include "pennox/core/context.hpp"
 #include "pennox/core/input.hpp"
@@ -152,6 +153,62 @@ TEST(TouchGestures, CentreMotionAndSpreadOfTheFingersThatStayed) {
     EXPECT_FLOAT_EQ(g->x, c.expected->x);
     EXPECT_FLOAT_EQ(g->y, c.expected->y);
   }
+}
+
+// Frames of touches at their times: the long presses reported, as (frame index, x, y).
+struct PressFrame {
+  double time;
+  std::vector<TouchSample> events;
+};
+std::vector<std::tuple<std::size_t, float, float>> long_presses(const std::vector<PressFrame>& frames) {
+  LongPressTracker tracker;
+  std::vector<std::tuple<std::size_t, float, float>> out;
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    if (const auto p = track_long_press(tracker, frames[i].events, frames[i].time)) out.emplace_back(i, p->x, p->y);
+  return out;
+}
+
+TEST(TouchLongPress, OneFingerHeldStillIsToldOnceWhereItWentDown) {
+  using enum TouchPhase;
+  using Presses = std::vector<std::tuple<std::size_t, float, float>>;
+  const struct Case {
+    std::string name;
+    std::vector<PressFrame> frames;
+    Presses expected;
+  } cases[] = {
+      // Frames without events still count the time, and the press is told in one frame only.
+      {"held 0.8 s", {{1.0, {{1, Start, 10, 20}}}, {1.5, {}}, {1.8, {}}, {1.9, {}}, {2.0, {{1, End, 10, 20}}}},
+       {{2, 10, 20}}},
+      {"lifted at 0.5 s", {{1.0, {{1, Start, 10, 20}}}, {1.5, {{1, End, 10, 20}}}, {2.0, {}}}, {}},
+      {"14 pixels away still holds", {{0.0, {{1, Start, 10, 20}}}, {0.3, {{1, Move, 24, 20}}}, {0.9, {}}}, {{2, 10, 20}}},
+      {"15 pixels away and back spoils it",
+       {{0.0, {{1, Start, 10, 20}}}, {0.3, {{1, Move, 25, 20}}}, {0.4, {{1, Move, 10, 20}}}, {0.9, {}}},
+       {}},
+      {"a second finger makes a gesture", {{0.0, {{1, Start, 10, 20}}}, {0.2, {{2, Start, 60, 20}}}, {0.9, {}}}, {}},
+      {"two fingers, one lifted, still no press",
+       {{0.0, {{1, Start, 10, 20}, {2, Start, 60, 20}}}, {0.1, {{2, End, 60, 20}}}, {1.0, {}}},
+       {}},
+      {"a cancelled touch", {{0.0, {{1, Start, 10, 20}}}, {0.5, {{1, Cancel, 10, 20}}}, {1.0, {}}}, {}},
+      // A spoiled or told press leaves the next finger its own.
+      {"a new finger after a short tap",
+       {{0.0, {{1, Start, 10, 20}}}, {0.2, {{1, End, 10, 20}}}, {3.0, {{2, Start, 40, 50}}}, {3.9, {}}},
+       {{3, 40, 50}}},
+      {"a repeated start changes nothing",
+       {{0.0, {{1, Start, 10, 20}}}, {0.5, {{1, Start, 10, 20}}}, {0.85, {}}},
+       {{2, 10, 20}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(long_presses(c.frames), c.expected) << c.name;
+}
+
+TEST(TouchLongPress, TheFrameIsDueWhenTheFingerWillHaveBeenHeldLongEnough) {
+  using enum TouchPhase;
+  LongPressTracker tracker;
+  EXPECT_FALSE(long_press_due_in(tracker, 0.0));
+  const std::vector<TouchSample> down{{1, Start, 10, 20}};
+  (void)track_long_press(tracker, down, 1.0);
+  EXPECT_NEAR(*long_press_due_in(tracker, 1.3), 0.5, 1e-9);
+  (void)track_long_press(tracker, {}, 1.8);
+  EXPECT_FALSE(long_press_due_in(tracker, 1.8)) << "told: nothing more is due";
 }
 
 // Each queued key reaches the toolkit as a press and then a release, the press seen in a frame of its own
