@@ -19,6 +19,8 @@
 #include "app/commands/workspace_tabs.hpp"
 #include "app/documents/file_actions.hpp"
 #include "app/drawing/drawing_canvas.hpp"
+#include "app/drawing/drawing_commands.hpp"
+#include "app/drawing/drawing_export.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/edit/edits.hpp"
@@ -180,8 +182,13 @@ void measure(AppState& app, bool vertices) {
 
 Result export_command(AppState& app, std::string_view id) {
   end_assembly_animations(app);
-  // The drawing's export dialog belongs to the drawing workspace.
-  if (app.edit_mode == EditMode::Drawing) return unavailable(id);
+  // In the drawing workspace the shown drawing is exported, as a PDF; without one there is nothing to
+  // export there.
+  if (app.edit_mode == EditMode::Drawing) {
+    if (!shown_drawing(app)) return unavailable(id);
+    open_drawing_export_dialog(app, DrawingExportFormat::Pdf);
+    return {};
+  }
   open_export_window(app);
   return {};
 }

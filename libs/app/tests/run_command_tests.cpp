@@ -7,6 +7,7 @@
 
 #include "app/assembly/export_window.hpp"
 #include "app/documents/file_actions.hpp"
+#include "app/drawing/drawing_commands.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_tabs.hpp"
 #include "app/document/titles.hpp"
@@ -208,6 +209,19 @@ TEST(RunAppCommand, MeasurePropertiesAndExport) {
   AppState empty = init_app_state(doc::Settings{}, doc::new_document());
   EXPECT_TRUE(run_app_command(empty, ac::Export{}));
   EXPECT_EQ(status_text(empty), "No solid to export");
+
+  // In the drawing workspace: the shown drawing's export as a PDF; with no drawing shown, a refusal.
+  app.files->dialog.reset();
+  app.edit_mode = EditMode::Drawing;
+  const auto refused = run_app_command(app, ac::Export{});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text.en, "command not available: Export");
+  EXPECT_FALSE(app.files->dialog);
+  new_drawing(app);
+  ASSERT_TRUE(run_app_command(app, ac::Export{}));
+  ASSERT_TRUE(app.files->dialog);
+  EXPECT_EQ(app.files->dialog->purpose, DialogPurpose::DrawingExport);
+  EXPECT_EQ(app.files->dialog->argument, 0u);  // PDF
   wait_for_rebuild(app);
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
