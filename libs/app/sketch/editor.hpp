@@ -26,6 +26,9 @@
 namespace vx::features {
 struct BodyData;
 }
+namespace vx::tessellate {
+struct DisplayMesh;
+}
 
 namespace vx::app {
 
@@ -121,6 +124,7 @@ struct ModelSnapTargets;
 struct SketchProfiles;
 struct TrimPreview;
 struct PendingDrawingImport;
+struct SketchReferences;
 
 struct SketchEditor {
   // ---- working data
@@ -178,6 +182,10 @@ struct SketchEditor {
   std::string plane_name;                          // what the header names the plane; may be empty
   // The body at the sketch's place in the history, whose edges Project and Intersect bring in.
   std::shared_ptr<const features::BodyData> model;
+  // The body's display mesh, whose faces Project and Intersect pick; set with `model`.
+  std::shared_ptr<const tessellate::DisplayMesh> model_mesh;
+  // Earlier sketches' curves and points and the construction elements before the sketch.
+  std::shared_ptr<const SketchReferences> references;
   bool gesture_open = false;  // commits solve and publish; the gesture's end records the step
   bool field_gesture = false;  // the open gesture is a panel field's edit
   SketchToolOptions options = sketch_tool_options_default();

@@ -4,16 +4,26 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
+#include "app/sketch/sketch_references.hpp"
 #include "features/links/plane_helpers.hpp"
 #include "features/links/projection.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
+#include "kernel/adapter/adapter_sections.hpp"
 #include "render/camera_ops.hpp"
+#include "render/picking.hpp"
+#include "render/projection.hpp"
 #include "sketch/model/model.hpp"
 
 namespace vx::app {
 
 namespace {
+
+using features::operator+;
+using features::operator-;
+using features::operator*;
 
 using features::Point3;
 using sketch::DVec2;
@@ -31,6 +41,40 @@ DVec2 to_sketch(const SketchEditor& e, Point3 p) {
   const double dx = p.x - f[0], dy = p.y - f[1], dz = p.z - f[2];
   return {dx * f[3] + dy * f[4] + dz * f[5], dx * f[6] + dy * f[7] + dz * f[8]};
 }
+
+Point3 point3(const std::array<double, 3>& p) { return {p[0], p[1], p[2]}; }
+
+const SketchReferences* references_of(const SketchEditor& e) { return e.references.get(); }
+
+bool others_shown(const SketchEditor& e) { return e.show[static_cast<std::size_t>(SketchLayer::Others)]; }
+
+// The earlier sketches' curves offered: those of shown sketches, while the Others layer is on.
+bool curve_offered(const SketchEditor& e, const ReferenceCurve& c) {
+  const SketchReferences* r = references_of(e);
+  return r && others_shown(e) && !r->hidden(c.id);
+}
+
+// A reference curve as an edge for the projection helpers.
+features::TopologyEdge edge_of(const ReferenceCurve& c) {
+  features::TopologyEdge edge;
+  for (const auto& p : c.points) edge.points.push_back(point3(p));
+  for (std::size_t i = 1; i < edge.points.size(); ++i)
+    edge.length += features::distance(edge.points[i - 1], edge.points[i]);
+  edge.mid_point = edge.points.empty() ? Point3{} : edge.points[edge.points.size() / 2];
+  if (c.centre) edge.circle = kernel::adapter::CircleData{point3(*c.centre), point3(c.normal), c.radius};
+  return edge;
+}
+
+// Where the line through a and b meets the plane, anywhere along it; none when parallel.
+std::optional<Point3> line_plane_crossing(const features::PlaneFrame& plane, Point3 a, Point3 b) {
+  const Point3 n = features::normalize_or_zero(features::cross(plane.x_axis, plane.y_axis));
+  const Point3 d = b - a;
+  const double den = features::dot(n, d);
+  if (std::abs(den) < std::max(features::length(d), 1.0) * 1e-12) return std::nullopt;
+  return a + d * (features::dot(n, plane.origin - a) / den);
+}
+
+render::ScreenRect screen_rect(const ViewRect& r) { return {r[0], r[1], r[2] - r[0], r[3] - r[1]}; }
 
 // A model point in the view's points; none behind the eye.
 std::optional<std::array<float, 2>> on_screen(const SketchEditor& e, const ViewRect& rect, Point3 p) {
@@ -160,14 +204,22 @@ void finish_click(SketchEditor& e, bool added, bool frozen, std::string_view fr,
 
 std::vector<ModelVertexTarget> model_vertex_targets(const SketchEditor& e) {
   std::vector<ModelVertexTarget> out;
-  const features::BodyTopology* t = topology_of(e);
-  if (!t) return out;
-  for (std::size_t i = 0; i < t->edges.size(); ++i) {
-    const features::TopologyEdge& edge = t->edges[i];
-    if (edge.degenerate || edge.points.empty()) continue;
-    const Point3 a = edge.points.front(), b = edge.points.back();
-    out.push_back({{a.x, a.y, a.z}, 1, i});
-    out.push_back({{b.x, b.y, b.z}, 2, i});
+  if (const features::BodyTopology* t = topology_of(e))
+    for (std::size_t i = 0; i < t->edges.size(); ++i) {
+      const features::TopologyEdge& edge = t->edges[i];
+      if (edge.degenerate || edge.points.empty()) continue;
+      const Point3 a = edge.points.front(), b = edge.points.back();
+      out.push_back({{a.x, a.y, a.z}, 1, i});
+      out.push_back({{b.x, b.y, b.z}, 2, i});
+    }
+  if (const SketchReferences* r = references_of(e)) {
+    for (std::size_t i = 0; i < r->curves.size(); ++i)
+      if (curve_offered(e, r->curves[i]) && !r->curves[i].points.empty()) {
+        out.push_back({r->curves[i].points.front(), 3, i});
+        out.push_back({r->curves[i].points.back(), 3, i});
+      }
+    for (std::size_t i = 0; i < r->construction.size(); ++i)
+      if (r->construction[i].kind == ConstructionKind::Point) out.push_back({r->construction[i].a, 4, i});
   }
   return out;
 }
@@ -175,32 +227,85 @@ std::vector<ModelVertexTarget> model_vertex_targets(const SketchEditor& e) {
 SketchModelPick model_pick_at(const SketchEditor& e, const ViewRect& rect, float x, float y) {
   SketchModelPick pick;
   const features::BodyTopology* t = topology_of(e);
-  if (!t) return pick;
+  const SketchReferences* refs = references_of(e);
   const float s = e.touch_seen ? 2.0f : 1.0f;
   const std::array<float, 2> at{x, y};
+  // The nearest screen distance of a model polyline to the pointer, below `best`.
+  const auto polyline_distance = [&](const auto& points, auto point_of) {
+    float best = std::numeric_limits<float>::infinity();
+    std::optional<std::array<float, 2>> last;
+    for (const auto& p : points) {
+      const auto q = on_screen(e, rect, point_of(p));
+      if (q && last) best = std::min(best, segment_distance(at, *last, *q));
+      last = q;
+    }
+    return best;
+  };
   if (e.tool == SketchTool::Project) {
     float best = 8.0f * s;
     for (const ModelVertexTarget& v : model_vertex_targets(e))
-      if (const auto p = on_screen(e, rect, {v.at[0], v.at[1], v.at[2]})) {
+      if (const auto p = on_screen(e, rect, point3(v.at))) {
         const float d = std::hypot((*p)[0] - x, (*p)[1] - y);
         if (d < best) best = d, pick.vertex = v;
       }
     if (pick.vertex) return pick;
   }
-  float best = 6.0f * s;
-  for (std::size_t i = 0; i < t->edges.size(); ++i) {
-    const features::TopologyEdge& edge = t->edges[i];
-    if (edge.degenerate) continue;
-    std::optional<std::array<float, 2>> last;
-    for (const Point3& p : edge.points) {
-      const auto q = on_screen(e, rect, p);
-      if (q && last) {
-        const float d = segment_distance(at, *last, *q);
-        if (d < best) best = d, pick.edge = i;
+  if (refs)
+    for (std::size_t i = 0; i < refs->construction.size(); ++i) {
+      const ConstructionElement& c = refs->construction[i];
+      if (c.kind != ConstructionKind::Axis) continue;
+      const std::array<std::array<double, 3>, 2> ends{c.a, c.b};
+      if (polyline_distance(ends, point3) <= 6.0f * s) {
+        pick.construction = i;
+        return pick;
       }
-      last = q;
     }
+  if (refs) {
+    float best = 7.0f * s;
+    for (std::size_t i = 0; i < refs->curves.size(); ++i)
+      if (curve_offered(e, refs->curves[i]))
+        if (const float d = polyline_distance(refs->curves[i].points, point3); d < best) best = d, pick.curve = i;
+    if (pick.curve) return pick;
   }
+  if (t) {
+    float best = 6.0f * s;
+    for (std::size_t i = 0; i < t->edges.size(); ++i) {
+      const features::TopologyEdge& edge = t->edges[i];
+      if (edge.degenerate) continue;
+      if (const float d = polyline_distance(edge.points, [](const Point3& p) { return p; }); d < best)
+        best = d, pick.edge = i;
+    }
+    if (pick.edge) return pick;
+  }
+  const render::Ray ray = render::screen_ray(e.camera, screen_rect(rect), {x, y});
+  render::MeshHit hit;
+  if (e.model_mesh && ray.valid) hit = render::ray_mesh_hit(*e.model_mesh, ray, std::nullopt, {});
+  if (refs && e.tool == SketchTool::Intersect && ray.valid) {
+    const Point3 o{ray.origin[0], ray.origin[1], ray.origin[2]}, d{ray.direction[0], ray.direction[1], ray.direction[2]};
+    double nearest = hit.found ? hit.distance : std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < refs->construction.size(); ++i) {
+      const ConstructionElement& c = refs->construction[i];
+      if (c.kind != ConstructionKind::Plane) continue;
+      const Point3 corner = point3(c.a), u = point3(c.b), v = point3(c.c);
+      const Point3 n = features::cross(u, v);
+      const double den = features::dot(d, n);
+      if (!(std::abs(den) >= 1e-9)) continue;
+      const double along = features::dot(corner - o, n) / den;
+      if (!(along > 0.0) || !(along < nearest)) continue;
+      // The hit's coordinates along the two edges, each in 0..1.
+      const Point3 w = o + d * along - corner;
+      const double uu = features::dot(u, u), uv = features::dot(u, v), vv = features::dot(v, v);
+      const double det = uu * vv - uv * uv;
+      if (!(std::abs(det) > 0.0)) continue;
+      const double a = (features::dot(w, u) * vv - features::dot(w, v) * uv) / det;
+      const double b = (features::dot(w, v) * uu - features::dot(w, u) * uv) / det;
+      if (a < 0.0 || a > 1.0 || b < 0.0 || b > 1.0) continue;
+      nearest = along;
+      pick.construction = i;
+    }
+    if (pick.construction) return pick;
+  }
+  if (hit.found && t && hit.face < t->faces.size()) pick.face = hit.face;
   return pick;
 }
 
@@ -240,8 +345,17 @@ sketch::PointId fixed_point_at_or_new(SketchEditor& e, DVec2 at) {
   return sketch::PointId{s.points.size() - 1};
 }
 
-std::optional<doc::LinkSource> model_point_reference(const SketchEditor& e, int kind, std::size_t edge) {
-  const auto ref = edge_ref(e, edge);
+std::optional<doc::LinkSource> model_point_reference(const SketchEditor& e, int kind, std::size_t source) {
+  const SketchReferences* refs = references_of(e);
+  if (kind == 0) {
+    if (!refs || source >= refs->vertices.size()) return std::nullopt;
+    return refs->vertices[source].source;
+  }
+  if (kind == 4) {
+    if (!refs || source >= refs->construction.size()) return std::nullopt;
+    return refs->construction[source].source;
+  }
+  const auto ref = edge_ref(e, source);
   if (!ref) return std::nullopt;
   switch (kind) {
     case 1: return doc::link_source::Point{doc::point_ref::Start{*ref}};
@@ -257,13 +371,32 @@ void link_point(SketchEditor& e, sketch::PointId point, const doc::LinkSource& s
   e.sketch.points[point.index].link = sketch::Link{link_index(e, source, doc::LinkShape::Point), 0};
 }
 
-std::optional<SnapCurve> project_edge_as_construction(SketchEditor& e, std::size_t edge) {
-  const features::BodyTopology* t = topology_of(e);
-  if (!t || edge >= t->edges.size()) return std::nullopt;
-  const std::vector<features::ProfileCurve> curves = features::project_edges_to_sketch({t->edges[edge]}, plane_of(e));
+std::optional<SnapCurve> project_as_construction(SketchEditor& e, int target_kind, std::size_t source) {
+  std::vector<features::ProfileCurve> curves;
+  std::optional<doc::LinkSource> link;
+  const SketchReferences* refs = references_of(e);
+  if (target_kind == 6) {
+    const features::BodyTopology* t = topology_of(e);
+    if (!t || source >= t->edges.size()) return std::nullopt;
+    curves = features::project_edges_to_sketch({t->edges[source]}, plane_of(e));
+    link = stable_edge_reference(e, source);
+  } else if (target_kind == 5) {
+    if (!refs || source >= refs->curves.size()) return std::nullopt;
+    curves = features::project_edges_to_sketch({edge_of(refs->curves[source])}, plane_of(e));
+    link = refs->curves[source].source;
+  } else if (target_kind == 7) {
+    if (!refs || source >= refs->construction.size()) return std::nullopt;
+    const ConstructionElement& c = refs->construction[source];
+    const DVec2 a = to_sketch(e, point3(c.a)), b = to_sketch(e, point3(c.b));
+    if (std::hypot(a.x - b.x, a.y - b.y) <= 1e-9) return std::nullopt;
+    curves.push_back(profile::Line{{a.x, a.y}, {b.x, b.y}});
+    link = c.source;
+  } else {
+    return std::nullopt;
+  }
   sketch::Sketch& s = e.sketch;
   const std::size_t lines = s.lines.size(), circles = s.circles.size(), arcs = s.arcs.size(), splines = s.splines.size();
-  if (add_projected_curves(e, curves, stable_edge_reference(e, edge)) == 0) return std::nullopt;
+  if (add_projected_curves(e, curves, link) == 0) return std::nullopt;
   if (s.lines.size() > lines) return s.lines[lines].construction = true, SnapCurve{1, lines};
   if (s.circles.size() > circles) return s.circles[circles].construction = true, SnapCurve{2, circles};
   if (s.arcs.size() > arcs) return s.arcs[arcs].construction = true, SnapCurve{3, arcs};
@@ -271,41 +404,163 @@ std::optional<SnapCurve> project_edge_as_construction(SketchEditor& e, std::size
   return std::nullopt;
 }
 
+namespace {
+
+// The source of a model point picked by the Project tool: its stable reference, else that of a known
+// sketch point at the same place.
+std::optional<doc::LinkSource> vertex_source(const SketchEditor& e, const ModelVertexTarget& v) {
+  std::optional<doc::LinkSource> source;
+  if (v.kind == 1 || v.kind == 2) source = model_point_reference(e, v.kind, v.source);
+  else if (v.kind == 4) source = model_point_reference(e, 4, v.source);
+  if (source) return source;
+  if (const SketchReferences* refs = references_of(e)) {
+    const Point3 p = point3(v.at);
+    const double tolerance = (features::length(p) + 1.0) * 1e-9;
+    for (const VertexSource& known : refs->vertices)
+      if (features::distance(point3(known.at), p) <= tolerance) return known.source;
+  }
+  return std::nullopt;
+}
+
+// After a face's curves went in: one step, then the count before the solve's status.
+void report_imported_count(SketchEditor& e, std::size_t count, bool frozen) {
+  clear_selection(e.selection);
+  commit_sketch_step(e);
+  std::string text = fmt::format("{} {} \u00b7 {}", count, i18n::ui("element(s) importe(s)", "element(s) imported"),
+                                 e.status_text);
+  StatusKind kind = e.status_kind;
+  if (frozen) {
+    text += " \u00b7 " + std::string(i18n::ui("projection figee : sa source ne peut pas etre suivie",
+                                              "frozen projection: its source cannot be followed"));
+    if (kind != StatusKind::Critical) kind = StatusKind::Warn;
+  }
+  set_editor_status(e, text, kind);
+}
+
+// The boundary edges of a face, each with its own reference.
+std::size_t project_face(SketchEditor& e, std::size_t face, bool& frozen) {
+  const features::BodyTopology& t = e.model->topology;
+  std::size_t added = 0;
+  for (std::size_t i = 0; i < t.edges.size(); ++i) {
+    const features::TopologyEdge& edge = t.edges[i];
+    if (edge.degenerate || (edge.face_a != face && edge.face_b != face)) continue;
+    const std::vector<features::ProfileCurve> curves = features::project_edges_to_sketch({edge}, plane_of(e));
+    const std::optional<doc::LinkSource> source = stable_edge_reference(e, i);
+    const std::size_t n = add_projected_curves(e, curves, source);
+    if (n > 0 && !source) frozen = true;
+    added += n;
+  }
+  return added;
+}
+
+// Where the face meets the sketch plane, each piece linked to the face and told apart by its near point.
+std::size_t section_face(SketchEditor& e, std::size_t face, bool& frozen) {
+  const std::uint32_t faces[] = {static_cast<std::uint32_t>(face)};
+  auto cut = kernel::adapter::section_curves(e.model->shape, plane_of(e), faces);
+  if (!cut) {
+    set_editor_status(e, cut.error().text, StatusKind::Critical);
+    return 0;
+  }
+  const std::optional<doc::FaceRef> ref = features::face_ref_of(e.model->topology, face);
+  std::size_t added = 0;
+  for (const features::ProfileCurve& curve : features::project_edges_to_sketch(*cut, plane_of(e))) {
+    features::Point2 near{0, 0};
+    if (const auto* l = std::get_if<profile::Line>(&curve)) near = (l->start + l->end) * 0.5;
+    else if (const auto* a = std::get_if<profile::Arc>(&curve)) near = a->mid;
+    else if (const auto* c = std::get_if<profile::Circle>(&curve)) near = c->centre;
+    else if (const auto samples = features::sample_profile_curve(curve); !samples.empty()) near = samples[samples.size() / 2];
+    std::optional<doc::LinkSource> source;
+    if (ref) source = doc::link_source::FaceSection{*ref, {near.x, near.y}};
+    if (!source || curve.index() > 3) frozen = true;
+    added += add_projected_curves(e, {curve}, source);
+  }
+  return added;
+}
+
+}  // namespace
+
 void project_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
   const SketchModelPick pick = model_pick_at(e, rect, x, y);
+  const SketchReferences* refs = references_of(e);
   bool added = false, frozen = false;
   if (pick.vertex) {
-    std::optional<doc::LinkSource> source;
-    if (const auto ref = edge_ref(e, pick.vertex->edge)) {
-      if (pick.vertex->kind == 1) source = doc::link_source::Point{doc::point_ref::Start{*ref}};
-      else source = doc::link_source::Point{doc::point_ref::End{*ref}};
-    }
-    add_projected_point(e, to_sketch(e, {pick.vertex->at[0], pick.vertex->at[1], pick.vertex->at[2]}), source);
+    const std::optional<doc::LinkSource> source = vertex_source(e, *pick.vertex);
+    add_projected_point(e, to_sketch(e, point3(pick.vertex->at)), source);
     added = true;
     frozen = !source;
+  } else if (pick.curve) {
+    const ReferenceCurve& c = refs->curves[*pick.curve];
+    added = add_projected_curves(e, features::project_edges_to_sketch({edge_of(c)}, plane_of(e)), c.source) > 0;
+    frozen = !c.source;
   } else if (pick.edge) {
     const std::vector<features::ProfileCurve> curves =
         features::project_edges_to_sketch({e.model->topology.edges[*pick.edge]}, plane_of(e));
     const std::optional<doc::LinkSource> source = stable_edge_reference(e, *pick.edge);
     added = add_projected_curves(e, curves, source) > 0;
     frozen = !source;
+  } else if (pick.construction) {
+    const ConstructionElement& c = refs->construction[*pick.construction];
+    const DVec2 a = to_sketch(e, point3(c.a)), b = to_sketch(e, point3(c.b));
+    if (c.kind == ConstructionKind::Point || std::hypot(a.x - b.x, a.y - b.y) < 1e-9) {
+      add_projected_point(e, a, c.source);
+      added = true;
+    } else if (c.kind == ConstructionKind::Axis) {
+      added = add_projected_curves(e, {profile::Line{{a.x, a.y}, {b.x, b.y}}}, c.source) > 0;
+    }
+    frozen = added && !c.source;
+  } else if (pick.face && e.model) {
+    const std::size_t count = project_face(e, *pick.face, frozen);
+    if (count > 0) return report_imported_count(e, count, frozen);
   }
   finish_click(e, added, frozen, "Rien a projeter", "Nothing to project");
 }
 
 void intersect_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
   const SketchModelPick pick = model_pick_at(e, rect, x, y);
+  const SketchReferences* refs = references_of(e);
   bool added = false, frozen = false;
-  if (pick.edge) {
-    const std::optional<doc::LinkSource> source = stable_edge_reference(e, *pick.edge);
+  // Each point where the edge crosses the plane, linked as a crossing of its source.
+  const auto crossings = [&](const features::TopologyEdge& edge, const std::optional<doc::LinkSource>& source) {
     frozen = !source;
-    for (const Point3& p : features::edge_plane_crossings(plane_of(e), e.model->topology.edges[*pick.edge])) {
+    for (const Point3& p : features::edge_plane_crossings(plane_of(e), edge)) {
       const DVec2 uv = to_sketch(e, p);
       std::optional<doc::LinkSource> crossing;
       if (source) crossing = doc::link_source::Crossing{*source, {uv.x, uv.y}};
       add_projected_point(e, uv, crossing);
       added = true;
     }
+  };
+  if (pick.curve) {
+    crossings(edge_of(refs->curves[*pick.curve]), refs->curves[*pick.curve].source);
+  } else if (pick.edge) {
+    crossings(e.model->topology.edges[*pick.edge], stable_edge_reference(e, *pick.edge));
+  } else if (pick.construction) {
+    const ConstructionElement& c = refs->construction[*pick.construction];
+    if (c.kind == ConstructionKind::Plane) {
+      const Point3 u = features::normalize_or_zero(point3(c.b)), v = features::normalize_or_zero(point3(c.c));
+      const features::PlaneFrame other{point3(c.a) + point3(c.b) * 0.5 + point3(c.c) * 0.5, u, v};
+      if (const auto line = features::plane_intersection_line(plane_of(e), other, std::max(e.default_extent, 1.0))) {
+        const DVec2 a = to_sketch(e, line->first), b = to_sketch(e, line->second);
+        std::optional<doc::LinkSource> source = c.source;
+        if (auto* cut = source ? std::get_if<doc::link_source::PlaneCut>(&*source) : nullptr)
+          cut->near = {doc::Vec2{a.x, a.y}, doc::Vec2{b.x, b.y}};
+        added = add_projected_curves(e, {profile::Line{{a.x, a.y}, {b.x, b.y}}}, source) > 0;
+        frozen = added && !source;
+      }
+    } else if (c.kind == ConstructionKind::Axis) {
+      if (const auto p = line_plane_crossing(plane_of(e), point3(c.a), point3(c.b))) {
+        const DVec2 uv = to_sketch(e, *p);
+        std::optional<doc::LinkSource> source;
+        if (c.source) source = doc::link_source::Crossing{*c.source, {uv.x, uv.y}};
+        add_projected_point(e, uv, source);
+        added = true;
+        frozen = !source;
+      }
+    }
+  } else if (pick.face && e.model) {
+    const std::size_t count = section_face(e, *pick.face, frozen);
+    if (count > 0) return report_imported_count(e, count, frozen);
+    if (e.status_kind == StatusKind::Critical) return;
   }
   finish_click(e, added, frozen, "Pas d'intersection avec le plan de l'esquisse", "No intersection with the sketch plane");
 }

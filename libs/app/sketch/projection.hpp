@@ -1,6 +1,7 @@
 #pragma once
-// Model geometry brought into the sketch in one click: the Project tool copies a picked body edge or
-// edge end onto the sketch plane, the Intersect tool adds the points where a picked edge crosses it.
+// Model geometry brought into the sketch in one click: the Project tool copies a picked point, edge,
+// earlier sketch's curve, construction element or face outline onto the sketch plane, the Intersect
+// tool adds what the picked element has in common with it.
 // What is added is fixed; each element is linked to its model source when one can be built, so that it
 // follows the model, else it is frozen and the status line says so.
 #include <array>
@@ -12,20 +13,27 @@
 
 namespace vx::app {
 
-// An end of a body edge offered to the Project tool: 1 its start, 2 its end.
+// A model point offered to the Project tool: 1 the start and 2 the end of a body edge, 3 an end of an
+// earlier sketch's curve, 4 a construction point; `source` its edge, curve or construction element.
 struct ModelVertexTarget {
   std::array<double, 3> at{};
   int kind = 1;
-  std::size_t edge = 0;
+  std::size_t source = 0;
   bool operator==(const ModelVertexTarget&) const = default;
 };
 std::vector<ModelVertexTarget> model_vertex_targets(const SketchEditor& editor);
 
-// What the pointer is over in the model under the sketch: an edge end (Project only, within 8 points),
-// else a body edge (within 6); twice as far once touch input has arrived.
+// What the pointer is over in the model under the sketch, in this order: a model point (Project only,
+// within 8 points), a construction axis (6), an earlier sketch's curve (7, while Others are shown), a
+// body edge (6), a construction plane the pointer's ray meets before the body (Intersect only), a face
+// of the body; radii doubled once touch input has arrived. At most one is set.
 struct SketchModelPick {
   std::optional<ModelVertexTarget> vertex;
+  std::optional<std::size_t> construction;
+  std::optional<std::size_t> curve;
   std::optional<std::size_t> edge;
+  std::optional<std::size_t> face;
+  bool operator==(const SketchModelPick&) const = default;
 };
 SketchModelPick model_pick_at(const SketchEditor& editor, const ViewRect& rect, float x, float y);
 
@@ -36,17 +44,21 @@ std::optional<doc::LinkSource> stable_edge_reference(const SketchEditor& editor,
 // A point within 1e-6 (never an axis's far end) made fixed, else a new fixed point.
 sketch::PointId fixed_point_at_or_new(SketchEditor& editor, sketch::DVec2 at);
 
-// The reference of a model point that snapping offers: an edge's start (kind 1) or end (2), the centre
-// of a circular edge (5) or its midpoint (6); none when the edge gives no stable reference.
-std::optional<doc::LinkSource> model_point_reference(const SketchEditor& editor, int kind, std::size_t edge);
+// The reference of a model point that snapping offers: a known sketch point (kind 0, by its vertex
+// source), an edge's start (1) or end (2), a construction point (4), the centre of a circular edge (5)
+// or its midpoint (6); none when there is no stable reference.
+std::optional<doc::LinkSource> model_point_reference(const SketchEditor& editor, int kind, std::size_t source);
 // Links the point to that source (one link per source, of the Point shape) unless it has a link.
 void link_point(SketchEditor& editor, sketch::PointId point, const doc::LinkSource& source);
-// The body edge projected into the sketch as one construction curve, linked to the edge when it can be;
-// its kind and index, none when the projection gives nothing.
-std::optional<SnapCurve> project_edge_as_construction(SketchEditor& editor, std::size_t edge);
+// A model edge target brought into the sketch as one construction curve, linked to its source when it
+// has one: a body edge (target kind 6), an earlier sketch's curve (5) or a construction axis (7). Its
+// kind and index, none when the projection gives nothing.
+std::optional<SnapCurve> project_as_construction(SketchEditor& editor, int target_kind, std::size_t source);
 
 // The clicks of the Project and Intersect tools, in view points; each click that adds something is one
-// undo step, one that adds nothing says so.
+// undo step, one that adds nothing says so. Projecting a face brings in its boundary edges; intersecting
+// one brings in its section by the sketch plane, linked to the face; a construction plane gives the
+// line where it cuts the sketch plane, an axis the point where it crosses it.
 void project_click(SketchEditor& editor, const ViewRect& rect, float x, float y);
 void intersect_click(SketchEditor& editor, const ViewRect& rect, float x, float y);
 

@@ -9,6 +9,7 @@
 #include "app/sketch/editor.hpp"
 #include "app/sketch/projection.hpp"
 #include "app/sketch/sketch_view.hpp"
+#include "app/sketch/sketch_references.hpp"
 #include "app/sketch/snap_detail.hpp"
 #include "pennox/i18n/text.hpp"
 #include "sketch/model/model.hpp"
@@ -209,14 +210,19 @@ std::optional<SnapResult> intersection_among(const std::vector<SnapCandidate>& c
 }
 
 std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& e) {
-  if (!e.model) return nullptr;
-  if (const auto& kept = e.model_targets;
-      kept && kept->plane == e.plane && kept->model == e.model.get() && kept->extent == e.default_extent)
+  if (!e.model && !e.references) return nullptr;
+  const bool others = e.show[static_cast<std::size_t>(SketchLayer::Others)];
+  if (const auto& kept = e.model_targets; kept && kept->plane == e.plane && kept->model == e.model.get() &&
+                                          kept->references == e.references.get() && kept->others == others &&
+                                          kept->extent == e.default_extent)
     return kept;
   auto t = std::make_shared<ModelSnapTargets>();
   t->plane = e.plane;
   t->model = e.model.get();
+  t->references = e.references.get();
+  t->others = others;
   t->extent = e.default_extent;
+  const SketchReferences* refs = e.references.get();
   using features::operator-;
   const SketchPlaneFrame& f = e.plane;
   const features::Point3 o{f[0], f[1], f[2]}, ux{f[3], f[4], f[5]}, uy{f[6], f[7], f[8]};
@@ -234,12 +240,32 @@ std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& e
     const DVec2 q = flat(p);
     if (seen.insert({key(q.x), key(q.y)}).second) t->points.push_back({kind, source, q});
   };
-  const auto& edges = e.model->topology.edges;
+  const auto point3 = [](const ModelPoint& p) { return features::Point3{p[0], p[1], p[2]}; };
+  const auto add_edge = [&](int kind, std::size_t source, SnapShape shape) {
+    shape.curve = {-1, t->edges.size()};
+    t->edges.push_back(std::move(shape));
+    t->edge_sources.push_back(source);
+    t->edge_kinds.push_back(kind);
+  };
+  if (refs)
+    for (std::size_t i = 0; i < refs->vertices.size(); ++i) add_point(0, i, point3(refs->vertices[i].at));
+  static const std::vector<features::TopologyEdge> no_edges;
+  const auto& edges = e.model ? e.model->topology.edges : no_edges;
   for (std::size_t i = 0; i < edges.size(); ++i)
     if (!edges[i].degenerate && !edges[i].points.empty()) {
       add_point(1, i, edges[i].points.front());
       add_point(2, i, edges[i].points.back());
     }
+  const auto curve_offered = [&](const ReferenceCurve& c) { return others && !refs->hidden(c.id) && !c.points.empty(); };
+  if (refs) {
+    for (std::size_t i = 0; i < refs->curves.size(); ++i)
+      if (curve_offered(refs->curves[i])) {
+        add_point(3, i, point3(refs->curves[i].points.front()));
+        add_point(3, i, point3(refs->curves[i].points.back()));
+      }
+    for (std::size_t i = 0; i < refs->construction.size(); ++i)
+      if (refs->construction[i].kind == ConstructionKind::Point) add_point(4, i, point3(refs->construction[i].a));
+  }
   for (std::size_t i = 0; i < edges.size(); ++i) {
     const features::TopologyEdge& edge = edges[i];
     if (edge.degenerate || edge.points.empty()) continue;
@@ -255,7 +281,6 @@ std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& e
         !std::all_of(edge.points.begin(), edge.points.end(), [&](const features::Point3& q) { return in_plane(q); }))
       continue;
     SnapShape shape;
-    shape.curve = {-1, t->edges.size()};
     for (const features::Point3& p : edge.points) shape.points.push_back(flat(p));
     shape.shape = shape.points.size() == 2 ? 0 : 2;
     if (round) {
@@ -263,8 +288,39 @@ std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& e
       shape.center = flat(edge.circle->centre);
       shape.radius = edge.circle->radius;
     }
-    t->edges.push_back(std::move(shape));
-    t->edge_sources.push_back(i);
+    add_edge(6, i, std::move(shape));
+  }
+  if (refs) {
+    // Earlier sketches' curves lying in the plane whole; a round one by its centre and radius.
+    for (std::size_t i = 0; i < refs->curves.size(); ++i) {
+      const ReferenceCurve& c = refs->curves[i];
+      if (!curve_offered(c) || c.points.size() < 2 ||
+          !std::all_of(c.points.begin(), c.points.end(), [&](const ModelPoint& q) { return in_plane(point3(q)); }))
+        continue;
+      SnapShape shape;
+      for (const ModelPoint& p : c.points) shape.points.push_back(flat(point3(p)));
+      shape.shape = shape.points.size() == 2 ? 0 : 2;
+      if (c.centre && in_plane(point3(*c.centre))) {
+        shape.shape = 1;
+        shape.center = flat(point3(*c.centre));
+        shape.radius = c.radius;
+      }
+      add_edge(5, i, std::move(shape));
+    }
+    // Construction axes in the plane, lengthened far past the drawing like the sketch's own axes.
+    const double far = 1000.0 * std::max(e.default_extent, 1.0);
+    for (std::size_t i = 0; i < refs->construction.size(); ++i) {
+      const ConstructionElement& c = refs->construction[i];
+      if (c.kind != ConstructionKind::Axis || !in_plane(point3(c.a)) || !in_plane(point3(c.b))) continue;
+      const DVec2 a = flat(point3(c.a)), b = flat(point3(c.b));
+      const double l = distance(a, b);
+      if (!(l > 1e-9)) continue;
+      const DVec2 d{(b.x - a.x) / l, (b.y - a.y) / l};
+      SnapShape shape;
+      shape.shape = 0;
+      shape.points = {{a.x - far * d.x, a.y - far * d.y}, {b.x + far * d.x, b.y + far * d.y}};
+      add_edge(7, i, std::move(shape));
+    }
   }
   e.model_targets = t;
   return t;
@@ -314,13 +370,14 @@ std::optional<SnapResult> model_edge_snap(const ModelSnapTargets& t, DVec2 at, d
     }
     if (const double d = distance(*near, at); d < best_d) {
       best_d = d;
-      best = SnapResult{*near, SnapKind::ModelEdge, {-1, i}, {}, 0};
+      best = SnapResult{*near, SnapKind::ModelEdge, {-1, i}, {}, static_cast<std::uint32_t>(t.edge_kinds[i])};
     }
   }
   return best;
 }
 
 std::string_view snap_label(const SnapResult& snap) {
+  if (snap.kind == SnapKind::ModelEdge && snap.detail == 7) return i18n::ui("Sur l'axe", "On axis");
   if (snap.kind != SnapKind::ModelPoint) return snap_label(snap.kind);
   switch (snap.detail) {
     case 5: return i18n::ui("Centre", "Center");
@@ -524,10 +581,11 @@ std::optional<SnapCurve> model_edge_curve(SketchEditor& e, std::size_t target) {
   const std::shared_ptr<const ModelSnapTargets> model = model_snap_targets(e);
   if (!model || target >= model->edges.size()) return std::nullopt;
   const std::size_t source = model->edge_sources[target];
+  const int kind = model->edge_kinds[target];
   for (const SnapProjection& p : e.snap_projections)
-    if (p.kind == 6 && p.source == source && p.curve.index < curve_count(e.sketch, p.curve.kind)) return p.curve;
-  const std::optional<SnapCurve> made = project_edge_as_construction(e, source);
-  if (made) e.snap_projections.push_back({6, source, *made});
+    if (p.kind == kind && p.source == source && p.curve.index < curve_count(e.sketch, p.curve.kind)) return p.curve;
+  const std::optional<SnapCurve> made = project_as_construction(e, kind, source);
+  if (made) e.snap_projections.push_back({kind, source, *made});
   return made;
 }
 

@@ -41,8 +41,9 @@ struct SnapResult {
   bool operator==(const SnapResult&) const = default;
 };
 
-// A body edge that snapping brought into the sketch as construction geometry: the target kind (6 a
-// body edge), its source index, and the sketch curve standing for it.
+// A model edge target that snapping brought into the sketch as construction geometry: the target kind
+// (5 an earlier sketch's curve, 6 a body edge, 7 a construction axis), its source index, and the sketch
+// curve standing for it.
 struct SnapProjection {
   int kind = 6;
   std::size_t source = 0;

@@ -26,23 +26,29 @@ struct SnapCandidate {
   std::vector<std::size_t> segments;  // first indices of the segments whose line passes near the position
 };
 
-// What the model under the sketch offers to snapping, in sketch coordinates, for one plane and body:
-// the ends (kinds 1, 2), circle centres (5) and midpoints (6) of body edges lying in the plane, and the
-// edges lying in it whole (target kind 6), as snap shapes of curve kind -1 by their index here.
+// What the model under the sketch offers to snapping, in sketch coordinates, for one plane, body and set
+// of references: known sketch points (kind 0), the ends (1, 2), circle centres (5) and midpoints (6) of
+// body edges, ends of earlier sketches' curves (3) and construction points (4) lying in the plane; and
+// as snap shapes of curve kind -1 by their index here, the earlier sketches' curves (target kind 5),
+// body edges (6) lying in it whole and the construction axes in it (7).
 struct ModelSnapTargets {
   struct Point {
     int kind = 0;
-    std::size_t source = 0;  // the body edge
+    std::size_t source = 0;  // the vertex source, body edge, curve or construction element
     sketch::DVec2 at;
   };
   std::vector<Point> points;
   std::vector<SnapShape> edges;
-  std::vector<std::size_t> edge_sources;  // the body edge of each
+  std::vector<std::size_t> edge_sources;  // the body edge, curve or construction element of each
+  std::vector<int> edge_kinds;            // 5, 6 or 7
   SketchPlaneFrame plane{};
   const void* model = nullptr;
+  const void* references = nullptr;
+  bool others = true;
   double extent = 0.0;
 };
-// Built once per plane, body and extent and kept in the editor; null without a body.
+// Built once per plane, body, references, Others layer and extent and kept in the editor; null with
+// neither a body nor references.
 std::shared_ptr<const ModelSnapTargets> model_snap_targets(const SketchEditor& editor);
 
 // The nearest point target within reach, edge midpoints only or all but them.

@@ -14,6 +14,7 @@
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_camera.hpp"
+#include "app/sketch/sketch_references.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "app/view/view_commands.hpp"
@@ -290,6 +291,8 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
   app::SketchEditor& e = *app.sketch_editor;
   // The rebuild while the sketch is open stops at it: its body is the one under the sketch.
   e.model = app.evaluation ? app.evaluation->model : nullptr;
+  e.model_mesh = e.model ? app.viewport.mesh : nullptr;
+  app::refresh_sketch_references(app, e);
   pennox::Context& ctx = ui.ctx();
   const Rect room = ui.available_rect();
   if (room.width() < 8.0f || room.height() < 8.0f) return;

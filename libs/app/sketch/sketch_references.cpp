@@ -1,0 +1,152 @@
+#include "app/sketch/sketch_references.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/sketch/editor.hpp"
+#include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/profile_curves.hpp"
+#include "features/space_curves.hpp"
+#include "features/vec.hpp"
+#include "sketch/model/model.hpp"
+
+namespace vx::app {
+
+namespace {
+
+using features::operator+;
+using features::operator-;
+using features::operator*;
+
+ModelPoint point_of(const features::Point3& p) { return {p.x, p.y, p.z}; }
+
+void sketch_references(const doc::Feature& f, const sketch::Sketch& s, const features::SketchFrame& frame,
+                       SketchReferences& out) {
+  for (const features::PlacedCurve& c : features::placed_sketch_curves(s, frame)) {
+    if (c.construction || c.points.size() < 2) continue;
+    ReferenceCurve r;
+    r.id = f.id.value;
+    for (const features::Point3& p : c.points) r.points.push_back(point_of(p));
+    r.source = doc::link_source::Curve{f.id, c.name};
+    if (c.centre) {
+      r.centre = point_of(*c.centre);
+      r.normal = point_of(c.normal);
+      r.radius = c.radius;
+    }
+    out.curves.push_back(std::move(r));
+  }
+  for (std::size_t k = 0; k < s.points.size(); ++k) {
+    // The sketch's own origin and axis ends are the model's origin and axes, not points of it.
+    if (k == 0 || sketch::is_axis_end(s, k)) continue;
+    const features::Point3 at = features::place_on_frame(frame, {s.points[k].pos.x, s.points[k].pos.y});
+    out.vertices.push_back({point_of(at), doc::link_source::Point{doc::point_ref::SketchPoint{f.id, k}}});
+  }
+}
+
+void sketch3d_references(const doc::Feature& f, const features::SolvedSketch3d& solved, SketchReferences& out) {
+  for (const features::NamedCurve3d& c : solved.curves) {
+    if (c.construction) continue;
+    ReferenceCurve r;
+    r.id = f.id.value;
+    for (const features::Point3& p : features::sample_curve3d(c.geometry)) r.points.push_back(point_of(p));
+    if (r.points.size() < 2) continue;
+    r.source = doc::link_source::Curve{f.id, c.name};
+    out.curves.push_back(std::move(r));
+  }
+  for (std::size_t k = 0; k < solved.points.size(); ++k)
+    out.vertices.push_back({point_of(solved.points[k]), doc::link_source::Point{doc::point_ref::SketchPoint{f.id, k}}});
+}
+
+void construction_references(const doc::Feature& f, const features::ConstructionGeometry& g, double extent,
+                             SketchReferences& out) {
+  namespace cv = features::construction_value;
+  ConstructionElement e;
+  e.feature = f.id;
+  if (const auto* point = std::get_if<cv::Point>(&g)) {
+    e.kind = ConstructionKind::Point;
+    e.a = point_of(point->position);
+    e.source = doc::link_source::Point{doc::point_ref::Datum{f.id}};
+  } else if (const auto* axis = std::get_if<cv::Axis>(&g)) {
+    const features::Point3 d = features::normalize_or_zero(axis->direction);
+    if (features::length(d) == 0.0) return;
+    e.kind = ConstructionKind::Axis;
+    e.a = point_of(axis->origin - d * extent);
+    e.b = point_of(axis->origin + d * extent);
+    e.source = doc::link_source::Axis{f.id, {-extent, extent}};
+  } else if (const auto* plane = std::get_if<cv::Plane>(&g)) {
+    const features::Point3 x = features::normalize_or_zero(plane->x_dir), y = features::normalize_or_zero(plane->y_dir);
+    e.kind = ConstructionKind::Plane;
+    e.a = point_of(plane->origin - x * extent - y * extent);
+    e.b = point_of(x * (2.0 * extent));
+    e.c = point_of(y * (2.0 * extent));
+    e.source = doc::link_source::PlaneCut{doc::plane_ref::Datum{f.id}, {}};
+  } else {
+    return;
+  }
+  out.construction.push_back(std::move(e));
+}
+
+}  // namespace
+
+bool SketchReferences::hidden(std::uint32_t id) const {
+  return std::binary_search(hidden_curve_ids.begin(), hidden_curve_ids.end(), id);
+}
+
+SketchReferences gather_sketch_references(const doc::Part& part, const features::PartEvaluation& evaluation,
+                                          doc::FeatureId sketch, std::vector<std::uint32_t> hidden, double extent) {
+  SketchReferences out;
+  std::sort(hidden.begin(), hidden.end());
+  hidden.erase(std::unique(hidden.begin(), hidden.end()), hidden.end());
+  out.hidden_curve_ids = std::move(hidden);
+  out.made_from = &evaluation;
+  out.sketch = sketch.value;
+  extent = std::max(std::isfinite(extent) ? extent : 0.0, 1.0);
+  for (const doc::Feature& f : part.features) {
+    if (f.id == sketch) break;
+    if (f.suppressed) continue;
+    if (const auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {
+      const auto frame = evaluation.sketch_frames.find(f.id);
+      if (frame == evaluation.sketch_frames.end()) continue;
+      const auto linked = evaluation.linked_sketches.find(f.id);
+      const sketch::Sketch& solved =
+          linked != evaluation.linked_sketches.end() && linked->second ? linked->second->sketch : s->value.sketch;
+      sketch_references(f, solved, frame->second, out);
+    } else if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) {
+      if (const auto s3 = evaluation.sketches3d.find(f.id); s3 != evaluation.sketches3d.end() && s3->second)
+        sketch3d_references(f, *s3->second, out);
+    } else if (const auto c = evaluation.construction.find(f.id); c != evaluation.construction.end()) {
+      construction_references(f, c->second, extent, out);
+    }
+  }
+  return out;
+}
+
+void refresh_sketch_references(const AppState& app, SketchEditor& e) {
+  const features::PartEvaluation* evaluation = app.evaluation.get();
+  const std::size_t part = active_part(app);
+  if (!evaluation || !app.editing_feature || part >= app.document->parts.size()) {
+    e.references.reset();
+    return;
+  }
+  const doc::Part& p = app.document->parts[part];
+  const ProfileSketches profiles = profile_sketches(p);
+  std::vector<std::uint32_t> hidden;
+  for (const doc::Feature& f : p.features)
+    if ((std::holds_alternative<doc::feature_kind::Sketch>(f.kind) ||
+         std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) &&
+        !feature_visible(*app.tree_view, profiles, part, f))
+      hidden.push_back(f.id.value);
+  std::sort(hidden.begin(), hidden.end());
+  if (const auto& kept = e.references; kept && kept->made_from == evaluation && kept->stamp == app.results_applied &&
+                                       kept->sketch == app.editing_feature->value && kept->hidden_curve_ids == hidden)
+    return;
+  SketchReferences references =
+      gather_sketch_references(p, *evaluation, *app.editing_feature, std::move(hidden), e.default_extent);
+  references.stamp = app.results_applied;
+  e.references = std::make_shared<const SketchReferences>(std::move(references));
+}
+
+}  // namespace vx::app

@@ -1,0 +1,266 @@
+// What the sketcher offers besides the body's edges, over a plate with an earlier sketch's circle and
+// construction points, axes and a plane before the edited sketch: gathered with the sketches the view
+// hides left out, snapped to (a construction point, an axis, the circle), brought in by Project and
+// Intersect with their references (a curve, a datum point, an axis seen end-on, a plane's cut line), and
+// a face of the body projected as its outline or cut along the sketch plane.
+#include "app/sketch/sketch_references.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/edit/rebuild_requests.hpp"
+#include "app/sketch/projection.hpp"
+#include "app/sketch/sketch_input.hpp"
+#include "app/sketch/sketch_tools.hpp"
+#include "app/sketch/sketch_view.hpp"
+#include "app/sketch/snap_detail.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::app {
+namespace {
+
+constexpr ViewRect kRect{0, 0, 800, 600};
+using sketch::DVec2;
+namespace ck = doc::construction;
+namespace ls = doc::link_source;
+
+doc::Feature construction(std::uint32_t id, doc::Construction r) {
+  return doc::Feature{doc::FeatureId{id}, "Work" + std::to_string(id), false,
+                      doc::feature_kind::Construction{std::move(r)}, std::nullopt};
+}
+doc::PointRef datum(std::uint32_t id) { return doc::point_ref::Datum{doc::FeatureId{id}}; }
+
+// The plate (sketch 1, extrusion 2), a circle of radius 5 at (20, 15) in sketch 3 on XY, construction
+// points 4 (50, -10, 0), 5 (60, -10, 0), 7 (70, 20, 5) and 8 (70, 20, 15), axes 6 (through 4 and 5,
+// in the plane) and 9 (through 7 and 8, across it); the edited sketch 10 on XY.
+struct References {
+  AppState app;
+  SketchEditor e;
+  explicit References(SketchPlaneFrame plane = xy_plane_frame) {
+    doc::Part part = features::testing::plate();
+    part.features.push_back(features::testing::sketch_feature(3, features::testing::circle(20, 15, 5)));
+    part.features.push_back(construction(4, ck::CoordinatesPoint{50, -10, 0}));
+    part.features.push_back(construction(5, ck::CoordinatesPoint{60, -10, 0}));
+    part.features.push_back(construction(6, ck::TwoPointsAxis{datum(4), datum(5)}));
+    part.features.push_back(construction(7, ck::CoordinatesPoint{70, 20, 5}));
+    part.features.push_back(construction(8, ck::CoordinatesPoint{70, 20, 15}));
+    part.features.push_back(construction(9, ck::TwoPointsAxis{datum(7), datum(8)}));
+    part.features.push_back(features::testing::sketch_feature(10, sketch::empty_sketch()));
+    part.next_id = 11;
+    doc::Document d = doc::new_document();
+    d.parts[0] = std::move(part);
+    app = init_app_state(doc::Settings{}, std::move(d));
+    wait_for_rebuild(app);
+    app.editing_feature = doc::FeatureId{10};
+    load_sketch(e, sketch::empty_sketch());
+    EXPECT_TRUE(prepare_sketch_view(e, plane, kRect));
+    e.model = app.evaluation ? app.evaluation->model : nullptr;
+    e.model_mesh = app.viewport.mesh;
+    refresh_sketch_references(app, e);
+  }
+  ScreenPoint at(double u, double v) const { return sketch_to_screen(e, u, v, kRect); }
+  void click(SketchTool tool, double u, double v) {
+    set_sketch_tool(e, tool);
+    const ScreenPoint s = at(u, v);
+    if (tool == SketchTool::Project) project_click(e, kRect, s[0], s[1]);
+    else if (tool == SketchTool::Intersect) intersect_click(e, kRect, s[0], s[1]);
+    else sketch_viewport_input(e, kRect, s[0], s[1], false);
+  }
+};
+
+TEST(SketchReferences, GatheredFromTheFeaturesBeforeTheSketch) {
+  References r;
+  ASSERT_TRUE(r.e.references);
+  const SketchReferences& refs = *r.e.references;
+  // The plate's sketch is used by its extrusion, so the view hides it.
+  EXPECT_EQ(refs.hidden_curve_ids, (std::vector<std::uint32_t>{1}));
+  std::size_t circles = 0;
+  for (const ReferenceCurve& c : refs.curves)
+    if (c.id == 3) {
+      ++circles;
+      ASSERT_TRUE(c.centre);
+      EXPECT_NEAR(c.radius, 5.0, 1e-9);
+      ASSERT_TRUE(c.source);
+      EXPECT_EQ(std::get<ls::Curve>(*c.source).sketch, doc::FeatureId{3});
+    }
+  EXPECT_EQ(circles, 1u);
+  ASSERT_EQ(refs.construction.size(), 6u);
+  EXPECT_EQ(refs.construction[2].kind, ConstructionKind::Axis);
+  EXPECT_EQ(refs.construction[2].source, (doc::LinkSource{ls::Axis{doc::FeatureId{6}, {-60, 60}}}));
+  EXPECT_EQ(refs.construction[0].source, (doc::LinkSource{ls::Point{datum(4)}}));
+  // The circle's centre is a point of sketch 3 the sketch may take.
+  bool centre = false;
+  for (const VertexSource& v : refs.vertices)
+    centre |= v.source == doc::LinkSource{ls::Point{doc::point_ref::SketchPoint{doc::FeatureId{3}, 3}}};
+  EXPECT_TRUE(centre);
+
+  // Gathered again only when what they come from changes.
+  const auto kept = r.e.references;
+  refresh_sketch_references(r.app, r.e);
+  EXPECT_EQ(r.e.references, kept);
+  r.app.editing_feature = doc::FeatureId{5};
+  refresh_sketch_references(r.app, r.e);
+  ASSERT_TRUE(r.e.references);
+  EXPECT_EQ(r.e.references->construction.size(), 1u);  // only point 4 comes before feature 5
+  EXPECT_EQ(r.e.references->sketch, 5u);
+}
+
+TEST(SketchReferences, PointsSnapToThemAndKeepIt) {
+  i18n::LanguageScope english(true);
+  References r;
+  struct Case {
+    DVec2 at;
+    SnapKind kind;
+    DVec2 snapped;
+    std::string_view label;
+  };
+  const Case cases[] = {
+      {{50.05, -10.05}, SnapKind::ModelPoint, {50, -10}, "Construction point"},
+      {{90, -10.05}, SnapKind::ModelEdge, {90, -10}, "On axis"},
+      {{20.05, 15.05}, SnapKind::ModelPoint, {20, 15}, "Sketch point"},
+      {{20, 20.05}, SnapKind::ModelEdge, {20, 20}, "On edge"},
+  };
+  for (const Case& c : cases) {
+    const SnapResult s = snap_sketch_point(r.e, c.at.x, c.at.y, false);
+    EXPECT_EQ(s, snap_sketch_point_scan(r.e, c.at.x, c.at.y, false));
+    EXPECT_EQ(s.kind, c.kind) << c.label;
+    EXPECT_NEAR(s.at.x, c.snapped.x, 1e-3) << c.label;  // on the circle, near the sampled foot
+    EXPECT_NEAR(s.at.y, c.snapped.y, 1e-3) << c.label;
+    EXPECT_EQ(snap_label(s), c.label);
+  }
+  // Hiding the Others layer takes the circle away; the construction stays.
+  r.e.show[static_cast<std::size_t>(SketchLayer::Others)] = false;
+  EXPECT_NE(snap_sketch_point(r.e, 20, 20.05, false).kind, SnapKind::ModelEdge);
+  EXPECT_EQ(snap_sketch_point(r.e, 50.05, -10.05, false).kind, SnapKind::ModelPoint);
+  r.e.show[static_cast<std::size_t>(SketchLayer::Others)] = true;
+
+  // A point on the construction point is fixed and linked to it; two on the axis bring it in once as a
+  // construction line they are held on; one on the circle holds to the circle brought in.
+  r.click(SketchTool::Point, 50.05, -10.05);
+  const sketch::Point& p = r.e.sketch.points.back();
+  EXPECT_TRUE(p.fixed);
+  ASSERT_TRUE(p.link);
+  EXPECT_EQ(r.e.links.at(p.link->source).source, (doc::LinkSource{ls::Point{datum(4)}}));
+  const std::size_t lines = r.e.sketch.lines.size();
+  r.click(SketchTool::Point, 90, -10.05);
+  r.click(SketchTool::Point, 100, -9.95);
+  ASSERT_EQ(r.e.sketch.lines.size(), lines + 1);
+  EXPECT_TRUE(r.e.sketch.lines.back().construction);
+  const std::size_t circles = r.e.sketch.circles.size();
+  r.click(SketchTool::Point, 20, 20.05);
+  ASSERT_EQ(r.e.sketch.circles.size(), circles + 1);
+  EXPECT_TRUE(r.e.sketch.circles.back().construction);
+  ASSERT_EQ(r.e.snap_projections.size(), 2u);
+  EXPECT_EQ(r.e.snap_projections[0].kind, 7);
+  EXPECT_EQ(r.e.snap_projections[1].kind, 5);
+  std::size_t on_line = 0, on_circle = 0;
+  for (const sketch::Constraint& c : r.e.sketch.constraints) {
+    on_line += std::holds_alternative<sketch::kind::PointOnLine>(c);
+    on_circle += std::holds_alternative<sketch::kind::PointOnCircle>(c);
+  }
+  EXPECT_EQ(on_line, 2u);
+  EXPECT_GE(on_circle, 1u);
+}
+
+TEST(SketchReferences, ProjectAndIntersectBringThemInLinked) {
+  i18n::LanguageScope english(true);
+  References r;
+  // The earlier sketch's circle: a fixed circle following that curve.
+  const std::size_t circles = r.e.sketch.circles.size();
+  r.click(SketchTool::Project, 15, 15);
+  ASSERT_EQ(r.e.sketch.circles.size(), circles + 1);
+  EXPECT_NEAR(r.e.sketch.circles.back().radius, 5.0, 1e-6);
+  ASSERT_FALSE(r.e.links.empty());
+  EXPECT_TRUE(std::holds_alternative<ls::Curve>(r.e.links.back().source));
+  EXPECT_EQ(r.e.links.back().shape, doc::LinkShape::Circle);
+
+  // The in-plane axis: a line following the axis.
+  const std::size_t lines = r.e.sketch.lines.size();
+  r.click(SketchTool::Project, 80, -10);
+  ASSERT_EQ(r.e.sketch.lines.size(), lines + 1);
+  EXPECT_EQ(r.e.links.back().shape, doc::LinkShape::Segment);
+  EXPECT_TRUE(std::holds_alternative<ls::Axis>(r.e.links.back().source));
+
+  // Intersect: where the axis across the plane crosses it, a point linked as its crossing.
+  const std::size_t steps = r.e.undo.size(), points = r.e.sketch.points.size();
+  r.click(SketchTool::Intersect, 70, 20);
+  ASSERT_EQ(r.e.sketch.points.size(), points + 1);
+  EXPECT_NEAR(r.e.sketch.points.back().pos.x, 70, 1e-6);
+  EXPECT_NEAR(r.e.sketch.points.back().pos.y, 20, 1e-6);
+  EXPECT_TRUE(r.e.sketch.points.back().fixed);
+  const auto& crossing = std::get<ls::Crossing>(r.e.links.back().source);
+  EXPECT_EQ(*crossing.source, (doc::LinkSource{ls::Axis{doc::FeatureId{9}, {-60, 60}}}));
+  EXPECT_EQ(r.e.undo.size(), steps + 1);
+
+  // Project on the construction point over it: that point, fixed and linked, not a second one.
+  r.click(SketchTool::Project, 70, 20);
+  EXPECT_EQ(r.e.sketch.points.size(), points + 1);
+}
+
+TEST(SketchReferences, IntersectWithAConstructionPlaneAddsItsCutLine) {
+  i18n::LanguageScope english(true);
+  SketchEditor e;
+  load_sketch(e, sketch::empty_sketch());
+  ASSERT_TRUE(prepare_sketch_view(e, xy_plane_frame, kRect));
+  // A plane tilted about X through y = 5 (its square seen from above), and one parallel to the sketch.
+  auto refs = std::make_shared<SketchReferences>();
+  const double s = std::sqrt(0.5);
+  refs->construction.push_back(
+      {ConstructionKind::Plane, {-30, 5 - 20 * s, -20 * s}, {60, 0, 0}, {0, 40 * s, 40 * s}, doc::FeatureId{4},
+       ls::PlaneCut{doc::plane_ref::Datum{doc::FeatureId{4}}, {}}});
+  refs->construction.push_back({ConstructionKind::Plane, {-30, 30, 5}, {20, 0, 0}, {0, 20, 0}, doc::FeatureId{5},
+                                ls::PlaneCut{doc::plane_ref::Datum{doc::FeatureId{5}}, {}}});
+  e.references = refs;
+  set_sketch_tool(e, SketchTool::Intersect);
+  const ScreenPoint on_tilted = sketch_to_screen(e, 10, 8, kRect);
+  intersect_click(e, kRect, on_tilted[0], on_tilted[1]);
+  ASSERT_EQ(e.sketch.lines.size(), 3u);
+  const sketch::Line& l = e.sketch.lines.back();
+  EXPECT_NEAR(e.sketch.points[l.a.index].pos.y, 5.0, 1e-9);
+  EXPECT_NEAR(e.sketch.points[l.b.index].pos.y, 5.0, 1e-9);
+  ASSERT_EQ(e.links.size(), 1u);
+  const auto& cut = std::get<ls::PlaneCut>(e.links[0].source);
+  EXPECT_NEAR(cut.near[0][1], 5.0, 1e-9);
+  EXPECT_EQ(e.links[0].shape, doc::LinkShape::Segment);
+
+  const ScreenPoint on_parallel = sketch_to_screen(e, -20, 40, kRect);
+  intersect_click(e, kRect, on_parallel[0], on_parallel[1]);
+  EXPECT_EQ(e.status_text, "No intersection with the sketch plane");
+  EXPECT_EQ(e.sketch.lines.size(), 3u);
+}
+
+TEST(SketchReferences, AFaceProjectsAsItsOutlineAndIntersectsAlongThePlane) {
+  i18n::LanguageScope english(true);
+  {
+    References r;
+    ASSERT_TRUE(r.e.model_mesh);
+    const std::size_t lines = r.e.sketch.lines.size();
+    r.click(SketchTool::Project, 10, 25);  // the plate's top face
+    EXPECT_EQ(r.e.sketch.lines.size(), lines + 4);
+    EXPECT_EQ(r.e.status_text.rfind("4 element(s) imported \u00b7 ", 0), 0u) << r.e.status_text;
+    EXPECT_EQ(r.e.links.size(), 4u);
+    EXPECT_EQ(r.e.undo.size(), 1u);
+  }
+  {
+    // Through (0, 15, 10), tilted 45 degrees about X: it cuts the top face along y = 15.
+    const double s = std::sqrt(0.5);
+    References r({0, 15, 10, 1, 0, 0, 0, s, s});
+    const std::size_t lines = r.e.sketch.lines.size();
+    r.click(SketchTool::Intersect, 10, 0);
+    ASSERT_EQ(r.e.sketch.lines.size(), lines + 1) << r.e.status_text;
+    const sketch::Line& l = r.e.sketch.lines.back();
+    EXPECT_NEAR(std::abs(r.e.sketch.points[l.a.index].pos.x - r.e.sketch.points[l.b.index].pos.x), 40.0, 1e-6);
+    ASSERT_EQ(r.e.links.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ls::FaceSection>(r.e.links[0].source));
+    EXPECT_EQ(r.e.status_text.rfind("1 element(s) imported", 0), 0u) << r.e.status_text;
+  }
+}
+
+}  // namespace
+}  // namespace vx::app
