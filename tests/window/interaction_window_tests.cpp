@@ -1,9 +1,11 @@
 // The measure tool in the real window: two faces clicked in the view are measured in the tool's window,
 // the precision changes the value shown, and a tick pins the dimension into the part; a click beside a
 // corner of the model takes its vertex rather than the face under it; the base plane under the pointer
-// is lit.
+// is lit; the section's cut is capped.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "window_fixture.hpp"
 
@@ -184,6 +186,56 @@ TEST_F(InteractionWindowTest, PullingTheSectionArrowMovesTheCut) {
   // Whole steps of a power of ten times 1, 2 or 5, at least a tenth of a millimetre here.
   EXPECT_NEAR(std::remainder(moved, 0.1), 0.0, 1e-6) << moved;
   EXPECT_EQ(after["camera"], before["camera"]);
+  EXPECT_EQ(close(), 0);
+}
+
+// Seen from the front, the View band's scissors cut the box by XZ and take its front half away: the cut
+// shows filled in the section colour and hatched with darker lines every 7 points across them.
+TEST_F(InteractionWindowTest, TheSectionsCutIsFilledAndHatched) {
+  open_box(false);
+  move_to(view_->x0 - 40, view_->cy());  // no hover tint
+  const Face f = front_face();
+  ASSERT_GT(f.right - f.left, 60);
+  const int y = (f.top + f.bottom) / 2;
+  // The darker pixels along the face's middle row, well inside it.
+  const auto dark_runs = [&](const Picture& shot) {
+    // The row's middle brightness: the origin's axis crosses the face's centre.
+    std::vector<Rgb> row;
+    for (int x = f.left + 6; x < f.right - 6; ++x) row.push_back(shot.at(x, y));
+    const auto brightness = [](const Rgb& c) { return c.r + c.g + c.b; };
+    std::ranges::sort(row, {}, brightness);
+    const Rgb fill = row[row.size() / 2];
+    int runs = 0;
+    bool in = false;
+    for (int x = f.left + 6; x < f.right - 6; ++x) {
+      const Rgb c = shot.at(x, y);
+      const bool dark = brightness(c) + 60 < brightness(fill);
+      runs += dark && !in;
+      in = dark;
+    }
+    return std::pair{fill, runs};
+  };
+  const auto before = picture();
+  ASSERT_TRUE(before);
+  EXPECT_EQ(dark_runs(*before).second, 0);  // the front face is plain
+
+  const auto scissors = wait_widget("view-band", "section");
+  ASSERT_TRUE(scissors);
+  click(*scissors);
+  key("Escape");
+  move_to(view_->x0 - 40, view_->cy());
+  std::pair<Rgb, int> seen;
+  for (int i = 0; i < 100; ++i) {
+    if (auto shot = picture()) seen = dark_runs(*shot);
+    if (seen.second >= 4) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  // A row crosses the 45° lines every 7·√2 points.
+  const int expected = (f.right - f.left - 12) * 10 / 99;
+  EXPECT_GE(seen.second, expected - 2) << seen.first;
+  EXPECT_LE(seen.second, expected + 2) << seen.first;
+  // The fill mixes the model's grey with the accent: bluish grey.
+  EXPECT_GT(seen.first.b, seen.first.r + 10) << seen.first;
   EXPECT_EQ(close(), 0);
 }
 

@@ -151,6 +151,7 @@ struct ModelVertex {
 };
 
 struct HandleDrag;
+struct SectionCaps;
 
 struct InteractionState {
   std::vector<ElementRef> reference_picks;
@@ -176,6 +177,8 @@ struct InteractionState {
   bool pointer_over_handle = false;
   // The model's extent along the section normal, with the model and plane it was measured for.
   mutable std::optional<std::tuple<const void*, std::array<double, 6>, std::optional<std::pair<double, double>>>> section_extent_cache;
+  // The section view's cut outline and the caps' painted mesh; made at the first section.
+  std::shared_ptr<SectionCaps> section_caps;
 };
 
 }  // namespace vx::app

@@ -15,6 +15,7 @@
 #include "gui/interaction/feature_handles.hpp"
 #include "gui/interaction/measure_overlay.hpp"
 #include "gui/interaction/measure_panel.hpp"
+#include "gui/interaction/section_caps_view.hpp"
 #include "pennox/core/touch.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/widgets/draw.hpp"
@@ -58,6 +59,7 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const render::ScreenRect screen{rect.x0, rect.y0, rect.width(), rect.height()};
   // While a plane is awaited clicks pick planes only; a click that ended the wait measures nothing.
   const bool awaiting_plane = app.commands.plane_pick;
+  draw_section_caps(app, view, rect);
   // The arrows take the pointer first: a drag on one, or a click on one, picks nothing.
   const bool handled = show_feature_handles(app, view, rect, clicked);
   if (handled) app.viewport.selection.picks = before.selection;
