@@ -22,6 +22,7 @@
 #include "assembly/frame.hpp"
 #include "doc-model/edits/model_helpers.hpp"
 #include "gui/kit/dialog_rows.hpp"
+#include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/tree_row.hpp"
 #include "gui/kit/viewport.hpp"
@@ -306,23 +307,57 @@ void row_tooltip(Ui& ui, const kit::TreeRowAnswer& row, std::string_view text) {
   kit::tooltip(ui, hover, text);
 }
 
+// When `item` is the row being renamed: the name's field in place of the row, as the part tree has it
+// (the whole name selected, Escape cancels, the focus leaving commits). False for any other row.
+bool rename_field(app::BrowserState& browser, const app::TreeItem& item, Ui& ui, int depth, std::string_view icon,
+                  std::vector<app::BrowserAction>& actions) {
+  namespace ba = app::browser_action;
+  if (!browser.rename || !app::same_row(*browser.rename, item)) return false;
+  const Rect line = ui.allocate({ui.available_size().x, kit::kTreeRowHeight});
+  const kit::TreeRowPlaces at = kit::tree_row_places(line.x0, depth);
+  const float cy = line.center().y;
+  (void)kit::paint_icon(ui, {at.icon, cy - 7.0f, at.icon + 14.0f, cy + 7.0f}, icon, {}, theme::active_palette().accent(), {});
+  Ui field_ui = ui.child({at.label, line.y0, line.x1, line.y1}, pennox::Layout::row());
+  widgets::TextFieldOptions options;
+  options.select_all = true;
+  options.focus_request = &browser.rename_focus;
+  const widgets::FieldResponse field =
+      widgets::text_field(field_ui, "tree-rename", browser.rename_text, std::max(line.x1 - at.label - 8.0f, 10.0f), options);
+  if (field.active) browser.rename_held = true;
+  if (field.cancelled) actions.push_back(ba::CancelRename{});
+  else if (browser.rename_held && !field.active) actions.push_back(ba::CommitRename{});
+  return true;
+}
+
+// Scrolls the pane's scroll area so that `rect` shows at its middle, unless it is wholly in sight.
+void scroll_into_view(Rect rect) {
+  const ImVec2 pos = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
+  if (rect.y0 >= pos.y && rect.y1 <= pos.y + size.y) return;
+  ImGui::SetScrollFromPosY(rect.center().y - pos.y, 0.5f);
+}
+
 // The assembly row, its Components row and the components nested through the open sub-assemblies, each
 // with its eye; what the rows are clicked for goes to `actions`.
 void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction>& actions) {
   namespace ba = app::browser_action;
   const doc::Assembly& a = app.document->assemblies[app.active_assembly];
   const app::DocumentViewState& view = *app.tree_view;
+  app::BrowserState& browser = *app.browser;
   const pennox::Vec2 spacing = pane.spacing();
   pane.set_spacing({spacing.x, 0.0f});  // rows touch: each is its own hit area
   const std::string root = fmt::format("a{}", app.active_assembly);
   const bool open = !view.flipped.contains(root);
-  kit::TreeRowContent top;
-  top.id = root;
-  top.open = open;
-  top.icon = "group";
-  top.label = a.name;
-  const kit::TreeRowAnswer top_row = kit::tree_row(pane, top);
-  if (top_row.clicked || top_row.chevron) actions.push_back(ba::Flip{root});
+  const app::TreeItem root_item{app::TreeItem::Kind::Assembly, 0, app.active_assembly};
+  if (!rename_field(browser, root_item, pane, 0, "group", actions)) {
+    kit::TreeRowContent top;
+    top.id = root;
+    top.open = open;
+    top.icon = "group";
+    top.label = a.name;
+    const kit::TreeRowAnswer top_row = kit::tree_row(pane, top);
+    if (top_row.clicked || top_row.chevron) actions.push_back(ba::Flip{root});
+  }
   if (open) {
     const std::string list = root + "/components";
     const bool listed = !view.flipped.contains(list);
@@ -338,6 +373,9 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
     if (list_row.clicked || list_row.chevron) actions.push_back(ba::Flip{list});
     if (listed)
       for (const app::ComponentTreeRow& row : app::component_tree_rows(app)) {
+        // The rename key names the edited assembly's own components.
+        const app::TreeItem item{app::TreeItem::Kind::Component, row.path.back().value, app.active_assembly};
+        if (row.path.size() == 1 && rename_field(browser, item, pane, row.depth, row.icon, actions)) continue;
         kit::TreeRowContent content;
         content.id = row.id;
         content.depth = row.depth;
@@ -353,7 +391,10 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
         pennox::Response named;
         named.rect = answer.rect;
         widgets::register_widget(pane, "component-row", fmt::format("{} | {}", row.name, row.tag), named, row.selected);
-        if (row.selected && app.assembly->reveal_selection) actions.push_back(ba::Revealed{});
+        if (row.selected && app.assembly->reveal_selection) {
+          scroll_into_view(answer.rect);
+          actions.push_back(ba::Revealed{});
+        }
         if (answer.eye) actions.push_back(ba::ToggleComponent{row.path});
         else if (answer.chevron) actions.push_back(ba::Flip{row.id});
         else if (answer.double_clicked && row.part) actions.push_back(ba::OpenPart{false, {}, *row.part});
@@ -549,7 +590,10 @@ void assembly_panel(app::AppState& app, Ui& pane) {
   const pennox::FontId font = widgets::font(pane, theme::PROPORTIONAL, 12.0f);
   const pennox::FontId small = widgets::font(pane, theme::PROPORTIONAL, 11.0f);
 
-  // The tree: its clicks are applied once its last row is drawn.
+  // The tree: its clicks are applied once its last row is drawn; the rename key's request first puts
+  // its row in the name's field.
+  app::drop_rename_of_other_document(app);
+  if (const auto start = app::take_rename_request(app)) app::apply_browser_actions(app, std::vector{*start});
   std::vector<app::BrowserAction> tree_actions;
   component_tree(app, pane, tree_actions);
   if (!tree_actions.empty()) {

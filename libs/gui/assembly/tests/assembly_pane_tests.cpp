@@ -7,6 +7,8 @@
 #include "app/assembly/assembly_panes.hpp"
 #include "app/assembly/assembly_picking.hpp"
 #include "app/assembly_scene/scene_update.hpp"
+#include "app/browser/browser_action.hpp"
+#include "app/frame/shortcuts.hpp"
 #include "app/state/app_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
 #include "doc-model/document/journal.hpp"
@@ -202,6 +204,65 @@ TEST(AssemblyMoveHarness, TypedValuesMoveAndTheCrossTakesThemBack) {
   EXPECT_FALSE(pane.app.assembly->component_move);
   EXPECT_EQ(pane.app.journal->done.size(), steps) << "the cross takes the tool's step back";
   EXPECT_NEAR(x_of(), 60.0, 1e-6);
+}
+
+// The rename key on the selected component puts its row in the name's field: Enter names it in one
+// step, Escape leaves the name as it was.
+TEST(AssemblyPaneHarness, SelectedComponentRenamedInItsRow) {
+  i18n::LanguageScope english(true);
+  Pane pane(two_copies(plate(), {60, 0, 0}));
+  app::select_component_path(pane.app, {doc::ComponentId{2}});
+  const std::size_t steps = pane.app.journal->done.size();
+  const auto rename = [&](auto&& keys) {
+    pane.app.commands.rename = app::rename_target(pane.app);
+    pane.draw(2);  // the field takes the keyboard the frame after it shows
+    ASSERT_TRUE(pane.h.widget("text-field", "tree-rename"));
+    EXPECT_FALSE(pane.h.widget("tree-row", "a0/2")) << "the field stands in place of the row";
+    EXPECT_TRUE(pane.h.widget("tree-row", "a0/1"));
+    keys();
+    pane.draw(3);
+    EXPECT_FALSE(pane.app.browser->rename.has_value());
+    EXPECT_TRUE(pane.h.widget("tree-row", "a0/2"));
+  };
+  rename([&] {
+    pane.h.type("Bracket");
+    pane.draw(1);
+    pane.h.key(GLFW_KEY_ENTER);
+  });
+  EXPECT_EQ(pane.assembly().components[1].name, "Bracket");
+  EXPECT_EQ(pane.app.journal->done.size(), steps + 1);
+  rename([&] {
+    pane.h.type("Other");
+    pane.draw(1);
+    pane.h.key(GLFW_KEY_ESCAPE);
+  });
+  EXPECT_EQ(pane.assembly().components[1].name, "Bracket");
+  EXPECT_EQ(pane.app.journal->done.size(), steps + 1);
+}
+
+// A component selected from the view, far down a long list, is scrolled into the pane's sight once.
+TEST(AssemblyPaneHarness, SelectedRowScrolledIntoThePane) {
+  i18n::LanguageScope english(true);
+  doc::Document d = two_copies(plate(), {60, 0, 0});
+  for (std::uint32_t id = 3; id <= 60; ++id)
+    d.assemblies[0].components.push_back(component(id, doc::component_source::Part{0}, {60.0 * id, 0, 0}));
+  d.assemblies[0].next_component = 61;
+  Pane pane(std::move(d));
+  const auto draw = [&](int n) {
+    pane.h.frames(n, [&](Ui& root) { widgets::pane(root, 300.0f, [&](Ui& p) { assembly_panel(pane.app, p); }); });
+  };
+  draw(3);
+  const auto* panel = pane.h.widget("panel", "pennox_pane");
+  ASSERT_TRUE(panel);
+  const pennox::Rect sight = panel->rect;
+  ASSERT_FALSE(pane.h.widget("tree-row", "a0/55")) << "the row starts out of sight";
+  app::select_component_path(pane.app, {doc::ComponentId{55}});
+  draw(3);
+  const auto* row = pane.h.widget("tree-row", "a0/55");
+  ASSERT_TRUE(row);
+  EXPECT_GE(row->rect.y0, sight.y0);
+  EXPECT_LE(row->rect.y1, sight.y1);
+  EXPECT_FALSE(pane.app.assembly->reveal_selection);
 }
 
 // The value of a Distance mate dragged by its unit, 0.1 mm a point, over 40 frames: one step named after
