@@ -111,8 +111,16 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
     return std::pair{w.x0 + 0.75f * (w.x1 - w.x0), w.y0 + 0.7f * (w.y1 - w.y0)};
   };
   click(off_middle(*a_box).first, off_middle(*a_box).second);
-  ASSERT_TRUE(call("set_view", {{"view", "bottom"}}));
+  // The cube turned by a drag until its bottom face shows, then that face clicked.
+  const auto cube = settled_widget("view-cube", "assembly");
+  ASSERT_TRUE(cube);
+  EXPECT_FALSE(widget("view-cube-face", "assembly/bottom")) << "not seen from above";
+  drag(cube->cx(), cube->cy(), 0, 300);
+  const auto bottom = settled_widget("view-cube-face", "assembly/bottom");
+  ASSERT_TRUE(bottom) << "the cube turned over";
+  click(*bottom);
   std::this_thread::sleep_for(300ms);
+  EXPECT_NEAR((*call("get_ui_state", Json::object()))["camera"]["pitch"].get<double>(), -90.0, 0.5) << "seen from below";
   const auto b_box = settled_widget("assembly-instance", "B:1");
   ASSERT_TRUE(b_box);
   click(off_middle(*b_box).first, off_middle(*b_box).second);

@@ -18,9 +18,11 @@
 #include "app/base/status.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/state/app_state.hpp"
+#include "app/view/view_commands.hpp"
 #include "app/view/view_state.hpp"
 #include "assembly/frame.hpp"
 #include "doc-model/edits/model_helpers.hpp"
+#include "gui/chrome/view_cube.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -522,6 +524,10 @@ void assembly_view(app::AppState& app, Ui& view) {
   const bool gizmo_hot = s.component_move && (s.component_move->hovered || s.component_move->active);
   app.assembly_viewport.primary_drag_reserved = gizmo_hot;
   app.assembly_viewport.pick_edges = !(s.mating || s.probing);
+  // The cube takes the pointer over it before the view does; it is painted over the view's image.
+  const Rect cube_room = view.available_rect();
+  const chrome::CubeInput cube = chrome::view_cube_input(view, cube_room, app.assembly_viewport.camera, "assembly");
+  if (cube.command) (void)app::apply_view_command(app.assembly_viewport, *cube.command);
   const pennox::Id id = pennox::hash_id(view.id(), std::string_view("assembly-view-3d"));
   const auto shown = kit::show_viewport(app.assembly_viewport, view, id);
   if (!shown) return;
@@ -551,6 +557,7 @@ void assembly_view(app::AppState& app, Ui& view) {
   draw_overlays(app, painter);
   register_instances(app, painter);
   view.set_clip(old_clip);
+  chrome::view_cube_paint(view, cube_room, app.assembly_viewport.camera, cube.hover);
 
   const render::OrbitCamera& c = app.assembly_viewport.camera;
   widgets::register_widget(view, "assembly-view",

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
@@ -80,6 +81,17 @@ CubeInput view_cube_input(Ui& ui, Rect view, const render::OrbitCamera& camera, 
   in.hover.home = ui.interact(home, pennox::hash_id(ui.id(), fmt::format("view-home-{}", key)), pennox::Sense::Click);
   if (in.hover.home.clicked) in.command = app::view_command::Home{};
   widgets::register_widget(ui, "view-cube", key, in.hover.cube);
+  // Each face in sight, "{key}/top" and so on: where a click turns the view to it.
+  static constexpr std::string_view face_names[] = {"right", "left", "top", "bottom", "front", "back"};
+  for (const app::CubeFace& f : l.faces) {
+    Rect box{f.polygon[0].x, f.polygon[0].y, f.polygon[0].x, f.polygon[0].y};
+    for (const app::CubePoint& q : f.polygon)
+      box = {std::min(box.x0, q.x), std::min(box.y0, q.y), std::max(box.x1, q.x), std::max(box.y1, q.y)};
+    pennox::Response face;
+    face.rect = box.intersect(visible);
+    face.hovered = hovered == f.face;
+    widgets::register_widget(ui, "view-cube-face", fmt::format("{}/{}", key, face_names[f.face]), face);
+  }
   widgets::register_widget(ui, "button", fmt::format("view-home-{}", key), in.hover.home);
   return in;
 }
