@@ -272,6 +272,38 @@ void choose_extrude_side(doc::ExtrudeFeature& extrude, doc::Extent extent) {
   if (extent == doc::Extent::TwoSides && extrude.depth2 <= 0.0) extrude.depth2 = extrude.depth;
 }
 
+std::vector<AxisOption> revolve_axis_options(const doc::Part& part, doc::FeatureId revolve) {
+  namespace ra = doc::revolve_axis;
+  std::vector<AxisOption> out{{std::string(i18n::ui("Axe X de l'esquisse", "Sketch X axis")), ra::SketchX{}},
+                              {std::string(i18n::ui("Axe Y de l'esquisse", "Sketch Y axis")), ra::SketchY{}},
+                              {std::string(i18n::ui("Trait d'axe", "Centerline")), ra::Centerline{}}};
+  for (const doc::Feature& f : part.features) {
+    if (f.id == revolve) break;
+    if (std::holds_alternative<doc::feature_kind::Construction>(f.kind) &&
+        feature_object_kind(f) == doc::ObjectKind::Axes)
+      out.push_back({f.name, ra::Datum{f.id}});
+  }
+  return out;
+}
+
+std::size_t revolve_axis_option(std::span<const AxisOption> options, const doc::RevolveAxis& axis) {
+  for (std::size_t i = 0; i < options.size(); ++i)
+    if (options[i].axis == axis) return i;
+  return options.size();
+}
+
+std::size_t revolve_centerlines(const doc::Part& part, const doc::RevolveFeature& revolve) {
+  if (!std::holds_alternative<doc::revolve_axis::Centerline>(revolve.axis)) return 0;
+  const doc::Feature* f = doc::find_feature(part, revolve.sketch);
+  const auto* sketch = f ? std::get_if<doc::feature_kind::Sketch>(&f->kind) : nullptr;
+  if (!sketch) return 0;
+  const sketch::Sketch& s = sketch->value.sketch;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.lines.size(); ++i)
+    if (s.lines[i].centerline && i != s.axes.first.index && i != s.axes.second.index) ++n;
+  return n;
+}
+
 void run_property_deferred(AppState& app, doc::FeatureId id, const PropertyDeferred& deferred) {
   if (deferred.break_link) break_import_links(app, ImportLinkMode::One, id);
   if (deferred.break_all_links) break_import_links(app, ImportLinkMode::All, id);

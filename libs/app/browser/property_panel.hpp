@@ -70,6 +70,20 @@ void choose_extrude_limit(doc::ExtrudeFeature& extrude, std::size_t option);
 // Two sides with no second depth take the first.
 void choose_extrude_side(doc::ExtrudeFeature& extrude, doc::Extent extent);
 
+// The revolve's axis entries: "Axe X de l'esquisse" / "Sketch X axis", "Axe Y de l'esquisse" / "Sketch Y
+// axis", "Trait d'axe" / "Centerline", then the construction axes before the revolve, by name.
+struct AxisOption {
+  std::string label;
+  doc::RevolveAxis axis;
+  bool operator==(const AxisOption&) const = default;
+};
+std::vector<AxisOption> revolve_axis_options(const doc::Part& part, doc::FeatureId revolve);
+// The entry of the current axis, or the count when none is.
+std::size_t revolve_axis_option(std::span<const AxisOption> options, const doc::RevolveAxis& axis);
+// The centerlines of the revolve's sketch, when its axis is the centerline: the first one serves, so more
+// than one earns a warning. 0 for another axis or a missing sketch.
+std::size_t revolve_centerlines(const doc::Part& part, const doc::RevolveFeature& revolve);
+
 // What the panel asks for once its commit and binding edits are done, in this order.
 struct PropertyDeferred {
   bool break_link = false;       // this import's

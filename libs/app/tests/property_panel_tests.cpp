@@ -191,5 +191,35 @@ TEST(PropertyPanel, DeferredActionsRunAfterTheCommit) {
   EXPECT_EQ(app.editing_feature, doc::FeatureId{1});
 }
 
+TEST(PropertyPanel, TheRevolveAxisEntriesAndCenterlines) {
+  i18n::LanguageScope english(true);
+  namespace ra = doc::revolve_axis;
+  sketch::Sketch profile = rectangle(10, 0, 5, 5);
+  for (int k = 0; k < 2; ++k) {
+    const sketch::LineId line = sketch::add_line(profile, sketch::add_point(profile, 0, k), sketch::add_point(profile, 0, k + 9));
+    profile.lines[line.index].centerline = true;
+  }
+  doc::RevolveFeature revolve;
+  revolve.sketch = doc::FeatureId{1};
+  revolve.angle = 90;
+  revolve.axis = ra::Centerline{};
+  doc::Part part = part_of({sketch_feature(1, profile),
+                            doc::Feature{doc::FeatureId{2}, "Pivot", false, fk::Construction{doc::construction::TwoPointsAxis{}}, std::nullopt},
+                            doc::Feature{doc::FeatureId{3}, "Plane", false, fk::Construction{doc::construction::OffsetPlane{}}, std::nullopt},
+                            doc::Feature{doc::FeatureId{4}, "Revolve4", false, fk::Revolve{revolve}, std::nullopt},
+                            doc::Feature{doc::FeatureId{5}, "Later", false, fk::Construction{doc::construction::EdgeAxis{}}, std::nullopt}});
+  const std::vector<AxisOption> options = revolve_axis_options(part, doc::FeatureId{4});
+  // The sketch's own axes, then the axes before the revolve: no plane, nothing after it.
+  EXPECT_EQ(options, (std::vector<AxisOption>{{"Sketch X axis", ra::SketchX{}},
+                                              {"Sketch Y axis", ra::SketchY{}},
+                                              {"Centerline", ra::Centerline{}},
+                                              {"Pivot", ra::Datum{doc::FeatureId{2}}}}));
+  EXPECT_EQ(revolve_axis_option(options, ra::Datum{doc::FeatureId{2}}), 3u);
+  EXPECT_EQ(revolve_axis_option(options, ra::Datum{doc::FeatureId{5}}), options.size());
+  EXPECT_EQ(revolve_centerlines(part, revolve), 2u);
+  revolve.axis = ra::SketchY{};
+  EXPECT_EQ(revolve_centerlines(part, revolve), 0u) << "no warning for another axis";
+}
+
 }  // namespace
 }  // namespace vx::app

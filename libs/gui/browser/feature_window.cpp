@@ -32,6 +32,7 @@
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/scroll.hpp"
 
@@ -367,6 +368,90 @@ void sketch3d_section(Section& s, const doc::Sketch3dFeature& sketch) {
     s.f.deferred.edit_sketch3d = true;
 }
 
+// "Esquisse" / "Sketch" and the sketch's name, or "F" and its id when the part has no such feature.
+void sketch_row(Section& s, doc::FeatureId sketch) {
+  const doc::Part* part = app::active_part_record(s.app);
+  const doc::Feature* f = part ? doc::find_feature(*part, sketch) : nullptr;
+  s.value(tr("Esquisse", "Sketch"), f ? f->name : "F" + std::to_string(sketch.value));
+}
+
+void extrude_section(Section& s, doc::ExtrudeFeature& x) {
+  namespace el = doc::extrude_limit;
+  sketch_row(s, x.sketch);
+  std::size_t limit = app::extrude_limit_option(x.limit);
+  if (dlg::choice_of<std::size_t>(s.ui, limit, {{0, "Distance"}, {1, tr("Tout", "All")}, {2, tr("Jusqu'a", "To")},
+                                                {3, tr("Suivante", "Next")}})) {
+    app::choose_extrude_limit(x, limit);
+    s.f.outcome = RowOutcome::Edited;
+  }
+  if (std::holds_alternative<el::Next>(x.limit))
+    s.hint(tr("S'arrete a la premiere face du corps rencontree dans le sens choisi (normal ou inverse).",
+              "Stops at the first body face met in the chosen direction (normal or reversed)."));
+  s.number(tr("Decalage de depart", "Start offset"), "start", x.start, -dlg::kMaxValue);
+  s.edited(dlg::closed_profile_choice_row(s.ui, x.profiles));
+  if (auto* to = std::get_if<el::To>(&x.limit)) {
+    const app::DialogChoices choices = app::dialog_choices(s.app, s.f.copy.id);
+    s.edited(dlg::ref_choice_row(s.ui, fmt::format("extrude-to{}", s.f.copy.id.value), tr("Jusqu'a", "Up to"),
+                                 to->value, choices.planes, app::plane_ref_label(s.app, to->value), false));
+    s.hint(tr("Ou cliquez dans la vue un plan ou une face : une face plane vaut                              son plan, "
+              "une face courbe doit couper toute l'extrusion.",
+              "Or click a plane or a face in the view: a planar face stands for                              its "
+              "plane, a curved face must cut the whole extrusion."));
+  }
+  if (std::holds_alternative<el::To>(x.limit) || std::holds_alternative<el::Next>(x.limit)) {
+    s.number(tr("Decalage d'arrivee", "End offset"), "end_offset", x.end_offset, -dlg::kMaxValue);
+    s.hint(tr("Positif : l'extrusion depasse la cible ; negatif : elle s'arrete avant.",
+              "Positive: the extrusion goes past the target; negative: it stops short."));
+  }
+  const bool distance = std::holds_alternative<el::Distance>(x.limit);
+  const bool two = x.extent == doc::Extent::TwoSides;
+  if (distance)
+    s.number(two ? tr("Cote 1", "Side 1") : tr("Profondeur", "Depth"), "depth", x.depth, two ? 0.0 : 0.001);
+  s.number(tr("Depouille (deg)", "Taper (deg)"), "taper", x.taper, -89.0, 0.5);
+  if (distance && two) s.number(tr("Cote 2", "Side 2"), "depth2", x.depth2, 0.0);
+  s.space(4.0f);
+  using E = doc::Extent;
+  E extent = x.extent;
+  if (dlg::choice_of<E>(s.ui, extent, {{E::OneSide, tr("Un cote", "One side")}, {E::Reversed, tr("Inverse", "Reversed")},
+                                       {E::Symmetric, "Sym."}, {E::TwoSides, tr("2 cotes", "2 sides")}})) {
+    app::choose_extrude_side(x, extent);
+    s.f.outcome = RowOutcome::Edited;
+  }
+  s.edited(dlg::operation_choice(s.ui, x.op));
+}
+
+void revolve_section(Section& s, doc::RevolveFeature& v) {
+  sketch_row(s, v.sketch);
+  s.number("Angle (deg)", "angle", v.angle, 0.1, 1.0);
+  v.angle = std::min(v.angle, 360.0);
+  s.edited(dlg::closed_profile_choice_row(s.ui, v.profiles));
+  const doc::Part* part = app::active_part_record(s.app);
+  if (!part) return;
+  if (const std::size_t lines = app::revolve_centerlines(*part, v); lines > 1) {
+    const std::string text = fmt::format(
+        fmt::runtime(tr("L'esquisse a {} traits d'axe : le premier sert d'axe. Gardez-en un seul, ou choisissez un "
+                        "axe de construction.",
+                        "The sketch has {} centerlines: the first one is used. Keep only one, or pick a construction "
+                        "axis.")),
+        lines);
+    const pennox::Response r = widgets::wrapped_label(s.ui, text, theme::active_palette().warning());
+    widgets::register_widget(s.ui, "label", "revolve-centerlines", r);
+  }
+  s.space(4.0f);
+  const std::vector<app::AxisOption> options = app::revolve_axis_options(*part, s.f.copy.id);
+  std::vector<std::string> labels;
+  for (const app::AxisOption& o : options) labels.push_back(o.label);
+  std::size_t index = app::revolve_axis_option(options, v.axis);
+  kit::labelled_row(s.ui, tr("Axe", "Axis"), [&](Ui& right) {
+    if (widgets::drop_down(right, fmt::format("revolve-axis{}", s.f.copy.id.value), index, labels, 150.0f) &&
+        index < options.size() && !(options[index].axis == v.axis)) {
+      v.axis = options[index].axis;
+      s.f.outcome = RowOutcome::Edited;
+    }
+  });
+  s.edited(dlg::operation_choice(s.ui, v.op));
+}
+
 void construction_section(Section& s) {
   if (app::feature_object_kind(s.f.copy) != doc::ObjectKind::Planes) return;
   s.space(6.0f);
@@ -374,11 +459,8 @@ void construction_section(Section& s) {
     s.f.deferred.sketch_on_plane = true;
 }
 
-// The kinds whose rows the feature dialogs already draw: the extrusion, the revolve and the parameter kinds.
-bool dialog_rows_kind(const doc::FeatureKind& kind) {
-  return std::holds_alternative<fk::Extrude>(kind) || std::holds_alternative<fk::Revolve>(kind) ||
-         dlg::has_params_section(kind);
-}
+// The kinds whose rows the feature dialogs already draw: the parameter kinds.
+bool dialog_rows_kind(const doc::FeatureKind& kind) { return dlg::has_params_section(kind); }
 
 void kind_section(app::AppState& app, Ui& ui, PropertyFrame& f) {
   if (dialog_rows_kind(f.copy.kind)) {
@@ -388,6 +470,8 @@ void kind_section(app::AppState& app, Ui& ui, PropertyFrame& f) {
   Section s{app, ui, f};
   doc::FeatureKind& kind = f.copy.kind;
   if (auto* k = std::get_if<fk::Sketch>(&kind)) sketch_section(s, k->value);
+  else if (auto* e = std::get_if<fk::Extrude>(&kind)) extrude_section(s, e->value);
+  else if (auto* r = std::get_if<fk::Revolve>(&kind)) revolve_section(s, r->value);
   else if (auto* p = std::get_if<fk::Primitive>(&kind)) primitive_section(s, p->value);
   else if (auto* fi = std::get_if<fk::Fillet>(&kind)) finish_section(s, fi->value, false);
   else if (auto* ch = std::get_if<fk::Chamfer>(&kind)) finish_section(s, ch->value, true);

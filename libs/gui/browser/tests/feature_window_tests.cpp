@@ -179,6 +179,75 @@ TEST(FeatureWindow, OkKeepsTheWorkAndDiscardTakesItBack) {
   EXPECT_EQ(w.steps(), 1u);
 }
 
+TEST(FeatureWindow, AnExtrusionsLimitSidesAndTaper) {
+  i18n::LanguageScope english(true);
+  Window w(features::testing::plate());
+  w.open(2);
+  const auto extrude = [&] { return std::get<fk::Extrude>(w.feature(2).kind).value; };
+  EXPECT_TRUE(w.painted("Sketch1"));  // the sketch row
+  EXPECT_TRUE(w.h.widget("number-field", "start"));
+  EXPECT_TRUE(w.h.widget("number-field", "taper"));
+  EXPECT_TRUE(w.h.widget("number-field", "depth"));
+  EXPECT_FALSE(w.h.widget("number-field", "end_offset"));
+
+  w.click("segment", "2 sides");
+  EXPECT_EQ(extrude().extent, doc::Extent::TwoSides);
+  EXPECT_EQ(extrude().depth2, 10.0) << "the second side starts at the first";
+  w.frames(2);
+  EXPECT_TRUE(w.h.widget("number-field", "depth2"));
+
+  // Up to: XY until another target is picked, with the end offset and its hint.
+  w.click("segment", "To");
+  ASSERT_TRUE(std::holds_alternative<doc::extrude_limit::To>(extrude().limit));
+  EXPECT_EQ(std::get<doc::extrude_limit::To>(extrude().limit).value, (doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XY}}));
+  w.frames(2);
+  EXPECT_TRUE(w.h.widget("drop-down", "extrude-to2"));
+  EXPECT_TRUE(w.h.widget("number-field", "end_offset"));
+  EXPECT_FALSE(w.h.widget("number-field", "depth"));
+  const auto shows = [&](std::string_view start) {
+    for (const pennox::Shape& t : w.h.shapes(pennox::ShapeKind::Text))
+      if (t.text.starts_with(start)) return true;
+    return false;
+  };
+  EXPECT_TRUE(shows("Positive: the extrusion")) << "the end offset's hint";
+  EXPECT_EQ(w.steps(), 2u);
+
+  w.click("number-field", "taper");
+  w.h.type("-120");
+  w.frames(1);
+  w.h.key(GLFW_KEY_ENTER);
+  w.frames(3);
+  EXPECT_EQ(extrude().taper, -89.0) << "held at its least";
+}
+
+TEST(FeatureWindow, ARevolvesAngleStopsAtAFullTurnAndItsAxisIsChosen) {
+  i18n::LanguageScope english(true);
+  doc::RevolveFeature revolve;
+  revolve.sketch = doc::FeatureId{1};
+  revolve.angle = 90;
+  revolve.axis = doc::revolve_axis::SketchY{};
+  doc::Part part = features::testing::part_of(
+      {features::testing::sketch_feature(1, features::testing::rectangle(10, 0, 5, 5)),
+       doc::Feature{doc::FeatureId{2}, "Revolve2", false, fk::Revolve{revolve}, std::nullopt}});
+  Window w(std::move(part));
+  w.open(2);
+  const auto revolved = [&] { return std::get<fk::Revolve>(w.feature(2).kind).value; };
+  ASSERT_TRUE(w.h.widget("drop-down", "revolve-axis2"));
+  EXPECT_TRUE(w.painted("Sketch Y axis"));
+  w.click("number-field", "angle");
+  w.h.type("400");
+  w.frames(1);
+  w.h.key(GLFW_KEY_ENTER);
+  w.frames(3);
+  EXPECT_EQ(revolved().angle, 360.0);
+  EXPECT_EQ(w.steps(), 1u);
+
+  w.click("drop-down", "revolve-axis2");
+  w.click("menu_check", "Sketch X axis");
+  EXPECT_EQ(revolved().axis, (doc::RevolveAxis{doc::revolve_axis::SketchX{}}));
+  EXPECT_EQ(w.steps(), 2u);
+}
+
 TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
   i18n::LanguageScope french(false);
   doc::Part part = features::testing::plate();
