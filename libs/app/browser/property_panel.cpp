@@ -304,6 +304,37 @@ std::size_t revolve_centerlines(const doc::Part& part, const doc::RevolveFeature
   return n;
 }
 
+std::vector<BodyOption> body_operation_candidates(const AppState& app, const doc::FeatureKind& kind) {
+  std::vector<BodyOption> out;
+  const auto add = [&](const doc::BodyId& body, std::string label) {
+    if (std::ranges::none_of(out, [&](const BodyOption& o) { return o.body == body; })) out.push_back({std::move(label), body});
+  };
+  const auto gone = [](const doc::BodyId& body) { return fmt::format("F{}.{}", body.feature.value, body.index); };
+  const doc::Part* part = active_part_record(app);
+  if (part && app.evaluation)
+    for (const features::EvaluatedBody& b : app.evaluation->bodies) add(b.id, doc::body_display_name(*part, b.id, b.name));
+  if (const auto* combine = std::get_if<doc::feature_kind::Combine>(&kind)) {
+    add(combine->value.target, gone(combine->value.target));
+    for (const doc::BodyId& b : combine->value.tools) add(b, gone(b));
+  } else if (const auto* remove = std::get_if<doc::feature_kind::RemoveBody>(&kind)) {
+    for (const doc::BodyId& b : remove->value.bodies) add(b, gone(b));
+  }
+  return out;
+}
+
+bool set_body_listed(std::vector<doc::BodyId>& list, const doc::BodyId& body, bool listed) {
+  const bool there = std::ranges::find(list, body) != list.end();
+  if (listed == there) return false;
+  if (listed) list.push_back(body);
+  else std::erase(list, body);
+  return true;
+}
+
+void choose_combine_target(doc::CombineFeature& combine, const doc::BodyId& target) {
+  combine.target = target;
+  std::erase(combine.tools, target);
+}
+
 void run_property_deferred(AppState& app, doc::FeatureId id, const PropertyDeferred& deferred) {
   if (deferred.break_link) break_import_links(app, ImportLinkMode::One, id);
   if (deferred.break_all_links) break_import_links(app, ImportLinkMode::All, id);

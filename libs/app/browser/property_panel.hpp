@@ -84,6 +84,15 @@ std::size_t revolve_axis_option(std::span<const AxisOption> options, const doc::
 // than one earns a warning. 0 for another axis or a missing sketch.
 std::size_t revolve_centerlines(const doc::Part& part, const doc::RevolveFeature& revolve);
 
+// The bodies a Combine or a Delete body offers: the evaluated bodies in order, then the Combine's target,
+// then the bodies the feature lists, each once. A body gone from the model keeps its row, named
+// "F{feature}.{index}".
+std::vector<BodyOption> body_operation_candidates(const AppState& app, const doc::FeatureKind& kind);
+// Checked: the body is appended; unchecked: every occurrence goes. True when the list changed.
+bool set_body_listed(std::vector<doc::BodyId>& list, const doc::BodyId& body, bool listed);
+// A new target is no longer one of the tools.
+void choose_combine_target(doc::CombineFeature& combine, const doc::BodyId& target);
+
 // What the panel asks for once its commit and binding edits are done, in this order.
 struct PropertyDeferred {
   bool break_link = false;       // this import's

@@ -221,5 +221,35 @@ TEST(PropertyPanel, TheRevolveAxisEntriesAndCenterlines) {
   EXPECT_EQ(revolve_centerlines(part, revolve), 0u) << "no warning for another axis";
 }
 
+TEST(PropertyPanel, TheBodyOperationsCandidatesAndLists) {
+  AppState app = [] {
+    doc::Document d = doc::new_document();
+    d.parts[0] = two_blocks();
+    AppState a = init_app_state(doc::Settings{}, std::move(d));
+    request_rebuild(a);
+    wait_for_rebuild(a);
+    return a;
+  }();
+  const doc::BodyId first{doc::FeatureId{2}, 0}, second{doc::FeatureId{4}, 0}, gone{doc::FeatureId{9}, 1};
+  const doc::FeatureKind remove = fk::RemoveBody{doc::RemoveBodyFeature{{gone, second, gone}}};
+  const std::vector<BodyOption> candidates = body_operation_candidates(app, remove);
+  ASSERT_EQ(candidates.size(), 3u) << "each body once";
+  EXPECT_EQ(candidates[0].body, first);
+  EXPECT_EQ(candidates[1].body, second);
+  EXPECT_EQ(candidates[2], (BodyOption{"F9.1", gone}));
+
+  std::vector<doc::BodyId> list{gone, second, gone};
+  EXPECT_FALSE(set_body_listed(list, second, true));
+  EXPECT_TRUE(set_body_listed(list, gone, false));
+  EXPECT_EQ(list, (std::vector<doc::BodyId>{second})) << "unchecked: every occurrence goes";
+  EXPECT_TRUE(set_body_listed(list, first, true));
+  EXPECT_EQ(list, (std::vector<doc::BodyId>{second, first}));
+
+  doc::CombineFeature combine{first, {second, gone}, doc::BooleanOp::Union, false};
+  choose_combine_target(combine, second);
+  EXPECT_EQ(combine.target, second);
+  EXPECT_EQ(combine.tools, (std::vector<doc::BodyId>{gone}));
+}
+
 }  // namespace
 }  // namespace vx::app

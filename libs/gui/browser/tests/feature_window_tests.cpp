@@ -248,6 +248,46 @@ TEST(FeatureWindow, ARevolvesAngleStopsAtAFullTurnAndItsAxisIsChosen) {
   EXPECT_EQ(w.steps(), 2u);
 }
 
+TEST(FeatureWindow, ACombinesTargetToolsAndDeleteBodysList) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::two_blocks();
+  const doc::BodyId first{doc::FeatureId{2}, 0}, second{doc::FeatureId{4}, 0}, gone{doc::FeatureId{12}, 0};
+  part.features.push_back(doc::Feature{doc::FeatureId{5}, "Combine5", false,
+                                       fk::Combine{doc::CombineFeature{first, {gone}, doc::BooleanOp::Union, false}},
+                                       std::nullopt});
+  part.next_id = 6;
+  Window w(std::move(part));
+  w.open(5);
+  const auto combine = [&] { return std::get<fk::Combine>(w.feature(5).kind).value; };
+  ASSERT_TRUE(w.h.widget("drop-down", "combine-target"));
+  EXPECT_FALSE(w.h.widget("check-box", "body-listed:2.0")) << "the target is no tool";
+  ASSERT_TRUE(w.h.widget("check-box", "body-listed:12.0")) << "a tool gone from the model keeps its row";
+  EXPECT_TRUE(w.painted("F12.0"));
+  w.click("check-box", "body-listed:12.0");
+  EXPECT_TRUE(combine().tools.empty());
+  w.click("check-box", "body-listed:4.0");
+  EXPECT_EQ(combine().tools, (std::vector<doc::BodyId>{second}));
+  EXPECT_EQ(w.steps(), 2u);
+
+  // The tool chosen as target leaves the tools in the same step.
+  w.click("drop-down", "combine-target");
+  const pennox::WidgetInfo* entry = nullptr;
+  for (const pennox::WidgetInfo& i : w.h.ctx().widgets())
+    if (i.role == "menu_check" && !entry) entry = &i;
+  ASSERT_TRUE(entry);
+  const std::vector<app::BodyOption> candidates = app::body_operation_candidates(w.app, w.feature(5).kind);
+  ASSERT_GE(candidates.size(), 2u);
+  w.click("menu_check", candidates[1].label);
+  EXPECT_EQ(combine().target, second);
+  EXPECT_TRUE(combine().tools.empty());
+  EXPECT_EQ(w.steps(), 3u);
+  w.click("segment", "Cut");
+  EXPECT_EQ(combine().op, doc::BooleanOp::Difference);
+  w.click("check-box", "combine-keep-tools");
+  EXPECT_TRUE(combine().keep_tools);
+  EXPECT_EQ(w.steps(), 5u);
+}
+
 TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
   i18n::LanguageScope french(false);
   doc::Part part = features::testing::plate();
