@@ -91,6 +91,8 @@ bool sketch3d_tool_built(doc::Sketch3dTool tool) {
     case T::RectCenter:
     case T::Rect3:
     case T::Include:
+    case T::Intersect:
+    case T::Project:
     case T::Helix:
     case T::Fillet:
     case T::Chamfer:

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/sketch3d/sketch3d_link.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "doc-model/records/vec3_ops.hpp"
 #include "pennox/i18n/text.hpp"
@@ -243,7 +244,8 @@ std::optional<Vec3> click_position(const Sketch3dEditState& s, const Sketch3dCli
         if (click.hit->index < s.point_targets.size()) return s.point_targets[click.hit->index].position;
         return std::nullopt;
       case SketchHitKind::SketchCurve:
-      case SketchHitKind::RelationLabel: break;
+      case SketchHitKind::RelationLabel:
+      case SketchHitKind::PlaneSquare: break;
       default: return click.hit->position;
     }
   return click.on_plane;
@@ -607,8 +609,11 @@ void finish_chain(Sketch3dEditState& s) {
 
 void set_sketch3d_tool(Sketch3dEditState& s, Tool3 tool, std::string_view hint) {
   finish_chain(s);
+  if (s.link_window) close_link_window(s, true);
   s.tool = tool;
   set_sketch_status(s, hint, StatusKind::Neutral);
+  if (tool == Tool3::Intersect || tool == Tool3::Project)
+    s.link_window = fresh_link_window(s, tool == Tool3::Intersect ? LinkMode::Intersect : LinkMode::Project);
 }
 
 std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dClick& click) {
@@ -648,7 +653,8 @@ std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dC
       case SketchHitKind::GuidePoint:
       case SketchHitKind::ModelFace: return doc::add_point3d(sk, hit.position);
       case SketchHitKind::SketchCurve:
-      case SketchHitKind::RelationLabel: break;
+      case SketchHitKind::RelationLabel:
+      case SketchHitKind::PlaneSquare: break;
     }
   }
   if (!click.on_plane) return std::nullopt;

@@ -66,6 +66,7 @@ void sketch3d_references(const features::SolvedSketch3d& solved, const doc::Feat
     for (const features::Point3& p : features::sample_curve3d(solved.curves[c].geometry)) e.polyline.push_back(vec(p));
     e.name = f.name;
     e.sketch_curve = c;
+    e.curve_key = solved.curves[c].name;
     e.feature = f.id;
     out.curve_elements.push_back(std::move(e));
   }
@@ -122,7 +123,14 @@ ModelReferences3d gather_model_references(const AppState& app, doc::FeatureId sk
   }
   features::FeatureSnapshot snapshot = evaluation->snapshot;
   if (const auto s = evaluation->snapshots.find(sketch); s != evaluation->snapshots.end() && s->second) snapshot = s->second;
-  if (snapshot) edge_references(snapshot->topology, out);
+  if (!snapshot) return out;
+  edge_references(snapshot->topology, out);
+  const features::BodyTopology& topology = snapshot->topology;
+  for (std::size_t f = 0; f < topology.faces.size(); ++f) {
+    const auto ref = features::face_ref_of(topology, f);
+    out.face_names.push_back(ref ? ref->name : (f < topology.names.size() ? topology.names[f] : std::string()));
+    out.face_hints.push_back(ref ? ref->hint : Vec3{});
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 // model's vertices, circle centres and edge midpoints), the reference curves (construction axes, other
 // 3D sketches' curves, the model's edges) and the model's size.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/sketch3d/sketch3d_state.hpp"
@@ -16,6 +17,8 @@ struct ModelReferences3d {
   std::vector<PlaneChoice> planes;
   std::vector<PointTarget3d> point_targets;
   std::vector<CurveElement> curve_elements;
+  std::vector<std::string> face_names;  // by face index of the evaluated body
+  std::vector<doc::Vec3> face_hints;
   double model_size = 60.0;
 };
 

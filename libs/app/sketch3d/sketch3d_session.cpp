@@ -1,12 +1,20 @@
 #include "app/sketch3d/sketch3d_session.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/base/status.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/edit/open_edit.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_link.hpp"
 #include "app/sketch3d/sketch3d_references.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+#include "features/modify/queries.hpp"
+#include "features/sketch3d/part_link_model.hpp"
+#include "pennox/i18n/text.hpp"
 
 namespace vx::app {
 namespace {
@@ -30,6 +38,8 @@ Sketch3dEditState* open_sketch3d_state(AppState& app) {
     ModelReferences3d refs = gather_model_references(app, *app.editing_feature);
     s = init_sketch3d_edit_state(s, *working, std::move(refs.planes), std::move(refs.point_targets),
                                  std::move(refs.curve_elements), refs.model_size);
+    s.face_names = std::move(refs.face_names);
+    s.face_hints = std::move(refs.face_hints);
     s.opened = app.edit_openings;
     s.feature = app.editing_feature;
     solve_and_report(s);
@@ -52,6 +62,46 @@ void finish_sketch3d_edit(AppState& app, bool keep) {
     sync_sketch3d_state(app);
   }
   close_sketch3d_edit(app, keep);
+}
+
+void sketch3d_link_step(AppState& app) {
+  if (app.edit_mode != EditMode::Sketch3d) return;
+  Sketch3dEditState& s = *app.sketch3d;
+  if (!s.link_preview_dirty) return;
+  const std::optional<doc::LinkOp3d> op = s.link_window ? link_request(*s.link_window) : std::nullopt;
+  if (!op) {
+    s.link_preview_dirty = false;
+    return;
+  }
+  // The model the link reads is being replaced: it is computed once the rebuild has ended.
+  if (app.part_state->running() || app.assembly->assembly_job.has_value()) {
+    set_sketch_status(s, i18n::ui("Reconstruction en cours : calcul au prochain instant", "Rebuild in progress: computed in a moment"),
+                      StatusKind::Neutral);
+    sync_sketch3d_state(app);
+    return;
+  }
+  s.link_preview_dirty = false;
+  const features::PartEvaluation* evaluation = app.evaluation.get();
+  if (!evaluation || app.document->parts.empty()) {
+    set_sketch_status(s, i18n::ui("piece non evaluee", "part not evaluated"), StatusKind::Warn);
+  } else if (!app.editing_feature) {
+    set_sketch_status(s, i18n::ui("aucune esquisse editee", "no sketch being edited"), StatusKind::Warn);
+  } else {
+    const doc::Part& part = app.document->parts[std::min(active_part(app), app.document->parts.size() - 1)];
+    const features::FeatureSnapshot snapshot = features::snapshot_at_feature(*evaluation, part, *app.editing_feature);
+    const features::ReferenceContext references{&evaluation->construction, snapshot ? &snapshot->topology : nullptr,
+                                                &part, &evaluation->sketch_frames, &evaluation->sketches3d};
+    const features::PartLinkModel model(references, snapshot.get());
+    auto curves = features::evaluate_link(s.sketch, *op, model);
+    if (curves) finish_link_job(s, op, *curves);
+    else set_sketch_status(s, curves.error().text, StatusKind::Warn);
+  }
+  sync_sketch3d_state(app);
+}
+
+void sketch3d_frame_requests(AppState& app) {
+  sketch3d_link_step(app);
+  take_sketch3d_close_request(app);
 }
 
 void take_sketch3d_close_request(AppState& app) {

@@ -24,4 +24,10 @@ void finish_sketch3d_edit(AppState& app, bool keep);
 // (leaving no request behind).
 void take_sketch3d_close_request(AppState& app);
 
+// While the link window asks for its curves: computed on the model as it stands before the edited sketch
+// (a rebuild running puts it off to a later frame) and handed to the window.
+void sketch3d_link_step(AppState& app);
+// After the workspace has run for the frame: the link step, then the close request.
+void sketch3d_frame_requests(AppState& app);
+
 }  // namespace vx::app

@@ -43,6 +43,7 @@ struct CurveElement {
   std::string name;
   std::optional<doc::EdgeRef> edge;
   std::optional<doc::Index> sketch_curve;  // the curve of another sketch it is
+  std::string curve_key;                   // that curve's name in its sketch
   doc::FeatureId feature{};
   bool construction_axis = false;
   bool circular = false;  // a circle's edge or arc, which Include copies as an arc or a circle
@@ -92,7 +93,8 @@ enum class SketchHitKind : std::uint8_t {
   CurvePoint,
   LineMidpoint,
   ModelFace,
-  EdgePoint
+  EdgePoint,
+  PlaneSquare
 };
 struct SketchHit {
   SketchHitKind kind = SketchHitKind::SketchPoint;
@@ -104,6 +106,38 @@ struct SketchHit {
 };
 
 enum class CloseRequest : std::uint8_t { None, Discard, Keep };
+
+// The window of the Intersect and Project tools: the operation's inputs, each with the label it is
+// shown with, and the sketch as it stood when the window opened (Cancel puts it back).
+enum class LinkMode : std::uint8_t { Intersect, Project };
+enum class LinkField : std::uint8_t { ElementA, ElementB, Curves, Direction };
+struct LinkElement {
+  doc::Element3d element;
+  std::string label;
+  bool operator==(const LinkElement&) const = default;
+};
+struct LinkCurveEntry {
+  doc::Projected3d source;
+  std::string label;
+  bool operator==(const LinkCurveEntry&) const = default;
+};
+struct LinkDirection {
+  doc::Direction3d direction;
+  std::string label;
+  bool operator==(const LinkDirection&) const = default;
+};
+struct LinkWindow {
+  std::optional<std::size_t> editing;  // the link of the sketch the window shows and updates
+  std::vector<LinkCurveEntry> curves;
+  LinkDirection direction;
+  doc::Sketch3dFeature backup;
+  std::optional<LinkElement> element_a;  // Project: the target
+  std::optional<LinkElement> element_b;
+  LinkMode mode = LinkMode::Intersect;
+  std::optional<LinkField> active_field;
+  bool snapshot_taken = false;
+  bool operator==(const LinkWindow&) const = default;
+};
 
 // The pointer's hit on the part's display mesh, with the pointer position it was computed for.
 struct ModelHit3d {
@@ -126,6 +160,9 @@ struct Sketch3dEditState {
   std::vector<CurveElement> curve_elements;
   std::set<std::uint32_t> hidden_curve_ids;
   double model_size = 60.0;
+  // By face index of the part's display mesh: each face's name and the point its reference is hinted at.
+  std::vector<std::string> face_names;
+  std::vector<doc::Vec3> face_hints;
 
   // ---- the tool and its unfinished inputs
   Tool3 tool = Tool3::Line;
@@ -136,6 +173,8 @@ struct Sketch3dEditState {
   doc::Helix3d helix_defaults{{0.0, 0.0, 1.0}, 5.0, 4.0, 0.0, false, std::nullopt, false};
   double corner_size = 2.0;
   doc::Vec3 coordinate_point{};
+  std::optional<LinkWindow> link_window;
+  bool link_preview_dirty = false;  // the window's operation must be computed again
 
   // ---- the work plane
   WorkPlane3d work_plane;

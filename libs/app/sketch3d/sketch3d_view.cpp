@@ -6,6 +6,7 @@
 
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_glyphs.hpp"
+#include "app/sketch3d/sketch3d_link.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "doc-model/records/vec3_ops.hpp"
 #include "features/space_curves.hpp"
@@ -271,6 +272,52 @@ void include_click(Sketch3dEditState& s, const render::OrbitCamera& camera, cons
   set_sketch_status(s, std::string(i18n::ui("Courbe incluse", "Curve included")) + " : " + element.name, StatusKind::Neutral);
 }
 
+// The plane square under the pointer nearest the eye, with its squared distance from the eye.
+std::optional<std::pair<std::size_t, double>> nearest_plane_square(const Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                                                  const ViewRect& rect, ScreenPoint pointer) {
+  const double half = 0.35 * std::max(s.model_size, 10.0);
+  const Vec3 eye = widened(render::camera_eye(camera));
+  std::optional<std::size_t> best;
+  double nearest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < s.planes.size(); ++i) {
+    const PlaneChoice& p = s.planes[i];
+    if (s.work_plane.kind == WorkPlane3d::Kind::Construction && s.work_plane.feature == p.feature) continue;
+    WorkPlane3d plane;
+    plane.kind = WorkPlane3d::Kind::Construction;
+    plane.origin = p.origin;
+    plane.x_axis = p.x_axis;
+    plane.y_axis = p.y_axis;
+    const auto hit = pointer_on_plane(camera, rect, pointer, work_plane_frame(plane, 0.0), s.model_size);
+    if (!hit) continue;
+    const Vec3 off = sub(*hit, p.origin);
+    if (std::abs(dot(off, p.x_axis)) > half || std::abs(dot(off, p.y_axis)) > half) continue;
+    const Vec3 to_eye = sub(*hit, eye);
+    const double distance = dot(to_eye, to_eye);
+    if (distance < nearest) nearest = distance, best = i;
+  }
+  if (!best) return std::nullopt;
+  return std::pair{*best, nearest};
+}
+
+// Intersect and Project fill the link window's active field: a curve for the curve list, a straight line
+// for the direction, and for an element the model face or the construction plane nearer the eye.
+void link_click(Sketch3dEditState& s, const render::OrbitCamera& camera, const Sketch3dInput& in, ScreenPoint at) {
+  LinkClick click;
+  click.double_click = in.primary_double_clicked;
+  const std::optional<LinkField> field = s.link_window ? s.link_window->active_field : std::nullopt;
+  if (field == LinkField::Curves || field == LinkField::Direction) {
+    click.curve = pick_link_curve(s, camera, in.rect, at, field == LinkField::Direction);
+  } else if (field) {
+    const Vec3 eye = widened(render::camera_eye(camera));
+    if (s.model_hit && screen_distance(s.model_hit->pointer, at) < 0.5f) {
+      const Vec3 d = sub(s.model_hit->point, eye);
+      click.face = std::pair{std::size_t{s.model_hit->face}, dot(d, d)};
+    }
+    click.plane = nearest_plane_square(s, camera, in.rect, at);
+  }
+  link_window_click(s, click);
+}
+
 void click_step(Sketch3dEditState& s, const render::OrbitCamera& camera, const Sketch3dInput& in,
                 Sketch3dStepAnswer& answer) {
   if (!in.pointer || !(in.primary_clicked || in.primary_double_clicked)) return;
@@ -301,6 +348,7 @@ void click_step(Sketch3dEditState& s, const render::OrbitCamera& camera, const S
     return;
   }
   if (s.tool == Tool3::Include) return include_click(s, camera, in.rect, at);
+  if (s.tool == Tool3::Intersect || s.tool == Tool3::Project) return link_click(s, camera, in, at);
   Sketch3dClick click;
   click.hit = pick_sketch3d(s, camera, in.rect, at);
   click.on_plane = pointer_on_plane(camera, in.rect, at, work_plane_frame(s.work_plane, s.plane_offset), s.model_size);
@@ -503,27 +551,9 @@ std::optional<SketchHit> pick_sketch3d(const Sketch3dEditState& s, const render:
 
 std::optional<std::size_t> pick_plane_square(const Sketch3dEditState& s, const render::OrbitCamera& camera,
                                              const ViewRect& rect, ScreenPoint pointer) {
-  const double half = 0.35 * std::max(s.model_size, 10.0);
-  const Vec3 eye = widened(render::camera_eye(camera));
-  std::optional<std::size_t> best;
-  double nearest = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < s.planes.size(); ++i) {
-    const PlaneChoice& p = s.planes[i];
-    if (s.work_plane.kind == WorkPlane3d::Kind::Construction && s.work_plane.feature == p.feature) continue;
-    WorkPlane3d plane;
-    plane.kind = WorkPlane3d::Kind::Construction;
-    plane.origin = p.origin;
-    plane.x_axis = p.x_axis;
-    plane.y_axis = p.y_axis;
-    const auto hit = pointer_on_plane(camera, rect, pointer, work_plane_frame(plane, 0.0), s.model_size);
-    if (!hit) continue;
-    const Vec3 off = sub(*hit, p.origin);
-    if (std::abs(dot(off, p.x_axis)) > half || std::abs(dot(off, p.y_axis)) > half) continue;
-    const Vec3 to_eye = sub(*hit, eye);
-    const double distance = dot(to_eye, to_eye);
-    if (distance < nearest) nearest = distance, best = i;
-  }
-  return best;
+  const auto hit = nearest_plane_square(s, camera, rect, pointer);
+  if (!hit) return std::nullopt;
+  return hit->first;
 }
 
 Sketch3dStepAnswer sketch3d_view_step(Sketch3dEditState& s, render::Viewport& view, const Sketch3dInput& in) {

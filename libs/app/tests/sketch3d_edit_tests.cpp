@@ -345,11 +345,14 @@ TEST(Sketch3dEdit, RunCommandRowsAndFinish) {
   ASSERT_TRUE(run_app_command(app, ac::NewSketch3d{}));
   ASSERT_EQ(app.edit_mode, EditMode::Sketch3d);
   const std::size_t steps = app.journal->done.size();
-  ASSERT_TRUE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Line}));
-  // A tool whose clicks are not handled yet answers "not available".
-  EXPECT_FALSE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Project}));
+  // Project opens its window; Line closes it again.
+  ASSERT_TRUE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Project}));
   Sketch3dEditState* s = open_sketch3d_state(app);
   ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->link_window);
+  EXPECT_EQ(s->link_window->mode, LinkMode::Project);
+  ASSERT_TRUE(run_app_command(app, ac::Tool3{doc::Sketch3dTool::Line}));
+  EXPECT_FALSE(s->link_window);
   EXPECT_EQ(s->tool, Tool3::Line);
   for (Vec3 p : {Vec3{0, 0, 0}, Vec3{30, 0, 0}, Vec3{30, 0, 25}}) sketch3d_tool_click(*s, at(p));
   finish_chain(*s);

@@ -437,7 +437,7 @@ void workspace_body(app::AppState& app, Ui& root) {
   if (body.view == app::ViewContent::Sketch3d) {
     pennox::show_central(root, "vextrel-sketch3d-view", {}, theme::active_palette().panel(),
                          [&app](Ui& view) { sketch3d::sketch3d_workspace(app, view); });
-    app::take_sketch3d_close_request(app);
+    app::sketch3d_frame_requests(app);
     return;
   }
   if (body.view == app::ViewContent::Form) {
