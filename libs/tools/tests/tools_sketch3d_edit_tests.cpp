@@ -39,9 +39,12 @@ TEST(Sketch3dEditTools, RunCommandRowsAndUiState) {
   EXPECT_FALSE(sk["solve"].is_null());
   EXPECT_EQ(sk["undo_depth"], 3);
 
-  // A tool whose clicks the editor does not handle yet is refused, not pretended.
-  EXPECT_EQ(call(app, "run_command", R"x({"command": "Tool3(Project)"})x"), "error: command not available: Tool3(Project)");
-  EXPECT_EQ(ok(app, "get_ui_state", "{}")["sketch3d"]["tool"], "Line");
+  // Project opens its window; the next tool closes it.
+  ok(app, "run_command", R"x({"command": "Tool3(Project)"})x");
+  EXPECT_EQ(ok(app, "get_ui_state", "{}")["sketch3d"]["tool"], "Project");
+  ASSERT_TRUE(s->link_window);
+  ok(app, "run_command", R"x({"command": "Tool3(Line)"})x");
+  EXPECT_FALSE(s->link_window);
 }
 
 }  // namespace
