@@ -202,6 +202,19 @@ void finish_click(SketchEditor& e, bool added, bool frozen, std::string_view fr,
 
 }  // namespace
 
+std::optional<std::array<float, 2>> model_screen_point(const SketchEditor& e, const ViewRect& rect,
+                                                       const std::array<double, 3>& point) {
+  return on_screen(e, rect, point3(point));
+}
+
+std::vector<std::array<double, 3>> body_edge_points(const SketchEditor& e, std::size_t edge) {
+  std::vector<std::array<double, 3>> out;
+  const features::BodyTopology* t = topology_of(e);
+  if (!t || edge >= t->edges.size()) return out;
+  for (const Point3& p : t->edges[edge].points) out.push_back({p.x, p.y, p.z});
+  return out;
+}
+
 std::vector<ModelVertexTarget> model_vertex_targets(const SketchEditor& e) {
   std::vector<ModelVertexTarget> out;
   if (const features::BodyTopology* t = topology_of(e))

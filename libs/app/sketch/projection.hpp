@@ -37,6 +37,13 @@ struct SketchModelPick {
 };
 SketchModelPick model_pick_at(const SketchEditor& editor, const ViewRect& rect, float x, float y);
 
+// A model point in the view's points; none on or behind the eye.
+std::optional<std::array<float, 2>> model_screen_point(const SketchEditor& editor, const ViewRect& rect,
+                                                       const std::array<double, 3>& point);
+
+// The polyline of a body edge of the body under the sketch; empty when there is none.
+std::vector<std::array<double, 3>> body_edge_points(const SketchEditor& editor, std::size_t edge);
+
 // The reference of a body edge by its two faces' names and its midpoint, when it finds that same edge
 // again; none otherwise.
 std::optional<doc::LinkSource> stable_edge_reference(const SketchEditor& editor, std::size_t edge);

@@ -31,6 +31,7 @@ void sketch_references(const doc::Feature& f, const sketch::Sketch& s, const fea
     r.id = f.id.value;
     for (const features::Point3& p : c.points) r.points.push_back(point_of(p));
     r.source = doc::link_source::Curve{f.id, c.name};
+    r.name = f.name + " " + c.name;
     if (c.centre) {
       r.centre = point_of(*c.centre);
       r.normal = point_of(c.normal);
@@ -54,6 +55,7 @@ void sketch3d_references(const doc::Feature& f, const features::SolvedSketch3d& 
     for (const features::Point3& p : features::sample_curve3d(c.geometry)) r.points.push_back(point_of(p));
     if (r.points.size() < 2) continue;
     r.source = doc::link_source::Curve{f.id, c.name};
+    r.name = f.name + " " + c.name;
     out.curves.push_back(std::move(r));
   }
   for (std::size_t k = 0; k < solved.points.size(); ++k)
@@ -65,6 +67,7 @@ void construction_references(const doc::Feature& f, const features::Construction
   namespace cv = features::construction_value;
   ConstructionElement e;
   e.feature = f.id;
+  e.name = f.name;
   if (const auto* point = std::get_if<cv::Point>(&g)) {
     e.kind = ConstructionKind::Point;
     e.a = point_of(point->position);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "doc-model/records/reference_records.hpp"
@@ -32,6 +33,7 @@ struct ReferenceCurve {
   std::optional<ModelPoint> centre;
   ModelPoint normal{};
   double radius = 0.0;
+  std::string name;  // its sketch's name and its own, as the view labels it
   bool operator==(const ReferenceCurve&) const = default;
 };
 
@@ -44,6 +46,7 @@ struct ConstructionElement {
   ModelPoint a{}, b{}, c{};
   doc::FeatureId feature{};
   std::optional<doc::LinkSource> source;
+  std::string name;
   bool operator==(const ConstructionElement&) const = default;
 };
 

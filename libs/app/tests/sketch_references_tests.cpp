@@ -213,9 +213,9 @@ TEST(SketchReferences, IntersectWithAConstructionPlaneAddsItsCutLine) {
   const double s = std::sqrt(0.5);
   refs->construction.push_back(
       {ConstructionKind::Plane, {-30, 5 - 20 * s, -20 * s}, {60, 0, 0}, {0, 40 * s, 40 * s}, doc::FeatureId{4},
-       ls::PlaneCut{doc::plane_ref::Datum{doc::FeatureId{4}}, {}}});
+       ls::PlaneCut{doc::plane_ref::Datum{doc::FeatureId{4}}, {}}, "Work4"});
   refs->construction.push_back({ConstructionKind::Plane, {-30, 30, 5}, {20, 0, 0}, {0, 20, 0}, doc::FeatureId{5},
-                                ls::PlaneCut{doc::plane_ref::Datum{doc::FeatureId{5}}, {}}});
+                                ls::PlaneCut{doc::plane_ref::Datum{doc::FeatureId{5}}, {}}, "Work5"});
   e.references = refs;
   set_sketch_tool(e, SketchTool::Intersect);
   const ScreenPoint on_tilted = sketch_to_screen(e, 10, 8, kRect);

@@ -17,6 +17,7 @@
 #include "app/sketch/profiles.hpp"
 #include "app/sketch/select_tool.hpp"
 #include "app/sketch/sketch_edits.hpp"
+#include "app/sketch/sketch_references.hpp"
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/sketch/sketch_transforms.hpp"
 #include "app/sketch/snap.hpp"
@@ -177,6 +178,73 @@ std::vector<Vec2> even_odd_triangles(const std::vector<std::vector<Vec2>>& polyg
     }
   }
   return out;
+}
+
+void model_underlay_pass(const SketchEditor& e, Painter& p, const app::SketchModelPick& hovered) {
+  const theme::Palette& pal = palette();
+  const app::ViewRect view = p.view();
+  const auto at = [&](const std::array<double, 3>& q) -> std::optional<Vec2> {
+    const auto s = app::model_screen_point(e, view, q);
+    if (!s) return std::nullopt;
+    return Vec2{(*s)[0], (*s)[1]};
+  };
+  const auto polyline = [&](const std::vector<std::array<double, 3>>& points) {
+    std::vector<Vec2> out;
+    for (const auto& q : points)
+      if (const auto s = at(q)) out.push_back(*s);
+    return out;
+  };
+  const app::SketchReferences* refs = e.references.get();
+  if (refs && shown(e, SketchLayer::Others))
+    for (std::size_t i = 0; i < refs->curves.size(); ++i) {
+      const app::ReferenceCurve& c = refs->curves[i];
+      if (refs->hidden(c.id)) continue;
+      const std::vector<Vec2> line = polyline(c.points);
+      if (hovered.curve == i) {
+        if (!line.empty()) {
+          const Vec2 m = line[line.size() / 2];
+          const Vec2 size = p.measure ? p.measure(p.fonts.proportional11, c.name) : Vec2{0, 11};
+          p.shapes.text({m.x + 8.0f, m.y - 8.0f - size.y}, c.name, p.fonts.proportional11, kOrange);
+        }
+        paint_sketch_path(p.shapes, p.rect, line, kOrange, 3.0f);
+      } else {
+        paint_sketch_path(p.shapes, p.rect, line, pal.colors[25], 1.4f);
+      }
+    }
+  const bool picking = e.tool == app::SketchTool::Project || e.tool == app::SketchTool::Intersect;
+  if (refs && picking)
+    for (std::size_t i = 0; i < refs->construction.size(); ++i) {
+      const app::ConstructionElement& c = refs->construction[i];
+      const bool hot = hovered.construction == i;
+      const Color k = hot ? kOrange : faded(kOrange, 0.7f);
+      if (c.kind == app::ConstructionKind::Point) {
+        if (const auto s = at(c.a)) {
+          p.shapes.disc(*s, 4.0f, faded(k, 0.35f));
+          p.shapes.circle(*s, 4.0f, k, 1.5f);
+        }
+      } else if (c.kind == app::ConstructionKind::Axis) {
+        paint_sketch_path(p.shapes, p.rect, polyline({c.a, c.b}), k, hot ? 2.5f : 1.6f, 10.0f, 5.0f);
+      } else {
+        const auto corner = [&](double u, double v) {
+          return std::array<double, 3>{c.a[0] + u * c.b[0] + v * c.c[0], c.a[1] + u * c.b[1] + v * c.c[1],
+                                       c.a[2] + u * c.b[2] + v * c.c[2]};
+        };
+        const std::vector<Vec2> quad = polyline({corner(0, 0), corner(1, 0), corner(1, 1), corner(0, 1)});
+        if (quad.size() == 4) {
+          p.shapes.triangles(even_odd_triangles({quad}), faded(kOrange, hot ? 0.2f : 0.1f));
+          p.shapes.path(quad, k, hot ? 2.0f : 1.2f, true);
+          p.shapes.text({quad[0].x + 4.0f, quad[0].y + 2.0f}, c.name, p.fonts.proportional11, k);
+        }
+      }
+    }
+  if (e.tool == app::SketchTool::Project)
+    for (const app::ModelVertexTarget& v : app::model_vertex_targets(e))
+      if (const auto s = at(v.at)) p.shapes.disc(*s, 2.0f, pal.text_muted());
+  if (hovered.vertex) {
+    if (const auto s = at(hovered.vertex->at)) p.shapes.circle(*s, 6.0f, kOrange, 2.0f);
+  } else if (hovered.edge) {
+    paint_sketch_path(p.shapes, p.rect, polyline(app::body_edge_points(e, *hovered.edge)), kOrange, 3.0f);
+  }
 }
 
 void underlay_pass(const SketchEditor& e, Painter& p) {

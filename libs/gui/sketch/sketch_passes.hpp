@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/sketch/projection.hpp"
 #include "app/sketch/sketch_view.hpp"
 #include "gui/sketch/sketch_shapes.hpp"
 
@@ -43,6 +44,10 @@ struct Painter {
 // decomposition between the vertices' heights).
 std::vector<Vec2> even_odd_triangles(const std::vector<std::vector<Vec2>>& polygons);
 
+// What of the model the sketch may take, under everything else: the earlier sketches' curves (while
+// Others are shown), the construction elements and model points while Project or Intersect is the
+// tool, and what the pointer is over (`hovered`, that tool's pick) in the selection orange.
+void model_underlay_pass(const app::SketchEditor& editor, Painter& painter, const app::SketchModelPick& hovered);
 void underlay_pass(const app::SketchEditor& editor, Painter& painter);
 void entity_pass(const app::SketchEditor& editor, Painter& painter);
 

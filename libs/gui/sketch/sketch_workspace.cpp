@@ -320,6 +320,10 @@ void sketch_workspace_ui(app::AppState& app, Ui& ui) {
                    widgets::font(ui, theme::GEIST_SEMIBOLD, 10.0f), widgets::font(ui, theme::PROPORTIONAL, 11.0f)};
   painter.measure = [&ui](pennox::FontId f, std::string_view t) { return ui.text_size(f, t); };
   const std::optional<app::ScreenPoint> over = raw.hovered ? raw.position : std::nullopt;
+  app::SketchModelPick hovered;
+  if (over && (e.tool == app::SketchTool::Project || e.tool == app::SketchTool::Intersect))
+    hovered = app::model_pick_at(e, vr, (*over)[0], (*over)[1]);
+  model_underlay_pass(e, painter, hovered);
   underlay_pass(e, painter);
   entity_pass(e, painter);
   dimension_pass(e, painter);

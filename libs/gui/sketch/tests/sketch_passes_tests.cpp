@@ -9,6 +9,7 @@
 
 #include "app/sketch/editor.hpp"
 #include "app/sketch/profiles.hpp"
+#include "app/sketch/sketch_references.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_transforms.hpp"
 #include "app/sketch/tool_drag.hpp"
@@ -320,6 +321,62 @@ TEST_F(Passes, UnderlayShadesTheRectangleAndMarksTheOrigin) {
   EXPECT_TRUE(origin);
   // Grid lines at least 44 points apart, never more than 401 per axis.
   EXPECT_LE(of(p, ShapeKind::Segment).size(), 2u * 402u + 2u);
+}
+
+// Earlier sketches' curves in the secondary accent, a hidden sketch's not at all, the hovered one in
+// orange with its name; construction elements only while Project or Intersect is the tool.
+TEST_F(Passes, ModelUnderlayDrawsTheReferencesOnOffer) {
+  auto refs = std::make_shared<app::SketchReferences>();
+  refs->curves.push_back({2, {{12, 15, 0}, {38, 15, 0}}, std::nullopt, std::nullopt, {}, 0.0, "Sketch2 L0"});
+  refs->curves.push_back({3, {{12, 25, 0}, {38, 25, 0}}, std::nullopt, std::nullopt, {}, 0.0, "Sketch3 L0"});
+  refs->hidden_curve_ids = {3};
+  refs->construction.push_back({app::ConstructionKind::Point, {20, 20, 0}, {}, {}, doc::FeatureId{4}, std::nullopt, "Work4"});
+  refs->construction.push_back(
+      {app::ConstructionKind::Plane, {14, 12, 0}, {20, 0, 0}, {0, 15, 0}, doc::FeatureId{5}, std::nullopt, "Work5"});
+  editor.references = refs;
+  const Color accent2 = theme::active_palette().colors[25];
+  const auto paths_in = [&](const Painter& p, Color c) {
+    std::size_t n = 0;
+    for (const auto& s : p.shapes.list)
+      n += (s.kind == ShapeKind::Path || s.kind == ShapeKind::Segment) && !s.closed && s.color == c;
+    return n;
+  };
+  {
+    Painter p = painter();
+    model_underlay_pass(editor, p, {});
+    EXPECT_EQ(paths_in(p, accent2), 1u);  // the hidden sketch's curve is not drawn
+    EXPECT_TRUE(of(p, ShapeKind::Disc).empty());
+    EXPECT_TRUE(of(p, ShapeKind::Triangles).empty());
+  }
+  {
+    editor.show[static_cast<std::size_t>(app::SketchLayer::Others)] = false;
+    Painter p = painter();
+    model_underlay_pass(editor, p, {});
+    EXPECT_TRUE(p.shapes.list.empty());
+    editor.show[static_cast<std::size_t>(app::SketchLayer::Others)] = true;
+  }
+  {
+    app::set_sketch_tool(editor, app::SketchTool::Project);
+    app::SketchModelPick hovered;
+    hovered.curve = 0;
+    Painter p = painter();
+    model_underlay_pass(editor, p, hovered);
+    EXPECT_EQ(paths_in(p, accent2), 0u);
+    ASSERT_EQ(paths_in(p, kOrange), 1u);
+    bool named = false, plane_named = false;
+    for (const auto& t : of(p, ShapeKind::Text)) {
+      named |= t.text == "Sketch2 L0" && t.color == kOrange;
+      plane_named |= t.text == "Work5";
+    }
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(plane_named);
+    ASSERT_EQ(of(p, ShapeKind::Triangles).size(), 1u);
+    EXPECT_EQ(of(p, ShapeKind::Triangles)[0].color, faded(kOrange, 0.1f));
+    // The construction point: a disc and its ring at 70 %.
+    bool ring = false;
+    for (const auto& c : of(p, ShapeKind::Circle)) ring |= c.radius == 4.0f && c.color == faded(kOrange, 0.7f);
+    EXPECT_TRUE(ring);
+  }
 }
 
 TEST_F(Passes, HeaderLinesAtTheirPlaces) {
