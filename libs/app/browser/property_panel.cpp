@@ -8,11 +8,14 @@
 #include "app/commands/creation_names.hpp"
 #include "app/commands/new_sketch.hpp"
 #include "app/documents/document_job.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/feature_fields.hpp"
+#include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
 #include "freeform/cage.hpp"
@@ -333,6 +336,41 @@ bool set_body_listed(std::vector<doc::BodyId>& list, const doc::BodyId& body, bo
 void choose_combine_target(doc::CombineFeature& combine, const doc::BodyId& target) {
   combine.target = target;
   std::erase(combine.tools, target);
+}
+
+void commit_property_bindings(AppState& app, doc::FeatureId id, std::span<const BindingChange> changes) {
+  const doc::Part* part = active_part_record(app);
+  if (changes.empty() || !part) return;
+  std::vector<doc::Binding> bindings = part->bindings;
+  bool merge = true;
+  for (const BindingChange& change : changes) {
+    const auto held = [&](const doc::Binding& b) { return b.feature == id && b.field == change.key; };
+    merge = merge && change.expression && std::ranges::any_of(bindings, held);
+    std::erase_if(bindings, held);
+    if (change.expression) bindings.push_back({id, change.key, *change.expression});
+  }
+  if (bindings == part->bindings) return;
+  if (auto done = doc::edit_bindings(*app.journal, *app.document, bindings, merge); !done)
+    return set_status_owned(app.status, doc::feature_order_error_text(done.error()), StatusKind::Critical);
+  request_rebuild(app);
+}
+
+bool only_retyped_bindings(const AppState& app, doc::FeatureId id, std::span<const BindingChange> changes) {
+  const doc::Part* part = active_part_record(app);
+  return part && !changes.empty() && std::ranges::all_of(changes, [&](const BindingChange& c) {
+           return c.expression && find_binding(*part, id, c.key) != nullptr;
+         });
+}
+
+void keep_unbound_values(const AppState& app, doc::Feature& copy, std::span<const BindingChange> changes) {
+  const doc::Part* part = active_part_record(app);
+  if (!part) return;
+  for (const BindingChange& c : changes) {
+    if (c.expression) continue;
+    if (const doc::Binding* b = find_binding(*part, copy.id, c.key))
+      if (const std::optional<double> value = evaluate_in_part(app, b->expression))
+        (void)doc::set_feature_field(copy.kind, c.key, *value);
+  }
 }
 
 void run_property_deferred(AppState& app, doc::FeatureId id, const PropertyDeferred& deferred) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/browser/browser_action.hpp"
+#include "app/dialogs/param_rules.hpp"
 #include "doc-model/records/part_records.hpp"
 
 namespace vx::app {
@@ -92,6 +93,16 @@ std::vector<BodyOption> body_operation_candidates(const AppState& app, const doc
 bool set_body_listed(std::vector<doc::BodyId>& list, const doc::BodyId& body, bool listed);
 // A new target is no longer one of the tools.
 void choose_combine_target(doc::CombineFeature& combine, const doc::BodyId& target);
+
+// The frame's binding changes, after the feature's own commit and as a step of their own: one SetBindings
+// step, merged into the previous one only when every change retypes a binding the part already holds
+// (making a binding or giving the field back its fixed value is a new step).
+void commit_property_bindings(AppState& app, doc::FeatureId id, std::span<const BindingChange> changes);
+// Whether every change retypes a binding the part holds: the field's value comes from the binding, so the
+// feature itself is not committed and the typing stays one step.
+bool only_retyped_bindings(const AppState& app, doc::FeatureId id, std::span<const BindingChange> changes);
+// A field whose binding is taken off keeps the expression's current value.
+void keep_unbound_values(const AppState& app, doc::Feature& copy, std::span<const BindingChange> changes);
 
 // What the panel asks for once its commit and binding edits are done, in this order.
 struct PropertyDeferred {

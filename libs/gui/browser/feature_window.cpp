@@ -713,8 +713,11 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   const auto close = static_cast<app::DialogAnswer>(answer);
   const doc::FeatureId id = f.copy.id;
   if (close == app::DialogAnswer::None) {
-    if (f.outcome != RowOutcome::Unchanged || !f.bind.changes.empty())
-      app::commit_dialog_edit(app, f.copy, f.bind.changes, f.outcome == RowOutcome::Editing);
+    // The feature first, its bindings second: two undo steps when a frame changes both.
+    app::keep_unbound_values(app, f.copy, f.bind.changes);
+    if (f.outcome != RowOutcome::Unchanged && !app::only_retyped_bindings(app, id, f.bind.changes))
+      app::commit_feature_edit(app, f.copy, f.outcome == RowOutcome::Editing);
+    app::commit_property_bindings(app, id, f.bind.changes);
     if (f.deferred.any()) app::run_property_deferred(app, id, f.deferred);
     else apply_feature_action(app, action);
     return;

@@ -6,6 +6,7 @@
 
 #include "app/browser/browser_action.hpp"
 #include "app/dialogs/dialog_session.hpp"
+#include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
@@ -286,6 +287,43 @@ TEST(FeatureWindow, ACombinesTargetToolsAndDeleteBodysList) {
   w.click("check-box", "combine-keep-tools");
   EXPECT_TRUE(combine().keep_tools);
   EXPECT_EQ(w.steps(), 5u);
+}
+
+// A value and its binding changed in one frame are two undo steps; retyping the expression joins its step.
+TEST(FeatureWindow, AnEditAndItsBindingAreTwoStepsAndTypingTheExpressionIsOne) {
+  i18n::LanguageScope english(true);
+  Window w(features::testing::plate());
+  w.open(2);
+  const auto depth = [&] { return std::get<fk::Extrude>(w.feature(2).kind).value.depth; };
+  const auto bindings = [&] { return w.app.document->parts[0].bindings; };
+  w.click("number-field", "depth");
+  w.h.type("5*3");
+  w.frames(1);
+  w.h.key(GLFW_KEY_ENTER);
+  w.frames(3);
+  EXPECT_EQ(depth(), 15.0);
+  ASSERT_EQ(bindings().size(), 1u);
+  EXPECT_EQ(bindings()[0].expression, "5*3");
+  EXPECT_EQ(w.steps(), 2u) << "the value, then the binding";
+
+  ASSERT_TRUE(w.h.widget("text-field", "depth"));
+  w.click("text-field", "depth");
+  w.h.key(GLFW_KEY_END);
+  for (const char* c : {"+", "1"}) {
+    w.h.type(c);
+    w.frames(2);
+  }
+  EXPECT_EQ(bindings()[0].expression, "5*3+1");
+  EXPECT_EQ(w.steps(), 2u) << "the typing joins the binding's step";
+
+  // Back to a fixed value: the field keeps the expression's value, then the binding goes.
+  w.click("button", "bind/depth");
+  EXPECT_TRUE(bindings().empty());
+  EXPECT_EQ(depth(), 16.0);
+  EXPECT_EQ(w.steps(), 4u);
+  app::undo_redo(w.app, false);
+  EXPECT_EQ(bindings().size(), 1u) << "one undo gives the binding back";
+  EXPECT_EQ(depth(), 16.0);
 }
 
 TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
