@@ -256,6 +256,51 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
 
 // A phone: the tablet interface in a window 400 wide turns into the phone's bars, five equal cells at the
 // bottom; "Chercher" opens the search sheet, "extru" lists the extrusion first and a tap on it runs it.
+// A drawing has no list of tools of its own: on a tablet its ribbon fills the dock, a narrow window
+// scrolls it sideways by the wheel instead of compacting it, and a tool runs from there.
+TEST_F(MenusWindowTest, ADrawingsRibbonFillsTheTabletDockAndScrollsSideways) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
+  ASSERT_TRUE(call("new_drawing", {{"title", "plate"}}));
+  ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  const auto dock = settled_widget("panel", "tablet-dock");
+  ASSERT_TRUE(dock);
+  const auto strip = settled_widget("scroll-area", "vextrel-ribbon-strip");
+  ASSERT_TRUE(strip);
+  EXPECT_GE(strip->y0, dock->y0);
+  EXPECT_LE(strip->y1, dock->y1);
+  const auto pdf = settled_widget("ribbon-tool", "PDF");
+  ASSERT_TRUE(pdf);
+  EXPECT_GE(pdf->y0, dock->y0) << "the tool lies in the dock";
+
+  // Narrower than its ribbon: tools keep their size; the wheel brings the far ones in, and they run.
+  resize(700, 800);
+  const auto narrow = settled_widget("scroll-area", "vextrel-ribbon-strip");
+  ASSERT_TRUE(narrow);
+  const auto tools = all("ribbon-tool");
+  ASSERT_FALSE(tools.empty());
+  const auto last = *std::max_element(tools.begin(), tools.end(), [](const Widget& a, const Widget& b) { return a.x1 < b.x1; });
+  ASSERT_GT(last.x1, narrow->x1) << "the ribbon runs past the window's edge";
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                         std::to_string(int(narrow->cx())), std::to_string(int(narrow->cy()))}));
+  std::this_thread::sleep_for(150ms);
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(xdotool(server_->display, {"click", "5"}));
+  const auto end = settled_widget("ribbon-tool", last.label);
+  ASSERT_TRUE(end);
+  EXPECT_LE(end->x1, narrow->x1) << "scrolled to its end, the group's frame after it";
+  EXPECT_GT(end->x1, narrow->x1 - 20.0f);
+  const auto shown = settled_widget("ribbon-tool", "PDF");
+  ASSERT_TRUE(shown);
+  EXPECT_NEAR(shown->x1 - shown->x0, pdf->x1 - pdf->x0, 0.5) << "not compacted";
+  ASSERT_GE(shown->x0, narrow->x0);
+  ASSERT_LE(shown->x1, narrow->x1);
+  click(*shown);
+  EXPECT_TRUE(wait_widget("text-field", "pennox_file_dialog_name")) << "the PDF export asks where";
+}
+
 TEST_F(MenusWindowTest, OnAPhoneTheSearchSheetFindsAndRunsACommand) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 10}])")}}));

@@ -19,6 +19,7 @@
 #include "pennox/widgets/popup.hpp"
 #include "pennox/widgets/ribbon.hpp"
 #include "pennox/widgets/rows.hpp"
+#include "pennox/widgets/scroll.hpp"
 
 namespace vx::gui::chrome {
 
@@ -179,6 +180,14 @@ RibbonBarAnswer ribbon_bar(Ui& ui, const app::RibbonContent& content, const Ribb
     close = a.scale.has_value() || a.reset_order;
   });
   if (close) ctx.memory().get<bool>(context_menu_id()) = false;
+  return answer;
+}
+
+RibbonBarAnswer ribbon_strip(Ui& ui, const app::RibbonContent& content, RibbonBarSettings settings) {
+  settings.fit = false;
+  RibbonBarAnswer answer;
+  widgets::horizontal_scroll_area(ui, "vextrel-ribbon-strip", ui.available_size().x, false,
+                                  [&](Ui& row) { answer = ribbon_bar(row, content, settings); });
   return answer;
 }
 

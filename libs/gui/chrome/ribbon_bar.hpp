@@ -36,6 +36,10 @@ float ribbon_height(float s, bool labelled);
 
 RibbonBarAnswer ribbon_bar(pennox::Ui& ui, const app::RibbonContent& content, const RibbonBarSettings& settings);
 
+// The ribbon in a touch layout's strip: its tools keep their size and the strip scrolls sideways by the
+// wheel instead of compacting them (a drag still reorders a run, as on the desktop).
+RibbonBarAnswer ribbon_strip(pennox::Ui& ui, const app::RibbonContent& content, RibbonBarSettings settings);
+
 // The ribbon background's context menu: the ribbon size and "Original tool order" (enabled while the
 // tools are not in their first order).
 struct RibbonContextAnswer {

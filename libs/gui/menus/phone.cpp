@@ -208,8 +208,15 @@ void portrait_bars(app::AppState& app, Ui& root) {
   std::vector<app::AppCommand> tapped;
   (void)pennox::show_panel(root, bar("phone-quick", pennox::Edge::Bottom, 76.0f, pennox::Margin::same(6.0f)), [&](Ui& panel) {
     Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
-    row.set_spacing({2.0f, 0.0f});
-    strip_buttons(app, row, tools, tapped);
+    // The drawing has no list of tools: its ribbon, without labels to fit the strip.
+    if (!app::dock_entries(app, app::dock_workspace(app))) {
+      workspace_ribbon_strip(app, row, false);
+    } else {
+      widgets::horizontal_scroll_area(row, "phone-quick-scroll", row.available_size().x, true, [&](Ui& strip) {
+        strip.set_spacing({2.0f, 0.0f});
+        strip_buttons(app, strip, tools, tapped);
+      });
+    }
     panel.take(row);
   });
   run_all(app, tapped);

@@ -12,13 +12,16 @@
 #include "app/document/titles.hpp"
 #include "app/edit/edits.hpp"
 #include "app/frame/command_bar.hpp"
+#include "app/frame/ribbon_answers.hpp"
 #include "app/frame/window_rules.hpp"
+#include "app/ribbon/ribbon.hpp"
 #include "app/settings/settings.hpp"
 #include "app/settings/settings_menus.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/interface_state.hpp"
 #include "app/touch/tool_sheet.hpp"
 #include "gui/chrome/command_bar.hpp"
+#include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/kit/menus.hpp"
 #include "gui/kit/paint_icon.hpp"
@@ -123,7 +126,10 @@ void dock_row(app::AppState& app, Ui& row, const app::DockEntries& entries, std:
   const theme::Palette& p = theme::active_palette();
   row.set_spacing({2.0f, row.spacing().y});
   const Rect all = row.available_rect();
-  Ui tools = row.child(Rect{all.x0, all.y0, std::max(all.x0, all.x1 - 90.0f), all.y1}, pennox::Layout::row());
+  // The pins scroll sideways when more than the dock holds; "More" stays at the right end.
+  Ui strip = row.child(all, pennox::Layout::row());
+  widgets::horizontal_scroll_area(strip, "tablet-dock-scroll", std::max(1.0f, all.width() - 90.0f), true, [&](Ui& tools) {
+  tools.set_spacing({2.0f, tools.spacing().y});
   for (std::size_t i = 0; i < entries.pinned.size(); ++i) {
     const app::ToolEntry& e = entries.pinned[i];
     if (i > 0 && entries.pinned[i - 1].category != e.category) {
@@ -139,7 +145,8 @@ void dock_row(app::AppState& app, Ui& row, const app::DockEntries& entries, std:
     kit::tooltip(tools, r, e.description.empty() ? std::string_view(e.name) : e.description);
     if (r.clicked && e.enabled) tapped.push_back(e.command);
   }
-  row.take(tools);
+  });
+  row.take(strip);
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   const pennox::Response r = tool_button(right, {.icon = "ellipsis", .label = i18n::ui("Plus", "More"),
                                                  .selected = app.menus->tool_sheet_open});
@@ -161,7 +168,9 @@ void tablet_dock(app::AppState& app, Ui& root) {
   bool more = false;
   (void)pennox::show_panel(root, setup, [&](Ui& panel) {
     Ui row = panel.child(panel.available_rect(), pennox::Layout::row());
+    // A workspace without a list of its own (the drawing) shows its ribbon in the dock.
     if (entries) dock_row(app, row, *entries, tapped, more);
+    else workspace_ribbon_strip(app, row, app.ribbon_labels);
     panel.take(row);
   });
   if (more) {
@@ -440,6 +449,17 @@ std::optional<app::WorkspaceTab> workspace_pills(app::AppState& app, Ui& row) {
   }
   if (const auto chosen = kit::workspace_tabs(row, labels, current_index)) return list[*chosen].first;
   return std::nullopt;
+}
+
+void workspace_ribbon_strip(app::AppState& app, Ui& row, bool labelled) {
+  chrome::publish_ribbon_scale(row.ctx(), chrome::ribbon_scale_id(), app.ribbon_scale);
+  const app::RibbonContent ribbon = app::ribbon_content(app);
+  chrome::RibbonBarSettings settings{.labelled = labelled, .stacking = app.ribbon_stacking};
+  const auto order = app.ribbon_order.find(std::string(ribbon.key));
+  if (order != app.ribbon_order.end()) settings.order = order->second;
+  chrome::RibbonBarAnswer bar = chrome::ribbon_strip(row, ribbon, settings);
+  app::apply_ribbon_answers(app, ribbon.key, {.scale = bar.scale, .order = std::move(bar.order), .reset = bar.reset_order});
+  for (const app::AppCommand& c : bar.commands) (void)app::run_app_command(app, c);
 }
 
 pennox::Response dock_icon_button(Ui& ui, std::string_view icon, bool selected, bool enabled) {

@@ -26,6 +26,10 @@ void tablet_overlays(app::AppState& app, pennox::Context& ctx);
 // the tablet's top bar both show them.
 std::optional<app::WorkspaceTab> workspace_pills(app::AppState& app, pennox::Ui& row);
 
+// The workspace's ribbon in a touch strip, scrolled sideways, its answers applied and the commands
+// tapped run once it is drawn. For the workspaces without a list of tools of their own (the drawing).
+void workspace_ribbon_strip(app::AppState& app, pennox::Ui& row, bool labelled);
+
 // A 48 × 48 icon button.
 pennox::Response dock_icon_button(pennox::Ui& ui, std::string_view icon, bool selected, bool enabled);
 
