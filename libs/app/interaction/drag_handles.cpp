@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/edit/edits.hpp"
+#include "app/interaction/dialog_helpers.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/selection/selection.hpp"
@@ -41,9 +42,9 @@ const doc::Feature* stored_feature(const AppState& app, std::int64_t id) {
 
 // The sketch's plane and the centre of its points' box on it.
 std::optional<std::pair<V, V>> sketch_centre_and_normal(const AppState& app, doc::FeatureId sketch) {
-  const auto frame = app.evaluation->sketch_frames.find(sketch);
-  if (frame == app.evaluation->sketch_frames.end()) return std::nullopt;
-  const V o = vec(frame->second.origin), x = vec(frame->second.x_axis), y = vec(frame->second.y_axis);
+  const auto* frame = feature_map_entry(app.evaluation->sketch_frames, sketch);
+  if (!frame) return std::nullopt;
+  const V o = vec(frame->origin), x = vec(frame->x_axis), y = vec(frame->y_axis);
   double cx = 0, cy = 0;
   const doc::Part* part = active_part_record(app);
   const doc::Feature* f = part ? doc::find_feature(*part, sketch) : nullptr;
@@ -149,10 +150,10 @@ void feature_handles_of(const AppState& app, const doc::Feature& f, std::vector<
     h.feature = f.id.value;
     out.push_back(h);
   } else if (const auto* c = std::get_if<fk::Construction>(&f.kind)) {
-    const auto found = app.evaluation->construction.find(f.id);
-    if (found == app.evaluation->construction.end()) return;
+    const auto* found = feature_map_entry(app.evaluation->construction, f.id);
+    if (!found) return;
     if (const auto* offset = std::get_if<doc::construction::OffsetPlane>(&c->value)) {
-      const auto* plane = std::get_if<cv::Plane>(&found->second);
+      const auto* plane = std::get_if<cv::Plane>(found);
       if (!plane || is_field_bound(app, f.id, "distance")) return;
       const V o = vec(plane->origin), x = vec(plane->x_dir), y = vec(plane->y_dir);
       const PlaneFrame frame = plane_frame(app, f.id.value, {o, x, y});
@@ -164,7 +165,7 @@ void feature_handles_of(const AppState& app, const doc::Feature& f, std::vector<
       h.feature = f.id.value;
       out.push_back(h);
     } else if (const auto* system = std::get_if<doc::construction::CoordinateSystem>(&c->value)) {
-      const auto* frame = std::get_if<cv::Frame>(&found->second);
+      const auto* frame = std::get_if<cv::Frame>(found);
       if (!frame) return;
       const V axes[] = {vec(frame->x_dir), vec(frame->y_dir), vec(frame->z_dir)};
       static constexpr std::string_view kKeys[] = {"dx", "dy", "dz"};

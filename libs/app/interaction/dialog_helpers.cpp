@@ -1,0 +1,11 @@
+#include "app/interaction/dialog_helpers.hpp"
+
+#include "doc-model/records/part_records.hpp"
+
+namespace vx::app {
+
+std::string feature_label(const doc::Feature* feature, doc::FeatureId id) {
+  return feature ? feature->name : "F" + std::to_string(id.value);
+}
+
+}  // namespace vx::app
