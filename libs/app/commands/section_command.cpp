@@ -2,6 +2,7 @@
 
 #include "app/base/status.hpp"
 #include "app/commands/new_sketch.hpp"
+#include "app/interaction/hover_targets.hpp"
 #include "app/selection/selection.hpp"
 #include "app/view/section_view.hpp"
 #include "doc-model/document/document.hpp"
@@ -77,6 +78,34 @@ bool plane_pick_after_click(AppState& app) {
     app.viewport.selection.picks.clear();
   }
   return taken;
+}
+
+bool plane_pick_click(AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer) {
+  if (!app.commands.plane_pick) return false;
+  const std::optional<PlaneChoice> choice = plane_under_pointer(app, rect, pointer);
+  if (!choice) return false;
+  if (const auto* face = std::get_if<plane_choice::Face>(&*choice)) {
+    app.viewport.selection.picks = {{render::kFacePick, face->face}};
+    if (plane_pick_after_click(app)) return true;
+    app.viewport.selection.picks.clear();
+    return false;
+  }
+  std::optional<doc::PlaneRef> plane;
+  if (const auto* base = std::get_if<plane_choice::Base>(&*choice))
+    plane = doc::plane_ref::Base{static_cast<doc::BasePlane>(base->plane)};
+  else if (const auto* c = std::get_if<plane_choice::Construction>(&*choice))
+    plane = doc::plane_ref::Datum{c->feature};
+  app.viewport.selection.picks.clear();
+  if (app.commands.plane_pick_for_section) {
+    if (!set_section(app, std::move(*plane))) return false;
+    end_plane_pick(app);
+    repaint(app);
+    return true;
+  }
+  app.selected_feature.reset();
+  if (const auto* base = std::get_if<plane_choice::Base>(&*choice)) app.commands.sketch_plane = static_cast<doc::BasePlane>(base->plane);
+  else app.selected_feature = std::get<plane_choice::Construction>(*choice).feature;
+  return finish_plane_pick(app);
 }
 
 }  // namespace vx::app

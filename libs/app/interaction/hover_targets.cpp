@@ -17,6 +17,7 @@
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/profile_curves.hpp"
+#include "render/picking.hpp"
 #include "render/projection.hpp"
 
 namespace vx::app {
@@ -256,10 +257,70 @@ std::uint8_t origin_axis_at(const AppState& app, const render::ScreenRect& rect,
   return best ? static_cast<std::uint8_t>(best->first) : kNoOriginAxis;
 }
 
+namespace {
+
+// Where the ray meets the rectangle of corners c0..c3 (in order around it), as its distance along the
+// ray; none when it runs along the plane, meets it behind its start or outside the rectangle.
+std::optional<double> ray_rectangle(const render::Ray& ray, const std::array<render::Point3f, 4>& c) {
+  using V = std::array<double, 3>;
+  const auto sub = [](const render::Point3f& a, const render::Point3f& b) {
+    return V{double(a[0]) - b[0], double(a[1]) - b[1], double(a[2]) - b[2]};
+  };
+  const auto dot = [](const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  const V e1 = sub(c[1], c[0]), e3 = sub(c[3], c[0]);
+  V n{e1[1] * e3[2] - e1[2] * e3[1], e1[2] * e3[0] - e1[0] * e3[2], e1[0] * e3[1] - e1[1] * e3[0]};
+  const double length = std::sqrt(dot(n, n));
+  if (!(length > 0) || !std::isfinite(length)) return std::nullopt;
+  for (double& x : n) x /= length;
+  const V dir{ray.direction[0], ray.direction[1], ray.direction[2]};
+  const double d = dot(dir, n);
+  if (!(std::abs(d) >= 1e-9)) return std::nullopt;
+  const V centre{(double(c[0][0]) + c[2][0]) / 2, (double(c[0][1]) + c[2][1]) / 2, (double(c[0][2]) + c[2][2]) / 2};
+  const V start{ray.origin[0], ray.origin[1], ray.origin[2]};
+  const double t = dot(V{centre[0] - start[0], centre[1] - start[1], centre[2] - start[2]}, n) / d;
+  if (!(t > 0) || !std::isfinite(t)) return std::nullopt;
+  const V rel{start[0] + t * dir[0] - c[0][0], start[1] + t * dir[1] - c[0][1], start[2] + t * dir[2] - c[0][2]};
+  const double s = dot(rel, e1) / dot(e1, e1), r = dot(rel, e3) / dot(e3, e3);
+  if (!(s >= 0 && s <= 1 && r >= 0 && r <= 1)) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
+std::optional<PlaneChoice> plane_under_pointer(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
+  if (!std::isfinite(pointer[0]) || !std::isfinite(pointer[1])) return std::nullopt;
+  const render::Ray ray = render::screen_ray(app.viewport.camera, rect, pointer);
+  if (!ray.valid) return std::nullopt;
+  std::optional<PlaneChoice> best;
+  double best_distance = 0;
+  if (app.viewport.mesh && app.evaluation && app.evaluation->snapshot) {
+    const render::MeshHit hit = render::pick_at(app.viewport, app.viewport.camera, rect, pointer);
+    const auto& faces = app.evaluation->snapshot->topology.faces;
+    if (hit.found && hit.face < faces.size() && features::surface_kind(faces[hit.face]) == features::SurfaceKind::Plane) {
+      best = plane_choice::Face{hit.face};
+      best_distance = hit.distance;
+    }
+  }
+  const auto offer = [&](const std::array<render::Point3f, 4>& corners, PlaneChoice choice) {
+    if (const auto t = ray_rectangle(ray, corners); t && (!best || *t < best_distance)) {
+      best = choice;
+      best_distance = *t;
+    }
+  };
+  const auto& hidden = app.tree_view->planes;
+  for (std::uint8_t k = 0; k < 3; ++k)
+    if (std::ranges::find(hidden, static_cast<doc::BasePlane>(k)) == hidden.end())
+      if (const auto corners = base_plane_corners(app, rect, k)) offer(*corners, plane_choice::Base{k});
+  for (const auto& [id, geometry] : shown_constructions(app))
+    if (const auto* plane = std::get_if<cv::Plane>(geometry)) offer(plane_corners(app, id, *plane), plane_choice::Construction{id});
+  return best;
+}
+
 void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<ScreenPoint> pointer) {
   InteractionState& state = *app.interaction;
+  const bool plane_pick = app.commands.plane_pick;
   if (!pointer || !std::isfinite((*pointer)[0]) || !std::isfinite((*pointer)[1]) ||
-      hover_permissions(app) == HoverPermissions{false, false}) {
+      (!plane_pick && hover_permissions(app) == HoverPermissions{false, false})) {
     state.hover_target = std::monostate{};
     state.hover_key.clear();
     return;
@@ -269,14 +330,25 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
   // A reference under the pointer follows from the rest of the key, so it is looked for only once the
   // key changed.
   std::vector<double> key;
-  key.reserve(26);
+  key.reserve(27);
   const render::Matrix4f m = render::projection_matrix(app.viewport.camera, rect.width / std::max(rect.height, 1.0f));
   key.insert(key.end(), m.begin(), m.end());
   key.insert(key.end(), {(*pointer)[0], (*pointer)[1], rect.width, rect.height, double(app.results_applied),
                          app.selected_feature ? double(app.selected_feature->value) : -1.0,
                          app.rollback_marker.active ? double(app.rollback_marker.position) : -1.0,
-                         model_under ? 1.0 : 0.0, dialog ? 1.0 : 0.0});
+                         model_under ? 1.0 : 0.0, dialog ? 1.0 : 0.0, plane_pick ? 1.0 : 0.0});
   if (key == state.hover_key) return;
+  if (plane_pick) {
+    // A face is not lit here; the view's own hover is off meanwhile.
+    HoverTarget target = std::monostate{};
+    if (const auto choice = plane_under_pointer(app, rect, *pointer)) {
+      if (const auto* base = std::get_if<plane_choice::Base>(&*choice)) target = hover_target::BasePlane{base->plane};
+      else if (const auto* c = std::get_if<plane_choice::Construction>(&*choice)) target = hover_target::Construction{c->feature};
+    }
+    state.hover_target = target;
+    state.hover_key = std::move(key);
+    return;
+  }
   const bool reference_under = reference_under_pointer(app, rect, *pointer).has_value();
   HoverTarget target = std::monostate{};
   const auto construction_step = [&]() -> HoverTarget {

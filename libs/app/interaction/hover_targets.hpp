@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "doc-model/records/reference_records.hpp"
@@ -51,8 +52,31 @@ inline constexpr std::uint8_t kNoOriginAxis = 255;
 std::uint8_t origin_axis_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer,
                             bool axes_shown);
 
+// A plane a click may choose while a plane is awaited.
+namespace plane_choice {
+struct Base {
+  std::uint8_t plane = 0;  // 0 XY, 1 XZ, 2 YZ
+  bool operator==(const Base&) const = default;
+};
+struct Construction {
+  doc::FeatureId feature{};
+  bool operator==(const Construction&) const = default;
+};
+struct Face {
+  std::uint32_t face = 0;
+  bool operator==(const Face&) const = default;
+};
+}  // namespace plane_choice
+using PlaneChoice = std::variant<plane_choice::Base, plane_choice::Construction, plane_choice::Face>;
+
+// The plane the pointer's view ray meets first: a planar face of the model, a shown base plane inside
+// its square, a shown construction plane inside its rectangle. A plane wins over the face only when
+// strictly nearer; one edge-on or behind the eye is never met.
+std::optional<PlaneChoice> plane_under_pointer(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer);
+
 // Decides `hover_target` for the pointer (none: the pointer is off the view), only when what it
-// depends on changed since the last decision: a sketch under the pointer first (while a dialog takes
+// depends on changed since the last decision. While a plane is awaited, the base or construction plane
+// a click would choose. Otherwise a sketch under the pointer first (while a dialog takes
 // picks, only when no reference is under it), then a construction feature (no plane behind a model
 // face or edge), then a base plane over empty space.
 void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<ScreenPoint> pointer);

@@ -64,9 +64,10 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const bool handled = show_feature_handles(app, view, rect, clicked);
   if (handled) app.viewport.selection.picks = before.selection;
   clicked = clicked && !handled;
-  const bool plane_chosen = clicked && app::plane_pick_after_click(app);
   const ImGuiIO& io = ImGui::GetIO();
   const bool pointer_known = ImGui::IsMousePosValid(&io.MousePos);
+  const bool plane_chosen = clicked && (pointer_known ? app::plane_pick_click(app, screen, {io.MousePos.x, io.MousePos.y})
+                                                      : app::plane_pick_after_click(app));
   const bool origin_axes = app.browser->origin_axes;
   if (clicked && !awaiting_plane && pointer_known) {
     const app::ScreenPoint at{io.MousePos.x, io.MousePos.y};
