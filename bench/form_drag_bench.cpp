@@ -1,6 +1,7 @@
 // One drag frame of the Form gizmo on the 5,000-quad torus with 100 faces selected: apply_gizmo_drag and
 // rebuild_form_display at smoothness 3 (Frame, and Smooth beside it), merged into the view's mesh, against
-// subdivide_cage(cage, 3) alone. The target: a drag frame costs at most 1.6 times the subdivision.
+// subdivide_cage(cage, 3) alone, in alternated pairs. The target: a drag frame costs at most 1.6 times the
+// subdivision.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "app/form/gizmo.hpp"
 #include "app/state/form_state.hpp"
 #include "freeform/subdivide.hpp"
+#include "paired.hpp"
 
 namespace {
 
@@ -44,24 +46,24 @@ app::FormEditState dragging(app::FormDisplayMode mode) {
   return s;
 }
 
+// One pair per iteration, the side that runs first alternating. The drag swings back and forth by one
+// point so the torus stays where it is.
 void DragFrame(benchmark::State& state) {
   app::FormEditState s = dragging(static_cast<app::FormDisplayMode>(state.range(0)));
-  float dy = -1;
-  for (auto _ : state) {
-    app::apply_gizmo_drag(s, kView, 0, dy);
-    app::rebuild_form_display(s);
-    benchmark::DoNotOptimize(s.viewport.mesh);
-    dy = -dy;
-  }
-}
-
-void SubdivideOnly(benchmark::State& state) {
   const Cage cage = torus_5000();
-  for (auto _ : state) benchmark::DoNotOptimize(vx::freeform::subdivide_cage(cage, 3));
+  float dy = -1;
+  vx::bench::alternate(
+      state,
+      [&] {
+        app::apply_gizmo_drag(s, kView, 0, dy);
+        app::rebuild_form_display(s);
+        benchmark::DoNotOptimize(s.viewport.mesh);
+        dy = -dy;
+      },
+      [&] { benchmark::DoNotOptimize(vx::freeform::subdivide_cage(cage, 3)); });
 }
 
 }  // namespace
 
-// Argument: the display mode, Frame 1 or Smooth 2.
-BENCHMARK(DragFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(SubdivideOnly)->Unit(benchmark::kMillisecond);
+// Argument: the display mode, Frame 1 or Smooth 2; the counter ratio is the drag frame over the subdivision.
+BENCHMARK(DragFrame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

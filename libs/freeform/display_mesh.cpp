@@ -13,21 +13,26 @@ std::array<float, 3> to_float(const Vec3& p) {
 
 }  // namespace
 
-CageDisplayMesh build_smooth_display_mesh(const SmoothMesh& smooth) {
-  CageDisplayMesh out;
-  const std::size_t nv = smooth.positions.size(), nq = smooth.quads.size();
+void refresh_smooth_display_points(const SmoothMesh& smooth, CageDisplayMesh& mesh) {
+  const std::size_t nv = smooth.positions.size();
   std::vector<Vec3> sums(nv, Vec3{0.0, 0.0, 0.0});
   for (const auto& q : smooth.quads) {
     const Vec3 n =
         cross(smooth.positions[q[2]] - smooth.positions[q[0]], smooth.positions[q[3]] - smooth.positions[q[1]]);
     for (std::uint32_t v : q) sums[v] += n;
   }
-  out.positions.resize(nv);
-  out.normals.resize(nv);
+  mesh.positions.resize(nv);
+  mesh.normals.resize(nv);
   for (std::size_t v = 0; v < nv; ++v) {
-    out.positions[v] = to_float(smooth.positions[v]);
-    out.normals[v] = to_float(normalise_or_zero(sums[v]));
+    mesh.positions[v] = to_float(smooth.positions[v]);
+    mesh.normals[v] = to_float(normalise_or_zero(sums[v]));
   }
+}
+
+CageDisplayMesh build_smooth_display_mesh(const SmoothMesh& smooth) {
+  CageDisplayMesh out;
+  const std::size_t nv = smooth.positions.size(), nq = smooth.quads.size();
+  refresh_smooth_display_points(smooth, out);
   out.triangles.resize(6 * nq);
   out.triangle_faces.resize(2 * nq);
   for (std::size_t i = 0; i < nq; ++i) {

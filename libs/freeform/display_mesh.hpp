@@ -21,6 +21,9 @@ struct CageDisplayMesh {
 
 // Lines along the borders between cage faces, open boundaries and creases, in edge-key order.
 CageDisplayMesh build_smooth_display_mesh(const SmoothMesh& smooth);
+// Only the positions and normals of build_smooth_display_mesh, written over `mesh`: a drag moves the
+// points of a surface whose quads stay the same.
+void refresh_smooth_display_points(const SmoothMesh& smooth, CageDisplayMesh& mesh);
 // Each face a fan of triangles over corners of its own, with its own normal, and its border as lines.
 CageDisplayMesh build_flat_display_mesh(const Cage& cage);
 

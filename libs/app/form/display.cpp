@@ -21,11 +21,45 @@ using freeform::operator+=;
 
 Vec3 widened(const std::array<float, 3>& p) { return {p[0], p[1], p[2]}; }
 
-freeform::CageDisplayMesh surface_of(const FormEditState& state) {
+}  // namespace
+
+// What the last rebuild made, and of which topology: while a drag only moves vertices the surface keeps
+// its quads and lines and the view's mesh its triangles, edges and colours, so only points are redone.
+struct FormDisplayCache {
+  std::vector<std::vector<std::uint32_t>> faces;
+  std::vector<std::array<std::uint32_t, 2>> creases;
+  std::size_t vertex_count = 0;
+  FormDisplayMode mode = FormDisplayMode::Frame;
+  std::uint32_t level = 0;
+  std::shared_ptr<const tessellate::DisplayMesh> context;  // held, so that no later mesh takes its address
+  std::uint32_t context_face_count = 0;
+  freeform::CageDisplayMesh surface;
+  std::shared_ptr<const tessellate::DisplayMesh> merged;
+
+  bool same_topology(const FormEditState& s, std::uint32_t lvl) const {
+    return merged && s.display_mode == mode && lvl == level && s.context_mesh == context &&
+           s.context_face_count == context_face_count && s.cage.vertices.size() == vertex_count &&
+           s.cage.faces == faces && s.cage.creases == creases;
+  }
+};
+
+namespace {
+
+// The surface in the chosen mode; a smooth one reuses the cached quads and lines when the cage's
+// topology is the one cached (`reused` then tells the caller).
+freeform::CageDisplayMesh surface_of(const FormEditState& state, FormDisplayCache* cache, bool& reused) {
+  reused = false;
   if (state.display_mode == FormDisplayMode::Box) return freeform::build_flat_display_mesh(state.cage);
   if (state.cage.faces.empty()) return {};
   const std::uint32_t level = freeform::display_subdivision_levels(state.smoothness);
-  return freeform::build_smooth_display_mesh(freeform::subdivide_cage(state.cage, level));
+  const freeform::SmoothMesh smooth = freeform::subdivide_cage(state.cage, level);
+  if (cache && cache->same_topology(state, level) && cache->surface.positions.size() == smooth.positions.size()) {
+    freeform::CageDisplayMesh surface = std::move(cache->surface);
+    freeform::refresh_smooth_display_points(smooth, surface);
+    reused = true;
+    return surface;
+  }
+  return freeform::build_smooth_display_mesh(smooth);
 }
 
 std::vector<FormSegment> symmetry_guide(const Cage& cage, const freeform::CageDisplayMesh& surface) {
@@ -89,7 +123,10 @@ std::vector<EdgeCurve> edge_curves(const Cage& cage, const freeform::CageDisplay
 }  // namespace
 
 void rebuild_form_display(FormEditState& state) {
-  freeform::CageDisplayMesh surface = surface_of(state);
+  if (!state.display_cache) state.display_cache = std::make_shared<FormDisplayCache>();
+  FormDisplayCache& cache = *state.display_cache;
+  bool reused = false;
+  freeform::CageDisplayMesh surface = surface_of(state, &cache, reused);
   state.symmetry_guide = symmetry_guide(state.cage, surface);
   state.edge_curves.clear();
   state.vertex_surface_points.clear();
@@ -97,16 +134,37 @@ void rebuild_form_display(FormEditState& state) {
     state.edge_curves = edge_curves(state.cage, surface);
     if (!state.cage.faces.empty()) state.vertex_surface_points = freeform::subdivide_cage_once(state.cage);
   }
-  tessellate::DisplayMesh merged = state.context_mesh ? *state.context_mesh : tessellate::DisplayMesh{};
-  const auto n = static_cast<std::uint32_t>(merged.positions.size());
-  if (!merged.colors.empty() || !surface.positions.empty()) merged.colors.resize(n, {0, 0, 0, 0});
-  merged.positions.insert(merged.positions.end(), surface.positions.begin(), surface.positions.end());
-  merged.normals.insert(merged.normals.end(), surface.normals.begin(), surface.normals.end());
-  merged.colors.insert(merged.colors.end(), surface.positions.size(), kFormSurfaceTint);
-  for (std::uint32_t i : surface.triangles) merged.triangles.push_back(i + n);
-  for (std::uint32_t f : surface.triangle_faces) merged.triangle_faces.push_back(f + state.context_face_count);
-  for (const auto& l : surface.lines) merged.edges.push_back({l[0] + n, l[1] + n});
-  render::set_scene_mesh(state.viewport, std::make_shared<const tessellate::DisplayMesh>(std::move(merged)));
+  const std::size_t n = state.context_mesh ? state.context_mesh->positions.size() : 0;
+  std::shared_ptr<const tessellate::DisplayMesh> shown;
+  if (reused) {
+    // Everything but the surface's points is as the last rebuild left it.
+    auto merged = std::make_shared<tessellate::DisplayMesh>(*cache.merged);
+    std::copy(surface.positions.begin(), surface.positions.end(), merged->positions.begin() + std::ptrdiff_t(n));
+    std::copy(surface.normals.begin(), surface.normals.end(), merged->normals.begin() + std::ptrdiff_t(n));
+    shown = std::move(merged);
+  } else {
+    auto merged = std::make_shared<tessellate::DisplayMesh>(state.context_mesh ? *state.context_mesh
+                                                                               : tessellate::DisplayMesh{});
+    const auto first = static_cast<std::uint32_t>(n);
+    if (!merged->colors.empty() || !surface.positions.empty()) merged->colors.resize(n, {0, 0, 0, 0});
+    merged->positions.insert(merged->positions.end(), surface.positions.begin(), surface.positions.end());
+    merged->normals.insert(merged->normals.end(), surface.normals.begin(), surface.normals.end());
+    merged->colors.insert(merged->colors.end(), surface.positions.size(), kFormSurfaceTint);
+    for (std::uint32_t i : surface.triangles) merged->triangles.push_back(i + first);
+    for (std::uint32_t f : surface.triangle_faces) merged->triangle_faces.push_back(f + state.context_face_count);
+    for (const auto& l : surface.lines) merged->edges.push_back({l[0] + first, l[1] + first});
+    shown = std::move(merged);
+    cache.faces = state.cage.faces;
+    cache.creases = state.cage.creases;
+    cache.vertex_count = state.cage.vertices.size();
+    cache.mode = state.display_mode;
+    cache.level = freeform::display_subdivision_levels(state.smoothness);
+    cache.context = state.context_mesh;
+    cache.context_face_count = state.context_face_count;
+  }
+  cache.merged = shown;
+  cache.surface = std::move(surface);
+  render::set_scene_mesh(state.viewport, std::move(shown));
   state.display_dirty = false;
 }
 

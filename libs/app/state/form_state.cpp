@@ -44,6 +44,7 @@ void open_form_edit_state(FormEditState& state, const Cage& cage, std::uint32_t 
   state.context_mesh = std::move(context_mesh);
   state.viewport.camera = camera;
   state.display_dirty = true;
+  state.display_cache.reset();
   state.edit_count = 0;
   set_form_status(state,
                   i18n::ui("Atelier Forme : creez une primitive puis modelez la cage",

@@ -142,6 +142,9 @@ struct FormToolParameters {
   bool operator==(const FormToolParameters&) const = default;
 };
 
+// What the last display rebuild made, for the next one (app/form/display.cpp).
+struct FormDisplayCache;
+
 struct FormEditState {
   std::optional<GizmoDrag> drag;
   Cage cage;
@@ -185,6 +188,7 @@ struct FormEditState {
   // Counts every change of the cage (edits, undo, redo, drags): callers tell whether a tool changed
   // something by it, not by the undo depth, which stops growing at the cap.
   std::uint64_t edit_count = 0;
+  std::shared_ptr<FormDisplayCache> display_cache;
 };
 
 inline constexpr std::size_t kFormUndoLimit = 200;

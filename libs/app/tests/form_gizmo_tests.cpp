@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "app/form/display.hpp"
@@ -382,6 +383,52 @@ TEST(FormDisplay, TheSurfaceFollowsTheContextMesh) {
   s.display_mode = FormDisplayMode::Frame;
   rebuild_form_display(s);
   EXPECT_EQ(s.viewport.mesh->positions.size(), 3u);
+}
+
+// Each rebuild keeps what it made for the next; whatever changed in between, the view, the guide and
+// the edge curves are those a rebuild from nothing gives.
+TEST(FormDisplay, ARebuildAfterAnyChangeEqualsOneFromNothing) {
+  auto context = std::make_shared<tessellate::DisplayMesh>();
+  context->positions = {{0, 0, -9}, {1, 0, -9}, {0, 1, -9}};
+  context->normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+  context->triangles = {0, 1, 2};
+  context->triangle_faces = {0};
+  FormEditState s;
+  open_form_edit_state(s, grid(3, 2), 2, context, render::Camera{}, {});
+  s.context_face_count = 1;
+  s.cage.symmetry = doc::symmetry::Mirror{{0.5, 0, 0}, {1, 0, 0}};
+  const std::pair<const char*, std::function<void(FormEditState&)>> changes[] = {
+      {"first build", [](FormEditState&) {}},
+      {"a vertex moved", [](FormEditState& f) { f.cage.vertices[4][2] += 0.7; }},
+      {"moved again", [](FormEditState& f) { f.cage.vertices[4][0] -= 0.2; }},
+      {"a crease", [](FormEditState& f) { f.cage.creases.push_back({4, 5}); }},
+      {"a face turned over", [](FormEditState& f) { std::ranges::reverse(f.cage.faces[0]); }},
+      {"a face less", [](FormEditState& f) { f.cage.faces.pop_back(); }},
+      {"a vertex more", [](FormEditState& f) { f.cage.vertices.push_back({9, 9, 9}); }},
+      {"smoothness", [](FormEditState& f) { f.smoothness = 3; }},
+      {"smooth mode", [](FormEditState& f) { f.display_mode = FormDisplayMode::Smooth; }},
+      {"moved in smooth mode", [](FormEditState& f) { f.cage.vertices[1][2] -= 0.4; }},
+      {"box mode", [](FormEditState& f) { f.display_mode = FormDisplayMode::Box; }},
+      {"frame mode", [](FormEditState& f) { f.display_mode = FormDisplayMode::Frame; }},
+      {"another context", [](FormEditState& f) {
+         auto other = std::make_shared<tessellate::DisplayMesh>(*f.context_mesh);
+         other->positions.push_back({2, 2, -9});
+         other->normals.push_back({0, 0, 1});
+         f.context_mesh = other;
+       }},
+      {"an empty cage", [](FormEditState& f) { f.cage = Cage{}; }},
+  };
+  for (const auto& [what, change] : changes) {
+    change(s);
+    rebuild_form_display(s);
+    FormEditState fresh = s;
+    fresh.display_cache.reset();
+    rebuild_form_display(fresh);
+    ASSERT_TRUE(s.viewport.mesh && fresh.viewport.mesh) << what;
+    EXPECT_EQ(*s.viewport.mesh, *fresh.viewport.mesh) << what;
+    EXPECT_EQ(s.symmetry_guide, fresh.symmetry_guide) << what;
+    EXPECT_EQ(s.edge_curves, fresh.edge_curves) << what;
+  }
 }
 
 TEST(FormDisplay, TheCircularGuideRunsAlongTheAxis) {
