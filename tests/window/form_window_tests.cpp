@@ -81,7 +81,21 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   ASSERT_TRUE(tab);
   click(*tab);
   ASSERT_EQ(wait_mode("form"), "form");
-  EXPECT_FALSE(wait_status("").empty());
+  EXPECT_EQ(wait_status(text("Atelier Forme", "Form workspace")),
+            text("Atelier Forme : creez une primitive puis modelez la cage",
+                 "Form workspace: create a primitive then shape the cage"));
+  // The new Form is in the tree under its document name, whatever the language.
+  const Json editing = ui_state()["editing"];
+  ASSERT_TRUE(editing.is_object()) << ui_state().dump();
+  EXPECT_EQ(editing["name"], "Forme1");
+  EXPECT_EQ(editing["type"], "Form");
+  const std::string row_id = "/f" + std::to_string(editing["id"].get<int>());
+  bool row = false;
+  for (int i = 0; i < 50 && !row; ++i) {
+    for (const Widget& w : widgets()) row |= w.role == "tree-row" && w.label.ends_with(row_id);
+    if (!row) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(row) << "the Form's row in the tree";
 
   // Box from the ribbon, accepted in its tool window.
   const auto box = wait_widget("ribbon-tool", text("Boite", "Box"));
@@ -91,7 +105,7 @@ TEST_P(FormWindowTest, ShapeABoxDragAFaceUpSubdivideAndFinishAsOneStep) {
   ASSERT_TRUE(accept) << "the tool window";
   EXPECT_TRUE(widget("window", "form-tool"));
   click(*accept);
-  EXPECT_NE(wait_status(text("Corps", "Body")).find("24 faces"), std::string::npos) << form().dump();
+  EXPECT_EQ(wait_status(text("Corps", "Body")), text("Corps cree : 24 faces", "Body created : 24 faces")) << form().dump();
   EXPECT_FALSE(form()["pending_tool"].is_string()) << "the window closes once the body is made";
 
   const auto finish = wait_widget("button", "finish-form");
