@@ -227,7 +227,9 @@ SharedGpuContext shared_gpu_context() {
   static std::once_flag once;
   static SharedGpuContext cell;
   std::call_once(once, [] {
-    auto c = gpu_context();
+    // VEXTREL_GPU_SOFTWARE lets a software rasteriser stand in for a graphics card (the window tests
+    // under Mesa compare the two engines).
+    auto c = gpu_context(GpuOptions{.allow_software = std::getenv("VEXTREL_GPU_SOFTWARE") != nullptr});
     if (c) cell = *c;
   });
   return cell;

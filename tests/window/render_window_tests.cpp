@@ -1,6 +1,8 @@
 // The Render workspace as a person uses it: the appearance panel's colour reaches the document and the
 // realistic picture, a Brightness drag is one undo step, a library material from a folder chosen in the
-// file dialog dresses the clicked face, and the in-canvas render shows its image.
+// file dialog dresses the clicked face, a downloaded package is installed, and the in-canvas render
+// counts its passes on the processor or the graphics card, is captured, rendered to a file and leaves
+// with the workspace.
 #include "testing/canned_curl.hpp"
 #include "testing/stored_zip.hpp"
 #include "window_fixture.hpp"
@@ -115,6 +117,51 @@ class RenderWindowTest : public WindowTest {
     return settled_widget(role, label);
   }
   Json done_steps() { return (*call("get_history", Json::object()))["done"]; }
+  // The panel's "Passes" count, or -1 while the panel shows none.
+  int passes() {
+    for (const Widget& w : widgets("Passes "))
+      if (w.role == "value" && w.label.starts_with("Passes ")) return std::atoi(w.label.c_str() + 7);
+    return -1;
+  }
+  // Render...: Draft at 800 × 600 into the typed file, and the gallery's button once the render has
+  // joined it; none when a step is missing or the render is not written within three minutes.
+  std::optional<Widget> draft_render(const fs::path& output, const std::string& gallery) {
+    const auto render = scrolled_to("button", "Render...");
+    if (!render) return std::nullopt;
+    click(*render);
+    const auto size = settled_widget("drop-down", "render-size");
+    if (!size) return std::nullopt;
+    click(*size);
+    std::optional<Widget> entry;
+    for (int i = 0; i < 100 && !entry; ++i) {
+      for (const Widget& w : widgets("800 \u00d7 600"))
+        if (w.label == "800 \u00d7 600") entry = w;
+      if (!entry) std::this_thread::sleep_for(50ms);
+    }
+    if (!entry) return std::nullopt;
+    click(*entry);
+    const auto draft = settled_widget("segment", "Draft");
+    if (!draft) return std::nullopt;
+    click(*draft);
+    // The dialog's own button: the one that is not the panel's.
+    std::optional<Widget> start;
+    for (const Widget& w : widgets("Render..."))
+      if (w.role == "button" && w.label == "Render..." && (w.x0 != render->x0 || w.y0 != render->y0)) start = w;
+    if (!start) return std::nullopt;
+    click(*start);
+    if (!wait_widget("text-field", "pennox_file_dialog_name")) return std::nullopt;
+    std::this_thread::sleep_for(200ms);
+    key("ctrl+a");
+    type(output.string());
+    key("Return");
+    // The render runs as the document job; once written it joins the gallery.
+    std::optional<Widget> button;
+    for (int i = 0; i < 360 && !button; ++i) {
+      button = widget("button", gallery);
+      if (!button) std::this_thread::sleep_for(500ms);
+    }
+    return button;
+  }
   // Types the value into the field and waits until the part's colour channel has it.
   void enter_number(const std::string& field, int channel, int value) {
     const auto w = settled_widget("number-field", field);
@@ -379,11 +426,28 @@ TEST_F(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) 
   }
   ASSERT_TRUE(image) << "an image of the in-canvas render";
   ASSERT_TRUE(wait_widget("button", "Capture"));
-  const auto solid = wait_widget("workspace-tab", "Solid");
-  ASSERT_TRUE(solid);
-  click(*solid);
-  ASSERT_TRUE(wait_widget("panel", "vextrel-view"));
-  EXPECT_FALSE(widget("render-image", "in-canvas"));
+  // The passes go on rising between two reads of the panel.
+  int first = -1;
+  for (int i = 0; i < 100 && (first = passes()) < 1; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_GE(first, 1) << "the panel's Passes row";
+  int later = first;
+  for (int i = 0; i < 200 && later <= first; ++i) {
+    std::this_thread::sleep_for(100ms);
+    later = passes();
+  }
+  EXPECT_GT(later, first);
+
+  // Leaving for the Sketch workspace drops the image.
+  const auto sketch = wait_widget("workspace-tab", "Sketch");
+  ASSERT_TRUE(sketch);
+  click(*sketch);
+  bool gone = false;
+  for (int i = 0; i < 50 && !gone; ++i) {
+    gone = !widget("render-image", "in-canvas") && !widget("panel", "vextrel-render-view");
+    if (!gone) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(gone) << "the in-canvas image goes with the workspace";
+  EXPECT_LT(passes(), 0) << "the panel went too";
   EXPECT_EQ(close(), 0);
 }
 
@@ -397,6 +461,7 @@ std::array<double, 3> channel_means(const Picture& p) {
 }
 
 TEST_F(RenderWindowTest, TheGraphicsCardChoiceRestartsTheRenderAndMatchesTheProcessors) {
+  extra_env_ = {"VEXTREL_GPU_SOFTWARE=1"};  // Mesa's llvmpipe stands in for the graphics card
   start_english();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
   click(*wait_widget("workspace-tab", "Render"));
@@ -407,31 +472,35 @@ TEST_F(RenderWindowTest, TheGraphicsCardChoiceRestartsTheRenderAndMatchesTheProc
   const auto cpu = capture_to(home_.path() / "cpu.png");
   ASSERT_TRUE(cpu);
 
-  // The only OpenGL here is a software rasteriser, which the graphics-card engine refuses: the choice
-  // says so, and its render, started afresh, is the processor's.
+  // The graphics card is llvmpipe here: the choice names it, and the render starts afresh on it.
   click(*scrolled_to("segment", "GPU"));
   std::optional<Widget> status;
   for (int i = 0; i < 100 && !status; ++i) {
     for (const Widget& w : widgets())
-      if (w.role == "callout" && (w.label.starts_with("GPU : ") || w.label == "No compatible GPU: rendering on the processor"))
-        status = w;
+      if (w.role == "callout" && w.label.starts_with("GPU : ")) status = w;
     if (!status) std::this_thread::sleep_for(100ms);
   }
   ASSERT_TRUE(status) << "the graphics card's status";
+  EXPECT_TRUE(status->label.starts_with("GPU : llvmpipe")) << status->label;
   ASSERT_TRUE(wait_widget("label", "Preparing the render...")) << "the render restarts for the other device";
   const auto gpu_label = render_label(8);
   ASSERT_TRUE(gpu_label);
-  if (status->label.starts_with("GPU : ")) {
-    EXPECT_NE(gpu_label->find("GPU"), std::string::npos) << *gpu_label;
-  } else {
-    EXPECT_NE(gpu_label->find("CPU"), std::string::npos) << *gpu_label;
-  }
+  EXPECT_NE(gpu_label->find("GPU"), std::string::npos) << *gpu_label;
   const auto gpu = capture_to(home_.path() / "gpu.png");
   ASSERT_TRUE(gpu);
   ASSERT_EQ(gpu->width, cpu->width);
   ASSERT_EQ(gpu->height, cpu->height);
   const auto a = channel_means(*cpu), b = channel_means(*gpu);
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 3.0) << "channel " << c << " after " << *cpu_label << " and " << *gpu_label;
+
+  // Two captures, then a Draft render to a file: three pictures in the gallery.
+  ASSERT_TRUE(wait_widget("button", "Gallery (2)"));
+  const fs::path output = home_.path() / "draft.png";
+  EXPECT_TRUE(draft_render(output, "Gallery (3)")) << "the render written joins the gallery";
+  const auto written = read_png(output);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->width, 800);
+  EXPECT_EQ(written->height, 600);
   EXPECT_EQ(close(), 0);
 }
 
@@ -474,41 +543,8 @@ TEST_F(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
   ASSERT_TRUE(wait_widget("button", "Gallery (1)"));
 
   // Render...: Draft at 800 × 600 to a file, which joins the gallery.
-  const auto render = scrolled_to("button", "Render...");
-  ASSERT_TRUE(render);
-  click(*render);
-  const auto size = settled_widget("drop-down", "render-size");
-  ASSERT_TRUE(size);
-  click(*size);
-  std::optional<Widget> entry;
-  for (int i = 0; i < 100 && !entry; ++i) {
-    for (const Widget& w : widgets("800 \u00d7 600"))
-      if (w.label == "800 \u00d7 600") entry = w;
-    if (!entry) std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(entry);
-  click(*entry);
-  const auto draft = settled_widget("segment", "Draft");
-  ASSERT_TRUE(draft);
-  click(*draft);
-  // The dialog's own button: the one that is not the panel's.
-  std::optional<Widget> start;
-  for (const Widget& w : widgets("Render..."))
-    if (w.role == "button" && w.label == "Render..." && (w.x0 != render->x0 || w.y0 != render->y0)) start = w;
-  ASSERT_TRUE(start);
-  click(*start);
-  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
-  std::this_thread::sleep_for(200ms);
-  key("ctrl+a");
   const fs::path output = home_.path() / "draft.png";
-  type(output.string());
-  key("Return");
-  // The render runs as the document job; once written it joins the gallery.
-  std::optional<Widget> gallery;
-  for (int i = 0; i < 360 && !gallery; ++i) {
-    gallery = widget("button", "Gallery (2)");
-    if (!gallery) std::this_thread::sleep_for(500ms);
-  }
+  const auto gallery = draft_render(output, "Gallery (2)");
   EXPECT_TRUE(gallery) << "the render written joins the gallery";
   ASSERT_TRUE(fs::exists(output));
   const auto written = read_png(output);

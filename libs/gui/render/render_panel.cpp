@@ -287,7 +287,15 @@ void render_section(AppState& app, Ui& ui) {
           .clicked)
     app::set_in_canvas_render(app, !on);
   const auto rows = app::canvas_image_rows(app);
-  if (rows) widgets::property_row(ui, "Passes", std::to_string(rows->first));
+  if (rows) {
+    // The property row's look, with the count in the registry so that its growth can be watched.
+    const std::string passes = std::to_string(rows->first);
+    ui.label("Passes", ui.style().font("Body"), pal().text_secondary());
+    Ui right = ui.child(ui.available_rect(), pennox::Layout::rtl());
+    widgets::register_widget(ui, "value", "Passes " + passes,
+                             right.label(passes, widgets::font(ui, theme::PROPORTIONAL, 12.0f), pal().text()));
+    ui.take(right);
+  }
   ui.add_space(4.0f);
   ui.label(i18n::ui("Calcul", "Compute"), ui.style().font("Body"), pal().text());
   raytrace::ComputeDevice device = app.render->device;
