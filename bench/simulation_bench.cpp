@@ -1,7 +1,8 @@
 // The simulation workspace's two per-result costs beside the plain work they cannot avoid, in alternated
 // pairs of one run: the results view of a solved study of about 50,000 ten-node elements (the skin moved
 // and coloured) beside the nodal field it colours by plus a copy of the boundary triangles, and the VTU
-// file beside the base64 blocks of the same arrays. Targets: 1.5 and 1.2 times.
+// file beside the base64 blocks of the same arrays. Targets: 1.5 and 1.2 times. Beside them, with no
+// target, the view's two real updates: a switch of quantity and a skin made from nothing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -91,6 +92,53 @@ void BM_ResultDisplayBesideField(benchmark::State& state) {
   state.counters["boundary_triangles"] = static_cast<double>(mesh.boundary_triangles.size());
 }
 BENCHMARK(BM_ResultDisplayBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+// The plain side of the two results-view updates below: the field of the shown quantity and a copy of
+// the skin.
+void field_and_skin(const app::StudyResults& r, quorlax::ResultQuantity quantity) {
+  std::vector<double> values = quorlax::nodal_result_field(r.outcome->solution.cases.front(), quantity,
+                                                           r.outcome->solution.body_node_offsets,
+                                                           r.outcome->yield_strengths);
+  std::vector<quorlax::BoundaryTriangle> skin = r.meshes.front()->boundary_triangles;
+  benchmark::DoNotOptimize(values.data());
+  benchmark::DoNotOptimize(skin.data());
+}
+
+// A switch of the shown quantity: the moved skin is kept, only its colours are made again.
+void BM_QuantitySwitchBesideField(benchmark::State& state) {
+  SolvedStudy& s = study();
+  if (!s.solved) return state.SkipWithError("the study did not solve");
+  const app::StudyResults& r = s.results();
+  bool stress = false;
+  vx::bench::alternate(
+      state,
+      [&] {
+        stress = !stress;
+        s.app.simulation->result_quantity = stress ? app::ShownQuantity::VonMises : app::ShownQuantity::Displacement;
+        app::refresh_result_display(s.app);
+        benchmark::DoNotOptimize(s.app.simulation->viewport.mesh.get());
+      },
+      [&] { field_and_skin(r, stress ? quorlax::ResultQuantity::VonMises : quorlax::ResultQuantity::Displacement); });
+  s.app.simulation->result_quantity = app::ShownQuantity::VonMises;
+}
+BENCHMARK(BM_QuantitySwitchBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
+// The skin moved and coloured from nothing, as after a new solve.
+void BM_SkinRebuildBesideField(benchmark::State& state) {
+  SolvedStudy& s = study();
+  if (!s.solved) return state.SkipWithError("the study did not solve");
+  const app::StudyResults& r = s.results();
+  vx::bench::alternate(
+      state,
+      [&] {
+        s.app.simulation->result_display_key.clear();
+        s.app.simulation->skin_cache = {};
+        app::refresh_result_display(s.app);
+        benchmark::DoNotOptimize(s.app.simulation->viewport.mesh.get());
+      },
+      [&] { field_and_skin(r, quorlax::ResultQuantity::VonMises); });
+}
+BENCHMARK(BM_SkinRebuildBesideField)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 template <class T>
 std::vector<std::uint8_t> raw_bytes(const T* data, std::size_t count) {

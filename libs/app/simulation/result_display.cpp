@@ -5,6 +5,10 @@
 #include <limits>
 #include <unordered_set>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
+
 #include <fmt/format.h>
 
 #include "app/state/app_state.hpp"
@@ -40,9 +44,53 @@ const std::array<std::array<float, 4>, 12>& linear_bands() {
 
 }  // namespace
 
+namespace {
+
+// Boundary triangles handed to one task of the skin and colour loops.
+constexpr std::size_t kSkinGrain = 512;
+
+// The nodes of one boundary triangle in the order its sub-triangles first use them, with how many of them
+// are distinct: the usual triangle has distinct nodes and shares them between its sub-triangles.
+struct TriangleNodes {
+  std::array<std::array<std::uint32_t, 3>, 4> subs{};
+  std::size_t sub_count = 1;
+  std::array<std::uint32_t, 6> order{};
+  std::size_t count = 3;
+  bool distinct = true;
+};
+
+TriangleNodes triangle_nodes(const quorlax::BoundaryTriangle& t, bool quadratic) {
+  TriangleNodes n;
+  if (quadratic) {
+    n.subs = {{{t.corner0, t.mid01, t.mid20}, {t.mid01, t.corner1, t.mid12}, {t.mid20, t.mid12, t.corner2}, {t.mid01, t.mid12, t.mid20}}};
+    n.sub_count = 4;
+    n.order = {t.corner0, t.mid01, t.mid20, t.corner1, t.mid12, t.corner2};
+    n.count = 6;
+  } else {
+    n.subs[0] = {t.corner0, t.corner1, t.corner2};
+    n.order = {t.corner0, t.corner1, t.corner2, 0, 0, 0};
+  }
+  for (std::size_t i = 0; i < n.count && n.distinct; ++i)
+    for (std::size_t j = i + 1; j < n.count; ++j) n.distinct = n.distinct && n.order[i] != n.order[j];
+  return n;
+}
+
+// How many vertices the triangle adds: one per distinct node.
+std::uint32_t triangle_vertex_count(const TriangleNodes& n) {
+  if (n.distinct) return static_cast<std::uint32_t>(n.count);
+  std::uint32_t distinct = 0;
+  for (std::size_t i = 0; i < n.count; ++i) {
+    bool seen = false;
+    for (std::size_t j = 0; j < i; ++j) seen = seen || n.order[j] == n.order[i];
+    distinct += seen ? 0 : 1;
+  }
+  return distinct;
+}
+
+}  // namespace
+
 void result_surface_mesh(const quorlax::FemMesh& mesh, const SkinContext& context, tessellate::DisplayMesh& out,
                          std::vector<std::uint32_t>& node_numbers) {
-  std::unordered_set<std::uint64_t> drawn;
   auto position = [&](std::uint32_t node) {
     const quorlax::Point& p = mesh.nodes[node];
     const std::size_t global = std::size_t{node} + context.node_offset;
@@ -58,87 +106,107 @@ void result_surface_mesh(const quorlax::FemMesh& mesh, const SkinContext& contex
     const float length = std::max(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1e-20f);
     return F3{n[0] / length, n[1] / length, n[2] / length};
   };
-  for (const quorlax::BoundaryTriangle& t : mesh.boundary_triangles) {
-    std::array<std::array<std::uint32_t, 3>, 4> subs{};
-    std::size_t count = 1;
-    if (mesh.quadratic) {
-      subs = {{{t.corner0, t.mid01, t.mid20}, {t.mid01, t.corner1, t.mid12}, {t.mid20, t.mid12, t.corner2}, {t.mid01, t.mid12, t.mid20}}};
-      count = 4;
-    } else {
-      subs[0] = {t.corner0, t.corner1, t.corner2};
-    }
-    // Vertices are shared within one boundary triangle only: each keeps the flat normal of the first
-    // sub-triangle that uses it, and its face id.
-    std::array<std::pair<std::uint32_t, std::uint32_t>, 6> local{};
-    std::size_t local_count = 0;
-    auto vertex_of = [&](std::uint32_t node) -> std::optional<std::uint32_t> {
-      for (std::size_t i = 0; i < local_count; ++i)
-        if (local[i].first == node) return local[i].second;
-      return std::nullopt;
-    };
-    const std::uint32_t face = t.face + context.face_offset;
-    const auto first = static_cast<std::uint32_t>(out.positions.size());
-    // The usual triangle has distinct nodes: its vertices in the order the sub-triangles first use them.
-    const std::array<std::uint32_t, 6> order = mesh.quadratic
-                                                   ? std::array<std::uint32_t, 6>{t.corner0, t.mid01, t.mid20, t.corner1, t.mid12, t.corner2}
-                                                   : std::array<std::uint32_t, 6>{t.corner0, t.corner1, t.corner2, 0, 0, 0};
-    const std::size_t n = mesh.quadratic ? 6 : 3;
-    bool distinct = true;
-    for (std::size_t i = 0; i < n && distinct; ++i)
-      for (std::size_t j = i + 1; j < n; ++j) distinct = distinct && order[i] != order[j];
-    if (distinct) {
-      std::array<F3, 6> p{};
-      for (std::size_t i = 0; i < n; ++i) p[i] = position(order[i]);
-      std::array<F3, 6> normals{};
-      if (mesh.quadratic) {
-        const F3 n0 = flat_normal(p[0], p[1], p[2]), n1 = flat_normal(p[1], p[3], p[4]), n2 = flat_normal(p[2], p[4], p[5]);
-        normals = {n0, n0, n0, n1, n1, n2};
-      } else {
-        normals[0] = normals[1] = normals[2] = flat_normal(p[0], p[1], p[2]);
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        out.positions.push_back(p[i]);
-        out.normals.push_back(normals[i]);
-        node_numbers.push_back(order[i] + context.node_offset);
-        local[local_count++] = {order[i], first + static_cast<std::uint32_t>(i)};
-      }
-      if (mesh.quadratic) {
-        out.triangles.insert(out.triangles.end(), {first, first + 1, first + 2, first + 1, first + 3, first + 4, first + 2,
-                                                   first + 4, first + 5, first + 1, first + 4, first + 2});
-        out.triangle_faces.insert(out.triangle_faces.end(), {face, face, face, face});
-      } else {
-        out.triangles.insert(out.triangles.end(), {first, first + 1, first + 2});
-        out.triangle_faces.push_back(face);
-      }
-    } else {
-      for (std::size_t s = 0; s < count; ++s) {
-        const F3 corners[3] = {position(subs[s][0]), position(subs[s][1]), position(subs[s][2])};
-        const F3 normal = flat_normal(corners[0], corners[1], corners[2]);
-        for (int c = 0; c < 3; ++c) {
-          const std::uint32_t node = subs[s][c];
-          std::optional<std::uint32_t> v = vertex_of(node);
-          if (!v) {
-            v = static_cast<std::uint32_t>(out.positions.size());
-            out.positions.push_back(corners[c]);
-            out.normals.push_back(normal);
-            node_numbers.push_back(node + context.node_offset);
-            if (local_count < local.size()) local[local_count++] = {node, *v};
-          }
-          out.triangles.push_back(*v);
+  const std::vector<quorlax::BoundaryTriangle>& skin = mesh.boundary_triangles;
+  const std::size_t count = skin.size();
+  const std::size_t subs = mesh.quadratic ? 4 : 1;
+  // Every triangle writes its own stretch of the arrays, so the skin is built in parallel and comes out
+  // the same as one pass in order would make it: first where each triangle's vertices start.
+  std::vector<std::uint32_t> starts(count + 1, 0);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kSkinGrain), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i)
+      starts[i + 1] = triangle_vertex_count(triangle_nodes(skin[i], mesh.quadratic));
+  });
+  const auto base = static_cast<std::uint32_t>(out.positions.size());
+  starts[0] = base;
+  for (std::size_t i = 0; i < count; ++i) starts[i + 1] += starts[i];
+  const std::size_t vertices = starts[count];
+  const std::size_t numbers_base = node_numbers.size();
+  const std::size_t triangles_base = out.triangles.size();
+  const std::size_t faces_base = out.triangle_faces.size();
+  out.positions.resize(vertices);
+  out.normals.resize(vertices);
+  node_numbers.resize(numbers_base + (vertices - base));
+  out.triangles.resize(triangles_base + 3 * subs * count);
+  out.triangle_faces.resize(faces_base + subs * count);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kSkinGrain), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i) {
+      const TriangleNodes n = triangle_nodes(skin[i], mesh.quadratic);
+      const std::uint32_t face = skin[i].face + context.face_offset;
+      const std::uint32_t first = starts[i];
+      std::uint32_t* triangle = out.triangles.data() + triangles_base + 3 * subs * i;
+      std::uint32_t* faces = out.triangle_faces.data() + faces_base + subs * i;
+      auto number_at = [&](std::uint32_t vertex) -> std::uint32_t& { return node_numbers[numbers_base + (vertex - base)]; };
+      if (n.distinct) {
+        std::array<F3, 6> p{};
+        for (std::size_t k = 0; k < n.count; ++k) p[k] = position(n.order[k]);
+        std::array<F3, 6> normals{};
+        if (mesh.quadratic) {
+          const F3 n0 = flat_normal(p[0], p[1], p[2]), n1 = flat_normal(p[1], p[3], p[4]), n2 = flat_normal(p[2], p[4], p[5]);
+          normals = {n0, n0, n0, n1, n1, n2};
+        } else {
+          normals[0] = normals[1] = normals[2] = flat_normal(p[0], p[1], p[2]);
         }
-        out.triangle_faces.push_back(face);
+        for (std::size_t k = 0; k < n.count; ++k) {
+          out.positions[first + k] = p[k];
+          out.normals[first + k] = normals[k];
+          number_at(first + static_cast<std::uint32_t>(k)) = n.order[k] + context.node_offset;
+        }
+        if (mesh.quadratic) {
+          const std::uint32_t local[12] = {0, 1, 2, 1, 3, 4, 2, 4, 5, 1, 4, 2};
+          for (std::size_t k = 0; k < 12; ++k) triangle[k] = first + local[k];
+        } else {
+          triangle[0] = first;
+          triangle[1] = first + 1;
+          triangle[2] = first + 2;
+        }
+      } else {
+        // Vertices are shared within one boundary triangle only: each keeps the flat normal of the first
+        // sub-triangle that uses it.
+        std::array<std::pair<std::uint32_t, std::uint32_t>, 6> local{};
+        std::size_t local_count = 0;
+        std::uint32_t next = first;
+        for (std::size_t s = 0; s < n.sub_count; ++s) {
+          const F3 corners[3] = {position(n.subs[s][0]), position(n.subs[s][1]), position(n.subs[s][2])};
+          const F3 normal = flat_normal(corners[0], corners[1], corners[2]);
+          for (int c = 0; c < 3; ++c) {
+            const std::uint32_t node = n.subs[s][c];
+            std::optional<std::uint32_t> v;
+            for (std::size_t k = 0; k < local_count && !v; ++k)
+              if (local[k].first == node) v = local[k].second;
+            if (!v) {
+              v = next++;
+              out.positions[*v] = corners[c];
+              out.normals[*v] = normal;
+              number_at(*v) = node + context.node_offset;
+              if (local_count < local.size()) local[local_count++] = {node, *v};
+            }
+            triangle[3 * s + static_cast<std::size_t>(c)] = *v;
+          }
+        }
       }
+      for (std::size_t s = 0; s < subs; ++s) faces[s] = face;
     }
-    if (!context.edges) continue;
+  });
+  if (!context.edges) return;
+  // Element edges once each, in the triangles' order: a triangle's vertex of a node is the first of its
+  // stretch that carries the node.
+  std::unordered_set<std::uint64_t> drawn;
+  for (std::size_t i = 0; i < count; ++i) {
+    const quorlax::BoundaryTriangle& t = skin[i];
+    auto vertex_of = [&](std::uint32_t node) {
+      std::uint32_t v = starts[i];
+      while (v + 1 < starts[i + 1] && node_numbers[numbers_base + (v - base)] != node + context.node_offset) ++v;
+      return v;
+    };
     const std::array<std::array<std::uint32_t, 3>, 3> sides = {
         {{t.corner0, t.mid01, t.corner1}, {t.corner1, t.mid12, t.corner2}, {t.corner2, t.mid20, t.corner0}}};
     for (const auto& [a, mid, b] : sides) {
       const std::uint64_t key = (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b);
       if (!drawn.insert(key).second) continue;
-      const std::uint32_t va = *vertex_of(a);
-      const std::uint32_t vb = *vertex_of(b);
+      const std::uint32_t va = vertex_of(a);
+      const std::uint32_t vb = vertex_of(b);
       if (mesh.quadratic) {
-        const std::uint32_t vm = *vertex_of(mid);
+        const std::uint32_t vm = vertex_of(mid);
         out.edges.push_back({va, vm});
         out.edges.push_back({vm, vb});
       } else {
@@ -195,16 +263,31 @@ std::vector<double> quantity_values(const SolveOutcome& outcome, ShownQuantity q
 
 namespace {
 
-std::optional<std::pair<double, double>> finite_range(std::span<const double> values) {
+// The smallest and largest finite value. The halves are joined left to right and a tie keeps the earlier
+// value, so the parallel answer is the one a single pass gives (a -0 before a 0 stays -0).
+struct Extent {
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
-  for (const double v : values)
-    if (std::isfinite(v)) {
-      low = std::min(low, v);
-      high = std::max(high, v);
-    }
-  if (low > high) return std::nullopt;
-  return std::pair{low, high};
+};
+
+Extent join_extents(const Extent& left, const Extent& right) {
+  return {right.low < left.low ? right.low : left.low, right.high > left.high ? right.high : left.high};
+}
+
+std::optional<std::pair<double, double>> finite_range(std::span<const double> values) {
+  const Extent e = tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, values.size(), 8192), Extent{},
+      [&](const tbb::blocked_range<std::size_t>& r, Extent e) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i)
+          if (const double v = values[i]; std::isfinite(v)) {
+            e.low = std::min(e.low, v);
+            e.high = std::max(e.high, v);
+          }
+        return e;
+      },
+      join_extents);
+  if (e.low > e.high) return std::nullopt;
+  return std::pair{e.low, e.high};
 }
 
 }  // namespace
@@ -263,21 +346,40 @@ std::optional<double> deformation_scale(DeformationMode mode, std::span<const qu
     case DeformationMode::Scaled: break;
   }
   // The largest length from the largest square: one root.
-  double squared = 0.0;
-  for (const quorlax::Vec3& d : displacements) {
-    const double n = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (n > squared) squared = n;
-  }
+  const double squared = tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, displacements.size(), 8192), 0.0,
+      [&](const tbb::blocked_range<std::size_t>& r, double largest) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+          const quorlax::Vec3& d = displacements[i];
+          const double n = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+          if (n > largest) largest = n;
+        }
+        return largest;
+      },
+      [](double a, double b) { return b > a ? b : a; });
   const double u = std::sqrt(squared);
   double s = 5.0;
   if (model && !model->positions.empty()) {
-    F3 lo{INFINITY, INFINITY, INFINITY};
-    F3 hi{-INFINITY, -INFINITY, -INFINITY};
-    for (const F3& p : model->positions)
-      for (int i = 0; i < 3; ++i) {
-        lo[i] = std::min(lo[i], p[i]);
-        hi[i] = std::max(hi[i], p[i]);
-      }
+    using Box = std::pair<F3, F3>;
+    const Box empty{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+    const std::vector<F3>& positions = model->positions;
+    const auto [lo, hi] = tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, positions.size(), 8192), empty,
+        [&](const tbb::blocked_range<std::size_t>& r, Box box) {
+          for (std::size_t k = r.begin(); k != r.end(); ++k)
+            for (int i = 0; i < 3; ++i) {
+              box.first[i] = std::min(box.first[i], positions[k][i]);
+              box.second[i] = std::max(box.second[i], positions[k][i]);
+            }
+          return box;
+        },
+        [](Box a, const Box& b) {
+          for (int i = 0; i < 3; ++i) {
+            a.first[i] = b.first[i] < a.first[i] ? b.first[i] : a.first[i];
+            a.second[i] = b.second[i] > a.second[i] ? b.second[i] : a.second[i];
+          }
+          return a;
+        });
     const double d = std::hypot(double{hi[0]} - lo[0], double{hi[1]} - lo[1], double{hi[2]} - lo[2]);
     if (std::isfinite(d)) s = 0.05 * d;
   }
@@ -318,58 +420,62 @@ void refresh_result_display(AppState& app) {
   const bool shown = simulation_results_current(app);
   std::string key = "skin";
   std::vector<std::shared_ptr<const void>> holds;
-  for (const StudyBodyMesh& entry : state.meshes) {
-    const auto* mesh = std::get_if<SharedFemMesh>(&entry.outcome);
-    key += mesh && *mesh ? fmt::format(" {}", static_cast<const void*>(mesh->get())) : std::string(" -");
+  for (std::size_t i = 0; i < state.meshes.size(); ++i) {
+    const auto* mesh = std::get_if<SharedFemMesh>(&state.meshes[i].outcome);
+    const std::size_t face_start = i < scope->size() ? (*scope)[i].face_start : 0;
+    key += mesh && *mesh ? fmt::format(" {}@{}", static_cast<const void*>(mesh->get()), face_start) : std::string(" -");
     if (mesh && *mesh) holds.push_back(*mesh);
   }
   const std::shared_ptr<const SolveOutcome> outcome = shown ? state.results->outcome : nullptr;
-  key += fmt::format(" | {} {} {} {}", static_cast<const void*>(outcome.get()), state.show_element_edges,
-                     static_cast<int>(state.result_quantity), static_cast<int>(state.deformation_mode));
+  // The scaled deformation is measured on the model's mesh: it names that mesh too.
+  const std::shared_ptr<const tessellate::DisplayMesh> model =
+      app.edit_mode == EditMode::Assembly ? app.assembly_viewport.mesh : app.viewport.mesh;
+  key += fmt::format(" | {} {} {} {}", static_cast<const void*>(outcome.get()), static_cast<const void*>(model.get()),
+                     state.show_element_edges, static_cast<int>(state.deformation_mode));
+  const std::string geometry_key = key;
+  key += fmt::format(" {}", static_cast<int>(state.result_quantity));
   if (key == state.result_display_key) return;
-  state.result_display_key = std::move(key);
+  state.result_display_key = key;
   if (outcome) holds.push_back(outcome);
+  if (model) holds.push_back(model);
   // The key names records by address: holding them keeps those addresses from being reused meanwhile.
   state.display_holds = std::move(holds);
+  ResultSkinCache& cache = state.skin_cache;
+  if (cache.shown && cache.shown_key == key && state.viewport.mesh == cache.shown) {
+    state.result_display_range = cache.shown_range;
+    return;
+  }
 
-  std::span<const quorlax::Vec3> displacements;
-  std::optional<double> scale;
-  if (outcome && !outcome->solution.cases.empty()) {
-    displacements = outcome->solution.cases.front().displacements;
-    const tessellate::DisplayMesh* model =
-        (app.edit_mode == EditMode::Assembly ? app.assembly_viewport.mesh : app.viewport.mesh).get();
-    scale = deformation_scale(state.deformation_mode, displacements, model);
-  }
-  auto mesh = std::make_shared<tessellate::DisplayMesh>();
-  std::vector<std::uint32_t> node_numbers;
-  std::size_t skin = 0;
-  bool quadratic = false;
-  for (const StudyBodyMesh& entry : state.meshes)
-    if (const auto* body = std::get_if<SharedFemMesh>(&entry.outcome); body && *body) {
-      skin += (*body)->boundary_triangles.size();
-      quadratic = quadratic || (*body)->quadratic;
+  if (cache.geometry_key != geometry_key || !cache.geometry) {
+    std::span<const quorlax::Vec3> displacements;
+    std::optional<double> scale;
+    if (outcome && !outcome->solution.cases.empty()) {
+      displacements = outcome->solution.cases.front().displacements;
+      scale = deformation_scale(state.deformation_mode, displacements, model.get());
     }
-  const std::size_t vertices = skin * (quadratic ? 6 : 3);
-  mesh->positions.reserve(vertices);
-  mesh->normals.reserve(vertices);
-  node_numbers.reserve(vertices);
-  mesh->triangles.reserve(skin * (quadratic ? 12 : 3));
-  mesh->triangle_faces.reserve(skin * (quadratic ? 4 : 1));
-  std::uint32_t node_offset = 0;
-  for (std::size_t i = 0; i < state.meshes.size(); ++i) {
-    const auto* body = std::get_if<SharedFemMesh>(&state.meshes[i].outcome);
-    if (!body || !*body) continue;
-    SkinContext context;
-    if (scale) {
-      context.displacements = displacements;
-      context.scale = *scale;
+    auto geometry = std::make_shared<tessellate::DisplayMesh>();
+    std::vector<std::uint32_t> node_numbers;
+    std::uint32_t node_offset = 0;
+    for (std::size_t i = 0; i < state.meshes.size(); ++i) {
+      const auto* body = std::get_if<SharedFemMesh>(&state.meshes[i].outcome);
+      if (!body || !*body) continue;
+      SkinContext context;
+      if (scale) {
+        context.displacements = displacements;
+        context.scale = *scale;
+      }
+      context.node_offset = node_offset;
+      context.face_offset = i < scope->size() ? static_cast<std::uint32_t>((*scope)[i].face_start) : 0;
+      context.edges = state.show_element_edges;
+      result_surface_mesh(**body, context, *geometry, node_numbers);
+      node_offset += static_cast<std::uint32_t>((*body)->nodes.size());
     }
-    context.node_offset = node_offset;
-    context.face_offset = i < scope->size() ? static_cast<std::uint32_t>((*scope)[i].face_start) : 0;
-    context.edges = state.show_element_edges;
-    result_surface_mesh(**body, context, *mesh, node_numbers);
-    node_offset += static_cast<std::uint32_t>((*body)->nodes.size());
+    cache.geometry_key = geometry_key;
+    cache.geometry = std::move(geometry);
+    cache.node_numbers = std::move(node_numbers);
   }
+  auto mesh = std::make_shared<tessellate::DisplayMesh>(*cache.geometry);
+  const std::vector<std::uint32_t>& node_numbers = cache.node_numbers;
   state.result_display_range.reset();
   if (outcome) {
     // Von Mises stresses are coloured straight from the solution; the other quantities are derived.
@@ -384,12 +490,20 @@ void refresh_result_display(AppState& app) {
     if (const auto range = finite_range(values)) {
       const auto [low, high] = colour_range(*range, state.result_quantity);
       const auto& bands = linear_bands();
-      mesh->colors.reserve(node_numbers.size());
-      for (const std::uint32_t node : node_numbers)
-        mesh->colors.push_back(bands[value_band(node < values.size() ? values[node] : low, low, high, state.result_quantity)]);
+      mesh->colors.resize(node_numbers.size());
+      const ShownQuantity quantity = state.result_quantity;
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, node_numbers.size(), 4096), [&](const tbb::blocked_range<std::size_t>& r) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+          const std::uint32_t node = node_numbers[i];
+          mesh->colors[i] = bands[value_band(node < values.size() ? values[node] : low, low, high, quantity)];
+        }
+      });
       state.result_display_range = std::pair{low, high};
     }
   }
+  cache.shown_key = key;
+  cache.shown = mesh;
+  cache.shown_range = state.result_display_range;
   render::set_scene_mesh_fitted(state.viewport, std::move(mesh));
 }
 

@@ -118,6 +118,18 @@ struct SelectedCondition {
 enum class ShownQuantity : std::uint8_t { Displacement = 0, VonMises = 1, MaxPrincipal = 2, MinPrincipal = 3, Safety = 4 };
 enum class DeformationMode : std::uint8_t { None = 0, Scaled = 1, True = 2 };
 
+// The results view's last skin: its moved geometry without colours, the node of each vertex, and the
+// coloured mesh made from it. A change of quantity only recolours the geometry; a view made again from
+// the same inputs is the shown mesh itself.
+struct ResultSkinCache {
+  std::string geometry_key;
+  std::shared_ptr<const tessellate::DisplayMesh> geometry;
+  std::vector<std::uint32_t> node_numbers;
+  std::string shown_key;
+  std::shared_ptr<const tessellate::DisplayMesh> shown;
+  std::optional<std::pair<double, double>> shown_range;
+};
+
 struct SimulationState {
   ScopeCache scope_cache;
   std::vector<StudyBodyMesh> meshes;  // in scope order once meshing has run; replaced only as a whole
@@ -143,6 +155,7 @@ struct SimulationState {
   std::string result_display_key;
   std::vector<std::shared_ptr<const void>> display_holds;  // what the key names by address
   std::optional<std::pair<double, double>> result_display_range;
+  ResultSkinCache skin_cache;
   render::Viewport viewport = render::new_viewport();
   std::string view_label;  // what the study view's band last named, as "Top"
   // A report confirmed in the save dialog, written by the next frame update where the renderer is.

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <tbb/task_arena.h>
+
 #include "app/commands/app_command.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/document/titles.hpp"
@@ -300,6 +302,102 @@ TEST(ResultDisplay, SkinCountsAndTheDeformation) {
   EXPECT_FALSE(deformation_scale(DeformationMode::Scaled, std::vector<quorlax::Vec3>{{0, 0, 0}}, &model));
   EXPECT_EQ(*deformation_scale(DeformationMode::True, d, &model), 1.0);
   EXPECT_FALSE(deformation_scale(DeformationMode::None, d, &model));
+}
+
+// A skin of a few thousand triangles over scattered nodes, one in seven with a repeated node.
+quorlax::FemMesh scattered_skin(bool quadratic) {
+  quorlax::FemMesh m;
+  m.quadratic = quadratic;
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int i = 0; i < 900; ++i) m.nodes.push_back({next() % 1000 / 10.0, next() % 1000 / 10.0, next() % 1000 / 10.0});
+  for (std::uint32_t t = 0; t < 3000; ++t) {
+    std::array<std::uint32_t, 6> n{};
+    for (auto& k : n) k = next() % 900;
+    if (t % 7 == 3) n[quadratic ? 3 + t % 3 : 1] = n[0];
+    m.boundary_triangles.push_back({n[0], n[1], n[2], n[3], n[4], n[5], t % 11});
+  }
+  return m;
+}
+
+TEST(ResultDisplay, TheSkinMadeInParallelIsTheOneOnePassMakes) {
+  const std::vector<quorlax::Vec3> moved(1000, quorlax::Vec3{0.25, -0.5, 1e-3});
+  for (bool quadratic : {false, true}) {
+    SCOPED_TRACE(quadratic);
+    const quorlax::FemMesh mesh = scattered_skin(quadratic);
+    auto build = [&] {
+      tessellate::DisplayMesh out;
+      std::vector<std::uint32_t> nodes;
+      result_surface_mesh(mesh, {moved, 3.0, 7, 40, true}, out, nodes);
+      result_surface_mesh(mesh, {{}, 0.0, 907, 60, false}, out, nodes);  // a second body appended
+      return std::pair{std::move(out), std::move(nodes)};
+    };
+    std::pair<tessellate::DisplayMesh, std::vector<std::uint32_t>> serial;
+    tbb::task_arena(1).execute([&] { serial = build(); });
+    const auto parallel = build();
+    EXPECT_EQ(parallel.first.positions, serial.first.positions);
+    EXPECT_EQ(parallel.first.normals, serial.first.normals);
+    EXPECT_EQ(parallel.first.triangles, serial.first.triangles);
+    EXPECT_EQ(parallel.first.triangle_faces, serial.first.triangle_faces);
+    EXPECT_EQ(parallel.first.edges, serial.first.edges);
+    EXPECT_EQ(parallel.second, serial.second);
+    // Every vertex carries the node it was made from, and a repeated node makes one vertex.
+    ASSERT_EQ(parallel.second.size(), parallel.first.positions.size());
+    EXPECT_LT(parallel.first.positions.size(), 2 * 3000 * (quadratic ? 6u : 3u));
+    const quorlax::Point& p = mesh.nodes[parallel.second.front() - 7];
+    EXPECT_FLOAT_EQ(parallel.first.positions.front()[0], static_cast<float>(p[0] + 0.75));
+  }
+}
+
+// The view keeps what does not change: clearing its key shows the same mesh again, a switch of quantity
+// recolours the kept skin, and each is the mesh a rebuild from nothing on one thread makes.
+TEST(ResultDisplay, AQuantitySwitchRecoloursTheKeptSkin) {
+  AppState app = box_state();
+  hold_and_pull(app, -100.0);
+  start_simulation_action(app, SimAction::Solve);
+  poll_until_idle(app);
+  ASSERT_TRUE(simulation_results_current(app));
+  SimulationState& state = *app.simulation;
+  auto rebuilt_alone = [&] {
+    std::shared_ptr<const tessellate::DisplayMesh> kept = state.viewport.mesh;
+    state.result_display_key.clear();
+    state.skin_cache = {};
+    tbb::task_arena(1).execute([&] { refresh_result_display(app); });
+    std::shared_ptr<const tessellate::DisplayMesh> alone = state.viewport.mesh;
+    state.viewport.mesh = kept;
+    return alone;
+  };
+  refresh_result_display(app);
+  const auto stress = state.viewport.mesh;
+  ASSERT_TRUE(stress && !stress->colors.empty());
+  const auto stress_range = state.result_display_range;
+  state.result_display_key.clear();
+  refresh_result_display(app);
+  EXPECT_EQ(state.viewport.mesh, stress) << "nothing changed, nothing made again";
+  EXPECT_EQ(state.result_display_range, stress_range);
+
+  state.result_quantity = ShownQuantity::Displacement;
+  refresh_result_display(app);
+  const auto moved = state.viewport.mesh;
+  ASSERT_NE(moved, stress);
+  EXPECT_EQ(moved->positions, stress->positions);
+  EXPECT_NE(moved->colors, stress->colors);
+  const auto alone = rebuilt_alone();
+  EXPECT_EQ(moved->positions, alone->positions);
+  EXPECT_EQ(moved->normals, alone->normals);
+  EXPECT_EQ(moved->triangles, alone->triangles);
+  EXPECT_EQ(moved->colors, alone->colors);
+
+  state.result_quantity = ShownQuantity::VonMises;
+  refresh_result_display(app);
+  EXPECT_EQ(state.viewport.mesh->colors, stress->colors);
+  EXPECT_EQ(state.result_display_range, stress_range);
+  // Another deformation moves the skin again.
+  state.deformation_mode = DeformationMode::None;
+  refresh_result_display(app);
+  EXPECT_NE(state.viewport.mesh->positions, stress->positions);
+  EXPECT_EQ(state.viewport.mesh->colors, stress->colors);
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
 TEST(SimulationReport, WriterPieces) {
