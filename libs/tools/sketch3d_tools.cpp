@@ -103,6 +103,18 @@ ToolResult sketch3d_info_tool(app::AppState& app, const Json& args) {
   r["points"] = std::move(points);
   r["curves"] = std::move(curves);
   r["relations"] = std::move(relations);
+  // The curves that follow the model, by the operation that makes them.
+  Json links = Json::array();
+  for (std::size_t i = 0; i < s.links.size(); ++i) {
+    Json link = Json::object();
+    link["index"] = record::num_u(i);
+    link["op"] = std::holds_alternative<doc::link_op3d::Intersect>(s.links[i].op) ? "intersect" : "project";
+    Json made = Json::array();
+    for (const doc::Index c : s.links[i].curves) made.push_back(record::num_u(c));
+    link["curves"] = std::move(made);
+    links.push_back(std::move(link));
+  }
+  r["links"] = std::move(links);
   return r;
 }
 

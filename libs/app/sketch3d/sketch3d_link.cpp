@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "app/sketch3d/sketch3d_edit.hpp"
@@ -378,6 +379,51 @@ std::optional<std::vector<Vec3>> link_element_polyline(const std::vector<CurveEl
   const doc::EdgeRef& edge = std::get<doc::path_ref::Edge>(path->value).value;
   for (const CurveElement& e : elements)
     if (e.edge && e.edge->faces == edge.faces && e.edge->hint == edge.hint) return e.polyline;
+  return std::nullopt;
+}
+
+std::optional<WorkPlaneFrame> link_element_frame(const Sketch3dEditState& s, const doc::Element3d& element) {
+  const auto* plane = std::get_if<doc::element3d::Plane>(&element);
+  if (!plane) return std::nullopt;
+  WorkPlane3d wp;
+  if (const auto* base = std::get_if<doc::plane_ref::Base>(&plane->plane)) {
+    wp.base = base->value;
+  } else if (const auto* datum = std::get_if<doc::plane_ref::Datum>(&plane->plane)) {
+    const auto p = std::find_if(s.planes.begin(), s.planes.end(), [&](const PlaneChoice& c) { return c.feature == datum->value; });
+    if (p == s.planes.end()) return std::nullopt;
+    wp.kind = WorkPlane3d::Kind::Construction;
+    wp.origin = p->origin;
+    wp.x_axis = p->x_axis;
+    wp.y_axis = p->y_axis;
+  } else {
+    const doc::FaceRef& face = std::get<doc::plane_ref::Face>(plane->plane).value;
+    if (s.work_plane.kind != WorkPlane3d::Kind::Face || s.work_plane.name != face.name) return std::nullopt;
+    wp = s.work_plane;
+  }
+  return work_plane_frame(wp, plane->offset);
+}
+
+std::optional<std::vector<Vec3>> link_direction_polyline(const Sketch3dEditState& s, const doc::Direction3d& direction) {
+  if (const auto* line = std::get_if<doc::direction3d::Line>(&direction)) {
+    if (line->value >= s.sketch.curves.size()) return std::nullopt;
+    std::vector<Vec3> points = sketch3d_curve_polyline(s.sketch, line->value);
+    if (points.empty()) return std::nullopt;
+    return points;
+  }
+  const auto* axis = std::get_if<doc::direction3d::Axis>(&direction);
+  if (!axis) return std::nullopt;
+  for (const CurveElement& e : s.curve_elements) {
+    const bool same = std::visit(
+        [&](const auto& a) {
+          using T = std::decay_t<decltype(a)>;
+          if constexpr (std::is_same_v<T, doc::axis_ref::Edge>) return e.edge && e.edge->faces == a.value.faces && e.edge->hint == a.value.hint;
+          else if constexpr (std::is_same_v<T, doc::axis_ref::Datum>) return e.construction_axis && e.feature == a.value;
+          else if constexpr (std::is_same_v<T, doc::axis_ref::SketchLine>) return e.sketch_curve && e.feature == a.sketch && e.curve_key == a.curve;
+          else return false;
+        },
+        axis->value);
+    if (same) return e.polyline;
+  }
   return std::nullopt;
 }
 

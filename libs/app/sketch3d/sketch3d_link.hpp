@@ -75,6 +75,13 @@ struct LinkClick {
 };
 void link_window_click(Sketch3dEditState& s, const LinkClick& click);
 
+// The plane an element of the window lies in, moved by its offset: base and construction planes and a
+// face work plane; none for a model face.
+std::optional<WorkPlaneFrame> link_element_frame(const Sketch3dEditState& s, const doc::Element3d& element);
+// The line a direction of the window follows: a sketch line, an edge or an axis among the reference
+// curves; none for the others.
+std::optional<std::vector<doc::Vec3>> link_direction_polyline(const Sketch3dEditState& s, const doc::Direction3d& direction);
+
 // ---- computed curves
 void apply_link_curves(Sketch3dEditState& s, const std::optional<doc::LinkOp3d>& op,
                        const std::vector<features::LinkCurve>& curves);

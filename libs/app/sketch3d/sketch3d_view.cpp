@@ -343,6 +343,10 @@ void click_step(Sketch3dEditState& s, const render::OrbitCamera& camera, const S
     set_sketch_status(s, std::string(i18n::ui("Plan de travail", "Work plane")) + " : " + p.name, StatusKind::Neutral);
     return;
   }
+  // A double click on a curve that follows the model reopens the window that made it.
+  if (in.primary_double_clicked && s.tool == Tool3::Select)
+    if (const auto hit = pick_sketch3d(s, camera, in.rect, at); hit && hit->kind == SketchHitKind::SketchCurve)
+      if (const auto link = doc::link_of_curve3d(s.sketch, hit->index)) return open_link_for_edit(s, *link);
   if (in.primary_double_clicked && (s.tool == Tool3::Line || s.tool == Tool3::Spline)) {
     finish_chain(s);
     return;

@@ -354,6 +354,25 @@ TEST(Sketch3dLinkJob, OutcomeTexts) {
   EXPECT_EQ(s.status_kind, StatusKind::Warn);
 }
 
+TEST(Sketch3dLinkPreview, ThePlanesAndLinesOfTheWindow) {
+  Sketch3dEditState s = project_window();
+  s.planes = {PlaneChoice{"Plane1", {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{3}}};
+  const auto raised = link_element_frame(s, doc::element3d::Plane{doc::plane_ref::Base{doc::BasePlane::XZ}, 3.0});
+  ASSERT_TRUE(raised);
+  EXPECT_NEAR(raised->origin[1], -3.0, 1e-12) << "along the XZ plane's normal, x × z = -y";
+  const auto datum = link_element_frame(s, doc::element3d::Plane{doc::plane_ref::Datum{doc::FeatureId{3}}, 1.0});
+  ASSERT_TRUE(datum);
+  EXPECT_NEAR(datum->origin[2], 6.0, 1e-12);
+  EXPECT_FALSE(link_element_frame(s, doc::element3d::Plane{doc::plane_ref::Datum{doc::FeatureId{9}}, 0.0}));
+  EXPECT_FALSE(link_element_frame(s, doc::element3d::Face{doc::FaceRef{"Top", {}}}));
+
+  const auto own = link_direction_polyline(s, doc::direction3d::Line{0});
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->size(), 2u);
+  EXPECT_FALSE(link_direction_polyline(s, doc::direction3d::Line{4}));
+  EXPECT_FALSE(link_direction_polyline(s, doc::direction3d::Closest{}));
+}
+
 // The 40 × 30 × 10 plate, a plane at 5, and the 3D sketch.
 AppState plate_with_sketch() {
   doc::Part part = features::testing::plate();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/sketch3d/sketch3d_glyphs.hpp"
+#include "app/sketch3d/sketch3d_link.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "doc-model/records/vec3_ops.hpp"
 #include "pennox/i18n/text.hpp"
@@ -160,6 +161,34 @@ void references(Painter& g) {
   if (g.s.tool == app::Tool3::Include && g.s.last_pointer)
     if (const auto e = app::nearest_curve_element(g.s, g.camera, g.rect, *g.s.last_pointer))
       g.polyline(g.s.curve_elements[*e].polyline, kHighlight, 3.0f);
+}
+
+// The link window's inputs: the planes of its elements as squares with their names, its curves and its
+// direction line.
+void link_preview(Painter& g) {
+  if (!g.s.link_window) return;
+  const app::LinkWindow& w = *g.s.link_window;
+  const Color fill_line{192, 112, 26, 204};
+  const double half = 0.35 * std::max(g.s.model_size, 10.0);
+  for (const std::optional<app::LinkElement>* e : {&w.element_a, &w.element_b}) {
+    if (!*e) continue;
+    const auto frame = app::link_element_frame(g.s, (*e)->element);
+    if (!frame) continue;
+    const auto corner = [&](double a, double b) {
+      return add(frame->origin, add(scale(frame->x_axis, a * half), scale(frame->y_axis, b * half)));
+    };
+    g.polyline({corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1), corner(-1, -1)}, kHighlight, 1.5f);
+    const ScreenPoint fourth = g.at(corner(-1, 1));
+    g.label({fourth[0] + 4.0f, fourth[1] + 2.0f}, (*e)->label, kHighlight);
+  }
+  for (const app::LinkCurveEntry& c : w.curves) {
+    if (const auto* own = std::get_if<doc::projected3d::Own>(&c.source)) {
+      if (own->value < g.s.sketch.curves.size()) g.polyline(app::sketch3d_curve_polyline(g.s.sketch, own->value), fill_line, 3.0f);
+    } else if (const auto line = app::link_element_polyline(g.s.curve_elements, c.source)) {
+      g.polyline(*line, fill_line, 3.0f);
+    }
+  }
+  if (const auto line = app::link_direction_polyline(g.s, w.direction.direction)) g.polyline(*line, fill_line, 3.0f);
 }
 
 void plane_squares(Painter& g) {
@@ -364,6 +393,7 @@ std::vector<Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const rende
   Painter g{s, camera, rect, text, {}};
   grid(g);
   references(g);
+  link_preview(g);
   plane_squares(g);
   guides(g);
   curves(g);

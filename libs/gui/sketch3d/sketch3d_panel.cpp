@@ -9,8 +9,10 @@
 
 #include "app/commands/workspace_commands.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_link.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
+#include "gui/kit/tooltip.hpp"
 #include "gui/kit/value_rows.hpp"
 #include "gui/sketch3d/sketch3d_workspace.hpp"
 #include "pennox/i18n/number.hpp"
@@ -50,27 +52,13 @@ void labelled(Ui& ui, std::string_view caption, const std::function<void(Ui&)>& 
   ui.take(row);
 }
 
-bool button(Ui& ui, std::string_view id, std::string_view icon, std::string_view text) {
+bool button(Ui& ui, std::string_view id, std::string_view icon, std::string_view text, std::string_view tip = {}) {
   Ui row = line_of(ui);
   const pennox::Response r = widgets::icon_text_button(row, icon, text);
   widgets::register_widget(row, "button", id, r);
+  if (!tip.empty()) kit::tooltip(row, r, tip);
   ui.take(row);
   return r.clicked;
-}
-
-std::string work_plane_name(const WorkPlane3d& plane) {
-  switch (plane.kind) {
-    case WorkPlane3d::Kind::Base:
-      switch (plane.base) {
-        case doc::BasePlane::XY: return std::string(i18n::ui("Plan XY", "XY plane"));
-        case doc::BasePlane::XZ: return std::string(i18n::ui("Plan XZ", "XZ plane"));
-        case doc::BasePlane::YZ: return std::string(i18n::ui("Plan YZ", "YZ plane"));
-      }
-      break;
-    case WorkPlane3d::Kind::Construction: return plane.name;
-    case WorkPlane3d::Kind::Face: return "Face " + plane.name;
-  }
-  return plane.name;
 }
 
 std::string_view curve_kind_name(doc::Curve3dKind kind) {
@@ -95,6 +83,7 @@ struct Requests {
   std::optional<std::pair<std::size_t, Vec3>> move_point;
   bool construction = false;
   bool detach = false;
+  std::optional<std::size_t> edit_link;
   bool remove = false;
   std::optional<std::size_t> remove_relation;
   std::optional<std::pair<std::size_t, double>> relation_value;
@@ -121,7 +110,7 @@ void work_plane_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
   // A plane picked on a face stays listed while it is the work plane.
   if (std::find(planes.begin(), planes.end(), s.work_plane) == planes.end()) planes.push_back(s.work_plane);
   std::vector<std::string> names;
-  for (const WorkPlane3d& p : planes) names.push_back(work_plane_name(p));
+  for (const WorkPlane3d& p : planes) names.push_back(app::work_plane_name(p));
   std::size_t index = static_cast<std::size_t>(std::find(planes.begin(), planes.end(), s.work_plane) - planes.begin());
   {
     Ui row = line_of(ui);
@@ -197,7 +186,14 @@ void selection_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
     if (const auto link = doc::link_of_curve3d(sk, one.index)) {
       const bool intersection = std::holds_alternative<doc::link_op3d::Intersect>(sk.links[*link].op);
       kit::caption_value_row(ui, i18n::ui("Suit", "Follows"), intersection ? "Intersection" : "Projection");
-      if (button(ui, "sketch3d-unlink", "unplug", i18n::ui("Detacher", "Detach"))) out.detach = true;
+      if (button(ui, "sketch3d-edit-link", "pencil", i18n::ui("Modifier", "Edit"),
+                 i18n::ui("Rouvre la fenetre (aussi : double-clic sur la courbe)",
+                          "Reopens the window (also: double-click the curve)")))
+        out.edit_link = *link;
+      if (button(ui, "sketch3d-unlink", "unplug", i18n::ui("Detacher", "Detach"),
+                 i18n::ui("La courbe garde sa forme et ne suit plus les elements",
+                          "The curve keeps its shape and no longer follows the elements")))
+        out.detach = true;
     }
   }
   if (button(ui, "sketch3d-delete", "trash-2", i18n::ui("Supprimer", "Delete"))) out.remove = true;
@@ -296,6 +292,7 @@ void apply(Sketch3dEditState& s, const Requests& r) {
   }
   if (r.construction) app::toggle_construction(s);
   if (r.detach) app::detach_selection(s);
+  if (r.edit_link) app::open_link_for_edit(s, *r.edit_link);
   if (r.remove_relation && *r.remove_relation < s.sketch.relations.size()) {
     s.selection = {{SketchSelKind::Relation, *r.remove_relation}};
     app::delete_sketch3d_selection(s);

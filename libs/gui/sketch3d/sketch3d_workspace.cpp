@@ -16,6 +16,7 @@
 #include "gui/chrome/view_cube.hpp"
 #include "gui/kit/finish_bar.hpp"
 #include "gui/kit/viewport.hpp"
+#include "gui/sketch3d/sketch3d_link_window.hpp"
 #include "gui/sketch3d/sketch3d_overlay.hpp"
 #include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
@@ -163,6 +164,10 @@ void sketch3d_workspace(app::AppState& app, Ui& view) {
   widgets::register_widget(view, "view", "sketch3d-view", response);
   register_elements(s, camera, view, room);
 
+  if (sketch3d_link_window(s, view.ctx(), room)) {
+    app::set_sketch3d_tool(s, app::Tool3::Select, "");
+    show_hint(s);
+  }
   chrome::view_cube_paint(view, room, camera, cube.hover);
   if (cube.command) (void)app::apply_view_command(app.viewport, *cube.command);
   if (const std::optional<bool> choice = kit::paint_finish_bar(view, room, bar))

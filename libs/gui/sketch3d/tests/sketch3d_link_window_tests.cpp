@@ -1,0 +1,116 @@
+// The Intersect and Project window in the toolkit's harness: where it stands, its fields by mode, what
+// its buttons ask (a field made active, an entry removed, Apply closing it), and the side panel's Edit
+// row reopening the window on a link.
+#include <gtest/gtest.h>
+
+#include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_link.hpp"
+#include "doc-model/edits/sketch3d_edit.hpp"
+#include "gui/sketch3d/sketch3d_link_window.hpp"
+#include "gui/sketch3d/sketch3d_workspace.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::sketch3d {
+namespace {
+
+const doc::Element3d kXY = doc::element3d::Plane{doc::plane_ref::Base{doc::BasePlane::XY}, 0.0};
+
+struct LinkWindowHarness {
+  pennox::Harness h;
+  app::Sketch3dEditState state;
+  bool closed = false;
+  LinkWindowHarness() {
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+    doc::add_point3d(state.sketch, {0, 0, 5});
+    doc::add_point3d(state.sketch, {10, 0, 5});
+    doc::add_curve3d(state.sketch, doc::Curve3dKind::Line, {0, 1});
+  }
+  void frames(int n = 2) {
+    h.frames(n, [&](pennox::Ui& root) {
+      if (sketch3d_link_window(state, root.ctx(), pennox::Rect{100, 50, 1100, 850})) closed = true;
+    });
+  }
+  bool shows(std::string_view text) const {
+    for (const pennox::Shape& shape : h.shapes(pennox::ShapeKind::Text))
+      if (shape.text == text) return true;
+    return false;
+  }
+  void press(const char* role, std::string_view label) {
+    const pennox::WidgetInfo* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+    frames();
+  }
+};
+
+TEST(Sketch3dLinkWindowUi, AProjectionsFieldsAndButtons) {
+  i18n::LanguageScope english(true);
+  LinkWindowHarness t;
+  app::set_sketch3d_tool(t.state, app::Tool3::Project, "");
+  t.state.link_window->element_a = app::LinkElement{kXY, "XY plane"};
+  t.state.link_window->curves = {{doc::projected3d::Own{0}, "Curve 1"}};
+  t.state.link_window->active_field = app::LinkField::Curves;
+  t.frames();
+  const pennox::WidgetInfo* window = t.h.widget("window", "sketch3d-link");
+  ASSERT_TRUE(window);
+  EXPECT_FLOAT_EQ(window->rect.x0, 114.0f);
+  EXPECT_FLOAT_EQ(window->rect.y0, 98.0f);
+  for (const char* text : {"Projection", "Target", "XY plane", "Curve 1", "Direction"}) EXPECT_TRUE(t.shows(text)) << text;
+  ASSERT_TRUE(t.h.widget("field", "sketch3d-link-curves"));
+  EXPECT_TRUE(t.h.widget("field", "sketch3d-link-curves")->selected) << "the active field is lit";
+
+  t.press("field", "sketch3d-link-target");
+  EXPECT_EQ(t.state.link_window->active_field, app::LinkField::ElementA);
+  EXPECT_TRUE(t.state.link_preview_dirty) << "still complete: computed again";
+  t.state.link_preview_dirty = false;
+  t.press("button", "sketch3d-link-curve-1-remove");
+  EXPECT_TRUE(t.state.link_window->curves.empty());
+  EXPECT_FALSE(t.state.link_preview_dirty) << "no longer a complete operation";
+  t.press("button", "sketch3d-link-target-clear");
+  EXPECT_FALSE(t.state.link_window->element_a);
+  t.press("button", "sketch3d-link-apply");
+  EXPECT_TRUE(t.closed);
+  EXPECT_FALSE(t.state.link_window);
+}
+
+TEST(Sketch3dLinkWindowUi, AnIntersectionsTwoElements) {
+  i18n::LanguageScope french(false);
+  LinkWindowHarness t;
+  app::set_sketch3d_tool(t.state, app::Tool3::Intersect, "");
+  t.frames();
+  for (const char* text : {"Intersection", "Element A", "Element B"}) EXPECT_TRUE(t.shows(text)) << text;
+  EXPECT_FALSE(t.shows("Direction"));
+  ASSERT_TRUE(t.h.widget("field", "sketch3d-link-a"));
+  EXPECT_TRUE(t.h.widget("field", "sketch3d-link-a")->selected);
+  t.press("field", "sketch3d-link-b");
+  EXPECT_EQ(t.state.link_window->active_field, app::LinkField::ElementB);
+  t.press("button", "sketch3d-link-cancel");
+  EXPECT_TRUE(t.closed);
+}
+
+TEST(Sketch3dLinkWindowUi, ThePanelsEditRowReopensTheLink) {
+  i18n::LanguageScope english(true);
+  LinkWindowHarness t;
+  t.state.sketch.links.push_back(doc::Link3d{doc::link_op3d::Project{{doc::projected3d::Own{0}}, kXY, {}}, {0}});
+  t.state.selection = {{app::SketchSelKind::Curve, 0}};
+  t.h.frames(2, [&](pennox::Ui& root) {
+    pennox::Ui pane = root.child(pennox::Rect{980, 80, 1280, 1600}, pennox::Layout::column());
+    sketch3d_panel(t.state, pane);
+  });
+  const pennox::WidgetInfo* edit = t.h.widget("button", "sketch3d-edit-link");
+  ASSERT_TRUE(edit);
+  t.h.click(edit->rect.center());
+  t.h.frames(2, [&](pennox::Ui& root) {
+    pennox::Ui pane = root.child(pennox::Rect{980, 80, 1280, 1600}, pennox::Layout::column());
+    sketch3d_panel(t.state, pane);
+  });
+  ASSERT_TRUE(t.state.link_window);
+  EXPECT_EQ(t.state.tool, app::Tool3::Project);
+  EXPECT_EQ(t.state.link_window->editing, 0u);
+  EXPECT_EQ(t.state.link_window->curves.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vx::gui::sketch3d
