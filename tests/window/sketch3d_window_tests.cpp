@@ -2,7 +2,7 @@
 // editor, two clicks on the XY plane draw a line (its end point painted where it was clicked), Enter
 // ends the chain, Ctrl+Z and Ctrl+Shift+Z take the line back and again, Escape leaves the Line tool,
 // and the finish bar writes the sketch with its two points where they were clicked; in French and in
-// English.
+// English. Project lays a box edge on the work plane through the link window.
 #include <cmath>
 
 #include "render/projection.hpp"
@@ -120,6 +120,65 @@ TEST_P(Sketch3dWindowTest, DrawALineByClicksAndFinish) {
   for (std::size_t i = 0; i < 2; ++i)
     for (std::size_t k = 0; k < 3; ++k)
       EXPECT_NEAR((*info)["points"][i]["at"][k].get<double>(), expected[i][k], 0.3) << info->dump();
+}
+
+// Project: the window opens over the view, a click on bare space makes the work plane the target, a
+// click on one of the box's top edges projects it ("Projection : 1 curve(s)"), Apply closes the window,
+// and the finished sketch keeps the link.
+TEST_P(Sketch3dWindowTest, ProjectABoxEdgeOntoTheWorkPlane) {
+  if (english()) {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  }
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-20, -15],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 20}}));
+  const auto open = settled_widget("ribbon-tool", text("Esquisse 3D", "3D sketch"));
+  ASSERT_TRUE(open);
+  click(*open);
+  ASSERT_EQ(wait_mode("sketch3d"), "sketch3d");
+  const Json editing = ui_state()["editing"];
+  ASSERT_TRUE(call("run_command", {{"command", "Tool3(Project)"}}));
+  const auto window = settled_widget("window", "sketch3d-link");
+  const auto view = settled_widget("view", "sketch3d-view");
+  ASSERT_TRUE(window && view);
+  EXPECT_NEAR(window->x0, view->x0 + 14.0f, 1.0f);
+  EXPECT_NEAR(window->y0, view->y0 + 48.0f, 1.0f);
+
+  // Bare space below the window: the target is the work plane, and the curve list waits.
+  click(window->x0 + 20.0f, window->y1 + 60.0f);
+  std::optional<Widget> curves;
+  for (int i = 0; i < 50 && !((curves = widget("field", "sketch3d-link-curves")) && curves->selected); ++i)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(curves && curves->selected) << sketch3d().dump();
+
+  const auto edge = project(*view, {0, -15, 20});
+  click(edge[0], edge[1]);
+  std::string status;
+  for (int i = 0; i < 100 && (status = sketch3d()["status"].get<std::string>()) != text("Projection : 1 courbe(s)", "Projection : 1 curve(s)"); ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(status, text("Projection : 1 courbe(s)", "Projection : 1 curve(s)"));
+  EXPECT_EQ(wait_curves(1), 1u);
+
+  const auto apply = wait_widget("button", "sketch3d-link-apply");
+  ASSERT_TRUE(apply);
+  click(*apply);
+  EXPECT_EQ(wait_tool("Select"), "Select");
+  EXPECT_FALSE(widget("window", "sketch3d-link"));
+
+  const auto finish = wait_widget("button", "sketch-finish");
+  ASSERT_TRUE(finish);
+  click(*finish);
+  ASSERT_EQ(wait_mode("part"), "part");
+  const auto info = call("sketch3d_info", {{"sketch", editing["id"]}});
+  ASSERT_TRUE(info) << info.error();
+  ASSERT_EQ((*info)["links"].size(), 1u) << info->dump();
+  EXPECT_EQ((*info)["links"][0]["op"], "project");
+  // The top edge laid on the XY plane: both ends at height 0.
+  ASSERT_EQ((*info)["points"].size(), 2u) << info->dump();
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR((*info)["points"][i]["at"][2].get<double>(), 0.0, 1e-6) << info->dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Sketch3dWindowTest, ::testing::Values(false, true),
