@@ -4,6 +4,7 @@
 
 #include "app/browser/browser_action.hpp"
 #include "app/commands/section_command.hpp"
+#include "app/interaction/face_points.hpp"
 #include "app/interaction/hover_targets.hpp"
 #include "app/interaction/point_snap.hpp"
 #include "app/interaction/measure_items.hpp"
@@ -41,6 +42,25 @@ std::vector<pennox::Shape> snap_marker_shapes(const app::SnapTarget& snap, app::
   return out;
 }
 
+std::vector<pennox::Shape> point_marker_shapes(app::ScreenPoint at, const std::string& label, pennox::FontId font,
+                                               const MeasureText& measure) {
+  const pennox::Color orange{240, 140, 32, 255};
+  const Vec2 c{at[0], at[1]};
+  std::vector<pennox::Shape> out;
+  out.push_back(pennox::Shape::stroked({c.x - 5.0f, c.y - 5.0f, c.x + 5.0f, c.y + 5.0f}, orange, 1.6f, 5.0f));
+  out.push_back(pennox::Shape::segment({c.x - 9.0f, c.y}, {c.x + 9.0f, c.y}, orange, 1.6f));
+  out.push_back(pennox::Shape::segment({c.x, c.y - 9.0f}, {c.x, c.y + 9.0f}, orange, 1.6f));
+  const Vec2 size = measure(font, label);
+  pennox::Shape text;
+  text.kind = pennox::ShapeKind::Text;
+  text.rect = {c.x + 10.0f, c.y - 10.0f - size.y, c.x + 10.0f + size.x, c.y - 10.0f};
+  text.color = theme::active_palette().text();
+  text.text = label;
+  text.font = font;
+  out.push_back(std::move(text));
+  return out;
+}
+
 BeforeViewClick before_view_click(app::AppState& app) {
   const app::HoverPermissions allowed = app::hover_permissions(app);
   app.viewport.pick_edges = allowed.edges;
@@ -71,8 +91,10 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const bool origin_axes = app.browser->origin_axes;
   if (clicked && !awaiting_plane && pointer_known) {
     const app::ScreenPoint at{io.MousePos.x, io.MousePos.y};
-    // A point snapped for the open dialog takes the click; what the view picked under it is dropped.
-    if (app::click_snap_point(app, screen, at)) app.viewport.selection.picks = before.selection;
+    // A point placed on a face or snapped for the open dialog takes the click; what the view picked
+    // under it is dropped.
+    if (app::place_face_point_click(app, screen, at) || app::click_snap_point(app, screen, at))
+      app.viewport.selection.picks = before.selection;
     else if (!app::part_view_reference_click(app, screen, at, before.selection, io.KeyShift || io.KeyCtrl))
       (void)app::part_view_construction_click(app, screen, at, origin_axes);
   }
@@ -98,6 +120,10 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   // Hovered, not picked: the pick orange at 60 %.
   const pennox::Color lit = pennox::Color{240, 140, 32, 255}.scaled(0.6f);
   for (const auto& [a, b] : app::hover_outline(app, screen)) view.paint(pennox::Shape::segment({a[0], a[1]}, {b[0], b[1]}, lit, 2.0f));
+  if (pointer_known && rect.contains({io.MousePos.x, io.MousePos.y}))
+    if (const auto hover = app::face_point_hover(app, screen, {io.MousePos.x, io.MousePos.y}))
+      for (pennox::Shape& s : point_marker_shapes(hover->at, hover->label, widgets::font(view, theme::PROPORTIONAL, 12.0f), measure))
+        view.paint(std::move(s));
   if (pointer_known && rect.contains({io.MousePos.x, io.MousePos.y}))
     if (const auto snap = app::snap_hover(app, screen, {io.MousePos.x, io.MousePos.y}))
       for (pennox::Shape& s : snap_marker_shapes(*snap, {io.MousePos.x, io.MousePos.y},

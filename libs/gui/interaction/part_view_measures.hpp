@@ -2,6 +2,7 @@
 // The measure tool's share of the part view's frame: the selection and picked references from before
 // the view handled the pointer, the click handed to the measure tool, the dimension and pinned measures
 // drawn over the view, and the tool's window.
+#include <string>
 #include <vector>
 
 #include "app/interaction/interaction_state.hpp"
@@ -27,6 +28,10 @@ BeforeViewClick before_view_click(app::AppState& app);
 // pointer, its label above right.
 std::vector<pennox::Shape> snap_marker_shapes(const app::SnapTarget& snap, app::ScreenPoint pointer, pennox::FontId font,
                                               const MeasureText& measure);
+
+// The marker of a point being placed: a ring and a cross in orange, the label above right.
+std::vector<pennox::Shape> point_marker_shapes(app::ScreenPoint at, const std::string& label, pennox::FontId font,
+                                               const MeasureText& measure);
 
 // After the view's widget: `clicked` is a click (not a drag) in it this frame. The hover follows the
 // pointer while no button is held; the hovered item is lit over the view.

@@ -1,0 +1,72 @@
+#include "app/interaction/face_points.hpp"
+
+#include <cmath>
+#include <variant>
+
+#include "app/dialogs/dialog_picks.hpp"
+#include "app/edit/edits.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/construction/face_point.hpp"
+#include "features/evaluate.hpp"
+#include "features/topology.hpp"
+#include "render/picking.hpp"
+#include "render/projection.hpp"
+
+namespace vx::app {
+
+namespace {
+
+// The open dialog's point on a face, as stored.
+const doc::Feature* face_point_dialog(const AppState& app) {
+  if (!feature_dialog_active(app) || !app.dialog->feature) return nullptr;
+  const std::size_t index = active_part(app);
+  if (index >= app.document->parts.size()) return nullptr;
+  const doc::Feature* f = doc::find_feature(app.document->parts[index], *app.dialog->feature);
+  const auto* c = f ? std::get_if<doc::feature_kind::Construction>(&f->kind) : nullptr;
+  return c && std::holds_alternative<doc::construction::FacePoint>(c->value) ? f : nullptr;
+}
+
+}  // namespace
+
+std::optional<FaceHit> face_under_pointer(const AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer) {
+  if (!std::isfinite(pointer[0]) || !std::isfinite(pointer[1]) || !app.viewport.mesh || !app.evaluation ||
+      !app.evaluation->snapshot)
+    return std::nullopt;
+  const render::MeshHit hit = render::pick_at(app.viewport, app.viewport.camera, rect, pointer);
+  const features::BodyTopology& t = app.evaluation->snapshot->topology;
+  if (!hit.found || hit.face >= t.names.size() || hit.face >= t.faces.size()) return std::nullopt;
+  return FaceHit{hit.face, t.names[hit.face], {hit.point[0], hit.point[1], hit.point[2]}};
+}
+
+bool place_face_point_click(AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer) {
+  const doc::Feature* stored = face_point_dialog(app);
+  if (!stored) return false;
+  const auto hit = face_under_pointer(app, rect, pointer);
+  if (!hit) return false;
+  const features::BodyTopology& t = app.evaluation->snapshot->topology;
+  auto face = features::face_ref_of(t, hit->face);
+  if (!face) return false;
+  doc::Feature placed = *stored;
+  auto& point = std::get<doc::construction::FacePoint>(std::get<doc::feature_kind::Construction>(placed.kind).value);
+  point.face = std::move(*face);
+  point.at = {hit->at[0], hit->at[1], hit->at[2]};
+  // Later moves of the face carry the point from where its reference point stands now.
+  const features::Point3 anchor = features::face_reference_point(t.faces[hit->face]);
+  point.anchor = {anchor.x, anchor.y, anchor.z};
+  commit_feature_edit(app, placed, true);
+  return true;
+}
+
+std::optional<PointHover> face_point_hover(const AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer) {
+  if (!face_point_dialog(app)) return std::nullopt;
+  const auto hit = face_under_pointer(app, rect, pointer);
+  if (!hit) return std::nullopt;
+  const auto at = render::visible_point(app.viewport.camera, rect, {float(hit->at[0]), float(hit->at[1]), float(hit->at[2])});
+  if (!at || (*at)[0] < rect.x || (*at)[1] < rect.y || (*at)[0] > rect.x + rect.width || (*at)[1] > rect.y + rect.height)
+    return std::nullopt;
+  return PointHover{*at, "Face " + hit->name};
+}
+
+}  // namespace vx::app

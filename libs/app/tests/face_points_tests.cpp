@@ -1,0 +1,77 @@
+// A point on a face placed by a click in the part view while its dialog is open.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "app/interaction/face_points.hpp"
+#include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
+#include "app/tests/part_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/tests/fixtures.hpp"
+#include "render/projection.hpp"
+
+namespace vx::app {
+namespace {
+
+using namespace features::testing;
+const render::ScreenRect kView{0, 0, 800, 600};
+
+struct PlateWithPoint {
+  AppState app;
+  PlateWithPoint() {
+    doc::Part part = plate();
+    part.features.push_back(doc::Feature{doc::FeatureId{3}, "Point1", false,
+                                         doc::feature_kind::Construction{doc::construction::FacePoint{}}, std::nullopt});
+    part.next_id = 4;
+    app = test::state_of(std::move(part));
+    app.viewport.camera.target = {20, 15, 5};
+    app.viewport.camera.pitch = 1.2f;
+  }
+  void open_dialog() {
+    app.selected_feature = doc::FeatureId{3};
+    app.dialog->feature = doc::FeatureId{3};
+  }
+  std::array<float, 2> at(double x, double y, double z) const {
+    return *render::visible_point(app.viewport.camera, kView, {float(x), float(y), float(z)});
+  }
+  const doc::construction::FacePoint& point() const {
+    const doc::Feature* f = doc::find_feature(app.document->parts[0], doc::FeatureId{3});
+    return std::get<doc::construction::FacePoint>(std::get<doc::feature_kind::Construction>(f->kind).value);
+  }
+};
+
+TEST(FacePoints, AClickOnAFacePlacesThePointThereInOneStep) {
+  PlateWithPoint p;
+  EXPECT_FALSE(place_face_point_click(p.app, kView, p.at(10, 10, 10)));  // no dialog open
+  p.open_dialog();
+  const auto steps = p.app.journal->done.size();
+  ASSERT_TRUE(place_face_point_click(p.app, kView, p.at(10, 10, 10)));
+  const auto top = face_under_pointer(p.app, kView, p.at(10, 10, 10));
+  ASSERT_TRUE(top);
+  EXPECT_EQ(p.point().face.name, top->name);
+  EXPECT_NEAR(p.point().at[0], 10, 0.02);  // through float screen points
+  EXPECT_NEAR(p.point().at[1], 10, 0.02);
+  EXPECT_NEAR(p.point().at[2], 10, 1e-3);
+  ASSERT_TRUE(place_face_point_click(p.app, kView, p.at(30, 20, 10)));  // moved: the same step
+  EXPECT_NEAR(p.point().at[0], 30, 0.02);
+  EXPECT_EQ(p.app.journal->done.size(), steps + 1);
+  // Beside the model nothing is taken and the point stays.
+  EXPECT_FALSE(place_face_point_click(p.app, kView, p.at(-40, -40, 0)));
+  EXPECT_NEAR(p.point().at[0], 30, 0.02);
+}
+
+TEST(FacePoints, TheMarkerNamesTheFaceUnderThePointer) {
+  PlateWithPoint p;
+  EXPECT_FALSE(face_point_hover(p.app, kView, p.at(10, 10, 10)));
+  p.open_dialog();
+  const auto hover = face_point_hover(p.app, kView, p.at(10, 10, 10));
+  ASSERT_TRUE(hover);
+  EXPECT_EQ(hover->label, "Face " + face_under_pointer(p.app, kView, p.at(10, 10, 10))->name);
+  EXPECT_NEAR(hover->at[0], p.at(10, 10, 10)[0], 0.5f);
+  EXPECT_FALSE(face_point_hover(p.app, kView, p.at(-40, -40, 0)));
+}
+
+}  // namespace
+}  // namespace vx::app
