@@ -1,7 +1,6 @@
 #include "app/form/display.hpp"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "freeform/display_mesh.hpp"
 #include "freeform/subdivide.hpp"
@@ -35,6 +34,10 @@ struct FormDisplayCache {
   std::uint32_t context_face_count = 0;
   freeform::CageDisplayMesh surface;
   std::shared_ptr<const tessellate::DisplayMesh> merged;
+  // The cage edges each surface line may follow (Smooth mode): line j's are keys[line_keys[k]] for k
+  // from line_start[j] to line_start[j + 1], keys ascending; empty until a Smooth rebuild fills them.
+  std::vector<freeform::EdgeKey> keys;
+  std::vector<std::uint32_t> line_start, line_keys;
 
   bool same_topology(const FormEditState& s, std::uint32_t lvl) const {
     return merged && s.display_mode == mode && lvl == level && s.context_mesh == context &&
@@ -73,50 +76,74 @@ std::vector<FormSegment> symmetry_guide(const Cage& cage, const freeform::CageDi
   return {};
 }
 
-std::vector<EdgeCurve> edge_curves(const Cage& cage, const freeform::CageDisplayMesh& surface) {
+// For each surface line, the cage edges it may lie along: an open or creased edge of its face, or the
+// edge its two faces share. They depend on the topology alone.
+void line_candidates(const Cage& cage, const freeform::CageDisplayMesh& surface, FormDisplayCache& out) {
   const freeform::CageTopology topology = freeform::build_cage_topology(cage);
-  std::unordered_map<EdgeKey, std::vector<FormSegment>, freeform::EdgeKeyHash> curves;
   const auto face_edges = [&](std::uint32_t f) {
-    std::vector<EdgeKey> out;
-    if (f >= cage.faces.size()) return out;
+    std::vector<EdgeKey> edges;
+    if (f >= cage.faces.size()) return edges;
     const auto& loop = cage.faces[f];
-    for (std::size_t i = 0; i < loop.size(); ++i) out.push_back(EdgeKey::of(loop[i], loop[(i + 1) % loop.size()]));
-    return out;
+    for (std::size_t i = 0; i < loop.size(); ++i) edges.push_back(EdgeKey::of(loop[i], loop[(i + 1) % loop.size()]));
+    return edges;
   };
   const auto creased = [&](const EdgeKey& k) {
     return std::any_of(cage.creases.begin(), cage.creases.end(),
                        [&](const auto& c) { return EdgeKey::of(c[0], c[1]) == k; });
   };
   const std::size_t points = surface.positions.size();
-  for (std::size_t j = 0; j < surface.lines.size() && j < surface.line_faces.size(); ++j) {
+  std::vector<EdgeKey> flat;
+  std::vector<std::uint32_t> start{0};
+  for (std::size_t j = 0; j < surface.lines.size(); ++j) {
     const auto [i0, i1] = surface.lines[j];
-    if (i0 >= points || i1 >= points) continue;
-    const auto [fa, fb] = surface.line_faces[j];
-    std::vector<EdgeKey> candidates = face_edges(fa);
-    if (fa == fb) {
-      std::erase_if(candidates, [&](const EdgeKey& k) {
-        const auto e = topology.find_edge(k.lo, k.hi);
-        return !e || !(topology.edge_faces[*e].size() <= 1 || creased(k));
-      });
-    } else {
-      const std::vector<EdgeKey> other = face_edges(fb);
-      std::erase_if(candidates, [&](const EdgeKey& k) { return std::find(other.begin(), other.end(), k) == other.end(); });
+    if (j < surface.line_faces.size() && i0 < points && i1 < points) {
+      const auto [fa, fb] = surface.line_faces[j];
+      std::vector<EdgeKey> candidates = face_edges(fa);
+      if (fa == fb) {
+        std::erase_if(candidates, [&](const EdgeKey& k) {
+          const auto e = topology.find_edge(k.lo, k.hi);
+          return !e || !(topology.edge_faces[*e].size() <= 1 || creased(k));
+        });
+      } else {
+        const std::vector<EdgeKey> other = face_edges(fb);
+        std::erase_if(candidates, [&](const EdgeKey& k) { return std::find(other.begin(), other.end(), k) == other.end(); });
+      }
+      flat.insert(flat.end(), candidates.begin(), candidates.end());
     }
-    if (candidates.empty()) continue;
+    start.push_back(static_cast<std::uint32_t>(flat.size()));
+  }
+  out.keys = flat;
+  std::sort(out.keys.begin(), out.keys.end());
+  out.keys.erase(std::unique(out.keys.begin(), out.keys.end()), out.keys.end());
+  out.line_keys.resize(flat.size());
+  for (std::size_t k = 0; k < flat.size(); ++k)
+    out.line_keys[k] = static_cast<std::uint32_t>(std::lower_bound(out.keys.begin(), out.keys.end(), flat[k]) - out.keys.begin());
+  out.line_start = std::move(start);
+}
+
+// Each line goes to the nearest of its candidate edges (midpoint to midpoint, the first of equals); the
+// curves come out by edge, each with its segments in line order.
+std::vector<EdgeCurve> edge_curves(const Cage& cage, const freeform::CageDisplayMesh& surface,
+                                   const FormDisplayCache& candidates) {
+  std::vector<std::vector<FormSegment>> segments(candidates.keys.size());
+  for (std::size_t j = 0; j + 1 < candidates.line_start.size() && j < surface.lines.size(); ++j) {
+    const std::uint32_t first = candidates.line_start[j], last = candidates.line_start[j + 1];
+    if (first == last) continue;
+    const auto [i0, i1] = surface.lines[j];
     const Vec3 a = widened(surface.positions[i0]), b = widened(surface.positions[i1]);
     const Vec3 mid = (a + b) * 0.5;
-    const EdgeKey* best = nullptr;
+    std::uint32_t best = candidates.line_keys[first];
     double best_d = 0;
-    for (const EdgeKey& k : candidates) {
-      const double d = freeform::distance((cage.vertices[k.lo] + cage.vertices[k.hi]) * 0.5, mid);
-      if (!best || d < best_d) best = &k, best_d = d;
+    for (std::uint32_t k = first; k < last; ++k) {
+      const EdgeKey& key = candidates.keys[candidates.line_keys[k]];
+      const double d = freeform::distance((cage.vertices[key.lo] + cage.vertices[key.hi]) * 0.5, mid);
+      if (k == first || d < best_d) best = candidates.line_keys[k], best_d = d;
     }
-    curves[*best].emplace_back(a, b);
+    segments[best].emplace_back(a, b);
   }
   std::vector<EdgeCurve> out;
-  out.reserve(curves.size());
-  for (auto& [k, segments] : curves) out.push_back({{k.lo, k.hi}, std::move(segments)});
-  std::sort(out.begin(), out.end(), [](const EdgeCurve& x, const EdgeCurve& y) { return x.first < y.first; });
+  for (std::size_t k = 0; k < segments.size(); ++k)
+    if (!segments[k].empty()) out.push_back({{candidates.keys[k].lo, candidates.keys[k].hi}, std::move(segments[k])});
   return out;
 }
 
@@ -131,7 +158,8 @@ void rebuild_form_display(FormEditState& state) {
   state.edge_curves.clear();
   state.vertex_surface_points.clear();
   if (state.display_mode == FormDisplayMode::Smooth) {
-    state.edge_curves = edge_curves(state.cage, surface);
+    if (!reused || cache.line_start.size() != surface.lines.size() + 1) line_candidates(state.cage, surface, cache);
+    state.edge_curves = edge_curves(state.cage, surface, cache);
     if (!state.cage.faces.empty()) state.vertex_surface_points = freeform::subdivide_cage_once(state.cage);
   }
   const std::size_t n = state.context_mesh ? state.context_mesh->positions.size() : 0;
