@@ -1,12 +1,13 @@
 #pragma once
 // What the dialogs keep from frame to frame beside their session: the closed regions of one sketch,
-// valid for the document revision, evaluation, active part and sketch they were made for, and the loft
-// panel's state.
+// valid for the document revision, evaluation, active part and sketch they were made for, the loft
+// panel's state and the click mode of a shell's dialog.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "app/dialogs/face_rows.hpp"
 #include "app/dialogs/loft_picking.hpp"
 #include "app/dialogs/profile_picking.hpp"
 #include "app/state/dialog_session.hpp"
@@ -27,6 +28,7 @@ struct DialogCaches {
   std::optional<SketchRegionKey> region_key;
   SketchRegionList regions;
   LoftPanelState loft;
+  ShellPickMode shell_pick = ShellPickMode::OpenFaces;  // back to open faces with every other feature
 };
 
 // The session's caches, made at the first call.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/dialogs/dialog_picks.hpp"
+#include "app/dialogs/face_rows.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
 #include "app/selection/surface_from_selection.hpp"
@@ -368,6 +369,31 @@ void apply_edges_to_finish(const AppState& app, doc::FinishFeature& f, doc::Feat
     if (auto split = split_blend_face_name(face.name, prefix)) remove_blended(f, std::move(*split), face.hint);
 }
 
+// Open faces toggle one click at a time (the view's selection is emptied after each); in the thickness
+// mode a face gets a wall of twice the shell's thickness, and a second click gives it the shell's back.
+// An inner face of the shell stands for the face it came from.
+void shell_from_selection(const AppState& app, doc::ShellFeature& shell, const std::string& inner) {
+  const std::vector<doc::FaceRef> picked = picked_face_refs(app);
+  if (shell_pick_mode(app) == ShellPickMode::OpenFaces) {
+    shell.faces = toggle_face_picks(shell.faces, picked, inner);
+    std::erase_if(shell.walls, [&](const doc::FaceThickness& w) {
+      return std::ranges::any_of(shell.faces, [&](const doc::FaceRef& f) { return f.name == w.face.name; });
+    });
+    return;
+  }
+  for (doc::FaceRef face : picked) {
+    if (face.name.size() > inner.size() && starts_with(face.name, inner) && face.name.back() == ')')
+      face.name = face.name.substr(inner.size(), face.name.size() - inner.size() - 1);
+    const auto wall = std::ranges::find_if(shell.walls, [&](const doc::FaceThickness& w) { return w.face.name == face.name; });
+    if (wall != shell.walls.end()) {
+      shell.walls.erase(wall);
+      continue;
+    }
+    std::erase_if(shell.faces, [&](const doc::FaceRef& f) { return f.name == face.name; });
+    shell.walls.push_back({std::move(face), 2.0 * shell.thickness});
+  }
+}
+
 std::vector<doc::FaceRef> selected_faces_without(const AppState& app, std::string_view prefix) {
   std::vector<doc::FaceRef> faces = picked_face_refs(app);
   if (!prefix.empty()) std::erase_if(faces, [&](const doc::FaceRef& f) { return starts_with(f.name, prefix); });
@@ -622,12 +648,10 @@ void sync_selection_to_dialog(AppState& app, doc::FeatureId id) {
   } else if (auto* chamfer = std::get_if<fk::Chamfer>(&edited.kind)) {
     apply_edges_to_finish(app, chamfer->value, id);
   } else if (auto* shell = std::get_if<fk::Shell>(&edited.kind)) {
-    replace_faces(shell->value.faces, selected_faces_without(app, own + "inner("));
-    std::erase_if(shell->value.walls, [&](const doc::FaceThickness& w) {
-      return std::ranges::any_of(shell->value.faces, [&](const doc::FaceRef& f) { return f.name == w.face.name; });
-    });
+    shell_from_selection(app, shell->value, own + "inner(");
   } else if (auto* del = std::get_if<fk::DeleteFace>(&edited.kind)) {
-    replace_faces(del->value.faces, picked_face_refs(app));
+    // The view's selection is emptied after each click: the list is built one click at a time.
+    del->value.faces = toggle_face_picks(del->value.faces, picked_face_refs(app), std::nullopt);
   } else if (auto* thicken = std::get_if<fk::Thicken>(&edited.kind)) {
     replace_faces(thicken->value.faces, picked_face_refs(app));
   } else if (auto* press = std::get_if<fk::PressPull>(&edited.kind)) {

@@ -1,9 +1,12 @@
 #include "app/dialogs/dialog_session.hpp"
 
+#include "app/dialogs/face_rows.hpp"
+
 #include <algorithm>
 #include <utility>
 
 #include "app/base/status.hpp"
+#include "app/dialogs/face_rows.hpp"
 #include "app/dialogs/loft_picking.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
@@ -99,6 +102,7 @@ bool open_feature_dialog(AppState& app, doc::FeatureId id) {
   d.baseline = PickBaseline{id, app.viewport.selection.picks};
   d.kept_hole.reset();
   d.edge_set = 0;
+  set_shell_pick_mode(app, ShellPickMode::OpenFaces);
   reset_loft_panel(loft_panel(app));
   return true;
 }

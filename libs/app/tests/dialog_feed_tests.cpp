@@ -8,6 +8,7 @@
 #include "app/commands/app_command.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/dialogs/dialog_session.hpp"
+#include "app/dialogs/face_rows.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
@@ -310,6 +311,85 @@ TEST(DialogPicks, AnEdgeListDialogTakesTheViewsPickBeforeAVertexCould) {
   feed_selection_changes(app);
   app.viewport.selection.picks = {render::face_pick(0)};
   EXPECT_FALSE(take_model_click(app)) << "an extrusion's dialog leaves the click to the view's own picks";
+  wait_for_rebuild(app);
+}
+
+TEST(FaceLists, APickJoinsOrLeavesAndAShellsInnerFaceStandsForItsOuterFace) {
+  const auto face = [](std::string name) { return doc::FaceRef{std::move(name), {}}; };
+  const std::vector<doc::FaceRef> listed{face("F2/start"), face("F2/L0")};
+  struct Case {
+    std::vector<doc::FaceRef> picked;
+    std::optional<std::string_view> prefix;
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases{
+      {{face("F2/end")}, std::nullopt, {"F2/start", "F2/L0", "F2/end"}},
+      {{face("F2/L0")}, std::nullopt, {"F2/start"}},
+      {{face("F3/inner(F2/L0)")}, "F3/inner(", {"F2/start"}},
+      {{face("F3/inner()")}, "F3/inner(", {"F2/start", "F2/L0"}},  // stands for no face: nothing listed
+      {{face("F3/inner(F2/L0)")}, std::nullopt, {"F2/start", "F2/L0", "F3/inner(F2/L0)"}},
+      {{face("F2/end"), face("F2/end")}, std::nullopt, {"F2/start", "F2/L0"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (const doc::FaceRef& f : toggle_face_picks(listed, c.picked, c.prefix)) names.push_back(f.name);
+    EXPECT_EQ(names, c.after) << c.picked.front().name;
+  }
+}
+
+TEST(FaceLists, ShellFacesAndWallsAndDeletedFacesAreBuiltOneClickAtATime) {
+  Finish finish;
+  AppState app = state_of(plate());
+  const doc::FeatureId shell = open_new(app, fk::Shell{doc::ShellFeature{{}, 1.5, false, {}}});
+  const auto& t = topology(app);
+  const auto name = [&](std::uint32_t i) { return t.names[i]; };
+  const auto names = [](const auto& list) {
+    std::vector<std::string> out;
+    for (const auto& f : list) {
+      if constexpr (std::is_same_v<std::decay_t<decltype(f)>, doc::FaceThickness>) out.push_back(f.face.name);
+      else out.push_back(f.name);
+    }
+    return out;
+  };
+  feed_selection_changes(app);
+  click(app, {render::face_pick(0)});
+  click(app, {render::face_pick(1)});
+  EXPECT_EQ(names(record_of<fk::Shell>(app, shell).faces), (std::vector{name(0), name(1)}));
+  click(app, {render::face_pick(0)});
+  EXPECT_EQ(names(record_of<fk::Shell>(app, shell).faces), (std::vector{name(1)}));
+
+  set_shell_pick_mode(app, ShellPickMode::ThicknessPerFace);
+  click(app, {render::face_pick(1)});  // an open face becomes a thicker wall
+  EXPECT_TRUE(record_of<fk::Shell>(app, shell).faces.empty());
+  ASSERT_EQ(record_of<fk::Shell>(app, shell).walls.size(), 1u);
+  EXPECT_EQ(record_of<fk::Shell>(app, shell).walls[0].face.name, name(1));
+  EXPECT_DOUBLE_EQ(record_of<fk::Shell>(app, shell).walls[0].thickness, 3.0);
+  click(app, {render::face_pick(1)});
+  EXPECT_TRUE(record_of<fk::Shell>(app, shell).walls.empty());
+  click(app, {render::face_pick(2)});
+  set_shell_pick_mode(app, ShellPickMode::OpenFaces);
+  click(app, {render::face_pick(2)});  // opened, it leaves the walls
+  EXPECT_EQ(names(record_of<fk::Shell>(app, shell).faces), (std::vector{name(2)}));
+  EXPECT_TRUE(record_of<fk::Shell>(app, shell).walls.empty());
+  EXPECT_TRUE(cancel_dialog(app));
+  wait_for_rebuild(app);
+
+  set_shell_pick_mode(app, ShellPickMode::ThicknessPerFace);
+  const doc::FeatureId removal = open_new(app, fk::DeleteFace{doc::DeleteFaceFeature{}});
+  EXPECT_EQ(shell_pick_mode(app), ShellPickMode::OpenFaces) << "each dialog starts on open faces";
+  feed_selection_changes(app);
+  click(app, {render::face_pick(3)});
+  click(app, {render::face_pick(4)});
+  click(app, {render::face_pick(3)});
+  EXPECT_EQ(names(record_of<fk::DeleteFace>(app, removal).faces), (std::vector{name(4)}));
+
+  // The faces a deletion cannot remove are the ones its error names between guillemets.
+  auto failed = std::make_shared<features::PartEvaluation>(*app.evaluation);
+  failed->statuses.emplace_back(removal, features::feature_status::Failed{
+                                             "impossible de supprimer \u00abF2/L0\u00bb, \u00abF2/end\u00bb : voisines", {}});
+  app.evaluation = failed;
+  EXPECT_EQ(failing_delete_faces(app, removal), (std::vector<std::string>{"F2/L0", "F2/end"}));
+  EXPECT_TRUE(failing_delete_faces(app, doc::FeatureId{2}).empty()) << "not a face deletion";
   wait_for_rebuild(app);
 }
 

@@ -20,6 +20,7 @@
 #include "app/dialogs/param_rules.hpp"
 #include "app/dialogs/reference_labels.hpp"
 #include "gui/chrome/expression_field.hpp"
+#include "gui/dialogs/face_rows.hpp"
 #include "gui/dialogs/feature_params.hpp"
 #include "gui/dialogs/feature_rows.hpp"
 #include "gui/kit/dialog_rows.hpp"
@@ -103,6 +104,10 @@ RowOutcome feature_rows(app::AppState& app, Ui& ui, doc::Feature& feature, Bindi
   } else if (auto* c = std::get_if<fk::Chamfer>(&feature.kind)) {
     outcome = edited_if(outcome, edges_row(app, ui, c->value.edges));
     number("Distance", "value", c->value.value, 0.001);
+  } else if (auto* sh = std::get_if<fk::Shell>(&feature.kind)) {
+    outcome = shell_rows(app, ui, feature.id, sh->value, bind);
+  } else if (auto* del = std::get_if<fk::DeleteFace>(&feature.kind)) {
+    outcome = delete_face_rows(app, ui, feature.id, del->value);
   } else {
     outcome = feature_params_section(app, ui, feature.id, feature.kind, app::picked_face_refs(app),
                                      app::selected_edge_refs(app), bind);

@@ -5,11 +5,13 @@
 #include <chrono>
 
 #include "app/dialogs/dialog_session.hpp"
+#include "app/dialogs/face_rows.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "gui/dialogs/feature_panel.hpp"
 #include "gui/dialogs/tests/window_harness.hpp"
@@ -93,6 +95,54 @@ TEST(FeatureWindow, AFilletTakesTheSelectedEdgesAndOkKeepsThem) {
   EXPECT_EQ(w.app.journal->done.size(), 1u);
   EXPECT_EQ(std::get<fk::Fillet>(w.feature(3).kind).value.edges.size(), 2u);
   EXPECT_FALSE(app::dialog_feature(w.app));
+}
+
+// A shell's open faces and walls listed with their crosses; the click mode is the dialog's and records
+// nothing. A face deletion shows in red the faces its error names.
+TEST(FeatureWindow, ShellAndFaceDeletionListTheirFacesEachWithItsCross) {
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  doc::ShellFeature shell{{{"F2/start", {}}, {"F2/L0", {}}}, 1.0, false, {{{"F2/end", {}}, 2.5}}};
+  const doc::FeatureId shell_id = testing::add_feature(part, "Coque1", fk::Shell{shell});
+  Window w(std::move(part));
+  w.open(shell_id.value);
+  w.frames(4);
+  ASSERT_TRUE(w.h.widget("face-row", "F2/L0"));
+  EXPECT_TRUE(w.h.widget("number-field", "shell-wall:1"));
+  w.click("segment", "Epaisseur par face");
+  EXPECT_EQ(app::shell_pick_mode(w.app), app::ShellPickMode::ThicknessPerFace);
+  EXPECT_TRUE(w.app.journal->done.empty()) << "the click mode is no edit";
+  w.click("button", "shell-face-remove:1");
+  const auto& kept = std::get<fk::Shell>(w.feature(shell_id.value).kind).value;
+  ASSERT_EQ(kept.faces.size(), 1u);
+  EXPECT_EQ(kept.faces[0].name, "F2/L0");
+  EXPECT_EQ(kept.walls.size(), 1u);
+  EXPECT_EQ(w.app.journal->done.size(), 1u);
+  w.click("button", "shell-wall-remove:1");
+  EXPECT_TRUE(std::get<fk::Shell>(w.feature(shell_id.value).kind).value.walls.empty());
+  EXPECT_EQ(w.app.journal->done.size(), 2u);
+}
+
+TEST(FeatureWindow, AFaceDeletionShowsTheFacesItCannotRemoveInRed) {
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  const doc::FeatureId id =
+      testing::add_feature(part, "Suppression1", fk::DeleteFace{doc::DeleteFaceFeature{{{"F2/L0", {}}, {"F2/L1", {}}}}});
+  Window w(std::move(part));
+  w.open(id.value);
+  auto failed = std::make_shared<features::PartEvaluation>(*w.app.evaluation);
+  failed->statuses.emplace_back(id, features::feature_status::Failed{"impossible de supprimer \u00abF2/L1\u00bb", {}});
+  w.app.evaluation = failed;
+  w.frames(4);
+  const pennox::WidgetInfo* fine = w.h.widget("face-row", "F2/L0");
+  const pennox::WidgetInfo* failing = w.h.widget("face-row", "F2/L1");
+  ASSERT_TRUE(fine && failing);
+  EXPECT_FALSE(fine->selected);
+  EXPECT_TRUE(failing->selected);
+  w.click("button", "delete-face-remove:2");
+  const auto& left = std::get<fk::DeleteFace>(w.feature(id.value).kind).value.faces;
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].name, "F2/L0");
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "app/dialogs/face_rows.hpp"
+
+#include <algorithm>
+
+#include "app/dialogs/dialog_caches.hpp"
+#include "app/selection/selection.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/evaluate.hpp"
+
+namespace vx::app {
+
+ShellPickMode shell_pick_mode(const AppState& app) { return dialog_caches(*app.dialog).shell_pick; }
+
+void set_shell_pick_mode(AppState& app, ShellPickMode mode) { dialog_caches(*app.dialog).shell_pick = mode; }
+
+std::vector<doc::FaceRef> toggle_face_picks(std::span<const doc::FaceRef> list, std::span<const doc::FaceRef> picked,
+                                            std::optional<std::string_view> prefix) {
+  std::vector<doc::FaceRef> out(list.begin(), list.end());
+  for (const doc::FaceRef& face : picked) {
+    const std::string_view name = face.name;
+    if (prefix && name.size() > prefix->size() && name.starts_with(*prefix) && name.back() == ')') {
+      const std::string_view outer = name.substr(prefix->size(), name.size() - prefix->size() - 1);
+      std::erase_if(out, [&](const doc::FaceRef& f) { return f.name == outer; });
+      continue;
+    }
+    const auto listed = std::ranges::find_if(out, [&](const doc::FaceRef& f) { return f.name == name; });
+    if (listed != out.end()) out.erase(listed);
+    else out.push_back(face);
+  }
+  return out;
+}
+
+std::vector<std::string> failing_delete_faces(const AppState& app, doc::FeatureId id) {
+  std::vector<std::string> names;
+  const doc::Part* part = active_part_record(app);
+  const doc::Feature* f = part ? doc::find_feature(*part, id) : nullptr;
+  if (!f || !std::holds_alternative<doc::feature_kind::DeleteFace>(f->kind) || !app.evaluation) return names;
+  std::string error;
+  for (const auto& [feature, status] : app.evaluation->statuses)
+    if (feature == id)
+      if (const auto* failed = std::get_if<features::feature_status::Failed>(&status)) error = failed->text;
+  const std::string_view text = error;
+  constexpr std::string_view open = "\u00ab", close = "\u00bb";
+  std::size_t at = text.find(open);
+  while (at != std::string_view::npos) {
+    const std::size_t start = at + open.size();
+    const std::size_t next = text.find(open, start);
+    const std::string_view piece = text.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
+    if (const std::size_t end = piece.find(close); end != std::string_view::npos) names.emplace_back(piece.substr(0, end));
+    at = next;
+  }
+  return names;
+}
+
+std::string face_row_label(std::string_view words, std::size_t position, std::string_view face) {
+  return std::string(words) + " " + std::to_string(position) + "  \u00b7  " + std::string(face);
+}
+
+}  // namespace vx::app
