@@ -240,5 +240,47 @@ TEST_F(DialogWindowTest, AFilletTakesTwoEdgesOfABoxOneNearItsCornerAndLetsOneGo)
   EXPECT_EQ(close(), 0);
 }
 
+// A shell started with nothing selected: the face clicked in the view opens, listed in its row; a click
+// through the opening on the inner back wall leaves the list as it is; the row's cross gives the face back.
+TEST_F(DialogWindowTest, AShellOpensTheFaceClickedInTheViewAndItsRowGivesItBack) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 30}, {"depth", 30}, {"height", 30}}));
+  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
+  const auto view = settled_widget("panel", "vextrel-view");
+  ASSERT_TRUE(view);
+  std::optional<Widget> tool;
+  for (int i = 0; i < 100 && !tool; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "ribbon-tool" && w.label == "Coque") tool = w;
+    if (!tool) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto wait_faces = [&](std::size_t n) {
+    Json seen;
+    for (int i = 0; i < 100; ++i) {
+      const auto got = call("get_feature", {{"id", 2}});
+      seen = got ? (*got)["feature"]["kind"]["Shell"]["faces"] : Json();
+      if (seen.is_array() && seen.size() == n) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  };
+  EXPECT_TRUE(wait_faces(0).empty());
+  click(view->cx(), view->cy());
+  EXPECT_EQ(wait_faces(1).size(), 1u);
+  ASSERT_TRUE(settled_widget("face-row", "F1/new"));
+  std::this_thread::sleep_for(800ms);  // the opening shown: the back wall's inner face under the pointer
+  click(view->cx(), view->cy());
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(wait_faces(1).size(), 1u);
+  const auto cross = settled_widget("button", "shell-face-remove:1");
+  ASSERT_TRUE(cross);
+  click(*cross);
+  EXPECT_EQ(wait_faces(0).size(), 0u);
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -374,22 +374,24 @@ void apply_edges_to_finish(const AppState& app, doc::FinishFeature& f, doc::Feat
 // An inner face of the shell stands for the face it came from.
 void shell_from_selection(const AppState& app, doc::ShellFeature& shell, const std::string& inner) {
   const std::vector<doc::FaceRef> picked = picked_face_refs(app);
+  const features::BodyTopology* model = current_topology(app);
   if (shell_pick_mode(app) == ShellPickMode::OpenFaces) {
-    shell.faces = toggle_face_picks(shell.faces, picked, inner);
+    shell.faces = toggle_face_picks(shell.faces, picked, inner, model);
     std::erase_if(shell.walls, [&](const doc::FaceThickness& w) {
-      return std::ranges::any_of(shell.faces, [&](const doc::FaceRef& f) { return f.name == w.face.name; });
+      return std::ranges::any_of(shell.faces, [&](const doc::FaceRef& f) { return same_listed_face(w.face, f, model); });
     });
     return;
   }
   for (doc::FaceRef face : picked) {
     if (face.name.size() > inner.size() && starts_with(face.name, inner) && face.name.back() == ')')
-      face.name = face.name.substr(inner.size(), face.name.size() - inner.size() - 1);
-    const auto wall = std::ranges::find_if(shell.walls, [&](const doc::FaceThickness& w) { return w.face.name == face.name; });
+      face = outer_face_of(face, std::string_view(face.name).substr(inner.size(), face.name.size() - inner.size() - 1), model);
+    const auto wall =
+        std::ranges::find_if(shell.walls, [&](const doc::FaceThickness& w) { return same_listed_face(w.face, face, model); });
     if (wall != shell.walls.end()) {
       shell.walls.erase(wall);
       continue;
     }
-    std::erase_if(shell.faces, [&](const doc::FaceRef& f) { return f.name == face.name; });
+    std::erase_if(shell.faces, [&](const doc::FaceRef& f) { return same_listed_face(f, face, model); });
     shell.walls.push_back({std::move(face), 2.0 * shell.thickness});
   }
 }
@@ -651,7 +653,7 @@ void sync_selection_to_dialog(AppState& app, doc::FeatureId id) {
     shell_from_selection(app, shell->value, own + "inner(");
   } else if (auto* del = std::get_if<fk::DeleteFace>(&edited.kind)) {
     // The view's selection is emptied after each click: the list is built one click at a time.
-    del->value.faces = toggle_face_picks(del->value.faces, picked_face_refs(app), std::nullopt);
+    del->value.faces = toggle_face_picks(del->value.faces, picked_face_refs(app), std::nullopt, current_topology(app));
   } else if (auto* thicken = std::get_if<fk::Thicken>(&edited.kind)) {
     replace_faces(thicken->value.faces, picked_face_refs(app));
   } else if (auto* press = std::get_if<fk::PressPull>(&edited.kind)) {

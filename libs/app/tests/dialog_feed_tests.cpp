@@ -393,6 +393,23 @@ TEST(FaceLists, ShellFacesAndWallsAndDeletedFacesAreBuiltOneClickAtATime) {
   wait_for_rebuild(app);
 }
 
+TEST(FaceLists, TheFacesOfABoxWhoseNamesAreAllAlikeAreOpenedOneByOne) {
+  Finish finish;
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{20, 20, 30};
+  AppState app = state_of(part_of({doc::Feature{doc::FeatureId{1}, "Boite", false, fk::Primitive{box}, std::nullopt}}));
+  const doc::FeatureId shell = open_new(app, fk::Shell{doc::ShellFeature{{}, 1.0, false, {}}});
+  ASSERT_EQ(topology(app).names[0], topology(app).names[1]);
+  const doc::FaceRef first = *features::face_ref_of(topology(app), 0), second = *features::face_ref_of(topology(app), 1);
+  feed_selection_changes(app);
+  click(app, {render::face_pick(0)});
+  click(app, {render::face_pick(1)});
+  EXPECT_EQ(record_of<fk::Shell>(app, shell).faces, (std::vector{first, second}));
+  click(app, {render::face_pick(0)});
+  EXPECT_EQ(record_of<fk::Shell>(app, shell).faces, (std::vector{second}));
+  wait_for_rebuild(app);
+}
+
 TEST(DialogPicks, AnExtrusionUpToAPlaneTakesPicksButNotOnceItsSketchAndDistanceAreSet) {
   Finish finish;
   AppState app = state_of(plate());
