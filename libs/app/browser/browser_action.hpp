@@ -3,6 +3,7 @@
 // one value per click, double click, rename or eye, collected while the rows draw and applied after the
 // last row, so that no row changes the document the frame is still drawing.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include "doc-model/records/reference_records.hpp"
 
 namespace vx::app {
+
+struct ImportItems;
 
 // A row whose name can be edited in place.
 struct TreeItem {
@@ -115,6 +118,7 @@ struct BrowserState {
   RowClicks clicks;                 // the rows' double clicks, told by frames as well
   std::optional<doc::ColorTarget> color_target;  // the body whose colour window is open
   std::optional<doc::FeatureId> properties_for;  // the feature last chosen in the tree: its property panel
+  std::shared_ptr<ImportItems> import_items;     // the bodies of the shown import's file, read once
 };
 
 }  // namespace vx::app

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 
 #include "app/base/feature_icon.hpp"
+#include "app/browser/browser_action.hpp"
+#include "app/browser/import_items.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/param_rules.hpp"
@@ -272,14 +274,26 @@ void delete_face_section(Section& s, doc::DeleteFaceFeature& d) {
             "Sans face, la fonction est sans effet.",
             "Click the faces to delete in the view (a click adds a face); the cross of a line gives it back. "
             "Without a face the feature has no effect."));
+  const std::vector<std::string> failing = app::failing_delete_faces(s.app, s.f.copy.id);
+  const theme::Palette& p = theme::active_palette();
   std::optional<std::size_t> drop;
   for (std::size_t i = 0; i < d.faces.size(); ++i) {
     Ui row = bounded_row(s.ui, kit::kDialogRowHeight);
     if (delete_button(row, fmt::format("delete-face-remove:{}", i))) drop = i;
-    (void)row.label(fmt::format("Face {}  ·  {}", i + 1, d.faces[i].name), widgets::font(row, theme::PROPORTIONAL, 12.0f),
-                    theme::active_palette().text());
+    const bool fails = std::ranges::find(failing, d.faces[i].name) != failing.end();
+    const pennox::Response label = row.label(fmt::format("Face {}  ·  {}", i + 1, d.faces[i].name),
+                                             widgets::font(row, theme::PROPORTIONAL, 12.0f), fails ? p.danger() : p.text());
+    if (fails) {
+      widgets::register_widget(row, "label", fmt::format("delete-face-fails:{}", i), label);
+      kit::tooltip(row, label,
+                   tr("Cette face ne peut pas etre supprimee : ses voisines ne se prolongent pas pour refermer le corps",
+                      "This face cannot be deleted: its neighbours do not extend to close the body"));
+    }
     s.ui.take(row);
   }
+  if (!failing.empty())
+    s.hint(tr("Les faces en rouge (teintees dans la vue) ne peuvent pas etre supprimees : retirez-les de la liste.",
+              "The faces in red (tinted in the view) cannot be deleted: remove them from the list."));
   if (drop) {
     d.faces.erase(d.faces.begin() + static_cast<std::ptrdiff_t>(*drop));
     s.f.outcome = RowOutcome::Edited;
@@ -300,6 +314,25 @@ void import_section(Section& s, doc::ImportFeature& import) {
   }
   const std::string_view formats[] = {"STEP", "IGES", "STL"};
   s.value("Format", formats[std::min<std::size_t>(static_cast<std::size_t>(import.format), 2)]);
+  std::shared_ptr<app::ImportItems>& kept = s.app.browser->import_items;
+  if (!kept) kept = std::make_shared<app::ImportItems>();
+  if (const std::optional<std::vector<std::string>>& names = app::import_item_names(*kept, import)) {
+    std::vector<std::string> items{std::string(tr("Tout le fichier", "Whole file"))};
+    items.insert(items.end(), names->begin(), names->end());
+    std::size_t index = import.item ? static_cast<std::size_t>(*import.item) + 1 : 0;
+    // An item the file no longer holds is shown as it is named until another is chosen.
+    if (index >= items.size()) {
+      items.push_back(app::import_item_label(*names, import.item));
+      index = items.size() - 1;
+    }
+    kit::labelled_row(s.ui, tr("Element", "Item"), [&](Ui& right) {
+      if (widgets::drop_down(right, fmt::format("import-item{}", s.f.copy.id.value), index, items, 150.0f) &&
+          index <= names->size()) {
+        import.item = index == 0 ? std::nullopt : std::optional<doc::Index>(index - 1);
+        s.f.outcome = RowOutcome::Edited;
+      }
+    });
+  }
   s.edited(dlg::checkbox_row(s.ui, "import-heal", tr("Reparer la geometrie (ShapeFix)", "Heal geometry (ShapeFix)"),
                              import.options.heal));
   kit::labelled_row(s.ui, "Tolerance", [&](Ui& right) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <unistd.h>
+#include <fstream>
+#include <filesystem>
 #include <string>
 
 #include "app/browser/browser_action.hpp"
@@ -12,6 +15,7 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "gui/browser/feature_window.hpp"
 #include "jobs/thread.hpp"
@@ -324,6 +328,79 @@ TEST(FeatureWindow, AnEditAndItsBindingAreTwoStepsAndTypingTheExpressionIsOne) {
   app::undo_redo(w.app, false);
   EXPECT_EQ(bindings().size(), 1u) << "one undo gives the binding back";
   EXPECT_EQ(depth(), 16.0);
+}
+
+TEST(FeatureWindow, TheFacesADeleteFaceCannotDeleteAreRed) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::plate();
+  doc::DeleteFaceFeature del;
+  del.faces = {doc::FaceRef{"F2/top", {}}, doc::FaceRef{"F2/side0", {}}};
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Delete3", false, fk::DeleteFace{del}, std::nullopt});
+  part.next_id = 4;
+  Window w(std::move(part));
+  // The run's word on it: one of the two faces quoted as failing.
+  features::PartEvaluation failed = *w.app.evaluation;
+  std::erase_if(failed.statuses, [](const auto& s) { return s.first == doc::FeatureId{3}; });
+  failed.statuses.push_back({doc::FeatureId{3}, features::feature_status::Failed{"face \u00abF2/side0\u00bb stays", {}}});
+  w.app.evaluation = std::make_shared<const features::PartEvaluation>(std::move(failed));
+  w.open(3);
+  EXPECT_FALSE(w.h.widget("label", "delete-face-fails:0"));
+  ASSERT_TRUE(w.h.widget("label", "delete-face-fails:1"));
+  bool red = false;
+  for (const pennox::Shape& t : w.h.shapes(pennox::ShapeKind::Text, theme::active_palette().danger()))
+    red = red || t.text == "Face 2  \u00b7  F2/side0";
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(w.painted("Face 1  \u00b7  F2/top"));
+  bool hint = false;
+  for (const pennox::Shape& t : w.h.shapes(pennox::ShapeKind::Text)) hint = hint || t.text.starts_with("The faces in red");
+  EXPECT_TRUE(hint);
+}
+
+TEST(FeatureWindow, AnImportsItemIsChosenAmongTheFilesBodies) {
+  i18n::LanguageScope english(true);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vx-import-item-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path stl = dir / "tetra.stl";
+  {
+    std::ofstream out(stl);
+    out << "solid tetra\n";
+    const double v[4][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    for (const auto& f : faces) {
+      out << " facet normal 0 0 0\n  outer loop\n";
+      for (int k : f) out << "   vertex " << v[k][0] << " " << v[k][1] << " " << v[k][2] << "\n";
+      out << "  endloop\n endfacet\n";
+    }
+    out << "endsolid tetra\n";
+  }
+  const auto part_with = [](std::string path) {
+    doc::ImportFeature import;
+    import.path = std::move(path);
+    import.format = doc::FileFormat::Stl;
+    import.options.tolerance = 1e-6;
+    return features::testing::part_of({doc::Feature{doc::FeatureId{1}, "Import1", false, fk::Import{import}, std::nullopt}});
+  };
+  {
+    Window w(part_with(stl.string()));
+    w.open(1);
+    ASSERT_TRUE(w.h.widget("drop-down", "import-item1"));
+    EXPECT_TRUE(w.painted("Whole file"));
+    w.click("drop-down", "import-item1");
+    const pennox::WidgetInfo* body = nullptr;
+    for (const pennox::WidgetInfo& i : w.h.ctx().widgets())
+      if (i.role == "menu_check" && i.label != "Whole file") body = &i;
+    ASSERT_TRUE(body) << "the file's one body";
+    w.click("menu_check", std::string(body->label));
+    EXPECT_EQ(std::get<fk::Import>(w.feature(1).kind).value.item, doc::Index{0});
+    EXPECT_EQ(w.steps(), 1u);
+  }
+  {
+    Window w(part_with((dir / "missing.stl").string()));
+    w.open(1);
+    EXPECT_FALSE(w.h.widget("drop-down", "import-item1")) << "a file that cannot be read has no item row";
+    EXPECT_TRUE(w.h.widget("check-box", "import-heal")) << "the other rows stay";
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
