@@ -181,7 +181,7 @@ void spinner_row(pennox::Ui& ui, std::string_view text) {
   const Vec2 c = r.center();
   row.paint(Shape::segment(c, {c.x + 6.0f * std::cos(a), c.y + 6.0f * std::sin(a)}, p.accent(), 2.0f));
   row.paint(Shape::stroked(r, p.border(), 1.0f, 7.0f));
-  row.label(text, row.style().font("Body"), p.text_secondary());
+  widgets::register_widget(row, "label", text, row.label(text, row.style().font("Body"), p.text_secondary()));
   ui.take(row);
   ui.ctx().repaint().request_after(std::chrono::milliseconds(50));
 }

@@ -1,7 +1,7 @@
 // The Render workspace's window parts: the swatch's shapes per finish and ring, the slider's scales, the
 // panel in the widget harness over a real part (a colour typed in is one merged undo step, the scope's
-// choice, a Brightness drag over many frames is one step "Brightness"), the render dialog's commit, and
-// the overlay's box.
+// choice, a Brightness drag over many frames is one step "Brightness"), the library's search, picks and
+// folder being read, the render dialog's commit, and the overlay's box.
 #include "gui/render/render_panel.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "gui/render/render_view.hpp"
 #include "gui/render/render_widgets.hpp"
 #include "gui/render/swatch.hpp"
+#include "jobs/channel.hpp"
 #include "app/settings/material_library.hpp"
 #include "materials/library.hpp"
 #include "pennox/core/harness.hpp"
@@ -264,6 +265,23 @@ TEST_F(Library, ASearchOpensTheMatchingCategoryAndEachPickIsAStep) {
   click("swatch", name);
   EXPECT_EQ(app.document->parts[0].appearance->name, name);
   EXPECT_EQ(app.journal->done.size(), 2u);
+}
+
+// While the chosen folder is read its listing is not there yet: the spinner's text stands in place of
+// the categories, in either language, and the categories come back with the listing.
+TEST_F(Library, AFolderBeingReadShowsItsSpinnerInPlaceOfTheCategories) {
+  jobs::Channel<materials::MaterialLibrary> channel = jobs::make_channel<materials::MaterialLibrary>();
+  app.material_library->scan = std::move(channel.receiver);
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    frames(2);
+    EXPECT_TRUE(h.widget("label", english ? "Reading the folder..." : "Lecture du dossier...")) << english;
+    EXPECT_FALSE(h.widget("section", "Wood (2)")) << english;
+  }
+  app.material_library->scan.reset();
+  frames(2);
+  EXPECT_FALSE(h.widget("label", "Lecture du dossier..."));
+  EXPECT_TRUE(h.widget("section", "Wood (2)"));
 }
 
 }  // namespace
