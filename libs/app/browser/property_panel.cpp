@@ -18,7 +18,6 @@
 #include "doc-model/document/journal.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/evaluate.hpp"
-#include "features/quoted_names.hpp"
 #include "freeform/cage.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
@@ -372,15 +371,6 @@ void keep_unbound_values(const AppState& app, doc::Feature& copy, std::span<cons
       if (const std::optional<double> value = evaluate_in_part(app, b->expression))
         (void)doc::set_feature_field(copy.kind, c.key, *value);
   }
-}
-
-std::vector<std::string> failing_delete_faces(const AppState& app, doc::FeatureId id) {
-  const doc::Part* part = active_part_record(app);
-  const doc::Feature* f = part ? doc::find_feature(*part, id) : nullptr;
-  if (!f || !std::holds_alternative<doc::feature_kind::DeleteFace>(f->kind)) return {};
-  const PanelStatus status = property_status(app, id);
-  if (status.kind != PanelStatus::Kind::Failed) return {};
-  return features::quoted_names(status.text);
 }
 
 void run_property_deferred(AppState& app, doc::FeatureId id, const PropertyDeferred& deferred) {

@@ -104,10 +104,6 @@ bool only_retyped_bindings(const AppState& app, doc::FeatureId id, std::span<con
 // A field whose binding is taken off keeps the expression's current value.
 void keep_unbound_values(const AppState& app, doc::Feature& copy, std::span<const BindingChange> changes);
 
-// The faces a failing Delete face cannot delete: those its error quotes. Empty for another kind, without an
-// evaluation or without an error.
-std::vector<std::string> failing_delete_faces(const AppState& app, doc::FeatureId id);
-
 // What the panel asks for once its commit and binding edits are done, in this order.
 struct PropertyDeferred {
   bool break_link = false;       // this import's

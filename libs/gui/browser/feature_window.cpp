@@ -12,6 +12,7 @@
 #include "app/browser/browser_action.hpp"
 #include "app/browser/import_items.hpp"
 #include "app/dialogs/dialog_session.hpp"
+#include "app/dialogs/face_rows.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/param_rules.hpp"
 #include "app/edit/edits.hpp"
