@@ -5,6 +5,7 @@
 
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
+#include "features/planes.hpp"
 #include "features/space_curves.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
@@ -130,6 +131,12 @@ ModelReferences3d gather_model_references(const AppState& app, doc::FeatureId sk
     const auto ref = features::face_ref_of(topology, f);
     out.face_names.push_back(ref ? ref->name : (f < topology.names.size() ? topology.names[f] : std::string()));
     out.face_hints.push_back(ref ? ref->hint : Vec3{});
+    std::optional<FacePlane> plane;
+    const features::TopologyFace& face = topology.faces[f];
+    if (features::surface_kind(face) == features::SurfaceKind::Plane)
+      if (const auto frame = features::plane_from_normal(face.centroid, face.normal, std::nullopt))
+        plane = FacePlane{vec(frame->origin), vec(frame->x_axis), vec(frame->y_axis)};
+    out.face_planes.push_back(plane);
   }
   return out;
 }

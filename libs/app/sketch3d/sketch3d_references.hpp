@@ -19,6 +19,7 @@ struct ModelReferences3d {
   std::vector<CurveElement> curve_elements;
   std::vector<std::string> face_names;  // by face index of the evaluated body
   std::vector<doc::Vec3> face_hints;
+  std::vector<std::optional<FacePlane>> face_planes;
   double model_size = 60.0;
 };
 

@@ -40,6 +40,7 @@ Sketch3dEditState* open_sketch3d_state(AppState& app) {
                                  std::move(refs.curve_elements), refs.model_size);
     s.face_names = std::move(refs.face_names);
     s.face_hints = std::move(refs.face_hints);
+    s.face_planes = std::move(refs.face_planes);
     s.opened = app.edit_openings;
     s.feature = app.editing_feature;
     solve_and_report(s);

@@ -50,6 +50,14 @@ struct CurveElement {
   bool operator==(const CurveElement&) const = default;
 };
 
+// The plane of a planar face of the model, offered as a work plane.
+struct FacePlane {
+  doc::Vec3 origin{};
+  doc::Vec3 x_axis{1.0, 0.0, 0.0};
+  doc::Vec3 y_axis{0.0, 1.0, 0.0};
+  bool operator==(const FacePlane&) const = default;
+};
+
 // The plane points go on when nothing is snapped: a base plane, a construction plane or a planar face
 // (the last two with their own origin and axes).
 struct WorkPlane3d {
@@ -163,6 +171,7 @@ struct Sketch3dEditState {
   // By face index of the part's display mesh: each face's name and the point its reference is hinted at.
   std::vector<std::string> face_names;
   std::vector<doc::Vec3> face_hints;
+  std::vector<std::optional<FacePlane>> face_planes;  // none for a face that is not planar
 
   // ---- the tool and its unfinished inputs
   Tool3 tool = Tool3::Line;

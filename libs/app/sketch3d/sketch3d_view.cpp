@@ -299,6 +299,19 @@ std::optional<std::pair<std::size_t, double>> nearest_plane_square(const Sketch3
   return std::pair{*best, nearest};
 }
 
+// The planar face under the pointer when it is nearer the eye than every plane square there (a square
+// at the same distance wins): its index.
+std::optional<std::size_t> planar_face_nearer(const Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                              const ViewRect& rect, ScreenPoint pointer) {
+  if (!s.model_hit || screen_distance(s.model_hit->pointer, pointer) >= 0.5f) return std::nullopt;
+  const std::size_t face = s.model_hit->face;
+  if (face >= s.face_planes.size() || !s.face_planes[face]) return std::nullopt;
+  const Vec3 d = sub(s.model_hit->point, widened(render::camera_eye(camera)));
+  const auto square = nearest_plane_square(s, camera, rect, pointer);
+  if (square && !(dot(d, d) < square->second)) return std::nullopt;
+  return face;
+}
+
 // Intersect and Project fill the link window's active field: a curve for the curve list, a straight line
 // for the direction, and for an element the model face or the construction plane nearer the eye.
 void link_click(Sketch3dEditState& s, const render::OrbitCamera& camera, const Sketch3dInput& in, ScreenPoint at) {
@@ -326,6 +339,19 @@ void click_step(Sketch3dEditState& s, const render::OrbitCamera& camera, const S
     if (!in.primary_clicked) return;
     s.picking_plane = false;
     s.status_kind = StatusKind::Neutral;
+    if (const auto face = planar_face_nearer(s, camera, in.rect, at)) {
+      WorkPlane3d plane;
+      plane.kind = WorkPlane3d::Kind::Face;
+      const std::size_t f = *face;
+      plane.name = f < s.face_names.size() ? s.face_names[f] : std::to_string(f);
+      plane.origin = s.face_planes[f]->origin;
+      plane.x_axis = s.face_planes[f]->x_axis;
+      plane.y_axis = s.face_planes[f]->y_axis;
+      set_work_plane(s, plane);
+      set_sketch_status(s, std::string(i18n::ui("Plan de travail", "Work plane")) + " : " + work_plane_name(plane),
+                        StatusKind::Neutral);
+      return;
+    }
     const auto picked = pick_plane_square(s, camera, in.rect, at);
     if (!picked) {
       answer.show_tool_hint = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/edit/open_edit.hpp"
@@ -415,6 +416,28 @@ TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
     EXPECT_TRUE(e.edge);
     EXPECT_EQ(e.name, "On edge");
   }
+}
+
+TEST(Sketch3dReferences, APlanarFaceBecomesTheWorkPlane) {
+  i18n::LanguageScope english(true);
+  AppState app = plate_with_sketch();
+  ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{4}, true));
+  Sketch3dEditState& s = *open_sketch3d_state(app);
+  ASSERT_EQ(s.face_planes.size(), 6u);
+  EXPECT_TRUE(std::all_of(s.face_planes.begin(), s.face_planes.end(), [](const auto& p) { return p.has_value(); }));
+  render::Viewport& view = app.viewport;
+  view.camera = top_camera();
+  // The plate's top (z = 10) lies above Plane1's square (z = 5): the face is nearer and wins.
+  s.picking_plane = true;
+  const ScreenPoint top = sketch3d_screen_point(view.camera, kRect, {8, 8, 10});
+  (void)sketch3d_view_step(s, view, over(top));
+  (void)sketch3d_view_step(s, view, clicked(top));
+  EXPECT_FALSE(s.picking_plane);
+  ASSERT_EQ(s.work_plane.kind, WorkPlane3d::Kind::Face);
+  EXPECT_NEAR(s.work_plane.origin[2], 10.0, 1e-9);
+  EXPECT_NEAR(std::abs(work_plane_frame(s.work_plane, 0.0).normal[2]), 1.0, 1e-9);
+  EXPECT_EQ(s.status, "Work plane : Face " + s.work_plane.name);
+  finish_sketch3d_edit(app, false);
 }
 
 TEST(Sketch3dReferences, ClicksSnapToTheModel) {
