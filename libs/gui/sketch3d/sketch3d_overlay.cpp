@@ -7,6 +7,7 @@
 #include "app/sketch3d/sketch3d_link.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "doc-model/records/vec3_ops.hpp"
+#include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "render/camera_ops.hpp"
@@ -331,6 +332,51 @@ void preview(Painter& g) {
   if (chain) dashed({sk.points[g.s.chain.back()].position, cursor});
   if (g.s.pending_center && g.s.tool == T::Circle) dashed(circle_outline(g.s, *g.s.pending_center, cursor));
   if (g.s.pending_center && g.s.tool == T::RectCenter) dashed(rectangle_outline(g.s, *g.s.pending_center, cursor, true));
+  const auto valid = [&](std::size_t k) { return g.s.chain.size() > k && g.s.chain[k] < sk.points.size(); };
+  if (g.s.tool == T::Rect3 && g.s.chain.size() == 2 && valid(1)) {
+    // The rectangle on the first side, out to the cursor square to it.
+    const Vec3 a = sk.points[g.s.chain[0]].position, b = sk.points[g.s.chain[1]].position, d = sub(b, a);
+    const double side = std::sqrt(dot(d, d));
+    if (side >= 1e-6) {
+      const Vec3 w = scale(d, 1.0 / side), cb = sub(cursor, b), v = sub(cb, scale(w, dot(cb, w)));
+      if (std::sqrt(dot(v, v)) >= 1e-6) dashed({a, b, add(b, v), add(a, v), a});
+    }
+  }
+  // A circle through the two points and the cursor, and a helix from its centre to the cursor, shaped as
+  // a click would make them.
+  if (g.s.tool == T::Circle3 && g.s.chain.size() == 2 && valid(1)) {
+    doc::Sketch3dFeature shape;
+    for (const Vec3& q : {sk.points[g.s.chain[0]].position, sk.points[g.s.chain[1]].position, cursor}) doc::add_point3d(shape, q);
+    doc::add_curve3d(shape, doc::Curve3dKind::Circle, {0, 1, 2});
+    dashed(app::sketch3d_curve_polyline(shape, 0));
+  }
+  if (g.s.tool == T::Helix && g.s.pending_center) {
+    doc::Sketch3dFeature shape;
+    doc::add_point3d(shape, *g.s.pending_center);
+    doc::add_point3d(shape, cursor);
+    doc::Helix3d helix = g.s.helix_defaults;
+    helix.axis = app::work_plane_frame(g.s.work_plane, g.s.plane_offset).normal;
+    helix.along.reset();
+    helix.reversed = false;
+    doc::add_helix3d(shape, 0, 1, helix);
+    dashed(app::sketch3d_curve_polyline(shape, 0));
+  }
+}
+
+// Measure with two points chosen: the segment between them and its length above its middle.
+void measure_preview(Painter& g) {
+  if (g.s.tool != app::Tool3::Measure || g.s.selection.size() != 2) return;
+  const doc::Sketch3dFeature& sk = g.s.sketch;
+  const app::SketchSel a = g.s.selection[0], b = g.s.selection[1];
+  if (a.kind != app::SketchSelKind::Point || b.kind != app::SketchSelKind::Point || a.index >= sk.points.size() ||
+      b.index >= sk.points.size())
+    return;
+  const Vec3 p = sk.points[a.index].position, q = sk.points[b.index].position, d = sub(q, p);
+  g.polyline({p, q}, kHighlight, 1.5f, 6.0f, 4.0f);
+  const ScreenPoint mid = g.at(scale(add(p, q), 0.5));
+  const std::string words = i18n::format_number(std::sqrt(dot(d, d)), 3);
+  const pennox::Vec2 size = g.text.measure ? g.text.measure(words) : pennox::Vec2{0, 0};
+  g.label({mid[0] - 0.5f * size.x, mid[1] - 12.0f}, words, kHighlight);
 }
 
 void snap_feedback(Painter& g) {
@@ -401,6 +447,7 @@ std::vector<Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const rende
   targets(g);
   points(g);
   preview(g);
+  measure_preview(g);
   snap_feedback(g);
   cursor(g);
   rubber_band(g);

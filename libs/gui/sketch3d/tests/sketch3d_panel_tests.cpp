@@ -11,6 +11,7 @@
 #include "gui/sketch3d/sketch3d_overlay.hpp"
 #include "gui/sketch3d/sketch3d_workspace.hpp"
 #include "pennox/core/harness.hpp"
+#include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
 
@@ -211,6 +212,56 @@ TEST(Sketch3dOverlay, GridStepsAndPointStates) {
   }));
   s.tool = app::Tool3::Line;
   EXPECT_GT(sketch3d_overlay(s, camera, {0, 0, 800, 600}, {}).size(), shapes.size() + 10) << "the grid";
+}
+
+}  // namespace
+}  // namespace vx::gui::sketch3d
+
+namespace vx::gui::sketch3d {
+namespace {
+
+// The highlight's line segments of an overlay, and its highlight texts.
+std::size_t highlight_segments(const std::vector<pennox::Shape>& shapes) {
+  return static_cast<std::size_t>(std::count_if(shapes.begin(), shapes.end(), [](const pennox::Shape& shape) {
+    return shape.kind == pennox::ShapeKind::Line && shape.color == kHighlight;
+  }));
+}
+
+TEST(Sketch3dOverlay, PreviewsOfTheClickToCome) {
+  render::OrbitCamera camera;
+  camera.distance = 120.0f;
+  const app::ViewRect rect{0, 0, 800, 600};
+  app::Sketch3dEditState s;
+  s.snap = false;
+  doc::add_point3d(s.sketch, {0, 0, 0});
+  doc::add_point3d(s.sketch, {10, 0, 0});
+  const auto with = [&](app::Tool3 tool, std::vector<std::size_t> chain, std::optional<doc::Vec3> cursor) {
+    s.tool = tool;
+    s.chain = std::move(chain);
+    s.cursor = cursor;
+    return highlight_segments(sketch3d_overlay(s, camera, rect, {}));
+  };
+  const std::size_t bare = with(app::Tool3::Circle3, {0, 1}, std::nullopt);
+  // The circle through both points and the cursor: many dashes; nothing more when the cursor is in line.
+  EXPECT_GT(with(app::Tool3::Circle3, {0, 1}, doc::Vec3{5, 5, 0}), bare + 12);
+  EXPECT_EQ(with(app::Tool3::Circle3, {0, 1}, doc::Vec3{20, 0, 0}), with(app::Tool3::Line, {1}, doc::Vec3{20, 0, 0}))
+      << "only the segment to the cursor";
+  // The three-point rectangle: its outline beyond the segment to the cursor.
+  const std::size_t segment = with(app::Tool3::Line, {1}, doc::Vec3{10, 6, 0});
+  EXPECT_GT(with(app::Tool3::Rect3, {0, 1}, doc::Vec3{10, 6, 0}), segment);
+  // The helix from its centre to the cursor.
+  s.pending_center = doc::Vec3{0, 0, 0};
+  EXPECT_GT(with(app::Tool3::Helix, {}, doc::Vec3{5, 0, 0}), bare + 20);
+  s.pending_center.reset();
+
+  // Measure with two points: the segment and its length.
+  s.tool = app::Tool3::Measure;
+  s.chain.clear();
+  s.selection = {{SketchSelKind::Point, 0}, {SketchSelKind::Point, 1}};
+  const std::vector<pennox::Shape> measured = sketch3d_overlay(s, camera, rect, {});
+  EXPECT_TRUE(std::any_of(measured.begin(), measured.end(), [](const pennox::Shape& shape) {
+    return shape.kind == pennox::ShapeKind::Text && shape.text == i18n::format_number(10.0, 3);
+  }));
 }
 
 }  // namespace
