@@ -481,6 +481,49 @@ TEST(FormTools, SketchToolsNameTheSketchesTheyMiss) {
   EXPECT_EQ(s.cage.faces.size(), faces);
 }
 
+// The refusals' texts in each language: a sketch click that finds no curve, a mirror without an edge on
+// its plane, and a sketch tool whose sketch gives no cage; each a warning that changes no cage.
+TEST(FormTools, RefusalsReadInBothLanguages) {
+  Cage off_plane = grid(1, 1);
+  for (auto& v : off_plane.vertices) v[1] += 5;
+  struct Case {
+    const char* what;
+    std::function<void(FormEditState&)> act;
+    const char* fr;
+    const char* en;
+  };
+  const Case cases[] = {
+      {"a sketch click without a curve",
+       [](FormEditState& s) {
+         s.sketches = {ReferenceSketch{"A", {}, {}, {}, {}, {}, doc::FeatureId{4}}};
+         choose_form_tool(s, FormTool::Extrude);
+         EXPECT_FALSE(assign_clicked_sketch(s, doc::FeatureId{9}));
+       },
+       "Cette esquisse n'a pas de courbe utilisable", "This sketch has no usable curve"},
+      {"a mirror off every edge", [](FormEditState& s) { apply_form_tool(s, FormTool::MirrorInternal); },
+       "Symetrie refusee : la ligne de symetrie doit suivre un chemin continu d'aretes",
+       "Symmetry refused : the symmetry line must follow a continuous path of edges"},
+      {"an empty sketch extruded",
+       [](FormEditState& s) {
+         s.sketches = {ReferenceSketch{"A", {}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, doc::FeatureId{4}}};
+         s.sketch_slots = {doc::FeatureId{4}, std::nullopt};
+         apply_form_tool(s, FormTool::Extrude);
+       },
+       "Rien a creer", "Nothing to create"},
+  };
+  for (const bool english : {false, true}) {
+    i18n::LanguageScope language(english);
+    for (const Case& c : cases) {
+      FormEditState s = editing(off_plane);
+      c.act(s);
+      EXPECT_EQ(s.status_text, english ? c.en : c.fr) << c.what;
+      EXPECT_EQ(s.status_kind, StatusKind::Warn) << c.what;
+      EXPECT_EQ(s.cage, off_plane) << c.what;
+      EXPECT_TRUE(s.undo_stack.empty()) << c.what;
+    }
+  }
+}
+
 TEST(FormToolChoice, RunsNowOrWaitsInTheWindowAndAcceptsByTheEditCount) {
   i18n::LanguageScope english(true);
   FormEditState s = editing(cube(0, 10));
