@@ -63,6 +63,19 @@ std::vector<ExportFormat> export_format_choices(bool is_assembly) {
   return out;
 }
 
+ChoiceList<ExportFormat> export_format_list(bool is_assembly, ExportFormat current) {
+  ChoiceList<ExportFormat> list;
+  for (const ExportFormat f : export_format_choices(is_assembly)) list.add(std::string(export_format_name(f)), f, current);
+  return list;
+}
+
+ChoiceList<ExportUnit> export_unit_list(ExportUnit current) {
+  ChoiceList<ExportUnit> list;
+  for (const ExportUnit u : {ExportUnit::Millimetre, ExportUnit::Metre, ExportUnit::Inch})
+    list.add(export_unit_name(u), u, current);
+  return list;
+}
+
 bool export_has_unit(ExportFormat format) {
   return format == ExportFormat::StepAp214 || format == ExportFormat::StepAp242 || format == ExportFormat::Iges;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/base/status.hpp"
+#include "app/choices/choice_list.hpp"
 #include "app/documents/model_export.hpp"
 
 namespace vx::app {
@@ -40,6 +41,10 @@ std::string export_unit_name(ExportUnit unit);
 
 // The format list: STEP AP214, STEP AP242, IGES, STL (not for an assembly), glTF.
 std::vector<ExportFormat> export_format_choices(bool is_assembly);
+// The window's two drop-downs: the formats above, closed on the current one's name (empty when the list
+// lacks it, STL kept from a part's export in an assembly); the units, for the formats that have one.
+ChoiceList<ExportFormat> export_format_list(bool is_assembly, ExportFormat current);
+ChoiceList<ExportUnit> export_unit_list(ExportUnit current);
 bool export_has_unit(ExportFormat format);
 bool export_has_tolerance(ExportFormat format);
 // Kept within 1e-9 .. 1 mm.

@@ -193,6 +193,26 @@ std::vector<SizeEntry> render_size_entries(float view_ratio) {
   return out;
 }
 
+ChoiceList<ImageSize> render_size_list(float view_ratio, ImageSize current) {
+  ChoiceList<ImageSize> list;
+  const std::vector<SizeEntry> entries = render_size_entries(view_ratio);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    list.add(entries[i].label, {entries[i].width, entries[i].height}, current, i > 0);
+  list.closed = size_text(current.first, current.second);
+  return list;
+}
+
+ChoiceList<doc::RenderEnvironment> render_environment_list(doc::RenderEnvironment current) {
+  using E = doc::RenderEnvironment;
+  ChoiceList<E> list;
+  list.add(std::string(i18n::ui("Studio photo", "Photo studio")), E::Studio, current)
+      .add(std::string(i18n::ui("Exterieur ensoleille", "Sunny outdoor")), E::Outdoor, current)
+      .add(std::string(i18n::ui("Ciel couvert", "Overcast sky")), E::Overcast, current)
+      .add(std::string(i18n::ui("Gris neutre", "Neutral grey")), E::Neutral, current)
+      .add(std::string(i18n::ui("Contraste sombre", "Dark contrast")), E::Dark, current);
+  return list;
+}
+
 std::vector<std::pair<std::uint32_t, std::string>> quality_presets() {
   return {{32, std::string(i18n::ui("Brouillon", "Draft"))},
           {128, "Standard"},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/base/payloads.hpp"
+#include "app/choices/choice_list.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/records/appearance_records.hpp"
 
@@ -61,6 +62,12 @@ struct SizeEntry {
   std::uint32_t height = 0;
 };
 std::vector<SizeEntry> render_size_entries(float view_ratio);
+// The image size drop-down over those entries, closed on "width × height": the view's proportions never
+// show selected, a preset does when both its sides are the size's.
+using ImageSize = std::pair<std::uint32_t, std::uint32_t>;
+ChoiceList<ImageSize> render_size_list(float view_ratio, ImageSize current);
+// "Studio photo" / "Photo studio" ... "Contraste sombre" / "Dark contrast", the current one selected.
+ChoiceList<doc::RenderEnvironment> render_environment_list(doc::RenderEnvironment current);
 // (passes, label): 32 "Brouillon" / "Draft", 128 "Standard", 512 "Finale" / "Final".
 std::vector<std::pair<std::uint32_t, std::string>> quality_presets();
 // "800 × 600".

@@ -8,6 +8,7 @@
 #include "app/documents/file_actions.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
+#include "gui/kit/choice_drop_down.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -28,20 +29,11 @@ bool export_options_body(app::AppState& app, pennox::Ui& body) {
                         app::active_document_name(app));
   body.add_space(6.0f);
 
-  const std::vector<app::ExportFormat> formats = app::export_format_choices(is_assembly);
-  std::vector<std::string> names;
-  for (const app::ExportFormat f : formats) names.emplace_back(app::export_format_name(f));
-  std::size_t chosen = static_cast<std::size_t>(std::find(formats.begin(), formats.end(), s.format) - formats.begin());
-  if (widgets::drop_down(body, "Format", chosen, names, 200.0f) && chosen < formats.size()) s.format = formats[chosen];
+  (void)kit::choice_drop_down(body, "Format", app::export_format_list(is_assembly, s.format), s.format, 200.0f);
 
   if (app::export_has_unit(s.format)) {
     body.add_space(4.0f);
-    const std::vector<std::string> units{app::export_unit_name(app::ExportUnit::Millimetre),
-                                         app::export_unit_name(app::ExportUnit::Metre),
-                                         app::export_unit_name(app::ExportUnit::Inch)};
-    std::size_t unit = static_cast<std::size_t>(s.unit);
-    if (widgets::drop_down(body, i18n::ui("Unite", "Unit"), unit, units, 200.0f))
-      s.unit = static_cast<app::ExportUnit>(unit);
+    (void)kit::choice_drop_down(body, i18n::ui("Unite", "Unit"), app::export_unit_list(s.unit), s.unit, 200.0f);
   }
   if (app::export_has_tolerance(s.format)) {
     body.add_space(4.0f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "app/state/render_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/tables/appearance_presets.hpp"
+#include "gui/kit/choice_drop_down.hpp"
 #include "gui/render/render_view.hpp"
 #include "render-gl/mesh_renderer.hpp"
 #include "render-gl/realistic/realistic_frame.hpp"
@@ -214,16 +216,9 @@ void scene_section(AppState& app, Ui& ui) {
   std::string label;
   auto set = [&](std::string_view l) { label = std::string(l); };
   ui.label(i18n::ui("Environnement", "Environment"), ui.style().font("Body"), pal().text());
-  const std::vector<std::string> environments = {ui_text("Studio photo", "Photo studio"),
-                                                 ui_text("Exterieur ensoleille", "Sunny outdoor"),
-                                                 ui_text("Ciel couvert", "Overcast sky"),
-                                                 ui_text("Gris neutre", "Neutral grey"),
-                                                 ui_text("Contraste sombre", "Dark contrast")};
-  std::size_t env = static_cast<std::size_t>(s.environment);
-  if (widgets::drop_down(ui, "render-environment", env, environments, ui.available_size().x)) {
-    s.environment = static_cast<doc::RenderEnvironment>(env);
+  if (kit::choice_drop_down(ui, "render-environment", app::render_environment_list(s.environment), s.environment,
+                            ui.available_size().x))
     set(i18n::ui("Environnement", "Environment"));
-  }
   struct Slider {
     std::string_view label;
     float* value;
@@ -602,20 +597,10 @@ void show_render_dialog(AppState& app, pennox::Context& ctx) {
   bool render = false;
   const widgets::DialogAnswer answer = widgets::dialog(ctx, options, [&](Ui& body) {
     body.label(i18n::ui("Taille de l'image", "Image size"), body.style().font("Body"), pal().text());
-    const std::vector<app::SizeEntry> entries = app::render_size_entries(panel.view_ratio);
-    std::vector<std::string> labels;
-    std::size_t index = entries.size();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      labels.push_back(entries[i].label);
-      if (index == entries.size() && entries[i].width == s.width && entries[i].height == s.height) index = i;
-    }
-    // A size no entry has shows as itself.
-    labels.push_back(app::size_text(s.width, s.height));
-    std::size_t picked = index < entries.size() ? index : labels.size() - 1;
-    if (widgets::drop_down(body, "render-size", picked, labels, body.available_size().x) && picked < entries.size()) {
-      s.width = entries[picked].width;
-      s.height = entries[picked].height;
-    }
+    app::ImageSize size{s.width, s.height};
+    if (kit::choice_drop_down(body, "render-size", app::render_size_list(panel.view_ratio, size), size,
+                              body.available_size().x))
+      std::tie(s.width, s.height) = size;
     body.label(i18n::ui("Qualite", "Quality"), body.style().font("Body"), pal().text());
     std::uint32_t passes = s.passes;
     const auto presets = app::quality_presets();

@@ -166,13 +166,17 @@ bool check_box(Ui& ui, std::string_view id, std::string_view label, bool& value)
 }
 
 bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width) {
+  return drop_down(ui, id, index, items, width, index < items.size() ? std::string_view(items[index]) : std::string_view{});
+}
+
+bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
+               std::string_view shown) {
   const pennox::Id key = pennox::hash_id(ui.id(), id);
   const Rect r = ui.allocate({width, kFieldHeight});
   const Response resp = ui.interact(r, key, pennox::Sense::Click);
   const bool lit = resp.hovered && resp.enabled;
   ui.paint(pennox::Shape::filled(r, pal().field(), 4.0f));
   ui.paint(pennox::Shape::stroked(r, lit ? pal().border_hover() : pal().border(), 1.0f, 4.0f));
-  const std::string_view shown = index < items.size() ? std::string_view(items[index]) : std::string_view{};
   const pennox::FontId font = ui.style().font("Body");
   {
     Ui inside = ui.child({r.x0 + 8.0f, r.y0, r.x1 - 20.0f, r.y1}, pennox::Layout::row());

@@ -54,6 +54,10 @@ bool check_box(Ui& ui, std::string_view id, std::string_view label, bool& value)
 // A button showing items[index] that opens the list under it; true when a click chose another index.
 // An index past the end shows an empty button.
 bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width);
+// As above, the closed button showing `closed` whatever the index (a list whose entries say more, or
+// other, than the value they set).
+bool drop_down(Ui& ui, std::string_view id, std::size_t& index, std::span<const std::string> items, float width,
+               std::string_view closed);
 
 // The text of a number as the number field shows it: at most `decimals` decimals, no trailing zeros.
 std::string trimmed_number(double value, int decimals);
