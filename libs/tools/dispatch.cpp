@@ -209,7 +209,7 @@ control::ToolOutcome window_dispatch(app::AppState& app, std::string_view tool, 
   if (*name == ToolName::SimulationRun) {
     outcome = guarded([&]() -> control::ToolOutcome { return simulation_run_start(app, *checked); });
   } else if (waits_for_projections(*name)) {
-    outcome = drawing_tool_start(app, *name, [&app, name = *name, checked, graphics] {
+    outcome = drawing_tool_start(app, *name, *checked, [&app, name = *name, checked, graphics] {
       return run_handler(name, app, *checked, graphics);
     });
   } else {

@@ -176,7 +176,7 @@ ToolResult new_drawing_tool(app::AppState& app, const Json& args) {
     if (!index) return Fail("assemblage introuvable : " + compact(*assembly));
     app::activate_document_item(app, doc::document_item::Assembly{*index});
   }
-  app::wait_for_rebuild(app);
+  app::wait_for_drawn_model(app);
   const std::size_t before = app.document->drawings.size();
   app::new_drawing(app);
   if (app.document->drawings.size() != before + 1) return Fail(pair_text("mise en plan impossible", "drawing failed"));
@@ -235,29 +235,49 @@ ToolResult remove_drawing_tool(app::AppState& app, const Json& args) {
   return Json::object({{"removed", record::num_u(*index)}, {"drawings", record::num_u(app.document->drawings.size())}});
 }
 
-ToolResult export_drawing_tool(app::AppState& app, const Json& args) {
+namespace {
+
+struct ExportCall {
+  std::string path;
+  app::DrawingExportFormat format = app::DrawingExportFormat::Pdf;
+};
+
+// The path and format asked for, with the drawing shown.
+Read<ExportCall> export_call(app::AppState& app, const Json& args) {
   const Json* path_value = arg_value(args, "path");
   if (!path_value || !path_value->is_string()) return Fail(missing_argument_error("path"));
-  const std::string path = path_value->get<std::string>();
-  auto format = drawing_file_format(args, path);
+  ExportCall call;
+  call.path = path_value->get<std::string>();
+  auto format = drawing_file_format(args, call.path);
   if (!format) return Fail(format.error());
+  call.format = static_cast<app::DrawingExportFormat>(*format);
   auto index = resolve_drawing_arg(app, args);
   if (!index) return Fail(index.error());
-  const auto export_format = static_cast<app::DrawingExportFormat>(*format);
-  auto built = app::build_drawing_export(app, export_format);
+  return call;
+}
+
+ToolResult export_answer(const ExportCall& call, std::optional<app::DrawingExport> built) {
   if (!built) return Fail(no_drawing_text());
-  auto written = write_file_result(path, built->bytes);
+  auto written = write_file_result(call.path, built->bytes);
   if (!written) return Fail(written.error());
   Json r = Json::object();
-  r["path"] = path;
+  r["path"] = call.path;
   r["bytes"] = record::num_u(*written);
-  r["format"] = std::string(app::drawing_export_extension(export_format));
+  r["format"] = std::string(app::drawing_export_extension(call.format));
   if (!built->complete) {
     r["complete"] = false;
     r["warning"] = std::string(i18n::ui("Mise en plan exportee, vues incompletes : ",
-                                        "Drawing exported with incomplete views: ")) + path;
+                                        "Drawing exported with incomplete views: ")) + call.path;
   }
   return r;
+}
+
+}  // namespace
+
+ToolResult export_drawing_tool(app::AppState& app, const Json& args) {
+  auto call = export_call(app, args);
+  if (!call) return Fail(call.error());
+  return export_answer(*call, app::build_drawing_export(app, call->format));
 }
 
 ToolResult add_drawing_view_tool(app::AppState& app, const Json& args) {
@@ -462,7 +482,7 @@ ToolResult add_drawing_dimension_tool(app::AppState& app, const Json& args) {
   }
   const Json* refs_value = arg_value(args, "refs");
   if (!refs_value || !refs_value->is_array()) return Fail(missing_argument_error("refs"));
-  app::wait_for_rebuild(app);
+  app::wait_for_drawn_model(app);
   std::vector<doc::DimRef> refs;
   for (const Json& e : *refs_value) {
     auto ref = dimension_ref_from_json(app, source, e);
@@ -622,38 +642,71 @@ ToolResult with_fresh_description(app::AppState& app, ToolResult answer) {
   return answer;
 }
 
+struct ParkedExport {
+  ExportCall call;
+  app::DrawingExportSteps steps;
+};
+
 struct ParkedDrawingCall {
   std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
-  std::optional<ToolResult> changed;  // the handler's answer, once it ran
+  std::optional<ToolResult> changed;   // the handler's answer, once it ran
+  std::optional<ParkedExport> export_;  // an export under way, sheet after sheet
 };
+
+// Runs `part` as the first part of a parked call: a wait in it that meets work under way (before any
+// change) gives nothing, and the call is asked again at the next drain.
+template <class F>
+auto before_any_change(app::AppState& app, F&& part) -> std::optional<decltype(part())> {
+  app.drawing->parked_call_from = app.drawing->changes_stored;
+  try {
+    auto answer = part();
+    app.drawing->parked_call_from.reset();
+    return answer;
+  } catch (const app::ProjectionsUnderWay&) {
+    app.drawing->parked_call_from.reset();
+    return std::nullopt;
+  } catch (...) {
+    app.drawing->parked_call_from.reset();
+    throw;
+  }
+}
 
 }  // namespace
 
-control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, std::function<ToolResult()> run) {
+control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, const Json& args,
+                                        std::function<ToolResult()> run) {
   // The longest a call waits for projections, before its change and again after it.
   const auto limit = tool == ToolName::ExportDrawing ? std::chrono::seconds(60) : std::chrono::seconds(120);
   auto call = std::make_shared<ParkedDrawingCall>();
-  return control::LaterAnswer([&app, tool, run = std::move(run), call, limit]() -> std::optional<ToolResult> {
+  return control::LaterAnswer([&app, tool, args, run = std::move(run), call, limit]() -> std::optional<ToolResult> {
     app::poll_drawing_projections(app);
+    if (call->export_) {
+      // Each sheet is shown and painted once its projections have ended, while frames go on.
+      switch (app::step_drawing_export(app, call->export_->steps)) {
+        case app::ExportStep::Waiting: return std::nullopt;
+        case app::ExportStep::Failed: return export_answer(call->export_->call, std::nullopt);
+        case app::ExportStep::Done: return export_answer(call->export_->call, std::move(call->export_->steps.out));
+      }
+    }
     const bool timed_out = std::chrono::steady_clock::now() - call->since > limit;
     if (app::drawing_projections_busy(app) && !timed_out) return std::nullopt;
     if (!call->changed) {
-      // An export paints sheet after sheet: each waits for its own projection inside the handler. A call
-      // kept waiting past its limit runs as the command line runs it.
-      if (tool == ToolName::ExportDrawing || timed_out) return run();
-      app.drawing->parked_call_from = app.drawing->changes_stored;
-      try {
-        call->changed = run();
-      } catch (const app::ProjectionsUnderWay&) {
-        // The handler showed another drawing or sheet before changing anything: it runs again once
-        // that one is projected.
-        app.drawing->parked_call_from.reset();
-        return std::nullopt;
-      } catch (...) {
-        app.drawing->parked_call_from.reset();
-        throw;
+      // A call kept waiting past its limit runs as the command line runs it.
+      if (timed_out) return run();
+      if (tool == ToolName::ExportDrawing) {
+        std::optional<Read<ExportCall>> prepared = before_any_change(app, [&] { return export_call(app, args); });
+        if (!prepared) return std::nullopt;
+        if (!*prepared) return Fail(prepared->error());
+        std::optional<app::DrawingExportSteps> steps = app::start_drawing_export(app, (*prepared)->format, limit);
+        if (!steps) return export_answer(**prepared, std::nullopt);
+        call->export_ = ParkedExport{std::move(**prepared), std::move(*steps)};
+        return std::nullopt;  // the first sheet is stepped at the next drain
       }
-      app.drawing->parked_call_from.reset();
+      // The handler may show another drawing or sheet, or find the part rebuilding, before it changes
+      // anything: it then runs again once that work has ended.
+      std::optional<ToolResult> changed = before_any_change(app, run);
+      if (!changed) return std::nullopt;
+      call->changed = std::move(*changed);
       if (!*call->changed) return std::move(*call->changed);
       call->since = std::chrono::steady_clock::now();
       app::poll_drawing_projections(app);

@@ -15,9 +15,11 @@ control::ToolOutcome simulation_run_start(app::AppState& app, const Json& args);
 
 // True for the drawing tools that wait on the projection thread.
 bool waits_for_projections(ToolName tool);
-// Runs a drawing tool without holding the frame: the call waits for the projections under way before
-// its change, and its answer is read once the projections its change started have ended. `run` is the
-// tool's handler.
-control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, std::function<ToolResult()> run);
+// Runs a drawing tool without holding the frame: the call waits for the projections and the part
+// rebuild under way before its change, and its answer is read once the projections its change started
+// have ended; an export paints its sheets one after another as each is projected. `run` is the tool's
+// handler, `args` its checked arguments.
+control::ToolOutcome drawing_tool_start(app::AppState& app, ToolName tool, const Json& args,
+                                        std::function<ToolResult()> run);
 
 }  // namespace vx::tools

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <thread>
 #include <utility>
 
 #include "app/base/status.hpp"
@@ -121,48 +122,76 @@ io::PlotPage plot_shapes(const SheetShapes& shapes, double width, double height)
   return page;
 }
 
-std::optional<DrawingExport> build_drawing_export(AppState& app, DrawingExportFormat format,
-                                                  std::chrono::milliseconds wait) {
+std::optional<DrawingExportSteps> start_drawing_export(AppState& app, DrawingExportFormat format,
+                                                       std::chrono::milliseconds wait) {
   const doc::Drawing* drawing = shown_drawing(app);
   if (!drawing) return std::nullopt;
-  const std::uint64_t kept = app.drawing->active_sheet;
-  std::vector<std::uint64_t> sheets;
+  DrawingExportSteps steps;
+  steps.format = format;
+  steps.wait = wait;
+  steps.kept = app.drawing->active_sheet;
   if (format == DrawingExportFormat::Pdf) {
-    for (std::uint64_t i = 0; i < drawing->sheets.size(); ++i) sheets.push_back(i);
+    for (std::uint64_t i = 0; i < drawing->sheets.size(); ++i) steps.sheets.push_back(i);
   } else {
-    if (kept >= drawing->sheets.size()) return std::nullopt;
-    sheets.push_back(kept);
+    if (steps.kept >= drawing->sheets.size()) return std::nullopt;
+    steps.sheets.push_back(steps.kept);
   }
-  DrawingExport out;
-  std::vector<io::PlotPage> pages;
-  for (std::uint64_t index : sheets) {
-    app.drawing->active_sheet = index;
-    wait_for_drawing_projections(app, wait);
+  return steps;
+}
+
+ExportStep step_drawing_export(AppState& app, DrawingExportSteps& steps) {
+  auto show_kept = [&] {
+    if (app.drawing->active_sheet == steps.kept) return;
+    app.drawing->active_sheet = steps.kept;
+    app.drawing->fit_requested = true;
+  };
+  while (steps.next < steps.sheets.size()) {
+    const std::uint64_t index = steps.sheets[steps.next];
+    if (!steps.shown) {
+      app.drawing->active_sheet = index;
+      steps.shown = true;
+      steps.since = std::chrono::steady_clock::now();
+    }
+    poll_drawing_projections(app);
+    if (drawing_projections_busy(app) && std::chrono::steady_clock::now() - steps.since <= steps.wait)
+      return ExportStep::Waiting;
     const doc::Drawing* now = shown_drawing(app);
     if (!now || index >= now->sheets.size()) {
-      app.drawing->active_sheet = kept;
-      return std::nullopt;
+      app.drawing->active_sheet = steps.kept;
+      return ExportStep::Failed;
     }
     const doc::Sheet& sheet = now->sheets[index];
-    if (app.drawing->projection_pending || app.drawing->projection_error) out.complete = false;
+    if (app.drawing->projection_pending || app.drawing->projection_error) steps.out.complete = false;
     for (const auto& view : sheet.views) {
       auto request = io::view_projection_setup(sheet, view.id, now->standard == doc::DrawingStandard::Asme);
       if (!request || !app.drawing->projections.contains(projection_slot(io::projection_setup_key(*request))))
-        out.complete = false;
+        steps.out.complete = false;
     }
     const Vec2 size = doc::sheet_size(sheet);
-    pages.push_back(plot_shapes(paint_all(app, PaintTarget{now, &sheet, index, true}), size[0], size[1]));
+    steps.pages.push_back(plot_shapes(paint_all(app, PaintTarget{now, &sheet, index, true}), size[0], size[1]));
+    ++steps.next;
+    steps.shown = false;
   }
-  if (app.drawing->active_sheet != kept) {
-    app.drawing->active_sheet = kept;
-    app.drawing->fit_requested = true;
+  show_kept();
+  switch (steps.format) {
+    case DrawingExportFormat::Pdf: steps.out.bytes = io::write_pdf(steps.pages); break;
+    case DrawingExportFormat::Dxf: steps.out.bytes = io::write_dxf(steps.pages.front()); break;
+    case DrawingExportFormat::Svg: steps.out.bytes = io::write_svg(steps.pages.front()); break;
   }
-  switch (format) {
-    case DrawingExportFormat::Pdf: out.bytes = io::write_pdf(pages); break;
-    case DrawingExportFormat::Dxf: out.bytes = io::write_dxf(pages.front()); break;
-    case DrawingExportFormat::Svg: out.bytes = io::write_svg(pages.front()); break;
+  return ExportStep::Done;
+}
+
+std::optional<DrawingExport> build_drawing_export(AppState& app, DrawingExportFormat format,
+                                                  std::chrono::milliseconds wait) {
+  std::optional<DrawingExportSteps> steps = start_drawing_export(app, format, wait);
+  if (!steps) return std::nullopt;
+  while (true) {
+    switch (step_drawing_export(app, *steps)) {
+      case ExportStep::Done: return std::move(steps->out);
+      case ExportStep::Failed: return std::nullopt;
+      case ExportStep::Waiting: std::this_thread::sleep_for(std::chrono::milliseconds(10)); break;
+    }
   }
-  return out;
 }
 
 std::expected<void, std::error_code> write_file_replacing(const std::filesystem::path& path, std::string_view bytes) {

@@ -2,6 +2,7 @@
 // The drawing export: each sheet repainted by the sheet painters without highlights, the shapes turned
 // into plot items, the pages handed to the PDF, DXF and SVG writers. Files are written beside their
 // target and renamed over it, so a failed write leaves an earlier file whole.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/drawing/sheet_shapes.hpp"
 #include "io/plot/plot_model.hpp"
@@ -29,8 +31,30 @@ struct DrawingExport {
   bool complete = true;  // every view was projected in time
 };
 
-// PDF: every sheet of the shown drawing; DXF and SVG: the shown sheet. Waits up to `wait` per sheet for
-// its projections. None without a shown drawing and sheet.
+// An export painted sheet after sheet without holding the frame: each sheet is shown, and painted once
+// its projections have ended (each sheet's dimensions are resolved by its own projection).
+struct DrawingExportSteps {
+  DrawingExportFormat format = DrawingExportFormat::Pdf;
+  std::chrono::milliseconds wait{0};  // per sheet; past it the sheet is painted as it stands
+  std::uint64_t kept = 0;             // the sheet shown before, shown again at the end
+  std::vector<std::uint64_t> sheets;
+  std::size_t next = 0;
+  bool shown = false;  // sheets[next] is shown and `since` runs
+  std::chrono::steady_clock::time_point since;
+  std::vector<io::PlotPage> pages;
+  DrawingExport out;
+};
+enum class ExportStep : std::uint8_t { Waiting, Done, Failed };
+
+// PDF: every sheet of the shown drawing; DXF and SVG: the shown sheet. None without a shown drawing and
+// sheet.
+std::optional<DrawingExportSteps> start_drawing_export(AppState& app, DrawingExportFormat format,
+                                                       std::chrono::milliseconds wait = std::chrono::seconds(60));
+// Paints every sheet whose projections have ended, in order; Done with `steps.out` filled once all are,
+// Failed when the drawing or a sheet went away meanwhile (the earlier sheet shown again).
+ExportStep step_drawing_export(AppState& app, DrawingExportSteps& steps);
+
+// The whole export at once: the steps, polled every 10 ms.
 std::optional<DrawingExport> build_drawing_export(AppState& app, DrawingExportFormat format,
                                                   std::chrono::milliseconds wait = std::chrono::seconds(60));
 

@@ -6,7 +6,10 @@
 #include <functional>
 #include <thread>
 
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/drawing/drawing_commands.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
@@ -522,6 +525,14 @@ void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit
     if (std::chrono::steady_clock::now() - start > limit) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+void wait_for_drawn_model(AppState& app) {
+  if (const std::optional<std::uint64_t> from = app.drawing->parked_call_from; from && app.drawing->changes_stored == *from) {
+    const bool rebuilding = app.part_state->rebuild_receiver || app.part_state->rebuild_again;
+    if (rebuilding || app.assembly->assembly_job) throw ProjectionsUnderWay{};
+  }
+  wait_for_rebuild(app);
 }
 
 void reset_drawing_state(AppState& app) {

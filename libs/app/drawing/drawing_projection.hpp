@@ -86,6 +86,11 @@ struct ProjectionsUnderWay {};
 // ProjectionsUnderWay while projections are under way, after it the call's answer waits for them.
 void wait_for_drawing_projections(AppState& app, std::chrono::milliseconds limit = std::chrono::seconds(120));
 
+// Waits for the part rebuild and the assembly jobs the drawn model comes from, as
+// `wait_for_drawing_projections` waits for projections: inside a parked tool call that has changed
+// nothing yet, one under way throws ProjectionsUnderWay and the call runs again once it has ended.
+void wait_for_drawn_model(AppState& app);
+
 // Shuts the projection thread down (it ends after its current view) and forgets every result.
 void reset_drawing_state(AppState& app);
 

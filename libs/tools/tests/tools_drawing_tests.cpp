@@ -12,6 +12,7 @@
 
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/drawing/sheet_painters.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -182,6 +183,7 @@ std::vector<Json> frames_until_answered(app::AppState& app, std::vector<control:
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!parked.empty() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app::poll_rebuild(app);
     app::poll_drawing_projections(app);
     std::erase_if(parked, [&](const control::LaterAnswer& later) {
       std::optional<control::ToolResult> answer = later();
@@ -242,6 +244,50 @@ TEST(DrawingTools, InTheWindowTheCallsWaitForProjectionsWithoutHoldingTheFrame) 
   EXPECT_EQ(later[0]["sheets"][0]["views"].size(), 6u);
   EXPECT_EQ(app.document->drawings[0].sheets[0].views.size(), 6u);
   EXPECT_FALSE(app.drawing->parked_call_from);
+}
+
+// A new drawing asked while the part rebuilds waits for it without holding the frame, and an export
+// paints its sheets one after another, each once it is projected, the frames going on meanwhile.
+TEST(DrawingTools, InTheWindowANewDrawingAndAnExportWaitForTheirWorkBetweenFrames) {
+  English lang(true);
+  testing::TempFolder folder;
+  auto app = plate_state();
+  ASSERT_TRUE(app::request_rebuild(app));
+  control::LaterAnswer made = parked_call(app, "new_drawing", Json{{"title", "plate"}});
+  EXPECT_FALSE(made());
+  EXPECT_TRUE(app.document->drawings.empty()) << "made before the rebuild ended";
+  EXPECT_FALSE(app.drawing->parked_call_from);
+  ASSERT_EQ(frames_until_answered(app, {std::move(made)}).size(), 1u);
+  ASSERT_EQ(app.document->drawings.size(), 1u);
+
+  ok(app, "drawing_command", R"({"command": "add_sheet"})");
+  ok(app, "add_drawing_view", R"({"kind": "base", "orientation": "front", "at": [100, 100], "sheet": 1})");
+  app.drawing->active_sheet = 0;
+  app::wait_for_drawing_projections(app);
+  const std::filesystem::path pdf = folder.path() / "two.pdf";
+  control::LaterAnswer exported = parked_call(app, "export_drawing", Json{{"path", pdf.string()}});
+  // The frames the call let go by, and whether one came while the second sheet was projected.
+  int frames = 0;
+  bool second_sheet_frame = false;
+  std::optional<control::ToolResult> answer;
+  for (; frames < 12000 && !answer; ++frames) {
+    answer = exported();
+    if (!answer) {
+      second_sheet_frame = second_sheet_frame || app.drawing->active_sheet == 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      app::poll_drawing_projections(app);
+    }
+  }
+  ASSERT_TRUE(answer && *answer) << (answer ? answer->error() : "never answered");
+  EXPECT_TRUE(second_sheet_frame) << "the second sheet was projected inside the call";
+  EXPECT_EQ((**answer)["path"], pdf.string());
+  EXPECT_FALSE((**answer).contains("complete"));
+  EXPECT_EQ(app.drawing->active_sheet, 0u) << "the shown sheet comes back";
+  const std::string bytes = read_file(pdf);
+  std::size_t pages = 0;
+  for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+    pages += bytes.compare(at, 12, "/Type /Pages") == 0 ? 0 : 1;
+  EXPECT_EQ(pages, 2u);
 }
 
 TEST(DrawingTools, Refusals) {
