@@ -152,6 +152,7 @@ struct ModelVertex {
 
 struct HandleDrag;
 struct SectionCaps;
+struct PlaneHandleDrag;
 
 struct InteractionState {
   std::vector<ElementRef> reference_picks;
@@ -179,6 +180,8 @@ struct InteractionState {
   mutable std::optional<std::tuple<const void*, std::array<double, 6>, std::optional<std::pair<double, double>>>> section_extent_cache;
   // The section view's cut outline and the caps' painted mesh; made at the first section.
   std::shared_ptr<SectionCaps> section_caps;
+  // The construction plane's corner or centre being pulled, with the rectangle it started from.
+  std::shared_ptr<PlaneHandleDrag> plane_drag;
 };
 
 }  // namespace vx::app

@@ -16,6 +16,7 @@
 #include "gui/interaction/feature_handles.hpp"
 #include "gui/interaction/measure_overlay.hpp"
 #include "gui/interaction/measure_panel.hpp"
+#include "gui/interaction/plane_handles_view.hpp"
 #include "gui/interaction/section_caps_view.hpp"
 #include "pennox/core/touch.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -66,7 +67,8 @@ BeforeViewClick before_view_click(app::AppState& app) {
   app.viewport.pick_edges = allowed.edges;
   app.viewport.pick_faces = allowed.faces;
   // An arrow under the pointer, or one being pulled, keeps the camera still.
-  app.viewport.primary_drag_reserved = handle_pointer_prepass(app);
+  // So do the selected plane's corners and centre.
+  app.viewport.primary_drag_reserved = handle_pointer_prepass(app) | plane_handle_prepass(app);
   app.viewport.hover_highlight_off = !std::holds_alternative<std::monostate>(app.interaction->hover_target) ||
                                      (app::point_pick_feature(app) && app.interaction->snap_found);
   return {app.viewport.selection.picks, app.interaction->reference_picks};
@@ -81,7 +83,8 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const bool awaiting_plane = app.commands.plane_pick;
   draw_section_caps(app, view, rect);
   // The arrows take the pointer first: a drag on one, or a click on one, picks nothing.
-  const bool handled = show_feature_handles(app, view, rect, clicked);
+  bool handled = show_feature_handles(app, view, rect, clicked);
+  handled = show_plane_handles(app, view, rect, clicked && !handled) || handled;
   if (handled) app.viewport.selection.picks = before.selection;
   clicked = clicked && !handled;
   const ImGuiIO& io = ImGui::GetIO();

@@ -1,0 +1,64 @@
+#include "gui/interaction/plane_handles_view.hpp"
+
+#include <imgui.h>
+
+#include <string>
+
+#include "app/interaction/interaction_state.hpp"
+#include "app/interaction/plane_handles.hpp"
+#include "app/state/app_state.hpp"
+#include "pennox/core/ui.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "render/widget_input.hpp"
+
+namespace vx::gui::interaction {
+
+namespace {
+
+render::ScreenRect screen_of(pennox::Rect r) { return {r.x0, r.y0, r.width(), r.height()}; }
+
+std::string handle_name(std::uint8_t kind) { return kind == app::kPlaneCentre ? "centre" : "corner" + std::to_string(kind); }
+
+}  // namespace
+
+bool plane_handle_prepass(app::AppState& app) {
+  if (app::plane_handle_dragging(app)) return true;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (app.viewport.rect.width <= 0 || !ImGui::IsMousePosValid(&io.MousePos)) return false;
+  const ImVec2 at = io.MouseDown[0] ? io.MouseClickedPos[0] : io.MousePos;
+  return app::plane_handle_at(app, app.viewport.rect, {at.x, at.y}).has_value();
+}
+
+bool show_plane_handles(app::AppState& app, pennox::Ui& view, pennox::Rect rect, bool clicked) {
+  const render::ScreenRect screen = screen_of(rect);
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool pointer_known = ImGui::IsMousePosValid(&io.MousePos);
+  // An arrow being pulled (the offset's, at the same centre) keeps the pointer.
+  if (!app::plane_handle_dragging(app) && !app.interaction->handle_drag && io.MouseDown[0] && ImGui::IsMouseDragging(0, render::kDragThreshold) &&
+      rect.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y}))
+    (void)app::start_plane_handle_drag(app, screen, {io.MouseClickedPos[0].x, io.MouseClickedPos[0].y});
+  const bool dragging = app::plane_handle_dragging(app);
+  if (dragging && pointer_known) app::drag_plane_handle_to(app, screen, {io.MousePos.x, io.MousePos.y});
+  if (dragging && !io.MouseDown[0]) app::end_plane_handle_drag(app);
+
+  const auto hovered = pointer_known ? app::plane_handle_at(app, screen, {io.MousePos.x, io.MousePos.y}) : std::nullopt;
+  const theme::Palette& palette = theme::active_palette();
+  const pennox::Rect old_clip = view.clip();
+  view.set_clip(rect.intersect(old_clip));
+  for (const app::PlaneHandle& h : app::plane_handles(app, screen)) {
+    const bool lit = hovered && hovered->kind == h.kind;
+    const float half = lit ? 5.0f : 4.0f;
+    const pennox::Rect box{h.at[0] - half, h.at[1] - half, h.at[0] + half, h.at[1] + half};
+    view.paint(pennox::Shape::filled(box, lit ? pennox::Color{240, 140, 32, 255} : palette.accent(), 1.5f));
+    view.paint(pennox::Shape::stroked(box, palette.window(), 1.5f, 1.5f));
+    pennox::Response r;
+    r.rect = box;
+    r.hovered = lit;
+    widgets::register_widget(view, "plane-handle", handle_name(h.kind), r, lit);
+  }
+  view.set_clip(old_clip);
+  return dragging || (clicked && hovered.has_value());
+}
+
+}  // namespace vx::gui::interaction
