@@ -12,7 +12,6 @@
 #include "app/browser/browser_action.hpp"
 #include "app/browser/import_items.hpp"
 #include "app/dialogs/dialog_session.hpp"
-#include "app/dialogs/face_rows.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/param_rules.hpp"
 #include "app/edit/edits.hpp"
@@ -22,6 +21,7 @@
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/chrome/expression_field.hpp"
+#include "gui/dialogs/face_rows.hpp"
 #include "gui/dialogs/feature_panel.hpp"
 #include "gui/dialogs/feature_params.hpp"
 #include "gui/dialogs/feature_rows.hpp"
@@ -52,13 +52,6 @@ std::string_view tr(std::string_view fr, std::string_view en) { return i18n::ui(
 Ui bounded_row(Ui& ui, float height, pennox::Layout layout = pennox::Layout::row()) {
   const pennox::Rect a = ui.available_rect();
   return ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + height)}, layout);
-}
-
-// A row's "x": true when clicked.
-bool delete_button(Ui& ui, std::string_view id) {
-  const pennox::Response r = widgets::small_icon_button(ui, "x", theme::active_palette().text_muted());
-  widgets::register_widget(ui, "button", id, r);
-  return r.clicked;
 }
 
 // An icon-and-text button on a row of its own, registered under `id`.
@@ -226,79 +219,14 @@ void finish_section(Section& s, doc::FinishFeature& finish, bool chamfer) {
               "rounded one after the other, largest first (no corner setback)."));
 }
 
+// The shell's and the face deletion's rows are the dialogs' own: thickness, side, click mode, walls and open
+// faces; the faces to delete with those the deletion cannot remove in red.
 void shell_section(Section& s, doc::ShellFeature& shell) {
-  s.number(tr("Epaisseur", "Thickness"), "thickness", shell.thickness, 0.001, 0.05);
-  s.edited(dlg::choice_of<bool>(s.ui, shell.outward,
-                                {{false, tr("Vers l'interieur", "Inside")}, {true, tr("Vers l'exterieur", "Outside")}}));
-  std::optional<std::size_t> drop_wall;
-  for (std::size_t i = 0; i < shell.walls.size(); ++i) {
-    Ui row = bounded_row(s.ui, kit::kDialogRowHeight);
-    if (delete_button(row, fmt::format("shell-wall-remove:{}", i))) drop_wall = i;
-    (void)row.label(shell.walls[i].face.name, widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
-    Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
-    widgets::NumberFieldOptions range;
-    range.min = 0.001;
-    range.max = dlg::kMaxValue;
-    const widgets::FieldResponse field =
-        widgets::number_field(right, fmt::format("shell-wall:{}", i), shell.walls[i].thickness, kit::kDialogFieldWidth, range);
-    s.edited(field.changed);
-    row.take(right);
-    s.ui.take(row);
-  }
-  if (drop_wall) {
-    shell.walls.erase(shell.walls.begin() + static_cast<std::ptrdiff_t>(*drop_wall));
-    s.f.outcome = RowOutcome::Edited;
-  }
-  if (shell.outward)
-    s.hint(tr("Vers l'exterieur : les aretes exterieures sont arrondies du rayon de l'epaisseur.",
-              "Outside: the outer edges are rounded by the thickness."));
-  s.hint(tr("Cliquer les faces a ouvrir dans la vue (un clic ajoute ou retire une face). Sans face, la coque est "
-            "sans effet, sauf si un corps est vise : il est alors evide sans ouverture.",
-            "Click the faces to open in the view (a click adds or removes a face). Without a face the shell has no "
-            "effect, unless a body is targeted: it is then hollowed without opening."));
-  std::optional<std::size_t> drop;
-  for (std::size_t i = 0; i < shell.faces.size(); ++i) {
-    Ui row = bounded_row(s.ui, kit::kDialogRowHeight);
-    if (delete_button(row, fmt::format("shell-face-remove:{}", i))) drop = i;
-    (void)row.label(fmt::format("{} {}  ·  {}", tr("Face ouverte", "Open face"), i + 1, shell.faces[i].name),
-                    widgets::font(row, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
-    s.ui.take(row);
-  }
-  if (drop) {
-    shell.faces.erase(shell.faces.begin() + static_cast<std::ptrdiff_t>(*drop));
-    s.f.outcome = RowOutcome::Edited;
-  }
+  s.f.outcome = dlg::later(s.f.outcome, dlg::shell_rows(s.app, s.ui, s.f.copy.id, shell, s.f.bind));
 }
 
 void delete_face_section(Section& s, doc::DeleteFaceFeature& d) {
-  s.hint(tr("Cliquer les faces a supprimer dans la vue (un clic ajoute une face) ; la croix d'une ligne la rend. "
-            "Sans face, la fonction est sans effet.",
-            "Click the faces to delete in the view (a click adds a face); the cross of a line gives it back. "
-            "Without a face the feature has no effect."));
-  const std::vector<std::string> failing = app::failing_delete_faces(s.app, s.f.copy.id);
-  const theme::Palette& p = theme::active_palette();
-  std::optional<std::size_t> drop;
-  for (std::size_t i = 0; i < d.faces.size(); ++i) {
-    Ui row = bounded_row(s.ui, kit::kDialogRowHeight);
-    if (delete_button(row, fmt::format("delete-face-remove:{}", i))) drop = i;
-    const bool fails = std::ranges::find(failing, d.faces[i].name) != failing.end();
-    const pennox::Response label = row.label(fmt::format("Face {}  ·  {}", i + 1, d.faces[i].name),
-                                             widgets::font(row, theme::PROPORTIONAL, 12.0f), fails ? p.danger() : p.text());
-    if (fails) {
-      widgets::register_widget(row, "label", fmt::format("delete-face-fails:{}", i), label);
-      kit::tooltip(row, label,
-                   tr("Cette face ne peut pas etre supprimee : ses voisines ne se prolongent pas pour refermer le corps",
-                      "This face cannot be deleted: its neighbours do not extend to close the body"));
-    }
-    s.ui.take(row);
-  }
-  if (!failing.empty())
-    s.hint(tr("Les faces en rouge (teintees dans la vue) ne peuvent pas etre supprimees : retirez-les de la liste.",
-              "The faces in red (tinted in the view) cannot be deleted: remove them from the list."));
-  if (drop) {
-    d.faces.erase(d.faces.begin() + static_cast<std::ptrdiff_t>(*drop));
-    s.f.outcome = RowOutcome::Edited;
-  }
+  s.f.outcome = dlg::later(s.f.outcome, dlg::delete_face_rows(s.app, s.ui, s.f.copy.id, d));
 }
 
 void import_section(Section& s, doc::ImportFeature& import) {

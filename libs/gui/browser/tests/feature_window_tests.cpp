@@ -9,6 +9,7 @@
 
 #include "app/browser/browser_action.hpp"
 #include "app/dialogs/dialog_session.hpp"
+#include "app/dialogs/face_rows.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
@@ -344,8 +345,6 @@ TEST(FeatureWindow, TheFacesADeleteFaceCannotDeleteAreRed) {
   failed.statuses.push_back({doc::FeatureId{3}, features::feature_status::Failed{"face \u00abF2/side0\u00bb stays", {}}});
   w.app.evaluation = std::make_shared<const features::PartEvaluation>(std::move(failed));
   w.open(3);
-  EXPECT_FALSE(w.h.widget("label", "delete-face-fails:0"));
-  ASSERT_TRUE(w.h.widget("label", "delete-face-fails:1"));
   bool red = false;
   for (const pennox::Shape& t : w.h.shapes(pennox::ShapeKind::Text, theme::active_palette().danger()))
     red = red || t.text == "Face 2  \u00b7  F2/side0";
@@ -401,6 +400,21 @@ TEST(FeatureWindow, AnImportsItemIsChosenAmongTheFilesBodies) {
     EXPECT_TRUE(w.h.widget("check-box", "import-heal")) << "the other rows stay";
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(FeatureWindow, AShellChosenInTheTreeHasItsClickMode) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::plate();
+  doc::ShellFeature shell;
+  shell.thickness = 1.0;
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Shell3", false, fk::Shell{shell}, std::nullopt});
+  part.next_id = 4;
+  Window w(std::move(part));
+  w.open(3);
+  EXPECT_TRUE(w.h.widget("number-field", "thickness"));
+  w.click("segment", "Thickness per face");
+  EXPECT_EQ(app::shell_pick_mode(w.app), app::ShellPickMode::ThicknessPerFace);
+  EXPECT_EQ(w.steps(), 0u) << "the click mode is no edit";
 }
 
 TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
