@@ -42,14 +42,6 @@ using pennox::Ui;
 namespace fk = doc::feature_kind;
 namespace i18n = vx::i18n;
 
-bool side_choice(Ui& ui, doc::Extent& extent) {
-  using E = doc::Extent;
-  return choice_of<E>(ui, extent, {{E::OneSide, i18n::ui("Un cote", "One side")},
-                                {E::Reversed, i18n::ui("Inverse", "Reversed")},
-                                {E::Symmetric, "Sym."},
-                                {E::TwoSides, i18n::ui("2 cotes", "2 sides")}});
-}
-
 bool edges_row(const app::AppState& app, Ui& ui, std::vector<doc::EdgeRef>& edges) {
   bool changed = false;
   kit::labelled_row(ui, i18n::ui("Aretes", "Edges"), [&](Ui& right) {

@@ -459,6 +459,143 @@ void split_rows(Section& s, doc::SplitFeature& p) {
                         "it crosses the body. Click curves in the view to keep only some of them."));
 }
 
+// "{n} face(s) choisie(s) : ..." or, with no face, the text for every surface body.
+std::string faces_picked_text(std::size_t n, std::string_view fr, std::string_view en) {
+  return std::to_string(n) + std::string(ui(" face(s) choisie(s)", " face(s) picked")) + std::string(ui(fr, en));
+}
+
+constexpr std::string_view kEveryBodyFr = "Tous les corps surfaciques (choisir des corps dans la vue ou le navigateur)";
+constexpr std::string_view kEveryBodyEn = "Every surface body (pick bodies in the view or the browser)";
+
+void faces_callout(Section& s, std::size_t n, std::string_view fr, std::string_view en) {
+  info_callout(s.ui, n == 0 ? ui(kEveryBodyFr, kEveryBodyEn) : faces_picked_text(n, fr, en));
+}
+
+void surface_rows(Section& s, doc::SurfaceOp& op) {
+  namespace so = doc::surface_op;
+  std::visit(
+      [&](auto& o) {
+        using O = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<O, so::Extrude>) {
+          if (s.sketch("sketch", ui("Esquisse", "Sketch"), o.sketch)) o.curves.clear();
+          s.changed(curve_choice_row(s.ui, o.curves));
+          const bool two = o.extent == doc::Extent::TwoSides;
+          s.number(two ? ui("Cote 1", "Side 1") : std::string_view("Distance"), "depth", o.depth, 0.1, two ? 0.0 : 0.001);
+          if (two) s.number(ui("Cote 2", "Side 2"), "depth2", o.depth2, 0.1, 0.0);
+          if (side_choice(s.ui, o.extent)) {
+            if (o.extent == doc::Extent::TwoSides && o.depth2 <= 0.0) o.depth2 = o.depth;
+            s.changed(true);
+          }
+        } else if constexpr (std::is_same_v<O, so::Revolve>) {
+          if (s.sketch("sketch", ui("Esquisse", "Sketch"), o.sketch)) o.curves.clear();
+          s.changed(curve_choice_row(s.ui, o.curves));
+          s.number("Angle (deg)", "angle", o.angle, 1.0, 0.1);
+          o.angle = std::min(o.angle, 360.0);
+          namespace ra = doc::revolve_axis;
+          int axis = std::holds_alternative<ra::SketchX>(o.axis) ? 0 : std::holds_alternative<ra::SketchY>(o.axis) ? 1
+                     : std::holds_alternative<ra::Centerline>(o.axis)                                             ? 2
+                                                                                                                  : 3;
+          if (choice_of<int>(s.ui, axis, {{0, ui("Axe X", "X axis")}, {1, ui("Axe Y", "Y axis")}, {2, ui("Trait d'axe", "Centerline")}})) {
+            if (axis == 0) o.axis = ra::SketchX{};
+            else if (axis == 1) o.axis = ra::SketchY{};
+            else o.axis = ra::Centerline{};
+            s.changed(true);
+          }
+        } else if constexpr (std::is_same_v<O, so::Sweep>) {
+          if (s.sketch("profile", ui("Profil", "Profile"), o.profile)) o.profile_curves.clear();
+          s.changed(curve_choice_row(s.ui, o.profile_curves));
+          if (s.sketch("path", ui("Trajectoire", "Path"), o.path, true)) o.path_curves.clear();
+          s.changed(curve_choice_row(s.ui, o.path_curves));
+          using W = doc::SweepOrientation;
+          s.choose<W>(o.orientation, {{W::Perpendicular, ui("Perpendiculaire", "Perpendicular")}, {W::Parallel, ui("Parallele", "Parallel")}});
+        } else if constexpr (std::is_same_v<O, so::Loft>) {
+          s.outcome = later(s.outcome, loft_sections_panel(s.app, s.ui, o.sections, o.rails, o.centerline, o.ruled, o.closed,
+                                                           s.choices.path_sketches, false));
+        } else if constexpr (std::is_same_v<O, so::Patch>) {
+          bool from_sketch = o.sketch.has_value();
+          // Ticked without any sketch to offer, the box stays as it was.
+          if (checkbox_row(s.ui, "patch-from-sketch", ui("Depuis une esquisse", "From a sketch"), from_sketch)) {
+            if (!from_sketch) {
+              o.sketch.reset();
+              s.changed(true);
+            } else if (!s.choices.sketches.empty()) {
+              o.sketch = s.choices.sketches.back().id;
+              s.changed(true);
+            }
+          }
+          if (o.sketch) s.sketch("sketch", ui("Esquisse", "Sketch"), *o.sketch);
+          else s.changed(edges_count_row(s.ui, o.edges, s.edges));
+        } else if constexpr (std::is_same_v<O, so::Ruled>) {
+          s.changed(edges_count_row(s.ui, o.edges, s.edges));
+          s.number("Distance", "distance", o.distance, 0.1, -kMaxValue);
+          s.number("Angle (deg)", "angle", o.angle, 1.0, -180.0);
+          s.choose<bool>(o.tangent, {{false, ui("Normale", "Normal")}, {true, ui("Tangente", "Tangent")}});
+        } else if constexpr (std::is_same_v<O, so::Offset>) {
+          s.changed(faces_count_row(s.ui, o.faces, s.faces));
+          s.number("Distance", "distance", o.distance, 0.1, -kMaxValue);
+        } else if constexpr (std::is_same_v<O, so::Extract> || std::is_same_v<O, so::Untrim> ||
+                             std::is_same_v<O, so::Reverse>) {
+          s.changed(faces_count_row(s.ui, o.faces, s.faces));
+        } else if constexpr (std::is_same_v<O, so::Trim>) {
+          s.plane("trim", ui("Outil de coupe", "Trim tool"), o.plane);
+          using K = doc::SplitKeep;
+          s.choose<K>(o.keep, {{K::Above, ui("Garder dessus", "Keep above")},
+                               {K::Below, ui("Garder dessous", "Keep below")},
+                               {K::Both, ui("Diviser", "Split")}});
+        } else if constexpr (std::is_same_v<O, so::Extend>) {
+          s.changed(faces_count_row(s.ui, o.faces, s.faces));
+          s.number("Distance", "distance", o.distance, 0.1, 0.001);
+        } else if constexpr (std::is_same_v<O, so::Stitch>) {
+          faces_callout(s, o.faces.size(), " : leurs corps surfaciques sont cousus", ": their surface bodies are stitched");
+          s.number("Tolerance", "tolerance", o.tolerance, 0.001, 1e-6);
+          s.op(o.op);
+          info_callout(s.ui, ui("Une surface fermee devient un solide.", "A closed surface becomes a solid."));
+        } else if constexpr (std::is_same_v<O, so::Unstitch>) {
+          info_callout(s.ui, ui("Toutes les faces du corps deviennent des surfaces (choisir un corps ou un corps "
+                                "surfacique dans la vue).",
+                                "Every face of the body becomes a surface (pick a body or a surface body in the view)."));
+        } else if constexpr (std::is_same_v<O, so::ExtendEdges>) {
+          info_callout(s.ui, ui("Aretes de bord a prolonger (cliquer dans la vue, Ctrl : plusieurs) ; la surface continue "
+                                "dans son plan tangent.",
+                                "Boundary edges to extend (click in the view, Ctrl: several); the surface continues in "
+                                "its tangent plane."));
+          s.changed(edges_count_row(s.ui, o.edges, s.edges));
+          s.number(ui("Longueur", "Length"), "distance", o.distance, 0.1, 0.001);
+        } else if constexpr (std::is_same_v<O, so::Remove>) {
+          info_callout(s.ui, std::to_string(o.faces.size()) +
+                                 std::string(ui(" face(s) choisie(s) (cliquer des surfaces ou des corps surfaciques)",
+                                                " face(s) picked (click surfaces or surface bodies)")));
+          s.check("remove-whole", ui("Corps surfaciques entiers", "Whole surface bodies"), o.whole);
+          if (!o.faces.empty()) {
+            const pennox::Rect a = s.ui.available_rect();
+            Ui row = s.ui.child(pennox::Rect{a.x0, a.y0, a.x1, a.y0 + 30.0f}, pennox::Layout::row());
+            const pennox::Response restore = widgets::icon_text_button(row, "", ui("Tout rendre", "Restore all"));
+            widgets::register_widget(row, "button", "surface-restore-all", restore);
+            s.ui.take(row);
+            if (restore.clicked) {
+              o.faces.clear();
+              s.changed(true);
+            }
+          }
+        } else if constexpr (std::is_same_v<O, so::Split>) {
+          s.plane("split", ui("Outil de coupe", "Split tool"), o.plane);
+          faces_callout(s, o.faces.size(), " : leurs corps surfaciques sont scindes", ": their surface bodies are split");
+        } else if constexpr (std::is_same_v<O, so::Mirror>) {
+          s.plane("mirror", ui("Plan de symetrie", "Mirror plane"), o.plane);
+          faces_callout(s, o.faces.size(), " : leurs corps surfaciques sont copies", ": their surface bodies are copied");
+        } else if constexpr (std::is_same_v<O, so::UnstitchSurfaces>) {
+          info_callout(s.ui, o.faces.empty()
+                                 ? std::string(ui("Choisir dans la vue ou le navigateur le corps solide ou les corps "
+                                                  "surfaciques a decoudre.",
+                                                  "Pick in the view or the browser the solid body or surface bodies to "
+                                                  "unstitch."))
+                                 : faces_picked_text(o.faces.size(), " : leurs corps surfaciques sont decousus",
+                                                     ": their surface bodies are unstitched"));
+        }
+      },
+      op);
+}
+
 }  // namespace
 
 bool has_params_section(const doc::FeatureKind& kind) {
@@ -469,7 +606,8 @@ bool has_params_section(const doc::FeatureKind& kind) {
          std::holds_alternative<fk::Pattern>(kind) || std::holds_alternative<fk::Move>(kind) ||
          std::holds_alternative<fk::Scale>(kind) || std::holds_alternative<fk::Thicken>(kind) ||
          std::holds_alternative<fk::PressPull>(kind) || std::holds_alternative<fk::Draft>(kind) ||
-         std::holds_alternative<fk::Split>(kind) || std::holds_alternative<fk::Mirror>(kind);
+         std::holds_alternative<fk::Split>(kind) || std::holds_alternative<fk::Mirror>(kind) ||
+         std::holds_alternative<fk::Surface>(kind);
 }
 
 RowOutcome feature_params_section(app::AppState& app, Ui& area, doc::FeatureId id, doc::FeatureKind& kind,
@@ -502,6 +640,7 @@ RowOutcome feature_params_section(app::AppState& app, Ui& area, doc::FeatureId i
           s.check("flip", ui("Inverser la direction", "Flip direction"), k.value.flip);
         } else if constexpr (std::is_same_v<K, fk::Split>) split_rows(s, k.value);
         else if constexpr (std::is_same_v<K, fk::Mirror>) s.plane("plane", ui("Plan de symetrie", "Mirror plane"), k.value.plane);
+        else if constexpr (std::is_same_v<K, fk::Surface>) surface_rows(s, k.value);
       },
       kind);
   (void)s.edges;

@@ -87,6 +87,14 @@ bool operation_choice(Ui& u, doc::BooleanOp& op) {
                               {B::NewBody, ui("Nouveau", "New")}});
 }
 
+bool side_choice(Ui& u, doc::Extent& extent) {
+  using E = doc::Extent;
+  return choice_of<E>(u, extent, {{E::OneSide, ui("Un cote", "One side")},
+                                  {E::Reversed, ui("Inverse", "Reversed")},
+                                  {E::Symmetric, "Sym."},
+                                  {E::TwoSides, ui("2 cotes", "2 sides")}});
+}
+
 bool edges_count_row(Ui& u, std::vector<doc::EdgeRef>& edges, std::span<const doc::EdgeRef> selected) {
   bool changed = false;
   kit::labelled_row(u, ui("Aretes", "Edges"), [&](Ui& right) {

@@ -347,5 +347,63 @@ TEST(FeatureWindowErrors, ARadiusTooLargeShowsTheErrorInTheCurrentLanguage) {
   app::set_language(w.app, false);
 }
 
+// Every surface operation has its rows: a table of one operation each and a widget it must show.
+TEST(FeatureParams, EachSurfaceOperationShowsItsRows) {
+  namespace so = doc::surface_op;
+  i18n::LanguageScope french(false);
+  struct Case {
+    doc::SurfaceOp op;
+    const char* role;
+    const char* label;
+  };
+  const std::vector<Case> cases{
+      {so::Extrude{doc::FeatureId{1}, 10.0, doc::Extent::OneSide, 0.0, {}}, "number-field", "depth"},
+      {so::Revolve{doc::FeatureId{1}, doc::revolve_axis::SketchY{}, 360.0, {}}, "segment", "Axe Y"},
+      {so::Sweep{}, "segment", "Parallele"},
+      {so::Loft{}, "button", "loft-profiles:remove"},
+      {so::Patch{}, "check-box", "patch-from-sketch"},
+      {so::Ruled{{}, 10.0, 0.0, false}, "segment", "Tangente"},
+      {so::Offset{{}, 5.0}, "number-field", "distance"},
+      {so::Reverse{}, "label", "faces-count"},
+      {so::Trim{}, "segment", "Garder dessous"},
+      {so::Stitch{}, "number-field", "tolerance"},
+      {so::ExtendEdges{{}, 5.0}, "number-field", "distance"},
+      {so::Remove{}, "check-box", "remove-whole"},
+  };
+  for (const Case& c : cases) {
+    doc::Part part = features::testing::plate();
+    const doc::FeatureId id = add_feature(part, "Surface1", fk::Surface{c.op});
+    Window w(std::move(part));
+    w.open(id.value);
+    w.frames(4);
+    EXPECT_TRUE(w.h.widget(c.role, c.label)) << c.op.index() << " " << c.label;
+  }
+}
+
+TEST(FeatureParams, ASurfaceExtrusionOnTwoSidesStartsItsSecondAtTheFirstAndRemoveGivesEveryFaceBack) {
+  namespace so = doc::surface_op;
+  i18n::LanguageScope french(false);
+  doc::Part part = features::testing::plate();
+  const doc::FeatureId extrusion =
+      add_feature(part, "Surface1", fk::Surface{so::Extrude{doc::FeatureId{1}, 8.0, doc::Extent::OneSide, 0.0, {}}});
+  const doc::FeatureId removal =
+      add_feature(part, "Surface2", fk::Surface{so::Remove{{{"F2/end", {}}, {"F2/L0", {}}}, false}});
+  Window w(std::move(part));
+  w.open(extrusion.value);
+  w.frames(4);
+  w.click("segment", "2 cotes");
+  const auto& e = std::get<so::Extrude>(std::get<fk::Surface>(w.feature(extrusion.value).kind).value);
+  EXPECT_EQ(e.extent, doc::Extent::TwoSides);
+  EXPECT_EQ(e.depth2, 8.0);
+  EXPECT_EQ(w.app.journal->done.size(), 1u);
+
+  w.open(removal.value);
+  w.frames(4);
+  w.click("button", "surface-restore-all");
+  EXPECT_TRUE(std::get<so::Remove>(std::get<fk::Surface>(w.feature(removal.value).kind).value).faces.empty());
+  w.frames(3);
+  EXPECT_FALSE(w.h.widget("button", "surface-restore-all")) << "nothing left to give back";
+}
+
 }  // namespace
 }  // namespace vx::gui::dialogs
