@@ -17,6 +17,7 @@
 namespace vx::app {
 
 struct ImportItems;
+struct SurfaceTableCache;
 
 // A row whose name can be edited in place.
 struct TreeItem {
@@ -119,6 +120,7 @@ struct BrowserState {
   std::optional<doc::ColorTarget> color_target;  // the body whose colour window is open
   std::optional<doc::FeatureId> properties_for;  // the feature last chosen in the tree: its property panel
   std::shared_ptr<ImportItems> import_items;     // the bodies of the shown import's file, read once
+  std::shared_ptr<SurfaceTableCache> surfaces;   // the tree's surface rows, kept while the model stays
 };
 
 }  // namespace vx::app

@@ -21,6 +21,21 @@ std::vector<features::SurfaceBodyRow> surface_table(const AppState& app) {
   return features::surface_body_rows(std::move(keys), sheets.names, features::feature_table(*part), *part, 0).first;
 }
 
+const std::vector<features::SurfaceBodyRow>& surface_table(const AppState& app, SurfaceTableCache& cache) {
+  const doc::Part* part = active_part_record(app);
+  const void* evaluation = app.evaluation.get();
+  if (evaluation == nullptr || !part) {
+    cache = {};
+    return cache.rows;
+  }
+  if (cache.evaluation != evaluation || cache.names != part->surface_names) {
+    cache.rows = surface_table(app);
+    cache.evaluation = evaluation;
+    cache.names = part->surface_names;
+  }
+  return cache.rows;
+}
+
 const features::SurfaceBodyRow* find_surface(const std::vector<features::SurfaceBodyRow>& rows, std::uint64_t key) {
   const auto it = std::ranges::find(rows, key, &features::SurfaceBodyRow::key_hash);
   return it == rows.end() ? nullptr : &*it;

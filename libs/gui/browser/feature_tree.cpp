@@ -260,7 +260,8 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
   }
 
   // The surface bodies, closed by default; a closed one out of sight only takes its place.
-  const std::vector<features::SurfaceBodyRow> surfaces = app::surface_table(t.app);
+  if (!t.browser.surfaces) t.browser.surfaces = std::make_shared<app::SurfaceTableCache>();
+  const std::vector<features::SurfaceBodyRow>& surfaces = app::surface_table(t.app, *t.browser.surfaces);
   std::vector<std::uint32_t> picked_faces;
   for (const render::ModelPick& pick : t.app.viewport.selection.picks)
     if (pick.kind != tessellate::kEdgePick) picked_faces.push_back(pick.index);
