@@ -455,36 +455,6 @@ struct Column {
   float width;
 };
 
-void sort_header(FileDialog& d, Ui& ui_, const Column& c, Rect r) {
-  const pennox::Id id = pennox::hash_id(ui_.id(), c.title);
-  const Response resp = ui_.interact(r, id, pennox::Sense::Click);
-  const bool active = d.store.sort == c.key;
-  pennox::Shape text;
-  text.kind = pennox::ShapeKind::Text;
-  text.font = widgets::font(ui_, theme::GEIST_MEDIUM, 11.5f);
-  text.text = std::string(c.title);
-  text.color = active ? pal().text() : pal().text_secondary();
-  const Vec2 size = ui_.text_size(text.font, text.text);
-  text.rect = {r.x0 + 8.0f, r.y0 + (r.height() - size.y) / 2, r.x0 + 8.0f + size.x, r.y0 + (r.height() + size.y) / 2};
-  ui_.paint(text);
-  if (active)
-    ui_.paint(widgets::icon_shape(ui_, d.store.sort_descending ? "chevron-down" : "chevron-up",
-                                  Rect::from_size({text.rect.x1 + 4.0f, r.y0 + (r.height() - 11.0f) / 2}, {11, 11}),
-                                  pal().text_muted()));
-  if (resp.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  widgets::register_widget(ui_, "button", fmt::format("pennox_sort:{}", c.title), resp, active);
-  if (resp.clicked) {
-    if (d.store.sort == c.key)
-      d.store.sort_descending = !d.store.sort_descending;
-    else {
-      d.store.sort = c.key;
-      d.store.sort_descending = false;
-    }
-    resort_entries(d);
-    save_dialog_store(d);
-  }
-}
-
 void paint_text(Ui& ui_, std::string_view s, pennox::FontId font, Color color, Rect cell, bool right = false) {
   pennox::Shape t;
   t.kind = pennox::ShapeKind::Text;
@@ -674,6 +644,44 @@ void rename_box(FileDialog& d, Ui& ui_, Rect cell) {
   d.focus_rename = focus;
   if (entered || (!ImGui::IsItemActive() && !focus && ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered()))
     commit_rename(d);
+}
+
+// A column's title: measured, and its registry name made, once per title and font.
+void sort_header(FileDialog& d, Ui& ui_, const Column& c, Rect r) {
+  const pennox::Id id = pennox::hash_id(ui_.id(), c.title);
+  const Response resp = ui_.interact(r, id, pennox::Sense::Click);
+  const bool active = d.store.sort == c.key;
+  struct Title {
+    std::string text, name;
+    pennox::FontId font{-1, 0.0f};
+    Vec2 size;
+  };
+  Title& t = ui_.ctx().memory().get<Title>(id);
+  const pennox::FontId font = widgets::font(ui_, theme::GEIST_MEDIUM, 11.5f);
+  if (t.text != c.title || !(t.font == font)) {
+    t.text = std::string(c.title);
+    t.name = fmt::format("pennox_sort:{}", c.title);
+    t.font = font;
+    t.size = ui_.text_size(font, t.text);
+  }
+  const Rect text{r.x0 + 8.0f, r.y0 + (r.height() - t.size.y) / 2, r.x0 + 8.0f + t.size.x, r.y0 + (r.height() + t.size.y) / 2};
+  RowPainter(ui_).text(t.text, font, active ? pal().text() : pal().text_secondary(), {text.x0, text.y0}, t.size);
+  if (active)
+    ui_.paint(widgets::icon_shape(ui_, d.store.sort_descending ? "chevron-down" : "chevron-up",
+                                  Rect::from_size({text.x1 + 4.0f, r.y0 + (r.height() - 11.0f) / 2}, {11, 11}),
+                                  pal().text_muted()));
+  if (resp.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  widgets::register_widget(ui_, "button", t.name, resp, active);
+  if (resp.clicked) {
+    if (d.store.sort == c.key)
+      d.store.sort_descending = !d.store.sort_descending;
+    else {
+      d.store.sort = c.key;
+      d.store.sort_descending = false;
+    }
+    resort_entries(d);
+    save_dialog_store(d);
+  }
 }
 
 FileDialog::CellTexts& cell_texts(FileDialog& d, std::uint32_t index) {
