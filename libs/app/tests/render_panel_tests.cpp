@@ -9,6 +9,7 @@
 #include "app/commands/workspace_commands.hpp"
 #include "app/render/appearance_edit.hpp"
 #include "app/render/dock_pages.hpp"
+#include "app/render/library_status.hpp"
 #include "app/render/material_downloads.hpp"
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
@@ -23,6 +24,7 @@
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
 #include "jobs/thread.hpp"
+#include "materials/library_jobs.hpp"
 #include "raytrace/render_job.hpp"
 #include "raytrace/render_scene.hpp"
 
@@ -477,6 +479,39 @@ TEST(RenderCommands, ACaptureIsWrittenBesideAndPutInPlace) {
   EXPECT_FALSE(confirm_render_dialog(app, file));
   EXPECT_TRUE(app.files->dialog);
   std::filesystem::remove_all(dir);
+}
+
+// The status beside a textured appearance, for each state of its cache entry; reading it starts no load.
+TEST(LibraryMaterialStatus, FollowsTheCacheEntryAndStartsNothing) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  const doc::AppearanceTexture oak{"Wood/oak.mtlx", "Oak", 100.0f};
+  using Kind = LibraryStatus::Kind;
+  EXPECT_EQ(library_material_status(app, oak), (LibraryStatus{Kind::NoFolder, {}}));
+  app.material_library->folder = std::filesystem::path("/nonexistent/materials");
+  const materials::TextureKey key{oak.file, oak.material};
+  struct Case {
+    const char* what;
+    std::optional<materials::TextureEntry> entry;
+    LibraryStatus status;
+  };
+  const Case cases[] = {
+      {"never asked for", std::nullopt, {Kind::Loading, {}}},
+      {"pending", materials::texture_entry::Pending{}, {Kind::Loading, {}}},
+      {"loaded", materials::texture_entry::Loaded{std::make_shared<const materials::MapSet>()}, {Kind::Ready, {}}},
+      {"failed", materials::texture_entry::Failed{"image not found: oak.png"}, {Kind::Failed, "image not found: oak.png"}},
+  };
+  for (const Case& c : cases) {
+    {
+      auto lock = app.textures->lock();
+      ASSERT_TRUE(lock);
+      (*lock)->entries.clear();
+      if (c.entry) (*lock)->entries.emplace(key, *c.entry);
+    }
+    EXPECT_EQ(library_material_status(app, oak), c.status) << c.what;
+    EXPECT_EQ((*app.textures->lock())->entries.size(), c.entry ? 1u : 0u) << c.what << ": no load started";
+  }
+  // Another material of the same document is another key.
+  EXPECT_EQ(library_material_status(app, {oak.file, "Pine", 100.0f}).kind, Kind::Loading);
 }
 
 TEST(MaterialDownloads, TheFolderDialogChoosesAFolderThatBecomesTheLibrarys) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/render/appearance_edit.hpp"
+#include "app/render/library_status.hpp"
 #include "app/render/material_downloads.hpp"
 #include "app/render/render_commands.hpp"
 #include "app/render/render_panel_state.hpp"
@@ -62,25 +63,22 @@ bool intensity_slider(Ui& ui, doc::Appearance& copy) {
 
 void texture_status_line(AppState& app, Ui& ui, const doc::AppearanceTexture& texture) {
   const theme::Palette& p = pal();
-  if (!app.material_library->folder) {
-    wrapped_text(ui, i18n::ui("Textures absentes : choisir le dossier de materiaux dans la bibliotheque",
-                              "Textures missing: choose the material folder in the library"),
-                 p.danger());
-    return;
+  using Kind = app::LibraryStatus::Kind;
+  switch (const app::LibraryStatus status = app::library_material_status(app, texture); status.kind) {
+    case Kind::NoFolder:
+      wrapped_text(ui, i18n::ui("Textures absentes : choisir le dossier de materiaux dans la bibliotheque",
+                                "Textures missing: choose the material folder in the library"),
+                   p.danger());
+      break;
+    case Kind::Ready:
+      ui.label(i18n::ui("Textures chargees", "Textures loaded"), ui.style().font("Body"), p.text_secondary());
+      break;
+    case Kind::Failed: wrapped_text(ui, status.text, p.danger()); break;
+    case Kind::Loading:
+      ui.label(i18n::ui("Chargement des textures...", "Loading the textures..."), ui.style().font("Body"),
+               p.text_secondary());
+      break;
   }
-  std::optional<materials::TextureEntry> entry;
-  if (app.textures)
-    if (auto lock = app.textures->lock()) {
-      const auto it = (*lock)->entries.find({texture.file, texture.material});
-      if (it != (*lock)->entries.end()) entry = it->second;
-    }
-  if (entry && std::holds_alternative<materials::texture_entry::Loaded>(*entry))
-    ui.label(i18n::ui("Textures chargees", "Textures loaded"), ui.style().font("Body"), p.text_secondary());
-  else if (const auto* failed = entry ? std::get_if<materials::texture_entry::Failed>(&*entry) : nullptr)
-    wrapped_text(ui, failed->text, p.danger());
-  else
-    ui.label(i18n::ui("Chargement des textures...", "Loading the textures..."), ui.style().font("Body"),
-             p.text_secondary());
 }
 
 bool texture_block(AppState& app, Ui& ui, doc::Appearance& copy) {
