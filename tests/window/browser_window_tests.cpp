@@ -1,7 +1,8 @@
 // The browser pane, the operation log and the View band as a user meets them: a feature renamed and
 // suppressed through its row's right-click menu, a box's sizes, name and suppression edited in the feature
 // window's property panel, a parameter typed in the Parameters tab, the log panel hidden and kept hidden
-// across a restart, the standard views and the projection from the band, the phone's timeline.
+// across a restart, the standard views and the projection from the band, the phone's timeline, a solid
+// renamed by a double click and a box moved earlier from its timeline chip.
 #include "window_fixture.hpp"
 
 #include <cmath>
@@ -284,6 +285,57 @@ TEST_F(BrowserWindowTest, OnAPhoneTheTimelineRollsBackAndSelects) {
     if (!closed) std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(closed) << "a tapped row closes the sheet";
+  EXPECT_EQ(close(), 0);
+}
+
+// Two bodies: a double click on the second solid's row renames it in place (one "Renommer" step), and the
+// timeline chip's menu moves the second box before the first.
+TEST_F(BrowserWindowTest, ASolidRenamedByADoubleClickAndABoxMovedEarlierFromItsChip) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 10}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 10}, {"position", {30, 0, 0}}}));
+  const Json features = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(features.size(), 2u);
+  const std::string second = std::to_string(features[1]["id"].get<int>());
+  const auto solid = settled_widget("tree-row", "p0/body/" + second + ".0");
+  ASSERT_TRUE(solid) << "the second box is a body of its own";
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(solid->cx())),
+                                         std::to_string(int(solid->cy()))}));
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "60", "1"}));
+  bool focused = false;
+  for (int i = 0; i < 100 && !focused; ++i) {
+    const auto field = widget("text-field", "tree-rename");
+    focused = field && field->selected;
+    if (!focused) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(focused) << "the double click opens the rename field";
+  type("Cadre");
+  key("Return");
+  const auto last_step = [&] {
+    const Json done = (*call("get_history", Json::object()))["done"];
+    return done.empty() ? std::string() : done.back().get<std::string>();
+  };
+  std::string step;
+  for (int i = 0; i < 100 && (step = last_step()).find("-> Cadre") == std::string::npos; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NE(step.find("-> Cadre"), std::string::npos) << step;
+
+  // The second box's chip: its menu's "Monter" puts it first.
+  std::optional<Widget> chip;
+  for (int i = 0; i < 100 && !chip; ++i) {
+    chip = widget("timeline-chip", features[1]["name"].get<std::string>());
+    if (!chip) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(chip);
+  right_click(*chip);
+  const auto earlier = settled_widget("menu_item", "Monter");
+  ASSERT_TRUE(earlier);
+  click(*earlier);
+  std::string first;
+  for (int i = 0; i < 100 && (first = first_feature()["name"].get<std::string>()) != features[1]["name"]; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(first, features[1]["name"].get<std::string>());
   EXPECT_EQ(close(), 0);
 }
 
