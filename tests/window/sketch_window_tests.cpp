@@ -3,9 +3,12 @@
 // typed into the value field (one bound to a parameter), the status and colour of a fully constrained
 // sketch, a stray segment trimmed at a side and taken back with Ctrl Z, then the finish bar and what
 // the document holds afterwards; the sketch extruded, the file saved, the sketch opened again and
-// finished untouched, and the file saved again the same to the byte.
+// finished untouched, and the file saved again the same to the byte. Outside the workspace, the part
+// view draws the shown sketches over the model, the selected one in orange, none after the roll-back.
+#include <cmath>
 #include <iterator>
 
+#include "render/projection.hpp"
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -344,6 +347,96 @@ void SketchWindow::scenario(const Texts& t) {
   std::erase_if(compact, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
   EXPECT_TRUE(compact.find("\"field\":\"c") != std::string::npos && compact.find("\"expression\":\"w\"") != std::string::npos)
       << "the file lost the dimension's binding to w";
+  EXPECT_EQ(close(), 0);
+}
+
+// The part view seen from the top, with two sketches: where their curves fall on the screen, and how
+// near the picture comes to a colour there.
+class PartViewSketches : public SketchWindow {
+ protected:
+  // The part view is the central panel above the timeline bar.
+  std::array<float, 4> view_rect() {
+    const auto panel = settled_widget("panel", "vextrel-view");
+    const auto timeline = settled_widget("panel", "vextrel_timeline");
+    EXPECT_TRUE(panel && timeline);
+    if (!panel || !timeline) return {};
+    return {panel->x0, panel->y0, panel->x1, timeline->y0};
+  }
+  std::array<float, 2> project(std::array<float, 3> p) {
+    const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+    render::OrbitCamera camera;
+    camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
+    camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
+    camera.distance = float(c["distance"].get<double>());
+    for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
+    camera.orthographic = c["orthographic"].get<bool>();
+    const auto r = view_rect();
+    return render::project_point(camera, {r[0], r[1], r[2] - r[0], r[3] - r[1]}, p);
+  }
+  // The smallest colour distance to `want` a few pixels either side of the point, across the stroke.
+  int nearest(std::array<float, 2> at, Rgb want, bool vertical) {
+    const auto shot = picture();
+    if (!shot) return 1000;
+    int best = 1000;
+    for (int d = -4; d <= 4; ++d) {
+      const int x = int(at[0]) + (vertical ? d : 0), y = int(at[1]) + (vertical ? 0 : d);
+      if (x < 0 || y < 0 || x >= shot->width || y >= shot->height) continue;
+      const Rgb c = shot->at(x, y);
+      best = std::min(best, std::max({std::abs(c.r - want.r), std::abs(c.g - want.g), std::abs(c.b - want.b)}));
+    }
+    return best;
+  }
+  // Waits until the picture near the point comes within `gap` of the colour, or stays beyond it.
+  bool wait_near(std::array<float, 2> at, Rgb want, bool vertical, bool present, int gap = 45) {
+    for (int i = 0; i < 60; ++i) {
+      if ((nearest(at, want, vertical) <= gap) == present) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+};
+
+TEST_F(PartViewSketches, ShownSketchesAreDrawnOverThePartViewUpToTheRollBack) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  // A 40 × 20 rectangle about the origin, and a line beside it in a later sketch.
+  const auto first = call("create_sketch", Json::parse(R"({"plane": "XY", "entities": [
+      {"type": "rectangle", "center": [0, 0], "width": 40, "height": 20}]})"));
+  ASSERT_TRUE(first) << first.error();
+  const auto second = call("create_sketch", Json::parse(R"({"plane": "XY", "entities": [
+      {"type": "line", "from": [-30, -10], "to": [-30, 10]}]})"));
+  ASSERT_TRUE(second) << second.error();
+  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  std::this_thread::sleep_for(500ms);
+  const Rgb accent{0x3B, 0x62, 0xC4}, orange{240, 140, 32};
+  // Clear of the feature window that opens at the view's right.
+  const auto side = project({-10, -10, 0}), line = project({-30, -5, 0});
+
+  // The new sketch is the selected one, in orange; the other is shown in the bright accent.
+  EXPECT_EQ(call("get_ui_state", Json::object()).value_or(Json::object())["selected_feature"]["id"], (*second)["id"]);
+  EXPECT_TRUE(wait_near(side, accent, false, true)) << "the rectangle is not drawn: " << nearest(side, accent, false);
+  EXPECT_TRUE(wait_near(line, orange, true, true)) << "the selected line is not orange: " << nearest(line, orange, true);
+
+  // The first sketch chosen in the tree: drawn in orange, the other one now in the accent.
+  const std::string first_id = std::to_string((*first)["id"].get<std::uint64_t>());
+  const auto row = settled_widget("tree-row", "p0/f" + first_id);
+  ASSERT_TRUE(row);
+  click(*row);
+  Json selected;
+  for (int i = 0; i < 100 && (selected = call("get_ui_state", Json::object()).value_or(Json::object())["selected_feature"]["id"]) != (*first)["id"]; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(selected, (*first)["id"]);
+  EXPECT_TRUE(wait_near(side, orange, false, true)) << "the selected sketch is not orange: " << nearest(side, orange, false);
+  EXPECT_TRUE(wait_near(line, accent, true, true));
+
+  // Rolled back to before the second sketch: it is not drawn, the first still is.
+  const auto rolled = call("set_rollback", {{"index", 1}});
+  ASSERT_TRUE(rolled) << rolled.error();
+  EXPECT_EQ((*rolled)["rollback"], 1u);
+  EXPECT_TRUE(wait_near(line, accent, true, false)) << "a sketch after the roll-back is drawn: " << nearest(line, accent, true);
+  EXPECT_TRUE(nearest(side, orange, false) <= 45 || nearest(side, accent, false) <= 45)
+      << "the sketch before the roll-back is gone";
   EXPECT_EQ(close(), 0);
 }
 
