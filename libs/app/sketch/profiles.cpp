@@ -1,7 +1,7 @@
 #include "app/sketch/profiles.hpp"
 
 #include <cmath>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 
@@ -21,7 +21,12 @@ std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
   std::vector<Edge> edges;
   // Ends meet when they fall in the same micro-unit cell.
   std::size_t node_count = 0;
-  std::map<std::pair<long long, long long>, std::size_t> nodes;
+  struct CellHash {
+    std::size_t operator()(const std::pair<long long, long long>& c) const noexcept {
+      return std::hash<long long>{}(c.first) * 0x9E3779B97F4A7C15ULL ^ std::hash<long long>{}(c.second);
+    }
+  };
+  std::unordered_map<std::pair<long long, long long>, std::size_t, CellHash> nodes;
   auto node_of = [&](DVec2 q) {
     const auto [it, fresh] = nodes.try_emplace({std::llround(q.x * 1e6), std::llround(q.y * 1e6)}, node_count);
     if (fresh) ++node_count;
@@ -67,19 +72,17 @@ std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
   std::vector<bool> used(edges.size(), false);
   for (std::size_t start = 0; start < edges.size(); ++start) {
     if (used[start]) continue;
-    std::vector<std::size_t> chain;
+    // The chain's edges with their directions; its points are gathered only once it proves closed.
+    std::vector<std::pair<std::size_t, bool>> chain;
     bool closed = true;
     std::size_t edge = start, node = edges[start].a;
     const std::size_t first_node = node;
-    std::vector<DVec2> pts;
     while (true) {
       if (at[node].size() != 2) closed = false;
       used[edge] = true;
-      chain.push_back(edge);
       const Edge& e = edges[edge];
       const bool forward = e.a == node;
-      if (forward) pts.insert(pts.end(), e.pts.begin(), e.pts.end() - 1);
-      else pts.insert(pts.end(), e.pts.rbegin(), e.pts.rend() - 1);
+      chain.emplace_back(edge, forward);
       node = forward ? e.b : e.a;
       if (at[node].size() != 2) {
         closed = false;
@@ -93,7 +96,14 @@ std::vector<std::vector<DVec2>> profile_loops(const sketch::Sketch& s) {
       }
       edge = next;
     }
-    if (closed && pts.size() >= 3) loops.push_back(std::move(pts));
+    if (!closed) continue;
+    std::vector<DVec2> pts;
+    for (const auto& [k, forward] : chain) {
+      const Edge& e = edges[k];
+      if (forward) pts.insert(pts.end(), e.pts.begin(), e.pts.end() - 1);
+      else pts.insert(pts.end(), e.pts.rbegin(), e.pts.rend() - 1);
+    }
+    if (pts.size() >= 3) loops.push_back(std::move(pts));
   }
   return loops;
 }

@@ -135,15 +135,27 @@ sketch::DVec2 pointer_sketch_point(const SketchEditor& e, float x, float y, cons
   return target_on_plane(e);
 }
 
-ScreenPoint sketch_to_screen(const SketchEditor& e, double u, double v, const ViewRect& rect) {
-  const Frame f = frame_of(e.plane);
+ScreenPoint SketchScreenMap::operator()(double u, double v) const {
+  const Frame f = frame_of(plane);
   const V3 p = add(f.o, add(scale(f.u, u), scale(f.v, v)));
-  const auto clip = mul(view_projection(e, rect), {p[0], p[1], p[2], 1.0});
+  const auto clip = mul(view_projection, {p[0], p[1], p[2], 1.0});
   const double w = std::max(clip[3], 1e-6);
   const double width = rect[2] - rect[0];
   const double height = rect[3] - rect[1];
   return {static_cast<float>((clip[0] / w + 1.0) * 0.5 * width + rect[0]),
           static_cast<float>((1.0 - clip[1] / w) * 0.5 * height + rect[1])};
+}
+
+bool SketchScreenMap::matches(const SketchEditor& e, const ViewRect& r) const {
+  return rect == r && plane == e.plane && camera == e.camera;
+}
+
+SketchScreenMap sketch_screen_map(const SketchEditor& e, const ViewRect& rect) {
+  return {e.camera, e.plane, rect, view_projection(e, rect)};
+}
+
+ScreenPoint sketch_to_screen(const SketchEditor& e, double u, double v, const ViewRect& rect) {
+  return sketch_screen_map(e, rect)(u, v);
 }
 
 void update_view_metrics(SketchEditor& e, const ViewRect& rect) {

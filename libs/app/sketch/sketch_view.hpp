@@ -16,6 +16,18 @@ std::optional<sketch::DVec2> screen_to_sketch(const SketchEditor& editor, float 
 sketch::DVec2 pointer_sketch_point(const SketchEditor& editor, float x, float y, const ViewRect& rect);
 ScreenPoint sketch_to_screen(const SketchEditor& editor, double u, double v, const ViewRect& rect);
 
+// `sketch_to_screen` for many points under one camera, plane and view: the camera's matrix made once,
+// the same numbers per point. `matches` tells whether it still holds for the editor and view.
+struct SketchScreenMap {
+  render::OrbitCamera camera;
+  SketchPlaneFrame plane{};
+  ViewRect rect{};
+  std::array<double, 16> view_projection{};
+  ScreenPoint operator()(double u, double v) const;
+  bool matches(const SketchEditor& editor, const ViewRect& rect) const;
+};
+SketchScreenMap sketch_screen_map(const SketchEditor& editor, const ViewRect& rect);
+
 void update_view_metrics(SketchEditor& editor, const ViewRect& rect);
 
 // Looks straight at the plane, framing the sketch's own points (or `default_extent` about the origin)

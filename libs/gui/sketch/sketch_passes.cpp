@@ -46,7 +46,9 @@ const theme::Palette& palette() { return theme::active_palette(); }
 bool shown(const SketchEditor& e, SketchLayer layer) { return e.show[static_cast<std::size_t>(layer)]; }
 
 Vec2 screen(const SketchEditor& e, const Painter& p, DVec2 at) {
-  const auto s = app::sketch_to_screen(e, at.x, at.y, p.view());
+  const app::ViewRect view = p.view();
+  if (!p.map || !p.map->matches(e, view)) p.map = app::sketch_screen_map(e, view);
+  const auto s = (*p.map)(at.x, at.y);
   return {s[0], s[1]};
 }
 
@@ -403,7 +405,8 @@ void entity_pass(const SketchEditor& e, Painter& p) {
     if (l.centerline) paint_sketch_path(p.shapes, p.rect, pts, c, w, 14.0f, 4.0f);
     else if (l.construction) paint_sketch_path(p.shapes, p.rect, pts, c, w, 7.0f, 5.0f);
     else paint_sketch_path(p.shapes, p.rect, pts, c, w);
-    register_polyline(p, "sketch-line", app::line_label(s, i), pts, selected);
+    // The line's label is its rank among the lines other than the axes, as `line_label` counts it.
+    register_polyline(p, "sketch-line", fmt::format("L{}", shown_lines), pts, selected);
   }
   // Points.
   for (std::size_t i = 0; i < s.points.size(); ++i) {
