@@ -45,6 +45,16 @@ class Sketch3dWindowTest : public WindowTest, public ::testing::WithParamInterfa
     return seen;
   }
 
+  void ctrl_click(float x, float y) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
+                                           std::to_string(int(y))}));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(xdotool(server_->display, {"keydown", "ctrl"}));
+    ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
+    ASSERT_TRUE(xdotool(server_->display, {"keyup", "ctrl"}));
+  }
+  void type(const std::string& words) { ASSERT_TRUE(xdotool(server_->display, {"type", words})); }
+
   // The screen point of a model point in the view, from its rectangle and the part view's camera.
   std::array<float, 2> project(const Widget& view, std::array<float, 3> p) {
     const Json c = ui_state()["camera"];
@@ -179,6 +189,114 @@ TEST_P(Sketch3dWindowTest, ProjectABoxEdgeOntoTheWorkPlane) {
   // The top edge laid on the XY plane: both ends at height 0.
   ASSERT_EQ((*info)["points"].size(), 2u) << info->dump();
   for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR((*info)["points"][i]["at"][2].get<double>(), 0.0, 1e-6) << info->dump();
+}
+
+// The whole road of a path: two lines on two work planes, a right angle, a length, a corner fillet,
+// Finish; then the path sweeps a circle into a body whose volume is the circle's area times the path's
+// length.
+TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
+  if (english()) {
+    fs::create_directories(config());
+    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  }
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [40, -20],
+                                                                   "width": 40, "height": 40}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 20}}));
+  ASSERT_TRUE(call("create_sketch",
+                   {{"plane", "YZ"}, {"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 2}])")}}));
+  const auto open = settled_widget("ribbon-tool", text("Esquisse 3D", "3D sketch"));
+  ASSERT_TRUE(open);
+  click(*open);
+  ASSERT_EQ(wait_mode("sketch3d"), "sketch3d");
+  const Json editing = ui_state()["editing"];
+  const auto view = settled_widget("view", "sketch3d-view");
+  ASSERT_TRUE(view);
+
+  // (0,0,0) and (30,0,0) on XY, then (30,0,25) on XZ.
+  const auto a = project(*view, {0, 0, 0}), b = project(*view, {30, 0, 0});
+  ASSERT_GT(std::hypot(b[0] - a[0], b[1] - a[1]), 40.0f) << "the two ends apart on screen";
+  click(a[0], a[1]);
+  click(b[0], b[1]);
+  ASSERT_EQ(wait_curves(1), 1u) << sketch3d().dump() << " " << a[0] << "," << a[1] << " " << b[0] << "," << b[1];
+  ASSERT_TRUE(call("run_command", {{"command", "Sketch3dPlane(XZ)"}}));
+  for (int i = 0; i < 50 && sketch3d()["work_plane"]["y_axis"][2].get<double>() != 1.0; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(sketch3d()["work_plane"]["y_axis"][2].get<double>(), 1.0) << sketch3d().dump();
+  const auto c = project(*view, {30, 0, 25});
+  click(c[0], c[1]);
+  ASSERT_EQ(wait_curves(2), 2u) << sketch3d().dump();
+  key("Return");
+  key("Escape");
+  EXPECT_EQ(wait_tool("Select"), "Select");
+
+  // Both lines chosen, each a quarter along (their labels sit at their middles): Perpendicular.
+  const auto first = project(*view, {7.5, 0, 0}), second = project(*view, {30, 0, 6});
+  click(first[0], first[1]);
+  ctrl_click(second[0], second[1]);
+  for (int i = 0; i < 50 && sketch3d()["selection"].size() != 2; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(sketch3d()["selection"].size(), 2u) << sketch3d().dump();
+  const int relations = sketch3d()["counts"]["relations"].get<int>();
+  ASSERT_TRUE(call("run_command", {{"command", "Sketch3dGeo(Perpendicular)"}}));
+  for (int i = 0; i < 50 && sketch3d()["counts"]["relations"].get<int>() == relations; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(sketch3d()["counts"]["relations"].get<int>(), relations + 1) << sketch3d().dump();
+
+  // The Dimension tool on the second line, then an empty spot.
+  ASSERT_TRUE(call("run_command", {{"command", "Tool3(Dimension)"}}));
+  EXPECT_EQ(wait_tool("Dimension"), "Dimension");
+  click(second[0], second[1]);
+  click(view->x1 - 60.0f, view->y1 - 120.0f);
+  std::string status;
+  for (int i = 0; i < 60 && (status = sketch3d()["status"].get<std::string>()).rfind(text("Cote ajoutee", "Dimension added"), 0) != 0; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(status.rfind(text("Cote ajoutee", "Dimension added"), 0), 0u) << sketch3d().dump();
+  EXPECT_TRUE(sketch3d()["solve"].is_object()) << sketch3d().dump();
+
+  // The corner filleted with a radius of 5: an arc and its relations.
+  ASSERT_TRUE(call("run_command", {{"command", "Tool3(Fillet)"}}));
+  EXPECT_EQ(wait_tool("Fillet"), "Fillet");
+  const auto radius = wait_widget("number-field", "sketch3d-corner-size");
+  ASSERT_TRUE(radius);
+  click(*radius);
+  key("ctrl+a");
+  type("5");
+  key("Return");
+  const int before_fillet = sketch3d()["counts"]["relations"].get<int>();
+  const auto corner = wait_widget("sketch3d-point", "P2");
+  ASSERT_TRUE(corner);
+  click(*corner);
+  ASSERT_EQ(wait_curves(3), 3u) << sketch3d().dump();
+  EXPECT_EQ(sketch3d()["counts"]["relations"].get<int>(), before_fillet + 3) << sketch3d().dump();
+
+  const auto finish = wait_widget("button", "sketch-finish");
+  ASSERT_TRUE(finish);
+  click(*finish);
+  ASSERT_EQ(wait_mode("part"), "part");
+  const auto info = call("sketch3d_info", {{"sketch", editing["id"]}});
+  ASSERT_TRUE(info) << info.error();
+  ASSERT_EQ((*info)["curves"].size(), 3u) << info->dump();
+
+  // The path's length from its solved points: two lines and a quarter circle of radius 5.
+  const Json& points = (*info)["points"];
+  const auto at = [&](const Json& curve, std::size_t k) {
+    const Json& p = points[curve["points"][k].get<std::size_t>()]["at"];
+    return std::array<double, 3>{p[0].get<double>(), p[1].get<double>(), p[2].get<double>()};
+  };
+  double length = 0.0;
+  for (const Json& curve : (*info)["curves"]) {
+    if (curve["type"] == "arc") {
+      length += 0.5 * M_PI * 5.0;
+      continue;
+    }
+    const auto p = at(curve, 0), q = at(curve, 1);
+    length += std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]);
+  }
+  const auto sweep = call("add_feature", {{"feature", {{"Sweep", {{"profile", 3}, {"path", editing["id"]}, {"op", "NewBody"}}}}}});
+  ASSERT_TRUE(sweep) << sweep.error();
+  const auto mass = call("mass_properties", Json::object());
+  ASSERT_TRUE(mass) << mass.error();
+  const double expected = M_PI * 4.0 * length;
+  EXPECT_NEAR((*mass)["volume_mm3"].get<double>() - 40.0 * 40.0 * 20.0, expected, 0.02 * expected) << mass->dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Sketch3dWindowTest, ::testing::Values(false, true),

@@ -124,7 +124,12 @@ void register_elements(const app::Sketch3dEditState& s, const render::OrbitCamer
   for (std::size_t c = 0; c < s.sketch.curves.size(); ++c) {
     const std::vector<doc::Vec3> line = app::sketch3d_curve_polyline(s.sketch, c);
     if (line.empty()) continue;
-    mark("sketch3d-curve", fmt::format("C{}", c + 1), app::sketch3d_screen_point(camera, rect, line[line.size() / 2]),
+    // Half way along the polyline: a line's own middle, not its end point.
+    const std::size_t k = line.size() / 2;
+    const doc::Vec3 middle = line.size() % 2 == 1 ? line[k]
+                                                  : doc::Vec3{0.5 * (line[k - 1][0] + line[k][0]), 0.5 * (line[k - 1][1] + line[k][1]),
+                                                              0.5 * (line[k - 1][2] + line[k][2])};
+    mark("sketch3d-curve", fmt::format("C{}", c + 1), app::sketch3d_screen_point(camera, rect, middle),
          chosen(app::SketchSelKind::Curve, c), 3.0f);
   }
 }
