@@ -3,6 +3,8 @@
 // three clicks, a dimension by two edges and a place that follows the plate's length, a balloon, checked by the
 // document's sheet, the side panel and the pixels of the outline and the hatching; the ribbon's PDF
 // export through the save dialog; the sheet turned upright from the side panel.
+#include <atomic>
+
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -237,6 +239,45 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   const auto tall = widget("paper", "Feuille2");
   ASSERT_TRUE(tall);
   EXPECT_NEAR((tall->x1 - tall->x0) / (tall->y1 - tall->y0), 297.0 / 420.0, 0.01);
+}
+
+// A drawing of a plate with 200 holes: new_drawing's reply waits for the four views' projections on the
+// "vextrel-drawing" thread, while the frames go on and other calls are answered.
+TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  Json entities = Json::array();
+  entities.push_back(Json::parse(R"({"type": "polyline", "closed": true, "points": [[0, 0], [200, 0], [200, 100], [0, 100]]})"));
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 10; ++j)
+      entities.push_back({{"type", "circle"}, {"center", Json::array({5 + 10 * i, 5 + 10 * j})}, {"radius", 2}});
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"entities", entities}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+
+  std::atomic<bool> done = false;
+  std::expected<Json, std::string> made = std::unexpected(std::string("not answered"));
+  std::thread caller([&] {
+    made = call("new_drawing", {{"title", "plate"}});
+    done = true;
+  });
+  std::vector<std::uint64_t> frames;
+  bool thread_seen = false;
+  while (!done.load()) {
+    if (auto answer = call("ui_debug", Json::object()); answer && !done.load())
+      frames.push_back((*answer)["frame"].get<std::uint64_t>());
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(app_.pid) + "/task", ec))
+      thread_seen = thread_seen || read_text(task.path() / "comm").starts_with("vextrel-drawing");
+    std::this_thread::sleep_for(50ms);
+  }
+  caller.join();
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ((*made)["sheets"][0]["views"].size(), 4u);
+  EXPECT_EQ((*made)["error"], Json());
+  EXPECT_TRUE(thread_seen) << "no projection thread while the views were projected";
+  ASSERT_GE(frames.size(), 2u) << "no ui call was answered before the drawing's reply";
+  EXPECT_GT(frames.back(), frames.front()) << "the frames stopped while the views were projected";
 }
 
 }  // namespace
