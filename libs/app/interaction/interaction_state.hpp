@@ -153,6 +153,7 @@ struct ModelVertex {
 struct HandleDrag;
 struct SectionCaps;
 struct PlaneHandleDrag;
+struct DesktopOpeners;
 
 struct InteractionState {
   std::vector<ElementRef> reference_picks;
@@ -182,6 +183,8 @@ struct InteractionState {
   std::shared_ptr<SectionCaps> section_caps;
   // The construction plane's corner or centre being pulled, with the rectangle it started from.
   std::shared_ptr<PlaneHandleDrag> plane_drag;
+  // Files and folders handed to the desktop's opener, until it ends.
+  std::shared_ptr<DesktopOpeners> desktop_openers;
 };
 
 }  // namespace vx::app

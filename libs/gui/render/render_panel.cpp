@@ -16,6 +16,7 @@
 #include "app/state/render_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/tables/appearance_presets.hpp"
+#include "gui/interaction/render_file_row.hpp"
 #include "gui/kit/choice_drop_down.hpp"
 #include "gui/render/render_view.hpp"
 #include "render-gl/mesh_renderer.hpp"
@@ -658,6 +659,7 @@ void show_gallery_window(AppState& app, pennox::Context& ctx) {
         row.take(right);
         list.take(row);
         wrapped_text(list, shot.path, pal().text_muted(), 11.0f);
+        interaction::render_file_row(app, list, shot.path, i, removed);
         pennox::Response entry;
         entry.rect = {list.max_rect().x0, top, list.max_rect().x1, list.cursor().y};
         widgets::register_widget(list, "gallery-entry", key, entry);
