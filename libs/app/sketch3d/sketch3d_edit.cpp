@@ -10,6 +10,7 @@
 #include "app/sketch3d/sketch3d_link.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "doc-model/records/vec3_ops.hpp"
+#include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -375,6 +376,23 @@ void three_point_rectangle_click(Sketch3dEditState& s, const Sketch3dClick& clic
 // pitch, turns, taper and hand.
 void helix_click(Sketch3dEditState& s, const Sketch3dClick& click) {
   if (!s.pending_center) {
+    // On a straight reference curve or a sketch line the helix runs along it; elsewhere the click is its base.
+    if (click.hit && click.hit->kind == SketchHitKind::EdgePoint && click.hit->index < s.curve_elements.size() &&
+        s.curve_elements[click.hit->index].polyline.size() == 2) {
+      push_undo_snapshot(s);
+      const std::size_t curves = s.sketch.curves.size();
+      helix_on_model_target(s, click.hit->index, click.hit->position);
+      if (s.sketch.curves.size() == curves) return pop_snapshot(s, false);
+      return solve_and_report(s);
+    }
+    if (click.hit && (click.hit->kind == SketchHitKind::CurvePoint || click.hit->kind == SketchHitKind::LineMidpoint) &&
+        is_kind(s, click.hit->index, doc::Curve3dKind::Line)) {
+      push_undo_snapshot(s);
+      const std::size_t curves = s.sketch.curves.size();
+      helix_along_line(s, click.hit->index, click.hit->position);
+      if (s.sketch.curves.size() == curves) return pop_snapshot(s, false);
+      return solve_and_report(s);
+    }
     s.pending_center = click_position(s, click);
     return;
   }
@@ -1155,6 +1173,68 @@ void delete_sketch3d_selection(Sketch3dEditState& s) {
   doc::delete_sketch3d_elements(s.sketch, curves, points, relations);
   reset_transient_inputs(s);
   solve_and_report(s);
+}
+
+Vec3 helix_radial(const Vec3& axis, const Vec3& normal) {
+  const Vec3 r = cross(axis, normal);
+  if (length(r) > 1e-6) return scale(r, 1.0 / length(r));
+  // Along the normal: a fixed perpendicular of the axis.
+  const double sigma = std::signbit(axis[2]) ? -1.0 : 1.0;
+  const double a = -1.0 / (sigma + axis[2]);
+  return {axis[0] * axis[1] * a, sigma + axis[1] * axis[1] * a, -axis[1]};
+}
+
+void helix_along_line(Sketch3dEditState& s, std::size_t line, const Vec3& click) {
+  if (line >= s.sketch.curves.size() || s.sketch.curves[line].points.size() != 2) return;
+  const doc::Index p0 = s.sketch.curves[line].points[0], p1 = s.sketch.curves[line].points[1];
+  if (!valid_point(s, p0) || !valid_point(s, p1)) return;
+  const Vec3 a = s.sketch.points[p0].position, b = s.sketch.points[p1].position;
+  const double m = length(sub(b, a));
+  if (m < 1e-9) return warn(s, "Ligne de longueur nulle", "Zero length line");
+  const bool reversed = length(sub(click, b)) < length(sub(click, a));
+  const Vec3 start = reversed ? b : a;
+  const Vec3 d = scale(sub(reversed ? a : b, start), 1.0 / m);
+  const Vec3 normal = work_plane_frame(s.work_plane, 0.0).normal;
+  const doc::Index radius = doc::add_point3d(s.sketch, add(start, scale(helix_radial(d, normal), 0.4 * m)));
+  doc::Helix3d helix = s.helix_defaults;
+  const double turns = std::max(helix.turns, 0.01);
+  helix.axis = d;
+  helix.pitch = m / turns;
+  helix.turns = turns;
+  helix.along = line;
+  helix.reversed = reversed;
+  const doc::Index curve = doc::add_helix3d(s.sketch, reversed ? p1 : p0, radius, helix);
+  s.selection = {{SketchSelKind::Curve, curve}};
+  set_sketch_status(s,
+                    std::string(i18n::ui("Helice le long de la ligne", "Helix along line")) + " " + std::to_string(line + 1) +
+                        " : " + std::string(i18n::ui("hauteur", "height")) + " " + i18n::format_number(m, 2),
+                    StatusKind::Neutral);
+}
+
+void helix_on_model_target(Sketch3dEditState& s, std::size_t element, const Vec3& click) {
+  if (element >= s.curve_elements.size()) return;
+  const CurveElement& e = s.curve_elements[element];
+  if (!e.construction_axis) {
+    const std::size_t curve = include_model_curve(s, e);
+    if (curve < s.sketch.curves.size() && s.sketch.curves[curve].kind == doc::Curve3dKind::Line) {
+      s.sketch.curves[curve].construction = true;
+      helix_along_line(s, curve, click);
+    }
+    return;
+  }
+  if (e.polyline.size() < 2) return;
+  const Vec3 d = unit(sub(e.polyline[1], e.polyline[0]));
+  if (length(d) == 0.0) return;
+  const Vec3 normal = work_plane_frame(s.work_plane, 0.0).normal;
+  const double h = s.helix_defaults.pitch * s.helix_defaults.turns;
+  const doc::Index base = doc::add_point3d(s.sketch, click);
+  const doc::Index radius = doc::add_point3d(s.sketch, add(click, scale(helix_radial(d, normal), 0.4 * h)));
+  doc::Helix3d helix = s.helix_defaults;
+  helix.axis = d;
+  helix.along.reset();
+  helix.reversed = false;
+  const doc::Index curve = doc::add_helix3d(s.sketch, base, radius, helix);
+  s.selection = {{SketchSelKind::Curve, curve}};
 }
 
 void set_work_plane(Sketch3dEditState& s, const WorkPlane3d& plane) {

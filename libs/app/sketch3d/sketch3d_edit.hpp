@@ -87,4 +87,14 @@ void corner_between_lines(Sketch3dEditState& s, std::size_t first, std::size_t s
 void delete_sketch3d_selection(Sketch3dEditState& s);
 void set_work_plane(Sketch3dEditState& s, const WorkPlane3d& plane);
 
+// The radial direction of a new helix about the unit axis on a work plane of that unit normal: axis ×
+// normal, or a fixed perpendicular of the axis when the two are parallel.
+doc::Vec3 helix_radial(const doc::Vec3& axis, const doc::Vec3& normal);
+// A helix running along the sketch line from its end nearer the click, the line's length high in the
+// defaults' turns (at least 0.01), its radius 0.4 of that length; it becomes the selection.
+void helix_along_line(Sketch3dEditState& s, std::size_t line, const doc::Vec3& click);
+// On a construction axis: a helix from the click along the axis with the defaults as they are; another
+// reference curve is included first and, when it comes in as a line, made construction and followed.
+void helix_on_model_target(Sketch3dEditState& s, std::size_t element, const doc::Vec3& click);
+
 }  // namespace vx::app

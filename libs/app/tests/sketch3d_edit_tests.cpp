@@ -773,3 +773,114 @@ TEST(Sketch3dShapes, AHelixFromItsBaseAndStart) {
 
 }  // namespace
 }  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+// A sketch with one line from `a` to `b`, on the XY work plane.
+Sketch3dEditState one_line(doc::Vec3 a, doc::Vec3 b) {
+  Sketch3dEditState s;
+  doc::add_point3d(s.sketch, a);
+  doc::add_point3d(s.sketch, b);
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, 1});
+  return s;
+}
+
+TEST(Sketch3dHelixTargets, AlongASketchLine) {
+  i18n::LanguageScope english(true);
+  Sketch3dEditState s = one_line({0, 0, 0}, {40, 0, 0});
+  helix_along_line(s, 0, {1, 0, 0});
+  ASSERT_EQ(s.sketch.curves.size(), 2u);
+  const doc::Curve3d& h = s.sketch.curves[1];
+  ASSERT_EQ(h.kind, doc::Curve3dKind::Helix);
+  ASSERT_TRUE(h.helix);
+  EXPECT_DOUBLE_EQ(h.helix->pitch, 10.0);
+  EXPECT_EQ(h.helix->along, 0u);
+  EXPECT_FALSE(h.helix->reversed);
+  EXPECT_EQ(h.points[0], 0u);
+  // 16 from the start, along D × Z = (1, 0, 0) × (0, 0, 1) = (0, -1, 0).
+  const doc::Vec3 r = s.sketch.points[h.points[1]].position;
+  EXPECT_NEAR(r[0], 0.0, 1e-12);
+  EXPECT_NEAR(r[1], -16.0, 1e-12);
+  EXPECT_EQ(s.selection, (std::vector<SketchSel>{{SketchSelKind::Curve, 1}}));
+  EXPECT_EQ(s.status, "Helix along line 1 : height 40.00");
+
+  // Nearer the second end: it starts there, its axis back along the line.
+  Sketch3dEditState back = one_line({0, 0, 0}, {12.5, 0, 0});
+  back.helix_defaults.turns = 0.0;
+  helix_along_line(back, 0, {12, 0, 0});
+  ASSERT_EQ(back.sketch.curves.size(), 2u);
+  const doc::Helix3d& hb = *back.sketch.curves[1].helix;
+  EXPECT_TRUE(hb.reversed);
+  EXPECT_EQ(back.sketch.curves[1].points[0], 1u);
+  EXPECT_EQ(hb.axis, (doc::Vec3{-1, 0, 0}));
+  EXPECT_DOUBLE_EQ(hb.turns, 0.01);
+  EXPECT_DOUBLE_EQ(hb.pitch, 1250.0);
+  {
+    i18n::LanguageScope french(false);
+    Sketch3dEditState again = one_line({0, 0, 0}, {12.5, 0, 0});
+    helix_along_line(again, 0, {0, 0, 0});
+    EXPECT_EQ(again.status, "Helice le long de la ligne 1 : hauteur 12,50");
+  }
+
+  Sketch3dEditState flat = one_line({3, 3, 0}, {3, 3, 0});
+  helix_along_line(flat, 0, {3, 3, 0});
+  EXPECT_EQ(flat.sketch.curves.size(), 1u);
+  EXPECT_EQ(flat.status, "Zero length line");
+}
+
+TEST(Sketch3dHelixTargets, RadialDirections) {
+  // Along the normal the fixed perpendicular stands in.
+  EXPECT_EQ(helix_radial({0, 0, 1}, {0, 0, 1}), (doc::Vec3{0, 1, 0}));
+  const doc::Vec3 down = helix_radial({0, 0, -1}, {0, 0, 1});
+  EXPECT_NEAR(down[0] * 0 + down[1] * 0 + down[2] * -1, 0.0, 1e-12) << "square to the axis";
+  EXPECT_NEAR(std::hypot(down[0], down[1], down[2]), 1.0, 1e-12);
+  EXPECT_EQ(helix_radial({1, 0, 0}, {0, 0, 1}), (doc::Vec3{0, -1, 0}));
+}
+
+TEST(Sketch3dHelixTargets, OnAConstructionAxisOrAModelEdge) {
+  Sketch3dEditState s;
+  CurveElement axis;
+  axis.polyline = {{0, 0, -50}, {0, 0, 50}};
+  axis.construction_axis = true;
+  axis.feature = doc::FeatureId{5};
+  CurveElement edge;
+  edge.polyline = {{0, 0, 0}, {0, 30, 0}};
+  edge.edge = doc::EdgeRef{{"F1", "F2"}, {0, 15, 0}};
+  s.curve_elements = {axis, edge};
+  s.helix_defaults.turns = 0.0;  // copied as it is on an axis
+  helix_on_model_target(s, 0, {0, 0, 4});
+  ASSERT_EQ(s.sketch.curves.size(), 1u);
+  const doc::Curve3d& on_axis = s.sketch.curves[0];
+  ASSERT_TRUE(on_axis.helix);
+  EXPECT_EQ(on_axis.helix->axis, (doc::Vec3{0, 0, 1}));
+  EXPECT_DOUBLE_EQ(on_axis.helix->turns, 0.0);
+  EXPECT_EQ(s.sketch.points[on_axis.points[0]].position, (doc::Vec3{0, 0, 4}));
+
+  // A model edge comes in as a construction line first; the helix then runs along it.
+  s.helix_defaults.turns = 4.0;
+  helix_on_model_target(s, 1, {0, 1, 0});
+  ASSERT_EQ(s.sketch.curves.size(), 3u);
+  EXPECT_EQ(s.sketch.curves[1].kind, doc::Curve3dKind::Line);
+  EXPECT_TRUE(s.sketch.curves[1].construction);
+  ASSERT_TRUE(s.sketch.curves[2].helix);
+  EXPECT_EQ(s.sketch.curves[2].helix->along, 1u);
+  EXPECT_NEAR(s.sketch.curves[2].helix->pitch, 7.5, 1e-9);
+}
+
+TEST(Sketch3dHelixTargets, TheToolsClicksChooseTheWay) {
+  Sketch3dEditState s = one_line({0, 0, 0}, {20, 0, 0});
+  s.tool = Tool3::Helix;
+  sketch3d_tool_click(s, on(SketchHitKind::CurvePoint, 0, {2, 0, 0}));
+  ASSERT_EQ(s.sketch.curves.size(), 2u);
+  EXPECT_EQ(s.sketch.curves[1].kind, doc::Curve3dKind::Helix);
+  EXPECT_EQ(s.undo.size(), 1u);
+  EXPECT_FALSE(s.pending_center);
+  // On bare space the click is the base of a two-click helix.
+  sketch3d_tool_click(s, at({5, 5, 0}));
+  EXPECT_TRUE(s.pending_center);
+  EXPECT_EQ(s.sketch.curves.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vx::app
