@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/interaction/analysis_state.hpp"
 #include "app/state/app_state.hpp"
+#include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
@@ -100,13 +102,18 @@ void section_block(app::AppState& app, Ui& ui) {
   const auto [lo, hi] = app::section_offset_range(app);
   {
     Ui row = row_of(ui);
-    muted(row, i18n::ui("Decalage", "Offset"));
+    // The label drags the offset: the model's depth along the normal in 400 points.
+    const double span = hi - lo > 1 ? hi - lo : 1.0;
+    const double unbounded = std::numeric_limits<double>::max();
+    if (const kit::LabelDrag drag =
+            kit::drag_label(row, i18n::ui("Decalage", "Offset"), "section-offset", offset, span / 400.0, -unbounded, unbounded);
+        drag.value)
+      offset = *drag.value;
     (void)widgets::number_field(row, "section-offset", offset, 90.0f, {.decimals = 3});
     row.add_space(4);
     muted(row, i18n::ui("mm", "mm"));
     ui.take(row);
   }
-  (void)lo, (void)hi;
   bool flip = app.section.flip;
   (void)widgets::check_box(ui, "section-flip", i18n::ui("Inverser le cote", "Flip side"), flip);
   if (!app::section_plane_found(app))

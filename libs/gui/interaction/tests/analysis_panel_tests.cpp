@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/interaction/analysis_state.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
@@ -58,6 +60,26 @@ TEST(AnalysisPanel, TheSectionBlockPicksInTheViewAndCloses) {
   EXPECT_FALSE(t.app.commands.plane_pick || t.app.commands.plane_pick_for_section);
   t.draw();
   EXPECT_FALSE(t.h.widget("button", "section-close"));
+}
+
+TEST(AnalysisPanel, TheOffsetLabelDragsTheCutByTheModelsDepthIn400Points) {
+  Panel t;
+  t.app.section.plane = doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}};
+  t.app.section.offset = 3;
+  const auto [lo, hi] = app::section_offset_range(t.app);
+  const double per_point = std::max(hi - lo, 1.0) / 400.0;
+  t.draw();
+  const auto* label = t.h.widget("drag-label", "section-offset");
+  ASSERT_TRUE(label);
+  const pennox::Vec2 at{label->rect.x0 + 4, (label->rect.y0 + label->rect.y1) / 2};
+  t.h.move(at);
+  t.h.press();
+  t.draw(2);
+  t.h.move({at.x + 40, at.y});
+  t.draw(2);
+  t.h.release();
+  t.draw(2);
+  EXPECT_NEAR(t.app.section.offset, 3 + 40 * per_point, 1e-9);
 }
 
 TEST(AnalysisPanel, CurvatureLegendAndTheDraftsAngleAndDirection) {
