@@ -74,6 +74,39 @@ std::string_view curve_kind_name(doc::Curve3dKind kind) {
 
 std::string coordinates(const Vec3& p) { return fmt::format("{:.3f}  {:.3f}  {:.3f}", p[0], p[1], p[2]); }
 
+// Pitch (read only when the helix runs along a line: its length over the turns), turns, taper, the height
+// they make, and the hand. True when a value changed.
+bool helix_fields(Ui& ui, std::string_view id, doc::Helix3d& helix, std::optional<double> computed_pitch) {
+  bool changed = false;
+  widgets::NumberFieldOptions range;
+  range.min = 0.001;
+  range.max = 1000000.0;
+  range.decimals = 3;
+  labelled(ui, i18n::ui("Pas", "Pitch"), [&](Ui& right) {
+    if (computed_pitch) {
+      (void)right.label(fmt::format("{} mm", i18n::format_number(*computed_pitch, 3)),
+                        widgets::font(right, theme::PROPORTIONAL, 12.0f), theme::active_palette().text());
+      return;
+    }
+    changed |= widgets::number_field(right, fmt::format("{}-pitch", id), helix.pitch, kFieldWidth, range).changed;
+  });
+  labelled(ui, i18n::ui("Tours", "Turns"), [&](Ui& right) {
+    changed |= widgets::number_field(right, fmt::format("{}-turns", id), helix.turns, kFieldWidth, range).changed;
+  });
+  labelled(ui, i18n::ui("Conicite", "Taper"), [&](Ui& right) {
+    widgets::NumberFieldOptions taper;
+    taper.min = -80.0;
+    taper.max = 80.0;
+    changed |= widgets::number_field(right, fmt::format("{}-taper", id), helix.taper, kFieldWidth, taper).changed;
+  });
+  kit::caption_value_row(ui, i18n::ui("Hauteur", "Height"),
+                         fmt::format("{} mm", i18n::format_number(computed_pitch.value_or(helix.pitch) * helix.turns, 2)));
+  Ui row = line_of(ui);
+  changed |= widgets::check_box(row, fmt::format("{}-clockwise", id), i18n::ui("Sens horaire", "Clockwise"), helix.clockwise);
+  ui.take(row);
+  return changed;
+}
+
 // What the rows asked for; applied in this order after the last row.
 struct Requests {
   std::optional<WorkPlane3d> plane;
@@ -84,6 +117,7 @@ struct Requests {
   bool construction = false;
   bool detach = false;
   std::optional<std::size_t> edit_link;
+  std::optional<std::pair<std::size_t, doc::Helix3d>> helix;
   bool remove = false;
   std::optional<std::size_t> remove_relation;
   std::optional<std::pair<std::size_t, double>> relation_value;
@@ -182,6 +216,23 @@ void selection_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
       bool construction = c.construction;
       if (widgets::check_box(row, "sketch3d-construction", "Construction", construction)) out.construction = true;
       ui.take(row);
+    }
+    if (c.kind == doc::Curve3dKind::Helix && c.helix) {
+      doc::Helix3d edited = *c.helix;
+      std::optional<double> computed, line_length;
+      if (edited.along && *edited.along < sk.curves.size() && sk.curves[*edited.along].points.size() == 2) {
+        const auto& line = sk.curves[*edited.along].points;
+        if (line[0] < sk.points.size() && line[1] < sk.points.size()) {
+          const doc::Vec3 a = sk.points[line[0]].position, b = sk.points[line[1]].position;
+          line_length = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+          computed = *line_length / std::max(edited.turns, 0.01);
+        }
+      }
+      if (helix_fields(ui, "sketch3d-selected-helix", edited, computed)) {
+        // Along a line the pitch follows the turns: the line's length over them.
+        if (line_length) edited.pitch = *line_length / std::max(edited.turns, 0.01);
+        out.helix = {one.index, edited};
+      }
     }
     if (const auto link = doc::link_of_curve3d(sk, one.index)) {
       const bool intersection = std::holds_alternative<doc::link_op3d::Intersect>(sk.links[*link].op);
@@ -293,6 +344,17 @@ void apply(Sketch3dEditState& s, const Requests& r) {
   if (r.construction) app::toggle_construction(s);
   if (r.detach) app::detach_selection(s);
   if (r.edit_link) app::open_link_for_edit(s, *r.edit_link);
+  // A committed helix value is one step; the helix follows it at the solve.
+  if (r.helix && r.helix->first < s.sketch.curves.size()) {
+    app::push_undo_snapshot(s);
+    doc::Helix3d& h = *s.sketch.curves[r.helix->first].helix;
+    const doc::Helix3d typed = r.helix->second;
+    h.pitch = typed.pitch;
+    h.turns = typed.turns;
+    h.taper = typed.taper;
+    h.clockwise = typed.clockwise;
+    app::solve_and_report(s);
+  }
   if (r.remove_relation && *r.remove_relation < s.sketch.relations.size()) {
     s.selection = {{SketchSelKind::Relation, *r.remove_relation}};
     app::delete_sketch3d_selection(s);
@@ -315,23 +377,7 @@ void sketch3d_panel(Sketch3dEditState& s, Ui& ui) {
   coordinate_rows(s, ui, requests);
   ui.add_space(6.0f);
   if (s.tool == app::Tool3::Helix) {
-    widgets::NumberFieldOptions options;
-    options.min = 0.001;
-    options.max = 1000000.0;
-    options.decimals = 3;
-    labelled(ui, i18n::ui("Pas", "Pitch"), [&](Ui& right) {
-      (void)widgets::number_field(right, "sketch3d-helix-pitch", s.helix_defaults.pitch, kFieldWidth, options);
-    });
-    labelled(ui, i18n::ui("Tours", "Turns"), [&](Ui& right) {
-      (void)widgets::number_field(right, "sketch3d-helix-turns", s.helix_defaults.turns, kFieldWidth, options);
-    });
-    {
-      Ui row = line_of(ui);
-      (void)widgets::check_box(row, "sketch3d-helix-clockwise", i18n::ui("Sens horaire", "Clockwise"), s.helix_defaults.clockwise);
-      ui.take(row);
-    }
-    kit::caption_value_row(ui, i18n::ui("Hauteur", "Height"),
-                           fmt::format("{} mm", i18n::format_number(s.helix_defaults.pitch * s.helix_defaults.turns, 2)));
+    (void)helix_fields(ui, "sketch3d-helix", s.helix_defaults, std::nullopt);
     ui.add_space(6.0f);
   }
   if (s.tool == app::Tool3::Fillet || s.tool == app::Tool3::Chamfer) {

@@ -266,3 +266,27 @@ TEST(Sketch3dOverlay, PreviewsOfTheClickToCome) {
 
 }  // namespace
 }  // namespace vx::gui::sketch3d
+
+namespace vx::gui::sketch3d {
+namespace {
+
+TEST(Sketch3dPanel, ASelectedHelixIsEditedInOneStep) {
+  i18n::LanguageScope english(true);
+  Panel p;
+  app::helix_along_line(p.state, 0, {0, 0, 0});  // along the 10 long first line
+  ASSERT_EQ(p.state.selection, (std::vector<app::SketchSel>{{SketchSelKind::Curve, 2}}));
+  const std::size_t steps = p.state.undo.size();
+  p.frames();
+  // Along a line the pitch is read, not typed: the line's length over the turns.
+  EXPECT_FALSE(p.h.widget("number-field", "sketch3d-selected-helix-pitch"));
+  EXPECT_TRUE(p.shows(i18n::format_number(2.5, 3) + " mm"));
+  p.type_into("sketch3d-selected-helix-turns", "5");
+  const doc::Helix3d& h = *p.state.sketch.curves[2].helix;
+  EXPECT_DOUBLE_EQ(h.turns, 5.0);
+  EXPECT_DOUBLE_EQ(h.pitch, 2.0);
+  EXPECT_EQ(p.state.undo.size(), steps + 1);
+  EXPECT_TRUE(p.shows("Taper"));
+}
+
+}  // namespace
+}  // namespace vx::gui::sketch3d
