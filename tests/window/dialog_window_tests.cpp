@@ -2,6 +2,9 @@
 // typed into its dialog, the side reversed, OK; the extrusion opened again, changed and discarded. A
 // fillet started with nothing selected takes an edge clicked in the view and lets it go when clicked
 // again, and shows the error of a radius too large in the window's language.
+#include <cmath>
+
+#include "render/projection.hpp"
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -279,6 +282,54 @@ TEST_F(DialogWindowTest, AShellOpensTheFaceClickedInTheViewAndItsRowGivesItBack)
   ASSERT_TRUE(cross);
   click(*cross);
   EXPECT_EQ(wait_faces(0).size(), 0u);
+  EXPECT_EQ(close(), 0);
+}
+
+// An extrusion of a sketch of two rectangles makes both blocks; a click inside one keeps that profile alone,
+// a second click there gives the whole sketch back.
+TEST_F(DialogWindowTest, AClickInsideAProfileExtrudesItAloneAndAgainTheWholeSketch) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-40, -10],
+                                                                   "width": 30, "height": 20},
+                                                                  {"type": "rectangle", "corner": [10, -10],
+                                                                   "width": 30, "height": 20}])")}}));
+  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  const auto sketch_row = settled_widget("tree-row", "p0/f1");
+  ASSERT_TRUE(sketch_row);
+  click(*sketch_row);
+  const auto tool = settled_widget("ribbon-tool", "Extrusion");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto volume = [&] {
+    const auto got = call("mass_properties", Json::object());
+    return got ? (*got)["volume_mm3"].get<double>() : -1.0;
+  };
+  const double depth = extrusion()["depth"].get<double>();
+  const auto wait_volume = [&](double want) {
+    double seen = -1.0;
+    for (int i = 0; i < 100 && std::abs((seen = volume()) - want) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+    return seen;
+  };
+  EXPECT_NEAR(wait_volume(2 * 30 * 20 * depth), 2 * 30 * 20 * depth, 1e-6);
+
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+  render::OrbitCamera camera;
+  camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
+  camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
+  camera.distance = float(c["distance"].get<double>());
+  for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
+  camera.orthographic = c["orthographic"].get<bool>();
+  const auto inside = render::project_point(camera, {view->x0, view->y0, view->x1 - view->x0, view->y1 - view->y0}, {-25, 0, 0});
+  click(inside[0], inside[1]);
+  EXPECT_NEAR(wait_volume(30 * 20 * depth), 30 * 20 * depth, 1e-6) << extrusion().dump();
+  EXPECT_EQ(extrusion()["profiles"].size(), 1u);
+  std::this_thread::sleep_for(500ms);
+  click(inside[0], inside[1]);
+  EXPECT_NEAR(wait_volume(2 * 30 * 20 * depth), 2 * 30 * 20 * depth, 1e-6) << extrusion().dump();
   EXPECT_EQ(close(), 0);
 }
 

@@ -484,6 +484,7 @@ void workspace_body(app::AppState& app, Ui& root) {
     const auto shown = kit::show_viewport(app.viewport, view, pennox::hash_id(view.id(), std::string_view("vextrel-view-3d")),
                                           {.multi_select = app::touch_multi_select()});
     const bool view_click = shown && shown->response.clicked && !shown->dragged;
+    if (shown) widgets::register_widget(view, "view", "part-view", shown->response);
     // A click that places a point or changes the open dialog's profile choice picks nothing else.
     const bool dialog_click = view_click && dialogs::dialog_view_click(app, shown->rect);
     if (dialog_click) app.viewport.selection = picked_before;
