@@ -26,13 +26,14 @@ struct Language {
   const char* unit;
   const char* choose_file;
   const char* edge;
+  const char* orthographic;
 };
 const Language kLanguages[] = {
     {"English", "en", "New assembly", "Insert", "included · fixed", "included · planar", "Mobility planar", "Coincident",
-     "Move", "vertex", "Finish", "Reference", "Export...", "Unit", "Choose file...", "edge"},
+     "Move", "vertex", "Finish", "Reference", "Export...", "Unit", "Choose file...", "edge", "Orthographic"},
     {"French", "fr", "Nouvel assemblage", "Inserer", "inclus · fixe", "inclus · appui plan", "Mobilite appui plan",
      "Coincidence", "Deplacer", "sommet", "Terminer", "Referencer", "Exporter...", "Unite",
-     "Choisir le fichier...", "arete"},
+     "Choisir le fichier...", "arete", "Orthogonale"},
 };
 
 class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterface<Language> {
@@ -246,8 +247,9 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
   EXPECT_EQ(close(), 0);
 }
 
-// The tree's eye on B: B leaves the view (its pixels and its box go), and the eye again brings it back.
-TEST_P(AssemblyWindowTest, ComponentEyeHidesItInTheView) {
+// The tree's eye on B: B leaves the view (its pixels and its box go), and the eye again brings it back;
+// the View band turns the assembly's camera and switches the projection of both views.
+TEST_P(AssemblyWindowTest, ComponentEyeHidesItAndTheViewBandTurnsTheView) {
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
   ASSERT_TRUE(call("new_assembly", Json::object()));
@@ -270,6 +272,23 @@ TEST_P(AssemblyWindowTest, ComponentEyeHidesItInTheView) {
   EXPECT_EQ(assembly()["components"].size(), 2u) << "hiding changes no document";
   click(*eye);
   EXPECT_TRUE(wait_widget("assembly-instance", "B:1"));
+
+  // The View band turns the assembly's camera; its projection is the part view's as well.
+  const auto camera_now = [&] { return (*call("get_ui_state", Json::object()))["camera"]; };
+  const auto top = settled_widget("view-band", "top");
+  ASSERT_TRUE(top);
+  click(*top);
+  for (int i = 0; i < 100 && std::abs(camera_now()["pitch"].get<double>() - 90.0) > 0.5; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_NEAR(camera_now()["pitch"].get<double>(), 90.0, 0.5);
+  const auto ortho = settled_widget("segment", t.orthographic);
+  ASSERT_TRUE(ortho);
+  click(*ortho);
+  for (int i = 0; i < 100 && !camera_now()["orthographic"].get<bool>(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(camera_now()["orthographic"].get<bool>());
+  ASSERT_TRUE(call("set_active", {{"part", 0}}));
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["mode"].get<std::string>(), "part");
+  EXPECT_TRUE(camera_now()["orthographic"].get<bool>()) << "the part view's projection too";
   EXPECT_EQ(close(), 0);
 }
 

@@ -16,12 +16,14 @@
 #include "app/assembly/in_place.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/base/status.hpp"
+#include "app/settings/settings.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_commands.hpp"
 #include "app/view/view_state.hpp"
 #include "assembly/frame.hpp"
 #include "doc-model/edits/model_helpers.hpp"
+#include "gui/chrome/view_band.hpp"
 #include "gui/chrome/view_cube.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/paint_icon.hpp"
@@ -499,6 +501,27 @@ void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
   if (code == 1) app::confirm_mate_picker(app);
 }
 
+namespace {
+
+// The View band over the assembly view: its camera, display mode, grid and left-button drag; the
+// projection is the application's, for the part view too, and remembered.
+void assembly_view_band(app::AppState& app, Ui& view, Rect room) {
+  render::Viewport& viewport = app.assembly_viewport;
+  chrome::ViewBandInputs in;
+  in.orthographic = viewport.camera.orthographic;
+  in.display_mode = &viewport.display_mode;
+  in.grid = &viewport.show_grid;
+  in.drag_pans = &viewport.primary_drag_pans;
+  const std::optional<app::ViewCommand> command = chrome::floating_view_band(view, room, "assembly", in);
+  if (!command) return;
+  if (const auto* projection = std::get_if<app::view_command::SetOrthographic>(&*command))
+    app::set_orthographic(app, projection->orthographic);
+  else
+    (void)app::apply_view_command(viewport, *command);
+}
+
+}  // namespace
+
 void assembly_view(app::AppState& app, Ui& view) {
   app::AssemblyState& s = *app.assembly;
   const theme::Palette& pal = theme::active_palette();
@@ -558,6 +581,7 @@ void assembly_view(app::AppState& app, Ui& view) {
   register_instances(app, painter);
   view.set_clip(old_clip);
   chrome::view_cube_paint(view, cube_room, app.assembly_viewport.camera, cube.hover);
+  assembly_view_band(app, view, room);
 
   const render::OrbitCamera& c = app.assembly_viewport.camera;
   widgets::register_widget(view, "assembly-view",
