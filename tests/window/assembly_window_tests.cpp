@@ -27,13 +27,15 @@ struct Language {
   const char* choose_file;
   const char* edge;
   const char* orthographic;
+  const char* joint_tool;
+  const char* measure_tool;
 };
 const Language kLanguages[] = {
     {"English", "en", "New assembly", "Insert", "included · fixed", "included · planar", "Mobility planar", "Coincident",
-     "Move", "vertex", "Finish", "Reference", "Export...", "Unit", "Choose file...", "edge", "Orthographic"},
+     "Move", "vertex", "Finish", "Reference", "Export...", "Unit", "Choose file...", "edge", "Orthographic", "Joint", "Measure"},
     {"French", "fr", "Nouvel assemblage", "Inserer", "inclus · fixe", "inclus · appui plan", "Mobilite appui plan",
      "Coincidence", "Deplacer", "sommet", "Terminer", "Referencer", "Exporter...", "Unite",
-     "Choisir le fichier...", "arete", "Orthogonale"},
+     "Choisir le fichier...", "arete", "Orthogonale", "Contrainte", "Mesurer"},
 };
 
 class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterface<Language> {
@@ -49,6 +51,12 @@ class AssemblyWindowTest : public WindowTest, public ::testing::WithParamInterfa
     ASSERT_TRUE(call("set_active", {{"part", 0}}));
   }
   Json assembly() { return *call("assembly_info", Json::object()); }
+  // The assembly ribbon's tool of that label, clicked.
+  void click_tool(const std::string& label) {
+    const auto tool = settled_widget("ribbon-tool", label);
+    ASSERT_TRUE(tool) << label;
+    click(*tool);
+  }
   Json component(const std::string& name) {
     const Json info = assembly();
     for (const Json& c : info["components"])
@@ -102,7 +110,7 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   ASSERT_TRUE(call("move_component", {{"component", 2}, {"translation", Json::array({70, 0, 0})}, {"absolute", true}}));
 
   // Joint mode: A's top face seen from above, then B's bottom face seen from below.
-  ASSERT_TRUE(call("run_command", {{"command", "ToggleMating"}}));
+  ASSERT_NO_FATAL_FAILURE(click_tool(t.joint_tool));
   ASSERT_TRUE(call("set_view", {{"view", "top"}}));
   std::this_thread::sleep_for(300ms);
   const auto a_box = settled_widget("assembly-instance", a_name + ":1");
@@ -156,7 +164,7 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   ASSERT_TRUE(wait_widget("component-row", std::string("B:1 | ") + t.planar));
   click(*row_starting("component-row", "B:1 |"));
   ASSERT_TRUE(wait_widget("inspector-row", t.mobility));
-  ASSERT_TRUE(call("run_command", {{"command", "MoveComponent"}}));
+  ASSERT_NO_FATAL_FAILURE(click_tool(t.move));
   const auto arrow = wait_widget("gizmo-handle", "arrow-x");
   ASSERT_TRUE(arrow);
   const double x0 = component("B:1")["translation"][0].get<double>();
@@ -175,7 +183,7 @@ TEST_P(AssemblyWindowTest, PartsInsertedAndJoinedByClicksThenMovedAndProbed) {
   click(*wait_widget("button", "assembly-move-confirm"));
 
   // Probe mode: a click on a vertex of B gives its position in millimetres.
-  ASSERT_TRUE(call("run_command", {{"command", "ToggleProbe"}}));
+  ASSERT_NO_FATAL_FAILURE(click_tool(t.measure_tool));
   const auto corner = row_starting("scene-vertex", "B:1 ");
   ASSERT_TRUE(corner);
   click(corner->cx(), corner->cy());
