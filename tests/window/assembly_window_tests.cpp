@@ -256,7 +256,7 @@ TEST_P(AssemblyWindowTest, ComponentPartEditedInPlaceReferencesTheOtherComponent
 }
 
 // The tree's eye on B: B leaves the view (its pixels and its box go), and the eye again brings it back;
-// the View band turns the assembly's camera and switches the projection of both views.
+// the View band turns the assembly's camera, switches the projection of both views and the probe on.
 TEST_P(AssemblyWindowTest, ComponentEyeHidesItAndTheViewBandTurnsTheView) {
   const Language& t = GetParam();
   ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
@@ -294,6 +294,17 @@ TEST_P(AssemblyWindowTest, ComponentEyeHidesItAndTheViewBandTurnsTheView) {
   click(*ortho);
   for (int i = 0; i < 100 && !camera_now()["orthographic"].get<bool>(); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(camera_now()["orthographic"].get<bool>());
+  // Its fourth button is the probe, lit while it is on.
+  const auto probe = settled_widget("view-band", "measure");
+  ASSERT_TRUE(probe);
+  EXPECT_FALSE(probe->selected);
+  click(*probe);
+  std::optional<Widget> lit;
+  for (int i = 0; i < 100 && !(lit && lit->selected); ++i) {
+    std::this_thread::sleep_for(50ms);
+    lit = widget("view-band", "measure");
+  }
+  ASSERT_TRUE(lit && lit->selected) << "probe mode on";
   ASSERT_TRUE(call("set_active", {{"part", 0}}));
   EXPECT_EQ((*call("get_ui_state", Json::object()))["mode"].get<std::string>(), "part");
   EXPECT_TRUE(camera_now()["orthographic"].get<bool>()) << "the part view's projection too";

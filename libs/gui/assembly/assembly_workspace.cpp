@@ -503,8 +503,8 @@ void mate_kind_picker(app::AppState& app, Ui& ui, Rect room) {
 
 namespace {
 
-// The View band over the assembly view: its camera, display mode, grid and left-button drag; the
-// projection is the application's, for the part view too, and remembered.
+// The View band over the assembly view: its camera, display mode, grid and left-button drag, and the
+// probe; the projection is the application's, for the part view too, and remembered.
 void assembly_view_band(app::AppState& app, Ui& view, Rect room) {
   render::Viewport& viewport = app.assembly_viewport;
   chrome::ViewBandInputs in;
@@ -512,9 +512,12 @@ void assembly_view_band(app::AppState& app, Ui& view, Rect room) {
   in.display_mode = &viewport.display_mode;
   in.grid = &viewport.show_grid;
   in.drag_pans = &viewport.primary_drag_pans;
+  in.measure = app.assembly->probing ? 1 : 0;  // its fourth button is the probe here
   const std::optional<app::ViewCommand> command = chrome::floating_view_band(view, room, "assembly", in);
   if (!command) return;
-  if (const auto* projection = std::get_if<app::view_command::SetOrthographic>(&*command))
+  if (std::holds_alternative<app::view_command::ToggleMeasure>(*command))
+    app::toggle_probe_mode(app);
+  else if (const auto* projection = std::get_if<app::view_command::SetOrthographic>(&*command))
     app::set_orthographic(app, projection->orthographic);
   else
     (void)app::apply_view_command(viewport, *command);
