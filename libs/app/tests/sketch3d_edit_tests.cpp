@@ -8,6 +8,7 @@
 #include "app/edit/open_edit.hpp"
 #include "app/ribbon/ribbon.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_measures.hpp"
 #include "app/sketch3d/sketch3d_session.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
@@ -880,6 +881,44 @@ TEST(Sketch3dHelixTargets, TheToolsClicksChooseTheWay) {
   sketch3d_tool_click(s, at({5, 5, 0}));
   EXPECT_TRUE(s.pending_center);
   EXPECT_EQ(s.sketch.curves.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+TEST(Sketch3dMeasures, RowsBySelection) {
+  i18n::LanguageScope english(true);
+  // Lines 0: (0,0,0)-(10,0,0) and 1: (0,5,0)-(10,5,0); a circle through three points of radius 5 about (20,0,0).
+  Sketch3dEditState s;
+  for (const doc::Vec3 p : {doc::Vec3{0, 0, 0}, doc::Vec3{10, 0, 0}, doc::Vec3{0, 5, 0}, doc::Vec3{10, 5, 0},
+                            doc::Vec3{25, 0, 0}, doc::Vec3{20, 5, 0}, doc::Vec3{15, 0, 0}})
+    doc::add_point3d(s.sketch, p);
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, 1});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {2, 3});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Circle, {4, 5, 6});
+  using Rows = std::vector<MeasureRow>;
+  const auto rows = [&](std::vector<SketchSel> selection) {
+    s.selection = std::move(selection);
+    return sketch3d_measure_rows(s);
+  };
+  EXPECT_TRUE(rows({}).empty());
+  EXPECT_EQ(rows({{SketchSelKind::Point, 1}}), (Rows{{"X Y Z", "10.000  0.000  0.000"}}));
+  EXPECT_EQ(rows({{SketchSelKind::Point, 0}, {SketchSelKind::Point, 3}}),
+            (Rows{{"Distance", i18n::format_number(std::hypot(10.0, 5.0), 3) + " mm"}, {"ΔX ΔY ΔZ", "10.000  5.000  0.000"}}));
+  EXPECT_EQ(rows({{SketchSelKind::Point, 3}, {SketchSelKind::Curve, 0}}), (Rows{{"Point-line distance", "5.000 mm"}}));
+  EXPECT_EQ(rows({{SketchSelKind::Curve, 0}, {SketchSelKind::Curve, 1}}),
+            (Rows{{"Angle", "0.00°"}, {"Line gap", "5.000 mm"}, {"Total length", "20.000 mm"}}));
+  const Rows circle = rows({{SketchSelKind::Curve, 2}});
+  ASSERT_EQ(circle.size(), 4u);
+  EXPECT_EQ(circle[0], (MeasureRow{"Radius", "5.000 mm"}));
+  EXPECT_EQ(circle[1], (MeasureRow{"Diameter", "10.000 mm"}));
+  EXPECT_EQ(circle[3], (MeasureRow{"Length", i18n::format_number(10.0 * M_PI, 3) + " mm"}));
+  EXPECT_EQ(rows({{SketchSelKind::Point, 0}, {SketchSelKind::Curve, 2}}), (Rows{{"Distance to center", "20.000 mm"}}));
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(rows({{SketchSelKind::Curve, 0}}), (Rows{{"Longueur", "10,000 mm"}}));
 }
 
 }  // namespace

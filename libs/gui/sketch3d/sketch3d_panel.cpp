@@ -10,6 +10,7 @@
 #include "app/commands/workspace_commands.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_link.hpp"
+#include "app/sketch3d/sketch3d_measures.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -250,21 +251,49 @@ void selection_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
   if (button(ui, "sketch3d-delete", "trash-2", i18n::ui("Supprimer", "Delete"))) out.remove = true;
 }
 
-std::string relation_name(const doc::Constraint3d& c) {
+// The relation's name and its number in the list.
+std::string relation_name(const doc::Constraint3d& c, std::size_t index) {
   namespace c3 = doc::constraint3d;
-  return std::visit(
-      [](const auto& v) -> std::string {
+  const std::string_view name = std::visit(
+      [](const auto& v) -> std::string_view {
         using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, c3::Coincident>) return std::string(i18n::ui("Coincidence", "Coincident"));
-        else if constexpr (std::is_same_v<T, c3::Perpendicular>) return std::string(i18n::ui("Perpendiculaire", "Perpendicular"));
-        else if constexpr (std::is_same_v<T, c3::Parallel>) return std::string(i18n::ui("Parallele", "Parallel"));
-        else if constexpr (std::is_same_v<T, c3::Length>) return fmt::format("{} {}", i18n::ui("Longueur", "Length"), v.line + 1);
-        else if constexpr (std::is_same_v<T, c3::Distance>) return std::string("Distance");
-        else if constexpr (std::is_same_v<T, c3::Fixed>) return std::string(i18n::ui("Fixe", "Fixed"));
-        else if constexpr (std::is_same_v<T, c3::AlongAxis>) return std::string(i18n::ui("Selon un axe", "Along an axis"));
-        else return std::string("Relation");
+        if constexpr (std::is_same_v<T, c3::Length>) return i18n::ui("Longueur", "Length");
+        else if constexpr (std::is_same_v<T, c3::LineLine>) return i18n::ui("Distance entre droites", "Line-line distance");
+        else if constexpr (std::is_same_v<T, c3::AngleTo>) return i18n::ui("Angle avec l'axe", "Angle to axis");
+        else if constexpr (std::is_same_v<T, c3::Distance>) return "Distance";
+        else if constexpr (std::is_same_v<T, c3::PointLine>) return i18n::ui("Point-ligne", "Point-line");
+        else if constexpr (std::is_same_v<T, c3::Radius>) return i18n::ui("Rayon", "Radius");
+        else if constexpr (std::is_same_v<T, c3::Diameter>) return i18n::ui("Diametre", "Diameter");
+        else if constexpr (std::is_same_v<T, c3::Angle>) return "Angle";
+        else if constexpr (std::is_same_v<T, c3::Perpendicular>) return i18n::ui("Perpendiculaire", "Perpendicular");
+        else if constexpr (std::is_same_v<T, c3::Parallel>) return i18n::ui("Parallele", "Parallel");
+        else if constexpr (std::is_same_v<T, c3::PointOnCurve>) return i18n::ui("Sur la courbe", "On curve");
+        else if constexpr (std::is_same_v<T, c3::Coincident>) return i18n::ui("Coincidence", "Coincident");
+        else if constexpr (std::is_same_v<T, c3::Midpoint>) return i18n::ui("Milieu", "Midpoint");
+        else if constexpr (std::is_same_v<T, c3::Collinear>) return i18n::ui("Colineaire", "Collinear");
+        else if constexpr (std::is_same_v<T, c3::Equal>) return i18n::ui("Egale", "Equal");
+        else if constexpr (std::is_same_v<T, c3::Concentric>) return i18n::ui("Concentrique", "Concentric");
+        else if constexpr (std::is_same_v<T, c3::AtCenter>) return i18n::ui("Au centre", "At center");
+        else if constexpr (std::is_same_v<T, c3::Tangent>) return i18n::ui("Tangente", "Tangent");
+        else if constexpr (std::is_same_v<T, c3::Fixed>) return i18n::ui("Fixe", "Fixed");
+        else if constexpr (std::is_same_v<T, c3::AlongAxis>) {
+          static constexpr std::string_view fr[] = {"Selon X", "Selon Y", "Selon Z"}, en[] = {"Along X", "Along Y", "Along Z"};
+          return i18n::ui(fr[std::min<std::size_t>(v.axis, 2)], en[std::min<std::size_t>(v.axis, 2)]);
+        } else return i18n::ui("Symetrie", "Symmetry");
       },
       c);
+  return fmt::format("{} {}", name, index + 1);
+}
+
+void measure_rows(const Sketch3dEditState& s, Ui& ui) {
+  widgets::section_heading(ui, i18n::ui("Mesures", "Measures"));
+  const std::vector<app::MeasureRow> rows = app::sketch3d_measure_rows(s);
+  if (rows.empty())
+    (void)widgets::show_callout(ui, widgets::StatusKind::Info,
+                                i18n::ui("Selectionnez un ou deux elements (outil Mesurer ou Selection).",
+                                         "Select one or two items (Measure or Select tool)."));
+  for (const auto& [label, value] : rows) kit::caption_value_row(ui, label, value);
+  ui.add_space(6.0f);
 }
 
 void relation_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
@@ -277,7 +306,7 @@ void relation_rows(const Sketch3dEditState& s, Ui& ui, Requests& out) {
                          s.solve_report->unsatisfied.end();
     Ui row = line_of(ui, 24.0f);
     const theme::Palette& p = theme::active_palette();
-    std::string text = relation_name(r.constraint);
+    std::string text = relation_name(r.constraint, i);
     std::optional<double> value;
     std::visit(
         [&](const auto& v) {
@@ -390,6 +419,7 @@ void sketch3d_panel(Sketch3dEditState& s, Ui& ui) {
   }
   selection_rows(s, ui, requests);
   ui.add_space(6.0f);
+  measure_rows(s, ui);
   relation_rows(s, ui, requests);
   if (s.solve_report)
     kit::caption_value_row(ui, i18n::ui("Degres de liberte", "Degrees of freedom"),

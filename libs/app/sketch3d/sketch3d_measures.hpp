@@ -1,0 +1,27 @@
+#pragma once
+// What the 3D sketch panel measures of the selection: a point's position, a circle's radius, diameter and
+// centre, a curve's length, the distance of two points, a point from a line or a centre, the angle and gap
+// of two lines, and a total length; each as a label and its text.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/sketch3d/sketch3d_state.hpp"
+
+namespace vx::app {
+
+struct CurveCircle {
+  doc::Vec3 centre{};
+  double radius = 0.0;
+};
+// An arc's or a circle's circle, from the current positions.
+std::optional<CurveCircle> curve_circle(const Sketch3dEditState& s, std::size_t curve);
+// A full circle's 2πr, else the length of the curve's sampled shape; none without a shape.
+std::optional<double> curve_length(const Sketch3dEditState& s, std::size_t curve);
+
+using MeasureRow = std::pair<std::string, std::string>;
+// Empty when nothing of the selection can be measured.
+std::vector<MeasureRow> sketch3d_measure_rows(const Sketch3dEditState& s);
+
+}  // namespace vx::app
