@@ -333,5 +333,67 @@ TEST_F(DialogWindowTest, AClickInsideAProfileExtrudesItAloneAndAgainTheWholeSket
   EXPECT_EQ(close(), 0);
 }
 
+// A loft started on the circle sketch just made holds it alone and asks for a second profile; a click
+// inside the rectangle below and beside it gives it the second section and the warning goes; the list's
+// cross takes the chosen row, the circle, off.
+TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-45, -10],
+                                                                   "width": 30, "height": 20}])")}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"offset", 30},
+                                     {"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 8}])")}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  const auto tool = settled_widget("ribbon-tool", "Lissage");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto sections = [&](std::size_t n) {
+    Json seen;
+    for (int i = 0; i < 100; ++i) {
+      const auto got = call("get_feature", {{"id", 3}});
+      seen = got ? (*got)["feature"]["kind"]["Loft"]["sections"] : Json();
+      if (seen.is_array() && seen.size() == n) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  };
+  EXPECT_EQ(sections(1).size(), 1u) << "the selected sketch";
+  EXPECT_TRUE(settled_widget("label", "loft-needs-two"));
+
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  // The view's camera as it stands: the first solid refits it.
+  const auto project = [&](std::array<float, 3> p) {
+    const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+    render::OrbitCamera camera;
+    camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
+    camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
+    camera.distance = float(c["distance"].get<double>());
+    for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
+    camera.orthographic = c["orthographic"].get<bool>();
+    return render::project_point(camera, {view->x0, view->y0, view->x1 - view->x0, view->y1 - view->y0}, p);
+  };
+  const auto rectangle = project({-30, 0, 0});
+  click(rectangle[0], rectangle[1]);
+  const Json two = sections(2);
+  ASSERT_EQ(two.size(), 2u) << two.dump();
+  for (int i = 0; i < 100 && widget("label", "loft-needs-two"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("label", "loft-needs-two")) << "two profiles: the warning is gone";
+
+  std::optional<Widget> first;
+  for (const Widget& w : widgets())
+    if (w.role == "loft-row" && w.label.starts_with("1")) first = w;
+  ASSERT_TRUE(first);
+  click(*first);
+  const auto remove = settled_widget("button", "loft-profiles:remove");
+  ASSERT_TRUE(remove);
+  click(*remove);
+  const Json left = sections(1);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]["sketch"], 1) << "the circle left, the rectangle stays";
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests
