@@ -37,7 +37,6 @@
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "expr/parameters.hpp"
-#include "jobs/thread.hpp"
 #include "kernel/adapter/file_guard.hpp"
 #include "materials/library_jobs.hpp"
 #include "persist/config.hpp"
@@ -94,7 +93,12 @@ AppState init_app_state(const doc::Settings& settings, doc::Document document, A
   app.viewport = render::new_viewport();
   app.assembly_viewport = render::new_viewport();
   app.textures = materials::new_texture_library();
-  if (app.window) (*app.textures->lock())->repaint = [] { jobs::request_repaint(); };
+  // A finished texture load or library listing wakes the window through its waker; held weakly, as a
+  // load may end after the state is gone.
+  if (app.ui)
+    (*app.textures->lock())->repaint = [ui = std::weak_ptr<UiWaker>(app.ui)] {
+      if (const auto waker = ui.lock()) waker->request_repaint(std::chrono::milliseconds(0));
+    };
   app.view_name = std::string(i18n::ui("Isometrique", "Isometric"));
   *app.sketch_editor = new_sketch_editor();
   if (document.parts.empty()) document = doc::new_document();  // a document always has a part to show

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "doc-model/document/document.hpp"
 #include "materials/library_jobs.hpp"
 #include "persist/preferences.hpp"
@@ -72,6 +77,30 @@ TEST(MaterialLibrary, ALoadDropsThePreviousListingAndTextureMapsAtOnce) {
   ASSERT_TRUE(poll_material_library(app, true));
   EXPECT_TRUE(app.material_library->materials.empty());
   EXPECT_EQ(app.material_library->folder, second.path());
+}
+
+// A finished texture load wakes the window through the waker the state was started with; a second load
+// of a settled entry changes nothing and asks for nothing.
+TEST(MaterialLibrary, AFinishedTextureLoadAsksTheWindowForARepaint) {
+  struct Waker final : UiWaker {
+    std::atomic<int> asked{0};
+    void request_repaint(std::chrono::milliseconds) override { ++asked; }
+  };
+  const auto waker = std::make_shared<Waker>();
+  vx::testing::TempFolder folder;
+  write_material(folder.path() / "Wood" / "oak.mtlx", "Oak");
+  AppState app = init_app_state(doc::Settings{}, doc::new_document(), AppOptions{.ui = waker});
+  const materials::TextureKey oak{"Wood/oak.mtlx", "Oak"};
+  ASSERT_TRUE(materials::request_texture_maps(app.textures, folder.path(), oak));
+  for (int i = 0; i < 200 && waker->asked == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(waker->asked, 1);
+  {
+    auto lock = app.textures->lock();
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(std::holds_alternative<materials::texture_entry::Pending>((*lock)->entries.at(oak)));
+  }
+  materials::texture_library_job(folder.path(), oak, app.textures);
+  EXPECT_EQ(waker->asked, 1);
 }
 
 TEST(MaterialLibrary, TheStoredFolderIsLoadedAtStartUp) {
