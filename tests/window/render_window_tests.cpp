@@ -2,7 +2,7 @@
 // realistic picture, a Brightness drag is one undo step, a library material from a folder chosen in the
 // file dialog dresses the clicked face, a downloaded package is installed, and the in-canvas render
 // counts its passes on the processor or the graphics card, is captured, rendered to a file and leaves
-// with the workspace.
+// with the workspace; in French and in English.
 #include "testing/canned_curl.hpp"
 #include "testing/stored_zip.hpp"
 #include "window_fixture.hpp"
@@ -44,8 +44,11 @@ void write_two_material_package(const fs::path& folder) {
 
 int distance(Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
-class RenderWindowTest : public WindowTest {
+// Run in French, then in English (the preferences' language set before the start).
+class RenderWindowTest : public WindowTest, public ::testing::WithParamInterface<bool> {
  protected:
+  bool english() const { return GetParam(); }
+  std::string text(const char* fr, const char* en) const { return english() ? en : fr; }
   // Wheels over a point until the widget shows above `bottom` (a list draws only the rows in sight).
   std::optional<Widget> wheeled_to(const std::string& role, const std::string& label, float x, float y, float bottom) {
     auto w = wait_widget(role, label);
@@ -64,10 +67,10 @@ class RenderWindowTest : public WindowTest {
   }
   // The in-canvas render's label once its image has at least `passes` passes; none after 60 s.
   std::optional<std::string> render_label(int passes) {
+    const std::string prefix = text("Rendu \u00b7 ", "Render \u00b7 ");
     for (int i = 0; i < 600; ++i) {
-      for (const Widget& w : widgets("Render \u00b7 "))
-        if (w.role == "label" && w.label.starts_with("Render \u00b7 ") &&
-            std::atoi(w.label.c_str() + std::string("Render \u00b7 ").size()) >= passes)
+      for (const Widget& w : widgets(prefix))
+        if (w.role == "label" && w.label.starts_with(prefix) && std::atoi(w.label.c_str() + prefix.size()) >= passes)
           return w.label;
       std::this_thread::sleep_for(100ms);
     }
@@ -75,7 +78,7 @@ class RenderWindowTest : public WindowTest {
   }
   // Capture, and the file typed in the save dialog.
   std::optional<Picture> capture_to(const fs::path& file) {
-    const auto capture = scrolled_to("button", "Capture");
+    const auto capture = scrolled_to("button", text("Capturer", "Capture"));
     if (!capture) return std::nullopt;
     click(*capture);
     if (!wait_widget("text-field", "pennox_file_dialog_name")) return std::nullopt;
@@ -95,9 +98,11 @@ class RenderWindowTest : public WindowTest {
     }
     return std::nullopt;
   }
-  void start_english() {
-    fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  void start_in_language() {
+    if (english()) {
+      fs::create_directories(config());
+      std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+    }
     start();
   }
   void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
@@ -126,7 +131,8 @@ class RenderWindowTest : public WindowTest {
   // Render...: Draft at 800 × 600 into the typed file, and the gallery's button once the render has
   // joined it; none when a step is missing or the render is not written within three minutes.
   std::optional<Widget> draft_render(const fs::path& output, const std::string& gallery) {
-    const auto render = scrolled_to("button", "Render...");
+    const std::string render_text = text("Rendre...", "Render...");
+    const auto render = scrolled_to("button", render_text);
     if (!render) return std::nullopt;
     click(*render);
     const auto size = settled_widget("drop-down", "render-size");
@@ -140,13 +146,13 @@ class RenderWindowTest : public WindowTest {
     }
     if (!entry) return std::nullopt;
     click(*entry);
-    const auto draft = settled_widget("segment", "Draft");
+    const auto draft = settled_widget("segment", text("Brouillon", "Draft"));
     if (!draft) return std::nullopt;
     click(*draft);
     // The dialog's own button: the one that is not the panel's.
     std::optional<Widget> start;
-    for (const Widget& w : widgets("Render..."))
-      if (w.role == "button" && w.label == "Render..." && (w.x0 != render->x0 || w.y0 != render->y0)) start = w;
+    for (const Widget& w : widgets(render_text))
+      if (w.role == "button" && w.label == render_text && (w.x0 != render->x0 || w.y0 != render->y0)) start = w;
     if (!start) return std::nullopt;
     click(*start);
     if (!wait_widget("text-field", "pennox_file_dialog_name")) return std::nullopt;
@@ -182,14 +188,14 @@ class RenderWindowTest : public WindowTest {
   }
 };
 
-TEST_F(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
-  start_english();
+TEST_P(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
+  start_in_language();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
   ASSERT_TRUE(call("set_view", {{"view", "iso"}, {"display", "realistic"}}));
-  const auto tab = wait_widget("workspace-tab", "Render");
+  const auto tab = wait_widget("workspace-tab", text("Rendu", "Render"));
   ASSERT_TRUE(tab);
   click(*tab);
-  ASSERT_TRUE(wait_widget("swatch", "Cast iron")) << "the appearance panel in the right pane";
+  ASSERT_TRUE(wait_widget("swatch", text("Fonte", "Cast iron"))) << "the appearance panel in the right pane";
   const auto view = settled_widget("panel", "vextrel-render-view");
   ASSERT_TRUE(view);
   const int cx = static_cast<int>(view->cx()), cy = static_cast<int>(view->cy());
@@ -226,7 +232,7 @@ TEST_F(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
   EXPECT_GE(red, start_red + 40) << "the part's pixels turn red";
 
   // A drag of Brightness over many frames is one undo step named after it.
-  const auto slider = wait_widget("slider", "Brightness");
+  const auto slider = wait_widget("slider", text("Luminosite", "Brightness"));
   ASSERT_TRUE(slider);
   const std::string win = std::to_string(*window_);
   const int sy = static_cast<int>(slider->cy());
@@ -243,18 +249,18 @@ TEST_F(RenderWindowTest, ThePanelsColourReachesTheDocumentAndThePicture) {
   std::this_thread::sleep_for(300ms);
   const Json later = done_steps();
   ASSERT_EQ(later.size(), after_colour + 1) << later.dump();
-  EXPECT_EQ(later.back(), "Brightness");
+  EXPECT_EQ(later.back(), text("Luminosite", "Brightness"));
   EXPECT_EQ(close(), 0);
 }
 
-TEST_F(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace) {
+TEST_P(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace) {
   const fs::path library = home_.path() / "materials";
   write_two_material_package(library / "Wood" / "oak_pack");
-  start_english();
+  start_in_language();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
   ASSERT_TRUE(call("set_view", {{"view", "iso"}, {"display", "realistic"}}));
-  click(*wait_widget("workspace-tab", "Render"));
-  ASSERT_TRUE(wait_widget("label", "PART \u00b7 RENDER")) << "the render view's title";
+  click(*wait_widget("workspace-tab", text("Rendu", "Render")));
+  ASSERT_TRUE(wait_widget("label", text("PIECE \u00b7 RENDU", "PART \u00b7 RENDER"))) << "the render view's title";
   ASSERT_TRUE(wait_widget("view-band", "fit")) << "the View band over the render view";
   const auto view = settled_widget("panel", "vextrel-render-view");
   ASSERT_TRUE(view);
@@ -265,7 +271,7 @@ TEST_F(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   click(fx, fy);
   std::this_thread::sleep_for(300ms);
   click(*wait_widget("segment", "Faces"));
-  EXPECT_TRUE(wait_widget("callout", "Click faces in the view (Ctrl: several)"));
+  EXPECT_TRUE(wait_widget("callout", text("Cliquer des faces dans la vue (Ctrl : plusieurs)", "Click faces in the view (Ctrl: several)")));
   click(fx, fy);
   const auto face = labelled("Face ");
   ASSERT_TRUE(face) << "the panel names the clicked face";
@@ -275,10 +281,10 @@ TEST_F(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   const Rgb start = before->at(int(fx), int(fy));
 
   // Library..., then the folder chosen in the file dialog by its typed path.
-  click(*wait_widget("button", "Library..."));
+  click(*wait_widget("button", text("Bibliotheque...", "Library...")));
   const auto area = settled_widget("scroll-area", "render-library-scroll");
   ASSERT_TRUE(area) << "the Appearances window";
-  const auto reachable = wheeled_to("button", "Choose the folder...", area->cx(), area->cy(), area->y1 - 4.0f);
+  const auto reachable = wheeled_to("button", text("Choisir le dossier...", "Choose the folder..."), area->cx(), area->cy(), area->y1 - 4.0f);
   ASSERT_TRUE(reachable);
   click(*reachable);
   const auto address = wait_widget("button", "pennox_file_dialog_address");
@@ -303,7 +309,7 @@ TEST_F(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   click(*category);
   const auto oak = wheeled_to("selectable", "Oak", area->cx(), area->cy(), area->y1 - 4.0f);
   ASSERT_TRUE(oak);
-  EXPECT_TRUE(widget("selectable", "Zinc \u00b7 plain"));
+  EXPECT_TRUE(widget("selectable", text("Zinc \u00b7 uni", "Zinc \u00b7 plain")));
   click(*oak);
 
   Json part;
@@ -328,7 +334,7 @@ TEST_F(RenderWindowTest, ALibraryMaterialFromAChosenFolderDressesTheClickedFace)
   EXPECT_EQ(close(), 0);
 }
 
-TEST_F(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) {
+TEST_P(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) {
   const testing::CannedCurl web(home_.path() / "web");
   const std::string base = "https://api.matlib.gpuopen.com/api";
   web.answer(base + "/categories/?limit=200", R"({"results": [{"id": "w", "title": "Wood"}, {"id": "m", "title": "Metal"}]})");
@@ -342,13 +348,13 @@ TEST_F(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) 
   const std::string whole = testing::stored_zip({{"Steel.mtlx", "<materialx><standard_surface name=\"Steel\"/></materialx>"}});
   web.answer("https://cdn.test/steel.zip", whole.substr(0, whole.size() / 2));
   vx::testing::EnvScope curl("VEXTREL_CURL", web.script().string());
-  start_english();
+  start_in_language();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
-  click(*wait_widget("workspace-tab", "Render"));
-  click(*wait_widget("button", "Library..."));
+  click(*wait_widget("workspace-tab", text("Rendu", "Render")));
+  click(*wait_widget("button", text("Bibliotheque...", "Library...")));
   const auto area = settled_widget("scroll-area", "render-library-scroll");
   ASSERT_TRUE(area);
-  const auto download = wheeled_to("button", "Download (AMD GPUOpen)...", area->cx(), area->cy(), area->y1 - 4.0f);
+  const auto download = wheeled_to("button", text("Telecharger (AMD GPUOpen)...", "Download (AMD GPUOpen)..."), area->cx(), area->cy(), area->y1 - 4.0f);
   ASSERT_TRUE(download);
   click(*download);
 
@@ -362,10 +368,10 @@ TEST_F(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) 
   ASSERT_TRUE(wood && metal) << "the catalogue's groups";
   click(*wood);
   ASSERT_TRUE(wait_widget("offer", "Oak Floor"));
-  click(*settled_widget("button", "Download"));
+  click(*settled_widget("button", text("Telecharger", "Download")));
   std::optional<Widget> done;
   for (int i = 0; i < 100 && !done; ++i) {
-    done = widget("message", "Oak Floor: downloaded");
+    done = widget("message", text("Oak Floor : telecharge", "Oak Floor: downloaded"));
     if (!done) std::this_thread::sleep_for(100ms);
   }
   ASSERT_TRUE(done) << "the download's outcome";
@@ -386,8 +392,8 @@ TEST_F(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) 
   click(*settled_widget("section", "Metal (1)"));
   ASSERT_TRUE(wait_widget("offer", "Cut Steel"));
   std::optional<Widget> steel_button;
-  for (const Widget& w : widgets("Download"))
-    if (w.role == "button" && w.label == "Download") steel_button = w;
+  for (const Widget& w : widgets(text("Telecharger", "Download")))
+    if (w.role == "button" && w.label == text("Telecharger", "Download")) steel_button = w;
   ASSERT_TRUE(steel_button);
   click(*steel_button);
   std::optional<Widget> failed;
@@ -406,26 +412,26 @@ TEST_F(RenderWindowTest, ADownloadedPackageIsInstalledAndACutOneLeavesNoFolder) 
   EXPECT_EQ(close(), 0);
 }
 
-TEST_F(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) {
-  start_english();
+TEST_P(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) {
+  start_in_language();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
-  const auto tab = wait_widget("workspace-tab", "Render");
+  const auto tab = wait_widget("workspace-tab", text("Rendu", "Render"));
   ASSERT_TRUE(tab);
   click(*tab);
-  const auto processor = scrolled_to("segment", "Processor");
+  const auto processor = scrolled_to("segment", text("Processeur", "Processor"));
   ASSERT_TRUE(processor);
   click(*processor);
-  const auto live = scrolled_to("button", "In-canvas render");
+  const auto live = scrolled_to("button", text("Rendu dans la vue", "In-canvas render"));
   ASSERT_TRUE(live);
   click(*live);
-  ASSERT_TRUE(wait_widget("button", "Stop the in-canvas render"));
+  ASSERT_TRUE(wait_widget("button", text("Arreter le rendu dans la vue", "Stop the in-canvas render")));
   std::optional<Widget> image;
   for (int i = 0; i < 60 && !image; ++i) {
     image = widget("render-image", "in-canvas");
     if (!image) std::this_thread::sleep_for(500ms);
   }
   ASSERT_TRUE(image) << "an image of the in-canvas render";
-  ASSERT_TRUE(wait_widget("button", "Capture"));
+  ASSERT_TRUE(wait_widget("button", text("Capturer", "Capture")));
   // The passes go on rising between two reads of the panel.
   int first = -1;
   for (int i = 0; i < 100 && (first = passes()) < 1; ++i) std::this_thread::sleep_for(100ms);
@@ -438,7 +444,7 @@ TEST_F(RenderWindowTest, TheInCanvasRenderShowsItsImageAndGoesWithTheWorkspace) 
   EXPECT_GT(later, first);
 
   // Leaving for the Sketch workspace drops the image.
-  const auto sketch = wait_widget("workspace-tab", "Sketch");
+  const auto sketch = wait_widget("workspace-tab", text("Esquisse", "Sketch"));
   ASSERT_TRUE(sketch);
   click(*sketch);
   bool gone = false;
@@ -460,15 +466,20 @@ std::array<double, 3> channel_means(const Picture& p) {
   return {sum[0] / n, sum[1] / n, sum[2] / n};
 }
 
-TEST_F(RenderWindowTest, TheGraphicsCardChoiceRestartsTheRenderAndMatchesTheProcessors) {
-  extra_env_ = {"VEXTREL_GPU_SOFTWARE=1"};  // Mesa's llvmpipe stands in for the graphics card
-  start_english();
+TEST_P(RenderWindowTest, TheGraphicsCardChoiceRestartsTheRenderAndMatchesTheProcessors) {
+  // Mesa's llvmpipe stands in for the graphics card, and both renders stop at 8 passes so that their
+  // captures are compared at the same count.
+  extra_env_ = {"VEXTREL_GPU_SOFTWARE=1", "VEXTREL_CANVAS_PASSES=8"};
+  const std::string eight = text("Rendu \u00b7 8 passes", "Render \u00b7 8 passes");
+  start_in_language();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
-  click(*wait_widget("workspace-tab", "Render"));
-  click(*scrolled_to("segment", "Processor"));
-  click(*scrolled_to("button", "In-canvas render"));
+  click(*wait_widget("workspace-tab", text("Rendu", "Render")));
+  click(*scrolled_to("segment", text("Processeur", "Processor")));
+  click(*scrolled_to("button", text("Rendu dans la vue", "In-canvas render")));
   const auto cpu_label = render_label(8);
   ASSERT_TRUE(cpu_label) << "the processor's render";
+  EXPECT_TRUE(cpu_label->starts_with(eight)) << *cpu_label;
+  EXPECT_NE(cpu_label->find("CPU"), std::string::npos) << *cpu_label;
   const auto cpu = capture_to(home_.path() / "cpu.png");
   ASSERT_TRUE(cpu);
 
@@ -482,21 +493,26 @@ TEST_F(RenderWindowTest, TheGraphicsCardChoiceRestartsTheRenderAndMatchesTheProc
   }
   ASSERT_TRUE(status) << "the graphics card's status";
   EXPECT_TRUE(status->label.starts_with("GPU : llvmpipe")) << status->label;
-  ASSERT_TRUE(wait_widget("label", "Preparing the render...")) << "the render restarts for the other device";
+  ASSERT_TRUE(wait_widget("label", text("Rendu en preparation...", "Preparing the render..."))) << "the render restarts for the other device";
   const auto gpu_label = render_label(8);
   ASSERT_TRUE(gpu_label);
+  EXPECT_TRUE(gpu_label->starts_with(eight)) << *gpu_label;
   EXPECT_NE(gpu_label->find("GPU"), std::string::npos) << *gpu_label;
   const auto gpu = capture_to(home_.path() / "gpu.png");
   ASSERT_TRUE(gpu);
+  // The render stopped there: the count has not moved on while the capture was saved.
+  const auto still = render_label(8);
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(still->starts_with(eight)) << *still;
   ASSERT_EQ(gpu->width, cpu->width);
   ASSERT_EQ(gpu->height, cpu->height);
   const auto a = channel_means(*cpu), b = channel_means(*gpu);
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 3.0) << "channel " << c << " after " << *cpu_label << " and " << *gpu_label;
 
   // Two captures, then a Draft render to a file: three pictures in the gallery.
-  ASSERT_TRUE(wait_widget("button", "Gallery (2)"));
+  ASSERT_TRUE(wait_widget("button", text("Galerie (2)", "Gallery (2)")));
   const fs::path output = home_.path() / "draft.png";
-  EXPECT_TRUE(draft_render(output, "Gallery (3)")) << "the render written joins the gallery";
+  EXPECT_TRUE(draft_render(output, text("Galerie (3)", "Gallery (3)"))) << "the render written joins the gallery";
   const auto written = read_png(output);
   ASSERT_TRUE(written);
   EXPECT_EQ(written->width, 800);
@@ -504,14 +520,14 @@ TEST_F(RenderWindowTest, TheGraphicsCardChoiceRestartsTheRenderAndMatchesTheProc
   EXPECT_EQ(close(), 0);
 }
 
-TEST_F(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
-  start_english();
+TEST_P(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
+  start_in_language();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
-  click(*wait_widget("workspace-tab", "Render"));
-  const auto processor = scrolled_to("segment", "Processor");
+  click(*wait_widget("workspace-tab", text("Rendu", "Render")));
+  const auto processor = scrolled_to("segment", text("Processeur", "Processor"));
   ASSERT_TRUE(processor);
   click(*processor);
-  const auto live = scrolled_to("button", "In-canvas render");
+  const auto live = scrolled_to("button", text("Rendu dans la vue", "In-canvas render"));
   ASSERT_TRUE(live);
   click(*live);
   std::optional<Widget> image;
@@ -522,7 +538,7 @@ TEST_F(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
   ASSERT_TRUE(image);
 
   // Capture: the save dialog, a typed path, a PNG that pngcheck accepts.
-  const auto capture = scrolled_to("button", "Capture");
+  const auto capture = scrolled_to("button", text("Capturer", "Capture"));
   ASSERT_TRUE(capture);
   click(*capture);
   ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
@@ -540,18 +556,18 @@ TEST_F(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
   const auto picture_file = read_png(shot);
   ASSERT_TRUE(picture_file);
   EXPECT_GT(picture_file->width, 16);
-  ASSERT_TRUE(wait_widget("button", "Gallery (1)"));
+  ASSERT_TRUE(wait_widget("button", text("Galerie (1)", "Gallery (1)")));
 
   // Render...: Draft at 800 × 600 to a file, which joins the gallery.
   const fs::path output = home_.path() / "draft.png";
-  const auto gallery = draft_render(output, "Gallery (2)");
+  const auto gallery = draft_render(output, text("Galerie (2)", "Gallery (2)"));
   EXPECT_TRUE(gallery) << "the render written joins the gallery";
   ASSERT_TRUE(fs::exists(output));
   const auto written = read_png(output);
   ASSERT_TRUE(written);
   EXPECT_EQ(written->width, 800);
   EXPECT_EQ(written->height, 600);
-  EXPECT_EQ(done_steps().back(), "Render format");
+  EXPECT_EQ(done_steps().back(), text("Format du rendu", "Render format"));
 
   // The gallery shows both, newest first, each over its thumbnail; deleting the capture keeps the render.
   click(*gallery);
@@ -569,11 +585,14 @@ TEST_F(RenderWindowTest, ACaptureAndADraftRenderAreWrittenAndFillTheGallery) {
     EXPECT_GE(seen.size(), 2u) << "the render's thumbnail";
   }
   click(*settled_widget("button", "delete-render-shot-0"));
-  ASSERT_TRUE(wait_widget("button", "Gallery (1)"));
+  ASSERT_TRUE(wait_widget("button", text("Galerie (1)", "Gallery (1)")));
   EXPECT_TRUE(wait_widget("gallery-entry", "render-shot-0"));
   EXPECT_FALSE(widget("gallery-entry", "render-shot-1"));
   EXPECT_EQ(close(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, RenderWindowTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "English" : "French"; });
 
 }  // namespace
 }  // namespace vx::window_tests

@@ -1,7 +1,9 @@
 #include "app/render/render_commands.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -51,6 +53,18 @@ struct GpuSearch {
 GpuSearch& gpu_search() {
   static GpuSearch search;
   return search;
+}
+
+// Where the in-canvas render stops. VEXTREL_CANVAS_PASSES (a whole number from 1) stops it earlier, so
+// that the window tests compare the processor's and the graphics card's pictures at one pass count.
+std::uint32_t canvas_pass_limit() {
+  const char* chosen = std::getenv("VEXTREL_CANVAS_PASSES");
+  if (!chosen || !*chosen) return raytrace::CANVAS_PASSES;
+  std::uint32_t n = 0;
+  const char* end = chosen + std::strlen(chosen);
+  const auto [at, ec] = std::from_chars(chosen, end, n);
+  if (ec != std::errc{} || at != end || n == 0) return raytrace::CANVAS_PASSES;
+  return std::min(n, raytrace::CANVAS_PASSES);
 }
 
 }  // namespace
@@ -313,6 +327,7 @@ CanvasStep canvas_render_frame(AppState& app, float view_width, float view_heigh
   input.height = h;
   input.device = device;
   input.gpu = app.render->gpu;
+  input.samples = canvas_pass_limit();
   auto started = start_viewport_render(std::move(input));
   if (!started) {
     set_status(app.status, started.error().ui(), StatusKind::Critical);
