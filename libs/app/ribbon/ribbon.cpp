@@ -5,7 +5,10 @@
 #include <tuple>
 #include <utility>
 
+#include "app/assembly/in_place.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/commands/creation_names.hpp"
+#include "app/documents/links.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_state.hpp"
@@ -418,6 +421,23 @@ RibbonContent ribbon_content(const AppState& app) {
     ribbon.groups = drawing_ribbon(in);
   } else if (key == "Assembly") {
     AssemblyRibbonInput in{.assembly_exists = app.active_assembly < document.assemblies.size()};
+    // What the assembly editor holds lights its tools and enables those that need a component.
+    const AssemblyState& a = *app.assembly;
+    ComponentPath selected = a.selected_path;
+    if (selected.empty() && a.selected_component) selected = {*a.selected_component};
+    in.component_selected = a.selected_component.has_value();
+    in.moving = a.component_move.has_value();
+    in.joint_mode = a.mating;
+    in.joint_kind = a.mate_kind;
+    in.frames_shown = a.show_frames;
+    in.links_shown = a.highlight_links;
+    in.probe_on = a.probing;
+    in.interference_shown = a.interferences.has_value();
+    in.in_place_target = in_place_component_path(app).has_value();
+    if (!selected.empty()) {
+      in.linked_part_selected = selected_component_path(app, selected).has_value();
+      in.embedded_part_selected = selected_component_part(app, selected).first;
+    }
     for (std::size_t i = 0; i < document.parts.size(); ++i) in.parts.push_back({.name = document.parts[i].name, .index = i});
     for (std::size_t i = 0; i < document.assemblies.size(); ++i)
       in.assemblies.push_back({.name = document.assemblies[i].name, .index = i});

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/assembly/demo_assembly.hpp"
+#include "app/assembly_scene/assembly_state.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/form/tool_table.hpp"
+#include "app/ribbon/ribbon.hpp"
 #include "app/ribbon/ribbon_workspaces.hpp"
 #include "app/sketch/editor.hpp"
 #include "app/sketch/sketch_tools.hpp"
@@ -245,6 +248,42 @@ TEST(RibbonWorkspaces, EveryModeHasItsGroups) {
   ASSERT_EQ(sim.groups.size(), 5u);
   app.edit_mode = EditMode::Drawing;
   EXPECT_EQ(enabled_labels(ribbon_content(app).groups), std::vector<std::string>{"Save"});
+}
+
+}  // namespace
+}  // namespace vx::app
+
+namespace vx::app {
+namespace {
+
+// The assembly ribbon reads what the editor holds: a chosen component enables its tools, and the modes
+// that are on light theirs.
+TEST(RibbonWorkspaces, TheAssemblyRibbonFollowsItsEditor) {
+  i18n::LanguageScope english(true);
+  doc::Document d = doc::new_document();
+  add_demo_assembly(d);
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  app.edit_mode = EditMode::Assembly;
+  app.active_assembly = 0;
+  ASSERT_FALSE(app.document->assemblies.empty());
+  ASSERT_FALSE(app.document->assemblies[0].components.empty());
+  EXPECT_FALSE(find(ribbon_content(app).groups, "Duplicate").enabled);
+  AssemblyState& a = *app.assembly;
+  a.selected_component = app.document->assemblies[0].components[0].id;
+  a.probing = true;
+  a.mating = true;
+  const std::vector<RibbonGroup> groups = ribbon_content(app).groups;
+  EXPECT_TRUE(find(groups, "Duplicate").enabled);
+  for (const RibbonGroup& g : groups)
+    for (const RibbonTool& t : g.tools)
+      if (const auto* c = std::get_if<AppCommand>(&t.action)) {
+        if (std::holds_alternative<ac::ToggleProbe>(*c) || std::holds_alternative<ac::ToggleMating>(*c)) {
+          EXPECT_TRUE(t.active) << t.label;
+        }
+        if (std::holds_alternative<ac::MoveComponent>(*c)) {
+          EXPECT_FALSE(t.active) << t.label;
+        }
+      }
 }
 
 }  // namespace
