@@ -316,14 +316,7 @@ TEST_F(DialogWindowTest, AClickInsideAProfileExtrudesItAloneAndAgainTheWholeSket
 
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
-  const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
-  render::OrbitCamera camera;
-  camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
-  camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
-  camera.distance = float(c["distance"].get<double>());
-  for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
-  camera.orthographic = c["orthographic"].get<bool>();
-  const auto inside = render::project_point(camera, {view->x0, view->y0, view->x1 - view->x0, view->y1 - view->y0}, {-25, 0, 0});
+  const auto inside = project_in(*view, {-25, 0, 0});
   click(inside[0], inside[1]);
   EXPECT_NEAR(wait_volume(30 * 20 * depth), 30 * 20 * depth, 1e-6) << extrusion().dump();
   EXPECT_EQ(extrusion()["profiles"].size(), 1u);
@@ -364,16 +357,7 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   // The view's camera as it stands: the first solid refits it.
-  const auto project = [&](std::array<float, 3> p) {
-    const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
-    render::OrbitCamera camera;
-    camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
-    camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
-    camera.distance = float(c["distance"].get<double>());
-    for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
-    camera.orthographic = c["orthographic"].get<bool>();
-    return render::project_point(camera, {view->x0, view->y0, view->x1 - view->x0, view->y1 - view->y0}, p);
-  };
+  const auto project = [&](std::array<float, 3> p) { return project_in(*view, p); };
   const auto rectangle = project({-30, 0, 0});
   click(rectangle[0], rectangle[1]);
   const Json two = sections(2);

@@ -44,15 +44,9 @@ class FormWindowTest : public WindowTest, public ::testing::WithParamInterface<b
 
   // The screen point of a model point in the Form view, from the view's rectangle and the camera.
   std::array<float, 2> project(const Widget& view, std::array<float, 3> p) {
-    const Json c = ui_state()["camera"];
-    render::OrbitCamera camera;
-    camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
-    camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
-    camera.distance = float(c["distance"].get<double>());
-    for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
-    camera.orthographic = c["orthographic"].get<bool>();
-    return render::project_point(camera, {view.x0, view.y0, view.x1 - view.x0, view.y1 - view.y0}, p);
+    return project_in(view, p);
   }
+
 
   // Clicks the Form's row in the tree until it is the selected feature; that feature.
   Json select_form_row() {

@@ -45,27 +45,13 @@ class Sketch3dWindowTest : public WindowTest, public ::testing::WithParamInterfa
     return seen;
   }
 
-  void ctrl_click(float x, float y) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
-                                           std::to_string(int(y))}));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(xdotool(server_->display, {"keydown", "ctrl"}));
-    ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
-    ASSERT_TRUE(xdotool(server_->display, {"keyup", "ctrl"}));
-  }
   void type(const std::string& words) { ASSERT_TRUE(xdotool(server_->display, {"type", words})); }
 
   // The screen point of a model point in the view, from its rectangle and the part view's camera.
   std::array<float, 2> project(const Widget& view, std::array<float, 3> p) {
-    const Json c = ui_state()["camera"];
-    render::OrbitCamera camera;
-    camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
-    camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
-    camera.distance = float(c["distance"].get<double>());
-    for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
-    camera.orthographic = c["orthographic"].get<bool>();
-    return render::project_point(camera, {view.x0, view.y0, view.x1 - view.x0, view.y1 - view.y0}, p);
+    return project_in(view, p);
   }
+
 };
 
 TEST_P(Sketch3dWindowTest, DrawALineByClicksAndFinish) {

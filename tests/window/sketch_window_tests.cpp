@@ -75,16 +75,8 @@ class SketchWindow : public WindowTest {
     return seen;
   }
   void click_at(std::pair<float, float> p) { click(p.first, p.second); }
-  void ctrl_click_at(std::pair<float, float> p) {
-    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
-                                           std::to_string(int(p.first)), std::to_string(int(p.second))}));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(xdotool(server_->display, {"keydown", "ctrl"}));
-    std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
-    std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(xdotool(server_->display, {"keyup", "ctrl"}));
-  }
+  void ctrl_click_at(std::pair<float, float> p) { ctrl_click(p.first, p.second); }
+
   void settle() { std::this_thread::sleep_for(300ms); }
   // A double click on the sketch's row, as a hand makes it; the editor opened for the user when the
   // tree misses it.
@@ -363,16 +355,12 @@ class PartViewSketches : public SketchWindow {
     return {panel->x0, panel->y0, panel->x1, timeline->y0};
   }
   std::array<float, 2> project(std::array<float, 3> p) {
-    const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
-    render::OrbitCamera camera;
-    camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
-    camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
-    camera.distance = float(c["distance"].get<double>());
-    for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
-    camera.orthographic = c["orthographic"].get<bool>();
     const auto r = view_rect();
-    return render::project_point(camera, {r[0], r[1], r[2] - r[0], r[3] - r[1]}, p);
+    Widget view;
+    view.x0 = r[0], view.y0 = r[1], view.x1 = r[2], view.y1 = r[3];
+    return project_in(view, p);
   }
+
   // The smallest colour distance to `want` a few pixels either side of the point, across the stroke.
   int nearest(std::array<float, 2> at, Rgb want, bool vertical) {
     const auto shot = picture();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <expected>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "control/client.hpp"
+#include "render/projection.hpp"
 #include "testing/temp_folder.hpp"
 #include "x_session.hpp"
 
@@ -192,6 +194,19 @@ class WindowTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Where a model point shows in the widget's rectangle, seen with the part view's camera as
+  // get_ui_state gives it (angles in degrees).
+  std::array<float, 2> project_in(const Widget& view, std::array<float, 3> p) {
+    const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+    render::OrbitCamera camera;
+    camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
+    camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
+    camera.distance = float(c["distance"].get<double>());
+    for (int k = 0; k < 3; ++k) camera.target[k] = float(c["target"][k].get<double>());
+    camera.orthographic = c["orthographic"].get<bool>();
+    return render::project_point(camera, {view.x0, view.y0, view.x1 - view.x0, view.y1 - view.y0}, p);
+  }
+
   // The widget once it stands still: a new window is measured and placed over its first frames.
   std::optional<Widget> settled_widget(const std::string& role, const std::string& label) {
     auto last = wait_widget(role, label);
@@ -230,6 +245,17 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
   }
   void click(const Widget& w) { click(w.cx(), w.cy()); }
+  // A click with Ctrl held, as one adds to a selection.
+  void ctrl_click(float x, float y) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(x)),
+                                           std::to_string(int(y))}));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(xdotool(server_->display, {"keydown", "ctrl"}));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(xdotool(server_->display, {"click", "1"}));
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(xdotool(server_->display, {"keyup", "ctrl"}));
+  }
   // A press at (x, y), a move in steps to (x + dx, y + dy), a release: as a hand drags.
   void drag(float x, float y, float dx, float dy) {
     const std::string win = std::to_string(*window_);
