@@ -31,16 +31,7 @@ using pennox::Rect;
 using pennox::Ui;
 using pennox::Vec2;
 
-void paint_text(Ui& ui, Vec2 at, std::string_view text, pennox::FontId font, pennox::Color colour) {
-  const Vec2 size = ui.text_size(font, text);
-  pennox::Shape s;
-  s.kind = pennox::ShapeKind::Text;
-  s.font = font;
-  s.text = std::string(text);
-  s.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
-  s.color = colour;
-  ui.paint(std::move(s));
-}
+using widgets::paint_text;
 
 Rect square_at(Vec2 centre, float half) { return {centre.x - half, centre.y - half, centre.x + half, centre.y + half}; }
 

@@ -35,16 +35,7 @@ Rect square(Vec2 centre, float side) {
   return {centre.x - side * 0.5f, centre.y - side * 0.5f, centre.x + side * 0.5f, centre.y + side * 0.5f};
 }
 
-void paint_text(pennox::Ui& ui, Vec2 top_left, std::string_view text, pennox::FontId font, pennox::Color colour) {
-  const Vec2 size = ui.text_size(font, text);
-  pennox::Shape shape;
-  shape.kind = pennox::ShapeKind::Text;
-  shape.rect = {top_left.x, top_left.y, top_left.x + size.x, top_left.y + size.y};
-  shape.color = colour;
-  shape.text = std::string(text);
-  shape.font = font;
-  ui.paint(std::move(shape));
-}
+using widgets::paint_text;
 
 // Dragging: the pointer left the press point while the tool is held; the flag lives until the release.
 struct DragState {

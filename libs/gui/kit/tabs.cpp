@@ -24,16 +24,7 @@ using pennox::Rect;
 using pennox::Shape;
 using pennox::Vec2;
 
-void paint_text(pennox::Ui& ui, Vec2 at, std::string_view text, pennox::FontId font, Color colour) {
-  Shape s;
-  s.kind = pennox::ShapeKind::Text;
-  const Vec2 size = ui.text_size(font, text);
-  s.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
-  s.text = std::string(text);
-  s.font = font;
-  s.color = colour;
-  ui.paint(std::move(s));
-}
+using widgets::paint_text;
 
 Color scaled(Color c, float f) {
   const auto ch = [f](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * f)); };

@@ -29,16 +29,7 @@ std::string fitted(const pennox::Ui& ui, pennox::FontId font, std::string_view t
   return "…";
 }
 
-void paint_text(pennox::Ui& ui, Vec2 at, std::string text, pennox::FontId font, pennox::Color colour) {
-  Shape s;
-  s.kind = pennox::ShapeKind::Text;
-  const Vec2 size = ui.text_size(font, text);
-  s.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
-  s.text = std::move(text);
-  s.font = font;
-  s.color = colour;
-  ui.paint(std::move(s));
-}
+using widgets::paint_text;
 
 // A square hit area around a part of the row, grown by 3 points on each side.
 Rect hit_square(float x, float cy, float side) { return {x - 3.0f, cy - side / 2 - 3.0f, x + side + 3.0f, cy + side / 2 + 3.0f}; }

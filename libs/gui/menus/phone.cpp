@@ -49,16 +49,7 @@ bool editing(app::EditMode mode) {
   return mode == app::EditMode::Sketch || mode == app::EditMode::Form || mode == app::EditMode::Sketch3d;
 }
 
-void paint_text(Ui& ui, Vec2 at, std::string_view text, pennox::FontId font, pennox::Color colour) {
-  const Vec2 size = ui.text_size(font, text);
-  pennox::Shape s;
-  s.kind = pennox::ShapeKind::Text;
-  s.font = font;
-  s.text = std::string(text);
-  s.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
-  s.color = colour;
-  ui.paint(std::move(s));
-}
+using widgets::paint_text;
 
 // A row `height` high at the top of what is left: rows centre their items across their height.
 Ui line_of(Ui& ui, float height) {

@@ -55,16 +55,7 @@ Ui line_of(Ui& ui, float height) {
   return ui.child(Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + height)}, pennox::Layout::row());
 }
 
-void paint_text(Ui& ui, Vec2 at, std::string_view text, pennox::FontId font, pennox::Color colour) {
-  const Vec2 size = ui.text_size(font, text);
-  pennox::Shape s;
-  s.kind = pennox::ShapeKind::Text;
-  s.font = font;
-  s.text = std::string(text);
-  s.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
-  s.color = colour;
-  ui.paint(std::move(s));
-}
+using widgets::paint_text;
 
 
 void top_row(app::AppState& app, Ui& row, bool show_workspaces, std::optional<app::WorkspaceTab>& chosen) {

@@ -56,4 +56,15 @@ void register_widget(Ui& ui, std::string_view role, std::string_view label, cons
       {r.id, std::string(role), std::string(label), r.rect, r.hovered, r.held, r.clicked, r.enabled, selected});
 }
 
+void paint_text(Ui& ui, Vec2 at, std::string_view text, pennox::FontId font, Color colour) {
+  const Vec2 size = ui.text_size(font, text);
+  pennox::Shape s;
+  s.kind = pennox::ShapeKind::Text;
+  s.font = font;
+  s.text = std::string(text);
+  s.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
+  s.color = colour;
+  ui.paint(std::move(s));
+}
+
 }  // namespace vx::widgets

@@ -23,6 +23,9 @@ pennox::Shape icon_shape(Ui& ui, std::string_view name, Rect rect, Color tint);
 
 pennox::FontId font(Ui& ui, std::string_view family, float size);
 
+// The text painted with its top left at `at`, outside the layout.
+void paint_text(Ui& ui, Vec2 at, std::string_view text, pennox::FontId font, Color colour);
+
 // A painted rectangle around content: the content runs in a child region inside the margins, and the
 // frame is painted behind it once its size is known. Returns the frame's outer rectangle.
 struct Frame {
