@@ -16,6 +16,16 @@ if(VX_RECORD_JOBS LESS 1)
 endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS vx_records=${VX_RECORD_JOBS})
 
+# A sanitized test program's link takes two to three gigabytes, and the last minutes of a build link many
+# at once: links run in a pool of their own, VX_LINK_JOBS at a time (scripts/build-env.sh sets it from the
+# available memory).
+set(VX_LINK_JOBS 2 CACHE STRING "How many programs and libraries link at once (Ninja)")
+if(VX_LINK_JOBS LESS 1)
+  set(VX_LINK_JOBS 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS vx_links=${VX_LINK_JOBS})
+set(CMAKE_JOB_POOL_LINK vx_links)
+
 # The heavy units (test files that generate, write, read and compare many records at once, a few library
 # files) take about a gigabyte. With that much memory or more, g++ collects its garbage only once its heap
 # has doubled since the last collection, so their peak was near twice what they hold; collecting at 40 %

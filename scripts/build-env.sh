@@ -3,6 +3,7 @@
 # Peak memory of the heaviest compile of the test build, in MB, as scripts/measure-compiles.sh last
 # measured it (with some margin). Every job is given this much of the available memory.
 : "${VX_COMPILE_PEAK_MB:=1200}"
+: "${VX_LINK_PEAK_MB:=3000}"
 
 # The memory this process's cgroup may still take, in MB (limit less usage, reclaimable file pages
 # counted free), or nothing when no limit applies. A container or CI runner often has a limit well
@@ -84,6 +85,18 @@ vx_record_jobs() {
   echo "$n"
 }
 
+# How many links may run at once (the vx_links job pool): VX_LINK_JOBS when set, else as many as half the
+# available memory holds at VX_LINK_PEAK_MB each (compiles share the rest), at least one.
+vx_link_jobs() {
+  if [ -n "${VX_LINK_JOBS:-}" ]; then
+    echo "$VX_LINK_JOBS"
+    return
+  fi
+  local n=$(( $(vx_available_mb) / 2 / VX_LINK_PEAK_MB ))
+  (( n < 1 )) && n=1
+  echo "$n"
+}
+
 # Clean clones build in other folders; without this, debug info puts the folder in every hash.
 vx_ccache_env() {
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$1}
@@ -99,5 +112,6 @@ vx_configure_test() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DVX_SANITIZE="$sanitize" -DVX_BUILD_TESTS=ON -DVX_BUILD_BENCH=OFF -DVX_RECORD_JOBS="$record_jobs" \
+        -DVX_LINK_JOBS="$(vx_link_jobs)" \
         -DVX_WERROR="${VX_WERROR:-OFF}" "$@"
 }

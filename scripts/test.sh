@@ -11,7 +11,7 @@ sanitize=${VX_SANITIZE:-ON}
 build=${VX_BUILD_DIR:-$root/build/test}
 jobs=$(vx_jobs)
 record_jobs=$(vx_record_jobs "$jobs")
-echo "test: $jobs jobs, $record_jobs record-heavy units at once ($(vx_available_mb) MB available)"
+echo "test: $jobs jobs, $record_jobs record-heavy units and $(vx_link_jobs) links at once ($(vx_available_mb) MB available)"
 vx_configure_test "$root" "$build" "$sanitize" "$record_jobs"
 vx_ccache_env "$root"
 cmake --build "$build" --parallel "$jobs"
