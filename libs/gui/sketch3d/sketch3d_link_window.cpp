@@ -96,7 +96,7 @@ void direction_row(const app::Sketch3dEditState& s, Ui& ui, const app::LinkEleme
   caption(row, "Direction");
   Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
   const bool picking = w.active_field == LinkField::Direction;
-  const pennox::Response pick = widgets::icon_button(right, "mouse-pointer-click", picking);
+  const pennox::Response pick = widgets::icon_button(right, "crosshair", picking);
   widgets::register_widget(right, "button", "sketch3d-link-direction-pick", pick, picking);
   if (pick.clicked) out = {LinkAction::Kind::Activate, false, LinkField::Direction, 0, {}};
   if (widgets::drop_down(right, "sketch3d-link-direction", index, items, right.available_rect().width()) &&
