@@ -28,6 +28,7 @@
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "gui/kit/tree/tree_nodes.hpp"
 #include "gui/kit/tree_row.hpp"
 #include "gui/kit/viewport.hpp"
 #include "pennox/core/panels.hpp"
@@ -311,28 +312,6 @@ void row_tooltip(Ui& ui, const kit::TreeRowAnswer& row, std::string_view text) {
   kit::tooltip(ui, hover, text);
 }
 
-// When `item` is the row being renamed: the name's field in place of the row, as the part tree has it
-// (the whole name selected, Escape cancels, the focus leaving commits). False for any other row.
-bool rename_field(app::BrowserState& browser, const app::TreeItem& item, Ui& ui, int depth, std::string_view icon,
-                  std::vector<app::BrowserAction>& actions) {
-  namespace ba = app::browser_action;
-  if (!browser.rename || !app::same_row(*browser.rename, item)) return false;
-  const Rect line = ui.allocate({ui.available_size().x, kit::kTreeRowHeight});
-  const kit::TreeRowPlaces at = kit::tree_row_places(line.x0, depth);
-  const float cy = line.center().y;
-  (void)kit::paint_icon(ui, {at.icon, cy - 7.0f, at.icon + 14.0f, cy + 7.0f}, icon, {}, theme::active_palette().accent(), {});
-  Ui field_ui = ui.child({at.label, line.y0, line.x1, line.y1}, pennox::Layout::row());
-  widgets::TextFieldOptions options;
-  options.select_all = true;
-  options.focus_request = &browser.rename_focus;
-  const widgets::FieldResponse field =
-      widgets::text_field(field_ui, "tree-rename", browser.rename_text, std::max(line.x1 - at.label - 8.0f, 10.0f), options);
-  if (field.active) browser.rename_held = true;
-  if (field.cancelled) actions.push_back(ba::CancelRename{});
-  else if (browser.rename_held && !field.active) actions.push_back(ba::CommitRename{});
-  return true;
-}
-
 // Scrolls the pane's scroll area so that `rect` shows at its middle, unless it is wholly in sight.
 void scroll_into_view(Rect rect) {
   const ImVec2 pos = ImGui::GetWindowPos();
@@ -353,7 +332,7 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
   const std::string root = fmt::format("a{}", app.active_assembly);
   const bool open = !view.flipped.contains(root);
   const app::TreeItem root_item{app::TreeItem::Kind::Assembly, 0, app.active_assembly};
-  if (!rename_field(browser, root_item, pane, 0, "group", actions)) {
+  if (!kit::rename_row(browser, root_item, pane, 0, "group", actions)) {
     kit::TreeRowContent top;
     top.id = root;
     top.open = open;
@@ -379,7 +358,7 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
       for (const app::ComponentTreeRow& row : app::component_tree_rows(app)) {
         // The rename key names the edited assembly's own components.
         const app::TreeItem item{app::TreeItem::Kind::Component, row.path.back().value, app.active_assembly};
-        if (row.path.size() == 1 && rename_field(browser, item, pane, row.depth, row.icon, actions)) continue;
+        if (row.path.size() == 1 && kit::rename_row(browser, item, pane, row.depth, row.icon, actions)) continue;
         kit::TreeRowContent content;
         content.id = row.id;
         content.depth = row.depth;

@@ -17,6 +17,7 @@
 #include "doc-model/edits/part_annotations.hpp"
 #include "gui/browser/rename_row.hpp"
 #include "gui/kit/tooltip.hpp"
+#include "gui/kit/tree/tree_nodes.hpp"
 #include "gui/kit/tree_row.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -34,17 +35,6 @@ pennox::Response menu_target(const kit::TreeRowAnswer& row) {
   return target;
 }
 
-// The row drawn; its double click told by ImGui's clock or by a press on the heels of its click.
-kit::TreeRowAnswer tree_row(app::BrowserState& browser, pennox::Ui& ui, const kit::TreeRowContent& content) {
-  kit::TreeRowAnswer row = kit::tree_row(ui, content);
-  const ImGuiIO& io = ImGui::GetIO();
-  const pennox::Vec2 at{io.MousePos.x, io.MousePos.y};
-  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && row.rect.contains(at) && ui.clip().contains(at))
-    app::note_row_press(browser.clicks, content.id);
-  if (row.clicked) row.double_clicked = app::row_click_is_double(browser.clicks, content.id, row.double_clicked);
-  return row;
-}
-
 bool is_sketch(const doc::Feature& f) {
   return std::holds_alternative<doc::feature_kind::Sketch>(f.kind) ||
          std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind);
@@ -52,11 +42,7 @@ bool is_sketch(const doc::Feature& f) {
 bool is_construction(const doc::Feature& f) { return std::holds_alternative<doc::feature_kind::Construction>(f.kind); }
 
 // What one frame's rows share: the part, the tables read once, the actions they push.
-struct TreeFrame {
-  const app::AppState& app;
-  app::BrowserState& browser;
-  pennox::Ui& ui;
-  std::vector<app::BrowserAction>& actions;
+struct TreeFrame : kit::TreeRows {
   std::size_t index;
   const doc::Part& part;
   const app::DocumentViewState& view;
@@ -64,8 +50,6 @@ struct TreeFrame {
   std::vector<std::optional<features::FeatureStatus>> statuses;
   bool locked;              // an editor of its own is open: rows only answer their eyes
   std::set<std::uint32_t> drawn;  // feature rows drawn this frame: a repeated one gets its parent's id
-
-  bool open(const std::string& id, bool by_default) const { return view.flipped.contains(id) != by_default; }
 };
 
 void feature_row(TreeFrame& t, int depth, std::size_t position, const std::string& parent) {
@@ -81,7 +65,7 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
   }
   const std::string id = (first ? "p" + std::to_string(t.index) : parent) + "/f" + std::to_string(f.id.value);
   const std::string_view icon = app::feature_icon(f.kind);
-  if (!t.locked && rename_row(t.browser, item, t.ui, depth, icon, t.actions)) return;
+  if (!t.locked && kit::rename_row(t.browser, item, t.ui, depth, icon, t.actions)) return;
   std::optional<bool> eye;
   if (app::feature_object_kind(f)) eye = app::feature_visible(t.view, t.profiles, t.index, f);
   const features::feature_status::Failed* failed = nullptr;
@@ -100,7 +84,7 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
   if (!failed && f.suppressed) content.badge = i18n::ui("susp.", "supp.");
   content.selected = t.locked ? edited : t.app.selected_feature == f.id;
   content.muted = f.suppressed || (t.app.rollback_marker.active && position >= t.app.rollback_marker.position);
-  const kit::TreeRowAnswer row = tree_row(t.browser, t.ui, content);
+  const kit::TreeRowAnswer row = kit::browser_row(t.browser, t.ui, content);
   if (failed) {
     const ImGuiIO& io = ImGui::GetIO();
     pennox::Response hover;
@@ -131,92 +115,6 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
       [&] { return app::feature_row_menu({item, f.name, &f, t.index, visibility}); }, t.actions);
 }
 
-kit::TreeRowAnswer plain_row(TreeFrame& t, const std::string& id, int depth, std::optional<bool> open,
-                             std::string_view icon, std::string_view label, std::string_view badge = {}) {
-  kit::TreeRowContent content;
-  content.id = id;
-  content.depth = depth;
-  content.open = open;
-  content.icon = icon;
-  content.label = label;
-  content.badge = badge;
-  return tree_row(t.browser, t.ui, content);
-}
-
-// The part's units, material and parameters, then the document's; a double click shows the Parameters tab.
-void parameters_node(TreeFrame& t, int depth, const std::string& id) {
-  const std::vector<doc::Parameter>& globals = t.app.document->parameters;
-  const bool open = t.open(id, false);
-  const std::string count = std::to_string(t.part.parameters.size() + globals.size());
-  const kit::TreeRowAnswer header = plain_row(t, id, depth, open, "settings-2", i18n::ui("Parametres", "Parameters"), count);
-  if (header.clicked || header.chevron) t.actions.push_back(ba::Flip{id});
-  if (header.double_clicked) t.actions.push_back(ba::Parameters{});
-  if (!open) return;
-  (void)plain_row(t, id + "/units", depth + 1, std::nullopt, "ruler", i18n::ui("Unites : mm, degres", "Units: mm, degrees"));
-  const std::string material = std::string(i18n::ui("Materiau", "Material")) + " : " +
-                               (t.part.material ? t.part.material->name : std::string(i18n::ui("aucun", "none")));
-  (void)plain_row(t, id + "/material", depth + 1, std::nullopt, "square-sigma", material);
-  for (std::size_t i = 0; i < t.part.parameters.size(); ++i) {
-    const doc::Parameter& p = t.part.parameters[i];
-    const kit::TreeRowAnswer row = plain_row(t, id + "/part/" + std::to_string(i), depth + 1, std::nullopt,
-                                             "square-function", p.name + " = " + p.expression);
-    if (row.double_clicked) t.actions.push_back(ba::Parameters{});
-  }
-  for (std::size_t i = 0; i < globals.size(); ++i)
-    (void)plain_row(t, id + "/doc/" + std::to_string(i), depth + 1, std::nullopt, "square-function",
-                    globals[i].name + " = " + globals[i].expression, "doc.");
-}
-
-// The origin with its point and axes, and the three base planes: a click chooses a plane for the next
-// sketch, a double click sketches on it.
-void datums_node(TreeFrame& t, int depth, const std::string& id) {
-  const bool open = t.open(id, true);
-  const kit::TreeRowAnswer header = plain_row(t, id, depth, open, "axis-3d", i18n::ui("Reperes", "Datums"));
-  if (header.clicked || header.chevron) t.actions.push_back(ba::Flip{id});
-  if (!open) return;
-  const std::string origin = id + "/origin";
-  const bool origin_open = t.open(origin, false);
-  kit::TreeRowContent content;
-  content.id = origin;
-  content.depth = depth + 1;
-  content.open = origin_open;
-  content.eye = t.browser.origin_axes;
-  content.icon = "crosshair";
-  content.label = i18n::ui("Origine", "Origin");
-  const kit::TreeRowAnswer row = tree_row(t.browser, t.ui, content);
-  if (row.eye) t.actions.push_back(ba::ToggleAxes{});
-  else if (row.clicked || row.chevron) t.actions.push_back(ba::Flip{origin});
-  if (!origin_open) return;
-  (void)plain_row(t, origin + "/point", depth + 2, std::nullopt, "crosshair", i18n::ui("Point d'origine", "Origin point"), "O");
-  (void)plain_row(t, origin + "/x", depth + 2, std::nullopt, "minus", i18n::ui("Axe X", "X axis"), "X");
-  (void)plain_row(t, origin + "/y", depth + 2, std::nullopt, "minus", i18n::ui("Axe Y", "Y axis"), "Y");
-  (void)plain_row(t, origin + "/z", depth + 2, std::nullopt, "minus", i18n::ui("Axe Z", "Z axis"), "Z");
-  const std::pair<doc::BasePlane, std::string_view> planes[] = {{doc::BasePlane::XY, i18n::ui("Plan XY", "XY plane")},
-                                                                {doc::BasePlane::XZ, i18n::ui("Plan XZ", "XZ plane")},
-                                                                {doc::BasePlane::YZ, i18n::ui("Plan YZ", "YZ plane")}};
-  for (const auto& [plane, label] : planes) {
-    kit::TreeRowContent plane_row;
-    const std::string plane_id = origin + "/" + std::to_string(static_cast<int>(plane));
-    plane_row.id = plane_id;
-    plane_row.depth = depth + 2;
-    plane_row.eye = std::ranges::find(t.view.planes, plane) == t.view.planes.end();
-    plane_row.icon = "square";
-    plane_row.label = label;
-    plane_row.selected = t.browser.highlighted_plane == plane;
-    const kit::TreeRowAnswer answer = tree_row(t.browser, t.ui, plane_row);
-    const ImGuiIO& io = ImGui::GetIO();
-    pennox::Response hover;
-    hover.rect = answer.rect;
-    hover.hovered = answer.rect.contains({io.MousePos.x, io.MousePos.y});
-    kit::tooltip(t.ui, hover,
-                 i18n::ui("Clic : selectionner (Esquisse le prend) ; double-clic : esquisser dessus",
-                          "Click: select (Sketch uses it); double-click: sketch on it"));
-    if (answer.eye) t.actions.push_back(ba::TogglePlane{plane});
-    else if (answer.double_clicked) t.actions.push_back(ba::SketchOnBase{plane});
-    else if (answer.clicked) t.actions.push_back(ba::ChoosePlane{plane});
-  }
-}
-
 // The solids of the evaluated model, each open on the features that built it, the surface bodies, then the
 // sketches, the construction features and the features no body lists.
 void body_section(TreeFrame& t, int depth, const std::string& section) {
@@ -231,7 +129,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
     const app::TreeItem item{app::TreeItem::Kind::Solid, 0, t.index, body.id.feature.value,
                              static_cast<std::uint32_t>(body.id.index)};
     const bool open = t.open(id, true);
-    if (!rename_row(t.browser, item, t.ui, depth, "shapes", t.actions)) {
+    if (!kit::rename_row(t.browser, item, t.ui, depth, "shapes", t.actions)) {
       const bool visible = !t.view.solids.contains({t.index, body.id});
       kit::TreeRowContent content;
       content.id = id;
@@ -242,7 +140,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       content.label = name;
       content.selected = t.app.body_selected && t.app.selected_body == body.id;
       content.muted = section_hidden;
-      const kit::TreeRowAnswer row = tree_row(t.browser, t.ui, content);
+      const kit::TreeRowAnswer row = kit::browser_row(t.browser, t.ui, content);
       if (row.eye) t.actions.push_back(ba::ToggleSolid{t.index, body.id});
       else if (row.chevron) t.actions.push_back(ba::Flip{id});
       else if (row.double_clicked) t.actions.push_back(ba::StartRename{name, item});
@@ -277,7 +175,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
       t.ui.allocate({t.ui.available_size().x, kit::kTreeRowHeight});
       continue;
     }
-    if (!rename_row(t.browser, item, t.ui, depth, "sheet", t.actions)) {
+    if (!kit::rename_row(t.browser, item, t.ui, depth, "sheet", t.actions)) {
       const bool visible = !t.view.surfaces.contains({t.index, static_cast<doc::Index>(surface.key_hash)});
       kit::TreeRowContent content;
       content.id = id;
@@ -291,7 +189,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
                            return std::ranges::find(picked_faces, static_cast<std::uint32_t>(f)) != picked_faces.end();
                          });
       content.muted = section_hidden;
-      const kit::TreeRowAnswer row = tree_row(t.browser, t.ui, content);
+      const kit::TreeRowAnswer row = kit::browser_row(t.browser, t.ui, content);
       if (row.eye) t.actions.push_back(ba::ToggleSurface{t.index, surface.key_hash});
       else if (row.chevron) t.actions.push_back(ba::Flip{id});
       else if (row.double_clicked) t.actions.push_back(ba::StartRename{surface.name, item});
@@ -339,7 +237,7 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
     content.icon = g.icon;
     content.label = g.label;
     content.badge = count;
-    const kit::TreeRowAnswer row = tree_row(t.browser, t.ui, content);
+    const kit::TreeRowAnswer row = kit::browser_row(t.browser, t.ui, content);
     if (row.clicked || row.chevron) t.actions.push_back(ba::Flip{id});
     if (open)
       for (const std::size_t i : members) feature_row(t, depth + 1, i, id);
@@ -360,13 +258,13 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
   const std::string root = "p" + std::to_string(index);
   const bool open = !view.flipped.contains(root);
   const app::TreeItem root_item{app::TreeItem::Kind::Part, 0, index};
-  if (!rename_row(browser, root_item, ui, 0, "shapes", actions)) {
+  if (!kit::rename_row(browser, root_item, ui, 0, "shapes", actions)) {
     kit::TreeRowContent root_row;
     root_row.id = root;
     root_row.open = open;
     root_row.icon = "shapes";
     root_row.label = part.name;
-    const kit::TreeRowAnswer top = tree_row(browser, ui, root_row);
+    const kit::TreeRowAnswer top = kit::browser_row(browser, ui, root_row);
     if (top.clicked || top.chevron) actions.push_back(ba::Flip{root});
     (void)row_menu(ui, root + "/menu", menu_target(top), [&] { return app::rename_only_menu(root_item, part.name); },
                    actions);
@@ -376,10 +274,7 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
   const bool locked = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
                       app.edit_mode == app::EditMode::Sketch3d;
   // One table per frame: each row then tells its visibility without scanning the part.
-  TreeFrame t{app,
-              browser,
-              ui,
-              actions,
+  TreeFrame t{{app, browser, ui, actions},
               index,
               part,
               view,
@@ -387,8 +282,8 @@ std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app:
               app::chip_feature_statuses(part.features, app.evaluation ? &app.evaluation->statuses : nullptr),
               locked,
               {}};
-  parameters_node(t, 1, root + "/params");
-  datums_node(t, 1, root + "/datums");
+  kit::part_settings_node(t, 1, root + "/params", &part);
+  if (kit::origin_tree_node(t, 1, root + "/datums", true, browser.origin_axes)) actions.push_back(ba::ToggleAxes{});
   body_section(t, 1, root + "/body");
   body_color_window(ui, part, browser, actions);
   return actions;

@@ -1,0 +1,146 @@
+#include "gui/kit/tree/tree_nodes.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/browser/row_clicks.hpp"
+#include "app/state/app_state.hpp"
+#include "app/view/view_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "gui/kit/paint_icon.hpp"
+#include "gui/kit/tooltip.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+#include "pennox/widgets/fields.hpp"
+
+namespace vx::kit {
+
+namespace ba = app::browser_action;
+
+bool TreeRows::open(const std::string& id, bool by_default) const {
+  return app.tree_view->flipped.contains(id) != by_default;
+}
+
+TreeRowAnswer browser_row(app::BrowserState& browser, pennox::Ui& ui, const TreeRowContent& content) {
+  TreeRowAnswer row = tree_row(ui, content);
+  const ImGuiIO& io = ImGui::GetIO();
+  const pennox::Vec2 at{io.MousePos.x, io.MousePos.y};
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && row.rect.contains(at) && ui.clip().contains(at))
+    app::note_row_press(browser.clicks, content.id);
+  if (row.clicked) row.double_clicked = app::row_click_is_double(browser.clicks, content.id, row.double_clicked);
+  return row;
+}
+
+TreeRowAnswer plain_row(TreeRows& t, const std::string& id, int depth, std::optional<bool> open,
+                        std::string_view icon, std::string_view label, std::string_view badge) {
+  TreeRowContent content;
+  content.id = id;
+  content.depth = depth;
+  content.open = open;
+  content.icon = icon;
+  content.label = label;
+  content.badge = badge;
+  return browser_row(t.browser, t.ui, content);
+}
+
+bool rename_row(app::BrowserState& browser, const app::TreeItem& row, pennox::Ui& ui, int depth,
+                std::string_view icon, std::vector<app::BrowserAction>& actions) {
+  if (!browser.rename || !app::same_row(*browser.rename, row)) return false;
+  const pennox::Rect line = ui.allocate({ui.available_size().x, kTreeRowHeight});
+  const TreeRowPlaces at = tree_row_places(line.x0, depth);
+  const float cy = line.center().y;
+  (void)paint_icon(ui, {at.icon, cy - 7.0f, at.icon + 14.0f, cy + 7.0f}, icon, {}, theme::active_palette().accent(), {});
+  pennox::Ui field_ui = ui.child({at.label, line.y0, line.x1, line.y1}, pennox::Layout::row());
+  widgets::TextFieldOptions options;
+  options.select_all = true;
+  options.focus_request = &browser.rename_focus;
+  const widgets::FieldResponse field =
+      widgets::text_field(field_ui, "tree-rename", browser.rename_text, std::max(line.x1 - at.label - 8.0f, 10.0f), options);
+  if (field.active) browser.rename_held = true;
+  if (field.cancelled) actions.push_back(ba::CancelRename{});
+  else if (browser.rename_held && !field.active) actions.push_back(ba::CommitRename{});
+  return true;
+}
+
+void part_settings_node(TreeRows& t, int depth, const std::string& id, const doc::Part* part) {
+  const std::vector<doc::Parameter>& globals = t.app.document->parameters;
+  const bool open = t.open(id, false);
+  const std::size_t own = part ? part->parameters.size() : 0;
+  const std::string count = std::to_string(own + globals.size());
+  const TreeRowAnswer header = plain_row(t, id, depth, open, "settings-2", i18n::ui("Parametres", "Parameters"), count);
+  if (header.clicked || header.chevron) t.actions.push_back(ba::Flip{id});
+  if (header.double_clicked) t.actions.push_back(ba::Parameters{});
+  if (!open) return;
+  (void)plain_row(t, id + "/units", depth + 1, std::nullopt, "ruler", i18n::ui("Unites : mm, degres", "Units: mm, degrees"));
+  if (part) {
+    const std::string material = std::string(i18n::ui("Materiau", "Material")) + " : " +
+                                 (part->material ? part->material->name : std::string(i18n::ui("aucun", "none")));
+    (void)plain_row(t, id + "/material", depth + 1, std::nullopt, "square-sigma", material);
+    for (std::size_t i = 0; i < part->parameters.size(); ++i) {
+      const doc::Parameter& p = part->parameters[i];
+      const TreeRowAnswer row = plain_row(t, id + "/part/" + std::to_string(i), depth + 1, std::nullopt,
+                                          "square-function", p.name + " = " + p.expression);
+      if (row.double_clicked) t.actions.push_back(ba::Parameters{});
+    }
+  }
+  for (std::size_t i = 0; i < globals.size(); ++i)
+    (void)plain_row(t, id + "/doc/" + std::to_string(i), depth + 1, std::nullopt, "square-function",
+                    globals[i].name + " = " + globals[i].expression, "doc.");
+}
+
+bool origin_tree_node(TreeRows& t, int depth, const std::string& id, bool interactive, bool axes_shown) {
+  const bool open = t.open(id, true);
+  const TreeRowAnswer header = plain_row(t, id, depth, open, "axis-3d", i18n::ui("Reperes", "Datums"));
+  if (header.clicked || header.chevron) t.actions.push_back(ba::Flip{id});
+  if (!open) return false;
+  const std::string origin = id + "/origin";
+  const bool origin_open = t.open(origin, false);
+  TreeRowContent content;
+  content.id = origin;
+  content.depth = depth + 1;
+  content.open = origin_open;
+  content.eye = axes_shown;
+  content.icon = "crosshair";
+  content.label = i18n::ui("Origine", "Origin");
+  const TreeRowAnswer row = browser_row(t.browser, t.ui, content);
+  if (!row.eye && (row.clicked || row.chevron)) t.actions.push_back(ba::Flip{origin});
+  if (!origin_open) return row.eye;
+  (void)plain_row(t, origin + "/point", depth + 2, std::nullopt, "crosshair", i18n::ui("Point d'origine", "Origin point"), "O");
+  (void)plain_row(t, origin + "/x", depth + 2, std::nullopt, "minus", i18n::ui("Axe X", "X axis"), "X");
+  (void)plain_row(t, origin + "/y", depth + 2, std::nullopt, "minus", i18n::ui("Axe Y", "Y axis"), "Y");
+  (void)plain_row(t, origin + "/z", depth + 2, std::nullopt, "minus", i18n::ui("Axe Z", "Z axis"), "Z");
+  const std::pair<doc::BasePlane, std::string_view> planes[] = {{doc::BasePlane::XY, i18n::ui("Plan XY", "XY plane")},
+                                                                {doc::BasePlane::XZ, i18n::ui("Plan XZ", "XZ plane")},
+                                                                {doc::BasePlane::YZ, i18n::ui("Plan YZ", "YZ plane")}};
+  for (const auto& [plane, label] : planes) {
+    const std::string plane_id = origin + "/" + std::to_string(static_cast<int>(plane));
+    if (!interactive) {
+      (void)plain_row(t, plane_id, depth + 2, std::nullopt, "square", label);
+      continue;
+    }
+    const std::vector<doc::BasePlane>& hidden = t.app.tree_view->planes;
+    TreeRowContent plane_row;
+    plane_row.id = plane_id;
+    plane_row.depth = depth + 2;
+    plane_row.eye = std::ranges::find(hidden, plane) == hidden.end();
+    plane_row.icon = "square";
+    plane_row.label = label;
+    plane_row.selected = t.browser.highlighted_plane == plane;
+    const TreeRowAnswer answer = browser_row(t.browser, t.ui, plane_row);
+    const ImGuiIO& io = ImGui::GetIO();
+    pennox::Response hover;
+    hover.rect = answer.rect;
+    hover.hovered = answer.rect.contains({io.MousePos.x, io.MousePos.y});
+    tooltip(t.ui, hover,
+            i18n::ui("Clic : selectionner (Esquisse le prend) ; double-clic : esquisser dessus",
+                     "Click: select (Sketch uses it); double-click: sketch on it"));
+    if (answer.eye) t.actions.push_back(ba::TogglePlane{plane});
+    else if (answer.double_clicked) t.actions.push_back(ba::SketchOnBase{plane});
+    else if (answer.clicked) t.actions.push_back(ba::ChoosePlane{plane});
+  }
+  return row.eye;
+}
+
+}  // namespace vx::kit
