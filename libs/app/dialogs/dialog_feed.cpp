@@ -655,11 +655,12 @@ void sync_selection_to_dialog(AppState& app, doc::FeatureId id) {
     // The view's selection is emptied after each click: the list is built one click at a time.
     del->value.faces = toggle_face_picks(del->value.faces, picked_face_refs(app), std::nullopt, current_topology(app));
   } else if (auto* thicken = std::get_if<fk::Thicken>(&edited.kind)) {
-    replace_faces(thicken->value.faces, picked_face_refs(app));
+    // As for the shell: the selection is emptied after each click, so a click adds or takes off one face.
+    thicken->value.faces = toggle_face_picks(thicken->value.faces, picked_face_refs(app), std::nullopt, current_topology(app));
   } else if (auto* press = std::get_if<fk::PressPull>(&edited.kind)) {
-    replace_faces(press->value.faces, picked_face_refs(app));
+    press->value.faces = toggle_face_picks(press->value.faces, picked_face_refs(app), std::nullopt, current_topology(app));
   } else if (auto* draft = std::get_if<fk::Draft>(&edited.kind)) {
-    replace_faces(draft->value.faces, picked_face_refs(app));
+    draft->value.faces = toggle_face_picks(draft->value.faces, picked_face_refs(app), std::nullopt, current_topology(app));
   } else if (auto* pipe = std::get_if<fk::Pipe>(&edited.kind)) {
     pipe_from_selection(app, pipe->value, own);
   } else if (auto* surface = std::get_if<fk::Surface>(&edited.kind)) {

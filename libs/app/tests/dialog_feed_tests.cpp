@@ -393,6 +393,38 @@ TEST(FaceLists, ShellFacesAndWallsAndDeletedFacesAreBuiltOneClickAtATime) {
   wait_for_rebuild(app);
 }
 
+TEST(FaceLists, ThickenPressPullAndDraftGatherTheirFacesOneClickAtATime) {
+  Finish finish;
+  doc::DraftFeature draft;
+  draft.plane = doc::plane_ref::Base{doc::BasePlane::XY};
+  draft.angle = 3.0;
+  const std::vector<doc::FeatureKind> kinds{fk::Thicken{doc::ThickenFeature{{}, 2.0}},
+                                            fk::PressPull{doc::PressPullFeature{{}, 2.0}}, fk::Draft{draft}};
+  for (const doc::FeatureKind& kind : kinds) {
+    AppState app = state_of(plate());
+    const doc::FeatureId id = open_new(app, kind);
+    const auto faces = [&] {
+      return std::visit(
+          [](const auto& k) -> std::vector<doc::FaceRef> {
+            if constexpr (requires { k.value.faces; }) return k.value.faces;
+            else return {};
+          },
+          doc::find_feature(part0(app), id)->kind);
+    };
+    const doc::FaceRef a = *features::face_ref_of(topology(app), 0), b = *features::face_ref_of(topology(app), 1);
+    feed_selection_changes(app);
+    click(app, {render::face_pick(0)});
+    click(app, {render::face_pick(1)});
+    EXPECT_EQ(faces(), (std::vector{a, b})) << "a second face joins the first: " << kind.index();
+    const std::size_t steps = app.journal->done.size();
+    click(app, {render::face_pick(0)});
+    EXPECT_EQ(faces(), (std::vector{b})) << "a listed face clicked again leaves: " << kind.index();
+    EXPECT_EQ(app.journal->done.size(), steps + 1);
+    EXPECT_TRUE(app.viewport.selection.picks.empty());
+    wait_for_rebuild(app);
+  }
+}
+
 TEST(FaceLists, TheFacesOfABoxWhoseNamesAreAllAlikeAreOpenedOneByOne) {
   Finish finish;
   doc::PrimitiveFeature box;
