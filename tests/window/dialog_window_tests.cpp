@@ -328,7 +328,7 @@ TEST_F(DialogWindowTest, AClickInsideAProfileExtrudesItAloneAndAgainTheWholeSket
 
 // A loft started on the circle sketch just made holds it alone and asks for a second profile; a click
 // inside the rectangle below and beside it gives it the second section and the warning goes; the list's
-// cross takes the chosen row, the circle, off.
+// cross takes the chosen row, the circle, off, and a click inside the circle brings it back.
 TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
@@ -376,6 +376,40 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   const Json left = sections(1);
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0]["sketch"], 1) << "the circle left, the rectangle stays";
+  // The dialog, taller than the view, stands over the model's middle: the camera's target moves until the
+  // circle's centre is in sight left of it, as a user pans.
+  std::this_thread::sleep_for(500ms);
+  const auto window = widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const Json c = call("get_ui_state", Json::object()).value_or(Json::object())["camera"];
+  render::OrbitCamera camera;
+  camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
+  camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
+  camera.distance = float(c["distance"].get<double>());
+  const std::array<float, 3> target{float(c["target"][0].get<double>()), float(c["target"][1].get<double>()),
+                                    float(c["target"][2].get<double>())};
+  const render::ScreenRect rect{view->x0, view->y0, view->x1 - view->x0, view->y1 - view->y0};
+  std::optional<std::array<float, 3>> moved;
+  for (float step = 5.0f; step <= 100.0f && !moved; step += 5.0f)
+    for (const std::array<float, 3> axis : {std::array{1.0f, 0.0f, 0.0f}, std::array{-1.0f, 0.0f, 0.0f},
+                                            std::array{0.0f, 1.0f, 0.0f}, std::array{0.0f, -1.0f, 0.0f}}) {
+      for (int k = 0; k < 3; ++k) camera.target[k] = target[k] + step * axis[k];
+      const auto p = render::project_point(camera, rect, {0, 0, 30});
+      if (p[0] > view->x0 + 40 && p[0] < window->x0 - 40 && p[1] > view->y0 + 40 && p[1] < view->y1 - 40) {
+        moved = camera.target;
+        break;
+      }
+    }
+  ASSERT_TRUE(moved);
+  ASSERT_TRUE(call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", c["yaw"]}, {"pitch", c["pitch"]}, {"distance", c["distance"]},
+                                            {"target", Json::array({(*moved)[0], (*moved)[1], (*moved)[2]})}}}}));
+  std::this_thread::sleep_for(300ms);
+  const auto circle = project({0, 0, 30});
+  EXPECT_LT(circle[0], window->x0) << "in sight";
+  click(circle[0], circle[1]);
+  const Json back = sections(2);
+  ASSERT_EQ(back.size(), 2u) << "a click inside the circle brings it back: " << back.dump();
   EXPECT_EQ(close(), 0);
 }
 

@@ -7,6 +7,9 @@
 #include "app/dialogs/dialog_session.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/dialogs/loft_picking.hpp"
+#include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "doc-model/document/document.hpp"
 #include "app/tests/part_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
@@ -92,6 +95,29 @@ TEST(LoftSectionClick, ClicksInsideClosedProfilesAddTheirContoursAndASecondClick
   EXPECT_EQ(s.loft().sections.size(), 1u) << "the circle's section goes again";
   EXPECT_EQ(profile_closed_state(s.app, doc::loft_section::Sketch{doc::FeatureId{1}}), ClosedState::Undetermined);
   EXPECT_FALSE(s.click(s.at(100, -60, 0))) << "nothing there";
+  wait_for_rebuild(s.app);
+}
+
+TEST(LoftSectionClick, AProfileTakenOffTheListComesBackWithAClickInsideIt) {
+  LoftScene s;
+  {
+    doc::Feature loft = *doc::find_feature(s.app.document->parts[0], doc::FeatureId{3});
+    std::get<fk::Loft>(loft.kind).value.sections = {doc::loft_section::Sketch{doc::FeatureId{2}}};
+    commit_feature_edit(s.app, loft, false);
+    wait_for_rebuild(s.app);
+  }
+  ASSERT_TRUE(s.click(s.at(10, 10, 0)));
+  ASSERT_EQ(s.loft().sections.size(), 2u);
+  wait_for_rebuild(s.app);
+  doc::Feature loft = *doc::find_feature(s.app.document->parts[0], doc::FeatureId{3});
+  auto& sections = std::get<fk::Loft>(loft.kind).value.sections;
+  ASSERT_TRUE(apply_list_action(sections, ListAction::Remove, 0, 0).changed);
+  commit_feature_edit(s.app, loft, false);
+  wait_for_rebuild(s.app);
+  ASSERT_EQ(s.loft().sections.size(), 1u);
+  ASSERT_TRUE(s.click(s.at(10, 10, 30))) << "the circle, no longer a section";
+  ASSERT_EQ(s.loft().sections.size(), 2u);
+  EXPECT_EQ(std::get<doc::loft_section::Curves>(s.loft().sections[1]).sketch, doc::FeatureId{2});
   wait_for_rebuild(s.app);
 }
 
