@@ -67,6 +67,13 @@ TEST_F(BrowserWindowTest, AFeatureRenamedAndSuppressedFromItsRowMenu) {
   for (int i = 0; i < 100 && !(suppressed = first_feature()["suppressed"].get<bool>()); ++i)
     std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(suppressed);
+  const Json done = (*call("get_history", Json::object()))["done"];
+  ASSERT_FALSE(done.empty());
+  EXPECT_NE(done.back().get<std::string>().find("Bloc"), std::string::npos) << done.dump();
+  // The row says so at its right end, in either language.
+  EXPECT_TRUE(wait_widget("tree-badge", row->label + ":susp."));
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+  EXPECT_TRUE(wait_widget("tree-badge", row->label + ":supp."));
   EXPECT_EQ(close(), 0);
 }
 
@@ -336,6 +343,148 @@ TEST_F(BrowserWindowTest, ASolidRenamedByADoubleClickAndABoxMovedEarlierFromItsC
   for (int i = 0; i < 100 && (first = first_feature()["name"].get<std::string>()) != features[1]["name"]; ++i)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(first, features[1]["name"].get<std::string>());
+  EXPECT_EQ(close(), 0);
+}
+
+
+// A part parameter `w` drives the extrusion's depth: typed over in the Parameters tab, the value row, the
+// volume and the view follow.
+TEST_F(BrowserWindowTest, ABoundParameterTypedInTheParametersTabLengthensTheBody) {
+  start();
+  ASSERT_TRUE(call("set_parameter", {{"name", "w"}, {"expression", "10"}, {"scope", "part"}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-20, -15],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  ASSERT_TRUE(call("bind", {{"feature", 2}, {"field", "depth"}, {"expression", "w"}}));
+  ASSERT_TRUE(call("set_view", {{"view", "front"}}));
+  const auto volume = [&] {
+    const auto r = call("mass_properties", Json::object());
+    return r && (*r).contains("volume_mm3") && (*r)["volume_mm3"].is_number() ? (*r)["volume_mm3"].get<double>() : 0.0;
+  };
+  for (int i = 0; i < 100 && std::abs(volume() - 12000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_NEAR(volume(), 12000.0, 1e-6);
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  // Above the body's top, in front of it: the backdrop now, the longer body later.
+  const auto above = project_in(*view, {0, -15, 20});
+  const auto before = picture();
+  ASSERT_TRUE(before);
+  const Rgb backdrop = before->at(int(above[0]), int(above[1]));
+
+  const auto tab = settled_widget("segment", "Parametres");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  const auto field = settled_widget("text-field", "parameter/part/0");
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(wait_widget("label", "= 10,000"));
+  click(*field);
+  std::this_thread::sleep_for(200ms);
+  key("End");
+  key("BackSpace");
+  key("BackSpace");
+  type("30");
+  key("Return");
+  EXPECT_TRUE(wait_widget("label", "= 30,000"));
+  double v = 0;
+  for (int i = 0; i < 100 && std::abs((v = volume()) - 36000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_NEAR(v, 40.0 * 30.0 * 30.0, 1e-6);
+  const Json part = *call("get_part", Json::object());
+  const Json& list = part.contains("part") ? part["part"]["parameters"] : part["parameters"];
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list[0]["expression"], "30");
+  Rgb now = backdrop;
+  for (int i = 0; i < 100 && now == backdrop; ++i) {
+    if (auto p = picture()) now = p->at(int(above[0]), int(above[1]));
+    if (now == backdrop) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NE(now, backdrop) << "the body reaches above its old top";
+  EXPECT_EQ(close(), 0);
+}
+
+// A solid's eye takes the body out of the view: where it was, the view shows what it shows with the body's
+// feature suppressed; the eye again brings it back.
+TEST_F(BrowserWindowTest, ASolidsEyeHidesItsBodyInTheView) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 10}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 10}, {"position", {30, 0, 0}}}));
+  const Json features = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(features.size(), 2u);
+  const int second = features[1]["id"].get<int>();
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  // Inside the second box whether it stands on its corner or its centre.
+  const auto inside = project_in(*view, {32.5f, 2.5f, 2.5f});
+  const int x = int(inside[0]), y = int(inside[1]);
+  // The colour there once it has stood still for a few frames.
+  const auto steady = [&] {
+    Rgb last{1, 2, 3};
+    for (int i = 0; i < 40; ++i) {
+      std::this_thread::sleep_for(150ms);
+      const auto p = picture();
+      if (!p) continue;
+      const Rgb now = p->at(x, y);
+      if (now == last) return now;
+      last = now;
+    }
+    return last;
+  };
+  const auto suppress = [&](bool on) {
+    ASSERT_TRUE(call("update_feature", {{"id", second}, {"changes", {{"suppressed", on}}}}));
+    bool done = false;
+    for (int i = 0; i < 100 && !done; ++i) {
+      done = (*call("list_features", Json::object()))["features"][1]["suppressed"].get<bool>() == on;
+      if (!done) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(done);
+  };
+  suppress(true);
+  const Rgb without = steady();
+  suppress(false);
+  const Rgb body = steady();
+  ASSERT_NE(body, without) << "the second box covers the sample";
+
+  const std::string row = "p0/body/" + std::to_string(second) + ".0";
+  auto eye = settled_widget("tree-eye", row);
+  ASSERT_TRUE(eye);
+  EXPECT_TRUE(eye->selected) << "shown";
+  click(*eye);
+  EXPECT_EQ(wait_pixel(x, y, without), without);
+  eye = wait_widget("tree-eye", row);
+  ASSERT_TRUE(eye);
+  EXPECT_FALSE(eye->selected);
+  EXPECT_EQ((*call("list_features", Json::object()))["features"].size(), 2u) << "hiding edits nothing";
+  click(*eye);
+  EXPECT_EQ(wait_pixel(x, y, body), body);
+  EXPECT_EQ(close(), 0);
+}
+
+// Rows ignore drags: a feature row dragged onto the next one neither moves nor selects anything.
+TEST_F(BrowserWindowTest, AFeatureRowDraggedOntoAnotherChangesNothing) {
+  start();
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 10}, {"position", {30 * i, 0, 0}}}));
+  const Json features = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(features.size(), 2u);
+  const auto steps = [&] { return (*call("get_history", Json::object()))["done"].size(); };
+  const std::size_t before = steps();
+  const std::string a = std::to_string(features[0]["id"].get<int>()), b = std::to_string(features[1]["id"].get<int>());
+  const auto first = settled_widget("tree-row", "p0/f" + a);
+  const auto other = settled_widget("tree-row", "p0/f" + b);
+  ASSERT_TRUE(first && other) << [&] {
+    std::string rows;
+    for (const Widget& w : widgets("p0")) rows += w.role + " " + w.label + "\n";
+    return rows;
+  }();
+  const Json selected = (*call("get_ui_state", Json::object()))["selected_feature"];
+  drag(first->cx(), first->cy(), 0.0f, other->cy() - first->cy());
+  std::this_thread::sleep_for(500ms);
+  const Json after = (*call("list_features", Json::object()))["features"];
+  EXPECT_EQ(after[0]["id"], features[0]["id"]);
+  EXPECT_EQ(after[1]["id"], features[1]["id"]);
+  EXPECT_EQ(steps(), before);
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["selected_feature"], selected);
   EXPECT_EQ(close(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "app/documents/session_restore.hpp"
 #include "app/documents/session_state.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/hidden_bodies.hpp"
 #include "app/interaction/section_caps.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/selection/selection.hpp"
@@ -70,6 +71,7 @@ std::vector<std::uint32_t> selected_feature_faces(const AppState& app) {
 
 void derived_display_state(AppState& app) {
   app.viewport.face_highlight = selected_feature_faces(app);
+  update_hidden_bodies(app);  // before the section caps, which leave hidden faces out
   sync_view_tools(app);
   update_cap_outline(app);
   if (app.edit_mode != EditMode::Part) {

@@ -36,7 +36,7 @@ void session_upkeep(AppState& app);
 // The faces of the selected feature (names "F{id}/…") and of the selected body, in the Part workspace.
 std::vector<std::uint32_t> selected_feature_faces(const AppState& app);
 
-// The part view's face highlight; outside the Part workspace a plane pick ends; a roll-back marker
+// The part view's face highlight and hidden bodies; outside the Part workspace a plane pick ends; a roll-back marker
 // kept while a sketch editor was open comes back (with a rebuild) once none is.
 void derived_display_state(AppState& app);
 

@@ -14,6 +14,8 @@
 #include "app/browser/row_menus.hpp"
 #include "app/browser/surface_table.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/frame/hidden_bodies.hpp"
+#include "app/frame/upkeep.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/documents/session_state.hpp"
 #include "app/log/operation_log.hpp"
@@ -27,6 +29,7 @@
 #include "doc-model/edits/part_annotations.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/picking.hpp"
 
 namespace vx::app {
 namespace {
@@ -410,6 +413,58 @@ TEST(BrowserSurfaces, RowsSelectRenameAndRemove) {
   EXPECT_EQ(surface_table(app).size(), 1u) << "one sheet is left";
   apply_browser_actions(app, std::vector<BrowserAction>{ba::RemoveSurface{12345}});
   EXPECT_EQ(app.document->parts[0].features.size(), 7u) << "an unknown surface adds nothing";
+}
+
+// The eyes hide bodies from the part view: their faces leave the drawing and the picks, their edges too, and
+// the other bodies stay where they were.
+TEST(BrowserSurfaces, EyesHideBodiesFromTheViewAndItsPicks) {
+  AppState app = sheets_state();
+  const std::vector<features::SurfaceBodyRow> rows = surface_table(app);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(app.viewport.mesh);
+  // Straight down onto the plate's top, and across the first sheet (x 60 to 70 at y 0, 5 high).
+  const render::Ray onto_plate{{20.0f, 15.0f, 100.0f}, {0.0f, 0.0f, -1.0f}, true};
+  const render::Ray across_sheet{{65.0f, -50.0f, 2.5f}, {0.0f, 1.0f, 0.0f}, true};
+  const auto hits = [&](const render::Ray& ray) {
+    return render::ray_mesh_hit(*app.viewport.mesh, ray, std::nullopt, app.viewport.hidden_faces).found;
+  };
+  const auto frame = [&](std::vector<BrowserAction> actions) {
+    apply_browser_actions(app, actions);
+    derived_display_state(app);
+  };
+  frame({});
+  EXPECT_TRUE(app.viewport.hidden_faces.empty());
+  EXPECT_TRUE(hits(onto_plate));
+  EXPECT_TRUE(hits(across_sheet));
+
+  const doc::BodyId plate_body = app.evaluation->bodies.at(0).id;
+  frame({ba::ToggleSolid{0, plate_body}});
+  EXPECT_EQ(app.viewport.hidden_bodies, (std::vector<std::uint64_t>{0}));
+  EXPECT_EQ(app.viewport.hidden_faces, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(app.viewport.hidden_edges.size(), 12u) << "the plate's edges, not the sheets'";
+  EXPECT_FALSE(hits(onto_plate));
+  EXPECT_TRUE(hits(across_sheet));
+
+  frame({ba::ToggleSolid{0, plate_body}, ba::ToggleSurface{0, rows[0].key_hash}});
+  EXPECT_EQ(app.viewport.hidden_bodies, (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(app.viewport.hidden_faces, (std::vector<std::uint32_t>(rows[0].faces.begin(), rows[0].faces.end())));
+  EXPECT_TRUE(hits(onto_plate));
+  EXPECT_FALSE(hits(across_sheet));
+
+  // The bodies section's eye hides them all; shown again, the surface's own eye still counts.
+  frame({ba::ToggleBody{0}});
+  EXPECT_EQ(app.viewport.hidden_bodies, (std::vector<std::uint64_t>{0, 1, 2}));
+  EXPECT_EQ(app.viewport.hidden_faces.size(), 8u);
+  frame({ba::ToggleBody{0}});
+  EXPECT_EQ(app.viewport.hidden_bodies, (std::vector<std::uint64_t>{1}));
+
+  // Another part's eyes leave this one alone; without a model nothing is hidden.
+  frame({ba::ToggleSurface{0, rows[0].key_hash}, ba::ToggleSolid{1, plate_body}, ba::ToggleBody{1}});
+  EXPECT_TRUE(app.viewport.hidden_faces.empty());
+  EXPECT_TRUE(app.viewport.hidden_bodies.empty());
+  frame({ba::ToggleSolid{0, plate_body}});
+  app.evaluation.reset();
+  EXPECT_EQ(hidden_bodies(app), HiddenBodies{});
 }
 
 TEST(BrowserActions, ChoosingAPlaneWhileTheSectionPicksMovesTheSection) {

@@ -86,6 +86,9 @@ TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowContent& content) {
     const Vec2 size = ui.text_size(small, content.badge);
     right -= size.x;
     paint_text(ui, {right, cy - size.y / 2}, std::string(content.badge), small, p.text_muted());
+    pennox::Response badge;
+    badge.rect = {right, cy - size.y / 2, right + size.x, cy + size.y / 2};
+    widgets::register_widget(ui, "tree-badge", std::string(content.id) + ":" + std::string(content.badge), badge);
     right -= 6.0f;
   }
   std::string label = fitted(ui, font, content.label, std::max(0.0f, right - at.label));
