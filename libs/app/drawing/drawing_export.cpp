@@ -128,6 +128,8 @@ std::optional<DrawingExportSteps> start_drawing_export(AppState& app, DrawingExp
   if (!drawing) return std::nullopt;
   DrawingExportSteps steps;
   steps.format = format;
+  steps.document = app.document_key;
+  steps.drawing = app.active_drawing;
   steps.wait = wait;
   steps.kept = app.drawing->active_sheet;
   if (format == DrawingExportFormat::Pdf) {
@@ -145,6 +147,8 @@ ExportStep step_drawing_export(AppState& app, DrawingExportSteps& steps) {
     app.drawing->active_sheet = steps.kept;
     app.drawing->fit_requested = true;
   };
+  // Another document or drawing shown meanwhile: its sheets are not this export's to show.
+  if (app.document_key != steps.document || app.active_drawing != steps.drawing) return ExportStep::Failed;
   while (steps.next < steps.sheets.size()) {
     const std::uint64_t index = steps.sheets[steps.next];
     if (!steps.shown) {
@@ -230,13 +234,13 @@ std::filesystem::path with_extension(const std::filesystem::path& path, std::str
   return std::filesystem::path(text + suffix);
 }
 
-void export_drawing_to_path(AppState& app, DrawingExportFormat format, const std::filesystem::path& chosen) {
-  auto built = build_drawing_export(app, format);
+namespace {
+
+void report_drawing_export(AppState& app, const std::filesystem::path& path, std::optional<DrawingExport> built) {
   if (!built) {
     set_status(app.status, i18n::ui("Aucune mise en plan", "No drawing"), StatusKind::Warn);
     return;
   }
-  const std::filesystem::path path = with_extension(chosen, drawing_export_extension(format));
   if (auto written = write_file_replacing(path, built->bytes); !written) {
     set_status_owned(app.status, written.error().message(), StatusKind::Critical);
     return;
@@ -252,6 +256,36 @@ void export_drawing_to_path(AppState& app, DrawingExportFormat format, const std
   set_status_owned(app.status,
                    std::string(i18n::ui("Mise en plan exportee", "Drawing exported")) + " : " + persist::path_text(path),
                    StatusKind::Neutral);
+}
+
+}  // namespace
+
+void export_drawing_to_path(AppState& app, DrawingExportFormat format, const std::filesystem::path& chosen) {
+  std::optional<DrawingExportSteps> steps = start_drawing_export(app, format);
+  if (!steps) {
+    report_drawing_export(app, chosen, std::nullopt);
+    return;
+  }
+  app.drawing->dialog_exports.push_back(
+      DialogExport{std::move(*steps), with_extension(chosen, drawing_export_extension(format))});
+}
+
+bool step_dialog_exports(AppState& app) {
+  auto& exports = app.drawing->dialog_exports;
+  while (!exports.empty()) {
+    // Out of the state while it steps: a reset of the state meanwhile keeps it.
+    DialogExport current = std::move(exports.front());
+    exports.erase(exports.begin());
+    const ExportStep step = step_drawing_export(app, current.steps);
+    if (step == ExportStep::Waiting) {
+      exports.insert(exports.begin(), std::move(current));
+      return true;
+    }
+    report_drawing_export(app, current.path,
+                          step == ExportStep::Done ? std::optional<DrawingExport>(std::move(current.steps.out))
+                                                   : std::nullopt);
+  }
+  return false;
 }
 
 void export_parts_list_to_path(AppState& app, const std::filesystem::path& chosen) {

@@ -35,6 +35,8 @@ struct DrawingExport {
 // its projections have ended (each sheet's dimensions are resolved by its own projection).
 struct DrawingExportSteps {
   DrawingExportFormat format = DrawingExportFormat::Pdf;
+  std::uint64_t document = 0;  // the shown document and drawing when it began: another one fails it
+  std::uint64_t drawing = 0;
   std::chrono::milliseconds wait{0};  // per sheet; past it the sheet is painted as it stands
   std::uint64_t kept = 0;             // the sheet shown before, shown again at the end
   std::vector<std::uint64_t> sheets;
@@ -51,7 +53,8 @@ enum class ExportStep : std::uint8_t { Waiting, Done, Failed };
 std::optional<DrawingExportSteps> start_drawing_export(AppState& app, DrawingExportFormat format,
                                                        std::chrono::milliseconds wait = std::chrono::seconds(60));
 // Paints every sheet whose projections have ended, in order; Done with `steps.out` filled once all are,
-// Failed when the drawing or a sheet went away meanwhile (the earlier sheet shown again).
+// Failed when the drawing or a sheet went away meanwhile, or another document or drawing is shown (the
+// earlier sheet shown again when the drawing is still the one shown).
 ExportStep step_drawing_export(AppState& app, DrawingExportSteps& steps);
 
 // The whole export at once: the steps, polled every 10 ms.
@@ -70,8 +73,17 @@ void open_parts_list_export_dialog(AppState& app);
 // True when the open dialog was one of those two and its export ran with the path.
 bool confirm_drawing_dialog(AppState& app, const std::filesystem::path& path);
 
-// The save dialogs' write operations: build, write and report on the status line.
+// The save dialogs' write operations: build, write and report on the status line. The drawing's export
+// only begins here: `step_dialog_exports` paints its sheets between frames, then writes and reports.
 void export_drawing_to_path(AppState& app, DrawingExportFormat format, const std::filesystem::path& path);
 void export_parts_list_to_path(AppState& app, const std::filesystem::path& path);
+
+// An export chosen in the save dialog, under way.
+struct DialogExport {
+  DrawingExportSteps steps;
+  std::filesystem::path path;  // its extension fixed
+};
+// Steps the dialog's exports, one after another (every frame); true while one is left.
+bool step_dialog_exports(AppState& app);
 
 }  // namespace vx::app

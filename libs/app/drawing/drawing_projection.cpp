@@ -8,6 +8,7 @@
 
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/drawing/drawing_commands.hpp"
+#include "app/drawing/drawing_export.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"
@@ -540,9 +541,12 @@ void reset_drawing_state(AppState& app) {
   // A tool call under way keeps its count: the reset is no change of its own.
   const std::uint64_t changes = app.drawing->changes_stored;
   const std::optional<std::uint64_t> parked = app.drawing->parked_call_from;
+  // The dialog's exports end themselves: one whose drawing is no longer shown reports it.
+  std::vector<DialogExport> exports = std::move(app.drawing->dialog_exports);
   *app.drawing = DrawingUiState();
   app.drawing->changes_stored = changes;
   app.drawing->parked_call_from = parked;
+  app.drawing->dialog_exports = std::move(exports);
 }
 
 }  // namespace vx::app

@@ -206,6 +206,7 @@ struct CanvasFit {
 };
 
 struct ProjectionWorker;
+struct DialogExport;
 
 struct DrawingUiState {
   DrawingUiState();
@@ -255,6 +256,9 @@ struct DrawingUiState {
   // waits then never hold the frame (see `wait_for_drawing_projections`).
   std::uint64_t changes_stored = 0;
   std::optional<std::uint64_t> parked_call_from;
+
+  // The exports chosen in the save dialog, painted between frames, the first one under way.
+  std::vector<DialogExport> dialog_exports;
 };
 
 // The projections map's key of a view key.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <thread>
 
 #include "app/commands/run_command.hpp"
 #include "app/documents/file_actions.hpp"
@@ -69,6 +70,13 @@ TEST(DrawingCanvas, ProjectedSidesAndDetailScales) {
   for (const auto& [offset, side] : sides) EXPECT_EQ(projected_side(offset), side) << offset[0] << ", " << offset[1];
   const std::pair<double, double> scales[] = {{1, 2}, {0.3, 1}, {0.12, 0.5}, {15, 30}, {0.001, 0.002}};
   for (const auto& [scale, step] : scales) EXPECT_DOUBLE_EQ(detail_scale_step(scale), step) << scale;
+}
+
+// Steps the save dialog's exports as the frames would, 10 ms apart.
+void finish_dialog_exports(AppState& app) {
+  for (int frame = 0; frame < 6000 && step_dialog_exports(app); ++frame)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(app.drawing->dialog_exports.empty()) << "still exporting";
 }
 
 // A drawing of the default part with an empty first sheet, shown in a 1000 × 700 canvas at (50, 80).
@@ -438,6 +446,8 @@ TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {
   testing::TempFolder folder;
   ASSERT_TRUE(confirm_drawing_dialog(c.app, folder.path() / "plan"));
   EXPECT_FALSE(c.app.files->dialog);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "plan.dxf")) << "written inside the dialog's frame";
+  finish_dialog_exports(c.app);
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "plan.dxf"));
   EXPECT_NE(c.app.status.current->text.find("plan.dxf"), std::string::npos) << c.app.status.current->text;
 
@@ -448,6 +458,58 @@ TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {
   c.app.files->dialog->purpose = DialogPurpose::SaveAs;
   EXPECT_FALSE(confirm_drawing_dialog(c.app, folder.path() / "other"));
   EXPECT_TRUE(c.app.files->dialog);
+}
+
+// The dialog's export never holds the frame: it paints each sheet between frames once the sheet is
+// projected, one export after another, and one whose drawing is no longer shown reports so.
+TEST(DrawingCanvas, DialogExportsWaitForTheirProjectionsBetweenFrames) {
+  i18n::LanguageScope english(true);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{80, 40, 10};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Box1";
+  feature.kind = doc::feature_kind::Primitive{box};
+  ASSERT_TRUE(insert_feature(app, feature));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  ASSERT_TRUE(run_drawing_command(app, drawing_command::AddSheet{}));
+  doc::Drawing copy = app.document->drawings[0];
+  doc::add_sheet_view(copy.sheets[1], doc::view_kind::Base{doc::ViewOrientation::Top}, {100, 100}, 1);
+  ASSERT_TRUE(commit_drawing_change(app, copy, "second", false));
+  app.drawing->active_sheet = 0;
+  poll_drawing_projections(app);
+
+  testing::TempFolder folder;
+  const auto choose = [&](DrawingFormat format, const char* name) {
+    ASSERT_TRUE(run_drawing_command(app, drawing_command::Export{format}));
+    ASSERT_TRUE(confirm_drawing_dialog(app, folder.path() / name));
+  };
+  choose(DrawingFormat::Pdf, "both");
+  choose(DrawingFormat::Svg, "first");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "both.pdf")) << "written inside the dialog's frame";
+  int frames = 0;
+  bool second_sheet_shown = false;
+  for (; frames < 6000 && step_dialog_exports(app); ++frames) {
+    second_sheet_shown = second_sheet_shown || (app.drawing->active_sheet == 1 && drawing_projections_busy(app));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(second_sheet_shown) << "the second sheet was projected inside one step";
+  EXPECT_EQ(app.drawing->active_sheet, 0u);
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "both.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "first.svg"));
+  EXPECT_EQ(app.status.current->text, "Drawing exported : " + (folder.path() / "first.svg").string());
+
+  // Another drawing shown before the export ends: nothing is written.
+  choose(DrawingFormat::Dxf, "stale");
+  new_drawing(app);
+  finish_dialog_exports(app);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "stale.dxf"));
+  EXPECT_EQ(app.status.current->text, "No drawing");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  reset_drawing_state(app);
 }
 
 TEST(DrawingCanvas, AnotherDocumentForgetsTheCanvasState) {

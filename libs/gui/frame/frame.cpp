@@ -556,6 +556,7 @@ void draw_frame_ui(app::AppState& app, FrameState& frame, WindowHost& host, Ui& 
   app::poll_simulation_jobs(app);
   app::write_pending_report(app);
   app::poll_drawing_projections(app);
+  if (app::step_dialog_exports(app)) ctx.repaint().request_repaint(30ms);
   if (app::jobs_running(app)) ctx.repaint().request_repaint(30ms);
   if (host.close_requested() && !app::answer_close_request(app)) host.cancel_close();  // 14
   if (app::close_confirmed(app)) host.close();                                 // 15
