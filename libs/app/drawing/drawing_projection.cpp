@@ -9,6 +9,7 @@
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
+#include "app/drawing/painted_dimensions.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/rebuild/rebuild.hpp"
 #include "app/state/app_state.hpp"

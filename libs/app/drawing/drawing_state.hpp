@@ -207,6 +207,7 @@ struct CanvasFit {
 
 struct ProjectionWorker;
 struct DialogExport;
+struct DimensionPaintCache;
 
 struct DrawingUiState {
   DrawingUiState();
@@ -259,6 +260,10 @@ struct DrawingUiState {
 
   // The exports chosen in the save dialog, painted between frames, the first one under way.
   std::vector<DialogExport> dialog_exports;
+
+  // The dimensions' shapes of the last paint, which the painters keep through a const state
+  // (`painted_dimensions`).
+  mutable std::unique_ptr<DimensionPaintCache> dimension_paint;
 };
 
 // The projections map's key of a view key.

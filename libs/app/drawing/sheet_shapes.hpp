@@ -24,10 +24,12 @@ struct Line {
   Ink ink = Ink::Ink;
   bool dashed = false;
   bool closed = false;
+  bool operator==(const Line&) const = default;
 };
 struct Fill {
   std::vector<Vec2> points;
   Ink ink = Ink::Ink;
+  bool operator==(const Fill&) const = default;
 };
 struct Circle {
   Vec2 centre{};
@@ -35,6 +37,7 @@ struct Circle {
   Stroke stroke = Stroke::Light;
   Ink ink = Ink::Ink;
   bool filled = false;
+  bool operator==(const Circle&) const = default;
 };
 // `height` is the text's height in millimetres; the baseline sits `drop` below `at` when the anchor is
 // a top edge (titles of cells), else on `at`.
@@ -45,6 +48,7 @@ struct Text {
   TextAnchor anchor = TextAnchor::Left;
   Ink ink = Ink::Ink;
   double angle = 0.0;  // radians, counter-clockwise
+  bool operator==(const Text&) const = default;
 };
 }  // namespace shape
 
@@ -52,6 +56,7 @@ using SheetShape = std::variant<shape::Line, shape::Fill, shape::Circle, shape::
 
 struct SheetShapes {
   std::vector<SheetShape> items;
+  bool operator==(const SheetShapes&) const = default;
   void line(std::vector<Vec2> points, Stroke stroke, Ink ink = Ink::Ink, bool dashed = false, bool closed = false) {
     items.emplace_back(shape::Line{std::move(points), stroke, ink, dashed, closed});
   }

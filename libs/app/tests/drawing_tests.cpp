@@ -3,7 +3,10 @@
 // order of hidden edges, and the export's file writing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +15,7 @@
 #include "app/drawing/drawing_export.hpp"
 #include "app/drawing/drawing_projection.hpp"
 #include "app/drawing/drawing_state.hpp"
+#include "app/drawing/painted_dimensions.hpp"
 #include "app/drawing/parts_list.hpp"
 #include "app/drawing/sheet_painters.hpp"
 #include "app/start/app_start.hpp"
@@ -304,6 +308,104 @@ TEST(DrawingProjection, HiddenEdgesUnderVisibleOnesAreDropped) {
   EXPECT_EQ(lines[4].points, (std::vector<Vec2>{{40, 2}, {40, 8}}));
   EXPECT_EQ(lines[5].points.back(), (Vec2{-5, 5}));
   EXPECT_EQ(lines[6].points.back(), (Vec2{90, 0}));
+}
+
+// Three centre marks on a view, 10.5 and 20 mm apart, and two horizontal dimensions between them:
+// painted without a model.
+AppState marked_sheet_state() {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  doc::Drawing copy = app.document->drawings[0];
+  doc::Sheet& sheet = copy.sheets[0];
+  sheet.views.clear();
+  const std::uint32_t view = doc::add_sheet_view(sheet, doc::view_kind::Base{doc::ViewOrientation::Front}, {50, 50}, 1);
+  const double xs[] = {0, 10.5, 30.5};
+  for (std::uint32_t i = 0; i < 3; ++i)
+    sheet.annotations.push_back({i + 1, view, doc::annotation_kind::CenterMark{{xs[i], 0}, 2.0, {}}});
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    doc::Dimension d;
+    d.id = i + 1;
+    d.view = view;
+    d.kind = doc::DimKind::Horizontal;
+    d.precision = 2;
+    d.refs = {doc::DimRef{{}, doc::dim_target::Annotation{i + 1}}, doc::DimRef{{}, doc::dim_target::Annotation{i + 2}}};
+    d.at = {xs[i] + 5, 10.0 + 8.0 * i};
+    sheet.dimensions.push_back(std::move(d));
+  }
+  EXPECT_TRUE(commit_drawing_change(app, std::move(copy), "marks", false));
+  return app;
+}
+
+// The kept dimension shapes are painted again whenever one of their inputs changes, and are then what a
+// fresh paint gives; nothing else repaints them.
+TEST(DrawingPainters, KeptDimensionShapesFollowEveryInput) {
+  i18n::LanguageScope english(true);
+  AppState app = marked_sheet_state();
+  bool plain = false;
+  const auto target = [&] { return PaintTarget{shown_drawing(app), shown_sheet(app), 0, plain}; };
+  const auto fresh = [&] {
+    SheetShapes shapes;
+    paint_dimensions(app, target(), shapes);
+    return shapes;
+  };
+  const auto edit = [&](auto&& change) {
+    doc::Drawing copy = *shown_drawing(app);
+    change(copy, copy.sheets[0]);
+    ASSERT_TRUE(commit_drawing_change(app, std::move(copy), "edit", false));
+  };
+  std::uint64_t stamp = painted_dimensions(app, target()).stamp;
+  ASSERT_FALSE(fresh().items.empty());
+
+  // Nothing the dimensions read: the shapes stay.
+  app.drawing->hovered = SheetElement{SheetElementKind::View, 1};
+  app.drawing->selection.view = 1;
+  edit([](doc::Drawing&, doc::Sheet& sheet) { sheet.title.revision = "B"; });
+  EXPECT_EQ(painted_dimensions(app, target()).stamp, stamp);
+
+  std::optional<i18n::LanguageScope> french;
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"dimension moved", [&] { edit([](doc::Drawing&, doc::Sheet& s) { s.dimensions[0].at[1] += 3; }); }},
+      {"language", [&] { french.emplace(false); }},
+      {"dimension precision", [&] { edit([](doc::Drawing&, doc::Sheet& s) { s.dimensions[0].precision = 0; }); }},
+      {"dimension added", [&] { edit([](doc::Drawing&, doc::Sheet& s) { s.dimensions.push_back(s.dimensions[0]); }); }},
+      {"view moved", [&] { edit([](doc::Drawing&, doc::Sheet& s) { s.views[0].at[0] += 7; }); }},
+      {"view scale", [&] { edit([](doc::Drawing&, doc::Sheet& s) { s.views[0].scale = 2; }); }},
+      {"mark moved", [&] {
+         edit([](doc::Drawing&, doc::Sheet& s) {
+           std::get<doc::annotation_kind::CenterMark>(s.annotations[2].kind).center[0] += 1;
+         });
+       }},
+      {"standard", [&] { edit([](doc::Drawing& d, doc::Sheet&) { d.standard = doc::DrawingStandard::Asme; }); }},
+      {"model centre", [&] { app.drawing->model_centre = std::array<double, 3>{4, 0, 0}; }},
+      {"resolved references", [&] { app.drawing->resolved["1:x"] = std::nullopt; }},
+      {"hovered dimension", [&] { app.drawing->hovered = SheetElement{SheetElementKind::Dimension, 2}; }},
+      {"selected dimension", [&] { app.drawing->selection.dimension = 1; }},
+      {"plain", [&] { plain = true; }},
+  };
+  for (const auto& [name, change] : changes) {
+    const SheetShapes before = fresh();
+    change();
+    const PaintedDimensions painted = painted_dimensions(app, target());
+    EXPECT_NE(painted.stamp, stamp) << name;
+    EXPECT_EQ(painted.shapes, fresh()) << name;
+    // The standard and the references of this sheet leave its marks' dimensions as they were.
+    if (std::string_view(name) != "standard" && std::string_view(name) != "resolved references") {
+      EXPECT_NE(painted.shapes, before) << name << " changes nothing painted: the case shows no fault";
+    }
+    stamp = painted.stamp;
+    EXPECT_EQ(painted_dimensions(app, target()).stamp, stamp) << name;
+  }
+  const auto has_text = [](const SheetShapes& shapes, std::string_view wanted) {
+    return std::ranges::any_of(shapes.items, [&](const SheetShape& item) {
+      const auto* t = std::get_if<shape::Text>(&item);
+      return t && t->text == wanted;
+    });
+  };
+  EXPECT_TRUE(has_text(painted_dimensions(app, target()).shapes, "21")) << "the second dimension follows its mark";
+  // A state made afresh never gives an earlier stamp, so a screen kept by stamp cannot show old shapes.
+  reset_drawing_state(app);
+  EXPECT_GT(painted_dimensions(app, target()).stamp, stamp);
 }
 
 TEST(DrawingBrowser, ViewNamesInBothLanguages) {

@@ -4,6 +4,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -16,6 +19,7 @@
 #include "app/drawing/drawing_canvas.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_state.hpp"
+#include "app/drawing/painted_dimensions.hpp"
 #include "app/drawing/sheet_painters.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/edits/drawing_frames.hpp"
@@ -61,6 +65,28 @@ Color ink_colour(Ink ink) {
   return Color::hex(0x000000FF);
 }
 
+// The sheet's shapes in screen points, ready for the draw list: recorded once, drawn each frame.
+struct ScreenShapes {
+  enum class Kind : std::uint8_t { Polyline, Segment, Fill, Circle, Disc, Text };
+  struct Op {
+    Kind kind = Kind::Polyline;
+    bool closed = false;
+    ImU32 colour = 0;
+    float width = 0.0f;   // the stroke; a circle's radius for Circle and Disc
+    std::uint32_t first = 0;  // into `points`, or `texts` for Text
+    std::uint32_t count = 0;
+    float stroke = 0.0f;  // a circle's stroke
+  };
+  std::vector<ImVec2> points;
+  std::vector<Op> ops;
+  std::vector<pennox::Shape> texts;
+
+  void add(Kind kind, ImU32 colour, float width, const ImVec2* p, std::size_t n, bool closed = false) {
+    ops.push_back({kind, closed, colour, width, static_cast<std::uint32_t>(points.size()), static_cast<std::uint32_t>(n)});
+    points.insert(points.end(), p, p + n);
+  }
+};
+
 struct Painter {
   Ui& ui;
   ImDrawList& list;
@@ -72,19 +98,8 @@ struct Painter {
     return {s[0], s[1]};
   }
 
-  void polyline(const std::vector<app::Vec2>& points, ImU32 col, float width, bool closed) {
-    if (points.size() < 2) return;
-    std::vector<ImVec2> screen;
-    screen.reserve(points.size());
-    for (const auto& p : points) screen.push_back(at(p));
-    list.AddPolyline(screen.data(), static_cast<int>(screen.size()), col, closed ? ImDrawFlags_Closed : 0, width);
-  }
-
   // Dashes of 6 and gaps of 4 pixels, carried on from one segment to the next.
-  void dashed(const std::vector<app::Vec2>& points, ImU32 col, float width, bool closed) {
-    std::vector<ImVec2> screen;
-    for (const auto& p : points) screen.push_back(at(p));
-    if (closed && !screen.empty()) screen.push_back(screen.front());
+  void dashed(ScreenShapes& out, const std::vector<ImVec2>& screen, ImU32 col, float width) const {
     float phase = 0.0f;
     for (std::size_t i = 1; i < screen.size(); ++i) {
       const ImVec2 a = screen[i - 1], b = screen[i];
@@ -95,8 +110,9 @@ struct Painter {
         const float step = in_cycle < 6.0f ? std::min(6.0f - in_cycle, len - t) : std::min(10.0f - in_cycle, len - t);
         if (in_cycle < 6.0f) {
           const float u0 = t / len, u1 = (t + step) / len;
-          list.AddLine({a.x + (b.x - a.x) * u0, a.y + (b.y - a.y) * u0}, {a.x + (b.x - a.x) * u1, a.y + (b.y - a.y) * u1},
-                       col, width);
+          const ImVec2 ends[2] = {{a.x + (b.x - a.x) * u0, a.y + (b.y - a.y) * u0},
+                                  {a.x + (b.x - a.x) * u1, a.y + (b.y - a.y) * u1}};
+          out.add(ScreenShapes::Kind::Segment, col, width, ends, 2);
         }
         t += std::max(step, 1e-3f);
       }
@@ -104,27 +120,35 @@ struct Painter {
     }
   }
 
-  void paint(const SheetShapes& shapes) {
+  void record(const SheetShapes& shapes, ScreenShapes& out) const {
     const double zoom = state.zoom;
     const auto width = [&](Stroke s) {
       return static_cast<float>(s == Stroke::Heavy ? app::heavy_width_px(zoom) : app::light_width_px(zoom));
     };
+    std::vector<ImVec2> screen;
     for (const app::SheetShape& item : shapes.items) {
       if (const auto* line = std::get_if<app::shape::Line>(&item)) {
         const ImU32 col = ink_colour(line->ink).to_imgui();
-        if (line->dashed) dashed(line->points, col, width(line->stroke), line->closed);
-        else polyline(line->points, col, width(line->stroke), line->closed);
+        screen.clear();
+        for (const auto& p : line->points) screen.push_back(at(p));
+        if (line->dashed) {
+          if (line->closed && !screen.empty()) screen.push_back(screen.front());
+          dashed(out, screen, col, width(line->stroke));
+        } else if (screen.size() >= 2) {
+          out.add(ScreenShapes::Kind::Polyline, col, width(line->stroke), screen.data(), screen.size(), line->closed);
+        }
       } else if (const auto* fill = std::get_if<app::shape::Fill>(&item)) {
-        std::vector<ImVec2> screen;
+        screen.clear();
         for (const auto& p : fill->points) screen.push_back(at(p));
         if (screen.size() >= 3)
-          list.AddConvexPolyFilled(screen.data(), static_cast<int>(screen.size()), ink_colour(fill->ink).to_imgui());
+          out.add(ScreenShapes::Kind::Fill, ink_colour(fill->ink).to_imgui(), 0.0f, screen.data(), screen.size());
       } else if (const auto* circle = std::get_if<app::shape::Circle>(&item)) {
         const float r = static_cast<float>(circle->radius * zoom);
         if (r <= 0.0f) continue;
-        const ImU32 col = ink_colour(circle->ink).to_imgui();
-        if (circle->filled) list.AddCircleFilled(at(circle->centre), r, col);
-        else list.AddCircle(at(circle->centre), r, col, 0, width(circle->stroke));
+        const ImVec2 centre = at(circle->centre);
+        out.add(circle->filled ? ScreenShapes::Kind::Disc : ScreenShapes::Kind::Circle, ink_colour(circle->ink).to_imgui(),
+                r, &centre, 1);
+        out.ops.back().stroke = width(circle->stroke);
       } else if (const auto* text = std::get_if<app::shape::Text>(&item)) {
         // The text's height is its capitals' height: the font's size is about 1.4 of it.
         const float px = std::round(static_cast<float>(text->height * zoom) * 1.4f * 2.0f) / 2.0f;
@@ -141,11 +165,55 @@ struct Painter {
         s.color = ink_colour(text->ink);
         s.text = text->text;
         s.font = font;
-        ui.paint(std::move(s));
+        out.ops.push_back({ScreenShapes::Kind::Text, false, 0, 0.0f, static_cast<std::uint32_t>(out.texts.size()), 1});
+        out.texts.push_back(std::move(s));
       }
     }
   }
+
+  void replay(const ScreenShapes& shapes) {
+    for (const ScreenShapes::Op& op : shapes.ops) {
+      const ImVec2* p = shapes.points.data() + op.first;
+      switch (op.kind) {
+        case ScreenShapes::Kind::Polyline:
+          list.AddPolyline(p, static_cast<int>(op.count), op.colour, op.closed ? ImDrawFlags_Closed : 0, op.width);
+          break;
+        case ScreenShapes::Kind::Segment: list.AddLine(p[0], p[1], op.colour, op.width); break;
+        case ScreenShapes::Kind::Fill: list.AddConvexPolyFilled(p, static_cast<int>(op.count), op.colour); break;
+        case ScreenShapes::Kind::Circle: list.AddCircle(p[0], op.width, op.colour, 0, op.stroke); break;
+        case ScreenShapes::Kind::Disc: list.AddCircleFilled(p[0], op.width, op.colour); break;
+        case ScreenShapes::Kind::Text: ui.paint(shapes.texts[op.first]); break;
+      }
+    }
+  }
+
+  void paint(const SheetShapes& shapes) {
+    ScreenShapes screen;
+    record(shapes, screen);
+    replay(screen);
+  }
 };
+
+// The dimensions in screen points, kept while their shapes and everything that places and colours them
+// on the screen stay the same.
+struct ScreenDimensions {
+  struct Key {
+    std::uint64_t stamp = 0;  // of the painted dimensions
+    float zoom = 0.0f;
+    std::array<float, 2> pan{};
+    app::ScreenPoint corner{};
+    std::array<ImU32, 7> inks{};  // the palette's
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> key;
+  ScreenShapes shapes;
+};
+
+ScreenDimensions::Key screen_key(const app::DrawingUiState& state, app::ScreenPoint corner, std::uint64_t stamp) {
+  ScreenDimensions::Key key{stamp, state.zoom, state.pan, corner, {}};
+  for (std::size_t i = 0; i < key.inks.size(); ++i) key.inks[i] = ink_colour(static_cast<Ink>(i)).to_imgui();
+  return key;
+}
 
 struct DragMemory {
   bool primary = false;
@@ -230,7 +298,26 @@ void drawing_workspace_view(app::AppState& app, Ui& ui) {
   } else if (app::drawing_canvas_frame(app, input)) {
     const app::PaintTarget target{app::shown_drawing(app), app::shown_sheet(app), app.drawing->active_sheet, false};
     Painter painter{ui, list, *app.drawing, {input.rect[0], input.rect[1]}};
-    painter.paint(app::paint_all(app, target));
+    // The four painters in their order; the dimensions' shapes come from their caches.
+    SheetShapes sheet;
+    app::paint_sheet(app, target, sheet);
+    painter.paint(sheet);
+    {
+      const app::PaintedDimensions dimensions = app::painted_dimensions(app, target);
+      auto& kept = ui.ctx().memory().get<std::shared_ptr<ScreenDimensions>>(id, std::make_shared<ScreenDimensions>());
+      const ScreenDimensions::Key key = screen_key(*app.drawing, painter.corner, dimensions.stamp);
+      if (kept->key != key) {
+        kept->shapes = ScreenShapes{};
+        painter.record(dimensions.shapes, kept->shapes);
+        // Texts measured with a font not made yet are measured again once it is.
+        kept->key = ui.ctx().fonts().rebuild_needed() ? std::nullopt : std::optional(key);
+      }
+      painter.replay(kept->shapes);
+    }
+    SheetShapes rest;
+    app::paint_annotations(app, target, rest);
+    app::paint_parts_lists(app, target, rest);
+    painter.paint(rest);
     // The paper's place on the screen, for whoever maps sheet points to pixels from outside.
     const app::Vec2 size = doc::sheet_size(*target.sheet);
     const ImVec2 top_left = painter.at({0, size[1]}), bottom_right = painter.at({size[0], 0});
