@@ -111,11 +111,11 @@ void tree_rows_of(const AppState& app, std::size_t index, const std::vector<doc:
     } else if (const std::size_t p = std::get<doc::component_source::Part>(c.source).value; p < d.parts.size()) {
       row.part = p;
     }
-    if (sub) row.open = view.flipped.contains(row.id);
+    if (sub || row.part) row.open = view.flipped.contains(row.id);
     const bool open = row.open.value_or(false);
     const std::vector<doc::ComponentId> path = row.path;
     out.push_back(std::move(row));
-    if (open) tree_rows_of(app, *sub, path, depth + 1, out);
+    if (open && sub) tree_rows_of(app, *sub, path, depth + 1, out);
   }
 }
 

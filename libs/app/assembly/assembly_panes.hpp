@@ -73,11 +73,13 @@ struct ComponentTreeRow {
   std::string tag;    // "inclus" / "included" or "lie" / "linked", then " · " and the freedom when known
   bool hidden = false;  // by its own eye or one above it; its eye shows closed then
   bool selected = false;
-  std::optional<bool> open;         // a sub-assembly that exists: whether its components show
+  // A sub-assembly or part that exists: whether its components, or the part's own tree, show.
+  std::optional<bool> open;
   std::optional<std::size_t> part;  // a part that exists: opened by a double click
 };
 // The rows of the edited assembly's components, each followed by those of its sub-assembly when that
-// row is open (rows start closed), at most nine levels deep (which also ends a damaged file's cycle).
+// row is open (rows start closed), at most nine levels deep (which also ends a damaged file's cycle). An
+// open part's own tree is the drawing's to add.
 std::vector<ComponentTreeRow> component_tree_rows(const AppState& app);
 
 // The pane's mate buttons: the kinds' names, "Perpend." / "Perp." for Perpendicular.

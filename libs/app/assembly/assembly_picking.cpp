@@ -181,7 +181,8 @@ void assembly_draw_list(AppState& app) {
 
 void refresh_assembly_draw_list(AppState& app) {
   const AssemblyState& s = *app.assembly;
-  if ((s.mating || s.probing) && s.draw_list_of != s.scene_updates) assembly_draw_list(app);
+  // Shown frames need the datums outside the picking modes as well.
+  if ((s.mating || s.probing || s.show_frames) && s.draw_list_of != s.scene_updates) assembly_draw_list(app);
 }
 
 void clear_assembly_draw_list(AppState& app) {

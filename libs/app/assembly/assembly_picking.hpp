@@ -23,7 +23,8 @@ void push_frame_datums(std::vector<FrameDatum>& out, std::optional<std::size_t> 
 // Rebuilds the pickable edges, vertices and datums of the shown scene and hands the edges to the view
 // as its overlay lines.
 void assembly_draw_list(AppState& app);
-// The draw list again when the scene changed since it was made, in joints or probe mode.
+// The draw list again when the scene changed since it was made, in joints or probe mode or while the
+// frames are shown.
 void refresh_assembly_draw_list(AppState& app);
 // Empties the pickable lists and the view's overlay lines.
 void clear_assembly_draw_list(AppState& app);

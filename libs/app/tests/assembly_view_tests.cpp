@@ -250,6 +250,11 @@ TEST(AssemblyPanes, ComponentTreeNestsSubAssembliesToNineLevels) {
   EXPECT_EQ(rows()[1].icon, "link");
   EXPECT_EQ(rows()[1].hover, "Part linked to the file /tmp/plate.vxp");
   EXPECT_EQ(rows()[1].part, std::optional<std::size_t>(0));
+  EXPECT_EQ(rows()[1].open, std::optional(false));
+  app.tree_view->flipped.insert("a1/5");
+  ASSERT_EQ(rows().size(), 2u) << "an open part adds no component rows";
+  EXPECT_EQ(rows()[1].open, std::optional(true));
+  app.tree_view->flipped.erase("a1/5");
 
   // Selecting a nested component (as a click in the view does) opens the tree down to it.
   select_component_path(app, {doc::ComponentId{4}, doc::ComponentId{2}});

@@ -320,13 +320,37 @@ void scroll_into_view(Rect rect) {
   ImGui::SetScrollFromPosY(rect.center().y - pos.y, 0.5f);
 }
 
-// The assembly row, its Components row and the components nested through the open sub-assemblies, each
-// with its eye; what the rows are clicked for goes to `actions`.
+// A part component's own tree under its row: the part's parameters and datums and one Bodies row, whose
+// eye hides the part's bodies in the assembly and whose click opens the part.
+void part_component_nodes(kit::TreeRows& t, const app::ComponentTreeRow& row, bool& frames_eye) {
+  namespace ba = app::browser_action;
+  const std::size_t index = *row.part;
+  const doc::Part& part = t.app.document->parts[index];
+  kit::part_settings_node(t, row.depth + 1, row.id + "/params", &part);
+  frames_eye = kit::origin_tree_node(t, row.depth + 1, row.id + "/datums", false, t.app.assembly->show_frames) || frames_eye;
+  const std::string id = row.id + "/body";
+  kit::TreeRowContent bodies;
+  bodies.id = id;
+  bodies.depth = row.depth + 1;
+  bodies.eye = !t.app.tree_view->bodies.contains(static_cast<doc::Index>(index));
+  bodies.icon = "shapes";
+  bodies.label = i18n::ui("Corps", "Bodies");
+  const kit::TreeRowAnswer answer = kit::browser_row(t.browser, t.ui, bodies);
+  if (answer.eye) t.actions.push_back(ba::ToggleBody{static_cast<doc::Index>(index)});
+  else if (answer.clicked) t.actions.push_back(ba::OpenPart{false, {}, static_cast<doc::Index>(index)});
+}
+
+// The assembly row with its parameters and datums, its Components row and the components nested through
+// the open sub-assemblies, each with its eye, an open part component with its own tree; what the rows
+// are clicked for goes to `actions`. The datums' origin eye shows the component frames.
 void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction>& actions) {
   namespace ba = app::browser_action;
   const doc::Assembly& a = app.document->assemblies[app.active_assembly];
   const app::DocumentViewState& view = *app.tree_view;
   app::BrowserState& browser = *app.browser;
+  if (pane.ctx().pass() == 0) app::next_tree_frame(browser.clicks);
+  kit::TreeRows t{app, browser, pane, actions};
+  bool frames_eye = false;
   const pennox::Vec2 spacing = pane.spacing();
   pane.set_spacing({spacing.x, 0.0f});  // rows touch: each is its own hit area
   const std::string root = fmt::format("a{}", app.active_assembly);
@@ -338,10 +362,12 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
     top.open = open;
     top.icon = "group";
     top.label = a.name;
-    const kit::TreeRowAnswer top_row = kit::tree_row(pane, top);
+    const kit::TreeRowAnswer top_row = kit::browser_row(browser, pane, top);
     if (top_row.clicked || top_row.chevron) actions.push_back(ba::Flip{root});
   }
   if (open) {
+    kit::part_settings_node(t, 1, root + "/params", nullptr);
+    frames_eye = kit::origin_tree_node(t, 1, root + "/datums", false, app.assembly->show_frames);
     const std::string list = root + "/components";
     const bool listed = !view.flipped.contains(list);
     const std::string count = std::to_string(a.components.size());
@@ -352,39 +378,42 @@ void component_tree(app::AppState& app, Ui& pane, std::vector<app::BrowserAction
     components.icon = "folder";
     components.label = i18n::ui("Composants", "Components");
     components.badge = count;
-    const kit::TreeRowAnswer list_row = kit::tree_row(pane, components);
+    const kit::TreeRowAnswer list_row = kit::browser_row(browser, pane, components);
     if (list_row.clicked || list_row.chevron) actions.push_back(ba::Flip{list});
     if (listed)
       for (const app::ComponentTreeRow& row : app::component_tree_rows(app)) {
         // The rename key names the edited assembly's own components.
         const app::TreeItem item{app::TreeItem::Kind::Component, row.path.back().value, app.active_assembly};
-        if (row.path.size() == 1 && kit::rename_row(browser, item, pane, row.depth, row.icon, actions)) continue;
-        kit::TreeRowContent content;
-        content.id = row.id;
-        content.depth = row.depth;
-        content.open = row.open;
-        content.eye = !row.hidden;
-        content.icon = row.icon;
-        content.label = row.name;
-        content.badge = row.tag;
-        content.selected = row.selected;
-        content.muted = row.hidden;
-        const kit::TreeRowAnswer answer = kit::tree_row(pane, content);
-        row_tooltip(pane, answer, row.hover);
-        pennox::Response named;
-        named.rect = answer.rect;
-        widgets::register_widget(pane, "component-row", fmt::format("{} | {}", row.name, row.tag), named, row.selected);
-        if (row.selected && app.assembly->reveal_selection) {
-          scroll_into_view(answer.rect);
-          actions.push_back(ba::Revealed{});
+        if (row.path.size() != 1 || !kit::rename_row(browser, item, pane, row.depth, row.icon, actions)) {
+          kit::TreeRowContent content;
+          content.id = row.id;
+          content.depth = row.depth;
+          content.open = row.open;
+          content.eye = !row.hidden;
+          content.icon = row.icon;
+          content.label = row.name;
+          content.badge = row.tag;
+          content.selected = row.selected;
+          content.muted = row.hidden;
+          const kit::TreeRowAnswer answer = kit::browser_row(browser, pane, content);
+          row_tooltip(pane, answer, row.hover);
+          pennox::Response named;
+          named.rect = answer.rect;
+          widgets::register_widget(pane, "component-row", fmt::format("{} | {}", row.name, row.tag), named, row.selected);
+          if (row.selected && app.assembly->reveal_selection) {
+            scroll_into_view(answer.rect);
+            actions.push_back(ba::Revealed{});
+          }
+          if (answer.eye) actions.push_back(ba::ToggleComponent{row.path});
+          else if (answer.chevron) actions.push_back(ba::Flip{row.id});
+          else if (answer.double_clicked && row.part) actions.push_back(ba::OpenPart{false, {}, *row.part});
+          else if (answer.clicked && !answer.double_clicked) actions.push_back(ba::SelectPath{row.path});
         }
-        if (answer.eye) actions.push_back(ba::ToggleComponent{row.path});
-        else if (answer.chevron) actions.push_back(ba::Flip{row.id});
-        else if (answer.double_clicked && row.part) actions.push_back(ba::OpenPart{false, {}, *row.part});
-        else if (answer.clicked && !answer.double_clicked) actions.push_back(ba::SelectPath{row.path});
+        if (row.part && row.open == true) part_component_nodes(t, row, frames_eye);
       }
   }
   pane.set_spacing(spacing);
+  if (frames_eye) app.assembly->show_frames = !app.assembly->show_frames;
 }
 
 }  // namespace
@@ -492,6 +521,10 @@ void assembly_view_band(app::AppState& app, Ui& view, Rect room) {
   in.grid = &viewport.show_grid;
   in.drag_pans = &viewport.primary_drag_pans;
   in.measure = app.assembly->probing ? 1 : 0;  // its fourth button is the probe here
+  in.measure_hover = i18n::ui("Position : cliquez un sommet, un point de construction ou un cercle (son centre) ; "
+                              "coordonnees dans le repere choisi (inspecteur)",
+                              "Position: click a vertex, a construction point or a circle (its center); coordinates "
+                              "in the chosen frame (inspector)");
   const std::optional<app::ViewCommand> command = chrome::floating_view_band(view, room, "assembly", in);
   if (!command) return;
   if (std::holds_alternative<app::view_command::ToggleMeasure>(*command))

@@ -88,8 +88,10 @@ std::optional<app::ViewCommand> view_band_contents(Ui& ui, ViewBandInputs& in) {
       }
     });
   }
-  if (in.measure != 2 && control(ui, "measure", "ruler", in.measure == 1,
-                                 i18n::ui("Cote de mesure dans la vue", "Measure dimension in the view")).clicked)
+  const std::string_view measure_hover = in.measure_hover.empty()
+                                             ? i18n::ui("Cote de mesure dans la vue", "Measure dimension in the view")
+                                             : in.measure_hover;
+  if (in.measure != 2 && control(ui, "measure", "ruler", in.measure == 1, measure_hover).clicked)
     command = vc::ToggleMeasure{};
   if (in.section != 2 &&
       control(ui, "section", "scissors", in.section == 1,

@@ -24,6 +24,7 @@ struct ViewBandInputs {
   bool* drag_pans = nullptr;
   std::vector<std::pair<std::uint8_t, bool>> kinds;  // (object kind, shown) for the visibility menu
   std::uint8_t measure = 2;  // 0 off, 1 on, 2 no such tool
+  std::string_view measure_hover;  // the fourth button's hover text where it is not the measure tool's
   std::uint8_t section = 2;
 };
 

@@ -11,6 +11,7 @@
 #include "app/frame/shortcuts.hpp"
 #include "app/state/app_state.hpp"
 #include "app/tests/assembly_fixtures.hpp"
+#include "app/view/view_state.hpp"
 #include "doc-model/document/journal.hpp"
 #include "doc-model/document/steps.hpp"
 #include "pennox/core/harness.hpp"
@@ -138,6 +139,51 @@ TEST(AssemblyPaneHarness, NestedRowsAndTheirEyes) {
   EXPECT_TRUE(pane.h.widget("tree-eye", "a1/5")->selected);
   pane.click("tree-eye", "a1/4");
   EXPECT_EQ(pane.app.assembly->scene.face_map.size(), all);
+}
+
+// The assembly row opens onto the document's parameters and its datums before the components; a part
+// component opens onto its part's own tree, whose Bodies eye hides the part in the view and whose click
+// opens the part. The datums' planes are plain rows here, and the origin's eye shows the frames.
+TEST(AssemblyPaneHarness, AssemblyAndPartComponentNodes) {
+  i18n::LanguageScope english(true);
+  doc::Document d = two_copies(plate(), {60, 0, 0});
+  d.parameters.push_back(doc::Parameter{"gap", "2"});
+  Pane pane(std::move(d));
+  pane.draw();
+  ASSERT_TRUE(pane.h.widget("tree-row", "a0/params"));
+  pane.click("tree-row", "a0/params");
+  EXPECT_TRUE(pane.h.widget("tree-row", "a0/params/doc/0"));
+  EXPECT_FALSE(pane.h.widget("tree-row", "a0/params/material")) << "the assembly has no material";
+  ASSERT_TRUE(pane.h.widget("tree-row", "a0/datums/origin"));
+  EXPECT_FALSE(pane.h.widget("tree-row", "a0/datums/origin/0")) << "the origin starts closed";
+  pane.click("tree-chevron", "a0/datums/origin");
+  ASSERT_TRUE(pane.h.widget("tree-row", "a0/datums/origin/0"));
+  EXPECT_FALSE(pane.h.widget("tree-eye", "a0/datums/origin/0"));
+  pane.click("tree-row", "a0/datums/origin/0");
+  EXPECT_FALSE(pane.app.browser->highlighted_plane) << "no plane is chosen in an assembly";
+
+  EXPECT_FALSE(pane.h.widget("tree-eye", "a0/datums/origin")->selected);
+  pane.click("tree-eye", "a0/datums/origin");
+  EXPECT_TRUE(pane.app.assembly->show_frames);
+  EXPECT_TRUE(pane.h.widget("tree-eye", "a0/datums/origin")->selected);
+  app::refresh_assembly_draw_list(pane.app);
+  EXPECT_EQ(pane.app.assembly->scene_datums.size(), 3u * 7u) << "both instances' frames and the origin's";
+
+  EXPECT_FALSE(pane.h.widget("tree-row", "a0/1/body")) << "a part component starts closed";
+  pane.click("tree-chevron", "a0/1");
+  EXPECT_TRUE(pane.h.widget("tree-row", "a0/1/params"));
+  EXPECT_TRUE(pane.h.widget("tree-row", "a0/1/datums"));
+  EXPECT_FALSE(pane.h.widget("tree-row", "a0/2/body"));
+  const std::size_t all = pane.app.assembly->scene.face_map.size();
+  ASSERT_GT(all, 0u);
+  pane.click("tree-eye", "a0/1/body");
+  EXPECT_TRUE(pane.app.tree_view->bodies.contains(0));
+  EXPECT_EQ(pane.app.assembly->scene.face_map.size(), 0u) << "both components are of the hidden part";
+  EXPECT_FALSE(pane.h.widget("tree-eye", "a0/1/body")->selected);
+  pane.click("tree-eye", "a0/1/body");
+  EXPECT_EQ(pane.app.assembly->scene.face_map.size(), all);
+  pane.click("tree-row", "a0/1/body");
+  EXPECT_EQ(pane.app.edit_mode, app::EditMode::Part);
 }
 
 TEST(AssemblyPaneHarness, MateRowControls) {
