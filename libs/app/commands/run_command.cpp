@@ -490,6 +490,9 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                         [&](const ac::SketchInsert&) {
                           return in_sketch(app, id, [&](SketchEditor&) { insert_drawing_dialog(app); });
                         },
+                        [&](const ac::SketchSection&) {
+                          return in_sketch(app, id, [](SketchEditor& e) { e.section_body_request = true; });
+                        },
                         [&](const ac::SketchLookAt&) {
                           return in_sketch(app, id, [&](SketchEditor& e) { e.camera_fitted = false; });
                         },
@@ -549,7 +552,7 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                             set_work_plane(e, plane);
                           });
                         },
-                        // The 2D sketch's section, the feature dialogs, the 3D sketch's other rows, drawing,
+                        // The feature dialogs, the 3D sketch's other rows, drawing,
                         // simulation and render workspaces run the others; the file dialogs belong to the window.
                         [&](const auto&) { return unavailable(id); },
                     },

@@ -215,6 +215,9 @@ struct SketchEditor {
   std::vector<doc::SketchLink> opened_links;
 
   std::uint8_t finish_request = 2;  // 2 none, 1 finish, 0 discard
+  // The sections the frame cuts after the view: the whole body's, one face's.
+  bool section_body_request = false;
+  std::optional<std::uint64_t> section_face_request;
 
   // ---- around the editor
   doc::BasePlane base_plane = doc::BasePlane::XY;      // a new sketch's plane when nothing else is chosen

@@ -466,31 +466,34 @@ std::size_t project_face(SketchEditor& e, std::size_t face, bool& frozen) {
   return added;
 }
 
-// Where the face meets the sketch plane, each piece linked to the face and told apart by its near point.
-std::size_t section_face(SketchEditor& e, std::size_t face, bool& frozen) {
-  const std::uint32_t faces[] = {static_cast<std::uint32_t>(face)};
-  auto cut = kernel::adapter::section_curves(e.model->shape, plane_of(e), faces);
-  if (!cut) {
-    set_editor_status(e, cut.error().text, StatusKind::Critical);
-    return 0;
-  }
-  const std::optional<doc::FaceRef> ref = features::face_ref_of(e.model->topology, face);
+}  // namespace
+
+std::size_t add_section_curves(SketchEditor& e, const std::vector<features::ProfileCurve>& curves,
+                               std::optional<std::size_t> face) {
+  const features::BodyTopology* topology = topology_of(e);
+  std::optional<doc::FaceRef> ref;
+  if (face && topology) ref = features::face_ref_of(*topology, *face);
   std::size_t added = 0;
-  for (const features::ProfileCurve& curve : features::project_edges_to_sketch(*cut, plane_of(e))) {
+  bool frozen = false;
+  for (const features::ProfileCurve& curve : curves) {
     features::Point2 near{0, 0};
     if (const auto* l = std::get_if<profile::Line>(&curve)) near = (l->start + l->end) * 0.5;
     else if (const auto* a = std::get_if<profile::Arc>(&curve)) near = a->mid;
     else if (const auto* c = std::get_if<profile::Circle>(&curve)) near = c->centre;
     else if (const auto samples = features::sample_profile_curve(curve); !samples.empty()) near = samples[samples.size() / 2];
     std::optional<doc::LinkSource> source;
-    if (ref) source = doc::link_source::FaceSection{*ref, {near.x, near.y}};
-    if (!source || curve.index() > 3) frozen = true;
-    added += add_projected_curves(e, {curve}, source);
+    if (face) {
+      if (ref) source = doc::link_source::FaceSection{*ref, {near.x, near.y}};
+    } else if (topology) {
+      source = doc::link_source::BodySection{{near.x, near.y}};
+    }
+    const std::size_t n = add_projected_curves(e, {curve}, source);
+    if (n > 0 && (!source || curve.index() > 3)) frozen = true;
+    added += n;
   }
+  if (added > 0) report_imported_count(e, added, frozen);
   return added;
 }
-
-}  // namespace
 
 void project_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
   const SketchModelPick pick = model_pick_at(e, rect, x, y);
@@ -571,9 +574,9 @@ void intersect_click(SketchEditor& e, const ViewRect& rect, float x, float y) {
       }
     }
   } else if (pick.face && e.model) {
-    const std::size_t count = section_face(e, *pick.face, frozen);
-    if (count > 0) return report_imported_count(e, count, frozen);
-    if (e.status_kind == StatusKind::Critical) return;
+    // The section needs the kernel's shape of the body: the frame cuts it after the view has run.
+    e.section_face_request = *pick.face;
+    return;
   }
   finish_click(e, added, frozen, "Pas d'intersection avec le plan de l'esquisse", "No intersection with the sketch plane");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/sketch/editor.hpp"
+#include "kernel/traits/curves.hpp"
 
 namespace vx::app {
 
@@ -63,10 +64,18 @@ void link_point(SketchEditor& editor, sketch::PointId point, const doc::LinkSour
 std::optional<SnapCurve> project_as_construction(SketchEditor& editor, int target_kind, std::size_t source);
 
 // The clicks of the Project and Intersect tools, in view points; each click that adds something is one
-// undo step, one that adds nothing says so. Projecting a face brings in its boundary edges; intersecting
-// one brings in its section by the sketch plane, linked to the face; a construction plane gives the
-// line where it cuts the sketch plane, an axis the point where it crosses it.
+// undo step, one that adds nothing says so. Projecting a face brings in its boundary edges; a
+// construction plane intersected gives the line where it cuts the sketch plane, an axis the point where
+// it crosses it.
 void project_click(SketchEditor& editor, const ViewRect& rect, float x, float y);
+// An intersecting click on a face only asks for its section (`section_face_request`), which the frame
+// computes and hands to `add_section_curves`.
 void intersect_click(SketchEditor& editor, const ViewRect& rect, float x, float y);
+
+// Section curves of the body by the sketch plane, in sketch coordinates, come in as fixed geometry, one
+// undo step with the count: each piece linked to the face it was cut from (`face`, when its name still
+// resolves) or to the whole body (no face), told apart by a point on it. The count added.
+std::size_t add_section_curves(SketchEditor& editor, const std::vector<kernel::traits::ProfileCurve>& curves,
+                               std::optional<std::size_t> face);
 
 }  // namespace vx::app

@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+#include "app/commands/run_command.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/sketch_section.hpp"
 #include "app/sketch/sketch_input.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/snap_detail.hpp"
@@ -148,6 +151,102 @@ TEST(SketchProjection, PointsSnapToTheModelAndKeepIt) {
   std::size_t on_line = 0;
   for (const sketch::Constraint& c : p.e.sketch.constraints) on_line += std::holds_alternative<sketch::kind::PointOnLine>(c);
   EXPECT_EQ(on_line, 2u);
+}
+
+
+// The sketch on a plane through (0, 15, 10) tilted 45 degrees about X (z = y - 5), open over the plate:
+// it cuts the top face along y = 15 and the whole plate in four lines.
+struct SlantedSketch {
+  AppState app;
+  SketchEditor* e = nullptr;
+  SlantedSketch() {
+    doc::Document d = doc::new_document();
+    d.parts[0] = features::testing::plate();
+    app = init_app_state(doc::Settings{}, std::move(d));
+    wait_for_rebuild(app);
+    app.edit_mode = EditMode::Sketch;
+    app.editing_feature = doc::FeatureId{1};
+    e = &*app.sketch_editor;
+    load_sketch(*e, sketch::empty_sketch());
+    const double s = std::sqrt(0.5);
+    EXPECT_TRUE(prepare_sketch_view(*e, {0, 15, 10, 1, 0, 0, 0, s, s}, kRect));
+    e->model = app.evaluation ? app.evaluation->model : nullptr;
+    e->model_mesh = app.viewport.mesh;
+  }
+  // The lines added to the starter sketch whose far point is linked by a source of that variant.
+  std::vector<const sketch::Line*> lines_linked_by(std::size_t variant) const {
+    std::vector<const sketch::Line*> out;
+    const std::size_t axes = sketch::empty_sketch().lines.size();
+    for (std::size_t i = axes; i < e->sketch.lines.size(); ++i) {
+      const sketch::Line& l = e->sketch.lines[i];
+      const auto& link = e->sketch.points[l.b.index].link;
+      if (link && e->links.at(link->source).source.index() == variant) out.push_back(&l);
+    }
+    return out;
+  }
+};
+
+// A click of Intersect on a face only asks for its section; the frame cuts it once no rebuild runs, and
+// the piece comes in fixed, linked to the face, as one step.
+TEST(SketchSection, TheFrameCutsThePickedFaceOnceNoRebuildRuns) {
+  i18n::LanguageScope english(true);
+  SlantedSketch t;
+  SketchEditor& e = *t.e;
+  set_sketch_tool(e, SketchTool::Intersect);
+  const std::size_t steps = e.undo.size(), lines = e.sketch.lines.size();
+  const ScreenPoint top = sketch_to_screen(e, 20, 2, kRect);  // over the top face
+  intersect_click(e, kRect, top[0], top[1]);
+  ASSERT_TRUE(e.section_face_request);
+  EXPECT_EQ(e.undo.size(), steps);
+  EXPECT_EQ(e.sketch.lines.size(), lines);
+
+  ASSERT_TRUE(request_rebuild(t.app));
+  sketch_frame_requests(t.app);
+  EXPECT_EQ(e.status_text, "Rebuild in progress: try again in a moment");
+  EXPECT_EQ(e.status_kind, StatusKind::Warn);
+  EXPECT_FALSE(e.section_face_request);  // asked again by the next click
+  EXPECT_EQ(e.sketch.lines.size(), lines);
+
+  wait_for_rebuild(t.app);
+  intersect_click(e, kRect, top[0], top[1]);
+  sketch_frame_requests(t.app);
+  EXPECT_EQ(e.status_text.rfind("1 element(s) imported", 0), 0u) << e.status_text;
+  EXPECT_EQ(e.undo.size(), steps + 1);
+  const auto cut = t.lines_linked_by(4);  // FaceSection
+  ASSERT_EQ(cut.size(), 1u);
+  const sketch::Point& a = e.sketch.points[cut[0]->a.index];
+  const sketch::Point& b = e.sketch.points[cut[0]->b.index];
+  EXPECT_NEAR(std::abs(a.pos.x - b.pos.x), 40.0, 1e-6);
+  EXPECT_NEAR(a.pos.y, 0.0, 1e-6);
+  EXPECT_TRUE(a.fixed && b.fixed);
+}
+
+// "Intersect with the plane" cuts the whole body: four lines, each linked to the body's section; a plane
+// that misses the body says so and adds nothing. Outside a sketch the command is not available.
+TEST(SketchSection, IntersectWithThePlaneCutsTheWholeBody) {
+  namespace ac = app_command;
+  i18n::LanguageScope english(true);
+  SlantedSketch t;
+  SketchEditor& e = *t.e;
+  ASSERT_TRUE(run_app_command(t.app, ac::SketchSection{}));
+  EXPECT_TRUE(e.section_body_request);
+  const std::size_t steps = e.undo.size();
+  sketch_frame_requests(t.app);
+  EXPECT_FALSE(e.section_body_request);
+  EXPECT_EQ(t.lines_linked_by(5).size(), 4u);  // BodySection
+  EXPECT_EQ(e.links.size(), 4u);
+  EXPECT_EQ(e.status_text.rfind("4 element(s) imported", 0), 0u) << e.status_text;
+  EXPECT_EQ(e.undo.size(), steps + 1);
+
+  EXPECT_TRUE(prepare_sketch_view(e, {0, 0, 50, 1, 0, 0, 0, 1, 0}, kRect));
+  const std::size_t lines = e.sketch.lines.size();
+  ASSERT_TRUE(run_app_command(t.app, ac::SketchSection{}));
+  sketch_frame_requests(t.app);
+  EXPECT_EQ(e.status_text, "The plane does not cut the solid");
+  EXPECT_EQ(e.sketch.lines.size(), lines);
+
+  t.app.edit_mode = EditMode::Part;
+  EXPECT_FALSE(run_app_command(t.app, ac::SketchSection{}));
 }
 
 }  // namespace

@@ -248,17 +248,16 @@ TEST(SketchReferences, AFaceProjectsAsItsOutlineAndIntersectsAlongThePlane) {
     EXPECT_EQ(r.e.undo.size(), 1u);
   }
   {
-    // Through (0, 15, 10), tilted 45 degrees about X: it cuts the top face along y = 15.
+    // Through (0, 15, 10), tilted 45 degrees about X: intersecting the top face asks the frame for its
+    // section (the SketchSection tests cut it) and adds nothing yet.
     const double s = std::sqrt(0.5);
     References r({0, 15, 10, 1, 0, 0, 0, s, s});
     const std::size_t lines = r.e.sketch.lines.size();
     r.click(SketchTool::Intersect, 10, 0);
-    ASSERT_EQ(r.e.sketch.lines.size(), lines + 1) << r.e.status_text;
-    const sketch::Line& l = r.e.sketch.lines.back();
-    EXPECT_NEAR(std::abs(r.e.sketch.points[l.a.index].pos.x - r.e.sketch.points[l.b.index].pos.x), 40.0, 1e-6);
-    ASSERT_EQ(r.e.links.size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<ls::FaceSection>(r.e.links[0].source));
-    EXPECT_EQ(r.e.status_text.rfind("1 element(s) imported", 0), 0u) << r.e.status_text;
+    ASSERT_TRUE(r.e.section_face_request);
+    EXPECT_NEAR(r.e.model->topology.faces.at(*r.e.section_face_request).centroid.z, 10.0, 1e-6);  // the top face
+    EXPECT_EQ(r.e.sketch.lines.size(), lines);
+    EXPECT_TRUE(r.e.links.empty());
   }
 }
 

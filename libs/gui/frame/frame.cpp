@@ -26,6 +26,7 @@
 #include "app/edit/display_refiner.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/edit/sketch_section.hpp"
 #include "app/frame/layout.hpp"
 #include "app/touch/touch_bar.hpp"
 #include "app/frame/ribbon_answers.hpp"
@@ -429,9 +430,8 @@ void workspace_body(app::AppState& app, Ui& root) {
   if (body.view == app::ViewContent::Sketch) {
     pennox::show_central(root, "vextrel-sketch-view", {}, theme::active_palette().panel(),
                          [&app](Ui& view) { sketch::sketch_workspace_ui(app, view); });
-    // The finish bar's choice closes the sketch once its view has run.
-    if (const std::uint8_t request = std::exchange(app.sketch_editor->finish_request, 2); request != 2)
-      app::close_sketch_edit(app, request == 1);
+    // The sections the view asked for, then the finish bar's choice, once the view has run.
+    app::sketch_frame_requests(app);
     return;
   }
   if (body.view == app::ViewContent::Sketch3d) {
