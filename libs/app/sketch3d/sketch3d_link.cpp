@@ -8,6 +8,7 @@
 
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
+#include "features/sketch3d/link_curves.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -52,18 +53,12 @@ std::string other_sketch_name(const std::vector<CurveElement>& elements, doc::Fe
   return std::to_string(sketch.value);
 }
 
+// A polyline the link operations would bring in as a line.
 bool straight(const std::vector<Vec3>& line) {
-  if (line.size() < 2) return false;
-  const Vec3 a = line.front(), b = line.back();
-  const Vec3 d{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double chord = std::hypot(d[0], d[1], d[2]);
-  if (!(chord > 1e-9)) return false;
-  const double tol = std::max(chord, 1.0) * 1e-6;
-  return std::all_of(line.begin(), line.end(), [&](const Vec3& p) {
-    const Vec3 ap{p[0] - a[0], p[1] - a[1], p[2] - a[2]};
-    const Vec3 c{ap[1] * d[2] - ap[2] * d[1], ap[2] * d[0] - ap[0] * d[2], ap[0] * d[1] - ap[1] * d[0]};
-    return std::hypot(c[0], c[1], c[2]) / chord <= tol;
-  });
+  features::LinkCurve curve;
+  curve.points.reserve(line.size());
+  for (const Vec3& p : line) curve.points.push_back({p[0], p[1], p[2]});
+  return features::classify_link_curve(curve).kind == doc::Curve3dKind::Line;
 }
 
 bool straight_sketch_curve(const doc::Sketch3dFeature& sketch, std::size_t curve) {

@@ -6,9 +6,11 @@
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/planes.hpp"
+#include "features/profile_points.hpp"
 #include "features/space_curves.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::app {
 namespace {
@@ -69,6 +71,30 @@ void sketch3d_references(const features::SolvedSketch3d& solved, const doc::Feat
     e.sketch_curve = c;
     e.curve_key = solved.curves[c].name;
     e.feature = f.id;
+    e.construction = solved.curves[c].construction;
+    out.curve_elements.push_back(std::move(e));
+  }
+}
+
+// A 2D sketch's points but its axis ends, and its curves chained end to end, on its plane.
+void sketch2d_references(const sketch::Sketch& s, const features::SketchFrame& frame, const doc::Feature& f,
+                         ModelReferences3d& out) {
+  for (std::size_t k = 0; k < s.points.size(); ++k) {
+    if (sketch::is_axis_end(s, k)) continue;
+    const features::Point3 at = features::place_on_frame(frame, {s.points[k].pos.x, s.points[k].pos.y});
+    out.point_targets.push_back({f.name, doc::point_ref::SketchPoint{f.id, k}, vec(at)});
+  }
+  // A hundredth of a millimetre off the true curve is finer than any pick or snap tolerance.
+  const kernel::traits::FixedTolerance fine{std::nullopt, 0.01};
+  const std::vector<features::PlacedCurve> chains = features::sketch_chain_items(s, frame, fine);
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    CurveElement e;
+    for (const features::Point3& p : chains[c].points) e.polyline.push_back(vec(p));
+    e.name = f.name;
+    e.sketch_curve = c;
+    e.curve_key = chains[c].name;
+    e.feature = f.id;
+    e.construction = features::curve_is_construction(s, chains[c].name);
     out.curve_elements.push_back(std::move(e));
   }
 }
@@ -121,6 +147,14 @@ ModelReferences3d gather_model_references(const AppState& app, doc::FeatureId sk
     if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind))
       if (const auto s = evaluation->sketches3d.find(f.id); s != evaluation->sketches3d.end() && s->second)
         sketch3d_references(*s->second, f, out);
+    if (const auto* kind = std::get_if<doc::feature_kind::Sketch>(&f.kind))
+      if (const auto frame = evaluation->sketch_frames.find(f.id); frame != evaluation->sketch_frames.end()) {
+        // The sketch as the last rebuild solved its links, when they follow the model.
+        const auto linked = evaluation->linked_sketches.find(f.id);
+        const sketch::Sketch& s =
+            linked != evaluation->linked_sketches.end() && linked->second ? linked->second->sketch : kind->value.sketch;
+        sketch2d_references(s, frame->second, f, out);
+      }
   }
   features::FeatureSnapshot snapshot = evaluation->snapshot;
   if (const auto s = evaluation->snapshots.find(sketch); s != evaluation->snapshots.end() && s->second) snapshot = s->second;

@@ -47,6 +47,7 @@ struct CurveElement {
   doc::FeatureId feature{};
   bool construction_axis = false;
   bool circular = false;  // a circle's edge or arc, which Include copies as an arc or a circle
+  bool construction = false;  // the other sketch's curve is construction geometry
   bool operator==(const CurveElement&) const = default;
 };
 

@@ -399,22 +399,37 @@ TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
   EXPECT_DOUBLE_EQ(s->model_size, 40.0);
   ASSERT_FALSE(s->point_targets.empty());
   EXPECT_EQ(s->point_targets[0].label, "Origin");
-  // Twelve straight edges: each a reference curve with its two vertices and its midpoint.
-  ASSERT_EQ(s->curve_elements.size(), 12u);
-  EXPECT_EQ(s->point_targets.size(), 1u + 12u * 3u);
-  std::size_t midpoints = 0, corners = 0;
+  // The plate's sketch first: its rectangle chained with the axes it touches, and its points but the
+  // axes' unit ends; then twelve straight edges, each a reference curve with its two vertices and its
+  // midpoint.
+  ASSERT_EQ(s->curve_elements.size(), 1u + 12u);
+  const CurveElement& chain = s->curve_elements[0];
+  EXPECT_EQ(chain.feature, doc::FeatureId{1});
+  EXPECT_EQ(chain.name, "Sketch1");
+  EXPECT_TRUE(chain.sketch_curve && !chain.edge && !chain.curve_key.empty());
+  for (const Vec3& p : chain.polyline) EXPECT_EQ(p[2], 0.0);
+  EXPECT_EQ(s->point_targets.size(), 1u + 5u + 12u * 3u);
+  std::size_t midpoints = 0, corners = 0, sketched = 0;
   for (const PointTarget3d& t : s->point_targets) {
     midpoints += std::holds_alternative<doc::point_ref::OnEdge>(t.anchor);
     corners += t.label == "Vertex";
     if (const auto* on = std::get_if<doc::point_ref::OnEdge>(&t.anchor)) {
       EXPECT_EQ(on->ratio, 0.5);
     }
+    if (const auto* p = std::get_if<doc::point_ref::SketchPoint>(&t.anchor)) {
+      ++sketched;
+      EXPECT_EQ(t.label, "Sketch1");
+      EXPECT_NE(t.position, (Vec3{1, 0, 0}));
+      EXPECT_NE(t.position, (Vec3{0, 1, 0}));
+      EXPECT_EQ(p->sketch, doc::FeatureId{1});
+    }
   }
+  EXPECT_EQ(sketched, 5u);
   EXPECT_EQ(midpoints, 12u);
   EXPECT_EQ(corners, 24u);
-  for (const CurveElement& e : s->curve_elements) {
-    EXPECT_TRUE(e.edge);
-    EXPECT_EQ(e.name, "On edge");
+  for (std::size_t i = 1; i < s->curve_elements.size(); ++i) {
+    EXPECT_TRUE(s->curve_elements[i].edge);
+    EXPECT_EQ(s->curve_elements[i].name, "On edge");
   }
 }
 

@@ -152,7 +152,7 @@ void work_plane_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
     if (widgets::drop_down(row, "vextrel_work_plane", index, names, 180.0f) && index < planes.size()) out.plane = planes[index];
     ui.take(row);
   }
-  if (button(ui, "sketch3d-pick-plane", s.picking_plane ? "x" : "mouse-pointer", i18n::ui("Choisir dans la vue", "Pick in the view")))
+  if (button(ui, "sketch3d-pick-plane", s.picking_plane ? "x" : "crosshair", i18n::ui("Choisir dans la vue", "Pick in the view")))
     out.toggle_picking = true;
   labelled(ui, i18n::ui("Decalage", "Offset"), [&](Ui& right) {
     double offset = s.plane_offset;
