@@ -1,6 +1,8 @@
 #include "app/sketch3d/sketch3d_glyphs.hpp"
 
 #include <cmath>
+#include <iterator>
+#include <variant>
 #include <type_traits>
 
 #include "doc-model/records/vec3_ops.hpp"
@@ -177,6 +179,14 @@ std::optional<RelationGlyph> relation_glyph(const Sketch3dEditState& s, std::siz
   auto glyph = Glyphs{s.sketch}(r.constraint);
   if (glyph) glyph->label = add(glyph->label, r.shift);
   return glyph;
+}
+
+std::string_view relation_icon_key(const doc::Constraint3d& constraint) {
+  // By variant: the eight dimensions first, then Perpendicular to Symmetric.
+  static constexpr std::string_view keys[] = {"",   "",   "",   "",   "",    "",   "",    "",    "perp", "par", "coi",
+                                              "coi", "mid", "col", "eq", "conc", "conc", "tan", "fix", "hv", "sym"};
+  static_assert(std::size(keys) == std::variant_size_v<doc::Constraint3d>);
+  return keys[constraint.index()];
 }
 
 }  // namespace vx::app

@@ -4,6 +4,7 @@
 // anchors of the labels that the pick hits.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/sketch3d/sketch3d_state.hpp"
 
@@ -22,5 +23,9 @@ struct RelationGlyph {
 };
 // None when an element it names is out of range or not of the kind it needs.
 std::optional<RelationGlyph> relation_glyph(const Sketch3dEditState& s, std::size_t relation);
+
+// The constraint glyph key of a geometric relation ("coi", "perp", ...; its icons are "g/" key "-a" and
+// "-b"); empty for the dimensions.
+std::string_view relation_icon_key(const doc::Constraint3d& constraint);
 
 }  // namespace vx::app

@@ -247,21 +247,35 @@ void points(Painter& g) {
   }
 }
 
-// Each relation's label in a box 10 above its anchor (dimensions with their line), in the highlight
-// colour when selected or hovered, red when in conflict.
+// A relation's colour: the highlight when selected or hovered, red when in conflict.
+Color relation_colour(const app::Sketch3dEditState& s, const theme::Palette& p, std::size_t r) {
+  const bool lit = selected(s, app::SketchSelKind::Relation, r) || hovered(s, SketchHitKind::RelationLabel, r);
+  const bool red = s.solve_report &&
+                   std::find(s.solve_report->unsatisfied.begin(), s.solve_report->unsatisfied.end(), r) != s.solve_report->unsatisfied.end();
+  return lit ? kHighlight : red ? p.danger() : s.sketch.relations[r].driven ? p.text_muted() : p.accent();
+}
+
+// Where a relation's label goes: 10 above its anchor; none when farther than 40 out of the view.
+std::optional<ScreenPoint> label_position(const Painter& g, const app::RelationGlyph& glyph) {
+  const ScreenPoint anchor = g.at(glyph.label);
+  const ScreenPoint at{anchor[0], anchor[1] - 10.0f};
+  if (!std::isfinite(at[0]) || !std::isfinite(at[1])) return std::nullopt;
+  if (at[0] < g.rect[0] - 40 || at[0] > g.rect[2] + 40 || at[1] < g.rect[1] - 40 || at[1] > g.rect[3] + 40) return std::nullopt;
+  return at;
+}
+
+// Each relation's label in a box 10 above its anchor (dimensions with their line); a relation without
+// words gets its glyph from `sketch3d_relation_icons` in the box.
 void relations(Painter& g) {
   const doc::Sketch3dFeature& sk = g.s.sketch;
   for (std::size_t r = 0; r < sk.relations.size(); ++r) {
     const auto glyph = app::relation_glyph(g.s, r);
     if (!glyph) continue;
-    const bool lit = selected(g.s, app::SketchSelKind::Relation, r) || hovered(g.s, SketchHitKind::RelationLabel, r);
-    const bool red = g.s.solve_report && std::find(g.s.solve_report->unsatisfied.begin(), g.s.solve_report->unsatisfied.end(),
-                                                   r) != g.s.solve_report->unsatisfied.end();
-    const Color c = lit ? kHighlight : red ? g.p.danger() : sk.relations[r].driven ? g.p.text_muted() : g.p.accent();
+    const Color c = relation_colour(g.s, g.p, r);
     if (glyph->dimension_line) g.polyline({glyph->start, glyph->end}, c, 1.0f);
-    const ScreenPoint anchor = g.at(glyph->label);
-    const ScreenPoint at{anchor[0], anchor[1] - 10.0f};
-    if (at[0] < g.rect[0] - 40 || at[0] > g.rect[2] + 40 || at[1] < g.rect[1] - 40 || at[1] > g.rect[3] + 40) continue;
+    const std::optional<ScreenPoint> place = label_position(g, *glyph);
+    if (!place) continue;
+    const ScreenPoint at = *place;
     const std::string words = app::relation_label_text(g.s, r);
     const pennox::Vec2 size = words.empty() || !g.text.measure ? pennox::Vec2{14, 14} : g.text.measure(words);
     const pennox::Rect box{at[0] - 0.5f * size.x - 3, at[1] - 0.5f * size.y - 1, at[0] + 0.5f * size.x + 3,
@@ -452,6 +466,24 @@ std::vector<Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const rende
   cursor(g);
   rubber_band(g);
   return std::move(g.out);
+}
+
+std::vector<RelationIcon> sketch3d_relation_icons(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                                  const app::ViewRect& rect) {
+  const OverlayText none;
+  const Painter g{s, camera, rect, none, {}};
+  std::vector<RelationIcon> icons;
+  for (std::size_t r = 0; r < s.sketch.relations.size(); ++r) {
+    const std::string_view key = app::relation_icon_key(s.sketch.relations[r].constraint);
+    if (key.empty() || !app::relation_label_text(s, r).empty()) continue;
+    const auto glyph = app::relation_glyph(s, r);
+    const std::optional<ScreenPoint> at = glyph ? label_position(g, *glyph) : std::nullopt;
+    if (!at) continue;
+    const std::string name = "g/" + std::string(key);
+    icons.push_back({{(*at)[0] - 7, (*at)[1] - 7, (*at)[0] + 7, (*at)[1] + 7}, name + "-a", name + "-b",
+                     relation_colour(s, g.p, r)});
+  }
+  return icons;
 }
 
 }  // namespace vx::gui::sketch3d

@@ -4,6 +4,7 @@
 // points in their states, the tool's rubber band to the cursor, what the pointer snaps to, the cursor
 // and the rubber-band selection. Read from the edit's record only.
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +26,18 @@ struct OverlayText {
 
 std::vector<pennox::Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
                                             const app::ViewRect& rect, const OverlayText& text);
+
+// A geometric relation's glyph, painted over the overlay: its two icon layers in one colour.
+struct RelationIcon {
+  pennox::Rect rect;
+  std::string icon;
+  std::string overlay;
+  pennox::Color colour;
+  bool operator==(const RelationIcon&) const = default;
+};
+// The relations without a label text (coincidences, tangencies, ...), each 14 square 10 above its anchor,
+// in the colour its label box has; none farther than 40 out of the view.
+std::vector<RelationIcon> sketch3d_relation_icons(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                                  const app::ViewRect& rect);
 
 }  // namespace vx::gui::sketch3d

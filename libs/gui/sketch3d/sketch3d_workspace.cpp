@@ -17,6 +17,7 @@
 #include "gui/kit/finish_bar.hpp"
 #include "gui/kit/viewport.hpp"
 #include "gui/sketch3d/sketch3d_link_window.hpp"
+#include "gui/kit/paint_icon.hpp"
 #include "gui/sketch3d/sketch3d_overlay.hpp"
 #include "pennox/core/touch.hpp"
 #include "pennox/i18n/text.hpp"
@@ -102,8 +103,10 @@ void paint_overlay(const app::Sketch3dEditState& s, const render::OrbitCamera& c
   text.measure = [&](std::string_view words) { return view.text_size(text.font, words); };
   const Rect old_clip = view.clip();
   view.set_clip(room.intersect(old_clip));
-  for (pennox::Shape& shape : sketch3d_overlay(s, camera, {room.x0, room.y0, room.x1, room.y1}, text))
-    view.paint(std::move(shape));
+  const app::ViewRect rect{room.x0, room.y0, room.x1, room.y1};
+  for (pennox::Shape& shape : sketch3d_overlay(s, camera, rect, text)) view.paint(std::move(shape));
+  for (const RelationIcon& icon : sketch3d_relation_icons(s, camera, rect))
+    (void)kit::paint_icon(view, icon.rect, icon.icon, icon.overlay, icon.colour, icon.colour);
   view.set_clip(old_clip);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "app/sketch3d/sketch3d_state.hpp"
 #include "doc-model/edits/sketch3d_edit.hpp"
 #include "gui/sketch3d/sketch3d_overlay.hpp"
@@ -212,6 +213,45 @@ TEST(Sketch3dOverlay, GridStepsAndPointStates) {
   }));
   s.tool = app::Tool3::Line;
   EXPECT_GT(sketch3d_overlay(s, camera, {0, 0, 800, 600}, {}).size(), shapes.size() + 10) << "the grid";
+}
+
+// Geometric relations without words show their glyph's two layers, 14 square, 10 above the label's
+// anchor; dimensions and the worded ones (⊥) show none, nor one moved 50 out of the view.
+TEST(Sketch3dOverlay, RelationIconsForTheUnwordedRelations) {
+  namespace c3 = doc::constraint3d;
+  app::Sketch3dEditState s;
+  doc::add_point3d(s.sketch, {0, 0, 0});
+  doc::add_point3d(s.sketch, {10, 0, 0});
+  doc::add_point3d(s.sketch, {10, 10, 0});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {0, 1});
+  doc::add_curve3d(s.sketch, doc::Curve3dKind::Line, {1, 2});
+  s.sketch.relations = {{c3::Coincident{0, 1}}, {c3::Length{0, 10.0}}, {c3::Perpendicular{0, 1}}, {c3::Midpoint{2, 0}},
+                        {c3::Equal{0, 1}}};
+  s.selection = {{SketchSelKind::Relation, 3}};
+  const app::ViewRect rect{0, 0, 800, 600};
+  render::OrbitCamera camera;
+  camera.orthographic = true;  // a shift moves the label in proportion
+  const std::vector<RelationIcon> icons = sketch3d_relation_icons(s, camera, rect);
+  ASSERT_EQ(icons.size(), 3u);
+  EXPECT_EQ(icons[0].icon, "g/coi-a");
+  EXPECT_EQ(icons[0].overlay, "g/coi-b");
+  EXPECT_EQ(icons[1].icon, "g/mid-a");
+  EXPECT_EQ(icons[2].overlay, "g/eq-b");
+  EXPECT_FLOAT_EQ(icons[0].rect.width(), 14.0f);
+  EXPECT_EQ(icons[1].colour, kHighlight);  // selected
+  EXPECT_NE(icons[0].colour, kHighlight);
+  const auto glyph = app::relation_glyph(s, 0);
+  ASSERT_TRUE(glyph);
+  const app::ScreenPoint anchor = app::sketch3d_screen_point(camera, rect, glyph->label);
+  EXPECT_FLOAT_EQ(icons[0].rect.center().x, anchor[0]);
+  EXPECT_FLOAT_EQ(icons[0].rect.center().y, anchor[1] - 10.0f);
+
+  // The coincidence's label pushed 50 past the view's right side: no icon.
+  const app::ScreenPoint right = app::sketch3d_screen_point(camera, rect, {1, 0, 0});
+  const app::ScreenPoint origin = app::sketch3d_screen_point(camera, rect, {0, 0, 0});
+  ASSERT_GT(std::abs(right[0] - origin[0]), 0.1f);
+  s.sketch.relations[0].shift = {(850.0 - anchor[0]) / (right[0] - origin[0]), 0, 0};
+  EXPECT_EQ(sketch3d_relation_icons(s, camera, rect).size(), 2u);
 }
 
 }  // namespace
