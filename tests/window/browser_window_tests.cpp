@@ -327,6 +327,9 @@ TEST_F(BrowserWindowTest, ASolidRenamedByADoubleClickAndABoxMovedEarlierFromItsC
   for (int i = 0; i < 100 && (step = last_step()).find("-> Cadre") == std::string::npos; ++i)
     std::this_thread::sleep_for(50ms);
   EXPECT_NE(step.find("-> Cadre"), std::string::npos) << step;
+  const Json part = *call("get_part", Json::object());
+  const Json& names = part.contains("part") ? part["part"]["body_names"] : part["body_names"];
+  EXPECT_NE(names.dump().find("Cadre"), std::string::npos) << names.dump();
 
   // The second box's chip: its menu's "Monter" puts it first.
   std::optional<Widget> chip;
@@ -343,6 +346,7 @@ TEST_F(BrowserWindowTest, ASolidRenamedByADoubleClickAndABoxMovedEarlierFromItsC
   for (int i = 0; i < 100 && (first = first_feature()["name"].get<std::string>()) != features[1]["name"]; ++i)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(first, features[1]["name"].get<std::string>());
+  EXPECT_EQ(last_step(), "Deplacer");
   EXPECT_EQ(close(), 0);
 }
 
