@@ -69,6 +69,15 @@ void end_assembly_animations(AppState& app) {
   if (refresh) update_assembly_scene(app, false);
 }
 
+void put_back_animated_assemblies(const AppState& app, doc::Document& copy) {
+  const AssemblyState& s = *app.assembly;
+  // In the order the animations end in, so that the copy is what ending them would leave.
+  if (s.mate_preview && s.mate_preview->assembly < copy.assemblies.size())
+    copy.assemblies[s.mate_preview->assembly] = s.mate_preview->before;
+  if (s.joint_drive && s.joint_drive->assembly < copy.assemblies.size())
+    copy.assemblies[s.joint_drive->assembly] = s.joint_drive->restore;
+}
+
 assembly::MateSolveReport solve_assembly_copy(AppState& app, doc::Assembly& edited) {
   AssemblyState& s = *app.assembly;
   const std::size_t index = app.active_assembly;

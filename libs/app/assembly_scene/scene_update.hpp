@@ -21,6 +21,9 @@ bool is_instance_hidden(const AppState& app, const SceneInstance& instance);
 // Ends the mate preview and the joint drive, the assemblies they animated put back as they were: their
 // placements (and a driven value) were never recorded, so nothing may store, export or undo them.
 void end_assembly_animations(AppState& app);
+// `copy` (of the document) with the assemblies the running animations move as they were before them:
+// what a copy taken meanwhile, which must not stop them, stores.
+void put_back_animated_assemblies(const AppState& app, doc::Document& copy);
 
 // Solves `assembly` (the active one, edited) against the cached frames, as if it stood in the
 // document, and writes the placements into it unless the solve failed.

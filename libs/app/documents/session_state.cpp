@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/assembly_scene/scene_update.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/log/operation_log.hpp"
 #include "app/session/pending_saves.hpp"
@@ -161,6 +162,7 @@ void write_session(AppState& app, SessionStore& store, bool force, bool clean) {
       if (current_wanted) {
         // The copy holds the open editor's work as one more step, so a restart finds it in the history.
         doc::Document copy = *app.document;
+        put_back_animated_assemblies(app, copy);
         doc::Journal history = doc::history_snapshot(*app.journal, 500);
         if (std::optional<doc::Feature> pending = pending_edit_feature(app)) {
           const doc::Feature* stored = doc::find_feature(copy.parts[active_part(app)], pending->id);

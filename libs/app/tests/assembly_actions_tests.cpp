@@ -103,6 +103,12 @@ TEST(AssemblyActions, InsertingPlacesSelectsAndGroundsTheFirst) {
   start_component_move(app, after.components[0].id);
   EXPECT_EQ(app.status.current->text, "Grounded component: untick Grounded to move it");
   EXPECT_FALSE(app.assembly->component_move->component);
+  {
+    i18n::LanguageScope french(false);
+    start_component_move(app, after.components[0].id);
+    EXPECT_EQ(app.status.current->text, "Composant fixe : decochez Fixe pour le deplacer");
+    EXPECT_FALSE(app.assembly->component_move->component);
+  }
   const std::size_t steps = app.journal->done.size();
   start_component_move(app, after.components[2].id);
   app.assembly->component_move->offsets[0] = 5;

@@ -125,6 +125,14 @@ TEST(AssemblyMotion, TheDriveSweepsTheMateAndPutsTheAssemblyBack) {
   ASSERT_EQ(view.face_areas.size(), areas.size());
   for (std::size_t f = 0; f < areas.size(); ++f) EXPECT_NEAR(view.face_areas[f], areas[f], 1e-3f * areas[f] + 1e-6f);
 
+  // A copy of the document taken meanwhile (the recovery copy's) holds the assembly as recorded, and
+  // taking it leaves the drive running.
+  doc::Document copy = *app.document;
+  put_back_animated_assemblies(app, copy);
+  EXPECT_EQ(copy.assemblies[0].mates, before.mates);
+  EXPECT_EQ(copy.assemblies[0].components, before.components);
+  EXPECT_TRUE(app.assembly->joint_drive);
+
   // An edit during the drive starts from what the drive restores and records nothing animated.
   doc::Assembly renamed = app.document->assemblies[0];
   renamed.name = "Renamed";
@@ -169,6 +177,9 @@ TEST(AssemblyMotion, ThePreviewEasesIntoPlaceAndEndingItRestoresEverything) {
   const auto t0 = app.assembly->mate_preview->started;
   EXPECT_TRUE(step_assembly_motion(app, t0 + std::chrono::milliseconds(300)));
   EXPECT_NEAR(z_of(app, 1), 22.5, 1e-6);  // halfway from 35 to 10
+  doc::Document copy = *app.document;
+  put_back_animated_assemblies(app, copy);
+  EXPECT_EQ(copy.assemblies[0].components[1].transform.translation[2], 35);
   EXPECT_FALSE(step_assembly_motion(app, t0 + std::chrono::milliseconds(600)));
   EXPECT_NEAR(z_of(app, 1), 10, 1e-6);
   EXPECT_TRUE(app.document->assemblies[0].mates.empty());  // only placements are animated
