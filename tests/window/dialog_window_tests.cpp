@@ -1,7 +1,8 @@
 // The feature dialog as a user meets it: a sketch picked in the tree, Extrude on the ribbon, a distance
-// typed into its dialog, the side reversed, OK; the extrusion opened again, changed and discarded. A
-// fillet started with nothing selected takes an edge clicked in the view and lets it go when clicked
-// again, and shows the error of a radius too large in the window's language.
+// typed into its dialog, the side reversed, OK; the extrusion opened again from its timeline chip, changed
+// and discarded, the status line saying so. A fillet started with nothing selected takes an edge clicked
+// in the view and lets it go when clicked again, and shows the error of a radius too large in the
+// window's language.
 #include <cmath>
 
 #include "render/projection.hpp"
@@ -62,10 +63,14 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
     if (!tool) std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(tool);
+  const std::size_t before = history()["done"].size();
   click(*tool);
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   EXPECT_EQ(extrusion()["sketch"], 1);
-  const std::size_t done = history()["done"].size();
+  const Json added = history()["done"];
+  ASSERT_EQ(added.size(), before + 1) << added.dump();
+  EXPECT_EQ(added.back(), "Ajouter Extrusion1") << added.dump();
+  const std::size_t done = added.size();
 
   type_into("depth", "25");
   EXPECT_EQ(wait_extrusion("depth", 25.0)["depth"], 25.0);
@@ -96,16 +101,23 @@ TEST_F(DialogWindowTest, AnExtrusionMadeInItsDialogKeptByOkAndAnEditDiscarded) {
   EXPECT_NE(kept.dump().find("Extrusion1"), std::string::npos) << kept.dump();
   const Json part = *call("list_features", Json::object());
 
-  // Opened again from its row, changed, discarded: the part and the history as they were.
-  const auto row = settled_widget("tree-row", "p0/f2");
-  ASSERT_TRUE(row);
-  click(*row);
+  // Opened again by a double click on its chip in the timeline, changed, discarded: the part and the
+  // history as they were, and the status line says so.
+  const auto chip = settled_widget("timeline-chip", "Extrusion1");
+  ASSERT_TRUE(chip);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(chip->cx())),
+                                         std::to_string(int(chip->cy()))}));
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "60", "1"}));
   ASSERT_TRUE(settled_widget("window", "feature-properties"));
   type_into("depth", "30");
   EXPECT_EQ(wait_extrusion("depth", 30.0)["depth"], 30.0);
   const auto discard = settled_widget("button", "feature-discard");
   ASSERT_TRUE(discard);
   click(*discard);
+  EXPECT_TRUE(wait_widget("status", "Modifications abandonnees"));
+  std::this_thread::sleep_for(600ms);  // the rebuild the discard asked for is in, with its own report
+  EXPECT_TRUE(widget("status", "Modifications abandonnees")) << "the discard's note stays in sight";
   EXPECT_EQ(wait_extrusion("depth", 25.0)["depth"], 25.0);
   for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(widget("window", "feature-properties"));

@@ -1,12 +1,13 @@
 #pragma once
 // What the dialogs keep from frame to frame beside their session: the closed regions of one sketch,
 // valid for the document revision, evaluation, active part and sketch they were made for, the loft
-// panel's state and the click mode of a shell's dialog.
+// panel's state, the click mode of a shell's dialog and the note of the last discard.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "app/base/status.hpp"
 #include "app/dialogs/face_rows.hpp"
 #include "app/dialogs/loft_picking.hpp"
 #include "app/dialogs/profile_picking.hpp"
@@ -29,6 +30,7 @@ struct DialogCaches {
   SketchRegionList regions;
   LoftPanelState loft;
   ShellPickMode shell_pick = ShellPickMode::OpenFaces;  // back to open faces with every other feature
+  std::optional<StatusMessage> discard_note;            // until the rebuild the discard asked for is in
 };
 
 // The session's caches, made at the first call.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/base/status.hpp"
+#include "app/dialogs/dialog_caches.hpp"
 #include "app/dialogs/face_rows.hpp"
 #include "app/dialogs/loft_picking.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -130,6 +131,15 @@ void drop_empty_new_feature(AppState& app) {
 
 void judge_pending_feature(AppState& app) {
   DialogSession& d = *app.dialog;
+  if (std::optional<StatusMessage>& note = dialog_caches(d).discard_note; note && !rebuild_busy(app)) {
+    // The rebuild the discard asked for ends with its routine "Piece reconstruite", which would cover the
+    // discard's note a few frames after it showed: the note comes back for the rest of its time. An error
+    // or a warning of that rebuild stays.
+    std::optional<StatusMessage>& shown = app.status.current;
+    if (shown && shown->kind == StatusKind::Neutral && shown->shown_at >= note->shown_at && shown->text != note->text)
+      shown = *note;
+    note.reset();
+  }
   if (!d.pending || rebuild_busy(app)) return;
   const PendingJudgement pending = *std::exchange(d.pending, std::nullopt);
   // Steps recorded since it closed (another dialog, a tool) keep it: they may rely on it.
@@ -151,6 +161,7 @@ bool cancel_dialog(AppState& app) {
   if (!open || !doc::rewind_history(*app.journal, *app.document, mark)) return false;
   request_rebuild(app);
   set_status(app.status, i18n::ui("Modifications abandonnees", "Changes discarded"), StatusKind::Neutral);
+  dialog_caches(*app.dialog).discard_note = app.status.current;
   return true;
 }
 

@@ -36,8 +36,9 @@ bool cancel_dialog(AppState& app);
 // Closes the dialog as OK does, without touching the selection.
 void drop_empty_new_feature(AppState& app);
 
-// Each frame after the rebuild poll: judges a new feature closed while its rebuild ran, once no rebuild
-// runs or is wanted any more.
+// Each frame after the rebuild poll, once no rebuild runs or is wanted any more: judges a new feature
+// closed while its rebuild ran, and shows a discard's "Modifications abandonnees" again over the routine
+// message of the rebuild it asked for.
 void judge_pending_feature(AppState& app);
 
 }  // namespace vx::app

@@ -107,6 +107,11 @@ TEST(FeatureDialog, DiscardCutsBackToTheMarkWhichFollowsUndoAndSaves) {
   EXPECT_EQ(status_text(app), "Changes discarded");
   EXPECT_EQ(app.status.current->kind, StatusKind::Neutral);
   EXPECT_FALSE(app.selected_feature);
+  // The rebuild the discard asked for reports itself; the discard's note stays in sight over it.
+  wait_for_rebuild(app);
+  EXPECT_EQ(status_text(app), part_rebuilt_text(1));
+  judge_pending_feature(app);
+  EXPECT_EQ(status_text(app), "Changes discarded");
 
   // A save while it is open keeps what was saved.
   app.selected_feature = doc::FeatureId{2};

@@ -22,7 +22,8 @@ void show_status_message(std::optional<StatusMessage>& holder, Ui& ui) {
     holder.reset();
     return;
   }
-  ui.label(holder->text, ui.style().font("Body"), status_colour(holder->kind));
+  const Response shown = ui.label(holder->text, ui.style().font("Body"), status_colour(holder->kind));
+  register_widget(ui, "status", holder->text, shown);
   ui.ctx().repaint().request_at(now + (STATUS_LIFETIME - elapsed));
 }
 

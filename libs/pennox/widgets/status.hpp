@@ -21,7 +21,8 @@ struct StatusMessage {
 inline constexpr std::chrono::seconds STATUS_LIFETIME{3};
 
 Color status_colour(StatusKind kind);
-// At the frame's moment: draws the message, or empties the holder once it is 3 s old.
+// At the frame's moment: draws the message (registered "status" by its text), or empties the holder once
+// it is 3 s old.
 void show_status_message(std::optional<StatusMessage>& holder, Ui& ui);
 
 }  // namespace vx::widgets
