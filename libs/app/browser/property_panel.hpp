@@ -118,4 +118,9 @@ struct PropertyDeferred {
 };
 void run_property_deferred(AppState& app, doc::FeatureId id, const PropertyDeferred& deferred);
 
+// The active part's four descriptive texts written as the step "Proprietes de la piece" / "Part properties",
+// merged into the previous one when that wrote the same part under the same label: a burst of typing is one
+// undo step. A refusal goes to the status line.
+void write_part_properties(AppState& app, const doc::PartProperties& properties);
+
 }  // namespace vx::app

@@ -8,6 +8,8 @@
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/document/steps.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "pennox/i18n/text.hpp"
@@ -249,6 +251,33 @@ TEST(PropertyPanel, TheBodyOperationsCandidatesAndLists) {
   choose_combine_target(combine, second);
   EXPECT_EQ(combine.target, second);
   EXPECT_EQ(combine.tools, (std::vector<doc::BodyId>{gone}));
+}
+
+// Typed a character at a time, the part's texts make one undo step; an unchanged frame makes none, and
+// another step in between starts a new one.
+TEST(PartProperties, TypingIsOneStepUnderItsLabel) {
+  i18n::LanguageScope french(false);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  const std::size_t before = app.journal->done.size();
+  doc::PartProperties p;
+  for (const char c : std::string("Patte")) {
+    p.designation.push_back(c);
+    write_part_properties(app, p);
+  }
+  write_part_properties(app, p);
+  ASSERT_EQ(app.journal->done.size(), before + 1);
+  EXPECT_EQ(std::get<doc::step::ReplacePart>(app.journal->done.back()).label, "Proprietes de la piece");
+  EXPECT_EQ(app.document->parts[0].properties.designation, "Patte");
+
+  doc::Part renamed = app.document->parts[0];
+  renamed.name = "Autre";
+  ASSERT_TRUE(doc::edit_part(*app.journal, *app.document, renamed, "Renommer", false));
+  p.supplier = "ACME";
+  p.designation.clear();
+  write_part_properties(app, p);
+  EXPECT_EQ(app.journal->done.size(), before + 3);
+  EXPECT_EQ(app.document->parts[0].properties, p) << "an emptied text is kept empty";
+  EXPECT_EQ(app.document->parts[0].name, "Autre");
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#include "gui/kit/part_properties.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
+
+namespace vx::kit {
+
+bool part_properties_rows(pennox::Ui& ui, std::span<const PropertyText> rows) {
+  const pennox::FontId font = widgets::font(ui, theme::PROPORTIONAL, 12.0f);
+  float column = 0.0f;
+  for (const PropertyText& row : rows) {
+    if (!row.text) break;
+    column = std::max(column, ui.text_size(font, row.label).x);
+  }
+  bool changed = false;
+  for (std::size_t i = 0; i < rows.size() && rows[i].text; ++i) {
+    if (i > 0) ui.add_space(4.0f);
+    const pennox::Rect a = ui.available_rect();
+    pennox::Ui line = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, pennox::Layout::row());
+    const pennox::Rect label = line.allocate({column, 26.0f});
+    const pennox::Vec2 size = line.text_size(font, rows[i].label);
+    widgets::paint_text(line, {label.x0, label.y0 + (26.0f - size.y) / 2}, rows[i].label, font,
+                        theme::active_palette().text_secondary());
+    line.add_space(8.0f);
+    if (widgets::text_field(line, fmt::format("part-properties/{}", i), *rows[i].text, 150.0f).changed) changed = true;
+    ui.take(line);
+  }
+  return changed;
+}
+
+}  // namespace vx::kit
