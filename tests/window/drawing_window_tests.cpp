@@ -280,5 +280,43 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   EXPECT_GT(frames.back(), frames.front()) << "the frames stopped while the views were projected";
 }
 
+
+// The plate's front view given the style "Shaded" in the side panel: its picture fills the view on the
+// paper, where before the paper showed between the edges.
+TEST_F(DrawingWindowTest, AShadedViewShowsItsPictureOnThePaper) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
+  ASSERT_TRUE(call("new_drawing", {{"title", "plate"}}));
+  const auto paper = settled_widget("paper", "Feuille1");
+  ASSERT_TRUE(paper);
+  const Json front = sheet_views(0, 4)[0];
+  const double x = front["at"][0].get<double>(), y = front["at"][1].get<double>();
+  const auto [fx, fy] = on_paper(*paper, 420, 297, x, y);
+  std::optional<Picture> shot = picture();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->at(static_cast<int>(fx), static_cast<int>(fy)), hex(0xFFFFFF)) << "paper inside the edges";
+
+  click(fx, fy);
+  const std::string style_id = "view-style-" + std::to_string(front["id"].get<std::uint64_t>());
+  const auto style = settled_widget("drop-down", style_id);
+  ASSERT_TRUE(style) << "the view's style in the side panel";
+  click(*style);
+  const auto shaded = wait_widget("menu_check", "Shaded");
+  ASSERT_TRUE(shaded);
+  click(*shaded);
+  bool pictured = false;
+  for (int i = 0; i < 100 && !pictured; ++i) {
+    shot = picture();
+    ASSERT_TRUE(shot);
+    const Rgb c = shot->at(static_cast<int>(fx), static_cast<int>(fy));
+    // The shading's grey: neither the paper nor the ink.
+    pictured = c.r + c.g + c.b < 3 * 245 && c.r + c.g + c.b > 3 * 60;
+    if (!pictured) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(pictured) << "no picture inside the shaded view";
+}
+
 }  // namespace
 }  // namespace vx::window_tests

@@ -23,6 +23,7 @@
 #include "io/plot/svg_writer.hpp"
 #include "persist/config.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/shade_image.hpp"
 
 namespace vx::app {
 namespace {
@@ -83,8 +84,28 @@ std::string_view drawing_export_extension(DrawingExportFormat format) {
   }
 }
 
+namespace {
+
+// The picture's pixels laid over white, three bytes a pixel.
+io::PixelBuffer over_white(const render::ShadedImage& image) {
+  auto rgb = std::make_shared<std::vector<std::uint8_t>>();
+  const std::size_t pixels = std::size_t{image.width} * image.height;
+  rgb->reserve(pixels * 3);
+  for (std::size_t i = 0; i < pixels && 4 * i + 3 < image.pixels.size(); ++i) {
+    const unsigned alpha = image.pixels[4 * i + 3];
+    for (int c = 0; c < 3; ++c)
+      rgb->push_back(static_cast<std::uint8_t>((image.pixels[4 * i + c] * alpha + (255 - alpha) * 255) / 255));
+  }
+  rgb->resize(pixels * 3, 255);
+  return rgb;
+}
+
+}  // namespace
+
 io::PlotPage plot_shapes(const SheetShapes& shapes, double width, double height) {
   io::PlotPage page;
+  // Each picture converted once, its pieces sharing the pixels.
+  std::vector<std::pair<const render::ShadedImage*, io::PixelBuffer>> pictures;
   page.width = width;
   page.height = height;
   for (const SheetShape& item : shapes.items) {
@@ -106,6 +127,14 @@ io::PlotPage plot_shapes(const SheetShapes& shapes, double width, double height)
       page.items.emplace_back(io::plot::Polygon{std::move(out)});
     } else if (const auto* circle = std::get_if<shape::Circle>(&item)) {
       page.items.emplace_back(io::plot::Circle{pt(circle->centre), circle->radius, width_mm(circle->stroke), circle->filled});
+    } else if (const auto* image = std::get_if<shape::Image>(&item)) {
+      if (!image->image || image->outline.size() < 3) continue;
+      auto known = std::find_if(pictures.begin(), pictures.end(), [&](const auto& p) { return p.first == image->image.get(); });
+      if (known == pictures.end()) known = pictures.insert(pictures.end(), {image->image.get(), over_white(*image->image)});
+      std::vector<io::Point2> clip;
+      for (const Vec2& p : image->outline) clip.push_back(pt(p));
+      page.items.emplace_back(io::plot::Image{std::move(clip), known->second, image->min[0], image->min[1], image->max[0],
+                                              image->max[1], image->image->width, image->image->height});
     } else if (const auto* text = std::get_if<shape::Text>(&item)) {
       if (text->text.empty()) continue;
       // The plot's anchor is the middle of the run: a left-anchored text moves by half its advance

@@ -27,6 +27,8 @@
 #include "kernel/adapter/measurement.hpp"
 #include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/shade_image.hpp"
+#include "tessellate/display_mesh.hpp"
 #include "record/record.hpp"
 
 namespace vx::app {
@@ -265,6 +267,40 @@ std::optional<RefGeometry> resolve_ref(const features::BodyTopology& topology, c
   return ref_geometry::Segment{{o[0] - d[0] * half, o[1] - d[1] * half}, {o[0] + d[0] * half, o[1] + d[1] * half}};
 }
 
+// The view's picture over its lines' box and 2 % of its longer side around, 1600 pixels along the
+// longer side; a cut view draws the part behind its plane. `whole` keeps the uncut model's mesh.
+SharedShadedImage shade_one(const kernel::adapter::ShapeHandle& model, const ViewRequest& request,
+                            const ViewProjection& view, std::shared_ptr<const tessellate::DisplayMesh>& whole) {
+  const double w = view.max[0] - view.min[0], h = view.max[1] - view.min[1];
+  if (w <= 0 && h <= 0) return nullptr;
+  std::shared_ptr<const tessellate::DisplayMesh> mesh;
+  if (request.frame.state == doc::FrameState::Cut) {
+    auto cut = cut_model(model, request.frame);
+    if (!cut) return nullptr;
+    auto made = tessellate::mesh_shape_auto(*cut);
+    if (!made) return nullptr;
+    mesh = std::make_shared<const tessellate::DisplayMesh>(std::move(*made));
+  } else {
+    if (!whole) {
+      auto made = tessellate::mesh_shape_auto(model);
+      if (!made) return nullptr;
+      whole = std::make_shared<const tessellate::DisplayMesh>(std::move(*made));
+    }
+    mesh = whole;
+  }
+  const auto& f = request.frame.frame;
+  render::ViewAxes axes;
+  axes.toward = {f.n[0], f.n[1], f.n[2]};
+  axes.right = {f.x[0], f.x[1], f.x[2]};
+  axes.up = {f.y[0], f.y[1], f.y[2]};
+  const double margin = 0.02 * std::max(w, h);
+  render::ShadeBody body;
+  body.mesh = std::move(mesh);
+  body.colour = {0.78f, 0.80f, 0.84f};
+  return std::make_shared<const render::ShadedImage>(render::shade_view_image(
+      {body}, axes, {view.min[0] - margin, view.min[1] - margin}, {view.max[0] + margin, view.max[1] + margin}, 1600));
+}
+
 }  // namespace
 
 std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
@@ -291,7 +327,7 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
   if (views) {
     const std::uint64_t state = std::hash<std::string>{}(record::text_form(resolved->part) +
                                                          record::text_form(job.document->parameters));
-    if (views->model != state) *views = ViewCache{state, {}, std::nullopt};
+    if (views->model != state) *views = ViewCache{state, {}, std::nullopt, {}, nullptr};
   }
   std::optional<std::pair<std::array<double, 3>, double>> measure = views ? views->measure : std::nullopt;
   if (!measure) {
@@ -317,6 +353,22 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     }
     if (!view) result.error = projection_failed_text();
     result.views.emplace_back(key, std::move(view));
+  }
+  std::shared_ptr<const tessellate::DisplayMesh> no_cache_mesh;
+  for (const ViewKey& key : job.shaded) {
+    if (superseded()) return std::nullopt;
+    const auto slot = projection_slot(key);
+    SharedShadedImage image;
+    if (views)
+      if (auto found = views->images.find(slot); found != views->images.end()) image = found->second;
+    if (!image) {
+      const auto request = std::find_if(job.views.begin(), job.views.end(), [&](const auto& v) { return v.first == key; });
+      const auto view = std::find_if(result.views.begin(), result.views.end(), [&](const auto& v) { return v.first == key; });
+      if (request != job.views.end() && view != result.views.end() && view->second)
+        image = shade_one(model->shape, request->second, *view->second, views ? views->mesh : no_cache_mesh);
+      if (image && views) views->images[slot] = image;
+    }
+    if (image) result.images.emplace_back(key, std::move(image));
   }
   for (const auto& request : job.refs) result.refs[request.key] = resolve_ref(naming, request);
   return result;
@@ -368,6 +420,8 @@ void apply_result(AppState& app, ProjectionResult result) {
   for (auto& [key, view] : result.views)
     if (view) state.projections[projection_slot(key)] = std::move(view);
   state.resolved = std::move(result.refs);
+  state.shaded_images.clear();
+  for (auto& [key, image] : result.images) state.shaded_images[projection_slot(key)] = std::move(image);
   if (result.model_centre) state.model_centre = result.model_centre;
   state.part_masses = std::move(result.part_masses);
   state.projection_error = std::move(result.error);
@@ -413,6 +467,7 @@ std::optional<ProjectionJob> shown_sheet_job(const AppState& app) {
     const ViewKey key = io::projection_setup_key(*request);
     if (std::none_of(job.views.begin(), job.views.end(), [&](const auto& v) { return v.first == key; }))
       job.views.emplace_back(key, *request);
+    if (view.shaded && std::find(job.shaded.begin(), job.shaded.end(), key) == job.shaded.end()) job.shaded.push_back(key);
   }
   for (const auto& dimension : sheet->dimensions) {
     auto request = io::view_projection_setup(*sheet, dimension.view, third_angle(*drawing));
@@ -433,6 +488,8 @@ std::uint64_t projection_fingerprint(const ProjectionJob& job) {
   if (job.document) text += record::text_form(job.document->parameters);
   for (const auto& [key, request] : job.views) text += record::text_form(key.numbers) + (key.pictorial ? "p" : "o");
   for (const auto& ref : job.refs) text += ref.key;
+  text += "|shaded";
+  for (const auto& key : job.shaded) text += record::text_form(key.numbers) + (key.pictorial ? "p" : "o");
   return std::hash<std::string>{}(text);
 }
 

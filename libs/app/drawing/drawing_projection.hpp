@@ -19,6 +19,9 @@
 namespace vx::features {
 struct EvaluationCache;
 }
+namespace vx::tessellate {
+struct DisplayMesh;
+}
 
 namespace vx::app {
 
@@ -36,11 +39,13 @@ struct ProjectionJob {
   doc::DrawingSource source;
   std::vector<std::pair<ViewKey, ViewRequest>> views;  // one per distinct key
   std::vector<RefRequest> refs;
+  std::vector<ViewKey> shaded;  // of the views shown shaded, each once
 };
 
 struct ProjectionResult {
   std::uint64_t generation = 0;
   std::vector<std::pair<ViewKey, SharedProjection>> views;
+  std::vector<std::pair<ViewKey, SharedShadedImage>> images;
   ResolvedRefs refs;
   std::optional<std::array<double, 3>> model_centre;
   std::map<std::uint64_t, double> part_masses;
@@ -54,10 +59,13 @@ struct ViewCache {
   std::map<std::array<std::int64_t, 11>, SharedProjection> views;
   // The model's box centre and volume, measured once per state of the model.
   std::optional<std::pair<std::array<double, 3>, double>> measure;
+  // The shaded views' pictures, and the model's mesh they are drawn from.
+  std::map<std::array<std::int64_t, 11>, SharedShadedImage> images;
+  std::shared_ptr<const tessellate::DisplayMesh> mesh;
 };
 
-// Evaluates the drawn part and projects the job's views (those of `views` reused when the model is the
-// same); none when `superseded` answers true between two views. The kernel's per-thread state must be
+// Evaluates the drawn part, projects the job's views and draws its shaded ones (those of `views` reused
+// when the model is the same); none when `superseded` answers true between two views. The kernel's per-thread state must be
 // set up by the caller's thread.
 std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
                                                    const std::function<bool()>& superseded, ViewCache* views = nullptr);

@@ -16,6 +16,10 @@
 #include "doc-model/records/drawing_records.hpp"
 #include "io/drawing_view/view_helpers.hpp"
 
+namespace vx::render {
+struct ShadedImage;
+}
+
 namespace vx::app {
 
 using doc::Vec2;
@@ -38,6 +42,8 @@ struct ViewProjection {
   Vec2 max{};
 };
 using SharedProjection = std::shared_ptr<const ViewProjection>;
+// The picture of a shaded view, over the rectangle of view coordinates it names.
+using SharedShadedImage = std::shared_ptr<const render::ShadedImage>;
 
 // What a dimension reference is in its view: a segment (an edge), a circle (a round edge or a
 // cylinder seen along its axis) or a point.
@@ -236,6 +242,7 @@ struct DrawingUiState {
   std::map<std::array<std::int64_t, 11>, SharedProjection> projections;
   std::optional<std::array<double, 3>> model_centre;
   ResolvedRefs resolved;
+  std::map<std::array<std::int64_t, 11>, SharedShadedImage> shaded_images;  // by the view key's slot
   std::map<std::uint64_t, double> part_masses;  // kg per part index, for parts with a material
   std::optional<std::string> projection_error;
 

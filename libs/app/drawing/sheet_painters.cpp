@@ -14,6 +14,7 @@
 #include "io/drawing_view/view_helpers.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/shade_image.hpp"
 
 namespace vx::app {
 
@@ -196,6 +197,16 @@ void paint_view(const AppState& app, const PaintTarget& target, const doc::Drawi
   const Ink ink = element_ink(app, target, SheetElementKind::View, view.id, app.drawing->selection.view == view.id);
   const ViewProjection* projection = projection_of(app, sheet, drawing, view.id);
   const auto* detail = std::get_if<doc::view_kind::Detail>(&view.kind);
+  if (view.shaded)
+    if (auto request = io::view_projection_setup(sheet, view.id, third_angle(drawing))) {
+      const auto slot = projection_slot(io::projection_setup_key(*request));
+      if (auto found = app.drawing->shaded_images.find(slot); found != app.drawing->shaded_images.end() && found->second) {
+        const render::ShadedImage& image = *found->second;
+        for (ViewRegion& region : image_patches(*map, {image.min[0], image.min[1]}, {image.max[0], image.max[1]}))
+          out.items.emplace_back(shape::Image{found->second, slot, std::move(region.points), std::move(region.uv),
+                                              region.min, region.max});
+      }
+    }
   if (projection) {
     if (!projection->section_outlines.empty()) {
       for (const auto& segment : hatch_lines(projection->section_outlines, 2.5 / map->scale))
@@ -512,6 +523,34 @@ std::vector<std::array<Vec2, 2>> hatch_lines(const std::vector<std::vector<Vec2>
     }
   }
   return out;
+}
+
+std::vector<ViewRegion> image_patches(const ViewMap& map, Vec2 min, Vec2 max) {
+  std::vector<std::vector<SheetPoint>> polygons;
+  if (const auto& c = map.clip.circle) {
+    std::vector<SheetPoint>& circle = polygons.emplace_back();
+    for (int k = 0; k < 48; ++k) {
+      const double a = 2 * kPi * k / 48;
+      circle.push_back({c->centre_x + c->radius * std::cos(a), c->centre_y + c->radius * std::sin(a)});
+    }
+  } else {
+    // The intervals of each axis left once the break bands are taken out.
+    std::array<std::vector<std::pair<double, double>>, 2> spans{{{{min[0], max[0]}}, {{min[1], max[1]}}}};
+    for (const PreparedBreak& b : map.clip.breaks) {
+      if (b.axis > 1) continue;
+      std::vector<std::pair<double, double>> kept;
+      for (const auto& [lo, hi] : spans[b.axis]) {
+        if (b.start > lo) kept.emplace_back(lo, std::min(hi, b.start));
+        if (b.end < hi) kept.emplace_back(std::max(lo, b.end), hi);
+      }
+      spans[b.axis] = std::move(kept);
+    }
+    for (const auto& [x0, x1] : spans[0])
+      for (const auto& [y0, y1] : spans[1])
+        if (x1 > x0 && y1 > y0) polygons.push_back({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+  }
+  return place_view_regions(polygons, ViewPlacement{map.at, map.scale, map.anchor}, map.clip,
+                            PictureBounds{min[0], min[1], max[0], max[1]});
 }
 
 void paint_sheet(const AppState& app, const PaintTarget& target, SheetShapes& out) {

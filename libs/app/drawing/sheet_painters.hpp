@@ -51,6 +51,10 @@ std::vector<std::vector<Vec2>> map_view_polyline(const ViewMap& map, const std::
 // scan lines.
 std::vector<std::array<Vec2, 2>> hatch_lines(const std::vector<std::vector<Vec2>>& loops, double spacing);
 
+// The pieces a shaded view's picture over [min, max] (view coordinates) is drawn in: the detail circle
+// as 48 points, else the rectangle cut by the break bands, each piece moved whole by its breaks.
+std::vector<ViewRegion> image_patches(const ViewMap& map, Vec2 min, Vec2 max);
+
 struct PaintTarget {
   const doc::Drawing* drawing = nullptr;
   const doc::Sheet* sheet = nullptr;

@@ -2,12 +2,18 @@
 // What the four sheet painters emit: strokes, fills, circles and texts in sheet millimetres (origin at
 // the paper's lower-left corner, y up), each with a stroke weight and a colour role. The window's
 // adapter turns them into pixels at its zoom; the export turns them into plot items.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "doc-model/records/drawing_records.hpp"
+
+namespace vx::render {
+struct ShadedImage;
+}
 
 namespace vx::app {
 
@@ -50,9 +56,21 @@ struct Text {
   double angle = 0.0;  // radians, counter-clockwise
   bool operator==(const Text&) const = default;
 };
+// One piece of a shaded view's picture: the polygon it shows on the sheet with each corner's place in
+// the picture (u right, v down, 0 to 1), and the sheet rectangle the whole picture takes when moved
+// with this piece (lower-left, upper-right).
+struct Image {
+  std::shared_ptr<const render::ShadedImage> image;
+  std::array<std::int64_t, 11> key{};  // the view's
+  std::vector<Vec2> outline;
+  std::vector<std::array<float, 2>> uv;
+  Vec2 min{};
+  Vec2 max{};
+  bool operator==(const Image&) const = default;
+};
 }  // namespace shape
 
-using SheetShape = std::variant<shape::Line, shape::Fill, shape::Circle, shape::Text>;
+using SheetShape = std::variant<shape::Line, shape::Fill, shape::Circle, shape::Text, shape::Image>;
 
 struct SheetShapes {
   std::vector<SheetShape> items;

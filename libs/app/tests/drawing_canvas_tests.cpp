@@ -26,6 +26,7 @@
 #include "doc-model/edits/sheet_edits.hpp"
 #include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/shade_image.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::app {
@@ -785,6 +786,69 @@ TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
   ASSERT_TRUE(result);
   EXPECT_NE(result->views[0].second, first);
   EXPECT_NEAR(result->views[0].second->max[0] - result->views[0].second->min[0], 120.0, 1e-6);
+  reset_drawing_state(app);
+}
+
+
+// A shaded front view of the plate: the job draws its picture once per state of the model, the
+// workspace paints it in one piece over the view, and the export plots it.
+TEST(DrawingProjection, AShadedViewIsPicturedOnceAndPaintedOverItsView) {
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{80, 40, 10};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Box1";
+  feature.kind = doc::feature_kind::Primitive{box};
+  ASSERT_TRUE(insert_feature(app, feature));
+  wait_for_rebuild(app);
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  auto plain = shown_sheet_job(app);
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(plain->shaded.empty());
+  doc::Drawing copy = app.document->drawings[0];
+  copy.sheets[0].views[0].shaded = true;
+  ASSERT_TRUE(commit_drawing_change(app, copy, "shaded", false));
+  auto job = shown_sheet_job(app);
+  ASSERT_TRUE(job);
+  ASSERT_EQ(job->shaded.size(), 1u);
+  EXPECT_NE(projection_fingerprint(*job), projection_fingerprint(*plain)) << "shading a view projects again";
+
+  features::EvaluationCache evaluations;
+  ViewCache views;
+  auto result = run_projection_job(*job, evaluations, [] { return false; }, &views);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->images.size(), 1u);
+  const SharedShadedImage image = result->images[0].second;
+  ASSERT_TRUE(image);
+  EXPECT_EQ(std::max(image->width, image->height), 1600u);
+  const auto pixel = [&](std::uint32_t x, std::uint32_t y) { return &image->pixels[4 * (std::size_t{y} * image->width + x)]; };
+  EXPECT_EQ(pixel(0, 0)[3], 0) << "the margin around the plate is uncovered";
+  const std::uint8_t* middle = pixel(image->width / 2, image->height / 2);
+  EXPECT_EQ(middle[3], 255);
+  EXPECT_GT(middle[0], 20);
+  EXPECT_LT(middle[0], 250) << "shaded, not blank";
+  result = run_projection_job(*job, evaluations, [] { return false; }, &views);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->images[0].second, image) << "drawn again for the same model";
+
+  wait_for_drawing_projections(app);
+  ASSERT_EQ(app.drawing->shaded_images.size(), 1u);
+  const doc::Drawing& drawing = app.document->drawings[0];
+  SheetShapes shapes;
+  paint_sheet(app, PaintTarget{&drawing, &drawing.sheets[0], 0, false}, shapes);
+  std::vector<shape::Image> pieces;
+  for (const SheetShape& item : shapes.items)
+    if (const auto* piece = std::get_if<shape::Image>(&item)) pieces.push_back(*piece);
+  ASSERT_EQ(pieces.size(), 1u);
+  const doc::DrawingView& front = drawing.sheets[0].views[0];
+  const auto map = view_map(app, drawing, drawing.sheets[0], front.id);
+  ASSERT_TRUE(map);
+  EXPECT_NEAR((pieces[0].min[0] + pieces[0].max[0]) / 2, map->at[0], 1e-6) << "centred on the view";
+  EXPECT_NEAR(pieces[0].max[0] - pieces[0].min[0], 80 * 1.04 * map->scale, 1e-6) << "the plate and its margins";
+  const io::PlotPage page = plot_shapes(shapes, 420, 297);
+  EXPECT_TRUE(std::ranges::any_of(page.items, [](const io::PlotItem& item) { return std::holds_alternative<io::plot::Image>(item); }));
   reset_drawing_state(app);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "doc-model/edits/model_helpers.hpp"
 #include "io/drawing_view/view_helpers.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/shade_image.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace vx::app {
@@ -308,6 +310,51 @@ TEST(DrawingProjection, HiddenEdgesUnderVisibleOnesAreDropped) {
   EXPECT_EQ(lines[4].points, (std::vector<Vec2>{{40, 2}, {40, 8}}));
   EXPECT_EQ(lines[5].points.back(), (Vec2{-5, 5}));
   EXPECT_EQ(lines[6].points.back(), (Vec2{90, 0}));
+}
+
+// A shaded picture over [0, 60] x [-5, 5] of the view broken from 10 to 50 at scale 2: two pieces, each
+// moved whole, the band left out; a detail view's picture shows through its circle.
+TEST(DrawingPainters, ShadedPicturePiecesAndTheirPlotImages) {
+  OneView one(2.0, {{false, 10, 50}}, std::nullopt);
+  const auto pieces = image_patches(one.map(), {0, -5}, {60, 5});
+  ASSERT_EQ(pieces.size(), 2u);
+  expect_near(pieces[0].points[0], {200, 140}, "first piece, lower left");
+  expect_near(pieces[0].points[2], {220, 160}, "first piece, upper right");
+  expect_near(pieces[1].points[0], {228, 140}, "second piece, moved back by the band");
+  expect_near(pieces[1].points[2], {248, 160}, "second piece, upper right");
+  EXPECT_FLOAT_EQ(pieces[1].uv[0][0], 50.0f / 60.0f);
+  EXPECT_FLOAT_EQ(pieces[1].uv[0][1], 1.0f) << "v grows downwards";
+  expect_near(pieces[1].min, {128, 140}, "the whole picture as the second piece places it");
+  expect_near(pieces[1].max, {248, 160}, "the whole picture as the second piece places it");
+
+  ViewMap detail;
+  detail.at = {100, 100};
+  detail.scale = 2;
+  detail.anchor = {5, 5};
+  detail.clip.circle = CropCircle{5, 5, 3};
+  const auto round = image_patches(detail, {0, 0}, {10, 10});
+  ASSERT_EQ(round.size(), 1u);
+  ASSERT_EQ(round[0].points.size(), 48u);
+  for (const auto& p : round[0].points) EXPECT_NEAR(std::hypot(p[0] - 100, p[1] - 100), 6.0, 1e-9);
+
+  // Plotted: one pixel buffer for both pieces, each pixel laid over white.
+  auto picture = std::make_shared<render::ShadedImage>();
+  picture->width = 3;
+  picture->height = 1;
+  picture->pixels = {0, 0, 0, 0, 100, 50, 0, 255, 0, 0, 0, 51};
+  SheetShapes shapes;
+  for (const ViewRegion& piece : pieces)
+    shapes.items.emplace_back(shape::Image{picture, {}, piece.points, piece.uv, piece.min, piece.max});
+  const io::PlotPage page = plot_shapes(shapes, 420, 297);
+  ASSERT_EQ(page.items.size(), 2u);
+  const auto& a = std::get<io::plot::Image>(page.items[0]);
+  const auto& b = std::get<io::plot::Image>(page.items[1]);
+  EXPECT_EQ(a.pixels, b.pixels);
+  EXPECT_EQ(*a.pixels, (std::vector<std::uint8_t>{255, 255, 255, 100, 50, 0, 204, 204, 204}));
+  EXPECT_EQ(b.clip.size(), 4u);
+  EXPECT_DOUBLE_EQ(b.x0, 128);
+  EXPECT_DOUBLE_EQ(b.x1, 248);
+  EXPECT_EQ(a.pixel_width, 3u);
 }
 
 // Three centre marks on a view, 10.5 and 20 mm apart, and two horizontal dimensions between them:

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "gui/kit/viewport.hpp"
+#include "pennox/core/texture_cache.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/backdrop.hpp"
 #include "pennox/theme/fonts.hpp"
@@ -36,6 +38,7 @@
 #include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "pennox/widgets/rows.hpp"
+#include "render/shade_image.hpp"
 
 namespace vx::gui::drawing {
 namespace {
@@ -67,7 +70,7 @@ Color ink_colour(Ink ink) {
 
 // The sheet's shapes in screen points, ready for the draw list: recorded once, drawn each frame.
 struct ScreenShapes {
-  enum class Kind : std::uint8_t { Polyline, Segment, Fill, Circle, Disc, Text };
+  enum class Kind : std::uint8_t { Polyline, Segment, Fill, Circle, Disc, Text, Image };
   struct Op {
     Kind kind = Kind::Polyline;
     bool closed = false;
@@ -76,8 +79,11 @@ struct ScreenShapes {
     std::uint32_t first = 0;  // into `points`, or `texts` for Text
     std::uint32_t count = 0;
     float stroke = 0.0f;  // a circle's stroke
+    std::uint32_t uv = 0;  // into `uvs`, for Image
+    std::uintptr_t texture = 0;
   };
   std::vector<ImVec2> points;
+  std::vector<ImVec2> uvs;
   std::vector<Op> ops;
   std::vector<pennox::Shape> texts;
 
@@ -86,6 +92,28 @@ struct ScreenShapes {
     points.insert(points.end(), p, p + n);
   }
 };
+
+// The textures of the shaded views' pictures, one per view key, uploaded once per picture. None without
+// a graphics context (the toolkit's texture cache is installed with it).
+std::uintptr_t picture_texture(const app::shape::Image& piece) {
+  struct Made {
+    std::weak_ptr<const render::ShadedImage> source;
+    const render::ShadedImage* from = nullptr;
+    pennox::Texture texture;
+  };
+  static std::unique_ptr<pennox::TextureUploader> uploader;
+  static std::map<std::array<std::int64_t, 11>, Made> made;
+  if (!pennox::installed_texture_cache() || !piece.image) return 0;
+  Made& entry = made[piece.key];
+  if (entry.from == piece.image.get() && !entry.source.expired()) return entry.texture.id;
+  if (!uploader) uploader = pennox::gl_texture_uploader();
+  if (entry.texture.id != 0) uploader->release(entry.texture);
+  entry = Made{piece.image, piece.image.get(), {}};
+  const render::ShadedImage& image = *piece.image;
+  if (auto texture = uploader->upload(pennox::Bitmap{static_cast<int>(image.width), static_cast<int>(image.height), image.pixels}))
+    entry.texture = *texture;
+  return entry.texture.id;
+}
 
 struct Painter {
   Ui& ui;
@@ -149,6 +177,15 @@ struct Painter {
         out.add(circle->filled ? ScreenShapes::Kind::Disc : ScreenShapes::Kind::Circle, ink_colour(circle->ink).to_imgui(),
                 r, &centre, 1);
         out.ops.back().stroke = width(circle->stroke);
+      } else if (const auto* piece = std::get_if<app::shape::Image>(&item)) {
+        const std::uintptr_t texture = picture_texture(*piece);
+        if (texture == 0 || piece->outline.size() < 3 || piece->uv.size() != piece->outline.size()) continue;
+        screen.clear();
+        for (const auto& p : piece->outline) screen.push_back(at(p));
+        out.add(ScreenShapes::Kind::Image, IM_COL32_WHITE, 0.0f, screen.data(), screen.size());
+        out.ops.back().uv = static_cast<std::uint32_t>(out.uvs.size());
+        out.ops.back().texture = texture;
+        for (const auto& uv : piece->uv) out.uvs.push_back({uv[0], uv[1]});
       } else if (const auto* text = std::get_if<app::shape::Text>(&item)) {
         // The text's height is its capitals' height: the font's size is about 1.4 of it.
         const float px = std::round(static_cast<float>(text->height * zoom) * 1.4f * 2.0f) / 2.0f;
@@ -183,6 +220,22 @@ struct Painter {
         case ScreenShapes::Kind::Circle: list.AddCircle(p[0], op.width, op.colour, 0, op.stroke); break;
         case ScreenShapes::Kind::Disc: list.AddCircleFilled(p[0], op.width, op.colour); break;
         case ScreenShapes::Kind::Text: ui.paint(shapes.texts[op.first]); break;
+        case ScreenShapes::Kind::Image: {
+          // A fan of triangles from the first corner, the picture's own colours.
+          const ImVec2* uv = shapes.uvs.data() + op.uv;
+          const int n = static_cast<int>(op.count);
+          list.PushTextureID(reinterpret_cast<ImTextureID>(op.texture));
+          list.PrimReserve((n - 2) * 3, n);
+          const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
+          for (int i = 0; i < n; ++i) list.PrimWriteVtx(p[i], uv[i], op.colour);
+          for (int i = 1; i + 1 < n; ++i) {
+            list.PrimWriteIdx(base);
+            list.PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+            list.PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+          }
+          list.PopTextureID();
+          break;
+        }
       }
     }
   }
