@@ -203,6 +203,15 @@ struct Sketch3dEditState {
 
   // ---- gestures, from the press that starts them to the release
   std::optional<std::size_t> point_drag;
+  // A dimension or relation label held by the pointer: its relation, where the label plane was grabbed and
+  // the relation's shift then.
+  struct LabelDrag {
+    std::size_t relation = 0;
+    doc::Vec3 grab{};
+    doc::Vec3 shift{};
+    bool operator==(const LabelDrag&) const = default;
+  };
+  std::optional<LabelDrag> label_drag;
   std::optional<std::array<float, 2>> box_select_start;
 
   // ---- selection and messages

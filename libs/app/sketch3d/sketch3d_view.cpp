@@ -408,6 +408,24 @@ std::optional<Vec3> pointer_on_plane(const render::OrbitCamera& camera, const Vi
   return hit;
 }
 
+std::optional<Vec3> label_drag_point(const Sketch3dEditState& s, const render::OrbitCamera& camera, const ViewRect& rect,
+                                     ScreenPoint pointer, std::size_t relation) {
+  const std::optional<RelationGlyph> glyph = relation_glyph(s, relation);
+  const std::optional<PointerRay> ray = glyph ? pointer_ray(camera, rect, pointer) : std::nullopt;
+  if (!ray) return std::nullopt;
+  const Vec3 eye = widened(render::camera_eye(camera));
+  const Vec3 target{camera.target[0], camera.target[1], camera.target[2]};
+  const Vec3 view = sub(target, eye);
+  const double length = std::sqrt(dot(view, view));
+  if (!(length > 0.0) || !std::isfinite(length)) return std::nullopt;
+  const Vec3 f = scale(view, 1.0 / length);
+  const double along = dot(ray->direction, f);
+  if (std::abs(along) < 1e-9) return std::nullopt;
+  const Vec3 hit = add(ray->origin, scale(ray->direction, dot(sub(glyph->label, ray->origin), f) / along));
+  if (!finite(hit)) return std::nullopt;
+  return hit;
+}
+
 std::optional<double> pointer_segment_param(const render::OrbitCamera& camera, const ViewRect& rect,
                                             ScreenPoint pointer, const Vec3& a, const Vec3& b) {
   const auto ray = pointer_ray(camera, rect, pointer);
@@ -598,10 +616,30 @@ Sketch3dStepAnswer sketch3d_view_step(Sketch3dEditState& s, render::Viewport& vi
 
   if (in.primary_drag_started && in.press && s.chain.empty()) {
     const auto hit = pick_sketch3d(s, camera, in.rect, *in.press);
-    if (hit && hit->kind == SketchHitKind::SketchPoint) start_point_drag(s, hit->index);
-    else if (s.tool == Tool3::Select) s.box_select_start = in.press;
+    const std::optional<Vec3> grab = hit && hit->kind == SketchHitKind::RelationLabel
+                                         ? label_drag_point(s, camera, in.rect, *in.press, hit->index)
+                                         : std::nullopt;
+    if (grab) {
+      // One undo step for the whole drag, taken as it starts.
+      push_undo_snapshot(s);
+      s.label_drag = Sketch3dEditState::LabelDrag{hit->index, *grab, s.sketch.relations[hit->index].shift};
+    } else if (hit && hit->kind == SketchHitKind::SketchPoint) {
+      start_point_drag(s, hit->index);
+    } else if (s.tool == Tool3::Select) {
+      s.box_select_start = in.press;
+    }
   }
-  if (s.box_select_start) {
+  if (s.label_drag) {
+    const Sketch3dEditState::LabelDrag drag = *s.label_drag;
+    if (in.primary_dragging && in.pointer && drag.relation < s.sketch.relations.size())
+      if (const auto p = label_drag_point(s, camera, in.rect, *in.pointer, drag.relation))
+        s.sketch.relations[drag.relation].shift = add(drag.shift, sub(*p, drag.grab));
+    if (!in.primary_dragging) {
+      s.label_drag.reset();
+      // A press that moved nothing leaves no undo step.
+      if (!s.undo.empty() && s.undo.back() == s.sketch) s.undo.pop_back();
+    }
+  } else if (s.box_select_start) {
     if (!in.primary_dragging && in.pointer)
       box_select(s, camera, in.rect, *s.box_select_start, *in.pointer, in.additive);
     if (!in.primary_dragging) s.box_select_start.reset();

@@ -24,6 +24,11 @@ ScreenPoint sketch3d_screen_point(const render::OrbitCamera& camera, const ViewR
 std::optional<doc::Vec3> pointer_on_plane(const render::OrbitCamera& camera, const ViewRect& rect, ScreenPoint pointer,
                                           const WorkPlaneFrame& plane, double model_size);
 
+// Where the pointer's ray meets the plane through the relation's label that faces the camera; none
+// without a glyph or when the ray runs along that plane.
+std::optional<doc::Vec3> label_drag_point(const Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                          const ViewRect& rect, ScreenPoint pointer, std::size_t relation);
+
 // The parameter in [0, 1] of the segment's point nearest to the pointer's ray; none when they are
 // parallel (to single precision).
 std::optional<double> pointer_segment_param(const render::OrbitCamera& camera, const ViewRect& rect,

@@ -331,6 +331,34 @@ TEST(Sketch3dViewStep, RubberBandCrossingLeftwards) {
   EXPECT_EQ(f.s.selection, (std::vector<SketchSel>{{SketchSelKind::Point, 0}, {SketchSelKind::Point, 1}, {SketchSelKind::Curve, 0}}));
 }
 
+// A dimension's label follows the pointer on the plane facing the camera, over 30 frames, as one undo
+// step; the camera stays; a press that moves nothing leaves no step.
+TEST(Sketch3dViewStep, ALabelDragIsOneUndoStep) {
+  ViewFixture f;
+  f.s = corner(Tool3::Select);
+  f.s.sketch.relations.push_back({doc::constraint3d::Length{0, 20.0}});
+  const auto label = [&] { return f.at(relation_glyph(f.s, 0)->label); };
+  const ScreenPoint start = label();
+  const ScreenPoint grab = moved(start, 0, -10);  // the label is drawn 10 above its anchor
+  const render::OrbitCamera camera = f.view.camera;
+
+  f.step(drag_frame(grab, grab, true, true));
+  ASSERT_TRUE(f.s.label_drag);
+  for (int frame = 1; frame <= 30; ++frame) f.step(drag_frame(grab, moved(grab, float(frame), 0), false, true));
+  f.step(drag_frame(grab, moved(grab, 30, 0), false, false));
+  EXPECT_FALSE(f.s.label_drag);
+  EXPECT_EQ(f.view.camera, camera);
+  EXPECT_NEAR(label()[0], start[0] + 30.0f, 0.05f);
+  EXPECT_NEAR(label()[1], start[1], 0.05f);
+  EXPECT_EQ(f.s.undo.size(), 1u);
+  ASSERT_TRUE(sketch3d_undo(f.s));
+  EXPECT_EQ(f.s.sketch.relations[0].shift, (Vec3{0, 0, 0}));
+
+  f.step(drag_frame(grab, grab, true, true));
+  f.step(drag_frame(grab, grab, false, false));
+  EXPECT_TRUE(f.s.undo.empty());
+}
+
 TEST(Sketch3dViewStep, DraggedPointDropsOntoAnotherOnce) {
   ViewFixture f;
   f.s = corner(Tool3::Select);
