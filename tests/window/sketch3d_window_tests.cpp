@@ -177,9 +177,9 @@ TEST_P(Sketch3dWindowTest, ProjectABoxEdgeOntoTheWorkPlane) {
   for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR((*info)["points"][i]["at"][2].get<double>(), 0.0, 1e-6) << info->dump();
 }
 
-// The whole road of a path: two lines on two work planes, a right angle, a length, a corner fillet,
-// Finish; then the path sweeps a circle into a body whose volume is the circle's area times the path's
-// length.
+// The whole road of a path: two lines on two work planes, a right angle, a length, a corner fillet, a
+// box edge projected onto the work plane, Finish and the sketch's row in the tree; then the path sweeps
+// a circle into a body whose volume is the circle's area times the path's length.
 TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   if (english()) {
     fs::create_directories(config());
@@ -254,22 +254,58 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   ASSERT_EQ(wait_curves(3), 3u) << sketch3d().dump();
   EXPECT_EQ(sketch3d()["counts"]["relations"].get<int>(), before_fillet + 3) << sketch3d().dump();
 
+  // Project: bare space makes the ready work plane (XZ) the target, a top edge of the box the curve.
+  ASSERT_TRUE(call("run_command", {{"command", "Tool3(Project)"}}));
+  const auto window = settled_widget("window", "sketch3d-link");
+  ASSERT_TRUE(window);
+  click(window->x0 + 20.0f, window->y1 + 60.0f);
+  std::optional<Widget> curves;
+  for (int i = 0; i < 50 && !((curves = widget("field", "sketch3d-link-curves")) && curves->selected); ++i)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(curves && curves->selected) << sketch3d().dump();
+  const auto edge = project(*view, {60, -20, 20});
+  click(edge[0], edge[1]);
+  for (int i = 0; i < 100 && (status = sketch3d()["status"].get<std::string>()) != text("Projection : 1 courbe(s)", "Projection : 1 curve(s)"); ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(status, text("Projection : 1 courbe(s)", "Projection : 1 curve(s)"));
+  ASSERT_EQ(wait_curves(4), 4u) << sketch3d().dump();
+  const auto apply = wait_widget("button", "sketch3d-link-apply");
+  ASSERT_TRUE(apply);
+  click(*apply);
+  EXPECT_EQ(wait_tool("Select"), "Select");
+
   const auto finish = wait_widget("button", "sketch-finish");
   ASSERT_TRUE(finish);
   click(*finish);
   ASSERT_EQ(wait_mode("part"), "part");
+  // Its row in the tree, under its own name.
+  EXPECT_TRUE(settled_widget("tree-row", "p0/f" + std::to_string(editing["id"].get<int>())));
+  const Json features = (*call("list_features", Json::object()))["features"];
+  std::string name;
+  for (const Json& f : features)
+    if (f["id"] == editing["id"]) name = f["name"].get<std::string>();
+  EXPECT_EQ(name, "Esquisse3D1") << features.dump();
   const auto info = call("sketch3d_info", {{"sketch", editing["id"]}});
   ASSERT_TRUE(info) << info.error();
-  ASSERT_EQ((*info)["curves"].size(), 3u) << info->dump();
+  ASSERT_EQ((*info)["curves"].size(), 4u) << info->dump();
+  ASSERT_EQ((*info)["links"].size(), 1u) << info->dump();
+  EXPECT_EQ((*info)["links"][0]["op"], "project");
+  const Json& projected = (*info)["links"][0]["curves"];
+  ASSERT_EQ(projected.size(), 1u) << info->dump();
 
-  // The path's length from its solved points: two lines and a quarter circle of radius 5.
+  // The path's length from its solved points: two lines and a quarter circle of radius 5; the projected
+  // edge is not part of it.
   const Json& points = (*info)["points"];
   const auto at = [&](const Json& curve, std::size_t k) {
     const Json& p = points[curve["points"][k].get<std::size_t>()]["at"];
     return std::array<double, 3>{p[0].get<double>(), p[1].get<double>(), p[2].get<double>()};
   };
   double length = 0.0;
-  for (const Json& curve : (*info)["curves"]) {
+  Json path = Json::array();
+  for (std::size_t c = 0; c < (*info)["curves"].size(); ++c) {
+    if (c == projected[0].get<std::size_t>()) continue;
+    path.push_back("C" + std::to_string(c));
+    const Json& curve = (*info)["curves"][c];
     if (curve["type"] == "arc") {
       length += 0.5 * M_PI * 5.0;
       continue;
@@ -277,7 +313,7 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
     const auto p = at(curve, 0), q = at(curve, 1);
     length += std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]);
   }
-  const auto sweep = call("add_feature", {{"feature", {{"Sweep", {{"profile", 3}, {"path", editing["id"]}, {"op", "NewBody"}}}}}});
+  const auto sweep = call("add_feature", {{"feature", {{"Sweep", {{"profile", 3}, {"path", editing["id"]}, {"op", "NewBody"}, {"path_curves", path}}}}}});
   ASSERT_TRUE(sweep) << sweep.error();
   const auto mass = call("mass_properties", Json::object());
   ASSERT_TRUE(mass) << mass.error();
