@@ -311,6 +311,63 @@ TEST_P(AssemblyWindowTest, ComponentEyeHidesItAndTheViewBandTurnsTheView) {
   EXPECT_EQ(close(), 0);
 }
 
+// B's row opens onto its part's own tree: the Bodies eye takes B out of the view and brings it back, the
+// origin's eye shows the frames, and a click on Bodies opens the part.
+TEST_P(AssemblyWindowTest, APartComponentOpensOntoItsPartsTree) {
+  const Language& t = GetParam();
+  ASSERT_NO_FATAL_FAILURE(start_with_boxes(t));
+  ASSERT_TRUE(call("new_assembly", Json::object()));
+  ASSERT_TRUE(call("add_component", {{"part", 1}, {"position", Json::array({70, 0, 0})}}));
+  const auto b_box = settled_widget("assembly-instance", "B:1");
+  ASSERT_TRUE(b_box);
+  std::optional<Widget> chevron;
+  for (const Widget& w : widgets())
+    if (w.role == "tree-chevron" && w.label.ends_with("/2")) chevron = w;
+  ASSERT_TRUE(chevron) << "B's row opens";
+  click(*chevron);
+  const std::string row = chevron->label;
+  const auto bodies = settled_widget("tree-eye", row + "/body");
+  ASSERT_TRUE(bodies) << "B's part tree shows under its row";
+  EXPECT_TRUE(widget("tree-row", row + "/params"));
+  EXPECT_TRUE(widget("tree-row", row + "/datums"));
+  const auto shown = picture();
+  ASSERT_TRUE(shown);
+  click(*bodies);
+  for (int i = 0; i < 100 && widget("assembly-instance", "B:1"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("assembly-instance", "B:1")) << "B's part is hidden";
+  EXPECT_TRUE(row_starting("assembly-instance", "")) << "A stays";
+  std::this_thread::sleep_for(200ms);
+  const auto hidden = picture();
+  ASSERT_TRUE(hidden);
+  EXPECT_GT(changed_pixels(*shown, *hidden, *b_box), 20) << "B's pixels go";
+  click(*bodies);
+  EXPECT_TRUE(wait_widget("assembly-instance", "B:1"));
+
+  const auto origin = settled_widget("tree-eye", row.substr(0, row.find('/')) + "/datums/origin");
+  ASSERT_TRUE(origin) << "the assembly's datums show its origin";
+  EXPECT_FALSE(origin->selected);
+  click(*origin);
+  std::optional<Widget> lit;
+  for (int i = 0; i < 100 && !(lit && lit->selected); ++i) {
+    std::this_thread::sleep_for(50ms);
+    lit = widget("tree-eye", origin->label);
+  }
+  EXPECT_TRUE(lit && lit->selected) << "the frames are shown";
+
+  const auto body_row = settled_widget("tree-row", row + "/body");
+  ASSERT_TRUE(body_row);
+  click(*body_row);
+  Json info;
+  for (int i = 0; i < 100; ++i) {
+    info = *call("info", Json::object());
+    if (info["mode"].get<std::string>() == "part") break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(info["mode"].get<std::string>(), "part");
+  EXPECT_EQ(info["active_part"].get<std::size_t>(), 1u) << "B's part is open";
+  EXPECT_EQ(close(), 0);
+}
+
 // File, then Export: the Export window of the assembly writes STEP AP214 through the save dialog, and the
 // file reads back as the two parts with B standing on A.
 TEST_P(AssemblyWindowTest, AssemblyExportedToStepThroughTheExportWindow) {

@@ -173,6 +173,8 @@ void assembly_draw_list(AppState& app) {
   push_frame_datums(frames, std::nullopt, {}, assembly::identity_rotation, {0, 0, 0},
                     largest > 0.0 ? 1.2 * largest : 20.0);
   for (FrameDatum& f : frames) s.scene_datums.push_back(std::move(f));
+  // Only the picking modes pick edges: with the frames alone shown, a click keeps selecting components.
+  if (!s.mating && !s.probing) lines.clear();
   render::set_edge_polylines(app.assembly_viewport, std::move(lines));
   s.draw_list_of = s.scene_updates;
   s.hover_pick.reset();

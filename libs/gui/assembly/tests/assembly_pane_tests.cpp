@@ -168,6 +168,7 @@ TEST(AssemblyPaneHarness, AssemblyAndPartComponentNodes) {
   EXPECT_TRUE(pane.h.widget("tree-eye", "a0/datums/origin")->selected);
   app::refresh_assembly_draw_list(pane.app);
   EXPECT_EQ(pane.app.assembly->scene_datums.size(), 3u * 7u) << "both instances' frames and the origin's";
+  EXPECT_TRUE(pane.app.assembly_viewport.edge_polylines.empty()) << "no edge picks outside the picking modes";
 
   EXPECT_FALSE(pane.h.widget("tree-row", "a0/1/body")) << "a part component starts closed";
   pane.click("tree-chevron", "a0/1");
