@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/assembly_scene/assembly_state.hpp"
+#include "app/assembly_scene/placement_matrix.hpp"
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_export.hpp"
 #include "app/drawing/painted_dimensions.hpp"
@@ -301,6 +302,78 @@ SharedShadedImage shade_one(const kernel::adapter::ShapeHandle& model, const Vie
       {body}, axes, {view.min[0] - margin, view.min[1] - margin}, {view.max[0] + margin, view.max[1] + margin}, 1600));
 }
 
+// An assembly's parts placed: each occurrence's part, its world placement and its evaluated body.
+struct PlacedPart {
+  std::uint64_t part = 0;
+  PlacementMatrix placement{};
+  features::SharedBody body;
+};
+
+PlacementMatrix compose(const PlacementMatrix& a, const PlacementMatrix& b) {
+  PlacementMatrix out{};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      double v = c == 3 ? a[r][3] : 0.0;
+      for (int k = 0; k < 3; ++k) v += a[r][k] * b[k][c];
+      out[r][c] = v;
+    }
+  }
+  return out;
+}
+
+// Every part of the assembly, sub-assemblies entered up to 8 deep, as `drawing_occurrences` lists them.
+void place_parts(const doc::Document& document, std::uint64_t assembly, const PlacementMatrix& above, unsigned depth,
+                 std::vector<std::pair<std::uint64_t, PlacementMatrix>>& out) {
+  if (depth > 8 || assembly >= document.assemblies.size()) return;
+  for (const doc::Component& c : document.assemblies[assembly].components) {
+    const PlacementMatrix placed = compose(above, placement_matrix(c.transform));
+    if (const auto* sub = std::get_if<doc::component_source::Assembly>(&c.source))
+      place_parts(document, sub->value, placed, depth + 1, out);
+    else
+      out.emplace_back(std::get<doc::component_source::Part>(c.source).value, placed);
+  }
+}
+
+// Each line of an assembly's view matched to the placed part whose edge passes nearest its middle,
+// within 1 % of the view's size; the parts' edges seen in the view's frame.
+void match_line_parts(ViewProjection& view, const std::vector<PlacedPart>& parts, const doc::ViewFrame& frame) {
+  struct Segment {
+    Vec2 a, b;
+    std::uint64_t part;
+  };
+  const auto& f = frame.frame;
+  std::vector<Segment> segments;
+  for (const PlacedPart& placed : parts)
+    for (const auto& edge : placed.body->topology.edges) {
+      std::optional<Vec2> last;
+      for (const auto& q : edge.points) {
+        const std::array<double, 3> w = apply_placement(placed.placement, {q.x, q.y, q.z});
+        const Vec2 p{w[0] * f.x[0] + w[1] * f.x[1] + w[2] * f.x[2], w[0] * f.y[0] + w[1] * f.y[1] + w[2] * f.y[2]};
+        if (last) segments.push_back({*last, p, placed.part});
+        last = p;
+      }
+    }
+  // A plain search: the work stays small next to the projection for the assemblies drawn here.
+  if (segments.empty() || view.lines.size() * segments.size() > 50'000'000) return;
+  const double reach = 0.01 * std::max({view.max[0] - view.min[0], view.max[1] - view.min[1], 1e-9});
+  for (ProjectedLine& line : view.lines) {
+    if (line.points.empty()) continue;
+    const Vec2 a = line.points[(line.points.size() - 1) / 2], b = line.points[line.points.size() / 2];
+    const Vec2 mid{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2};
+    double best = reach;
+    for (const Segment& s : segments) {
+      const Vec2 d{s.b[0] - s.a[0], s.b[1] - s.a[1]};
+      const double l2 = d[0] * d[0] + d[1] * d[1];
+      const double t = l2 < 1e-24 ? 0.0 : std::clamp(((mid[0] - s.a[0]) * d[0] + (mid[1] - s.a[1]) * d[1]) / l2, 0.0, 1.0);
+      const double dist = std::hypot(mid[0] - s.a[0] - t * d[0], mid[1] - s.a[1] - t * d[1]);
+      if (dist < best) {
+        best = dist;
+        line.part = s.part;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, features::EvaluationCache& cache,
@@ -308,39 +381,92 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
   ProjectionResult result;
   result.generation = job.generation;
   const auto* part_source = std::get_if<doc::drawing_source::Part>(&job.source);
-  if (!part_source || !job.document) {
+  const auto* assembly_source = std::get_if<doc::drawing_source::Assembly>(&job.source);
+  if ((!part_source && !assembly_source) || !job.document) {
     result.error = projection_failed_text();
     return result;
   }
-  auto resolved = doc::resolve_part(*job.document, part_source->value);
-  if (!resolved) {
-    result.error = projection_failed_text();
-    return result;
-  }
-  const features::PartEvaluation evaluation = features::evaluate_part(cache, resolved->part, {});
-  if (superseded()) return std::nullopt;
-  const features::SharedBody& model = evaluation.model ? evaluation.model : evaluation.snapshot;
-  if (!model) {
-    result.error = projection_failed_text();
-    return result;
+  // The drawn shape: the part's body, or the assembly's parts placed in one compound.
+  const kernel::adapter::ShapeHandle* shape = nullptr;
+  std::optional<kernel::adapter::ShapeHandle> compound;
+  std::size_t faces = 0;
+  std::string state_text = record::text_form(job.document->parameters);
+  const features::BodyTopology* naming = nullptr;
+  features::PartEvaluation evaluation;
+  std::vector<PlacedPart> placed;
+  if (part_source) {
+    auto resolved = doc::resolve_part(*job.document, part_source->value);
+    if (!resolved) {
+      result.error = projection_failed_text();
+      return result;
+    }
+    evaluation = features::evaluate_part(cache, resolved->part, {});
+    if (superseded()) return std::nullopt;
+    const features::SharedBody& model = evaluation.model ? evaluation.model : evaluation.snapshot;
+    if (!model) {
+      result.error = projection_failed_text();
+      return result;
+    }
+    shape = &model->shape;
+    faces = model->topology.faces.size();
+    naming = evaluation.snapshot ? &evaluation.snapshot->topology : &model->topology;
+    state_text += record::text_form(resolved->part);
+  } else {
+    std::vector<std::pair<std::uint64_t, PlacementMatrix>> occurrences;
+    const PlacementMatrix identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+    place_parts(*job.document, assembly_source->value, identity, 0, occurrences);
+    std::map<std::uint64_t, features::SharedBody> bodies;
+    std::vector<kernel::adapter::ShapeHandle> shapes;
+    for (const auto& [part, placement] : occurrences) {
+      if (part >= job.document->parts.size()) continue;
+      if (!bodies.contains(part)) {
+        auto resolved = doc::resolve_part(*job.document, part);
+        if (!resolved) continue;
+        const features::PartEvaluation made = features::evaluate_part(cache, resolved->part, {});
+        if (superseded()) return std::nullopt;
+        bodies[part] = made.model ? made.model : made.snapshot;
+        state_text += record::text_form(resolved->part);
+      }
+      const features::SharedBody& body = bodies[part];
+      if (!body || kernel::adapter::is_empty_shape(body->shape)) continue;
+      std::array<double, 12> matrix{};
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) matrix[static_cast<std::size_t>(4 * r + c)] = placement[r][c];
+      auto moved = kernel::adapter::place_nonempty_shape(body->shape, matrix);
+      if (!moved) continue;
+      shapes.push_back(std::move(*moved));
+      faces += body->topology.faces.size();
+      placed.push_back({part, placement, body});
+    }
+    if (shapes.empty()) {
+      result.error = projection_failed_text();
+      return result;
+    }
+    compound.emplace(kernel::adapter::make_compound(shapes));
+    shape = &*compound;
+    state_text += record::text_form(job.document->assemblies[assembly_source->value]);
+    for (const auto& [part, body] : bodies)
+      if (body && job.document->parts[part].material)
+        result.part_masses[part] =
+            job.document->parts[part].material->density * kernel::adapter::measure_volume(body->shape).volume * 1e-9;
   }
   if (views) {
-    const std::uint64_t state = std::hash<std::string>{}(record::text_form(resolved->part) +
-                                                         record::text_form(job.document->parameters));
+    const std::uint64_t state = std::hash<std::string>{}(state_text);
     if (views->model != state) *views = ViewCache{state, {}, std::nullopt, {}, nullptr};
   }
   std::optional<std::pair<std::array<double, 3>, double>> measure = views ? views->measure : std::nullopt;
   if (!measure) {
-    const auto box = kernel::adapter::measure_volume(model->shape);
+    const auto box = kernel::adapter::measure_volume(*shape);
     measure.emplace(std::array<double, 3>{(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2,
                                           (box.min.z + box.max.z) / 2},
                     box.volume);
     if (views) views->measure = measure;
   }
   result.model_centre = measure->first;
-  const doc::Part& part = job.document->parts[part_source->value];
-  if (part.material) result.part_masses[part_source->value] = part.material->density * measure->second * 1e-9;
-  const features::BodyTopology& naming = evaluation.snapshot ? evaluation.snapshot->topology : model->topology;
+  if (part_source) {
+    const doc::Part& part = job.document->parts[part_source->value];
+    if (part.material) result.part_masses[part_source->value] = part.material->density * measure->second * 1e-9;
+  }
   for (const auto& [key, request] : job.views) {
     if (superseded()) return std::nullopt;
     const auto slot = projection_slot(key);
@@ -348,7 +474,12 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     if (views)
       if (auto found = views->views.find(slot); found != views->views.end()) view = found->second;
     if (!view) {
-      view = project_one(model->shape, model->topology.faces.size(), request);
+      view = project_one(*shape, faces, request);
+      if (view && !placed.empty()) {
+        auto matched = std::make_shared<ViewProjection>(*view);
+        match_line_parts(*matched, placed, request.frame);
+        view = std::move(matched);
+      }
       if (view && views) views->views[slot] = view;
     }
     if (!view) result.error = projection_failed_text();
@@ -365,12 +496,14 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
       const auto request = std::find_if(job.views.begin(), job.views.end(), [&](const auto& v) { return v.first == key; });
       const auto view = std::find_if(result.views.begin(), result.views.end(), [&](const auto& v) { return v.first == key; });
       if (request != job.views.end() && view != result.views.end() && view->second)
-        image = shade_one(model->shape, request->second, *view->second, views ? views->mesh : no_cache_mesh);
+        image = shade_one(*shape, request->second, *view->second, views ? views->mesh : no_cache_mesh);
       if (image && views) views->images[slot] = image;
     }
     if (image) result.images.emplace_back(key, std::move(image));
   }
-  for (const auto& request : job.refs) result.refs[request.key] = resolve_ref(naming, request);
+  // An assembly's references are not resolved: its dimensions wait, unpainted.
+  if (naming)
+    for (const auto& request : job.refs) result.refs[request.key] = resolve_ref(*naming, request);
   return result;
 }
 
@@ -485,6 +618,11 @@ std::uint64_t projection_fingerprint(const ProjectionJob& job) {
   if (const auto* part = std::get_if<doc::drawing_source::Part>(&job.source);
       part && job.document && part->value < job.document->parts.size())
     text += record::text_form(job.document->parts[part->value]);
+  if (const auto* assembly = std::get_if<doc::drawing_source::Assembly>(&job.source); assembly && job.document) {
+    // Every part and assembly: the drawn one's parts and sub-assemblies are among them.
+    for (const auto& a : job.document->assemblies) text += record::text_form(a);
+    for (const auto& p : job.document->parts) text += record::text_form(p);
+  }
   if (job.document) text += record::text_form(job.document->parameters);
   for (const auto& [key, request] : job.views) text += record::text_form(key.numbers) + (key.pictorial ? "p" : "o");
   for (const auto& ref : job.refs) text += ref.key;

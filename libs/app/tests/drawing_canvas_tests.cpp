@@ -23,8 +23,10 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/edits/model_helpers.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "features/evaluate.hpp"
+#include "io/drawing_view/view_helpers.hpp"
 #include "pennox/i18n/text.hpp"
 #include "render/shade_image.hpp"
 #include "testing/temp_folder.hpp"
@@ -849,6 +851,78 @@ TEST(DrawingProjection, AShadedViewIsPicturedOnceAndPaintedOverItsView) {
   EXPECT_NEAR(pieces[0].max[0] - pieces[0].min[0], 80 * 1.04 * map->scale, 1e-6) << "the plate and its margins";
   const io::PlotPage page = plot_shapes(shapes, 420, 297);
   EXPECT_TRUE(std::ranges::any_of(page.items, [](const io::PlotItem& item) { return std::holds_alternative<io::plot::Image>(item); }));
+  reset_drawing_state(app);
+}
+
+
+// An assembly of a 20 mm cube and an 80 × 40 × 10 plate 100 mm beside it: its front view is projected
+// from both placed parts, each line knows its part, and the balloon tool's pick names the part clicked.
+TEST(DrawingProjection, AnAssemblyViewKnowsThePartOfEachLine) {
+  doc::Document document = doc::new_document();
+  document.parts.clear();
+  const std::pair<const char*, doc::primitive::Box> boxes[] = {{"cube", {20, 20, 20}}, {"plate", {80, 40, 10}}};
+  for (const auto& [name, shape] : boxes) {
+    doc::Part part = doc::new_part(name);
+    doc::PrimitiveFeature box;
+    box.shape = shape;
+    part.features.push_back(doc::Feature{doc::FeatureId{1}, "Box1", false, doc::feature_kind::Primitive{box}});
+    part.next_id = 2;
+    document.parts.push_back(std::move(part));
+  }
+  doc::Assembly assembly;
+  assembly.name = "A";
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    doc::Component c;
+    c.id = doc::ComponentId{i + 1};
+    c.name = document.parts[i].name;
+    c.source = doc::component_source::Part{i};
+    c.transform.rotation = {0, 0, 0, 1};
+    c.transform.translation = {100.0 * i, 0, 0};
+    assembly.components.push_back(c);
+  }
+  document.assemblies.push_back(assembly);
+  AppState app = init_app_state(doc::Settings{}, std::move(document));
+  app.edit_mode = EditMode::Assembly;
+  app.active_assembly = 0;
+  new_drawing(app);
+  wait_for_drawing_projections(app);
+  ASSERT_FALSE(app.drawing->projection_error) << *app.drawing->projection_error;
+  const doc::Drawing& drawing = app.document->drawings[0];
+  ASSERT_TRUE(std::holds_alternative<doc::drawing_source::Assembly>(drawing.source));
+  const doc::Sheet& sheet = drawing.sheets[0];
+  const std::uint32_t front = sheet.views[0].id;
+  auto setup = io::view_projection_setup(sheet, front, false);
+  ASSERT_TRUE(setup);
+  const auto found = app.drawing->projections.find(projection_slot(io::projection_setup_key(*setup)));
+  ASSERT_NE(found, app.drawing->projections.end());
+  const ViewProjection& view = *found->second;
+
+  // Each part's lines span its own width, 20 for the cube and 80 for the plate, centred 100 apart.
+  std::array<std::pair<double, double>, 2> spans{{{1e300, -1e300}, {1e300, -1e300}}};
+  std::array<const ProjectedLine*, 2> visible{};
+  for (const ProjectedLine& line : view.lines) {
+    ASSERT_TRUE(line.part) << "a line matched to no part";
+    ASSERT_LT(*line.part, 2u);
+    for (const Vec2& p : line.points) {
+      spans[*line.part].first = std::min(spans[*line.part].first, p[0]);
+      spans[*line.part].second = std::max(spans[*line.part].second, p[0]);
+    }
+    if (line.visible && line.points.size() >= 2) visible[*line.part] = &line;
+  }
+  EXPECT_NEAR(spans[0].second - spans[0].first, 20, 1e-6);
+  EXPECT_NEAR(spans[1].second - spans[1].first, 80, 1e-6);
+  EXPECT_NEAR((spans[1].first + spans[1].second - spans[0].first - spans[0].second) / 2, 100, 1e-6) << "centre to centre";
+
+  const auto map = view_map(app, drawing, sheet, front);
+  ASSERT_TRUE(map);
+  for (std::uint64_t part : {0u, 1u}) {
+    ASSERT_TRUE(visible[part]);
+    const Vec2 a = visible[part]->points[0], b = visible[part]->points[1];
+    const auto target = pick_part_edge(app, view_to_sheet(*map, {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2}));
+    ASSERT_TRUE(target) << part;
+    EXPECT_EQ(target->part, part);
+    EXPECT_EQ(target->view, front);
+  }
   reset_drawing_state(app);
 }
 

@@ -269,7 +269,7 @@ TEST(DrawingPainters, HatchingSpacingAndLimit) {
 // top; cleared `hidden`, they are not painted. A break draws its two zigzag lines.
 TEST(DrawingPainters, HiddenEdgesUnderVisibleOnesAndBreakLines) {
   ViewProjection projection;
-  projection.lines = {{{{-20, 0}, {20, 0}}, true, 0}, {{{-20, 0}, {20, 0}}, false, 0}, {{{-20, 5}, {20, 5}}, true, 1}};
+  projection.lines = {{{{-20, 0}, {20, 0}}, true, 0, {}}, {{{-20, 0}, {20, 0}}, false, 0, {}}, {{{-20, 5}, {20, 5}}, true, 1, {}}};
   projection.min = {-20, -5};
   projection.max = {20, 5};
   OneView one(1.0, {{false, -5, 5}}, projection);
@@ -299,7 +299,7 @@ TEST(DrawingPainters, HiddenEdgesUnderVisibleOnesAndBreakLines) {
 // A box seen from the front: its back edges lie under the front ones and are not drawn; a hidden hole
 // inside, half of a hidden edge under a visible one, and a hidden edge beyond a visible one's end stay.
 TEST(DrawingProjection, HiddenEdgesUnderVisibleOnesAreDropped) {
-  const auto line = [](std::vector<Vec2> points, bool visible) { return ProjectedLine{std::move(points), visible, 0}; };
+  const auto line = [](std::vector<Vec2> points, bool visible) { return ProjectedLine{std::move(points), visible, 0, {}}; };
   std::vector<ProjectedLine> lines{line({{0, 0}, {80, 0}}, true),     line({{80, 0}, {80, 10}}, true),
                                    line({{0, 10}, {80, 10}}, true),   line({{0, 0}, {0, 10}}, true),
                                    line({{80, 0}, {0, 0}}, false),    line({{0, 10}, {40, 10}, {80, 10}}, false),
