@@ -226,6 +226,7 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   ASSERT_TRUE(call("run_command", {{"command", "Sketch3dGeo(Perpendicular)"}}));
   for (int i = 0; i < 50 && sketch3d()["counts"]["relations"].get<int>() == relations; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(sketch3d()["counts"]["relations"].get<int>(), relations + 1) << sketch3d().dump();
+  EXPECT_TRUE(wait_widget("sketch3d-label", "\u22a5")) << "the right angle's sign in the view";
 
   // The Dimension tool on the second line, then an empty spot.
   ASSERT_TRUE(call("run_command", {{"command", "Tool3(Dimension)"}}));
@@ -236,7 +237,13 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   for (int i = 0; i < 60 && (status = sketch3d()["status"].get<std::string>()).rfind(text("Cote ajoutee", "Dimension added"), 0) != 0; ++i)
     std::this_thread::sleep_for(50ms);
   EXPECT_EQ(status.rfind(text("Cote ajoutee", "Dimension added"), 0), 0u) << sketch3d().dump();
-  EXPECT_TRUE(sketch3d()["solve"].is_object()) << sketch3d().dump();
+  ASSERT_TRUE(sketch3d()["solve"].is_object()) << sketch3d().dump();
+  // Its row in the side panel, named by its number, and the solve line under the rows.
+  const std::string length_row = text("Longueur ", "Length ") + std::to_string(sketch3d()["counts"]["relations"].get<int>());
+  EXPECT_TRUE(wait_widget("sketch3d-relation", length_row)) << length_row;
+  const std::string freedom = text("Degres de liberte : ", "Degrees of freedom : ") +
+                              std::to_string(sketch3d()["solve"]["degrees_of_freedom"].get<int>());
+  EXPECT_TRUE(wait_widget("sketch3d-solve", freedom)) << freedom;
 
   // The corner filleted with a radius of 5: an arc and its relations.
   ASSERT_TRUE(call("run_command", {{"command", "Tool3(Fillet)"}}));

@@ -421,9 +421,15 @@ void sketch3d_panel(Sketch3dEditState& s, Ui& ui) {
   ui.add_space(6.0f);
   measure_rows(s, ui);
   relation_rows(s, ui, requests);
-  if (s.solve_report)
-    kit::caption_value_row(ui, i18n::ui("Degres de liberte", "Degrees of freedom"),
-                           std::to_string(s.solve_report->degrees_of_freedom));
+  if (s.solve_report) {
+    const std::string_view caption = i18n::ui("Degres de liberte", "Degrees of freedom");
+    const std::string dof = std::to_string(s.solve_report->degrees_of_freedom);
+    const float top = ui.cursor().y;
+    kit::caption_value_row(ui, caption, dof);
+    pennox::Response line;
+    line.rect = {ui.max_rect().x0, top, ui.max_rect().x1, ui.cursor().y};
+    widgets::register_widget(ui, "sketch3d-solve", fmt::format("{} : {}", caption, dof), line);
+  }
   kit::caption_value_row(ui, "Points", std::to_string(s.sketch.points.size()));
   kit::caption_value_row(ui, i18n::ui("Courbes", "Curves"), std::to_string(s.sketch.curves.size()));
   apply(s, requests);

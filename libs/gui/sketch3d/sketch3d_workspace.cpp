@@ -10,6 +10,7 @@
 #include "app/commands/workspace_commands.hpp"
 #include "app/frame/shortcuts.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
+#include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "app/sketch3d/sketch3d_session.hpp"
 #include "app/sketch3d/sketch3d_view.hpp"
 #include "app/view/view_commands.hpp"
@@ -134,6 +135,15 @@ void register_elements(const app::Sketch3dEditState& s, const render::OrbitCamer
                                                               0.5 * (line[k - 1][2] + line[k][2])};
     mark("sketch3d-curve", fmt::format("C{}", c + 1), app::sketch3d_screen_point(camera, rect, middle),
          chosen(app::SketchSelKind::Curve, c), 3.0f);
+  }
+  // Each relation's label where it is drawn, by its text ("⊥", "25.00") or, without one, its glyph.
+  for (std::size_t r = 0; r < s.sketch.relations.size(); ++r) {
+    const auto glyph = app::relation_glyph(s, r);
+    if (!glyph) continue;
+    const app::ScreenPoint anchor = app::sketch3d_screen_point(camera, rect, glyph->label);
+    std::string name = app::relation_label_text(s, r);
+    if (name.empty()) name = "g/" + std::string(app::relation_icon_key(s.sketch.relations[r].constraint));
+    mark("sketch3d-label", name, {anchor[0], anchor[1] - 10.0f}, chosen(app::SketchSelKind::Relation, r), 7.0f);
   }
 }
 
