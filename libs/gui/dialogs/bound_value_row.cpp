@@ -7,8 +7,11 @@
 #include "app/edit/open_edit.hpp"
 #include "app/selection/selection.hpp"
 #include "expr/completion.hpp"
+#include "expr/eval.hpp"
+#include "expr/parameters.hpp"
 #include "gui/chrome/expression_field.hpp"
 #include "gui/kit/dialog_rows.hpp"
+#include "pennox/theme/fonts.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
 
@@ -54,14 +57,25 @@ RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view lab
   RowOutcome outcome = RowOutcome::Unchanged;
   const auto clamp = [&](double v) { return std::clamp(v, min, kMaxValue); };
   const auto editor = [&](Ui& right) {
-    const pennox::Response toggle = chrome::expression_toggle_button(right, binding != nullptr);
-    widgets::register_widget(right, "button", "bind/" + std::string(key), toggle, binding != nullptr);
+    pennox::Response toggle;
+    if (!context.plain_numbers_only) {
+      toggle = chrome::expression_toggle_button(right, binding != nullptr);
+      widgets::register_widget(right, "button", std::string(context.bind_button) + std::string(key), toggle,
+                               binding != nullptr);
+    }
     if (binding) {
+      const std::optional<double> result =
+          context.app ? app::evaluate_in_part(*context.app, binding->expression) : std::nullopt;
       std::string text = binding->expression;
       const pennox::Id id = pennox::hash_id(right.id(), key);
       const chrome::ExpressionFieldOutput out = chrome::expression_field(right, id, text, context.names, 90.0f, key);
       if (!out.candidates.empty()) context.candidates = out.candidates;
+      if (context.app)
+        chrome::expression_result_label(right, expr::evaluate_expression_text(context.app->parameter_values->values,
+                                                                              binding->expression));
       if (toggle.clicked) {
+        // Switched off, the number keeps the expression's last value.
+        if (result) value = clamp(*result);
         context.changes.push_back({std::string(key), std::nullopt});
         outcome = RowOutcome::Edited;
         return;
@@ -115,12 +129,19 @@ RowOutcome bound_value_row(BindingContext& context, Ui& ui, std::string_view lab
     }
     widgets::register_widget(right, "number-field", key, field, field.active);
   };
+  // A label too long to stand beside the value gets a line of its own above it.
+  const float beside = binding ? 90.0f + 70.0f + 30.0f : kit::kDialogFieldWidth + 30.0f;
+  std::string_view row_label = label;
+  if (ui.text_size(widgets::font(ui, theme::PROPORTIONAL, 12.0f), label).x + beside + 12.0f > ui.available_size().x) {
+    kit::labelled_row(ui, label, [](Ui&) {});
+    row_label = {};
+  }
   if (binding) {
-    kit::labelled_row(ui, label, editor);
+    kit::labelled_row(ui, row_label, editor);
     return outcome;
   }
   // A number stands alone: its label drags it, the drag's first change a step and the rest joining it.
-  const kit::DraggedRow drag = kit::dragged_row(ui, label, key, value, step, min, kMaxValue, editor);
+  const kit::DraggedRow drag = kit::dragged_row(ui, row_label, key, value, step, min, kMaxValue, editor);
   if (drag.changed && outcome == RowOutcome::Unchanged)
     outcome = drag.first_move ? RowOutcome::Edited : RowOutcome::Editing;
   return outcome;

@@ -1,8 +1,9 @@
 #pragma once
-// A number of a feature that a parameter expression may drive: a typed number, or the binding's
-// expression when the part holds one for the feature and field. Typing an expression where a number
-// stood binds the field; "ƒx" turns a number into an expression and back. Binding changes go to the
-// context, which the dialog stores with the edit of the same frame.
+// A number that a parameter expression may drive, in the feature dialogs, the property panel and the study
+// panel: a typed number, or the binding's expression with its value when the part holds one for the
+// feature (none: the part's own settings, as a study's) and field. Typing an expression where a number
+// stood binds the field; "ƒx" turns a number into an expression and back, switched off keeping the
+// expression's value. Binding changes go to the context, which the caller stores with its edit.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ inline RowOutcome edited_if(RowOutcome now, bool changed) { return changed ? Row
 struct BindingContext {
   const app::AppState* app = nullptr;
   doc::FeatureId feature{};
-  bool plain_numbers_only = false;
+  bool plain_numbers_only = false;          // no binding shown nor offered
+  std::string_view bind_button = "bind/";    // "ƒx" is registered "button" under this and the key
   std::vector<std::string> names;            // parameter names, for completion
   std::vector<app::BindingChange> changes;   // this frame's, in order
   std::vector<std::string> candidates;       // of the expression being typed, for the hint line
@@ -33,8 +35,9 @@ BindingContext binding_context(const app::AppState& app, doc::FeatureId feature)
 inline constexpr double kMaxValue = 1'000'000.0;
 
 // The label, then the number (clamped to [min, 1 000 000]; the label drags it by `step` per point) or the
-// expression, then "ƒx". Registered as
-// the "number-field" (number) or "text-field" (expression) `key`, and the "button" "bind/{key}".
+// expression and its value, then "ƒx"; a label too long for the row gets a line of its own above it.
+// Registered as the "number-field" (number) or "text-field" (expression) `key`, and the "button"
+// `bind_button` + key.
 RowOutcome bound_value_row(BindingContext& context, pennox::Ui& ui, std::string_view label, std::string_view key,
                            double& value, double step, double min);
 

@@ -17,11 +17,13 @@
 #include "app/simulation/study_panel_rules.hpp"
 #include "app/simulation/study_scope.hpp"
 #include "app/edit/open_edit.hpp"
+#include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "expr/parameters.hpp"
+#include "gui/chrome/expression_field.hpp"
+#include "gui/dialogs/bound_value_row.hpp"
 #include "gui/simulation/topology_history_chart.hpp"
-#include "gui/simulation/pick_list_field.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/buttons.hpp"
@@ -125,21 +127,45 @@ bool is_selected(const app::AppState& app, ConditionKind kind, std::size_t index
   return app.simulation->selected_condition == SelectedCondition{kind, index};
 }
 
-// The number fields of one section: their binding changes go to the section's list.
+// The number fields of one section: the dialogs' bound value rows by the study's binding keys (the part's
+// own bindings, feature none); their binding changes go to the section's list, typed expressions merging.
 struct Fields {
-  BindingFieldContext context;
-  Fields(app::AppState& app, app::PanelSection& section, std::span<const std::string> names) {
-    const std::size_t part = app::active_part(app);
-    if (part < app.document->parts.size()) context.bindings = app.document->parts[part].bindings;
-    context.values = &app.parameter_values->values;
-    context.names = names;
-    context.edits = &section.bindings;
-    context.expressions_disabled = app.edit_mode == app::EditMode::Assembly;
+  dialogs::BindingContext context;
+  std::vector<app::BindingEdit>* edits;
+  Fields(app::AppState& app, app::PanelSection& section, std::span<const std::string> names)
+      : context(dialogs::binding_context(app, doc::FeatureId{})), edits(&section.bindings) {
+    context.names.assign(names.begin(), names.end());
+    context.plain_numbers_only = app.edit_mode == app::EditMode::Assembly;
+    context.bind_button = "\u0192x:";
+  }
+  bool bound(std::string_view key) const {
+    const doc::Part* part = app::active_part_record(*context.app);
+    return !context.plain_numbers_only && part && app::find_binding(*part, doc::FeatureId{}, key);
   }
   // A bound number of the section: its key is the study's binding key.
   void number(Ui& pane, app::PanelSection& s, std::string_view label, std::string_view key, double& value,
               double minimum) {
-    s.change = app::combine(s.change, field_change(pick_list_field(context, pane, label, key, value, minimum)));
+    const bool was_bound = bound(key);
+    const double before = value;
+    const std::size_t first = context.changes.size();
+    (void)dialogs::bound_value_row(context, pane, label, key, value, 0.0, minimum);
+    // A binding switched on changes no number: the bindings' own step alone.
+    SectionChange change = value != before ? SectionChange::Mergeable : SectionChange::Unchanged;
+    for (std::size_t i = first; i < context.changes.size(); ++i) {
+      const app::BindingChange& c = context.changes[i];
+      const bool typed = was_bound && c.expression;
+      // A typed expression reaches the study through its binding, when the part is rebuilt.
+      if (typed) {
+        value = before;
+        change = SectionChange::Unchanged;
+      }
+      // Switched off, the expression's value taken over is a step of its own.
+      if (was_bound && !c.expression) change = value != before ? SectionChange::Changed : SectionChange::Unchanged;
+      edits->push_back({c.key, c.expression, typed});
+    }
+    chrome::completion_hint(pane, context.candidates);
+    context.candidates.clear();
+    s.change = app::combine(s.change, change);
   }
 };
 
@@ -445,9 +471,7 @@ void mesh_section(app::AppState& app, Ui& pane, std::span<const std::string> nam
       s.change, choice_row(pane, m.order, std::span<const std::pair<doc::ElementOrder, std::string>>(orders)));
   pane.add_space(4.0f);
   // A size that a binding drives is not automatic, whatever the stored number.
-  const bool bound = std::ranges::any_of(fields.context.bindings, [](const doc::Binding& b) {
-    return doc::id_number(b.feature) == 0 && b.field == "mesh.size";
-  }) && !fields.context.expressions_disabled;
+  const bool bound = fields.bound("mesh.size");
   bool automatic = m.size <= 0.0 && !bound;
   if (check_row(pane, "mesh.automatic", ui("Taille automatique", "Automatic size"), automatic) !=
       SectionChange::Unchanged) {

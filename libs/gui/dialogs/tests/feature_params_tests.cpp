@@ -1,10 +1,11 @@
 // The parameter rows of the other feature kinds in the floating window, in the toolkit's harness: a typed
-// expression binding a number, the accent on the input waiting for a pick, the hole's standard, the rows
+// expression binding a number, shown with its value and freed keeping it, the accent on the input waiting for a pick, the hole's standard, the rows
 // that come and go with a coil's spiral or a pattern's second direction, a thread read on a real shaft.
 #include <gtest/gtest.h>
 
 #include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/loft_picking.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "app/selection/selection.hpp"
 #include "app/settings/settings.hpp"
 #include "doc-model/document/journal.hpp"
@@ -36,11 +37,20 @@ TEST(FeatureParams, ATypedExpressionBindsTheNumberAndFxFreesIt) {
   EXPECT_EQ(w.app.document->parts[0].bindings[0], (doc::Binding{doc::FeatureId{2}, "depth", "p*2"}));
   EXPECT_EQ(w.app.journal->done.size(), 1u) << "the value and its expression: one step";
   EXPECT_TRUE(w.h.widget("text-field", "depth")) << "a bound number shows its expression";
+  EXPECT_TRUE(w.h.widget("label", "= " + i18n::format_number(24.0, 3))) << "and its value";
   EXPECT_FALSE(w.h.widget("number-field", "depth"));
 
+  // Switched off, the number keeps what the expression gives now.
+  app::wait_for_rebuild(w.app);
+  w.app.document->parts[0].parameters[0].expression = "15";
+  app::request_rebuild(w.app);
+  app::wait_for_rebuild(w.app);
+  w.frames(2);
+  EXPECT_TRUE(w.h.widget("label", "= " + i18n::format_number(30.0, 3)));
+  ASSERT_EQ(std::get<fk::Extrude>(w.feature(2).kind).value.depth, 24.0) << "the record as it was stored";
   w.click("button", "bind/depth");
   EXPECT_TRUE(w.app.document->parts[0].bindings.empty());
-  EXPECT_EQ(std::get<fk::Extrude>(w.feature(2).kind).value.depth, 24.0);
+  EXPECT_EQ(std::get<fk::Extrude>(w.feature(2).kind).value.depth, 30.0);
   EXPECT_EQ(w.app.journal->done.size(), 2u);
   w.frames(2);
   EXPECT_TRUE(w.h.widget("number-field", "depth"));
