@@ -1,8 +1,10 @@
 // The drawing workspace in the real window: a drawing of a plate shown on its canvas, a base view placed
-// on a new sheet by the ribbon's tool and a click, a projected view by a click beside it, a section by
-// three clicks, a dimension by two edges and a place that follows the plate's length, a balloon, checked by the
-// document's sheet, the side panel and the pixels of the outline and the hatching; the ribbon's PDF
-// export through the save dialog; the sheet turned upright from the side panel.
+// on a new sheet by the ribbon's tool and a click, projected views by clicks right, below and upper right
+// of it, a section by three clicks, a detail by its centre, radius and place, a dimension by two edges and
+// a place that follows the plate's length, a balloon and a parts list, checked by the document's sheet, the
+// browser, the side panel and the pixels of the outline and the hatching; the ribbon's PDF and DXF exports
+// through the save dialog, read back by qpdf, pdftoppm and ezdxf; the sheet turned upright from the side
+// panel; a shaded view's picture.
 #include <atomic>
 
 #include "window_fixture.hpp"
@@ -54,6 +56,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   auto made = call("new_drawing", {{"title", "plate"}});
   ASSERT_TRUE(made) << made.error();
   EXPECT_EQ((*made)["sheets"][0]["views"].size(), 4u);
+  EXPECT_EQ(call("get_drawing", Json::object()).value_or(Json())["sheets"][0]["title"]["title"], "plate");
   ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
   ASSERT_TRUE(settled_widget("paper", "Feuille1"));
 
@@ -100,11 +103,16 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_TRUE(projected_tool);
   click(*projected_tool);
   ASSERT_TRUE(wait_widget("prompt", "Click around the parent view to place projected views (Esc to finish)"));
-  const auto [px, py] = on_paper(*paper, 420, 297, 260, 182);
-  click(px, py);
-  views = sheet_views(1, 2);
-  ASSERT_EQ(views.size(), 2u);
-  EXPECT_EQ(views[1]["kind"]["Projected"]["side"], Json::array({1, 0})) << views[1].dump();
+  // Right, below and upper right of the base view.
+  const std::pair<double, double> around[] = {{260, 182}, {150, 110}, {260, 250}};
+  const Json sides[] = {Json::array({1, 0}), Json::array({0, -1}), Json::array({1, 1})};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto [px, py] = on_paper(*paper, 420, 297, around[i].first, around[i].second);
+    click(px, py);
+    views = sheet_views(1, 2 + i);
+    ASSERT_EQ(views.size(), 2 + i);
+    EXPECT_EQ(views[1 + i]["kind"]["Projected"]["side"], sides[i]) << views[1 + i].dump();
+  }
   key("Escape");
   bool ended = false;
   for (int i = 0; i < 100 && !ended; ++i) {
@@ -128,9 +136,10 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_TRUE(wait_widget("prompt", "Click to place the section view (the side sets the viewing direction)"));
   const auto [cx, cy] = on_paper(*paper, 420, 297, 60, 180);
   click(cx, cy);
-  views = sheet_views(1, 3);
-  ASSERT_EQ(views.size(), 3u);
-  EXPECT_EQ(views[2]["kind"]["Section"]["letter"], "A") << views[2].dump();
+  views = sheet_views(1, 5);
+  ASSERT_EQ(views.size(), 5u);
+  EXPECT_EQ(views[4]["kind"]["Section"]["letter"], "A") << views[4].dump();
+  EXPECT_TRUE(wait_widget("view-row", "Section A-A"));
   ASSERT_TRUE(call("drawing_info", Json::object()));
   bool hatched = false;
   for (int i = 0; i < 60 && !hatched; ++i) {
@@ -140,6 +149,21 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
     if (!hatched) std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(hatched) << "no hatching in the section's cut face";
+
+  // Detail of the base view's right end: its centre, its radius, its place; twice the parent's scale.
+  click(bx, by);
+  const auto detail_tool = settled_widget("ribbon-tool", "Detail view");
+  ASSERT_TRUE(detail_tool);
+  click(*detail_tool);
+  ASSERT_TRUE(wait_widget("prompt", "Detail view: click the circle center in the view (Esc to cancel)"));
+  for (const auto& [x, y] : {std::pair{185.0, 180.0}, std::pair{193.0, 180.0}, std::pair{340.0, 150.0}}) {
+    const auto [dx, dy] = on_paper(*paper, 420, 297, x, y);
+    click(dx, dy);
+    std::this_thread::sleep_for(150ms);
+  }
+  views = sheet_views(1, 6);
+  ASSERT_EQ(views.size(), 6u);
+  EXPECT_TRUE(wait_widget("view-row", "Detail B (2:1)")) << views[5].dump();
 
   // Dimension: the base view's left edge, its right edge, a click above: the panel reads 80. The plate
   // made 120 long, the value follows and the view widens by 20 at each end.
@@ -177,8 +201,8 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   const auto half = wait_widget("menu_check", "1:2");
   ASSERT_TRUE(half);
   click(*half);
-  for (int i = 0; i < 100 && sheet_views(1, 3)[0]["scale"].get<double>() != 0.5; ++i) std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(sheet_views(1, 3)[0]["scale"].get<double>(), 0.5);
+  for (int i = 0; i < 100 && sheet_views(1, 6)[0]["scale"].get<double>() != 0.5; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(sheet_views(1, 6)[0]["scale"].get<double>(), 0.5);
 
   // A balloon on the half-size view's left edge, placed beside it: it names the plate.
   const auto balloon_tool = settled_widget("ribbon-tool", "Balloon");
@@ -198,6 +222,18 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_EQ(annotations.size(), 1u);
   EXPECT_NE(annotations[0].dump().find("Balloon"), std::string::npos) << annotations[0].dump();
   key("Escape");
+
+  // The ribbon's parts list: one table, its lower edge 78 mm up, above the title block.
+  const auto list_tool = settled_widget("ribbon-tool", "Parts list");
+  ASSERT_TRUE(list_tool);
+  click(*list_tool);
+  Json tables;
+  for (int i = 0; i < 100 && tables.size() < 1; ++i) {
+    if (auto drawing = call("get_drawing", Json::object())) tables = (*drawing)["sheets"][1]["tables"];
+    if (tables.size() < 1) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(tables.size(), 1u) << "no parts list on the sheet";
+  EXPECT_EQ(tables[0]["at"][1], 78.0) << tables.dump();
 
   // The ribbon's PDF export through the save dialog: one page per sheet, a file qpdf accepts.
   const auto pdf_tool = settled_widget("ribbon-tool", "PDF");
@@ -219,6 +255,53 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("Pages:", 0) == 0) pages = line.substr(line.find_first_not_of(' ', 6));
   EXPECT_EQ(pages, "2") << read_text(info);
+  // Rendered at 72 dpi: two pages, the second with ink on its frame (10 mm in) and on the half-size
+  // plate's left end (120 mm, 180 mm up).
+  ASSERT_EQ(std::system(("pdftoppm -r 72 -png '" + pdf.string() + "' '" + (home_.path() / "page").string() + "'").c_str()), 0);
+  EXPECT_TRUE(fs::exists(home_.path() / "page-1.png"));
+  const auto second = read_png(home_.path() / "page-2.png");
+  ASSERT_TRUE(second) << "no second page";
+  EXPECT_FALSE(fs::exists(home_.path() / "page-3.png"));
+  const auto mm = [&](double x, double y) {
+    return std::pair{static_cast<float>(x / 420.0 * second->width), static_cast<float>((297.0 - y) / 297.0 * second->height)};
+  };
+  const auto [fx, fy] = mm(10, 150);
+  EXPECT_TRUE(ink_near(*second, fx, fy, 3)) << "no frame on the second page";
+  const auto [ox, oy] = mm(120, 180);
+  EXPECT_TRUE(ink_near(*second, ox, oy, 3)) << "no outline of the plate on the second page";
+
+  // The DXF of the shown sheet through the same dialog: ezdxf audits it clean, the dimension reads 120
+  // and everything lies on the 420 × 297 sheet.
+  const auto dxf_tool = settled_widget("ribbon-tool", "DXF");
+  ASSERT_TRUE(dxf_tool);
+  click(*dxf_tool);
+  ASSERT_TRUE(wait_widget("text-field", "pennox_file_dialog_name"));
+  std::this_thread::sleep_for(200ms);
+  key("ctrl+a");
+  const fs::path dxf = home_.path() / "plate.dxf";
+  ASSERT_TRUE(xdotool(server_->display, {"type", (home_.path() / "plate").string()}));
+  key("Return");
+  for (int i = 0; i < 200 && !fs::exists(dxf); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(fs::exists(dxf));
+  std::ofstream(home_.path() / "audit.py") << "import sys, ezdxf\n"
+                                              "doc = ezdxf.readfile(sys.argv[1])\n"
+                                              "print('errors', len(doc.audit().errors))\n"
+                                              "msp = doc.modelspace()\n"
+                                              "print('has120', '120' in [e.dxf.text for e in msp.query('TEXT')])\n"
+                                              "pts = [v for e in msp.query('LINE') for v in (e.dxf.start, e.dxf.end)]\n"
+                                              "pts += [e.dxf.insert for e in msp.query('TEXT')]\n"
+                                              "inside = all(-0.01 <= p[0] <= 420.01 and -0.01 <= p[1] <= 297.01 for p in pts)\n"
+                                              "print('inside', bool(pts) and inside)\n";
+  const fs::path audit = home_.path() / "audit.txt";
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + (home_.path() / "audit.py").string() + "' '" + dxf.string() + "' > '" +
+                         audit.string() + "' 2>&1")
+                            .c_str()),
+            0)
+      << read_text(audit);
+  const std::string audited = read_text(audit);
+  EXPECT_NE(audited.find("errors 0"), std::string::npos) << audited;
+  EXPECT_NE(audited.find("has120 True"), std::string::npos) << audited;
+  EXPECT_NE(audited.find("inside True"), std::string::npos) << audited;
 
   // The side panel's sheet section: Portrait turns the shown sheet upright, one step, and the canvas fits
   // the upright paper.
