@@ -200,13 +200,19 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   const auto view = settled_widget("view", "sketch3d-view");
   ASSERT_TRUE(view);
 
-  // (0,0,0) and (30,0,0) on XY, then (30,0,25) on XZ.
+  // (0,0,0) and (30,0,0) on XY, then (30,0,25) on XZ, chosen in the side panel's list.
   const auto a = project(*view, {0, 0, 0}), b = project(*view, {30, 0, 0});
   ASSERT_GT(std::hypot(b[0] - a[0], b[1] - a[1]), 40.0f) << "the two ends apart on screen";
   click(a[0], a[1]);
   click(b[0], b[1]);
   ASSERT_EQ(wait_curves(1), 1u) << sketch3d().dump() << " " << a[0] << "," << a[1] << " " << b[0] << "," << b[1];
-  ASSERT_TRUE(call("run_command", {{"command", "Sketch3dPlane(XZ)"}}));
+  // The XZ plane from the side panel's list.
+  const auto planes = settled_widget("drop-down", "vextrel_work_plane");
+  ASSERT_TRUE(planes);
+  click(*planes);
+  const auto xz = wait_widget("menu_check", text("Plan XZ", "XZ plane"));
+  ASSERT_TRUE(xz) << "the list of work planes opened";
+  click(*xz);
   for (int i = 0; i < 50 && sketch3d()["work_plane"]["y_axis"][2].get<double>() != 1.0; ++i) std::this_thread::sleep_for(50ms);
   ASSERT_EQ(sketch3d()["work_plane"]["y_axis"][2].get<double>(), 1.0) << sketch3d().dump();
   const auto c = project(*view, {30, 0, 25});
@@ -333,3 +339,4 @@ INSTANTIATE_TEST_SUITE_P(Languages, Sketch3dWindowTest, ::testing::Values(false,
 
 }  // namespace
 }  // namespace vx::window_tests
+
