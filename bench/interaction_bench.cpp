@@ -59,11 +59,17 @@ struct View {
   }
 };
 
+// One view for both sides, so that the pick and Embree cast their rays from the same camera.
+View& shared_view() {
+  static View view;
+  return view;
+}
+
 // The pointer sweeping a row across the middle of the view, one point per step.
 render::Point2f pointer_at(std::size_t step) { return {300.0f + static_cast<float>(step % 600), 400.0f}; }
 
 void BM_PartViewPickAndHover(benchmark::State& state) {
-  static View view;
+  View& view = shared_view();
   std::size_t step = 0, hits = 0;
   for (auto _ : state) {
     const render::Point2f p = pointer_at(step++);
@@ -106,7 +112,7 @@ struct EmbreeScene {
 
 // The same rays: through the same pointer positions of the same camera.
 void BM_EmbreeIntersect1(benchmark::State& state) {
-  static View view;
+  const View& view = shared_view();
   static EmbreeScene embree;
   RTCIntersectContext ctx;
   rtcInitIntersectContext(&ctx);

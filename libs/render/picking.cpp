@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/pick_index.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::render {
@@ -13,7 +14,6 @@ using F3 = std::array<float, 3>;
 
 F3 sub(F3 a, F3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 float dot(F3 a, F3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-F3 cross(F3 a, F3 b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 float length(F3 a) { return std::sqrt(dot(a, a)); }
 
 bool cut(const std::optional<SectionPlane>& plane, F3 p) { return plane && dot(plane->normal, p) > plane->offset; }
@@ -29,33 +29,30 @@ MeshHit ray_mesh_hit(const tessellate::DisplayMesh& mesh, const Ray& ray, const 
   for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
     const std::uint32_t ia = mesh.triangles[t], ib = mesh.triangles[t + 1], ic = mesh.triangles[t + 2];
     if (ia >= pos.size() || ib >= pos.size() || ic >= pos.size()) continue;
-    const F3 a = pos[ia], e1 = sub(pos[ib], a), e2 = sub(pos[ic], a);
-    const F3 p = cross(ray.direction, e2);
-    const float det = dot(e1, p);
-    if (std::fabs(det) < 1e-9f) continue;
-    const F3 s = sub(ray.origin, a);
-    const float u = dot(s, p) / det;
-    if (!(u >= 0.0f && u <= 1.0f)) continue;
-    const F3 q = cross(s, e1);
-    const float v = dot(ray.direction, q) / det;
-    if (v < 0.0f || u + v > 1.0f) continue;
-    const float d = dot(e2, q) / det;
-    if (!(d > 1e-6f)) continue;
-    if (best.found && !(d < best.distance)) continue;
+    const F3 a = pos[ia];
+    const auto d = ray_triangle_distance(ray, a, sub(pos[ib], a), sub(pos[ic], a));
+    if (!d) continue;
+    if (best.found && !(*d < best.distance)) continue;
     const std::size_t index = t / 3;
     const std::uint32_t face = index < mesh.triangle_faces.size() ? mesh.triangle_faces[index] : 0;
     if (std::binary_search(hidden_faces.begin(), hidden_faces.end(), face)) continue;
-    const F3 h{ray.origin[0] + d * ray.direction[0], ray.origin[1] + d * ray.direction[1],
-               ray.origin[2] + d * ray.direction[2]};
+    const F3 h{ray.origin[0] + *d * ray.direction[0], ray.origin[1] + *d * ray.direction[1],
+               ray.origin[2] + *d * ray.direction[2]};
     if (cut(plane, h)) continue;
-    best = MeshHit{true, face, h, d};
+    best = MeshHit{true, face, h, *d};
   }
   return best;
 }
 
+MeshHit viewport_ray_hit(const Viewport& viewport, const Ray& ray) {
+  if (!viewport.mesh) return {};
+  if (!viewport.pick_index) return ray_mesh_hit(*viewport.mesh, ray, viewport.clip_plane, viewport.hidden_faces);
+  return pick_index_for(*viewport.pick_index, viewport.mesh)->hit(ray, viewport.clip_plane, viewport.hidden_faces);
+}
+
 MeshHit pick_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect, Point2f point) {
   if (!viewport.mesh) return {};
-  return ray_mesh_hit(*viewport.mesh, screen_ray(camera, rect, point), viewport.clip_plane, viewport.hidden_faces);
+  return viewport_ray_hit(viewport, screen_ray(camera, rect, point));
 }
 
 std::optional<std::uint32_t> pick_face_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect,
@@ -70,8 +67,7 @@ std::optional<std::uint32_t> pick_edge_at(const Viewport& viewport, const OrbitC
   if (viewport.edge_polylines.empty()) return std::nullopt;
   const Ray ray = screen_ray(camera, rect, point);
   MeshHit occluder;
-  if (viewport.display_mode != DisplayMode::Wireframe && viewport.mesh)
-    occluder = ray_mesh_hit(*viewport.mesh, ray, viewport.clip_plane, viewport.hidden_faces);
+  if (viewport.display_mode != DisplayMode::Wireframe) occluder = viewport_ray_hit(viewport, ray);
   const F3 eye = camera_eye(camera);
   std::optional<std::uint32_t> picked;
   float best = 0.0f;

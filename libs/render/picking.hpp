@@ -20,6 +20,10 @@ float edge_pick_tolerance();
 MeshHit ray_mesh_hit(const tessellate::DisplayMesh& mesh, const Ray& ray, const std::optional<SectionPlane>& plane,
                      const std::vector<std::uint32_t>& hidden_faces);
 
+// The same hit through the viewport's kept index of its mesh (built on the first call after a new mesh);
+// nothing without a mesh.
+MeshHit viewport_ray_hit(const Viewport& viewport, const Ray& ray);
+
 MeshHit pick_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect, Point2f point);
 std::optional<std::uint32_t> pick_face_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect,
                                           Point2f point);

@@ -99,6 +99,11 @@ struct AnalysisSlot {
   std::optional<AnalysisCache> cache;
 };
 
+// The ray pick's spatial index of a viewport's mesh, built by the first pick on a new mesh and kept for
+// the next ones (render/pick_index.hpp).
+struct PickIndexSlot;
+std::shared_ptr<PickIndexSlot> new_pick_index_slot();
+
 struct Viewport {
   SelectionSet selection;
   std::vector<float> face_areas;                 // by face id
@@ -113,6 +118,7 @@ struct Viewport {
   std::optional<ModelPick> hover;
   SharedLook look = std::make_shared<const LookSettings>(default_look());
   std::shared_ptr<AnalysisSlot> analysis_cache = std::make_shared<AnalysisSlot>();
+  std::shared_ptr<PickIndexSlot> pick_index = new_pick_index_slot();
   std::shared_ptr<const tessellate::DisplayMesh> mesh;  // none: the view is empty
   std::uint64_t mesh_generation = 0;                    // new whenever the GPU buffers must be rebuilt
   std::optional<SectionPlane> clip_plane;

@@ -130,8 +130,7 @@ ViewportInputResult viewport_input(Viewport& v, const ViewportInput& in) {
     const Point2f c = *in.click_position;
     const bool additive = in.multi_select || in.shift || in.ctrl;
     const Ray ray = screen_ray(camera, in.rect, c);
-    MeshHit hit;
-    if (v.mesh) hit = ray_mesh_hit(*v.mesh, ray, v.clip_plane, v.hidden_faces);
+    const MeshHit hit = viewport_ray_hit(v, ray);
     const auto edge = pick_edge_at(v, camera, in.rect, c);
     std::optional<ModelPick> pick;
     if (edge) pick = edge_pick(*edge);

@@ -180,7 +180,10 @@ ToolResult get_ui_state_tool(app::AppState& app) {
     Json analysis = Json::object();
     const bool curvature = app.surface_analysis->kind == app::AnalysisKind::Curvature;
     analysis["kind"] = curvature ? "curvature" : "draft";
-    if (!curvature) analysis["min_angle"] = app.surface_analysis->scale;
+    if (!curvature) {
+      analysis["min_angle"] = app.surface_analysis->min_angle;
+      analysis["flip_pull"] = app.surface_analysis->flip_pull;
+    }
     r["analysis"] = std::move(analysis);
   } else {
     r["analysis"] = Json();

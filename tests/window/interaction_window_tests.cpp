@@ -1,7 +1,8 @@
 // The measure tool in the real window: two faces clicked in the view are measured in the tool's window,
 // the precision changes the value shown, and a tick pins the dimension into the part; a click beside a
 // corner of the model takes its vertex rather than the face under it; the base plane under the pointer
-// is lit; the section's cut is capped.
+// is lit; the section's cut is capped; a construction plane's corner grows it; a plane clicked while the
+// section waits becomes its plane.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -258,6 +259,66 @@ TEST_F(InteractionWindowTest, CurvatureColoursFlatFacesBlue) {
   const Json state = *call("get_ui_state", Json::object());
   EXPECT_EQ(state["analysis"]["kind"], "curvature") << state.dump();
   EXPECT_TRUE(wait_widget("legend", "Flat"));
+  EXPECT_EQ(close(), 0);
+}
+
+// A selected construction plane shows its handles; pulling a corner away from the centre grows the plane
+// as drawn, kept in the part's plane views as one step.
+TEST_F(InteractionWindowTest, PullingAPlanesCornerGrowsIt) {
+  open_box(false);
+  const auto added = call("add_feature", {{"feature", {{"Construction", {{"OffsetPlane", {{"plane", {{"Base", "XY"}}}, {"distance", 8}}}}}}}});
+  ASSERT_TRUE(added) << added.error();
+  const Json id = (*added)["id"];
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  ASSERT_TRUE(call("select", {{"feature", id}}));
+  const auto centre = wait_widget("plane-handle", "centre");
+  const auto corner = wait_widget("plane-handle", "corner2");
+  ASSERT_TRUE(centre && corner) << call("get_ui_state", Json::object())->dump();
+  const float dx = corner->cx() - centre->cx(), dy = corner->cy() - centre->cy(), n = std::hypot(dx, dy);
+  ASSERT_GT(n, 20.0f);
+  const std::size_t steps = (*call("get_history", Json::object()))["done"].size();
+  drag(corner->cx(), corner->cy(), 40 * dx / n, 40 * dy / n);
+  Json views;
+  for (int i = 0; i < 100; ++i) {
+    views = (*call("get_part", Json::object()))["plane_views"];
+    if (views.is_array() && !views.empty()) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(views.is_array() && views.size() == 1u) << views.dump();
+  EXPECT_EQ(views[0]["feature"], id);
+  // Grown on both axes from the 55-point square it was drawn as.
+  const auto grown = wait_widget("plane-handle", "corner2");
+  ASSERT_TRUE(grown);
+  EXPECT_GT(std::hypot(grown->cx() - centre->cx(), grown->cy() - centre->cy()), n + 20);
+  EXPECT_EQ((*call("get_history", Json::object()))["done"].size(), steps + 1);
+  EXPECT_EQ(close(), 0);
+}
+
+// The section waits for a plane: a click on the box's top face moves the cut there.
+TEST_F(InteractionWindowTest, APlaneClickedWhileTheSectionWaitsBecomesItsPlane) {
+  open_box(false);
+  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  const auto scissors = wait_widget("view-band", "section");
+  ASSERT_TRUE(scissors);
+  click(*scissors);
+  const auto view = settled_widget("panel", "vextrel-view");
+  ASSERT_TRUE(view);
+  std::this_thread::sleep_for(300ms);
+  const auto face_taken = [&] {
+    Json shown;
+    for (int i = 0; i < 30; ++i) {
+      shown = *call("section", Json::object());  // the section as it stands
+      if (shown.dump().find("Face") != std::string::npos) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  // The XZ cut keeps one half of the top face, above or below the middle of the view.
+  click(view->cx() + 20, view->cy() - 15);
+  if (!face_taken()) click(view->cx() + 20, view->cy() + 15);
+  EXPECT_TRUE(face_taken()) << call("get_ui_state", Json::object())->dump();
+  const Json state = *call("get_ui_state", Json::object());
+  EXPECT_TRUE(state["section"].is_object()) << state.dump();
   EXPECT_EQ(close(), 0);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the application state keeps of the part view's section and surface analysis: the section plane
-// with its offset and side, and the analysis kind with its reference and scale.
+// with its offset and side, and the analysis kind with its pull plane, least angle and direction flags.
 #include <memory>
 #include <optional>
 
@@ -20,8 +20,10 @@ using AnalysisKind = doc::AnalysisMode;
 
 struct SurfaceAnalysis {
   AnalysisKind kind = AnalysisKind::Curvature;
-  doc::PlaneRef reference = doc::plane_ref::Base{doc::BasePlane::XY};
-  double scale = 1.0;
+  doc::PlaneRef reference = doc::plane_ref::Base{doc::BasePlane::XY};  // the draft pulls along its normal
+  double min_angle = 1.0;           // degrees: a face leaning less than this toward the pull is not drafted
+  bool flip_pull = false;           // the pull runs against the plane's normal
+  bool use_view_direction = false;  // the draft pulls toward the viewer, following the camera
   std::shared_ptr<const void> colouring;  // the view's cached colours, opaque here
 };
 

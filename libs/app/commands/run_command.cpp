@@ -349,10 +349,7 @@ Result run_app_command(AppState& app, const AppCommand& command) {
                         },
                         [&](const ac::Analysis& c) -> Result {
                           toggle_surface_analysis(app, c.value);
-                          if (app.surface_analysis) {
-                            app.surface_analysis->scale = 1.0;
-                            app.commands.side_panel_requested = true;
-                          }
+                          if (app.surface_analysis) app.commands.side_panel_requested = true;
                           return {};
                         },
                         [&](const ac::Render& c) -> Result {

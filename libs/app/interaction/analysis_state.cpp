@@ -97,14 +97,14 @@ bool section_plane_found(const AppState& app) { return section_plane(app).has_va
 bool analysis_direction_found(const AppState& app) {
   if (!app.surface_analysis) return false;
   if (app.surface_analysis->kind == AnalysisKind::Curvature) return true;
-  return app.evaluation && features::plane_at_end(*app.evaluation, app.surface_analysis->reference).has_value();
+  return !std::holds_alternative<std::monostate>(draft_direction(app));
 }
 
 void set_draft_min_angle(AppState& app, double degrees) {
   if (!app.surface_analysis || !std::isfinite(degrees)) return;
   const double angle = std::clamp(degrees, 0.0, 89.0);
-  if (angle == app.surface_analysis->scale) return;
-  app.surface_analysis->scale = angle;
+  if (angle == app.surface_analysis->min_angle) return;
+  app.surface_analysis->min_angle = angle;
   app.surface_analysis->colouring.reset();
 }
 

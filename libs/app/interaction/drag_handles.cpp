@@ -58,7 +58,9 @@ std::optional<std::pair<V, V>> sketch_centre_and_normal(const AppState& app, doc
   return std::pair{add(o, add(mul(x, cx), mul(y, cy))), unit(cross(x, y))};
 }
 
-void extrude_handles(const AppState& app, doc::FeatureId id, const doc::ExtrudeFeature& e, std::vector<DragHandle>& out) {
+// The solid extrusion and the surface one share their depth fields.
+template <class Extrusion>
+void extrude_handles(const AppState& app, doc::FeatureId id, const Extrusion& e, std::vector<DragHandle>& out) {
   const auto placed = sketch_centre_and_normal(app, e.sketch);
   if (!placed) return;
   const auto [c, n] = *placed;
@@ -126,6 +128,203 @@ void edge_size_handle(const AppState& app, const doc::Feature& f, const doc::Fin
   out.push_back(h);
 }
 
+// The face or edge lookups of a feature: the model it found, else (for sheets) the part's surfaces.
+std::vector<const features::BodyTopology*> topologies_before(const AppState& app, const doc::Feature& f,
+                                                             features::FeatureSnapshot& keep) {
+  std::vector<const features::BodyTopology*> out;
+  keep = state_before(app, f);
+  if (keep) out.push_back(&keep->topology);
+  if (app.evaluation->surfaces) out.push_back(&app.evaluation->surfaces->topology);
+  return out;
+}
+
+// Area-weighted mean of the face centres; none when the faces have no area.
+std::optional<V> surface_centroid(const std::vector<features::TopologyFace>& faces, std::size_t first, std::size_t end) {
+  V sum{};
+  double area = 0;
+  for (std::size_t i = first; i < end && i < faces.size(); ++i) {
+    if (!std::isfinite(faces[i].area)) continue;
+    sum = add(sum, mul(vec(faces[i].centroid), faces[i].area));
+    area += faces[i].area;
+  }
+  if (!(area > 0)) return std::nullopt;
+  return mul(sum, 1.0 / area);
+}
+
+// Across the face from the edge: unit(n(F) × t), turned to point into the face; none when it vanishes.
+std::optional<V> direction_across_face(const features::BodyTopology& t, std::optional<std::uint64_t> face, V tangent, V mid) {
+  if (!face || *face >= t.faces.size()) return std::nullopt;
+  V w = unit(cross(face_normal(t.faces[*face]), tangent));
+  if (dot(w, w) == 0) return std::nullopt;
+  if (dot(sub(vec(t.faces[*face].centroid), mid), w) < 0) w = mul(w, -1);
+  return w;
+}
+
+// A chamfer of two distances or a distance and an angle: arrows across each face from the edge's middle.
+void unequal_chamfer_handles(const AppState& app, const doc::Feature& f, const doc::FinishFeature& chamfer,
+                             std::vector<DragHandle>& out) {
+  if (chamfer.edges.empty()) return;
+  const features::FeatureSnapshot before = state_before(app, f);
+  if (!before) return;
+  const features::BodyTopology& t = before->topology;
+  const auto edge = features::find_edge(t, chamfer.edges.front());
+  if (!edge || *edge >= t.edges.size()) return;
+  const features::TopologyEdge& e = t.edges[*edge];
+  if (e.points.size() < 2) return;
+  const V mid = vec(e.mid_point);
+  std::size_t i = 0;
+  for (std::size_t k = 1; k < e.points.size(); ++k) {
+    const V a = sub(vec(e.points[k]), mid), b = sub(vec(e.points[i]), mid);
+    if (dot(a, a) < dot(b, b)) i = k;
+  }
+  const V tangent = unit(sub(vec(e.points[std::min(i + 1, e.points.size() - 1)]), vec(e.points[i > 0 ? i - 1 : 0])));
+  auto first = e.face_a, second = e.face_b;
+  if (chamfer.flip) std::swap(first, second);
+  const auto add_handle = [&](HandleKind kind, std::string_view key, std::optional<std::uint64_t> face, double value) {
+    if (is_field_bound(app, f.id, key)) return;
+    const auto w = direction_across_face(t, face, tangent, mid);
+    if (!w) return;
+    DragHandle h;
+    h.kind = kind;
+    h.anchor = add(mid, mul(*w, value));
+    h.direction = *w;
+    h.value = value;
+    h.feature = f.id.value;
+    h.positive_only = true;
+    out.push_back(h);
+  };
+  add_handle(HandleKind::EdgeSize, "value", first, chamfer.value);
+  if (chamfer.style == doc::BlendStyle::TwoDistances) add_handle(HandleKind::EdgeSize2, "value2", second, chamfer.value2);
+}
+
+void path_ratio_handle(const AppState& app, const doc::Feature& f, const doc::PathRef& path, double ratio,
+                       std::vector<DragHandle>& out) {
+  if (is_field_bound(app, f.id, "ratio")) return;
+  const auto at = features::point_along_path(*app.evaluation, *active_part_record(app), f.id, path, ratio);
+  if (!at) return;
+  DragHandle h;
+  h.kind = HandleKind::PathRatio;
+  h.anchor = vec(at->point);
+  h.direction = unit(vec(at->tangent));
+  h.value = ratio;
+  h.scale = std::max(at->length, 1e-9);
+  h.feature = f.id.value;
+  h.range = std::pair{0.0, 1.0};
+  out.push_back(h);
+}
+
+void scale_handle(const AppState& app, const doc::Feature& f, const doc::ScaleFeature& scale, std::vector<DragHandle>& out) {
+  if (scale.non_uniform || is_field_bound(app, f.id, "factor")) return;
+  const features::FeatureSnapshot before = state_before(app, f);
+  if (!before) return;
+  const auto& faces = before->topology.faces;
+  const auto g = surface_centroid(faces, 0, faces.size());
+  if (!g) return;
+  V z = scale.center;
+  if (scale.point) {
+    // A resolved point is where the scaling happens, so the arrow grows from there.
+    const auto resolved = features::point_at_end(*app.evaluation, *active_part_record(app), *scale.point);
+    z = resolved ? vec(*resolved) : *g;
+  }
+  double reach = 0;
+  for (const auto& face : faces) {
+    const V d = sub(vec(face.centroid), *g);
+    if (const double r = std::sqrt(dot(d, d)); std::isfinite(r)) reach = std::max(reach, r);
+  }
+  const double s = std::max(reach, 1.0);
+  V d = unit(sub(*g, z));
+  if (dot(d, d) == 0) d = {1, 0, 0};
+  DragHandle h;
+  h.kind = HandleKind::ScaleFactor;
+  h.anchor = add(z, mul(d, s * scale.factor));
+  h.direction = d;
+  h.value = scale.factor;
+  h.scale = s;
+  h.feature = f.id.value;
+  h.positive_only = true;
+  h.range = std::pair{0.001, 1000000.0};
+  out.push_back(h);
+}
+
+void move_handles(const AppState& app, const doc::Feature& f, const doc::MoveBodyFeature& move, std::vector<DragHandle>& out) {
+  if (move.mode != doc::MoveMode::Free) return;
+  std::optional<V> k;
+  V t = move.translation;
+  // A moved body is found where it ended up, its translation already applied.
+  if (f.body && app.evaluation->snapshot)
+    for (std::size_t b = 0; b < app.evaluation->bodies.size() && b < app.evaluation->body_face_ranges.size(); ++b)
+      if (app.evaluation->bodies[b].id == *f.body) {
+        const auto [first, end] = app.evaluation->body_face_ranges[b];
+        k = surface_centroid(app.evaluation->snapshot->topology.faces, first, end);
+        t = {};
+        break;
+      }
+  if (!k) {
+    const features::FeatureSnapshot before = state_before(app, f);
+    if (before) k = surface_centroid(before->topology.faces, 0, before->topology.faces.size());
+    t = move.translation;
+  }
+  if (!k) return;
+  static constexpr std::string_view kKeys[] = {"x", "y", "z"};
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    if (is_field_bound(app, f.id, kKeys[i])) continue;
+    DragHandle h;
+    h.kind = HandleKind::AxisOffset;
+    h.sub = i;
+    h.anchor = add(*k, t);
+    h.direction = {i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0, i == 2 ? 1.0 : 0.0};
+    h.value = move.translation[i];
+    h.feature = f.id.value;
+    out.push_back(h);
+  }
+}
+
+void surface_handles(const AppState& app, const doc::Feature& f, const doc::SurfaceOp& op, std::vector<DragHandle>& out) {
+  if (const auto* e = std::get_if<doc::surface_op::Extrude>(&op)) {
+    extrude_handles(app, f.id, *e, out);
+    return;
+  }
+  if (is_field_bound(app, f.id, "distance")) return;
+  features::FeatureSnapshot keep;
+  if (const auto* offset = std::get_if<doc::surface_op::Offset>(&op); offset && !offset->faces.empty()) {
+    for (const features::BodyTopology* t : topologies_before(app, f, keep)) {
+      const auto face = features::find_face(*t, offset->faces.front());
+      if (!face || *face >= t->faces.size()) continue;
+      const V n = face_normal(t->faces[*face]);
+      DragHandle h;
+      h.kind = HandleKind::OffsetDistance;
+      h.anchor = add(vec(t->faces[*face].centroid), mul(n, offset->distance));
+      h.direction = n;
+      h.value = offset->distance;
+      h.feature = f.id.value;
+      out.push_back(h);
+      return;
+    }
+  } else if (const auto* extend = std::get_if<doc::surface_op::ExtendEdges>(&op); extend && !extend->edges.empty()) {
+    for (const features::BodyTopology* t : topologies_before(app, f, keep)) {
+      const auto edge = features::find_edge(*t, extend->edges.front());
+      if (!edge || *edge >= t->edges.size()) continue;
+      const features::TopologyEdge& e = t->edges[*edge];
+      if (e.points.size() < 2) return;
+      const V mid = vec(e.mid_point);
+      const V tangent = unit(sub(vec(e.points.back()), vec(e.points.front())));
+      // Outward: away from the sheet the edge bounds.
+      const auto inward = direction_across_face(*t, e.face_a ? e.face_a : e.face_b, tangent, mid);
+      if (!inward) return;
+      const V w = mul(*inward, -1);
+      DragHandle h;
+      h.kind = HandleKind::OffsetDistance;
+      h.anchor = add(mid, mul(w, extend->distance));
+      h.direction = w;
+      h.value = extend->distance;
+      h.feature = f.id.value;
+      h.positive_only = true;
+      out.push_back(h);
+      return;
+    }
+  }
+}
+
 void feature_handles_of(const AppState& app, const doc::Feature& f, std::vector<DragHandle>& out) {
   if (const auto* e = std::get_if<fk::Extrude>(&f.kind)) {
     if (std::holds_alternative<doc::extrude_limit::Distance>(e->value.limit)) extrude_handles(app, f.id, e->value, out);
@@ -133,6 +332,13 @@ void feature_handles_of(const AppState& app, const doc::Feature& f, std::vector<
     edge_size_handle(app, f, fillet->value, true, out);
   } else if (const auto* chamfer = std::get_if<fk::Chamfer>(&f.kind)) {
     if (chamfer->value.style == doc::BlendStyle::Equal) edge_size_handle(app, f, chamfer->value, false, out);
+    else unequal_chamfer_handles(app, f, chamfer->value, out);
+  } else if (const auto* scale = std::get_if<fk::Scale>(&f.kind)) {
+    scale_handle(app, f, scale->value, out);
+  } else if (const auto* move = std::get_if<fk::Move>(&f.kind)) {
+    move_handles(app, f, move->value, out);
+  } else if (const auto* surface = std::get_if<fk::Surface>(&f.kind)) {
+    surface_handles(app, f, surface->value, out);
   } else if (const auto* pull = std::get_if<fk::PressPull>(&f.kind)) {
     if (pull->value.faces.empty() || is_field_bound(app, f.id, "distance")) return;
     const features::FeatureSnapshot before = state_before(app, f);
@@ -164,6 +370,10 @@ void feature_handles_of(const AppState& app, const doc::Feature& f, std::vector<
       h.value = offset->distance;
       h.feature = f.id.value;
       out.push_back(h);
+    } else if (const auto* path_plane = std::get_if<doc::construction::PathPlane>(&c->value)) {
+      path_ratio_handle(app, f, path_plane->path, path_plane->ratio, out);
+    } else if (const auto* path_point = std::get_if<doc::construction::PathPoint>(&c->value)) {
+      path_ratio_handle(app, f, path_point->path, path_point->ratio, out);
     } else if (const auto* system = std::get_if<doc::construction::CoordinateSystem>(&c->value)) {
       const auto* frame = std::get_if<cv::Frame>(found);
       if (!frame) return;
@@ -218,7 +428,30 @@ double round_to_step(double v, double step) { return std::round(v / step) * step
 
 std::uint8_t extent_of(const doc::Feature& f) {
   if (const auto* e = std::get_if<fk::Extrude>(&f.kind)) return static_cast<std::uint8_t>(e->value.extent);
+  if (const auto* s = std::get_if<fk::Surface>(&f.kind))
+    if (const auto* e = std::get_if<doc::surface_op::Extrude>(&s->value)) return static_cast<std::uint8_t>(e->extent);
   return 255;
+}
+
+// Pulling a depth past zero turns a one-sided extrusion to the other side.
+template <class Extrusion>
+bool write_depth(Extrusion& e, const HandleDrag& drag, double v, double step) {
+  if (drag.kind == HandleKind::ExtrudeDepth) {
+    if (drag.side == 255) {
+      e.depth = v;
+    } else {
+      const auto side = static_cast<doc::Extent>(drag.side);
+      const auto other = side == doc::Extent::OneSide ? doc::Extent::Reversed : doc::Extent::OneSide;
+      e.depth = std::max(std::abs(v), step);
+      e.extent = v >= 0 ? side : other;
+    }
+    return true;
+  }
+  if (drag.kind == HandleKind::ExtrudeDepth2) {
+    e.depth2 = v;
+    return true;
+  }
+  return false;
 }
 
 void write_back(AppState& app, const HandleDrag& drag, double v, double step) {
@@ -232,29 +465,36 @@ void write_back(AppState& app, const HandleDrag& drag, double v, double step) {
   doc::Feature copy = *stored;
   bool written = true;
   if (auto* e = std::get_if<fk::Extrude>(&copy.kind)) {
-    if (drag.kind == HandleKind::ExtrudeDepth) {
-      if (drag.side == 255) {
-        e->value.depth = v;
-      } else {
-        const auto side = static_cast<doc::Extent>(drag.side);
-        const auto other = side == doc::Extent::OneSide ? doc::Extent::Reversed : doc::Extent::OneSide;
-        e->value.depth = std::max(std::abs(v), step);
-        e->value.extent = v >= 0 ? side : other;
-      }
-    } else if (drag.kind == HandleKind::ExtrudeDepth2) {
-      e->value.depth2 = v;
-    } else {
+    written = write_depth(e->value, drag, v, step);
+  } else if (auto* surface = std::get_if<fk::Surface>(&copy.kind)) {
+    if (auto* extrude = std::get_if<doc::surface_op::Extrude>(&surface->value))
+      written = write_depth(*extrude, drag, v, step);
+    else if (auto* offset = std::get_if<doc::surface_op::Offset>(&surface->value); offset && drag.kind == HandleKind::OffsetDistance)
+      offset->distance = v;
+    else if (auto* extend = std::get_if<doc::surface_op::ExtendEdges>(&surface->value);
+             extend && drag.kind == HandleKind::OffsetDistance)
+      extend->distance = v;
+    else
       written = false;
-    }
+  } else if (auto* scale = std::get_if<fk::Scale>(&copy.kind); scale && drag.kind == HandleKind::ScaleFactor) {
+    scale->value.factor = v;
+  } else if (auto* move = std::get_if<fk::Move>(&copy.kind); move && drag.kind == HandleKind::AxisOffset && drag.sub < 3) {
+    move->value.translation[drag.sub] = v;
   } else if (auto* fillet = std::get_if<fk::Fillet>(&copy.kind); fillet && drag.kind == HandleKind::EdgeSize) {
     fillet->value.value = v;
   } else if (auto* chamfer = std::get_if<fk::Chamfer>(&copy.kind); chamfer && drag.kind == HandleKind::EdgeSize) {
     chamfer->value.value = v;
+  } else if (auto* chamfer2 = std::get_if<fk::Chamfer>(&copy.kind); chamfer2 && drag.kind == HandleKind::EdgeSize2) {
+    chamfer2->value.value2 = v;
   } else if (auto* pull = std::get_if<fk::PressPull>(&copy.kind); pull && drag.kind == HandleKind::OffsetDistance) {
     pull->value.distance = v;
   } else if (auto* c = std::get_if<fk::Construction>(&copy.kind)) {
     if (auto* offset = std::get_if<doc::construction::OffsetPlane>(&c->value); offset && drag.kind == HandleKind::OffsetDistance)
       offset->distance = v;
+    else if (auto* plane = std::get_if<doc::construction::PathPlane>(&c->value); plane && drag.kind == HandleKind::PathRatio)
+      plane->ratio = v;
+    else if (auto* point = std::get_if<doc::construction::PathPoint>(&c->value); point && drag.kind == HandleKind::PathRatio)
+      point->ratio = v;
     else if (auto* system = std::get_if<doc::construction::CoordinateSystem>(&c->value);
              system && drag.kind == HandleKind::AxisOffset && drag.sub < 3)
       system->offset[drag.sub] = v;

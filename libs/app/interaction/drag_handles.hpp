@@ -1,6 +1,7 @@
 #pragma once
 // The arrows of the selected feature in the part view, one per value that can be pulled (extrusion
-// depths, press-pull and offset distances, fillet and chamfer sizes, coordinate-system offsets), and the
+// depths, press-pull, offset and edge-extension distances, fillet and chamfer sizes, scale factors,
+// positions along a path, move translations, coordinate-system offsets), and the
 // section plane's arrow. A drag changes the value in rounded steps; each frame's value is committed at
 // once, merged into one undo step per drag, so the model rebuilds live. The section arrow moves the cut
 // without an undo step.
@@ -21,7 +22,17 @@ struct AppState;
 using ScreenPoint = std::array<float, 2>;
 using HandleVec = std::array<double, 3>;
 
-enum class HandleKind : std::uint8_t { ExtrudeDepth, ExtrudeDepth2, OffsetDistance, EdgeSize, EdgeSize2, AxisOffset, SectionOffset };
+enum class HandleKind : std::uint8_t {
+  ExtrudeDepth,
+  ExtrudeDepth2,
+  OffsetDistance,
+  EdgeSize,
+  EdgeSize2,
+  ScaleFactor,
+  PathRatio,
+  AxisOffset,
+  SectionOffset
+};
 
 struct DragHandle {
   std::optional<std::pair<double, double>> range;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <set>
 
 #include "app/interaction/drag_handles.hpp"
 #include "app/interaction/interaction_state.hpp"
@@ -10,6 +12,8 @@
 #include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
+#include "features/tests/modify_fixtures.hpp"
+#include "features/topology.hpp"
 #include "render/projection.hpp"
 
 namespace vx::app {
@@ -157,6 +161,133 @@ TEST(DragHandles, ReachDoublesWithTouch) {
   EXPECT_EQ(hit_test_handles(p.app, handles, kRect, {mid[0] - 8 * projected->direction[1], mid[1] + 8 * projected->direction[0]}), 0u);
   p.app.interaction->touch_seen = true;
   EXPECT_EQ(hit_test_handles(p.app, handles, kRect, off), 0u);
+}
+
+// The plate with a third feature after its extrusion, that feature selected.
+AppState plate_with(doc::FeatureKind kind, std::optional<doc::BodyId> body = std::nullopt) {
+  doc::Document d = doc::new_document();
+  d.parts[0] = plate();
+  d.parts[0].features.push_back(features::testing::feature(3, std::move(kind)));
+  d.parts[0].features.back().body = body;
+  d.parts[0].next_id = 4;
+  AppState app = init_app_state(doc::Settings{}, std::move(d));
+  app.viewport.camera.target = {20, 15, 5};
+  app.selected_feature = doc::FeatureId{3};
+  return app;
+}
+
+// The top edge along X at y = 0, between the top and the front face.
+doc::EdgeRef front_top_edge() {
+  const features::PartEvaluation e = evaluate_ok(plate());
+  const auto& t = e.model->topology;
+  for (std::size_t i = 0; i < t.edges.size(); ++i) {
+    const auto& m = t.edges[i].mid_point;
+    if (std::abs(m.x - 20) < 1e-6 && std::abs(m.y) < 1e-6 && std::abs(m.z - 10) < 1e-6) return *features::edge_ref_of(t, i);
+  }
+  ADD_FAILURE() << "no front top edge";
+  return {};
+}
+
+HandleVec rounded(HandleVec v) {
+  for (double& c : v) c = std::round(c * 1e6) / 1e6 + 0.0;
+  return v;
+}
+
+TEST(DragHandles, AnUnequalChamferPullsAcrossEachFaceAndFlipExchangesThem) {
+  doc::FinishFeature chamfer;
+  chamfer.edges = {front_top_edge()};
+  chamfer.value = 2;
+  chamfer.value2 = 3;
+  chamfer.style = doc::BlendStyle::TwoDistances;
+  const auto directions = [](const std::vector<DragHandle>& handles) {
+    std::map<HandleKind, HandleVec> out;
+    for (const DragHandle& h : handles) out[h.kind] = rounded(h.direction);
+    return out;
+  };
+  AppState app = plate_with(doc::feature_kind::Chamfer{chamfer});
+  auto handles = feature_handles(app);
+  ASSERT_EQ(handles.size(), 2u);
+  const auto plain = directions(handles);
+  // Into the top face (+Y) and down the front face (-Z), whichever the edge names first.
+  const std::set<HandleVec> expected{{0, 1, 0}, {0, 0, -1}};
+  EXPECT_EQ((std::set<HandleVec>{plain.at(HandleKind::EdgeSize), plain.at(HandleKind::EdgeSize2)}), expected);
+  for (const DragHandle& h : handles) {
+    const double value = h.kind == HandleKind::EdgeSize ? 2 : 3;
+    EXPECT_EQ(rounded(h.anchor), rounded({20 + value * h.direction[0], value * h.direction[1], 10 + value * h.direction[2]}));
+  }
+
+  // The second arrow's drag writes the second distance alone.
+  const DragHandle second = *std::ranges::find_if(handles, [](const DragHandle& h) { return h.kind == HandleKind::EdgeSize2; });
+  const auto projected = project_handle(app, second, kRect);
+  ASSERT_TRUE(projected);
+  const ScreenPoint press{projected->anchor[0] + 20 * projected->direction[0], projected->anchor[1] + 20 * projected->direction[1]};
+  ASSERT_TRUE(start_handle_drag(app, kRect, press));
+  EXPECT_EQ(app.interaction->handle_drag->kind, HandleKind::EdgeSize2);
+  const float ppu = projected->pixels_per_unit;
+  ASSERT_TRUE(drag_handle_to(app, {press[0] + 2 * ppu * projected->direction[0], press[1] + 2 * ppu * projected->direction[1]}));
+  const auto& stored = std::get<doc::feature_kind::Chamfer>(app.document->parts[0].features[2].kind).value;
+  EXPECT_NEAR(stored.value2, 5, handle_step(ppu) / 2 + 1e-9);
+  EXPECT_EQ(stored.value, 2);
+
+  chamfer.flip = true;
+  const auto flipped = directions(feature_handles(plate_with(doc::feature_kind::Chamfer{chamfer})));
+  EXPECT_EQ(flipped.at(HandleKind::EdgeSize), plain.at(HandleKind::EdgeSize2));
+  EXPECT_EQ(flipped.at(HandleKind::EdgeSize2), plain.at(HandleKind::EdgeSize));
+  chamfer.style = doc::BlendStyle::DistanceAngle;
+  handles = feature_handles(plate_with(doc::feature_kind::Chamfer{chamfer}));
+  ASSERT_EQ(handles.size(), 1u);
+  EXPECT_EQ(handles[0].kind, HandleKind::EdgeSize);
+}
+
+TEST(DragHandles, ScaleGrowsFromItsCentreTowardTheModelWithinItsRange) {
+  doc::ScaleFeature scale;
+  scale.factor = 2;
+  AppState app = plate_with(doc::feature_kind::Scale{scale});
+  auto handles = feature_handles(app);
+  ASSERT_EQ(handles.size(), 1u);
+  const DragHandle& h = handles[0];
+  EXPECT_EQ(h.kind, HandleKind::ScaleFactor);
+  // Centroid (20, 15, 5); the side faces' centres lie 20 mm from it, the farthest.
+  const double g = std::sqrt(20.0 * 20 + 15 * 15 + 5 * 5);
+  EXPECT_NEAR(h.scale, 20, 1e-6);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(h.direction[k], (HandleVec{20, 15, 5})[k] / g, 1e-6);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(h.anchor[k], 40 * h.direction[k], 1e-5);
+  EXPECT_EQ(h.range, (std::pair<double, double>{0.001, 1000000}));
+  EXPECT_TRUE(h.positive_only);
+  scale.non_uniform = true;
+  EXPECT_TRUE(feature_handles(plate_with(doc::feature_kind::Scale{scale})).empty());
+}
+
+TEST(DragHandles, AFreeMoveShowsOneArrowPerWorldAxisFromTheMovedModel) {
+  doc::MoveBodyFeature move;
+  move.translation = {5, 0, 0};
+  AppState app = plate_with(doc::feature_kind::Move{move});
+  auto handles = feature_handles(app);
+  ASSERT_EQ(handles.size(), 3u);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(handles[i].kind, HandleKind::AxisOffset);
+    EXPECT_EQ(handles[i].sub, i);
+    EXPECT_EQ(handles[i].direction[i], 1.0);
+    EXPECT_EQ(rounded(handles[i].anchor), (HandleVec{25, 15, 5}));
+  }
+  EXPECT_EQ(handles[0].value, 5);
+  // Pulling the X arrow writes the translation's x.
+  const auto projected = project_handle(app, handles[0], kRect);
+  ASSERT_TRUE(projected);
+  const ScreenPoint press{projected->anchor[0] + 20 * projected->direction[0], projected->anchor[1] + 20 * projected->direction[1]};
+  ASSERT_TRUE(start_handle_drag(app, kRect, press));
+  const float ppu = projected->pixels_per_unit;
+  ASSERT_TRUE(drag_handle_to(app, {press[0] + 3 * ppu * projected->direction[0], press[1] + 3 * ppu * projected->direction[1]}));
+  const auto& stored = std::get<doc::feature_kind::Move>(app.document->parts[0].features[2].kind).value;
+  EXPECT_NEAR(stored.translation[0], 8, handle_step(ppu) / 2 + 1e-9);
+  EXPECT_EQ(stored.translation[1], 0);
+
+  app.document->parts[0].bindings.push_back({doc::FeatureId{3}, "y", "1"});
+  handles = feature_handles(app);
+  ASSERT_EQ(handles.size(), 2u);
+  EXPECT_EQ(handles[1].sub, 2u);
+  move.mode = doc::MoveMode::PointToPoint;
+  EXPECT_TRUE(feature_handles(plate_with(doc::feature_kind::Move{move})).empty());
 }
 
 }  // namespace

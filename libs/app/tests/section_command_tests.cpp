@@ -13,6 +13,7 @@
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/camera_ops.hpp"
 #include "render/viewport.hpp"
 
 namespace vx::app {
@@ -118,6 +119,46 @@ TEST(SyncViewTools, TheSurfaceAnalysisColoursThePartViewAlongItsPlane) {
   ASSERT_TRUE(app.viewport.analysis);
   EXPECT_TRUE(std::holds_alternative<render::CurvatureAnalysis>(*app.viewport.analysis));
   app.evaluation.reset();
+  sync_view_tools(app);
+  EXPECT_FALSE(app.viewport.analysis);
+}
+
+TEST(SyncViewTools, TheDraftPullsAgainstTheNormalWhenFlippedAndFollowsTheCameraWhenAsked) {
+  AppState app = state_of(plate());
+  toggle_surface_analysis(app, AnalysisKind::Draft);
+  app.surface_analysis->reference = doc::plane_ref::Base{doc::BasePlane::XZ};
+  app.surface_analysis->min_angle = 7.5;
+  EXPECT_EQ(draft_direction(app), (DraftDirection{PullDirection{{0.0f, -1.0f, 0.0f}, 7.5f}}));
+  app.surface_analysis->flip_pull = true;
+  sync_view_tools(app);
+  const auto* draft = std::get_if<render::DraftAnalysis>(&*app.viewport.analysis);
+  ASSERT_TRUE(draft);
+  EXPECT_NEAR(draft->pull[1], 1.0f, 1e-6f);
+  EXPECT_EQ(draft->angle, 7.5f);
+
+  app.surface_analysis->use_view_direction = true;
+  app.viewport.camera.yaw = 0.3f;
+  app.viewport.camera.pitch = 0.4f;
+  sync_view_tools(app);
+  draft = std::get_if<render::DraftAnalysis>(&*app.viewport.analysis);
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(draft->pull, render::camera_direction(app.viewport.camera));
+  const auto evaluation = app.evaluation;
+  app.evaluation.reset();
+  EXPECT_TRUE(std::holds_alternative<FollowViewDirection>(draft_direction(app)));
+  app.evaluation = evaluation;
+
+  // Back and forth through the curvature keeps the pull plane and nothing else.
+  toggle_surface_analysis(app, AnalysisKind::Curvature);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(draft_direction(app)));
+  toggle_surface_analysis(app, AnalysisKind::Draft);
+  EXPECT_EQ(app.surface_analysis->reference, (doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}}));
+  EXPECT_EQ(app.surface_analysis->min_angle, 1.0);
+  EXPECT_FALSE(app.surface_analysis->flip_pull || app.surface_analysis->use_view_direction);
+
+  // A pull plane whose face is gone colours nothing.
+  app.surface_analysis->reference = doc::plane_ref::Face{doc::FaceRef{"F999", {0.0, 0.0, 0.0}}};
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(draft_direction(app)));
   sync_view_tools(app);
   EXPECT_FALSE(app.viewport.analysis);
 }

@@ -4,6 +4,7 @@
 
 #include "app/state/app_state.hpp"
 #include "features/modify/queries.hpp"
+#include "render/camera_ops.hpp"
 #include "render/viewport.hpp"
 
 namespace vx::app {
@@ -40,14 +41,26 @@ std::optional<SectionPlane> section_plane(const AppState& app) {
   return SectionPlane{n, distance};
 }
 
+DraftDirection draft_direction(const AppState& app) {
+  if (!app.surface_analysis || app.surface_analysis->kind != AnalysisKind::Draft) return std::monostate{};
+  const SurfaceAnalysis& draft = *app.surface_analysis;
+  if (draft.use_view_direction) return FollowViewDirection{};
+  const auto pull = resolved_plane(app, draft.reference);
+  if (!pull) return std::monostate{};
+  const float sign = draft.flip_pull ? -1.0f : 1.0f;
+  return PullDirection{{sign * static_cast<float>(pull->normal[0]), sign * static_cast<float>(pull->normal[1]),
+                        sign * static_cast<float>(pull->normal[2])},
+                       static_cast<float>(draft.min_angle)};
+}
+
 void toggle_surface_analysis(AppState& app, AnalysisKind kind) {
-  if (!app.surface_analysis) {
-    app.surface_analysis = SurfaceAnalysis{kind, doc::plane_ref::Base{doc::BasePlane::XY}, 1.0, nullptr};
-  } else if (app.surface_analysis->kind == kind) {
+  if (app.surface_analysis && app.surface_analysis->kind == kind) {
     app.surface_analysis.reset();
   } else {
-    app.surface_analysis->kind = kind;
-    app.surface_analysis->colouring.reset();
+    SurfaceAnalysis fresh;
+    fresh.kind = kind;
+    if (app.surface_analysis) fresh.reference = app.surface_analysis->reference;
+    app.surface_analysis = std::move(fresh);
   }
   if (app.ui) app.ui->request_repaint(std::chrono::milliseconds(0));
 }
@@ -65,11 +78,13 @@ void sync_view_tools(AppState& app) {
   if (app.surface_analysis && app.evaluation) {
     if (app.surface_analysis->kind == AnalysisKind::Curvature) {
       analysis = render::CurvatureAnalysis{};
-    } else if (const auto pull = resolved_plane(app, app.surface_analysis->reference)) {
-      // `scale` holds the draft's smallest angle, in degrees, before a face counts as drafted.
-      analysis = render::DraftAnalysis{{static_cast<float>(pull->normal[0]), static_cast<float>(pull->normal[1]),
-                                        static_cast<float>(pull->normal[2])},
-                                       static_cast<float>(app.surface_analysis->scale)};
+    } else {
+      const DraftDirection pull = draft_direction(app);
+      if (const auto* fixed = std::get_if<PullDirection>(&pull))
+        analysis = render::DraftAnalysis{fixed->direction, fixed->min_angle};
+      else if (std::holds_alternative<FollowViewDirection>(pull))
+        analysis = render::DraftAnalysis{render::camera_direction(view.camera),
+                                         static_cast<float>(app.surface_analysis->min_angle)};
     }
   }
   view.analysis = std::move(analysis);

@@ -1,9 +1,10 @@
 #pragma once
 // The section view and the surface analysis of the part view, as data the viewport draws every frame:
-// the section plane with its offset and side, and the analysis kind with its reference and scale.
+// the section plane with its offset and side, and the analysis kind with its pull and least angle.
 #include <array>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "app/base/section_state.hpp"
 #include "doc-model/records/reference_records.hpp"
@@ -21,13 +22,26 @@ struct SectionPlane {
 };
 std::optional<SectionPlane> section_plane(const AppState& app);
 
-// With no analysis on, starts `kind` from the XY plane at scale 1; the same kind on turns it off; the
-// other kind on switches the kind and keeps the reference.
+// Where the draft analysis pulls: nowhere (no draft on, nothing evaluated, or the pull plane does not
+// resolve), toward the viewer wherever the camera turns, or along a fixed unit direction, the pull
+// plane's normal reversed by `flip_pull`.
+struct FollowViewDirection {
+  bool operator==(const FollowViewDirection&) const = default;
+};
+struct PullDirection {
+  std::array<float, 3> direction{};
+  float min_angle = 0.0f;  // degrees
+  bool operator==(const PullDirection&) const = default;
+};
+using DraftDirection = std::variant<std::monostate, FollowViewDirection, PullDirection>;
+DraftDirection draft_direction(const AppState& app);
+
+// With no analysis on, starts `kind` from the XY plane at 1 degree, unflipped; the same kind on turns it
+// off; the other kind on switches to it afresh, keeping only the pull plane.
 void toggle_surface_analysis(AppState& app, AnalysisKind kind);
 
 // Each frame, before the part view draws: its clip plane from the section, its colouring from the surface
-// analysis (the draft's pull along the reference plane's normal). Either is off when its plane does not
-// resolve.
+// analysis (the draft's pull from `draft_direction`). Either is off when its plane does not resolve.
 void sync_view_tools(AppState& app);
 
 }  // namespace vx::app

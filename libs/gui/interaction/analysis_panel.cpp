@@ -18,6 +18,7 @@
 #include "pennox/widgets/callouts.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/slider.hpp"
 #include "pennox/widgets/labels.hpp"
 
 namespace vx::gui::interaction {
@@ -114,6 +115,9 @@ void section_block(app::AppState& app, Ui& ui) {
     muted(row, i18n::ui("mm", "mm"));
     ui.take(row);
   }
+  // The slider reaches 0 even when the whole model lies on one side of the plane.
+  (void)widgets::slider(ui, "section-offset-slider", offset, std::min(lo, 0.0), std::max(hi, 0.0),
+                        std::max(120.0f, ui.available_rect().width()));
   bool flip = app.section.flip;
   (void)widgets::check_box(ui, "section-flip", i18n::ui("Inverser le cote", "Flip side"), flip);
   if (!app::section_plane_found(app))
@@ -148,7 +152,8 @@ void surface_block(app::AppState& app, Ui& ui) {
       analysis.reference = *pull;
       analysis.colouring.reset();
     }
-    double angle = analysis.scale;
+    (void)widgets::check_box(ui, "draft-flip", i18n::ui("Inverser la direction", "Flip direction"), analysis.flip_pull);
+    double angle = analysis.min_angle;
     {
       Ui row = row_of(ui);
       muted(row, i18n::ui("Angle mini (deg)", "Min angle (deg)"));
@@ -156,7 +161,7 @@ void surface_block(app::AppState& app, Ui& ui) {
       ui.take(row);
     }
     app::set_draft_min_angle(app, angle);
-    const std::string a = i18n::format_number(app.surface_analysis->scale, 1) + "\u00B0";
+    const std::string a = i18n::format_number(app.surface_analysis->min_angle, 1) + "\u00B0";
     const std::string word(i18n::ui("Depouille", "Draft"));
     legend_row(ui, 0.20f, 0.62f, 0.25f, word + " \u2265 " + a);
     legend_row(ui, 0.95f, 0.78f, 0.10f, word + " < " + a);

@@ -7,7 +7,9 @@
 
 #include "app/interaction/drag_handles.hpp"
 #include "app/interaction/interaction_state.hpp"
+#include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/theme.hpp"
@@ -28,6 +30,8 @@ std::string_view handle_name(const app::DragHandle& h) {
     case app::HandleKind::OffsetDistance: return "distance";
     case app::HandleKind::EdgeSize: return "value";
     case app::HandleKind::EdgeSize2: return "value2";
+    case app::HandleKind::ScaleFactor: return "factor";
+    case app::HandleKind::PathRatio: return "ratio";
     case app::HandleKind::AxisOffset: return h.sub == 0 ? "x" : h.sub == 1 ? "y" : "z";
     case app::HandleKind::SectionOffset: return "section";
   }
@@ -50,7 +54,19 @@ void paint_handle(pennox::Ui& view, const app::ProjectedHandle& p, pennox::Color
 }
 
 std::string value_text(const app::DragHandle& h) {
+  if (h.kind == app::HandleKind::ScaleFactor) return "x " + i18n::format_number(h.value, 3);
+  if (h.kind == app::HandleKind::PathRatio) return i18n::format_number(h.value * 100, 1) + " %";
   return i18n::format_number(h.value, 2) + " mm";
+}
+
+// "1" and "2" tell apart the arrows of a chamfer that is not equal on both faces.
+std::string_view handle_number(const app::AppState& app, const app::DragHandle& h) {
+  if (h.kind == app::HandleKind::EdgeSize2) return "2";
+  if (h.kind != app::HandleKind::EdgeSize || !app.selected_feature) return "";
+  const doc::Part* part = app::active_part_record(app);
+  const doc::Feature* f = part ? doc::find_feature(*part, *app.selected_feature) : nullptr;
+  const auto* chamfer = f ? std::get_if<doc::feature_kind::Chamfer>(&f->kind) : nullptr;
+  return chamfer && chamfer->value.style != doc::BlendStyle::Equal ? "1" : "";
 }
 
 }  // namespace
@@ -99,6 +115,19 @@ bool show_feature_handles(app::AppState& app, pennox::Ui& view, pennox::Rect rec
     if (h.kind == app::HandleKind::AxisOffset && h.sub == 1) colour = palette.success();
     if (lit) colour = pennox::Color{240, 140, 32, 255};
     paint_handle(view, *p, colour, lit ? 3.0f : 2.0f);
+    if (const std::string_view number = handle_number(app, h); !number.empty()) {
+      const pennox::FontId font = widgets::font(view, theme::GEIST_SEMIBOLD, 12.0f);
+      const Vec2 size = view.text_size(font, number);
+      const Vec2 q{-p->direction[1], p->direction[0]};
+      const Vec2 centre{p->tip[0] + 12 * q.x, p->tip[1] + 12 * q.y};
+      Shape label;
+      label.kind = pennox::ShapeKind::Text;
+      label.rect = {centre.x - size.x / 2, centre.y - size.y / 2, centre.x + size.x / 2, centre.y + size.y / 2};
+      label.color = colour;
+      label.text = std::string(number);
+      label.font = font;
+      view.paint(std::move(label));
+    }
     if (lit) {
       const std::string text = value_text(h);
       const pennox::FontId font = widgets::font(view, theme::GEIST_SEMIBOLD, 12.0f);

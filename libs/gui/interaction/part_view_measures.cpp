@@ -16,9 +16,11 @@
 #include "gui/interaction/feature_handles.hpp"
 #include "gui/interaction/measure_overlay.hpp"
 #include "gui/interaction/measure_panel.hpp"
+#include "gui/interaction/measure_rows.hpp"
 #include "gui/interaction/plane_handles_view.hpp"
 #include "gui/interaction/section_caps_view.hpp"
 #include "pennox/core/touch.hpp"
+#include "render/projection.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/widgets/draw.hpp"
 
@@ -115,6 +117,16 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
       for (pennox::Shape& s : measurement_shapes(app.viewport.camera, screen, *report,
                                                  static_cast<int>(app.interaction->measure_decimals), fonts, measure))
         view.paint(std::move(s));
+  // Picked circles' centres, tagged with their coordinates in the measure's frame; a centre behind the eye
+  // gets no tag rather than a mirrored one.
+  if (app.inspect_workspace || app.commands.measure_mode)
+    if (const app::MeasureReport* report = app::measure_selection(app))
+      for (const app::MeasureCenter& c : report->centers) {
+        const render::Point3f w{static_cast<float>(c.world[0]), static_cast<float>(c.world[1]), static_cast<float>(c.world[2])};
+        if (const auto at = render::visible_point(app.viewport.camera, screen, w))
+          for (pennox::Shape& s : point_tag({(*at)[0], (*at)[1]}, {c.frame[0], c.frame[1], c.frame[2]}, fonts.mono, measure))
+            view.paint(std::move(s));
+      }
   if (app::object_kind_visible(*app.tree_view, doc::ObjectKind::Measures)) {
     const std::vector<app::PinnedMeasureView> views = app::pinned_measure_views(app);
     for (pennox::Shape& s : pinned_measure_shapes(app.viewport.camera, screen, views, fonts, measure))

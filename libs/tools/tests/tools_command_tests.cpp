@@ -285,10 +285,10 @@ TEST(CommandTools, AnalysisAndRenderCommands) {
   ASSERT_TRUE(app.surface_analysis);
   EXPECT_EQ(app.surface_analysis->kind, app::AnalysisKind::Curvature);
   EXPECT_TRUE(app.commands.side_panel_requested);
-  app.surface_analysis->scale = 3.0;
+  app.surface_analysis->min_angle = 3.0;
   ok(app, "run_command", R"x({"command": "analysis(draft)"})x");
   EXPECT_EQ(app.surface_analysis->kind, app::AnalysisKind::Draft);
-  EXPECT_EQ(app.surface_analysis->scale, 1.0);
+  EXPECT_EQ(app.surface_analysis->min_angle, 1.0);
   ok(app, "run_command", R"x({"command": "Analysis(Draft)"})x");
   EXPECT_FALSE(app.surface_analysis);
 

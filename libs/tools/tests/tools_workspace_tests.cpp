@@ -233,15 +233,15 @@ TEST(WorkspaceTools, SectionNeedsAnEvaluatedModel) {
 TEST(WorkspaceTools, SurfaceAnalysisSwitchesWithoutToggling) {
   auto app = fresh_state();
   EXPECT_EQ(ok(app, "surface_analysis", R"({"kind": "draft"})"), json(R"({"analysis": "draft"})"));
-  app.surface_analysis->scale = 3.0;
+  app.surface_analysis->min_angle = 3.0;
   ok(app, "surface_analysis", R"({"kind": "draft"})");
   ASSERT_TRUE(app.surface_analysis);
   EXPECT_EQ(app.surface_analysis->kind, app::AnalysisKind::Draft);
-  EXPECT_EQ(app.surface_analysis->scale, 3.0);
-  // Another kind starts afresh, from the default reference and scale.
+  EXPECT_EQ(app.surface_analysis->min_angle, 3.0);
+  // Another kind starts afresh, from the default reference and least angle.
   ok(app, "surface_analysis", R"({"kind": "curvature"})");
   EXPECT_EQ(app.surface_analysis->kind, app::AnalysisKind::Curvature);
-  EXPECT_EQ(app.surface_analysis->scale, 1.0);
+  EXPECT_EQ(app.surface_analysis->min_angle, 1.0);
   EXPECT_EQ(call(app, "surface_analysis", R"({"kind": "Curvature"})"), "error: analyse inconnue : Curvature");
   EXPECT_TRUE(app.surface_analysis);
   EXPECT_EQ(ok(app, "surface_analysis", R"({"kind": 4})"), json(R"({"analysis": "off"})"));

@@ -84,7 +84,7 @@ TEST(AnalysisPanel, TheOffsetLabelDragsTheCutByTheModelsDepthIn400Points) {
 
 TEST(AnalysisPanel, CurvatureLegendAndTheDraftsAngleAndDirection) {
   Panel t;
-  t.app.surface_analysis = app::SurfaceAnalysis{app::AnalysisKind::Curvature, doc::plane_ref::Base{doc::BasePlane::XY}, 1.0, nullptr};
+  t.app.surface_analysis = app::SurfaceAnalysis{};
   t.draw();
   EXPECT_TRUE(t.h.widget("legend", "Flat"));
   EXPECT_TRUE(t.h.widget("legend", "Strongly curved"));
@@ -98,11 +98,36 @@ TEST(AnalysisPanel, CurvatureLegendAndTheDraftsAngleAndDirection) {
   t.app.surface_analysis->reference = doc::plane_ref::Datum{doc::FeatureId{99}};
   EXPECT_FALSE(app::analysis_direction_found(t.app));
   app::set_draft_min_angle(t.app, 120);
-  EXPECT_EQ(t.app.surface_analysis->scale, 89);
+  EXPECT_EQ(t.app.surface_analysis->min_angle, 89);
   app::set_draft_min_angle(t.app, -3);
-  EXPECT_EQ(t.app.surface_analysis->scale, 0);
+  EXPECT_EQ(t.app.surface_analysis->min_angle, 0);
   t.click("button", "analysis-close");
   EXPECT_FALSE(t.app.surface_analysis);
+}
+
+TEST(AnalysisPanel, TheOffsetSliderSpansTheRangeAndTheDraftFlips) {
+  Panel t;
+  t.app.section.plane = doc::PlaneRef{doc::plane_ref::Base{doc::BasePlane::XZ}};
+  t.app.section.offset = 3;
+  const auto [lo, hi] = app::section_offset_range(t.app);
+  t.draw();
+  const auto* slider = t.h.widget("slider", "section-offset-slider");
+  ASSERT_TRUE(slider);
+  const float y = (slider->rect.y0 + slider->rect.y1) / 2;
+  t.h.move({slider->rect.x1 - 1, y});
+  t.h.press();
+  t.draw(2);
+  EXPECT_EQ(t.app.section.offset, std::max(hi, 0.0));
+  t.h.move({slider->rect.x0 - 30, y});  // dragged past the left end
+  t.draw(2);
+  t.h.release();
+  t.draw(2);
+  EXPECT_EQ(t.app.section.offset, std::min(lo, 0.0));
+
+  t.app.surface_analysis = app::SurfaceAnalysis{};
+  t.app.surface_analysis->kind = app::AnalysisKind::Draft;
+  t.click("check-box", "draft-flip");
+  EXPECT_TRUE(t.app.surface_analysis->flip_pull);
 }
 
 }  // namespace

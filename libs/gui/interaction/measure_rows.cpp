@@ -1,0 +1,85 @@
+#include "gui/interaction/measure_rows.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "pennox/i18n/number.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/draw.hpp"
+
+namespace vx::gui::interaction {
+
+namespace {
+
+constexpr float kRowHeight = 20.0f;
+
+pennox::Ui row_in(pennox::Ui& ui) {
+  const pennox::Rect a = ui.available_rect();
+  return ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + kRowHeight)}, pennox::Layout::row());
+}
+
+std::string three(double a, double b, double c) {
+  return i18n::format_number(a, 3) + " ; " + i18n::format_number(b, 3) + " ; " + i18n::format_number(c, 3);
+}
+
+}  // namespace
+
+void value_row(pennox::Ui& ui, std::string_view label, std::string_view value) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::FontId label_font = widgets::font(ui, theme::PROPORTIONAL, 13.0f);
+  const pennox::FontId value_font = widgets::font(ui, theme::MONOSPACE, 12.0f);
+  const float needed = ui.text_size(label_font, label).x + ui.text_size(value_font, value).x + 16.0f;
+  const bool one_line = ui.available_rect().width() >= needed;
+  if (!one_line) {
+    pennox::Ui line = row_in(ui);
+    (void)line.label(label, label_font, p.text_secondary());
+    ui.take(line);
+  }
+  pennox::Ui row = row_in(ui);
+  if (one_line) (void)row.label(label, label_font, p.text_secondary());
+  pennox::Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  (void)right.label(value, value_font, p.text());
+  row.take(right);
+  ui.take(row);
+}
+
+void inertia_section(pennox::Ui& ui, const InertiaRows& inertia) {
+  ui.add_space(4.0f);
+  (void)ui.label(i18n::ui("Inertie au centre de gravite (kg.mm2)", "Inertia at the center of mass (kg.mm2)"),
+                 widgets::font(ui, theme::PROPORTIONAL, 11.0f), theme::active_palette().text_muted());
+  const auto& m = inertia.matrix;
+  value_row(ui, "Ixx ; Iyy ; Izz", three(m[0], m[4], m[8]));
+  value_row(ui, "Ixy ; Ixz ; Iyz", three(m[1], m[2], m[5]));
+  value_row(ui, i18n::ui("Moments principaux", "Principal moments"),
+            three(inertia.principal[0], inertia.principal[1], inertia.principal[2]));
+}
+
+std::vector<pennox::Shape> point_tag(Vec2 at, const std::array<double, 3>& point, pennox::FontId font,
+                                     const MeasureText& measure) {
+  std::vector<pennox::Shape> shapes;
+  if (!std::isfinite(at.x) || !std::isfinite(at.y)) return shapes;
+  const theme::Palette& p = theme::active_palette();
+  const std::string text = "X " + i18n::format_number(point[0], 3) + "  Y " + i18n::format_number(point[1], 3) +
+                           "  Z " + i18n::format_number(point[2], 3);
+  const Vec2 size = measure(font, text);
+  shapes.push_back(pennox::Shape::filled({at.x - 3.5f, at.y - 3.5f, at.x + 3.5f, at.y + 3.5f}, p.accent(), 3.5f));
+  shapes.push_back(pennox::Shape::segment(at, {at.x + 10.0f, at.y - 10.0f}, p.accent(), 1.0f));
+  const pennox::Rect box{at.x + 10.0f, at.y - 16.0f - size.y, at.x + size.x + 20.0f, at.y - 10.0f};
+  shapes.push_back(pennox::Shape::filled(box, p.panel(), 4.0f));
+  shapes.push_back(pennox::Shape::stroked(box, p.accent(), 1.0f, 4.0f));
+  if (size.y > 0.0f) {
+    pennox::Shape label;
+    label.kind = pennox::ShapeKind::Text;
+    label.rect = pennox::Rect::from_size({box.x0 + 5.0f, box.y0 + 3.0f}, size);
+    label.color = p.text();
+    label.text = text;
+    label.font = font;
+    shapes.push_back(std::move(label));
+  }
+  return shapes;
+}
+
+}  // namespace vx::gui::interaction

@@ -1,0 +1,134 @@
+#include "render/pick_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "cube_fixture.hpp"
+#include "render/picking.hpp"
+
+namespace vx::render {
+namespace {
+
+using tessellate::DisplayMesh;
+
+// A wavy sphere, one face per band of rings: a curved surface seen from outside and, past it, from inside.
+DisplayMesh bumpy_sphere(int rings, int segments) {
+  DisplayMesh m;
+  const float pi = 3.14159265f;
+  for (int i = 0; i <= rings; ++i)
+    for (int j = 0; j < segments; ++j) {
+      const float th = pi * static_cast<float>(i) / static_cast<float>(rings);
+      const float ph = 2 * pi * static_cast<float>(j) / static_cast<float>(segments);
+      const float r = 2.0f + 0.3f * std::sin(5 * th) * std::cos(7 * ph);
+      m.positions.push_back({r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th)});
+    }
+  const auto at = [&](int i, int j) { return static_cast<std::uint32_t>(i * segments + j % segments); };
+  for (int i = 0; i < rings; ++i)
+    for (int j = 0; j < segments; ++j) {
+      m.triangles.insert(m.triangles.end(), {at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+      m.triangle_faces.insert(m.triangle_faces.end(), {std::uint32_t(i / 4), std::uint32_t(i / 4)});
+    }
+  return m;
+}
+
+// Overlapping random triangles, with exact duplicates (equal distances, so the lower index must win),
+// slivers, a broken index, a NaN corner and fewer face ids than triangles.
+DisplayMesh soup() {
+  DisplayMesh m;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
+  for (int t = 0; t < 300; ++t) {
+    const auto base = static_cast<std::uint32_t>(m.positions.size());
+    for (int k = 0; k < 3; ++k) m.positions.push_back({coordinate(random), coordinate(random), coordinate(random)});
+    m.triangles.insert(m.triangles.end(), {base, base + 1, base + 2});
+    if (t % 10 == 0) m.triangles.insert(m.triangles.end(), {base, base + 1, base + 2});
+    if (t % 37 == 0) m.triangles.insert(m.triangles.end(), {base, base + 1, base + 1});
+  }
+  m.triangles.insert(m.triangles.end(), {0, 1, 100000});
+  const auto nan = static_cast<std::uint32_t>(m.positions.size());
+  m.positions.push_back({std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f});
+  m.triangles.insert(m.triangles.end(), {nan, 0, 1});
+  for (std::size_t t = 0; t + 20 < m.triangles.size() / 3; ++t) m.triangle_faces.push_back(static_cast<std::uint32_t>(t % 9));
+  return m;
+}
+
+TEST(PickIndex, FindsTheSameHitsAsTheWalkOverEveryTriangle) {
+  struct Case {
+    const char* name;
+    DisplayMesh mesh;
+    std::optional<SectionPlane> plane;
+    std::vector<std::uint32_t> hidden;
+  };
+  const std::vector<Case> cases = {
+      {"cube", test::unit_cube(), std::nullopt, {}},
+      {"cube cut and hidden", test::unit_cube(), SectionPlane{{0.6f, 0.0f, 0.8f}, 0.7f}, {1}},
+      {"sphere", bumpy_sphere(24, 30), std::nullopt, {}},
+      {"sphere cut open", bumpy_sphere(24, 30), SectionPlane{{0.0f, 0.0f, 1.0f}, 0.5f}, {0, 3}},
+      {"soup", soup(), std::nullopt, {}},
+      {"soup hidden", soup(), std::nullopt, {2, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PickIndex index(c.mesh);
+    std::size_t hits = 0;
+    for (const float yaw : {-0.785f, 2.0f, 3.9f})
+      for (const float pitch : {0.615f, -1.1f, 1.5707963f}) {
+        OrbitCamera camera;
+        camera.yaw = yaw;
+        camera.pitch = pitch;
+        camera.distance = 8.0f;
+        camera.target = {0.5f, 0.4f, 0.3f};
+        const ScreenRect rect{0, 0, 120, 80};
+        for (float x = 0.5f; x < 120.0f; x += 4.0f)
+          for (float y = 0.5f; y < 80.0f; y += 4.0f) {
+            const Ray ray = screen_ray(camera, rect, {x, y});
+            const MeshHit walked = ray_mesh_hit(c.mesh, ray, c.plane, c.hidden);
+            ASSERT_EQ(index.hit(ray, c.plane, c.hidden), walked) << x << ", " << y;
+            hits += walked.found;
+          }
+      }
+    // Rays along the axes and through vertices and edges, where boxes are flat and ties are common.
+    for (const auto& p : c.mesh.positions)
+      for (const Point3f direction : {Point3f{0, 0, -1}, Point3f{1, 0, 0}, Point3f{0.6f, -0.8f, 0}}) {
+        const Ray ray{{p[0] - 5 * direction[0], p[1] - 5 * direction[1], p[2] - 5 * direction[2]}, direction, true};
+        ASSERT_EQ(index.hit(ray, c.plane, c.hidden), ray_mesh_hit(c.mesh, ray, c.plane, c.hidden));
+      }
+    EXPECT_GT(hits, 100u);
+  }
+}
+
+TEST(PickIndex, AnEmptyOrBrokenMeshHitsNothing) {
+  DisplayMesh broken;
+  broken.positions = {{0, 0, 0}, {1, 0, 0}};
+  broken.triangles = {0, 1, 2};
+  const Ray ray{{0.2f, 0.1f, 5.0f}, {0, 0, -1}, true};
+  EXPECT_FALSE(PickIndex(DisplayMesh{}).hit(ray, std::nullopt, {}).found);
+  EXPECT_FALSE(PickIndex(broken).hit(ray, std::nullopt, {}).found);
+  EXPECT_EQ(PickIndex(broken).triangle_count(), 0u);
+  EXPECT_FALSE(PickIndex(test::unit_cube()).hit(Ray{}, std::nullopt, {}).found);
+}
+
+TEST(PickIndex, TheViewportKeepsItsIndexUntilTheMeshChanges) {
+  Viewport v = new_viewport();
+  set_scene_mesh_fitted(v, test::shared_cube());
+  const Ray down{{0.5f, 0.5f, 5.0f}, {0, 0, -1}, true};
+  EXPECT_EQ(viewport_ray_hit(v, down).face, 5u);
+  const auto kept = pick_index_for(*v.pick_index, v.mesh);
+  EXPECT_EQ(pick_index_for(*v.pick_index, v.mesh), kept);
+
+  auto lower = std::make_shared<DisplayMesh>(test::unit_cube());
+  for (auto& p : lower->positions) p[2] -= 3.0f;
+  set_scene_mesh(v, lower);
+  const MeshHit hit = viewport_ray_hit(v, down);
+  ASSERT_TRUE(hit.found);
+  EXPECT_NEAR(hit.point[2], -2.0f, 1e-5f);
+  EXPECT_NE(pick_index_for(*v.pick_index, v.mesh), kept);
+  v.mesh.reset();
+  EXPECT_FALSE(viewport_ray_hit(v, down).found);
+}
+
+}  // namespace
+}  // namespace vx::render
