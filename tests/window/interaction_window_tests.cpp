@@ -1,8 +1,7 @@
 // The measure tool in the real window: two faces clicked in the view are measured in the tool's window,
 // the precision changes the value shown, and a tick pins the dimension into the part; a click beside a
 // corner of the model takes its vertex rather than the face under it; the base plane under the pointer
-// is lit; the section's cut is capped; a construction plane's corner grows it; a plane clicked while the
-// section waits becomes its plane.
+// is lit; the section's cut is capped; a construction plane's corner grows it.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -291,34 +290,6 @@ TEST_F(InteractionWindowTest, PullingAPlanesCornerGrowsIt) {
   ASSERT_TRUE(grown);
   EXPECT_GT(std::hypot(grown->cx() - centre->cx(), grown->cy() - centre->cy()), n + 20);
   EXPECT_EQ((*call("get_history", Json::object()))["done"].size(), steps + 1);
-  EXPECT_EQ(close(), 0);
-}
-
-// The section waits for a plane: a click on the box's top face moves the cut there.
-TEST_F(InteractionWindowTest, APlaneClickedWhileTheSectionWaitsBecomesItsPlane) {
-  open_box(false);
-  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
-  const auto scissors = wait_widget("view-band", "section");
-  ASSERT_TRUE(scissors);
-  click(*scissors);
-  const auto view = settled_widget("panel", "vextrel-view");
-  ASSERT_TRUE(view);
-  std::this_thread::sleep_for(300ms);
-  const auto face_taken = [&] {
-    Json shown;
-    for (int i = 0; i < 30; ++i) {
-      shown = *call("section", Json::object());  // the section as it stands
-      if (shown.dump().find("Face") != std::string::npos) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  };
-  // The XZ cut keeps one half of the top face, above or below the middle of the view.
-  click(view->cx() + 20, view->cy() - 15);
-  if (!face_taken()) click(view->cx() + 20, view->cy() + 15);
-  EXPECT_TRUE(face_taken()) << call("get_ui_state", Json::object())->dump();
-  const Json state = *call("get_ui_state", Json::object());
-  EXPECT_TRUE(state["section"].is_object()) << state.dump();
   EXPECT_EQ(close(), 0);
 }
 

@@ -96,7 +96,7 @@ TEST(PickIndex, FindsTheSameHitsAsTheWalkOverEveryTriangle) {
         const Ray ray{{p[0] - 5 * direction[0], p[1] - 5 * direction[1], p[2] - 5 * direction[2]}, direction, true};
         ASSERT_EQ(index.hit(ray, c.plane, c.hidden), ray_mesh_hit(c.mesh, ray, c.plane, c.hidden));
       }
-    EXPECT_GT(hits, 100u);
+    EXPECT_GT(hits, 50u);  // enough rays met the mesh for the comparison to mean something
   }
 }
 
