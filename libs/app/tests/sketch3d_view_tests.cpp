@@ -6,6 +6,7 @@
 #include "app/edit/open_edit.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_glyphs.hpp"
+#include "app/sketch3d/sketch3d_references.hpp"
 #include "app/sketch3d/sketch3d_session.hpp"
 #include "app/sketch3d/sketch3d_view.hpp"
 #include "app/tests/part_state.hpp"
@@ -459,6 +460,63 @@ TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
     EXPECT_TRUE(s->curve_elements[i].edge);
     EXPECT_EQ(s->curve_elements[i].name, "On edge");
   }
+}
+
+// With no body there is no bounding box: a construction axis offers a reference 2 × 120 long through
+// its origin. A cylinder's closed circular edges each give their start and end at one place and their
+// centre, and no midpoint.
+TEST(Sketch3dReferences, AnAxisWithoutABodyAndTheCirclesOfACylinder) {
+  i18n::LanguageScope english(true);
+  namespace ck = doc::construction;
+  const auto feature = [](std::uint32_t id, doc::FeatureKind kind) {
+    return doc::Feature{doc::FeatureId{id}, "F" + std::to_string(id), false, std::move(kind), std::nullopt};
+  };
+  {
+    doc::Part part;
+    part.features.push_back(feature(1, fk::Construction{ck::CoordinatesPoint{5, 5, 0}}));
+    part.features.push_back(feature(2, fk::Construction{ck::CoordinatesPoint{5, 5, 10}}));
+    part.features.push_back(feature(3, fk::Construction{ck::TwoPointsAxis{doc::point_ref::Datum{doc::FeatureId{1}},
+                                                                           doc::point_ref::Datum{doc::FeatureId{2}}}}));
+    part.features.push_back(feature(4, fk::Sketch3d{}));
+    part.next_id = 5;
+    const AppState app = test::state_of(std::move(part));
+    ASSERT_FALSE(app.model_bounds);
+    const ModelReferences3d refs = gather_model_references(app, doc::FeatureId{4});
+    ASSERT_EQ(refs.curve_elements.size(), 1u);
+    const CurveElement& axis = refs.curve_elements[0];
+    EXPECT_TRUE(axis.construction_axis);
+    ASSERT_EQ(axis.polyline.size(), 2u);
+    EXPECT_NEAR(gap(axis.polyline[0], axis.polyline[1]), 240.0, 1e-9);
+    EXPECT_NEAR(0.5 * (axis.polyline[0][0] + axis.polyline[1][0]), 5.0, 1e-9);
+    EXPECT_NEAR(0.5 * (axis.polyline[0][2] + axis.polyline[1][2]), 0.0, 1e-9);
+  }
+  doc::PrimitiveFeature cylinder;
+  cylinder.shape = doc::primitive::Cylinder{10, 20};
+  doc::Part part;
+  part.features.push_back(feature(1, fk::Primitive{cylinder}));
+  part.features.push_back(feature(2, fk::Sketch3d{}));
+  part.next_id = 3;
+  const AppState app = test::state_of(std::move(part));
+  const ModelReferences3d refs = gather_model_references(app, doc::FeatureId{2});
+  std::size_t circles = 0;
+  for (const CurveElement& e : refs.curve_elements) {
+    if (!e.circular) continue;
+    ++circles;
+    ASSERT_TRUE(e.edge);
+    std::optional<Vec3> start, end, centre;
+    bool midpoint = false;
+    for (const PointTarget3d& t : refs.point_targets) {
+      if (const auto* p = std::get_if<doc::point_ref::Start>(&t.anchor); p && p->value == *e.edge) start = t.position;
+      if (const auto* p = std::get_if<doc::point_ref::End>(&t.anchor); p && p->value == *e.edge) end = t.position;
+      if (const auto* p = std::get_if<doc::point_ref::Center>(&t.anchor); p && p->value == *e.edge) centre = t.position;
+      if (const auto* p = std::get_if<doc::point_ref::OnEdge>(&t.anchor); p && p->edge == *e.edge) midpoint = true;
+    }
+    ASSERT_TRUE(start && end && centre);
+    EXPECT_LT(gap(*start, *end), 1e-6);
+    EXPECT_NEAR(gap(*start, *centre), 10.0, 1e-6);
+    EXPECT_FALSE(midpoint);
+  }
+  EXPECT_EQ(circles, 2u);
 }
 
 TEST(Sketch3dReferences, APlanarFaceBecomesTheWorkPlane) {
