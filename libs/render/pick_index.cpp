@@ -17,6 +17,7 @@ float dot(F3 a, F3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 F3 cross(F3 a, F3 b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 
 constexpr std::uint32_t kLeafSize = 4;
+constexpr int kCostDepth = 48;  // below it the tree is at most 32 levels deeper (2^32 triangles)
 
 bool finite(const F3& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
@@ -31,15 +32,76 @@ struct Box {
   }
 };
 
-// Splits at the median centre along the widest spread of centres, down to leaves of a few triangles,
-// reordering `order` (indices into `triangles`) so that every node covers one run of it.
+// Splits along the widest spread of centres where the surface-area cost is least (at the median when no
+// split pays), down to leaves of a few triangles, reordering `order` (indices into `triangles`) so that
+// every node covers one run of it.
 struct Builder {
   const std::vector<PickIndex::Triangle>& triangles;
   const std::vector<F3>& centres;
   std::vector<std::uint32_t>& order;
   std::vector<PickIndex::Node>& nodes;
 
-  std::uint32_t build(std::uint32_t first, std::uint32_t count) {
+  // Bins the centres along the axis and splits where the surface-area cost is least; the triangles of
+  // the lower side are moved first. The count of that side, or 0 when no split is cheaper.
+  std::uint32_t sah_split(std::uint32_t first, std::uint32_t count, int axis, float lo, float hi) {
+    constexpr int kBins = 16;
+    if (!(hi > lo)) return 0;
+    const float scale = kBins / (hi - lo);
+    const auto bin_of = [&](std::uint32_t t) {
+      return std::clamp(static_cast<int>((centres[t][axis] - lo) * scale), 0, kBins - 1);
+    };
+    Box boxes[kBins];
+    std::uint32_t counts[kBins] = {};
+    for (std::uint32_t i = first; i < first + count; ++i) {
+      const std::uint32_t t = order[i];
+      const int b = bin_of(t);
+      const auto& tri = triangles[t];
+      boxes[b].add(tri.a);
+      boxes[b].add({tri.a[0] + tri.e1[0], tri.a[1] + tri.e1[1], tri.a[2] + tri.e1[2]});
+      boxes[b].add({tri.a[0] + tri.e2[0], tri.a[1] + tri.e2[1], tri.a[2] + tri.e2[2]});
+      ++counts[b];
+    }
+    const auto area = [](const Box& b) {
+      const float x = b.hi[0] - b.lo[0], y = b.hi[1] - b.lo[1], z = b.hi[2] - b.lo[2];
+      return x < 0 ? 0.0f : x * y + y * z + z * x;
+    };
+    float right_area[kBins] = {};
+    std::uint32_t right_count[kBins] = {};
+    Box right;
+    std::uint32_t n = 0;
+    for (int b = kBins - 1; b > 0; --b) {
+      for (int k = 0; k < 3; ++k) {
+        right.lo[k] = std::min(right.lo[k], boxes[b].lo[k]);
+        right.hi[k] = std::max(right.hi[k], boxes[b].hi[k]);
+      }
+      n += counts[b];
+      right_area[b] = area(right);
+      right_count[b] = n;
+    }
+    Box left;
+    std::uint32_t m = 0;
+    float best = std::numeric_limits<float>::max();
+    int split = -1;
+    for (int b = 0; b + 1 < kBins; ++b) {
+      for (int k = 0; k < 3; ++k) {
+        left.lo[k] = std::min(left.lo[k], boxes[b].lo[k]);
+        left.hi[k] = std::max(left.hi[k], boxes[b].hi[k]);
+      }
+      m += counts[b];
+      if (m == 0 || right_count[b + 1] == 0) continue;
+      const float cost = area(left) * static_cast<float>(m) + right_area[b + 1] * static_cast<float>(right_count[b + 1]);
+      if (cost < best) {
+        best = cost;
+        split = b;
+      }
+    }
+    if (split < 0) return 0;
+    const auto middle = std::stable_partition(order.begin() + first, order.begin() + first + count,
+                                              [&](std::uint32_t t) { return bin_of(t) <= split; });
+    return static_cast<std::uint32_t>(middle - (order.begin() + first));
+  }
+
+  std::uint32_t build(std::uint32_t first, std::uint32_t count, int depth = 0) {
     const auto at = static_cast<std::uint32_t>(nodes.size());
     nodes.emplace_back();
     Box box, spread;
@@ -69,36 +131,44 @@ struct Builder {
     int axis = 0;
     for (int k = 1; k < 3; ++k)
       if (spread.hi[k] - spread.lo[k] > spread.hi[axis] - spread.lo[axis]) axis = k;
-    const std::uint32_t half = count / 2;
     const auto begin = order.begin() + first;
-    std::nth_element(begin, begin + half, begin + count, [&](std::uint32_t x, std::uint32_t y) {
-      return centres[x][axis] < centres[y][axis] || (centres[x][axis] == centres[y][axis] && x < y);
-    });
-    build(first, half);
-    const std::uint32_t second = build(first + half, count - half);
+    // Deep down the halves are taken at the median, so that the depth, and the search's stack, stay bounded.
+    std::uint32_t half = depth < kCostDepth ? sah_split(first, count, axis, spread.lo[axis], spread.hi[axis]) : 0;
+    if (half == 0 || half >= count) {
+      // No split pays: halve the run at its median centre.
+      half = count / 2;
+      std::nth_element(begin, begin + half, begin + count, [&](std::uint32_t x, std::uint32_t y) {
+        return centres[x][axis] < centres[y][axis] || (centres[x][axis] == centres[y][axis] && x < y);
+      });
+    }
+    build(first, half, depth + 1);
+    const std::uint32_t second = build(first + half, count - half, depth + 1);
     nodes[at].first = second;
     nodes[at].count = 0;
     return at;
   }
 };
 
-// Where the ray enters the box, when it does so no later than `limit`.
-bool enters(const PickIndex::Node& node, const Ray& ray, const F3& inverse, float limit, float& entry) {
+// The ray as the box test takes it: per axis the inverse direction and which bound it meets first.
+struct Probe {
+  F3 origin;
+  F3 inverse;
+  int negative[3];
+};
+
+// Where the ray enters the box, when it does so no later than `limit`. A direction of zero along an axis
+// gives infinite or NaN bounds there, which the max and min below pass over: the axis constrains nothing
+// when the origin lies within the slab and rejects the box otherwise.
+bool enters(const PickIndex::Node& node, const Probe& ray, float limit, float& entry) {
   float near = 0.0f, far = limit;
   for (int k = 0; k < 3; ++k) {
-    if (ray.direction[k] == 0.0f) {
-      if (ray.origin[k] < node.lo[k] || ray.origin[k] > node.hi[k]) return false;
-      continue;
-    }
-    float t0 = (node.lo[k] - ray.origin[k]) * inverse[k];
-    float t1 = (node.hi[k] - ray.origin[k]) * inverse[k];
-    if (t0 > t1) std::swap(t0, t1);
-    near = std::max(near, t0);
-    far = std::min(far, t1);
-    if (!(near <= far)) return false;
+    const float a = ray.negative[k] ? node.hi[k] : node.lo[k];
+    const float b = ray.negative[k] ? node.lo[k] : node.hi[k];
+    near = std::max(near, (a - ray.origin[k]) * ray.inverse[k]);
+    far = std::min(far, (b - ray.origin[k]) * ray.inverse[k]);
   }
   entry = near;
-  return true;
+  return near <= far;
 }
 
 }  // namespace
@@ -148,15 +218,16 @@ MeshHit PickIndex::hit(const Ray& ray, const std::optional<SectionPlane>& plane,
   MeshHit best;
   if (nodes_.empty()) return best;
   std::uint32_t best_index = 0;
-  const F3 inverse{1.0f / ray.direction[0], 1.0f / ray.direction[1], 1.0f / ray.direction[2]};
+  Probe probe{ray.origin, {1.0f / ray.direction[0], 1.0f / ray.direction[1], 1.0f / ray.direction[2]}, {}};
+  for (int k = 0; k < 3; ++k) probe.negative[k] = std::signbit(ray.direction[k]) ? 1 : 0;
   const float unbounded = std::numeric_limits<float>::infinity();
   float entry = 0.0f;
-  if (!enters(nodes_[0], ray, inverse, unbounded, entry)) return best;
+  if (!enters(nodes_[0], probe, unbounded, entry)) return best;
   struct Pending {
     std::uint32_t node;
     float entry;
   };
-  Pending stack[64];
+  Pending stack[128];  // more than the deepest tree: each level leaves at most one pending node
   int depth = 0;
   stack[depth++] = {0, entry};
   while (depth > 0) {
@@ -182,8 +253,8 @@ MeshHit PickIndex::hit(const Ray& ray, const std::optional<SectionPlane>& plane,
     const float limit = best.found ? best.distance : unbounded;
     const std::uint32_t first = next.node + 1, second = node.first;
     float e1 = 0.0f, e2 = 0.0f;
-    const bool in1 = enters(nodes_[first], ray, inverse, limit, e1);
-    const bool in2 = enters(nodes_[second], ray, inverse, limit, e2);
+    const bool in1 = enters(nodes_[first], probe, limit, e1);
+    const bool in2 = enters(nodes_[second], probe, limit, e2);
     // The nearer child goes on top so that it is searched first.
     if (in1 && in2) {
       if (e1 <= e2) {

@@ -9,6 +9,7 @@
 #include "app/interaction/analysis_state.hpp"
 #include "app/state/app_state.hpp"
 #include "gui/kit/dialog_rows.hpp"
+#include "gui/interaction/inspect_blocks.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
@@ -182,6 +183,9 @@ void surface_block(app::AppState& app, Ui& ui) {
 void analysis_panel(app::AppState& app, Ui& ui) {
   if (app.section.plane) section_block(app, ui);
   if (app.surface_analysis) surface_block(app, ui);
+  feature_hint_block(app, ui);
+  physical_properties_block(app, ui);
+  selection_block(app, ui);
 }
 
 }  // namespace vx::gui::interaction
