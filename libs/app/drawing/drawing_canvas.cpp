@@ -744,30 +744,56 @@ std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 
   auto map = view_map(app, *s.drawing, *s.sheet, *view);
   auto request = io::view_projection_setup(*s.sheet, *view, s.drawing->standard == doc::DrawingStandard::Asme);
   if (!map || !request) return std::nullopt;
-  // The part's own edges: the drawing of the part being evaluated, never a section's cut faces.
-  const auto* part = std::get_if<doc::drawing_source::Part>(&s.drawing->source);
-  if (!part || part->value != app.document->active || !app.evaluation || !app.evaluation->model) return std::nullopt;
-  const features::BodyTopology& topology = app.evaluation->model->topology;
-  const doc::Frame& frame = request->frame.frame;
-  const auto in_view = [&](const kernel::adapter::Point3& q) {
-    return Vec2{q.x * frame.x[0] + q.y * frame.x[1] + q.z * frame.x[2], q.x * frame.y[0] + q.y * frame.y[1] + q.z * frame.y[2]};
+  // The part's own edges: the drawing of the part being evaluated, or the parts of an assembly as its
+  // projection placed them; never a section's cut faces.
+  struct Source {
+    const features::BodyTopology* topology;
+    const std::array<std::array<double, 4>, 3>* placement;  // none for a part drawing
+    std::vector<doc::ComponentId> component;
   };
+  std::vector<Source> sources;
+  if (const auto* part = std::get_if<doc::drawing_source::Part>(&s.drawing->source)) {
+    if (part->value != app.document->active || !app.evaluation || !app.evaluation->model) return std::nullopt;
+    sources.push_back({&app.evaluation->model->topology, nullptr, {}});
+  } else {
+    for (const DrawnPart& placed : app.drawing->placed_parts) {
+      if (!placed.body) continue;
+      std::vector<doc::ComponentId> component;
+      for (std::uint32_t id : placed.path) component.push_back(doc::ComponentId{id});
+      sources.push_back({&placed.body->topology, &placed.placement, std::move(component)});
+    }
+  }
+  const doc::Frame& frame = request->frame.frame;
   const Vec2 q = sheet_to_view(*map, p);
   const double per_mm = 1.0 / map->scale;
   std::optional<DimensionPick> vertex, edge;
   double vertex_d = 1.5 * per_mm, edge_d = 2.5 * per_mm;
+  for (const Source& source : sources) {
+  const features::BodyTopology& topology = *source.topology;
+  const auto placed = [&](const kernel::adapter::Point3& q) {
+    if (!source.placement) return q;
+    const auto& m = *source.placement;
+    return kernel::adapter::Point3{m[0][0] * q.x + m[0][1] * q.y + m[0][2] * q.z + m[0][3],
+                                   m[1][0] * q.x + m[1][1] * q.y + m[1][2] * q.z + m[1][3],
+                                   m[2][0] * q.x + m[2][1] * q.y + m[2][2] * q.z + m[2][3]};
+  };
+  const auto in_view = [&](const kernel::adapter::Point3& at) {
+    const kernel::adapter::Point3 w = placed(at);
+    return Vec2{w.x * frame.x[0] + w.y * frame.x[1] + w.z * frame.x[2], w.x * frame.y[0] + w.y * frame.y[1] + w.z * frame.y[2]};
+  };
   for (std::size_t i = 0; i < topology.edges.size(); ++i) {
     const auto& e = topology.edges[i];
     if (e.degenerate || e.points.empty()) continue;
     auto ref = features::edge_ref_of(topology, i);
     if (!ref) continue;
     const auto make = [&](doc::DimPoint point, RefGeometry g) {
-      return DimensionPick{doc::DimRef{{}, doc::dim_target::Edge{*ref, point}}, std::move(g)};
+      return DimensionPick{doc::DimRef{source.component, doc::dim_target::Edge{*ref, point}}, std::move(g)};
     };
     const Vec2 a = in_view(e.points.front()), b = in_view(e.points.back());
     // A circle seen along its axis.
     if (e.circle) {
-      const auto& n = e.circle->axis;
+      const kernel::adapter::Point3 o = placed({0, 0, 0}), tip = placed(e.circle->axis);
+      const kernel::adapter::Point3 n{tip.x - o.x, tip.y - o.y, tip.z - o.z};  // the axis turned by the placement
       const double along = std::abs(n.x * frame.n[0] + n.y * frame.n[1] + n.z * frame.n[2]) /
                            std::max(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1e-300);
       if (along > 1 - 1e-9) {
@@ -793,6 +819,7 @@ std::optional<DimensionCandidate> dimension_candidate(const AppState& app, Vec2 
     if (!straight) continue;
     if (const double d = distance_to_segment(q, a, b); d <= edge_d && (!edge || d < edge_d))
       edge_d = d, edge = make(doc::DimPoint::Whole, ref_geometry::Segment{a, b});
+  }
   }
   if (vertex) return DimensionCandidate{std::move(*vertex), *view};
   if (edge) return DimensionCandidate{std::move(*edge), *view};

@@ -302,12 +302,7 @@ SharedShadedImage shade_one(const kernel::adapter::ShapeHandle& model, const Vie
       {body}, axes, {view.min[0] - margin, view.min[1] - margin}, {view.max[0] + margin, view.max[1] + margin}, 1600));
 }
 
-// An assembly's parts placed: each occurrence's part, its world placement and its evaluated body.
-struct PlacedPart {
-  std::uint64_t part = 0;
-  PlacementMatrix placement{};
-  features::SharedBody body;
-};
+using PlacedPart = DrawnPart;
 
 PlacementMatrix compose(const PlacementMatrix& a, const PlacementMatrix& b) {
   PlacementMatrix out{};
@@ -323,15 +318,43 @@ PlacementMatrix compose(const PlacementMatrix& a, const PlacementMatrix& b) {
 
 // Every part of the assembly, sub-assemblies entered up to 8 deep, as `drawing_occurrences` lists them.
 void place_parts(const doc::Document& document, std::uint64_t assembly, const PlacementMatrix& above, unsigned depth,
-                 std::vector<std::pair<std::uint64_t, PlacementMatrix>>& out) {
+                 std::vector<std::uint32_t>& path, std::vector<DrawnPart>& out) {
   if (depth > 8 || assembly >= document.assemblies.size()) return;
   for (const doc::Component& c : document.assemblies[assembly].components) {
     const PlacementMatrix placed = compose(above, placement_matrix(c.transform));
+    path.push_back(c.id.value);
     if (const auto* sub = std::get_if<doc::component_source::Assembly>(&c.source))
-      place_parts(document, sub->value, placed, depth + 1, out);
+      place_parts(document, sub->value, placed, depth + 1, path, out);
     else
-      out.emplace_back(std::get<doc::component_source::Part>(c.source).value, placed);
+      out.push_back({path, std::get<doc::component_source::Part>(c.source).value, placed, nullptr});
+    path.pop_back();
   }
+}
+
+// A reference of one placed part: resolved in the part's own coordinates through the view's frame turned
+// back by the placement, then moved by the placement's translation seen in the view.
+std::optional<RefGeometry> resolve_placed_ref(const DrawnPart& placed, const RefRequest& request) {
+  const PlacementMatrix& m = placed.placement;
+  const auto back = [&](const doc::Vec3& v) {
+    return doc::Vec3{m[0][0] * v[0] + m[1][0] * v[1] + m[2][0] * v[2], m[0][1] * v[0] + m[1][1] * v[1] + m[2][1] * v[2],
+                     m[0][2] * v[0] + m[1][2] * v[1] + m[2][2] * v[2]};
+  };
+  RefRequest local = request;
+  local.frame = {back(request.frame.n), back(request.frame.x), back(request.frame.y)};
+  std::optional<RefGeometry> g = resolve_ref(placed.body->topology, local);
+  if (!g) return g;
+  const auto& f = request.frame;
+  const Vec2 o{f.x[0] * m[0][3] + f.x[1] * m[1][3] + f.x[2] * m[2][3], f.y[0] * m[0][3] + f.y[1] * m[1][3] + f.y[2] * m[2][3]};
+  const auto move = [&](Vec2 p) { return Vec2{p[0] + o[0], p[1] + o[1]}; };
+  std::visit(
+      [&](auto& k) {
+        using T = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<T, ref_geometry::Segment>) k = {move(k.a), move(k.b)};
+        else if constexpr (std::is_same_v<T, ref_geometry::Circle>) k.centre = move(k.centre);
+        else k.at = move(k.at);
+      },
+      *g);
+  return g;
 }
 
 // Each line of an assembly's view matched to the placed part whose edge passes nearest its middle,
@@ -412,12 +435,15 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     naming = evaluation.snapshot ? &evaluation.snapshot->topology : &model->topology;
     state_text += record::text_form(resolved->part);
   } else {
-    std::vector<std::pair<std::uint64_t, PlacementMatrix>> occurrences;
+    std::vector<DrawnPart> occurrences;
+    std::vector<std::uint32_t> path;
     const PlacementMatrix identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
-    place_parts(*job.document, assembly_source->value, identity, 0, occurrences);
+    place_parts(*job.document, assembly_source->value, identity, 0, path, occurrences);
     std::map<std::uint64_t, features::SharedBody> bodies;
     std::vector<kernel::adapter::ShapeHandle> shapes;
-    for (const auto& [part, placement] : occurrences) {
+    for (DrawnPart& occurrence : occurrences) {
+      const std::uint64_t part = occurrence.part;
+      const PlacementMatrix& placement = occurrence.placement;
       if (part >= job.document->parts.size()) continue;
       if (!bodies.contains(part)) {
         auto resolved = doc::resolve_part(*job.document, part);
@@ -436,7 +462,8 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
       if (!moved) continue;
       shapes.push_back(std::move(*moved));
       faces += body->topology.faces.size();
-      placed.push_back({part, placement, body});
+      occurrence.body = body;
+      placed.push_back(std::move(occurrence));
     }
     if (shapes.empty()) {
       result.error = projection_failed_text();
@@ -501,9 +528,18 @@ std::optional<ProjectionResult> run_projection_job(const ProjectionJob& job, fea
     }
     if (image) result.images.emplace_back(key, std::move(image));
   }
-  // An assembly's references are not resolved: its dimensions wait, unpainted.
-  if (naming)
-    for (const auto& request : job.refs) result.refs[request.key] = resolve_ref(*naming, request);
+  for (const auto& request : job.refs) {
+    if (naming) {
+      result.refs[request.key] = resolve_ref(*naming, request);
+      continue;
+    }
+    // An assembly's reference names its placed part by the component path.
+    std::optional<RefGeometry> g;
+    for (const DrawnPart& p : placed)
+      if (std::ranges::equal(p.path, request.ref.component, {}, {}, &doc::ComponentId::value)) g = resolve_placed_ref(p, request);
+    result.refs[request.key] = g;
+  }
+  result.placed = std::move(placed);
   return result;
 }
 
@@ -553,6 +589,7 @@ void apply_result(AppState& app, ProjectionResult result) {
   for (auto& [key, view] : result.views)
     if (view) state.projections[projection_slot(key)] = std::move(view);
   state.resolved = std::move(result.refs);
+  state.placed_parts = std::move(result.placed);
   state.shaded_images.clear();
   for (auto& [key, image] : result.images) state.shaded_images[projection_slot(key)] = std::move(image);
   if (result.model_centre) state.model_centre = result.model_centre;

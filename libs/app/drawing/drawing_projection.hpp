@@ -46,6 +46,7 @@ struct ProjectionResult {
   std::uint64_t generation = 0;
   std::vector<std::pair<ViewKey, SharedProjection>> views;
   std::vector<std::pair<ViewKey, SharedShadedImage>> images;
+  std::vector<DrawnPart> placed;  // an assembly's parts
   ResolvedRefs refs;
   std::optional<std::array<double, 3>> model_centre;
   std::map<std::uint64_t, double> part_masses;

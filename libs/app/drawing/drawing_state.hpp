@@ -19,6 +19,9 @@
 namespace vx::render {
 struct ShadedImage;
 }
+namespace vx::features {
+struct BodyData;
+}
 
 namespace vx::app {
 
@@ -70,6 +73,15 @@ using ResolvedRefs = std::map<std::string, std::optional<RefGeometry>, std::less
 
 // "<view>:<reference in text form>": one reference measured in one view.
 std::string dimension_ref_key(std::uint32_t view, const doc::DimRef& ref);
+
+// One part of an assembly drawing as the last projection placed it: its component path, its part, its
+// placement (p maps to R p + t, rows of R each followed by t's entry) and its evaluated body.
+struct DrawnPart {
+  std::vector<std::uint32_t> path;
+  std::uint64_t part = 0;
+  std::array<std::array<double, 4>, 3> placement{};
+  std::shared_ptr<const features::BodyData> body;
+};
 
 // One element the dimension tool picked: its model reference and its geometry in its view.
 struct DimensionPick {
@@ -244,6 +256,7 @@ struct DrawingUiState {
   std::optional<std::array<double, 3>> model_centre;
   ResolvedRefs resolved;
   std::map<std::array<std::int64_t, 11>, SharedShadedImage> shaded_images;  // by the view key's slot
+  std::vector<DrawnPart> placed_parts;  // an assembly drawing's
   std::map<std::uint64_t, double> part_masses;  // kg per part index, for parts with a material
   std::optional<std::string> projection_error;
 

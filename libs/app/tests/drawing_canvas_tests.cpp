@@ -856,7 +856,8 @@ TEST(DrawingProjection, AShadedViewIsPicturedOnceAndPaintedOverItsView) {
 
 
 // An assembly of a 20 mm cube and an 80 × 40 × 10 plate 100 mm beside it: its front view is projected
-// from both placed parts, each line knows its part, and the balloon tool's pick names the part clicked.
+// from both placed parts, each line knows its part, the balloon tool's pick names the part clicked, and a
+// dimension between the plate's ends measures 80.
 TEST(DrawingProjection, AnAssemblyViewKnowsThePartOfEachLine) {
   doc::Document document = doc::new_document();
   document.parts.clear();
@@ -923,6 +924,31 @@ TEST(DrawingProjection, AnAssemblyViewKnowsThePartOfEachLine) {
     EXPECT_EQ(target->part, part);
     EXPECT_EQ(target->view, front);
   }
+
+  // The dimension tool picks the plate's two ends (x 60 and 140 in the view) by its component, and the
+  // job measures them through the plate's placement.
+  CanvasInput input;
+  input.rect = {0, 0, 1200, 900};
+  input.hovered = true;
+  ASSERT_TRUE(drawing_canvas_frame(app, input));
+  const auto click = [&](Vec2 view_point) {
+    input.pointer = sheet_to_screen(*app.drawing, {0, 0}, view_to_sheet(*map, view_point));
+    input.primary_click = true;
+    ASSERT_TRUE(drawing_canvas_frame(app, input));
+    input.primary_click = false;
+  };
+  app.drawing->tool = drawing_tool::Dimension{};
+  click({60, 1});
+  click({140, -1});
+  ASSERT_EQ(app.drawing->dimension_picks.size(), 2u);
+  EXPECT_EQ(app.drawing->dimension_picks[0].reference.component, std::vector<doc::ComponentId>{doc::ComponentId{2}});
+  click({100, 15});
+  ASSERT_EQ(app.document->drawings[0].sheets[0].dimensions.size(), 1u);
+  wait_for_drawing_projections(app);
+  const auto value = dimension_value(app, app.document->drawings[0].sheets[0].dimensions[0]);
+  ASSERT_TRUE(value);
+  EXPECT_FALSE(value->orphan);
+  EXPECT_NEAR(value->value, 80, 1e-6);
   reset_drawing_state(app);
 }
 
