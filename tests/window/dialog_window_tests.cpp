@@ -427,3 +427,61 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
 
 }  // namespace
 }  // namespace vx::window_tests
+
+namespace vx::window_tests {
+namespace {
+
+// Combine on two boxes: the other box is the tool, tinted green over the view; a click on it takes it out
+// of the tools and the tint goes, another brings both back.
+TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogglesIt) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20},
+                                 {"position", Json::array({-40, 0, 0})}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  const auto tool = settled_widget("ribbon-tool", "Combiner");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto combine = [&] {
+    const auto got = call("get_feature", {{"id", 3}});
+    return got ? (*got)["feature"]["kind"]["Combine"] : Json();
+  };
+  const auto wait_tools = [&](std::size_t n) {
+    Json seen;
+    for (int i = 0; i < 100 && (seen = combine()["tools"]).size() != n; ++i) std::this_thread::sleep_for(50ms);
+    return seen.size();
+  };
+  ASSERT_EQ(wait_tools(1), 1u) << "the other body is the tool";
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  std::this_thread::sleep_for(500ms);
+  const auto at = project_in(*view, {-40, 0, 10});  // the tool's top face
+  const auto window = widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  ASSERT_FALSE(at[0] >= window->x0 && at[0] <= window->x1 && at[1] >= window->y0 && at[1] <= window->y1);
+  // The pointer away from the box, so that the hover's own tint is not sampled.
+  const auto sample = [&] {
+    EXPECT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                           std::to_string(int(view->x0) + 20), std::to_string(int(view->y1) - 20)}));
+    std::this_thread::sleep_for(600ms);
+    const auto p = picture();
+    return p ? p->at(int(at[0]), int(at[1])) : Rgb{};
+  };
+  const Rgb green = sample();
+
+  click(at[0], at[1]);
+  ASSERT_EQ(wait_tools(0), 0u) << combine().dump();
+  const Rgb plain = sample();
+  EXPECT_GT(int(green.g) - int(green.r), int(plain.g) - int(plain.r) + 8) << "the tool's tint, then none";
+
+  std::this_thread::sleep_for(300ms);
+  click(at[0], at[1]);
+  ASSERT_EQ(wait_tools(1), 1u) << combine().dump();
+  EXPECT_LT(colour_gap(sample(), green), 12) << "the tint again";
+
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests

@@ -21,6 +21,9 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
 // the view's picks are then left as they were before it.
 bool dialog_view_click(app::AppState& app, const pennox::Rect& view);
 
+// Over the drawn part view: the faces the open dialog tints (face_tint.hpp).
+void paint_face_tints(const app::AppState& app, pennox::Ui& ui, const pennox::Rect& view);
+
 // The touch layout's side panel of the open dialog: the input chips, the title, rows, error and OK, then
 // the help line. Drawn into the caller's scroll area.
 void touch_feature_panel(app::AppState& app, pennox::Ui& ui);

@@ -490,6 +490,7 @@ void workspace_body(app::AppState& app, Ui& root) {
     if (dialog_click) app.viewport.selection = picked_before;
     if (shown) interaction::after_part_view(app, view, before, shown->rect, view_click && !dialog_click);
     app::in_place_pick(app, picked_before);
+    if (shown) dialogs::paint_face_tints(app, view, shown->rect);
     if (shown) sketch::draw_sketch_overlays(app, view, shown->rect);
     chrome::part_view_overlay(app, view, room, cube);
     assembly::in_place_bar(app, view, room);
