@@ -172,10 +172,14 @@ TEST_F(DialogWindowTest, AFilletTakesAnEdgeClickedInTheViewAndShowsItsErrorInThe
 
   // A radius too large for the box: the error callout, made again in English after the switch.
   type_into("value", "50");
+  // The feature window's callout: other panes show callouts of their own.
   const auto error_text = [&]() -> std::string {
     for (int i = 0; i < 100; ++i) {
+      const auto window = widget("window", "feature-properties");
       for (const Widget& w : widgets())
-        if (w.role == "callout" && w.label != "feature-error" && !w.label.empty()) return w.label;
+        if (window && w.role == "callout" && w.label != "feature-error" && !w.label.empty() && w.x0 >= window->x0 &&
+            w.x1 <= window->x1 && w.y0 >= window->y0 && w.y1 <= window->y1)
+          return w.label;
       std::this_thread::sleep_for(50ms);
     }
     return {};
