@@ -98,17 +98,6 @@ TEST(PhoneNav, InTheSketcherTheGroupsChooseTheStripsToolsAndASecondTapClearsThem
   EXPECT_EQ(shown, expected) << "no group: the dock's list again";
 }
 
-TEST(PhoneTitles, TheWorkspaceOverTheDocumentOrTheEditorAlone) {
-  i18n::LanguageScope english(true);
-  AppState app = fresh();
-  const PhoneTitles part = phone_titles(app);
-  EXPECT_EQ(part.title, "Solid");
-  EXPECT_TRUE(part.subtitle.ends_with(".vxtl · Part")) << part.subtitle;
-  app.edit_mode = EditMode::Form;
-  EXPECT_EQ(phone_titles(app).title, "Editing form");
-  EXPECT_TRUE(phone_titles(app).subtitle.empty());
-}
-
 doc::Feature named(std::uint32_t id, std::string name) {
   return doc::Feature{doc::FeatureId{id}, std::move(name), false, doc::feature_kind::Sketch{}, std::nullopt};
 }

@@ -7,7 +7,6 @@
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_commands.hpp"
 #include "app/commands/workspace_tabs.hpp"
-#include "app/document/titles.hpp"
 #include "app/documents/open_documents.hpp"
 #include "app/edit/open_edit.hpp"
 #include "app/selection/selection.hpp"
@@ -92,22 +91,6 @@ std::vector<ToolEntry> phone_strip_entries(const AppState& app) {
   std::vector<ToolEntry> out;
   for (ToolEntry& e : entries->all)
     if (e.category == *group) out.push_back(std::move(e));
-  return out;
-}
-
-PhoneTitles phone_titles(const AppState& app) {
-  switch (app.edit_mode) {
-    case EditMode::Sketch: return {std::string(i18n::ui("Esquisse en cours", "Editing sketch")), {}};
-    case EditMode::Form: return {std::string(i18n::ui("Forme en cours", "Editing form")), {}};
-    case EditMode::Sketch3d: return {std::string(i18n::ui("Esquisse 3D en cours", "Editing 3D sketch")), {}};
-    default: break;
-  }
-  const std::string_view kind = app.edit_mode == EditMode::Assembly ? i18n::ui("Assemblage", "Assembly")
-                                : app.edit_mode == EditMode::Drawing ? i18n::ui("Mise en plan", "Drawing")
-                                                                     : i18n::ui("Piece", "Part");
-  PhoneTitles out;
-  out.title = std::string(workspace_tab_label(current_workspace_tab(app)));
-  out.subtitle = document_title(app) + ".vxtl" + (document_modified(app) ? " *" : "") + " · " + std::string(kind);
   return out;
 }
 

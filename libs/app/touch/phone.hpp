@@ -1,7 +1,7 @@
 #pragma once
 // The phone layouts without a window: the five cells of the navigation bar and what a tap on one does,
-// the tools of the quick strip and the rail, the titles of the top bar, and the command search with its
-// results over the workspaces' command lists and the part's features.
+// the tools of the quick strip and the rail, and the command search with its results over the workspaces'
+// command lists and the part's features.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,14 +41,6 @@ void toggle_tools_sheet(AppState& app);
 // The quick strip's and the rail's tools: the dock's list, or the workspace's commands of the chosen
 // sketch group.
 std::vector<ToolEntry> phone_strip_entries(const AppState& app);
-
-// The top bar's two lines: "Editing sketch" (and the other editors) alone, else the workspace and
-// "{document}.vxtl[ *] · {Part|Assembly|Drawing}".
-struct PhoneTitles {
-  std::string title;
-  std::string subtitle;
-};
-PhoneTitles phone_titles(const AppState& app);
 
 // Leaves the open editor (sketch, Form, 3D sketch), keeping its work or not; nothing elsewhere.
 void finish_phone_edit(AppState& app, bool keep);

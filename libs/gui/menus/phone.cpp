@@ -12,6 +12,7 @@
 #include "app/document/titles.hpp"
 #include "app/edit/edits.hpp"
 #include "app/frame/command_bar.hpp"
+#include "app/frame/workspace_texts.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/interface_state.hpp"
 #include "app/touch/phone.hpp"
@@ -47,6 +48,18 @@ constexpr float kPhoneNav = 68.0f;
 
 bool editing(app::EditMode mode) {
   return mode == app::EditMode::Sketch || mode == app::EditMode::Form || mode == app::EditMode::Sketch3d;
+}
+
+// The top bar's two lines: the header's label over its detail, or the detail alone when there is no
+// label (an editor without an edited feature).
+struct Titles {
+  std::string title;
+  std::string subtitle;
+};
+Titles phone_titles(const app::AppState& app) {
+  auto [label, detail] = app::compact_header_texts(app);
+  if (label.empty()) return {std::move(detail), {}};
+  return {std::move(label), std::move(detail)};
 }
 
 using widgets::paint_text;
@@ -95,7 +108,7 @@ void phone_top_row(app::AppState& app, Ui& row, TopRequests& out) {
   } else if (icon_action(row, "t-menu", app.menus->main_menu_open, true, i18n::ui("Menu principal", "Main menu"))) {
     app.menus->main_menu_open = !app.menus->main_menu_open;
   }
-  const app::PhoneTitles titles = app::phone_titles(app);
+  const Titles titles = phone_titles(app);
   const Rect cell = row.allocate({std::max(row.available_size().x - 150.0f, 60.0f), 48.0f});
   const pennox::Response r = row.interact(cell, pennox::hash_id(row.id(), std::string_view("phone-title")),
                                           edit ? pennox::Sense::Hover : pennox::Sense::Click);
@@ -263,7 +276,7 @@ void phone_pill(app::AppState& app, pennox::Context& ctx) {
     const Rect shown = frame.show(body, pennox::Layout::row(), [&](Ui& row) {
       row.set_spacing({2.0f, 0.0f});
       if (edit && icon_action(row, "x", false, true, i18n::ui("Abandonner", "Discard"))) out.finish = false;
-      const app::PhoneTitles titles = app::phone_titles(app);
+      const Titles titles = phone_titles(app);
       row.add_space(6.0f);
       (void)row.label(titles.title, theme::font(ctx, theme::GEIST_SEMIBOLD, 15.0f), p.text());
       row.add_space(6.0f);

@@ -9,11 +9,11 @@
 #include "app/browser/command_active.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/commands/workspace_tabs.hpp"
-#include "app/document/titles.hpp"
 #include "app/edit/edits.hpp"
 #include "app/frame/command_bar.hpp"
 #include "app/frame/ribbon_answers.hpp"
 #include "app/frame/window_rules.hpp"
+#include "app/frame/workspace_texts.hpp"
 #include "app/ribbon/ribbon.hpp"
 #include "app/settings/settings.hpp"
 #include "app/settings/settings_menus.hpp"
@@ -70,18 +70,27 @@ void top_row(app::AppState& app, Ui& row, bool show_workspaces, std::optional<ap
     if (menus.main_menu_open) menus.tool_sheet_open = false;
   }
 
-  const std::string title = app::document_title(app) + ".vxtl" + (app::document_unsaved(app) ? " *" : "");
+  // The document header: the edited feature or the document over what the workspace holds.
+  const auto [feature, detail] = app::compact_header_texts(app);
+  const bool editing = app.edit_mode == app::EditMode::Sketch || app.edit_mode == app::EditMode::Form ||
+                       app.edit_mode == app::EditMode::Sketch3d;
+  const std::string& title = editing ? feature : detail;
+  const std::string summary = app::workspace_summary(app);
   const pennox::FontId title_font = theme::font(row.ctx(), theme::GEIST_MEDIUM, 14.0f);
-  const float width = std::min(row.text_size(title_font, title).x, 260.0f) + 16.0f;
+  const pennox::FontId small = theme::font(row.ctx(), theme::PROPORTIONAL, 11.0f);
+  const float width =
+      std::min(std::max(row.text_size(title_font, title).x, row.text_size(small, summary).x), 260.0f) + 16.0f;
   const Rect block = row.allocate({width, 48.0f});
-  paint_text(row, {block.x0 + 8.0f, block.center().y - 8.0f - row.text_size(title_font, title).y * 0.5f}, title,
-             title_font, p.text());
-  const std::string subtitle = app::editing_label(app);
-  if (!subtitle.empty()) {
-    const pennox::FontId small = theme::font(row.ctx(), theme::PROPORTIONAL, 11.0f);
-    paint_text(row, {block.x0 + 8.0f, block.center().y + 10.0f - row.text_size(small, subtitle).y * 0.5f}, subtitle,
-               small, p.text_muted());
-  }
+  const float summary_y = title.empty() ? block.center().y : block.center().y + 10.0f;
+  if (!title.empty())
+    paint_text(row, {block.x0 + 8.0f, block.center().y - 8.0f - row.text_size(title_font, title).y * 0.5f}, title,
+               title_font, p.text());
+  paint_text(row, {block.x0 + 8.0f, summary_y - row.text_size(small, summary).y * 0.5f}, summary, small,
+             p.text_muted());
+  pennox::Response header;
+  header.rect = block;
+  widgets::register_widget(row, "tablet-title", title, header);
+  widgets::register_widget(row, "tablet-summary", summary, header);
 
   if (show_workspaces) {
     float estimate = 8.0f;

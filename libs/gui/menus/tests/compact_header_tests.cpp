@@ -1,0 +1,78 @@
+// The phone's top bar and the tablet's document header in the toolkit's harness: where the user is, the
+// workspace over the document or the edited feature over its editor, and what the workspace holds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/document/titles.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "doc-model/records/settings_records.hpp"
+#include "gui/menus/phone.hpp"
+#include "gui/menus/tablet.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::menus {
+namespace {
+
+using pennox::Ui;
+
+// A part holding one sketch, "Outline", which the editors below open.
+app::AppState with_sketch() {
+  doc::Document d = doc::new_document();
+  d.parts[0].features.push_back(
+      doc::Feature{doc::FeatureId{40}, "Outline", false, doc::feature_kind::Sketch{}, std::nullopt});
+  return app::init_app_state(doc::Settings{}, std::move(d));
+}
+
+std::string label_of(const pennox::Harness& h, std::string_view role) {
+  for (const pennox::WidgetInfo& w : h.ctx().widgets())
+    if (w.role == role) return w.label;
+  return "<none>";
+}
+
+TEST(CompactHeader, ThePhoneBarNamesTheWorkspaceOrTheEditedFeature) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h{{400.0f, 800.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = with_sketch();
+  const auto frames = [&] { h.frames(2, [&](Ui& root) { phone_panels(app, root, false); }); };
+  frames();
+  EXPECT_EQ(label_of(h, "phone-title"), "Solid");
+
+  app.edit_mode = app::EditMode::Sketch;
+  app.editing_feature = doc::FeatureId{40};
+  frames();
+  EXPECT_EQ(label_of(h, "phone-title"), "Outline") << "the feature, over \"Editing sketch\"";
+  app.editing_feature.reset();
+  frames();
+  EXPECT_EQ(label_of(h, "phone-title"), "Editing sketch") << "no edited feature: the editor alone";
+}
+
+TEST(CompactHeader, TheTabletHeaderShowsTheDocumentOrTheFeatureOverTheWorkspaceSummary) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h;
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = with_sketch();
+  const auto frames = [&] { h.frames(2, [&](Ui& root) { tablet_panels(app, root, false); }); };
+  frames();
+  EXPECT_EQ(label_of(h, "tablet-title"), app::document_title(app) + ".vxtl · Part");
+  EXPECT_EQ(label_of(h, "tablet-summary"), "Part · 0 bodies · saved");
+  {
+    i18n::LanguageScope french(false);
+    frames();
+    EXPECT_EQ(label_of(h, "tablet-summary"), "Piece · 0 corps · enregistre");
+  }
+
+  app.edit_mode = app::EditMode::Form;
+  app.editing_feature = doc::FeatureId{40};
+  frames();
+  EXPECT_EQ(label_of(h, "tablet-title"), "Outline");
+  EXPECT_EQ(label_of(h, "tablet-summary"), "Editing form");
+}
+
+}  // namespace
+}  // namespace vx::gui::menus
