@@ -1,10 +1,11 @@
-// The drawing workspace in the real window: a drawing of a plate shown on its canvas, a base view placed
-// on a new sheet by the ribbon's tool and a click, projected views by clicks right, below and upper right
-// of it, a section by three clicks, a detail by its centre, radius and place, a dimension by two edges and
-// a place that follows the plate's length, a balloon and a parts list, checked by the document's sheet, the
-// browser, the side panel and the pixels of the outline and the hatching; the ribbon's PDF and DXF exports
-// through the save dialog, read back by qpdf, pdftoppm and ezdxf; the sheet turned upright from the side
-// panel; a shaded view's picture.
+// The drawing workspace in the real window: a drawing of a plate made by the tab strip's New drawing, the
+// plate's name in its title block, a base view placed on a new sheet by the ribbon's tool and a click,
+// projected views by clicks right, below and upper right of it, a section by three clicks, a detail by its
+// centre, radius and place, a dimension by two edges and a place that follows the plate's length, a balloon
+// with its number and a parts list, checked by the document's sheet, the browser, the side panel, the
+// sheet's texts and the pixels of the outline and the hatching; the ribbon's PDF and DXF exports through
+// the save dialog, read back by qpdf, pdftoppm and ezdxf; the sheet turned upright from the side panel; a
+// shaded view's picture.
 #include <atomic>
 
 #include "window_fixture.hpp"
@@ -53,12 +54,21 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   ASSERT_TRUE(call("set_parameter", {{"name", "length"}, {"expression", "80 mm"}}));
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 80}, {"depth", 40}, {"height", 10}}));
   ASSERT_TRUE(call("bind", {{"feature", 1}, {"field", "width"}, {"expression", "length"}}));
-  auto made = call("new_drawing", {{"title", "plate"}});
-  ASSERT_TRUE(made) << made.error();
-  EXPECT_EQ((*made)["sheets"][0]["views"].size(), 4u);
-  EXPECT_EQ(call("get_drawing", Json::object()).value_or(Json())["sheets"][0]["title"]["title"], "plate");
+  ASSERT_TRUE(call("rename", {{"part", 0}, {"name", "plate"}}));
+  // "+" then New drawing: the four standard views arranged, the part's name in the title block.
+  const auto plus = widget("button", "+");
+  ASSERT_TRUE(plus);
+  click(*plus);
+  const auto new_drawing = wait_widget("menu_item", "New drawing");
+  ASSERT_TRUE(new_drawing);
+  click(*new_drawing);
   ASSERT_TRUE(wait_widget("canvas", "drawing-canvas"));
+  ASSERT_TRUE(call("drawing_info", Json::object()));
+  const Json standard = sheet_views(0, 4);
+  ASSERT_EQ(standard.size(), 4u);
+  EXPECT_NE(standard[0]["at"], Json::array({210.0, 148.5})) << "the standard views were not arranged";
   ASSERT_TRUE(settled_widget("paper", "Feuille1"));
+  EXPECT_TRUE(wait_widget("sheet-text", "plate")) << "the part's name in the title block";
 
   // A new sheet, empty, is shown; the base view tool prompts and a click on the paper places the view.
   ASSERT_TRUE(call("drawing_command", {{"command", "add_sheet"}}));
@@ -205,6 +215,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   EXPECT_EQ(sheet_views(1, 6)[0]["scale"].get<double>(), 0.5);
 
   // A balloon on the half-size view's left edge, placed beside it: it names the plate.
+  EXPECT_FALSE(widget("sheet-text", "1")) << "a \"1\" on the sheet before the balloon";
   const auto balloon_tool = settled_widget("ribbon-tool", "Balloon");
   ASSERT_TRUE(balloon_tool);
   click(*balloon_tool);
@@ -221,6 +232,7 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   }
   ASSERT_EQ(annotations.size(), 1u);
   EXPECT_NE(annotations[0].dump().find("Balloon"), std::string::npos) << annotations[0].dump();
+  EXPECT_TRUE(wait_widget("sheet-text", "1")) << "the balloon's item number";
   key("Escape");
 
   // The ribbon's parts list: one table, its lower edge 78 mm up, above the title block.

@@ -240,10 +240,18 @@ struct Painter {
     }
   }
 
-  void paint(const SheetShapes& shapes) {
+  // With a role, each text is also registered under it, its words as the label, for whoever reads the
+  // sheet from outside (the title block's cells, a balloon's number).
+  void paint(const SheetShapes& shapes, std::string_view text_role = {}) {
     ScreenShapes screen;
     record(shapes, screen);
     replay(screen);
+    if (text_role.empty()) return;
+    for (const pennox::Shape& text : screen.texts) {
+      pennox::Response r;
+      r.rect = text.rect;
+      widgets::register_widget(ui, text_role, text.text, r);
+    }
   }
 };
 
@@ -354,7 +362,7 @@ void drawing_workspace_view(app::AppState& app, Ui& ui) {
     // The four painters in their order; the dimensions' shapes come from their caches.
     SheetShapes sheet;
     app::paint_sheet(app, target, sheet);
-    painter.paint(sheet);
+    painter.paint(sheet, "sheet-text");
     {
       const app::PaintedDimensions dimensions = app::painted_dimensions(app, target);
       auto& kept = ui.ctx().memory().get<std::shared_ptr<ScreenDimensions>>(id, std::make_shared<ScreenDimensions>());
@@ -370,7 +378,7 @@ void drawing_workspace_view(app::AppState& app, Ui& ui) {
     SheetShapes rest;
     app::paint_annotations(app, target, rest);
     app::paint_parts_lists(app, target, rest);
-    painter.paint(rest);
+    painter.paint(rest, "sheet-text");
     // The paper's place on the screen, for whoever maps sheet points to pixels from outside.
     const app::Vec2 size = doc::sheet_size(*target.sheet);
     const ImVec2 top_left = painter.at({0, size[1]}), bottom_right = painter.at({size[0], 0});

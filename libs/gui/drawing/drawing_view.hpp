@@ -7,7 +7,8 @@
 
 namespace vx::gui::drawing {
 
-// Takes all the room it is given. Registered as "canvas" / "drawing-canvas".
+// Takes all the room it is given. Registered as "canvas" / "drawing-canvas"; the texts of the sheet, its
+// title block and its annotations (not the dimensions') as "sheet-text" / the text.
 void drawing_workspace_view(app::AppState& app, pennox::Ui& ui);
 // The drawing browser: the drawing's name and model, its sheets ("sheet" / the sheet's name) with the shown
 // sheet's views under it ("view-row" / the view's name), a sheet's Delete menu, the delete buttons.
