@@ -97,6 +97,17 @@ void append_display_mesh(DisplayMesh& target, const DisplayMesh& other, std::uin
     target.silhouettes.push_back({s[0] + base, s[1] + base, s[2] + base, s[3] + base});
 }
 
+DisplayMesh merge_display_mesh(const DisplayMesh& base, const DisplayMesh& overlay) {
+  DisplayMesh merged = base;
+  std::uint32_t faces = 0;
+  for (const std::uint32_t f : base.triangle_faces) faces = std::max(faces, f + 1);
+  append_display_mesh(merged, overlay, faces);
+  // Base vertices without a colour of their own keep the shaded default; the overlay is all grey.
+  merged.colors.resize(base.positions.size(), {0.0f, 0.0f, 0.0f, 0.0f});
+  merged.colors.resize(merged.positions.size(), {0.58f, 0.6f, 0.64f, 1.0f});
+  return merged;
+}
+
 std::vector<float> face_areas(const DisplayMesh& mesh) {
   if (mesh.triangle_faces.empty()) return {};
   const std::uint32_t last = *std::max_element(mesh.triangle_faces.begin(), mesh.triangle_faces.end());

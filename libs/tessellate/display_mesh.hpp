@@ -57,6 +57,10 @@ std::expected<DisplayMesh, BindingError> mesh_shape_auto(const kernel::adapter::
 // Appends `other` in place, its face numbers shifted by `face_offset`.
 void append_display_mesh(DisplayMesh& target, const DisplayMesh& other, std::uint32_t face_offset);
 
+// `base` with `overlay` after it in neutral grey, the overlay's faces numbered after the base's: a part
+// edited in place shown among the other components.
+DisplayMesh merge_display_mesh(const DisplayMesh& base, const DisplayMesh& overlay);
+
 // The area of each face, by face number; triangles naming vertices that do not exist are skipped.
 std::vector<float> face_areas(const DisplayMesh& mesh);
 

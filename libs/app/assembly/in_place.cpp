@@ -334,12 +334,9 @@ void in_place_display(AppState& app) {
   if (!mesh || mesh == panes.in_place_view || edit.context_mesh.positions.empty()) return;
   std::uint32_t own = 0;
   for (const std::uint32_t f : mesh->triangle_faces) own = std::max(own, f + 1);
-  tessellate::DisplayMesh merged = *mesh;
-  append_moved_mesh(merged, edit.context_mesh, doc::Transform{}, own);
-  // The other components in one neutral grey when the part's own vertices carry colours.
-  if (!merged.colors.empty()) merged.colors.resize(merged.positions.size(), {0.58f, 0.60f, 0.64f, 1.0f});
   panes.in_place_own_faces = own;
-  panes.in_place_view = std::make_shared<const tessellate::DisplayMesh>(std::move(merged));
+  panes.in_place_view =
+      std::make_shared<const tessellate::DisplayMesh>(tessellate::merge_display_mesh(*mesh, edit.context_mesh));
   render::set_scene_mesh(app.viewport, panes.in_place_view);
 }
 

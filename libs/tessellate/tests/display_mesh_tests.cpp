@@ -102,6 +102,35 @@ TEST(AppendDisplayMesh, PadsColours) {
   }
 }
 
+TEST(MergeDisplayMesh, OverlayGreyAfterTheBaseFaces) {
+  const std::array<float, 4> red{1, 0, 0, 1};
+  const std::array<float, 4> none{0, 0, 0, 0};
+  const std::array<float, 4> grey{0.58f, 0.6f, 0.64f, 1.0f};
+  struct Case {
+    DisplayMesh base;
+    std::uint32_t first_overlay_face;
+    std::vector<std::array<float, 4>> colors;
+  };
+  DisplayMesh coloured = sized(3, 2);
+  coloured.colors.assign(3, red);
+  DisplayMesh bare = sized(2, 0);
+  bare.triangle_faces.clear();
+  DisplayMesh overlay = sized(2, 1);
+  overlay.colors.assign(2, red);  // the overlay's own colours give way to the grey
+  const Case cases[] = {
+      {sized(3, 4), 4, {none, none, none, grey, grey}},  // faces 0..3 in the base
+      {coloured, 2, {red, red, red, grey, grey}},
+      {bare, 0, {none, none, grey, grey}},  // no face ids in the base: the overlay's faces from 0
+  };
+  for (const Case& c : cases) {
+    const DisplayMesh merged = merge_display_mesh(c.base, overlay);
+    EXPECT_EQ(merged.positions.size(), c.base.positions.size() + 2);
+    EXPECT_EQ(merged.triangle_faces.back(), c.first_overlay_face);
+    EXPECT_EQ(merged.triangles.back(), static_cast<std::uint32_t>(c.base.positions.size()) + 2);
+    EXPECT_EQ(merged.colors, c.colors);
+  }
+}
+
 TEST(FaceAreas, OneEntryPerFaceNumber) {
   DisplayMesh mesh;
   mesh.positions = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 4}};
