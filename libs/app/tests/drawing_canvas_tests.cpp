@@ -38,6 +38,17 @@ namespace dt = drawing_tool;
 
 Vec2 add_points(Vec2 a, Vec2 b) { return {a[0] + b[0], a[1] + b[1]}; }
 
+// Box1, the plate 40 × 10 most drawings here are made of, `length` long.
+doc::Feature plate_feature(double length) {
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{length, 40, 10};
+  doc::Feature feature;
+  feature.id = doc::FeatureId{1};
+  feature.name = "Box1";
+  feature.kind = doc::feature_kind::Primitive{box};
+  return feature;
+}
+
 TEST(DrawingCanvas, FitZoomAndResize) {
   DrawingUiState state;
   // A landscape A4 sheet in 440 × 250 pixels: zoom 1 and the sheet centred.
@@ -468,12 +479,7 @@ TEST(DrawingCanvas, ExportsThroughTheirSaveDialogs) {
 TEST(DrawingCanvas, DialogExportsWaitForTheirProjectionsBetweenFrames) {
   i18n::LanguageScope english(true);
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
-  doc::PrimitiveFeature box;
-  box.shape = doc::primitive::Box{80, 40, 10};
-  doc::Feature feature;
-  feature.id = doc::FeatureId{1};
-  feature.name = "Box1";
-  feature.kind = doc::feature_kind::Primitive{box};
+  doc::Feature feature = plate_feature(80);
   ASSERT_TRUE(insert_feature(app, feature));
   wait_for_rebuild(app);
   new_drawing(app);
@@ -593,12 +599,7 @@ TEST(DrawingDimensions, KindFromThePicksAndThePlace) {
 TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
   i18n::LanguageScope english(true);
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
-  doc::PrimitiveFeature box;
-  box.shape = doc::primitive::Box{80, 40, 10};
-  doc::Feature feature;
-  feature.id = doc::FeatureId{1};
-  feature.name = "Box1";
-  feature.kind = doc::feature_kind::Primitive{box};
+  doc::Feature feature = plate_feature(80);
   ASSERT_TRUE(insert_feature(app, feature));
   wait_for_rebuild(app);
   new_drawing(app);
@@ -639,8 +640,7 @@ TEST(DrawingDimensions, TheToolPicksEdgesAndTheValueFollowsTheModel) {
   ASSERT_TRUE(value);
   EXPECT_NEAR(value->value, 80.0, 1e-6);
 
-  box.shape = doc::primitive::Box{120, 40, 10};
-  feature.kind = doc::feature_kind::Primitive{box};
+  feature = plate_feature(120);
   commit_feature_edit(app, feature, false);
   wait_for_rebuild(app);
   wait_for_drawing_projections(app);
@@ -749,12 +749,7 @@ TEST(DrawingMarks, CenterLineBetweenParallelEdges) {
 // model; an edit of the model projects afresh.
 TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
-  doc::PrimitiveFeature box;
-  box.shape = doc::primitive::Box{80, 40, 10};
-  doc::Feature feature;
-  feature.id = doc::FeatureId{1};
-  feature.name = "Box1";
-  feature.kind = doc::feature_kind::Primitive{box};
+  doc::Feature feature = plate_feature(80);
   ASSERT_TRUE(insert_feature(app, feature));
   wait_for_rebuild(app);
   new_drawing(app);
@@ -778,8 +773,7 @@ TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
   EXPECT_EQ(result->views[0].second, first) << "the finished view is not projected again";
   EXPECT_EQ(views.views.size(), 4u);
 
-  box.shape = doc::primitive::Box{120, 40, 10};
-  feature.kind = doc::feature_kind::Primitive{box};
+  feature = plate_feature(120);
   commit_feature_edit(app, feature, false);
   wait_for_rebuild(app);
   auto wider = shown_sheet_job(app);
@@ -796,12 +790,7 @@ TEST(DrawingProjection, ASupersededJobKeepsItsFinishedViews) {
 // workspace paints it in one piece over the view, and the export plots it.
 TEST(DrawingProjection, AShadedViewIsPicturedOnceAndPaintedOverItsView) {
   AppState app = init_app_state(doc::Settings{}, doc::new_document());
-  doc::PrimitiveFeature box;
-  box.shape = doc::primitive::Box{80, 40, 10};
-  doc::Feature feature;
-  feature.id = doc::FeatureId{1};
-  feature.name = "Box1";
-  feature.kind = doc::feature_kind::Primitive{box};
+  doc::Feature feature = plate_feature(80);
   ASSERT_TRUE(insert_feature(app, feature));
   wait_for_rebuild(app);
   new_drawing(app);
