@@ -9,6 +9,7 @@
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/interaction/reference_picks.hpp"
+#include "app/interaction/screen_projector.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
@@ -91,20 +92,19 @@ std::array<render::Point3f, 4> plane_corners(const AppState& app, doc::FeatureId
 }
 
 // The projected corners, none when one lies behind the eye.
-std::optional<std::array<ScreenPoint, 4>> projected(const AppState& app, const render::ScreenRect& rect,
+std::optional<std::array<ScreenPoint, 4>> projected(const ScreenProjector& view,
                                                     const std::array<render::Point3f, 4>& corners) {
   std::array<ScreenPoint, 4> out{};
   for (std::size_t i = 0; i < 4; ++i) {
-    const auto s = render::visible_point(app.viewport.camera, rect, corners[i]);
+    const auto s = view.visible(corners[i]);
     if (!s) return std::nullopt;
     out[i] = *s;
   }
   return out;
 }
 
-float segment_distance(const AppState& app, const render::ScreenRect& rect, render::Point3f a, render::Point3f b,
-                       ScreenPoint p) {
-  const auto seg = render::project_segment(app.viewport.camera, rect, a, b);
+float segment_distance(const ScreenProjector& view, render::Point3f a, render::Point3f b, ScreenPoint p) {
+  const auto seg = view.segment(a, b);
   if (!seg) return std::numeric_limits<float>::infinity();
   return polyline_distance({seg->first, seg->second}, p);
 }
@@ -152,6 +152,11 @@ bool inside_quadrilateral(const std::array<ScreenPoint, 4>& corners, ScreenPoint
 }
 
 std::uint8_t pick_base_plane_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
+  return pick_base_plane_at(app, ScreenProjector(app.viewport.camera, rect), pointer);
+}
+
+std::uint8_t pick_base_plane_at(const AppState& app, const ScreenProjector& view, ScreenPoint pointer) {
+  const render::ScreenRect& rect = view.rect();
   using V = std::array<double, 3>;
   static constexpr std::array<std::array<V, 2>, 3> kPlanes{{{V{1, 0, 0}, V{0, 1, 0}},
                                                            {V{1, 0, 0}, V{0, 0, 1}},
@@ -170,7 +175,7 @@ std::uint8_t pick_base_plane_at(const AppState& app, const render::ScreenRect& r
       const auto [su, sv] = kSigns[i];
       const render::Point3f p{float(h * (su * u[0] + sv * v[0])), float(h * (su * u[1] + sv * v[1])),
                               float(h * (su * u[2] + sv * v[2]))};
-      const auto s = render::visible_point(app.viewport.camera, rect, p);
+      const auto s = view.visible(p);
       if (s) corners[i] = *s;
       seen = s.has_value();
     }
@@ -202,22 +207,22 @@ std::optional<std::array<render::Point3f, 4>> base_plane_corners(const AppState&
 }
 
 // The score of a construction feature under the pointer (lower is nearer), none when out of reach.
-std::optional<float> construction_score(const AppState& app, const render::ScreenRect& rect,
+std::optional<float> construction_score(const AppState& app, const ScreenProjector& view,
                                         const features::ConstructionGeometry& g, ScreenPoint p) {
   if (const auto* axis = std::get_if<cv::Axis>(&g)) {
     const AxisSegment seg = axis_segment(app, array3(axis->origin), array3(axis->direction));
-    const float d = segment_distance(app, rect, float3(seg.start), float3(seg.end), p);
+    const float d = segment_distance(view, float3(seg.start), float3(seg.end), p);
     if (std::isfinite(d) && d <= 6.0f) return d + 1.0f;
   } else if (const auto* point = std::get_if<cv::Point>(&g)) {
-    const auto s = render::visible_point(app.viewport.camera, rect, float3(point->position));
+    const auto s = view.visible(float3(point->position));
     const float d = s ? polyline_distance({*s}, p) : std::numeric_limits<float>::infinity();
     if (std::isfinite(d) && d <= 8.0f) return d;
   } else if (const auto* frame = std::get_if<cv::Frame>(&g)) {
     const double length = frame_axis_length(app);
-    const auto origin = render::visible_point(app.viewport.camera, rect, float3(frame->origin));
+    const auto origin = view.visible(float3(frame->origin));
     float score = origin ? polyline_distance({*origin}, p) : std::numeric_limits<float>::infinity();
     for (const Point3& dir : {frame->x_dir, frame->y_dir, frame->z_dir})
-      score = std::min(score, segment_distance(app, rect, float3(frame->origin), float3(along(frame->origin, dir, length)), p) + 1.0f);
+      score = std::min(score, segment_distance(view, float3(frame->origin), float3(along(frame->origin, dir, length)), p) + 1.0f);
     if (std::isfinite(score) && score <= 8.0f) return score;
   }
   return std::nullopt;
@@ -227,12 +232,17 @@ std::optional<float> construction_score(const AppState& app, const render::Scree
 
 std::optional<doc::FeatureId> pick_construction_at(const AppState& app, const render::ScreenRect& rect,
                                                    ScreenPoint pointer, bool no_planes) {
+  return pick_construction_at(app, ScreenProjector(app.viewport.camera, rect), pointer, no_planes);
+}
+
+std::optional<doc::FeatureId> pick_construction_at(const AppState& app, const ScreenProjector& view,
+                                                   ScreenPoint pointer, bool no_planes) {
   if (!std::isfinite(pointer[0]) || !std::isfinite(pointer[1])) return std::nullopt;
   const auto candidates = shown_constructions(app);
   std::optional<doc::FeatureId> best;
   float best_score = 0;
   for (const auto& [id, geometry] : candidates) {
-    const auto score = construction_score(app, rect, *geometry, pointer);
+    const auto score = construction_score(app, view, *geometry, pointer);
     if (score && (!best || *score < best_score)) {
       best = id;
       best_score = *score;
@@ -241,7 +251,7 @@ std::optional<doc::FeatureId> pick_construction_at(const AppState& app, const re
   if (best || no_planes) return best;
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
     if (const auto* plane = std::get_if<cv::Plane>(it->second))
-      if (const auto corners = projected(app, rect, plane_corners(app, it->first, *plane)))
+      if (const auto corners = projected(view, plane_corners(app, it->first, *plane)))
         if (inside_quadrilateral(*corners, pointer)) return it->first;
   return std::nullopt;
 }
@@ -331,7 +341,9 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
   // key changed.
   std::vector<double> key;
   key.reserve(27);
-  const render::Matrix4f m = render::projection_matrix(app.viewport.camera, rect.width / std::max(rect.height, 1.0f));
+  // One projection for the key and every search below.
+  const ScreenProjector view(app.viewport.camera, rect);
+  const render::Matrix4f& m = view.matrix();
   key.insert(key.end(), m.begin(), m.end());
   key.insert(key.end(), {(*pointer)[0], (*pointer)[1], rect.width, rect.height, double(app.results_applied),
                          app.selected_feature ? double(app.selected_feature->value) : -1.0,
@@ -349,20 +361,20 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
     state.hover_key = std::move(key);
     return;
   }
-  const bool reference_under = reference_under_pointer(app, rect, *pointer).has_value();
+  const bool reference_under = reference_under_pointer(app, view, *pointer).has_value();
   HoverTarget target = std::monostate{};
   const auto construction_step = [&]() -> HoverTarget {
-    if (const auto c = pick_construction_at(app, rect, *pointer, model_under)) return hover_target::Construction{*c};
+    if (const auto c = pick_construction_at(app, view, *pointer, model_under)) return hover_target::Construction{*c};
     if (!model_under)
-      if (const std::uint8_t k = pick_base_plane_at(app, rect, *pointer); k != kNoBasePlane) return hover_target::BasePlane{k};
+      if (const std::uint8_t k = pick_base_plane_at(app, view, *pointer); k != kNoBasePlane) return hover_target::BasePlane{k};
     return std::monostate{};
   };
   if (dialog) {
     if (!reference_under) {
-      if (const auto s = pick_sketch_at(app, rect, *pointer)) target = hover_target::Sketch{*s};
+      if (const auto s = pick_sketch_at(app, view, *pointer)) target = hover_target::Sketch{*s};
       else target = construction_step();
     }
-  } else if (const auto s = pick_sketch_at(app, rect, *pointer)) {
+  } else if (const auto s = pick_sketch_at(app, view, *pointer)) {
     target = hover_target::Sketch{*s};
   } else if (!reference_under) {
     target = construction_step();

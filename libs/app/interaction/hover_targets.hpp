@@ -16,6 +16,7 @@
 namespace vx::app {
 
 struct AppState;
+class ScreenProjector;
 
 using ScreenPoint = std::array<float, 2>;
 
@@ -37,12 +38,15 @@ inline constexpr std::uint8_t kNoBasePlane = 255;
 // The first of XY, XZ, YZ whose square holds the pointer, or kNoBasePlane. A square with a corner behind
 // the eye is not picked.
 std::uint8_t pick_base_plane_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer);
+std::uint8_t pick_base_plane_at(const AppState& app, const ScreenProjector& view, ScreenPoint pointer);
 
 // The construction feature under the pointer: axes within 6 points (scored one more), points and
 // coordinate systems within 8, the lowest score first and the earlier in history on a tie; then, unless
 // `no_planes`, the planes from the last in history to the first, whose rectangle holds the pointer.
 // Suppressed, hidden and rolled-back features and those without geometry are never picked.
 std::optional<doc::FeatureId> pick_construction_at(const AppState& app, const render::ScreenRect& rect,
+                                                   ScreenPoint pointer, bool no_planes);
+std::optional<doc::FeatureId> pick_construction_at(const AppState& app, const ScreenProjector& view,
                                                    ScreenPoint pointer, bool no_planes);
 
 inline constexpr std::uint8_t kNoOriginAxis = 255;

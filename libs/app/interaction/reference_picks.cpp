@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "app/dialogs/dialog_picks.hpp"
+#include "app/interaction/screen_projector.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
@@ -40,12 +41,11 @@ std::size_t counted_features(const AppState& app, const doc::Part& part) {
 bool bodies_shown(const AppState& app) { return !app.tree_view->bodies.contains(active_part(app)); }
 
 // A 3D polyline on the screen: the points behind the eye are left out, never mirrored into view.
-std::vector<ScreenPoint> screen_polyline(const render::OrbitCamera& camera, const render::ScreenRect& rect,
-                                         const std::vector<Point3>& points) {
+std::vector<ScreenPoint> screen_polyline(const ScreenProjector& view, const std::vector<Point3>& points) {
   std::vector<ScreenPoint> out;
   out.reserve(points.size());
   for (const Point3& p : points)
-    if (auto s = render::visible_point(camera, rect, float3(p))) out.push_back(*s);
+    if (auto s = view.visible(float3(p))) out.push_back(*s);
   return out;
 }
 
@@ -107,11 +107,16 @@ ModelVertices model_vertex_points(const AppState& app) {
 
 std::vector<ScreenCandidate> reference_candidates(const AppState& app, const render::ScreenRect& rect,
                                                   bool include_vertices) {
+  return reference_candidates(app, ScreenProjector(app.viewport.camera, rect), include_vertices);
+}
+
+std::vector<ScreenCandidate> reference_candidates(const AppState& app, const ScreenProjector& view,
+                                                  bool include_vertices) {
   std::vector<ScreenCandidate> out;
   const doc::Part* part = active_part_of(app);
   if (!app.evaluation || !part) return out;
   const features::PartEvaluation& e = *app.evaluation;
-  const render::OrbitCamera& camera = app.viewport.camera;
+  const render::ScreenRect& rect = view.rect();
   const std::size_t count = counted_features(app, *part);
   for (std::size_t i = 0; i < count; ++i) {
     const doc::Feature& f = part->features[i];
@@ -127,7 +132,7 @@ std::vector<ScreenCandidate> reference_candidates(const AppState& app, const ren
         if (is_axis_line(sk, l)) axis_ends.insert(sk.lines[l].b.index);
       for (std::size_t p = 0; p < sk.points.size(); ++p) {
         if (axis_ends.contains(p)) continue;
-        auto at = screen_polyline(camera, rect, {place(sk.points[p].pos)});
+        auto at = screen_polyline(view, {place(sk.points[p].pos)});
         if (at.empty()) continue;
         out.push_back({std::move(at), element_ref::Point{doc::point_ref::SketchPoint{f.id, p}}});
       }
@@ -136,7 +141,7 @@ std::vector<ScreenCandidate> reference_candidates(const AppState& app, const ren
         const auto& line = sk.lines[l];
         if (line.a.index >= sk.points.size() || line.b.index >= sk.points.size()) continue;
         const Point3 a = place(sk.points[line.a.index].pos), b = place(sk.points[line.b.index].pos);
-        const auto seg = render::project_segment(camera, rect, float3(a), float3(b));
+        const auto seg = view.segment(float3(a), float3(b));
         if (!seg) continue;
         out.push_back({{seg->first, seg->second}, element_ref::Axis{doc::axis_ref::SketchLine{f.id, "L" + std::to_string(l)}}});
       }
@@ -144,24 +149,24 @@ std::vector<ScreenCandidate> reference_candidates(const AppState& app, const ren
         if (sk.splines[k].points.size() < 2) continue;
         std::vector<Point3> points;
         for (const sketch::DVec2& p : sketch::spline_curve(sk, sketch::SplineId{k}, 12)) points.push_back(place(p));
-        out.push_back({screen_polyline(camera, rect, points), element_ref::Curve{f.id, "S" + std::to_string(k)}});
+        out.push_back({screen_polyline(view, points), element_ref::Curve{f.id, "S" + std::to_string(k)}});
       }
     } else if (std::holds_alternative<doc::feature_kind::Sketch3d>(f.kind)) {
       const auto found = e.sketches3d.find(f.id);
       if (found == e.sketches3d.end() || !found->second) continue;
       const features::SolvedSketch3d& s3 = *found->second;
       for (std::size_t p = 0; p < s3.points.size(); ++p) {
-        auto at = screen_polyline(camera, rect, {s3.points[p]});
+        auto at = screen_polyline(view, {s3.points[p]});
         if (at.empty()) continue;
         out.push_back({std::move(at), element_ref::Point{doc::point_ref::SketchPoint{f.id, p}}});
       }
       for (const features::NamedCurve3d& c : s3.curves) {
         if (const auto* line = std::get_if<kernel::traits::space::Line>(&c.geometry)) {
-          const auto seg = render::project_segment(camera, rect, float3(line->start), float3(line->end));
+          const auto seg = view.segment(float3(line->start), float3(line->end));
           if (!seg) continue;
           out.push_back({{seg->first, seg->second}, element_ref::Axis{doc::axis_ref::SketchLine{f.id, c.name}}});
         } else {
-          out.push_back({screen_polyline(camera, rect, features::sample_curve3d(c.geometry)), element_ref::Curve{f.id, c.name}});
+          out.push_back({screen_polyline(view, features::sample_curve3d(c.geometry)), element_ref::Curve{f.id, c.name}});
         }
       }
     }
@@ -169,7 +174,7 @@ std::vector<ScreenCandidate> reference_candidates(const AppState& app, const ren
   if (include_vertices && bodies_shown(app)) {
     const float grow = 8.0f;
     for (const ModelVertex& v : *model_vertex_points(app)) {
-      const auto at = render::visible_point(camera, rect, {float(v.position[0]), float(v.position[1]), float(v.position[2])});
+      const auto at = view.visible({float(v.position[0]), float(v.position[1]), float(v.position[2])});
       if (!at || (*at)[0] < rect.x - grow || (*at)[0] > rect.x + rect.width + grow || (*at)[1] < rect.y - grow ||
           (*at)[1] > rect.y + rect.height + grow)
         continue;
@@ -198,8 +203,13 @@ std::optional<ElementRef> nearest_candidate(const std::vector<ScreenCandidate>& 
 
 std::optional<ElementRef> reference_under_pointer(const AppState& app, const render::ScreenRect& rect,
                                                   ScreenPoint pointer) {
+  return reference_under_pointer(app, ScreenProjector(app.viewport.camera, rect), pointer);
+}
+
+std::optional<ElementRef> reference_under_pointer(const AppState& app, const ScreenProjector& view,
+                                                  ScreenPoint pointer) {
   const float s = touch_scale(app);
-  const std::vector<ScreenCandidate> candidates = reference_candidates(app, rect, true);
+  const std::vector<ScreenCandidate> candidates = reference_candidates(app, view, true);
   if (auto point = nearest_candidate(candidates, true, pointer, 8.0f * s)) return point;
   return nearest_candidate(candidates, false, pointer, 6.0f * s);
 }
@@ -241,6 +251,10 @@ bool part_view_reference_click(AppState& app, const render::ScreenRect& rect, Sc
 }
 
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
+  return pick_sketch_at(app, ScreenProjector(app.viewport.camera, rect), pointer);
+}
+
+std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const ScreenProjector& view, ScreenPoint pointer) {
   const doc::Part* part = active_part_of(app);
   if (!app.evaluation || !part) return std::nullopt;
   const features::PartEvaluation& e = *app.evaluation;
@@ -269,7 +283,7 @@ std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::
     float nearest = std::numeric_limits<float>::infinity();
     for (const auto& poly : polylines) {
       if (poly.size() < 2) continue;
-      const auto screen = screen_polyline(app.viewport.camera, rect, poly);
+      const auto screen = screen_polyline(view, poly);
       if (screen.size() < 2) continue;
       nearest = std::min(nearest, polyline_distance(screen, pointer));
     }

@@ -16,6 +16,7 @@
 namespace vx::app {
 
 struct AppState;
+class ScreenProjector;
 
 using ScreenPoint = std::array<float, 2>;
 
@@ -35,10 +36,14 @@ ModelVertices model_vertex_points(const AppState& app);
 // when asked and the bodies are shown, the vertices inside the view grown by 8.
 std::vector<ScreenCandidate> reference_candidates(const AppState& app, const render::ScreenRect& rect,
                                                   bool include_vertices);
+std::vector<ScreenCandidate> reference_candidates(const AppState& app, const ScreenProjector& view,
+                                                  bool include_vertices);
 // The nearest candidate of one class within `tolerance`; the earlier of equal ones.
 std::optional<ElementRef> nearest_candidate(const std::vector<ScreenCandidate>& candidates, bool points_only,
                                             ScreenPoint pointer, float tolerance);
 std::optional<ElementRef> reference_under_pointer(const AppState& app, const render::ScreenRect& rect,
+                                                  ScreenPoint pointer);
+std::optional<ElementRef> reference_under_pointer(const AppState& app, const ScreenProjector& view,
                                                   ScreenPoint pointer);
 // A click: toggled in or out of `reference_picks` (the model selection kept), or replacing both; true
 // when a candidate was hit. A plain click beside every candidate empties `reference_picks`.
@@ -53,6 +58,7 @@ bool part_view_reference_click(AppState& app, const render::ScreenRect& rect, Sc
                                const std::vector<tessellate::ModelPick>& selection_before, bool additive);
 // The sketch or 3D sketch whose drawn curves pass within 7 points of the pointer, nearest first.
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer);
+std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const ScreenProjector& view, ScreenPoint pointer);
 
 // The distance from a point to a screen polyline (to the point itself for one point).
 float polyline_distance(const std::vector<ScreenPoint>& polyline, ScreenPoint p);
