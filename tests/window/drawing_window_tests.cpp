@@ -189,6 +189,9 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
   EXPECT_TRUE(wait_widget("value", "80")) << "the side panel's value";
   ASSERT_TRUE(call("set_parameter", {{"name", "length"}, {"expression", "120 mm"}}));
   EXPECT_TRUE(wait_widget("value", "120"));
+  // The edited edges are found again: the dimension keeps its references, nothing on the sheet reads "?".
+  EXPECT_FALSE(widget("callout", "Orphan dimension: the model element no longer exists"));
+  EXPECT_FALSE(widget("sheet-text", "?"));
   ASSERT_TRUE(call("drawing_info", Json::object()));
   bool widened = false;
   for (int i = 0; i < 60 && !widened; ++i) {
@@ -337,7 +340,8 @@ TEST_F(DrawingWindowTest, ABaseViewPlacedByAClickIsProjectedOnTheSheet) {
 }
 
 // A drawing of a plate with 200 holes: new_drawing's reply waits for the four views' projections on the
-// "vextrel-drawing" thread, while the frames go on and other calls are answered.
+// "vextrel-drawing" thread, while the frames go on, "Projecting..." shows and other calls are answered. The
+// plate made 30 thick while the views project: the reply and the sheet show the thick plate only.
 TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   fs::create_directories(config());
   std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
@@ -347,8 +351,10 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   for (int i = 0; i < 20; ++i)
     for (int j = 0; j < 10; ++j)
       entities.push_back({{"type", "circle"}, {"center", Json::array({5 + 10 * i, 5 + 10 * j})}, {"radius", 2}});
+  ASSERT_TRUE(call("set_parameter", {{"name", "thickness"}, {"expression", "10 mm"}}));
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"entities", entities}}));
   ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  ASSERT_TRUE(call("bind", {{"feature", 2}, {"field", "depth"}, {"expression", "thickness"}}));
 
   std::atomic<bool> done = false;
   std::expected<Json, std::string> made = std::unexpected(std::string("not answered"));
@@ -357,13 +363,20 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
     done = true;
   });
   std::vector<std::uint64_t> frames;
-  bool thread_seen = false;
+  bool thread_seen = false, projecting_seen = false, edited = false;
   while (!done.load()) {
     if (auto answer = call("ui_debug", Json::object()); answer && !done.load())
       frames.push_back((*answer)["frame"].get<std::uint64_t>());
     std::error_code ec;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(app_.pid) + "/task", ec))
       thread_seen = thread_seen || read_text(task.path() / "comm").starts_with("vextrel-drawing");
+    // The edit lands while the first projection runs.
+    if (!edited && widget("status", "Projecting...") && !done.load()) {
+      projecting_seen = true;
+      edited = true;
+      // No ASSERT here: the caller thread is still running.
+      EXPECT_TRUE(call("set_parameter", {{"name", "thickness"}, {"expression", "30 mm"}}));
+    }
     std::this_thread::sleep_for(50ms);
   }
   caller.join();
@@ -373,8 +386,33 @@ TEST_F(DrawingWindowTest, ANewDrawingCalledFromOutsideLeavesTheWindowLive) {
   EXPECT_TRUE(thread_seen) << "no projection thread while the views were projected";
   ASSERT_GE(frames.size(), 2u) << "no ui call was answered before the drawing's reply";
   EXPECT_GT(frames.back(), frames.front()) << "the frames stopped while the views were projected";
-}
+  ASSERT_TRUE(projecting_seen) << "no \"Projecting...\" while the views were projected";
 
+  // The front view, 200 × 30 on the sheet around its place, at mid length (between two rows of holes):
+  // ink 15 up and down, paper 5 up and down where the 10 thick plate's edges were.
+  const Json front = sheet_views(0, 4)[0];
+  const double x = front["at"][0].get<double>(), y = front["at"][1].get<double>(), scale = front["scale"].get<double>();
+  bool thick = false;
+  std::optional<Picture> shot;
+  std::optional<Widget> paper;
+  for (int i = 0; i < 200 && !thick; ++i) {
+    paper = widget("paper", "Feuille1");
+    shot = picture();
+    ASSERT_TRUE(shot);
+    if (paper && !widget("status", "Projecting...")) {
+      const auto [tx, ty] = on_paper(*paper, 420, 297, x, y + 15 * scale);
+      const auto [bx, by] = on_paper(*paper, 420, 297, x, y - 15 * scale);
+      thick = ink_near(*shot, tx, ty, 2) && ink_near(*shot, bx, by, 2);
+    }
+    if (!thick) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(thick) << "the front view's edges are not those of the 30 thick plate";
+  ASSERT_TRUE(paper);
+  for (const double dy : {5.0, -5.0}) {
+    const auto [ox, oy] = on_paper(*paper, 420, 297, x, y + dy * scale);
+    EXPECT_FALSE(ink_near(*shot, ox, oy, 1)) << "the 10 thick plate's edge at " << dy;
+  }
+}
 
 // The plate's front view given the style "Shaded" in the side panel: its picture fills the view on the
 // paper, where before the paper showed between the edges.
