@@ -1,14 +1,19 @@
 #include "gui/interaction/analysis_panel.hpp"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "app/browser/property_panel.hpp"
 #include "app/interaction/analysis_state.hpp"
+#include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
 #include "gui/kit/dialog_rows.hpp"
+#include "gui/kit/part_properties.hpp"
 #include "gui/interaction/inspect_blocks.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/number.hpp"
@@ -178,12 +183,30 @@ void surface_block(app::AppState& app, Ui& ui) {
   block_end(ui);
 }
 
+// The part's descriptive texts, edited on a copy written back in the frame that typed.
+void part_properties_block(app::AppState& app, Ui& ui) {
+  const doc::Part* part = app::active_part_record(app);
+  if (!part) return;
+  ui.add_space(10);
+  widgets::separator_line(ui);
+  ui.add_space(8);
+  widgets::section_heading(ui, i18n::ui("Proprietes de la piece", "Part properties"));
+  ui.add_space(4);
+  doc::PartProperties copy = part->properties;
+  const std::array<kit::PropertyText, 4> rows{{{"Designation", &copy.designation},
+                                               {i18n::ui("Reference", "Part number"), &copy.reference},
+                                               {i18n::ui("Fournisseur", "Supplier"), &copy.supplier},
+                                               {i18n::ui("Ref. fournisseur", "Supplier part number"), &copy.supplier_reference}}};
+  if (kit::part_properties_rows(ui, rows)) app::write_part_properties(app, copy);
+}
+
 }  // namespace
 
 void analysis_panel(app::AppState& app, Ui& ui) {
   if (app.section.plane) section_block(app, ui);
   if (app.surface_analysis) surface_block(app, ui);
   feature_hint_block(app, ui);
+  part_properties_block(app, ui);
   physical_properties_block(app, ui);
   selection_block(app, ui);
 }

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "app/edit/edits.hpp"
 #include "app/interaction/analysis_state.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -128,6 +130,31 @@ TEST(AnalysisPanel, TheOffsetSliderSpansTheRangeAndTheDraftFlips) {
   t.app.surface_analysis->kind = app::AnalysisKind::Draft;
   t.click("check-box", "draft-flip");
   EXPECT_TRUE(t.app.surface_analysis->flip_pull);
+}
+
+// The grid edits a copy of the part's texts; typing in bursts over several frames writes them as one undo step that
+// leaves the other texts alone, and undoing it brings the part back.
+TEST(AnalysisPanel, ThePartPropertiesGridWritesTheTypingAsOneStep) {
+  Panel t;
+  t.app.document->parts[0].properties.designation = "Bracket";
+  t.draw();
+  const auto* designation = t.h.widget("text-field", "part-properties/0");
+  const auto* reference = t.h.widget("text-field", "part-properties/1");
+  ASSERT_TRUE(designation && reference && t.h.widget("text-field", "part-properties/3"));
+  const std::size_t before = t.app.journal->done.size();
+  t.h.click(reference->rect.center());
+  t.draw(2);
+  EXPECT_EQ(t.app.journal->done.size(), before) << "the focus alone writes nothing";
+  t.h.type("PN");
+  t.draw(2);
+  t.h.type("-7");
+  t.draw(2);
+  EXPECT_EQ(t.app.document->parts[0].properties.reference, "PN-7");
+  EXPECT_EQ(t.app.document->parts[0].properties.designation, "Bracket") << "the copy starts from the part";
+  EXPECT_EQ(t.app.journal->done.size(), before + 1);
+  app::undo(t.app);
+  EXPECT_EQ(t.app.document->parts[0].properties.reference, "");
+  EXPECT_EQ(t.app.document->parts[0].properties.designation, "Bracket");
 }
 
 }  // namespace
