@@ -614,10 +614,12 @@ void paint_dimensions(const AppState& app, const PaintTarget& target, SheetShape
     std::vector<RefGeometry> geometry;
     auto value = value_on(app, *target.sheet, dimension, &geometry);
     if (!value) continue;
-    Ink ink = value->orphan ? Ink::Danger
-                            : element_ink(app, target, SheetElementKind::Dimension, dimension.id,
-                                          app.drawing->selection.dimension == dimension.id);
-    const std::string text = dimension_text(dimension, *value);
+    const bool selected = app.drawing->selection.dimension == dimension.id;
+    // An orphan stays where it was, in red, so that it can still be chosen, moved or deleted.
+    Ink ink = value->orphan ? (selected ? Ink::Accent : Ink::Danger)
+                            : element_ink(app, target, SheetElementKind::Dimension, dimension.id, selected);
+    const std::string text = value->orphan ? std::string(i18n::ui("? cote orpheline", "? orphan dimension"))
+                                           : dimension_text(dimension, *value);
     const Vec2 at = view_to_sheet(*map, dimension.at);
     if (dimension.kind == doc::DimKind::Radius || dimension.kind == doc::DimKind::Diameter ||
         dimension.kind == doc::DimKind::Angle || value->orphan) {

@@ -455,6 +455,34 @@ TEST(DrawingPainters, KeptDimensionShapesFollowEveryInput) {
   EXPECT_GT(painted_dimensions(app, target()).stamp, stamp);
 }
 
+// A dimension whose centre mark is gone is painted as an orphan at its place, in red, and in the accent
+// colour once selected; the other dimension keeps its value.
+TEST(DrawingPainters, AnOrphanDimensionSaysSoInBothLanguages) {
+  i18n::LanguageScope english(true);
+  AppState app = marked_sheet_state();
+  doc::Drawing copy = *shown_drawing(app);
+  std::erase_if(copy.sheets[0].annotations, [](const doc::Annotation& a) { return a.id == 1; });
+  ASSERT_TRUE(commit_drawing_change(app, std::move(copy), "mark removed", false));
+  const auto orphan_text = [&]() -> std::optional<shape::Text> {
+    SheetShapes shapes;
+    paint_dimensions(app, PaintTarget{shown_drawing(app), shown_sheet(app), 0, false}, shapes);
+    for (const SheetShape& item : shapes.items)
+      if (const auto* t = std::get_if<shape::Text>(&item); t && t->text.starts_with("?")) return *t;
+    return std::nullopt;
+  };
+  auto text = orphan_text();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text, "? orphan dimension");
+  EXPECT_EQ(text->ink, Ink::Danger);
+  const doc::Dimension& first = shown_sheet(app)->dimensions[0];
+  EXPECT_NEAR(text->at[0], view_to_sheet(*view_map(app, *shown_drawing(app), *shown_sheet(app), first.view), first.at)[0],
+              1e-9);
+  app.drawing->selection.dimension = first.id;
+  EXPECT_EQ(orphan_text()->ink, Ink::Accent);
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(orphan_text()->text, "? cote orpheline");
+}
+
 TEST(DrawingBrowser, ViewNamesInBothLanguages) {
   doc::Sheet sheet;
   const auto view = [](std::uint32_t id, doc::ViewKind kind, double scale = 1.0) {
