@@ -106,6 +106,8 @@ CompoundHandle new_compound() {
 
 void compound_add(CompoundHandle& compound, const ShapeHandle& shape) {
   TopoDS_Shape& target = compound.write()->shape;
+  compound.write()->measures.has_box = false;
+  compound.write()->measures.has_box_and_volume = false;
   const TopoDS_Shape& part = kernel(shape.read());
   if (part.IsNull()) return;  // the kernel builder refuses a null shape
   BRep_Builder().Add(target, part);
@@ -183,18 +185,39 @@ double face_area(const FaceHandle& face) {
 
 std::optional<KernelBox> kernel_bounding_box(const ShapeHandle& shape) {
   const TopoDS_Shape& s = kernel(shape.read());
+  model::ShapeMeasures& measures = shape.read()->measures;
   KernelBox out;
   const bool done = model::kernel_guard([&] {
     // The box reads the faces' triangulations, which display meshing replaces under the same lock.
     const std::shared_lock lock(model::triangulation_mutex());
+    const std::uint64_t epoch = model::triangulation_epoch();
+    {
+      const std::lock_guard measured(measures.mutex);
+      if (measures.has_box && measures.box_epoch == epoch) {
+        out.is_void = measures.box_void;
+        out.min = {measures.box[0], measures.box[1], measures.box[2]};
+        out.max = {measures.box[3], measures.box[4], measures.box[5]};
+        return;
+      }
+    }
+    const auto remember = [&] {
+      const std::lock_guard measured(measures.mutex);
+      measures.has_box = true;
+      measures.box_epoch = epoch;
+      measures.box_void = out.is_void;
+      const double corners[6] = {out.min.x, out.min.y, out.min.z, out.max.x, out.max.y, out.max.z};
+      std::copy(corners, corners + 6, measures.box);
+    };
     Bnd_Box box;
     BRepBndLib::Add(s, box, true);
     out.is_void = box.IsVoid();
-    if (out.is_void) return;
-    const gp_Pnt lo = box.CornerMin();
-    const gp_Pnt hi = box.CornerMax();
-    out.min = {lo.X(), lo.Y(), lo.Z()};
-    out.max = {hi.X(), hi.Y(), hi.Z()};
+    if (!out.is_void) {
+      const gp_Pnt lo = box.CornerMin();
+      const gp_Pnt hi = box.CornerMax();
+      out.min = {lo.X(), lo.Y(), lo.Z()};
+      out.max = {hi.X(), hi.Y(), hi.Z()};
+    }
+    remember();
   });
   if (!done) return std::nullopt;
   return out;

@@ -29,7 +29,7 @@ std::expected<MeshedShapeHandle, BindingError> mesh_shape_kernel(const ShapeHand
   const TopoDS_Shape& s = model::shape_of(shape.read());
   bool done = false;
   // Meshing writes triangulations onto faces that other jobs may be reading or meshing.
-  std::unique_lock lock(model::triangulation_mutex());
+  const auto lock = model::lock_triangulations_for_writing();
   model::kernel_guard([&] {
     BRepMesh_IncrementalMesh mesher(s, deflection, false, 0.5, true);
     done = mesher.IsDone();
@@ -56,7 +56,7 @@ struct Range {
 std::expected<ShapeMesh, BindingError> shape_mesh_from(MeshedShapeHandle&& meshed) {
   MeshedShapeHandle taken = std::move(meshed);
   // Normals are computed onto the stored triangulations, so this writes too.
-  std::unique_lock lock(model::triangulation_mutex());
+  const auto lock = model::lock_triangulations_for_writing();
   const ShapeHandle shape(model::make_shape(taken.read()->shape));
   ExplorerHandle explorer = explore_shapes(shape, SubShape::Face);
   ShapeMesh mesh;

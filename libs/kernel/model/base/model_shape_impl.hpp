@@ -1,11 +1,14 @@
 #pragma once
 // Private to the kernel libraries' .cpp files: the shape behind `Shape`, and the guard every entry of the
 // unit runs its kernel work under.
+#include <Bnd_Box.hxx>
 #include <TopoDS_Shape.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_XYZ.hxx>
 
+#include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -13,8 +16,24 @@
 
 namespace vx::kernel::model {
 
+// What has been measured of a shape, kept with it: a handle's shape never changes once made (a compound
+// being filled drops them), so the measures stay true. The box reads triangulations where faces have
+// them, so it holds only while no triangulation was written since it was read (`box_epoch`).
+struct ShapeMeasures {
+  std::mutex mutex;
+  bool has_box = false;
+  std::uint64_t box_epoch = 0;
+  bool box_void = true;
+  double box[6] = {};
+  // The boolean's plausibility measures: a body is the first operand of many booleans in a row.
+  bool has_box_and_volume = false;
+  Bnd_Box volume_box;
+  double volume = 0;
+};
+
 struct ShapeData {
   TopoDS_Shape shape;
+  mutable ShapeMeasures measures{};
 };
 
 inline Shape make_shape(const TopoDS_Shape& shape) { return Shape(new ShapeData{shape}); }

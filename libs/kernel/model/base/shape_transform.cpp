@@ -6,6 +6,7 @@
 #include <gp_GTrsf.hxx>
 #include <gp_Mat.hxx>
 #include <gp_Trsf.hxx>
+#include <gp_Vec.hxx>
 
 #include <array>
 #include <cmath>
@@ -45,6 +46,11 @@ bool gram_is(const Mat3& l, double expected, double tol) {
 
 gp_Trsf trsf_from(const Mat3& r, std::span<const double> m) {
   gp_Trsf trsf;
+  // A plain shift, the commonest placement (patterns), skips the kernel's orthogonalisation of the matrix.
+  if (r == Mat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}) {
+    trsf.SetTranslation(gp_Vec(m[3], m[7], m[11]));
+    return trsf;
+  }
   trsf.SetValues(r[0][0], r[0][1], r[0][2], m[3], r[1][0], r[1][1], r[1][2], m[7], r[2][0], r[2][1],
                  r[2][2], m[11]);
   return trsf;

@@ -23,6 +23,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -144,6 +145,18 @@ std::shared_mutex& triangulation_mutex() {
   static std::shared_mutex mutex;
   return mutex;
 }
+
+namespace {
+std::atomic<std::uint64_t> triangulation_writes{0};
+}  // namespace
+
+std::unique_lock<std::shared_mutex> lock_triangulations_for_writing() {
+  std::unique_lock lock(triangulation_mutex());
+  triangulation_writes.fetch_add(1, std::memory_order_relaxed);
+  return lock;
+}
+
+std::uint64_t triangulation_epoch() { return triangulation_writes.load(std::memory_order_relaxed); }
 
 bool has_triangles(const TopoDS_Face& face) {
   TopLoc_Location location;
@@ -281,7 +294,7 @@ MeshBuffersPtr triangulate_for_display(const TopoDS_Shape& shape, double deflect
   auto buffers = std::make_unique<MeshBuffers>();
   const bool done = kernel_guard([&] {
     // Triangulations are written onto faces that other shapes and jobs share.
-    std::unique_lock lock(triangulation_mutex());
+    const auto lock = lock_triangulations_for_writing();
     std::vector<TopoDS_Face> faces;
     std::vector<std::int32_t> numbers;
     for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -28,6 +29,11 @@ using MeshBuffersPtr = std::unique_ptr<MeshBuffers>;
 // exclusively for its whole run; code that reads stored triangulations of shared shapes on another
 // thread takes it shared.
 std::shared_mutex& triangulation_mutex();
+// Takes triangulation_mutex() exclusively, as every writer of triangulations does, and counts the write
+// in triangulation_epoch(): what was read from triangulations under the shared lock stays true while
+// the count is unchanged.
+std::unique_lock<std::shared_mutex> lock_triangulations_for_writing();
+std::uint64_t triangulation_epoch();
 
 // Meshes the shape for display with linear deflection `deflection` (model units), reusing faces whose
 // stored triangulation is fine enough; face numbers count every face occurrence in explorer order.

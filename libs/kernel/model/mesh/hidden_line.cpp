@@ -112,7 +112,7 @@ TopoDS_Shape meshed_for_removal(const TopoDS_Shape& shape, double deflection) {
 // rewriting on shared faces: the exclusive triangulation lock is held from meshing to the last read.
 void project_on_mesh(const TopoDS_Shape& shape, const HLRAlgo_Projector& projector, bool with_hidden,
                      double deflection, Results& results) {
-  const std::unique_lock lock(triangulation_mutex());
+  const auto lock = lock_triangulations_for_writing();
   const TopoDS_Shape meshed = meshed_for_removal(shape, deflection);
   Handle(HLRBRep_PolyAlgo) algo = new HLRBRep_PolyAlgo();
   algo->Load(meshed);

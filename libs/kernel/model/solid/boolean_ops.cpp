@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "kernel/model/solid/boolean_ops_kernel.hpp"
 #include "kernel/model/base/face_history_kernel.hpp"
@@ -151,8 +152,9 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> make_boolean(std::int32_t operatio
 }  // namespace
 
 bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shape& second,
-                                    std::int32_t operation, FaceHistory& history, TopoDS_Shape& result) {
-  const BoxAndVolume a = cached_box_and_volume(first);
+                                    std::int32_t operation, FaceHistory& history, TopoDS_Shape& result,
+                                    const BoxAndVolume* first_measured, BoxAndVolume* result_measured) {
+  const BoxAndVolume a = first_measured ? *first_measured : cached_box_and_volume(first);
   const BoxAndVolume b = shape_box_and_volume(second);
   Bnd_Box both = a.box;
   both.Add(b.box);
@@ -182,6 +184,7 @@ bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shap
   // A result is often the next boolean's first operand (a pattern fused copy by copy): its box and volume,
   // measured for the check, are kept rather than measured again then.
   remember_box_and_volume(result, check.result);
+  if (result_measured) *result_measured = check.result;
   TopTools_IndexedMapOfShape result_faces;
   TopExp::MapShapes(result, TopAbs_FACE, result_faces);
   reset_face_history(history, result_faces.Extent());
@@ -196,9 +199,20 @@ Shape boolean_with_history(const Shape& first, const Shape& second, std::int32_t
   if (!first || !second) return nullptr;
   Shape out;
   kernel_guard([&] {
+    // The first operand's measures are kept with its handle, the result's with the new one.
+    std::optional<BoxAndVolume> known;
+    {
+      const std::lock_guard lock(first->measures.mutex);
+      if (first->measures.has_box_and_volume) known = BoxAndVolume{first->measures.volume_box, first->measures.volume};
+    }
     TopoDS_Shape result;
-    if (boolean_with_history_unguarded(first->shape, second->shape, operation, history, result)) {
+    BoxAndVolume measured;
+    if (boolean_with_history_unguarded(first->shape, second->shape, operation, history, result,
+                                       known ? &*known : nullptr, &measured)) {
       out = make_shape(result);
+      out->measures.has_box_and_volume = true;
+      out->measures.volume_box = measured.box;
+      out->measures.volume = measured.volume;
       done = true;
     }
   });

@@ -43,8 +43,11 @@ struct BooleanCheck {
 bool boolean_result_plausible(BooleanCheck& check, std::int32_t operation, const TopoDS_Shape& result);
 
 // The kernel's result with its history; none when every fuzzy value failed or was implausible. Raises
-// the kernel's failures.
+// the kernel's failures. `first_measured`, when given, is the first operand's box and volume, measured
+// before; `result_measured` receives the result's.
 bool boolean_with_history_unguarded(const TopoDS_Shape& first, const TopoDS_Shape& second,
-                                    std::int32_t operation, FaceHistory& history, TopoDS_Shape& result);
+                                    std::int32_t operation, FaceHistory& history, TopoDS_Shape& result,
+                                    const BoxAndVolume* first_measured = nullptr,
+                                    BoxAndVolume* result_measured = nullptr);
 
 }  // namespace vx::kernel::model
