@@ -4,7 +4,11 @@
 
 namespace vx::kernel::model {
 
-unsigned hardware_threads() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
+// Read once: the library reads the system's processor list from a file on every call.
+unsigned hardware_threads() noexcept {
+  static const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+  return count;
+}
 
 namespace detail {
 
