@@ -79,9 +79,28 @@ Vec2 Context::screen_size() const {
 }
 
 const WidgetInfo* Context::widget(std::string_view role, std::string_view label) const {
-  for (const WidgetInfo& w : widgets_)
+  for (const WidgetInfo& w : widgets())
     if (w.role == role && w.label == label) return &w;
   return nullptr;
+}
+
+void Context::register_widget(WidgetInfo info) {
+  if (widget_count_ < widgets_.size())
+    widgets_[widget_count_] = std::move(info);
+  else
+    widgets_.push_back(std::move(info));
+  ++widget_count_;
+}
+
+void Context::register_widget(Id id, std::string_view role, std::string_view label, Rect rect, bool hovered,
+                              bool held, bool clicked, bool enabled, bool selected) {
+  if (widget_count_ == widgets_.size()) widgets_.emplace_back();
+  WidgetInfo& w = widgets_[widget_count_++];
+  w.id = id;
+  w.role.assign(role);
+  w.label.assign(label);
+  w.rect = rect;
+  w.hovered = hovered, w.held = held, w.clicked = clicked, w.enabled = enabled, w.selected = selected;
 }
 
 Id Context::claim_id(Id id) {
@@ -170,7 +189,7 @@ void Context::frame(Clock::time_point now, const std::function<void(Ui&)>& build
 
   for (pass_ = 0;; ++pass_) {
     pass_requested_ = false;
-    widgets_.clear();
+    widget_count_ = 0;
     shapes_.clear();
     claimed_.clear();
     layers_.clear();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pennox/core/fonts.hpp"
+#include "pennox/core/id_table.hpp"
 #include "pennox/core/input.hpp"
 #include "pennox/core/memory.hpp"
 #include "pennox/core/repaint.hpp"
@@ -88,9 +89,13 @@ class Context {
   std::function<void()> on_fonts_rebuilt;
 
   // The widgets and shapes of the last pass.
-  std::span<const WidgetInfo> widgets() const { return widgets_; }
+  std::span<const WidgetInfo> widgets() const { return {widgets_.data(), widget_count_}; }
   const WidgetInfo* widget(std::string_view role, std::string_view label) const;
-  void register_widget(WidgetInfo info) { widgets_.push_back(std::move(info)); }
+  void register_widget(WidgetInfo info);
+  // The same entry, its texts copied into the strings an earlier pass left in its place (no allocation
+  // once they are long enough).
+  void register_widget(Id id, std::string_view role, std::string_view label, Rect rect, bool hovered, bool held,
+                       bool clicked, bool enabled, bool selected);
   const std::vector<Shape>& shapes() const { return shapes_; }
   void set_record_shapes(bool on) { record_shapes_ = on; }
   bool record_shapes() const { return record_shapes_; }
@@ -121,10 +126,11 @@ class Context {
   int pass_ = 0;
   bool pass_requested_ = false;
   FrameInput frame_input_;
-  std::vector<WidgetInfo> widgets_;
+  std::vector<WidgetInfo> widgets_;  // the first widget_count_ are this pass's; the rest keep their buffers
+  std::size_t widget_count_ = 0;
   std::vector<Shape> shapes_;
   bool record_shapes_ = false;
-  std::unordered_map<Id, int> claimed_;
+  IdTable<int> claimed_;
   std::vector<std::pair<ImGuiWindow*, Layer>> layers_;
   std::vector<ImDrawListSplitter*> splitters_;
   std::vector<ImDrawListSplitter*> free_splitters_;

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -78,6 +79,11 @@ ImFont* FontCache::lookup(FontId font) {
 Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing) {
   ImFont* f = lookup(font);
   if (f == nullptr || text.empty()) return {0.0f, f ? font.size : 0.0f};
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+  Measured& slot = measured_[((at >> 3) ^ (at >> 11) ^ (text.size() * 131u)) % measured_.size()];
+  if (slot.data == text.data() && slot.font == f && slot.size == font.size && slot.letter_spacing == letter_spacing &&
+      std::string_view(slot.text) == text)
+    return slot.result;
   const ImVec2 s = f->CalcTextSizeA(font.size, std::numeric_limits<float>::max(), 0.0f, text.data(),
                                     text.data() + text.size());
   float w = s.x;
@@ -86,7 +92,10 @@ Vec2 FontCache::measure(FontId font, std::string_view text, float letter_spacing
     for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
     w += letter_spacing * static_cast<float>(glyphs - 1);
   }
-  return {w, s.y};
+  slot.data = text.data(), slot.font = f, slot.size = font.size, slot.letter_spacing = letter_spacing;
+  slot.text.assign(text);
+  slot.result = {w, s.y};
+  return slot.result;
 }
 
 bool FontCache::rebuild_needed() const { return families_changed_ || !wanted_.empty() || baked_.empty(); }
@@ -104,6 +113,7 @@ bool FontCache::rebuild(ImFontAtlas& atlas) {
   wanted_.clear();
   families_changed_ = false;
   baked_.clear();
+  measured_.fill({});
   atlas.Clear();
   for (const Key& key : keys) {
     if (key.first < 0 || key.first >= static_cast<int>(families_.size())) {

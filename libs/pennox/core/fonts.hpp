@@ -2,6 +2,7 @@
 // The font cache: every (family, pixel size) that the frame draws with is baked into ImGui's font atlas.
 // The atlas is rebuilt between frames only (ImGui may not change it inside one); a size first asked for
 // inside a frame is drawn with the family's nearest baked size, scaled, for that one frame.
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -70,6 +71,16 @@ class FontCache {
   Key last_key_{-2, 0};
   Baked* last_ = nullptr;
   std::set<Key> wanted_;
+  // Sizes measured lately, by where their text lies (labels mostly pass the same string every frame)
+  // and checked against a copy of it; emptied when the atlas is built again.
+  struct Measured {
+    const char* data = nullptr;
+    ImFont* font = nullptr;
+    float size = 0.0f, letter_spacing = 0.0f;
+    std::string text;
+    Vec2 result;
+  };
+  std::array<Measured, 256> measured_{};
   float ppp_ = 1.0f;
   bool families_changed_ = true;
 };

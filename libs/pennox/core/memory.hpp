@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "pennox/core/geometry.hpp"
+#include "pennox/core/id_table.hpp"
 #include "pennox/core/shapes.hpp"
 
 struct ImGuiContext;
@@ -74,10 +75,7 @@ class Memory {
   const std::map<Id, PersistedValue>& persisted_values() const { return persisted_; }
 
   // Responses: what the previous frame answered for an id (none on a widget's first frame).
-  const Response* previous(Id id) const {
-    auto it = previous_.find(id);
-    return it == previous_.end() ? nullptr : &it->second;
-  }
+  const Response* previous(Id id) const { return previous_.find(id); }
   void record(const Response& r) { current_[r.id] = r; }
   // At the end of a pass: this pass's responses become the previous ones.
   void end_pass() {
@@ -96,8 +94,8 @@ class Memory {
   };
   std::unordered_map<std::pair<Id, std::type_index>, std::any, KeyHash> temp_;
   std::map<Id, PersistedValue> persisted_;
-  std::unordered_map<Id, Response> previous_;
-  std::unordered_map<Id, Response> current_;
+  IdTable<Response> previous_;
+  IdTable<Response> current_;
   friend struct MemoryIni;
 };
 

@@ -4,7 +4,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace vx::pennox {
 namespace {
@@ -19,8 +18,11 @@ ImGuiWindowFlags base_flags() {
 // Begins a top-level window of ours; the caller ends it.
 ImGuiWindow* begin_window(Context& ctx, Id id, Rect rect, Layer layer, ImGuiWindowFlags extra, bool auto_size,
                           Vec2 min_size, Vec2 pivot = {}) {
-  char name[40];
-  std::snprintf(name, sizeof name, "##pennox_%08X", id);
+  // "##pennox_" and the id in eight upper-case hex digits, written out by hand: every window of every
+  // pass comes here.
+  char name[18] = "##pennox_";
+  for (int i = 0; i < 8; ++i) name[9 + i] = "0123456789ABCDEF"[(id >> (28 - 4 * i)) & 0xFu];
+  name[17] = '\0';
   ImGui::SetNextWindowPos(ImVec2(rect.x0, rect.y0), ImGuiCond_Always, ImVec2(pivot.x, pivot.y));
   if (auto_size)
     ImGui::SetNextWindowSizeConstraints(ImVec2(min_size.x, min_size.y), ImVec2(FLT_MAX, FLT_MAX));

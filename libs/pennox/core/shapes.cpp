@@ -30,28 +30,7 @@ void paint_shape(ImDrawList& list, const Shape& s, FontCache& fonts) {
       if (s.color.a != 0 && s.width > 0.0f)
         list.AddLine({a.x - 0.5f, a.y - 0.5f}, {b.x - 0.5f, b.y - 0.5f}, col, s.width);
       break;
-    case ShapeKind::Text: {
-      ImFont* font = fonts.lookup(s.font);
-      if (font == nullptr || s.text.empty() || s.color.a == 0) break;
-      const char* p = s.text.data();
-      const char* end = p + s.text.size();
-      if (s.letter_spacing == 0.0f) {
-        list.AddText(font, s.font.size, a, col, p, end);
-        break;
-      }
-      // Letter spacing: glyph by glyph, each advanced by its own width and the spacing.
-      const float scale = s.font.size / font->FontSize;
-      float x = a.x;
-      while (p < end) {
-        const int n = std::min<int>(utf8_length(static_cast<unsigned char>(*p)), static_cast<int>(end - p));
-        unsigned int c = 0;
-        ImTextCharFromUtf8(&c, p, p + n);
-        list.AddText(font, s.font.size, ImVec2(x, a.y), col, p, p + n);
-        x += font->GetCharAdvance(static_cast<ImWchar>(c)) * scale + s.letter_spacing;
-        p += n;
-      }
-      break;
-    }
+    case ShapeKind::Text: paint_text_shape(list, s.rect, s.text, s.font, s.color, s.letter_spacing, fonts); break;
     case ShapeKind::Image:
       if (s.texture == 0) break;
       if (s.radius > 0.0f)
@@ -59,6 +38,30 @@ void paint_shape(ImDrawList& list, const Shape& s, FontCache& fonts) {
       else
         list.AddImage(reinterpret_cast<ImTextureID>(s.texture), a, b, ImVec2(0, 0), ImVec2(1, 1), col);
       break;
+  }
+}
+
+void paint_text_shape(ImDrawList& list, Rect rect, std::string_view text, FontId font_id, Color color,
+                      float letter_spacing, FontCache& fonts) {
+  ImFont* font = fonts.lookup(font_id);
+  if (font == nullptr || text.empty() || color.a == 0) return;
+  const ImU32 col = color.to_imgui();
+  const char* p = text.data();
+  const char* end = p + text.size();
+  if (letter_spacing == 0.0f) {
+    list.AddText(font, font_id.size, ImVec2(rect.x0, rect.y0), col, p, end);
+    return;
+  }
+  // Letter spacing: glyph by glyph, each advanced by its own width and the spacing.
+  const float scale = font_id.size / font->FontSize;
+  float x = rect.x0;
+  while (p < end) {
+    const int n = std::min<int>(utf8_length(static_cast<unsigned char>(*p)), static_cast<int>(end - p));
+    unsigned int c = 0;
+    ImTextCharFromUtf8(&c, p, p + n);
+    list.AddText(font, font_id.size, ImVec2(x, rect.y0), col, p, p + n);
+    x += font->GetCharAdvance(static_cast<ImWchar>(c)) * scale + letter_spacing;
+    p += n;
   }
 }
 

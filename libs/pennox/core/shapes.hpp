@@ -3,6 +3,7 @@
 // adapter paints them into ImGui's draw lists.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pennox/core/geometry.hpp"
@@ -66,5 +67,8 @@ struct ShapeList {
 
 // The adapter: paints one shape into an ImGui draw list, colours turned to straight alpha.
 void paint_shape(ImDrawList& list, const Shape& shape, FontCache& fonts);
+// A text shape's painting, from its parts.
+void paint_text_shape(ImDrawList& list, Rect rect, std::string_view text, FontId font, Color color,
+                      float letter_spacing, FontCache& fonts);
 
 }  // namespace vx::pennox

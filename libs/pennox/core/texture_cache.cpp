@@ -81,12 +81,25 @@ TextureCache::~TextureCache() {
   if (g_installed == this) g_installed = nullptr;
 }
 
+TextureCache::Recent* TextureCache::recent_slot(std::string_view uri, int px) {
+  const auto at = reinterpret_cast<std::uintptr_t>(uri.data());
+  return &recent_[((at >> 3) ^ (at >> 11) ^ static_cast<std::uintptr_t>(px) * 31u) % recent_.size()];
+}
+
 TextureResult TextureCache::texture(std::string_view uri, std::string_view bytes, int px) {
   struct View {
     std::string_view uri;
     int px;
   };
-  if (auto it = entries_.find(View{uri, px}); it != entries_.end()) {
+  Recent* recent = recent_slot(uri, px);
+  // The same place need not hold the same text (a string freed and another made there): the text is
+  // compared too.
+  auto it = recent->data != nullptr && recent->data == uri.data() && recent->size == uri.size() && recent->px == px &&
+                    std::string_view(recent->at->first.uri) == uri
+                ? recent->at
+                : entries_.find(View{uri, px});
+  if (it != entries_.end()) {
+    *recent = {uri.data(), uri.size(), px, it};
     it->second.last_use = ++tick_;
     it->second.frame = frame_;
     return it->second.texture;
@@ -113,6 +126,7 @@ void TextureCache::evict() {
     if (victim == entries_.end()) return;
     uploader_.release(victim->second.texture);
     held_ -= victim->second.bytes;
+    recent_.fill({});
     entries_.erase(victim);
   }
 }
@@ -124,6 +138,7 @@ void TextureCache::next_frame() {
 
 void TextureCache::clear() {
   for (auto& [key, entry] : entries_) uploader_.release(entry.texture);
+  recent_.fill({});
   entries_.clear();
   held_ = 0;
 }

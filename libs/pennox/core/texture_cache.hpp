@@ -4,6 +4,7 @@
 // steps so that the cache's keying and bounds can be used and tested without a graphics context.
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <expected>
 #include <map>
 #include <memory>
@@ -93,6 +94,17 @@ class TextureCache {
     std::uint64_t frame = 0;
   };
   void evict();
+  using Iterator = std::map<Key, Entry, KeyLess>::iterator;
+  // The last entries found, by where their uri lies: most callers pass the same string every frame (an
+  // icon's), so a hit costs one comparison instead of a walk down the map. Emptied whenever an entry goes.
+  struct Recent {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    int px = 0;
+    Iterator at;
+  };
+  Recent* recent_slot(std::string_view uri, int px);
+  std::array<Recent, 64> recent_{};
 
   TextureUploader& uploader_;
   std::size_t budget_;

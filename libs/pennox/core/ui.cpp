@@ -163,6 +163,23 @@ Response Ui::interact(Rect r, Id id, Sense sense) {
 
 ImDrawList& Ui::draw_list() const { return *window_->DrawList; }
 
+void Ui::paint_text(Rect rect, std::string_view text, FontId font, Color color, float letter_spacing) {
+  if (ctx_->record_shapes()) {
+    Shape s;
+    s.kind = ShapeKind::Text;
+    s.rect = rect;
+    s.color = color;
+    s.text = std::string(text);
+    s.font = font;
+    s.letter_spacing = letter_spacing;
+    paint(std::move(s));
+    return;
+  }
+  const bool visible = rect.x1 >= clip_.x0 && rect.x0 <= clip_.x1 && rect.y1 >= clip_.y0 && rect.y0 <= clip_.y1;
+  if (window_ != nullptr && visible)
+    paint_text_shape(*window_->DrawList, rect, text, font, color, letter_spacing, ctx_->fonts());
+}
+
 void Ui::paint(Shape shape) {
   // What lies wholly outside the clip rectangle is recorded but not painted.
   const Rect bounds = shape.kind == ShapeKind::Line
@@ -219,14 +236,7 @@ Vec2 Ui::text_size(FontId font, std::string_view text, float letter_spacing) con
 
 Response Ui::label(std::string_view text, FontId font, Color color, float letter_spacing, Sense sense, Id id) {
   const Rect r = allocate(text_size(font, text, letter_spacing));
-  Shape s;
-  s.kind = ShapeKind::Text;
-  s.rect = r;
-  s.color = enabled_ ? color : color.scaled(style().visuals.disabled_alpha);
-  s.text = std::string(text);
-  s.font = font;
-  s.letter_spacing = letter_spacing;
-  paint(std::move(s));
+  paint_text(r, text, font, enabled_ ? color : color.scaled(style().visuals.disabled_alpha), letter_spacing);
   if (sense == Sense::Hover) return Response{0, r, false, false, false, enabled_};
   return interact(r, id != 0 ? id : take_auto_id(), sense);
 }

@@ -82,6 +82,8 @@ class Ui {
 
   // Painting: recorded when the context records shapes, and painted through the adapter.
   void paint(Shape shape);
+  // A text shape, its text copied only when shapes are recorded.
+  void paint_text(Rect rect, std::string_view text, FontId font, Color color, float letter_spacing = 0.0f);
   ImDrawList& draw_list() const;
 
   // A place for shapes behind what is painted next (a frame's fill, known only after its content).

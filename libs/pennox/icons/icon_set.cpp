@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,22 @@ const Table& table() {
 }
 
 // The names are sorted (checked above): a binary search, as every icon drawn asks each frame.
+// The names asked last are remembered by where they lie (mostly literals, asked every frame), checked
+// against the name found then, so that a repeat costs one comparison.
 std::optional<std::size_t> index_of(std::string_view name) {
   if (name.empty() || name.size() > ICON_NAME_MAX) return std::nullopt;
+  struct Recent {
+    const char* data = nullptr;
+    std::size_t index = 0;
+  };
+  thread_local std::array<Recent, 64> recent{};
+  const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+  Recent& slot = recent[((at >> 3) ^ (at >> 9)) % recent.size()];
+  if (slot.data == name.data() && NAMES[slot.index] == name) return slot.index;
   const auto it = std::lower_bound(NAMES.begin(), NAMES.end(), name);
   if (it == NAMES.end() || *it != name) return std::nullopt;
-  return static_cast<std::size_t>(it - NAMES.begin());
+  slot = {name.data(), static_cast<std::size_t>(it - NAMES.begin())};
+  return slot.index;
 }
 
 }  // namespace

@@ -73,13 +73,8 @@ Response button(Ui& ui, const ButtonOptions& setup) {
     x += setup.icon_size + kIconGap;
   }
   if (has_text) {
-    pennox::Shape t;
-    t.kind = pennox::ShapeKind::Text;
-    t.rect = {x, r.center().y - text.y * 0.5f, x + text.x, r.center().y + text.y * 0.5f};
-    t.color = ui.enabled() ? setup.text_color : setup.text_color.scaled(vis.disabled_alpha);
-    t.text = std::string(setup.text);
-    t.font = f;
-    ui.paint(std::move(t));
+    ui.paint_text({x, r.center().y - text.y * 0.5f, x + text.x, r.center().y + text.y * 0.5f}, setup.text, f,
+                  ui.enabled() ? setup.text_color : setup.text_color.scaled(vis.disabled_alpha));
   }
   register_widget(ui, setup.role, has_text ? setup.text : setup.icon, resp);
   return resp;

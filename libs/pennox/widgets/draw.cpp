@@ -52,19 +52,12 @@ Rect Frame::show(Ui& ui, pennox::Layout layout, const std::function<void(Ui&)>& 
 }
 
 void register_widget(Ui& ui, std::string_view role, std::string_view label, const Response& r, bool selected) {
-  ui.ctx().register_widget(
-      {r.id, std::string(role), std::string(label), r.rect, r.hovered, r.held, r.clicked, r.enabled, selected});
+  ui.ctx().register_widget(r.id, role, label, r.rect, r.hovered, r.held, r.clicked, r.enabled, selected);
 }
 
 void paint_text(Ui& ui, Vec2 at, std::string_view text, pennox::FontId font, Color colour) {
   const Vec2 size = ui.text_size(font, text);
-  pennox::Shape s;
-  s.kind = pennox::ShapeKind::Text;
-  s.font = font;
-  s.text = std::string(text);
-  s.rect = {at.x, at.y, at.x + size.x, at.y + size.y};
-  s.color = colour;
-  ui.paint(std::move(s));
+  ui.paint_text({at.x, at.y, at.x + size.x, at.y + size.y}, text, font, colour);
 }
 
 }  // namespace vx::widgets

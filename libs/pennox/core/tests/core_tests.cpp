@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "pennox/core/harness.hpp"
@@ -135,6 +136,70 @@ TEST(Memory, TypedValuesAndPersistedOnesThroughTheIniFile) {
   EXPECT_EQ(*other.memory().find_persisted<float>(0xABCDu), 200.5f);
   EXPECT_EQ(other.memory().find_persisted<Vec2>(13)->y, -2.0f);
   EXPECT_EQ(*other.memory().find_persisted<std::string>(12), "a b");
+}
+
+// The responses and claims of a pass live in a table that is emptied, not freed, between passes: what
+// a pass answered is found in the next one only, however many widgets grew it meanwhile.
+TEST(IdTable, EachClearEmptiesItAndGrowingKeepsEveryValue) {
+  IdTable<int> t;
+  for (Id id = 1; id <= 3000; ++id) t[id * 7919u] = static_cast<int>(id);
+  EXPECT_EQ(t.size(), 3000u);
+  for (Id id = 1; id <= 3000; ++id) ASSERT_EQ(*t.find(id * 7919u), static_cast<int>(id)) << id;
+  EXPECT_EQ(t.find(5), nullptr);
+  t.clear();
+  EXPECT_EQ(t.size(), 0u);
+  EXPECT_EQ(t.find(7919u), nullptr);
+  EXPECT_EQ(t[7919u], 0) << "a value made after a clear starts afresh";
+  IdTable<int> other;
+  other[0] = 4;  // 0 is an id like another
+  t.swap(other);
+  EXPECT_EQ(*t.find(0), 4);
+  EXPECT_EQ(*other.find(7919u), 0);
+}
+
+TEST(Memory, ResponsesOfThePreviousPassOnly) {
+  Harness h;
+  int frame = 0;
+  auto build = [&](Ui& ui) {
+    if (frame++ < 2) (void)ui.interact(Rect{0, 0, 10, 10}, 42, Sense::Click);
+  };
+  h.frame(build);
+  ASSERT_NE(h.ctx().memory().previous(42), nullptr);
+  EXPECT_EQ(h.ctx().memory().previous(42)->rect.x1, 10.0f);
+  h.frame(build);
+  h.frame(build);
+  EXPECT_EQ(h.ctx().memory().previous(42), nullptr) << "a widget gone is gone from the memory";
+}
+
+// Widths are remembered by where the text lies: the same buffer holding another text is measured anew.
+TEST(Fonts, AReusedBufferIsMeasuredAgain) {
+  Harness h;
+  std::string text = "\xc3\xa9\xc3\xa9";  // two glyphs in four bytes
+  float two = 0.0f, four = 0.0f;
+  h.frames(2, [&](Ui& ui) { two = ui.text_size(ui.style().font("Body"), text).x; });
+  text.replace(0, 4, "abcd");  // the same buffer and length, four glyphs
+  h.frame([&](Ui& ui) { four = ui.text_size(ui.style().font("Body"), text).x; });
+  EXPECT_GT(two, 0.0f);
+  EXPECT_GT(four, two * 1.5f);
+}
+
+// Entries of a pass keep their strings for the next: a shorter label must not keep the longer one's tail.
+TEST(Registry, EntriesReusedFromPassToPassHoldOnlyThisPassesTexts) {
+  Harness h;
+  h.frame([&](Ui&) {
+    h.ctx().register_widget(1, "button", "a long label that needs the heap", Rect{0, 0, 5, 5}, true, false, false,
+                            true, true);
+    h.ctx().register_widget({2, "row", "second", Rect{}, false});
+  });
+  h.frame([&](Ui&) { h.ctx().register_widget(3, "row", "x", Rect{1, 1, 2, 2}, false, false, false, false, false); });
+  ASSERT_EQ(h.ctx().widgets().size(), 1u);
+  const WidgetInfo& w = h.ctx().widgets()[0];
+  EXPECT_EQ(w.id, 3u);
+  EXPECT_EQ(w.role, "row");
+  EXPECT_EQ(w.label, "x");
+  EXPECT_FALSE(w.selected);
+  EXPECT_FALSE(w.enabled);
+  EXPECT_EQ(h.widget("row", "second"), nullptr);
 }
 
 TEST(Layout, SpacingGoesBetweenItemsNeverBesideSpaces) {
