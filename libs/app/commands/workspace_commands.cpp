@@ -536,11 +536,10 @@ void sketch_entries(std::vector<ToolEntry>& out, bool support) {
        "3D points and curves");
 }
 
-std::vector<ToolEntry> solid_entries(const AppState& app) {
-  const doc::Part* part = part_of(app);
-  const bool sketch = has_sketch(part);
+std::vector<ToolEntry> solid_entries(const CommandListInputs& in) {
+  const bool sketch = in.flags[0];
   std::vector<ToolEntry> out;
-  sketch_entries(out, support_selected(app, part));
+  sketch_entries(out, in.flags[1]);
   for (auto [command, icon, fr, en] : {std::tuple{AppCommand{ac::Extrude{}}, "arrow-up", "Extrusion", "Extrude"},
                                        std::tuple{AppCommand{ac::Revolve{}}, "rotate-cw", "Revolution", "Revolve"}}) {
     ToolEntry& e = hint(add(out, std::move(command), icon, fr, en, kCreate), "Profil d'esquisse", "Sketch profile");
@@ -568,9 +567,9 @@ std::vector<ToolEntry> solid_entries(const AppState& app) {
   return out;
 }
 
-std::vector<ToolEntry> surface_entries(const AppState& app) {
+std::vector<ToolEntry> surface_entries(const CommandListInputs& in) {
   std::vector<ToolEntry> out;
-  sketch_entries(out, support_selected(app, part_of(app)));
+  sketch_entries(out, in.flags[1]);
   for (int i = 0; i <= 7; ++i) surface_tool(out, static_cast<ST>(i), kCreate);
   for (ST tool : {ST::ExtendEdge, ST::Remove, ST::Split, ST::Mirror, ST::Trim, ST::Untrim, ST::Extend, ST::Stitch,
                   ST::Unstitch, ST::Reverse})
@@ -581,15 +580,23 @@ std::vector<ToolEntry> surface_entries(const AppState& app) {
   return out;
 }
 
-std::vector<ToolEntry> assembly_entries(const AppState& app) {
+// What the assembly list's enabled states read.
+void assembly_inputs(const AppState& app, CommandListInputs& in) {
   const AssemblyState& s = *app.assembly;
-  const bool open = app.active_assembly < app.document->assemblies.size();
   const bool component = s.selected_component.has_value();
   ComponentPath selected = s.selected_path;
   if (selected.empty() && s.selected_component) selected = {*s.selected_component};
   const auto [embedded, part] = selected_component_part(app, selected);
-  const bool own_part =
+  in.flags[0] = app.active_assembly < app.document->assemblies.size();
+  in.flags[1] = component;
+  in.flags[2] =
       component && embedded && part < app.document->parts.size() && !app.document->parts[part].link.has_value();
+  in.flags[3] = in_place_component_path(app).has_value();
+  in.flags[4] = selected_component_path(app, selected).has_value();
+}
+
+std::vector<ToolEntry> assembly_entries(const CommandListInputs& in) {
+  const bool open = in.flags[0], component = in.flags[1], own_part = in.flags[2];
   std::vector<ToolEntry> out;
   auto entry = [&](AppCommand command, std::string_view icon, std::string_view fr, std::string_view en,
                    std::uint8_t group, bool enabled) -> ToolEntry& {
@@ -601,12 +608,10 @@ std::vector<ToolEntry> assembly_entries(const AppState& app) {
           "Inserer", "Insert");
   shorten(entry(ac::InsertNewPart{}, "file-plus", "Nouvelle piece", "New part", kInsert, open), "Nouveau", "New");
   entry(ac::MoveComponent{}, "move", "Deplacer", "Move", kModify, open);
-  shorten(entry(ac::EditInPlace{}, "pencil", "Modifier sur place", "Edit in place", kModify,
-                in_place_component_path(app).has_value()),
+  shorten(entry(ac::EditInPlace{}, "pencil", "Modifier sur place", "Edit in place", kModify, in.flags[3]),
           "Sur place", "In place");
   entry(ac::Duplicate{}, "copy", "Dupliquer", "Duplicate", kModify, component);
-  entry(ac::Unlink{}, "unplug", "Rompre le lien", "Break link", kModify,
-        selected_component_path(app, selected).has_value());
+  entry(ac::Unlink{}, "unplug", "Rompre le lien", "Break link", kModify, in.flags[4]);
   shorten(entry(ac::SavePartAs{}, "save", "Enregistrer la piece", "Save part", kModify, own_part), "Enreg. piece",
           "Save part");
   entry(ac::Remove{}, "trash-2", "Retirer", "Remove", kModify, component);
@@ -640,12 +645,35 @@ ToolEntry with_short_label(ToolEntry entry, std::string text) {
   return entry;
 }
 
-std::optional<std::vector<ToolEntry>> workspace_commands(const AppState& app, WorkspaceTab tab) {
+CommandListInputs command_list_inputs(const AppState& app, WorkspaceTab tab) {
+  CommandListInputs in;
+  in.tab = tab;
+  in.mode = app.edit_mode;
+  in.render = app.render_workspace;
+  in.simulation = app.simulation_workspace;
+  in.english = i18n::ui_english();
   using W = WorkspaceTab;
-  const bool part = app.edit_mode == EditMode::Part, assembly = app.edit_mode == EditMode::Assembly;
+  if (app.edit_mode == EditMode::Part && (tab == W::Solid || tab == W::Surface)) {
+    const doc::Part* part = part_of(app);
+    in.flags[0] = tab == W::Solid && has_sketch(part);
+    in.flags[1] = support_selected(app, part);
+  } else if (app.edit_mode == EditMode::Assembly && tab == W::Assembly) {
+    assembly_inputs(app, in);
+  }
+  return in;
+}
+
+std::optional<std::vector<ToolEntry>> workspace_commands(const AppState& app, WorkspaceTab tab) {
+  return workspace_commands(command_list_inputs(app, tab));
+}
+
+std::optional<std::vector<ToolEntry>> workspace_commands(const CommandListInputs& in) {
+  using W = WorkspaceTab;
+  const WorkspaceTab tab = in.tab;
+  const bool part = in.mode == EditMode::Part, assembly = in.mode == EditMode::Assembly;
   switch (tab) {
-    case W::Solid: return part ? std::optional(solid_entries(app)) : std::nullopt;
-    case W::Surface: return part ? std::optional(surface_entries(app)) : std::nullopt;
+    case W::Solid: return part ? std::optional(solid_entries(in)) : std::nullopt;
+    case W::Surface: return part ? std::optional(surface_entries(in)) : std::nullopt;
     case W::Inspect: {
       if (!part) return std::nullopt;
       std::vector<ToolEntry> out;
@@ -653,18 +681,16 @@ std::optional<std::vector<ToolEntry>> workspace_commands(const AppState& app, Wo
       return out;
     }
     case W::Render:
-      return (part || assembly) && app.render_workspace ? std::optional(appearance_tool_entries()) : std::nullopt;
+      return (part || assembly) && in.render ? std::optional(appearance_tool_entries()) : std::nullopt;
     case W::Simulation:
-      return (part || assembly) && app.simulation_workspace && !app.render_workspace
-                 ? std::optional(simulation_tool_entries())
-                 : std::nullopt;
+      return (part || assembly) && in.simulation && !in.render ? std::optional(simulation_tool_entries())
+                                                               : std::nullopt;
     case W::Assembly:
-      return assembly && !app.render_workspace && !app.simulation_workspace ? std::optional(assembly_entries(app))
-                                                                            : std::nullopt;
-    case W::Form: return app.edit_mode == EditMode::Form ? std::optional(form_tool_entries()) : std::nullopt;
+      return assembly && !in.render && !in.simulation ? std::optional(assembly_entries(in)) : std::nullopt;
+    case W::Form: return in.mode == EditMode::Form ? std::optional(form_tool_entries()) : std::nullopt;
     case W::Sketch:
-      if (app.edit_mode == EditMode::Sketch) return sketch_tool_entries();
-      if (app.edit_mode == EditMode::Sketch3d) return sketch3d_tool_entries();
+      if (in.mode == EditMode::Sketch) return sketch_tool_entries();
+      if (in.mode == EditMode::Sketch3d) return sketch3d_tool_entries();
       return std::nullopt;
     case W::Drawing: return std::nullopt;
   }

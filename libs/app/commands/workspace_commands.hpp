@@ -1,6 +1,7 @@
 #pragma once
 // The flat command list of each workspace, as the touch docks, the tool palette, the command search and
 // the control tools show and run it. Lists are built anew on every call, in the interface language.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,5 +71,20 @@ ToolEntry with_short_label(ToolEntry entry, std::string text);
 // (the drawing workspace has no list). The solid, surface and inspect lists of a part and the assembly
 // list are built here from the selection and the history; the others are the builders above.
 std::optional<std::vector<ToolEntry>> workspace_commands(const AppState& app, WorkspaceTab tab);
+
+// Everything a list reads: the tab, the modes, the language and the inputs of its entries' enabled
+// states (the solid list's: a sketch in the part, a place to sketch on; the assembly's: an assembly
+// open, a component chosen, its own part, an in-place edit, a linked component). Equal inputs give equal
+// lists, so that a caller may keep a list while they stay.
+struct CommandListInputs {
+  WorkspaceTab tab = WorkspaceTab::Solid;
+  EditMode mode = EditMode::Part;
+  bool render = false, simulation = false, english = false;
+  std::array<bool, 5> flags{};
+  bool operator==(const CommandListInputs&) const = default;
+};
+CommandListInputs command_list_inputs(const AppState& app, WorkspaceTab tab);
+// The list of those inputs, built in their language (the interface's of the moment).
+std::optional<std::vector<ToolEntry>> workspace_commands(const CommandListInputs& inputs);
 
 }  // namespace vx::app

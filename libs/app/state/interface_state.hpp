@@ -2,6 +2,7 @@
 // What the window's menus, touch layouts, help sheets and 3D mouse keep between frames, boxed in
 // `AppState` as `menus`.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "render/viewport.hpp"
 
 namespace vx::app {
+
+struct ToolSheetLists;
 
 struct InterfaceState {
   std::optional<OpenHelpSheet> help_sheet;
@@ -24,6 +27,7 @@ struct InterfaceState {
   std::uint8_t tool_category = 255;  // 255: none
   std::string tool_search;            // the tool sheet's and the phone search's one text
   bool focus_tool_search = false;
+  std::shared_ptr<ToolSheetLists> tool_sheet_lists;  // the dock's and sheet's lists, kept while their inputs stay
   std::uint8_t search_scope = 0;      // 0 all workspaces, 1 this workspace, 2 the part's features
   std::optional<std::uint8_t> phone_sheet;
   std::optional<std::uint8_t> sketch_page;  // the phone's group of sketch tools: 0 draw, 1 modify, 2 constraints

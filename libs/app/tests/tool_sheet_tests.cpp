@@ -2,6 +2,8 @@
 // for a category or a search, its height and card grid, and the layout a window size gives.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "app/commands/workspace_commands.hpp"
 #include "app/frame/layout.hpp"
 #include "app/start/app_start.hpp"
@@ -61,6 +63,62 @@ TEST(ToolSheet, AnEmptySearchShowsTheCategoryAndASearchEveryMatchingTool) {
   for (const ToolEntry& e : found) EXPECT_NE(tool_query(e.name).find("cong"), std::string::npos) << e.name;
   EXPECT_TRUE(tool_sheet_entries(all, "zzzz", 0).empty());
   EXPECT_EQ(tool_category_label(2), "Construire");
+}
+
+// The lists the dock and the sheet keep between frames are those made from nothing after every kind of
+// change: a search, a category, a pin, an entry's enabled state, a base plane chosen, the language, a
+// workspace without a list.
+TEST(ToolSheet, KeptListsFollowEveryChangeOfTheirInputs) {
+  i18n::LanguageScope french(false);
+  AppState app = init_app_state(doc::Settings{}, doc::new_document());
+  InterfaceState& menus = *app.menus;
+  const auto same_as_fresh = [&](std::string_view step) {
+    SCOPED_TRACE(step);
+    const ToolSheetLists* kept = tool_sheet_lists(app);
+    const auto fresh = dock_entries(app, dock_workspace(app));
+    ASSERT_EQ(kept != nullptr, fresh.has_value());
+    if (!kept) return;
+    const auto shown = tool_sheet_entries(fresh->all, menus.tool_search, menus.tool_category);
+    const auto fields = [](const std::vector<ToolEntry>& list) {
+      std::vector<std::tuple<std::string, std::string, bool, AppCommand>> out;
+      for (const ToolEntry& e : list) out.emplace_back(e.id, e.name, e.enabled, e.command);
+      return out;
+    };
+    EXPECT_EQ(fields(kept->entries.all), fields(fresh->all));
+    EXPECT_EQ(fields(kept->entries.pinned), fields(fresh->pinned));
+    EXPECT_EQ(fields(kept->shown), fields(shown));
+    const std::vector<std::string> pins = dock_pins(app, dock_workspace(app));
+    ASSERT_EQ(kept->shown_pinned.size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      EXPECT_EQ(kept->shown_pinned[i], std::ranges::find(pins, shown[i].id) != pins.end()) << shown[i].id;
+    for (std::uint8_t c = 0; c < 5; ++c)
+      EXPECT_EQ(kept->counts[c], std::ranges::count_if(fresh->all, [c](const ToolEntry& e) { return e.category == c; }));
+  };
+  menus.tool_category = 0;
+  same_as_fresh("first");
+  const std::uint64_t first = tool_sheet_lists(app)->shown_version;
+  EXPECT_EQ(tool_sheet_lists(app)->shown_version, first) << "nothing changed: nothing made again";
+  menus.tool_search = "ext";
+  same_as_fresh("search");
+  menus.tool_search.clear();
+  menus.tool_category = 1;
+  same_as_fresh("category");
+  toggle_dock_pin(app, 0, "Fillet");
+  same_as_fresh("pin");
+  menus.tool_category = 0;
+  app.document->parts[0].features.push_back(
+      doc::Feature{doc::FeatureId{7}, "Esquisse1", false, doc::feature_kind::Sketch{}, std::nullopt});
+  same_as_fresh("a sketch: Extrude enabled");
+  app.commands.sketch_plane = doc::BasePlane::XY;
+  same_as_fresh("a base plane: Sketch starts at once");
+  {
+    i18n::LanguageScope english(true);
+    same_as_fresh("English");
+    EXPECT_EQ(tool_sheet_lists(app)->entries.all[0].name, "Sketch");
+  }
+  same_as_fresh("French again");
+  app.edit_mode = EditMode::Drawing;
+  same_as_fresh("no list");
 }
 
 TEST(ToolSheet, TheSheetsHeightAndGridFollowTheWindow) {

@@ -8,6 +8,7 @@
 #include "app/commands/workspace_tabs.hpp"
 #include "app/render/dock_pages.hpp"
 #include "app/settings/settings.hpp"
+#include "app/state/interface_state.hpp"
 #include "persist/preferences.hpp"
 #include "pennox/i18n/text.hpp"
 
@@ -26,6 +27,45 @@ std::optional<DockEntries> dock_entries(const AppState& app, std::uint8_t code) 
   out.pinned = *dock_page(all, dock_pins(app, code));
   out.all = std::move(*all);
   return out;
+}
+
+const ToolSheetLists* tool_sheet_lists(AppState& app) {
+  InterfaceState& menus = *app.menus;
+  const std::uint8_t code = dock_workspace(app);
+  const CommandListInputs inputs = command_list_inputs(app, static_cast<WorkspaceTab>(code > 8 ? 0 : code));
+  std::vector<std::string> pins = dock_pins(app, code);
+  std::shared_ptr<ToolSheetLists>& kept = menus.tool_sheet_lists;
+  bool pins_changed = false, filter_changed = false;
+  if (!kept || kept->code != code || !(kept->inputs == inputs)) {
+    auto all = workspace_commands(inputs);
+    if (!all) {
+      kept.reset();
+      return nullptr;
+    }
+    kept = std::make_shared<ToolSheetLists>();
+    kept->code = code;
+    kept->inputs = inputs;
+    kept->entries.all = std::move(*all);
+    for (const ToolEntry& e : kept->entries.all)
+      if (e.category < kept->counts.size()) ++kept->counts[e.category];
+    pins_changed = filter_changed = true;
+  }
+  if (pins_changed || kept->pins != pins) {
+    kept->entries.pinned = *dock_page(std::optional(kept->entries.all), pins);
+    kept->pins = std::move(pins);
+    pins_changed = true;
+  }
+  if (pins_changed || filter_changed || kept->search != menus.tool_search || kept->category != menus.tool_category) {
+    kept->search = menus.tool_search;
+    kept->category = menus.tool_category;
+    kept->shown = tool_sheet_entries(kept->entries.all, kept->search, kept->category);
+    kept->shown_pinned.clear();
+    for (const ToolEntry& e : kept->shown)
+      kept->shown_pinned.push_back(std::ranges::find(kept->pins, e.id) != kept->pins.end());
+    static std::uint64_t versions = 0;
+    kept->shown_version = ++versions;
+  }
+  return kept.get();
 }
 
 void toggle_dock_pin(AppState& app, std::uint8_t code, std::string_view id) {

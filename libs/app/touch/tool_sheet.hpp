@@ -2,6 +2,7 @@
 // The tablet dock and its tool sheet without a window: the workspace a dock shows, its default tools,
 // the user's pins kept per workspace in the preferences, and what the sheet lists for a category or a
 // search, with its size and card grid.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/commands/app_command.hpp"
+#include "app/commands/workspace_commands.hpp"
 #include "app/state/app_state.hpp"
 
 namespace vx::app {
@@ -26,6 +28,24 @@ struct DockEntries {
   std::vector<ToolEntry> pinned;
 };
 std::optional<DockEntries> dock_entries(const AppState& app, std::uint8_t code);
+
+// The dock's and the sheet's lists as the frame draws them, kept from frame to frame and made again only
+// when the workspace's list inputs (modes, language, enabled states), the pins, the search or the
+// category change.
+struct ToolSheetLists {
+  std::uint8_t code = 0;
+  CommandListInputs inputs;
+  std::vector<std::string> pins;
+  std::string search;
+  std::uint8_t category = 255;
+  DockEntries entries;
+  std::vector<ToolEntry> shown;    // tool_sheet_entries of the search and category
+  std::vector<bool> shown_pinned;  // by shown entry
+  std::uint64_t shown_version = 0;  // another value each time `shown` is made, in any lists
+  std::array<int, 5> counts{};     // entries by category
+};
+// Those of the dock's workspace; none when it has no list.
+const ToolSheetLists* tool_sheet_lists(AppState& app);
 
 // Removes the id's first occurrence from the code's pins (the defaults when none are stored), or appends
 // it; stores the whole list and writes `tablet_pins` when the state saves its preferences.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -100,14 +101,47 @@ const std::array<Row, APP_ICON_COUNT>& rows() {
 
 std::span<const std::string_view> app_icon_names() { return NAMES; }
 
-std::optional<icons::IconSource> app_icon_source(std::string_view name) {
-  for (std::size_t i = 0; i < NAMES.size(); ++i) {
-    if (NAMES[i] != name) continue;
-    const Row& row = rows()[i];
-    if (!row.svg) return std::nullopt;
-    return icons::IconSource{row.uri, *row.svg};
+namespace {
+
+// The table's index of a name, or NAMES.size(). Icons are asked for by name every frame, mostly through
+// the same literals: the last answers are remembered by where the name lies and checked against it, so
+// that a repeat costs one comparison rather than a walk through the table.
+std::size_t app_icon_index(std::string_view name) {
+  struct Recent {
+    const char* data = nullptr;
+    std::uint8_t size = 0;
+    std::array<char, 47> text{};  // the name as it was then: a miss has no table entry to check it by
+    std::size_t index = 0;
+  };
+  thread_local std::array<Recent, 64> recent{};
+  const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+  Recent& slot = recent[((at >> 3) ^ (at >> 9) ^ name.size()) % recent.size()];
+  if (slot.data != nullptr && slot.data == name.data() && slot.size == name.size() &&
+      std::string_view(slot.text.data(), slot.size) == name)
+    return slot.index;
+  std::size_t found = NAMES.size();
+  for (std::size_t i = 0; i < NAMES.size(); ++i)
+    if (NAMES[i] == name) {
+      found = i;
+      break;
+    }
+  if (!name.empty() && name.size() <= slot.text.size()) {
+    slot.data = name.data();
+    slot.size = static_cast<std::uint8_t>(name.size());
+    std::copy(name.begin(), name.end(), slot.text.begin());
+    slot.index = found;
   }
-  return std::nullopt;
+  return found;
+}
+
+}  // namespace
+
+std::optional<icons::IconSource> app_icon_source(std::string_view name) {
+  const std::size_t i = app_icon_index(name);
+  if (i == NAMES.size()) return std::nullopt;
+  const Row& row = rows()[i];
+  if (!row.svg) return std::nullopt;
+  return icons::IconSource{row.uri, *row.svg};
 }
 
 icons::IconImage app_icon_image(std::string_view name, float side, pennox::Color tint) {
@@ -124,21 +158,26 @@ std::string_view menu_icon_alias(std::string_view name) {
   return name;
 }
 
+std::optional<pennox::Rect> icon_square(const pennox::Rect& rect) {
+  // A degenerate or non-finite rectangle paints nothing rather than an image of no size or of any size;
+  // every corner is checked, as std::min drops a NaN side.
+  if (!std::isfinite(rect.x0) || !std::isfinite(rect.y0) || !std::isfinite(rect.x1) || !std::isfinite(rect.y1))
+    return std::nullopt;
+  const float side = std::min(rect.x1 - rect.x0, rect.y1 - rect.y0);
+  if (!std::isfinite(side) || !(side > 0.0f)) return std::nullopt;
+  const float cx = (rect.x0 + rect.x1) * 0.5f;
+  const float cy = (rect.y0 + rect.y1) * 0.5f;
+  return pennox::Rect{cx - side * 0.5f, cy - side * 0.5f, cx + side * 0.5f, cy + side * 0.5f};
+}
+
 std::vector<IconLayer> icon_layers(const pennox::Rect& rect, std::string_view icon, std::string_view overlay,
                                    pennox::Color tint, pennox::Color overlay_tint) {
   std::vector<IconLayer> layers;
-  // A degenerate or non-finite rectangle paints nothing rather than an image of no size or of any size;
-  // every corner is checked, as std::min drops a NaN side.
-  if (!std::isfinite(rect.x0) || !std::isfinite(rect.y0) || !std::isfinite(rect.x1) || !std::isfinite(rect.y1)) {
-    return layers;
-  }
-  const float side = std::min(rect.x1 - rect.x0, rect.y1 - rect.y0);
-  if (!std::isfinite(side) || !(side > 0.0f)) return layers;
-  const float cx = (rect.x0 + rect.x1) * 0.5f;
-  const float cy = (rect.y0 + rect.y1) * 0.5f;
-  const pennox::Rect square{cx - side * 0.5f, cy - side * 0.5f, cx + side * 0.5f, cy + side * 0.5f};
-  if (!icon.empty()) layers.push_back({app_icon_image(icon, side, tint), square});
-  if (!overlay.empty()) layers.push_back({app_icon_image(overlay, side, overlay_tint), square});
+  const auto square = icon_square(rect);
+  if (!square) return layers;
+  const float side = square->width();
+  if (!icon.empty()) layers.push_back({app_icon_image(icon, side, tint), *square});
+  if (!overlay.empty()) layers.push_back({app_icon_image(overlay, side, overlay_tint), *square});
   return layers;
 }
 

@@ -37,6 +37,8 @@ struct IconLayer {
 // What paint_icon paints: the icon, then the overlay, each a square of the rectangle's smaller side
 // centred in it. An empty name paints nothing for its layer; a rectangle whose smaller side is not a
 // positive finite number paints nothing at all.
+// The square those layers take, centred in `rect`; none when the rectangle paints nothing.
+std::optional<pennox::Rect> icon_square(const pennox::Rect& rect);
 std::vector<IconLayer> icon_layers(const pennox::Rect& rect, std::string_view icon, std::string_view overlay,
                                    pennox::Color tint, pennox::Color overlay_tint);
 

@@ -156,8 +156,8 @@ void dock_row(app::AppState& app, Ui& row, const app::DockEntries& entries, std:
 }
 
 void tablet_dock(app::AppState& app, Ui& root) {
-  const std::uint8_t code = app::dock_workspace(app);
-  const auto entries = app::dock_entries(app, code);
+  const app::ToolSheetLists* lists = app::tool_sheet_lists(app);
+  const app::DockEntries* entries = lists ? &lists->entries : nullptr;
   pennox::PanelOptions setup;
   setup.name = "tablet-dock";
   setup.edge = pennox::Edge::Bottom;
@@ -197,11 +197,11 @@ bool scrim(pennox::Context& ctx, std::string_view name) {
   return tapped;
 }
 
-void category_list(Ui& column, app::InterfaceState& menus, const std::vector<app::ToolEntry>& all) {
+void category_list(Ui& column, app::InterfaceState& menus, const app::ToolSheetLists& lists) {
   const theme::Palette& p = theme::active_palette();
   const bool searching = !app::tool_query(menus.tool_search).empty();
   for (std::uint8_t c = 0; c < 5; ++c) {
-    const auto count = std::ranges::count_if(all, [c](const app::ToolEntry& e) { return e.category == c; });
+    const int count = lists.counts[c];
     const bool selected = !searching && menus.tool_category == c;
     const Rect cell = column.allocate({column.available_size().x - 12.0f, 52.0f});
     const pennox::Response r =
@@ -225,18 +225,36 @@ void category_list(Ui& column, app::InterfaceState& menus, const std::vector<app
   }
 }
 
+// A card's id and its star's, made once for each list shown.
+struct CardIds {
+  std::uint64_t version = 0;
+  std::vector<std::pair<pennox::Id, pennox::Id>> ids;
+};
+
+const CardIds& card_ids(pennox::Context& ctx, const app::ToolSheetLists& lists) {
+  static const pennox::Id key = pennox::hash_id(0, std::string_view("tablet-card-ids"));
+  static const pennox::Id cards = pennox::hash_id(0, std::string_view("tablet-card"));
+  static const pennox::Id pins = pennox::hash_id(0, std::string_view("tablet-pin"));
+  CardIds& memo = ctx.memory().get<CardIds>(key);
+  if (memo.version != lists.shown_version || memo.ids.size() != lists.shown.size()) {
+    memo.version = lists.shown_version;
+    memo.ids.clear();
+    for (const app::ToolEntry& e : lists.shown) memo.ids.emplace_back(pennox::hash_id(cards, e.id), pennox::hash_id(pins, e.id));
+  }
+  return memo;
+}
+
 // One card; the star's and the card's clicks.
-void tool_card(Ui& row, const app::ToolEntry& e, bool pinned, float width, std::optional<std::string>& pin,
-               std::optional<app::AppCommand>& run) {
+void tool_card(Ui& row, const app::ToolEntry& e, std::pair<pennox::Id, pennox::Id> ids,
+               std::pair<pennox::FontId, pennox::FontId> fonts, bool pinned, float width,
+               std::optional<std::string>& pin, std::optional<app::AppCommand>& run) {
   const theme::Palette& p = theme::active_palette();
   const Rect card = row.allocate({width, 84.0f});
   // The star first: over the card, it takes the pointer before the card does.
   const Vec2 star{card.x1 - 18.0f, card.y0 + 18.0f};
   const Rect target{star.x - 14.0f, star.y - 14.0f, star.x + 14.0f, star.y + 14.0f};
-  const pennox::Response s = row.interact(target, pennox::hash_id(pennox::hash_id(0, std::string_view("tablet-pin")), e.id),
-                                          pennox::Sense::Click);
-  const pennox::Response r = row.interact(card, pennox::hash_id(pennox::hash_id(0, std::string_view("tablet-card")), e.id),
-                                          e.enabled ? pennox::Sense::Click : pennox::Sense::Hover);
+  const pennox::Response s = row.interact(target, ids.second, pennox::Sense::Click);
+  const pennox::Response r = row.interact(card, ids.first, e.enabled ? pennox::Sense::Click : pennox::Sense::Hover);
   row.paint(pennox::Shape::filled(card, r.hovered ? p.hover_fill() : pinned ? p.accent_soft() : p.window(), 10.0f));
   row.paint(pennox::Shape::stroked(card, p.border(), 1.0f, 10.0f));
   const float cy = card.center().y;
@@ -245,12 +263,10 @@ void tool_card(Ui& row, const app::ToolEntry& e, bool pinned, float width, std::
   const pennox::Color g = !e.enabled ? p.text_disabled() : pinned ? p.accent() : p.text();
   (void)kit::paint_icon(row, {tile.center().x - 14.0f, cy - 14.0f, tile.center().x + 14.0f, cy + 14.0f}, e.icon,
                         e.overlay.value_or(std::string_view{}), g, p.accent());
-  const pennox::FontId name_font = theme::font(row.ctx(), theme::GEIST_SEMIBOLD, 14.0f);
-  const float name_h = row.text_size(name_font, e.name).y;
-  paint_text(row, {card.x0 + 72.0f, cy - name_h * 0.5f - 7.0f}, e.name, name_font, g);
+  const float name_h = row.text_size(fonts.first, e.name).y;
+  paint_text(row, {card.x0 + 72.0f, cy - name_h * 0.5f - 7.0f}, e.name, fonts.first, g);
   if (!e.description.empty())
-    paint_text(row, {card.x0 + 72.0f, cy + name_h * 0.5f - 4.0f}, e.description,
-               theme::font(row.ctx(), theme::PROPORTIONAL, 11.0f), p.text_muted());
+    paint_text(row, {card.x0 + 72.0f, cy + name_h * 0.5f - 4.0f}, e.description, fonts.second, p.text_muted());
   (void)kit::paint_icon(row, {star.x - 9.0f, star.y - 9.0f, star.x + 9.0f, star.y + 9.0f}, "star", {},
                         pinned ? p.accent() : p.text_muted(), p.accent());
   widgets::register_widget(row, "tool-card", e.id, r, pinned);
@@ -263,8 +279,8 @@ void tool_sheet(app::AppState& app, pennox::Context& ctx) {
   app::InterfaceState& menus = *app.menus;
   if (!menus.tool_sheet_open) return;
   const std::uint8_t code = app::dock_workspace(app);
-  const auto entries = app::dock_entries(app, code);
-  if (!entries) {
+  const app::ToolSheetLists* lists = app::tool_sheet_lists(app);
+  if (!lists) {
     menus.tool_sheet_open = false;
     return;
   }
@@ -272,7 +288,6 @@ void tool_sheet(app::AppState& app, pennox::Context& ctx) {
     menus.tool_sheet_open = false;
     return;
   }
-  const std::vector<std::string> pins = app::dock_pins(app, code);
   const Vec2 screen = ctx.screen_size();
   const float height = app::tool_sheet_height(screen.y);
   pennox::AreaOptions area;
@@ -282,7 +297,10 @@ void tool_sheet(app::AppState& app, pennox::Context& ctx) {
   std::optional<std::string> pin;
   std::optional<app::AppCommand> run;
   bool close = false, entered = false;
-  const std::vector<app::ToolEntry> shown = app::tool_sheet_entries(entries->all, menus.tool_search, menus.tool_category);
+  // The lists stay as they are until the next call asks for them, after this frame.
+  const std::vector<app::ToolEntry>& shown = lists->shown;
+  const CardIds& ids = card_ids(ctx, *lists);
+  const std::pair card_fonts{theme::font(ctx, theme::GEIST_SEMIBOLD, 14.0f), theme::font(ctx, theme::PROPORTIONAL, 11.0f)};
   (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
     const theme::Palette& p = theme::active_palette();
     kit::sheet_backdrop(ui, ui.max_rect());
@@ -317,7 +335,7 @@ void tool_sheet(app::AppState& app, pennox::Context& ctx) {
     Ui body = ui.child(rest, pennox::Layout::row(pennox::Align::Min));
     Ui categories = body.child(Rect{rest.x0, rest.y0, rest.x0 + 220.0f, rest.y1}, pennox::Layout::column());
     categories.add_space(12.0f);
-    category_list(categories, menus, entries->all);
+    category_list(categories, menus, *lists);
     body.take(categories);
     Ui grid_area = body.child(body.available_rect(), pennox::Layout::column());
     const app::CardGrid grid = app::tool_card_grid(grid_area.available_size().x);
@@ -328,7 +346,7 @@ void tool_sheet(app::AppState& app, pennox::Context& ctx) {
         row.set_spacing({12.0f, 0.0f});
         row.add_space(12.0f);
         for (std::size_t k = i; k < std::min(shown.size(), i + static_cast<std::size_t>(grid.columns)); ++k)
-          tool_card(row, shown[k], std::ranges::find(pins, shown[k].id) != pins.end(), grid.card_width, pin, run);
+          tool_card(row, shown[k], ids.ids[k], card_fonts, lists->shown_pinned[k], grid.card_width, pin, run);
         grid_ui.take(row);
         grid_ui.add_space(12.0f);
       }

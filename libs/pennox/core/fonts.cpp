@@ -35,8 +35,16 @@ int FontCache::add_family(std::string name, FontSource source) {
 }
 
 std::optional<int> FontCache::family(std::string_view name) const {
+  // Asked with the same few literals many times a frame: the last index found for a place is tried first.
+  const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+  auto& [where, index] = family_recent_[((at >> 2) ^ (at >> 7)) % family_recent_.size()];
+  if (where == name.data() && index < families_.size() && families_[index].name == name)
+    return static_cast<int>(index);
   for (std::size_t i = 0; i < families_.size(); ++i)
-    if (families_[i].name == name) return static_cast<int>(i);
+    if (families_[i].name == name) {
+      where = name.data(), index = i;
+      return static_cast<int>(i);
+    }
   return std::nullopt;
 }
 

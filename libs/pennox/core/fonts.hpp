@@ -81,6 +81,7 @@ class FontCache {
     Vec2 result;
   };
   std::array<Measured, 256> measured_{};
+  mutable std::array<std::pair<const char*, std::size_t>, 16> family_recent_{};
   float ppp_ = 1.0f;
   bool families_changed_ = true;
 };

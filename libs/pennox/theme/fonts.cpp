@@ -62,7 +62,8 @@ void register_fonts(pennox::FontCache& fonts) {
 }
 
 pennox::FontId font(pennox::FontCache& fonts, std::string_view family, float size) {
-  return {fonts.family(family).value_or(fonts.family(PROPORTIONAL).value_or(0)), size};
+  if (const auto found = fonts.family(family)) return {*found, size};
+  return {fonts.family(PROPORTIONAL).value_or(0), size};
 }
 
 pennox::FontId font(const pennox::Context& ctx, std::string_view family, float size) {
