@@ -19,6 +19,7 @@
 #include "app/settings/settings.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/state/app_state.hpp"
+#include "app/touch/touch_bar.hpp"
 #include "app/view/view_commands.hpp"
 #include "app/view/view_state.hpp"
 #include "assembly/frame.hpp"
@@ -567,7 +568,7 @@ void assembly_view(app::AppState& app, Ui& view) {
   const chrome::CubeInput cube = chrome::view_cube_input(view, cube_room, app.assembly_viewport.camera, "assembly");
   if (cube.command) (void)app::apply_view_command(app.assembly_viewport, *cube.command);
   const pennox::Id id = pennox::hash_id(view.id(), std::string_view("assembly-view-3d"));
-  const auto shown = kit::show_viewport(app.assembly_viewport, view, id);
+  const auto shown = kit::show_viewport(app.assembly_viewport, view, id, {.multi_select = app::touch_multi_select()});
   if (!shown) return;
   const Rect room = shown->rect;
   const render::ScreenRect rect{room.x0, room.y0, room.width(), room.height()};

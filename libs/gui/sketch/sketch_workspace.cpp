@@ -17,6 +17,7 @@
 #include "app/sketch/sketch_references.hpp"
 #include "app/sketch/sketch_tools.hpp"
 #include "app/sketch/sketch_view.hpp"
+#include "app/touch/touch_bar.hpp"
 #include "app/view/view_commands.hpp"
 #include "features/evaluate.hpp"
 #include "gui/chrome/view_cube.hpp"
@@ -64,6 +65,7 @@ RawPointer read_pointer(Ui& ui, Rect room, pennox::Id id) {
   raw.small_motion = io.MouseDragMaxDistanceSqr[0] < kClickSlop * kClickSlop;
   raw.ctrl = io.KeyCtrl;
   raw.shift = io.KeyShift;
+  raw.multi_select = app::touch_multi_select();
   if (hovered) raw.scroll = io.MouseWheel * kPointsPerNotch;
   return raw;
 }
@@ -268,6 +270,7 @@ app::PointerFacts pointer_facts(PointerState& state, const RawPointer& raw) {
   f.primary_down = raw.primary_down;
   f.ctrl = raw.ctrl;
   f.shift = raw.shift;
+  f.multi_select = raw.multi_select;
   f.scroll = raw.scroll;
   if (raw.press) state.press = raw.press;
   f.press_position = state.press;

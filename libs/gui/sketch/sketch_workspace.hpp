@@ -30,6 +30,7 @@ struct RawPointer {
   bool primary_double = false;    // a double click's second press
   bool small_motion = true;       // the press moved less than the click slop
   bool ctrl = false, shift = false;
+  bool multi_select = false;  // the touch layouts' "Multiple selection" toggle
   float scroll = 0.0f;  // points
 };
 

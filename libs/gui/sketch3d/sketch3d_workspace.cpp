@@ -13,6 +13,7 @@
 #include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "app/sketch3d/sketch3d_session.hpp"
 #include "app/sketch3d/sketch3d_view.hpp"
+#include "app/touch/touch_bar.hpp"
 #include "app/view/view_commands.hpp"
 #include "gui/chrome/view_cube.hpp"
 #include "gui/kit/finish_bar.hpp"
@@ -84,7 +85,7 @@ app::Sketch3dInput read_input(Ui& view, Rect room, pennox::Id id, bool& held) {
   in.pan_dragging = press.held && io.MouseDown[2] && ImGui::IsMouseDragging(2, render::kDragThreshold);
   if (in.orbit_dragging || in.pan_dragging) in.motion = {io.MouseDelta.x, io.MouseDelta.y};
   if (press.hovered) in.wheel = io.MouseWheel * kPointsPerNotch;
-  in.additive = io.KeyShift || io.KeyCtrl;
+  in.additive = io.KeyShift || io.KeyCtrl || app::touch_multi_select();
   if (!io.WantTextInput) {
     using namespace app::keys;
     pennox::FrameInput& keys = view.ctx().frame_input();

@@ -16,6 +16,7 @@
 #include "app/sketch/dimension_tool.hpp"
 #include "app/sketch/drawing_insert.hpp"
 #include "app/sketch/sketch_tools.hpp"
+#include "app/touch/touch_bar.hpp"
 #include "sketch/model/constraint_info.hpp"
 #include "app/sketch/sketch_helpers.hpp"
 #include "app/start/app_start.hpp"
@@ -297,6 +298,62 @@ TEST(PaintShapes, ManyShapesSpillIntoFurtherDrawLists) {
     lists += data->CmdLists[i]->VtxBuffer.Size > 0;
   }
   EXPECT_GT(lists, 2u);
+}
+
+}  // namespace
+}  // namespace vx::gui::sketch
+
+namespace vx::gui::sketch {
+namespace {
+
+// The starter rectangle, boxed corner by corner with the Select tool.
+class BoxSelection : public Workspace {
+ protected:
+  void SetUp() override {
+    start_with_rectangle = true;
+    Workspace::SetUp();
+  }
+  void TearDown() override {
+    if (app::touch_multi_select()) app::toggle_touch_multi_select();
+    Workspace::TearDown();
+  }
+  // A press on empty canvas 12 pixels above and left of the corner, dragged to 12 below and right.
+  void box_around(double u, double v) {
+    const Vec2 c = at(u, v);
+    h.move({c.x - 12.0f, c.y - 12.0f});
+    frames(1);
+    h.press();
+    frames(1);
+    for (int i = 1; i <= 4; ++i) {
+      h.move({c.x - 12.0f + 6.0f * static_cast<float>(i), c.y - 12.0f + 6.0f * static_cast<float>(i)});
+      frames(1);
+    }
+    h.release();
+    frames(2);
+  }
+  bool corner_selected(double u, double v) const {
+    const auto& points = app.sketch_editor->sketch.points;
+    for (std::size_t i = 0; i < points.size(); ++i)
+      if (std::abs(points[i].pos.x - u) < 1e-6 && std::abs(points[i].pos.y - v) < 1e-6)
+        return app::is_selected(app.sketch_editor->selection, {app::SketchItemKind::Point, i});
+    ADD_FAILURE() << "no corner at " << u << ", " << v;
+    return false;
+  }
+};
+
+// A second box replaces the first one's selection, unless the touch layouts' "Multiple selection"
+// toggle is on: then it adds, as Shift or Ctrl would.
+TEST_F(BoxSelection, TheMultipleSelectionToggleMakesABoxAdd) {
+  box_around(10, 10);
+  ASSERT_TRUE(corner_selected(10, 10));
+  box_around(40, 30);
+  EXPECT_TRUE(corner_selected(40, 30));
+  EXPECT_FALSE(corner_selected(10, 10)) << "without the toggle the box replaces";
+
+  app::toggle_touch_multi_select();
+  box_around(10, 10);
+  EXPECT_TRUE(corner_selected(10, 10));
+  EXPECT_TRUE(corner_selected(40, 30)) << "with the toggle the box adds";
 }
 
 }  // namespace
