@@ -1,7 +1,7 @@
 // The menus and help as a user meets them in the real window: a right click on a ribbon tool opens its
-// help sheet under it, Escape closes it; a replayed 3D mouse shows the "rotate-3d" button, its settings
-// window's preview box turns with the recorded push, and a ticked axis is kept in preferences.json for
-// the next run.
+// help sheet under it, Escape closes it; the File menu's rows and English from the language menu, then a
+// replayed 3D mouse shows the "rotate-3d" button, its settings window's preview box turns with the
+// recorded push, and the language and a ticked axis are kept in preferences.json for the next run.
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -85,14 +85,27 @@ TEST_F(MenusWindowTest, ARightClickOnARibbonToolOpensItsHelpSheetUnderItAndEscap
 }
 
 TEST_F(MenusWindowTest, AReplayedSpaceMouseTurnsThePreviewAndItsAxesOutliveTheRun) {
-  fs::create_directories(config());
-  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
   const fs::path replay = home_.path() / "push.hid";
   // Connected at once; after a pause the cap is twisted and held.
   std::ofstream(replay) << "# a 3D mouse at rest, then twisted about its vertical axis and held\n"
                            "wait 3000\n"
                            "02 00 00 00 00 5e 01\n";
   start_with_device(replay);
+  // A fresh home starts in French: the File menu's rows, then English from the language menu.
+  const auto file = wait_widget("button", "file-menu");
+  ASSERT_TRUE(file);
+  click(*file);
+  for (const char* row : {"Nouveau", "Ouvrir...", "Enregistrer", "Enregistrer sous..."})
+    EXPECT_TRUE(wait_widget("menu_item", row)) << row;
+  click(*file);
+  EXPECT_TRUE(gone("menu_item", "Nouveau")) << "a second click on File closes it";
+  const auto languages = wait_widget("button", "languages");
+  ASSERT_TRUE(languages);
+  click(*languages);
+  const auto english = wait_widget("menu_check", "English");
+  ASSERT_TRUE(english);
+  click(*english);
+  ASSERT_TRUE(wait_widget("workspace-tab", "Solid")) << "the interface speaks English";
   const auto button = wait_widget("toggle", "rotate-3d");
   ASSERT_TRUE(button) << "the device is connected";
   click(*button);
@@ -161,6 +174,15 @@ TEST_F(MenusWindowTest, TheTabletDockItsToolSheetSearchAndAPinThatOutlivesTheRun
   const Rgb next = shot->at(int(tools[1].x0) + 5, int(tools[1].cy()));
   EXPECT_NE(sketch, next);
   EXPECT_GT(std::max({sketch.r, sketch.g, sketch.b}) - std::min({sketch.r, sketch.g, sketch.b}), 60) << sketch;
+
+  // A dock tool's help sheet would pass the window's bottom under it: it opens above the dock instead.
+  right_click(tools[2]);
+  const auto help = settled_widget("window", "vextrel-help");
+  ASSERT_TRUE(help);
+  EXPECT_LE(help->y1, tools[2].y0 - 4.0f) << "above the tool";
+  EXPECT_GE(help->y0, 0.0f);
+  key("Escape");
+  EXPECT_TRUE(gone("window", "vextrel-help"));
 
   const auto more = widget("dock-tool", "more");
   ASSERT_TRUE(more);
