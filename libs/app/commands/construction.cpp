@@ -20,7 +20,7 @@ const doc::PointRef kPointToPick = doc::point_ref::Datum{};
 
 // What the construction's references are drawn from.
 struct Sources {
-  SelectionSummary s;
+  PickSummary s;
   doc::PlaneRef tree_plane = kPlaneToPick;
   std::optional<doc::AxisRef> tree_axis;
   std::optional<doc::PointRef> tree_point;
@@ -101,7 +101,7 @@ c::FacePoint face_point(const AppState& app, const Sources& src) {
 }
 
 c::CoordinateSystem coordinate_system(const Sources& src) {
-  const SelectionSummary& s = src.s;
+  const PickSummary& s = src.s;
   c::CoordinateSystem cs;
   if (!s.points.empty()) cs.origin = s.points.front();
   else if (!s.circular_edges.empty()) cs.origin = doc::point_ref::Center{s.circular_edges.front()};
@@ -118,7 +118,7 @@ c::CoordinateSystem coordinate_system(const Sources& src) {
 }
 
 doc::Construction initial_record(const AppState& app, K kind, const Sources& src) {
-  const SelectionSummary& s = src.s;
+  const PickSummary& s = src.s;
   switch (kind) {
     case K::OffsetPlane: return c::OffsetPlane{src.planar_or_tree(0), 10.0};
     case K::AnglePlane: return c::AnglePlane{src.tree_axis_or_candidate(), src.planar_or_tree(0), 45.0};

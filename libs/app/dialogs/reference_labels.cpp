@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "app/selection/selection.hpp"
+#include "app/selection/selection_refs.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/overloaded.hpp"
 #include "pennox/i18n/text.hpp"
@@ -167,6 +169,57 @@ DialogChoices dialog_choices(const AppState& app, doc::FeatureId self) {
       case Category::Axis: out.axes.push_back({f.name, doc::axis_ref::Datum{f.id}}); break;
       default: break;
     }
+  }
+  return out;
+}
+
+std::string face_choice_label(const doc::FaceRef& face) { return "Face " + face.name; }
+
+std::string axis_direction_label(const AppState& app, const std::optional<doc::AxisRef>& axis) {
+  if (!axis) return std::string(ui("Automatique", "Automatic"));
+  if (const auto* face = std::get_if<doc::axis_ref::Face>(&*axis)) return face_choice_label(face->value);
+  return axis_ref_label(app, *axis);
+}
+
+ConstructionChoices construction_choices(const AppState& app, std::optional<doc::FeatureId> self) {
+  ConstructionChoices out;
+  for (doc::BasePlane p : {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ})
+    out.planes.push_back({base_plane_label(p), doc::plane_ref::Base{p}});
+  for (doc::BaseAxis a : {doc::BaseAxis::X, doc::BaseAxis::Y, doc::BaseAxis::Z})
+    out.axes.push_back({base_axis_label(a), doc::axis_ref::Base{a}});
+  out.points.push_back({std::string(ui("Origine", "Origin")), doc::point_ref::Origin{}});
+  if (const doc::Part* part = active_part_record(app))
+    for (const doc::Feature& f : part->features) {
+      if (self && f.id == *self) break;
+      switch (construction_category(f)) {
+        case Category::Plane: out.planes.push_back({f.name, doc::plane_ref::Datum{f.id}}); break;
+        case Category::Axis: out.axes.push_back({f.name, doc::axis_ref::Datum{f.id}}); break;
+        case Category::Point: out.points.push_back({f.name, doc::point_ref::Datum{f.id}}); break;
+        case Category::None: break;
+      }
+      if (std::holds_alternative<fk::Sketch>(f.kind) || std::holds_alternative<fk::Sketch3d>(f.kind))
+        if (auto chain = feature_curve_chain(app, f.id)) out.paths.push_back({f.name, std::move(*chain)});
+    }
+  const PickSummary s = selection_summary(app);
+  for (const doc::FaceRef& f : s.planar_faces) out.planes.push_back({face_choice_label(f), doc::plane_ref::Face{f}});
+  for (const doc::AxisRef& a : s.axes) out.axes.push_back({axis_ref_label(app, a), a});
+  for (const doc::FaceRef& f : s.axial_faces)
+    out.axes.push_back({fmt::format("{} {}", ui("Axe de", "Axis of"), f.name), doc::axis_ref::Face{f}});
+  for (const doc::PointRef& p : s.points) out.points.push_back({point_ref_label(app, p), p});
+  for (const doc::FaceRef& f : s.central_faces)
+    out.points.push_back({fmt::format("{} {}", ui("Centre de", "Center of"), f.name), doc::point_ref::FaceCenter{f}});
+  for (const doc::FaceRef& f : s.faces) out.faces.push_back({face_choice_label(f), f});
+  for (const doc::PathRef& p : s.paths) out.paths.push_back({path_ref_label(app, p), p});
+  for (std::size_t i = 0; i < s.edges.size(); ++i) {
+    const doc::EdgeRef& e = s.edges[i];
+    const std::string label = fmt::format("{} {}", ui("Arete", "Edge"), i + 1);
+    out.axes.push_back({label, doc::axis_ref::Edge{e}});
+    out.points.push_back({fmt::format("{} : {}", label, ui("debut", "start")), doc::point_ref::Start{e}});
+    out.points.push_back({fmt::format("{} : {}", label, ui("fin", "end")), doc::point_ref::End{e}});
+    if (std::ranges::find(s.circular_edges, e) != s.circular_edges.end())
+      out.points.push_back({fmt::format("{} : {}", label, ui("centre", "center")), doc::point_ref::Center{e}});
+    out.edges.push_back({label, e});
+    out.paths.push_back({label, doc::path_ref::Edge{e}});
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // How the feature dialogs name what a reference points at (base planes and axes, construction features,
 // faces, edges, sketch geometry), and the entries their plane, axis and path drop-downs offer.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,24 @@ struct DialogChoices {
   std::vector<RefChoice<doc::PathRef>> paths;    // sketches as whole paths
 };
 DialogChoices dialog_choices(const AppState& app, doc::FeatureId self);
+
+// "Face {name}".
+std::string face_choice_label(const doc::FaceRef& face);
+// A coordinate system's axis direction: "Automatique" / "Automatic" when none, "Face {name}" for a face
+// normal, else the axis's label.
+std::string axis_direction_label(const AppState& app, const std::optional<doc::AxisRef>& axis);
+
+// What a construction's drop-downs offer: the base references, the constructions before `self` (none:
+// the whole history, for one not inserted yet) and what the view's selection can stand for; a picked
+// edge is "Arete {n}" / "Edge {n}", n counting the picked edges from 1.
+struct ConstructionChoices {
+  std::vector<RefChoice<doc::PlaneRef>> planes;
+  std::vector<RefChoice<doc::AxisRef>> axes;
+  std::vector<RefChoice<doc::PointRef>> points;
+  std::vector<RefChoice<doc::FaceRef>> faces;
+  std::vector<RefChoice<doc::EdgeRef>> edges;
+  std::vector<RefChoice<doc::PathRef>> paths;
+};
+ConstructionChoices construction_choices(const AppState& app, std::optional<doc::FeatureId> self);
 
 }  // namespace vx::app

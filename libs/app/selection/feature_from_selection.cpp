@@ -87,7 +87,7 @@ doc::PatternFeature pattern(const AppState& app, K kind) {
   doc::PatternFeature p;
   if (kind == K::PathPattern) {
     p.first = {doc::axis_ref::Base{doc::BaseAxis::X}, 4, 0.0};
-    const SelectionSummary s = selection_summary(app);
+    const PickSummary s = selection_summary(app);
     if (!s.edges.empty()) p.path = doc::path_ref::Edge{s.edges.front()};
     else if (!s.paths.empty()) p.path = s.paths.front();
     else if (auto id = selected_sketch(app) ? selected_sketch(app) : selected_sketch3d(app))
@@ -133,7 +133,7 @@ std::vector<doc::LoftSection> loft_sections_from_selection(const AppState& app) 
   if (auto sketch = selected_sketch(app))
     sections.emplace_back(std::in_place_type<doc::loft_section::Sketch>, doc::loft_section::Sketch{*sketch});
   if (model_evaluated(app)) {
-    SelectionSummary s = selection_summary(app);
+    PickSummary s = selection_summary(app);
     if (!s.edges.empty()) {
       sections.emplace_back(std::in_place_type<doc::loft_section::Edges>, doc::loft_section::Edges{std::move(s.edges)});
     }

@@ -45,8 +45,8 @@ ConstructionClass construction_class(const doc::Feature& feature) {
 
 bool model_evaluated(const AppState& app) { return topology_of(app) != nullptr; }
 
-SelectionSummary selection_summary(const AppState& app) {
-  SelectionSummary s;
+PickSummary selection_summary(const AppState& app) {
+  PickSummary s;
   if (const doc::Feature* f = selected_feature_record(app)) {
     s.tree_feature = f->id;
     s.tree_class = construction_class(*f);
@@ -93,14 +93,14 @@ std::optional<doc::FeatureId> selected_construction(const AppState& app, Constru
 std::optional<doc::PlaneRef> selected_plane_ref(const AppState& app) {
   if (app.commands.sketch_plane) return doc::plane_ref::Base{*app.commands.sketch_plane};
   if (auto id = selected_construction(app, ConstructionClass::Plane)) return doc::plane_ref::Datum{*id};
-  const SelectionSummary s = selection_summary(app);
+  const PickSummary s = selection_summary(app);
   if (!s.planar_faces.empty()) return doc::plane_ref::Face{s.planar_faces.front()};
   return std::nullopt;
 }
 
 std::optional<doc::AxisRef> selected_axis_ref(const AppState& app) {
   if (auto id = selected_construction(app, ConstructionClass::Axis)) return doc::axis_ref::Datum{*id};
-  const SelectionSummary s = selection_summary(app);
+  const PickSummary s = selection_summary(app);
   if (!s.axes.empty()) return s.axes.front();
   if (!s.axial_faces.empty()) return doc::axis_ref::Face{s.axial_faces.front()};
   if (const features::BodyTopology* t = topology_of(app)) {

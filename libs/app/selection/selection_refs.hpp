@@ -21,7 +21,9 @@ enum class ConstructionClass : std::uint8_t { None, Plane, Axis, Point, Frame };
 // None for every other kind.
 ConstructionClass construction_class(const doc::Feature& feature);
 
-struct SelectionSummary {
+// Named apart from the sketch editors' own selection summaries: one name for two records in a namespace
+// made the linker keep one destructor for both.
+struct PickSummary {
   // Picks that stand for a point, an axis or a sketch curve: the view picks only faces and edges, so
   // these stay empty until vertex and sketch picks exist.
   std::vector<doc::PointRef> points;
@@ -37,7 +39,7 @@ struct SelectionSummary {
   ConstructionClass tree_class = ConstructionClass::None;
 };
 
-SelectionSummary selection_summary(const AppState& app);
+PickSummary selection_summary(const AppState& app);
 
 // The model is evaluated when the last rebuild left a topology.
 bool model_evaluated(const AppState& app);

@@ -39,7 +39,7 @@ doc::feature_kind::Surface surface(doc::SurfaceOp op) { return doc::feature_kind
 std::optional<doc::PlaneRef> default_feature_plane(const AppState& app) {
   if (app.commands.sketch_plane) return doc::plane_ref::Base{*app.commands.sketch_plane};
   if (auto id = selected_construction(app, ConstructionClass::Plane)) return doc::plane_ref::Datum{*id};
-  const SelectionSummary s = selection_summary(app);
+  const PickSummary s = selection_summary(app);
   if (!s.planar_faces.empty()) return doc::plane_ref::Face{s.planar_faces.front()};
   return std::nullopt;
 }

@@ -17,6 +17,9 @@
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
+#include "render/viewport.hpp"
+#include "features/topology.hpp"
+#include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
 
 namespace vx::app {
@@ -160,6 +163,49 @@ TEST(ReferenceLabels, DropDownsOfferOnlyWhatComesBefore) {
   EXPECT_EQ(choices.sketches, (std::vector<FeatureChoice>{{"Sketch1", doc::FeatureId{1}}}));
   EXPECT_EQ(feature_choice_label(choices.sketches, doc::FeatureId{12}), "F12");
   EXPECT_EQ(feature_choice_label(choices.sketches, doc::FeatureId{}), "(to pick)");
+}
+
+TEST(ReferenceLabels, AConstructionIsOfferedTheBaseReferencesEarlierOnesAndWhatTheSelectionStandsFor) {
+  i18n::LanguageScope english(true);
+  Finish finish;
+  doc::Part part = features::testing::drilled_plate();
+  part.features.push_back(doc::Feature{doc::FeatureId{part.next_id}, "Plane1", false,
+                                       fk::Construction{doc::construction::OffsetPlane{doc::plane_ref::Base{}, 5.0}},
+                                       std::nullopt});
+  const doc::FeatureId plane{part.next_id++};
+  AppState app = state_of(std::move(part));
+  const auto labels = [](const auto& list) {
+    std::vector<std::string> out;
+    for (const auto& entry : list) out.push_back(entry.label);
+    return out;
+  };
+  ConstructionChoices c = construction_choices(app, plane);
+  EXPECT_EQ(labels(c.planes), (std::vector<std::string>{"XY plane", "XZ plane", "YZ plane"})) << "not itself";
+  EXPECT_EQ(labels(c.axes), (std::vector<std::string>{"X axis", "Y axis", "Z axis"}));
+  EXPECT_EQ(labels(c.points), (std::vector<std::string>{"Origin"}));
+  EXPECT_TRUE(c.faces.empty() && c.edges.empty());
+  ASSERT_FALSE(c.paths.empty());
+  EXPECT_EQ(c.paths.front().label, "Sketch1") << "a sketch's curves as one path";
+  EXPECT_EQ(labels(construction_choices(app, std::nullopt).planes).back(), "Plane1") << "a new one: the whole history";
+
+  // The hole's wall and one of its circles picked.
+  const features::BodyTopology& t = app.evaluation->snapshot->topology;
+  std::optional<std::uint32_t> wall, circle;
+  for (std::uint32_t i = 0; i < t.faces.size(); ++i)
+    if (features::surface_kind(t.faces[i]) == features::SurfaceKind::Cylinder) wall = i;
+  for (std::uint32_t i = 0; i < t.edges.size(); ++i)
+    if (t.edges[i].circle && !circle) circle = i;
+  ASSERT_TRUE(wall && circle);
+  app.viewport.selection.picks = {render::face_pick(*wall), render::edge_pick(*circle)};
+  c = construction_choices(app, plane);
+  const std::string name = t.names[*wall];
+  EXPECT_EQ(labels(c.axes), (std::vector<std::string>{"X axis", "Y axis", "Z axis", "Axis of " + name, "Edge 1"}));
+  EXPECT_EQ(labels(c.points),
+            (std::vector<std::string>{"Origin", "Edge 1 : start", "Edge 1 : end", "Edge 1 : center"}));
+  EXPECT_EQ(labels(c.faces), (std::vector<std::string>{"Face " + name}));
+  EXPECT_EQ(labels(c.paths).back(), "Edge 1");
+  EXPECT_EQ(axis_direction_label(app, std::nullopt), "Automatic");
+  EXPECT_EQ(axis_direction_label(app, doc::axis_ref::Face{{name, {}}}), "Face " + name);
 }
 
 TEST(DialogBindings, AnExpressionIsStoredWithItsValueAsOneStep) {
