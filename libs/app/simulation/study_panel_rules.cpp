@@ -14,7 +14,7 @@
 
 namespace vx::app {
 
-PanelStatus study_status(AppState& app) {
+StudyStatus study_status(AppState& app) {
   const SimulationState& state = *app.simulation;
   const auto text = [](std::string_view fr, std::string_view en) { return std::string(i18n::ui(fr, en)); };
   if (simulation_busy(state) || state.action_after_meshing) return {text("Calcul en cours", "Working"), 1};

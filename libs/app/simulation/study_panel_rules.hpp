@@ -17,12 +17,12 @@ struct AppState;
 
 // The callout at the top of the panel: its text and its colour set (0 neutral, 1 hint or work, 2 up to
 // date, 3 outdated).
-struct PanelStatus {
+struct StudyStatus {
   std::string text;
   std::uint8_t kind = 0;
-  bool operator==(const PanelStatus&) const = default;
+  bool operator==(const StudyStatus&) const = default;
 };
-PanelStatus study_status(AppState& app);
+StudyStatus study_status(AppState& app);
 
 // What the panel offers for the study shown.
 struct PanelSections {

@@ -700,8 +700,8 @@ void sketch3d_tool_click(Sketch3dEditState& s, const Sketch3dClick& click) {
   }
 }
 
-SelectionSummary selection_summary(const Sketch3dEditState& s) {
-  SelectionSummary out;
+Sketch3dSelectionSummary selection_summary(const Sketch3dEditState& s) {
+  Sketch3dSelectionSummary out;
   for (const SketchSel& item : s.selection) {
     if (item.kind == SketchSelKind::Point && valid_point(s, item.index)) out.points.push_back(item.index);
     else if (item.kind == SketchSelKind::Curve && is_kind(s, item.index, doc::Curve3dKind::Line))
@@ -747,7 +747,7 @@ GeoText geo_text(RelationKind kind) {
 }  // namespace
 
 bool geo_selection_fits(const Sketch3dEditState& s, RelationKind kind) {
-  const SelectionSummary sel = selection_summary(s);
+  const Sketch3dSelectionSummary sel = selection_summary(s);
   if (sel.others != 0) return false;
   const std::size_t p = sel.points.size(), l = sel.lines.size(), r = sel.circular.size();
   switch (kind) {
@@ -769,7 +769,7 @@ bool geo_selection_fits(const Sketch3dEditState& s, RelationKind kind) {
 void apply_geo_relation(Sketch3dEditState& s, RelationKind kind) {
   const GeoText text = geo_text(kind);
   if (!geo_selection_fits(s, kind)) return warn(s, text.hint_fr, text.hint_en);
-  const SelectionSummary sel = selection_summary(s);
+  const Sketch3dSelectionSummary sel = selection_summary(s);
   push_undo_snapshot(s);
   auto& rel = s.sketch.relations;
   switch (kind) {
@@ -865,7 +865,7 @@ bool lines_parallel(const Sketch3dEditState& s, std::size_t a, std::size_t b) {
 }
 
 std::optional<doc::Constraint3d> dimension_from_selection(const Sketch3dEditState& s, DimensionTool kind) {
-  const SelectionSummary sel = selection_summary(s);
+  const Sketch3dSelectionSummary sel = selection_summary(s);
   if (sel.others != 0) return std::nullopt;
   const std::size_t p = sel.points.size(), l = sel.lines.size(), r = sel.circular.size();
   switch (kind) {

@@ -45,13 +45,13 @@ void sketch3d_tool_click(Sketch3dEditState& s, const Sketch3dClick& click);
 // The sketch point a click gives: an existing point, a model target's point, or a new one.
 std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dClick& click);
 
-struct SelectionSummary {
+struct Sketch3dSelectionSummary {
   std::vector<std::size_t> points;
   std::vector<std::size_t> lines;
   std::vector<std::size_t> circular;
   std::size_t others = 0;
 };
-SelectionSummary selection_summary(const Sketch3dEditState& s);
+Sketch3dSelectionSummary selection_summary(const Sketch3dEditState& s);
 bool geo_selection_fits(const Sketch3dEditState& s, RelationKind kind);
 void apply_geo_relation(Sketch3dEditState& s, RelationKind kind);
 void fix_points(Sketch3dEditState& s, bool fix);

@@ -618,7 +618,7 @@ TEST(StudyPanel, SectionsStatusRowsAndOneStepPerDrag) {
   AppState app = box_state();
   // A single-body study hides the per-body materials, the optimised bodies and the contacts.
   EXPECT_EQ(panel_sections(app), (PanelSections{}));
-  EXPECT_EQ(study_status(app), (PanelStatus{"Not meshed yet", 0}));
+  EXPECT_EQ(study_status(app), (StudyStatus{"Not meshed yet", 0}));
   doc::Simulation with_contact = active_study(app);
   with_contact.contacts = {{"Contact1", {face(app, 0)}, {face(app, 1), face(app, 2)}, doc::ContactType::Sliding, 0.05}};
   commit_study_change(app, with_contact, "contact", false);
@@ -627,9 +627,9 @@ TEST(StudyPanel, SectionsStatusRowsAndOneStepPerDrag) {
 
   hold_and_pull(app, -100.0);
   start_simulation_action(app, SimAction::Mesh);
-  EXPECT_EQ(study_status(app), (PanelStatus{"Working", 1}));
+  EXPECT_EQ(study_status(app), (StudyStatus{"Working", 1}));
   poll_until_idle(app);
-  EXPECT_EQ(study_status(app), (PanelStatus{"Mesh up to date, not solved yet", 0}));
+  EXPECT_EQ(study_status(app), (StudyStatus{"Mesh up to date, not solved yet", 0}));
   EXPECT_TRUE(body_mesh_text(app, (*current_study_scope(app))[0]).ends_with(" nodes \u00B7 4.00 mm"));
   EXPECT_EQ(support_row_text(active_study(app).supports[0]), "Fixed1 \u00B7 1 face(s)");
 
@@ -648,7 +648,7 @@ TEST(StudyPanel, SectionsStatusRowsAndOneStepPerDrag) {
   order.change = combine(SectionChange::Changed, SectionChange::Mergeable);
   finish_section(app, std::move(order), "Mesh settings");
   EXPECT_EQ(app.journal->done.size(), steps + 2);
-  EXPECT_EQ(study_status(app), (PanelStatus{"Outdated mesh: the design or the settings changed", 3}));
+  EXPECT_EQ(study_status(app), (StudyStatus{"Outdated mesh: the design or the settings changed", 3}));
 
   // Clicking a row selects it, clicking it again clears it; a deletion comes after the selection.
   const SelectedCondition support{ConditionKind::Support, 0};

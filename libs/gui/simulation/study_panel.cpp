@@ -230,7 +230,7 @@ void load_editor(Ui& pane, app::PanelSection& s, Fields& fields, doc::SimLoad& l
 
 void status_section(app::AppState& app, Ui& pane) {
   heading(pane, ui("Etude", "Study"), 0.0f);
-  const app::PanelStatus status = app::study_status(app);
+  const app::StudyStatus status = app::study_status(app);
   (void)widgets::show_callout(pane, callout_kind(status.kind), status.text);
   if (app::simulation_results_current(app)) {
     pane.add_space(4.0f);
