@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "app/dialogs/dialog_caches.hpp"
+#include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/profile_choice.hpp"
+#include "app/dialogs/reference_labels.hpp"
 #include "app/edit/edits.hpp"
 #include "app/state/app_state.hpp"
+#include "doc-model/document/dependencies.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/regions.hpp"
@@ -96,6 +99,24 @@ std::optional<doc::Feature> edited_feature(const AppState& app) {
   const doc::Feature* f = active_feature(app, *app.dialog->feature);
   if (!f) return std::nullopt;
   return *f;
+}
+
+// A click on a curve of a sketch the dialog offers fills a sketch input still unset: a 2D sketch the
+// profile first, a 3D sketch the path only. Set inputs are changed in the dialog's rows, not by a click.
+bool unset_sketch_input_click(AppState& app, const doc::Feature& feature, const render::ScreenRect& rect, float x,
+                              float y) {
+  bool profile_waits = false, path_waits = false;
+  for (const doc::FeatureInput& input : doc::feature_inputs(feature.kind))
+    if (input.kind == doc::InputKind::Sketch && doc::input_is_unset(input)) (input.path ? path_waits : profile_waits) = true;
+  if (!profile_waits && !path_waits) return false;
+  const DialogChoices choices = dialog_choices(app, feature.id);
+  std::vector<doc::FeatureId> offered;
+  for (const FeatureChoice& c : path_waits ? choices.path_sketches : choices.sketches) offered.push_back(c.id);
+  const auto hit = nearest_sketch_curve(app, offered, rect, x, y);
+  if (!hit) return false;
+  const doc::Feature* sketch = active_feature(app, hit->sketch);
+  const PickedElement pick = SketchPick{hit->sketch, sketch && std::holds_alternative<fk::Sketch3d>(sketch->kind)};
+  return feed_pick_to_dialog(app, {&pick, 1});
 }
 
 }  // namespace
@@ -255,7 +276,7 @@ bool profile_choice_click(AppState& app, const render::ScreenRect& rect, float x
         break;
       }
     }
-  if (!found) return false;
+  if (!found) return unset_sketch_input_click(app, *feature, rect, x, y);
   // Clicks on the same feature merge into one step.
   if (changed) commit_feature_edit(app, *feature, true);
   return true;

@@ -72,7 +72,8 @@ std::optional<ClosedProfileHit> pick_closed_profile(const AppState& app, doc::Fe
                                                     const render::ScreenRect& rect, float x, float y);
 
 // A primary click offered to the open dialog's profile choice: curves first (a double click takes the
-// chain), then closed profiles. A change is written back merged with the feature's previous edit and
+// chain), then closed profiles, then a sketch curve filling a sketch input still unset (a 3D sketch only
+// a path). A change is written back merged with the feature's previous edit and
 // rebuilt; true when the click was taken. `add`: Shift, Ctrl or the touch layouts' multiple selection.
 bool profile_choice_click(AppState& app, const render::ScreenRect& rect, float x, float y, bool add,
                           bool double_click);

@@ -9,6 +9,7 @@
 #include "app/dialogs/profile_picking.hpp"
 #include "app/tests/part_state.hpp"
 #include "doc-model/document/journal.hpp"
+#include "doc-model/edits/sketch3d_edit.hpp"
 #include "features/evaluate.hpp"
 #include "features/regions.hpp"
 #include "features/tests/fixtures.hpp"
@@ -181,6 +182,55 @@ TEST(ProfileChoiceClick, NothingTakenWithoutADialogOrWhileTheExtrusionGoesUpToAP
   EXPECT_FALSE(t.click(t.at(15, 15)));
   t.app.dialog->feature.reset();
   EXPECT_FALSE(t.click(t.at(15, 15)));
+}
+
+// A sweep whose profile and path are both unset, its dialog open, seen from above: a circle sketch on
+// XY and a 3D sketch of one line beside it.
+struct UnsetSweep {
+  AppState app;
+  render::ScreenRect rect{0, 0, 800, 600};
+  UnsetSweep() : app(test::state_of(part())) {
+    app.viewport.camera.target = {20, 10, 0};
+    app.viewport.camera.pitch = 1.2f;
+    app.viewport.camera.distance = 200.0f;
+    app.selected_feature = doc::FeatureId{3};
+    EXPECT_TRUE(open_feature_dialog(app, doc::FeatureId{3}));
+  }
+  static doc::Part part() {
+    doc::Sketch3dFeature path;
+    doc::add_point3d(path, {0, 20, 0});
+    doc::add_point3d(path, {30, 20, 10});
+    doc::add_curve3d(path, doc::Curve3dKind::Line, {0, 1});
+    return part_of({sketch_feature(1, circle(40, 0, 5)),
+                    doc::Feature{doc::FeatureId{2}, "Sketch3D1", false, fk::Sketch3d{std::move(path)}, std::nullopt},
+                    doc::Feature{doc::FeatureId{3}, "Sweep1", false, fk::Sweep{doc::SweepFeature{}}, std::nullopt}});
+  }
+  bool click(std::array<float, 3> p) {
+    const render::Point2f at = render::project_point(app.viewport.camera, rect, p);
+    return profile_choice_click(app, rect, at[0], at[1], false, false);
+  }
+  doc::SweepFeature sweep() {
+    return std::get<fk::Sweep>(doc::find_feature(app.document->parts[0], doc::FeatureId{3})->kind).value;
+  }
+};
+
+// The 3D sketch clicked first fills the path, never the profile; the circle then fills the profile;
+// once both are set a click on the circle no longer swaps a sketch in.
+TEST(ProfileChoiceClick, ClicksOnSketchCurvesFillTheSweepsUnsetProfileAndPath) {
+  UnsetSweep t;
+  EXPECT_FALSE(t.click({20, 60, 0})) << "bare space";
+  ASSERT_TRUE(t.click({15, 20, 5}));
+  EXPECT_EQ(t.sweep().path, doc::FeatureId{2});
+  EXPECT_EQ(t.sweep().profile, doc::FeatureId{}) << "a 3D sketch is no profile";
+  ASSERT_TRUE(t.click({45, 0, 0}));
+  EXPECT_EQ(t.sweep().profile, doc::FeatureId{1});
+  EXPECT_EQ(t.sweep().path, doc::FeatureId{2});
+  (void)t.click({45, 0, 0});
+  EXPECT_EQ(t.sweep().path, doc::FeatureId{2}) << "a set path stays";
+  EXPECT_EQ(t.sweep().profile, doc::FeatureId{1});
+  ASSERT_TRUE(t.click({15, 20, 5}));
+  EXPECT_EQ(t.sweep().path_curves.size(), 1u) << "then the path's line itself";
+  wait_for_rebuild(t.app);
 }
 
 TEST(SketchPicking, RegionsAreKeptUntilTheDocumentMovesAndCurvesChainOnADoubleClick) {
