@@ -3,6 +3,7 @@
 // ends the chain, Ctrl+Z and Ctrl+Shift+Z take the line back and again, Escape leaves the Line tool,
 // and the finish bar writes the sketch with its two points where they were clicked; in French and in
 // English. Project lays a box edge on the work plane through the link window.
+#include <algorithm>
 #include <cmath>
 
 #include "render/projection.hpp"
@@ -178,8 +179,9 @@ TEST_P(Sketch3dWindowTest, ProjectABoxEdgeOntoTheWorkPlane) {
 }
 
 // The whole road of a path: two lines on two work planes, a right angle, a length, a corner fillet, a
-// box edge projected onto the work plane, Finish and the sketch's row in the tree; then the path sweeps
-// a circle into a body whose volume is the circle's area times the path's length.
+// box edge projected onto the work plane, Finish and the sketch's row in the tree; then the Sweep dialog,
+// its profile and path clicked in the view, sweeps a circle into a new body whose volume is the circle's
+// area times the path's length.
 TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
   if (english()) {
     fs::create_directories(config());
@@ -326,12 +328,130 @@ TEST_P(Sketch3dWindowTest, APathDrawnConstrainedFilletedAndSwept) {
     const auto p = at(curve, 0), q = at(curve, 1);
     length += std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]);
   }
-  const auto sweep = call("add_feature", {{"feature", {{"Sweep", {{"profile", 3}, {"path", editing["id"]}, {"op", "NewBody"}, {"path_curves", path}}}}}});
-  ASSERT_TRUE(sweep) << sweep.error();
-  const auto mass = call("mass_properties", Json::object());
-  ASSERT_TRUE(mass) << mass.error();
+  // The Sweep from the ribbon, a new body; the circle's curve clicked gives the profile, a click on the
+  // path's first line gives the path and a double click there takes its chain (the projected edge left).
+  const std::size_t features_before = features.size();
+  const auto bare = settled_widget("view", "part-view");
+  ASSERT_TRUE(bare);
+  click(bare->x0 + 30.0f, bare->y1 - 30.0f);  // nothing chosen: the dialog waits for both sketches
+  for (int i = 0; i < 50 && !ui_state()["selected_feature"].is_null(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(ui_state()["selected_feature"].is_null()) << ui_state().dump();
+  const auto tool = settled_widget("ribbon-tool", text("Balayage", "Sweep"));
+  ASSERT_TRUE(tool);
+  click(*tool);
+  const auto dialog = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(dialog);
+  const Json now = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(now.size(), features_before + 1) << now.dump();
+  const Json sweep_id = now.back()["id"];
+  const auto sweep = [&] {
+    const auto got = call("get_feature", {{"id", sweep_id}});
+    return got ? (*got)["feature"]["kind"]["Sweep"] : Json();
+  };
+  const auto wait_sweep = [&](const auto& done) {
+    Json seen;
+    for (int i = 0; i < 100 && !done(seen = sweep()); ++i) std::this_thread::sleep_for(50ms);
+    return seen;
+  };
+  EXPECT_NE(sweep().value("path", Json()), editing["id"]) << "the path waits for its click";
+  const auto new_body = settled_widget("segment", text("Nouveau", "New"));
+  ASSERT_TRUE(new_body);
+  click(*new_body);
+  EXPECT_EQ(wait_sweep([](const Json& w) { return w.is_object() && w.value("op", Json()) == "NewBody"; }).value("op", Json()), "NewBody");
+
+  const auto part_view = settled_widget("view", "part-view");
+  ASSERT_TRUE(part_view);
+  // Nearer the path's start, as one zooms in on a small profile: the circle's rim stands apart on screen.
+  // What is clicked stays left of the dialog, which grows as its rows fill.
+  const Json camera = {{"yaw", -45.0}, {"pitch", 35.0}, {"distance", 40.0}, {"orthographic", false}};
+  const auto placed = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(placed);
+  // Grown taller than the room below the view cube, it stands beside the cube, further left.
+  const float left = std::min(placed->x0, part_view->x1 - 146.0f - (placed->x1 - placed->x0));
+  std::optional<double> shift;
+  for (double x = 10.0; x <= 60.0 && !shift; x += 2.5) {
+    render::OrbitCamera c;
+    c.yaw = float(camera["yaw"].get<double>() * M_PI / 180.0);
+    c.pitch = float(camera["pitch"].get<double>() * M_PI / 180.0);
+    c.distance = float(camera["distance"].get<double>());
+    c.target = {float(x), 0.0f, 5.0f};
+    c.orthographic = camera["orthographic"].get<bool>();
+    const render::ScreenRect r{part_view->x0, part_view->y0, part_view->x1 - part_view->x0, part_view->y1 - part_view->y0};
+    const auto near = render::project_point(c, r, {0, 0, 0}), far = render::project_point(c, r, {15, 0, 0});
+    if (far[0] < left - 40.0f && near[0] > part_view->x0 + 40.0f) shift = x;
+  }
+  ASSERT_TRUE(shift) << "no place left of the dialog";
+  const auto look = [&] {
+    ASSERT_TRUE(call("set_view", {{"fit", false},
+                                  {"camera", {{"yaw", camera["yaw"]}, {"pitch", camera["pitch"]},
+                                              {"distance", camera["distance"]},
+                                              {"target", Json::array({*shift, 0.0, 5.0})}}}}));
+    std::this_thread::sleep_for(300ms);
+  };
+  look();
+  const auto outside_dialog = [&](std::array<float, 2> p) {
+    const auto now = widget("window", "feature-properties");
+    return now && p[0] > part_view->x0 + 10 && p[0] < now->x0 - 10 && p[1] > part_view->y0 + 10 && p[1] < part_view->y1 - 10;
+  };
+  // The point of the circle (on YZ, radius 2) farthest on the screen from the path's first line.
+  const auto start = project_in(*part_view, {0, 0, 0}), along = project_in(*part_view, {30, 0, 0});
+  const auto from_line = [&](std::array<float, 2> p) {
+    const float dx = along[0] - start[0], dy = along[1] - start[1];
+    const float t = std::clamp(((p[0] - start[0]) * dx + (p[1] - start[1]) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(p[0] - start[0] - t * dx, p[1] - start[1] - t * dy);
+  };
+  std::array<float, 2> rim{};
+  float rim_gap = -1.0f;
+  for (int k = 0; k < 36; ++k) {
+    const double a = k * M_PI / 18.0;
+    const auto p = project_in(*part_view, {0, float(2.0 * std::cos(a)), float(2.0 * std::sin(a))});
+    if (from_line(p) > rim_gap) rim = p, rim_gap = from_line(p);
+  }
+  ASSERT_GT(rim_gap, 16.0f) << "the circle's rim apart from the path on screen";
+  ASSERT_TRUE(outside_dialog(rim));
+  click(rim[0], rim[1]);
+  EXPECT_EQ(wait_sweep([](const Json& w) { return w.is_object() && w.value("profile", Json()) == 3; }).value("profile", Json()), 3);
+
+  const auto on_path = project_in(*part_view, {15, 0, 0});
+  ASSERT_TRUE(outside_dialog(on_path));
+  std::this_thread::sleep_for(500ms);  // apart from the last click: no double click
+  click(on_path[0], on_path[1]);
+  EXPECT_EQ(wait_sweep([&](const Json& w) { return w.is_object() && w.value("path", Json()) == editing["id"]; }).value("path", Json()),
+            editing["id"]);
+  std::this_thread::sleep_for(500ms);
+  look();  // the view may have moved as the first body came in
+  const auto again = project_in(*part_view, {15, 0, 0});
+  ASSERT_TRUE(outside_dialog(again));
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(again[0])),
+                                         std::to_string(int(again[1]))}));
+  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(xdotool(server_->display, {"click", "--repeat", "2", "--delay", "60", "1"}));
+  const Json chosen = wait_sweep([&](const Json& w) {
+    if (!w.is_object() || !w.contains("path_curves")) return false;
+    std::vector<std::string> keys = w["path_curves"].get<std::vector<std::string>>();
+    std::ranges::sort(keys);
+    return Json(keys) == path;
+  });
+  ASSERT_TRUE(chosen.is_object() && chosen.contains("path_curves")) << chosen.dump();
+  std::vector<std::string> keys = chosen.at("path_curves").get<std::vector<std::string>>();
+  std::ranges::sort(keys);
+  EXPECT_EQ(Json(keys), path) << chosen.dump();
+  EXPECT_EQ(chosen.value("profile", Json()), 3) << chosen.dump();
+
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("window", "feature-properties"));
+  EXPECT_EQ(sweep()["op"], "NewBody");
   const double expected = M_PI * 4.0 * length;
-  EXPECT_NEAR((*mass)["volume_mm3"].get<double>() - 40.0 * 40.0 * 20.0, expected, 0.02 * expected) << mass->dump();
+  double volume = 0.0;
+  for (int i = 0; i < 100; ++i) {
+    if (const auto mass = call("mass_properties", Json::object())) volume = (*mass)["volume_mm3"].get<double>();
+    if (std::abs(volume - 40.0 * 40.0 * 20.0 - expected) <= 0.02 * expected) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NEAR(volume - 40.0 * 40.0 * 20.0, expected, 0.02 * expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Sketch3dWindowTest, ::testing::Values(false, true),
