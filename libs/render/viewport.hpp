@@ -163,8 +163,15 @@ std::uint64_t next_generation();
 // false.
 bool fit_camera(OrbitCamera& camera, std::span<const std::array<float, 3>> positions);
 
+// The area of each face, by face number, triangles naming vertices that do not exist skipped; summed in
+// fixed blocks, so that the figures do not depend on the number of threads.
+std::vector<float> scene_face_areas(const tessellate::DisplayMesh& mesh);
+
 // Installs the mesh under a fresh generation with its face areas; camera and selection stay.
 void set_scene_mesh(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh);
+// Installs the shown mesh again with other colours (the same positions and triangles) under a fresh
+// generation: its face areas, the camera, the selection and the hover stay.
+void set_scene_mesh_recoloured(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh);
 // Fits the camera to the mesh, installs it, and clears the selection and the hover.
 void set_scene_mesh_fitted(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh);
 // Drops the scene, its face areas, the edge polylines, the selection and the hover, under a fresh

@@ -89,8 +89,35 @@ std::uint32_t triangle_vertex_count(const TriangleNodes& n) {
 
 }  // namespace
 
-void result_surface_mesh(const quorlax::FemMesh& mesh, const SkinContext& context, tessellate::DisplayMesh& out,
-                         std::vector<std::uint32_t>& node_numbers) {
+namespace {
+
+// Where each boundary triangle's vertices start, the first at `base`; the last entry is the end.
+std::vector<std::uint32_t> skin_starts(const quorlax::FemMesh& mesh, std::uint32_t base) {
+  const std::vector<quorlax::BoundaryTriangle>& skin = mesh.boundary_triangles;
+  const std::size_t count = skin.size();
+  std::vector<std::uint32_t> starts(count + 1, 0);
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kSkinGrain), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i)
+      starts[i + 1] = triangle_vertex_count(triangle_nodes(skin[i], mesh.quadratic));
+  });
+  starts[0] = base;
+  for (std::size_t i = 0; i < count; ++i) starts[i + 1] += starts[i];
+  return starts;
+}
+
+// Where one body's skin goes in arrays already sized for it: its vertices from `starts`, their node
+// numbers from `numbers_base` on, its triangles and their faces from the given offsets.
+struct SkinPlace {
+  std::span<const std::uint32_t> starts;
+  std::size_t numbers_base = 0;
+  std::size_t triangles_base = 0;
+  std::size_t faces_base = 0;
+};
+
+// Writes the body's moved and flat-shaded skin into its place. Every triangle writes its own stretch of
+// the arrays, so the skin is built in parallel and comes out the same as one pass in order would make it.
+void fill_skin(const quorlax::FemMesh& mesh, const SkinContext& context, const SkinPlace& place,
+               tessellate::DisplayMesh& out, std::vector<std::uint32_t>& node_numbers) {
   auto position = [&](std::uint32_t node) {
     const quorlax::Point& p = mesh.nodes[node];
     const std::size_t global = std::size_t{node} + context.node_offset;
@@ -109,33 +136,17 @@ void result_surface_mesh(const quorlax::FemMesh& mesh, const SkinContext& contex
   const std::vector<quorlax::BoundaryTriangle>& skin = mesh.boundary_triangles;
   const std::size_t count = skin.size();
   const std::size_t subs = mesh.quadratic ? 4 : 1;
-  // Every triangle writes its own stretch of the arrays, so the skin is built in parallel and comes out
-  // the same as one pass in order would make it: first where each triangle's vertices start.
-  std::vector<std::uint32_t> starts(count + 1, 0);
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kSkinGrain), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i)
-      starts[i + 1] = triangle_vertex_count(triangle_nodes(skin[i], mesh.quadratic));
-  });
-  const auto base = static_cast<std::uint32_t>(out.positions.size());
-  starts[0] = base;
-  for (std::size_t i = 0; i < count; ++i) starts[i + 1] += starts[i];
-  const std::size_t vertices = starts[count];
-  const std::size_t numbers_base = node_numbers.size();
-  const std::size_t triangles_base = out.triangles.size();
-  const std::size_t faces_base = out.triangle_faces.size();
-  out.positions.resize(vertices);
-  out.normals.resize(vertices);
-  node_numbers.resize(numbers_base + (vertices - base));
-  out.triangles.resize(triangles_base + 3 * subs * count);
-  out.triangle_faces.resize(faces_base + subs * count);
+  const std::uint32_t base = place.starts.front();
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kSkinGrain), [&](const tbb::blocked_range<std::size_t>& r) {
     for (std::size_t i = r.begin(); i != r.end(); ++i) {
       const TriangleNodes n = triangle_nodes(skin[i], mesh.quadratic);
       const std::uint32_t face = skin[i].face + context.face_offset;
-      const std::uint32_t first = starts[i];
-      std::uint32_t* triangle = out.triangles.data() + triangles_base + 3 * subs * i;
-      std::uint32_t* faces = out.triangle_faces.data() + faces_base + subs * i;
-      auto number_at = [&](std::uint32_t vertex) -> std::uint32_t& { return node_numbers[numbers_base + (vertex - base)]; };
+      const std::uint32_t first = place.starts[i];
+      std::uint32_t* triangle = out.triangles.data() + place.triangles_base + 3 * subs * i;
+      std::uint32_t* faces = out.triangle_faces.data() + place.faces_base + subs * i;
+      auto number_at = [&](std::uint32_t vertex) -> std::uint32_t& {
+        return node_numbers[place.numbers_base + (vertex - base)];
+      };
       if (n.distinct) {
         std::array<F3, 6> p{};
         for (std::size_t k = 0; k < n.count; ++k) p[k] = position(n.order[k]);
@@ -187,15 +198,20 @@ void result_surface_mesh(const quorlax::FemMesh& mesh, const SkinContext& contex
       for (std::size_t s = 0; s < subs; ++s) faces[s] = face;
     }
   });
-  if (!context.edges) return;
-  // Element edges once each, in the triangles' order: a triangle's vertex of a node is the first of its
-  // stretch that carries the node.
+}
+
+// Appends the body's element edges once each, in the triangles' order: a triangle's vertex of a node is
+// the first of its stretch that carries the node.
+void append_skin_edges(const quorlax::FemMesh& mesh, const SkinContext& context, const SkinPlace& place,
+                       tessellate::DisplayMesh& out, const std::vector<std::uint32_t>& node_numbers) {
+  const std::vector<quorlax::BoundaryTriangle>& skin = mesh.boundary_triangles;
+  const std::uint32_t base = place.starts.front();
   std::unordered_set<std::uint64_t> drawn;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < skin.size(); ++i) {
     const quorlax::BoundaryTriangle& t = skin[i];
     auto vertex_of = [&](std::uint32_t node) {
-      std::uint32_t v = starts[i];
-      while (v + 1 < starts[i + 1] && node_numbers[numbers_base + (v - base)] != node + context.node_offset) ++v;
+      std::uint32_t v = place.starts[i];
+      while (v + 1 < place.starts[i + 1] && node_numbers[place.numbers_base + (v - base)] != node + context.node_offset) ++v;
       return v;
     };
     const std::array<std::array<std::uint32_t, 3>, 3> sides = {
@@ -214,6 +230,24 @@ void result_surface_mesh(const quorlax::FemMesh& mesh, const SkinContext& contex
       }
     }
   }
+}
+
+}  // namespace
+
+void result_surface_mesh(const quorlax::FemMesh& mesh, const SkinContext& context, tessellate::DisplayMesh& out,
+                         std::vector<std::uint32_t>& node_numbers) {
+  const std::size_t subs = mesh.quadratic ? 4 : 1;
+  const std::size_t count = mesh.boundary_triangles.size();
+  const std::vector<std::uint32_t> starts = skin_starts(mesh, static_cast<std::uint32_t>(out.positions.size()));
+  const SkinPlace place{starts, node_numbers.size(), out.triangles.size(), out.triangle_faces.size()};
+  const std::size_t vertices = starts.back();
+  out.positions.resize(vertices);
+  out.normals.resize(vertices);
+  node_numbers.resize(place.numbers_base + (vertices - starts.front()));
+  out.triangles.resize(place.triangles_base + 3 * subs * count);
+  out.triangle_faces.resize(place.faces_base + subs * count);
+  fill_skin(mesh, context, place, out, node_numbers);
+  if (context.edges) append_skin_edges(mesh, context, place, out, node_numbers);
 }
 
 tessellate::DisplayMesh shape_display_mesh(const quorlax::IsoSurface& surface,
@@ -338,8 +372,36 @@ std::pair<double, double> colour_range(std::pair<double, double> range, ShownQua
   return {range.first, std::max(std::min(range.second, 10.0 * range.first), range.first)};
 }
 
-std::optional<double> deformation_scale(DeformationMode mode, std::span<const quorlax::Vec3> displacements,
-                                        const tessellate::DisplayMesh* model) {
+namespace {
+
+using ViewBox = std::array<F3, 2>;
+
+// The box of the positions, none without any; a tie keeps the earlier value, so the halves joined left to
+// right give what one pass in order gives.
+std::optional<ViewBox> positions_box(std::span<const F3> positions) {
+  if (positions.empty()) return std::nullopt;
+  const ViewBox empty{F3{INFINITY, INFINITY, INFINITY}, F3{-INFINITY, -INFINITY, -INFINITY}};
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, positions.size(), 8192), empty,
+      [&](const tbb::blocked_range<std::size_t>& r, ViewBox box) {
+        for (std::size_t k = r.begin(); k != r.end(); ++k)
+          for (int i = 0; i < 3; ++i) {
+            box[0][i] = std::min(box[0][i], positions[k][i]);
+            box[1][i] = std::max(box[1][i], positions[k][i]);
+          }
+        return box;
+      },
+      [](ViewBox a, const ViewBox& b) {
+        for (int i = 0; i < 3; ++i) {
+          a[0][i] = b[0][i] < a[0][i] ? b[0][i] : a[0][i];
+          a[1][i] = b[1][i] > a[1][i] ? b[1][i] : a[1][i];
+        }
+        return a;
+      });
+}
+
+std::optional<double> scale_for(DeformationMode mode, std::span<const quorlax::Vec3> displacements,
+                                const std::optional<ViewBox>& model_box) {
   switch (mode) {
     case DeformationMode::None: return std::nullopt;
     case DeformationMode::True: return 1.0;
@@ -359,32 +421,21 @@ std::optional<double> deformation_scale(DeformationMode mode, std::span<const qu
       [](double a, double b) { return b > a ? b : a; });
   const double u = std::sqrt(squared);
   double s = 5.0;
-  if (model && !model->positions.empty()) {
-    using Box = std::pair<F3, F3>;
-    const Box empty{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
-    const std::vector<F3>& positions = model->positions;
-    const auto [lo, hi] = tbb::parallel_reduce(
-        tbb::blocked_range<std::size_t>(0, positions.size(), 8192), empty,
-        [&](const tbb::blocked_range<std::size_t>& r, Box box) {
-          for (std::size_t k = r.begin(); k != r.end(); ++k)
-            for (int i = 0; i < 3; ++i) {
-              box.first[i] = std::min(box.first[i], positions[k][i]);
-              box.second[i] = std::max(box.second[i], positions[k][i]);
-            }
-          return box;
-        },
-        [](Box a, const Box& b) {
-          for (int i = 0; i < 3; ++i) {
-            a.first[i] = b.first[i] < a.first[i] ? b.first[i] : a.first[i];
-            a.second[i] = b.second[i] > a.second[i] ? b.second[i] : a.second[i];
-          }
-          return a;
-        });
+  if (model_box) {
+    const auto& [lo, hi] = *model_box;
     const double d = std::hypot(double{hi[0]} - lo[0], double{hi[1]} - lo[1], double{hi[2]} - lo[2]);
     if (std::isfinite(d)) s = 0.05 * d;
   }
   if (u > 1e-30) return s / u;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> deformation_scale(DeformationMode mode, std::span<const quorlax::Vec3> displacements,
+                                        const tessellate::DisplayMesh* model) {
+  return scale_for(mode, displacements,
+                   mode == DeformationMode::Scaled && model ? positions_box(model->positions) : std::nullopt);
 }
 
 std::shared_ptr<const quorlax::IsoSurface> optimized_shape_mesh(AppState& app) {
@@ -401,20 +452,55 @@ std::shared_ptr<const quorlax::IsoSurface> optimized_shape_mesh(AppState& app) {
   return result.shown_shape;
 }
 
+namespace {
+
+// Installs a new view: framed again when the model's box is not the one the view was framed on (the
+// selection and hover go with it), else under the user's camera.
+void show_result_mesh(SimulationState& state, std::shared_ptr<const tessellate::DisplayMesh> mesh,
+                      std::optional<ViewBox> extent, bool recoloured) {
+  if (!extent) extent = positions_box(mesh->positions);
+  if (extent != state.framed_extent) {
+    state.framed_extent = extent;
+    render::set_scene_mesh_fitted(state.viewport, std::move(mesh));
+  } else if (recoloured) {
+    render::set_scene_mesh_recoloured(state.viewport, std::move(mesh));
+  } else {
+    render::set_scene_mesh(state.viewport, std::move(mesh));
+  }
+}
+
+// Colours every vertex by the band of its node's value over [low, high].
+void colour_skin(tessellate::DisplayMesh& mesh, const std::vector<std::uint32_t>& node_numbers,
+                 std::span<const double> values, double low, double high, ShownQuantity quantity) {
+  const auto& bands = linear_bands();
+  mesh.colors.resize(node_numbers.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, node_numbers.size(), 4096), [&](const tbb::blocked_range<std::size_t>& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i) {
+      const std::uint32_t node = node_numbers[i];
+      mesh.colors[i] = bands[value_band(node < values.size() ? values[node] : low, low, high, quantity)];
+    }
+  });
+}
+
+}  // namespace
+
 void refresh_result_display(AppState& app) {
   SimulationState& state = *app.simulation;
   const StudyScope scope = current_study_scope(app);
+  // The view is framed on the model: on the part's (or the assembly's) mesh, which names it in the keys.
+  const std::shared_ptr<const tessellate::DisplayMesh> model =
+      app.edit_mode == EditMode::Assembly ? app.assembly_viewport.mesh : app.viewport.mesh;
   if (std::shared_ptr<const quorlax::IsoSurface> shape = optimized_shape_mesh(app)) {
-    std::string key = fmt::format("shape {}", static_cast<const void*>(shape.get()));
+    std::string key = fmt::format("shape {} {}", static_cast<const void*>(shape.get()), static_cast<const void*>(model.get()));
     if (key == state.result_display_key) return;
     state.result_display_key = std::move(key);
-    state.display_holds = {shape};
+    state.display_holds = {shape, model};
     state.result_display_range.reset();
     const std::vector<FaceSegment> segments = face_segments(*scope);
     const std::uint32_t fallback = scope_face_end(*scope);
     auto mesh = std::make_shared<tessellate::DisplayMesh>(shape_display_mesh(
         *shape, [&](std::uint32_t label) { return remap_face_index(segments, fallback, label); }, fallback));
-    render::set_scene_mesh_fitted(state.viewport, std::move(mesh));
+    show_result_mesh(state, std::move(mesh), model ? positions_box(model->positions) : std::nullopt, false);
     return;
   }
   const bool shown = simulation_results_current(app);
@@ -427,9 +513,6 @@ void refresh_result_display(AppState& app) {
     if (mesh && *mesh) holds.push_back(*mesh);
   }
   const std::shared_ptr<const SolveOutcome> outcome = shown ? state.results->outcome : nullptr;
-  // The scaled deformation is measured on the model's mesh: it names that mesh too.
-  const std::shared_ptr<const tessellate::DisplayMesh> model =
-      app.edit_mode == EditMode::Assembly ? app.assembly_viewport.mesh : app.viewport.mesh;
   key += fmt::format(" | {} {} {} {}", static_cast<const void*>(outcome.get()), static_cast<const void*>(model.get()),
                      state.show_element_edges, static_cast<int>(state.deformation_mode));
   const std::string geometry_key = key;
@@ -441,21 +524,51 @@ void refresh_result_display(AppState& app) {
   // The key names records by address: holding them keeps those addresses from being reused meanwhile.
   state.display_holds = std::move(holds);
   ResultSkinCache& cache = state.skin_cache;
-  if (cache.shown && cache.shown_key == key && state.viewport.mesh == cache.shown) {
+  if (state.shown_skin && cache.shown_key == key && state.viewport.mesh == state.shown_skin) {
     state.result_display_range = cache.shown_range;
     return;
   }
 
-  if (cache.geometry_key != geometry_key || !cache.geometry) {
+  // The new skin takes the storage of the shown one when nothing else holds it (no copy, no allocation),
+  // and its moved geometry too when only the colours change.
+  const bool keep_geometry = state.shown_skin && cache.geometry_key == geometry_key;
+  std::shared_ptr<tessellate::DisplayMesh> old = std::move(state.shown_skin);
+  const bool shown_was_skin = old && state.viewport.mesh == old;
+  if (shown_was_skin) state.viewport.mesh.reset();
+  std::shared_ptr<tessellate::DisplayMesh> mesh;
+  if (old && old.use_count() == 1) {
+    mesh = std::make_shared<tessellate::DisplayMesh>(std::move(*old));
+  } else {
+    mesh = std::make_shared<tessellate::DisplayMesh>();
+    if (keep_geometry) {
+      mesh->positions = old->positions;
+      mesh->normals = old->normals;
+      mesh->triangles = old->triangles;
+      mesh->triangle_faces = old->triangle_faces;
+      mesh->edges = old->edges;
+    }
+  }
+  old.reset();
+
+  const std::optional<ViewBox> model_box = model ? positions_box(model->positions) : std::nullopt;
+  if (!keep_geometry) {
     std::span<const quorlax::Vec3> displacements;
     std::optional<double> scale;
     if (outcome && !outcome->solution.cases.empty()) {
       displacements = outcome->solution.cases.front().displacements;
-      scale = deformation_scale(state.deformation_mode, displacements, model.get());
+      scale = scale_for(state.deformation_mode, displacements, model_box);
     }
-    auto geometry = std::make_shared<tessellate::DisplayMesh>();
-    std::vector<std::uint32_t> node_numbers;
+    // Every body's place first, then the arrays sized once (kept storage of the same size is written over
+    // as it stands), then the bodies written in parallel.
+    struct Body {
+      const quorlax::FemMesh* mesh;
+      SkinContext context;
+      std::vector<std::uint32_t> starts;
+      SkinPlace place;
+    };
+    std::vector<Body> bodies;
     std::uint32_t node_offset = 0;
+    std::size_t vertices = 0, triangles = 0, faces = 0;
     for (std::size_t i = 0; i < state.meshes.size(); ++i) {
       const auto* body = std::get_if<SharedFemMesh>(&state.meshes[i].outcome);
       if (!body || !*body) continue;
@@ -467,16 +580,32 @@ void refresh_result_display(AppState& app) {
       context.node_offset = node_offset;
       context.face_offset = i < scope->size() ? static_cast<std::uint32_t>((*scope)[i].face_start) : 0;
       context.edges = state.show_element_edges;
-      result_surface_mesh(**body, context, *geometry, node_numbers);
       node_offset += static_cast<std::uint32_t>((*body)->nodes.size());
+      std::vector<std::uint32_t> starts = skin_starts(**body, static_cast<std::uint32_t>(vertices));
+      const std::size_t subs = (*body)->quadratic ? 4 : 1;
+      const std::size_t count = (*body)->boundary_triangles.size();
+      bodies.push_back({body->get(), context, std::move(starts), SkinPlace{{}, vertices, triangles, faces}});
+      vertices = bodies.back().starts.back();
+      triangles += 3 * subs * count;
+      faces += subs * count;
+    }
+    mesh->positions.resize(vertices);
+    mesh->normals.resize(vertices);
+    mesh->triangles.resize(triangles);
+    mesh->triangle_faces.resize(faces);
+    mesh->edges.clear();
+    mesh->silhouettes.clear();
+    cache.node_numbers.resize(vertices);
+    for (Body& body : bodies) {
+      body.place.starts = body.starts;
+      fill_skin(*body.mesh, body.context, body.place, *mesh, cache.node_numbers);
+      if (body.context.edges) append_skin_edges(*body.mesh, body.context, body.place, *mesh, cache.node_numbers);
     }
     cache.geometry_key = geometry_key;
-    cache.geometry = std::move(geometry);
-    cache.node_numbers = std::move(node_numbers);
   }
-  auto mesh = std::make_shared<tessellate::DisplayMesh>(*cache.geometry);
   const std::vector<std::uint32_t>& node_numbers = cache.node_numbers;
   state.result_display_range.reset();
+  bool coloured = false;
   if (outcome) {
     // Von Mises stresses are coloured straight from the solution; the other quantities are derived.
     std::vector<double> derived;
@@ -489,22 +618,16 @@ void refresh_result_display(AppState& app) {
     }
     if (const auto range = finite_range(values)) {
       const auto [low, high] = colour_range(*range, state.result_quantity);
-      const auto& bands = linear_bands();
-      mesh->colors.resize(node_numbers.size());
-      const ShownQuantity quantity = state.result_quantity;
-      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, node_numbers.size(), 4096), [&](const tbb::blocked_range<std::size_t>& r) {
-        for (std::size_t i = r.begin(); i != r.end(); ++i) {
-          const std::uint32_t node = node_numbers[i];
-          mesh->colors[i] = bands[value_band(node < values.size() ? values[node] : low, low, high, quantity)];
-        }
-      });
+      colour_skin(*mesh, node_numbers, values, low, high, state.result_quantity);
       state.result_display_range = std::pair{low, high};
+      coloured = true;
     }
   }
+  if (!coloured) mesh->colors.clear();
   cache.shown_key = key;
-  cache.shown = mesh;
   cache.shown_range = state.result_display_range;
-  render::set_scene_mesh_fitted(state.viewport, std::move(mesh));
+  state.shown_skin = mesh;
+  show_result_mesh(state, std::move(mesh), model_box, keep_geometry && shown_was_skin);
 }
 
 }  // namespace vx::app

@@ -2,6 +2,8 @@
 // The simulation workspace's part of the application state: the stored meshes of the study bodies and
 // the last solve, never saved with the document, and the checks that tell whether they still belong to
 // the current design and study. UI thread only.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,15 +120,13 @@ struct SelectedCondition {
 enum class ShownQuantity : std::uint8_t { Displacement = 0, VonMises = 1, MaxPrincipal = 2, MinPrincipal = 3, Safety = 4 };
 enum class DeformationMode : std::uint8_t { None = 0, Scaled = 1, True = 2 };
 
-// The results view's last skin: its moved geometry without colours, the node of each vertex, and the
-// coloured mesh made from it. A change of quantity only recolours the geometry; a view made again from
-// the same inputs is the shown mesh itself.
+// The results view's last skin: what its moved geometry and its colours were made from, and the node of
+// each vertex. A change of quantity only recolours the geometry; a view made again from the same inputs
+// is the shown mesh itself.
 struct ResultSkinCache {
   std::string geometry_key;
-  std::shared_ptr<const tessellate::DisplayMesh> geometry;
   std::vector<std::uint32_t> node_numbers;
   std::string shown_key;
-  std::shared_ptr<const tessellate::DisplayMesh> shown;
   std::optional<std::pair<double, double>> shown_range;
 };
 
@@ -156,6 +156,10 @@ struct SimulationState {
   std::vector<std::shared_ptr<const void>> display_holds;  // what the key names by address
   std::optional<std::pair<double, double>> result_display_range;
   ResultSkinCache skin_cache;
+  // The shown skin, writable: the next skin is made in its storage once nothing else holds it.
+  std::shared_ptr<tessellate::DisplayMesh> shown_skin;
+  // The model's box the view was last framed on: the camera stays while it does.
+  std::optional<std::array<std::array<float, 3>, 2>> framed_extent;
   render::Viewport viewport = render::new_viewport();
   std::string view_label;  // what the study view's band last named, as "Top"
   // A report confirmed in the save dialog, written by the next frame update where the renderer is.

@@ -400,6 +400,49 @@ TEST(ResultDisplay, AQuantitySwitchRecoloursTheKeptSkin) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
+// The results view frames the model once: an orbit and a face picked there outlast a switch of quantity,
+// another deformation and a new skin; a model of another size is framed again.
+TEST(ResultDisplay, TheViewKeepsTheUsersCameraUntilTheModelChangesSize) {
+  AppState app = box_state();
+  hold_and_pull(app, -100.0);
+  start_simulation_action(app, SimAction::Solve);
+  poll_until_idle(app);
+  ASSERT_TRUE(simulation_results_current(app));
+  SimulationState& state = *app.simulation;
+  refresh_result_display(app);
+  render::Viewport& view = state.viewport;
+  auto framed = [&] {
+    render::OrbitCamera fitted = view.camera;
+    render::fit_camera(fitted, view.mesh->positions);
+    return fitted == view.camera;
+  };
+  EXPECT_TRUE(framed());
+  view.camera.yaw = 1.25f;
+  view.camera.distance = 321.0f;
+  view.camera.target = {1, 2, 3};
+  const render::OrbitCamera orbited = view.camera;
+  view.selection.picks.push_back(render::face_pick(2));
+
+  state.result_quantity = ShownQuantity::Displacement;
+  refresh_result_display(app);
+  state.deformation_mode = DeformationMode::True;
+  refresh_result_display(app);
+  state.result_display_key.clear();
+  state.skin_cache = {};
+  refresh_result_display(app);
+  EXPECT_EQ(view.camera, orbited);
+  EXPECT_EQ(view.selection.picks.size(), 1u);
+
+  auto larger = std::make_shared<tessellate::DisplayMesh>(*app.viewport.mesh);
+  for (auto& p : larger->positions) p = {p[0] * 3, p[1] * 3, p[2] * 3};
+  app.viewport.mesh = larger;
+  refresh_result_display(app);
+  EXPECT_TRUE(framed());
+  EXPECT_FLOAT_EQ(view.camera.yaw, orbited.yaw);  // from the same direction
+  EXPECT_TRUE(view.selection.picks.empty());
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
 TEST(SimulationReport, WriterPieces) {
   EXPECT_EQ(report_style().size(), 2054u);
   EXPECT_EQ(escape_html("<a href=\"x\">R&D's</a>"), "&lt;a href=&quot;x&quot;&gt;R&amp;D's&lt;/a&gt;");

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tbb/task_arena.h>
+
 #include <cmath>
+#include <limits>
 
 #include "pennox/i18n/text.hpp"
 #include "tessellate/display_mesh.hpp"
@@ -95,6 +98,63 @@ TEST(Viewport, OnlyTheFitAndClearingDropTheSelection) {
   EXPECT_TRUE(v.edge_polylines.empty());
   EXPECT_FALSE(v.last_click_hit.found);
   EXPECT_GT(v.mesh_generation, before);
+}
+
+// A large scene is boxed and weighed in parallel: the figures are those of one thread, a NaN never
+// widens the box, and the areas are the faces' own.
+TEST(Viewport, TheFitAndTheFaceAreasDoNotDependOnTheThreads) {
+  tessellate::DisplayMesh mesh;
+  for (std::uint32_t k = 0; k < 90000; ++k) {
+    const float x = static_cast<float>(k % 300) * 0.37f - 20.0f;
+    const float y = static_cast<float>((k * 7919u) % 1000) * 0.011f;
+    mesh.positions.push_back({x, y, std::sin(static_cast<float>(k)) * 3.0f});
+  }
+  for (std::uint32_t t = 0; t + 2 < 90000; t += 3) {
+    mesh.triangles.insert(mesh.triangles.end(), {t, t + 1, t + 2});
+    // Runs of one face that cross the blocks, faces coming back later, and a face number far out.
+    mesh.triangle_faces.push_back(t < 30000 ? 2 : (t / 3) % 7 == 0 ? 40 : (t / 3) % 5);
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  mesh.positions.push_back({nan, nan, 1e9f});  // in no triangle
+  mesh.triangles[30] = 90001;                 // a vertex that does not exist: the triangle is skipped
+  mesh.triangle_faces.push_back(41);  // a face number without a triangle
+
+  std::vector<float> alone;
+  OrbitCamera fitted_alone;
+  tbb::task_arena(1).execute([&] {
+    alone = scene_face_areas(mesh);
+    fit_camera(fitted_alone, mesh.positions);
+  });
+  EXPECT_EQ(scene_face_areas(mesh), alone);
+  OrbitCamera fitted;
+  ASSERT_TRUE(fit_camera(fitted, mesh.positions));
+  EXPECT_EQ(fitted, fitted_alone);
+  EXPECT_EQ(fitted.target[0], (-20.0f + (299 * 0.37f - 20.0f)) / 2.0f);
+
+  const std::vector<float> reference = tessellate::face_areas(mesh);
+  ASSERT_EQ(alone.size(), 42u);
+  ASSERT_EQ(reference.size(), alone.size());
+  for (std::size_t f = 0; f < alone.size(); ++f) EXPECT_NEAR(alone[f], reference[f], 1e-5f * reference[f]) << f;
+  EXPECT_EQ(alone[41], 0.0f);
+}
+
+TEST(Viewport, ARecolouredSceneKeepsItsAreasCameraAndSelection) {
+  Viewport v = new_viewport();
+  set_scene_mesh_fitted(v, box_mesh({0, 0, 0}, {10, 10, 10}));
+  const std::vector<float> areas = v.face_areas;
+  v.camera.yaw = 0.25f;
+  v.camera.distance = 7.0f;
+  const OrbitCamera orbited = v.camera;
+  v.selection.picks.push_back(face_pick(3));
+  const std::uint64_t before = v.mesh_generation;
+  auto coloured = std::make_shared<tessellate::DisplayMesh>(*v.mesh);
+  coloured->colors.assign(coloured->positions.size(), {1, 0, 0, 1});
+  set_scene_mesh_recoloured(v, coloured);
+  EXPECT_EQ(v.mesh, coloured);
+  EXPECT_GT(v.mesh_generation, before);
+  EXPECT_EQ(v.face_areas, areas);
+  EXPECT_EQ(v.camera, orbited);
+  EXPECT_EQ(v.selection.picks.size(), 1u);
 }
 
 TEST(Viewport, ModeLabelsInBothLanguages) {
