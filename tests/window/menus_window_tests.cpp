@@ -97,6 +97,8 @@ TEST_F(MenusWindowTest, AReplayedSpaceMouseTurnsThePreviewAndItsAxesOutliveTheRu
   click(*file);
   for (const char* row : {"Nouveau", "Ouvrir...", "Enregistrer", "Enregistrer sous..."})
     EXPECT_TRUE(wait_widget("menu_item", row)) << row;
+  for (const char* shortcut : {"Nouveau:Ctrl N", "Ouvrir...:Ctrl O", "Enregistrer:Ctrl S", "Enregistrer sous...:Ctrl Maj S"})
+    EXPECT_TRUE(widget("menu-shortcut", shortcut)) << shortcut;
   click(*file);
   EXPECT_TRUE(gone("menu_item", "Nouveau")) << "a second click on File closes it";
   const auto languages = wait_widget("button", "languages");

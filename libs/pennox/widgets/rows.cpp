@@ -113,7 +113,13 @@ Response menu_item(Ui& ui, std::string_view icon_name, std::string_view label, s
   return menu_row(
       ui, id, icon_name, colour.value_or(p.text_muted()), label, colour.value_or(p.text()),
       [&](Ui& t) {
-        if (shortcut) t.label(*shortcut, font(t, theme::GEIST_MONO_MEDIUM, 11.0f), p.text_muted());
+        if (!shortcut) return;
+        const Response shown = t.label(*shortcut, font(t, theme::GEIST_MONO_MEDIUM, 11.0f), p.text_muted());
+        // Told by its row, so that a check can read which shortcut stands beside which command.
+        std::string named;
+        named.reserve(label.size() + 1 + shortcut->size());
+        named.append(label).append(":").append(*shortcut);
+        register_widget(t, "menu-shortcut", named, shown);
       },
       "menu_item", false);
 }
