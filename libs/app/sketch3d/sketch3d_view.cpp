@@ -604,6 +604,12 @@ std::optional<std::size_t> pick_plane_square(const Sketch3dEditState& s, const r
   return hit->first;
 }
 
+std::optional<std::size_t> plane_square_candidate(const Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                                  const ViewRect& rect, ScreenPoint pointer) {
+  if (planar_face_nearer(s, camera, rect, pointer)) return std::nullopt;
+  return pick_plane_square(s, camera, rect, pointer);
+}
+
 Sketch3dStepAnswer sketch3d_view_step(Sketch3dEditState& s, render::Viewport& view, const Sketch3dInput& in) {
   Sketch3dStepAnswer answer;
   const float width = in.rect[2] - in.rect[0], height = in.rect[3] - in.rect[1];

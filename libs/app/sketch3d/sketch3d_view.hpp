@@ -78,6 +78,10 @@ std::optional<SketchHit> pick_sketch3d(const Sketch3dEditState& s, const render:
 // nearest the eye, the current work plane left out: its index in `planes`.
 std::optional<std::size_t> pick_plane_square(const Sketch3dEditState& s, const render::OrbitCamera& camera,
                                              const ViewRect& rect, ScreenPoint pointer);
+// In the work-plane pick, the square a click there would take: none when a planar face of the model is
+// nearer the eye.
+std::optional<std::size_t> plane_square_candidate(const Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                                  const ViewRect& rect, ScreenPoint pointer);
 
 // One frame's input. Keys are given only while no field holds the keyboard.
 struct Sketch3dInput {

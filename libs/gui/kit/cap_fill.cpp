@@ -10,7 +10,7 @@
 
 #include "pennox/core/ui.hpp"
 
-namespace vx::gui::kit {
+namespace vx::kit {
 
 namespace {
 
@@ -157,4 +157,4 @@ void paint_fill_mesh(pennox::Ui& ui, const FillMesh& mesh, pennox::Rect clip) {
   list.PopClipRect();
 }
 
-}  // namespace vx::gui::kit
+}  // namespace vx::kit

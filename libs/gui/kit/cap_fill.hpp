@@ -12,7 +12,7 @@ namespace vx::pennox {
 class Ui;
 }
 
-namespace vx::gui::kit {
+namespace vx::kit {
 
 using pennox::Vec2;
 
@@ -68,4 +68,4 @@ void add_thick_segment(FillMesh& mesh, Vec2 a, Vec2 b, float width, pennox::Colo
 // Into the region's draw list, clipped to `clip`.
 void paint_fill_mesh(pennox::Ui& ui, const FillMesh& mesh, pennox::Rect clip);
 
-}  // namespace vx::gui::kit
+}  // namespace vx::kit

@@ -5,7 +5,7 @@
 
 #include "pennox/widgets/fields.hpp"
 
-namespace vx::gui::kit {
+namespace vx::kit {
 
 // Over an `app::ChoiceList` (texts, values, selected, closed). True when an entry was clicked (its value
 // is then in `value`), even one equal to it that does not show selected.
@@ -17,4 +17,4 @@ bool choice_drop_down(pennox::Ui& ui, std::string_view id, const List& list, T& 
   return true;
 }
 
-}  // namespace vx::gui::kit
+}  // namespace vx::kit

@@ -1,7 +1,9 @@
 #include "gui/sketch3d/sketch3d_overlay.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "app/sketch3d/sketch3d_glyphs.hpp"
 #include "app/sketch3d/sketch3d_link.hpp"
@@ -27,6 +29,7 @@ using doc::vec3::scale;
 using doc::vec3::sub;
 using doc::vec3::dot;
 render::Point3f narrowed(const Vec3& p) { return {float(p[0]), float(p[1]), float(p[2])}; }
+Vec3 widened(const render::Point3f& p) { return {p[0], p[1], p[2]}; }
 
 struct Painter {
   const app::Sketch3dEditState& s;
@@ -164,24 +167,82 @@ void references(Painter& g) {
       g.polyline(g.s.curve_elements[*e].polyline, kHighlight, 3.0f);
 }
 
+// A plane's square as the view shows it: half-side 0.35 × max(model size, 10) about its origin.
+struct ShownSquare {
+  std::array<ScreenPoint, 4> corners;  // O - X - Y, O + X - Y, O + X + Y, O - X + Y
+  std::string name;
+  Color outline;
+  float width = 1.0f;
+  Color fill;
+};
+
+// None in perspective when a corner is not strictly in front of the eye.
+std::optional<ShownSquare> shown_square(const render::OrbitCamera& camera, const app::ViewRect& rect, double model_size,
+                                        const Vec3& origin, const Vec3& x_axis, const Vec3& y_axis) {
+  const double half = 0.35 * std::max(model_size, 10.0);
+  const Vec3 eye = widened(render::camera_eye(camera));
+  const Vec3 ahead = sub(widened(camera.target), eye);
+  ShownSquare out;
+  const double signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Vec3 corner = add(origin, add(scale(x_axis, signs[k][0] * half), scale(y_axis, signs[k][1] * half)));
+    if (!camera.orthographic && !(dot(sub(corner, eye), ahead) > 0.0)) return std::nullopt;
+    out.corners[k] = app::sketch3d_screen_point(camera, rect, corner);
+  }
+  return out;
+}
+
+// The squares of the view: the construction planes (the one a click of the work-plane pick would take
+// lit), the hovered plane's, and the link window's planes, each with its fill, outline and name.
+std::vector<ShownSquare> shown_squares(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                       const app::ViewRect& rect) {
+  std::vector<ShownSquare> out;
+  const theme::Palette& p = theme::active_palette();
+  std::optional<std::size_t> lit;
+  if (s.picking_plane && s.last_pointer) lit = app::plane_square_candidate(s, camera, rect, *s.last_pointer);
+  const auto add_square = [&](const Vec3& origin, const Vec3& x, const Vec3& y, std::string name, Color outline,
+                              float width, Color fill) {
+    if (auto square = shown_square(camera, rect, s.model_size, origin, x, y)) {
+      square->name = std::move(name);
+      square->outline = outline;
+      square->width = width;
+      square->fill = fill;
+      out.push_back(std::move(*square));
+    }
+  };
+  for (std::size_t i = 0; i < s.planes.size(); ++i) {
+    const app::PlaneChoice& plane = s.planes[i];
+    const bool highlighted = lit == i;
+    const Color colour = highlighted ? kHighlight : p.text_muted();
+    add_square(plane.origin, plane.x_axis, plane.y_axis, plane.name, colour, highlighted ? 1.5f : 1.0f,
+               colour.scaled(highlighted ? 0.2f : 0.06f));
+  }
+  if (s.hover && s.hover->kind == SketchHitKind::PlaneSquare && s.hover->index < s.planes.size()) {
+    const app::PlaneChoice& plane = s.planes[s.hover->index];
+    add_square(plane.origin, plane.x_axis, plane.y_axis, plane.name, kHighlight, 1.5f, kPlaneFill);
+  }
+  if (s.link_window)
+    for (const std::optional<app::LinkElement>* e : {&s.link_window->element_a, &s.link_window->element_b}) {
+      if (!*e) continue;
+      if (const auto frame = app::link_element_frame(s, (*e)->element))
+        add_square(frame->origin, frame->x_axis, frame->y_axis, (*e)->label, kHighlight, 1.5f, kLinkPlaneFill);
+    }
+  return out;
+}
+
+void squares(Painter& g) {
+  for (const ShownSquare& square : shown_squares(g.s, g.camera, g.rect)) {
+    for (std::size_t k = 0; k < 4; ++k) g.line(square.corners[k], square.corners[(k + 1) % 4], square.outline, square.width);
+    g.label({square.corners[3][0] + 4.0f, square.corners[3][1] + 2.0f}, square.name, square.outline);
+  }
+}
+
 // The link window's inputs: the planes of its elements as squares with their names, its curves and its
 // direction line.
 void link_preview(Painter& g) {
   if (!g.s.link_window) return;
   const app::LinkWindow& w = *g.s.link_window;
   const Color fill_line{192, 112, 26, 204};
-  const double half = 0.35 * std::max(g.s.model_size, 10.0);
-  for (const std::optional<app::LinkElement>* e : {&w.element_a, &w.element_b}) {
-    if (!*e) continue;
-    const auto frame = app::link_element_frame(g.s, (*e)->element);
-    if (!frame) continue;
-    const auto corner = [&](double a, double b) {
-      return add(frame->origin, add(scale(frame->x_axis, a * half), scale(frame->y_axis, b * half)));
-    };
-    g.polyline({corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1), corner(-1, -1)}, kHighlight, 1.5f);
-    const ScreenPoint fourth = g.at(corner(-1, 1));
-    g.label({fourth[0] + 4.0f, fourth[1] + 2.0f}, (*e)->label, kHighlight);
-  }
   for (const app::LinkCurveEntry& c : w.curves) {
     if (const auto* own = std::get_if<doc::projected3d::Own>(&c.source)) {
       if (own->value < g.s.sketch.curves.size()) g.polyline(app::sketch3d_curve_polyline(g.s.sketch, own->value), fill_line, 3.0f);
@@ -190,17 +251,6 @@ void link_preview(Painter& g) {
     }
   }
   if (const auto line = app::link_direction_polyline(g.s, w.direction.direction)) g.polyline(*line, fill_line, 3.0f);
-}
-
-void plane_squares(Painter& g) {
-  const double half = 0.35 * std::max(g.s.model_size, 10.0);
-  for (const app::PlaneChoice& plane : g.s.planes) {
-    const auto corner = [&](double a, double b) {
-      return add(plane.origin, add(scale(plane.x_axis, a * half), scale(plane.y_axis, b * half)));
-    };
-    g.polyline({corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1), corner(-1, -1)},
-               g.s.picking_plane ? kHighlight.scaled(0.8f) : g.p.text_muted(), 1.0f);
-  }
 }
 
 void curves(Painter& g) {
@@ -448,13 +498,29 @@ double grid_step(double model_size) {
   return target;
 }
 
+kit::FillMesh sketch3d_plane_fills(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                   const app::ViewRect& rect) {
+  kit::FillMesh mesh;
+  for (const ShownSquare& square : shown_squares(s, camera, rect)) {
+    if (square.fill.a == 0) continue;
+    std::vector<kit::ScreenSegment> sides;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const ScreenPoint a = square.corners[k], b = square.corners[(k + 1) % 4];
+      sides.push_back({{a[0], a[1]}, {b[0], b[1]}});
+    }
+    for (const kit::Trapezoid& t : kit::scanline_trapezoids(sides, kit::RowRange{rect[1], rect[3]}))
+      kit::add_trapezoid(mesh, t, square.fill);
+  }
+  return mesh;
+}
+
 std::vector<Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
                                     const app::ViewRect& rect, const OverlayText& text) {
   Painter g{s, camera, rect, text, {}};
   grid(g);
   references(g);
+  squares(g);
   link_preview(g);
-  plane_squares(g);
   guides(g);
   curves(g);
   relations(g);

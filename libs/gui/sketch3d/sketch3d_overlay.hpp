@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "app/sketch3d/sketch3d_view.hpp"
+#include "gui/kit/cap_fill.hpp"
 #include "pennox/core/shapes.hpp"
 
 namespace vx::gui::sketch3d {
 
 inline constexpr pennox::Color kHighlight{240, 140, 32, 255};
+inline constexpr pennox::Color kPlaneFill{43, 25, 6, 46};       // a hovered plane's square
+inline constexpr pennox::Color kLinkPlaneFill{29, 17, 4, 31};   // a plane chosen in the link window
 
 // The grid's spacing: the smallest of R, 2R, 5R and 10R (R = 10^floor(log10(S / 6))) not below S / 6,
 // S = max(model size, 10).
@@ -26,6 +29,13 @@ struct OverlayText {
 
 std::vector<pennox::Shape> sketch3d_overlay(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
                                             const app::ViewRect& rect, const OverlayText& text);
+
+// The translucent insides of the planes' squares, painted under the overlay: the construction planes
+// (the one the work-plane pick would take at 0.2 of its orange, the others at 0.06 of the muted text),
+// the hovered plane and the link window's planes. A square reaching behind the eye in perspective is
+// left out, as its outline is.
+kit::FillMesh sketch3d_plane_fills(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                   const app::ViewRect& rect);
 
 // A geometric relation's glyph, painted over the overlay: its two icon layers in one colour.
 struct RelationIcon {

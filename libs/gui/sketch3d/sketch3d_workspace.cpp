@@ -106,6 +106,7 @@ void paint_overlay(const app::Sketch3dEditState& s, const render::OrbitCamera& c
   const Rect old_clip = view.clip();
   view.set_clip(room.intersect(old_clip));
   const app::ViewRect rect{room.x0, room.y0, room.x1, room.y1};
+  kit::paint_fill_mesh(view, sketch3d_plane_fills(s, camera, rect), view.clip());
   for (pennox::Shape& shape : sketch3d_overlay(s, camera, rect, text)) view.paint(std::move(shape));
   for (const RelationIcon& icon : sketch3d_relation_icons(s, camera, rect))
     (void)kit::paint_icon(view, icon.rect, icon.icon, icon.overlay, icon.colour, icon.colour);

@@ -9,7 +9,7 @@
 
 #include "gui/kit/cap_fill.hpp"
 
-namespace vx::gui::kit {
+namespace vx::kit {
 namespace {
 
 using Loop = std::vector<Vec2>;
@@ -136,4 +136,4 @@ TEST(CapFill, ThickSegmentsHaveASoftEdgeAndZeroLengthOnesNothing) {
 }
 
 }  // namespace
-}  // namespace vx::gui::kit
+}  // namespace vx::kit

@@ -14,7 +14,9 @@
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
 #include "pennox/theme/theme.hpp"
+#include "render/camera_ops.hpp"
 
 namespace vx::gui::sketch3d {
 namespace {
@@ -213,6 +215,53 @@ TEST(Sketch3dOverlay, GridStepsAndPointStates) {
   }));
   s.tool = app::Tool3::Line;
   EXPECT_GT(sketch3d_overlay(s, camera, {0, 0, 800, 600}, {}).size(), shapes.size() + 10) << "the grid";
+}
+
+// The construction planes' squares: filled at 0.06 of the muted text, outlined 1.0 wide and named; in the
+// work-plane pick the one under the pointer turns orange, filled at 0.2 and 1.5 wide. A square that
+// reaches behind the eye is left out in perspective, not in the orthographic view.
+TEST(Sketch3dOverlay, PlaneSquaresAreFilledAndTheOneThePickWouldTakeIsLit) {
+  app::Sketch3dEditState s;
+  s.planes.push_back({"Plane1", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{4}});
+  render::OrbitCamera camera;
+  const app::ViewRect rect{0, 0, 800, 600};
+  const pennox::Color muted = theme::active_palette().text_muted();
+  const auto fills = [&] {
+    std::vector<std::uint32_t> colours;
+    for (const auto& v : sketch3d_plane_fills(s, camera, rect).vertices)
+      if (std::find(colours.begin(), colours.end(), v.colour) == colours.end()) colours.push_back(v.colour);
+    return colours;
+  };
+  const auto outline = [&](pennox::Color colour, float width) {
+    const auto shapes = sketch3d_overlay(s, camera, rect, {});
+    const auto sides = std::count_if(shapes.begin(), shapes.end(), [&](const pennox::Shape& shape) {
+      return shape.kind == pennox::ShapeKind::Line && shape.color == colour && shape.width == width;
+    });
+    const bool named = std::any_of(shapes.begin(), shapes.end(), [&](const pennox::Shape& shape) {
+      return shape.kind == pennox::ShapeKind::Text && shape.text == "Plane1" && shape.color == colour;
+    });
+    return named ? sides : -1;
+  };
+  EXPECT_EQ(fills(), (std::vector<std::uint32_t>{muted.scaled(0.06f).to_imgui()}));
+  EXPECT_EQ(outline(muted, 1.0f), 4);
+
+  s.picking_plane = true;
+  s.last_pointer = app::sketch3d_screen_point(camera, rect, {1, 1, 0});
+  EXPECT_EQ(fills(), (std::vector<std::uint32_t>{kHighlight.scaled(0.2f).to_imgui()}));
+  EXPECT_EQ(outline(kHighlight, 1.5f), 4);
+  s.last_pointer = app::ScreenPoint{1.0f, 1.0f};  // beside the square
+  EXPECT_EQ(outline(muted, 1.0f), 4);
+
+  // Through the eye, along the line of sight: half of it lies behind.
+  const render::Point3f eye = render::camera_eye(camera), toward = render::camera_direction(camera),
+                        up = render::camera_up(camera);
+  s.planes[0].origin = {eye[0], eye[1], eye[2]};
+  s.planes[0].x_axis = {-toward[0], -toward[1], -toward[2]};
+  s.planes[0].y_axis = {up[0], up[1], up[2]};
+  EXPECT_TRUE(sketch3d_plane_fills(s, camera, rect).vertices.empty());
+  EXPECT_EQ(outline(muted, 1.0f), -1);
+  camera.orthographic = true;
+  EXPECT_EQ(outline(muted, 1.0f), 4);
 }
 
 // Geometric relations without words show their glyph's two layers, 14 square, 10 above the label's
