@@ -14,7 +14,7 @@
 #include "doc-model/document/document.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/part_properties.hpp"
-#include "gui/interaction/inspect_blocks.hpp"
+#include "gui/interaction/inspect_sections.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
@@ -205,10 +205,10 @@ void part_properties_block(app::AppState& app, Ui& ui) {
 void analysis_panel(app::AppState& app, Ui& ui) {
   if (app.section.plane) section_block(app, ui);
   if (app.surface_analysis) surface_block(app, ui);
-  feature_hint_block(app, ui);
+  feature_hint_section(app, ui);
   part_properties_block(app, ui);
-  physical_properties_block(app, ui);
-  selection_block(app, ui);
+  physical_properties_section(app, ui);
+  selection_section(app, ui);
 }
 
 }  // namespace vx::gui::interaction

@@ -1,7 +1,7 @@
 #pragma once
 // The inspect pane of the part workspace: the section block (its plane, the pick in the view, offset,
 // side, close) while a section exists, then the surface-analysis block (the curvature legend, or the
-// draft's pull plane, least angle and legend) while one is open, then the inspect blocks with the
+// draft's pull plane, least angle and legend) while one is open, then the inspect sections with the
 // part's descriptive texts as an editable grid.
 #include "pennox/core/ui.hpp"
 

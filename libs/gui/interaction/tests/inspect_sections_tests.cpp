@@ -1,5 +1,5 @@
-// The inspect pane's read-only blocks in the widget harness, on the 40 x 30 x 10 plate.
-#include "gui/interaction/inspect_blocks.hpp"
+// The inspect pane's read-only sections in the widget harness, on the 40 x 30 x 10 plate.
+#include "gui/interaction/inspect_sections.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +45,9 @@ struct Pane {
   }
 };
 
-TEST(InspectBlocks, PhysicalPropertiesWithAndWithoutAMaterial) {
+TEST(InspectSections, PhysicalPropertiesWithAndWithoutAMaterial) {
   Pane p;
-  const auto physical = [&](Ui& ui) { physical_properties_block(p.app, ui); };
+  const auto physical = [&](Ui& ui) { physical_properties_section(p.app, ui); };
   p.app.mass_properties.reset();
   EXPECT_TRUE(Pane::has(p.texts(physical), "No solid built."));
 
@@ -75,9 +75,9 @@ TEST(InspectBlocks, PhysicalPropertiesWithAndWithoutAMaterial) {
   EXPECT_TRUE(Pane::has(shown, "7.850 ; 15.700 ; 23.550"));
 }
 
-TEST(InspectBlocks, PickedFacesThenEdgesInTheirOrderOrTheHint) {
+TEST(InspectSections, PickedFacesThenEdgesInTheirOrderOrTheHint) {
   Pane p;
-  const auto selection = [&](Ui& ui) { selection_block(p.app, ui); };
+  const auto selection = [&](Ui& ui) { selection_section(p.app, ui); };
   EXPECT_TRUE(Pane::has(p.texts(selection), "Click a face or an edge in the view (Ctrl or Shift: add / remove)."));
   const auto& t = p.app.evaluation->snapshot->topology;
   p.app.viewport.selection.picks = {{render::kEdgePick, 0}, {render::kFacePick, 3}, {render::kFacePick, 99}};
@@ -92,9 +92,9 @@ TEST(InspectBlocks, PickedFacesThenEdgesInTheirOrderOrTheHint) {
   EXPECT_TRUE(Pane::has(shown, a + " | " + b));
 }
 
-TEST(InspectBlocks, TheFeatureHintShowsOnlyWithNothingSelected) {
+TEST(InspectSections, TheFeatureHintShowsOnlyWithNothingSelected) {
   Pane p;
-  const auto hint = [&](Ui& ui) { feature_hint_block(p.app, ui); };
+  const auto hint = [&](Ui& ui) { feature_hint_section(p.app, ui); };
   p.app.selected_feature.reset();
   EXPECT_TRUE(Pane::has(p.texts(hint), "Select a feature: its properties open in a floating window."));
   p.app.selected_feature = doc::FeatureId{2};

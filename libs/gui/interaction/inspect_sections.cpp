@@ -1,4 +1,4 @@
-#include "gui/interaction/inspect_blocks.hpp"
+#include "gui/interaction/inspect_sections.hpp"
 
 #include <cmath>
 #include <string>
@@ -28,7 +28,7 @@ const features::BodyTopology* final_topology(const app::AppState& app) {
 
 }  // namespace
 
-void feature_hint_block(const app::AppState& app, pennox::Ui& ui) {
+void feature_hint_section(const app::AppState& app, pennox::Ui& ui) {
   if (app.selected_feature || app.body_selected) return;
   widgets::section_heading(ui, i18n::ui("Fonction", "Feature"));
   ui.add_space(6);
@@ -37,7 +37,7 @@ void feature_hint_block(const app::AppState& app, pennox::Ui& ui) {
                                        "Select a feature: its properties open in a floating window."));
 }
 
-void physical_properties_block(const app::AppState& app, pennox::Ui& ui) {
+void physical_properties_section(const app::AppState& app, pennox::Ui& ui) {
   ui.add_space(10);
   widgets::section_heading(ui, i18n::ui("Proprietes physiques", "Physical properties"));
   ui.add_space(4);
@@ -92,7 +92,7 @@ void physical_properties_block(const app::AppState& app, pennox::Ui& ui) {
   value_row(ui, "Faces", std::to_string(faces));
 }
 
-void selection_block(const app::AppState& app, pennox::Ui& ui) {
+void selection_section(const app::AppState& app, pennox::Ui& ui) {
   ui.add_space(14);
   widgets::section_heading(ui, "Selection");
   ui.add_space(4);
