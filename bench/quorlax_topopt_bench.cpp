@@ -3,8 +3,12 @@
 // time per optimisation iteration, and each iteration's solve replayed right after it on a second
 // structure with the densities it analysed, so that the difference is the optimiser's own work
 // (filter, projection, gradients, update, volume bisection).
+// Three sizes, 18k, 144k and 1.15 M elements, all solved by the PCG: left to choose, the driver solves
+// the two smaller systems directly and the largest by PCG, and the time per iteration then follows the
+// method rather than the mesh. The per-iteration figures are medians, the overhead their difference.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -24,6 +28,7 @@ struct Cantilever {
   TopologyProblem problem;
 
   explicit Cantilever(int nx) {
+    problem.settings.method = SolveMethod::PcgCpu;
     const int ny = nx / 3, nz = nx / 3;
     const auto g = test::box_grid(nx, ny, nz, nx, ny, nz, false);
     mesh.nodes = g.nodes;
@@ -48,8 +53,7 @@ void run(benchmark::State& state) {
   o.volume_fraction = 0.3;
   o.filter_radius = 2 * mean_element_size(std::vector<const FemMesh*>{&c.mesh});
   o.max_iterations = iterations;
-  double optimiser = 0.0, solver = 0.0;
-  std::uint64_t done = 0;
+  std::vector<double> optimiser, solver;
   // The replay structure is built before the run, and each iteration's solve is replayed right after
   // the iteration, so that both see the machine as it is at that moment.
   auto s = build_topology_structure(c.problem.bodies, c.problem.prescribed, {}, c.problem.cases, c.problem.settings);
@@ -66,9 +70,8 @@ void run(benchmark::State& state) {
       const auto start = Clock::now();
       auto u = solve_with_factors(*s, factors, nullptr);
       benchmark::DoNotOptimize(u);
-      solver += std::chrono::duration<double>(Clock::now() - start).count();
-      optimiser += rec.seconds;
-      ++done;
+      solver.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      optimiser.push_back(rec.seconds);
       return true;
     });
     if (!r) {
@@ -77,18 +80,32 @@ void run(benchmark::State& state) {
     }
     last = r->stats;
   }
-  const double n = static_cast<double>(std::max<std::uint64_t>(done, 1));
+  // The first iteration of each run starts its PCG from zero, the others from the last solution: the
+  // medians leave the first one aside once there are three or more.
+  const auto median = [](std::vector<double> v) {
+    if (v.size() >= 3) v.erase(v.begin());
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size();
+    return m % 2 ? v[m / 2] : 0.5 * (v[m / 2 - 1] + v[m / 2]);
+  };
+  const double per_iteration = median(optimiser), per_solve = median(solver);
   state.counters["elements"] = static_cast<double>(c.mesh.element_count());
-  // At these two sizes the driver solves the smaller system directly and the larger one by PCG, so the time
-  // per iteration need not grow with the mesh: the method and the system's size say which cost is which.
   state.counters["equations"] = static_cast<double>(last.equations);
   state.counters["direct"] = last.method == SolveMethod::Direct ? 1 : 0;
   state.counters["pcg_iterations"] = static_cast<double>(last.pcg_iterations);
-  state.counters["s_per_iteration"] = optimiser / n;
-  state.counters["solver_s_per_iteration"] = solver / n;
-  state.counters["overhead_pct"] = 100.0 * (optimiser - solver) / std::max(optimiser, 1e-300);
+  state.counters["s_per_iteration"] = per_iteration;
+  state.counters["solver_s_per_iteration"] = per_solve;
+  state.counters["us_per_element"] = 1e6 * per_iteration / static_cast<double>(c.mesh.element_count());
+  state.counters["overhead_pct"] = 100.0 * (per_iteration - per_solve) / std::max(per_iteration, 1e-300);
 }
 
-BENCHMARK(run)->Name("cantilever_iterations")->Args({60, 4})->Args({120, 2})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(run)
+    ->Name("cantilever_iterations")
+    ->Args({30, 5})
+    ->Args({60, 4})
+    ->Args({120, 3})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
