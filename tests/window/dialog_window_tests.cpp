@@ -336,6 +336,15 @@ TEST_F(DialogWindowTest, AClickInsideAProfileExtrudesItAloneAndAgainTheWholeSket
   click(inside[0], inside[1]);
   EXPECT_NEAR(wait_volume(30 * 20 * depth), 30 * 20 * depth, 1e-6) << extrusion().dump();
   EXPECT_EQ(extrusion()["profiles"].size(), 1u);
+  // The chosen profile keeps the orange tint, the other one is dimmed; the pointer away from both.
+  const auto other = project_in(*view, {25, 0, 0});
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                         std::to_string(int(view->x0) + 20), std::to_string(int(view->y1) - 20)}));
+  std::this_thread::sleep_for(600ms);
+  const auto frame = picture();
+  ASSERT_TRUE(frame);
+  const Rgb chosen = frame->at(int(inside[0]), int(inside[1])), dimmed = frame->at(int(other[0]), int(other[1]));
+  EXPECT_GT(chosen.r - chosen.b, dimmed.r - dimmed.b + 20) << chosen << " " << dimmed;
   std::this_thread::sleep_for(500ms);
   click(inside[0], inside[1]);
   EXPECT_NEAR(wait_volume(2 * 30 * 20 * depth), 2 * 30 * 20 * depth, 1e-6) << extrusion().dump();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/base/status.hpp"
 #include "app/dialogs/face_rows.hpp"
@@ -25,9 +26,19 @@ struct SketchRegionKey {
   doc::FeatureId sketch{};
 };
 
+// The profile-choice overlay of one closed-profile slot, kept while the camera, the view, the choice, the
+// hover and the colours stay: projecting, filling and tessellating its loops costs more than replaying it.
+struct ProfileOverlayCache {
+  std::vector<double> key;  // revision, part, sketch, view-projection, view, seeds, colours
+  std::weak_ptr<const features::PartEvaluation> evaluation;
+  std::optional<std::size_t> hovered;   // the region under the pointer it was built with
+  std::shared_ptr<const void> mesh;     // the painter's triangles, opaque here
+};
+
 struct DialogCaches {
   std::optional<SketchRegionKey> region_key;
   SketchRegionList regions;
+  ProfileOverlayCache profile_overlay;
   LoftPanelState loft;
   ShellPickMode shell_pick = ShellPickMode::OpenFaces;  // back to open faces with every other feature
   std::optional<StatusMessage> discard_note;            // until the rebuild the discard asked for is in

@@ -29,12 +29,6 @@ using features::operator+;
 using features::operator-;
 using features::operator*;
 
-// A sketch curve's name and its polyline on the sketch's plane, in model space.
-struct CurvePolyline {
-  std::string key;
-  std::vector<Point3> points;
-};
-
 const doc::Part* active_part_of(const AppState& app) {
   const std::size_t index = active_part(app);
   return index < app.document->parts.size() ? &app.document->parts[index] : nullptr;
@@ -52,7 +46,8 @@ const sketch::Sketch& solved_sketch(const features::PartEvaluation& e, const doc
   return stored.sketch;
 }
 
-// The named curves of a 2D or 3D sketch the evaluation placed, construction curves left out.
+}  // namespace
+
 std::vector<CurvePolyline> sketch_curve_polylines(const AppState& app, doc::FeatureId id) {
   std::vector<CurvePolyline> out;
   const doc::Feature* f = active_feature(app, id);
@@ -77,6 +72,8 @@ std::vector<CurvePolyline> sketch_curve_polylines(const AppState& app, doc::Feat
   return out;
 }
 
+namespace {
+
 render::Point3f float3(Point3 p) { return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}; }
 
 // The distance from P to the segment A-B on the screen.
@@ -91,14 +88,6 @@ std::vector<CurveEnds> curve_ends(const std::vector<CurvePolyline>& curves) {
   for (const CurvePolyline& c : curves)
     if (!c.points.empty()) out.push_back({c.key, c.points.front(), c.points.back()});
   return out;
-}
-
-// The edited feature, while a dialog is open on a feature of the active part.
-std::optional<doc::Feature> edited_feature(const AppState& app) {
-  if (!app.dialog->feature) return std::nullopt;
-  const doc::Feature* f = active_feature(app, *app.dialog->feature);
-  if (!f) return std::nullopt;
-  return *f;
 }
 
 // A click on a curve of a sketch the dialog offers fills a sketch input still unset: a 2D sketch the
@@ -240,14 +229,21 @@ std::optional<ClosedProfileHit> pick_closed_profile(const AppState& app, doc::Fe
   return std::nullopt;
 }
 
+std::optional<doc::Feature> profile_choice_feature(const AppState& app) {
+  if (!app.dialog->feature) return std::nullopt;
+  const doc::Feature* f = active_feature(app, *app.dialog->feature);
+  if (!f) return std::nullopt;
+  if (std::holds_alternative<fk::Pipe>(f->kind) && app.commands.pipe_limit_pick != 0) return std::nullopt;
+  if (const auto* e = std::get_if<fk::Extrude>(&f->kind))
+    if (std::holds_alternative<doc::extrude_limit::To>(e->value.limit) || e->value.sketch.value == 0) return std::nullopt;
+  return *f;
+}
+
 bool profile_choice_click(AppState& app, const render::ScreenRect& rect, float x, float y, bool add,
                           bool double_click) {
   if (std::isnan(x) || std::isnan(y)) return false;
-  std::optional<doc::Feature> feature = edited_feature(app);
+  std::optional<doc::Feature> feature = profile_choice_feature(app);
   if (!feature) return false;
-  if (std::holds_alternative<fk::Pipe>(feature->kind) && app.commands.pipe_limit_pick != 0) return false;
-  if (const auto* e = std::get_if<fk::Extrude>(&feature->kind))
-    if (std::holds_alternative<doc::extrude_limit::To>(e->value.limit) || e->value.sketch.value == 0) return false;
   std::vector<ProfileSlot> slots = profile_slots(feature->kind);
   bool changed = false;
 

@@ -14,6 +14,10 @@
 #include "features/profile_chains.hpp"
 #include "render/viewport.hpp"
 
+namespace vx::doc {
+struct Feature;
+}
+
 namespace vx::app {
 
 struct AppState;
@@ -50,6 +54,15 @@ struct SketchCurvesHit {
 std::optional<SketchCurvesHit> pick_sketch_curves(const AppState& app, const std::vector<doc::FeatureId>& sketches,
                                                   const render::ScreenRect& rect, float x, float y, bool chain);
 
+// A sketch curve's name and its polyline on the sketch's plane, in model space.
+struct CurvePolyline {
+  std::string key;
+  std::vector<features::Point3> points;
+};
+// The named curves of a 2D or 3D sketch of the active part that the evaluation placed, construction
+// curves left out, in curve order.
+std::vector<CurvePolyline> sketch_curve_polylines(const AppState& app, doc::FeatureId sketch);
+
 // The ends of a sketch's named curves, for the chain walk.
 struct CurveEnds {
   std::string key;
@@ -70,6 +83,11 @@ struct ClosedProfileHit {
 // The first cached region of the sketch holding the point under the pointer on its plane.
 std::optional<ClosedProfileHit> pick_closed_profile(const AppState& app, doc::FeatureId sketch,
                                                     const render::ScreenRect& rect, float x, float y);
+
+// The open dialog's feature while clicks choose its profiles and the view shows them: a feature of the
+// active part, a pipe only while its path is the pick target, an extrusion only with a sketch and no
+// limit plane.
+std::optional<doc::Feature> profile_choice_feature(const AppState& app);
 
 // A primary click offered to the open dialog's profile choice: curves first (a double click takes the
 // chain), then closed profiles, then a sketch curve filling a sketch input still unset (a 3D sketch only

@@ -48,6 +48,7 @@
 #include "gui/browser/feature_window.hpp"
 #include "gui/browser/parameters_tab.hpp"
 #include "gui/dialogs/feature_panel.hpp"
+#include "gui/dialogs/profile_overlay.hpp"
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/command_bar.hpp"
@@ -490,6 +491,7 @@ void workspace_body(app::AppState& app, Ui& root) {
     if (dialog_click) app.viewport.selection = picked_before;
     if (shown) interaction::after_part_view(app, view, before, shown->rect, view_click && !dialog_click);
     app::in_place_pick(app, picked_before);
+    if (shown) dialogs::paint_profile_choice_overlay(app, view, shown->rect);
     if (shown) dialogs::paint_face_tints(app, view, shown->rect);
     if (shown) sketch::draw_sketch_overlays(app, view, shown->rect);
     chrome::part_view_overlay(app, view, room, cube);
