@@ -2,4 +2,4 @@
 # pass, the pointer moving one point per step) beside Embree 3's rtcIntersect1 on the same triangles and
 # rays, and the first pick after a new mesh, in the same run.
 vx_bench(NAME vx_interaction_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/interaction_bench.cpp"
-         DEPS vx_app vx_render vx_tessellate embree)
+         DEPS vx_app vx_render vx_tessellate vx_jobs embree)

@@ -1,20 +1,25 @@
 // Pick and hover speed in the part view: the viewport's ray pick at the pointer plus the hover pass
 // (sketches, construction features, base planes), the pointer moving one point per step across a part of
-// about a million triangles, beside Embree 3's rtcIntersect1 on the same triangles and the same rays; and
-// the first pick once a new mesh is installed.
+// about a million triangles (also with a few sketches and construction features to search), beside Embree 3's rtcIntersect1 on the same triangles and the same rays; and
+// the first pick once a new mesh is installed (while its index is built on a worker), and that build.
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/hover_targets.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/start/app_start.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "features/tests/fixtures.hpp"
+#include "jobs/thread.hpp"
 #include "ratios.hpp"
+#include "render/pick_index.hpp"
 #include "render/picking.hpp"
 #include "render/projection.hpp"
 #include "tessellate/display_mesh.hpp"
@@ -51,11 +56,35 @@ std::shared_ptr<const tessellate::DisplayMesh> million_triangles() {
   return mesh;
 }
 
+// What the hover searches: the 40 x 30 x 10 plate with its sketch, a circle sketched 10 above XY, a
+// construction plane 20 above XY and the axis where XZ meets YZ.
+doc::Document hovered_part() {
+  using namespace features::testing;
+  doc::Part part = plate();
+  part.features.push_back(doc::Feature{doc::FeatureId{3}, "Plan1", false,
+                                       doc::feature_kind::Construction{doc::construction::OffsetPlane{
+                                           doc::plane_ref::Base{doc::BasePlane::XY}, 20}},
+                                       std::nullopt});
+  part.features.push_back(doc::Feature{doc::FeatureId{4}, "Axe1", false,
+                                       doc::feature_kind::Construction{doc::construction::TwoPlanesAxis{
+                                           doc::plane_ref::Base{doc::BasePlane::XZ}, doc::plane_ref::Base{doc::BasePlane::YZ}}},
+                                       std::nullopt});
+  part.features.push_back(sketch_feature(5, circle(20, 15, 5), doc::sketch_plane::Base{doc::BasePlane::XY, 10}));
+  part.next_id = 6;
+  doc::Document d = doc::new_document();
+  d.parts[0] = std::move(part);
+  return d;
+}
+
+// A document, evaluated, its display mesh then replaced by the million triangles.
 struct View {
-  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
-  View() {
+  app::AppState app;
+  explicit View(doc::Document document = doc::new_document())
+      : app(app::init_app_state(doc::Settings{}, std::move(document))) {
+    app::wait_for_rebuild(app);
     render::set_scene_mesh_fitted(app.viewport, million_triangles());
     app.viewport.rect = kRect;
+    jobs::wait_for_threads(std::chrono::seconds(60));  // the index built, as it is long before a user points
   }
 };
 
@@ -68,8 +97,7 @@ View& shared_view() {
 // The pointer sweeping a row across the middle of the view, one point per step.
 render::Point2f pointer_at(std::size_t step) { return {300.0f + static_cast<float>(step % 600), 400.0f}; }
 
-void BM_PartViewPickAndHover(benchmark::State& state) {
-  View& view = shared_view();
+void pick_and_hover(benchmark::State& state, View& view) {
   std::size_t step = 0, hits = 0;
   for (auto _ : state) {
     const render::Point2f p = pointer_at(step++);
@@ -82,7 +110,15 @@ void BM_PartViewPickAndHover(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
+void BM_PartViewPickAndHover(benchmark::State& state) { pick_and_hover(state, shared_view()); }
 BENCHMARK(BM_PartViewPickAndHover)->Unit(benchmark::kMicrosecond);
+
+// The same over a part with sketches and construction features for the hover to search.
+void BM_PartViewPickAndHoverFeatures(benchmark::State& state) {
+  static View view(hovered_part());
+  pick_and_hover(state, view);
+}
+BENCHMARK(BM_PartViewPickAndHoverFeatures)->Unit(benchmark::kMicrosecond);
 
 struct EmbreeScene {
   RTCDevice device = nullptr;
@@ -139,7 +175,7 @@ void BM_EmbreeIntersect1(benchmark::State& state) {
 }
 BENCHMARK(BM_EmbreeIntersect1)->Unit(benchmark::kMicrosecond);
 
-// A rebuild installs a new mesh: the first pick builds whatever the pick keeps for it.
+// A rebuild installs a new mesh: its index is built on a worker, and a pick meanwhile walks the triangles.
 void BM_FirstPickAfterNewMesh(benchmark::State& state) {
   static View view;
   for (auto _ : state) {
@@ -148,9 +184,19 @@ void BM_FirstPickAfterNewMesh(benchmark::State& state) {
     render::set_scene_mesh(view.app.viewport, std::move(copy));
     state.ResumeTiming();
     benchmark::DoNotOptimize(render::pick_at(view.app.viewport, view.app.viewport.camera, kRect, pointer_at(0)));
+    state.PauseTiming();
+    jobs::wait_for_threads(std::chrono::seconds(60));
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_FirstPickAfterNewMesh)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the worker does for a new mesh, off the window's thread.
+void BM_PickIndexBuild(benchmark::State& state) {
+  const auto mesh = million_triangles();
+  for (auto _ : state) benchmark::DoNotOptimize(render::PickIndex(*mesh));
+}
+BENCHMARK(BM_PickIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "jobs/thread.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::render {
@@ -16,7 +18,7 @@ F3 sub(F3 a, F3 b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 float dot(F3 a, F3 b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 F3 cross(F3 a, F3 b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 
-constexpr std::uint32_t kLeafSize = 4;
+constexpr std::uint32_t kLeafSize = 4;  // one pack of four lanes
 constexpr int kCostDepth = 48;  // below it the tree is at most 32 levels deeper (2^32 triangles)
 
 bool finite(const F3& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
@@ -156,33 +158,20 @@ struct Probe {
   int negative[3];
 };
 
-// Where the ray enters the box, when it does so no later than `limit`. A direction of zero along an axis
-// gives infinite or NaN bounds there, which the max and min below pass over: the axis constrains nothing
-// when the origin lies within the slab and rejects the box otherwise.
-bool enters(const PickIndex::Node& node, const Probe& ray, float limit, float& entry) {
-  float near = 0.0f, far = limit;
-  for (int k = 0; k < 3; ++k) {
-    const float a = ray.negative[k] ? node.hi[k] : node.lo[k];
-    const float b = ray.negative[k] ? node.lo[k] : node.hi[k];
-    near = std::max(near, (a - ray.origin[k]) * ray.inverse[k]);
-    far = std::min(far, (b - ray.origin[k]) * ray.inverse[k]);
-  }
-  entry = near;
-  return near <= far;
-}
-
 }  // namespace
 
 std::optional<float> ray_triangle_distance(const Ray& ray, const Point3f& a, const Point3f& e1, const Point3f& e2) {
   const F3 p = cross(ray.direction, e2);
   const float det = dot(e1, p);
   if (std::fabs(det) < 1e-9f) return std::nullopt;
+  // The barycentric bounds are tested before any division, scaled by the determinant's sign.
+  const float sign = det < 0.0f ? -1.0f : 1.0f, scaled = det * sign;
   const F3 s = sub(ray.origin, a);
-  const float u = dot(s, p) / det;
-  if (!(u >= 0.0f && u <= 1.0f)) return std::nullopt;
+  const float un = dot(s, p) * sign;
+  if (!(un >= 0.0f && un <= scaled)) return std::nullopt;
   const F3 q = cross(s, e1);
-  const float v = dot(ray.direction, q) / det;
-  if (v < 0.0f || u + v > 1.0f) return std::nullopt;
+  const float vn = dot(ray.direction, q) * sign;
+  if (vn < 0.0f || un + vn > scaled) return std::nullopt;
   const float d = dot(e2, q) / det;
   if (!(d > 1e-6f)) return std::nullopt;
   return d;
@@ -203,6 +192,7 @@ PickIndex::PickIndex(const tessellate::DisplayMesh& mesh) {
     centres.push_back({(pos[ia][0] + pos[ib][0] + pos[ic][0]) / 3.0f, (pos[ia][1] + pos[ib][1] + pos[ic][1]) / 3.0f,
                        (pos[ia][2] + pos[ib][2] + pos[ic][2]) / 3.0f});
   }
+  count_ = triangles_.size();
   if (triangles_.empty()) return;
   std::vector<std::uint32_t> order(triangles_.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -211,64 +201,181 @@ PickIndex::PickIndex(const tessellate::DisplayMesh& mesh) {
   std::vector<Triangle> ordered(triangles_.size());
   for (std::size_t i = 0; i < order.size(); ++i) ordered[i] = triangles_[order[i]];
   triangles_ = std::move(ordered);
+  wide_.reserve(nodes_.size() / 3 + 1);
+  collapse(0);
+  nodes_.clear();
+  nodes_.shrink_to_fit();
+  triangles_.clear();
+  triangles_.shrink_to_fit();
 }
+
+// The leaf's triangles as one pack; unused lanes have no area, which the ray test rejects.
+std::uint32_t PickIndex::pack(std::uint32_t first, std::uint32_t count) {
+  Pack p{};
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const Triangle& t = triangles_[first + i];
+    for (int k = 0; k < 3; ++k) {
+      p.a[k][i] = t.a[k];
+      p.e1[k][i] = t.e1[k];
+      p.e2[k][i] = t.e2[k];
+    }
+    p.index[i] = t.index;
+    p.face[i] = t.face;
+  }
+  packs_.push_back(p);
+  return static_cast<std::uint32_t>(packs_.size() - 1);
+}
+
+// Gathers up to four descendants of the binary node (opening the largest inner one while there is room)
+// into one wide node; the inner ones are gathered in turn. The index of the wide node.
+std::uint32_t PickIndex::collapse(std::uint32_t node) {
+  const auto at = static_cast<std::uint32_t>(wide_.size());
+  wide_.emplace_back();
+  std::uint32_t kids[4] = {node, 0, 0, 0};
+  int n = 1;
+  const auto area = [&](std::uint32_t k) {
+    const Node& b = nodes_[k];
+    const float x = b.hi[0] - b.lo[0], y = b.hi[1] - b.lo[1], z = b.hi[2] - b.lo[2];
+    return x * y + y * z + z * x;
+  };
+  for (;;) {
+    int open = -1;
+    for (int i = 0; i < n; ++i)
+      if (nodes_[kids[i]].count == 0 && (open < 0 || area(kids[i]) > area(kids[open]))) open = i;
+    if (open < 0 || n == 4) break;
+    const std::uint32_t k = kids[open];
+    kids[open] = k + 1;
+    kids[n++] = nodes_[k].first;
+  }
+  Wide w;
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k < 3; ++k) {
+      w.lo[k][c] = std::numeric_limits<float>::infinity();
+      w.hi[k][c] = -std::numeric_limits<float>::infinity();
+    }
+  for (int c = 0; c < n; ++c) {
+    const Node& b = nodes_[kids[c]];
+    for (int k = 0; k < 3; ++k) {
+      w.lo[k][c] = b.lo[k];
+      w.hi[k][c] = b.hi[k];
+    }
+    w.count[c] = b.count;
+    w.child[c] = b.count > 0 ? pack(b.first, b.count) : collapse(kids[c]);
+  }
+  wide_[at] = w;
+  return at;
+}
+
+namespace {
+
+using V4 = float __attribute__((vector_size(16)));
+using M4 = int __attribute__((vector_size(16)));
+
+V4 load(const float (&v)[4]) {
+  V4 r;
+  std::memcpy(&r, v, sizeof r);
+  return r;
+}
+V4 splat(float x) { return V4{x, x, x, x}; }
+
+// Where the ray enters each of the four children's boxes, flagged for those it enters no later than
+// `limit`. A direction of zero along an axis gives infinite or NaN bounds there, which the comparisons
+// below pass over: the axis constrains nothing when the origin lies within the slab and rejects the box
+// otherwise. An unused slot's inverted box is never entered.
+M4 enters4(const PickIndex::Wide& node, const Probe& ray, float limit, V4& entry) {
+  V4 near = {0.0f, 0.0f, 0.0f, 0.0f};
+  V4 far = {limit, limit, limit, limit};
+  for (int k = 0; k < 3; ++k) {
+    const V4 lo = load(node.lo[k]), hi = load(node.hi[k]);
+    const V4 a = ray.negative[k] ? hi : lo, b = ray.negative[k] ? lo : hi;
+    const V4 ta = (a - ray.origin[k]) * ray.inverse[k], tb = (b - ray.origin[k]) * ray.inverse[k];
+    near = ta > near ? ta : near;
+    far = tb < far ? tb : far;
+  }
+  entry = near;
+  return near <= far;
+}
+
+}  // namespace
 
 MeshHit PickIndex::hit(const Ray& ray, const std::optional<SectionPlane>& plane,
                        const std::vector<std::uint32_t>& hidden_faces) const {
   MeshHit best;
-  if (nodes_.empty()) return best;
+  if (wide_.empty()) return best;
   std::uint32_t best_index = 0;
   Probe probe{ray.origin, {1.0f / ray.direction[0], 1.0f / ray.direction[1], 1.0f / ray.direction[2]}, {}};
   for (int k = 0; k < 3; ++k) probe.negative[k] = std::signbit(ray.direction[k]) ? 1 : 0;
   const float unbounded = std::numeric_limits<float>::infinity();
-  float entry = 0.0f;
-  if (!enters(nodes_[0], probe, unbounded, entry)) return best;
-  struct Pending {
-    std::uint32_t node;
-    float entry;
+  const V4 dx = splat(ray.direction[0]), dy = splat(ray.direction[1]), dz = splat(ray.direction[2]);
+  const V4 ox = splat(ray.origin[0]), oy = splat(ray.origin[1]), oz = splat(ray.origin[2]);
+  // The ray test of four triangles at once, as ray_triangle_distance does it for one.
+  const auto leaf = [&](std::uint32_t pack) {
+    const Pack& t = packs_[pack];
+    const V4 e1x = load(t.e1[0]), e1y = load(t.e1[1]), e1z = load(t.e1[2]);
+    const V4 e2x = load(t.e2[0]), e2y = load(t.e2[1]), e2z = load(t.e2[2]);
+    const V4 px = dy * e2z - dz * e2y, py = dz * e2x - dx * e2z, pz = dx * e2y - dy * e2x;
+    const V4 det = e1x * px + e1y * py + e1z * pz;
+    const V4 zero = splat(0.0f);
+    const V4 sign = det < zero ? splat(-1.0f) : splat(1.0f);
+    const V4 scaled = det * sign;
+    const V4 sx = ox - load(t.a[0]), sy = oy - load(t.a[1]), sz = oz - load(t.a[2]);
+    const V4 un = (sx * px + sy * py + sz * pz) * sign;
+    const V4 qx = sy * e1z - sz * e1y, qy = sz * e1x - sx * e1z, qz = sx * e1y - sy * e1x;
+    const V4 vn = (dx * qx + dy * qy + dz * qz) * sign;
+    M4 ok = scaled >= splat(1e-9f);
+    ok &= un >= zero;
+    ok &= un <= scaled;
+    ok &= vn >= zero;
+    ok &= un + vn <= scaled;
+    if (!(ok[0] | ok[1] | ok[2] | ok[3])) return;
+    const V4 d = (e2x * qx + e2y * qy + e2z * qz) / det;
+    ok &= d > splat(1e-6f);
+    for (int i = 0; i < 4; ++i) {
+      if (!ok[i]) continue;
+      const float di = d[i];
+      if (best.found && (di > best.distance || (di == best.distance && t.index[i] > best_index))) continue;
+      if (std::binary_search(hidden_faces.begin(), hidden_faces.end(), t.face[i])) continue;
+      const F3 h{ray.origin[0] + di * ray.direction[0], ray.origin[1] + di * ray.direction[1],
+                 ray.origin[2] + di * ray.direction[2]};
+      if (plane && dot(plane->normal, h) > plane->offset) continue;
+      best = MeshHit{true, t.face[i], h, di};
+      best_index = t.index[i];
+    }
   };
-  Pending stack[128];  // more than the deepest tree: each level leaves at most one pending node
+  // The pending nodes and where the ray enters them; each level (at most 80) leaves at most three. Kept
+  // apart, each written and read whole.
+  std::uint32_t pending[256];
+  float pending_entry[256];
   int depth = 0;
-  stack[depth++] = {0, entry};
+  pending[0] = 0;
+  pending_entry[0] = 0.0f;
+  ++depth;
   while (depth > 0) {
-    const Pending next = stack[--depth];
+    --depth;
     // Ties go to the lower triangle index, so a box entered exactly at the best distance still counts.
-    if (best.found && next.entry > best.distance) continue;
-    const Node& node = nodes_[next.node];
-    if (node.count > 0) {
-      for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
-        const Triangle& t = triangles_[i];
-        const auto d = ray_triangle_distance(ray, t.a, t.e1, t.e2);
-        if (!d) continue;
-        if (best.found && (*d > best.distance || (*d == best.distance && t.index > best_index))) continue;
-        if (std::binary_search(hidden_faces.begin(), hidden_faces.end(), t.face)) continue;
-        const F3 h{ray.origin[0] + *d * ray.direction[0], ray.origin[1] + *d * ray.direction[1],
-                   ray.origin[2] + *d * ray.direction[2]};
-        if (plane && dot(plane->normal, h) > plane->offset) continue;
-        best = MeshHit{true, t.face, h, *d};
-        best_index = t.index;
+    if (best.found && pending_entry[depth] > best.distance) continue;
+    const Wide& node = wide_[pending[depth]];
+    V4 entry;
+    const M4 in = enters4(node, probe, best.found ? best.distance : unbounded, entry);
+    // The children entered, nearest first.
+    int order[4], n = 0;
+    for (int c = 0; c < 4; ++c) {
+      if (!in[c]) continue;
+      int at = n++;
+      while (at > 0 && entry[order[at - 1]] > entry[c]) {
+        order[at] = order[at - 1];
+        --at;
       }
-      continue;
+      order[at] = c;
     }
-    const float limit = best.found ? best.distance : unbounded;
-    const std::uint32_t first = next.node + 1, second = node.first;
-    float e1 = 0.0f, e2 = 0.0f;
-    const bool in1 = enters(nodes_[first], probe, limit, e1);
-    const bool in2 = enters(nodes_[second], probe, limit, e2);
-    // The nearer child goes on top so that it is searched first.
-    if (in1 && in2) {
-      if (e1 <= e2) {
-        stack[depth++] = {second, e2};
-        stack[depth++] = {first, e1};
-      } else {
-        stack[depth++] = {first, e1};
-        stack[depth++] = {second, e2};
+    // Leaves are searched at once, nearest first; inner nodes go on the stack, the nearest on top.
+    for (int i = 0; i < n; ++i)
+      if (node.count[order[i]] > 0) leaf(node.child[order[i]]);
+    for (int i = n - 1; i >= 0; --i)
+      if (node.count[order[i]] == 0) {
+        pending[depth] = node.child[order[i]];
+        pending_entry[depth++] = entry[order[i]];
       }
-    } else if (in1) {
-      stack[depth++] = {first, e1};
-    } else if (in2) {
-      stack[depth++] = {second, e2};
-    }
   }
   return best;
 }
@@ -282,6 +389,99 @@ std::shared_ptr<const PickIndex> pick_index_for(PickIndexSlot& slot,
     slot.mesh = mesh;
   }
   return slot.index;
+}
+
+namespace {
+
+using MeshPtr = std::shared_ptr<const tessellate::DisplayMesh>;
+
+bool indexed(const PickIndexSlot& slot, const MeshPtr& mesh) { return slot.index && slot.mesh.lock() == mesh; }
+
+bool large(const PickIndexSlot& slot, const tessellate::DisplayMesh& mesh) {
+  return mesh.triangles.size() / 3 >= slot.worker_from;
+}
+
+// Builds what is queued until nothing is; an index finished for a mesh replaced meanwhile is dropped.
+void run_worker(const std::shared_ptr<PickIndexSlot>& slot) {
+  for (;;) {
+    MeshPtr next;
+    std::function<std::shared_ptr<const PickIndex>(const tessellate::DisplayMesh&)> build;
+    {
+      std::lock_guard guard(slot->lock);
+      next = std::move(slot->queued);
+      slot->queued.reset();
+      if (!next) {
+        slot->building = false;
+        return;
+      }
+      build = slot->build;
+    }
+    std::shared_ptr<const PickIndex> built = build ? build(*next) : std::make_shared<const PickIndex>(*next);
+    std::lock_guard guard(slot->lock);
+    if (built && slot->wanted.lock() == next) {
+      slot->index = std::move(built);
+      slot->mesh = next;
+    }
+  }
+}
+
+// With the slot locked: asks the worker for `mesh` unless it was asked already. True when a worker must
+// be started.
+bool ask_worker(PickIndexSlot& slot, const MeshPtr& mesh) {
+  if (slot.wanted.lock() == mesh) return false;
+  slot.wanted = mesh;
+  slot.queued = mesh;
+  if (slot.building) return false;
+  slot.building = true;
+  return true;
+}
+
+void start_worker(const std::shared_ptr<PickIndexSlot>& slot, const MeshPtr& mesh) {
+  if (jobs::spawn_thread("pick index", [slot] { run_worker(slot); })) return;
+  // No thread to be had: built here, as the pick would have to.
+  std::lock_guard guard(slot->lock);
+  slot->building = false;
+  slot->queued.reset();
+  if (slot->wanted.lock() == mesh && !indexed(*slot, mesh)) {
+    slot->index = std::make_shared<const PickIndex>(*mesh);
+    slot->mesh = mesh;
+  }
+}
+
+}  // namespace
+
+void index_for_picking(const std::shared_ptr<PickIndexSlot>& slot, const MeshPtr& mesh) {
+  if (!slot || !mesh) return;
+  {
+    std::lock_guard guard(slot->lock);
+    if (!large(*slot, *mesh) || indexed(*slot, mesh) || !ask_worker(*slot, mesh)) return;
+  }
+  start_worker(slot, mesh);
+}
+
+std::shared_ptr<const PickIndex> ready_pick_index(const std::shared_ptr<PickIndexSlot>& slot, const MeshPtr& mesh) {
+  if (!slot || !mesh) return nullptr;
+  {
+    std::lock_guard guard(slot->lock);
+    if (indexed(*slot, mesh)) return slot->index;
+    if (!large(*slot, *mesh)) {
+      slot->index = std::make_shared<const PickIndex>(*mesh);
+      slot->mesh = mesh;
+      return slot->index;
+    }
+    if (!ask_worker(*slot, mesh)) return nullptr;
+  }
+  start_worker(slot, mesh);
+  std::lock_guard guard(slot->lock);
+  return indexed(*slot, mesh) ? slot->index : nullptr;
+}
+
+void carry_pick_index(PickIndexSlot& slot, const MeshPtr& before, const MeshPtr& after) {
+  if (!before || !after) return;
+  std::lock_guard guard(slot.lock);
+  if (!indexed(slot, before)) return;
+  slot.mesh = after;
+  slot.wanted = after;
 }
 
 std::shared_ptr<PickIndexSlot> new_pick_index_slot() { return std::make_shared<PickIndexSlot>(); }

@@ -46,8 +46,10 @@ MeshHit ray_mesh_hit(const tessellate::DisplayMesh& mesh, const Ray& ray, const 
 
 MeshHit viewport_ray_hit(const Viewport& viewport, const Ray& ray) {
   if (!viewport.mesh) return {};
-  if (!viewport.pick_index) return ray_mesh_hit(*viewport.mesh, ray, viewport.clip_plane, viewport.hidden_faces);
-  return pick_index_for(*viewport.pick_index, viewport.mesh)->hit(ray, viewport.clip_plane, viewport.hidden_faces);
+  // Until the worker has indexed a new mesh the pick walks that mesh's triangles: slower, never stale.
+  if (const auto index = ready_pick_index(viewport.pick_index, viewport.mesh))
+    return index->hit(ray, viewport.clip_plane, viewport.hidden_faces);
+  return ray_mesh_hit(*viewport.mesh, ray, viewport.clip_plane, viewport.hidden_faces);
 }
 
 MeshHit pick_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect, Point2f point) {

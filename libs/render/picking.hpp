@@ -20,8 +20,8 @@ float edge_pick_tolerance();
 MeshHit ray_mesh_hit(const tessellate::DisplayMesh& mesh, const Ray& ray, const std::optional<SectionPlane>& plane,
                      const std::vector<std::uint32_t>& hidden_faces);
 
-// The same hit through the viewport's kept index of its mesh (built on the first call after a new mesh);
-// nothing without a mesh.
+// The same hit through the viewport's index of its mesh once it is ready (a small mesh's is built by the
+// first call, a large one's on a worker meanwhile, the walk answering until then); nothing without a mesh.
 MeshHit viewport_ray_hit(const Viewport& viewport, const Ray& ray);
 
 MeshHit pick_at(const Viewport& viewport, const OrbitCamera& camera, const ScreenRect& rect, Point2f point);

@@ -11,6 +11,7 @@
 #include <tbb/parallel_reduce.h>
 
 #include "pennox/i18n/text.hpp"
+#include "render/pick_index.hpp"
 #include "tessellate/display_mesh.hpp"
 
 namespace vx::render {
@@ -133,6 +134,7 @@ void set_scene_mesh(Viewport& viewport, std::shared_ptr<const tessellate::Displa
   viewport.mesh = std::move(mesh);
   viewport.mesh_generation = next_generation();
   viewport.last_click_hit = MeshHit{};
+  index_for_picking(viewport.pick_index, viewport.mesh);
 }
 
 void set_scene_mesh_fitted(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh) {
@@ -143,8 +145,10 @@ void set_scene_mesh_fitted(Viewport& viewport, std::shared_ptr<const tessellate:
 }
 
 void set_scene_mesh_recoloured(Viewport& viewport, std::shared_ptr<const tessellate::DisplayMesh> mesh) {
+  if (viewport.pick_index) carry_pick_index(*viewport.pick_index, viewport.mesh, mesh);
   viewport.mesh = std::move(mesh);
   viewport.mesh_generation = next_generation();
+  index_for_picking(viewport.pick_index, viewport.mesh);
 }
 
 void clear_scene_mesh(Viewport& viewport) {

@@ -11,6 +11,7 @@
 #include "app/assembly_scene/scene_refine.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
+#include "render/pick_index.hpp"
 
 namespace vx::app {
 
@@ -164,6 +165,7 @@ void update_assembly_scene(AppState& app, bool transforms_only) {
       view.mesh = std::move(mesh);
       view.mesh_generation = render::next_generation();
       view.last_click_hit = render::MeshHit{};
+      render::index_for_picking(view.pick_index, view.mesh);
     } else if (s.view_fitted && view.mesh) {
       render::set_scene_mesh(view, std::move(mesh));
     } else {

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "cube_fixture.hpp"
+#include "jobs/thread.hpp"
 #include "render/picking.hpp"
 
 namespace vx::render {
@@ -128,6 +133,86 @@ TEST(PickIndex, TheViewportKeepsItsIndexUntilTheMeshChanges) {
   EXPECT_NE(pick_index_for(*v.pick_index, v.mesh), kept);
   v.mesh.reset();
   EXPECT_FALSE(viewport_ray_hit(v, down).found);
+}
+
+// A build on the worker that waits for the test's word, counting the builds begun.
+struct HeldBuild {
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  std::shared_ptr<std::atomic<int>> begun = std::make_shared<std::atomic<int>>(0);
+
+  void install(PickIndexSlot& slot) {
+    slot.worker_from = 0;
+    slot.build = [gate = gate, begun = begun](const DisplayMesh& mesh) {
+      ++*begun;
+      gate.wait();
+      return std::make_shared<const PickIndex>(mesh);
+    };
+  }
+  bool wait_begun(int count) const {
+    for (int i = 0; i < 3000 && *begun < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return *begun >= count;
+  }
+};
+
+// While the worker indexes a new mesh, picks walk that very mesh, never the one before it; an index
+// finished for a mesh replaced meanwhile is dropped, the newest one's kept.
+TEST(PickIndex, ALargeMeshIsIndexedOnAWorkerWhilePicksWalkTheNewMesh) {
+  Viewport v = new_viewport();
+  HeldBuild held;
+  held.install(*v.pick_index);
+  const Ray down{{0.5f, 0.5f, 5.0f}, {0, 0, -1}, true};
+
+  set_scene_mesh_fitted(v, test::shared_cube());
+  const auto first = v.mesh;
+  ASSERT_TRUE(held.wait_begun(1));
+  EXPECT_EQ(viewport_ray_hit(v, down).face, 5u);
+  EXPECT_EQ(ready_pick_index(v.pick_index, v.mesh), nullptr);
+
+  auto lower = std::make_shared<DisplayMesh>(test::unit_cube());
+  for (auto& p : lower->positions) p[2] -= 3.0f;
+  set_scene_mesh(v, lower);
+  MeshHit hit = viewport_ray_hit(v, down);
+  ASSERT_TRUE(hit.found);
+  EXPECT_NEAR(hit.point[2], -2.0f, 1e-5f);
+
+  held.release.set_value();
+  ASSERT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
+  EXPECT_EQ(*held.begun, 2);  // the first mesh's, then the newest's; none for each pick
+  const auto index = ready_pick_index(v.pick_index, v.mesh);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(ready_pick_index(v.pick_index, first), nullptr);
+  hit = index->hit(down, std::nullopt, {});
+  ASSERT_TRUE(hit.found);
+  EXPECT_NEAR(hit.point[2], -2.0f, 1e-5f);
+  EXPECT_EQ(viewport_ray_hit(v, down).point, hit.point);
+}
+
+// New colours on the same triangles keep the index; a mesh asked for again is not built twice; without a
+// thread to be had the index is built at once.
+TEST(PickIndex, TheWorkerIsAskedOncePerMeshAndRecolouringKeepsTheIndex) {
+  Viewport v = new_viewport();
+  HeldBuild held;
+  held.install(*v.pick_index);
+  set_scene_mesh_fitted(v, test::shared_cube());
+  for (int i = 0; i < 3; ++i) index_for_picking(v.pick_index, v.mesh);
+  held.release.set_value();
+  ASSERT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
+  EXPECT_EQ(*held.begun, 1);
+  const auto built = ready_pick_index(v.pick_index, v.mesh);
+  ASSERT_NE(built, nullptr);
+
+  set_scene_mesh_recoloured(v, std::make_shared<const DisplayMesh>(*v.mesh));
+  EXPECT_EQ(ready_pick_index(v.pick_index, v.mesh), built);
+  ASSERT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
+  EXPECT_EQ(*held.begun, 1);
+
+  jobs::testing::fail_next_thread_starts(1);
+  set_scene_mesh(v, std::make_shared<const DisplayMesh>(test::unit_cube()));
+  const auto here = ready_pick_index(v.pick_index, v.mesh);
+  ASSERT_NE(here, nullptr);
+  EXPECT_NE(here, built);
+  EXPECT_EQ(*held.begun, 1);  // built in place, by the plain constructor
 }
 
 }  // namespace
