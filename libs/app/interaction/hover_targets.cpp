@@ -1,7 +1,9 @@
 #include "app/interaction/hover_targets.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <variant>
@@ -338,18 +340,19 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
   const bool model_under = app.viewport.hover.has_value();
   const bool dialog = feature_dialog_active(app);
   // A reference under the pointer follows from the rest of the key, so it is looked for only once the
-  // key changed.
-  std::vector<double> key;
-  key.reserve(27);
+  // key changed. The key is made in place: a pointer move allocates nothing.
+  std::array<double, 26> key{};
   // One projection for the key and every search below.
   const ScreenProjector view(app.viewport.camera, rect);
   const render::Matrix4f& m = view.matrix();
-  key.insert(key.end(), m.begin(), m.end());
-  key.insert(key.end(), {(*pointer)[0], (*pointer)[1], rect.width, rect.height, double(app.results_applied),
+  std::ranges::copy(m, key.begin());
+  const double rest[] = {(*pointer)[0], (*pointer)[1], rect.width, rect.height, double(app.results_applied),
                          app.selected_feature ? double(app.selected_feature->value) : -1.0,
                          app.rollback_marker.active ? double(app.rollback_marker.position) : -1.0,
-                         model_under ? 1.0 : 0.0, dialog ? 1.0 : 0.0, plane_pick ? 1.0 : 0.0});
-  if (key == state.hover_key) return;
+                         model_under ? 1.0 : 0.0, dialog ? 1.0 : 0.0, plane_pick ? 1.0 : 0.0};
+  static_assert(std::size(rest) + 16 == std::tuple_size_v<decltype(key)>);
+  std::ranges::copy(rest, key.begin() + 16);
+  if (std::ranges::equal(key, state.hover_key)) return;
   if (plane_pick) {
     // A face is not lit here; the view's own hover is off meanwhile.
     HoverTarget target = std::monostate{};
@@ -358,7 +361,7 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
       else if (const auto* c = std::get_if<plane_choice::Construction>(&*choice)) target = hover_target::Construction{c->feature};
     }
     state.hover_target = target;
-    state.hover_key = std::move(key);
+    state.hover_key.assign(key.begin(), key.end());
     return;
   }
   const bool reference_under = reference_under_pointer(app, view, *pointer).has_value();
@@ -380,14 +383,14 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
     target = construction_step();
   }
   state.hover_target = target;
-  state.hover_key = std::move(key);
+  state.hover_key.assign(key.begin(), key.end());
 }
 
 std::vector<std::pair<ScreenPoint, ScreenPoint>> hover_outline(const AppState& app, const render::ScreenRect& rect) {
   Segments out;
-  const render::OrbitCamera& camera = app.viewport.camera;
+  const ScreenProjector view(app.viewport.camera, rect);
   const auto segment = [&](render::Point3f a, render::Point3f b) {
-    if (const auto s = render::project_segment(camera, rect, a, b)) out.emplace_back(s->first, s->second);
+    if (const auto s = view.segment(a, b)) out.emplace_back(s->first, s->second);
   };
   const auto loop = [&](const std::array<render::Point3f, 4>& c) {
     for (std::size_t i = 0; i < 4; ++i) segment(c[i], c[(i + 1) % 4]);
@@ -421,7 +424,7 @@ std::vector<std::pair<ScreenPoint, ScreenPoint>> hover_outline(const AppState& a
       const AxisSegment seg = axis_segment(app, array3(axis->origin), array3(axis->direction));
       segment(float3(seg.start), float3(seg.end));
     } else if (const auto* point = std::get_if<cv::Point>(&g)) {
-      if (const auto s = render::visible_point(camera, rect, float3(point->position))) {
+      if (const auto s = view.visible(float3(point->position))) {
         const ScreenPoint q = *s;
         out.push_back({{q[0] - 6, q[1]}, {q[0] + 6, q[1]}});
         out.push_back({{q[0], q[1] - 6}, {q[0], q[1] + 6}});

@@ -7,6 +7,7 @@
 #include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/interaction/reference_picks.hpp"
+#include "app/interaction/screen_projector.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
@@ -14,7 +15,6 @@
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "pennox/i18n/text.hpp"
-#include "render/projection.hpp"
 
 namespace vx::app {
 namespace {
@@ -70,7 +70,7 @@ std::optional<SnapTarget> snap_target_at(const AppState& app, const render::Scre
   const std::size_t counted = app.rollback_marker.active
                                   ? std::min<std::size_t>(app.rollback_marker.position, part.features.size())
                                   : part.features.size();
-  const render::OrbitCamera& camera = app.viewport.camera;
+  const ScreenProjector view(app.viewport.camera, rect);
 
   Nearest stage{pointer, reach, {}, 0};
   for (std::size_t i = 0; i < std::min(edited, counted); ++i) {
@@ -83,14 +83,14 @@ std::optional<SnapTarget> snap_target_at(const AppState& app, const render::Scre
     if (const auto* p = std::get_if<cv::Point>(&found->second)) at = p->position;
     if (const auto* frame = std::get_if<cv::Frame>(&found->second)) at = frame->origin;
     if (!at) continue;
-    if (const auto s = render::visible_point(camera, rect, float3(*at))) stage.offer(*s, f.name, doc::point_ref::Datum{f.id});
+    if (const auto s = view.visible(float3(*at))) stage.offer(*s, f.name, doc::point_ref::Datum{f.id});
   }
   if (stage.best) return stage.best;
 
   if (!app.tree_view->bodies.contains(active_part(app))) {
     const std::string vertex(i18n::ui("Sommet", "Vertex"));
     for (const ModelVertex& v : *model_vertex_points(app)) {
-      const auto s = render::visible_point(camera, rect, {float(v.position[0]), float(v.position[1]), float(v.position[2])});
+      const auto s = view.visible({float(v.position[0]), float(v.position[1]), float(v.position[2])});
       if (!s || (*s)[0] < rect.x - reach || (*s)[0] > rect.x + rect.width + reach || (*s)[1] < rect.y - reach ||
           (*s)[1] > rect.y + rect.height + reach)
         continue;
@@ -99,7 +99,7 @@ std::optional<SnapTarget> snap_target_at(const AppState& app, const render::Scre
     if (stage.best) return stage.best;
   }
 
-  for (const ScreenCandidate& c : reference_candidates(app, rect, false)) {
+  for (const ScreenCandidate& c : reference_candidates(app, view, false)) {
     const auto* point = std::get_if<element_ref::Point>(&c.element);
     const auto* sketch_point = point ? std::get_if<doc::point_ref::SketchPoint>(&point->value) : nullptr;
     if (!sketch_point || c.polyline.empty()) continue;
@@ -124,7 +124,8 @@ std::optional<SnapTarget> snap_hover(AppState& app, const render::ScreenRect& re
   if (!point_pick_feature(app)) return std::nullopt;
   std::vector<double> key;
   key.reserve(23);
-  const render::Matrix4f m = render::projection_matrix(app.viewport.camera, rect.width / std::max(rect.height, 1.0f));
+  const ScreenProjector view(app.viewport.camera, rect);
+  const render::Matrix4f& m = view.matrix();
   key.insert(key.end(), m.begin(), m.end());
   key.insert(key.end(), {pointer[0], pointer[1], rect.width, rect.height, double(app.results_applied),
                          app.selected_feature ? double(app.selected_feature->value) : -1.0,
