@@ -81,6 +81,8 @@ struct ScreenShapes {
     float stroke = 0.0f;  // a circle's stroke
     std::uint32_t uv = 0;  // into `uvs`, for Image
     std::uintptr_t texture = 0;
+    float angle = 0.0f;  // a text's, radians counter-clockwise on the sheet, about `pivot`
+    ImVec2 pivot{};
   };
   std::vector<ImVec2> points;
   std::vector<ImVec2> uvs;
@@ -203,8 +205,21 @@ struct Painter {
         s.text = text->text;
         s.font = font;
         out.ops.push_back({ScreenShapes::Kind::Text, false, 0, 0.0f, static_cast<std::uint32_t>(out.texts.size()), 1});
+        out.ops.back().angle = static_cast<float>(text->angle);
+        out.ops.back().pivot = base;
         out.texts.push_back(std::move(s));
       }
+    }
+  }
+
+  // The glyphs a text just added, turned about its anchor. The sheet's y goes up and the screen's down,
+  // so a counter-clockwise angle on the sheet turns them the other way round in screen points.
+  void turn_vertices(int from, ImVec2 pivot, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    for (int i = from; i < list.VtxBuffer.Size; ++i) {
+      ImVec2& p = list.VtxBuffer[i].pos;
+      const float dx = p.x - pivot.x, dy = p.y - pivot.y;
+      p = {pivot.x + dx * c + dy * s, pivot.y - dx * s + dy * c};
     }
   }
 
@@ -219,7 +234,12 @@ struct Painter {
         case ScreenShapes::Kind::Fill: list.AddConvexPolyFilled(p, static_cast<int>(op.count), op.colour); break;
         case ScreenShapes::Kind::Circle: list.AddCircle(p[0], op.width, op.colour, 0, op.stroke); break;
         case ScreenShapes::Kind::Disc: list.AddCircleFilled(p[0], op.width, op.colour); break;
-        case ScreenShapes::Kind::Text: ui.paint(shapes.texts[op.first]); break;
+        case ScreenShapes::Kind::Text: {
+          const int from = list.VtxBuffer.Size;
+          ui.paint(shapes.texts[op.first]);
+          if (op.angle != 0.0f) turn_vertices(from, op.pivot, op.angle);
+          break;
+        }
         case ScreenShapes::Kind::Image: {
           // A fan of triangles from the first corner, the picture's own colours.
           const ImVec2* uv = shapes.uvs.data() + op.uv;

@@ -1,16 +1,23 @@
 // The drawing canvas in the toolkit's harness: the dimensions drawn from their kept screen shapes follow
-// the pan, the zoom, the canvas's place, the palette and the language.
+// the pan, the zoom, the canvas's place, the palette and the language, and their texts turn with their
+// lines; the side panel's typed values are one step each.
 #include "gui/drawing/drawing_view.hpp"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/drawing/drawing_commands.hpp"
 #include "app/drawing/drawing_state.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "doc-model/document/steps.hpp"
+#include "doc-model/edits/drawing_frames.hpp"
 #include "doc-model/edits/sheet_edits.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
@@ -19,14 +26,17 @@
 namespace vx::gui::drawing {
 namespace {
 
-// Two centre marks 10.5 mm apart on a view and the horizontal dimension between them, the canvas at
-// `offset` in a 1000 × 700 harness.
+// Two centre marks 10.5 mm apart on a view and the horizontal dimension between them (or 12.345 mm
+// apart, one above the other, and a vertical dimension to three places), the canvas at `offset` in a
+// 1000 × 700 harness.
 struct Canvas {
   app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
   pennox::Harness h{{1000.0f, 700.0f}};
   float offset = 0.0f;
+  std::vector<ImDrawVert> vertices;  // the canvas's, as the last frame drew them
 
-  Canvas() {
+  explicit Canvas(doc::DimKind kind = doc::DimKind::Horizontal) {
+    const bool vertical = kind == doc::DimKind::Vertical;
     theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
     app::new_drawing(app);
     app.drawing->arrangement_pending = false;
@@ -35,14 +45,15 @@ struct Canvas {
     sheet.views.clear();
     const std::uint32_t view = doc::add_sheet_view(sheet, doc::view_kind::Base{doc::ViewOrientation::Front}, {50, 50}, 1);
     sheet.annotations.push_back({1, view, doc::annotation_kind::CenterMark{{0, 0}, 2.0, {}}});
-    sheet.annotations.push_back({2, view, doc::annotation_kind::CenterMark{{10.5, 0}, 2.0, {}}});
+    sheet.annotations.push_back(
+        {2, view, doc::annotation_kind::CenterMark{vertical ? app::Vec2{0, 12.345} : app::Vec2{10.5, 0}, 2.0, {}}});
     doc::Dimension d;
     d.id = 1;
     d.view = view;
-    d.kind = doc::DimKind::Horizontal;
-    d.precision = 2;
+    d.kind = kind;
+    d.precision = vertical ? 3 : 2;
     d.refs = {doc::DimRef{{}, doc::dim_target::Annotation{1}}, doc::DimRef{{}, doc::dim_target::Annotation{2}}};
-    d.at = {5, 10};
+    d.at = vertical ? app::Vec2{10, 5} : app::Vec2{5, 10};
     sheet.dimensions.push_back(std::move(d));
     EXPECT_TRUE(app::commit_drawing_change(app, std::move(copy), "marks", false));
   }
@@ -52,9 +63,11 @@ struct Canvas {
       const pennox::Rect r = root.max_rect();
       pennox::Ui canvas = root.child({r.x0 + offset, r.y0, r.x0 + offset + 900.0f, r.y0 + 600.0f}, pennox::Layout::column());
       drawing_workspace_view(app, canvas);
+      const ImDrawList& list = canvas.draw_list();
+      vertices.assign(list.VtxBuffer.Data, list.VtxBuffer.Data + list.VtxBuffer.Size);
     });
     for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text))
-      if (s.text == "10.5" || s.text == "10,5") return s;
+      if (s.text == "10.5" || s.text == "10,5" || s.text == "12.345") return s;
     return std::nullopt;
   }
 };
@@ -88,6 +101,102 @@ TEST(DrawingView, KeptDimensionsFollowThePanZoomPlacePaletteAndLanguage) {
 
   i18n::LanguageScope french(false);
   EXPECT_EQ(c.text()->text, "10,5") << "language";
+}
+
+// A vertical dimension's text reads along its line, as the export writes it: its glyphs, turned a
+// quarter about their anchor, stand taller than wide beside the line.
+TEST(DrawingView, AVerticalDimensionsTextIsTurnedWithIt) {
+  i18n::LanguageScope english(true);
+  Canvas c(doc::DimKind::Vertical);
+  c.text();
+  c.text();
+  const std::optional<pennox::Shape> text = c.text();
+  ASSERT_TRUE(text);
+  const float width = text->rect.x1 - text->rect.x0, height = text->rect.y1 - text->rect.y0;
+  ASSERT_GT(width, 1.5f * height) << "the unturned run is wider than tall";
+  // Glyph corners near the anchor: neither the white pixel of fills nor the strip lines are drawn with.
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ImVec4 strips = atlas.TexUvLines[0];
+  for (const ImVec4& uv : atlas.TexUvLines)
+    strips = {std::min(strips.x, uv.x), std::min(strips.y, uv.y), std::max(strips.z, uv.z), std::max(strips.w, uv.w)};
+  const ImVec2 anchor{(text->rect.x0 + text->rect.x1) * 0.5f, text->rect.y0 + text->font.size * 0.8f};
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  int glyph_corners = 0;
+  for (const ImDrawVert& v : c.vertices) {
+    const bool white = v.uv.x == atlas.TexUvWhitePixel.x && v.uv.y == atlas.TexUvWhitePixel.y;
+    const bool strip = v.uv.x >= strips.x && v.uv.x <= strips.z && v.uv.y >= strips.y && v.uv.y <= strips.w;
+    if (white || strip || std::abs(v.pos.x - anchor.x) > width || std::abs(v.pos.y - anchor.y) > width) continue;
+    ++glyph_corners;
+    x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+    y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+  }
+  ASSERT_GE(glyph_corners, 6 * 4) << "the six glyphs of \"12.345\"";
+  EXPECT_GT(y1 - y0, 1.5f * (x1 - x0)) << "turned a quarter";
+  EXPECT_LT((x0 + x1) * 0.5f, anchor.x) << "the glyphs' tops toward the left, where the text stands off the line";
+}
+
+// Typed into the side panel, a detail's radius and a dimension's deviation are each one step named for
+// the element, whatever the frames in between.
+TEST(DrawingPanel, ARadiusOrADeviationTypedIsOneStep) {
+  i18n::LanguageScope english(true);
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  pennox::Harness h{{1000.0f, 900.0f}};
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::new_drawing(app);
+  app.drawing->arrangement_pending = false;
+  doc::Drawing copy = app.document->drawings[0];
+  doc::Sheet& sheet = copy.sheets[0];
+  sheet.views.clear();
+  const std::uint32_t base = doc::add_sheet_view(sheet, doc::view_kind::Base{doc::ViewOrientation::Front}, {80, 80}, 1);
+  const std::uint32_t detail = doc::add_sheet_view(sheet, doc::view_kind::Detail{base, {0, 0}, 5.0, "B"}, {200, 80}, 2);
+  sheet.annotations.push_back({1, base, doc::annotation_kind::CenterMark{{0, 0}, 2.0, {}}});
+  sheet.annotations.push_back({2, base, doc::annotation_kind::CenterMark{{10, 0}, 2.0, {}}});
+  doc::Dimension d;
+  d.id = 1;
+  d.view = base;
+  d.refs = {doc::DimRef{{}, doc::dim_target::Annotation{1}}, doc::DimRef{{}, doc::dim_target::Annotation{2}}};
+  d.at = {5, 10};
+  d.tolerance = app::Vec2{0.1, -0.1};
+  sheet.dimensions.push_back(std::move(d));
+  ASSERT_TRUE(app::commit_drawing_change(app, std::move(copy), "set-up", false));
+
+  const auto frames = [&](int n) {
+    h.frames(n, [&](pennox::Ui& root) {
+      pennox::Ui pane = root.child(pennox::Rect{600, 20, 900, 880}, pennox::Layout::column());
+      drawing_side_panel(app, pane);
+    });
+  };
+  const auto type_into = [&](const std::string& id, const char* text) {
+    frames(2);
+    const pennox::WidgetInfo* field = h.widget("number-field", id);
+    ASSERT_TRUE(field) << id;
+    h.click(field->rect.center());
+    frames(2);
+    h.type(text);
+    frames(1);
+    h.key(257);  // Enter
+    frames(3);
+  };
+  struct Case {
+    const char* what;
+    app::DrawingSelection selection;
+    std::string field;
+    const char* step;
+  };
+  const Case cases[] = {
+      {"detail radius", {detail, {}, {}, {}}, "detail-radius-" + std::to_string(detail), "Edit view"},
+      {"upper deviation", {{}, {}, 1, {}}, "dimension-deviation-0-1", "Edit dimension"},
+  };
+  for (const Case& c : cases) {
+    app.drawing->selection = c.selection;
+    const std::size_t steps = app.journal->done.size();
+    type_into(c.field, "0.25");
+    ASSERT_EQ(app.journal->done.size(), steps + 1) << c.what;
+    EXPECT_EQ(doc::step_label(app.journal->done.back()), c.step) << c.what;
+  }
+  const doc::Sheet& stored = app.document->drawings[0].sheets[0];
+  EXPECT_EQ(std::get<doc::view_kind::Detail>(doc::find_view(stored, detail)->kind).radius, 0.25);
+  EXPECT_EQ((*stored.dimensions[0].tolerance)[0], 0.25);
 }
 
 }  // namespace
