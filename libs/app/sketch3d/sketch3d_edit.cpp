@@ -521,6 +521,38 @@ WorkPlaneFrame work_plane_frame(const WorkPlane3d& plane, double offset) {
   return f;
 }
 
+PlaneChoice base_plane_choice(doc::BasePlane base) {
+  WorkPlane3d plane;
+  plane.base = base;
+  const WorkPlaneFrame frame = work_plane_frame(plane, 0.0);
+  PlaneChoice choice;
+  choice.origin = frame.origin;
+  choice.x_axis = frame.x_axis;
+  choice.y_axis = frame.y_axis;
+  choice.base = base;
+  return choice;
+}
+
+WorkPlane3d work_plane_of(const PlaneChoice& choice) {
+  WorkPlane3d plane;
+  if (choice.base) {
+    plane.base = *choice.base;
+    return plane;
+  }
+  plane.kind = WorkPlane3d::Kind::Construction;
+  plane.name = choice.name;
+  plane.feature = choice.feature;
+  plane.origin = choice.origin;
+  plane.x_axis = choice.x_axis;
+  plane.y_axis = choice.y_axis;
+  return plane;
+}
+
+bool is_plane_choice(const WorkPlane3d& plane, const PlaneChoice& choice) {
+  if (choice.base) return plane.kind == WorkPlane3d::Kind::Base && plane.base == *choice.base;
+  return plane.kind == WorkPlane3d::Kind::Construction && plane.feature == choice.feature;
+}
+
 Sketch3dEditState init_sketch3d_edit_state(const Sketch3dEditState& previous, doc::Sketch3dFeature sketch,
                                            std::vector<PlaneChoice> planes, std::vector<PointTarget3d> targets,
                                            std::vector<CurveElement> curves, double model_size) {
@@ -535,9 +567,7 @@ Sketch3dEditState init_sketch3d_edit_state(const Sketch3dEditState& previous, do
   s.helix_defaults = previous.helix_defaults;
   const WorkPlane3d& wp = previous.work_plane;
   const bool survives = wp.kind == WorkPlane3d::Kind::Base ||
-                        (wp.kind == WorkPlane3d::Kind::Construction &&
-                         std::any_of(s.planes.begin(), s.planes.end(),
-                                     [&](const PlaneChoice& p) { return wp.feature && p.feature == *wp.feature; }));
+                        std::any_of(s.planes.begin(), s.planes.end(), [&](const PlaneChoice& p) { return is_plane_choice(wp, p); });
   if (survives) {
     s.work_plane = wp;
     s.plane_offset = previous.plane_offset;

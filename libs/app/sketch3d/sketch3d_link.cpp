@@ -151,7 +151,8 @@ void element_click(Sketch3dEditState& s, LinkWindow& w, LinkField field, const L
     if (f < s.face_hints.size()) ref.hint = s.face_hints[f];
     element = doc::element3d::Face{std::move(ref)};
   } else if (click.plane && click.plane->first < s.planes.size()) {
-    element = doc::element3d::Plane{doc::plane_ref::Datum{s.planes[click.plane->first].feature}, 0.0};
+    const PlaneChoice& p = s.planes[click.plane->first];
+    element = doc::element3d::Plane{p.base ? doc::PlaneRef{doc::plane_ref::Base{*p.base}} : doc::plane_ref::Datum{p.feature}, 0.0};
   } else {
     element = work_plane_element(s, s.plane_offset).element;
   }
@@ -188,7 +189,7 @@ std::string plane_ref_name(const std::vector<PlaneChoice>& planes, const doc::Pl
   if (const auto* face = std::get_if<doc::plane_ref::Face>(&ref)) return face_name(face->value);
   const doc::FeatureId id = std::get<doc::plane_ref::Datum>(ref).value;
   for (const PlaneChoice& p : planes)
-    if (p.feature == id) return p.name;
+    if (!p.base && p.feature == id) return p.name;
   return text("Plan", "Plane") + " " + std::to_string(id.value);
 }
 
@@ -384,7 +385,8 @@ std::optional<WorkPlaneFrame> link_element_frame(const Sketch3dEditState& s, con
   if (const auto* base = std::get_if<doc::plane_ref::Base>(&plane->plane)) {
     wp.base = base->value;
   } else if (const auto* datum = std::get_if<doc::plane_ref::Datum>(&plane->plane)) {
-    const auto p = std::find_if(s.planes.begin(), s.planes.end(), [&](const PlaneChoice& c) { return c.feature == datum->value; });
+    const auto p = std::find_if(s.planes.begin(), s.planes.end(),
+                                [&](const PlaneChoice& c) { return !c.base && c.feature == datum->value; });
     if (p == s.planes.end()) return std::nullopt;
     wp.kind = WorkPlane3d::Kind::Construction;
     wp.origin = p->origin;

@@ -43,7 +43,7 @@ void construction_references(const features::ConstructionGeometry& geometry, con
                              ModelReferences3d& out) {
   namespace cv = features::construction_value;
   if (const auto* plane = std::get_if<cv::Plane>(&geometry)) {
-    out.planes.push_back({f.name, vec(plane->origin), vec(plane->x_dir), vec(plane->y_dir), f.id});
+    out.planes.push_back({f.name, vec(plane->origin), vec(plane->x_dir), vec(plane->y_dir), f.id, std::nullopt});
   } else if (const auto* axis = std::get_if<cv::Axis>(&geometry)) {
     Vec3 w = vec(axis->direction);
     const double l = std::hypot(w[0], w[1], w[2]);
@@ -135,6 +135,9 @@ ModelReferences3d gather_model_references(const AppState& app, doc::FeatureId sk
     reach = 2.0 * std::max(std::hypot(dx, dy, dz), 20.0);
     if (std::max({dx, dy, dz}) > 0.0) out.model_size = std::max({dx, dy, dz});
   }
+  // The base planes come first and are always there, whatever the model.
+  for (const doc::BasePlane base : {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ})
+    out.planes.push_back(base_plane_choice(base));
   out.point_targets.push_back({std::string(i18n::ui("Origine", "Origin")), doc::point_ref::Origin{}, {0, 0, 0}});
   const features::PartEvaluation* evaluation = app.evaluation.get();
   if (!evaluation || app.document->parts.empty()) return out;

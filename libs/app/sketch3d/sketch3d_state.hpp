@@ -19,13 +19,15 @@ namespace vx::app {
 
 using Tool3 = doc::Sketch3dTool;
 
-// A construction plane of the part offered as a work plane.
+// A plane offered as a work plane: a base plane (`base` set, its origin and axes the fixed ones, no name
+// of its own) or a construction plane of the part.
 struct PlaneChoice {
   std::string name;
   doc::Vec3 origin{};
   doc::Vec3 x_axis{1.0, 0.0, 0.0};
   doc::Vec3 y_axis{0.0, 1.0, 0.0};
   doc::FeatureId feature{};
+  std::optional<doc::BasePlane> base;
   bool operator==(const PlaneChoice&) const = default;
 };
 
@@ -81,6 +83,12 @@ struct WorkPlaneFrame {
   doc::Vec3 normal{};
 };
 WorkPlaneFrame work_plane_frame(const WorkPlane3d& plane, double offset);
+
+// The base plane's choice, with the fixed origin and axes.
+PlaneChoice base_plane_choice(doc::BasePlane base);
+// The work plane a choice makes, and whether it is that choice's (a construction plane by its feature).
+WorkPlane3d work_plane_of(const PlaneChoice& choice);
+bool is_plane_choice(const WorkPlane3d& plane, const PlaneChoice& choice);
 
 enum class SketchSelKind : std::uint8_t { Point, Curve, Relation };
 struct SketchSel {

@@ -281,13 +281,8 @@ std::optional<std::pair<std::size_t, double>> nearest_plane_square(const Sketch3
   double nearest = std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < s.planes.size(); ++i) {
     const PlaneChoice& p = s.planes[i];
-    if (s.work_plane.kind == WorkPlane3d::Kind::Construction && s.work_plane.feature == p.feature) continue;
-    WorkPlane3d plane;
-    plane.kind = WorkPlane3d::Kind::Construction;
-    plane.origin = p.origin;
-    plane.x_axis = p.x_axis;
-    plane.y_axis = p.y_axis;
-    const auto hit = pointer_on_plane(camera, rect, pointer, work_plane_frame(plane, 0.0), s.model_size);
+    if (is_plane_choice(s.work_plane, p)) continue;
+    const auto hit = pointer_on_plane(camera, rect, pointer, work_plane_frame(work_plane_of(p), 0.0), s.model_size);
     if (!hit) continue;
     const Vec3 off = sub(*hit, p.origin);
     if (std::abs(dot(off, p.x_axis)) > half || std::abs(dot(off, p.y_axis)) > half) continue;
@@ -357,16 +352,10 @@ void click_step(Sketch3dEditState& s, const render::OrbitCamera& camera, const S
       answer.show_tool_hint = true;
       return;
     }
-    const PlaneChoice& p = s.planes[*picked];
-    WorkPlane3d plane;
-    plane.kind = WorkPlane3d::Kind::Construction;
-    plane.name = p.name;
-    plane.feature = p.feature;
-    plane.origin = p.origin;
-    plane.x_axis = p.x_axis;
-    plane.y_axis = p.y_axis;
+    const WorkPlane3d plane = work_plane_of(s.planes[*picked]);
     set_work_plane(s, plane);
-    set_sketch_status(s, std::string(i18n::ui("Plan de travail", "Work plane")) + " : " + p.name, StatusKind::Neutral);
+    set_sketch_status(s, std::string(i18n::ui("Plan de travail", "Work plane")) + " : " + work_plane_name(plane),
+                      StatusKind::Neutral);
     return;
   }
   // A double click on a curve that follows the model reopens the window that made it.

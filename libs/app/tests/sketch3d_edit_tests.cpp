@@ -369,6 +369,8 @@ TEST(Sketch3dEdit, RunCommandRowsAndFinish) {
     ASSERT_TRUE(run_app_command(app, ac::Sketch3dGeo{RelationKind::Parallel}));
     EXPECT_EQ(app.status.current->text, "Deux lignes");
   }
+  ASSERT_TRUE(run_app_command(app, ac::Sketch3dGeo{RelationKind::Parallel}));
+  EXPECT_EQ(app.status.current->text, "Two lines");
   EXPECT_EQ(app.journal->done.size(), steps);  // nothing reaches the document while editing
 
   finish_sketch3d_edit(app, true);
@@ -727,6 +729,20 @@ TEST(Sketch3dCorners, TwoLinesThatDoNotTouch) {
   corner_between_lines(k, 0, 1, true);
   EXPECT_EQ(k.status, "The lines do not intersect (not coplanar)");
   EXPECT_EQ(k.sketch.curves.size(), 2u);
+
+  // Parallel lines have no corner, in either language; nothing changes.
+  for (const bool english_text : {true, false}) {
+    i18n::LanguageScope language(english_text);
+    Sketch3dEditState q;
+    for (const Vec3 p : {Vec3{0, 0, 0}, Vec3{10, 0, 0}, Vec3{0, 5, 0}, Vec3{10, 5, 0}}) doc::add_point3d(q.sketch, p);
+    doc::add_curve3d(q.sketch, doc::Curve3dKind::Line, {0, 1});
+    doc::add_curve3d(q.sketch, doc::Curve3dKind::Line, {2, 3});
+    const doc::Sketch3dFeature unchanged = q.sketch;
+    corner_between_lines(q, 0, 1, true);
+    EXPECT_EQ(q.status, english_text ? "Parallel lines" : "Lignes paralleles");
+    EXPECT_EQ(q.sketch, unchanged);
+    EXPECT_TRUE(q.undo.empty());
+  }
 
   // With the tool: a line, then the other.
   Sketch3dEditState t = star({{10, 0, 0}, {0, 10, 0}}, 2.0);

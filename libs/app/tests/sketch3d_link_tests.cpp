@@ -55,7 +55,7 @@ doc::link_op3d::Project project_op(const Sketch3dEditState& s) {
 TEST(Sketch3dLinkLabels, NamesOfPlanesSourcesAndDirections) {
   i18n::LanguageScope english(true);
   Sketch3dEditState s;
-  s.planes = {PlaneChoice{"Plane1", {}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{3}}};
+  s.planes = {PlaneChoice{"Plane1", {}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{3}, std::nullopt}};
   CurveElement axis;
   axis.name = "Axis1";
   axis.feature = doc::FeatureId{6};
@@ -249,7 +249,7 @@ TEST(Sketch3dLinkWindow, ReopeningAProjection) {
 TEST(Sketch3dLinkWindow, ActionsAndClicksFillTheFields) {
   i18n::LanguageScope english(true);
   Sketch3dEditState s;
-  s.planes = {PlaneChoice{"Plane1", {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{3}}};
+  s.planes = {PlaneChoice{"Plane1", {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{3}, std::nullopt}};
   s.face_names = {"F0", "F1"};
   s.face_hints = {{0, 0, 0}, {1, 2, 3}};
   set_sketch3d_tool(s, Tool3::Intersect, "");
@@ -285,6 +285,13 @@ TEST(Sketch3dLinkWindow, ActionsAndClicksFillTheFields) {
   both.face.reset();
   link_window_click(s, both);
   EXPECT_EQ(s.link_window->element_a->label, "Plane1");
+  // A base plane's square gives the base plane itself.
+  s.planes.insert(s.planes.begin(), base_plane_choice(doc::BasePlane::XZ));
+  EXPECT_FALSE(apply_link_action(s, action(LinkAction::Kind::Clear, LinkField::ElementA)));
+  link_window_click(s, both);
+  EXPECT_EQ(s.link_window->element_a->element,
+            (doc::Element3d{doc::element3d::Plane{doc::plane_ref::Base{doc::BasePlane::XZ}, 0.0}}));
+  EXPECT_EQ(s.link_window->element_a->label, "XZ plane");
   LinkAction keep = action(LinkAction::Kind::Close);
   keep.keep = true;
   EXPECT_TRUE(apply_link_action(s, keep));
@@ -347,6 +354,8 @@ TEST(Sketch3dLinkJob, OutcomeTexts) {
     i18n::LanguageScope french(false);
     finish_link_job(s, project_op(s), {line({0, 0, 0}, {10, 0, 0}), line({10, 0, 0}, {10, 5, 0})});
     EXPECT_EQ(s.status, "Projection : 2 courbe(s)");
+    finish_link_job(s, project_op(s), {});
+    EXPECT_EQ(s.status, "Aucune courbe : les elements ne se rencontrent pas.");
   }
   i18n::LanguageScope english(true);
   finish_link_job(s, project_op(s), {});
@@ -356,7 +365,7 @@ TEST(Sketch3dLinkJob, OutcomeTexts) {
 
 TEST(Sketch3dLinkPreview, ThePlanesAndLinesOfTheWindow) {
   Sketch3dEditState s = project_window();
-  s.planes = {PlaneChoice{"Plane1", {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{3}}};
+  s.planes = {PlaneChoice{"Plane1", {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{3}, std::nullopt}};
   const auto raised = link_element_frame(s, doc::element3d::Plane{doc::plane_ref::Base{doc::BasePlane::XZ}, 3.0});
   ASSERT_TRUE(raised);
   EXPECT_NEAR(raised->origin[1], -3.0, 1e-12) << "along the XZ plane's normal, x × z = -y";
@@ -397,8 +406,10 @@ TEST(Sketch3dLinkJob, TheFrameComputesTheIntersectionOnThePart) {
   ASSERT_LT(side, s.face_hints.size());
 
   set_sketch3d_tool(s, Tool3::Intersect, "");
+  ASSERT_EQ(s.planes.size(), 4u);
+  ASSERT_EQ(s.planes[3].name, "Plane1") << "after the base planes";
   LinkClick plane;
-  plane.plane = std::pair{std::size_t{0}, 1.0};
+  plane.plane = std::pair{std::size_t{3}, 1.0};
   link_window_click(s, plane);
   LinkClick face;
   face.face = std::pair{side, 1.0};

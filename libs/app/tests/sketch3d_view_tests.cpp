@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "app/edit/open_edit.hpp"
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_glyphs.hpp"
+#include "app/sketch3d/sketch3d_link.hpp"
 #include "app/sketch3d/sketch3d_references.hpp"
 #include "app/sketch3d/sketch3d_session.hpp"
 #include "app/sketch3d/sketch3d_view.hpp"
@@ -422,9 +425,22 @@ TEST(Sketch3dReferences, WhatTheModelBeforeTheSketchOffers) {
   ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{4}, true));
   const Sketch3dEditState* s = open_sketch3d_state(app);
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->planes.size(), 1u) << "the plane after the sketch is not offered";
-  EXPECT_EQ(s->planes[0].name, "Plane1");
-  EXPECT_EQ(s->planes[0].origin, (Vec3{0, 0, 5}));
+  // The base planes with their fixed axes, then the construction plane before the sketch.
+  ASSERT_EQ(s->planes.size(), 4u) << "the plane after the sketch is not offered";
+  const std::pair<doc::BasePlane, std::array<Vec3, 2>> bases[] = {{doc::BasePlane::XY, {Vec3{1, 0, 0}, Vec3{0, 1, 0}}},
+                                                                  {doc::BasePlane::XZ, {Vec3{1, 0, 0}, Vec3{0, 0, 1}}},
+                                                                  {doc::BasePlane::YZ, {Vec3{0, 1, 0}, Vec3{0, 0, 1}}}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(s->planes[i].base, bases[i].first) << i;
+    EXPECT_EQ(s->planes[i].origin, (Vec3{0, 0, 0})) << i;
+    EXPECT_EQ(s->planes[i].x_axis, bases[i].second[0]) << i;
+    EXPECT_EQ(s->planes[i].y_axis, bases[i].second[1]) << i;
+  }
+  EXPECT_EQ(work_plane_name(work_plane_of(s->planes[1])), "XZ plane");
+  EXPECT_FALSE(s->planes[3].base);
+  EXPECT_EQ(s->planes[3].name, "Plane1");
+  EXPECT_EQ(s->planes[3].feature, doc::FeatureId{3});
+  EXPECT_EQ(s->planes[3].origin, (Vec3{0, 0, 5}));
   EXPECT_DOUBLE_EQ(s->model_size, 40.0);
   ASSERT_FALSE(s->point_targets.empty());
   EXPECT_EQ(s->point_targets[0].label, "Origin");
@@ -482,6 +498,7 @@ TEST(Sketch3dReferences, AnAxisWithoutABodyAndTheCirclesOfACylinder) {
     const AppState app = test::state_of(std::move(part));
     ASSERT_FALSE(app.model_bounds);
     const ModelReferences3d refs = gather_model_references(app, doc::FeatureId{4});
+    ASSERT_EQ(refs.planes.size(), 3u) << "the base planes alone";
     ASSERT_EQ(refs.curve_elements.size(), 1u);
     const CurveElement& axis = refs.curve_elements[0];
     EXPECT_TRUE(axis.construction_axis);
@@ -539,6 +556,48 @@ TEST(Sketch3dReferences, APlanarFaceBecomesTheWorkPlane) {
   EXPECT_NEAR(std::abs(work_plane_frame(s.work_plane, 0.0).normal[2]), 1.0, 1e-9);
   EXPECT_EQ(s.status, "Work plane : Face " + s.work_plane.name);
   finish_sketch3d_edit(app, false);
+}
+
+// The base planes' squares are picked like the construction planes', the current work plane's never.
+TEST(Sketch3dReferences, ABasePlaneSquareBecomesTheWorkPlane) {
+  i18n::LanguageScope english(true);
+  struct Case {
+    const char* what;
+    render::OrbitCamera camera;
+    std::size_t from;  // the work plane before, by its index in the planes
+    Vec3 at;
+    WorkPlane3d::Kind kind;
+    doc::BasePlane base;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"XY from above, beside the plate", top_camera(), 3, {-8, -8, 0}, WorkPlane3d::Kind::Base, doc::BasePlane::XY,
+       "Work plane : XY plane"},
+      {"XZ facing the eye", level_camera(), 0, {-8, 0, 8}, WorkPlane3d::Kind::Base, doc::BasePlane::XZ,
+       "Work plane : XZ plane"},
+      {"the work plane's own square is not taken", level_camera(), 1, {-8, 0, 8}, WorkPlane3d::Kind::Base,
+       doc::BasePlane::XZ, ""},
+  };
+  for (const Case& c : cases) {
+    AppState app = plate_with_sketch();
+    ASSERT_TRUE(open_feature_editor(app, doc::FeatureId{4}, true));
+    Sketch3dEditState& s = *open_sketch3d_state(app);
+    ASSERT_EQ(s.planes.size(), 4u);
+    s.work_plane = work_plane_of(s.planes[c.from]);
+    s.status.clear();
+    render::Viewport& view = app.viewport;
+    view.camera = c.camera;
+    s.picking_plane = true;
+    const ScreenPoint at = sketch3d_screen_point(view.camera, kRect, c.at);
+    (void)sketch3d_view_step(s, view, over(at));
+    const Sketch3dStepAnswer answer = sketch3d_view_step(s, view, clicked(at));
+    EXPECT_FALSE(s.picking_plane) << c.what;
+    EXPECT_EQ(s.work_plane.kind, c.kind) << c.what;
+    EXPECT_EQ(s.work_plane.base, c.base) << c.what;
+    if (*c.status) EXPECT_EQ(s.status, c.status) << c.what;
+    else EXPECT_TRUE(answer.show_tool_hint) << c.what;
+    finish_sketch3d_edit(app, false);
+  }
 }
 
 TEST(Sketch3dReferences, ClicksSnapToTheModel) {

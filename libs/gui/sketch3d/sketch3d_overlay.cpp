@@ -192,8 +192,9 @@ std::optional<ShownSquare> shown_square(const render::OrbitCamera& camera, const
   return out;
 }
 
-// The squares of the view: the construction planes (the one a click of the work-plane pick would take
-// lit), the hovered plane's, and the link window's planes, each with its fill, outline and name.
+// The squares of the view: the base and construction planes (the one a click of the work-plane pick
+// would take lit), the hovered plane's, and the link window's planes, each with its fill, outline and
+// name.
 std::vector<ShownSquare> shown_squares(const app::Sketch3dEditState& s, const render::OrbitCamera& camera,
                                        const app::ViewRect& rect) {
   std::vector<ShownSquare> out;
@@ -214,12 +215,13 @@ std::vector<ShownSquare> shown_squares(const app::Sketch3dEditState& s, const re
     const app::PlaneChoice& plane = s.planes[i];
     const bool highlighted = lit == i;
     const Color colour = highlighted ? kHighlight : p.text_muted();
-    add_square(plane.origin, plane.x_axis, plane.y_axis, plane.name, colour, highlighted ? 1.5f : 1.0f,
-               colour.scaled(highlighted ? 0.2f : 0.06f));
+    add_square(plane.origin, plane.x_axis, plane.y_axis, app::work_plane_name(app::work_plane_of(plane)), colour,
+               highlighted ? 1.5f : 1.0f, colour.scaled(highlighted ? 0.2f : 0.06f));
   }
   if (s.hover && s.hover->kind == SketchHitKind::PlaneSquare && s.hover->index < s.planes.size()) {
     const app::PlaneChoice& plane = s.planes[s.hover->index];
-    add_square(plane.origin, plane.x_axis, plane.y_axis, plane.name, kHighlight, 1.5f, kPlaneFill);
+    add_square(plane.origin, plane.x_axis, plane.y_axis, app::work_plane_name(app::work_plane_of(plane)), kHighlight,
+               1.5f, kPlaneFill);
   }
   if (s.link_window)
     for (const std::optional<app::LinkElement>* e : {&s.link_window->element_a, &s.link_window->element_b}) {

@@ -132,16 +132,9 @@ void work_plane_rows(Sketch3dEditState& s, Ui& ui, Requests& out) {
     p.base = base;
     planes.push_back(p);
   }
-  for (const app::PlaneChoice& c : s.planes) {
-    WorkPlane3d p;
-    p.kind = WorkPlane3d::Kind::Construction;
-    p.name = c.name;
-    p.feature = c.feature;
-    p.origin = c.origin;
-    p.x_axis = c.x_axis;
-    p.y_axis = c.y_axis;
-    planes.push_back(p);
-  }
+  // The base planes are listed once, first, whether the edit's planes hold them or not.
+  for (const app::PlaneChoice& c : s.planes)
+    if (!c.base) planes.push_back(app::work_plane_of(c));
   // A plane picked on a face stays listed while it is the work plane.
   if (std::find(planes.begin(), planes.end(), s.work_plane) == planes.end()) planes.push_back(s.work_plane);
   std::vector<std::string> names;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/sketch3d/sketch3d_edit.hpp"
 #include "app/sketch3d/sketch3d_glyphs.hpp"
@@ -162,7 +164,10 @@ TEST(Sketch3dPanel, ADimensionsTypedValueSolvesAsOneStep) {
 TEST(Sketch3dPanel, TheWorkPlaneListAndItsPick) {
   i18n::LanguageScope english(true);
   Panel p;
-  p.state.planes.push_back({"Plane1", {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{4}});
+  // As the edit gathers them: the base planes first, then the construction plane.
+  for (const doc::BasePlane base : {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ})
+    p.state.planes.push_back(app::base_plane_choice(base));
+  p.state.planes.push_back({"Plane1", {0, 0, 5}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{4}, std::nullopt});
   app::WorkPlane3d face;
   face.kind = app::WorkPlane3d::Kind::Face;
   face.name = "F3";
@@ -171,8 +176,11 @@ TEST(Sketch3dPanel, TheWorkPlaneListAndItsPick) {
   p.frames();
   EXPECT_TRUE(p.shows("Face F3"));
   p.press("drop-down", "vextrel_work_plane");
-  for (const char* entry : {"XY plane", "XZ plane", "YZ plane", "Plane1", "Face F3"})
-    EXPECT_TRUE(p.h.widget("menu_check", entry)) << entry;
+  std::vector<std::string> entries;
+  for (const pennox::WidgetInfo& w : p.h.ctx().widgets())
+    if (w.role == "menu_check") entries.push_back(std::string(w.label));
+  EXPECT_EQ(entries, (std::vector<std::string>{"XY plane", "XZ plane", "YZ plane", "Plane1", "Face F3"}))
+      << "each base plane once";
   p.press("menu_check", "Plane1");
   EXPECT_EQ(p.state.work_plane.kind, app::WorkPlane3d::Kind::Construction);
   EXPECT_EQ(p.state.work_plane.name, "Plane1");
@@ -222,7 +230,7 @@ TEST(Sketch3dOverlay, GridStepsAndPointStates) {
 // reaches behind the eye is left out in perspective, not in the orthographic view.
 TEST(Sketch3dOverlay, PlaneSquaresAreFilledAndTheOneThePickWouldTakeIsLit) {
   app::Sketch3dEditState s;
-  s.planes.push_back({"Plane1", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{4}});
+  s.planes.push_back({"Plane1", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, doc::FeatureId{4}, std::nullopt});
   render::OrbitCamera camera;
   const app::ViewRect rect{0, 0, 800, 600};
   const pennox::Color muted = theme::active_palette().text_muted();
@@ -262,6 +270,29 @@ TEST(Sketch3dOverlay, PlaneSquaresAreFilledAndTheOneThePickWouldTakeIsLit) {
   EXPECT_EQ(outline(muted, 1.0f), -1);
   camera.orthographic = true;
   EXPECT_EQ(outline(muted, 1.0f), 4);
+}
+
+// The base planes' squares are named as the work-plane list names them, in the language of the moment.
+TEST(Sketch3dOverlay, BasePlaneSquaresCarryTheirNames) {
+  app::Sketch3dEditState s;
+  for (const doc::BasePlane base : {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ})
+    s.planes.push_back(app::base_plane_choice(base));
+  const render::OrbitCamera camera;
+  // Each square's name, by the plane's letters (the triad and the grid draw texts of their own).
+  const auto names = [&] {
+    const std::vector<pennox::Shape> shapes = sketch3d_overlay(s, camera, {0, 0, 800, 600}, {});
+    std::vector<std::string> out;
+    for (const char* letters : {"XY", "XZ", "YZ"})
+      for (const pennox::Shape& shape : shapes)
+        if (shape.kind == pennox::ShapeKind::Text && shape.text.find(letters) != std::string::npos) out.push_back(shape.text);
+    return out;
+  };
+  {
+    i18n::LanguageScope english(true);
+    EXPECT_EQ(names(), (std::vector<std::string>{"XY plane", "XZ plane", "YZ plane"}));
+  }
+  i18n::LanguageScope french(false);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Plan XY", "Plan XZ", "Plan YZ"}));
 }
 
 // Geometric relations without words show their glyph's two layers, 14 square, 10 above the label's
