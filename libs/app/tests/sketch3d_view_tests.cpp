@@ -656,6 +656,8 @@ TEST(Sketch3dGlyphs, LabelTextsAndAnchors) {
       {c3::Length{0, 12.5}, false, "12.50", "12,50"},
       {c3::Length{0, 12.5}, true, "(20.00)", "(20,00)"},
       {c3::Angle{0, 1, 45.0}, false, "45.0°", "45,0°"},
+      {c3::Angle{0, 1, 90.0}, false, "90.0°", "90,0°"},
+      {c3::Angle{0, 1, 30.0}, true, "(90.0°)", "(90,0°)"},  // a reference reads the lines' right angle
       {c3::Radius{2, 3.0}, false, "R 3.00", "R 3,00"},
       {c3::Diameter{2, 6.0}, false, "Ø 6.00", "Ø 6,00"},
       {c3::Perpendicular{0, 1}, false, "⊥", "⊥"},
