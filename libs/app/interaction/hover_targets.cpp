@@ -22,6 +22,7 @@
 #include "features/profile_curves.hpp"
 #include "render/picking.hpp"
 #include "render/projection.hpp"
+#include "render/screen_scale.hpp"
 
 namespace vx::app {
 namespace {
@@ -121,10 +122,7 @@ bool point_on_plane_placement(const AppState& app) {
 
 // The model length that shows `pixels` long at the part origin.
 double length_at_origin(const render::OrbitCamera& camera, float view_height, double pixels) {
-  const render::Point3f eye = render::camera_eye(camera), d = render::camera_direction(camera);
-  double depth = double(eye[0]) * d[0] + double(eye[1]) * d[1] + double(eye[2]) * d[2];
-  if (camera.orthographic || !(depth > 1e-6)) depth = camera.distance;
-  return pixels * 2.0 * std::tan(camera.fov_y / 2.0) * depth / view_height;
+  return render::handle_scale_at(camera, view_height, {0, 0, 0}, pixels);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <limits>
 
 #include "app/edit/edits.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/edit/undo_steps.hpp"
+#include "app/base/status.hpp"
+#include "doc-model/document/edit_error.hpp"
 #include "app/interaction/dialog_helpers.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/selection/selection.hpp"
@@ -144,6 +148,11 @@ void drag_plane_handle_to(AppState& app, const render::ScreenRect& rect, PlaneSc
   const PlaneHandleDrag* drag = app.interaction->plane_drag.get();
   doc::Part* part = editable_part(app);
   if (!drag || !part) return;
+  // Another feature selected, or the plane gone: the drag ends with what it did so far.
+  if (const auto framed = selected_plane(app); !framed || framed->id != drag->plane.id) {
+    end_plane_handle_drag(app);
+    return;
+  }
   const auto at = pointer_on_plane(app, rect, p, drag->plane);
   if (!at) return;
   const PlaneFrame& s = drag->start;
@@ -154,7 +163,9 @@ void drag_plane_handle_to(AppState& app, const render::ScreenRect& rect, PlaneSc
     const auto& sign = kSigns[(drag->kind + 2) % 4];
     const double fu = s.u + sign[0] * s.half_width, fv = s.v + sign[1] * s.half_height;
     view.center = {(fu + (*at)[0]) / 2, (fv + (*at)[1]) / 2};
-    view.half = {std::max(std::abs((*at)[0] - fu) / 2, 0.5), std::max(std::abs((*at)[1] - fv) / 2, 0.5)};
+    // A corner pulled onto its opposite keeps a sliver of the rectangle, in proportion to its size.
+    const double least = std::max(0.001 * std::max(s.half_width, s.half_height), 1e-6);
+    view.half = {std::max(std::abs((*at)[0] - fu) / 2, least), std::max(std::abs((*at)[1] - fv) / 2, least)};
   }
   // Shown as it goes; the journal sees only the end.
   auto& views = part->plane_views;
@@ -170,11 +181,22 @@ void end_plane_handle_drag(AppState& app) {
   std::vector<doc::PlaneView> after = std::move(part->plane_views);
   part->plane_views = drag->views_before;
   if (after == drag->views_before) return;
-  doc::Document copy = *app.document;
-  copy.parts[active_part(app)].plane_views = std::move(after);
-  (void)replace_document(app, std::move(copy), std::string(i18n::ui("Taille du plan", "Plane size")));
+  doc::Part copy = *part;
+  copy.plane_views = std::move(after);
+  const auto result = record_replace_part(*app.journal, *app.document, active_part(app), std::move(copy),
+                                          std::string(i18n::ui("Cadre du plan", "Plane frame")));
+  if (!result) {
+    set_status(app.status, doc::feature_order_error_text(result.error()), StatusKind::Critical);
+    return;
+  }
+  request_rebuild(app);
 }
 
 bool plane_handle_dragging(const AppState& app) { return app.interaction->plane_drag != nullptr; }
+
+std::optional<std::uint8_t> dragged_plane_handle(const AppState& app) {
+  if (!app.interaction->plane_drag) return std::nullopt;
+  return app.interaction->plane_drag->kind;
+}
 
 }  // namespace vx::app

@@ -41,10 +41,14 @@ std::optional<std::array<double, 2>> pointer_on_plane(const AppState& app, const
 struct PlaneHandleDrag;
 // A press on a handle starts its drag; true when it did.
 bool start_plane_handle_drag(AppState& app, const render::ScreenRect& rect, PlaneScreenPoint press);
-// The rectangle follows the pointer (a corner's opposite stays put; at least 0.5 each side).
+// The rectangle follows the pointer (a corner's opposite stays put; each half size at least 0.001 of
+// the larger one at the start).
 void drag_plane_handle_to(AppState& app, const render::ScreenRect& rect, PlaneScreenPoint p);
-// The button let go: the new rectangle becomes one undo step (none when it did not change).
+// The button let go: the new rectangle becomes one "Plane frame" undo step of the part (none when it did
+// not change); a refused step leaves the part as it was and says why on the status line.
 void end_plane_handle_drag(AppState& app);
 bool plane_handle_dragging(const AppState& app);
+// The handle being dragged, none between drags.
+std::optional<std::uint8_t> dragged_plane_handle(const AppState& app);
 
 }  // namespace vx::app

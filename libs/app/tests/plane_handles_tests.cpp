@@ -108,6 +108,30 @@ TEST(PlaneHandles, ACornerResizesAboutTheOppositeOneAndTheCentreMovesInOneStep) 
   EXPECT_EQ(p.app.journal->done.size(), steps + 1);
 }
 
+TEST(PlaneHandles, ACornerCrossingOrMeetingItsOppositeKeepsPositiveSizes) {
+  PlaneAbovePlate p;
+  const PlaneFrame f = p.frame();
+  const double fixed_u = f.u - f.half_width, fixed_v = f.v - f.half_height;
+  ASSERT_TRUE(start_plane_handle_drag(p.app, kView, plane_handles(p.app, kView)[2].at));
+  // Past the fixed corner: the sizes are the distances, the rectangle lies on the other side.
+  drag_plane_handle_to(p.app, kView, p.at(fixed_u - 8, fixed_v - 4));
+  const PlaneFrame crossed = p.frame();
+  EXPECT_NEAR(crossed.half_width, 4, 0.05);
+  EXPECT_NEAR(crossed.half_height, 2, 0.05);
+  EXPECT_NEAR(crossed.u + crossed.half_width, fixed_u, 0.05);
+  // Onto it: a sliver of a thousandth of the larger start size, never zero.
+  drag_plane_handle_to(p.app, kView, p.at(fixed_u, fixed_v));
+  const PlaneFrame flat = p.frame();
+  const double least = 0.001 * std::max(f.half_width, f.half_height);
+  EXPECT_NEAR(flat.half_width, least, 0.02);
+  EXPECT_GE(flat.half_width, least);
+  EXPECT_GE(flat.half_height, least);
+  end_plane_handle_drag(p.app);
+  const auto* step = std::get_if<doc::step::ReplacePart>(&p.app.journal->done.back());
+  ASSERT_TRUE(step);
+  EXPECT_TRUE(step->label == "Cadre du plan" || step->label == "Plane frame") << step->label;
+}
+
 TEST(PlaneHandles, AViewEdgeOnMeetsThePlaneNowhere) {
   PlaneAbovePlate p;
   const auto plane = selected_plane(p.app);

@@ -21,6 +21,7 @@
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/chrome/expression_field.hpp"
+#include "gui/dialogs/construct_ui.hpp"
 #include "gui/dialogs/face_rows.hpp"
 #include "gui/dialogs/feature_panel.hpp"
 #include "gui/dialogs/feature_params.hpp"
@@ -490,7 +491,10 @@ void kind_section(app::AppState& app, Ui& ui, PropertyFrame& f) {
   else if (auto* so = std::get_if<fk::Solid>(&kind)) solid_section(s, so->value);
   else if (auto* fo = std::get_if<fk::Form>(&kind)) form_section(s, fo->value);
   else if (auto* k3 = std::get_if<fk::Sketch3d>(&kind)) sketch3d_section(s, k3->value);
-  else if (std::holds_alternative<fk::Construction>(kind)) construction_section(s);
+  else if (auto* c = std::get_if<fk::Construction>(&kind)) {
+    f.outcome = dlg::later(f.outcome, dlg::construct_ui(app, ui, f.copy.id, c->value, f.bind));
+    construction_section(s);
+  }
   gui::chrome::completion_hint(ui, f.bind.candidates);
 }
 

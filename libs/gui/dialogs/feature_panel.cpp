@@ -20,6 +20,7 @@
 #include "app/dialogs/param_rules.hpp"
 #include "app/dialogs/reference_labels.hpp"
 #include "gui/chrome/expression_field.hpp"
+#include "gui/dialogs/construct_ui.hpp"
 #include "gui/dialogs/face_rows.hpp"
 #include "gui/dialogs/feature_params.hpp"
 #include "gui/dialogs/feature_rows.hpp"
@@ -100,6 +101,8 @@ RowOutcome feature_rows(app::AppState& app, Ui& ui, doc::Feature& feature, Bindi
     outcome = shell_rows(app, ui, feature.id, sh->value, bind);
   } else if (auto* del = std::get_if<fk::DeleteFace>(&feature.kind)) {
     outcome = delete_face_rows(app, ui, feature.id, del->value);
+  } else if (auto* construction = std::get_if<fk::Construction>(&feature.kind)) {
+    outcome = construct_ui(app, ui, feature.id, construction->value, bind);
   } else {
     outcome = feature_params_section(app, ui, feature.id, feature.kind, app::picked_face_refs(app),
                                      app::selected_edge_refs(app), bind);

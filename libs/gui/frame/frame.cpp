@@ -47,8 +47,10 @@
 #include "gui/browser/feature_tree.hpp"
 #include "gui/browser/feature_window.hpp"
 #include "gui/browser/parameters_tab.hpp"
+#include "gui/dialogs/construction_overlay.hpp"
 #include "gui/dialogs/feature_panel.hpp"
 #include "gui/dialogs/profile_overlay.hpp"
+#include "gui/dialogs/stitch_overlay.hpp"
 #include "gui/chrome/ribbon_bar.hpp"
 #include "gui/chrome/ribbon_frame.hpp"
 #include "gui/chrome/command_bar.hpp"
@@ -489,10 +491,13 @@ void workspace_body(app::AppState& app, Ui& root) {
     // A click that places a point or changes the open dialog's profile choice picks nothing else.
     const bool dialog_click = view_click && dialogs::dialog_view_click(app, shown->rect);
     if (dialog_click) app.viewport.selection = picked_before;
+    // Under the handles and the measures: the planes, axes and points of the part.
+    if (shown) dialogs::paint_construction_overlay(app, view, shown->rect);
     if (shown) interaction::after_part_view(app, view, before, shown->rect, view_click && !dialog_click);
     app::in_place_pick(app, picked_before);
     if (shown) dialogs::paint_profile_choice_overlay(app, view, shown->rect);
     if (shown) dialogs::paint_face_tints(app, view, shown->rect);
+    if (shown) dialogs::paint_stitch_overlay(app, view, shown->rect);
     if (shown) sketch::draw_sketch_overlays(app, view, shown->rect);
     chrome::part_view_overlay(app, view, room, cube);
     assembly::in_place_bar(app, view, room);

@@ -22,6 +22,23 @@ std::string handle_name(std::uint8_t kind) { return kind == app::kPlaneCentre ? 
 
 }  // namespace
 
+std::vector<pennox::Shape> plane_handle_shapes(const std::vector<app::PlaneHandle>& handles, std::optional<std::uint8_t> lit,
+                                               pennox::Color accent, pennox::Color fill) {
+  std::vector<pennox::Shape> out;
+  for (const app::PlaneHandle& h : handles) {
+    const pennox::Color colour = lit == h.kind ? pennox::Color{240, 140, 32, 255} : accent;
+    if (h.kind == app::kPlaneCentre) {
+      const float r = 5.5f;
+      const pennox::Rect disc{h.at[0] - r, h.at[1] - r, h.at[0] + r, h.at[1] + r};
+      out.push_back(pennox::Shape::filled(disc, fill, r));
+      out.push_back(pennox::Shape::stroked(disc, colour, 2.0f, r));
+    } else {
+      out.push_back(pennox::Shape::filled({h.at[0] - 4.5f, h.at[1] - 4.5f, h.at[0] + 4.5f, h.at[1] + 4.5f}, colour));
+    }
+  }
+  return out;
+}
+
 bool plane_handle_prepass(app::AppState& app) {
   if (app::plane_handle_dragging(app)) return true;
   const ImGuiIO& io = ImGui::GetIO();
@@ -46,16 +63,15 @@ bool show_plane_handles(app::AppState& app, pennox::Ui& view, pennox::Rect rect,
   const theme::Palette& palette = theme::active_palette();
   const pennox::Rect old_clip = view.clip();
   view.set_clip(rect.intersect(old_clip));
-  for (const app::PlaneHandle& h : app::plane_handles(app, screen)) {
-    const bool lit = hovered && hovered->kind == h.kind;
-    const float half = lit ? 5.0f : 4.0f;
-    const pennox::Rect box{h.at[0] - half, h.at[1] - half, h.at[0] + half, h.at[1] + half};
-    view.paint(pennox::Shape::filled(box, lit ? pennox::Color{240, 140, 32, 255} : palette.accent(), 1.5f));
-    view.paint(pennox::Shape::stroked(box, palette.window(), 1.5f, 1.5f));
+  const std::vector<app::PlaneHandle> handles = app::plane_handles(app, screen);
+  const std::optional<std::uint8_t> dragged = app::dragged_plane_handle(app);
+  const std::optional<std::uint8_t> lit = dragged ? dragged : hovered ? std::optional<std::uint8_t>(hovered->kind) : std::nullopt;
+  for (pennox::Shape& s : plane_handle_shapes(handles, lit, palette.accent(), palette.window())) view.paint(std::move(s));
+  for (const app::PlaneHandle& h : handles) {
     pennox::Response r;
-    r.rect = box;
-    r.hovered = lit;
-    widgets::register_widget(view, "plane-handle", handle_name(h.kind), r, lit);
+    r.rect = {h.at[0] - 4.5f, h.at[1] - 4.5f, h.at[0] + 4.5f, h.at[1] + 4.5f};
+    r.hovered = hovered && hovered->kind == h.kind;
+    widgets::register_widget(view, "plane-handle", handle_name(h.kind), r, r.hovered);
   }
   view.set_clip(old_clip);
   return dragging || (clicked && hovered.has_value());

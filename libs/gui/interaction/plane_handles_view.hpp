@@ -1,7 +1,12 @@
 #pragma once
 // The selected construction plane's handles over the part view: four corners and the centre, drawn as
 // small squares, pulled to resize or move the plane's rectangle.
-#include "pennox/core/geometry.hpp"
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/interaction/plane_handles.hpp"
+#include "pennox/core/shapes.hpp"
 
 namespace vx::app {
 struct AppState;
@@ -11,6 +16,11 @@ class Ui;
 }
 
 namespace vx::gui::interaction {
+
+// Corners as 9 × 9 squares, the centre as a disc of radius 5.5 filled with `fill` and outlined 2 wide;
+// the hovered or dragged handle in orange, the others in `accent`.
+std::vector<pennox::Shape> plane_handle_shapes(const std::vector<app::PlaneHandle>& handles, std::optional<std::uint8_t> lit,
+                                               pennox::Color accent, pennox::Color fill);
 
 // Before the view's widget: the pointer (or the press, while held) on a handle, or a drag going on.
 bool plane_handle_prepass(app::AppState& app);

@@ -1,4 +1,5 @@
 #include "render/projection.hpp"
+#include "render/screen_scale.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,26 @@ TEST(Projection, RayAndPointAgreeAtTheCentreAndCorners) {
   const float t = (p[1] - r.origin[1]) / r.direction[1];
   EXPECT_NEAR(r.origin[0] + t * r.direction[0], p[0], 1e-3);
   EXPECT_NEAR(r.origin[2] + t * r.direction[2], p[2], 1e-3);
+}
+
+TEST(Projection, HandleScaleShowsTheSameScreenLengthAtAnyZoom) {
+  OrbitCamera c = front_camera();
+  for (const float distance : {10.0f, 80.0f, 400.0f}) {
+    c.distance = distance;
+    const double h = handle_scale_at(c, kRect.height, {0, 0, 0});
+    const float a = project_point(c, kRect, {float(-h), 0, 0})[0], b = project_point(c, kRect, {float(h), 0, 0})[0];
+    EXPECT_NEAR(b - a, 110.0f, 0.05f) << distance;
+  }
+  // A point nearer the eye needs less length; one behind it, and the orthographic view, use the distance.
+  c.distance = 80;
+  EXPECT_LT(handle_scale_at(c, kRect.height, {0, -40, 0}), handle_scale_at(c, kRect.height, {0, 0, 0}));
+  EXPECT_NEAR(handle_scale_at(c, kRect.height, {0, -200, 0}), handle_scale_at(c, kRect.height, {0, 0, 0}), 1e-9);
+  OrbitCamera flat = c;
+  flat.orthographic = true;
+  EXPECT_NEAR(handle_scale_at(flat, kRect.height, {0, -40, 0}), handle_scale_at(c, kRect.height, {0, 0, 0}), 1e-9);
+  // Before the view has a size it counts as 800 high; 20 points is 20/55 of the default.
+  EXPECT_DOUBLE_EQ(handle_scale_at(c, 0, {0, 0, 0}), handle_scale_at(c, 800, {0, 0, 0}));
+  EXPECT_NEAR(handle_scale_at(c, 800, {0, 0, 0}, 20), handle_scale_at(c, 800, {0, 0, 0}) * 20 / 55, 1e-12);
 }
 
 TEST(Projection, PointsBehindTheEyeHaveNoScreenPosition) {

@@ -1,0 +1,73 @@
+#pragma once
+// The construction geometry the part view paints over its image, in model coordinates: the shown base
+// planes as squares that keep their size on screen, the construction planes by their display rectangles,
+// the axes by their display segments, the points, the coordinate systems, and the path of a selected
+// path-based construction; each with what lights it (selected in the tree, hovered in the view).
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "doc-model/records/part_records.hpp"
+#include "doc-model/records/reference_records.hpp"
+#include "render/viewport.hpp"
+
+namespace vx::app {
+
+struct AppState;
+
+using OverlayVec = std::array<double, 3>;
+
+struct BasePlaneItem {
+  std::string name;  // "Plan XY" / "XY plane", ...
+  doc::BasePlane plane{};
+  OverlayVec origin{}, x{}, y{};
+  double half = 0.0;                  // half side of its square, 55 points on screen at the origin
+  std::array<OverlayVec, 4> corners{};  // (−, −), (+, −), (+, +), (−, +)
+};
+// `planes` in their order XY, XZ, YZ, without the hidden ones; `view_height` 0 or less counts as 800.
+std::vector<BasePlaneItem> visible_base_planes(std::span<const doc::BasePlane> planes,
+                                               std::span<const doc::BasePlane> hidden, const render::OrbitCamera& camera,
+                                               float view_height);
+
+enum class OverlayTone : std::uint8_t { Plain = 0, Selected = 1, Hovered = 2 };
+
+struct OverlayPlane {
+  std::string name;
+  std::optional<doc::FeatureId> feature;  // none for a base plane
+  std::array<OverlayVec, 4> corners{};     // (−, −), (+, −), (+, +), (−, +)
+  bool highlighted = false;
+};
+struct OverlayAxis {
+  std::string name;
+  doc::FeatureId feature{};
+  OverlayVec start{}, end{};
+  OverlayTone tone = OverlayTone::Plain;
+};
+struct OverlayPoint {
+  std::string name;
+  doc::FeatureId feature{};
+  OverlayVec at{};
+  OverlayTone tone = OverlayTone::Plain;
+};
+struct OverlayFrame {
+  std::string name;
+  doc::FeatureId feature{};
+  OverlayVec origin{}, x{}, y{}, z{};
+  OverlayTone tone = OverlayTone::Plain;
+};
+struct ConstructionScene {
+  std::vector<OverlayPlane> planes;  // base planes first, then construction planes in history order
+  std::vector<OverlayAxis> axes;
+  std::vector<OverlayPoint> points;
+  std::vector<OverlayFrame> frames;
+  std::vector<std::vector<OverlayVec>> path;  // the selected path construction's curves
+};
+
+// What the part view shows of the active part: shown, unsuppressed constructions before the roll-back
+// marker with evaluated geometry. `selected_base` is the base plane chosen in the tree.
+ConstructionScene construction_scene(const AppState& app, float view_height, std::optional<doc::BasePlane> selected_base);
+
+}  // namespace vx::app

@@ -1,0 +1,99 @@
+// The construction editor in the floating feature window: its rows per kind, the path ratio held to
+// [0, 1], the point placement toggle, a coordinate system's reverse boxes and reset, an external
+// reference's link.
+#include <gtest/gtest.h>
+
+#include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
+#include "features/tests/fixtures.hpp"
+#include "gui/dialogs/tests/window_harness.hpp"
+#include "pennox/i18n/text.hpp"
+
+namespace vx::gui::dialogs {
+namespace {
+
+using testing::Window;
+namespace cs = doc::construction;
+namespace fk = doc::feature_kind;
+
+// The plate with the construction as feature 3, its editor open.
+struct Editor {
+  i18n::LanguageScope french{false};
+  Window w;
+  explicit Editor(doc::Construction c) : w(with(std::move(c))) {
+    w.open(3);
+    w.frames(4);
+  }
+  static doc::Part with(doc::Construction c) {
+    doc::Part part = features::testing::plate();
+    testing::add_feature(part, "Construction1", fk::Construction{std::move(c)});
+    return part;
+  }
+  doc::Construction record() { return std::get<fk::Construction>(w.feature(3).kind).value; }
+};
+
+TEST(ConstructUi, AnOffsetPlaneShowsItsPlaneAndDistanceAndTakesATypedValue) {
+  Editor e(cs::OffsetPlane{doc::plane_ref::Base{doc::BasePlane::XY}, 10});
+  EXPECT_TRUE(e.w.h.widget("drop-down", "construct-plane:3"));
+  e.w.type_into("number-field", "distance", "15");
+  EXPECT_DOUBLE_EQ(std::get<cs::OffsetPlane>(e.record()).distance, 15);
+  EXPECT_TRUE(e.w.h.widget("callout", "Les faces et aretes selectionnees dans la vue s'ajoutent aux choix."));
+}
+
+TEST(ConstructUi, APathRatioIsKeptBetweenNoughtAndOne) {
+  Editor e(cs::PathPlane{doc::path_ref::Sketch{doc::FeatureId{1}, {}}, 0.5});
+  e.w.type_into("number-field", "ratio", "1.7");
+  EXPECT_DOUBLE_EQ(std::get<cs::PathPlane>(e.record()).ratio, 1.0);
+  e.w.type_into("number-field", "ratio", "-0.2");
+  EXPECT_DOUBLE_EQ(std::get<cs::PathPlane>(e.record()).ratio, 0.0);
+}
+
+TEST(ConstructUi, ThePlacementToggleNeedsAPlaneAndSwitchesTheModeForThisFeature) {
+  {
+    Editor waiting(cs::PlanePoint{doc::plane_ref::Datum{}, 0, 0});
+    waiting.w.click("button", "Placer dans la vue");
+    EXPECT_FALSE(waiting.w.app.commands.point_placement) << "no plane chosen: the button is off";
+  }
+  Editor e(cs::PlanePoint{doc::plane_ref::Base{doc::BasePlane::XY}, 0, 0});
+  e.w.click("button", "Placer dans la vue");
+  EXPECT_EQ(e.w.app.commands.point_placement, doc::FeatureId{3});
+  e.w.frames(2);  // the window lays its rows out again with the new text
+  e.w.click("button", "Cliquez dans la vue...");
+  EXPECT_FALSE(e.w.app.commands.point_placement);
+}
+
+TEST(ConstructUi, ACoordinateSystemResetsItsPlacementAndReversesOnlyChosenAxes) {
+  cs::CoordinateSystem system;
+  system.origin = doc::point_ref::Origin{};
+  system.z = doc::axis_ref::Base{doc::BaseAxis::Z};
+  Editor e(system);
+  EXPECT_FALSE(e.w.h.widget("button", "Remettre a zero"));
+  EXPECT_FALSE(e.w.h.widget("check-box", "construct-flip0:3")) << "X automatic";
+  EXPECT_TRUE(e.w.h.widget("check-box", "construct-flip2:3"));
+  e.w.type_into("number-field", "ry", "5");
+  EXPECT_DOUBLE_EQ(std::get<cs::CoordinateSystem>(e.record()).rotation[1], 5);
+  e.w.click("button", "Remettre a zero");
+  const auto after = std::get<cs::CoordinateSystem>(e.record());
+  EXPECT_EQ(after.rotation, (doc::Vec3{}));
+  EXPECT_EQ(after.offset, (doc::Vec3{}));
+  e.w.frames(2);
+  EXPECT_FALSE(e.w.h.widget("button", "Remettre a zero"));
+}
+
+TEST(ConstructUi, AnExternalReferenceBreaksItsLinkOnce) {
+  cs::External linked;
+  linked.value.assembly = "Banc";
+  linked.value.label = "Plan du banc";
+  linked.value.source = doc::MateRef{};
+  linked.value.geometry = doc::external_geometry::Plane{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  Editor e(linked);
+  EXPECT_TRUE(e.w.h.widget("label", "Banc"));
+  EXPECT_TRUE(e.w.h.widget("label", "Plan du banc"));
+  e.w.click("button", "Rompre le lien");
+  EXPECT_FALSE(std::get<cs::External>(e.record()).value.source);
+  e.w.frames(2);
+  EXPECT_FALSE(e.w.h.widget("button", "Rompre le lien"));
+}
+
+}  // namespace
+}  // namespace vx::gui::dialogs
