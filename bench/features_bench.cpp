@@ -8,6 +8,7 @@
 //   several bodies: 50 blocks apart, each a new body, and 50 cuts, one through each block.
 // bare_full and bare_edit compare with bare OCCT prisms and booleans (BRepPrimAPI_MakePrism,
 // BRepAlgoAPI_Fuse/Cut), which read no topology: the price of the naming data, for information.
+#include <benchmark/benchmark.h>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -15,7 +16,6 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <TopoDS_Shape.hxx>
-#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -128,8 +128,8 @@ ko::ShapeTopology topology_of(const ShapeHandle& shape) {
 
 bool overlap(const ShapeHandle& a, const ShapeHandle& b) {
   const ko::BoundingBox p = ko::bounding_box(a), q = ko::bounding_box(b);
-  return p.min.x <= q.max.x && q.min.x <= p.max.x && p.min.y <= q.max.y && q.min.y <= p.max.y &&
-         p.min.z <= q.max.z && q.min.z <= p.max.z;
+  return p.min.x <= q.max.x && q.min.x <= p.max.x && p.min.y <= q.max.y && q.min.y <= p.max.y && p.min.z <= q.max.z &&
+         q.min.z <= p.max.z;
 }
 
 // The evaluation's kernel calls made directly, from `from` to `to`.
@@ -194,6 +194,20 @@ void edit_last(doc::Part& part, int round) {
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The three sides of one round, each going first, second and third in turn from one round to the next,
+// so that none always runs on the caches another one warmed or cooled.
+template <class A, class B, class C>
+void in_turn(int round, A& a, B& b, C& c) {
+  const int first = round % 3;
+  for (int i = 0; i < 3; ++i) {
+    switch ((first + i) % 3) {
+      case 0: a(); break;
+      case 1: b(); break;
+      default: c(); break;
+    }
+  }
+}
+
 void BM_FeatureOverheadRatio(benchmark::State& state) {
   const bool several = state.range(0) != 0;
   const std::vector<Block> blocks = layout(several);
@@ -206,7 +220,7 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
   const std::vector<KernelBody> prior_calls = kernel_calls(blocks, 0, blocks.size() - 1, {});
   const std::vector<TopoDS_Shape> prior_bare = direct(blocks, several, 0, blocks.size() - 1, {});
   for (auto _ : state) {
-    // The sides take turns to go first from one iteration to the next.
+    // The three sides take turns to go first from one iteration to the next.
     features::EvaluationCache cache;
     double full_time = 0;
     const auto ours = [&] {
@@ -224,22 +238,16 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
       calls_full += seconds(b - a);
       full_time += seconds(b - a);
     };
-    if (iteration++ % 2 == 0) {
-      ours();
-      calls();
-    } else {
-      calls();
-      ours();
-    }
-    {
+    const auto bare = [&] {
       const auto a = clock::now();
       benchmark::DoNotOptimize(direct(blocks, several, 0, blocks.size(), {}));
       const auto b = clock::now();
       bare_full += seconds(b - a);
       full_time += seconds(b - a);
-    }
+    };
+    in_turn(iteration++, ours, calls, bare);
 
-    // Edits are short: several per iteration, the two sides taking turns to go first.
+    // Edits are short: several per iteration, the three sides taking turns to go first.
     double edit_time = 0;
     for (int k = 0; k < 6; ++k) {
       edit_last(part, ++round);
@@ -263,18 +271,14 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
         calls_edit += seconds(b - a);
         edit_time += seconds(b - a);
       };
-      if (k % 2 == 0) {
-        ours_edit_run();
-        calls_edit_run();
-      } else {
-        calls_edit_run();
-        ours_edit_run();
-      }
-      const auto a = clock::now();
-      benchmark::DoNotOptimize(direct(last, several, blocks.size() - 1, blocks.size(), std::move(from_bare)));
-      const auto b = clock::now();
-      bare_edit += seconds(b - a);
-      edit_time += seconds(b - a);
+      const auto bare_edit_run = [&] {
+        const auto a = clock::now();
+        benchmark::DoNotOptimize(direct(last, several, blocks.size() - 1, blocks.size(), std::move(from_bare)));
+        const auto b = clock::now();
+        bare_edit += seconds(b - a);
+        edit_time += seconds(b - a);
+      };
+      in_turn(k, ours_edit_run, calls_edit_run, bare_edit_run);
     }
 
     state.SetIterationTime(full_time + edit_time);
@@ -290,7 +294,13 @@ void BM_FeatureOverheadRatio(benchmark::State& state) {
   state.counters["bare_edit"] = bare_edit > 0 ? ours_edit / bare_edit : 0;
 }
 
-BENCHMARK(BM_FeatureOverheadRatio)->Arg(0)->Arg(1)->ArgName("several")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(BM_FeatureOverheadRatio)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("several")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
 
 }  // namespace
 
