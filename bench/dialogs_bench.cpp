@@ -4,9 +4,13 @@
 // display of its result.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <vector>
+
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/param_rules.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/rebuild/rebuild.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -54,6 +58,9 @@ void BM_DepthCommitToInstalledMeshBesideEvaluation(benchmark::State& state) {
 
   double depth = 10;
   double plain_depth = 10;
+  // The worker's own stages, from the stats of each rebuild: where the time beyond the evaluation goes.
+  std::vector<double> evaluation_ms, mesh_ms, mass_ms, seed_ms;
+  const auto ms = [](app::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   const auto ours = [&] {
     depth = depth == 10 ? 11 : 10;
     const doc::Feature edited = with_depth(a.document->parts[0].features.back(), depth);
@@ -61,6 +68,11 @@ void BM_DepthCommitToInstalledMeshBesideEvaluation(benchmark::State& state) {
     const std::uint64_t before = a.results_applied;
     app::wait_for_rebuild(a);
     if (a.results_applied == before) state.SkipWithError("the rebuilt mesh was not installed");
+    const app::RebuildStats& stats = a.part_state->last_stats;
+    evaluation_ms.push_back(ms(stats.evaluation));
+    mesh_ms.push_back(ms(stats.mesh));
+    mass_ms.push_back(ms(stats.mass));
+    seed_ms.push_back(ms(stats.seed));
   };
   const auto plain = [&] {
     plain_depth = plain_depth == 10 ? 11 : 10;
@@ -69,6 +81,10 @@ void BM_DepthCommitToInstalledMeshBesideEvaluation(benchmark::State& state) {
     benchmark::DoNotOptimize(evaluation);
   };
   vx::bench::pair_counters(state, vx::bench::time_pairs(state, ours, plain, [] {}), "evaluate");
+  state.counters["worker_evaluation_ms"] = vx::bench::median(evaluation_ms);
+  state.counters["worker_mesh_ms"] = vx::bench::median(mesh_ms);
+  state.counters["worker_mass_ms"] = vx::bench::median(mass_ms);
+  state.counters["worker_seed_ms"] = vx::bench::median(seed_ms);
 }
 
 }  // namespace
