@@ -7,7 +7,7 @@
 #include "app/dialogs/dialog_session.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/start/app_start.hpp"
-#include "bench/paired.hpp"
+#include "paired.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/tests/fixtures.hpp"
 #include "gui/dialogs/profile_overlay.hpp"

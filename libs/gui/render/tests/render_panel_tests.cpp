@@ -17,7 +17,9 @@
 #include "gui/render/render_view.hpp"
 #include "gui/render/render_widgets.hpp"
 #include "gui/render/swatch.hpp"
+#include "app/edit/rebuild_requests.hpp"
 #include "jobs/channel.hpp"
+#include "jobs/thread.hpp"
 #include "app/settings/material_library.hpp"
 #include "materials/library.hpp"
 #include "pennox/core/harness.hpp"
@@ -115,6 +117,10 @@ class Panel : public ::testing::Test {
     frames(2);
   }
   void TearDown() override {
+    // The part's rebuild and any job the panel started end before the next case or the process does: a
+    // worker still running while the program's statics go crashed it at exit.
+    app::wait_for_rebuild(app);
+    EXPECT_TRUE(jobs::wait_for_threads(std::chrono::seconds(30)));
     i18n::UI_ENGLISH.store(0);
     i18n::MODEL_ENGLISH.store(0);
   }
