@@ -26,6 +26,14 @@ struct SketchRegionKey {
   doc::FeatureId sketch{};
 };
 
+// A region's loops as polygons on its sketch's plane with their bounding box, for the hover test of
+// every frame.
+struct RegionOutline {
+  std::vector<features::Point2> outer;
+  std::vector<std::vector<features::Point2>> holes;
+  features::Point2 low{}, high{};
+};
+
 // The profile-choice overlay of one closed-profile slot, kept while the camera, the view, the choice, the
 // hover and the colours stay: projecting, filling and tessellating its loops costs more than replaying it.
 struct ProfileOverlayCache {
@@ -33,6 +41,8 @@ struct ProfileOverlayCache {
   std::weak_ptr<const features::PartEvaluation> evaluation;
   std::optional<std::size_t> hovered;   // the region under the pointer it was built with
   std::shared_ptr<const void> mesh;     // the painter's triangles, opaque here
+  SketchRegionList outlined;            // the regions `outlines` were made from
+  std::vector<RegionOutline> outlines;
 };
 
 struct DialogCaches {

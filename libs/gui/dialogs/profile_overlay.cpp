@@ -46,6 +46,33 @@ void project_loop(const std::vector<features::NamedCurve>& loop, const features:
   }
 }
 
+// The region holding the point, by the outlines kept for these regions (made again for others).
+std::optional<std::size_t> region_at(app::ProfileOverlayCache& cache, const app::SketchRegionList& regions,
+                                     doc::Vec2 at) {
+  if (cache.outlined != regions) {
+    cache.outlines.clear();
+    for (const features::ProfileRegion& region : *regions) {
+      app::RegionOutline o{features::loop_polygon(region.outer), {}, {}, {}};
+      for (const auto& hole : region.holes) o.holes.push_back(features::loop_polygon(hole));
+      if (!o.outer.empty()) o.low = o.high = o.outer.front();
+      for (const features::Point2& q : o.outer) {
+        o.low = {std::min(o.low.x, q.x), std::min(o.low.y, q.y)};
+        o.high = {std::max(o.high.x, q.x), std::max(o.high.y, q.y)};
+      }
+      cache.outlines.push_back(std::move(o));
+    }
+    cache.outlined = regions;
+  }
+  const features::Point2 p{at[0], at[1]};
+  for (std::size_t i = 0; i < cache.outlines.size(); ++i) {
+    const app::RegionOutline& o = cache.outlines[i];
+    if (p.x < o.low.x || p.x > o.high.x || p.y < o.low.y || p.y > o.high.y) continue;
+    if (!features::polygon_contains(o.outer, p)) continue;
+    if (std::ranges::none_of(o.holes, [&](const auto& hole) { return features::polygon_contains(hole, p); })) return i;
+  }
+  return std::nullopt;
+}
+
 bool over_view(const pennox::Rect& view, pennox::Vec2 p) {
   return p.x >= view.x0 && p.x <= view.x1 && p.y >= view.y0 && p.y <= view.y1;
 }
@@ -82,14 +109,11 @@ std::shared_ptr<const kit::FillMesh> regions_mesh(const app::AppState& app, cons
   const render::ScreenRect rect = screen_rect(view);
   const app::SketchRegionList regions = app::cached_sketch_regions(app, slot.sketch);
   if (!regions) return nullptr;
+  app::ProfileOverlayCache& cache = app::dialog_caches(*app.dialog).profile_overlay;
   std::optional<std::size_t> hovered;
   if (pointer)
     if (const auto point = app::click_to_sketch_point(app, frame->second, rect, pointer->x, pointer->y))
-      for (std::size_t i = 0; i < regions->size(); ++i)
-        if (app::region_holds((*regions)[i], *point)) {
-          hovered = i;
-          break;
-        }
+      hovered = region_at(cache, regions, *point);
 
   const std::vector<doc::Vec2>& seeds = *slot.points;
   const float aspect = view.width() / std::max(view.height(), 1.0f);
@@ -102,13 +126,15 @@ std::shared_ptr<const kit::FillMesh> regions_mesh(const app::AppState& app, cons
     for (const double v : s) key.push_back(static_cast<float>(v));
   for (const pennox::Color c : {colours.highlight, colours.muted}) key.push_back(c.to_imgui());
 
-  app::ProfileOverlayCache& cache = app::dialog_caches(*app.dialog).profile_overlay;
   if (cache.mesh && cache.key == key && cache.hovered == hovered && !cache.evaluation.expired() &&
       cache.evaluation.lock() == app.evaluation)
     return std::static_pointer_cast<const kit::FillMesh>(cache.mesh);
   auto mesh = std::make_shared<const kit::FillMesh>(
       closed_profiles_mesh(*regions, frame->second, app.viewport.camera, view, seeds, hovered, colours));
-  cache = {std::move(key), app.evaluation, hovered, mesh};
+  cache.key = std::move(key);
+  cache.evaluation = app.evaluation;
+  cache.hovered = hovered;
+  cache.mesh = mesh;
   return mesh;
 }
 

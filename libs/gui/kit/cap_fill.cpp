@@ -144,12 +144,14 @@ void paint_fill_mesh(pennox::Ui& ui, const FillMesh& mesh, pennox::Rect clip) {
     if (!(list.Flags & ImDrawListFlags_AllowVtxOffset) && list._VtxCurrentIdx + p.vertex_count > 65535u) break;
     list.PrimReserve(static_cast<int>(p.index_count), static_cast<int>(p.vertex_count));
     const auto base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
-    for (std::uint32_t i = 0; i < p.vertex_count; ++i) {
-      const FillMesh::Vertex& v = mesh.vertices[p.first_vertex + i];
-      list._VtxWritePtr[i] = ImDrawVert{{v.x, v.y}, white, v.colour};
-    }
-    for (std::uint32_t i = 0; i < p.index_count; ++i)
-      list._IdxWritePtr[i] = static_cast<ImDrawIdx>(base + mesh.indices[p.first_index + i]);
+    // Through local pointers: written through the list's own, every store could change them, and each
+    // vertex would reload them.
+    ImDrawVert* const out = list._VtxWritePtr;
+    ImDrawIdx* const out_index = list._IdxWritePtr;
+    const FillMesh::Vertex* const in = mesh.vertices.data() + p.first_vertex;
+    const std::uint32_t* const in_index = mesh.indices.data() + p.first_index;
+    for (std::uint32_t i = 0; i < p.vertex_count; ++i) out[i] = ImDrawVert{{in[i].x, in[i].y}, white, in[i].colour};
+    for (std::uint32_t i = 0; i < p.index_count; ++i) out_index[i] = static_cast<ImDrawIdx>(base + in_index[i]);
     list._VtxWritePtr += p.vertex_count;
     list._IdxWritePtr += p.index_count;
     list._VtxCurrentIdx += p.vertex_count;
