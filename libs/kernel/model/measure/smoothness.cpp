@@ -1,7 +1,7 @@
 #include "kernel/model/measure/smoothness_kernel.hpp"
 
-#include "kernel/model/mesh/display_mesh_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
+#include "kernel/model/mesh/display_mesh_kernel.hpp"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepLProp_SLProps.hxx>
@@ -31,8 +31,7 @@ bool curve_on_face(const TopoDS_Edge& edge, const TopoDS_Face& face, CurveOnFace
   return !out.curve.IsNull();
 }
 
-bool bspline_faces_smooth(const TopoDS_Face& a, const TopoDS_Face& b, const CurveOnFace& ca,
-                          const CurveOnFace& cb) {
+bool bspline_faces_smooth(const TopoDS_Face& a, const TopoDS_Face& b, const CurveOnFace& ca, const CurveOnFace& cb) {
   BRepAdaptor_Surface sa(a, true);
   BRepAdaptor_Surface sb(b, true);
   for (double fraction : {0.25, 0.5, 0.75}) {
@@ -40,14 +39,12 @@ bool bspline_faces_smooth(const TopoDS_Face& a, const TopoDS_Face& b, const Curv
     const gp_Pnt2d uvb = cb.at(fraction);
     BRepLProp_SLProps pa(sa, uva.X(), uva.Y(), 2, 1e-9);
     BRepLProp_SLProps pb(sb, uvb.X(), uvb.Y(), 2, 1e-9);
-    if (!pa.IsNormalDefined() || !pb.IsNormalDefined() || !pa.IsCurvatureDefined() ||
-        !pb.IsCurvatureDefined())
+    if (!pa.IsNormalDefined() || !pb.IsNormalDefined() || !pa.IsCurvatureDefined() || !pb.IsCurvatureDefined())
       return false;
     if (std::abs(pa.Normal().Dot(pb.Normal())) < 0.999999) return false;
     const double t = std::abs(pa.MaxCurvature()) + std::abs(pa.MinCurvature()) + 1e-9;
     if (std::abs(std::abs(pa.MeanCurvature()) - std::abs(pb.MeanCurvature())) > 0.02 * t) return false;
-    if (std::abs(std::abs(pa.GaussianCurvature()) - std::abs(pb.GaussianCurvature())) > 0.04 * t * t)
-      return false;
+    if (std::abs(std::abs(pa.GaussianCurvature()) - std::abs(pb.GaussianCurvature())) > 0.04 * t * t) return false;
   }
   return true;
 }
@@ -72,15 +69,24 @@ bool is_smooth_edge(const TopoDS_Edge& edge, const TopTools_ListOfShape& ancesto
   const TopoDS_Face& a = TopoDS::Face(ancestor_faces.First());
   const TopoDS_Face& b = TopoDS::Face(ancestor_faces.Last());
   if (a.IsSame(b)) return false;
-  CurveOnFace ca;
-  CurveOnFace cb;
-  if (!curve_on_face(edge, a, ca) || !curve_on_face(edge, b, cb)) return false;
-
-  BRepAdaptor_Surface sa(a, true);
-  BRepAdaptor_Surface sb(b, true);
+  // The kinds of the two surfaces come first, unbounded: a bounded adaptor reads the UV box of every
+  // edge of its face, and a curve on a plane is projected anew at each call, which made this test cost
+  // more than meshing the face. On two planes an edge with a 3D curve has its curves on both.
+  const BRepAdaptor_Surface sa(a, false);
+  const BRepAdaptor_Surface sb(b, false);
   const GeomAbs_SurfaceType ka = sa.GetType();
   const GeomAbs_SurfaceType kb = sb.GetType();
-  if (ka == GeomAbs_Plane && kb == GeomAbs_Plane) {
+  const bool elementary =
+      (ka == GeomAbs_Plane && kb == GeomAbs_Plane) || (ka == GeomAbs_Cylinder && kb == GeomAbs_Cylinder);
+  if (!elementary && !(ka == GeomAbs_BSplineSurface && kb == GeomAbs_BSplineSurface)) return false;
+  CurveOnFace ca;
+  CurveOnFace cb;
+  double first = 0.0, last = 0.0;
+  const bool planes = ka == GeomAbs_Plane && kb == GeomAbs_Plane;
+  const bool has_curve = planes && !BRep_Tool::Curve(edge, first, last).IsNull();
+  if (!has_curve && (!curve_on_face(edge, a, ca) || !curve_on_face(edge, b, cb))) return false;
+
+  if (planes) {
     const gp_Dir na = sa.Plane().Axis().Direction();
     const gp_Dir nb = sb.Plane().Axis().Direction();
     return std::abs(na.Dot(nb)) > 0.999999999;
@@ -94,13 +100,11 @@ bool is_smooth_edge(const TopoDS_Edge& edge, const TopTools_ListOfShape& ancesto
     if (std::abs(cyl_a.Axis().Direction().Dot(cyl_b.Axis().Direction())) <= 0.999999999) return false;
     return gp_Lin(cyl_a.Axis()).Distance(cyl_b.Axis().Location()) <= h;
   }
-  if (ka == GeomAbs_BSplineSurface && kb == GeomAbs_BSplineSurface)
-    return bspline_faces_smooth(a, b, ca, cb);
-  return false;
+  return bspline_faces_smooth(a, b, ca, cb);
 }
 
-std::vector<std::uint8_t> classify_smooth_edges(const TopoDS_Shape& shape,
-                                                std::span<const std::int32_t> numbers, double angle) {
+std::vector<std::uint8_t> classify_smooth_edges(const TopoDS_Shape& shape, std::span<const std::int32_t> numbers,
+                                                double angle) {
   std::vector<std::uint8_t> result;
   const double c = std::cos(angle);
   TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
