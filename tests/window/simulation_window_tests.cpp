@@ -29,14 +29,63 @@ class SimulationWindowTest : public WindowTest {
     ASSERT_TRUE(fs::exists(file)) << tool << "\n" << read_text(home_.path() / "stderr.txt");
   }
 
-  // Runs a check script on a file; its standard output is the answer.
+  // Runs a check script on a file with the system's Python (where python3-meshio is); its standard
+  // output is the answer.
   std::string python(const std::string& script, const fs::path& file) {
     const fs::path code = home_.path() / "check.py", out = home_.path() / "check.txt";
     std::ofstream(code) << script;
-    const std::string command = "python3 '" + code.string() + "' '" + file.string() + "' > '" + out.string() + "' 2>&1";
+    const std::string command =
+        "/usr/bin/python3 '" + code.string() + "' '" + file.string() + "' > '" + out.string() + "' 2>&1";
     return std::system(command.c_str()) == 0 ? read_text(out) : "failed: " + read_text(out);
   }
+
+  // Wheels the right pane down until the widget stands above the operation log and the status bar.
+  std::optional<Widget> scrolled_to(const std::string& role, const std::string& label) {
+    auto w = wait_widget(role, label);
+    const auto pane = widget("panel", "pennox_inspector");
+    const auto log = widget("panel", "vextrel-operation-log");
+    const float bottom = log ? log->y0 - 4.0f : 760.0f;
+    for (int i = 0; w && pane && i < 40 && w->y1 > bottom; ++i) {
+      (void)xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(pane->cx())),
+                                       std::to_string(int(pane->cy()))});
+      (void)xdotool(server_->display, {"click", "5"});
+      std::this_thread::sleep_for(100ms);
+      w = wait_widget(role, label);
+    }
+    return settled_widget(role, label);
+  }
+
+  // The first registered widget of the role whose label starts with `prefix`, waited for.
+  std::optional<Widget> wait_starting(const std::string& role, const std::string& prefix, int tries = 100) {
+    for (int i = 0; i < tries; ++i) {
+      for (const Widget& w : widgets(prefix))
+        if (w.role == role) return w;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+
+  // The number a panel row shows after its key ("Maximum 123.4 MPa" gives 123.4).
+  std::optional<double> panel_value(const std::string& key) {
+    const auto row = wait_starting("value", key + " ");
+    if (!row) return std::nullopt;
+    return std::strtod(row->label.c_str() + key.size() + 1, nullptr);
+  }
+
+  // The legend's twelve swatch centres from the bottom up, in the last frame.
+  std::vector<Rgb> legend_swatches(const Widget& legend) {
+    std::vector<Rgb> out;
+    const auto frame = picture();
+    if (!frame) return out;
+    for (int i = 0; i < 12; ++i) out.push_back(frame->at(int(legend.cx()), int(legend.y1 - 8.0f - 16.0f * i)));
+    return out;
+  }
 };
+
+// The twelve result bands as the screen shows them, from the low end up.
+const std::vector<Rgb> kScreenBands = {hex(0x1752DA), hex(0x1379DF), hex(0x0E9FE3), hex(0x13B4C9),
+                                       hex(0x1FB892), hex(0x2CBD5B), hex(0x52C139), hex(0x92C52C),
+                                       hex(0xD2C91F), hex(0xEEB019), hex(0xE57919), hex(0xDD4119)};
 
 // The page's language, its headings in order, and every embedded picture checked by pngcheck.
 constexpr const char* kReportCheck = R"(import base64, html.parser, os, subprocess, sys
@@ -65,15 +114,13 @@ print(page.lang, len(page.pictures), good)
 print('|'.join(page.headings))
 )";
 
-// The piece's counts, the point arrays with their components, and the cells' body indices.
-constexpr const char* kVtuCheck = R"(import base64, struct, sys, xml.etree.ElementTree as et
-piece = et.parse(sys.argv[1]).getroot().find('UnstructuredGrid/Piece')
-arrays = {a.get('Name'): a for a in piece.iter('DataArray')}
-bodies = base64.b64decode(arrays['Corps'].text)
-count = struct.unpack('<Q', bodies[:8])[0] // 4
-values = struct.unpack('<%di' % count, bodies[8:8 + 4 * count])
-print(piece.get('NumberOfPoints'), piece.get('NumberOfCells'), arrays['VonMises_Case_1'].get('NumberOfComponents'),
-      arrays['U_Case_1'].get('NumberOfComponents'), count, sorted(set(values)))
+// The grid as meshio reads it: points, cells by type, the components of two point arrays, the cells'
+// body indices.
+constexpr const char* kVtuCheck = R"(import sys, meshio
+m = meshio.read(sys.argv[1])
+print(len(m.points), ' '.join('%s:%d' % (c.type, len(c.data)) for c in m.cells),
+      m.point_data['VonMises_Case_1'].reshape(len(m.points), -1).shape[1], m.point_data['U_Case_1'].shape[1],
+      sorted(set(int(v) for v in m.cell_data['Corps'][0].ravel())))
 )";
 
 TEST_F(SimulationWindowTest, ThePanelChoosesAMaterialAndSelectsASupport) {
@@ -124,7 +171,7 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   ASSERT_TRUE(tab);
   click(*tab);
   ASSERT_TRUE(wait_widget("callout", "Not meshed yet"));
-  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T4", "size": 8}})")));
+  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T10", "size": 8}})")));
 
   // Without results the export only says so.
   const auto vtu_tool = settled_widget("ribbon-tool", "VTU");
@@ -168,6 +215,17 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   EXPECT_NE(loads.find("1000"), std::string::npos) << loads;
   EXPECT_EQ(loads.find("-1000"), std::string::npos) << loads;
 
+  // Mesh from the ribbon: the status line counts what the study's mesh holds.
+  const auto mesh_tool = settled_widget("ribbon-tool", "Mesh");
+  ASSERT_TRUE(mesh_tool);
+  click(*mesh_tool);
+  const auto meshed = wait_starting("status", "Mesh: ", 1200);
+  ASSERT_TRUE(meshed) << study().dump();
+  const Json mesh = study()["bodies"][0]["mesh"];
+  ASSERT_TRUE(mesh.is_object()) << study().dump();
+  EXPECT_EQ(meshed->label, "Mesh: " + std::to_string(mesh["elements"].get<std::uint64_t>()) + " elements, " +
+                               std::to_string(mesh["nodes"].get<std::uint64_t>()) + " nodes");
+
   const auto solve = settled_widget("ribbon-tool", "Solve");
   ASSERT_TRUE(solve);
   click(*solve);
@@ -177,7 +235,39 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
     if (!solved) std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(solved) << study().dump();
-  const Json mesh = study()["bodies"][0]["mesh"];
+  const auto summary = wait_starting("status", "Max. displacement ");
+  ASSERT_TRUE(summary) << "the solve's summary on the status line";
+  EXPECT_NE(summary->label.find(" mm \u00b7 max. Von Mises "), std::string::npos) << summary->label;
+  EXPECT_TRUE(summary->label.ends_with(" MPa")) << summary->label;
+
+  // The legend's swatches in the screen's band colours from the low end up, and the panel's range the
+  // one the results tool reads.
+  const auto legend = wait_widget("legend", "Von Mises (MPa)");
+  ASSERT_TRUE(legend) << "the legend of the shown quantity";
+  std::vector<Rgb> swatches;
+  for (int i = 0; i < 50 && (swatches = legend_swatches(*legend)) != kScreenBands; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(swatches, kScreenBands);
+  const Json results = (*call("simulation_results", {{"quantity", "von_mises"}}))["von_mises"];
+  for (const auto& [key, field] : {std::pair{"Minimum", "min"}, std::pair{"Maximum", "max"}}) {
+    const double truth = results[field].get<double>();
+    const std::optional<double> shown = panel_value(key);
+    ASSERT_TRUE(shown) << key;
+    // The panel shows four decimals below 100 and one above, three significant ones in scientific form.
+    EXPECT_NEAR(*shown, truth, std::max(5e-5, 5e-4 * std::fabs(truth)) + 1e-12) << key;
+  }
+  // The safety factor's scale is reversed: its low end, red, at the bottom.
+  const auto quantity = scrolled_to("drop-down", "simulation-quantity");
+  ASSERT_TRUE(quantity);
+  click(*quantity);
+  const auto safety = settled_widget("menu_check", "Safety factor");
+  ASSERT_TRUE(safety);
+  click(*safety);
+  const auto safety_legend = wait_widget("legend", "Safety factor");
+  ASSERT_TRUE(safety_legend);
+  std::vector<Rgb> reversed(kScreenBands.rbegin(), kScreenBands.rend());
+  for (int i = 0; i < 50 && (swatches = legend_swatches(*safety_legend)) != reversed; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(swatches, reversed);
+  EXPECT_EQ(swatches.empty() ? Rgb{} : swatches.front(), hex(0xDD4119)) << "the bottom swatch is red";
 
   const fs::path html = home_.path() / "bracket.html";
   export_through_dialog("Report", html);
@@ -194,9 +284,8 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   const fs::path vtu = home_.path() / "bracket.vtu";
   export_through_dialog("VTU", vtu);
   const std::string grid = python(kVtuCheck, vtu);
-  EXPECT_EQ(grid, std::to_string(mesh["nodes"].get<std::uint64_t>()) + " " +
-                      std::to_string(mesh["elements"].get<std::uint64_t>()) + " 1 3 " +
-                      std::to_string(mesh["elements"].get<std::uint64_t>()) + " [0]\n")
+  EXPECT_EQ(grid, std::to_string(mesh["nodes"].get<std::uint64_t>()) + " tetra10:" +
+                      std::to_string(mesh["elements"].get<std::uint64_t>()) + " 1 3 [0]\n")
       << mesh.dump();
   EXPECT_EQ(close(), 0);
 }
@@ -237,6 +326,74 @@ TEST_F(SimulationWindowTest, ARunCalledFromOutsideLeavesTheWindowLive) {
   EXPECT_TRUE(busy_seen) << "no call was answered while the study solved";
   ASSERT_GE(frames.size(), 2u) << "no ui call was answered before the run's reply";
   EXPECT_GT(frames.back(), frames.front()) << "the frames stopped while the study solved";
+}
+
+// The thread names of the window program, from /proc.
+std::vector<std::string> thread_names(pid_t pid) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", error)) {
+    std::string name = read_text(task.path() / "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// A long solve (a 1 mm mesh) as the user watches it: the frames go on, the solve runs on its named
+// thread, the panel says it works and the banner fills; Stop ends it with "Solve cancelled", and the
+// results of the earlier, coarser solve are still there (outdated, not gone).
+TEST_F(SimulationWindowTest, ALongSolveRunsOnItsThreadAndStopKeepsTheEarlierResults) {
+  fs::create_directories(config());
+  std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+  start();
+  ASSERT_TRUE(call("create_sketch", Json::parse(R"({"plane": "XZ", "entities": [{"type": "polyline", "closed": true,
+                 "points": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]})")));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 40}}));
+  const auto tab = settled_widget("workspace-tab", "Simulation");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"order": "T4", "size": 8}})")));
+  ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "fixed", "faces": "F2/L7"})")));
+  ASSERT_TRUE(call("simulation_add", Json::parse(R"({"kind": "force", "faces": "F2/L3", "vector": [1000, 0, 0]})")));
+  const auto coarse = call("simulation_run", {{"action", "solve"}});
+  ASSERT_TRUE(coarse) << coarse.error();
+  ASSERT_TRUE(wait_widget("callout", "Results up to date"));
+
+  ASSERT_TRUE(call("simulation_set", Json::parse(R"({"mesh": {"size": 1}})")));
+  const auto fine = call("simulation_run", {{"action", "mesh"}});
+  ASSERT_TRUE(fine) << fine.error();
+  ASSERT_TRUE(wait_widget("callout", "Outdated results: the design or the study changed"));
+
+  const auto solve = settled_widget("ribbon-tool", "Solve");
+  ASSERT_TRUE(solve);
+  click(*solve);
+  std::vector<std::uint64_t> frames;
+  std::vector<float> fills;
+  bool named = false, working = false;
+  for (int i = 0; i < 600 && !(named && working && fills.size() >= 2 && fills.back() > fills.front()); ++i) {
+    if (auto answer = call("ui_debug", Json::object())) frames.push_back((*answer)["frame"].get<std::uint64_t>());
+    for (const std::string& name : thread_names(app_.pid)) named = named || name == "vextrel-solve";
+    working = working || widget("callout", "Working").has_value();
+    if (const auto banner = widget("banner", "Solving...")) fills.push_back(banner->x1 - banner->x0);
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(named) << "no thread vextrel-solve";
+  EXPECT_TRUE(working) << "the panel did not say Working";
+  ASSERT_GE(fills.size(), 2u) << "no banner while solving";
+  EXPECT_GT(fills.back(), fills.front()) << "the banner did not fill";
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_GT(frames.back(), frames.front()) << "the frames stopped while the study solved";
+  ASSERT_TRUE((*call("simulation_info", Json::object()))["busy"].get<bool>()) << "the solve ended before Stop";
+
+  const auto stop = settled_widget("ribbon-tool", "Stop");
+  ASSERT_TRUE(stop);
+  click(*stop);
+  EXPECT_TRUE(wait_starting("status", "Solve cancelled", 600));
+  EXPECT_TRUE(wait_widget("callout", "Outdated results: the design or the study changed"))
+      << "the earlier results are gone";
+  EXPECT_FALSE(widget("banner", "Solving..."));
+  EXPECT_EQ(close(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "cli_run.hpp"
@@ -162,6 +163,58 @@ TEST(CliHeadless, ARealisticScreenshotIsItsOwnPicture) {
                           [](std::uint32_t p) { return (p & 0xFFFFFFu) == 0; }),
             0);
   EXPECT_EQ(realistic->pixels[512 * 1024 + 512] >> 24, 255u);
+}
+
+// A study of an L bracket from a script, in each language: set up on named faces, meshed and solved, its
+// extreme values read, its report and VTU file written, optimised and brought into the part.
+TEST(CliHeadless, AScriptSolvesAStudyWritesItsFilesAndAddsTheOptimisedShape) {
+  const std::string script =
+      "s = create_sketch plane=XZ entities=[{\"type\": \"polyline\", \"closed\": true,\n"
+      "    \"points\": [[0, 0], [60, 0], [60, 5], [5, 5], [5, 60], [0, 60]]}]\n"
+      "extrude sketch=$s.id distance=40\n"
+      "simulation_set mesh={\"order\": \"T4\", \"size\": 8} topology={\"max_iterations\": 3}\n"
+      "simulation_add kind=fixed faces=F2/L7\n"
+      "simulation_add kind=force faces=F2/L3 vector=[1000, 0, 0]\n"
+      "r = simulation_run action=solve\n"
+      "print $r.message\n"
+      "v = simulation_results quantity=von_mises\n"
+      "print $v.summary\n"
+      "simulation_report path=study.html\n"
+      "simulation_export_vtu path=study.vtu\n"
+      "o = simulation_run action=optimize\n"
+      "print $o.simulation.optimization.iterations\n"
+      "simulation_run action=to_design\n"
+      "save_document path=study.vxtl\n";
+  for (const bool english : {false, true}) {
+    CliHome home;
+    if (english) {
+      std::filesystem::create_directories(home.config());
+      testing::write_all(home.config() / "preferences.json", R"({"language": "en"})");
+    }
+    testing::write_all(home.work() / "study.txt", script);
+    CliRun run = home.run({"--headless", "--quiet", "run", "study.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string solved, summary, iterations;
+    std::getline(lines, solved);
+    std::getline(lines, summary);
+    std::getline(lines, iterations);
+    EXPECT_TRUE(solved.starts_with(english ? "Max. displacement " : "Deplacement max. ")) << run.out;
+    EXPECT_EQ(summary, solved) << "the results' summary is the solve's message";
+    EXPECT_EQ(iterations, "3") << run.out;
+    const std::string report = testing::read_all(home.work() / "study.html");
+    EXPECT_NE(report.find(english ? "lang=\"en\"" : "lang=\"fr\""), std::string::npos) << report.substr(0, 200);
+    EXPECT_NE(testing::read_all(home.work() / "study.vtu").find("VonMises_Case_1"), std::string::npos);
+
+    // The saved part holds the optimised shape as a feature after the extrusion.
+    CliRun features = home.run({"--headless", "--open", "study.vxtl", "list_features"});
+    ASSERT_EQ(features.status, 0) << features.err;
+    auto listed = record::parse(features.out);
+    ASSERT_TRUE(listed) << features.out;
+    const record::Json& list = (*listed)["features"];
+    ASSERT_EQ(list.size(), 3u) << features.out;
+    EXPECT_EQ(list.back()["type"], "Form") << features.out;
+  }
 }
 
 TEST(CliScripts, VariablesPrintAndQuiet) {

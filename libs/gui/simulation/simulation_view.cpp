@@ -155,8 +155,24 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
   const Rect clip = r.intersect(view.clip());
   app::OverlayShapes overlay = app::condition_markers(app, shown.camera, room, marker_palette());
   paint_overlay(view, overlay, clip);
-  paint_overlay(view, app::result_legend(app, room), clip);
-  if (const auto banner = app::job_banner(app)) paint_overlay(view, app::banner_shapes(*banner, room), clip);
+  const app::OverlayShapes legend = app::result_legend(app, room);
+  paint_overlay(view, legend, clip);
+  // The legend by its title over the column of its swatches, and a running job's banner by its text
+  // over the filled part of its track: what the widget registry shows of the overlay.
+  if (!legend.texts.empty() && !legend.fills.empty()) {
+    pennox::Response column;
+    column.rect = {legend.fills.front().rect.x0, legend.fills.back().rect.y0, legend.fills.front().rect.x1,
+                   legend.fills.front().rect.y1};
+    widgets::register_widget(view, "legend", legend.texts.front().text, column);
+  }
+  if (const auto banner = app::job_banner(app)) {
+    const app::OverlayShapes shapes = app::banner_shapes(*banner, room);
+    paint_overlay(view, shapes, clip);
+    pennox::Response fill;
+    const app::OverlayRect& done = shapes.fills.back().rect;
+    fill.rect = {done.x0, done.y0, done.x1, done.y1};
+    widgets::register_widget(view, "banner", banner->text, fill);
+  }
 
   const std::string title = app::simulation_title(app);
   const pennox::FontId font = theme::font(view.ctx(), theme::GEIST_MEDIUM, 11.0f);

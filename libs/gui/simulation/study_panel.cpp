@@ -74,8 +74,14 @@ void row(Ui& pane, F&& draw) {
   pane.take(line);
 }
 
+// A key and its value; the registry reads the row as "key value".
 void value_row(Ui& pane, std::string_view key, const std::string& value) {
-  row(pane, [&](Ui& line) { widgets::property_row(line, key, value); });
+  row(pane, [&](Ui& line) {
+    widgets::property_row(line, key, value);
+    pennox::Response r;
+    r.rect = line.max_rect();
+    widgets::register_widget(line, "value", std::string(key) + " " + value, r);
+  });
 }
 
 // A labelled number: its label, then the field at the row's right end. A commit is a mergeable change,
