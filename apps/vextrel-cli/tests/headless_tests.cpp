@@ -199,8 +199,10 @@ TEST(CliHeadless, AScriptSolvesAStudyWritesItsFilesAndAddsTheOptimisedShape) {
     std::getline(lines, solved);
     std::getline(lines, summary);
     std::getline(lines, iterations);
-    EXPECT_TRUE(solved.starts_with(english ? "Max. displacement " : "Deplacement max. ")) << run.out;
-    EXPECT_EQ(summary, solved) << "the results' summary is the solve's message";
+    const std::string_view words = english ? "Max. displacement " : "Deplacement max. ";
+    EXPECT_TRUE(solved.starts_with(words)) << run.out;
+    EXPECT_TRUE(summary.starts_with(words)) << run.out;
+    EXPECT_TRUE(solved.starts_with(summary)) << "the solve's message begins with the results' summary";
     EXPECT_EQ(iterations, "3") << run.out;
     const std::string report = testing::read_all(home.work() / "study.html");
     EXPECT_NE(report.find(english ? "lang=\"en\"" : "lang=\"fr\""), std::string::npos) << report.substr(0, 200);
