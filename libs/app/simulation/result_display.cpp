@@ -1,6 +1,7 @@
 #include "app/simulation/result_display.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -46,8 +47,35 @@ const std::array<std::array<float, 4>, 12>& linear_bands() {
 
 namespace {
 
-// Boundary triangles handed to one task of the skin and colour loops.
+// Boundary triangles handed to one task of the skin loops.
 constexpr std::size_t kSkinGrain = 512;
+
+// Below these counts a loop runs on the calling thread: waking the pool costs more than the work. A
+// skin triangle written is heavier than one value passed over.
+constexpr std::size_t kParallelTriangles = 2048;
+constexpr std::size_t kParallelValues = 1 << 18;
+
+// `body` over [0, count) in blocks of `grain`, on the pool only from `parallel_from` items.
+template <class Body>
+void for_blocks(std::size_t count, std::size_t grain, std::size_t parallel_from, Body&& body) {
+  if (count < parallel_from) {
+    if (count) body(std::size_t{0}, count);
+    return;
+  }
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, grain),
+                    [&](const tbb::blocked_range<std::size_t>& r) { body(r.begin(), r.end()); });
+}
+
+// `body(begin, end, partial)` folded over [0, count) from `identity`, the partials joined left to right;
+// on the pool only from `parallel_from` items.
+template <class T, class Body, class Join>
+T reduce_blocks(std::size_t count, std::size_t grain, std::size_t parallel_from, T identity, Body&& body, Join&& join) {
+  if (count < parallel_from) return body(std::size_t{0}, count, std::move(identity));
+  return tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, count, grain), std::move(identity),
+      [&](const tbb::blocked_range<std::size_t>& r, T partial) { return body(r.begin(), r.end(), std::move(partial)); },
+      join);
+}
 
 // The nodes of one boundary triangle in the order its sub-triangles first use them, with how many of them
 // are distinct: the usual triangle has distinct nodes and shares them between its sub-triangles.
@@ -96,8 +124,8 @@ std::vector<std::uint32_t> skin_starts(const quorlax::FemMesh& mesh, std::uint32
   const std::vector<quorlax::BoundaryTriangle>& skin = mesh.boundary_triangles;
   const std::size_t count = skin.size();
   std::vector<std::uint32_t> starts(count + 1, 0);
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kSkinGrain), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i)
+  for_blocks(count, 8192, kParallelValues, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i != end; ++i)
       starts[i + 1] = triangle_vertex_count(triangle_nodes(skin[i], mesh.quadratic));
   });
   starts[0] = base;
@@ -137,8 +165,8 @@ void fill_skin(const quorlax::FemMesh& mesh, const SkinContext& context, const S
   const std::size_t count = skin.size();
   const std::size_t subs = mesh.quadratic ? 4 : 1;
   const std::uint32_t base = place.starts.front();
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, kSkinGrain), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i) {
+  for_blocks(count, kSkinGrain, kParallelTriangles, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i != end; ++i) {
       const TriangleNodes n = triangle_nodes(skin[i], mesh.quadratic);
       const std::uint32_t face = skin[i].face + context.face_offset;
       const std::uint32_t first = place.starts[i];
@@ -309,15 +337,15 @@ Extent join_extents(const Extent& left, const Extent& right) {
 }
 
 std::optional<std::pair<double, double>> finite_range(std::span<const double> values) {
-  const Extent e = tbb::parallel_reduce(
-      tbb::blocked_range<std::size_t>(0, values.size(), 8192), Extent{},
-      [&](const tbb::blocked_range<std::size_t>& r, Extent e) {
-        for (std::size_t i = r.begin(); i != r.end(); ++i)
+  const Extent e = reduce_blocks(
+      values.size(), 8192, kParallelValues, Extent{},
+      [&](std::size_t begin, std::size_t end, Extent part) {
+        for (std::size_t i = begin; i != end; ++i)
           if (const double v = values[i]; std::isfinite(v)) {
-            e.low = std::min(e.low, v);
-            e.high = std::max(e.high, v);
+            part.low = std::min(part.low, v);
+            part.high = std::max(part.high, v);
           }
-        return e;
+        return part;
       },
       join_extents);
   if (e.low > e.high) return std::nullopt;
@@ -329,7 +357,16 @@ std::optional<std::pair<double, double>> finite_range(std::span<const double> va
 std::optional<std::pair<double, double>> result_range(const AppState& app, ShownQuantity quantity) {
   const std::optional<StudyResults>& results = app.simulation->results;
   if (!results || !results->outcome) return std::nullopt;
-  return finite_range(quantity_values(*results->outcome, quantity));
+  const SolveOutcome& outcome = *results->outcome;
+  if (outcome.ranges_known) return outcome.ranges[static_cast<std::size_t>(quantity)];
+  return finite_range(quantity_values(outcome, quantity));
+}
+
+void fill_result_ranges(SolveOutcome& outcome) {
+  for (const ShownQuantity q : {ShownQuantity::Displacement, ShownQuantity::VonMises, ShownQuantity::MaxPrincipal,
+                                ShownQuantity::MinPrincipal, ShownQuantity::Safety})
+    outcome.ranges[static_cast<std::size_t>(q)] = finite_range(quantity_values(outcome, q));
+  outcome.ranges_known = true;
 }
 
 std::array<float, 3> band_colour(std::size_t band) {
@@ -347,6 +384,43 @@ std::size_t value_band(double v, double low, double high, ShownQuantity quantity
   if (std::isnan(t)) return 0;
   t = std::clamp(t, 0.0, 1.0);
   return std::min<std::size_t>(static_cast<std::size_t>(std::floor(12.0 * t)), 11);
+}
+
+namespace {
+
+// The doubles in their order as integers (-0 and 0 both 0), and back.
+std::int64_t ordered_key(double v) {
+  const auto bits = std::bit_cast<std::int64_t>(v);
+  return bits < 0 ? std::numeric_limits<std::int64_t>::min() - bits : bits;
+}
+double ordered_value(std::int64_t key) {
+  return std::bit_cast<double>(key < 0 ? std::numeric_limits<std::int64_t>::min() - key : key);
+}
+
+}  // namespace
+
+ValueBands value_bands(double low, double high, ShownQuantity quantity) {
+  ValueBands bands;
+  bands.falling = quantity == ShownQuantity::Safety;
+  if (!(high > low)) {
+    bands.flat = true;
+    return bands;
+  }
+  // -inf is in band 0 and +inf in band 11 (reversed for the safety factor): each bound lies between.
+  for (std::size_t k = 1; k <= 11; ++k) {
+    auto reached = [&](std::int64_t key) {
+      const std::size_t band = value_band(ordered_value(key), low, high, quantity);
+      return bands.falling ? band < k : band >= k;
+    };
+    std::uint64_t below = static_cast<std::uint64_t>(ordered_key(-INFINITY));
+    std::uint64_t above = static_cast<std::uint64_t>(ordered_key(INFINITY));
+    while (above - below > 1) {
+      const std::uint64_t mid = below + (above - below) / 2;
+      (reached(static_cast<std::int64_t>(mid)) ? above : below) = mid;
+    }
+    bands.cuts[k - 1] = ordered_value(static_cast<std::int64_t>(above));
+  }
+  return bands;
 }
 
 std::array<float, 4> mesh_display_colour(double v, double low, double high, ShownQuantity quantity) {
@@ -381,10 +455,10 @@ using ViewBox = std::array<F3, 2>;
 std::optional<ViewBox> positions_box(std::span<const F3> positions) {
   if (positions.empty()) return std::nullopt;
   const ViewBox empty{F3{INFINITY, INFINITY, INFINITY}, F3{-INFINITY, -INFINITY, -INFINITY}};
-  return tbb::parallel_reduce(
-      tbb::blocked_range<std::size_t>(0, positions.size(), 8192), empty,
-      [&](const tbb::blocked_range<std::size_t>& r, ViewBox box) {
-        for (std::size_t k = r.begin(); k != r.end(); ++k)
+  return reduce_blocks(
+      positions.size(), 8192, kParallelValues, empty,
+      [&](std::size_t begin, std::size_t end, ViewBox box) {
+        for (std::size_t k = begin; k != end; ++k)
           for (int i = 0; i < 3; ++i) {
             box[0][i] = std::min(box[0][i], positions[k][i]);
             box[1][i] = std::max(box[1][i], positions[k][i]);
@@ -408,10 +482,10 @@ std::optional<double> scale_for(DeformationMode mode, std::span<const quorlax::V
     case DeformationMode::Scaled: break;
   }
   // The largest length from the largest square: one root.
-  const double squared = tbb::parallel_reduce(
-      tbb::blocked_range<std::size_t>(0, displacements.size(), 8192), 0.0,
-      [&](const tbb::blocked_range<std::size_t>& r, double largest) {
-        for (std::size_t i = r.begin(); i != r.end(); ++i) {
+  const double squared = reduce_blocks(
+      displacements.size(), 8192, kParallelValues, 0.0,
+      [&](std::size_t begin, std::size_t end, double largest) {
+        for (std::size_t i = begin; i != end; ++i) {
           const quorlax::Vec3& d = displacements[i];
           const double n = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
           if (n > largest) largest = n;
@@ -469,16 +543,47 @@ void show_result_mesh(SimulationState& state, std::shared_ptr<const tessellate::
   }
 }
 
-// Colours every vertex by the band of its node's value over [low, high].
-void colour_skin(tessellate::DisplayMesh& mesh, const std::vector<std::uint32_t>& node_numbers,
-                 std::span<const double> values, double low, double high, ShownQuantity quantity) {
-  const auto& bands = linear_bands();
-  mesh.colors.resize(node_numbers.size());
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, node_numbers.size(), 4096), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i) {
-      const std::uint32_t node = node_numbers[i];
-      mesh.colors[i] = bands[value_band(node < values.size() ? values[node] : low, low, high, quantity)];
+// The skin's distinct nodes in their first vertex's order, and every vertex's place among them.
+void index_skin_nodes(ResultSkinCache& cache, std::size_t node_count) {
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> slot_of(node_count, kNone);
+  cache.skin_nodes.clear();
+  cache.vertex_slots.resize(cache.node_numbers.size());
+  for (std::size_t v = 0; v < cache.node_numbers.size(); ++v) {
+    const std::uint32_t node = cache.node_numbers[v];
+    if (node >= node_count) {  // cannot happen for a sound mesh: such a vertex takes the low end
+      cache.vertex_slots[v] = static_cast<std::uint32_t>(cache.skin_nodes.size());
+      cache.skin_nodes.push_back(node);
+      continue;
     }
+    std::uint32_t& slot = slot_of[node];
+    if (slot == kNone) {
+      slot = static_cast<std::uint32_t>(cache.skin_nodes.size());
+      cache.skin_nodes.push_back(node);
+    }
+    cache.vertex_slots[v] = slot;
+  }
+}
+
+// Colours every vertex by the band of its node's value over [low, high]: each node's band once, then
+// the band's colour to each of its vertices.
+void colour_skin(tessellate::DisplayMesh& mesh, ResultSkinCache& cache, std::span<const double> values, double low,
+                 double high, ShownQuantity quantity) {
+  const auto& bands = linear_bands();
+  const ValueBands band_of = value_bands(low, high, quantity);
+  const std::vector<std::uint32_t>& nodes = cache.skin_nodes;
+  std::vector<std::uint8_t>& band = cache.node_bands;
+  band.resize(nodes.size());
+  for_blocks(nodes.size(), 8192, kParallelValues, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t s = begin; s != end; ++s) {
+      const std::uint32_t node = nodes[s];
+      band[s] = band_of(node < values.size() ? values[node] : low);
+    }
+  });
+  const std::vector<std::uint32_t>& slots = cache.vertex_slots;
+  mesh.colors.resize(slots.size());
+  for_blocks(slots.size(), 16384, kParallelValues, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t v = begin; v != end; ++v) mesh.colors[v] = bands[band[slots[v]]];
   });
 }
 
@@ -601,9 +706,9 @@ void refresh_result_display(AppState& app) {
       fill_skin(*body.mesh, body.context, body.place, *mesh, cache.node_numbers);
       if (body.context.edges) append_skin_edges(*body.mesh, body.context, body.place, *mesh, cache.node_numbers);
     }
+    index_skin_nodes(cache, node_offset);
     cache.geometry_key = geometry_key;
   }
-  const std::vector<std::uint32_t>& node_numbers = cache.node_numbers;
   state.result_display_range.reset();
   bool coloured = false;
   if (outcome) {
@@ -616,9 +721,11 @@ void refresh_result_display(AppState& app) {
       derived = quantity_values(*outcome, state.result_quantity);
       values = derived;
     }
-    if (const auto range = finite_range(values)) {
+    const auto range = outcome->ranges_known ? outcome->ranges[static_cast<std::size_t>(state.result_quantity)]
+                                             : finite_range(values);
+    if (range) {
       const auto [low, high] = colour_range(*range, state.result_quantity);
-      colour_skin(*mesh, node_numbers, values, low, high, state.result_quantity);
+      colour_skin(*mesh, cache, values, low, high, state.result_quantity);
       state.result_display_range = std::pair{low, high};
       coloured = true;
     }

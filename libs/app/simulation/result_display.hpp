@@ -45,11 +45,32 @@ quorlax::ResultQuantity nodal_field(ShownQuantity quantity);
 
 // (smallest, largest) finite value of the stored results' quantity; none without any.
 std::optional<std::pair<double, double>> result_range(const AppState& app, ShownQuantity quantity);
+// Finds the range of every quantity of the outcome once, on the solve's thread.
+void fill_result_ranges(SolveOutcome& outcome);
 
 // The ramp colour of band 0..11 (sRGB, 0..1).
 std::array<float, 3> band_colour(std::size_t band);
 // The band of a value over [low, high] (the safety factor reversed, so that low factors are red).
 std::size_t value_band(double v, double low, double high, ShownQuantity quantity);
+// `value_band` for many values over one [low, high]: the band rises with the value (falls for the safety
+// factor), so the least value of each band is found once by bisection over the doubles, and a value's
+// band is the number of those bounds it passes; the same band as `value_band` for every value.
+struct ValueBands {
+  std::array<double, 11> cuts{};
+  bool flat = false;     // high <= low: every value is in the middle band
+  bool falling = false;  // the safety factor
+  std::uint8_t operator()(double v) const {
+    if (flat) return 6;
+    unsigned n = 0;
+    if (falling) {
+      for (const double c : cuts) n += v < c ? 1u : 0u;
+    } else {
+      for (const double c : cuts) n += v >= c ? 1u : 0u;
+    }
+    return static_cast<std::uint8_t>(n);
+  }
+};
+ValueBands value_bands(double low, double high, ShownQuantity quantity);
 // The band's colour in linear RGBA for per-vertex colours.
 std::array<float, 4> mesh_display_colour(double v, double low, double high, ShownQuantity quantity);
 // The band's sRGB bytes as the screen shows them: truncated.

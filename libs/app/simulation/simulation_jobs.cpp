@@ -7,6 +7,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "app/simulation/result_display.hpp"
 #include "app/simulation/simulation_rules.hpp"
 #include "pennox/i18n/text.hpp"
 #include "quorlax/mesher/contacts.hpp"
@@ -178,6 +179,7 @@ void run_solve_job(StudySnapshot snapshot, jobs::JobProgressHandle progress, job
   outcome->solution = std::move(*solution);
   for (const doc::SimMaterial& m : snapshot.materials) outcome->yield_strengths.push_back(m.fy);
   outcome->warnings = std::move(prepared->warnings);
+  fill_result_ranges(*outcome);
   send(out, SolveMessage{std::shared_ptr<const SolveOutcome>(std::move(outcome)), {}});
 }
 

@@ -36,6 +36,11 @@ struct SolveOutcome {
   quorlax::StaticSolution solution;
   std::vector<double> yield_strengths;  // per body, the `fy` of its material
   std::vector<std::string> warnings;
+  // The (smallest, largest) finite value of each shown quantity in the first load case, by the
+  // quantity's index, none without any: found once by the solve, read by the view, the panel and the
+  // tools without going over the nodes again. Unknown in an outcome made otherwise.
+  std::array<std::optional<std::pair<double, double>>, 5> ranges{};
+  bool ranges_known = false;
 };
 
 // A face of the study: the body's position in the scope and the face's index within the body.

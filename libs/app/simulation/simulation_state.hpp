@@ -126,6 +126,11 @@ enum class DeformationMode : std::uint8_t { None = 0, Scaled = 1, True = 2 };
 struct ResultSkinCache {
   std::string geometry_key;
   std::vector<std::uint32_t> node_numbers;
+  // The distinct nodes of the skin and each vertex's place among them: a change of quantity colours
+  // every node once and hands its colour to the node's vertices.
+  std::vector<std::uint32_t> skin_nodes;
+  std::vector<std::uint32_t> vertex_slots;
+  std::vector<std::uint8_t> node_bands;  // scratch of the colouring, one band per skin node
   std::string shown_key;
   std::optional<std::pair<double, double>> shown_range;
 };

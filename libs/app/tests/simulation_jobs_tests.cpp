@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,6 +113,15 @@ TEST(SimulationJobs, SolveMeshesFirstRefusesASecondStartAndCancelKeepsTheResults
   const auto range = result_range(app, ShownQuantity::Displacement);
   ASSERT_TRUE(range);
   EXPECT_GT(range->second, 0.0);
+  // The ranges the solve found are those of the quantities' values.
+  ASSERT_TRUE(app.simulation->results->outcome->ranges_known);
+  for (const ShownQuantity q : {ShownQuantity::Displacement, ShownQuantity::VonMises, ShownQuantity::MaxPrincipal,
+                                ShownQuantity::MinPrincipal, ShownQuantity::Safety}) {
+    std::optional<std::pair<double, double>> scanned;
+    for (const double v : quantity_values(*app.simulation->results->outcome, q))
+      if (std::isfinite(v)) scanned = scanned ? std::pair{std::min(scanned->first, v), std::max(scanned->second, v)} : std::pair{v, v};
+    EXPECT_EQ(result_range(app, q), scanned) << static_cast<int>(q);
+  }
 
   // A changed load makes the results stale; a cancelled solve leaves the earlier ones in place.
   const std::shared_ptr<const SolveOutcome> before = app.simulation->results->outcome;
@@ -252,6 +262,27 @@ TEST(ResultDisplay, BandColoursOfTheScreenAndTheReport) {
   // A safety scale spans at most one decade above its lowest value.
   EXPECT_EQ(colour_range({1.5, 1000}, ShownQuantity::Safety), std::pair(1.5, 15.0));
   EXPECT_EQ(colour_range({1.5, 1000}, ShownQuantity::VonMises), std::pair(1.5, 1000.0));
+}
+
+// The bands found by comparison with each band's least value are value_band's, at those values and
+// beside them, at the band edges, at the ends, for infinities and NaN, for the safety factor too.
+TEST(ResultDisplay, BandsByTheirBoundsAreTheBandsOfEachValue) {
+  struct Range {
+    double low, high;
+  };
+  const Range ranges[] = {{0, 10}, {-3.5, 7.25}, {1.5, 15}, {38.4274, 232.44}, {1e-9, 2e-9}, {5, 5}, {5, 4}, {-1e300, 1e300}};
+  for (const Range& r : ranges)
+    for (const ShownQuantity q : {ShownQuantity::VonMises, ShownQuantity::Safety}) {
+      SCOPED_TRACE(testing::Message() << r.low << " " << r.high << " " << static_cast<int>(q));
+      const ValueBands bands = value_bands(r.low, r.high, q);
+      std::vector<double> values = {NAN, INFINITY, -INFINITY, 0.0, -0.0, r.low, r.high};
+      for (int k = 0; k <= 12; ++k) values.push_back(r.low + (r.high - r.low) * k / 12.0);
+      for (const double c : bands.cuts) values.push_back(c);
+      for (const double v : std::vector<double>(values))
+        for (const double side : {-INFINITY, INFINITY}) values.push_back(std::nextafter(v, side));
+      for (int i = 0; i <= 1000; ++i) values.push_back(r.low - 1 + (r.high - r.low + 2) * i / 1000.0);
+      for (const double v : values) EXPECT_EQ(bands(v), value_band(v, r.low, r.high, q)) << v;
+    }
 }
 
 // One tetrahedron's skin: four boundary triangles.
