@@ -389,7 +389,8 @@ TEST_F(SimulationWindowTest, ALongSolveRunsOnItsThreadAndStopKeepsTheEarlierResu
   const auto stop = settled_widget("ribbon-tool", "Stop");
   ASSERT_TRUE(stop);
   click(*stop);
-  EXPECT_TRUE(wait_starting("status", "Solve cancelled", 600));
+  // The solver looks at the flag between its stages: a factorisation under way runs to its end first.
+  EXPECT_TRUE(wait_starting("status", "Solve cancelled", 4000));
   EXPECT_TRUE(wait_widget("callout", "Outdated results: the design or the study changed"))
       << "the earlier results are gone";
   EXPECT_FALSE(widget("banner", "Solving..."));

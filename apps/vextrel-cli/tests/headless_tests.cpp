@@ -206,7 +206,9 @@ TEST(CliHeadless, AScriptSolvesAStudyWritesItsFilesAndAddsTheOptimisedShape) {
     EXPECT_EQ(iterations, "3") << run.out;
     const std::string report = testing::read_all(home.work() / "study.html");
     EXPECT_NE(report.find(english ? "lang=\"en\"" : "lang=\"fr\""), std::string::npos) << report.substr(0, 200);
-    EXPECT_NE(testing::read_all(home.work() / "study.vtu").find("VonMises_Case_1"), std::string::npos);
+    // The arrays are named after the load case, in the interface's language.
+    EXPECT_NE(testing::read_all(home.work() / "study.vtu").find(english ? "\"VonMises_Case_1\"" : "\"VonMises_Cas_1\""),
+              std::string::npos);
 
     // The saved part holds the optimised shape as a feature after the extrusion.
     CliRun features = home.run({"--headless", "--open", "study.vxtl", "list_features"});

@@ -273,7 +273,7 @@ TEST(ResultDisplay, BandsByTheirBoundsAreTheBandsOfEachValue) {
   const Range ranges[] = {{0, 10}, {-3.5, 7.25}, {1.5, 15}, {38.4274, 232.44}, {1e-9, 2e-9}, {5, 5}, {5, 4}, {-1e300, 1e300}};
   for (const Range& r : ranges)
     for (const ShownQuantity q : {ShownQuantity::VonMises, ShownQuantity::Safety}) {
-      SCOPED_TRACE(testing::Message() << r.low << " " << r.high << " " << static_cast<int>(q));
+      SCOPED_TRACE(::testing::Message() << r.low << " " << r.high << " " << static_cast<int>(q));
       const ValueBands bands = value_bands(r.low, r.high, q);
       std::vector<double> values = {NAN, INFINITY, -INFINITY, 0.0, -0.0, r.low, r.high};
       for (int k = 0; k <= 12; ++k) values.push_back(r.low + (r.high - r.low) * k / 12.0);
