@@ -496,5 +496,80 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
   EXPECT_EQ(close(), 0);
 }
 
+// An offset plane made from a top face clicked in the view, its distance typed in its editor; selected
+// in the tree it shows its frame's handles, and a corner pulled out is one "Cadre du plan" step.
+TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 40}, {"depth", 30}, {"height", 10}}));
+  ASSERT_TRUE(call("set_view", {{"view", "top"}}));
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  std::this_thread::sleep_for(500ms);
+  const auto top = project_in(*view, {8, 12, 5});
+  click(top[0], top[1]);
+  Json picks;
+  for (int i = 0; i < 100; ++i) {
+    picks = (*call("get_ui_state", Json::object()))["selection"];
+    if (picks.dump().find("Face") != std::string::npos) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  const auto planes = settled_widget("ribbon-tool", "Plan");
+  ASSERT_TRUE(planes);
+  click(*planes);
+  const auto offset = settled_widget("menu_item", "Plan de decalage");
+  ASSERT_TRUE(offset) << picks.dump();
+  const std::size_t before = history()["done"].size();
+  click(*offset);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto plane = [&] {
+    const auto got = call("get_feature", {{"id", 2}});
+    return got ? (*got)["feature"]["kind"]["Construction"]["OffsetPlane"] : Json();
+  };
+  ASSERT_TRUE(plane().is_object()) << call("list_features", Json::object())->dump();
+  EXPECT_NE(plane()["plane"].dump().find("Face"), std::string::npos) << "the clicked face: " << plane().dump();
+  type_into("distance", "15");
+  Json seen;
+  for (int i = 0; i < 100 && (seen = plane())["distance"] != 15.0; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(seen["distance"], 15.0) << seen.dump();
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_GT(history()["done"].size(), before);
+
+  // The construction group of the tree opens closed: opened, its plane's row.
+  std::optional<Widget> group;
+  for (int i = 0; i < 100 && !group; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "tree-row" && w.label.starts_with("p0") && w.label.ends_with("/construction")) group = w;
+    if (!group) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(group);
+  if (!widget("tree-row", "p0/f2")) click(*group);
+  const auto row = settled_widget("tree-row", "p0/f2");
+  ASSERT_TRUE(row);
+  click(*row);
+  const auto centre = settled_widget("plane-handle", "centre");
+  const auto corner = settled_widget("plane-handle", "corner2");
+  ASSERT_TRUE(centre && corner) << call("get_ui_state", Json::object())->dump();
+  const float dx = corner->cx() - centre->cx(), dy = corner->cy() - centre->cy(), n = std::hypot(dx, dy);
+  ASSERT_GT(n, 20.0f);
+  const Json done = history()["done"];
+  drag(corner->cx(), corner->cy(), 40 * dx / n, 40 * dy / n);
+  Json views;
+  for (int i = 0; i < 100; ++i) {
+    views = (*call("get_part", Json::object()))["plane_views"];
+    if (views.is_array() && !views.empty()) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(views.is_array() && views.size() == 1u) << views.dump();
+  EXPECT_EQ(views[0]["feature"], 2);
+  Json after;
+  for (int i = 0; i < 100 && (after = history()["done"]).size() == done.size(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(after.size(), done.size() + 1) << after.dump();
+  EXPECT_EQ(after.back(), "Cadre du plan") << after.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests
