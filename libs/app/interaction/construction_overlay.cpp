@@ -108,7 +108,9 @@ ConstructionScene construction_scene(const AppState& app, float view_height, std
   const auto* hovered_base = std::get_if<hover_target::BasePlane>(&app.interaction->hover_target);
   for (BasePlaneItem& b : visible_base_planes(kAll, app.tree_view->planes, app.viewport.camera, view_height)) {
     const bool lit = selected_base == b.plane || (hovered_base && hovered_base->plane == static_cast<std::uint8_t>(b.plane));
-    scene.planes.push_back({std::move(b.name), std::nullopt, b.corners, lit});
+    // A base plane shows only while lit: three squares over the middle of every model would hide its
+    // faces' edges where they cross them.
+    if (lit) scene.planes.push_back({std::move(b.name), std::nullopt, b.corners, true});
   }
   const doc::Part* part = active_part_record(app);
   if (!part || !app.evaluation) return scene;

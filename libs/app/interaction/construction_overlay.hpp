@@ -59,7 +59,7 @@ struct OverlayFrame {
   OverlayTone tone = OverlayTone::Plain;
 };
 struct ConstructionScene {
-  std::vector<OverlayPlane> planes;  // base planes first, then construction planes in history order
+  std::vector<OverlayPlane> planes;  // the lit base planes first, then construction planes in history order
   std::vector<OverlayAxis> axes;
   std::vector<OverlayPoint> points;
   std::vector<OverlayFrame> frames;

@@ -68,12 +68,11 @@ TEST(ConstructionOverlay, BasePlanesKeepTheirScreenSizeAndSkipTheHiddenOnes) {
 TEST(ConstructionOverlay, SceneHoldsTheShownConstructionsAndWhatLightsThem) {
   AppState app = with_constructions();
   ConstructionScene scene = construction_scene(app, 600, std::nullopt);
-  ASSERT_EQ(scene.planes.size(), 4u);  // three base planes, then Plan1
-  EXPECT_FALSE(scene.planes[0].feature);
-  EXPECT_EQ(scene.planes[3].feature, doc::FeatureId{3});
-  EXPECT_EQ(scene.planes[3].name, "Plan1");
-  for (const auto& corner : scene.planes[3].corners) EXPECT_NEAR(corner[2], 20, 1e-9);
-  for (const OverlayPlane& p : scene.planes) EXPECT_FALSE(p.highlighted);
+  ASSERT_EQ(scene.planes.size(), 1u);  // Plan1; the base planes only while lit
+  EXPECT_EQ(scene.planes[0].feature, doc::FeatureId{3});
+  EXPECT_EQ(scene.planes[0].name, "Plan1");
+  for (const auto& corner : scene.planes[0].corners) EXPECT_NEAR(corner[2], 20, 1e-9);
+  EXPECT_FALSE(scene.planes[0].highlighted);
   ASSERT_EQ(scene.axes.size(), 1u);
   // Along X, where XY meets XZ: its display segment is centred on the model.
   for (const OverlayVec& end : {scene.axes[0].start, scene.axes[0].end}) {
@@ -89,19 +88,23 @@ TEST(ConstructionOverlay, SceneHoldsTheShownConstructionsAndWhatLightsThem) {
   app.selected_feature = doc::FeatureId{3};
   app.interaction->hover_target = hover_target::Construction{doc::FeatureId{5}};
   scene = construction_scene(app, 600, doc::BasePlane::XZ);
-  EXPECT_TRUE(scene.planes[3].highlighted);
-  EXPECT_TRUE(scene.planes[1].highlighted);  // XZ, chosen in the tree
-  EXPECT_FALSE(scene.planes[0].highlighted);
+  ASSERT_EQ(scene.planes.size(), 2u);  // XZ, chosen in the tree, then Plan1
+  EXPECT_FALSE(scene.planes[0].feature);
+  for (const auto& corner : scene.planes[0].corners) EXPECT_EQ(corner[1], 0.0) << "XZ";
+  EXPECT_TRUE(scene.planes[0].highlighted);
+  EXPECT_TRUE(scene.planes[1].highlighted);
   EXPECT_EQ(scene.points[0].tone, OverlayTone::Hovered);
   EXPECT_EQ(scene.axes[0].tone, OverlayTone::Plain);
   app.selected_feature = doc::FeatureId{4};
   app.interaction->hover_target = hover_target::BasePlane{0};
   scene = construction_scene(app, 600, std::nullopt);
   EXPECT_EQ(scene.axes[0].tone, OverlayTone::Selected);
-  EXPECT_TRUE(scene.planes[0].highlighted);
+  ASSERT_EQ(scene.planes.size(), 2u);
+  for (const auto& corner : scene.planes[0].corners) EXPECT_EQ(corner[2], 0.0) << "XY, hovered in the view";
+  EXPECT_FALSE(scene.planes[1].highlighted);
 
   // Hidden base planes, a hidden feature and those past the roll-back marker are left out.
-  app.tree_view->planes = {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ};
+  app.tree_view->planes = {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ};  // XY hovered, hidden
   app.tree_view->toggled.insert({0, 5});
   app.rollback_marker.active = true;
   app.rollback_marker.position = 3;  // before the axis
