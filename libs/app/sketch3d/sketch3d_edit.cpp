@@ -245,8 +245,7 @@ std::optional<Vec3> click_position(const Sketch3dEditState& s, const Sketch3dCli
         if (click.hit->index < s.point_targets.size()) return s.point_targets[click.hit->index].position;
         return std::nullopt;
       case SketchHitKind::SketchCurve:
-      case SketchHitKind::RelationLabel:
-      case SketchHitKind::PlaneSquare: break;
+      case SketchHitKind::RelationLabel: break;
       default: return click.hit->position;
     }
   return click.on_plane;
@@ -699,10 +698,10 @@ std::optional<std::size_t> point_for_click(Sketch3dEditState& s, const Sketch3dC
         return doc::add_point3d(sk, hit.position);
       }
       case SketchHitKind::GuidePoint:
-      case SketchHitKind::ModelFace: return doc::add_point3d(sk, hit.position);
+      case SketchHitKind::ModelFace:
+      case SketchHitKind::PlaneSquare: return doc::add_point3d(sk, hit.position);
       case SketchHitKind::SketchCurve:
-      case SketchHitKind::RelationLabel:
-      case SketchHitKind::PlaneSquare: break;
+      case SketchHitKind::RelationLabel: break;
     }
   }
   if (!click.on_plane) return std::nullopt;

@@ -272,13 +272,18 @@ void include_click(Sketch3dEditState& s, const render::OrbitCamera& camera, cons
   set_sketch_status(s, std::string(i18n::ui("Courbe incluse", "Curve included")) + " : " + element.name, StatusKind::Neutral);
 }
 
-// The plane square under the pointer nearest the eye, with its squared distance from the eye.
-std::optional<std::pair<std::size_t, double>> nearest_plane_square(const Sketch3dEditState& s, const render::OrbitCamera& camera,
-                                                                  const ViewRect& rect, ScreenPoint pointer) {
+// The plane square under the pointer nearest the eye: its index, its squared distance from the eye and
+// where the pointer ray meets it.
+struct SquareHit {
+  std::size_t index = 0;
+  double distance = 0.0;
+  Vec3 point{};
+};
+std::optional<SquareHit> nearest_plane_square(const Sketch3dEditState& s, const render::OrbitCamera& camera,
+                                              const ViewRect& rect, ScreenPoint pointer) {
   const double half = 0.35 * std::max(s.model_size, 10.0);
   const Vec3 eye = widened(render::camera_eye(camera));
-  std::optional<std::size_t> best;
-  double nearest = std::numeric_limits<double>::infinity();
+  std::optional<SquareHit> best;
   for (std::size_t i = 0; i < s.planes.size(); ++i) {
     const PlaneChoice& p = s.planes[i];
     if (is_plane_choice(s.work_plane, p)) continue;
@@ -288,10 +293,9 @@ std::optional<std::pair<std::size_t, double>> nearest_plane_square(const Sketch3
     if (std::abs(dot(off, p.x_axis)) > half || std::abs(dot(off, p.y_axis)) > half) continue;
     const Vec3 to_eye = sub(*hit, eye);
     const double distance = dot(to_eye, to_eye);
-    if (distance < nearest) nearest = distance, best = i;
+    if (!best || distance < best->distance) best = SquareHit{i, distance, *hit};
   }
-  if (!best) return std::nullopt;
-  return std::pair{*best, nearest};
+  return best;
 }
 
 // The planar face under the pointer when it is nearer the eye than every plane square there (a square
@@ -303,7 +307,7 @@ std::optional<std::size_t> planar_face_nearer(const Sketch3dEditState& s, const 
   if (face >= s.face_planes.size() || !s.face_planes[face]) return std::nullopt;
   const Vec3 d = sub(s.model_hit->point, widened(render::camera_eye(camera)));
   const auto square = nearest_plane_square(s, camera, rect, pointer);
-  if (square && !(dot(d, d) < square->second)) return std::nullopt;
+  if (square && !(dot(d, d) < square->distance)) return std::nullopt;
   return face;
 }
 
@@ -321,7 +325,8 @@ void link_click(Sketch3dEditState& s, const render::OrbitCamera& camera, const S
       const Vec3 d = sub(s.model_hit->point, eye);
       click.face = std::pair{std::size_t{s.model_hit->face}, dot(d, d)};
     }
-    click.plane = nearest_plane_square(s, camera, in.rect, at);
+    if (const auto square = nearest_plane_square(s, camera, in.rect, at))
+      click.plane = std::pair{square->index, square->distance};
   }
   link_window_click(s, click);
 }
@@ -581,8 +586,11 @@ std::optional<SketchHit> pick_sketch3d(const Sketch3dEditState& s, const render:
     }
     if (curve && curve->score <= radius) return curve->hit;
   }
-  if (creation && s.snap && s.model_hit && screen_distance(s.model_hit->pointer, pointer) < 0.5f)
+  if (!creation || !s.snap) return std::nullopt;
+  if (s.model_hit && screen_distance(s.model_hit->pointer, pointer) < 0.5f)
     return SketchHit{SketchHitKind::ModelFace, s.model_hit->face, s.model_hit->point};
+  if (const auto square = nearest_plane_square(s, camera, rect, pointer))
+    return SketchHit{SketchHitKind::PlaneSquare, square->index, square->point};
   return std::nullopt;
 }
 
@@ -590,7 +598,7 @@ std::optional<std::size_t> pick_plane_square(const Sketch3dEditState& s, const r
                                              const ViewRect& rect, ScreenPoint pointer) {
   const auto hit = nearest_plane_square(s, camera, rect, pointer);
   if (!hit) return std::nullopt;
-  return hit->first;
+  return hit->index;
 }
 
 std::optional<std::size_t> plane_square_candidate(const Sketch3dEditState& s, const render::OrbitCamera& camera,

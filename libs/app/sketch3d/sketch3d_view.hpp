@@ -68,8 +68,8 @@ bool sketch3d_creation_tool(Tool3 tool);
 // What lies under the pointer, by score in screen points (the first found keeps a tie): the sketch's
 // points (scored 1 nearer), model targets and line midpoints, the labels of relations for the selection
 // tools (scored 4 nearer, 10 above their anchor), then for the creation tools an axis guide,
-// then points on the sketch's curves, then for the selection tools whole curves, then the model's face
-// under the pointer. Radii 8 (guides 9, points on curves 6), doubled after a touch. A dragged point and
+// then points on the sketch's curves, then for the selection tools whole curves, then for the creation
+// tools with snapping on the model's face under the pointer, else the plane square under it. Radii 8 (guides 9, points on curves 6), doubled after a touch. A dragged point and
 // the curves that use it are left out.
 std::optional<SketchHit> pick_sketch3d(const Sketch3dEditState& s, const render::OrbitCamera& camera,
                                        const ViewRect& rect, ScreenPoint pointer);

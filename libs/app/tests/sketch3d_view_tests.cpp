@@ -179,6 +179,74 @@ TEST(Sketch3dPick, AxisGuidesOfAChain) {
   EXPECT_TRUE(axis_guides(s).empty());
 }
 
+// XY and XZ, and a construction plane parallel to XZ 10 behind it; squares 7 to each side.
+Sketch3dEditState with_squares(Tool3 tool) {
+  Sketch3dEditState s;
+  s.tool = tool;
+  s.model_size = 20.0;
+  PlaneChoice xy{"XY plane", {}, {1, 0, 0}, {0, 1, 0}, {}, doc::BasePlane::XY};
+  PlaneChoice xz{"XZ plane", {}, {1, 0, 0}, {0, 0, 1}, {}, doc::BasePlane::XZ};
+  PlaneChoice back{"Plan1", {0, 10, 0}, {1, 0, 0}, {0, 0, 1}, doc::FeatureId{7}, std::nullopt};
+  s.planes = {xy, xz, back};
+  return s;
+}
+
+TEST(Sketch3dPick, PlaneSquaresForTheCreationTools) {
+  const render::OrbitCamera cam = level_camera();
+  const ScreenPoint pointer = sketch3d_screen_point(cam, kRect, {-3, 0, 4});
+  struct Case {
+    const char* what;
+    Tool3 tool;
+    bool snap;
+    std::size_t work_plane;                   // by its index in the planes
+    std::optional<float> model_hit_away;      // how far from the pointer the cached model hit was taken
+    std::optional<SketchHitKind> kind;
+    std::size_t index;
+    double y;                                 // of the hit position
+  };
+  const Case cases[] = {
+      {"the ray crosses both squares: the nearer", Tool3::Line, true, 0, {}, SketchHitKind::PlaneSquare, 1, 0.0},
+      {"the work plane's own square is skipped", Tool3::Point, true, 1, {}, SketchHitKind::PlaneSquare, 2, 10.0},
+      {"a model hit taken within 0.5 wins", Tool3::Line, true, 0, 0.4f, SketchHitKind::ModelFace, 3, -20.0},
+      {"a model hit taken 0.6 away is stale", Tool3::Line, true, 0, 0.6f, SketchHitKind::PlaneSquare, 1, 0.0},
+      {"snap off: no square", Tool3::Line, false, 0, {}, std::nullopt, 0, 0.0},
+      {"a selection tool: no square", Tool3::Select, true, 0, {}, std::nullopt, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    Sketch3dEditState s = with_squares(c.tool);
+    s.snap = c.snap;
+    s.work_plane = work_plane_of(s.planes[c.work_plane]);
+    if (c.model_hit_away) s.model_hit = ModelHit3d{moved(pointer, *c.model_hit_away, 0), 3, {-3, -20, 4}};
+    const auto hit = pick_sketch3d(s, cam, kRect, pointer);
+    ASSERT_EQ(hit.has_value(), c.kind.has_value()) << c.what;
+    if (!hit) continue;
+    EXPECT_EQ(hit->kind, *c.kind) << c.what;
+    EXPECT_EQ(hit->index, c.index) << c.what;
+    EXPECT_NEAR(hit->position[1], c.y, 1e-6) << c.what;
+    if (c.kind == SketchHitKind::PlaneSquare) {
+      EXPECT_NEAR(hit->position[0], c.y == 0.0 ? -3.0 : -3.375, 0.01) << c.what;
+    }
+  }
+}
+
+TEST(Sketch3dPick, AClickOnASquarePlacesThePointOnIt) {
+  // From above XY is hit too, farther along the ray: the point goes on the XZ square, not the work plane.
+  const render::OrbitCamera cam = top_camera();
+  Sketch3dEditState s = with_squares(Tool3::Point);
+  const ScreenPoint pointer = sketch3d_screen_point(cam, kRect, {-3, 0, 4});
+  Sketch3dClick click;
+  click.hit = pick_sketch3d(s, cam, kRect, pointer);
+  click.on_plane = pointer_on_plane(cam, kRect, pointer, work_plane_frame(s.work_plane, 0.0), s.model_size);
+  ASSERT_TRUE(click.hit);
+  ASSERT_EQ(click.hit->kind, SketchHitKind::PlaneSquare);
+  ASSERT_TRUE(click.on_plane);
+  sketch3d_tool_click(s, click);
+  ASSERT_EQ(s.sketch.points.size(), 1u);
+  EXPECT_NEAR(s.sketch.points[0].position[1], 0.0, 1e-9);
+  EXPECT_LT(gap(s.sketch.points[0].position, {-3, 0, 4}), 0.05);
+  EXPECT_FALSE(s.sketch.points[0].anchor);
+}
+
 // A frame with the pointer over the view at `p`.
 Sketch3dInput over(ScreenPoint p) {
   Sketch3dInput in;
