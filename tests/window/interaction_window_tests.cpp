@@ -1,7 +1,8 @@
 // The measure tool in the real window: two faces clicked in the view are measured in the tool's window,
 // the precision changes the value shown, and a tick pins the dimension into the part; a click beside a
 // corner of the model takes its vertex rather than the face under it; the base plane under the pointer
-// is lit; the section's cut is capped; a construction plane's corner grows it.
+// is lit; the section's cut is capped; a construction plane's corner grows it; a face clicked while the
+// section or a new sketch awaits a plane becomes that plane.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -152,6 +153,50 @@ TEST_F(InteractionWindowTest, TheBasePlaneUnderThePointerIsLit) {
 
   move_to(static_cast<float>((f.left + f.right) / 2), static_cast<float>((f.top + f.bottom) / 2));
   EXPECT_TRUE(wait_hover(Json()).is_null());
+  EXPECT_EQ(close(), 0);
+}
+
+// While the section awaits its plane, a click on the box's top face makes it the section plane and selects
+// nothing; while a new sketch awaits its plane, the same click opens the sketch on that face.
+TEST_F(InteractionWindowTest, AClickedFaceIsThePlaneAwaited) {
+  open_box(false);
+  Json top;
+  for (const Json& face : (*call("geometry", Json::object()))["faces"])
+    if (face["normal"][2].get<double>() > 0.99) top = face;
+  ASSERT_TRUE(top.is_object());
+  const std::string name = top["name"].get<std::string>();
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  std::this_thread::sleep_for(300ms);
+  // Off the centre, on the half that the section's first cut by XZ keeps, and far enough from the origin
+  // that the ray meets no base plane's square before the face.
+  const auto& c = top["centroid"];
+  const auto at = project_in(*view_, {float(c[0].get<double>() + 6.0), float(c[1].get<double>() + 3.5),
+                                      float(c[2].get<double>())});
+
+  const auto scissors = wait_widget("view-band", "section");
+  ASSERT_TRUE(scissors);
+  click(*scissors);
+  ASSERT_TRUE(wait_widget("status", "Section: click a plane or a planar face, in the view or the tree (Esc to keep the plane)"));
+  click(at[0], at[1]);
+  EXPECT_TRUE(wait_widget("status", "Section plane : Face " + name)) << call("get_ui_state", Json::object())->dump();
+  Json state = *call("get_ui_state", Json::object());
+  EXPECT_TRUE(state["selection"]["faces"].empty()) << state.dump();
+  ASSERT_TRUE(state["section"].is_object()) << state.dump();
+  EXPECT_EQ(state["section"]["offset"].get<double>(), 0.0);
+
+  // The scissors again: no section. Then a new sketch awaiting its plane.
+  click(*scissors);
+  for (int i = 0; i < 100 && !(state = *call("get_ui_state", Json::object()))["section"].is_null(); ++i)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(state["section"].is_null()) << state.dump();
+  ASSERT_TRUE(call("run_command", {{"command", "PickSketchPlane"}}));
+  std::this_thread::sleep_for(200ms);
+  click(at[0], at[1]);
+  for (int i = 0; i < 100 && (state = *call("get_ui_state", Json::object()))["mode"] != "sketch"; ++i)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(state["mode"], "sketch") << state.dump();
+  const Json sketch = *call("get_feature", {{"id", state["editing"]["id"]}});
+  EXPECT_NE(sketch.dump().find(name), std::string::npos) << sketch.dump();
   EXPECT_EQ(close(), 0);
 }
 

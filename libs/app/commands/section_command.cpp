@@ -2,6 +2,7 @@
 
 #include "app/base/status.hpp"
 #include "app/commands/new_sketch.hpp"
+#include "app/dialogs/reference_labels.hpp"
 #include "app/interaction/hover_targets.hpp"
 #include "app/selection/selection.hpp"
 #include "app/view/section_view.hpp"
@@ -43,6 +44,16 @@ bool set_section(AppState& app, doc::PlaneRef plane) {
   return false;
 }
 
+// A plane clicked while the section awaited one: it ends the wait and the status names it.
+bool take_picked_section_plane(AppState& app, doc::PlaneRef plane) {
+  std::string text = std::string(i18n::ui("Plan de coupe", "Section plane")) + " : " + plane_ref_label(app, plane);
+  if (!set_section(app, std::move(plane))) return false;
+  end_plane_pick(app);
+  repaint(app);
+  set_status_owned(app.status, std::move(text), StatusKind::Ok);
+  return true;
+}
+
 }  // namespace
 
 void section_command(AppState& app) {
@@ -70,13 +81,9 @@ bool plane_pick_after_click(AppState& app) {
   auto face = selected_planar_face(app);
   if (!face) return false;
   if (!app.commands.plane_pick_for_section) return finish_plane_pick(app);
-  const bool taken = set_section(app, doc::PlaneRef{doc::plane_ref::Face{std::move(*face)}});
-  if (taken) {
-    end_plane_pick(app);
-    repaint(app);
-    // The click chose the plane; it selects nothing.
-    app.viewport.selection.picks.clear();
-  }
+  const bool taken = take_picked_section_plane(app, doc::PlaneRef{doc::plane_ref::Face{std::move(*face)}});
+  // The click chose the plane; it selects nothing.
+  if (taken) app.viewport.selection.picks.clear();
   return taken;
 }
 
@@ -96,12 +103,7 @@ bool plane_pick_click(AppState& app, const render::ScreenRect& rect, std::array<
   else if (const auto* c = std::get_if<plane_choice::Construction>(&*choice))
     plane = doc::plane_ref::Datum{c->feature};
   app.viewport.selection.picks.clear();
-  if (app.commands.plane_pick_for_section) {
-    if (!set_section(app, std::move(*plane))) return false;
-    end_plane_pick(app);
-    repaint(app);
-    return true;
-  }
+  if (app.commands.plane_pick_for_section) return take_picked_section_plane(app, std::move(*plane));
   app.selected_feature.reset();
   if (const auto* base = std::get_if<plane_choice::Base>(&*choice)) app.commands.sketch_plane = static_cast<doc::BasePlane>(base->plane);
   else app.selected_feature = std::get<plane_choice::Construction>(*choice).feature;

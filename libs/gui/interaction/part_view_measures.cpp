@@ -93,6 +93,8 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
   const bool pointer_known = ImGui::IsMousePosValid(&io.MousePos);
   const bool plane_chosen = clicked && (pointer_known ? app::plane_pick_click(app, screen, {io.MousePos.x, io.MousePos.y})
                                                       : app::plane_pick_after_click(app));
+  // While a plane is awaited a click selects nothing: the view's own pick under it is undone.
+  if (clicked && awaiting_plane && !plane_chosen) app.viewport.selection.picks = before.selection;
   const bool origin_axes = app.browser->origin_axes;
   if (clicked && !awaiting_plane && pointer_known) {
     const app::ScreenPoint at{io.MousePos.x, io.MousePos.y};
