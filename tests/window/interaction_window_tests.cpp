@@ -161,7 +161,8 @@ TEST_F(InteractionWindowTest, TheBasePlaneUnderThePointerIsLit) {
 TEST_F(InteractionWindowTest, AClickedFaceIsThePlaneAwaited) {
   open_box(false);
   Json top;
-  for (const Json& face : (*call("geometry", Json::object()))["faces"])
+  const Json geometry = *call("geometry", Json::object());
+  for (const Json& face : geometry["faces"])
     if (face["normal"][2].get<double>() > 0.99) top = face;
   ASSERT_TRUE(top.is_object());
   const std::string name = top["name"].get<std::string>();
@@ -189,7 +190,7 @@ TEST_F(InteractionWindowTest, AClickedFaceIsThePlaneAwaited) {
   for (int i = 0; i < 100 && !(state = *call("get_ui_state", Json::object()))["section"].is_null(); ++i)
     std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(state["section"].is_null()) << state.dump();
-  ASSERT_TRUE(call("run_command", {{"command", "PickSketchPlane"}}));
+  ASSERT_TRUE(call("run_command", {{"command", "Sketch"}}));
   std::this_thread::sleep_for(200ms);
   click(at[0], at[1]);
   for (int i = 0; i < 100 && (state = *call("get_ui_state", Json::object()))["mode"] != "sketch"; ++i)
