@@ -35,7 +35,8 @@ TEST_F(WindowTest, OpensWithItsChromeAndClosesWithoutAPrompt) {
   EXPECT_EQ(frame->at(600, 20), hex(0xF7F5F0)) << "command bar";
   EXPECT_EQ(frame->at(600, 787), hex(0xF7F5F0)) << "status bar";
   EXPECT_EQ(frame->at(100, 400), hex(0xFDFCFA)) << "pane";
-  EXPECT_EQ(frame->at(640, 400), hex(0xF6F7FA)) << "view";
+  // Above the base planes' squares at the origin, between the grid's lines.
+  EXPECT_EQ(frame->at(560, 300), hex(0xF6F7FA)) << "view";
   bool edge = false;
   for (int x = static_cast<int>(pane->x1) - 3; x <= static_cast<int>(pane->x1) + 2; ++x)
     edge = edge || frame->at(x, 400) == hex(0xE9ECF2);
@@ -257,8 +258,8 @@ TEST_F(WindowTest, WithAnEmptyHomeClosingWithChangesAsks) {
   EXPECT_EQ(wait_title("Sans titre - Vextrel"), "Sans titre - Vextrel");
   (void)xdotool(server_->display, {"windowfocus", "--sync", std::to_string(*window_)});
   const auto pixel = [&](int x, int y) { return window_pixel(server_->display, *window_, x, y).value_or(0); };
-  for (int i = 0; i < 100 && pixel(640, 400) != 0xF6F7FA; ++i) std::this_thread::sleep_for(100ms);
-  ASSERT_EQ(pixel(640, 400), 0xF6F7FAu) << "the first frames: the view's background";
+  for (int i = 0; i < 100 && pixel(560, 300) != 0xF6F7FA; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(pixel(560, 300), 0xF6F7FAu) << "the first frames: the view's background";
   click(*plus);
   std::this_thread::sleep_for(500ms);
   click(*new_assembly);
