@@ -33,6 +33,11 @@ std::string_view face_feature_tag(std::string_view face_name) {
   return face_name.substr(0, face_name.find('/'));
 }
 
+const std::pair<std::size_t, doc::FeatureId>* face_name_prefix_lookup(const FeatureTable& table, std::string_view face_name) {
+  const auto found = table.find(face_feature_tag(face_name));
+  return found == table.end() ? nullptr : &found->second;
+}
+
 FeatureTable feature_table(const doc::Part& part) {
   FeatureTable table;
   for (std::size_t i = 0; i < part.features.size(); ++i) {
@@ -52,9 +57,7 @@ std::pair<std::vector<SurfaceBodyRow>, std::uint64_t> surface_body_rows(std::vec
     SurfaceBodyRow row;
     for (std::size_t f : key.faces) {
       if (f >= face_names.size()) continue;
-      if (auto found = features.find(face_feature_tag(face_names[f])); found != features.end()) {
-        row.sources.push_back(found->second);
-      }
+      if (const auto* source = face_name_prefix_lookup(features, face_names[f])) row.sources.push_back(*source);
     }
     std::stable_sort(row.sources.begin(), row.sources.end(), [](const auto& a, const auto& b) {
       return a.first != b.first ? a.first < b.first : a.second.value < b.second.value;

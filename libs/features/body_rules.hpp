@@ -49,6 +49,9 @@ std::uint64_t key_hash(std::string_view bytes);
 // The text before a face name's first "/" (the whole name without one): the tag of its feature.
 std::string_view face_feature_tag(std::string_view face_name);
 
+// The table's entry for the face's tag, compared as exact text; null when the table has none.
+const std::pair<std::size_t, doc::FeatureId>* face_name_prefix_lookup(const FeatureTable& table, std::string_view face_name);
+
 // One row per key; the number after the last one used comes back with them.
 std::pair<std::vector<SurfaceBodyRow>, std::uint64_t> surface_body_rows(std::vector<FaceSetKey> keys,
                                                                          std::span<const std::string> face_names,

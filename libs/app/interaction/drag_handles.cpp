@@ -7,6 +7,7 @@
 #include "app/edit/edits.hpp"
 #include "app/interaction/dialog_helpers.hpp"
 #include "app/interaction/interaction_state.hpp"
+#include "app/interaction/pick_helpers.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
@@ -265,9 +266,8 @@ void move_handles(const AppState& app, const doc::Feature& f, const doc::MoveBod
     t = move.translation;
   }
   if (!k) return;
-  static constexpr std::string_view kKeys[] = {"x", "y", "z"};
   for (std::uint32_t i = 0; i < 3; ++i) {
-    if (is_field_bound(app, f.id, kKeys[i])) continue;
+    if (!position_axis_free(app, f.id, i)) continue;
     DragHandle h;
     h.kind = HandleKind::AxisOffset;
     h.sub = i;
@@ -378,9 +378,8 @@ void feature_handles_of(const AppState& app, const doc::Feature& f, std::vector<
       const auto* frame = std::get_if<cv::Frame>(found);
       if (!frame) return;
       const V axes[] = {vec(frame->x_dir), vec(frame->y_dir), vec(frame->z_dir)};
-      static constexpr std::string_view kKeys[] = {"dx", "dy", "dz"};
       for (std::uint32_t j = 0; j < 3; ++j) {
-        if (is_field_bound(app, f.id, kKeys[j])) continue;
+        if (!translation_axis_free(app, f.id, j)) continue;
         DragHandle h;
         h.kind = HandleKind::AxisOffset;
         h.sub = j;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/interaction/measure_report.hpp"
+#include "app/interaction/pick_helpers.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
@@ -142,11 +143,8 @@ std::vector<MeasureItem> current_measure_items(const AppState& app) {
   if (app.commands.measure_pick == MeasureFilter::Body) return s.measure_items;
   const std::vector<ModelPick>& selection = app.viewport.selection.picks;
   std::vector<MeasureItem> out;
-  for (const MeasureItem& item : s.measure_items) {
-    if (const auto* p = std::get_if<measure_item::Pick>(&item); p && has_pick(selection, p->pick)) out.push_back(item);
-    else if (const auto* q = std::get_if<measure_item::Point>(&item); q && has_point(s.reference_picks, q->value))
-      out.push_back(item);
-  }
+  for (const MeasureItem& item : s.measure_items)
+    if (pick_in_selection(app, item)) out.push_back(item);
   for (const ModelPick& p : selection)
     if (!has_item(out, measure_item::Pick{p})) out.push_back(measure_item::Pick{p});
   for (const ElementRef& e : s.reference_picks)

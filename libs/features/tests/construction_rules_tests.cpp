@@ -145,6 +145,13 @@ TEST(BodyRules, SurfaceKeysNamesAndSources) {
   EXPECT_EQ(one.first[0].name, "Surface5");
   EXPECT_EQ(one.first[0].sources, (std::vector<Source>{{0, doc::FeatureId{2}}, {1, doc::FeatureId{5}}}));
 
+  // The tag ends at the first "/"; the text must match exactly.
+  const FeatureTable table = feature_table(part);
+  ASSERT_TRUE(face_name_prefix_lookup(table, "F5/sweep/end"));
+  EXPECT_EQ(*face_name_prefix_lookup(table, "F5/sweep/end"), (Source{1, doc::FeatureId{5}}));
+  EXPECT_EQ(*face_name_prefix_lookup(table, "F7"), (Source{2, doc::FeatureId{7}}));
+  for (const char* none : {"F55/a", "f5/a", "/F5", "F", ""}) EXPECT_FALSE(face_name_prefix_lookup(table, none)) << none;
+
   const std::vector<std::string> keyed{"B2", "A7", "C1"};
   EXPECT_EQ(face_set_key({{0, 1}, {2}}, keyed, 0)[0].key, "A7");
 }
