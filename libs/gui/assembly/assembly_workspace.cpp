@@ -27,6 +27,7 @@
 #include "gui/chrome/view_band.hpp"
 #include "gui/chrome/view_cube.hpp"
 #include "gui/kit/dialog_rows.hpp"
+#include "gui/kit/frame_choice.hpp"
 #include "gui/kit/paint_icon.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "gui/kit/tree/tree_nodes.hpp"
@@ -885,15 +886,8 @@ void assembly_inspector(app::AppState& app, Ui& pane) {
     widgets::section_heading(pane, "Position");
     pane.add_space(4.0f);
     const std::vector<app::PointTarget> targets = app::assembly_point_targets(app);
-    std::vector<std::string> names;
-    std::size_t chosen = targets.size();
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-      names.push_back(targets[i].label);
-      if (targets[i].key == app.assembly->panes->probe_frame && chosen == targets.size()) chosen = i;
-    }
-    if (chosen == targets.size()) chosen = 0;  // a frame that went away reads as the assembly's origin
-    if (widgets::drop_down(pane, "assembly-probe-frame", chosen, names, 220.0f) && chosen < targets.size())
-      app.assembly->panes->probe_frame = targets[chosen].key;
+    (void)kit::pick_field_label(pane, "assembly-probe-frame", app.assembly->panes->probe_frame,
+                                std::span<const app::PointTarget>(targets));
     if (!s.probe_point) {
       widgets::show_callout(pane, widgets::StatusKind::Info,
                             i18n::ui("Cliquez un sommet, un point de construction ou un cercle (son centre).",

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/state/app_state.hpp"
+#include "gui/kit/frame_choice.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/core/panels.hpp"
 #include "pennox/i18n/number.hpp"
@@ -118,20 +119,7 @@ void measure_panel(Ui& ui, app::MeasurePanelState& s) {
     std::size_t index = std::min<std::size_t>(s.decimals, 6);
     if (widgets::drop_down(ui, "measure-precision", index, entries, kInner)) s.decimals = static_cast<std::uint32_t>(index);
   }
-  {
-    caption(ui, i18n::ui("Repere", "Frame"));
-    std::vector<std::string> entries;
-    std::size_t index = s.targets.size();
-    for (std::size_t i = 0; i < s.targets.size(); ++i) {
-      entries.push_back(s.targets[i].label);
-      if (index == s.targets.size() && s.targets[i].key == s.point_pick) index = i;
-    }
-    if (index == s.targets.size()) {
-      entries.emplace_back(i18n::ui("Origine", "Origin"));
-    }
-    if (widgets::drop_down(ui, "measure-tool-frame", index, entries, kInner) && index < s.targets.size())
-      s.point_pick = s.targets[index].key;
-  }
+  (void)kit::pick_field_label(ui, "measure-tool-frame", s.point_pick, std::span<const app::PointTarget>(s.targets));
   (void)widgets::check_box(ui, "measure-overlay", i18n::ui("Cote dans la vue", "Dimension in the view"), s.overlay_shown);
   if (!s.rows.empty()) {
     widgets::section_heading(ui, i18n::ui("Resultats", "Results"));
