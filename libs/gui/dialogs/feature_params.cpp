@@ -295,8 +295,9 @@ void pipe_rows(Section& s, doc::PipeFeature& p) {
     p.path_curves.clear();
     if (p.path.value != 0) p.edges.clear();
   }
-  if (!p.edges.empty() &&
-      limit_row(s.ui, "edges", ui("Aretes du corps", "Body edges"), ": " + std::to_string(p.edges.size()))) {
+  bool clear_edges = false;
+  if (!p.edges.empty()) pipe_edges_row(s.ui, clear_edges, p.edges);
+  if (clear_edges) {
     p.edges.clear();
     s.changed(true);
   }

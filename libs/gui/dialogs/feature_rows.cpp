@@ -151,6 +151,28 @@ bool limit_row(Ui& u, std::string_view salt, std::string_view label, std::string
   return clear;
 }
 
+void pipe_edges_row(Ui& u, bool& clear, std::span<const doc::EdgeRef> edges) {
+  const pennox::FontId font = u.style().font("Body");
+  Ui row = u.child(pennox::Layout::row());
+  // The small form of a text button: its text and a thin padding, not grown to the controls' height.
+  const pennox::Vec2 text = row.text_size(font, "x");
+  const pennox::Rect r = row.allocate({text.x + 8.0f, text.y + 2.0f});
+  const pennox::Response x = row.interact(r, row.take_auto_id(), pennox::Sense::Click);
+  const pennox::Visuals& vis = row.style().visuals;
+  const pennox::WidgetVisuals& state = x.held ? vis.active : x.hovered ? vis.hovered : vis.inactive;
+  row.paint(pennox::Shape::filled(r, state.bg_fill, state.radius));
+  {
+    Ui inside = row.child({r.x0 + 4.0f, r.y0 + 1.0f, r.x1, r.y1}, pennox::Layout::row());
+    (void)inside.label("x", font, theme::active_palette().text());
+  }
+  widgets::register_widget(row, "button", "pipe-edges-clear", x);
+  clear = x.clicked;
+  row.add_space(6.0f);
+  (void)row.label(std::string(ui("Aretes du corps", "Body edges")) + " : " + std::to_string(edges.size()), font,
+                  theme::active_palette().text_secondary());
+  u.take(row);
+}
+
 bool base_point_row(Ui& u, std::string_view text, bool set) {
   bool clear = false;
   kit::labelled_row(u, ui("Point de base", "Base point"), [&](Ui& right) {

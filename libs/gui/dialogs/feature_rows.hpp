@@ -74,6 +74,9 @@ RowOutcome count_value_row(pennox::Ui& ui, std::string_view key, std::string_vie
 
 // "x", the label and the value's text; true when "x" was clicked (the caller clears the value).
 bool limit_row(pennox::Ui& ui, std::string_view salt, std::string_view label, std::string_view text);
+// A pipe's path made of body edges: a small "x" and "Aretes du corps : n" / "Body edges : n" on one line.
+// `clear` says, in every frame, whether "x" was clicked in this one (the dialog then drops every edge).
+void pipe_edges_row(pennox::Ui& ui, bool& clear, std::span<const doc::EdgeRef> edges);
 // "Point de base" / "Base point" and the text; an "x" only while a point is set: true when clicked.
 bool base_point_row(pennox::Ui& ui, std::string_view text, bool set);
 // A drilling point's text and "✕": true when clicked.

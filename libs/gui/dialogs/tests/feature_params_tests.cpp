@@ -3,18 +3,22 @@
 // that come and go with a coil's spiral or a pattern's second direction, a thread read on a real shaft.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/loft_picking.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/selection/selection.hpp"
 #include "app/settings/settings.hpp"
 #include "doc-model/document/journal.hpp"
+#include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
 #include "gui/dialogs/feature_params.hpp"
 #include "gui/dialogs/tests/window_harness.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/palette.hpp"
 #include "render/viewport.hpp"
 
 namespace vx::gui::dialogs {
@@ -413,6 +417,56 @@ TEST(FeatureParams, ASurfaceExtrusionOnTwoSidesStartsItsSecondAtTheFirstAndRemov
   EXPECT_TRUE(std::get<so::Remove>(std::get<fk::Surface>(w.feature(removal.value).kind).value).faces.empty());
   w.frames(3);
   EXPECT_FALSE(w.h.widget("button", "surface-restore-all")) << "nothing left to give back";
+}
+
+// A pipe along the plate's edges: its row counts them, its "x" drops them all as one step and the row
+// goes; the label itself is no button.
+TEST(FeatureParams, APipeOnBodyEdgesCountsThemAndDropsThemAllAtOnce) {
+  i18n::LanguageScope english(true);
+  doc::Part part = features::testing::plate();
+  doc::PipeFeature pipe;
+  pipe.size = 1.0;
+  const doc::FeatureId none = add_feature(part, "Pipe0", fk::Pipe{pipe});
+  {
+    features::EvaluationCache cache;
+    const features::PartEvaluation e = features::evaluate_part(cache, part, {});
+    ASSERT_TRUE(e.model);
+    for (std::size_t i = 0; i < 3; ++i) pipe.edges.push_back(*features::edge_ref_of(e.model->topology, i));
+  }
+  const doc::FeatureId id = add_feature(part, "Pipe1", fk::Pipe{pipe});
+  Window w(std::move(part));
+  w.h.ctx().set_record_shapes(true);
+  const auto label = [&]() -> std::optional<pennox::Shape> {
+    for (const pennox::Shape& s : w.h.shapes(pennox::ShapeKind::Text))
+      if (s.text.starts_with("Body edges")) return s;
+    return std::nullopt;
+  };
+  w.open(none.value);
+  w.frames(4);
+  EXPECT_FALSE(label()) << "no edge, no row";
+  EXPECT_FALSE(w.h.widget("button", "pipe-edges-clear"));
+
+  w.open(id.value);
+  w.frames(4);
+  const auto shown = label();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->text, "Body edges : 3");
+  EXPECT_EQ(shown->color, theme::active_palette().text_secondary());
+  const pennox::WidgetInfo* x = w.h.widget("button", "pipe-edges-clear");
+  ASSERT_TRUE(x);
+  EXPECT_LT(x->rect.height(), w.h.ctx().style().spacing.interact_size.y) << "the small form";
+  const std::size_t steps = w.app.journal->done.size();
+  w.h.click(shown->rect.center());
+  w.frames(2);
+  EXPECT_EQ(std::get<fk::Pipe>(w.feature(id.value).kind).value.edges.size(), 3u);
+  EXPECT_EQ(w.app.journal->done.size(), steps);
+
+  w.click("button", "pipe-edges-clear");
+  w.frames(2);
+  EXPECT_TRUE(std::get<fk::Pipe>(w.feature(id.value).kind).value.edges.empty());
+  EXPECT_EQ(w.app.journal->done.size(), steps + 1);
+  EXPECT_FALSE(label());
+  EXPECT_FALSE(w.h.widget("button", "pipe-edges-clear"));
 }
 
 }  // namespace
