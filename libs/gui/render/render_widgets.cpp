@@ -1,8 +1,5 @@
 #include "gui/render/render_widgets.hpp"
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +10,7 @@
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/draw.hpp"
 #include "pennox/widgets/fields.hpp"
+#include "pennox/widgets/slider.hpp"
 
 namespace vx::gui::render_ui {
 namespace {
@@ -82,38 +80,31 @@ bool labelled_slider(pennox::Ui& ui, std::string_view label, float& value, float
   const pennox::FontId body = ui.style().font("Body");
   ui.label(label, body, enabled ? p.text() : p.text_disabled());
   const float width = ui.available_size().x;
-  const Rect r = ui.allocate({width, 20.0f});
-  const pennox::Id id = pennox::hash_id(ui.id(), label);
-  pennox::Response resp = ui.interact(r, id, enabled ? pennox::Sense::Drag : pennox::Sense::Hover);
-  resp.enabled = enabled;
+  const Vec2 at{ui.available_rect().x0, ui.available_rect().y0};
+  // The shared slider runs over the fraction, so that a logarithmic scale moves as evenly as a linear one.
+  double fraction = slider_fraction(value, lo, hi, logarithmic);
+  const bool was_enabled = ui.enabled();
+  ui.set_enabled(was_enabled && enabled);
+  const bool moved = widgets::slider(ui, label, fraction, 0.0, 1.0, width);
+  ui.set_enabled(was_enabled);
   bool changed = false;
-  if (enabled && resp.held) {
-    const ImGuiIO& io = ImGui::GetIO();
-    const float f = (io.MousePos.x - r.x0 - 6.0f) / std::max(1.0f, r.width() - 12.0f);
-    const float next = slider_value(f, lo, hi, logarithmic);
+  if (moved) {
+    const float next = slider_value(static_cast<float>(fraction), lo, hi, logarithmic);
     if (next != value) {
       value = next;
       changed = true;
     }
   }
-  const float f = slider_fraction(value, lo, hi, logarithmic);
-  const float mid = (r.y0 + r.y1) * 0.5f;
-  const float x = r.x0 + 6.0f + f * (r.width() - 12.0f);
-  const Color track = enabled ? p.border() : p.faint();
-  ui.paint(Shape::filled({r.x0 + 6.0f, mid - 2.0f, r.x1 - 6.0f, mid + 2.0f}, track, 2.0f));
-  ui.paint(Shape::filled({r.x0 + 6.0f, mid - 2.0f, x, mid + 2.0f}, enabled ? p.accent() : p.text_disabled(), 2.0f));
-  ui.paint(Shape::filled({x - 6.0f, mid - 6.0f, x + 6.0f, mid + 6.0f}, enabled ? p.accent() : p.text_disabled(), 6.0f));
   const std::string number = fmt::format("{}{}", widgets::trimmed_number(value, std::abs(value) < 10.0f ? 2 : 1), suffix);
   const pennox::FontId small = widgets::font(ui, theme::PROPORTIONAL, 11.0f);
   const Vec2 size = ui.text_size(small, number);
   Shape text;
   text.kind = pennox::ShapeKind::Text;
-  text.rect = Rect::from_size({r.x1 - size.x - 2.0f, r.y0 - size.y - 1.0f}, size);
+  text.rect = Rect::from_size({at.x + width - size.x - 2.0f, at.y - size.y - 1.0f}, size);
   text.color = p.text_secondary();
   text.text = number;
   text.font = small;
   ui.paint(std::move(text));
-  widgets::register_widget(ui, "slider", label, resp);
   return changed;
 }
 

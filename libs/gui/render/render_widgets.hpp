@@ -18,8 +18,9 @@ pennox::Ui row_in(pennox::Ui& ui, float height);
 float slider_fraction(float value, float lo, float hi, bool logarithmic);
 float slider_value(float fraction, float lo, float hi, bool logarithmic);
 
-// A label line, then a slider over [lo, hi] with the number and the suffix; registered as a "slider"
-// under the label. True when a drag changed the value. A disabled slider is faded and does not move.
+// A label line, then the shared slider (`widgets::slider`, registered under the label) over [lo, hi] with
+// the number and the suffix above its right end. True when a drag changed the value. A disabled slider is
+// faded and does not move.
 bool labelled_slider(pennox::Ui& ui, std::string_view label, float& value, float lo, float hi, std::string_view suffix,
                      bool logarithmic, bool enabled = true);
 
