@@ -3,7 +3,9 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "app/interaction/drag_handles.hpp"
 #include "app/interaction/interaction_state.hpp"
@@ -288,6 +290,92 @@ TEST(DragHandles, AFreeMoveShowsOneArrowPerWorldAxisFromTheMovedModel) {
   EXPECT_EQ(handles[1].sub, 2u);
   move.mode = doc::MoveMode::PointToPoint;
   EXPECT_TRUE(feature_handles(plate_with(doc::feature_kind::Move{move})).empty());
+}
+
+// The top face at z = 10.
+doc::FaceRef top_face() {
+  const features::PartEvaluation e = evaluate_ok(plate());
+  const auto face = plane_face(e.model->topology, {0, 0, 1}, 10);
+  if (!face) {
+    ADD_FAILURE() << "no top face";
+    return {};
+  }
+  return *features::face_ref_of(e.model->topology, *face);
+}
+
+// Positions along a path and the surface operations: one arrow each, where it sits, which way it grows,
+// its value and scale; a bound field takes the arrow away.
+TEST(DragHandles, PathPositionsAndSurfaceOperations) {
+  namespace so = doc::surface_op;
+  namespace cn = doc::construction;
+  const doc::EdgeRef edge = front_top_edge();  // 40 long along X, mid (20, 0, 10)
+  const doc::PathRef path = doc::path_ref::Edge{edge};
+  const HandleVec x{1, 0, 0}, minus_x{-1, 0, 0}, up{0, 0, 1}, front{0, -1, 0};
+  struct Case {
+    const char* name;
+    doc::FeatureKind kind;
+    std::string_view field;  // the key that binding takes the arrow away
+    HandleKind handle;
+    std::set<HandleVec> directions;
+    HandleVec base;    // the anchor is base + along · direction
+    double along;
+    double value, scale;
+    std::optional<std::pair<double, double>> range;
+    bool positive_only;
+  };
+  const Case cases[] = {
+      {"path plane", doc::feature_kind::Construction{cn::PathPlane{path, 0.25}}, "ratio", HandleKind::PathRatio,
+       {x, minus_x}, {20, 0, 10}, -0.25 * 40, 0.25, 40, std::pair{0.0, 1.0}, false},
+      {"path point", doc::feature_kind::Construction{cn::PathPoint{path, 0.75}}, "ratio", HandleKind::PathRatio,
+       {x, minus_x}, {20, 0, 10}, 0.25 * 40, 0.75, 40, std::pair{0.0, 1.0}, false},
+      {"surface extrusion", doc::feature_kind::Surface{so::Extrude{doc::FeatureId{1}, 8.0, doc::Extent::OneSide, 0.0, {}}},
+       "depth", HandleKind::ExtrudeDepth, {up}, {20, 15, 0}, 8, 8, 1, std::nullopt, false},
+      {"surface offset", doc::feature_kind::Surface{so::Offset{{top_face()}, 3.0}}, "distance", HandleKind::OffsetDistance,
+       {up}, {20, 15, 10}, 3, 3, 1, std::nullopt, false},
+      {"edge extension", doc::feature_kind::Surface{so::ExtendEdges{{edge}, 2.0}}, "distance", HandleKind::OffsetDistance,
+       {front, up}, {20, 0, 10}, 2, 2, 1, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState app = plate_with(c.kind);
+    const auto handles = feature_handles(app);
+    ASSERT_EQ(handles.size(), 1u);
+    const DragHandle& h = handles[0];
+    EXPECT_EQ(h.kind, c.handle);
+    EXPECT_TRUE(c.directions.contains(rounded(h.direction))) << h.direction[0] << " " << h.direction[1] << " " << h.direction[2];
+    const HandleVec expected{c.base[0] + c.along * h.direction[0], c.base[1] + c.along * h.direction[1],
+                             c.base[2] + c.along * h.direction[2]};
+    EXPECT_EQ(rounded(h.anchor), rounded(expected));
+    EXPECT_EQ(h.value, c.value);
+    EXPECT_NEAR(h.scale, c.scale, 1e-9);
+    EXPECT_EQ(h.range, c.range);
+    EXPECT_EQ(h.positive_only, c.positive_only);
+    EXPECT_EQ(h.feature, 3);
+    app.document->parts[0].bindings.push_back({doc::FeatureId{3}, std::string(c.field), "1"});
+    EXPECT_TRUE(feature_handles(app).empty());
+  }
+}
+
+TEST(DragHandles, APathPositionStaysOnThePathWhateverThePointerDoes) {
+  const doc::PathRef path = doc::path_ref::Edge{front_top_edge()};
+  AppState app = plate_with(doc::feature_kind::Construction{doc::construction::PathPoint{path, 0.5}});
+  const auto handles = feature_handles(app);
+  ASSERT_EQ(handles.size(), 1u);
+  const auto projected = project_handle(app, handles[0], kRect);
+  ASSERT_TRUE(projected);
+  const auto ratio = [&] {
+    return std::get<doc::construction::PathPoint>(std::get<doc::feature_kind::Construction>(app.document->parts[0].features[2].kind).value)
+        .ratio;
+  };
+  const ScreenPoint press{projected->anchor[0] + 20 * projected->direction[0], projected->anchor[1] + 20 * projected->direction[1]};
+  ASSERT_TRUE(start_handle_drag(app, kRect, press));
+  const float ppu = projected->pixels_per_unit;  // points per whole path
+  ASSERT_TRUE(drag_handle_to(app, {press[0] + 0.1f * ppu * projected->direction[0], press[1] + 0.1f * ppu * projected->direction[1]}));
+  EXPECT_NEAR(ratio(), 0.6, handle_step(ppu) / 2 + 1e-9);
+  ASSERT_TRUE(drag_handle_to(app, {press[0] + 5 * ppu * projected->direction[0], press[1] + 5 * ppu * projected->direction[1]}));
+  EXPECT_EQ(ratio(), 1.0);
+  ASSERT_TRUE(drag_handle_to(app, {press[0] - 5 * ppu * projected->direction[0], press[1] - 5 * ppu * projected->direction[1]}));
+  EXPECT_EQ(ratio(), 0.0);
 }
 
 }  // namespace
