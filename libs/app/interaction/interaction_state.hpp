@@ -16,6 +16,10 @@
 #include "doc-model/records/reference_records.hpp"
 #include "tessellate/model_pick.hpp"
 
+namespace vx::features {
+struct BodyData;
+}  // namespace vx::features
+
 namespace vx::app {
 
 // One picked reference. Points: sketch and 3D-sketch points, model vertices; axes: sketch lines; curves:
@@ -151,6 +155,7 @@ struct ModelVertex {
 };
 
 struct HandleDrag;
+struct BodyBoxes;
 struct SectionCaps;
 struct PlaneHandleDrag;
 struct DesktopOpeners;
@@ -185,6 +190,8 @@ struct InteractionState {
   std::shared_ptr<PlaneHandleDrag> plane_drag;
   // Files and folders handed to the desktop's opener, until it ends.
   std::shared_ptr<DesktopOpeners> desktop_openers;
+  // The evaluated bodies' boxes and the final snapshot they were measured on.
+  mutable std::pair<std::weak_ptr<const features::BodyData>, std::shared_ptr<const BodyBoxes>> body_box_cache;
 };
 
 }  // namespace vx::app

@@ -205,10 +205,11 @@ void part_properties_block(app::AppState& app, Ui& ui) {
 void analysis_panel(app::AppState& app, Ui& ui) {
   if (app.section.plane) section_block(app, ui);
   if (app.surface_analysis) surface_block(app, ui);
-  feature_hint_section(app, ui);
+  if (!body_section(app, ui)) feature_hint_section(app, ui);
   part_properties_block(app, ui);
   physical_properties_section(app, ui);
   selection_section(app, ui);
+  measure_section(app, ui);
 }
 
 }  // namespace vx::gui::interaction

@@ -1,18 +1,36 @@
 #include "gui/interaction/inspect_sections.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "app/assembly_scene/part_bodies.hpp"
+#include "app/browser/browser_action.hpp"
+#include "app/browser/browser_actions.hpp"
+#include "app/interaction/inspect_body.hpp"
+#include "app/interaction/interaction_state.hpp"
+#include "app/interaction/measure_report.hpp"
+#include "app/interaction/point_targets.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
 #include "gui/interaction/measure_rows.hpp"
+#include "gui/kit/frame_choice.hpp"
+#include "gui/kit/paint_icon.hpp"
 #include "pennox/i18n/number.hpp"
 #include "pennox/i18n/quantity.hpp"
 #include "pennox/i18n/text.hpp"
+#include "pennox/theme/fonts.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/callouts.hpp"
+#include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/fields.hpp"
 #include "pennox/widgets/labels.hpp"
 #include "render/viewport.hpp"
 
@@ -28,8 +46,81 @@ const features::BodyTopology* final_topology(const app::AppState& app) {
 
 }  // namespace
 
+void body_header_row(pennox::Ui& ui, std::string_view part_name, std::string_view body_label) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Rect a = ui.available_rect();
+  pennox::Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 24.0f)}, pennox::Layout::row());
+  const pennox::Rect icon = row.allocate({16.0f, 16.0f});
+  (void)kit::paint_icon(row, icon, "shapes", {}, p.accent(), {});
+  row.add_space(6.0f);
+  const std::string title = std::string(part_name) + " \u00B7 " + std::string(body_label);
+  const pennox::Response r = row.label(title, widgets::font(row, theme::GEIST_SEMIBOLD, 14.0f), p.text());
+  widgets::register_widget(row, "body-title", title, r);
+  ui.take(row);
+}
+
+ColorChange body_color_row(pennox::Ui& ui, bool& enabled, doc::Color& color) {
+  ColorChange change = ColorChange::None;
+  if (widgets::check_box(ui, "part-color", i18n::ui("Couleur", "Color"), enabled)) change = ColorChange::NewStep;
+  if (!enabled) return change;
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Rect a = ui.available_rect();
+  pennox::Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 26.0f)}, pennox::Layout::row());
+  const auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+  const pennox::Rect swatch = row.allocate({44.0f, 18.0f});
+  row.paint(pennox::Shape::filled(swatch, pennox::Color{byte(color[0]), byte(color[1]), byte(color[2]), 255}, 3.0f));
+  row.paint(pennox::Shape::stroked(swatch, p.border(), 1.0f, 3.0f));
+  row.add_space(8.0f);
+  static constexpr std::string_view kFields[] = {"part-color-r", "part-color-g", "part-color-b"};
+  for (std::size_t c = 0; c < 3; ++c) {
+    double value = byte(color[c]);
+    if (widgets::number_field(row, kFields[c], value, 52.0f, {.min = 0, .max = 255, .decimals = 0}).changed) {
+      color[c] = static_cast<float>(std::clamp(value, 0.0, 255.0) / 255.0);
+      if (change == ColorChange::None) change = ColorChange::Merge;
+    }
+  }
+  ui.take(row);
+  return change;
+}
+
+bool body_section(app::AppState& app, pennox::Ui& ui) {
+  if (!app.body_selected || !app.evaluation || !app.evaluation->snapshot) return false;
+  const doc::Part* part = app::active_part_record(app);
+  if (!part) return false;
+  widgets::section_heading(ui, i18n::ui("Corps", "Body"));
+  ui.add_space(4);
+  const app::SharedBodyRows rows = app::list_part_bodies(*part, *app.evaluation);
+  body_header_row(ui, part->name, app::inspected_body_title(rows.get(), app.selected_body));
+  ui.add_space(4);
+  const auto boxes = app::body_boxes(app);
+  const std::size_t count = app.evaluation->bodies.size();
+  value_row(ui, i18n::ui("Corps", "Bodies"), std::to_string(count));
+  for (std::size_t b = 0; b < count; ++b) {
+    const features::EvaluatedBody& body = app.evaluation->bodies[b];
+    if (app.selected_body && body.id != *app.selected_body) continue;
+    std::string name = body.name;
+    if (rows)
+      for (const app::BodyRow& row : rows->rows)
+        if (row.body == body.id) name = row.name;
+    const auto& ranges = app.evaluation->body_face_ranges;
+    const std::size_t faces = b < ranges.size() && ranges[b].second > ranges[b].first ? ranges[b].second - ranges[b].first : 0;
+    value_row(ui, name, app::body_size_text(faces, b < boxes->boxes.size() ? boxes->boxes[b] : std::nullopt));
+  }
+  if (app.selected_body) {
+    const pennox::Response remove = widgets::icon_text_button(ui, "trash-2", i18n::ui("Supprimer le corps", "Delete body"));
+    widgets::register_widget(ui, "button", "delete-body", remove);
+    if (remove.clicked) (void)app::apply_browser_action(app, app::browser_action::RemoveBody{*app.selected_body});
+  }
+  ui.add_space(6);
+  bool enabled = part->color.has_value();
+  doc::Color color = part->color.value_or(app::kDefaultPartColor);
+  if (const ColorChange change = body_color_row(ui, enabled, color); change != ColorChange::None)
+    app::write_part_color(app, enabled ? std::optional(color) : std::nullopt, change == ColorChange::Merge);
+  return true;
+}
+
 void feature_hint_section(const app::AppState& app, pennox::Ui& ui) {
-  if (app.selected_feature || app.body_selected) return;
+  if (app.selected_feature) return;
   widgets::section_heading(ui, i18n::ui("Fonction", "Feature"));
   ui.add_space(6);
   (void)widgets::show_callout(ui, widgets::StatusKind::Info,
@@ -133,6 +224,27 @@ void selection_section(const app::AppState& app, pennox::Ui& ui) {
                                 i18n::ui("Cliquez une face ou une arete dans la vue (Ctrl ou Maj : ajouter / retirer).",
                                          "Click a face or an edge in the view (Ctrl or Shift: add / remove)."));
   }
+}
+
+void measure_section(app::AppState& app, pennox::Ui& ui) {
+  ui.add_space(14);
+  widgets::section_heading(ui, i18n::ui("Mesure", "Measure"));
+  ui.add_space(4);
+  const std::vector<app::PointTarget> targets = app::part_point_targets(app);
+  (void)kit::pick_field_label(ui, "part-measure-frame", app.interaction->point_pick,
+                              std::span<const app::PointTarget>(targets));
+  const app::MeasureReport* report = app::measure_selection(app);
+  if (!report) {
+    ui.add_space(6);
+    (void)widgets::show_callout(ui, widgets::StatusKind::Info,
+                                i18n::ui("Cliquez une face, une arete ou un point (coordonnees) ; Ctrl + clic sur un "
+                                         "second element pour la distance et l'angle.",
+                                         "Click a face, an edge or a point (coordinates); Ctrl + click a second item "
+                                         "for distance and angle."));
+    return;
+  }
+  for (const auto& [label, value] : report->rows) value_row(ui, label, value);
+  if (report->note) (void)widgets::show_callout(ui, widgets::StatusKind::Info, *report->note);
 }
 
 }  // namespace vx::gui::interaction

@@ -1,14 +1,19 @@
 // The inspect pane's read-only sections in the widget harness, on the 40 x 30 x 10 plate.
 #include "gui/interaction/inspect_sections.hpp"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/start/app_start.hpp"
+#include "app/edit/rebuild_requests.hpp"
+#include "app/interaction/inspect_body.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
@@ -99,6 +104,105 @@ TEST(InspectSections, TheFeatureHintShowsOnlyWithNothingSelected) {
   EXPECT_TRUE(Pane::has(p.texts(hint), "Select a feature: its properties open in a floating window."));
   p.app.selected_feature = doc::FeatureId{2};
   EXPECT_FALSE(Pane::has(p.texts(hint), "Select a feature: its properties open in a floating window."));
+}
+
+// The two 10 mm blocks as one part named "Bracket", the second body selected.
+struct Blocks : Pane {
+  Blocks() {
+    doc::Document d = doc::new_document();
+    d.parts[0] = features::testing::two_blocks();
+    d.parts[0].name = "Bracket";
+    app = app::init_app_state(doc::Settings{}, std::move(d));
+    app.body_selected = true;
+    app.selected_body = app.evaluation->bodies.at(1).id;
+  }
+  ~Blocks() { app::wait_for_rebuild(app); }
+  std::vector<std::string> draw() {
+    return texts([&](Ui& ui) { (void)body_section(app, ui); });
+  }
+  void click(std::string_view role, std::string_view label) {
+    const auto* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+    (void)draw();
+  }
+};
+
+TEST(InspectSections, TheBodyBlockNamesSizesAndDeletesTheSelectedBody) {
+  Blocks p;
+  const std::string second = p.app.evaluation->bodies[1].name;
+  auto shown = p.draw();
+  EXPECT_TRUE(Pane::has(shown, "Body"));
+  EXPECT_TRUE(Pane::has(shown, "Bracket \u00B7 " + second));
+  EXPECT_TRUE(Pane::has(shown, second));
+  EXPECT_TRUE(Pane::has(shown, "6 faces \u00B7 10.0 x 10.0 x 10.0"));
+  EXPECT_EQ(std::ranges::count(shown, "6 faces \u00B7 10.0 x 10.0 x 10.0"), 1) << "the selected body's row alone";
+
+  // No body chosen: every body's row; a body the rebuild removed: the count, and no row of its own.
+  p.app.selected_body.reset();
+  shown = p.draw();
+  EXPECT_TRUE(Pane::has(shown, "Bracket \u00B7 Bodies (2)"));
+  EXPECT_EQ(std::ranges::count(shown, "6 faces \u00B7 10.0 x 10.0 x 10.0"), 2);
+  EXPECT_FALSE(p.h.widget("button", "delete-body"));
+  p.app.selected_body = doc::BodyId{doc::FeatureId{77}, 0};
+  shown = p.draw();
+  EXPECT_TRUE(Pane::has(shown, "Bracket \u00B7 Bodies (2)"));
+  EXPECT_EQ(std::ranges::count(shown, "6 faces \u00B7 10.0 x 10.0 x 10.0"), 0);
+
+  // Without a built model the block is not there and the hint takes its place.
+  p.app.selected_body = p.app.evaluation->bodies[1].id;
+  const auto evaluation = p.app.evaluation;
+  p.app.evaluation.reset();
+  EXPECT_TRUE(p.draw().empty());
+  p.app.evaluation = evaluation;
+
+  (void)p.draw();
+  const std::size_t features = p.app.document->parts[0].features.size();
+  const std::size_t steps = p.app.journal->done.size();
+  p.click("button", "delete-body");
+  ASSERT_EQ(p.app.document->parts[0].features.size(), features + 1);
+  const auto* removal = std::get_if<doc::feature_kind::RemoveBody>(&p.app.document->parts[0].features.back().kind);
+  ASSERT_TRUE(removal);
+  EXPECT_EQ(removal->value.bodies, (std::vector{evaluation->bodies[1].id}));
+  EXPECT_EQ(p.app.journal->done.size(), steps + 1);
+  EXPECT_FALSE(p.app.body_selected);
+  EXPECT_FALSE(p.app.selected_body);
+}
+
+TEST(InspectSections, ThePartColourIsTickedOnAndEditedByItsFields) {
+  Blocks p;
+  (void)p.draw();
+  EXPECT_FALSE(p.h.widget("number-field", "part-color-r"));
+  const std::size_t steps = p.app.journal->done.size();
+  p.click("check-box", "part-color");
+  EXPECT_EQ(p.app.document->parts[0].color, app::kDefaultPartColor);
+  EXPECT_EQ(p.app.journal->done.size(), steps + 1);
+  (void)p.draw();
+  ASSERT_TRUE(p.h.widget("number-field", "part-color-r"));
+  p.click("number-field", "part-color-r");
+  p.h.type("255");
+  (void)p.draw();
+  p.h.key(GLFW_KEY_ENTER);
+  (void)p.draw();
+  ASSERT_TRUE(p.app.document->parts[0].color);
+  EXPECT_EQ((*p.app.document->parts[0].color)[0], 1.0f);
+  EXPECT_EQ((*p.app.document->parts[0].color)[1], app::kDefaultPartColor[1]);
+  p.click("check-box", "part-color");
+  EXPECT_FALSE(p.app.document->parts[0].color);
+}
+
+TEST(InspectSections, TheMeasureShowsItsFrameAndTheReportOrTheHint) {
+  Pane p;
+  const auto measure = [&](Ui& ui) { measure_section(p.app, ui); };
+  auto shown = p.texts(measure);
+  EXPECT_TRUE(Pane::has(shown, "Measure"));
+  EXPECT_TRUE(p.h.widget("drop-down", "part-measure-frame"));
+  EXPECT_TRUE(Pane::has(shown, "Part origin"));
+  EXPECT_TRUE(Pane::has(shown, "Click a face, an edge or a point (coordinates); Ctrl + click a second item for distance and angle."));
+  p.app.viewport.selection.picks = {{render::kFacePick, 0}};
+  shown = p.texts(measure);
+  EXPECT_TRUE(Pane::has(shown, "Area"));
+  EXPECT_FALSE(Pane::has(shown, "Click a face, an edge or a point (coordinates); Ctrl + click a second item for distance and angle."));
 }
 
 }  // namespace
