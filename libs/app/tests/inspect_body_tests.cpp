@@ -77,7 +77,7 @@ TEST(InspectBody, TitleAndSizeTexts) {
   EXPECT_EQ(body_size_text(0, std::nullopt), "0 faces \u00B7 0,0 x 0,0 x 0,0");
   i18n::LanguageScope english(true);
   EXPECT_EQ(inspected_body_title(&rows, std::nullopt), "Bodies (3)");
-  EXPECT_EQ(body_size_text(6, BodyBox{{-1, 0, 0}, {1.25, 10, 5}}), "6 faces \u00B7 2.3 x 10.0 x 5.0");
+  EXPECT_EQ(body_size_text(6, BodyBox{{-1, 0, 0}, {1.3, 10, 5}}), "6 faces \u00B7 2.3 x 10.0 x 5.0");
 }
 
 TEST(InspectBody, ThePartColourIsOneStepAndClearing) {

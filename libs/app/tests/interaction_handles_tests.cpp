@@ -329,7 +329,7 @@ TEST(DragHandles, PathPositionsAndSurfaceOperations) {
       {"path point", doc::feature_kind::Construction{cn::PathPoint{path, 0.75}}, "ratio", HandleKind::PathRatio,
        {x, minus_x}, {20, 0, 10}, 0.25 * 40, 0.75, 40, std::pair{0.0, 1.0}, false},
       {"surface extrusion", doc::feature_kind::Surface{so::Extrude{doc::FeatureId{1}, 8.0, doc::Extent::OneSide, 0.0, {}}},
-       "depth", HandleKind::ExtrudeDepth, {up}, {20, 15, 0}, 8, 8, 1, std::nullopt, false},
+       "depth", HandleKind::ExtrudeDepth, {up}, {20, 15, 0}, 8, 8, 1, std::nullopt, true},
       {"surface offset", doc::feature_kind::Surface{so::Offset{{top_face()}, 3.0}}, "distance", HandleKind::OffsetDistance,
        {up}, {20, 15, 10}, 3, 3, 1, std::nullopt, false},
       {"edge extension", doc::feature_kind::Surface{so::ExtendEdges{{edge}, 2.0}}, "distance", HandleKind::OffsetDistance,

@@ -132,7 +132,7 @@ TEST(InspectSections, TheBodyBlockNamesSizesAndDeletesTheSelectedBody) {
   Blocks p;
   const std::string second = p.app.evaluation->bodies[1].name;
   auto shown = p.draw();
-  EXPECT_TRUE(Pane::has(shown, "Body"));
+  EXPECT_TRUE(Pane::has(shown, "BODY"));
   EXPECT_TRUE(Pane::has(shown, "Bracket \u00B7 " + second));
   EXPECT_TRUE(Pane::has(shown, second));
   EXPECT_TRUE(Pane::has(shown, "6 faces \u00B7 10.0 x 10.0 x 10.0"));
@@ -195,14 +195,18 @@ TEST(InspectSections, TheMeasureShowsItsFrameAndTheReportOrTheHint) {
   Pane p;
   const auto measure = [&](Ui& ui) { measure_section(p.app, ui); };
   auto shown = p.texts(measure);
-  EXPECT_TRUE(Pane::has(shown, "Measure"));
+  EXPECT_TRUE(Pane::has(shown, "MEASURE"));
   EXPECT_TRUE(p.h.widget("drop-down", "part-measure-frame"));
   EXPECT_TRUE(Pane::has(shown, "Part origin"));
-  EXPECT_TRUE(Pane::has(shown, "Click a face, an edge or a point (coordinates); Ctrl + click a second item for distance and angle."));
+  // The hint, wrapped over its lines.
+  const auto hinted = [](const std::vector<std::string>& texts) {
+    return std::ranges::any_of(texts, [](const std::string& t) { return t.starts_with("Click a face, an edge or a point"); });
+  };
+  EXPECT_TRUE(hinted(shown));
   p.app.viewport.selection.picks = {{render::kFacePick, 0}};
   shown = p.texts(measure);
   EXPECT_TRUE(Pane::has(shown, "Area"));
-  EXPECT_FALSE(Pane::has(shown, "Click a face, an edge or a point (coordinates); Ctrl + click a second item for distance and angle."));
+  EXPECT_FALSE(hinted(shown));
 }
 
 }  // namespace
