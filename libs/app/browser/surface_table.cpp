@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/dialogs/body_rows.hpp"
 #include "app/selection/selection.hpp"
 #include "app/state/app_state.hpp"
 #include "features/evaluate.hpp"
@@ -9,17 +10,7 @@
 
 namespace vx::app {
 
-std::vector<features::SurfaceBodyRow> surface_table(const AppState& app) {
-  const doc::Part* part = active_part_record(app);
-  if (!part || !app.evaluation || !app.evaluation->surfaces || !app.evaluation->snapshot) return {};
-  const features::BodyTopology& sheets = app.evaluation->surfaces->topology;
-  // The sheets' faces come after the solids' in the model's numbering.
-  const std::size_t faces = app.evaluation->snapshot->topology.faces.size();
-  const std::size_t offset = sheets.faces.size() > faces ? 0 : faces - sheets.faces.size();
-  std::vector<features::FaceSetKey> keys =
-      features::face_set_key(features::connected_face_sets(sheets), sheets.names, offset);
-  return features::surface_body_rows(std::move(keys), sheets.names, features::feature_table(*part), *part, 0).first;
-}
+std::vector<features::SurfaceBodyRow> surface_table(const AppState& app) { return *surface_body_table(app); }
 
 const std::vector<features::SurfaceBodyRow>& surface_table(const AppState& app, SurfaceTableCache& cache) {
   const doc::Part* part = active_part_record(app);

@@ -1,7 +1,8 @@
 #pragma once
 // What the dialogs keep from frame to frame beside their session: the closed regions of one sketch,
-// valid for the document revision, evaluation, active part and sketch they were made for, the loft
-// panel's state, the click mode of a shell's dialog and the note of the last discard.
+// valid for the document revision, evaluation, active part and sketch they were made for, the profile
+// overlay, the body rows and surface bodies of the active part, the loft panel's state, the click mode
+// of a shell's dialog and the note of the last discard.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/base/status.hpp"
+#include "app/dialogs/body_rows.hpp"
 #include "app/dialogs/face_rows.hpp"
 #include "app/dialogs/loft_picking.hpp"
 #include "app/dialogs/profile_picking.hpp"
@@ -45,10 +47,31 @@ struct ProfileOverlayCache {
   std::vector<RegionOutline> outlines;
 };
 
+// What the body rows were made for. The evaluation is compared by identity as well as by the count of
+// installed results, so that a result put in place by hand cannot pass for the one before it.
+struct BodyRowsKey {
+  std::uint64_t revision = 0;
+  std::uint64_t results = 0;
+  std::size_t part = 0;
+  std::weak_ptr<const features::PartEvaluation> evaluation;
+};
+
+// What the surface bodies were made for: the sheets' and the model's topologies by identity.
+struct SurfaceTableKey {
+  std::weak_ptr<const features::BodyData> surfaces;
+  std::weak_ptr<const features::BodyData> model;
+  std::uint64_t revision = 0;
+  std::size_t part = 0;
+};
+
 struct DialogCaches {
   std::optional<SketchRegionKey> region_key;
   SketchRegionList regions;
   ProfileOverlayCache profile_overlay;
+  std::optional<BodyRowsKey> body_rows_key;
+  SharedBodyRows body_rows;
+  std::optional<SurfaceTableKey> surface_key;
+  SharedSurfaceTable surfaces;
   LoftPanelState loft;
   ShellPickMode shell_pick = ShellPickMode::OpenFaces;  // back to open faces with every other feature
   std::optional<StatusMessage> discard_note;            // until the rebuild the discard asked for is in

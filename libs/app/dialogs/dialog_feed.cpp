@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dialogs/body_rows.hpp"
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/dialogs/face_rows.hpp"
 #include "app/edit/edits.hpp"
@@ -606,12 +607,10 @@ std::optional<doc::BodyId> picked_body(const AppState& app) {
         break;  // the first edge only
       }
   if (!face) return std::nullopt;
-  const features::PartEvaluation& e = *app.evaluation;
-  for (std::size_t b = 0; b < e.bodies.size() && b < e.body_face_ranges.size(); ++b) {
-    const auto [first, end] = e.body_face_ranges[b];
-    if (*face >= first && *face < end) return e.bodies[b].id;
-  }
-  return std::nullopt;
+  const SharedBodyRows rows = active_part_bodies(app);
+  const BodyRow* row = rows ? body_row_of_face(*rows, *face) : nullptr;
+  if (!row) return std::nullopt;
+  return row->body;
 }
 
 bool toggle_combine_tool(AppState& app, doc::BodyId body) {

@@ -8,6 +8,7 @@
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/assembly_state.hpp"
 #include "app/assembly_scene/part_bodies.hpp"
+#include "app/dialogs/body_rows.hpp"
 #include "app/documents/document_job.hpp"
 #include "app/documents/links.hpp"
 #include "app/documents/session_restore.hpp"
@@ -59,8 +60,7 @@ std::vector<std::uint32_t> selected_feature_faces(const AppState& app) {
       if (topology->names[i].starts_with(prefix)) faces.push_back(static_cast<std::uint32_t>(i));
   }
   if (app.selected_body) {
-    const doc::Part* part = active_part_record(app);
-    const SharedBodyRows rows = part ? list_part_bodies(*part, *app.evaluation) : nullptr;
+    const SharedBodyRows rows = active_part_bodies(app);
     if (rows)
       for (const BodyRow& row : rows->rows)
         if (row.body == *app.selected_body && row.faces)

@@ -7,6 +7,7 @@
 
 #include "app/log/operation_log.hpp"
 #include "app/rebuild/rebuild_progress.hpp"
+#include "features/body_rules.hpp"
 #include "features/made/hole_geometry.hpp"
 #include "features/modify/queries.hpp"
 #include "features/topology.hpp"
@@ -388,17 +389,13 @@ std::vector<std::optional<doc::Color>> face_body_colors(const doc::Part& part, c
   if (evaluation.surfaces) {
     const features::BodyTopology& topology = evaluation.surfaces->topology;
     const std::size_t base = topology.faces.size() > faces ? 0 : faces - topology.faces.size();
-    const auto sets = features::connected_face_sets(topology);
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-      std::optional<std::string> name;
-      for (std::size_t f : sets[i]) {
-        if (f < topology.names.size() && (!name || topology.names[f] < *name)) name = topology.names[f];
-      }
-      if (!name) name = "#" + std::to_string(i);
+    // Keyed as the surface bodies of the tree and the dialogs are, so that a colour follows its body.
+    for (const features::FaceSetKey& set :
+         features::face_set_key(features::connected_face_sets(topology), topology.names, base)) {
       for (const doc::BodyColor& entry : part.body_colors) {
         const auto* target = std::get_if<doc::color_target::Surface>(&entry.target);
-        if (target == nullptr || target->value != *name) continue;
-        for (std::size_t f : sets[i]) {
+        if (target == nullptr || target->value != set.key) continue;
+        for (std::size_t f : set.faces) {
           if (base + f < faces) colors[base + f] = entry.color;
         }
         break;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "app/assembly_scene/part_bodies.hpp"
+#include "app/dialogs/body_rows.hpp"
 #include "app/documents/model_export.hpp"
 #include "app/render/render_panel_state.hpp"
 #include "app/selection/selection.hpp"
@@ -61,8 +62,7 @@ std::vector<doc::AppearanceTarget> appearance_targets(const AppState& app) {
   for (const tessellate::ModelPick& pick : app.viewport.selection.picks)
     if (pick.kind == tessellate::kFacePick) faces.push_back(pick.index);
   if (scope == AppearanceScope::Bodies) {
-    const doc::Part* part = active_part_record(app);
-    const SharedBodyRows rows = part && app.evaluation ? list_part_bodies(*part, *app.evaluation) : nullptr;
+    const SharedBodyRows rows = active_part_bodies(app);
     if (rows)
       for (const BodyRow& row : rows->rows)
         if (row.faces && std::ranges::any_of(faces, [&](std::size_t f) {
@@ -94,7 +94,7 @@ doc::Appearance effective_appearance(const AppState& app, const doc::AppearanceT
   if (const auto* face = std::get_if<doc::appearance_target::Face>(&target); face && app.evaluation) {
     const features::BodyTopology* topology = topology_of(app);
     const std::optional<std::size_t> index = topology ? features::find_face(*topology, face->value) : std::nullopt;
-    const SharedBodyRows rows = index ? list_part_bodies(*part, *app.evaluation) : nullptr;
+    const SharedBodyRows rows = index ? active_part_bodies(app) : nullptr;
     if (const BodyRow* row = rows ? body_row_of_face(*rows, *index) : nullptr)
       if (const doc::Appearance* body = find_appearance_entry(part->appearances, doc::appearance_target::Body{row->body}))
         return *body;
@@ -103,11 +103,9 @@ doc::Appearance effective_appearance(const AppState& app, const doc::AppearanceT
 }
 
 std::string body_display_name(const AppState& app, const doc::BodyId& body) {
-  const doc::Part* part = active_part_record(app);
-  if (part && app.evaluation)
-    if (const SharedBodyRows rows = list_part_bodies(*part, *app.evaluation))
-      for (const BodyRow& row : rows->rows)
-        if (row.body == body) return row.name;
+  if (const SharedBodyRows rows = active_part_bodies(app))
+    for (const BodyRow& row : rows->rows)
+      if (row.body == body) return row.name;
   return std::string(i18n::ui("Corps", "Body"));
 }
 

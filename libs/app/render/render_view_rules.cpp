@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/assembly_scene/part_bodies.hpp"
+#include "app/dialogs/body_rows.hpp"
 #include "app/render/appearance_edit.hpp"
 #include "app/render/render_panel_state.hpp"
 #include "app/selection/selection.hpp"
@@ -20,8 +21,7 @@ render::Viewport& view_of(AppState& app) { return assembly(app) ? app.assembly_v
 std::vector<std::uint32_t> render_view_highlight(const AppState& app) {
   std::vector<std::uint32_t> faces;
   if (assembly(app) || appearance_scope(app) != AppearanceScope::Bodies || !app.evaluation) return faces;
-  const doc::Part* part = active_part_record(app);
-  const SharedBodyRows rows = part ? list_part_bodies(*part, *app.evaluation) : nullptr;
+  const SharedBodyRows rows = active_part_bodies(app);
   if (!rows) return faces;
   const std::vector<doc::AppearanceTarget> targets = appearance_targets(app);
   for (const BodyRow& row : rows->rows) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/assembly_scene/part_bodies.hpp"
+#include "app/dialogs/body_rows.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/face_rows.hpp"
 #include "app/selection/selection.hpp"
@@ -48,12 +48,11 @@ FaceColours combine_face_colours(const app::AppState& app) {
   if (app.edit_mode != app::EditMode::Part || !mesh || !app.evaluation) return {};
   const doc::Feature* f = edited_feature(app);
   const auto* combine = f ? std::get_if<doc::feature_kind::Combine>(&f->kind) : nullptr;
-  const doc::Part* part = app::active_part_record(app);
-  if (!combine || !part) return {};
+  if (!combine) return {};
   std::size_t size = 0;
   for (const std::uint32_t face : mesh->triangle_faces) size = std::max<std::size_t>(size, face + 1u);
   FaceColours table(size);
-  const app::SharedBodyRows rows = app::list_part_bodies(*part, *app.evaluation);
+  const app::SharedBodyRows rows = app::active_part_bodies(app);
   if (!rows) return table;
   const theme::Palette& p = theme::active_palette();
   const doc::CombineFeature& c = combine->value;
