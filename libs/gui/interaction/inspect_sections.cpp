@@ -10,7 +10,7 @@
 #include "app/assembly_scene/part_bodies.hpp"
 #include "app/browser/browser_action.hpp"
 #include "app/browser/browser_actions.hpp"
-#include "app/interaction/inspect_body.hpp"
+#include "app/interaction/body_summary.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "app/interaction/point_targets.hpp"

@@ -10,7 +10,7 @@
 
 #include "app/start/app_start.hpp"
 #include "app/edit/rebuild_requests.hpp"
-#include "app/interaction/inspect_body.hpp"
+#include "app/interaction/body_summary.hpp"
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"

@@ -1,6 +1,6 @@
 #pragma once
-// What the inspect pane's body block reads and writes: the boxes of the evaluated bodies (kept until the
-// next rebuild), the block's title and size texts, and the part's colour written as one step.
+// What the inspect pane's body rows read and write: the boxes of the evaluated bodies (kept until the
+// next rebuild), their title and size texts, and the part's colour written as one step.
 #include <array>
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/interaction/inspect_body.hpp"
+#include "app/interaction/body_summary.hpp"
 
 #include <algorithm>
 #include <cmath>

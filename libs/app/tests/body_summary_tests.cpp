@@ -5,7 +5,7 @@
 
 #include "app/assembly_scene/part_bodies.hpp"
 #include "app/edit/rebuild_requests.hpp"
-#include "app/interaction/inspect_body.hpp"
+#include "app/interaction/body_summary.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/start/app_start.hpp"
 #include "doc-model/document/document.hpp"
@@ -24,7 +24,7 @@ AppState state_of(doc::Part part) {
   return init_app_state(doc::Settings{}, std::move(d));
 }
 
-TEST(InspectBody, EachBodyIsBoxedByTheEdgesOfItsFacesOncePerSnapshot) {
+TEST(BodySummary, EachBodyIsBoxedByTheEdgesOfItsFacesOncePerSnapshot) {
   AppState app = state_of(features::testing::two_blocks());
   ASSERT_TRUE(app.evaluation && app.evaluation->snapshot);
   ASSERT_EQ(app.evaluation->bodies.size(), 2u);
@@ -63,7 +63,7 @@ TEST(InspectBody, EachBodyIsBoxedByTheEdgesOfItsFacesOncePerSnapshot) {
   EXPECT_TRUE(body_boxes(app)->boxes.empty());
 }
 
-TEST(InspectBody, TitleAndSizeTexts) {
+TEST(BodySummary, TitleAndSizeTexts) {
   PartBodyRows rows;
   rows.rows = {{"Corps1", nullptr, doc::BodyId{}}, {"Lid", nullptr, doc::BodyId{}}, {"Corps3", nullptr, doc::BodyId{}}};
   for (std::uint32_t i = 0; i < 3; ++i) rows.rows[i].body = doc::BodyId{doc::FeatureId{2}, i};
@@ -80,7 +80,7 @@ TEST(InspectBody, TitleAndSizeTexts) {
   EXPECT_EQ(body_size_text(6, BodyBox{{-1, 0, 0}, {1.3, 10, 5}}), "6 faces \u00B7 2.3 x 10.0 x 5.0");
 }
 
-TEST(InspectBody, ThePartColourIsOneStepAndClearing) {
+TEST(BodySummary, ThePartColourIsOneStepAndClearing) {
   AppState app = state_of(features::testing::plate());
   const std::size_t steps = app.journal->done.size();
   write_part_color(app, kDefaultPartColor, false);
