@@ -10,6 +10,7 @@
 #include "app/state/app_state.hpp"
 #include "app/state/form_state.hpp"
 #include "control/feature_kinds.hpp"
+#include "doc-model/records/record_entries.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/topology.hpp"
 #include "pennox/i18n/text.hpp"
@@ -169,9 +170,11 @@ ToolResult get_ui_state_tool(app::AppState& app) {
   r["reference_picks"] = record::num_u(app.interaction->reference_picks.size());
   r["hover_target"] = hover_target_json(app);
   if (app.section.plane) {
+    // As the section tool answers it.
     Json section = Json::object();
     section["offset"] = app.section.offset;
     section["flip"] = app.section.flip;
+    section["plane"] = record::to_value(*app.section.plane);
     r["section"] = std::move(section);
   } else {
     r["section"] = Json();
@@ -183,6 +186,9 @@ ToolResult get_ui_state_tool(app::AppState& app) {
     if (!curvature) {
       analysis["min_angle"] = app.surface_analysis->min_angle;
       analysis["flip_pull"] = app.surface_analysis->flip_pull;
+      // The pull follows the camera instead of the plane's normal.
+      analysis["reference"] =
+          app.surface_analysis->use_view_direction ? Json("view") : record::to_value(app.surface_analysis->reference);
     }
     r["analysis"] = std::move(analysis);
   } else {

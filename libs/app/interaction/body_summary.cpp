@@ -5,6 +5,7 @@
 
 #include "app/assembly_scene/part_bodies.hpp"
 #include "app/base/status.hpp"
+#include "app/dialogs/body_rows.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
@@ -67,6 +68,22 @@ std::string body_size_text(std::size_t faces, const std::optional<BodyBox>& box)
   for (int k = 0; k < 3; ++k) {
     if (k > 0) out += " x ";
     out += i18n::format_number(box ? box->max[k] - box->min[k] : 0.0, 1);
+  }
+  return out;
+}
+
+InspectedBodies inspected_bodies(const AppState& app) {
+  const SharedBodyRows rows = active_part_bodies(app);
+  InspectedBodies out;
+  out.title = inspected_body_title(rows.get(), app.selected_body);
+  if (!rows) return out;
+  out.count = rows->rows.size();
+  const auto boxes = body_boxes(app);
+  for (std::size_t b = 0; b < rows->rows.size(); ++b) {
+    const BodyRow& row = rows->rows[b];
+    if (app.selected_body && row.body != *app.selected_body) continue;
+    const std::size_t faces = row.faces ? row.faces->size() : 0;
+    out.rows.push_back({row.name, body_size_text(faces, b < boxes->boxes.size() ? boxes->boxes[b] : std::nullopt)});
   }
   return out;
 }

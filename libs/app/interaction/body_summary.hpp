@@ -34,6 +34,20 @@ std::string inspected_body_title(const PartBodyRows* rows, const std::optional<d
 // "6 faces · 20,0 x 10,0 x 5,0": the face count and the box's sizes (0 without a box), one decimal each.
 std::string body_size_text(std::size_t faces, const std::optional<BodyBox>& box);
 
+struct InspectedBodyRow {
+  std::string name;
+  std::string size;  // as body_size_text writes it
+  bool operator==(const InspectedBodyRow&) const = default;
+};
+struct InspectedBodies {
+  std::string title;                  // as inspected_body_title writes it
+  std::size_t count = 0;              // the active part's body rows
+  std::vector<InspectedBodyRow> rows; // every body, or the selected one only (none when it is gone)
+};
+// What the pane shows of the active part's bodies, read from the body rows kept for the part and the
+// boxes kept for the snapshot, so that a frame lists nothing again.
+InspectedBodies inspected_bodies(const AppState& app);
+
 // The colour the part shows when it has none of its own.
 inline constexpr doc::Color kDefaultPartColor{0.72f, 0.75f, 0.80f};
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/assembly_scene/part_bodies.hpp"
+#include "app/dialogs/body_rows.hpp"
 #include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/body_summary.hpp"
 #include "app/interaction/interaction_state.hpp"
@@ -78,6 +79,37 @@ TEST(BodySummary, TitleAndSizeTexts) {
   i18n::LanguageScope english(true);
   EXPECT_EQ(inspected_body_title(&rows, std::nullopt), "Bodies (3)");
   EXPECT_EQ(body_size_text(6, BodyBox{{-1, 0, 0}, {1.3, 10, 5}}), "6 faces \u00B7 2.3 x 10.0 x 5.0");
+}
+
+TEST(BodySummary, TheInspectedBodiesAreTheKeptRowsOfTheActivePart) {
+  AppState app = state_of(features::testing::two_blocks());
+  i18n::LanguageScope english(true);
+  const SharedBodyRows kept = active_part_bodies(app);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->rows.size(), 2u);
+  const std::string size = "6 faces \u00B7 10.0 x 10.0 x 10.0";
+  InspectedBodies all = inspected_bodies(app);
+  EXPECT_EQ(all.title, "Bodies (2)");
+  EXPECT_EQ(all.count, 2u);
+  EXPECT_EQ(all.rows, (std::vector<InspectedBodyRow>{{kept->rows[0].name, size}, {kept->rows[1].name, size}}));
+  EXPECT_EQ(active_part_bodies(app), kept) << "read from the rows kept for the part, not listed again";
+
+  app.selected_body = kept->rows[1].body;
+  const InspectedBodies one = inspected_bodies(app);
+  EXPECT_EQ(one.title, kept->rows[1].name);
+  EXPECT_EQ(one.count, 2u);
+  EXPECT_EQ(one.rows, (std::vector<InspectedBodyRow>{{kept->rows[1].name, size}}));
+  // A body the last rebuild removed: the count alone.
+  app.selected_body = doc::BodyId{doc::FeatureId{77}, 0};
+  const InspectedBodies gone = inspected_bodies(app);
+  EXPECT_EQ(gone.title, "Bodies (2)");
+  EXPECT_TRUE(gone.rows.empty());
+
+  app.evaluation.reset();
+  const InspectedBodies none = inspected_bodies(app);
+  EXPECT_EQ(none.title, "Bodies (0)");
+  EXPECT_EQ(none.count, 0u);
+  EXPECT_TRUE(none.rows.empty());
 }
 
 TEST(BodySummary, ThePartColourIsOneStepAndClearing) {

@@ -13,7 +13,6 @@
 #include "app/state/app_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/kit/dialog_rows.hpp"
-#include "gui/dialogs/material_rows.hpp"
 #include "gui/kit/part_properties.hpp"
 #include "gui/interaction/inspect_sections.hpp"
 #include "gui/kit/tooltip.hpp"
@@ -199,8 +198,6 @@ void part_properties_block(app::AppState& app, Ui& ui) {
                                                {i18n::ui("Fournisseur", "Supplier"), &copy.supplier},
                                                {i18n::ui("Ref. fournisseur", "Supplier part number"), &copy.supplier_reference}}};
   if (kit::part_properties_rows(ui, rows)) app::write_part_properties(app, copy);
-  ui.add_space(4);
-  dialogs::material_rows(app, ui);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/assembly_scene/part_bodies.hpp"
 #include "app/browser/browser_action.hpp"
 #include "app/browser/browser_actions.hpp"
 #include "app/interaction/body_summary.hpp"
@@ -19,6 +18,7 @@
 #include "doc-model/document/document.hpp"
 #include "features/evaluate.hpp"
 #include "features/topology.hpp"
+#include "gui/dialogs/material_rows.hpp"
 #include "gui/interaction/measure_rows.hpp"
 #include "gui/kit/frame_choice.hpp"
 #include "gui/kit/paint_icon.hpp"
@@ -42,6 +42,10 @@ using i18n::format_number;
 
 const features::BodyTopology* final_topology(const app::AppState& app) {
   return app.evaluation && app.evaluation->snapshot ? &app.evaluation->snapshot->topology : nullptr;
+}
+
+bool body_block_shown(const app::AppState& app) {
+  return app.body_selected && final_topology(app) && app::active_part_record(app);
 }
 
 }  // namespace
@@ -84,28 +88,15 @@ ColorChange body_color_row(pennox::Ui& ui, bool& enabled, doc::Color& color) {
 }
 
 bool body_section(app::AppState& app, pennox::Ui& ui) {
-  if (!app.body_selected || !app.evaluation || !app.evaluation->snapshot) return false;
+  if (!body_block_shown(app)) return false;
   const doc::Part* part = app::active_part_record(app);
-  if (!part) return false;
   widgets::section_heading(ui, i18n::ui("Corps", "Body"));
   ui.add_space(4);
-  const app::SharedBodyRows rows = app::list_part_bodies(*part, *app.evaluation);
-  body_header_row(ui, part->name, app::inspected_body_title(rows.get(), app.selected_body));
+  const app::InspectedBodies bodies = app::inspected_bodies(app);
+  body_header_row(ui, part->name, bodies.title);
   ui.add_space(4);
-  const auto boxes = app::body_boxes(app);
-  const std::size_t count = app.evaluation->bodies.size();
-  value_row(ui, i18n::ui("Corps", "Bodies"), std::to_string(count));
-  for (std::size_t b = 0; b < count; ++b) {
-    const features::EvaluatedBody& body = app.evaluation->bodies[b];
-    if (app.selected_body && body.id != *app.selected_body) continue;
-    std::string name = body.name;
-    if (rows)
-      for (const app::BodyRow& row : rows->rows)
-        if (row.body == body.id) name = row.name;
-    const auto& ranges = app.evaluation->body_face_ranges;
-    const std::size_t faces = b < ranges.size() && ranges[b].second > ranges[b].first ? ranges[b].second - ranges[b].first : 0;
-    value_row(ui, name, app::body_size_text(faces, b < boxes->boxes.size() ? boxes->boxes[b] : std::nullopt));
-  }
+  value_row(ui, i18n::ui("Corps", "Bodies"), std::to_string(bodies.count));
+  for (const app::InspectedBodyRow& row : bodies.rows) value_row(ui, row.name, row.size);
   if (app.selected_body) {
     const pennox::Response remove = widgets::icon_text_button(ui, "trash-2", i18n::ui("Supprimer le corps", "Delete body"));
     widgets::register_widget(ui, "button", "delete-body", remove);
@@ -116,6 +107,7 @@ bool body_section(app::AppState& app, pennox::Ui& ui) {
   doc::Color color = part->color.value_or(app::kDefaultPartColor);
   if (const ColorChange change = body_color_row(ui, enabled, color); change != ColorChange::None)
     app::write_part_color(app, enabled ? std::optional(color) : std::nullopt, change == ColorChange::Merge);
+  dialogs::material_rows(app, ui);
   return true;
 }
 
@@ -128,13 +120,24 @@ void feature_hint_section(const app::AppState& app, pennox::Ui& ui) {
                                        "Select a feature: its properties open in a floating window."));
 }
 
-void physical_properties_section(const app::AppState& app, pennox::Ui& ui) {
+namespace {
+
+void part_material_rows(app::AppState& app, pennox::Ui& ui) {
+  if (body_block_shown(app)) return;  // it shows them
+  ui.add_space(4);
+  dialogs::material_rows(app, ui);
+}
+
+}  // namespace
+
+void physical_properties_section(app::AppState& app, pennox::Ui& ui) {
   ui.add_space(10);
   widgets::section_heading(ui, i18n::ui("Proprietes physiques", "Physical properties"));
   ui.add_space(4);
   if (!app.mass_properties) {
     ui.add_space(6);
     (void)widgets::show_callout(ui, widgets::StatusKind::Info, i18n::ui("Aucun solide construit.", "No solid built."));
+    part_material_rows(app, ui);
     return;
   }
   const app::MassTotals& m = *app.mass_properties;
@@ -181,6 +184,7 @@ void physical_properties_section(const app::AppState& app, pennox::Ui& ui) {
   }
   widgets::separator_line(ui);
   value_row(ui, "Faces", std::to_string(faces));
+  part_material_rows(app, ui);
 }
 
 void selection_section(const app::AppState& app, pennox::Ui& ui) {

@@ -1,6 +1,6 @@
 #pragma once
 // The sections of the inspect pane after the section and analysis: the selected body's block (its title,
-// sizes, deletion and the part's colour) or a hint to select a feature, the part's physical properties
+// sizes, deletion, the part's colour and material) or a hint to select a feature, the part's physical properties
 // (material and mass, volume, area, box, centre, inertia), the measures of the faces and edges picked
 // in the view and the measure tool's report.
 #include <cstdint>
@@ -25,13 +25,14 @@ enum class ColorChange : std::uint8_t { None, NewStep, Merge };
 ColorChange body_color_row(pennox::Ui& ui, bool& enabled, doc::Color& color);
 
 // While a body is the selection and the model is built: "Corps" / "Body", the title, the bodies' sizes
-// (the selected one's alone when it is set), "Supprimer le corps" / "Delete body" and the part's colour.
-// True when shown.
+// (the selected one's alone when it is set), "Supprimer le corps" / "Delete body", the part's colour and
+// its material. True when shown.
 bool body_section(app::AppState& app, pennox::Ui& ui);
 
 // The hint, unless a feature is selected.
 void feature_hint_section(const app::AppState& app, pennox::Ui& ui);
-void physical_properties_section(const app::AppState& app, pennox::Ui& ui);
+// The material rows close it when no body block shows them.
+void physical_properties_section(app::AppState& app, pennox::Ui& ui);
 void selection_section(const app::AppState& app, pennox::Ui& ui);
 // "Mesure" / "Measure": the frame of the coordinates ("part-measure-frame") and the report's rows and
 // note, or how to measure.

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/edit/rebuild_requests.hpp"
+#include "app/interaction/interaction_state.hpp"
+#include "app/interaction/measure_items.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
@@ -325,6 +327,71 @@ TEST(WorkspaceTools, UiStateAndSelection) {
   EXPECT_EQ(cleared["selection"], json(R"({"faces": [], "edges": [], "other": 0})"));
   EXPECT_TRUE(cleared["selected_feature"].is_null());
   EXPECT_TRUE(app.viewport.selection.picks.empty());
+}
+
+// What the window passes through while one works in the part view: the measure tool on two opposite faces,
+// a picked reference, what the pointer lights, the section and the draft analysis.
+TEST(WorkspaceTools, UiStateReportsTheMeasurePicksHoverSectionAndAnalysis) {
+  auto app = block_state();
+  English lang(true);
+  app::toggle_measure_tool(app);
+  int top = -1, bottom = -1;
+  const Json faces = ok(app, "geometry", "{}")["faces"];
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const double z = faces[i]["normal"][2].get<double>();
+    if (z > 0.99) top = static_cast<int>(i);
+    if (z < -0.99) bottom = static_cast<int>(i);
+  }
+  ASSERT_TRUE(top >= 0 && bottom >= 0) << faces;
+  ok(app, "select", Json::object({{"faces", Json::array({top, bottom})}}).dump());
+  Json measure = ok(app, "get_ui_state", "{}")["measure"];
+  EXPECT_EQ(measure["open"], true);
+  EXPECT_EQ(measure["decimals"], 2u);
+  EXPECT_EQ(measure["items"], json(R"j(["Face (plane)", "Face (plane)"])j")) << measure;
+  ASSERT_TRUE(measure["rows"].is_array() && !measure["rows"].empty()) << measure;
+  EXPECT_EQ(measure["rows"][0], json(R"(["Min distance", "2.00 mm"])")) << measure;
+  ASSERT_EQ(measure["keys"].size(), measure["rows"].size());
+  EXPECT_EQ(measure["keys"][0], "Distance mini");
+  app.interaction->measure_decimals = 3;
+  EXPECT_EQ(ok(app, "get_ui_state", "{}")["measure"]["rows"][0][1], "2.000 mm");
+  app::toggle_measure_tool(app);
+  EXPECT_EQ(ok(app, "get_ui_state", "{}")["measure"]["open"], false);
+
+  app.interaction->reference_picks = {app::element_ref::Curve{doc::FeatureId{1}, "C1"},
+                                      app::element_ref::Curve{doc::FeatureId{1}, "C2"}};
+  EXPECT_EQ(ok(app, "get_ui_state", "{}")["reference_picks"], 2u);
+  app.interaction->reference_picks.clear();
+
+  // Each kind the view lights; a feature no longer in the part reads null.
+  const Json f1 = json(R"({"id": 1, "name": ")" + active_part_of(app).features[0].name + R"(", "type": "Primitive"})");
+  const std::pair<app::HoverTarget, Json> hovers[] = {
+      {app::hover_target::Sketch{doc::FeatureId{1}}, Json::object({{"kind", "sketch"}, {"feature", f1}})},
+      {app::hover_target::Construction{doc::FeatureId{9}}, json(R"({"kind": "construction", "feature": null})")},
+      {app::hover_target::BasePlane{1}, json(R"({"kind": "base_plane", "plane": "XZ"})")},
+      {std::monostate{}, Json()},
+  };
+  for (const auto& [target, expected] : hovers) {
+    app.interaction->hover_target = target;
+    EXPECT_EQ(ok(app, "get_ui_state", "{}")["hover_target"], expected);
+  }
+
+  // The section as the section tool answers it, then gone.
+  const Json cut = ok(app, "section", R"({"plane": "xy", "offset": 0.5, "flip": true})")["section"];
+  EXPECT_EQ(ok(app, "get_ui_state", "{}")["section"], cut);
+  ok(app, "section", R"({"enabled": false})");
+  EXPECT_TRUE(ok(app, "get_ui_state", "{}")["section"].is_null());
+
+  ok(app, "surface_analysis", R"({"kind": "curvature"})");
+  EXPECT_EQ(ok(app, "get_ui_state", "{}")["analysis"], json(R"({"kind": "curvature"})"));
+  ok(app, "surface_analysis", R"({"kind": "draft"})");
+  app.surface_analysis->min_angle = 3.0;
+  app.surface_analysis->flip_pull = true;
+  EXPECT_EQ(ok(app, "get_ui_state", "{}")["analysis"],
+            json(R"({"kind": "draft", "min_angle": 3.0, "flip_pull": true, "reference": {"Base": "XY"}})"));
+  app.surface_analysis->use_view_direction = true;
+  EXPECT_EQ(ok(app, "get_ui_state", "{}")["analysis"]["reference"], "view");
+  ok(app, "surface_analysis", R"({"kind": "off"})");
+  EXPECT_TRUE(ok(app, "get_ui_state", "{}")["analysis"].is_null());
 }
 
 TEST(WorkspaceTools, UiStateFollowsTheModeAndItsCamera) {

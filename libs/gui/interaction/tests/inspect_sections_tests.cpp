@@ -191,6 +191,40 @@ TEST(InspectSections, ThePartColourIsTickedOnAndEditedByItsFields) {
   EXPECT_FALSE(p.app.document->parts[0].color);
 }
 
+// The material rows follow the body block's colour when it shows, else they close the physical properties,
+// built or not.
+TEST(InspectSections, TheMaterialRowsShowOnceUnderTheBodyOrTheProperties) {
+  Blocks p;
+  const auto physical = [&](Ui& ui) { physical_properties_section(p.app, ui); };
+  const auto both = [&](Ui& ui) {
+    (void)body_section(p.app, ui);
+    physical_properties_section(p.app, ui);
+  };
+  (void)p.draw();
+  ASSERT_TRUE(p.h.widget("drop-down", "material-choice")) << "under the body's colour";
+  (void)p.texts(physical);
+  EXPECT_FALSE(p.h.widget("drop-down", "material-choice")) << "the body block has them";
+  (void)p.texts(both);
+  const auto* choice = p.h.widget("drop-down", "material-choice");
+  const auto* colour = p.h.widget("check-box", "part-color");
+  ASSERT_TRUE(choice && colour);
+  EXPECT_GT(choice->rect.y0, colour->rect.y0);
+
+  p.app.body_selected = false;
+  (void)p.texts(physical);
+  EXPECT_TRUE(p.h.widget("drop-down", "material-choice"));
+  p.app.mass_properties.reset();
+  EXPECT_TRUE(Pane::has(p.texts(physical), "No solid built."));
+  EXPECT_TRUE(p.h.widget("drop-down", "material-choice"));
+  // A body chosen while nothing is built: no body block, so the properties keep the rows.
+  p.app.body_selected = true;
+  const auto evaluation = p.app.evaluation;
+  p.app.evaluation.reset();
+  (void)p.texts(physical);
+  EXPECT_TRUE(p.h.widget("drop-down", "material-choice"));
+  p.app.evaluation = evaluation;
+}
+
 TEST(InspectSections, TheMeasureShowsItsFrameAndTheReportOrTheHint) {
   Pane p;
   const auto measure = [&](Ui& ui) { measure_section(p.app, ui); };
