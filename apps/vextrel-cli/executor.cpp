@@ -6,7 +6,6 @@
 #include "app/state/app_state.hpp"
 #include "cli.hpp"
 #include "control/client.hpp"
-#include "kernel/bridge/shape.hpp"
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "persist/preferences.hpp"
@@ -51,7 +50,6 @@ persist::Preferences load_preferences() {
 void use_language(const persist::Preferences& preferences) { i18n::set_english(persist::prefers_english(preferences)); }
 
 std::unique_ptr<HeadlessEngine> new_headless_engine() {
-  kernel::bridge::init_kernel_signals();
   const persist::Preferences preferences = load_preferences();
   use_language(preferences);
   auto engine = std::make_unique<HeadlessEngine>();

@@ -68,6 +68,30 @@ TEST(CliCommandLine, VersionNeedsNoEngine) {
   EXPECT_NE(run.err.find("vextrel-cli-engine.so"), std::string::npos) << run.err;
 }
 
+#if defined(__x86_64__)
+// The kernel module is loaded at the engine's first call into the kernel: a headless ping runs without it
+// beside the engine, and a tool that needs it ends with its message instead of a wrong answer.
+TEST(CliCommandLine, KernelModuleLoadsAtItsFirstUse) {
+  CliHome home;
+  const std::filesystem::path alone = home.work() / "vextrel-cli";
+  std::filesystem::copy_file(testing::kCli, alone);
+  std::filesystem::create_symlink(std::filesystem::path(testing::kCli).parent_path() / "vextrel-cli-engine.so",
+                                  home.work() / "vextrel-cli-engine.so");
+  CliRun ping = testing::run_program({alone.string(), "--headless", "ping"}, home.work());
+  EXPECT_EQ(ping.status, 0) << ping.err;
+  auto value = record::parse(ping.out);
+  ASSERT_TRUE(value) << ping.out;
+  EXPECT_EQ((*value)["app"], "Vextrel");
+
+  CliRun box = testing::run_program(
+      {alone.string(), "--headless", "primitive", "shape=box", "width=10", "depth=10", "height=10"}, home.work());
+  EXPECT_EQ(box.status, 1);
+  EXPECT_EQ(box.out, "");
+  EXPECT_NE(box.err.find("vextrel-cli : noyau introuvable : "), std::string::npos) << box.err;
+  EXPECT_NE(box.err.find("vextrel-cli-kernel.so"), std::string::npos) << box.err;
+}
+#endif
+
 TEST(CliCommandLine, UsageErrors) {
   CliHome home;
   const std::string usage = usage_text() + "\n";
