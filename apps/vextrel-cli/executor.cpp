@@ -9,6 +9,7 @@
 #include "pennox/i18n/text.hpp"
 #include "persist/config.hpp"
 #include "persist/preferences.hpp"
+#include "quorlax/solver/abandonable.hpp"
 #include "render-gl/headless.hpp"
 #include "tools/dispatch.hpp"
 
@@ -24,7 +25,10 @@ struct HeadlessEngine {
 ToolExecutor::ToolExecutor(bool headless) : headless_(headless) {}
 // The headless engine's jobs end before the kernel is torn down with the process.
 ToolExecutor::~ToolExecutor() {
-  if (engine_) (void)app::close_application(engine_->app);
+  if (!engine_) return;
+  (void)app::close_application(engine_->app);
+  // A solve cancelled in its factorisation left that to end alone: it ends before the process does.
+  (void)quorlax::wait_for_abandoned_work(std::chrono::seconds(60));
 }
 
 Json with_absolute_path(const Json& args) {

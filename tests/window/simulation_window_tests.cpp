@@ -39,6 +39,39 @@ class SimulationWindowTest : public WindowTest {
     return std::system(command.c_str()) == 0 ? read_text(out) : "failed: " + read_text(out);
   }
 
+  // Turns the view to the standard view that faces the face, clicks the face's centre where the view's
+  // camera shows it, and waits until the selection holds that face alone.
+  void click_face(const std::string& standard_view, const std::string& name) {
+    ASSERT_TRUE(call("set_view", {{"view", standard_view}}));
+    // The camera turns over a few frames: it has settled when two readings agree.
+    Json last;
+    for (int i = 0; i < 100; ++i) {
+      const Json now = (*call("get_ui_state", Json::object()))["camera"];
+      if (now == last) break;
+      last = now;
+      std::this_thread::sleep_for(100ms);
+    }
+    const Json geometry = *call("geometry", {{"edges", false}});
+    std::optional<std::array<float, 3>> centre;
+    for (const Json& face : geometry["faces"])
+      if (face["name"] == name)
+        centre = {face["centroid"][0].get<float>(), face["centroid"][1].get<float>(), face["centroid"][2].get<float>()};
+    ASSERT_TRUE(centre) << name << " " << geometry.dump();
+    const auto view = settled_widget("view", "simulation-view");
+    ASSERT_TRUE(view);
+    const auto at = project_in(*view, *centre);
+    ASSERT_TRUE(at[0] > view->x0 && at[0] < view->x1 && at[1] > view->y0 && at[1] < view->y1) << name;
+    click(at[0], at[1]);
+    Json faces;
+    for (int i = 0; i < 100; ++i) {
+      faces = (*call("get_ui_state", Json::object()))["selection"]["faces"];
+      if (faces.size() == 1 && faces[0]["name"] == name) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(faces.size(), 1u) << faces.dump();
+    EXPECT_EQ(faces[0]["name"], name);
+  }
+
   // Wheels the right pane down until the widget stands above the operation log and the status bar.
   std::optional<Widget> scrolled_to(const std::string& role, const std::string& label) {
     auto w = wait_widget(role, label);
@@ -180,8 +213,9 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(widget("text-field", "pennox_file_dialog_name")) << "no dialog without current results";
 
-  // The faces picked, then the ribbon's support and force; the force's components typed in its editor.
-  ASSERT_TRUE(call("select", {{"faces", Json::array({"F2/L7"})}}));
+  // The faces clicked in the view, then the ribbon's support and force; the force's components typed
+  // in its editor.
+  ASSERT_NO_FATAL_FAILURE(click_face("left", "F2/L7"));
   const auto fixed = settled_widget("ribbon-tool", "Fixed");
   ASSERT_TRUE(fixed);
   click(*fixed);
@@ -191,7 +225,7 @@ TEST_F(SimulationWindowTest, AStudyFromTheRibbonSolvesAndWritesItsReportAndVtuFi
   click(*support);
   for (int i = 0; i < 100 && widget("segment", "Fixed"); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_FALSE(widget("segment", "Fixed")) << "the support's editor closed";
-  ASSERT_TRUE(call("select", {{"faces", Json::array({"F2/L3"})}}));
+  ASSERT_NO_FATAL_FAILURE(click_face("right", "F2/L3"));
   const auto force = settled_widget("ribbon-tool", "Force");
   ASSERT_TRUE(force);
   click(*force);
@@ -389,8 +423,8 @@ TEST_F(SimulationWindowTest, ALongSolveRunsOnItsThreadAndStopKeepsTheEarlierResu
   const auto stop = settled_widget("ribbon-tool", "Stop");
   ASSERT_TRUE(stop);
   click(*stop);
-  // The solver looks at the flag between its stages: a factorisation under way runs to its end first.
-  EXPECT_TRUE(wait_starting("status", "Solve cancelled", 4000));
+  // Stop answers at once, a factorisation under way too: it is given up, and ends alone.
+  EXPECT_TRUE(wait_starting("status", "Solve cancelled", 200));
   EXPECT_TRUE(wait_widget("callout", "Outdated results: the design or the study changed"))
       << "the earlier results are gone";
   EXPECT_FALSE(widget("banner", "Solving..."));

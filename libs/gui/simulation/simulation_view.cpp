@@ -148,6 +148,7 @@ void simulation_view(app::AppState& app, pennox::Ui& view) {
   const auto response =
       kit::show_viewport(shown, view, pennox::hash_id(view.id(), std::string_view("vextrel-simulation-3d")));
   if (!response) return;
+  widgets::register_widget(view, "view", "simulation-view", response->response);
   // The view's face clicks go to the condition chosen in the panel.
   app::toggle_condition_faces(app);
   const Rect r = response->rect;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "pennox/i18n/text.hpp"
 #include "quorlax/solver/linsys.hpp"
@@ -114,22 +115,28 @@ std::expected<StaticSolution, SolverError> solve_linear_merged(const SolverMesh&
   if (n == 0) {
     solutions.assign(cases.size(), {});
   } else if (*method == SolveMethod::Direct) {
-    auto symbolic = symbolic_cholesky(k);
+    // The analysis and the factorisation look at no flag: a cancel gives them up at once.
+    const FactorStop stop = progress ? FactorStop([&] { return !progress(2, 0.0f); }) : FactorStop();
+    auto matrix = std::make_shared<const SparseMatrix>(std::move(k));
+    auto symbolic = symbolic_cholesky(matrix, stop);
+    if (!symbolic && symbolic.error() == FactorError::Stopped) return std::unexpected(cancelled());
     if (!symbolic) return std::unexpected(SolverError{SolverError::OutOfMemory{}});
     // Refused before any numeric work when the factorisation would not fit.
-    const std::uint64_t need = direct_memory_need(k, **symbolic);
+    const std::uint64_t need = direct_memory_need(*matrix, **symbolic);
     const std::uint64_t budget = direct_memory_budget(options);
     if (need > budget) return std::unexpected(SolverError{SolverError::OutOfMemory{need, budget}});
     stats.direct_memory_estimate = need;
     const std::uint64_t analysis_bytes = (*symbolic)->held_bytes();
-    auto factor = numeric_cholesky(std::move(*symbolic), k);
+    auto factor = numeric_cholesky(std::move(*symbolic), matrix, stop);
     if (!factor) {
+      if (factor.error() == FactorError::Stopped) return std::unexpected(cancelled());
       if (factor.error() == FactorError::NotPositiveDefinite)
         return std::unexpected(SolverError{SolverError::Mechanism{}});
       return std::unexpected(SolverError{SolverError::OutOfMemory{}});
     }
-    stats.direct_memory_used = 16 * static_cast<std::uint64_t>(k.row_idx.size()) + analysis_bytes + factor->peak_bytes();
-    k = SparseMatrix();
+    stats.direct_memory_used =
+        16 * static_cast<std::uint64_t>(matrix->row_idx.size()) + analysis_bytes + factor->peak_bytes();
+    matrix.reset();
     stats.factor_seconds = seconds_since(factor_start);
     if (!report(progress, 3, 0.0f)) return std::unexpected(cancelled());
     const auto solve_start = Clock::now();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "quorlax/solver/abandonable.hpp"
+
 namespace vx::quorlax {
 namespace {
 
@@ -180,6 +182,25 @@ std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<cons
   impl->factor = f;
   impl->peak_bytes = static_cast<std::uint64_t>(c.get()->memory_usage);
   return CholeskyFactor(std::move(symbolic), std::move(impl));
+}
+
+std::expected<std::shared_ptr<const SymbolicCholesky>, FactorError> symbolic_cholesky(
+    std::shared_ptr<const SparseMatrix> matrix, const FactorStop& stop) {
+  using Result = std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError>;
+  std::optional<Result> r = run_abandonable<Result>([matrix] { return symbolic_cholesky(*matrix); }, stop);
+  if (!r) return std::unexpected(FactorError::Stopped);
+  if (!*r) return std::unexpected(FactorError::OutOfMemory);
+  return std::move(**r);
+}
+
+std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<const SymbolicCholesky> symbolic,
+                                                            std::shared_ptr<const SparseMatrix> matrix,
+                                                            const FactorStop& stop) {
+  using Result = std::expected<CholeskyFactor, FactorError>;
+  std::optional<Result> r = run_abandonable<Result>(
+      [symbolic = std::move(symbolic), matrix] { return numeric_cholesky(symbolic, *matrix); }, stop);
+  if (!r) return std::unexpected(FactorError::Stopped);
+  return std::move(*r);
 }
 
 std::expected<CholeskyFactor, FactorError> cholesky(SparseMatrix matrix) {

@@ -4,6 +4,7 @@
 // and solves for several right-hand sides.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,7 +14,11 @@
 
 namespace vx::quorlax {
 
-enum class FactorError : std::uint8_t { NotPositiveDefinite = 0, OutOfMemory = 1 };
+// Stopped: the caller gave the work up (see the stoppable calls below).
+enum class FactorError : std::uint8_t { NotPositiveDefinite = 0, OutOfMemory = 1, Stopped = 2 };
+
+// Asked every few milliseconds while a stoppable factorisation runs; true gives it up.
+using FactorStop = std::function<bool()>;
 
 struct OutOfMemoryError {};
 
@@ -67,6 +72,15 @@ std::expected<std::shared_ptr<const SymbolicCholesky>, OutOfMemoryError> symboli
 
 std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<const SymbolicCholesky> symbolic,
                                                             const SparseMatrix& matrix);
+
+// The two calls above, run so that `stop` can give them up at once (CHOLMOD looks at no flag): the
+// work has its own thread and shares the matrix and the analysis, and a factor made after it was given
+// up is freed there. See abandonable.hpp for the count of such work still running.
+std::expected<std::shared_ptr<const SymbolicCholesky>, FactorError> symbolic_cholesky(
+    std::shared_ptr<const SparseMatrix> matrix, const FactorStop& stop);
+std::expected<CholeskyFactor, FactorError> numeric_cholesky(std::shared_ptr<const SymbolicCholesky> symbolic,
+                                                            std::shared_ptr<const SparseMatrix> matrix,
+                                                            const FactorStop& stop);
 
 // Symbolic then numeric; the matrix is consumed.
 std::expected<CholeskyFactor, FactorError> cholesky(SparseMatrix matrix);

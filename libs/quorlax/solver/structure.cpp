@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "quorlax/solver/multilevel.hpp"
 #include "quorlax/solver/parallel.hpp"
@@ -163,12 +164,17 @@ std::expected<std::vector<std::vector<double>>, SolverError> solve_with_factors(
   if (n == 0) {
     reduced.assign(rhs.size(), {});
   } else if (s.method == SolveMethod::Direct) {
+    // The analysis and the factorisation look at no flag: a cancel gives them up at once.
+    const FactorStop stop = progress ? FactorStop([&] { return !progress(2, 0.0f); }) : FactorStop();
+    auto matrix = std::make_shared<const SparseMatrix>(std::move(k));
     if (!s.symbolic) {
-      auto sym = symbolic_cholesky(k);
+      auto sym = symbolic_cholesky(matrix, stop);
+      if (!sym && sym.error() == FactorError::Stopped) return std::unexpected(SolverError{SolverError::Cancelled{}});
       if (!sym) return std::unexpected(SolverError{SolverError::OutOfMemory{}});
       s.symbolic = std::move(*sym);
     }
-    auto factor = numeric_cholesky(s.symbolic, k);
+    auto factor = numeric_cholesky(s.symbolic, std::move(matrix), stop);
+    if (!factor && factor.error() == FactorError::Stopped) return std::unexpected(SolverError{SolverError::Cancelled{}});
     if (!factor && factor.error() == FactorError::NotPositiveDefinite)
       return std::unexpected(SolverError{SolverError::Mechanism{}});
     if (!factor) return std::unexpected(SolverError{SolverError::OutOfMemory{}});

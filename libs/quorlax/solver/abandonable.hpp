@@ -1,0 +1,115 @@
+#pragma once
+// Work that its caller may give up on, for the long calls that look at no flag (a sparse
+// factorisation): the work runs on a thread of its own and owns what it reads, while the caller asks
+// its stop question every few milliseconds. Given up, the call answers at once; the work goes on alone
+// to its end, where its result is destroyed on its own thread. Such work runs one piece at a time, so
+// that a factorisation given up and the next one never hold their memory together.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace vx::quorlax {
+
+// Work given up that has not ended yet.
+std::size_t abandoned_work_running();
+// Waits until no such work is left; false when `timeout` passed first.
+bool wait_for_abandoned_work(std::chrono::milliseconds timeout);
+
+namespace detail {
+
+// The count above; the turn the work pieces take one after another. Both live as long as the process,
+// so that work ending while the program exits finds them whole.
+void abandoned_work_started();
+void abandoned_work_ended();
+std::mutex& abandonable_work_turn();
+
+template <class T>
+struct AbandonableSlot {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  bool abandoned = false;
+  std::optional<T> result;
+  std::exception_ptr error;
+};
+
+}  // namespace detail
+
+// `work()`, or none when `stop()` answered true before it ended (without a stop question, `work()` on
+// the calling thread). An exception of the work reaches the caller that still waits; one of a piece
+// given up goes nowhere.
+template <class T, class Work>
+std::optional<T> run_abandonable(Work work, const std::function<bool()>& stop,
+                                 std::chrono::milliseconds poll = std::chrono::milliseconds(20)) {
+  if (!stop) {
+    std::lock_guard turn(detail::abandonable_work_turn());
+    return work();
+  }
+  if (stop()) return std::nullopt;
+  auto slot = std::make_shared<detail::AbandonableSlot<T>>();
+  auto body = [slot, work = std::optional<Work>(std::move(work))]() mutable {
+    bool abandoned = false;
+    {
+      std::lock_guard turn(detail::abandonable_work_turn());
+      {
+        std::lock_guard lock(slot->mutex);
+        abandoned = slot->abandoned;
+      }
+      std::optional<T> result;
+      std::exception_ptr error;
+      if (!abandoned) {
+        try {
+          result.emplace((*work)());
+        } catch (...) {
+          error = std::current_exception();
+        }
+      }
+      // The inputs go with the work, before the caller hears of its end.
+      work.reset();
+      {
+        std::lock_guard lock(slot->mutex);
+        abandoned = slot->abandoned;
+        if (!abandoned) {
+          slot->result = std::move(result);
+          slot->error = error;
+        }
+        slot->done = true;
+      }
+      slot->changed.notify_all();
+      // Given up: the result is freed here, before the work counts as ended.
+    }
+    slot.reset();
+    if (abandoned) detail::abandoned_work_ended();
+  };
+  // The thread takes the body once it has started; without a thread the body runs here, to its end.
+  auto task = std::make_unique<decltype(body)>(std::move(body));
+  try {
+    std::thread([raw = task.get()] { std::unique_ptr<decltype(body)>(raw)->operator()(); }).detach();
+    (void)task.release();
+  } catch (const std::system_error&) {
+    (*task)();
+  }
+  std::unique_lock lock(slot->mutex);
+  while (!slot->changed.wait_for(lock, poll, [&] { return slot->done; })) {
+    lock.unlock();
+    const bool stopped = stop();
+    lock.lock();
+    if (stopped && !slot->done) {
+      slot->abandoned = true;
+      detail::abandoned_work_started();
+      return std::nullopt;
+    }
+  }
+  if (slot->error) std::rethrow_exception(slot->error);
+  return std::move(slot->result);
+}
+
+}  // namespace vx::quorlax
