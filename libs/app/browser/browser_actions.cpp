@@ -9,6 +9,7 @@
 #include "app/commands/creation.hpp"
 #include "app/commands/new_sketch.hpp"
 #include "app/documents/open_documents.hpp"
+#include "app/dialogs/dialog_feed.hpp"
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/open_edit.hpp"
@@ -50,23 +51,6 @@ void clear_model_selection(AppState& app) { app.viewport.selection.picks.clear()
 void select_feature(AppState& app, doc::FeatureId id) {
   app.selected_feature = id;
   app.body_selected = false;
-}
-
-// An open Combine dialog takes a clicked body as a tool, or gives it back; its target stays.
-bool toggle_combine_tool(AppState& app, const doc::BodyId& body) {
-  const doc::Part* part = active_part_record(app);
-  if (!part || !app.selected_feature) return false;
-  const doc::Feature* f = doc::find_feature(*part, *app.selected_feature);
-  if (!f) return false;
-  const auto* combine = std::get_if<doc::feature_kind::Combine>(&f->kind);
-  if (!combine) return false;
-  if (combine->value.target == body) return true;
-  doc::Feature edited = *f;
-  auto& tools = std::get<doc::feature_kind::Combine>(edited.kind).value.tools;
-  if (auto it = std::find(tools.begin(), tools.end(), body); it != tools.end()) tools.erase(it);
-  else tools.push_back(body);
-  commit_feature_edit(app, edited, true);
-  return true;
 }
 
 // The surface's faces as face picks. With a dialog taking picks, they are added (those already there

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/base/status.hpp"
+#include "app/dialogs/body_rows.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
@@ -131,20 +132,23 @@ void start_surface_feature(AppState& app, doc::SurfaceTool tool) {
 }
 
 void start_combine(AppState& app) {
-  if (!app.evaluation || app.evaluation->bodies.size() < 2) {
+  const SharedBodyRows rows = active_part_bodies(app);
+  if (!rows || rows->rows.size() < 2) {
     set_status(app.status, i18n::ui("Combiner demande au moins deux corps", "Combine needs at least two bodies"),
                StatusKind::Warn);
     return;
   }
-  const features::BodyList& bodies = app.evaluation->bodies;
+  // The tools are left to the user's clicks: a tool taken on their behalf would be cut or joined unasked.
   doc::CombineFeature combine;
-  combine.target = bodies.front().id;
-  if (app.selected_body && std::any_of(bodies.begin(), bodies.end(),
-                                       [&](const features::EvaluatedBody& b) { return b.id == *app.selected_body; }))
+  combine.target = rows->rows.front().body;
+  if (app.selected_body && std::ranges::any_of(rows->rows, [&](const BodyRow& r) { return r.body == *app.selected_body; }))
     combine.target = *app.selected_body;
-  for (const features::EvaluatedBody& b : bodies)
-    if (b.id != combine.target) combine.tools.push_back(b.id);
-  (void)insert_feature_with_dialog(app, doc::feature_kind::Combine{std::move(combine)});
+  if (insert_feature_with_dialog(app, doc::feature_kind::Combine{std::move(combine)}))
+    set_status(app.status,
+               i18n::ui("Combiner : cliquer les corps outils dans la vue ou l'arbre ; applique a la fermeture de la "
+                        "fenetre",
+                        "Combine: click the tool bodies in the view or the tree; applied when the window closes"),
+               StatusKind::Neutral);
 }
 
 }  // namespace vx::app

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/browser/browser_action.hpp"
+#include "app/browser/browser_actions.hpp"
 #include "app/commands/app_command.hpp"
 #include "app/commands/run_command.hpp"
 #include "app/dialogs/dialog_session.hpp"
@@ -564,6 +566,31 @@ TEST(SelectionTransfer, ACombineTogglesThePickedBodyAmongItsTools) {
   EXPECT_EQ(record_of<fk::Combine>(app, id).target, target);
   EXPECT_EQ(record_of<fk::Combine>(app, id).tools, (std::vector{other}));
   EXPECT_EQ(app.journal->done.size(), steps);
+}
+
+// The tree's body rows go the same way as the view's picks: a body listed twice is no tool after one
+// click on its row, and the target's row changes nothing.
+TEST(SelectionTransfer, ATreeBodyRowTogglesACombinesToolLikeAViewPick) {
+  Finish finish;
+  AppState app = state_of(two_blocks());
+  const doc::BodyId target = app.evaluation->bodies[0].id;
+  const doc::BodyId other = app.evaluation->bodies[1].id;
+  doc::CombineFeature combine;
+  combine.target = target;
+  combine.tools = {other, other};
+  const doc::FeatureId id = open_after_plate(app, fk::Combine{combine});
+  const auto row_clicked = [&](const doc::BodyId& body) {
+    const std::vector<BrowserAction> actions{browser_action::SelectSolid{body}};
+    apply_browser_actions(app, actions);
+  };
+  row_clicked(other);
+  EXPECT_TRUE(record_of<fk::Combine>(app, id).tools.empty());
+  row_clicked(target);
+  EXPECT_TRUE(record_of<fk::Combine>(app, id).tools.empty());
+  EXPECT_EQ(record_of<fk::Combine>(app, id).target, target);
+  row_clicked(other);
+  EXPECT_EQ(record_of<fk::Combine>(app, id).tools, (std::vector{other}));
+  EXPECT_FALSE(app.body_selected) << "taken by the dialog, not the tree's own body choice";
 }
 
 }  // namespace

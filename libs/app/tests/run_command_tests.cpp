@@ -362,8 +362,8 @@ TEST(ContextTitleAndTabs, NamesOfTheEditingContext) {
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 
-// Combine takes the selected body as its target and every other body as a tool, in its dialog; one
-// body is not enough.
+// Combine takes the selected body as its target and leaves the tools to the clicks that follow, in its
+// dialog; one body is not enough.
 TEST(RunAppCommand, CombineBodiesNeedsTwoAndTargetsTheSelectedOne) {
   i18n::LanguageScope english(true);
   AppState single = init_app_state(doc::Settings{}, document_with(plate()));
@@ -385,11 +385,23 @@ TEST(RunAppCommand, CombineBodiesNeedsTwoAndTargetsTheSelectedOne) {
   const auto* combine = std::get_if<doc::feature_kind::Combine>(&added.kind);
   ASSERT_NE(combine, nullptr);
   EXPECT_EQ(combine->value.target, second);
-  EXPECT_EQ(combine->value.tools, (std::vector<doc::BodyId>{first}));
+  EXPECT_TRUE(combine->value.tools.empty());
+  EXPECT_EQ(status_text(app), "Combine: click the tool bodies in the view or the tree; applied when the window closes");
+  EXPECT_EQ(app.status.current->kind, StatusKind::Neutral);
   EXPECT_EQ(app.dialog->feature, added.id);  // its dialog, open as new
   EXPECT_TRUE(app.dialog->is_new);
   EXPECT_EQ(app.journal->done.size(), 1u);
   wait_for_rebuild(app);
+
+  // A selected body the part does not hold (a surface's, a deleted one's) leaves the first body the target.
+  AppState stray = init_app_state(doc::Settings{}, document_with(two_blocks()));
+  wait_for_rebuild(stray);
+  stray.selected_body = doc::BodyId{doc::FeatureId{99}, 0};
+  EXPECT_TRUE(run_app_command(stray, ac::CombineBodies{}));
+  const auto* taken = std::get_if<doc::feature_kind::Combine>(&part0(stray).features.back().kind);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->value.target, first);
+  wait_for_rebuild(stray);
   EXPECT_TRUE(jobs::wait_for_threads(30s));
 }
 

@@ -21,6 +21,7 @@
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "gui/chrome/expression_field.hpp"
+#include "gui/dialogs/body_panel.hpp"
 #include "gui/dialogs/construct_ui.hpp"
 #include "gui/dialogs/face_rows.hpp"
 #include "gui/dialogs/feature_panel.hpp"
@@ -416,50 +417,6 @@ void revolve_section(Section& s, doc::RevolveFeature& v) {
   s.edited(dlg::operation_choice(s.ui, v.op));
 }
 
-// One check box per body the feature may list.
-void body_checks(Section& s, std::span<const app::BodyOption> candidates, std::vector<doc::BodyId>& list,
-                 const std::optional<doc::BodyId>& skip) {
-  for (const app::BodyOption& c : candidates) {
-    if (!c.body || c.body == skip) continue;
-    bool listed = std::ranges::find(list, *c.body) != list.end();
-    const std::string id = fmt::format("body-listed:{}.{}", c.body->feature.value, c.body->index);
-    if (dlg::checkbox_row(s.ui, id, c.label, listed)) s.edited(app::set_body_listed(list, *c.body, listed));
-  }
-}
-
-void remove_body_section(Section& s, doc::RemoveBodyFeature& remove) {
-  const std::vector<app::BodyOption> candidates = app::body_operation_candidates(s.app, s.f.copy.kind);
-  body_checks(s, candidates, remove.bodies, std::nullopt);
-}
-
-void combine_section(Section& s, doc::CombineFeature& combine) {
-  const std::vector<app::BodyOption> candidates = app::body_operation_candidates(s.app, s.f.copy.kind);
-  std::vector<std::string> labels;
-  std::size_t index = candidates.size();
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    labels.push_back(candidates[i].label);
-    if (candidates[i].body == combine.target) index = i;
-  }
-  kit::labelled_row(s.ui, tr("Corps cible", "Target body"), [&](Ui& right) {
-    if (widgets::drop_down(right, "combine-target", index, labels, 150.0f) && index < candidates.size()) {
-      app::choose_combine_target(combine, *candidates[index].body);
-      s.f.outcome = RowOutcome::Edited;
-    }
-  });
-  (void)s.ui.label(tr("Corps outils", "Tool bodies"), widgets::font(s.ui, theme::PROPORTIONAL, 12.0f),
-                   theme::active_palette().text_secondary());
-  body_checks(s, candidates, combine.tools, combine.target);
-  s.space(4.0f);
-  using B = doc::BooleanOp;
-  s.edited(dlg::choice_of<B>(s.ui, combine.op,
-                             {{B::Union, tr("Joindre", "Join")}, {B::Difference, tr("Couper", "Cut")}, {B::Intersection, "Inter."}}));
-  s.edited(dlg::checkbox_row(s.ui, "combine-keep-tools", tr("Conserver les outils", "Keep tools"), combine.keep_tools));
-  s.space(4.0f);
-  s.hint(tr("Apercu : les corps se choisissent dans la vue ou l'arbre ; le resultat s'applique a la fermeture de la "
-            "fenetre.",
-            "Preview: pick the bodies in the view or the tree; the result is applied when the window closes."));
-}
-
 void construction_section(Section& s) {
   if (app::feature_object_kind(s.f.copy) != doc::ObjectKind::Planes) return;
   s.space(6.0f);
@@ -480,8 +437,8 @@ void kind_section(app::AppState& app, Ui& ui, PropertyFrame& f) {
   if (auto* k = std::get_if<fk::Sketch>(&kind)) sketch_section(s, k->value);
   else if (auto* e = std::get_if<fk::Extrude>(&kind)) extrude_section(s, e->value);
   else if (auto* r = std::get_if<fk::Revolve>(&kind)) revolve_section(s, r->value);
-  else if (auto* c = std::get_if<fk::Combine>(&kind)) combine_section(s, c->value);
-  else if (auto* rb = std::get_if<fk::RemoveBody>(&kind)) remove_body_section(s, rb->value);
+  else if (std::holds_alternative<fk::Combine>(kind) || std::holds_alternative<fk::RemoveBody>(kind))
+    f.outcome = dlg::later(f.outcome, dlg::body_operation_panel(app, ui, f.copy));
   else if (auto* p = std::get_if<fk::Primitive>(&kind)) primitive_section(s, p->value);
   else if (auto* fi = std::get_if<fk::Fillet>(&kind)) finish_section(s, fi->value, false);
   else if (auto* ch = std::get_if<fk::Chamfer>(&kind)) finish_section(s, ch->value, true);

@@ -20,6 +20,7 @@
 #include "app/dialogs/param_rules.hpp"
 #include "app/dialogs/reference_labels.hpp"
 #include "gui/chrome/expression_field.hpp"
+#include "gui/dialogs/body_panel.hpp"
 #include "gui/dialogs/construct_ui.hpp"
 #include "gui/dialogs/face_rows.hpp"
 #include "gui/dialogs/feature_params.hpp"
@@ -101,6 +102,8 @@ RowOutcome feature_rows(app::AppState& app, Ui& ui, doc::Feature& feature, Bindi
     outcome = shell_rows(app, ui, feature.id, sh->value, bind);
   } else if (auto* del = std::get_if<fk::DeleteFace>(&feature.kind)) {
     outcome = delete_face_rows(app, ui, feature.id, del->value);
+  } else if (std::holds_alternative<fk::Combine>(feature.kind) || std::holds_alternative<fk::RemoveBody>(feature.kind)) {
+    outcome = body_operation_panel(app, ui, feature);
   } else if (auto* construction = std::get_if<fk::Construction>(&feature.kind)) {
     outcome = construct_ui(app, ui, feature.id, construction->value, bind);
   } else {

@@ -40,4 +40,16 @@ bool reference_card(pennox::Ui& ui, const ReferenceCard& card) {
   return tapped.clicked;
 }
 
+void counted_title(pennox::Ui& ui, std::string_view title, std::size_t count) {
+  const theme::Palette& p = theme::active_palette();
+  const pennox::Rect a = ui.available_rect();
+  pennox::Ui row = ui.child(pennox::Rect{a.x0, a.y0, a.x1, std::min(a.y1, a.y0 + 20.0f)}, pennox::Layout::row());
+  (void)row.label(title, widgets::font(row, theme::GEIST_SEMIBOLD, 13.0f), p.text_secondary());
+  pennox::Ui right = row.child(row.available_rect(), pennox::Layout::rtl());
+  const pennox::Response badge = right.label(std::to_string(count), widgets::font(right, theme::PROPORTIONAL, 12.0f), p.accent());
+  widgets::register_widget(right, "count-badge", title, badge);
+  row.take(right);
+  ui.take(row);
+}
+
 }  // namespace vx::kit

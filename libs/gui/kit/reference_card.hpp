@@ -1,7 +1,9 @@
 #pragma once
 // The card of one picked reference in an operation panel: its title, then either the placeholder that asks
 // for a pick (in the accent colour while the next tap in the view fills this card) or the picked
-// reference's description with a button that clears it for another pick.
+// reference's description with a button that clears it for another pick. And the count that closes a
+// section title of such a panel.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -26,5 +28,9 @@ template <class T>
 void reference_card(pennox::Ui& ui, const ReferenceCard& card, std::optional<T>& slot) {
   if (reference_card(ui, card)) slot.reset();
 }
+
+// One line: `title` in the secondary text colour, then `count` at the line's right end in the accent
+// colour, registered as "count-badge" under `title`.
+void counted_title(pennox::Ui& ui, std::string_view title, std::size_t count);
 
 }  // namespace vx::kit
