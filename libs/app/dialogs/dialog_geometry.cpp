@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dialogs/body_rows.hpp"
+#include "app/dialogs/dialog_picks.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/selection/selection.hpp"
 #include "doc-model/document/document.hpp"
@@ -34,10 +36,18 @@ std::vector<StitchEdge> stitch_edges(const AppState& app) {
   const auto* surface = f ? std::get_if<doc::feature_kind::Surface>(&f->kind) : nullptr;
   const auto* stitch = surface ? std::get_if<doc::surface_op::Stitch>(&surface->value) : nullptr;
   const features::BodyTopology* topology = topology_of(app);
-  if (!stitch || !topology) return {};
+  if (!stitch || !topology || !feature_dialog_active(app)) return {};
   std::vector<bool> chosen(topology->faces.size(), false);
   for (const doc::FaceRef& ref : stitch->faces)
     if (const auto face = features::find_face(*topology, ref); face && *face < chosen.size()) chosen[*face] = true;
+  // A listed face brings its whole sheet: the edges it shares with its neighbours are already closed.
+  const SharedSurfaceTable sheets = surface_body_table(app);
+  for (const SurfaceBody& sheet : *sheets) {
+    const bool listed = std::ranges::any_of(sheet.faces, [&](std::size_t face) { return face < chosen.size() && chosen[face]; });
+    if (!listed) continue;
+    for (const std::size_t face : sheet.faces)
+      if (face < chosen.size()) chosen[face] = true;
+  }
   // What the stitch already made shows with it.
   const auto& bodies = app.evaluation->bodies;
   const auto& ranges = app.evaluation->body_face_ranges;

@@ -4,8 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
+#include "app/dialogs/dialog_session.hpp"
+#include "app/tests/part_state.hpp"
+#include "features/evaluate.hpp"
+#include "features/tests/fixtures.hpp"
 #include "features/topology.hpp"
+#include "jobs/thread.hpp"
 #include "render/projection.hpp"
+#include "sketch/model/model.hpp"
 
 namespace vx::app {
 namespace {
@@ -44,6 +53,50 @@ TEST(DialogGeometry, StitchEdgesAreFreeOrSharedWithinTheChosenFaces) {
   EXPECT_EQ(all[2], (StitchEdge{2, StitchEdgeClass::Shared}));
   EXPECT_TRUE(classify_stitch_edges(t, {false, false, false, false}).empty());
   EXPECT_TRUE(classify_stitch_edges(t, {}).empty());
+}
+
+// One sheet of two faces, an L-shaped line extruded as a surface, and a Stitch (left out of the
+// rebuild) that lists the first face only: its dialog is open.
+TEST(DialogGeometry, AStitchOfOneFaceShowsTheWholeSheetItBelongsTo) {
+  using namespace features::testing;
+  using namespace std::chrono_literals;
+  struct Finish {
+    ~Finish() { EXPECT_TRUE(jobs::wait_for_threads(30s)); }
+  } finish;
+  sketch::Sketch l = sketch::empty_sketch();
+  const auto corner = sketch::add_point(l, 10, 0);
+  sketch::add_line(l, sketch::add_point(l, 0, 0), corner);
+  sketch::add_line(l, corner, sketch::add_point(l, 10, 10));
+  doc::Part part = part_of({sketch_feature(1, std::move(l))});
+  part.features.push_back(doc::Feature{doc::FeatureId{2}, "Sheet", false,
+                                       doc::feature_kind::Surface{doc::SurfaceOp{doc::surface_op::Extrude{
+                                           doc::FeatureId{1}, 5.0, doc::Extent::OneSide, 0.0, {}}}},
+                                       std::nullopt});
+  part.next_id = 3;
+  AppState app = test::state_of(std::move(part));
+  ASSERT_TRUE(app.evaluation && app.evaluation->surfaces && app.evaluation->snapshot);
+  const features::BodyTopology& model = app.evaluation->snapshot->topology;
+  const std::size_t first = model.faces.size() - app.evaluation->surfaces->topology.faces.size();
+  ASSERT_EQ(model.faces.size() - first, 2u) << "one face per line";
+
+  doc::Feature stitch{doc::FeatureId{3}, "Stitch", true,
+                      doc::feature_kind::Surface{doc::SurfaceOp{doc::surface_op::Stitch{0.01, doc::BooleanOp::Union,
+                                                                                        {*features::face_ref_of(model, first)}}}},
+                      std::nullopt};
+  app.document->parts[0].features.push_back(stitch);
+  app.document->parts[0].next_id = 4;
+  EXPECT_TRUE(stitch_edges(app).empty()) << "no dialog open";
+  app.selected_feature = stitch.id;
+  ASSERT_TRUE(open_feature_dialog(app, stitch.id));
+
+  const std::vector<StitchEdge> edges = stitch_edges(app);
+  const auto shared = std::ranges::count(edges, StitchEdgeClass::Shared, &StitchEdge::kind);
+  EXPECT_EQ(shared, 1) << "the fold between the two faces";
+  EXPECT_EQ(edges.size(), 7u) << "four sides each, the fold once";
+  for (const StitchEdge& e : edges) {
+    const features::TopologyEdge& t = model.edges[e.edge];
+    EXPECT_TRUE(t.face_a && *t.face_a >= first) << e.edge;
+  }
 }
 
 TEST(DialogGeometry, EdgesShareAnEndWithinATenThousandth) {
