@@ -286,7 +286,7 @@ void sweep_rows(Section& s, doc::SweepFeature& w) {
 
 void loft_rows(Section& s, doc::LoftFeature& l) {
   s.outcome = later(s.outcome, loft_sections_panel(s.app, s.ui, l.sections, l.rails, l.centerline, l.ruled, l.closed,
-                                                   s.choices.path_sketches, true));
+                                                   s.choices.path_sketches, true, &l.start, &l.end));
   s.op(l.op);
 }
 
@@ -511,7 +511,7 @@ void surface_rows(Section& s, doc::SurfaceOp& op) {
           s.choose<W>(o.orientation, {{W::Perpendicular, ui("Perpendiculaire", "Perpendicular")}, {W::Parallel, ui("Parallele", "Parallel")}});
         } else if constexpr (std::is_same_v<O, so::Loft>) {
           s.outcome = later(s.outcome, loft_sections_panel(s.app, s.ui, o.sections, o.rails, o.centerline, o.ruled, o.closed,
-                                                           s.choices.path_sketches, false));
+                                                           s.choices.path_sketches, false, &o.start, &o.end));
         } else if constexpr (std::is_same_v<O, so::Patch>) {
           bool from_sketch = o.sketch.has_value();
           // Ticked without any sketch to offer, the box stays as it was.

@@ -1,9 +1,11 @@
 #include "gui/dialogs/loft_panel.hpp"
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "gui/dialogs/feature_rows.hpp"
+#include "gui/dialogs/loft_ends.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
@@ -43,7 +45,7 @@ struct ListAsk {
   bool asked = false;
 };
 ListAsk list_widget(Ui& u, std::string_view id, const std::vector<app::LoftRow>& rows,
-                    std::optional<std::size_t> selected) {
+                    std::optional<std::size_t> selected, const std::function<void(Ui&, std::size_t)>& after_row = {}) {
   ListAsk ask;
   std::optional<std::size_t> select;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -52,6 +54,7 @@ ListAsk list_widget(Ui& u, std::string_view id, const std::vector<app::LoftRow>&
     kit::loft_list_row(line, i, rows[i].label, selected, select,
                        rows[i].detail ? std::optional<std::string_view>(*rows[i].detail) : std::nullopt);
     u.take(line);
+    if (after_row) after_row(u, i);
   }
   if (select) ask = {ListAction::Select, *select, false, true};
   const pennox::Rect a = u.available_rect();
@@ -95,7 +98,8 @@ bool act(app::LoftPanelState& panel, app::LoftListFocus focus, std::vector<T>& l
 
 RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftSection>& sections,
                                std::vector<doc::PathRef>& rails, std::optional<doc::PathRef>& centerline, bool& ruled,
-                               bool& closed, const std::vector<app::FeatureChoice>& sketches, bool solid) {
+                               bool& closed, const std::vector<app::FeatureChoice>& sketches, bool solid,
+                               doc::LoftEnd* start, doc::LoftEnd* end) {
   app::LoftPanelState& panel = app::loft_panel(app);
   const LoftPickTarget began = panel.target;
   bool changed = false;
@@ -110,7 +114,17 @@ RowOutcome loft_sections_panel(app::AppState& app, Ui& u, std::vector<doc::LoftS
   });
   const std::optional<std::size_t> profile_row =
       panel.focus == app::LoftListFocus::Profiles ? std::optional(panel.row) : std::nullopt;
-  const ListAsk profiles = list_widget(u, "loft-profiles", app::section_row_labels(app, sections, sketches, solid), profile_row);
+  // With two profiles or more, the first is followed by how the loft leaves it, the last by how it ends.
+  EndChange ends = EndChange::None;
+  const auto end_rows = [&](Ui& list, std::size_t row) {
+    if (sections.size() < 2) return;
+    if (row == 0 && start) ends = stronger(ends, tangency_choice(list, "loft-start-weight", ui("Depart", "Start"), *start));
+    if (row + 1 == sections.size() && end)
+      ends = stronger(ends, tangency_choice(list, "loft-end-weight", ui("Arrivee", "End"), *end));
+  };
+  const ListAsk profiles =
+      list_widget(u, "loft-profiles", app::section_row_labels(app, sections, sketches, solid), profile_row, end_rows);
+  changed = ends != EndChange::None || changed;
   if (profiles.asked) {
     if (profiles.add) panel.target = LoftPickTarget::Profiles;
     changed = act(panel, app::LoftListFocus::Profiles, sections, profiles) || changed;

@@ -1,0 +1,120 @@
+// How a loft leaves its first profile and reaches its last: Free or Tangent, the weight shown only while
+// tangent and kept within 0 to 10, a change of mode reported over a change of weight; the Start and End
+// rows in the profile list once it holds two profiles.
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "app/start/app_start.hpp"
+#include "doc-model/document/document.hpp"
+#include "gui/dialogs/loft_ends.hpp"
+#include "gui/dialogs/loft_panel.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/i18n/text.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::dialogs {
+namespace {
+
+using namespace std::chrono_literals;
+using pennox::Ui;
+
+struct Row {
+  pennox::Harness h;
+  doc::LoftEnd end;
+  EndChange last = EndChange::None;
+  Row() { theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper}); }
+  void frames(int n) {
+    h.frames(n, [&](Ui& root) {
+      Ui panel = root.child(pennox::Rect{20, 20, 340, 400}, pennox::Layout::column());
+      const EndChange now = tangency_choice(panel, "start-weight", "Start", end);
+      if (now != EndChange::None) last = now;
+      root.take(panel);
+    });
+  }
+  void click(std::string_view role, std::string_view label) {
+    const pennox::WidgetInfo* w = h.widget(role, label);
+    ASSERT_TRUE(w) << label;
+    h.click(w->rect.center());
+    frames(2);
+  }
+};
+
+TEST(LoftEnds, TangentShowsTheWeightAtOnceWhichStaysWithinItsRange) {
+  i18n::LanguageScope english(true);
+  Row r;
+  r.frames(2);
+  EXPECT_FALSE(r.h.widget("number-field", "start-weight")) << "free: no weight";
+  r.click("segment", "Tangent");
+  EXPECT_TRUE(r.end.tangent);
+  EXPECT_EQ(r.last, EndChange::Mode);
+  EXPECT_TRUE(r.h.widget("number-field", "start-weight")) << "in the frame of the switch";
+
+  r.last = EndChange::None;
+  r.click("number-field", "start-weight");
+  r.h.key(GLFW_KEY_A, GLFW_MOD_CONTROL);
+  r.h.type("25");
+  r.frames(1);
+  r.h.key(GLFW_KEY_ENTER);
+  r.frames(2);
+  EXPECT_EQ(r.end.weight, 10.0);
+  EXPECT_EQ(r.last, EndChange::Weight);
+
+  r.click("segment", "Free");
+  EXPECT_FALSE(r.end.tangent);
+  EXPECT_FALSE(r.h.widget("number-field", "start-weight"));
+  EXPECT_EQ(r.end.weight, 10.0) << "kept for a switch back";
+}
+
+TEST(LoftEnds, AModeChangeWinsOverAWeightChange) {
+  EXPECT_EQ(stronger(EndChange::None, EndChange::Weight), EndChange::Weight);
+  EXPECT_EQ(stronger(EndChange::Mode, EndChange::Weight), EndChange::Mode);
+  EXPECT_EQ(stronger(EndChange::Weight, EndChange::Mode), EndChange::Mode);
+  EXPECT_EQ(stronger(EndChange::Weight, EndChange::None), EndChange::Weight);
+}
+
+TEST(LoftEnds, StartAndEndFollowTheFirstAndLastOfTwoProfilesOrMore) {
+  i18n::LanguageScope english(true);
+  pennox::Harness h;
+  theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  app::AppState app = app::init_app_state(doc::Settings{}, doc::new_document());
+  // Sketch sections by id, as the loft picks them.
+  const auto sketch_section = [](std::uint32_t id) { return doc::LoftSection{doc::loft_section::Sketch{doc::FeatureId{id}}}; };
+  std::vector<doc::LoftSection> sections(1, sketch_section(1));
+  std::vector<doc::PathRef> rails;
+  std::optional<doc::PathRef> centerline;
+  bool ruled = false, closed = false;
+  doc::LoftEnd start, end;
+  const auto painted = [&](std::string_view text) {
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text))
+      if (s.text == text) return true;
+    return false;
+  };
+  const auto frames = [&] {
+    h.frames(2, [&](Ui& root) {
+      Ui panel = root.child(pennox::Rect{20, 20, 340, 900}, pennox::Layout::column());
+      (void)loft_sections_panel(app, panel, sections, rails, centerline, ruled, closed, {}, true, &start, &end);
+      root.take(panel);
+    });
+  };
+  frames();
+  EXPECT_FALSE(painted("Start"));
+  EXPECT_FALSE(painted("End"));
+  sections.resize(3, sketch_section(2));
+  frames();
+  EXPECT_TRUE(painted("Start"));
+  EXPECT_TRUE(painted("End"));
+  const auto below = [&](std::string_view text) {
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text))
+      if (s.text == text) return s.rect.y0;
+    return -1.0f;
+  };
+  EXPECT_LT(below("Start"), below("End"));
+  EXPECT_TRUE(jobs::wait_for_threads(30s));
+}
+
+}  // namespace
+}  // namespace vx::gui::dialogs
