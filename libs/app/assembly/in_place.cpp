@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/assembly/assembly_panes.hpp"
+#include "app/assembly/external_geometry.hpp"
 #include "app/assembly_scene/assembly_job.hpp"
 #include "app/assembly_scene/scene_update.hpp"
 #include "app/document/in_place_edges.hpp"
@@ -75,41 +76,7 @@ void append_moved_mesh(tessellate::DisplayMesh& out, const tessellate::DisplayMe
     out.silhouettes.push_back({base + s[0], base + s[1], base + s[2], base + s[3]});
 }
 
-// Two directions across the plane of `normal`, right-handed with it.
-std::pair<Vec3, Vec3> plane_axes(const Vec3& normal) {
-  const Vec3 seed = std::abs(normal[2]) < 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
-  const Vec3 x = assembly::unit(assembly::cross(seed, normal));
-  return {x, assembly::cross(normal, x)};
-}
-
-std::optional<doc::ExternalGeometry> external_geometry_of(const assembly::ElementFrame& frame) {
-  namespace efk = assembly::element_frame_kind;
-  if (const auto* p = std::get_if<efk::Plane>(&frame)) {
-    const Vec3 n = assembly::unit(p->normal);
-    if (n == Vec3{0, 0, 0}) return std::nullopt;
-    const auto [x, y] = plane_axes(n);
-    return doc::external_geometry::Plane{p->point, x, y};
-  }
-  if (const auto* a = std::get_if<efk::Axis>(&frame)) return doc::external_geometry::Axis{a->point, a->direction};
-  if (const auto* p = std::get_if<efk::Point>(&frame)) return doc::external_geometry::Point{p->point};
-  return std::nullopt;
-}
-
 bool near(const Vec3& a, const Vec3& b, double tolerance) { return assembly::norm(assembly::sub(a, b)) <= tolerance; }
-
-bool external_geometry_equal(const doc::ExternalGeometry& a, const doc::ExternalGeometry& b) {
-  namespace eg = doc::external_geometry;
-  if (a.index() != b.index()) return false;
-  if (const auto* p = std::get_if<eg::Plane>(&a)) {
-    const auto& q = std::get<eg::Plane>(b);
-    return near(p->origin, q.origin, 1e-9) && near(p->x, q.x, 1e-12) && near(p->y, q.y, 1e-12);
-  }
-  if (const auto* p = std::get_if<eg::Axis>(&a)) {
-    const auto& q = std::get<eg::Axis>(b);
-    return near(p->origin, q.origin, 1e-9) && near(p->direction, q.direction, 1e-12);
-  }
-  return near(std::get<eg::Point>(a).value, std::get<eg::Point>(b).value, 1e-9);
-}
 
 // The edge of a sketch link's source moved into the host part; true when it changed.
 bool refresh_external_edge(const AppState& app, doc::ExternalEdge& edge, std::size_t part,
@@ -254,7 +221,7 @@ std::size_t update_in_place_references(AppState& app, std::size_t assembly) {
         if (!frame) continue;
         const doc::Transform into = inverse_of(*host);
         auto geometry = external_geometry_of(assembly::place_element_frame(*frame, into.rotation, into.translation));
-        if (!geometry || external_geometry_equal(*geometry, ref.geometry)) continue;
+        if (!geometry || &updated_external_geometry(ref.geometry, *geometry) == &ref.geometry) continue;
         ref.geometry = std::move(*geometry);
         ++changed;
       } else if (auto* sketch = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {
