@@ -14,6 +14,7 @@
 #include "assembly/frame.hpp"
 #include "doc-model/document/journal.hpp"
 #include "pennox/i18n/text.hpp"
+#include "render/circle_samples.hpp"
 #include "render/picking.hpp"
 #include "render/projection.hpp"
 
@@ -275,16 +276,9 @@ std::vector<GizmoHandle> move_gizmo_handles(const AppState& app, const render::S
       out.push_back({{GizmoKind::Arrow, static_cast<std::uint8_t>(i)}, {a, b}});
     const V3 u = axis_vector((i + 1) % 3), v = assembly::cross(axis_vector(i), u);
     GizmoHandle ring{{GizmoKind::Ring, static_cast<std::uint8_t>(i)}, {}};
-    bool finite = true;
-    for (int k = 0; k <= 48; ++k) {
-      const double t = k * 2.0 * std::numbers::pi / 48.0;
-      const V3 w = assembly::add(p, assembly::scale(assembly::add(assembly::scale(u, std::cos(t)), assembly::scale(v, std::sin(t))),
-                                                    46 * size));
-      const render::Point2f q = screen(app, rect, w);
-      finite = finite && std::isfinite(q[0]) && std::isfinite(q[1]);
-      ring.points.push_back(q);
-    }
-    if (finite) out.push_back(std::move(ring));
+    render::ring_48_on_screen(app.assembly_viewport.camera, rect, p, 46 * size, u, v, 0, 48, ring.points);
+    if (std::ranges::all_of(ring.points, [](const render::Point2f& q) { return std::isfinite(q[0]) && std::isfinite(q[1]); }))
+      out.push_back(std::move(ring));
   }
   return out;
 }
