@@ -75,6 +75,8 @@ TEST_F(BodiesWindowTest, ClicksOnTheOtherBodyToggleItAsACombinesToolTintedByTheO
   const int x = static_cast<int>(at[0]), y = static_cast<int>(at[1]);
   ASSERT_GT(x, view->x0);
   ASSERT_LT(y, view->y1);
+  // The pointer rests where it will click: the box is lit under it before and after each click alike.
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(x), std::to_string(y)}));
   std::this_thread::sleep_for(800ms);  // the history shown up to the Combine, drawn
   const auto plain = picture();
   ASSERT_TRUE(plain);

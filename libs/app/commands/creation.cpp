@@ -5,6 +5,8 @@
 
 #include "app/base/status.hpp"
 #include "app/dialogs/body_rows.hpp"
+#include "app/dialogs/dialog_caches.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/edit/edits.hpp"
 #include "app/selection/selection.hpp"
@@ -143,12 +145,14 @@ void start_combine(AppState& app) {
   combine.target = rows->rows.front().body;
   if (app.selected_body && std::ranges::any_of(rows->rows, [&](const BodyRow& r) { return r.body == *app.selected_body; }))
     combine.target = *app.selected_body;
-  if (insert_feature_with_dialog(app, doc::feature_kind::Combine{std::move(combine)}))
-    set_status(app.status,
-               i18n::ui("Combiner : cliquer les corps outils dans la vue ou l'arbre ; applique a la fermeture de la "
-                        "fenetre",
-                        "Combine: click the tool bodies in the view or the tree; applied when the window closes"),
-               StatusKind::Neutral);
+  if (!insert_feature_with_dialog(app, doc::feature_kind::Combine{std::move(combine)})) return;
+  set_status(app.status,
+             i18n::ui("Combiner : cliquer les corps outils dans la vue ou l'arbre ; applique a la fermeture de la "
+                      "fenetre",
+                      "Combine: click the tool bodies in the view or the tree; applied when the window closes"),
+             StatusKind::Neutral);
+  // The rebuilds that show the bodies before the Combine end with their routine report: the hint stays.
+  dialog_caches(*app.dialog).held_note = app.status.current;
 }
 
 }  // namespace vx::app

@@ -74,7 +74,9 @@ struct DialogCaches {
   SharedSurfaceTable surfaces;
   LoftPanelState loft;
   ShellPickMode shell_pick = ShellPickMode::OpenFaces;  // back to open faces with every other feature
-  std::optional<StatusMessage> discard_note;            // until the rebuild the discard asked for is in
+  // A note the dialog gave (a discard, a Combine's hint) shown again over the routine report of the
+  // rebuild it asked for, until that rebuild is in.
+  std::optional<StatusMessage> held_note;
 };
 
 // The session's caches, made at the first call.

@@ -131,7 +131,7 @@ void drop_empty_new_feature(AppState& app) {
 
 void judge_pending_feature(AppState& app) {
   DialogSession& d = *app.dialog;
-  if (std::optional<StatusMessage>& note = dialog_caches(d).discard_note; note && !rebuild_busy(app)) {
+  if (std::optional<StatusMessage>& note = dialog_caches(d).held_note; note && !rebuild_busy(app)) {
     // The rebuild the discard asked for ends with its routine "Piece reconstruite", which would cover the
     // discard's note a few frames after it showed: the note comes back for the rest of its time. An error
     // or a warning of that rebuild stays.
@@ -161,7 +161,7 @@ bool cancel_dialog(AppState& app) {
   if (!open || !doc::rewind_history(*app.journal, *app.document, mark)) return false;
   request_rebuild(app);
   set_status(app.status, i18n::ui("Modifications abandonnees", "Changes discarded"), StatusKind::Neutral);
-  dialog_caches(*app.dialog).discard_note = app.status.current;
+  dialog_caches(*app.dialog).held_note = app.status.current;
   return true;
 }
 
