@@ -1,13 +1,19 @@
-// The measure tool in the real window: two faces clicked in the view are measured in the tool's window,
-// the precision changes the value shown, and a tick pins the dimension into the part; a click beside a
-// corner of the model takes its vertex rather than the face under it; the base plane under the pointer
-// is lit; the section's cut is capped; a construction plane's corner grows it; a face clicked while the
-// section or a new sketch awaits a plane becomes that plane.
+// The measure tool in the real window: opened from the view band, two faces clicked in the view are
+// measured in the tool's window as the measure tool measures them, in English and in French, the precision
+// changes the value shown, and a tick pins the dimension into the part, its card drawn at the dimension's
+// middle; a click beside a corner of the model takes its vertex rather than the face under it; the face and
+// the base plane under the pointer are lit; the section's cut is capped in the caps' fill; the Inspect
+// ribbon's curvature colours flat faces blue; a construction plane's corner grows it; a face clicked while
+// the section or a new sketch awaits a plane becomes that plane.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
+#include "gui/interaction/section_caps_view.hpp"
+#include "gui/kit/viewport.hpp"
 #include "window_fixture.hpp"
 
 namespace vx::window_tests {
@@ -16,13 +22,13 @@ namespace {
 int colour_gap(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 bool orange(const Rgb& c) { return c.r > 150 && c.r > c.b + 80; }
 
-// The program in English with a 20 x 10 x 5 box about the part origin seen from the front: the origin
-// shows at the middle of the front face.
+// The program in English (or French) with a 20 x 10 x 5 box about the part origin seen from the front:
+// the origin shows at the middle of the front face.
 class InteractionWindowTest : public WindowTest {
  protected:
-  void open_box(bool measure) {
+  void open_box(bool measure, bool english = true) {
     fs::create_directories(config());
-    std::ofstream(config() / "preferences.json") << R"({"language": "en"})";
+    std::ofstream(config() / "preferences.json") << (english ? R"({"language": "en"})" : R"({"language": "fr"})");
     start();
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
     ASSERT_TRUE(call("set_view", {{"view", "front"}}));
@@ -34,6 +40,19 @@ class InteractionWindowTest : public WindowTest {
     ASSERT_TRUE(view_);
     std::this_thread::sleep_for(300ms);
   }
+  // The pointer over the tree, off the view, so that no hover tints the model.
+  void pointer_off_view() { move_to(view_->x0 - 40, view_->cy()); }
+  // The state once `done` holds of it, or the last one seen.
+  Json wait_state(const std::function<bool(const Json&)>& done) {
+    Json state;
+    for (int i = 0; i < 100; ++i) {
+      state = *call("get_ui_state", Json::object());
+      if (done(state)) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return state;
+  }
+  void measure_two_faces_and_pin(bool english);
   // The front face on the screen, found from inside it outwards: its right, top, left and bottom.
   struct Face {
     int right = 0, top = 0, left = 0, bottom = 0;
@@ -70,17 +89,38 @@ class InteractionWindowTest : public WindowTest {
   std::optional<Widget> view_;
 };
 
-TEST_F(InteractionWindowTest, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) {
-  open_box(true);
+// From the view band's ruler: the front face, then the back face seen from behind, 10 mm apart; the tool's
+// value is the measure tool's, at two then three decimals; the tick pins it into the part, and once the tool
+// is closed its card stands at the dimension's middle until the pin is undone.
+void InteractionWindowTest::measure_two_faces_and_pin(bool english) {
+  open_box(false, english);
+  const auto text = [&](std::string fr, std::string en) { return english ? en : fr; };
+  const auto number = [&](double v, int decimals) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    std::string out = buffer;
+    if (!english) std::ranges::replace(out, '.', ',');
+    return out;
+  };
+  const auto ruler = wait_widget("view-band", "measure");
+  ASSERT_TRUE(ruler);
+  click(*ruler);
+  ASSERT_TRUE(wait_widget("measure-item", text("a choisir", "to pick")));
   const auto& view = view_;
-
-  // The front face, then the back face seen from behind: 10 mm apart.
   click(view->cx() + 60, view->cy());
-  ASSERT_TRUE(wait_widget("measure-item", "Face (plane)"));
+  ASSERT_TRUE(wait_widget("measure-item", text("Face (plan)", "Face (plane)")));
   ASSERT_TRUE(call("set_view", {{"view", "back"}}));
   std::this_thread::sleep_for(300ms);
   click(view->cx() + 60, view->cy());
-  ASSERT_TRUE(wait_widget("measure-row", "Min distance: 10.00 mm")) << call("get_ui_state", Json::object())->dump();
+  const Json state = wait_state([](const Json& s) { return s["selection"]["faces"].size() == 2; });
+  ASSERT_EQ(state["measure"]["items"].size(), 2u) << state.dump();
+  const Json& faces = state["selection"]["faces"];
+  const auto measured = call("measure", {{"a", {{"face", faces[0]["index"]}}}, {"b", {{"face", faces[1]["index"]}}}});
+  ASSERT_TRUE(measured) << measured.error();
+  const double distance = (*measured)["distance"].get<double>();
+  EXPECT_NEAR(distance, 10.0, 1e-6);
+  const std::string min_distance = text("Distance mini", "Min distance");
+  ASSERT_TRUE(wait_widget("measure-row", min_distance + ": " + number(distance, 2) + " mm")) << state.dump();
 
   // Three decimals from the precision list.
   const auto precision = wait_widget("drop-down", "measure-precision");
@@ -89,12 +129,15 @@ TEST_F(InteractionWindowTest, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) 
   std::optional<Widget> three;
   for (int i = 0; i < 100 && !three; ++i) {
     for (const Widget& w : widgets())
-      if (w.label == "0.000") three = w;
+      if (w.label == number(0, 3)) three = w;
     if (!three) std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(three);
   click(*three);
-  ASSERT_TRUE(wait_widget("measure-row", "Min distance: 10.000 mm"));
+  const std::string value = number(distance, 3) + " mm";
+  EXPECT_EQ(value, text("10,000 mm", "10.000 mm"));
+  ASSERT_TRUE(wait_widget("measure-row", min_distance + ": " + value));
+  EXPECT_EQ((*call("get_ui_state", Json::object()))["measure"]["decimals"], 3u);
 
   // The tick pins it into the part, listed under the pinned measures.
   const auto tick = wait_widget("check-box", "measure-pin:Distance mini");
@@ -106,7 +149,94 @@ TEST_F(InteractionWindowTest, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) 
   ASSERT_EQ(measures.size(), 1u) << measures.dump();
   EXPECT_EQ(measures[0]["name"], "Mesure1");
   EXPECT_EQ(measures[0]["values"], Json::array({"Distance mini"}));
-  EXPECT_TRUE(wait_widget("measure-pinned", "Mesure1 : Min distance 10.000 mm"));
+  EXPECT_TRUE(wait_widget("measure-pinned", "Mesure1 : " + min_distance + " " + value));
+
+  // Escape empties the measure, Escape again closes the tool: the pinned card alone stays over the view.
+  pointer_off_view();
+  key("Escape");
+  ASSERT_TRUE(wait_state([](const Json& s) { return s["selection"]["faces"].empty(); })["selection"]["faces"].empty());
+  key("Escape");
+  ASSERT_EQ(wait_state([](const Json& s) { return s["measure"]["open"] == false; })["measure"]["open"], false);
+  std::this_thread::sleep_for(300ms);
+  const auto pinned = picture();
+  ASSERT_TRUE(pinned);
+  key("ctrl+z");
+  for (int i = 0; i < 100 && !(*call("get_part", Json::object()))["measures"].empty(); ++i)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE((*call("get_part", Json::object()))["measures"].empty());
+  std::this_thread::sleep_for(400ms);
+  const auto plain = picture();
+  ASSERT_TRUE(plain);
+  const Json& p = (*measured)["points"];
+  std::array<float, 3> middle{};
+  for (int k = 0; k < 3; ++k) middle[k] = float((p[0][k].get<double>() + p[1][k].get<double>()) / 2);
+  const auto drawn = widget("view", "part-view");  // the 3D view alone, without the timeline under it
+  ASSERT_TRUE(drawn);
+  const auto at = project_in(*drawn, middle);
+  const auto changed = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += colour_gap(pinned->at(x, y), plain->at(x, y)) > 60;
+    return n;
+  };
+  const int mx = static_cast<int>(at[0]), my = static_cast<int>(at[1]);
+  EXPECT_GT(changed(mx - 40, my - 8, mx + 40, my + 8), 60) << "no card about " << mx << ", " << my;
+  // The rest of the view stays as it was.
+  const int vx = static_cast<int>(view->x1) - 40, vy = static_cast<int>(view->y1) - 40;
+  EXPECT_EQ(changed(vx, vy, vx + 20, vy + 20), 0);
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(InteractionWindowTest, TheMeasureToolMeasuresTwoFacesAndPinsTheDistance) { measure_two_faces_and_pin(true); }
+TEST_F(InteractionWindowTest, TheMeasureToolMeasuresInFrench) { measure_two_faces_and_pin(false); }
+
+// Seen from above at an angle, the pointer resting on the top face tints the whole face orange, and leaving
+// it takes the tint away; the model's own hover: no sketch, construction feature or base plane is lit.
+TEST_F(InteractionWindowTest, ThePointerOnTheTopFaceTintsIt) {
+  open_box(false);
+  const auto iso = wait_widget("view-band", "isometric");
+  ASSERT_TRUE(iso);
+  click(*iso);
+  ASSERT_TRUE(wait_state([](const Json& s) { return std::abs(s["camera"]["pitch"].get<double>()) > 10; })
+                  ["camera"]["pitch"].is_number());
+  std::this_thread::sleep_for(300ms);
+  Json top;
+  const Json geometry = *call("geometry", Json::object());
+  for (const Json& face : geometry["faces"])
+    if (face["normal"][2].get<double>() > 0.99) top = face;
+  ASSERT_TRUE(top.is_object());
+  const auto drawn = widget("view", "part-view");  // the 3D view alone, without the timeline under it
+  ASSERT_TRUE(drawn);
+  const auto on = [&](const Json& face, float dx, float dy) {
+    const Json& c = face["centroid"];
+    return project_in(*drawn, {float(c[0].get<double>()) + dx, float(c[1].get<double>()) + dy, float(c[2].get<double>())});
+  };
+  // Away from the origin, so that no base plane's square lies over the face there.
+  // The tint is the face's: it shows away from the pointer too.
+  const auto pointer = on(top, 6.0f, 3.5f), sample = on(top, -6.0f, 2.0f);
+  pointer_off_view();
+  std::this_thread::sleep_for(300ms);
+  const auto before = picture();
+  ASSERT_TRUE(before);
+  const Rgb plain = before->at(int(sample[0]), int(sample[1]));
+  const auto warmth = [](const Rgb& c) { return c.r - c.b; };
+
+  move_to(pointer[0], pointer[1]);
+  Rgb lit = plain;
+  for (int i = 0; i < 100 && warmth(lit) < warmth(plain) + 25; ++i) {
+    if (auto shot = picture()) lit = shot->at(int(sample[0]), int(sample[1]));
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_GE(warmth(lit), warmth(plain) + 25) << plain << " became " << lit;
+  EXPECT_TRUE((*call("get_ui_state", Json::object()))["hover_target"].is_null());
+
+  pointer_off_view();
+  Rgb back = lit;
+  for (int i = 0; i < 100 && colour_gap(back, plain) > 12; ++i) {
+    if (auto shot = picture()) back = shot->at(int(sample[0]), int(sample[1]));
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_LE(colour_gap(back, plain), 12) << back;
   EXPECT_EQ(close(), 0);
 }
 
@@ -236,7 +366,7 @@ TEST_F(InteractionWindowTest, PullingTheSectionArrowMovesTheCut) {
 }
 
 // Seen from the front, the View band's scissors cut the box by XZ and take its front half away: the cut
-// shows filled in the section colour and hatched with darker lines every 7 points across them.
+// shows filled in the caps' fill and hatched with darker lines every 7 points across them.
 TEST_F(InteractionWindowTest, TheSectionsCutIsFilledAndHatched) {
   open_box(false);
   move_to(view_->x0 - 40, view_->cy());  // no hover tint
@@ -280,19 +410,33 @@ TEST_F(InteractionWindowTest, TheSectionsCutIsFilledAndHatched) {
   const int expected = (f.right - f.left - 12) * 10 / 99;
   EXPECT_GE(seen.second, expected - 2) << seen.first;
   EXPECT_LE(seen.second, expected + 2) << seen.first;
-  // The fill mixes the model's grey with the accent: bluish grey.
+  // The fill mixes the model's grey with the accent: bluish grey, the caps' own fill for the program's palette.
   EXPECT_GT(seen.first.b, seen.first.r + 10) << seen.first;
+  const pennox::Color fill = gui::interaction::cap_colours(kit::theme_view_colours()).fill;
+  EXPECT_LE(colour_gap(seen.first, Rgb{fill.r, fill.g, fill.b}), 6) << seen.first << " for " << Rgb{fill.r, fill.g, fill.b};
   EXPECT_EQ(close(), 0);
 }
 
-// The curvature analysis colours the box's flat faces blue; the Inspect pane shows its legend.
+// In the Inspect workspace, the ribbon's Curvature colours the box's flat faces blue; the pane shows its
+// legend.
 TEST_F(InteractionWindowTest, CurvatureColoursFlatFacesBlue) {
   open_box(false);
+  const auto tab = settled_widget("workspace-tab", "Inspect");
+  ASSERT_TRUE(tab);
+  click(*tab);
+  ASSERT_EQ(wait_state([](const Json& s) { return s["workspace"] == "inspect"; })["workspace"], "inspect");
+  const auto curvature = settled_widget("ribbon-tool", "Curvature");
+  ASSERT_TRUE(curvature);
+  view_ = settled_widget("panel", "vextrel-view");
+  ASSERT_TRUE(view_);
+  click(*curvature);
+  // The pointer off the view, so that no hover tints the face.
+  pointer_off_view();
+  ASSERT_EQ(wait_state([](const Json& s) { return s["analysis"].is_object(); })["analysis"]["kind"], "curvature");
+  std::this_thread::sleep_for(300ms);
   const Face f = front_face();
   const int cx = (f.left + f.right) / 2, cy = (f.top + f.bottom) / 2;
-  // The pointer off the view, so that no hover tints the face.
-  move_to(view_->x0 - 40, view_->cy());
-  ASSERT_TRUE(call("run_command", {{"command", "Analysis(Curvature)"}}));
+  ASSERT_GT(f.right - f.left, 20);
   Rgb seen;
   for (int i = 0; i < 100; ++i) {
     if (auto shot = picture()) seen = shot->at(cx, cy);
@@ -301,8 +445,6 @@ TEST_F(InteractionWindowTest, CurvatureColoursFlatFacesBlue) {
   }
   EXPECT_GT(seen.b, seen.r + 40) << seen;
   EXPECT_GT(seen.b, seen.g) << seen;
-  const Json state = *call("get_ui_state", Json::object());
-  EXPECT_EQ(state["analysis"]["kind"], "curvature") << state.dump();
   EXPECT_TRUE(wait_widget("legend", "Flat"));
   EXPECT_EQ(close(), 0);
 }
