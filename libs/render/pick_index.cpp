@@ -395,7 +395,11 @@ namespace {
 
 using MeshPtr = std::shared_ptr<const tessellate::DisplayMesh>;
 
-bool indexed(const PickIndexSlot& slot, const MeshPtr& mesh) { return slot.index && slot.mesh.lock() == mesh; }
+// By the mesh's own control block, which the slot's weak reference keeps alive: a freed mesh's address
+// taken again by a new one never matches, and no reference count is touched.
+bool indexed(const PickIndexSlot& slot, const MeshPtr& mesh) {
+  return slot.index && !slot.mesh.owner_before(mesh) && !mesh.owner_before(slot.mesh);
+}
 
 bool large(const PickIndexSlot& slot, const tessellate::DisplayMesh& mesh) {
   return mesh.triangles.size() / 3 >= slot.worker_from;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <set>
 #include <optional>
 #include <variant>
 
@@ -18,6 +20,7 @@
 #include "app/view/axis_hover.hpp"
 #include "app/view/view_state.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "features/evaluate.hpp"
 #include "features/profile_curves.hpp"
 #include "render/picking.hpp"
@@ -26,6 +29,25 @@
 
 namespace vx::app {
 namespace {
+
+// A construction feature as the screen shows it: an axis's segment, a point, a frame's origin and axes,
+// a plane's rectangle (none with a corner behind the eye). Missing parts are behind the eye.
+struct ConstructionScreen {
+  enum class Kind : std::uint8_t { Axis, Point, Frame, Plane };
+  Kind kind = Kind::Plane;
+  doc::FeatureId id{};
+  std::vector<std::pair<ScreenPoint, ScreenPoint>> segments;
+  std::optional<ScreenPoint> point;
+  std::optional<std::array<ScreenPoint, 4>> plane;
+};
+// The shown base planes' squares, none for a hidden one or one with a corner behind the eye.
+using BasePlaneScreens = std::array<std::optional<std::array<ScreenPoint, 4>>, 3>;
+
+std::vector<ConstructionScreen> construction_screens(const AppState& app, const ScreenProjector& view);
+std::optional<doc::FeatureId> construction_near(const std::vector<ConstructionScreen>& screens, ScreenPoint pointer,
+                                                bool no_planes);
+BasePlaneScreens base_plane_screens(const AppState& app, const ScreenProjector& view);
+std::uint8_t base_plane_near(const BasePlaneScreens& screens, ScreenPoint pointer);
 
 const doc::Feature* dialog_feature(const AppState& app) {
   if (!app.dialog->feature) return nullptr;
@@ -63,10 +85,11 @@ std::vector<std::pair<doc::FeatureId, const features::ConstructionGeometry*>> sh
   const std::size_t count = app.rollback_marker.active
                                 ? std::min<std::size_t>(app.rollback_marker.position, part->features.size())
                                 : part->features.size();
+  const ProfileSketches profiles = profile_sketches(*part);
   for (std::size_t i = 0; i < count; ++i) {
     const doc::Feature& f = part->features[i];
     if (f.suppressed || !std::holds_alternative<doc::feature_kind::Construction>(f.kind)) continue;
-    if (!feature_visible(*app.tree_view, active_part(app), *part, f.id)) continue;
+    if (!feature_visible(*app.tree_view, profiles, active_part(app), f)) continue;
     const auto found = app.evaluation->construction.find(f.id);
     if (found != app.evaluation->construction.end()) out.emplace_back(f.id, &found->second);
   }
@@ -104,12 +127,6 @@ std::optional<std::array<ScreenPoint, 4>> projected(const ScreenProjector& view,
     out[i] = *s;
   }
   return out;
-}
-
-float segment_distance(const ScreenProjector& view, render::Point3f a, render::Point3f b, ScreenPoint p) {
-  const auto seg = view.segment(a, b);
-  if (!seg) return std::numeric_limits<float>::infinity();
-  return polyline_distance({seg->first, seg->second}, p);
 }
 
 // A point being placed on its plane in the view: the pointer belongs to the placement.
@@ -156,32 +173,7 @@ std::uint8_t pick_base_plane_at(const AppState& app, const render::ScreenRect& r
 }
 
 std::uint8_t pick_base_plane_at(const AppState& app, const ScreenProjector& view, ScreenPoint pointer) {
-  const render::ScreenRect& rect = view.rect();
-  using V = std::array<double, 3>;
-  static constexpr std::array<std::array<V, 2>, 3> kPlanes{{{V{1, 0, 0}, V{0, 1, 0}},
-                                                           {V{1, 0, 0}, V{0, 0, 1}},
-                                                           {V{0, 1, 0}, V{0, 0, 1}}}};
-  const float height = rect.height > 0 ? rect.height : 800.0f;
-  const double h = length_at_origin(app.viewport.camera, height, 55.0);
-  if (!std::isfinite(h)) return kNoBasePlane;
-  static constexpr std::array<std::array<double, 2>, 4> kSigns{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
-  const auto& hidden = app.tree_view->planes;
-  for (std::uint8_t k = 0; k < 3; ++k) {
-    if (std::ranges::find(hidden, static_cast<doc::BasePlane>(k)) != hidden.end()) continue;
-    const auto& [u, v] = kPlanes[k];
-    std::array<ScreenPoint, 4> corners{};
-    bool seen = true;
-    for (std::size_t i = 0; i < 4 && seen; ++i) {
-      const auto [su, sv] = kSigns[i];
-      const render::Point3f p{float(h * (su * u[0] + sv * v[0])), float(h * (su * u[1] + sv * v[1])),
-                              float(h * (su * u[2] + sv * v[2]))};
-      const auto s = view.visible(p);
-      if (s) corners[i] = *s;
-      seen = s.has_value();
-    }
-    if (seen && inside_quadrilateral(corners, pointer)) return k;
-  }
-  return kNoBasePlane;
+  return base_plane_near(base_plane_screens(app, view), pointer);
 }
 
 namespace {
@@ -207,23 +199,28 @@ std::optional<std::array<render::Point3f, 4>> base_plane_corners(const AppState&
 }
 
 // The score of a construction feature under the pointer (lower is nearer), none when out of reach.
-std::optional<float> construction_score(const AppState& app, const ScreenProjector& view,
-                                        const features::ConstructionGeometry& g, ScreenPoint p) {
-  if (const auto* axis = std::get_if<cv::Axis>(&g)) {
-    const AxisSegment seg = axis_segment(app, array3(axis->origin), array3(axis->direction));
-    const float d = segment_distance(view, float3(seg.start), float3(seg.end), p);
-    if (std::isfinite(d) && d <= 6.0f) return d + 1.0f;
-  } else if (const auto* point = std::get_if<cv::Point>(&g)) {
-    const auto s = view.visible(float3(point->position));
-    const float d = s ? polyline_distance({*s}, p) : std::numeric_limits<float>::infinity();
-    if (std::isfinite(d) && d <= 8.0f) return d;
-  } else if (const auto* frame = std::get_if<cv::Frame>(&g)) {
-    const double length = frame_axis_length(app);
-    const auto origin = view.visible(float3(frame->origin));
-    float score = origin ? polyline_distance({*origin}, p) : std::numeric_limits<float>::infinity();
-    for (const Point3& dir : {frame->x_dir, frame->y_dir, frame->z_dir})
-      score = std::min(score, segment_distance(view, float3(frame->origin), float3(along(frame->origin, dir, length)), p) + 1.0f);
-    if (std::isfinite(score) && score <= 8.0f) return score;
+std::optional<float> construction_score(const ConstructionScreen& c, ScreenPoint p) {
+  constexpr float kFar = std::numeric_limits<float>::infinity();
+  const auto from = [&](ScreenPoint q) { return std::hypot(p[0] - q[0], p[1] - q[1]); };
+  switch (c.kind) {
+    case ConstructionScreen::Kind::Axis: {
+      const float d = c.segments.empty() ? kFar : segment_distance(c.segments[0].first, c.segments[0].second, p);
+      if (std::isfinite(d) && d <= 6.0f) return d + 1.0f;
+      break;
+    }
+    case ConstructionScreen::Kind::Point: {
+      const float d = c.point ? from(*c.point) : kFar;
+      if (std::isfinite(d) && d <= 8.0f) return d;
+      break;
+    }
+    case ConstructionScreen::Kind::Frame: {
+      float score = c.point ? from(*c.point) : kFar;
+      for (const auto& [a, b] : c.segments) score = std::min(score, segment_distance(a, b, p) + 1.0f);
+      if (std::isfinite(score) && score <= 8.0f) return score;
+      break;
+    }
+    case ConstructionScreen::Kind::Plane:
+      break;
   }
   return std::nullopt;
 }
@@ -237,24 +234,73 @@ std::optional<doc::FeatureId> pick_construction_at(const AppState& app, const re
 
 std::optional<doc::FeatureId> pick_construction_at(const AppState& app, const ScreenProjector& view,
                                                    ScreenPoint pointer, bool no_planes) {
+  return construction_near(construction_screens(app, view), pointer, no_planes);
+}
+
+namespace {
+
+std::vector<ConstructionScreen> construction_screens(const AppState& app, const ScreenProjector& view) {
+  std::vector<ConstructionScreen> out;
+  for (const auto& [id, geometry] : shown_constructions(app)) {
+    ConstructionScreen c{ConstructionScreen::Kind::Plane, id, {}, std::nullopt, std::nullopt};
+    if (const auto* axis = std::get_if<cv::Axis>(geometry)) {
+      c.kind = ConstructionScreen::Kind::Axis;
+      const AxisSegment seg = axis_segment(app, array3(axis->origin), array3(axis->direction));
+      if (const auto s = view.segment(float3(seg.start), float3(seg.end))) c.segments.push_back(*s);
+    } else if (const auto* point = std::get_if<cv::Point>(geometry)) {
+      c.kind = ConstructionScreen::Kind::Point;
+      c.point = view.visible(float3(point->position));
+    } else if (const auto* frame = std::get_if<cv::Frame>(geometry)) {
+      c.kind = ConstructionScreen::Kind::Frame;
+      const double length = frame_axis_length(app);
+      c.point = view.visible(float3(frame->origin));
+      for (const Point3& dir : {frame->x_dir, frame->y_dir, frame->z_dir})
+        if (const auto s = view.segment(float3(frame->origin), float3(along(frame->origin, dir, length))))
+          c.segments.push_back(*s);
+    } else if (const auto* plane = std::get_if<cv::Plane>(geometry)) {
+      c.plane = projected(view, plane_corners(app, id, *plane));
+    } else {
+      continue;
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::optional<doc::FeatureId> construction_near(const std::vector<ConstructionScreen>& screens, ScreenPoint pointer,
+                                                bool no_planes) {
   if (!std::isfinite(pointer[0]) || !std::isfinite(pointer[1])) return std::nullopt;
-  const auto candidates = shown_constructions(app);
   std::optional<doc::FeatureId> best;
   float best_score = 0;
-  for (const auto& [id, geometry] : candidates) {
-    const auto score = construction_score(app, view, *geometry, pointer);
+  for (const ConstructionScreen& c : screens) {
+    const auto score = construction_score(c, pointer);
     if (score && (!best || *score < best_score)) {
-      best = id;
+      best = c.id;
       best_score = *score;
     }
   }
   if (best || no_planes) return best;
-  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
-    if (const auto* plane = std::get_if<cv::Plane>(it->second))
-      if (const auto corners = projected(view, plane_corners(app, it->first, *plane)))
-        if (inside_quadrilateral(*corners, pointer)) return it->first;
+  for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+    if (it->plane && inside_quadrilateral(*it->plane, pointer)) return it->id;
   return std::nullopt;
 }
+
+BasePlaneScreens base_plane_screens(const AppState& app, const ScreenProjector& view) {
+  BasePlaneScreens out;
+  const auto& hidden = app.tree_view->planes;
+  for (std::uint8_t k = 0; k < 3; ++k)
+    if (std::ranges::find(hidden, static_cast<doc::BasePlane>(k)) == hidden.end())
+      if (const auto corners = base_plane_corners(app, view.rect(), k)) out[k] = projected(view, *corners);
+  return out;
+}
+
+std::uint8_t base_plane_near(const BasePlaneScreens& screens, ScreenPoint pointer) {
+  for (std::uint8_t k = 0; k < 3; ++k)
+    if (screens[k] && inside_quadrilateral(*screens[k], pointer)) return k;
+  return kNoBasePlane;
+}
+
+}  // namespace
 
 std::uint8_t origin_axis_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer,
                             bool axes_shown) {
@@ -326,6 +372,75 @@ std::optional<PlaneChoice> plane_under_pointer(const AppState& app, const render
   return best;
 }
 
+namespace {
+
+// Everything the screen lists below are made from besides the pointer.
+struct HoverScreensKey {
+  render::OrbitCamera camera;
+  render::ScreenRect rect;
+  std::weak_ptr<const features::PartEvaluation> evaluation;
+  bool evaluated = false;
+  std::uint64_t results = 0, revision = 0, document = 0;
+  std::size_t part = 0;
+  RollbackMarker rollback;
+  std::optional<doc::FeatureId> selected;
+  std::optional<ModelBox> bounds;
+  // What the tree shows or hides of it.
+  std::vector<doc::BasePlane> planes;
+  std::set<doc::ObjectKind> objects;
+  std::set<std::pair<doc::Index, std::uint32_t>> toggled;
+  std::set<doc::Index> bodies;
+};
+
+HoverScreensKey hover_screens_key(const AppState& app, const render::ScreenRect& rect) {
+  const DocumentViewState& shown = *app.tree_view;
+  return {app.viewport.camera, rect, app.evaluation, app.evaluation != nullptr, app.results_applied,
+          app.journal->revision, app.document_key, active_part(app), app.rollback_marker, app.selected_feature,
+          app.model_bounds, shown.planes, shown.objects, shown.toggled, shown.bodies};
+}
+
+bool same_key(const HoverScreensKey& k, const AppState& app, const render::ScreenRect& rect) {
+  const DocumentViewState& shown = *app.tree_view;
+  if (!(k.camera == app.viewport.camera && k.rect == rect && k.results == app.results_applied &&
+        k.revision == app.journal->revision && k.document == app.document_key && k.part == active_part(app) &&
+        k.rollback == app.rollback_marker && k.selected == app.selected_feature && k.bounds == app.model_bounds &&
+        k.planes == shown.planes && k.objects == shown.objects && k.toggled == shown.toggled && k.bodies == shown.bodies))
+    return false;
+  // A freed result's address may have been taken again: the kept one must still be alive.
+  if (k.evaluated != (app.evaluation != nullptr)) return false;
+  return !k.evaluated || (!k.evaluation.expired() && k.evaluation.lock() == app.evaluation);
+}
+
+}  // namespace
+
+struct HoverScreens {
+  HoverScreens(const AppState& app, const render::ScreenRect& rect)
+      : key(hover_screens_key(app, rect)),
+        view(app.viewport.camera, rect),
+        references(reference_screens(reference_candidates(app, view, true), rect)),
+        sketches(sketch_screens(app, view)),
+        constructions(construction_screens(app, view)),
+        base_planes(base_plane_screens(app, view)) {}
+  HoverScreensKey key;
+  ScreenProjector view;
+  ReferenceScreens references;
+  SketchScreens sketches;
+  std::vector<ConstructionScreen> constructions;
+  BasePlaneScreens base_planes;
+};
+
+namespace {
+
+// The screen lists for the view as it stands, made anew only when the camera, the view or the model
+// changed since the last ones.
+const HoverScreens& hover_screens(AppState& app, const render::ScreenRect& rect) {
+  auto& kept = app.interaction->hover_screens;
+  if (!kept || !same_key(kept->key, app, rect)) kept = std::make_shared<const HoverScreens>(app, rect);
+  return *kept;
+}
+
+}  // namespace
+
 void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<ScreenPoint> pointer) {
   InteractionState& state = *app.interaction;
   const bool plane_pick = app.commands.plane_pick;
@@ -340,9 +455,9 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
   // A reference under the pointer follows from the rest of the key, so it is looked for only once the
   // key changed. The key is made in place: a pointer move allocates nothing.
   std::array<double, 26> key{};
-  // One projection for the key and every search below.
-  const ScreenProjector view(app.viewport.camera, rect);
-  const render::Matrix4f& m = view.matrix();
+  // One projection for the key and every search below, kept with the screen lists it made.
+  const HoverScreens& screens = hover_screens(app, rect);
+  const render::Matrix4f& m = screens.view.matrix();
   std::ranges::copy(m, key.begin());
   const double rest[] = {(*pointer)[0], (*pointer)[1], rect.width, rect.height, double(app.results_applied),
                          app.selected_feature ? double(app.selected_feature->value) : -1.0,
@@ -362,20 +477,21 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
     state.hover_key.assign(key.begin(), key.end());
     return;
   }
-  const bool reference_under = reference_under_pointer(app, view, *pointer).has_value();
+  const ScreenPoint at = *pointer;
+  const bool reference_under = reference_near(app, screens.references, at);
   HoverTarget target = std::monostate{};
   const auto construction_step = [&]() -> HoverTarget {
-    if (const auto c = pick_construction_at(app, view, *pointer, model_under)) return hover_target::Construction{*c};
+    if (const auto c = construction_near(screens.constructions, at, model_under)) return hover_target::Construction{*c};
     if (!model_under)
-      if (const std::uint8_t k = pick_base_plane_at(app, view, *pointer); k != kNoBasePlane) return hover_target::BasePlane{k};
+      if (const std::uint8_t k = base_plane_near(screens.base_planes, at); k != kNoBasePlane) return hover_target::BasePlane{k};
     return std::monostate{};
   };
   if (dialog) {
     if (!reference_under) {
-      if (const auto s = pick_sketch_at(app, view, *pointer)) target = hover_target::Sketch{*s};
+      if (const auto s = sketch_near(app, screens.sketches, at)) target = hover_target::Sketch{*s};
       else target = construction_step();
     }
-  } else if (const auto s = pick_sketch_at(app, view, *pointer)) {
+  } else if (const auto s = sketch_near(app, screens.sketches, at)) {
     target = hover_target::Sketch{*s};
   } else if (!reference_under) {
     target = construction_step();

@@ -159,6 +159,7 @@ struct BodyBoxes;
 struct SectionCaps;
 struct PlaneHandleDrag;
 struct DesktopOpeners;
+struct HoverScreens;
 
 struct InteractionState {
   std::vector<ElementRef> reference_picks;
@@ -176,6 +177,9 @@ struct InteractionState {
   // What the hover was last decided for (camera, pointer, view, model, selection, roll-back, what the
   // viewport and a dialog saw); empty when no hover was computed.
   std::vector<double> hover_key;
+  // What the hover searches, projected for one camera, view and model: a pointer move searches it
+  // again, a camera or model change makes it anew.
+  std::shared_ptr<const HoverScreens> hover_screens;
   // The snap marker's last search: its key and the point found (label, point, screen position).
   std::vector<double> snap_key;
   std::optional<std::tuple<std::string, doc::PointRef, std::array<float, 2>>> snap_found;

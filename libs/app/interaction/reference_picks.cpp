@@ -65,12 +65,7 @@ float polyline_distance(const std::vector<ScreenPoint>& polyline, ScreenPoint p)
   if (polyline.empty()) return std::numeric_limits<float>::infinity();
   if (polyline.size() == 1) return std::hypot(p[0] - polyline[0][0], p[1] - polyline[0][1]);
   float best = std::numeric_limits<float>::infinity();
-  for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
-    const ScreenPoint a = polyline[i], b = polyline[i + 1];
-    const float dx = b[0] - a[0], dy = b[1] - a[1];
-    const float t = std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / std::max(dx * dx + dy * dy, 1e-6f), 0.0f, 1.0f);
-    best = std::min(best, std::hypot(p[0] - (a[0] + t * dx), p[1] - (a[1] + t * dy)));
-  }
+  for (std::size_t i = 0; i + 1 < polyline.size(); ++i) best = std::min(best, segment_distance(polyline[i], polyline[i + 1], p));
   return best;
 }
 
@@ -118,10 +113,11 @@ std::vector<ScreenCandidate> reference_candidates(const AppState& app, const Scr
   const features::PartEvaluation& e = *app.evaluation;
   const render::ScreenRect& rect = view.rect();
   const std::size_t count = counted_features(app, *part);
+  const ProfileSketches profiles = profile_sketches(*part);
   for (std::size_t i = 0; i < count; ++i) {
     const doc::Feature& f = part->features[i];
     if (f.suppressed) continue;
-    if (app.selected_feature != f.id && !feature_visible(*app.tree_view, active_part(app), *part, f.id)) continue;
+    if (app.selected_feature != f.id && !feature_visible(*app.tree_view, profiles, active_part(app), f)) continue;
     if (const auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {
       const auto frame = e.sketch_frames.find(f.id);
       if (frame == e.sketch_frames.end()) continue;
@@ -255,17 +251,21 @@ std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::
 }
 
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const ScreenProjector& view, ScreenPoint pointer) {
+  return sketch_near(app, sketch_screens(app, view), pointer);
+}
+
+SketchScreens sketch_screens(const AppState& app, const ScreenProjector& view) {
+  SketchScreens out;
   const doc::Part* part = active_part_of(app);
-  if (!app.evaluation || !part) return std::nullopt;
+  if (!app.evaluation || !part) return out;
   const features::PartEvaluation& e = *app.evaluation;
-  const float tolerance = 7.0f * touch_scale(app);
-  std::optional<doc::FeatureId> answer;
-  float answer_distance = 0;
+  std::vector<ScreenSegment> segments;
   const std::size_t count = counted_features(app, *part);
+  const ProfileSketches profiles = profile_sketches(*part);
   for (std::size_t i = 0; i < count; ++i) {
     const doc::Feature& f = part->features[i];
     if (app.selected_feature != f.id &&
-        (f.suppressed || !feature_visible(*app.tree_view, active_part(app), *part, f.id)))
+        (f.suppressed || !feature_visible(*app.tree_view, profiles, active_part(app), f)))
       continue;
     std::vector<std::vector<Point3>> polylines;
     if (const auto* s = std::get_if<doc::feature_kind::Sketch>(&f.kind)) {
@@ -280,19 +280,39 @@ std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const ScreenPr
     } else {
       continue;
     }
-    float nearest = std::numeric_limits<float>::infinity();
+    const auto owner = static_cast<std::uint32_t>(out.sketches.size());
+    out.sketches.push_back(f.id);
     for (const auto& poly : polylines) {
       if (poly.size() < 2) continue;
       const auto screen = screen_polyline(view, poly);
       if (screen.size() < 2) continue;
-      nearest = std::min(nearest, polyline_distance(screen, pointer));
-    }
-    if (std::isfinite(nearest) && nearest <= tolerance && (!answer || nearest < answer_distance)) {
-      answer = f.id;
-      answer_distance = nearest;
+      for (std::size_t k = 0; k + 1 < screen.size(); ++k) segments.push_back({screen[k], screen[k + 1], owner});
     }
   }
-  return answer;
+  out.segments = SegmentGrid(std::move(segments), view.rect());
+  return out;
+}
+
+std::optional<doc::FeatureId> sketch_near(const AppState& app, const SketchScreens& screens, ScreenPoint pointer) {
+  const auto hit = screens.segments.nearest(pointer, 7.0f * touch_scale(app));
+  if (!hit) return std::nullopt;
+  return screens.sketches[hit->second];
+}
+
+ReferenceScreens reference_screens(const std::vector<ScreenCandidate>& candidates, const render::ScreenRect& rect) {
+  std::vector<ScreenSegment> points, curves;
+  for (std::uint32_t i = 0; i < candidates.size(); ++i) {
+    const auto& line = candidates[i].polyline;
+    auto& into = std::holds_alternative<element_ref::Point>(candidates[i].element) ? points : curves;
+    if (line.size() == 1) into.push_back({line[0], line[0], i});
+    for (std::size_t k = 0; k + 1 < line.size(); ++k) into.push_back({line[k], line[k + 1], i});
+  }
+  return {SegmentGrid(std::move(points), rect), SegmentGrid(std::move(curves), rect)};
+}
+
+bool reference_near(const AppState& app, const ReferenceScreens& screens, ScreenPoint pointer) {
+  const float s = touch_scale(app);
+  return screens.points.nearest(pointer, 8.0f * s) || screens.curves.nearest(pointer, 6.0f * s);
 }
 
 }  // namespace vx::app

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/interaction/interaction_state.hpp"
+#include "app/interaction/screen_segments.hpp"
 #include "render/viewport.hpp"
 
 namespace vx::app {
@@ -59,6 +60,25 @@ bool part_view_reference_click(AppState& app, const render::ScreenRect& rect, Sc
 // The sketch or 3D sketch whose drawn curves pass within 7 points of the pointer, nearest first.
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer);
 std::optional<doc::FeatureId> pick_sketch_at(const AppState& app, const ScreenProjector& view, ScreenPoint pointer);
+
+// What the hover searches of the same: the candidates' screen shapes, points apart from curves, and the
+// visible sketches' drawn curves (each segment owned by its sketch's place in `sketches`, history order).
+// Made once per camera and model; a pointer move only searches them.
+struct ReferenceScreens {
+  SegmentGrid points;
+  SegmentGrid curves;
+};
+ReferenceScreens reference_screens(const std::vector<ScreenCandidate>& candidates, const render::ScreenRect& rect);
+// Whether `reference_under_pointer` finds something there.
+bool reference_near(const AppState& app, const ReferenceScreens& screens, ScreenPoint pointer);
+
+struct SketchScreens {
+  std::vector<doc::FeatureId> sketches;
+  SegmentGrid segments;
+};
+SketchScreens sketch_screens(const AppState& app, const ScreenProjector& view);
+// What `pick_sketch_at` answers there.
+std::optional<doc::FeatureId> sketch_near(const AppState& app, const SketchScreens& screens, ScreenPoint pointer);
 
 // The distance from a point to a screen polyline (to the point itself for one point).
 float polyline_distance(const std::vector<ScreenPoint>& polyline, ScreenPoint p);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/edit/rebuild_requests.hpp"
 #include "app/interaction/hover_targets.hpp"
 #include "app/interaction/interaction_state.hpp"
 #include "app/view/view_state.hpp"
@@ -12,6 +13,7 @@
 #include "app/start/app_start.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
+#include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
 
 namespace vx::app {
@@ -236,6 +238,49 @@ TEST(HoverPass, SketchThenConstructionThenBasePlane) {
   c.app.commands.measure_pick = MeasureFilter::Vertex;
   update_hover(c.app, kView, c.at(2, 0, 2));
   EXPECT_TRUE(hovers(c.app, std::monostate{}));
+}
+
+// The screen lists are made once for a still camera and view; a camera move or a new result makes them anew.
+TEST(HoverPass, ScreenListsFollowTheCameraAndTheModel) {
+  Constructions c;
+  auto& features = c.app.document->parts[0].features;
+  features.push_back(sketch_feature(9, rectangle(30, 30, 20, 10), doc::sketch_plane::Base{doc::BasePlane::XZ}));
+  c.app = init_app_state(doc::Settings{}, *c.app.document);
+  c.app.viewport.camera = Constructions{}.app.viewport.camera;
+  const auto kept = [&] { return c.app.interaction->hover_screens.get(); };
+  const ScreenPoint edge = c.at(40, 0, 30);
+  update_hover(c.app, kView, ScreenPoint{edge[0], edge[1] + 2});
+  ASSERT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+  const auto* first = kept();
+  ASSERT_NE(first, nullptr);
+  // The pointer moving one point at a time searches the same lists.
+  for (float dy : {3.0f, 20.0f, 4.0f}) update_hover(c.app, kView, ScreenPoint{edge[0], edge[1] + dy});
+  EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+  EXPECT_EQ(kept(), first);
+
+  // The camera panned under the pointer: the line has moved away from it.
+  c.app.viewport.camera.target[2] += 5;
+  update_hover(c.app, kView, ScreenPoint{edge[0], edge[1] + 3});
+  EXPECT_FALSE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+  EXPECT_NE(kept(), first);
+  const ScreenPoint moved = c.at(40, 0, 30);
+  update_hover(c.app, kView, ScreenPoint{moved[0], moved[1] + 2});
+  EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+
+  // A new result with the rectangle 30 to the right, the camera still: lit at its new place only.
+  const auto* before = kept();
+  const doc::Feature shifted = sketch_feature(9, rectangle(60, 30, 20, 10), doc::sketch_plane::Base{doc::BasePlane::XZ});
+  ASSERT_TRUE(doc::edit_feature(*c.app.journal, *c.app.document, shifted, false).has_value());
+  const std::uint64_t results = c.app.results_applied;
+  request_rebuild(c.app);
+  wait_for_rebuild(c.app);
+  ASSERT_GT(c.app.results_applied, results);
+  update_hover(c.app, kView, ScreenPoint{moved[0], moved[1] + 3});
+  EXPECT_FALSE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+  EXPECT_NE(kept(), before);
+  const ScreenPoint right = c.at(70, 0, 30);
+  update_hover(c.app, kView, ScreenPoint{right[0], right[1] + 2});
+  EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
 }
 
 TEST(HoverPass, OutlinesOfWhatIsLit) {
