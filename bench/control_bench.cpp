@@ -1,7 +1,8 @@
 // The cost of the control layer on one call: a ping-sized request over the TCP line protocol (read,
 // token check, queue, drain on the "UI" thread, reply) and the same tool call as MCP over HTTP, each
 // against a bare 127.0.0.1 echo of the same bytes on one kept-open connection. The two ratios are printed
-// at the end, and the HTTP request's answer made in process is timed beside them.
+// at the end, and the HTTP request's answer made in process is timed beside them. The paired runs time
+// both sides in alternation, with the replies checked, and give the ratio as a counter.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "control/mcp_http.hpp"
 #include "control/net.hpp"
 #include "jobs/listener.hpp"
+#include "paired.hpp"
 #include "ratios.hpp"
 
 namespace {
@@ -190,6 +192,65 @@ void HttpAnswerInProcess(benchmark::State& state) {
   }
 }
 BENCHMARK(HttpAnswerInProcess)->Unit(benchmark::kMicrosecond);
+
+// Each side in alternated pairs of a few calls in a row, on connections kept open: the ratio counter is
+// the median of the pairs' own ratios, so a load that comes and goes weighs on both sides alike.
+constexpr int kCallsPerSide = 16;
+
+void TcpCallPaired(benchmark::State& state) {
+  auto& f = fixture();
+  auto call = connect(f.server->port());
+  auto echo = connect(f.echo_port);
+  const std::string request = f.tcp_request();
+  const std::string expected = R"({"ok":true,"result":{"pong":true}})"
+                               "\n";
+  std::string reply;
+  bool same = true;
+  auto ours = [&] {
+    for (int i = 0; i < kCallsPerSide; ++i) {
+      net::send_all(call, request);
+      read_bytes(call, reply, expected.size());
+      same = same && reply == expected;
+    }
+  };
+  auto plain = [&] {
+    for (int i = 0; i < kCallsPerSide; ++i) {
+      net::send_all(echo, request);
+      read_bytes(echo, reply, request.size());
+      same = same && reply == request;
+    }
+  };
+  vx::bench::pair_counters(state, vx::bench::time_pairs(state, ours, plain, [] {}), "echo");
+  if (!same) state.SkipWithError("a reply differs from the one expected");
+}
+BENCHMARK(TcpCallPaired)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void HttpCallPaired(benchmark::State& state) {
+  auto& f = fixture();
+  auto call = connect(*f.server->mcp_endpoint());
+  auto echo = connect(f.echo_port);
+  const std::string request = f.http_request();
+  std::string reply;
+  bool same = true;
+  auto ours = [&] {
+    for (int i = 0; i < kCallsPerSide; ++i) {
+      net::send_all(call, request);
+      read_http(call, reply);
+      same = same && reply.starts_with("HTTP/1.1 200") && reply.find("pong") != std::string::npos &&
+                    reply.find("\"error\"") == std::string::npos;
+    }
+  };
+  auto plain = [&] {
+    for (int i = 0; i < kCallsPerSide; ++i) {
+      net::send_all(echo, request);
+      read_bytes(echo, reply, request.size());
+      same = same && reply == request;
+    }
+  };
+  vx::bench::pair_counters(state, vx::bench::time_pairs(state, ours, plain, [] {}), "echo");
+  if (!same) state.SkipWithError("a reply differs from the one expected");
+}
+BENCHMARK(HttpCallPaired)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(TcpEcho)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(TcpCall)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(HttpEcho)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -9,6 +9,7 @@
 #include "control/connection_file.hpp"
 #include "control/mcp.hpp"
 #include "control/mcp_http.hpp"
+#include "control/spin_wait.hpp"
 #include "control/wire.hpp"
 #include "jobs/catalogue.hpp"
 #include "record/parser.hpp"
@@ -17,14 +18,11 @@ namespace vx::control {
 namespace {
 
 std::string reply_text(const ToolResult& result) {
+  // The answer is written in place rather than copied into a reply tree: the keys in their order.
+  if (result) return R"({"ok":true,"result":)" + wire_json(*result) + "}\n";
   Json reply = Json::object();
-  if (result) {
-    reply["ok"] = true;
-    reply["result"] = *result;
-  } else {
-    reply["ok"] = false;
-    reply["error"] = result.error();
-  }
+  reply["ok"] = false;
+  reply["error"] = result.error();
   return wire_json(reply) + "\n";
 }
 
@@ -74,8 +72,8 @@ void run_control_server(net::Socket& socket, const ControlShared& shared) {
     }
     auto tool_it = request->find("tool");
     std::string tool = tool_it != request->end() && tool_it->is_string() ? tool_it->get<std::string>() : "";
-    auto args_it = request->find("args");
-    Json args = args_it != request->end() ? *args_it : Json();
+    auto args_it = read->value.find("args");
+    Json args = args_it != read->value.end() ? std::move(*args_it) : Json();
     shared.requests.fetch_add(1);
     auto result = shared.call(tool, std::move(args));
     if (!result) return;  // the server stopped: no answer
@@ -162,7 +160,7 @@ bool ControlServer::wait_for_calls(std::chrono::milliseconds timeout) {
   // microseconds of the last answer, so after a drain that ran calls the pump looks awake for a while
   // before it sleeps.
   const bool after_calls = std::exchange(served_, false);
-  if (auto early = after_calls ? poll_for(*receiver_, kCallSpin) : std::nullopt) {
+  if (auto early = after_calls ? yield_for(*receiver_, kCallSpin) : std::nullopt) {
     pending_.emplace(std::move(*early));
     return true;
   }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "control/spin_wait.hpp"
+
 namespace vx::control {
 namespace {
 
@@ -74,7 +76,7 @@ std::optional<ToolResult> queue_call(const ToolCallSender& calls, const UiWaker&
   if (!calls.send(ToolCall{std::move(reply.sender), std::string(tool), std::move(args)})) return std::nullopt;
   if (wake) wake();
   std::optional<jobs::RecvError> ended;
-  if (auto early = poll_for(reply.receiver, kReplySpin, &ended)) return std::move(*early);
+  if (auto early = yield_for(reply.receiver, kReplySpin, &ended)) return std::move(*early);
   if (ended) return ToolResult(std::unexpected(kControlStoppedText.text()));
   auto result = reply.receiver.recv();
   if (!result) return ToolResult(std::unexpected(kControlStoppedText.text()));
