@@ -444,8 +444,8 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
 namespace vx::window_tests {
 namespace {
 
-// Combine on two boxes: the other box is the tool, tinted green over the view; a click on it takes it out
-// of the tools and the tint goes, another brings both back.
+// Combine on two boxes: a click on the other box makes it the tool, tinted green over the view; another
+// takes it out of the tools and the tint goes, a third brings both back.
 TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogglesIt) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
@@ -465,7 +465,7 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
     for (int i = 0; i < 100 && (seen = combine()["tools"]).size() != n; ++i) std::this_thread::sleep_for(50ms);
     return seen.size();
   };
-  ASSERT_EQ(wait_tools(1), 1u) << "the other body is the tool";
+  ASSERT_EQ(wait_tools(0), 0u) << "the tools are the user's to click";
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   std::this_thread::sleep_for(500ms);
@@ -481,8 +481,13 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
     const auto p = picture();
     return p ? p->at(int(at[0]), int(at[1])) : Rgb{};
   };
+  const Rgb untinted = sample();
+  click(at[0], at[1]);
+  ASSERT_EQ(wait_tools(1), 1u) << combine().dump();
   const Rgb green = sample();
+  EXPECT_GT(int(green.g) - int(green.r), int(untinted.g) - int(untinted.r) + 8) << "the tool's tint";
 
+  std::this_thread::sleep_for(300ms);
   click(at[0], at[1]);
   ASSERT_EQ(wait_tools(0), 0u) << combine().dump();
   const Rgb plain = sample();
