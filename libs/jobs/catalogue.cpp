@@ -18,7 +18,7 @@ constexpr std::array<ThreadRow, 38> kRows{{
     {"import_file_job", "", K::Job, P::JobProgress, C::Yes, I::Yes},
     {"break_links_job", "", K::Job, P::JobProgress, C::Yes, I::Yes},
     {"preread_import_job", "", K::Job, P::JobProgress, C::Yes, I::Yes},
-    {"rebuild_thread", "", K::Job, P::Owner, C::Owner, I::Owner},
+    {"rebuild_thread", kRebuildThread, K::Service, P::Owner, C::Owner, I::Yes},
     {"refinement_thread", "", K::Service, P::None, C::Owner, I::Yes},
     {"viewport_render_thread", "", K::Service, P::None, C::StopFlag, I::No},
     {"gpu_warmup_thread", "", K::Job, P::None, C::No, I::No},

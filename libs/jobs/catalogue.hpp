@@ -11,6 +11,7 @@ namespace vx::jobs {
 inline constexpr std::string_view kControlThread = "vextrel-control";
 inline constexpr std::string_view kDrawingThread = "vextrel-drawing";
 inline constexpr std::string_view kSessionThread = "vextrel-session";
+inline constexpr std::string_view kRebuildThread = "vextrel-rebuild";
 inline constexpr std::string_view kMeshThread = "vextrel-mesh";
 inline constexpr std::string_view kSolveThread = "vextrel-solve";
 inline constexpr std::string_view kTopologyThread = "vextrel-topopt";

@@ -45,7 +45,7 @@ void thread_failed(std::string_view what) {
   std::fflush(stderr);
 }
 
-void run_body(std::string name, std::unique_ptr<detail::ThreadBody> body) {
+void run_body(std::string name, std::unique_ptr<detail::ThreadBody> body, bool counted) {
   thread_name = std::move(name);
   prepare_signal_stack();
   if (!thread_name.empty()) {
@@ -61,7 +61,7 @@ void run_body(std::string name, std::unique_ptr<detail::ThreadBody> body) {
     body.reset();
     thread_failed("unknown exception");
   }
-  remove_live();
+  if (counted) remove_live();
 }
 
 bool take_failing_start() {
@@ -85,23 +85,37 @@ std::string_view current_thread_name() { return thread_name; }
 
 i18n::TextPair spawn_failed_text() { return {"impossible de lancer le fil", "failed to spawn thread"}; }
 
-bool detail::start_thread(std::string name, std::unique_ptr<ThreadBody>& body) {
+bool detail::start_thread(std::string name, std::unique_ptr<ThreadBody>& body, bool counted) {
   if (take_failing_start()) return false;
-  add_live();
+  if (counted) add_live();
   // The new thread owns the body from its first instruction; until the start is known to have
   // succeeded the caller keeps its pointer too, so a failed start hands the body back.
   ThreadBody* raw = body.get();
   try {
-    std::thread thread([name = std::move(name), raw]() mutable {
-      run_body(std::move(name), std::unique_ptr<ThreadBody>(raw));
+    std::thread thread([name = std::move(name), raw, counted]() mutable {
+      run_body(std::move(name), std::unique_ptr<ThreadBody>(raw), counted);
     });
     (void)body.release();
     thread.detach();
     return true;
   } catch (const std::system_error&) {
-    remove_live();
+    if (counted) remove_live();
     return false;
   }
+}
+
+LiveWork::LiveWork() : counted_(true) { add_live(); }
+
+LiveWork& LiveWork::operator=(LiveWork&& other) noexcept {
+  if (this != &other) {
+    if (counted_) remove_live();
+    counted_ = std::exchange(other.counted_, false);
+  }
+  return *this;
+}
+
+LiveWork::~LiveWork() {
+  if (counted_) remove_live();
 }
 
 std::size_t live_thread_count() {

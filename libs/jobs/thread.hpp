@@ -6,7 +6,9 @@
 // thread ends, its closure is released, and its channels close without a message.
 //
 // Threads are detached. A process-wide count of live threads lets the command-line program and the
-// tests wait until none is left inside the kernel before they exit.
+// tests wait until none is left inside the kernel before they exit. A service thread that waits for
+// requests between jobs is not counted while it waits: each request it is handed carries a `LiveWork`
+// that counts until the job is done.
 #include <chrono>
 #include <cstddef>
 #include <expected>
@@ -46,8 +48,9 @@ struct ThreadBodyOf final : ThreadBody {
   F closure;
 };
 
-// Starts a thread that owns `body`; on failure `body` is left with the caller.
-bool start_thread(std::string name, std::unique_ptr<ThreadBody>& body);
+// Starts a thread that owns `body`; on failure `body` is left with the caller. `counted`: the thread is
+// among the live ones from start to end.
+bool start_thread(std::string name, std::unique_ptr<ThreadBody>& body, bool counted = true);
 
 }  // namespace detail
 
@@ -68,7 +71,32 @@ std::expected<void, SpawnFailure<F>> spawn_thread(std::string_view name, F closu
   return std::unexpected(SpawnFailure<F>{std::move(own->closure), spawn_failed_text()});
 }
 
-// Threads started through spawn_thread that have not ended yet.
+// Starts a detached thread that is not counted among the live ones itself: the `LiveWork` of the
+// requests it is handed is.
+template <class F>
+std::expected<void, SpawnFailure<F>> spawn_service_thread(std::string_view name, F closure) {
+  std::unique_ptr<detail::ThreadBody> body = std::make_unique<detail::ThreadBodyOf<F>>(std::move(closure));
+  if (detail::start_thread(std::string(name), body, false)) return {};
+  auto* own = static_cast<detail::ThreadBodyOf<F>*>(body.get());
+  return std::unexpected(SpawnFailure<F>{std::move(own->closure), spawn_failed_text()});
+}
+
+// One job handed to a service thread, counted among the live threads from its making until it is
+// dropped (moved-from tokens count nothing).
+class LiveWork {
+ public:
+  LiveWork();
+  LiveWork(LiveWork&& other) noexcept : counted_(std::exchange(other.counted_, false)) {}
+  LiveWork& operator=(LiveWork&& other) noexcept;
+  LiveWork(const LiveWork&) = delete;
+  LiveWork& operator=(const LiveWork&) = delete;
+  ~LiveWork();
+
+ private:
+  bool counted_ = false;
+};
+
+// Threads started through spawn_thread, and jobs handed to service threads, that have not ended yet.
 std::size_t live_thread_count();
 // Waits until no such thread is left; false when `timeout` passed first.
 bool wait_for_threads(std::chrono::milliseconds timeout);

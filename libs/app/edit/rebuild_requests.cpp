@@ -85,6 +85,8 @@ void switch_part_state(AppState& app) {
     incoming = std::move(it->second);
     app.part_states->erase(it);
   }
+  // One rebuild thread serves every part of the window.
+  if (!incoming.worker) incoming.worker = app.part_state->worker;
   std::swap(incoming, *app.part_state);
   (*app.part_states)[app.part_state_index] = std::move(incoming);
   app.part_state_index = active;

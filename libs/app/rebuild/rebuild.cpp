@@ -11,6 +11,7 @@
 #include "features/made/hole_geometry.hpp"
 #include "features/modify/queries.hpp"
 #include "features/topology.hpp"
+#include "jobs/catalogue.hpp"
 #include "jobs/thread.hpp"
 #include "kernel/adapter/measurement.hpp"
 #include "kernel/adapter/progress_hook.hpp"
@@ -333,11 +334,83 @@ void reset_after_loss(RebuildState& state) {
   state.display_reuse = DisplayReuse{};
 }
 
-// The thread's closure; handed back whole when the thread cannot start.
-struct RebuildJob {
+// One request on its way to the rebuild thread, counted as live work until its rebuild has let go of
+// everything it held.
+struct QueuedRebuild {
+  jobs::LiveWork live;
   RebuildRequest request;
-  void operator()() { rebuild_worker(std::move(request)); }
 };
+
+// The rebuild thread's body. `ended` is declared first so that it goes last: its receiver learns that
+// the thread holds nothing any more.
+struct RebuildLoop {
+  jobs::Sender<std::monostate> ended;
+  jobs::Receiver<QueuedRebuild> requests;
+
+  void operator()() {
+    kernel::bridge::init_kernel_thread();
+    for (;;) {
+      std::optional<jobs::LiveWork> live;
+      {
+        auto next = requests.recv();
+        if (!next) return;
+        live.emplace(std::move(next->live));
+        rebuild_worker(std::move(next->request));
+      }
+    }
+  }
+};
+
+}  // namespace
+
+class RebuildWorker {
+ public:
+  RebuildWorker(jobs::Sender<QueuedRebuild> requests, jobs::Receiver<std::monostate> ended)
+      : requests_(std::move(requests)), ended_(std::move(ended)) {}
+  RebuildWorker(const RebuildWorker&) = delete;
+  RebuildWorker& operator=(const RebuildWorker&) = delete;
+  ~RebuildWorker() {
+    { jobs::Sender<QueuedRebuild> closing = std::move(requests_); }
+    (void)ended_.recv();
+  }
+
+  // The request back when the thread is gone.
+  std::expected<void, QueuedRebuild> send(QueuedRebuild job) { return requests_.send(std::move(job)); }
+
+ private:
+  jobs::Sender<QueuedRebuild> requests_;
+  jobs::Receiver<std::monostate> ended_;
+};
+
+namespace {
+
+std::expected<std::shared_ptr<RebuildWorker>, i18n::TextPair> start_rebuild_worker() {
+  auto requests = jobs::make_channel<QueuedRebuild>();
+  auto ended = jobs::make_channel<std::monostate>();
+  auto started = jobs::spawn_service_thread(
+      jobs::kRebuildThread, RebuildLoop{std::move(ended.sender), std::move(requests.receiver)});
+  if (!started) return std::unexpected(std::move(started.error().text));
+  return std::make_shared<RebuildWorker>(std::move(requests.sender), std::move(ended.receiver));
+}
+
+// Hands the request to the state's thread, starting one when there is none or it was lost; the request
+// back with the reason when no thread can take it.
+std::expected<void, std::pair<RebuildRequest, i18n::TextPair>> submit_rebuild(RebuildState& state,
+                                                                              RebuildRequest request) {
+  QueuedRebuild job{jobs::LiveWork{}, std::move(request)};
+  if (state.worker) {
+    auto sent = state.worker->send(std::move(job));
+    if (sent) return {};
+    job = std::move(sent.error());
+    state.worker.reset();
+  }
+  auto worker = start_rebuild_worker();
+  if (!worker) return std::unexpected(std::make_pair(std::move(job.request), std::move(worker.error())));
+  auto sent = (*worker)->send(std::move(job));
+  if (!sent) return std::unexpected(std::make_pair(std::move(sent.error().request), jobs::spawn_failed_text()));
+  state.worker = std::move(*worker);
+  return {};
+}
 
 }  // namespace
 
@@ -437,7 +510,6 @@ std::optional<std::vector<LinearColor>> face_display_colors_linear(const doc::Pa
 }
 
 void rebuild_worker(RebuildRequest request) {
-  kernel::bridge::init_kernel_thread();
   jobs::JobProgressHandle progress = request.progress;
   RebuildStats stats;
 
@@ -529,19 +601,19 @@ std::expected<bool, i18n::TextPair> launch_rebuild(RebuildState& state, doc::Par
   const bool clear = state.clear_feature_cache;
   if (clear) cache.entries.clear();
   auto channel = jobs::make_channel<RebuildMessage>();
-  RebuildJob job{RebuildRequest{std::move(channel.sender), std::move(state.kept_analysis), std::move(cache),
-                                std::move(part), std::move(state.display_reuse), part_colour, preview, edited_feature,
-                                std::move(progress), state.last_final_shape}};
+  RebuildRequest request{std::move(channel.sender), std::move(state.kept_analysis), std::move(cache),
+                         std::move(part), std::move(state.display_reuse), part_colour, preview, edited_feature,
+                         std::move(progress), state.last_final_shape};
   state.kept_analysis = RebuildAnalysis{};
   state.display_reuse = DisplayReuse{};
-  auto started = jobs::spawn_thread("", std::move(job));
-  if (!started) {
-    // Put back what the job took, so the part state is as it was and no unsaved work is lost.
-    RebuildRequest& back = started.error().closure.request;
+  auto submitted = submit_rebuild(state, std::move(request));
+  if (!submitted) {
+    // Put back what the request took, so the part state is as it was and no unsaved work is lost.
+    RebuildRequest& back = submitted.error().first;
     state.kept_analysis = std::move(back.previous_analysis);
     state.display_reuse = std::move(back.reuse);
     state.feature_cache = std::move(back.cache);
-    return std::unexpected(std::move(started.error().text));
+    return std::unexpected(std::move(submitted.error().second));
   }
   state.clear_feature_cache = false;
   state.rebuild_receiver = std::move(channel.receiver);

@@ -1,8 +1,8 @@
 #pragma once
 // One rebuild per part, off the UI thread. `launch_rebuild` moves a resolved copy of the part, the
-// feature cache and what the last rebuild left for reuse into a new thread; the worker evaluates,
-// meshes for display and sends `Evaluated`, then measures and prepares the refiner seed and sends
-// `Finished`. A request made while a rebuild runs only raises `rebuild_again`: any number of edits
+// feature cache and what the last rebuild left for reuse into a request for the part state's rebuild
+// thread, which waits for requests between rebuilds; the worker evaluates, meshes for display and sends
+// `Evaluated`, then measures and prepares the refiner seed and sends `Finished`. A request made while a rebuild runs only raises `rebuild_again`: any number of edits
 // during a rebuild cost one more rebuild. Reuse is by identity of the evaluated bodies.
 #include <cstdint>
 #include <expected>
@@ -115,8 +115,14 @@ struct RebuildRequest {
   SharedBody previous_final_shape;
 };
 
+// The thread that runs the rebuilds of the part states holding it, started by the first one. When the
+// last holder lets it go, its channel closes and the holder waits until the thread has ended its
+// rebuild and let go of everything, so none is left in the kernel after its owners.
+class RebuildWorker;
+
 // The rebuild fields of a part state. Idle: the cache is present and there is no receiver.
 struct RebuildState {
+  std::shared_ptr<RebuildWorker> worker;
   RebuildAnalysis kept_analysis;
   std::optional<jobs::Receiver<RebuildMessage>> rebuild_receiver;
   RebuildStats last_stats;
@@ -131,13 +137,15 @@ struct RebuildState {
 };
 
 // True when a rebuild started; false when one runs already (`rebuild_again` is then set). When the
-// thread cannot start, the state is as it was and the error says so.
+// rebuild thread is not there yet (or was lost) and cannot start, the state is as it was and the error
+// says so.
 std::expected<bool, i18n::TextPair> launch_rebuild(RebuildState& state, doc::Part part,
                                                    std::optional<SrgbColor> part_colour,
                                                    jobs::JobProgressHandle progress, bool preview,
                                                    doc::FeatureId edited_feature);
 
-// The thread body: two messages, in order, whether or not anybody receives them.
+// One rebuild on the rebuild thread, set up for the kernel already: two messages, in order, whether or
+// not anybody receives them.
 void rebuild_worker(RebuildRequest request);
 
 namespace rebuild_update {

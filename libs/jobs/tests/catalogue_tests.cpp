@@ -21,6 +21,7 @@ TEST(ThreadCatalogue, NamedThreadsAndOneRowPerBody) {
   EXPECT_EQ(named, (std::set<std::string>{"contact_search_job=vextrel-contact",
                                           "control_accept_loop=vextrel-control",
                                           "drawing_projection_thread=vextrel-drawing",
+                                          "rebuild_thread=vextrel-rebuild",
                                           "session_thread=vextrel-session",
                                           "simulation_mesh_job=vextrel-mesh",
                                           "smoothing_job=vextrel-smooth",
@@ -45,6 +46,7 @@ TEST(ThreadCatalogue, RowsSayWhatEachBodyDoesAroundItsWork) {
       {"tessellation_worker", ThreadKind::Scoped, ProgressKind::None, CancelKind::No, KernelSetup::PerItem},
       {"topology_job", ThreadKind::Job, ProgressKind::LatestRecord, CancelKind::Yes, KernelSetup::Yes},
       {"control_accept_loop", ThreadKind::Service, ProgressKind::None, CancelKind::StopFlag, KernelSetup::No},
+      {"rebuild_thread", ThreadKind::Service, ProgressKind::Owner, CancelKind::Owner, KernelSetup::Yes},
   };
   for (const Case& c : cases) {
     const ThreadRow* row = find_thread(c.body);

@@ -51,6 +51,32 @@ TEST(Threads, RunDetachedWithTheirNameAndAreCountedUntilTheyEnd) {
   EXPECT_EQ(current_thread_name(), "");
 }
 
+// A service waiting for work keeps nobody waiting for the threads; the work it was handed does, until
+// its token is dropped on the service thread.
+TEST(Threads, AServiceCountsOnlyTheWorkItHolds) {
+  auto requests = make_channel<LiveWork>();
+  auto taken = make_channel<int>();
+  auto finish = make_channel<int>();
+  auto started = spawn_service_thread("", [rx = std::move(requests.receiver), tx = std::move(taken.sender),
+                                           go = std::move(finish.receiver)]() mutable {
+    while (auto work = rx.recv()) {
+      LiveWork held = std::move(*work);
+      (void)tx.send(1);
+      (void)go.recv();
+    }
+  });
+  ASSERT_TRUE(started);
+  EXPECT_EQ(live_thread_count(), 0u);
+  ASSERT_TRUE(requests.sender.send(LiveWork{}));
+  EXPECT_EQ(live_thread_count(), 1u);  // counted from the hand-over, before the service wakes
+  ASSERT_TRUE(taken.receiver.recv());
+  EXPECT_EQ(live_thread_count(), 1u);
+  ASSERT_TRUE(finish.sender.send(1));
+  EXPECT_TRUE(wait_for_threads(5s));
+  { auto closing = std::move(requests.sender); }
+  EXPECT_EQ(taken.receiver.recv().error(), RecvError::Disconnected);  // the service ended with its channel
+}
+
 // A closure whose inputs the starter wants back when its thread cannot start.
 struct Job {
   std::unique_ptr<int> inputs;
