@@ -1,7 +1,9 @@
 // Pick and hover speed in the part view: the viewport's ray pick at the pointer plus the hover pass
 // (sketches, construction features, base planes), the pointer moving one point per step across a part of
-// about a million triangles (also with a few sketches and construction features to search), beside Embree 3's rtcIntersect1 on the same triangles and the same rays; and
-// the first pick once a new mesh is installed (while its index is built on a worker), and that build.
+// about a million triangles (also with a few sketches and construction features to search), beside
+// Embree 3's rtcIntersect1 on the same triangles and the same rays, alone and in alternated pairs; the
+// first pick once a new mesh is installed (while its index is built on a worker), that build, and the
+// first hover after a new result (its screen lists made again).
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 
@@ -18,6 +20,7 @@
 #include "doc-model/document/document.hpp"
 #include "features/tests/fixtures.hpp"
 #include "jobs/thread.hpp"
+#include "paired.hpp"
 #include "ratios.hpp"
 #include "render/pick_index.hpp"
 #include "render/picking.hpp"
@@ -97,16 +100,18 @@ View& shared_view() {
 // The pointer sweeping a row across the middle of the view, one point per step.
 render::Point2f pointer_at(std::size_t step) { return {300.0f + static_cast<float>(step % 600), 400.0f}; }
 
+// One step of the part view under a moving pointer: the ray pick, then the hover pass.
+bool pick_and_hover_step(View& view, render::Point2f p) {
+  const render::MeshHit hit = render::pick_at(view.app.viewport, view.app.viewport.camera, kRect, p);
+  view.app.viewport.hover = hit.found ? std::optional(render::face_pick(hit.face)) : std::nullopt;
+  app::update_hover(view.app, kRect, app::ScreenPoint{p[0], p[1]});
+  benchmark::DoNotOptimize(hit);
+  return hit.found;
+}
+
 void pick_and_hover(benchmark::State& state, View& view) {
   std::size_t step = 0, hits = 0;
-  for (auto _ : state) {
-    const render::Point2f p = pointer_at(step++);
-    const render::MeshHit hit = render::pick_at(view.app.viewport, view.app.viewport.camera, kRect, p);
-    hits += hit.found;
-    view.app.viewport.hover = hit.found ? std::optional(render::face_pick(hit.face)) : std::nullopt;
-    app::update_hover(view.app, kRect, app::ScreenPoint{p[0], p[1]});
-    benchmark::DoNotOptimize(hit);
-  }
+  for (auto _ : state) hits += pick_and_hover_step(view, pointer_at(step++));
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
@@ -114,10 +119,11 @@ void BM_PartViewPickAndHover(benchmark::State& state) { pick_and_hover(state, sh
 BENCHMARK(BM_PartViewPickAndHover)->Unit(benchmark::kMicrosecond);
 
 // The same over a part with sketches and construction features for the hover to search.
-void BM_PartViewPickAndHoverFeatures(benchmark::State& state) {
+View& features_view() {
   static View view(hovered_part());
-  pick_and_hover(state, view);
+  return view;
 }
+void BM_PartViewPickAndHoverFeatures(benchmark::State& state) { pick_and_hover(state, features_view()); }
 BENCHMARK(BM_PartViewPickAndHoverFeatures)->Unit(benchmark::kMicrosecond);
 
 struct EmbreeScene {
@@ -146,10 +152,36 @@ struct EmbreeScene {
   }
 };
 
+EmbreeScene& embree_scene() {
+  static EmbreeScene embree;
+  return embree;
+}
+
+// Embree's nearest hit of the ray under `p`.
+bool embree_step(const View& view, render::Point2f p) {
+  RTCIntersectContext ctx;
+  rtcInitIntersectContext(&ctx);
+  const render::Ray r = render::screen_ray(view.app.viewport.camera, kRect, p);
+  RTCRayHit rh{};
+  rh.ray.org_x = r.origin[0];
+  rh.ray.org_y = r.origin[1];
+  rh.ray.org_z = r.origin[2];
+  rh.ray.dir_x = r.direction[0];
+  rh.ray.dir_y = r.direction[1];
+  rh.ray.dir_z = r.direction[2];
+  rh.ray.tnear = 0;
+  rh.ray.tfar = INFINITY;
+  rh.ray.mask = 0xffffffffu;
+  rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+  rtcIntersect1(embree_scene().scene, &ctx, &rh);
+  benchmark::DoNotOptimize(rh);
+  return rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+}
+
 // The same rays: through the same pointer positions of the same camera.
 void BM_EmbreeIntersect1(benchmark::State& state) {
   const View& view = shared_view();
-  static EmbreeScene embree;
+  EmbreeScene& embree = embree_scene();
   RTCIntersectContext ctx;
   rtcInitIntersectContext(&ctx);
   std::size_t step = 0, hits = 0;
@@ -175,6 +207,24 @@ void BM_EmbreeIntersect1(benchmark::State& state) {
 }
 BENCHMARK(BM_EmbreeIntersect1)->Unit(benchmark::kMicrosecond);
 
+// Both sides in alternated pairs, a sweep of 600 pointer steps each: per step, ours (pick and hover) and
+// Embree's, and their ratio. Argument 1: the part with sketches and construction features.
+void BM_PickAndHoverBesideEmbree(benchmark::State& state) {
+  View& view = state.range(0) ? features_view() : shared_view();
+  (void)embree_scene();
+  constexpr std::size_t kSweep = 600;
+  std::size_t ours_step = 0;
+  std::size_t hits = 0, embree_hits = 0;
+  const vx::bench::PairTimes times = vx::bench::time_pairs(
+      state, [&] { for (std::size_t i = 0; i < kSweep; ++i) hits += pick_and_hover_step(view, pointer_at(ours_step++)); },
+      [&] { for (std::size_t i = 0; i < kSweep; ++i) embree_hits += embree_step(view, pointer_at(i)); }, [] {});
+  state.counters["ours_us"] = 1e6 * vx::bench::median(times.ours) / kSweep;
+  state.counters["embree_us"] = 1e6 * vx::bench::median(times.plain) / kSweep;
+  state.counters["ratio"] = vx::bench::median(times.ratios);
+  state.counters["same_hits"] = hits == embree_hits ? 1 : 0;
+}
+BENCHMARK(BM_PickAndHoverBesideEmbree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(41);
+
 // A rebuild installs a new mesh: its index is built on a worker, and a pick meanwhile walks the triangles.
 void BM_FirstPickAfterNewMesh(benchmark::State& state) {
   static View view;
@@ -190,6 +240,18 @@ void BM_FirstPickAfterNewMesh(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstPickAfterNewMesh)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A new result under a still pointer and camera: the hover makes its screen lists again and searches them.
+void BM_FirstHoverAfterNewResult(benchmark::State& state) {
+  View& view = features_view();
+  std::size_t step = 0;
+  for (auto _ : state) {
+    ++view.app.results_applied;
+    app::update_hover(view.app, kRect, app::ScreenPoint{pointer_at(step)[0], pointer_at(step)[1]});
+    ++step;
+  }
+}
+BENCHMARK(BM_FirstHoverAfterNewResult)->Unit(benchmark::kMicrosecond);
 
 // What the worker does for a new mesh, off the window's thread.
 void BM_PickIndexBuild(benchmark::State& state) {

@@ -155,6 +155,16 @@ HoverPermissions hover_permissions(const AppState& app) {
 }
 
 bool inside_quadrilateral(const std::array<ScreenPoint, 4>& corners, ScreenPoint p) {
+  // A point a point or more beyond every corner on one side is outside: the edges need not be looked
+  // at (the hover tests the base planes under every pointer move over empty space).
+  for (int axis = 0; axis < 2; ++axis) {
+    bool before = true, after = true;
+    for (const ScreenPoint& c : corners) {
+      before = before && p[axis] + 1.0f < c[axis];
+      after = after && p[axis] - 1.0f > c[axis];
+    }
+    if (before || after) return false;
+  }
   int sign = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     const ScreenPoint a = corners[i], b = corners[(i + 1) % 4];
