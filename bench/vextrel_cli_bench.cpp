@@ -1,6 +1,7 @@
 // The command-line program's own costs, each beside its floor in the same run:
 // - a whole `--headless ping` process (engine loaded and built, one tool) and `version` (no engine loaded),
-//   each beside a bare program that prints a line: the ratios are printed at the end;
+//   each beside a bare program that prints a line: the ratios are printed at the end, and the paired runs
+//   alternate both sides and give theirs as a counter;
 // - one MCP "tools/call" of ping over the stdio pipes of a running `mcp --headless` beside the same line
 //   handed to mcp_handle_line in this process over an application state of its own.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include "control/mcp.hpp"
 #include "doc-model/document/document.hpp"
 #include "tools/dispatch.hpp"
+#include "paired.hpp"
 #include "ratios.hpp"
 
 extern char** environ;
@@ -85,6 +87,34 @@ void BM_CliHeadlessPing(benchmark::State& state) {
     if (run_quiet({kCli, "--headless", "ping"}) != 0) state.SkipWithError("ping failed");
 }
 BENCHMARK(BM_CliHeadlessPing)->Unit(benchmark::kMillisecond);
+
+// The same starts in alternated pairs beside the bare program: the ratio counter is the median of the
+// pairs' own ratios. Every run must succeed.
+void BM_CliVersionPaired(benchmark::State& state) {
+  ScratchHome home;
+  bool ok = true;
+  vx::bench::pair_counters(
+      state,
+      vx::bench::time_pairs(
+          state, [&] { ok = run_quiet({kCli, "version"}) == 0 && ok; },
+          [&] { ok = run_quiet({kPrintLine}) == 0 && ok; }, [] {}),
+      "print_line");
+  if (!ok) state.SkipWithError("a run failed");
+}
+BENCHMARK(BM_CliVersionPaired)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_CliHeadlessPingPaired(benchmark::State& state) {
+  ScratchHome home;
+  bool ok = true;
+  vx::bench::pair_counters(
+      state,
+      vx::bench::time_pairs(
+          state, [&] { ok = run_quiet({kCli, "--headless", "ping"}) == 0 && ok; },
+          [&] { ok = run_quiet({kPrintLine}) == 0 && ok; }, [] {}),
+      "print_line");
+  if (!ok) state.SkipWithError("a run failed");
+}
+BENCHMARK(BM_CliHeadlessPingPaired)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_McpStdioRoundTrip(benchmark::State& state) {
   ScratchHome home;

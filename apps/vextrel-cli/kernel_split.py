@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Splits the kernel's static libraries between vextrel-cli's engine and its kernel module.
+"""Splits the kernels' static libraries between vextrel-cli's engine and its kernel module.
 
-The objects that call OCCT go to the kernel module, which the engine loads at the first call into one of
-them; every other object stays in the engine, so that a command that never reaches the kernel binds none
-of OCCT. For each function the kernel module defines, the engine gets a stub of the same name that jumps
-through a slot: the slot first leads to vx_cli_kernel_bind (kernel_loader.cpp), which loads the module,
-looks the function up and stores its address there.
+The objects that call OCCT (or the solver's CHOLMOD) go to the kernel module, which the engine loads at
+the first call into one of them; every other object stays in the engine, so that a command that never
+reaches a kernel binds none of their libraries. For each function the kernel module defines, the engine
+gets a stub of the same name that jumps through a slot: the slot first leads to vx_cli_kernel_bind
+(kernel_loader.cpp), which loads the module, looks the function up and stores its address there.
 
 Writes into --out:
   kernel_objects.rsp   the objects of the kernel module, for its link
@@ -177,7 +177,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--nm", default="nm")
     ap.add_argument("--archives", nargs="+", required=True)
-    ap.add_argument("--kernel-libs", nargs="+", required=True, help="the shared libraries of OCCT")
+    ap.add_argument("--kernel-libs", nargs="+", required=True, help="the shared libraries of OCCT and CHOLMOD")
     ap.add_argument("--engine-side", nargs="*", default=[], help="kernel functions the engine defines itself")
     a = ap.parse_args()
 
