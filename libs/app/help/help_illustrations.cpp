@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/circle_samples.hpp"
+
 namespace vx::app {
 
 namespace {
@@ -101,13 +103,19 @@ struct Canvas {
   }
 };
 
-std::vector<P3> arc_points(float a0, float a1, int n, P3 c, float r) {
+P3 help_point(const render::Point3f& q) { return {q[0], q[1], q[2]}; }
+
+std::vector<P3> help_points(const std::vector<render::Point3f>& samples) {
   std::vector<P3> pts;
-  for (int i = 0; i <= n; ++i) {
-    const float t = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n);
-    pts.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t), c.z});
-  }
+  pts.reserve(samples.size());
+  for (const render::Point3f& q : samples) pts.push_back(help_point(q));
   return pts;
+}
+
+std::vector<P3> arc_points(float a0, float a1, int n, P3 c, float r) {
+  std::vector<render::Point3f> samples;
+  render::help_arc({c.x, c.y, c.z}, r, a0, a1, n, 0, n, samples);
+  return help_points(samples);
 }
 std::vector<P3> ring_points(P3 c, float r, int n) { return arc_points(0.0f, 2.0f * kPi, n, c, r); }
 
@@ -163,11 +171,13 @@ void draw(Canvas& c, HelpIllustration id, float t, HelpRect rect) {
     }
     case 2: {
       const auto centre = [](float u) { return P3{2.6f * u - 1.3f, 0.7f * std::sin(kPi * u) - 0.3f, 0.35f}; };
-      const auto ring_point = [&](float u, float a) {
+      const auto ring_normal = [&](float u) {
         const P3 tg = centre(std::min(u + 0.01f, 1.0f)) - centre(std::max(u - 0.01f, 0.0f));
         const float len = std::max(std::hypot(tg.x, tg.y, tg.z), 1e-6f);
-        const P3 n{-tg.y / len, tg.x / len, 0};
-        return centre(u) + n * (0.3f * std::cos(a)) + P3{0, 0, 0.3f * std::sin(a)};
+        return P3{-tg.y / len, tg.x / len, 0};
+      };
+      const auto ring_point = [&](float u, float a) {
+        return centre(u) + ring_normal(u) * (0.3f * std::cos(a)) + P3{0, 0, 0.3f * std::sin(a)};
       };
       std::vector<P3> path;
       for (int i = 0; i <= 40; ++i) path.push_back(centre(i / 40.0f));
@@ -175,9 +185,10 @@ void draw(Canvas& c, HelpIllustration id, float t, HelpRect rect) {
       const int last = static_cast<int>(std::ceil(10.0f * g));
       for (int k = 0; k <= last; ++k) {
         const float u = std::min(k / 10.0f, g);
-        std::vector<P3> ring;
-        for (int i = 0; i <= 24; ++i) ring.push_back(ring_point(u, 2.0f * kPi * i / 24.0f));
-        ring.pop_back();
+        const P3 at = centre(u), n = ring_normal(u);
+        std::vector<render::Point3f> samples;
+        render::help_circle_24({at.x, at.y, at.z}, {n.x, n.y, n.z}, 0, 23, samples);
+        const std::vector<P3> ring = help_points(samples);
         c.polyline(ring, true, k == last ? c.accent : c.thin);
       }
       for (float a : {kPi / 2, 3 * kPi / 2}) {
