@@ -42,6 +42,7 @@ std::string base_plane_name(doc::BasePlane plane) {
 
 OverlayTone tone_of(const AppState& app, doc::FeatureId id) {
   if (app.selected_feature == id) return OverlayTone::Selected;
+  if (app.interaction->tree_hover.feature == id) return OverlayTone::Hovered;
   const auto* hovered = std::get_if<hover_target::Construction>(&app.interaction->hover_target);
   return hovered && hovered->feature == id ? OverlayTone::Hovered : OverlayTone::Plain;
 }
@@ -107,7 +108,8 @@ ConstructionScene construction_scene(const AppState& app, float view_height, std
   constexpr doc::BasePlane kAll[] = {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ};
   const auto* hovered_base = std::get_if<hover_target::BasePlane>(&app.interaction->hover_target);
   for (BasePlaneItem& b : visible_base_planes(kAll, app.tree_view->planes, app.viewport.camera, view_height)) {
-    const bool lit = selected_base == b.plane || (hovered_base && hovered_base->plane == static_cast<std::uint8_t>(b.plane));
+    const bool lit = selected_base == b.plane || app.interaction->tree_hover.plane == b.plane ||
+                     (hovered_base && hovered_base->plane == static_cast<std::uint8_t>(b.plane));
     // A base plane shows only while lit: three squares over the middle of every model would hide its
     // faces' edges where they cross them.
     if (lit) scene.planes.push_back({std::move(b.name), std::nullopt, b.corners, true});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "app/edit/edits.hpp"
 #include "app/interaction/dialog_helpers.hpp"
@@ -15,7 +16,9 @@
 #include "features/evaluate.hpp"
 #include "features/modify/queries.hpp"
 #include "features/topology.hpp"
+#include "render/gizmo_pointer.hpp"
 #include "render/projection.hpp"
+#include "render/screen_scale.hpp"
 
 namespace vx::app {
 namespace {
@@ -247,8 +250,8 @@ void scale_handle(const AppState& app, const doc::Feature& f, const doc::ScaleFe
   out.push_back(h);
 }
 
-void move_handles(const AppState& app, const doc::Feature& f, const doc::MoveBodyFeature& move, std::vector<DragHandle>& out) {
-  if (move.mode != doc::MoveMode::Free) return;
+// Where a free move's gizmo stands: the moved body's centre as the model shows it now.
+std::optional<V> moved_centre(const AppState& app, const doc::Feature& f, const doc::MoveBodyFeature& move) {
   std::optional<V> k;
   V t = move.translation;
   // A moved body is found where it ended up, its translation already applied.
@@ -265,13 +268,20 @@ void move_handles(const AppState& app, const doc::Feature& f, const doc::MoveBod
     if (before) k = surface_centroid(before->topology.faces, 0, before->topology.faces.size());
     t = move.translation;
   }
-  if (!k) return;
+  if (!k) return std::nullopt;
+  return add(*k, t);
+}
+
+void move_handles(const AppState& app, const doc::Feature& f, const doc::MoveBodyFeature& move, std::vector<DragHandle>& out) {
+  if (move.mode != doc::MoveMode::Free) return;
+  const std::optional<V> centre = moved_centre(app, f, move);
+  if (!centre) return;
   for (std::uint32_t i = 0; i < 3; ++i) {
     if (!position_axis_free(app, f.id, i)) continue;
     DragHandle h;
     h.kind = HandleKind::AxisOffset;
     h.sub = i;
-    h.anchor = add(*k, t);
+    h.anchor = *centre;
     h.direction = {i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0, i == 2 ? 1.0 : 0.0};
     h.value = move.translation[i];
     h.feature = f.id.value;
@@ -603,6 +613,12 @@ bool start_handle_drag(AppState& app, const render::ScreenRect& rect, ScreenPoin
   drag->feature = h.feature;
   drag->pixels_per_unit = p->pixels_per_unit;
   drag->positive_only = h.positive_only;
+  if (const doc::Feature* f = stored_feature(app, h.feature);
+      f && h.kind == HandleKind::AxisOffset && std::holds_alternative<fk::Move>(f->kind)) {
+    drag->along_ray = true;
+    drag->origin = h.anchor;
+    drag->rect = rect;
+  }
   if (h.captures_side)
     if (const doc::Feature* f = stored_feature(app, h.feature)) drag->side = extent_of(*f);
   app.interaction->handle_drag = std::move(drag);
@@ -620,6 +636,14 @@ bool drag_handle_to(AppState& app, ScreenPoint pointer) {
     app.interaction->handle_drag.reset();
     return false;
   }
+  if (drag->along_ray) {
+    const render::OrbitCamera& camera = app.viewport.camera;
+    const int axis = static_cast<int>(drag->sub);
+    const auto now = render::gizmo_axis_param_at(camera, drag->rect, {pointer[0], pointer[1]}, drag->origin, axis);
+    const auto at_press = render::gizmo_axis_param_at(camera, drag->rect, {drag->press[0], drag->press[1]}, drag->origin, axis);
+    write_back(app, *drag, render::gizmo_translation(now, at_press, drag->start), 0.01);
+    return true;
+  }
   const double px = std::max(double(drag->pixels_per_unit), 0.000001);
   const double delta = (double(pointer[0]) - drag->press[0]) * drag->screen_direction[0] +
                        (double(pointer[1]) - drag->press[1]) * drag->screen_direction[1];
@@ -628,6 +652,87 @@ bool drag_handle_to(AppState& app, ScreenPoint pointer) {
   if (drag->positive_only && drag->side == 255) v = std::max(v, step);
   if (drag->range) v = std::clamp(v, drag->range->first, std::max(drag->range->first, drag->range->second));
   write_back(app, *drag, v, step);
+  return true;
+}
+
+std::optional<MoveRing> move_ring(const AppState& app, const render::ScreenRect& rect) {
+  if (app.edit_mode != EditMode::Part || !app.evaluation || app.commands.plane_pick || !app.selected_feature)
+    return std::nullopt;
+  const doc::Feature* f = stored_feature(app, app.selected_feature->value);
+  const auto* move = f ? std::get_if<fk::Move>(&f->kind) : nullptr;
+  if (!move || move->value.mode != doc::MoveMode::Free || is_field_bound(app, f->id, "angle")) return std::nullopt;
+  const auto* base = std::get_if<doc::axis_ref::Base>(&move->value.axis);
+  if (!base) return std::nullopt;
+  const std::optional<V> body = moved_centre(app, *f, move->value);
+  if (!body) return std::nullopt;
+  MoveRing ring;
+  ring.feature = f->id.value;
+  ring.axis = static_cast<int>(base->value);
+  // The main axes run through the origin: the ring stands where the axis passes the body.
+  ring.centre = {};
+  ring.centre[static_cast<std::size_t>(ring.axis)] = (*body)[static_cast<std::size_t>(ring.axis)];
+  ring.radius = render::handle_scale_at(app.viewport.camera, rect.height,
+                                        {float(ring.centre[0]), float(ring.centre[1]), float(ring.centre[2])}, 60.0);
+  ring.angle = move->value.angle;
+  if (!std::isfinite(ring.radius) || !(ring.radius > 0)) return std::nullopt;
+  return ring;
+}
+
+std::vector<ScreenPoint> ring_outline(const AppState& app, const MoveRing& ring, const render::ScreenRect& rect) {
+  const render::RingBasis b = render::gizmo_ring_basis(ring.axis);
+  std::vector<ScreenPoint> out;
+  out.reserve(49);
+  for (int i = 0; i <= 48; ++i) {
+    const double a = i * (2.0 * std::numbers::pi / 48.0);
+    // At angle a the pointer's angle reads a: atan2(r·u, r·v).
+    const V p = add(ring.centre, add(mul(b.u, ring.radius * std::sin(a)), mul(b.v, ring.radius * std::cos(a))));
+    const auto at = render::visible_point(app.viewport.camera, rect, {float(p[0]), float(p[1]), float(p[2])});
+    if (!at) return {};
+    out.push_back(*at);
+  }
+  return out;
+}
+
+bool ring_hit(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer) {
+  const auto ring = move_ring(app, rect);
+  if (!ring) return false;
+  const std::vector<ScreenPoint> outline = ring_outline(app, *ring, rect);
+  if (outline.empty()) return false;
+  const float d = polyline_distance(outline, pointer);
+  return std::isfinite(d) && d <= (app.interaction->touch_seen ? 18.0f : 9.0f);
+}
+
+bool start_ring_drag(AppState& app, const render::ScreenRect& rect, ScreenPoint press) {
+  if (!ring_hit(app, rect, press)) return false;
+  const auto ring = move_ring(app, rect);
+  auto drag = std::make_shared<RingDrag>();
+  drag->feature = ring->feature;
+  drag->axis = ring->axis;
+  drag->centre = ring->centre;
+  drag->rect = rect;
+  drag->press = press;
+  drag->start = ring->angle;
+  app.interaction->ring_drag = std::move(drag);
+  return true;
+}
+
+bool drag_ring_to(AppState& app, ScreenPoint pointer) {
+  const std::shared_ptr<const RingDrag> drag = app.interaction->ring_drag;
+  if (!drag) return false;
+  const auto ring = move_ring(app, drag->rect);
+  const doc::Feature* stored = stored_feature(app, drag->feature);
+  if (!ring || ring->feature != drag->feature || ring->axis != drag->axis || !stored) {
+    app.interaction->ring_drag.reset();
+    return false;
+  }
+  const render::RingBasis b = render::gizmo_ring_basis(drag->axis);
+  const render::OrbitCamera& camera = app.viewport.camera;
+  const auto now = render::gizmo_angle_at(camera, drag->rect, {pointer[0], pointer[1]}, drag->axis, drag->centre, b.u, b.v);
+  const auto at_press =
+      render::gizmo_angle_at(camera, drag->rect, {drag->press[0], drag->press[1]}, drag->axis, drag->centre, b.u, b.v);
+  doc::Feature copy = *stored;
+  std::get<fk::Move>(copy.kind).value.angle = render::gizmo_rotation(now, at_press, drag->start);
+  if (copy != *stored) commit_feature_edit(app, copy, true);
   return true;
 }
 

@@ -58,6 +58,11 @@ struct HandleDrag {
   float pixels_per_unit = 1;
   bool positive_only = false;
   std::uint8_t side = 255;  // the extrusion's extent at the press; 255 when none was taken
+  // A moved body's arrow follows where the pointer's ray passes the arrow's line, not the screen distance:
+  // the line through `origin` along the axis `sub`, in the view `rect` of the press.
+  bool along_ray = false;
+  HandleVec origin{};
+  render::ScreenRect rect{};
 };
 
 struct ProjectedHandle {
@@ -82,6 +87,36 @@ std::optional<std::size_t> hit_test_handles(const AppState& app, const std::vect
 // The drag step for an arrow showing `pixels_per_unit` points per unit: 1, 2 or 5 times a power of ten
 // near 4 points' worth.
 double handle_step(double pixels_per_unit);
+
+// The ring of a free move that turns about a main axis: round that axis where it passes the moved body,
+// 60 points across its radius on screen.
+struct MoveRing {
+  std::int64_t feature = -1;
+  int axis = 0;  // 0 X, 1 Y, 2 Z
+  HandleVec centre{};
+  double radius = 0;  // mm
+  double angle = 0;   // the move's turn now, in degrees
+};
+struct RingDrag {
+  std::int64_t feature = -1;
+  int axis = 0;
+  HandleVec centre{};
+  render::ScreenRect rect{};
+  ScreenPoint press{};
+  double start = 0;
+};
+// None without a selected free move about a main axis whose angle no expression drives, or without the
+// moved body.
+std::optional<MoveRing> move_ring(const AppState& app, const render::ScreenRect& rect);
+// The ring on screen, closed (49 points); empty when part of it is behind the eye.
+std::vector<ScreenPoint> ring_outline(const AppState& app, const MoveRing& ring, const render::ScreenRect& rect);
+// The pointer within 9 points of the ring (18 after touch).
+bool ring_hit(const AppState& app, const render::ScreenRect& rect, ScreenPoint pointer);
+// A press on the ring starts turning the move (true): the angle of the pointer about the axis, from the
+// press, added to the angle then, to the half degree; one undo step per drag.
+bool start_ring_drag(AppState& app, const render::ScreenRect& rect, ScreenPoint press);
+// False when the drag ended because its ring is gone.
+bool drag_ring_to(AppState& app, ScreenPoint pointer);
 
 // A press on an arrow starts its drag (true); the value follows the pointer from then on.
 bool start_handle_drag(AppState& app, const render::ScreenRect& rect, ScreenPoint press);

@@ -1,10 +1,12 @@
 #include "app/interaction/face_points.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
 #include "app/dialogs/dialog_picks.hpp"
 #include "app/edit/edits.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
 #include "doc-model/document/document.hpp"
@@ -55,7 +57,23 @@ bool place_face_point_click(AppState& app, const render::ScreenRect& rect, std::
   // Later moves of the face carry the point from where its reference point stands now.
   const features::Point3 anchor = features::face_reference_point(t.faces[hit->face]);
   point.anchor = {anchor.x, anchor.y, anchor.z};
-  commit_feature_edit(app, placed, true);
+  const auto& before = std::get<doc::construction::FacePoint>(std::get<doc::feature_kind::Construction>(stored->kind).value);
+  if (before.face.name.empty() || !app.interaction->repeat_face_points) {
+    commit_feature_edit(app, placed, true);
+    return true;
+  }
+  // A point already placed stays: the click adds another, which the open dialog edits from now on. The
+  // dialog keeps its mark, so that its cross takes every point placed since it opened.
+  placed.name = doc::unique_feature_name(app.document->parts[active_part(app)], doc::default_feature_name(placed.kind));
+  placed.id = doc::FeatureId{0};
+  if (!insert_feature(app, std::move(placed))) return true;
+  // The insertion gives the new point an id above every other.
+  doc::FeatureId added{0};
+  for (const doc::Feature& f : app.document->parts[active_part(app)].features) added.value = std::max(added.value, f.id.value);
+  app.dialog->feature = added;
+  app.dialog->is_new = true;
+  app.dialog->baseline = PickBaseline{added, app.viewport.selection.picks};
+  app.selected_feature = added;
   return true;
 }
 

@@ -23,7 +23,9 @@ struct FaceHit {
 std::optional<FaceHit> face_under_pointer(const AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer);
 
 // While the open dialog is a point on a face: the clicked face and position go into it, merged into the
-// dialog's last step of that point. True when the click was taken; a click beside the model is not.
+// dialog's last step of that point. With "each click adds a point" on and the point already on a face, the
+// click adds a new point there instead (its own step) and the dialog goes on with that one. True when the
+// click was taken; a click beside the model is not.
 bool place_face_point_click(AppState& app, const render::ScreenRect& rect, std::array<float, 2> pointer);
 
 // What the marker shows under the pointer: "Face" and the face's name at the hit, only while the open

@@ -148,6 +148,13 @@ struct BasePlane {
 }  // namespace hover_target
 using HoverTarget = std::variant<std::monostate, hover_target::Sketch, hover_target::Construction, hover_target::BasePlane>;
 
+// The construction feature or base plane whose row the pointer is over in the tree, as the tree last drew.
+struct TreeHover {
+  std::optional<doc::FeatureId> feature;
+  std::optional<doc::BasePlane> plane;
+  bool operator==(const TreeHover&) const = default;
+};
+
 // A vertex of the evaluated model, named as the end of the first edge that reaches it.
 struct ModelVertex {
   std::array<double, 3> position{};
@@ -155,6 +162,7 @@ struct ModelVertex {
 };
 
 struct HandleDrag;
+struct RingDrag;
 struct BodyBoxes;
 struct SectionCaps;
 struct PlaneHandleDrag;
@@ -174,6 +182,9 @@ struct InteractionState {
   // The model's vertices and the evaluated model they were read from (compared by identity only).
   mutable std::pair<const void*, std::shared_ptr<const std::vector<ModelVertex>>> vertex_cache{};
   HoverTarget hover_target;
+  TreeHover tree_hover;
+  // A click on a face adds a new point there instead of moving the edited one (the point editor's box).
+  bool repeat_face_points = false;
   // What the hover was last decided for (camera, pointer, view, model, selection, roll-back, what the
   // viewport and a dialog saw); empty when no hover was computed.
   std::vector<double> hover_key;
@@ -185,6 +196,8 @@ struct InteractionState {
   std::optional<std::tuple<std::string, doc::PointRef, std::array<float, 2>>> snap_found;
   // The arrow being pulled, kept whole as it was at the press; none when idle.
   std::shared_ptr<const HandleDrag> handle_drag;
+  // The move's ring being turned; none when idle.
+  std::shared_ptr<const RingDrag> ring_drag;
   bool pointer_over_handle = false;
   // The model's extent along the section normal, with the model and plane it was measured for.
   mutable std::optional<std::tuple<const void*, std::array<double, 6>, std::optional<std::pair<double, double>>>> section_extent_cache;

@@ -103,7 +103,24 @@ TEST(ConstructionOverlay, SceneHoldsTheShownConstructionsAndWhatLightsThem) {
   for (const auto& corner : scene.planes[0].corners) EXPECT_EQ(corner[2], 0.0) << "XY, hovered in the view";
   EXPECT_FALSE(scene.planes[1].highlighted);
 
+  // A row hovered in the tree lights its construction or base plane in the view.
+  app.selected_feature.reset();
+  app.interaction->hover_target = std::monostate{};
+  app.interaction->tree_hover = {doc::FeatureId{4}, std::nullopt};
+  scene = construction_scene(app, 600, std::nullopt);
+  EXPECT_EQ(scene.axes[0].tone, OverlayTone::Hovered);
+  EXPECT_EQ(scene.points[0].tone, OverlayTone::Plain);
+  ASSERT_EQ(scene.planes.size(), 1u);
+  app.interaction->tree_hover = {doc::FeatureId{3}, doc::BasePlane::YZ};
+  scene = construction_scene(app, 600, std::nullopt);
+  ASSERT_EQ(scene.planes.size(), 2u);
+  for (const auto& corner : scene.planes[0].corners) EXPECT_EQ(corner[0], 0.0) << "YZ, hovered in the tree";
+  EXPECT_TRUE(scene.planes[1].highlighted);
+  EXPECT_EQ(scene.axes[0].tone, OverlayTone::Plain);
+  app.interaction->tree_hover = {};
+
   // Hidden base planes, a hidden feature and those past the roll-back marker are left out.
+  app.interaction->hover_target = hover_target::BasePlane{0};
   app.tree_view->planes = {doc::BasePlane::XY, doc::BasePlane::XZ, doc::BasePlane::YZ};  // XY hovered, hidden
   app.tree_view->toggled.insert({0, 5});
   app.rollback_marker.active = true;

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "app/interaction/face_points.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
 #include "app/state/dialog_session.hpp"
 #include "app/tests/part_state.hpp"
@@ -60,6 +61,42 @@ TEST(FacePoints, AClickOnAFacePlacesThePointThereInOneStep) {
   // Beside the model nothing is taken and the point stays.
   EXPECT_FALSE(place_face_point_click(p.app, kView, p.at(-40, -40, 0)));
   EXPECT_NEAR(p.point().at[0], 30, 0.02);
+}
+
+// With each click adding a point: the first click still places the edited point (it had no face yet), the
+// next adds a new point that the dialog edits from then on, each its own step; the first stays where it was.
+TEST(FacePoints, EachClickAddsAPointOnceTheFirstIsPlaced) {
+  PlateWithPoint p;
+  p.open_dialog();
+  p.app.dialog->mark = p.app.journal->done.size();
+  p.app.interaction->repeat_face_points = true;
+  const auto count = [&] { return p.app.document->parts[0].features.size(); };
+  const std::size_t features = count(), steps = p.app.journal->done.size();
+  ASSERT_TRUE(place_face_point_click(p.app, kView, p.at(10, 10, 10)));
+  EXPECT_EQ(count(), features) << "the first click places the point itself";
+  EXPECT_NEAR(p.point().at[0], 10, 0.02);
+
+  ASSERT_TRUE(place_face_point_click(p.app, kView, p.at(30, 20, 10)));
+  ASSERT_EQ(count(), features + 1);
+  const doc::Feature& added = p.app.document->parts[0].features.back();
+  EXPECT_GT(added.id.value, 3u);
+  EXPECT_NE(added.name, "Point1");
+  const auto& second = std::get<doc::construction::FacePoint>(std::get<doc::feature_kind::Construction>(added.kind).value);
+  EXPECT_NEAR(second.at[0], 30, 0.02);
+  EXPECT_EQ(second.face, p.point().face);
+  EXPECT_NEAR(p.point().at[0], 10, 0.02) << "the first point stays";
+  EXPECT_EQ(p.app.dialog->feature, added.id);
+  EXPECT_EQ(p.app.selected_feature, added.id);
+  EXPECT_EQ(p.app.dialog->mark, steps) << "the cross takes every point placed";
+  EXPECT_EQ(p.app.journal->done.size(), steps + 2);
+
+  // Unticked, a click moves the point the dialog now edits.
+  p.app.interaction->repeat_face_points = false;
+  ASSERT_TRUE(place_face_point_click(p.app, kView, p.at(20, 5, 10)));
+  EXPECT_EQ(count(), features + 1);
+  const auto& moved = std::get<doc::construction::FacePoint>(
+      std::get<doc::feature_kind::Construction>(p.app.document->parts[0].features.back().kind).value);
+  EXPECT_NEAR(moved.at[0], 20, 0.02);
 }
 
 TEST(FacePoints, TheMarkerNamesTheFaceUnderThePointer) {

@@ -273,16 +273,24 @@ TEST(DragHandles, AFreeMoveShowsOneArrowPerWorldAxisFromTheMovedModel) {
     EXPECT_EQ(rounded(handles[i].anchor), (HandleVec{25, 15, 5}));
   }
   EXPECT_EQ(handles[0].value, 5);
-  // Pulling the X arrow writes the translation's x.
+  // Pulling the X arrow writes the translation's x: the pointer's ray passing 3.456 further along the
+  // arrow's line, whatever the perspective, to the hundredth.
   const auto projected = project_handle(app, handles[0], kRect);
   ASSERT_TRUE(projected);
-  const ScreenPoint press{projected->anchor[0] + 20 * projected->direction[0], projected->anchor[1] + 20 * projected->direction[1]};
-  ASSERT_TRUE(start_handle_drag(app, kRect, press));
-  const float ppu = projected->pixels_per_unit;
-  ASSERT_TRUE(drag_handle_to(app, {press[0] + 3 * ppu * projected->direction[0], press[1] + 3 * ppu * projected->direction[1]}));
+  const auto screen = [&](double x) {
+    return render::project_point(app.viewport.camera, kRect, {float(x), 15.0f, 5.0f});
+  };
+  const double x0 = 25 + 20 / projected->pixels_per_unit;  // 20 points along the arrow
+  ASSERT_TRUE(start_handle_drag(app, kRect, screen(x0)));
   const auto& stored = std::get<doc::feature_kind::Move>(app.document->parts[0].features[2].kind).value;
-  EXPECT_NEAR(stored.translation[0], 8, handle_step(ppu) / 2 + 1e-9);
+  const std::size_t steps = app.journal->done.size();
+  ASSERT_TRUE(drag_handle_to(app, screen(x0 + 3.456)));
+  EXPECT_NEAR(stored.translation[0], 8.46, 1e-9);
+  ASSERT_TRUE(drag_handle_to(app, screen(x0 - 7.003)));
+  EXPECT_NEAR(stored.translation[0], -2.0, 1e-9);
   EXPECT_EQ(stored.translation[1], 0);
+  EXPECT_EQ(app.journal->done.size(), steps + 1) << "one step for the drag";
+  app.interaction->handle_drag.reset();
 
   app.document->parts[0].bindings.push_back({doc::FeatureId{3}, "y", "1"});
   handles = feature_handles(app);
@@ -290,6 +298,64 @@ TEST(DragHandles, AFreeMoveShowsOneArrowPerWorldAxisFromTheMovedModel) {
   EXPECT_EQ(handles[1].sub, 2u);
   move.mode = doc::MoveMode::PointToPoint;
   EXPECT_TRUE(feature_handles(plate_with(doc::feature_kind::Move{move})).empty());
+}
+
+// A free move about the Z axis gets a ring round that axis at the body's height; turned from a press on
+// it, the angle follows the pointer about the axis, to the half degree, across the ±180 line without a
+// jump, in one step per drag.
+TEST(DragHandles, AFreeMovesRingTurnsItAboutItsMainAxis) {
+  doc::MoveBodyFeature move;
+  move.axis = doc::axis_ref::Base{doc::BaseAxis::Z};
+  move.angle = 10;
+  AppState app = plate_with(doc::feature_kind::Move{move});
+  const auto ring = move_ring(app, kRect);
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(ring->axis, 2);
+  EXPECT_EQ(rounded(ring->centre), (HandleVec{0, 0, 5}));
+  EXPECT_EQ(ring->angle, 10);
+  const std::vector<ScreenPoint> outline = ring_outline(app, *ring, kRect);
+  ASSERT_EQ(outline.size(), 49u);
+  EXPECT_NEAR(outline.front()[0], outline.back()[0], 1e-3);
+  // The point of the ring at an angle, as the pointer's angle reads it.
+  const auto at = [&](double degrees) {
+    const double a = degrees * std::numbers::pi / 180.0;
+    const float r = float(ring->radius);
+    return render::project_point(app.viewport.camera, kRect,
+                                 {r * float(std::cos(a)), r * float(std::sin(a)), 5.0f});  // from X toward Y
+  };
+  EXPECT_TRUE(ring_hit(app, kRect, at(45)));
+  const ScreenPoint centre = render::project_point(app.viewport.camera, kRect, {0, 0, 5});
+  EXPECT_FALSE(ring_hit(app, kRect, centre));
+
+  const auto angle = [&] {
+    return std::get<doc::feature_kind::Move>(app.document->parts[0].features[2].kind).value.angle;
+  };
+  const std::size_t steps = app.journal->done.size();
+  ASSERT_TRUE(start_ring_drag(app, kRect, at(45)));
+  ASSERT_TRUE(drag_ring_to(app, at(75)));
+  EXPECT_NEAR(angle(), 40, 1e-9);
+  ASSERT_TRUE(drag_ring_to(app, at(75.1)));
+  EXPECT_NEAR(angle(), 40, 1e-9) << "to the half degree";
+  ASSERT_TRUE(drag_ring_to(app, at(75.4)));
+  EXPECT_NEAR(angle(), 40.5, 1e-9);
+  EXPECT_EQ(app.journal->done.size(), steps + 1);
+  app.interaction->ring_drag.reset();
+
+  ASSERT_TRUE(start_ring_drag(app, kRect, at(170)));
+  ASSERT_TRUE(drag_ring_to(app, at(-170)));
+  EXPECT_NEAR(angle(), 60.5, 1e-9) << "20 degrees on, not 340 back";
+  app.interaction->ring_drag.reset();
+
+  // No ring for an axis of the model, a driven angle or another mode.
+  const auto without = [](doc::MoveBodyFeature m) { return !move_ring(plate_with(doc::feature_kind::Move{m}), kRect); };
+  doc::MoveBodyFeature other = move;
+  other.axis = doc::axis_ref::Edge{front_top_edge()};
+  EXPECT_TRUE(without(other));
+  other = move;
+  other.mode = doc::MoveMode::PointToPoint;
+  EXPECT_TRUE(without(other));
+  app.document->parts[0].bindings.push_back({doc::FeatureId{3}, "angle", "15"});
+  EXPECT_FALSE(move_ring(app, kRect));
 }
 
 // The top face at z = 10.

@@ -10,6 +10,7 @@
 #include "app/browser/browser_actions.hpp"
 #include "app/browser/row_menus.hpp"
 #include "app/browser/surface_table.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "app/state/app_state.hpp"
 #include "app/timeline/chip_status.hpp"
 #include "app/view/view_state.hpp"
@@ -85,6 +86,7 @@ void feature_row(TreeFrame& t, int depth, std::size_t position, const std::strin
   content.selected = t.locked ? edited : t.app.selected_feature == f.id;
   content.muted = f.suppressed || (t.app.rollback_marker.active && position >= t.app.rollback_marker.position);
   const kit::TreeRowAnswer row = kit::browser_row(t.browser, t.ui, content);
+  if (row.hovered && is_construction(f)) t.browser.hovered_construction = f.id;
   if (failed) {
     const ImGuiIO& io = ImGui::GetIO();
     pennox::Response hover;
@@ -249,7 +251,11 @@ void body_section(TreeFrame& t, int depth, const std::string& section) {
 std::vector<app::BrowserAction> feature_tree_rows(const app::AppState& app, app::BrowserState& browser,
                                                   pennox::Ui& ui) {
   std::vector<app::BrowserAction> actions;
-  if (ui.ctx().pass() == 0) app::next_tree_frame(browser.clicks);
+  if (ui.ctx().pass() == 0) {
+    app::next_tree_frame(browser.clicks);
+    browser.hovered_construction.reset();
+    browser.hovered_plane.reset();
+  }
   const std::size_t index = app::active_part(app);
   if (index >= app.document->parts.size()) return actions;
   const doc::Part& part = app.document->parts[index];
@@ -293,6 +299,8 @@ void feature_tree_view(app::AppState& app, pennox::Ui& ui) {
   app::drop_rename_of_other_document(app);
   if (const auto start = app::take_rename_request(app)) app::apply_browser_actions(app, std::vector{*start});
   const std::vector<app::BrowserAction> actions = feature_tree_rows(app, *app.browser, ui);
+  // The view lights what the pointer is over in the tree.
+  app.interaction->tree_hover = {app.browser->hovered_construction, app.browser->hovered_plane};
   app.browser->coloring = false;  // this frame's: set again while the colour window is open
   app::apply_browser_actions(app, actions);
 }

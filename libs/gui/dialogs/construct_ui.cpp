@@ -1,6 +1,7 @@
 #include "gui/dialogs/construct_ui.hpp"
 
 #include <fmt/format.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include <variant>
 
 #include "app/dialogs/reference_labels.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "gui/dialogs/feature_rows.hpp"
 #include "gui/kit/tooltip.hpp"
 #include "pennox/i18n/text.hpp"
@@ -95,6 +97,16 @@ void face_point_rows(Rows& r, cs::FacePoint& p) {
   r.length("X", "x", p.at[0]);
   r.length("Y", "y", p.at[1]);
   r.length("Z", "z", p.at[2]);
+  // The application's flag, not the point's: ticking it records nothing.
+  const float top = r.area.cursor().y;
+  (void)checkbox_row(r.area, r.salt("repeat"), ui("Chaque clic ajoute un point", "Each click adds a point"),
+                     r.app.interaction->repeat_face_points);
+  const pennox::Rect a = r.area.available_rect();
+  pennox::Response row;
+  row.rect = {a.x0, top, a.x1, r.area.cursor().y};
+  const ImGuiIO& io = ImGui::GetIO();
+  row.hovered = row.rect.contains({io.MousePos.x, io.MousePos.y});
+  kit::tooltip(r.area, row, ui("Decoche : un clic deplace ce point", "Unchecked: a click moves this point"));
   info_callout(r.area, ui("Cliquez sur une face dans la vue pour y poser le point ; X, Y, Z sont ramenes sur la face. La "
                           "croix de la fenetre abandonne tous les points poses.",
                           "Click a face in the view to place the point there; X, Y, Z are brought back onto the face. The "

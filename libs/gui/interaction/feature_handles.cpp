@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -69,6 +70,41 @@ std::string_view handle_number(const app::AppState& app, const app::DragHandle& 
   return chamfer && chamfer->value.style != doc::BlendStyle::Equal ? "1" : "";
 }
 
+// The move's ring, in its axis's colour; orange with its angle while hovered or turned.
+void paint_ring(const app::AppState& app, pennox::Ui& view, const render::ScreenRect& screen, bool hovered) {
+  const auto ring = app::move_ring(app, screen);
+  if (!ring) return;
+  const std::vector<app::ScreenPoint> outline = app::ring_outline(app, *ring, screen);
+  if (outline.empty()) return;
+  const theme::Palette& palette = theme::active_palette();
+  const bool lit = hovered || app.interaction->ring_drag != nullptr;
+  pennox::Color colour = ring->axis == 0 ? palette.danger() : ring->axis == 1 ? palette.success() : palette.accent();
+  if (lit) colour = pennox::Color{240, 140, 32, 255};
+  float x0 = outline[0][0], y0 = outline[0][1], x1 = x0, y1 = y0;
+  for (std::size_t i = 1; i < outline.size(); ++i) {
+    view.paint(Shape::segment({outline[i - 1][0], outline[i - 1][1]}, {outline[i][0], outline[i][1]}, colour, lit ? 3.0f : 2.0f));
+    x0 = std::min(x0, outline[i][0]), y0 = std::min(y0, outline[i][1]);
+    x1 = std::max(x1, outline[i][0]), y1 = std::max(y1, outline[i][1]);
+  }
+  if (lit) {
+    const std::string text = i18n::format_number(ring->angle, 1) + "°";
+    Shape label;
+    label.kind = pennox::ShapeKind::Text;
+    label.font = widgets::font(view, theme::GEIST_SEMIBOLD, 12.0f);
+    const Vec2 size = view.text_size(label.font, text);
+    label.rect = {x1 + 8, y0, x1 + 8 + size.x, y0 + size.y};
+    label.color = colour;
+    label.text = text;
+    view.paint(std::move(label));
+  }
+  // A grip between the two negative axes, where no arrow runs, registered for the window's own tests.
+  const app::ScreenPoint grip = outline[30];
+  pennox::Response r;
+  r.rect = {grip[0] - 2, grip[1] - 2, grip[0] + 2, grip[1] + 2};
+  r.hovered = lit;
+  widgets::register_widget(view, "gizmo-ring", std::string(1, "xyz"[ring->axis]), r, lit);
+}
+
 }  // namespace
 
 bool handle_pointer_prepass(app::AppState& app) {
@@ -76,27 +112,35 @@ bool handle_pointer_prepass(app::AppState& app) {
   const ImGuiIO& io = ImGui::GetIO();
   if (app.viewport.rect.width > 0 && ImGui::IsMousePosValid(&io.MousePos)) {
     const ImVec2 at = io.MouseDown[0] ? io.MouseClickedPos[0] : io.MousePos;
-    over = app::hit_test_handles(app, app::feature_handles(app), app.viewport.rect, {at.x, at.y}).has_value();
+    over = app::hit_test_handles(app, app::feature_handles(app), app.viewport.rect, {at.x, at.y}).has_value() ||
+           app::ring_hit(app, app.viewport.rect, {at.x, at.y});
   }
   app.interaction->pointer_over_handle = over;
-  return over || app.interaction->handle_drag != nullptr;
+  return over || app.interaction->handle_drag != nullptr || app.interaction->ring_drag != nullptr;
 }
 
 bool show_feature_handles(app::AppState& app, pennox::Ui& view, pennox::Rect rect, bool clicked) {
   const render::ScreenRect screen = screen_of(rect);
-  if (app::feature_handles(app).empty()) {
+  if (app::feature_handles(app).empty() && !app::move_ring(app, screen)) {
     app.interaction->handle_drag.reset();
+    app.interaction->ring_drag.reset();
     return false;
   }
   const ImGuiIO& io = ImGui::GetIO();
   const bool pointer_known = ImGui::IsMousePosValid(&io.MousePos);
   const app::ScreenPoint pointer{io.MousePos.x, io.MousePos.y};
-  if (!app.interaction->handle_drag && io.MouseDown[0] && ImGui::IsMouseDragging(0, render::kDragThreshold) &&
-      rect.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y}))
-    (void)app::start_handle_drag(app, screen, {io.MouseClickedPos[0].x, io.MouseClickedPos[0].y});
+  if (!app.interaction->handle_drag && !app.interaction->ring_drag && io.MouseDown[0] &&
+      ImGui::IsMouseDragging(0, render::kDragThreshold) && rect.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y})) {
+    const app::ScreenPoint press{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+    if (!app::start_handle_drag(app, screen, press)) (void)app::start_ring_drag(app, screen, press);
+  }
   if (app.interaction->handle_drag && pointer_known) (void)app::drag_handle_to(app, pointer);
-  const bool dragging = app.interaction->handle_drag != nullptr;
-  if (!io.MouseDown[0]) app.interaction->handle_drag.reset();
+  if (app.interaction->ring_drag && pointer_known) (void)app::drag_ring_to(app, pointer);
+  const bool dragging = app.interaction->handle_drag != nullptr || app.interaction->ring_drag != nullptr;
+  if (!io.MouseDown[0]) {
+    app.interaction->handle_drag.reset();
+    app.interaction->ring_drag.reset();
+  }
 
   const std::vector<app::DragHandle> handles = app::feature_handles(app);
   const auto hovered = pointer_known ? app::hit_test_handles(app, handles, screen, pointer) : std::nullopt;
@@ -104,6 +148,8 @@ bool show_feature_handles(app::AppState& app, pennox::Ui& view, pennox::Rect rec
   const theme::Palette& palette = theme::active_palette();
   const pennox::Rect old_clip = view.clip();
   view.set_clip(rect.intersect(old_clip));
+  const bool ring_hovered = !hovered && pointer_known && app::ring_hit(app, screen, pointer);
+  paint_ring(app, view, screen, ring_hovered);
   for (std::size_t i = 0; i < handles.size(); ++i) {
     const app::DragHandle& h = handles[i];
     const auto p = app::project_handle(app, h, screen);
@@ -151,7 +197,7 @@ bool show_feature_handles(app::AppState& app, pennox::Ui& view, pennox::Rect rec
     widgets::register_widget(view, "drag-handle-tip", handle_name(h), tip, lit);
   }
   view.set_clip(old_clip);
-  return dragging || (clicked && hovered.has_value());
+  return dragging || (clicked && (hovered.has_value() || ring_hovered));
 }
 
 }  // namespace vx::gui::interaction

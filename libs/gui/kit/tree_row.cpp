@@ -101,6 +101,7 @@ TreeRowAnswer tree_row(pennox::Ui& ui, const TreeRowContent& content) {
   answer.clicked = row.clicked && !answer.chevron && !answer.eye;
   answer.double_clicked = answer.clicked && ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] >= 2;
   answer.secondary = row.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  answer.hovered = row.hovered && !on_part;
   return answer;
 }
 

@@ -38,6 +38,7 @@ struct TreeRowAnswer {
   bool chevron = false;
   bool eye = false;
   bool secondary = false;  // a right click on the row
+  bool hovered = false;    // the pointer over the row itself, not its chevron or eye
   pennox::Rect rect;
 };
 

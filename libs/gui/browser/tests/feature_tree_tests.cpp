@@ -6,6 +6,7 @@
 
 #include "app/browser/browser_actions.hpp"
 #include "app/edit/rebuild_requests.hpp"
+#include "app/interaction/interaction_state.hpp"
 #include "doc-model/edits/part_annotations.hpp"
 #include "app/start/app_start.hpp"
 #include "app/view/view_state.hpp"
@@ -343,6 +344,39 @@ TEST(FeatureTree, TheParametersAndDatumsNodes) {
   EXPECT_FALSE(t.app.browser->origin_axes);
   double_click(t, t.row("p0/datums/origin/0"));
   EXPECT_EQ(t.app.edit_mode, app::EditMode::Sketch);
+}
+
+// The view lights what the pointer is over in the tree: a construction's row, a base plane's row.
+TEST(FeatureTree, TheRowUnderThePointerIsTheTreesHoverForTheView) {
+  doc::Part part = features::testing::plate();
+  part.features.push_back(doc::Feature{doc::FeatureId{part.next_id}, "Plan1", false,
+                                       doc::feature_kind::Construction{doc::construction::OffsetPlane{
+                                           doc::plane_ref::Base{doc::BasePlane::XY}, 20}},
+                                       std::nullopt});
+  const doc::FeatureId plane{part.next_id++};
+  Tree t(std::move(part));
+  const std::string id = "p0/f" + std::to_string(plane.value);
+  for (int i = 0; i < 3 && !t.row(id); ++i) {
+    std::optional<pennox::WidgetInfo> group;
+    for (const pennox::WidgetInfo& w : t.h.ctx().widgets())
+      if (w.role == "tree-row" && w.label.ends_with("/construction")) group = w;
+    if (group) t.click(&*group);
+  }
+  ASSERT_TRUE(t.row(id));
+  const auto hover = [&](pennox::Vec2 at) {
+    t.h.move(at);
+    t.draw();
+    t.draw();
+    return t.app.interaction->tree_hover;
+  };
+  EXPECT_EQ(hover(t.row(id)->rect.center()).feature, plane);
+  EXPECT_FALSE(hover(t.row("p0/f1")->rect.center()).feature) << "a sketch's row lights nothing";
+  t.click(t.row("p0/datums/origin"));
+  ASSERT_TRUE(t.row("p0/datums/origin/1"));
+  const app::TreeHover on_plane = hover(t.row("p0/datums/origin/1")->rect.center());
+  EXPECT_EQ(on_plane.plane, doc::BasePlane::XZ);
+  EXPECT_FALSE(on_plane.feature);
+  EXPECT_EQ(hover({1200, 780}), app::TreeHover{}) << "off the tree";
 }
 
 TEST(FeatureTree, SuppressedFeatureShowsItsBadgeAndALongNameIsCut) {

@@ -3,6 +3,7 @@
 // reference's link.
 #include <gtest/gtest.h>
 
+#include "app/interaction/interaction_state.hpp"
 #include "doc-model/document/document.hpp"
 #include "doc-model/document/journal.hpp"
 #include "features/tests/fixtures.hpp"
@@ -60,6 +61,19 @@ TEST(ConstructUi, ThePlacementToggleNeedsAPlaneAndSwitchesTheModeForThisFeature)
   e.w.frames(2);  // the window lays its rows out again with the new text
   e.w.click("button", "Cliquez dans la vue...");
   EXPECT_FALSE(e.w.app.commands.point_placement);
+}
+
+// The box is the application's, shared by every point on a face: ticking it is no edit of the point.
+TEST(ConstructUi, APointOnAFaceTicksEachClickAddsAPointWithoutAStep) {
+  Editor e(cs::FacePoint{});
+  const std::size_t steps = e.w.app.journal->done.size();
+  ASSERT_TRUE(e.w.h.widget("check-box", "construct-repeat:3"));
+  e.w.click("check-box", "construct-repeat:3");
+  EXPECT_TRUE(e.w.app.interaction->repeat_face_points);
+  EXPECT_EQ(e.w.app.journal->done.size(), steps);
+  EXPECT_EQ(e.record(), doc::Construction{cs::FacePoint{}});
+  e.w.click("check-box", "construct-repeat:3");
+  EXPECT_FALSE(e.w.app.interaction->repeat_face_points);
 }
 
 TEST(ConstructUi, ACoordinateSystemResetsItsPlacementAndReversesOnlyChosenAxes) {

@@ -136,6 +136,7 @@ bool origin_tree_node(TreeRows& t, int depth, const std::string& id, bool intera
     tooltip(t.ui, hover,
             i18n::ui("Clic : selectionner (Esquisse le prend) ; double-clic : esquisser dessus",
                      "Click: select (Sketch uses it); double-click: sketch on it"));
+    if (answer.hovered) t.browser.hovered_plane = plane;
     if (answer.eye) t.actions.push_back(ba::TogglePlane{plane});
     else if (answer.double_clicked) t.actions.push_back(ba::SketchOnBase{plane});
     else if (answer.clicked) t.actions.push_back(ba::ChoosePlane{plane});
