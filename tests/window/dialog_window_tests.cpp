@@ -438,6 +438,151 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
   EXPECT_EQ(close(), 0);
 }
 
+// A loft started with nothing selected asks for two profiles; a click inside the rectangle, then inside
+// the circle above and beside it, give it its two sections, the warning goes and the loft's side shows
+// the model; the list's cross takes the circle off and the side is empty again; a click on the circle
+// brings it back, and OK keeps the loft as its clicks left it, adding no step of its own.
+TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptByOk) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-45, -10],
+                                                                   "width": 30, "height": 20}])")}}));
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"}, {"offset", 30},
+                                     {"entities", Json::parse(R"([{"type": "circle", "center": [0, 0], "radius": 8}])")}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto ui_state = [&] { return call("get_ui_state", Json::object()).value_or(Json::object()); };
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                         std::to_string(int(view->x0) + 30), std::to_string(int(view->y1) - 30)}));
+  key("Escape");
+  for (int i = 0; i < 100 && !ui_state()["selected_feature"].is_null(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(ui_state()["selected_feature"].is_null()) << ui_state().dump();
+  const std::size_t before = history()["done"].size();
+  const auto tool = settled_widget("ribbon-tool", "Lissage");
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const auto sections = [&](std::size_t n) {
+    Json seen;
+    for (int i = 0; i < 100; ++i) {
+      const auto got = call("get_feature", {{"id", 3}});
+      seen = got ? (*got)["feature"]["kind"]["Loft"]["sections"] : Json();
+      if (seen.is_array() && seen.size() == n) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return seen;
+  };
+  EXPECT_EQ(sections(0).size(), 0u) << "nothing was selected";
+  EXPECT_TRUE(settled_widget("label", "loft-needs-two"));
+
+  // Both profiles and the loft's side in sight left of the dialog, as a user pans.
+  const std::array<float, 3> in_rectangle{-30, 0, 0}, in_circle{0, 0, 30}, side{-15, 0, 15};
+  const auto window = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  const auto pan_into_sight = [&] {
+    const Json c = ui_state()["camera"];
+    render::OrbitCamera camera;
+    camera.yaw = float(c["yaw"].get<double>() * M_PI / 180.0);
+    camera.pitch = float(c["pitch"].get<double>() * M_PI / 180.0);
+    camera.distance = float(c["distance"].get<double>());
+    camera.orthographic = c["orthographic"].get<bool>();
+    const std::array<float, 3> target{float(c["target"][0].get<double>()), float(c["target"][1].get<double>()),
+                                      float(c["target"][2].get<double>())};
+    const render::ScreenRect rect{view->x0, view->y0, view->x1 - view->x0, view->y1 - view->y0};
+    const auto seen = [&](std::array<float, 3> p) {
+      const auto at = render::project_point(camera, rect, p);
+      return at[0] > view->x0 + 40 && at[0] < window->x0 - 40 && at[1] > view->y0 + 40 && at[1] < view->y1 - 40;
+    };
+    const float distance = camera.distance;
+    for (const float zoom : {1.0f, 1.4f, 2.0f, 2.8f}) {
+      camera.distance = distance * zoom;
+      for (float dx = -120.0f; dx <= 120.0f; dx += 10.0f)
+        for (float dy = -120.0f; dy <= 120.0f; dy += 10.0f) {
+          camera.target = {target[0] + dx, target[1] + dy, target[2]};
+          if (!seen(in_rectangle) || !seen(in_circle) || !seen(side)) continue;
+          if (zoom == 1.0f && dx == 0.0f && dy == 0.0f) return true;
+          const bool moved =
+              call("set_view", {{"fit", false},
+                                {"camera", {{"yaw", c["yaw"]}, {"pitch", c["pitch"]}, {"distance", camera.distance},
+                                            {"target", Json::array({camera.target[0], camera.target[1], camera.target[2]})}}}})
+                  .has_value();
+          std::this_thread::sleep_for(300ms);
+          return moved;
+        }
+    }
+    ADD_FAILURE() << "view " << view->x0 << " " << view->x1 << ", window " << window->x0 << " " << window->x1;
+    return false;
+  };
+  ASSERT_TRUE(pan_into_sight());
+  const auto rectangle = project_in(*view, in_rectangle);
+  click(rectangle[0], rectangle[1]);
+  ASSERT_EQ(sections(1).size(), 1u);
+  EXPECT_TRUE(widget("label", "loft-needs-two")) << "one profile is not enough";
+  const auto circle = project_in(*view, in_circle);
+  click(circle[0], circle[1]);
+  const Json two = sections(2);
+  ASSERT_EQ(two.size(), 2u) << two.dump();
+  EXPECT_EQ(two[0]["sketch"], 1) << two.dump();
+  EXPECT_EQ(two[1]["sketch"], 2) << two.dump();
+  for (int i = 0; i < 100 && widget("label", "loft-needs-two"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("label", "loft-needs-two")) << "two profiles: the warning is gone";
+
+  // The first solid may refit the view: the side is brought back into sight before it is sampled, the
+  // pointer away from the model.
+  const auto volume = [&] {
+    const auto got = call("mass_properties", Json::object());
+    return got ? (*got)["volume_mm3"].get<double>() : 0.0;
+  };
+  for (int i = 0; i < 100 && volume() <= 0.0; ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_GT(volume(), 0.0);
+  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(pan_into_sight());
+  const auto at_side = project_in(*view, side);
+  const auto rest_pointer = [&] {
+    EXPECT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                           std::to_string(int(view->x0) + 20), std::to_string(int(view->y1) - 20)}));
+    std::this_thread::sleep_for(600ms);
+  };
+  rest_pointer();
+  const auto lofted = picture();
+  ASSERT_TRUE(lofted);
+
+  const auto remove = settled_widget("button", "loft-profiles:remove");
+  ASSERT_TRUE(remove);
+  click(*remove);
+  const Json left = sections(1);
+  ASSERT_EQ(left.size(), 1u) << left.dump();
+  EXPECT_EQ(left[0]["sketch"], 1) << "the circle, the last row, left";
+  rest_pointer();
+  std::this_thread::sleep_for(300ms);
+  const auto bare = picture();
+  ASSERT_TRUE(bare);
+  int changed = 0;
+  for (int dy = -6; dy <= 6; dy += 3)
+    for (int dx = -6; dx <= 6; dx += 3)
+      changed += colour_gap(lofted->at(int(at_side[0]) + dx, int(at_side[1]) + dy),
+                            bare->at(int(at_side[0]) + dx, int(at_side[1]) + dy)) > 30;
+  EXPECT_GT(changed, 20) << "the loft's side showed the model, then the view behind it";
+
+  const auto again = project_in(*view, in_circle);
+  click(again[0], again[1]);
+  ASSERT_EQ(sections(2).size(), 2u) << "a click inside the circle brings it back";
+  std::this_thread::sleep_for(300ms);
+  const std::size_t edited = history()["done"].size();
+  EXPECT_EQ(edited, before + 5) << history().dump() << ": the insertion, then one step per click";
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("window", "feature-properties"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(history()["done"].size(), edited) << "OK adds no step";
+  EXPECT_EQ(sections(2).size(), 2u);
+  EXPECT_GT(volume(), 0.0);
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests
 
@@ -501,6 +646,42 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
   EXPECT_EQ(close(), 0);
 }
 
+// A free move about Z, selected in the tree, shows its ring round the axis; dragged along the ring from its
+// grip it turns the body by whole half degrees, one undo step for the drag.
+TEST_F(DialogWindowTest, AFreeMovesRingTurnsTheBodyByHalfDegreesInOneStep) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  ASSERT_TRUE(call("add_feature", {{"feature", Json::parse(R"({"Move": {"translation": [0, 0, 0],
+                                                                        "axis": {"Base": "Z"}}})")}}));
+  ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  const auto angle = [&] {
+    const auto got = call("get_feature", {{"id", 2}});
+    return got ? (*got)["feature"]["kind"]["Move"]["angle"].get<double>() : std::nan("");
+  };
+  ASSERT_EQ(angle(), 0.0) << call("get_feature", {{"id", 2}})->dump();
+  const auto row = settled_widget("tree-row", "p0/f2");
+  ASSERT_TRUE(row);
+  click(*row);
+  const auto ring = settled_widget("gizmo-ring", "z");
+  ASSERT_TRUE(ring) << call("get_ui_state", Json::object())->dump();
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  // Along the ring from its grip, away from the arrows: across the line to the body's centre.
+  const auto middle = project_in(*view, {0, 0, 0});
+  const float rx = ring->cx() - middle[0], ry = ring->cy() - middle[1], n = std::hypot(rx, ry);
+  ASSERT_GT(n, 10.0f);
+  const std::size_t before = history()["done"].size();
+  drag(ring->cx(), ring->cy(), -40 * ry / n, 40 * rx / n);
+  double turned = 0;
+  for (int i = 0; i < 100 && (turned = angle()) == 0.0; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_GT(std::abs(turned), 5.0) << "the ring's top pulled sideways turns the body";
+  EXPECT_EQ(std::fmod(std::abs(turned) * 2, 1.0), 0.0) << turned;
+  std::this_thread::sleep_for(300ms);
+  const Json after = history()["done"];
+  ASSERT_EQ(after.size(), before + 1) << after.dump();
+  EXPECT_EQ(close(), 0);
+}
+
 // An offset plane made from a top face clicked in the view, its distance typed in its editor; selected
 // in the tree it shows its frame's handles, and a corner pulled out is one "Cadre du plan" step.
 TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) {
@@ -553,6 +734,26 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
   if (!widget("tree-row", "p0/f2")) click(*group);
   const auto row = settled_widget("tree-row", "p0/f2");
   ASSERT_TRUE(row);
+  // The pointer over the plane's row lights the plane in the view; away, it is plain again.
+  const auto plane_pixels = [&](bool on_row) {
+    const std::string win = std::to_string(*window_);
+    EXPECT_TRUE(on_row ? xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(row->cx())),
+                                                    std::to_string(int(row->cy()))})
+                       : xdotool(server_->display, {"mousemove", "--window", win, std::to_string(int(view->x0) + 20),
+                                                    std::to_string(int(view->y1) - 20)}));
+    std::this_thread::sleep_for(600ms);
+    return picture();
+  };
+  const auto lit = plane_pixels(true), plain = plane_pixels(false);
+  ASSERT_TRUE(lit && plain);
+  const auto middle = project_in(*view, {0, 0, 20});
+  int orange = 0;
+  for (int dy = -20; dy <= 20; dy += 5)
+    for (int dx = -20; dx <= 20; dx += 5) {
+      const Rgb a = lit->at(int(middle[0]) + dx, int(middle[1]) + dy), b = plain->at(int(middle[0]) + dx, int(middle[1]) + dy);
+      orange += (a.r - a.b) > (b.r - b.b) + 6;
+    }
+  EXPECT_GT(orange, 40) << "of 81 samples the hovered row's plane is the more orange";
   click(*row);
   const auto centre = settled_widget("plane-handle", "centre");
   const auto corner = settled_widget("plane-handle", "corner2");
