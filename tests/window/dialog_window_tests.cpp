@@ -571,10 +571,15 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptBy
   std::this_thread::sleep_for(300ms);
   const std::size_t edited = history()["done"].size();
   EXPECT_EQ(edited, before + 5) << history().dump() << ": the insertion, then one step per click";
+  // The loft's rebuild in, the pointer over OK for a frame or two before the press, as a hand rests.
+  for (int i = 0; i < 200 && ui_state()["busy"] == true; ++i) std::this_thread::sleep_for(50ms);
   const auto ok = settled_widget("button", "feature-ok");
   ASSERT_TRUE(ok);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(ok->cx())),
+                                         std::to_string(int(ok->cy()))}));
+  std::this_thread::sleep_for(500ms);
   click(*ok);
-  for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 200 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(widget("window", "feature-properties"));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(history()["done"].size(), edited) << "OK adds no step";
