@@ -2,6 +2,11 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <variant>
+
 #include "app/browser/browser_action.hpp"
 #include "app/commands/section_command.hpp"
 #include "app/interaction/face_points.hpp"
@@ -10,10 +15,12 @@
 #include "app/interaction/measure_items.hpp"
 #include "app/interaction/measure_report.hpp"
 #include "app/interaction/pinned_measures.hpp"
+#include "app/interaction/point_targets.hpp"
 #include "app/interaction/reference_picks.hpp"
 #include "app/state/app_state.hpp"
 #include "app/view/view_state.hpp"
 #include "gui/interaction/feature_handles.hpp"
+#include "gui/kit/frame_marker.hpp"
 #include "gui/interaction/measure_overlay.hpp"
 #include "gui/interaction/measure_panel.hpp"
 #include "gui/interaction/measure_rows.hpp"
@@ -119,6 +126,19 @@ void after_part_view(app::AppState& app, pennox::Ui& view, const BeforeViewClick
       for (pennox::Shape& s : measurement_shapes(app.viewport.camera, screen, *report,
                                                  static_cast<int>(app.interaction->measure_decimals), fonts, measure))
         view.paint(std::move(s));
+  // The frame coordinates are measured in, when one other than the part origin is chosen.
+  if ((app.inspect_workspace || app.commands.measure_mode) &&
+      !std::holds_alternative<app::point_target_key::Origin>(app.interaction->point_pick)) {
+    const std::vector<app::PointTarget> targets = app::part_point_targets(app);
+    const auto chosen = std::ranges::find_if(targets, [&](const app::PointTarget& t) { return t.key == app.interaction->point_pick; });
+    const app::TargetFrame frame = chosen != targets.end() ? chosen->frame : app::identity_frame();
+    const std::optional<double> diagonal =
+        app.model_bounds ? kit::box_diagonal(app.model_bounds->min, app.model_bounds->max) : std::nullopt;
+    const auto a3 = [](const auto& p) { return std::array<double, 3>{p.x, p.y, p.z}; };
+    kit::draw_frame_marker(view, screen, app.viewport.camera, diagonal,
+                           {a3(frame.origin), a3(frame.x_dir), a3(frame.y_dir), a3(frame.z_dir)},
+                           chosen != targets.end() ? std::string_view(chosen->label) : std::string_view(), true);
+  }
   // Picked circles' centres, tagged with their coordinates in the measure's frame; a centre behind the eye
   // gets no tag rather than a mirrored one.
   if (app.inspect_workspace || app.commands.measure_mode)

@@ -7,6 +7,7 @@
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "render/camera_ops.hpp"
 #include "render/projection.hpp"
 
 namespace vx::kit {
@@ -15,15 +16,20 @@ double frame_axis_length(std::optional<double> model_diagonal) {
   return 0.12 * (model_diagonal ? std::max(*model_diagonal, 20.0) : 60.0);
 }
 
+std::optional<double> box_diagonal(const std::array<double, 3>& min, const std::array<double, 3>& max) {
+  const double d = std::hypot(max[0] - min[0], max[1] - min[1], max[2] - min[2]);
+  if (!std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
 std::vector<pennox::Shape> frame_marker_shapes(const render::OrbitCamera& camera, const render::ScreenRect& view,
                                                const FramePose& pose, double axis_length, std::string_view name,
                                                bool highlighted, pennox::FontId font, const MarkerTextSize& text_size) {
   const theme::Palette& p = theme::active_palette();
-  const auto project = [&](const std::array<double, 3>& at) {
-    const render::Point2f s =
-        render::project_point(camera, view, {static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2])});
-    return pennox::Vec2{s[0], s[1]};
+  const auto f3 = [](const std::array<double, 3>& at) {
+    return render::Point3f{static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2])};
   };
+  const auto v2 = [](render::Point2f at) { return pennox::Vec2{at[0], at[1]}; };
   const auto text = [&](pennox::Vec2 top_left, std::string_view words, pennox::Color colour) {
     const pennox::Vec2 size = text_size(font, words);
     pennox::Shape s;
@@ -36,7 +42,10 @@ std::vector<pennox::Shape> frame_marker_shapes(const render::OrbitCamera& camera
   };
   std::vector<pennox::Shape> out;
   out.reserve(9);
-  const pennox::Vec2 o = project(pose.origin);
+  // A frame reaching behind the eye keeps what lies in front of it: each axis is cut at the near plane,
+  // and a point behind the eye (the origin, an axis end) gets no dot, name or letter rather than a
+  // mirrored one.
+  const std::optional<render::Point2f> origin = render::visible_point(camera, view, f3(pose.origin));
   const float width = highlighted ? 2.5f : 1.6f;
   const std::array<std::array<double, 3>, 3> axes{pose.x, pose.y, pose.z};
   const std::array<pennox::Color, 3> colours{p.danger(), p.success(), p.accent()};
@@ -44,15 +53,20 @@ std::vector<pennox::Shape> frame_marker_shapes(const render::OrbitCamera& camera
   for (std::size_t k = 0; k < 3; ++k) {
     std::array<double, 3> end{};
     for (int i = 0; i < 3; ++i) end[i] = pose.origin[i] + axis_length * axes[k][i];
-    const pennox::Vec2 e = project(end);
-    out.push_back(pennox::Shape::segment(o, e, colours[k], width));
-    const float dx = e.x - o.x, dy = e.y - o.y;
+    const auto seg = render::project_segment(camera, view, f3(pose.origin), f3(end));
+    if (!seg) continue;
+    const pennox::Vec2 a = v2(seg->first), e = v2(seg->second);
+    out.push_back(pennox::Shape::segment(a, e, colours[k], width));
+    if (!render::visible_point(camera, view, f3(end))) continue;
+    const float dx = e.x - a.x, dy = e.y - a.y;
     const float l = std::hypot(dx, dy);
     // An axis seen end on has no screen direction: its letter sits on its end, the origin.
     const pennox::Vec2 at = l > 0.0f ? pennox::Vec2{e.x + 8.0f * dx / l, e.y + 8.0f * dy / l} : e;
     const pennox::Vec2 size = text_size(font, letters[k]);
     out.push_back(text({at.x - size.x / 2, at.y - size.y / 2}, letters[k], colours[k]));
   }
+  if (!origin) return out;
+  const pennox::Vec2 o = v2(*origin);
   const float r = highlighted ? 4.5f : 3.5f;
   const pennox::Color outline = highlighted ? p.accent() : p.text_secondary();
   const pennox::Rect dot{o.x - r, o.y - r, o.x + r, o.y + r};

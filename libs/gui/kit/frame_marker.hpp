@@ -22,12 +22,15 @@ struct FramePose {
 
 // 0.12 × max(diagonal, 20) with the model's bounding-box diagonal; 0.12 × 60 without a model.
 double frame_axis_length(std::optional<double> model_diagonal);
+// The diagonal of a bounding box; none when it is not finite (an empty model's box).
+std::optional<double> box_diagonal(const std::array<double, 3>& min, const std::array<double, 3>& max);
 
 using MarkerTextSize = std::function<pennox::Vec2(pennox::FontId, std::string_view)>;
 
 // The marker's shapes in screen points of `view`, seen through `camera`: three axis lines and their
 // letters, the origin dot (fill, then outline) and the name, whose top-right corner is 7 points left of and
-// below the origin. `font` is the 11-point text of the letters and the name.
+// below the origin. `font` is the 11-point text of the letters and the name. Axes are cut at the eye's
+// near plane; what lies behind the eye (an axis, its letter, the dot and name) is left out.
 std::vector<pennox::Shape> frame_marker_shapes(const render::OrbitCamera& camera, const render::ScreenRect& view,
                                                const FramePose& pose, double axis_length, std::string_view name,
                                                bool highlighted, pennox::FontId font, const MarkerTextSize& text_size);

@@ -72,5 +72,32 @@ TEST(FrameMarker, TheTriadSeenFromTheTop) {
   }
 }
 
+// The eye 100 above the origin looking down: a frame 50 above the eye has its origin and its X and Y axes
+// behind it; only the part of Z that comes down in front of the eye is drawn, with its letter, no dot and
+// no name. A frame in front of the eye is drawn whole.
+TEST(FrameMarker, WhatLiesBehindTheEyeIsLeftOut) {
+  render::OrbitCamera camera;
+  camera.yaw = -std::numbers::pi_v<float> / 2;
+  camera.pitch = std::numbers::pi_v<float> / 2;
+  camera.distance = 100.0f;
+  const render::ScreenRect view{0, 0, 800, 600};
+  const auto size = [](pennox::FontId, std::string_view t) { return Vec2{6.0f * static_cast<float>(t.size()), 11.0f}; };
+  FramePose pose;
+  pose.origin = {10, 0, 150};
+  pose.z = {0, 0, -1};
+  const std::vector<Shape> shapes = frame_marker_shapes(camera, view, pose, 120.0, "Repere1", true, {}, size);
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(shapes[0].kind, ShapeKind::Line);
+  EXPECT_EQ(shapes[0].color, theme::active_palette().accent());
+  for (const float v : {shapes[0].rect.x0, shapes[0].rect.y0, shapes[0].rect.x1, shapes[0].rect.y1})
+    EXPECT_TRUE(std::isfinite(v)) << v;
+  EXPECT_EQ(shapes[1].text, "Z");
+  // The drawn end is the axis end's own point, right of the view's centre.
+  EXPECT_GT(shapes[0].rect.x1, 400.0f);
+
+  pose.origin = {0, 0, 50};
+  EXPECT_EQ(frame_marker_shapes(camera, view, pose, 20.0, "Repere1", true, {}, size).size(), 9u);
+}
+
 }  // namespace
 }  // namespace vx::kit

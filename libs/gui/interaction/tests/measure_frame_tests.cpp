@@ -1,0 +1,82 @@
+// The frame that measured coordinates are given in, drawn over the part view while the inspect pane or the
+// measure tool is open: a coordinate system chosen as that frame shows its triad, lit, with its name.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <numbers>
+#include <string>
+
+#include "app/edit/rebuild_requests.hpp"
+#include "app/interaction/interaction_state.hpp"
+#include "app/start/app_start.hpp"
+#include "app/state/app_state.hpp"
+#include "doc-model/document/document.hpp"
+#include "features/tests/fixtures.hpp"
+#include "gui/interaction/part_view_measures.hpp"
+#include "jobs/thread.hpp"
+#include "pennox/core/harness.hpp"
+#include "pennox/theme/palette.hpp"
+#include "pennox/theme/theme.hpp"
+
+namespace vx::gui::interaction {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fk = doc::feature_kind;
+namespace dc = doc::construction;
+
+struct View {
+  pennox::Harness h{{900.0f, 700.0f}};
+  app::AppState app;
+  View() {
+    doc::Part part = features::testing::plate();
+    const auto add = [&](std::string name, doc::Construction c) {
+      const doc::FeatureId id{part.next_id++};
+      part.features.push_back(doc::Feature{id, std::move(name), false, fk::Construction{std::move(c)}, std::nullopt});
+      return id;
+    };
+    const doc::FeatureId point = add("Point1", dc::CoordinatesPoint{10, 5, 10});
+    frame = add("Repere1", dc::CoordinateSystem{doc::point_ref::Datum{point}, {}, {}, {}, {}, {}, {}});
+    doc::Document d = doc::new_document();
+    d.parts[0] = std::move(part);
+    app = app::init_app_state(doc::Settings{}, std::move(d));
+    app::request_rebuild(app);
+    app::wait_for_rebuild(app);
+    app.viewport.camera.target = {20, 15, 5};
+    app.viewport.camera.distance = 150.0f;
+    theme::apply_theme(h.ctx(), theme::Settings{theme::ThemeChoice::Paper});
+  }
+  ~View() {
+    app::wait_for_rebuild(app);
+    EXPECT_TRUE(jobs::wait_for_threads(30s));
+  }
+  // The texts painted over the view in `accent` and in any colour.
+  std::pair<int, int> named(std::string_view text) {
+    h.frames(2, [&](pennox::Ui& root) {
+      const BeforeViewClick before = before_view_click(app);
+      after_part_view(app, root, before, pennox::Rect{0, 0, 900, 700}, false);
+    });
+    int lit = 0, any = 0;
+    for (const pennox::Shape& s : h.shapes(pennox::ShapeKind::Text))
+      if (s.text == text) {
+        ++any;
+        lit += s.color == theme::active_palette().accent() ? 1 : 0;
+      }
+    return {lit, any};
+  }
+  doc::FeatureId frame{};
+};
+
+TEST(MeasureFrame, AChosenCoordinateSystemIsDrawnLitWhileTheInspectPaneIsOpen) {
+  View v;
+  v.app.inspect_workspace = true;
+  EXPECT_EQ(v.named("Repere1").second, 0) << "the part origin: no triad of its own";
+  v.app.interaction->point_pick = app::point_target_key::Datum{v.frame};
+  EXPECT_EQ(v.named("Repere1"), std::make_pair(1, 1));
+  EXPECT_GE(v.named("Z").second, 1);
+  v.app.inspect_workspace = false;
+  EXPECT_EQ(v.named("Repere1").second, 0) << "neither the pane nor the tool open";
+}
+
+}  // namespace
+}  // namespace vx::gui::interaction
