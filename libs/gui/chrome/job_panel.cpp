@@ -15,6 +15,7 @@
 #include "pennox/widgets/bars.hpp"
 #include "pennox/widgets/buttons.hpp"
 #include "pennox/widgets/draw.hpp"
+#include "pennox/widgets/labels.hpp"
 
 namespace vx::gui::chrome {
 
@@ -39,7 +40,14 @@ bool job_progress_panel(Ui& ui, const JobPanelInput& input) {
   const pennox::Response cancel = widgets::button(ui, header);
   const bool asked = cancel.clicked && input.cancellable;
   if (!input.message.empty()) {
-    const pennox::Response m = ui.label(input.message, theme::font(ui.ctx(), theme::PROPORTIONAL, 12.0f), p.text_secondary());
+    // Broken into lines as wide as the panel: the window sizes itself to its content, so a message laid
+    // out on one line would widen it without end.
+    const pennox::Rect room = ui.available_rect();
+    const float wrap = std::min(room.width(), std::max(420.0f, cancel.rect.width()));
+    Ui lines = ui.child(pennox::Rect{room.x0, room.y0, room.x0 + wrap, room.y1}, pennox::Layout::column());
+    const pennox::Response m =
+        widgets::wrapped_label(lines, input.message, p.text_secondary(), theme::font(ui.ctx(), theme::PROPORTIONAL, 12.0f));
+    ui.take(lines);
     widgets::register_widget(ui, "label", input.message, m);
   }
   ui.add_space(10.0f);

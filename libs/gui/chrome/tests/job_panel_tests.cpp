@@ -43,6 +43,25 @@ TEST(JobPanel, AnUnknownFractionMovesTheBarAndTheTimeCountsToOneDecimal) {
   EXPECT_TRUE(t.h.widget("job-bar", "known"));
 }
 
+TEST(JobPanel, ALongMessageWrapsWithinThePanel) {
+  Panel t;
+  t.input.message = "Reading the file";
+  t.draw(2);
+  const auto* short_one = t.h.widget("label", t.input.message);
+  ASSERT_TRUE(short_one);
+  const float line = short_one->rect.height();
+  t.input.message =
+      "Reading the assembly structure of bracket.step, then the shapes of its forty-two parts and their placements";
+  t.draw(3);
+  const auto* header = t.h.widget("job-cancel", "Import of bracket.step");
+  const auto* message = t.h.widget("label", t.input.message);
+  const auto* bar = t.h.widget("job-bar", "moving");
+  ASSERT_TRUE(header && message && bar);
+  EXPECT_LE(message->rect.x1, header->rect.x0 + 420.0f + 0.5f);
+  EXPECT_GE(message->rect.height(), 2 * line - 0.5f) << "more than one line";
+  EXPECT_GE(bar->rect.y0, message->rect.y1 + 9.5f) << "the bar under the last line";
+}
+
 TEST(JobPanel, TheHeaderCancelsOnlyWhileTheJobCanStop) {
   Panel t;
   t.input.cancellable = false;
