@@ -13,6 +13,23 @@ namespace {
 
 class DialogWindowTest : public WindowTest {
  protected:
+  // A tall screen: a dialog's rows stand in the feature window without scrolling.
+  static void SetUpTestSuite() {
+    missing_.clear();
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (!find_program(tool)) missing_ += std::string(missing_.empty() ? "" : ", ") + tool;
+    if (!missing_.empty()) return;
+    server_ = start_xvfb(20s, "1280x1100x24");
+  }
+  void start() {
+    WindowTest::start();
+    ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "1280", "1100"}));
+    for (int i = 0; i < 100; ++i) {
+      if (const auto view = widget("panel", "vextrel-view"); view && view->y1 > 900.0f) return;
+      std::this_thread::sleep_for(50ms);
+    }
+    FAIL() << "the window did not grow to 1100";
+  }
   void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
   Json history() { return call("get_history", Json::object()).value_or(Json::object()); }
   Json extrusion() {

@@ -125,7 +125,6 @@ void select(AppState& app, doc::FeatureId id) {
         }
   }
   select_feature(app, id);
-  app.browser->properties_for = id;
 }
 
 void body_color(AppState& app, const ba::BodyColor& a) {

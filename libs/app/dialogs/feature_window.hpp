@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/state/app_state.hpp"
+#include "app/state/dialog_session.hpp"
 
 namespace vx::app {
 
@@ -18,8 +19,16 @@ struct FeatureWindowPlace {
 
 // Under the view's top band, 12 from the right edge, when the room there holds the window (at least 220
 // high); otherwise at the top, clear of the cube. `view` is {x0, y0, x1, y1}; `height` the window's last
-// measured height.
+// measured height, its body unscrolled. The width is kept within 300 and 420.
 FeatureWindowPlace feature_window_place(const std::array<float, 4>& view, float height, float width = 300.0f);
+
+// The most the window's scrolled body may show when its top is at `top`: its bottom then stays 8 above the
+// view's bottom, and at least 60 of the body shows however short the view.
+float feature_window_body_limit(const std::array<float, 4>& view, float top, float chrome);
+
+// Keeps the heights measured in this frame when either moved by more than half a point (the chrome never
+// below 0): true then, and the next frame places the window anew.
+bool note_feature_window_heights(DialogSession& session, float content, float chrome);
 
 enum class DialogAnswer : std::uint8_t { Discard = 0, Confirm = 1, None = 2 };
 

@@ -57,7 +57,9 @@ struct DialogSession {
   std::optional<PendingJudgement> pending;
   std::optional<KeptHoleDimensions> kept_hole;
   std::size_t edge_set = 0;  // a fillet's or chamfer's set that picked edges join: 0 the main list
-  float window_height = 0.0f;  // the floating window's height in the last frame that showed it
+  // The floating window as last measured: its scrolled body's full height, and the rest (title, margins).
+  float window_content_height = 0.0f;
+  float window_chrome_height = 0.0f;
   mutable std::shared_ptr<DialogCaches> caches;  // made at the first lookup
 };
 

@@ -27,6 +27,28 @@ TEST(FeatureWindowPlace, UnderTheBandWhenItFitsElseBesideTheCube) {
   for (const auto& c : cases) EXPECT_EQ(feature_window_place(c.view, c.height), c.place) << c.what;
 }
 
+TEST(FeatureWindowPlace, TheWidthStaysWithinItsBoundsAndTheBodyEndsAboveTheViewsBottom) {
+  EXPECT_EQ(feature_window_place({0, 0, 1200, 900}, 300, 500).width, 420);
+  EXPECT_EQ(feature_window_place({0, 0, 1200, 900}, 300, 100).width, 300);
+  // 300 high, beside the cube at 10 from the top: what is left under a 40-point title row.
+  EXPECT_FLOAT_EQ(feature_window_body_limit({272, 174, 1012, 474}, 184, 40), 474 - 8 - 184 - 40);
+  EXPECT_FLOAT_EQ(feature_window_body_limit({0, 0, 800, 120}, 10, 40), 60) << "always some of the body";
+  EXPECT_FLOAT_EQ(feature_window_body_limit({0, 0, 800, 900}, 10, std::numeric_limits<float>::quiet_NaN()), 60);
+}
+
+TEST(FeatureWindowPlace, HeightsAreKeptWhenTheyMoveByMoreThanHalfAPoint) {
+  DialogSession s;
+  EXPECT_TRUE(note_feature_window_heights(s, 400, 50));
+  EXPECT_FALSE(note_feature_window_heights(s, 400.4f, 50.4f)) << "no new placement, no repaint";
+  EXPECT_EQ(s.window_content_height, 400);
+  EXPECT_TRUE(note_feature_window_heights(s, 400.6f, 50));
+  EXPECT_FLOAT_EQ(s.window_content_height, 400.6f);
+  EXPECT_TRUE(note_feature_window_heights(s, 400.6f, -3));
+  EXPECT_EQ(s.window_chrome_height, 0) << "never below 0";
+  EXPECT_FALSE(note_feature_window_heights(s, std::numeric_limits<float>::quiet_NaN(), 0));
+  EXPECT_FLOAT_EQ(s.window_content_height, 400.6f);
+}
+
 TEST(FeatureWindowTexts, EdgeCounts) {
   i18n::LanguageScope english(true);
   EXPECT_EQ(edge_count_text(0), "no edge");

@@ -1,6 +1,7 @@
 #include "gui/browser/feature_window.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -455,9 +456,6 @@ void kind_section(app::AppState& app, Ui& ui, PropertyFrame& f) {
   gui::chrome::completion_hint(ui, f.bind.candidates);
 }
 
-// Narrow enough to leave the middle of the view in sight.
-constexpr float kWindowWidth = 260.0f;
-
 // The open dialog's feature, when it is the selected one of the active part.
 const doc::Feature* open_feature(const app::AppState& app) {
   const std::optional<doc::FeatureId> open = app::dialog_feature(app);
@@ -587,16 +585,16 @@ void apply_feature_action(app::AppState& app, FeatureAction action) {
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view) {
   const doc::Feature* stored = open_feature(app);
   if (!stored) return;
-  // A feature a tool made or picked keeps its creation dialog's rows.
-  if (app.browser->properties_for != stored->id) {
-    dlg::feature_window(app, ctx, view);
-    return;
-  }
   PropertyFrame f{*stored, dlg::binding_context(app, stored->id), RowOutcome::Unchanged, {}};
   std::uint8_t answer = 2;
   FeatureAction action = FeatureAction::None;
+  app::DialogSession& session = *app.dialog;
+  const std::array<float, 4> rect{view.x0, view.y0, view.x1, view.y1};
   const app::FeatureWindowPlace place =
-      app::feature_window_place({view.x0, view.y0, view.x1, view.y1}, app.dialog->window_height, kWindowWidth);
+      app::feature_window_place(rect, session.window_content_height + session.window_chrome_height);
+  const float limit = app::feature_window_body_limit(rect, place.y, session.window_chrome_height);
+  float content = session.window_content_height;
+  float shown = 0.0f;
   pennox::AreaOptions area;
   area.name = "feature-properties";
   area.id = pennox::hash_id(0, std::string_view("feature-properties"));
@@ -612,27 +610,25 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
     Ui body = ui.child(ui.available_rect().shrink(10.0f, 8.0f, 10.0f, 0.0f), pennox::Layout::column());
     answer = panel_title(body, f.copy.name);
     body.add_space(2.0f);
-    // The body scrolls before the window reaches the View band at the bottom of the view; the action bar
-    // stays in sight under it.
-    const float room = std::max(120.0f, view.y1 - place.y - 150.0f);
-    widgets::scroll_area(body, "feature-properties-body", room, [&](Ui& inside) {
+    widgets::scroll_area(body, "feature-properties-body", limit, [&](Ui& inside) {
+      const float top = inside.max_rect().y0;
       feature_header(inside, f.copy);
       inside.add_space(4.0f);
       feature_property_rows(app, inside, f);
+      inside.add_space(8.0f);
+      action = feature_action_bar(inside, stored->suppressed);
+      content = inside.min_rect().y1 - top;
     });
-    body.add_space(8.0f);
-    action = feature_action_bar(body, stored->suppressed);
+    shown = std::isnan(std::min(content, limit)) ? content : std::min(content, limit);
     ui.take(body);
     ui.add_space(8.0f);
     pennox::Response whole;
     whole.rect = ui.max_rect();
     widgets::register_widget(ui, "window", "feature-properties", whole);
   });
-  const float height = window.rect.y1 - window.rect.y0;
-  if (std::abs(height - app.dialog->window_height) > 0.5f) {
-    app.dialog->window_height = height;
+  // Placed and scrolled next frame from what this one measured.
+  if (app::note_feature_window_heights(session, content, (window.rect.y1 - window.rect.y0) - shown))
     ctx.repaint().request_now();
-  }
   const auto close = static_cast<app::DialogAnswer>(answer);
   const doc::FeatureId id = f.copy.id;
   if (close == app::DialogAnswer::None) {

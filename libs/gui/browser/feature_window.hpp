@@ -40,8 +40,9 @@ enum class FeatureAction : std::uint8_t { None, Suppress, Up, Down, Delete };
 FeatureAction feature_action_bar(pennox::Ui& ui, bool suppressed);
 void apply_feature_action(app::AppState& app, FeatureAction action);
 
-// The window, while the open dialog's feature is the selected one: the property panel for a feature chosen
-// in the tree, the creation dialog's window (gui/dialogs) for one a tool made or picked.
+// The one floating window of the open feature, while it is the selected one, whether a tool, the ribbon or
+// the tree opened it: placed at the part view's top right from the sizes the last frame measured, its
+// body scrolled so that the window ends above the view's bottom.
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view);
 
 }  // namespace vx::browser

@@ -27,7 +27,6 @@
 #include "gui/dialogs/feature_rows.hpp"
 #include "gui/kit/dialog_rows.hpp"
 #include "gui/kit/tooltip.hpp"
-#include "pennox/core/panels.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/fonts.hpp"
 #include "pennox/theme/palette.hpp"
@@ -234,37 +233,11 @@ bool dialog_view_click(app::AppState& app, const pennox::Rect& view) {
   return app::take_model_click(app);
 }
 
-void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view) {
+void feature_panel(app::AppState& app, Ui& ui) {
   const doc::Feature* stored = open_feature(app);
   if (!stored) return;
   PanelFrame f{*stored, binding_context(app, stored->id)};
-  const app::FeatureWindowPlace place =
-      app::feature_window_place({view.x0, view.y0, view.x1, view.y1}, app.dialog->window_height);
-  pennox::AreaOptions area;
-  area.name = "feature-properties";
-  area.id = pennox::hash_id(0, std::string_view("feature-properties"));
-  area.rect = {place.x, place.y, place.x + place.width, place.y};
-  area.layer = pennox::Layer::Floating;
-  area.auto_size = true;
-  area.min_size = {place.width, 0.0f};
-  const pennox::Response window = pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
-    if (ui.sizing_pass()) ctx.request_pass();
-    const theme::Palette& p = theme::active_palette();
-    ui.paint(pennox::Shape::filled(ui.max_rect(), p.window(), 6.0f));
-    ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
-    Ui body = ui.child(ui.available_rect().shrink(10.0f, 8.0f, 10.0f, 0.0f), pennox::Layout::column());
-    panel_body(app, body, f);
-    ui.take(body);
-    ui.add_space(8.0f);
-    pennox::Response whole;
-    whole.rect = ui.max_rect();
-    widgets::register_widget(ui, "window", "feature-properties", whole);
-  });
-  const float height = window.rect.y1 - window.rect.y0;
-  if (std::abs(height - app.dialog->window_height) > 0.5f) {
-    app.dialog->window_height = height;
-    ctx.repaint().request_now();
-  }
+  panel_body(app, ui, f);
   finish_panel(app, f);
 }
 

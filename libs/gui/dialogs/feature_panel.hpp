@@ -1,7 +1,8 @@
 #pragma once
-// The open feature dialog in the window: floating at the part view's top right, titled with the
-// feature's name, its parameter rows, the feature's error, OK and discard. The rows edit a copy of the
-// feature that is written back as one undo step per finished edit, each rebuilding the preview.
+// The open feature dialog's rows: titled with the feature's name, its parameter rows, the feature's error,
+// OK and discard. The rows edit a copy of the feature that is written back as one undo step per finished
+// edit, each rebuilding the preview. On the desktop the feature window (gui/browser) shows the feature's
+// property panel instead, which draws these rows for the kinds that have them.
 #include <vector>
 
 #include "app/dialogs/input_chips.hpp"
@@ -12,8 +13,8 @@
 
 namespace vx::gui::dialogs {
 
-// Nothing unless a dialog is open on the selected feature of the active part. `view` is the part view.
-void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view);
+// Nothing unless a dialog is open on the selected feature of the active part; drawn into `ui`.
+void feature_panel(app::AppState& app, pennox::Ui& ui);
 
 // A primary click in the part view `view` offered to the dialogs before the view's own picks: a point
 // being placed on its plane, then the open dialog's profile choice, with the toolkit's pointer, modifiers

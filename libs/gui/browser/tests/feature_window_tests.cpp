@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/browser/browser_action.hpp"
+#include "app/commands/creation.hpp"
 #include "app/dialogs/dialog_session.hpp"
+#include "app/state/dialog_session.hpp"
 #include "app/dialogs/face_rows.hpp"
 #include "app/edit/edits.hpp"
 #include "app/edit/rebuild_requests.hpp"
@@ -54,7 +56,6 @@ struct Window {
   // As a click in the tree does.
   void open(std::uint32_t id) {
     app.selected_feature = doc::FeatureId{id};
-    app.browser->properties_for = doc::FeatureId{id};
     app::follow_selected_feature(app);
     frames(4);
   }
@@ -453,16 +454,58 @@ TEST(FeatureWindow, AFilletsStylesAndEdgeSets) {
 }
 
 
-TEST(FeatureWindow, AFeatureAToolMadeKeepsItsCreationDialog) {
+// A feature the ribbon just added opens the same window as one chosen in the tree: its header, name,
+// body and kind rows, and the action bar; discard takes the insertion back.
+TEST(FeatureWindow, AFeatureJustAddedShowsItsPropertyRows) {
   i18n::LanguageScope english(true);
   Window w(features::testing::plate());
-  w.app.selected_feature = doc::FeatureId{2};  // selected by a tool, not in the tree
+  doc::PrimitiveFeature box;
+  box.shape = doc::primitive::Box{10, 10, 10};
+  const std::size_t before = w.steps();
+  const std::optional<doc::FeatureId> added = app::insert_feature_with_dialog(w.app, fk::Primitive{box});
+  ASSERT_TRUE(added);
+  const doc::FeatureId id = *added;
   w.frames(4);
+  ASSERT_TRUE(app::dialog_feature(w.app));
+  EXPECT_TRUE(w.app.dialog->is_new);
   EXPECT_TRUE(w.h.widget("window", "feature-properties"));
-  EXPECT_TRUE(w.h.widget("number-field", "depth"));
-  EXPECT_FALSE(w.h.widget("label", "feature-type"));
-  w.open(2);
   EXPECT_TRUE(w.h.widget("label", "feature-type"));
+  EXPECT_TRUE(w.h.widget("text-field", "feature-name:" + std::to_string(id.value)));
+  EXPECT_TRUE(w.h.widget("number-field", "width"));
+  EXPECT_TRUE(w.h.widget("button", "feature-suppress"));
+  w.click("button", "feature-discard");
+  EXPECT_FALSE(doc::find_feature(w.app.document->parts[0], id));
+  EXPECT_EQ(w.steps(), before);
+}
+
+// Under the view's top band at its right when there is room, beside the cube when not; a short view scrolls
+// the body so that the window still ends 8 above the view's bottom.
+TEST(FeatureWindow, FloatsAtTheViewsTopRightAndScrollsWithinAShortView) {
+  i18n::LanguageScope french(false);
+  Window w(features::testing::plate());
+  w.frames(2);
+  EXPECT_FALSE(w.h.widget("window", "feature-properties")) << "nothing selected";
+  w.open(2);
+  const pennox::WidgetInfo* window = w.h.widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  EXPECT_FLOAT_EQ(window->rect.x0, 1012 - 12 - 300);
+  EXPECT_FLOAT_EQ(window->rect.y0, 174 + 118);
+  EXPECT_FLOAT_EQ(window->rect.width(), 300);
+  const float content = w.app.dialog->window_content_height;
+  EXPECT_GT(content, 200.0f);
+  EXPECT_GT(w.app.dialog->window_chrome_height, 20.0f);
+
+  w.view = {272, 174, 1012, 474};  // 300 high: no room under the band
+  w.frames(4);
+  window = w.h.widget("window", "feature-properties");
+  ASSERT_TRUE(window);
+  EXPECT_FLOAT_EQ(window->rect.x0, 1012 - 146 - 300);
+  EXPECT_FLOAT_EQ(window->rect.y0, 174 + 10);
+  EXPECT_LE(window->rect.y1, 474 - 8 + 0.5f);
+  const pennox::WidgetInfo* body = w.h.widget("scroll-area", "feature-properties-body");
+  ASSERT_TRUE(body);
+  EXPECT_LT(body->rect.height(), content) << "the body scrolls";
+  EXPECT_NEAR(w.app.dialog->window_content_height, content, 0.5f) << "the content is measured whole";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The floating feature window in the toolkit's harness: where it floats over the part view, the
-// extrusion's rows writing one step each, the fillet's edges taken from the selection, discard and OK.
+// The feature dialog's rows in the toolkit's harness: the extrusion's rows writing one step each, the
+// fillet's edges taken from the selection, discard and OK.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,28 +27,7 @@ namespace {
 using testing::Window;
 namespace fk = doc::feature_kind;
 
-TEST(FeatureWindow, FloatsUnderTheViewsTopBandOrBesideTheCube) {
-  i18n::LanguageScope french(false);
-  Window w(features::testing::plate());
-  w.frames(2);
-  EXPECT_FALSE(w.h.widget("window", "feature-properties")) << "no dialog open";
-  w.open(2);
-  w.frames(4);
-  const pennox::WidgetInfo* window = w.h.widget("window", "feature-properties");
-  ASSERT_TRUE(window);
-  EXPECT_FLOAT_EQ(window->rect.x0, 1012 - 12 - 300);
-  EXPECT_FLOAT_EQ(window->rect.y0, 174 + 118);
-  EXPECT_FLOAT_EQ(window->rect.width(), 300);
-
-  w.view = {272, 174, 1012, 474};  // 300 high: no room under the band
-  w.frames(4);
-  window = w.h.widget("window", "feature-properties");
-  ASSERT_TRUE(window);
-  EXPECT_FLOAT_EQ(window->rect.x0, 1012 - 146 - 300);
-  EXPECT_FLOAT_EQ(window->rect.y0, 174 + 10);
-}
-
-TEST(FeatureWindow, TheExtrusionsSideIsOneStepAndDiscardTakesItBack) {
+TEST(FeatureDialog, TheExtrusionsSideIsOneStepAndDiscardTakesItBack) {
   i18n::LanguageScope french(false);
   Window w(features::testing::plate());
   w.open(2);
@@ -70,10 +49,10 @@ TEST(FeatureWindow, TheExtrusionsSideIsOneStepAndDiscardTakesItBack) {
   EXPECT_FALSE(w.app.selected_feature);
   EXPECT_FALSE(app::dialog_feature(w.app));
   w.frames(2);
-  EXPECT_FALSE(w.h.widget("window", "feature-properties"));
+  EXPECT_FALSE(w.h.widget("button", "feature-ok"));
 }
 
-TEST(FeatureWindow, AFilletTakesTheSelectedEdgesAndOkKeepsThem) {
+TEST(FeatureDialog, AFilletTakesTheSelectedEdgesAndOkKeepsThem) {
   i18n::LanguageScope french(false);
   doc::Part part = features::testing::plate();
   doc::FinishFeature fillet;
@@ -99,7 +78,7 @@ TEST(FeatureWindow, AFilletTakesTheSelectedEdgesAndOkKeepsThem) {
 
 // A shell's open faces and walls listed with their crosses; the click mode is the dialog's and records
 // nothing. A face deletion shows in red the faces its error names.
-TEST(FeatureWindow, ShellAndFaceDeletionListTheirFacesEachWithItsCross) {
+TEST(FeatureDialog, ShellAndFaceDeletionListTheirFacesEachWithItsCross) {
   i18n::LanguageScope french(false);
   doc::Part part = features::testing::plate();
   doc::ShellFeature shell{{{"F2/start", {}}, {"F2/L0", {}}}, 1.0, false, {{{"F2/end", {}}, 2.5}}};
@@ -123,7 +102,7 @@ TEST(FeatureWindow, ShellAndFaceDeletionListTheirFacesEachWithItsCross) {
   EXPECT_EQ(w.app.journal->done.size(), 2u);
 }
 
-TEST(FeatureWindow, AFaceDeletionShowsTheFacesItCannotRemoveInRed) {
+TEST(FeatureDialog, AFaceDeletionShowsTheFacesItCannotRemoveInRed) {
   i18n::LanguageScope french(false);
   doc::Part part = features::testing::plate();
   const doc::FeatureId id =

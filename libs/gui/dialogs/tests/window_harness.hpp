@@ -1,6 +1,6 @@
 #pragma once
-// The floating feature window over a part in the toolkit's harness: open a feature's dialog, run frames,
-// click registered widgets, type into them.
+// The open feature dialog's rows over a part in the toolkit's harness, drawn where the part view would
+// be: open a feature's dialog, run frames, click registered widgets, type into them.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -51,7 +51,11 @@ struct Window {
     app::follow_selected_feature(app);
   }
   void frames(int n) {
-    h.frames(n, [&](Ui& root) { feature_window(app, root.ctx(), view); });
+    h.frames(n, [&](Ui& root) {
+      Ui panel = root.child(view, pennox::Layout::column());
+      feature_panel(app, panel);
+      root.take(panel);
+    });
   }
   // Types into a field (its text selected on focus) and presses Enter.
   void type_into(const char* role, const char* label, std::string_view text) {
