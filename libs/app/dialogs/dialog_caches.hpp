@@ -74,7 +74,7 @@ struct DialogCaches {
   SharedSurfaceTable surfaces;
   LoftPanelState loft;
   ShellPickMode shell_pick = ShellPickMode::OpenFaces;  // back to open faces with every other feature
-  // A note the dialog gave (a discard, a Combine's hint) shown again over the routine report of the
+  // A note the dialog gave (a discard, a Combine's hint, a new feature's removal) shown again over the routine report of the
   // rebuild it asked for, until that rebuild is in.
   std::optional<StatusMessage> held_note;
 };

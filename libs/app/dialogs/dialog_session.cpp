@@ -69,6 +69,8 @@ void judge_new_feature(AppState& app, doc::FeatureId id, std::size_t mark) {
                    name + std::string(i18n::ui(" retiree : elle ne cree aucune geometrie",
                                                " removed: it creates no geometry")),
                    StatusKind::Warn);
+  // Kept over the routine report of the rebuild just asked for, as a discard's note is.
+  dialog_caches(*app.dialog).held_note = app.status.current;
 }
 
 void close_session(AppState& app) {

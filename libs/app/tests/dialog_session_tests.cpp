@@ -158,6 +158,10 @@ TEST(FeatureDialog, ANewFeatureIsJudgedOnTheResultCoveringItsLastEdit) {
   EXPECT_EQ(app.journal->done.size(), mark);
   EXPECT_EQ(status_text(app), "Extrusion2 removed: it creates no geometry");
   EXPECT_EQ(app.status.current->kind, StatusKind::Warn);
+  // The rebuild the removal asked for reports itself; the warning stays in sight over it.
+  wait_for_rebuild(app);
+  judge_pending_feature(app);
+  EXPECT_EQ(status_text(app), "Extrusion2 removed: it creates no geometry");
 
   // A step recorded after the close keeps the feature: it may rely on it.
   ASSERT_TRUE(run_app_command(app, app_command::Extrude{}));
