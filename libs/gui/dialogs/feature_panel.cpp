@@ -203,9 +203,8 @@ void input_chips(Ui& ui, const std::vector<app::InputChip>& chips) {
 void touch_feature_panel(app::AppState& app, Ui& ui) {
   const doc::Feature* stored = open_feature(app);
   if (!stored) return;
-  PanelFrame f{*stored, binding_context(app, stored->id)};
-  input_chips(ui, app::feature_input_chips(app, f.copy));
-  panel_body(app, ui, f);
+  input_chips(ui, app::feature_input_chips(app, *stored));
+  feature_panel(app, ui);  // may replace or take back the feature: `stored` is not read after it
   ui.add_space(12.0f);
   {
     const theme::Palette& p = theme::active_palette();
@@ -217,7 +216,6 @@ void touch_feature_panel(app::AppState& app, Ui& ui) {
                      widgets::font(help, theme::PROPORTIONAL, 12.0f), p.text_muted());
     ui.take(help);
   }
-  finish_panel(app, f);
 }
 
 bool dialog_view_click(app::AppState& app, const pennox::Rect& view) {
