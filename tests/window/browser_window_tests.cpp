@@ -492,5 +492,93 @@ TEST_F(BrowserWindowTest, AFeatureRowDraggedOntoAnotherChangesNothing) {
   EXPECT_EQ(close(), 0);
 }
 
+// What the browser and the feature window tell the user, in French and then in English: a name already
+// taken refused by the rename field, a move the history cannot make, a new feature without geometry
+// dropped on OK.
+TEST_F(BrowserWindowTest, TheBrowsersMessagesInEitherLanguage) {
+  start();
+  ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
+                                     {"entities", Json::parse(R"([{"type": "rectangle", "corner": [0, 0],
+                                                                   "width": 40, "height": 30}])")}}));
+  ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
+  const Json features = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(features.size(), 2u);
+  const std::string sketch = features[0]["name"], extrusion = features[1]["name"];
+  // The status line's message holding `part`, once it shows.
+  const auto status_with = [&](const std::string& part) {
+    for (int i = 0; i < 100; ++i) {
+      for (const Widget& w : widgets())
+        if (w.role == "status" && w.label.find(part) != std::string::npos) return w.label;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::string();
+  };
+  const auto rename_extrusion_as_sketch = [&](const std::string& item) {
+    const auto row = settled_widget("tree-row", "p0/f2");
+    ASSERT_TRUE(row);
+    right_click(*row);
+    const auto rename = settled_widget("menu_item", item);
+    ASSERT_TRUE(rename) << item;
+    click(*rename);
+    bool focused = false;
+    for (int i = 0; i < 100 && !focused; ++i) {
+      const auto field = widget("text-field", "tree-rename");
+      focused = field && field->selected;
+      if (!focused) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(focused);
+    type(sketch);
+    key("Return");
+  };
+  const auto move_extrusion_earlier = [&](const std::string& item) {
+    const auto chip = settled_widget("timeline-chip", extrusion);
+    ASSERT_TRUE(chip);
+    right_click(*chip);
+    const auto earlier = settled_widget("menu_item", item);
+    ASSERT_TRUE(earlier) << item;
+    click(*earlier);
+  };
+
+  rename_extrusion_as_sketch("Renommer");
+  EXPECT_EQ(status_with("Nom deja"), "Nom deja utilise : " + sketch);
+  key("Escape");
+  move_extrusion_earlier("Monter");
+  EXPECT_EQ(status_with("doit suivre"), extrusion + " doit suivre " + sketch);
+  EXPECT_EQ((*call("list_features", Json::object()))["features"][1]["name"], extrusion) << "nothing moved";
+
+  ASSERT_TRUE(call("set_preferences", {{"language", "en"}}));
+  rename_extrusion_as_sketch("Rename");
+  EXPECT_EQ(status_with("already"), "Name already used : " + sketch);
+  key("Escape");
+  move_extrusion_earlier("Move earlier");
+  EXPECT_EQ(status_with("must come after"), extrusion + " must come after " + sketch);
+  EXPECT_EQ((*call("list_features", Json::object()))["features"][1]["name"], extrusion);
+
+  // An extrusion started with nothing selected has no sketch: OK drops it again.
+  ASSERT_TRUE(call("set_preferences", {{"language", "fr"}}));
+  ASSERT_TRUE(call("select", Json::object()));
+  std::optional<Widget> tool;
+  for (int i = 0; i < 100 && !tool; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "ribbon-tool" && w.label == "Extrusion") tool = w;
+    if (!tool) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(tool);
+  click(*tool);
+  ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  const Json added = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(added.size(), 3u);
+  const std::string empty = added[2]["name"];
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  click(*ok);
+  EXPECT_EQ(status_with("retiree"), empty + " retiree : elle ne cree aucune geometrie");
+  std::size_t left = 3;
+  for (int i = 0; i < 100 && (left = (*call("list_features", Json::object()))["features"].size()) != 2; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(left, 2u);
+  EXPECT_EQ(close(), 0);
+}
+
 }  // namespace
 }  // namespace vx::window_tests

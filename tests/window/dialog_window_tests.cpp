@@ -701,6 +701,12 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   std::this_thread::sleep_for(500ms);
+  // The new box's feature window closed by its OK first: it stands over the box's top face.
+  if (const auto box_ok = wait_widget("button", "feature-ok")) {
+    click(*box_ok);
+    for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(widget("window", "feature-properties"));
   const auto top = project_in(*view, {8, 12, 5});
   click(top[0], top[1]);
   Json picks;
@@ -722,7 +728,8 @@ TEST_F(DialogWindowTest, AnOffsetPlaneOnAClickedFaceIsFramedByPullingItsCorner) 
     return got ? (*got)["feature"]["kind"]["Construction"]["OffsetPlane"] : Json();
   };
   ASSERT_TRUE(plane().is_object()) << call("list_features", Json::object())->dump();
-  EXPECT_NE(plane()["plane"].dump().find("Face"), std::string::npos) << "the clicked face: " << plane().dump();
+  EXPECT_NE(plane()["plane"].dump().find("Face"), std::string::npos)
+      << "the clicked face: " << plane().dump() << " picked " << picks.dump();
   type_into("distance", "15");
   Json seen;
   for (int i = 0; i < 100 && (seen = plane())["distance"] != 15.0; ++i) std::this_thread::sleep_for(50ms);

@@ -32,7 +32,7 @@ TEST(FeatureWindowPlace, TheWidthStaysWithinItsBoundsAndTheBodyEndsAboveTheViews
   EXPECT_EQ(feature_window_place({0, 0, 1200, 900}, 300, 100).width, 300);
   // 300 high, beside the cube at 10 from the top: what is left under a 40-point title row.
   EXPECT_FLOAT_EQ(feature_window_body_limit({272, 174, 1012, 474}, 184, 40), 474 - 8 - 184 - 40);
-  EXPECT_FLOAT_EQ(feature_window_body_limit({0, 0, 800, 120}, 10, 40), 60) << "always some of the body";
+  EXPECT_FLOAT_EQ(feature_window_body_limit({0, 0, 800, 100}, 10, 40), 60) << "always some of the body";
   EXPECT_FLOAT_EQ(feature_window_body_limit({0, 0, 800, 900}, 10, std::numeric_limits<float>::quiet_NaN()), 60);
 }
 
