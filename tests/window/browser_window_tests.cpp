@@ -29,6 +29,13 @@ class BrowserWindowTest : public WindowTest {
     return std::nullopt;
   }
   Json first_feature() { return (*call("list_features", Json::object()))["features"][0]; }
+  // The feature window a tool call left open over the view, closed by its OK.
+  void close_feature_window() {
+    if (const auto ok = wait_widget("button", "feature-ok")) {
+      click(*ok);
+      for (int i = 0; i < 100 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+    }
+  }
 };
 
 TEST_F(BrowserWindowTest, AFeatureRenamedAndSuppressedFromItsRowMenu) {
@@ -362,6 +369,7 @@ TEST_F(BrowserWindowTest, ABoundParameterTypedInTheParametersTabLengthensTheBody
   ASSERT_TRUE(call("extrude", {{"sketch", 1}, {"distance", 10}}));
   ASSERT_TRUE(call("bind", {{"feature", 2}, {"field", "depth"}, {"expression", "w"}}));
   ASSERT_TRUE(call("set_view", {{"view", "front"}}));
+  close_feature_window();
   const auto volume = [&] {
     const auto r = call("mass_properties", Json::object());
     return r && (*r).contains("volume_mm3") && (*r)["volume_mm3"].is_number() ? (*r)["volume_mm3"].get<double>() : 0.0;
@@ -416,6 +424,7 @@ TEST_F(BrowserWindowTest, ASolidsEyeHidesItsBodyInTheView) {
   ASSERT_EQ(features.size(), 2u);
   const int second = features[1]["id"].get<int>();
   ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
+  close_feature_window();
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   // Inside the second box whether it stands on its corner or its centre.
