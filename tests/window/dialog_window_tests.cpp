@@ -621,6 +621,8 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
     return seen.size();
   };
   ASSERT_EQ(wait_tools(0), 0u) << "the tools are the user's to click";
+  EXPECT_TRUE(wait_widget("status", "Combiner : cliquer les corps outils dans la vue ou l'arbre ; applique a la "
+                                    "fermeture de la fenetre"));
   const auto view = settled_widget("view", "part-view");
   ASSERT_TRUE(view);
   std::this_thread::sleep_for(500ms);
@@ -652,6 +654,15 @@ TEST_F(DialogWindowTest, ACombinesToolIsTintedInItsOperationsColourAndAClickTogg
   click(at[0], at[1]);
   ASSERT_EQ(wait_tools(1), 1u) << combine().dump();
   EXPECT_LT(colour_gap(sample(), green), 12) << "the tint again";
+
+  // A cut shows its tools red.
+  const auto cut = settled_widget("segment", "Couper");
+  ASSERT_TRUE(cut);
+  click(*cut);
+  for (int i = 0; i < 100 && combine()["op"] != "Difference"; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(combine()["op"], "Difference");
+  const Rgb red = sample();
+  EXPECT_GT(int(red.r) - int(red.g), int(untinted.r) - int(untinted.g) + 8) << "the cut's tint";
 
   EXPECT_EQ(close(), 0);
 }
