@@ -458,8 +458,8 @@ TEST_F(DialogWindowTest, ALoftTakesItsSectionsFromClicksInsideTheProfiles) {
 // A loft started with nothing selected asks for two profiles; a click inside the rectangle, then inside
 // the circle above and beside it, give it its two sections, the warning goes and the loft's side shows
 // the model; the list's cross takes the circle off and the side is empty again; a click on the circle
-// brings it back: the insertion and one step per click.
-TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfiles) {
+// brings it back, and OK keeps the loft as its clicks left it, adding no step of its own.
+TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfilesAndKeptByOk) {
   start();
   ASSERT_TRUE(call("create_sketch", {{"plane", "XY"},
                                      {"entities", Json::parse(R"([{"type": "rectangle", "corner": [-45, -10],
@@ -588,6 +588,18 @@ TEST_F(DialogWindowTest, ALoftStartedEmptyIsBuiltByClicksOnBothProfiles) {
   std::this_thread::sleep_for(300ms);
   const std::size_t edited = history()["done"].size();
   EXPECT_EQ(edited, before + 5) << history().dump() << ": the insertion, then one step per click";
+  // The loft's rebuild in, the pointer over OK for a moment before the press, as a hand rests.
+  for (int i = 0; i < 200 && ui_state()["busy"] == true; ++i) std::this_thread::sleep_for(50ms);
+  const auto ok = settled_widget("button", "feature-ok");
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_), std::to_string(int(ok->cx())),
+                                         std::to_string(int(ok->cy()))}));
+  std::this_thread::sleep_for(500ms);
+  click(*ok);
+  for (int i = 0; i < 200 && widget("window", "feature-properties"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(widget("window", "feature-properties"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(history()["done"].size(), edited) << "OK adds no step";
   EXPECT_EQ(sections(2).size(), 2u);
   EXPECT_GT(volume(), 0.0);
   EXPECT_EQ(close(), 0);

@@ -572,6 +572,8 @@ TEST_F(WindowTest, TheFileDialogsNameBoxSuggestsAndASuggestedFolderOpens) {
 TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  // The box's own window, open since the tool made it, would cover the middle of the view.
+  ASSERT_TRUE(call("close_dialog", Json::object()));
   ASSERT_TRUE(call("set_view", {{"view", "top"}}));
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
@@ -630,6 +632,8 @@ TEST_F(WindowTest, TheViewDrawsThePartAndThePointerMovesTheCameraAndSelects) {
 TEST_F(WindowTest, InTheViewAHoveredEdgeShowsShiftClicksAddAndShiftAndMiddleDragsPan) {
   start();
   ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+  // The box's own window, open since the tool made it, would cover the middle of the view.
+  ASSERT_TRUE(call("close_dialog", Json::object()));
   ASSERT_TRUE(call("set_view", {{"view", "iso"}}));
   const auto view = settled_widget("panel", "vextrel-view");
   ASSERT_TRUE(view);
