@@ -31,6 +31,8 @@ class InteractionWindowTest : public WindowTest {
     std::ofstream(config() / "preferences.json") << (english ? R"({"language": "en"})" : R"({"language": "fr"})");
     start();
     ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 10}, {"height", 5}}));
+    // The box's own window, open since the tool made it, would cover the view's middle.
+    (void)call("close_dialog", Json::object());
     ASSERT_TRUE(call("set_view", {{"view", "front"}}));
     if (measure) {
       ASSERT_TRUE(call("run_command", {{"command", "Measure"}}));
