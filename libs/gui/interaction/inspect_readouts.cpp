@@ -1,4 +1,4 @@
-#include "gui/interaction/inspect_sections.hpp"
+#include "gui/interaction/inspect_readouts.hpp"
 
 #include <algorithm>
 #include <cmath>
