@@ -31,6 +31,13 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 endforeach()
 add_link_options(LINKER:--compress-debug-sections=zlib)
+# Relative relocations packed (DT_RELR, glibc 2.36): a sanitized test program carried about 200 MB of them,
+# and the sixty such programs of a test build filled a CI machine's disk.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" VX_PACKED_RELOCS)
+if(VX_PACKED_RELOCS)
+  add_link_options(LINKER:-z,pack-relative-relocs)
+endif()
 
 if(VX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
