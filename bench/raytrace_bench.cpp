@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <cmath>
@@ -81,22 +82,6 @@ const std::vector<Ray>& rays() {
   return list;
 }
 
-void BM_OurBvhClosestHit(benchmark::State& state) {
-  const auto& scene = million_scene();
-  const auto& rs = rays();
-  std::size_t i = 0, hits = 0;
-  for (auto _ : state) {
-    const Ray& r = rs[i++ & (rs.size() - 1)];
-    vx::raytrace::TraceHit h = vx::raytrace::intersect(scene, r.o, r.d);
-    hits += h.found;
-    benchmark::DoNotOptimize(h);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  state.counters["triangles"] = static_cast<double>(scene.triangles.size());
-}
-BENCHMARK(BM_OurBvhClosestHit)->Unit(benchmark::kMicrosecond);
-
 struct EmbreeScene {
   RTCDevice device = nullptr;
   RTCScene scene = nullptr;
@@ -123,26 +108,96 @@ struct EmbreeScene {
   }
 };
 
-void BM_EmbreeIntersect1(benchmark::State& state) {
+EmbreeScene& embree_scene() {
   static EmbreeScene embree;
+  return embree;
+}
+
+RTCRayHit embree_hit(const Ray& r) {
+  static thread_local RTCIntersectContext ctx = [] {
+    RTCIntersectContext c;
+    rtcInitIntersectContext(&c);
+    return c;
+  }();
+  RTCRayHit rh{};
+  rh.ray.org_x = r.o.x;
+  rh.ray.org_y = r.o.y;
+  rh.ray.org_z = r.o.z;
+  rh.ray.dir_x = r.d.x;
+  rh.ray.dir_y = r.d.y;
+  rh.ray.dir_z = r.d.z;
+  rh.ray.tnear = 0;
+  rh.ray.tfar = INFINITY;
+  rh.ray.mask = 0xffffffffu;
+  rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+  rtcIntersect1(embree_scene().scene, &ctx, &rh);
+  return rh;
+}
+
+// Both sides' answers for the first 65,536 rays, outside the timed loops: the share of rays on which
+// they agree on hit or miss and the triangle (ours stored in hierarchy order, matched to Embree's input
+// triangle by its corner and edges), and the share whose distances are within 1e-5 of each other
+// (relative). A ray through a shared edge may pick either triangle at the same distance.
+struct Agreement {
+  double same_triangle = 0;
+  double same_distance = 0;
+};
+const Agreement& agreement() {
+  static const Agreement a = [] {
+    const auto& scene = million_scene();
+    const auto& m = million_triangles();
+    const auto& rs = rays();
+    const std::size_t n = std::min<std::size_t>(rs.size(), 1 << 16);
+    std::size_t triangle = 0, distance = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      vx::raytrace::TraceHit h = vx::raytrace::intersect(scene, rs[i].o, rs[i].d);
+      RTCRayHit e = embree_hit(rs[i]);
+      const bool found = e.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+      if (found != h.found) continue;
+      if (!found) {
+        ++triangle;
+        ++distance;
+        continue;
+      }
+      distance += std::fabs(h.t - e.ray.tfar) <= 1e-5f * e.ray.tfar;
+      const vx::raytrace::Triangle& t = scene.triangles[h.triangle];
+      auto corner = [&](int k) {
+        const auto& p = m.positions[m.indices[3 * std::size_t{e.hit.primID} + static_cast<std::size_t>(k)]];
+        return Vec3{p[0], p[1], p[2]};
+      };
+      triangle += t.v0 == corner(0) && t.e1 == corner(1) - corner(0) && t.e2 == corner(2) - corner(0);
+    }
+    return Agreement{static_cast<double>(triangle) / static_cast<double>(n),
+                     static_cast<double>(distance) / static_cast<double>(n)};
+  }();
+  return a;
+}
+
+void BM_OurBvhClosestHit(benchmark::State& state) {
+  const auto& scene = million_scene();
   const auto& rs = rays();
-  RTCIntersectContext ctx;
-  rtcInitIntersectContext(&ctx);
+  const Agreement& same = agreement();
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
     const Ray& r = rs[i++ & (rs.size() - 1)];
-    RTCRayHit rh{};
-    rh.ray.org_x = r.o.x;
-    rh.ray.org_y = r.o.y;
-    rh.ray.org_z = r.o.z;
-    rh.ray.dir_x = r.d.x;
-    rh.ray.dir_y = r.d.y;
-    rh.ray.dir_z = r.d.z;
-    rh.ray.tnear = 0;
-    rh.ray.tfar = INFINITY;
-    rh.ray.mask = 0xffffffffu;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rtcIntersect1(embree.scene, &ctx, &rh);
+    vx::raytrace::TraceHit h = vx::raytrace::intersect(scene, r.o, r.d);
+    hits += h.found;
+    benchmark::DoNotOptimize(h);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.counters["triangles"] = static_cast<double>(scene.triangles.size());
+  state.counters["same_triangle"] = same.same_triangle;
+  state.counters["same_distance"] = same.same_distance;
+}
+BENCHMARK(BM_OurBvhClosestHit)->Unit(benchmark::kMicrosecond);
+
+void BM_EmbreeIntersect1(benchmark::State& state) {
+  embree_scene();
+  const auto& rs = rays();
+  std::size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    RTCRayHit rh = embree_hit(rs[i++ & (rs.size() - 1)]);
     hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
     benchmark::DoNotOptimize(rh);
   }

@@ -137,7 +137,9 @@ struct Widener {
     first[k] = first[k + 1];
     total[k] = total[k + 1] + total[n.offset];
   }
-  bool leaf(std::uint32_t k) const { return total[k] <= WIDE_LEAF; }
+  // A binary leaf stays whole even above WIDE_LEAF (the builder keeps up to 16 when no split pays):
+  // its offset is a triangle, not a child to open.
+  bool leaf(std::uint32_t k) const { return nodes[k].count > 0 || total[k] <= WIDE_LEAF; }
 
   std::uint32_t wide(std::array<std::uint32_t, WIDE> kids, int n) {
     // Open the inner child of the largest surface while there is room.
@@ -178,7 +180,7 @@ struct Widener {
         w.bounds[2 * a][i] = c.bmin[a];
         w.bounds[2 * a + 1][i] = c.bmax[a];
       }
-      if (c.count > 0 || leaf(kids[i])) {
+      if (leaf(kids[i])) {
         w.child[i] = first[kids[i]];
         w.count[i] = total[kids[i]];
       } else {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <span>
+#include <utility>
 
 #include "raytrace/cpu_tracer.hpp"
 #include "scenes.hpp"
@@ -195,6 +197,46 @@ TEST(WideBvh, EmptyAndSingleLeafHierarchies) {
   }
 }
 
+// The leaves of a wide hierarchy met by a left-first walk, as (first triangle, count), each checked to
+// lie within its slot's box.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> wide_leaf_runs(const std::vector<WideNode>& w, const Bvh& b,
+                                                                    std::span<const TriangleBox> boxes) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+  std::function<void(std::uint32_t)> walk = [&](std::uint32_t k) {
+    const WideNode& n = w[k];
+    for (int i = 0; i < WIDE; ++i) {
+      if (n.bounds[0][i] > n.bounds[1][i]) continue;  // unused slot
+      if (n.count[i] == 0) {
+        ASSERT_GT(n.child[i], k);
+        ASSERT_LT(n.child[i], w.size());
+        walk(n.child[i]);
+        continue;
+      }
+      for (std::uint32_t p = n.child[i]; p < n.child[i] + n.count[i]; ++p) {
+        ASSERT_LT(p, b.order.size());
+        const TriangleBox& t = boxes[b.order[p]];
+        EXPECT_LE(n.bounds[0][i], t.min.x);
+        EXPECT_GE(n.bounds[1][i], t.max.x);
+        EXPECT_LE(n.bounds[4][i], t.min.z);
+        EXPECT_GE(n.bounds[5][i], t.max.z);
+      }
+      runs.emplace_back(n.child[i], n.count[i]);
+    }
+  };
+  walk(0);
+  return runs;
+}
+
+// The runs follow one another from triangle 0 to the last.
+void expect_consecutive(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& runs, std::size_t total) {
+  std::uint32_t next = 0;
+  for (auto [first, count] : runs) {
+    ASSERT_EQ(first, next);
+    next += count;
+  }
+  EXPECT_EQ(next, total);
+}
+
 TEST(WideBvh, LeavesCoverEveryTriangleOnceInTheBinaryOrder) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> u(-50, 50), s(0, 2);
@@ -208,30 +250,26 @@ TEST(WideBvh, LeavesCoverEveryTriangleOnceInTheBinaryOrder) {
   std::vector<WideNode> w = widen_bvh(b.nodes);
   ASSERT_FALSE(w.empty());
   EXPECT_LT(w.size(), b.nodes.size() / 4);
-  // A left-first walk meets the leaves' runs one after the other, from triangle 0 to the last.
-  std::uint32_t next = 0;
-  std::function<void(std::uint32_t)> walk = [&](std::uint32_t k) {
-    const WideNode& n = w[k];
-    for (int i = 0; i < WIDE; ++i) {
-      if (n.bounds[0][i] > n.bounds[1][i]) continue;  // unused slot
-      if (n.count[i] == 0) {
-        ASSERT_GT(n.child[i], k);
-        walk(n.child[i]);
-        continue;
-      }
-      ASSERT_EQ(n.child[i], next);
-      for (std::uint32_t p = n.child[i]; p < n.child[i] + n.count[i]; ++p) {
-        const TriangleBox& t = boxes[b.order[p]];
-        EXPECT_LE(n.bounds[0][i], t.min.x);
-        EXPECT_GE(n.bounds[1][i], t.max.x);
-        EXPECT_LE(n.bounds[4][i], t.min.z);
-        EXPECT_GE(n.bounds[5][i], t.max.z);
-      }
-      next += n.count[i];
-    }
-  };
-  walk(0);
-  EXPECT_EQ(next, boxes.size());
+  expect_consecutive(wide_leaf_runs(w, b, boxes), boxes.size());
+}
+
+TEST(WideBvh, BinaryLeafLargerThanAWideLeafStaysOneLeaf) {
+  // Twelve slivers that no split makes cheaper (as in SmallNodeStaysLeafWhenSplittingCostsMore) beside
+  // small boxes: the hierarchy has an inner root and a binary leaf of twelve, more than a wide leaf
+  // gathers, which must not be opened like an inner node.
+  std::vector<TriangleBox> boxes;
+  for (int i = 0; i < 12; ++i) {
+    float x = static_cast<float>(i);
+    boxes.push_back({{x - 0.5f, 0, 0}, {x + 0.5f, 1e9f, 1e9f}});
+  }
+  for (int i = 0; i < 40; ++i) boxes.push_back(box_at({-100.0f - 3.0f * static_cast<float>(i), 0, 0}));
+  Bvh b = build_bvh(boxes);
+  ASSERT_EQ(b.nodes[0].count, 0u);
+  ASSERT_TRUE(std::ranges::any_of(b.nodes, [](const BvhNode& n) { return n.count == 12; }));
+  std::vector<WideNode> w = widen_bvh(b.nodes);
+  const auto runs = wide_leaf_runs(w, b, boxes);
+  expect_consecutive(runs, boxes.size());
+  EXPECT_TRUE(std::ranges::any_of(runs, [](auto r) { return r.second == 12; }));
 }
 
 TEST(WideBvh, LeavesArePackedFourByFourInTheirOrder) {
