@@ -90,18 +90,27 @@ void band_normal_equations(const SparseMatrix& j, const double* r, BandMatrix& n
 // closed sketch profile whose last point meets the first. order[new position] = variable.
 std::vector<std::size_t> narrow_order(const SparseMatrix& j) {
   const std::size_t n = j.cols;
-  std::vector<std::vector<std::size_t>> adjacent(n);
+  // The neighbour lists in one array, a segment per variable: a list of its own per variable made
+  // most of the cost in allocations.
+  std::vector<std::size_t> start(n + 1, 0);
+  for (std::size_t i = 0; i < j.rows; ++i) {
+    const std::size_t k = j.row_start[i + 1] - j.row_start[i];
+    for (std::size_t x = j.row_start[i]; x < j.row_start[i + 1]; ++x) start[j.columns[x] + 1] += k - 1;
+  }
+  for (std::size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+  std::vector<std::size_t> adjacent(start[n]);
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
   for (std::size_t i = 0; i < j.rows; ++i)
     for (std::size_t x = j.row_start[i]; x < j.row_start[i + 1]; ++x)
       for (std::size_t y = j.row_start[i]; y < j.row_start[i + 1]; ++y)
-        if (x != y) adjacent[j.columns[x]].push_back(j.columns[y]);
-  for (auto& a : adjacent) {
-    std::sort(a.begin(), a.end());
-    a.erase(std::unique(a.begin(), a.end()), a.end());
+        if (x != y) adjacent[fill[j.columns[x]]++] = j.columns[y];
+  std::vector<std::size_t> degree(n);
+  for (std::size_t v = 0; v < n; ++v) {
+    auto first = adjacent.begin() + std::ptrdiff_t(start[v]);
+    std::sort(first, adjacent.begin() + std::ptrdiff_t(start[v + 1]));
+    degree[v] = std::size_t(std::unique(first, adjacent.begin() + std::ptrdiff_t(start[v + 1])) - first);
   }
-  auto lighter = [&](std::size_t a, std::size_t b) {
-    return adjacent[a].size() != adjacent[b].size() ? adjacent[a].size() < adjacent[b].size() : a < b;
-  };
+  auto lighter = [&](std::size_t a, std::size_t b) { return degree[a] != degree[b] ? degree[a] < degree[b] : a < b; };
   std::vector<std::size_t> by_degree(n);
   for (std::size_t v = 0; v < n; ++v) by_degree[v] = v;
   std::sort(by_degree.begin(), by_degree.end(), lighter);
@@ -109,14 +118,15 @@ std::vector<std::size_t> narrow_order(const SparseMatrix& j) {
   order.reserve(n);
   std::vector<char> seen(n, 0);
   std::vector<std::size_t> next;
-  for (std::size_t start : by_degree) {
-    if (seen[start]) continue;
-    seen[start] = 1;
-    order.push_back(start);
+  for (std::size_t start_vertex : by_degree) {
+    if (seen[start_vertex]) continue;
+    seen[start_vertex] = 1;
+    order.push_back(start_vertex);
     for (std::size_t head = order.size() - 1; head < order.size(); ++head) {
       next.clear();
-      for (std::size_t w : adjacent[order[head]])
-        if (!seen[w]) {
+      const std::size_t v = order[head];
+      for (std::size_t e = start[v]; e < start[v] + degree[v]; ++e)
+        if (std::size_t w = adjacent[e]; !seen[w]) {
           seen[w] = 1;
           next.push_back(w);
         }
@@ -126,6 +136,30 @@ std::vector<std::size_t> narrow_order(const SparseMatrix& j) {
   }
   std::reverse(order.begin(), order.end());
   return order;
+}
+
+// The narrowing orders of the Jacobian patterns one solve meets. Exact zeros come and go from pass to
+// pass (a length's derivative across a line that has become exactly vertical), and the same few
+// patterns come back in the reweighted solve and the rank check.
+class OrderCache {
+ public:
+  std::vector<std::size_t> order_of(const SparseMatrix& j) {
+    for (const Entry& e : entries_)
+      if (e.row_start == j.row_start && e.columns == j.columns) return e.order;
+    if (entries_.size() == 8) entries_.erase(entries_.begin());
+    entries_.push_back({j.row_start, j.columns, narrow_order(j)});
+    return entries_.back().order;
+  }
+
+ private:
+  struct Entry {
+    std::vector<std::size_t> row_start, columns, order;
+  };
+  std::vector<Entry> entries_;
+};
+
+std::vector<std::size_t> order_for(const SparseMatrix& j, OrderCache* cache) {
+  return cache ? cache->order_of(j) : narrow_order(j);
 }
 
 // J with its columns in the given order.
@@ -312,13 +346,13 @@ std::uint64_t normal_rank(Eigen::MatrixXd normal, double tolerance) {
 // factorisation of J^T J shifted by more than that threshold (taken with the Gershgorin bound of the
 // largest eigenvalue) plus its own rounding proves it in O(n kd^2); otherwise the eigenvalues are
 // counted.
-bool certainly_full_rank(const SparseMatrix& natural, double tolerance) {
+bool certainly_full_rank(const SparseMatrix& natural, double tolerance, OrderCache* cache) {
   if (natural.rows < natural.cols) return false;
   const std::size_t n = natural.cols;
   // The eigenvalues do not depend on the order of the variables.
   SparseMatrix reordered;
   if (!narrow(normal_bandwidth(natural), n) && worth_reordering(natural))
-    reordered = permute_columns(natural, narrow_order(natural));
+    reordered = permute_columns(natural, order_for(natural, cache));
   const SparseMatrix& j = reordered.cols ? reordered : natural;
   std::size_t kd = std::min(normal_bandwidth(j), n - 1);
   auto shift_for = [&](auto&& at, std::size_t width) {
@@ -347,9 +381,9 @@ bool certainly_full_rank(const SparseMatrix& natural, double tolerance) {
   return band_cholesky_positive(normal, shift);
 }
 
-std::uint64_t rank_of(const SparseMatrix& finite, double tolerance) {
+std::uint64_t rank_of(const SparseMatrix& finite, double tolerance, OrderCache* cache = nullptr) {
   if (finite.rows == 0 || finite.cols == 0) return 0;
-  if (certainly_full_rank(finite, tolerance)) return finite.cols;
+  if (certainly_full_rank(finite, tolerance, cache)) return finite.cols;
   Eigen::MatrixXd normal;
   normal_equations(finite, nullptr, normal, nullptr);
   return std::min<std::uint64_t>(normal_rank(std::move(normal), tolerance), std::min(finite.rows, finite.cols));
@@ -764,7 +798,7 @@ namespace {
 // Both forms do the same arithmetic on the same nonzeros.
 class NormalEquations {
  public:
-  explicit NormalEquations(std::size_t n) : n_(n), g_(n), rhs_(n) {}
+  NormalEquations(std::size_t n, OrderCache* cache) : n_(n), cache_(cache), g_(n), rhs_(n) {}
 
   void assemble(const SparseMatrix& jac, const double* r) {
     std::size_t kd = normal_bandwidth(jac);
@@ -774,7 +808,7 @@ class NormalEquations {
       if (jac.row_start != pattern_.row_start || jac.columns != pattern_.columns) {
         pattern_.row_start = jac.row_start;
         pattern_.columns = jac.columns;
-        pattern_order_ = narrow_order(jac);
+        pattern_order_ = order_for(jac, cache_);
       }
       reordered_ = permute_columns(jac, pattern_order_);
       std::size_t kd2 = normal_bandwidth(reordered_);
@@ -825,6 +859,7 @@ class NormalEquations {
 
  private:
   std::size_t n_;
+  OrderCache* cache_;
   bool banded_ = false;
   BandMatrix band_, work_;
   Eigen::MatrixXd dense_;
@@ -836,7 +871,7 @@ class NormalEquations {
 
 // Levenberg-Marquardt passes from x, which is left at the point reached. Returns the passes made:
 // each tests the residuals at the current point, and all but the last take a step.
-std::uint64_t minimise(const LeastSquaresProblem& problem, Vector& x, const SolveOptions& options) {
+std::uint64_t minimise(const LeastSquaresProblem& problem, Vector& x, const SolveOptions& options, OrderCache& orders) {
   const std::size_t n = problem.variable_count();
   const std::size_t m = problem.residual_count();
   std::uint64_t passes = 0, step_passes = 0;
@@ -844,7 +879,7 @@ std::uint64_t minimise(const LeastSquaresProblem& problem, Vector& x, const Solv
   Vector r = problem.residuals(x);
   check(r.size() == m);
   double c = cost(r);
-  NormalEquations normal(n);
+  NormalEquations normal(n, &orders);
   Vector delta(n), rhs(n), trial(n), rt;
   while (step_passes < options.max_iterations) {
     ++passes;
@@ -911,8 +946,8 @@ SparseMatrix select_rows(const SparseMatrix& j, const std::vector<std::size_t>& 
 class AffineStart {
  public:
   AffineStart(const LeastSquaresProblem& problem, const std::vector<bool>& affine, const Vector& x0,
-              const SolveOptions& options)
-      : problem_(problem), options_(options), x0_(x0), normal_(problem.variable_count()) {
+              const SolveOptions& options, OrderCache& orders)
+      : problem_(problem), options_(options), x0_(x0), normal_(problem.variable_count(), &orders) {
     const std::size_t m = problem.residual_count();
     for (std::size_t i = 0; i < m; ++i)
       if (affine[i]) rows_.push_back(i);
@@ -990,6 +1025,7 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
   Vector x = problem.initial_point();
   check(x.size() == n);
   std::uint64_t passes = 0;
+  OrderCache orders;
   if (n > 0 && m > 0) {
     // The affine equations are met first, alone, by the least change of the start point; the rest
     // then starts from shapes that already hold their coincidences and directions as near to the
@@ -1000,9 +1036,9 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
     const std::size_t count = std::size_t(std::count(affine.begin(), affine.end(), true));
     if (count > 0 && count < m) {
       const Vector x0 = x;
-      AffineStart start(problem, affine, x0, options);
+      AffineStart start(problem, affine, x0, options, orders);
       passes += start.run(x, nullptr);
-      passes += minimise(problem, x, options);
+      passes += minimise(problem, x, options, orders);
       // The shortest move onto the affine equations spreads a gap over every variable it touches,
       // where the solution often moves only some of them: the end of one segment onto the start of
       // the next, which the rest of the drawing holds in place. A second solve weighs each
@@ -1016,12 +1052,12 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
         for (std::size_t i = 0; i < n; ++i) weights[i] = std::max(least / std::max(std::abs(x[i] - x0[i]), least), 1e-6);
         Vector y;
         passes += start.run(y, &weights);
-        passes += minimise(problem, y, options);
+        passes += minimise(problem, y, options, orders);
         if (!(amax(problem.residuals(y)) > options.residual_tolerance) && total_move(y, x0) < total_move(x, x0))
           x = std::move(y);
       }
     } else {
-      passes += minimise(problem, x, options);
+      passes += minimise(problem, x, options, orders);
     }
   }
 
@@ -1042,7 +1078,7 @@ SolveResult solve_least_squares(const LeastSquaresProblem& problem, const SolveO
     SparseMatrix jac = problem.sparse_jacobian(x);
     check_shape(jac, m, n);
     SparseMatrix finite = finite_part(jac);
-    result.rank = n > 0 ? rank_of(finite, options.rank_tolerance) : 0;
+    result.rank = n > 0 ? rank_of(finite, options.rank_tolerance, &orders) : 0;
     result.dependent_residuals = dependent_rows_of(finite, options.rank_tolerance);
   }
   result.degrees_of_freedom = result.rank > n ? 0 : n - result.rank;
