@@ -177,6 +177,8 @@ void BM_OurBvhClosestHit(benchmark::State& state) {
   const auto& scene = million_scene();
   const auto& rs = rays();
   const Agreement& same = agreement();
+  // Argument 0: the four-wide box tests even where the eight-wide AVX ones are available.
+  const bool avx = vx::raytrace::allow_avx_walks(state.range(0) != 0) && state.range(0) != 0;
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
     const Ray& r = rs[i++ & (rs.size() - 1)];
@@ -189,8 +191,10 @@ void BM_OurBvhClosestHit(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(scene.triangles.size());
   state.counters["same_triangle"] = same.same_triangle;
   state.counters["same_distance"] = same.same_distance;
+  state.counters["avx"] = avx;
+  vx::raytrace::allow_avx_walks(true);
 }
-BENCHMARK(BM_OurBvhClosestHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OurBvhClosestHit)->ArgName("avx")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_EmbreeIntersect1(benchmark::State& state) {
   embree_scene();
@@ -264,7 +268,8 @@ BENCHMARK(BM_GpuRender512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   return vx::bench::run_with_ratios(argc, argv, {
-      {"BM_OurBvhClosestHit", "BM_EmbreeIntersect1"},
-      {"BM_OurBvhClosestHit", "BM_EmbreeIntersect1", "hit_ratio"},
+      {"BM_OurBvhClosestHit/avx:1", "BM_EmbreeIntersect1"},
+      {"BM_OurBvhClosestHit/avx:0", "BM_EmbreeIntersect1"},
+      {"BM_OurBvhClosestHit/avx:1", "BM_EmbreeIntersect1", "hit_ratio"},
   });
 }

@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VX_WIDE_AVX 1
+#endif
 
 namespace vx::raytrace {
 
@@ -242,8 +246,8 @@ struct WideRay {
 
 // The triangle test of the scalar walk on the four lanes of a pack, with the same operations in the
 // same order (so the same distances and barycentrics): a bit per lane hit at 0 < t < tmax.
-unsigned hit_pack(const TrianglePack& k, const WideRay& ray, float tmax, float t_out[4], float u_out[4],
-                  float v_out[4]) {
+[[gnu::always_inline]] inline unsigned hit_pack(const TrianglePack& k, const WideRay& ray, float tmax, float t_out[4],
+                                                float u_out[4], float v_out[4]) {
 #if defined(__SSE2__)
   const __m128 e1x = _mm_load_ps(k.e1[0]), e1y = _mm_load_ps(k.e1[1]), e1z = _mm_load_ps(k.e1[2]);
   const __m128 e2x = _mm_load_ps(k.e2[0]), e2y = _mm_load_ps(k.e2[1]), e2z = _mm_load_ps(k.e2[2]);
@@ -293,9 +297,7 @@ struct WideEntry {
 };
 inline constexpr int WIDE_STACK = (WIDE - 1) * STACK + WIDE;
 
-// Closest hit over the wide nodes: the entered children of a node are visited nearest first (equal
-// distances in slot order), the others pushed and passed over once they lie beyond the closest hit.
-// The state both wide walks start from, and their visit of a leaf's packs.
+// The state of the all-hits wide walk, and its visit of a leaf's packs.
 struct WideWalk {
   WideRay ray;
   const WideNode* nodes;
@@ -321,56 +323,155 @@ struct WideWalk {
   }
 };
 
-TraceHit closest_hit_wide(const TraceScene& scene, const Ray& r) {
+// The eight boxes of a wide node in one AVX test, with the four-wide test's operations in its order
+// (no fused multiply-add), so the same entry distances.
+#if defined(VX_WIDE_AVX)
+struct AvxBoxes {
+  __m256 o[3], inv[3];
+  int near_row[3], far_row[3];
+  [[gnu::target("avx")]] inline explicit AvxBoxes(const WideRay& r) {
+    for (int a = 0; a < 3; ++a) {
+      o[a] = _mm256_set1_ps(r.ray.o[a]);
+      inv[a] = _mm256_set1_ps(r.ray.inv[a]);
+      near_row[a] = r.near_row[a];
+      far_row[a] = r.far_row[a];
+    }
+  }
+  [[gnu::target("avx")]] inline unsigned enter(const WideNode& n, float tmax,
+                                                                    float near_out[WIDE]) const {
+    static_assert(WIDE == 8);
+    __m256 tn = _mm256_setzero_ps();
+    __m256 tf = _mm256_set1_ps(tmax);
+    for (int a = 0; a < 3; ++a) {
+      __m256 lo = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[near_row[a]]), o[a]), inv[a]);
+      __m256 hi = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.bounds[far_row[a]]), o[a]), inv[a]);
+      tn = _mm256_max_ps(tn, lo);
+      tf = _mm256_min_ps(tf, hi);
+    }
+    _mm256_store_ps(near_out, tn);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(tn, tf, _CMP_LE_OS)));
+  }
+};
+#endif
+
+struct PlainBoxes {
+  const WideRay& ray;
+  explicit PlainBoxes(const WideRay& r) : ray(r) {}
+  unsigned enter(const WideNode& n, float tmax, float near_out[WIDE]) const { return ray.enter(n, tmax, near_out); }
+};
+
+// Closest hit over the wide nodes: the entered children of a node are visited nearest first (equal
+// distances in slot order), the others pushed and passed over once they lie beyond the closest hit.
+// The walk's state stays in locals (the stack as three arrays) so that it lives in registers.
+template <class Boxes>
+TraceHit closest_walk(const TraceScene& scene, const Ray& r) {
+  const WideRay ray(r);
+  const Boxes boxes(ray);
+  const WideNode* nodes = scene.wide_nodes.data();
+  const TrianglePack* packs = scene.packs.data();
   TraceHit hit;
   float closest = std::numeric_limits<float>::infinity();
-  WideWalk w(scene, r);
+  std::uint32_t stack_child[WIDE_STACK], stack_count[WIDE_STACK];
+  float stack_near[WIDE_STACK];
+  int sp = 0;
+  std::uint32_t child = 0, count = 0;
+  auto push = [&](std::uint32_t c, std::uint32_t k, float near) {
+    stack_child[sp] = c;
+    stack_count[sp] = k;
+    stack_near[sp] = near;
+    ++sp;
+#if defined(__SSE2__)
+    // Start the loads of the children that wait on the stack.
+    const char* p = k > 0 ? reinterpret_cast<const char*>(packs + c) : reinterpret_cast<const char*>(nodes + c);
+    for (int line = 0; line < 4; ++line) _mm_prefetch(p + 64 * line, _MM_HINT_T0);
+#endif
+  };
   for (;;) {
-    if (w.cur.count > 0) {
-      w.visit_leaf(closest, [&](float t, float u, float v, std::uint32_t triangle) {
-        if (t < closest) {
-          closest = t;
-          hit = TraceHit{true, t, u, v, triangle};
+    if (count > 0) {
+      for (std::uint32_t k = child; k < child + count; ++k) {
+        alignas(16) float t[4], u[4], v[4];
+        for (unsigned lanes = hit_pack(packs[k], ray, closest, t, u, v); lanes != 0; lanes &= lanes - 1) {
+          const int lane = std::countr_zero(lanes);
+          if (t[lane] < closest) {
+            closest = t[lane];
+            hit = TraceHit{true, t[lane], u[lane], v[lane], packs[k].triangle[lane]};
+          }
         }
-        return true;
-      });
+      }
     } else {
-      const WideNode& n = w.nodes[w.cur.child];
-      float near[WIDE];
-      unsigned mask = w.ray.enter(n, closest, near);
+      const WideNode& n = nodes[child];
+      alignas(32) float near[WIDE];
+      unsigned mask = boxes.enter(n, closest, near);
       if (mask != 0) {
-        WideEntry found[WIDE];
-        int m = 0;
-        for (unsigned bits = mask; bits != 0; bits &= bits - 1) {
+        const int a = std::countr_zero(mask);
+        mask &= mask - 1;
+        if (mask == 0) {
+          child = n.child[a];
+          count = n.count[a];
+          continue;
+        }
+        const int b = std::countr_zero(mask);
+        mask &= mask - 1;
+        if (mask == 0) {
+          const bool swap = near[b] < near[a];
+          const int first = swap ? b : a, second = swap ? a : b;
+          push(n.child[second], n.count[second], near[second]);
+          child = n.child[first];
+          count = n.count[first];
+          continue;
+        }
+        int order[WIDE];
+        order[0] = a;
+        int m = 1;
+        for (unsigned bits = mask | (1u << b); bits != 0; bits &= bits - 1) {
           const int i = std::countr_zero(bits);
-          WideEntry e{n.child[i], n.count[i], near[i]};
           int j = m++;
-          while (j > 0 && found[j - 1].near > e.near) {
-            found[j] = found[j - 1];
+          while (j > 0 && near[order[j - 1]] > near[i]) {
+            order[j] = order[j - 1];
             --j;
           }
-          found[j] = e;
+          order[j] = i;
         }
-        for (int j = m - 1; j >= 1; --j) {
-          w.stack[w.sp++] = found[j];
-#if defined(__SSE2__)
-          // Start the loads of the children that wait on the stack.
-          const char* p = found[j].count > 0 ? reinterpret_cast<const char*>(w.packs + found[j].child)
-                                             : reinterpret_cast<const char*>(w.nodes + found[j].child);
-          for (int line = 0; line < 4; ++line) _mm_prefetch(p + 64 * line, _MM_HINT_T0);
-#endif
-        }
-        w.cur = found[0];
+        for (int j = m - 1; j >= 1; --j) push(n.child[order[j]], n.count[order[j]], near[order[j]]);
+        child = n.child[order[0]];
+        count = n.count[order[0]];
         continue;
       }
     }
     for (;;) {
-      if (w.sp == 0) return hit;
-      --w.sp;
-      if (w.stack[w.sp].near <= closest) break;
+      if (sp == 0) return hit;
+      --sp;
+      if (stack_near[sp] <= closest) break;
     }
-    w.cur = w.stack[w.sp];
+    child = stack_child[sp];
+    count = stack_count[sp];
   }
+}
+
+// Flattened: the walk, its box and triangle tests in one body (for the AVX walk, one compiled for AVX).
+[[gnu::flatten]] TraceHit closest_hit_plain(const TraceScene& scene, const Ray& r) {
+  return closest_walk<PlainBoxes>(scene, r);
+}
+
+#if defined(VX_WIDE_AVX)
+[[gnu::target("avx"), gnu::flatten]] TraceHit closest_hit_avx(const TraceScene& scene, const Ray& r) {
+  return closest_walk<AvxBoxes>(scene, r);
+}
+
+const bool HAS_AVX = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+#else
+constexpr bool HAS_AVX = false;
+#endif
+std::atomic<bool> avx_walks{true};
+
+TraceHit closest_hit_wide(const TraceScene& scene, const Ray& r) {
+#if defined(VX_WIDE_AVX)
+  if (HAS_AVX && avx_walks.load(std::memory_order_relaxed)) return closest_hit_avx(scene, r);
+#endif
+  return closest_hit_plain(scene, r);
 }
 
 // Every hit along the whole ray over the wide nodes, children in slot order: the binary walk's
@@ -773,6 +874,11 @@ struct Tracer {
 
 TraceHit intersect(const TraceScene& scene, Vec3 origin, Vec3 direction) {
   return closest_hit(scene, make_ray(origin, direction));
+}
+
+bool allow_avx_walks(bool allowed) {
+  avx_walks.store(allowed, std::memory_order_relaxed);
+  return HAS_AVX;
 }
 
 bool trace_pass(const TraceScene& scene, const TraceSettings& settings, const RenderCamera& camera, Accumulation& accum,

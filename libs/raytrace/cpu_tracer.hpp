@@ -50,6 +50,11 @@ struct TraceHit {
 // Closest hit of a ray over the scene's hierarchy (no hit without triangles).
 TraceHit intersect(const TraceScene& scene, Vec3 origin, Vec3 direction);
 
+// The closest-hit walk tests a wide node's eight boxes at once with AVX where the processor has it,
+// four at a time otherwise; both give the same hits. Tests and benchmarks turn the AVX walk off
+// (false) to reach the other; the answer tells whether this processor has AVX.
+bool allow_avx_walks(bool allowed);
+
 // Adds one sample to every cell. True (and passes + 1) when the pass ended with `cancel` clear;
 // false, with passes unchanged, when it was set (rows already done keep their samples).
 bool trace_pass(const TraceScene& scene, const TraceSettings& settings, const RenderCamera& camera,

@@ -315,22 +315,31 @@ TEST(WideBvh, WalksAgreeWithTheBinaryHierarchy) {
   ASSERT_FALSE(wide.wide_nodes.empty());
   TraceScene binary = wide;
   binary.wide_nodes.clear();
-  std::mt19937 rng(3);
-  std::uniform_real_distribution<float> u(-1, 1);
-  int hits = 0;
-  for (int r = 0; r < 2000; ++r) {
-    Vec3 o = materials::normalized(Vec3{u(rng), u(rng), u(rng)}) * 8.0f;
-    Vec3 d = Vec3{u(rng), u(rng), u(rng)} * 2.0f - o;
-    if (r % 5 == 0) o = {u(rng), u(rng), 6}, d = {0, 0, -1};  // straight down, two zero components
-    d = materials::normalized(d);
-    TraceHit a = intersect(wide, o, d), b = intersect(binary, o, d);
-    ASSERT_EQ(a.found, b.found) << r;
-    if (!a.found) continue;
-    ++hits;
-    EXPECT_EQ(a.t, b.t) << r;
-    EXPECT_EQ(a.triangle, b.triangle) << r;
+  // Both box tests of the wide walk: eight at once (where the processor has AVX) and four at a time.
+  const bool has_avx = allow_avx_walks(true);
+  for (bool avx : {true, false}) {
+    if (avx && !has_avx) continue;
+    allow_avx_walks(avx);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1, 1);
+    int hits = 0;
+    for (int r = 0; r < 2000; ++r) {
+      Vec3 o = materials::normalized(Vec3{u(rng), u(rng), u(rng)}) * 8.0f;
+      Vec3 d = Vec3{u(rng), u(rng), u(rng)} * 2.0f - o;
+      if (r % 5 == 0) o = {u(rng), u(rng), 6}, d = {0, 0, -1};  // straight down, two zero components
+      if (r % 7 == 0) o = Vec3{u(rng), u(rng), u(rng)} * 0.3f;  // from inside: boxes entered at 0
+      d = materials::normalized(d);
+      TraceHit a = intersect(wide, o, d), b = intersect(binary, o, d);
+      ASSERT_EQ(a.found, b.found) << avx << " " << r;
+      if (!a.found) continue;
+      ++hits;
+      EXPECT_EQ(a.t, b.t) << avx << " " << r;
+      EXPECT_EQ(a.triangle, b.triangle) << avx << " " << r;
+      EXPECT_EQ(a.u, b.u) << avx << " " << r;
+    }
+    EXPECT_GT(hits, 1000) << avx;
   }
-  EXPECT_GT(hits, 1000);
+  allow_avx_walks(true);
 }
 
 }  // namespace
