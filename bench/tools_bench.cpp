@@ -1,7 +1,7 @@
 // Three reading tools through control_dispatch on a 200-feature part (a hundred blocks, each a sketch and
 // its extrusion), beside the direct work they wrap: the part's JSON form, the feature rows and the face
-// and edge records of the evaluated topology. Both sides run in the same iterations, each going first every other
-// time, and the counters give their ratio.
+// and edge records of the evaluated topology, checked equal before timing. Both sides run in the same
+// iterations, each going first every other time, and the counters give their ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,40 +37,61 @@ doc::Document blocks() {
   return d;
 }
 
-void dispatched(app::AppState& state) {
-  for (const char* tool : {"get_part", "list_features", "geometry"}) {
+struct Answers {
+  tools::Json part, rows, faces, edges;
+};
+
+Answers dispatched(app::AppState& state) {
+  Answers a;
+  auto take = [&](const char* tool) {
     auto r = tools::control_dispatch(state, tool, tools::Json::object());
-    benchmark::DoNotOptimize(r);
-  }
+    return r ? std::move(*r) : tools::Json();
+  };
+  a.part = take("get_part");
+  tools::Json listed = take("list_features");
+  if (listed.is_object() && listed.contains("features")) a.rows = std::move(listed["features"]);
+  tools::Json geometry = take("geometry");
+  if (geometry.is_object() && geometry.contains("faces")) a.faces = std::move(geometry["faces"]);
+  if (geometry.is_object() && geometry.contains("edges")) a.edges = std::move(geometry["edges"]);
+  return a;
 }
 
-void direct(const app::AppState& state) {
+Answers direct(const app::AppState& state) {
+  Answers a;
   const doc::Part& part = state.document->parts[0];
-  auto json = doc::part_to_value_app(part);
-  benchmark::DoNotOptimize(json);
-  tools::Json rows = tools::Json::array();
-  for (const auto& f : part.features) rows.push_back(tools::feature_list_record(f, &state.evaluation->statuses));
-  benchmark::DoNotOptimize(rows);
+  a.part = doc::part_to_value_app(part);
+  a.rows = tools::Json::array();
+  for (const auto& f : part.features) a.rows.push_back(tools::feature_list_record(f, &state.evaluation->statuses));
   const auto& topology = state.evaluation->model->topology;
-  tools::Json faces = tools::Json::array();
+  a.faces = tools::Json::array();
   for (std::size_t i = 0; i < topology.faces.size() && i < 400; ++i)
-    faces.push_back(tools::face_info_record(topology.faces[i], i, topology.names));
-  benchmark::DoNotOptimize(faces);
-  auto edges = tools::geometry_edge_entries(topology.edges, 400);
-  benchmark::DoNotOptimize(edges);
+    a.faces.push_back(tools::face_info_record(topology.faces[i], i, topology.names));
+  a.edges = tools::geometry_edge_entries(topology.edges, 400);
+  return a;
 }
 
 void BM_ReadingToolsBesideDirectExport(benchmark::State& bench) {
   using Clock = std::chrono::steady_clock;
   app::AppState state = app::init_app_state(doc::Settings{}, blocks());
+  // Both sides answer the same: the tools' answers are the records the direct side makes.
+  {
+    const Answers tool = dispatched(state), made = direct(state);
+    if (tool.part != made.part || tool.rows != made.rows || tool.faces != made.faces || tool.edges != made.edges ||
+        made.faces.empty() || made.edges.empty()) {
+      bench.SkipWithError("the tools answer other records than the direct side makes");
+      return;
+    }
+    bench.counters["faces"] = static_cast<double>(made.faces.size());
+    bench.counters["edges"] = static_cast<double>(made.edges.size());
+  }
   double tool_seconds = 0, direct_seconds = 0;
   bool tools_first = true;
   for (auto _ : bench) {
     for (int pass = 0; pass < 2; ++pass) {
       const bool ours = (pass == 0) == tools_first;
       const auto start = Clock::now();
-      if (ours) dispatched(state);
-      else direct(state);
+      Answers a = ours ? dispatched(state) : direct(state);
+      benchmark::DoNotOptimize(a);
       (ours ? tool_seconds : direct_seconds) += std::chrono::duration<double>(Clock::now() - start).count();
     }
     tools_first = !tools_first;
