@@ -63,7 +63,7 @@ void BM_DepthCommitToInstalledMeshBesideEvaluation(benchmark::State& state) {
   double depth = 10;
   double plain_depth = 10;
   // The worker's own stages, from the stats of each rebuild: where the time beyond the evaluation goes.
-  std::vector<double> evaluation_ms, mesh_ms, mass_ms, seed_ms, cycle_ms;
+  std::vector<double> evaluation_ms, mesh_ms, mass_ms, seed_ms, cycle_ms, meshed_pieces;
   const auto ms = [](app::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   bool pending = false;
   std::chrono::steady_clock::time_point committed{};
@@ -92,6 +92,8 @@ void BM_DepthCommitToInstalledMeshBesideEvaluation(benchmark::State& state) {
     mesh_ms.push_back(ms(stats.mesh));
     mass_ms.push_back(ms(stats.mass));
     seed_ms.push_back(ms(stats.seed));
+    meshed_pieces.push_back(stats.reuse == app::MeshReuse::Partial ? static_cast<double>(stats.meshed)
+                            : stats.reuse == app::MeshReuse::Kept ? 0.0 : static_cast<double>(kBlocks));
   };
   const auto plain = [&] {
     plain_depth = plain_depth == 10 ? 11 : 10;
@@ -106,6 +108,7 @@ void BM_DepthCommitToInstalledMeshBesideEvaluation(benchmark::State& state) {
   state.counters["worker_mesh_ms"] = vx::bench::median(mesh_ms);
   state.counters["worker_mass_ms"] = vx::bench::median(mass_ms);
   state.counters["worker_seed_ms"] = vx::bench::median(seed_ms);
+  state.counters["worker_meshed_pieces"] = vx::bench::median(meshed_pieces);
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ struct RegionTask {
       }
       builders[at]->Build();
       status[at] = builders[at]->IsDone() ? 1 : 0;
+      // Each region's solid shares no edge with another's, so its curves are stored here in parallel.
+      if (status[at] != 0) store_plane_pcurves(builders[at]->Shape());
     });
     if (!ok) status[at] = 0;
   }

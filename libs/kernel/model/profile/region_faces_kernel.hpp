@@ -3,6 +3,7 @@
 // the origin of every edge they hold. All functions raise kernel failures on error.
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Pnt.hxx>
 
@@ -35,6 +36,12 @@ TopoDS_Face build_region_faces(CurveStreamReader& reader, std::vector<EdgeOrigin
 // the last closing onto the first); other edge sets go to the wire maker itself. Raises "wire failed"
 // where the wire maker fails.
 TopoDS_Wire wire_of_ordered_edges(const std::vector<TopoDS_Edge>& edges);
+
+// Stores on every edge of every planar face of `shape` its curve on that face's plane. The kernel keeps
+// no such curve for an edge put on a plane and projects it again at each query (face bounds, meshing,
+// area and volume integrals); stored once, every later reader finds it. The curves are the projections
+// those queries would make, so meshes, measures and face records stay the same.
+void store_plane_pcurves(const TopoDS_Shape& shape);
 
 // The edge itself, or the four quarter edges of a closed B-spline edge.
 std::vector<TopoDS_Edge> split_closed_bspline_edge(const TopoDS_Edge& edge);

@@ -2,6 +2,11 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopExp_Explorer.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopoDS.hxx>
@@ -98,6 +103,64 @@ TEST(ProfileSweep, RevolveHalfAndFullTurn) {
     ASSERT_TRUE(ok) << c.angle;
     EXPECT_NEAR(testing::volume_of(shape_of(shape)), c.angle / 2 * (9 - 4) * 2, 1e-6);
     EXPECT_EQ(origins_of(history), c.origins) << c.angle;
+  }
+}
+
+// Meshing, face bounds and area integrals ask every edge of a planar face for its curve on the plane;
+// a curve not stored is projected again at each of those queries.
+TEST(ProfileSweep, EdgesOfPlanarFacesCarryTheirStoredCurveOnThePlane) {
+  CurveStreamWriter two;
+  two.count(2).region({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1);
+  testing::rectangle_loop(two, 0, 0, 1, 1);
+  two.region({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 2);
+  testing::rectangle_loop(two, 5, 0, 9, 4);
+  two.loop(1).circle({7, 2, 0}, {0, 0, -1}, 1);
+  CurveStreamWriter spline;
+  spline.count(1).region({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1).loop(1);
+  const StreamPoint pts[] = {{0, 0, 0}, {4, 0, 0}, {5, 3, 0}, {2, 5, 0}, {-1, 3, 0}, {0, 0, 0}};
+  spline.interpolated(pts);
+  CurveStreamWriter upright;
+  upright.count(1).region({0, 0, 0}, {0, -1, 0}, {1, 0, 0}, 1).loop(4);
+  upright.segment({2, 0, 0}, {3, 0, 0}).segment({3, 0, 0}, {3, 0, 2}).segment({3, 0, 2}, {2, 0, 2});
+  upright.segment({2, 0, 2}, {2, 0, 0});
+
+  struct Case {
+    const char* what;
+    Shape shape;
+  };
+  FaceHistory history;
+  bool ok_two = false, ok_spline = false, ok_slanted = false, ok_revolved = false;
+  Case cases[] = {
+      {"two regions with a hole", extrude_profile(two.values, 0, 0, 2, history, ok_two)},
+      {"closed spline", extrude_profile(spline.values, 0, 0, 1, history, ok_spline)},
+      {"slanted prism", extrude_profile(testing::rectangle_stream(0, 0, 4, 3), 1, 2, 5, history, ok_slanted)},
+      {"half turn", revolve_profile(upright.values, 0, 0, 0, 0, 0, 5, M_PI, history, ok_revolved)},
+  };
+  ASSERT_TRUE(ok_two && ok_spline && ok_slanted && ok_revolved);
+  for (const Case& c : cases) {
+    int planar_edges = 0;
+    for (TopExp_Explorer faces(shape_of(c.shape), TopAbs_FACE); faces.More(); faces.Next()) {
+      const TopoDS_Face& face = TopoDS::Face(faces.Current());
+      if (BRepAdaptor_Surface(face).GetType() != GeomAbs_Plane) continue;
+      const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+      for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(edges.Current());
+        double first = 0, last = 0, a = 0, b = 0;
+        bool stored = false;
+        const Handle(Geom2d_Curve) on_plane = BRep_Tool::CurveOnSurface(edge, face, first, last, &stored);
+        ASSERT_FALSE(on_plane.IsNull()) << c.what;
+        EXPECT_TRUE(stored) << c.what;
+        // The stored curve lies under the edge: same point at the same parameter.
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, a, b);
+        ASSERT_FALSE(curve.IsNull()) << c.what;
+        for (const double t : {first, 0.3 * first + 0.7 * last, last}) {
+          const gp_Pnt2d uv = on_plane->Value(t);
+          EXPECT_LT(surface->Value(uv.X(), uv.Y()).Distance(curve->Value(t)), 1e-7) << c.what << " at " << t;
+        }
+        ++planar_edges;
+      }
+    }
+    EXPECT_GT(planar_edges, 0) << c.what;
   }
 }
 
