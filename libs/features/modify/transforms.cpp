@@ -134,43 +134,56 @@ bool is_similarity(const AffineTransform& t) {
 namespace {
 
 // A similarity's action on naming records: points mapped, directions turned and renormalised, lengths and
-// areas scaled.
+// areas scaled. A pure translation (the usual pattern copy) only adds its shift, which gives the same
+// values as the full product.
 struct RecordMotion {
+  RecordMotion(const AffineTransform& transform, double scale)
+      : t(transform),
+        s(scale),
+        shift_only(t.m[0] == 1 && t.m[1] == 0 && t.m[2] == 0 && t.m[4] == 0 && t.m[5] == 1 && t.m[6] == 0 &&
+                   t.m[8] == 0 && t.m[9] == 0 && t.m[10] == 1) {}
+
   const AffineTransform& t;
   double s;
+  bool shift_only;
 
-  Point3 direction(Point3 v) const { return t.linear(v) * (1 / s); }
+  Point3 point(Point3 p) const { return shift_only ? Point3{p.x + t.m[3], p.y + t.m[7], p.z + t.m[11]} : t.apply(p); }
+  Point3 direction(Point3 v) const { return shift_only ? v : t.linear(v) * (1 / s); }
 
   TopologyFace face(const TopologyFace& in) const {
     TopologyFace f = in;
-    f.mid_point = t.apply(f.mid_point);
-    f.centroid = t.apply(f.centroid);
+    f.mid_point = point(f.mid_point);
+    f.centroid = point(f.centroid);
     f.normal = direction(f.normal);
     f.area *= s * s;
     if (f.axis) {
-      f.axis->point = t.apply(f.axis->point);
+      f.axis->point = point(f.axis->point);
       f.axis->direction = direction(f.axis->direction);
       f.axis->radius *= s;
     }
     return f;
   }
 
-  // Built field by field so that the polyline is written once, already moved.
+  // The polyline is copied whole, then moved in place.
   TopologyEdge edge(const TopologyEdge& in) const {
-    TopologyEdge e;
-    e.degenerate = in.degenerate;
-    e.mid_point = t.apply(in.mid_point);
+    TopologyEdge e = in;
+    e.mid_point = point(in.mid_point);
     e.length = in.length * s;
-    e.face_a = in.face_a;
-    e.face_b = in.face_b;
-    e.circle = in.circle;
     if (e.circle) {
-      e.circle->centre = t.apply(e.circle->centre);
+      e.circle->centre = point(e.circle->centre);
       e.circle->axis = direction(e.circle->axis);
       e.circle->radius *= s;
     }
-    e.points.reserve(in.points.size());
-    for (const Point3& p : in.points) e.points.push_back(t.apply(p));
+    if (shift_only) {
+      const double dx = t.m[3], dy = t.m[7], dz = t.m[11];
+      for (Point3& p : e.points) {
+        p.x += dx;
+        p.y += dy;
+        p.z += dz;
+      }
+    } else {
+      for (Point3& p : e.points) p = t.apply(p);
+    }
     return e;
   }
 };

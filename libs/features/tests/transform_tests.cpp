@@ -22,6 +22,12 @@ void expect_point(Point3 a, Point3 b, double tolerance = 1e-9) {
   EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
+AffineTransform shift_x(double x) {
+  AffineTransform t;
+  t.m[3] = x;
+  return t;
+}
+
 ReferenceContext context_of(const PartEvaluation& e, const doc::Part& part) {
   return ReferenceContext{&e.construction, e.snapshot ? &e.snapshot->topology : nullptr, &part, &e.sketch_frames,
                           &e.sketches3d};
@@ -63,6 +69,39 @@ TEST(Transforms, TopologyFollowsSimilaritiesOnly) {
   EXPECT_NEAR(std::abs(moved->faces[side].axis->direction.y), 1, 1e-9);
   EXPECT_EQ(moved->names, t.names);
   EXPECT_FALSE(transform_topology(t, AffineTransform{{2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}}));
+}
+
+// A shift (the pattern's usual copy) and a turn move every point of the records, the edges' polylines
+// and circles included; the shift gives the very values of the full product.
+TEST(Transforms, RecordsMoveWithTheirPolylines) {
+  const PartEvaluation e = evaluate_ok(shaft());
+  const BodyTopology& t = e.model->topology;
+  AffineTransform turned = axis_rotation({0, 0, 0}, {0, 1, 0}, 30, {4, 5, 6});
+  for (const AffineTransform& motion : {shift_x(12.5), turned}) {
+    const auto moved = transform_topology(t, motion);
+    ASSERT_TRUE(moved);
+    ASSERT_EQ(moved->edges.size(), t.edges.size());
+    bool circle_seen = false;
+    for (std::size_t i = 0; i < t.edges.size(); ++i) {
+      const TopologyEdge &a = t.edges[i], &b = moved->edges[i];
+      ASSERT_EQ(b.points.size(), a.points.size());
+      for (std::size_t k = 0; k < a.points.size(); ++k) expect_point(b.points[k], motion.apply(a.points[k]), 1e-12);
+      expect_point(b.mid_point, motion.apply(a.mid_point), 1e-12);
+      EXPECT_EQ(b.face_a, a.face_a);
+      EXPECT_EQ(b.face_b, a.face_b);
+      ASSERT_EQ(b.circle.has_value(), a.circle.has_value());
+      if (a.circle) {
+        circle_seen = true;
+        expect_point(b.circle->centre, motion.apply(a.circle->centre), 1e-12);
+        expect_point(b.circle->axis, motion.linear(a.circle->axis), 1e-12);
+      }
+    }
+    EXPECT_TRUE(circle_seen);
+    for (std::size_t i = 0; i < t.faces.size(); ++i) {
+      expect_point(moved->faces[i].centroid, motion.apply(t.faces[i].centroid), 1e-12);
+      expect_point(moved->faces[i].normal, motion.linear(t.faces[i].normal), 1e-12);
+    }
+  }
 }
 
 TEST(BodyTransform, NamesRecordsAndKernelReads) {
@@ -119,12 +158,6 @@ TEST(BodyTransform, SlabPushOnACylinder) {
     EXPECT_EQ(push_faces_by_slab(doc::FeatureId{6}, e.model, {side}, 1e-10).error().text,
               english ? "zero distance" : "distance nulle");
   }
-}
-
-AffineTransform shift_x(double x) {
-  AffineTransform t;
-  t.m[3] = x;
-  return t;
 }
 
 TEST(InstanceCombiner, ApartTouchingAndOverlapping) {
