@@ -1,8 +1,10 @@
 // Volume meshing speed and quality on an L-bracket of about 200 faces (two plates with 96 holes
 // each) at three element sizes, up to about a million tetrahedra. The same remeshed surface is also
-// written out and meshed by TetGen with its quality switch (-q) and by gmsh's HXT
-// (Mesh.Algorithm3D=10), each on one thread, in the same run. Reported per mesher: tetrahedra per
-// second on one core, the smallest dihedral angle and a histogram of the radius ratio (tet_quality).
+// meshed by TetGen with its quality switch (-q), a program whose meshing time is read from its own
+// statistics (start-up, reading and writing files given apart), and by gmsh's HXT
+// (Mesh.Algorithm3D=10) through gmsh's API in this process, each on one thread, in the same run, at
+// their own count for the size and at ours. Reported per mesher: tetrahedra per second on one core,
+// the smallest dihedral angle and a histogram of the radius ratio (tet_quality).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,7 +19,9 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/bridge/modelling.hpp"
@@ -29,6 +33,10 @@
 #include "quorlax/mesher/skin.hpp"
 #include "tessellate/discrete_brep.hpp"
 #include "ratios.hpp"
+
+#if VX_HAVE_GMSH
+#include <gmsh.h>
+#endif
 
 namespace {
 
@@ -119,6 +127,12 @@ const Case& bracket_case(double size) {
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
+// Our tetrahedron count at each size, for the peers' runs at a matched count.
+std::map<std::int64_t, std::size_t>& our_counts() {
+  static std::map<std::int64_t, std::size_t> counts;
+  return counts;
+}
+
 void BM_Quorlax(benchmark::State& state) {
   const Case& c = bracket_case(static_cast<double>(state.range(0)) / 10);
   const SizeField field = SizeField::build(c.skin, c.options);
@@ -134,11 +148,13 @@ void BM_Quorlax(benchmark::State& state) {
       return;
     }
     last = std::move(*v);
+    state.SetIterationTime(seconds);
   }
+  our_counts()[state.range(0)] = last.tets.size();
   report(state, last.points, last.tets, seconds);
 }
 
-// The surface as TetGen's .smesh and as an STL for gmsh, in a scratch folder.
+// The surface as TetGen's .smesh, in a scratch folder.
 fs::path write_surface(const SurfaceMesh& s, const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("vx_mesher_bench_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -151,26 +167,64 @@ fs::path write_surface(const SurfaceMesh& s, const std::string& name) {
     for (const auto& t : s.triangles) out << "3 " << t[0] + 1 << " " << t[1] + 1 << " " << t[2] + 1 << "\n";
     out << "0\n0\n";
   }
-  {
-    std::ofstream out(dir / (name + ".stl"));
-    out.precision(17);
-    out << "solid skin\n";
-    for (const auto& t : s.triangles) {
-      const Point n = geo::cross(geo::sub(s.points[t[1]], s.points[t[0]]), geo::sub(s.points[t[2]], s.points[t[0]]));
-      out << "facet normal " << n[0] << " " << n[1] << " " << n[2] << "\nouter loop\n";
-      for (std::uint32_t v : t) out << "vertex " << s.points[v][0] << " " << s.points[v][1] << " " << s.points[v][2] << "\n";
-      out << "endloop\nendfacet\n";
-    }
-    out << "endsolid skin\n";
-    std::ofstream geo(dir / (name + ".geo"));
-    geo << "Merge \"" << (dir / (name + ".stl")).string() << "\";\nSurface Loop(1) = {1};\nVolume(1) = {1};\n"
-        << "Mesh.Algorithm3D = 10;\nMesh.Optimize = 1;\nGeneral.NumThreads = 1;\nMesh.MaxNumThreads3D = 1;\n";
-  }
   return dir;
 }
 
 bool run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
 
+// The parameter of a peer (a volume or size bound) at which its count is within 5 % of `target`: a
+// secant on log count against log parameter from a first guess of the slope (counts fall as the bound
+// grows), at most six tries, the closest kept. Outside any timing.
+template <class Count>
+double match_count(const Count& count, double x, double target, double slope) {
+  double best = x, best_error = INFINITY, last_x = 0, last_count = 0;
+  for (int step = 0; step < 6; ++step) {
+    const double c = static_cast<double>(count(x));
+    if (c <= 0) break;
+    const double error = std::abs(std::log(c / target));
+    if (error < best_error) {
+      best = x;
+      best_error = error;
+    }
+    if (error < std::log(1.05)) break;
+    if (last_count > 0 && c != last_count) slope = std::min(std::log(c / last_count) / std::log(x / last_x), -0.05);
+    last_x = x;
+    last_count = c;
+    x *= std::exp(std::clamp(std::log(target / c) / slope, -1.0, 1.0));
+  }
+  return best;
+}
+
+// One TetGen run: its own meshing time (its total less its output, which its statistics give apart;
+// reading the input comes before its clock starts), the process's wall time, its tetrahedron count.
+struct TetGenRun {
+  double meshing_s = -1, wall_s = 0;
+  std::size_t tets = 0;
+};
+
+std::optional<TetGenRun> tetgen(const fs::path& smesh, double volume) {
+  TetGenRun r;
+  const double t0 = now();
+  FILE* out = popen(("tetgen -pqa" + std::to_string(volume) + " " + smesh.string() + " 2>&1").c_str(), "r");
+  if (!out) return std::nullopt;
+  double total = -1, output = 0;
+  char line[512];
+  while (std::fgets(line, sizeof line, out)) {
+    const std::string_view text(line);
+    auto value = [&](std::string_view key) {
+      return std::strtod(line + text.find(key) + key.size(), nullptr);
+    };
+    if (text.starts_with("Total running seconds:")) total = value("seconds:");
+    else if (text.starts_with("Output seconds:")) output = value("seconds:");
+    else if (text.find("Mesh tetrahedra:") != std::string_view::npos) r.tets = static_cast<std::size_t>(value("tetrahedra:"));
+  }
+  if (pclose(out) != 0 || total < 0) return std::nullopt;
+  r.wall_s = now() - t0;
+  r.meshing_s = total - output;
+  return r;
+}
+
+// range(1) = 1: TetGen's volume bound set (outside the timing) so that its count is that of ours.
 void BM_TetGen(benchmark::State& state) {
   if (!run("command -v tetgen")) {
     state.SkipWithError("tetgen is not installed");
@@ -178,17 +232,32 @@ void BM_TetGen(benchmark::State& state) {
   }
   const Case& c = bracket_case(static_cast<double>(state.range(0)) / 10);
   const fs::path dir = write_surface(c.surface, "skin");
-  double seconds = 0;
+  // The volume of a regular tetrahedron of the element size as the bound.
+  const double h = c.options.size;
+  double volume = h * h * h / (6 * std::sqrt(2.0));
+  if (state.range(1) == 1) {
+    auto ours = our_counts().find(state.range(0));
+    if (ours == our_counts().end()) {
+      state.SkipWithError("our side did not run at this size");
+      return;
+    }
+    // Most of the count follows the surface: it moves as about the bound to the power -0.4.
+    volume = match_count([&](double v) { auto r = tetgen(dir / "skin.smesh", v); return r ? r->tets : 0; },
+                         volume, static_cast<double>(ours->second), -0.4);
+  }
+  TetGenRun last;
   for (auto _ : state) {
-    const double t0 = now();
-    // -q for quality, and the volume of a regular tetrahedron of the element size as the bound.
-    const double h = c.options.size, volume = h * h * h / (6 * std::sqrt(2.0));
-    if (!run("tetgen -pqQa" + std::to_string(volume) + " " + (dir / "skin.smesh").string())) {
+    auto r = tetgen(dir / "skin.smesh", volume);
+    if (!r) {
       state.SkipWithError("tetgen failed");
       return;
     }
-    seconds = now() - t0;
+    last = *r;
+    state.SetIterationTime(r->meshing_s);
   }
+  state.counters["process_s"] = last.wall_s;
+  state.counters["startup_and_files_s"] = last.wall_s - last.meshing_s;
+  state.counters["volume_bound"] = volume;
   std::vector<Point> p;
   Tets tets;
   std::ifstream nodes(dir / "skin.1.node"), ele(dir / "skin.1.ele");
@@ -222,102 +291,120 @@ void BM_TetGen(benchmark::State& state) {
   for (auto& t : tets) {
     if (tet_quality(p[t[0]], p[t[1]], p[t[2]], p[t[3]]) < 0) std::swap(t[0], t[1]);
   }
-  report(state, p, tets, seconds);
+  report(state, p, tets, last.meshing_s);
   fs::remove_all(dir);
 }
 
+#if VX_HAVE_GMSH
+// gmsh through its API in this process: the surface handed over as a discrete surface of one volume, and
+// only its meshing timed (HXT, optimised, one thread), as our side's.
 void BM_GmshHxt(benchmark::State& state) {
-  if (!run("command -v gmsh")) {
-    state.SkipWithError("gmsh is not installed");
-    return;
-  }
   const Case& c = bracket_case(static_cast<double>(state.range(0)) / 10);
-  const fs::path dir = write_surface(c.surface, "skin");
-  double seconds = 0;
-  for (auto _ : state) {
-    const double t0 = now();
-    if (!run("gmsh -3 -nt 1 -format msh2 -o " + (dir / "skin.msh").string() + " " + (dir / "skin.geo").string())) {
-      state.SkipWithError("gmsh failed");
-      return;
-    }
-    seconds = now() - t0;
+  std::vector<std::size_t> node_tags(c.surface.points.size()), tri_nodes;
+  std::vector<double> coords;
+  coords.reserve(3 * c.surface.points.size());
+  for (std::size_t i = 0; i < c.surface.points.size(); ++i) {
+    node_tags[i] = i + 1;
+    for (int k = 0; k < 3; ++k) coords.push_back(c.surface.points[i][k]);
   }
-  std::ifstream in(dir / "skin.msh");
-  std::string line;
+  for (const auto& t : c.surface.triangles)
+    for (std::uint32_t v : t) tri_nodes.push_back(v + 1);
   std::vector<Point> p;
   Tets tets;
-  std::map<std::size_t, std::uint32_t> ids;
-  while (std::getline(in, line)) {
-    if (line == "$Nodes") {
-      std::size_t n;
-      in >> n;
-      for (std::size_t i = 0; i < n; ++i) {
-        std::size_t id;
-        Point q;
-        in >> id >> q[0] >> q[1] >> q[2];
-        ids[id] = static_cast<std::uint32_t>(p.size());
-        p.push_back(q);
-      }
-    } else if (line == "$Elements") {
-      std::size_t n;
-      in >> n;
-      std::getline(in, line);
-      for (std::size_t i = 0; i < n; ++i) {
-        std::getline(in, line);
-        std::istringstream ss(line);
-        std::size_t id, type, tags;
-        ss >> id >> type >> tags;
-        for (std::size_t k = 0; k < tags; ++k) {
-          std::size_t skip;
-          ss >> skip;
-        }
-        if (type != 4) continue;
-        std::array<std::uint32_t, 4> t;
-        for (auto& v : t) {
-          std::size_t node;
-          ss >> node;
-          v = ids[node];
-        }
-        tets.push_back(t);
-      }
+  double seconds = 0;
+  gmsh::initialize(0, nullptr, false);
+  try {
+    gmsh::option::setNumber("General.Terminal", 0);
+    gmsh::option::setNumber("General.NumThreads", 1);
+    gmsh::option::setNumber("Mesh.MaxNumThreads3D", 1);
+    gmsh::option::setNumber("Mesh.Algorithm3D", 10);
+    gmsh::option::setNumber("Mesh.Optimize", 1);
+    gmsh::option::setNumber("Mesh.MeshSizeMax", 1e22);  // its default: the sizes follow the surface
+    auto mesh_once = [&] {
+      gmsh::clear();
+      gmsh::model::add("skin");
+      gmsh::model::addDiscreteEntity(2, 1);
+      gmsh::model::mesh::addNodes(2, 1, node_tags, coords);
+      gmsh::model::mesh::addElementsByType(1, 2, {}, tri_nodes);
+      gmsh::model::geo::addVolume({gmsh::model::geo::addSurfaceLoop({1})});
+      gmsh::model::geo::synchronize();
+      const double t0 = now();
+      gmsh::model::mesh::generate(3);
+      seconds = now() - t0;
+      std::vector<std::size_t> tags, nodes;
+      gmsh::model::mesh::getElementsByType(4, tags, nodes);
+      return tags.size();
+    };
+    // range(1) = 1: the interior size bounded (outside the timing) so that the count is that of ours.
+    if (state.range(1) == 1) {
+      auto ours = our_counts().find(state.range(0));
+      if (ours == our_counts().end()) throw std::runtime_error("our side did not run at this size");
+      const double size_max = match_count([&](double h) {
+        gmsh::option::setNumber("Mesh.MeshSizeMax", h);
+        return mesh_once();
+      }, c.options.size, static_cast<double>(ours->second), -0.35);
+      gmsh::option::setNumber("Mesh.MeshSizeMax", size_max);
+      state.counters["size_max"] = size_max;
     }
+    for (auto _ : state) {
+      mesh_once();
+      state.SetIterationTime(seconds);
+    }
+    std::vector<std::size_t> tags, tet_nodes;
+    std::vector<double> xyz, uvw;
+    gmsh::model::mesh::getNodes(tags, xyz, uvw, -1, -1, false, false);
+    std::map<std::size_t, std::uint32_t> ids;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      ids[tags[i]] = static_cast<std::uint32_t>(p.size());
+      p.push_back({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
+    }
+    std::vector<std::size_t> tet_tags;
+    gmsh::model::mesh::getElementsByType(4, tet_tags, tet_nodes);
+    tets.resize(tet_tags.size());
+    for (std::size_t i = 0; i < tets.size(); ++i)
+      for (int k = 0; k < 4; ++k) tets[i][k] = ids.at(tet_nodes[4 * i + k]);
+  } catch (const std::exception& e) {
+    gmsh::finalize();
+    state.SkipWithError(e.what());
+    return;
   }
+  gmsh::finalize();
   // Orientation as stored may differ: the quality measures are taken on the positive order.
   for (auto& t : tets) {
     if (tet_quality(p[t[0]], p[t[1]], p[t[2]], p[t[3]]) < 0) std::swap(t[0], t[1]);
   }
   report(state, p, tets, seconds);
-  fs::remove_all(dir);
 }
+#else
+void BM_GmshHxt(benchmark::State& state) { state.SkipWithError("gmsh's API (libgmsh-dev) is not installed"); }
+#endif
 
 // Sizes in tenths of a millimetre. Around the 192 holes of radius 3 the curvature asks for 1.5 and
 // grows by 0.3 per millimetre, so global sizes above 3 change little; these three give about 0.25,
 // 0.5 and 1 million tetrahedra.
-BENCHMARK(BM_Quorlax)->Arg(30)->Arg(20)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_TetGen)->Arg(30)->Arg(20)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_GmshHxt)->Arg(30)->Arg(20)->Arg(13)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// Each mesher's time is its meshing alone. The peers run at their own count for the size (second
+// argument 0) and at ours (1); ours run first so that its counts are known.
+BENCHMARK(BM_Quorlax)->Arg(30)->Arg(20)->Arg(13)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_TetGen)->ArgsProduct({{30, 20, 13}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_GmshHxt)->ArgsProduct({{30, 20, 13}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vx::bench::run_with_ratios(argc, argv, {
-      {"BM_Quorlax/30", "BM_TetGen/30"},
-      {"BM_Quorlax/30", "BM_TetGen/30", "tets_per_s_core"},
-      {"BM_Quorlax/30", "BM_TetGen/30", "tets"},
-      {"BM_Quorlax/30", "BM_GmshHxt/30"},
-      {"BM_Quorlax/30", "BM_GmshHxt/30", "tets_per_s_core"},
-      {"BM_Quorlax/30", "BM_GmshHxt/30", "tets"},
-      {"BM_Quorlax/20", "BM_TetGen/20"},
-      {"BM_Quorlax/20", "BM_TetGen/20", "tets_per_s_core"},
-      {"BM_Quorlax/20", "BM_TetGen/20", "tets"},
-      {"BM_Quorlax/20", "BM_GmshHxt/20"},
-      {"BM_Quorlax/20", "BM_GmshHxt/20", "tets_per_s_core"},
-      {"BM_Quorlax/20", "BM_GmshHxt/20", "tets"},
-      {"BM_Quorlax/13", "BM_TetGen/13"},
-      {"BM_Quorlax/13", "BM_TetGen/13", "tets_per_s_core"},
-      {"BM_Quorlax/13", "BM_TetGen/13", "tets"},
-      {"BM_Quorlax/13", "BM_GmshHxt/13"},
-      {"BM_Quorlax/13", "BM_GmshHxt/13", "tets_per_s_core"},
-      {"BM_Quorlax/13", "BM_GmshHxt/13", "tets"},
-  });
+  // Per tetrahedron (the rate ratio, ours over theirs: above 1 is faster), the counts, and the times at
+  // matched counts.
+  std::vector<vx::bench::RatioPair> pairs;
+  for (const char* size : {"30", "20", "13"})
+    for (const char* peer : {"BM_TetGen", "BM_GmshHxt"}) {
+      const std::string ours = std::string("BM_Quorlax/") + size, own = std::string(peer) + "/" + size + "/0",
+                        matched = std::string(peer) + "/" + size + "/1";
+      pairs.emplace_back(ours, own, "tets_per_s_core");
+      pairs.emplace_back(ours, own, "tets");
+      pairs.emplace_back(ours, matched);
+      pairs.emplace_back(ours, matched, "tets_per_s_core");
+      pairs.emplace_back(ours, matched, "tets");
+      pairs.emplace_back(ours, matched, "min_dihedral_deg");
+    }
+  return vx::bench::run_with_ratios(argc, argv, pairs);
 }
+

@@ -2,4 +2,4 @@
 # CalculiX on the same deck, with peak memory, and the bandwidth of the PCG product against a STREAM
 # triad measured in the same run.
 vx_bench(NAME vx_quorlax_solver_bench SOURCES "${CMAKE_CURRENT_LIST_DIR}/quorlax_solver_bench.cpp"
-         DEPS vx_quorlax_solver)
+         DEPS vx_quorlax_solver vx_cholmod)

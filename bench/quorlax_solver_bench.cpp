@@ -1,7 +1,8 @@
 // Cantilever blocks of quadratic tetrahedra: 0.5 M and 3 M degrees of freedom solved by the direct
 // and the iterative method of our driver and by ccx on the same deck and as many threads (time, the
-// equations' own time, peak resident memory, ccx's displacements against ours node by node),
-// and the bandwidth of the PCG matrix product as a fraction of a STREAM triad on this machine.
+// equations' own time, peak resident memory, ccx's displacements against ours node by node), the
+// factor each of CHOLMOD's orderings gives the smaller block, and the bandwidth of the PCG matrix
+// product as a fraction of a STREAM triad on this machine.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <cholmod.h>
 
 #include "quorlax/solver/driver.hpp"
 #include "quorlax/solver/pcg.hpp"
@@ -161,6 +164,64 @@ void solve(benchmark::State& state, SolveMethod method) {
       state.counters["estimate_ratio"] =
           st.direct_memory_used > 0 ? static_cast<double>(st.direct_memory_estimate) / static_cast<double>(st.direct_memory_used) : 0;
     }
+  }
+}
+
+
+// The factor each fill-reducing ordering gives the block's reduced stiffness, from CHOLMOD's analysis
+// alone (no numbers): exact entries, stored entries (with the zeros of relaxed supernodes and the upper
+// halves of the supernodes' diagonal blocks) and flops. Second argument: 0 minimum degree (AMD), 1 METIS's
+// nested dissection, 2 CHOLMOD's own nested dissection; third: supernodes relaxed as CHOLMOD's defaults
+// (0), about half as much (1), not at all (2).
+void BM_Ordering(benchmark::State& state) {
+  const Block& b = cached(static_cast<int>(state.range(0)));
+  auto used = node_used_flags(b.mesh);
+  auto dofs = number_dofs(used, static_cast<std::uint32_t>(b.mesh.node_count()), b.clamp, {});
+  const CoupledElements ce = couple_elements(b.mesh, *dofs);
+  SparseMatrix k = build_pattern(b.mesh, ce, *dofs);
+  cholmod_sparse a{};
+  a.nrow = a.ncol = k.n;
+  a.nzmax = k.row_idx.size();
+  a.p = k.col_ptr.data();
+  a.i = k.row_idx.data();
+  a.stype = -1;
+  a.itype = CHOLMOD_LONG;
+  a.xtype = CHOLMOD_PATTERN;
+  a.dtype = CHOLMOD_DOUBLE;
+  a.sorted = a.packed = 1;
+  const int ordering[] = {CHOLMOD_AMD, CHOLMOD_METIS, CHOLMOD_NESDIS};
+  for (auto _ : state) {
+    cholmod_common c;
+    cholmod_l_start(&c);
+    c.print = 0;
+    c.nmethods = 1;
+    c.method[0].ordering = ordering[state.range(1)];
+    c.method[0].prune_dense = 10.0;
+    c.supernodal = CHOLMOD_SUPERNODAL;
+    c.metis_memory = 2.0;
+    // Relaxed supernodes: CHOLMOD's defaults (0), half as many zeros (1), none (2).
+    if (state.range(2) == 1) {
+      c.zrelax[0] = 0.4;
+      c.zrelax[1] = 0.05;
+      c.zrelax[2] = 0.02;
+    } else if (state.range(2) == 2) {
+      c.nrelax[0] = c.nrelax[1] = c.nrelax[2] = 0;
+      c.zrelax[0] = c.zrelax[1] = c.zrelax[2] = 0;
+    }
+    cholmod_factor* f = cholmod_l_analyze(&a, &c);
+    if (!f) {
+      state.SkipWithError("analysis failed");
+      cholmod_l_finish(&c);
+      return;
+    }
+    state.counters["equations"] = static_cast<double>(k.n);
+    state.counters["matrix_entries"] = static_cast<double>(k.row_idx.size());
+    state.counters["factor_entries"] = c.lnz;
+    state.counters["stored_entries"] = static_cast<double>(f->xsize);
+    state.counters["factor_GB"] = 8.0 * static_cast<double>(f->xsize) / 1e9;
+    state.counters["gflop"] = c.fl / 1e9;
+    cholmod_l_free_factor(&f, &c);
+    cholmod_l_finish(&c);
   }
 }
 
@@ -324,6 +385,7 @@ void BM_PcgProductBandwidth(benchmark::State& state) {
   state.counters["fraction"] = best / stream;
 }
 
+BENCHMARK(BM_Ordering)->ArgsProduct({{0}, {0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Pcg)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_CalculiX)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -26,8 +26,8 @@ packages=(
   xdotool libx11-dev
   # exact rationals: the reference of the mesher's predicate tests
   libgmp-dev
-  # TetGen and gmsh: comparison peers of the volume mesher benchmark only
-  tetgen gmsh
+  # TetGen and gmsh (its program and its API): comparison peers of the volume mesher benchmark only
+  tetgen gmsh libgmsh-dev
   # SolveSpace's constraint solver: a comparison peer of the sketch solve benchmark only
   libslvs1-dev
   # Embree 3: a comparison peer of the path tracer benchmark only

@@ -232,8 +232,10 @@ std::vector<std::vector<double>> cholesky_solve(const CholeskyFactor& factor,
 }
 
 std::uint64_t direct_memory_need(const SparseMatrix& matrix, const SymbolicCholesky& symbolic) {
-  return 16 * static_cast<std::uint64_t>(matrix.row_idx.size()) + 8 * symbolic.factor_nonzeros() +
-         symbolic.workspace_bytes();
+  // CHOLMOD factorises the upper triangle: it first makes a transposed copy of our lower one (values
+  // and row indices). The factor it fills is a copy of the analysis, which stays held meanwhile.
+  const std::uint64_t matrix_bytes = 16 * static_cast<std::uint64_t>(matrix.row_idx.size());
+  return 2 * matrix_bytes + 2 * symbolic.held_bytes() + 8 * symbolic.factor_nonzeros() + symbolic.workspace_bytes();
 }
 
 std::optional<std::uint64_t> total_physical_memory() {

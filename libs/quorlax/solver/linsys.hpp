@@ -89,8 +89,9 @@ std::expected<CholeskyFactor, FactorError> cholesky(SparseMatrix matrix);
 std::vector<std::vector<double>> cholesky_solve(const CholeskyFactor& factor,
                                                 std::span<const std::vector<double>> rhs);
 
-// Bytes a direct solve needs for this pattern: the matrix (16 per stored entry), the factor (8 per
-// entry) and the factorisation's workspace.
+// Bytes a direct solve needs for this pattern: the matrix (16 per stored entry) and CHOLMOD's transposed
+// copy of it, the analysis and the factor's copy of its structure, the factor's values (8 per entry)
+// and the factorisation's workspace.
 std::uint64_t direct_memory_need(const SparseMatrix& matrix, const SymbolicCholesky& symbolic);
 
 // Total physical memory of the machine in bytes, or nothing when it cannot be read.

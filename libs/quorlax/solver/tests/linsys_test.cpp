@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "quorlax/solver/tests/tet_grid.hpp"
@@ -21,14 +22,14 @@ SparseMatrix diagonal(const std::vector<double>& d) {
   return m;
 }
 
-// The reduced stiffness of a clamped block: symmetric positive definite.
-SparseMatrix clamped_block(bool quad) {
+// The reduced stiffness of a block of nx x n x n cells clamped at x = 0: symmetric positive definite.
+SparseMatrix clamped_block(bool quad, int nx = 3, int n = 2) {
   SolverMesh mesh;
-  const auto g = test::box_grid(3, 2, 2, 3.0, 1.0, 1.0, quad);
+  const auto g = test::box_grid(nx, n, n, nx, n / 2.0, n / 2.0, quad);
   append_body(mesh, g.nodes, g.tets, quad);
   std::vector<PrescribedValue> p;
-  for (int k = 0; k <= 2; ++k)
-    for (int j = 0; j <= 2; ++j)
+  for (int k = 0; k <= n; ++k)
+    for (int j = 0; j <= n; ++j)
       for (std::uint8_t c = 0; c < 3; ++c) p.push_back({0.0, g.corner(0, j, k), c});
   auto used = node_used_flags(mesh);
   const DofMap dofs = *number_dofs(used, static_cast<std::uint32_t>(mesh.node_count()), p, {});
@@ -98,6 +99,28 @@ TEST(Cholesky, SolvesStiffnessAndReusesItsSymbolicAnalysis) {
       EXPECT_NEAR(x2[1][i], x_true[i], 1e-12);
       EXPECT_NEAR(x2[0][i], x_true[i] / 3.0, 1e-12);
     }
+  }
+}
+
+// The budget is checked against the estimate before any numeric work, so it must be what CHOLMOD then
+// holds: the matrix, the analysis and the factorisation's peak. Small (minimum degree, mostly
+// simplicial), medium (supernodal) and past the size where nested dissection is also tried.
+TEST(Cholesky, MemoryEstimateMatchesWhatTheFactorisationHolds) {
+  struct Size {
+    int nx, n;
+  };
+  for (const Size size : {Size{4, 2}, Size{16, 5}, Size{30, 8}}) {
+    SCOPED_TRACE(testing::Message() << size.nx << " x " << size.n << " x " << size.n);
+    const SparseMatrix k = clamped_block(true, size.nx, size.n);
+    auto s = symbolic_cholesky(k);
+    ASSERT_TRUE(s);
+    const std::uint64_t held = (*s)->held_bytes();
+    auto f = numeric_cholesky(*s, k);
+    ASSERT_TRUE(f);
+    const double used = static_cast<double>(16 * k.row_idx.size() + held + f->peak_bytes());
+    const double estimate = static_cast<double>(direct_memory_need(k, **s));
+    RecordProperty("estimate_over_used", std::to_string(estimate / used));
+    EXPECT_NEAR(estimate / used, 1.0, 0.2) << "estimate " << estimate << " B, used " << used << " B, equations " << k.n;
   }
 }
 
