@@ -1,5 +1,6 @@
 // Path tracer speed: closest-hit traversal of our hierarchy beside Embree 3's single-ray rtcIntersect1 on
-// the same million triangles and the same rays, and samples per second of a 512 x 512 render on the
+// the same million triangles and the same rays (as separate runs, and in alternated pairs with their
+// ratio, which a loaded machine disturbs less), and samples per second of a 512 x 512 render on the
 // processor and on the graphics card (Mesa's llvmpipe where there is no other).
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
@@ -16,6 +17,7 @@
 #include "raytrace/gpu_tracer.hpp"
 #include "raytrace/path_model.hpp"
 #include "raytrace/scene_build.hpp"
+#include "paired.hpp"
 #include "ratios.hpp"
 
 namespace {
@@ -134,41 +136,39 @@ RTCRayHit embree_hit(const Ray& r) {
   return rh;
 }
 
-// Both sides' answers for the first 65,536 rays, outside the timed loops: the share of rays on which
-// they agree on hit or miss and the triangle (ours stored in hierarchy order, matched to Embree's input
-// triangle by its corner and edges), and the share whose distances are within 1e-5 of each other
-// (relative). A ray through a shared edge may pick either triangle at the same distance.
+// Both sides' answers for every ray, outside the timed loops: the rays on which they differ on hit or
+// miss or on the triangle (ours stored in hierarchy order, matched to Embree's input triangle by its
+// corner and edges), and those whose distances are more than 1e-5 apart (relative). A ray through a
+// shared edge may pick either triangle at the same distance, and a ray through a crack between two
+// triangles may pass on one side and not on the other.
 struct Agreement {
-  double same_triangle = 0;
-  double same_distance = 0;
+  double other_triangle = 0;
+  double other_distance = 0;
 };
 const Agreement& agreement() {
   static const Agreement a = [] {
     const auto& scene = million_scene();
     const auto& m = million_triangles();
-    const auto& rs = rays();
-    const std::size_t n = std::min<std::size_t>(rs.size(), 1 << 16);
-    std::size_t triangle = 0, distance = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      vx::raytrace::TraceHit h = vx::raytrace::intersect(scene, rs[i].o, rs[i].d);
-      RTCRayHit e = embree_hit(rs[i]);
+    Agreement apart;
+    for (const Ray& r : rays()) {
+      vx::raytrace::TraceHit h = vx::raytrace::intersect(scene, r.o, r.d);
+      RTCRayHit e = embree_hit(r);
       const bool found = e.hit.geomID != RTC_INVALID_GEOMETRY_ID;
-      if (found != h.found) continue;
-      if (!found) {
-        ++triangle;
-        ++distance;
+      if (found != h.found) {
+        ++apart.other_triangle;
+        ++apart.other_distance;
         continue;
       }
-      distance += std::fabs(h.t - e.ray.tfar) <= 1e-5f * e.ray.tfar;
+      if (!found) continue;
+      apart.other_distance += std::fabs(h.t - e.ray.tfar) > 1e-5f * e.ray.tfar;
       const vx::raytrace::Triangle& t = scene.triangles[h.triangle];
       auto corner = [&](int k) {
         const auto& p = m.positions[m.indices[3 * std::size_t{e.hit.primID} + static_cast<std::size_t>(k)]];
         return Vec3{p[0], p[1], p[2]};
       };
-      triangle += t.v0 == corner(0) && t.e1 == corner(1) - corner(0) && t.e2 == corner(2) - corner(0);
+      apart.other_triangle += !(t.v0 == corner(0) && t.e1 == corner(1) - corner(0) && t.e2 == corner(2) - corner(0));
     }
-    return Agreement{static_cast<double>(triangle) / static_cast<double>(n),
-                     static_cast<double>(distance) / static_cast<double>(n)};
+    return apart;
   }();
   return a;
 }
@@ -189,8 +189,8 @@ void BM_OurBvhClosestHit(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
   state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
   state.counters["triangles"] = static_cast<double>(scene.triangles.size());
-  state.counters["same_triangle"] = same.same_triangle;
-  state.counters["same_distance"] = same.same_distance;
+  state.counters["other_triangle"] = same.other_triangle;
+  state.counters["other_distance"] = same.other_distance;
   state.counters["avx"] = avx;
   vx::raytrace::allow_avx_walks(true);
 }
@@ -209,6 +209,51 @@ void BM_EmbreeIntersect1(benchmark::State& state) {
   state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EmbreeIntersect1)->Unit(benchmark::kMicrosecond);
+
+// The same rays through both sides in alternated pairs of 4,096-ray batches (ours first in every other
+// pair), so that a loaded machine slows both alike: the median batch times and the median of the pairs'
+// ratios, with the peak memory of building each side's hierarchy over the million triangles.
+void BM_ClosestHitPairs(benchmark::State& state) {
+  const auto& scene = million_scene();
+  embree_scene();
+  const auto& rs = rays();
+  const Agreement& same = agreement();
+  const bool avx = vx::raytrace::allow_avx_walks(state.range(0) != 0) && state.range(0) != 0;
+  constexpr std::size_t batch = 4096;
+  std::size_t ours_calls = 0, embree_calls = 0, ours_hits = 0, embree_hits = 0;
+  auto ours = [&] {
+    const std::size_t base = batch * ours_calls++;
+    for (std::size_t k = 0; k < batch; ++k) {
+      const Ray& r = rs[(base + k) & (rs.size() - 1)];
+      vx::raytrace::TraceHit h = vx::raytrace::intersect(scene, r.o, r.d);
+      ours_hits += h.found;
+      benchmark::DoNotOptimize(h);
+    }
+  };
+  auto embree = [&] {
+    const std::size_t base = batch * embree_calls++;
+    for (std::size_t k = 0; k < batch; ++k) {
+      RTCRayHit rh = embree_hit(rs[(base + k) & (rs.size() - 1)]);
+      embree_hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+      benchmark::DoNotOptimize(rh);
+    }
+  };
+  vx::bench::pair_counters(state, vx::bench::time_pairs(state, ours, embree, [] {}), "embree");
+  vx::raytrace::allow_avx_walks(true);
+  static const double ours_mib = vx::bench::peak_mib([] {
+    vx::raytrace::TraceScene s = vx::raytrace::build_trace_scene(million_triangles(), {}, {}, {});
+    benchmark::DoNotOptimize(s);
+  });
+  static const double embree_mib = vx::bench::peak_mib([] { EmbreeScene e; });
+  state.counters["ours_MiB"] = ours_mib;
+  state.counters["embree_MiB"] = embree_mib;
+  state.counters["ours_Mrays_s"] = 1e-3 * static_cast<double>(batch) / state.counters["ours_ms"].value;
+  state.counters["embree_Mrays_s"] = 1e-3 * static_cast<double>(batch) / state.counters["embree_ms"].value;
+  state.counters["hits_ours_over_embree"] = static_cast<double>(ours_hits) / static_cast<double>(std::max<std::size_t>(embree_hits, 1));
+  state.counters["other_triangle"] = same.other_triangle;
+  state.counters["avx"] = avx;
+}
+BENCHMARK(BM_ClosestHitPairs)->ArgName("avx")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A small scene under the Studio sky with the ground, rendered 512 x 512.
 struct RenderSetup {

@@ -155,6 +155,18 @@ struct Widener {
           best_area = a;
         }
       }
+      // Then, while slots are left, the small subtrees that would fill more than one pack: their
+      // halves cost one box test more in this node but fewer triangle tests.
+      if (best < 0)
+        for (int i = 0; i < n; ++i) {
+          const BvhNode& c = nodes[kids[i]];
+          if (c.count > 0 || total[kids[i]] <= 4) continue;
+          float a = half_area(Box{c.bmin, c.bmax});
+          if (a > best_area) {
+            best = i;
+            best_area = a;
+          }
+        }
       if (best < 0) break;
       const std::uint32_t opened = kids[best];
       for (int i = n; i > best + 1; --i) kids[i] = kids[i - 1];

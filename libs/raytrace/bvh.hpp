@@ -25,8 +25,10 @@ inline constexpr std::uint32_t BVH_MAX_DEPTH = 60;
 // With no boxes: one all-zero node and an empty order.
 Bvh build_bvh(std::span<const TriangleBox> boxes);
 
-// The four-wide nodes of a built hierarchy: each wide node takes the two children of a binary node and
-// opens its inner child of the largest surface until it has four (or only leaves). Children stay in
+// The eight-wide nodes of a built hierarchy: each wide node takes the two children of a binary node and
+// opens its inner child of the largest surface until it has eight, a subtree of at most eight triangles
+// being one leaf; slots still free then split such leaves of more than four triangles (one pack). A
+// binary leaf stays one leaf whatever its size. Children stay in
 // the binary tree's left-to-right order, so a left-first walk meets the leaves in the same order. A
 // hierarchy whose root is a leaf gives one wide node with that leaf in its first slot; no triangles
 // (an all-zero root with count 0) give no wide nodes.

@@ -253,6 +253,21 @@ TEST(WideBvh, LeavesCoverEveryTriangleOnceInTheBinaryOrder) {
   expect_consecutive(wide_leaf_runs(w, b, boxes), boxes.size());
 }
 
+TEST(WideBvh, FreeSlotsSplitLeavesOfMoreThanOnePack) {
+  // Four clusters of four boxes: the binary tree splits them 8 | 8, then 4 | 4. The two subtrees of
+  // eight would each be a leaf of two packs; with slots free the root takes the four clusters.
+  std::vector<TriangleBox> boxes;
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < 4; ++i) boxes.push_back(box_at({10.0f * static_cast<float>(c) + 0.1f * static_cast<float>(i), 0, 0}, 0.2f));
+  Bvh b = build_bvh(boxes);
+  std::vector<WideNode> w = widen_bvh(b.nodes);
+  ASSERT_EQ(w.size(), 1u);
+  const auto runs = wide_leaf_runs(w, b, boxes);
+  expect_consecutive(runs, boxes.size());
+  ASSERT_EQ(runs.size(), 4u);
+  for (auto [first, count] : runs) EXPECT_EQ(count, 4u) << first;
+}
+
 TEST(WideBvh, BinaryLeafLargerThanAWideLeafStaysOneLeaf) {
   // Twelve slivers that no split makes cheaper (as in SmallNodeStaysLeafWhenSplittingCostsMore) beside
   // small boxes: the hierarchy has an inner root and a binary leaf of twelve, more than a wide leaf
