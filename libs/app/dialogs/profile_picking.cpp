@@ -59,7 +59,9 @@ std::vector<CurvePolyline> sketch_curve_polylines(const AppState& app, doc::Feat
     for (const features::NamedCurve& c : features::sketch_named_curves(solved_sketch(e, *f, s->value))) {
       CurvePolyline line{c.name, {}};
       std::vector<features::Point2> flat = features::sample_profile_curve(c.curve);
+      // A circle, an ellipse or a periodic spline has no end point of its own: it closes on its start.
       if (const auto end = features::closing_point(c.curve)) flat.push_back(*end);
+      else if (!flat.empty()) flat.push_back(flat.front());
       for (const features::Point2& p : flat) line.points.push_back(features::place_on_frame(frame->second, p));
       out.push_back(std::move(line));
     }

@@ -90,6 +90,7 @@ TEST(LoftSectionClick, ClicksInsideClosedProfilesAddTheirContoursAndASecondClick
   ASSERT_TRUE(s.click(s.at(10, 10, 30)));
   ASSERT_EQ(s.loft().sections.size(), 2u);
   EXPECT_EQ(std::get<doc::loft_section::Curves>(s.loft().sections[1]).sketch, doc::FeatureId{2});
+  EXPECT_EQ(profile_closed_state(s.app, s.loft().sections[1]), ClosedState::Closed) << "a lone circle";
   EXPECT_EQ(s.app.journal->done.size(), steps + 2) << "a step per click";
   ASSERT_TRUE(s.click(s.at(10, 10, 30)));
   EXPECT_EQ(s.loft().sections.size(), 1u) << "the circle's section goes again";
