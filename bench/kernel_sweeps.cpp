@@ -1,6 +1,8 @@
 // Build times of a sweep, a loft and a modelled thread through the kernel adapter, beside the plain
 // kernel calls they wrap, in alternated pairs. The `ratio` counter is the median of the pairs' ours / plain
-// (target <= 1.15).
+// (target <= 1.15). The sized cases sweep and loft a polygon of 64, 256 and 1,024 sides, where the face
+// history matches every profile edge to its curve: `us_per_side` is our time per side, flat when the
+// matching grows no faster than the solid.
 #include <BOPAlgo_GlueEnum.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -67,6 +69,30 @@ vx::kernel::adapter::ThreadInput flat_crest() {
   return in;
 }
 
+// A regular polygon of `n` sides and radius 5 in its plane.
+std::vector<kt::ProfileCurve> polygon_curves(int n) {
+  std::vector<kt::ProfileCurve> loop;
+  const auto at = [n](int k) {
+    const double a = 2 * std::numbers::pi * k / n;
+    return kt::Point2{5 * std::cos(a), 5 * std::sin(a)};
+  };
+  for (int k = 0; k < n; ++k) loop.push_back(kt::profile::Line{at(k), at((k + 1) % n)});
+  return loop;
+}
+
+kt::ProfileInput polygon(int n) {
+  kt::ProfileInput in;
+  kt::ProfileRegion r;
+  r.outer = polygon_curves(n);
+  in.regions.push_back(r);
+  return in;
+}
+
+std::vector<LoftProfile> two_polygons(int n) {
+  const auto at = [](double z) { return kt::Placement{{0, 0, z}, {1, 0, 0}, {0, 1, 0}}; };
+  return {{{polygon_curves(n)}, at(0)}, {{polygon_curves(n)}, at(10)}};
+}
+
 // --- the same solids with plain kernel calls -------------------------------------------------------
 
 TopoDS_Shape plain_sweep() {
@@ -80,6 +106,33 @@ TopoDS_Shape plain_sweep() {
   BRepOffsetAPI_MakePipe pipe(path.Wire(), face, GeomFill_IsCorrectedFrenet, false);
   pipe.Build();
   return pipe.Shape();
+}
+
+TopoDS_Wire polygon_wire(int n, double z) {
+  BRepBuilderAPI_MakePolygon outline;
+  for (int k = 0; k < n; ++k) {
+    const double a = 2 * std::numbers::pi * k / n;
+    outline.Add(gp_Pnt(5 * std::cos(a), 5 * std::sin(a), z));
+  }
+  outline.Close();
+  return outline.Wire();
+}
+
+TopoDS_Shape plain_polygon_sweep(int n) {
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(polygon_wire(n, 0), true).Face();
+  const TopoDS_Wire path = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(0, 0, 20)).Edge());
+  BRepOffsetAPI_MakePipe pipe(path, face, GeomFill_IsCorrectedFrenet, false);
+  pipe.Build();
+  return pipe.Shape();
+}
+
+TopoDS_Shape plain_polygon_loft(int n) {
+  BRepOffsetAPI_ThruSections loft(true, true, 1e-6);
+  loft.AddWire(polygon_wire(n, 0));
+  loft.AddWire(polygon_wire(n, 10));
+  loft.CheckCompatibility(true);
+  loft.Build();
+  return loft.Shape();
 }
 
 TopoDS_Shape plain_loft() {
@@ -162,6 +215,22 @@ void BM_LoftRatio(benchmark::State& state) {
   ratio_run(state, plain_loft, [&] { return vx::kernel::adapter::loft(sections, false, false); });
 }
 
+void BM_SweepSidesRatio(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto profile = polygon(n);
+  const std::vector<kt::SpaceCurve> path{kt::space::Line{{0, 0, 0}, {0, 0, 20}}};
+  ratio_run(state, [n] { return plain_polygon_sweep(n); },
+            [&] { return vx::kernel::adapter::sweep_along_path_3d(profile, path, 0); });
+  state.counters["us_per_side"] = 1e3 * state.counters["ours_ms"] / n;
+}
+
+void BM_LoftSidesRatio(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto sections = two_polygons(n);
+  ratio_run(state, [n] { return plain_polygon_loft(n); }, [&] { return vx::kernel::adapter::loft(sections, true, false); });
+  state.counters["us_per_side"] = 1e3 * state.counters["ours_ms"] / n;
+}
+
 void BM_ThreadRatio(benchmark::State& state) {
   const auto input = flat_crest();
   ratio_run(state, plain_thread, [&] { return vx::kernel::adapter::thread(input); });
@@ -170,5 +239,7 @@ void BM_ThreadRatio(benchmark::State& state) {
 BENCHMARK(BM_SweepRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_LoftRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(BM_ThreadRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_SweepSidesRatio)->ArgName("sides")->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_LoftSidesRatio)->ArgName("sides")->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 }  // namespace
