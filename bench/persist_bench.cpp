@@ -175,10 +175,11 @@ BENCHMARK(BM_OpenBesideParse)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 // A part of n stored solids of 256 bytes each, with one edit in its history so that the open replays and
 // checks it (converting the document, and so every solid's key, twice). The work is linear in the number
-// of solids, but the "per_solid" time of opening still grows, about 1.35 times per fourfold size (10, 14,
-// 20 and 27 us from 250 to 16,000 solids): the profile's shares hold nearly still across the sizes (the
-// tree parse, key compares and map walks alike), so every step slows as the heap outgrows the caches,
-// the allocator's consolidation of freed nodes most (14 % of the time at 1,000 solids, 21 % at 16,000).
+// of solids: the opening executes 98,300 instructions per solid at 4,000 solids and 98,700 at 16,000
+// (callgrind), with the same shares of the profile (the allocator 38 %, the tree parse, key compares and
+// map walks). The "per_solid" time still grows, about 1.3 times per fourfold size (15 and 20 us at 4,000
+// and 16,000 solids), because the same steps slow as the tree and the heap outgrow the caches, the
+// allocator's walks over freed nodes most.
 struct StoredSolids {
   doc::Document document = doc::new_document();
   doc::UndoJournal history;
