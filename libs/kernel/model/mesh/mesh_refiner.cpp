@@ -1,6 +1,7 @@
 #include "kernel/model/mesh/mesh_refiner_kernel.hpp"
 
 #include "kernel/model/mesh/display_mesh_kernel.hpp"
+#include "kernel/model/mesh/remesh_kernel.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 
 #include <BRepBuilderAPI_Copy.hxx>
@@ -94,7 +95,8 @@ MeshBuffersPtr mesh_refiner_faces(const VextrelRefiner& refiner, std::span<const
     IMeshTools_Parameters parameters;
     parameters.Deflection = deflection;
     parameters.Angle = angle;
-    parameters.InParallel = true;
+    // A refinement step often asks for a few faces only: the pool is woken for a batch worth it.
+    parameters.InParallel = chosen.size() >= static_cast<std::size_t>(kParallelMeshFaces);
     parameters.AllowQualityDecrease = true;
     BRepMesh_IncrementalMesh mesher(compound, parameters);
     if (!mesher.IsDone()) Standard_Failure::Raise("mesher not done");

@@ -62,11 +62,6 @@ bool edge_polygons_match(const TopoDS_Edge& edge, const TopTools_ListOfShape& fa
   return true;
 }
 
-// Spreading the faces over the kernel's thread pool pays only from this many faces on: a few faces mesh
-// sooner on the calling thread than the pool is woken, most of all on a busy machine. Each face's mesh
-// is the same either way.
-constexpr int kParallelMeshFaces = 32;
-
 bool mesh(const TopoDS_Shape& shape, double deflection) {
   int faces = 0;
   for (TopExp_Explorer it(shape, TopAbs_FACE); it.More() && faces < kParallelMeshFaces; it.Next()) ++faces;

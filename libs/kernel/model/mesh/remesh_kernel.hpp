@@ -10,6 +10,11 @@
 
 namespace vx::kernel::model {
 
+// Spreading faces over the kernel's thread pool pays only from this many faces on: a few faces mesh
+// sooner on the calling thread than the pool is woken, most of all on a busy machine. Each face's mesh
+// is the same either way.
+inline constexpr int kParallelMeshFaces = 32;
+
 // Meshes what `shape` needs at `deflection` (absolute, in parallel) and mends edges whose polygons no
 // longer match. `faces` are the shape's faces in explorer order and `edge_faces` its edge-to-face map.
 // Returns the shape whose triangulations to read: `shape` itself, or a copy meshed on its own when the
