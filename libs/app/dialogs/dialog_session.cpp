@@ -80,6 +80,7 @@ void close_session(AppState& app) {
   d.baseline.reset();
   d.kept_hole.reset();
   d.edge_set = 0;
+  d.window_moved.reset();
 }
 
 }  // namespace

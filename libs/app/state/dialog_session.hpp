@@ -2,6 +2,7 @@
 // The open feature dialog, shared by the window and the control tools: which feature it edits, where the
 // undo journal stood when it opened, whether it covers the feature's own insertion, and what the frame
 // compares the view selection against.
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -60,6 +61,8 @@ struct DialogSession {
   // The floating window as last measured: its scrolled body's full height, and the rest (title, margins).
   float window_content_height = 0.0f;
   float window_chrome_height = 0.0f;
+  // The top left the user dragged the window to while this feature is open; none: its default place.
+  std::optional<std::array<float, 2>> window_moved;
   mutable std::shared_ptr<DialogCaches> caches;  // made at the first lookup
 };
 

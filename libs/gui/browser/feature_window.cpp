@@ -12,6 +12,7 @@
 #include "app/base/feature_icon.hpp"
 #include "app/browser/browser_action.hpp"
 #include "app/browser/import_items.hpp"
+#include "app/browser/window_move.hpp"
 #include "app/dialogs/dialog_session.hpp"
 #include "app/dialogs/feature_window.hpp"
 #include "app/dialogs/param_rules.hpp"
@@ -466,7 +467,7 @@ const doc::Feature* open_feature(const app::AppState& app) {
 
 }  // namespace
 
-std::uint8_t panel_title(Ui& ui, std::string_view title) {
+std::uint8_t panel_title(Ui& ui, std::string_view title, pennox::Rect* handle) {
   const theme::Palette& p = theme::active_palette();
   Ui row = bounded_row(ui, 28.0f);
   (void)row.label(title, widgets::font(row, theme::GEIST_SEMIBOLD, 14.0f), p.text());
@@ -479,6 +480,10 @@ std::uint8_t panel_title(Ui& ui, std::string_view title) {
   widgets::register_widget(buttons, "button", "feature-ok", ok);
   kit::tooltip(buttons, ok, tr("Valider", "OK"));
   row.take(buttons);
+  if (handle) {
+    const pennox::Rect r = row.max_rect();
+    *handle = {r.x0, r.y0, std::max(r.x0, buttons.min_rect().x0 - 4.0f), r.y1};
+  }
   ui.take(row);
   std::uint8_t answer = 2;
   if (ok.clicked) answer = 1;
@@ -592,26 +597,41 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
   const std::array<float, 4> rect{view.x0, view.y0, view.x1, view.y1};
   const app::FeatureWindowPlace place =
       app::feature_window_place(rect, session.window_content_height + session.window_chrome_height);
-  const float limit = app::feature_window_body_limit(rect, place.y, session.window_chrome_height);
+  const std::array<float, 2> corner = app::feature_window_corner(session, rect, place);
+  const float limit = app::feature_window_body_limit(rect, corner[1], session.window_chrome_height);
   float content = session.window_content_height;
   float shown = 0.0f;
+  float chrome = session.window_chrome_height;
   pennox::AreaOptions area;
   area.name = "feature-properties";
   area.id = pennox::hash_id(0, std::string_view("feature-properties"));
-  area.rect = {place.x, place.y, place.x + place.width, place.y};
+  area.rect = {corner[0], corner[1], corner[0] + place.width, corner[1]};
   area.layer = pennox::Layer::Floating;
   area.auto_size = true;
   area.min_size = {place.width, 0.0f};
-  const pennox::Response window = pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
+  (void)pennox::show_area(ctx, area, pennox::Layout::column(), [&](Ui& ui) {
     if (ui.sizing_pass()) ctx.request_pass();
     const theme::Palette& p = theme::active_palette();
     ui.paint(pennox::Shape::filled(ui.max_rect(), p.window(), 6.0f));
     ui.paint(pennox::Shape::stroked(ui.max_rect(), p.border(), 1.0f, 6.0f));
     Ui body = ui.child(ui.available_rect().shrink(10.0f, 8.0f, 10.0f, 0.0f), pennox::Layout::column());
-    answer = panel_title(body, f.copy.name);
+    pennox::Rect handle;
+    answer = panel_title(body, f.copy.name, &handle);
+    // The title row moves the window; the buttons on it came first and keep their clicks.
+    const pennox::Vec2 origin = ui.max_rect().min();
+    const pennox::AreaDrag drag =
+        pennox::drag_area(body, handle, pennox::hash_id(area.id, std::string_view("title")), origin);
+    widgets::register_widget(body, "drag-handle", "feature-properties-title", drag.response);
+    if (drag.moving && drag.to != origin &&
+        app::move_feature_window(session, rect, {drag.to.x, drag.to.y}, place.width))
+      ctx.repaint().request_now();
     body.add_space(2.0f);
     widgets::scroll_area(body, "feature-properties-body", limit, [&](Ui& inside) {
       const float top = inside.max_rect().y0;
+      // What the window holds besides its body lies above it. Measured here, not from the window's size,
+      // which the toolkit takes from the pass before: with the body's limit moving (the window dragged
+      // lower, a view made shorter), that lag would swing the stored height from frame to frame.
+      chrome = top - origin.y;
       feature_header(inside, f.copy);
       inside.add_space(4.0f);
       feature_property_rows(app, inside, f);
@@ -627,7 +647,7 @@ void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect
     widgets::register_widget(ui, "window", "feature-properties", whole);
   });
   // Placed and scrolled next frame from what this one measured.
-  if (app::note_feature_window_heights(session, content, (window.rect.y1 - window.rect.y0) - shown))
+  if (app::note_feature_window_heights(session, content, chrome))
     ctx.repaint().request_now();
   const auto close = static_cast<app::DialogAnswer>(answer);
   const doc::FeatureId id = f.copy.id;

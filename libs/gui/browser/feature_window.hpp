@@ -18,8 +18,9 @@ struct AppState;
 
 namespace vx::browser {
 
-// 0 discard, 1 confirm, 2 no answer; both clicked in one frame is a discard.
-std::uint8_t panel_title(pennox::Ui& ui, std::string_view title);
+// 0 discard, 1 confirm, 2 no answer; both clicked in one frame is a discard. `handle`, when given, gets the
+// row's part left of the buttons, by which a floating window is dragged.
+std::uint8_t panel_title(pennox::Ui& ui, std::string_view title, pennox::Rect* handle = nullptr);
 
 // The feature's icon in the accent colour, its name, and the kind's name as the trailing part.
 void feature_header(pennox::Ui& ui, const doc::Feature& feature);
@@ -42,7 +43,8 @@ void apply_feature_action(app::AppState& app, FeatureAction action);
 
 // The one floating window of the open feature, while it is the selected one, whether a tool, the ribbon or
 // the tree opened it: placed at the part view's top right from the sizes the last frame measured, its
-// body scrolled so that the window ends above the view's bottom.
+// body scrolled so that the window ends above the view's bottom. Dragged by its title row, it stays where
+// it was left, inside the view, while the feature stays open.
 void feature_window(app::AppState& app, pennox::Context& ctx, const pennox::Rect& view);
 
 }  // namespace vx::browser

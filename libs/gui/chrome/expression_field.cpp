@@ -108,7 +108,9 @@ void expression_result_label(pennox::Ui& ui, const std::expected<double, expr::E
     widgets::register_widget(ui, "label", text, r);
     return;
   }
-  const pennox::Response r = ui.label("!", theme::font(ui.ctx(), theme::PROPORTIONAL, 13.0f), p.danger());
+  // A hovering label: the error's text shows when the pointer rests on the mark.
+  const pennox::Response r =
+      ui.label("!", theme::font(ui.ctx(), theme::PROPORTIONAL, 13.0f), p.danger(), 0.0f, pennox::Sense::Click);
   widgets::register_widget(ui, "label", "!", r);
   kit::tooltip(ui, r, expr::expression_error_text(result.error()));
 }

@@ -18,6 +18,8 @@ void tooltip(pennox::Ui& ui, const pennox::Response& response, std::string_view 
   if (!response.hovered || response.clicked || menu_open(ui.ctx())) return;
   const std::string owned(text);
   ImGui::SetTooltip("%s", owned.c_str());
+  // Registered too: the window's control tools read what the pointer shows.
+  ui.ctx().register_widget({0, "tooltip", owned, response.rect, true});
 }
 
 }  // namespace vx::kit

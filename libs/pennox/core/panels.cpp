@@ -196,4 +196,20 @@ Response show_area(Context& ctx, const AreaOptions& setup, Layout layout, const 
   return r;
 }
 
+AreaDrag drag_area(Ui& ui, Rect handle, Id id, Vec2 origin) {
+  const Response* before = ui.ctx().memory().previous(id);
+  const bool was_held = before != nullptr && before->held;
+  AreaDrag d;
+  d.response = ui.interact(handle, id, Sense::Drag);
+  if (!d.response.held) return d;
+  // The corner at the press: the pointer's travel since then moves it, however many frames or passes
+  // came between.
+  Vec2& start = ui.ctx().memory().get<Vec2>(id, origin);
+  if (!was_held) start = origin;
+  const ImVec2 travel = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0.0f);
+  d.moving = true;
+  d.to = start + Vec2{travel.x, travel.y};
+  return d;
+}
+
 }  // namespace vx::pennox

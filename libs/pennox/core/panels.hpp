@@ -46,4 +46,14 @@ struct AreaOptions {
 };
 Response show_area(Context& ctx, const AreaOptions& setup, Layout layout, const std::function<void(Ui&)>& content);
 
+// A handle that moves an area (a floating window's title row). Areas stand where their caller puts them:
+// while the handle is held, `to` is where the area's top left follows the pointer, from `origin` (its top
+// left now) at the press on. The caller keeps it and places the area there.
+struct AreaDrag {
+  Response response;
+  bool moving = false;  // held: `to` is meant
+  Vec2 to{};
+};
+AreaDrag drag_area(Ui& ui, Rect handle, Id id, Vec2 origin);
+
 }  // namespace vx::pennox

@@ -508,5 +508,63 @@ TEST(FeatureWindow, FloatsAtTheViewsTopRightAndScrollsWithinAShortView) {
   EXPECT_NEAR(w.app.dialog->window_content_height, content, 0.5f) << "the content is measured whole";
 }
 
+// Dragged by its title row the window stays where it was left, inside the view, while its heights change
+// and its fields and buttons keep working; the feature opened anew comes back at the default place.
+TEST(FeatureWindow, DraggedByItsTitleItStaysWhereLeft) {
+  i18n::LanguageScope english(true);
+  Window w(features::testing::plate());
+  w.open(2);
+  const auto window = [&] { return w.h.widget("window", "feature-properties")->rect; };
+  const pennox::Rect home = window();
+  const auto drag_title = [&](pennox::Vec2 by) {
+    const pennox::WidgetInfo* title = w.h.widget("drag-handle", "feature-properties-title");
+    ASSERT_TRUE(title);
+    const pennox::Vec2 from{title->rect.x0 + 20, title->rect.center().y};
+    w.h.move(from);
+    w.frames(1);
+    w.h.press();
+    w.frames(2);
+    for (int k = 1; k <= 4; ++k) {
+      w.h.move({from.x + by.x * static_cast<float>(k) / 4, from.y + by.y * static_cast<float>(k) / 4});
+      w.frames(1);
+    }
+    w.h.release();
+    w.frames(3);
+  };
+  drag_title({-300, 200});
+  EXPECT_FLOAT_EQ(window().x0, home.x0 - 300);
+  EXPECT_FLOAT_EQ(window().y0, home.y0 + 200);
+  EXPECT_EQ(w.steps(), 0u) << "a move edits nothing";
+
+  // New heights measured: the window is placed anew, where the user left it.
+  w.app.dialog->window_content_height += 150;
+  w.frames(4);
+  EXPECT_FLOAT_EQ(window().x0, home.x0 - 300);
+  EXPECT_FLOAT_EQ(window().y0, home.y0 + 200);
+
+  // Its fields where it went.
+  w.click("number-field", "depth");
+  w.h.key(GLFW_KEY_A, GLFW_MOD_CONTROL);
+  w.h.type("25");
+  w.frames(1);
+  w.h.key(GLFW_KEY_ENTER);
+  w.frames(3);
+  EXPECT_EQ(std::get<fk::Extrude>(w.feature(2).kind).value.depth, 25);
+
+  // Far past the view's right and bottom: it stops inside.
+  drag_title({2000, 2000});
+  EXPECT_FLOAT_EQ(window().x1, w.view.x1);
+  EXPECT_LE(window().y1, w.view.y1 - 8 + 0.5f) << "and its body scrolls";
+  EXPECT_GT(window().y0, home.y0 + 200);
+
+  // OK on the moved window still answers; the next edit of the feature starts at the default place.
+  w.click("button", "feature-ok");
+  EXPECT_FALSE(w.app.selected_feature);
+  EXPECT_FALSE(w.h.widget("window", "feature-properties"));
+  w.open(2);
+  EXPECT_FLOAT_EQ(window().x0, home.x0);
+  EXPECT_FLOAT_EQ(window().y0, home.y0);
+}
+
 }  // namespace
 }  // namespace vx::browser

@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "expr/eval.hpp"
 #include "pennox/core/harness.hpp"
 #include "pennox/i18n/text.hpp"
 #include "pennox/theme/theme.hpp"
@@ -79,6 +80,19 @@ TEST(ExpressionField, HintAndResultTexts) {
   });
   EXPECT_TRUE(h.widget("label", "= 1234,500"));
   EXPECT_TRUE(h.widget("label", "= \u22122,000"));
+
+  // An error: a mark whose hover text says what went wrong.
+  const auto error = [&](Ui& root) {
+    Ui row = root.child(root.max_rect(), pennox::Layout::row());
+    expression_result_label(row, expr::evaluate_expression_text(expr::ValueMap{}, "largeur*2"));
+  };
+  h.frame(error);
+  const pennox::WidgetInfo* mark = h.widget("label", "!");
+  ASSERT_TRUE(mark);
+  EXPECT_FALSE(h.widget("tooltip", "parametre inconnu \u00ab largeur \u00bb"));
+  h.move(mark->rect.center());
+  h.frames(3, error);
+  EXPECT_TRUE(h.widget("tooltip", "parametre inconnu \u00ab largeur \u00bb"));
 }
 
 }  // namespace

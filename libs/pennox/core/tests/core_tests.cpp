@@ -382,5 +382,50 @@ TEST(Layers, AHigherLayerStaysAboveWhateverWasClickedAndAScrimBlocksWhatIsBelow)
   EXPECT_FALSE(base_hovered);
 }
 
+// A floating area moved by its title: it follows the pointer's travel from where it stood at the press,
+// also in frames of several passes; the title's button keeps its click, and a press elsewhere moves nothing.
+TEST(Areas, ATitleDraggedCarriesItsAreaAndItsButtonStillClicks) {
+  Harness h;
+  Vec2 at{100, 100};
+  int clicks = 0;
+  auto build = [&](Ui& root) {
+    AreaOptions a{.name = "floating", .rect = {at.x, at.y, at.x + 200, at.y + 150}, .layer = Layer::Floating};
+    AreaDrag drag;
+    show_area(root.ctx(), a, Layout::column(), [&](Ui& ui) {
+      if (ui.interact({at.x + 176, at.y, at.x + 200, at.y + 24}, hash_id(ui.id(), std::string_view("x")), Sense::Click)
+              .clicked)
+        ++clicks;
+      drag = drag_area(ui, {at.x, at.y, at.x + 200, at.y + 24}, hash_id(ui.id(), std::string_view("title")), at);
+      if (ui.ctx().pass() == 0) ui.ctx().request_pass();
+    });
+    if (drag.moving) at = drag.to;
+  };
+  const auto drag = [&](Vec2 from, Vec2 by) {
+    h.move(from);
+    h.frame(build);
+    h.press();
+    h.frames(2, build);
+    for (int k = 1; k <= 4; ++k) {
+      h.move({from.x + by.x * static_cast<float>(k) / 4, from.y + by.y * static_cast<float>(k) / 4});
+      h.frame(build);
+    }
+    h.release();
+    h.frames(2, build);
+  };
+  h.frame(build);
+  drag({120, 110}, {60, -40});
+  EXPECT_EQ(at, (Vec2{160, 60}));
+  drag({200, 80}, {-100, 200});  // a second drag starts from where the first left it
+  EXPECT_EQ(at, (Vec2{60, 260}));
+  drag({80, 350}, {50, 50});  // the area's body is not its title
+  EXPECT_EQ(at, (Vec2{60, 260}));
+  h.move({250, 270});
+  h.frame(build);
+  h.click({250, 270});
+  h.frames(3, build);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(at, (Vec2{60, 260}));
+}
+
 }  // namespace
 }  // namespace vx::pennox

@@ -1,0 +1,156 @@
+// The feature window and the phone's search as a user meets them: the window dragged by its title row
+// stays where it was left and its fields still work there; an expression naming an unknown parameter typed
+// into a box's width leaves the box as it was and says why; a phone search that matches nothing says so.
+#include "window_fixture.hpp"
+
+#include <cmath>
+
+namespace vx::window_tests {
+namespace {
+
+class BrowserPanelWindowTest : public WindowTest {
+ protected:
+  void type(const std::string& text) { ASSERT_TRUE(xdotool(server_->display, {"type", "--delay", "30", text})); }
+  double volume() {
+    const auto r = call("mass_properties", Json::object());
+    return r && (*r).contains("volume_mm3") && (*r)["volume_mm3"].is_number() ? (*r)["volume_mm3"].get<double>() : 0.0;
+  }
+  // The box the tests edit, its window open over the view once the body is in.
+  void box_with_its_window() {
+    ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 20}, {"depth", 20}, {"height", 20}}));
+    for (int i = 0; i < 100 && std::abs(volume() - 8000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_NEAR(volume(), 8000.0, 1e-6);
+    ASSERT_TRUE(settled_widget("window", "feature-properties"));
+  }
+  std::size_t steps() { return (*call("get_history", Json::object()))["done"].size(); }
+  // The pointer at rest over the widget, as one reads a hover text.
+  void hover(const Widget& w) {
+    ASSERT_TRUE(xdotool(server_->display, {"mousemove", "--window", std::to_string(*window_),
+                                           std::to_string(int(w.cx())), std::to_string(int(w.cy()))}));
+  }
+};
+
+TEST_F(BrowserPanelWindowTest, TheFeatureWindowDraggedByItsTitleStaysWhereLeftAndItsFieldsStillWork) {
+  start();
+  box_with_its_window();
+  const auto before = settled_widget("window", "feature-properties");
+  const auto title = settled_widget("drag-handle", "feature-properties-title");
+  ASSERT_TRUE(before && title);
+  const std::size_t edits = steps();
+  drag(title->x0 + 30, title->cy(), -250, 160);
+  auto after = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->x0, before->x0 - 250, 1.5f);
+  EXPECT_NEAR(after->y0, before->y0 + 160, 1.5f);
+  EXPECT_EQ(steps(), edits) << "a move edits nothing";
+
+  // The width typed in where the window now stands: the body grows, the window stays.
+  const auto width = settled_widget("number-field", "width");
+  ASSERT_TRUE(width);
+  EXPECT_GT(width->y0, after->y0);
+  click(*width);
+  key("ctrl+a");
+  type("30");
+  key("Return");
+  double v = 0;
+  for (int i = 0; i < 100 && std::abs((v = volume()) - 12000.0) > 1e-6; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_NEAR(v, 30.0 * 20.0 * 20.0, 1e-6);
+  after = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->x0, before->x0 - 250, 1.5f);
+  EXPECT_NEAR(after->y0, before->y0 + 160, 1.5f);
+
+  // Dragged far past the view's bottom right, it stops inside the view.
+  const auto view = settled_widget("view", "part-view");
+  ASSERT_TRUE(view);
+  const auto moved_title = settled_widget("drag-handle", "feature-properties-title");
+  ASSERT_TRUE(moved_title);
+  drag(moved_title->x0 + 30, moved_title->cy(), 3000, 3000);
+  after = settled_widget("window", "feature-properties");
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->x1, view->x1, 1.5f);
+  EXPECT_LE(after->y1, view->y1 + 0.5f);
+  EXPECT_EQ(close(), 0);
+}
+
+// Typed over a box's width once it is driven by an expression: the expression is kept as typed, the box
+// keeps its size, and the "!" beside it tells why when the pointer rests on it.
+TEST_F(BrowserPanelWindowTest, AnUnknownParameterTypedInAValueFieldLeavesTheBoxAndSaysWhy) {
+  start();
+  box_with_its_window();
+  const auto bind = settled_widget("button", "bind/width");
+  ASSERT_TRUE(bind);
+  click(*bind);
+  const auto field = settled_widget("text-field", "width");
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(wait_widget("label", "= 20,000")) << "driven by its own value first";
+  click(*field);
+  std::this_thread::sleep_for(200ms);
+  key("End");
+  key("BackSpace");
+  key("BackSpace");
+  type("largeur*2");
+  key("Return");
+  const auto bindings = [&] {
+    const Json part = *call("get_part", Json::object());
+    return part.contains("part") ? part["part"]["bindings"] : part["bindings"];
+  };
+  std::string kept;
+  for (int i = 0; i < 100; ++i) {
+    const Json list = bindings();
+    if (list.is_array() && list.size() == 1 && (kept = list[0]["expression"].get<std::string>()) == "largeur*2") break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(kept, "largeur*2");
+  const auto warning = wait_widget("label", "!");
+  ASSERT_TRUE(warning);
+  EXPECT_FALSE(widget("label", "= 20,000"));
+  hover(*warning);
+  EXPECT_TRUE(wait_widget("tooltip", "parametre inconnu \u00ab largeur \u00bb"));
+  EXPECT_NEAR(volume(), 8000.0, 1e-6) << "the box keeps its width";
+  EXPECT_EQ(close(), 0);
+}
+
+// On a phone, the search sheet: a query that matches nothing says so, a blank one says nothing, and one
+// that names the box lists it.
+TEST_F(BrowserPanelWindowTest, APhoneSearchMatchingNothingSaysSo) {
+  start();
+  ASSERT_TRUE(call("primitive", {{"shape", "box"}, {"width", 10}, {"depth", 10}, {"height", 10}}));
+  const Json features = (*call("list_features", Json::object()))["features"];
+  ASSERT_EQ(features.size(), 1u);
+  const std::string box = features[0]["name"].get<std::string>();
+  const std::size_t edits = steps();
+  const auto tablet = wait_widget("toggle", "t-tablet");
+  ASSERT_TRUE(tablet);
+  click(*tablet);
+  ASSERT_TRUE(xdotool(server_->display, {"windowsize", "--sync", std::to_string(*window_), "400", "800"}));
+  std::optional<Widget> search;
+  for (int i = 0; i < 100 && !search; ++i) {
+    for (const Widget& w : widgets())
+      if (w.role == "phone-nav" && w.label == "Chercher") search = w;
+    if (!search) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(search) << "the phone's Search cell";
+  search = settled_widget("phone-nav", "Chercher");
+  click(*search);
+  const auto field = settled_widget("text-field", "phone-search");
+  ASSERT_TRUE(field);
+  click(*field);
+  std::this_thread::sleep_for(200ms);
+  type("zzqx");
+  EXPECT_TRUE(wait_widget("label", "Aucun resultat"));
+  for (int i = 0; i < 4; ++i) key("BackSpace");
+  type("   ");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(widget("label", "Aucun resultat")) << "blanks are no query";
+  for (int i = 0; i < 3; ++i) key("BackSpace");
+  type(box);
+  EXPECT_TRUE(wait_widget("search-result", box)) << "the box is found";
+  EXPECT_FALSE(widget("label", "Aucun resultat"));
+  EXPECT_EQ(steps(), edits) << "searching edits nothing";
+  EXPECT_EQ((*call("list_features", Json::object()))["features"].size(), 1u);
+  EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+}  // namespace vx::window_tests
