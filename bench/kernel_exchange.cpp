@@ -2,7 +2,14 @@
 // same run. The model is six pin plates of 986 faces each, about 18 MB of STEP. The
 // overhead ratios (ours / plain, target <= 1.1, median of alternated pairs) are reported by
 // BM_ReadOverheadRatio and BM_WriteOverheadRatio; BM_ReadParallelRepairRatio shows the read with the
-// kernel's repair replaced by the parallel one.
+// kernel's repair replaced by the parallel one, split into its read-and-transfer and its repair
+// (read_s, repair_s). The kernel's own repair costs next to nothing on this clean model, so the
+// parallel repair's time is added healing, not time taken off the plain read: the read and transfer
+// alone are already about the plain read's time.
+//
+// Both sides' results are checked: the write pair reads both files back (entities, solids, faces,
+// volume) and the read pairs compare the bodies' faces and volume with the plain read's, the repaired
+// ones being checked valid as well.
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPCAFControl_Writer.hxx>
 #include <TDataStd_Name.hxx>
@@ -11,8 +18,17 @@
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <Interface_InterfaceModel.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TopExp_Explorer.hxx>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,18 +87,74 @@ bool write_plain(const std::string& path) {
   return writer.Transfer(doc, STEPControl_AsIs) && writer.Write(path.c_str()) == IFSelect_RetDone;
 }
 
-bool read_ours(const std::string& path, bool repair) {
+// What the checks compare: the counts of solids and faces and the total volume of some shapes.
+struct Content {
+  int entities = 0;
+  int solids = 0;
+  int faces = 0;
+  double volume = 0;
+  bool valid = true;
+
+  void add(const TopoDS_Shape& shape, bool check_validity) {
+    for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next()) ++solids;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) ++faces;
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(shape, props);
+    volume += props.Mass();
+    if (check_validity) valid = BRepCheck_Analyzer(shape).IsValid() && valid;
+  }
+  bool same_shapes(const Content& other) const {
+    return solids == other.solids && faces == other.faces &&
+           std::abs(volume - other.volume) <= 1e-6 * std::max(1.0, std::abs(other.volume));
+  }
+};
+
+// The seconds from the start of a read to its first repair report, and to its end.
+struct ReadClock {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  double repair_from = -1;
+  static bool report(std::uint32_t stage, double, void* context) {
+    auto* clock = static_cast<ReadClock*>(context);
+    if (stage == exchange::stage_repair && clock->repair_from < 0) clock->repair_from = clock->seconds();
+    return false;
+  }
+  double seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+};
+
+bool read_ours(const std::string& path, bool repair, ReadClock* clock = nullptr, Content* content = nullptr) {
   exchange::VextrelXdeReader reader;
-  return reader.read(path, false, repair, 1e-6, nullptr, nullptr) && reader.body_count() == plate_count;
+  const bool ok = reader.read(path, false, repair, 1e-6, clock != nullptr ? &ReadClock::report : nullptr, clock) &&
+                  reader.body_count() == plate_count;
+  if (ok && content != nullptr) {
+    for (std::int32_t b = 0; b < reader.body_count(); ++b) content->add(model::shape_of(reader.body_shape(b)), repair);
+  }
+  return ok;
 }
 
-bool read_plain(const std::string& path) {
+bool read_plain(const std::string& path, Content* content = nullptr) {
   Handle(TDocStd_Document) doc = new TDocStd_Document("BinXCAF");
   XCAFDoc_DocumentTool::Set(doc->Main(), false);
   STEPCAFControl_Reader reader;
   reader.SetColorMode(true);
   reader.SetNameMode(true);
-  return reader.ReadFile(path.c_str()) == IFSelect_RetDone && reader.Transfer(doc);
+  const bool ok = reader.ReadFile(path.c_str()) == IFSelect_RetDone && reader.Transfer(doc);
+  if (ok && content != nullptr) {
+    TDF_LabelSequence roots;
+    XCAFDoc_DocumentTool::ShapeTool(doc->Main())->GetFreeShapes(roots);
+    for (const TDF_Label& root : roots) content->add(XCAFDoc_ShapeTool::GetShape(root), false);
+  }
+  return ok;
+}
+
+// A written file read back by the kernel's bare STEP reader: its entity count and its shapes.
+Content file_content(const std::string& path) {
+  Content content;
+  STEPControl_Reader reader;
+  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return content;
+  content.entities = reader.Model()->NbEntities();
+  reader.TransferRoots();
+  for (int k = 1; k <= reader.NbShapes(); ++k) content.add(reader.Shape(k), false);
+  return content;
 }
 
 const std::string& step_file() {
@@ -116,18 +188,40 @@ void BM_ReadPlain(benchmark::State& state) {
 
 // Alternated pairs of the two pipelines (median of the pairs); both must succeed every time. The read
 // with the parallel repair is timed beside the plain read in pairs of its own.
+// One more read of each side, untimed: same_shapes is 1 when our bodies have the plain read's solids,
+// faces and volume, valid when the repaired ones pass the kernel's checker.
+void compare_reads(benchmark::State& state, bool repair) {
+  Content ours, plain;
+  const bool ok = read_ours(step_file(), repair, nullptr, &ours) && read_plain(step_file(), &plain);
+  state.counters["same_shapes"] = ok && ours.same_shapes(plain);
+  if (repair) state.counters["valid"] = ok && ours.valid;
+}
+
 void BM_ReadOverheadRatio(benchmark::State& state) {
   bool ok = true;
   vx::bench::alternate(state, [&] { ok = read_ours(step_file(), false) && ok; },
                        [&] { ok = read_plain(step_file()) && ok; });
   if (!ok) state.SkipWithError("a read failed");
+  compare_reads(state, false);
 }
 
 void BM_ReadParallelRepairRatio(benchmark::State& state) {
   bool ok = true;
-  vx::bench::alternate(state, [&] { ok = read_ours(step_file(), true) && ok; },
-                       [&] { ok = read_plain(step_file()) && ok; });
+  std::vector<double> read_s, repair_s;
+  vx::bench::alternate(
+      state,
+      [&] {
+        ReadClock clock;
+        ok = read_ours(step_file(), true, &clock) && ok;
+        const double total = clock.seconds();
+        read_s.push_back(clock.repair_from >= 0 ? clock.repair_from : total);
+        repair_s.push_back(clock.repair_from >= 0 ? total - clock.repair_from : 0.0);
+      },
+      [&] { ok = read_plain(step_file()) && ok; });
   if (!ok) state.SkipWithError("a read failed");
+  state.counters["read_s"] = vx::bench::median(read_s);
+  state.counters["repair_s"] = vx::bench::median(repair_s);
+  compare_reads(state, true);
 }
 
 void BM_WriteOverheadRatio(benchmark::State& state) {
@@ -135,6 +229,10 @@ void BM_WriteOverheadRatio(benchmark::State& state) {
   vx::bench::alternate(state, [&] { ok = write_ours(model().ours) && ok; },
                        [&] { ok = write_plain(model().plain) && ok; });
   if (!ok) state.SkipWithError("a write failed");
+  const Content ours = file_content(model().ours), plain = file_content(model().plain);
+  state.counters["ours_entities"] = ours.entities;
+  state.counters["plain_entities"] = plain.entities;
+  state.counters["same_content"] = ours.entities > 0 && ours.entities == plain.entities && ours.same_shapes(plain);
   state.counters["ours_MB"] = static_cast<double>(std::filesystem::file_size(model().ours)) / 1e6;
   state.counters["plain_MB"] = static_cast<double>(std::filesystem::file_size(model().plain)) / 1e6;
 }

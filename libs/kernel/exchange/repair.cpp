@@ -15,6 +15,7 @@
 #include <atomic>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "kernel/exchange/repair_kernel.hpp"
@@ -228,7 +229,11 @@ bool repair_bodies(VextrelXdeReader::Data& reader, ProgressState& state) {
     auto heal_unit = [&](std::int32_t u) {
       for (const std::size_t i : units[static_cast<std::size_t>(u)]) heal_item(i);
     };
-    (void)model::parallel_for(0, static_cast<std::int32_t>(units.size()), heal_unit, 1);
+    // Every unit is a whole piece's healing, as heavy as the one just timed alone: the workers start at
+    // once instead of after a second unit run alone as the loop's short-work guard would have it.
+    auto start = []<class Body>(Body&& body) { return std::thread(std::forward<Body>(body)); };
+    (void)model::detail::parallel_for_with(model::hardware_threads(), 0, static_cast<std::int32_t>(units.size()),
+                                           heal_unit, 1, start);
   }
   if (state.is_cancelled()) return false;
 
