@@ -327,11 +327,12 @@ struct WideWalk {
 // (no fused multiply-add), so the same entry distances.
 #if defined(VX_WIDE_AVX)
 struct AvxBoxes {
-  __m256 o[3], inv[3];
+  __m256 o[3], d[3], inv[3];
   int near_row[3], far_row[3];
   [[gnu::target("avx")]] inline explicit AvxBoxes(const WideRay& r) {
     for (int a = 0; a < 3; ++a) {
       o[a] = _mm256_set1_ps(r.ray.o[a]);
+      d[a] = _mm256_set1_ps(r.ray.d[a]);
       inv[a] = _mm256_set1_ps(r.ray.inv[a]);
       near_row[a] = r.near_row[a];
       far_row[a] = r.far_row[a];
@@ -351,6 +352,48 @@ struct AvxBoxes {
     _mm256_store_ps(near_out, tn);
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(tn, tf, _CMP_LE_OS)));
   }
+
+  [[gnu::target("avx")]] static inline __m256 rows(const float* a, const float* b) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(a)), _mm_load_ps(b), 1);
+  }
+  // Two packs at once (lanes 0-3 and 4-7), with the four-lane test's operations in its order.
+  [[gnu::target("avx")]] inline unsigned hit_packs(const TrianglePack& ka, const TrianglePack& kb, float tmax,
+                                                   float t_out[8], float u_out[8], float v_out[8]) const {
+    const __m256 e1x = rows(ka.e1[0], kb.e1[0]), e1y = rows(ka.e1[1], kb.e1[1]), e1z = rows(ka.e1[2], kb.e1[2]);
+    const __m256 e2x = rows(ka.e2[0], kb.e2[0]), e2y = rows(ka.e2[1], kb.e2[1]), e2z = rows(ka.e2[2], kb.e2[2]);
+    const __m256 dx = d[0], dy = d[1], dz = d[2];
+    const __m256 px = _mm256_sub_ps(_mm256_mul_ps(dy, e2z), _mm256_mul_ps(dz, e2y));
+    const __m256 py = _mm256_sub_ps(_mm256_mul_ps(dz, e2x), _mm256_mul_ps(dx, e2z));
+    const __m256 pz = _mm256_sub_ps(_mm256_mul_ps(dx, e2y), _mm256_mul_ps(dy, e2x));
+    const __m256 det =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e1x, px), _mm256_mul_ps(e1y, py)), _mm256_mul_ps(e1z, pz));
+    const __m256 abs_det = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), det);
+    __m256 reject = _mm256_cmp_ps(abs_det, _mm256_set1_ps(1e-30f), _CMP_LT_OS);
+    const __m256 inv_det = _mm256_div_ps(_mm256_set1_ps(1.0f), det);
+    const __m256 sx = _mm256_sub_ps(o[0], rows(ka.v0[0], kb.v0[0]));
+    const __m256 sy = _mm256_sub_ps(o[1], rows(ka.v0[1], kb.v0[1]));
+    const __m256 sz = _mm256_sub_ps(o[2], rows(ka.v0[2], kb.v0[2]));
+    const __m256 u = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(sx, px), _mm256_mul_ps(sy, py)), _mm256_mul_ps(sz, pz)), inv_det);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    reject = _mm256_or_ps(reject, _mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OS), _mm256_cmp_ps(u, one, _CMP_GT_OS)));
+    const __m256 qx = _mm256_sub_ps(_mm256_mul_ps(sy, e1z), _mm256_mul_ps(sz, e1y));
+    const __m256 qy = _mm256_sub_ps(_mm256_mul_ps(sz, e1x), _mm256_mul_ps(sx, e1z));
+    const __m256 qz = _mm256_sub_ps(_mm256_mul_ps(sx, e1y), _mm256_mul_ps(sy, e1x));
+    const __m256 v = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, qx), _mm256_mul_ps(dy, qy)), _mm256_mul_ps(dz, qz)), inv_det);
+    reject = _mm256_or_ps(reject, _mm256_or_ps(_mm256_cmp_ps(v, zero, _CMP_LT_OS),
+                                               _mm256_cmp_ps(_mm256_add_ps(u, v), one, _CMP_GT_OS)));
+    const __m256 t = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(e2x, qx), _mm256_mul_ps(e2y, qy)), _mm256_mul_ps(e2z, qz)), inv_det);
+    const __m256 accept =
+        _mm256_and_ps(_mm256_cmp_ps(t, zero, _CMP_GT_OS), _mm256_cmp_ps(t, _mm256_set1_ps(tmax), _CMP_LT_OS));
+    _mm256_store_ps(t_out, t);
+    _mm256_store_ps(u_out, u);
+    _mm256_store_ps(v_out, v);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_andnot_ps(reject, accept)));
+  }
+  static constexpr bool TWO_PACKS = true;
 };
 #endif
 
@@ -358,6 +401,8 @@ struct PlainBoxes {
   const WideRay& ray;
   explicit PlainBoxes(const WideRay& r) : ray(r) {}
   unsigned enter(const WideNode& n, float tmax, float near_out[WIDE]) const { return ray.enter(n, tmax, near_out); }
+  unsigned hit_packs(const TrianglePack&, const TrianglePack&, float, float*, float*, float*) const { return 0; }
+  static constexpr bool TWO_PACKS = false;
 };
 
 // Closest hit over the wide nodes: the entered children of a node are visited nearest first (equal
@@ -388,15 +433,25 @@ TraceHit closest_walk(const TraceScene& scene, const Ray& r) {
   };
   for (;;) {
     if (count > 0) {
-      for (std::uint32_t k = child; k < child + count; ++k) {
-        alignas(16) float t[4], u[4], v[4];
-        for (unsigned lanes = hit_pack(packs[k], ray, closest, t, u, v); lanes != 0; lanes &= lanes - 1) {
-          const int lane = std::countr_zero(lanes);
-          if (t[lane] < closest) {
-            closest = t[lane];
-            hit = TraceHit{true, t[lane], u[lane], v[lane], packs[k].triangle[lane]};
+      // Two packs tested together meet the same closest distance; the lanes' distances are compared
+      // in order, so the hit is the one the packs tested one by one give.
+      for (std::uint32_t k = child; k < child + count;) {
+        alignas(32) float t[8], u[8], v[8];
+        const bool two = Boxes::TWO_PACKS && k + 1 < child + count;
+        unsigned lanes = two ? boxes.hit_packs(packs[k], packs[k + 1], closest, t, u, v)
+                             : hit_pack(packs[k], ray, closest, t, u, v);
+        if (lanes != 0) {
+          // Every lane hit is nearer than `closest`: take the nearest, the first of equals (selects
+          // rather than branches, the lanes' order being unpredictable).
+          int lane = std::countr_zero(lanes);
+          for (unsigned rest = lanes & (lanes - 1); rest != 0; rest &= rest - 1) {
+            const int other = std::countr_zero(rest);
+            lane = t[other] < t[lane] ? other : lane;
           }
+          closest = t[lane];
+          hit = TraceHit{true, t[lane], u[lane], v[lane], packs[k + (lane >> 2)].triangle[lane & 3]};
         }
+        k += two ? 2 : 1;
       }
     } else {
       const WideNode& n = nodes[child];
