@@ -465,7 +465,9 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
   // A reference under the pointer follows from the rest of the key, so it is looked for only once the
   // key changed. The key is made in place: a pointer move allocates nothing.
   std::array<double, 26> key{};
-  // One projection for the key and every search below, kept with the screen lists it made.
+  // One projection for the key and every search below, kept with the screen lists it made. Lists made
+  // anew (something hidden or shown, a new document revision) decide anew under a still pointer.
+  const HoverScreens* before = state.hover_screens.get();
   const HoverScreens& screens = hover_screens(app, rect);
   const render::Matrix4f& m = screens.view.matrix();
   std::ranges::copy(m, key.begin());
@@ -475,7 +477,7 @@ void update_hover(AppState& app, const render::ScreenRect& rect, std::optional<S
                          model_under ? 1.0 : 0.0, dialog ? 1.0 : 0.0, plane_pick ? 1.0 : 0.0};
   static_assert(std::size(rest) + 16 == std::tuple_size_v<decltype(key)>);
   std::ranges::copy(rest, key.begin() + 16);
-  if (std::ranges::equal(key, state.hover_key)) return;
+  if (&screens == before && std::ranges::equal(key, state.hover_key)) return;
   if (plane_pick) {
     // A face is not lit here; the view's own hover is off meanwhile.
     HoverTarget target = std::monostate{};

@@ -281,6 +281,14 @@ TEST(HoverPass, ScreenListsFollowTheCameraAndTheModel) {
   const ScreenPoint right = c.at(70, 0, 30);
   update_hover(c.app, kView, ScreenPoint{right[0], right[1] + 2});
   EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+
+  // Hidden in the tree under a still pointer and camera: no longer lit, and lit again once shown.
+  c.toggle(9);
+  update_hover(c.app, kView, ScreenPoint{right[0], right[1] + 2});
+  EXPECT_FALSE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
+  c.app.tree_view->toggled.clear();
+  update_hover(c.app, kView, ScreenPoint{right[0], right[1] + 2});
+  EXPECT_TRUE(hovers(c.app, hover_target::Sketch{doc::FeatureId{9}}));
 }
 
 TEST(HoverPass, OutlinesOfWhatIsLit) {
