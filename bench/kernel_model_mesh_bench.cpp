@@ -1,8 +1,8 @@
 // Display meshing of a part of about 1,000 faces: our unit (kernel mesher, repair pass, normals and
 // per-face extraction into flat buffers) against a plain parallel BRepMesh_IncrementalMesh of the same
-// shape. Every run starts from a shape without triangulations. The ratio benchmark times both in the
-// same iterations and reports ours / plain (target at most 1.05) with both sides' triangle counts; the serial mesher is the baseline the
-// parallel face work is measured against.
+// shape. Every run starts from a shape without triangulations. The ratio benchmark times both in alternated
+// pairs and reports the median of ours / plain (target at most 1.05) with both sides' triangle counts; the
+// serial mesher is the baseline the parallel face work is measured against.
 #include <benchmark/benchmark.h>
 
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -13,12 +13,12 @@
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
-#include <chrono>
 #include <cstdio>
 
 #include "kernel/model/mesh/display_mesh.hpp"
 #include "kernel/model/base/model_shape_impl.hpp"
 #include "drilled_tiles.hpp"
+#include "paired.hpp"
 
 namespace {
 
@@ -90,29 +90,18 @@ void BM_TriangulateForDisplay(benchmark::State& state) {
   }
 }
 
-// Both in the same iterations, each going first every other time, so that load and caches affect them alike.
+// Alternated pairs from shapes without triangulations (cleared untimed before every run), with both sides'
+// triangle counts and peak memory.
 void BM_DisplayMeshRatio(benchmark::State& state) {
   const Shape shape = make_shape(part());
-  using Clock = std::chrono::steady_clock;
-  double plain = 0.0, ours = 0.0;
   std::size_t plain_count = 0, our_count = 0;
-  bool plain_first = true;
-  for (auto _ : state) {
-    for (int k = 0; k < 2; ++k) {
-      BRepTools::Clean(shape_of(shape));
-      const auto start = Clock::now();
-      if (plain_first == (k == 0)) plain_mesh(shape_of(shape));
-      else our_count = our_mesh(shape);
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      (plain_first == (k == 0) ? plain : ours) += seconds;
-      if (plain_first == (k == 0)) plain_count = plain_triangles(shape_of(shape));
-    }
-    plain_first = !plain_first;
-  }
-  state.counters["plain_ms"] = 1e3 * plain / static_cast<double>(state.iterations());
-  state.counters["ours_ms"] = 1e3 * ours / static_cast<double>(state.iterations());
-  state.counters["ratio"] = ours / plain;
-  // Both sides must make the same mesh.
+  vx::bench::alternate(
+      state, [&] { our_count = our_mesh(shape); },
+      [&] {
+        plain_mesh(shape_of(shape));
+        plain_count = plain_triangles(shape_of(shape));
+      },
+      [&] { BRepTools::Clean(shape_of(shape)); });
   state.counters["plain_triangles"] = static_cast<double>(plain_count);
   state.counters["our_triangles"] = static_cast<double>(our_count);
   if (plain_count != our_count || our_count == 0) state.SkipWithError("the two sides made different meshes");
@@ -121,6 +110,6 @@ void BM_DisplayMeshRatio(benchmark::State& state) {
 BENCHMARK(BM_PlainIncrementalMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSerialMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TriangulateForDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DisplayMeshRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_DisplayMeshRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 }  // namespace

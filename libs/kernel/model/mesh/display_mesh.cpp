@@ -25,7 +25,9 @@
 
 #include <atomic>
 #include <mutex>
-#include <unordered_map>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace vx::kernel::model {
 namespace {
@@ -62,7 +64,9 @@ Handle(Poly_Triangulation) extract_triangles(const TopoDS_Face& face, FaceMeshRe
     int a = 0, b = 0, c = 0;
     tri->Triangle(t).Get(a, b, c);
     if (!forward) std::swap(a, c);
-    record.triangles.insert(record.triangles.end(), {a - 1, b - 1, c - 1});
+    record.triangles.push_back(a - 1);
+    record.triangles.push_back(b - 1);
+    record.triangles.push_back(c - 1);
   }
   if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane) adjacency_quads(record);
   return tri;
@@ -116,7 +120,10 @@ void assemble(const std::vector<TopoDS_Face>& faces, const std::vector<std::int3
   buffers.face_counts.reserve(buffers.face_counts.size() + 4 * records.size());
 
   auto append_shifted = [](std::vector<std::int32_t>& out, const std::vector<std::int32_t>& in, std::int32_t base) {
-    for (const std::int32_t v : in) out.push_back(v + base);
+    const std::size_t at = out.size();
+    out.resize(at + in.size());
+    std::int32_t* to = out.data() + at;
+    for (std::size_t k = 0; k < in.size(); ++k) to[k] = in[k] + base;
   };
   for (std::size_t i = 0; i < records.size(); ++i) {
     const FaceMeshRecord& r = records[i];
@@ -164,31 +171,51 @@ bool has_triangles(const TopoDS_Face& face) {
   return !tri.IsNull() && tri->NbTriangles() > 0;
 }
 
+// Each undirected edge is looked up in an open-addressed table of the half-edges still waiting for their
+// partner: a partner found is taken out (its slot marked, so that later probes go past it), which lets a
+// third triangle on the edge start anew. No half-edge is inserted twice, so a table of twice the half-edges
+// never fills past half and needs no growth.
 void adjacency_quads(FaceMeshRecord& record) {
-  struct Half {
-    std::int32_t from;
-    std::int32_t to;
-    std::int32_t opposite;
+  struct Slot {
+    std::uint64_t key;
+    std::int32_t from, to, opposite;
   };
-  std::unordered_map<std::uint64_t, Half> open;
-  open.reserve(record.triangles.size());
-  auto key = [](std::int32_t a, std::int32_t b) {
+  constexpr std::uint64_t kEmpty = ~std::uint64_t{0}, kTaken = kEmpty - 1;  // no edge key reaches these
+  const std::vector<std::int32_t>& t = record.triangles;
+  const std::size_t halves = t.size() / 3 * 3;
+  if (halves == 0) return;
+  int bits = 1;
+  while ((std::size_t{1} << bits) < 2 * halves) ++bits;
+  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  std::vector<Slot> slots(mask + 1, Slot{kEmpty, 0, 0, 0});
+  const auto key = [](std::int32_t a, std::int32_t b) {
     const auto hi = static_cast<std::uint32_t>(std::max(a, b));
     const auto lo = static_cast<std::uint32_t>(std::min(a, b));
     return (std::uint64_t{hi} << 32) | lo;
   };
-  const std::vector<std::int32_t>& t = record.triangles;
+  const auto pair_or_wait = [&](std::int32_t from, std::int32_t to, std::int32_t opposite) {
+    const std::uint64_t k = key(from, to);
+    std::size_t at = static_cast<std::size_t>((k * 0x9e3779b97f4a7c15ull) >> (64 - bits));
+    Slot* free_slot = nullptr;
+    for (;; at = (at + 1) & mask) {
+      Slot& s = slots[at];
+      if (s.key == kEmpty) break;
+      if (s.key == kTaken) {
+        if (free_slot == nullptr) free_slot = &s;
+        continue;
+      }
+      if (s.key != k) continue;
+      if (s.from == to && s.to == from) record.quads.insert(record.quads.end(), {s.from, s.to, s.opposite, opposite});
+      s.key = kTaken;
+      return;
+    }
+    *(free_slot != nullptr ? free_slot : &slots[at]) = Slot{k, from, to, opposite};
+  };
   for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
     const std::int32_t p = t[i], q = t[i + 1], r = t[i + 2];
-    const Half edges[3] = {{p, q, r}, {q, r, p}, {r, p, q}};
-    for (const Half& e : edges) {
-      const auto [it, inserted] = open.try_emplace(key(e.from, e.to), e);
-      if (inserted) continue;
-      const Half stored = it->second;
-      if (stored.from == e.to && stored.to == e.from)
-        record.quads.insert(record.quads.end(), {stored.from, stored.to, stored.opposite, e.opposite});
-      open.erase(it);
-    }
+    pair_or_wait(p, q, r);
+    pair_or_wait(q, r, p);
+    pair_or_wait(r, p, q);
   }
 }
 

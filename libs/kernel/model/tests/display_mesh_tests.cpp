@@ -394,6 +394,7 @@ TEST(DisplayMesh, AdjacencyQuadsPairConsistentNeighboursOnly) {
       {"two consistent", {0, 1, 2, 2, 1, 3}, {1, 2, 0, 3}},
       {"two inconsistent", {0, 1, 2, 1, 2, 3}, {}},
       {"third on one edge starts anew", {0, 1, 2, 2, 1, 3, 1, 2, 4}, {1, 2, 0, 3}},
+      {"fourth pairs with the third", {0, 1, 2, 2, 1, 3, 1, 2, 4, 2, 1, 5}, {1, 2, 0, 3, 1, 2, 4, 5}},
       {"fan of three", {0, 1, 2, 0, 2, 3, 0, 3, 4}, {2, 0, 1, 3, 3, 0, 2, 4}},
   };
   for (const QuadCase& c : cases) {
@@ -402,6 +403,41 @@ TEST(DisplayMesh, AdjacencyQuadsPairConsistentNeighboursOnly) {
     adjacency_quads(record);
     EXPECT_EQ(record.quads, c.quads) << c.name;
   }
+}
+
+// Many triangles over few vertices (edges met up to six times, orientations mixed) against a plain map of
+// the half-edges waiting for their partner: the same quads in the same order.
+TEST(DisplayMesh, AdjacencyQuadsMatchAPlainMapOnCrowdedEdges) {
+  FaceMeshRecord record;
+  std::uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::int32_t>((state >> 8) % 40);
+  };
+  for (int k = 0; k < 3000; ++k) {
+    const std::int32_t a = next(), b = next(), c = next();
+    if (a != b && b != c && a != c) record.triangles.insert(record.triangles.end(), {a, b, c});
+  }
+  std::map<std::pair<std::int32_t, std::int32_t>, std::array<std::int32_t, 3>> waiting;
+  std::vector<std::int32_t> expected;
+  const std::vector<std::int32_t>& t = record.triangles;
+  for (std::size_t i = 0; i < t.size(); i += 3) {
+    for (int e = 0; e < 3; ++e) {
+      const std::int32_t from = t[i + e], to = t[i + (e + 1) % 3], opposite = t[i + (e + 2) % 3];
+      const auto key = std::minmax(from, to);
+      const auto it = waiting.find(key);
+      if (it == waiting.end()) {
+        waiting.emplace(key, std::array<std::int32_t, 3>{from, to, opposite});
+        continue;
+      }
+      const auto [f, g, o] = it->second;
+      if (f == to && g == from) expected.insert(expected.end(), {f, g, o, opposite});
+      waiting.erase(it);
+    }
+  }
+  adjacency_quads(record);
+  EXPECT_GT(expected.size(), 400u);
+  EXPECT_EQ(record.quads, expected);
 }
 
 // Meshing takes the triangulation lock for its whole run, so jobs meshing one shape at once at
